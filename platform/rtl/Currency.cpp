@@ -1,0 +1,173 @@
+#include "Currency.h"
+
+#include "Exception.h"
+#include "FloatFormat.h"
+#include "FormatSettings.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+// Rounds n / d to the nearest integer, ties to even.
+int64_t divRoundEven(__int128 n, __int128 d)
+{
+    if (d < 0) {
+        n = -n;
+        d = -d;
+    }
+    __int128 q = n / d;
+    __int128 r = n % d;
+    if (r < 0) {
+        r += d;
+        q -= 1;
+    }
+    const __int128 twice = r * 2;
+    if (twice > d || (twice == d && (q & 1))) q += 1;
+    return static_cast<int64_t>(q);
+}
+
+QString normaliseSeparator(const QString &text)
+{
+    QString s = text;
+    s.replace(FormatSettings().DecimalSeparator, QLatin1Char('.'));
+    return s;
+}
+} // namespace
+
+Currency operator*(Currency a, Currency b)
+{
+    return Currency::fromRaw(divRoundEven(static_cast<__int128>(a.m_raw) * b.m_raw, 10000));
+}
+
+Currency Currency::fromDouble(double value)
+{
+    const double scaled = value * 10000.0;
+    if (!std::isfinite(scaled) || std::fabs(scaled) >= 9.2e18)
+        throw EConvertError(QStringLiteral("Floating point value out of Currency range"));
+    return fromRaw(static_cast<int64_t>(std::nearbyint(scaled)));
+}
+
+Currency Currency::multipliedBy(double factor) const
+{
+    // Through the exact decimal of the factor, so that 0.21 stays 21/100.
+    const DecimalNumber d = DecimalNumber::fromDouble(factor, 15);
+    if (d.isZero()) return Currency();
+    __int128 mant = 0;
+    for (QChar c : d.digits) mant = mant * 10 + (c.unicode() - '0');
+    const int scale = static_cast<int>(d.digits.size()) - d.exponent; // factor = mant / 10^scale
+    __int128 n = static_cast<__int128>(m_raw) * mant;
+    __int128 den = 1;
+    if (scale >= 0) {
+        for (int i = 0; i < scale; ++i) den *= 10;
+    } else {
+        for (int i = 0; i < -scale; ++i) n *= 10;
+    }
+    int64_t r = divRoundEven(n, den);
+    return fromRaw(d.negative ? -r : r);
+}
+
+bool Currency::tryFromDecimalText(const QString &text, Currency &result)
+{
+    QString s = text.trimmed();
+    s.replace(QLatin1Char(','), QLatin1Char('.'));
+    if (s.isEmpty()) return false;
+    bool negative = false;
+    qsizetype i = 0;
+    if (s[0] == QLatin1Char('-') || s[0] == QLatin1Char('+')) {
+        negative = s[0] == QLatin1Char('-');
+        ++i;
+    }
+    __int128 intPart = 0, frac = 0;
+    int fracDigits = 0;
+    bool any = false, point = false;
+    int roundDigit = -1;
+    bool sticky = false;
+    for (; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (c == QLatin1Char('.') && !point) {
+            point = true;
+            continue;
+        }
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+        any = true;
+        const int dgt = c.unicode() - '0';
+        if (!point) {
+            intPart = intPart * 10 + dgt;
+            if (intPart > static_cast<__int128>(std::numeric_limits<int64_t>::max() / 10000)) return false;
+        } else if (fracDigits < 4) {
+            frac = frac * 10 + dgt;
+            ++fracDigits;
+        } else if (roundDigit < 0) {
+            roundDigit = dgt;
+        } else if (dgt) {
+            sticky = true;
+        }
+    }
+    if (!any) return false;
+    while (fracDigits < 4) {
+        frac *= 10;
+        ++fracDigits;
+    }
+    __int128 raw = intPart * 10000 + frac;
+    if (roundDigit > 5 || (roundDigit == 5 && (sticky || (raw & 1)))) raw += 1;
+    result = fromRaw(static_cast<int64_t>(negative ? -raw : raw));
+    return true;
+}
+
+QString Currency::toDecimalText() const
+{
+    const int64_t mag = m_raw < 0 ? -m_raw : m_raw;
+    QString s = QString::number(mag / 10000);
+    int64_t frac = mag % 10000;
+    if (frac) {
+        QString f = QStringLiteral("%1").arg(frac, 4, 10, QLatin1Char('0'));
+        while (f.endsWith(QLatin1Char('0'))) f.chop(1);
+        s += QLatin1Char('.') + f;
+    }
+    return m_raw < 0 ? QLatin1Char('-') + s : s;
+}
+
+QString CurrToStr(Currency value)
+{
+    return DecimalToStrF(DecimalNumber::fromScaled(value.raw(), 4), ffGeneral, 19, 0);
+}
+
+QString FormatCurr(const QString &mask, Currency value)
+{
+    return FormatDecimal(mask, DecimalNumber::fromScaled(value.raw(), 4));
+}
+
+QString CurrToStrF(Currency value, int format, int digits)
+{
+    return DecimalToStrF(DecimalNumber::fromScaled(value.raw(), 4), static_cast<TFloatFormat>(format), 19, digits);
+}
+
+bool TryStrToCurr(const QString &text, Currency &value)
+{
+    // Same grammar as StrToFloat, but the digits are taken exactly.
+    double check = 0;
+    if (!TryStrToFloat(text, check)) return false;
+    const QString s = normaliseSeparator(text.trimmed());
+    if (s.contains(QLatin1Char('e'), Qt::CaseInsensitive)) {
+        try {
+            value = Currency::fromDouble(check);
+        } catch (const EConvertError &) {
+            return false;
+        }
+        return true;
+    }
+    return Currency::tryFromDecimalText(s, value);
+}
+
+Currency StrToCurr(const QString &text)
+{
+    Currency c;
+    if (!TryStrToCurr(text, c)) throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+    return c;
+}
+
+Currency StrToCurrDef(const QString &text, Currency def)
+{
+    Currency c;
+    return TryStrToCurr(text, c) ? c : def;
+}

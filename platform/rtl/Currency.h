@@ -1,0 +1,58 @@
+#pragma once
+// Currency: a fixed-point amount in ten-thousandths held in 64 bits, as the
+// money values are stored and computed. Sums are exact; products and
+// conversions from double round to four decimals with ties to even.
+
+#include <QString>
+#include <cstdint>
+
+class Currency {
+public:
+    constexpr Currency() = default;
+    constexpr Currency(int value) : m_raw(static_cast<int64_t>(value) * 10000) {}
+    constexpr Currency(int64_t value) : m_raw(value * 10000) {}
+
+    static constexpr Currency fromRaw(int64_t raw)
+    {
+        Currency c;
+        c.m_raw = raw;
+        return c;
+    }
+    static Currency fromDouble(double value); // EConvertError when out of range
+    // Exact decimal text with "." or ","; at most four decimals are kept, the rest rounded half to even.
+    static bool tryFromDecimalText(const QString &text, Currency &result);
+
+    constexpr int64_t raw() const { return m_raw; }
+    double toDouble() const { return static_cast<double>(m_raw) / 10000.0; }
+    // The exact value with "." and no trailing zeros ("12.5", "-0.0001", "3").
+    QString toDecimalText() const;
+
+    Currency operator-() const { return fromRaw(-m_raw); }
+    Currency &operator+=(Currency o) { m_raw += o.m_raw; return *this; }
+    Currency &operator-=(Currency o) { m_raw -= o.m_raw; return *this; }
+    friend Currency operator+(Currency a, Currency b) { return fromRaw(a.m_raw + b.m_raw); }
+    friend Currency operator-(Currency a, Currency b) { return fromRaw(a.m_raw - b.m_raw); }
+    friend Currency operator*(Currency a, Currency b);
+    friend Currency operator*(Currency a, int64_t b) { return fromRaw(a.m_raw * b); }
+    friend Currency operator*(Currency a, int b) { return fromRaw(a.m_raw * b); }
+    // Division gives a floating value, as it does for Currency operands in Delphi.
+    friend double operator/(Currency a, Currency b) { return static_cast<double>(a.m_raw) / static_cast<double>(b.m_raw); }
+    // Multiplies by a factor given as a double (a rate, a quantity), rounded half to even.
+    Currency multipliedBy(double factor) const;
+
+    friend constexpr auto operator<=>(Currency a, Currency b) = default;
+    friend constexpr bool operator==(Currency a, Currency b) = default;
+
+private:
+    int64_t m_raw = 0;
+};
+
+// Delphi's CurrToStr: general format, the program's decimal separator.
+QString CurrToStr(Currency value);
+// Delphi's FormatCurr: a FormatFloat mask applied to the exact value.
+QString FormatCurr(const QString &mask, Currency value);
+// CurrToStrF with ffFixed, ffNumber or ffCurrency.
+QString CurrToStrF(Currency value, int format, int digits);
+bool TryStrToCurr(const QString &text, Currency &value);
+Currency StrToCurr(const QString &text); // EConvertError when invalid
+Currency StrToCurrDef(const QString &text, Currency def);

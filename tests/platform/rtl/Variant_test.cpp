@@ -1,0 +1,75 @@
+#include "StringFunctions.h"
+#include "Variant.h"
+
+#include <QVariant>
+#include <gtest/gtest.h>
+
+TEST(Variant, EmptyAndNullAreDistinct)
+{
+    const Variant empty, null = Variant::null();
+    EXPECT_EQ(empty.type(), varEmpty);
+    EXPECT_EQ(null.type(), varNull);
+    EXPECT_EQ(empty.toInt(), 0);
+    EXPECT_EQ(empty.toString(), QString());
+    EXPECT_EQ(null.toString(), QString());
+    EXPECT_THROW(null.toInt(), EVariantTypeCastError);
+    EXPECT_THROW(null.toDouble(), EVariantTypeCastError);
+    try {
+        null.toInt();
+    } catch (const EVariantTypeCastError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Could not convert variant of type (Null) into type (Int64)"));
+    }
+    EXPECT_TRUE(null == Variant::null());
+    EXPECT_FALSE(null == empty);
+    EXPECT_TRUE(empty == Variant(0));
+    EXPECT_FALSE(Variant::fromQVariant(QVariant()).isNull());
+    EXPECT_TRUE(Variant::fromQVariant(QVariant(QMetaType::fromType<int>())).isNull());
+}
+
+TEST(Variant, DelphiConversions)
+{
+    EXPECT_EQ(Variant(true).toInt(), -1);
+    EXPECT_EQ(Variant(true).toString(), QStringLiteral("True"));
+    EXPECT_EQ(Variant(2.5).toInt(), 2); // half to even
+    EXPECT_EQ(Variant(3.5).toInt(), 4);
+    EXPECT_EQ(Variant(QStringLiteral("1,5")).toDouble(), 1.5);
+    EXPECT_EQ(Variant(QStringLiteral("12")).toInt(), 12);
+    EXPECT_EQ(Variant(QStringLiteral("x")).type(), varUString);
+    EXPECT_THROW(Variant(QStringLiteral("x")).toInt(), EVariantTypeCastError);
+    EXPECT_EQ(Variant(1.5).toString(), QStringLiteral("1,5"));
+    EXPECT_EQ(Variant(Currency::fromRaw(15)).toString(), QStringLiteral("0,0015"));
+    EXPECT_EQ(Variant::fromDateTime(EncodeDate(2024, 1, 2)).toString(), QStringLiteral("2.1.2024"));
+    EXPECT_TRUE(Variant(QStringLiteral("true")).toBool());
+    EXPECT_EQ(Variant(QStringLiteral("0,125")).toCurrency().raw(), 1250);
+    EXPECT_EQ(Variant(7).asType(varByte).type(), varByte);
+    EXPECT_EQ(VarTypeAsText(varUString), QStringLiteral("UnicodeString"));
+}
+
+TEST(Variant, ComparisonRules)
+{
+    EXPECT_TRUE(Variant(1) == Variant(1.0));
+    EXPECT_TRUE(Variant(QStringLiteral("5")) == Variant(5));
+    EXPECT_FALSE(Variant(QStringLiteral("a")) == Variant(QStringLiteral("A")));
+    EXPECT_FALSE(Variant(QStringLiteral("a")) == Variant(5)); // incomparable: not equal, no throw
+    EXPECT_EQ(Variant::compare(Variant::null(), Variant(0)), -1);
+    EXPECT_EQ(Variant::compare(Variant(2), Variant(Currency(1))), 1);
+}
+
+TEST(StringFunctions, DelphiRules)
+{
+    EXPECT_EQ(StrToInt(QStringLiteral(" 42")), 42);
+    EXPECT_EQ(StrToInt(QStringLiteral("$FF")), 255);
+    EXPECT_EQ(StrToInt(QStringLiteral("0x10")), 16);
+    EXPECT_EQ(StrToIntDef(QStringLiteral("42 "), -1), -1); // trailing blank refused
+    EXPECT_EQ(StrToIntDef(QStringLiteral("2147483648"), -1), -1);
+    EXPECT_THROW(StrToInt(QStringLiteral("")), EConvertError);
+    EXPECT_EQ(Trim(QStringLiteral("\t a b \r\n")), QStringLiteral("a b"));
+    EXPECT_TRUE(SameText(QStringLiteral("Admin"), QStringLiteral("ADMIN")));
+    EXPECT_FALSE(SameText(QStringLiteral("č"), QStringLiteral("Č"))); // ASCII only
+    EXPECT_TRUE(AnsiSameText(QStringLiteral("č"), QStringLiteral("Č")));
+    EXPECT_EQ(UpperCase(QStringLiteral("čapek")), QStringLiteral("čAPEK"));
+    EXPECT_EQ(AnsiUpperCase(QStringLiteral("čapek")), QStringLiteral("ČAPEK"));
+    EXPECT_LT(AnsiCompareText(QStringLiteral("hrad"), QStringLiteral("chata")), 0); // ch sorts after h
+    EXPECT_LT(AnsiCompareText(QStringLiteral("cesta"), QStringLiteral("čas")), 0);
+    EXPECT_EQ(QuotedStr(QStringLiteral("O'Neil")), QStringLiteral("'O''Neil'"));
+}
