@@ -1,0 +1,416 @@
+#include "IniFile.h"
+
+#include "Exception.h"
+#include "Win1250.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <vector>
+
+namespace {
+
+const QByteArray kUtf8Bom("\xEF\xBB\xBF");
+
+struct Line {
+    QString raw;   // the line as it is written back
+    QString key;   // trimmed, when isKey
+    QString value; // trimmed, quotes kept, when isKey
+    bool isKey = false;
+};
+
+struct Section {
+    QString name;
+    bool hasHeader = false;
+    QString headerRaw;
+    std::vector<Line> lines;
+};
+
+// What tells us that the file on disk is no longer the one we read.
+struct FileStamp {
+    bool exists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime{};
+    timespec ctime{};
+
+    bool operator==(const FileStamp &o) const
+    {
+        if (exists != o.exists) return false;
+        if (!exists) return true;
+        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec
+            && mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
+    }
+};
+
+FileStamp stampOf(const QString &fileName)
+{
+    FileStamp s;
+    struct stat st;
+    if (::stat(QFile::encodeName(fileName).constData(), &st) != 0) return s;
+    s.exists = true;
+    s.dev = st.st_dev;
+    s.ino = st.st_ino;
+    s.size = st.st_size;
+    s.mtime = st.st_mtim;
+    s.ctime = st.st_ctim;
+    return s;
+}
+
+bool sameName(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// A line break inside a name or value would split the line on disk.
+QString singleLine(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text.trimmed();
+}
+
+QString unquoted(const QString &value)
+{
+    if (value.size() >= 2) {
+        const QChar q = value.front();
+        if ((q == QLatin1Char('"') || q == QLatin1Char('\'')) && value.back() == q) return value.mid(1, value.size() - 2);
+    }
+    return value;
+}
+
+int hexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9') return u - u'0';
+    if (u >= u'a' && u <= u'f') return u - u'a' + 10;
+    if (u >= u'A' && u <= u'F') return u - u'A' + 10;
+    return -1;
+}
+
+// Integer text as the Delphi run-time reads it: optional sign, decimal digits
+// or hexadecimal after "$", "x" or "0x" (hexadecimal may fill all 32 bits, so
+// "$FFFFFFFF" is -1).
+bool parseInteger(const QString &text, int &result)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    bool negative = false;
+    if (i < n && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
+    int base = 10;
+    if (i < n && (text[i] == u'$' || text[i] == u'x' || text[i] == u'X')) {
+        base = 16;
+        i += 1;
+    } else if (i + 1 < n && text[i] == u'0' && (text[i + 1] == u'x' || text[i + 1] == u'X')) {
+        base = 16;
+        i += 2;
+    }
+    if (i >= n) return false;
+    const std::uint64_t limit = base == 16 ? 0xFFFFFFFFull : (negative ? 0x80000000ull : 0x7FFFFFFFull);
+    std::uint64_t magnitude = 0;
+    for (; i < n; ++i) {
+        const int digit = hexDigit(text[i]);
+        if (digit < 0 || digit >= base) return false;
+        magnitude = magnitude * base + digit;
+        if (magnitude > limit) return false;
+    }
+    const auto bits = static_cast<std::uint32_t>(negative ? 0 - magnitude : magnitude);
+    result = static_cast<int>(bits);
+    return true;
+}
+
+} // namespace
+
+struct IniFile::Data {
+    QString fileName;
+    std::vector<Section> sections;
+    bool bom = false;
+    QString eol = QStringLiteral("\n");
+    FileStamp stamp;
+    QString readError; // set when the file exists but could not be read
+
+    void load();
+    void parse(const QString &text);
+    void refresh()
+    {
+        if (!(stampOf(fileName) == stamp)) load();
+    }
+    void refreshForWrite();
+    void save();
+    void commit();
+
+    Section *findSection(const QString &name)
+    {
+        for (auto &s : sections)
+            if (sameName(s.name, name)) return &s;
+        return nullptr;
+    }
+    static Line *findKey(Section &section, const QString &key)
+    {
+        for (auto &l : section.lines)
+            if (l.isKey && sameName(l.key, key)) return &l;
+        return nullptr;
+    }
+    const Line *findKey(const QString &section, const QString &key)
+    {
+        Section *s = findSection(section);
+        return s ? findKey(*s, key) : nullptr;
+    }
+};
+
+void IniFile::Data::load()
+{
+    sections.clear();
+    bom = false;
+    eol = QStringLiteral("\n");
+    readError.clear();
+    // Stamp before reading: a change that races the read is seen next time.
+    stamp = stampOf(fileName);
+    if (!stamp.exists) return;
+
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        readError = file.errorString();
+        return;
+    }
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        readError = file.errorString();
+        return;
+    }
+    if (bytes.startsWith(kUtf8Bom)) {
+        bom = true;
+        bytes.remove(0, kUtf8Bom.size());
+    }
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError()) text = FromWin1250(bytes);
+    parse(text);
+}
+
+void IniFile::Data::parse(const QString &text)
+{
+    const qsizetype firstBreak = text.indexOf(QLatin1Char('\n'));
+    if (firstBreak > 0 && text[firstBreak - 1] == QLatin1Char('\r')) eol = QStringLiteral("\r\n");
+
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
+    for (QString &raw : lines) {
+        if (raw.endsWith(QLatin1Char('\r'))) raw.chop(1);
+        const QString t = raw.trimmed();
+        if (t.startsWith(QLatin1Char('['))) {
+            Section s;
+            const qsizetype close = t.lastIndexOf(QLatin1Char(']'));
+            s.name = (close > 0 ? t.mid(1, close - 1) : t.mid(1)).trimmed();
+            s.hasHeader = true;
+            s.headerRaw = raw;
+            sections.push_back(std::move(s));
+            continue;
+        }
+        if (sections.empty()) sections.push_back(Section{});
+        Line line;
+        line.raw = raw;
+        const qsizetype eq = t.startsWith(QLatin1Char(';')) ? -1 : t.indexOf(QLatin1Char('='));
+        if (eq >= 0) {
+            line.isKey = true;
+            line.key = t.left(eq).trimmed();
+            line.value = t.mid(eq + 1).trimmed();
+        }
+        sections.back().lines.push_back(std::move(line));
+    }
+}
+
+void IniFile::Data::refreshForWrite()
+{
+    refresh();
+    // Writing now would replace a file whose content we never saw.
+    if (!readError.isEmpty())
+        throw EInOutError(QStringLiteral("Unable to write to %1: the file cannot be read (%2)").arg(fileName, readError));
+}
+
+void IniFile::Data::save()
+{
+    QString text;
+    for (const Section &s : sections) {
+        if (s.hasHeader) text += s.headerRaw + eol;
+        for (const Line &l : s.lines) text += l.raw + eol;
+    }
+    QByteArray bytes = text.toUtf8();
+    if (bom) bytes.prepend(kUtf8Bom);
+
+    // QSaveFile writes a temporary file beside the target, syncs it and renames
+    // it over the target; without the direct-write fallback nothing is ever
+    // half-written.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EInOutError(QStringLiteral("Unable to write to %1: %2").arg(fileName, file.errorString()));
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        throw EInOutError(QStringLiteral("Unable to write to %1: %2").arg(fileName, file.errorString()));
+    stamp = stampOf(fileName);
+}
+
+void IniFile::Data::commit()
+{
+    try {
+        save();
+    } catch (...) {
+        load(); // back to what the disk holds
+        throw;
+    }
+}
+
+IniFile::IniFile(const QString &fileName)
+    : d(std::make_unique<Data>())
+{
+    d->fileName = fileName;
+    d->fileName.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    d->load();
+}
+
+IniFile::~IniFile() = default;
+
+const QString &IniFile::fileName() const
+{
+    return d->fileName;
+}
+
+QString IniFile::ReadString(const QString &section, const QString &ident, const QString &defaultValue) const
+{
+    d->refresh();
+    const Line *line = d->findKey(section.trimmed(), ident.trimmed());
+    return line ? unquoted(line->value) : defaultValue;
+}
+
+void IniFile::WriteString(const QString &section, const QString &ident, const QString &value)
+{
+    d->refreshForWrite();
+    const QString sectionName = singleLine(section);
+    const QString key = singleLine(ident);
+    const QString text = singleLine(value);
+
+    Section *s = d->findSection(sectionName);
+    if (s) {
+        if (Line *line = Data::findKey(*s, key)) {
+            if (line->value == text) return;
+            line->value = text;
+            line->raw = line->key + QLatin1Char('=') + text;
+            d->commit();
+            return;
+        }
+    } else if (sectionName.isEmpty()) {
+        // Keys without a section live above the first header.
+        d->sections.insert(d->sections.begin(), Section{});
+        s = &d->sections.front();
+    } else {
+        if (!d->sections.empty()) {
+            Section &last = d->sections.back();
+            const QString lastLine = last.lines.empty() ? last.headerRaw : last.lines.back().raw;
+            if (!lastLine.trimmed().isEmpty()) last.lines.push_back(Line{});
+        }
+        Section added;
+        added.name = sectionName;
+        added.hasHeader = true;
+        added.headerRaw = QLatin1Char('[') + sectionName + QLatin1Char(']');
+        d->sections.push_back(std::move(added));
+        s = &d->sections.back();
+    }
+
+    // New keys go after the section's last non-blank line.
+    auto at = s->lines.end();
+    while (at != s->lines.begin() && std::prev(at)->raw.trimmed().isEmpty()) --at;
+    Line line;
+    line.isKey = true;
+    line.key = key;
+    line.value = text;
+    line.raw = key + QLatin1Char('=') + text;
+    s->lines.insert(at, std::move(line));
+    d->commit();
+}
+
+int IniFile::ReadInteger(const QString &section, const QString &ident, int defaultValue) const
+{
+    int result = 0;
+    return parseInteger(ReadString(section, ident, QString()), result) ? result : defaultValue;
+}
+
+void IniFile::WriteInteger(const QString &section, const QString &ident, int value)
+{
+    WriteString(section, ident, QString::number(value));
+}
+
+bool IniFile::ReadBool(const QString &section, const QString &ident, bool defaultValue) const
+{
+    return ReadInteger(section, ident, defaultValue ? 1 : 0) != 0;
+}
+
+void IniFile::WriteBool(const QString &section, const QString &ident, bool value)
+{
+    WriteString(section, ident, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+QStringList IniFile::ReadSection(const QString &section) const
+{
+    d->refresh();
+    QStringList keys;
+    if (Section *s = d->findSection(section.trimmed()))
+        for (const Line &l : s->lines)
+            if (l.isKey && !keys.contains(l.key, Qt::CaseInsensitive)) keys.append(l.key);
+    return keys;
+}
+
+QStringList IniFile::ReadSections() const
+{
+    d->refresh();
+    QStringList names;
+    for (const Section &s : d->sections) {
+        if (!s.hasHeader && std::none_of(s.lines.begin(), s.lines.end(), [](const Line &l) { return l.isKey; })) continue;
+        if (!names.contains(s.name, Qt::CaseInsensitive)) names.append(s.name);
+    }
+    return names;
+}
+
+QStringList IniFile::ReadSectionValues(const QString &section) const
+{
+    QStringList lines;
+    for (const QString &key : ReadSection(section))
+        lines.append(key + QLatin1Char('=') + ReadString(section, key, QString()));
+    return lines;
+}
+
+bool IniFile::SectionExists(const QString &section) const
+{
+    return !ReadSection(section).isEmpty();
+}
+
+bool IniFile::ValueExists(const QString &section, const QString &ident) const
+{
+    d->refresh();
+    return d->findKey(section.trimmed(), ident.trimmed()) != nullptr;
+}
+
+void IniFile::EraseSection(const QString &section)
+{
+    d->refreshForWrite();
+    const QString name = singleLine(section);
+    const auto before = d->sections.size();
+    std::erase_if(d->sections, [&](const Section &s) { return sameName(s.name, name); });
+    if (d->sections.size() != before) d->commit();
+}
+
+void IniFile::DeleteKey(const QString &section, const QString &ident)
+{
+    d->refreshForWrite();
+    const QString key = singleLine(ident);
+    Section *s = d->findSection(singleLine(section));
+    if (!s) return;
+    const auto erased = std::erase_if(s->lines, [&](const Line &l) { return l.isKey && sameName(l.key, key); });
+    if (erased > 0) d->commit();
+}

@@ -1,0 +1,73 @@
+#pragma once
+// INI files with the semantics of the Windows profile API, which the stored
+// settings were written for:
+// - section and key names compare case-insensitively; the case written first
+//   is what stays on disk;
+// - no escaping at all: "%", "\", ",", "=" after the first one and quotes are
+//   stored as given; on read one matching pair of surrounding double or single
+//   quotes is dropped;
+// - names and values are trimmed; lines starting with ";" are comments; keys
+//   before the first section header belong to the section "";
+// - the first of duplicate sections or keys wins.
+//
+// The file is read once and kept in memory. Every Write/Erase/Delete that
+// changes something is written through at once, atomically (temporary file in
+// the same folder, synced, renamed over the file), so a new IniFile on the
+// same path sees it; a call that changes nothing leaves the file untouched.
+// When the file changed on disk since it was read (another IniFile, another
+// process), it is read again before the next read or write.
+// Files are written in UTF-8 (a BOM found on read is kept); a file that is not
+// valid UTF-8 is read as Windows-1250. Failed writes raise EInOutError naming
+// the file and leave file and object as they were.
+// Not thread-safe: one object per thread.
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class IniFile {
+public:
+    // A missing file reads as empty and is created by the first write.
+    explicit IniFile(const QString &fileName);
+    ~IniFile();
+    IniFile(const IniFile &) = delete;
+    IniFile &operator=(const IniFile &) = delete;
+
+    const QString &fileName() const;
+
+    QString ReadString(const QString &section, const QString &ident, const QString &defaultValue) const;
+    // Line breaks in names and values become spaces: they would split the line.
+    void WriteString(const QString &section, const QString &ident, const QString &value);
+
+    // Decimal or hexadecimal ("$FF", "0xFF"); the default when the value is
+    // missing or not a 32-bit number.
+    int ReadInteger(const QString &section, const QString &ident, int defaultValue) const;
+    void WriteInteger(const QString &section, const QString &ident, int value);
+
+    // A number other than 0 is True; anything that is not a number gives the default.
+    bool ReadBool(const QString &section, const QString &ident, bool defaultValue) const;
+    // Writes "1" or "0".
+    void WriteBool(const QString &section, const QString &ident, bool value);
+
+    // Key names of the section in file order (each name once).
+    QStringList ReadSection(const QString &section) const;
+    // Section names in file order; the keys before the first header count as
+    // section "" when there are any.
+    QStringList ReadSections() const;
+    // "name=value" per key, values read as ReadString reads them.
+    QStringList ReadSectionValues(const QString &section) const;
+    // True when the section holds at least one key (a bare header does not count).
+    bool SectionExists(const QString &section) const;
+    bool ValueExists(const QString &section, const QString &ident) const;
+
+    void EraseSection(const QString &section);
+    void DeleteKey(const QString &section, const QString &ident);
+
+    // Every change is on disk when its call returns, so there is nothing left
+    // to flush; kept for callers written against buffered INI files.
+    void UpdateFile() {}
+
+private:
+    struct Data;
+    std::unique_ptr<Data> d;
+};

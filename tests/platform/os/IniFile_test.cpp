@@ -1,0 +1,328 @@
+#include "IniFile.h"
+
+#include "Exception.h"
+#include "Win1250.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Readable failure messages.
+void PrintTo(const QByteArray &bytes, std::ostream *os)
+{
+    *os << '"' << QString::fromUtf8(bytes.toPercentEncoding(" =[];,.%$\"'")).toStdString() << '"';
+}
+void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+class IniFileTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("test.ini"));
+
+    void put(const QByteArray &bytes)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    QByteArray content() const
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    struct stat stamp() const
+    {
+        struct stat st {};
+        ::stat(QFile::encodeName(path).constData(), &st);
+        return st;
+    }
+};
+
+const char *const kSample =
+    "; settings written by hand\n"
+    "TopKey = top value\n"
+    "[Main]\n"
+    "  Name = Value with spaces  \n"
+    "Percent=100%\n"
+    "Path=C:\\Pelvar\\ini\\\n"
+    "List=a,b,,c\n"
+    "Quoted=\"quoted value\"\n"
+    "Single='single'\n"
+    "Inner=a \"b\" c\n"
+    "Unmatched=\"abc\n"
+    "Empty=\n"
+    "Equals=a=b\n"
+    ";Commented=x\n"
+    "NoEquals\n"
+    "[ spaced ]\n"
+    "k=v\n"
+    "[main]\n"
+    "Name=second section of the same name\n";
+
+TEST_F(IniFileTest, ReadsWindowsSemantics)
+{
+    put(kSample);
+    const IniFile ini(path);
+    struct Case {
+        const char *section, *key, *expected;
+    };
+    const Case cases[] = {
+        {"", "TopKey", "top value"},
+        {"MAIN", "name", "Value with spaces"},
+        {"main", "Percent", "100%"},
+        {"Main", "Path", "C:\\Pelvar\\ini\\"},
+        {"Main", "List", "a,b,,c"},
+        {"Main", "Quoted", "quoted value"},
+        {"Main", "Single", "single"},
+        {"Main", "Inner", "a \"b\" c"},
+        {"Main", "Unmatched", "\"abc"},
+        {"Main", "Empty", ""},
+        {"Main", "Equals", "a=b"},
+        {"Main", ";Commented", "<default>"},
+        {"Main", "NoEquals", "<default>"},
+        {"spaced", "K", "v"},
+        {" spaced ", "k", "v"},
+        {"Main", "Missing", "<default>"},
+        {"Missing", "Name", "<default>"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ini.ReadString(QString::fromUtf8(c.section), QString::fromUtf8(c.key), QStringLiteral("<default>")),
+                  QString::fromUtf8(c.expected))
+            << c.section << "/" << c.key;
+
+    EXPECT_EQ(ini.ReadSection(QStringLiteral("MAIN")),
+              QStringList({"Name", "Percent", "Path", "List", "Quoted", "Single", "Inner", "Unmatched", "Empty", "Equals"}));
+    EXPECT_EQ(ini.ReadSections(), QStringList({"", "Main", "spaced"}));
+    EXPECT_EQ(ini.ReadSectionValues(QStringLiteral("main")).mid(4, 3),
+              QStringList({"Quoted=quoted value", "Single=single", "Inner=a \"b\" c"}));
+    EXPECT_TRUE(ini.SectionExists(QString()));
+    EXPECT_TRUE(ini.SectionExists(QStringLiteral("SPACED")));
+    EXPECT_FALSE(ini.SectionExists(QStringLiteral("Missing")));
+    EXPECT_TRUE(ini.ValueExists(QStringLiteral("main"), QStringLiteral("EMPTY")));
+    EXPECT_FALSE(ini.ValueExists(QStringLiteral("main"), QStringLiteral("NoEquals")));
+}
+
+TEST_F(IniFileTest, SectionWithoutKeysDoesNotExist)
+{
+    put("[Bare]\n; only a comment\n[Full]\nk=1\n");
+    const IniFile ini(path);
+    EXPECT_FALSE(ini.SectionExists(QStringLiteral("Bare")));
+    EXPECT_TRUE(ini.SectionExists(QStringLiteral("Full")));
+    EXPECT_EQ(ini.ReadSections(), QStringList({"Bare", "Full"}));
+}
+
+TEST_F(IniFileTest, WritesValuesVerbatimAndReadsThemBack)
+{
+    const struct {
+        const char *value, *onDisk, *readBack;
+    } cases[] = {
+        {"100%", "100%", "100%"},
+        {"C:\\data\\", "C:\\data\\", "C:\\data\\"},
+        {"a,b;c", "a,b;c", "a,b;c"},
+        {"%s=%d", "%s=%d", "%s=%d"},
+        {"\"quoted\"", "\"quoted\"", "quoted"},
+        {"  padded  ", "padded", "padded"},
+        {"two\r\nlines\nhere", "two lines here", "two lines here"},
+        {"Příliš žluťoučký kůň", "Příliš žluťoučký kůň", "Příliš žluťoučký kůň"},
+    };
+    {
+        IniFile ini(path);
+        int i = 0;
+        for (const auto &c : cases) ini.WriteString(QStringLiteral("S"), QStringLiteral("K%1").arg(i++), QString::fromUtf8(c.value));
+    }
+    const QByteArray disk = content();
+    const IniFile ini(path);
+    int i = 0;
+    for (const auto &c : cases) {
+        EXPECT_TRUE(disk.contains("K" + QByteArray::number(i) + "=" + QByteArray(c.onDisk) + "\n")) << c.value;
+        EXPECT_EQ(ini.ReadString(QStringLiteral("s"), QStringLiteral("k%1").arg(i++), QString()), QString::fromUtf8(c.readBack));
+    }
+}
+
+TEST_F(IniFileTest, EditsKeepTheLayoutAndTheCaseOnDisk)
+{
+    put("; comment\n[Main]\nName = 1\nOther=x\n\n[Second]\nk=v\n");
+    IniFile ini(path);
+    ini.WriteString(QStringLiteral("MAIN"), QStringLiteral("NAME"), QStringLiteral("2"));
+    ini.WriteString(QStringLiteral("main"), QStringLiteral("Added"), QStringLiteral("3"));
+    ini.WriteString(QStringLiteral("New"), QStringLiteral("Key"), QStringLiteral("4"));
+    ini.WriteString(QString(), QStringLiteral("Top"), QStringLiteral("5"));
+    EXPECT_EQ(content(), QByteArray("; comment\nTop=5\n[Main]\nName=2\nOther=x\nAdded=3\n\n[Second]\nk=v\n\n[New]\nKey=4\n"));
+
+    ini.DeleteKey(QStringLiteral("MAIN"), QStringLiteral("other"));
+    ini.EraseSection(QStringLiteral("second"));
+    EXPECT_EQ(content(), QByteArray("; comment\nTop=5\n[Main]\nName=2\nAdded=3\n\n[New]\nKey=4\n"));
+    EXPECT_EQ(IniFile(path).ReadString(QString(), QStringLiteral("top"), QString()), QStringLiteral("5"));
+}
+
+TEST_F(IniFileTest, EraseSectionRemovesEveryCopy)
+{
+    put("[A]\nk=1\n[B]\nk=2\n[a]\nk=3\n");
+    IniFile ini(path);
+    ini.EraseSection(QStringLiteral("A"));
+    EXPECT_EQ(content(), QByteArray("[B]\nk=2\n"));
+    EXPECT_FALSE(ini.SectionExists(QStringLiteral("a")));
+    ini.WriteString(QString(), QStringLiteral("Top"), QStringLiteral("1"));
+    EXPECT_EQ(content(), QByteArray("Top=1\n[B]\nk=2\n"));
+}
+
+TEST_F(IniFileTest, NoWriteWhenNothingChanges)
+{
+    put("[Main]\nName=Value\nNumber=5\nFlag=1\n");
+    const struct stat before = stamp();
+    IniFile ini(path);
+    ini.WriteString(QStringLiteral("main"), QStringLiteral("NAME"), QStringLiteral("Value"));
+    ini.WriteString(QStringLiteral("Main"), QStringLiteral("Name"), QStringLiteral(" Value "));
+    ini.WriteInteger(QStringLiteral("Main"), QStringLiteral("Number"), 5);
+    ini.WriteBool(QStringLiteral("Main"), QStringLiteral("Flag"), true);
+    ini.DeleteKey(QStringLiteral("Main"), QStringLiteral("Missing"));
+    ini.DeleteKey(QStringLiteral("Missing"), QStringLiteral("Name"));
+    ini.EraseSection(QStringLiteral("Missing"));
+    ini.UpdateFile();
+    const struct stat after = stamp();
+    EXPECT_EQ(before.st_ino, after.st_ino);
+    EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
+    EXPECT_EQ(before.st_mtim.tv_sec, after.st_mtim.tv_sec);
+
+    ini.WriteString(QStringLiteral("Main"), QStringLiteral("Name"), QStringLiteral("value")); // case of a value matters
+    EXPECT_NE(stamp().st_ino, before.st_ino);
+}
+
+TEST_F(IniFileTest, MissingFileIsNotCreatedByReadsOrNoOps)
+{
+    IniFile ini(path);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("d")), QStringLiteral("d"));
+    ini.DeleteKey(QStringLiteral("S"), QStringLiteral("K"));
+    ini.EraseSection(QStringLiteral("S"));
+    EXPECT_FALSE(QFile::exists(path));
+    ini.WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"));
+    EXPECT_EQ(content(), QByteArray("[S]\nK=v\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"test.ini"})); // no temporary left
+}
+
+TEST_F(IniFileTest, WritesAreSeenByOtherObjectsAndNotLost)
+{
+    IniFile first(path);
+    IniFile second(path);
+    first.WriteString(QStringLiteral("S"), QStringLiteral("A"), QStringLiteral("1"));
+    EXPECT_EQ(IniFile(path).ReadString(QStringLiteral("S"), QStringLiteral("A"), QString()), QStringLiteral("1"));
+    EXPECT_EQ(second.ReadString(QStringLiteral("S"), QStringLiteral("A"), QString()), QStringLiteral("1"));
+    second.WriteString(QStringLiteral("S"), QStringLiteral("B"), QStringLiteral("2"));
+    first.WriteString(QStringLiteral("S"), QStringLiteral("C"), QStringLiteral("3"));
+    EXPECT_EQ(content(), QByteArray("[S]\nA=1\nB=2\nC=3\n"));
+}
+
+TEST_F(IniFileTest, ReadsWindows1250AndWritesUtf8)
+{
+    put(ToWin1250(QStringLiteral("[Uživatel]\r\nJméno=Příliš žluťoučký kůň\r\n")));
+    IniFile ini(path);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("UŽIVATEL"), QStringLiteral("jméno"), QString()), QStringLiteral("Příliš žluťoučký kůň"));
+    ini.WriteString(QStringLiteral("Uživatel"), QStringLiteral("Obec"), QStringLiteral("Čáslav"));
+    EXPECT_EQ(content(), QStringLiteral("[Uživatel]\r\nJméno=Příliš žluťoučký kůň\r\nObec=Čáslav\r\n").toUtf8());
+}
+
+TEST_F(IniFileTest, KeepsUtf8Bom)
+{
+    put("\xEF\xBB\xBF[S]\nk=\xC4\x8D\n");
+    IniFile ini(path);
+    EXPECT_EQ(ini.ReadSections(), QStringList({"S"}));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("k"), QString()), QStringLiteral("č"));
+    ini.WriteString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("ř"));
+    EXPECT_EQ(content(), QByteArray("\xEF\xBB\xBF[S]\nk=\xC5\x99\n"));
+}
+
+TEST_F(IniFileTest, IntegersAndBooleansAsDelphiReadsThem)
+{
+    const struct {
+        const char *text;
+        int value; // 99 = the default
+    } cases[] = {
+        {"12", 12}, {"-7", -7}, {"+3", 3}, {" 42 ", 42}, {"\"7\"", 7}, {"$FF", 255}, {"0x1f", 31}, {"x10", 16},
+        {"$FFFFFFFF", -1}, {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1}, {"2147483648", 99},
+        {"$100000000", 99}, {"12a", 99}, {"1.5", 99}, {"", 99}, {"abc", 99}, {"0x", 99}, {"$", 99}, {"-", 99},
+    };
+    {
+        IniFile ini(path);
+        int i = 0;
+        for (const auto &c : cases) ini.WriteString(QStringLiteral("N"), QStringLiteral("K%1").arg(i++), QString::fromUtf8(c.text));
+    }
+    const IniFile ini(path);
+    int i = 0;
+    for (const auto &c : cases) EXPECT_EQ(ini.ReadInteger(QStringLiteral("N"), QStringLiteral("K%1").arg(i++), 99), c.value) << c.text;
+
+    IniFile rw(path);
+    rw.WriteInteger(QStringLiteral("B"), QStringLiteral("Int"), -5);
+    rw.WriteBool(QStringLiteral("B"), QStringLiteral("Yes"), true);
+    rw.WriteBool(QStringLiteral("B"), QStringLiteral("No"), false);
+    rw.WriteString(QStringLiteral("B"), QStringLiteral("Word"), QStringLiteral("True"));
+    rw.WriteString(QStringLiteral("B"), QStringLiteral("Minus"), QStringLiteral("-1"));
+    EXPECT_EQ(rw.ReadSectionValues(QStringLiteral("B")), QStringList({"Int=-5", "Yes=1", "No=0", "Word=True", "Minus=-1"}));
+    EXPECT_TRUE(rw.ReadBool(QStringLiteral("B"), QStringLiteral("Yes"), false));
+    EXPECT_FALSE(rw.ReadBool(QStringLiteral("B"), QStringLiteral("No"), true));
+    EXPECT_TRUE(rw.ReadBool(QStringLiteral("B"), QStringLiteral("Minus"), false));
+    EXPECT_TRUE(rw.ReadBool(QStringLiteral("B"), QStringLiteral("Word"), true)); // not a number: the default
+    EXPECT_FALSE(rw.ReadBool(QStringLiteral("B"), QStringLiteral("Word"), false));
+    EXPECT_TRUE(rw.ReadBool(QStringLiteral("B"), QStringLiteral("Missing"), true));
+}
+
+TEST_F(IniFileTest, UnwritableFileRaisesAndChangesNothing)
+{
+    const QString paths[] = {
+        dir.filePath(QStringLiteral("missing/test.ini")),
+        QStringLiteral("/proc/pelvar-test.ini"),
+    };
+    for (const QString &p : paths) {
+        IniFile ini(p);
+        try {
+            ini.WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"));
+            ADD_FAILURE() << "no error for " << p.toStdString();
+        } catch (const EInOutError &e) {
+            EXPECT_TRUE(e.message().contains(p)) << e.message().toStdString();
+        }
+        EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("d")), QStringLiteral("d"));
+    }
+}
+
+TEST_F(IniFileTest, ReadOnlyFolderKeepsTheOldFile)
+{
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+    put("[S]\nK=old\n");
+    IniFile ini(path);
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0555), 0);
+    EXPECT_THROW(ini.WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("new")), EInOutError);
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("K"), QString()), QStringLiteral("old"));
+    EXPECT_EQ(content(), QByteArray("[S]\nK=old\n"));
+}
+
+TEST_F(IniFileTest, UnreadableFileIsNotOverwritten)
+{
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+    put("[S]\nK=old\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0200), 0);
+    IniFile ini(path);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("d")), QStringLiteral("d"));
+    EXPECT_THROW(ini.WriteString(QStringLiteral("S"), QStringLiteral("Other"), QStringLiteral("v")), EInOutError);
+    ::chmod(QFile::encodeName(path).constData(), 0600);
+    EXPECT_EQ(content(), QByteArray("[S]\nK=old\n"));
+}
+
+TEST_F(IniFileTest, BackslashPathsAreAccepted)
+{
+    IniFile ini(dir.path() + QStringLiteral("\\test.ini"));
+    ini.WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"));
+    EXPECT_EQ(ini.fileName(), path);
+    EXPECT_EQ(content(), QByteArray("[S]\nK=v\n"));
+}
+
+} // namespace
