@@ -1,5 +1,9 @@
 #include "IniFile.h"
 
+#include "DateTime.h"
+#include "FloatFormat.h"
+#include "StringFunctions.h"
+
 #include "Exception.h"
 #include "Win1250.h"
 
@@ -85,46 +89,6 @@ QString unquoted(const QString &value)
         if ((q == QLatin1Char('"') || q == QLatin1Char('\'')) && value.back() == q) return value.mid(1, value.size() - 2);
     }
     return value;
-}
-
-int hexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9') return u - u'0';
-    if (u >= u'a' && u <= u'f') return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F') return u - u'A' + 10;
-    return -1;
-}
-
-// Integer text as the Delphi run-time reads it: optional sign, decimal digits
-// or hexadecimal after "$", "x" or "0x" (hexadecimal may fill all 32 bits, so
-// "$FFFFFFFF" is -1).
-bool parseInteger(const QString &text, int &result)
-{
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    bool negative = false;
-    if (i < n && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
-    int base = 10;
-    if (i < n && (text[i] == u'$' || text[i] == u'x' || text[i] == u'X')) {
-        base = 16;
-        i += 1;
-    } else if (i + 1 < n && text[i] == u'0' && (text[i + 1] == u'x' || text[i + 1] == u'X')) {
-        base = 16;
-        i += 2;
-    }
-    if (i >= n) return false;
-    const std::uint64_t limit = base == 16 ? 0xFFFFFFFFull : (negative ? 0x80000000ull : 0x7FFFFFFFull);
-    std::uint64_t magnitude = 0;
-    for (; i < n; ++i) {
-        const int digit = hexDigit(text[i]);
-        if (digit < 0 || digit >= base) return false;
-        magnitude = magnitude * base + digit;
-        if (magnitude > limit) return false;
-    }
-    const auto bits = static_cast<std::uint32_t>(negative ? 0 - magnitude : magnitude);
-    result = static_cast<int>(bits);
-    return true;
 }
 
 } // namespace
@@ -337,8 +301,7 @@ void IniFile::WriteString(const QString &section, const QString &ident, const QS
 
 int IniFile::ReadInteger(const QString &section, const QString &ident, int defaultValue) const
 {
-    int result = 0;
-    return parseInteger(ReadString(section, ident, QString()), result) ? result : defaultValue;
+    return StrToIntDef(ReadString(section, ident, QString()), defaultValue);
 }
 
 void IniFile::WriteInteger(const QString &section, const QString &ident, int value)
@@ -413,4 +376,25 @@ void IniFile::DeleteKey(const QString &section, const QString &ident)
     if (!s) return;
     const auto erased = std::erase_if(s->lines, [&](const Line &l) { return l.isKey && sameName(l.key, key); });
     if (erased > 0) d->commit();
+}
+
+double IniFile::ReadFloat(const QString &section, const QString &ident, double defaultValue) const
+{
+    return StrToFloatDef(ReadString(section, ident, QString()), defaultValue);
+}
+
+void IniFile::WriteFloat(const QString &section, const QString &ident, double value)
+{
+    WriteString(section, ident, FloatToStr(value));
+}
+
+TDateTime IniFile::ReadDateTime(const QString &section, const QString &ident, TDateTime defaultValue) const
+{
+    TDateTime result = 0;
+    return TryStrToDateTime(ReadString(section, ident, QString()), result) ? result : defaultValue;
+}
+
+void IniFile::WriteDateTime(const QString &section, const QString &ident, TDateTime value)
+{
+    WriteString(section, ident, DateTimeToStr(value));
 }

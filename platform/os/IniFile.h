@@ -49,6 +49,13 @@ public:
     // Writes "1" or "0".
     void WriteBool(const QString &section, const QString &ident, bool value);
 
+    // Numbers and date-times in the program's format settings ("1,5", "5.3.2024 7:08:09");
+    // the default when the value is missing or does not parse.
+    double ReadFloat(const QString &section, const QString &ident, double defaultValue) const;
+    void WriteFloat(const QString &section, const QString &ident, double value);
+    double ReadDateTime(const QString &section, const QString &ident, double defaultValue) const;
+    void WriteDateTime(const QString &section, const QString &ident, double value);
+
     // Key names of the section in file order (each name once).
     QStringList ReadSection(const QString &section) const;
     // Section names in file order; the keys before the first header count as

@@ -28,7 +28,7 @@ bool TryStrToInt64(const QString &text, int64_t &value)
         ++i;
     }
     int base = 10;
-    if (i < n && text[i] == QLatin1Char('$')) {
+    if (i < n && (text[i] == QLatin1Char('$') || text[i] == QLatin1Char('x') || text[i] == QLatin1Char('X'))) {
         base = 16;
         ++i;
     } else if (i + 1 < n && text[i] == QLatin1Char('0') && (text[i + 1] == QLatin1Char('x') || text[i + 1] == QLatin1Char('X'))) {
@@ -65,7 +65,7 @@ bool TryStrToInt(const QString &text, int &value)
     if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
         // Hex texts of 32 bits wrap as on Windows ("$FFFFFFFF" is -1).
         if (v > 0 && v <= static_cast<int64_t>(std::numeric_limits<uint32_t>::max()) &&
-            (text.contains(QLatin1Char('$')) || text.contains(QLatin1String("0x"), Qt::CaseInsensitive))) {
+            (text.contains(QLatin1Char('$')) || text.contains(QLatin1Char('x'), Qt::CaseInsensitive))) {
             value = static_cast<int>(static_cast<uint32_t>(v));
             return true;
         }

@@ -1,3 +1,4 @@
+#include "DateTime.h"
 #include "IniFile.h"
 
 #include "Exception.h"
@@ -326,3 +327,18 @@ TEST_F(IniFileTest, BackslashPathsAreAccepted)
 }
 
 } // namespace
+
+TEST_F(IniFileTest, FloatsAndDateTimesInTheProgramFormat)
+{
+    IniFile ini(path);
+    ini.WriteFloat(QStringLiteral("F"), QStringLiteral("Koef"), 1.25);
+    ini.WriteDateTime(QStringLiteral("F"), QStringLiteral("Kdy"), EncodeDateTime(2024, 3, 5, 7, 8, 9, 0));
+    ini.WriteString(QStringLiteral("F"), QStringLiteral("Bad"), QStringLiteral("1.25"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("F"), QStringLiteral("Koef"), QString()), QStringLiteral("1,25"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("F"), QStringLiteral("Kdy"), QString()), QStringLiteral("5.3.2024 7:08:09"));
+    const IniFile again(path);
+    EXPECT_DOUBLE_EQ(again.ReadFloat(QStringLiteral("F"), QStringLiteral("Koef"), 0), 1.25);
+    EXPECT_DOUBLE_EQ(again.ReadFloat(QStringLiteral("F"), QStringLiteral("Bad"), -1), -1);
+    EXPECT_DOUBLE_EQ(again.ReadDateTime(QStringLiteral("F"), QStringLiteral("Kdy"), 0), EncodeDateTime(2024, 3, 5, 7, 8, 9, 0));
+    EXPECT_DOUBLE_EQ(again.ReadDateTime(QStringLiteral("F"), QStringLiteral("Missing"), 7), 7);
+}
