@@ -1,11 +1,64 @@
 #include "Exception.h"
 
+#include "DateTime.h"
+
 #include <execinfo.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <mutex>
 
 namespace {
 constexpr int kMaxFrames = 64;
+constexpr size_t kMaxThreadsTracked = 256;
+
+std::mutex &stacksMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::map<uint64_t, RecordedStack> &stacks()
+{
+    static std::map<uint64_t, RecordedStack> s;
+    return s;
+}
+
+void recordStack(const std::vector<void *> &addresses)
+{
+    const uint64_t tid = CurrentThreadId();
+    std::lock_guard<std::mutex> lock(stacksMutex());
+    auto &map = stacks();
+    if (map.size() >= kMaxThreadsTracked && !map.count(tid)) map.erase(map.begin());
+    map[tid] = RecordedStack{addresses, Now()};
+}
+} // namespace
+
+uint64_t CurrentThreadId()
+{
+    return static_cast<uint64_t>(::syscall(SYS_gettid));
+}
+
+bool LastExceptionStack(uint64_t threadId, RecordedStack &result)
+{
+    std::lock_guard<std::mutex> lock(stacksMutex());
+    const auto it = stacks().find(threadId);
+    if (it == stacks().end()) return false;
+    result = it->second;
+    return true;
+}
+
+QStringList SymbolizeStack(const std::vector<void *> &addresses)
+{
+    QStringList out;
+    if (addresses.empty()) return out;
+    std::unique_ptr<char *, decltype(&std::free)> symbols(
+        backtrace_symbols(addresses.data(), static_cast<int>(addresses.size())), &std::free);
+    if (!symbols) return out;
+    for (size_t i = 0; i < addresses.size(); ++i) out << QString::fromLocal8Bit(symbols.get()[i]);
+    return out;
 }
 
 Exception::Exception(QString message) : m_message(std::move(message)), m_what(m_message.toStdString())
@@ -14,6 +67,7 @@ Exception::Exception(QString message) : m_message(std::move(message)), m_what(m_
     const int n = backtrace(frames, kMaxFrames);
     // Skip this constructor's own frame.
     if (n > 1) m_stack.assign(frames + 1, frames + n);
+    recordStack(m_stack);
 }
 
 Exception::~Exception() = default;
@@ -26,13 +80,7 @@ void Exception::setMessage(const QString &message)
 
 QStringList Exception::stackFrames() const
 {
-    QStringList out;
-    if (m_stack.empty()) return out;
-    std::unique_ptr<char *, decltype(&std::free)> symbols(
-        backtrace_symbols(m_stack.data(), static_cast<int>(m_stack.size())), &std::free);
-    if (!symbols) return out;
-    for (size_t i = 0; i < m_stack.size(); ++i) out << QString::fromLocal8Bit(symbols.get()[i]);
-    return out;
+    return SymbolizeStack(m_stack);
 }
 
 void Abort()

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <exception>
 #include <string>
 #include <vector>
@@ -29,6 +30,17 @@ private:
     std::string m_what;
     std::vector<void *> m_stack;
 };
+
+// The stack of the last exception raised in each thread, as the diagnostic
+// report asks for it by thread id.
+struct RecordedStack {
+    std::vector<void *> addresses;
+    double raisedAt = 0; // TDateTime of the raise
+};
+uint64_t CurrentThreadId();
+bool LastExceptionStack(uint64_t threadId, RecordedStack &result);
+// Symbolised frames of raw return addresses, one line each.
+QStringList SymbolizeStack(const std::vector<void *> &addresses);
 
 #define PELVAR_DECLARE_EXCEPTION(Name, Base)                                 \
     class Name : public Base {                                               \
