@@ -27,8 +27,8 @@ void ZipFiles(const QString &ZipFileName, const QString &FileName, const QString
 
 // Adds every file of the folder tree of Spec (a folder followed by a pattern,
 // usually "*.*") whose name matches the pattern, stored with its path relative
-// to that folder. A file is left out when it matches a specification of
-// ExclList: its name matches the pattern and it lies in the specification's
+// to that folder. A file is left out when it matches a line of ExclList
+// (folder and pattern): its name matches the pattern and it lies in that
 // folder or below it (a relative folder is taken from Spec's folder).
 // The archive itself is never added. Failures raise EZipError.
 void ZipDir(const QString &ZipFileName, const QString &Spec, const QStringList *ExclList = nullptr);
