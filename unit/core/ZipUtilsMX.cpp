@@ -1,0 +1,253 @@
+#include "ZipUtilsMX.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <zip.h>
+
+#include <memory>
+
+namespace {
+
+QString slashes(QString path)
+{
+    return path.replace('\\', '/');
+}
+
+QString zipErrorText(zip_error_t *error)
+{
+    return QString::fromUtf8(zip_error_strerror(error));
+}
+
+// A specification split into its folder and its name pattern.
+struct FileSpec {
+    QString folder; // absolute, no trailing "/"; empty when the spec had none
+    QRegularExpression pattern;
+
+    FileSpec(const QString &spec, const QString &baseFolder = {})
+    {
+        const QString s = slashes(spec.trimmed());
+        const qsizetype slash = s.lastIndexOf('/');
+        QString name = s.mid(slash + 1);
+        if (name == QLatin1String("*.*")) name = QStringLiteral("*");
+        pattern = QRegularExpression::fromWildcard(name, Qt::CaseInsensitive);
+        if (slash >= 0) {
+            const QString dir = s.left(slash);
+            folder = QDir::cleanPath(QDir::isAbsolutePath(dir) || baseFolder.isEmpty() ? (dir.isEmpty() ? QStringLiteral("/") : dir)
+                                                                                       : baseFolder + '/' + dir);
+        }
+    }
+
+    bool matchesName(const QString &fileName) const { return pattern.match(fileName).hasMatch(); }
+
+    // The file's name matches and it lies in the folder or below it.
+    bool covers(const QFileInfo &file) const
+    {
+        if (!matchesName(file.fileName())) return false;
+        if (folder.isEmpty()) return true;
+        const QString path = QDir::cleanPath(file.absoluteFilePath());
+        return path.startsWith(folder == QLatin1String("/") ? folder : folder + '/');
+    }
+};
+
+bool hasWildcard(const QString &s)
+{
+    return s.contains('*') || s.contains('?');
+}
+
+struct ZipCloser {
+    void operator()(zip_t *z) const { zip_discard(z); }
+};
+using ZipHandle = std::unique_ptr<zip_t, ZipCloser>;
+
+ZipHandle openArchive(const QString &zipFileName, int flags, QString *error)
+{
+    int code = 0;
+    zip_t *z = zip_open(QFile::encodeName(slashes(zipFileName)).constData(), flags, &code);
+    if (!z) {
+        zip_error_t e;
+        zip_error_init_with_code(&e, code);
+        *error = QStringLiteral("Archiv \"%1\" nelze otevřít: %2").arg(zipFileName, zipErrorText(&e));
+        zip_error_fini(&e);
+    }
+    return ZipHandle(z);
+}
+
+// Files with their entry names, added in one go so that a failure leaves the archive untouched.
+void writeArchive(const QString &zipFileName, const QList<std::pair<QString, QString>> &files)
+{
+    QString error;
+    ZipHandle zip = openArchive(zipFileName, ZIP_CREATE, &error);
+    if (!zip) throw EZipError(error);
+    for (const auto &[path, entryName] : files) {
+        zip_source_t *src = zip_source_file(zip.get(), QFile::encodeName(path).constData(), 0, -1); // -1: to the end
+        if (!src) throw EZipError(QStringLiteral("Soubor \"%1\" nelze přidat: %2").arg(path, zipErrorText(zip_get_error(zip.get()))));
+        if (zip_file_add(zip.get(), entryName.toUtf8().constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+            zip_source_free(src);
+            throw EZipError(QStringLiteral("Soubor \"%1\" nelze přidat: %2").arg(path, zipErrorText(zip_get_error(zip.get()))));
+        }
+    }
+    if (zip_close(zip.get()) < 0)
+        throw EZipError(QStringLiteral("Archiv \"%1\" nelze zapsat: %2").arg(zipFileName, zipErrorText(zip_get_error(zip.get()))));
+    zip.release(); // closed
+}
+
+QString canonicalOrAbsolute(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+// The target of an entry inside destDir, or an empty text when the entry
+// would land outside it.
+QString targetOf(const QString &destDir, const QString &entryName)
+{
+    const QString name = slashes(entryName);
+    if (name.startsWith('/') || (name.size() >= 2 && name[1] == ':')) return {};
+    const QString clean = QDir::cleanPath(name);
+    if (clean == QLatin1String("..") || clean.startsWith(QLatin1String("../"))) return {};
+    return destDir + '/' + clean;
+}
+
+} // namespace
+
+void ZipFiles(const QString &ZipFileName, const QString &FileName, const QStringList *List)
+{
+    const QStringList specs = List ? *List : QStringList{FileName};
+    const QString archive = canonicalOrAbsolute(slashes(ZipFileName));
+    QList<std::pair<QString, QString>> files;
+    for (const QString &line : specs) {
+        const QString spec = slashes(line.trimmed());
+        if (spec.isEmpty()) continue;
+        const QFileInfo info(spec);
+        if (!hasWildcard(info.fileName())) {
+            if (!info.isFile()) throw EZipError(QStringLiteral("Soubor \"%1\" neexistuje.").arg(line.trimmed()));
+            files.append({info.absoluteFilePath(), info.fileName()});
+            continue;
+        }
+        const FileSpec fs(spec);
+        QDir dir(info.path());
+        for (const QFileInfo &f : dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name))
+            if (fs.matchesName(f.fileName()) && canonicalOrAbsolute(f.absoluteFilePath()) != archive)
+                files.append({f.absoluteFilePath(), f.fileName()});
+    }
+    writeArchive(ZipFileName, files);
+}
+
+void ZipDir(const QString &ZipFileName, const QString &Spec, const QStringList *ExclList)
+{
+    const QString spec = slashes(Spec.trimmed());
+    const QFileInfo specInfo(spec);
+    const QString base = QDir::cleanPath(specInfo.absolutePath());
+    if (!QFileInfo(base).isDir()) throw EZipError(QStringLiteral("Složka \"%1\" neexistuje.").arg(base));
+    const FileSpec include(QStringLiteral("/") + specInfo.fileName());
+    std::vector<FileSpec> excludes;
+    if (ExclList)
+        for (const QString &line : *ExclList)
+            if (!line.trimmed().isEmpty()) excludes.emplace_back(line, base);
+    const QString archive = canonicalOrAbsolute(slashes(ZipFileName));
+
+    QList<std::pair<QString, QString>> files;
+    const QDir baseDir(base);
+    QDirIterator it(base, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo f = it.fileInfo();
+        if (!include.matchesName(f.fileName())) continue;
+        if (canonicalOrAbsolute(f.absoluteFilePath()) == archive) continue;
+        if (std::any_of(excludes.begin(), excludes.end(), [&](const FileSpec &e) { return e.covers(f); })) continue;
+        files.append({f.absoluteFilePath(), baseDir.relativeFilePath(f.absoluteFilePath())});
+    }
+    std::sort(files.begin(), files.end(), [](const auto &a, const auto &b) { return a.second < b.second; });
+    writeArchive(ZipFileName, files);
+}
+
+bool UnZipFiles(const QString &ZipFileName, const QString &DestDir, QStringList &FileList, const QString &Password,
+                const TZipMessageEvent &OnMessage, const TZipPasswordErrorEvent &OnPasswordError, QString *ErrorMessage)
+{
+    bool ok = true;
+    auto failure = [&](const QString &text) {
+        if (OnMessage) OnMessage(text);
+        if (ErrorMessage && ok) *ErrorMessage = text;
+        ok = false;
+    };
+
+    QString error;
+    ZipHandle zip = openArchive(ZipFileName, ZIP_RDONLY, &error);
+    if (!zip) {
+        failure(error);
+        return false;
+    }
+    const QString dest = QDir::cleanPath(QDir(slashes(DestDir)).absolutePath());
+    const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
+
+    // Names and targets first: an entry that would leave the folder stops
+    // everything before a single file is written.
+    QStringList names, targets;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char *raw = zip_get_name(zip.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+        const QString name = raw ? QString::fromUtf8(raw) : QString();
+        names << name;
+        targets << targetOf(dest, name);
+    }
+    FileList << names;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        if (targets[i].isEmpty()) {
+            failure(QStringLiteral("Položka \"%1\" archivu \"%2\" míří mimo cílovou složku; archiv nebyl rozbalen.")
+                        .arg(names[i], ZipFileName));
+            return false;
+        }
+
+    if (!Password.isEmpty()) zip_set_default_password(zip.get(), Password.toUtf8().constData());
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const QString &name = names[i];
+        const QString &target = targets[i];
+        const auto index = static_cast<zip_uint64_t>(i);
+        if (name.endsWith('/') || name.endsWith('\\')) {
+            if (!QDir().mkpath(target)) failure(QStringLiteral("Složku \"%1\" nelze vytvořit.").arg(target));
+            continue;
+        }
+        if (OnMessage) OnMessage(QStringLiteral("Rozbaluji %1").arg(name));
+        if (!QDir().mkpath(QFileInfo(target).path())) {
+            failure(QStringLiteral("Složku \"%1\" nelze vytvořit.").arg(QFileInfo(target).path()));
+            continue;
+        }
+        zip_file_t *entry = zip_fopen_index(zip.get(), index, 0);
+        while (!entry) {
+            const int code = zip_error_code_zip(zip_get_error(zip.get()));
+            QString another;
+            if ((code != ZIP_ER_WRONGPASSWD && code != ZIP_ER_NOPASSWD) || !OnPasswordError || !OnPasswordError(name, another))
+                break;
+            entry = zip_fopen_index_encrypted(zip.get(), index, 0, another.toUtf8().constData());
+        }
+        if (!entry) {
+            failure(QStringLiteral("Položku \"%1\" nelze rozbalit: %2").arg(name, zipErrorText(zip_get_error(zip.get()))));
+            continue;
+        }
+        QSaveFile out(target);
+        bool written = out.open(QIODevice::WriteOnly);
+        char buffer[65536];
+        zip_int64_t n = 0;
+        while (written && (n = zip_fread(entry, buffer, sizeof buffer)) > 0)
+            written = out.write(buffer, n) == n;
+        const QString readError = n < 0 ? zipErrorText(zip_file_get_error(entry)) : QString();
+        zip_fclose(entry);
+        if (n < 0 || !written || !out.commit()) {
+            out.cancelWriting();
+            failure(QStringLiteral("Položku \"%1\" nelze rozbalit: %2").arg(name, n < 0 ? readError : out.errorString()));
+            continue;
+        }
+        zip_stat_t st;
+        if (zip_stat_index(zip.get(), index, 0, &st) == 0 && (st.valid & ZIP_STAT_MTIME)) {
+            QFile f(target);
+            if (f.open(QIODevice::ReadWrite))
+                f.setFileTime(QDateTime::fromSecsSinceEpoch(st.mtime), QFileDevice::FileModificationTime);
+        }
+    }
+    return ok;
+}
