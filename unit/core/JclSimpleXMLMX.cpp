@@ -1,5 +1,6 @@
 #include "JclSimpleXMLMX.h"
 
+#include "StringFunctions.h"
 #include "Win1250.h"
 
 #include <QFile>
@@ -9,51 +10,17 @@
 
 namespace {
 
-// Integer text as the run-time reads it: optional sign, decimal digits or
-// "$"/"0x" and hexadecimal digits; false for anything else or overflow.
-// TODO(rtl): use StrToIntDef once platform/rtl has it.
-bool tryToInt(QStringView text, int &value)
-{
-    qsizetype i = 0;
-    while (i < text.size() && text[i].isSpace()) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    int base = 10;
-    if (i < text.size() && text[i] == '$') {
-        base = 16;
-        ++i;
-    } else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
-        base = 16;
-        i += 2;
-    }
-    if (i >= text.size()) return false;
-    qint64 result = 0;
-    for (; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        const int digit = c >= '0' && c <= '9' ? c - '0'
-                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                                 : -1;
-        if (digit < 0 || digit >= base) return false;
-        result = result * base + digit;
-        if (result > 0xFFFFFFFFLL) return false;
-    }
-    if (base == 10 && result > (negative ? 0x80000000LL : 0x7FFFFFFFLL)) return false;
-    value = static_cast<int>(negative ? -result : result);
-    return true;
-}
-
 int toIntDef(const QString &text, int def)
 {
     int v = 0;
-    return tryToInt(text, v) ? v : def;
+    return TryStrToInt(text, v) ? v : def;
 }
 
 // Boolean text as the run-time reads it: an integer (non-zero is true) or "true"/"false".
 bool toBoolDef(const QString &text, bool def)
 {
     int v = 0;
-    if (tryToInt(text, v)) return v != 0;
+    if (TryStrToInt(text, v)) return v != 0;
     if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return true;
     if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) return false;
     return def;
@@ -86,7 +53,7 @@ QString decodeLegacy(const QString &s)
             if (hex) ++start;
             const qsizetype semi = s.indexOf(';', start);
             int number = 0;
-            if (semi >= 0 && tryToInt(QString(hex ? QStringLiteral("$") : QString()) + s.mid(start, semi - start), number)
+            if (semi >= 0 && TryStrToInt(QString(hex ? QStringLiteral("$") : QString()) + s.mid(start, semi - start), number)
                 && number > 0) {
                 out.append(FromWin1250(QByteArray(1, static_cast<char>(number & 0xFF))));
                 i = semi + 1;
