@@ -2,7 +2,9 @@
 // A fresh database file in a temporary folder, opened through the layer.
 
 #include "SqliteConnection.h"
+#include "SqliteError.h"
 
+#include <QDateTime>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
