@@ -206,7 +206,12 @@ SqliteCursor SqliteConnection::queryNative(const QString &sql)
 SqliteCursor SqliteConnection::query(const QString &jetSql)
 {
     Schema schema(*this);
-    return queryNative(TranslateJetSql(jetSql, &schema).sql);
+    const JetStatement st = TranslateJetSql(jetSql, &schema);
+    // Structure changes need the work execute() does around them.
+    if (st.kind != JetStatement::Select && st.kind != JetStatement::Insert && st.kind != JetStatement::Update &&
+        st.kind != JetStatement::Delete && st.kind != JetStatement::Other)
+        throw ESqliteError(QStringLiteral("A structure change cannot be read as a query"), SQLITE_MISUSE, jetSql);
+    return queryNative(st.sql);
 }
 
 qint64 SqliteConnection::execute(const QString &jetSql)
@@ -383,12 +388,15 @@ void SqliteConnection::rebuildTable(const QString &table, const QString &column,
 {
     // SQLite cannot change a column's type: build the table anew with the
     // changed definition, copy the rows, and put indexes and triggers back.
-    SqliteCursor def = queryNative(
-        QStringLiteral("SELECT name, sql FROM sqlite_schema WHERE type = 'table' AND name = :t COLLATE NOCASE"));
-    def.bind(QStringLiteral("t"), table);
-    if (!def.next()) throw ESqliteError(QStringLiteral("no such table: %1").arg(table), SQLITE_ERROR);
-    const QString name = def.value(0).toString();
-    const QString createSql = def.value(1).toString();
+    QString name, createSql;
+    {
+        SqliteCursor def = queryNative(
+            QStringLiteral("SELECT name, sql FROM sqlite_schema WHERE type = 'table' AND name = :t COLLATE NOCASE"));
+        def.bind(QStringLiteral("t"), table);
+        if (!def.next()) throw ESqliteError(QStringLiteral("no such table: %1").arg(table), SQLITE_ERROR);
+        name = def.value(0).toString();
+        createSql = def.value(1).toString();
+    }
 
     const std::vector<JetToken> toks = TokenizeJetSql(createSql);
     qsizetype open = -1, close = -1;
