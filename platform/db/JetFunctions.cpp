@@ -269,8 +269,8 @@ int RegisterJetFunctions(sqlite3 *db, JetCollator *collator)
         {"jetcat", 2, jetcat, nullptr, true},
         {"jetidiv", 2, integerOp, nullptr, true},
         {"jetmod", 2, integerOp, one, true},
-        {"left", 2, leftRight, nullptr, true},
-        {"right", 2, leftRight, one, true},
+        {"jetleft", 2, leftRight, nullptr, true},
+        {"jetright", 2, leftRight, one, true},
         {"lcase", 1, changeCase, nullptr, true},
         {"ucase", 1, changeCase, one, true},
     };

@@ -120,10 +120,16 @@ private:
         default: return true;
         }
     }
+    // Left( and Right( are functions, not joins.
+    bool isFunctionName(size_t s)
+    {
+        const JetToken &t = at(s);
+        return t.kind == JetToken::Word && opAt(s + 1, "(") && (!isKeyword(t) || t.isWord("LEFT") || t.isWord("RIGHT"));
+    }
     bool isOperand(size_t s)
     {
         const JetToken &t = at(s);
-        if (t.kind == JetToken::Word) return !isKeyword(t);
+        if (t.kind == JetToken::Word) return !isKeyword(t) || isFunctionName(s);
         return t.kind != JetToken::Op;
     }
     bool isUnary(size_t s) { return (at(s).isOp("-") || at(s).isOp("+")) && (s == 0 || !isOperandEnd(s - 1)); }
@@ -160,7 +166,7 @@ size_t Translator::leftOperand(size_t k, int prec)
         if (expectOperand) {
             if (at(j).isOp(")")) {
                 size_t m = matchBackward(j);
-                if (m > 0 && at(m - 1).kind == JetToken::Word && !isKeyword(at(m - 1))) --m;
+                if (m > 0 && isFunctionName(m - 1)) --m;
                 start = j = m;
             } else if (isOperand(j)) {
                 start = j;
@@ -299,6 +305,8 @@ void Translator::rewriteLiterals()
             if (t.isWord("@@IDENTITY")) t = {JetToken::Expr, QStringLiteral("last_insert_rowid()")};
             else if (!qualified && !call && t.isWord("TRUE")) t = {JetToken::Number, QStringLiteral("-1")};
             else if (!qualified && !call && t.isWord("FALSE")) t = {JetToken::Number, QStringLiteral("0")};
+            // SQLite's grammar takes LEFT and RIGHT only as join words.
+            else if (call && (t.isWord("LEFT") || t.isWord("RIGHT"))) t.text = QStringLiteral("jet") + t.text.toLower();
             break;
         }
         default: break;

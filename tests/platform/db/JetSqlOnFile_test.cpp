@@ -105,6 +105,7 @@ TEST_F(JetOnFile, EveryConstructRuns)
         {"B6 Weekday, 1 = Sunday", "SELECT Weekday(#2013-03-07#)", i(5)},
         {"B6 Weekday before 1900", "SELECT Weekday(#1899-12-29 06:00:00#)", i(6)},
         {"B6 IIF as NullIf", "SELECT IIF(Kod = 'V1', NULL, Kod) FROM Vyrobny WHERE Id = 1", null},
+        {"Left, Right, UCase, LCase", "SELECT Left('Čechy', 2) & Right('abc', 1) & UCase('ř') & LCase('Ž')", s("ČecŘž")},
         {"Year", "SELECT Year(dZaloz) * 10000 + Month(dZaloz) * 100 + Day(dZaloz) FROM Vyrobny WHERE Id = 1",
          i(20130307)},
         {"Hour and minute", "SELECT Hour(dZaloz) * 100 + Minute(dZaloz) FROM Vyrobny WHERE Id = 1", i(1230)},

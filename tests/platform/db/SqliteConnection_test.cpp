@@ -258,6 +258,8 @@ TEST_F(Connection, SqliteErrorsCarryTheNativeCode)
         EXPECT_TRUE(e.message().contains(QLatin1String("Chybi")));
         EXPECT_EQ(e.kind(), SqliteErrorKind::Other);
     }
+    // "..." is a name to SQLite, never a string by fallback.
+    EXPECT_THROW(db.queryNative(QStringLiteral("SELECT \"nosuch\"")), ESqliteError);
 }
 
 } // namespace
