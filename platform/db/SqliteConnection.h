@@ -1,0 +1,113 @@
+#pragma once
+// One connection to a local database file. Jet SQL goes through the
+// translator; the connection adds what the file format needs around it
+// (Boolean coercion, unique index names, table rebuilds for ALTER COLUMN).
+
+#include "FieldType.h"
+#include "SqliteCursor.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+struct sqlite3;
+class JetCollator;
+
+struct SqliteOpenOptions {
+    QString fileName;
+    bool readOnly = false;
+    bool exclusive = false;
+    int busyTimeoutMs = 30000;
+
+    // From an ADO connection string: "Data Source" (quotes stripped, "\" taken
+    // as "/"), "Mode" (Read, Share Exclusive). The password and the provider
+    // properties have no local meaning and are dropped, never kept.
+    static SqliteOpenOptions fromConnectionString(const QString &connectionString);
+};
+
+struct SqliteTableInfo {
+    QString name;
+    QString type; // "TABLE", "SYSTEM TABLE" or "VIEW"
+};
+
+struct SqliteColumnInfo {
+    QString name;
+    QString declaredType;
+    FieldType fieldType = FieldType::Unknown;
+    int size = 0;
+    bool notNull = false;
+    bool primaryKey = false;
+    bool autoIncrement = false;
+    QString defaultValue; // SQL text, empty for none
+};
+
+struct SqliteIndexInfo {
+    QString name;
+    bool unique = false;
+    bool primaryKey = false;
+    QStringList columns;
+};
+
+struct SqliteForeignKeyInfo {
+    QString column;
+    QString referencedTable;
+    QString referencedColumn;
+};
+
+class SqliteConnection {
+public:
+    SqliteConnection();
+    ~SqliteConnection();
+    SqliteConnection(const SqliteConnection &) = delete;
+    SqliteConnection &operator=(const SqliteConnection &) = delete;
+
+    // Opens the file, creating it (and its folder) unless read-only.
+    void open(const SqliteOpenOptions &options);
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+    const QString &fileName() const { return m_fileName; }
+
+    // Runs one Jet statement; returns the rows an INSERT, UPDATE or DELETE changed, else 0.
+    qint64 execute(const QString &jetSql);
+    // Prepares one Jet statement for reading.
+    SqliteCursor query(const QString &jetSql);
+    // The same for SQL already in SQLite's dialect (the layer's own statements).
+    qint64 executeNative(const QString &sql);
+    SqliteCursor queryNative(const QString &sql);
+
+    // The id the last INSERT of this connection created (Jet's @@IDENTITY).
+    qint64 lastInsertId() const;
+
+    // Nested transactions: the outermost level is BEGIN IMMEDIATE, inner ones
+    // are savepoints, so an inner rollback undoes only its own work and a
+    // rollback of the outer level undoes everything.
+    void beginTransaction(const QString &name = {});
+    void commit();
+    void rollback();
+    bool inTransaction() const { return !m_transactions.isEmpty(); }
+    int transactionDepth() const { return static_cast<int>(m_transactions.size()); }
+    // Names from the outermost in.
+    const QStringList &transactionNames() const { return m_transactions; }
+
+    QList<SqliteTableInfo> tables();
+    // Case-insensitive, as Jet names are.
+    bool tableExists(const QString &table);
+    QList<SqliteColumnInfo> columns(const QString &table);
+    QList<SqliteIndexInfo> indexes(const QString &table);
+    QList<SqliteForeignKeyInfo> foreignKeys(const QString &table);
+
+    sqlite3 *handle() const { return m_db; }
+
+private:
+    class Schema;
+    sqlite3 *m_db = nullptr;
+    QString m_fileName;
+    std::unique_ptr<JetCollator> m_collator;
+    QStringList m_transactions;
+
+    void check(int rc, const QString &sql = {}) const;
+    qint64 step(const QString &sql);
+    void refreshBooleanTriggers(const QString &table);
+    void dropBooleanTriggers(const QString &table);
+    void rebuildTable(const QString &table, const QString &column, const QString &definition);
+};
