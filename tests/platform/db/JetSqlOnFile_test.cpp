@@ -167,7 +167,9 @@ TEST_F(JetOnFile, EveryConstructRuns)
             while (cur.next())
                 if (n++ == 0) first = cur.value(0);
             expectSame(first, c.first, c.id);
-            if (c.rows >= 0) EXPECT_EQ(n, c.rows) << c.id;
+            if (c.rows >= 0) {
+                EXPECT_EQ(n, c.rows) << c.id;
+            }
         } catch (const Exception &e) {
             ADD_FAILURE() << c.id << ": " << e.message().toStdString();
         }
