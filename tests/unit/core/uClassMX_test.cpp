@@ -5,6 +5,8 @@
 #include "SysUtilsMX.h"
 
 #include <QTemporaryDir>
+#include "QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 namespace {
