@@ -8,7 +8,7 @@ function(pelvar_library name)
   add_library(pelvar_${name} STATIC ${sources} ${headers})
   target_include_directories(pelvar_${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(pelvar_${name} PUBLIC ${ARG_DEPS})
-  target_compile_options(pelvar_${name} PRIVATE -Wall -Wextra)
+  target_compile_options(pelvar_${name} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
 endfunction()
 
 # One test program per layer folder: every *_test.cpp of the folder.
@@ -21,7 +21,7 @@ function(pelvar_tests name)
   if(TARGET pelvar_testsupport)
     target_link_libraries(test_${name} PRIVATE pelvar_testsupport)
   endif()
-  target_compile_options(test_${name} PRIVATE -Wall -Wextra)
+  target_compile_options(test_${name} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
   gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
 endfunction()

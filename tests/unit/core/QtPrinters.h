@@ -1,0 +1,24 @@
+#pragma once
+// Readable failure messages for Qt values.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <ostream>
+
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+inline void PrintTo(const QStringList &list, std::ostream *os)
+{
+    *os << '[';
+    for (qsizetype i = 0; i < list.size(); ++i) *os << (i ? ", " : "") << '"' << list[i].toStdString() << '"';
+    *os << ']';
+}
+
+inline void PrintTo(const QByteArray &b, std::ostream *os)
+{
+    *os << "0x" << b.toHex().toStdString();
+}
