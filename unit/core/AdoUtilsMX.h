@@ -1,0 +1,44 @@
+#pragma once
+// SQL text per dialect: literals of dates, times, numbers, Booleans, LIKE
+// patterns and untrusted texts, the dialect table of function templates, the
+// national-character prefix of SQL Server, and the parts of a connection string.
+
+#include "FieldType.h"
+#include "Variant.h"
+#include "uClassMX.h"
+
+#include <QString>
+
+enum TSqlFunkce {
+    sfInt, sfStr, sfFloat, sfSubString, sfCoalesce, sfNullIf, sfCharIndex, sfNow, sfFloor, sfAbs, sfLength, sfIif,
+    sfWeekDay
+};
+
+// The template of a function for a dialect; Format arguments fill its placeholders.
+QString SqlFunkce(TSqlFunkce kind, TTypDB typDB);
+// Row 0: one digit in a LIKE pattern; row 1: "#".
+QString SqlLikeZnaky(int row, TTypDB typDB);
+QString OnOffText(bool on);
+// The native error number that means a lost connection.
+int ConnectionLostErrorNumber(TTypDB typDB);
+
+QString DateToSQL(TTypDB typDB, bool allowNull, TDateTime date);
+QString TimeToSQL(TTypDB typDB, bool allowNull, TDateTime time);
+QString FloatToSQL(TTypDB typDB, double value);
+int16_t BoolToSQL(bool value, TTypDB typDB);
+QString LikeToSQL(const QString &pattern);
+// Control characters, double quotes and apostrophes removed, cut to maxLength
+// when above 0, in single quotes.
+QString SafeQuotedStr(const QString &text, int maxLength);
+bool IsSqlServerConnStr(const QString &connectionString);
+// Puts "N" before every string literal that lacks it.
+void AddUnicodePrefix(QString &sql);
+QString GetCollateClause(int codePageDigit, bool caseSensitive);
+Variant DefaultValueOfFieldType(TFieldType fieldType);
+
+// Connection strings: "name=value" parts separated by ";", names compared
+// without regard to case; a value in double quotes may hold ";".
+QString GetConnStrValue(const QString &connectionString, const QString &name);
+// Sets a part (an empty value removes it); the result ends with ";".
+QString SetConnStrValue(const QString &connectionString, const QString &name, const QString &value);
+QString GetDatabaseName(const QString &connectionString, TTypDB typDB, bool bareName);
