@@ -4,6 +4,7 @@
 // the framework's error classes.
 
 #include "SysUtilsMX.h"
+#include "uClassMX.h"
 
 #include <QString>
 #include <cstdint>
@@ -26,6 +27,41 @@ struct TTypTabAg {
     int32_t TypAg = 0;
     friend bool operator==(const TTypTabAg &, const TTypTabAg &) = default;
 };
+
+class SimpleXmlElem;
+
+// Apl * 1 000 000 + TypTab * 1000 + TypAg.
+int TypTabAgToInt(const TTypTabAg &t);
+TTypTabAg IntToTypTabAg(int n);
+QString TypTabAgToStr(const TTypTabAg &t);
+void ClearTypTabAg(TTypTabAg &t);
+bool IsNullTypTabAg(const TTypTabAg &t);
+TTypTabAg MakeTypTabAg(TApl apl, int typTab, int typAg);
+// parts: 1 Apl, 2 TypTab, 4 TypAg; no bit set compares nothing.
+bool SameTypTabAgParts(const TTypTabAg &a, const TTypTabAg &b, int parts);
+TTypTabAg TypTabAgFromXml(const SimpleXmlElem &elem);
+void TypTabAgToXml(SimpleXmlElem &elem, const TTypTabAg &t);
+
+struct TTypTabAgIdRec {
+    TTypTabAg TypTabAg;
+    int IdRec = 0;
+    int Data = 0;
+};
+using TTypTabAgIdRecArray = std::vector<TTypTabAgIdRec>;
+// Data is not compared.
+bool SameTypTabAgIdRec(const TTypTabAgIdRec &a, const TTypTabAgIdRec &b);
+TTypTabAgIdRec MakeTypTabAgIdRec(const TTypTabAg &t, int idRec, int data = 0);
+
+// A lock of the multi-user coordinator; the id -1 stands for the whole table.
+struct TUrServiceLocks {
+    TTypTabAg TypTabAg;
+    IntegerArray Records;
+};
+using TUrServiceLocksArray = std::vector<TUrServiceLocks>;
+TUrServiceLocks MakeServiceLock(const TTypTabAg &t, const IntegerArray &records);
+QString ServiceLockToStr(const TUrServiceLocks &lock);
+bool ServiceLockCovers(const TUrServiceLocks &lock, const TTypTabAg &t, int idRec);
+bool ServiceLocksOverlap(const TUrServiceLocks &a, const TUrServiceLocks &b);
 
 enum TTypPristupu : uint8_t {
     tpNull, tpSezn, tpNovy, tpOprava, tpHromadnaOprava, tpOpravaCisla, tpDelete, tpStorno, tpLimitUziv, tpTisk
@@ -69,6 +105,73 @@ struct TICCP {
     QString IC;
     QString CP;
 };
+
+TEvidence FindEvidence(int idEvidence, const TEvidenceArray &evidences);
+// The sub-register list stored as XML text.
+void LoadPodEvidenceXml(const QString &xml, TPodEvidenceArray &items);
+QString SavePodEvidenceXml(const TPodEvidenceArray &items);
+
+QString ZemeText(TZeme zeme);
+// The value whose text equals the given one without regard to case; zNull when none.
+TZeme StrToZeme(const QString &text);
+
+// A storage profile: where the databases are and how to reach them.
+struct TUloziste {
+    QString IniSection;
+    QString IniFile;
+    TTypDB TypDB = tdNull;
+    QString ConnectString;
+    QString UserName;
+    QString Password; // clear text in memory only
+    QString Caption;
+    QString LockDirOverride;
+    bool UrSrvEnabled = false;
+    QString UrSrvIP;
+    int UrSrvPort = -1;
+    int UrSrvReconnectInterval = 60;
+    int PrvniSpusteniUloziste = -1;
+    int cProv = 1;
+    bool EnableReplikace = false;
+    bool AutoRefresh = true;
+    bool DetailMultiThread = false;
+    bool ZakazatUpravuStruktury = false;
+    TZeme Zeme = zCZ;
+};
+
+// Gives each application its database name; the shared data module installs
+// the product's service class at start-up.
+class TUrServiceBase {
+public:
+    virtual ~TUrServiceBase() = default;
+    // The framework's universal password, a setting (see SetUnivHeslo).
+    virtual QString UnivHeslo() const;
+    // Assertion failure for an application without a database name.
+    virtual QString GetAplDatabase(TApl apl) const;
+};
+void SetUnivHeslo(const QString &value);
+const TUrServiceBase &UrServiceClass();
+// Null restores the base class.
+void SetUrServiceClass(const TUrServiceBase *service);
+
+QString MakeDatabaseName(TApl apl, int storageNumber, int dbNumber);
+QString MakeDatabaseNameSpol(int storageNumber);
+QString MakeConnectionString(const TUloziste &uloziste, TApl apl, int dbNumber);
+// The shared database's string: the template with an empty database number;
+// on SQL Server the application name and the user as the workstation follow.
+QString MakeConnectionStringSpol(const TUloziste &uloziste, const QString &nazevApl, const QString &kodUziv);
+int GetStorageNumberFromTemplate(const QString &databaseName, TTypDB typDB);
+QString GetDatabaseFileName(const QString &connectionString, TTypDB typDB);
+QString GetDatabaseDir(const QString &connectionString);
+void AddDefaultDataDir(QString &connectionString);
+QString JetConnectionString(const QString &fileName, const QString &password);
+QString GetLockDir(const TUloziste &uloziste);
+int GetStorageNumber(const TUloziste &uloziste);
+
+// User codes and computer names become parts of file names: refuse anything
+// that could leave the folder or is not a plain name.
+bool IsSafeFileNamePart(const QString &text);
+// EUrError naming what was checked when the text is not safe.
+void CheckSafeFileNamePart(const QString &text, const QString &what);
 
 // The framework's user-facing error and the lock conflict.
 class EUrError : public EErrorMX {

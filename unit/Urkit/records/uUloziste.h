@@ -1,0 +1,19 @@
+#pragma once
+// Storage profiles: sections of "PvrLogin.ini" read into TUloziste, completed
+// on their first use and written back.
+
+#include "uUrSpol.h"
+
+#include <QStringList>
+
+class IniFile;
+
+// A missing section gives a record of defaults.
+void ReadUloziste(TUloziste &uloziste, const IniFile &iniFile, const QString &section);
+// "key=value" lines of a section.
+void ReadUlozisteValues(const QStringList &values, TUloziste &uloziste);
+// Completes the profile for its dialect and writes it back to its INI file.
+void WriteUloziste(TUloziste &uloziste, const QString &userName, const QString &password, const QString &server);
+// The start-up's first-use step: a profile whose PrvniSpusteniUloziste is 0
+// or less is completed (Jet) and marked with 1. Returns whether it acted.
+bool CompleteUlozisteOnFirstStart(TUloziste &uloziste);
