@@ -1,0 +1,42 @@
+#include "AppLog.h"
+#include "ApplicationMX.h"
+#include "ScriptedDialogService.h"
+#include "SysUtilsMX.h"
+#include "UrErrorReporterGui.h"
+#include "uUvod.h"
+
+#include <QLabel>
+#include <gtest/gtest.h>
+
+TEST(UrErrorReporterGui, TheBoundaryReportsThroughTheFrameworkReporter)
+{
+    ConnectUrErrorReporter();
+    QStringList log;
+    AppLogHook() = [&](int sev, const QString &text, bool keep) {
+        log << QStringLiteral("%1%2:%3").arg(sev).arg(keep ? QStringLiteral("+") : QString(), text.left(40));
+    };
+    ScopedScriptedDialogs dialogs;
+    dialogs->push(ScriptedAnswer::Press(0));
+    dialogs->push(ScriptedAnswer::Press(0));
+    RunGuarded([] { RaiseError(QStringLiteral("Číslo dokladu už existuje.")); });
+    RunGuarded([] { throw Exception(QStringLiteral("Neplatný ukazatel")); });
+    RunGuarded([] { Abort(); });
+    SetAppExceptionHandler({});
+    AppLogHook() = nullptr;
+
+    ASSERT_EQ(dialogs->requests().size(), 2);
+    EXPECT_EQ(dialogs->requests()[0].kind, QStringLiteral("UserDlg"));
+    EXPECT_EQ(dialogs->requests()[0].icon, MB_ICONWARNING);
+    EXPECT_EQ(dialogs->requests()[0].text, QStringLiteral("Číslo dokladu už existuje."));
+    EXPECT_EQ(dialogs->requests()[1].kind, QStringLiteral("ExceptDlg"));
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_EQ(log[0], QStringLiteral("2:Výjimka Exception: Neplatný ukazatel"));
+    EXPECT_TRUE(log[1].startsWith(QStringLiteral("2+:Neplatný ukazatel.\r\n")));
+}
+
+TEST(UrErrorReporterGui, AddUvodTextAppendsALine)
+{
+    TfUvod splash;
+    AddUvodText(&splash, QStringLiteral("Kontrola databáze"));
+    EXPECT_EQ(splash.label1->text(), QStringLiteral("\nKontrola databáze"));
+}

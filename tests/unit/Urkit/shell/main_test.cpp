@@ -1,0 +1,14 @@
+// Widget tests need one QApplication for the whole program.
+#include "ApplicationMX.h"
+
+#include <gtest/gtest.h>
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    TApplicationMX app(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("Pelvar"));
+    InstallControlsHooks();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

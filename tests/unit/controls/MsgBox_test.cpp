@@ -1,0 +1,258 @@
+#include "StrUtilsMX.h"
+#include "AppUtilsMX.h"
+#include "Exception.h"
+#include "ScriptedDialogService.h"
+#include "UserDlg.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+struct FlagRow {
+    int flags;
+    QStringList captions;
+    QList<int> results; // per button
+    int escResult;      // Esc and the close button
+};
+
+QUrl g_opened;
+struct CaptureUrls {
+    DesktopHooks saved = GetDesktopHooks();
+    QStringList mailArgs;
+    CaptureUrls()
+    {
+        g_opened.clear();
+        GetDesktopHooks().openUrl = [](const QUrl &u) {
+            g_opened = u;
+            return true;
+        };
+        GetDesktopHooks().runMailClient = [this](const QStringList &a) {
+            mailArgs = a;
+            return true;
+        };
+    }
+    ~CaptureUrls() { GetDesktopHooks() = saved; }
+};
+} // namespace
+
+TEST(MsgBox, FlagTableButtonsResultsEscAndClose)
+{
+    const QStringList ok{QStringLiteral("OK")};
+    const QStringList okStorno{QStringLiteral("OK"), QStringLiteral("&Storno")};
+    const QStringList yesNoStorno{QStringLiteral("&Ano"), QStringLiteral("&Ne"), QStringLiteral("&Storno")};
+    const QStringList yesNo{QStringLiteral("&Ano"), QStringLiteral("&Ne")};
+    const FlagRow rows[] = {
+        {0, ok, {0}, 0},           {2, ok, {0}, 0},          {1, okStorno, {1, 2}, 2},
+        {3, yesNoStorno, {6, 7, 2}, 2}, {7, yesNoStorno, {6, 7, 2}, 2}, {4, yesNo, {6, 7}, 7},
+        {5, yesNo, {6, 7}, 7},     {6, yesNo, {6, 7}, 7},    {36, yesNo, {6, 7}, 7},
+    };
+    for (const FlagRow &row : rows) {
+        SCOPED_TRACE(row.flags);
+        ScopedScriptedDialogs dialogs;
+        for (int i = 0; i < row.captions.size(); ++i) dialogs->push(ScriptedAnswer::Press(i));
+        dialogs->push(ScriptedAnswer::Esc());
+        dialogs->push(ScriptedAnswer::CloseBox());
+        for (int i = 0; i < row.captions.size(); ++i) EXPECT_EQ(MsgBox(QStringLiteral("Text"), row.flags), row.results[i]);
+        EXPECT_EQ(MsgBox(QStringLiteral("Text"), row.flags), row.escResult) << "Esc";
+        EXPECT_EQ(MsgBox(QStringLiteral("Text"), row.flags), row.escResult) << "close";
+        EXPECT_EQ(dialogs->requests().first().buttons, row.captions);
+        EXPECT_TRUE(dialogs->allAnswered());
+    }
+}
+
+TEST(MsgBox, IconTitleAndNoDefaultButton)
+{
+    ScopedScriptedDialogs dialogs;
+    bool anyDefault = true;
+    dialogs->push(ScriptedAnswer::Do([&](QDialog &d) {
+        anyDefault = false;
+        for (QPushButton *b : d.findChildren<QPushButton *>()) anyDefault |= b->isDefault();
+        d.findChild<QPushButton *>(QStringLiteral("btn0"))->click();
+    }));
+    dialogs->push(ScriptedAnswer::Press(0));
+    dialogs->push(ScriptedAnswer::Press(0));
+    EXPECT_EQ(MsgBox(QStringLiteral("Info"), 64, QString()), 0);
+    EXPECT_FALSE(anyDefault);
+    MsgBox(QStringLiteral("Otázka"), 36, QStringLiteral("Titulek"));
+    MsgBox(QStringLiteral("Chyba"), 16 | 1);
+    const auto &r = dialogs->requests();
+    EXPECT_EQ(r[0].icon, 64);
+    EXPECT_EQ(r[0].title, QStringLiteral("Pelvar"));
+    EXPECT_EQ(r[1].icon, 32);
+    EXPECT_EQ(r[1].title, QStringLiteral("Titulek"));
+    EXPECT_EQ(r[2].icon, 16);
+}
+
+TEST(MsgBox, AutoOdpovedAnswersButErrorsStillShow)
+{
+    ScopedScriptedDialogs dialogs;
+    AutoOdpoved = true;
+    EXPECT_EQ(MsgBox(QStringLiteral("?"), 4 | 32), IDYES);
+    EXPECT_EQ(MsgBox(QStringLiteral("?"), 1 | 48), IDOK);
+    EXPECT_EQ(MsgBox(QStringLiteral("i"), 64), 0);
+    EXPECT_TRUE(dialogs->requests().isEmpty());
+    dialogs->push(ScriptedAnswer::Press(1));
+    EXPECT_EQ(MsgBox(QStringLiteral("chyba"), 4 | 16), IDNO);
+    AutoOdpoved = false;
+    EXPECT_EQ(dialogs->requests().size(), 1);
+}
+
+TEST(UserDialog, StornoAndEscAbortOtherButtonsReturnTheirIndex)
+{
+    ScopedScriptedDialogs dialogs;
+    const QStringList buttons{QStringLiteral("&Uložit"), QStringLiteral("&Zahodit")};
+    dialogs->push(ScriptedAnswer::Press(1));
+    EXPECT_EQ(UserDialog(QStringLiteral("Uložit?"), QStringLiteral("T"), buttons, true, 32), 1);
+    EXPECT_EQ(dialogs->requests().last().buttons, buttons + QStringList{QStringLiteral("&Storno")});
+    for (const ScriptedAnswer &a : {ScriptedAnswer::Press(2), ScriptedAnswer::Esc(), ScriptedAnswer::CloseBox()}) {
+        dialogs->push(a);
+        EXPECT_THROW(UserDialog(QStringLiteral("Uložit?"), QStringLiteral("T"), buttons, true, 32), EAbort);
+    }
+    // Without Storno, Esc and ButtonEscape -1 abort as well.
+    dialogs->push(ScriptedAnswer::Esc());
+    EXPECT_THROW(UserDialog(QStringLiteral("x"), QString(), buttons, false, 64), EAbort);
+    // Esc not allowed: the dialog stays until a button is pressed.
+    dialogs->push(ScriptedAnswer::Esc());
+    dialogs->push(ScriptedAnswer::CloseBox());
+    dialogs->push(ScriptedAnswer::Press(0));
+    EXPECT_EQ(UserDialog(QStringLiteral("x"), QString(), buttons, false, 64, {}, true, -1, false), 0);
+    // A ButtonEscape index is what Esc reports.
+    dialogs->push(ScriptedAnswer::Esc());
+    EXPECT_EQ(UserDialog(QStringLiteral("x"), QString(), buttons, false, 64, {}, true, 1, true), 1);
+    EXPECT_TRUE(dialogs->allAnswered());
+}
+
+TEST(UserDlg, PlaceholdersButtonsAndMinimumWidth)
+{
+    ScopedScriptedDialogs dialogs;
+    TUserDlg dlg;
+    dlg.Message = {QStringLiteral("Uložit :nazev?")};
+    dlg.SetParam(QStringLiteral("Nazev"), QStringLiteral("Fakturu"));
+    dlg.SetParam(QStringLiteral("Nazev"), QStringLiteral("Faktura"));
+    EXPECT_EQ(dlg.Params.size(), 1);
+    EXPECT_EQ(dlg.ExpandedMessage(), QStringList{QStringLiteral("Uložit Faktura?")});
+    dlg.SetButtonsMinWidth(10);
+    EXPECT_EQ(dlg.ButtonsMinWidth(), 20);
+    dlg.SetButtons({QStringLiteral("&Ok"), QStringLiteral("Abort"), QStringLiteral(""), QStringLiteral("")});
+    EXPECT_EQ(dlg.Default, 0);
+    EXPECT_EQ(dlg.Cancel(), 1);
+    EXPECT_EQ(dlg.ButtonEscape, 1);
+    QStringList shown;
+    dialogs->push(ScriptedAnswer::Do([&](QDialog &d) {
+        for (QPushButton *b : d.findChildren<QPushButton *>()) shown << b->objectName() + QLatin1Char('=') + b->text();
+        d.findChild<QPushButton *>(QStringLiteral("btn0"))->click();
+    }));
+    EXPECT_EQ(dlg.Show(), 0);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("btn0=&Ok"), QStringLiteral("btn1=Abort")}));
+    EXPECT_EQ(dialogs->requests().first().text, QStringLiteral("Uložit Faktura?"));
+    EXPECT_EQ(dlg.Frm, nullptr);
+}
+
+TEST(Markup, DetectionStrippingAndRichText)
+{
+    EXPECT_TRUE(HasLinkLabelTags(QStringLiteral("a <B>b</b>")));
+    EXPECT_TRUE(HasLinkLabelTags(QStringLiteral("<color=255>x")));
+    EXPECT_FALSE(HasLinkLabelTags(QStringLiteral("a < b > c")));
+    EXPECT_EQ(StripLinkLabelTags(QStringLiteral("<B>x</b> <color=255>y</color>")), QStringLiteral("x 255>y"));
+
+    const struct {
+        const char *markup;
+        const char *html;
+    } cases[] = {
+        {"a <b>tučně</b> <i>i</i> <u>u</u>", "a <b>tučně</b> <i>i</i> <u>u</u>"},
+        {"<color=255>červená</color>", "<span style=\"color:#ff0000\">červená</span>"},
+        {"<color=$800000>modrá</color>", "<span style=\"color:#000080\">modrá</span>"},
+        {"<color=clRed>x</color>", "<span>x</span>"},
+        {"1<br>2\r\n3</br>", "1<br>2<br>3"},
+        {"<Link>www.example.cz</link>", "<a href=\"www.example.cz\">www.example.cz</a>"},
+        {"x < 3 & \"y\" <script>", "x &lt; 3 &amp; &quot;y&quot; &lt;script&gt;"},
+    };
+    for (const auto &c : cases) EXPECT_EQ(MarkupToHtml(QString::fromUtf8(c.markup)), QString::fromUtf8(c.html)) << c.markup;
+}
+
+TEST(Markup, MessageWithTagsUsesTheLinkLabelPlainTextAPlainLabel)
+{
+    ScopedScriptedDialogs dialogs;
+    Qt::TextFormat bold = Qt::AutoText, plain = Qt::AutoText;
+    QString boldText;
+    dialogs->push(ScriptedAnswer::Do([&](QDialog &d) {
+        auto *l = d.findChild<QLabel *>(QStringLiteral("lblMessage"));
+        bold = l->textFormat();
+        boldText = l->text();
+        d.reject();
+    }));
+    dialogs->push(ScriptedAnswer::Do([&](QDialog &d) {
+        plain = d.findChild<QLabel *>(QStringLiteral("lblMessage"))->textFormat();
+        d.reject();
+    }));
+    MsgBox(QStringLiteral("Faktura <b>123</b>\r\nje uložena"), 64);
+    MsgBox(QStringLiteral("a < b"), 64);
+    EXPECT_EQ(bold, Qt::RichText);
+    EXPECT_EQ(boldText, QStringLiteral("Faktura <b>123</b><br>je uložena"));
+    EXPECT_EQ(plain, Qt::PlainText);
+}
+
+TEST(Links, OnlyWebAndMailTargetsOpenMailtoIsEncoded)
+{
+    CaptureUrls urls;
+    EXPECT_TRUE(OpenLink(QStringLiteral("info@example.cz")));
+    EXPECT_EQ(g_opened.toString(), QStringLiteral("mailto:info@example.cz"));
+    EXPECT_TRUE(OpenLink(QStringLiteral("www.example.cz")));
+    EXPECT_EQ(g_opened.toString(), QStringLiteral("http://www.example.cz"));
+    EXPECT_TRUE(OpenLink(QStringLiteral("https://example.cz/a?b=1")));
+    for (const char *bad : {"file:///etc/passwd", "/usr/bin/xterm", "javascript:alert(1)", "smb://server/share",
+                            "calc.exe", "http://"}) {
+        g_opened.clear();
+        EXPECT_FALSE(OpenLink(QString::fromLatin1(bad))) << bad;
+        EXPECT_TRUE(g_opened.isEmpty()) << bad;
+    }
+
+    const QUrl url = MailtoUrl(QStringLiteral("a@b.cz"), QStringLiteral("Hlášení & chyba"),
+                               QStringLiteral("ř=1\r\n?x#y"));
+    EXPECT_EQ(QString::fromLatin1(url.toEncoded()),
+              QStringLiteral("mailto:a@b.cz?subject=Hl%C3%A1%C5%A1en%C3%AD%20%26%20chyba&body=%C5%99%3D1%0D%0A%3Fx%23y"));
+
+    EXPECT_TRUE(SendEmail(QStringLiteral("a@b.cz"), QStringLiteral("S"), QString(999, QLatin1Char('x')), QString()));
+    EXPECT_EQ(g_opened.scheme(), QStringLiteral("mailto"));
+    EXPECT_TRUE(urls.mailArgs.isEmpty());
+    g_opened.clear();
+    EXPECT_TRUE(SendEmail(QStringLiteral("a@b.cz"), QStringLiteral("S"), QString(1000, QLatin1Char('x')), QString()));
+    EXPECT_TRUE(g_opened.isEmpty());
+    ASSERT_FALSE(urls.mailArgs.isEmpty());
+    EXPECT_EQ(urls.mailArgs.last(), QStringLiteral("a@b.cz"));
+    EXPECT_TRUE(urls.mailArgs.contains(QStringLiteral("--body")));
+}
+
+TEST(Markup, LinkClickGoesToTheHandlerOrOpensTheLink)
+{
+    CaptureUrls urls;
+    ScopedScriptedDialogs dialogs;
+    QString clicked;
+    auto clickLink = ScriptedAnswer::Do([](QDialog &d) {
+        emit d.findChild<QLabel *>(QStringLiteral("lblMessage"))->linkActivated(QStringLiteral("podpora@example.cz"));
+        d.findChild<QPushButton *>(QStringLiteral("btn0"))->click();
+    });
+    dialogs->push(clickLink);
+    UserDialog(QStringLiteral("Pište na <link>podpora@example.cz</link>"), QString(), {QStringLiteral("OK")}, false,
+               64, {}, true, -1, true, [&](const QString &l) { clicked = l; });
+    EXPECT_EQ(clicked, QStringLiteral("podpora@example.cz"));
+    EXPECT_TRUE(g_opened.isEmpty());
+    dialogs->push(clickLink);
+    UserDialog(QStringLiteral("Pište na <link>podpora@example.cz</link>"), QString(), {QStringLiteral("OK")}, false, 64);
+    EXPECT_EQ(g_opened.toString(), QStringLiteral("mailto:podpora@example.cz"));
+}
+
+TEST(MsgBox, ScreenshotShowsCzechText)
+{
+    ScopedScriptedDialogs dialogs;
+    dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
+        EXPECT_TRUE(d.grab().save(QStringLiteral("/tmp/pelvar_msgbox.png")));
+        d.findChild<QPushButton *>(QStringLiteral("btn1"))->click();
+    }));
+    EXPECT_EQ(MsgBox(QStringLiteral("Příliš žluťoučký kůň úpěl ďábelské ódy.\r\nUložit <b>fakturu</b> "
+                                    "<color=255>č. 2024/001</color>?"),
+                     4 | 32, QStringLiteral("Uložení dokladu")),
+              IDNO);
+}

@@ -1,0 +1,115 @@
+#include "uUrSpolUtils.h"
+
+#include "Format.h"
+#include "SysUtilsMX.h"
+
+namespace {
+const QString kC0000006Text = QStringLiteral(
+    "Nastala chyba připojení k serveru. Program je nutné restartovat. Pokud se budou potíže opakovat kontaktujte "
+    "vašeho správce sítě.");
+const QString kConnectionLostDetail = QStringLiteral(
+    "Nejčastější příčinou je výpadek sítě. Může se však také jednat o poruchu disku či síťového hardware.");
+const QString kDeadlockText = QStringLiteral(
+    "Operace selhala, protože jste se pokusil/a přistoupit k datům,\r\nkteré jiný uživatel zamkl.\r\n\r\nOpakujte "
+    "poslední akci.");
+
+void logLine(const UrLogWriter *log, int severity, const QString &text, bool keepLineBreaks = false)
+{
+    if (log && *log) (*log)(severity, text, keepLineBreaks);
+}
+
+int showBox(const QString &text, int flags)
+{
+    const auto &box = GetUrReporterHooks().msgBox;
+    return box ? box(text, flags) : 0;
+}
+} // namespace
+
+const QString UrConnectionLostText = QStringLiteral("Došlo k přerušení spojení mezi aplikací a databází.");
+const QString UrDeadlockMarker = QStringLiteral(
+    "was deadlocked on lock resources with another process and has been chosen as the deadlock victim");
+
+const std::array<QString, 7> UrStavPripojeniTexty = {
+    QString(), QStringLiteral("nic"), QStringLiteral("OK"), QStringLiteral("chyba připojení"),
+    QStringLiteral("chyba integrity"), QStringLiteral("výjimka"), QStringLiteral("chyba nastavení")};
+
+UrReporterHooks &GetUrReporterHooks()
+{
+    static UrReporterHooks hooks;
+    return hooks;
+}
+
+int ClassifyException(const Exception &e)
+{
+    const auto &lost = GetUrReporterHooks().isConnectionLost;
+    if (lost && lost(e)) return uekConnectionLost;
+    if (dynamic_cast<const EErrorMX *>(&e)) return uekErrorMX;
+    if (e.message().contains(UrDeadlockMarker)) return uekDeadlock;
+    return uekOther;
+}
+
+void HandleAppException(Exception &e, bool fatal, const UrLogWriter *log, uint64_t threadId, bool showDialog,
+                        bool showAppOnExceptionError)
+{
+    if (dynamic_cast<EAbort *>(&e)) return;
+    try {
+        if (e.message().contains(QLatin1String("C0000006")))
+            e.setMessage(kC0000006Text + QStringLiteral("\r\n\r\n") + e.message());
+        const QString logText = QStringLiteral("Výjimka ") + e.className() + QStringLiteral(": ") + e.message();
+        switch (ClassifyException(e)) {
+        case uekConnectionLost:
+            logLine(log, UrLogSeverity::Info, UrConnectionLostText);
+            showBox(Format(QStringLiteral("<b>%s</b>\r\n%s"), {UrConnectionLostText, kConnectionLostDetail}),
+                    MB_ICONERROR);
+            break;
+        case uekErrorMX: {
+            const auto &err = static_cast<const EErrorMX &>(e);
+            if (err.ZapsatWarning()) logLine(log, UrLogSeverity::Warning, err.message());
+            if (showDialog) showBox(err.message(), err.Ikona());
+            break;
+        }
+        case uekDeadlock:
+            logLine(log, UrLogSeverity::Warning, logText);
+            showBox(kDeadlockText, MB_ICONWARNING);
+            break;
+        default: {
+            logLine(log, fatal ? UrLogSeverity::Fatal : UrLogSeverity::Error, logText);
+            QString detail;
+            if (showDialog) {
+                const auto &dialog = GetUrReporterHooks().showExceptionDialog;
+                if (dialog) detail = dialog(e, threadId);
+            } else {
+                QStringList report;
+                GetSystemReport(DefaultSystemReportParts, CurrentThreadId(), &report);
+                for (const QString &line : report) detail += line + QStringLiteral("\r\n");
+            }
+            logLine(log, UrLogSeverity::Error, detail, true);
+            break;
+        }
+        }
+    } catch (Exception &inner) {
+        if (!showAppOnExceptionError) return;
+        try {
+            const auto &dialog = GetUrReporterHooks().showExceptionDialog;
+            if (dialog) dialog(inner, 0);
+            showBox(QStringLiteral("Nastala chyba AppOnException.\r\n") + inner.message(), 0);
+        } catch (...) {
+        }
+    } catch (...) {
+    }
+}
+
+void ShowPozorAndLog(const QString &text, const UrLogWriter *log)
+{
+    showBox(QStringLiteral("Pozor: ") + text, MB_ICONWARNING);
+    logLine(log, UrLogSeverity::Warning, text);
+}
+
+QString DateToRelativeText(TDateTime date)
+{
+    const TDateTime today = Date();
+    if (date == today) return QStringLiteral("Dnes");
+    if (date == today - 1) return QStringLiteral("Včera");
+    if (date == today + 1) return QStringLiteral("Zítra");
+    return DateToStr(date);
+}

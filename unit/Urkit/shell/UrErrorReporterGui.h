@@ -1,0 +1,13 @@
+#pragma once
+// Joins the framework's error reporter to the visual layer: its boxes become
+// MsgBox, its exception dialog TfExceptDlgMX, and the application's exception
+// boundary reports through it. The start-up calls it once.
+
+#include <QString>
+
+class TfUvod;
+
+void ConnectUrErrorReporter();
+
+// Appends a line to the splash window's label and lets pending events run.
+void AddUvodText(TfUvod *splash, const QString &text);

@@ -1,0 +1,105 @@
+#include "ApplicationMX.h"
+
+#include "AppLog.h"
+#include "AppUtilsMX.h"
+#include "SysUtilsMX.h"
+#include "uExceptDlgMX.h"
+
+#include <QDialog>
+#include <QScreen>
+
+#include <typeinfo>
+
+namespace {
+AppExceptionHandler &handler()
+{
+    static AppExceptionHandler h;
+    return h;
+}
+
+bool &inHandler()
+{
+    static bool busy = false;
+    return busy;
+}
+} // namespace
+
+TApplicationMX::TApplicationMX(int &argc, char **argv) : QApplication(argc, argv) {}
+
+bool TApplicationMX::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        HandleBoundaryException(std::current_exception());
+        return false;
+    }
+}
+
+void SetAppExceptionHandler(AppExceptionHandler h)
+{
+    handler() = std::move(h);
+}
+
+void DefaultAppExceptionHandler(Exception &e)
+{
+    if (dynamic_cast<EAbort *>(&e)) return;
+    if (auto *err = dynamic_cast<EErrorMX *>(&e)) {
+        if (err->ZapsatWarning()) AppLogWrite(LogSeverity::Warning, err->message());
+        MsgBox(err->message(), err->Ikona(), QString());
+        return;
+    }
+    AppLogWrite(LogSeverity::Error, QStringLiteral("Výjimka %1: %2").arg(e.className(), e.message()));
+    QString report;
+    TfExceptDlgMX::ShowException(e, 0, &report);
+    if (!report.isEmpty()) AppLogWrite(LogSeverity::Error, report, true);
+}
+
+void HandleBoundaryException(std::exception_ptr p) noexcept
+{
+    try {
+        try {
+            std::rethrow_exception(p);
+        } catch (Exception &e) {
+            if (dynamic_cast<EAbort *>(&e)) return;
+            if (inHandler()) {
+                // An error while an error is being shown: log it, show nothing more.
+                AppLogWrite(LogSeverity::Error, QStringLiteral("Výjimka %1: %2").arg(e.className(), e.message()));
+                return;
+            }
+            inHandler() = true;
+            struct Clear {
+                ~Clear() { inHandler() = false; }
+            } clear;
+            if (handler()) handler()(e);
+            else DefaultAppExceptionHandler(e);
+        } catch (const std::exception &e) {
+            HandleBoundaryException(std::make_exception_ptr(Exception(QString::fromLocal8Bit(e.what()))));
+        } catch (...) {
+            HandleBoundaryException(std::make_exception_ptr(Exception(QStringLiteral("Neznámá výjimka"))));
+        }
+    } catch (...) {
+        // The handler itself failed, or the exception is of no known type.
+    }
+}
+
+void InstallControlsHooks()
+{
+    RaiseErrorHooks &raise = GetRaiseErrorHooks();
+    raise.flushKeyboardMessages = FlushKeyboardMessages;
+
+    SystemReportHooks &report = GetSystemReportHooks();
+    report.display = [](int &width, int &height, int &ppi, double &dpiFactor) {
+        if (const QScreen *s = QGuiApplication::primaryScreen()) {
+            width = s->geometry().width();
+            height = s->geometry().height();
+            ppi = qRound(s->logicalDotsPerInch());
+        }
+        dpiFactor = DPIFactor();
+    };
+    report.screenColorDepth = [] {
+        const QScreen *s = QGuiApplication::primaryScreen();
+        return s ? s->depth() : 0;
+    };
+    report.isForm = [](const QObject *o) { return o->isWidgetType() && static_cast<const QWidget *>(o)->isWindow(); };
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The start-up window: a picture and a label that gets one line per start-up step.
+
+#include "uFormMX.h"
+
+class QLabel;
+
+class TfUvod : public TFormMX {
+public:
+    explicit TfUvod(QWidget *parent = nullptr);
+
+    void SetPicture(const QPixmap &picture);
+    // Appends a line break and the text, repaints and lets pending events run.
+    void SetText(const QString &s);
+
+    QLabel *label1;
+    QLabel *Image1;
+};
