@@ -458,6 +458,19 @@ void DataSet::Delete()
     fireEvent(AfterScroll);
 }
 
+void DataSet::AppendRecord(const std::vector<Variant> &values)
+{
+    Append();
+    try {
+        for (size_t i = 0; i < values.size() && i < static_cast<size_t>(m_fields.Count()); ++i)
+            if (!values[i].isEmpty()) m_fields[static_cast<int>(i)]->SetValue(values[i]);
+        Post();
+    } catch (...) {
+        Cancel();
+        throw;
+    }
+}
+
 void DataSet::CheckBrowseMode()
 {
     CheckActive();

@@ -89,6 +89,9 @@ public:
     void Post();
     void Cancel();
     void Delete();
+    // Appends and posts a record: the values go to the fields in field
+    // order; Empty values leave a field as OnNewRecord set it.
+    void AppendRecord(const std::vector<Variant> &values);
     // Posts or cancels a pending edit: posts when something was modified.
     void CheckBrowseMode();
     // Lets the data links write their controls' pending values to the fields.

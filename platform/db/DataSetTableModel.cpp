@@ -72,15 +72,23 @@ int DataSetTableModel::CurrentModelRow() const
 
 int DataSetTableModel::viewRow(int modelRow) const
 {
-    const DataSet *ds = GetDataSet();
-    const TDataSetState state = ds->State();
-    const int current = ds->CurrentRow();
-    if (state == dsInsert) {
-        if (modelRow == current) return -1;
-        return modelRow > current ? modelRow - 1 : modelRow;
+    // The model's own idea of the pending row counts, not the dataset's
+    // state: between begin and end of a row change the old rows must show.
+    int row = modelRow;
+    if (m_pending) {
+        if (modelRow == m_pendingRow) return -1;
+        row = modelRow > m_pendingRow ? modelRow - 1 : modelRow;
+    } else {
+        const DataSet *ds = GetDataSet();
+        if (ds->State() == dsEdit && modelRow == ds->CurrentRow()) return -1;
     }
-    if (state == dsEdit && modelRow == current) return -1;
-    return modelRow;
+    // A record added or removed in the dataset before the model announced it.
+    if (m_transient == RowChange::Inserted && row >= m_transientRow) return row + 1;
+    if (m_transient == RowChange::Removed) {
+        if (row == m_transientRow) return -2;
+        if (row > m_transientRow) return row - 1;
+    }
+    return row;
 }
 
 void DataSetTableModel::rebuild()
@@ -109,21 +117,23 @@ void DataSetTableModel::editingChanged()
     if (!ds) return;
     const int expected = expectedRows();
     if (ds->State() == dsInsert && !m_pending) {
-        m_pending = true;
-        m_pendingRow = ds->CurrentRow();
-        if (expected == m_rows + 1 && m_pendingRow >= 0 && m_pendingRow <= m_rows) {
-            beginInsertRows(QModelIndex(), m_pendingRow, m_pendingRow);
+        const int row = ds->CurrentRow();
+        if (expected == m_rows + 1 && row >= 0 && row <= m_rows) {
+            beginInsertRows(QModelIndex(), row, row);
+            m_pending = true;
+            m_pendingRow = row;
             ++m_rows;
             endInsertRows();
         }
     } else if (ds->State() != dsInsert && m_pending) {
-        m_pending = false;
         if (expected == m_rows - 1 && m_pendingRow >= 0 && m_pendingRow < m_rows) {
             beginRemoveRows(QModelIndex(), m_pendingRow, m_pendingRow);
+            m_pending = false;
             --m_rows;
             endRemoveRows();
-        } else if (expected == m_rows) {
-            rowChanged(m_pendingRow);
+        } else {
+            m_pending = false;
+            if (expected == m_rows) rowChanged(m_pendingRow);
         }
         m_pendingRow = -1;
     } else if (ds->State() == dsEdit || ds->State() == dsBrowse) {
@@ -143,14 +153,20 @@ void DataSetTableModel::dataSetChanged()
         return;
     case RowChange::Removed:
         if (expected == m_rows - 1 && change.row >= 0 && change.row < m_rows) {
+            m_transient = RowChange::Removed;
+            m_transientRow = change.row;
             beginRemoveRows(QModelIndex(), change.row, change.row);
+            m_transient = RowChange::None;
             --m_rows;
             endRemoveRows();
         }
         break;
     case RowChange::Inserted:
         if (expected == m_rows + 1 && change.row >= 0 && change.row <= m_rows) {
+            m_transient = RowChange::Inserted;
+            m_transientRow = change.row;
             beginInsertRows(QModelIndex(), change.row, change.row);
+            m_transient = RowChange::None;
             ++m_rows;
             endInsertRows();
         }
@@ -204,6 +220,7 @@ QVariant DataSetTableModel::data(const QModelIndex &index, int role) const
     }
     if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::UserRole) return QVariant();
     const int row = viewRow(index.row());
+    if (row == -2) return QVariant();
     try {
         if (row < 0) {
             if (role == Qt::DisplayRole) return field->DisplayText();
@@ -229,6 +246,7 @@ QVariant DataSetTableModel::headerData(int section, Qt::Orientation orientation,
 
 Qt::ItemFlags DataSetTableModel::flags(const QModelIndex &index) const
 {
+    if (!index.isValid()) return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
     const Field *field = ColumnField(index.column());
     const DataSet *ds = GetDataSet();

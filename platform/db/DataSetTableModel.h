@@ -7,6 +7,8 @@
 // Roles: DisplayRole the display text, EditRole the edit text,
 // TextAlignmentRole the field's alignment, UserRole the value as a QVariant.
 
+#include "DataSetTypes.h"
+
 #include <QAbstractTableModel>
 #include <functional>
 #include <memory>
@@ -58,7 +60,8 @@ private:
     void recordChanged(Field *field);
     void scrolled();
     int expectedRows() const;
-    // -1 for the record in edit or insert (read through the fields), else the view row.
+    // -1 for the record in edit or insert (read through the fields), -2 for
+    // a row already gone from the dataset, else the view row.
     int viewRow(int modelRow) const;
     void rowChanged(int row);
 
@@ -69,4 +72,6 @@ private:
     bool m_pending = false;
     int m_pendingRow = -1;
     bool m_postOnSetData = true;
+    RowChange::Kind m_transient = RowChange::None;
+    int m_transientRow = -1;
 };

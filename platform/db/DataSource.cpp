@@ -12,6 +12,10 @@ DataSource::DataSource(::DataSet *dataSet)
 
 DataSource::~DataSource()
 {
+    // A source going away tells its links, not its own handlers.
+    OnStateChange = nullptr;
+    OnDataChange = nullptr;
+    OnUpdateData = nullptr;
     SetDataSet(nullptr);
     const auto links = m_links;
     for (DataLink *l : links) l->SetDataSource(nullptr);
