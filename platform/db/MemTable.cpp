@@ -258,10 +258,8 @@ void MemTable::SortByFields(const QString &order)
     DataSetChanged({RowChange::Reset, -1});
 }
 
-void MemTable::EmptyTable()
+void MemTable::ClearRecords()
 {
-    CheckActive();
-    Cancel();
     m_slotBase += static_cast<int64_t>(m_alive.size());
     m_values.clear();
     m_alive.clear();
@@ -269,6 +267,14 @@ void MemTable::EmptyTable()
     m_view.clear();
     m_tree->reset();
     viewChanged();
+    RecordsChanged(false);
+}
+
+void MemTable::EmptyTable()
+{
+    CheckActive();
+    Cancel();
+    ClearRecords();
     SetCursorAfterViewChange(Bookmark(), 0);
     DataSetChanged({RowChange::Reset, -1});
 }

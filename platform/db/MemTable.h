@@ -79,6 +79,10 @@ public:
     void RemoveRecord(Bookmark record);
 
 protected:
+    // Drops every record without notifying anyone: for a subclass's
+    // InternalRefresh before it loads again.
+    void ClearRecords();
+
     void InternalOpen() override;
     void InternalClose() override;
     int ViewCount() const override { return static_cast<int>(m_view.size()); }

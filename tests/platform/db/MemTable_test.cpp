@@ -289,3 +289,42 @@ TEST_F(TreeTest, NewAndDeletedNodesFindTheirPlace)
 }
 
 } // namespace
+
+namespace {
+
+// A table that reloads its rows from a source on Refresh, as a query does.
+class ReloadingTable : public MemTable {
+public:
+    QList<int> source;
+
+protected:
+    void InternalRefresh() override
+    {
+        ClearRecords();
+        BeginLoad(source.size());
+        for (int id : source) AppendRecordData()[0] = Variant(id);
+        EndLoad();
+    }
+};
+
+TEST(MemTableTest, RefreshReloadsThroughTheSubclass)
+{
+    ReloadingTable t;
+    t.GetFieldDefs().add(QStringLiteral("Id"), ftInteger);
+    t.Open();
+    t.SortByFields(QStringLiteral("Id DESC"));
+    t.source = {1, 2, 3};
+    QStringList events;
+    t.BeforeRefresh = [&](DataSet &) { events << QStringLiteral("BeforeRefresh"); };
+    t.AfterRefresh = [&](DataSet &) { events << QStringLiteral("AfterRefresh"); };
+    t.Refresh();
+    EXPECT_EQ(ids(t), (QList<int>{3, 2, 1}));
+    t.Last();
+    t.source = {5, 4};
+    t.Refresh();
+    EXPECT_EQ(ids(t), (QList<int>{5, 4}));
+    EXPECT_EQ(t.RecNo(), 2); // the old position, clipped
+    EXPECT_EQ(events, (QStringList{"BeforeRefresh", "AfterRefresh", "BeforeRefresh", "AfterRefresh"}));
+}
+
+} // namespace
