@@ -13,13 +13,12 @@
 // duration of a scope, as the calculation and filtering of a record need.
 class TempRecord {
 public:
-    TempRecord(DataSet &ds, const Variant *data, Variant *calc, TDataSetState state, bool changeState,
+    TempRecord(const Variant *data, Variant *calc, TDataSetState state, bool changeState,
                bool &override, const Variant *&overrideData, Variant *&overrideCalc, TDataSetState &dsState)
         : m_override(override), m_overrideData(overrideData), m_overrideCalc(overrideCalc), m_state(dsState),
           m_savedOverride(override), m_savedData(overrideData), m_savedCalc(overrideCalc), m_savedState(dsState),
           m_changeState(changeState)
     {
-        (void)ds;
         m_override = true;
         m_overrideData = data;
         m_overrideCalc = calc;
@@ -691,7 +690,7 @@ bool DataSet::RecordAccepted(const Variant *values)
 {
     if (!HasActiveFilter()) return true;
     if (HasCalcFields()) CalculateFields(values, m_filterCalc);
-    TempRecord temp(*this, values, m_filterCalc.data(), dsFilter, true, m_override, m_overrideData, m_overrideCalc,
+    TempRecord temp(values, m_filterCalc.data(), dsFilter, true, m_override, m_overrideData, m_overrideCalc,
                     m_state);
     bool accept = true;
     if (m_filter) accept = m_filter->Evaluate();
@@ -705,7 +704,7 @@ void DataSet::CalculateFields(const Variant *values, std::vector<Variant> &calc)
 {
     calc.assign(m_calcFields.size(), Variant::null());
     if (m_calcFields.empty()) return;
-    TempRecord temp(*this, values, calc.data(), dsCalcFields, true, m_override, m_overrideData, m_overrideCalc,
+    TempRecord temp(values, calc.data(), dsCalcFields, true, m_override, m_overrideData, m_overrideCalc,
                     m_state);
     for (Field *f : m_calcFields) {
         if (f->FieldKind() != fkLookup) continue;
@@ -851,7 +850,7 @@ QString DataSet::RowDisplayText(int row, Field *field)
     if (!field->OnGetText) return field->FormatValue(RowValue(row, field), true);
     if (m_state == dsInactive || row < 0 || row >= ViewCount()) return QString();
     if (HasCalcFields()) RowValue(row, field); // fills the row's calculated values
-    TempRecord temp(*this, ViewRecord(row), m_rowCalc.data(), m_state, false, m_override, m_overrideData,
+    TempRecord temp(ViewRecord(row), m_rowCalc.data(), m_state, false, m_override, m_overrideData,
                     m_overrideCalc, m_state);
     return field->DisplayText();
 }
