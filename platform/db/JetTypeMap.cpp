@@ -63,31 +63,31 @@ JetColumnType MapJetColumnType(const QString &name, const QString &args)
     return t;
 }
 
-FieldType FieldTypeOfDeclaredType(const QString &declared, int *size)
+TFieldType FieldTypeOfDeclaredType(const QString &declared, int *size)
 {
     static const QRegularExpression re(QStringLiteral(R"(^\s*([A-Za-z ]*?)\s*(?:\(\s*(\d+)\s*(?:,\s*\d+\s*)?\))?\s*$)"));
     if (size) *size = 0;
     const auto m = re.match(declared);
-    if (!m.hasMatch()) return FieldType::Unknown;
+    if (!m.hasMatch()) return ftUnknown;
     const QString base = m.captured(1).toUpper();
     const int n = m.captured(2).toInt();
     if (base == u"VARCHAR" || base == u"NVARCHAR" || base == u"CHAR" || base == u"NCHAR") {
         if (size) *size = n;
-        return FieldType::WideString;
+        return ftWideString;
     }
     struct Entry {
         const char *name;
-        FieldType type;
+        TFieldType type;
     };
     static const Entry kMap[] = {
-        {"LONGTEXT", FieldType::WideMemo}, {"TEXT", FieldType::WideMemo},      {"SMALLINT", FieldType::SmallInt},
-        {"INTEGER", FieldType::Integer},   {"INT", FieldType::Integer},        {"TINYINT", FieldType::Byte},
-        {"BIGINT", FieldType::LargeInt},   {"BIT", FieldType::Boolean},        {"DOUBLE", FieldType::Float},
-        {"FLOAT", FieldType::Float},       {"REAL", FieldType::Float},         {"CURRENCY", FieldType::Currency},
-        {"DATETIME", FieldType::DateTime}, {"DATE", FieldType::Date},          {"TIME", FieldType::Time},
-        {"BLOB", FieldType::Blob},         {"GUID", FieldType::Guid},
+        {"LONGTEXT", ftWideMemo}, {"TEXT", ftWideMemo},      {"SMALLINT", ftSmallint},
+        {"INTEGER", ftInteger},   {"INT", ftInteger},        {"TINYINT", ftByte},
+        {"BIGINT", ftLargeint},   {"BIT", ftBoolean},        {"DOUBLE", ftFloat},
+        {"FLOAT", ftFloat},       {"REAL", ftFloat},         {"CURRENCY", ftCurrency},
+        {"DATETIME", ftDateTime}, {"DATE", ftDate},          {"TIME", ftTime},
+        {"BLOB", ftBlob},         {"GUID", ftGuid},
     };
     for (const Entry &e : kMap)
         if (base == QLatin1String(e.name)) return e.type;
-    return FieldType::Unknown;
+    return ftUnknown;
 }

@@ -4,7 +4,7 @@
 // SQLite affinity: MEMO or LONGBINARY would get NUMERIC affinity and turn the
 // text '0012' into the number 12.
 
-#include "FieldType.h"
+#include "FieldTypes.h"
 
 #include <QString>
 
@@ -25,4 +25,4 @@ struct JetColumnType {
 JetColumnType MapJetColumnType(const QString &name, const QString &args);
 
 // The field type of a declared column type; `size` receives n of VARCHAR(n), else 0.
-FieldType FieldTypeOfDeclaredType(const QString &declared, int *size = nullptr);
+TFieldType FieldTypeOfDeclaredType(const QString &declared, int *size = nullptr);

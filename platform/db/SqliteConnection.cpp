@@ -324,7 +324,7 @@ QList<SqliteColumnInfo> SqliteConnection::columns(const QString &table)
                                           nullptr, nullptr, nullptr, &autoInc) == SQLITE_OK &&
             autoInc) {
             c.autoIncrement = true;
-            c.fieldType = FieldType::AutoInc;
+            c.fieldType = ftAutoInc;
         }
     }
     return out;
@@ -369,7 +369,7 @@ void SqliteConnection::refreshBooleanTriggers(const QString &table)
     dropBooleanTriggers(table);
     QStringList cols;
     for (const SqliteColumnInfo &c : columns(table))
-        if (c.fieldType == FieldType::Boolean) cols << quoted(c.name);
+        if (c.fieldType == ftBoolean) cols << quoted(c.name);
     if (cols.isEmpty()) return;
     QStringList when, set;
     for (const QString &c : cols) {

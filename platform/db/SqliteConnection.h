@@ -3,7 +3,7 @@
 // translator; the connection adds what the file format needs around it
 // (Boolean coercion, unique index names, table rebuilds for ALTER COLUMN).
 
-#include "FieldType.h"
+#include "FieldTypes.h"
 #include "SqliteCursor.h"
 
 #include <QString>
@@ -33,7 +33,7 @@ struct SqliteTableInfo {
 struct SqliteColumnInfo {
     QString name;
     QString declaredType;
-    FieldType fieldType = FieldType::Unknown;
+    TFieldType fieldType = ftUnknown;
     int size = 0;
     bool notNull = false;
     bool primaryKey = false;

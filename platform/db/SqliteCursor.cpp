@@ -23,14 +23,14 @@ SqliteCursor::SqliteCursor(sqlite3_stmt *stmt, QString sql) : m_stmt(stmt), m_sq
         c.table = str16(sqlite3_column_table_name16(stmt, i));
         c.origin = str16(sqlite3_column_origin_name16(stmt, i));
         c.type = FieldTypeOfDeclaredType(c.declared, &c.size);
-        if (c.type == FieldType::Integer && !c.origin.isEmpty()) {
+        if (c.type == ftInteger && !c.origin.isEmpty()) {
             int autoInc = 0;
             const char *dbName = sqlite3_column_database_name(stmt, i);
             if (sqlite3_table_column_metadata(db, dbName, sqlite3_column_table_name(stmt, i),
                                               sqlite3_column_origin_name(stmt, i), nullptr, nullptr, nullptr, nullptr,
                                               &autoInc) == SQLITE_OK &&
                 autoInc)
-                c.type = FieldType::AutoInc;
+                c.type = ftAutoInc;
         }
     }
 }
@@ -111,7 +111,7 @@ QVariant SqliteCursor::value(int i) const
     case SQLITE_FLOAT: {
         const double d = sqlite3_column_double(m_stmt, i);
         // Money is kept as a double; reading it back drops the binary noise beyond four decimals.
-        if (m_columns[i].type == FieldType::Currency) return QVariant(std::nearbyint(d * 10000.0) / 10000.0);
+        if (m_columns[i].type == ftCurrency) return QVariant(std::nearbyint(d * 10000.0) / 10000.0);
         return QVariant(d);
     }
     case SQLITE_TEXT: {

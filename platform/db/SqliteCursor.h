@@ -1,7 +1,7 @@
 #pragma once
 // Forward-only reading of one prepared statement's rows.
 
-#include "FieldType.h"
+#include "FieldTypes.h"
 
 #include <QString>
 #include <QVariant>
@@ -20,7 +20,7 @@ public:
     int columnCount() const { return static_cast<int>(m_columns.size()); }
     QString columnName(int i) const { return m_columns[i].name; }
     QString declaredType(int i) const { return m_columns[i].declared; }
-    FieldType fieldType(int i) const { return m_columns[i].type; }
+    TFieldType fieldType(int i) const { return m_columns[i].type; }
     // n of VARCHAR(n), else 0.
     int fieldSize(int i) const { return m_columns[i].size; }
     // Table and column a result column comes from; empty for expressions.
@@ -42,7 +42,7 @@ private:
 
     struct Column {
         QString name, declared, table, origin;
-        FieldType type = FieldType::Unknown;
+        TFieldType type = ftUnknown;
         int size = 0;
     };
     sqlite3_stmt *m_stmt = nullptr;

@@ -3,7 +3,7 @@
 // patterns and untrusted texts, the dialect table of function templates, the
 // national-character prefix of SQL Server, and the parts of a connection string.
 
-#include "FieldType.h"
+#include "FieldTypes.h"
 #include "Variant.h"
 #include "uClassMX.h"
 

@@ -5,7 +5,7 @@
 // definitions.
 
 #include "DateTime.h"
-#include "FieldType.h"
+#include "FieldTypes.h"
 #include "Variant.h"
 
 #include <QList>

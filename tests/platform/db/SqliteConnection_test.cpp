@@ -142,10 +142,10 @@ TEST_F(Connection, CatalogAndFieldTypes)
     db.execute(QStringLiteral("CREATE VIEW Prehled AS SELECT Cislo FROM Fak"));
     db.execute(QStringLiteral("CREATE INDEX Cislo ON Fak (Cislo, Rok)"));
 
-    const FieldType want[] = {FieldType::AutoInc,  FieldType::WideString, FieldType::WideString, FieldType::WideMemo,
-                              FieldType::SmallInt, FieldType::Integer,    FieldType::Byte,       FieldType::Boolean,
-                              FieldType::Float,    FieldType::Currency,   FieldType::DateTime,   FieldType::Blob,
-                              FieldType::Guid};
+    const TFieldType want[] = {ftAutoInc,  ftWideString, ftWideString, ftWideMemo,
+                              ftSmallint, ftInteger,    ftByte,       ftBoolean,
+                              ftFloat,    ftCurrency,   ftDateTime,   ftBlob,
+                              ftGuid};
     // The column probe works on an empty table.
     SqliteCursor probe = db.query(QStringLiteral("select top 1 * from Fak "));
     ASSERT_EQ(probe.columnCount(), 13);
@@ -220,7 +220,7 @@ TEST_F(Connection, StructureUpgradeAddsDropsAndChangesColumns)
 
     // Integer to Currency (Double on Jet): drop and add, then the column type changes in place.
     db.execute(QStringLiteral("ALTER TABLE Vyrobny ALTER COLUMN KonstantaElektromeru Double"));
-    EXPECT_EQ(db.columns(QStringLiteral("Vyrobny"))[3].fieldType, FieldType::Float);
+    EXPECT_EQ(db.columns(QStringLiteral("Vyrobny"))[3].fieldType, ftFloat);
     EXPECT_EQ(value(QStringLiteral("SELECT KonstantaElektromeru FROM Vyrobny")).toDouble(), 3.0);
     EXPECT_EQ(value(QStringLiteral("SELECT Pozn FROM Vyrobny")).toString(), QStringLiteral("007"));
     EXPECT_EQ(db.indexes(QStringLiteral("Vyrobny")).size(), 1);

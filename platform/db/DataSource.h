@@ -1,0 +1,61 @@
+#pragma once
+// Connects data links (controls, grids, view models) to a dataset and passes
+// the dataset's notifications on to them.
+
+#include "DataSetTypes.h"
+
+#include <functional>
+#include <vector>
+
+class DataLink;
+class DataSet;
+class DataSource;
+class Field;
+
+using DataSourceNotifyEvent = std::function<void(DataSource &)>;
+using DataChangeEvent = std::function<void(DataSource &, Field *field)>;
+
+class DataSource {
+public:
+    DataSource() = default;
+    explicit DataSource(::DataSet *dataSet);
+    ~DataSource();
+    DataSource(const DataSource &) = delete;
+    DataSource &operator=(const DataSource &) = delete;
+
+    ::DataSet *GetDataSet() const { return m_dataSet; }
+    void SetDataSet(::DataSet *dataSet);
+    // A disabled source reports its dataset as inactive to the links.
+    bool Enabled() const { return m_enabled; }
+    void SetEnabled(bool enabled);
+    // Whether controls may put the dataset into edit; on by default.
+    bool AutoEdit() const { return m_autoEdit; }
+    void SetAutoEdit(bool autoEdit) { m_autoEdit = autoEdit; }
+    // The dataset's state as the links see it.
+    TDataSetState State() const { return m_state; }
+    // Puts a browsing dataset into edit when AutoEdit is on.
+    void Edit();
+    bool IsLinkedTo(const ::DataSet *dataSet) const;
+
+    DataSourceNotifyEvent OnStateChange;
+    // The field is null unless one field changed.
+    DataChangeEvent OnDataChange;
+    DataSourceNotifyEvent OnUpdateData;
+
+private:
+    friend class DataLink;
+    friend class DataSet;
+    void DataEvent(TDataEvent event, Field *field);
+    void updateState();
+    void setState(TDataSetState state);
+    void notifyLinks(TDataEvent event, Field *field);
+    void addLink(DataLink *link);
+    void removeLink(DataLink *link);
+    void dataSetDestroyed();
+
+    ::DataSet *m_dataSet = nullptr;
+    bool m_enabled = true;
+    bool m_autoEdit = true;
+    TDataSetState m_state = dsInactive;
+    std::vector<DataLink *> m_links;
+};

@@ -1,0 +1,99 @@
+#include "FieldTypes.h"
+
+static_assert(ftWideString == 24 && ftLargeint == 25 && ftGuid == 35 && ftWideMemo == 39 && ftSingle == 51,
+              "field type ordinals must stay Delphi's");
+
+QString FieldTypeName(TFieldType type)
+{
+    static const char *const names[] = {
+        "Unknown", "String", "Smallint", "Integer", "Word", "Boolean", "Float", "Currency", "BCD", "Date",
+        "Time", "DateTime", "Bytes", "VarBytes", "AutoInc", "Blob", "Memo", "Graphic", "FmtMemo", "ParadoxOle",
+        "DBaseOle", "TypedBinary", "Cursor", "FixedChar", "WideString", "Largeint", "ADT", "Array", "Reference",
+        "DataSet", "OraBlob", "OraClob", "Variant", "Interface", "IDispatch", "Guid", "TimeStamp", "FMTBcd",
+        "FixedWideChar", "WideMemo", "OraTimeStamp", "OraInterval", "LongWord", "Shortint", "Byte", "Extended",
+        "Connection", "Params", "Stream", "TimeStampOffset", "Object", "Single"};
+    if (type < 0 || type > ftSingle) return QStringLiteral("Unknown");
+    return QString::fromLatin1(names[type]);
+}
+
+bool IsStringFieldType(TFieldType type)
+{
+    switch (type) {
+    case ftString: case ftFixedChar: case ftWideString: case ftFixedWideChar: case ftGuid: return true;
+    default: return false;
+    }
+}
+
+bool IsMemoFieldType(TFieldType type)
+{
+    switch (type) {
+    case ftMemo: case ftFmtMemo: case ftWideMemo: case ftOraClob: return true;
+    default: return false;
+    }
+}
+
+bool IsTextFieldType(TFieldType type)
+{
+    return IsStringFieldType(type) || IsMemoFieldType(type);
+}
+
+bool IsIntegerFieldType(TFieldType type)
+{
+    switch (type) {
+    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint: case ftLongWord:
+    case ftShortint: case ftByte: return true;
+    default: return false;
+    }
+}
+
+bool IsFloatFieldType(TFieldType type)
+{
+    return type == ftFloat || type == ftSingle || type == ftExtended;
+}
+
+bool IsMoneyFieldType(TFieldType type)
+{
+    return type == ftCurrency || type == ftBCD || type == ftFMTBcd;
+}
+
+bool IsNumericFieldType(TFieldType type)
+{
+    return IsIntegerFieldType(type) || IsFloatFieldType(type) || IsMoneyFieldType(type);
+}
+
+bool IsDateTimeFieldType(TFieldType type)
+{
+    return type == ftDate || type == ftTime || type == ftDateTime || type == ftTimeStamp || type == ftOraTimeStamp;
+}
+
+bool IsBinaryFieldType(TFieldType type)
+{
+    switch (type) {
+    case ftBytes: case ftVarBytes: case ftBlob: case ftGraphic: case ftTypedBinary: case ftParadoxOle:
+    case ftDBaseOle: case ftOraBlob: return true;
+    default: return false;
+    }
+}
+
+VarTypeCode FieldValueVarType(TFieldType type)
+{
+    switch (type) {
+    case ftSmallint: return varSmallint;
+    case ftInteger: case ftAutoInc: return varInteger;
+    case ftWord: return varWord;
+    case ftLongWord: return varLongWord;
+    case ftShortint: return varShortInt;
+    case ftByte: return varByte;
+    case ftLargeint: return varInt64;
+    case ftBoolean: return varBoolean;
+    case ftFloat: case ftExtended: return varDouble;
+    case ftSingle: return varSingle;
+    case ftCurrency: case ftBCD: case ftFMTBcd: return varCurrency;
+    case ftDate: case ftTime: case ftDateTime: case ftTimeStamp: case ftOraTimeStamp: return varDate;
+    default:
+        // Binary values are byte strings: one character per byte.
+        if (IsBinaryFieldType(type)) return varString;
+        if (type == ftVariant || type == ftUnknown) return varEmpty;
+        return varUString;
+    }
+}

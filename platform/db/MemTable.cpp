@@ -1,0 +1,453 @@
+#include "MemTable.h"
+
+#include "DatabaseError.h"
+#include "Field.h"
+#include "MemTableTree.h"
+
+#include <QCollator>
+#include <QCollatorSortKey>
+#include <QLocale>
+#include <algorithm>
+
+MemTable::MemTable() : m_tree(std::make_unique<MemTableTree>(*this)) {}
+
+MemTable::~MemTable() = default;
+
+// --- Storage ---
+
+int MemTable::newSlot()
+{
+    const int slot = static_cast<int>(m_alive.size());
+    m_values.resize(m_values.size() + static_cast<size_t>(m_cols), Variant::null());
+    m_alive.push_back(1);
+    return slot;
+}
+
+void MemTable::freeSlot(int slot)
+{
+    m_alive[static_cast<size_t>(slot)] = 0;
+    Variant *rec = slotData(slot);
+    for (int c = 0; c < m_cols; ++c) rec[c] = Variant::null();
+}
+
+int MemTable::slotOf(Bookmark b) const
+{
+    if (b.isNull()) return -1;
+    const int64_t slot = b.id() - m_slotBase;
+    if (slot < 0 || slot >= static_cast<int64_t>(m_alive.size()) || !m_alive[static_cast<size_t>(slot)]) return -1;
+    return static_cast<int>(slot);
+}
+
+void MemTable::eraseFromList(int slot)
+{
+    const auto it = std::find(m_list.begin(), m_list.end(), slot);
+    if (it != m_list.end()) m_list.erase(it);
+}
+
+void MemTable::InternalOpen()
+{
+    m_slotBase += static_cast<int64_t>(m_alive.size());
+    m_cols = DataColumnCount();
+    m_values.clear();
+    m_alive.clear();
+    m_list.clear();
+    m_view.clear();
+    m_tree->reset();
+    viewChanged();
+    rebuildView(); // resolves the sort order, so a bad one fails the open
+}
+
+void MemTable::InternalClose()
+{
+    m_slotBase += static_cast<int64_t>(m_alive.size());
+    m_values.clear();
+    m_values.shrink_to_fit();
+    m_alive.clear();
+    m_list.clear();
+    m_view.clear();
+    m_viewPos.clear();
+    m_tree->reset();
+    viewChanged();
+}
+
+const Variant *MemTable::ViewRecord(int row) const
+{
+    return slotData(m_view[static_cast<size_t>(row)]);
+}
+
+Bookmark MemTable::ViewBookmark(int row) const
+{
+    if (row < 0 || row >= ViewCount()) return Bookmark();
+    return toBookmark(m_view[static_cast<size_t>(row)]);
+}
+
+int MemTable::ViewRowOf(Bookmark bookmark) const
+{
+    const int slot = slotOf(bookmark);
+    if (slot < 0) return -1;
+    if (m_viewPosDirty || m_viewPos.size() != m_alive.size()) {
+        m_viewPos.assign(m_alive.size(), -1);
+        for (size_t i = 0; i < m_view.size(); ++i) m_viewPos[static_cast<size_t>(m_view[i])] = static_cast<int>(i);
+        m_viewPosDirty = false;
+    }
+    return m_viewPos[static_cast<size_t>(slot)];
+}
+
+int MemTable::InternalPost(int row, bool inserting, std::vector<Variant> &values)
+{
+    if (!inserting) {
+        const int slot = m_view[static_cast<size_t>(row)];
+        std::move(values.begin(), values.end(), slotData(slot));
+        if (m_tree->Active()) {
+            rebuildView();
+            return std::max(0, ViewRowOf(toBookmark(slot)));
+        }
+        return row;
+    }
+    const int slot = newSlot();
+    std::move(values.begin(), values.end(), slotData(slot));
+    if (row < ViewCount()) {
+        const int before = m_view[static_cast<size_t>(row)];
+        m_list.insert(std::find(m_list.begin(), m_list.end(), before), slot);
+        m_view.insert(m_view.begin() + row, slot);
+    } else {
+        m_list.push_back(slot);
+        m_view.push_back(slot);
+        row = ViewCount() - 1;
+    }
+    viewChanged();
+    if (m_tree->Active()) {
+        m_tree->applyExpansion(slot);
+        return std::max(0, ViewRowOf(toBookmark(slot)));
+    }
+    return row;
+}
+
+void MemTable::InternalDelete(int row)
+{
+    const int slot = m_view[static_cast<size_t>(row)];
+    m_view.erase(m_view.begin() + row);
+    eraseFromList(slot);
+    freeSlot(slot);
+    viewChanged();
+    if (m_tree->Active()) rebuildView();
+}
+
+void MemTable::InternalResync()
+{
+    rebuildView();
+}
+
+// --- View ---
+
+std::vector<MemTable::SortItem> MemTable::parseSortOrder(const QString &order) const
+{
+    std::vector<SortItem> items;
+    QString normalized = order;
+    normalized.replace(QLatin1Char(';'), QLatin1Char(','));
+    for (const QString &part : normalized.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        QStringList words = part.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.isEmpty()) continue;
+        bool descending = false;
+        if (words.size() > 1) {
+            const QString dir = words.last();
+            if (dir.compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0) descending = true;
+            if (descending || dir.compare(QLatin1String("ASC"), Qt::CaseInsensitive) == 0) words.removeLast();
+        }
+        items.push_back({FieldByName(words.join(QLatin1Char(' '))), descending});
+    }
+    return items;
+}
+
+namespace {
+struct SortColumn {
+    bool descending = false;
+    bool text = false;
+    std::vector<uint8_t> isNull;
+    std::vector<double> numbers;
+    std::vector<QCollatorSortKey> keys;
+};
+} // namespace
+
+void MemTable::sortSlots(std::vector<int> &candidates)
+{
+    const std::vector<SortItem> items = parseSortOrder(m_sortOrder);
+    if (items.empty() || candidates.size() < 2) return;
+    const size_t n = candidates.size();
+    QCollator collator{QLocale(QLocale::Czech, QLocale::CzechRepublic)};
+    collator.setCaseSensitivity(TextCaseInsensitive() ? Qt::CaseInsensitive : Qt::CaseSensitive);
+
+    // Keys are computed once per record: the comparisons then only touch
+    // numbers and collation keys.
+    std::vector<SortColumn> columns(items.size());
+    for (size_t k = 0; k < items.size(); ++k) {
+        const Field *f = items[k].field;
+        SortColumn &col = columns[k];
+        col.descending = items[k].descending;
+        col.text = IsTextFieldType(f->DataType()) || f->DataType() == ftUnknown || f->DataType() == ftVariant;
+        col.isNull.resize(n);
+        if (col.text) col.keys.reserve(n);
+        else col.numbers.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            const Variant v = RecordFieldValue(slotData(candidates[i]), f);
+            col.isNull[i] = v.isClear();
+            if (col.text) {
+                col.keys.push_back(collator.sortKey(v.isClear() ? QString() : v.toString()));
+            } else if (!v.isClear()) {
+                try {
+                    col.numbers[i] = v.toDouble();
+                } catch (const Exception &) {
+                    col.numbers[i] = 0;
+                }
+            }
+        }
+    }
+    std::vector<int> order(n);
+    for (size_t i = 0; i < n; ++i) order[i] = static_cast<int>(i);
+    std::stable_sort(order.begin(), order.end(), [&columns](int a, int b) {
+        for (const SortColumn &col : columns) {
+            const bool na = col.isNull[static_cast<size_t>(a)], nb = col.isNull[static_cast<size_t>(b)];
+            int c;
+            if (na || nb) {
+                c = na == nb ? 0 : na ? -1 : 1;
+            } else if (col.text) {
+                c = col.keys[static_cast<size_t>(a)].compare(col.keys[static_cast<size_t>(b)]);
+            } else {
+                const double x = col.numbers[static_cast<size_t>(a)], y = col.numbers[static_cast<size_t>(b)];
+                c = x < y ? -1 : x > y ? 1 : 0;
+            }
+            if (c != 0) return col.descending ? c > 0 : c < 0;
+        }
+        return false;
+    });
+    std::vector<int> sorted(n);
+    for (size_t i = 0; i < n; ++i) sorted[i] = candidates[static_cast<size_t>(order[i])];
+    candidates.swap(sorted);
+}
+
+void MemTable::rebuildView()
+{
+    std::vector<int> candidates;
+    if (HasActiveFilter()) {
+        candidates.reserve(m_list.size());
+        for (int slot : m_list)
+            if (RecordAccepted(slotData(slot))) candidates.push_back(slot);
+    } else {
+        candidates = m_list;
+    }
+    sortSlots(candidates);
+    if (m_tree->Active()) m_view = m_tree->build(candidates);
+    else m_view.swap(candidates);
+    viewChanged();
+    RecordsChanged(false);
+}
+
+void MemTable::SortByFields(const QString &order)
+{
+    if (!Active()) {
+        m_sortOrder = order;
+        return;
+    }
+    CheckBrowseMode();
+    parseSortOrder(order); // unknown names raise before anything changes
+    m_sortOrder = order;
+    const Bookmark b = GetBookmark();
+    const int row = CurrentRow();
+    rebuildView();
+    SetCursorAfterViewChange(b, row);
+    DataSetChanged({RowChange::Reset, -1});
+}
+
+void MemTable::ClearRecords()
+{
+    m_slotBase += static_cast<int64_t>(m_alive.size());
+    m_values.clear();
+    m_alive.clear();
+    m_list.clear();
+    m_view.clear();
+    m_tree->reset();
+    viewChanged();
+    RecordsChanged(false);
+}
+
+void MemTable::EmptyTable()
+{
+    CheckActive();
+    Cancel();
+    ClearRecords();
+    SetCursorAfterViewChange(Bookmark(), 0);
+    DataSetChanged({RowChange::Reset, -1});
+}
+
+// --- Bulk loading ---
+
+void MemTable::BeginLoad(qsizetype expectedRecords)
+{
+    CheckActive();
+    CheckBrowseMode();
+    if (m_loading) Error(QStringLiteral("BeginLoad called twice"));
+    m_loading = true;
+    m_loadFirstSlot = static_cast<int>(m_alive.size());
+    if (expectedRecords > 0) {
+        m_values.reserve(m_values.size() + static_cast<size_t>(expectedRecords) * static_cast<size_t>(m_cols));
+        m_alive.reserve(m_alive.size() + static_cast<size_t>(expectedRecords));
+        m_list.reserve(m_list.size() + static_cast<size_t>(expectedRecords));
+    }
+}
+
+Variant *MemTable::AppendRecordData()
+{
+    if (!m_loading) Error(QStringLiteral("AppendRecordData outside BeginLoad/EndLoad"));
+    const int slot = newSlot();
+    m_list.push_back(slot);
+    return slotData(slot);
+}
+
+void MemTable::normalizeSlots(int fromSlot)
+{
+    for (int c = 0; c < m_cols; ++c) {
+        const Field *f = DataColumnField(c);
+        const VarTypeCode target = FieldValueVarType(f->DataType());
+        if (target == varEmpty) continue;
+        for (int slot = fromSlot; slot < static_cast<int>(m_alive.size()); ++slot) {
+            Variant &v = slotData(slot)[c];
+            if (v.isEmpty()) v = Variant::null();
+            else if (!v.isNull() && v.type() != target) v = f->Coerce(v);
+        }
+    }
+}
+
+void MemTable::rollbackLoad()
+{
+    m_loading = false;
+    m_values.resize(static_cast<size_t>(m_loadFirstSlot) * static_cast<size_t>(m_cols));
+    m_alive.resize(static_cast<size_t>(m_loadFirstSlot));
+    m_list.erase(std::remove_if(m_list.begin(), m_list.end(), [this](int s) { return s >= m_loadFirstSlot; }),
+                 m_list.end());
+    viewChanged();
+}
+
+void MemTable::EndLoad()
+{
+    if (!m_loading) return;
+    m_loading = false;
+    try {
+        normalizeSlots(m_loadFirstSlot);
+    } catch (...) {
+        rollbackLoad();
+        throw;
+    }
+    const Bookmark b = GetBookmark();
+    const int row = CurrentRow();
+    rebuildView();
+    SetCursorAfterViewChange(b, row);
+    DataSetChanged({RowChange::Reset, -1});
+}
+
+int MemTable::DataColumnOf(const QString &name) const
+{
+    for (int c = 0; c < DataColumnCount(); ++c)
+        if (DataColumnField(c)->FieldName().compare(name, Qt::CaseInsensitive) == 0) return c;
+    return -1;
+}
+
+void MemTable::CopyStructure(const DataSet &source)
+{
+    CheckInactive();
+    ClearFields();
+    GetFieldDefs().clear();
+    for (const auto &f : source.GetFields()) {
+        if (f->FieldKind() != fkData && f->FieldKind() != fkInternalCalc) continue;
+        FieldDef &def = GetFieldDefs().add(f->FieldName(), f->DataType(), f->Size(), f->Required());
+        def.precision = f->Precision();
+    }
+}
+
+void MemTable::CopyRows(DataSet &source)
+{
+    std::vector<Field *> map(static_cast<size_t>(m_cols), nullptr);
+    for (int c = 0; c < m_cols; ++c) map[static_cast<size_t>(c)] = source.FindField(DataColumnField(c)->FieldName());
+    const int n = source.RecordCount();
+    BeginLoad(n);
+    try {
+        for (int row = 0; row < n; ++row) {
+            Variant *rec = AppendRecordData();
+            for (int c = 0; c < m_cols; ++c)
+                if (Field *f = map[static_cast<size_t>(c)]) rec[c] = source.RowValue(row, f);
+        }
+    } catch (...) {
+        rollbackLoad();
+        throw;
+    }
+    EndLoad();
+}
+
+// --- Records without the cursor ---
+
+Variant MemTable::RecordValue(Bookmark record, const Field *field) const
+{
+    const int slot = slotOf(record);
+    if (slot < 0 || !field) return Variant::null();
+    const int c = DataColumnOf(field->FieldName());
+    if (c < 0 || DataColumnField(c) != field) return Variant::null();
+    return slotData(slot)[c];
+}
+
+void MemTable::SetRecordValue(Bookmark record, const Field *field, const Variant &value, bool notify)
+{
+    const int slot = slotOf(record);
+    if (slot < 0) Error(QString::fromLatin1(DbText::RecordNotFound));
+    const int c = DataColumnOf(field->FieldName());
+    if (c < 0 || DataColumnField(c) != field) DatabaseErrorFmt(DbText::FieldNotFound, {field->FieldName()}, Name());
+    slotData(slot)[c] = field->Coerce(value);
+    RecordsChanged(false);
+    if (notify) {
+        const int row = ViewRowOf(record);
+        if (row >= 0) DataSetChanged({RowChange::Updated, row});
+    }
+}
+
+Bookmark MemTable::AddRecord(const std::vector<Variant> &values)
+{
+    CheckActive();
+    const int slot = newSlot();
+    Variant *rec = slotData(slot);
+    try {
+        for (int c = 0; c < m_cols && c < static_cast<int>(values.size()); ++c)
+            rec[c] = DataColumnField(c)->Coerce(values[static_cast<size_t>(c)]);
+    } catch (...) {
+        m_values.resize(static_cast<size_t>(slot) * static_cast<size_t>(m_cols));
+        m_alive.pop_back();
+        throw;
+    }
+    m_list.push_back(slot);
+    const Bookmark current = GetBookmark();
+    const int currentRow = CurrentRow();
+    if (m_tree->Active()) {
+        rebuildView();
+    } else if (RecordAccepted(slotData(slot))) {
+        m_view.push_back(slot);
+        viewChanged();
+    }
+    if (State() == dsBrowse) SetCursorAfterViewChange(current, currentRow);
+    const int row = ViewRowOf(toBookmark(slot));
+    DataSetChanged(m_tree->Active() || row < 0 ? RowChange{RowChange::Reset, -1} : RowChange{RowChange::Inserted, row});
+    return toBookmark(slot);
+}
+
+void MemTable::RemoveRecord(Bookmark record)
+{
+    const int slot = slotOf(record);
+    if (slot < 0) return;
+    if ((State() == dsEdit && GetBookmark() == record)) Cancel();
+    const Bookmark current = GetBookmark();
+    const int currentRow = CurrentRow();
+    const int row = ViewRowOf(record);
+    if (row >= 0) m_view.erase(m_view.begin() + row);
+    eraseFromList(slot);
+    freeSlot(slot);
+    viewChanged();
+    if (m_tree->Active()) rebuildView();
+    if (State() == dsBrowse) SetCursorAfterViewChange(current, row >= 0 && row < currentRow ? currentRow - 1 : currentRow);
+    DataSetChanged(row >= 0 && !m_tree->Active() ? RowChange{RowChange::Removed, row} : RowChange{RowChange::Reset, -1});
+}

@@ -1,0 +1,130 @@
+#pragma once
+// An in-memory record store behind the dataset interface: the table behind
+// every list. Records are kept in one contiguous block, row after row; the
+// view (what the cursor walks) is the stored order, filtered, sorted and
+// optionally arranged as a tree (TreeList).
+//
+// Sorting is stable; text compares by Czech rules, ignoring case unless
+// TextCaseInsensitive is switched off; Null sorts first. A record edited or
+// appended keeps its place in the view until the view is rebuilt (Resync,
+// SortByFields, Filtered, Refresh), so a grid row does not jump while the
+// user works in it.
+//
+// Providers fill the table in bulk (BeginLoad/AppendRecordData/EndLoad)
+// without per-record events; a database-backed subclass overrides
+// InternalRefresh to reload and WriteRecord/WriteDelete to write changes back.
+
+#include "DataSet.h"
+
+#include <memory>
+
+class MemTableTree;
+
+class MemTable : public DataSet {
+public:
+    MemTable();
+    ~MemTable() override;
+
+    // Opens an empty table structured by the fields, else by the field definitions.
+    void CreateDataSet() { Open(); }
+    // Removes every record (no events but one data-set change).
+    void EmptyTable();
+
+    // "Nazev, Datum DESC": field names separated by "," or ";", each
+    // optionally followed by ASC or DESC. Empty restores the stored order.
+    void SortByFields(const QString &order);
+    const QString &SortOrder() const { return m_sortOrder; }
+
+    MemTableTree &TreeList() { return *m_tree; }
+    const MemTableTree &TreeList() const { return *m_tree; }
+
+    // --- Bulk loading ---
+    // Between BeginLoad and EndLoad records are appended without events; the
+    // view is rebuilt and the links notified once at EndLoad. Values are
+    // converted to the fields' types there; a value that does not convert
+    // drops the whole load and raises.
+    void BeginLoad(qsizetype expectedRecords = 0);
+    // The data-column values (DataColumnCount(), in data-field order, Null)
+    // of a new record; valid until the next call.
+    Variant *AppendRecordData();
+    void EndLoad();
+    bool Loading() const { return m_loading; }
+    // The data column of a field name, -1 when none.
+    int DataColumnOf(const QString &name) const;
+    int ColumnCount() const { return DataColumnCount(); }
+    Field *ColumnField(int column) const { return DataColumnField(column); }
+
+    // Appends every row of the source's view, fields matched by name
+    // (source fields without a column here are skipped, columns without a
+    // source field stay Null).
+    void CopyRows(DataSet &source);
+    // The closed table takes the source's data fields as its definitions.
+    void CopyStructure(const DataSet &source);
+
+    // --- Records without the cursor and without events ---
+    // All records in stored order, also those the filter hides.
+    int StoredRecordCount() const { return static_cast<int>(m_list.size()); }
+    Bookmark StoredRecord(int index) const { return toBookmark(m_list.at(static_cast<size_t>(index))); }
+    Bookmark RowBookmark(int row) const { return ViewBookmark(row); }
+    int RowOf(Bookmark record) const { return ViewRowOf(record); }
+    bool RecordExists(Bookmark record) const { return slotOf(record) >= 0; }
+    Variant RecordValue(Bookmark record, const Field *field) const;
+    // Writes a data field's value (converted) into a stored record; with
+    // `notify` the links learn that the row changed.
+    void SetRecordValue(Bookmark record, const Field *field, const Variant &value, bool notify = false);
+    // Adds a record at the end of the stored order and of the view (when the
+    // filter accepts it); the cursor stays. One data-set change.
+    Bookmark AddRecord(const std::vector<Variant> &values);
+    // Removes a record from memory; one data-set change.
+    void RemoveRecord(Bookmark record);
+
+protected:
+    // Drops every record without notifying anyone: for a subclass's
+    // InternalRefresh before it loads again.
+    void ClearRecords();
+
+    void InternalOpen() override;
+    void InternalClose() override;
+    int ViewCount() const override { return static_cast<int>(m_view.size()); }
+    const Variant *ViewRecord(int row) const override;
+    Bookmark ViewBookmark(int row) const override;
+    int ViewRowOf(Bookmark bookmark) const override;
+    int InternalPost(int row, bool inserting, std::vector<Variant> &values) override;
+    void InternalDelete(int row) override;
+    void InternalResync() override;
+
+private:
+    friend class MemTableTree;
+
+    struct SortItem {
+        Field *field;
+        bool descending;
+    };
+
+    const Variant *slotData(int slot) const { return m_values.data() + static_cast<size_t>(slot) * m_cols; }
+    Variant *slotData(int slot) { return m_values.data() + static_cast<size_t>(slot) * m_cols; }
+    int newSlot();
+    void freeSlot(int slot);
+    int slotOf(Bookmark b) const;
+    Bookmark toBookmark(int slot) const { return Bookmark(m_slotBase + slot); }
+    void rebuildView();
+    void sortSlots(std::vector<int> &candidates);
+    std::vector<SortItem> parseSortOrder(const QString &order) const;
+    void normalizeSlots(int fromSlot);
+    void rollbackLoad();
+    void eraseFromList(int slot);
+    void viewChanged() { m_viewPosDirty = true; }
+
+    int m_cols = 0;
+    std::vector<Variant> m_values;
+    std::vector<uint8_t> m_alive;
+    std::vector<int> m_list; // live candidates in stored order
+    std::vector<int> m_view; // visible candidates in view order
+    mutable std::vector<int> m_viewPos;
+    mutable bool m_viewPosDirty = true;
+    int64_t m_slotBase = 0;
+    QString m_sortOrder;
+    bool m_loading = false;
+    int m_loadFirstSlot = 0;
+    std::unique_ptr<MemTableTree> m_tree;
+};

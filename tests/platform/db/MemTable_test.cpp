@@ -1,0 +1,330 @@
+#include "DataLink.h"
+#include "DataSource.h"
+#include "DatabaseError.h"
+#include "DbTestSupport.h"
+#include "MemTableTree.h"
+
+namespace {
+
+class CountingLink : public DataLink {
+public:
+    int changes = 0;
+    int records = 0;
+
+protected:
+    void DataSetChanged() override { ++changes; }
+    void RecordChanged(Field *) override { ++records; }
+};
+
+QStringList names(DataSet &ds)
+{
+    QStringList out;
+    Field *f = ds.FieldByName(QStringLiteral("Nazev"));
+    for (int row = 0; row < ds.RecordCount(); ++row) out << ds.RowValue(row, f).toString();
+    return out;
+}
+
+TEST(MemTableTest, SortsByCzechRulesStablyAndByDirection)
+{
+    MemTable t;
+    openSampleTable(t);
+    appendRows(t, {{1, "chata"}, {2, "Hrad"}, {3, "čáp"}, {4, "Cesta"}, {5, "hrad"}, {6, "Zámek"}, {7, "ŽÁBA"}});
+    t.Append();
+    t.FieldByName(QStringLiteral("Id"))->SetAsInteger(8);
+    t.Post(); // Nazev Null
+    t.SortByFields(QStringLiteral("Nazev"));
+    EXPECT_EQ(ids(t), (QList<int>{8, 4, 3, 2, 5, 1, 6, 7})); // ch after h; Hrad/hrad keep their order
+    t.SortByFields(QStringLiteral("Nazev DESC, Id DESC"));
+    EXPECT_EQ(ids(t), (QList<int>{7, 6, 1, 5, 2, 3, 4, 8}));
+    t.SortByFields(QStringLiteral("Nazev;Id desc"));
+    EXPECT_EQ(ids(t), (QList<int>{8, 4, 3, 5, 2, 1, 6, 7}));
+    t.SortByFields(QString());
+    EXPECT_EQ(ids(t), (QList<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+    t.SetTextCaseInsensitive(false);
+    t.SortByFields(QStringLiteral("Nazev"));
+    EXPECT_EQ(ids(t).mid(3, 2), (QList<int>{5, 2})); // lower case first when case counts
+    EXPECT_THROW(t.SortByFields(QStringLiteral("Neni")), EDatabaseError);
+}
+
+TEST(MemTableTest, SortKeepsTheCurrentRecordAndNumbersSortByValue)
+{
+    MemTable t;
+    openSampleTable(t);
+    const Currency amounts[] = {Currency(10), Currency(-5), Currency(100), Currency::fromRaw(5)};
+    int id = 0;
+    for (Currency c : amounts) t.AppendRecord({Variant(++id), Variant("x"), Variant(c)});
+    t.Locate(QStringLiteral("Id"), Variant(3));
+    t.SortByFields(QStringLiteral("Castka"));
+    EXPECT_EQ(ids(t), (QList<int>{2, 4, 1, 3}));
+    EXPECT_EQ(t.FieldByName(QStringLiteral("Id"))->AsInteger(), 3);
+    EXPECT_EQ(t.RecNo(), 4);
+    // The sort survives a reopen of the view.
+    t.Resync();
+    EXPECT_EQ(ids(t), (QList<int>{2, 4, 1, 3}));
+}
+
+TEST(MemTableTest, BulkLoadNotifiesOnceAndConvertsValues)
+{
+    MemTable t;
+    openSampleTable(t);
+    DataSource src(&t);
+    CountingLink link;
+    link.SetDataSource(&src);
+    QStringList events;
+    recordEvents(t, events);
+
+    t.BeginLoad(3);
+    for (int i = 1; i <= 3; ++i) {
+        Variant *rec = t.AppendRecordData();
+        rec[0] = Variant(int64_t(i)); // a provider delivers 64-bit integers
+        rec[1] = Variant(QStringLiteral("Řádek %1").arg(i));
+        rec[2] = Variant(1.25 * i);   // and floats for money
+        rec[3] = Variant(41340.0);    // and plain numbers for dates
+    }
+    t.EndLoad();
+    EXPECT_TRUE(events.isEmpty());
+    EXPECT_EQ(link.changes, 1);
+    EXPECT_EQ(t.RecordCount(), 3);
+    EXPECT_EQ(t.RecNo(), 1);
+    t.Last();
+    EXPECT_EQ(t.FieldByName(QStringLiteral("Id"))->Value().type(), varInteger);
+    EXPECT_EQ(t.FieldByName(QStringLiteral("Castka"))->AsCurrency(), Currency::fromRaw(37500));
+    EXPECT_EQ(t.FieldByName(QStringLiteral("Datum"))->Value().type(), varDate);
+
+    // A value that does not convert drops the whole load.
+    t.BeginLoad();
+    t.AppendRecordData()[0] = Variant(7);
+    t.AppendRecordData()[0] = Variant("sedm");
+    EXPECT_THROW(t.EndLoad(), EDatabaseError);
+    EXPECT_EQ(t.RecordCount(), 3);
+    EXPECT_EQ(t.StoredRecordCount(), 3);
+}
+
+TEST(MemTableTest, CopiesStructureAndRowsByFieldName)
+{
+    MemTable src;
+    openSampleTable(src);
+    appendRows(src, {{1, "a"}, {2, "b"}});
+    src.SortByFields(QStringLiteral("Id desc"));
+
+    MemTable copy;
+    copy.CopyStructure(src);
+    copy.Open();
+    copy.CopyRows(src);
+    EXPECT_EQ(ids(copy), (QList<int>{2, 1})); // in the source's view order
+    EXPECT_EQ(copy.FieldByName(QStringLiteral("Nazev"))->Size(), 20);
+
+    MemTable partial; // only some columns, one extra
+    partial.GetFieldDefs().add(QStringLiteral("NAZEV"), ftWideString, 20);
+    partial.GetFieldDefs().add(QStringLiteral("Jine"), ftInteger);
+    partial.Open();
+    partial.CopyRows(src);
+    EXPECT_EQ(names(partial), (QStringList{"b", "a"}));
+    EXPECT_TRUE(partial.RowValue(0, partial.FieldByName(QStringLiteral("Jine"))).isNull());
+}
+
+TEST(MemTableTest, RecordsAreReadAndWrittenWithoutTheCursor)
+{
+    MemTable t;
+    openSampleTable(t);
+    appendRows(t, {{1, "a"}, {2, "b"}, {3, "c"}});
+    t.SetFilter(QStringLiteral("Id <> 2"));
+    t.SetFiltered(true);
+    t.First();
+    Field *nazev = t.FieldByName(QStringLiteral("Nazev"));
+    QStringList events;
+    recordEvents(t, events);
+
+    ASSERT_EQ(t.StoredRecordCount(), 3); // the filtered-out record too
+    const Bookmark hidden = t.StoredRecord(1);
+    EXPECT_EQ(t.RecordValue(hidden, nazev).toString(), QStringLiteral("b"));
+    t.SetRecordValue(hidden, nazev, Variant("B"));
+    EXPECT_EQ(t.RecordValue(hidden, nazev).toString(), QStringLiteral("B"));
+    EXPECT_EQ(t.RowOf(hidden), -1);
+
+    const Bookmark added = t.AddRecord({Variant(4), Variant("d")});
+    EXPECT_EQ(ids(t), (QList<int>{1, 3, 4}));
+    EXPECT_EQ(t.RecNo(), 1);
+    t.RemoveRecord(hidden);
+    t.RemoveRecord(t.RowBookmark(0));
+    EXPECT_EQ(ids(t), (QList<int>{3, 4}));
+    EXPECT_EQ(t.StoredRecordCount(), 2);
+    EXPECT_TRUE(t.RecordExists(added));
+    EXPECT_TRUE(events.isEmpty());
+    EXPECT_THROW(t.SetRecordValue(hidden, nazev, Variant("x")), EDatabaseError);
+}
+
+TEST(MemTableTest, EditedRecordKeepsItsPlaceUntilTheViewIsRebuilt)
+{
+    MemTable t;
+    openSampleTable(t);
+    appendRows(t, {{1, "a"}, {2, "b"}, {3, "c"}});
+    t.SortByFields(QStringLiteral("Nazev"));
+    t.First();
+    t.Edit();
+    t.FieldByName(QStringLiteral("Nazev"))->SetAsString(QStringLiteral("z"));
+    t.Post();
+    EXPECT_EQ(ids(t), (QList<int>{1, 2, 3}));
+    EXPECT_EQ(t.RecNo(), 1);
+    t.Resync();
+    EXPECT_EQ(ids(t), (QList<int>{2, 3, 1}));
+    EXPECT_EQ(t.RecNo(), 3);
+}
+
+// A table that writes its changes somewhere, as a query dataset writes back to its table.
+class WritingTable : public MemTable {
+public:
+    QStringList writes;
+    bool refuse = false;
+
+protected:
+    void WriteRecord(const Variant *oldValues, std::vector<Variant> &newValues) override
+    {
+        if (refuse) throw EDatabaseError(QStringLiteral("refused"));
+        if (!oldValues) {
+            newValues[0] = Variant(100 + static_cast<int>(writes.size())); // a key the database generated
+            writes << QStringLiteral("insert %1").arg(newValues[1].toString());
+        } else {
+            writes << QStringLiteral("update %1: %2 -> %3")
+                          .arg(oldValues[0].toInt())
+                          .arg(oldValues[1].toString(), newValues[1].toString());
+        }
+    }
+    void WriteDelete(const Variant *values) override { writes << QStringLiteral("delete %1").arg(values[0].toInt()); }
+};
+
+TEST(MemTableTest, WriteBackHooksSeeOldAndNewValues)
+{
+    WritingTable t;
+    openSampleTable(t);
+    t.Append();
+    t.FieldByName(QStringLiteral("Nazev"))->SetAsString(QStringLiteral("nový"));
+    t.Post();
+    EXPECT_EQ(t.FieldByName(QStringLiteral("Id"))->AsInteger(), 100);
+    t.Edit();
+    t.FieldByName(QStringLiteral("Nazev"))->SetAsString(QStringLiteral("změněný"));
+    t.Post();
+    t.Edit();
+    t.FieldByName(QStringLiteral("Nazev"))->SetAsString(QStringLiteral("odmítnutý"));
+    t.refuse = true;
+    EXPECT_THROW(t.Post(), EDatabaseError);
+    EXPECT_EQ(t.State(), dsEdit);
+    t.Cancel();
+    EXPECT_EQ(t.FieldByName(QStringLiteral("Nazev"))->AsString(), QStringLiteral("změněný"));
+    t.refuse = false;
+    t.Delete();
+    EXPECT_EQ(t.writes, (QStringList{"insert nový", "update 100: nový -> změněný", "delete 100"}));
+}
+
+class TreeTest : public ::testing::Test {
+protected:
+    MemTable t;
+
+    void SetUp() override
+    {
+        t.GetFieldDefs().add(QStringLiteral("Id"), ftInteger);
+        t.GetFieldDefs().add(QStringLiteral("IdParent"), ftLargeint);
+        t.GetFieldDefs().add(QStringLiteral("Nazev"), ftWideString, 20);
+        t.Open();
+        // 1 Kořen B: 3 b2, 2 b1 (with child 5); 4 Kořen A; 6 sirotek (parent 99); 7/8 a cycle
+        const struct {
+            int id;
+            int parent;
+            const char *name;
+        } rows[] = {{1, 0, "Kořen B"}, {2, 1, "b1"}, {3, 1, "b2"}, {4, 0, "Kořen A"},
+                    {5, 2, "b1a"},     {6, 99, "sirotek"}, {7, 8, "cyklus 7"}, {8, 7, "cyklus 8"}};
+        for (const auto &r : rows)
+            t.AppendRecord({Variant(r.id), r.parent ? Variant(int64_t(r.parent)) : Variant::null(), Variant(r.name)});
+        t.SortByFields(QStringLiteral("Nazev"));
+        t.TreeList().SetKeyFieldName(QStringLiteral("Id"));
+        t.TreeList().SetRefParentFieldName(QStringLiteral("IdParent"));
+        t.TreeList().SetDefaultNodeExpanded(true);
+        t.TreeList().SetActive(true);
+    }
+};
+
+TEST_F(TreeTest, ShowsNodesDepthFirstInSortOrder)
+{
+    // Roots in sort order, the orphan among them; the cycle's records after them.
+    EXPECT_EQ(ids(t), (QList<int>{4, 1, 2, 5, 3, 6, 7, 8}));
+    QList<int> levels;
+    for (int row = 0; row < t.RecordCount(); ++row) levels << t.TreeList().NodeLevel(row);
+    EXPECT_EQ(levels, (QList<int>{0, 0, 1, 2, 1, 0, 0, 1}));
+    EXPECT_TRUE(t.TreeList().NodeHasChildren(1));
+    EXPECT_FALSE(t.TreeList().NodeHasChildren(5));
+    const std::vector<Bookmark> roots = t.TreeList().Roots();
+    EXPECT_EQ(roots.size(), 4u);
+    EXPECT_EQ(t.TreeList().Children(t.RowBookmark(1)).size(), 2u);
+    EXPECT_EQ(t.TreeList().Parent(t.RowBookmark(3)), t.RowBookmark(2));
+}
+
+TEST_F(TreeTest, CollapsingHidesChildrenAndLocateOpensThePath)
+{
+    t.Locate(QStringLiteral("Id"), Variant(5));
+    t.TreeList().FullCollapse();
+    EXPECT_EQ(ids(t), (QList<int>{4, 1, 6, 7}));
+    EXPECT_EQ(t.FieldByName(QStringLiteral("Id"))->AsInteger(), 1); // the hidden current node's visible ancestor
+    EXPECT_TRUE(t.TreeList().Locate(QStringLiteral("Nazev"), Variant("B1A"), loCaseInsensitive));
+    EXPECT_EQ(t.FieldByName(QStringLiteral("Id"))->AsInteger(), 5);
+    EXPECT_EQ(ids(t), (QList<int>{4, 1, 2, 5, 3, 6, 7}));
+    t.TreeList().SetNodeExpanded(1, false);
+    EXPECT_EQ(ids(t), (QList<int>{4, 1, 6, 7}));
+    EXPECT_FALSE(t.TreeList().Locate(QStringLiteral("Id"), Variant(42)));
+}
+
+TEST_F(TreeTest, NewAndDeletedNodesFindTheirPlace)
+{
+    t.Append();
+    t.FieldByName(QStringLiteral("Id"))->SetAsInteger(9);
+    t.FieldByName(QStringLiteral("IdParent"))->SetAsInteger(4);
+    t.FieldByName(QStringLiteral("Nazev"))->SetAsString(QStringLiteral("a1"));
+    t.Post();
+    EXPECT_EQ(ids(t), (QList<int>{4, 9, 1, 2, 5, 3, 6, 7, 8}));
+    EXPECT_EQ(t.FieldByName(QStringLiteral("Id"))->AsInteger(), 9);
+    t.Locate(QStringLiteral("Id"), Variant(2));
+    t.Delete(); // its child becomes a root
+    EXPECT_EQ(ids(t), (QList<int>{5, 4, 9, 1, 3, 6, 7, 8}));
+    t.TreeList().SetActive(false);
+    EXPECT_EQ(t.RecordCount(), 8);
+}
+
+} // namespace
+
+namespace {
+
+// A table that reloads its rows from a source on Refresh, as a query does.
+class ReloadingTable : public MemTable {
+public:
+    QList<int> source;
+
+protected:
+    void InternalRefresh() override
+    {
+        ClearRecords();
+        BeginLoad(source.size());
+        for (int id : source) AppendRecordData()[0] = Variant(id);
+        EndLoad();
+    }
+};
+
+TEST(MemTableTest, RefreshReloadsThroughTheSubclass)
+{
+    ReloadingTable t;
+    t.GetFieldDefs().add(QStringLiteral("Id"), ftInteger);
+    t.Open();
+    t.SortByFields(QStringLiteral("Id DESC"));
+    t.source = {1, 2, 3};
+    QStringList events;
+    t.BeforeRefresh = [&](DataSet &) { events << QStringLiteral("BeforeRefresh"); };
+    t.AfterRefresh = [&](DataSet &) { events << QStringLiteral("AfterRefresh"); };
+    t.Refresh();
+    EXPECT_EQ(ids(t), (QList<int>{3, 2, 1}));
+    t.Last();
+    t.source = {5, 4};
+    t.Refresh();
+    EXPECT_EQ(ids(t), (QList<int>{5, 4}));
+    EXPECT_EQ(t.RecNo(), 2); // the old position, clipped
+    EXPECT_EQ(events, (QStringList{"BeforeRefresh", "AfterRefresh", "BeforeRefresh", "AfterRefresh"}));
+}
+
+} // namespace
