@@ -1,0 +1,392 @@
+#pragma once
+// The record model: an object that stands for one row of a database table.
+//
+// A record class is described by a descriptor (TZaznamClass): one object per
+// class that answers the class-level questions (table, identity, field
+// definitions, relations) and creates records of the class. Descriptors
+// derive from each other as the record classes do, so a class overrides only
+// what differs. A record (TZaznamBase) holds the values of one row, either in
+// its own arrays or as a view of the current row of a dataset.
+//
+// Records are made by the descriptor's Create: the object is constructed
+// first and initialised in a second step, so initialisation may use virtual
+// operations of the finished object.
+
+#include "DataSetTypes.h"
+#include "uClassMX.h"
+#include "uUrPripojeni.h"
+#include "uUrSpol.h"
+
+#include <QString>
+#include <array>
+#include <functional>
+#include <memory>
+
+class DataSet;
+class DataSource;
+class Field;
+class TAdoConnectionMX;
+class TRelace;
+class TZaznamBase;
+class TZaznamClass;
+class TZaznamList;
+
+// Value layout: the user-field slots first, then the key, then the subclass's fields.
+constexpr int UrVPSlotCount = 43;      // "Pole1".."Pole43" at indices 0..42
+constexpr int UrIdIndex = 43;          // "Id"
+constexpr int UrFirstSubclassIndex = 44;
+
+enum TZaznamState : uint8_t { zsUnModified, zsModified, zsDeleted };
+enum TEditMode : uint8_t { emEditAll, emDenyDelete, emReadOnly };
+extern const std::array<QString, 3> EditModeNazev;
+enum TTypStornoDokl : uint8_t { tsdNull, tsdStorno, tsdSmazat, tsdSmazatPosledni };
+enum TTypSmazaniDokl : uint8_t { tsmSmazatPosledni = 1, tsmSmazatRelace = 2, tsmPouzeSmazat = 4 };
+using TTypSmazaniDoklSet = uint8_t; // bits of TTypSmazaniDokl
+enum TCisRadaVlastnost : uint8_t { crvDatum, crvTyp, crvKodPokl, crvProvozovna };
+enum TTypRelace : uint8_t { trUpdate = 0, trRefresh = 1 };
+
+// A key relation: rows of ZaznamClass refer to the key of PrimaryZaznamClass.
+struct TRel {
+    const TZaznamClass *PrimaryZaznamClass = nullptr;
+    const TZaznamClass *ZaznamClass = nullptr;
+    QString PrimaryFieldName; // several separated by ";"
+    QString ForeignFieldName; // in the same order
+    TTypRelace TypRelace = trUpdate;
+    QString AdditionalWhere;
+    TAdoConnectionMX *Db = nullptr; // a connection of its own, or none
+    bool IgnorujFieldType = false;
+};
+using TRelArray = std::vector<TRel>;
+
+// What the record model needs of the user-defined field definitions.
+struct TUrVPFieldInfo {
+    enum Kind : uint8_t { Text, Number, Percent, Other }; // Text covers code-list fields
+    QString Nazev;
+    Kind kind = Other;
+    int Delka = 0;
+    QString NumberMask; // display mask for the field's decimals
+};
+class IUrVPDefinitions {
+public:
+    virtual ~IUrVPDefinitions() = default;
+    virtual bool Loaded() const = 0;
+    // The definition of a column ("Pole7") of a table, false when none.
+    virtual bool FindField(const TTypTabAg &typTabAg, const QString &fieldName, TUrVPFieldInfo &info) const = 0;
+    // The user-field column list of a table, joined by ","; empty when none.
+    virtual QString SelectSQL(const TTypTabAg &typTabAg) const = 0;
+};
+// The definitions of the open database; null while none are loaded.
+void SetUrVPDefinitions(const IUrVPDefinitions *definitions);
+const IUrVPDefinitions *UrVPDefinitions();
+// The column type of a user-field slot (1..43 by column number).
+TFieldType VPSlotFieldType(int columnNumber);
+
+// The framework's connection pair for an application; filled by the data modules.
+using DefaultPripojeniHook = std::function<TPripojeni(TApl apl)>;
+void SetDefaultPripojeniHook(DefaultPripojeniHook hook);
+
+PELVAR_DECLARE_EXCEPTION(EAbstractError, Exception);
+
+class EUrErrorZaznamNenalezen : public EUrError {
+public:
+    using EUrError::EUrError;
+    QString className() const override { return QStringLiteral("EUrErrorZaznamNenalezen"); }
+};
+
+// The descriptor of a record class. The root describes TZaznamBase itself.
+class TZaznamClass {
+public:
+    virtual ~TZaznamClass() = default;
+    TZaznamClass(const TZaznamClass &) = delete;
+    TZaznamClass &operator=(const TZaznamClass &) = delete;
+
+    static const TZaznamClass &Instance();
+    virtual QString ClassName() const;
+    virtual const TZaznamClass *Parent() const { return nullptr; }
+    bool InheritsFrom(const TZaznamClass &ancestor) const;
+
+    // A new record, appended to `list` when given (the list owns it when it
+    // owns its objects; otherwise the caller does). `owner` needs `list`.
+    TZaznamBase *Create(TZaznamList *list, const TPripojeni &pripojeni, DataSet *dataSet = nullptr,
+                        TZaznamBase *owner = nullptr) const;
+    TZaznamBase *Create(TZaznamList *list, DataSet *dataSet = nullptr, TZaznamBase *owner = nullptr) const;
+    // A record outside any list.
+    std::unique_ptr<TZaznamBase> CreateFree(const TPripojeni &pripojeni, DataSet *dataSet = nullptr) const;
+    TPripojeni DefaultPripojeni() const;
+
+    // --- Class-level operations a record class overrides ---
+    virtual QString GetFieldSmazat() const { return {}; }
+    virtual bool GetZapisovatLog() const { return true; }
+    virtual int GetPristup(TTypPristupu) const { return -1; }
+    virtual bool OpenTableStartApp() const { return true; }
+    virtual TApl GetApl() const;      // abstract
+    virtual int GetTypTab() const;    // abstract
+    virtual int GetTypAg() const { return 0; }
+    virtual bool GetLocal() const { return false; }
+    virtual int GetHelpContext() const { return 0; }
+    virtual bool GetMaVP() const { return false; }
+    virtual int PocetVP() const { return -1; }
+    virtual bool GetMaPripojeneDok() const { return false; }
+    virtual TFieldDefsMXArray GetFieldDefsMX() const;
+    virtual StringArray GetRequiredFields() const;
+    virtual QString GetFieldNumber(bool raiseException) const;
+    virtual QString GetFieldNumberAdditional() const { return {}; }
+    virtual QString GetFieldType() const { return {}; }
+    virtual QString GetFieldDel() const { return {}; }
+    virtual QString GetWhereSQLDetail(int idMaster) const;
+    virtual void OrderBy_ReplaceFieldName(StringArray &fieldNames, BooleanArray &desc) const;
+    virtual StringArray OrderBy_GetAdditionalFieldNames() const;
+    virtual QString GetName() const { return ClassName(); }
+    virtual QString GetTableName() const; // abstract
+    virtual const TZaznamClass *GetMasterClass() const { return nullptr; }
+    virtual TRelArray GetRelArray() const { return {}; }
+    virtual TTypTabAg GetTypTabAgFiltr() const { return {}; }
+    virtual int GetImageIndex() const { return -1; }
+    virtual int GetVerzeXML() const { return 1; }
+    virtual QString GetSelectVPZaklad() const;
+    virtual QString GetSelectFields(const QString &fieldNames) const;
+    virtual bool NemazatDetaily() const { return false; }
+    virtual TTypTabAg GetTypTabAg() const;
+    virtual bool GetLocalTransaction(const TPripojeni &pripojeni) const;
+    virtual QString GetNaseptavacName() const { return {}; }
+    virtual TFieldDefsMXArray GetNaseptavacFieldDefsMX() const { return {}; }
+    virtual QString GetFieldIdMaster() const { return {}; }
+    virtual QString GetFieldRozprac() const { return {}; }
+    virtual TFieldDefMX GetFieldDefVzor() const;
+    virtual QString GetFromSQL(bool aVP, bool aTableNameSelect) const;
+    virtual QString GetTableNameSelect() const { return GetTableName(); }
+    virtual QString GetNumberLog(DataSet &dataSet, bool raiseException) const;
+    // Numbered documents: numbers come from number series, and whether the
+    // fixed and variable parts of a number have columns of their own.
+    virtual bool CislujeZCiselnychRad() const { return false; }
+    virtual bool MaKodVarKodFix() const { return false; }
+
+    // --- The class's memory table, kept in the class dictionary ---
+    virtual void SetMemoryTable(DataSet *value, DataSource *dataSource, bool nedelejDuplicitu) const;
+    virtual DataSet *GetMemoryTable() const;
+    DataSource *GetDataSource() const;
+    void UnRegisterMemoryTable() const;
+
+    // --- Field definitions ---
+    static TFieldDefMX GetFieldDefMXVP(int index, const TTypTabAg &typTabAg);
+    int GetFieldCount(const TFieldDefsMXArray *fieldDefs = nullptr) const;
+    TFieldDefMX FindFieldDefMX(const QString &fieldName, const TFieldDefsMXArray *fieldDefs = nullptr) const;
+    int FindFieldDefMXIndex(const QString &fieldName, const TFieldDefsMXArray *fieldDefs = nullptr) const;
+    StringArray GetFieldNames(const TFieldDefsMXArray *fieldDefs = nullptr, bool jenExistujici = false) const;
+    StringArray GetFieldNamesVP(const QString &tableName = {}) const;
+    QString GetDisplayLabel(const QString &fieldName, const TFieldDefsMXArray *fieldDefs = nullptr) const;
+    TFieldDefsMXArray GetFieldDefsMX_Serazeno(bool aktivniVP) const;
+    bool HasVPField(int index) const;
+    bool HasVPField(const QString &fieldName) const;
+    void CheckReadOnly(const TPripojeni &pripojeni) const;
+
+    // --- SQL text ---
+    void GetSelectSQL(const TFieldDefsMXArray *fieldDefs, QString &sSelect, QString &sSelectVP) const;
+    QString GetWhereSQL(bool aPripojitSmazane) const;
+    QString GetWhereSQL(int aId, const QString &aWhereCislo, bool aPripojitSmazane) const;
+    QString GetWhereSQL(const IntegerArray &aPoleId, const QString &aWhereCislo, bool aPripojitSmazane) const;
+    QString GetTypeWhereSQL(bool pridatAnd) const;
+    QString GetWhereVP(const IntegerArray &idMasterArray) const;
+    QString GetLoadSQL(int aId, const QString &aWhereCislo, const QString &fieldNames) const;
+    // Sort list of a list: SQL ORDER BY items (aSql) or memory-table sort
+    // items; `memoryTable` serves the memory mode.
+    QString GetOrderBy(StringArray &fieldNames, BooleanArray &desc, TTypDB typDB, const DataSet *memoryTable,
+                       const TFieldDefsMXArray &fieldDefsMX, bool aSql, bool aKlasickeTrideniCisla,
+                       const QString &sqlFrom) const;
+
+    // --- Connections and queries ---
+    TAdoConnectionMX *PrefDb(const TPripojeni &pripojeni) const;
+    TAdoConnectionMX *PrefDb(const TPripojeni &pripojeni, TTypDB &typDB) const;
+    int GetRecordCount() const;
+    IntegerArray GetPoleId(const QString &whereSQL, const TPripojeni &pripojeni) const;
+    IntegerArray StringUdajeToIntegerUdaje(const StringArray &poleUdaju, const QString &nazevPoleString,
+                                           const QString &nazevPoleInteger, const TPripojeni &pripojeni) const;
+    IntegerArray CislaToId(const StringArray &poleCisel, const TPripojeni &pripojeni) const;
+    int CisloToId(const QString &cislo, const TPripojeni &pripojeni) const;
+    // Bulk update of the class's rows (the change-log rows of the updated ids
+    // come with the change log); the rows reported by the last statement.
+    virtual int HromadnyUpdate(int idMaster, const QString &setSQL, const QString &whereSQL,
+                               const StringArray &logFields, const TPripojeni &pripojeni, bool ignorujFieldType) const;
+
+protected:
+    TZaznamClass() = default;
+    // The object of the class, not yet initialised.
+    virtual TZaznamBase *NewObject() const;
+    [[noreturn]] void AbstractCall(const char *operation) const;
+};
+
+// The descriptor of record class Record, derived from descriptor Base:
+//   class TFooClass : public TZaznamClassOf<TFooClass, TZaznamClass, TFoo> {...};
+template <class Self, class Base, class Record>
+class TZaznamClassOf : public Base {
+public:
+    static const Self &Instance()
+    {
+        static const Self self;
+        return self;
+    }
+    const TZaznamClass *Parent() const override { return &Base::Instance(); }
+
+protected:
+    TZaznamBase *NewObject() const override { return new Record(*this); }
+};
+
+using TZaznamStateEvent = std::function<void(TZaznamBase &)>;
+
+class TZaznamBase {
+public:
+    explicit TZaznamBase(const TZaznamClass &cls);
+    virtual ~TZaznamBase();
+    TZaznamBase(const TZaznamBase &) = delete;
+    TZaznamBase &operator=(const TZaznamBase &) = delete;
+
+    const TZaznamClass &Class() const { return m_class; }
+    QString ClassName() const { return m_class.ClassName(); }
+    bool InheritsFrom(const TZaznamClass &cls) const { return m_class.InheritsFrom(cls); }
+
+    // Properties.
+    TZaznamBase *Owner() const { return FOwner; }
+    bool DataSaved() const { return FDataSaved; }
+    TZaznamState State() const { return FState; }
+    void SetState(TZaznamState value);
+    bool VPModified() const { return FVPModified; }
+    void SetVPModified(bool value);
+    Field *BookmarkField() const { return FBookmarkField; }
+    void SetBookmarkField(Field *value);
+    int BookmarkValue() const { return FBookmarkValue; }
+    bool ForceLogRozprac() const { return FForceLogRozprac; }
+    void SetForceLogRozprac(bool value) { FForceLogRozprac = value; }
+    int IdVP() const { return FIdVP; }
+    void SetIdVP(int value) { FIdVP = value; }
+    const TPripojeni &GetPripojeni() const { return Pripojeni; }
+    TRelace &Relace() const { return *FRelace; }
+    TZaznamList *ZaznamList() const { return FZaznamList; }
+    // Takes the record out of its list's view of it (the list is not changed).
+    void DetachFromList() { FZaznamList = nullptr; }
+    const TFieldDefsMXArray &FieldDefs() const { return FFieldDefs; }
+    bool LockBeforeAfterPost() const { return FLockBeforeAfterPost; }
+    void SetLockBeforeAfterPost(bool value) { FLockBeforeAfterPost = value; }
+    int IdZaznamListParent() const { return FIdZaznamListParent; }
+    DataSet *GetDataSet() const { return m_dataSet; }
+    TAdoConnectionMX *PrefDb(bool local) const { return GetConnection(Pripojeni, local); }
+    TZaznamStateEvent OnSetState;
+    TZaznamStateEvent OnSetVPModified;
+
+    int Id() const { return GetIntegerValue(UrIdIndex); }
+    void SetId(int value) { SetIntegerValue(UrIdIndex, value); }
+
+    // --- Operations a record class overrides ---
+    virtual void Assign(const TZaznamBase &source);
+    virtual bool JePoleNevyplneno(const TFieldDefMX &def) const;
+    virtual void NastavPrazdnouHodnotu(const TFieldDefMX &def);
+    virtual QString GetZobrazenyText(const TFieldDefMX &def, const QString &text) const;
+    virtual void AfterLoad();
+    virtual void LoadFromDataSet(DataSet *aDataSet, bool iOldData, const StringArray &polePrekladu = {});
+    virtual void SetDefaultValues();
+    virtual bool JeNovy(const StringArray &fieldNames = {}) const;
+    virtual void BeforePost();
+    virtual void AfterPost() {}
+    virtual void Kontrola() {}
+    // Loads by id (0 or more) or, with id -1, by a condition.
+    virtual void Load(int aId, const QString &aWhereCislo = {}, const QString &fieldNames = {});
+    // Loads by number; whether a row was found.
+    virtual bool Load(const QString &cislo);
+    virtual QString GetNumberLog(bool raiseException) const;
+
+    // --- Values by definition index ---
+    bool GetBooleanValue(int index) const;
+    int GetIntegerValue(int index) const;
+    Currency GetCurrencyValue(int index) const;
+    TDateTime GetDateTimeValue(int index) const;
+    QString GetStringValue(int index) const;
+    Variant GetVariantValue(int index) const;
+    void SetBooleanValue(int index, bool value);
+    void SetIntegerValue(int index, int value);
+    void SetCurrencyValue(int index, Currency value);
+    void SetDateTimeValue(int index, TDateTime value);
+    void SetStringValue(int index, const QString &value);
+    void SetVariantValue(int index, const Variant &value, bool iOldData = false);
+    // --- Values by field name ---
+    Variant GetVariant(const QString &fieldName) const;
+    void SetVariant(const QString &fieldName, const Variant &value, bool iOldData = false,
+                    TFieldType fieldType = ftUnknown, bool ignoreFieldNotFound = false, int aIndex = -1);
+    Variant GetOldFieldValue(const QString &fieldName) const;
+    void SetOldFieldValue(const QString &fieldName, const Variant &value, bool ignoreFieldNotFound = false);
+    const VariantArray &GetData() const { return Data; }
+    const VariantArray &GetOldData() const { return OldData; }
+
+    // --- Change tracking ---
+    bool FieldChanged(int index) const;
+    bool FieldChanged(const QString &fieldName) const;
+    bool GetDataChanged() const;
+    bool GetDataChangedVP(bool insert) const;
+
+    void SetEmpty();
+    void ClearOldData();
+    void LoadOldDataFromDataSet(DataSet &aDataSet, const StringArray &polePrekladu = {});
+    // Writes the values into the row of aDataSet, or of the bound dataset when null.
+    void SaveToDataSet(DataSet *aDataSet);
+    void ReloadBookmark();
+
+    // A mark on a list item whose row is being saved.
+    void SetLockPost(bool value);
+    bool LockPost() const { return FLockPost; }
+    bool JeZamcenVSeznamu() const;
+
+protected:
+    friend class TZaznamClass;
+    friend class TZaznamList;
+    // The second construction step: runs after the object is complete.
+    virtual void Init(TZaznamList *aZaznamList, const TPripojeni &aPripojeni, DataSet *aDataSet,
+                      TZaznamBase *aOwner);
+    // Bound mode: puts the dataset on the record's row.
+    void Position() const;
+    Field *BoundField(int index) const;
+    // Copies the values of one row (fields matched by the class's names).
+    void CopyRowToData(const DataSet &source, const StringArray &polePrekladu, bool toData, bool toOldData);
+    void CopyRowToBound(const DataSet &source, const StringArray &polePrekladu);
+    void ensureEditingBound();
+
+    // Fields as the record model declares them.
+    TZaznamBase *FOwner = nullptr;
+    bool FDataSaved = false;
+    bool FLockPost = false;
+    bool FLockBeforeAfterPost = false;
+    TZaznamState FState = zsUnModified;
+    bool FVPModified = false;
+    Bookmark BookmarkMark;
+    int FBookmarkValue = -1;
+    Field *FBookmarkField = nullptr;
+    bool FForceLogRozprac = false;
+    int FIdVP = -1;
+    VariantArray Data;
+    VariantArray OldData;
+    TZaznamList *FZaznamList = nullptr;
+    int FIdZaznamListParent = -1;
+    TPripojeni Pripojeni;
+    std::unique_ptr<TRelace> FRelace;
+    TFieldDefsMXArray FFieldDefs;
+
+private:
+    const TZaznamClass &m_class;
+    DataSet *m_dataSet = nullptr;
+};
+
+// Registered record class by class name (without regard to case), or null.
+const TZaznamClass *NajdiTriduZaznamu(const QString &className);
+void AddFieldDefMX(TFieldDefsMXArray &fieldDefs, const TFieldDefMX &def);
+TFieldDefsMXArray CopyFieldDefsMX(const TFieldDefsMXArray &first, const TFieldDefsMXArray &second,
+                                  bool refuseDuplicates);
+
+// Where is empty: the condition alone; otherwise Where + " op (condition)".
+void UrAddSqlCondition(QString &where, const QString &condition, const QString &op);
+// Raises "Tento záznam nelze upravovat." for forms.
+[[noreturn]] void ChybaZaznamNelzeUpravit();
+// The current call stack to the log as an error line.
+void LogCallStack();
+
+// The framework's registries: the class dictionary, the record-class
+// registry and the registry of open lists. InitUrClass runs before any
+// record class is used, DoneUrClass at exit.
+void InitUrClass();
+void DoneUrClass();
