@@ -126,7 +126,8 @@ std::unique_ptr<TUrClassList> UrClassListDetails(const TZaznamClass &masterClass
 std::unique_ptr<TUrClassList> UrClassesInOrder(TApl apl)
 {
     std::vector<const TZaznamClass *> remaining;
-    for (const TZaznamClass *cls : *UrClassListOf(TZaznamClass::Instance()))
+    const auto all = UrClassListOf(TZaznamClass::Instance());
+    for (const TZaznamClass *cls : *all)
         if (cls->GetApl() == apl) remaining.push_back(cls);
 
     auto result = std::make_unique<TUrClassList>();
@@ -163,7 +164,8 @@ std::unique_ptr<TUrClassList> UrClassesInOrder(TApl apl)
 StringArray UrTableNames(TApl apl)
 {
     StringArray names;
-    for (const TZaznamClass *cls : *UrClassesInOrder(apl)) {
+    const auto ordered = UrClassesInOrder(apl);
+    for (const TZaznamClass *cls : *ordered) {
         const QString name = cls->GetTableName();
         bool seen = false;
         for (const QString &n : names)
