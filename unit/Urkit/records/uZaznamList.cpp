@@ -31,10 +31,8 @@ void TZaznamList::Remove(TZaznamBase *aZaznam)
     const int i = IndexOf(aZaznam);
     if (i < 0) return;
     m_items.removeAt(i);
-    if (m_ownsObjects && aZaznam) {
-        aZaznam->FZaznamList = nullptr;
-        delete aZaznam;
-    }
+    // The record still knows its list, so that its details go with it.
+    if (m_ownsObjects) delete aZaznam;
 }
 
 void TZaznamList::Extract(TZaznamBase *aZaznam)
