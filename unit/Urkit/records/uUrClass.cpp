@@ -464,14 +464,14 @@ TZaznamBase::~TZaznamBase()
     FZaznamList = nullptr;
     FRelace.reset();
     if (!list) return;
-    // Detail records of this one go with it.
-    for (int i = list->Count() - 1; i >= 0; --i) {
-        if (i >= list->Count()) continue;
-        TZaznamBase *item = list->GetZaznam(i);
-        if (item->FOwner != this) continue;
-        list->Extract(item);
-        item->FZaznamList = nullptr;
-        delete item;
+    // Detail records of this one go with it (and theirs with them).
+    for (;;) {
+        TZaznamBase *detail = nullptr;
+        for (int i = 0; i < list->Count() && !detail; ++i)
+            if (list->GetZaznam(i)->FOwner == this) detail = list->GetZaznam(i);
+        if (!detail) break;
+        list->Extract(detail);
+        delete detail;
     }
 }
 

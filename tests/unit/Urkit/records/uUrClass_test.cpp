@@ -277,10 +277,11 @@ TEST(ZaznamList, OwnerTakesItsDetailsAlong)
 {
     TZaznamList list;
     TZaznamBase *master = Vyrobna.Create(&list, TPripojeni());
-    TFakturaClass::Instance().Create(&list, TPripojeni(), nullptr, master);
-    TFakturaClass::Instance().Create(&list, TPripojeni(), nullptr, master);
+    TZaznamBase *detail = TFakturaClass::Instance().Create(&list, TPripojeni(), nullptr, master);
     TZaznamBase *other = Vyrobna.Create(&list, TPripojeni());
-    ASSERT_EQ(list.Count(), 4);
+    TFakturaClass::Instance().Create(&list, TPripojeni(), nullptr, detail); // a detail of the detail
+    TFakturaClass::Instance().Create(&list, TPripojeni(), nullptr, master);
+    ASSERT_EQ(list.Count(), 5);
     list.Remove(master);
     ASSERT_EQ(list.Count(), 1);
     EXPECT_EQ(list.GetZaznam(0), other);
