@@ -1,5 +1,7 @@
 #include "uCisRadaMaska.h"
 
+#include "AdoUtilsMX.h"
+
 #include "Exception.h"
 #include "LogMX.h"
 #include "StringFunctions.h"
@@ -17,15 +19,11 @@ const QString TextPreteceniPokladny = QStringLiteral("Kód pokladny se nevejde d
 const QString TextChybaRady = QStringLiteral("Chyba při práci s číselnou řadou.");
 const QString TextNeplatnaMaska = QStringLiteral("Neplatná definice číselné řady.");
 
-// The single-digit class of LIKE; the same for both dialects.
+// The single-digit class of LIKE for a dialect.
 QString LikeCislice(TTypDB typDB)
 {
-    switch (typDB) {
-    case tdMSSQL:
-    case tdMSJet: return QStringLiteral("[0-9]");
-    case tdNull: break;
-    }
-    RaiseUnexpected(QStringLiteral("TTypDB %1").arg(int(typDB)));
+    if (typDB == tdNull) RaiseUnexpected(QStringLiteral("TTypDB %1").arg(int(typDB)));
+    return SqlLikeZnaky(0, typDB);
 }
 
 // One item of a mask as every routine reads it.
