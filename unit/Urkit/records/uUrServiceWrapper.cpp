@@ -326,7 +326,8 @@ void TUrServiceWrapper::CheckIntegritaDb(bool spol, const QString &fileNameMDB)
     bool repair = false;
     {
         GuardLock guard(*this);
-        const QString own = OwnLockFileName();
+        // At start-up the user may not be known yet: then no file is one's own.
+        const QString own = IsSafeFileNamePart(FKodUziv) ? OwnLockFileName() : QString();
         QStringList names;
         FindFilesToList(spol ? LockFileMaskOf(aplSpol, 0) : LockFileMaskOf(FApl, FCisloDb), names);
         for (const QString &name : names) {

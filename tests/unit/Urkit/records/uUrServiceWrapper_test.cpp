@@ -304,6 +304,11 @@ TEST_F(UrCoordinator, StaleLockFilesAndTheRepair)
     QStringList repaired;
     w->Hooks().RepairJetDatabase = [&](const QString &file) { repaired << file; };
 
+    // Before the user is known the check still runs.
+    auto nobody = make(QString(), 1, false);
+    nobody->CheckIntegritaDb(true, mdb);
+    EXPECT_TRUE(repaired.isEmpty());
+
     // Young stale files: the product's are deleted and the database repaired.
     touch("LockFile_1_Pvr_1_jan");
     touch("LockFile_1_Spol_0_eva");
