@@ -285,6 +285,24 @@ void MemTable::BeginLoad(qsizetype expectedRecords)
 {
     CheckActive();
     CheckBrowseMode();
+    StartLoad(expectedRecords);
+}
+
+void MemTable::FinishLoad()
+{
+    if (!m_loading) return;
+    m_loading = false;
+    try {
+        normalizeSlots(m_loadFirstSlot);
+    } catch (...) {
+        rollbackLoad();
+        throw;
+    }
+    rebuildView();
+}
+
+void MemTable::StartLoad(qsizetype expectedRecords)
+{
     if (m_loading) Error(QStringLiteral("BeginLoad called twice"));
     m_loading = true;
     m_loadFirstSlot = static_cast<int>(m_alive.size());

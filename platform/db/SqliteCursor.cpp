@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <cmath>
+#include <cstdint>
 #include <sqlite3.h>
 
 namespace {
@@ -123,5 +124,55 @@ QVariant SqliteCursor::value(int i) const
         return QVariant(QByteArray(p, sqlite3_column_bytes(m_stmt, i)));
     }
     default: return QVariant();
+    }
+}
+
+Variant SqliteCursor::valueAs(int i, TFieldType as) const
+{
+    const int storage = sqlite3_column_type(m_stmt, i);
+    if (storage == SQLITE_NULL) return Variant::null();
+    const VarTypeCode target = FieldValueVarType(as);
+    switch (storage) {
+    case SQLITE_INTEGER: {
+        const int64_t v = sqlite3_column_int64(m_stmt, i);
+        switch (target) {
+        case varBoolean: return Variant(v != 0);
+        case varDouble: return Variant(static_cast<double>(v));
+        case varCurrency:
+            if (v > -900000000000000 && v < 900000000000000) return Variant(Currency::fromRaw(v * 10000));
+            return Variant(v);
+        case varDate: return Variant::fromDateTime(static_cast<double>(v));
+        case varInt64: return Variant(v);
+        case varSmallint:
+        case varInteger:
+        case varWord:
+        case varByte:
+        case varShortInt:
+        case varLongWord: return Variant::fromInteger(v, target);
+        case varEmpty: // untyped: Int32 when it fits, as a provider reports a count
+            return v >= INT32_MIN && v <= INT32_MAX ? Variant(static_cast<int>(v)) : Variant(v);
+        default: return Variant(v);
+        }
+    }
+    case SQLITE_FLOAT: {
+        const double d = sqlite3_column_double(m_stmt, i);
+        switch (target) {
+        case varCurrency:
+            if (std::fabs(d) < 9.0e14) return Variant(Currency::fromRaw(static_cast<int64_t>(std::nearbyint(d * 10000.0))));
+            return Variant(d); // out of range: the field's conversion reports it
+        case varDate: return Variant::fromDateTime(d);
+        default: return Variant(d);
+        }
+    }
+    case SQLITE_BLOB: {
+        const auto *p = static_cast<const char *>(sqlite3_column_blob(m_stmt, i));
+        return Variant::fromString(QString::fromLatin1(p, sqlite3_column_bytes(m_stmt, i)), varString);
+    }
+    default: {
+        const auto *p = static_cast<const char16_t *>(sqlite3_column_text16(m_stmt, i));
+        const QString s = QString::fromUtf16(p, sqlite3_column_bytes16(m_stmt, i) / 2);
+        if (target == varString && IsBinaryFieldType(as)) return Variant::fromString(s, varString);
+        return Variant(s);
+    }
     }
 }
