@@ -129,12 +129,14 @@ QVariant SqliteCursor::value(int i) const
 
 Variant SqliteCursor::valueAs(int i, TFieldType as) const
 {
-    const int storage = sqlite3_column_type(m_stmt, i);
+    // One call that takes the connection's mutex; reading the value itself takes none.
+    sqlite3_value *value = sqlite3_column_value(m_stmt, i);
+    const int storage = sqlite3_value_type(value);
     if (storage == SQLITE_NULL) return Variant::null();
     const VarTypeCode target = FieldValueVarType(as);
     switch (storage) {
     case SQLITE_INTEGER: {
-        const int64_t v = sqlite3_column_int64(m_stmt, i);
+        const int64_t v = sqlite3_value_int64(value);
         switch (target) {
         case varBoolean: return Variant(v != 0);
         case varDouble: return Variant(static_cast<double>(v));
@@ -155,7 +157,7 @@ Variant SqliteCursor::valueAs(int i, TFieldType as) const
         }
     }
     case SQLITE_FLOAT: {
-        const double d = sqlite3_column_double(m_stmt, i);
+        const double d = sqlite3_value_double(value);
         switch (target) {
         case varCurrency:
             if (std::fabs(d) < 9.0e14) return Variant(Currency::fromRaw(static_cast<int64_t>(std::nearbyint(d * 10000.0))));
@@ -165,12 +167,13 @@ Variant SqliteCursor::valueAs(int i, TFieldType as) const
         }
     }
     case SQLITE_BLOB: {
-        const auto *p = static_cast<const char *>(sqlite3_column_blob(m_stmt, i));
-        return Variant::fromString(QString::fromLatin1(p, sqlite3_column_bytes(m_stmt, i)), varString);
+        const auto *p = static_cast<const char *>(sqlite3_value_blob(value));
+        return Variant::fromString(QString::fromLatin1(p, sqlite3_value_bytes(value)), varString);
     }
     default: {
-        const auto *p = static_cast<const char16_t *>(sqlite3_column_text16(m_stmt, i));
-        const QString s = QString::fromUtf16(p, sqlite3_column_bytes16(m_stmt, i) / 2);
+        // UTF-8 as stored: converting once here is cheaper than SQLite's UTF-16 copy plus ours.
+        const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(value));
+        const QString s = QString::fromUtf8(p, sqlite3_value_bytes(value));
         if (target == varString && IsBinaryFieldType(as)) return Variant::fromString(s, varString);
         return Variant(s);
     }
