@@ -178,6 +178,7 @@ void DataSet::SetActive(bool active)
     if (active) {
         fireEvent(BeforeOpen);
         try {
+            InternalPrepareOpen();
             bindFields();
             InternalOpen();
         } catch (...) {

@@ -161,6 +161,9 @@ public:
 
 protected:
     // --- Storage interface ---
+    // Called by Open before the fields are bound: a dataset that learns its
+    // columns only when it opens (a query) fills the field definitions here.
+    virtual void InternalPrepareOpen() {}
     // Opens storage for DataColumnCount() columns (the data fields in order).
     virtual void InternalOpen() = 0;
     virtual void InternalClose() = 0;

@@ -81,7 +81,7 @@ TFieldType FieldTypeOfDeclaredType(const QString &declared, int *size)
     };
     static const Entry kMap[] = {
         {"LONGTEXT", ftWideMemo}, {"TEXT", ftWideMemo},      {"SMALLINT", ftSmallint},
-        {"INTEGER", ftInteger},   {"INT", ftInteger},        {"TINYINT", ftByte},
+        {"INTEGER", ftInteger},   {"INT", ftInteger},        {"TINYINT", ftWord},
         {"BIGINT", ftLargeint},   {"BIT", ftBoolean},        {"DOUBLE", ftFloat},
         {"FLOAT", ftFloat},       {"REAL", ftFloat},         {"CURRENCY", ftCurrency},
         {"DATETIME", ftDateTime}, {"DATE", ftDate},          {"TIME", ftTime},

@@ -285,6 +285,24 @@ void MemTable::BeginLoad(qsizetype expectedRecords)
 {
     CheckActive();
     CheckBrowseMode();
+    StartLoad(expectedRecords);
+}
+
+void MemTable::FinishLoad()
+{
+    if (!m_loading) return;
+    m_loading = false;
+    try {
+        normalizeSlots(m_loadFirstSlot);
+    } catch (...) {
+        rollbackLoad();
+        throw;
+    }
+    rebuildView();
+}
+
+void MemTable::StartLoad(qsizetype expectedRecords)
+{
     if (m_loading) Error(QStringLiteral("BeginLoad called twice"));
     m_loading = true;
     m_loadFirstSlot = static_cast<int>(m_alive.size());
@@ -305,14 +323,17 @@ Variant *MemTable::AppendRecordData()
 
 void MemTable::normalizeSlots(int fromSlot)
 {
-    for (int c = 0; c < m_cols; ++c) {
-        const Field *f = DataColumnField(c);
-        const VarTypeCode target = FieldValueVarType(f->DataType());
-        if (target == varEmpty) continue;
-        for (int slot = fromSlot; slot < static_cast<int>(m_alive.size()); ++slot) {
-            Variant &v = slotData(slot)[c];
+    // Row by row, as the records lie in memory.
+    std::vector<VarTypeCode> targets(static_cast<size_t>(m_cols));
+    for (int c = 0; c < m_cols; ++c) targets[static_cast<size_t>(c)] = FieldValueVarType(DataColumnField(c)->DataType());
+    for (int slot = fromSlot; slot < static_cast<int>(m_alive.size()); ++slot) {
+        Variant *rec = slotData(slot);
+        for (int c = 0; c < m_cols; ++c) {
+            const VarTypeCode target = targets[static_cast<size_t>(c)];
+            Variant &v = rec[c];
+            if (target == varEmpty || v.type() == target || v.isNull()) continue;
             if (v.isEmpty()) v = Variant::null();
-            else if (!v.isNull() && v.type() != target) v = f->Coerce(v);
+            else v = DataColumnField(c)->Coerce(v);
         }
     }
 }

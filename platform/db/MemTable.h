@@ -82,6 +82,11 @@ protected:
     // Drops every record without notifying anyone: for a subclass's
     // InternalRefresh before it loads again.
     void ClearRecords();
+    // Bulk loading while the table opens or refreshes (no state checks, no
+    // notification): StartLoad, AppendRecordData..., FinishLoad. A failing
+    // FinishLoad drops the records of the load.
+    void StartLoad(qsizetype expectedRecords);
+    void FinishLoad();
 
     void InternalOpen() override;
     void InternalClose() override;

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <cmath>
+#include <cstdint>
 #include <sqlite3.h>
 
 namespace {
@@ -123,5 +124,58 @@ QVariant SqliteCursor::value(int i) const
         return QVariant(QByteArray(p, sqlite3_column_bytes(m_stmt, i)));
     }
     default: return QVariant();
+    }
+}
+
+Variant SqliteCursor::valueAs(int i, TFieldType as) const
+{
+    // One call that takes the connection's mutex; reading the value itself takes none.
+    sqlite3_value *value = sqlite3_column_value(m_stmt, i);
+    const int storage = sqlite3_value_type(value);
+    if (storage == SQLITE_NULL) return Variant::null();
+    const VarTypeCode target = FieldValueVarType(as);
+    switch (storage) {
+    case SQLITE_INTEGER: {
+        const int64_t v = sqlite3_value_int64(value);
+        switch (target) {
+        case varBoolean: return Variant(v != 0);
+        case varDouble: return Variant(static_cast<double>(v));
+        case varCurrency:
+            if (v > -900000000000000 && v < 900000000000000) return Variant(Currency::fromRaw(v * 10000));
+            return Variant(v);
+        case varDate: return Variant::fromDateTime(static_cast<double>(v));
+        case varInt64: return Variant(v);
+        case varSmallint:
+        case varInteger:
+        case varWord:
+        case varByte:
+        case varShortInt:
+        case varLongWord: return Variant::fromInteger(v, target);
+        case varEmpty: // untyped: Int32 when it fits, as a provider reports a count
+            return v >= INT32_MIN && v <= INT32_MAX ? Variant(static_cast<int>(v)) : Variant(v);
+        default: return Variant(v);
+        }
+    }
+    case SQLITE_FLOAT: {
+        const double d = sqlite3_value_double(value);
+        switch (target) {
+        case varCurrency:
+            if (std::fabs(d) < 9.0e14) return Variant(Currency::fromRaw(static_cast<int64_t>(std::nearbyint(d * 10000.0))));
+            return Variant(d); // out of range: the field's conversion reports it
+        case varDate: return Variant::fromDateTime(d);
+        default: return Variant(d);
+        }
+    }
+    case SQLITE_BLOB: {
+        const auto *p = static_cast<const char *>(sqlite3_value_blob(value));
+        return Variant::fromString(QString::fromLatin1(p, sqlite3_value_bytes(value)), varString);
+    }
+    default: {
+        // UTF-8 as stored: converting once here is cheaper than SQLite's UTF-16 copy plus ours.
+        const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(value));
+        const QString s = QString::fromUtf8(p, sqlite3_value_bytes(value));
+        if (target == varString && IsBinaryFieldType(as)) return Variant::fromString(s, varString);
+        return Variant(s);
+    }
     }
 }

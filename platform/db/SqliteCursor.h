@@ -35,6 +35,9 @@ public:
     // rounded to 4 decimals), texts QString, blobs QByteArray.
     QVariant value(int i) const;
     bool isNull(int i) const;
+    // The value as a dataset field of type `as` holds it (FieldValueVarType),
+    // when the stored value allows that without parsing; otherwise as stored.
+    Variant valueAs(int i, TFieldType as) const;
 
 private:
     friend class SqliteConnection;

@@ -1,5 +1,7 @@
 #include "uExceptDlgMX.h"
 
+#include "DebugInfoMX.h"
+
 #include "AppUtilsMX.h"
 #include "DialogService.h"
 #include "Format.h"
@@ -23,12 +25,6 @@ QPointer<TfExceptDlgMX> &current()
 {
     static QPointer<TfExceptDlgMX> dlg;
     return dlg;
-}
-
-QStringList &debugInfo()
-{
-    static QStringList list;
-    return list;
 }
 
 QString &reportAddress()
@@ -138,19 +134,20 @@ QString TfExceptDlgMX::ReportAddress()
 
 void TfExceptDlgMX::AddDebugInfo(const QString &info)
 {
-    debugInfo() << info;
+    ::AddDebugInfo(info);
 }
 
 QStringList TfExceptDlgMX::DebugInfo()
 {
-    return debugInfo();
+    return DebugInfoLines();
 }
 
 QString TfExceptDlgMX::GetDebugInfoText()
 {
-    if (debugInfo().isEmpty()) return QString();
+    const QStringList lines = DebugInfoLines();
+    if (lines.isEmpty()) return QString();
     QString t = QStringLiteral("\r\nDebug info:\r\n");
-    for (const QString &line : debugInfo()) t += line + QStringLiteral("\r\n");
+    for (const QString &line : lines) t += line + QStringLiteral("\r\n");
     return t;
 }
 
@@ -261,7 +258,7 @@ void TfExceptDlgMX::keyPressEvent(QKeyEvent *e)
 
 void TfExceptDlgMX::done(int r)
 {
-    debugInfo().clear();
+    ClearDebugInfo();
     TFormMX::done(r);
 }
 

@@ -1,5 +1,10 @@
 #include "AdoUtilsMX.h"
 
+#include "AdoDbMX.h"
+#include "DebugInfoMX.h"
+#include "Field.h"
+#include "LogMX.h"
+
 #include "Format.h"
 #include "FloatFormat.h"
 #include "StringFunctions.h"
@@ -214,4 +219,118 @@ QString GetDatabaseName(const QString &connectionString, TTypDB typDB, bool bare
     }
     default: RaiseUnexpected(QStringLiteral("GetDatabaseName"));
     }
+}
+
+// --- Running SQL ---
+
+namespace {
+
+QString withDialectPrefix(const QString &sql, TAdoConnectionMX *connection)
+{
+    QString text = sql;
+    if (connection && IsSqlServerConnStr(connection->ConnectionString())) AddUnicodePrefix(text);
+    return text;
+}
+
+} // namespace
+
+std::unique_ptr<TADODataSetMX> OpenQuery(const QString &Sql, bool Open, bool ReadOnly, TAdoConnectionMX *Connection,
+                                         TLogMX *Log)
+{
+    auto ds = std::make_unique<TADODataSetMX>();
+    if (ReadOnly) ds->SetLockType(ltReadOnly);
+    ds->SetConnection(Connection);
+    if (Open) MX_ASSERT(Connection && Connection->Connected());
+    ds->SetCommandText(withDialectPrefix(Sql, Connection));
+    if (Connection) ds->SetCommandTimeout(Connection->CommandTimeout());
+    if (!Open) return ds;
+    try {
+        ds->Open();
+    } catch (...) {
+        ds.reset();
+        if (Log) Log->Write(lsError, Sql, false, true);
+        AddDebugInfo(Sql);
+        throw;
+    }
+    return ds;
+}
+
+Variant SelectValue(const QString &Sql, const QString &FieldName, TAdoConnectionMX *Connection, int Timeout)
+{
+    // Only the first row matters: read it from the cursor instead of loading the result.
+    MX_ASSERT(Connection);
+    ::Connection &engine = Connection->Engine();
+    const int saved = engine.commandTimeout();
+    if (Timeout > 0) engine.setCommandTimeout(Timeout);
+    struct Restore {
+        ::Connection &e;
+        int t;
+        ~Restore() { e.setCommandTimeout(t); }
+    } restore{engine, saved};
+    std::unique_ptr<RowCursor> cursor = engine.query(withDialectPrefix(Sql, Connection));
+    int column = 0;
+    if (!FieldName.isEmpty()) {
+        column = cursor->columnOf(FieldName);
+        if (column < 0) DatabaseErrorFmt(DbText::FieldNotFound, {FieldName});
+    } else if (cursor->columnCount() == 0) {
+        DatabaseError(QStringLiteral("CommandText does not return a result set"));
+    }
+    if (!cursor->next()) return Variant::null();
+    TFieldType type = cursor->column(column).type;
+    if (type == ftAutoInc) type = ftInteger;
+    return cursor->value(column, type);
+}
+
+Variant SelectFirstValue(const QString &Sql, TAdoConnectionMX *Connection, int Timeout)
+{
+    return SelectValue(Sql, QString(), Connection, Timeout);
+}
+
+int ExecSQL(const QString &Sql, TAdoConnectionMX *Connection, int Timeout, const QString &ConnectionString,
+            TLogMX *Log)
+{
+    try {
+        std::unique_ptr<TAdoConnectionMX> own;
+        TAdoConnectionMX *target = Connection;
+        if (!ConnectionString.isEmpty()) {
+            own = std::make_unique<TAdoConnectionMX>();
+            own->SetConnectionString(ConnectionString);
+            own->Open();
+            target = own.get();
+        }
+        MX_ASSERT(target);
+        ::Connection &engine = target->Engine();
+        const int saved = engine.commandTimeout();
+        engine.setCommandTimeout(Timeout > 0 ? Timeout : Connection ? Connection->CommandTimeout() : saved);
+        // Only a command on the given connection gets the national prefix.
+        const QString sql = Connection && ConnectionString.isEmpty() ? withDialectPrefix(Sql, Connection) : Sql;
+        qint64 rows;
+        try {
+            rows = engine.execute(sql);
+        } catch (...) {
+            engine.setCommandTimeout(saved);
+            throw;
+        }
+        engine.setCommandTimeout(saved);
+        return static_cast<int>(rows);
+    } catch (const EAbort &) {
+        throw;
+    } catch (...) {
+        if (Log) Log->Write(lsDebug, Sql, false, true);
+        AddDebugInfo(Sql);
+        throw;
+    }
+}
+
+bool IsConnectionLostError(TAdoConnectionMX *Connection, TTypDB TypDB, const Exception &E)
+{
+    // A server connection that failed (ODBC's class 08) stands for the provider's E_FAIL.
+    if (TypDB == tdMSSQL) {
+        if (const auto *db = dynamic_cast<const EDbError *>(&E); db && db->connectionLost()) return true;
+    }
+    const int lost = ConnectionLostErrorNumber(TypDB);
+    if (!Connection || lost == 0) return false;
+    for (const DbErrorRecord &r : Connection->Errors())
+        if (r.nativeError == lost) return true;
+    return false;
 }

@@ -8,6 +8,12 @@
 #include "uClassMX.h"
 
 #include <QString>
+#include <memory>
+
+class Exception;
+class TADODataSetMX;
+class TAdoConnectionMX;
+class TLogMX;
 
 enum TSqlFunkce {
     sfInt, sfStr, sfFloat, sfSubString, sfCoalesce, sfNullIf, sfCharIndex, sfNow, sfFloor, sfAbs, sfLength, sfIif,
@@ -42,3 +48,22 @@ QString GetConnStrValue(const QString &connectionString, const QString &name);
 // Sets a part (an empty value removes it); the result ends with ";".
 QString SetConnStrValue(const QString &connectionString, const QString &name, const QString &value);
 QString GetDatabaseName(const QString &connectionString, TTypDB typDB, bool bareName);
+
+// --- Running SQL: the only way the program's statements reach a database ---
+
+// A query dataset on Connection (read-only when asked), opened when Open
+// (the connection must be connected then). When opening fails the SQL is
+// logged (lsError), added to the next exception report, and the error re-raised.
+std::unique_ptr<TADODataSetMX> OpenQuery(const QString &Sql, bool Open, bool ReadOnly, TAdoConnectionMX *Connection,
+                                         TLogMX *Log = nullptr);
+// The field FieldName (the first field when empty) of the first row; Null
+// when there is no row. Timeout > 0 replaces the command time-out (seconds).
+Variant SelectValue(const QString &Sql, const QString &FieldName, TAdoConnectionMX *Connection, int Timeout = 0);
+Variant SelectFirstValue(const QString &Sql, TAdoConnectionMX *Connection, int Timeout = 0);
+// Runs a statement on Connection, or on a connection of its own when
+// ConnectionString is given; returns the rows affected. When it fails the SQL
+// is logged (lsDebug), added to the next exception report, and the error re-raised.
+int ExecSQL(const QString &Sql, TAdoConnectionMX *Connection, int Timeout = 0, const QString &ConnectionString = {},
+            TLogMX *Log = nullptr);
+// Whether E means that the database connection was lost.
+bool IsConnectionLostError(TAdoConnectionMX *Connection, TTypDB TypDB, const Exception &E);

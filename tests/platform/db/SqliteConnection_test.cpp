@@ -143,7 +143,7 @@ TEST_F(Connection, CatalogAndFieldTypes)
     db.execute(QStringLiteral("CREATE INDEX Cislo ON Fak (Cislo, Rok)"));
 
     const TFieldType want[] = {ftAutoInc,  ftWideString, ftWideString, ftWideMemo,
-                              ftSmallint, ftInteger,    ftByte,       ftBoolean,
+                              ftSmallint, ftInteger,    ftWord,       ftBoolean,
                               ftFloat,    ftCurrency,   ftDateTime,   ftBlob,
                               ftGuid};
     // The column probe works on an empty table.

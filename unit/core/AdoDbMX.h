@@ -1,0 +1,104 @@
+#pragma once
+// The connection and query dataset every data module and query runner uses.
+// TAdoConnectionMX picks its engine from the connection string (SQL Server
+// providers go over ODBC, everything else is a local database file) and
+// remembers the name of the transaction begun last. TADODataSetMX is a
+// writable query dataset whose auto-increment columns are plain integer fields.
+
+#include "Connection.h"
+#include "QueryDataSet.h"
+#include "uClassMX.h"
+
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class TAdoConnectionMX {
+public:
+    TAdoConnectionMX();
+    ~TAdoConnectionMX();
+    TAdoConnectionMX(const TAdoConnectionMX &) = delete;
+    TAdoConnectionMX &operator=(const TAdoConnectionMX &) = delete;
+
+    QString ConnectionString() const;
+    // Only while closed; a local database keeps no password.
+    void SetConnectionString(const QString &value);
+    // Seconds; ConnectionTimeout is the login's, CommandTimeout a statement's.
+    int ConnectionTimeout() const { return FConnectionTimeout; }
+    void SetConnectionTimeout(int seconds) { FConnectionTimeout = seconds; }
+    int CommandTimeout() const { return FCommandTimeout; }
+    void SetCommandTimeout(int seconds);
+    bool LoginPrompt() const { return false; }
+
+    void Open();
+    void Close();
+    bool Connected() const;
+    void SetConnected(bool value);
+
+    // Stores the name, begins a transaction; returns its nesting level (1 = outermost).
+    int BeginTrans(const QString &ANazevTrans);
+    // Begins without touching NazevTrans.
+    int BeginTransBase();
+    void CommitTrans();
+    void RollbackTrans();
+    bool InTransaction() const;
+    int TransactionLevel() const;
+    // The name given to the last BeginTrans; its owner clears it.
+    const QString &NazevTrans() const { return FNazevTrans; }
+    void SetNazevTrans(const QString &value) { FNazevTrans = value; }
+
+    // Connects when closed, then lists the user tables, plus system tables
+    // and views when asked; on Jet "Chyby" is never listed.
+    void GetTableNames(QStringList &List, TTypDB TypDb, bool SystemTables, bool Views);
+
+    // The error collection of the last failed call.
+    QList<DbErrorRecord> Errors() const;
+    // The engine; raises when the connection is closed.
+    Connection &Engine();
+    bool IsServer() const;
+
+    // After each CommitTrans / RollbackTrans, with the level left.
+    std::function<void(TAdoConnectionMX &, int level)> OnCommitTransComplete;
+    std::function<void(TAdoConnectionMX &, int level)> OnRollbackTransComplete;
+
+private:
+    std::unique_ptr<Connection> FEngine;
+    QString FConnectionString;
+    QString FNazevTrans;
+    int FConnectionTimeout = 15;
+    int FCommandTimeout = 30;
+};
+
+enum TADOLockType { ltUnspecified, ltReadOnly, ltPessimistic, ltOptimistic, ltBatchOptimistic };
+
+class TADODataSetMX : public QueryDataSet {
+public:
+    TADODataSetMX();
+    ~TADODataSetMX() override;
+
+    TAdoConnectionMX *Connection() const { return FConnection; }
+    void SetConnection(TAdoConnectionMX *connection) { FConnection = connection; }
+    int CommandTimeout() const { return FCommandTimeout; }
+    void SetCommandTimeout(int seconds) { FCommandTimeout = seconds; }
+    // ltReadOnly refuses edits; every other lock type writes back.
+    TADOLockType LockType() const { return ReadOnly() ? ltReadOnly : ltOptimistic; }
+    void SetLockType(TADOLockType lockType) { SetReadOnly(lockType == ltReadOnly); }
+    // ":" in the text never makes a parameter.
+    bool ParamCheck() const { return false; }
+
+    // Every name of KeyFields must be a field (a database error names the first
+    // that is not), also when no record would match.
+    bool Locate(const QString &KeyFields, const Variant &KeyValues, TLocateOptions Options = {});
+    bool Locate(const QString &KeyFields, const std::vector<Variant> &KeyValues, TLocateOptions Options = {});
+    Variant Lookup(const QString &KeyFields, const Variant &KeyValues, const QString &ResultFields);
+    Variant Lookup(const QString &KeyFields, const std::vector<Variant> &KeyValues, const QString &ResultFields);
+
+protected:
+    ::Connection &ActiveConnection() override;
+    // Auto-increment columns become ordinary writable integer fields.
+    TFieldType FieldTypeOfColumn(const ResultColumn &column) const override;
+
+private:
+    TAdoConnectionMX *FConnection = nullptr;
+    int FCommandTimeout = 30;
+};
