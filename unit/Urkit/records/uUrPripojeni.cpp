@@ -1,7 +1,7 @@
 #include "uUrPripojeni.h"
 
-#include "DataSet.h"
-#include "Exception.h"
+#include "AdoDbMX.h"
+#include "AdoUtilsMX.h"
 
 void ClearPripojeni(TPripojeni &pripojeni)
 {
@@ -37,12 +37,12 @@ UrSqlRunners &GetUrSqlRunners()
 
 std::unique_ptr<DataSet> UrOpenQuery(TAdoConnectionMX *db, const QString &sql)
 {
-    MX_ASSERT_MSG(GetUrSqlRunners().openQuery, QStringLiteral("No query runner installed"));
-    return GetUrSqlRunners().openQuery(db, sql);
+    if (GetUrSqlRunners().openQuery) return GetUrSqlRunners().openQuery(db, sql);
+    return OpenQuery(sql, true, true, db);
 }
 
 int UrExecSQL(TAdoConnectionMX *db, const QString &sql)
 {
-    MX_ASSERT_MSG(GetUrSqlRunners().execSQL, QStringLiteral("No SQL runner installed"));
-    return GetUrSqlRunners().execSQL(db, sql);
+    if (GetUrSqlRunners().execSQL) return GetUrSqlRunners().execSQL(db, sql);
+    return ExecSQL(sql, db);
 }

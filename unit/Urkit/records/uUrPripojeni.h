@@ -1,8 +1,7 @@
 #pragma once
-// The connection pair a record reaches its database through, and the seam by
-// which the framework runs SQL text on a connection. The runners are filled at
-// start-up by the layer that owns the connections, so that everything above
-// builds and is tested without it.
+// The connection pair a record reaches its database through, and the runners
+// by which the framework's record classes run their SQL text: the library's
+// OpenQuery and ExecSQL unless a test puts its own in their place.
 
 #include "uClassMX.h"
 
@@ -31,13 +30,13 @@ TAdoConnectionMX *GetConnection(const TPripojeni &pripojeni, bool local);
 TAdoConnectionMX *GetConnectionTypDB(const TPripojeni &pripojeni, bool local, TTypDB &typDB);
 bool IsJetWritable(const TPripojeni &pripojeni);
 
-// How SQL text is run on a connection. openQuery returns an open dataset
-// positioned on its first row; execSQL returns the rows affected.
+// How SQL text is run on a connection. openQuery returns an open read-only
+// dataset positioned on its first row; execSQL returns the rows affected.
 struct UrSqlRunners {
     std::function<std::unique_ptr<DataSet>(TAdoConnectionMX *db, const QString &sql)> openQuery;
     std::function<int(TAdoConnectionMX *db, const QString &sql)> execSQL;
 };
 UrSqlRunners &GetUrSqlRunners();
-// Assertion failure when the runner is not installed.
+// Empty runners are the library's.
 std::unique_ptr<DataSet> UrOpenQuery(TAdoConnectionMX *db, const QString &sql);
 int UrExecSQL(TAdoConnectionMX *db, const QString &sql);
