@@ -13,15 +13,6 @@ StringArray splitNames(const QString &names)
     return SplitToStrArray(names, QStringLiteral(";"), false, true, true);
 }
 
-// Joins conditions with an operator, the new part in parentheses.
-void addCondition(QString &where, const QString &condition, const QString &op)
-{
-    if (Trim(where).isEmpty()) {
-        if (!Trim(condition).isEmpty()) where = Trim(condition);
-        return;
-    }
-    if (!Trim(condition).isEmpty()) where = where + QLatin1Char(' ') + op + QStringLiteral(" (") + condition + QLatin1Char(')');
-}
 } // namespace
 
 TRel TRelace::ReverseRel(const TRel &rel)
@@ -67,7 +58,7 @@ QString TRelace::GetWhereFK(const TRel &rel, bool aGetOldFieldValue, bool &prazd
     }
     MX_ASSERT(rel.ZaznamClass != nullptr);
     if (rel.ZaznamClass->GetTypAg() > 0) where += Format("and (TypAg=%d)", {rel.ZaznamClass->GetTypAg()});
-    addCondition(where, rel.AdditionalWhere, QStringLiteral("AND"));
+    UrAddSqlCondition(where, rel.AdditionalWhere, QStringLiteral("AND"));
     MX_ASSERT(!where.isEmpty());
     return where;
 }
