@@ -70,24 +70,50 @@ struct SchemaItem {
     QString type, name, sql;
 };
 
+// The damaged file, read on a connection of its own so that its errors
+// never reach the transaction that writes the copy.
+class DamagedSource {
+public:
+    explicit DamagedSource(const QString &file)
+    {
+        const int rc = sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+        if (rc != SQLITE_OK) {
+            const ESqliteError e(QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc)), rc);
+            sqlite3_close_v2(m_db);
+            throw e;
+        }
+        // Lets a file shorter than its header says be read as far as it goes.
+        sqlite3_exec(m_db, "PRAGMA writable_schema = ON", nullptr, nullptr, nullptr);
+    }
+    ~DamagedSource() { sqlite3_close_v2(m_db); }
+    DamagedSource(const DamagedSource &) = delete;
+    DamagedSource &operator=(const DamagedSource &) = delete;
+    sqlite3 *get() const { return m_db; }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
 // Builds `target` anew from what can be read of `source`.
 void salvage(const QString &source, const QString &target)
 {
+    DamagedSource src(source);
+    QList<SchemaItem> schema;
+    {
+        Statement read(src.get(), QStringLiteral("SELECT type, name, sql FROM sqlite_schema WHERE sql IS NOT NULL "
+                                                 "ORDER BY rowid"));
+        int rc;
+        while ((rc = sqlite3_step(read.get())) == SQLITE_ROW) {
+            auto text = [&](int i) {
+                return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(read.get(), i)));
+            };
+            schema.append({text(0), text(1), text(2)});
+        }
+        read.check(rc);
+    }
     SqliteConnection dst;
     dst.open({target});
     sqlite3 *db = dst.handle();
-    {
-        Statement attach(db, QStringLiteral("ATTACH DATABASE ?1 AS old"));
-        const QByteArray path = source.toUtf8();
-        attach.check(sqlite3_bind_text(attach.get(), 1, path.constData(), static_cast<int>(path.size()), SQLITE_TRANSIENT));
-        attach.check(sqlite3_step(attach.get()));
-    }
-    QList<SchemaItem> schema;
-    {
-        SqliteCursor cur = dst.queryNative(QStringLiteral(
-            "SELECT type, name, sql FROM old.sqlite_schema WHERE sql IS NOT NULL ORDER BY rowid"));
-        while (cur.next()) schema.append({cur.value(0).toString(), cur.value(1).toString(), cur.value(2).toString()});
-    }
     auto isUserTable = [](const SchemaItem &s) {
         return s.type == u"table" && !s.name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive);
     };
@@ -97,7 +123,7 @@ void salvage(const QString &source, const QString &target)
     for (const SchemaItem &s : schema) {
         if (!isUserTable(s)) continue;
         // Rows are copied one by one: a damaged page ends the table's copy, the rows before it are kept.
-        Statement read(db, QStringLiteral("SELECT * FROM old.%1").arg(quotedName(s.name)));
+        Statement read(src.get(), QStringLiteral("SELECT * FROM %1").arg(quotedName(s.name)));
         const int n = sqlite3_column_count(read.get());
         QStringList marks;
         for (int i = 1; i <= n; ++i) marks << QStringLiteral("?%1").arg(i);
@@ -108,24 +134,27 @@ void salvage(const QString &source, const QString &target)
             sqlite3_step(write.get()); // a row the rebuilt table refuses is lost with the damage
         }
     }
+    // The counters of the AutoNumber columns, as far as they can be read: ids are never given twice.
     bool hasSequence = false;
     for (const SchemaItem &s : schema) hasSequence = hasSequence || s.name == u"sqlite_sequence";
     if (hasSequence) {
-        try {
-            dst.executeNative(QStringLiteral(
-                "UPDATE main.sqlite_sequence SET seq = max(seq, coalesce((SELECT max(o.seq) FROM old.sqlite_sequence o "
-                "WHERE o.name = main.sqlite_sequence.name), 0)); "
-                "INSERT INTO main.sqlite_sequence (name, seq) SELECT o.name, o.seq FROM old.sqlite_sequence o "
-                "WHERE o.name NOT IN (SELECT name FROM main.sqlite_sequence)"));
-        } catch (const ESqliteError &) {
-            // An unreadable counter: the ids go on from the largest id kept.
+        Statement read(src.get(), QStringLiteral("SELECT name, seq FROM sqlite_sequence"));
+        Statement write(db, QStringLiteral("UPDATE main.sqlite_sequence SET seq = max(seq, ?2) WHERE name = ?1"));
+        Statement add(db, QStringLiteral("INSERT INTO main.sqlite_sequence (name, seq) SELECT ?1, ?2 WHERE NOT EXISTS "
+                                         "(SELECT 1 FROM main.sqlite_sequence WHERE name = ?1)"));
+        while (sqlite3_step(read.get()) == SQLITE_ROW) {
+            for (Statement *st : {&write, &add}) {
+                sqlite3_reset(st->get());
+                sqlite3_bind_value(st->get(), 1, sqlite3_column_value(read.get(), 0));
+                sqlite3_bind_value(st->get(), 2, sqlite3_column_value(read.get(), 1));
+                st->check(sqlite3_step(st->get()));
+            }
         }
     }
     for (const char *type : {"index", "view", "trigger"})
         for (const SchemaItem &s : schema)
             if (s.type == QLatin1String(type)) dst.executeNative(s.sql);
     dst.executeNative(QStringLiteral("COMMIT"));
-    dst.executeNative(QStringLiteral("DETACH DATABASE old"));
     dst.close();
 }
 
@@ -150,20 +179,16 @@ void CompactLocalDatabase(const QString &source, const QString &target)
     try {
         if (!QFileInfo::exists(source))
             throw ESqliteError(QStringLiteral("The file \"%1\" does not exist").arg(source), SQLITE_CANTOPEN);
-        bool sound;
-        {
+        bool sound = false;
+        try {
             // Opened for writing, so that the journal of an interrupted transaction is rolled back first.
             SqliteConnection src;
             src.open({source});
             sound = quickCheck(src).isEmpty();
-            if (sound) {
-                try {
-                    src.executeNative(QStringLiteral("VACUUM INTO ") + quotedText(target));
-                } catch (const ESqliteError &e) {
-                    if (e.kind() == SqliteErrorKind::Locked) throw;
-                    sound = false;
-                }
-            }
+            if (sound) src.executeNative(QStringLiteral("VACUUM INTO ") + quotedText(target));
+        } catch (const ESqliteError &e) {
+            if (e.kind() == SqliteErrorKind::Locked) throw;
+            sound = false;
         }
         if (sound) {
             SqliteConnection copy;

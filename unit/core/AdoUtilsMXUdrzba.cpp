@@ -20,7 +20,7 @@
 namespace {
 
 // How long the probe waits for a lock before the file counts as held exclusively.
-constexpr int kProbeBusyTimeoutMs = 2000;
+constexpr int kProbeBusyTimeoutMs = 1000;
 // The first SQL Server without sp_dboption (2012).
 constexpr int kFirstVersionWithoutDbOption = 11;
 
@@ -180,8 +180,9 @@ int GetJetUserRoster(TAdoConnectionMX *Connection, StringArray &Computers, Strin
     Computers.clear();
     Logins.clear();
     for (const TJetRosterEntry &e : rosterOf(Connection->ConnectionString())) {
-        Computers << e.ComputerName.trimmed();
-        Logins << e.LoginName.trimmed();
+        // Trimmed as Delphi trims: the NUL padding of fixed-width names goes too.
+        Computers << Trim(e.ComputerName);
+        Logins << Trim(e.LoginName);
     }
     return int(Computers.size());
 }
