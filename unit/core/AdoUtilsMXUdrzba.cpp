@@ -108,6 +108,9 @@ bool IsDatabaseSingleUser(const QString &ConnectionString, TTypDB TypDB)
         return !access.isClear() && access.toString().compare(QLatin1String("SINGLE_USER"), Qt::CaseInsensitive) == 0;
     }
     case tdMSJet: {
+        // A missing file is held by nobody; the probe must not create it in place of one that a repair
+        // would bring back from its ".tmp".
+        if (!QFileInfo::exists(fileOfConnStr(ConnectionString))) return false;
         // Another connection that holds the file exclusively makes the probe wait for its lock in vain.
         LocalConnection probe;
         probe.setConnectionString(ConnectionString);
@@ -166,8 +169,19 @@ bool IsDatabaseAvailable(const QString &ConnectionString, TTypDB TypDB)
 
 // --- Connected users ---
 
+namespace {
+// Opening a local file creates it when missing: a roster is never read that way.
+void requireFile(const QString &connectionString)
+{
+    const QString file = fileOfConnStr(connectionString);
+    if (!QFileInfo::exists(file))
+        throw Exception(Format(QStringLiteral("Databázový soubor \"%s\" nebyl nalezen"), {file}));
+}
+} // namespace
+
 int GetJetUserCountByConnStr(const QString &ConnectionString)
 {
+    requireFile(ConnectionString);
     TAdoConnectionMX connection;
     connection.SetConnectionString(ConnectionString);
     connection.Open();
@@ -204,6 +218,7 @@ void GetJetUsers(TAdoConnectionMX *Connection, StringArray &Users)
 
 void GetOtherJetUsers(const QString &ConnectionString, StringArray &Users)
 {
+    requireFile(ConnectionString);
     {
         TAdoConnectionMX connection;
         connection.SetConnectionString(ConnectionString);

@@ -176,6 +176,13 @@ TEST_F(Maintenance, HeldExclusivelyIsNotAvailable)
     }
     EXPECT_TRUE(IsDatabaseAvailable(cs, tdMSJet));
     EXPECT_THROW(IsDatabaseSingleUser(cs, tdNull), Exception);
+
+    // A missing file is free, and the probe leaves it missing for the repair to bring back.
+    ASSERT_TRUE(QFile::rename(file(), tmp()));
+    EXPECT_TRUE(IsDatabaseAvailable(cs, tdMSJet));
+    EXPECT_FALSE(QFileInfo::exists(file()));
+    OpenDatabaseRepair(&db, tdMSJet, &log);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from Fak")).toInt(), 2000);
 }
 
 TEST_F(Maintenance, RosterComesFromTheInstalledHook)
