@@ -1,6 +1,7 @@
 // The in-memory table over the local database: 100 000 rows loaded from a
 // table into a TAdoMD, against the same rows read with plain sqlite3 calls
-// from the same file in the same run; and 1 000 single rows refreshed by id.
+// from the same file in the same run (a first load, and a reload of the same
+// table); and 1 000 single rows refreshed by id.
 
 #include "AdoDbMX.h"
 #include "AdoMD.h"
@@ -66,6 +67,23 @@ void BM_LoadAdoMD(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * RowCount);
 }
 
+// The same table closed and opened again, as a list reloads.
+void BM_ReloadAdoMD(benchmark::State &state)
+{
+    BenchDb &d = db();
+    TAdoMD md;
+    md.SetADOConnection(&d.conn);
+    md.SetLoadFromAdo(true);
+    md.SetCommandText(QStringLiteral("SELECT *\r\nFROM Bench"));
+    md.Open();
+    for (auto _ : state) {
+        md.Close();
+        md.Open();
+        benchmark::DoNotOptimize(md.RecordCount());
+    }
+    state.SetItemsProcessed(state.iterations() * RowCount);
+}
+
 // The same rows into memory with plain sqlite3: numbers as they are, texts as strings.
 struct PlainRow {
     int64_t id;
@@ -119,5 +137,6 @@ void BM_RefreshRecordById(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_LoadAdoMD)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReloadAdoMD)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadPlainSqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefreshRecordById)->Unit(benchmark::kMillisecond);

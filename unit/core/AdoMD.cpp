@@ -221,7 +221,9 @@ void TAdoMD::InternalOpen()
     FIdCache.clear();
     if (!FLoadFromAdo) return;
     try {
-        auto begin = [this] { StartLoad(0); };
+        // A reload reserves what the last load needed: growing the store
+        // row by row moves every value read so far again and again.
+        auto begin = [this] { StartLoad(FLastLoadCount); };
         auto end = [this] { FinishLoad(); };
         if (FViaDataSet) {
             DataSetRows rows{*FAdoDataSet, {}};
@@ -249,6 +251,7 @@ void TAdoMD::InternalOpen()
     }
     FCursor.reset();
     if (FAdoDatasetClose) FAdoDataSet->Close();
+    FLastLoadCount = StoredRecordCount();
 }
 
 void TAdoMD::InternalClose()

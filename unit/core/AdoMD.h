@@ -137,6 +137,7 @@ private:
     std::unique_ptr<RowCursor> FCursor;
     std::vector<QString> FCursorNames;
     bool FViaDataSet = false;
+    int FLastLoadCount = 0;
 
     // Key lookup of the refreshes and removals: value -> record of one column.
     int FIdCacheColumn = -1;
