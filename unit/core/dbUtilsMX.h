@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 
+class TProgressMX;
 class MemTable;
 class TIntegerList;
 class TLogMX;
@@ -68,19 +69,6 @@ void StringVer1ToDataSet(DataSet &DataSet, const QString &Text, const QString &L
 
 // ---------------------------------------------------------------- Copying
 
-// The progress window a long operation steps, as this layer sees it. The
-// visual layer installs the factory; without one no window is shown.
-class TProgressBarLink {
-public:
-    virtual ~TProgressBarLink() = default;
-    virtual void DoStep() = 0;
-    // Lets the window paint and take clicks on its cancel button.
-    virtual void ProcessMessagesWnd() = 0;
-    virtual bool Storno() const = 0;
-};
-using TCreateProgressBarHook = std::function<std::unique_ptr<TProgressBarLink>(
-    int aMax, const QString &aText, const QString &aCaption, bool aShowStorno)>;
-TCreateProgressBarHook &CreateProgressBarHook();
 
 enum TNoLocate { nlLocate, nlAppend, nlEdit };
 enum TDumpMode { dmAllRecords, dmOneRecord, dmMultiCopy };
@@ -107,7 +95,7 @@ public:
     QString NazevPoleZmena = QStringLiteral("_zmena");
     TShowProgressBar ShowProgressBar = spbNone;
     // The caller's window for spbExternal; not freed here.
-    TProgressBarLink *ExternalProgressBar = nullptr;
+    TProgressMX *ExternalProgressBar = nullptr;
     TDumpMode DumpMode = dmAllRecords;
     // A row is copied only when every assigned filter accepts it.
     TFiltrDataSet FiltrDataSet;

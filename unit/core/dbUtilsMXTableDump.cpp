@@ -2,6 +2,8 @@
 
 #include "dbUtilsMX.h"
 
+#include "ProgressHookMX.h"
+
 #include "Field.h"
 #include "Format.h"
 #include "StrUtilsMX.h"
@@ -38,12 +40,6 @@ bool isStringField(const Field &f) { return f.DataType() == ftString || f.DataTy
 bool flagSet(const Field *f) { return f && !f->IsNull() && f->AsBoolean(); }
 
 } // namespace
-
-TCreateProgressBarHook &CreateProgressBarHook()
-{
-    static TCreateProgressBarHook hook;
-    return hook;
-}
 
 bool TTableDump::zakazane(const QString &name) const { return StrArrayIndexOf(varZakazanaPole, name) >= 0; }
 
@@ -119,16 +115,14 @@ void TTableDump::Dump(DataSet &qZdroj, DataSet &qCil)
     ControlsOff offZdroj(qZdroj);
     ControlsOff offCil(qCil);
 
-    std::unique_ptr<TProgressBarLink> ownBar;
-    TProgressBarLink *bar = nullptr;
+    std::unique_ptr<TProgressMX> ownBar;
+    TProgressMX *bar = nullptr;
     if (ShowProgressBar == spbNoButton || ShowProgressBar == spbButton) {
-        if (const TCreateProgressBarHook &create = CreateProgressBarHook()) {
-            QString caption = QStringLiteral("Nahrávám data");
-            if (!UserTableName.isEmpty()) caption += QStringLiteral(" - ") + UserTableName;
-            ownBar = create(qZdroj.RecordCount(), QStringLiteral("Čekejte prosím"), caption,
-                            ShowProgressBar == spbButton);
-            bar = ownBar.get();
-        }
+        QString caption = QStringLiteral("Nahrávám data");
+        if (!UserTableName.isEmpty()) caption += QStringLiteral(" - ") + UserTableName;
+        ownBar = CreateProgressMX(qZdroj.RecordCount(), QStringLiteral("Čekejte prosím"), caption,
+                                  ShowProgressBar == spbButton);
+        bar = ownBar.get();
     } else if (ShowProgressBar == spbExternal) {
         MX_ASSERT(ExternalProgressBar);
         bar = ExternalProgressBar;
@@ -156,13 +150,7 @@ void TTableDump::Dump(DataSet &qZdroj, DataSet &qCil)
             } else if (accepted) {
                 copyRecord(qZdroj, qCil, zdrojId, cilId, radek);
             }
-            if (bar) {
-                bar->DoStep();
-                if (polled) {
-                    bar->ProcessMessagesWnd();
-                    if (bar->Storno()) Abort();
-                }
-            }
+            if (bar && !bar->Step() && polled) Abort();
         }
         bool removed = false;
         if (deleted) {

@@ -1,4 +1,5 @@
 #include "dbUtilsMX.h"
+#include "ProgressHookMX.h"
 
 #include "AdoDbMX.h"
 #include "AdoUtilsMX.h"
@@ -233,12 +234,12 @@ TEST(TableDump, AppendedRowsGetTheIdTheTargetGenerated)
 }
 
 namespace {
-struct FakeBar : TProgressBarLink {
-    int steps = 0, pumps = 0, stopAfter;
+struct FakeBar : TProgressMX {
+    int steps = 0, stopAfter;
     explicit FakeBar(int stop) : stopAfter(stop) {}
-    void DoStep() override { ++steps; }
-    void ProcessMessagesWnd() override { ++pumps; }
-    bool Storno() const override { return steps >= stopAfter; }
+    void SetMax(int) override {}
+    void SetText(const QString &) override {}
+    bool Step() override { return ++steps < stopAfter; }
 };
 } // namespace
 
@@ -250,13 +251,13 @@ TEST(TableDump, ProgressStepsAndACancelStopsTheCopySilently)
     FakeBar *created = nullptr;
     QString caption;
     int max = 0;
-    CreateProgressBarHook() = [&](int aMax, const QString &, const QString &aCaption, bool aShowStorno) {
+    SetProgressFactoryMX([&](int aMax, const QString &, const QString &aCaption, bool aShowStorno) {
         auto bar = std::make_unique<FakeBar>(aShowStorno ? 2 : 100);
         created = bar.get();
         caption = aCaption;
         max = aMax;
-        return std::unique_ptr<TProgressBarLink>(std::move(bar));
-    };
+        return std::unique_ptr<TProgressMX>(std::move(bar));
+    });
     TTableDump dump;
     dump.ShowProgressBar = spbButton;
     dump.UserTableName = QStringLiteral("Výrobny");
@@ -270,7 +271,7 @@ TEST(TableDump, ProgressStepsAndACancelStopsTheCopySilently)
     quiet.ShowProgressBar = spbNoButton;
     quiet.Dump(source, target2);
     EXPECT_EQ(target2.RecordCount(), 5);
-    CreateProgressBarHook() = nullptr;
+    SetProgressFactoryMX(nullptr);
 
     FakeBar external(3);
     TTableDump ext;
@@ -278,7 +279,7 @@ TEST(TableDump, ProgressStepsAndACancelStopsTheCopySilently)
     ext.ExternalProgressBar = &external;
     Rows target3(false);
     EXPECT_THROW(ext.Dump(source, target3), EAbort);
-    EXPECT_EQ(external.pumps, 3);
+    EXPECT_EQ(external.steps, 3);
     EXPECT_EQ(target3.RecordCount(), 3);
 }
 
