@@ -3,6 +3,9 @@
 #include "AdoDbMX.h"
 #include "AdoUtilsMX.h"
 #include "AdoUtilsMXStruktura.h"
+#include "DataSet.h"
+#include "Field.h"
+#include "dbUtilsMX.h"
 #include "FileUtilsMX.h"
 #include "ProgressHookMX.h"
 #include "SysUtilsMX.h"
@@ -14,6 +17,88 @@
 
 #include <QFile>
 #include <QFileInfo>
+
+namespace {
+// Turns identity inserts on for the life of the object (SQL Server only).
+class IdentityInsert {
+public:
+    IdentityInsert(const QString &table, TTypDB typDB, TAdoConnectionMX *db) : m_table(table), m_db(db)
+    {
+        m_on = typDB == tdMSSQL && IsIdentityColumn(table, QStringLiteral("Id"), db);
+        if (m_on) ExecSQL(Format(QStringLiteral("SET IDENTITY_INSERT %s ON"), {SqlName(table, typDB)}), db);
+    }
+    ~IdentityInsert()
+    {
+        if (!m_on) return;
+        try {
+            ExecSQL(Format(QStringLiteral("SET IDENTITY_INSERT %s OFF"), {SqlName(m_table, tdMSSQL)}), m_db);
+        } catch (const Exception &) {
+            // the copy's own error is the one to report
+        }
+    }
+
+private:
+    QString m_table;
+    TAdoConnectionMX *m_db;
+    bool m_on = false;
+};
+} // namespace
+
+void TCopyDatabase::FixNegativeDates(DataSet &dataSet) const
+{
+    if (FTypDBSrc != tdMSJet || FTypDBDst != tdMSSQL) return;
+    for (int i = 0; i < dataSet.GetFields().Count(); ++i) {
+        Field *f = dataSet.GetFields()[i];
+        const TFieldType t = f->DataType();
+        if ((t == ftDate || t == ftDateTime) && !f->IsNull() && f->AsDateTime() < 0) f->Clear();
+    }
+}
+
+void TCopyDatabase::CopyTables(const StringArray &TableNames, const StringArray &UserTableNames,
+                               const StringArray &FieldDatum, TDateTime dod, TAdoConnectionMX *dbSrc,
+                               TAdoConnectionMX *dbDst)
+{
+    for (int i = 0; i < TableNames.size(); ++i) {
+        const QString &table = TableNames[i];
+        const QString shown = UserTableNames.isEmpty() ? table : UserTableNames.value(i);
+        if (!TableExists(table, dbSrc, FTypDBSrc)) continue;
+        try {
+            QString filter;
+            if (dod > 0 && !FieldDatum.value(i).isEmpty())
+                filter = FieldDatum[i] + QLatin1Char('=') + DateToSQL(FTypDBSrc, true, dod);
+            IdentityInsert identity(table, FTypDBDst, dbDst);
+            const auto src = OpenQuery(Format(QStringLiteral("select * from %s %s"), {SqlName(table, FTypDBSrc), filter}),
+                                       true, true, dbSrc, nullptr);
+            const auto dst = OpenQuery(Format(QStringLiteral("select * from %s"), {SqlName(table, FTypDBDst)}), true,
+                                       false, dbDst, nullptr);
+            TTableDump dump;
+            dump.BeforePost = [this](DataSet &ds) { FixNegativeDates(ds); };
+            dump.ShowProgressBar = spbNoButton;
+            dump.UserTableName = shown;
+            dump.NazevPoleId.clear(); // every row appended with its own id
+            dump.Dump(*src, *dst);
+        } catch (Exception &e) {
+            if (e.message().contains(QLatin1String("identity column"), Qt::CaseInsensitive))
+                e.setMessage(e.message() + QStringLiteral("\r\nTable name: ") + shown +
+                             QStringLiteral("\r\nAplikujte service pack na MSSQL server. viz "
+                                            "https://learn.microsoft.com/sql/t-sql/statements/set-identity-insert-transact-sql"));
+            else
+                e.setMessage(e.message() + QStringLiteral(" Tabulka: ") + shown);
+            throw;
+        }
+    }
+}
+
+void TCopyDatabase::CopyTablesFromSablona(const StringArray &OrderedTableNames, const QString &ConnectionStringSrc,
+                                          TAdoConnectionMX *dbDst, TTypDB TypDBDst)
+{
+    TAdoConnectionMX src;
+    src.SetConnectionString(ConnectionStringSrc);
+    src.Open();
+    TCopyDatabase copy(tdMSJet, TypDBDst);
+    copy.DeleteTables(OrderedTableNames, true, dbDst);
+    copy.CopyTables(OrderedTableNames, {}, {}, 0, &src, dbDst);
+}
 
 void TCopyDatabase::DeleteTables(const StringArray &OrderedTableNames, bool Otocit, TAdoConnectionMX *db)
 {

@@ -2,6 +2,7 @@
 
 #include "AdoUtilsMXKopie.h"
 #include "AdoUtilsMXStruktura.h"
+#include "Field.h"
 #include "LocalDbFixture.h"
 #include "ProgressHookMX.h"
 #include "ScriptedServer.h"
@@ -98,4 +99,66 @@ TEST(CreateServerDatabase, StatementsOfANewCatalog)
                            "ALTER DATABASE [Pvr_01_0002] COLLATE SQL_Latin1_General_CP1250_CI_AS"}));
 }
 
+} // namespace
+
+namespace {
+class CopyFromTemplate : public Template {
+protected:
+    void SetUp() override
+    {
+        Template::SetUp();
+        // Ids with gaps in the template, a date column to filter by.
+        exec(QStringLiteral("INSERT INTO Vyrobny (Id, Kod) VALUES (7, 'B')"));
+        exec(QStringLiteral("CREATE TABLE Vyroba (Id integer identity PRIMARY KEY, Datum DateTime)"));
+        exec(QStringLiteral("INSERT INTO Vyroba (Datum) VALUES (#2024-01-31#)"));
+        exec(QStringLiteral("INSERT INTO Vyroba (Datum) VALUES (#2024-02-29#)"));
+        target.SetConnectionString(connStr(file(QStringLiteral("Pvr_01_0002.mdb"))));
+        target.Open();
+        exec(QStringLiteral("CREATE TABLE Vyrobny (Id integer identity PRIMARY KEY, Kod VarChar(15))"), &target);
+        exec(QStringLiteral("CREATE TABLE Fak (Id integer identity PRIMARY KEY, IdVyrobny Integer REFERENCES "
+                            "Vyrobny(Id))"),
+             &target);
+        exec(QStringLiteral("CREATE TABLE Vyroba (Id integer identity PRIMARY KEY, Datum DateTime)"), &target);
+        exec(QStringLiteral("INSERT INTO Vyrobny (Kod) VALUES ('stará')"), &target);
+        exec(QStringLiteral("INSERT INTO Fak (IdVyrobny) VALUES (1)"), &target);
+    }
+    QString kody(TAdoConnectionMX *c)
+    {
+        QStringList out;
+        auto q = OpenQuery(QStringLiteral("select Id, Kod from Vyrobny order by Id"), true, true, c, nullptr);
+        for (q->First(); !q->Eof(); q->Next())
+            out << q->FieldByName(QStringLiteral("Id"))->AsString() + QLatin1Char(':') +
+                       q->FieldByName(QStringLiteral("Kod"))->AsString();
+        return out.join(QLatin1Char(','));
+    }
+    TAdoConnectionMX target;
+};
+
+TEST_F(CopyFromTemplate, EmptiesTheTargetAndKeepsEveryId)
+{
+    const StringArray order = {QStringLiteral("Vyrobny"), QStringLiteral("Fak")};
+    TCopyDatabase::CopyTablesFromSablona(order, connStr(file()), &target, tdMSJet);
+    EXPECT_EQ(kody(&target), QStringLiteral("1:A,7:B"));
+    EXPECT_EQ(value(QStringLiteral("select IdVyrobny from Fak"), &target).toInt(), 1);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from Fak"), &target).toInt(), 1);
+    // A new row continues after the copied ids.
+    exec(QStringLiteral("INSERT INTO Vyrobny (Kod) VALUES ('C')"), &target);
+    EXPECT_EQ(value(QStringLiteral("select max(Id) from Vyrobny"), &target).toInt(), 8);
+}
+
+TEST_F(CopyFromTemplate, DateFilterAndTableNamesInErrors)
+{
+    TCopyDatabase copy(tdMSJet, tdMSJet);
+    exec(QStringLiteral("CREATE TABLE JenCil (Id integer identity PRIMARY KEY)"), &target);
+    copy.CopyTables({QStringLiteral("JenCil"), QStringLiteral("Vyroba")}, {QStringLiteral("Jen cíl"), QStringLiteral("Výroba")},
+                    {QString(), QStringLiteral("where Datum")}, EncodeDate(2024, 2, 29), &db, &target);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from Vyroba"), &target).toInt(), 1);
+    EXPECT_EQ(value(QStringLiteral("select Id from Vyroba"), &target).toInt(), 2);
+    try {
+        copy.CopyTables({QStringLiteral("Vyrobny")}, {QStringLiteral("Výrobny")}, {}, 0, &db, &target);
+        FAIL() << "the copied ids exist already";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.message().endsWith(QStringLiteral(" Tabulka: Výrobny"))) << e.message().toStdString();
+    }
+}
 } // namespace
