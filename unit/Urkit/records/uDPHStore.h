@@ -32,6 +32,9 @@ public:
     void Reload(DataSet &dataSet);
     bool IsEmpty() const { return m_list.empty(); }
 
+    // Rate texts indexed by TKodDPH, rebuilt with the cache by the VAT class.
+    StringArray KodDPHStr, KodDPHStr2, KodDPHPrenos;
+
 private:
     std::vector<TDPH> m_list; // sorted by yy * 100 + mm
 };
