@@ -99,3 +99,10 @@ int TPravoClass::IndexOfPravoEx(const SimpleXmlElem &elem, TApl apl, int pravo)
     }
     return -1;
 }
+
+bool PravoVTextuPovoleno(const QString &pravaText, int pravo)
+{
+    if (pravo < 1) return false;
+    if (pravo > pravaText.size()) return true;
+    return pravaText[pravo - 1] == QLatin1Char('1');
+}

@@ -58,6 +58,11 @@ bool CasoveOmezeniPlati(const TCasoveOmezeni &omezeni, TDateTime datumCas);
 QString CasoveOmezeniText(const TCasoveOmezeni &omezeni);
 void PravoExLoadFromXml(TPravoEx &pravoEx, const SimpleXmlElem &elem);
 
+// Whether an application's rights text grants a right: the character at the
+// right's 1-based position is "1". A right past the end of the text is granted,
+// so rights that a newer program adds reach users whose texts predate them.
+bool PravoVTextuPovoleno(const QString &pravaText, int pravo);
+
 class TPravoClass {
 public:
     static int IndexOf(int pravo, const TPrava &prava);

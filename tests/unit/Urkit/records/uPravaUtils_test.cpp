@@ -69,3 +69,14 @@ TEST(Rights, GrantsFromXml)
     EXPECT_EQ(fresh.CasoveOmezeni.Typ, coNe);
     EXPECT_EQ(fresh.CasoveOmezeni.Pocet, 30);
 }
+
+TEST(Rights, RightsTextGrantsByPosition)
+{
+    const QString text = QStringLiteral("1010000010");
+    const struct {
+        int pravo;
+        bool granted;
+    } cases[] = {{1, true}, {2, false}, {3, true}, {9, true}, {10, false} /* the last character counts */,
+                 {11, true} /* added after the text was written */, {0, false}, {-1, false}};
+    for (const auto &c : cases) EXPECT_EQ(PravoVTextuPovoleno(text, c.pravo), c.granted) << c.pravo;
+}
