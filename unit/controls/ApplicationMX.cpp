@@ -2,8 +2,10 @@
 
 #include "AppLog.h"
 #include "AppUtilsMX.h"
+#include "ProgressHookMX.h"
 #include "SysUtilsMX.h"
 #include "uExceptDlgMX.h"
+#include "uProgressBarMX.h"
 
 #include <QDialog>
 #include <QScreen>
@@ -102,4 +104,6 @@ void InstallControlsHooks()
         return s ? s->depth() : 0;
     };
     report.isForm = [](const QObject *o) { return o->isWidgetType() && static_cast<const QWidget *>(o)->isWindow(); };
+
+    SetProgressFactoryMX(CreateProgressWindowMX);
 }

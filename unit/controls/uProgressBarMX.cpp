@@ -1,6 +1,7 @@
 #include "uProgressBarMX.h"
 
 #include "AppUtilsMX.h"
+#include "ProgressHookMX.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -162,4 +163,31 @@ TfProgressBarMX *CreateProgressBar(int aMax, const QString &aText, const QString
     w->SetShowStorno(aShowStorno);
     if (aShow) w->show();
     return w;
+}
+
+namespace {
+class ProgressWindow : public TProgressMX {
+public:
+    ProgressWindow(int aMax, const QString &aText, const QString &aCaption, bool aShowStorno)
+        : m_window(CreateProgressBar(aMax, aText, aCaption, -1, -1, true, aShowStorno))
+    {
+    }
+    void SetMax(int max) override { m_window->SetMax(max); }
+    void SetText(const QString &text) override { m_window->gb1->setTitle(text); }
+    bool Step() override
+    {
+        m_window->DoStep();
+        m_window->ProcessMessagesWnd();
+        return !m_window->Storno();
+    }
+
+private:
+    std::unique_ptr<TfProgressBarMX> m_window;
+};
+} // namespace
+
+std::unique_ptr<TProgressMX> CreateProgressWindowMX(int aMax, const QString &aText, const QString &aCaption,
+                                                    bool aShowStorno)
+{
+    return std::make_unique<ProgressWindow>(aMax, aText, aCaption, aShowStorno);
 }

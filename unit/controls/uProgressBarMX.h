@@ -5,6 +5,7 @@
 // dropped; the caller polls Storno after each step.
 
 #include <QDialog>
+#include <memory>
 
 class QGroupBox;
 class QProgressBar;
@@ -43,5 +44,10 @@ private:
 
 // Creates the window without an owner (the caller deletes it). aTop > -1 places
 // it at (aLeft, aTop) instead of the centre of the main form.
+class TProgressMX;
+// The window behind the non-visual layer's progress hook (SetProgressFactoryMX).
+std::unique_ptr<TProgressMX> CreateProgressWindowMX(int aMax, const QString &aText, const QString &aCaption,
+                                                    bool aShowStorno);
+
 TfProgressBarMX *CreateProgressBar(int aMax, const QString &aText, const QString &aCaption, int aTop, int aLeft,
                                    bool aShow, bool aShowStorno);

@@ -1,4 +1,6 @@
 #include "AppUtilsMX.h"
+#include "ApplicationMX.h"
+#include "ProgressHookMX.h"
 #include "uFormInfo.h"
 #include "uProgressBarMX.h"
 #include "uUvod.h"
@@ -94,4 +96,23 @@ TEST(Uvod, EachStepAddsALineAfterAnEmptyFirstOne)
     u.SetText(QStringLiteral("Otevírám databázi"));
     EXPECT_EQ(u.label1->text(), QStringLiteral("\nNačítám nastavení\nOtevírám databázi"));
     EXPECT_EQ(u.windowTitle(), QStringLiteral("Úvodní obrazovka.."));
+}
+
+TEST(ProgressBar, NonVisualLayerStepsTheWindowThroughItsHook)
+{
+    InstallControlsHooks();
+    const std::unique_ptr<TProgressMX> progress =
+        CreateProgressMX(3, QStringLiteral("Mažu tabulku"), QStringLiteral("Mazání"), true);
+    TfProgressBarMX *shown = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *p = dynamic_cast<TfProgressBarMX *>(w); p && p->isVisible()) shown = p;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->windowTitle(), QStringLiteral("Mazání"));
+    progress->SetText(QStringLiteral("Mažu tabulku: Fak"));
+    EXPECT_EQ(shown->gb1->title(), QStringLiteral("Mažu tabulku: Fak"));
+    EXPECT_TRUE(progress->Step());
+    EXPECT_EQ(shown->Position(), 1);
+    QApplication::postEvent(shown, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    EXPECT_FALSE(progress->Step()); // the user cancelled
+    SetProgressFactoryMX(nullptr);
 }

@@ -1,5 +1,7 @@
 #include "uUrSpolUtils.h"
 
+#include "AdoUtilsMX.h"
+#include "AdoUtilsMXStruktura.h"
 #include "Format.h"
 #include "SysUtilsMX.h"
 
@@ -112,4 +114,14 @@ QString DateToRelativeText(TDateTime date)
     if (date == today - 1) return QStringLiteral("Včera");
     if (date == today + 1) return QStringLiteral("Zítra");
     return DateToStr(date);
+}
+
+bool ExistujeKopirovatSablonu(TAdoConnectionMX *connection, TTypDB typDB)
+{
+    return TableExists(QStringLiteral("KopirovatSablonu"), connection, typDB);
+}
+
+void DropKopirovatSablonu(TAdoConnectionMX *connection)
+{
+    ExecSQL(QStringLiteral("DROP TABLE KopirovatSablonu"), connection);
 }

@@ -6,6 +6,7 @@
 
 #include "DateTime.h"
 #include "Exception.h"
+#include "uClassMX.h"
 
 #include <QString>
 #include <array>
@@ -48,6 +49,12 @@ void ShowPozorAndLog(const QString &text, const UrLogWriter *log);
 // "Dnes", "Včera", "Zítra" for today's, yesterday's and tomorrow's date (at
 // midnight exactly), otherwise the short date.
 QString DateToRelativeText(TDateTime date);
+
+class TAdoConnectionMX;
+// The work table "KopirovatSablonu" marks a new SQL Server database that still
+// needs the template's data.
+bool ExistujeKopirovatSablonu(TAdoConnectionMX *connection, TTypDB typDB);
+void DropKopirovatSablonu(TAdoConnectionMX *connection);
 
 // Texts of the connection states 0..6.
 extern const std::array<QString, 7> UrStavPripojeniTexty;

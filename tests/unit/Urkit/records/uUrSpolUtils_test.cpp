@@ -1,6 +1,9 @@
+#include "AdoDbMX.h"
+#include "AdoUtilsMX.h"
 #include "SysUtilsMX.h"
 #include "uUrSpolUtils.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -143,4 +146,17 @@ TEST(UrSpolUtils, RelativeDateWordsAndWarnings)
     EXPECT_EQ(boxes, (QStringList{QStringLiteral("48:Pozor: Chybí kurz."), QStringLiteral("48:Pozor: Bez logu.")}));
     EXPECT_EQ(log, QStringList{QStringLiteral("3:Chybí kurz.")});
     EXPECT_EQ(UrStavPripojeniTexty[3], QStringLiteral("chyba připojení"));
+}
+
+TEST(KopirovatSablonu, WorkTableFoundAndDropped)
+{
+    QTemporaryDir dir;
+    TAdoConnectionMX db;
+    db.SetConnectionString(QStringLiteral("Data source=\"%1\"").arg(dir.filePath(QStringLiteral("x.mdb"))));
+    db.Open();
+    EXPECT_FALSE(ExistujeKopirovatSablonu(&db, tdMSJet));
+    ExecSQL(QStringLiteral("CREATE TABLE KopirovatSablonu (Id Integer)"), &db);
+    EXPECT_TRUE(ExistujeKopirovatSablonu(&db, tdMSJet));
+    DropKopirovatSablonu(&db);
+    EXPECT_FALSE(ExistujeKopirovatSablonu(&db, tdMSJet));
 }
