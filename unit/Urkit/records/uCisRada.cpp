@@ -6,6 +6,7 @@
 #include "Format.h"
 #include "MemTable.h"
 #include "StrUtilsMX.h"
+#include "dbUtilsMX.h"
 #include "StringFunctions.h"
 #include "SysUtilsMX.h"
 #include "uStdZaznamBase.h"
@@ -121,8 +122,8 @@ QString TCisRada::GetNextValue(const TPripojeni &pripojeni, const TZaznamClass &
     try {
         cislo = FormatCislo(maska, citac, kodPokl, xDate, cProv);
         if (citac == 0 || zaznamClass.CisloToId(cislo, pripojeni) >= 0) {
-            citac = TCisRadaClass::MaxCisloVDatabazi(maska, CisloOd(), xDate, kodPokl, cProv, zaznamClass, pripojeni) +
-                    1;
+            citac =
+                TCisRadaClass::MaxCisloVDatabazi(maska, CisloOd(), xDate, kodPokl, cProv, zaznamClass, pripojeni) + 1;
             cislo = FormatCislo(maska, citac, kodPokl, xDate, cProv);
             byloPrepocitani = true;
         }
@@ -154,9 +155,9 @@ void TCisRada::UlozCitace()
     const TCisRadaClass &cls = RadaClass();
     const TPripojeni &pripojeni = GetPripojeni();
     const Variant data1 = GetVariantValue(iData1);
-    const QString sql = Format("UPDATE %s SET Data1 = %s WHERE Id = %d",
-                               {cls.GetTableName(), data1.isClear() ? QStringLiteral("NULL") : QuotedStr(VarToStr(data1)),
-                                Id()});
+    const QString sql =
+        Format("UPDATE %s SET Data1 = %s WHERE Id = %d",
+               {cls.GetTableName(), data1.isClear() ? QStringLiteral("NULL") : QuotedStr(VarToStr(data1)), Id()});
     if (UrExecSQL(pripojeni.dbServer, sql) == 0) throw EUrErrorZaznamNenalezen(TextNenalezen, MB_ICONWARNING);
     if (cls.GetLocalTransaction(pripojeni) && pripojeni.dbLocal) UrExecSQL(pripojeni.dbLocal, sql);
     SetOldFieldValue(QStringLiteral("Data1"), data1);
@@ -198,7 +199,8 @@ std::unique_ptr<TCisRada> TCisRadaClass::NactiRadu(int idCisRady, const TPripoje
     // Touching the row takes its write lock (SQL Server) or the database's
     // (the local file) until the transaction ends, so the counters read below
     // stay the latest until this transaction stores its own.
-    if (zamknout && UrExecSQL(db, Format("UPDATE %s SET Data1 = Data1 WHERE Id = %d", {GetTableName(), idCisRady})) == 0)
+    if (zamknout &&
+        UrExecSQL(db, Format("UPDATE %s SET Data1 = Data1 WHERE Id = %d", {GetTableName(), idCisRady})) == 0)
         throw EUrErrorZaznamNenalezen(TextNenalezen, MB_ICONWARNING);
 
     std::unique_ptr<TCisRada> rada(dynamic_cast<TCisRada *>(CreateFree(pripojeni).release()));
@@ -293,9 +295,9 @@ void TCisRadaClass::NastavData1(const IntegerArray &ids, const Variant &data1, c
     const QString hodnota = data1.isClear() ? QStringLiteral("NULL") : QuotedStr(VarToStr(data1));
     TIntegerArrayIterator slices(ids, 10000);
     for (IntegerArray slice = slices.GetNext(); !slice.isEmpty(); slice = slices.GetNext()) {
-        const QString sql =
-            Format("UPDATE %s SET Data1 = %s WHERE %s",
-                   {GetTableName(), hodnota, IntArrayToSqlIn(slice, QStringLiteral("Id IN"), QStringLiteral("OR"), -1, 200)});
+        const QString sql = Format(
+            "UPDATE %s SET Data1 = %s WHERE %s",
+            {GetTableName(), hodnota, IntArrayToSqlIn(slice, QStringLiteral("Id IN"), QStringLiteral("OR"), -1, 200)});
         UrExecSQL(pripojeni.dbServer, sql);
         if (GetLocalTransaction(pripojeni) && pripojeni.dbLocal) UrExecSQL(pripojeni.dbLocal, sql);
     }
@@ -387,6 +389,17 @@ int TCisRadaClass::KodToId(int kod, const TTypTabAg &typTabAgSezn, int typAgCisR
 int TCisRadaClass::KodCisToId(int kod, const TTypTabAg &typTabAgSezn) const
 {
     return KodToId(kod, typTabAgSezn, GetTyp(), DefaultPripojeni());
+}
+
+QString TCisRadaClass::AsString(int id) const
+{
+    const DataSet *mt = Registrovana().GetMemoryTable();
+    const int radek = mt ? radekId(*mt, id) : -1;
+    if (radek < 0) return QString();
+    QString text;
+    for (const auto &f : mt->GetFields())
+        text += FieldValueToStrPD(*f, mt->RowValue(radek, f.get()), true) + QLatin1Char(';');
+    return text;
 }
 
 QString TCisRadaClass::GetKlicObdobi(const QString &maska, int kodPokl, TDateTime date)

@@ -104,6 +104,9 @@ public:
     int KodToId(int kod, const TTypTabAg &typTabAgSezn, int typAgCisRada, const TPripojeni &aPripojeni) const;
     using TCisZaznamClass::KodCisToId;
     int KodCisToId(int kod, const TTypTabAg &typTabAgSezn) const;
+    // The series row of the memory table as one line of the dump form (values
+    // separated by ";"), for log messages; empty without a memory table or row.
+    QString AsString(int id) const;
 
     // The period key of a mask for a cash desk and a date.
     static QString GetKlicObdobi(const QString &maska, int kodPokl, TDateTime date);

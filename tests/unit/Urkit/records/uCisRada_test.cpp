@@ -348,7 +348,9 @@ TEST_F(CisRadaDb, DatesHeldByExistingNumbers)
     QList<TYMD> ymd;
     TCisRadaClass::NaplnYMDList(qs("rrrrmm/#"), doklady, pripojeni, ymd);
     ASSERT_EQ(ymd.size(), 2);
-    auto has = [&](TYMD x) { return std::any_of(ymd.begin(), ymd.end(), [&](const TYMD &y) { return SameYMD(x, y); }); };
+    auto has = [&](TYMD x) {
+        return std::any_of(ymd.begin(), ymd.end(), [&](const TYMD &y) { return SameYMD(x, y); });
+    };
     EXPECT_TRUE(has({2013, 2, 1}));
     EXPECT_TRUE(has({2013, 5, 1}));
 }
@@ -375,4 +377,24 @@ TEST_F(CisRadaDb, SeriesIdsByCode)
     EXPECT_EQ(rady.KodCisToId(2, MakeTypTabAg(aplPelvar, 5, 0)), id);
     EXPECT_EQ(rady.KodCisToId(2, MakeTypTabAg(aplPelvar, 7, 0)), -1);
     EXPECT_EQ(rady.KodToId(2, MakeTypTabAg(aplPelvar, 5, 0), 11, pripojeni), -1);
+}
+
+TEST_F(CisRadaDb, ASeriesAsOneLineForTheLog)
+{
+    const int id = addSeries(Rada{});
+    const QString radek = qs("%1;6;5;0;0001;10;Řada;_CisloOd=1#Enter_CisloDo=999999999#Enter_Maska=rrrr/@@@@"
+                             "#Enter_NazevPole=#Enter_Typ=0#Enter_KodPokl=0;#Null;0;1;999999999;rrrr/@@@@;;0;0;");
+    EXPECT_EQ(rady.AsString(id), radek.arg(id));
+    EXPECT_EQ(rady.AsString(id + 1), QString());
+}
+
+TEST(CisRadaTexty, AnUnregisteredSeriesClassIsNotFound)
+{
+    urtest::UrFramework fw;
+    try {
+        TCisRadaClass::Instance().AsString(1);
+        ADD_FAILURE();
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.message(), qs("Třída TCisRada nebyla nalezena."));
+    }
 }
