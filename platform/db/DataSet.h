@@ -37,6 +37,9 @@ public:
     // The component name; errors are prefixed with it.
     const QString &Name() const { return m_name; }
     void SetName(const QString &name) { m_name = name; }
+    // A number the owner keeps with the dataset (data modules tag memory tables with their kind).
+    int Tag() const { return m_tag; }
+    void SetTag(int tag) { m_tag = tag; }
 
     // Structure. Field definitions describe the stored columns; when the
     // dataset opens without fields, one field per definition is created
@@ -240,6 +243,7 @@ private:
     void fieldChanged(Field &field);
 
     QString m_name;
+    int m_tag = 0;
     ::FieldDefs m_fieldDefs;
     ::Fields m_fields;
     bool m_defaultFields = false;

@@ -25,6 +25,7 @@
 class DataSet;
 class DataSource;
 class Field;
+class MemTable;
 class TAdoConnectionMX;
 class TRelace;
 class TZaznamBase;
@@ -42,7 +43,6 @@ extern const std::array<QString, 3> EditModeNazev;
 enum TTypStornoDokl : uint8_t { tsdNull, tsdStorno, tsdSmazat, tsdSmazatPosledni };
 enum TTypSmazaniDokl : uint8_t { tsmSmazatPosledni = 1, tsmSmazatRelace = 2, tsmPouzeSmazat = 4 };
 using TTypSmazaniDoklSet = uint8_t; // bits of TTypSmazaniDokl
-enum TCisRadaVlastnost : uint8_t { crvDatum, crvTyp, crvKodPokl, crvProvozovna };
 enum TTypRelace : uint8_t { trUpdate = 0, trRefresh = 1 };
 
 // A key relation: rows of ZaznamClass refer to the key of PrimaryZaznamClass.
@@ -127,6 +127,8 @@ public:
     virtual bool GetMaVP() const { return false; }
     virtual int PocetVP() const { return -1; }
     virtual bool GetMaPripojeneDok() const { return false; }
+    // Whether rows carry notification settings (the column "Upzn").
+    virtual bool GetMaUpzn() const { return false; }
     virtual TFieldDefsMXArray GetFieldDefsMX() const;
     virtual StringArray GetRequiredFields() const;
     virtual QString GetFieldNumber(bool raiseException) const;
@@ -156,6 +158,8 @@ public:
     virtual QString GetFromSQL(bool aVP, bool aTableNameSelect) const;
     virtual QString GetTableNameSelect() const { return GetTableName(); }
     virtual QString GetNumberLog(DataSet &dataSet, bool raiseException) const;
+    // Called for every row read into the class's memory table, with the row just read.
+    virtual void ReadRecordAfter(MemTable &memTable, Bookmark record) const;
     // Numbered documents: numbers come from number series, and whether the
     // fixed and variable parts of a number have columns of their own.
     virtual bool CislujeZCiselnychRad() const { return false; }

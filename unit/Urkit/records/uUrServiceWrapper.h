@@ -106,6 +106,7 @@ public:
     void SetAutoRefresh(bool value) { FAutoRefresh = value; }
     bool RefreshPending() const { return FRefreshPending; }
     int CisloUloziste() const { return FCisloUloziste; }
+    const TUloziste &Uloziste() const { return FUloziste; }
     void SetCisloUloziste(int value) { FCisloUloziste = value; }
     int CisloDb() const { return FCisloDb; }
     void SetCisloDb(int value) { FCisloDb = value; }
