@@ -104,7 +104,9 @@ public:
     {
         TFieldDefsMXArray defs = TZaznamClass::GetFieldDefsMX();
         AddFieldDefMX(defs, def("IdZakazky", ftInteger, UrFirstSubclassIndex));
-        AddFieldDefMX(defs, def("Text", ftWideString, UrFirstSubclassIndex + 1, 20));
+        TFieldDefMX text = def("Text", ftWideString, UrFirstSubclassIndex + 1, 20);
+        text.DisplayLabel = QStringLiteral("Text");
+        AddFieldDefMX(defs, text);
         return defs;
     }
 };
@@ -214,3 +216,4 @@ protected:
 };
 
 } // namespace urtest
+
