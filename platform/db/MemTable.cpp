@@ -291,13 +291,7 @@ void MemTable::BeginLoad(qsizetype expectedRecords)
 void MemTable::FinishLoad()
 {
     if (!m_loading) return;
-    m_loading = false;
-    try {
-        normalizeSlots(m_loadFirstSlot);
-    } catch (...) {
-        rollbackLoad();
-        throw;
-    }
+    completeLoad();
     rebuildView();
 }
 
@@ -348,9 +342,8 @@ void MemTable::rollbackLoad()
     viewChanged();
 }
 
-void MemTable::EndLoad()
+void MemTable::completeLoad()
 {
-    if (!m_loading) return;
     m_loading = false;
     try {
         normalizeSlots(m_loadFirstSlot);
@@ -358,6 +351,12 @@ void MemTable::EndLoad()
         rollbackLoad();
         throw;
     }
+}
+
+void MemTable::EndLoad()
+{
+    if (!m_loading) return;
+    completeLoad();
     const Bookmark b = GetBookmark();
     const int row = CurrentRow();
     rebuildView();

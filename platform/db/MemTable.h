@@ -117,6 +117,8 @@ private:
     std::vector<SortItem> parseSortOrder(const QString &order) const;
     void normalizeSlots(int fromSlot);
     void rollbackLoad();
+    // Ends a bulk load: converts the loaded values, or drops them all on failure.
+    void completeLoad();
     void eraseFromList(int slot);
     void viewChanged() { m_viewPosDirty = true; }
 

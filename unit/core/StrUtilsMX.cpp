@@ -458,16 +458,12 @@ TDateTime StrCompactToTime(const QString &text, TDateTime def)
 
 TDateTime FirstDayOfMonth(TDateTime date)
 {
-    int y, m, d;
-    DecodeDate(date, y, m, d);
-    return EncodeDate(y, m, 1);
+    return StartOfTheMonth(date);
 }
 
 TDateTime LastDayOfMonth(TDateTime date)
 {
-    int y, m, d;
-    DecodeDate(date, y, m, d);
-    return EncodeDate(y, m, DaysInAMonth(y, m));
+    return DateOf(EndOfTheMonth(date));
 }
 
 TDateTime FirstDayOfWeek(TDateTime dt)

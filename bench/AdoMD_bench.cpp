@@ -1,0 +1,142 @@
+// The in-memory table over the local database: 100 000 rows loaded from a
+// table into a TAdoMD, against the same rows read with plain sqlite3 calls
+// from the same file in the same run (a first load, and a reload of the same
+// table); and 1 000 single rows refreshed by id.
+
+#include "AdoDbMX.h"
+#include "AdoMD.h"
+#include "AdoUtilsMX.h"
+#include "Connection.h"
+
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int RowCount = 100000;
+constexpr int RefreshCount = 1000;
+
+struct BenchDb {
+    QTemporaryDir dir;
+    QString file;
+    TAdoConnectionMX conn;
+    BenchDb()
+    {
+        file = dir.filePath(QStringLiteral("bench.mdb"));
+        conn.SetConnectionString(QStringLiteral("Data Source=%1").arg(file));
+        conn.Open();
+        ExecSQL(QStringLiteral("CREATE TABLE Bench (Id COUNTER PRIMARY KEY, Kod VarChar(15), Nazev VarChar(50), "
+                               "Castka CURRENCY, Datum DateTime, Aktivni bit, IdVyrobny Integer)"),
+                &conn);
+        Connection &engine = conn.Engine();
+        conn.BeginTrans(QStringLiteral("fill"));
+        const QString sql = QStringLiteral(
+            "INSERT INTO Bench (Kod, Nazev, Castka, Datum, Aktivni, IdVyrobny) VALUES (?, ?, ?, ?, ?, ?)");
+        for (int i = 0; i < RowCount; ++i) {
+            engine.executeWithParams(sql, {{Variant(QStringLiteral("K%1").arg(i)), ftWideString},
+                                           {Variant(QStringLiteral("Výrobna číslo %1").arg(i)), ftWideString},
+                                           {Variant(Currency::fromRaw((i % 1000) * 10000 + 2500)), ftCurrency},
+                                           {Variant::fromDateTime(41340 + i % 28), ftDateTime},
+                                           {Variant(i % 2 == 1), ftBoolean},
+                                           {Variant(i % 97), ftInteger}});
+        }
+        conn.CommitTrans();
+    }
+};
+
+BenchDb &db()
+{
+    static BenchDb instance;
+    return instance;
+}
+
+void BM_LoadAdoMD(benchmark::State &state)
+{
+    BenchDb &d = db();
+    for (auto _ : state) {
+        TAdoMD md;
+        md.SetADOConnection(&d.conn);
+        md.SetLoadFromAdo(true);
+        md.SetCommandText(QStringLiteral("SELECT *\r\nFROM Bench"));
+        md.Open();
+        benchmark::DoNotOptimize(md.RecordCount());
+    }
+    state.SetItemsProcessed(state.iterations() * RowCount);
+}
+
+// The same table closed and opened again, as a list reloads.
+void BM_ReloadAdoMD(benchmark::State &state)
+{
+    BenchDb &d = db();
+    TAdoMD md;
+    md.SetADOConnection(&d.conn);
+    md.SetLoadFromAdo(true);
+    md.SetCommandText(QStringLiteral("SELECT *\r\nFROM Bench"));
+    md.Open();
+    for (auto _ : state) {
+        md.Close();
+        md.Open();
+        benchmark::DoNotOptimize(md.RecordCount());
+    }
+    state.SetItemsProcessed(state.iterations() * RowCount);
+}
+
+// The same rows into memory with plain sqlite3: numbers as they are, texts as strings.
+struct PlainRow {
+    int64_t id;
+    std::string kod, nazev;
+    double castka, datum;
+    int aktivni;
+    int64_t idVyrobny;
+};
+
+void BM_LoadPlainSqlite(benchmark::State &state)
+{
+    sqlite3 *plain = nullptr;
+    sqlite3_open_v2(db().file.toUtf8().constData(), &plain, SQLITE_OPEN_READONLY, nullptr);
+    for (auto _ : state) {
+        std::vector<PlainRow> rows;
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(plain, "SELECT * FROM Bench", -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            PlainRow r;
+            r.id = sqlite3_column_int64(st, 0);
+            r.kod = reinterpret_cast<const char *>(sqlite3_column_text(st, 1));
+            r.nazev = reinterpret_cast<const char *>(sqlite3_column_text(st, 2));
+            r.castka = sqlite3_column_double(st, 3);
+            r.datum = sqlite3_column_double(st, 4);
+            r.aktivni = sqlite3_column_int(st, 5);
+            r.idVyrobny = sqlite3_column_int64(st, 6);
+            rows.push_back(std::move(r));
+        }
+        sqlite3_finalize(st);
+        benchmark::DoNotOptimize(rows.size());
+    }
+    sqlite3_close(plain);
+    state.SetItemsProcessed(state.iterations() * RowCount);
+}
+
+void BM_RefreshRecordById(benchmark::State &state)
+{
+    BenchDb &d = db();
+    TAdoMD md;
+    md.SetADOConnection(&d.conn);
+    md.SetLoadFromAdo(true);
+    md.SetCommandText(QStringLiteral("SELECT *\r\nFROM Bench\r\nWHERE IdVyrobny >= 0\r\nORDER BY Id"));
+    md.Open();
+    std::vector<QString> conditions;
+    for (int i = 0; i < RefreshCount; ++i) conditions.push_back(QStringLiteral("Id = %1").arg(1 + i * (RowCount / RefreshCount)));
+    for (auto _ : state)
+        for (const QString &where : conditions) benchmark::DoNotOptimize(md.RefreshRecord(where));
+    state.SetItemsProcessed(state.iterations() * RefreshCount);
+}
+
+} // namespace
+
+BENCHMARK(BM_LoadAdoMD)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReloadAdoMD)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadPlainSqlite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefreshRecordById)->Unit(benchmark::kMillisecond);

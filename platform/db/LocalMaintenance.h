@@ -1,0 +1,28 @@
+#pragma once
+// Maintenance of local database files: the check a file must pass to be
+// used, the compacting copy that also salvages a damaged file, and moving a
+// file together with the journal of its interrupted transaction.
+
+#include <QString>
+#include <QStringList>
+
+class Connection;
+
+// The problems the engine's quick check finds in the file of an open local
+// connection; empty when the file is sound. A lock held by another
+// connection is raised as the EDbError it is, never reported as damage.
+QStringList CheckLocalDatabase(Connection &connection);
+
+// Writes a compacted copy of `source` as `target`, which must not exist.
+// A source that fails the check (or whose copy does) is salvaged instead:
+// its tables, then every row that can still be read, table by table, then
+// its indexes, triggers and views. On failure nothing is left at `target`.
+// Raises EDbError.
+void CompactLocalDatabase(const QString &source, const QString &target);
+
+// Renames a database file with its journal files, so that an interrupted
+// transaction stays with its file. False when the file itself was not
+// renamed (the target exists, or the file system refused).
+bool RenameLocalDatabaseFile(const QString &from, const QString &to);
+// Deletes a database file with its journal files; false when the file stays.
+bool RemoveLocalDatabaseFile(const QString &fileName);

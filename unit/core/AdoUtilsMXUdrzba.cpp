@@ -1,0 +1,384 @@
+#include "AdoUtilsMXUdrzba.h"
+
+#include "AdoDbMX.h"
+#include "AdoUtilsMX.h"
+#include "AdoUtilsMXStruktura.h"
+#include "FileUtilsMX.h"
+#include "LogMX.h"
+#include "SysUtilsMX.h"
+
+#include "Exception.h"
+#include "Field.h"
+#include "Format.h"
+#include "LocalConnection.h"
+#include "LocalMaintenance.h"
+#include "StringFunctions.h"
+
+#include <QFileInfo>
+#include <QSysInfo>
+
+namespace {
+
+// How long the probe waits for a lock before the file counts as held exclusively.
+constexpr int kProbeBusyTimeoutMs = 1000;
+// The first SQL Server without sp_dboption (2012).
+constexpr int kFirstVersionWithoutDbOption = 11;
+
+TJetUserRosterHook &rosterHook()
+{
+    static TJetUserRosterHook hook;
+    return hook;
+}
+
+QString fileOfConnStr(const QString &connectionString)
+{
+    const QString file = ToInternalPath(GetConnStrValue(connectionString, QStringLiteral("Data source")));
+    return file.isEmpty() ? file : QFileInfo(file).absoluteFilePath();
+}
+
+QList<TJetRosterEntry> rosterOf(const QString &connectionString)
+{
+    if (!rosterHook()) RaiseUnexpected(QStringLiteral("the roster of connected users is not installed"));
+    return rosterHook()(fileOfConnStr(connectionString));
+}
+
+// A server connection without a database: the server's own procedures run there.
+std::unique_ptr<TAdoConnectionMX> serverConnection(const QString &connectionString)
+{
+    auto c = std::make_unique<TAdoConnectionMX>();
+    c->SetConnectionString(SetConnStrValue(connectionString, QStringLiteral("Initial Catalog"), QString()));
+    c->Open();
+    return c;
+}
+
+QString databaseName(const QString &connectionString, TTypDB typDB)
+{
+    return GetDatabaseName(connectionString, typDB, false);
+}
+
+bool ownsFileWrite(const QString &file)
+{
+    return QFileInfo(file).permissions() & QFileDevice::WriteOwner;
+}
+
+// Opens the connection and, for a local file, checks it; a file that fails the check raises.
+void openChecked(TAdoConnectionMX *connection, TTypDB typDB)
+{
+    connection->Open();
+    if (typDB != tdMSJet) return;
+    const QStringList problems = CheckLocalDatabase(connection->Engine());
+    if (problems.isEmpty()) return;
+    connection->Close();
+    throw Exception(problems.join(QLatin1String("; ")));
+}
+
+bool isLockedError(const std::exception_ptr &e)
+{
+    try {
+        std::rethrow_exception(e);
+    } catch (const EDbError &db) {
+        return db.locked();
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+void SetJetUserRosterHook(TJetUserRosterHook hook) { rosterHook() = std::move(hook); }
+
+// --- Single user and availability ---
+
+bool IsDatabaseSingleUser(const QString &ConnectionString, TTypDB TypDB)
+{
+    switch (TypDB) {
+    case tdMSSQL: {
+        const auto server = serverConnection(ConnectionString);
+        const QString db = databaseName(ConnectionString, TypDB);
+        if (GetSqlServerVersion(server.get()) < kFirstVersionWithoutDbOption) {
+            const auto ds = OpenQuery(Format(QStringLiteral("EXEC sp_dboption %s, %s"),
+                                             {QuotedStr(db), QuotedStr(QStringLiteral("Single user"))}),
+                                      true, true, server.get());
+            return ds->FieldByName(QStringLiteral("CurrentSetting"))->AsString().trimmed().compare(
+                       QLatin1String("ON"), Qt::CaseInsensitive) == 0;
+        }
+        const Variant access = SelectFirstValue(
+            Format(QStringLiteral("SELECT user_access_desc FROM sys.databases WHERE name = %s"), {QuotedStr(db)}),
+            server.get());
+        return !access.isClear() && access.toString().compare(QLatin1String("SINGLE_USER"), Qt::CaseInsensitive) == 0;
+    }
+    case tdMSJet: {
+        // A missing file is held by nobody; the probe must not create it in place of one that a repair
+        // would bring back from its ".tmp".
+        if (!QFileInfo::exists(fileOfConnStr(ConnectionString))) return false;
+        // Another connection that holds the file exclusively makes the probe wait for its lock in vain.
+        LocalConnection probe;
+        probe.setConnectionString(ConnectionString);
+        probe.setBusyTimeout(kProbeBusyTimeoutMs);
+        try {
+            probe.open();
+            probe.query(QStringLiteral("SELECT 1+1"))->next();
+        } catch (const EDbError &e) {
+            if (e.locked()) return true;
+            throw;
+        }
+        return false;
+    }
+    default: RaiseUnexpected(QStringLiteral("IsDatabaseSingleUser"));
+    }
+}
+
+void SetDatabaseSingleUser(const QString &ConnectionString, bool On, TTypDB TypDB)
+{
+    if (TypDB != tdMSSQL) RaiseUnexpected(QStringLiteral("SetDatabaseSingleUser"));
+    const auto server = serverConnection(ConnectionString);
+    const QString db = databaseName(ConnectionString, TypDB);
+    if (GetSqlServerVersion(server.get()) < kFirstVersionWithoutDbOption)
+        ExecSQL(Format(QStringLiteral("EXEC sp_dboption %s, %s, %s"),
+                       {QuotedStr(db), QuotedStr(QStringLiteral("Single user")), QuotedStr(OnOffText(On))}),
+                server.get());
+    else
+        // NO_WAIT: refused at once while others are connected, as the old procedure was.
+        ExecSQL(Format(QStringLiteral("ALTER DATABASE %s SET %s WITH NO_WAIT"),
+                       {SqlName(db, tdMSSQL), On ? QStringLiteral("SINGLE_USER") : QStringLiteral("MULTI_USER")}),
+                server.get());
+}
+
+bool IsDatabaseInUse(const QString &ConnectionString, TTypDB TypDB)
+{
+    switch (TypDB) {
+    case tdMSSQL: {
+        const auto server = serverConnection(ConnectionString);
+        const auto ds = OpenQuery(QStringLiteral("EXEC sp_who"), true, true, server.get());
+        return ds->Locate(QStringLiteral("DbName"), Variant(databaseName(ConnectionString, TypDB)), loCaseInsensitive);
+    }
+    case tdMSJet: return GetJetUserCountByConnStr(ConnectionString) > 0;
+    default: RaiseUnexpected(QStringLiteral("IsDatabaseInUse"));
+    }
+}
+
+bool IsDatabaseAvailable(const QString &ConnectionString, TTypDB TypDB)
+{
+    switch (TypDB) {
+    case tdMSSQL:
+        return !IsDatabaseSingleUser(ConnectionString, TypDB) || !IsDatabaseInUse(ConnectionString, TypDB);
+    case tdMSJet: return !IsDatabaseSingleUser(ConnectionString, TypDB);
+    default: RaiseUnexpected(QStringLiteral("IsDatabaseAvailable"));
+    }
+}
+
+// --- Connected users ---
+
+namespace {
+// Opening a local file creates it when missing: a roster is never read that way.
+void requireFile(const QString &connectionString)
+{
+    const QString file = fileOfConnStr(connectionString);
+    if (!QFileInfo::exists(file))
+        throw Exception(Format(QStringLiteral("Databázový soubor \"%s\" nebyl nalezen"), {file}));
+}
+} // namespace
+
+int GetJetUserCountByConnStr(const QString &ConnectionString)
+{
+    requireFile(ConnectionString);
+    TAdoConnectionMX connection;
+    connection.SetConnectionString(ConnectionString);
+    connection.Open();
+    return GetJetUserCount(&connection);
+}
+
+int GetJetUserRoster(TAdoConnectionMX *Connection, StringArray &Computers, StringArray &Logins)
+{
+    MX_ASSERT(Connection && Connection->Connected());
+    Computers.clear();
+    Logins.clear();
+    for (const TJetRosterEntry &e : rosterOf(Connection->ConnectionString())) {
+        // Trimmed as Delphi trims: the NUL padding of fixed-width names goes too.
+        Computers << Trim(e.ComputerName);
+        Logins << Trim(e.LoginName);
+    }
+    return int(Computers.size());
+}
+
+int GetJetUserCount(TAdoConnectionMX *Connection)
+{
+    StringArray computers, logins;
+    return GetJetUserRoster(Connection, computers, logins);
+}
+
+void GetJetUsers(TAdoConnectionMX *Connection, StringArray &Users)
+{
+    MX_ASSERT(Connection);
+    StringArray computers, logins;
+    GetJetUserRoster(Connection, computers, logins);
+    Users.clear();
+    for (qsizetype i = 0; i < computers.size(); ++i) Users << computers[i] + u'\\' + logins[i];
+}
+
+void GetOtherJetUsers(const QString &ConnectionString, StringArray &Users)
+{
+    requireFile(ConnectionString);
+    {
+        TAdoConnectionMX connection;
+        connection.SetConnectionString(ConnectionString);
+        connection.Open();
+        GetJetUsers(&connection, Users);
+        connection.Close();
+    }
+    const QString own = QSysInfo::machineHostName() + QStringLiteral("\\Admin");
+    for (qsizetype i = 0; i < Users.size(); ++i)
+        if (AnsiSameText(Users[i].trimmed(), own)) {
+            Users.removeAt(i);
+            break;
+        }
+}
+
+void GetSqlServerUsers(const QString &DatabaseName, TAdoConnectionMX *Connection, StringArray &Users,
+                       const QString &ProgramName)
+{
+    MX_ASSERT(!DatabaseName.isEmpty());
+    QString sql = Format(QStringLiteral("SELECT Loginame, Hostname FROM master..sysprocesses WHERE dbid = DB_ID(%s) "
+                                        "and spid>50 "),
+                         {QuotedStr(DatabaseName)});
+    if (!ProgramName.isEmpty()) sql += QStringLiteral(" AND Program_Name = ") + QuotedStr(ProgramName);
+    sql += QStringLiteral(" group by loginame,hostname");
+    if (ProgramName.isEmpty()) sql += QStringLiteral(", Program_Name");
+    const auto ds = OpenQuery(sql, true, true, Connection);
+    Users.clear();
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        const QString user = Format(QStringLiteral("%s\\%s"),
+                                    {ds->FieldByName(QStringLiteral("Hostname"))->AsString().trimmed(),
+                                     ds->FieldByName(QStringLiteral("Loginame"))->AsString().trimmed()});
+        if (!Users.contains(user)) Users << user;
+    }
+}
+
+// --- Local files ---
+
+void OpenDatabaseRepair(TAdoConnectionMX *Connection, TTypDB TypDB, TLogMX *Log)
+{
+    MX_ASSERT(Connection);
+    MX_ASSERT(Log);
+    QString file;
+    if (TypDB == tdMSJet) {
+        file = ToInternalPath(GetConnStrValue(Connection->ConnectionString(), QStringLiteral("Data source")));
+        const QString tmp = file + QStringLiteral(".tmp");
+        // A compacting that was interrupted left the database under its temporary name.
+        if (!QFileInfo::exists(file) && QFileInfo::exists(tmp)) RenameLocalDatabaseFile(tmp, file);
+        if (!QFileInfo::exists(file))
+            throw Exception(Format(QStringLiteral("Databázový soubor \"%s\" nebyl nalezen"), {file}));
+        if (!ownsFileWrite(file))
+            throw Exception(Format(QStringLiteral("Databáze %s má nastavený atribut souboru pouze ke čtení"), {file}));
+    }
+    try {
+        openChecked(Connection, TypDB);
+    } catch (...) {
+        // A file another program holds is not damaged: that error goes to the caller as it is.
+        if (TypDB != tdMSJet || isLockedError(std::current_exception())) throw;
+        Connection->Close();
+        Log->Write(lsFatal,
+                   Format(QStringLiteral("Databáze %s je pravděpodobně porušena. Program se ji nyní pokusí opravit. "
+                                         "\r\nPoruchu databáze způsobuje výpadek na síti nebo jiné neočekávané "
+                                         "ukončení aplikace či vypnutí počítače.\r\nPorucha databáze mohla způsobit "
+                                         "ztrátu některých dat."),
+                          {file}),
+                   true, true);
+        RepairJetDatabase(file);
+        openChecked(Connection, TypDB);
+        Log->Write(lsInfo, QStringLiteral("Program dokončil úspěšně opravu databáze"), true);
+    }
+}
+
+void RepairJetDatabase(const QString &FileName) { CompactJetDatabase(FileName); }
+
+void CompactJetDatabase(const QString &FileName)
+{
+    const QString file = ToInternalPath(FileName);
+    const QString tmp = file + QStringLiteral(".tmp");
+    if (QFileInfo::exists(file)) {
+        if (QFileInfo::exists(tmp)) throw Exception(Format(QStringLiteral("Odstraňte soubor: \"%s\"."), {tmp}));
+        if (!RenameLocalDatabaseFile(file, tmp))
+            throw Exception(Format(QStringLiteral("Chyba přejmenování souboru %s na soubor %s."), {file, tmp}));
+    } else if (!QFileInfo::exists(tmp)) {
+        throw Exception(Format(QStringLiteral("Soubor neexistuje: %s"), {file}));
+    }
+    try {
+        CompactLocalDatabase(tmp, file);
+    } catch (...) {
+        // The original goes back under its name; nothing of the failed copy stays in its way.
+        if (QFileInfo::exists(tmp)) {
+            if (QFileInfo::exists(file)) RemoveLocalDatabaseFile(file);
+            RenameLocalDatabaseFile(tmp, file);
+        }
+        throw;
+    }
+    RemoveLocalDatabaseFile(tmp);
+}
+
+void RefreshJetCache(TAdoConnectionMX *Connection)
+{
+    // The local engine keeps no cache between reads: each read outside a
+    // transaction sees what other connections have committed.
+    MX_ASSERT(Connection);
+}
+
+// --- SQL Server facts ---
+
+int GetSqlServerVersion(TAdoConnectionMX *Connection)
+{
+    const QString version = SelectFirstValue(QStringLiteral("SELECT SERVERPROPERTY('productversion')"), Connection)
+                                .toString();
+    return version.left(version.indexOf(u'.')).trimmed().toInt();
+}
+
+bool IsSqlServerExpress(TAdoConnectionMX *Connection)
+{
+    return SelectFirstValue(QStringLiteral("SELECT SERVERPROPERTY('edition')"), Connection)
+        .toString()
+        .contains(QLatin1String("Express"), Qt::CaseInsensitive);
+}
+
+void GetDatabaseFileSizes(int &DataSizeMB, int &LogSizeMB, TAdoConnectionMX *Connection)
+{
+    DataSizeMB = 0;
+    LogSizeMB = 0;
+    const auto ds = OpenQuery(QStringLiteral("SELECT CONVERT(Decimal(12,2), ROUND(Size/128.000, 2)) AS "
+                                             "[FILESIZEINMB], Status FROM dbo.SysFiles"),
+                              true, true, Connection);
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        const int size = ds->FieldByName(QStringLiteral("FileSizeInMb"))->AsInteger();
+        if (ds->FieldByName(QStringLiteral("Status"))->AsInteger() & 0x40) LogSizeMB += size;
+        else DataSizeMB += size;
+    }
+}
+
+int GetExpressSizeLimit(int MajorVersion)
+{
+    if (MajorVersion <= 8) return 2048;
+    if (MajorVersion == 9) return 4096;
+    return 10240;
+}
+
+void ShrinkDatabaseLog(TAdoConnectionMX *Connection, int MajorVersion)
+{
+    const QString db = SqlName(GetConnStrValue(Connection->ConnectionString(), QStringLiteral("Initial catalog")),
+                               tdMSSQL);
+    const QString log =
+        QuotedStr(SelectFirstValue(QStringLiteral("SELECT name FROM sysfiles WHERE status & 0x40 = 0x40"), Connection)
+                      .toString());
+    if (MajorVersion > 9) {
+        ExecSQL(Format(QStringLiteral("ALTER DATABASE %s SET RECOVERY SIMPLE"), {db}), Connection);
+        try {
+            ExecSQL(Format(QStringLiteral("DBCC SHRINKFILE (%s, 1)"), {log}), Connection);
+        } catch (...) {
+            ExecSQL(Format(QStringLiteral("ALTER DATABASE %s SET RECOVERY FULL"), {db}), Connection);
+            throw;
+        }
+        ExecSQL(Format(QStringLiteral("ALTER DATABASE %s SET RECOVERY FULL"), {db}), Connection);
+    } else {
+        ExecSQL(Format(QStringLiteral("DBCC SHRINKFILE(%s, 1)"), {log}), Connection);
+        ExecSQL(Format(QStringLiteral("BACKUP LOG %s WITH TRUNCATE_ONLY"), {db}), Connection);
+        ExecSQL(Format(QStringLiteral("DBCC SHRINKFILE(%s, 1)"), {log}), Connection);
+    }
+}

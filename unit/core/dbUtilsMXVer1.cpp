@@ -1,0 +1,199 @@
+// The field text form and the "ver1" text of a dataset.
+
+#include "dbUtilsMX.h"
+
+#include "Field.h"
+#include "FloatFormat.h"
+#include "StrUtilsMX.h"
+#include "StringFunctions.h"
+#include "SysUtilsMX.h"
+#include "TextLines.h"
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+const QString NullText = QStringLiteral("#Null");
+const QString Tab = QStringLiteral("\t");
+
+QString nullText(bool markNull) { return markNull ? NullText : QString(); }
+
+// Controls disabled for the lifetime of the guard.
+struct ControlsOff {
+    DataSet &ds;
+    explicit ControlsOff(DataSet &d) : ds(d) { ds.DisableControls(); }
+    ~ControlsOff() { ds.EnableControls(); }
+};
+
+} // namespace
+
+QString FieldValueToStrPD(const Field &field, const Variant &value, bool markNull)
+{
+    if (value.isClear()) return nullText(markNull);
+    switch (field.DataType()) {
+    case ftString:
+    case ftWideString:
+    case ftMemo:
+    case ftWideMemo: return EscapeLineBreaks(value.toString(), true);
+    case ftSmallint:
+    case ftInteger:
+    case ftWord: return IntToStr(value.toInt64());
+    case ftBoolean: return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD: return FloatToStr(value.toDouble());
+    case ftDate:
+    case ftDateTime: return DateTimeToStrCompact(value.toDateTime());
+    case ftTime: return TimeToStrCompact(value.toDateTime());
+    default: return QString();
+    }
+}
+
+QString FieldToStrPD(const Field &field, bool markNull) { return FieldValueToStrPD(field, field.Value(), markNull); }
+
+QString VariantToStrPD(const Variant &value, bool markNull)
+{
+    switch (value.type()) {
+    case varNull: return nullText(markNull);
+    case varSmallint:
+    case varInteger:
+    case varByte:
+    case varWord:
+    case varLongWord: return IntToStr(value.toInt64());
+    case varDouble:
+    case varCurrency: return FloatToStr(value.toDouble());
+    case varDate: return DateTimeToStrCompact(value.toDateTime());
+    case varOleStr:
+    case varString:
+    case varUString: return EscapeLineBreaks(value.toString(), true);
+    case varBoolean: return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    default: RaiseUnexpected(QStringLiteral("VariantToStrPD, VarType: ") + QString::number(value.type()));
+    }
+}
+
+Variant StrPDToVariant(TFieldType fieldType, const QString &text)
+{
+    if (text == NullText) return Variant::null();
+    switch (fieldType) {
+    case ftString:
+    case ftWideString:
+    case ftMemo:
+    case ftWideMemo: return Variant(UnescapeLineBreaks(text));
+    case ftSmallint:
+    case ftInteger:
+    case ftWord: {
+        const QString t = Trim(text);
+        if (t.isEmpty()) return Variant::null();
+        return Variant(StrToInt(t));
+    }
+    case ftBoolean:
+        if (text == u"1") return Variant(true);
+        if (text == u"0") return Variant(false);
+        return Variant::null();
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD: return Variant(StrToFloatLoose(text, false));
+    case ftDate:
+    case ftDateTime:
+        if (text.isEmpty()) return Variant::null();
+        return Variant::fromDateTime(StrCompactToDateTime(text));
+    case ftTime:
+        if (text.isEmpty()) return Variant::null();
+        return Variant::fromDateTime(StrCompactToTime(text, 0));
+    default: return Variant();
+    }
+}
+
+void StrPDToField(Field &field, const QString &text, bool keepValue)
+{
+    const Variant v = StrPDToVariant(field.DataType(), text);
+    if (keepValue && v.isNull() && !field.IsNull()) return;
+    field.SetValue(v);
+}
+
+QString RecordToStrPD(const DataSet &dataSet, const StringArray &excluded, bool withNames, bool markNull,
+                      const QString &separator)
+{
+    QString out;
+    for (const auto &f : dataSet.GetFields()) {
+        if (StrArrayIndexOf(excluded, f->FieldName()) >= 0) continue;
+        if (withNames) out += f->FieldName() + u'=';
+        out += FieldToStrPD(*f, markNull);
+        out += separator;
+    }
+    return out;
+}
+
+void StrPDToRecord(DataSet &dataSet, const QString &namesLine, const QString &valuesLine, bool keepValue,
+                   const QString &separator)
+{
+    if (!namesLine.isEmpty()) {
+        const QStringList names = SplitToStringList(namesLine, separator);
+        const QStringList values = SplitToStringList(valuesLine, separator);
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            if (i >= names.size())
+                throw Exception(QStringLiteral("List index out of bounds (%1)").arg(i));
+            if (Field *f = dataSet.FindField(names[i])) StrPDToField(*f, values[i], keepValue);
+        }
+        return;
+    }
+    for (const QString &item : SplitToStringList(valuesLine, separator)) {
+        const TNV nv = SplitNameValue(item);
+        if (Field *f = dataSet.FindField(nv.Name)) StrPDToField(*f, nv.Value, keepValue);
+    }
+}
+
+void DataSetToTextVer1(DataSet &dataSet, QStringList &lines, const StringArray &excluded, bool markNull)
+{
+    if (dataSet.IsEmpty()) return;
+    ControlsOff off(dataSet);
+    const Bookmark position = dataSet.GetBookmark();
+    dataSet.First();
+    lines << QStringLiteral("ver1");
+    QString names;
+    for (const auto &f : dataSet.GetFields()) {
+        if (StrArrayIndexOf(excluded, f->FieldName()) >= 0) continue;
+        names += EscapeLineBreaks(f->FieldName(), true) + Tab;
+    }
+    lines << names;
+    for (; !dataSet.Eof(); dataSet.Next()) lines << RecordToStrPD(dataSet, excluded, false, markNull, Tab);
+    GotoBookmarkSafe(dataSet, position);
+}
+
+QString DataSetToStringVer1Ex(DataSet &dataSet, const StringArray &excluded, const QString &lineSeparator,
+                              bool markNull)
+{
+    QStringList lines;
+    DataSetToTextVer1(dataSet, lines, excluded, markNull);
+    QString text;
+    for (const QString &line : lines) text += line + CRLF;
+    if (lineSeparator != CRLF) text.replace(CRLF, lineSeparator);
+    return text;
+}
+
+QString DataSetToStringVer1(DataSet &dataSet, bool markNull) { return DataSetToStringVer1Ex(dataSet, {}, CRLF, markNull); }
+
+void TextVer1ToDataSet(DataSet &dataSet, const QStringList &lines)
+{
+    ControlsOff off(dataSet);
+    if (lines.size() < 2) return;
+    const QString &names = lines[1];
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+        if (lines[i].isEmpty()) continue;
+        dataSet.Append();
+        try {
+            StrPDToRecord(dataSet, names, lines[i], true, Tab);
+            dataSet.Post();
+        } catch (...) {
+            // A half-read record must not be posted later by someone else.
+            dataSet.Cancel();
+            throw;
+        }
+    }
+}
+
+void StringVer1ToDataSet(DataSet &dataSet, const QString &text, const QString &lineSeparator)
+{
+    QString t = text;
+    if (lineSeparator != CRLF) t.replace(lineSeparator, CRLF);
+    TextVer1ToDataSet(dataSet, SplitTextLines(t));
+}
