@@ -7,6 +7,7 @@
 
 #include "AdoDbMX.h"
 #include "AdoUtilsMX.h"
+#include "AdoUtilsMXStruktura.h"
 #include "DataSet.h"
 #include "Field.h"
 #include "Format.h"
@@ -29,7 +30,6 @@ const QString VolnePozice = QStringLiteral("VolnePozice");
 const TZaznamClass *g_pripojenyDokClass = nullptr;
 std::function<bool()> g_maReplikace;
 std::function<bool(int)> g_maPristup;
-UrHasReferences g_hasReferences;
 
 QString inList(const IntegerArray &ids, const QString &prefix)
 {
@@ -109,10 +109,6 @@ void SetUrMaPristup(std::function<bool(int)> maPristup)
     g_maPristup = std::move(maPristup);
 }
 
-void SetUrHasReferences(UrHasReferences hasReferences)
-{
-    g_hasReferences = std::move(hasReferences);
-}
 
 // --- Deleting a list of ids ---
 
@@ -240,7 +236,11 @@ TTypStornoDokl TZaznamClass::Delete(TZaznamList *aZaznamList, const IntegerArray
                     for (const TZaznamClass *detail : *details)
                         detail->HromadnyDelete(-1, inList(slice, detail->GetFieldIdMaster() + QStringLiteral(" IN")),
                                                pripojeni, !UrMaReplikace());
-                    if (g_hasReferences && g_hasReferences(GetTableName(), QStringLiteral("Id"), slice, pripojeni))
+                    const bool referenced =
+                        pripojeni.TypDB == tdMSSQL
+                            ? HasReferencesMSSQL(GetTableName(), QStringLiteral("Id"), slice, pripojeni.dbServer)
+                            : HasReferencesJet(GetTableName(), QStringLiteral("Id"), slice, pripojeni.dbServer);
+                    if (referenced)
                         RaiseError(QStringLiteral("Záznam nelze smazat, má závislosti."), MB_ICONWARNING);
                 }
                 const QString sql = Format("DELETE FROM %s WHERE %s", {GetTableName(), cond});

@@ -20,12 +20,6 @@ bool UrMaReplikace();
 // Whether the framework data module grants a right of the application.
 void SetUrMaPristup(std::function<bool(int pravo)> maPristup);
 
-// Whether any of the ids is referenced from another table (on Jet through
-// its relationships, on SQL Server through its foreign keys).
-using UrHasReferences = std::function<bool(const QString &tableName, const QString &columnName,
-                                           const IntegerArray &ids, const TPripojeni &pripojeni)>;
-void SetUrHasReferences(UrHasReferences hasReferences);
-
 // Ids go to SQL in slices of this many, each condition made of IN groups of UrInGroup.
 constexpr int UrIdSlice = 10000;
 constexpr int UrInGroup = 200;

@@ -6,7 +6,6 @@
 #include "AdoDbMX.h"
 #include "AdoUtilsMX.h"
 #include "Field.h"
-#include "FloatFormat.h"
 #include "Format.h"
 #include "MemTable.h"
 #include "StrUtilsMX.h"
@@ -106,7 +105,7 @@ QString fieldTextOf(const TZaznamBase &z, const QString &fieldName)
 {
     const int i = IndexOfFieldDef(fieldName, z.FieldDefs());
     if (i < 0) throw Exception(QStringLiteral("Chybný název pole: ") + fieldName);
-    return ZmenaValueText(z.GetVariantValue(i));
+    return VariantToStrPD(z.GetVariantValue(i), false);
 }
 
 void dumpHistory(MemTable &md, int pocetZaznamu, const HistoryArgs &a, TLogGridColumns *grid)
@@ -279,7 +278,7 @@ QString dataToStr(const TZaznamBase &z, const QString &oddelovacPole, bool bezTa
         if (!v.isNull() && (def.FieldType == ftBlob || def.FieldType == ftMemo || def.FieldType == ftWideMemo))
             value = QStringLiteral("#HEX") + QString::fromLatin1(StrToHex(ToWin1250(v.toString())));
         else
-            value = ZmenaValueText(v);
+            value = VariantToStrPD(v, false);
         if (!value.isEmpty()) text += def.FieldName + QLatin1Char('=') + value + oddelovacPole;
     }
     return text;
@@ -308,28 +307,6 @@ StringArray GetZmenaFieldNames(const QString &zmena)
         if (!name.isEmpty()) AddToStrArray(names, name, false);
     }
     return names;
-}
-
-QString ZmenaValueText(const Variant &value)
-{
-    switch (value.type()) {
-    case varNull: return QString();
-    case varBoolean: return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    case varDate: return DateTimeToStrCompact(value.toDateTime());
-    case varSmallint:
-    case varInteger:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
-    case varInt64: return QString::number(value.toInt64());
-    case varSingle:
-    case varDouble:
-    case varCurrency: return FloatToStr(value.toDouble());
-    default:
-        if (value.isString()) return EscapeLineBreaks(value.toString(), true);
-        RaiseUnexpected(QStringLiteral("VariantToStrPD, VarType: ") + QString::number(value.type()));
-    }
 }
 
 void GetDatumCasLog(TAdoConnectionMX *connection, TTypDB typDB, TDateTime &date, TDateTime &time)
@@ -485,7 +462,7 @@ QString TZaznamBase::GetLogZmena(bool jenVP) const
         const TFieldDefMX &def = FFieldDefs[i];
         if (!((!jenVP && def.ExistsInDB) || def.IsVP)) continue;
         if (def.ZapisLog == zlNull || !FieldChanged(static_cast<int>(i))) continue;
-        zmena += FormatZmenaPole(def.FieldName, ZmenaValueText(OldData.at(static_cast<qsizetype>(i))), zapisMode(def));
+        zmena += FormatZmenaPole(def.FieldName, VariantToStrPD(OldData.at(static_cast<qsizetype>(i)), false), zapisMode(def));
     }
     return zmena;
 }

@@ -10,6 +10,7 @@
 // password hashes).
 
 #include "Colors.h"
+#include "dbUtilsMX.h"
 #include "uClassMX.h"
 
 #include <QString>
@@ -18,8 +19,6 @@
 
 class MemTable;
 class TAdoConnectionMX;
-
-enum TSQLOperation : uint8_t { sqlInsert, sqlUpdate, sqlDelete };
 
 // The table type under which rows of VolnePozice (user-defined field values) are logged.
 constexpr int UrTypTabVolnePozice = 4;
@@ -31,8 +30,6 @@ extern const QString ZmenaOddelovac;
 QString FormatZmenaPole(const QString &fieldName, const QString &value, TZapisLog mode);
 // The field names of a change text, without duplicates.
 StringArray GetZmenaFieldNames(const QString &zmena);
-// The text a value is logged as (the stored field text form, Null as empty).
-QString ZmenaValueText(const Variant &value);
 // Date and time of a log row: the server's clock on SQL Server, the local one on Jet.
 void GetDatumCasLog(TAdoConnectionMX *connection, TTypDB typDB, TDateTime &date, TDateTime &time);
 // Writes one row per id; an update with an empty change text writes nothing.

@@ -31,12 +31,14 @@ struct Deleting : UrSaveDb {
             z->Post();
         }
         ExecSQL(QStringLiteral("INSERT INTO ZakazkaPol (IdZakazky, Text) VALUES (1, 'a'), (1, 'b'), (2, 'c')"), &db);
+        ExecSQL(QStringLiteral("CREATE TABLE Platba (Id COUNTER PRIMARY KEY, IdZakazky INTEGER "
+                               "CONSTRAINT FK_Platba REFERENCES Zakazka (Id))"),
+                &db);
         ExecSQL(QStringLiteral("DELETE FROM Log"), &db);
         journal.clear();
     }
     void TearDown() override
     {
-        SetUrHasReferences(nullptr);
         PristupProcedure() = nullptr;
         UrSaveDb::TearDown();
     }
@@ -95,9 +97,7 @@ TEST_F(Deleting, JoinsTheCallersTransactionAndRollsBackOnlyItsOwnWork)
     EXPECT_EQ(counter(), 3); // the three inserts; the deletion waits for the end
 
     // A referenced row refuses the deletion; the caller's transaction goes on.
-    SetUrHasReferences([](const QString &table, const QString &column, const IntegerArray &ids, const TPripojeni &) {
-        return table == QStringLiteral("Zakazka") && column == QStringLiteral("Id") && ids.contains(2);
-    });
+    ExecSQL(QStringLiteral("INSERT INTO Platba (IdZakazky) VALUES (2)"), &db);
     try {
         TZakazkaClass::Instance().Delete(nullptr, {3, 2}, pripojeni, false, tsdSmazat, 0, false, 0, QString());
         ADD_FAILURE() << "no refusal";

@@ -25,12 +25,6 @@ TEST(ChangeText, PartsAndFieldNames)
     for (const Case &c : cases) EXPECT_EQ(FormatZmenaPole(c.name, c.value, c.mode), c.part) << c.name.toStdString();
     EXPECT_THROW(FormatZmenaPole(QStringLiteral("X"), QStringLiteral("1"), zlNull), Exception);
     EXPECT_EQ(GetZmenaFieldNames("A=1" + Esc3 + "B" + Esc3 + "a=2=3" + Esc3), (StringArray{"A", "B"}));
-    EXPECT_EQ(ZmenaValueText(Variant(true)), QStringLiteral("1"));
-    EXPECT_EQ(ZmenaValueText(Variant(2.5)), QStringLiteral("2,5"));
-    EXPECT_EQ(ZmenaValueText(Variant::fromDateTime(EncodeDate(2013, 3, 7) + EncodeTime(14, 5, 0, 0))),
-              QStringLiteral("070320130514"));
-    EXPECT_EQ(ZmenaValueText(Variant(QStringLiteral("a\r\nb"))), QStringLiteral("a#Enterb"));
-    EXPECT_EQ(ZmenaValueText(Variant::null()), QString());
 }
 
 struct ChangeLog : UrSaveDb {};
