@@ -136,3 +136,36 @@ TEST_F(ChangeLog, DetailHistoryAndTheWholeLog)
     EXPECT_EQ(all.FieldByName(QStringLiteral("_OperaceStr"))->AsString(), QStringLiteral("Založení záznamu"));
     EXPECT_EQ(all.FieldByName(QStringLiteral("_JmenoUziv"))->AsString(), QStringLiteral("adm"));
 }
+
+TEST_F(ChangeLog, LastSeenIdFromTheLogOrTheLocalDatabase)
+{
+    TUrServiceWrapper &w = *UrServiceWrapper();
+    w.ReadIdPoslZmeny(false, pripojeni);
+    EXPECT_EQ(w.GetIdPoslZmeny(false), 0); // an empty log
+    DoLog({1, 2, 3}, 7, 0, tdMSJet, &db, sqlInsert, 0, 3, QStringLiteral("adm"), QString(), QString());
+    w.ReadIdPoslZmeny(false, pripojeni);
+    EXPECT_EQ(w.GetIdPoslZmeny(false), 3);
+
+    TAdoConnectionMX local;
+    local.SetConnectionString(JetConnectionString(dir.filePath(QStringLiteral("Local.mdb")), QString()));
+    local.Open();
+    ExecSQL(QStringLiteral("CREATE TABLE [Local] (Kod TEXT(50) PRIMARY KEY, Hodnota TEXT(50))"), &local);
+    TPripojeni withLocal = pripojeni;
+    withLocal.dbLocal = &local;
+    withLocal.UseLocal = true;
+    w.ReadIdPoslZmeny(false, withLocal);
+    EXPECT_EQ(w.GetIdPoslZmeny(false), 0); // no row yet
+    w.SetIdPoslZmeny(false, 42);
+    w.WriteIdPoslZmenyLocal(false, &local);
+    w.SetIdPoslZmeny(false, 43);
+    w.WriteIdPoslZmenyLocal(false, &local);
+    auto q = OpenQuery(QStringLiteral("SELECT Kod, Hodnota FROM [Local]"), true, true, &local);
+    EXPECT_EQ(q->RecordCount(), 1);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("Hodnota"))->AsString(), QStringLiteral("43"));
+    w.SetIdPoslZmeny(false, 0);
+    w.ReadIdPoslZmeny(false, withLocal);
+    EXPECT_EQ(w.GetIdPoslZmeny(false), 43);
+    ExecSQL(QStringLiteral("UPDATE [Local] SET Hodnota = 'x'"), &local);
+    w.ReadIdPoslZmeny(false, withLocal);
+    EXPECT_EQ(w.GetIdPoslZmeny(false), 0);
+}
