@@ -422,7 +422,7 @@ protected:
     TSQLOperation PostVP(const QString &vpList, bool insert, DataSet *aDataSetVP);
     // The save's steps (insert, update); whether something was written.
     void PostInsert(DataSet *aDataSet, DataSet *aDataSetVP, TSQLOperation &operationVP);
-    bool PostUpdate(DataSet *aDataSet, DataSet *aDataSetVP, bool aNeprovadetRelace, bool rozpracOld,
+    bool PostUpdate(bool dontSendRefresh, DataSet *aDataSet, DataSet *aDataSetVP, bool aNeprovadetRelace, bool rozpracOld,
                     TSQLOperation &operationVP);
     friend class TZaznamList;
     // The second construction step: runs after the object is complete.

@@ -201,7 +201,7 @@ void TZaznamBase::Post(bool dontSendRefresh, DataSet *aDataSet, DataSet *aDataSe
             if (operation == sqlInsert)
                 PostInsert(aDataSet, aDataSetVP, operationVP);
             else
-                written = PostUpdate(aDataSet, aDataSetVP, aNeprovadetRelace, rozpracOld, operationVP);
+                written = PostUpdate(dontSendRefresh, aDataSet, aDataSetVP, aNeprovadetRelace, rozpracOld, operationVP);
             // Inside a caller's transaction the log row belongs to the save and fails with it.
             if (server.Joined() && written && m_class.GetZapisovatLog() && (FForceLogRozprac || !rozpracNew)) {
                 if (rozpracOld)
@@ -319,7 +319,8 @@ void TZaznamBase::PostInsert(DataSet *aDataSet, DataSet *aDataSetVP, TSQLOperati
         operationVP = PostVP(vpList, true, aDataSetVP);
 }
 
-bool TZaznamBase::PostUpdate(DataSet *aDataSet, DataSet *aDataSetVP, bool aNeprovadetRelace, bool rozpracOld,
+bool TZaznamBase::PostUpdate(bool dontSendRefresh, DataSet *aDataSet, DataSet *aDataSetVP, bool aNeprovadetRelace,
+                             bool rozpracOld,
                              TSQLOperation &operationVP)
 {
     if (!FLockBeforeAfterPost) BeforePost();
@@ -390,7 +391,7 @@ bool TZaznamBase::PostUpdate(DataSet *aDataSet, DataSet *aDataSetVP, bool aNepro
                     passPripojeni.dbServer = Pripojeni.dbLocal;
                     passPripojeni.UseLocal = false;
                 }
-                FRelace->Aktualizace(passPripojeni, false);
+                FRelace->Aktualizace(passPripojeni, dontSendRefresh);
             }
         }
         written = true;
