@@ -189,9 +189,9 @@ NVVArray TCisZaznamClass::DataToNVV(const QString &) const
     return {};
 }
 
-void TCisZaznamClass::ReadRecordAfter(MemTable &memTable, Bookmark record) const
+void TCisZaznamClass::ReadRecordAfter(MemTable &memTable, Bookmark record, bool exportData, bool cachedField) const
 {
-    TZaznamClass::ReadRecordAfter(memTable, record);
+    TZaznamClass::ReadRecordAfter(memTable, record, exportData, cachedField);
     const Field *data = memTable.FindField(QStringLiteral("data"));
     if (!data) return;
     for (const TNVV &pair : DataToNVV(VarToStr(memTable.RecordValue(record, data)))) {

@@ -80,7 +80,7 @@ public:
     QString GetFieldType() const override { return QStringLiteral("TypAg"); }
     QString GetTableName() const override { return QStringLiteral("Cis"); }
     // Kinds that keep settings in "Data" show them as columns of the same name.
-    void ReadRecordAfter(MemTable &memTable, Bookmark record) const override;
+    void ReadRecordAfter(MemTable &memTable, Bookmark record, bool exportData, bool cachedField) const override;
 
     // The column whose text DecodeData decodes.
     virtual QString GetDataFieldName() const { return QStringLiteral("data"); }

@@ -176,9 +176,9 @@ TFieldDefsMXArray TStdZaznamBaseClass::GetFieldDefsMX() const
     return defs;
 }
 
-void TStdZaznamBaseClass::ReadRecordAfter(MemTable &memTable, Bookmark record) const
+void TStdZaznamBaseClass::ReadRecordAfter(MemTable &memTable, Bookmark record, bool exportData, bool cachedField) const
 {
-    TZaznamClass::ReadRecordAfter(memTable, record);
+    TZaznamClass::ReadRecordAfter(memTable, record, exportData, cachedField);
     if (MaKodVarKodFix()) return;
     const QString pole = GetFieldNumber(false);
     if (pole.isEmpty()) return;

@@ -73,7 +73,7 @@ public:
     TFieldDefsMXArray GetFieldDefsMX() const override;
     QString GetFieldNumber(bool) const override { return QStringLiteral("Cislo"); }
     // A class that keeps numbers whole puts the number's length into its "Var" column.
-    void ReadRecordAfter(MemTable &memTable, Bookmark record) const override;
+    void ReadRecordAfter(MemTable &memTable, Bookmark record, bool exportData, bool cachedField) const override;
     bool CislujeZCiselnychRad() const override { return GetCisRadaClass() != nullptr; }
     bool MaKodVarKodFix() const override { return true; }
 

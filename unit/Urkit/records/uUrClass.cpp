@@ -349,7 +349,6 @@ QString TZaznamClass::GetNumberLog(DataSet &dataSet, bool raiseException) const
     return dataSet.FieldByName(field)->AsString();
 }
 
-void TZaznamClass::ReadRecordAfter(MemTable &, Bookmark) const {}
 
 void TZaznamClass::SetMemoryTable(DataSet *value, DataSource *dataSource, bool nedelejDuplicitu) const
 {

@@ -16,6 +16,7 @@
 #include "uClassMX.h"
 #include "uUrPripojeni.h"
 #include "uUrSpol.h"
+#include "uZaznamLog.h"
 
 #include <QString>
 #include <array>
@@ -26,6 +27,9 @@ class DataSet;
 class DataSource;
 class Field;
 class MemTable;
+class TUpznNas;
+class TUpznNasCentral;
+class TZobrazitUpozorneni;
 class TAdoConnectionMX;
 class TRelace;
 class TZaznamBase;
@@ -158,8 +162,6 @@ public:
     virtual QString GetFromSQL(bool aVP, bool aTableNameSelect) const;
     virtual QString GetTableNameSelect() const { return GetTableName(); }
     virtual QString GetNumberLog(DataSet &dataSet, bool raiseException) const;
-    // Called for every row read into the class's memory table, with the row just read.
-    virtual void ReadRecordAfter(MemTable &memTable, Bookmark record) const;
     // Numbered documents: numbers come from number series, and whether the
     // fixed and variable parts of a number have columns of their own.
     virtual bool CislujeZCiselnychRad() const { return false; }
@@ -211,6 +213,66 @@ public:
     // come with the change log); the rows reported by the last statement.
     virtual int HromadnyUpdate(int idMaster, const QString &setSQL, const QString &whereSQL,
                                const StringArray &logFields, const TPripojeni &pripojeni, bool ignorujFieldType) const;
+
+    // --- Deleting and bulk operations ---
+    // Deletes or cancels the rows of the ids; returns what was done.
+    virtual TTypStornoDokl Delete(TZaznamList *aZaznamList, const IntegerArray &aPoleId, const TPripojeni &pripojeni,
+                                  bool dontSendRefresh, TTypStornoDokl typStornoDokl,
+                                  TTypSmazaniDoklSet typSmazaniDoklSet, bool dontRefreshSezn, int aIdMaster,
+                                  const QString &logCislo) const;
+    TTypStornoDokl Delete(TZaznamList *aZaznamList, int aId, int aIdMaster, const QString &logCislo,
+                          const TPripojeni &pripojeni, bool dontSendRefresh, TTypStornoDokl typStornoDokl,
+                          TTypSmazaniDoklSet typSmazaniDoklSet, bool dontRefreshSezn) const;
+    // Inside the deletion's transaction: before anything is deleted (may
+    // raise to refuse) and after the rows are gone.
+    virtual void BeforeDelete(const IntegerArray &, const TPripojeni &, TTypSmazaniDoklSet) const {}
+    virtual void AfterDelete(const IntegerArray &, TTypStornoDokl, const TPripojeni &) const {}
+    TTypStornoDokl GetTypStornoDokl(TTypStornoDokl typStornoDokl, TTypSmazaniDoklSet typSmazaniDokl,
+                                    const TPripojeni &pripojeni, const IntegerArray &poleId) const;
+    virtual void KontrolaPravaSmazani(const IntegerArray &poleId, const TPripojeni &pripojeni,
+                                      TTypStornoDokl &typStornoDokl) const;
+    // The rows deleted.
+    int HromadnyDelete(int idMaster, const QString &whereSQL, const TPripojeni &pripojeni, bool dontLog) const;
+    int HromadnyDelete(int idMaster, const IntegerArray &poleId, const TPripojeni &pripojeni, bool dontLog) const;
+    // Copies rows (with their user-field rows and attachments) from another SQL Server database.
+    void HromadnyInsert(const QString &oldDbName, const IntegerArray &poleId, const TPripojeni &pripojeniSrc,
+                        const TPripojeni &pripojeniDst) const;
+    // The relations of registered classes that point to this class.
+    TRelArray GetRelArrayReverse() const;
+
+    // --- Change log ---
+    void Log(int id, const QString &logChange, bool dontSendRefresh, const TPripojeni &pripojeni,
+             TSQLOperation operation, int idMaster, const QString &cislo) const;
+    void Log(const IntegerArray &poleId, const QString &logChange, const QString &logCislo, int aIdMaster,
+             bool dontSendRefresh, const TPripojeni &pripojeni, TSQLOperation operation) const;
+    void LogVP(int idVP, const QString &logChange, bool dontSendRefresh, const TPripojeni &pripojeni,
+               TSQLOperation operation, const QString &cislo) const;
+    static void LockWriteLog();
+    static void UnLockWriteLog();
+    // The history of the details of one master record.
+    void DumpLogDetail(MemTable &adoMd, int pocetZaznamu, int idMaster, const QString &idMasterFieldName,
+                       const TPripojeni &pripojeni, const TZaznamList *zaznamList, TLogGridColumns *grid) const;
+    // The change log of a whole database, optionally filtered by sqlVazba.
+    void DumpLogAll(MemTable &adoMd, const QString &sqlVazba, const TPripojeni &pripojeni, TApl apl) const;
+
+    // --- Notices, memory-table rows, notification settings ---
+    // Raises the change counter of the application's database (now, or when
+    // the running transaction ends) so that other instances read the log.
+    static void SendRefresh(TApl apl, bool inTransaction);
+    void SendRefresh(bool inTransaction) const;
+    // The open lists of the class re-read these rows.
+    void SendRefreshSezn(const IntegerArray &idRec, bool zaznamSeradit) const;
+    void SendRefreshSezn(int idRec, bool zaznamSeradit) const;
+    // Derived columns of a row just read into the class's memory table.
+    virtual void ReadRecordAfter(MemTable &, Bookmark, bool /*exportData*/, bool /*cachedField*/) const {}
+    void ReadRecordAfterEvent(MemTable &memTableData, Bookmark memRec) const;
+    // The notification settings objects of the class (its descendants may differ).
+    virtual std::unique_ptr<TUpznNas> CreateUpznNas() const;
+    virtual std::unique_ptr<TUpznNasCentral> CreateUpznNasCentral() const;
+    void GetUpznNas(TUpznNas &upznNas, const QString &xmlUpznNas) const;
+    void GetUpznNasCentral(TUpznNasCentral &upznNasCentral) const;
+    void SetUpznNasCentral(const TUpznNasCentral &upznNasCentral) const;
+    void GetZobrazitUpozorneni(TZobrazitUpozorneni &zobrazitUpozorneni, const QString &xmlUpznNas) const;
 
 protected:
     TZaznamClass() = default;
@@ -297,6 +359,23 @@ public:
     virtual bool Load(const QString &cislo);
     virtual QString GetNumberLog(bool raiseException) const;
 
+    // --- Saving, deleting, change log, notices ---
+    // Inserts, updates or (by the class's deletion field) deletes the row.
+    virtual void Post(bool dontSendRefresh = false, DataSet *aDataSet = nullptr, DataSet *aDataSetVP = nullptr,
+                      bool aNeprovadetRelace = false);
+    virtual TTypStornoDokl Delete(bool dontSendRefresh = false, TTypStornoDokl typStornoDokl = tsdSmazat,
+                                  TTypSmazaniDoklSet typSmazaniDoklSet = 0, bool dontRefreshSezn = false);
+    // Drops the unsaved changes.
+    virtual void Cancel();
+    void Log(TSQLOperation operation, TSQLOperation operationVP, bool dontSendRefresh);
+    void Log(TSQLOperation operation, bool dontSendRefresh) { Log(operation, operation, dontSendRefresh); }
+    QString GetLogZmena(bool jenVP) const;
+    void DumpLog(MemTable &adoMd, int pocetZaznamu, TLogGridColumns *grid = nullptr) const;
+    // "Name=text" + separator for every stored field with a non-empty text.
+    QString DataToStr(const QString &oddelovacPole) const;
+    void SendRefresh() const;
+    void SendRefreshSezn(bool zaznamSeradit);
+
     // --- Values by definition index ---
     bool GetBooleanValue(int index) const;
     int GetIntegerValue(int index) const;
@@ -339,6 +418,12 @@ public:
 
 protected:
     friend class TZaznamClass;
+    // Writes the user-field row; returns whether it was inserted or updated.
+    TSQLOperation PostVP(const QString &vpList, bool insert, DataSet *aDataSetVP);
+    // The save's steps (insert, update); whether something was written.
+    void PostInsert(DataSet *aDataSet, DataSet *aDataSetVP, TSQLOperation &operationVP);
+    bool PostUpdate(bool dontSendRefresh, DataSet *aDataSet, DataSet *aDataSetVP, bool aNeprovadetRelace, bool rozpracOld,
+                    TSQLOperation &operationVP);
     friend class TZaznamList;
     // The second construction step: runs after the object is complete.
     virtual void Init(TZaznamList *aZaznamList, const TPripojeni &aPripojeni, DataSet *aDataSet,

@@ -276,18 +276,6 @@ int TZaznamClass::CisloToId(const QString &cislo, const TPripojeni &pripojeni) c
     return ids.isEmpty() ? -1 : ids.first();
 }
 
-int TZaznamClass::HromadnyUpdate(int, const QString &setSQL, const QString &whereSQL, const StringArray &,
-                                 const TPripojeni &pripojeni, bool ignorujFieldType) const
-{
-    QString where = whereSQL;
-    if (!ignorujFieldType && !GetFieldType().isEmpty())
-        UrAddSqlCondition(where, Format("%s = %d", {GetFieldType(), GetTypAg()}), QStringLiteral("AND"));
-    const QString sql = Format("UPDATE %0:s SET %1:s WHERE %2:s", {GetTableName(), setSQL, where});
-    int rows = UrExecSQL(pripojeni.dbServer, sql);
-    if (GetLocal() && pripojeni.UseLocal && pripojeni.dbLocal) rows = UrExecSQL(pripojeni.dbLocal, sql);
-    return rows;
-}
-
 // --- Loading ---
 
 void TZaznamBase::CopyRowToData(const DataSet &source, const StringArray &polePrekladu, bool toData, bool toOldData)

@@ -1,6 +1,8 @@
 #include "uUrServiceWrapper.h"
 
+#include "AdoDbMX.h"
 #include "AdoUtilsMX.h"
+#include "Field.h"
 #include "FileUtilsMX.h"
 #include "Format.h"
 #include "LogMX.h"
@@ -10,6 +12,8 @@
 #include "TextLines.h"
 #include "uUrLockFiles.h"
 #include "uUrRefreshEvent.h"
+#include "uUrClass.h"
+#include "uUrClassList.h"
 #include "uUrShellServices.h"
 
 #include <QCoreApplication>
@@ -171,7 +175,8 @@ QString TUrServiceWrapper::RefreshFileName(bool spol) const
 
 bool TUrServiceWrapper::InTransaction(bool spol) const
 {
-    return FHooks.InTransaction && FHooks.InTransaction(spol);
+    const TAdoConnectionMX *db = FConnections[spol];
+    return db && db->InTransaction();
 }
 
 // ---- life cycle, user, lock file -------------------------------------------
@@ -240,11 +245,18 @@ void TUrServiceWrapper::ReleaseLockFile()
 
 void TUrServiceWrapper::SetKodUziv(const QString &value)
 {
-    if (FHooks.Connected && FHooks.Connected(true)) {
-        MX_ASSERT(FHooks.OpenUserQuery);
-        const TUrUzivRow row = FHooks.OpenUserQuery(
+    TAdoConnectionMX *spolDb = FConnections[true];
+    if (spolDb && spolDb->Connected()) {
+        const auto q = OpenQuery(
             Format(QStringLiteral("SELECT Id, Jmeno, Prava FROM %s WHERE Zkratka = %s AND Skupina = 0 AND Del = 0"),
-                   {QStringLiteral("Uziv"), QuotedStr(value)}));
+                   {QStringLiteral("Uziv"), QuotedStr(value)}),
+            true, true, spolDb);
+        TUrUzivRow row;
+        if (!q->IsEmpty()) {
+            row.Id = q->FieldByName(QStringLiteral("Id"))->AsInteger();
+            row.Jmeno = q->FieldByName(QStringLiteral("Jmeno"))->AsString();
+            row.Prava = q->FieldByName(QStringLiteral("Prava"))->AsString();
+        }
         if (row.Jmeno.isEmpty()) RaiseError(Format(QStringLiteral("Uživatel %s neexistuje!"), {value}), MB_ICONWARNING);
         if (FHooks.ZkontrolujPristupApl) FHooks.ZkontrolujPristupApl(row.Prava, FApl);
         if (FEnabled) ReleaseLockFile();
@@ -541,8 +553,9 @@ void TUrServiceWrapper::DoFileUnLockTable(const TTypTabAg &typTabAg, const Integ
 void TUrServiceWrapper::RaiseTableLocked(const TTypTabAg &typTabAg, const QString &kodUziv) const
 {
     const QString jmeno = FHooks.UzivToJmeno ? FHooks.UzivToJmeno(kodUziv) : kodUziv;
-    QString tabulka = FHooks.TableName ? FHooks.TableName(typTabAg) : QString();
-    if (tabulka.isEmpty()) tabulka = QStringLiteral("kterou je třeba modifikovat");
+    const TZaznamClass *cls = UrClassList() ? UrClassByTypTabAg(typTabAg) : nullptr;
+    QString tabulka = cls ? cls->GetName() : QString();
+    if (!cls) tabulka = QStringLiteral("kterou je třeba modifikovat");
     RaiseErrorClass<EUrTableLocked>(
         Format(QStringLiteral("Operaci nelze dokončit, neboť %s zamkl tabulku %s."), {jmeno, tabulka}), MB_ICONWARNING);
 }
@@ -711,6 +724,37 @@ void TUrServiceWrapper::AktualizujLokal(bool spol, bool uplne, bool dbOnly)
     args.DbOnly = dbOnly;
     args.Callback = false;
     RunPoll(args);
+}
+
+void TUrServiceWrapper::ReadIdPoslZmeny(bool spol, const TPripojeni &pripojeni)
+{
+    if (pripojeni.UseLocal) {
+        const Variant v = SelectValue(Format(QStringLiteral("SELECT Hodnota AS IdPoslZmeny FROM [Local] WHERE Kod = %s"),
+                                             {QuotedStr(QStringLiteral("IdPoslZmeny"))}),
+                                      QStringLiteral("IdPoslZmeny"), pripojeni.dbLocal);
+        bool ok = false;
+        const int id = Trim(VarToStr(v)).toInt(&ok);
+        FIdPoslZmeny[spol] = ok ? id : 0;
+    } else {
+        FIdPoslZmeny[spol] = VarToIntDef(SelectValue(QStringLiteral("SELECT MAX(Id) AS IdPoslZmeny FROM Log"),
+                                                     QStringLiteral("IdPoslZmeny"), pripojeni.dbServer),
+                                         0);
+    }
+}
+
+void TUrServiceWrapper::WriteIdPoslZmenyLocal(bool spol, TAdoConnectionMX *dbLocal)
+{
+    const auto q = OpenQuery(Format(QStringLiteral("SELECT Kod, Hodnota FROM [Local] WHERE Kod = %s"),
+                                    {QuotedStr(QStringLiteral("IdPoslZmeny"))}),
+                             true, false, dbLocal);
+    if (q->IsEmpty()) {
+        q->Append();
+        q->FieldByName(QStringLiteral("Kod"))->SetAsString(QStringLiteral("IdPoslZmeny"));
+    } else {
+        q->Edit();
+    }
+    q->FieldByName(QStringLiteral("Hodnota"))->SetAsString(QString::number(FIdPoslZmeny[spol]));
+    q->Post();
 }
 
 void TUrServiceWrapper::TimerTick()

@@ -18,6 +18,7 @@
 // this application and true the shared database (aplSpol).
 
 #include "FileLock.h"
+#include "uUrPripojeni.h"
 #include "uUrSpol.h"
 
 #include <QString>
@@ -26,6 +27,7 @@
 #include <memory>
 
 class QTimer;
+class TAdoConnectionMX;
 
 // A row of the shared users table.
 struct TUrUzivRow {
@@ -48,17 +50,10 @@ struct TUrPollArgs {
 // maintenance routines and the worker-thread list; the data modules fill them
 // at start-up. Empty hooks answer as an idle single-threaded program would.
 struct TUrServiceHooks {
-    // Whether the database's connection is open / in a transaction.
-    std::function<bool(bool spol)> Connected;
-    std::function<bool(bool spol)> InTransaction;
-    // Runs the user query (SQL text given) on the shared connection.
-    std::function<TUrUzivRow(const QString &sql)> OpenUserQuery;
     // Refuses (raises) a user without the right to use the application.
     std::function<void(const QString &prava, TApl apl)> ZkontrolujPristupApl;
     // A user's name for a user code (the code itself when unknown).
     std::function<QString(const QString &kodUziv)> UzivToJmeno;
-    // The display name of the record class registered for a table; empty when none.
-    std::function<QString(const TTypTabAg &typTabAg)> TableName;
     // The product data module is initialising.
     std::function<bool()> Initializing;
     // Threads registered in the worker-thread list (the main thread included).
@@ -84,6 +79,12 @@ public:
     TUrServiceWrapper &operator=(const TUrServiceWrapper &) = delete;
 
     TUrServiceHooks &Hooks() { return FHooks; }
+    // The server connections of the product (false) and shared (true)
+    // database, set by their data modules; not owned.
+    void SetConnection(bool spol, TAdoConnectionMX *connection) { FConnections[spol] = connection; }
+    TAdoConnectionMX *GetConnection(bool spol) const { return FConnections[spol]; }
+    // The storage profile the instance runs with.
+    const TUloziste &Uloziste() const { return FUloziste; }
 
     int Id() const { return FId; }
     void SetId(int value) { FId = value; }
@@ -106,7 +107,6 @@ public:
     void SetAutoRefresh(bool value) { FAutoRefresh = value; }
     bool RefreshPending() const { return FRefreshPending; }
     int CisloUloziste() const { return FCisloUloziste; }
-    const TUloziste &Uloziste() const { return FUloziste; }
     void SetCisloUloziste(int value) { FCisloUloziste = value; }
     int CisloDb() const { return FCisloDb; }
     void SetCisloDb(int value) { FCisloDb = value; }
@@ -159,6 +159,10 @@ public:
     void AktualizujData(bool spol);
     void AktualizujLokal(bool spol, bool uplne, bool dbOnly);
     int GetIdPoslZmeny(bool spol) const { return FIdPoslZmeny[spol]; }
+    // The last seen change-log id: from the local database's [Local] row
+    // when the pair uses one, else the newest row of the server's Log.
+    void ReadIdPoslZmeny(bool spol, const TPripojeni &pripojeni);
+    void WriteIdPoslZmenyLocal(bool spol, TAdoConnectionMX *dbLocal);
     void SetIdPoslZmeny(bool spol, int value) { FIdPoslZmeny[spol] = value; }
     bool CanUpdateNow(bool inTransaction) const;
     // Called by the worker-thread list when a thread ends.
@@ -191,6 +195,7 @@ private:
     bool InTransaction(bool spol) const;
 
     TUrServiceHooks FHooks;
+    std::array<TAdoConnectionMX *, 2> FConnections{};
     int FId = -1;
     QString FKodUziv;
     QString FJmenoUziv;

@@ -281,11 +281,11 @@ TEST_F(CisZaznamDb, SettingsKeptInDataBecomeColumnsAndFields)
     seznam.CreateDataSet();
     const Bookmark dobry = seznam.AddRecord({Variant(1), Variant(qs("Barva=12\r\nPopis=modrá\r\nNeznamy=1"))});
     const Bookmark spatny = seznam.AddRecord({Variant(2), Variant(qs("Barva=abc\r\nPopis=zelená"))});
-    cls.ReadRecordAfter(seznam, dobry);
+    cls.ReadRecordAfter(seznam, dobry, false, false);
     EXPECT_EQ(seznam.RecordValue(dobry, seznam.FieldByName(qs("Barva"))), Variant(12));
     EXPECT_EQ(seznam.RecordValue(dobry, seznam.FieldByName(qs("Popis"))), Variant(qs("modrá")));
     EXPECT_EQ(log.text(), QString());
-    cls.ReadRecordAfter(seznam, spatny);
+    cls.ReadRecordAfter(seznam, spatny, false, false);
     EXPECT_TRUE(seznam.RecordValue(spatny, seznam.FieldByName(qs("Barva"))).isNull());
     EXPECT_EQ(seznam.RecordValue(spatny, seznam.FieldByName(qs("Popis"))), Variant(qs("zelená")));
     EXPECT_TRUE(log.text().contains(qs("Divná hodnota \"abc\" pro sloupec Barva."))) << log.text().toStdString();

@@ -13,9 +13,13 @@ struct Relations : ::testing::Test {
 
     Relations()
     {
+        // Scripted SQL has no connection for the change log; its rows are
+        // tested on a real database file.
+        TZaznamClass::LockWriteLog();
         FormUrSeznList()->Add(new FakeSeznam(&TFakturaClass::Instance(), &journal, QStringLiteral("faktury")));
         sql.answer = [](const QString &) { return table({"id"}, {ftInteger}, {{11}, {12}}); };
     }
+    ~Relations() override { TZaznamClass::UnLockWriteLog(); }
     void kod(const Variant &oldValue, const Variant &newValue)
     {
         vyrobna->SetVariant(QStringLiteral("Kod"), oldValue, true);
@@ -54,7 +58,9 @@ TEST_F(Relations, ChangedKeyRewritesTheReferringRowsAndRefreshesThem)
     kod("A", "B");
     vyrobna->Relace().Aktualizace(TPripojeni(), false);
     EXPECT_EQ(sql.statements, QStringList{"UPDATE Fak SET KodVyrobny='B' WHERE (KodVyrobny='A')"});
-    EXPECT_EQ(sql.queries, QStringList{"select id from Fak where (KodVyrobny='B')"});
+    // The affected ids are read before the update for the change log.
+    EXPECT_EQ(sql.queries, (QStringList{"SELECT Id FROM Fak WHERE (KodVyrobny='A')",
+                                        "select id from Fak where (KodVyrobny='B')"}));
     EXPECT_EQ(journal, (QStringList{"faktury RefreshRecord 1 0 1", "faktury RefreshRecord 1 0 1"}));
 }
 

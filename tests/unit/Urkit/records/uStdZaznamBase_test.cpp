@@ -240,7 +240,7 @@ TEST_F(CisRadaDb, ListRowsOfWholeNumbersGetTheNumbersLength)
         seznam.AddField(pole + qs("Var"), ftInteger);
         seznam.CreateDataSet();
         const Bookmark b = seznam.AddRecord({Variant(qs("2013/15")), Variant::null()});
-        cls->ReadRecordAfter(seznam, b);
+        cls->ReadRecordAfter(seznam, b, false, false);
         const Variant var = seznam.RecordValue(b, seznam.FieldByName(pole + qs("Var")));
         if (cls == &doklady)
             EXPECT_TRUE(var.isNull()); // split numbers keep their own column

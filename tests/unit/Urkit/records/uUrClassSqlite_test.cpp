@@ -30,6 +30,9 @@ struct LocalDb : ::testing::Test {
                                   "Pozn MEMO, Vykon INTEGER, Aktivni YESNO, Cena CURRENCY, Datum DATETIME, "
                                   "PoznamkaVolna TEXT(10))"));
         exec(QStringLiteral("CREATE TABLE Fak (Id COUNTER PRIMARY KEY, Cislo TEXT(20), KodVyrobny TEXT(10))"));
+        exec(QStringLiteral("CREATE TABLE Log (Id COUNTER PRIMARY KEY, KodUziv TEXT(15), dZapisu DATETIME, "
+                            "tZapisu DATETIME, TypTab INTEGER, TypAg INTEGER, IdApl INTEGER, IdRec INTEGER, "
+                            "TypOperace INTEGER, Zmena MEMO, Cislo TEXT(20), cProvozovny INTEGER, IdMaster INTEGER)"));
         exec(QStringLiteral("INSERT INTO Vyrobna (Kod, Nazev, Pozn, Vykon, Aktivni, Cena, Datum) VALUES "
                                   "('M1', 'Mlýn', 'řádek', 120, True, 12.3456, #2024-03-01 10:30:00#)"));
         exec(QStringLiteral("INSERT INTO Vyrobna (Kod, Nazev) VALUES ('O''Neil', 'Druhá')"));
@@ -90,6 +93,10 @@ TEST_F(LocalDb, KeyChangeRewritesOnlyTheRowsOfTheOldKey)
     z->Relace().Aktualizace(pripojeni, true);
     EXPECT_EQ(kodyFaktur(), (QStringList{"M1", "M1", "N'2", "", ""}));
     EXPECT_EQ(z->Relace().TypTabAgIdRecList().GetIds(TFakturaClass::Instance().GetTypTabAg()), IntegerArray{3});
+    // The rewritten row is in the change log, its column by name only.
+    EXPECT_EQ(SelectValue(QStringLiteral("SELECT IdRec & '|' & TypTab & '|' & TypOperace & '|' & Zmena FROM Log"),
+                          QString(), &db),
+              Variant(QStringLiteral("3|6|1|KodVyrobny\x1b\x1b\x1b")));
 
     // A plant that gets its first code does not take over invoices without one.
     auto nova = TVyrobnaClass::Instance().CreateFree(pripojeni);

@@ -1,5 +1,7 @@
 #include "UrCoordinatorFixture.h"
 
+#include "AdoDbMX.h"
+#include "AdoUtilsMX.h"
 #include "uUrRefreshEvent.h"
 
 #include <QCoreApplication>
@@ -191,10 +193,13 @@ TEST_F(UrRefresh, UpdatesWaitForTransactionsAndWorkerThreads)
 {
     auto a = make(QStringLiteral("adm"));
     a->SetIdPoslZmeny(false, 40);
-    bool inTransaction = false;
+    // The product database's connection tells whether a transaction runs.
+    TAdoConnectionMX db;
+    db.SetConnectionString(JetConnectionString(dir.filePath(QStringLiteral("Pvr.mdb")), QString()));
+    db.Open();
+    a->SetConnection(false, &db);
     int threads = 1;
     std::vector<std::pair<bool, int>> polls;
-    a->Hooks().InTransaction = [&](bool spol) { return !spol && inTransaction; };
     a->Hooks().RegisteredThreadCount = [&] { return threads; };
     a->Hooks().Poll = [&](TUrPollArgs &args) {
         EXPECT_TRUE(a->ProbihaAktualizace());
@@ -210,11 +215,11 @@ TEST_F(UrRefresh, UpdatesWaitForTransactionsAndWorkerThreads)
     EXPECT_FALSE(a->ProbihaAktualizace());
 
     // During a transaction: owed, run once when it ends.
-    inTransaction = true;
+    db.BeginTrans(QStringLiteral("Post"));
     a->AktualizujData(false);
     EXPECT_TRUE(a->IsDelayedUpdate(false));
     EXPECT_EQ(polls.size(), 1u);
-    inTransaction = false;
+    db.CommitTrans();
     a->EndTransaction(false, false);
     a->EndTransaction(false, false);
     EXPECT_EQ(polls.size(), 2u);

@@ -1,5 +1,10 @@
 #include "UrCoordinatorFixture.h"
 
+#include "AdoDbMX.h"
+#include "AdoUtilsMX.h"
+#include "UrTestClasses.h"
+#include "uUrClassList.h"
+
 #include "DateTime.h"
 #include "SysUtilsMX.h"
 #include "uUrLockFiles.h"
@@ -24,6 +29,16 @@ QString errorOf(const std::function<void()> &action)
     }
     return QString();
 }
+
+// The record class registered for the invoices' table identity.
+class TFakturyClass : public TZaznamClassOf<TFakturyClass, TZaznamClass, TZaznamBase> {
+public:
+    QString ClassName() const override { return QStringLiteral("TFaktury"); }
+    QString GetName() const override { return QStringLiteral("Faktury"); }
+    TApl GetApl() const override { return aplPelvar; }
+    int GetTypTab() const override { return 12; }
+    QString GetTableName() const override { return QStringLiteral("Fak"); }
+};
 
 } // namespace
 
@@ -210,7 +225,8 @@ TEST_F(UrCoordinator, ConflictsBetweenInstances)
               QStringLiteral("EUrTableLocked"));
     EXPECT_EQ(errorOf([&] { jan->DoFileLockTable(Faktury, {5}, 0, lbWait); }),
               QStringLiteral("Exception: Při lbWait se musí nastavit nenulový timeout!"));
-    jan->Hooks().TableName = [](const TTypTabAg &) { return QStringLiteral("Faktury"); };
+    urtest::UrFramework fw;
+    RegisterUrClass(TFakturyClass::Instance());
     EXPECT_EQ(errorOf([&] { jan->LockTable(Faktury, 5, lbError); }),
               QStringLiteral("EUrTableLocked: Operaci nelze dokončit, neboť adm zamkl tabulku Faktury."));
     jan->LockTable(Faktury, 5, lbIgnore);
@@ -369,23 +385,24 @@ TEST_F(UrCoordinator, StaleLockFilesAndTheRepair)
 TEST_F(UrCoordinator, UserSwitch)
 {
     auto w = make(QStringLiteral("adm"));
-    bool connected = true;
-    QStringList sql;
     int infos = 0;
-    w->Hooks().Connected = [&](bool spol) { return spol && connected; };
-    w->Hooks().OpenUserQuery = [&](const QString &text) {
-        sql << text;
-        if (text.contains(QStringLiteral("'jan'"))) return TUrUzivRow{7, QStringLiteral("Jan Novák"), QStringLiteral("P")};
-        if (text.contains(QStringLiteral("'eva'"))) return TUrUzivRow{8, QStringLiteral("Eva"), QStringLiteral("-")};
-        return TUrUzivRow{};
-    };
+    TAdoConnectionMX spol;
+    spol.SetConnectionString(JetConnectionString(dir.filePath(QStringLiteral("Spol.mdb")), QString()));
+    spol.Open();
+    ExecSQL(QStringLiteral("CREATE TABLE Uziv (Id COUNTER PRIMARY KEY, Zkratka TEXT(15), Jmeno TEXT(50), "
+                           "Prava TEXT(50), Skupina INTEGER, Del YESNO)"),
+            &spol);
+    ExecSQL(QStringLiteral("INSERT INTO Uziv (Id, Zkratka, Jmeno, Prava, Skupina, Del) VALUES "
+                           "(7, 'jan', 'Jan Novák', 'P', 0, False), (8, 'eva', 'Eva', '-', 0, False), "
+                           "(9, 'old', 'Starý', 'P', 0, True), (10, 'grp', 'Skupina', 'P', 1, False)"),
+            &spol);
+    w->SetConnection(true, &spol);
     w->Hooks().ZkontrolujPristupApl = [](const QString &prava, TApl) {
         if (prava == QStringLiteral("-")) RaiseError(QStringLiteral("no access"));
     };
     w->OnUpdateInfo = [&] { ++infos; };
 
     w->SetKodUziv(QStringLiteral("jan"));
-    EXPECT_EQ(sql.last(), QStringLiteral("SELECT Id, Jmeno, Prava FROM Uziv WHERE Zkratka = 'jan' AND Skupina = 0 AND Del = 0"));
     EXPECT_EQ(w->KodUziv(), QStringLiteral("jan"));
     EXPECT_EQ(w->JmenoUziv(), QStringLiteral("Jan Novák"));
     EXPECT_EQ(w->IdUziv(), 7);
@@ -395,15 +412,17 @@ TEST_F(UrCoordinator, UserSwitch)
     EXPECT_FALSE(QFileInfo::exists(lockDir + QStringLiteral("LockFile_1_Pvr_1_adm")));
     EXPECT_TRUE(QFileInfo::exists(lockDir + QStringLiteral("LockFile_1_Pvr_1_jan")));
 
-    errorOf([&] { w->SetKodUziv(QStringLiteral("o'x")); });
-    EXPECT_EQ(sql.last(), QStringLiteral("SELECT Id, Jmeno, Prava FROM Uziv WHERE Zkratka = 'o''x' AND Skupina = 0 AND Del = 0"));
+    // A quote in the code stays a value; deleted users and groups cannot log in.
+    EXPECT_EQ(errorOf([&] { w->SetKodUziv(QStringLiteral("o'x")); }), QStringLiteral("EErrorMX: Uživatel o'x neexistuje!"));
+    EXPECT_EQ(errorOf([&] { w->SetKodUziv(QStringLiteral("old")); }), QStringLiteral("EErrorMX: Uživatel old neexistuje!"));
+    EXPECT_EQ(errorOf([&] { w->SetKodUziv(QStringLiteral("grp")); }), QStringLiteral("EErrorMX: Uživatel grp neexistuje!"));
     EXPECT_EQ(errorOf([&] { w->SetKodUziv(QStringLiteral("nikdo")); }), QStringLiteral("EErrorMX: Uživatel nikdo neexistuje!"));
     EXPECT_EQ(errorOf([&] { w->SetKodUziv(QStringLiteral("eva")); }), QStringLiteral("EErrorMX: no access"));
     EXPECT_EQ(w->KodUziv(), QStringLiteral("jan"));
     EXPECT_TRUE(w->HasLockFile());
 
     // Without the shared connection the user stays and keeps the file.
-    connected = false;
+    spol.Close();
     w->SetKodUziv(QStringLiteral("eva"));
     EXPECT_EQ(w->KodUziv(), QStringLiteral("jan"));
     EXPECT_TRUE(w->HasLockFile());

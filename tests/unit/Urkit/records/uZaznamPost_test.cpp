@@ -1,0 +1,248 @@
+// Saving records into a real database file: insert and update with the key
+// read back, the change log and the notices, transactions, normalisation.
+
+#include "UrSaveFixture.h"
+
+using namespace urtest;
+
+namespace {
+
+const QString Esc3 = QStringLiteral("\x1b\x1b\x1b");
+const QString LogColumns = QStringLiteral(
+    "SELECT IdRec, TypTab, TypAg, IdApl, TypOperace, Zmena, Cislo, cProvozovny, IdMaster, KodUziv FROM Log ORDER BY Id");
+
+QString errorOf(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const Exception &e) {
+        return e.className() + QStringLiteral(": ") + e.message();
+    }
+    return QString();
+}
+
+struct Save : UrSaveDb {
+    QStringList journal;
+    void SetUp() override
+    {
+        UrSaveDb::SetUp();
+        FormUrSeznList()->Add(new FakeSeznam(&TZakazkaClass::Instance(), &journal, QStringLiteral("zakazky")));
+    }
+};
+
+} // namespace
+
+TEST_F(Save, InsertReadsTheKeyBackThenNotifiesLogsAndSignals)
+{
+    auto z = nova(QStringLiteral("Z1"), QStringLiteral("Mlýn"));
+    z->Post();
+    EXPECT_EQ(z->Id(), 1);
+    EXPECT_TRUE(z->DataSaved());
+    EXPECT_FALSE(z->GetDataChanged());
+    EXPECT_EQ(z->beforePosts, 1);
+    EXPECT_EQ(z->afterPosts, 1);
+    EXPECT_EQ(rows(QStringLiteral("SELECT Id, Cislo, Nazev, Mnozstvi, Del FROM Zakazka")), QStringList{"1|Z1|Mlýn|0|False"});
+    EXPECT_EQ(rows(LogColumns), QStringList{"1|7|0|0|0||Z1|3||adm"});
+    EXPECT_EQ(journal, QStringList{"zakazky RefreshRecord 1 0 1"});
+    EXPECT_EQ(counter(), 1);
+
+    // A second insert gets the next key, even with no column set besides the key.
+    auto prazdna = TZakazkaClass::Instance().CreateFree(pripojeni);
+    prazdna->SetStringValue(TZakazka::iCislo, QStringLiteral("Z2"));
+    prazdna->Post();
+    EXPECT_EQ(prazdna->Id(), 2);
+    EXPECT_EQ(rows(QStringLiteral("SELECT Nazev, Mnozstvi, Castka, Del FROM Zakazka WHERE Id = 2")),
+              QStringList{"|0|0|False"});
+    EXPECT_EQ(counter(), 2);
+}
+
+TEST_F(Save, UpdateWritesTheChangedColumnsAndLogsOldValuesNeverTheHash)
+{
+    auto z = nova(QStringLiteral("Z1"), QStringLiteral("A"));
+    z->SetStringValue(TZakazka::iHeslo, QStringLiteral("0123456789abcdef"));
+    z->SetStringValue(TZakazka::iPozn, QStringLiteral("stará"));
+    z->Post();
+    journal.clear();
+
+    auto u = nacti(1);
+    u->SetStringValue(TZakazka::iNazev, QStringLiteral("B"));
+    u->SetStringValue(TZakazka::iPozn, QStringLiteral("nová"));
+    u->SetStringValue(TZakazka::iHeslo, QStringLiteral("fedcba9876543210"));
+    u->Post();
+    EXPECT_EQ(rows(QStringLiteral("SELECT Nazev, Pozn, Heslo FROM Zakazka")), QStringList{"B|nová|fedcba9876543210"});
+    const QStringList log = rows(LogColumns);
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_EQ(log[1], QStringLiteral("1|7|0|0|1|Nazev=A") + Esc3 + QStringLiteral("Pozn") + Esc3 +
+                          QStringLiteral("Heslo") + Esc3 + QStringLiteral("|Z1|3||adm"));
+    EXPECT_FALSE(rows(QStringLiteral("SELECT Zmena FROM Log")).join(QString()).contains(QStringLiteral("0123")));
+    EXPECT_EQ(journal, QStringList{"zakazky RefreshRecord 1 0 1"});
+    EXPECT_TRUE(u->DataSaved());
+
+    // Nothing changed: nothing written, no notice, no log row, no signal.
+    auto v = nacti(1);
+    const int before = counter();
+    journal.clear();
+    v->Post();
+    EXPECT_FALSE(v->DataSaved());
+    EXPECT_TRUE(journal.isEmpty());
+    EXPECT_EQ(rows(LogColumns).size(), 2);
+    EXPECT_EQ(counter(), before);
+}
+
+TEST_F(Save, WrittenColumnsAreNormalised)
+{
+    auto z = nova(QStringLiteral("  Z1  "), QStringLiteral("Řádek\r\ndruhý a ještě delší text"));
+    z->SetVariantValue(TZakazka::iHeslo, Variant::null());
+    z->SetDateTimeValue(TZakazka::iCas, EncodeTime(10, 30, 15, 500));
+    z->Post();
+    // Trimmed, line breaks of a visible text removed, cut to the column and logged, Null text stored empty,
+    // a time of day loses its milliseconds.
+    EXPECT_EQ(rows(QStringLiteral("SELECT Cislo, Nazev, Heslo FROM Zakazka")), QStringList{"Z1|Řádekdru|"});
+    EXPECT_DOUBLE_EQ(SelectValue(QStringLiteral("SELECT Cas FROM Zakazka"), QString(), &db).toDouble(),
+                     EncodeTime(10, 30, 15, 0));
+    EXPECT_TRUE(logText().contains(QStringLiteral("Ukládá se delší string (31) než je velikost pole (10). Název pole: "
+                                                  "Nazev; Název objektu: TZakazka; Internal: 1")));
+}
+
+TEST_F(Save, ADateBefore1990IsRefusedNotReplaced)
+{
+    auto z = nova(QStringLiteral("Z1"));
+    z->SetDateTimeValue(TZakazka::iDatum, EncodeDate(1985, 5, 1));
+    EXPECT_EQ(errorOf([&] { z->Post(); }),
+              QStringLiteral("EErrorMX: Chybně zadané datum 1.5.1985 v poli Datum. Datum musí být nejdříve 1.1.1990."
+                             "\r\n\r\nChyba nastala při ukládání tabulky: Zakázka"));
+    EXPECT_EQ(z->Id(), 0);
+    EXPECT_TRUE(z->JeNovy());
+    EXPECT_EQ(count(QStringLiteral("Zakazka")), 0);
+    EXPECT_EQ(count(QStringLiteral("Log")), 0);
+    EXPECT_FALSE(db.InTransaction());
+    EXPECT_TRUE(logText().contains(QStringLiteral("Chybně zadané datum. Název pole: Datum; Název objektu: TZakazka")));
+
+    z->SetDateTimeValue(TZakazka::iDatum, EncodeDate(1990, 1, 1));
+    z->Post();
+    EXPECT_EQ(count(QStringLiteral("Zakazka")), 1);
+}
+
+TEST_F(Save, IncrementalColumnsAddTheChangeToTheStoredValue)
+{
+    auto z = nova(QStringLiteral("Z1"));
+    z->SetIntegerValue(TZakazka::iMnozstvi, 40);
+    z->SetCurrencyValue(TZakazka::iCastka, Currency::fromRaw(400000));
+    z->Post();
+    // Meanwhile another instance added 60 and 10,50.
+    ExecSQL(QStringLiteral("UPDATE Zakazka SET Mnozstvi = 100, Castka = 50.5"), &db);
+    z->SetIntegerValue(TZakazka::iMnozstvi, 50);
+    z->SetCurrencyValue(TZakazka::iCastka, Currency::fromRaw(450000));
+    z->Post();
+    EXPECT_EQ(rows(QStringLiteral("SELECT Mnozstvi, Castka FROM Zakazka")), QStringList{"110|55,5"});
+}
+
+TEST_F(Save, JoinsTheCallersTransactionWithoutEndingIt)
+{
+    db.BeginTrans(QStringLiteral("Edit form"));
+    auto z = nova(QStringLiteral("Z1"));
+    z->Post();
+    EXPECT_EQ(db.TransactionLevel(), 1);
+    EXPECT_EQ(db.NazevTrans(), QStringLiteral("Edit form"));
+    EXPECT_EQ(count(QStringLiteral("Log")), 1); // written inside, with the row
+    EXPECT_EQ(counter(), -1);                   // the signal waits for the end
+    EXPECT_TRUE(UrServiceWrapper()->IsDelayedRefresh(false));
+    db.CommitTrans();
+    EXPECT_EQ(counter(), 1);
+
+    // A caller that rolls back takes the save and its log row with it.
+    db.BeginTrans(QStringLiteral("Edit form"));
+    nova(QStringLiteral("Z2"))->Post();
+    db.RollbackTrans();
+    EXPECT_EQ(rows(QStringLiteral("SELECT Cislo FROM Zakazka")), QStringList{"Z1"});
+    EXPECT_EQ(count(QStringLiteral("Log")), 1);
+}
+
+TEST_F(Save, AFailingStepRollsBackOnlyWhatTheSaveDid)
+{
+    auto z = nova(QStringLiteral("Z1"));
+    z->onAfterPost = [] { throw Exception(QStringLiteral("hook failed")); };
+    EXPECT_EQ(errorOf([&] { z->Post(); }),
+              QStringLiteral("Exception: hook failed\r\n\r\nChyba nastala při ukládání tabulky: Zakázka"));
+    EXPECT_EQ(z->Id(), 0);
+    EXPECT_FALSE(z->DataSaved());
+    EXPECT_EQ(count(QStringLiteral("Zakazka")), 0);
+    EXPECT_EQ(count(QStringLiteral("Log")), 0);
+    EXPECT_FALSE(db.InTransaction());
+    EXPECT_EQ(counter(), -1);
+
+    // Inside a caller's transaction: the caller's own work stays and its transaction goes on.
+    db.BeginTrans(QStringLiteral("Edit form"));
+    nova(QStringLiteral("Z2"))->Post();
+    EXPECT_THROW(z->Post(), Exception);
+    EXPECT_EQ(db.TransactionLevel(), 1);
+    db.CommitTrans();
+    EXPECT_EQ(rows(QStringLiteral("SELECT Cislo FROM Zakazka")), QStringList{"Z2"});
+    EXPECT_EQ(count(QStringLiteral("Log")), 1);
+}
+
+TEST_F(Save, AFailingLogWriteAfterTheCommitKeepsTheSaveAndStillSignals)
+{
+    ExecSQL(QStringLiteral("DROP TABLE Log"), &db);
+    auto z = nova(QStringLiteral("Z1"));
+    EXPECT_NO_THROW(z->Post());
+    EXPECT_TRUE(z->DataSaved());
+    EXPECT_EQ(count(QStringLiteral("Zakazka")), 1);
+    EXPECT_EQ(counter(), 1);
+    EXPECT_TRUE(logText().contains(QStringLiteral("zápis do protokolu změn selhal")));
+    EXPECT_FALSE(db.InTransaction());
+}
+
+TEST_F(Save, WorkInProgressIsLoggedOnlyWhenItEnds)
+{
+    auto z = nova(QStringLiteral("Z1"));
+    z->SetBooleanValue(TZakazka::iRozprac, true);
+    z->Post();
+    z->SetStringValue(TZakazka::iNazev, QStringLiteral("B"));
+    z->Post();
+    EXPECT_EQ(count(QStringLiteral("Log")), 0);
+    z->SetBooleanValue(TZakazka::iRozprac, false);
+    z->Post();
+    EXPECT_EQ(rows(QStringLiteral("SELECT TypOperace, Zmena FROM Log")), QStringList{"0|"});
+
+    auto w = nova(QStringLiteral("Z2"));
+    w->SetBooleanValue(TZakazka::iRozprac, true);
+    w->SetForceLogRozprac(true);
+    w->Post();
+    EXPECT_EQ(count(QStringLiteral("Log")), 2);
+}
+
+TEST_F(Save, UserFieldsGoToTheirOwnRowAndLog)
+{
+    TZakazkaClass::maVP = true;
+    auto z = nova(QStringLiteral("Z1"));
+    z->SetStringValue(0, QStringLiteral("modrá"));
+    z->Post();
+    EXPECT_EQ(rows(QStringLiteral("SELECT Id, IdRec, TypTab, TypAg, cProvozovny, Rozprac, Pole1 FROM VolnePozice")),
+              QStringList{"1|1|7|0|||modrá"}); // columns the row set does not select stay empty
+    EXPECT_EQ(z->IdVP(), 1);
+    z->SetStringValue(0, QStringLiteral("zelená"));
+    z->Post();
+    EXPECT_EQ(rows(QStringLiteral("SELECT Pole1 FROM VolnePozice")), QStringList{"zelená"});
+    EXPECT_EQ(rows(QStringLiteral("SELECT IdRec, TypTab, TypOperace, Zmena FROM Log ORDER BY Id")),
+              (QStringList{"1|7|0|", "1|4|0|", "1|7|1|Pole1=modrá" + Esc3, "1|4|1|Pole1=modrá" + Esc3}));
+}
+
+TEST_F(Save, ADeletionFieldDeletesAndARowDeletedMeanwhileIsReported)
+{
+    nova(QStringLiteral("Z1"))->Post();
+    nova(QStringLiteral("Z2"))->Post();
+    auto z = nacti(1);
+    z->SetBooleanValue(TZakazka::iSmazat, true);
+    z->Post();
+    EXPECT_EQ(rows(QStringLiteral("SELECT Cislo FROM Zakazka")), QStringList{"Z2"});
+    EXPECT_EQ(rows(QStringLiteral("SELECT IdRec, TypOperace FROM Log WHERE Id = 3")), QStringList{"1|2"});
+
+    auto u = nacti(2);
+    ExecSQL(QStringLiteral("DELETE FROM Zakazka WHERE Id = 2"), &db);
+    u->SetStringValue(TZakazka::iNazev, QStringLiteral("X"));
+    EXPECT_EQ(errorOf([&] { u->Post(); }),
+              QStringLiteral("EErrorMX: Zatím co jste pracoval/a, byl tento záznam smazán.\r\n\r\nZáznam: Zakázka Z2"
+                             "\r\n\r\nChyba nastala při ukládání tabulky: Zakázka"));
+    EXPECT_EQ(count(QStringLiteral("Log")), 3);
+}

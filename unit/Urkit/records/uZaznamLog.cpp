@@ -1,0 +1,502 @@
+// The change log: the writer into table Log, the record-level log operations
+// and the history read back into a memory table.
+
+#include "uZaznamLog.h"
+
+#include "AdoDbMX.h"
+#include "AdoUtilsMX.h"
+#include "Field.h"
+#include "Format.h"
+#include "MemTable.h"
+#include "StrUtilsMX.h"
+#include "StringFunctions.h"
+#include "Win1250.h"
+#include "SysUtilsMX.h"
+#include "uUrClass.h"
+#include "uUrClassList.h"
+#include "uUrServiceWrapper.h"
+#include "uZaznamList.h"
+
+#include <QHash>
+
+const QString ZmenaOddelovac = QStringLiteral("\x1b\x1b\x1b");
+
+namespace {
+
+int g_writeLock = 0;
+
+QString controlChars()
+{
+    QString chars;
+    for (int c = 0; c < 32; ++c) chars += QChar(c);
+    return chars + QStringLiteral("\"'");
+}
+
+// Who writes and from which premises, as the coordinator knows it.
+QString logKodUziv()
+{
+    const TUrServiceWrapper *w = UrServiceWrapper();
+    return w ? w->KodUziv() : QString();
+}
+
+int logProvozovna()
+{
+    const TUrServiceWrapper *w = UrServiceWrapper();
+    return w ? w->Uloziste().cProv : TUloziste().cProv;
+}
+
+bool inTransaction(const TAdoConnectionMX *db)
+{
+    return db && db->InTransaction();
+}
+
+// How a field's value is written into a change text.
+TZapisLog zapisMode(const TFieldDefMX &def)
+{
+    if (def.FieldType == ftBlob || def.FieldType == ftMemo || def.FieldType == ftWideMemo) return zlNazev;
+    // A field the history shows by name only (a password hash) never has its value written.
+    if (def.DisplayLog == zlNazev && def.ZapisLog == zlData) return zlNazev;
+    return def.ZapisLog;
+}
+
+// How the history shows a field's values.
+TZapisLog displayMode(const TFieldDefMX &def)
+{
+    if (def.DisplayLog == zlData && zapisMode(def) == zlNazev) return zlNazev;
+    return def.DisplayLog;
+}
+
+const QString NelzeZobrazit = QStringLiteral("<nelze zobrazit>");
+const QString Neznama = QStringLiteral("<neznámá>");
+
+// Users' names by code, read once per history from the shared database.
+class UzivJmena {
+public:
+    QString operator()(const QString &kod)
+    {
+        auto it = m_names.find(kod);
+        if (it != m_names.end()) return *it;
+        QString jmeno = kod;
+        const TUrServiceWrapper *w = UrServiceWrapper();
+        TAdoConnectionMX *db = w ? w->GetConnection(true) : nullptr;
+        if (db && db->Connected()) {
+            const Variant v = SelectValue(
+                Format("SELECT Jmeno FROM Uziv WHERE Zkratka = %s", {QuotedStr(kod)}), QStringLiteral("Jmeno"), db);
+            if (!VarToStr(v).isEmpty()) jmeno = VarToStr(v);
+        }
+        m_names.insert(kod, jmeno);
+        return jmeno;
+    }
+
+private:
+    QHash<QString, QString> m_names;
+};
+
+struct HistoryArgs {
+    const TZaznamClass *cls = nullptr;
+    QString condition;
+    const TZaznamBase *zaznam = nullptr;    // object history
+    const TZaznamList *zaznamList = nullptr; // detail history
+    bool detail = false;
+    TPripojeni pripojeni;
+};
+
+QString fieldTextOf(const TZaznamBase &z, const QString &fieldName)
+{
+    const int i = IndexOfFieldDef(fieldName, z.FieldDefs());
+    if (i < 0) throw Exception(QStringLiteral("Chybný název pole: ") + fieldName);
+    return VariantToStrPD(z.GetVariantValue(i), false);
+}
+
+void dumpHistory(MemTable &md, int pocetZaznamu, const HistoryArgs &a, TLogGridColumns *grid)
+{
+    const TZaznamClass &cls = *a.cls;
+    md.Close();
+    const QString top = pocetZaznamu > 0 ? QStringLiteral("TOP ") + QString::number(pocetZaznamu) + QLatin1Char(' ')
+                                         : QString();
+    // Rows written within one second keep their order by Id.
+    const auto q = UrOpenQuery(
+        a.pripojeni.dbServer,
+        Format("SELECT %sLog.IdRec, Log.KodUziv, Log.dZapisu, Log.tZapisu, Log.TypOperace, Log.Zmena, Log.Cislo "
+               "FROM Log WHERE Log.TypTab = %d AND %s ORDER BY Log.dZapisu DESC, Log.tZapisu DESC, Log.Id DESC",
+               {top, cls.GetTypTab(), a.condition}));
+    Field *qIdRec = q->FieldByName(QStringLiteral("IdRec"));
+    Field *qKod = q->FieldByName(QStringLiteral("KodUziv"));
+    Field *qDatum = q->FieldByName(QStringLiteral("dZapisu"));
+    Field *qCas = q->FieldByName(QStringLiteral("tZapisu"));
+    Field *qOp = q->FieldByName(QStringLiteral("TypOperace"));
+    Field *qZmena = q->FieldByName(QStringLiteral("Zmena"));
+    Field *qCislo = q->FieldByName(QStringLiteral("Cislo"));
+
+    StringArray names;
+    for (q->First(); !q->Eof(); q->Next())
+        if (qOp->AsInteger() == sqlUpdate) AddStrArray(names, GetZmenaFieldNames(qZmena->AsString()), false);
+
+    const TFieldDefsMXArray classDefs = a.zaznam ? a.zaznam->FieldDefs() : cls.GetFieldDefsMX();
+    TFieldDefsMXArray cols;
+    auto column = [&cols](const char *name, TFieldType type, const QString &label, int size, int width, bool visible) {
+        TFieldDefMX d;
+        d.FieldName = QString::fromLatin1(name);
+        d.FieldType = type;
+        d.DisplayLabel = label;
+        d.Width = size;
+        d.DisplayWidth = width;
+        d.Visible = visible;
+        cols.push_back(d);
+    };
+    column("IdRec", ftInteger, QString(), 0, 0, false);
+    column("dZapisu", ftDate, QStringLiteral("Datum"), 0, 0, true);
+    column("tZapisu", ftTime, QStringLiteral("Čas"), 0, 60, true);
+    column("Uziv", ftString, QStringLiteral("Uživatel"), 30, 120, true);
+    if (a.detail) column("Zmena", ftString, QStringLiteral("Změna"), 35, 140, true);
+    const int firstValueColumn = static_cast<int>(cols.size());
+    for (const QString &name : names) {
+        const TFieldDefMX def = FindFieldDef(name, classDefs);
+        if (def.FieldName.isEmpty() || def.DisplayLabel.isEmpty() || def.DisplayLog == zlNull) continue;
+        for (const auto &[suffix, caption] : {std::pair{"_stare", "Stará hodnota"}, std::pair{"_nove", "Nová hodnota"}}) {
+            TFieldDefMX d;
+            d.FieldName = def.FieldName + QString::fromLatin1(suffix);
+            d.DisplayLabel = def.DisplayLabel + QLatin1Char('|') + QString::fromUtf8(caption);
+            d.FieldType = ftVariant;
+            d.Visible = true;
+            d.Width = def.Width;
+            d.DisplayWidth = def.DisplayWidth;
+            d.DisplayFormat = def.DisplayFormat;
+            d.Alignment = def.Alignment != aldNull ? def.Alignment
+                                                    : (IsNumericFieldType(def.FieldType) ? aldRight : aldNull);
+            cols.push_back(d);
+        }
+    }
+
+    md.ClearFields();
+    for (const TFieldDefMX &d : cols) {
+        Field *f = md.AddField(d.FieldName, d.FieldType, d.FieldType == ftString ? d.Width : 0);
+        f->SetDisplayLabel(d.DisplayLabel);
+        f->SetVisible(d.Visible);
+        if (d.DisplayWidth > 0) f->SetDisplayWidth(d.DisplayWidth);
+        f->SetDisplayFormat(d.DisplayFormat);
+        if (d.Alignment != aldNull) f->SetAlignment(static_cast<TAlignment>(d.Alignment - 1));
+    }
+    md.CreateDataSet();
+    if (grid) {
+        grid->Columns = cols;
+        grid->FrozenCols = 0;
+        grid->Colors.assign(cols.size(), clNone);
+        for (size_t i = static_cast<size_t>(firstValueColumn); i < cols.size(); ++i)
+            grid->Colors[i] = ((i - firstValueColumn) / 2) % 2 == 0 ? static_cast<TColor>(0xB9FFFF)
+                                                                    : static_cast<TColor>(0xCEFFFF);
+    }
+
+    Field *mIdRec = md.FieldByName(QStringLiteral("IdRec"));
+    UzivJmena jmena;
+    const TTypTabAg identity = cls.GetTypTabAg();
+    for (q->First(); !q->Eof(); q->Next()) {
+        const int op = qOp->AsInteger();
+        const int idRec = qIdRec->AsInteger();
+        md.Append();
+        md.FieldByName(QStringLiteral("Uziv"))->SetAsString(jmena(qKod->AsString()));
+        md.FieldByName(QStringLiteral("dZapisu"))->SetValue(qDatum->Value());
+        md.FieldByName(QStringLiteral("tZapisu"))->SetValue(qCas->Value());
+        mIdRec->SetAsInteger(idRec);
+        if (a.detail) {
+            static const char *const akce[] = {"Přidání položky ", "Změna položky ", "Smazání položky "};
+            QString text = op >= 0 && op <= 2 ? QString::fromUtf8(akce[op]) : QString();
+            if (!qCislo->AsString().isEmpty()) text += QLatin1Char('"') + qCislo->AsString() + QLatin1Char('"');
+            md.FieldByName(QStringLiteral("Zmena"))->SetAsString(text);
+        }
+        if (op != sqlUpdate) {
+            md.Post();
+            continue;
+        }
+        const TZaznamBase *zaznam = a.zaznam;
+        if (a.detail && a.zaznamList) {
+            const int i = a.zaznamList->FindZaznam(identity, idRec);
+            zaznam = i >= 0 ? a.zaznamList->GetZaznam(i) : nullptr;
+        }
+        bool shown = false;
+        for (const QString &part : qZmena->AsString().split(ZmenaOddelovac, Qt::SkipEmptyParts)) {
+            const int eq = part.indexOf(QLatin1Char('='));
+            const QString name = eq < 0 ? part : part.left(eq);
+            const TFieldDefMX def = FindFieldDef(name, classDefs);
+            if (def.FieldName.isEmpty() || def.DisplayLabel.isEmpty() || def.DisplayLog == zlNull) continue;
+            Field *stare = md.FindField(def.FieldName + QStringLiteral("_stare"));
+            Field *nove = md.FindField(def.FieldName + QStringLiteral("_nove"));
+            if (!stare || !nove) continue;
+            const bool byName = displayMode(def) == zlNazev;
+            QString oldText = eq < 0 ? Neznama : part.mid(eq + 1);
+            if (oldText == QStringLiteral("\x1b?\x1b")) oldText = Neznama;
+            if (byName) oldText = NelzeZobrazit;
+            QString newText;
+            if (byName) {
+                newText = NelzeZobrazit;
+            } else if (zapisMode(def) != zlData || !zaznam) {
+                newText = Neznama;
+            } else {
+                try {
+                    newText = fieldTextOf(*zaznam, def.FieldName);
+                } catch (const Exception &) {
+                    newText = Neznama;
+                }
+                // The nearest newer change of the field holds the value that followed this one.
+                for (int row = md.StoredRecordCount() - 1; row >= 0; --row) {
+                    const Bookmark b = md.StoredRecord(row);
+                    if (a.detail && md.RecordValue(b, mIdRec).toInt() != idRec) continue;
+                    const Variant v = md.RecordValue(b, stare);
+                    if (!v.isClear()) {
+                        newText = v.toString();
+                        break;
+                    }
+                }
+            }
+            stare->SetValue(Variant(oldText));
+            nove->SetValue(Variant(newText));
+            shown = true;
+        }
+        if (shown)
+            md.Post();
+        else
+            md.Cancel();
+    }
+    md.First();
+}
+
+QString dataToStr(const TZaznamBase &z, const QString &oddelovacPole, bool bezTajnych)
+{
+    const TFieldDefsMXArray &defs = z.FieldDefs();
+    QString text;
+    for (size_t i = 0; i < defs.size(); ++i) {
+        const TFieldDefMX &def = defs[i];
+        if (!def.ExistsInDB) continue;
+        if (bezTajnych && def.DisplayLog == zlNazev) continue;
+        Variant v;
+        try {
+            v = z.GetVariantValue(static_cast<int>(i));
+        } catch (const Exception &) {
+            continue; // a bound dataset without the column
+        }
+        QString value;
+        if (!v.isNull() && (def.FieldType == ftBlob || def.FieldType == ftMemo || def.FieldType == ftWideMemo))
+            value = QStringLiteral("#HEX") + QString::fromLatin1(StrToHex(ToWin1250(v.toString())));
+        else
+            value = VariantToStrPD(v, false);
+        if (!value.isEmpty()) text += def.FieldName + QLatin1Char('=') + value + oddelovacPole;
+    }
+    return text;
+}
+
+} // namespace
+
+QString FormatZmenaPole(const QString &fieldName, const QString &value, TZapisLog mode)
+{
+    QString part;
+    switch (mode) {
+    case zlData: part = Format("%s=%s", {fieldName, value}); break;
+    case zlNazev: part = Format("%s", {fieldName}); break;
+    default: RaiseUnexpected(QStringLiteral("FormatZmenaPole"));
+    }
+    static const QString removed = controlChars();
+    return RemoveChars(part, removed) + ZmenaOddelovac;
+}
+
+StringArray GetZmenaFieldNames(const QString &zmena)
+{
+    StringArray names;
+    for (const QString &part : zmena.split(ZmenaOddelovac)) {
+        const int eq = part.indexOf(QLatin1Char('='));
+        const QString name = eq < 0 ? part : part.left(eq);
+        if (!name.isEmpty()) AddToStrArray(names, name, false);
+    }
+    return names;
+}
+
+void GetDatumCasLog(TAdoConnectionMX *connection, TTypDB typDB, TDateTime &date, TDateTime &time)
+{
+    switch (typDB) {
+    case tdMSSQL: {
+        const TDateTime now = SelectFirstValue(QStringLiteral("SELECT GETDATE()"), connection).toDateTime();
+        date = DateOf(now);
+        time = TimeOf(now);
+        return;
+    }
+    case tdMSJet:
+        date = Date();
+        time = Time();
+        return;
+    default: RaiseUnexpected(QStringLiteral("GetDatumCasLog"));
+    }
+}
+
+void DoLog(const IntegerArray &ids, int typTab, int typAg, TTypDB typDB, TAdoConnectionMX *connection,
+           TSQLOperation operation, int idMaster, int cProvozovny, const QString &kodUziv, const QString &cislo,
+           const QString &zmena)
+{
+    if (operation == sqlUpdate && zmena.isEmpty()) return;
+    MX_ASSERT(connection != nullptr);
+    const bool started = !connection->InTransaction();
+    if (started) connection->BeginTrans(QStringLiteral("DoLog"));
+    try {
+        for (const int id : ids) {
+            TDateTime date = 0, time = 0;
+            GetDatumCasLog(connection, typDB, date, time);
+            UrExecSQL(connection,
+                      Format("INSERT INTO Log (KodUziv, dZapisu, tZapisu, TypTab, TypAg, IdApl, IdRec, TypOperace, "
+                             "Zmena, Cislo, cProvozovny, IdMaster) VALUES (%s, %s, %s, %d, %d, %d, %d, %d, %s, %s, "
+                             "%d, %s)",
+                             {SafeQuotedStr(kodUziv, 15), DateToSQL(typDB, true, date), TimeToSQL(typDB, true, time),
+                              typTab, typAg, 0, id, static_cast<int>(operation), QuotedStr(zmena),
+                              QuotedStr(cislo.left(20)), cProvozovny,
+                              idMaster > 0 ? QString::number(idMaster) : QStringLiteral("Null")}));
+        }
+        if (started) connection->CommitTrans();
+    } catch (...) {
+        if (started && connection->InTransaction()) connection->RollbackTrans();
+        throw;
+    }
+}
+
+void DoLogRec(int idRec, int typTab, int typAg, TTypDB typDB, TAdoConnectionMX *connection, TSQLOperation operation,
+              int idMaster, int cProvozovny, const QString &kodUziv, const QString &cislo, const QString &zmena)
+{
+    DoLog(IntegerArray{idRec}, typTab, typAg, typDB, connection, operation, idMaster, cProvozovny, kodUziv, cislo,
+          zmena);
+}
+
+int UrLogWriteLock()
+{
+    return g_writeLock;
+}
+
+// --- TZaznamClass ---
+
+void TZaznamClass::LockWriteLog()
+{
+    ++g_writeLock;
+}
+
+void TZaznamClass::UnLockWriteLog()
+{
+    --g_writeLock;
+}
+
+void TZaznamClass::Log(const IntegerArray &poleId, const QString &logChange, const QString &logCislo, int aIdMaster,
+                       bool dontSendRefresh, const TPripojeni &pripojeni, TSQLOperation operation) const
+{
+    if (g_writeLock > 0 || (operation == sqlUpdate && logChange.isEmpty())) return;
+    CheckReadOnly(pripojeni);
+    DoLog(poleId, GetTypTab(), GetTypAg(), pripojeni.TypDB, pripojeni.dbServer, operation, aIdMaster,
+          logProvozovna(), logKodUziv(), logCislo, logChange);
+    if (!dontSendRefresh) SendRefresh(GetApl(), inTransaction(pripojeni.dbServer));
+}
+
+void TZaznamClass::Log(int id, const QString &logChange, bool dontSendRefresh, const TPripojeni &pripojeni,
+                       TSQLOperation operation, int idMaster, const QString &cislo) const
+{
+    Log(IntegerArray{id}, logChange, cislo, idMaster, dontSendRefresh, pripojeni, operation);
+}
+
+void TZaznamClass::LogVP(int idVP, const QString &logChange, bool dontSendRefresh, const TPripojeni &pripojeni,
+                         TSQLOperation operation, const QString &cislo) const
+{
+    if (g_writeLock > 0 || (operation == sqlUpdate && logChange.isEmpty())) return;
+    CheckReadOnly(pripojeni);
+    DoLogRec(idVP, UrTypTabVolnePozice, 0, pripojeni.TypDB, pripojeni.dbServer, operation, 0, logProvozovna(),
+             logKodUziv(), cislo, logChange);
+    if (!dontSendRefresh) SendRefresh(GetApl(), inTransaction(pripojeni.dbServer));
+}
+
+void TZaznamClass::DumpLogDetail(MemTable &adoMd, int pocetZaznamu, int idMaster, const QString &,
+                                 const TPripojeni &pripojeni, const TZaznamList *zaznamList,
+                                 TLogGridColumns *grid) const
+{
+    MX_ASSERT(!GetFieldIdMaster().isEmpty());
+    HistoryArgs a;
+    a.cls = this;
+    a.condition = Format("(IdMaster = %d) AND (TypAg = %d)", {idMaster, GetTypAg()});
+    a.zaznamList = zaznamList;
+    a.detail = true;
+    a.pripojeni = pripojeni;
+    dumpHistory(adoMd, pocetZaznamu, a, grid);
+}
+
+void TZaznamClass::DumpLogAll(MemTable &adoMd, const QString &sqlVazba, const TPripojeni &pripojeni, TApl apl) const
+{
+    const auto q = UrOpenQuery(
+        pripojeni.dbServer,
+        Format("SELECT Id, dZapisu, tZapisu, KodUziv, cProvozovny, TypTab, TypAg, IdRec, Cislo, TypOperace, IdMaster "
+               "FROM Log%s ORDER BY Log.dZapisu DESC, Log.tZapisu DESC, Log.Id DESC",
+               {sqlVazba.isEmpty() ? QString() : QStringLiteral(" WHERE ") + sqlVazba}));
+    if (!adoMd.Active()) adoMd.Open();
+    adoMd.EmptyTable();
+    UzivJmena jmena;
+    const TApl hledanaApl = apl == aplNull ? GetApl() : apl;
+    auto set = [&adoMd](const char *name, const Variant &value) {
+        if (Field *f = adoMd.FindField(QString::fromLatin1(name))) f->SetValue(value);
+    };
+    static const char *const operace[] = {"Založení záznamu", "Změna záznamu", "Smazání záznamu"};
+    for (q->First(); !q->Eof(); q->Next()) {
+        auto value = [&q](const char *name) { return q->FieldByName(QString::fromLatin1(name))->Value(); };
+        adoMd.Append();
+        set("_Vyber", Variant(false));
+        for (const char *name : {"Id", "TypTab", "TypAg", "IdMaster", "IdRec", "dZapisu", "tZapisu"})
+            set(name, value(name));
+        set("_JmenoUziv", Variant(jmena(VarToStr(value("KodUziv")))));
+        const TZaznamClass *cls = UrClassList() ? UrClassByTypTabAg(MakeTypTabAg(hledanaApl, VarToIntDef(value("TypTab"), 0),
+                                                                                    VarToIntDef(value("TypAg"), 0)))
+                                                : nullptr;
+        QString zaznamStr = cls ? cls->GetName() + QLatin1Char(' ') : QString();
+        if (!VarToStr(value("Cislo")).isEmpty()) zaznamStr += QLatin1Char('"') + VarToStr(value("Cislo")) + QLatin1Char('"');
+        set("_ZaznamStr", Variant(zaznamStr));
+        const int op = VarToIntDef(value("TypOperace"), -1);
+        set("_OperaceStr", Variant(op >= 0 && op <= 2 ? QString::fromUtf8(operace[op]) : QString()));
+        adoMd.Post();
+    }
+    adoMd.First();
+}
+
+// --- TZaznamBase ---
+
+QString TZaznamBase::GetLogZmena(bool jenVP) const
+{
+    QString zmena;
+    for (size_t i = 0; i < FFieldDefs.size(); ++i) {
+        const TFieldDefMX &def = FFieldDefs[i];
+        if (!((!jenVP && def.ExistsInDB) || def.IsVP)) continue;
+        if (def.ZapisLog == zlNull || !FieldChanged(static_cast<int>(i))) continue;
+        zmena += FormatZmenaPole(def.FieldName, VariantToStrPD(OldData.at(static_cast<qsizetype>(i)), false), zapisMode(def));
+    }
+    return zmena;
+}
+
+void TZaznamBase::Log(TSQLOperation operation, TSQLOperation operationVP, bool dontSendRefresh)
+{
+    const QString cislo = GetNumberLog(true);
+    const QString fieldIdMaster = m_class.GetFieldIdMaster();
+    const int idMaster = fieldIdMaster.isEmpty() ? 0 : VarToIntDef(GetVariant(fieldIdMaster), 0);
+    m_class.Log(Id(), operation == sqlUpdate ? GetLogZmena(false) : QString(), true, Pripojeni, operation, idMaster,
+                cislo);
+    if (m_class.GetMaVP() && FIdVP > 0)
+        m_class.LogVP(FIdVP, operationVP == sqlUpdate ? GetLogZmena(true) : QString(), true, Pripojeni, operationVP,
+                      cislo);
+    if (!dontSendRefresh) TZaznamClass::SendRefresh(m_class.GetApl(), inTransaction(Pripojeni.dbServer));
+}
+
+void TZaznamBase::DumpLog(MemTable &adoMd, int pocetZaznamu, TLogGridColumns *grid) const
+{
+    if (JeNovy()) return;
+    HistoryArgs a;
+    a.cls = &m_class;
+    a.condition = QStringLiteral("Log.IdRec = ") + QString::number(Id());
+    a.zaznam = this;
+    a.pripojeni = Pripojeni;
+    dumpHistory(adoMd, pocetZaznamu, a, grid);
+}
+
+QString TZaznamBase::DataToStr(const QString &oddelovacPole) const
+{
+    return dataToStr(*this, oddelovacPole, false);
+}
+
+QString ZaznamDataToLogText(const TZaznamBase &zaznam)
+{
+    return dataToStr(zaznam, QStringLiteral(", "), true);
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The change log: one row in table Log of the record's database for every
+// insert, update and deletion of a framework record. The rows are the history
+// of a record and the only channel through which record changes reach the
+// other running instances.
+//
+// A change text is a run of parts, one per changed field, each ended by three
+// ESC characters: FieldName "=" old value, or FieldName alone for fields whose
+// value is never written (memos, blobs, and fields shown by name only, such as
+// password hashes).
+
+#include "Colors.h"
+#include "dbUtilsMX.h"
+#include "uClassMX.h"
+
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+class MemTable;
+class TAdoConnectionMX;
+
+// The table type under which rows of VolnePozice (user-defined field values) are logged.
+constexpr int UrTypTabVolnePozice = 4;
+// Separator that ends each part of a change text.
+extern const QString ZmenaOddelovac;
+
+// One part of a change text: "Name=Value" (zlData) or "Name" (zlNazev)
+// without control characters, quotes and apostrophes, then the separator.
+QString FormatZmenaPole(const QString &fieldName, const QString &value, TZapisLog mode);
+// The field names of a change text, without duplicates.
+StringArray GetZmenaFieldNames(const QString &zmena);
+// Date and time of a log row: the server's clock on SQL Server, the local one on Jet.
+void GetDatumCasLog(TAdoConnectionMX *connection, TTypDB typDB, TDateTime &date, TDateTime &time);
+// Writes one row per id; an update with an empty change text writes nothing.
+// Outside a transaction the rows are written in a transaction of their own.
+void DoLog(const IntegerArray &ids, int typTab, int typAg, TTypDB typDB, TAdoConnectionMX *connection,
+           TSQLOperation operation, int idMaster, int cProvozovny, const QString &kodUziv, const QString &cislo,
+           const QString &zmena);
+void DoLogRec(int idRec, int typTab, int typAg, TTypDB typDB, TAdoConnectionMX *connection, TSQLOperation operation,
+              int idMaster, int cProvozovny, const QString &kodUziv, const QString &cislo, const QString &zmena);
+
+class TZaznamBase;
+// The record's values for the error log, without the fields shown by name only.
+QString ZaznamDataToLogText(const TZaznamBase &zaznam);
+
+// The process-wide write lock: while above 0 no row is written.
+int UrLogWriteLock();
+
+// How the history grid shows a history table: its column definitions in
+// order and the background colour of each (clNone: the grid's own).
+struct TLogGridColumns {
+    TFieldDefsMXArray Columns;
+    std::vector<TColor> Colors;
+    int FrozenCols = 0;
+    int DefaultWidth = 120;
+};
