@@ -360,6 +360,9 @@ void TZaznamClass::SetMemoryTable(DataSet *value, DataSource *dataSource, bool n
     item->DataSet_ = value;
     item->DataSource_ = dataSource;
     dict->SetDataSet(ClassName(), std::move(item));
+    // The table then carries its class's application and kind; a code list
+    // whose kind is read from the table keeps the kind it was given.
+    if (value) value->SetTag((GetApl() & 127) * 1000 + GetTypAg());
 }
 
 DataSet *TZaznamClass::GetMemoryTable() const

@@ -71,6 +71,7 @@ TEST(UrClassList, LookUpByIdentityNameAncestorAndMemoryTable)
     EXPECT_EQ(UrClassByMT(&mt), nullptr);
     TCisTest2Class::Instance().SetMemoryTable(&mt, nullptr, false);
     EXPECT_EQ(UrClassByMT(&mt), &TCisTest2Class::Instance());
+    EXPECT_EQ(mt.Tag(), 8009); // application and kind of the class
     // The same table for another class with NedelejDuplicitu moves the entry.
     TCisTestClass::Instance().SetMemoryTable(&mt, nullptr, true);
     EXPECT_EQ(TCisTest2Class::Instance().GetMemoryTable(), nullptr);
