@@ -158,6 +158,10 @@ void SqliteConnection::open(const SqliteOpenOptions &options)
 void SqliteConnection::close()
 {
     if (!m_db) return;
+    sqlite3_finalize(m_schemaVersionStmt);
+    m_schemaVersionStmt = nullptr;
+    m_columnsCache.clear();
+    m_columnsCacheVersion = -1;
     sqlite3_close_v2(m_db); // the file closes once the last cursor is gone
     m_db = nullptr;
     m_transactions.clear();
@@ -301,8 +305,27 @@ bool SqliteConnection::tableExists(const QString &table)
     return cur.next();
 }
 
+int SqliteConnection::schemaVersion()
+{
+    if (!m_schemaVersionStmt)
+        check(sqlite3_prepare_v2(m_db, "PRAGMA schema_version", -1, &m_schemaVersionStmt, nullptr));
+    int version = -1;
+    if (sqlite3_step(m_schemaVersionStmt) == SQLITE_ROW) version = sqlite3_column_int(m_schemaVersionStmt, 0);
+    sqlite3_reset(m_schemaVersionStmt);
+    return version;
+}
+
 QList<SqliteColumnInfo> SqliteConnection::columns(const QString &table)
 {
+    // Saving through query datasets asks for a table's columns on every
+    // write; the answer stays until any connection changes the schema.
+    const int version = schemaVersion();
+    if (version != m_columnsCacheVersion) {
+        m_columnsCache.clear();
+        m_columnsCacheVersion = version;
+    }
+    const QString key = table.toLower();
+    if (const auto it = m_columnsCache.find(key); it != m_columnsCache.end()) return it->second;
     QList<SqliteColumnInfo> out;
     SqliteCursor cur = queryNative(
         QStringLiteral("SELECT name, type, [notnull], dflt_value, pk FROM pragma_table_info(:t, 'main') ORDER BY cid"));
@@ -327,6 +350,7 @@ QList<SqliteColumnInfo> SqliteConnection::columns(const QString &table)
             c.fieldType = ftAutoInc;
         }
     }
+    m_columnsCache[key] = out;
     return out;
 }
 

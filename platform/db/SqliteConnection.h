@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <memory>
 
 struct sqlite3;
@@ -104,7 +105,12 @@ private:
     QString m_fileName;
     std::unique_ptr<JetCollator> m_collator;
     QStringList m_transactions;
+    // Column lists by lower-case table name, valid for one schema version.
+    std::map<QString, QList<SqliteColumnInfo>> m_columnsCache;
+    int m_columnsCacheVersion = -1;
+    sqlite3_stmt *m_schemaVersionStmt = nullptr;
 
+    int schemaVersion();
     void check(int rc, const QString &sql = {}) const;
     qint64 step(const QString &sql);
     void refreshBooleanTriggers(const QString &table);

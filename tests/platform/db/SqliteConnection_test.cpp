@@ -263,3 +263,17 @@ TEST_F(Connection, SqliteErrorsCarryTheNativeCode)
 }
 
 } // namespace
+
+TEST_F(Connection, ColumnListsFollowSchemaChangesOfAnyConnection)
+{
+    db.execute(QStringLiteral("CREATE TABLE T (Id COUNTER PRIMARY KEY, a Integer)"));
+    EXPECT_EQ(db.columns(QStringLiteral("t")).size(), 2);
+    db.execute(QStringLiteral("ALTER TABLE T ADD b TEXT(10)"));
+    EXPECT_EQ(db.columns(QStringLiteral("T")).size(), 3);
+    SqliteConnection other;
+    other.open({path()});
+    other.execute(QStringLiteral("ALTER TABLE T ADD c Integer"));
+    const auto cols = db.columns(QStringLiteral("T"));
+    ASSERT_EQ(cols.size(), 4);
+    EXPECT_EQ(cols[3].name, QStringLiteral("c"));
+}
