@@ -18,9 +18,24 @@ MemTable::~MemTable() = default;
 int MemTable::newSlot()
 {
     const int slot = static_cast<int>(m_alive.size());
-    m_values.resize(m_values.size() + static_cast<size_t>(m_cols), Variant::null());
+    const size_t chunk = static_cast<size_t>(slot) / kChunkSlots;
+    if (chunk >= m_chunks.size()) {
+        auto cells = std::make_unique<Variant[]>(kChunkSlots * static_cast<size_t>(std::max(m_cols, 1)));
+        for (size_t i = 0; i < kChunkSlots * static_cast<size_t>(std::max(m_cols, 1)); ++i) cells[i] = Variant::null();
+        m_chunks.push_back(std::move(cells));
+    }
     m_alive.push_back(1);
     return slot;
+}
+
+void MemTable::truncateSlots(size_t kept)
+{
+    const size_t cols = static_cast<size_t>(std::max(m_cols, 1));
+    const size_t keepChunks = (kept + kChunkSlots - 1) / kChunkSlots;
+    if (m_chunks.size() > keepChunks) m_chunks.resize(keepChunks);
+    // The tail of the last kept chunk goes back to Null for the next records.
+    for (size_t s = kept; s < keepChunks * kChunkSlots; ++s)
+        for (size_t c = 0; c < cols; ++c) m_chunks[s / kChunkSlots][(s % kChunkSlots) * cols + c] = Variant::null();
 }
 
 void MemTable::freeSlot(int slot)
@@ -48,7 +63,7 @@ void MemTable::InternalOpen()
 {
     m_slotBase += static_cast<int64_t>(m_alive.size());
     m_cols = DataColumnCount();
-    m_values.clear();
+    m_chunks.clear();
     m_alive.clear();
     m_list.clear();
     m_view.clear();
@@ -60,8 +75,8 @@ void MemTable::InternalOpen()
 void MemTable::InternalClose()
 {
     m_slotBase += static_cast<int64_t>(m_alive.size());
-    m_values.clear();
-    m_values.shrink_to_fit();
+    m_chunks.clear();
+    m_chunks.shrink_to_fit();
     m_alive.clear();
     m_list.clear();
     m_view.clear();
@@ -261,7 +276,7 @@ void MemTable::SortByFields(const QString &order)
 void MemTable::ClearRecords()
 {
     m_slotBase += static_cast<int64_t>(m_alive.size());
-    m_values.clear();
+    m_chunks.clear();
     m_alive.clear();
     m_list.clear();
     m_view.clear();
@@ -301,7 +316,7 @@ void MemTable::StartLoad(qsizetype expectedRecords)
     m_loading = true;
     m_loadFirstSlot = static_cast<int>(m_alive.size());
     if (expectedRecords > 0) {
-        m_values.reserve(m_values.size() + static_cast<size_t>(expectedRecords) * static_cast<size_t>(m_cols));
+        m_chunks.reserve(m_chunks.size() + static_cast<size_t>(expectedRecords) / kChunkSlots + 1);
         m_alive.reserve(m_alive.size() + static_cast<size_t>(expectedRecords));
         m_list.reserve(m_list.size() + static_cast<size_t>(expectedRecords));
     }
@@ -335,7 +350,7 @@ void MemTable::normalizeSlots(int fromSlot)
 void MemTable::rollbackLoad()
 {
     m_loading = false;
-    m_values.resize(static_cast<size_t>(m_loadFirstSlot) * static_cast<size_t>(m_cols));
+    truncateSlots(static_cast<size_t>(m_loadFirstSlot));
     m_alive.resize(static_cast<size_t>(m_loadFirstSlot));
     m_list.erase(std::remove_if(m_list.begin(), m_list.end(), [this](int s) { return s >= m_loadFirstSlot; }),
                  m_list.end());
@@ -436,7 +451,7 @@ Bookmark MemTable::AddRecord(const std::vector<Variant> &values)
         for (int c = 0; c < m_cols && c < static_cast<int>(values.size()); ++c)
             rec[c] = DataColumnField(c)->Coerce(values[static_cast<size_t>(c)]);
     } catch (...) {
-        m_values.resize(static_cast<size_t>(slot) * static_cast<size_t>(m_cols));
+        truncateSlots(static_cast<size_t>(slot));
         m_alive.pop_back();
         throw;
     }

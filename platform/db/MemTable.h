@@ -106,8 +106,17 @@ private:
         bool descending;
     };
 
-    const Variant *slotData(int slot) const { return m_values.data() + static_cast<size_t>(slot) * m_cols; }
-    Variant *slotData(int slot) { return m_values.data() + static_cast<size_t>(slot) * m_cols; }
+    const Variant *slotData(int slot) const
+    {
+        return m_chunks[static_cast<size_t>(slot) / kChunkSlots].get() + (static_cast<size_t>(slot) % kChunkSlots) * m_cols;
+    }
+    Variant *slotData(int slot)
+    {
+        return m_chunks[static_cast<size_t>(slot) / kChunkSlots].get() + (static_cast<size_t>(slot) % kChunkSlots) * m_cols;
+    }
+    // Keeps the first `kept` records' storage, freeing whole chunks past it;
+    // values of dropped slots are cleared so a reused slot starts Null.
+    void truncateSlots(size_t kept);
     int newSlot();
     void freeSlot(int slot);
     int slotOf(Bookmark b) const;
@@ -123,7 +132,9 @@ private:
     void viewChanged() { m_viewPosDirty = true; }
 
     int m_cols = 0;
-    std::vector<Variant> m_values;
+    // Records in fixed chunks: growing the table never moves stored values.
+    static constexpr size_t kChunkSlots = 1024;
+    std::vector<std::unique_ptr<Variant[]>> m_chunks;
     std::vector<uint8_t> m_alive;
     std::vector<int> m_list; // live candidates in stored order
     std::vector<int> m_view; // visible candidates in view order
