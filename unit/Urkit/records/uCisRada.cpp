@@ -150,26 +150,29 @@ QString TCisRada::GetNextValue(const TPripojeni &pripojeni, const TZaznamClass &
     return GetNextValue(pripojeni, zaznamClass, xDate, kodPokl, prepocitani);
 }
 
+TTypStornoDokl TCisRada::Delete(bool, TTypStornoDokl, TTypSmazaniDoklSet, bool)
+{
+    if (EditMode() != emEditAll) RaiseError(QStringLiteral("Základní číselnou řadu nelze smazat."), MB_ICONWARNING);
+    return TCisZaznam::Delete();
+}
+
 void TCisRada::UlozCitace()
 {
-    const TCisRadaClass &cls = RadaClass();
-    const TPripojeni &pripojeni = GetPripojeni();
-    const Variant data1 = GetVariantValue(iData1);
-    const QString sql =
-        Format("UPDATE %s SET Data1 = %s WHERE Id = %d",
-               {cls.GetTableName(), data1.isClear() ? QStringLiteral("NULL") : QuotedStr(VarToStr(data1)), Id()});
-    if (UrExecSQL(pripojeni.dbServer, sql) == 0) throw EUrErrorZaznamNenalezen(TextNenalezen, MB_ICONWARNING);
-    if (cls.GetLocalTransaction(pripojeni) && pripojeni.dbLocal) UrExecSQL(pripojeni.dbLocal, sql);
-    SetOldFieldValue(QStringLiteral("Data1"), data1);
+    Post();
     // A record bound to the memory table already wrote its row.
-    if (!GetDataSet())
-        if (auto *mt = dynamic_cast<MemTable *>(cls.GetMemoryTable())) {
-            const Field *fData1 = mt->FindField(QStringLiteral("Data1"));
-            const Field *fId = mt->FindField(QStringLiteral("Id"));
-            for (int i = 0; fData1 && fId && i < mt->StoredRecordCount(); ++i)
-                if (VarToIntDef(mt->RecordValue(mt->StoredRecord(i), fId), 0) == Id())
-                    mt->SetRecordValue(mt->StoredRecord(i), fData1, data1, true);
-        }
+    if (GetDataSet()) return;
+    auto *mt = dynamic_cast<MemTable *>(RadaClass().GetMemoryTable());
+    if (!mt) return;
+    const Field *fId = mt->FindField(QStringLiteral("Id"));
+    for (int i = 0; fId && i < mt->StoredRecordCount(); ++i) {
+        const Bookmark row = mt->StoredRecord(i);
+        if (VarToIntDef(mt->RecordValue(row, fId), 0) != Id()) continue;
+        const TFieldDefsMXArray &defs = FieldDefs();
+        for (size_t d = 0; d < defs.size(); ++d)
+            if (defs[d].ExistsInDB && d != UrIdIndex)
+                if (const Field *f = mt->FindField(defs[d].FieldName))
+                    mt->SetRecordValue(row, f, GetVariantValue(static_cast<int>(d)), true);
+    }
 }
 
 // --- TCisRadaClass ---

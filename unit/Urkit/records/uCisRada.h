@@ -49,6 +49,10 @@ public:
     using TCisZaznam::Load;
     // A changed mask or date field of a used series clears its counters.
     void BeforePost() override;
+    // A base series (edit mode other than emEditAll) is refused; any other is
+    // deleted as every record is, with the default options.
+    TTypStornoDokl Delete(bool dontSendRefresh = false, TTypStornoDokl typStornoDokl = tsdSmazat,
+                          TTypSmazaniDoklSet typSmazaniDoklSet = 0, bool dontRefreshSezn = false) override;
 
     // What the next number for a document of zaznamClass would be, for the
     // series editor; nothing is stored. The premises number is the storage
@@ -60,8 +64,10 @@ public:
                          bool &byloPrepocitani);
     QString GetNextValue(const TPripojeni &pripojeni, const TZaznamClass &zaznamClass, TDateTime xDate, int kodPokl);
 
-    // Writes "Data1" of the row: on the server, on the local database when the
-    // pair mirrors code lists, and into the class's memory-table row.
+    // Saves the changed counters by the record save (on the server and on the
+    // local database when the pair mirrors code lists) and copies the row into
+    // the class's memory table. The caller holds the row's lock (NactiRadu) in
+    // the transaction the save joins.
     void UlozCitace();
 };
 

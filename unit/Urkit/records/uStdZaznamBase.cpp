@@ -98,6 +98,18 @@ void TStdZaznamBase::BeforePost()
     }
 }
 
+void TStdZaznamBase::Post(bool dontSendRefresh, DataSet *aDataSet, DataSet *aDataSetVP, bool aNeprovadetRelace)
+{
+    try {
+        TZaznamBase::Post(dontSendRefresh, aDataSet, aDataSetVP, aNeprovadetRelace);
+    } catch (...) {
+        // The save's rollback took the counter back; so goes the number.
+        VratCisloZRady();
+        throw;
+    }
+    CisloZRadyUlozeno();
+}
+
 void TStdZaznamBase::VratCisloZRady()
 {
     if (!FCisloVydano) return;

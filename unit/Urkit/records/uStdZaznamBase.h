@@ -6,7 +6,8 @@
 //
 // A document told to take its number from a series (SetCisloZRady) draws it
 // in BeforePost, that is inside the save's transaction: the counter is
-// stored only when the save commits, so a failed save leaves no gap.
+// stored only when the save commits, so a failed save leaves no gap. Post
+// hands a failed save's number back and ends the series after a good one.
 
 #include "uCisRadaMaska.h"
 #include "uUrClass.h"
@@ -48,6 +49,9 @@ public:
     void SetDefaultValues() override;
     // Draws a pending number from its series, then logs a document left without a number.
     void BeforePost() override;
+    // The record save; a failure forgets the number drawn, a success ends the series.
+    void Post(bool dontSendRefresh = false, DataSet *aDataSet = nullptr, DataSet *aDataSetVP = nullptr,
+              bool aNeprovadetRelace = false) override;
 
     // The next save draws the number from series idCisRady (0 = none) when
     // the number is empty then; the premises number is the storage profile's.

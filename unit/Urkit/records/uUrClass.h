@@ -373,6 +373,9 @@ public:
     void DumpLog(MemTable &adoMd, int pocetZaznamu, TLogGridColumns *grid = nullptr) const;
     // "Name=text" + separator for every stored field with a non-empty text.
     QString DataToStr(const QString &oddelovacPole) const;
+    // Reads that form back: unknown names and the key are skipped; a bound
+    // record writes the fields its dataset has.
+    void StrToData(const QString &sData, const QString &oddelovacPole);
     void SendRefresh() const;
     void SendRefreshSezn(bool zaznamSeradit);
 

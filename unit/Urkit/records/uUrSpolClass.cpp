@@ -4,8 +4,13 @@
 #include "Field.h"
 #include "Format.h"
 #include "LogMX.h"
+#include "MemTable.h"
+#include "StrUtilsMX.h"
 #include "StringFunctions.h"
 #include "SysUtilsMX.h"
+
+#include <QImage>
+#include <QImageReader>
 
 namespace {
 TFieldDefMX def(const char *name, TFieldType type, int index, const char *label = "", bool visible = false,
@@ -29,7 +34,54 @@ Variant firstValue(const QString &sql, TAdoConnectionMX *db)
     q->First();
     return q->GetFields()[0]->Value();
 }
+
+// The reader format of a file extension (without regard to case), empty when none.
+QByteArray readerFormat(const QString &ext)
+{
+    const QString e = ext.startsWith(QLatin1Char('.')) ? ext.mid(1) : ext;
+    for (const QByteArray &f : QImageReader::supportedImageFormats())
+        if (SameText(QString::fromLatin1(f), e)) return f;
+    return QByteArray();
+}
 } // namespace
+
+QString TCisZaznamUrSpolClass::GetPictureTypeFieldName(int size) const
+{
+    switch (size) {
+    case 1: return QStringLiteral("Data");
+    case 2: return QStringLiteral("Data1");
+    default: RaiseUnexpected(QStringLiteral("GetPictureTypeFieldName"));
+    }
+}
+
+QString TCisZaznamUrSpolClass::GetPictureFieldName(int size) const
+{
+    switch (size) {
+    case 1: return QStringLiteral("Data2");
+    case 2: return QStringLiteral("Data3");
+    default: RaiseUnexpected(QStringLiteral("GetPictureFieldName"));
+    }
+}
+
+QImage TCisZaznamUrSpolClass::GetPicture(DataSet &dataSet, int size) const
+{
+    const QString ext = Trim(dataSet.FieldByName(GetPictureTypeFieldName(size))->AsString());
+    if (ext.isEmpty()) return QImage();
+    const QByteArray format = readerFormat(ext);
+    if (format.isEmpty()) return QImage();
+    QImage image;
+    image.loadFromData(dataSet.FieldByName(GetPictureFieldName(size))->AsBytes(), format.constData());
+    return image;
+}
+
+QImage TCisZaznamUrSpolClass::GetPictureByKod(const QString &kod, int size) const
+{
+    DataSet *mt = GetMemoryTable();
+    MX_ASSERT(mt != nullptr);
+    if (!mt->Active()) mt->Open();
+    if (!mt->Locate(QStringLiteral("Kod"), Variant(kod), loCaseInsensitive)) return QImage();
+    return GetPicture(*mt, size);
+}
 
 TFieldDefsMXArray TUzivUrClass::GetFieldDefsMX() const
 {
@@ -117,6 +169,26 @@ QString TZaznamDPHClass::GetNumberLog(DataSet &dataSet, bool) const
                                            dataSet.FieldByName(QStringLiteral("mm"))->AsInteger()});
 }
 
+void TZaznamDPHClass::BeforeDelete(const IntegerArray &poleId, const TPripojeni &pripojeni,
+                                   TTypSmazaniDoklSet typSmazaniDoklSet) const
+{
+    TZaznamClass::BeforeDelete(poleId, pripojeni, typSmazaniDoklSet);
+    TZaznamDPH::KontrolaSmazani(*this, pripojeni);
+}
+
+void TZaznamDPHClass::ReadRecordAfter(MemTable &memTable, Bookmark record, bool exportData, bool cachedField) const
+{
+    TZaznamClass::ReadRecordAfter(memTable, record, exportData, cachedField);
+    const Field *yy = memTable.FindField(QStringLiteral("yy"));
+    const Field *mm = memTable.FindField(QStringLiteral("mm"));
+    const Field *platiOd = memTable.FindField(QStringLiteral("_PlatiOd"));
+    if (!yy || !mm || !platiOd) return;
+    const int rok = VarToIntDef(memTable.RecordValue(record, yy), 0);
+    const int mesic = VarToIntDef(memTable.RecordValue(record, mm), 0); // 0 shows January
+    memTable.SetRecordValue(record, platiOd,
+                            Variant(GetPlatiOd(static_cast<uint16_t>(rok), static_cast<uint16_t>(mesic))));
+}
+
 void TZaznamDPHClass::ReloadDPHStore() const
 {
     DataSet *table = GetMemoryTable();
@@ -200,8 +272,13 @@ void TZaznamDPH::AfterPost()
 
 void TZaznamDPH::KontrolaSmazani()
 {
-    const Variant pocet = firstValue(Format(QStringLiteral("select Count(*) as pocet from %s"), {Class().GetTableName()}),
-                                     GetConnection(GetPripojeni(), false));
+    KontrolaSmazani(Class(), GetPripojeni());
+}
+
+void TZaznamDPH::KontrolaSmazani(const TZaznamClass &cls, const TPripojeni &pripojeni)
+{
+    const Variant pocet = firstValue(Format(QStringLiteral("select Count(*) as pocet from %s"), {cls.GetTableName()}),
+                                     GetConnection(pripojeni, false));
     if (pocet.isClear() || pocet.toInt() < 2) RaiseError(QStringLiteral("Nelze smazat výchozí DPH"));
 }
 

@@ -1,9 +1,13 @@
 #pragma once
-// The framework's record classes of the shared database: its base, the users
-// and user groups, and the VAT settings valid from a month on.
+// The framework's record classes of the shared database: its base, the base
+// of its code lists (whose rows may carry pictures), the users and user
+// groups, and the VAT settings valid from a month on.
 
+#include "uCisZaznam.h"
 #include "uDPHStore.h"
 #include "uUrClass.h"
+
+class QImage;
 
 // Base of every record whose table lies in the shared database.
 class TZaznamUrSpol : public TZaznamBase {
@@ -14,6 +18,30 @@ class TZaznamUrSpolClass : public TZaznamClassOf<TZaznamUrSpolClass, TZaznamClas
 public:
     QString ClassName() const override { return QStringLiteral("TZaznamUrSpol"); }
     TApl GetApl() const override { return aplSpol; }
+};
+
+// Base of the code lists of the shared database. A row may carry a small and
+// a large picture (the icons of notifications): the file extension in one
+// column and the bytes in another.
+class TCisZaznamUrSpol : public TCisZaznam {
+public:
+    using TCisZaznam::TCisZaznam;
+};
+class TCisZaznamUrSpolClass : public TZaznamClassOf<TCisZaznamUrSpolClass, TCisZaznamClass, TCisZaznamUrSpol> {
+public:
+    QString ClassName() const override { return QStringLiteral("TCisZaznamUrSpol"); }
+    TApl GetApl() const override { return aplSpol; }
+    // Size 1 is the small picture, 2 the large one; others are unexpected.
+    // The column of the picture's file extension.
+    virtual QString GetPictureTypeFieldName(int size) const;
+    // The column of the picture's bytes.
+    virtual QString GetPictureFieldName(int size) const;
+    // The picture of the current row; a null image when the row has no
+    // extension or no reader knows it.
+    QImage GetPicture(DataSet &dataSet, int size) const;
+    // The picture of the memory-table row with the code (without regard to
+    // case); a null image when there is no such row.
+    QImage GetPictureByKod(const QString &kod, int size) const;
 };
 
 // Users and user groups, table "Uziv".
@@ -81,6 +109,7 @@ public:
     void AfterPost() override;
     // The table never loses its last row.
     void KontrolaSmazani();
+    static void KontrolaSmazani(const TZaznamClass &cls, const TPripojeni &pripojeni);
     QString GetNumberLog(bool raiseException) const override;
 };
 class TZaznamDPHClass : public TZaznamClassOf<TZaznamDPHClass, TZaznamClass, TZaznamDPH> {
@@ -92,6 +121,11 @@ public:
     StringArray OrderBy_GetAdditionalFieldNames() const override;
     QString GetName() const override { return QStringLiteral("Evidence DPH"); }
     QString GetNumberLog(DataSet &dataSet, bool raiseException) const override;
+    // "Nelze smazat výchozí DPH" when the table has fewer than two rows.
+    void BeforeDelete(const IntegerArray &poleId, const TPripojeni &pripojeni,
+                      TTypSmazaniDoklSet typSmazaniDoklSet) const override;
+    // The row's "_PlatiOd": the text of its first month (month 0 counts as January).
+    void ReadRecordAfter(MemTable &memTable, Bookmark record, bool exportData, bool cachedField) const override;
 
     // Reloads the cache from the class's memory table and rebuilds the rate texts.
     void ReloadDPHStore() const;

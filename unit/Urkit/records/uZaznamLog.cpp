@@ -9,6 +9,7 @@
 #include "Format.h"
 #include "MemTable.h"
 #include "StrUtilsMX.h"
+#include "dbUtilsMX.h"
 #include "StringFunctions.h"
 #include "Win1250.h"
 #include "SysUtilsMX.h"
@@ -18,6 +19,7 @@
 #include "uZaznamList.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 const QString ZmenaOddelovac = QStringLiteral("\x1b\x1b\x1b");
 
@@ -260,6 +262,22 @@ void dumpHistory(MemTable &md, int pocetZaznamu, const HistoryArgs &a, TLogGridC
     md.First();
 }
 
+// Types whose values the text form carries as "#HEX" and their bytes.
+bool isHexType(TFieldType type)
+{
+    return type == ftBlob || type == ftMemo || type == ftWideMemo;
+}
+const QString HexMark = QStringLiteral("#HEX");
+// A binary value holds its bytes one per character; texts go as Windows-1250.
+QByteArray ansiBytes(TFieldType type, const Variant &v)
+{
+    return type == ftBlob ? v.toString().toLatin1() : ToWin1250(v.toString());
+}
+Variant fromAnsiBytes(TFieldType type, const QByteArray &bytes)
+{
+    return type == ftBlob ? Variant::fromString(QString::fromLatin1(bytes), varString) : Variant(FromWin1250(bytes));
+}
+
 QString dataToStr(const TZaznamBase &z, const QString &oddelovacPole, bool bezTajnych)
 {
     const TFieldDefsMXArray &defs = z.FieldDefs();
@@ -275,8 +293,8 @@ QString dataToStr(const TZaznamBase &z, const QString &oddelovacPole, bool bezTa
             continue; // a bound dataset without the column
         }
         QString value;
-        if (!v.isNull() && (def.FieldType == ftBlob || def.FieldType == ftMemo || def.FieldType == ftWideMemo))
-            value = QStringLiteral("#HEX") + QString::fromLatin1(StrToHex(ToWin1250(v.toString())));
+        if (!v.isNull() && isHexType(def.FieldType))
+            value = HexMark + QString::fromLatin1(StrToHex(ansiBytes(def.FieldType, v)));
         else
             value = VariantToStrPD(v, false);
         if (!value.isEmpty()) text += def.FieldName + QLatin1Char('=') + value + oddelovacPole;
@@ -494,6 +512,32 @@ void TZaznamBase::DumpLog(MemTable &adoMd, int pocetZaznamu, TLogGridColumns *gr
 QString TZaznamBase::DataToStr(const QString &oddelovacPole) const
 {
     return dataToStr(*this, oddelovacPole, false);
+}
+
+void TZaznamBase::StrToData(const QString &sData, const QString &oddelovacPole)
+{
+    QString text = sData;
+    if (!oddelovacPole.isEmpty() && oddelovacPole != QStringLiteral("\r\n"))
+        text.replace(oddelovacPole, QStringLiteral("\r\n"));
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    for (const QString &line : text.split(lineBreak, Qt::SkipEmptyParts)) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0) continue;
+        const int i = IndexOfFieldDef(line.left(eq), FFieldDefs);
+        if (i < 0) continue;
+        const TFieldDefMX &def = FFieldDefs[static_cast<size_t>(i)];
+        if (def.FieldType == ftAutoInc) continue;
+        const QString value = line.mid(eq + 1);
+        Variant v;
+        // Only the types the text form writes as "#HEX": a text that merely begins so stays a text.
+        if (isHexType(def.FieldType) && value.startsWith(HexMark))
+            v = fromAnsiBytes(def.FieldType, HexToStr(value.mid(HexMark.size()).toLatin1()));
+        else
+            v = StrPDToVariant(def.FieldType, value);
+        if (v.isEmpty()) continue; // a type without a text form
+        // Bound: only the fields the dataset has.
+        SetVariant(def.FieldName, v, false, ftUnknown, true, i);
+    }
 }
 
 QString ZaznamDataToLogText(const TZaznamBase &zaznam)

@@ -1,8 +1,7 @@
 #pragma once
 // A database file with the code-list table "Cis" and a document table, the
 // product's number-series class with its memory table, and document classes
-// numbered by it. Saving a document is done as the framework's save does it:
-// a named transaction around BeforePost and the insert.
+// numbered by it. Documents are saved by the record save, with the change log.
 
 #include "AdoDbMX.h"
 #include "AdoUtilsMX.h"
@@ -57,6 +56,13 @@ class TDoklad : public TStdZaznamBase {
 public:
     using TStdZaznamBase::TStdZaznamBase;
     static constexpr int iDatum = 52;
+    // Runs inside the save's transaction, after the row is written.
+    std::function<void()> onAfterPost;
+    void AfterPost() override
+    {
+        TStdZaznamBase::AfterPost();
+        if (onAfterPost) onAfterPost();
+    }
 };
 
 struct SeriesFilterLog {
@@ -131,7 +137,10 @@ struct CisRadaDb : ::testing::Test {
                 "Nazev TEXT(50), Pozn TEXT(100), PoznText MEMO, Data MEMO, Data1 MEMO, DataBool YESNO, "
                 "IdMaster INTEGER, EditMode INTEGER)"));
         exec(qs("CREATE TABLE Dokl (Id COUNTER PRIMARY KEY, Cislo TEXT(15), CisloFix TEXT(15), CisloVar INTEGER, "
-                "Datum DATETIME)"));
+                "Datum DATETIME, dZaloz DATETIME, tZaloz DATETIME, KodUziv TEXT(15), PoznText MEMO)"));
+        exec(qs("CREATE TABLE Log (Id COUNTER PRIMARY KEY, KodUziv TEXT(15), dZapisu DATETIME, tZapisu DATETIME, "
+                "TypTab INTEGER, TypAg INTEGER, IdApl INTEGER, IdRec INTEGER, TypOperace INTEGER, Zmena MEMO, "
+                "Cislo TEXT(20), cProvozovny INTEGER, IdMaster INTEGER)"));
         RegisterUrClass(rady);
         RegisterUrClass(doklady);
         RegisterUrClass(TDoklad2Class::Instance());
@@ -208,25 +217,14 @@ struct CisRadaDb : ::testing::Test {
         int promenna = 0;
         return rady.GetNextValue(*d, id, 1, kodPokl, true, pripojeni, pripojeni, pevna, promenna);
     }
-    // The framework's save of a new document; `fail` breaks it after the row is written.
+    // The record save of a document on conn; `fail` breaks it after the row is written.
     static void save(TAdoConnectionMX &conn, TDoklad &d, bool fail = false)
     {
-        const bool own = !conn.InTransaction();
-        if (own) conn.BeginTrans(qs("Post TDoklad"));
-        try {
-            d.BeforePost();
-            ExecSQL(Format("INSERT INTO Dokl (Cislo, CisloFix, CisloVar, Datum) VALUES (%s, %s, %d, %s)",
-                           {QuotedStr(d.Cislo()), QuotedStr(d.CisloFix()), d.CisloVar(),
-                            DateToSQL(tdMSJet, true, d.GetDateTimeValue(TDoklad::iDatum))}),
-                    &conn);
+        EXPECT_EQ(d.GetPripojeni().dbServer, &conn);
+        d.onAfterPost = [fail] {
             if (fail) throw EErrorMX(qs("Disk je plný."));
-            if (own) conn.CommitTrans();
-            d.CisloZRadyUlozeno();
-        } catch (...) {
-            if (own) conn.RollbackTrans();
-            d.VratCisloZRady();
-            throw;
-        }
+        };
+        d.Post();
     }
     QStringList cislaDokladu()
     {

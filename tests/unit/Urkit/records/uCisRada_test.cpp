@@ -370,6 +370,76 @@ TEST_F(CisRadaDb, ResetingADocumentClassEmptiesOnlyItsSeries)
     EXPECT_EQ(draw(a, D2013), qs("1"));
 }
 
+TEST_F(CisRadaDb, ABaseSeriesCannotBeDeleted)
+{
+    const struct {
+        TEditMode editMode;
+        bool pres_del; // by saving with the code list's deletion flag
+        bool smazano;
+    } cases[] = {
+        {emEditAll, false, true},     {emEditAll, true, true},     {emDenyDelete, false, false},
+        {emDenyDelete, true, false},  {emReadOnly, false, false},
+    };
+    int cislo = 0;
+    for (const auto &c : cases) {
+        Rada r;
+        r.cislo = ++cislo;
+        const int id = addSeries(r);
+        exec(Format("UPDATE Cis SET EditMode = %d WHERE Id = %d", {int(c.editMode), id}));
+        auto z = rady.CreateFree(pripojeni);
+        z->Load(id);
+        auto smaz = [&] {
+            if (!c.pres_del) return z->Delete();
+            z->SetVariant(qs("_del"), Variant(true));
+            z->Post();
+            return tsdSmazat;
+        };
+        if (c.smazano) {
+            EXPECT_EQ(smaz(), tsdSmazat);
+        } else {
+            try {
+                smaz();
+                ADD_FAILURE() << c.editMode;
+            } catch (const EErrorMX &e) {
+                EXPECT_EQ(e.message(), qs("Základní číselnou řadu nelze smazat."));
+                EXPECT_EQ(e.Ikona(), MB_ICONWARNING);
+            }
+        }
+        EXPECT_EQ(value(Format("SELECT COUNT(*) FROM Cis WHERE Id = %d", {id})).toInt(), c.smazano ? 0 : 1)
+            << c.editMode << c.pres_del;
+        EXPECT_FALSE(db.InTransaction());
+    }
+}
+
+TEST_F(CisRadaDb, CountersAreSavedAsTheSeriesRowOnBothDatabases)
+{
+    // Code lists mirrored in the local database: the row exists there with the same id.
+    TAdoConnectionMX local;
+    local.SetConnectionString(JetConnectionString(dir.filePath(qs("Lokal.mdb")), QString()));
+    local.Open();
+    ExecSQL(qs("CREATE TABLE Cis (Id INTEGER PRIMARY KEY, Kod TEXT(15), TypAg INTEGER, KodUziv TEXT(15), "
+               "Nazev TEXT(50), Pozn TEXT(100), PoznText MEMO, Data MEMO, Data1 MEMO, DataBool YESNO, "
+               "IdMaster INTEGER, EditMode INTEGER)"),
+            &local);
+    Rada r;
+    r.nazevPole = qs("Datum");
+    const int id = addSeries(r);
+    ExecSQL(Format("INSERT INTO Cis (Id, Kod, TypAg, Nazev) VALUES (%d, '6;5;0;0001', 10, 'Řada')", {id}), &local);
+    pripojeni.dbLocal = &local;
+    pripojeni.UseLocal = true;
+
+    EXPECT_EQ(draw(id, D2013), qs("2013/0001"));
+    EXPECT_EQ(draw(id, EncodeDate(2014, 1, 2)), qs("2014/0001"));
+    const QString ocekavano = qs("X2013=1;X2014=1");
+    EXPECT_EQ(data1(id), ocekavano);
+    EXPECT_EQ(VarToStr(SelectFirstValue(Format("SELECT Data1 FROM Cis WHERE Id = %d", {id}), &local)), ocekavano);
+    EXPECT_EQ(mt.Lookup(qs("Id"), Variant(id), qs("Data1")), Variant(ocekavano));
+    // The counters are no change of the series worth a change-log row.
+    EXPECT_EQ(value(qs("SELECT COUNT(*) FROM Log")).toInt(), 0);
+    EXPECT_FALSE(db.InTransaction());
+    EXPECT_FALSE(local.InTransaction());
+}
+
 TEST_F(CisRadaDb, SeriesIdsByCode)
 {
     const int id = addSeries({2, 5});

@@ -111,14 +111,47 @@ TEST_F(CisRadaDb, TheSaveDrawsThePendingNumber)
     EXPECT_EQ(cislaDokladu(), (QStringList{"2013/0001", "R-1"}));
 }
 
+TEST_F(CisRadaDb, TheNumberIsDrawnInTheSavesTransaction)
+{
+    const int id = addSeries(Rada{});
+    TAdoConnectionMX jina;
+    jina.SetConnectionString(JetConnectionString(dbFile(), QString()));
+    jina.Open();
+    auto d = doc(Dnes);
+    d->SetCisloZRady(id);
+    QString vUlozeni, jinde;
+    d->onAfterPost = [&] {
+        EXPECT_TRUE(db.InTransaction());
+        vUlozeni = data1(id);
+        jinde = VarToStr(SelectFirstValue(Format("SELECT Data1 FROM Cis WHERE Id = %d", {id}), &jina));
+    };
+    d->Post();
+    EXPECT_EQ(vUlozeni, qs("X2013=1"));
+    EXPECT_EQ(jinde, QString()); // not committed yet
+    EXPECT_EQ(data1(id), qs("X2013=1"));
+    EXPECT_EQ(value(qs("SELECT CisloFix & '#' & CisloVar FROM Dokl")), Variant(qs("2013/|#1")));
+
+    // The document loads with its number; a later save does not draw again.
+    auto nacteny = doc(Dnes);
+    nacteny->Load(d->Id());
+    EXPECT_EQ(nacteny->Cislo(), qs("2013/0001"));
+    nacteny->SetCisloZRady(id);
+    nacteny->SetPoznText(qs("opraveno"));
+    nacteny->Post();
+    EXPECT_EQ(data1(id), qs("X2013=1"));
+    EXPECT_EQ(cislaDokladu(), (QStringList{"2013/0001"}));
+}
+
 TEST_F(CisRadaDb, AFailedSaveReturnsItsNumber)
 {
     const int id = addSeries(Rada{});
     auto d = doc(Dnes);
     d->SetCisloZRady(id);
     EXPECT_THROW(save(db, *d, true), EErrorMX);
+    EXPECT_FALSE(db.InTransaction());
     EXPECT_EQ(data1(id), QString());
     EXPECT_TRUE(cislaDokladu().isEmpty());
+    EXPECT_EQ(d->Id(), 0);
     EXPECT_EQ(d->Cislo(), QString());
     EXPECT_EQ(d->CisloFix(), QString());
     EXPECT_EQ(d->CisloVar(), 0);
@@ -131,15 +164,30 @@ TEST_F(CisRadaDb, AFailedSaveReturnsItsNumber)
     EXPECT_EQ(cislaDokladu(), (QStringList{"2013/0001", "2013/0002"}));
     EXPECT_EQ(data1(id), qs("X2013=2"));
 
-    // A save inside the caller's transaction is undone with it.
+    // Inside the caller's transaction a failed save takes back only its own
+    // number; the caller's transaction goes on and the retry gets the same one.
     db.BeginTrans(qs("TfFormUrEdit.MDToTable TDoklad"));
     auto vHlavni = doc(Dnes);
     vHlavni->SetCisloZRady(id);
+    EXPECT_THROW(save(db, *vHlavni, true), EErrorMX);
+    EXPECT_TRUE(db.InTransaction());
+    EXPECT_EQ(data1(id), qs("X2013=2"));
+    EXPECT_EQ(vHlavni->Cislo(), QString());
     save(db, *vHlavni);
     EXPECT_EQ(vHlavni->Cislo(), qs("2013/0003"));
+    EXPECT_EQ(data1(id), qs("X2013=3"));
+    // The caller's rollback undoes the save, counter included.
     db.RollbackTrans();
     EXPECT_EQ(data1(id), qs("X2013=2"));
     EXPECT_EQ(cislaDokladu().size(), 2);
+
+    db.BeginTrans(qs("TfFormUrEdit.MDToTable TDoklad"));
+    auto potvrzeny = doc(Dnes);
+    potvrzeny->SetCisloZRady(id);
+    save(db, *potvrzeny);
+    db.CommitTrans();
+    EXPECT_EQ(cislaDokladu(), (QStringList{"2013/0001", "2013/0002", "2013/0003"}));
+    EXPECT_EQ(data1(id), qs("X2013=3"));
 }
 
 TEST_F(CisRadaDb, TwoInstancesDrawingAtOnceGetDifferentNumbers)

@@ -120,3 +120,81 @@ TEST_F(LocalDb, BoundRecordsFollowTheirRowsOfAQuery)
     EXPECT_TRUE(druha->FieldChanged(QStringLiteral("Vykon")));
     EXPECT_EQ(SelectValue(QStringLiteral("SELECT Vykon FROM Vyrobna WHERE Id = 2"), QString(), &db), Variant(75));
 }
+
+namespace {
+// A plant with a picture: a binary column next to the texts.
+class TVyrobnaObrClass : public TZaznamClassOf<TVyrobnaObrClass, TVyrobnaClass, TVyrobna> {
+public:
+    QString ClassName() const override { return QStringLiteral("TVyrobnaObr"); }
+    TFieldDefsMXArray GetFieldDefsMX() const override
+    {
+        TFieldDefsMXArray defs = TVyrobnaClass::GetFieldDefsMX();
+        AddFieldDefMX(defs, def("Obrazek", ftBlob, UrFirstSubclassIndex + 8));
+        return defs;
+    }
+};
+} // namespace
+
+TEST_F(LocalDb, ValuesAsTextAndBack)
+{
+    auto z = TVyrobnaClass::Instance().CreateFree(pripojeni);
+    z->Load(1);
+    z->SetStringValue(TVyrobna::iPozn, QStringLiteral("ab"));
+    const QString text = z->DataToStr(QStringLiteral(", "));
+    EXPECT_EQ(text, QStringLiteral("Id=1, Kod=M1, Nazev=Mlýn, Pozn=#HEX6162, Vykon=120, Aktivni=1, Cena=12,3456, "
+                                   "Datum=010320243010, "))
+        << text.toStdString();
+
+    // Into a record of its own: every value, but not the key.
+    for (const QString &oddelovac : {QStringLiteral(", "), QStringLiteral("\r\n"), QStringLiteral("|")}) {
+        QString t = text;
+        t.replace(QStringLiteral(", "), oddelovac);
+        auto kopie = TVyrobnaClass::Instance().CreateFree(pripojeni);
+        kopie->StrToData(t, oddelovac);
+        EXPECT_TRUE(kopie->GetVariantValue(UrIdIndex).isNull());
+        for (int i = TVyrobna::iKod; i <= TVyrobna::iPoznamkaVolna; ++i)
+            EXPECT_EQ(kopie->GetStringValue(i), z->GetStringValue(i)) << i << oddelovac.toStdString();
+        EXPECT_EQ(kopie->GetCurrencyValue(TVyrobna::iCena), Currency::fromRaw(123456));
+        EXPECT_TRUE(kopie->GetBooleanValue(TVyrobna::iAktivni));
+        EXPECT_TRUE(kopie->GetVariantValue(TVyrobna::iPoznamkaVolna).isNull()); // a Null is not written out
+        EXPECT_EQ(kopie->DataToStr(oddelovac), t.replace(QStringLiteral("Id=1") + oddelovac, QString()));
+    }
+
+    // Unknown names and the key are skipped, "#Null" clears, a text that only
+    // begins like a hex value stays a text, line breaks come back.
+    auto r = TVyrobnaClass::Instance().CreateFree(pripojeni);
+    r->SetStringValue(TVyrobna::iPoznamkaVolna, QStringLiteral("x"));
+    r->StrToData(QStringLiteral("Id=77;Neznamy=5;PoznamkaVolna=#Null;Nazev=#HEXzz;Pozn=#HEX720D0A73;bez rovnitka;"
+                                "Kod=A=B"),
+                 QStringLiteral(";"));
+    EXPECT_TRUE(r->GetVariantValue(UrIdIndex).isNull());
+    EXPECT_TRUE(r->GetVariantValue(TVyrobna::iPoznamkaVolna).isNull());
+    EXPECT_EQ(r->GetStringValue(TVyrobna::iNazev), QStringLiteral("#HEXzz"));
+    EXPECT_EQ(r->GetStringValue(TVyrobna::iPozn), QStringLiteral("r\r\ns"));
+    EXPECT_EQ(r->GetStringValue(TVyrobna::iKod), QStringLiteral("A=B"));
+    EXPECT_THROW(r->StrToData(QStringLiteral("Pozn=#HEX6G"), QStringLiteral(";")), EConvertError);
+
+    // A binary value keeps every byte.
+    auto obr = TVyrobnaObrClass::Instance().CreateFree(pripojeni);
+    const QByteArray bytes("\x00\x80\x9a\xff", 4);
+    obr->SetVariantValue(UrFirstSubclassIndex + 8, Variant::fromString(QString::fromLatin1(bytes), varString));
+    const QString obrText = obr->DataToStr(QStringLiteral("\r\n"));
+    EXPECT_EQ(obrText, QStringLiteral("Obrazek=#HEX00809AFF\r\n"));
+    auto obrKopie = TVyrobnaObrClass::Instance().CreateFree(pripojeni);
+    obrKopie->StrToData(obrText, QStringLiteral("\r\n"));
+    EXPECT_EQ(obrKopie->GetVariantValue(UrFirstSubclassIndex + 8).toString().toLatin1(), bytes);
+
+    // Bound to a row: only the fields the dataset has.
+    MemTable mt;
+    mt.AddField(QStringLiteral("Kod"), ftWideString, 10);
+    mt.AddField(QStringLiteral("Pozn"), ftWideMemo);
+    mt.AddField(QStringLiteral("Cena"), ftCurrency);
+    mt.CreateDataSet();
+    mt.AppendRecord({Variant(QStringLiteral("old")), Variant::null(), Variant::null()});
+    auto vazany = TVyrobnaClass::Instance().CreateFree(pripojeni, &mt);
+    vazany->StrToData(text, QStringLiteral(", "));
+    mt.Post();
+    EXPECT_EQ(mt.FieldByName(QStringLiteral("Kod"))->AsString(), QStringLiteral("M1"));
+    EXPECT_EQ(mt.FieldByName(QStringLiteral("Pozn"))->AsString(), QStringLiteral("ab"));
+    EXPECT_EQ(mt.FieldByName(QStringLiteral("Cena"))->AsCurrency(), Currency::fromRaw(123456));
+}
