@@ -313,7 +313,9 @@ TEST_F(SharedDb, PicturesOfSharedCodeListRows)
     for (const auto &c : cases) {
         const QImage image = cls.GetPictureByKod(QString::fromLatin1(c.kod), c.size);
         EXPECT_EQ(image.isNull(), !c.expected.isValid()) << c.kod << c.size;
-        if (c.expected.isValid()) EXPECT_EQ(image.size(), c.expected) << c.kod << c.size;
+        if (c.expected.isValid()) {
+            EXPECT_EQ(image.size(), c.expected) << c.kod << c.size;
+        }
     }
     mt.Locate(QStringLiteral("Id"), Variant(1));
     EXPECT_EQ(cls.GetPicture(mt, 2).size(), QSize(32, 24));
