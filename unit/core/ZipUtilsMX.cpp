@@ -23,7 +23,7 @@ QString zipErrorText(zip_error_t *error)
     return QString::fromUtf8(zip_error_strerror(error));
 }
 
-// A specification split into its folder and its name pattern.
+// A file pattern split into its folder and its name pattern.
 struct FileSpec {
     QString folder; // absolute, no trailing "/"; empty when the spec had none
     QRegularExpression pattern;

@@ -1,7 +1,7 @@
 #pragma once
 // Zip archives for backups, error reports and the copy of the program folder
 // made before an update: standard zip files that other tools read.
-// Paths may use "\" or "/"; a file specification is a folder and a name
+// Paths may use "\" or "/"; a file pattern is a folder and a name
 // pattern with "*" and "?" ("*.*" matches every name), matched without
 // regard to case.
 
@@ -19,7 +19,7 @@ using TZipMessageEvent = std::function<void(const QString &Message)>;
 using TZipPasswordErrorEvent = std::function<bool(const QString &EntryName, QString &NewPassword)>;
 
 // Adds to the archive (created when missing) every file named by a line of
-// List (a path or a specification), or, without List, the file FileName.
+// List (a path or a file pattern), or, without List, the file FileName.
 // Entries are stored under the bare file name and replace entries of that
 // name. A missing file or a failure raises EZipError and leaves the archive
 // as it was.
