@@ -2,6 +2,7 @@
 
 #include "AppLog.h"
 #include "AppUtilsMX.h"
+#include "DBGrid.h"
 #include "ProgressHookMX.h"
 #include "SysUtilsMX.h"
 #include "uExceptDlgMX.h"
@@ -106,4 +107,5 @@ void InstallControlsHooks()
     report.isForm = [](const QObject *o) { return o->isWidgetType() && static_cast<const QWidget *>(o)->isWindow(); };
 
     SetProgressFactoryMX(CreateProgressWindowMX);
+    DBGrid::SetErrorHandler(HandleBoundaryException);
 }

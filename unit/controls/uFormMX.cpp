@@ -2,9 +2,13 @@
 
 #include "AppUtilsMX.h"
 #include "DialogService.h"
+#include "DBGrid.h"
+#include "DataSet.h"
+#include "DataSource.h"
 #include "IniFile.h"
 #include "StringFunctions.h"
 #include "SysUtilsMX.h"
+#include "uColumnsEditMX.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -25,6 +29,14 @@
 #include <vector>
 
 namespace {
+// The grid of the control: the grid itself or the grid whose editor it is.
+const DBGrid *owningGrid(const QWidget *control)
+{
+    for (const QWidget *w = control; w; w = w->parentWidget())
+        if (const auto *grid = dynamic_cast<const DBGrid *>(w)) return grid;
+    return nullptr;
+}
+
 std::vector<TFormMX::KeepsKeyRule> &keepsKeyRules()
 {
     static std::vector<TFormMX::KeepsKeyRule> rules;
@@ -272,6 +284,16 @@ bool TFormMX::ControlKeepsKey(QWidget *control, int key)
         keep = true;
     if (qobject_cast<QPushButton *>(control) && isEnter(key)) keep = true;
     if (qobject_cast<QTreeView *>(control)) keep = true;
+    // A grid with a data source keeps every key but Esc, which it keeps while its record is edited.
+    if (const DBGrid *grid = owningGrid(control); grid && grid->GetDataSource()) {
+        const DataSet *ds = grid->GetDataSource()->GetDataSet();
+        keep = key != Qt::Key_Escape || (ds && (ds->State() == dsEdit || ds->State() == dsInsert));
+    }
+    // Down from the chooser's last node and Up from its first leave the tree.
+    if (const auto *chooser = dynamic_cast<const TColumnsEditMX *>(control)) {
+        const bool first = chooser->currentItem() && chooser->AllNodes().indexOf(chooser->currentItem()) == 0;
+        keep = !((key == Qt::Key_Down && chooser->SelectedPosledniNode()) || (key == Qt::Key_Up && first));
+    }
     for (const KeepsKeyRule &rule : keepsKeyRules()) rule(control, key, keep);
     if (!keep && AutocompleteVisibleHook()) keep = AutocompleteVisibleHook()(control);
     return keep;
@@ -335,6 +357,8 @@ bool TFormMX::KeyDown(QKeyEvent *e)
     }
 
     if (key == Qt::Key_Escape && EscClose && !ControlKeepsKey(active, key)) {
+        // A grid's open editor gets the Esc itself.
+        if (const DBGrid *grid = owningGrid(active); grid && grid->EditorVisible()) return false;
         FRes = false;
         close();
         return true;

@@ -1,0 +1,592 @@
+#include "DBGrid.h"
+
+#include "DataLink.h"
+#include "DataSet.h"
+#include "DataSetTableModel.h"
+#include "DataSource.h"
+#include "Exception.h"
+#include "Field.h"
+#include "GridModel.h"
+#include "IniFile.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
+#include <algorithm>
+
+namespace {
+std::function<void(std::exception_ptr)> &errorHandler()
+{
+    static std::function<void(std::exception_ptr)> handler;
+    return handler;
+}
+} // namespace
+
+// Follows the grid's data source: a new or reopened dataset, and the moments
+// the dataset wants the editor's pending value.
+class DBGrid::Link : public DataLink {
+public:
+    explicit Link(DBGrid &grid) : m_grid(grid) {}
+
+protected:
+    void ActiveChanged() override { m_grid.sourceChanged(); }
+    void LayoutChanged() override { m_grid.sourceChanged(); }
+    void DataSetChanged() override {}
+    void RecordChanged(Field *) override {}
+    void UpdateData() override { m_grid.commitEditor(); }
+    void CheckBrowseMode() override { m_grid.commitEditor(); }
+
+private:
+    DBGrid &m_grid;
+};
+
+// Opens editors the grid allows (read-only when the value may not change)
+// and passes the editor's keys to the grid first.
+class DBGrid::Delegate : public QStyledItemDelegate {
+public:
+    explicit Delegate(DBGrid &grid) : QStyledItemDelegate(&grid), m_grid(grid) {}
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto *line = qobject_cast<QLineEdit *>(editor)) line->setReadOnly(!m_grid.CanEditModify());
+        m_grid.m_editor = editor;
+        return editor;
+    }
+    void destroyEditor(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (m_grid.m_editor == editor) m_grid.m_editor = nullptr;
+        QStyledItemDelegate::destroyEditor(editor, index);
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        // An editor the user did not change leaves the record alone.
+        if (auto *line = qobject_cast<QLineEdit *>(editor); line && !line->isModified()) return;
+        if (!m_grid.CanEditModify()) return;
+        QStyledItemDelegate::setModelData(editor, model, index);
+        if (auto *line = qobject_cast<QLineEdit *>(editor)) line->setModified(false);
+    }
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (const GridColumn *c = m_grid.Column(index.column()))
+            option->textElideMode = c->EndEllipsis ? Qt::ElideRight : Qt::ElideNone;
+    }
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            auto *e = static_cast<QKeyEvent *>(event);
+            int key = e->key();
+            m_grid.KeyDown(key, e->modifiers());
+            if (key == 0) return true;
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+private:
+    DBGrid &m_grid;
+};
+
+// Asks the grid before a column drag may begin.
+class DBGrid::Header : public QHeaderView {
+public:
+    explicit Header(DBGrid &grid) : QHeaderView(Qt::Horizontal, &grid), m_grid(grid)
+    {
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *e) override
+    {
+        const int logical = logicalIndexAt(e->position().toPoint());
+        setSectionsMovable(logical >= 0 && m_grid.BeginColumnDrag(logical));
+        QHeaderView::mousePressEvent(e);
+    }
+
+private:
+    DBGrid &m_grid;
+};
+
+DBGrid::DBGrid(QWidget *parent)
+    : QTableView(parent), m_link(std::make_unique<Link>(*this)), m_source(std::make_unique<DataSetTableModel>()),
+      m_model(std::make_unique<GridModel>(*this, *m_source)), m_delegate(new Delegate(*this))
+{
+    m_source->SetPostOnSetData(false);
+    m_source->OnCurrentRowChanged = [this](int row) { datasetScrolled(row); };
+    setHorizontalHeader(new Header(*this));
+    setModel(m_model.get());
+    setItemDelegate(m_delegate);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setWordWrap(false);
+    connect(m_model.get(), &QAbstractItemModel::modelReset, this, [this] {
+        applyHeader();
+        datasetScrolled(m_source->CurrentModelRow());
+    });
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int logical, int, int size) { sectionResized(logical, size); });
+    connect(horizontalHeader(), &QHeaderView::sectionMoved, this,
+            [this](int logical, int oldVisual, int newVisual) { sectionMoved(logical, oldVisual, newVisual); });
+    SetOptions(m_options);
+}
+
+DBGrid::~DBGrid()
+{
+    m_source->OnCurrentRowChanged = nullptr;
+    m_link->SetDataSource(nullptr);
+    setModel(nullptr);
+}
+
+DataSource *DBGrid::GetDataSource() const
+{
+    return m_link->GetDataSource();
+}
+
+void DBGrid::SetDataSource(DataSource *source)
+{
+    m_link->SetDataSource(source);
+    sourceChanged();
+}
+
+DataSet *DBGrid::GetDataSet() const
+{
+    return m_link->Active() ? m_link->GetDataSet() : nullptr;
+}
+
+void DBGrid::sourceChanged()
+{
+    HideEditor();
+    DataSet *ds = m_link->GetDataSet();
+    if (m_source->GetDataSet() != ds) m_source->SetDataSet(ds);
+    else m_model->Reset();
+}
+
+// --- Columns ---------------------------------------------------------------
+
+GridColumn *DBGrid::Column(int index) const
+{
+    return index >= 0 && index < ColumnCount() ? m_columns[static_cast<size_t>(index)].get() : nullptr;
+}
+
+int DBGrid::ColumnIndex(const GridColumn *column) const
+{
+    for (size_t i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i].get() == column) return static_cast<int>(i);
+    return -1;
+}
+
+GridColumn *DBGrid::AddColumn()
+{
+    return InsertColumn(ColumnCount());
+}
+
+GridColumn *DBGrid::InsertColumn(int index)
+{
+    index = std::clamp(index, 0, ColumnCount());
+    HideEditor();
+    auto *c = m_columns.insert(m_columns.begin() + index, std::make_unique<GridColumn>(this))->get();
+    columnChanged(true);
+    return c;
+}
+
+void DBGrid::DeleteColumn(int index)
+{
+    if (!Column(index)) return;
+    HideEditor();
+    m_columns.erase(m_columns.begin() + index);
+    columnChanged(true);
+}
+
+void DBGrid::ClearColumns()
+{
+    HideEditor();
+    m_columns.clear();
+    columnChanged(true);
+}
+
+void DBGrid::MoveColumn(int from, int to)
+{
+    if (!Column(from)) return;
+    to = std::clamp(to, 0, ColumnCount() - 1);
+    if (from == to) return;
+    HideEditor();
+    GridColumn *selected = SelectedColumn();
+    auto moved = std::move(m_columns[static_cast<size_t>(from)]);
+    m_columns.erase(m_columns.begin() + from);
+    m_columns.insert(m_columns.begin() + to, std::move(moved));
+    if (selected) m_selected = ColumnIndex(selected);
+    columnChanged(true);
+}
+
+void DBGrid::AddDefaultColumns()
+{
+    const DataSet *ds = GetDataSet();
+    if (!ds) return;
+    BeginLayout();
+    for (const auto &f : ds->GetFields())
+        if (f->Visible()) AddColumn()->SetFieldName(f->FieldName());
+    EndLayout();
+}
+
+int DBGrid::SelectedIndex() const
+{
+    return ColumnCount() == 0 ? -1 : std::clamp(m_selected, 0, ColumnCount() - 1);
+}
+
+void DBGrid::SetSelectedIndex(int index)
+{
+    if (!Column(index)) return;
+    m_selected = index;
+    const int row = m_source->CurrentModelRow();
+    if (row >= 0) {
+        m_syncing = true;
+        setCurrentIndex(m_model->index(row, index));
+        m_syncing = false;
+    }
+}
+
+void DBGrid::BeginLayout()
+{
+    ++m_layoutLock;
+}
+
+void DBGrid::EndLayout()
+{
+    if (m_layoutLock == 0 || --m_layoutLock > 0) return;
+    if (m_pendingStructure) m_model->Reset();
+    else if (m_pendingLayout) applyHeader();
+    m_pendingStructure = m_pendingLayout = false;
+}
+
+void DBGrid::BeginUpdate()
+{
+    if (m_updateLock++ == 0) setUpdatesEnabled(false);
+}
+
+void DBGrid::EndUpdate()
+{
+    if (m_updateLock > 0 && --m_updateLock == 0) setUpdatesEnabled(true);
+}
+
+void DBGrid::columnChanged(bool structure)
+{
+    if (m_layoutLock > 0) {
+        (structure ? m_pendingStructure : m_pendingLayout) = true;
+        return;
+    }
+    if (structure) m_model->Reset();
+    else applyHeader();
+}
+
+void DBGrid::applyHeader()
+{
+    QHeaderView *h = horizontalHeader();
+    m_applying = true;
+    for (int i = 0; i < ColumnCount() && i < h->count(); ++i) {
+        const GridColumn *c = Column(i);
+        h->setSectionHidden(i, !c->Visible());
+        if (m_autoFit && c->AutoFitColWidth()) {
+            h->setSectionResizeMode(i, QHeaderView::Stretch);
+        } else {
+            h->setSectionResizeMode(i, m_options & dgColumnResize ? QHeaderView::Interactive : QHeaderView::Fixed);
+            h->resizeSection(i, c->Width());
+        }
+    }
+    m_applying = false;
+    if (ColumnCount() > 0) emit m_model->headerDataChanged(Qt::Horizontal, 0, ColumnCount() - 1);
+    viewport()->update();
+}
+
+void DBGrid::sectionResized(int logical, int newSize)
+{
+    if (m_applying || newSize <= 0) return;
+    if (GridColumn *c = Column(logical); c && !(m_autoFit && c->AutoFitColWidth())) {
+        m_applying = true;
+        c->SetWidth(newSize);
+        m_applying = false;
+    }
+}
+
+void DBGrid::sectionMoved(int, int oldVisual, int newVisual)
+{
+    if (m_applying) return;
+    // The view keeps visual order = column order; the move goes to the columns.
+    m_applying = true;
+    horizontalHeader()->moveSection(newVisual, oldVisual);
+    m_applying = false;
+    MoveColumn(oldVisual, newVisual);
+}
+
+// --- Settings ----------------------------------------------------------------
+
+void DBGrid::SetOptions(GridOptions options)
+{
+    const bool alwaysOff = (m_options & dgAlwaysShowEditor) && !(options & dgAlwaysShowEditor);
+    m_options = options;
+    horizontalHeader()->setVisible(options & dgTitles);
+    verticalHeader()->setVisible(options & dgIndicator);
+    setShowGrid(options & (dgColLines | dgRowLines));
+    setSelectionBehavior(options & dgRowSelect ? SelectRows : SelectItems);
+    setTabKeyNavigation(options & dgTabs);
+    setEditTriggers(options & dgEditing ? DoubleClicked | EditKeyPressed | AnyKeyPressed : NoEditTriggers);
+    if (alwaysOff) HideEditor();
+    else showEditorIfAlways();
+}
+
+void DBGrid::SetAutoFitColWidths(bool on)
+{
+    m_autoFit = on;
+    columnChanged(false);
+}
+
+void DBGrid::SetUseMultiTitle(bool on)
+{
+    m_multiTitle = on;
+    columnChanged(false);
+}
+
+QColor DBGrid::Color() const
+{
+    return palette().color(QPalette::Base);
+}
+
+void DBGrid::SetColor(const QColor &color)
+{
+    QPalette p = palette();
+    p.setColor(QPalette::Base, color);
+    setPalette(p);
+}
+
+void DBGrid::SetRowHeight(int height)
+{
+    m_rowHeight = height;
+    if (height > 0) {
+        verticalHeader()->setMinimumSectionSize(std::min(height, verticalHeader()->minimumSectionSize()));
+        verticalHeader()->setDefaultSectionSize(height);
+    }
+}
+
+QColor DBGrid::CellBackground(int column, QColor background)
+{
+    GridColumn *c = Column(column);
+    if (c && OnGetCellParams) {
+        QFont f = font();
+        OnGetCellParams(*c, background, f);
+    }
+    return background;
+}
+
+// --- Editor ------------------------------------------------------------------
+
+bool DBGrid::EditorVisible() const
+{
+    return m_editor != nullptr && state() == EditingState;
+}
+
+bool DBGrid::cellEditable() const
+{
+    const QModelIndex index = currentIndex();
+    const GridColumn *c = SelectedColumn();
+    const DataSet *ds = GetDataSet();
+    if (!index.isValid() || !c || !c->Visible() || !ds || !(m_model->flags(index) & Qt::ItemIsEditable)) return false;
+    switch (ds->State()) {
+    case dsBrowse: return GetDataSource()->AutoEdit() && (m_allowed & alopUpdate) && !ds->IsEmpty();
+    case dsEdit:
+    case dsInsert: return true;
+    default: return false;
+    }
+}
+
+bool DBGrid::CanEditShow()
+{
+    return (m_options & dgEditing) && !(m_options & dgRowSelect) && cellEditable();
+}
+
+bool DBGrid::CanEditModify()
+{
+    return cellEditable();
+}
+
+void DBGrid::ShowEditor()
+{
+    const QModelIndex index = currentIndex();
+    const EditTrigger trigger = m_trigger == NoEditTriggers ? AllEditTriggers : m_trigger;
+    QEvent *event = m_triggerEvent;
+    m_trigger = NoEditTriggers;
+    m_triggerEvent = nullptr;
+    if (!index.isValid() || !CanEditShow()) {
+        HideEditor();
+        return;
+    }
+    if (EditorVisible()) return;
+    m_opening = true;
+    QTableView::edit(index, trigger, event);
+    m_opening = false;
+}
+
+void DBGrid::HideEditor()
+{
+    if (!m_editor) return;
+    QWidget *editor = m_editor;
+    const bool hadFocus = editor->hasFocus();
+    m_editor = nullptr;
+    closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+    if (hadFocus) setFocus();
+}
+
+void DBGrid::showEditorIfAlways()
+{
+    if ((m_options & dgAlwaysShowEditor) && isVisible() && !m_editor && currentIndex().isValid()) ShowEditor();
+}
+
+void DBGrid::commitEditor()
+{
+    if (m_editor && state() == EditingState) commitData(m_editor);
+}
+
+bool DBGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    // Opening from ShowEditor, an editor already open, or a trigger that does not edit: the view's handling.
+    if (m_opening || state() == EditingState || (trigger != AllEditTriggers && !(editTriggers() & trigger)))
+        return QTableView::edit(index, trigger, event);
+    if (index != currentIndex()) setCurrentIndex(index);
+    m_trigger = trigger;
+    m_triggerEvent = event;
+    ShowEditor();
+    return EditorVisible();
+}
+
+void DBGrid::datasetScrolled(int row)
+{
+    if (m_syncing || row < 0 || ColumnCount() == 0) return;
+    const QModelIndex target = m_model->index(row, SelectedIndex());
+    if (currentIndex() == target) return;
+    m_syncing = true;
+    setCurrentIndex(target);
+    m_syncing = false;
+}
+
+void DBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (!current.isValid()) return;
+    m_selected = current.column();
+    DataSet *ds = GetDataSet();
+    if (!m_syncing && ds && current.row() != m_source->CurrentModelRow()) {
+        // The record being inserted is not counted by RecNo.
+        int target = current.row();
+        if (ds->State() == dsInsert && target > ds->CurrentRow()) --target;
+        m_syncing = true;
+        try {
+            ds->SetRecNo(target + 1);
+        } catch (...) {
+            m_syncing = false;
+            datasetScrolled(m_source->CurrentModelRow());
+            HandleError(std::current_exception());
+            return;
+        }
+        m_syncing = false;
+        // Posting may have moved the records: the view follows the dataset.
+        datasetScrolled(m_source->CurrentModelRow());
+    }
+    showEditorIfAlways();
+}
+
+// --- Events --------------------------------------------------------------------
+
+void DBGrid::KeyDown(int &key, Qt::KeyboardModifiers)
+{
+    if (key != Qt::Key_Escape) return;
+    DataSet *ds = GetDataSet();
+    if (ds && (ds->State() == dsEdit || ds->State() == dsInsert)) {
+        // Esc drops the record's changes; an editor always shown shows the old value again.
+        HideEditor();
+        try {
+            ds->Cancel();
+        } catch (...) {
+            HandleError(std::current_exception());
+        }
+        key = 0;
+        showEditorIfAlways();
+    } else if (EditorVisible()) {
+        if (!(m_options & dgAlwaysShowEditor)) HideEditor();
+        key = 0;
+    }
+}
+
+bool DBGrid::BeginColumnDrag(int)
+{
+    return true;
+}
+
+void DBGrid::MouseDown(QMouseEvent *e)
+{
+    QTableView::mousePressEvent(e);
+}
+
+void DBGrid::keyPressEvent(QKeyEvent *e)
+{
+    int key = e->key();
+    KeyDown(key, e->modifiers());
+    if (key == 0) {
+        e->accept();
+        return;
+    }
+    QTableView::keyPressEvent(e);
+}
+
+void DBGrid::mousePressEvent(QMouseEvent *e)
+{
+    MouseDown(e);
+}
+
+void DBGrid::focusInEvent(QFocusEvent *e)
+{
+    QTableView::focusInEvent(e);
+    showEditorIfAlways();
+}
+
+// --- Data --------------------------------------------------------------------
+
+int DBGrid::DataWidth(const GridColumn &column) const
+{
+    const int c = ColumnIndex(&column);
+    const QFontMetrics fm(font());
+    int width = 0;
+    for (int r = 0; r < m_model->rowCount(); ++r)
+        width = std::max(width, fm.horizontalAdvance(m_model->data(m_model->index(r, c)).toString()));
+    return width;
+}
+
+void DBGrid::SaveColumnsLayoutIni(const QString &iniFileName, const QString &section, bool deleteSection)
+{
+    IniFile ini(iniFileName);
+    if (deleteSection) ini.EraseSection(section);
+    for (int i = 0; i < ColumnCount(); ++i) {
+        const GridColumn *c = Column(i);
+        const QString value = QStringLiteral("%1, %2, %3, %4, %5, %6, %7, 0, 1")
+                                  .arg(i)
+                                  .arg(c->Width())
+                                  .arg(static_cast<int>(c->TitleSortMarker()))
+                                  .arg(c->Visible() ? 1 : 0)
+                                  .arg(c->TitleSortIndex)
+                                  .arg(c->DropDownRows)
+                                  .arg(c->DropDownWidth);
+        ini.WriteString(section, objectName() + QLatin1Char('.') + c->FieldName(), value);
+    }
+}
+
+void DBGrid::SetErrorHandler(std::function<void(std::exception_ptr)> handler)
+{
+    errorHandler() = std::move(handler);
+}
+
+void DBGrid::HandleError(std::exception_ptr e)
+{
+    if (!errorHandler()) std::rethrow_exception(e);
+    errorHandler()(e);
+}

@@ -1,0 +1,198 @@
+#pragma once
+// A data-aware grid over the dataset core: a table view of the records of a
+// data source's dataset, one view column per GridColumn. The view's current
+// row is the dataset's current record both ways; edits go through the
+// dataset (Edit, the field's text) and stay pending until the record is
+// posted or left. The column layout can be written to an INI file.
+//
+// Subclasses refine editing through the virtual hooks: CanEditShow (may the
+// editor open), CanEditModify (may the value change), ShowEditor, KeyDown
+// (also keys typed in the editor), BeginColumnDrag and MouseDown.
+
+#include "GridColumn.h"
+
+#include <QFlags>
+#include <QPointer>
+#include <QTableView>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class DataSet;
+class DataSource;
+class Field;
+class DataSetTableModel;
+class GridModel;
+
+enum GridOption {
+    dgEditing = 0x1,
+    dgAlwaysShowEditor = 0x2,
+    dgTitles = 0x4,
+    dgIndicator = 0x8,
+    dgColumnResize = 0x10,
+    dgColLines = 0x20,
+    dgRowLines = 0x40,
+    dgTabs = 0x80,
+    dgRowSelect = 0x100,
+};
+Q_DECLARE_FLAGS(GridOptions, GridOption)
+Q_DECLARE_OPERATORS_FOR_FLAGS(GridOptions)
+
+enum GridOperation { alopInsert = 0x1, alopUpdate = 0x2, alopDelete = 0x4, alopAppend = 0x8 };
+Q_DECLARE_FLAGS(GridOperations, GridOperation)
+Q_DECLARE_OPERATORS_FOR_FLAGS(GridOperations)
+
+class DBGrid : public QTableView {
+public:
+    explicit DBGrid(QWidget *parent = nullptr);
+    ~DBGrid() override;
+
+    ::DataSource *GetDataSource() const;
+    void SetDataSource(::DataSource *source);
+    // The source's dataset when it is open, else null.
+    ::DataSet *GetDataSet() const;
+
+    // --- Columns ---
+    int ColumnCount() const { return static_cast<int>(m_columns.size()); }
+    GridColumn *Column(int index) const;
+    GridColumn *AddColumn();
+    GridColumn *InsertColumn(int index);
+    void DeleteColumn(int index);
+    void ClearColumns();
+    void MoveColumn(int from, int to);
+    int ColumnIndex(const GridColumn *column) const;
+    // One column per visible field of the open dataset.
+    void AddDefaultColumns();
+    // The column of the current cell, -1 when none.
+    int SelectedIndex() const;
+    void SetSelectedIndex(int index);
+    GridColumn *SelectedColumn() const { return Column(SelectedIndex()); }
+
+    // Nestable batch of column changes: applied once when the last lock goes.
+    void BeginLayout();
+    void EndLayout();
+    int LayoutLock() const { return m_layoutLock; }
+    // Nestable repaint lock.
+    void BeginUpdate();
+    void EndUpdate();
+    int UpdateLock() const { return m_updateLock; }
+
+    // --- Settings ---
+    GridOptions Options() const { return m_options; }
+    virtual void SetOptions(GridOptions options);
+    GridOperations AllowedOperations() const { return m_allowed; }
+    void SetAllowedOperations(GridOperations ops) { m_allowed = ops; }
+    // Columns at the left kept out of reordering by a restored layout.
+    int FrozenCols() const { return m_frozenCols; }
+    void SetFrozenCols(int count) { m_frozenCols = count; }
+    // Columns taking part stretch to fill the grid's width.
+    bool AutoFitColWidths() const { return m_autoFit; }
+    void SetAutoFitColWidths(bool on);
+    bool Flat() const { return m_flat; }
+    void SetFlat(bool flat) { m_flat = flat; }
+    // Titles with "|" show one line per level.
+    bool UseMultiTitle() const { return m_multiTitle; }
+    void SetUseMultiTitle(bool on);
+    bool DrawMemoText() const { return m_drawMemoText; }
+    void SetDrawMemoText(bool on) { m_drawMemoText = on; }
+    QColor Color() const;
+    void SetColor(const QColor &color);
+    QColor FooterColor() const { return m_footerColor; }
+    void SetFooterColor(const QColor &color) { m_footerColor = color; }
+    // 0: the style's row height.
+    int RowHeight() const { return m_rowHeight; }
+    void SetRowHeight(int height);
+
+    // The cell look of the current record's column: background and font,
+    // which OnGetCellParams may change (the editor takes them too).
+    using CellParamsEvent = std::function<void(GridColumn &column, QColor &background, QFont &font)>;
+    CellParamsEvent OnGetCellParams;
+    QColor CellBackground(int column, QColor background);
+
+    // --- Editor ---
+    bool EditorVisible() const;
+    QWidget *Editor() const { return m_editor; }
+    // Opens the editor on the current cell when CanEditShow allows it.
+    virtual void ShowEditor();
+    // Closes the editor, dropping what it holds.
+    void HideEditor();
+    // May the editor open / the value change: editing allowed, column and
+    // field writable, the dataset modifiable.
+    virtual bool CanEditShow();
+    virtual bool CanEditModify();
+
+    // --- Data ---
+    // The widest display text of the column's records, in pixels of the grid's font.
+    int DataWidth(const GridColumn &column) const;
+
+    // Writes the layout: one value per column in `section`, key
+    // objectName() + "." + field name, value "index, width, sort marker,
+    // visible, sort index, drop-down rows, drop-down width, 0, 1".
+    void SaveColumnsLayoutIni(const QString &iniFileName, const QString &section, bool deleteSection);
+
+    // Where errors raised by the dataset during the grid's own event
+    // handling go; unset, they are rethrown to the application's boundary.
+    static void SetErrorHandler(std::function<void(std::exception_ptr)> handler);
+    static void HandleError(std::exception_ptr e);
+
+protected:
+    // Keys of the grid and its editor; setting `key` to 0 consumes it.
+    virtual void KeyDown(int &key, Qt::KeyboardModifiers modifiers);
+    // May the user drag this column to another place.
+    virtual bool BeginColumnDrag(int column);
+    virtual void MouseDown(QMouseEvent *e);
+
+    void keyPressEvent(QKeyEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void focusInEvent(QFocusEvent *e) override;
+
+private:
+    class Link;
+    class Delegate;
+    class Header;
+    friend class GridColumn;
+    friend class GridModel;
+
+    void columnChanged(bool structure);
+    void applyLayout();
+    void applyHeader();
+    void datasetScrolled(int row);
+    void sourceChanged();
+    void commitEditor();
+    void sectionResized(int logical, int newSize);
+    void sectionMoved(int logical, int oldVisual, int newVisual);
+    void showEditorIfAlways();
+    bool cellEditable() const;
+
+    std::unique_ptr<Link> m_link;
+    std::unique_ptr<DataSetTableModel> m_source;
+    std::unique_ptr<GridModel> m_model;
+    Delegate *m_delegate;
+    std::vector<std::unique_ptr<GridColumn>> m_columns;
+    QPointer<QWidget> m_editor;
+
+    GridOptions m_options = GridOptions(dgEditing) | dgTitles | dgIndicator | dgColumnResize | dgColLines | dgRowLines |
+                            dgTabs;
+    GridOperations m_allowed = GridOperations(alopInsert) | alopUpdate | alopDelete | alopAppend;
+    int m_frozenCols = 0;
+    bool m_autoFit = false;
+    bool m_flat = false;
+    bool m_multiTitle = false;
+    bool m_drawMemoText = false;
+    QColor m_footerColor;
+    int m_rowHeight = 0;
+
+    int m_layoutLock = 0;
+    int m_updateLock = 0;
+    bool m_pendingStructure = false;
+    bool m_pendingLayout = false;
+    bool m_applying = false;
+    bool m_syncing = false;
+    bool m_opening = false;
+    int m_selected = 0;
+    EditTrigger m_trigger = NoEditTriggers;
+    QEvent *m_triggerEvent = nullptr;
+};

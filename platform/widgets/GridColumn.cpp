@@ -1,0 +1,98 @@
+#include "GridColumn.h"
+
+#include "DBGrid.h"
+#include "DataSet.h"
+#include "Field.h"
+
+int GridColumn::Index() const
+{
+    return m_grid->ColumnIndex(this);
+}
+
+void GridColumn::SetIndex(int index)
+{
+    m_grid->MoveColumn(Index(), index);
+}
+
+void GridColumn::SetFieldName(const QString &name)
+{
+    if (m_fieldName == name) return;
+    m_fieldName = name;
+    changed(true);
+}
+
+Field *GridColumn::GetField() const
+{
+    const DataSet *ds = m_grid->GetDataSet();
+    return ds && !m_fieldName.isEmpty() ? ds->FindField(m_fieldName) : nullptr;
+}
+
+QString GridColumn::Title() const
+{
+    if (!m_title.isEmpty()) return m_title;
+    const Field *f = GetField();
+    return f ? f->DisplayLabel() : m_fieldName;
+}
+
+void GridColumn::SetTitle(const QString &title)
+{
+    m_title = title;
+    changed(false);
+}
+
+void GridColumn::SetWidth(int width)
+{
+    if (m_width == width) return;
+    m_width = width;
+    changed(false);
+}
+
+void GridColumn::SetVisible(bool visible)
+{
+    if (m_visible == visible) return;
+    m_visible = visible;
+    changed(false);
+}
+
+void GridColumn::SetReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    changed(false);
+}
+
+TAlignment GridColumn::Alignment() const
+{
+    if (m_alignmentSet) return m_alignment;
+    const Field *f = GetField();
+    return f ? f->Alignment() : taLeftJustify;
+}
+
+void GridColumn::SetAlignment(TAlignment alignment)
+{
+    m_alignment = alignment;
+    m_alignmentSet = true;
+    changed(false);
+}
+
+void GridColumn::SetDisplayFormat(const QString &format)
+{
+    m_displayFormat = format;
+    changed(false);
+}
+
+void GridColumn::SetAutoFitColWidth(bool on)
+{
+    m_autoFit = on;
+    changed(false);
+}
+
+void GridColumn::SetTitleSortMarker(::SortMarker marker)
+{
+    m_sortMarker = marker;
+    changed(false);
+}
+
+void GridColumn::changed(bool structure)
+{
+    m_grid->columnChanged(structure);
+}

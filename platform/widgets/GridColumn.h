@@ -1,0 +1,84 @@
+#pragma once
+// One column of a DBGrid: the field it shows and how it shows it. Changes
+// reach the grid at once, or when its layout lock is released.
+
+#include "DataSetTypes.h"
+
+#include <QString>
+
+class DBGrid;
+class Field;
+
+// What the footer under a column shows.
+enum class FooterValueType { None, Sum, Count, Avg, FieldValue };
+enum class SortMarker { None, Down, Up };
+
+class GridColumn {
+public:
+    explicit GridColumn(DBGrid *grid) : m_grid(grid) {}
+    GridColumn(const GridColumn &) = delete;
+    GridColumn &operator=(const GridColumn &) = delete;
+
+    DBGrid *Grid() const { return m_grid; }
+    // Position among the grid's columns.
+    int Index() const;
+    void SetIndex(int index);
+
+    const QString &FieldName() const { return m_fieldName; }
+    void SetFieldName(const QString &name);
+    // The field of that name in the grid's dataset (by name, case-insensitive), or null.
+    Field *GetField() const;
+
+    // The caption; the field's display label while none is set.
+    QString Title() const;
+    void SetTitle(const QString &title);
+    int Width() const { return m_width; }
+    void SetWidth(int width);
+    bool Visible() const { return m_visible; }
+    void SetVisible(bool visible);
+    // The column's own flag; a read-only field or dataset also keeps it from editing.
+    bool ReadOnly() const { return m_readOnly; }
+    void SetReadOnly(bool readOnly);
+    // The field's alignment unless set on the column.
+    TAlignment Alignment() const;
+    void SetAlignment(TAlignment alignment);
+    // Overrides the field's display format when set.
+    const QString &DisplayFormat() const { return m_displayFormat; }
+    void SetDisplayFormat(const QString &format);
+
+    int Tag() const { return m_tag; }
+    void SetTag(int tag) { m_tag = tag; }
+    // Takes part in fitting the widths to the grid (AutoFitColWidths).
+    bool AutoFitColWidth() const { return m_autoFit; }
+    void SetAutoFitColWidth(bool on);
+    // A click on the title sorts; long texts end with an ellipsis.
+    bool TitleButton = false;
+    bool EndEllipsis = false;
+
+    ::SortMarker TitleSortMarker() const { return m_sortMarker; }
+    void SetTitleSortMarker(::SortMarker marker);
+    // 1-based place among several sort columns; 0 none.
+    int TitleSortIndex = 0;
+    int DropDownRows = 7;
+    int DropDownWidth = 0;
+
+    FooterValueType FooterValue = FooterValueType::None;
+    // The field a footer sums or shows; the column's own when empty.
+    QString FooterFieldName;
+
+private:
+    void changed(bool structure);
+
+    DBGrid *m_grid;
+    QString m_fieldName;
+    QString m_title;
+    int m_width = 64;
+    bool m_visible = true;
+    bool m_readOnly = false;
+    TAlignment m_alignment = taLeftJustify;
+    bool m_alignmentSet = false;
+    QString m_displayFormat;
+    int m_tag = 0;
+    bool m_autoFit = true;
+    ::SortMarker m_sortMarker = ::SortMarker::None;
+};

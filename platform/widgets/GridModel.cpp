@@ -1,0 +1,160 @@
+#include "GridModel.h"
+
+#include "DBGrid.h"
+#include "DataSet.h"
+#include "DataSetTableModel.h"
+#include "Exception.h"
+#include "Field.h"
+
+namespace {
+// Formats with another display format than the field's own, through the
+// field's own rules for its type.
+QString formatWith(Field &field, const Variant &value, const QString &format)
+{
+    const QString saved = field.DisplayFormat();
+    field.SetDisplayFormat(format);
+    QString text;
+    try {
+        text = field.FormatValue(value, true);
+    } catch (...) {
+        field.SetDisplayFormat(saved);
+        throw;
+    }
+    field.SetDisplayFormat(saved);
+    return text;
+}
+
+Qt::Alignment toQt(TAlignment a)
+{
+    switch (a) {
+    case taRightJustify: return Qt::AlignRight | Qt::AlignVCenter;
+    case taCenter: return Qt::AlignHCenter | Qt::AlignVCenter;
+    case taLeftJustify: break;
+    }
+    return Qt::AlignLeft | Qt::AlignVCenter;
+}
+} // namespace
+
+GridModel::GridModel(DBGrid &grid, DataSetTableModel &source) : m_grid(grid), m_source(source)
+{
+    connect(&source, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
+    connect(&source, &QAbstractItemModel::modelReset, this, [this] { endResetModel(); });
+    connect(&source, &QAbstractItemModel::rowsAboutToBeInserted, this,
+            [this](const QModelIndex &, int first, int last) { beginInsertRows(QModelIndex(), first, last); });
+    connect(&source, &QAbstractItemModel::rowsInserted, this, [this] { endInsertRows(); });
+    connect(&source, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex &, int first, int last) { beginRemoveRows(QModelIndex(), first, last); });
+    connect(&source, &QAbstractItemModel::rowsRemoved, this, [this] { endRemoveRows(); });
+    connect(&source, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &tl, const QModelIndex &br) {
+        if (columnCount() > 0) emit dataChanged(index(tl.row(), 0), index(br.row(), columnCount() - 1));
+    });
+}
+
+void GridModel::Reset()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+int GridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() || m_grid.ColumnCount() == 0 ? 0 : m_source.rowCount();
+}
+
+int GridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_grid.ColumnCount();
+}
+
+int GridModel::viewRow(int row) const
+{
+    const DataSet *ds = m_source.GetDataSet();
+    const int current = ds->CurrentRow();
+    if (ds->State() == dsInsert) return row == current ? -1 : (row > current ? row - 1 : row);
+    if (ds->State() == dsEdit && row == current) return -1;
+    return row;
+}
+
+Variant GridModel::RowValue(int row, Field *field) const
+{
+    const int r = viewRow(row);
+    return r < 0 ? field->Value() : m_source.GetDataSet()->RowValue(r, field);
+}
+
+QVariant GridModel::data(const QModelIndex &index, int role) const
+{
+    GridColumn *column = m_grid.Column(index.column());
+    Field *field = column ? column->GetField() : nullptr;
+    if (!field || !index.isValid() || index.row() >= rowCount()) return QVariant();
+    switch (role) {
+    case Qt::TextAlignmentRole: return QVariant::fromValue(toQt(column->Alignment()));
+    case Qt::BackgroundRole:
+        if (!m_grid.OnGetCellParams) return QVariant();
+        return m_grid.CellBackground(index.column(), m_grid.palette().color(QPalette::Base));
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+    case Qt::UserRole: break;
+    default: return QVariant();
+    }
+    const int sourceColumn = m_source.FieldColumn(field);
+    const bool ownFormat = role == Qt::DisplayRole && !column->DisplayFormat().isEmpty();
+    if (sourceColumn >= 0 && !ownFormat) return m_source.data(m_source.index(index.row(), sourceColumn), role);
+    try {
+        const Variant v = RowValue(index.row(), field);
+        if (ownFormat) return formatWith(*field, v, column->DisplayFormat());
+        if (role == Qt::UserRole) return v.toQVariant();
+        return field->FormatValue(v, role == Qt::DisplayRole);
+    } catch (const Exception &) {
+        return QVariant();
+    }
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Vertical) return m_source.headerData(section, orientation, role);
+    const GridColumn *column = m_grid.Column(section);
+    if (!column) return QVariant();
+    if (role == Qt::DisplayRole) {
+        QString title = column->Title();
+        if (m_grid.UseMultiTitle()) title.replace(QLatin1Char('|'), QLatin1Char('\n'));
+        return title;
+    }
+    return QVariant();
+}
+
+bool GridModel::editable(const GridColumn &column) const
+{
+    const Field *field = column.GetField();
+    const DataSet *ds = m_source.GetDataSet();
+    return field && ds && !column.ReadOnly() && !field->ReadOnly() && field->FieldKind() == fkData &&
+           ds->CanModify();
+}
+
+Qt::ItemFlags GridModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid()) return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    if (const GridColumn *column = m_grid.Column(index.column()); column && editable(*column))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool GridModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    GridColumn *column = m_grid.Column(index.column());
+    DataSet *ds = m_source.GetDataSet();
+    // Only the current record is edited: the grid keeps the cursor on the current row.
+    if (role != Qt::EditRole || !column || !ds || !editable(*column) || index.row() != m_source.CurrentModelRow())
+        return false;
+    Field *field = column->GetField();
+    try {
+        if (ds->State() != dsEdit && ds->State() != dsInsert) ds->Edit();
+        field->SetText(value.toString());
+        return true;
+    } catch (const EAbort &) {
+        return false;
+    } catch (...) {
+        DBGrid::HandleError(std::current_exception());
+        return false;
+    }
+}

@@ -1,0 +1,194 @@
+#include "DBGrid.h"
+
+#include "DataSource.h"
+#include "Field.h"
+#include "IniFile.h"
+#include "MemTable.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <ostream>
+
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+// Id, Nazev, Castka over three records; a grid with a column per field.
+class DBGridTest : public ::testing::Test {
+protected:
+    MemTable t;
+    DataSource source{&t};
+    DBGrid grid;
+
+    void SetUp() override
+    {
+        t.GetFieldDefs().add(QStringLiteral("Id"), ftInteger);
+        t.GetFieldDefs().add(QStringLiteral("Nazev"), ftWideString, 30);
+        t.GetFieldDefs().add(QStringLiteral("Castka"), ftFloat);
+        t.Open();
+        for (auto [id, name] : {std::pair{1, "Žďár"}, {2, "Brno"}, {3, "Ústí"}})
+            t.AppendRecord({Variant(id), Variant(QString::fromUtf8(name)), Variant(id * 1.5)});
+        t.First();
+        grid.setObjectName(QStringLiteral("Grid"));
+        grid.SetDataSource(&source);
+        grid.AddDefaultColumns();
+        grid.resize(400, 200);
+        grid.show();
+        QApplication::processEvents();
+    }
+    QString cell(int row, int column) const { return grid.model()->index(row, column).data().toString(); }
+    Field *field(const char *name) { return t.FieldByName(QString::fromLatin1(name)); }
+    QLineEdit *editor() const { return qobject_cast<QLineEdit *>(grid.Editor()); }
+    // Enter commits the editor through a queued call.
+    void enter()
+    {
+        QTest::keyClick(editor(), Qt::Key_Return);
+        QApplication::processEvents();
+    }
+};
+
+TEST_F(DBGridTest, ColumnsShowTheirFieldsAsSet)
+{
+    ASSERT_EQ(grid.ColumnCount(), 3);
+    EXPECT_EQ(grid.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Nazev"));
+    EXPECT_EQ(cell(0, 1), QString::fromUtf8("Žďár"));
+
+    grid.BeginLayout();
+    GridColumn *c = grid.Column(2);
+    c->SetTitle(QStringLiteral("Částka|Kč"));
+    c->SetDisplayFormat(QStringLiteral("0.00"));
+    c->SetAlignment(taCenter);
+    c->SetWidth(77);
+    grid.Column(0)->SetVisible(false);
+    grid.SetUseMultiTitle(true);
+    EXPECT_EQ(grid.horizontalHeader()->sectionSize(2), 64); // nothing applied while locked
+    grid.EndLayout();
+    EXPECT_EQ(cell(1, 2), QStringLiteral("3,00"));
+    EXPECT_EQ(grid.model()->index(1, 2).data(Qt::TextAlignmentRole).value<Qt::Alignment>(),
+              Qt::AlignHCenter | Qt::AlignVCenter);
+    EXPECT_EQ(grid.model()->headerData(2, Qt::Horizontal).toString(), QString::fromUtf8("Částka\nKč"));
+    EXPECT_EQ(grid.horizontalHeader()->sectionSize(2), 77);
+    EXPECT_TRUE(grid.horizontalHeader()->isSectionHidden(0));
+
+    // A field hidden in the dataset still shows in a column bound to it.
+    field("Nazev")->SetVisible(false);
+    EXPECT_EQ(cell(2, 1), QString::fromUtf8("Ústí"));
+
+    // Moving a column keeps the selected one selected.
+    grid.SetSelectedIndex(1);
+    grid.MoveColumn(2, 0);
+    EXPECT_EQ(grid.Column(0)->FieldName(), QStringLiteral("Castka"));
+    EXPECT_EQ(grid.SelectedColumn()->FieldName(), QStringLiteral("Nazev"));
+    EXPECT_EQ(grid.horizontalHeader()->sectionSize(0), 77);
+}
+
+TEST_F(DBGridTest, CurrentRowFollowsTheDatasetBothWays)
+{
+    t.Last();
+    EXPECT_EQ(grid.currentIndex().row(), 2);
+    grid.setCurrentIndex(grid.model()->index(1, 1));
+    EXPECT_EQ(t.RecNo(), 2);
+    EXPECT_EQ(grid.SelectedIndex(), 1);
+    t.First();
+    EXPECT_EQ(grid.currentIndex(), grid.model()->index(0, 1));
+}
+
+TEST_F(DBGridTest, TypedValueStaysPendingUntilTheRecordIsLeft)
+{
+    grid.setFocus();
+    grid.SetSelectedIndex(1);
+    QTest::keyClick(&grid, Qt::Key_X);
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(editor()->text(), QStringLiteral("x"));
+    enter();
+    EXPECT_EQ(t.State(), dsEdit);
+    EXPECT_EQ(field("Nazev")->AsString(), QStringLiteral("x"));
+    QTest::keyClick(&grid, Qt::Key_Down);
+    EXPECT_EQ(t.State(), dsBrowse);
+    EXPECT_EQ(t.RecNo(), 2);
+    EXPECT_EQ(cell(0, 1), QStringLiteral("x"));
+
+    // Esc in the editor drops both the text and the record's changes.
+    QTest::keyClick(&grid, Qt::Key_Y);
+    enter();
+    ASSERT_EQ(t.State(), dsEdit);
+    QTest::keyClick(&grid, Qt::Key_Escape);
+    EXPECT_EQ(t.State(), dsBrowse);
+    EXPECT_EQ(cell(1, 1), QStringLiteral("Brno"));
+
+    // A value typed but not yet committed is written when the dataset posts.
+    QTest::keyClick(&grid, Qt::Key_Z);
+    t.CheckBrowseMode();
+    EXPECT_EQ(cell(1, 1), QStringLiteral("z"));
+}
+
+TEST_F(DBGridTest, ReadOnlyColumnsAndDatasetsOpenNoEditor)
+{
+    grid.setFocus();
+    grid.Column(1)->SetReadOnly(true);
+    grid.SetSelectedIndex(1);
+    QTest::keyClick(&grid, Qt::Key_X);
+    EXPECT_EQ(grid.Editor(), nullptr);
+    grid.SetSelectedIndex(0);
+    source.SetAutoEdit(false);
+    QTest::keyClick(&grid, Qt::Key_5);
+    EXPECT_EQ(grid.Editor(), nullptr);
+    EXPECT_EQ(t.State(), dsBrowse);
+}
+
+// A grid whose values may be looked at in the editor but not changed.
+class LookOnlyGrid : public DBGrid {
+public:
+    bool CanEditModify() override { return false; }
+};
+
+TEST(DBGridEdit, EditorOfAnUnmodifiableCellIsReadOnly)
+{
+    MemTable t;
+    t.GetFieldDefs().add(QStringLiteral("Nazev"), ftWideString, 30);
+    t.Open();
+    t.AppendRecord({Variant(QStringLiteral("a"))});
+    DataSource source(&t);
+    LookOnlyGrid grid;
+    grid.SetDataSource(&source);
+    grid.AddDefaultColumns();
+    grid.show();
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_F2);
+    auto *editor = qobject_cast<QLineEdit *>(grid.Editor());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isReadOnly());
+    editor->setText(QStringLiteral("b"));
+    editor->setModified(true);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(t.State(), dsBrowse);
+}
+
+TEST_F(DBGridTest, LayoutIsWrittenOneValuePerColumn)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("grid.ini"));
+    grid.Column(1)->SetWidth(120);
+    grid.Column(2)->SetVisible(false);
+    grid.Column(2)->SetTitleSortMarker(SortMarker::Up);
+    grid.Column(2)->TitleSortIndex = 1;
+    IniFile(file).WriteString(QStringLiteral("Seznam"), QStringLiteral("Grid.Stary"), QStringLiteral("x"));
+    grid.SaveColumnsLayoutIni(file, QStringLiteral("Seznam"), true);
+    IniFile ini(file);
+    EXPECT_EQ(ini.ReadSection(QStringLiteral("Seznam")),
+              (QStringList{QStringLiteral("Grid.Id"), QStringLiteral("Grid.Nazev"), QStringLiteral("Grid.Castka")}));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Seznam"), QStringLiteral("Grid.Nazev"), {}),
+              QStringLiteral("1, 120, 0, 1, 0, 7, 0, 0, 1"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Seznam"), QStringLiteral("Grid.Castka"), {}),
+              QStringLiteral("2, 64, 2, 0, 1, 7, 0, 0, 1"));
+}
+
+} // namespace
