@@ -18,7 +18,6 @@
 #include "StrUtilsMX.h"
 #include "StringFunctions.h"
 #include "SysUtilsMX.h"
-#include "Win1250.h"
 #include "uFormUrSeznList.h"
 #include "uRelace.h"
 #include "uUrServiceWrapper.h"
@@ -287,10 +286,8 @@ void TZaznamBase::PostInsert(DataSet *aDataSet, DataSet *aDataSetVP, TSQLOperati
                 if (!bound) continue;
                 src.own = false;
                 src.value = bound->Value();
-                if (bound->DataType() == ftBlob && !bound->IsNull())
-                    col->SetAsString(FromWin1250(ToWin1250(bound->AsString())));
-                else
-                    col->SetValue(src.value);
+                // Binary values travel as they are: a trip through a code page would lose bytes.
+                col->SetValue(src.value);
             } else {
                 src.value = Data.at(static_cast<qsizetype>(i));
                 col->SetValue(src.value);

@@ -29,6 +29,7 @@ public:
     static constexpr int iRozprac = UrFirstSubclassIndex + 8;
     static constexpr int iSmazat = UrFirstSubclassIndex + 9;
     static constexpr int iCas = UrFirstSubclassIndex + 10;
+    static constexpr int iObr = UrFirstSubclassIndex + 11;
     int beforePosts = 0;
     int afterPosts = 0;
     std::function<void()> onAfterPost;
@@ -86,6 +87,9 @@ public:
         TFieldDefMX cas = def("Cas", ftTime, TZakazka::iCas);
         cas.PovolitNull = true;
         add(cas, "Čas");
+        TFieldDefMX obr = def("Obr", ftBlob, TZakazka::iObr);
+        obr.PovolitNull = true;
+        add(obr, "Obrázek");
         return defs;
     }
 };
@@ -142,7 +146,8 @@ protected:
         db.Open();
         for (const char *sql : {
                  "CREATE TABLE Zakazka (Id COUNTER PRIMARY KEY, Cislo TEXT(20), Nazev TEXT(10), Pozn MEMO, "
-                 "Mnozstvi INTEGER, Castka CURRENCY, Datum DATETIME, Heslo TEXT(50), Del YESNO, Rozprac YESNO, Cas DATETIME)",
+                 "Mnozstvi INTEGER, Castka CURRENCY, Datum DATETIME, Heslo TEXT(50), Del YESNO, Rozprac YESNO, Cas DATETIME, "
+                 "Obr LONGBINARY)",
                  "CREATE TABLE ZakazkaPol (Id COUNTER PRIMARY KEY, IdZakazky INTEGER, Text TEXT(20))",
                  "CREATE TABLE VolnePozice (Id COUNTER PRIMARY KEY, IdRec INTEGER, TypTab INTEGER, TypAg INTEGER, "
                  "cProvozovny INTEGER, Rozprac YESNO, Pole1 TEXT(30))",

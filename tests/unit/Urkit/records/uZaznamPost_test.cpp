@@ -246,3 +246,22 @@ TEST_F(Save, ADeletionFieldDeletesAndARowDeletedMeanwhileIsReported)
                              "\r\n\r\nChyba nastala při ukládání tabulky: Zakázka"));
     EXPECT_EQ(count(QStringLiteral("Log")), 3);
 }
+
+TEST_F(Save, BinaryValuesOfABoundRecordAreStoredByteForByte)
+{
+    QString bytes; // one character per byte, as binary values travel
+    for (int b = 0; b < 256; ++b) bytes.append(QChar(b));
+    // A list's memory table row, as the forms hold records.
+    MemTable mt;
+    mt.GetFieldDefs().add(QStringLiteral("Id"), ftInteger);
+    mt.GetFieldDefs().add(QStringLiteral("Cislo"), ftWideString, 20);
+    mt.GetFieldDefs().add(QStringLiteral("Obr"), ftBlob);
+    mt.GetFieldDefs().add(QStringLiteral("Rozprac"), ftBoolean);
+    mt.Open();
+    mt.AppendRecord({Variant::null(), Variant(QStringLiteral("Z9")), Variant::fromString(bytes, varString), Variant(false)});
+    auto z = TZakazkaClass::Instance().CreateFree(pripojeni, &mt);
+    z->Post();
+    auto back = OpenQuery(QStringLiteral("SELECT Obr FROM Zakazka WHERE Cislo = 'Z9'"), true, true, &db);
+    ASSERT_EQ(back->RecordCount(), 1);
+    EXPECT_EQ(back->FieldByName(QStringLiteral("Obr"))->AsString(), bytes);
+}
