@@ -7,11 +7,13 @@
 #include "SysUtilsMX.h"
 #include "Win1250.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -146,7 +148,10 @@ void CheckDirWritable(const QString &dir, bool plainException, const QString &ac
     const QString folder = AddPathDelimiter(ToInternalPath(dir));
     try {
         if (!QFileInfo(folder).isDir()) throw Exception(QStringLiteral("Cílový adresář neexistuje"));
-        const QString testFile = folder + QStringLiteral("_test");
+        // A name of its own per call: instances starting together must not
+        // delete each other's probe and fail.
+        static std::atomic<int> serial{0};
+        const QString testFile = folder + QStringLiteral("_test_%1_%2").arg(QCoreApplication::applicationPid()).arg(++serial);
         AppendToTextFile(testFile, QStringLiteral("test zapisu"));
         if (!ForceDeleteFile(testFile))
             throw EInOutError(QStringLiteral("Cannot delete \"%1\": %2").arg(testFile, systemError()));

@@ -12,7 +12,10 @@
 #include "QtPrinters.h"
 
 #include <gtest/gtest.h>
+#include <atomic>
 #include <sys/stat.h>
+#include <thread>
+#include <vector>
 
 namespace {
 QString qs(const char *s)
@@ -251,4 +254,24 @@ TEST(YMDList, HoldsCopies)
     EXPECT_EQ(list.IndexOf({2013, 3, 7}), 0);
     EXPECT_EQ(list.IndexOf(d), -1);
     EXPECT_EQ(list.Items(1).D, 9);
+}
+
+TEST(FileUtils, ConcurrentWriteChecksOfOneFolderDoNotCollide)
+{
+    QTemporaryDir dir;
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 50; ++i) {
+                try {
+                    CheckDirWritable(dir.path(), true, QString());
+                } catch (const Exception &) {
+                    ++failures;
+                }
+            }
+        });
+    for (std::thread &t : threads) t.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty()); // every probe is gone
 }
