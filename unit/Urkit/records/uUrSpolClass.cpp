@@ -11,6 +11,7 @@
 
 #include <QImage>
 #include <QImageReader>
+#include <algorithm>
 
 namespace {
 TFieldDefMX def(const char *name, TFieldType type, int index, const char *label = "", bool visible = false,
@@ -173,7 +174,7 @@ void TZaznamDPHClass::BeforeDelete(const IntegerArray &poleId, const TPripojeni 
                                    TTypSmazaniDoklSet typSmazaniDoklSet) const
 {
     TZaznamClass::BeforeDelete(poleId, pripojeni, typSmazaniDoklSet);
-    TZaznamDPH::KontrolaSmazani(*this, pripojeni);
+    TZaznamDPH::KontrolaSmazani(*this, pripojeni, std::max<int>(1, static_cast<int>(poleId.size())));
 }
 
 void TZaznamDPHClass::ReadRecordAfter(MemTable &memTable, Bookmark record, bool exportData, bool cachedField) const
@@ -275,11 +276,12 @@ void TZaznamDPH::KontrolaSmazani()
     KontrolaSmazani(Class(), GetPripojeni());
 }
 
-void TZaznamDPH::KontrolaSmazani(const TZaznamClass &cls, const TPripojeni &pripojeni)
+void TZaznamDPH::KontrolaSmazani(const TZaznamClass &cls, const TPripojeni &pripojeni, int mazanych)
 {
     const Variant pocet = firstValue(Format(QStringLiteral("select Count(*) as pocet from %s"), {cls.GetTableName()}),
                                      GetConnection(pripojeni, false));
-    if (pocet.isClear() || pocet.toInt() < 2) RaiseError(QStringLiteral("Nelze smazat výchozí DPH"));
+    // One row at a time this is "fewer than 2 rows"; a bulk deletion may not empty the table either.
+    if (pocet.isClear() || pocet.toInt() - mazanych < 1) RaiseError(QStringLiteral("Nelze smazat výchozí DPH"));
 }
 
 QString TZaznamDPH::GetNumberLog(bool) const

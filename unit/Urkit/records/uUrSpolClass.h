@@ -109,7 +109,8 @@ public:
     void AfterPost() override;
     // The table never loses its last row.
     void KontrolaSmazani();
-    static void KontrolaSmazani(const TZaznamClass &cls, const TPripojeni &pripojeni);
+    // Refuses a deletion of `mazanych` rows that would leave the table without a row.
+    static void KontrolaSmazani(const TZaznamClass &cls, const TPripojeni &pripojeni, int mazanych = 1);
     QString GetNumberLog(bool raiseException) const override;
 };
 class TZaznamDPHClass : public TZaznamClassOf<TZaznamDPHClass, TZaznamClass, TZaznamDPH> {

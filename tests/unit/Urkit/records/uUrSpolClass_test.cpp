@@ -224,11 +224,15 @@ TEST_F(SharedDb, VatRowsAreSavedOncePerMonthAndTheLastRowStays)
     EXPECT_EQ(static_cast<TZaznamDPH &>(*nacteny).DPHz(), Currency(21));
     EXPECT_EQ(nacteny->GetNumberLog(true), QStringLiteral("2014/1"));
 
-    // Rows go one by one until the last one, which stays.
+    // Rows go one by one until the last one, which stays; all of them at once never go.
     auto q = OpenQuery(QStringLiteral("SELECT Id FROM DPH ORDER BY Id"), true, true, &db);
     IntegerArray ids;
     for (; !q->Eof(); q->Next()) ids << q->FieldByName(QStringLiteral("Id"))->AsInteger();
     q.reset();
+    ASSERT_GE(ids.size(), 2);
+    EXPECT_THROW(TDPHTestClass::Instance().Delete(nullptr, ids, pripojeni, false, tsdSmazat, 0, false, 0, QString()),
+                 EErrorMX);
+    EXPECT_EQ(count(QStringLiteral("DPH")), ids.size());
     for (qsizetype i = 0; i < ids.size(); ++i) {
         auto r = TDPHTestClass::Instance().CreateFree(pripojeni);
         r->Load(ids[i]);
