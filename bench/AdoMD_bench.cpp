@@ -7,10 +7,10 @@
 #include "AdoMD.h"
 #include "AdoUtilsMX.h"
 #include "Connection.h"
+#include "PlainBenchRows.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 #include <string>
 #include <vector>
 
@@ -84,36 +84,12 @@ void BM_ReloadAdoMD(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * RowCount);
 }
 
-// The same rows into memory with plain sqlite3: numbers as they are, texts as strings.
-struct PlainRow {
-    int64_t id;
-    std::string kod, nazev;
-    double castka, datum;
-    int aktivni;
-    int64_t idVyrobny;
-};
-
 void BM_LoadPlainSqlite(benchmark::State &state)
 {
     sqlite3 *plain = nullptr;
     sqlite3_open_v2(db().file.toUtf8().constData(), &plain, SQLITE_OPEN_READONLY, nullptr);
     for (auto _ : state) {
-        std::vector<PlainRow> rows;
-        sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(plain, "SELECT * FROM Bench", -1, &st, nullptr);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            PlainRow r;
-            r.id = sqlite3_column_int64(st, 0);
-            r.kod = reinterpret_cast<const char *>(sqlite3_column_text(st, 1));
-            r.nazev = reinterpret_cast<const char *>(sqlite3_column_text(st, 2));
-            r.castka = sqlite3_column_double(st, 3);
-            r.datum = sqlite3_column_double(st, 4);
-            r.aktivni = sqlite3_column_int(st, 5);
-            r.idVyrobny = sqlite3_column_int64(st, 6);
-            rows.push_back(std::move(r));
-        }
-        sqlite3_finalize(st);
-        benchmark::DoNotOptimize(rows.size());
+        benchmark::DoNotOptimize(ReadPlainBenchRows(plain).size());
     }
     sqlite3_close(plain);
     state.SetItemsProcessed(state.iterations() * RowCount);

@@ -5,10 +5,10 @@
 #include "AdoDbMX.h"
 #include "AdoUtilsMX.h"
 #include "Field.h"
+#include "PlainBenchRows.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 #include <string>
 #include <vector>
 
@@ -169,37 +169,13 @@ void BM_ReadOpenQuery(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * RowCount);
 }
 
-// The same rows into memory: numbers as they are, texts as strings.
-struct PlainRow {
-    int64_t id;
-    std::string kod, nazev;
-    double castka, datum;
-    int aktivni;
-    int64_t idVyrobny;
-};
-
 void BM_ReadPlainSqlite(benchmark::State &state)
 {
     PlainDb db;
     db.fresh();
     db.fill(plainStatements());
     for (auto _ : state) {
-        std::vector<PlainRow> rows;
-        sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(db.db, "SELECT * FROM Bench", -1, &st, nullptr);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            PlainRow r;
-            r.id = sqlite3_column_int64(st, 0);
-            r.kod = reinterpret_cast<const char *>(sqlite3_column_text(st, 1));
-            r.nazev = reinterpret_cast<const char *>(sqlite3_column_text(st, 2));
-            r.castka = sqlite3_column_double(st, 3);
-            r.datum = sqlite3_column_double(st, 4);
-            r.aktivni = sqlite3_column_int(st, 5);
-            r.idVyrobny = sqlite3_column_int64(st, 6);
-            rows.push_back(std::move(r));
-        }
-        sqlite3_finalize(st);
-        benchmark::DoNotOptimize(rows.size());
+        benchmark::DoNotOptimize(ReadPlainBenchRows(db.db).size());
     }
     state.SetItemsProcessed(state.iterations() * RowCount);
 }
