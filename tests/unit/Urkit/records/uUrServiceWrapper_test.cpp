@@ -42,6 +42,24 @@ public:
 
 } // namespace
 
+namespace {
+// Lets the waiting children try at once, then counts who got in (exit 1) and who was refused (exit 2).
+template <class Children>
+std::pair<int, int> goAndTally(Children &children)
+{
+    for (auto &c : children) c->send('g');
+    for (auto &c : children) c->receive();
+    for (auto &c : children) c->send('e');
+    int in = 0, refused = 0;
+    for (auto &c : children) {
+        const int rc = c->wait();
+        in += rc == 1;
+        refused += rc == 2;
+    }
+    return {in, refused};
+}
+} // namespace
+
 TEST_F(UrCoordinator, OneLoginPerUserApplicationAndDatabase)
 {
     auto first = make(QStringLiteral("adm"));
@@ -94,15 +112,7 @@ TEST_F(UrCoordinator, ConcurrentStartsOfOneUserLetExactlyOneIn)
                 self.receive(); // hold the login until everyone tried
                 return rc;
             }));
-        for (auto &c : children) c->send('g');
-        for (auto &c : children) c->receive();
-        for (auto &c : children) c->send('e');
-        int in = 0, refused = 0;
-        for (auto &c : children) {
-            const int rc = c->wait();
-            in += rc == 1;
-            refused += rc == 2;
-        }
+        const auto [in, refused] = goAndTally(children);
         EXPECT_EQ(in, 1) << round;
         EXPECT_EQ(refused, 5) << round;
     }
@@ -262,15 +272,7 @@ TEST_F(UrCoordinator, ConcurrentConflictingLocksLetExactlyOneIn)
                 return rc;
             }));
         for (auto &c : children) c->receive();
-        for (auto &c : children) c->send('g');
-        for (auto &c : children) c->receive();
-        for (auto &c : children) c->send('e');
-        int in = 0, refused = 0;
-        for (auto &c : children) {
-            const int rc = c->wait();
-            in += rc == 1;
-            refused += rc == 2;
-        }
+        const auto [in, refused] = goAndTally(children);
         EXPECT_EQ(in, 1) << round;
         EXPECT_EQ(refused, 4) << round;
     }
