@@ -294,6 +294,7 @@ TfNaseptavac::TfNaseptavac(QWidget *owner) : TFormMX(owner)
     bottom->addWidget(Bevel1);
     auto *row = new QHBoxLayout;
     row->setContentsMargins(ScaleByDPI(4), 0, 0, 0);
+    row->setSpacing(ScaleByDPI(4));
     Label1 = new QLabel(QStringLiteral("Počet záznamů:"), Panel2);
     Label1->setObjectName(QStringLiteral("Label1"));
     LPocetZaznamu = new QLabel(QStringLiteral("0"), Panel2);
