@@ -13,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <pthread.h>
 #include <thread>
 
 const QString NaseptavacLoadStalledText =
@@ -46,6 +47,8 @@ struct TNaseptavacData::LoadState {
     static void run(std::shared_ptr<LoadState> state, QString connectionString, std::vector<Job> jobs,
                     std::function<void()> onStart)
     {
+        // Named for debuggers (15 characters at most).
+        pthread_setname_np(pthread_self(), "Naseptavac Load");
         std::exception_ptr error;
         try {
             if (onStart) onStart();

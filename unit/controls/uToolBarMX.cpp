@@ -184,6 +184,28 @@ void TToolButtonMX::mousePressEvent(QMouseEvent *e)
     QToolButton::mousePressEvent(e);
 }
 
+void TToolButtonMX::nextCheckState()
+{
+    if (FStyle != tbsCheck || !FGrouped) {
+        QToolButton::nextCheckState();
+        return;
+    }
+    if (isChecked()) {
+        if (FAllowAllUp) setChecked(false);
+        return;
+    }
+    setChecked(true);
+    // The other grouped check buttons next to this one go up.
+    if (!FToolBar) return;
+    const int index = FToolBar->IndexOf(this);
+    for (int step : {-1, 1})
+        for (int i = index + step;; i += step) {
+            TToolButtonMX *b = FToolBar->Button(i);
+            if (!b || b->FStyle != tbsCheck || !b->FGrouped) break;
+            b->setChecked(false);
+        }
+}
+
 void TToolButtonMX::changeEvent(QEvent *e)
 {
     QToolButton::changeEvent(e);

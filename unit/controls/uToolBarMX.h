@@ -39,9 +39,11 @@ public:
     // A popup menu dropped down instead of a menu item's sub-items.
     QMenu *DropdownMenu() const { return FDropdownMenu; }
     void SetDropdownMenu(QMenu *menu);
-    // Grouped buttons are the neighbours a dropped menu moves between.
+    // Grouped buttons are the neighbours a dropped menu moves between; of
+    // neighbouring grouped tbsCheck buttons one at most is down.
     bool Grouped() const { return FGrouped; }
     void SetGrouped(bool grouped) { FGrouped = grouped; }
+    // With it a grouped tbsCheck button that is down may be clicked up again.
     bool AllowAllUp() const { return FAllowAllUp; }
     void SetAllowAllUp(bool allow) { FAllowAllUp = allow; }
     // The width follows the caption.
@@ -72,6 +74,7 @@ protected:
     bool event(QEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void changeEvent(QEvent *e) override;
+    void nextCheckState() override;
 
 private:
     friend class TToolBarMX;

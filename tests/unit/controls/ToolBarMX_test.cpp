@@ -317,6 +317,34 @@ TEST(ToolBarMX, AButtonAsksForItsIndexOnlyOnABarWithAButtonList)
     EXPECT_EQ(bar.ButtonCount(), 1);
 }
 
+TEST(ToolBarMX, NeighbouringGroupedCheckButtonsAreDownOneAtATime)
+{
+    TToolBarMX bar;
+    std::vector<TToolButtonMX *> b;
+    for (int i = 0; i < 5; ++i) {
+        b.push_back(bar.AddButton(QString::number(i)));
+        b.back()->SetStyle(tbsCheck);
+        b.back()->SetGrouped(i != 2); // the third one splits two groups
+    }
+    bar.show();
+    const auto down = [&b] {
+        QString s;
+        for (TToolButtonMX *x : b) s += x->Down() ? u'1' : u'0';
+        return s;
+    };
+    b[0]->click();
+    b[3]->click();
+    EXPECT_EQ(down(), QStringLiteral("10010"));
+    b[1]->click();
+    b[4]->click();
+    EXPECT_EQ(down(), QStringLiteral("01001"));
+    b[1]->click();
+    EXPECT_EQ(down(), QStringLiteral("01001")) << "without AllowAllUp the last one stays down";
+    b[1]->SetAllowAllUp(true);
+    b[1]->click();
+    EXPECT_EQ(down(), QStringLiteral("00001"));
+}
+
 TEST(XPMenuStyle, SplitsCaptionsAtTheFirstBar)
 {
     struct Case {
