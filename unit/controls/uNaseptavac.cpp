@@ -614,7 +614,10 @@ TfNaseptavac *FindNaseptavac(const QWidget *control, bool visibleOnly)
     for (QWidget *w : QApplication::topLevelWidgets()) {
         auto *popup = dynamic_cast<TfNaseptavac *>(w);
         if (!popup || (visibleOnly && !popup->isVisible())) continue;
-        if (popup->WinControl() == control || popup->AttachedEdit() == control) return popup;
+        // The control itself, or a part of it: a grid's editor, an edit inside a composite control.
+        const QWidget *attached = popup->WinControl();
+        if (attached && (attached == control || attached->isAncestorOf(control))) return popup;
+        if (popup->AttachedEdit() == control) return popup;
     }
     return nullptr;
 }

@@ -142,7 +142,8 @@ private:
     std::unique_ptr<Attachment> m_attachment;
 };
 
-// The first pop-up attached to `control` (and visible, when asked), or null.
+// The first pop-up attached to `control` or to a control that contains it
+// (and visible, when asked), or null.
 TfNaseptavac *FindNaseptavac(const QWidget *control, bool visibleOnly);
 // Hides every visible pop-up whose control lies on `form` (all of them for null).
 void HideAllNaseptavac(const QWidget *form);

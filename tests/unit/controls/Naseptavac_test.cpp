@@ -357,6 +357,18 @@ TEST(NaseptavacGrid, TypingInTheColumnOpensAndEnterWritesTheKeyIntoTheEditorAndT
     EXPECT_EQ(qobject_cast<QLineEdit *>(grid->Editor())->text(), QStringLiteral("FVE2"));
     EXPECT_EQ(records.FieldByName(QStringLiteral("Kod"))->AsString(), QStringLiteral("FVE2"));
 
+    // Esc in the editor closes the pop-up, not the form (the record is not being edited).
+    records.CheckBrowseMode();
+    ASSERT_EQ(records.State(), dsBrowse);
+    if (!grid->EditorVisible()) grid->ShowEditor();
+    form.SetKeyPreview(true);
+    typeInto(grid->Editor(), QStringLiteral("m"));
+    ASSERT_TRUE(popup->isVisible());
+    EXPECT_EQ(FindNaseptavac(grid->Editor(), true), popup.get()) << "the editor is part of the grid";
+    QTest::keyClick(grid->Editor(), Qt::Key_Escape);
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_TRUE(form.isVisible());
+
     // Moving to another column hides the pop-up.
     typeInto(grid->Editor(), QStringLiteral("m"));
     ASSERT_TRUE(popup->isVisible());
