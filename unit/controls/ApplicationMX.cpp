@@ -6,6 +6,8 @@
 #include "ProgressHookMX.h"
 #include "SysUtilsMX.h"
 #include "uExceptDlgMX.h"
+#include "uFormMX.h"
+#include "uNaseptavac.h"
 #include "uProgressBarMX.h"
 
 #include <QDialog>
@@ -90,6 +92,9 @@ void InstallControlsHooks()
 {
     RaiseErrorHooks &raise = GetRaiseErrorHooks();
     raise.flushKeyboardMessages = FlushKeyboardMessages;
+    raise.hideAutocompletePopups = [] { HideAllNaseptavac(nullptr); };
+    TFormMX::AutocompleteVisibleHook() = [](QWidget *control) { return FindNaseptavac(control, true) != nullptr; };
+    TFormMX::HideFormAutocompleteHook() = [](QWidget *form) { HideAllNaseptavac(form); };
 
     SystemReportHooks &report = GetSystemReportHooks();
     report.display = [](int &width, int &height, int &ppi, double &dpiFactor) {
