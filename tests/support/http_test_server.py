@@ -1,0 +1,104 @@
+#!/usr/bin/env python3
+"""HTTP server for the network tests: serves the files of a folder on
+127.0.0.1 with a free port, printed as "PORT <n>" on the first line.
+
+Special paths:
+  /status/<code>[/...]   answers <code> (GET and POST)
+  /slow/<ms>/<path>      waits <ms> milliseconds, then serves <path>
+  /redirect/<path>       answers 302 to /<path>
+  ?type=<mime>           the Content-Type of the answer
+A POST stores its body in the folder as "post_" + the last path segment.
+
+The server stops when its standard input closes (the test ended) or after
+--lifetime seconds, whichever comes first.
+"""
+import argparse
+import http.server
+import mimetypes
+import os
+import sys
+import threading
+import time
+import urllib.parse
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--root", required=True)
+    ap.add_argument("--lifetime", type=float, default=120)
+    args = ap.parse_args()
+    root = os.path.abspath(args.root)
+
+    class Handler(http.server.BaseHTTPRequestHandler):
+        protocol_version = "HTTP/1.1"
+
+        def log_message(self, *a):
+            pass
+
+        def _answer(self, code, body=b"", ctype="text/plain"):
+            self.send_response(code)
+            self.send_header("Content-Type", ctype)
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            if self.command != "HEAD":
+                self.wfile.write(body)
+
+        def _route(self):
+            url = urllib.parse.urlsplit(self.path)
+            query = urllib.parse.parse_qs(url.query)
+            parts = [urllib.parse.unquote(p) for p in url.path.split("/") if p]
+            if parts[:1] == ["status"] and len(parts) >= 2:
+                self._answer(int(parts[1]), b"status page")
+                return None
+            if parts[:1] == ["slow"] and len(parts) >= 2:
+                time.sleep(int(parts[1]) / 1000.0)
+                parts = parts[2:]
+            if parts[:1] == ["redirect"]:
+                self.send_response(302)
+                self.send_header("Location", "/" + "/".join(parts[1:]))
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+                return None
+            return parts, query
+
+        def do_GET(self):
+            routed = self._route()
+            if routed is None:
+                return
+            parts, query = routed
+            path = os.path.join(root, *parts)
+            if not parts or ".." in parts or not os.path.isfile(path):
+                self._answer(404, b"not found")
+                return
+            with open(path, "rb") as f:
+                body = f.read()
+            ctype = query.get("type", [mimetypes.guess_type(path)[0] or "application/octet-stream"])[0]
+            self._answer(200, body, ctype)
+
+        def do_POST(self):
+            length = int(self.headers.get("Content-Length", "0"))
+            body = self.rfile.read(length)
+            routed = self._route()
+            if routed is None:
+                return
+            parts, _ = routed
+            name = "post_" + (parts[-1] if parts else "root")
+            with open(os.path.join(root, name), "wb") as f:
+                f.write(body)
+            self._answer(200, b"ok")
+
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    server.daemon_threads = True
+    print("PORT %d" % server.server_address[1], flush=True)
+
+    def stop_on_eof():
+        sys.stdin.read()
+        os._exit(0)
+
+    threading.Thread(target=stop_on_eof, daemon=True).start()
+    threading.Timer(args.lifetime, lambda: os._exit(0)).start()
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    main()
