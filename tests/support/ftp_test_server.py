@@ -9,6 +9,7 @@ The server stops when its standard input closes (the test ended) or after
 --lifetime seconds, whichever comes first.
 """
 import argparse
+import logging
 import os
 import sys
 import threading
@@ -40,7 +41,8 @@ def main():
     if args.no_mlsd:
         Handler.proto_cmds = {k: v for k, v in FTPHandler.proto_cmds.items() if k != "MLSD"}
 
-    import logging
+    # A handler of its own keeps pyftpdlib from logging every session to stderr.
+    logging.getLogger("pyftpdlib").addHandler(logging.NullHandler())
     logging.getLogger("pyftpdlib").setLevel(logging.CRITICAL)
     server = FTPServer(("127.0.0.1", 0), Handler)
     print("PORT %d" % server.address[1], flush=True)
