@@ -4,6 +4,8 @@
 // The server stops when the object dies (its standard input closes), and by
 // itself after two minutes should the test process be killed.
 
+#include "SynaUtilsMXFtp.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -81,6 +83,20 @@ public:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     bool exists(const QString &relativePath) const { return QFile::exists(root() + QLatin1Char('/') + relativePath); }
+
+    // FTP: parameters that log in as the server's user.
+    TFTPParametry ftpParametry(const QString &podadresar = QString(), bool passive = false) const
+    {
+        TFTPParametry p;
+        DefaultFTPParametry(p);
+        p.TargetHost = QStringLiteral("127.0.0.1");
+        p.TargetPort = m_port;
+        p.UserName = QStringLiteral("u");
+        p.Password = QStringLiteral("p");
+        p.Podadresar = podadresar;
+        p.PassiveMode = passive;
+        return p;
+    }
 
     // FTP: the commands the server received, one a line, in order.
     QStringList commands() const

@@ -6,7 +6,8 @@ Special paths:
   /status/<code>[/...]   answers <code> (GET and POST)
   /slow/<ms>/<path>      waits <ms> milliseconds, then serves <path>
   /redirect/<path>       answers 302 to /<path>
-  ?type=<mime>           the Content-Type of the answer
+  ?type=<mime>           the Content-Type of the answer; without it the text
+                         of the file <name>.content-type beside, else a guess
 A POST stores its body in the folder as "post_" + the last path segment.
 
 The server stops when its standard input closes (the test ended) or after
@@ -72,7 +73,11 @@ def main():
                 return
             with open(path, "rb") as f:
                 body = f.read()
-            ctype = query.get("type", [mimetypes.guess_type(path)[0] or "application/octet-stream"])[0]
+            ctype = mimetypes.guess_type(path)[0] or "application/octet-stream"
+            if os.path.isfile(path + ".content-type"):
+                with open(path + ".content-type") as f:
+                    ctype = f.read().strip()
+            ctype = query.get("type", [ctype])[0]
             self._answer(200, body, ctype)
 
         def do_POST(self):

@@ -13,19 +13,6 @@
 
 namespace {
 
-TFTPParametry paramsFor(const LocalTestServer &server, const QString &podadresar = QString(), bool passive = false)
-{
-    TFTPParametry p;
-    DefaultFTPParametry(p);
-    p.TargetHost = QStringLiteral("127.0.0.1");
-    p.TargetPort = server.port();
-    p.UserName = QStringLiteral("u");
-    p.Password = QStringLiteral("p");
-    p.Podadresar = podadresar;
-    p.PassiveMode = passive;
-    return p;
-}
-
 QStringList localFiles(const QString &dir)
 {
     return QDir(dir).entryList(QDir::Files, QDir::Name);
@@ -50,9 +37,9 @@ TEST(Ftp, LoginFailuresAreConnectionErrors)
         closedPort = gone.port();
     }
     LocalTestServer server(LocalTestServer::Kind::Ftp);
-    TFTPParametry wrongPassword = paramsFor(server);
+    TFTPParametry wrongPassword = server.ftpParametry();
     wrongPassword.Password = QStringLiteral("spatne");
-    TFTPParametry closed = paramsFor(server);
+    TFTPParametry closed = server.ftpParametry();
     closed.TargetPort = closedPort;
     for (const TFTPParametry &p : {wrongPassword, closed}) {
         SCOPED_TRACE(p.TargetPort);
@@ -74,7 +61,7 @@ TEST(Ftp, LoginChangesIntoEachSegmentAndSkipsRefusedOnes)
     LocalTestServer server(LocalTestServer::Kind::Ftp);
     server.put(QStringLiteral("a/b/foto.png"), "png");
     TFtpMX ftp;
-    ftp.SettingFTPParametry(paramsFor(server), TProxyNas{});
+    ftp.SettingFTPParametry(server.ftpParametry(), TProxyNas{});
     EXPECT_TRUE(ftp.Login(QStringLiteral("/a/zz/b")));
     EXPECT_EQ(ftp.CurrentDir(), QStringLiteral("/a/b"));
     StringArray names;
@@ -93,14 +80,14 @@ TEST(Ftp, ListingOfFilesAndFoldersWithAndWithoutMlsd)
         server.put(QStringLiteral("doklady/Zaloha.zip"), "b");
         server.put(QStringLiteral("doklady/2024/x.txt"), "c");
         QDir().mkpath(server.root() + QStringLiteral("/prazdna"));
-        const TFTPParametry p = paramsFor(server, QStringLiteral("doklady"), true);
+        const TFTPParametry p = server.ftpParametry(QStringLiteral("doklady"), true);
         QStringList files = TFtpMX::GetListFile(p, TProxyNas{}, false);
         files.sort();
         EXPECT_EQ(files, (QStringList{QStringLiteral("Zaloha.zip"), QStringLiteral("faktura 1.pdf")}));
         EXPECT_EQ(TFtpMX::GetListDirectory(p, TProxyNas{}, false), QStringList{QStringLiteral("2024")});
         EXPECT_TRUE(TFtpMX::FileExistsFTP(p, TProxyNas{}, false, QStringLiteral(" zaloha.ZIP")));
         EXPECT_FALSE(TFtpMX::FileExistsFTP(p, TProxyNas{}, false, QStringLiteral("jiny.zip")));
-        EXPECT_FALSE(TFtpMX::FileExistsFTP(paramsFor(server, QStringLiteral("prazdna")), TProxyNas{}, false,
+        EXPECT_FALSE(TFtpMX::FileExistsFTP(server.ftpParametry(QStringLiteral("prazdna")), TProxyNas{}, false,
                                            QStringLiteral("x")));
     }
 }
@@ -112,15 +99,15 @@ TEST(Ftp, DownloadByMaskTakesMatchingFilesOnly)
     server.put(QStringLiteral("zalohy/b.txt"), "text");
     server.put(QStringLiteral("zalohy/c.zip/inner.txt"), "folder named like a file");
     QTemporaryDir dir;
-    EXPECT_TRUE(TFtpMX::DownloadFile(paramsFor(server, QStringLiteral("zalohy")), TProxyNas{}, false,
+    EXPECT_TRUE(TFtpMX::DownloadFile(server.ftpParametry(QStringLiteral("zalohy")), TProxyNas{}, false,
                                      QStringLiteral("*.ZIP"), dir.path()));
     EXPECT_EQ(localFiles(dir.path()), QStringList{QStringLiteral("a.zip")});
-    EXPECT_FALSE(TFtpMX::DownloadFile(paramsFor(server, QStringLiteral("zalohy")), TProxyNas{}, false,
+    EXPECT_FALSE(TFtpMX::DownloadFile(server.ftpParametry(QStringLiteral("zalohy")), TProxyNas{}, false,
                                       QStringLiteral("*.rar"), dir.path()));
 
     // Retrieved and then deleted on the server.
     TFtpMX ftp;
-    ftp.SettingFTPParametry(paramsFor(server), TProxyNas{});
+    ftp.SettingFTPParametry(server.ftpParametry(), TProxyNas{});
     QTemporaryDir second;
     EXPECT_TRUE(ftp.DownloadFileInternal(QStringLiteral("a.zip"), second.path() + u'/', true, QStringLiteral("zalohy"),
                                          false));
@@ -137,7 +124,7 @@ TEST(Ftp, HostileListedNameIsRefusedBeforeAnythingIsWritten)
     server.put(QStringLiteral("in/..\\evil.zip"), "evil");
     QTemporaryDir dir;
     try {
-        TFtpMX::DownloadFile(paramsFor(server, QStringLiteral("in")), TProxyNas{}, false, QStringLiteral("*.zip"),
+        TFtpMX::DownloadFile(server.ftpParametry(QStringLiteral("in")), TProxyNas{}, false, QStringLiteral("*.zip"),
                              dir.path());
         FAIL() << "downloaded";
     } catch (const EPripojeniError &) {
@@ -162,7 +149,7 @@ TEST(Ftp, UploadDeletesTheTargetStoresATemporaryNameAndRenames)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(content);
     }
-    EXPECT_TRUE(TFtpMX::UploadFile(paramsFor(server, QStringLiteral("zalohy"), true), TProxyNas{}, false, local,
+    EXPECT_TRUE(TFtpMX::UploadFile(server.ftpParametry(QStringLiteral("zalohy"), true), TProxyNas{}, false, local,
                                    QStringLiteral("zaloha.zip")));
     EXPECT_EQ(server.read(QStringLiteral("zalohy/zaloha.zip")), content);
     EXPECT_FALSE(server.exists(QStringLiteral("zalohy/zaloha.tmp")));
@@ -176,7 +163,7 @@ TEST(Ftp, UploadOfAMissingLocalFileFailsWithItsName)
 {
     LocalTestServer server(LocalTestServer::Kind::Ftp);
     try {
-        TFtpMX::UploadFile(paramsFor(server), TProxyNas{}, false, QStringLiteral("/nonexistent/x.zip"),
+        TFtpMX::UploadFile(server.ftpParametry(), TProxyNas{}, false, QStringLiteral("/nonexistent/x.zip"),
                            QStringLiteral("x.zip"));
         FAIL();
     } catch (const Exception &e) {
@@ -191,18 +178,18 @@ TEST(Ftp, RetrievalIntoTheDataStreamOnTheOpenConnectionAndDeletion)
     LocalTestServer server(LocalTestServer::Kind::Ftp);
     server.put(QStringLiteral("foto.png"), "picture bytes");
     TFtpMX ftp;
-    ftp.SettingFTPParametry(paramsFor(server), TProxyNas{});
+    ftp.SettingFTPParametry(server.ftpParametry(), TProxyNas{});
     // Without a login first: the connection logs in by itself.
     EXPECT_TRUE(ftp.RetrieveFileInternal(QStringLiteral("foto.png"), QString()));
     EXPECT_EQ(ftp.DataStream(), "picture bytes");
     EXPECT_EQ(ftp.FileSize(), 13);
     EXPECT_FALSE(ftp.RetrieveFileInternal(QStringLiteral("chybi.png"), QString()));
 
-    EXPECT_TRUE(TFtpMX::DeleteFileFTP(paramsFor(server), TProxyNas{}, QStringLiteral("foto.png")));
+    EXPECT_TRUE(TFtpMX::DeleteFileFTP(server.ftpParametry(), TProxyNas{}, QStringLiteral("foto.png")));
     EXPECT_FALSE(server.exists(QStringLiteral("foto.png")));
-    EXPECT_FALSE(TFtpMX::DeleteFileFTP(paramsFor(server), TProxyNas{}, QStringLiteral("foto.png")));
+    EXPECT_FALSE(TFtpMX::DeleteFileFTP(server.ftpParametry(), TProxyNas{}, QStringLiteral("foto.png")));
     // A line break in a name never reaches the control connection.
-    EXPECT_THROW(TFtpMX::DeleteFileFTP(paramsFor(server), TProxyNas{}, QStringLiteral("a\r\nDELE b")), Exception);
+    EXPECT_THROW(TFtpMX::DeleteFileFTP(server.ftpParametry(), TProxyNas{}, QStringLiteral("a\r\nDELE b")), Exception);
 }
 
 TEST(Ftp, BuiltInProgressWindowShowsTheDownload)
@@ -215,7 +202,7 @@ TEST(Ftp, BuiltInProgressWindowShowsTheDownload)
         return nullptr;
     });
     QTemporaryDir dir;
-    EXPECT_TRUE(TFtpMX::DownloadFile(paramsFor(server), TProxyNas{}, true, QStringLiteral("velky.bin"),
+    EXPECT_TRUE(TFtpMX::DownloadFile(server.ftpParametry(), TProxyNas{}, true, QStringLiteral("velky.bin"),
                                      dir.path()));
     SetTransferInfoFactoryMX({});
     ASSERT_EQ(texts.size(), 1);
