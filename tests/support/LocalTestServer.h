@@ -30,7 +30,7 @@ public:
                                + (kind == Kind::Http ? QStringLiteral("http_test_server.py")
                                                      : QStringLiteral("ftp_test_server.py"));
         QStringList args{script, QStringLiteral("--root"), root()};
-        if (kind == Kind::Ftp) args << QStringLiteral("--log") << logPath();
+        args << (kind == Kind::Ftp ? QStringLiteral("--log") : QStringLiteral("--log-connect")) << logPath();
         args << extraArgs;
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(python(), args);
@@ -98,7 +98,8 @@ public:
         return p;
     }
 
-    // FTP: the commands the server received, one a line, in order.
+    // FTP: the commands the server received; HTTP: the tunnels it opened as a
+    // proxy ("CONNECT host:port user:password"); one a line, in order.
     QStringList commands() const
     {
         QFile f(logPath());

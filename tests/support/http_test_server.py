@@ -9,14 +9,20 @@ Special paths:
   ?type=<mime>           the Content-Type of the answer; without it the text
                          of the file <name>.content-type beside, else a guess
 A POST stores its body in the folder as "post_" + the last path segment.
+As a proxy it answers requests for other hosts from the same folder, and
+CONNECT opens a tunnel, to 127.0.0.1 only; --log-connect names a file that
+receives one line per tunnel ("CONNECT <host:port> <user:password>").
 
 The server stops when its standard input closes (the test ended) or after
 --lifetime seconds, whichever comes first.
 """
 import argparse
+import base64
 import http.server
 import mimetypes
 import os
+import select
+import socket
 import sys
 import threading
 import time
@@ -27,6 +33,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--root", required=True)
     ap.add_argument("--lifetime", type=float, default=120)
+    ap.add_argument("--log-connect")
     args = ap.parse_args()
     root = os.path.abspath(args.root)
 
@@ -79,6 +86,39 @@ def main():
                     ctype = f.read().strip()
             ctype = query.get("type", [ctype])[0]
             self._answer(200, body, ctype)
+
+        def do_CONNECT(self):
+            host, _, port = self.path.rpartition(":")
+            auth = self.headers.get("Proxy-Authorization", "")
+            if auth.startswith("Basic "):
+                auth = base64.b64decode(auth[6:]).decode("utf-8", "replace")
+            if args.log_connect:
+                with open(args.log_connect, "a") as f:
+                    f.write("CONNECT %s %s\n" % (self.path, auth))
+            if host != "127.0.0.1":
+                self._answer(403, b"only 127.0.0.1")
+                return
+            try:
+                upstream = socket.create_connection((host, int(port)), timeout=10)
+            except OSError:
+                self._answer(502, b"no connection")
+                return
+            self.send_response(200, "Connection established")
+            self.end_headers()
+            self.close_connection = True
+            conns = [self.connection, upstream]
+            try:
+                while True:
+                    readable, _, _ = select.select(conns, [], [], 10)
+                    if not readable:
+                        return
+                    for c in readable:
+                        data = c.recv(65536)
+                        if not data:
+                            return
+                        (upstream if c is self.connection else self.connection).sendall(data)
+            finally:
+                upstream.close()
 
         def do_POST(self):
             length = int(self.headers.get("Content-Length", "0"))

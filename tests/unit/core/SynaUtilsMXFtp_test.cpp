@@ -210,6 +210,42 @@ TEST(Ftp, BuiltInProgressWindowShowsTheDownload)
     EXPECT_TRUE(texts[0].endsWith(QStringLiteral("\r\nVelikost souboru v Kbyte: 250,00")));
 }
 
+TEST(Ftp, ThroughAnHttpProxyOrTheParametersTunnel)
+{
+    LocalTestServer ftpServer(LocalTestServer::Kind::Ftp);
+    LocalTestServer proxy(LocalTestServer::Kind::Http);
+    ftpServer.put(QStringLiteral("doklady/smlouva.pdf"), "pdf");
+    const QString target = QStringLiteral("CONNECT 127.0.0.1:%1").arg(ftpServer.port());
+
+    const TProxyNas proxyNas{QStringLiteral("127.0.0.1"), QString::number(proxy.port()), QStringLiteral("jan"),
+                             QStringLiteral("heslo")};
+    EXPECT_EQ(TFtpMX::GetListFile(ftpServer.ftpParametry(QStringLiteral("doklady"), true), proxyNas, false),
+              QStringList{QStringLiteral("smlouva.pdf")});
+    ASSERT_FALSE(proxy.commands().isEmpty());
+    EXPECT_EQ(proxy.commands().first(), target + QStringLiteral(" jan:heslo"));
+
+    TFTPParametry tunnel = ftpServer.ftpParametry(QStringLiteral("doklady"), true);
+    tunnel.HTTPTunnelIP = QStringLiteral("127.0.0.1");
+    tunnel.HTTPTunnelPort = proxy.port();
+    const qsizetype before = proxy.commands().size();
+    EXPECT_EQ(TFtpMX::GetListFile(tunnel, TProxyNas{}, false), QStringList{QStringLiteral("smlouva.pdf")});
+    ASSERT_GT(proxy.commands().size(), before);
+    EXPECT_EQ(proxy.commands()[before], target + u' ');
+}
+
+TEST(Ftp, AbortInTheProgressHandlerStopsTheTransfer)
+{
+    LocalTestServer server(LocalTestServer::Kind::Ftp);
+    server.put(QStringLiteral("velky.bin"), QByteArray(500000, 'x'));
+    QTemporaryDir dir;
+    TFtpMX ftp;
+    ftp.SettingFTPParametry(server.ftpParametry(), TProxyNas{});
+    ftp.SetHookSocketStatus([](TFtpMX &, TSockReason, int64_t) { Abort(); });
+    EXPECT_THROW(ftp.RetrieveFileInternal(QStringLiteral("velky.bin"), dir.filePath(QStringLiteral("velky.bin"))),
+                 EAbort);
+    EXPECT_TRUE(localFiles(dir.path()).isEmpty());
+}
+
 TEST(FtpListing, UnixDosAndMlsdLines)
 {
     const QByteArray unix =
@@ -313,4 +349,13 @@ TEST(FtpParametry, EarlierPlainElementsAndDefaults)
     FTPParametryToXML(p, out);
     EXPECT_NE(out.Properties().Value(QStringLiteral("Password")), QStringLiteral("stare heslo"));
     EXPECT_TRUE(out.Properties().BoolValue(QStringLiteral("PasswordEncrypted")));
+
+    // A damaged enciphered password is named, not passed on as garbage.
+    out.Properties().ItemNamed(QStringLiteral("Password"))->Value = QString(6000, u'A');
+    try {
+        FTPParametryFromXML(p, out);
+        FAIL();
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Heslo v parametrech FTP (prvek \"FTPParametry\") je poškozené."));
+    }
 }
