@@ -165,15 +165,18 @@ void TFtpMX::prepare(const QString &urlPath, Step step)
     // Paths are absolute (from the folder the login ended in): no CWD of libcurl's own.
     c.Set(CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_NOCWD));
     c.Set(CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
-    if (!FParams.PassiveMode) c.Set(CURLOPT_FTPPORT, QByteArray("-"));
     CurlApplyTimeout(c, FTimeout);
     c.Set(CURLOPT_SERVER_RESPONSE_TIMEOUT, long(std::max(1, (FTimeout + 999) / 1000)));
-    if (!FParams.HTTPTunnelIP.trimmed().isEmpty())
+    const bool tunnel = !FParams.HTTPTunnelIP.trimmed().isEmpty();
+    if (tunnel)
         CurlApplyProxy(c, FParams.HTTPTunnelIP, QString::number(FParams.HTTPTunnelPort), QString(), QString(), true,
                        LoginFailedText);
     else
         CurlApplyProxy(c, FProxy.ProxyHost, FProxy.ProxyPort, FProxy.ProxyUser, FProxy.ProxyPass, true,
                        LoginFailedText);
+    // Through a tunnel the server cannot connect back: data connections are passive there.
+    const bool viaProxy = tunnel || !FProxy.ProxyHost.trimmed().isEmpty();
+    if (!FParams.PassiveMode && !viaProxy) c.Set(CURLOPT_FTPPORT, QByteArray("-"));
     switch (step) {
     case Step::Plain: c.Set(CURLOPT_NOBODY, 1L); break;
     case Step::Store: c.Set(CURLOPT_UPLOAD, 1L); break;

@@ -219,7 +219,8 @@ TEST(Ftp, ThroughAnHttpProxyOrTheParametersTunnel)
 
     const TProxyNas proxyNas{QStringLiteral("127.0.0.1"), QString::number(proxy.port()), QStringLiteral("jan"),
                              QStringLiteral("heslo")};
-    EXPECT_EQ(TFtpMX::GetListFile(ftpServer.ftpParametry(QStringLiteral("doklady"), true), proxyNas, false),
+    // Active mode is set, but through a proxy only passive data connections can work.
+    EXPECT_EQ(TFtpMX::GetListFile(ftpServer.ftpParametry(QStringLiteral("doklady"), false), proxyNas, false),
               QStringList{QStringLiteral("smlouva.pdf")});
     ASSERT_FALSE(proxy.commands().isEmpty());
     EXPECT_EQ(proxy.commands().first(), target + QStringLiteral(" jan:heslo"));
