@@ -219,11 +219,12 @@ TEST(Ftp, ThroughAnHttpProxyOrTheParametersTunnel)
 
     const TProxyNas proxyNas{QStringLiteral("127.0.0.1"), QString::number(proxy.port()), QStringLiteral("jan"),
                              QStringLiteral("heslo")};
-    // Active mode is set, but through a proxy only passive data connections can work.
+    // Active mode is set, but through a proxy the server cannot connect back: passive is used.
     EXPECT_EQ(TFtpMX::GetListFile(ftpServer.ftpParametry(QStringLiteral("doklady"), false), proxyNas, false),
               QStringList{QStringLiteral("smlouva.pdf")});
     ASSERT_FALSE(proxy.commands().isEmpty());
     EXPECT_EQ(proxy.commands().first(), target + QStringLiteral(" jan:heslo"));
+    EXPECT_TRUE(commandsOf(ftpServer, {QStringLiteral("PORT"), QStringLiteral("EPRT")}).isEmpty());
 
     TFTPParametry tunnel = ftpServer.ftpParametry(QStringLiteral("doklady"), true);
     tunnel.HTTPTunnelIP = QStringLiteral("127.0.0.1");
