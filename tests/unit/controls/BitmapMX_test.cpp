@@ -136,7 +136,7 @@ TEST(SetBitmap, OverHttpTheTypeComesFromTheHeaderElseTheExtension)
         EXPECT_EQ(TSetBitmap::SetImage(server.url(QStringLiteral("obr")), c.name, TProxyNas{}, &image, err),
                   c.size.isValid());
         EXPECT_EQ(err, c.error);
-        if (c.size.isValid()) EXPECT_EQ(image.pixmap().size(), c.size);
+        EXPECT_EQ(image.pixmap().size(), c.size.isValid() ? c.size : QSize(0, 0));
     }
 }
 
