@@ -4,7 +4,10 @@
 #include "AppUtilsMX.h"
 #include "DBGrid.h"
 #include "ProgressHookMX.h"
+#include "ProxyNasDlg.h"
+#include "SynaUtilsMX.h"
 #include "SysUtilsMX.h"
+#include "TransferInfoWindow.h"
 #include "uExceptDlgMX.h"
 #include "uFormMX.h"
 #include "uNaseptavac.h"
@@ -112,5 +115,7 @@ void InstallControlsHooks()
     report.isForm = [](const QObject *o) { return o->isWidgetType() && static_cast<const QWidget *>(o)->isWindow(); };
 
     SetProgressFactoryMX(CreateProgressWindowMX);
+    SetTransferInfoFactoryMX(CreateTransferInfoWindow);
+    SetProxyDialogHook(ShowProxyNasDialog);
     DBGrid::SetErrorHandler(HandleBoundaryException);
 }

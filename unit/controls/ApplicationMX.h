@@ -40,5 +40,7 @@ void RunGuarded(F &&f) noexcept
 
 // Fills the lower layers' hooks the visual layer serves: the key flush and the
 // pop-up hiding before an error is raised, the base form's questions about
-// autocomplete pop-ups, and the display facts of the diagnostic report. Called once by the start-up (and by widget tests).
+// autocomplete pop-ups, the display facts of the diagnostic report, the
+// progress and transfer windows and the proxy dialog of the network layer.
+// Called once by the start-up (and by widget tests).
 void InstallControlsHooks();
