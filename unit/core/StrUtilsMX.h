@@ -100,7 +100,9 @@ extern const std::array<QString, 14> LinkLabelTags;
 QByteArray StrToHex(const QByteArray &data);
 QByteArray HexToStr(const QByteArray &hex);
 QString XmlEscape(const QString &text);
-// RTF body text of Windows-1250 bytes (no header, no group braces).
+// RTF body text (no header, no group braces) as stored notes hold it: "\",
+// "{" and "}" escaped, line ends as \par, tabs as \tab, Windows-1250
+// characters above 127 as \'xx, others as \uN?.
 QString TextToRtf(const QByteArray &ansiText);
 QString TextToRtf(const QString &text);
 bool IsXmlText(const QString &text);
