@@ -21,6 +21,7 @@
 #include "uSablonaDb.h"
 #include "uStdZaznamBase.h"
 #include "uTabSpolUr.h"
+#include "uUrClassDictionary.h"
 #include "uUrClassList.h"
 #include "uUrDialogServices.h"
 #include "uUrServiceWrapper.h"
@@ -104,6 +105,16 @@ TTabZaklad::TTabZaklad() = default;
 TTabZaklad::~TTabZaklad()
 {
     FreeCisZaznam();
+    // No record class may keep a table that goes with the module.
+    if (TUrClassDictionary *dict = UrClassDictionary()) {
+        for (const auto &t : FTables) {
+            int count;
+            do {
+                count = dict->Count();
+                dict->DeleteDataSet(t.get());
+            } while (dict->Count() < count);
+        }
+    }
     // The links go before their tables.
     FDataSources.clear();
     FTables.clear();
