@@ -1,45 +1,8 @@
--- Template of the product database ("Sablony/Pvr.mdb"): the framework's
--- tables. A new database file is a copy of the file built from this script.
--- Jet SQL, one statement per ";"; the product adds its own tables and the
+-- Template of the product database ("Sablony/Pvr.mdb"), after the tables of
+-- "Ramec.sql": the framework's tables of an application's database. A new
+-- database file is a copy of the file built from both scripts. Jet SQL, one
+-- statement per ";"; the product adds its own tables and the
 -- structure-version row below these.
-
--- Code lists, settings rows, stored filters, report templates, number series
--- and the structure version, told apart by TypAg.
-CREATE TABLE Cis (
-  Id COUNTER PRIMARY KEY,
-  Kod TEXT(15),
-  TypAg INTEGER,
-  KodUziv TEXT(15),
-  Nazev TEXT(50),
-  Pozn TEXT(100),
-  PoznText MEMO,
-  Data MEMO,
-  Data1 MEMO,
-  DataBool YESNO,
-  IdMaster INTEGER,
-  EditMode INTEGER,
-  cProvozovny INTEGER,
-  Upzn MEMO
-);
-CREATE INDEX CisTypAgKod ON Cis (TypAg, Kod);
-
--- Change log: one row per saved or deleted record.
-CREATE TABLE Log (
-  Id COUNTER PRIMARY KEY,
-  KodUziv TEXT(15),
-  dZapisu DATETIME,
-  tZapisu DATETIME,
-  TypTab INTEGER,
-  TypAg INTEGER,
-  IdApl INTEGER,
-  IdRec INTEGER,
-  TypOperace INTEGER,
-  Zmena MEMO,
-  Cislo TEXT(20),
-  cProvozovny INTEGER,
-  IdMaster INTEGER
-);
-CREATE INDEX LogTypTabIdRec ON Log (TypTab, IdRec);
 
 -- VAT settings valid from a month on.
 CREATE TABLE DPH (

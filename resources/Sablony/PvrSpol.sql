@@ -1,43 +1,7 @@
--- Template of the shared database ("Sablony/PvrSpol.mdb"): users and rights,
--- settings shared by the applications of a storage, and their change log.
--- Jet SQL, one statement per ";"; the product adds the structure-version row.
-
--- Settings rows (per application, user and computer) and the structure
--- version, told apart by TypAg.
-CREATE TABLE Cis (
-  Id COUNTER PRIMARY KEY,
-  Kod TEXT(15),
-  TypAg INTEGER,
-  KodUziv TEXT(15),
-  Nazev TEXT(50),
-  Pozn TEXT(100),
-  PoznText MEMO,
-  Data MEMO,
-  Data1 MEMO,
-  DataBool YESNO,
-  IdMaster INTEGER,
-  EditMode INTEGER,
-  cProvozovny INTEGER,
-  Upzn MEMO
-);
-CREATE INDEX CisTypAgKod ON Cis (TypAg, Kod);
-
-CREATE TABLE Log (
-  Id COUNTER PRIMARY KEY,
-  KodUziv TEXT(15),
-  dZapisu DATETIME,
-  tZapisu DATETIME,
-  TypTab INTEGER,
-  TypAg INTEGER,
-  IdApl INTEGER,
-  IdRec INTEGER,
-  TypOperace INTEGER,
-  Zmena MEMO,
-  Cislo TEXT(20),
-  cProvozovny INTEGER,
-  IdMaster INTEGER
-);
-CREATE INDEX LogTypTabIdRec ON Log (TypTab, IdRec);
+-- Template of the shared database ("Sablony/PvrSpol.mdb"), after the tables
+-- of "Ramec.sql" (there the settings shared by the applications of a storage
+-- and the change log): users and rights. Jet SQL, one statement per ";"; the
+-- product adds the structure-version row.
 
 -- Users and user groups (Skupina other than 0). Heslo is a salted hash,
 -- empty for no password; Prava holds "abbreviation=rights" pairs.

@@ -111,12 +111,16 @@ QString SablonaDbFile(const QString &nazevDb)
     const QString file = dir + nazevDb + QStringLiteral(".mdb");
     if (QFileInfo::exists(file)) return file;
 
-    QString script = dir + nazevDb + QStringLiteral(".sql");
-    if (!QFileInfo::exists(script) && ProgramFolder::exists() && !ProgramFolder::instance().resourceDir().isEmpty())
-        script = ProgramFolder::instance().resourceDir() + QStringLiteral("Sablony/") + nazevDb + QStringLiteral(".sql");
-    if (!QFileInfo::exists(script))
-        RaiseErrorClass<EUrError>(Format(QStringLiteral("Šablona databáze \"%s\" nebyla nalezena."), {file}));
-    const QString text = readScript(script);
+    // The tables every database has, then the database's own.
+    QString text;
+    for (const QString &name : {QStringLiteral("Ramec"), nazevDb}) {
+        QString script = dir + name + QStringLiteral(".sql");
+        if (!QFileInfo::exists(script) && ProgramFolder::exists() && !ProgramFolder::instance().resourceDir().isEmpty())
+            script = ProgramFolder::instance().resourceDir() + QStringLiteral("Sablony/") + name + QStringLiteral(".sql");
+        if (!QFileInfo::exists(script))
+            RaiseErrorClass<EUrError>(Format(QStringLiteral("Šablona databáze \"%s\" nebyla nalezena."), {file}));
+        text += readScript(script) + QStringLiteral(";\n");
+    }
     if (ProgramFolder::exists()) ProgramFolder::instance().ensure(ProgramFolder::Sub::Sablony);
     try {
         VytvoritDatabaziZeSkriptu(text, file);

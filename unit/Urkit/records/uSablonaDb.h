@@ -1,9 +1,10 @@
 #pragma once
-// The template databases: the program ships each as a Jet SQL script
+// The template databases: the program ships each as Jet SQL scripts, the
+// tables every database has ("Sablony/Ramec.sql") and the database's own
 // ("Sablony/<database name>.sql"); the first use builds the local database
-// file of the template from it ("Sablony/<database name>.mdb" in the program
-// folder), and a local database file that does not exist yet is made as a
-// copy of its template.
+// file of the template from them ("Sablony/<database name>.mdb" in the
+// program folder), and a local database file that does not exist yet is made
+// as a copy of its template.
 
 #include "uUrSpol.h"
 
@@ -20,7 +21,7 @@ QStringList SplitSablonaScript(const QString &script);
 void VytvoritDatabaziZeSkriptu(const QString &script, const QString &fileName);
 
 // The template file of a database name in the program folder's "Sablony/",
-// built from its script when missing. The script is the program folder's
+// built from its scripts when missing. A script is the program folder's
 // copy, else the shipped one; neither raises EUrError naming the file.
 QString SablonaDbFile(const QString &nazevDb);
 

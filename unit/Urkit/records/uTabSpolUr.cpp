@@ -125,27 +125,25 @@ QString DirPrenosy()
 
 TTabSpolUr::TTabSpolUr()
 {
-    FfProgressBar.reset();
-
     mdParSys_User = &CreateParSysTable(QStringLiteral("mdParSys_User"),
-                                       {{QStringLiteral("LogData_Interval"), ftInteger},
-                                        {QStringLiteral("ProxyUser"), ftWideString},
-                                        {QStringLiteral("ProxyPass"), ftWideString},
-                                        {QStringLiteral("ColorNeaktivniText"), ftWideString},
-                                        {QStringLiteral("VelikostFontGridSezn"), ftInteger},
-                                        {QStringLiteral("VelikostFontGridDokl"), ftInteger},
-                                        {QStringLiteral("FontNameGridSezn"), ftWideString},
-                                        {QStringLiteral("FontNameGridDokl"), ftWideString}});
+                                       {{"LogData_Interval", ftInteger},
+                                        {"ProxyUser", ftWideString},
+                                        {"ProxyPass", ftWideString},
+                                        {"ColorNeaktivniText", ftWideString},
+                                        {"VelikostFontGridSezn", ftInteger},
+                                        {"VelikostFontGridDokl", ftInteger},
+                                        {"FontNameGridSezn", ftWideString},
+                                        {"FontNameGridDokl", ftWideString}});
     mdParSys_Apl = &CreateParSysTable(QStringLiteral("mdParSys_Apl"),
-                                      {{QStringLiteral("MngrHeslo"), ftWideMemo},
-                                       {QStringLiteral("ProxyHost"), ftWideString},
-                                       {QStringLiteral("ProxyPort"), ftWideString},
-                                       {QStringLiteral("OdesilatChybyHTTP"), ftBoolean},
-                                       {QStringLiteral("ZjistovatNovouVerziHTTP"), ftBoolean},
-                                       {QStringLiteral("ZalohaMSJet_PriUkonceni"), ftBoolean},
-                                       {QStringLiteral("ZalohaMSJet_Dir"), ftWideString},
-                                       {QStringLiteral("ZalohaMSJet_PrepisovatPosledni"), ftBoolean}});
-    mdParSys_Comp = &CreateParSysTable(QStringLiteral("mdParSys_Comp"), {{QStringLiteral("FileSrv_RefreshInterval"), ftInteger}});
+                                      {{"MngrHeslo", ftWideMemo},
+                                       {"ProxyHost", ftWideString},
+                                       {"ProxyPort", ftWideString},
+                                       {"OdesilatChybyHTTP", ftBoolean},
+                                       {"ZjistovatNovouVerziHTTP", ftBoolean},
+                                       {"ZalohaMSJet_PriUkonceni", ftBoolean},
+                                       {"ZalohaMSJet_Dir", ftWideString},
+                                       {"ZalohaMSJet_PrepisovatPosledni", ftBoolean}});
+    mdParSys_Comp = &CreateParSysTable(QStringLiteral("mdParSys_Comp"), {{"FileSrv_RefreshInterval", ftInteger}});
 
     mdParSys_User->OnNewRecord = [](DataSet &ds) {
         ds.FieldByName(QStringLiteral("LogData_Interval"))->SetAsInteger(10);
@@ -195,18 +193,11 @@ TTabSpolUr::TTabSpolUr()
     mdCisTexty->BeforeDelete = [this](DataSet &ds) { CisBeforeDelete(ds); };
 
     mdUziv = &CreateAdoTable(QStringLiteral("mdUziv"));
-    struct Column {
-        const char *name;
-        TFieldType type;
-        int size;
-    };
-    static const Column uziv[] = {
-        {"Id", ftInteger, 0},        {"IdSkupiny", ftInteger, 0},  {"Skupina", ftInteger, 0},
-        {"Jmeno", ftWideString, 30}, {"Zkratka", ftWideString, 15}, {"Heslo", ftWideString, 50},
-        {"Tel", ftWideString, 50},   {"Email", ftWideString, 50},  {"Fax", ftWideString, 50},
-        {"Pozn", ftWideMemo, 0},     {"Prava", ftWideMemo, 0},     {"del", ftBoolean, 0},
-        {"PravaEx", ftWideMemo, 0},  {"_TqrBookmark", ftInteger, 0}};
-    for (const Column &c : uziv) mdUziv->AddField(QString::fromLatin1(c.name), c.type, c.size);
+    AddColumns(*mdUziv, {{"Id", ftInteger},         {"IdSkupiny", ftInteger},      {"Skupina", ftInteger},
+                         {"Jmeno", ftWideString, 30}, {"Zkratka", ftWideString, 15}, {"Heslo", ftWideString, 50},
+                         {"Tel", ftWideString, 50},   {"Email", ftWideString, 50},   {"Fax", ftWideString, 50},
+                         {"Pozn", ftWideMemo},        {"Prava", ftWideMemo},         {"del", ftBoolean},
+                         {"PravaEx", ftWideMemo},     {"_TqrBookmark", ftInteger}});
     mdUziv->SetLoadFromAdo(true);
     mdUziv->SetCommandText(QStringLiteral("SELECT * FROM Uziv"));
     mdUziv->OnReadRecordAfter = [this](MemTable &t, Bookmark r) { CisReadRecordAfter(t, r); };

@@ -232,37 +232,37 @@ TAdoMD &TTabZaklad::CreateCisTable(const QString &name, int typAg, bool cisRady)
 {
     TAdoMD *table = &CreateAdoTable(name);
     table->SetTag(typAg);
-    struct Column {
-        const char *name;
-        TFieldType type;
-        int size;
-    };
-    static const Column columns[] = {
-        {"Id", ftInteger, 0},         {"Kod", ftWideString, 15},     {"TypAg", ftInteger, 0},
-        {"KodUziv", ftWideString, 15}, {"Nazev", ftWideString, 50},  {"Pozn", ftWideString, 100},
-        {"PoznText", ftWideMemo, 0},  {"Data", ftWideMemo, 0},       {"Data1", ftWideMemo, 0},
-        {"DataBool", ftBoolean, 0},   {"IdMaster", ftInteger, 0},    {"EditMode", ftInteger, 0},
-        {"cProvozovny", ftInteger, 0}, {"_del", ftBoolean, 0},       {"_TqrBookmark", ftInteger, 0},
-    };
-    for (const Column &c : columns) table->AddField(QString::fromLatin1(c.name), c.type, c.size);
-    if (cisRady) {
-        static const Column rady[] = {{"_CisloOd", ftInteger, 0},       {"_CisloDo", ftInteger, 0},
-                                      {"_Maska", ftWideString, 50},     {"_NazevPole", ftWideString, 50},
-                                      {"_Typ", ftInteger, 0},           {"_KodPokl", ftInteger, 0}};
-        for (const Column &c : rady) table->AddField(QString::fromLatin1(c.name), c.type, c.size);
-    }
+    AddColumns(*table, {{"Id", ftInteger},          {"Kod", ftWideString, 15},    {"TypAg", ftInteger},
+                        {"KodUziv", ftWideString, 15}, {"Nazev", ftWideString, 50}, {"Pozn", ftWideString, 100},
+                        {"PoznText", ftWideMemo},      {"Data", ftWideMemo},         {"Data1", ftWideMemo},
+                        {"DataBool", ftBoolean},       {"IdMaster", ftInteger},      {"EditMode", ftInteger},
+                        {"cProvozovny", ftInteger},    {"_del", ftBoolean},          {"_TqrBookmark", ftInteger}});
+    if (cisRady)
+        AddColumns(*table, {{"_CisloOd", ftInteger},
+                            {"_CisloDo", ftInteger},
+                            {"_Maska", ftWideString, 50},
+                            {"_NazevPole", ftWideString, 50},
+                            {"_Typ", ftInteger},
+                            {"_KodPokl", ftInteger}});
     table->AddField(QStringLiteral("_MaPoznText"), ftBoolean, 0, fkCalculated);
     table->SetLoadFromAdo(true);
     table->SetCommandText(Format(QStringLiteral("SELECT * FROM Cis\r\nWHERE TypAg = %d\r\nORDER BY Kod"), {typAg}));
     return *table;
 }
 
-MemTable &TTabZaklad::CreateParSysTable(const QString &name, const std::vector<std::pair<QString, TFieldType>> &columns)
+void AddColumns(DataSet &dataSet, std::initializer_list<TUrColumn> columns)
+{
+    for (const TUrColumn &c : columns) {
+        const bool text = c.Type == ftWideString || c.Type == ftString;
+        dataSet.AddField(QString::fromLatin1(c.Name), c.Type, text && c.Size == 0 ? 255 : c.Size);
+    }
+}
+
+MemTable &TTabZaklad::CreateParSysTable(const QString &name, std::initializer_list<TUrColumn> columns)
 {
     auto table = std::make_unique<MemTable>();
     table->SetName(name);
-    for (const auto &[column, type] : columns)
-        table->AddField(column, type, type == ftWideString || type == ftString ? 255 : 0);
+    AddColumns(*table, columns);
     MemTable &ref = *table;
     FTables.push_back(std::move(table));
     return ref;

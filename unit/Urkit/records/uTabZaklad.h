@@ -21,6 +21,7 @@
 #include "uUrSpol.h"
 
 #include <QString>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -32,6 +33,15 @@ class TCisZaznam;
 class TCisZaznamClass;
 class TStdZaznamBaseClass;
 class TZaznamClass;
+
+// A column of a memory table a module makes; a text without a size holds 255 characters.
+struct TUrColumn {
+    const char *Name;
+    TFieldType Type;
+    int Size = 0;
+};
+// Adds the columns to a closed dataset.
+void AddColumns(DataSet &dataSet, std::initializer_list<TUrColumn> columns);
 
 // The code-list class and code of the row that stores a parameter table.
 struct TParSysResult {
@@ -168,7 +178,7 @@ public:
     // An empty memory table owned by the module.
     TAdoMD &CreateAdoTable(const QString &name);
     // A one-row parameter table with the columns given; owned by the module.
-    MemTable &CreateParSysTable(const QString &name, const std::vector<std::pair<QString, TFieldType>> &columns);
+    MemTable &CreateParSysTable(const QString &name, std::initializer_list<TUrColumn> columns);
     DataSource &CreateDataSource(const QString &name, DataSet *dataSet, int tag = 0);
     // Whether the dataset is one of this module's.
     bool OwnsDataSet(const DataSet *dataSet) const;

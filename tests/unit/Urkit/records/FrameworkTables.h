@@ -13,15 +13,20 @@
 
 #include <initializer_list>
 
-// Creates the tables (with their indexes) of template sablona ("Pvr" or "PvrSpol").
+// Creates the tables (with their indexes) of template sablona ("Pvr" or
+// "PvrSpol"), the ones every database has included.
 inline void CreateFrameworkTables(TAdoConnectionMX &db, const char *sablona, std::initializer_list<const char *> tables)
 {
-    QFile f(QStringLiteral(PELVAR_RESOURCES_DIR "/Sablony/") + QString::fromLatin1(sablona) + QStringLiteral(".sql"));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << sablona;
+    QString script;
+    for (const QString &name : {QStringLiteral("Ramec"), QString::fromLatin1(sablona)}) {
+        QFile f(QStringLiteral(PELVAR_RESOURCES_DIR "/Sablony/") + name + QStringLiteral(".sql"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+        script += QString::fromUtf8(f.readAll()) + QStringLiteral(";\n");
+    }
     static const QRegularExpression target(QStringLiteral(R"(^CREATE\s+(?:TABLE\s+(\w+)|(?:UNIQUE\s+)?INDEX\s+\w+\s+ON\s+(\w+)))"),
                                            QRegularExpression::CaseInsensitiveOption);
     int created = 0;
-    for (const QString &statement : SplitSablonaScript(QString::fromUtf8(f.readAll()))) {
+    for (const QString &statement : SplitSablonaScript(script)) {
         const QRegularExpressionMatch m = target.match(statement);
         if (!m.hasMatch()) continue;
         const QString table = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);

@@ -186,9 +186,8 @@ public:
             CisAfterPost(ds);
         });
         BindCisRadyTable(*mdCisRady);
-        mdParSys_Lokal = &CreateParSysTable(QStringLiteral("mdParSys_Lokal"), {{QStringLiteral("firma_ic"), ftWideString},
-                                                                               {QStringLiteral("PlatceDPH"), ftBoolean},
-                                                                               {QStringLiteral("KodMeny"), ftWideString}});
+        mdParSys_Lokal = &CreateParSysTable(QStringLiteral("mdParSys_Lokal"),
+                                            {{"firma_ic", ftWideString}, {"PlatceDPH", ftBoolean}, {"KodMeny", ftWideString}});
         mdParSys_Lokal->OnNewRecord = [](DataSet &ds) {
             ds.FieldByName(QStringLiteral("KodMeny"))->SetAsString(qs("Kč"));
         };
