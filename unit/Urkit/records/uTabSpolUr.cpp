@@ -217,6 +217,13 @@ TTabSpolUr::TTabSpolUr()
     DSmdCisUzivNas = &CreateDataSource(QStringLiteral("DSmdCisUzivNas"), mdCisUzivNas);
     DSmdCisPocNas = &CreateDataSource(QStringLiteral("DSmdCisPocNas"), mdCisPocNas);
     DSmdCisTexty = &CreateDataSource(QStringLiteral("DSmdCisTexty"), mdCisTexty);
+    // The other instances hear of the shared database's changes once the outermost transaction ends.
+    const auto konecTransakce = [](TAdoConnectionMX &, int level) {
+        if (TUrServiceWrapper *w = UrServiceWrapper()) w->EndTransaction(level > 0, true);
+    };
+    dbServer.OnCommitTransComplete = konecTransakce;
+    dbServer.OnRollbackTransComplete = konecTransakce;
+
     DSmdParSys_Comp->OnStateChange = [this](DataSource &s) { MarkNas(s, TUrNasSkupina::Computer); };
     DSmdParSys_Apl->OnStateChange = [this](DataSource &s) { MarkNas(s, TUrNasSkupina::Apl); };
     DSmdParSys_User->OnStateChange = [this](DataSource &s) { MarkNas(s, TUrNasSkupina::UserSpol); };

@@ -316,6 +316,7 @@ struct TabFixture : ::testing::Test {
         services.reset();
         GetUrReporterHooks() = UrReporterHooks();
         SetUpravaOznamena(false);
+        TLogMX::SetMessageHook(nullptr);
         fw.reset();
         TLogMX::reset();
         ProgramFolder::reset();

@@ -353,6 +353,30 @@ TEST_F(Spol, ProxyPasswordIsNeverStoredInClear)
     EXPECT_EQ(m.GetProxy().ProxyPass, QStringLiteral("stare!heslo"));
 }
 
+TEST_F(Spol, OtherInstancesHearOfChangesWhenTheOutermostTransactionEnds)
+{
+    startSpol();
+    openPvr(false);
+    TUrServiceWrapper &w = *UrServiceWrapper();
+    TAdoConnectionMX &db = TabSpolUr()->dbServer;
+    auto counter = [&] {
+        w.ReadIdRefreshe(true);
+        return w.IdRefreshu(true);
+    };
+    const int start = counter();
+    db.BeginTrans(QStringLiteral("vnější"));
+    db.BeginTrans(QStringLiteral("vnitřní"));
+    w.SendRefresh(true, true);
+    db.CommitTrans();
+    EXPECT_EQ(counter(), start);
+    db.CommitTrans();
+    EXPECT_EQ(counter(), start + 1);
+    db.BeginTrans(QStringLiteral("zrušená"));
+    w.SendRefresh(true, true);
+    db.RollbackTrans();
+    EXPECT_EQ(counter(), start + 2);
+}
+
 TEST_F(Spol, UpdateRequestCarriesTheEncipheredUserInformation)
 {
     SetAppVersion(QStringLiteral("1.2.3.4"));

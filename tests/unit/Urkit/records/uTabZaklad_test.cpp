@@ -349,6 +349,10 @@ TEST_F(Modul, StructureVersionProtocol)
         {"read-only, password given", 3, 5, false, true, 0, "", 5, {"MngrPristup 0", "pred:3->5 excl", "po:3->5"}},
         {"read-only, declined", 3, 5, false, true, 1, "EAbort", 3, {}},
     };
+    // Of several upgrades in one run only the first is announced in a box.
+    QStringList oznameni;
+    TLogMX::SetMessageHook([&](const QString &text, int) { oznameni << text; });
+    SetUpravaOznamena(false);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         if (c.verze >= 0) insertCis(QString::number(c.verze), QStringLiteral("Verze"), 0, 13);
@@ -384,7 +388,8 @@ TEST_F(Modul, StructureVersionProtocol)
         UrServiceWrapper()->SetEnabled(false);
         QFile::remove(pvrFile());
     }
-    EXPECT_TRUE(logText().contains(QString::fromUtf8("Nyní proběhne úprava struktury databáze z verze -1 na verzi 5")));
+    EXPECT_EQ(oznameni, QStringList{QString::fromUtf8("Nyní proběhne úprava struktury databáze z verze -1 na verzi 5")});
+    EXPECT_TRUE(logText().contains(QString::fromUtf8("Nyní proběhne úprava struktury databáze z verze 3 na verzi 5")));
     EXPECT_TRUE(logText().contains(QString::fromUtf8("Úprava struktury proběhla. Číslo db: 1")));
 }
 
