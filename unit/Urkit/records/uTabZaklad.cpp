@@ -278,6 +278,13 @@ DataSource &TTabZaklad::CreateDataSource(const QString &name, DataSet *dataSet, 
     return ref;
 }
 
+std::vector<DataSet *> TTabZaklad::ModuleTables() const
+{
+    std::vector<DataSet *> tables;
+    for (const auto &t : FTables) tables.push_back(t.get());
+    return tables;
+}
+
 bool TTabZaklad::OwnsDataSet(const DataSet *dataSet) const
 {
     for (const auto &t : FTables)
@@ -891,8 +898,8 @@ void TTabZaklad::Reconnect(TAdoConnectionMX &connection)
 {
     TLockEventScope lock(*this);
     OpenTables(false);
-    for (const auto &t : FTables)
-        if (auto *md = dynamic_cast<TAdoMD *>(t.get()); md && md->ADOConnection() == &connection) md->Close();
+    for (DataSet *t : ModuleTables())
+        if (auto *md = dynamic_cast<TAdoMD *>(t); md && md->ADOConnection() == &connection) md->Close();
     if (connection.Connected() && connection.InTransaction()) connection.RollbackTrans();
     const QString cs = connection.ConnectionString();
     connection.Close();

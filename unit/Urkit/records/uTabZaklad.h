@@ -216,6 +216,8 @@ public:
     void UlozParSys(DataSet &table, const TCisZaznamClass &cls, const QString &kod, const TPripojeni &pripojeni);
 
 protected:
+    // The module's memory tables in the order they were made.
+    std::vector<DataSet *> ModuleTables() const;
     // The edit record of a code-list row, locked when asked.
     void CreateCisZaznam(DataSet &dataSet, bool lock);
     void FreeCisZaznam();

@@ -174,6 +174,21 @@ TEST_F(Modul, PostThatCannotBeSavedIsRefused)
     EXPECT_TRUE(logText().contains(QStringLiteral("Není přiřazen FCisZaznam při postu! Dataset:mdCisNas")));
 }
 
+TEST_F(Modul, ReconnectOpensTheTablesAgainOnANewConnection)
+{
+    insertCis(QStringLiteral("01"), QStringLiteral("Jedna"), emEditAll);
+    openPvr();
+    pvr->dbServer.BeginTrans(QStringLiteral("neukončená"));
+    ExecSQL(QStringLiteral("INSERT INTO Cis (Kod, TypAg) VALUES ('X', 1)"), &pvr->dbServer);
+    pvr->Reconnect(pvr->dbServer);
+    EXPECT_TRUE(pvr->dbServer.Connected());
+    EXPECT_FALSE(pvr->dbServer.InTransaction());
+    EXPECT_FALSE(pvr->LockEvent());
+    ASSERT_TRUE(pvr->mdCisNas->Active());
+    EXPECT_EQ(pvr->mdCisNas->RecordCount(), 1);
+    EXPECT_EQ(pvrValue(QStringLiteral("SELECT COUNT(*) FROM Cis")).toInt(), 1);
+}
+
 TEST_F(Modul, BookmarksAndEditBracketsAreTheModulesOwn)
 {
     openPvr(false);
