@@ -1,8 +1,11 @@
 #include "TabModulFixture.h"
 
 #include "AdoUtilsMXUdrzba.h"
+#include "Connection.h"
 #include "IniFile.h"
 #include "uCisZaznam.h"
+
+#include <QScopeGuard>
 
 namespace {
 
@@ -449,6 +452,118 @@ TEST_F(Modul, UpgradeWaitsForOtherInstancesToEnd)
     pvr->UpravaStrukturyDB(1, 13, 1, pvr->GetPripojeni(), QString(), dusNull);
     EXPECT_EQ(pokusu, 1);
     EXPECT_EQ(TTabZaklad::GetcVerDb(13, &pvr->dbServer), 1);
+}
+
+// A new SQL Server database: the work table "KopirovatSablonu" marks it, the
+// template's tables are copied in, and the marker goes only after the copy.
+class NovyServer : public Connection {
+public:
+    static QStringList &log()
+    {
+        static QStringList l;
+        return l;
+    }
+    static QString &failOn()
+    {
+        static QString f;
+        return f;
+    }
+    Engine engine() const override { return Engine::Server; }
+    void open() override { m_open = true; }
+    void close() override { m_open = false; }
+    bool connected() const override { return m_open; }
+    qint64 execute(const QString &sql) override
+    {
+        log() << sql;
+        if (!failOn().isEmpty() && sql.contains(failOn(), Qt::CaseInsensitive))
+            fail(EDbError(QStringLiteral("selhalo"), 50000));
+        return 0;
+    }
+    std::unique_ptr<RowCursor> query(const QString &sql) override
+    {
+        execute(sql);
+        return std::make_unique<Prazdny>();
+    }
+    qint64 executeWithParams(const QString &sql, const std::vector<DbParam> &) override { return execute(sql); }
+    Variant lastInsertId() override { return Variant(0); }
+    int beginTransaction(const QString &) override { return ++m_level; }
+    void commit() override { --m_level; }
+    void rollback() override { --m_level; }
+    int transactionLevel() const override { return m_level; }
+    QStringList transactionNames() const override { return {}; }
+    QList<TableEntry> tables() override
+    {
+        return {{QStringLiteral("KopirovatSablonu"), QStringLiteral("TABLE")}, {QStringLiteral("Cis"), QStringLiteral("TABLE")}};
+    }
+    QList<ColumnEntry> columns(const QString &) override { return {}; }
+
+private:
+    // No rows: no version row yet, nothing in the tables.
+    class Prazdny : public RowCursor {
+    public:
+        Prazdny()
+        {
+            ResultColumn kod;
+            kod.name = QStringLiteral("Kod");
+            kod.type = ftWideString;
+            kod.size = 15;
+            m_columns.push_back(kod);
+        }
+        bool next() override { return false; }
+        Variant value(int, TFieldType) const override { return Variant(); }
+    };
+    bool m_open = false;
+    int m_level = 0;
+};
+
+TEST_F(Modul, NewServerDatabaseDropsItsMarkerOnlyAfterTheTemplateCopy)
+{
+    openPvr(false);
+    SetServerConnectionFactory([] { return std::make_unique<NovyServer>(); });
+    auto restore = qScopeGuard([] {
+        SetServerConnectionFactory({});
+        NovyServer::failOn().clear();
+        NovyServer::log().clear();
+    });
+    TAdoConnectionMX server;
+    server.SetConnectionString(QStringLiteral("Provider=SQLOLEDB.1;Data Source=srv;Initial Catalog=Pvr_01_0001;"));
+    server.Open();
+    TPripojeni p;
+    p.dbServer = &server;
+    p.TypDB = tdMSSQL;
+    pvr->zapsatVerzi = false;
+
+    const struct {
+        const char *name;
+        const char *failOn;
+        bool zakazano;
+        bool drop;
+    } cases[] = {
+        {"copied", "", false, true},
+        {"copy failed", "delete from [Cis]", false, false},
+        {"forbidden by the profile", "", true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        NovyServer::log().clear();
+        NovyServer::failOn() = QString::fromLatin1(c.failOn);
+        const_cast<TUloziste &>(TabSpolUr()->Uloziste()).ZakazatUpravuStruktury = c.zakazano;
+        bool failed = false;
+        try {
+            pvr->UpravaStrukturyDB(14, 13, 1, p, QString(), dusNull);
+        } catch (const EDbError &) {
+            failed = true;
+        }
+        EXPECT_EQ(failed, *c.failOn != 0);
+        const QStringList &log = NovyServer::log();
+        EXPECT_EQ(log.contains(QStringLiteral("DROP TABLE KopirovatSablonu")), c.drop);
+        if (c.drop) {
+            EXPECT_GT(log.indexOf(QStringLiteral("DROP TABLE KopirovatSablonu")), log.indexOf(QStringLiteral("delete from [Cis] ")));
+        }
+        EXPECT_EQ(log.contains(QStringLiteral("exec sp_ResetViews")), !c.zakazano);
+        EXPECT_EQ(pvr->kroky.size(), c.zakazano ? 0 : c.drop ? 2 : 1); // the second pass only after the copy
+        pvr->kroky.clear();
+    }
 }
 
 // ---- size warnings ---------------------------------------------------------------------
