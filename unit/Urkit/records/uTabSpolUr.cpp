@@ -469,9 +469,16 @@ void TTabSpolUr::OpenTables(bool active)
     for (MemTable *t : {mdParSys_User, mdParSys_Apl, mdParSys_Comp}) {
         const bool wasActive = t->Active();
         t->SetActive(active);
+        // Opened again (a reconnect): the stored values, not an empty row.
         if (active && !wasActive) {
-            t->Append();
-            t->Post();
+            const TParSysResult klic = GetParSysKlic(*t);
+            DataSet *cis = klic.ZaznamClass ? klic.ZaznamClass->GetMemoryTable() : nullptr;
+            if (cis && locateCi(*cis, "Kod", klic.Kod)) {
+                NactiParSys(t, *klic.ZaznamClass);
+            } else {
+                t->Append();
+                t->Post();
+            }
         }
     }
     mdUziv->SetActive(active);

@@ -298,7 +298,11 @@ TEST_F(Spol, SharedParameterTablesAreStoredInTheirRows)
     m.mdParSys_User->Post();
     EXPECT_EQ(spolValue(QStringLiteral("SELECT COUNT(*) FROM Cis WHERE TypAg = 3")).toInt(), 1);
 
-    // The next run reads them back.
+    // A reconnect keeps them, and so does the next run.
+    m.Reconnect(m.dbServer);
+    EXPECT_EQ(m.mdParSys_Apl->FieldByName(QStringLiteral("ZalohaMSJet_Dir"))->AsString(), QStringLiteral("/zalohy/"));
+    EXPECT_EQ(m.mdParSys_User->FieldByName(QStringLiteral("VelikostFontGridSezn"))->AsInteger(), 11);
+    EXPECT_TRUE(m.mdUziv->Active());
     TTabSpolUr::FreeTabSpol();
     startSpol();
     TTabSpolUr &n = *TabSpolUr();
