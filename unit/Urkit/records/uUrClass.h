@@ -14,6 +14,7 @@
 
 #include "DataSetTypes.h"
 #include "uClassMX.h"
+#include "uParametrZpravy.h"
 #include "uUrPripojeni.h"
 #include "uUrSpol.h"
 #include "uZaznamLog.h"
@@ -166,6 +167,8 @@ public:
     // fixed and variable parts of a number have columns of their own.
     virtual bool CislujeZCiselnychRad() const { return false; }
     virtual bool MaKodVarKodFix() const { return false; }
+    // The placeholders of message templates that the class's fields fill.
+    virtual TParametryZpravy GetParametryZpravy() const { return {}; }
 
     // --- The class's memory table, kept in the class dictionary ---
     virtual void SetMemoryTable(DataSet *value, DataSource *dataSource, bool nedelejDuplicitu) const;
@@ -378,6 +381,9 @@ public:
     void StrToData(const QString &sData, const QString &oddelovacPole);
     void SendRefresh() const;
     void SendRefreshSezn(bool zaznamSeradit);
+    // A message template composed with the class's placeholders (the user
+    // gives the others; cancelling is the silent abort).
+    QString GetTextEmailSMS(const QString &sablona) const;
 
     // --- Values by definition index ---
     bool GetBooleanValue(int index) const;

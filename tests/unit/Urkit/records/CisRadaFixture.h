@@ -8,6 +8,7 @@
 #include "DateTime.h"
 #include "Format.h"
 #include "Field.h"
+#include "FrameworkTables.h"
 #include "LogMX.h"
 #include "MemTable.h"
 #include "StringFunctions.h"
@@ -133,14 +134,9 @@ struct CisRadaDb : ::testing::Test {
         db.Open();
         pripojeni.dbServer = &db;
         pripojeni.TypDB = tdMSJet;
-        exec(qs("CREATE TABLE Cis (Id COUNTER PRIMARY KEY, Kod TEXT(15), TypAg INTEGER, KodUziv TEXT(15), "
-                "Nazev TEXT(50), Pozn TEXT(100), PoznText MEMO, Data MEMO, Data1 MEMO, DataBool YESNO, "
-                "IdMaster INTEGER, EditMode INTEGER)"));
+        CreateFrameworkTables(db, "Pvr", {"Cis", "Log"});
         exec(qs("CREATE TABLE Dokl (Id COUNTER PRIMARY KEY, Cislo TEXT(15), CisloFix TEXT(15), CisloVar INTEGER, "
                 "Datum DATETIME, dZaloz DATETIME, tZaloz DATETIME, KodUziv TEXT(15), PoznText MEMO)"));
-        exec(qs("CREATE TABLE Log (Id COUNTER PRIMARY KEY, KodUziv TEXT(15), dZapisu DATETIME, tZapisu DATETIME, "
-                "TypTab INTEGER, TypAg INTEGER, IdApl INTEGER, IdRec INTEGER, TypOperace INTEGER, Zmena MEMO, "
-                "Cislo TEXT(20), cProvozovny INTEGER, IdMaster INTEGER)"));
         RegisterUrClass(rady);
         RegisterUrClass(doklady);
         RegisterUrClass(TDoklad2Class::Instance());

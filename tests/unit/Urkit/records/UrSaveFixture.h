@@ -5,6 +5,7 @@
 
 #include "AdoDbMX.h"
 #include "AdoUtilsMX.h"
+#include "FrameworkTables.h"
 #include "UrCoordinatorFixture.h"
 #include "StrUtilsMX.h"
 #include "UrTestClasses.h"
@@ -148,13 +149,9 @@ protected:
                  "CREATE TABLE Zakazka (Id COUNTER PRIMARY KEY, Cislo TEXT(20), Nazev TEXT(10), Pozn MEMO, "
                  "Mnozstvi INTEGER, Castka CURRENCY, Datum DATETIME, Heslo TEXT(50), Del YESNO, Rozprac YESNO, Cas DATETIME, "
                  "Obr LONGBINARY)",
-                 "CREATE TABLE ZakazkaPol (Id COUNTER PRIMARY KEY, IdZakazky INTEGER, Text TEXT(20))",
-                 "CREATE TABLE VolnePozice (Id COUNTER PRIMARY KEY, IdRec INTEGER, TypTab INTEGER, TypAg INTEGER, "
-                 "cProvozovny INTEGER, Rozprac YESNO, Pole1 TEXT(30))",
-                 "CREATE TABLE Log (Id COUNTER PRIMARY KEY, KodUziv TEXT(15), dZapisu DATETIME, tZapisu DATETIME, "
-                 "TypTab INTEGER, TypAg INTEGER, IdApl INTEGER, IdRec INTEGER, TypOperace INTEGER, Zmena MEMO, "
-                 "Cislo TEXT(20), cProvozovny INTEGER, IdMaster INTEGER)"})
+                 "CREATE TABLE ZakazkaPol (Id COUNTER PRIMARY KEY, IdZakazky INTEGER, Text TEXT(20))"})
             ExecSQL(QString::fromUtf8(sql), &db);
+        CreateFrameworkTables(db, "Pvr", {"VolnePozice", "Log"});
         pripojeni.dbServer = &db;
         pripojeni.TypDB = tdMSJet;
         uloziste.cProv = 3;

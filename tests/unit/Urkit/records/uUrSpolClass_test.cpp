@@ -2,6 +2,7 @@
 
 #include "AdoDbMX.h"
 #include "AdoUtilsMX.h"
+#include "FrameworkTables.h"
 #include "UrTestClasses.h"
 #include "uUrSpolClass.h"
 
@@ -42,19 +43,12 @@ struct SharedDb : ::testing::Test {
         db.Open();
         pripojeni.dbServer = &db;
         pripojeni.TypDB = tdMSJet;
-        exec(QStringLiteral("CREATE TABLE Uziv (Id COUNTER PRIMARY KEY, IdSkupiny INTEGER, Skupina INTEGER, "
-                            "Jmeno TEXT(30), Zkratka TEXT(15), Heslo TEXT(50), Tel TEXT(50), Email TEXT(50), "
-                            "Fax TEXT(50), Pozn MEMO, Prava MEMO, del YESNO, PravaEx MEMO)"));
+        CreateFrameworkTables(db, "PvrSpol", {"Uziv", "Log"});
+        CreateFrameworkTables(db, "Pvr", {"DPH"});
         exec(QStringLiteral("INSERT INTO Uziv (Skupina, Jmeno, Zkratka, Heslo) VALUES (0, 'Správce', 'adm', '')"));
         exec(QStringLiteral("INSERT INTO Uziv (Skupina, Jmeno, Zkratka, Heslo) VALUES (0, 'O''Neil', 'o''n', 'ABC')"));
-        exec(QStringLiteral("CREATE TABLE DPH (Id COUNTER PRIMARY KEY, yy INTEGER, mm INTEGER, PlatceDPH YESNO, "
-                            "DPHs CURRENCY, DPHz CURRENCY, LimitZDD CURRENCY, ZapocitatSlevuDoDPH YESNO, "
-                            "ZaokDPH INTEGER, ZaokDPHMaloobchod INTEGER)"));
         exec(QStringLiteral("INSERT INTO DPH (yy, mm, PlatceDPH, DPHs, DPHz) VALUES (2012, 1, True, 14, 20)"));
         exec(QStringLiteral("INSERT INTO DPH (yy, mm, PlatceDPH, DPHs, DPHz) VALUES (2013, 1, True, 15, 21)"));
-        exec(QStringLiteral("CREATE TABLE Log (Id COUNTER PRIMARY KEY, KodUziv TEXT(15), dZapisu DATETIME, "
-                            "tZapisu DATETIME, TypTab INTEGER, TypAg INTEGER, IdApl INTEGER, IdRec INTEGER, "
-                            "TypOperace INTEGER, Zmena MEMO, Cislo TEXT(20), cProvozovny INTEGER, IdMaster INTEGER)"));
     }
     Variant value(const QString &sql) { return SelectFirstValue(sql, &db); }
     int count(const QString &table) { return value(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt(); }

@@ -1,0 +1,80 @@
+#pragma once
+// What the data modules and the message composition ask of the visual layer,
+// which is built above them: user dialogs, yes/no questions, the information
+// window, the splash window's progress text, value-input dialogs, the marks
+// of an open settings screen, the proxy dialog and the start of a verified
+// update script. The start-up fills the hooks; an empty hook answers as a
+// program without windows would (noted at each). Message boxes go through the
+// error reporter's msgBox hook (uUrSpolUtils.h).
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+// One row of a value-input dialog.
+struct TUrInputValue {
+    QString Label;
+    QString Value;
+    int MaxLength = 0;   // 0: no limit
+    QChar PasswordChar;  // null: shown as typed
+    bool AllowEmpty = true;
+};
+
+// The setting groups a settings screen marks modified.
+enum class TUrNasSkupina { User, UserSpol, Computer, Local, Prog, Apl };
+
+// The proxy settings every transfer takes: an empty host means a direct connection.
+struct TProxyNas {
+    QString ProxyHost;
+    QString ProxyPort;
+    QString ProxyUser;
+    QString ProxyPass;
+};
+
+struct TUrDialogServices {
+    // A user dialog; the index of the pressed button, -1 when it was closed
+    // otherwise. Empty: -1.
+    std::function<int(const QString &caption, int icon, const QString &text, const QStringList &buttons)> UserDialog;
+    // A yes/no question; true for yes. Empty: no.
+    std::function<bool(const QString &text, int icon)> AskYesNo;
+    // The information window: shown with the text (replacing an earlier
+    // one), and hidden.
+    std::function<void(const QString &text)> ShowInfo;
+    std::function<void()> HideInfo;
+    // Appends a line to the splash window; false when there is none.
+    std::function<bool(const QString &text)> AddUvodText;
+    // The value-input dialog; values are written back on confirmation.
+    // Empty: cancelled.
+    std::function<bool(const QString &caption, std::vector<TUrInputValue> &values)> InputValues;
+    // Marks the group modified on the settings screen when one is open.
+    std::function<void(TUrNasSkupina skupina)> MarkNasModified;
+    // Whether the system has a proxy; the proxy dialog prefilled from the
+    // system, true when confirmed. Empty: no proxy, cancelled.
+    std::function<bool()> IsSystemProxy;
+    std::function<bool(TProxyNas &proxy)> EditProxyNas;
+    // Starts a program-update script that the update verified. Empty: not started.
+    std::function<void(const QString &fileName)> RunUpdateScript;
+};
+
+TUrDialogServices &GetUrDialogServices();
+
+// Installs services for a scope (tests) and restores the previous ones.
+class TUrDialogServicesScope {
+public:
+    explicit TUrDialogServicesScope(TUrDialogServices services);
+    ~TUrDialogServicesScope();
+    TUrDialogServicesScope(const TUrDialogServicesScope &) = delete;
+    TUrDialogServicesScope &operator=(const TUrDialogServicesScope &) = delete;
+
+private:
+    TUrDialogServices m_previous;
+};
+
+// Shortcuts over the hooks with their empty answers.
+void UrMsgBox(const QString &text, int icon);
+int UrUserDialog(const QString &caption, int icon, const QString &text, const QStringList &buttons);
+bool UrAskYesNo(const QString &text, int icon);
+void UrShowInfo(const QString &text);
+void UrHideInfo();
+bool UrAddUvodText(const QString &text);
