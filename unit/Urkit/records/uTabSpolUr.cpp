@@ -778,14 +778,13 @@ TProxyNas TTabSpolUr::GetProxy() const
 
 bool TTabSpolUr::GetProxyNas(bool dotazNaProxy, TProxyNas &proxyNas)
 {
-    const TUrDialogServices &s = GetUrDialogServices();
-    if (!s.IsSystemProxy || !s.IsSystemProxy()) {
+    if (!IsSystemProxy()) {
         proxyNas = TProxyNas();
         return true;
     }
     proxyNas = GetProxy();
     if (!proxyNas.ProxyHost.isEmpty()) return true;
-    if (!dotazNaProxy || !s.EditProxyNas || !s.EditProxyNas(proxyNas)) return false;
+    if (!dotazNaProxy || !EditProxyNas(proxyNas)) return false;
     mdParSys_Apl->Edit();
     mdParSys_Apl->FieldByName(QStringLiteral("ProxyHost"))->SetAsString(proxyNas.ProxyHost);
     mdParSys_Apl->FieldByName(QStringLiteral("ProxyPort"))->SetAsString(proxyNas.ProxyPort);

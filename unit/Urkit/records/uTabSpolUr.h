@@ -13,6 +13,7 @@
 #include "Colors.h"
 #include "DateTime.h"
 #include "dbUtilsMX.h"
+#include "SynaUtilsMX.h"
 #include "uPravaUtils.h"
 #include "uTabZaklad.h"
 #include "uUrDialogServices.h"

@@ -24,14 +24,6 @@ struct TUrInputValue {
 // The setting groups a settings screen marks modified.
 enum class TUrNasSkupina { User, UserSpol, Computer, Local, Prog, Apl };
 
-// The proxy settings every transfer takes: an empty host means a direct connection.
-struct TProxyNas {
-    QString ProxyHost;
-    QString ProxyPort;
-    QString ProxyUser;
-    QString ProxyPass;
-};
-
 struct TUrDialogServices {
     // A user dialog; the index of the pressed button, -1 when it was closed
     // otherwise. Empty: -1.
@@ -49,10 +41,6 @@ struct TUrDialogServices {
     std::function<bool(const QString &caption, std::vector<TUrInputValue> &values)> InputValues;
     // Marks the group modified on the settings screen when one is open.
     std::function<void(TUrNasSkupina skupina)> MarkNasModified;
-    // Whether the system has a proxy; the proxy dialog prefilled from the
-    // system, true when confirmed. Empty: no proxy, cancelled.
-    std::function<bool()> IsSystemProxy;
-    std::function<bool(TProxyNas &proxy)> EditProxyNas;
     // Starts a program-update script that the update verified. Empty: not started.
     std::function<void(const QString &fileName)> RunUpdateScript;
 };

@@ -4,10 +4,12 @@
 #include "IniFile.h"
 #include "ProgressHookMX.h"
 #include "StrUtilsMX.h"
+#include "SynaUtilsMX.h"
 #include "uCryptMX.h"
 #include "uUrJetRoster.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QSysInfo>
 
 namespace {
@@ -318,19 +320,27 @@ TEST_F(Spol, ProxyPasswordIsNeverStoredInClear)
 {
     startSpol();
     TTabSpolUr &m = *TabSpolUr();
+    const auto restoreProxy = qScopeGuard([] {
+        qunsetenv("http_proxy");
+        InitSystemProxy();
+        SetProxyDialogHook({});
+    });
+    qunsetenv("http_proxy");
+    qunsetenv("HTTP_PROXY");
+    InitSystemProxy();
     TProxyNas proxy;
     proxy.ProxyHost = QStringLiteral("x");
     EXPECT_TRUE(m.GetProxyNas(true, proxy));
     EXPECT_TRUE(proxy.ProxyHost.isEmpty()); // no system proxy: direct
 
-    bool systemProxy = true;
+    qputenv("http_proxy", "http://proxy.local:3128");
+    InitSystemProxy();
     int dialogs = 0;
-    GetUrDialogServices().IsSystemProxy = [&] { return systemProxy; };
-    GetUrDialogServices().EditProxyNas = [&](TProxyNas &p) {
+    SetProxyDialogHook([&](TProxyNas &p) {
         ++dialogs;
         p = {QStringLiteral("proxy.local"), QStringLiteral("3128"), QStringLiteral("jan"), QString::fromUtf8("tajné heslo")};
         return true;
-    };
+    });
     EXPECT_FALSE(m.GetProxyNas(false, proxy));
     EXPECT_EQ(dialogs, 0);
     ASSERT_TRUE(m.GetProxyNas(true, proxy));
