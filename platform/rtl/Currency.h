@@ -18,7 +18,8 @@ public:
         c.m_raw = raw;
         return c;
     }
-    static Currency fromDouble(double value); // EConvertError when out of range
+    // Rounded in extended precision, ties to even; EConvertError outside the range (or NaN).
+    static Currency fromDouble(double value);
     // Exact decimal text with "." or ","; at most four decimals are kept, the rest rounded half to even.
     static bool tryFromDecimalText(const QString &text, Currency &result);
 
@@ -49,9 +50,10 @@ private:
 
 // Delphi's CurrToStr: general format, the program's decimal separator.
 QString CurrToStr(Currency value);
-// Delphi's FormatCurr: a FormatFloat mask applied to the exact value.
+// Delphi's FormatCurr: a FormatFloat mask applied to the exact value; ties
+// at the mask's last decimal round to even (12.345 with two decimals is 12.34).
 QString FormatCurr(const QString &mask, Currency value);
-// CurrToStrF with ffFixed, ffNumber or ffCurrency.
+// CurrToStrF with ffFixed, ffNumber or ffCurrency; ties round to even.
 QString CurrToStrF(Currency value, int format, int digits);
 bool TryStrToCurr(const QString &text, Currency &value);
 Currency StrToCurr(const QString &text); // EConvertError when invalid
