@@ -74,6 +74,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "CREATE UNIQUE INDEX [CisloFixCisloVar] ON Vyroba (Mesic,Rok,KodVyrobny)"},
         Rewrite{"CREATE UNIQUE CLUSTERED INDEX ix ON t (a) WITH DISALLOW NULL", "CREATE UNIQUE INDEX [ix] ON t (a)"},
         Rewrite{"DROP INDEX ix ON t", "DROP INDEX [ix]"},
+        // A name with "]" cannot sit in brackets: double quotes keep it one name.
+        Rewrite{"DROP INDEX `a]; DROP TABLE t; --` ON t", "DROP INDEX \"a]; DROP TABLE t; --\""},
+        Rewrite{"CREATE INDEX `x]\"y` ON t (a)", "CREATE INDEX \"x]\"\"y\" ON t (a)"},
+        Rewrite{"DROP INDEX `a``b` ON t", "DROP INDEX [a`b]"},
         Rewrite{"SELECT Kod FROM t;", "SELECT Kod FROM t"}));
 
 struct Refusal {
