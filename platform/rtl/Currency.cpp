@@ -8,7 +8,13 @@
 #include <limits>
 
 namespace {
-// Rounds n / d to the nearest integer, ties to even.
+[[noreturn]] void outOfRange()
+{
+    throw EConvertError(QStringLiteral("Currency result out of range"));
+}
+
+// Rounds n / d to the nearest integer, ties to even; a quotient outside the
+// 64 bits is an error, never wrapped.
 int64_t divRoundEven(__int128 n, __int128 d)
 {
     if (d < 0) {
@@ -23,6 +29,7 @@ int64_t divRoundEven(__int128 n, __int128 d)
     }
     const __int128 twice = r * 2;
     if (twice > d || (twice == d && (q & 1))) q += 1;
+    if (q < std::numeric_limits<int64_t>::min() || q > std::numeric_limits<int64_t>::max()) outOfRange();
     return static_cast<int64_t>(q);
 }
 
@@ -53,9 +60,14 @@ Currency Currency::fromDouble(double value)
 
 Currency Currency::multipliedBy(double factor) const
 {
+    if (!std::isfinite(factor)) throw EConvertError(QStringLiteral("Invalid factor %1 for a Currency").arg(factor));
+    // Estimated first: far too large is an error, far too small is zero, and
+    // the exact steps below then stay inside 128 bits.
+    const long double estimate = std::fabs(static_cast<long double>(m_raw) * factor);
+    if (estimate > 1e19L) outOfRange();
+    if (estimate < 0.25L) return Currency();
     // Through the exact decimal of the factor, so that 0.21 stays 21/100.
     const DecimalNumber d = DecimalNumber::fromDouble(factor, 15);
-    if (d.isZero()) return Currency();
     __int128 mant = 0;
     for (QChar c : d.digits) mant = mant * 10 + (c.unicode() - '0');
     const int scale = static_cast<int>(d.digits.size()) - d.exponent; // factor = mant / 10^scale

@@ -33,12 +33,13 @@ public:
     Currency &operator-=(Currency o) { m_raw -= o.m_raw; return *this; }
     friend Currency operator+(Currency a, Currency b) { return fromRaw(a.m_raw + b.m_raw); }
     friend Currency operator-(Currency a, Currency b) { return fromRaw(a.m_raw - b.m_raw); }
-    friend Currency operator*(Currency a, Currency b);
+    friend Currency operator*(Currency a, Currency b); // EConvertError when out of range
     friend Currency operator*(Currency a, int64_t b) { return fromRaw(a.m_raw * b); }
     friend Currency operator*(Currency a, int b) { return fromRaw(a.m_raw * b); }
     // Division gives a floating value, as it does for Currency operands in Delphi.
     friend double operator/(Currency a, Currency b) { return static_cast<double>(a.m_raw) / static_cast<double>(b.m_raw); }
     // Multiplies by a factor given as a double (a rate, a quantity), rounded half to even.
+    // EConvertError for a NaN or infinite factor and for a result out of range.
     Currency multipliedBy(double factor) const;
 
     friend constexpr auto operator<=>(Currency a, Currency b) = default;

@@ -245,6 +245,16 @@ TEST(Currency, RangeIsCheckedNeverWrapped)
     for (double outside : {922337203685478.0, -922337203685478.0, 1e300, std::numeric_limits<double>::quiet_NaN(),
                            std::numeric_limits<double>::infinity()})
         EXPECT_THROW(Currency::fromDouble(outside), EConvertError) << outside;
+
+    // Products too.
+    const Currency largest = Currency::fromRaw(std::numeric_limits<int64_t>::max());
+    EXPECT_THROW(largest * Currency(2), EConvertError);
+    EXPECT_EQ((largest * Currency(1)).raw(), largest.raw());
+    for (double factor : {2.0, 1e300, std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity()})
+        EXPECT_THROW(largest.multipliedBy(factor), EConvertError) << factor;
+    EXPECT_EQ(Currency(100).multipliedBy(1e-300).raw(), 0);
+    EXPECT_EQ(largest.multipliedBy(0.5).raw(), 4611686018427387904); // ...903.5 to even
+    EXPECT_EQ(Currency::fromRaw(1).multipliedBy(0.5).raw(), 0);       // a tie below the estimate's cut-off
 }
 
 TEST(Format, DelphiSpecifiers)
