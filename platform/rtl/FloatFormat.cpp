@@ -471,7 +471,7 @@ bool TryStrToFloat(const QString &text, double &value)
         if (res.ec != std::errc() || std::fabs(wide) <= std::numeric_limits<double>::max() ||
             std::fabs(wide) > 1.79769313486232e308L)
             return false;
-        v = std::copysign(std::numeric_limits<double>::max(), static_cast<double>(wide));
+        v = std::signbit(wide) ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();
     } else if (res.ec != std::errc() || res.ptr != last) {
         return false;
     }
