@@ -47,17 +47,7 @@ QString quoteName(const QString &name)
     return u'"' + escaped + u'"';
 }
 
-// The translated text must still be one statement: a name or literal that
-// carried a ";" out of its quotes would start a second one.
-void checkSingleStatement(const QString &sql)
-{
-    bool separator = false;
-    for (const JetToken &t : TokenizeJetSql(sql)) {
-        if (!t.significant()) continue;
-        if (separator) throw EJetUnsupported(QStringLiteral("several statements in one text"));
-        separator = t.isOp(";");
-    }
-}
+
 
 class Translator {
 public:
@@ -638,7 +628,9 @@ JetStatement Translator::run()
         QString sql;
         for (const JetToken &t : m_t) sql += t.text;
         m_out.sql = sql.trimmed();
-        checkSingleStatement(m_out.sql);
+        // Still one statement: a name or literal that carried a ";" out of its
+        // quotes would start a second one.
+        if (HasSeveralJetStatements(m_out.sql)) throw EJetUnsupported(QStringLiteral("several statements in one text"));
     }
     return m_out;
 }

@@ -1,3 +1,4 @@
+#include "JetTokenizer.h"
 #include "JetTranslator.h"
 #include "SqliteError.h"
 
@@ -129,4 +130,19 @@ INSTANTIATE_TEST_SUITE_P(
                     Refusal{"ALTER TABLE t ADD CONSTRAINT pk PRIMARY KEY (a)", "ALTER TABLE ADD CONSTRAINT"},
                     Refusal{"CREATE TABLE t (Id COUNTER, a Integer, PRIMARY KEY (a, Id))", "AutoNumber column outside"},
                     Refusal{"SELECT Forms!f!x", "! reference"}, Refusal{"SELECT a & FROM t", "operator &"}));
+// A ";" counts only outside literals, names and comments, and only when more follows.
+TEST(JetTokenizer, SeveralStatementsAreFoundOutsideQuotes)
+{
+    const struct {
+        const char *sql;
+        bool several;
+    } cases[] = {
+        {"SELECT 1; SELECT 2", true},       {"SELECT 1; /* x */ DROP TABLE t", true},
+        {"DROP INDEX [a]; DROP TABLE t", true}, {"SELECT `a;` ; x", true},
+        {"SELECT ';x'", false},             {"SELECT [a;b]", false},
+        {"SELECT \"a;\"\"b\"", false},      {"SELECT 1; -- c", false},
+        {"SELECT 1;;", false},              {"DROP INDEX \"a]; DROP TABLE t; --\"", false},
+    };
+    for (const auto &c : cases) EXPECT_EQ(HasSeveralJetStatements(QString::fromUtf8(c.sql)), c.several) << c.sql;
+}
 } // namespace
