@@ -1,3 +1,4 @@
+#include "AppUtilsMX.h"
 #include "ApplicationMX.h"
 #include "ScriptedDialogService.h"
 #include "TabModulFixture.h"
@@ -137,6 +138,8 @@ TEST_F(Login, ARequiredRightOfTheChosenUserIsChecked)
 TEST_F(Login, TheDialogIsLeftOnlyByALogin)
 {
     dialogs->push(ScriptedAnswer::Do([this](QDialog &d) {
+        // The administrator has no password: the hint says how to go on.
+        EXPECT_EQ(BalloonOwnerForm(), QStringLiteral("fLoginUr"));
         // A group cannot be chosen: the choice stays on the user.
         RunGuarded([&] { dlg->VyberUzivatele(QStringLiteral("uctarna")); });
         EXPECT_EQ(dlg->VybranyKod(), QStringLiteral("adm"));
