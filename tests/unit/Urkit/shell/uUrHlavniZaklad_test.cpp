@@ -519,3 +519,40 @@ TEST_F(MainWindow, Screenshot)
     EXPECT_FALSE(shot.isNull());
     if (!out.isEmpty()) EXPECT_TRUE(shot.save(out + QStringLiteral("/main-window.png")));
 }
+
+TEST_F(MainWindow, SubRegistersComeFromTheirSettings)
+{
+    TPodEvidenceNastaveni &nas = GetUrHlavniServices().PodEvidence;
+    QString stored;
+    QStringList systemFilters{QStringLiteral("1:NEZAPL")};
+    nas.LoadXml = [&] { return stored; };
+    nas.SaveXml = [&](const QString &xml) { stored = xml; };
+    nas.Defaults = {{1, QStringLiteral("Nezaplacené"), QStringLiteral("NEZAPL")}};
+    nas.IsSystemFilter = [&](int id, const QString &kod) {
+        return systemFilters.contains(QStringLiteral("%1:%2").arg(id).arg(kod));
+    };
+    nas.EditDialog = [](TPodEvidenceArray &items) {
+        items.push_back({3, QStringLiteral("Zahraniční"), QStringLiteral("ZAHR")});
+        return true;
+    };
+    // Nothing stored and every default filter is a system filter: the defaults.
+    newWindow();
+    EXPECT_TRUE(w->PanelNasPodevidence->isVisibleTo(w.get()));
+    EXPECT_EQ(w->PodevidenceNazev(1, QStringLiteral("NEZAPL")), QStringLiteral("Nezaplacené"));
+    // A default whose filter is gone: the stored (empty) list holds.
+    systemFilters.clear();
+    newWindow();
+    EXPECT_TRUE(w->PodEvidence().empty());
+
+    systemFilters = QStringList{QStringLiteral("1:NEZAPL")};
+    newWindow();
+    w->OpenSezn(TEvidenceIdentifikace{1, QStringLiteral("NEZAPL")});
+    w->OpenSezn(2);
+    EXPECT_EQ(pages(), (QStringList{QStringLiteral("ts_fFakVydSezn_NEZAPL|Nezaplacené"),
+                                    QStringLiteral("ts_fVyrobaSezn|VÝROBA")}));
+    // New settings are stored, the tree shows them and pages of sub-registers close.
+    w->sbNasPodevidene->click();
+    EXPECT_TRUE(stored.contains(QStringLiteral("KodFiltru=\"ZAHR\""))) << stored.toStdString();
+    EXPECT_EQ(w->PodevidenceNazev(3, QStringLiteral("ZAHR")), QStringLiteral("Zahraniční"));
+    EXPECT_EQ(pages(), QStringList{QStringLiteral("ts_fVyrobaSezn|VÝROBA")});
+}
