@@ -388,9 +388,13 @@ TEST_F(MainWindow, PagesAreSavedAndRestoredInTheUsersIni)
         EXPECT_EQ(journal.contains(QStringLiteral("OpenDefaultSezn")), c.defaults);
         // While restoring, lists ask no questions.
         for (const QString &line : journal)
-            if (line.startsWith(QStringLiteral("CanOpen"))) EXPECT_TRUE(line.endsWith(QStringLiteral(" 0"))) << line.toStdString();
+            if (line.startsWith(QStringLiteral("CanOpen"))) {
+                EXPECT_TRUE(line.endsWith(QStringLiteral(" 0"))) << line.toStdString();
+            }
         EXPECT_FALSE(w->RestoringForm());
-        if (!c.stary.isNull()) EXPECT_EQ(ini(QStringLiteral("fHlavniTest"), QStringLiteral("FormSezn")), QString());
+        if (!c.stary.isNull()) {
+            EXPECT_EQ(ini(QStringLiteral("fHlavniTest"), QStringLiteral("FormSezn")), QString());
+        }
     }
 
     // Saving writes the visible pages in their order and the active one.
@@ -517,7 +521,9 @@ TEST_F(MainWindow, Screenshot)
     const QString out = qEnvironmentVariable("PELVAR_SCREENSHOT_DIR");
     const QImage shot = w->grab().toImage();
     EXPECT_FALSE(shot.isNull());
-    if (!out.isEmpty()) EXPECT_TRUE(shot.save(out + QStringLiteral("/main-window.png")));
+    if (!out.isEmpty()) {
+        EXPECT_TRUE(shot.save(out + QStringLiteral("/main-window.png")));
+    }
 }
 
 TEST_F(MainWindow, SubRegistersComeFromTheirSettings)
