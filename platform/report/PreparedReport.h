@@ -22,6 +22,7 @@ struct ReportTextStyle {
     double paddingX = 2, paddingY = 1, lineSpacing = 2;
     ReportFrame frame;
     QColor fill;
+    bool operator==(const ReportTextStyle &) const = default;
 };
 
 struct PreparedItem {

@@ -141,26 +141,34 @@ double textHeight(int lines, const ReportTextMetrics &m, double lineSpacing)
     return lines <= 0 ? 0 : lines * m.fontHeight() + (lines - 1) * lineSpacing;
 }
 
-std::shared_ptr<ReportTextStyle> styleOf(const ReportMemo &m)
+ReportTextStyle styleOf(const ReportMemo &m)
 {
-    auto s = std::make_shared<ReportTextStyle>();
-    s->font = m.font;
-    s->hAlign = m.hAlign;
-    s->vAlign = m.vAlign;
-    s->wordWrap = m.wordWrap;
-    s->paddingX = m.paddingX;
-    s->paddingY = m.paddingY;
-    s->lineSpacing = m.lineSpacing;
-    s->frame = m.frame;
-    s->fill = m.fill;
+    ReportTextStyle s;
+    s.font = m.font;
+    s.hAlign = m.hAlign;
+    s.vAlign = m.vAlign;
+    s.wordWrap = m.wordWrap;
+    s.paddingX = m.paddingX;
+    s.paddingY = m.paddingY;
+    s.lineSpacing = m.lineSpacing;
+    s.frame = m.frame;
+    s.fill = m.fill;
     return s;
 }
 
-bool sameStyle(const ReportTextStyle &s, const ReportMemo &m)
+ReportTextStyle styleOf(const ReportTableCellStyle &c, const ReportTable &t)
 {
-    return s.font == m.font && s.hAlign == m.hAlign && s.vAlign == m.vAlign && s.wordWrap == m.wordWrap
-        && s.paddingX == m.paddingX && s.paddingY == m.paddingY && s.lineSpacing == m.lineSpacing && s.frame == m.frame
-        && s.fill == m.fill;
+    ReportTextStyle s;
+    s.font = c.font;
+    s.hAlign = c.hAlign;
+    s.vAlign = c.vAlign;
+    s.frame = c.frame;
+    s.fill = c.fill;
+    s.wordWrap = t.wordWrap;
+    s.paddingX = t.paddingX;
+    s.paddingY = t.paddingY;
+    s.lineSpacing = t.lineSpacing;
+    return s;
 }
 
 // The scalar properties of a band, for the hook to change.
@@ -455,7 +463,7 @@ private:
         try {
             if (obj.kind() == ReportComponentKind::Memo) {
                 const auto &m = static_cast<const ReportMemo &>(obj);
-                info.style = styleOf(m);
+                info.style = std::make_shared<ReportTextStyle>(styleOf(m));
                 program(info, m);
             } else if (obj.kind() == ReportComponentKind::Picture) {
                 const auto &p = static_cast<const ReportPicture &>(obj);
@@ -1132,10 +1140,12 @@ private:
         case ReportComponentKind::Memo: {
             const auto &m = static_cast<const ReportMemo &>(*o.obj);
             o.text = memoText(m, info, o.value);
-            if (o.obj == o.tpl || sameStyle(*info.style, m))
+            if (o.obj == o.tpl) {
                 o.style = info.style;
-            else
-                o.style = styleOf(m);
+            } else {
+                const ReportTextStyle style = styleOf(m);
+                o.style = style == *info.style ? info.style : sharedStyle(style);
+            }
             if (m.stretch != ReportStretch::None || m.autoWidth) {
                 ReportTextMetrics &fm = metrics(m.font);
                 if (m.autoWidth) {
@@ -1285,26 +1295,16 @@ private:
 
     // ------------------------------------------------------------ tables
 
-    std::shared_ptr<const ReportTextStyle> cellStyle(const ReportTableCellStyle &c, const ReportTable &t)
+    // Styles of objects changed by the hook and of table cells: equal styles share one object.
+    std::shared_ptr<const ReportTextStyle> sharedStyle(const ReportTextStyle &style)
     {
-        for (const auto &s : m_cellStyles)
-            if (s->font == c.font && s->hAlign == c.hAlign && s->vAlign == c.vAlign && s->frame == c.frame
-                && s->fill == c.fill && s->wordWrap == t.wordWrap && s->paddingX == t.paddingX
-                && s->paddingY == t.paddingY && s->lineSpacing == t.lineSpacing)
+        for (const auto &s : m_sharedStyles)
+            if (*s == style)
                 return s;
-        auto s = std::make_shared<ReportTextStyle>();
-        s->font = c.font;
-        s->hAlign = c.hAlign;
-        s->vAlign = c.vAlign;
-        s->frame = c.frame;
-        s->fill = c.fill;
-        s->wordWrap = t.wordWrap;
-        s->paddingX = t.paddingX;
-        s->paddingY = t.paddingY;
-        s->lineSpacing = t.lineSpacing;
-        if (m_cellStyles.size() >= 64)
-            m_cellStyles.erase(m_cellStyles.begin());
-        m_cellStyles.push_back(s);
+        auto s = std::make_shared<const ReportTextStyle>(style);
+        if (m_sharedStyles.size() >= 64)
+            m_sharedStyles.erase(m_sharedStyles.begin());
+        m_sharedStyles.push_back(s);
         return s;
     }
 
@@ -1365,7 +1365,7 @@ private:
                 item.rect = QRectF(xs[static_cast<size_t>(c)], -lift, widths[static_cast<size_t>(c)], h + lift);
                 item.text = t.columnKey(c);
                 item.value = Variant(item.text);
-                item.style = cellStyle(styles[static_cast<size_t>(c)], t);
+                item.style = sharedStyle(styleOf(styles[static_cast<size_t>(c)], t));
                 header.items.push_back(std::move(item));
             }
             header.height = h;
@@ -1392,7 +1392,7 @@ private:
                 item.rect = QRectF(xs[static_cast<size_t>(c)], 0, widths[static_cast<size_t>(c)], h);
                 item.text = std::move(texts[static_cast<size_t>(c)]);
                 item.value = t.value(r, c);
-                item.style = cellStyle(styles[static_cast<size_t>(c)], t);
+                item.style = sharedStyle(styleOf(styles[static_cast<size_t>(c)], t));
                 row.items.push_back(std::move(item));
             }
             row.height = h;
@@ -1451,7 +1451,7 @@ private:
     std::unordered_map<const ReportBand *, BandInfo> m_bands;
     std::unordered_map<const ReportObject *, ObjectInfo> m_objects;
     std::unordered_map<QString, std::unique_ptr<ReportTextMetrics>> m_metrics;
-    std::vector<std::shared_ptr<ReportTextStyle>> m_cellStyles;
+    std::vector<std::shared_ptr<const ReportTextStyle>> m_sharedStyles;
     const ReportBand *m_compileContainer = nullptr;
     const ReportBand *m_compileDefaultData = nullptr;
     bool m_needsTotalPages = false;
