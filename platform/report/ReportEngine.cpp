@@ -136,11 +136,6 @@ QString fontKey(const ReportFont &f)
         .arg(f.strikeOut);
 }
 
-double textHeight(int lines, const ReportTextMetrics &m, double lineSpacing)
-{
-    return lines <= 0 ? 0 : lines * m.fontHeight() + (lines - 1) * lineSpacing;
-}
-
 ReportTextStyle styleOf(const ReportMemo &m)
 {
     ReportTextStyle s;
@@ -1150,13 +1145,13 @@ private:
                 ReportTextMetrics &fm = metrics(m.font);
                 if (m.autoWidth) {
                     double w = 0;
-                    for (const QString &line : fm.breakLines(o.text, 0, false))
-                        w = std::max(w, fm.width(line));
+                    for (const ReportTextLine &line : fm.lines(o.text, 0, false))
+                        w = std::max(w, line.width);
                     o.rect.setWidth(std::ceil(w + 2 * m.paddingX));
                 }
                 if (m.stretch == ReportStretch::Grow || m.stretch == ReportStretch::Actual) {
-                    const int lines = static_cast<int>(fm.breakLines(o.text, o.rect.width() - 2 * m.paddingX, m.wordWrap).size());
-                    const double needed = textHeight(lines, fm, m.lineSpacing) + 2 * m.paddingY;
+                    const int lines = static_cast<int>(fm.lines(o.text, o.rect.width() - 2 * m.paddingX, m.wordWrap).size());
+                    const double needed = fm.linesHeight(lines, m.lineSpacing) + 2 * m.paddingY;
                     o.rect.setHeight(m.stretch == ReportStretch::Actual ? needed : std::max(o.rect.height(), needed));
                 }
             }
@@ -1313,8 +1308,8 @@ private:
         ReportTextMetrics &fm = metrics(font);
         int lines = 1;
         if (text.contains(QLatin1Char('\n')) || (t.wordWrap && fm.width(text) > width - 2 * t.paddingX))
-            lines = static_cast<int>(fm.breakLines(text, width - 2 * t.paddingX, t.wordWrap).size());
-        return textHeight(std::max(lines, 1), fm, t.lineSpacing) + 2 * t.paddingY;
+            lines = static_cast<int>(fm.lines(text, width - 2 * t.paddingX, t.wordWrap).size());
+        return fm.linesHeight(std::max(lines, 1), t.lineSpacing) + 2 * t.paddingY;
     }
 
     void renderWithTable(BandOutput &out, std::vector<ObjOut> &objs, size_t tableIndex, ReportTable &t,

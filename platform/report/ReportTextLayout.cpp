@@ -18,32 +18,40 @@ QPaintDevice *ReportTextMetrics::referenceDevice()
 
 ReportTextMetrics::ReportTextMetrics(const QFont &font) : m_font(font), m_metrics(font, referenceDevice()) {}
 
-QStringList ReportTextMetrics::breakLines(const QString &text, double width, bool wordWrap) const
+std::vector<ReportTextLine> ReportTextMetrics::lines(const QString &text, double width, bool wordWrap) const
 {
-    QStringList lines;
+    std::vector<ReportTextLine> lines;
     if (text.isEmpty())
         return lines;
-    QString normalized = text;
-    normalized.remove(QLatin1Char('\r'));
-    const QStringList paragraphs = normalized.split(QLatin1Char('\n'));
-    for (const QString &paragraph : paragraphs) {
-        if (!wordWrap || width <= 0 || paragraph.isEmpty() || m_metrics.horizontalAdvance(paragraph) <= width) {
-            lines << paragraph;
-            continue;
+    QStringView rest(text);
+    for (;;) {
+        const qsizetype br = rest.indexOf(QLatin1Char('\n'));
+        QStringView paragraph = br < 0 ? rest : rest.left(br);
+        if (paragraph.endsWith(QLatin1Char('\r')))
+            paragraph.chop(1);
+        const QString par = paragraph.toString();
+        const double natural = m_metrics.horizontalAdvance(par);
+        if (!wordWrap || width <= 0 || par.isEmpty() || natural <= width) {
+            lines.push_back({par, natural, true});
+        } else {
+            QTextLayout layout(par, m_font, referenceDevice());
+            QTextOption option;
+            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(width);
+                QString part = par.mid(line.textStart(), line.textLength());
+                while (part.size() > 1 && part.back().isSpace())
+                    part.chop(1);
+                lines.push_back({part, line.naturalTextWidth(), false});
+            }
+            layout.endLayout();
+            lines.back().paragraphEnd = true;
         }
-        QTextLayout layout(paragraph, m_font, referenceDevice());
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(width);
-            QString part = paragraph.mid(line.textStart(), line.textLength());
-            while (part.size() > 1 && part.back().isSpace())
-                part.chop(1);
-            lines << part;
-        }
-        layout.endLayout();
+        if (br < 0)
+            break;
+        rest = rest.mid(br + 1);
     }
     return lines;
 }

@@ -6,9 +6,16 @@
 
 #include <QFont>
 #include <QFontMetricsF>
-#include <QStringList>
+#include <QString>
+#include <vector>
 
 class QPaintDevice;
+
+struct ReportTextLine {
+    QString text;
+    double width = 0; // at 96 dpi
+    bool paragraphEnd = false; // the last line before a line break or the end
+};
 
 class ReportTextMetrics {
 public:
@@ -21,7 +28,12 @@ public:
     // The lines of a text in a box `width` wide: broken at line breaks, and at
     // word boundaries (within a word when it is longer than a line) with
     // `wordWrap`. Blanks at a wrapped line's end are dropped.
-    QStringList breakLines(const QString &text, double width, bool wordWrap) const;
+    std::vector<ReportTextLine> lines(const QString &text, double width, bool wordWrap) const;
+    // The height of `count` lines `lineSpacing` apart.
+    double linesHeight(int count, double lineSpacing) const
+    {
+        return count <= 0 ? 0 : count * fontHeight() + (count - 1) * lineSpacing;
+    }
 
     // The 96 dpi device every measurement refers to.
     static QPaintDevice *referenceDevice();

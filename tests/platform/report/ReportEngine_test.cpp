@@ -128,7 +128,7 @@ TEST_F(ReportEngineTest, LongMemoStretchesAndPushesWhatIsBelowIt)
     PrepareReport(tpl, sources, variables, hooks, r);
 
     const ReportTextMetrics fm(ReportFont().toQFont());
-    const int lines = static_cast<int>(fm.breakLines(longText, 120 - 4, true).size());
+    const int lines = static_cast<int>(fm.lines(longText, 120 - 4, true).size());
     ASSERT_GE(lines, 3);
     const double grown = lines * fm.fontHeight() + (lines - 1) * 2 + 2;
     const PreparedPage &p = r.pages[0];
