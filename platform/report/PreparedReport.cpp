@@ -29,13 +29,13 @@ QString DescribePreparedItem(const PreparedItem &item)
         return QStringLiteral("Text %1 %2 \"%3\"").arg(item.name, box(item.rect), item.text);
     case PreparedItemKind::Line:
         return QStringLiteral("Line %1 (%2,%3 -> %4,%5)")
-            .arg(item.name, num(item.line.x1()), num(item.line.y1()), num(item.line.x2()), num(item.line.y2()));
+            .arg(item.name, num(item.line().x1()), num(item.line().y1()), num(item.line().x2()), num(item.line().y2()));
     case PreparedItemKind::Shape: return QStringLiteral("Shape %1 %2").arg(item.name, box(item.rect));
     case PreparedItemKind::Picture:
         return QStringLiteral("Picture %1 %2 %3x%4")
             .arg(item.name, box(item.rect))
-            .arg(item.image.width())
-            .arg(item.image.height());
+            .arg(item.style ? item.style->image.width() : 0)
+            .arg(item.style ? item.style->image.height() : 0);
     case PreparedItemKind::RichText: return QStringLiteral("RichText %1 %2").arg(item.name, box(item.rect));
     }
     return QString();

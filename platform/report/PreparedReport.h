@@ -13,41 +13,43 @@
 
 enum class PreparedItemKind { Text, Line, Shape, Picture, RichText };
 
-// How a text item looks; shared by every print of one object.
-struct ReportTextStyle {
+// How an item looks; shared by the prints of one object (and by equal
+// table cells), so items stay small.
+struct ReportItemStyle {
+    // Text.
     ReportFont font;
     ReportHAlign hAlign = ReportHAlign::Left;
     ReportVAlign vAlign = ReportVAlign::Top;
     bool wordWrap = true;
     double paddingX = 2, paddingY = 1, lineSpacing = 2;
+    // Text, rich text, picture.
     ReportFrame frame;
-    QColor fill;
-    bool operator==(const ReportTextStyle &) const = default;
+    QColor fill; // also of a shape
+    // Line and shape outline.
+    ReportPen pen;
+    ReportShapeKind shape = ReportShapeKind::Rectangle;
+    double cornerRadius = 0;
+    // Picture.
+    QImage image;
+    bool stretched = true, keepAspect = true, center = false;
+
+    bool operator==(const ReportItemStyle &) const = default;
 };
 
 struct PreparedItem {
     PreparedItemKind kind = PreparedItemKind::Text;
     QString name; // the template object's name
+    // On the page. A line runs from the top-left to the bottom-right corner
+    // (its width or height may be negative).
     QRectF rect;
-
     // Text: the printed text. RichText: the RTF.
     QString text;
     // Text: the typed value when the memo's text is one expression (numbers
     // and dates for the data exports); Empty otherwise.
     Variant value;
-    // Text and rich text: font, alignment, frame, fill. Picture: frame.
-    std::shared_ptr<const ReportTextStyle> style;
+    std::shared_ptr<const ReportItemStyle> style;
 
-    // Line: from p1 to p2. Shape: outline.
-    QLineF line;
-    ReportPen pen;
-    // Shape.
-    ReportShapeKind shape = ReportShapeKind::Rectangle;
-    QColor fill;
-    double cornerRadius = 0;
-    // Picture.
-    QImage image;
-    bool stretched = true, keepAspect = true, center = false;
+    QLineF line() const { return QLineF(rect.topLeft(), rect.bottomRight()); }
 };
 
 struct PreparedPage {

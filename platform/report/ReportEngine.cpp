@@ -70,7 +70,7 @@ struct CompiledText {
 
 struct ObjectInfo {
     std::vector<CompiledText> programs; // the template's text first
-    std::shared_ptr<const ReportTextStyle> style;
+    std::shared_ptr<const ReportItemStyle> style;
     int fieldHandle = -1; // picture and rich text read from a field
 };
 
@@ -136,9 +136,9 @@ QString fontKey(const ReportFont &f)
         .arg(f.strikeOut);
 }
 
-ReportTextStyle styleOf(const ReportMemo &m)
+ReportItemStyle styleOf(const ReportMemo &m)
 {
-    ReportTextStyle s;
+    ReportItemStyle s;
     s.font = m.font;
     s.hAlign = m.hAlign;
     s.vAlign = m.vAlign;
@@ -151,9 +151,9 @@ ReportTextStyle styleOf(const ReportMemo &m)
     return s;
 }
 
-ReportTextStyle styleOf(const ReportTableCellStyle &c, const ReportTable &t)
+ReportItemStyle styleOf(const ReportTableCellStyle &c, const ReportTable &t)
 {
-    ReportTextStyle s;
+    ReportItemStyle s;
     s.font = c.font;
     s.hAlign = c.hAlign;
     s.vAlign = c.vAlign;
@@ -163,6 +163,21 @@ ReportTextStyle styleOf(const ReportTableCellStyle &c, const ReportTable &t)
     s.paddingX = t.paddingX;
     s.paddingY = t.paddingY;
     s.lineSpacing = t.lineSpacing;
+    return s;
+}
+
+ReportItemStyle graphicStyle(const ReportObject &obj)
+{
+    ReportItemStyle s;
+    if (obj.kind() == ReportComponentKind::Line) {
+        s.pen = static_cast<const ReportLine &>(obj).pen;
+    } else if (obj.kind() == ReportComponentKind::Shape) {
+        const auto &shape = static_cast<const ReportShape &>(obj);
+        s.pen = shape.pen;
+        s.fill = shape.fill;
+        s.shape = shape.shape;
+        s.cornerRadius = shape.cornerRadius;
+    }
     return s;
 }
 
@@ -188,11 +203,7 @@ ReportBand bandProperties(const ReportBand &b)
     return p;
 }
 
-void translateItem(PreparedItem &item, double dx, double dy)
-{
-    item.rect.translate(dx, dy);
-    item.line.translate(dx, dy);
-}
+void translateItem(PreparedItem &item, double dx, double dy) { item.rect.translate(dx, dy); }
 
 class Preparer : public ReportExprScope, public ReportExprContext, public ReportPrintState {
 public:
@@ -458,8 +469,10 @@ private:
         try {
             if (obj.kind() == ReportComponentKind::Memo) {
                 const auto &m = static_cast<const ReportMemo &>(obj);
-                info.style = std::make_shared<ReportTextStyle>(styleOf(m));
+                info.style = std::make_shared<ReportItemStyle>(styleOf(m));
                 program(info, m);
+            } else if (obj.kind() == ReportComponentKind::Line || obj.kind() == ReportComponentKind::Shape) {
+                info.style = std::make_shared<ReportItemStyle>(graphicStyle(obj));
             } else if (obj.kind() == ReportComponentKind::Picture) {
                 const auto &p = static_cast<const ReportPicture &>(obj);
                 if (!p.dataField.isEmpty())
@@ -468,7 +481,7 @@ private:
                 const auto &r = static_cast<const ReportRichText &>(obj);
                 if (!r.dataField.isEmpty())
                     info.fieldHandle = resolveField(r.dataSet, r.dataField);
-                auto s = std::make_shared<ReportTextStyle>();
+                auto s = std::make_shared<ReportItemStyle>();
                 s->frame = r.frame;
                 s->fill = r.fill;
                 info.style = s;
@@ -1028,7 +1041,7 @@ private:
         QRectF rect;
         QString text;
         Variant value;
-        std::shared_ptr<const ReportTextStyle> style;
+        std::shared_ptr<const ReportItemStyle> style;
         QImage image;
     };
 
@@ -1138,7 +1151,7 @@ private:
             if (o.obj == o.tpl) {
                 o.style = info.style;
             } else {
-                const ReportTextStyle style = styleOf(m);
+                const ReportItemStyle style = styleOf(m);
                 o.style = style == *info.style ? info.style : sharedStyle(style);
             }
             if (m.stretch != ReportStretch::None || m.autoWidth) {
@@ -1175,19 +1188,19 @@ private:
                 o.rect.setWidth(o.image.width() * 3780.0 / dpm);
                 o.rect.setHeight(o.image.height() * 3780.0 / (o.image.dotsPerMeterY() > 0 ? o.image.dotsPerMeterY() : 3780));
             }
-            if (!p.frame.any()) {
-                o.style = nullptr;
-            } else {
-                auto s = std::make_shared<ReportTextStyle>();
-                s->frame = p.frame;
-                o.style = s;
-            }
+            auto s = std::make_shared<ReportItemStyle>();
+            s->frame = p.frame;
+            s->image = std::move(o.image);
+            s->stretched = p.stretched;
+            s->keepAspect = p.keepAspect;
+            s->center = p.center;
+            o.style = std::move(s);
             break;
         }
         case ReportComponentKind::RichText: {
             const auto &r = static_cast<const ReportRichText &>(*o.obj);
             o.text = info.fieldHandle >= 0 ? fieldValue(info.fieldHandle).toString() : r.rtf;
-            auto s = std::make_shared<ReportTextStyle>();
+            auto s = std::make_shared<ReportItemStyle>();
             s->frame = r.frame;
             s->fill = r.fill;
             o.style = s;
@@ -1197,6 +1210,10 @@ private:
             }
             break;
         }
+        case ReportComponentKind::Line:
+        case ReportComponentKind::Shape:
+            o.style = o.obj == o.tpl ? info.style : sharedStyle(graphicStyle(*o.obj));
+            break;
         default: break;
         }
     }
@@ -1248,35 +1265,18 @@ private:
                 item.value = std::move(o.value);
                 item.style = std::move(o.style);
                 break;
-            case ReportComponentKind::Line: {
-                const auto &l = static_cast<const ReportLine &>(*o.obj);
+            case ReportComponentKind::Line:
                 item.kind = PreparedItemKind::Line;
-                double h = l.height;
-                if (l.stretch == ReportStretch::Max)
-                    h = o.rect.height();
-                item.line = QLineF(o.rect.left(), o.rect.top() + dy, o.rect.left() + l.width, o.rect.top() + dy + h);
-                item.pen = l.pen;
-                break;
-            }
-            case ReportComponentKind::Shape: {
-                const auto &s = static_cast<const ReportShape &>(*o.obj);
-                item.kind = PreparedItemKind::Shape;
-                item.shape = s.shape;
-                item.pen = s.pen;
-                item.fill = s.fill;
-                item.cornerRadius = s.cornerRadius;
-                break;
-            }
-            case ReportComponentKind::Picture: {
-                const auto &p = static_cast<const ReportPicture &>(*o.obj);
-                item.kind = PreparedItemKind::Picture;
-                item.image = std::move(o.image);
-                item.stretched = p.stretched;
-                item.keepAspect = p.keepAspect;
-                item.center = p.center;
                 item.style = std::move(o.style);
                 break;
-            }
+            case ReportComponentKind::Shape:
+                item.kind = PreparedItemKind::Shape;
+                item.style = std::move(o.style);
+                break;
+            case ReportComponentKind::Picture:
+                item.kind = PreparedItemKind::Picture;
+                item.style = std::move(o.style);
+                break;
             case ReportComponentKind::RichText:
                 item.kind = PreparedItemKind::RichText;
                 item.text = std::move(o.text);
@@ -1291,12 +1291,12 @@ private:
     // ------------------------------------------------------------ tables
 
     // Styles of objects changed by the hook and of table cells: equal styles share one object.
-    std::shared_ptr<const ReportTextStyle> sharedStyle(const ReportTextStyle &style)
+    std::shared_ptr<const ReportItemStyle> sharedStyle(const ReportItemStyle &style)
     {
         for (const auto &s : m_sharedStyles)
             if (*s == style)
                 return s;
-        auto s = std::make_shared<const ReportTextStyle>(style);
+        auto s = std::make_shared<const ReportItemStyle>(style);
         if (m_sharedStyles.size() >= 64)
             m_sharedStyles.erase(m_sharedStyles.begin());
         m_sharedStyles.push_back(s);
@@ -1446,7 +1446,7 @@ private:
     std::unordered_map<const ReportBand *, BandInfo> m_bands;
     std::unordered_map<const ReportObject *, ObjectInfo> m_objects;
     std::unordered_map<QString, std::unique_ptr<ReportTextMetrics>> m_metrics;
-    std::vector<std::shared_ptr<const ReportTextStyle>> m_sharedStyles;
+    std::vector<std::shared_ptr<const ReportItemStyle>> m_sharedStyles;
     const ReportBand *m_compileContainer = nullptr;
     const ReportBand *m_compileDefaultData = nullptr;
     bool m_needsTotalPages = false;

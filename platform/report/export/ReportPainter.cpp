@@ -9,16 +9,16 @@
 #include <algorithm>
 
 struct ReportPainter::FontCache {
-    std::shared_ptr<const ReportTextStyle> style; // keeps the key alive
+    std::shared_ptr<const ReportItemStyle> style; // keeps the key alive
     ReportTextMetrics metrics;
-    explicit FontCache(std::shared_ptr<const ReportTextStyle> s) : style(std::move(s)), metrics(style->font.toQFont()) {}
+    explicit FontCache(std::shared_ptr<const ReportItemStyle> s) : style(std::move(s)), metrics(style->font.toQFont()) {}
 };
 
 ReportPainter::ReportPainter(ReportDrawOptions options) : m_options(std::move(options)) {}
 
 ReportPainter::~ReportPainter() = default;
 
-const ReportPainter::FontCache &ReportPainter::fonts(const std::shared_ptr<const ReportTextStyle> &style)
+const ReportPainter::FontCache &ReportPainter::fonts(const std::shared_ptr<const ReportItemStyle> &style)
 {
     auto it = m_fonts.find(style.get());
     if (it == m_fonts.end())
@@ -56,16 +56,21 @@ void ReportPainter::drawPage(QPainter &painter, const PreparedPage &page)
         switch (item.kind) {
         case PreparedItemKind::Text: drawText(painter, item, marks[i]); break;
         case PreparedItemKind::Line:
-            painter.setPen(penOf(item.pen));
-            painter.drawLine(item.line);
+            if (!item.style)
+                break;
+            painter.setPen(penOf(item.style->pen));
+            painter.drawLine(item.line());
             break;
         case PreparedItemKind::Shape: {
-            painter.setPen(item.pen.width > 0 ? penOf(item.pen) : QPen(Qt::NoPen));
-            painter.setBrush(item.fill.isValid() ? QBrush(item.fill) : QBrush(Qt::NoBrush));
-            if (item.shape == ReportShapeKind::Ellipse)
+            if (!item.style)
+                break;
+            const ReportItemStyle &s = *item.style;
+            painter.setPen(s.pen.width > 0 ? penOf(s.pen) : QPen(Qt::NoPen));
+            painter.setBrush(s.fill.isValid() ? QBrush(s.fill) : QBrush(Qt::NoBrush));
+            if (s.shape == ReportShapeKind::Ellipse)
                 painter.drawEllipse(r);
-            else if (item.shape == ReportShapeKind::RoundRectangle)
-                painter.drawRoundedRect(r, item.cornerRadius, item.cornerRadius);
+            else if (s.shape == ReportShapeKind::RoundRectangle)
+                painter.drawRoundedRect(r, s.cornerRadius, s.cornerRadius);
             else
                 painter.drawRect(r);
             painter.setBrush(Qt::NoBrush);
@@ -98,7 +103,7 @@ void ReportPainter::drawText(QPainter &p, const PreparedItem &item, bool highlig
     if (!item.style)
         return;
     const QRectF &r = item.rect;
-    const ReportTextStyle &style = *item.style;
+    const ReportItemStyle &style = *item.style;
     if (style.fill.isValid())
         p.fillRect(r, style.fill);
     if (highlight)
@@ -164,23 +169,25 @@ void ReportPainter::drawFrame(QPainter &p, const QRectF &r, const ReportFrame &f
 
 void ReportPainter::drawPicture(QPainter &p, const PreparedItem &item)
 {
-    if (item.image.isNull())
+    if (!item.style || item.style->image.isNull())
         return;
+    const ReportItemStyle &s = *item.style;
+    const QImage &image = s.image;
     const QRectF &box = item.rect;
-    const double dpmX = item.image.dotsPerMeterX() > 0 ? item.image.dotsPerMeterX() : 3780;
-    const double dpmY = item.image.dotsPerMeterY() > 0 ? item.image.dotsPerMeterY() : 3780;
-    QSizeF size(item.image.width() * 3780.0 / dpmX, item.image.height() * 3780.0 / dpmY);
-    if (item.stretched) {
-        if (item.keepAspect)
+    const double dpmX = image.dotsPerMeterX() > 0 ? image.dotsPerMeterX() : 3780;
+    const double dpmY = image.dotsPerMeterY() > 0 ? image.dotsPerMeterY() : 3780;
+    QSizeF size(image.width() * 3780.0 / dpmX, image.height() * 3780.0 / dpmY);
+    if (s.stretched) {
+        if (s.keepAspect)
             size.scale(box.size(), Qt::KeepAspectRatio);
         else
             size = box.size();
     }
     QRectF target(box.topLeft(), size);
-    if (item.center)
+    if (s.center)
         target.moveCenter(box.center());
     p.save();
     p.setClipRect(box);
-    p.drawImage(target, item.image);
+    p.drawImage(target, image);
     p.restore();
 }

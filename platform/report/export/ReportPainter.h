@@ -40,11 +40,11 @@ public:
 
 private:
     struct FontCache;
-    const FontCache &fonts(const std::shared_ptr<const ReportTextStyle> &style);
+    const FontCache &fonts(const std::shared_ptr<const ReportItemStyle> &style);
     void drawText(QPainter &p, const PreparedItem &item, bool highlight);
     void drawFrame(QPainter &p, const QRectF &rect, const ReportFrame &frame);
     void drawPicture(QPainter &p, const PreparedItem &item);
 
     ReportDrawOptions m_options;
-    std::unordered_map<const ReportTextStyle *, std::unique_ptr<FontCache>> m_fonts;
+    std::unordered_map<const ReportItemStyle *, std::unique_ptr<FontCache>> m_fonts;
 };

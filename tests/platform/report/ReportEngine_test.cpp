@@ -135,7 +135,7 @@ TEST_F(ReportEngineTest, LongMemoStretchesAndPushesWhatIsBelowIt)
     EXPECT_NEAR(findItem(p, "mDlouhy")->rect.height(), grown, 0.01);
     EXPECT_NEAR(findItem(p, "mPod")->rect.top(), grown, 0.01);
     EXPECT_EQ(findItem(p, "mVedle")->rect.top(), 20);
-    EXPECT_NEAR(findItem(p, "lSvisla")->line.y2(), grown + 20, 0.01);
+    EXPECT_NEAR(findItem(p, "lSvisla")->line().y2(), grown + 20, 0.01);
     EXPECT_NEAR(findItem(p, "mKonec")->rect.top(), grown + 20, 0.01);
 }
 
