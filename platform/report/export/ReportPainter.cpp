@@ -26,22 +26,26 @@ const ReportPainter::FontCache &ReportPainter::fonts(const std::shared_ptr<const
     return *it->second;
 }
 
-namespace {
-QPen penOf(const ReportPen &pen)
+QRectF ReportPainter::toDevice(const QRectF &r) const
 {
-    QPen p(pen.color, std::max(pen.width, 0.0), pen.style);
+    return QRectF(r.left() * m_sx, r.top() * m_sy, r.width() * m_sx, r.height() * m_sy);
+}
+
+QPen ReportPainter::devicePen(const ReportPen &pen) const
+{
+    QPen p(pen.color, std::max(pen.width * m_sx, 0.0), pen.style);
     p.setCapStyle(Qt::FlatCap);
     return p;
 }
-} // namespace
 
 void ReportPainter::drawPage(QPainter &painter, const PreparedPage &page)
 {
+    // Items are placed in device pixels; text is measured at the 96 dpi
+    // reference with unhinted fonts, whose widths scale exactly.
     const QPaintDevice *device = painter.device();
+    m_sx = device->logicalDpiX() / ReportUnitsPerInch;
+    m_sy = device->logicalDpiY() / ReportUnitsPerInch;
     painter.save();
-    // Everything is drawn in report units; text is laid out at the 96 dpi
-    // reference and scaled with the rest.
-    painter.scale(device->logicalDpiX() / ReportUnitsPerInch, device->logicalDpiY() / ReportUnitsPerInch);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
@@ -52,25 +56,27 @@ void ReportPainter::drawPage(QPainter &painter, const PreparedPage &page)
 
     for (size_t i = 0; i < page.items.size(); ++i) {
         const PreparedItem &item = page.items[i];
-        const QRectF &r = item.rect;
+        const QRectF r = toDevice(item.rect);
         switch (item.kind) {
         case PreparedItemKind::Text: drawText(painter, item, marks[i]); break;
-        case PreparedItemKind::Line:
+        case PreparedItemKind::Line: {
             if (!item.style)
                 break;
-            painter.setPen(penOf(item.style->pen));
-            painter.drawLine(item.line());
+            const QLineF l = item.line();
+            painter.setPen(devicePen(item.style->pen));
+            painter.drawLine(QLineF(l.x1() * m_sx, l.y1() * m_sy, l.x2() * m_sx, l.y2() * m_sy));
             break;
+        }
         case PreparedItemKind::Shape: {
             if (!item.style)
                 break;
             const ReportItemStyle &s = *item.style;
-            painter.setPen(s.pen.width > 0 ? penOf(s.pen) : QPen(Qt::NoPen));
+            painter.setPen(s.pen.width > 0 ? devicePen(s.pen) : QPen(Qt::NoPen));
             painter.setBrush(s.fill.isValid() ? QBrush(s.fill) : QBrush(Qt::NoBrush));
             if (s.shape == ReportShapeKind::Ellipse)
                 painter.drawEllipse(r);
             else if (s.shape == ReportShapeKind::RoundRectangle)
-                painter.drawRoundedRect(r, s.cornerRadius, s.cornerRadius);
+                painter.drawRoundedRect(r, s.cornerRadius * m_sx, s.cornerRadius * m_sy);
             else
                 painter.drawRect(r);
             painter.setBrush(Qt::NoBrush);
@@ -87,7 +93,8 @@ void ReportPainter::drawPage(QPainter &painter, const PreparedPage &page)
             if (m_options.drawRichText) {
                 painter.save();
                 painter.setClipRect(r);
-                m_options.drawRichText(painter, item.text, r);
+                painter.scale(m_sx, m_sy);
+                m_options.drawRichText(painter, item.text, item.rect);
                 painter.restore();
             }
             if (item.style)
@@ -103,14 +110,32 @@ void ReportPainter::drawText(QPainter &p, const PreparedItem &item, bool highlig
     if (!item.style)
         return;
     const QRectF &r = item.rect;
+    const QRectF dr = toDevice(r);
     const ReportItemStyle &style = *item.style;
     if (style.fill.isValid())
-        p.fillRect(r, style.fill);
+        p.fillRect(dr, style.fill);
     if (highlight)
-        p.fillRect(r, m_options.highlightColor);
+        p.fillRect(dr, m_options.highlightColor);
     if (!item.text.isEmpty()) {
         const ReportTextMetrics &fm = fonts(item.style).metrics;
         const double innerWidth = r.width() - 2 * style.paddingX;
+        p.setPen(style.font.color);
+        // One line that fits: drawn at its place without a layout of ours.
+        if (style.hAlign != ReportHAlign::Justify && !item.text.contains(QLatin1Char('\n'))) {
+            const double width = fm.width(item.text);
+            const double top = style.vAlign == ReportVAlign::Top      ? r.top() + style.paddingY
+                             : style.vAlign == ReportVAlign::Center ? r.top() + (r.height() - fm.fontHeight()) / 2
+                                                                     : r.bottom() - style.paddingY - fm.fontHeight();
+            if (width <= innerWidth + 0.01 && top >= r.top() - 0.01 && top + fm.fontHeight() <= r.bottom() + 0.01) {
+                const double x = style.hAlign == ReportHAlign::Right    ? r.right() - style.paddingX - width
+                               : style.hAlign == ReportHAlign::Center ? r.left() + (r.width() - width) / 2
+                                                                       : r.left() + style.paddingX;
+                p.setFont(fm.font());
+                p.drawText(QPointF(x * m_sx, (top + fm.ascent()) * m_sy), item.text);
+                drawFrame(p, dr, style.frame);
+                return;
+            }
+        }
         QString text = item.text;
         text.remove(QLatin1Char('\r'));
         text.replace(QLatin1Char('\n'), QChar::LineSeparator);
@@ -139,24 +164,22 @@ void ReportPainter::drawText(QPainter &p, const PreparedItem &item, bool highlig
             top = r.top() + (r.height() - textHeight) / 2;
         else if (style.vAlign == ReportVAlign::Bottom)
             top = r.bottom() - style.paddingY - textHeight;
-        const bool overflow = top < r.top() - 0.01 || top + textHeight > r.bottom() + 0.01 || widest > innerWidth + 0.01;
-        if (overflow) {
-            p.save();
-            p.setClipRect(r);
-        }
-        p.setPen(style.font.color);
+        // The layout is drawn at the reference resolution, scaled.
+        p.save();
+        if (top < r.top() - 0.01 || top + textHeight > r.bottom() + 0.01 || widest > innerWidth + 0.01)
+            p.setClipRect(dr);
+        p.scale(m_sx, m_sy);
         layout.draw(&p, QPointF(r.left() + style.paddingX, top));
-        if (overflow)
-            p.restore();
+        p.restore();
     }
-    drawFrame(p, r, style.frame);
+    drawFrame(p, dr, style.frame);
 }
 
 void ReportPainter::drawFrame(QPainter &p, const QRectF &r, const ReportFrame &frame)
 {
     if (!frame.any())
         return;
-    p.setPen(penOf(frame.pen));
+    p.setPen(devicePen(frame.pen));
     if (frame.top)
         p.drawLine(QLineF(r.topLeft(), r.topRight()));
     if (frame.bottom)
@@ -187,7 +210,7 @@ void ReportPainter::drawPicture(QPainter &p, const PreparedItem &item)
     if (s.center)
         target.moveCenter(box.center());
     p.save();
-    p.setClipRect(box);
-    p.drawImage(target, image);
+    p.setClipRect(toDevice(box));
+    p.drawImage(toDevice(target), image);
     p.restore();
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 class QPainter;
+class QPen;
 class ReportTextMetrics;
 
 struct ReportDrawOptions {
@@ -44,7 +45,10 @@ private:
     void drawText(QPainter &p, const PreparedItem &item, bool highlight);
     void drawFrame(QPainter &p, const QRectF &rect, const ReportFrame &frame);
     void drawPicture(QPainter &p, const PreparedItem &item);
+    QRectF toDevice(const QRectF &r) const;
+    QPen devicePen(const ReportPen &pen) const;
 
     ReportDrawOptions m_options;
+    double m_sx = 1, m_sy = 1; // device pixels per report unit
     std::unordered_map<const ReportItemStyle *, std::unique_ptr<FontCache>> m_fonts;
 };
