@@ -1123,7 +1123,12 @@ private:
                 throw EReportError(objectError(o.obj->name, e.message()));
             }
             if (o.obj->kind() == ReportComponentKind::Table && !table) {
-                table = static_cast<ReportTable *>(const_cast<ReportObject *>(o.obj));
+                // The table's events get a copy, so they cannot change the template.
+                if (!o.owned) {
+                    o.owned = o.tpl->clone();
+                    o.obj = o.owned.get();
+                }
+                table = static_cast<ReportTable *>(o.owned.get());
                 tableIndex = objs.size();
             }
             objs.push_back(std::move(o));

@@ -73,6 +73,25 @@ TEST_F(ReportEngineTest, AppendedReportNumbersItsOwnPages)
     EXPECT_EQ(texts(out.pages[3]), (QStringList{"Seznam", "Jméno", "Jana", "Petr", "Strana 1 z 1"}));
 }
 
+TEST_F(ReportEngineTest, PageBandsFollowTheirFlagsAndPageFooterSumsThePage)
+{
+    addPeople(12);
+    const PreparedReport r = prepare(pageXml(R"(
+      <pageHeader name="Hlavicka" height="20" printOnFirstPage="false">
+        <memo name="mHlavicka" width="200" height="20">Hlavička</memo>
+      </pageHeader>
+      <groupHeader name="Skupina" condition="Lide.&quot;Mesto&quot;" height="20" reprintOnNewPage="true">
+        <memo name="mMesto" width="200" height="20">[Lide."Mesto"]</memo>
+        <masterData name="Data" dataSet="Lide" height="20"><memo name="mId" width="200" height="20">[Lide."Id"]</memo></masterData>
+      </groupHeader>
+      <pageFooter name="Paticka" height="20" printOnLastPage="false">
+        <memo name="mSoucet" width="200" height="20">[Page]: [SUM(Lide."Castka", Data)]</memo>
+      </pageFooter>)"));
+    ASSERT_EQ(r.pageCount(), 2);
+    EXPECT_EQ(texts(r.pages[0]), (QStringList{"Brno", "1", "2", "3", "4", "5", "6", "7", "1: 28"}));
+    EXPECT_EQ(texts(r.pages[1]), (QStringList{"Hlavička", "Brno", "8", "9", "10", "11", "12"}));
+}
+
 TEST_F(ReportEngineTest, GroupsFollowTheSortedViewWithoutMovingTheCursor)
 {
     fillPeople(people, {{1, "Alena", "Brno", 100},
