@@ -22,6 +22,8 @@ struct ReportItemStyle {
     ReportVAlign vAlign = ReportVAlign::Top;
     bool wordWrap = true;
     double paddingX = 2, paddingY = 1, lineSpacing = 2;
+    // How the memo formatted its value (the data exports format typed cells alike).
+    ReportDisplayFormat displayFormat;
     // Text, rich text, picture.
     ReportFrame frame;
     QColor fill; // also of a shape

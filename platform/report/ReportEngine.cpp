@@ -146,6 +146,7 @@ ReportItemStyle styleOf(const ReportMemo &m)
     s.paddingX = m.paddingX;
     s.paddingY = m.paddingY;
     s.lineSpacing = m.lineSpacing;
+    s.displayFormat = m.displayFormat;
     s.frame = m.frame;
     s.fill = m.fill;
     return s;

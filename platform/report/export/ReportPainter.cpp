@@ -1,5 +1,6 @@
 #include "ReportPainter.h"
 
+#include "ReportRtfCodec.h"
 #include "ReportTextLayout.h"
 #include "ReportUnits.h"
 
@@ -14,7 +15,11 @@ struct ReportPainter::FontCache {
     explicit FontCache(std::shared_ptr<const ReportItemStyle> s) : style(std::move(s)), metrics(style->font.toQFont()) {}
 };
 
-ReportPainter::ReportPainter(ReportDrawOptions options) : m_options(std::move(options)) {}
+ReportPainter::ReportPainter(ReportDrawOptions options) : m_options(std::move(options))
+{
+    if (!m_options.drawRichText && ReportRtfCodecAvailable())
+        m_options.drawRichText = DrawReportRichText;
+}
 
 ReportPainter::~ReportPainter() = default;
 

@@ -18,7 +18,7 @@ class ReportTextMetrics;
 
 struct ReportDrawOptions {
     // Draws rich text (RTF) into a rectangle; the painter's coordinates are
-    // report units. Without it rich text shows its fill and frame.
+    // report units. By default the RTF codec's (ReportRtfCodec.h).
     std::function<void(QPainter &, const QString &rtf, const QRectF &rect)> drawRichText;
     // Indexes of the page's items to mark (text found in the preview).
     std::vector<int> highlighted;
