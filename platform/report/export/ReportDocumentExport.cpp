@@ -143,6 +143,74 @@ std::unique_ptr<QTextDocument> ReportToTextDocument(const PreparedReport &report
     return document;
 }
 
+std::unique_ptr<QTextDocument> ReportToTabbedDocument(const PreparedReport &report)
+{
+    auto document = std::make_unique<QTextDocument>();
+    document->setMetaInformation(QTextDocument::DocumentTitle, report.title);
+    const ReportGrid grid = ReportGrid::build(report);
+    double base = -1;
+    for (int c = 0; c < grid.columnCount() && base < 0; ++c)
+        if (grid.columnUsed(c))
+            base = grid.columnLeft(c);
+    QTextCursor cursor(document.get());
+    bool firstBlock = true;
+    size_t page = 0;
+    for (int r = 0; r < grid.rowCount(); ++r) {
+        const auto cells = grid.rowCells(r);
+        const bool newPage = page + 1 < grid.pageRows().size() && grid.pageRows()[page + 1] <= r;
+        while (page + 1 < grid.pageRows().size() && grid.pageRows()[page + 1] <= r)
+            ++page;
+        if (cells.empty())
+            continue;
+        // A stop for each cell where its text starts, ends or centres.
+        QList<QTextOption::Tab> tabs;
+        std::vector<QStringList> lines;
+        std::vector<bool> tabbed;
+        int height = 1;
+        for (const ReportGridCell *cell : cells) {
+            const QRectF &rect = cell->item->rect;
+            const ReportItemStyle *s = cell->item->style.get();
+            const double padding = s ? s->paddingX : 0;
+            const ReportHAlign align = s ? s->hAlign : ReportHAlign::Left;
+            double position = rect.left() + padding - base;
+            QTextOption::TabType type = QTextOption::LeftTab;
+            if (align == ReportHAlign::Right) {
+                position = rect.right() - padding - base;
+                type = QTextOption::RightTab;
+            } else if (align == ReportHAlign::Center) {
+                position = rect.center().x() - base;
+                type = QTextOption::CenterTab;
+            }
+            const bool needsTab = !(tabs.isEmpty() && type == QTextOption::LeftTab && position <= padding + 0.5);
+            if (needsTab && (tabs.isEmpty() || position > tabs.back().position))
+                tabs << QTextOption::Tab(position, type);
+            tabbed.push_back(needsTab);
+            lines.push_back(cell->text.split(QLatin1Char('\n')));
+            height = std::max(height, static_cast<int>(lines.back().size()));
+        }
+        QTextBlockFormat block;
+        block.setTabPositions(tabs);
+        for (int l = 0; l < height; ++l) {
+            if (!firstBlock) {
+                cursor.insertBlock(block);
+            } else {
+                cursor.setBlockFormat(block);
+                firstBlock = false;
+            }
+            if (newPage && l == 0 && r > 0)
+                cursor.insertBlock(block); // an empty line between pages
+            for (size_t i = 0; i < cells.size(); ++i) {
+                const QTextCharFormat f = cells[i]->item->style ? charFormat(*cells[i]->item->style) : QTextCharFormat();
+                if (tabbed[i])
+                    cursor.insertText(QStringLiteral("\t"), f);
+                if (l < lines[i].size())
+                    cursor.insertText(lines[i][l], f);
+            }
+        }
+    }
+    return document;
+}
+
 void ExportReportToOdt(const PreparedReport &report, const QString &fileName)
 {
     const std::unique_ptr<QTextDocument> document = ReportToTextDocument(report);
@@ -155,7 +223,7 @@ void ExportReportToOdt(const PreparedReport &report, const QString &fileName)
 
 void ExportReportToRtf(const PreparedReport &report, const QString &fileName)
 {
-    const std::unique_ptr<QTextDocument> document = ReportToTextDocument(report);
+    const std::unique_ptr<QTextDocument> document = ReportToTabbedDocument(report);
     const QString rtf = ReportDocumentToRtf(*document);
     ReportOutputFile out(fileName);
     // RTF is 7-bit: the codec escapes every other character.

@@ -128,7 +128,9 @@ TEST_F(ReportDataExportTest, RtfGoesThroughTheCodec)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray rtf = f.readAll();
     EXPECT_TRUE(rtf.startsWith("{\\rtf1"));
-    EXPECT_TRUE(rtf.contains("\\trowd"));
+    EXPECT_TRUE(rtf.contains("\\tqr")) << rtf.constData();
+    EXPECT_TRUE(rtf.contains("Pek\\'e1rna")) << rtf.constData();
+    EXPECT_TRUE(rtf.contains("\\tab 99,00")) << rtf.constData();
 }
 
 // A folder nobody may write into; as root, permissions do not stop writes,

@@ -2,6 +2,7 @@
 #include "ReportError.h"
 #include "ReportImageExport.h"
 #include "ReportPdfExport.h"
+#include "ReportRtfCodec.h"
 
 #include <QFile>
 #include <QImage>
@@ -90,6 +91,26 @@ TEST(ReportPageOutputTest, PageImageMatchesTheExpectedDrawing)
     EXPECT_LE(differing, 20); // edge pixels only
     EXPECT_EQ(strayInk, 0);
     EXPECT_GT(ink, 40);
+}
+
+TEST(ReportPageOutputTest, RichTextDrawsThroughTheCodec)
+{
+    if (!ReportRtfCodecAvailable())
+        GTEST_SKIP() << "the RTF codec is not part of this build";
+    const QString rtf = QStringLiteral("{\\rtf1\\ansi {\\b Tu\\u269?n\\u283?} a dlouh\\u253? text, kter\\u253? se zalom\\u237?.}");
+    EXPECT_GT(ReportRichTextHeight(rtf, 60), ReportRichTextHeight(rtf, 400));
+    PreparedPage page;
+    page.width = 200;
+    page.height = 100;
+    page.items.push_back({PreparedItemKind::RichText, QStringLiteral("Rich"), QRectF(20, 20, 160, 40), rtf, {},
+                          std::make_shared<ReportItemStyle>()});
+    const QImage image = RenderReportPage(page, 96);
+    int inside = 0, outside = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 200; ++x)
+            (QRect(20, 20, 160, 40).contains(x, y) ? inside : outside) += image.pixelColor(x, y).lightness() < 128;
+    EXPECT_GT(inside, 40);
+    EXPECT_EQ(outside, 0);
 }
 
 } // namespace
