@@ -8,20 +8,13 @@
 #include "Field.h"
 #include "GridModel.h"
 #include "IniFile.h"
+#include "WidgetErrors.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 #include <algorithm>
-
-namespace {
-std::function<void(std::exception_ptr)> &errorHandler()
-{
-    static std::function<void(std::exception_ptr)> handler;
-    return handler;
-}
-} // namespace
 
 // Follows the grid's data source: a new or reopened dataset, and the moments
 // the dataset wants the editor's pending value.
@@ -582,11 +575,10 @@ void DBGrid::SaveColumnsLayoutIni(const QString &iniFileName, const QString &sec
 
 void DBGrid::SetErrorHandler(std::function<void(std::exception_ptr)> handler)
 {
-    errorHandler() = std::move(handler);
+    SetWidgetErrorHandler(std::move(handler));
 }
 
 void DBGrid::HandleError(std::exception_ptr e)
 {
-    if (!errorHandler()) std::rethrow_exception(e);
-    errorHandler()(e);
+    HandleWidgetError(e);
 }

@@ -132,7 +132,8 @@ public:
     void SaveColumnsLayoutIni(const QString &iniFileName, const QString &section, bool deleteSection);
 
     // Where errors raised by the dataset during the grid's own event
-    // handling go; unset, they are rethrown to the application's boundary.
+    // handling go (the handler of every data-aware widget); unset, they are
+    // rethrown to the application's boundary.
     static void SetErrorHandler(std::function<void(std::exception_ptr)> handler);
     static void HandleError(std::exception_ptr e);
 
