@@ -29,6 +29,8 @@ public:
 
     bool PopupOpen() const override;
     bool FormChar(QChar ch) override;
+    // Opens the list when the value may change.
+    void showPopup() override;
 
 protected:
     void DataChange() override;
@@ -36,7 +38,6 @@ protected:
     bool OwnReadOnly() const override { return ReadOnly; }
     void keyPressEvent(QKeyEvent *e) override;
     void wheelEvent(QWheelEvent *e) override;
-    void showPopup() override;
     void focusOutEvent(QFocusEvent *e) override;
 
 private:

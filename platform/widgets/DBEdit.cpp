@@ -103,6 +103,7 @@ bool DBEdit::SetUserText(const QString &t)
     if (!BeginEdit()) return false;
     m_settingText = true;
     setText(t);
+    setModified(true);
     m_settingText = false;
     SetModified();
     UserTextChanged();

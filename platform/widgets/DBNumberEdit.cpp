@@ -5,6 +5,7 @@
 #include "FloatFormat.h"
 #include "FormatSettings.h"
 #include "PopupFrame.h"
+#include "WidgetErrors.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -87,8 +88,15 @@ double DBNumberEdit::CalculatorStartValue() const
 void DBNumberEdit::EditButtonClick(int index, bool up)
 {
     if (index == 0) {
-        if (CalculatorVisible()) CloseCalculator();
-        else DropDownCalculator();
+        if (CalculatorVisible()) {
+            CloseCalculator();
+            return;
+        }
+        try {
+            DropDownCalculator();
+        } catch (...) {
+            HandleWidgetError(std::current_exception());
+        }
         return;
     }
     DBEdit::EditButtonClick(index, up);
@@ -104,6 +112,7 @@ bool DBNumberEdit::FormChar(QChar ch)
 void DBNumberEdit::DropDownCalculator()
 {
     if (CalculatorVisible() || isReadOnly() || !CanModifyValue()) return;
+    const double start = StartValueOf ? StartValueOf(text()) : CalculatorStartValue();
     if (!m_popup) {
         m_popup = new PopupFrame(this);
         m_popup->setObjectName(QStringLiteral("CalculatorPopup"));
@@ -116,7 +125,7 @@ void DBNumberEdit::DropDownCalculator()
         };
         m_calculator->OnCancel = [this] { CloseCalculator(); };
     }
-    m_calculator->SetValue(CalculatorStartValue());
+    m_calculator->SetValue(start);
     m_popup->ShowAt(this);
 }
 

@@ -23,6 +23,9 @@ public:
     bool CalculatorVisible() const;
     Calculator *GetCalculator() const { return m_calculator; }
 
+    // Where the calculator's start value comes from instead of CalculatorStartValue (the grid's editor).
+    std::function<double(const QString &text)> StartValueOf;
+
     bool PopupOpen() const override { return CalculatorVisible(); }
     bool FormChar(QChar ch) override;
 

@@ -3,8 +3,10 @@
 // reach the grid at once, or when its layout lock is released.
 
 #include "DataSetTypes.h"
+#include "Variant.h"
 
 #include <QString>
+#include <QStringList>
 
 class DBGrid;
 class Field;
@@ -65,6 +67,17 @@ public:
     FooterValueType FooterValue = FooterValueType::None;
     // The field a footer sums or shows; the column's own when empty.
     QString FooterFieldName;
+    // What the footer shows while the grid's footer is computed by its owner
+    // (DBGrid::FooterExternalRecalc).
+    Variant FooterExternalValue;
+
+    // A drop-down list for the editor: the lines shown, and the values
+    // stored for them (the lines themselves when KeyList is empty). With a
+    // KeyList the cells show the line of the stored value.
+    QStringList PickList;
+    QStringList KeyList;
+    // The line shown for a stored value: the value's text when no key matches.
+    QString PickText(const Variant &value) const;
 
 private:
     void changed(bool structure);

@@ -96,6 +96,13 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     case Qt::UserRole: break;
     default: return QVariant();
     }
+    if (role == Qt::DisplayRole && !column->KeyList.isEmpty()) {
+        try {
+            return column->PickText(RowValue(index.row(), field));
+        } catch (const Exception &) {
+            return QVariant();
+        }
+    }
     const int sourceColumn = m_source.FieldColumn(field);
     const bool ownFormat = role == Qt::DisplayRole && !column->DisplayFormat().isEmpty();
     if (sourceColumn >= 0 && !ownFormat) return m_source.data(m_source.index(index.row(), sourceColumn), role);

@@ -24,5 +24,7 @@ public:
     virtual bool FormChar(QChar ch) { return (void)ch, false; }
 };
 
-// The widget's own interface, else that of the nearest parent in its window.
+// The control the widget is part of: the outermost widget of its window,
+// from the widget itself up, that has the interface (a grid for its
+// in-place editor, an edit for its inner parts); null when none has it.
 KeyAwareControl *FindKeyAwareControl(QWidget *widget);
