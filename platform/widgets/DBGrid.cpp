@@ -648,6 +648,14 @@ double DBGrid::CalculatorStartValue(const QString &text) const
 
 // --- Data --------------------------------------------------------------------
 
+Variant DBGrid::RowValue(int row, const QString &fieldName) const
+{
+    DataSet *ds = GetDataSet();
+    Field *f = ds ? ds->FindField(fieldName) : nullptr;
+    if (!f || row < 0 || row >= m_model->rowCount()) return Variant::null();
+    return m_model->RowValue(row, f);
+}
+
 int DBGrid::DataWidth(const GridColumn &column) const
 {
     const int c = ColumnIndex(&column);

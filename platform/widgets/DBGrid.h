@@ -181,6 +181,8 @@ public:
     bool DropDownEditor(bool calculator);
 
     // --- Data ---
+    // A field's value in a row of the grid (the row being edited with its pending values); Null for no such field.
+    Variant RowValue(int row, const QString &fieldName) const;
     // The widest display text of the column's records, in pixels of the grid's font.
     int DataWidth(const GridColumn &column) const;
 
