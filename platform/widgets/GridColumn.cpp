@@ -104,3 +104,13 @@ QString GridColumn::PickText(const Variant &value) const
     const qsizetype i = KeyList.indexOf(text);
     return i >= 0 && i < PickList.size() ? PickList[i] : text;
 }
+
+Qt::Alignment AlignmentToQt(TAlignment alignment)
+{
+    switch (alignment) {
+    case taRightJustify: return Qt::AlignRight | Qt::AlignVCenter;
+    case taCenter: return Qt::AlignHCenter | Qt::AlignVCenter;
+    case taLeftJustify: break;
+    }
+    return Qt::AlignLeft | Qt::AlignVCenter;
+}

@@ -7,9 +7,13 @@
 
 #include <QString>
 #include <QStringList>
+#include <Qt>
 
 class DBGrid;
 class Field;
+
+// A column's alignment as Qt draws it, vertically centred.
+Qt::Alignment AlignmentToQt(TAlignment alignment);
 
 // What the footer under a column shows.
 enum class FooterValueType { None, Sum, Count, Avg, FieldValue };

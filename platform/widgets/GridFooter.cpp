@@ -3,18 +3,6 @@
 #include <QHeaderView>
 #include <QPainter>
 
-namespace {
-Qt::Alignment toQt(TAlignment a)
-{
-    switch (a) {
-    case taRightJustify: return Qt::AlignRight | Qt::AlignVCenter;
-    case taCenter: return Qt::AlignHCenter | Qt::AlignVCenter;
-    case taLeftJustify: break;
-    }
-    return Qt::AlignLeft | Qt::AlignVCenter;
-}
-} // namespace
-
 DBGrid::Footer::Footer(DBGrid &grid) : QWidget(&grid), m_grid(grid)
 {
     setObjectName(QStringLiteral("GridFooter"));
@@ -62,5 +50,5 @@ void DBGrid::Footer::paintCell(QPainter &p, int column, const QRect &r)
     if (text.isEmpty()) return;
     const GridColumn *c = m_grid.Column(column);
     p.setPen(palette().color(QPalette::WindowText));
-    p.drawText(r.adjusted(3, 0, -3, 0), toQt(c->Alignment()), fontMetrics().elidedText(text, Qt::ElideRight, r.width() - 6));
+    p.drawText(r.adjusted(3, 0, -3, 0), AlignmentToQt(c->Alignment()), fontMetrics().elidedText(text, Qt::ElideRight, r.width() - 6));
 }

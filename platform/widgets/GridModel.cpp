@@ -24,15 +24,6 @@ QString formatWith(Field &field, const Variant &value, const QString &format)
     return text;
 }
 
-Qt::Alignment toQt(TAlignment a)
-{
-    switch (a) {
-    case taRightJustify: return Qt::AlignRight | Qt::AlignVCenter;
-    case taCenter: return Qt::AlignHCenter | Qt::AlignVCenter;
-    case taLeftJustify: break;
-    }
-    return Qt::AlignLeft | Qt::AlignVCenter;
-}
 } // namespace
 
 GridModel::GridModel(DBGrid &grid, DataSetTableModel &source) : m_grid(grid), m_source(source)
@@ -87,7 +78,7 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     Field *field = column ? column->GetField() : nullptr;
     if (!field || !index.isValid() || index.row() >= rowCount()) return QVariant();
     switch (role) {
-    case Qt::TextAlignmentRole: return QVariant::fromValue(toQt(column->Alignment()));
+    case Qt::TextAlignmentRole: return QVariant::fromValue(AlignmentToQt(column->Alignment()));
     case Qt::BackgroundRole:
         if (!m_grid.OnGetCellParams) return QVariant();
         return m_grid.CellBackground(index.column(), m_grid.palette().color(QPalette::Base));
