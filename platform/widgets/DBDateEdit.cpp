@@ -7,7 +7,6 @@
 
 #include <QCalendarWidget>
 #include <QKeyEvent>
-#include <QTimer>
 
 namespace {
 // An empty text is no date but a valid entry; a text is valid when it reads as a date.
@@ -153,7 +152,7 @@ void DBDateEdit::focusOutEvent(QFocusEvent *e)
 {
     if (LeavesControl(e->reason()) && !checkText()) {
         QLineEdit::focusOutEvent(e);
-        QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
+        RefocusAfterError(this);
         return;
     }
     DBEdit::focusOutEvent(e);

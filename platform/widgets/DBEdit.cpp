@@ -1,12 +1,12 @@
 #include "DBEdit.h"
 
 #include "Field.h"
+#include "WidgetErrors.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTimer>
 
 DBEdit::DBEdit(QWidget *parent) : QLineEdit(parent)
 {
@@ -148,7 +148,7 @@ void DBEdit::focusOutEvent(QFocusEvent *e)
     // A pop-up of the edit's own takes the focus only for a while.
     if (!LeavesControl(e->reason())) return;
     if (!CommitData()) {
-        QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
+        RefocusAfterError(this);
         return;
     }
     if (Bound() && Field() && !ValueModified()) SetTextQuietly(FieldText(false));

@@ -1,10 +1,10 @@
 #include "DBMemo.h"
 
 #include "Field.h"
+#include "WidgetErrors.h"
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QTimer>
 
 DBMemo::DBMemo(QWidget *parent) : QPlainTextEdit(parent)
 {
@@ -71,5 +71,5 @@ void DBMemo::focusOutEvent(QFocusEvent *e)
 {
     QPlainTextEdit::focusOutEvent(e);
     if (!LeavesControl(e->reason())) return;
-    if (!CommitData()) QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
+    if (!CommitData()) RefocusAfterError(this);
 }

@@ -1,5 +1,9 @@
 #include "WidgetErrors.h"
 
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
 namespace {
 std::function<void(std::exception_ptr)> &handler()
 {
@@ -17,4 +21,13 @@ void HandleWidgetError(std::exception_ptr e)
 {
     if (!handler()) std::rethrow_exception(e);
     handler()(e);
+}
+
+void RefocusAfterError(QWidget *control)
+{
+    QTimer::singleShot(0, control, [control] {
+        if (!control->isVisible() || !control->isEnabled()) return;
+        control->window()->activateWindow();
+        control->setFocus(Qt::OtherFocusReason);
+    });
 }

@@ -8,3 +8,8 @@
 
 void SetWidgetErrorHandler(std::function<void(std::exception_ptr)> handler);
 void HandleWidgetError(std::exception_ptr e);
+
+class QWidget;
+// After its value was refused the control takes the focus back, in its
+// window made active again, once the events of the moment are handled.
+void RefocusAfterError(QWidget *control);
