@@ -196,7 +196,10 @@ void TDBElsLogic::updateDataFields()
 void TDBElsLogic::StateChange()
 {
     // A data dataset opened or closed: its fields are resolved again.
-    if (!FDataFieldsUpdating) updateDataFields();
+    if (!FDataFieldsUpdating && DataLink().Active() != FDataActive) {
+        FDataActive = DataLink().Active();
+        updateDataFields();
+    }
     if (OnViewChanged) OnViewChanged();
 }
 
@@ -509,8 +512,10 @@ void TDBElsLogic::SelectSpecRow()
 void TDBElsLogic::CloseUp(bool accept)
 {
     ListVisible = false;
+    // The record chosen, before putting the data into edit moves anything.
+    const TElsKey chosen = ListRecordKey();
     if (!accept || !CanModify(true)) return;
-    setKeyInternal(ListRecordKey());
+    setKeyInternal(chosen);
     if (specRowHoldsKey()) setText(SpecRow.CellsText.value(FListFieldIndex));
     SelectAll();
 }

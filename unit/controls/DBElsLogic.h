@@ -116,6 +116,9 @@ public:
     // Clipboard text pasted in csDropDownListEh style.
     void Paste(const QString &text);
     void SetSelection(int start, int length);
+    // Writes a pending key now (errors to the widget error handler); False on an error.
+    using DBFieldControl::CommitData;
+    using DBFieldControl::ResetData;
 
     // --- Events ---
     std::function<void()> OnKeyValueChanged;
@@ -153,6 +156,7 @@ private:
 
     QString FDataFieldName;
     bool FDataFieldsUpdating = false;
+    bool FDataActive = false;
     std::vector<::Field *> FDataFields;
     std::vector<::Field *> FMasterFields;
     QString FMasterFieldNames;
