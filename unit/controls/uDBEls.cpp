@@ -103,8 +103,9 @@ void TCustomDBEls::syncView()
     if (m_syncing) return;
     m_syncing = true;
     if (text() != m_logic.Text()) setText(m_logic.Text());
-    if (m_logic.SelLength() > 0) setSelection(m_logic.SelStart(), m_logic.SelLength());
-    else setCursorPosition(m_logic.SelStart());
+    // A selection shows only while the combo has the focus.
+    if (m_logic.SelLength() > 0 && hasFocus()) setSelection(m_logic.SelStart(), m_logic.SelLength());
+    else setCursorPosition(hasFocus() ? m_logic.SelStart() : 0);
     m_info->setText(m_logic.InfoText());
     const bool freeText = m_logic.Style() == csDropDownEh || m_logic.KeyTextIndependent();
     setReadOnly(!freeText || m_logic.ReadOnly);

@@ -1,5 +1,6 @@
 // The base form's keyboard model over the data-aware controls.
 #include "AppUtilsMX.h"
+#include "Calculator.h"
 #include "DBCheckBox.h"
 #include "DBDateEdit.h"
 #include "DBEdit.h"
@@ -137,4 +138,118 @@ TEST(FormMXDataControls, AnInvalidDateShowsTheFormsMessageAndKeepsTheStoredDate)
     EXPECT_EQ(dialogs->requests()[0].text, QString::fromUtf8("\"30.2.2024\" není platný datum."));
     EXPECT_EQ(f.date->text(), QStringLiteral("5.1.2024"));
     EXPECT_EQ(f.t.FieldByName(QStringLiteral("Datum"))->AsDateTime(), EncodeDate(2024, 1, 5));
+}
+
+#include "DBComboBox.h"
+#include "DBMemo.h"
+#include "uDBEls.h"
+#include "uDBRadioButton.h"
+#include "uEditValue.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+
+// A form with every edit control, for looking at.
+TEST(FormMXDataControls, Screenshot)
+{
+    MemTable plants;
+    plants.GetFieldDefs().add(QStringLiteral("Id"), ftInteger);
+    plants.GetFieldDefs().add(QStringLiteral("Zkratka"), ftWideString, 10);
+    plants.GetFieldDefs().add(QStringLiteral("Nazev"), ftWideString, 40);
+    plants.Open();
+    plants.AppendRecord({Variant(1), Variant("MVE1"), Variant(QString::fromUtf8("MVE Žďár nad Sázavou"))});
+    plants.AppendRecord({Variant(2), Variant("FVE2"), Variant(QString::fromUtf8("FVE Úštěk – Křížová"))});
+    plants.AppendRecord({Variant(3), Variant("VTE3"), Variant(QString::fromUtf8("VTE Břeclav"))});
+    DataSource plantsSource(&plants);
+    MemTable t;
+    for (auto [name, type, size] : {std::tuple{"Cislo", ftWideString, 20}, {"Datum", ftDate, 0}, {"Castka", ftCurrency, 0},
+                                    {"Zaplaceno", ftBoolean, 0}, {"Druh", ftWideString, 1}, {"Pozn", ftMemo, 0},
+                                    {"Obdobi", ftInteger, 0}, {"IdVyrobny", ftInteger, 0}})
+        t.GetFieldDefs().add(QString::fromLatin1(name), type, size);
+    t.Open();
+    t.AppendRecord({Variant("FV-2024/0012"), Variant::fromDateTime(EncodeDate(2024, 4, 30)), Variant(Currency(12345)),
+                    Variant(true), Variant("F"), Variant(QString::fromUtf8("Fakturace za duben.\nSplatnost 14 dní.")),
+                    Variant(2), Variant(2)});
+    t.First();
+    t.FieldByName(QStringLiteral("Castka"))->SetDisplayFormat(QString::fromUtf8("#,##0.00 Kč"));
+    t.FieldByName(QStringLiteral("Cislo"))->SetRequired(true);
+    DataSource source(&t);
+
+    TFormMX form;
+    form.setWindowTitle(QString::fromUtf8("Faktura vydaná"));
+    auto *layout = new QFormLayout(&form);
+    auto bind = [&](DBFieldControl *c, const char *field) {
+        c->SetDataSource(&source);
+        c->SetDataField(QString::fromLatin1(field));
+    };
+    auto *cislo = new DBEdit(&form);
+    cislo->AddEditButton(EditButtonStyle::Ellipsis);
+    bind(cislo, "Cislo");
+    layout->addRow(QString::fromUtf8("Číslo faktury:"), cislo);
+    auto *empty = new DBEdit(&form);
+    layout->addRow(QString::fromUtf8("Variabilní symbol:"), empty);
+    auto *datum = new DBDateEdit(&form);
+    bind(datum, "Datum");
+    layout->addRow(QString::fromUtf8("Datum vystavení:"), datum);
+    auto *castka = new DBNumberEdit(&form);
+    bind(castka, "Castka");
+    layout->addRow(QString::fromUtf8("Částka:"), castka);
+    auto *zaplaceno = new DBCheckBox(&form);
+    zaplaceno->setText(QString::fromUtf8("Zaplaceno převodem"));
+    bind(zaplaceno, "Zaplaceno");
+    layout->addRow(QString(), zaplaceno);
+    auto *druh = new DBComboBox(&form);
+    druh->SetItems({QString::fromUtf8("Fyzická osoba"), QString::fromUtf8("Právnická osoba")},
+                   {QStringLiteral("F"), QStringLiteral("P")});
+    bind(druh, "Druh");
+    layout->addRow(QString::fromUtf8("Odběratel:"), druh);
+    auto *radios = new QWidget(&form);
+    auto *radioLayout = new QHBoxLayout(radios);
+    radioLayout->setContentsMargins(0, 0, 0, 0);
+    radios->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    const char *periods[] = {"Měsíční", "Čtvrtletní", "Roční"};
+    for (int i = 0; i < 3; ++i) {
+        auto *r = new TDBRadioButton(radios);
+        r->setText(QString::fromUtf8(periods[i]));
+        r->SetValue(i + 1);
+        r->SetDataSource(&source);
+        r->SetDataField(QStringLiteral("Obdobi"));
+        radioLayout->addWidget(r);
+    }
+    layout->addRow(QString::fromUtf8("Fakturace:"), radios);
+    auto *els = new TDBEls(&form);
+    els->SetKeyFieldEditInfo(QStringLiteral("Nazev"));
+    els->SetListSource(&plantsSource);
+    els->SetKeyField(QStringLiteral("Id"));
+    els->SetListField(QStringLiteral("Zkratka;Nazev"));
+    els->SetDataSource(&source);
+    els->SetDataField(QStringLiteral("IdVyrobny"));
+    els->DropDownBox.ShowTitles = true;
+    layout->addRow(QString::fromUtf8("Výrobna:"), els);
+    auto *procenta = new TEditValue(&form);
+    procenta->SetEditValueType(evtCurrencyProc);
+    procenta->SetAlignment(taRightJustify);
+    procenta->SetText(QStringLiteral("21%"));
+    layout->addRow(QString::fromUtf8("Sleva (Kč nebo %):"), procenta);
+    auto *pozn = new DBMemo(&form);
+    pozn->setFixedHeight(60);
+    bind(pozn, "Pozn");
+    layout->addRow(QString::fromUtf8("Poznámka:"), pozn);
+    form.resize(460, 420);
+    form.show();
+    QApplication::processEvents();
+    form.grab().save(QStringLiteral("/tmp/pelvar_edit_controls.png"));
+
+    els->setFocus();
+    els->DropDown();
+    QApplication::processEvents();
+    ASSERT_TRUE(els->ListVisible());
+    els->DataList()->window()->grab().save(QStringLiteral("/tmp/pelvar_els_list.png"));
+    els->CloseUp(false);
+    castka->setFocus();
+    castka->DropDownCalculator();
+    QApplication::processEvents();
+    castka->GetCalculator()->window()->grab().save(QStringLiteral("/tmp/pelvar_calculator.png"));
+    castka->CloseCalculator();
 }
