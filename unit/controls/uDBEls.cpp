@@ -47,7 +47,15 @@ TCustomDBEls::TCustomDBEls(QWidget *parent) : QLineEdit(parent)
 TCustomDBEls::~TCustomDBEls()
 {
     m_logic.OnViewChanged = nullptr;
+    m_buttons.clear();
     delete m_button;
+}
+
+EditButton *TCustomDBEls::AddEditButton(EditButtonStyle style)
+{
+    m_buttons.push_back(std::make_unique<EditButton>(*this, style));
+    layoutInfo();
+    return m_buttons.back().get();
 }
 
 ::Field *TCustomDBEls::Field() const

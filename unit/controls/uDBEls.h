@@ -11,8 +11,11 @@
 
 #include <QLineEdit>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class EditButton;
+enum class EditButtonStyle;
 class PopupFrame;
 class QPushButton;
 class TDBGridMX;
@@ -67,6 +70,8 @@ public:
     TDBGridMX *DataList() const { return m_grid; }
     bool ListVisible() const { return m_logic.ListVisible; }
     EditButton *Button() const { return m_button; }
+    // A further button beside the drop-down one (an ellipsis that opens a register).
+    EditButton *AddEditButton(EditButtonStyle style);
 
     void DropDown();
     void CloseUp(bool accept);
@@ -107,6 +112,7 @@ private:
     TDBElsLogic m_logic;
     QLineEdit *m_info;
     EditButton *m_button;
+    std::vector<std::unique_ptr<EditButton>> m_buttons;
     int m_widthComboBox = 80;
     PopupFrame *m_popup = nullptr;
     TDBGridMX *m_grid = nullptr;
