@@ -104,8 +104,17 @@ public:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
-        if (const GridColumn *c = m_grid.Column(index.column()))
+        if (const GridColumn *c = m_grid.Column(index.column())) {
             option->textElideMode = c->EndEllipsis ? Qt::ElideRight : Qt::ElideNone;
+            // A picture column centres its picture in the cell at the pictures' own size.
+            if (!c->ImageList.isEmpty()) {
+                option->decorationAlignment = Qt::AlignCenter;
+                option->decorationPosition = QStyleOptionViewItem::Top;
+                const QList<QSize> sizes = c->ImageList.first().availableSizes();
+                if (!sizes.isEmpty()) option->decorationSize = sizes.first();
+                option->features &= ~QStyleOptionViewItem::HasDisplay;
+            }
+        }
     }
 
 protected:

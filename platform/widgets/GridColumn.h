@@ -5,6 +5,8 @@
 #include "DataSetTypes.h"
 #include "Variant.h"
 
+#include <QIcon>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <Qt>
@@ -82,6 +84,10 @@ public:
     QStringList KeyList;
     // The line shown for a stored value: the value's text when no key matches.
     QString PickText(const Variant &value) const;
+
+    // Pictures for an integer field: a cell shows the picture of its value
+    // (centred, without text), nothing for a value outside the list.
+    QList<QIcon> ImageList;
 
 private:
     void changed(bool structure);

@@ -77,6 +77,23 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     GridColumn *column = m_grid.Column(index.column());
     Field *field = column ? column->GetField() : nullptr;
     if (!field || !index.isValid() || index.row() >= rowCount()) return QVariant();
+    if (!column->ImageList.isEmpty()) {
+        // A picture column: the picture of the value, no text.
+        switch (role) {
+        case Qt::DecorationRole:
+            try {
+                const Variant v = RowValue(index.row(), field);
+                return v.isClear() ? QVariant() : QVariant(column->ImageList.value(v.toInt()));
+            } catch (const Exception &) {
+                return QVariant();
+            }
+        case Qt::TextAlignmentRole: return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+        case Qt::BackgroundRole:
+            if (!m_grid.OnGetCellParams) return QVariant();
+            return m_grid.CellBackground(index.column(), m_grid.palette().color(QPalette::Base));
+        default: return QVariant();
+        }
+    }
     switch (role) {
     case Qt::TextAlignmentRole: return QVariant::fromValue(AlignmentToQt(column->Alignment()));
     case Qt::BackgroundRole:
