@@ -164,6 +164,7 @@ TNavButton::TNavButton(TDBNavigMX &navigator, TNavigateBtn index)
     setObjectName(QStringLiteral("Btn") + QString::fromLatin1(NavigateBtnNames[static_cast<size_t>(index)]));
     setFocusPolicy(Qt::NoFocus);
     setIcon(navigatorGlyph(index, 16));
+    setIconSize(QSize(14, 14));
     setAutoRaise(navigator.Flat());
     connect(this, &QToolButton::clicked, &navigator, [this] { m_navigator.ButtonClicked(FIndex); });
 }
@@ -217,6 +218,10 @@ TDBNavigMX::TDBNavigMX(QWidget *parent) : QFrame(parent), FDataLink(std::make_un
 {
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::TabFocus);
+    // The forms' small font: captions fit beside the glyphs.
+    QFont f = font();
+    f.setPixelSize(11);
+    setFont(f);
     resize(241, 25);
     for (int i = 0; i < NavigateBtnCount; ++i) {
         auto *b = new TNavButton(*this, static_cast<TNavigateBtn>(i));
@@ -432,7 +437,7 @@ void TDBNavigMX::focusOutEvent(QFocusEvent *e)
 
 TDBNavigatorMX::TDBNavigatorMX(QWidget *parent) : TDBNavigMX(parent)
 {
-    for (int i = nbInsert; i < NavigateBtnCount; ++i) Buttons[static_cast<size_t>(i)]->setIcon(navigatorGlyph(static_cast<TNavigateBtn>(i), 20));
+    for (int i = nbInsert; i < NavigateBtnCount; ++i) Buttons[static_cast<size_t>(i)]->setIcon(navigatorGlyph(static_cast<TNavigateBtn>(i), 18));
     SetButtonLayout(Qt::ToolButtonTextBesideIcon);
     QStringList captions;
     for (const char *c : DefaultCaptions) captions << QString::fromUtf8(c);

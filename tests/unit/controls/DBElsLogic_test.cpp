@@ -60,6 +60,17 @@ protected:
         els.SetDataSourceOf(&invoicesSource);
         els.SetDataFieldName(QString::fromLatin1(dataField));
     }
+    // Free text over the plants' names (the info shows the code), written to a text field.
+    void bindFreeText()
+    {
+        els.SetStyle(csDropDownEh);
+        els.KeyFieldEditInfo = QStringLiteral("Zkratka");
+        els.SetListSource(&plantsSource);
+        els.SetKeyField(QStringLiteral("Nazev"));
+        els.SetListField(QStringLiteral("Nazev"));
+        els.SetDataSourceOf(&invoicesSource);
+        els.SetDataFieldName(QStringLiteral("Odberatel"));
+    }
     Field *idVyrobny() { return invoices.FieldByName(QStringLiteral("IdVyrobny")); }
     int key() const { return els.KeyIsNull() ? -1 : els.KeyValue().front().toInt(); }
 };
@@ -184,14 +195,7 @@ TEST_F(ElsLogicTest, DeleteClearsARequiredKeyOnlyWhenTheWholeTextIsSelected)
 
 TEST_F(ElsLogicTest, FreeTextStyleWritesTheTextAndIntegerKeysRefuseSigns)
 {
-    // Free text over the plants' names, written to a text field.
-    els.SetStyle(csDropDownEh);
-    els.KeyFieldEditInfo = QStringLiteral("Zkratka");
-    els.SetListSource(&plantsSource);
-    els.SetKeyField(QStringLiteral("Nazev"));
-    els.SetListField(QStringLiteral("Nazev"));
-    els.SetDataSourceOf(&invoicesSource);
-    els.SetDataFieldName(QStringLiteral("Odberatel"));
+    bindFreeText();
     els.TextEdited(QString::fromUtf8("Nová firma"), 10, 0, false);
     EXPECT_TRUE(els.KeyIsNull());
     invoices.Post();
@@ -252,13 +256,7 @@ TEST_F(ElsLogicTest, CompoundKeysCompareElementWiseAndAFailedComparisonIsUnequal
 
 TEST_F(ElsLogicTest, NotInListMayAddTheTextAndLookupFieldsBringTheirList)
 {
-    els.SetStyle(csDropDownEh);
-    els.KeyFieldEditInfo = QStringLiteral("Zkratka");
-    els.SetListSource(&plantsSource);
-    els.SetKeyField(QStringLiteral("Nazev"));
-    els.SetListField(QStringLiteral("Nazev"));
-    els.SetDataSourceOf(&invoicesSource);
-    els.SetDataFieldName(QStringLiteral("Odberatel"));
+    bindFreeText();
     QString asked;
     els.OnNotInList = [&](const QString &text, bool &recheck) {
         asked = text;

@@ -211,3 +211,14 @@ TEST_F(NavigatorTest, CaptionsRepeatKeysAndTheWideInsertButton)
     for (int i = 0; i < 5; ++i) QTest::keyClick(&nav, Qt::Key_Left);
     EXPECT_EQ(nav.FocusedButton(), nbFirst);
 }
+
+TEST_F(NavigatorTest, Screenshot)
+{
+    TDBNavigatorMX nav;
+    nav.SetDataSource(&source);
+    nav.SetVisibleButtons(TButtonSet::All());
+    nav.resize(620, 28);
+    nav.show();
+    QApplication::processEvents();
+    nav.grab().save(QStringLiteral("/tmp/pelvar_navigator.png"));
+}
