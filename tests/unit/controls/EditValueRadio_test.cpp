@@ -54,7 +54,9 @@ TEST(EditValue, TextIsCheckedByTypeAndKeptAsTyped)
         EXPECT_EQ(e.TestResult(), c.valid) << c.text;
         EXPECT_EQ(e.text(), QString::fromUtf8(c.text));
         EXPECT_EQ(dialogs->requests().size(), c.valid ? 0 : 1) << c.text;
-        if (!c.valid) EXPECT_EQ(dialogs->requests()[0].icon, 16);
+        if (!c.valid) {
+            EXPECT_EQ(dialogs->requests()[0].icon, 16);
+        }
     }
 }
 
