@@ -217,6 +217,9 @@ protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void focusInEvent(QFocusEvent *e) override;
     void updateGeometries() override;
+
+public:
+    // Public as in the item view: keeps frozen columns out of the way.
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
 
 private:
