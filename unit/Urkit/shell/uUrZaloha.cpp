@@ -397,6 +397,8 @@ void ObnovitDatabazi(const QString &archiv, const QString &cilovySoubor, int typ
                     nelzeSmazat(cil + QLatin1String(suffix));
         }
         if (!QFileInfo(dataDir).isWritable()) nelzeSmazat(cil);
+        // Whoever could use the old file can use the new one.
+        QFile::setPermissions(extrahovana, QFile::permissions(cil));
     }
 
     // 8: one rename puts the new file in place of the old one.

@@ -1,6 +1,7 @@
 #include "ZalohaFixture.h"
 
 #include "StrUtilsMX.h"
+#include "uUrUkonceni.h"
 
 #include <unistd.h>
 #include <zip.h>
@@ -261,4 +262,24 @@ TEST_F(Zaloha, TheRestoreListShowsOnlyThisApplicationsArchives)
     zapisArchiv(jine + QStringLiteral("Jina_01_0001.mdb.zip"), {{"x", "y"}});
     EXPECT_TRUE(SeznamZaloh(jine, aplPelvar).isEmpty());
     EXPECT_TRUE(SeznamZaloh(root + QStringLiteral("neni/"), aplPelvar).isEmpty());
+}
+
+TEST_F(Zaloha, TheExitQuestionReadsItsConditionsFromTheModules)
+{
+    TUrUkonceniPodminky p = UkonceniPodminky(tdMSJet, true, &pvr->dbServer);
+    p.DatumPosledniZalohy = [this] { return DatumPosledniZalohy(1, aplPelvar, zalohy); };
+    EXPECT_TRUE(p.DotazPriUkonceni);
+    EXPECT_TRUE(p.ZalohaPriUkonceni);
+    EXPECT_TRUE(p.PrepisovatPosledni);
+    EXPECT_EQ(p.Dnes, Date());
+    EXPECT_EQ(p.PocetUzivatelu(), 1);
+    // No backup yet: recommended.
+    EXPECT_TRUE(SestavUkonceniDotaz(p).Text.contains(qs("(Doporučujeme použít volbu Ukončit se zálohou).")));
+    // Right after a backup: nothing to recommend.
+    zalohuj(Now());
+    EXPECT_EQ(SestavUkonceniDotaz(p).Text, qs("<b>Ukončit program ?</b>"));
+    // A second instance on the database: no exit backup.
+    const auto eva = otherInstance(QStringLiteral("eva"));
+    EXPECT_EQ(p.PocetUzivatelu(), 2);
+    EXPECT_FALSE(SestavUkonceniDotaz(p).ZalohaPovolena);
 }
