@@ -6,6 +6,8 @@
 #include "uUrVymennyDisk.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -251,4 +253,15 @@ TEST_F(Backup, OpenBackupRefusesAServerDatabaseAndShowsTheFormOfTheRegisteredCla
     ASSERT_EQ(dialogs->requests().size(), 1);
     EXPECT_EQ(dialogs->requests()[0].title, qs("Záloha na disk"));
     EXPECT_EQ(label, QStringLiteral(":"));
+}
+
+TEST(UrVymennyDisk, TheWatcherStaysQuietWhileNothingIsMounted)
+{
+    TUrSledovaniDisku sledovani;
+    int zmeny = 0;
+    sledovani.OnZmena = [&] { ++zmeny; };
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(zmeny, 0);
 }
