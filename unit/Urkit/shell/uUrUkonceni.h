@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <functional>
 
+class TAdoConnectionMX;
+
 struct TUrUkonceniPodminky {
     // Cleared after a successful program update: no question at all.
     bool DotazPriUkonceni = true;
@@ -57,7 +59,7 @@ bool ConfirmUkonceni(const TUrUkonceniPodminky &p, const QString &caption);
 // The conditions the data modules know, for the product connection given:
 // the switches, the system settings of the shared data module, the
 // connected users of the open connection; the rest is the caller's.
-TUrUkonceniPodminky UkonceniPodminky(TTypDB typDB, bool pripojeniAktivni, class TAdoConnectionMX *connection);
+TUrUkonceniPodminky UkonceniPodminky(TTypDB typDB, bool pripojeniAktivni, TAdoConnectionMX *connection);
 
 // Whether the exit offers to send the log: after a normal run in which an
 // error was logged, when the settings allow sending errors.
