@@ -200,6 +200,13 @@ QString RemoveDiacritics(const QString &text)
     return ReplaceChars(text, AccentedLetters, PlainLetters);
 }
 
+bool ContainsDiacritics(const QString &text)
+{
+    for (QChar c : text)
+        if (AccentedLetters.contains(c)) return true;
+    return false;
+}
+
 int PosText(const QString &sub, const QString &text)
 {
     return static_cast<int>(AnsiUpperCase(text).indexOf(AnsiUpperCase(sub))) + 1;

@@ -103,6 +103,9 @@ TEST(StrUtilsStrings, SmallHelpers)
     EXPECT_EQ(PadStr("abcd", '0', 3, true), "abcd");
     EXPECT_EQ(RemoveChars("a-b c", "- "), "abc");
     EXPECT_EQ(RemoveDiacritics(qs("Žluťoučký kůň úpěl ďábelské ódy, Ölß")), qs("Zlutoucky kun upel dabelske ody, Olß"));
+    EXPECT_TRUE(ContainsDiacritics(qs("červený")));
+    EXPECT_TRUE(ContainsDiacritics(qs("Ö")));
+    EXPECT_FALSE(ContainsDiacritics(qs("cerveny ß")));
     EXPECT_EQ(PosText(qs("čÁST"), qs("první Část")), 7);
     EXPECT_EQ(PosText("x", "abc"), 0);
     EXPECT_EQ(BreakAfterFirstWord("Kratky"), "Kratky");
