@@ -12,7 +12,6 @@ QStringList MissingUrHlavniServices(const TUrHlavniServices &s)
     if (!s.SeznClass) missing << QStringLiteral("SeznClass");
     if (!s.ProduktPripojen) missing << QStringLiteral("ProduktPripojen");
     if (!s.OpenListClassDataSet) missing << QStringLiteral("OpenListClassDataSet");
-    if (!s.OpenSendLog) missing << QStringLiteral("OpenSendLog");
     if (!s.AktivniZaznamy) missing << QStringLiteral("AktivniZaznamy");
     return missing;
 }

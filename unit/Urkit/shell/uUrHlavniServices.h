@@ -33,11 +33,10 @@ struct TUrHlavniServices {
     std::function<bool()> ProduktPripojen;
     // Sub-registers; empty LoadXml: the program does not use them.
     TPodEvidenceNastaveni PodEvidence;
-    // The administrator menu's tools: the list of registered record classes,
-    // the log upload form and the product module's active records (name, id).
-    // Empty: the item is disabled.
+    // The administrator menu's tools: the list of registered record classes
+    // and the product module's active records (name, id). Empty: the item is
+    // disabled.
     std::function<void()> OpenListClassDataSet;
-    std::function<void()> OpenSendLog;
     std::function<std::vector<std::pair<QString, int>>()> AktivniZaznamy;
 };
 

@@ -19,9 +19,13 @@
 #include "uToolBarMX.h"
 #include "uUrAdmin.h"
 #include "uUrDialogServices.h"
+#include "uSendLog.h"
 #include "uUrHlavniServices.h"
+#include "uUrModulDb.h"
 #include "uUrServiceWrapper.h"
 #include "uUrSpolUtils.h"
+#include "uUrUkonceni.h"
+#include "uUrUpznForm.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -31,6 +35,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStyledItemDelegate>
@@ -266,9 +271,7 @@ void TfUrHlavniZaklad::buildMenu()
     });
     connect(mAdminSelfTest, &QAction::triggered, this, [] {});
     connect(mAdminAktivniZaznamy, &QAction::triggered, this, [this] { showAktivniZaznamy(); });
-    connect(mAdminSendLog, &QAction::triggered, this, [] {
-        if (const auto &open = GetUrHlavniServices().OpenSendLog) open();
-    });
+    connect(mAdminSendLog, &QAction::triggered, this, [] { TfSendLog::Open(); });
 }
 
 TfUrHlavniZaklad::~TfUrHlavniZaklad()
@@ -284,6 +287,8 @@ TfUrHlavniZaklad::~TfUrHlavniZaklad()
         }
     }
     jvStrom->clear();
+    CloseUpzn();
+    FUpznForm.reset();
     if (MainToolBar == ToolBarMX1) MainToolBar = nullptr;
     disconnect(qApp, nullptr, this, nullptr);
 }
@@ -302,7 +307,6 @@ void TfUrHlavniZaklad::FormCreate()
     MainMenu1->addAction(Admin1->menuAction());
     Admin1->menuAction()->setVisible(UrAdminMode());
     mAdminListClassDataSet->setEnabled(bool(GetUrHlavniServices().OpenListClassDataSet));
-    mAdminSendLog->setEnabled(bool(GetUrHlavniServices().OpenSendLog));
     ToolBarMX1->SetMenu(MainMenu1);
     MainToolBar = ToolBarMX1;
     // When the program loses the focus, the notification window hides.
@@ -422,7 +426,14 @@ void TfUrHlavniZaklad::AfterFirstShow()
     }
 }
 
-void TfUrHlavniZaklad::Init() {}
+void TfUrHlavniZaklad::Init()
+{
+    FUpznForm = std::make_unique<TfUrUpznForm>();
+    FUpznForm->SetOwnerFormPosition(screen()->availableGeometry());
+    FUpznForm->SetIniFile(IniAppLoc());
+    FUpznForm->Init();
+    SetUrUpznForm(FUpznForm.get());
+}
 
 void TfUrHlavniZaklad::PostMessage(int message)
 {
@@ -983,6 +994,21 @@ void TfUrHlavniZaklad::showAktivniZaznamy()
 void TfUrHlavniZaklad::CheckAllUnlocked()
 {
     if (const TUrServiceWrapper *w = UrServiceWrapper()) w->CheckAllUnlocked();
+}
+
+void TfUrHlavniZaklad::ConfirmUkonceni()
+{
+    TUrModulDb *modul = UrModulDb();
+    if (modul) modul->UkoncitSeZalohou = false;
+    TUrUkonceniPodminky p = UkonceniPodminkyModulu();
+    p.CanRecommendBackup = CanRecommendBackup();
+    const bool seZalohou = ::ConfirmUkonceni(p, windowTitle());
+    if (modul) modul->UkoncitSeZalohou = seZalohou;
+}
+
+void TfUrHlavniZaklad::OfferSendLog()
+{
+    ::OfferSendLog();
 }
 
 void TfUrHlavniZaklad::EditUziv(const std::function<TFormMX *(QWidget *owner)> &formClass, int pravo)

@@ -19,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class IHostedSezn;
@@ -34,6 +35,7 @@ class TAdvOfficePageMX;
 class TAdvOfficePagerMX;
 class TToolBarMX;
 class TfFormInfo;
+class TfUrUpznForm;
 struct THostedSeznClass;
 
 enum TTypNode { tnSkupina, tnEvidence, tnPodevidence };
@@ -136,7 +138,14 @@ public:
     // --- Other operations ---
     // Esc: back to the menu item chosen last (see MenuPath.h).
     void ReopenLastMenu();
+    // Logs the locks the user still holds (the close handler's last step).
     void CheckAllUnlocked();
+    // The exit question with the main window's caption; raises EAbort when
+    // the user stays. Sets the data module's UkoncitSeZalohou.
+    void ConfirmUkonceni();
+    // After the settings are saved: offers to send the log when an error was
+    // logged during this run.
+    void OfferSendLog();
     // The user form of a right: checks the right, then shows the form modally.
     void EditUziv(const std::function<TFormMX *(QWidget *owner)> &formClass, int pravo);
     // Shows the notification of the active list (message 0x1404).
@@ -164,7 +173,8 @@ public:
     virtual int GetSkupinaImageIndex() const = 0;
     // The first show: the tree expanded, its first node selected.
     virtual void AfterFirstShow();
-    // Creates the notification window; the product calls it after creation.
+    // Creates the notification window at the bottom-right corner of the work
+    // area (or where the user left it); the product calls it after creation.
     virtual void Init();
     virtual void OpenSeznModal(const THostedSeznClass &seznClass);
     virtual void PendingRefresh() {}
@@ -210,6 +220,8 @@ private:
     TEvidenceArray FEvidence;
     TPodEvidenceArray FPodEvidence;
     TEvidenceIdentifikace FPredchoziEvidence;
+    // The notification window (UrUpznForm()), from Init to the end.
+    std::unique_ptr<TfUrUpznForm> FUpznForm;
     // An optional information page; nothing in this program creates one.
     QWidget *FTabSheetInfo = nullptr;
 };

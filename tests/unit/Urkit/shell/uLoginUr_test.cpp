@@ -100,7 +100,16 @@ struct Login : ::testing::Test {
 
 TEST_F(Login, TheRightPasswordSwitchesTheUserAndAWrongOneIsRefusedAndLogged)
 {
-    dialogs->push(attempt(QStringLiteral("jana"), QStringLiteral("tajne"))); // without the accent: wrong
+    dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
+        auto &login = static_cast<TfLoginUr &>(d);
+        login.VyberUzivatele(QStringLiteral("jana"));
+        const QString out = qEnvironmentVariable("PELVAR_SCREENSHOT_DIR");
+        if (!out.isEmpty()) {
+            d.grab().save(out + QStringLiteral("/login.png"));
+        }
+        login.DBEEHeslo->setText(QStringLiteral("tajne")); // without the accent: wrong
+        RunGuarded([&] { login.OKClick(); });
+    }));
     dialogs->push(ScriptedAnswer::Press(0));                                 // the message
     dialogs->push(attempt(QString(), QStringLiteral("tajné")));
     EXPECT_TRUE(TfLoginUr::LoginUr(factory(), 0));
