@@ -57,6 +57,28 @@ QLabel *odkaz(QWidget *parent, const char *name)
 
 } // namespace
 
+std::function<std::vector<TUpznIkona>()> &UpznIkonyHook()
+{
+    static std::function<std::vector<TUpznIkona>()> hook;
+    return hook;
+}
+
+QList<TUpznIkona> UpznIkony()
+{
+    QList<TUpznIkona> out;
+    if (const auto &hook = UpznIkonyHook())
+        for (TUpznIkona &i : hook()) out << std::move(i);
+    return out;
+}
+
+QPixmap UpznIkona(const QString &kod)
+{
+    if (kod.isEmpty()) return QPixmap();
+    for (const TUpznIkona &i : UpznIkony())
+        if (i.Kod == kod) return i.Obrazek;
+    return QPixmap();
+}
+
 void NasToUpznFormParam(TUpznFormParam &param, const TUpznNas &nas, const TVelikostOkna &velikost)
 {
     param = TUpznFormParam();
@@ -246,8 +268,7 @@ void TfUrUpznForm::applyParam()
     LinkLabelAttachment->setText(priloha);
     LinkLabelAttachment->setToolTip(FUpznFormParam.Attachment);
     LinkLabelAttachment->setVisible(!priloha.isEmpty());
-    const QPixmap ikona =
-        ObrazekIkony && !FUpznFormParam.KodIkona.isEmpty() ? ObrazekIkony(FUpznFormParam.KodIkona) : QPixmap();
+    const QPixmap ikona = UpznIkona(FUpznFormParam.KodIkona);
     Image->setPixmap(ikona);
     Image->setVisible(!ikona.isNull());
     MenuItemUpravitText->setVisible(bool(OnUpravitText));
@@ -315,22 +336,22 @@ void TfUrUpznForm::ZavritUzivatelem()
     close();
 }
 
-void TfUrUpznForm::openAttachment()
+bool OpenUpznOdkaz(const QString &odkaz)
 {
-    const QString target = FUpznFormParam.Attachment.trimmed();
-    if (target.isEmpty()) return;
+    const QString target = odkaz.trimmed();
+    if (target.isEmpty()) return false;
     // A file opens in its program; anything else only as a web or mail address.
     if (QFileInfo::exists(target)) {
-        if (const auto &open = GetDesktopHooks().openUrl) open(QUrl::fromLocalFile(target));
-    } else {
-        OpenSafeUrl(target);
+        const auto &open = GetDesktopHooks().openUrl;
+        return open && open(QUrl::fromLocalFile(target));
     }
+    return OpenLink(target);
 }
 
 bool TfUrUpznForm::eventFilter(QObject *watched, QEvent *e)
 {
     if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton) {
-        if (watched == LinkLabelAttachment) openAttachment();
+        if (watched == LinkLabelAttachment) OpenUpznOdkaz(FUpznFormParam.Attachment);
         else if (watched == LabelZobrazitVice) Maximize();
     }
     return QWidget::eventFilter(watched, e);

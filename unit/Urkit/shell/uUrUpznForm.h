@@ -13,12 +13,30 @@
 #include <QRect>
 #include <QString>
 #include <QWidget>
+#include <QList>
 #include <functional>
+#include <vector>
 
 class QLabel;
 class QMenu;
 class QPushButton;
 class QToolButton;
+
+// An entry of the icon code list notifications pick their icon from.
+struct TUpznIkona {
+    QString Kod;
+    QString Nazev;
+    QPixmap Obrazek;
+};
+// The icon code list; the program that keeps one installs it. Empty: no icons.
+std::function<std::vector<TUpznIkona>()> &UpznIkonyHook();
+QList<TUpznIkona> UpznIkony();
+// The picture of a code; null when the list has none.
+QPixmap UpznIkona(const QString &kod);
+
+// Opens a notification's link: a file in its program, otherwise a web or
+// mail address; false when it is neither or did not open.
+bool OpenUpznOdkaz(const QString &odkaz);
 
 // What the window shows.
 struct TUpznFormParam {
@@ -89,8 +107,6 @@ public:
     virtual bool ZobrazitUpozorneni(const TZobrazitUpozorneni &settings) const;
     // "Upravit text" over the record; empty: the item is hidden.
     std::function<void(const QString &zaznamClass, int idZaznamu)> OnUpravitText;
-    // The picture of an icon code of the icon code list; empty: no icon.
-    std::function<QPixmap(const QString &kod)> ObrazekIkony;
     // Runs after every show.
     std::function<void()> OnShow;
 
@@ -117,7 +133,6 @@ protected:
 private:
     void applyParam();
     void layoutAndSize();
-    void openAttachment();
 
     TUpznFormParam FUpznFormParam;
     QString FZaznamClass;
