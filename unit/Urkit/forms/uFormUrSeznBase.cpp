@@ -349,7 +349,11 @@ void TfFormUrSeznBase::wireEvents()
         text = footerText(column);
         FooterParams(column, background, text);
     };
-    ToolBar1->OnActualHeightChange = [this](int height) { panelHeader->setFixedHeight(height + 5); };
+    // The header follows the bar's rows; later, as the bar reports it while it is laid out.
+    ToolBar1->OnActualHeightChange = [this](int) {
+        QMetaObject::invokeMethod(
+            this, [this] { panelHeader->setFixedHeight(ToolBar1->ActualHeight() + 5); }, Qt::QueuedConnection);
+    };
 
     connect(BtnVyhledat, &QPushButton::clicked, this, [this] { ShowFind(FDispecerFieldName->FFieldNamesCol); });
     connect(BtnZavrit, &QPushButton::clicked, this, [this] { BtnZavritClick(); });
@@ -684,7 +688,7 @@ GridColumn *TfFormUrSeznBase::CreateColumn(const QString &fieldName)
     const TFieldDefMX &def = FFieldDefsMX[static_cast<size_t>(i)];
     GridColumn *column =
         AddGridColumnFromFieldDef(def, DBGridEh1, def.FieldName, FColumnCount, FDispecerFieldName.get(), 0);
-    FFooterDirty = true;
+    if (column && column->FooterValue != FooterValueType::None) FFooterDirty = true;
     return column;
 }
 
@@ -703,10 +707,10 @@ void TfFormUrSeznBase::DeleteColumn(const QString &fieldName)
 {
     const int index = DBGridEh1->FindColumn(fieldName);
     if (index < 0) return;
+    if (DBGridEh1->Column(index)->FooterValue != FooterValueType::None) FFooterDirty = true;
     DBGridEh1->DeleteColumn(index);
     --FColumnCount;
     if (FDispecerFieldName) FDispecerFieldName->DeleteFieldNameCol(fieldName);
-    FFooterDirty = true;
 }
 
 void TfFormUrSeznBase::DeleteColumnAll()

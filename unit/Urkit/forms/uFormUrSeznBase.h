@@ -292,6 +292,17 @@ public:
     // Runs the hooks of a move to another row with the given detail reason.
     void RowChangeHooks(int reason);
 
+    // --- Handlers of the buttons and menu items ---
+    // Pick mode: without a current row "Není vybrán žádný záznam!", else closes with OK.
+    void btnOKClick();
+    void btnZrusitClick();
+    // The last visible page of the main window closes the main window; otherwise the list closes.
+    void BtnZavritClick();
+    // "Třídění".
+    void ShowSortDialog();
+    // "Výpis FieldDefsMX" and "Výpis sloupců".
+    void ShowAdminListing(bool fieldDefs);
+
 protected:
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
@@ -300,12 +311,6 @@ protected:
     // The sort and the column names a list uses.
     virtual std::unique_ptr<TSortBase> CreateSort();
     virtual std::unique_ptr<TDispecerFieldNameBase> CreateDispecerFieldName();
-
-    void btnOKClick();
-    void btnZrusitClick();
-    void BtnZavritClick();
-    void ShowSortDialog();
-    void ShowAdminListing(bool fieldDefs);
 
     int FLockEvent = 0;
     bool FShowVyhledavani = false;

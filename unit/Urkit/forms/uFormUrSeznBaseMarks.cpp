@@ -340,7 +340,7 @@ void TfFormUrSeznBase::DBGridEhKeyDown(TDBGridMX &, int &key, Qt::KeyboardModifi
 bool TfFormUrSeznBase::gridMouseDown(QMouseEvent *e)
 {
     if (e->button() != Qt::LeftButton || !FAdoMD->Active() || FAdoMD->IsEmpty()) return false;
-    const QPoint pos = DBGridEh1->viewport()->mapFrom(DBGridEh1, e->position().toPoint());
+    const QPoint pos = e->position().toPoint(); // viewport coordinates
     const int row = DBGridEh1->RowAt(pos);
     if (row < 0) return false;
     const GridColumn *column = DBGridEh1->Column(DBGridEh1->ColumnAt(pos));
