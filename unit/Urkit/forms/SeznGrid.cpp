@@ -11,6 +11,8 @@ TSeznGrid::TSeznGrid(QWidget *parent) : TDBGridMX(parent)
         if (OnTitleClick) OnTitleClick(logical);
     });
     horizontalHeader()->setSortIndicatorShown(false);
+    // Columns added, removed or moved: the marker follows its column.
+    connect(model(), &QAbstractItemModel::modelReset, this, [this] { SyncSortIndicator(); });
 }
 
 void TSeznGrid::SyncSortIndicator()

@@ -50,6 +50,8 @@ constexpr TColor FooterColor = 16311512;    // light blue
 constexpr TColor FooterMarkedColor = clSilver;
 constexpr TColor ButtonStripColor = 11529214; // light yellow
 constexpr TColor MarkedRowColor = clYellow;
+// The texts of a marked and an unmarked row in the mark column.
+const QString MarkDisplayValues = QStringLiteral("\u2714;");
 
 QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption, const QString &hint = {})
 {
@@ -153,6 +155,8 @@ void TfFormUrSeznBase::buildControls()
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->SetDataSource(&DSqSezn);
     DBGridEh1->SetFooterColor(TColorToQColor(FooterColor));
+    // Labels with "|" are titles of several lines.
+    DBGridEh1->SetUseMultiTitle(true);
     page->addWidget(DBGridEh1, 1);
 
     FooterBar = new TSeznFooterBar(DBGridEh1, tsSeznam);
@@ -468,6 +472,10 @@ void TfFormUrSeznBase::FieldGetText(Field &field, QString &text, bool displayTex
 {
     const DataSet *ds = field.GetDataSet();
     if (!ds || !ds->Active()) return;
+    if (field.FieldName().compare(QLatin1String("_vyber"), Qt::CaseInsensitive) == 0) {
+        text = field.AsBoolean() ? MarkDisplayValues.section(QLatin1Char(';'), 0, 0) : QString();
+        return;
+    }
     TDataSetUr::FieldGetText(field, text, displayText, FFieldDefsMXItems, false, FFieldDatumJakoText, ds != FAdoMD);
 }
 
@@ -643,9 +651,12 @@ void TfFormUrSeznBase::DoCreateFieldDefs(TFieldDefsMXView fieldDefs, DataSet &da
         for (const TFieldDefMX &def : fieldDefs)
             if (!dataSet.FindField(def.FieldName) && (!def.IsVP || def.Visible)) names << def.FieldName;
     if (!names.isEmpty()) CreateMissingFields(fieldDefs, dataSet, names, nullptr);
-    if (validateVyber)
-        if (Field *vyber = dataSet.FindField(QStringLiteral("_Vyber")))
-            vyber->OnValidate = [this](Field &f) { guardVyber(f); };
+    if (Field *vyber = dataSet.FindField(QStringLiteral("_Vyber"))) {
+        // A mark shows as a tick.
+        vyber->SetDisplayValues(MarkDisplayValues);
+        vyber->SetAlignment(taCenter);
+        if (validateVyber) vyber->OnValidate = [this](Field &f) { guardVyber(f); };
+    }
 }
 
 void TfFormUrSeznBase::guardVyber(Field &)

@@ -6,6 +6,7 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -19,6 +20,7 @@ TfInputDBGrid::TfInputDBGrid(QWidget *parent) : TFormMX(parent)
     DBGridMX1->setObjectName(QStringLiteral("DBGridMX1"));
     DBGridMX1->SetDataSource(&DSmd1);
     DBGridMX1->installEventFilter(this);
+    DBGridMX1->viewport()->installEventFilter(this);
     layout->addWidget(DBGridMX1, 1);
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -38,7 +40,6 @@ TfInputDBGrid::TfInputDBGrid(QWidget *parent) : TFormMX(parent)
         FRes = false;
         reject();
     });
-    connect(DBGridMX1, &QAbstractItemView::doubleClicked, this, [this] { confirm(); });
 }
 
 TfInputDBGrid::~TfInputDBGrid()
@@ -98,9 +99,20 @@ bool TfInputDBGrid::Execute()
 
 bool TfInputDBGrid::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == DBGridMX1 && event->type() == QEvent::KeyPress && FKeyEnterClose) {
+    if (watched == DBGridMX1 && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !DBGridMX1->EditorVisible()) {
+            // The grid keeps Enter unless it confirms; elsewhere the dialog's default button takes it.
+            if (FKeyEnterClose) confirm();
+            return true;
+        }
+    }
+    if (watched == DBGridMX1->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        // A double click on a row picks it, also when the first click only made it current.
+        const auto *e = static_cast<QMouseEvent *>(event);
+        const int row = DBGridMX1->rowAt(e->position().toPoint().y());
+        if (e->button() == Qt::LeftButton && row >= 0 && md1.Active()) {
+            md1.SetRecNo(row + 1);
             confirm();
             return true;
         }

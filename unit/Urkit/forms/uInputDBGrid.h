@@ -22,7 +22,8 @@ public:
     QPushButton *btnOK;
     QPushButton *BitBtn1;
 
-    // Enter in the grid confirms like OK.
+    // Enter in the grid confirms like OK (otherwise the grid keeps it; Enter
+    // on the dialog's other controls confirms).
     bool FKeyEnterClose = false;
 
     // Closes the table and adds a field of the type and size (width) with

@@ -58,11 +58,15 @@ public:
         defs.back().Visible = false;
         defs.back().DisplayWidth = 22;
         add("Nazev", ftWideString, "Název", ctNull, 40);
+        defs.back().DisplayWidth = 120;
         add("Castka", ftCurrency, "Částka", ctSum);
+        defs.back().DisplayWidth = 90;
         add("Pocet", ftInteger, "Počet", ctCount);
-        defs.back().DisplayFormat = QString();
+        defs.back().DisplayWidth = 80;
         add("Sazba", ftFloat, "Sazba", ctAvg);
+        defs.back().DisplayWidth = 70;
         add("Datum", ftDate, "Uvedení|do provozu");
+        defs.back().DisplayWidth = 130;
         add("del", ftBoolean, "");
         if (tweakDefs) tweakDefs(defs);
     }

@@ -211,3 +211,27 @@ TEST_F(SeznMarks, CellLook)
 }
 
 } // namespace
+
+namespace {
+
+// The list as the user sees it with marks, a sort marker and the footer;
+// PELVAR_SCREENSHOT_DIR keeps the picture.
+TEST_F(SeznMarks, LooksRight)
+{
+    make();
+    list->setWindowTitle(QStringLiteral("Výrobny"));
+    list->resize(760, 330);
+    list->Sort()->AddFiledName(QStringLiteral("Castka"), true, -1, true);
+    list->ApplySort();
+    list->Sort()->SetSortMarkerTitle();
+    list->SetSelRecAll(tsOznacitDleVyberu_Pridat, {1, 3, 4}, true);
+    QApplication::processEvents();
+    EXPECT_TRUE(list->FooterBar->isVisible());
+    EXPECT_TRUE(list->DBGridEh1->horizontalHeader()->isSortIndicatorShown());
+    const QImage image = list->grab().toImage();
+    EXPECT_FALSE(image.isNull());
+    if (const QByteArray folder = qgetenv("PELVAR_SCREENSHOT_DIR"); !folder.isEmpty())
+        image.save(QString::fromLocal8Bit(folder) + QStringLiteral("/sezn-marks.png"));
+}
+
+} // namespace
