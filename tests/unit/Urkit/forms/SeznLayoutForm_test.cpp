@@ -95,6 +95,23 @@ TEST_F(SeznLayoutForm, WindowSizeCutToTheMainWindow)
     EXPECT_NE(list->size(), QSize(800, 300)) << "Shift keeps the designed size";
 }
 
+TEST_F(SeznLayoutForm, ColumnsFromDefinitions)
+{
+    make(false);
+    EXPECT_THROW(list->CreateColumns({QStringLiteral("Neni")}, false), EAssertionFailed);
+    EXPECT_NO_THROW(list->CreateColumns({QStringLiteral("Neni")}, true));
+
+    // Definitions taken anew: labels follow, a column without a definition goes.
+    list->tweakDefs = [](TFieldDefsMXArray &defs) {
+        TFieldDefsMXClass::DeleteFieldDefs(QStringLiteral("Sazba"), defs);
+        defs[static_cast<size_t>(IndexOfFieldDef(QStringLiteral("Nazev"), defs))].DisplayLabel = QStringLiteral("Jméno");
+    };
+    list->RefreshFieldDefsMX();
+    EXPECT_EQ(list->DBGridEh1->FindColumn(QStringLiteral("Sazba")), -1);
+    EXPECT_EQ(table().FieldByName(QStringLiteral("Nazev"))->DisplayLabel(), QStringLiteral("Jméno"));
+    EXPECT_EQ(list->DispecerFieldName()->FFieldNamesCol, (StringArray{"Nazev", "Castka", "Pocet", "Datum"}));
+}
+
 TEST_F(SeznLayoutForm, AdminListings)
 {
     make(false);
