@@ -108,8 +108,10 @@ bool CanReplace(const QString &fileName)
         return true;
     if (info.isDir())
         return false;
+    // The mode bits only: WriteUser is what the running user may do, which
+    // for root ignores the read-only mark.
     constexpr QFileDevice::Permissions anyWrite =
-        QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+        QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
     if (!(info.permissions() & anyWrite))
         return false;
     return ::access(QFile::encodeName(info.absolutePath()).constData(), W_OK | X_OK) == 0;
