@@ -73,6 +73,14 @@ void TPrintZaznamuUr::FreeData()
     FFieldDefsMXItems.clear();
 }
 
+namespace {
+// User-defined slots without a definition have no column to print.
+void BezNedefinovanychVP(TFieldDefsMXArray &defs)
+{
+    std::erase_if(defs, [](const TFieldDefMX &d) { return d.IsVP && !d.Visible; });
+}
+} // namespace
+
 void TPrintZaznamuUr::SetDisplayText(DataSet &table)
 {
     for (int i = 0; i < table.FieldCount(); ++i)
@@ -95,6 +103,7 @@ void TPrintZaznamuUr::OpenMaster()
     const TZaznamClass &cls = GetMasterZaznamClass();
     TFieldDefsMXArray defs = TFieldDefsMXClass::FieldDefsMXSort(cls.GetFieldDefsMX());
     QString selectVP;
+    BezNedefinovanychVP(defs);
     AplikujAliasy(defs, GetMasterFields(), false, selectVP);
 
     auto table = std::make_unique<MemTable>();
@@ -124,6 +133,7 @@ void TPrintZaznamuUr::OpenDetail(const TDetailZaznamu &detail)
 {
     TFieldDefsMXArray defs = detail.GetFieldDefsMX();
     QString selectVP;
+    BezNedefinovanychVP(defs);
     AplikujAliasy(defs, detail.GetAliases(), false, selectVP);
     const DataSet *master = MasterDataset();
     MX_ASSERT_MSG(master != nullptr, QStringLiteral("nejprve volej SetMasterZaznamClass"));
