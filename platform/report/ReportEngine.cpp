@@ -798,14 +798,24 @@ private:
         accumulate(band, out.printed);
         if (!out.printed)
             return;
-        // One label is one block: its slices one below the other.
+        // One label is one block: its slices one below the other, then those
+        // of its child bands (a child prints only under a printed parent).
         Slice label{0, {}, false};
-        for (Slice &s : out.slices) {
-            for (PreparedItem &item : s.items) {
-                translateItem(item, 0, label.height);
-                label.items.push_back(std::move(item));
+        auto append = [&label](BandOutput &part) {
+            for (Slice &s : part.slices) {
+                for (PreparedItem &item : s.items) {
+                    translateItem(item, 0, label.height);
+                    label.items.push_back(std::move(item));
+                }
+                label.height += s.height;
             }
-            label.height += s.height;
+        };
+        append(out);
+        for (const ReportBand *child = band.child.get(); child; child = child->child.get()) {
+            BandOutput part = renderBand(*child);
+            if (!part.printed)
+                break;
+            append(part);
         }
         placeLabel(band, std::move(label), column, rowTop, rowHeight);
     }

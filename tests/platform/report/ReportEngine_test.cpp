@@ -179,6 +179,22 @@ TEST_F(ReportEngineTest, LabelsFillColumnsAcrossThenDown)
                                                 }));
 }
 
+TEST_F(ReportEngineTest, ALabelCarriesItsChildBands)
+{
+    addPeople(2);
+    const PreparedReport r = prepare(pageXml(R"(
+      <masterData name="frxMasterData" dataSet="Lide" height="20" columns="2" columnWidth="100">
+        <memo name="mJmeno" width="90" height="20">[Lide."Nazev"]</memo>
+        <child name="Adresa" height="15"><memo name="mMesto" width="90" height="15">[Lide."Mesto"]</memo></child>
+      </masterData>)"));
+    EXPECT_EQ(DescribePreparedPage(r.pages[0]), (QStringList{
+                                                    R"(Text mJmeno (0,0 90x20) "Osoba 1")",
+                                                    R"(Text mMesto (0,20 90x15) "Brno")",
+                                                    R"(Text mJmeno (100,0 90x20) "Osoba 2")",
+                                                    R"(Text mMesto (100,20 90x15) "Brno")",
+                                                }));
+}
+
 TEST_F(ReportEngineTest, SkippedLabelPositionsStayEmptyAcrossPages)
 {
     addPeople(2);

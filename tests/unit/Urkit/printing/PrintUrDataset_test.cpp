@@ -3,6 +3,7 @@
 // variables, export names from the master's field.
 
 #include "ReportTestSupport.h"
+#include "ReportExport.h"
 #include "ScriptedDialogService.h"
 #include "uEditValue.h"
 #include "uPrintSeznUr.h"
@@ -138,6 +139,8 @@ TEST(PrintUrDataset, LabelSheetStartsAtTheChosenLabel)
         EXPECT_NEAR(p.items.front().rect.left(), c.firstLeft * columnWidth, 1) << c.start;
         EXPECT_NEAR(p.items.front().rect.top(), c.firstTop * 40, 1) << c.start;
         EXPECT_EQ(t.RecordCount(), 4); // the data set gets no empty rows
+        if (qEnvironmentVariableIsSet("PELVAR_SCREENSHOTS"))
+            ExportReport(ReportExportFormat::Pdf, print.Prepared(), u("/tmp/Stitky%1.pdf").arg(u(c.start)), {});
     }
 
     ScopedScriptedDialogs dialogs;

@@ -149,6 +149,8 @@ TEST(PrintUr, PdfExportThroughShowReport)
     EXPECT_TRUE(file.startsWith(dir.path()));
     EXPECT_TRUE(file.endsWith(QStringLiteral(".pdf")));
     EXPECT_TRUE(pdfText(file).contains(u("Výroba Elektrárna O'Brien s.r.o.")));
+    if (qEnvironmentVariableIsSet("PELVAR_SCREENSHOTS"))
+        QFile::copy(file, QStringLiteral("/tmp/PrintUr.pdf"));
 
     // Several records into one document: prepared pages accumulate, the
     // output step prepares nothing again.
@@ -330,4 +332,47 @@ TEST(PrintUr, EmailAttachmentInAPrivateFolder)
     s.VyberEmailSablonu = [](int, int &, TTypTisk &) { return false; };
     const TPrintUrServicesScope refused(s);
     EXPECT_THROW(print.ShowReport(ttEmail, false), EAbort);
+}
+
+namespace {
+
+// A print whose templates take a stored document header.
+class HeaderPrint : public TestPrint {
+public:
+    QString header;
+    bool UseHlavPatDokl(int index) const override { return index == HlavPatDoklHlavicka; }
+    QString GetHlavPatDokl(int index) const override { return index == HlavPatDoklHlavicka ? header : QString(); }
+};
+
+} // namespace
+
+TEST(TiskMX, AStoredHeaderIsSplicedIntoTheTemplate)
+{
+    ScopedScriptedDialogs dialogs;
+    dialogs->push(ScriptedAnswer::Press(0));
+    HeaderPrint print;
+    print.header = report(u("Hlavička"), u("<reportTitle name=\"RT\" height=\"30\">") + memo("Firma", "Hlavička firmy")
+                                             + memo("M1", "dvojí", 12) + u("</reportTitle>"));
+    print.SetDataSablona(report(u("Dopis"), u("<reportTitle name=\"frxHlavDokl\" height=\"5\" visible=\"false\"/>"
+                                                "<pageHeader name=\"PH\" height=\"20\">")
+                                                + memo("M1", "text") + u("</pageHeader>")));
+    print.ShowReport(ttPrepare, true);
+    // A name the part shares with the template is reported; loading goes on.
+    ASSERT_EQ(dialogs->requests().size(), 1);
+    EXPECT_EQ(dialogs->requests()[0].text, u("V tiskové šabloně \"Hlavička\" byl nalezen duplicitní object \"M1\""));
+    EXPECT_EQ(dialogs->requests()[0].icon, 64);
+    const auto *band = print.Report().findAs<ReportBand>(QStringLiteral("frxHlavDokl"));
+    ASSERT_NE(band, nullptr);
+    EXPECT_TRUE(band->visible);
+    EXPECT_EQ(band->height, 30);
+    EXPECT_EQ(texts(print.Prepared().pages.at(0)), (QStringList{u("Hlavička firmy"), u("dvojí"), u("text")}));
+
+    // A part without "Page1" is refused.
+    print.header = u("<report name=\"H\"><page name=\"Strana\"/></report>");
+    try {
+        print.ShowReport(ttPrepare, true);
+        FAIL();
+    } catch (const EErrorMX &e) {
+        EXPECT_EQ(e.message(), u("Page1 neexistuje v grafickém návrhu \"Hlavička\""));
+    }
 }
