@@ -33,6 +33,8 @@
 #include <QScopeGuard>
 #include <QStorageInfo>
 
+#include <utility>
+
 const QString UrTextNelzeSePrihlasit = QStringLiteral(
     "Nelze se přihlásit k databázi. Pravděpodobně neexistuje či je poškozená, \r\nnemáte oprávnění s ní pracovat, anebo "
     "ji otevřel jiný uživatel ve výhradním režimu.");
@@ -220,6 +222,7 @@ void TTabUr::RemoveHooks()
         w->Hooks().Initializing = nullptr;
         w->Hooks().Poll = nullptr;
     }
+    if (TabSpolUr()) TabSpolUr()->OnExternalAktualizujData = nullptr;
     SetDefaultPripojeniHook(nullptr);
     SetUrMaPristup(nullptr);
     SetMenaProvider(nullptr);
@@ -313,9 +316,12 @@ void TTabUr::Init(int acDb, bool aExkluzivne, bool aApplicationStarting)
     SetInitializing(true);
     SetApplicationStarting(aApplicationStarting);
     {
+        // Loading the settings rows leaves LockEvent set for OpenTables to
+        // clear; without the database OpenTables does not run.
         auto konec = qScopeGuard([this] {
             SetInitializing(false);
             SetApplicationStarting(false);
+            SetLockEvent(false);
         });
         NactiIniApp();
         OpenDb();
@@ -519,9 +525,23 @@ TDateTime TTabUr::GetDatumPosledniZalohy() const
 
 // ---- application events ------------------------------------------------------------
 
+void TTabUr::SetLockApplicationEvents(bool value)
+{
+    FLockApplicationEvents = value;
+    if (value) return;
+    // The coordinator counted those changes as signalled: without the message again they would wait for the next one.
+    TUrServiceWrapper *w = UrServiceWrapper();
+    for (const bool spol : {false, true})
+        if (std::exchange(FOdlozenyRefresh[spol], false) && w) w->DoOnRefresh(spol, false);
+}
+
 void TTabUr::OnUrMessage(const TUrMessageEvent &m)
 {
-    if (FLockApplicationEvents) return;
+    if (FLockApplicationEvents) {
+        if (m.Msg == WM_UR_REFRESH && ((m.WParam & 0xFF) == aplSpol || (m.WParam & 0xFF) == GetApl()))
+            FOdlozenyRefresh[(m.WParam & 0xFF) == aplSpol] = true;
+        return;
+    }
     TUrServiceWrapper *w = UrServiceWrapper();
     if (m.Msg == WM_UR_RELOGIN) {
         if (w) w->DoClientRelogin();

@@ -27,6 +27,7 @@
 #include "uTabZaklad.h"
 
 #include <QString>
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -76,7 +77,9 @@ public:
     TZaznamList *AktivniZaznamy() const { return FAktivniZaznamy.get(); }
     bool CanConnectDb() const { return FCanConnectDb; }
     bool LockApplicationEvents() const { return FLockApplicationEvents; }
-    void SetLockApplicationEvents(bool value) { FLockApplicationEvents = value; }
+    // While locked the application's events are ignored; a refresh message
+    // that came meanwhile is posted again when the lock ends.
+    void SetLockApplicationEvents(bool value);
     const QString &GetIniApp() const { return IniApp; }
     const TZaznamClass *ZaznamDPHClass() const { return FZaznamDPHClass; }
     const TZaznamClass *CisUlozisteClass() const { return FCisUlozisteClass; }
@@ -238,6 +241,8 @@ private:
     std::unique_ptr<TLogTrans> FLogTrans;
     bool FCanConnectDb = false;
     bool FLockApplicationEvents = false;
+    // Refresh messages ignored while the events were locked, by database (shared: 1).
+    std::array<bool, 2> FOdlozenyRefresh{};
     TPripojeni FPripojeni;
     bool FUkoncitSeZalohou = false;
     int FCisloDb = 0;

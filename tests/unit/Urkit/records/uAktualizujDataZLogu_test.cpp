@@ -9,8 +9,6 @@
 #include "uTypTabAgIdRecList.h"
 #include "uZaznamLog.h"
 
-#include <QElapsedTimer>
-
 namespace {
 
 using namespace taburtest;
@@ -177,15 +175,12 @@ TEST_F(Poll, ABulkChangeOf25000RowsArrivesComplete)
     IntegerArray ids;
     for (int i = 1; i <= Pocet; ++i) ids << i;
     log(ids, sqlInsert);
-    QElapsedTimer timer;
-    timer.start();
     signalAndPoll();
     EXPECT_EQ(md().RecordCount(), Pocet);
     EXPECT_EQ(nazev(Pocet), QStringLiteral("R24999"));
     EXPECT_EQ(journal, QStringList{QStringLiteral("fSezn RefreshTable")});
     EXPECT_EQ(UrServiceWrapper()->GetIdPoslZmeny(false), maxLogId());
     EXPECT_FALSE(UrServiceWrapper()->PollFailed(false));
-    std::cout << "[ poll of " << Pocet << " rows: " << timer.elapsed() << " ms ]\n";
 }
 
 TEST_F(Poll, AFailedPollIsRetriedAtTheNextTickAndLosesNothing)
@@ -224,6 +219,30 @@ TEST_F(Poll, ChangedUserFieldDefinitionsAreLoadedAndTheListsTold)
     EXPECT_TRUE(tabUr->mdCisNasT->Locate(QStringLiteral("Id"), Variant(id)));
     EXPECT_TRUE(VPClass()->VPExistuje(TVyrobnaClass::Instance().GetTypTabAg()));
     EXPECT_TRUE(journal.contains(QStringLiteral("fSezn RefreshFieldDefsDS")));
+}
+
+TEST_F(Poll, ChangesOfTheSharedDatabaseReachTheSharedModule)
+{
+    TAdoConnectionMX spolA;
+    spolA.SetConnectionString(JetConnectionString(spolFile(), QString()));
+    spolA.Open();
+    const auto novyUzivatel = [&](const char *kod) {
+        ExecSQL(QStringLiteral("INSERT INTO Uziv (IdSkupiny, Skupina, Jmeno, Zkratka, Heslo, Prava, del) VALUES (0, 0, 'Nový', "
+                               "'%1', '', '', False)")
+                    .arg(QString::fromLatin1(kod)),
+                &spolA);
+        const int id = VarToIntDef(SelectFirstValue(QStringLiteral("SELECT MAX(Id) FROM Uziv"), &spolA), 0);
+        DoLog({id}, TUzivClass::Instance().GetTypTab(), 0, tdMSJet, &spolA, sqlInsert, 0, 1, QStringLiteral("eva"),
+              QString(), QString());
+        wA->SendRefresh(true, false);
+        UrServiceWrapper()->TimerTick();
+        QCoreApplication::sendPostedEvents();
+    };
+    novyUzivatel("ida");
+    EXPECT_EQ(TabSpolUr()->KodUzivToJmeno(QStringLiteral("ida")), qs("Nový"));
+    novyUzivatel("ota");
+    EXPECT_EQ(TabSpolUr()->KodUzivToJmeno(QStringLiteral("ota")), qs("Nový"));
+    EXPECT_GT(UrServiceWrapper()->GetIdPoslZmeny(true), 0);
 }
 
 TEST_F(Poll, TheFullModeWaitsForOpenEditFormsThenReloadsEverything)

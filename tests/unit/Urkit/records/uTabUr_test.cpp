@@ -2,9 +2,13 @@
 
 #include "Format.h"
 #include "IniFile.h"
+#include "SysUtilsMX.h"
+#include "uUrLockFiles.h"
 #include "uUrRefreshEvent.h"
 
 #include <QDir>
+#include <QKeyEvent>
+#include <QScopeGuard>
 #include <QRegularExpression>
 
 namespace {
@@ -47,6 +51,9 @@ TEST_F(TabUrModul, StartOpensTheDatabaseAndMakesTheNewUsersSettingsRow)
     EXPECT_FALSE(m.LockEvent());
     EXPECT_NE(VPClass(), nullptr);
     EXPECT_FALSE(m.AplNeniVIni());
+    shell.datumPosledniZalohy = 45000;
+    EXPECT_EQ(m.GetDatumPosledniZalohy(), 45000);
+    EXPECT_EQ(shell.calls.last(), QStringLiteral("GetDatumPosledniZalohy 1 6 ") + root + QStringLiteral("Zaloha/"));
 
     // Settings saved in one run are there in the next.
     m.mdParSys_Lokal->Edit();
@@ -71,6 +78,21 @@ TEST_F(TabUrModul, DatabaseHeldExclusivelyStopsTheStartNamingTheFile)
     EXPECT_FALSE(UrServiceWrapper()->HasLockFile());
 }
 
+// The check runs before this instance's own lock file exists: that file
+// would count as a live user of the database and forbid the repair.
+TEST_F(TabUrModul, ALockFileLeftByAnEndedInstanceGetsTheDatabaseRepairedAtStart)
+{
+    startSpol();
+    ASSERT_TRUE(ZalozitDatabaziZeSablony(pvrConnStr(), tdMSJet, aplPelvar));
+    const QString stale = LockFileName(uloziste.LockDirOverride, 1, aplPelvar, 1, QStringLiteral("eva"));
+    writeFile(stale, QByteArray());
+    TTabUrTest &m = start();
+    EXPECT_TRUE(logText().contains(qs("Úspěšně proběhl repair databáze Pvr_01_0001.mdb"))) << logText().toStdString();
+    EXPECT_FALSE(QFile::exists(stale));
+    EXPECT_FALSE(UrServiceWrapper()->RepairSeNezdaril(false));
+    EXPECT_TRUE(m.GetPripojeni().FActive);
+}
+
 TEST_F(TabUrModul, FailingUpgradeIsReportedAndTheStartGoesOnWithoutTheDatabase)
 {
     QStringList reported;
@@ -88,6 +110,7 @@ TEST_F(TabUrModul, FailingUpgradeIsReportedAndTheStartGoesOnWithoutTheDatabase)
     EXPECT_TRUE(m.mdCisNasT->Active());
     EXPECT_EQ(m.mdParSys_Lokal->RecordCount(), 1);
     EXPECT_FALSE(m.Initializing());
+    EXPECT_FALSE(m.LockEvent());
 }
 
 TEST_F(TabUrModul, LittleFreeSpaceBesideTheDatabaseIsWarnedOf)
@@ -136,6 +159,39 @@ TEST_F(TabUrModul, RefreshMessagesGoToTheDatabaseOfTheirApplication)
     QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(polls.empty());
     EXPECT_TRUE(shell.calls.isEmpty());
+    // The refresh that came meanwhile is not lost.
+    tabUr->SetLockApplicationEvents(false);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(polls, std::vector<bool>{false});
+}
+
+TEST_F(TabUrModul, ApplicationEventsReachTheVisualLayer)
+{
+    start();
+    QStringList calls;
+    TUrDialogServices &s = GetUrDialogServices();
+    s.RunCalculator = [&] { calls << QStringLiteral("calculator"); };
+    s.HideAutocomplete = [&] { calls << QStringLiteral("autocomplete"); };
+    s.HideBalloonHint = [&] { calls << QStringLiteral("hint"); };
+    s.ActiveControlNames = [] { return QStringList{QStringLiteral("fHlavni"), QStringLiteral("edNazev"), QStringLiteral("TfHlavni")}; };
+    const auto key = [this](int k, Qt::KeyboardModifiers m) {
+        QKeyEvent e(QEvent::KeyPress, k, m);
+        QCoreApplication::sendEvent(app.get(), &e);
+    };
+    key(Qt::Key_K, Qt::ControlModifier);
+    key(Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+    key(Qt::Key_K, Qt::NoModifier);
+    key(Qt::Key_A, Qt::ControlModifier); // select all, as usual, without the admin switch
+    SetProgramArguments({QStringLiteral("admin")});
+    auto restore = qScopeGuard([] { SetProgramArguments({}); });
+    key(Qt::Key_A, Qt::ControlModifier);
+    QEvent deactivate(QEvent::ApplicationDeactivate);
+    QCoreApplication::sendEvent(app.get(), &deactivate);
+    QEvent unblocked(QEvent::WindowUnblocked);
+    QCoreApplication::sendEvent(app.get(), &unblocked);
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("calculator"), QStringLiteral("calculator"), QStringLiteral("autocomplete"),
+                                  QStringLiteral("hint")}));
+    EXPECT_EQ(boxes, QStringList{qs("0:Aktivní prvek: fHlavni.edNazev\r\nAktivní class formuláře: TfHlavni")});
 }
 
 TEST_F(TabUrModul, NamedTransactionsAreTimedAtTheDebugLevel)
@@ -264,13 +320,24 @@ TEST_F(TabUrModul, ChangeNoticesReloadOnlyTheirParameterTable)
     EXPECT_EQ(m.mdParSys_Lokal->GetFields()[0]->AsString(), QStringLiteral("L1"));
     m.OnAktualizujData(sqlUpdate, &TCisNasClass::Instance(), idOf("ZaklNas"));
     EXPECT_EQ(m.mdParSys_Lokal->GetFields()[0]->AsString(), QStringLiteral("L2"));
+
+    // An open settings screen hears of edits of the agenda's and the user's settings.
+    std::vector<TUrNasSkupina> marks;
+    GetUrDialogServices().MarkNasModified = [&](TUrNasSkupina skupina) { marks.push_back(skupina); };
+    for (DataSet *t : {m.mdParSys_Lokal, m.mdParSys_User, m.mdParSys_NasAg}) {
+        t->Edit();
+        t->Cancel();
+    }
+    EXPECT_EQ(marks, (std::vector<TUrNasSkupina>{TUrNasSkupina::Local, TUrNasSkupina::User}));
 }
 
 TEST_F(TabUrModul, NewSeriesGetTheNextCodeAndTheBasicSeriesCannotBeDeleted)
 {
     TTabUrTest &m = start();
     for (const char *row : {"'6;12;3;0001', 'Základní', 1", "'6;12;3;0002', 'Druhá', 0", "'6;12;4;0009', 'Jiná', 0"})
-        ExecSQL(QStringLiteral("INSERT INTO Cis (Kod, Nazev, EditMode, TypAg) VALUES (%1, 6)").arg(qs(row)), &m.dbServer);
+        ExecSQL(QStringLiteral("INSERT INTO Cis (Kod, Nazev, EditMode, TypAg, Data) VALUES (%1, 6, %2)")
+                    .arg(qs(row), QuotedStr(TCisRadaClass::NastaveniToData(1, 9999, QStringLiteral("@@@@"), QString(), 0, 0))),
+                &m.dbServer);
     TAdoMD &rady = *m.mdCisRadyT;
     rady.Close();
     rady.Open();
@@ -292,6 +359,16 @@ TEST_F(TabUrModul, NewSeriesGetTheNextCodeAndTheBasicSeriesCannotBeDeleted)
         EXPECT_EQ(e.message(), qs("Základní číselnou řadu nelze smazat."));
     }
     EXPECT_EQ(VarToIntDef(urValue(QStringLiteral("SELECT COUNT(*) FROM Cis WHERE TypAg = 6")), 0), 3);
+
+    // Resetting the counters saves every series and tells the other instances once.
+    ExecSQL(QStringLiteral("UPDATE Cis SET Data1 = '2024=15' WHERE TypAg = 6"), &m.dbServer);
+    rady.Close();
+    rady.Open();
+    const int counter = UrServiceWrapper()->IdRefreshu(false);
+    m.VynulujCisRady();
+    EXPECT_EQ(VarToIntDef(urValue(QStringLiteral("SELECT COUNT(*) FROM Cis WHERE TypAg = 6 AND Data1 <> ''")), -1), 0);
+    EXPECT_EQ(UrServiceWrapper()->IdRefreshu(false), counter + 1);
+    EXPECT_FALSE(m.GlobalDontSendRefresh());
 }
 
 } // namespace
