@@ -297,22 +297,18 @@ void TTabUr::GetConnectStrings(QString &server, QString &local) const
 
 void TTabUr::Init(int acDb, bool aExkluzivne, bool aApplicationStarting)
 {
-    // 1.
     CheckDirWritable(DirIni());
     CheckDirWritable(DirTmp());
-    // 2-3.
     NastavTridy();
     SetUrPripojenyDokClass(FPripojenyDokClass);
     PripojParSys();
     spol().OnExternalAktualizujData = [this](TSQLOperation op, const TZaznamClass *cls, int id) {
         OnAktualizujData(op, cls, id);
     };
-    // 4.
     FPripojeni.dbServer = &dbServer;
     FPripojeni.dbLocal = &dbLocal;
     FPripojeni.Exclusive = aExkluzivne;
     SetCisloDb(acDb);
-    // 5-9.
     SetInitializing(true);
     SetApplicationStarting(aApplicationStarting);
     {
@@ -333,8 +329,8 @@ void TTabUr::Init(int acDb, bool aExkluzivne, bool aApplicationStarting)
         MX_ASSERT_MSG(VPClass() != nullptr, QStringLiteral("Assertion failure (unit\\Urkit\\uTabUr, line 708)"));
         if (AplNeniVIni()) ZapisPrvniSpusteni();
     }
-    // 10.
     if (TUrServiceWrapper *w = UrServiceWrapper()) w->DoUpdateInfo();
+    // The user-field definitions of the open database.
     if (mdCisNas && mdCisNas->Active()) {
         const int i = mdCisNas->FindFilteredRecord(QStringLiteral("kod"), Variant(QStringLiteral("VolnePozice")),
                                                    loCaseInsensitive);
@@ -363,11 +359,9 @@ void TTabUr::OpenDb()
     TUrServiceWrapper *w = UrServiceWrapper();
     MX_ASSERT(w != nullptr);
     const TUloziste &uloziste = spol().Uloziste();
-    // 1-2.
     UrAddUvodText(QStringLiteral("Připojuji se k databázi..."));
     FCanConnectDb = true;
     if (TUrClassDictionary *dict = UrClassDictionary()) dict->Clear();
-    // 3-4.
     dbServer.Close();
     QString server, local;
     GetConnectStrings(server, local);
@@ -375,24 +369,23 @@ void TTabUr::OpenDb()
     dbServer.SetConnectionString(server);
     // A local database used for the first time starts as a copy of its template.
     if (!FPripojeni.ReadOnly) ZalozitDatabaziZeSablony(server, uloziste.TypDB, GetApl());
-    // 5.
     if (!IsDatabaseAvailable(server, uloziste.TypDB)) {
         QString text = UrTextNelzeSePrihlasit;
         if (uloziste.TypDB == tdMSJet) text += CRLF + CRLF + GetDatabaseName(server, tdMSJet, false);
         RaiseError(text, MB_ICONWARNING);
     }
-    // 6. The integrity check (with the repair of a damaged file) runs before
+    // The integrity check (with the repair of a damaged file) runs before
     // the user's lock file is written: a lock file of this very instance
     // would count as a live user and stop the repair.
     FPripojeni.TypDB = uloziste.TypDB;
     const bool kontrolaOk = RunGuarded([this] { KontrolaIntegrityDb(); });
     w->SetEnabled(true);
-    // 7.
     if (uloziste.TypDB == tdMSSQL)
         dbServer.SetConnectionString(
             dbServer.ConnectionString() +
             Format(QStringLiteral(";Application Name=%s;Workstation ID=%s"), {w->NazevApl(), w->KodUziv()}));
-    // 8.
+    // Opened with the repair of a file that does not open; the checks and
+    // the upgrade. A failure is reported and the start goes on without the database.
     if (kontrolaOk)
         RunGuarded([this] {
             MX_ASSERT_MSG(TLogMX::exists(), QStringLiteral("The log must exist before the database opens"));
@@ -401,19 +394,16 @@ void TTabUr::OpenDb()
             KontrolaVelikostiDb();
             PoKontroleDb();
         });
-    // 9.
     FPripojeni.UseLocal = spol().UseLocal();
     if (FPripojeni.UseLocal) {
         dbLocal.Close();
         dbLocal.SetConnectionString(local);
         if (FPripojeni.FActive) OpenDatabaseRepair(&dbLocal, tdMSJet, &TLogMX::instance());
     }
-    // 10.
     spol().SetMemoryTables();
     NastavPametoveTabulky();
     PoNastaveniTabulek();
     NastavPripojeniMD();
-    // 11.
     if (FPripojeni.FActive) {
         w->ReadIdPoslZmeny(false, FPripojeni);
         w->ReadIdRefreshe(false);
@@ -422,7 +412,6 @@ void TTabUr::OpenDb()
             w->AktualizujLokal(false, false, false);
         }
     }
-    // 12.
     PoOtevreniDb();
 }
 

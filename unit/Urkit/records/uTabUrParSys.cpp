@@ -172,12 +172,11 @@ void TTabUr::UlozParSysTable(DataSet &table)
 
 void TTabUr::OpenParSys(bool active)
 {
-    // 1.
     if (mdCisNas) {
         const TZaznamClass *cls = UrClassByMT(mdCisNas);
         mdCisNas->SetADOConnection(FPripojeni.UseLocal && cls && cls->GetLocal() ? &dbLocal : &dbServer);
     }
-    // 2.
+    // Each parameter table starts with one empty row.
     {
         TLockEventScope lock(*this);
         for (DataSet *t : {mdParSys_Lokal, mdParSys_NasAg, mdParSys_User, mdParSys_Prog}) {
@@ -190,10 +189,9 @@ void TTabUr::OpenParSys(bool active)
         }
     }
     SetLockEvent(false);
-    // 3.
     if (mdCisNas) mdCisNas->SetActive(active);
     if (!active || !mdCisNas) return;
-    // 4. Each settings row loads its table; LockEvent stays set after the
+    // Each settings row loads its table; LockEvent stays set after the
     // last one until OpenTables clears it.
     for (mdCisNas->First(); !mdCisNas->Eof(); mdCisNas->Next()) {
         SetLockEvent(false);
