@@ -1,5 +1,6 @@
 #include "TabUrFixture.h"
 
+#include "FileUtilsMX.h"
 #include "Format.h"
 #include "IniFile.h"
 #include "SysUtilsMX.h"
@@ -329,6 +330,68 @@ TEST_F(TabUrModul, ChangeNoticesReloadOnlyTheirParameterTable)
         t->Cancel();
     }
     EXPECT_EQ(marks, (std::vector<TUrNasSkupina>{TUrNasSkupina::Local, TUrNasSkupina::User}));
+}
+
+TEST_F(TabUrModul, ParameterFieldsPendingEditsSortingAndFolders)
+{
+    TTabUrTest &m = start();
+    // A parameter by kind and name; a kind the product places no table for is refused.
+    EXPECT_EQ(m.ParSysUr(tpsLokal, QStringLiteral("firma_ic")), m.mdParSys_Lokal->FieldByName(QStringLiteral("firma_ic")));
+    EXPECT_EQ(m.ParSysUr(tpsUser, QStringLiteral("Barva")), m.mdParSys_User->FieldByName(QStringLiteral("Barva")));
+    EXPECT_EQ(m.ParSysUr(tpsNasAg, QStringLiteral("Agenda")), m.mdParSys_NasAg->FieldByName(QStringLiteral("Agenda")));
+    for (const TTypParSys kind : {tpsProg, tpsNull})
+        EXPECT_THROW(m.ParSysUr(kind, QStringLiteral("Agenda")), Exception) << int(kind);
+    EXPECT_THROW(m.ParSysUr(tpsLokal, QStringLiteral("NeniTakovy")), Exception);
+
+    // Pending edits of the parameter tables are dropped, stored values stay.
+    m.mdParSys_Lokal->Edit();
+    m.mdParSys_Lokal->FieldByName(QStringLiteral("firma_ic"))->SetAsString(QStringLiteral("999"));
+    m.mdParSys_User->Edit();
+    m.Cancel_Tbls();
+    EXPECT_EQ(m.mdParSys_Lokal->State(), dsBrowse);
+    EXPECT_EQ(m.mdParSys_User->State(), dsBrowse);
+    EXPECT_TRUE(m.mdParSys_Lokal->FieldByName(QStringLiteral("firma_ic"))->AsString().isEmpty());
+
+    // Tables of registered classes sort by code.
+    for (const char *kod : {"C", "A", "B"})
+        ExecSQL(QStringLiteral("INSERT INTO Vyrobna (Kod, Nazev) VALUES ('%1', 'V')").arg(QString::fromLatin1(kod)), &m.dbServer);
+    const auto kody = [&] {
+        QString result;
+        for (m.mdVyrobna->First(); !m.mdVyrobna->Eof(); m.mdVyrobna->Next())
+            result += m.mdVyrobna->FieldByName(QStringLiteral("Kod"))->AsString();
+        return result;
+    };
+    m.mdVyrobna->Close();
+    m.mdVyrobna->Open();
+    EXPECT_EQ(kody(), QStringLiteral("CAB"));
+    m.mdVyrobna->SetTag(5);
+    m.SetridCisTabulky();
+    EXPECT_EQ(kody(), QStringLiteral("ABC"));
+
+    // Folders of the module, made when first asked for.
+    EXPECT_EQ(m.TiskExportDir(), GetAppDir());
+    EXPECT_THROW(m.SetTiskExportDir(root), Exception);
+    for (const QString &dir : {TTabUr::DirZaloha(), TTabUr::DirEmailPriloha()}) EXPECT_TRUE(QDir(dir).exists()) << dir.toStdString();
+    EXPECT_EQ(TTabUr::DirEmailPriloha(), TTabUr::DirTmp() + QStringLiteral("EmailPriloha/"));
+}
+
+TEST_F(TabUrModul, TheConnectionOpensOnlyOnceTheModuleOpensItsDatabase)
+{
+    startSpol();
+    tabUr = std::make_unique<TTabUrTest>();
+    ASSERT_TRUE(ZalozitDatabaziZeSablony(pvrConnStr(), tdMSJet, aplPelvar));
+    tabUr->dbServer.SetConnectionString(pvrConnStr());
+    EXPECT_THROW(tabUr->dbServer.Open(), EAbort);
+    EXPECT_FALSE(tabUr->dbServer.Connected());
+    tabUr.reset();
+
+    TTabUrTest &m = start();
+    ASSERT_TRUE(m.dbServer.Connected());
+    m.CloseDb(false);
+    EXPECT_FALSE(m.dbServer.Connected());
+    EXPECT_FALSE(m.GetPripojeni().FActive);
+    EXPECT_FALSE(UrServiceWrapper()->Enabled());
+    EXPECT_FALSE(UrServiceWrapper()->HasLockFile());
 }
 
 TEST_F(TabUrModul, NewSeriesGetTheNextCodeAndTheBasicSeriesCannotBeDeleted)
