@@ -19,6 +19,12 @@ struct TUrInputValue {
     int MaxLength = 0;   // 0: no limit
     QChar PasswordChar;  // null: shown as typed
     bool AllowEmpty = true;
+    // A choice instead of a text: the keys (Value is one of them) and the
+    // texts shown for them, in the same order.
+    QStringList ChoiceKeys;
+    QStringList ChoiceTexts;
+    // A remark shown with the row; empty for none.
+    QString Note;
 };
 
 // The setting groups a settings screen marks modified.
@@ -43,6 +49,17 @@ struct TUrDialogServices {
     std::function<void(TUrNasSkupina skupina)> MarkNasModified;
     // Starts a program-update script that the update verified. Empty: not started.
     std::function<void(const QString &fileName)> RunUpdateScript;
+    // Brings an open edit or code-list form to the front; false when none is
+    // open. Empty: none is open.
+    std::function<bool()> ActivateOpenEditForm;
+    // Application events: the active form's name, its active control's name
+    // and the form's class name (empty texts when none); the calculator;
+    // hiding autocomplete pop-ups (the application was deactivated) and the
+    // balloon hint (a modal dialog ended).
+    std::function<QStringList()> ActiveControlNames;
+    std::function<void()> RunCalculator;
+    std::function<void()> HideAutocomplete;
+    std::function<void()> HideBalloonHint;
 };
 
 TUrDialogServices &GetUrDialogServices();

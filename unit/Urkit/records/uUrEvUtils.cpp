@@ -1,5 +1,9 @@
 #include "uUrEvUtils.h"
 
+#include "Field.h"
+#include "MemTable.h"
+#include "StrUtilsMX.h"
+
 #include <cmath>
 
 namespace {
@@ -84,4 +88,20 @@ QString TypZaokText(TTypZaok direction)
 {
     static const char *texts[] = {"", "Aritmeticky", "Nahoru", "Dolů"};
     return QString::fromUtf8(texts[direction]);
+}
+
+QString NextKodMemTable(const MemTable &table, int width, const QString &prefix, int except)
+{
+    MX_ASSERT(table.Active());
+    const Field *kod = table.FieldByName(QStringLiteral("kod"));
+    int nejvyssi = 0;
+    for (int i = 0; i < table.StoredRecordCount(); ++i) {
+        const Variant v = table.RecordValue(table.StoredRecord(i), kod);
+        const QString text = v.isNull() ? prefix : VarToStr(v);
+        if (!text.startsWith(prefix)) continue;
+        bool ok = false;
+        const int cislo = text.mid(prefix.size(), 255).toInt(&ok);
+        if (ok && cislo != except) nejvyssi = std::max(nejvyssi, cislo);
+    }
+    return prefix + QStringLiteral("%1").arg(nejvyssi + 1, width, 10, QLatin1Char('0'));
 }

@@ -17,5 +17,12 @@ QString FormatCurrMena(bool thousandSep, bool withMena, Currency value);
 // Amount with VAT added (add) or removed, rounded by mode and direction.
 Currency CalcDPH(bool add, TZpusobZaok mode, TTypZaok direction, Currency amount, Currency rate);
 
+// The next free code among every record of the memory table (whatever its
+// filter): prefix + the largest number after the prefix (except `except`)
+// plus one, at least `width` digits. Codes compare case-sensitively; a null
+// code counts as the bare prefix.
+class MemTable;
+QString NextKodMemTable(const MemTable &table, int width, const QString &prefix, int except);
+
 QString ZpusobZaokText(TZpusobZaok mode);
 QString TypZaokText(TTypZaok direction);

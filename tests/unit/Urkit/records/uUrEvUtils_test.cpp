@@ -1,5 +1,7 @@
 #include "uUrEvUtils.h"
 
+#include "MemTable.h"
+
 #include <gtest/gtest.h>
 
 TEST(RoundByMode, StepsAndDirections)
@@ -50,4 +52,20 @@ TEST(MoneyText, MasksAndCurrency)
     SetMenaProvider({});
     EXPECT_EQ(ZpusobZaokText(zzaokPetiHaler), QStringLiteral("Pětihaléř"));
     EXPECT_EQ(TypZaokText(tzaokDolu), QStringLiteral("Dolů"));
+}
+
+TEST(NextKodMemTable, NextFreeCodeUnderThePrefix)
+{
+    MemTable t;
+    t.AddField(QStringLiteral("Kod"), ftWideString, 20);
+    t.CreateDataSet();
+    EXPECT_EQ(NextKodMemTable(t, 4, QStringLiteral("A"), -1), QStringLiteral("A0001"));
+    for (const char *kod : {"A0001", "A0003", "B0009", "a0007", "Axyz"}) t.AppendRecord({Variant(QString::fromLatin1(kod))});
+    t.AppendRecord({Variant::null()});
+    // Hidden records count too.
+    t.SetFilter(QStringLiteral("Kod = 'B0009'"));
+    t.SetFiltered(true);
+    EXPECT_EQ(NextKodMemTable(t, 4, QStringLiteral("A"), -1), QStringLiteral("A0004"));
+    EXPECT_EQ(NextKodMemTable(t, 4, QStringLiteral("A"), 3), QStringLiteral("A0002"));
+    EXPECT_EQ(NextKodMemTable(t, 2, QStringLiteral("B"), -1), QStringLiteral("B10"));
 }
