@@ -17,8 +17,6 @@
 class EditButton;
 class GridColumn;
 struct GridCellLook;
-class QColor;
-class QFont;
 enum class EditButtonStyle;
 class PopupFrame;
 class QPushButton;
