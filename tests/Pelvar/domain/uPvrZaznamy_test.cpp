@@ -195,6 +195,42 @@ TEST_F(PvrDb, InvoiceKindEarliestMonthAndOteStatement)
     EXPECT_EQ(TVyrobnaClass::Instance().GetVyuctovaciObdobi(QStringLiteral("zadna")), voNull);
 }
 
+TEST_F(PvrDb, SavedFilterTextIsNotLogged)
+{
+    auto filtr = novy<TCisZaznamPvr>(TCisFiltrVyrobaClass::Instance());
+    filtr->SetKod(QStringLiteral("01"));
+    filtr->SetNazev(qs("Letošní"));
+    filtr->SetCisData(QStringLiteral("rok = 2013"));
+    filtr->Post();
+    EXPECT_EQ(value(QStringLiteral("SELECT TypAg FROM Cis WHERE Kod = '01'")).toInt(), 8);
+    filtr->SetCisData(QStringLiteral("rok = 2014"));
+    filtr->SetNazev(qs("Loňský"));
+    filtr->Post();
+    const auto log = OpenQuery(QStringLiteral("SELECT Zmena FROM Log WHERE IdRec = ") + QString::number(filtr->Id()), true,
+                               true, db());
+    ASSERT_GE(log->RecordCount(), 1);
+    QString zmeny;
+    for (log->First(); !log->Eof(); log->Next()) zmeny += log->FieldByName(QStringLiteral("Zmena"))->AsString();
+    // The change log keeps the old values of what changed: the name, not the filter.
+    EXPECT_TRUE(zmeny.contains(qs("Nazev=Letošní"))) << zmeny.toStdString();
+    EXPECT_FALSE(zmeny.contains(QStringLiteral("rok ="))) << zmeny.toStdString();
+}
+
+TEST_F(PvrDb, MonthlyStatementChoice)
+{
+    TTypMesicniVykaz typ = tmvVyroba;
+    EXPECT_FALSE(TVyrobaBaseClass::InputTypMesicniVykaz(typ)); // no dialog: cancelled
+    QStringList asked;
+    PvrDialogy().InputRadioIndex = [&](const QString &caption, const QStringList &items, int &index) {
+        asked << caption + QLatin1Char('|') + items.join(QLatin1Char('|')) + QLatin1Char('|') + QString::number(index);
+        index = 1;
+        return true;
+    };
+    EXPECT_TRUE(TVyrobaBaseClass::InputTypMesicniVykaz(typ));
+    EXPECT_EQ(typ, tmvSpotreba);
+    EXPECT_EQ(asked, QStringList{qs("Měsíční výkaz|Měsíční výkaz o výrobě|Měsíční výkaz o spotřebě|0")});
+}
+
 // Deleting an invoice fails after the rows are gone.
 class TFakVydChybaClass : public TZaznamClassOf<TFakVydChybaClass, TFakVydClass, TFakVyd> {
 public:
