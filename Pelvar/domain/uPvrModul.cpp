@@ -168,8 +168,7 @@ void TPvrModul::NewRecordCisSpecial(DataSet &ds)
 TVyuctovaciObdobi TPvrModul::GetVyuctovaciObdobi() const
 {
     if (!mdVyrobny->Active() || mdVyrobny->RecordCount() != 1) return voNull;
-    const int row = 0;
-    const int obdobi = VarToIntDef(mdVyrobny->RowValue(row, mdVyrobny->FieldByName(QStringLiteral("VyuctovaciObdobi"))), 0);
+    const int obdobi = VarToIntDef(mdVyrobny->RowValue(0, mdVyrobny->FieldByName(QStringLiteral("VyuctovaciObdobi"))), 0);
     return obdobi >= voNull && obdobi <= voRocni ? static_cast<TVyuctovaciObdobi>(obdobi) : voNull;
 }
 
