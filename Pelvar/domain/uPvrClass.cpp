@@ -10,6 +10,7 @@
 #include "uCisRada.h"
 #include "uPvrCisClass.h"
 #include "uPvrModul.h"
+#include "uUrDialogServices.h"
 
 const std::array<QString, 9> NazvyTabulekPvr = {
     QString(),
@@ -217,7 +218,7 @@ bool TVyrobaBaseClass::MaVykazOTE(int id) const
 
 bool TVyrobaBaseClass::InputTypMesicniVykaz(TTypMesicniVykaz &typ)
 {
-    const auto &dialog = PvrDialogy().InputRadioIndex;
+    const auto &dialog = GetUrDialogServices().InputRadioIndex;
     int index = typ;
     if (!dialog || !dialog(QStringLiteral("Měsíční výkaz"),
                            {QStringLiteral("Měsíční výkaz o výrobě"), QStringLiteral("Měsíční výkaz o spotřebě")}, index))

@@ -10,6 +10,7 @@
 #include "StringFunctions.h"
 #include "uPvrCisClass.h"
 #include "uPvrClass.h"
+#include "uUrDialogServices.h"
 
 namespace {
 TPvrModul *g_modul = nullptr;
@@ -19,12 +20,6 @@ void label(TAdoMD &table, const char *field, const char *text)
     table.FieldByName(QString::fromLatin1(field))->SetDisplayLabel(QString::fromUtf8(text));
 }
 } // namespace
-
-TPvrDialogy &PvrDialogy()
-{
-    static TPvrDialogy dialogy;
-    return dialogy;
-}
 
 TPvrNastaveni PvrNastaveni()
 {
@@ -178,7 +173,7 @@ bool TPvrModul::InputVyrobna(QString &kodVyrobny) const
                      ? mdVyrobny->FieldByName(QStringLiteral("Kod"))->AsString()
                      : QString();
     if (!mdVyrobny->Active() || mdVyrobny->RecordCount() < 2) return true;
-    const auto &dialog = PvrDialogy().InputLookup;
+    const auto &dialog = GetUrDialogServices().InputLookup;
     if (!dialog) return false;
     Variant key(kodVyrobny);
     if (!dialog(QStringLiteral("Vyber výrobnu"), QStringLiteral("Výrobna:"), *DSmdVyrobny, QStringLiteral("Kod"),

@@ -12,26 +12,11 @@
 #include "uTabZaklad.h"
 
 #include <QString>
-#include <functional>
 
 class DataSource;
 class MemTable;
 class TAdoMD;
 class TZaznamClass;
-
-// The choices the product asks for through the visual layer. An empty hook
-// answers as a cancelled dialog.
-struct TPvrDialogy {
-    // A lookup of a row of a data source: the caption, the label, the source,
-    // the key field, the list fields (";"), the shown field; the key (preset,
-    // and chosen on confirmation). True when confirmed.
-    std::function<bool(const QString &caption, const QString &label, DataSource &source, const QString &keyField,
-                       const QString &listFields, const QString &textField, Variant &key)>
-        InputLookup;
-    // One of several lines; the index (preset, and chosen). True when confirmed.
-    std::function<bool(const QString &caption, const QStringList &items, int &index)> InputRadioIndex;
-};
-TPvrDialogy &PvrDialogy();
 
 // The product's settings that are no user data: read from the program
 // folder's "ini/PelvarApp.ini", section "Pelvar", with these defaults.
@@ -95,7 +80,8 @@ public:
     TVyuctovaciObdobi GetVyuctovaciObdobi() const;
     bool MesicniVyuctovaciObdobi() const { return GetVyuctovaciObdobi() == voMesicni; }
     // The plant of the plants table's current row; with two or more plants
-    // the user chooses. False when the choice was cancelled.
+    // the user chooses (the dialog service's lookup). False when the choice
+    // was cancelled.
     bool InputVyrobna(QString &kodVyrobny) const;
     // The edit form of a production entry, by its class name.
     static QString GetUrFormClass(const TZaznamClass &vyrobaClass, bool zapsatVyrobu);

@@ -155,7 +155,6 @@ struct PvrFixture : ::testing::Test {
         SetDefaultPripojeniHook({});
         services.reset();
         GetUrReporterHooks() = UrReporterHooks();
-        PvrDialogy() = TPvrDialogy();
         SetUpravaOznamena(false);
         DoneUrClass();
         TLogMX::reset();

@@ -127,7 +127,9 @@ TEST_F(PvrDb, PreviousCumulativeValues)
                   c.found);
         EXPECT_EQ(kumul[kuVyroba], Currency(c.vyroba));
         EXPECT_EQ(kumul[kuOdber], Currency(c.odber));
-        if (c.found && c.vyroba == 50) EXPECT_EQ(kumul[kuDodavka], Currency(25));
+        if (c.found && c.vyroba == 50) {
+            EXPECT_EQ(kumul[kuDodavka], Currency(25));
+        }
     }
 }
 
@@ -221,7 +223,7 @@ TEST_F(PvrDb, MonthlyStatementChoice)
     TTypMesicniVykaz typ = tmvVyroba;
     EXPECT_FALSE(TVyrobaBaseClass::InputTypMesicniVykaz(typ)); // no dialog: cancelled
     QStringList asked;
-    PvrDialogy().InputRadioIndex = [&](const QString &caption, const QStringList &items, int &index) {
+    GetUrDialogServices().InputRadioIndex = [&](const QString &caption, const QStringList &items, int &index) {
         asked << caption + QLatin1Char('|') + items.join(QLatin1Char('|')) + QLatin1Char('|') + QString::number(index);
         index = 1;
         return true;
