@@ -2,10 +2,10 @@
 
 #include "AppUtilsMX.h"
 #include "DialogService.h"
-#include "DBGrid.h"
-#include "DataSet.h"
-#include "DataSource.h"
+#include "DBCheckBox.h"
+#include "DBDateEdit.h"
 #include "IniFile.h"
+#include "KeyAwareControl.h"
 #include "StringFunctions.h"
 #include "SysUtilsMX.h"
 #include "uColumnsEditMX.h"
@@ -29,14 +29,6 @@
 #include <vector>
 
 namespace {
-// The grid of the control: the grid itself or the grid whose editor it is.
-const DBGrid *owningGrid(const QWidget *control)
-{
-    for (const QWidget *w = control; w; w = w->parentWidget())
-        if (const auto *grid = dynamic_cast<const DBGrid *>(w)) return grid;
-    return nullptr;
-}
-
 std::vector<TFormMX::KeepsKeyRule> &keepsKeyRules()
 {
     static std::vector<TFormMX::KeepsKeyRule> rules;
@@ -92,6 +84,12 @@ void TFormMX::AddCharRule(CharRule rule)
 }
 
 std::function<bool(QWidget *)> &TFormMX::AutocompleteVisibleHook()
+{
+    static std::function<bool(QWidget *)> hook;
+    return hook;
+}
+
+std::function<bool(QWidget *)> &TFormMX::AutocompleteExistsHook()
 {
     static std::function<bool(QWidget *)> hook;
     return hook;
@@ -176,6 +174,14 @@ void TFormMX::AdjustComponents()
                 b->setIcon(style()->standardIcon(g.pixmap, nullptr, b));
                 break;
             }
+    // Date edits without a handler of their own report an invalid date by the form's message.
+    // (The data-aware widgets have no meta-object of their own: found by dynamic_cast.)
+    for (QWidget *w : findChildren<QWidget *>())
+        if (auto *d = dynamic_cast<DBDateEdit *>(w); d && !d->OnInvalidDate)
+            d->OnInvalidDate = [](DBDateEdit &, const QString &text, bool &accept) {
+                InvalidDate(text);
+                accept = true;
+            };
 }
 
 void TFormMX::InvalidDate(const QString &text)
@@ -284,11 +290,9 @@ bool TFormMX::ControlKeepsKey(QWidget *control, int key)
         keep = true;
     if (qobject_cast<QPushButton *>(control) && isEnter(key)) keep = true;
     if (qobject_cast<QTreeView *>(control)) keep = true;
-    // A grid with a data source keeps every key but Esc, which it keeps while its record is edited.
-    if (const DBGrid *grid = owningGrid(control); grid && grid->GetDataSource()) {
-        const DataSet *ds = grid->GetDataSource()->GetDataSet();
-        keep = key != Qt::Key_Escape || (ds && (ds->State() == dsEdit || ds->State() == dsInsert));
-    }
+    // A control with pop-ups, a memo or a grid answers for itself (a grid
+    // keeps every key but Esc, which it keeps while its record is edited).
+    if (const KeyAwareControl *c = FindKeyAwareControl(control)) keep = c->KeepsKey(key);
     // Down from the chooser's last node and Up from its first leave the tree.
     if (const auto *chooser = dynamic_cast<const TColumnsEditMX *>(control)) {
         const bool first = chooser->currentItem() && chooser->AllNodes().indexOf(chooser->currentItem()) == 0;
@@ -356,9 +360,16 @@ bool TFormMX::KeyDown(QKeyEvent *e)
         }
     }
 
+    KeyAwareControl *control = FindKeyAwareControl(active);
+    // Esc ends a grid's incremental search first.
+    if (key == Qt::Key_Escape && control && control->IncrementalSearching()) {
+        control->StopIncrementalSearch();
+        return true;
+    }
+
     if (key == Qt::Key_Escape && EscClose && !ControlKeepsKey(active, key)) {
         // A grid's open editor gets the Esc itself.
-        if (const DBGrid *grid = owningGrid(active); grid && grid->EditorVisible()) return false;
+        if (control && control->PopupOpen()) return false;
         FRes = false;
         close();
         return true;
@@ -377,6 +388,12 @@ bool TFormMX::KeyDown(QKeyEvent *e)
         else setResult(QDialog::Accepted);
         return true;
     }
+
+    // A check box does not pass Esc on.
+    if (key == Qt::Key_Escape && dynamic_cast<DBCheckBox *>(active)) {
+        FlushKeyboardMessages();
+        return true;
+    }
     return false;
 }
 
@@ -385,6 +402,13 @@ bool TFormMX::KeyPress(QKeyEvent *e)
     QWidget *active = activeControl();
     if (!active || e->text().size() != 1) return false;
     const QChar ch = e->text().at(0);
+    // Space opens a drop-down, "K" a calculator (an edit's ellipsis button
+    // only when no autocomplete pop-up belongs to the edit).
+    if (ch == u' ' || ch.toUpper() == u'K') {
+        const bool autocomplete = AutocompleteExistsHook() && AutocompleteExistsHook()(active);
+        if (KeyAwareControl *c = FindKeyAwareControl(active); c && !(autocomplete && ch == u' ') && c->FormChar(ch))
+            return true;
+    }
     for (const CharRule &rule : charRules())
         if (rule(active, ch)) return true;
     return false;

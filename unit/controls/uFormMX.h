@@ -47,8 +47,9 @@ public:
     bool LoadPlacement(const QString &iniFileName, TPosition defaultPosition);
     void SavePlacement(const QString &iniFileName);
 
-    // Gives buttons named BtnOK, BtnZrusit, BtnSave, BtnClose, BtnZavrit their glyphs.
-    // Runs before the form is first shown.
+    // Gives buttons named BtnOK, BtnZrusit, BtnSave, BtnClose, BtnZavrit
+    // their glyphs and date edits the invalid-date message. Runs before the
+    // form is first shown.
     void AdjustComponents();
 
     // The message of a date edit that holds no valid date.
@@ -66,6 +67,8 @@ public:
     static void AddCharRule(CharRule rule);
     // Whether an autocomplete pop-up is visible for the control; hiding the form's pop-ups.
     static std::function<bool(QWidget *)> &AutocompleteVisibleHook();
+    // Whether an autocomplete pop-up exists for the control, shown or not.
+    static std::function<bool(QWidget *)> &AutocompleteExistsHook();
     static std::function<void(QWidget *form)> &HideFormAutocompleteHook();
     // Help: whether the help file exists, and showing a help context.
     static std::function<bool()> &HelpFileExistsHook();

@@ -45,6 +45,8 @@ QString Enclose(const QString &text, const QString &quote);
 QString RemoveChars(const QString &text, const QString &chars);
 QString ReplaceChars(const QString &text, const QString &fromChars, const QString &toChars);
 QString RemoveDiacritics(const QString &text);
+// Whether any character of the text is one of the accented letters RemoveDiacritics replaces.
+bool ContainsDiacritics(const QString &text);
 int PosText(const QString &sub, const QString &text);
 QString BreakAfterFirstWord(const QString &text);
 TNV SplitNameValue(const QString &text);

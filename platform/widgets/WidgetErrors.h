@@ -1,0 +1,15 @@
+#pragma once
+// Where errors raised during a data-aware widget's own event handling go
+// (a field refusing a typed value, a dataset refusing to post): no exception
+// may cross Qt's event loop. Unset, they are rethrown to the caller.
+
+#include <exception>
+#include <functional>
+
+void SetWidgetErrorHandler(std::function<void(std::exception_ptr)> handler);
+void HandleWidgetError(std::exception_ptr e);
+
+class QWidget;
+// After its value was refused the control takes the focus back, in its
+// window made active again, once the events of the moment are handled.
+void RefocusAfterError(QWidget *control);
