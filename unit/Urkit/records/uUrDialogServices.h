@@ -12,6 +12,8 @@
 #include <functional>
 #include <vector>
 
+class DataSource;
+class Variant;
 // One row of a value-input dialog.
 struct TUrInputValue {
     QString Label;
@@ -45,6 +47,15 @@ struct TUrDialogServices {
     // The value-input dialog; values are written back on confirmation.
     // Empty: cancelled.
     std::function<bool(const QString &caption, std::vector<TUrInputValue> &values)> InputValues;
+    // A row chosen from a data source: the caption, the label, the source,
+    // the key field, the list fields (";"), the shown field; the key is the
+    // preset and, on confirmation, the choice. Empty: cancelled.
+    std::function<bool(const QString &caption, const QString &label, DataSource &source, const QString &keyField,
+                       const QString &listFields, const QString &textField, Variant &key)>
+        InputLookup;
+    // One of several lines; the index is the preset and, on confirmation,
+    // the choice. Empty: cancelled.
+    std::function<bool(const QString &caption, const QStringList &items, int &index)> InputRadioIndex;
     // Marks the group modified on the settings screen when one is open.
     std::function<void(TUrNasSkupina skupina)> MarkNasModified;
     // Starts a program-update script that the update verified. Empty: not started.
