@@ -1,9 +1,9 @@
 #include "uUrEvUtils.h"
 
+#include "Exception.h"
 #include "Field.h"
 #include "MemTable.h"
 #include "StrUtilsMX.h"
-#include "Exception.h"
 
 #include <cmath>
 
