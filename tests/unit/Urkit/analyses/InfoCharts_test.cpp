@@ -55,7 +55,7 @@ protected:
     {
         return ScriptedAnswer::Do([setup, &form](QDialog &dialog) {
             for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *f = dynamic_cast<TfInfoCharts *>(w)) form = f;
+                if (auto *f = dynamic_cast<TfInfoCharts *>(w); f && dialog.isAncestorOf(f->panelNastaveni)) form = f;
             setup(*form);
             dialog.findChild<QPushButton *>(QStringLiteral("BtnOK"))->click();
         });
@@ -107,7 +107,8 @@ TEST_F(ChartTest, SettingsAreCheckedBeforeOk)
     EXPECT_FALSE(g.RunSettings());
     ASSERT_EQ(dialogs->requests().size(), 2);
     EXPECT_EQ(dialogs->requests()[0].title, QStringLiteral("Nastavení grafu"));
-    EXPECT_TRUE(dialogs->requests()[1].text.contains(QStringLiteral("Maximální počet sloupců: 10")));
+    EXPECT_TRUE(dialogs->requests()[1].text.contains(QStringLiteral("Maximální počet sloupců: 10")))
+        << dialogs->requests()[1].text.toStdString();
     EXPECT_EQ(dialogs->requests()[1].icon, 48);
 }
 
