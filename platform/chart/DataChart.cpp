@@ -46,8 +46,7 @@ void withChartSize(QChart *chart, const QSizeF &size, Paint &&paint)
 DataChart::DataChart(QWidget *parent) : QChartView(parent)
 {
     setRenderHint(QPainter::Antialiasing);
-    chart()->setBackgroundRoundness(0);
-    connect(chart(), &QChart::plotAreaChanged, this, [this] { placeMarks(); });
+    rebuild();
 }
 
 DataChart::~DataChart() = default;
@@ -79,12 +78,13 @@ void DataChart::setMarks(ChartMarks marks)
 
 void DataChart::setTitle(const QString &title)
 {
+    m_title = title;
     chart()->setTitle(title);
 }
 
 QString DataChart::title() const
 {
-    return chart()->title();
+    return m_title;
 }
 
 void DataChart::setPointsPerPage(int count)
@@ -178,12 +178,14 @@ void DataChart::clearMarks()
 void DataChart::rebuild()
 {
     clearMarks();
-    QChart *c = chart();
-    c->removeAllSeries();
-    for (QAbstractAxis *axis : c->axes()) {
-        c->removeAxis(axis);
-        delete axis;
-    }
+    // A new chart for every page and setting: axes and series of the last one leave nothing behind.
+    auto *c = new QChart;
+    c->setBackgroundRoundness(0);
+    c->setTitle(m_title);
+    QChart *old = chart();
+    setChart(c);
+    delete old;
+    connect(c, &QChart::plotAreaChanged, this, [this] { placeMarks(); });
     const QStringList categories = pageCategories();
     const int seriesCount = static_cast<int>(m_data.series.size());
     c->legend()->setVisible(legendShown());

@@ -82,6 +82,7 @@ private:
     int effectivePerPage() const;
 
     ChartData m_data;
+    QString m_title;
     ChartKind m_kind = ChartKind::VerticalBar;
     ChartMarks m_marks = ChartMarks::None;
     int m_perPage = 0;

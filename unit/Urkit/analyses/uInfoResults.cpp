@@ -408,6 +408,7 @@ void TfInfoResults::AddFieldDefVyber(TFieldDefsMXArray &fieldDefs)
     vyber.FieldType = ftBoolean;
     vyber.Visible = true;
     vyber.DisplayLabel = QStringLiteral("Výběr");
+    vyber.DisplayWidth = 45;
     fieldDefs.push_back(vyber);
     fieldDefs = TFieldDefsMXClass::FieldDefsMXSort(fieldDefs);
 }

@@ -164,6 +164,8 @@ TEST_F(ChartTest, ShowChartPagesAndRemembersTheChoice)
         EXPECT_EQ(f.DBChart1->page(), 2);
         EXPECT_EQ(f.DBChart1->pageCategories().first(), QStringLiteral("11.4.2012"));
         EXPECT_EQ(f.DBChart1->markTexts(0).first(), QStringLiteral("11"));
+        f.resize(900, 560);
+        SaveScreenshot(f, "analyses-chart-points.png");
         f.btnZavrit->click();
     }));
     TfInfoCharts::ShowChart(table, QStringLiteral("Den"), {}, false, QStringLiteral("Denní výroba"));
@@ -201,7 +203,9 @@ TEST_F(ChartTest, PrintsToPdfAndCopiesToTheClipboard)
     TfInfoCharts f(table, QStringLiteral("Den"), {}, false);
     tick(f, 2);
     f.BuildChart(QStringLiteral("Výroba po dnech"));
-    f.resize(800, 500);
+    f.resize(900, 560);
+    f.DBChart1->setMarks(ChartMarks::Values);
+    SaveScreenshot(f, "analyses-chart-bars.png");
     f.Tisk();
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
@@ -209,6 +213,8 @@ TEST_F(ChartTest, PrintsToPdfAndCopiesToTheClipboard)
     const QString out = QString::fromUtf8(text.readAllStandardOutput());
     EXPECT_TRUE(out.contains(QStringLiteral("Výroba po dnech"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("Výroba - kWh")));
+    if (const QByteArray folder = qgetenv("PELVAR_SCREENSHOT_DIR"); !folder.isEmpty())
+        QFile::copy(pdf, QString::fromUtf8(folder) + QStringLiteral("/analyses-chart.pdf"));
 
     ScopedScriptedDialogs dialogs;
     dialogs->push(ScriptedAnswer::Press(1));

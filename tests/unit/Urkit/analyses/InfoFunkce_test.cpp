@@ -70,6 +70,8 @@ TEST_F(AnalysisDbTest, RunLoadsMergesComputesAndShowsModally)
         const int col = results.DBGridEh1->FindColumn(QStringLiteral("Vyroba"));
         EXPECT_EQ(results.DBGridEh1->FooterText(col).remove(QChar(0xA0)), QStringLiteral("1000"));
         EXPECT_TRUE(results.btnGraf->isEnabled());
+        results.resize(960, 420);
+        SaveScreenshot(results, "analyses-result-list.png");
         dialog.close();
     }));
     TInfoFunkceBase::Run([this] { return std::unique_ptr<TInfoFunkceBase>(analysis()); });
