@@ -4,6 +4,7 @@
 #include "Field.h"
 #include "IniFile.h"
 #include "MemTable.h"
+#include "QtTestText.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -11,12 +12,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
-#include <ostream>
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

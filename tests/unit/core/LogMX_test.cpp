@@ -3,10 +3,9 @@
 #include "Exception.h"
 #include "FileLock.h"
 #include "ProgramFolder.h"
+#include "QtTestText.h"
 #include "StrUtilsMX.h"
 #include "Win1250.h"
-
-#include "QtPrinters.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -17,11 +16,6 @@
 #include <thread>
 
 namespace {
-QString qs(const char *s)
-{
-    return QString::fromUtf8(s);
-}
-
 class LogTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -1,20 +1,13 @@
 #include "StrUtilsMX.h"
 
 #include "Exception.h"
+#include "QtTestText.h"
 #include "uXPTheme.h"
 
 #include <QTemporaryFile>
-#include "QtPrinters.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
-
-namespace {
-QString qs(const char *s)
-{
-    return QString::fromUtf8(s);
-}
-} // namespace
 
 TEST(Converters, HexAndXml)
 {

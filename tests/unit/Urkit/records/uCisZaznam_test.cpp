@@ -4,6 +4,7 @@
 
 #include "CisRadaFixture.h"
 #include "StrUtilsMX.h"
+#include "TempProgramLog.h"
 #include "uUrServiceWrapper.h"
 
 using namespace cisrada;
@@ -272,7 +273,7 @@ TEST_F(CisZaznamDb, CodesOfATree)
 
 TEST_F(CisZaznamDb, SettingsKeptInDataBecomeColumnsAndFields)
 {
-    TestLog log;
+    TempProgramLog log;
     MemTable seznam;
     seznam.AddField(qs("Id"), ftInteger);
     seznam.AddField(qs("Data"), ftWideMemo);

@@ -3,36 +3,25 @@
 
 #include "AdoDbMX.h"
 #include "AdoUtilsMX.h"
+#include "JetTestDb.h"
 #include "UrTestClasses.h"
 #include "uRelace.h"
 #include "uZaznamList.h"
 
-#include <QTemporaryDir>
 
 using namespace urtest;
 
 namespace {
-struct LocalDb : ::testing::Test {
-    QTemporaryDir dir;
-    TAdoConnectionMX db;
-    TPripojeni pripojeni;
+struct LocalDb : ::testing::Test, JetTestDb {
     UrFramework fw;
-
-    void exec(const QString &sql) { ExecSQL(sql, &db); }
 
     LocalDb()
     {
-        db.SetConnectionString(JetConnectionString(dir.filePath(QStringLiteral("Pvr_01_0001.mdb")), QString()));
-        db.Open();
-        pripojeni.dbServer = &db;
-        pripojeni.TypDB = tdMSJet;
         exec(QStringLiteral("CREATE TABLE Vyrobna (Id COUNTER PRIMARY KEY, Kod TEXT(10), Nazev TEXT(20), "
                                   "Pozn MEMO, Vykon INTEGER, Aktivni YESNO, Cena CURRENCY, Datum DATETIME, "
                                   "PoznamkaVolna TEXT(10))"));
         exec(QStringLiteral("CREATE TABLE Fak (Id COUNTER PRIMARY KEY, Cislo TEXT(20), KodVyrobny TEXT(10))"));
-        exec(QStringLiteral("CREATE TABLE Log (Id COUNTER PRIMARY KEY, KodUziv TEXT(15), dZapisu DATETIME, "
-                            "tZapisu DATETIME, TypTab INTEGER, TypAg INTEGER, IdApl INTEGER, IdRec INTEGER, "
-                            "TypOperace INTEGER, Zmena MEMO, Cislo TEXT(20), cProvozovny INTEGER, IdMaster INTEGER)"));
+        exec(UrLogTableSql);
         exec(QStringLiteral("INSERT INTO Vyrobna (Kod, Nazev, Pozn, Vykon, Aktivni, Cena, Datum) VALUES "
                                   "('M1', 'Mlýn', 'řádek', 120, True, 12.3456, #2024-03-01 10:30:00#)"));
         exec(QStringLiteral("INSERT INTO Vyrobna (Kod, Nazev) VALUES ('O''Neil', 'Druhá')"));

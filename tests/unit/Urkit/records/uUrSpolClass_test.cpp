@@ -2,12 +2,12 @@
 
 #include "AdoDbMX.h"
 #include "AdoUtilsMX.h"
+#include "JetTestDb.h"
 #include "UrTestClasses.h"
 #include "uUrSpolClass.h"
 
 #include <QBuffer>
 #include <QImage>
-#include <QTemporaryDir>
 
 using namespace urtest;
 
@@ -30,18 +30,10 @@ public:
     int GetTypTab() const override { return 2; }
 };
 
-struct SharedDb : ::testing::Test {
-    QTemporaryDir dir;
-    TAdoConnectionMX db;
-    TPripojeni pripojeni;
+struct SharedDb : ::testing::Test, JetTestDb {
     UrFramework fw;
-    void exec(const QString &sql) { ExecSQL(sql, &db); }
-    SharedDb()
+    SharedDb() : JetTestDb(QStringLiteral("PvrSpol_01.mdb"))
     {
-        db.SetConnectionString(JetConnectionString(dir.filePath(QStringLiteral("PvrSpol_01.mdb")), QString()));
-        db.Open();
-        pripojeni.dbServer = &db;
-        pripojeni.TypDB = tdMSJet;
         exec(QStringLiteral("CREATE TABLE Uziv (Id COUNTER PRIMARY KEY, IdSkupiny INTEGER, Skupina INTEGER, "
                             "Jmeno TEXT(30), Zkratka TEXT(15), Heslo TEXT(50), Tel TEXT(50), Email TEXT(50), "
                             "Fax TEXT(50), Pozn MEMO, Prava MEMO, del YESNO, PravaEx MEMO)"));
@@ -52,11 +44,8 @@ struct SharedDb : ::testing::Test {
                             "ZaokDPH INTEGER, ZaokDPHMaloobchod INTEGER)"));
         exec(QStringLiteral("INSERT INTO DPH (yy, mm, PlatceDPH, DPHs, DPHz) VALUES (2012, 1, True, 14, 20)"));
         exec(QStringLiteral("INSERT INTO DPH (yy, mm, PlatceDPH, DPHs, DPHz) VALUES (2013, 1, True, 15, 21)"));
-        exec(QStringLiteral("CREATE TABLE Log (Id COUNTER PRIMARY KEY, KodUziv TEXT(15), dZapisu DATETIME, "
-                            "tZapisu DATETIME, TypTab INTEGER, TypAg INTEGER, IdApl INTEGER, IdRec INTEGER, "
-                            "TypOperace INTEGER, Zmena MEMO, Cislo TEXT(20), cProvozovny INTEGER, IdMaster INTEGER)"));
+        exec(UrLogTableSql);
     }
-    Variant value(const QString &sql) { return SelectFirstValue(sql, &db); }
     int count(const QString &table) { return value(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt(); }
     std::unique_ptr<TZaznamBase> dph(int yy, int mm, int dphz)
     {

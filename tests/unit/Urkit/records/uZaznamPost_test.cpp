@@ -1,6 +1,7 @@
 // Saving records into a real database file: insert and update with the key
 // read back, the change log and the notices, transactions, normalisation.
 
+#include "ErrorText.h"
 #include "UrSaveFixture.h"
 
 using namespace urtest;
@@ -10,16 +11,6 @@ namespace {
 const QString Esc3 = QStringLiteral("\x1b\x1b\x1b");
 const QString LogColumns = QStringLiteral(
     "SELECT IdRec, TypTab, TypAg, IdApl, TypOperace, Zmena, Cislo, cProvozovny, IdMaster, KodUziv FROM Log ORDER BY Id");
-
-QString errorOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const Exception &e) {
-        return e.className() + QStringLiteral(": ") + e.message();
-    }
-    return QString();
-}
 
 struct Save : UrSaveDb {
     QStringList journal;
