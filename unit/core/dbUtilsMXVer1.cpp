@@ -64,7 +64,8 @@ QString VariantToStrPD(const Variant &value, bool markNull)
     case varDate: return DateTimeToStrCompact(value.toDateTime());
     case varOleStr:
     case varString:
-    case varUString: return EscapeLineBreaks(value.toString(), true);
+    case varUString:
+    case varByteArray: return EscapeLineBreaks(value.toString(), true);
     case varBoolean: return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
     default: RaiseUnexpected(QStringLiteral("VariantToStrPD, VarType: ") + QString::number(value.type()));
     }

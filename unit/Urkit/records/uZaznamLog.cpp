@@ -268,14 +268,14 @@ bool isHexType(TFieldType type)
     return type == ftBlob || type == ftMemo || type == ftWideMemo;
 }
 const QString HexMark = QStringLiteral("#HEX");
-// A binary value holds its bytes one per character; texts go as Windows-1250.
+// A binary value gives its bytes; texts go as Windows-1250.
 QByteArray ansiBytes(TFieldType type, const Variant &v)
 {
-    return type == ftBlob ? v.toString().toLatin1() : ToWin1250(v.toString());
+    return type == ftBlob ? v.toByteArray() : ToWin1250(v.toString());
 }
 Variant fromAnsiBytes(TFieldType type, const QByteArray &bytes)
 {
-    return type == ftBlob ? Variant::fromString(QString::fromLatin1(bytes), varString) : Variant(FromWin1250(bytes));
+    return type == ftBlob ? Variant(bytes) : Variant(FromWin1250(bytes));
 }
 
 QString dataToStr(const TZaznamBase &z, const QString &oddelovacPole, bool bezTajnych)

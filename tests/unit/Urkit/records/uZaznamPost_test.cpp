@@ -255,4 +255,6 @@ TEST_F(Save, BinaryValuesOfABoundRecordAreStoredByteForByte)
     auto back = OpenQuery(QStringLiteral("SELECT Obr FROM Zakazka WHERE Cislo = 'Z9'"), true, true, &db);
     ASSERT_EQ(back->RecordCount(), 1);
     EXPECT_EQ(back->FieldByName(QStringLiteral("Obr"))->AsString(), bytes);
+    EXPECT_EQ(back->FieldByName(QStringLiteral("Obr"))->Value().type(), varByteArray);
+    EXPECT_EQ(back->FieldByName(QStringLiteral("Obr"))->AsBytes(), bytes.toLatin1());
 }
