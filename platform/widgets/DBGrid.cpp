@@ -8,6 +8,7 @@
 #include "Field.h"
 #include "GridModel.h"
 #include "IniFile.h"
+#include "ScopeGuard.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -226,10 +227,9 @@ void DBGrid::AddDefaultColumns()
 {
     const DataSet *ds = GetDataSet();
     if (!ds) return;
-    BeginLayout();
+    const DBGridLayoutBatch batch(*this);
     for (const auto &f : ds->GetFields())
         if (f->Visible()) AddColumn()->SetFieldName(f->FieldName());
-    EndLayout();
 }
 
 int DBGrid::SelectedIndex() const
@@ -589,4 +589,14 @@ void DBGrid::HandleError(std::exception_ptr e)
 {
     if (!errorHandler()) std::rethrow_exception(e);
     errorHandler()(e);
+}
+
+DBGridLayoutBatch::DBGridLayoutBatch(DBGrid &grid) : m_grid(grid), m_uncaught(std::uncaught_exceptions())
+{
+    m_grid.BeginLayout();
+}
+
+DBGridLayoutBatch::~DBGridLayoutBatch() noexcept(false)
+{
+    RunScopeCleanup(m_uncaught, true, [this] { m_grid.EndLayout(); });
 }

@@ -196,3 +196,18 @@ private:
     EditTrigger m_trigger = NoEditTriggers;
     QEvent *m_triggerEvent = nullptr;
 };
+
+// A batch of column changes for the guard's lifetime (BeginLayout ... EndLayout):
+//   const DBGridLayoutBatch batch(grid);
+class [[nodiscard]] DBGridLayoutBatch {
+public:
+    explicit DBGridLayoutBatch(DBGrid &grid);
+    // Applies the batch; a failure while an exception leaves the scope is dropped.
+    ~DBGridLayoutBatch() noexcept(false);
+    DBGridLayoutBatch(const DBGridLayoutBatch &) = delete;
+    DBGridLayoutBatch &operator=(const DBGridLayoutBatch &) = delete;
+
+private:
+    DBGrid &m_grid;
+    int m_uncaught;
+};

@@ -69,6 +69,26 @@ private:
     int FCommandTimeout = 30;
 };
 
+// A transaction of its own when the connection runs none (inside a caller's
+// transaction the work simply joins it): Commit ends it; leaving the scope
+// without Commit rolls it back.
+class [[nodiscard]] OwnTransaction {
+public:
+    // needed False: no transaction at all.
+    OwnTransaction(TAdoConnectionMX *db, const QString &name, bool needed = true);
+    ~OwnTransaction() noexcept(false);
+    OwnTransaction(const OwnTransaction &) = delete;
+    OwnTransaction &operator=(const OwnTransaction &) = delete;
+
+    bool Own() const { return m_own; }
+    void Commit();
+
+private:
+    TAdoConnectionMX *m_db;
+    bool m_own;
+    int m_uncaught;
+};
+
 enum TADOLockType { ltUnspecified, ltReadOnly, ltPessimistic, ltOptimistic, ltBatchOptimistic };
 
 class TADODataSetMX : public QueryDataSet {

@@ -5,6 +5,7 @@
 #include "AdoUtilsMXStruktura.h"
 #include "FileUtilsMX.h"
 #include "LogMX.h"
+#include "ScopeGuard.h"
 #include "SysUtilsMX.h"
 
 #include "Exception.h"
@@ -303,15 +304,14 @@ void CompactJetDatabase(const QString &FileName)
     } else if (!QFileInfo::exists(tmp)) {
         throw Exception(Format(QStringLiteral("Soubor neexistuje: %s"), {file}));
     }
-    try {
-        CompactLocalDatabase(tmp, file);
-    } catch (...) {
+    {
         // The original goes back under its name; nothing of the failed copy stays in its way.
-        if (QFileInfo::exists(tmp)) {
+        const auto restore = OnScopeFailure([&] {
+            if (!QFileInfo::exists(tmp)) return;
             if (QFileInfo::exists(file)) RemoveLocalDatabaseFile(file);
             RenameLocalDatabaseFile(tmp, file);
-        }
-        throw;
+        });
+        CompactLocalDatabase(tmp, file);
     }
     RemoveLocalDatabaseFile(tmp);
 }
@@ -369,13 +369,9 @@ void ShrinkDatabaseLog(TAdoConnectionMX *Connection, int MajorVersion)
                       .toString());
     if (MajorVersion > 9) {
         ExecSQL(Format(QStringLiteral("ALTER DATABASE %s SET RECOVERY SIMPLE"), {db}), Connection);
-        try {
-            ExecSQL(Format(QStringLiteral("DBCC SHRINKFILE (%s, 1)"), {log}), Connection);
-        } catch (...) {
-            ExecSQL(Format(QStringLiteral("ALTER DATABASE %s SET RECOVERY FULL"), {db}), Connection);
-            throw;
-        }
-        ExecSQL(Format(QStringLiteral("ALTER DATABASE %s SET RECOVERY FULL"), {db}), Connection);
+        const auto full = OnScopeExit(
+            [&] { ExecSQL(Format(QStringLiteral("ALTER DATABASE %s SET RECOVERY FULL"), {db}), Connection); });
+        ExecSQL(Format(QStringLiteral("DBCC SHRINKFILE (%s, 1)"), {log}), Connection);
     } else {
         ExecSQL(Format(QStringLiteral("DBCC SHRINKFILE(%s, 1)"), {log}), Connection);
         ExecSQL(Format(QStringLiteral("BACKUP LOG %s WITH TRUNCATE_ONLY"), {db}), Connection);

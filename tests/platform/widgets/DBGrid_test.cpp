@@ -84,6 +84,27 @@ TEST_F(DBGridTest, ColumnsShowTheirFieldsAsSet)
     EXPECT_EQ(grid.horizontalHeader()->sectionSize(0), 77);
 }
 
+TEST_F(DBGridTest, LayoutBatchAppliesOnceHoweverTheScopeEnds)
+{
+    {
+        const DBGridLayoutBatch batch(grid);
+        grid.Column(2)->SetWidth(77);
+        EXPECT_EQ(grid.LayoutLock(), 1);
+        EXPECT_EQ(grid.horizontalHeader()->sectionSize(2), 64); // nothing applied while locked
+    }
+    EXPECT_EQ(grid.LayoutLock(), 0);
+    EXPECT_EQ(grid.horizontalHeader()->sectionSize(2), 77);
+    EXPECT_THROW(
+        {
+            const DBGridLayoutBatch batch(grid);
+            grid.Column(2)->SetWidth(90);
+            throw EAbort(QString());
+        },
+        EAbort);
+    EXPECT_EQ(grid.LayoutLock(), 0);
+    EXPECT_EQ(grid.horizontalHeader()->sectionSize(2), 90);
+}
+
 TEST_F(DBGridTest, CurrentRowFollowsTheDatasetBothWays)
 {
     t.Last();

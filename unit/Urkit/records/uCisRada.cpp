@@ -5,6 +5,7 @@
 #include "Field.h"
 #include "Format.h"
 #include "MemTable.h"
+#include "ScopeGuard.h"
 #include "StrUtilsMX.h"
 #include "dbUtilsMX.h"
 #include "StringFunctions.h"
@@ -43,16 +44,10 @@ QStringList radkyNastaveni(const QString &data)
 // of its own when the caller runs none.
 template <typename F> auto vTransakci(TAdoConnectionMX *db, const QString &nazev, bool potreba, F &&work)
 {
-    const bool vlastni = potreba && !db->InTransaction();
-    if (vlastni) db->BeginTrans(nazev);
-    try {
-        auto result = work();
-        if (vlastni) db->CommitTrans();
-        return result;
-    } catch (...) {
-        if (vlastni && db->InTransaction()) db->RollbackTrans();
-        throw;
-    }
+    OwnTransaction transaction(db, nazev, potreba);
+    auto result = work();
+    transaction.Commit();
+    return result;
 }
 
 // The row of id in a memory table's view, -1 when none.
@@ -331,20 +326,14 @@ Variant TCisRadaClass::GetIdCisRady(const TStdZaznamBaseClass &stdZaznamClass, i
         RaiseUnexpected(stdZaznamClass.ClassName() + QStringLiteral(".GetFilterCisRady"));
     DataSet *mt = Registrovana().GetMemoryTable();
     MX_ASSERT(mt != nullptr);
-    Variant id = Variant::null();
-    try {
-        stdZaznamClass.SetFilterCisRady(typ, kodPokl, {}, {});
-        mt->SetFiltered(true);
-        mt->First();
-        if (!mt->IsEmpty()) id = mt->FieldByName(QStringLiteral("Id"))->Value();
-    } catch (...) {
+    const auto unfilter = OnScopeExit([mt, &stdZaznamClass] {
         mt->SetFiltered(false);
         stdZaznamClass.ClearFilterCisRady();
-        throw;
-    }
-    mt->SetFiltered(false);
-    stdZaznamClass.ClearFilterCisRady();
-    return id;
+    });
+    stdZaznamClass.SetFilterCisRady(typ, kodPokl, {}, {});
+    mt->SetFiltered(true);
+    mt->First();
+    return mt->IsEmpty() ? Variant::null() : mt->FieldByName(QStringLiteral("Id"))->Value();
 }
 
 IntegerArray TCisRadaClass::VratVyhovujiciRady(TZaznamBase &zaznam, const QString &value, int typDokl, int kodPokl,

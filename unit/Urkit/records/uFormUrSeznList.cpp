@@ -3,6 +3,7 @@
 #include "Field.h"
 #include "LogMX.h"
 #include "MemTable.h"
+#include "ScopeGuard.h"
 #include "uTypTabAgIdRecList.h"
 
 namespace {
@@ -210,13 +211,10 @@ void TfFormUrSeznList::ZavriZakazaneSeznamy()
 void TfFormUrSeznList::CloseAll(const std::function<void(bool lock)> &lockDrawing)
 {
     if (lockDrawing) lockDrawing(true);
-    try {
-        while (!m_items.isEmpty()) Remove(m_items.last());
-    } catch (...) {
+    const auto unlock = OnScopeExit([&lockDrawing] {
         if (lockDrawing) lockDrawing(false);
-        throw;
-    }
-    if (lockDrawing) lockDrawing(false);
+    });
+    while (!m_items.isEmpty()) Remove(m_items.last());
 }
 
 QString TfFormUrSeznList::GetOtevreneSeznamyText() const

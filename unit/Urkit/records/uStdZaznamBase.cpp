@@ -5,6 +5,7 @@
 #include "Format.h"
 #include "LogMX.h"
 #include "MemTable.h"
+#include "ScopeGuard.h"
 #include "StrUtilsMX.h"
 #include "StringFunctions.h"
 #include "SysUtilsMX.h"
@@ -100,12 +101,10 @@ void TStdZaznamBase::BeforePost()
 
 void TStdZaznamBase::Post(bool dontSendRefresh, DataSet *aDataSet, DataSet *aDataSetVP, bool aNeprovadetRelace)
 {
-    try {
-        TZaznamBase::Post(dontSendRefresh, aDataSet, aDataSetVP, aNeprovadetRelace);
-    } catch (...) {
+    {
         // The save's rollback took the counter back; so goes the number.
-        VratCisloZRady();
-        throw;
+        const auto vrat = OnScopeFailure([this] { VratCisloZRady(); });
+        TZaznamBase::Post(dontSendRefresh, aDataSet, aDataSetVP, aNeprovadetRelace);
     }
     CisloZRadyUlozeno();
 }
@@ -259,24 +258,18 @@ void TStdZaznamBaseClass::ResetujCisRady() const
     DataSet *mt = cls.GetMemoryTable();
     MX_ASSERT(mt != nullptr);
     MX_ASSERT(!mt->Filtered());
-    auto obnov = [&] {
+    const auto obnov = OnScopeExit([&] {
         SetGlobalDontSendRefresh(false);
         mt->SetFiltered(false);
         ClearFilterCisRady();
-    };
-    try {
-        SetFilterCisRady(0, 0, {}, {});
-        mt->SetFiltered(true);
-        SetGlobalDontSendRefresh(true);
-        IntegerArray ids;
-        Field *fId = mt->FieldByName(QStringLiteral("Id"));
-        for (int row = 0; row < mt->RecordCount(); ++row) ids << VarToIntDef(mt->RowValue(row, fId), 0);
-        cls.NastavData1(ids, Variant(QString()), cls.DefaultPripojeni());
-    } catch (...) {
-        obnov();
-        throw;
-    }
-    obnov();
+    });
+    SetFilterCisRady(0, 0, {}, {});
+    mt->SetFiltered(true);
+    SetGlobalDontSendRefresh(true);
+    IntegerArray ids;
+    Field *fId = mt->FieldByName(QStringLiteral("Id"));
+    for (int row = 0; row < mt->RecordCount(); ++row) ids << VarToIntDef(mt->RowValue(row, fId), 0);
+    cls.NastavData1(ids, Variant(QString()), cls.DefaultPripojeni());
 }
 
 void TStdZaznamBaseClass::FieldDefsCisloToKod(TFieldDefsMXArray &fieldDefsMX)

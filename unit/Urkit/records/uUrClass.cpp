@@ -4,6 +4,7 @@
 #include "Field.h"
 #include "Format.h"
 #include "LogMX.h"
+#include "ScopeGuard.h"
 #include "StrUtilsMX.h"
 #include "StringFunctions.h"
 #include "SysUtilsMX.h"
@@ -183,12 +184,12 @@ TZaznamBase *TZaznamClass::Create(TZaznamList *list, const TPripojeni &pripojeni
                                   TZaznamBase *owner) const
 {
     std::unique_ptr<TZaznamBase> obj(NewObject());
-    try {
+    {
+        const auto leave = OnScopeFailure([&] {
+            if (list) list->Extract(obj.get());
+            obj->FZaznamList = nullptr;
+        });
         obj->Init(list, pripojeni, dataSet, owner);
-    } catch (...) {
-        if (list) list->Extract(obj.get());
-        obj->FZaznamList = nullptr;
-        throw;
     }
     return obj.release();
 }

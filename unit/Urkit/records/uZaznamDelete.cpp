@@ -12,6 +12,7 @@
 #include "Field.h"
 #include "Format.h"
 #include "LogMX.h"
+#include "ScopeGuard.h"
 #include "StrUtilsMX.h"
 #include "StringFunctions.h"
 #include "SysUtilsMX.h"
@@ -194,7 +195,7 @@ TTypStornoDokl TZaznamClass::Delete(TZaznamList *aZaznamList, const IntegerArray
 
     TSQLOperation operation = sqlDelete;
     QString zmena;
-    try {
+    {
         BeforeDelete(aPoleId, pripojeni, typSmazaniDoklSet);
         TUrServiceWrapper *w = UrServiceWrapper();
         const TTypTabAg identity = GetTypTabAg();
@@ -278,10 +279,6 @@ TTypStornoDokl TZaznamClass::Delete(TZaznamList *aZaznamList, const IntegerArray
             Log(aPoleId, zmena, logCislo, aIdMaster, dontSendRefresh, pripojeni, operation);
         server.Commit();
         local.Commit();
-    } catch (...) {
-        local.Rollback();
-        server.Rollback();
-        throw;
     }
 
     if (!server.Joined() && GetZapisovatLog()) {
@@ -367,14 +364,9 @@ void TZaznamClass::HromadnyInsert(const QString &oldDbName, const IntegerArray &
     auto copyRows = [&](const QString &table, const QString &columns, const IntegerArray &ids) {
         forEachSlice(ids, [&](const IntegerArray &slice) {
             UrExecSQL(dst, Format("SET IDENTITY_INSERT %s ON", {table}));
-            try {
-                UrExecSQL(dst, Format("INSERT INTO %0:s (%3:s) SELECT %3:s FROM %2:s..%0:s WHERE %1:s",
-                                      {table, inList(slice, QStringLiteral("Id IN")), oldDbName, columns}));
-            } catch (...) {
-                UrExecSQL(dst, Format("SET IDENTITY_INSERT %s OFF", {table}));
-                throw;
-            }
-            UrExecSQL(dst, Format("SET IDENTITY_INSERT %s OFF", {table}));
+            const auto off = OnScopeExit([&] { UrExecSQL(dst, Format("SET IDENTITY_INSERT %s OFF", {table})); });
+            UrExecSQL(dst, Format("INSERT INTO %0:s (%3:s) SELECT %3:s FROM %2:s..%0:s WHERE %1:s",
+                                  {table, inList(slice, QStringLiteral("Id IN")), oldDbName, columns}));
         });
     };
     forEachSlice(poleId, [&](const IntegerArray &slice) {

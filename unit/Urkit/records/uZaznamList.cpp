@@ -123,18 +123,12 @@ void ZaznamListFromDataSet(bool jenNove, DataSet &dataSet, TZaznamList &zaznamLi
             if (item->Id() < 1) zaznamList.Remove(item);
         }
     }
-    dataSet.DisableControls();
-    try {
-        Field *idField = dataSet.FindField(QStringLiteral("id"));
-        for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) {
-            if (jenNove && idField && idField->AsInteger() > 0) continue;
-            TZaznamBase *zaznam = zaznamClass.Create(&zaznamList, pripojeni, &dataSet);
-            zaznam->LoadFromDataSet(nullptr, true, polePrekladu);
-        }
-        dataSet.First();
-    } catch (...) {
-        dataSet.EnableControls();
-        throw;
+    const DisableControls off(dataSet);
+    Field *idField = dataSet.FindField(QStringLiteral("id"));
+    for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) {
+        if (jenNove && idField && idField->AsInteger() > 0) continue;
+        TZaznamBase *zaznam = zaznamClass.Create(&zaznamList, pripojeni, &dataSet);
+        zaznam->LoadFromDataSet(nullptr, true, polePrekladu);
     }
-    dataSet.EnableControls();
+    dataSet.First();
 }

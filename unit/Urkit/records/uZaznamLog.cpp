@@ -350,26 +350,20 @@ void DoLog(const IntegerArray &ids, int typTab, int typAg, TTypDB typDB, TAdoCon
 {
     if (operation == sqlUpdate && zmena.isEmpty()) return;
     MX_ASSERT(connection != nullptr);
-    const bool started = !connection->InTransaction();
-    if (started) connection->BeginTrans(QStringLiteral("DoLog"));
-    try {
-        for (const int id : ids) {
-            TDateTime date = 0, time = 0;
-            GetDatumCasLog(connection, typDB, date, time);
-            UrExecSQL(connection,
-                      Format("INSERT INTO Log (KodUziv, dZapisu, tZapisu, TypTab, TypAg, IdApl, IdRec, TypOperace, "
-                             "Zmena, Cislo, cProvozovny, IdMaster) VALUES (%s, %s, %s, %d, %d, %d, %d, %d, %s, %s, "
-                             "%d, %s)",
-                             {SafeQuotedStr(kodUziv, 15), DateToSQL(typDB, true, date), TimeToSQL(typDB, true, time),
-                              typTab, typAg, 0, id, static_cast<int>(operation), QuotedStr(zmena),
-                              QuotedStr(cislo.left(20)), cProvozovny,
-                              idMaster > 0 ? QString::number(idMaster) : QStringLiteral("Null")}));
-        }
-        if (started) connection->CommitTrans();
-    } catch (...) {
-        if (started && connection->InTransaction()) connection->RollbackTrans();
-        throw;
+    OwnTransaction transaction(connection, QStringLiteral("DoLog"));
+    for (const int id : ids) {
+        TDateTime date = 0, time = 0;
+        GetDatumCasLog(connection, typDB, date, time);
+        UrExecSQL(connection,
+                  Format("INSERT INTO Log (KodUziv, dZapisu, tZapisu, TypTab, TypAg, IdApl, IdRec, TypOperace, "
+                         "Zmena, Cislo, cProvozovny, IdMaster) VALUES (%s, %s, %s, %d, %d, %d, %d, %d, %s, %s, "
+                         "%d, %s)",
+                         {SafeQuotedStr(kodUziv, 15), DateToSQL(typDB, true, date), TimeToSQL(typDB, true, time),
+                          typTab, typAg, 0, id, static_cast<int>(operation), QuotedStr(zmena),
+                          QuotedStr(cislo.left(20)), cProvozovny,
+                          idMaster > 0 ? QString::number(idMaster) : QStringLiteral("Null")}));
     }
+    transaction.Commit();
 }
 
 void DoLogRec(int idRec, int typTab, int typAg, TTypDB typDB, TAdoConnectionMX *connection, TSQLOperation operation,

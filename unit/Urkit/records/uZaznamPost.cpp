@@ -193,7 +193,7 @@ void TZaznamBase::Post(bool dontSendRefresh, DataSet *aDataSet, DataSet *aDataSe
     const bool local = m_class.GetLocal() && Pripojeni.UseLocal;
     TUrTransLevel server, localLevel;
     bool written = true;
-    try {
+    {
         server.Begin(Pripojeni.dbServer, QStringLiteral("Post ") + ClassName());
         if (local) localLevel.Begin(Pripojeni.dbLocal, QString());
         try {
@@ -221,10 +221,6 @@ void TZaznamBase::Post(bool dontSendRefresh, DataSet *aDataSet, DataSet *aDataSe
             throw;
         }
         server.Commit();
-    } catch (...) {
-        localLevel.Rollback();
-        server.Rollback();
-        throw;
     }
 
     if (!written) return;
