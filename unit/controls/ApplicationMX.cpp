@@ -1,8 +1,8 @@
 #include "ApplicationMX.h"
 
-#include "AppLog.h"
 #include "AppUtilsMX.h"
 #include "DBGrid.h"
+#include "LogMX.h"
 #include "ProgressHookMX.h"
 #include "SysUtilsMX.h"
 #include "uExceptDlgMX.h"
@@ -48,14 +48,14 @@ void DefaultAppExceptionHandler(Exception &e)
 {
     if (dynamic_cast<EAbort *>(&e)) return;
     if (auto *err = dynamic_cast<EErrorMX *>(&e)) {
-        if (err->ZapsatWarning()) AppLogWrite(LogSeverity::Warning, err->message());
+        if (err->ZapsatWarning()) WriteLog(lsWarning, err->message());
         MsgBox(err->message(), err->Ikona(), QString());
         return;
     }
-    AppLogWrite(LogSeverity::Error, QStringLiteral("Výjimka %1: %2").arg(e.className(), e.message()));
+    WriteLog(lsError, QStringLiteral("Výjimka %1: %2").arg(e.className(), e.message()));
     QString report;
     TfExceptDlgMX::ShowException(e, 0, &report);
-    if (!report.isEmpty()) AppLogWrite(LogSeverity::Error, report, true);
+    if (!report.isEmpty()) WriteLog(lsError, report, true);
 }
 
 void HandleBoundaryException(std::exception_ptr p) noexcept
@@ -67,7 +67,7 @@ void HandleBoundaryException(std::exception_ptr p) noexcept
             if (dynamic_cast<EAbort *>(&e)) return;
             if (inHandler()) {
                 // An error while an error is being shown: log it, show nothing more.
-                AppLogWrite(LogSeverity::Error, QStringLiteral("Výjimka %1: %2").arg(e.className(), e.message()));
+                WriteLog(lsError, QStringLiteral("Výjimka %1: %2").arg(e.className(), e.message()));
                 return;
             }
             inHandler() = true;

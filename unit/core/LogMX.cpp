@@ -212,8 +212,13 @@ void TLogMX::LogRotate()
 
 TLogMX &TLogMX::create()
 {
-    g_instance = std::make_unique<TLogMX>();
+    install(std::make_unique<TLogMX>());
     return *g_instance;
+}
+
+std::unique_ptr<TLogMX> TLogMX::install(std::unique_ptr<TLogMX> log)
+{
+    return std::exchange(g_instance, std::move(log));
 }
 
 TLogMX &TLogMX::createProgramLog(const ProgramFolder &folder)
@@ -239,6 +244,16 @@ TLogMX &TLogMX::instance()
 {
     MX_ASSERT(g_instance);
     return *g_instance;
+}
+
+TLogMX *ProgramLog()
+{
+    return g_instance.get();
+}
+
+void WriteLog(TLogSeverity severity, const QString &text, bool keepLineBreaks, bool showDialog)
+{
+    if (g_instance) g_instance->Write(severity, text, showDialog, !keepLineBreaks);
 }
 
 namespace {

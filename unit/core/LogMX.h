@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 #include "DateTime.h"
@@ -82,6 +83,9 @@ public:
 
     // The program's log.
     static TLogMX &create();
+    // Makes `log` the program's log and hands back the one it replaces (tests
+    // put a log of their own in place and the old one back).
+    static std::unique_ptr<TLogMX> install(std::unique_ptr<TLogMX> log);
     // The program's log in the program folder's "tmp/" (created when
     // missing) as "PvrLog.txt", rotated.
     static TLogMX &createProgramLog(const ProgramFolder &folder);
@@ -104,6 +108,14 @@ private:
     QString m_jmenoUziv;
     RetryWaitHook m_retryWait;
 };
+
+// The program's log; null while there is none (before the start-up creates
+// it, and in tests that run without one).
+TLogMX *ProgramLog();
+// The one way code writes a line to the program's log: nothing happens while
+// there is none. keepLineBreaks writes a multi-line text as one entry with its
+// line breaks (reports) instead of turning them into spaces.
+void WriteLog(TLogSeverity severity, const QString &text, bool keepLineBreaks = false, bool showDialog = false);
 
 // Logs msg (after prefix and a line break when a prefix is given) with the
 // stack of the exception being handled on this thread, as one line.

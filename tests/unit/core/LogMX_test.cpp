@@ -235,6 +235,27 @@ TEST_F(LogTest, ExceptionWithItsStackStaysOneLine)
     LogException("bez logu", nullptr);
 }
 
+TEST_F(LogTest, WriteLogGoesToTheProgramLogWhenThereIsOne)
+{
+    TLogMX::reset();
+    EXPECT_EQ(ProgramLog(), nullptr);
+    WriteLog(lsError, "nikam"); // no log: nothing written, nothing raised
+
+    auto own = std::make_unique<TLogMX>();
+    own->SetLogDir(dir.path() + "/");
+    own->SetLogFile("PvrLog.txt");
+    TLogMX *installed = own.get();
+    EXPECT_EQ(TLogMX::install(std::move(own)), nullptr);
+    EXPECT_EQ(ProgramLog(), installed);
+    WriteLog(lsWarning, qs("první\r\ndruhý"));
+    WriteLog(lsInfo, qs("řádek\r\npo řádku"), true);
+    const QString text = content();
+    EXPECT_TRUE(text.contains(qs("WARNING\t\tprvní druhý\r\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(qs("INFO\t\třádek\r\npo řádku\r\n"))) << text.toStdString();
+    EXPECT_EQ(TLogMX::install(nullptr).get(), installed);
+    EXPECT_EQ(ProgramLog(), nullptr);
+}
+
 TEST_F(LogTest, ReadLogSinceKeepsTheTailFromTheGivenDay)
 {
     QString text;

@@ -29,11 +29,6 @@ TFieldDefMX stdDef(const char *name, TFieldType type, int index, bool visible, c
     d.Group = QString::fromUtf8(group);
     return d;
 }
-
-void logError(const QString &text)
-{
-    if (TLogMX::exists()) TLogMX::instance().Write(lsError, text);
-}
 } // namespace
 
 void SetIdEvidenceUzivHook(std::function<int()> hook)
@@ -94,7 +89,7 @@ void TStdZaznamBase::BeforePost()
     const QString cislo = Trim(VarToStr(GetVariant(pole)));
     const QString stare = Trim(VarToStr(GetOldFieldValue(pole)));
     if (cislo.isEmpty() && (Id() <= 0 || cislo != stare)) {
-        logError(Format("Záznam třídy \"%s\" nemá zadané číslo.", {ClassName()}));
+        WriteLog(lsError, Format("Záznam třídy \"%s\" nemá zadané číslo.", {ClassName()}));
         LogCallStack();
     }
 }

@@ -24,19 +24,6 @@ DefaultPripojeniHook g_defaultPripojeni;
 
 const QString BookmarkFieldName = QStringLiteral("_TqrBookmark");
 
-void logLine(TLogSeverity severity, const QString &text)
-{
-    if (TLogMX::exists()) TLogMX::instance().Write(severity, text);
-}
-
-const UrLogWriter *frameworkLog()
-{
-    static const UrLogWriter writer = [](int severity, const QString &text, bool) {
-        logLine(static_cast<TLogSeverity>(severity), text);
-    };
-    return &writer;
-}
-
 // The field type a value is normalised to before it is stored.
 TFieldType normalizeFieldType(TFieldType type)
 {
@@ -146,7 +133,7 @@ void ChybaZaznamNelzeUpravit()
 void LogCallStack()
 {
     const Exception here{QString()};
-    logLine(lsError, here.stackFrames().join(QStringLiteral("\r\n")));
+    WriteLog(lsError, here.stackFrames().join(QStringLiteral("\r\n")));
 }
 
 // --- TZaznamClass ---
@@ -570,9 +557,9 @@ void TZaznamBase::SetBookmarkField(Field *value)
 
 void TZaznamBase::SetState(TZaznamState value)
 {
-    if (value == zsUnModified) ShowPozorAndLog(QStringLiteral("SetState na zsUnmodified!"), frameworkLog());
+    if (value == zsUnModified) ShowPozorAndLog(QStringLiteral("SetState na zsUnmodified!"), ProgramLog());
     if (FState == zsDeleted && value != zsDeleted) {
-        logLine(lsDebug, QStringLiteral("SetState smazaného záznamu."));
+        WriteLog(lsDebug, QStringLiteral("SetState smazaného záznamu."));
         return;
     }
     FState = value;
@@ -581,7 +568,7 @@ void TZaznamBase::SetState(TZaznamState value)
 
 void TZaznamBase::SetVPModified(bool value)
 {
-    if (!value) ShowPozorAndLog(QStringLiteral("SetVPModified na False!"), frameworkLog());
+    if (!value) ShowPozorAndLog(QStringLiteral("SetVPModified na False!"), ProgramLog());
     FVPModified = value;
     if (OnSetVPModified) OnSetVPModified(*this);
 }
@@ -919,7 +906,7 @@ QString TZaznamBase::GetZobrazenyText(const TFieldDefMX &def, const QString &tex
         else if (text.isEmpty())
             result = QStringLiteral("<nepřiřazeno>");
         else
-            logLine(lsWarning, QStringLiteral("Podivná boolovská hodnota: ") + text);
+            WriteLog(lsWarning, QStringLiteral("Podivná boolovská hodnota: ") + text);
     }
     return result.isEmpty() ? QStringLiteral("--") : result;
 }

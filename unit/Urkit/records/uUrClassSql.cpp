@@ -14,11 +14,6 @@
 namespace {
 const QString VolnePozice = QStringLiteral("VolnePozice");
 
-void logLine(TLogSeverity severity, const QString &text)
-{
-    if (TLogMX::exists()) TLogMX::instance().Write(severity, text);
-}
-
 IntegerArray integerColumn(DataSet &ds, const QString &fieldName)
 {
     IntegerArray values;
@@ -152,14 +147,14 @@ QString TZaznamClass::GetOrderBy(StringArray &fieldNames, BooleanArray &desc, TT
         for (qsizetype j = i + 1; j < fieldNames.size() && !twice; ++j)
             twice = !fieldNames[i].isEmpty() && SameText(fieldNames[i], fieldNames[j]);
         if (twice) {
-            logLine(lsWarning, QStringLiteral("Order by obsahuje duplicity. Procedura TSort.GetOrderBy. ") +
+            WriteLog(lsWarning, QStringLiteral("Order by obsahuje duplicity. Procedura TSort.GetOrderBy. ") +
                                    fieldNames.join(QLatin1Char(';')));
             break;
         }
     }
     if (desc.size() != fieldNames.size()) {
         desc.resize(fieldNames.size());
-        logLine(lsWarning, QStringLiteral("Pole FDesc nemá stejnou velikost jako pole FFieldNames. Procedura "
+        WriteLog(lsWarning, QStringLiteral("Pole FDesc nemá stejnou velikost jako pole FFieldNames. Procedura "
                                           "TSort.GetOrderBy"));
     }
     // 4. Without the empty (and repeated) names.
@@ -369,7 +364,7 @@ void TZaznamBase::Load(int aId, const QString &aWhereCislo, const QString &field
                 try {
                     SetVariantValue(static_cast<int>(i), item->GetVariantValue(static_cast<int>(i)));
                 } catch (const Exception &e) {
-                    logLine(lsError, QStringLiteral("Na formuláři chybí Field: ") + FFieldDefs[i].FieldName +
+                    WriteLog(lsError, QStringLiteral("Na formuláři chybí Field: ") + FFieldDefs[i].FieldName +
                                          QStringLiteral("\r\n") + e.message());
                     failed = true;
                 }
@@ -384,7 +379,7 @@ void TZaznamBase::Load(int aId, const QString &aWhereCislo, const QString &field
                                m_class.GetLoadSQL(aId, aWhereCislo, fieldNames));
     if (aId >= 0 && q->RecordCount() != 1) {
         const QString text = QStringLiteral("Záznam nebyl nalezen, pravděpodobně již neexistuje.");
-        logLine(lsWarning, text + Format(" RecordCount: %d, ClassName: %s, ID: %d",
+        WriteLog(lsWarning, text + Format(" RecordCount: %d, ClassName: %s, ID: %d",
                                          {q->RecordCount(), ClassName(), aId}));
         throw EUrErrorZaznamNenalezen(text, MB_ICONWARNING);
     }

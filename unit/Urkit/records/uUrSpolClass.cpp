@@ -228,8 +228,7 @@ StringArray TZaznamDPHClass::GetKodDPHPrenos() const
 
 TDPH TZaznamDPH::GetDPH(TDateTime datum, DataSet *dphDataSet, bool showError)
 {
-    if (&Class() == &TZaznamDPHClass::Instance() && TLogMX::exists())
-        TLogMX::instance().Write(lsError, QStringLiteral("Pouzij ZaznamDPHClass"));
+    if (&Class() == &TZaznamDPHClass::Instance()) WriteLog(lsError, QStringLiteral("Pouzij ZaznamDPHClass"));
     TDPH d = DPHStore().GetDPH(datum);
     if (d.Id <= 0) {
         DataSet *source = dphDataSet ? dphDataSet : Class().GetMemoryTable();

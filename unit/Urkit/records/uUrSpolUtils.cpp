@@ -3,6 +3,7 @@
 #include "AdoUtilsMX.h"
 #include "AdoUtilsMXStruktura.h"
 #include "Format.h"
+#include "LogMX.h"
 #include "SysUtilsMX.h"
 
 namespace {
@@ -15,9 +16,10 @@ const QString kDeadlockText = QStringLiteral(
     "Operace selhala, protože jste se pokusil/a přistoupit k datům,\r\nkteré jiný uživatel zamkl.\r\n\r\nOpakujte "
     "poslední akci.");
 
-void logLine(const UrLogWriter *log, int severity, const QString &text, bool keepLineBreaks = false)
+// The reporter writes to the log it is given, which may be none.
+void logTo(TLogMX *log, TLogSeverity severity, const QString &text, bool keepLineBreaks = false)
 {
-    if (log && *log) (*log)(severity, text, keepLineBreaks);
+    if (log) log->Write(severity, text, false, !keepLineBreaks);
 }
 
 int showBox(const QString &text, int flags)
@@ -50,7 +52,7 @@ int ClassifyException(const Exception &e)
     return uekOther;
 }
 
-void HandleAppException(Exception &e, bool fatal, const UrLogWriter *log, uint64_t threadId, bool showDialog,
+void HandleAppException(Exception &e, bool fatal, TLogMX *log, uint64_t threadId, bool showDialog,
                         bool showAppOnExceptionError)
 {
     if (dynamic_cast<EAbort *>(&e)) return;
@@ -60,22 +62,22 @@ void HandleAppException(Exception &e, bool fatal, const UrLogWriter *log, uint64
         const QString logText = QStringLiteral("Výjimka ") + e.className() + QStringLiteral(": ") + e.message();
         switch (ClassifyException(e)) {
         case uekConnectionLost:
-            logLine(log, UrLogSeverity::Info, UrConnectionLostText);
+            logTo(log, lsInfo, UrConnectionLostText);
             showBox(Format(QStringLiteral("<b>%s</b>\r\n%s"), {UrConnectionLostText, kConnectionLostDetail}),
                     MB_ICONERROR);
             break;
         case uekErrorMX: {
             const auto &err = static_cast<const EErrorMX &>(e);
-            if (err.ZapsatWarning()) logLine(log, UrLogSeverity::Warning, err.message());
+            if (err.ZapsatWarning()) logTo(log, lsWarning, err.message());
             if (showDialog) showBox(err.message(), err.Ikona());
             break;
         }
         case uekDeadlock:
-            logLine(log, UrLogSeverity::Warning, logText);
+            logTo(log, lsWarning, logText);
             showBox(kDeadlockText, MB_ICONWARNING);
             break;
         default: {
-            logLine(log, fatal ? UrLogSeverity::Fatal : UrLogSeverity::Error, logText);
+            logTo(log, fatal ? lsFatal : lsError, logText);
             QString detail;
             if (showDialog) {
                 const auto &dialog = GetUrReporterHooks().showExceptionDialog;
@@ -85,7 +87,7 @@ void HandleAppException(Exception &e, bool fatal, const UrLogWriter *log, uint64
                 GetSystemReport(DefaultSystemReportParts, CurrentThreadId(), &report);
                 for (const QString &line : report) detail += line + QStringLiteral("\r\n");
             }
-            logLine(log, UrLogSeverity::Error, detail, true);
+            logTo(log, lsError, detail, true);
             break;
         }
         }
@@ -101,10 +103,10 @@ void HandleAppException(Exception &e, bool fatal, const UrLogWriter *log, uint64
     }
 }
 
-void ShowPozorAndLog(const QString &text, const UrLogWriter *log)
+void ShowPozorAndLog(const QString &text, TLogMX *log)
 {
     showBox(QStringLiteral("Pozor: ") + text, MB_ICONWARNING);
-    logLine(log, UrLogSeverity::Warning, text);
+    logTo(log, lsWarning, text);
 }
 
 QString DateToRelativeText(TDateTime date)

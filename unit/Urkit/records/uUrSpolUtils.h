@@ -13,15 +13,7 @@
 #include <cstdint>
 #include <functional>
 
-// Severities in the log's order (lower is more severe); keepLineBreaks writes
-// a multi-line text as one entry.
-namespace UrLogSeverity {
-constexpr int Fatal = 1;
-constexpr int Error = 2;
-constexpr int Warning = 3;
-constexpr int Info = 4;
-} // namespace UrLogSeverity
-using UrLogWriter = std::function<void(int severity, const QString &text, bool keepLineBreaks)>;
+class TLogMX;
 
 struct UrReporterHooks {
     // A message box: text with mark-up, flags as MsgBox takes them (buttons + icon).
@@ -40,11 +32,11 @@ int ClassifyException(const Exception &e);
 // nullptr (nothing logged). ShowDialog False logs without showing user-facing
 // errors and the exception dialog; lost connections and deadlocks still show.
 // A failure of the reporter itself is shown only with showAppOnExceptionError.
-void HandleAppException(Exception &e, bool fatal, const UrLogWriter *log, uint64_t threadId, bool showDialog,
+void HandleAppException(Exception &e, bool fatal, TLogMX *log, uint64_t threadId, bool showDialog,
                         bool showAppOnExceptionError);
 
 // A warning box "Pozor: " + text; the text is also logged as a warning.
-void ShowPozorAndLog(const QString &text, const UrLogWriter *log);
+void ShowPozorAndLog(const QString &text, TLogMX *log);
 
 // "Dnes", "Včera", "Zítra" for today's, yesterday's and tomorrow's date (at
 // midnight exactly), otherwise the short date.

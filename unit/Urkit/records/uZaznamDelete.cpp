@@ -287,8 +287,7 @@ TTypStornoDokl TZaznamClass::Delete(TZaznamList *aZaznamList, const IntegerArray
         try {
             Log(aPoleId, zmena, logCislo, aIdMaster, dontSendRefresh, pripojeni, operation);
         } catch (const Exception &e) {
-            if (TLogMX::exists())
-                LogException(e.message(), &TLogMX::instance(),
+            LogException(e.message(), ProgramLog(),
                              QStringLiteral("Záznam byl smazán, ale zápis do protokolu změn selhal:"), lsError);
             if (!dontSendRefresh)
                 SendRefresh(GetApl(), pripojeni.dbServer && pripojeni.dbServer->InTransaction());

@@ -100,8 +100,7 @@ void TZaznamList::SetState(const TTypTabAg &typTabAg, int idRec, TZaznamState st
 void TZaznamList::SetState(const TTypTabAg &typTabAg, const IntegerArray &poleId, TZaznamState state)
 {
     const bool wholeTable = poleId.contains(-1);
-    if (wholeTable && TLogMX::exists())
-        TLogMX::instance().Write(lsInfo, Format("Hromadný SetState, TypTabAg: %s", {TypTabAgToStr(typTabAg)}));
+    if (wholeTable) WriteLog(lsInfo, Format("Hromadný SetState, TypTabAg: %s", {TypTabAgToStr(typTabAg)}));
     for (TZaznamBase *item : std::as_const(m_items)) {
         if (!(item->Class().GetTypTabAg() == typTabAg)) continue;
         if (wholeTable || poleId.contains(item->Id())) item->SetState(state);

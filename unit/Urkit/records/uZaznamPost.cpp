@@ -28,11 +28,6 @@ namespace {
 
 const QString VolnePozice = QStringLiteral("VolnePozice");
 
-void logLine(TLogSeverity severity, const QString &text)
-{
-    if (TLogMX::exists()) TLogMX::instance().Write(severity, text);
-}
-
 TFieldType normalizedType(TFieldType type)
 {
     if (IsIntegerFieldType(type)) return ftInteger;
@@ -85,7 +80,7 @@ void normalizeColumn(Field *col, const TFieldDefMX &def, const ColumnSource &src
         col->SetAsString(Trim(col->AsString()));
         const QString own = VarToStr(src.value);
         if (col->Size() > 0 && own.size() > col->Size()) {
-            logLine(lsError, Format("Ukládá se delší string (%d) než je velikost pole (%d). Název pole: %s; Název "
+            WriteLog(lsError, Format("Ukládá se delší string (%d) než je velikost pole (%d). Název pole: %s; Název "
                                     "objektu: %s; Internal: %d",
                                     {static_cast<int>(own.size()), col->Size(), def.FieldName, cls.ClassName(),
                                      src.own ? 1 : 0}));
@@ -103,7 +98,7 @@ void normalizeColumn(Field *col, const TFieldDefMX &def, const ColumnSource &src
     }
     if ((type == ftDate || type == ftDateTime) && !col->IsNull() && !def.Vlastnosti.contains(fdvNekontrolovatDatum) &&
         col->AsDateTime() < EncodeDate(1990, 1, 1)) {
-        logLine(lsWarning,
+        WriteLog(lsWarning,
                 Format("Chybně zadané datum. Název pole: %s; Název objektu: %s", {def.FieldName, cls.ClassName()}));
         // Refused instead of being replaced by today behind the user's back.
         const QString label = def.DisplayLabel.isEmpty() ? def.FieldName : GetFieldDefLabel(def);
@@ -211,9 +206,9 @@ void TZaznamBase::Post(bool dontSendRefresh, DataSet *aDataSet, DataSet *aDataSe
             localLevel.Commit();
         } catch (Exception &e) {
             if (dynamic_cast<EAbort *>(&e))
-                logLine(lsError, Format(operation == sqlInsert ? "Abort post insert : %s" : "Abort post update: %s",
+                WriteLog(lsError, Format(operation == sqlInsert ? "Abort post insert : %s" : "Abort post update: %s",
                                         {m_class.GetName()}));
-            logLine(lsError, ZaznamDataToLogText(*this));
+            WriteLog(lsError, ZaznamDataToLogText(*this));
             if (operation == sqlInsert && !m_dataSet) Data[UrIdIndex] = Variant(0);
             if (operation == sqlInsert && m_dataSet) SetId(0);
             localLevel.Rollback();
@@ -235,8 +230,7 @@ void TZaznamBase::Post(bool dontSendRefresh, DataSet *aDataSet, DataSet *aDataSe
             else
                 Log(operation, operationVP, dontSendRefresh);
         } catch (const Exception &e) {
-            if (TLogMX::exists())
-                LogException(e.message(), &TLogMX::instance(),
+            LogException(e.message(), ProgramLog(),
                              QStringLiteral("Záznam byl uložen, ale zápis do protokolu změn selhal:"), lsError);
             if (!dontSendRefresh)
                 TZaznamClass::SendRefresh(m_class.GetApl(), Pripojeni.dbServer && Pripojeni.dbServer->InTransaction());
@@ -344,7 +338,7 @@ bool TZaznamBase::PostUpdate(bool dontSendRefresh, DataSet *aDataSet, DataSet *a
             }
             if (target->IsEmpty() || VarToIntDef(target->FieldByName(QStringLiteral("Id"))->Value(), 0) != Id()) {
                 const QString text = QStringLiteral("Zatím co jste pracoval/a, byl tento záznam smazán.");
-                logLine(lsInfo, text + QStringLiteral(", dataset ") +
+                WriteLog(lsInfo, text + QStringLiteral(", dataset ") +
                                     (aDataSet ? QStringLiteral("not nil") : QStringLiteral("nil")) +
                                     QStringLiteral(", ") + where + QStringLiteral(", IdZaznamListParent:") +
                                     QString::number(FIdZaznamListParent));

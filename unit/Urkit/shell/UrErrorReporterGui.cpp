@@ -1,8 +1,8 @@
 #include "UrErrorReporterGui.h"
 
-#include "AppLog.h"
 #include "AppUtilsMX.h"
 #include "ApplicationMX.h"
+#include "LogMX.h"
 #include "uExceptDlgMX.h"
 #include "uUrSpolUtils.h"
 #include "uUvod.h"
@@ -19,10 +19,7 @@ void ConnectUrErrorReporter()
         TfExceptDlgMX::ShowException(e, threadId, &report);
         return report;
     };
-    SetAppExceptionHandler([](Exception &e) {
-        const AppLogWriter &log = AppLogHook();
-        HandleAppException(e, false, log ? &log : nullptr, 0, true, true);
-    });
+    SetAppExceptionHandler([](Exception &e) { HandleAppException(e, false, ProgramLog(), 0, true, true); });
 }
 
 void AddUvodText(TfUvod *splash, const QString &text)

@@ -1,5 +1,6 @@
 #include "AdoDbMX.h"
 #include "AdoUtilsMX.h"
+#include "CapturedLog.h"
 #include "SysUtilsMX.h"
 #include "uUrSpolUtils.h"
 
@@ -15,10 +16,9 @@ public:
 
 // Records every box, dialog and log line the reporter produces.
 struct Reporter : ::testing::Test {
-    QStringList boxes, dialogs, log;
-    UrLogWriter writer = [this](int sev, const QString &text, bool keep) {
-        log << QStringLiteral("%1%2:%3").arg(sev).arg(keep ? QStringLiteral("+") : QString(), text);
-    };
+    QStringList boxes, dialogs;
+    CapturedLog writer;
+    QStringList &log = writer.lines;
     void SetUp() override
     {
         UrReporterHooks &h = GetUrReporterHooks();
@@ -134,12 +134,13 @@ TEST(UrSpolUtils, RelativeDateWordsAndWarnings)
     EXPECT_EQ(DateToRelativeText(today + 2), QStringLiteral("7.3.2024"));
     SetNowProvider({});
 
-    QStringList boxes, log;
+    QStringList boxes;
     GetUrReporterHooks().msgBox = [&](const QString &t, int f) {
         boxes << QStringLiteral("%1:%2").arg(f).arg(t);
         return 0;
     };
-    const UrLogWriter writer = [&](int s, const QString &t, bool) { log << QStringLiteral("%1:%2").arg(s).arg(t); };
+    CapturedLog writer;
+    const QStringList &log = writer.lines;
     ShowPozorAndLog(QStringLiteral("Chybí kurz."), &writer);
     ShowPozorAndLog(QStringLiteral("Bez logu."), nullptr);
     GetUrReporterHooks() = UrReporterHooks();

@@ -1,5 +1,5 @@
-#include "AppLog.h"
 #include "ApplicationMX.h"
+#include "CapturedLog.h"
 #include "ScriptedDialogService.h"
 #include "SysUtilsMX.h"
 #include "UrErrorReporterGui.h"
@@ -11,10 +11,8 @@
 TEST(UrErrorReporterGui, TheBoundaryReportsThroughTheFrameworkReporter)
 {
     ConnectUrErrorReporter();
-    QStringList log;
-    AppLogHook() = [&](int sev, const QString &text, bool keep) {
-        log << QStringLiteral("%1%2:%3").arg(sev).arg(keep ? QStringLiteral("+") : QString(), text.left(40));
-    };
+    ScopedCapturedLog captured;
+    const QStringList &log = captured.lines();
     ScopedScriptedDialogs dialogs;
     dialogs->push(ScriptedAnswer::Press(0));
     dialogs->push(ScriptedAnswer::Press(0));
@@ -22,7 +20,6 @@ TEST(UrErrorReporterGui, TheBoundaryReportsThroughTheFrameworkReporter)
     RunGuarded([] { throw Exception(QStringLiteral("Neplatný ukazatel")); });
     RunGuarded([] { Abort(); });
     SetAppExceptionHandler({});
-    AppLogHook() = nullptr;
 
     ASSERT_EQ(dialogs->requests().size(), 2);
     EXPECT_EQ(dialogs->requests()[0].kind, QStringLiteral("UserDlg"));
