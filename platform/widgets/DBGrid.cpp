@@ -9,20 +9,13 @@
 #include "GridModel.h"
 #include "IniFile.h"
 #include "ScopeGuard.h"
+#include "WidgetsServices.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 #include <algorithm>
-
-namespace {
-std::function<void(std::exception_ptr)> &errorHandler()
-{
-    static std::function<void(std::exception_ptr)> handler;
-    return handler;
-}
-} // namespace
 
 // Follows the grid's data source: a new or reopened dataset, and the moments
 // the dataset wants the editor's pending value.
@@ -580,15 +573,11 @@ void DBGrid::SaveColumnsLayoutIni(const QString &iniFileName, const QString &sec
     }
 }
 
-void DBGrid::SetErrorHandler(std::function<void(std::exception_ptr)> handler)
-{
-    errorHandler() = std::move(handler);
-}
-
 void DBGrid::HandleError(std::exception_ptr e)
 {
-    if (!errorHandler()) std::rethrow_exception(e);
-    errorHandler()(e);
+    const auto &handle = WidgetsServices().handleError;
+    if (!handle) std::rethrow_exception(e);
+    handle(e);
 }
 
 DBGridLayoutBatch::DBGridLayoutBatch(DBGrid &grid) : m_grid(grid), m_uncaught(std::uncaught_exceptions())

@@ -131,9 +131,8 @@ public:
     // visible, sort index, drop-down rows, drop-down width, 0, 1".
     void SaveColumnsLayoutIni(const QString &iniFileName, const QString &section, bool deleteSection);
 
-    // Where errors raised by the dataset during the grid's own event
-    // handling go; unset, they are rethrown to the application's boundary.
-    static void SetErrorHandler(std::function<void(std::exception_ptr)> handler);
+    // Errors raised by the dataset during the grid's own event handling go to
+    // the widgets' services (the application's boundary); without one they are rethrown.
     static void HandleError(std::exception_ptr e);
 
 protected:

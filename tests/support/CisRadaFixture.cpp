@@ -23,7 +23,7 @@ CisRadaDb::CisRadaDb()
     mt.CreateDataSet();
     mt.SortByFields(qs("Kod"));
     rady.SetMemoryTable(&mt, nullptr, false);
-    SetDefaultPripojeniHook([this](TApl) { return pripojeni; });
+    services->defaultPripojeni = [this](TApl) { return pripojeni; };
     filterLog().calls.clear();
     // Series without a date field number by today.
     SetNowProvider([] { return Dnes; });
@@ -32,7 +32,6 @@ CisRadaDb::CisRadaDb()
 CisRadaDb::~CisRadaDb()
 {
     SetNowProvider(nullptr);
-    SetDefaultPripojeniHook(nullptr);
 }
 
 int CisRadaDb::addSeries(const Rada &r)

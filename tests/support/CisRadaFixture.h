@@ -104,6 +104,7 @@ public:
 
 struct CisRadaDb : ::testing::Test, JetTestDb {
     urtest::UrFramework fw;
+    ScopedServices<TUrServices> services;
     MemTable mt;
     const TCisRadaPvrClass &rady = TCisRadaPvrClass::Instance();
     const TDokladClass &doklady = TDokladClass::Instance();

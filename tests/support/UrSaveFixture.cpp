@@ -6,7 +6,7 @@ void UrSaveDb::SetUp()
 {
     UrCoordinator::SetUp();
     fw = std::make_unique<UrFramework>();
-    SetUrVPDefinitions(&vp);
+    vpDefinitions.emplace(&vp);
     RegisterUrClass(TZakazkaClass::Instance());
     RegisterUrClass(TZakazkaPolClass::Instance());
     db.SetConnectionString(JetConnectionString(dir.filePath(QStringLiteral("Pvr_01_0001.mdb")), QString()));
@@ -39,7 +39,7 @@ void UrSaveDb::TearDown()
 {
     TZakazkaClass::maVP = false;
     FreeUrServiceWrapper();
-    SetUrVPDefinitions(nullptr);
+    vpDefinitions.reset();
     fw.reset();
     db.Close();
     UrCoordinator::TearDown();

@@ -149,6 +149,7 @@ protected:
 
     std::unique_ptr<UrFramework> fw;
     ZakazkaVP vp;
+    std::optional<ScopedVPDefinitions> vpDefinitions;
     TAdoConnectionMX db;
     TPripojeni pripojeni;
 };

@@ -8,12 +8,14 @@
 #include "uFormUrSeznList.h"
 #include "uUrClass.h"
 #include "uUrClassList.h"
+#include "uUrServices.h"
 
 #include <gtest/gtest.h>
 
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace urtest {
 
@@ -113,6 +115,15 @@ class TCisTest2Class : public TZaznamClassOf<TCisTest2Class, TCisTestClass, TCis
 public:
     QString ClassName() const override { return QStringLiteral("TCisTest2"); }
     int GetTypAg() const override { return 9; }
+};
+
+// The user-field definitions the framework sees for the object's lifetime.
+struct ScopedVPDefinitions {
+    explicit ScopedVPDefinitions(const IUrVPDefinitions *definitions)
+    {
+        services->vpDefinitions = [definitions] { return definitions; };
+    }
+    ScopedServices<TUrServices> services;
 };
 
 // RAII: the framework's registries for one test.

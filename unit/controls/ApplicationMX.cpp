@@ -1,10 +1,12 @@
 #include "ApplicationMX.h"
 
 #include "AppUtilsMX.h"
-#include "DBGrid.h"
+#include "ControlsServices.h"
+#include "CoreServices.h"
 #include "LogMX.h"
 #include "ProgressHookMX.h"
 #include "SysUtilsMX.h"
+#include "WidgetsServices.h"
 #include "uExceptDlgMX.h"
 #include "uProgressBarMX.h"
 
@@ -14,12 +16,6 @@
 #include <typeinfo>
 
 namespace {
-AppExceptionHandler &handler()
-{
-    static AppExceptionHandler h;
-    return h;
-}
-
 bool &inHandler()
 {
     static bool busy = false;
@@ -37,11 +33,6 @@ bool TApplicationMX::notify(QObject *receiver, QEvent *event)
         HandleBoundaryException(std::current_exception());
         return false;
     }
-}
-
-void SetAppExceptionHandler(AppExceptionHandler h)
-{
-    handler() = std::move(h);
 }
 
 void DefaultAppExceptionHandler(Exception &e)
@@ -74,7 +65,7 @@ void HandleBoundaryException(std::exception_ptr p) noexcept
             struct Clear {
                 ~Clear() { inHandler() = false; }
             } clear;
-            if (handler()) handler()(e);
+            if (const auto &handler = ControlsServices().appExceptionHandler) handler(e);
             else DefaultAppExceptionHandler(e);
         } catch (const std::exception &e) {
             HandleBoundaryException(std::make_exception_ptr(Exception(QString::fromLocal8Bit(e.what()))));
@@ -86,13 +77,10 @@ void HandleBoundaryException(std::exception_ptr p) noexcept
     }
 }
 
-void InstallControlsHooks()
+void ProvideVisualServices(TCoreServices &core, TWidgetsServices &widgets)
 {
-    RaiseErrorHooks &raise = GetRaiseErrorHooks();
-    raise.flushKeyboardMessages = FlushKeyboardMessages;
-
-    SystemReportHooks &report = GetSystemReportHooks();
-    report.display = [](int &width, int &height, int &ppi, double &dpiFactor) {
+    core.flushKeyboardMessages = FlushKeyboardMessages;
+    core.display = [](int &width, int &height, int &ppi, double &dpiFactor) {
         if (const QScreen *s = QGuiApplication::primaryScreen()) {
             width = s->geometry().width();
             height = s->geometry().height();
@@ -100,12 +88,16 @@ void InstallControlsHooks()
         }
         dpiFactor = DPIFactor();
     };
-    report.screenColorDepth = [] {
+    core.screenColorDepth = [] {
         const QScreen *s = QGuiApplication::primaryScreen();
         return s ? s->depth() : 0;
     };
-    report.isForm = [](const QObject *o) { return o->isWidgetType() && static_cast<const QWidget *>(o)->isWindow(); };
-
-    SetProgressFactoryMX(CreateProgressWindowMX);
-    DBGrid::SetErrorHandler(HandleBoundaryException);
+    core.isForm = [](const QObject *o) { return o->isWidgetType() && static_cast<const QWidget *>(o)->isWindow(); };
+    core.progressWindow = CreateProgressWindowMX;
+    // The log shows a text from whatever thread writes it: on the GUI thread.
+    core.logMessage = [](const QString &text, int icon) {
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, [text, icon] { MsgBox(text, icon, QString()); });
+    };
+    widgets.handleError = HandleBoundaryException;
 }

@@ -1,6 +1,7 @@
 #include "uFormMX.h"
 
 #include "AppUtilsMX.h"
+#include "ControlsServices.h"
 #include "DialogService.h"
 #include "DBGrid.h"
 #include "DataSet.h"
@@ -91,35 +92,12 @@ void TFormMX::AddCharRule(CharRule rule)
     charRules().push_back(std::move(rule));
 }
 
-std::function<bool(QWidget *)> &TFormMX::AutocompleteVisibleHook()
-{
-    static std::function<bool(QWidget *)> hook;
-    return hook;
-}
-
-std::function<void(QWidget *)> &TFormMX::HideFormAutocompleteHook()
-{
-    static std::function<void(QWidget *)> hook;
-    return hook;
-}
-
-std::function<bool()> &TFormMX::HelpFileExistsHook()
-{
-    static std::function<bool()> hook;
-    return hook;
-}
-
-std::function<void(int)> &TFormMX::ShowHelpHook()
-{
-    static std::function<void(int)> hook;
-    return hook;
-}
-
 void TFormMX::SetHelpContext(int helpContext)
 {
     m_helpContext = helpContext;
     const bool hasBorder = !windowFlags().testFlag(Qt::FramelessWindowHint);
-    const bool helpFile = HelpFileExistsHook() && HelpFileExistsHook()();
+    const auto &helpFileExists = ControlsServices().helpFileExists;
+    const bool helpFile = helpFileExists && helpFileExists();
     m_helpButton = hasBorder && helpContext > 0 && helpFile;
     setWindowFlag(Qt::WindowContextHelpButtonHint, m_helpButton);
 }
@@ -128,7 +106,7 @@ bool TFormMX::event(QEvent *e)
 {
     if (e->type() == QEvent::EnterWhatsThisMode && m_helpButton) {
         QWhatsThis::leaveWhatsThisMode();
-        if (ShowHelpHook()) ShowHelpHook()(m_helpContext);
+        if (const auto &showHelp = ControlsServices().showHelp) showHelp(m_helpContext);
         return true;
     }
     return QDialog::event(e);
@@ -263,13 +241,13 @@ void TFormMX::keyPressEvent(QKeyEvent *e)
 
 void TFormMX::moveEvent(QMoveEvent *e)
 {
-    if (e->spontaneous() && HideFormAutocompleteHook()) HideFormAutocompleteHook()(this);
+    if (const auto &hide = ControlsServices().hideFormAutocomplete; e->spontaneous() && hide) hide(this);
     QDialog::moveEvent(e);
 }
 
 void TFormMX::resizeEvent(QResizeEvent *e)
 {
-    if (e->spontaneous() && HideFormAutocompleteHook()) HideFormAutocompleteHook()(this);
+    if (const auto &hide = ControlsServices().hideFormAutocomplete; e->spontaneous() && hide) hide(this);
     QDialog::resizeEvent(e);
 }
 
@@ -295,7 +273,7 @@ bool TFormMX::ControlKeepsKey(QWidget *control, int key)
         keep = !((key == Qt::Key_Down && chooser->SelectedPosledniNode()) || (key == Qt::Key_Up && first));
     }
     for (const KeepsKeyRule &rule : keepsKeyRules()) rule(control, key, keep);
-    if (!keep && AutocompleteVisibleHook()) keep = AutocompleteVisibleHook()(control);
+    if (const auto &visible = ControlsServices().autocompleteVisible; !keep && visible) keep = visible(control);
     return keep;
 }
 

@@ -3,6 +3,7 @@
 #include "AdoDbMX.h"
 #include "AdoUtilsMX.h"
 #include "AdoUtilsMXStruktura.h"
+#include "CoreServices.h"
 #include "FileUtilsMX.h"
 #include "LogMX.h"
 #include "ScopeGuard.h"
@@ -25,12 +26,6 @@ constexpr int kProbeBusyTimeoutMs = 1000;
 // The first SQL Server without sp_dboption (2012).
 constexpr int kFirstVersionWithoutDbOption = 11;
 
-TJetUserRosterHook &rosterHook()
-{
-    static TJetUserRosterHook hook;
-    return hook;
-}
-
 QString fileOfConnStr(const QString &connectionString)
 {
     const QString file = ToInternalPath(GetConnStrValue(connectionString, QStringLiteral("Data source")));
@@ -39,8 +34,9 @@ QString fileOfConnStr(const QString &connectionString)
 
 QList<TJetRosterEntry> rosterOf(const QString &connectionString)
 {
-    if (!rosterHook()) RaiseUnexpected(QStringLiteral("the roster of connected users is not installed"));
-    return rosterHook()(fileOfConnStr(connectionString));
+    const auto &roster = CoreServices().jetUserRoster;
+    if (!roster) RaiseUnexpected(QStringLiteral("the roster of connected users is not installed"));
+    return roster(fileOfConnStr(connectionString));
 }
 
 // A server connection without a database: the server's own procedures run there.
@@ -85,8 +81,6 @@ bool isLockedError(const std::exception_ptr &e)
 }
 
 } // namespace
-
-void SetJetUserRosterHook(TJetUserRosterHook hook) { rosterHook() = std::move(hook); }
 
 // --- Single user and availability ---
 

@@ -39,10 +39,6 @@ public:
     static constexpr int MaxAttempts = 10;
     static constexpr int KeepDays = 180;
 
-    // Shows the first 200 characters of a logged text with a message-box icon
-    // (16, 48 or 64). Runs on the writing thread; whoever fills it marshals to
-    // the GUI thread.
-    using MessageHook = std::function<void(const QString &text, int icon)>;
     // Waits between attempts while the file is busy (default: sleeps).
     using RetryWaitHook = std::function<void(int attempt, int milliseconds)>;
 
@@ -71,6 +67,7 @@ public:
     // Appends one line unless disabled or less severe than MinimumSeverity.
     // With decodeStrZS the text's line breaks and tabs become spaces. Raises
     // EInOutError when the file cannot be written (missing folder, full disk).
+    // showDialog also shows the text's start through the core's services.
     virtual void Write(TLogSeverity severity, const QString &text, bool showDialog = false, bool decodeStrZS = true);
     void Write(const QString &text);
     QString FormatLine(TLogSeverity severity, const QString &text, bool decodeStrZS) const;
@@ -78,7 +75,6 @@ public:
     // Monthly move of the file and deletion of old moved files.
     void LogRotate();
 
-    static void SetMessageHook(MessageHook hook);
     void SetRetryWaitHook(RetryWaitHook hook);
 
     // The program's log.

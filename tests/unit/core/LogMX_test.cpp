@@ -1,5 +1,6 @@
 #include "LogMX.h"
 
+#include "CoreServices.h"
 #include "Exception.h"
 #include "FileLock.h"
 #include "ProgramFolder.h"
@@ -24,12 +25,11 @@ protected:
         setClock(EncodeDateTime(2013, 2, 5, 14, 3, 9, 0));
         log.SetLogDir(dir.path() + "/");
         log.SetLogFile("PvrLog.txt");
-        TLogMX::SetMessageHook([this](const QString &text, int icon) { shown.push_back({text, icon}); });
+        services->logMessage = [this](const QString &text, int icon) { shown.push_back({text, icon}); };
     }
     void TearDown() override
     {
         SetNowProvider({});
-        TLogMX::SetMessageHook({});
         ResetErrorLogged();
     }
 
@@ -51,6 +51,7 @@ protected:
     }
 
     QTemporaryDir dir;
+    ScopedServices<TCoreServices> services;
     TLogMX log;
     std::vector<std::pair<QString, int>> shown;
 };

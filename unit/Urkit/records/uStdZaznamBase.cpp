@@ -11,10 +11,9 @@
 #include "SysUtilsMX.h"
 #include "uCisRada.h"
 #include "uCisZaznam.h"
+#include "uUrServices.h"
 
 namespace {
-std::function<int()> g_idEvidenceUziv;
-
 TFieldDefMX stdDef(const char *name, TFieldType type, int index, bool visible, const char *label, int order,
                    const char *group = "")
 {
@@ -30,11 +29,6 @@ TFieldDefMX stdDef(const char *name, TFieldType type, int index, bool visible, c
     return d;
 }
 } // namespace
-
-void SetIdEvidenceUzivHook(std::function<int()> hook)
-{
-    g_idEvidenceUziv = std::move(hook);
-}
 
 // --- TStdZaznamBase ---
 
@@ -167,7 +161,8 @@ TFieldDefsMXArray TStdZaznamBaseClass::GetFieldDefsMX() const
     kodUziv.Vlastnosti.include(fdvHromadneOpravy);
     kodUziv.FieldItem.TypFieldItem = tfiEvidence;
     kodUziv.FieldItem.EvdFieldName = QStringLiteral("zkratka");
-    kodUziv.FieldItem.IdEvidence = g_idEvidenceUziv ? g_idEvidenceUziv() : -1;
+    const auto &idEvidenceUziv = UrServices().idEvidenceUziv;
+    kodUziv.FieldItem.IdEvidence = idEvidenceUziv ? idEvidenceUziv() : -1;
     AddFieldDefMX(defs, kodUziv);
 
     TFieldDefMX poznText =

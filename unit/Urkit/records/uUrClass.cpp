@@ -12,6 +12,7 @@
 #include "uRelace.h"
 #include "uUrClassDictionary.h"
 #include "uUrClassList.h"
+#include "uUrServices.h"
 #include "uUrSpolUtils.h"
 #include "uZaznamList.h"
 
@@ -19,8 +20,6 @@ const std::array<QString, 3> EditModeNazev = {QStringLiteral("Povolit úpravy"),
                                               QStringLiteral("Pouze ke čtení")};
 
 namespace {
-const IUrVPDefinitions *g_vpDefinitions = nullptr;
-DefaultPripojeniHook g_defaultPripojeni;
 
 const QString BookmarkFieldName = QStringLiteral("_TqrBookmark");
 
@@ -89,14 +88,10 @@ void ensureEditing(DataSet &ds)
 }
 } // namespace
 
-void SetUrVPDefinitions(const IUrVPDefinitions *definitions)
-{
-    g_vpDefinitions = definitions;
-}
-
 const IUrVPDefinitions *UrVPDefinitions()
 {
-    return g_vpDefinitions;
+    const auto &definitions = UrServices().vpDefinitions;
+    return definitions ? definitions() : nullptr;
 }
 
 TFieldType VPSlotFieldType(int columnNumber)
@@ -108,11 +103,6 @@ TFieldType VPSlotFieldType(int columnNumber)
     if (columnNumber <= 30) return ftDateTime;
     if (columnNumber <= 35) return ftBoolean;
     return ftBCD; // percentages 36..38, amounts 39..43
-}
-
-void SetDefaultPripojeniHook(DefaultPripojeniHook hook)
-{
-    g_defaultPripojeni = std::move(hook);
 }
 
 void UrAddSqlCondition(QString &where, const QString &condition, const QString &op)
@@ -193,8 +183,9 @@ std::unique_ptr<TZaznamBase> TZaznamClass::CreateFree(const TPripojeni &pripojen
 
 TPripojeni TZaznamClass::DefaultPripojeni() const
 {
-    MX_ASSERT_MSG(g_defaultPripojeni, QStringLiteral("No data module gives the default connection"));
-    return g_defaultPripojeni(GetApl());
+    const auto &defaultPripojeni = UrServices().defaultPripojeni;
+    MX_ASSERT_MSG(defaultPripojeni, QStringLiteral("No data module gives the default connection"));
+    return defaultPripojeni(GetApl());
 }
 
 TApl TZaznamClass::GetApl() const
@@ -217,7 +208,8 @@ TFieldDefsMXArray TZaznamClass::GetFieldDefsMX() const
     TFieldDefsMXArray defs;
     defs.reserve(UrFirstSubclassIndex);
     // The slots carry the class's user-field definitions only while they are loaded.
-    const bool vpLoaded = g_vpDefinitions && g_vpDefinitions->Loaded();
+    const IUrVPDefinitions *vp = UrVPDefinitions();
+    const bool vpLoaded = vp && vp->Loaded();
     const TTypTabAg identity = vpLoaded ? GetTypTabAg() : TTypTabAg{};
     for (int i = 0; i < UrVPSlotCount; ++i) defs.push_back(GetFieldDefMXVP(i, identity));
     TFieldDefMX id;
@@ -241,7 +233,8 @@ TFieldDefMX TZaznamClass::GetFieldDefMXVP(int index, const TTypTabAg &typTabAg)
     def.Group = QStringLiteral("Volné údaje");
     def.TableName = QStringLiteral("VolnePozice");
     TUrVPFieldInfo info;
-    if (g_vpDefinitions && g_vpDefinitions->Loaded() && g_vpDefinitions->FindField(typTabAg, def.FieldName, info)) {
+    const IUrVPDefinitions *vp = UrVPDefinitions();
+    if (vp && vp->Loaded() && vp->FindField(typTabAg, def.FieldName, info)) {
         def.DisplayLabel = info.Nazev;
         def.Visible = true;
         def.OrderIndex = 6000;
@@ -429,9 +422,10 @@ bool TZaznamClass::HasVPField(int index) const
 
 bool TZaznamClass::HasVPField(const QString &fieldName) const
 {
-    if (!g_vpDefinitions || !g_vpDefinitions->Loaded()) return false;
+    const IUrVPDefinitions *vp = UrVPDefinitions();
+    if (!vp || !vp->Loaded()) return false;
     TUrVPFieldInfo info;
-    return g_vpDefinitions->FindField(GetTypTabAg(), fieldName, info);
+    return vp->FindField(GetTypTabAg(), fieldName, info);
 }
 
 void TZaznamClass::CheckReadOnly(const TPripojeni &pripojeni) const

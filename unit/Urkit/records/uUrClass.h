@@ -79,15 +79,10 @@ public:
     // The user-field column list of a table, joined by ","; empty when none.
     virtual QString SelectSQL(const TTypTabAg &typTabAg) const = 0;
 };
-// The definitions of the open database; null while none are loaded.
-void SetUrVPDefinitions(const IUrVPDefinitions *definitions);
+// The definitions of the open database (the framework's services); null while none are loaded.
 const IUrVPDefinitions *UrVPDefinitions();
 // The column type of a user-field slot (1..43 by column number).
 TFieldType VPSlotFieldType(int columnNumber);
-
-// The framework's connection pair for an application; filled by the data modules.
-using DefaultPripojeniHook = std::function<TPripojeni(TApl apl)>;
-void SetDefaultPripojeniHook(DefaultPripojeniHook hook);
 
 PELVAR_DECLARE_EXCEPTION(EAbstractError, Exception);
 

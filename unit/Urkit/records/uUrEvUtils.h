@@ -7,12 +7,10 @@
 #include "uUrSpol.h"
 
 #include <QString>
-#include <functional>
 
 QString GetFloatMask(int decimals, bool thousandSep);
 double RoundByMode(TZpusobZaok mode, TTypZaok direction, double value);
-// The agenda's currency text ("Kč") comes from the framework data module.
-void SetMenaProvider(std::function<QString()> provider);
+// withMena appends the agenda's currency text ("Kč") the framework's services give.
 QString FormatCurrMena(bool thousandSep, bool withMena, Currency value);
 // Amount with VAT added (add) or removed, rounded by mode and direction.
 Currency CalcDPH(bool add, TZpusobZaok mode, TTypZaok direction, Currency amount, Currency rate);

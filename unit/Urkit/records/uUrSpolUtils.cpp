@@ -5,6 +5,7 @@
 #include "Format.h"
 #include "LogMX.h"
 #include "SysUtilsMX.h"
+#include "uUrServices.h"
 
 namespace {
 const QString kC0000006Text = QStringLiteral(
@@ -24,7 +25,7 @@ void logTo(TLogMX *log, TLogSeverity severity, const QString &text, bool keepLin
 
 int showBox(const QString &text, int flags)
 {
-    const auto &box = GetUrReporterHooks().msgBox;
+    const auto &box = UrServices().msgBox;
     return box ? box(text, flags) : 0;
 }
 } // namespace
@@ -37,15 +38,9 @@ const std::array<QString, 7> UrStavPripojeniTexty = {
     QString(), QStringLiteral("nic"), QStringLiteral("OK"), QStringLiteral("chyba připojení"),
     QStringLiteral("chyba integrity"), QStringLiteral("výjimka"), QStringLiteral("chyba nastavení")};
 
-UrReporterHooks &GetUrReporterHooks()
-{
-    static UrReporterHooks hooks;
-    return hooks;
-}
-
 int ClassifyException(const Exception &e)
 {
-    const auto &lost = GetUrReporterHooks().isConnectionLost;
+    const auto &lost = UrServices().isConnectionLost;
     if (lost && lost(e)) return uekConnectionLost;
     if (dynamic_cast<const EErrorMX *>(&e)) return uekErrorMX;
     if (e.message().contains(UrDeadlockMarker)) return uekDeadlock;
@@ -80,7 +75,7 @@ void HandleAppException(Exception &e, bool fatal, TLogMX *log, uint64_t threadId
             logTo(log, fatal ? lsFatal : lsError, logText);
             QString detail;
             if (showDialog) {
-                const auto &dialog = GetUrReporterHooks().showExceptionDialog;
+                const auto &dialog = UrServices().showExceptionDialog;
                 if (dialog) detail = dialog(e, threadId);
             } else {
                 QStringList report;
@@ -94,7 +89,7 @@ void HandleAppException(Exception &e, bool fatal, TLogMX *log, uint64_t threadId
     } catch (Exception &inner) {
         if (!showAppOnExceptionError) return;
         try {
-            const auto &dialog = GetUrReporterHooks().showExceptionDialog;
+            const auto &dialog = UrServices().showExceptionDialog;
             if (dialog) dialog(inner, 0);
             showBox(QStringLiteral("Nastala chyba AppOnException.\r\n") + inner.message(), 0);
         } catch (...) {

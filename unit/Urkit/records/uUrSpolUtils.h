@@ -2,7 +2,7 @@
 // The one way the framework, the application's exception handler and the
 // forms report an exception to the user and to the log, and small shared
 // helpers of the framework. Nothing here draws: the message box and the
-// exception dialog are reached through hooks the visual layer fills at start-up.
+// exception dialog are reached through the framework's services (uUrServices.h).
 
 #include "DateTime.h"
 #include "Exception.h"
@@ -14,16 +14,6 @@
 #include <functional>
 
 class TLogMX;
-
-struct UrReporterHooks {
-    // A message box: text with mark-up, flags as MsgBox takes them (buttons + icon).
-    std::function<int(const QString &text, int flags)> msgBox;
-    // The exception dialog for e (threadId 0: the main thread); returns the report text.
-    std::function<QString(Exception &e, uint64_t threadId)> showExceptionDialog;
-    // Whether e means a lost connection of one of the open databases.
-    std::function<bool(const Exception &e)> isConnectionLost;
-};
-UrReporterHooks &GetUrReporterHooks();
 
 enum TUrExceptionKind { uekConnectionLost = 1, uekErrorMX = 2, uekDeadlock = 3, uekOther = 4 };
 int ClassifyException(const Exception &e);

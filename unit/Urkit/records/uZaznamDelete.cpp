@@ -21,6 +21,7 @@
 #include "uRelace.h"
 #include "uUrClass.h"
 #include "uUrClassList.h"
+#include "uUrServices.h"
 #include "uUrServiceWrapper.h"
 #include "uZaznamList.h"
 #include "uZaznamTransakce.h"
@@ -28,9 +29,6 @@
 namespace {
 
 const QString VolnePozice = QStringLiteral("VolnePozice");
-const TZaznamClass *g_pripojenyDokClass = nullptr;
-std::function<bool()> g_maReplikace;
-std::function<bool(int)> g_maPristup;
 
 QString inList(const IntegerArray &ids, const QString &prefix)
 {
@@ -77,7 +75,7 @@ int deleteByIds(TAdoConnectionMX *db, const QString &table, const IntegerArray &
 // The rights unit's checker for one right; refuses when none is assigned.
 void askRight(int pravo, const QString &extraChoice)
 {
-    const TPristupProcedure &check = PristupProcedure();
+    const TPristupProcedure &check = UrServices().pristupProcedure;
     if (!check) refuseRight();
     const TUrServiceWrapper *w = UrServiceWrapper();
     check(pravo, w ? w->KodUziv() : QString(), 0, Now(), false, extraChoice, false, false);
@@ -85,29 +83,16 @@ void askRight(int pravo, const QString &extraChoice)
 
 } // namespace
 
-void SetUrPripojenyDokClass(const TZaznamClass *cls)
-{
-    g_pripojenyDokClass = cls;
-}
-
 const TZaznamClass *UrPripojenyDokClass()
 {
-    return g_pripojenyDokClass;
-}
-
-void SetUrMaReplikace(std::function<bool()> maReplikace)
-{
-    g_maReplikace = std::move(maReplikace);
+    const auto &cls = UrServices().pripojenyDokClass;
+    return cls ? cls() : nullptr;
 }
 
 bool UrMaReplikace()
 {
-    return g_maReplikace && g_maReplikace();
-}
-
-void SetUrMaPristup(std::function<bool(int)> maPristup)
-{
-    g_maPristup = std::move(maPristup);
+    const auto &maReplikace = UrServices().maReplikace;
+    return maReplikace && maReplikace();
 }
 
 
@@ -148,9 +133,10 @@ void TZaznamClass::KontrolaPravaSmazani(const IntegerArray &, const TPripojeni &
 {
     const int pd = GetPristup(tpDelete);
     const int ps = GetPristup(tpStorno);
+    const auto &maPristup = UrServices().maPristup;
     switch (typStornoDokl) {
     case tsdSmazat:
-        if (pd >= 0 && (!g_maPristup || g_maPristup(pd))) {
+        if (pd >= 0 && (!maPristup || maPristup(pd))) {
             try {
                 askRight(pd, ps >= 0 ? QStringLiteral("Stornovat") : QString());
             } catch (const Exception &e) {
@@ -254,8 +240,8 @@ TTypStornoDokl TZaznamClass::Delete(TZaznamList *aZaznamList, const IntegerArray
             }
             default: RaiseUnexpected(QStringLiteral("TZaznam.Delete"));
             }
-            if (GetMaPripojeneDok() && g_pripojenyDokClass)
-                g_pripojenyDokClass->HromadnyDelete(
+            if (GetMaPripojeneDok() && UrPripojenyDokClass())
+                UrPripojenyDokClass()->HromadnyDelete(
                     idMasterPrilohy, Format("(TypTab = %d) AND (%s)", {GetTypTab(), condIdRec}), pripojeni, false);
             if (GetMaVP() && typStornoDokl == tsdSmazat) {
                 const QString sql = Format("DELETE FROM %s WHERE TypTab = %d AND %s", {VolnePozice, GetTypTab(), condIdRec});
@@ -315,20 +301,20 @@ int TZaznamClass::HromadnyDelete(int idMaster, const IntegerArray &poleId, const
         if (GetMaVP())
             vpIds = idsOf(pripojeni.dbServer,
                           Format("SELECT Id FROM %s WHERE TypTab = %d AND (%s)", {VolnePozice, GetTypTab(), condIdRec}));
-        if (GetMaPripojeneDok() && g_pripojenyDokClass)
+        if (GetMaPripojeneDok() && UrPripojenyDokClass())
             dokIds = idsOf(pripojeni.dbServer, Format("SELECT Id FROM %s WHERE TypTab = %d AND (%s)",
-                                                      {g_pripojenyDokClass->GetTableName(), GetTypTab(), condIdRec}));
+                                                      {UrPripojenyDokClass()->GetTableName(), GetTypTab(), condIdRec}));
         const QString sql = Format("DELETE FROM %s WHERE %s", {GetTableName(), inList(slice, QStringLiteral("Id IN"))});
         int sliceRows = UrExecSQL(pripojeni.dbServer, sql);
         if (mirrored(*this, pripojeni)) sliceRows = UrExecSQL(pripojeni.dbLocal, sql);
         rows += sliceRows;
         if (!vpIds.isEmpty()) deleteByIds(pripojeni.dbServer, VolnePozice, vpIds);
-        if (!dokIds.isEmpty()) deleteByIds(pripojeni.dbServer, g_pripojenyDokClass->GetTableName(), dokIds);
+        if (!dokIds.isEmpty()) deleteByIds(pripojeni.dbServer, UrPripojenyDokClass()->GetTableName(), dokIds);
         if (!dontLog && GetZapisovatLog()) {
             Log(slice, QString(), QString(), idMaster, true, pripojeni, sqlDelete);
             for (const int idVP : vpIds) LogVP(idVP, QString(), true, pripojeni, sqlDelete, QString());
             for (const int idDok : dokIds)
-                g_pripojenyDokClass->Log(idDok, QString(), true, pripojeni, sqlDelete, idMaster, QString());
+                UrPripojenyDokClass()->Log(idDok, QString(), true, pripojeni, sqlDelete, idMaster, QString());
         }
     });
     return rows;
@@ -374,9 +360,9 @@ void TZaznamClass::HromadnyInsert(const QString &oldDbName, const IntegerArray &
         if (GetMaVP())
             vpIds = idsOf(pripojeniSrc.dbServer,
                           Format("SELECT Id FROM %s WHERE TypTab = %d AND (%s)", {VolnePozice, GetTypTab(), condIdRec}));
-        if (GetMaPripojeneDok() && g_pripojenyDokClass)
+        if (GetMaPripojeneDok() && UrPripojenyDokClass())
             dokIds = idsOf(pripojeniSrc.dbServer, Format("SELECT Id FROM %s WHERE TypTab = %d AND (%s)",
-                                                         {g_pripojenyDokClass->GetTableName(), GetTypTab(), condIdRec}));
+                                                         {UrPripojenyDokClass()->GetTableName(), GetTypTab(), condIdRec}));
         copyRows(GetTableName(), GetFieldNames(nullptr, true).join(QStringLiteral(", ")), slice);
         const StringArray vpNames = GetFieldNamesVP();
         if (!vpIds.isEmpty() && !vpNames.isEmpty())
@@ -385,8 +371,8 @@ void TZaznamClass::HromadnyInsert(const QString &oldDbName, const IntegerArray &
                          vpNames.join(QStringLiteral(", ")),
                      vpIds);
         if (!dokIds.isEmpty())
-            copyRows(g_pripojenyDokClass->GetTableName(),
-                     g_pripojenyDokClass->GetFieldNames(nullptr, true).join(QStringLiteral(", ")), dokIds);
+            copyRows(UrPripojenyDokClass()->GetTableName(),
+                     UrPripojenyDokClass()->GetFieldNames(nullptr, true).join(QStringLiteral(", ")), dokIds);
     });
 }
 

@@ -95,10 +95,10 @@ TEST(ZaznamSql, SelectAndFromTexts)
     EXPECT_EQ(Vyrobna.GetFromSQL(true, false), QStringLiteral("Vyrobna"));
 
     VPDefs vp;
-    SetUrVPDefinitions(&vp);
+    std::optional<ScopedVPDefinitions> scoped(std::in_place, &vp);
     QString sel, selVP;
     TVPClassTest::Instance().GetSelectSQL(nullptr, sel, selVP);
-    SetUrVPDefinitions(nullptr);
+    scoped.reset();
     EXPECT_EQ(sel, QStringLiteral("id, Kod, Nazev, Pozn, Vykon, Aktivni, Cena, Datum, PoznamkaVolna"));
     EXPECT_EQ(selVP, QStringLiteral("Id, IdRec, TypTab, TypAg, Pole2, Pole31"));
     EXPECT_THROW(TVPClassTest::Instance().GetSelectSQL(nullptr, sel, selVP), EAssertionFailed);
@@ -246,7 +246,7 @@ TEST(ZaznamLoad, ByNumberQuotesItAndReportsWhetherFound)
 TEST(ZaznamLoad, IntoTheBoundRowAndItsUserFields)
 {
     VPDefs vp;
-    SetUrVPDefinitions(&vp);
+    std::optional<ScopedVPDefinitions> scoped(std::in_place, &vp);
     ScriptedSql sql;
     sql.answer = [](const QString &text) -> std::unique_ptr<DataSet> {
         if (text.contains(QStringLiteral("VolnePozice")))
@@ -260,7 +260,7 @@ TEST(ZaznamLoad, IntoTheBoundRowAndItsUserFields)
     TZaznamList list;
     TZaznamBase *z = TVPClassTest::Instance().Create(&list, TPripojeni(), t.get());
     z->Load(5);
-    SetUrVPDefinitions(nullptr);
+    scoped.reset();
     ASSERT_EQ(sql.queries.size(), 2);
     EXPECT_EQ(sql.queries[1],
               QStringLiteral("SELECT Pole2,Pole31 FROM VolnePozice WHERE TypTab = 8 AND IdRec = 5 and TypAg = 0"));

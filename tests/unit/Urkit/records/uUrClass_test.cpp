@@ -61,9 +61,9 @@ struct VPDefs : IUrVPDefinitions {
 TEST(ZaznamModel, UserFieldSlotsTakeTheirDefinitions)
 {
     VPDefs vp;
-    SetUrVPDefinitions(&vp);
+    std::optional<ScopedVPDefinitions> scoped(std::in_place, &vp);
     const TFieldDefsMXArray defs = Vyrobna.GetFieldDefsMX();
-    SetUrVPDefinitions(nullptr);
+    scoped.reset();
     EXPECT_EQ(defs[1].DisplayLabel, QStringLiteral("Dodavatel"));
     EXPECT_TRUE(defs[1].Visible);
     EXPECT_EQ(defs[1].Width, 30);
@@ -172,7 +172,8 @@ TEST(ZaznamModel, ChangeTrackingInBoundMode)
 TEST(ZaznamModel, StateAndWarnings)
 {
     QStringList boxes;
-    GetUrReporterHooks().msgBox = [&boxes](const QString &text, int) {
+    ScopedServices<TUrServices> services;
+    services->msgBox = [&boxes](const QString &text, int) {
         boxes << text;
         return 0;
     };
@@ -185,7 +186,6 @@ TEST(ZaznamModel, StateAndWarnings)
     EXPECT_EQ(z->State(), zsDeleted);
     EXPECT_EQ(fired, 2);
     z->SetVPModified(false);
-    GetUrReporterHooks().msgBox = nullptr;
     EXPECT_EQ(boxes, QStringList{"Pozor: SetVPModified na False!"});
 }
 

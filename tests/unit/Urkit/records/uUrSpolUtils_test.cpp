@@ -2,6 +2,7 @@
 #include "AdoUtilsMX.h"
 #include "CapturedLog.h"
 #include "SysUtilsMX.h"
+#include "uUrServices.h"
 #include "uUrSpolUtils.h"
 
 #include <QTemporaryDir>
@@ -21,7 +22,7 @@ struct Reporter : ::testing::Test {
     QStringList &log = writer.lines;
     void SetUp() override
     {
-        UrReporterHooks &h = GetUrReporterHooks();
+        TUrServices &h = *services;
         h.msgBox = [this](const QString &text, int flags) {
             boxes << QStringLiteral("%1:%2").arg(flags).arg(text);
             return 0;
@@ -32,7 +33,7 @@ struct Reporter : ::testing::Test {
         };
         h.isConnectionLost = [](const Exception &e) { return e.message().contains(QStringLiteral("spojení")); };
     }
-    void TearDown() override { GetUrReporterHooks() = UrReporterHooks(); }
+    ScopedServices<TUrServices> services;
 };
 } // namespace
 
@@ -114,7 +115,7 @@ TEST_F(Reporter, ServerConnectionErrorGetsItsExplanation)
 
 TEST_F(Reporter, AFailureInsideTheReporterIsShownOnlyWhenAsked)
 {
-    GetUrReporterHooks().isConnectionLost = [](const Exception &) -> bool { throw Exception(QStringLiteral("vnitřní")); };
+    services->isConnectionLost = [](const Exception &) -> bool { throw Exception(QStringLiteral("vnitřní")); };
     Exception e(QStringLiteral("vnější"));
     HandleAppException(e, false, &writer, 0, true, false);
     EXPECT_TRUE(boxes.isEmpty() && dialogs.isEmpty());
@@ -135,7 +136,8 @@ TEST(UrSpolUtils, RelativeDateWordsAndWarnings)
     SetNowProvider({});
 
     QStringList boxes;
-    GetUrReporterHooks().msgBox = [&](const QString &t, int f) {
+    ScopedServices<TUrServices> services;
+    services->msgBox = [&](const QString &t, int f) {
         boxes << QStringLiteral("%1:%2").arg(f).arg(t);
         return 0;
     };
@@ -143,7 +145,6 @@ TEST(UrSpolUtils, RelativeDateWordsAndWarnings)
     const QStringList &log = writer.lines;
     ShowPozorAndLog(QStringLiteral("Chybí kurz."), &writer);
     ShowPozorAndLog(QStringLiteral("Bez logu."), nullptr);
-    GetUrReporterHooks() = UrReporterHooks();
     EXPECT_EQ(boxes, (QStringList{QStringLiteral("48:Pozor: Chybí kurz."), QStringLiteral("48:Pozor: Bez logu.")}));
     EXPECT_EQ(log, QStringList{QStringLiteral("3:Chybí kurz.")});
     EXPECT_EQ(UrStavPripojeniTexty[3], QStringLiteral("chyba připojení"));

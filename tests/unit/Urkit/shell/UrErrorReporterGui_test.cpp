@@ -1,8 +1,10 @@
 #include "ApplicationMX.h"
 #include "CapturedLog.h"
+#include "ControlsServices.h"
 #include "ScriptedDialogService.h"
 #include "SysUtilsMX.h"
 #include "UrErrorReporterGui.h"
+#include "uUrServices.h"
 #include "uUvod.h"
 
 #include <QLabel>
@@ -10,7 +12,9 @@
 
 TEST(UrErrorReporterGui, TheBoundaryReportsThroughTheFrameworkReporter)
 {
-    ConnectUrErrorReporter();
+    ScopedServices<TUrServices> records;
+    ScopedServices<TControlsServices> controls;
+    ProvideErrorReporter(*records, *controls);
     ScopedCapturedLog captured;
     const QStringList &log = captured.lines();
     ScopedScriptedDialogs dialogs;
@@ -19,7 +23,6 @@ TEST(UrErrorReporterGui, TheBoundaryReportsThroughTheFrameworkReporter)
     RunGuarded([] { RaiseError(QStringLiteral("Číslo dokladu už existuje.")); });
     RunGuarded([] { throw Exception(QStringLiteral("Neplatný ukazatel")); });
     RunGuarded([] { Abort(); });
-    SetAppExceptionHandler({});
 
     ASSERT_EQ(dialogs->requests().size(), 2);
     EXPECT_EQ(dialogs->requests()[0].kind, QStringLiteral("UserDlg"));

@@ -1,0 +1,78 @@
+#pragma once
+// What the record framework asks of the layers above it and of the data
+// modules. The start-up's wiring (Pelvar/wiring) installs it; an empty member
+// answers as a program without that provider would. See LibraryServices.h.
+
+#include "LibraryServices.h"
+#include "uPravaUtils.h"
+#include "uUrPripojeni.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+class Exception;
+class Field;
+class IUrVPDefinitions;
+class TUrShellServices;
+class TZaznamClass;
+
+struct TUrServices {
+    // --- The application shell and the visual layer ---
+    // A message box: text with mark-up, flags as MsgBox takes them (buttons + icon).
+    std::function<int(const QString &text, int flags)> msgBox;
+    // The exception dialog for e (threadId 0: the main thread); returns the report text.
+    std::function<QString(Exception &e, uint64_t threadId)> showExceptionDialog;
+    // Whether e means a lost connection of one of the open databases.
+    std::function<bool(const Exception &e)> isConnectionLost;
+    // The shell's own services (backup, reaction to a refresh, manager password).
+    std::function<TUrShellServices *()> shell;
+    // Asks for access to a right (the rights dialog); refuses by raising.
+    TPristupProcedure pristupProcedure;
+    // The register id of the users list, the lookup of "KodUziv" (forms layer).
+    std::function<int()> idEvidenceUziv;
+    // The default icon code of the application's icon code list.
+    std::function<QString()> defaultKodIcona;
+
+    // --- The data modules (of this library; direct calls once they are built) ---
+    // The connection pair of an application.
+    std::function<TPripojeni(TApl apl)> defaultPripojeni;
+    // The user-defined field definitions of the open database; null while none are loaded.
+    std::function<const IUrVPDefinitions *()> vpDefinitions;
+    // The attachment record class; null when none.
+    std::function<const TZaznamClass *()> pripojenyDokClass;
+    // The shared data module's replication flag.
+    std::function<bool()> maReplikace;
+    // Whether a right of the application is granted.
+    std::function<bool(int pravo)> maPristup;
+    // The memo field that holds the central notification settings.
+    std::function<Field *()> upznNasCentralField;
+    // The agenda's currency text ("Kč").
+    std::function<QString()> mena;
+
+    // Every member with its name and whether it is set.
+    template <class F>
+    void forEachMember(F &&f) const
+    {
+        f("msgBox", bool(msgBox));
+        f("showExceptionDialog", bool(showExceptionDialog));
+        f("isConnectionLost", bool(isConnectionLost));
+        f("shell", bool(shell));
+        f("pristupProcedure", bool(pristupProcedure));
+        f("idEvidenceUziv", bool(idEvidenceUziv));
+        f("defaultKodIcona", bool(defaultKodIcona));
+        f("defaultPripojeni", bool(defaultPripojeni));
+        f("vpDefinitions", bool(vpDefinitions));
+        f("pripojenyDokClass", bool(pripojenyDokClass));
+        f("maReplikace", bool(maReplikace));
+        f("maPristup", bool(maPristup));
+        f("upznNasCentralField", bool(upznNasCentralField));
+        f("mena", bool(mena));
+    }
+};
+static_assert(sizeof(TUrServices) == 14 * sizeof(std::function<void()>), "list a new member in forEachMember");
+
+inline const TUrServices &UrServices()
+{
+    return Services<TUrServices>();
+}
