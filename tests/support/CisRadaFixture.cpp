@@ -57,7 +57,7 @@ void CisRadaDb::addDoc(const QString &cislo, TDateTime datum)
 
 std::unique_ptr<TDoklad> CisRadaDb::doc(TDateTime datum, const TZaznamClass &cls)
 {
-    std::unique_ptr<TDoklad> d(static_cast<TDoklad *>(cls.CreateFree(pripojeni).release()));
+    std::unique_ptr<TDoklad> d(static_cast<TDoklad *>(cls.Create(pripojeni).release()));
     d->SetDefaultValues();
     d->SetDateTimeValue(TDoklad::iDatum, datum);
     return d;

@@ -71,7 +71,7 @@ int UrSaveDb::counter()
 
 std::unique_ptr<TZakazka> UrSaveDb::nova(const QString &cislo, const QString &nazev)
 {
-    auto z = std::unique_ptr<TZakazka>(static_cast<TZakazka *>(TZakazkaClass::Instance().CreateFree(pripojeni).release()));
+    auto z = std::unique_ptr<TZakazka>(static_cast<TZakazka *>(TZakazkaClass::Instance().Create(pripojeni).release()));
     z->SetDefaultValues();
     z->SetStringValue(TZakazka::iCislo, cislo);
     z->SetStringValue(TZakazka::iNazev, nazev);
@@ -80,7 +80,7 @@ std::unique_ptr<TZakazka> UrSaveDb::nova(const QString &cislo, const QString &na
 
 std::unique_ptr<TZakazka> UrSaveDb::nacti(int id)
 {
-    auto z = std::unique_ptr<TZakazka>(static_cast<TZakazka *>(TZakazkaClass::Instance().CreateFree(pripojeni).release()));
+    auto z = std::unique_ptr<TZakazka>(static_cast<TZakazka *>(TZakazkaClass::Instance().Create(pripojeni).release()));
     z->Load(id);
     return z;
 }

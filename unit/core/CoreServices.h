@@ -3,17 +3,24 @@
 // (Pelvar/wiring) installs it; an empty member answers as a program without
 // that layer would. See LibraryServices.h.
 
-#include "CipherPassphrases.h"
-#include "Colors.h"
 #include "LibraryServices.h"
-#include "ProgressHookMX.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
+#include <memory>
 
 class QObject;
+class TProgressMX;
+enum class TCipherPassphrase;  // CipherPassphrases.h
+using TColor = std::int32_t;   // Colors.h
+
+// A progress window: max, text above the gauge, window caption, whether the
+// cancel button shows (ProgressHookMX.h).
+using TProgressFactoryMX =
+    std::function<std::unique_ptr<TProgressMX>(int max, const QString &text, const QString &caption, bool showStorno)>;
 
 // An instance that has a database file open.
 struct TJetRosterEntry {

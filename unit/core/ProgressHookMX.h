@@ -4,7 +4,6 @@
 // operations run without a window.
 
 #include <QString>
-#include <functional>
 #include <memory>
 
 class TProgressMX {
@@ -17,10 +16,6 @@ public:
     // One step on, letting the window repaint; false when the user cancelled.
     virtual bool Step() = 0;
 };
-
-// max, text above the gauge, window caption, whether the cancel button shows.
-using TProgressFactoryMX =
-    std::function<std::unique_ptr<TProgressMX>(int max, const QString &text, const QString &caption, bool showStorno)>;
 
 // A window from the installed factory, or one that shows nothing.
 std::unique_ptr<TProgressMX> CreateProgressMX(int max, const QString &text, const QString &caption, bool showStorno);

@@ -5,12 +5,10 @@
 #include "Field.h"
 #include "Format.h"
 #include "MemTable.h"
-#include "ScopeGuard.h"
 #include "StrUtilsMX.h"
 #include "dbUtilsMX.h"
 #include "StringFunctions.h"
 #include "SysUtilsMX.h"
-#include "uStdZaznamBase.h"
 #include "uUrServiceWrapper.h"
 
 #include <algorithm>
@@ -201,7 +199,7 @@ std::unique_ptr<TCisRada> TCisRadaClass::NactiRadu(int idCisRady, const TPripoje
         UrExecSQL(db, Format("UPDATE %s SET Data1 = Data1 WHERE Id = %d", {GetTableName(), idCisRady})) == 0)
         throw EUrErrorZaznamNenalezen(TextNenalezen, MB_ICONWARNING);
 
-    std::unique_ptr<TCisRada> rada(dynamic_cast<TCisRada *>(CreateFree(pripojeni).release()));
+    std::unique_ptr<TCisRada> rada(dynamic_cast<TCisRada *>(Create(pripojeni).release()));
     MX_ASSERT(rada != nullptr);
     const DataSet *mt = GetMemoryTable();
     const int radek = mt ? radekId(*mt, idCisRady) : -1;
@@ -318,22 +316,6 @@ void TCisRadaClass::ReIndex(const TPripojeni &pripojeni) const
     IntegerArray ids;
     for (int i = 0; i < mt->StoredRecordCount(); ++i) ids << VarToIntDef(mt->RecordValue(mt->StoredRecord(i), fId), 0);
     cls.NastavData1(ids, Variant::null(), pripojeni);
-}
-
-Variant TCisRadaClass::GetIdCisRady(const TStdZaznamBaseClass &stdZaznamClass, int typ, int kodPokl) const
-{
-    if (IsNullTypTabAg(stdZaznamClass.GetFilterCisRady()))
-        RaiseUnexpected(stdZaznamClass.ClassName() + QStringLiteral(".GetFilterCisRady"));
-    DataSet *mt = Registrovana().GetMemoryTable();
-    MX_ASSERT(mt != nullptr);
-    const auto unfilter = OnScopeExit([mt, &stdZaznamClass] {
-        mt->SetFiltered(false);
-        stdZaznamClass.ClearFilterCisRady();
-    });
-    stdZaznamClass.SetFilterCisRady(typ, kodPokl, {}, {});
-    mt->SetFiltered(true);
-    mt->First();
-    return mt->IsEmpty() ? Variant::null() : mt->FieldByName(QStringLiteral("Id"))->Value();
 }
 
 IntegerArray TCisRadaClass::VratVyhovujiciRady(TZaznamBase &zaznam, const QString &value, int typDokl, int kodPokl,

@@ -275,3 +275,21 @@ void TStdZaznamBaseClass::FieldDefsCisloToKod(TFieldDefsMXArray &fieldDefsMX)
         }
     }
 }
+
+// --- The series that number a class ---
+
+Variant TCisRadaClass::GetIdCisRady(const TStdZaznamBaseClass &stdZaznamClass, int typ, int kodPokl) const
+{
+    if (IsNullTypTabAg(stdZaznamClass.GetFilterCisRady()))
+        RaiseUnexpected(stdZaznamClass.ClassName() + QStringLiteral(".GetFilterCisRady"));
+    DataSet *mt = Registrovana().GetMemoryTable();
+    MX_ASSERT(mt != nullptr);
+    const auto unfilter = OnScopeExit([mt, &stdZaznamClass] {
+        mt->SetFiltered(false);
+        stdZaznamClass.ClearFilterCisRady();
+    });
+    stdZaznamClass.SetFilterCisRady(typ, kodPokl, {}, {});
+    mt->SetFiltered(true);
+    mt->First();
+    return mt->IsEmpty() ? Variant::null() : mt->FieldByName(QStringLiteral("Id"))->Value();
+}

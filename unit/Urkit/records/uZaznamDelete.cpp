@@ -24,6 +24,7 @@
 #include "uUrServices.h"
 #include "uUrServiceWrapper.h"
 #include "uZaznamList.h"
+#include "uZaznamLog.h"
 #include "uZaznamTransakce.h"
 
 namespace {
@@ -254,10 +255,8 @@ TTypStornoDokl TZaznamClass::Delete(TZaznamList *aZaznamList, const IntegerArray
         if (aZaznamList) {
             for (int i = aZaznamList->Count() - 1; i >= 0; --i) {
                 TZaznamBase *item = aZaznamList->GetZaznam(i);
-                if (item->Class().GetTypTabAg() == identity && aPoleId.contains(item->Id())) {
-                    aZaznamList->Extract(item);
-                    item->DetachFromList();
-                }
+                if (item->Class().GetTypTabAg() == identity && aPoleId.contains(item->Id()))
+                    aZaznamList->Retire(item);
             }
         }
         // Inside a caller's transaction the log rows belong to the deletion.
@@ -376,23 +375,6 @@ void TZaznamClass::HromadnyInsert(const QString &oldDbName, const IntegerArray &
     });
 }
 
-TRelArray TZaznamClass::GetRelArrayReverse() const
-{
-    TRelArray result;
-    const TUrClassList *registry = UrClassList();
-    if (!registry) return result;
-    for (const TZaznamClass *cls : *registry) {
-        for (const TRel &rel : cls->GetRelArray()) {
-            if (!rel.ZaznamClass || !(rel.ZaznamClass->InheritsFrom(*this) || InheritsFrom(*rel.ZaznamClass)))
-                continue;
-            TRel copy = rel;
-            copy.PrimaryZaznamClass = cls;
-            TRelace::AddRelArray(result, copy);
-        }
-    }
-    return result;
-}
-
 // --- The record's own deletion and cancel ---
 
 TTypStornoDokl TZaznamBase::Delete(bool dontSendRefresh, TTypStornoDokl typStornoDokl,
@@ -404,36 +386,16 @@ TTypStornoDokl TZaznamBase::Delete(bool dontSendRefresh, TTypStornoDokl typStorn
     if (!JeNovy())
         result = m_class.Delete(FZaznamList, Id(), idMaster, GetNumberLog(true), Pripojeni, dontSendRefresh,
                                 typStornoDokl, typSmazaniDoklSet, dontRefreshSezn);
-    if (m_dataSet && !m_dataSet->IsEmpty()) {
-        Position();
-        m_dataSet->Delete();
-        FBookmarkValue = -1;
-        BookmarkMark = Bookmark();
-    }
-    Data = m_dataSet ? VariantArray() : VariantArray(static_cast<qsizetype>(FFieldDefs.size()), Variant::null());
+    m_values->DeleteRow();
+    m_values->Clear();
     ClearOldData();
     return result;
 }
 
 void TZaznamBase::Cancel()
 {
-    if (!JeNovy()) {
-        if (!m_dataSet) {
-            Data = OldData;
-            return;
-        }
-        Position();
-        const TDataSetState st = m_dataSet->State();
-        if (st != dsEdit && st != dsInsert) m_dataSet->Edit();
-        for (size_t i = 0; i < FFieldDefs.size(); ++i) {
-            Field *f = m_dataSet->FindField(FFieldDefs[i].FieldName);
-            if (f && !f->IsCalculated() && !f->ReadOnly()) f->SetValue(OldData.at(static_cast<qsizetype>(i)));
-        }
-        m_dataSet->Post();
-        return;
-    }
-    if (m_dataSet && !m_dataSet->IsEmpty()) {
-        Position();
-        m_dataSet->Delete();
-    }
+    if (!JeNovy())
+        m_values->Restore(OldData);
+    else
+        m_values->DeleteRow();
 }

@@ -60,7 +60,7 @@ void TZaznamBase::SendRefresh() const
 void TZaznamBase::SendRefreshSezn(bool zaznamSeradit)
 {
     m_class.SendRefreshSezn(Id(), zaznamSeradit);
-    FRelace->InsertUpdateRecords();
+    Relace().InsertUpdateRecords();
 }
 
 void TZaznamClass::ReadRecordAfterEvent(MemTable &memTableData, Bookmark memRec) const

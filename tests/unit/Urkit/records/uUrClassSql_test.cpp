@@ -205,7 +205,7 @@ TEST(ZaznamLoad, ByIdFillsValuesAndOldValues)
 {
     ScriptedSql sql;
     sql.answer = [](const QString &) { return vyrobnaRow(5, QStringLiteral("M1")); };
-    auto z = Vyrobna.CreateFree(TPripojeni());
+    auto z = Vyrobna.Create(TPripojeni());
     z->Load(5);
     EXPECT_EQ(sql.queries, QStringList{"SELECT Vyrobna.Id AS Id, Vyrobna.* FROM Vyrobna WHERE Vyrobna.Id = 5"});
     EXPECT_EQ(z->Id(), 5);
@@ -220,7 +220,7 @@ TEST(ZaznamLoad, ByIdFillsValuesAndOldValues)
 TEST(ZaznamLoad, MissingRowRaisesAndKeepsValues)
 {
     ScriptedSql sql;
-    auto z = Vyrobna.CreateFree(TPripojeni());
+    auto z = Vyrobna.Create(TPripojeni());
     z->SetStringValue(TVyrobna::iKod, QStringLiteral("keep"));
     try {
         z->Load(5);
@@ -235,7 +235,7 @@ TEST(ZaznamLoad, MissingRowRaisesAndKeepsValues)
 TEST(ZaznamLoad, ByNumberQuotesItAndReportsWhetherFound)
 {
     ScriptedSql sql;
-    auto z = Vyrobna.CreateFree(TPripojeni());
+    auto z = Vyrobna.Create(TPripojeni());
     EXPECT_FALSE(z->Load(QStringLiteral("O'Neil")));
     EXPECT_EQ(sql.queries, QStringList{"SELECT Vyrobna.Id AS Id, Vyrobna.* FROM Vyrobna WHERE Kod='O''Neil'"});
     EXPECT_TRUE(z->GetVariantValue(TVyrobna::iKod).isNull());
@@ -276,7 +276,7 @@ TEST(ZaznamLoad, IntoTheBoundRowAndItsUserFields)
 TEST(ZaznamLoad, FromDataSetRows)
 {
     auto row = table({"Id", "KodPuvodni", "Nazev"}, {ftInteger, ftWideString, ftWideString}, {{7, "K7", "Sedm"}});
-    auto z = Vyrobna.CreateFree(TPripojeni());
+    auto z = Vyrobna.Create(TPripojeni());
     z->LoadFromDataSet(row.get(), false, StringArray{"KodPuvodni=Kod"});
     EXPECT_EQ(z->GetStringValue(TVyrobna::iKod), QStringLiteral("K7"));
     EXPECT_TRUE(z->GetOldFieldValue(QStringLiteral("Kod")).isNull());

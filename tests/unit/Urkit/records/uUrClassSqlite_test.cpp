@@ -40,7 +40,7 @@ struct LocalDb : ::testing::Test, JetTestDb {
 
 TEST_F(LocalDb, LoadsARecordByIdWithTypedValues)
 {
-    auto z = TVyrobnaClass::Instance().CreateFree(pripojeni);
+    auto z = TVyrobnaClass::Instance().Create(pripojeni);
     z->Load(1);
     EXPECT_EQ(z->Id(), 1);
     EXPECT_EQ(z->GetStringValue(TVyrobna::iNazev), QStringLiteral("Mlýn"));
@@ -56,7 +56,7 @@ TEST_F(LocalDb, LoadsARecordByIdWithTypedValues)
 
 TEST_F(LocalDb, LoadsByNumberWhateverItsCaseAndQuotes)
 {
-    auto z = TVyrobnaClass::Instance().CreateFree(pripojeni);
+    auto z = TVyrobnaClass::Instance().Create(pripojeni);
     EXPECT_TRUE(z->Load(QStringLiteral("m1")));
     EXPECT_EQ(z->Id(), 1);
     EXPECT_TRUE(z->Load(QStringLiteral("O'Neil")));
@@ -68,7 +68,7 @@ TEST_F(LocalDb, LoadsByNumberWhateverItsCaseAndQuotes)
 TEST_F(LocalDb, LoadsFromADatasetRow)
 {
     auto q = OpenQuery(QStringLiteral("SELECT * FROM Vyrobna WHERE Id = 2"), true, true, &db);
-    auto z = TVyrobnaClass::Instance().CreateFree(pripojeni);
+    auto z = TVyrobnaClass::Instance().Create(pripojeni);
     z->LoadFromDataSet(q.get(), true);
     EXPECT_EQ(z->GetStringValue(TVyrobna::iKod), QStringLiteral("O'Neil"));
     EXPECT_FALSE(z->GetDataChanged());
@@ -76,7 +76,7 @@ TEST_F(LocalDb, LoadsFromADatasetRow)
 
 TEST_F(LocalDb, KeyChangeRewritesOnlyTheRowsOfTheOldKey)
 {
-    auto z = TVyrobnaClass::Instance().CreateFree(pripojeni);
+    auto z = TVyrobnaClass::Instance().Create(pripojeni);
     z->Load(2);
     z->SetStringValue(TVyrobna::iKod, QStringLiteral("N'2"));
     z->Relace().Aktualizace(pripojeni, true);
@@ -88,7 +88,7 @@ TEST_F(LocalDb, KeyChangeRewritesOnlyTheRowsOfTheOldKey)
               Variant(QStringLiteral("3|6|1|KodVyrobny\x1b\x1b\x1b")));
 
     // A plant that gets its first code does not take over invoices without one.
-    auto nova = TVyrobnaClass::Instance().CreateFree(pripojeni);
+    auto nova = TVyrobnaClass::Instance().Create(pripojeni);
     nova->SetVariant(QStringLiteral("Kod"), "", true);
     nova->SetStringValue(TVyrobna::iKod, QStringLiteral("M9"));
     nova->Relace().Aktualizace(pripojeni, false);
@@ -126,7 +126,7 @@ public:
 
 TEST_F(LocalDb, ValuesAsTextAndBack)
 {
-    auto z = TVyrobnaClass::Instance().CreateFree(pripojeni);
+    auto z = TVyrobnaClass::Instance().Create(pripojeni);
     z->Load(1);
     z->SetStringValue(TVyrobna::iPozn, QStringLiteral("ab"));
     const QString text = z->DataToStr(QStringLiteral(", "));
@@ -138,7 +138,7 @@ TEST_F(LocalDb, ValuesAsTextAndBack)
     for (const QString &oddelovac : {QStringLiteral(", "), QStringLiteral("\r\n"), QStringLiteral("|")}) {
         QString t = text;
         t.replace(QStringLiteral(", "), oddelovac);
-        auto kopie = TVyrobnaClass::Instance().CreateFree(pripojeni);
+        auto kopie = TVyrobnaClass::Instance().Create(pripojeni);
         kopie->StrToData(t, oddelovac);
         EXPECT_TRUE(kopie->GetVariantValue(UrIdIndex).isNull());
         for (int i = TVyrobna::iKod; i <= TVyrobna::iPoznamkaVolna; ++i)
@@ -151,7 +151,7 @@ TEST_F(LocalDb, ValuesAsTextAndBack)
 
     // Unknown names and the key are skipped, "#Null" clears, a text that only
     // begins like a hex value stays a text, line breaks come back.
-    auto r = TVyrobnaClass::Instance().CreateFree(pripojeni);
+    auto r = TVyrobnaClass::Instance().Create(pripojeni);
     r->SetStringValue(TVyrobna::iPoznamkaVolna, QStringLiteral("x"));
     r->StrToData(QStringLiteral("Id=77;Neznamy=5;PoznamkaVolna=#Null;Nazev=#HEXzz;Pozn=#HEX720D0A73;bez rovnitka;"
                                 "Kod=A=B"),
@@ -164,12 +164,12 @@ TEST_F(LocalDb, ValuesAsTextAndBack)
     EXPECT_THROW(r->StrToData(QStringLiteral("Pozn=#HEX6G"), QStringLiteral(";")), EConvertError);
 
     // A binary value keeps every byte.
-    auto obr = TVyrobnaObrClass::Instance().CreateFree(pripojeni);
+    auto obr = TVyrobnaObrClass::Instance().Create(pripojeni);
     const QByteArray bytes("\x00\x80\x9a\xff", 4);
     obr->SetVariantValue(UrFirstSubclassIndex + 8, Variant::fromString(QString::fromLatin1(bytes), varString));
     const QString obrText = obr->DataToStr(QStringLiteral("\r\n"));
     EXPECT_EQ(obrText, QStringLiteral("Obrazek=#HEX00809AFF\r\n"));
-    auto obrKopie = TVyrobnaObrClass::Instance().CreateFree(pripojeni);
+    auto obrKopie = TVyrobnaObrClass::Instance().Create(pripojeni);
     obrKopie->StrToData(obrText, QStringLiteral("\r\n"));
     EXPECT_EQ(obrKopie->GetVariantValue(UrFirstSubclassIndex + 8).toString().toLatin1(), bytes);
 
@@ -180,7 +180,7 @@ TEST_F(LocalDb, ValuesAsTextAndBack)
     mt.AddField(QStringLiteral("Cena"), ftCurrency);
     mt.CreateDataSet();
     mt.AppendRecord({Variant(QStringLiteral("old")), Variant::null(), Variant::null()});
-    auto vazany = TVyrobnaClass::Instance().CreateFree(pripojeni, &mt);
+    auto vazany = TVyrobnaClass::Instance().Create(pripojeni, &mt);
     vazany->StrToData(text, QStringLiteral(", "));
     mt.Post();
     EXPECT_EQ(mt.FieldByName(QStringLiteral("Kod"))->AsString(), QStringLiteral("M1"));

@@ -179,6 +179,21 @@ TEST_F(Deleting, CancelDropsUnsavedChanges)
     EXPECT_EQ(SelectValue(QStringLiteral("SELECT Nazev FROM Zakazka WHERE Id = 2"), QString(), &db), Variant("N"));
 }
 
+TEST_F(Deleting, AListItemWhoseRowIsDeletedLeavesTheListButStaysUsable)
+{
+    TZaznamList list;
+    auto *z = static_cast<TZakazka *>(TZakazkaClass::Instance().Create(&list, pripojeni));
+    z->Load(1);
+    TZaznamBase *druhy = TZakazkaClass::Instance().Create(&list, pripojeni);
+    druhy->Load(2);
+    EXPECT_EQ(z->Delete(), tsdSmazat);
+    EXPECT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.GetZaznam(0), druhy);
+    EXPECT_EQ(z->ZaznamList(), nullptr);
+    EXPECT_TRUE(z->JeNovy()); // still there to be read, emptied
+    EXPECT_EQ(rows(QStringLiteral("SELECT Id FROM Zakazka")), (QStringList{"2", "3"}));
+}
+
 TEST_F(Deleting, BulkUpdateLogsTheColumnsByName)
 {
     EXPECT_EQ(TZakazkaClass::Instance().HromadnyUpdate(0, QStringLiteral("Nazev = 'H'"), QStringLiteral("Id > 1"),

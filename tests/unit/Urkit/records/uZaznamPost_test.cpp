@@ -38,7 +38,7 @@ TEST_F(Save, InsertReadsTheKeyBackThenNotifiesLogsAndSignals)
     EXPECT_EQ(counter(), 1);
 
     // A second insert gets the next key, even with no column set besides the key.
-    auto prazdna = TZakazkaClass::Instance().CreateFree(pripojeni);
+    auto prazdna = TZakazkaClass::Instance().Create(pripojeni);
     prazdna->SetStringValue(TZakazka::iCislo, QStringLiteral("Z2"));
     prazdna->Post();
     EXPECT_EQ(prazdna->Id(), 2);
@@ -250,7 +250,7 @@ TEST_F(Save, BinaryValuesOfABoundRecordAreStoredByteForByte)
     mt.GetFieldDefs().add(QStringLiteral("Rozprac"), ftBoolean);
     mt.Open();
     mt.AppendRecord({Variant::null(), Variant(QStringLiteral("Z9")), Variant::fromString(bytes, varString), Variant(false)});
-    auto z = TZakazkaClass::Instance().CreateFree(pripojeni, &mt);
+    auto z = TZakazkaClass::Instance().Create(pripojeni, &mt);
     z->Post();
     auto back = OpenQuery(QStringLiteral("SELECT Obr FROM Zakazka WHERE Cislo = 'Z9'"), true, true, &db);
     ASSERT_EQ(back->RecordCount(), 1);
