@@ -156,7 +156,6 @@ private:
     friend class GridModel;
 
     void columnChanged(bool structure);
-    void applyLayout();
     void applyHeader();
     void datasetScrolled(int row);
     void sourceChanged();

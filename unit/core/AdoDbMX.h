@@ -28,7 +28,6 @@ public:
     void SetConnectionTimeout(int seconds) { FConnectionTimeout = seconds; }
     int CommandTimeout() const { return FCommandTimeout; }
     void SetCommandTimeout(int seconds);
-    bool LoginPrompt() const { return false; }
 
     void Open();
     void Close();
@@ -103,8 +102,6 @@ public:
     // ltReadOnly refuses edits; every other lock type writes back.
     TADOLockType LockType() const { return ReadOnly() ? ltReadOnly : ltOptimistic; }
     void SetLockType(TADOLockType lockType) { SetReadOnly(lockType == ltReadOnly); }
-    // ":" in the text never makes a parameter.
-    bool ParamCheck() const { return false; }
 
     // Every name of KeyFields must be a field (a database error names the first
     // that is not), also when no record would match.

@@ -310,13 +310,6 @@ void CompactJetDatabase(const QString &FileName)
     RemoveLocalDatabaseFile(tmp);
 }
 
-void RefreshJetCache(TAdoConnectionMX *Connection)
-{
-    // The local engine keeps no cache between reads: each read outside a
-    // transaction sees what other connections have committed.
-    MX_ASSERT(Connection);
-}
-
 // --- SQL Server facts ---
 
 int GetSqlServerVersion(TAdoConnectionMX *Connection)

@@ -54,8 +54,6 @@ void RepairJetDatabase(const QString &FileName);
 // Compacts through FileName + ".tmp"; on any failure the original file is
 // back under its name.
 void CompactJetDatabase(const QString &FileName);
-// Lets the connection see what other connections wrote.
-void RefreshJetCache(TAdoConnectionMX *Connection);
 
 // --- SQL Server facts ---
 

@@ -348,11 +348,6 @@ int GetPrinterIndexByName(const QString &name)
     return h.currentPrinterIndex ? h.currentPrinterIndex() : 0;
 }
 
-bool IsWinXPOrLater()
-{
-    return true;
-}
-
 int ScreenColorDepth()
 {
     const TCoreServices &h = CoreServices();

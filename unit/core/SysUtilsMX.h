@@ -87,7 +87,6 @@ void GetSystemReport(TSystemReportParts parts, uint64_t threadId, QStringList *s
                      const QObject *activeControl = nullptr);
 
 int GetPrinterIndexByName(const QString &name);
-bool IsWinXPOrLater();
 int ScreenColorDepth();
 // Replaces every character that is not an ASCII letter or "_" (nor, after the
 // first, an ASCII digit) by "_".

@@ -225,7 +225,7 @@ TEST_F(Maintenance, ChangesOfOtherConnectionsAreSeen)
     other.SetConnectionString(connStr(file()));
     other.Open();
     exec(QStringLiteral("DELETE FROM Fak WHERE Id > 10"), &other);
-    RefreshJetCache(&db);
+    // Nothing to refresh: each read outside a transaction sees what other connections committed.
     EXPECT_EQ(value(QStringLiteral("select count(*) from Fak")).toInt(), 10);
 }
 

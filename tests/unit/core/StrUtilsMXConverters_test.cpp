@@ -2,7 +2,6 @@
 
 #include "Exception.h"
 #include "QtTestText.h"
-#include "uXPTheme.h"
 
 #include <QTemporaryFile>
 
@@ -108,8 +107,3 @@ TEST(StringListMX, LoadAndSaveThroughAnOpenHandle)
     EXPECT_THROW(in.LoadFromHandle(-1), EInOutError);
 }
 
-TEST(XPTheme, FixedFlags)
-{
-    EXPECT_TRUE(XPThemeActive());
-    EXPECT_TRUE(IsVistaOrLater());
-}

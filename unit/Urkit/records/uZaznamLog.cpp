@@ -373,11 +373,6 @@ void DoLogRec(int idRec, int typTab, int typAg, TTypDB typDB, TAdoConnectionMX *
           zmena);
 }
 
-int UrLogWriteLock()
-{
-    return g_writeLock;
-}
-
 // --- TZaznamClass ---
 
 void TZaznamClass::LockWriteLog()
