@@ -1,14 +1,48 @@
 # One static library per layer folder: every .cpp of the folder, the folder
 # itself as public include directory.
-#   pelvar_library(<name> [DEPS <targets...>])
+#   pelvar_library(<name> [DEPS <targets...>] [PRIVATE_DEPS <targets...>])
+# DEPS are part of the library's interface; PRIVATE_DEPS (third-party engines)
+# are linked but their headers stay inside the folder.
+
+# Headers nearly every file includes, compiled once per target.
+set(PELVAR_PCH_CORE
+  <QString> <QStringList> <QList> <QByteArray> <QFile> <QFileInfo> <QDateTime>
+  <algorithm> <cstdint> <functional> <map> <memory> <vector>)
+set(PELVAR_PCH_GUI <QWidget> <QApplication> <QDialog>)
+set(PELVAR_PCH_TEST <gtest/gtest.h>)
+
+# Sets <out> when Qt Widgets is among the targets or reached through a
+# pelvar library that uses it.
+function(_pelvar_uses_widgets out)
+  set(gui FALSE)
+  foreach(dep IN LISTS ARGN)
+    if(dep STREQUAL "Qt6::Widgets")
+      set(gui TRUE)
+    else()
+      get_property(dep_gui GLOBAL PROPERTY PELVAR_WIDGETS_${dep})
+      if(dep_gui)
+        set(gui TRUE)
+      endif()
+    endif()
+  endforeach()
+  set(${out} ${gui} PARENT_SCOPE)
+endfunction()
+
 function(pelvar_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_library(pelvar_${name} STATIC ${sources} ${headers})
   target_include_directories(pelvar_${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(pelvar_${name} PUBLIC ${ARG_DEPS})
+  target_link_libraries(pelvar_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   target_compile_options(pelvar_${name} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
+  _pelvar_uses_widgets(gui ${ARG_DEPS})
+  set_property(GLOBAL PROPERTY PELVAR_WIDGETS_pelvar_${name} ${gui})
+  if(gui)
+    target_precompile_headers(pelvar_${name} PRIVATE ${PELVAR_PCH_CORE} ${PELVAR_PCH_GUI})
+  else()
+    target_precompile_headers(pelvar_${name} PRIVATE ${PELVAR_PCH_CORE})
+  endif()
 endfunction()
 
 # One test program per layer folder: every *_test.cpp of the folder.
@@ -18,10 +52,17 @@ function(pelvar_tests name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(test_${name} ${sources})
   target_link_libraries(test_${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   if(TARGET pelvar_testsupport)
     target_link_libraries(test_${name} PRIVATE pelvar_testsupport)
   endif()
   target_compile_options(test_${name} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
+  _pelvar_uses_widgets(gui ${ARG_LIBS})
+  if(gui)
+    target_precompile_headers(test_${name} PRIVATE ${PELVAR_PCH_CORE} ${PELVAR_PCH_GUI} ${PELVAR_PCH_TEST})
+  else()
+    target_precompile_headers(test_${name} PRIVATE ${PELVAR_PCH_CORE} ${PELVAR_PCH_TEST})
+  endif()
   gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
 endfunction()

@@ -1,9 +1,9 @@
 #pragma once
 // The one place that joins the libraries. Each library declares the services
 // it calls upward through (TCoreServices, TWidgetsServices, TControlsServices,
-// TUrServices); the start-up calls WireServices once, before any window opens,
-// and every library gets the layers that answer it. Nothing is joined by
-// static initialisation.
+// TUrServices, TShellServices, ReportPreviewServices); the start-up calls
+// WireServices once, before any window opens, and every library gets the
+// layers that answer it. Nothing is joined by static initialisation.
 
 #include <QStringList>
 

@@ -29,76 +29,113 @@ qsizetype quotedLength(const QString &s, qsizetype start, QChar quote, const cha
 }
 } // namespace
 
+namespace {
+// Kind and length of the token that starts at `i`.
+JetToken::Kind nextToken(const QString &s, qsizetype i, qsizetype &length)
+{
+    const qsizetype n = s.size();
+    const QChar c = s[i];
+    const QChar next = i + 1 < n ? s[i + 1] : QChar();
+    if (c.isSpace()) {
+        qsizetype j = i;
+        while (j < n && s[j].isSpace()) ++j;
+        length = j - i;
+        return JetToken::Space;
+    }
+    if (c == u'-' && next == u'-') {
+        qsizetype j = i;
+        while (j < n && s[j] != u'\n') ++j;
+        length = j - i;
+        return JetToken::Comment;
+    }
+    if (c == u'/' && next == u'*') {
+        const qsizetype end = s.indexOf(QLatin1String("*/"), i + 2);
+        if (end < 0) throw EJetUnsupported(QStringLiteral("unterminated comment"));
+        length = end + 2 - i;
+        return JetToken::Comment;
+    }
+    if (c == u'\'') {
+        length = quotedLength(s, i, c, "string literal");
+        return JetToken::String;
+    }
+    if (c == u'"') {
+        length = quotedLength(s, i, c, "string literal");
+        return JetToken::DqString;
+    }
+    if (c == u'`') {
+        length = quotedLength(s, i, c, "quoted name");
+        return JetToken::Backtick;
+    }
+    if (c == u'[') {
+        const qsizetype end = s.indexOf(u']', i + 1);
+        if (end < 0) throw EJetUnsupported(QStringLiteral("unterminated [name]"));
+        length = end + 1 - i;
+        return JetToken::Bracket;
+    }
+    if (c == u'#') {
+        qsizetype j = i + 1;
+        while (j < n && s[j] != u'#' && s[j] != u'\n') ++j;
+        if (j >= n || s[j] != u'#') throw EJetUnsupported(QStringLiteral("unterminated #date# literal"));
+        length = j + 1 - i;
+        return JetToken::Date;
+    }
+    if (c.isDigit() || (c == u'.' && next.isDigit())) {
+        qsizetype j = i;
+        while (j < n && s[j].isDigit()) ++j;
+        if (j < n && s[j] == u'.') {
+            ++j;
+            while (j < n && s[j].isDigit()) ++j;
+        }
+        if (j < n && (s[j] == u'e' || s[j] == u'E')) {
+            qsizetype k = j + 1;
+            if (k < n && (s[k] == u'+' || s[k] == u'-')) ++k;
+            if (k < n && s[k].isDigit()) {
+                while (k < n && s[k].isDigit()) ++k;
+                j = k;
+            }
+        }
+        length = j - i;
+        return JetToken::Number;
+    }
+    if (isWordStart(c) || (c == u'@' && next == u'@')) {
+        qsizetype j = c == u'@' ? i + 2 : i;
+        while (j < n && isWordChar(s[j])) ++j;
+        length = j - i;
+        return JetToken::Word;
+    }
+    if (c == u':' && isWordStart(next)) {
+        qsizetype j = i + 1;
+        while (j < n && isWordChar(s[j])) ++j;
+        length = j - i;
+        return JetToken::Param;
+    }
+    static const char *const kTwo[] = {"<>", "<=", ">=", "!=", "||", "==", "<<", ">>"};
+    length = 1;
+    for (const char *op : kTwo)
+        if (QStringView(s).mid(i, 2) == QLatin1String(op)) length = 2;
+    return JetToken::Op;
+}
+} // namespace
+
 std::vector<JetToken> TokenizeJetSql(const QString &s)
 {
     std::vector<JetToken> out;
-    qsizetype i = 0;
-    const qsizetype n = s.size();
-    auto push = [&](JetToken::Kind k, qsizetype len) {
-        out.push_back({k, s.mid(i, len)});
-        i += len;
-    };
-    while (i < n) {
-        const QChar c = s[i];
-        const QChar next = i + 1 < n ? s[i + 1] : QChar();
-        if (c.isSpace()) {
-            qsizetype j = i;
-            while (j < n && s[j].isSpace()) ++j;
-            push(JetToken::Space, j - i);
-        } else if (c == u'-' && next == u'-') {
-            qsizetype j = i;
-            while (j < n && s[j] != u'\n') ++j;
-            push(JetToken::Comment, j - i);
-        } else if (c == u'/' && next == u'*') {
-            const qsizetype end = s.indexOf(QLatin1String("*/"), i + 2);
-            if (end < 0) throw EJetUnsupported(QStringLiteral("unterminated comment"));
-            push(JetToken::Comment, end + 2 - i);
-        } else if (c == u'\'') {
-            push(JetToken::String, quotedLength(s, i, c, "string literal"));
-        } else if (c == u'"') {
-            push(JetToken::DqString, quotedLength(s, i, c, "string literal"));
-        } else if (c == u'`') {
-            push(JetToken::Backtick, quotedLength(s, i, c, "quoted name"));
-        } else if (c == u'[') {
-            const qsizetype end = s.indexOf(u']', i + 1);
-            if (end < 0) throw EJetUnsupported(QStringLiteral("unterminated [name]"));
-            push(JetToken::Bracket, end + 1 - i);
-        } else if (c == u'#') {
-            qsizetype j = i + 1;
-            while (j < n && s[j] != u'#' && s[j] != u'\n') ++j;
-            if (j >= n || s[j] != u'#') throw EJetUnsupported(QStringLiteral("unterminated #date# literal"));
-            push(JetToken::Date, j + 1 - i);
-        } else if (c.isDigit() || (c == u'.' && next.isDigit())) {
-            qsizetype j = i;
-            while (j < n && s[j].isDigit()) ++j;
-            if (j < n && s[j] == u'.') {
-                ++j;
-                while (j < n && s[j].isDigit()) ++j;
-            }
-            if (j < n && (s[j] == u'e' || s[j] == u'E')) {
-                qsizetype k = j + 1;
-                if (k < n && (s[k] == u'+' || s[k] == u'-')) ++k;
-                if (k < n && s[k].isDigit()) {
-                    while (k < n && s[k].isDigit()) ++k;
-                    j = k;
-                }
-            }
-            push(JetToken::Number, j - i);
-        } else if (isWordStart(c) || (c == u'@' && next == u'@')) {
-            qsizetype j = c == u'@' ? i + 2 : i;
-            while (j < n && isWordChar(s[j])) ++j;
-            push(JetToken::Word, j - i);
-        } else if (c == u':' && isWordStart(next)) {
-            qsizetype j = i + 1;
-            while (j < n && isWordChar(s[j])) ++j;
-            push(JetToken::Param, j - i);
-        } else {
-            static const char *const kTwo[] = {"<>", "<=", ">=", "!=", "||", "==", "<<", ">>"};
-            qsizetype len = 1;
-            for (const char *op : kTwo)
-                if (s.mid(i, 2) == QLatin1String(op)) len = 2;
-            push(JetToken::Op, len);
-        }
+    for (qsizetype i = 0, length = 0; i < s.size(); i += length) {
+        const JetToken::Kind kind = nextToken(s, i, length);
+        out.push_back({kind, s.mid(i, length)});
     }
     return out;
+}
+
+bool HasSeveralJetStatements(const QString &s)
+{
+    bool separator = false;
+    for (qsizetype i = 0, length = 0; i < s.size(); i += length) {
+        const JetToken::Kind kind = nextToken(s, i, length);
+        if (kind == JetToken::Space || kind == JetToken::Comment) continue;
+        const bool semicolon = kind == JetToken::Op && s[i] == u';';
+        if (separator && !semicolon) return true;
+        separator = separator || semicolon;
+    }
+    return false;
 }

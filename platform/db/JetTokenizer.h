@@ -30,3 +30,6 @@ struct JetToken {
 
 // Throws EJetUnsupported for an unterminated literal, name or comment.
 std::vector<JetToken> TokenizeJetSql(const QString &sql);
+// Whether a ";" outside literals, names and comments is followed by more than
+// blanks, comments and further ";"; the rules of TokenizeJetSql, without a token list.
+bool HasSeveralJetStatements(const QString &sql);

@@ -32,9 +32,22 @@ bool isKeyword(const JetToken &t) { return t.kind == JetToken::Word && keywords(
 
 QString unquoteName(const JetToken &t)
 {
-    if (t.kind == JetToken::Bracket || t.kind == JetToken::Backtick) return t.text.mid(1, t.text.size() - 2);
+    if (t.kind == JetToken::Bracket) return t.text.mid(1, t.text.size() - 2);
+    if (t.kind == JetToken::Backtick) return t.text.mid(1, t.text.size() - 2).replace(u"``"_qs, u"`"_qs);
     return t.text;
 }
+
+// A name for SQLite: in brackets, or, when it holds a "]" (which brackets
+// cannot escape), in double quotes with inner quotes doubled.
+QString quoteName(const QString &name)
+{
+    if (!name.contains(u']')) return u'[' + name + u']';
+    QString escaped = name;
+    escaped.replace(u'"', u"\"\""_qs);
+    return u'"' + escaped + u'"';
+}
+
+
 
 class Translator {
 public:
@@ -568,7 +581,7 @@ void Translator::translateCreateIndex()
         stored = m_out.table + name;
         for (int n = 2; m_schema->indexExists(stored); ++n) stored = m_out.table + name + QString::number(n);
     }
-    at(namePos).text = u'[' + stored + u']';
+    at(namePos).text = quoteName(stored);
     if (unique) at(0).text += QStringLiteral(" UNIQUE");
 }
 
@@ -581,7 +594,7 @@ void Translator::translateDropIndex()
     m_out.table = unquoteName(at(4));
     QString stored = m_schema ? m_schema->indexOnTable(m_out.table, name) : QString();
     if (stored.isEmpty()) stored = name;
-    at(2).text = u'[' + stored + u']';
+    at(2).text = quoteName(stored);
     for (size_t s = 3; has(s); ++s) blank(s);
 }
 
@@ -615,6 +628,9 @@ JetStatement Translator::run()
         QString sql;
         for (const JetToken &t : m_t) sql += t.text;
         m_out.sql = sql.trimmed();
+        // Still one statement: a name or literal that carried a ";" out of its
+        // quotes would start a second one.
+        if (HasSeveralJetStatements(m_out.sql)) throw EJetUnsupported(QStringLiteral("several statements in one text"));
     }
     return m_out;
 }

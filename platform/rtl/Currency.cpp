@@ -8,7 +8,13 @@
 #include <limits>
 
 namespace {
-// Rounds n / d to the nearest integer, ties to even.
+[[noreturn]] void outOfRange()
+{
+    throw EConvertError(QStringLiteral("Currency result out of range"));
+}
+
+// Rounds n / d to the nearest integer, ties to even; a quotient outside the
+// 64 bits is an error, never wrapped.
 int64_t divRoundEven(__int128 n, __int128 d)
 {
     if (d < 0) {
@@ -23,6 +29,7 @@ int64_t divRoundEven(__int128 n, __int128 d)
     }
     const __int128 twice = r * 2;
     if (twice > d || (twice == d && (q & 1))) q += 1;
+    if (q < std::numeric_limits<int64_t>::min() || q > std::numeric_limits<int64_t>::max()) outOfRange();
     return static_cast<int64_t>(q);
 }
 
@@ -41,17 +48,26 @@ Currency operator*(Currency a, Currency b)
 
 Currency Currency::fromDouble(double value)
 {
-    const double scaled = value * 10000.0;
-    if (!std::isfinite(scaled) || std::fabs(scaled) >= 9.2e18)
-        throw EConvertError(QStringLiteral("Floating point value out of Currency range"));
-    return fromRaw(static_cast<int64_t>(std::nearbyint(scaled)));
+    // Scaled and rounded in 80-bit extended precision, ties to even, as the
+    // platform's FPU did: the double 0.00005 lies above the tie and gives 0.0001.
+    const long double scaled = std::rint(static_cast<long double>(value) * 10000.0L);
+    constexpr long double lowest = static_cast<long double>(std::numeric_limits<int64_t>::min());
+    constexpr long double highest = static_cast<long double>(std::numeric_limits<int64_t>::max());
+    if (!(scaled >= lowest && scaled <= highest)) // NaN fails both
+        throw EConvertError(QStringLiteral("Floating point value %1 out of Currency range").arg(value));
+    return fromRaw(static_cast<int64_t>(scaled));
 }
 
 Currency Currency::multipliedBy(double factor) const
 {
+    if (!std::isfinite(factor)) throw EConvertError(QStringLiteral("Invalid factor %1 for a Currency").arg(factor));
+    // Estimated first: far too large is an error, far too small is zero, and
+    // the exact steps below then stay inside 128 bits.
+    const long double estimate = std::fabs(static_cast<long double>(m_raw) * factor);
+    if (estimate > 1e19L) outOfRange();
+    if (estimate < 0.25L) return Currency();
     // Through the exact decimal of the factor, so that 0.21 stays 21/100.
     const DecimalNumber d = DecimalNumber::fromDouble(factor, 15);
-    if (d.isZero()) return Currency();
     __int128 mant = 0;
     for (QChar c : d.digits) mant = mant * 10 + (c.unicode() - '0');
     const int scale = static_cast<int>(d.digits.size()) - d.exponent; // factor = mant / 10^scale
@@ -110,7 +126,9 @@ bool Currency::tryFromDecimalText(const QString &text, Currency &result)
     }
     __int128 raw = intPart * 10000 + frac;
     if (roundDigit > 5 || (roundDigit == 5 && (sticky || (raw & 1)))) raw += 1;
-    result = fromRaw(static_cast<int64_t>(negative ? -raw : raw));
+    if (negative) raw = -raw;
+    if (raw < std::numeric_limits<int64_t>::min() || raw > std::numeric_limits<int64_t>::max()) return false;
+    result = fromRaw(static_cast<int64_t>(raw));
     return true;
 }
 
@@ -129,17 +147,17 @@ QString Currency::toDecimalText() const
 
 QString CurrToStr(Currency value)
 {
-    return DecimalToStrF(DecimalNumber::fromScaled(value.raw(), 4), ffGeneral, 19, 0);
+    return DecimalToStrF(DecimalNumber::fromCurrency(value.raw()), ffGeneral, 19, 0);
 }
 
 QString FormatCurr(const QString &mask, Currency value)
 {
-    return FormatDecimal(mask, DecimalNumber::fromScaled(value.raw(), 4));
+    return FormatDecimal(mask, DecimalNumber::fromCurrency(value.raw()));
 }
 
 QString CurrToStrF(Currency value, int format, int digits)
 {
-    return DecimalToStrF(DecimalNumber::fromScaled(value.raw(), 4), static_cast<TFloatFormat>(format), 19, digits);
+    return DecimalToStrF(DecimalNumber::fromCurrency(value.raw()), static_cast<TFloatFormat>(format), 19, digits);
 }
 
 bool TryStrToCurr(const QString &text, Currency &value)

@@ -18,7 +18,8 @@ public:
         c.m_raw = raw;
         return c;
     }
-    static Currency fromDouble(double value); // EConvertError when out of range
+    // Rounded in extended precision, ties to even; EConvertError outside the range (or NaN).
+    static Currency fromDouble(double value);
     // Exact decimal text with "." or ","; at most four decimals are kept, the rest rounded half to even.
     static bool tryFromDecimalText(const QString &text, Currency &result);
 
@@ -32,12 +33,13 @@ public:
     Currency &operator-=(Currency o) { m_raw -= o.m_raw; return *this; }
     friend Currency operator+(Currency a, Currency b) { return fromRaw(a.m_raw + b.m_raw); }
     friend Currency operator-(Currency a, Currency b) { return fromRaw(a.m_raw - b.m_raw); }
-    friend Currency operator*(Currency a, Currency b);
+    friend Currency operator*(Currency a, Currency b); // EConvertError when out of range
     friend Currency operator*(Currency a, int64_t b) { return fromRaw(a.m_raw * b); }
     friend Currency operator*(Currency a, int b) { return fromRaw(a.m_raw * b); }
     // Division gives a floating value, as it does for Currency operands in Delphi.
     friend double operator/(Currency a, Currency b) { return static_cast<double>(a.m_raw) / static_cast<double>(b.m_raw); }
     // Multiplies by a factor given as a double (a rate, a quantity), rounded half to even.
+    // EConvertError for a NaN or infinite factor and for a result out of range.
     Currency multipliedBy(double factor) const;
 
     friend constexpr auto operator<=>(Currency a, Currency b) = default;
@@ -49,9 +51,10 @@ private:
 
 // Delphi's CurrToStr: general format, the program's decimal separator.
 QString CurrToStr(Currency value);
-// Delphi's FormatCurr: a FormatFloat mask applied to the exact value.
+// Delphi's FormatCurr: a FormatFloat mask applied to the exact value; ties
+// at the mask's last decimal round to even (12.345 with two decimals is 12.34).
 QString FormatCurr(const QString &mask, Currency value);
-// CurrToStrF with ffFixed, ffNumber or ffCurrency.
+// CurrToStrF with ffFixed, ffNumber or ffCurrency; ties round to even.
 QString CurrToStrF(Currency value, int format, int digits);
 bool TryStrToCurr(const QString &text, Currency &value);
 Currency StrToCurr(const QString &text); // EConvertError when invalid

@@ -17,9 +17,22 @@ std::function<TDateTime()> &nowProvider()
     return provider;
 }
 
+constexpr int64_t kFirstDay = -693593; // 1 Jan 0001
+constexpr int64_t kLastDay = 2958465;  // 31 Dec 9999
+
+// NaN, the infinities and values outside the years 1 to 9999 are refused
+// before anything casts them to an integer.
+void checkDateTime(TDateTime dt)
+{
+    if (!(dt > static_cast<double>(kFirstDay - 1) && dt < static_cast<double>(kLastDay + 1)))
+        throw EConvertError(QStringLiteral("Invalid date and time value %1: only the years 1 to 9999 can be used")
+                                .arg(dt, 0, 'g', 17));
+}
+
 // Whole days and milliseconds of the day, the fraction always counted forward.
 void splitDateTime(TDateTime dt, int64_t &days, int64_t &msec)
 {
+    checkDateTime(dt);
     days = static_cast<int64_t>(std::trunc(dt));
     msec = std::llround(std::fabs(dt - std::trunc(dt)) * MSecsPerDay);
     if (msec >= MSecsPerDay) { // a value a hair below midnight rounds up to the next day
@@ -186,13 +199,25 @@ int DayOfWeek(TDateTime dt)
 
 TDateTime IncMonth(TDateTime dt, int months)
 {
+    checkDateTime(dt);
+    // The day comes from the whole part and the fraction is carried over as it
+    // is, so the time of day does not pass through milliseconds.
+    const double whole = std::trunc(dt);
+    const double time = std::fabs(dt - whole);
     int y, m, d;
-    DecodeDate(dt, y, m, d);
-    int total = y * 12 + (m - 1) + months;
-    y = total / 12;
-    m = total % 12 + 1;
+    decodeDays(static_cast<int64_t>(whole), y, m, d);
+    const int64_t total = int64_t{y} * 12 + (m - 1) + months;
+    if (total < 12 || total >= int64_t{10000} * 12)
+        throw EConvertError(QStringLiteral("IncMonth: %1 months from %2.%3.%4 lie outside the years 1 to 9999")
+                                .arg(months)
+                                .arg(d)
+                                .arg(m)
+                                .arg(y));
+    y = static_cast<int>(total / 12);
+    m = static_cast<int>(total % 12) + 1;
     d = std::min(d, DaysInAMonth(y, m));
-    return ComposeDateTime(EncodeDate(y, m, d), TimeOf(dt));
+    const TDateTime date = EncodeDate(y, m, d);
+    return date < 0 ? date - time : date + time;
 }
 
 TDateTime StartOfTheMonth(TDateTime dt)
@@ -230,89 +255,136 @@ TDateTime Time()
     return TimeOf(Now());
 }
 
-QString FormatDateTime(const QString &format, TDateTime dt)
+namespace {
+// An "h" uses the 12-hour clock when an am/pm marker follows before the next
+// "h" (quoted text skipped; the first "a" ends the search either way).
+bool twelveHourAhead(const QString &fmt, qsizetype from)
+{
+    bool quoted = false;
+    for (qsizetype p = from; p < fmt.size(); ++p) {
+        const QChar c = fmt[p];
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quoted = !quoted;
+        } else if (!quoted && (c == QLatin1Char('h') || c == QLatin1Char('H'))) {
+            return false;
+        } else if (!quoted && (c == QLatin1Char('a') || c == QLatin1Char('A'))) {
+            const QStringView rest = QStringView(fmt).mid(p);
+            return rest.startsWith(QLatin1String("am/pm"), Qt::CaseInsensitive) ||
+                   rest.startsWith(QLatin1String("a/p"), Qt::CaseInsensitive) ||
+                   rest.startsWith(QLatin1String("ampm"), Qt::CaseInsensitive);
+        }
+    }
+    return false;
+}
+
+// The date-time parts decoded once per value.
+struct DateTimeParts {
+    int y, mo, d, h, mi, s, ms;
+    int dayOfWeek;
+};
+
+void appendFormat(QString &out, const QString &fmt, const DateTimeParts &p, int level)
 {
     const TFormatSettings &fs = FormatSettings();
-    int y, mo, d, h, mi, s, ms;
-    DecodeDate(dt, y, mo, d);
-    DecodeTime(dt, h, mi, s, ms);
-    QString out;
-    const QString fmt = format.isEmpty() ? QStringLiteral("c") : format;
-    bool lastWasHour = false;
+    // Letters of the last specifier: "m" right after an "h" (only non-letters
+    // between) means minutes.
+    QChar lastToken = QLatin1Char(' ');
+    bool twelveHour = false;
     qsizetype i = 0;
     auto count = [&](QChar c) {
         qsizetype n = 0;
         while (i + n < fmt.size() && fmt[i + n].toLower() == c.toLower()) ++n;
         return n;
     };
+    auto number = [&](int value, qsizetype minDigits) { out += pad(value, static_cast<int>(minDigits)); };
     while (i < fmt.size()) {
         const QChar c = fmt[i];
-        const QChar lc = c.toLower();
         if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
             const qsizetype end = fmt.indexOf(c, i + 1);
             out += fmt.mid(i + 1, (end < 0 ? fmt.size() : end) - i - 1);
             i = end < 0 ? fmt.size() : end + 1;
             continue;
         }
-        if (lc == QLatin1Char('a')) {
-            const QString rest = fmt.mid(i);
-            if (rest.startsWith(QLatin1String("ampm"), Qt::CaseInsensitive)) {
-                out += h < 12 ? fs.TimeAMString : fs.TimePMString;
-                i += 4;
-            } else if (rest.startsWith(QLatin1String("am/pm"), Qt::CaseInsensitive)) {
-                const QString t = h < 12 ? rest.left(2) : rest.mid(3, 2);
-                out += t;
+        QChar token = c.toUpper();
+        const bool letter = token >= QLatin1Char('A') && token <= QLatin1Char('Z');
+        if (letter) {
+            if (token == QLatin1Char('M') && lastToken == QLatin1Char('H')) token = QLatin1Char('N');
+            lastToken = token;
+        }
+        if (token == QLatin1Char('A')) {
+            const QStringView rest = QStringView(fmt).mid(i);
+            const bool pm = p.h >= 12;
+            if (rest.startsWith(QLatin1String("am/pm"), Qt::CaseInsensitive)) {
+                out += pm ? rest.mid(3, 2) : rest.left(2); // in the case written
                 i += 5;
+                twelveHour = true;
             } else if (rest.startsWith(QLatin1String("a/p"), Qt::CaseInsensitive)) {
-                out += h < 12 ? rest.left(1) : rest.mid(2, 1);
+                out += pm ? rest.mid(2, 1) : rest.left(1);
                 i += 3;
+                twelveHour = true;
+            } else if (rest.startsWith(QLatin1String("ampm"), Qt::CaseInsensitive)) {
+                out += pm ? fs.TimePMString : fs.TimeAMString;
+                i += 4;
+                twelveHour = true;
             } else {
                 out += c;
                 ++i;
             }
             continue;
         }
-        const qsizetype n = (lc == QLatin1Char('y') || lc == QLatin1Char('m') || lc == QLatin1Char('d') ||
-                             lc == QLatin1Char('h') || lc == QLatin1Char('n') || lc == QLatin1Char('s') ||
-                             lc == QLatin1Char('z') || lc == QLatin1Char('t') || lc == QLatin1Char('c'))
-                                ? count(c)
-                                : 1;
-        bool hourNow = false;
-        switch (lc.unicode()) {
-        case 'y': out += n <= 2 ? pad(y % 100, 2) : pad(y, 4); break;
-        case 'm':
-            if (lastWasHour) out += n >= 2 ? pad(mi, 2) : QString::number(mi);
-            else if (n == 1) out += QString::number(mo);
-            else if (n == 2) out += pad(mo, 2);
-            else if (n == 3) out += fs.ShortMonthNames.value(mo - 1);
-            else out += fs.LongMonthNames.value(mo - 1);
+        const qsizetype n = letter ? count(c) : 1;
+        switch (token.unicode()) {
+        case 'Y': number(n <= 2 ? p.y % 100 : p.y, n <= 2 ? 2 : 4); break;
+        case 'M':
+            if (n <= 2) number(p.mo, n);
+            else if (n == 3) out += fs.ShortMonthNames.value(p.mo - 1);
+            else out += fs.LongMonthNames.value(p.mo - 1);
             break;
-        case 'd':
-            if (n == 1) out += QString::number(d);
-            else if (n == 2) out += pad(d, 2);
-            else if (n == 3) out += fs.ShortDayNames.value(DayOfWeek(dt) - 1);
-            else if (n == 4) out += fs.LongDayNames.value(DayOfWeek(dt) - 1);
-            else if (n == 5) out += FormatDateTime(fs.ShortDateFormat, dt);
-            else out += FormatDateTime(fs.LongDateFormat, dt);
+        case 'D':
+            if (n <= 2) number(p.d, n);
+            else if (n == 3) out += fs.ShortDayNames.value(p.dayOfWeek - 1);
+            else if (n == 4) out += fs.LongDayNames.value(p.dayOfWeek - 1);
+            else if (level < 2) appendFormat(out, n == 5 ? fs.ShortDateFormat : fs.LongDateFormat, p, level + 1);
             break;
-        case 'h': out += n >= 2 ? pad(h, 2) : QString::number(h); hourNow = true; break;
-        case 'n': out += n >= 2 ? pad(mi, 2) : QString::number(mi); break;
-        case 's': out += n >= 2 ? pad(s, 2) : QString::number(s); break;
-        case 'z': out += n >= 3 ? pad(ms, 3) : QString::number(ms); break;
-        case 't': out += FormatDateTime(n >= 2 ? fs.LongTimeFormat : fs.ShortTimeFormat, dt); break;
-        case 'c':
-            out += FormatDateTime(fs.ShortDateFormat, dt);
-            if (h || mi || s) out += QLatin1Char(' ') + FormatDateTime(fs.LongTimeFormat, dt);
+        case 'H': {
+            int hour = p.h;
+            if (twelveHour || twelveHourAhead(fmt, i + n)) hour = hour == 0 ? 12 : (hour > 12 ? hour - 12 : hour);
+            number(hour, std::min<qsizetype>(n, 2));
+            break;
+        }
+        case 'N': number(p.mi, std::min<qsizetype>(n, 2)); break;
+        case 'S': number(p.s, std::min<qsizetype>(n, 2)); break;
+        case 'Z': number(p.ms, std::min<qsizetype>(n, 3)); break;
+        case 'T':
+            if (level < 2) appendFormat(out, n == 1 ? fs.ShortTimeFormat : fs.LongTimeFormat, p, level + 1);
+            break;
+        case 'C':
+            if (level < 2) {
+                appendFormat(out, fs.ShortDateFormat, p, level + 1);
+                // Only an exact midnight leaves the time out.
+                if (p.h || p.mi || p.s || p.ms) {
+                    out += QLatin1Char(' ');
+                    appendFormat(out, fs.LongTimeFormat, p, level + 1);
+                }
+            }
             break;
         case '/': out += fs.DateSeparator; break;
         case ':': out += fs.TimeSeparator; break;
-        default: out += c; break;
+        default: out += fmt.mid(i, n); break;
         }
-        // "m" right after an hour (blanks and separators between allowed) means minutes.
-        if (hourNow) lastWasHour = true;
-        else if (lc != QLatin1Char(' ') && lc != QLatin1Char(':') && lc != fs.TimeSeparator) lastWasHour = false;
         i += n;
     }
+}
+} // namespace
+
+QString FormatDateTime(const QString &format, TDateTime dt)
+{
+    DateTimeParts p;
+    DecodeDate(dt, p.y, p.mo, p.d);
+    DecodeTime(dt, p.h, p.mi, p.s, p.ms);
+    p.dayOfWeek = DayOfWeek(dt);
+    QString out;
+    appendFormat(out, format.isEmpty() ? QStringLiteral("c") : format, p, 0);
     return out;
 }
 
@@ -367,25 +439,27 @@ struct Scanner {
     }
 };
 
+constexpr int TwoDigitYearCenturyWindow = 50;
+
 // Day, month and year in the order of the short date format; two numbers
-// mean day and month of the current year; two-digit years fall within 50
-// years of the current one.
+// mean day and month of the current year; a trailing date separator is
+// allowed. A year of one or two digits falls into the hundred years that
+// start TwoDigitYearCenturyWindow years before the current one.
 bool scanDate(Scanner &sc, TDateTime &result)
 {
     const TFormatSettings &fs = FormatSettings();
     int n1, n2, n3 = 0, l1, l2, l3 = 0;
     if (!sc.number(n1, l1) || !sc.ch(fs.DateSeparator) || !sc.number(n2, l2)) return false;
     bool hasYear = false;
-    if (sc.ch(fs.DateSeparator)) {
-        if (sc.number(n3, l3)) hasYear = true; // else a trailing separator, which is allowed
+    if (sc.ch(fs.DateSeparator) && sc.number(n3, l3)) {
+        hasYear = true;
+        sc.ch(fs.DateSeparator);
     }
     int year = hasYear ? n3 : YearOf(Date());
     if (hasYear && l3 <= 2) {
-        const int current = YearOf(Date());
-        int century = current - current % 100;
-        year += century;
-        if (year > current + 50) year -= 100;
-        else if (year <= current - 50) year += 100;
+        const int pivot = YearOf(Date()) - TwoDigitYearCenturyWindow;
+        year += pivot / 100 * 100;
+        if (year < pivot) year += 100;
     }
     // Order of the fields from the short date format.
     const QString order = fs.ShortDateFormat.toLower();

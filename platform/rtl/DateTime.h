@@ -1,7 +1,9 @@
 #pragma once
 // TDateTime: days since 30 December 1899 as a double, the time of day as the
 // fraction. Before that day the value is negative and the fraction still
-// counts forward from midnight (-1.25 is 29 Dec 1899 06:00).
+// counts forward from midnight (-1.25 is 29 Dec 1899 06:00). Everything that
+// takes a value apart raises EConvertError for NaN, the infinities and values
+// outside the years 1 to 9999.
 
 #include <QString>
 #include <cstdint>
@@ -35,7 +37,8 @@ int MonthOf(TDateTime dt);
 int DayOf(TDateTime dt);
 // 1 Sunday .. 7 Saturday.
 int DayOfWeek(TDateTime dt);
-// Keeps the day, clipped to the length of the target month; keeps the time.
+// Keeps the day, clipped to the length of the target month, and the time of
+// day exactly; EConvertError when the result leaves the years 1 to 9999.
 TDateTime IncMonth(TDateTime dt, int months = 1);
 TDateTime StartOfTheMonth(TDateTime dt);
 TDateTime EndOfTheMonth(TDateTime dt); // last day, 23:59:59.999
@@ -46,7 +49,10 @@ TDateTime Now();
 TDateTime Date();
 TDateTime Time();
 
-// Delphi's FormatDateTime specifiers with the program's format settings.
+// Delphi's FormatDateTime specifiers with the program's format settings. An
+// "m" after an "h" (with only non-letters between) is minutes; "am/pm", "a/p"
+// and "ampm" put the hours on the 12-hour clock; "c" leaves the time out
+// only at an exact midnight.
 QString FormatDateTime(const QString &format, TDateTime dt);
 QString DateToStr(TDateTime dt);
 QString TimeToStr(TDateTime dt);

@@ -3,8 +3,10 @@
 #include "Exception.h"
 #include "FormatSettings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace {
 void stripZeros(DecimalNumber &n)
@@ -28,7 +30,11 @@ DecimalNumber roundKeep(const DecimalNumber &n, int keep)
         r.exponent = 0;
         return r;
     }
-    const bool up = n.digits[keep] >= QLatin1Char('5');
+    // Digits are stripped of trailing zeros: a 5 that is the last digit is an exact tie.
+    const QChar cut = n.digits[keep];
+    bool up = cut >= QLatin1Char('5');
+    if (n.currency && cut == QLatin1Char('5') && keep + 1 == n.digits.size())
+        up = keep > 0 && (n.digits[keep - 1].unicode() - '0') % 2 == 1;
     r.digits = n.digits.left(keep);
     if (up) {
         int i = keep - 1;
@@ -90,6 +96,12 @@ QString fixedText(const DecimalNumber &value, int decimals, bool thousands)
     if (decimals > 0) out += FormatSettings().DecimalSeparator + decimalDigits(r, decimals);
     if (r.negative && !r.isZero()) out.prepend(QLatin1Char('-'));
     return out;
+}
+
+// Rounded to `decimals` places but to no more than `precision` significant digits.
+DecimalNumber roundedForFixed(const DecimalNumber &value, int precision, int decimals)
+{
+    return roundKeep(value, std::min(value.exponent + decimals, precision));
 }
 
 QString exponentText(int exp, int minDigits, bool plusSign)
@@ -231,7 +243,10 @@ QString applySection(const QString &section, const DecimalNumber &value, bool wi
     bool pointDone = false, expDone = false;
     const qsizetype L = ip.size();
     qsizetype nextDigit = 0;
+    // A section without any digit placeholder prints only its literal text.
+    const bool anyPlaceholder = info.intPlaceholders + info.decPlaceholders > 0;
     auto emitInt = [&](qsizetype upto) {
+        if (!anyPlaceholder) return;
         while (nextDigit < upto) {
             out += ip[nextDigit];
             const qsizetype rest = L - nextDigit - 1;
@@ -301,6 +316,13 @@ DecimalNumber DecimalNumber::fromDouble(double value, int significant)
     return n;
 }
 
+DecimalNumber DecimalNumber::fromCurrency(int64_t raw)
+{
+    DecimalNumber n = fromScaled(raw, 4);
+    n.currency = true;
+    return n;
+}
+
 DecimalNumber DecimalNumber::fromScaled(int64_t value, int scale)
 {
     DecimalNumber n;
@@ -326,8 +348,10 @@ DecimalNumber DecimalNumber::roundedToSignificant(int count) const
 QString DecimalToStrF(const DecimalNumber &value, TFloatFormat format, int precision, int digits)
 {
     const QChar sep = FormatSettings().DecimalSeparator;
+    precision = value.currency ? 19 : std::clamp(precision, 2, 18);
     switch (format) {
     case ffGeneral: {
+        digits = std::clamp(digits, 0, 4);
         const DecimalNumber r = value.roundedToSignificant(precision);
         if (r.isZero()) return QStringLiteral("0");
         QString out = r.negative ? QStringLiteral("-") : QString();
@@ -344,19 +368,23 @@ QString DecimalToStrF(const DecimalNumber &value, TFloatFormat format, int preci
         return out;
     }
     case ffExponent: {
+        digits = std::clamp(digits, 0, 4);
         const DecimalNumber r = value.roundedToSignificant(precision);
         QString mant = r.isZero() ? QStringLiteral("0") : r.digits;
         while (mant.size() < precision) mant.append(QLatin1Char('0'));
         QString out = r.negative && !r.isZero() ? QStringLiteral("-") : QString();
         out += mant[0];
-        if (precision > 1) out += sep + mant.mid(1, precision - 1);
+        out += sep + mant.mid(1, precision - 1);
         out += QLatin1Char('E') + exponentText(r.isZero() ? 0 : r.exponent - 1, digits, true);
         return out;
     }
-    case ffFixed: return fixedText(value, digits, false);
-    case ffNumber: return fixedText(value, digits, true);
+    case ffFixed:
+    case ffNumber:
     case ffCurrency: {
-        const DecimalNumber r = value.roundedToDecimals(digits);
+        digits = std::clamp(digits, 0, 18);
+        const DecimalNumber r = roundedForFixed(value, precision, digits);
+        if (r.exponent > precision) return DecimalToStrF(r, ffGeneral, precision, digits);
+        if (format != ffCurrency) return fixedText(r, digits, format == ffNumber);
         DecimalNumber mag = r;
         mag.negative = false;
         return currencyLayout(fixedText(mag, digits, true), r.negative && !r.isZero());
@@ -374,9 +402,7 @@ QString FloatToStrF(double value, TFloatFormat format, int precision, int digits
 
 QString FloatToStr(double value)
 {
-    if (!std::isfinite(value)) return FloatToStrF(value, ffGeneral, 15, 0);
-    // General format rounds the binary value to 15 digits directly.
-    return DecimalToStrF(DecimalNumber::fromDouble(value, 15), ffGeneral, 15, 0);
+    return FloatToStrF(value, ffGeneral, 15, 0);
 }
 
 QString FormatDecimal(const QString &mask, const DecimalNumber &value)
@@ -388,6 +414,8 @@ QString FormatDecimal(const QString &mask, const DecimalNumber &value)
     if (sections[index].isEmpty()) return DecimalToStrF(value, ffGeneral, 15, 0);
     const MaskInfo info = analyse(sections[index]);
     DecimalNumber rounded = info.scientific ? value : value.roundedToDecimals(info.decPlaceholders);
+    // More integer digits than the extended form holds: the general format instead.
+    if (!info.scientific && rounded.exponent > 18) return DecimalToStrF(value, ffGeneral, 15, 0);
     if (rounded.isZero()) {
         // A value that rounds to zero prints as zero, through the zero section when there is one.
         if (sections.size() > 2 && !sections[2].isEmpty()) return applySection(sections[2], DecimalNumber(), false);
@@ -432,10 +460,21 @@ bool TryStrToFloat(const QString &text, double &value)
     }
     if (!digits || (exp && !expDigits)) return false;
     const char *first = s.data();
+    const char *last = s.data() + s.size();
     if (*first == '+') ++first;
     double v = 0;
-    const auto res = std::from_chars(first, s.data() + s.size(), v);
-    if (res.ec != std::errc() || res.ptr != s.data() + s.size()) return false;
+    auto res = std::from_chars(first, last, v);
+    if (res.ec == std::errc::result_out_of_range && res.ptr == last) {
+        // The largest double written with 15 digits lies above it; read it back as that double.
+        long double wide = 0;
+        res = std::from_chars(first, last, wide);
+        if (res.ec != std::errc() || std::fabs(wide) <= std::numeric_limits<double>::max() ||
+            std::fabs(wide) > 1.79769313486232e308L)
+            return false;
+        v = std::signbit(wide) ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();
+    } else if (res.ec != std::errc() || res.ptr != last) {
+        return false;
+    }
     value = v;
     return true;
 }

@@ -10,15 +10,28 @@ namespace {
     throw EConvertError(QStringLiteral("Format '%1' invalid or incompatible with argument").arg(format));
 }
 
-DecimalNumber numberOf(const FormatArg &a, const QString &format)
+// %f %e %g %n %m of a float, a Currency or an integer.
+QString floatText(const FormatArg &a, const QString &format, TFloatFormat kind, int precision, int digits)
 {
     switch (a.kind()) {
-    case FormatArg::Kind::Float: return DecimalNumber::fromDouble(a.floating());
-    case FormatArg::Kind::Money: return DecimalNumber::fromScaled(a.integer(), 4);
-    case FormatArg::Kind::Integer:
-    case FormatArg::Kind::Unsigned: return DecimalNumber::fromScaled(a.integer(), 0);
+    case FormatArg::Kind::Float: return FloatToStrF(a.floating(), kind, precision, digits);
+    case FormatArg::Kind::Money: return DecimalToStrF(DecimalNumber::fromCurrency(a.integer()), kind, precision, digits);
+    case FormatArg::Kind::Integer: return DecimalToStrF(DecimalNumber::fromScaled(a.integer(), 0), kind, precision, digits);
+    case FormatArg::Kind::Unsigned: {
+        // Through the decimal text: an unsigned value above the int64 range stays exact.
+        DecimalNumber n;
+        n.digits = QString::number(static_cast<uint64_t>(a.integer()));
+        n.exponent = static_cast<int>(n.digits.size());
+        while (n.digits.endsWith(QLatin1Char('0'))) n.digits.chop(1);
+        return DecimalToStrF(n.digits.isEmpty() ? DecimalNumber() : n, kind, precision, digits);
+    }
     default: invalid(format);
     }
+}
+
+uint64_t unsignedBits(const FormatArg &a)
+{
+    return a.wide() ? static_cast<uint64_t>(a.integer()) : static_cast<uint32_t>(a.integer());
 }
 
 QString withMinDigits(QString digits, int precision)
@@ -41,21 +54,33 @@ QString Format(const QString &format, const std::vector<FormatArg> &args)
             throw EConvertError(QStringLiteral("No argument for format '%1'").arg(format));
         return args[argIndex++];
     };
+    auto tooLarge = [&](int64_t value) {
+        if (value > MaxFormatWidth)
+            throw EConvertError(QStringLiteral("Format '%1': width or precision %2 exceeds %3")
+                                    .arg(format)
+                                    .arg(value)
+                                    .arg(MaxFormatWidth));
+    };
     auto readNumber = [&](int &value) -> bool {
         if (i < n && format[i] == QLatin1Char('*')) {
             const FormatArg &a = nextArg();
             if (a.kind() != FormatArg::Kind::Integer && a.kind() != FormatArg::Kind::Unsigned) invalid(format);
-            value = static_cast<int>(a.integer());
+            // A negative width or precision counts as none.
+            const int64_t v = a.kind() == FormatArg::Kind::Unsigned && a.integer() < 0 ? INT64_MAX : a.integer();
+            tooLarge(v);
+            value = v < 0 ? -1 : static_cast<int>(v);
             ++i;
             return true;
         }
         bool any = false;
-        value = 0;
-        while (i < n && format[i].isDigit()) {
-            value = value * 10 + format[i].digitValue();
+        int64_t v = 0;
+        while (i < n && format[i] >= QLatin1Char('0') && format[i] <= QLatin1Char('9')) {
+            v = v * 10 + (format[i].unicode() - '0');
+            tooLarge(v);
             ++i;
             any = true;
         }
+        value = static_cast<int>(v);
         return any;
     };
     while (i < n) {
@@ -105,28 +130,21 @@ QString Format(const QString &format, const std::vector<FormatArg> &args)
                                                                       : QString::number(a.integer()),
                                  precision);
             break;
-        case 'u': {
+        case 'u':
             if (a.kind() != FormatArg::Kind::Integer && a.kind() != FormatArg::Kind::Unsigned) invalid(format);
-            int64_t v = a.integer();
-            const uint64_t u = (v < 0 && v >= INT32_MIN) ? static_cast<uint32_t>(v) : static_cast<uint64_t>(v);
-            text = withMinDigits(QString::number(u), precision);
+            text = withMinDigits(QString::number(unsignedBits(a)), precision);
             break;
-        }
-        case 'x': {
+        case 'x':
             if (a.kind() != FormatArg::Kind::Integer && a.kind() != FormatArg::Kind::Unsigned) invalid(format);
-            int64_t v = a.integer();
-            const uint64_t u = (v < 0 && v >= INT32_MIN) ? static_cast<uint32_t>(v) : static_cast<uint64_t>(v);
-            text = withMinDigits(QString::number(u, 16).toUpper(), precision);
+            text = withMinDigits(QString::number(unsignedBits(a), 16).toUpper(), precision);
             break;
-        }
-        case 'f': text = DecimalToStrF(numberOf(a, format), ffFixed, 18, precision < 0 ? 2 : precision); break;
-        case 'n': text = DecimalToStrF(numberOf(a, format), ffNumber, 18, precision < 0 ? 2 : precision); break;
+        case 'f': text = floatText(a, format, ffFixed, 18, precision < 0 ? 2 : precision); break;
+        case 'n': text = floatText(a, format, ffNumber, 18, precision < 0 ? 2 : precision); break;
         case 'm':
-            text = DecimalToStrF(numberOf(a, format), ffCurrency, 18,
-                                 precision < 0 ? FormatSettings().CurrencyDecimals : precision);
+            text = floatText(a, format, ffCurrency, 18, precision < 0 ? FormatSettings().CurrencyDecimals : precision);
             break;
-        case 'e': text = DecimalToStrF(numberOf(a, format), ffExponent, precision < 0 ? 15 : precision, 3); break;
-        case 'g': text = DecimalToStrF(numberOf(a, format), ffGeneral, precision < 0 ? 15 : precision, 3); break;
+        case 'e': text = floatText(a, format, ffExponent, precision < 0 ? 15 : precision, 3); break;
+        case 'g': text = floatText(a, format, ffGeneral, precision < 0 ? 15 : precision, 3); break;
         case 's':
             if (a.kind() != FormatArg::Kind::String) invalid(format);
             text = precision >= 0 ? a.string().left(precision) : a.string();

@@ -4,6 +4,7 @@
 
 #include <QCollator>
 #include <QLocale>
+#include <algorithm>
 #include <limits>
 
 QString IntToStr(int64_t value)
@@ -11,10 +12,41 @@ QString IntToStr(int64_t value)
     return QString::number(value);
 }
 
-QString IntToHex(uint64_t value, int digits)
+namespace {
+QString hexDigits(uint64_t value, int digits)
 {
-    return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0')).toUpper();
+    return QStringLiteral("%1").arg(value, std::clamp(digits, 0, 32), 16, QLatin1Char('0')).toUpper();
 }
+
+// One code point at a time through its simple case mapping.
+template <typename Map>
+QString mapEachCharacter(const QString &text, Map map)
+{
+    QString out = text;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const QChar c = out[i];
+        if (c.isHighSurrogate() && i + 1 < out.size() && out[i + 1].isLowSurrogate()) {
+            const char32_t mapped = map(QChar::surrogateToUcs4(c, out[i + 1]));
+            if (QChar::requiresSurrogates(mapped)) {
+                out[i] = QChar(QChar::highSurrogate(mapped));
+                out[i + 1] = QChar(QChar::lowSurrogate(mapped));
+            }
+            ++i;
+        } else if (!c.isSurrogate()) {
+            const char32_t mapped = map(c.unicode());
+            if (!QChar::requiresSurrogates(mapped)) out[i] = QChar(static_cast<char16_t>(mapped));
+        }
+    }
+    return out;
+}
+} // namespace
+
+QString IntToHex(int value, int digits) { return hexDigits(static_cast<uint32_t>(value), digits); }
+QString IntToHex(unsigned value, int digits) { return hexDigits(value, digits); }
+QString IntToHex(long value, int digits) { return hexDigits(static_cast<uint64_t>(value), digits); }
+QString IntToHex(unsigned long value, int digits) { return hexDigits(value, digits); }
+QString IntToHex(long long value, int digits) { return hexDigits(static_cast<uint64_t>(value), digits); }
+QString IntToHex(unsigned long long value, int digits) { return hexDigits(value, digits); }
 
 bool TryStrToInt64(const QString &text, int64_t &value)
 {
@@ -71,6 +103,33 @@ bool TryStrToInt(const QString &text, int &value)
         }
         return false;
     }
+    value = static_cast<int>(v);
+    return true;
+}
+
+bool TryDecimalToInt64(const QString &text, int64_t &value)
+{
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    const qsizetype first = negative ? 1 : 0;
+    if (first >= text.size()) return false;
+    uint64_t acc = 0;
+    const uint64_t limit = static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) + (negative ? 1 : 0);
+    for (qsizetype i = first; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9') return false;
+        const unsigned d = c - u'0';
+        if (acc > (limit - d) / 10) return false;
+        acc = acc * 10 + d;
+    }
+    value = negative ? static_cast<int64_t>(0 - acc) : static_cast<int64_t>(acc);
+    return true;
+}
+
+bool TryDecimalToInt(const QString &text, int &value)
+{
+    int64_t v = 0;
+    if (!TryDecimalToInt64(text, v) || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+        return false;
     value = static_cast<int>(v);
     return true;
 }
@@ -151,12 +210,12 @@ bool SameText(const QString &a, const QString &b)
 
 QString AnsiUpperCase(const QString &text)
 {
-    return text.toUpper();
+    return mapEachCharacter(text, [](char32_t c) { return QChar::toUpper(c); });
 }
 
 QString AnsiLowerCase(const QString &text)
 {
-    return text.toLower();
+    return mapEachCharacter(text, [](char32_t c) { return QChar::toLower(c); });
 }
 
 namespace {

@@ -7,7 +7,14 @@
 #include <cstdint>
 
 QString IntToStr(int64_t value);
-QString IntToHex(uint64_t value, int digits);
+// Upper-case hexadecimal of the value's own width, at least `digits` digits:
+// a 32-bit -1 is "FFFFFFFF", a 64-bit one "FFFFFFFFFFFFFFFF".
+QString IntToHex(int value, int digits);
+QString IntToHex(unsigned value, int digits);
+QString IntToHex(long value, int digits);
+QString IntToHex(unsigned long value, int digits);
+QString IntToHex(long long value, int digits);
+QString IntToHex(unsigned long long value, int digits);
 
 bool TryStrToInt(const QString &text, int &value);
 bool TryStrToInt64(const QString &text, int64_t &value);
@@ -15,6 +22,11 @@ int StrToInt(const QString &text);             // EConvertError when not an inte
 int64_t StrToInt64(const QString &text);       // EConvertError when not an integer
 int StrToIntDef(const QString &text, int def);
 int64_t StrToInt64Def(const QString &text, int64_t def);
+
+// Numbers the program stored itself: an optional "-" and ASCII digits only,
+// nothing else (no blanks, no "+", no "$" or "0x" hexadecimal).
+bool TryDecimalToInt64(const QString &text, int64_t &value);
+bool TryDecimalToInt(const QString &text, int &value);
 
 // Removes leading and trailing characters up to and including the blank.
 QString Trim(const QString &text);
@@ -27,7 +39,9 @@ QString LowerCase(const QString &text);
 int CompareText(const QString &a, const QString &b);
 bool SameText(const QString &a, const QString &b);
 
-// Case mapping and comparison for all of Unicode.
+// Case mapping and comparison for all of Unicode. The mapping is one
+// character to one ("ß" stays, as Windows keeps it), so lengths and
+// positions are kept.
 QString AnsiUpperCase(const QString &text);
 QString AnsiLowerCase(const QString &text);
 int AnsiCompareText(const QString &a, const QString &b);

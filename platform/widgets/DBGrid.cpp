@@ -1,5 +1,7 @@
 #include "DBGrid.h"
 
+#include "DBComboBox.h"
+#include "DBNumberEdit.h"
 #include "DataLink.h"
 #include "DataSet.h"
 #include "DataSetTableModel.h"
@@ -9,11 +11,18 @@
 #include "GridModel.h"
 #include "IniFile.h"
 #include "ScopeGuard.h"
-#include "WidgetsServices.h"
+#include "WidgetErrors.h"
 
+#include "FloatFormat.h"
+#include "GridFooter.h"
+#include "GridFrozenView.h"
+
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <algorithm>
 
@@ -44,29 +53,69 @@ public:
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override
     {
-        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        const GridColumn *column = m_grid.Column(index.column());
+        const Field *field = column ? column->GetField() : nullptr;
+        QWidget *editor = nullptr;
+        if (column && !column->PickList.isEmpty()) {
+            // A pick list: a drop-down list of its lines.
+            auto *combo = new DBComboBox(parent);
+            combo->SetItems(column->PickList, column->KeyList);
+            combo->ReadOnly = !m_grid.CanEditModify();
+            editor = combo;
+        } else if (field && IsNumericFieldType(field->DataType())) {
+            auto *number = new DBNumberEdit(parent);
+            number->setFrame(false);
+            number->StartValueOf = [grid = &m_grid](const QString &text) { return grid->CalculatorStartValue(text); };
+            editor = number;
+        } else {
+            editor = QStyledItemDelegate::createEditor(parent, option, index);
+        }
         if (auto *line = qobject_cast<QLineEdit *>(editor)) line->setReadOnly(!m_grid.CanEditModify());
         m_grid.m_editor = editor;
+        if (m_grid.m_frozen) m_grid.m_frozen->hide();
         return editor;
     }
     void destroyEditor(QWidget *editor, const QModelIndex &index) const override
     {
         if (m_grid.m_editor == editor) m_grid.m_editor = nullptr;
         QStyledItemDelegate::destroyEditor(editor, index);
+        m_grid.layoutFrozen();
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (auto *combo = dynamic_cast<DBComboBox *>(editor)) {
+            combo->SetValue(Variant(index.data(Qt::EditRole).toString()));
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
     }
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
     {
+        if (!m_grid.CanEditModify()) return;
+        if (auto *combo = dynamic_cast<DBComboBox *>(editor)) {
+            const QString chosen = combo->Value().toString();
+            if (chosen != index.data(Qt::EditRole).toString()) model->setData(index, chosen, Qt::EditRole);
+            return;
+        }
         // An editor the user did not change leaves the record alone.
         if (auto *line = qobject_cast<QLineEdit *>(editor); line && !line->isModified()) return;
-        if (!m_grid.CanEditModify()) return;
         QStyledItemDelegate::setModelData(editor, model, index);
         if (auto *line = qobject_cast<QLineEdit *>(editor)) line->setModified(false);
     }
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
-        if (const GridColumn *c = m_grid.Column(index.column()))
+        if (const GridColumn *c = m_grid.Column(index.column())) {
             option->textElideMode = c->EndEllipsis ? Qt::ElideRight : Qt::ElideNone;
+            // A picture column centres its picture in the cell at the pictures' own size.
+            if (!c->ImageList.isEmpty()) {
+                option->decorationAlignment = Qt::AlignCenter;
+                option->decorationPosition = QStyleOptionViewItem::Top;
+                const QList<QSize> sizes = c->ImageList.first().availableSizes();
+                if (!sizes.isEmpty()) option->decorationSize = sizes.first();
+                option->features &= ~QStyleOptionViewItem::HasDisplay;
+            }
+        }
     }
 
 protected:
@@ -125,6 +174,16 @@ DBGrid::DBGrid(QWidget *parent)
             [this](int logical, int, int size) { sectionResized(logical, size); });
     connect(horizontalHeader(), &QHeaderView::sectionMoved, this,
             [this](int logical, int oldVisual, int newVisual) { sectionMoved(logical, oldVisual, newVisual); });
+    // Any change of the rows shown changes the footer.
+    connect(m_model.get(), &QAbstractItemModel::modelReset, this, [this] { footerChanged(); });
+    connect(m_model.get(), &QAbstractItemModel::layoutChanged, this, [this] { footerChanged(); });
+    connect(m_model.get(), &QAbstractItemModel::rowsInserted, this, [this] { footerChanged(); });
+    connect(m_model.get(), &QAbstractItemModel::rowsRemoved, this, [this] { footerChanged(); });
+    connect(m_model.get(), &QAbstractItemModel::dataChanged, this, [this] { footerChanged(); });
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (m_footer) m_footer->update();
+    });
+    setHorizontalScrollMode(ScrollPerPixel);
     SetOptions(m_options);
 }
 
@@ -153,6 +212,7 @@ DataSet *DBGrid::GetDataSet() const
 
 void DBGrid::sourceChanged()
 {
+    StopIncrementalSearch();
     HideEditor();
     DataSet *ds = m_link->GetDataSet();
     if (m_source->GetDataSet() != ds) m_source->SetDataSet(ds);
@@ -292,10 +352,14 @@ void DBGrid::applyHeader()
     m_applying = false;
     if (ColumnCount() > 0) emit m_model->headerDataChanged(Qt::Horizontal, 0, ColumnCount() - 1);
     viewport()->update();
+    layoutFrozen();
+    footerChanged();
 }
 
 void DBGrid::sectionResized(int logical, int newSize)
 {
+    if (logical < m_frozenCols) layoutFrozen();
+    if (m_footer) m_footer->update();
     if (m_applying || newSize <= 0) return;
     if (GridColumn *c = Column(logical); c && !(m_autoFit && c->AutoFitColWidth())) {
         m_applying = true;
@@ -361,6 +425,7 @@ void DBGrid::SetRowHeight(int height)
         verticalHeader()->setMinimumSectionSize(std::min(height, verticalHeader()->minimumSectionSize()));
         verticalHeader()->setDefaultSectionSize(height);
     }
+    layoutFrozen();
 }
 
 QColor DBGrid::CellBackground(int column, QColor background)
@@ -416,6 +481,8 @@ void DBGrid::ShowEditor()
         return;
     }
     if (EditorVisible()) return;
+    // A frozen cell is edited where the grid shows it unscrolled.
+    if (index.column() < m_frozenCols) horizontalScrollBar()->setValue(0);
     m_opening = true;
     QTableView::edit(index, trigger, event);
     m_opening = false;
@@ -494,6 +561,11 @@ void DBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previ
 void DBGrid::KeyDown(int &key, Qt::KeyboardModifiers)
 {
     if (key != Qt::Key_Escape) return;
+    if (IncrementalSearching()) {
+        StopIncrementalSearch();
+        key = 0;
+        return;
+    }
     DataSet *ds = GetDataSet();
     if (ds && (ds->State() == dsEdit || ds->State() == dsInsert)) {
         // Esc drops the record's changes; an editor always shown shows the old value again.
@@ -529,11 +601,16 @@ void DBGrid::keyPressEvent(QKeyEvent *e)
         e->accept();
         return;
     }
+    if (incrementalKey(e)) {
+        e->accept();
+        return;
+    }
     QTableView::keyPressEvent(e);
 }
 
 void DBGrid::mousePressEvent(QMouseEvent *e)
 {
+    StopIncrementalSearch();
     MouseDown(e);
 }
 
@@ -543,7 +620,50 @@ void DBGrid::focusInEvent(QFocusEvent *e)
     showEditorIfAlways();
 }
 
+bool DBGrid::KeepsKey(int key) const
+{
+    if (!GetDataSource()) return false;
+    const DataSet *ds = GetDataSource()->GetDataSet();
+    return key != Qt::Key_Escape || (ds && (ds->State() == dsEdit || ds->State() == dsInsert));
+}
+
+bool DBGrid::FormChar(QChar ch)
+{
+    if (ch == u' ') return DropDownEditor(false);
+    if (ch.toUpper() == u'K') return DropDownEditor(true);
+    return false;
+}
+
+bool DBGrid::DropDownEditor(bool calculator)
+{
+    if (!EditorVisible()) return false;
+    if (auto *number = dynamic_cast<DBNumberEdit *>(m_editor.data()); number && calculator) {
+        number->DropDownCalculator();
+        return true;
+    }
+    if (auto *combo = dynamic_cast<DBComboBox *>(m_editor.data()); combo && !calculator) {
+        combo->showPopup();
+        return true;
+    }
+    return false;
+}
+
+double DBGrid::CalculatorStartValue(const QString &text) const
+{
+    QString t = text;
+    t.remove(u' ').remove(QChar(0x00A0));
+    return StrToFloatDef(t, 0);
+}
+
 // --- Data --------------------------------------------------------------------
+
+Variant DBGrid::RowValue(int row, const QString &fieldName) const
+{
+    DataSet *ds = GetDataSet();
+    Field *f = ds ? ds->FindField(fieldName) : nullptr;
+    if (!f || row < 0 || row >= m_model->rowCount()) return Variant::null();
+    return m_model->RowValue(row, f);
+}
 
 int DBGrid::DataWidth(const GridColumn &column) const
 {
@@ -575,9 +695,7 @@ void DBGrid::SaveColumnsLayoutIni(const QString &iniFileName, const QString &sec
 
 void DBGrid::HandleError(std::exception_ptr e)
 {
-    const auto &handle = WidgetsServices().handleError;
-    if (!handle) std::rethrow_exception(e);
-    handle(e);
+    HandleWidgetError(e);
 }
 
 DBGridLayoutBatch::DBGridLayoutBatch(DBGrid &grid) : m_grid(grid), m_uncaught(std::uncaught_exceptions())

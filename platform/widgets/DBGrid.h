@@ -8,8 +8,16 @@
 // Subclasses refine editing through the virtual hooks: CanEditShow (may the
 // editor open), CanEditModify (may the value change), ShowEditor, KeyDown
 // (also keys typed in the editor), BeginColumnDrag and MouseDown.
+//
+// Under the data the grid can show a footer row (sum, count, average or a
+// field's value per column, or values its owner computes); the first
+// FrozenCols columns stay on screen when the grid scrolls sideways. Typing
+// in a cell that cannot be edited searches the column incrementally
+// (dgIncSearch). Numeric cells edit with a calculator, columns with a pick
+// list with a drop-down list.
 
 #include "GridColumn.h"
+#include "KeyAwareControl.h"
 
 #include <QFlags>
 #include <QPointer>
@@ -24,6 +32,7 @@ class DataSource;
 class Field;
 class DataSetTableModel;
 class GridModel;
+class QLabel;
 
 enum GridOption {
     dgEditing = 0x1,
@@ -35,6 +44,7 @@ enum GridOption {
     dgRowLines = 0x40,
     dgTabs = 0x80,
     dgRowSelect = 0x100,
+    dgIncSearch = 0x200,
 };
 Q_DECLARE_FLAGS(GridOptions, GridOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(GridOptions)
@@ -43,7 +53,7 @@ enum GridOperation { alopInsert = 0x1, alopUpdate = 0x2, alopDelete = 0x4, alopA
 Q_DECLARE_FLAGS(GridOperations, GridOperation)
 Q_DECLARE_OPERATORS_FOR_FLAGS(GridOperations)
 
-class DBGrid : public QTableView {
+class DBGrid : public QTableView, public KeyAwareControl {
 public:
     explicit DBGrid(QWidget *parent = nullptr);
     ~DBGrid() override;
@@ -83,9 +93,10 @@ public:
     virtual void SetOptions(GridOptions options);
     GridOperations AllowedOperations() const { return m_allowed; }
     void SetAllowedOperations(GridOperations ops) { m_allowed = ops; }
-    // Columns at the left kept out of reordering by a restored layout.
+    // Columns at the left that stay on screen when the grid scrolls sideways
+    // (and that a restored layout does not reorder).
     int FrozenCols() const { return m_frozenCols; }
-    void SetFrozenCols(int count) { m_frozenCols = count; }
+    void SetFrozenCols(int count);
     // Columns taking part stretch to fill the grid's width.
     bool AutoFitColWidths() const { return m_autoFit; }
     void SetAutoFitColWidths(bool on);
@@ -122,7 +133,56 @@ public:
     virtual bool CanEditShow();
     virtual bool CanEditModify();
 
+    // --- Footer ---
+    // Footer rows under the data: 0 (none) or 1.
+    int FooterRowCount() const { return m_footerRows; }
+    void SetFooterRowCount(int count);
+    // On: the footer shows each column's FooterExternalValue, computed by the
+    // grid's owner; off: the grid computes the values from the rows it shows.
+    bool FooterExternalRecalc() const { return m_footerExternal; }
+    void SetFooterExternalRecalc(bool on);
+    // A column's footer value: the sum, count or average over the rows shown
+    // (Null values left out), the field's value in the current record, or
+    // the external value; Null when the column has no footer.
+    Variant FooterValue(int column);
+    // The footer text as shown, after OnGetFooterParams.
+    QString FooterText(int column);
+    QColor FooterBackground(int column);
+    // The values changed outside the grid's sight (the grid follows its dataset itself).
+    void RecalcFooter();
+    // The footer's look per column: the background and the text may change.
+    using FooterParamsEvent = std::function<void(GridColumn &column, QColor &background, QString &text)>;
+    FooterParamsEvent OnGetFooterParams;
+    QWidget *FooterWidget() const;
+    // The view that keeps the frozen columns on screen, null without frozen columns.
+    QTableView *FrozenView() const;
+
+    // --- Text search ---
+    using TextMatcher = std::function<bool(const QString &cellText)>;
+    // The column a search without a field name uses: the selected one; with
+    // dgRowSelect the first one visible at the left edge.
+    int SearchColumn() const;
+    // Moves to the first row (from the first, or after the current one) whose
+    // display text in the column the matcher accepts; False stays where it was.
+    bool LocateText(int column, bool fromCurrent, const TextMatcher &matches);
+    // The incremental search: typing in a cell that cannot be edited (with
+    // dgIncSearch) finds the next row whose text begins with what was typed.
+    bool IncrementalSearching() const override { return !m_searchText.isEmpty(); }
+    const QString &IncrementalSearchText() const { return m_searchText; }
+    void StopIncrementalSearch() override;
+
+    // Keys the grid keeps from its form: all but Esc, which it keeps while its record is edited.
+    bool KeepsKey(int key) const override;
+    // Its in-place editor is open.
+    bool PopupOpen() const override { return EditorVisible(); }
+    // Space opens the editor's drop-down list; "K" the calculator of a numeric cell.
+    bool FormChar(QChar ch) override;
+    // Drops down the open editor's list (or calculator); False when it has none.
+    bool DropDownEditor(bool calculator);
+
     // --- Data ---
+    // A field's value in a row of the grid (the row being edited with its pending values); Null for no such field.
+    Variant RowValue(int row, const QString &fieldName) const;
     // The widest display text of the column's records, in pixels of the grid's font.
     int DataWidth(const GridColumn &column) const;
 
@@ -136,6 +196,13 @@ public:
     static void HandleError(std::exception_ptr e);
 
 protected:
+    // Whether a cell's text continues an incremental search: it begins with
+    // the searched text, case aside.
+    virtual bool IncrementalSearchMatches(const QString &cellText, const QString &searched) const;
+    // The number the calculator of a numeric cell starts from: the text
+    // without blanks, 0 when empty or no number.
+    virtual double CalculatorStartValue(const QString &text) const;
+
     // Keys of the grid and its editor; setting `key` to 0 consumes it.
     virtual void KeyDown(int &key, Qt::KeyboardModifiers modifiers);
     // May the user drag this column to another place.
@@ -147,13 +214,30 @@ protected:
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void focusInEvent(QFocusEvent *e) override;
+    void updateGeometries() override;
+
+public:
+    // Public as in the item view: keeps frozen columns out of the way.
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
 
 private:
     class Link;
     class Delegate;
     class Header;
+    class Footer;
+    class Frozen;
     friend class GridColumn;
     friend class GridModel;
+
+    void footerChanged();
+    void computeFooter();
+    void footerLook(int column, QColor &background, QString &text);
+    QString footerValueText(const GridColumn &column, const Variant &value) const;
+    void fitVerticalRange();
+    void layoutFrozen();
+    int frozenWidth() const;
+    bool incrementalKey(QKeyEvent *e);
+    void showSearchText();
 
     void columnChanged(bool structure);
     void applyHeader();
@@ -193,6 +277,16 @@ private:
     int m_selected = 0;
     EditTrigger m_trigger = NoEditTriggers;
     QEvent *m_triggerEvent = nullptr;
+
+    int m_footerRows = 0;
+    bool m_footerExternal = false;
+    bool m_footerDirty = true;
+    std::vector<Variant> m_footerValues;
+    Footer *m_footer = nullptr;
+    Frozen *m_frozen = nullptr;
+    QString m_searchText;
+    QLabel *m_searchLabel = nullptr;
+    bool m_inGeometries = false;
 };
 
 // A batch of column changes for the guard's lifetime (BeginLayout ... EndLayout):

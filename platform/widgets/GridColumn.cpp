@@ -96,3 +96,21 @@ void GridColumn::changed(bool structure)
 {
     m_grid->columnChanged(structure);
 }
+
+QString GridColumn::PickText(const Variant &value) const
+{
+    const QString text = value.toString();
+    if (KeyList.isEmpty()) return text;
+    const qsizetype i = KeyList.indexOf(text);
+    return i >= 0 && i < PickList.size() ? PickList[i] : text;
+}
+
+Qt::Alignment AlignmentToQt(TAlignment alignment)
+{
+    switch (alignment) {
+    case taRightJustify: return Qt::AlignRight | Qt::AlignVCenter;
+    case taCenter: return Qt::AlignHCenter | Qt::AlignVCenter;
+    case taLeftJustify: break;
+    }
+    return Qt::AlignLeft | Qt::AlignVCenter;
+}

@@ -3,11 +3,19 @@
 // reach the grid at once, or when its layout lock is released.
 
 #include "DataSetTypes.h"
+#include "Variant.h"
 
+#include <QIcon>
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <Qt>
 
 class DBGrid;
 class Field;
+
+// A column's alignment as Qt draws it, vertically centred.
+Qt::Alignment AlignmentToQt(TAlignment alignment);
 
 // What the footer under a column shows.
 enum class FooterValueType { None, Sum, Count, Avg, FieldValue };
@@ -65,6 +73,21 @@ public:
     FooterValueType FooterValue = FooterValueType::None;
     // The field a footer sums or shows; the column's own when empty.
     QString FooterFieldName;
+    // What the footer shows while the grid's footer is computed by its owner
+    // (DBGrid::FooterExternalRecalc).
+    Variant FooterExternalValue;
+
+    // A drop-down list for the editor: the lines shown, and the values
+    // stored for them (the lines themselves when KeyList is empty). With a
+    // KeyList the cells show the line of the stored value.
+    QStringList PickList;
+    QStringList KeyList;
+    // The line shown for a stored value: the value's text when no key matches.
+    QString PickText(const Variant &value) const;
+
+    // Pictures for an integer field: a cell shows the picture of its value
+    // (centred, without text), nothing for a value outside the list.
+    QList<QIcon> ImageList;
 
 private:
     void changed(bool structure);

@@ -18,15 +18,6 @@ QString formatWith(Field &field, const Variant &value, const QString &format)
     return field.FormatValue(value, true);
 }
 
-Qt::Alignment toQt(TAlignment a)
-{
-    switch (a) {
-    case taRightJustify: return Qt::AlignRight | Qt::AlignVCenter;
-    case taCenter: return Qt::AlignHCenter | Qt::AlignVCenter;
-    case taLeftJustify: break;
-    }
-    return Qt::AlignLeft | Qt::AlignVCenter;
-}
 } // namespace
 
 GridModel::GridModel(DBGrid &grid, DataSetTableModel &source) : m_grid(grid), m_source(source)
@@ -80,8 +71,25 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     GridColumn *column = m_grid.Column(index.column());
     Field *field = column ? column->GetField() : nullptr;
     if (!field || !index.isValid() || index.row() >= rowCount()) return QVariant();
+    if (!column->ImageList.isEmpty()) {
+        // A picture column: the picture of the value, no text.
+        switch (role) {
+        case Qt::DecorationRole:
+            try {
+                const Variant v = RowValue(index.row(), field);
+                return v.isClear() ? QVariant() : QVariant(column->ImageList.value(v.toInt()));
+            } catch (const Exception &) {
+                return QVariant();
+            }
+        case Qt::TextAlignmentRole: return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+        case Qt::BackgroundRole:
+            if (!m_grid.OnGetCellParams) return QVariant();
+            return m_grid.CellBackground(index.column(), m_grid.palette().color(QPalette::Base));
+        default: return QVariant();
+        }
+    }
     switch (role) {
-    case Qt::TextAlignmentRole: return QVariant::fromValue(toQt(column->Alignment()));
+    case Qt::TextAlignmentRole: return QVariant::fromValue(AlignmentToQt(column->Alignment()));
     case Qt::BackgroundRole:
         if (!m_grid.OnGetCellParams) return QVariant();
         return m_grid.CellBackground(index.column(), m_grid.palette().color(QPalette::Base));
@@ -89,6 +97,13 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     case Qt::EditRole:
     case Qt::UserRole: break;
     default: return QVariant();
+    }
+    if (role == Qt::DisplayRole && !column->KeyList.isEmpty()) {
+        try {
+            return column->PickText(RowValue(index.row(), field));
+        } catch (const Exception &) {
+            return QVariant();
+        }
     }
     const int sourceColumn = m_source.FieldColumn(field);
     const bool ownFormat = role == Qt::DisplayRole && !column->DisplayFormat().isEmpty();

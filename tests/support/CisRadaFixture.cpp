@@ -1,15 +1,14 @@
 #include "CisRadaFixture.h"
 
+#include "FrameworkTables.h"
+
 namespace cisrada {
 
 CisRadaDb::CisRadaDb()
 {
-    exec(qs("CREATE TABLE Cis (Id COUNTER PRIMARY KEY, Kod TEXT(15), TypAg INTEGER, KodUziv TEXT(15), "
-            "Nazev TEXT(50), Pozn TEXT(100), PoznText MEMO, Data MEMO, Data1 MEMO, DataBool YESNO, "
-            "IdMaster INTEGER, EditMode INTEGER)"));
+    CreateFrameworkTables(db, "Pvr", {"Cis", "Log"});
     exec(qs("CREATE TABLE Dokl (Id COUNTER PRIMARY KEY, Cislo TEXT(15), CisloFix TEXT(15), CisloVar INTEGER, "
             "Datum DATETIME, dZaloz DATETIME, tZaloz DATETIME, KodUziv TEXT(15), PoznText MEMO)"));
-    exec(UrLogTableSql);
     RegisterUrClass(rady);
     RegisterUrClass(doklady);
     RegisterUrClass(TDoklad2Class::Instance());

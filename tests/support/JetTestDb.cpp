@@ -3,11 +3,6 @@
 #include "AdoUtilsMX.h"
 #include "uUrSpol.h"
 
-const QString UrLogTableSql =
-    QStringLiteral("CREATE TABLE Log (Id COUNTER PRIMARY KEY, KodUziv TEXT(15), dZapisu DATETIME, tZapisu DATETIME, "
-                   "TypTab INTEGER, TypAg INTEGER, IdApl INTEGER, IdRec INTEGER, TypOperace INTEGER, Zmena MEMO, "
-                   "Cislo TEXT(20), cProvozovny INTEGER, IdMaster INTEGER)");
-
 JetTestDb::JetTestDb(const QString &fileName) : m_file(dir.filePath(fileName))
 {
     db.SetConnectionString(JetConnectionString(m_file, QString()));

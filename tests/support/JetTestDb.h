@@ -7,9 +7,6 @@
 
 #include <QTemporaryDir>
 
-// The change-log table as the program's databases declare it.
-extern const QString UrLogTableSql;
-
 class JetTestDb {
 public:
     // Opens (creating) fileName in the temporary folder.

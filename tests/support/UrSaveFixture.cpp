@@ -15,11 +15,9 @@ void UrSaveDb::SetUp()
              "CREATE TABLE Zakazka (Id COUNTER PRIMARY KEY, Cislo TEXT(20), Nazev TEXT(10), Pozn MEMO, "
              "Mnozstvi INTEGER, Castka CURRENCY, Datum DATETIME, Heslo TEXT(50), Del YESNO, Rozprac YESNO, Cas DATETIME, "
              "Obr LONGBINARY)",
-             "CREATE TABLE ZakazkaPol (Id COUNTER PRIMARY KEY, IdZakazky INTEGER, Text TEXT(20))",
-             "CREATE TABLE VolnePozice (Id COUNTER PRIMARY KEY, IdRec INTEGER, TypTab INTEGER, TypAg INTEGER, "
-             "cProvozovny INTEGER, Rozprac YESNO, Pole1 TEXT(30))"})
+             "CREATE TABLE ZakazkaPol (Id COUNTER PRIMARY KEY, IdZakazky INTEGER, Text TEXT(20))"})
         ExecSQL(QString::fromUtf8(sql), &db);
-    ExecSQL(UrLogTableSql, &db);
+    CreateFrameworkTables(db, "Pvr", {"VolnePozice", "Log"});
     pripojeni.dbServer = &db;
     pripojeni.TypDB = tdMSJet;
     uloziste.cProv = 3;

@@ -6,6 +6,7 @@
 #include "AdoDbMX.h"
 #include "AdoUtilsMX.h"
 #include "JetTestDb.h"
+#include "FrameworkTables.h"
 #include "UrCoordinatorFixture.h"
 #include "StrUtilsMX.h"
 #include "UrTestClasses.h"

@@ -5,9 +5,14 @@
 #include "CoreServices.h"
 #include "LogMX.h"
 #include "ProgressHookMX.h"
+#include "ProxyNasDlg.h"
+#include "SynaUtilsMX.h"
 #include "SysUtilsMX.h"
+#include "TransferInfoWindow.h"
 #include "WidgetsServices.h"
 #include "uExceptDlgMX.h"
+#include "uFormMX.h"
+#include "uNaseptavac.h"
 #include "uProgressBarMX.h"
 
 #include <QDialog>
@@ -79,6 +84,7 @@ void HandleBoundaryException(std::exception_ptr p) noexcept
 
 void ProvideVisualServices(TCoreServices &core, TWidgetsServices &widgets)
 {
+    core.hideAutocompletePopups = [] { HideAllNaseptavac(nullptr); };
     core.flushKeyboardMessages = FlushKeyboardMessages;
     core.display = [](int &width, int &height, int &ppi, double &dpiFactor) {
         if (const QScreen *s = QGuiApplication::primaryScreen()) {
@@ -94,6 +100,8 @@ void ProvideVisualServices(TCoreServices &core, TWidgetsServices &widgets)
     };
     core.isForm = [](const QObject *o) { return o->isWidgetType() && static_cast<const QWidget *>(o)->isWindow(); };
     core.progressWindow = CreateProgressWindowMX;
+    core.transferInfoWindow = CreateTransferInfoWindow;
+    core.proxyDialog = ShowProxyNasDialog;
     // The log shows a text from whatever thread writes it: on the GUI thread.
     core.logMessage = [](const QString &text, int icon) {
         if (QCoreApplication *app = QCoreApplication::instance())

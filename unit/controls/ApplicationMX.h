@@ -40,7 +40,8 @@ void RunGuarded(F &&f) noexcept
 struct TCoreServices;
 struct TWidgetsServices;
 // The members of the lower layers' services that the visual layer answers:
-// the key flush before an error is raised, the display facts of the
-// diagnostic report, the progress window, the grid's exception boundary.
+// the key flush and the pop-up hiding before an error is raised, the display
+// facts of the diagnostic report, the progress and transfer windows, the
+// network layer's proxy dialog, the widgets' exception boundary.
 // The start-up's wiring installs them (and widget tests).
 void ProvideVisualServices(TCoreServices &core, TWidgetsServices &widgets);

@@ -5,6 +5,7 @@
 
 #include "LibraryServices.h"
 
+#include <QString>
 #include <functional>
 
 class Exception;
@@ -14,9 +15,10 @@ struct TControlsServices {
     // The application's exception handler (the framework's error reporter);
     // empty: DefaultAppExceptionHandler.
     std::function<void(Exception &)> appExceptionHandler;
-    // Whether an autocomplete pop-up is visible for the control; hiding a form's pop-ups.
-    std::function<bool(QWidget *control)> autocompleteVisible;
-    std::function<void(QWidget *form)> hideFormAutocomplete;
+    // The logged-in user: whether it holds the administrator right (empty:
+    // nobody is an administrator), and its name for the log.
+    std::function<bool()> userIsAdministrator;
+    std::function<QString()> userName;
     // Help: whether the help file exists, and showing a help context.
     std::function<bool()> helpFileExists;
     std::function<void(int helpContext)> showHelp;
@@ -26,8 +28,8 @@ struct TControlsServices {
     void forEachMember(F &&f) const
     {
         f("appExceptionHandler", bool(appExceptionHandler));
-        f("autocompleteVisible", bool(autocompleteVisible));
-        f("hideFormAutocomplete", bool(hideFormAutocomplete));
+        f("userIsAdministrator", bool(userIsAdministrator));
+        f("userName", bool(userName));
         f("helpFileExists", bool(helpFileExists));
         f("showHelp", bool(showHelp));
     }

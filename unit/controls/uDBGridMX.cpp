@@ -4,6 +4,8 @@
 #include "DataSource.h"
 #include "Exception.h"
 #include "Field.h"
+#include "GridClipboard.h"
+#include "GridLocateText.h"
 #include "IniFile.h"
 #include "ScopeGuard.h"
 #include "StrUtilsMX.h"
@@ -215,4 +217,25 @@ void TCustomDBGridMX::MouseDown(QMouseEvent *e)
     m_inMouseDown = true;
     const auto done = OnScopeExit([this] { m_inMouseDown = false; });
     DBGrid::MouseDown(e);
+}
+
+bool TCustomDBGridMX::IncrementalSearchMatches(const QString &cellText, const QString &searched) const
+{
+    return LocateTextMatches(cellText, searched, TLocateTextMatching::FromBeginning, true);
+}
+
+double TCustomDBGridMX::CalculatorStartValue(const QString &text) const
+{
+    return text.isEmpty() ? 0 : StrToFloatLoose(text, true, false);
+}
+
+void TCustomDBGridMX::CopyToClipboard(bool onlyMarked)
+{
+    GridRowFilter marked;
+    if (onlyMarked)
+        marked = [this](int row) {
+            const Variant v = RowValue(row, QStringLiteral("_Vyber"));
+            return !v.isClear() && v.toBool();
+        };
+    CopyGridToClipboard(*this, marked);
 }

@@ -63,11 +63,20 @@ public:
     TOnCanEditModify OnCanEditModify;
     TOnCanEditShow OnCanEditShow;
 
+    // The grid on the clipboard as text, CSV and RTF; with onlyMarked only
+    // the rows whose Boolean field "_Vyber" is True.
+    void CopyToClipboard(bool onlyMarked);
+
     bool CanEditModify() override;
     bool CanEditShow() override;
     void ShowEditor() override;
 
 protected:
+    // Typing without accents also finds cells with them.
+    bool IncrementalSearchMatches(const QString &cellText, const QString &searched) const override;
+    // The cell's text read by the lenient number parser (blanks, "." or ","); a
+    // text that is no number raises; an empty one starts at 0.
+    double CalculatorStartValue(const QString &text) const override;
     void KeyDown(int &key, Qt::KeyboardModifiers modifiers) override;
     bool BeginColumnDrag(int column) override;
     void MouseDown(QMouseEvent *e) override;

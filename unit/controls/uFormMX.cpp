@@ -3,13 +3,14 @@
 #include "AppUtilsMX.h"
 #include "ControlsServices.h"
 #include "DialogService.h"
-#include "DBGrid.h"
-#include "DataSet.h"
-#include "DataSource.h"
+#include "DBCheckBox.h"
+#include "DBDateEdit.h"
 #include "IniFile.h"
+#include "KeyAwareControl.h"
 #include "StringFunctions.h"
 #include "SysUtilsMX.h"
 #include "uColumnsEditMX.h"
+#include "uNaseptavac.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -30,14 +31,6 @@
 #include <vector>
 
 namespace {
-// The grid of the control: the grid itself or the grid whose editor it is.
-const DBGrid *owningGrid(const QWidget *control)
-{
-    for (const QWidget *w = control; w; w = w->parentWidget())
-        if (const auto *grid = dynamic_cast<const DBGrid *>(w)) return grid;
-    return nullptr;
-}
-
 std::vector<TFormMX::KeepsKeyRule> &keepsKeyRules()
 {
     static std::vector<TFormMX::KeepsKeyRule> rules;
@@ -154,6 +147,14 @@ void TFormMX::AdjustComponents()
                 b->setIcon(style()->standardIcon(g.pixmap, nullptr, b));
                 break;
             }
+    // Date edits without a handler of their own report an invalid date by the form's message.
+    // (The data-aware widgets have no meta-object of their own: found by dynamic_cast.)
+    for (QWidget *w : findChildren<QWidget *>())
+        if (auto *d = dynamic_cast<DBDateEdit *>(w); d && !d->OnInvalidDate)
+            d->OnInvalidDate = [](DBDateEdit &, const QString &text, bool &accept) {
+                InvalidDate(text);
+                accept = true;
+            };
 }
 
 void TFormMX::InvalidDate(const QString &text)
@@ -241,13 +242,13 @@ void TFormMX::keyPressEvent(QKeyEvent *e)
 
 void TFormMX::moveEvent(QMoveEvent *e)
 {
-    if (const auto &hide = ControlsServices().hideFormAutocomplete; e->spontaneous() && hide) hide(this);
+    if (e->spontaneous()) HideAllNaseptavac(this);
     QDialog::moveEvent(e);
 }
 
 void TFormMX::resizeEvent(QResizeEvent *e)
 {
-    if (const auto &hide = ControlsServices().hideFormAutocomplete; e->spontaneous() && hide) hide(this);
+    if (e->spontaneous()) HideAllNaseptavac(this);
     QDialog::resizeEvent(e);
 }
 
@@ -262,18 +263,16 @@ bool TFormMX::ControlKeepsKey(QWidget *control, int key)
         keep = true;
     if (qobject_cast<QPushButton *>(control) && isEnter(key)) keep = true;
     if (qobject_cast<QTreeView *>(control)) keep = true;
-    // A grid with a data source keeps every key but Esc, which it keeps while its record is edited.
-    if (const DBGrid *grid = owningGrid(control); grid && grid->GetDataSource()) {
-        const DataSet *ds = grid->GetDataSource()->GetDataSet();
-        keep = key != Qt::Key_Escape || (ds && (ds->State() == dsEdit || ds->State() == dsInsert));
-    }
+    // A control with pop-ups, a memo or a grid answers for itself (a grid
+    // keeps every key but Esc, which it keeps while its record is edited).
+    if (const KeyAwareControl *c = FindKeyAwareControl(control)) keep = c->KeepsKey(key);
     // Down from the chooser's last node and Up from its first leave the tree.
     if (const auto *chooser = dynamic_cast<const TColumnsEditMX *>(control)) {
         const bool first = chooser->currentItem() && chooser->AllNodes().indexOf(chooser->currentItem()) == 0;
         keep = !((key == Qt::Key_Down && chooser->SelectedPosledniNode()) || (key == Qt::Key_Up && first));
     }
     for (const KeepsKeyRule &rule : keepsKeyRules()) rule(control, key, keep);
-    if (const auto &visible = ControlsServices().autocompleteVisible; !keep && visible) keep = visible(control);
+    if (!keep) keep = FindNaseptavac(control, true) != nullptr;
     return keep;
 }
 
@@ -334,9 +333,16 @@ bool TFormMX::KeyDown(QKeyEvent *e)
         }
     }
 
+    KeyAwareControl *control = FindKeyAwareControl(active);
+    // Esc ends a grid's incremental search first.
+    if (key == Qt::Key_Escape && control && control->IncrementalSearching()) {
+        control->StopIncrementalSearch();
+        return true;
+    }
+
     if (key == Qt::Key_Escape && EscClose && !ControlKeepsKey(active, key)) {
         // A grid's open editor gets the Esc itself.
-        if (const DBGrid *grid = owningGrid(active); grid && grid->EditorVisible()) return false;
+        if (control && control->PopupOpen()) return false;
         FRes = false;
         close();
         return true;
@@ -355,6 +361,12 @@ bool TFormMX::KeyDown(QKeyEvent *e)
         else setResult(QDialog::Accepted);
         return true;
     }
+
+    // A check box does not pass Esc on.
+    if (key == Qt::Key_Escape && dynamic_cast<DBCheckBox *>(active)) {
+        FlushKeyboardMessages();
+        return true;
+    }
     return false;
 }
 
@@ -363,6 +375,13 @@ bool TFormMX::KeyPress(QKeyEvent *e)
     QWidget *active = activeControl();
     if (!active || e->text().size() != 1) return false;
     const QChar ch = e->text().at(0);
+    // Space opens a drop-down, "K" a calculator (an edit's ellipsis button
+    // only when no autocomplete pop-up belongs to the edit).
+    if (ch == u' ' || ch.toUpper() == u'K') {
+        const bool autocomplete = FindNaseptavac(active, false) != nullptr;
+        if (KeyAwareControl *c = FindKeyAwareControl(active); c && !(autocomplete && ch == u' ') && c->FormChar(ch))
+            return true;
+    }
     for (const CharRule &rule : charRules())
         if (rule(active, ch)) return true;
     return false;

@@ -47,8 +47,9 @@ public:
     bool LoadPlacement(const QString &iniFileName, TPosition defaultPosition);
     void SavePlacement(const QString &iniFileName);
 
-    // Gives buttons named BtnOK, BtnZrusit, BtnSave, BtnClose, BtnZavrit their glyphs.
-    // Runs before the form is first shown.
+    // Gives buttons named BtnOK, BtnZrusit, BtnSave, BtnClose, BtnZavrit
+    // their glyphs and date edits the invalid-date message. Runs before the
+    // form is first shown.
     void AdjustComponents();
 
     // The message of a date edit that holds no valid date.

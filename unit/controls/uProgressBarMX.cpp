@@ -118,11 +118,16 @@ void TfProgressBarMX::DoStep(int multiplier)
 
 void TfProgressBarMX::ProcessMessagesWnd()
 {
+    ProcessMessagesForWindow(this);
+}
+
+void ProcessMessagesForWindow(QWidget *window)
+{
     // A timer handler that pumps again while we pump returns at once.
     static int depth = 0;
     if (depth > 0) return;
     ++depth;
-    InputFilter filter(this);
+    InputFilter filter(window);
     qApp->installEventFilter(&filter);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     qApp->removeEventFilter(&filter);

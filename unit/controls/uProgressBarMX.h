@@ -42,10 +42,15 @@ private:
     bool FStorno = false;
 };
 
+// The filtered pump of ProcessMessagesWnd for any window that long work on
+// the main thread keeps alive: paints, timers and posted events of every
+// window, input only of `window`.
+void ProcessMessagesForWindow(QWidget *window);
+
 // Creates the window without an owner (the caller deletes it). aTop > -1 places
 // it at (aLeft, aTop) instead of the centre of the main form.
 class TProgressMX;
-// The window behind the non-visual layer's progress hook (SetProgressFactoryMX).
+// The window behind the non-visual layer's progress (TCoreServices::progressWindow).
 std::unique_ptr<TProgressMX> CreateProgressWindowMX(int aMax, const QString &aText, const QString &aCaption,
                                                     bool aShowStorno);
 

@@ -13,6 +13,8 @@
 #include "TextLines.h"
 #include "dbUtilsMX.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
@@ -163,6 +165,8 @@ TAdoConnectionMX *TAdoMD::activeConnection()
 void TAdoMD::SetCommandText(const QString &Text) { FsListCommandText = SplitTextLines(Text); }
 
 QString TAdoMD::commandSql() const { return FsListCommandText.join(CRLF); }
+
+QString TAdoMD::GetCommandText() const { return commandSql(); }
 
 // ---------------------------------------------------------------- Opening
 
@@ -492,6 +496,19 @@ Field *TAdoMD::FindFieldOrigin(const QString &Origin) const
     for (const auto &f : GetFields())
         if (f->Origin() == Origin) return f.get();
     return nullptr;
+}
+
+void TAdoMD::EmptyTable()
+{
+    MemTable::EmptyTable();
+    FIdCacheColumn = -1;
+    FIdCache.clear();
+}
+
+int TAdoMD::FindRec(const QString &FieldName, const Variant &Value, TLocateOptions Options, int FromRow) const
+{
+    checkOpen();
+    return FindRow({FieldByName(FieldName)}, {Value}, Options, std::max(FromRow, 0));
 }
 
 void TAdoMD::Cancel()

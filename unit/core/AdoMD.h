@@ -47,6 +47,8 @@ public:
     QStringList &CommandText() { return FsListCommandText; }
     const QStringList &CommandText() const { return FsListCommandText; }
     void SetCommandText(const QString &Text);
+    // The command text as one SQL text, its lines joined with CR LF.
+    QString GetCommandText() const;
     bool AdoDatasetClose() const { return FAdoDatasetClose; }
     void SetAdoDatasetClose(bool Value) { FAdoDatasetClose = Value; }
     bool AdoDatasetReadOnly() const { return FAdoDatasetReadOnly; }
@@ -101,6 +103,14 @@ public:
                            TLocateOptions Options = {}) const;
 
     void Cancel();
+    // Removes every record from memory; the query is not run again.
+    void EmptyTable();
+    // The filter condition (the dataset's Filter), applied while Filtered is on.
+    const QString &FilterText() const { return Filter(); }
+    void SetFilterText(const QString &Text) { SetFilter(Text); }
+    // The view row (from FromRow on) of the first record whose field equals
+    // Value, -1 when none; the cursor stays. Raises for an unknown field.
+    int FindRec(const QString &FieldName, const Variant &Value, TLocateOptions Options = {}, int FromRow = 0) const;
     // Sorts, then tells the views of the current record.
     void SortByFields(const QString &Order);
 

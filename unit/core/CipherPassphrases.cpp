@@ -8,6 +8,7 @@ QString DefaultCipherPassphrase(TCipherPassphrase Kind)
     case TCipherPassphrase::Profile: return QStringLiteral("PvrUloz19");
     case TCipherPassphrase::UpdateRequest: return QStringLiteral("tqrinfo");
     case TCipherPassphrase::ProxyPassword: return QStringLiteral("PvrProxy1");
+    case TCipherPassphrase::FtpPassword: return QStringLiteral("PvrFtp1");
     }
     return {};
 }

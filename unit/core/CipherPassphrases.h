@@ -8,11 +8,12 @@
 //   Profile        "PvrUloz19"  password of a storage profile in PvrLogin.ini
 //   UpdateRequest  "tqrinfo"    user-information block of the update request
 //   ProxyPassword  "PvrProxy1"  the "ProxyPass" system parameter
+//   FtpPassword    "PvrFtp1"    the FTP password in stored FTP parameters
 // Changing a default makes values written under the old one unreadable.
 
 #include <QString>
 
-enum class TCipherPassphrase { Profile, UpdateRequest, ProxyPassword };
+enum class TCipherPassphrase { Profile, UpdateRequest, ProxyPassword, FtpPassword };
 
 QString DefaultCipherPassphrase(TCipherPassphrase Kind);
 

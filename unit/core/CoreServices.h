@@ -14,6 +14,8 @@
 
 class QObject;
 class TProgressMX;
+class TTransferInfoMX;
+struct TProxyNas;
 enum class TCipherPassphrase;  // CipherPassphrases.h
 using TColor = std::int32_t;   // Colors.h
 
@@ -44,6 +46,11 @@ struct TCoreServices {
     std::function<TColor(int index)> sysColor;
     // The progress window of long operations; without it they run without one.
     TProgressFactoryMX progressWindow;
+    // The information window of a network transfer, opened with its first text;
+    // without it (or when it answers null) transfers run without one.
+    std::function<std::unique_ptr<TTransferInfoMX>(const QString &text)> transferInfoWindow;
+    // The proxy dialog: edits the four fields, True on confirmation.
+    std::function<bool(TProxyNas &)> proxyDialog;
     // A configured passphrase; an empty answer keeps the default.
     std::function<QString(TCipherPassphrase kind)> cipherPassphrase;
     // Shows the first 200 characters of a logged text with a message-box icon
@@ -66,12 +73,14 @@ struct TCoreServices {
         f("isForm", bool(isForm));
         f("sysColor", bool(sysColor));
         f("progressWindow", bool(progressWindow));
+        f("transferInfoWindow", bool(transferInfoWindow));
+        f("proxyDialog", bool(proxyDialog));
         f("cipherPassphrase", bool(cipherPassphrase));
         f("logMessage", bool(logMessage));
         f("jetUserRoster", bool(jetUserRoster));
     }
 };
-static_assert(sizeof(TCoreServices) == 12 * sizeof(std::function<void()>), "list a new member in forEachMember");
+static_assert(sizeof(TCoreServices) == 14 * sizeof(std::function<void()>), "list a new member in forEachMember");
 
 inline const TCoreServices &CoreServices()
 {

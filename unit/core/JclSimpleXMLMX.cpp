@@ -7,9 +7,12 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <algorithm>
 
 namespace {
 
+// Integers as the run time reads them (decimal, or hexadecimal after "$"), as
+// documents written by hand or by other tools may hold them.
 int toIntDef(const QString &text, int def)
 {
     int v = 0;
@@ -52,9 +55,13 @@ QString decodeLegacy(const QString &s)
             const bool hex = start < s.size() && (s[start] == 'x' || s[start] == 'X');
             if (hex) ++start;
             const qsizetype semi = s.indexOf(';', start);
-            int number = 0;
-            if (semi >= 0 && TryStrToInt(QString(hex ? QStringLiteral("$") : QString()) + s.mid(start, semi - start), number)
-                && number > 0) {
+            const QString digits = semi >= 0 ? s.mid(start, semi - start) : QString();
+            // Digits of the number's own base only; no sign, blank or prefix.
+            const bool valid = !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [hex](QChar c) {
+                return (c >= '0' && c <= '9') || (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
+            });
+            const int number = valid ? digits.toInt(nullptr, hex ? 16 : 10) : 0; // 0 also on overflow
+            if (number > 0) {
                 out.append(FromWin1250(QByteArray(1, static_cast<char>(number & 0xFF))));
                 i = semi + 1;
                 continue;
@@ -113,11 +120,15 @@ QString decodeXml(const QString &s)
     return out;
 }
 
-QString escape(const QString &s, bool attribute)
+// `owner` names the element or attribute for the error about a NUL.
+QString escape(const QString &s, bool attribute, const QString &owner)
 {
     QString out;
     out.reserve(s.size());
     for (QChar c : s) {
+        if (c.isNull())
+            throw ESimpleXmlError(QStringLiteral("The value of %1 %2 contains a NUL character, which XML cannot hold")
+                                      .arg(attribute ? QStringLiteral("attribute") : QStringLiteral("element"), owner));
         switch (c.unicode()) {
         case '&': out += QLatin1String("&amp;"); break;
         case '<': out += QLatin1String("&lt;"); break;
@@ -147,25 +158,27 @@ void checkName(const QString &name)
 void writeElem(const SimpleXmlElem &e, QString &out, int depth, bool indent)
 {
     static const QLatin1String eol("\r\n");
+    if (depth >= SimpleXmlMaxDepth)
+        throw ESimpleXmlError(QStringLiteral("XML elements nested deeper than %1 levels").arg(SimpleXmlMaxDepth));
     checkName(e.Name);
     if (indent) out += QString(depth * 2, ' ');
     out += '<' + e.Name;
     for (int i = 0; i < e.Properties().Count(); ++i) {
         const SimpleXmlProp &p = e.Properties().Item(i);
         checkName(p.Name);
-        out += ' ' + p.Name + QLatin1String("=\"") + escape(p.Value, true) + '"';
+        out += ' ' + p.Name + QLatin1String("=\"") + escape(p.Value, true, p.Name) + '"';
     }
     const int children = e.Items().Count();
     if (children == 0 && e.Value.isEmpty()) {
         out += QLatin1String("/>");
     } else if (children == 0) {
-        out += '>' + escape(e.Value, false) + QLatin1String("</") + e.Name + '>';
+        out += '>' + escape(e.Value, false, e.Name) + QLatin1String("</") + e.Name + '>';
     } else {
         out += '>';
         // Text beside child elements is written without layout, so that
         // reading it back gives the same value.
         const bool childIndent = indent && e.Value.isEmpty();
-        out += escape(e.Value, false);
+        out += escape(e.Value, false, e.Name);
         if (childIndent) out += eol;
         for (int i = 0; i < children; ++i) writeElem(e.Items().Item(i), out, depth + 1, childIndent);
         if (childIndent) out += QString(depth * 2, ' ');
@@ -195,7 +208,7 @@ public:
         if (s.mid(pos, 5) == QLatin1String("<?xml") && pos + 5 < s.size() && isSpace(s[pos + 5])) parseHeader(prolog);
         skipMisc(true);
         if (pos >= s.size() || s[pos] != '<') fail(QStringLiteral("root element expected"));
-        parseElement(root);
+        parseElement(root, 1);
         skipMisc(false);
         if (pos < s.size()) fail(QStringLiteral("text after the root element"));
     }
@@ -306,8 +319,12 @@ private:
         return value;
     }
 
-    void parseElement(SimpleXmlElem &e)
+    void parseElement(SimpleXmlElem &e, int depth)
     {
+        // Settings documents are shallow; a deep one is damaged or crafted and
+        // must not exhaust the stack.
+        if (depth > SimpleXmlMaxDepth)
+            fail(QStringLiteral("elements nested deeper than %1 levels").arg(SimpleXmlMaxDepth));
         ++pos; // '<'
         e.Name = parseName();
         for (auto &[name, value] : parseAttributes()) e.Properties().Add(name, decoded(value));
@@ -345,7 +362,7 @@ private:
             } else if (s.mid(pos, 2) == QLatin1String("<?")) {
                 skipPast(QLatin1String("?>"), QStringLiteral("unterminated processing instruction"));
             } else {
-                parseElement(e.Items().Add(QString()));
+                parseElement(e.Items().Add(QString()), depth + 1);
             }
         }
         // Layout between child elements is not part of the value.

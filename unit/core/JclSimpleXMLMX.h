@@ -13,7 +13,11 @@
 // numeric references to Unicode characters; unknown references stay as written.
 //
 // Writing escapes & < > " (and control characters as numeric references),
-// indents by two spaces and ends lines with CR LF.
+// indents by two spaces and ends lines with CR LF. A NUL character has no
+// form in XML: a value holding one is refused with ESimpleXmlError.
+//
+// Elements nest at most SimpleXmlMaxDepth levels deep (the root is level 1);
+// a deeper document is refused both when read and when written.
 
 #include "Exception.h"
 
@@ -23,6 +27,8 @@
 #include <vector>
 
 PELVAR_DECLARE_EXCEPTION(ESimpleXmlError, Exception);
+
+constexpr int SimpleXmlMaxDepth = 256;
 
 class SimpleXmlProp {
 public:

@@ -11,27 +11,22 @@ constexpr std::uint8_t xtime(std::uint8_t a)
     return static_cast<std::uint8_t>((a << 1) ^ ((a & 0x80) ? 0x1B : 0));
 }
 
-constexpr std::uint8_t gmul(std::uint8_t a, std::uint8_t b)
-{
-    std::uint8_t r = 0;
-    while (b) {
-        if (b & 1) r ^= a;
-        a = xtime(a);
-        b >>= 1;
-    }
-    return r;
-}
-
-// The S-box from its definition: multiplicative inverse in GF(2^8), then the affine map.
+// The S-box from its definition: multiplicative inverse in GF(2^8), then the
+// affine map. The inverses come from powers of the generator 3 (a^-1 =
+// 3^(255 - log a)), a few thousand steps, so every compiler's constant
+// evaluation limit is far away.
 constexpr std::array<std::uint8_t, 256> makeSBox()
 {
+    std::array<std::uint8_t, 255> power{};
+    std::array<int, 256> log{};
+    std::uint8_t x = 1;
+    for (int i = 0; i < 255; ++i) {
+        power[i] = x;
+        log[x] = i;
+        x = static_cast<std::uint8_t>(x ^ xtime(x)); // x * 3
+    }
     std::array<std::uint8_t, 256> inv{};
-    for (int a = 1; a < 256; ++a)
-        for (int b = 1; b < 256; ++b)
-            if (gmul(static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b)) == 1) {
-                inv[a] = static_cast<std::uint8_t>(b);
-                break;
-            }
+    for (int a = 1; a < 256; ++a) inv[a] = power[(255 - log[a]) % 255];
     std::array<std::uint8_t, 256> s{};
     for (int a = 0; a < 256; ++a) {
         const unsigned x = inv[a];
@@ -43,7 +38,7 @@ constexpr std::array<std::uint8_t, 256> makeSBox()
 }
 
 constexpr auto kSBox = makeSBox();
-static_assert(kSBox[0x00] == 0x63 && kSBox[0x53] == 0xED);
+static_assert(kSBox[0x00] == 0x63 && kSBox[0x01] == 0x7C && kSBox[0x53] == 0xED && kSBox[0xFF] == 0x16);
 
 } // namespace
 

@@ -200,6 +200,13 @@ QString RemoveDiacritics(const QString &text)
     return ReplaceChars(text, AccentedLetters, PlainLetters);
 }
 
+bool ContainsDiacritics(const QString &text)
+{
+    for (QChar c : text)
+        if (AccentedLetters.contains(c)) return true;
+    return false;
+}
+
 int PosText(const QString &sub, const QString &text)
 {
     return static_cast<int>(AnsiUpperCase(text).indexOf(AnsiUpperCase(sub))) + 1;
@@ -431,15 +438,29 @@ QString DateTimeToStrCompact(TDateTime dt)
     return Format(QStringLiteral("%.2d%.2d%.4d%.2d%.2d"), {d, m, y, n, h});
 }
 
+namespace {
+// A fixed-width part of a compact text: decimal digits only, so that a damaged
+// stored text is an error rather than another date ("x3" is no hexadecimal 3).
+int compactPart(const QString &text, qsizetype from, qsizetype length, const char *what)
+{
+    const QString part = text.mid(from, length);
+    int value = 0;
+    if (part.size() != length || part.startsWith(QLatin1Char('-')) || !TryDecimalToInt(part, value))
+        throw EConvertError(QStringLiteral("'%1' is not a valid %2").arg(text, QLatin1String(what)));
+    return value;
+}
+} // namespace
+
 TDateTime StrCompactToDateTime(const QString &text)
 {
+    static const char *what = "compact date and time";
     if (text.size() < 12)
-        throw EConvertError(QStringLiteral("'%1' is not a valid compact date and time").arg(text));
-    const int d = StrToInt(text.mid(0, 2));
-    const int m = StrToInt(text.mid(2, 2));
-    const int y = StrToInt(text.mid(4, 4));
-    const int n = StrToInt(text.mid(8, 2));
-    const int h = StrToInt(text.mid(10, 2));
+        throw EConvertError(QStringLiteral("'%1' is not a valid %2").arg(text, QLatin1String(what)));
+    const int d = compactPart(text, 0, 2, what);
+    const int m = compactPart(text, 2, 2, what);
+    const int y = compactPart(text, 4, 4, what);
+    const int n = compactPart(text, 8, 2, what);
+    const int h = compactPart(text, 10, 2, what);
     return ComposeDateTime(EncodeDate(y, m, d), EncodeTime(h, n, 0, 0));
 }
 
@@ -453,7 +474,8 @@ QString TimeToStrCompact(TDateTime dt)
 TDateTime StrCompactToTime(const QString &text, TDateTime def)
 {
     if (text.isEmpty()) return def;
-    return EncodeTime(StrToInt(text.mid(2, 2)), StrToInt(text.mid(0, 2)), StrToInt(text.mid(4, 2)), 0);
+    static const char *what = "compact time";
+    return EncodeTime(compactPart(text, 2, 2, what), compactPart(text, 0, 2, what), compactPart(text, 4, 2, what), 0);
 }
 
 TDateTime FirstDayOfMonth(TDateTime date)

@@ -45,6 +45,8 @@ QString Enclose(const QString &text, const QString &quote);
 QString RemoveChars(const QString &text, const QString &chars);
 QString ReplaceChars(const QString &text, const QString &fromChars, const QString &toChars);
 QString RemoveDiacritics(const QString &text);
+// Whether any character of the text is one of the accented letters RemoveDiacritics replaces.
+bool ContainsDiacritics(const QString &text);
 int PosText(const QString &sub, const QString &text);
 QString BreakAfterFirstWord(const QString &text);
 TNV SplitNameValue(const QString &text);
@@ -100,7 +102,9 @@ extern const std::array<QString, 14> LinkLabelTags;
 QByteArray StrToHex(const QByteArray &data);
 QByteArray HexToStr(const QByteArray &hex);
 QString XmlEscape(const QString &text);
-// RTF body text of Windows-1250 bytes (no header, no group braces).
+// RTF body text (no header, no group braces) as stored notes hold it: "\",
+// "{" and "}" escaped, line ends as \par, tabs as \tab, Windows-1250
+// characters above 127 as \'xx, others as \uN?.
 QString TextToRtf(const QByteArray &ansiText);
 QString TextToRtf(const QString &text);
 bool IsXmlText(const QString &text);

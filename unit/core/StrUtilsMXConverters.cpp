@@ -5,6 +5,7 @@
 #include "StrUtilsMX.h"
 
 #include "Exception.h"
+#include "RtfWriter.h"
 #include "StringFunctions.h"
 #include "TextLines.h"
 #include "Win1250.h"
@@ -64,30 +65,16 @@ QString XmlEscape(const QString &text)
     return s;
 }
 
+// The body text as the RTF codec writes it, so a search finds it in the
+// notes that codec and rich edits store.
 QString TextToRtf(const QByteArray &ansiText)
 {
-    static const char digits[] = "0123456789abcdef";
-    QString out;
-    out.reserve(ansiText.size() * 2);
-    for (char ch : ansiText) {
-        const auto b = static_cast<unsigned char>(ch);
-        if (b == 10) {
-            out += QStringLiteral("\\par \r\n");
-        } else if (b >= 32 && b <= 127) {
-            if (b == '\\' || b == '{' || b == '}') out += QLatin1Char('\\');
-            out += QLatin1Char(static_cast<char>(b));
-        } else {
-            out += QStringLiteral("\\'");
-            out += QLatin1Char(digits[b >> 4]);
-            out += QLatin1Char(digits[b & 15]);
-        }
-    }
-    return out;
+    return RtfEscapeText(FromWin1250(ansiText));
 }
 
 QString TextToRtf(const QString &text)
 {
-    return TextToRtf(ToWin1250(text));
+    return RtfEscapeText(text);
 }
 
 bool IsXmlText(const QString &text)

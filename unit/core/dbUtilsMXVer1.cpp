@@ -18,6 +18,23 @@ const QString Tab = QStringLiteral("\t");
 
 QString nullText(bool markNull) { return markNull ? NullText : QString(); }
 
+// A stored text must give the same value back: a NUL would come back as
+// nothing (a trailing one is written as "#nula"), a CR without LF as a line
+// break that splits the record. Such texts are refused, not changed.
+void checkStorableText(const QString &text, const QString &fieldName)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        const bool loneCr = c == u'\r' && (i + 1 >= text.size() || text[i + 1] != u'\n');
+        if (c == 0 || loneCr)
+            throw EConvertError(QStringLiteral("The text of field %1 cannot be stored: it contains %2 at position %3")
+                                    .arg(fieldName,
+                                         c == 0 ? QStringLiteral("a NUL character")
+                                                : QStringLiteral("a carriage return without a line feed"))
+                                    .arg(i + 1));
+    }
+}
+
 } // namespace
 
 QString FieldValueToStrPD(const Field &field, const Variant &value, bool markNull)
@@ -76,9 +93,12 @@ Variant StrPDToVariant(TFieldType fieldType, const QString &text)
     case ftSmallint:
     case ftInteger:
     case ftWord: {
+        // Written in decimal; a damaged text ("x3", "$1F") is an error, not another number.
         const QString t = Trim(text);
         if (t.isEmpty()) return Variant::null();
-        return Variant(StrToInt(t));
+        int value = 0;
+        if (!TryDecimalToInt(t, value)) throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(t));
+        return Variant(value);
     }
     case ftBoolean:
         if (text == u"1") return Variant(true);
@@ -112,7 +132,9 @@ QString RecordToStrPD(const DataSet &dataSet, const StringArray &excluded, bool 
     for (const auto &f : dataSet.GetFields()) {
         if (StrArrayIndexOf(excluded, f->FieldName()) >= 0) continue;
         if (withNames) out += f->FieldName() + u'=';
-        out += FieldToStrPD(*f, markNull);
+        const Variant value = f->Value();
+        if (IsTextFieldType(f->DataType()) && !value.isClear()) checkStorableText(value.toString(), f->FieldName());
+        out += FieldValueToStrPD(*f, value, markNull);
         out += separator;
     }
     return out;
@@ -147,6 +169,7 @@ void DataSetToTextVer1(DataSet &dataSet, QStringList &lines, const StringArray &
     QString names;
     for (const auto &f : dataSet.GetFields()) {
         if (StrArrayIndexOf(excluded, f->FieldName()) >= 0) continue;
+        checkStorableText(f->FieldName(), f->FieldName());
         names += EscapeLineBreaks(f->FieldName(), true) + Tab;
     }
     lines << names;

@@ -2,6 +2,8 @@
 
 #include "ControlsServices.h"
 #include "CoreServices.h"
+#include "ReportPreviewServices.h"
+#include "ShellServices.h"
 #include "WidgetsServices.h"
 #include "uUrServices.h"
 
@@ -25,6 +27,8 @@ TEST(Wiring, EveryServiceIsWiredOrKnownToWaitForItsLayer)
     ScopedServices<TWidgetsServices> widgets;
     ScopedServices<TControlsServices> controls;
     ScopedServices<TUrServices> records;
+    ScopedServices<TShellServices> shell;
+    ScopedServices<ReportPreviewServices> reportPreview;
     WireServices();
 
     QStringList set, empty;
@@ -32,6 +36,8 @@ TEST(Wiring, EveryServiceIsWiredOrKnownToWaitForItsLayer)
     collect<TWidgetsServices>("TWidgetsServices", set, empty);
     collect<TControlsServices>("TControlsServices", set, empty);
     collect<TUrServices>("TUrServices", set, empty);
+    collect<TShellServices>("TShellServices", set, empty);
+    collect<ReportPreviewServices>("ReportPreviewServices", set, empty);
     QStringList pending = PendingServices();
     empty.sort();
     pending.sort();

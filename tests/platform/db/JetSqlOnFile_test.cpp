@@ -245,6 +245,18 @@ TEST_F(JetOnFile, JetConversionsRefuseNull)
         EXPECT_THROW(rows(QString::fromUtf8(sql)), ESqliteError) << sql;
 }
 
+// An index name that carries "]" and ";" stays a name: nothing else runs.
+TEST_F(JetOnFile, IndexNameCannotCarryAStatement)
+{
+    const QString name = QStringLiteral("`ix]; DROP TABLE Vyroba; --`");
+    db.execute(QStringLiteral("CREATE INDEX %1 ON Vyrobny (Kod)").arg(name));
+    db.execute(QStringLiteral("DROP INDEX %1 ON Vyrobny").arg(name));
+    EXPECT_EQ(rows(QStringLiteral("SELECT * FROM Vyroba")), 3);
+    EXPECT_EQ(value(QStringLiteral("SELECT Count(*) FROM sqlite_schema WHERE type = 'index' AND name LIKE 'ix]%'"))
+                  .toInt(),
+              0);
+}
+
 TEST_F(JetOnFile, NamedParameterIsBound)
 {
     SqliteCursor c = db.query(QStringLiteral("SELECT Count(*) FROM Vyroba WHERE Vyroba.IdVyrobny=:id"));

@@ -1,3 +1,4 @@
+#include "JetTokenizer.h"
 #include "JetTranslator.h"
 #include "SqliteError.h"
 
@@ -74,6 +75,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "CREATE UNIQUE INDEX [CisloFixCisloVar] ON Vyroba (Mesic,Rok,KodVyrobny)"},
         Rewrite{"CREATE UNIQUE CLUSTERED INDEX ix ON t (a) WITH DISALLOW NULL", "CREATE UNIQUE INDEX [ix] ON t (a)"},
         Rewrite{"DROP INDEX ix ON t", "DROP INDEX [ix]"},
+        // A name with "]" cannot sit in brackets: double quotes keep it one name.
+        Rewrite{"DROP INDEX `a]; DROP TABLE t; --` ON t", "DROP INDEX \"a]; DROP TABLE t; --\""},
+        Rewrite{"CREATE INDEX `x]\"y` ON t (a)", "CREATE INDEX \"x]\"\"y\" ON t (a)"},
+        Rewrite{"DROP INDEX `a``b` ON t", "DROP INDEX [a`b]"},
         Rewrite{"SELECT Kod FROM t;", "SELECT Kod FROM t"}));
 
 struct Refusal {
@@ -125,4 +130,19 @@ INSTANTIATE_TEST_SUITE_P(
                     Refusal{"ALTER TABLE t ADD CONSTRAINT pk PRIMARY KEY (a)", "ALTER TABLE ADD CONSTRAINT"},
                     Refusal{"CREATE TABLE t (Id COUNTER, a Integer, PRIMARY KEY (a, Id))", "AutoNumber column outside"},
                     Refusal{"SELECT Forms!f!x", "! reference"}, Refusal{"SELECT a & FROM t", "operator &"}));
+// A ";" counts only outside literals, names and comments, and only when more follows.
+TEST(JetTokenizer, SeveralStatementsAreFoundOutsideQuotes)
+{
+    const struct {
+        const char *sql;
+        bool several;
+    } cases[] = {
+        {"SELECT 1; SELECT 2", true},       {"SELECT 1; /* x */ DROP TABLE t", true},
+        {"DROP INDEX [a]; DROP TABLE t", true}, {"SELECT `a;` ; x", true},
+        {"SELECT ';x'", false},             {"SELECT [a;b]", false},
+        {"SELECT \"a;\"\"b\"", false},      {"SELECT 1; -- c", false},
+        {"SELECT 1;;", false},              {"DROP INDEX \"a]; DROP TABLE t; --\"", false},
+    };
+    for (const auto &c : cases) EXPECT_EQ(HasSeveralJetStatements(QString::fromUtf8(c.sql)), c.several) << c.sql;
+}
 } // namespace

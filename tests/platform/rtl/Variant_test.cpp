@@ -100,6 +100,12 @@ TEST(StringFunctions, DelphiRules)
     EXPECT_TRUE(AnsiSameText(QStringLiteral("č"), QStringLiteral("Č")));
     EXPECT_EQ(UpperCase(QStringLiteral("čapek")), QStringLiteral("čAPEK"));
     EXPECT_EQ(AnsiUpperCase(QStringLiteral("čapek")), QStringLiteral("ČAPEK"));
+    EXPECT_EQ(AnsiUpperCase(QStringLiteral("straße")), QStringLiteral("STRAßE")); // one character stays one
+    EXPECT_EQ(AnsiLowerCase(QStringLiteral("ŽLUŤOUČKÝ 𐐀")), QStringLiteral("žluťoučký 𐐨"));
+    EXPECT_EQ(IntToHex(-1, 2), QStringLiteral("FFFFFFFF"));
+    EXPECT_EQ(IntToHex(int64_t{-1}, 2), QStringLiteral("FFFFFFFFFFFFFFFF"));
+    EXPECT_EQ(IntToHex(255, 4), QStringLiteral("00FF"));
+    EXPECT_EQ(IntToHex(0u, 0), QStringLiteral("0"));
     EXPECT_LT(AnsiCompareText(QStringLiteral("hrad"), QStringLiteral("chata")), 0); // ch sorts after h
     EXPECT_LT(AnsiCompareText(QStringLiteral("cesta"), QStringLiteral("čas")), 0);
     EXPECT_EQ(QuotedStr(QStringLiteral("O'Neil")), QStringLiteral("'O''Neil'"));

@@ -418,3 +418,33 @@ TEST_F(AdoMDTest, AsStringAndTheTree)
     md.TreeList().SetActive(false);
     EXPECT_THROW(md.SaveTreeListToXML(&root, {}), EAssertionFailed);
 }
+
+TEST_F(AdoMDTest, FindRecFilterTextCommandTextAndEmptying)
+{
+    EXPECT_EQ(md.GetCommandText(), QStringLiteral("SELECT *\r\nFROM Vyrobny\r\nORDER BY Id"));
+    md.Open();
+    EXPECT_EQ(md.FindRec(QStringLiteral("Nazev"), Variant("Gama")), 2);
+    EXPECT_EQ(md.FindRec(QStringLiteral("Nazev"), Variant("gam"), loCaseInsensitive | loPartialKey), 2);
+    EXPECT_EQ(md.FindRec(QStringLiteral("IdRodic"), Variant(1), {}, 2), 2); // from the third row on
+    EXPECT_EQ(md.FindRec(QStringLiteral("Nazev"), Variant("Delta")), -1);
+    EXPECT_THROW(md.FindRec(QStringLiteral("Neni"), Variant(1)), Exception);
+
+    // The filter text is the dataset's filter; rows are found in the filtered view.
+    md.SetFilterText(QStringLiteral("Vykon >= 20"));
+    md.SetFiltered(true);
+    EXPECT_EQ(md.FilterText(), QStringLiteral("Vykon >= 20"));
+    EXPECT_EQ(md.RecordCount(), 2);
+    EXPECT_EQ(md.FindRec(QStringLiteral("Nazev"), Variant("Gama")), 1);
+    EXPECT_EQ(md.FindRec(QStringLiteral("Nazev"), Variant("Alfa")), -1);
+    md.SetFiltered(false);
+
+    // Emptying drops the records from memory only; a key refresh then adds the row again.
+    md.DeleteRecord(QStringLiteral("Id"), Variant(2)); // fills the key index
+    md.EmptyTable();
+    EXPECT_EQ(md.RecordCount(), 0);
+    EXPECT_EQ(SelectFirstValue(QStringLiteral("SELECT COUNT(*) FROM Vyrobny"), &conn).toInt(), 3);
+    md.RefreshRecord(QStringLiteral("Id = 1"));
+    EXPECT_EQ(nazvy(), QStringLiteral("1:Alfa"));
+    md.Close();
+    EXPECT_THROW(md.FindRec(QStringLiteral("Nazev"), Variant("Alfa")), EAssertionFailed);
+}

@@ -49,6 +49,9 @@ TEST(JclSimpleXMLMX, EntityRulesByHeaderEncoding)
         {"iso-8859-1", QStringLiteral("&#200;&#233;&#X9a;"), QStringLiteral("Čéš")},
         {"iso-8859-1", QStringLiteral("&#456;"), QStringLiteral("Č")}, // 456 keeps its low byte 200
         {"iso-8859-1", QStringLiteral("&#-5;&#12 &nbsp; &"), QStringLiteral("&#-5;&#12 &nbsp; &")},
+        // A number in its own base only: no "$" hexadecimal among decimals, no sign or blank.
+        {"iso-8859-1", QStringLiteral("&#$41;&#x$41;&#+65;&# 65;&#xG1;&#99999999999;"),
+         QStringLiteral("&#$41;&#x$41;&#+65;&# 65;&#xG1;&#99999999999;")},
         {"iso-8859-1", QStringLiteral(" \t  a  b "), QStringLiteral(" \t  a  b ")},
         {nullptr, QStringLiteral("a&amp;b&#65;&#x42;&#200;&AMP;"), QStringLiteral("a&bABČ&")},
         {"ISO-8859-1", QStringLiteral("&#200;&AMP;"), QStringLiteral("È&AMP;")}, // the match is exact
@@ -160,6 +163,60 @@ TEST(JclSimpleXMLMX, TypedValuesAndDefaults)
     EXPECT_EQ(p.IntValue(QStringLiteral("g")), 7);
     EXPECT_EQ(p.IntValue(QStringLiteral("missing"), 21), 21);
     EXPECT_EQ(doc.Root().Items().IntValue(QStringLiteral("N")), -3);
+}
+
+// A NUL has no form in XML: refused when written rather than changed; other
+// control characters come back as they were.
+TEST(JclSimpleXMLMX, ControlCharactersRoundTripOrAreRefused)
+{
+    const QString kept = QStringLiteral("a") + QChar(1) + "\r\n\tb\rc" + QChar(31);
+    for (const char *encoding : {"utf-16", "iso-8859-1"}) {
+        TJclSimpleXMLMX doc;
+        doc.Prolog().Encoding = QString::fromUtf8(encoding);
+        doc.Root().Name = QStringLiteral("r");
+        doc.Root().Properties().Add(QStringLiteral("v"), kept);
+        doc.Root().Items().Add(QStringLiteral("e"), kept);
+        TJclSimpleXMLMX back;
+        back.LoadFromString(doc.SaveToString());
+        EXPECT_EQ(back.Root().Properties().Value(QStringLiteral("v")), kept) << encoding;
+        EXPECT_EQ(back.Root().Items().Value(QStringLiteral("e")), kept) << encoding;
+    }
+    TJclSimpleXMLMX doc;
+    doc.Root().Name = QStringLiteral("r");
+    doc.Root().Properties().Add(QStringLiteral("Heslo"), QStringLiteral("a") + QChar(0) + "b");
+    try {
+        doc.SaveToString();
+        FAIL() << "a NUL was written";
+    } catch (const ESimpleXmlError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Heslo"))) << e.message().toStdString();
+    }
+    doc.Root().Properties().Clear();
+    doc.Root().Items().Add(QStringLiteral("e"), QString(QChar(0)));
+    EXPECT_THROW(doc.SaveToString(), ESimpleXmlError);
+}
+
+// Nesting is limited both ways, with an error naming the limit instead of a stack overflow.
+TEST(JclSimpleXMLMX, DeepNestingIsRefused)
+{
+    const auto nested = [](int depth) {
+        return QStringLiteral("<a>").repeated(depth) + QStringLiteral("</a>").repeated(depth);
+    };
+    TJclSimpleXMLMX doc;
+    doc.LoadFromString(nested(SimpleXmlMaxDepth));
+    EXPECT_EQ(doc.Root().Items().Count(), 1);
+    EXPECT_EQ(doc.SaveToString().count(QStringLiteral("<a>")), SimpleXmlMaxDepth - 1); // the deepest is <a/>
+    for (int depth : {SimpleXmlMaxDepth + 1, 100000}) {
+        try {
+            doc.LoadFromString(nested(depth));
+            FAIL() << depth;
+        } catch (const ESimpleXmlError &e) {
+            EXPECT_TRUE(e.message().contains(QString::number(SimpleXmlMaxDepth))) << e.message().toStdString();
+        }
+    }
+    SimpleXmlElem *e = &doc.Root();
+    while (e->Items().Count() > 0) e = &e->Items().Item(0);
+    e->Items().Add(QStringLiteral("b"));
+    EXPECT_THROW(doc.SaveToString(), ESimpleXmlError);
 }
 
 TEST(JclSimpleXMLMX, MalformedTextIsRefusedAndLeavesTheDocument)

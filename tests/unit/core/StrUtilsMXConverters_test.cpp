@@ -28,12 +28,15 @@ TEST(Converters, TextToRtfEscapesWindows1250Bytes)
         const char *text;
         const char *rtf;
     } cases[] = {
-        {"a\r\nb", "a\\'0d\\par \r\nb"},
+        {"a\r\nb", "a\\par\r\nb"},
         {"Žluťoučký", "\\'8elu\\'9dou\\'e8k\\'fd"},
         {"{x}\\y", "\\{x\\}\\\\y"},
-        {"\tend\x7f", "\\'09end\x7f"},
+        {"\tend\x7f", "\\tab end\x7f"},
+        {"Ω\x01", "\\u937?\\'01"},
     };
     for (const auto &c : cases) EXPECT_EQ(TextToRtf(qs(c.text)), qs(c.rtf)) << c.text;
+    // Bytes of the ANSI code page give the same text.
+    EXPECT_EQ(TextToRtf(QByteArray("\x8elu\x9dou\xe8k\xfd\r\n")), qs("\\'8elu\\'9dou\\'e8k\\'fd\\par\r\n"));
 }
 
 TEST(Converters, LinkLabelTagsAndUrls)

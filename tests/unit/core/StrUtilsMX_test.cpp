@@ -98,6 +98,9 @@ TEST(StrUtilsStrings, SmallHelpers)
     EXPECT_EQ(PadStr("abcd", '0', 3, true), "abcd");
     EXPECT_EQ(RemoveChars("a-b c", "- "), "abc");
     EXPECT_EQ(RemoveDiacritics(qs("Žluťoučký kůň úpěl ďábelské ódy, Ölß")), qs("Zlutoucky kun upel dabelske ody, Olß"));
+    EXPECT_TRUE(ContainsDiacritics(qs("červený")));
+    EXPECT_TRUE(ContainsDiacritics(qs("Ö")));
+    EXPECT_FALSE(ContainsDiacritics(qs("cerveny ß")));
     EXPECT_EQ(PosText(qs("čÁST"), qs("první Část")), 7);
     EXPECT_EQ(PosText("x", "abc"), 0);
     EXPECT_EQ(BreakAfterFirstWord("Kratky"), "Kratky");
@@ -230,8 +233,11 @@ TEST(StrUtilsDates, CompactTextsBothWays)
     // Seconds are not kept.
     EXPECT_EQ(DateTimeToStrCompact(EncodeDateTime(2013, 3, 7, 13, 5, 59, 0)), "070320130513");
     EXPECT_DOUBLE_EQ(StrCompactToDateTime("0703201305130000"), EncodeDateTime(2013, 3, 7, 13, 5, 0, 0));
-    for (const char *bad : {"", "07032013051", "0703201305xx", "320120130000", "010120136000", "010120130024"})
+    // Decimal digits only: a damaged part is an error, never hexadecimal, signed or blank-padded.
+    for (const char *bad : {"", "07032013051", "0703201305xx", "320120130000", "010120136000", "010120130024",
+                            "x3032013051", "0703201$0513", "07 3201305 13", "07-3201305-1", "0x0320130513"})
         EXPECT_THROW(StrCompactToDateTime(bad), EConvertError) << bad;
+    for (const char *bad : {"x51309", "05 309", "0513+9"}) EXPECT_THROW(StrCompactToTime(bad, -1), EConvertError) << bad;
 
     EXPECT_EQ(TimeToStrCompact(EncodeTime(13, 5, 9, 0)), "051309");
     EXPECT_DOUBLE_EQ(StrCompactToTime("051309", -1), EncodeTime(13, 5, 9, 0));

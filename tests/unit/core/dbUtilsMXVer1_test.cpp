@@ -82,6 +82,10 @@ TEST(FieldTextForm, ReadingIsLenientWhereTheFormIs)
     EXPECT_TRUE(StrPDToVariant(ftDateTime, QString()).isNull());
     EXPECT_TRUE(StrPDToVariant(ftTime, QString()).isNull());
     EXPECT_THROW(StrPDToVariant(ftInteger, QStringLiteral("1a")), EConvertError);
+    // Integers are stored in decimal: other integer syntaxes are damage, not numbers.
+    EXPECT_EQ(StrPDToVariant(ftInteger, QStringLiteral("-7")).toInt(), -7);
+    for (const char *bad : {"x3", "$1F", "0x10", "+5", "1 2", "99999999999"})
+        EXPECT_THROW(StrPDToVariant(ftInteger, QString::fromUtf8(bad)), EConvertError) << bad;
     EXPECT_THROW(StrPDToVariant(ftDate, QStringLiteral("0703")), EConvertError);
 }
 
@@ -223,6 +227,43 @@ TEST(Ver1, EmptyDataSetAndEmptyText)
     StringVer1ToDataSet(empty, QString(), QStringLiteral("\r\n"));
     StringVer1ToDataSet(empty, QStringLiteral("ver1\r\nId\t\r\n\r\n"), QStringLiteral("\r\n"));
     EXPECT_EQ(empty.RecordCount(), 0);
+}
+
+// A text either comes back exactly or is refused when written, naming the field.
+TEST(Ver1, ControlCharactersRoundTripOrAreRefused)
+{
+    const QString keeps[] = {QStringLiteral("a\r\nb\nc\td"), QStringLiteral("a") + QChar(1) + QChar(27) + "b",
+                             QStringLiteral("\r\n\r\n"), QStringLiteral("konec\n")};
+    for (const QString &text : keeps) {
+        Settings source;
+        source.AppendRecord({Variant(1), Variant(text), Variant(text)});
+        Settings copy;
+        StringVer1ToDataSet(copy, DataSetToStringVer1(source, true), QStringLiteral("\r\n"));
+        ASSERT_EQ(copy.RecordCount(), 1);
+        EXPECT_EQ(copy.FieldByName(QStringLiteral("Nazev"))->AsString(), text);
+        EXPECT_EQ(copy.FieldByName(QStringLiteral("Pozn"))->AsString(), text);
+    }
+    const struct {
+        QString text;
+        const char *what;
+    } refused[] = {
+        {QStringLiteral("ab") + QChar(0), "NUL"},
+        {QStringLiteral("a") + QChar(0) + "b", "NUL"},
+        {QStringLiteral("a\rb"), "carriage return"},
+        {QStringLiteral("a\r"), "carriage return"},
+        {QStringLiteral("a\r\r\nb"), "carriage return"},
+    };
+    for (const auto &r : refused) {
+        Settings source;
+        source.AppendRecord({Variant(1), Variant(QStringLiteral("x")), Variant(r.text)});
+        try {
+            DataSetToStringVer1(source, true);
+            ADD_FAILURE() << "written: " << r.what;
+        } catch (const EConvertError &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("Pozn"))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QLatin1String(r.what))) << e.message().toStdString();
+        }
+    }
 }
 
 TEST(Ver1, ABadLineLeavesNoPendingRecord)

@@ -26,6 +26,7 @@
 #include "DataSetTypes.h"
 #include "dbUtilsMX.h"
 #include "uClassMX.h"
+#include "uParametrZpravy.h"
 #include "uUrPripojeni.h"
 #include "uUrSpol.h"
 #include "uZaznamValues.h"
@@ -175,6 +176,8 @@ public:
     // fixed and variable parts of a number have columns of their own.
     virtual bool CislujeZCiselnychRad() const { return false; }
     virtual bool MaKodVarKodFix() const { return false; }
+    // The placeholders of message templates that the class's fields fill.
+    virtual TParametryZpravy GetParametryZpravy() const { return {}; }
 
     // --- The class's memory table, kept in the class dictionary ---
     virtual void SetMemoryTable(DataSet *value, DataSource *dataSource, bool nedelejDuplicitu) const;
@@ -396,6 +399,9 @@ public:
     // --- Notices (uZaznamNotices.cpp) ---
     void SendRefresh() const;
     void SendRefreshSezn(bool zaznamSeradit);
+    // A message template composed with the class's placeholders (the user
+    // gives the others; cancelling is the silent abort).
+    QString GetTextEmailSMS(const QString &sablona) const;
 
     // --- Values by definition index ---
     // One accessor for every type, through the conversions of the value's store.

@@ -8,14 +8,18 @@
 #include "uUrPripojeni.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class Exception;
 class Field;
 class IUrVPDefinitions;
 class TUrShellServices;
 class TZaznamClass;
+struct TUrInputValue;        // uUrDialogServices.h
+enum class TUrNasSkupina;    // uUrDialogServices.h
 
 struct TUrServices {
     // --- The application shell and the visual layer ---
@@ -33,8 +37,26 @@ struct TUrServices {
     std::function<int()> idEvidenceUziv;
     // The default icon code of the application's icon code list.
     std::function<QString()> defaultKodIcona;
+    // What the data modules and the message composition ask of the windows;
+    // the shortcuts of uUrDialogServices.h give each empty member's answer.
+    // A user dialog: the index of the pressed button, -1 when it was closed otherwise.
+    std::function<int(const QString &caption, int icon, const QString &text, const QStringList &buttons)> userDialog;
+    // A yes/no question; true for yes.
+    std::function<bool(const QString &text, int icon)> askYesNo;
+    // The information window: shown with the text (replacing an earlier one), and hidden.
+    std::function<void(const QString &text)> showInfo;
+    std::function<void()> hideInfo;
+    // Appends a line to the splash window; false when there is none.
+    std::function<bool(const QString &text)> addUvodText;
+    // The value-input dialog; values are written back on confirmation. Empty: cancelled.
+    std::function<bool(const QString &caption, std::vector<TUrInputValue> &values)> inputValues;
+    // Marks the group modified on the settings screen when one is open.
+    std::function<void(TUrNasSkupina skupina)> markNasModified;
+    // Starts a program-update script that the update verified. Empty: not started.
+    std::function<void(const QString &fileName)> runUpdateScript;
 
-    // --- The data modules (of this library; direct calls once they are built) ---
+    // --- The data modules (those of this library answer through
+    // ProvideDataModuleServices, which breaks the include loop back to them) ---
     // The connection pair of an application.
     std::function<TPripojeni(TApl apl)> defaultPripojeni;
     // The user-defined field definitions of the open database; null while none are loaded.
@@ -61,6 +83,14 @@ struct TUrServices {
         f("pristupProcedure", bool(pristupProcedure));
         f("idEvidenceUziv", bool(idEvidenceUziv));
         f("defaultKodIcona", bool(defaultKodIcona));
+        f("userDialog", bool(userDialog));
+        f("askYesNo", bool(askYesNo));
+        f("showInfo", bool(showInfo));
+        f("hideInfo", bool(hideInfo));
+        f("addUvodText", bool(addUvodText));
+        f("inputValues", bool(inputValues));
+        f("markNasModified", bool(markNasModified));
+        f("runUpdateScript", bool(runUpdateScript));
         f("defaultPripojeni", bool(defaultPripojeni));
         f("vpDefinitions", bool(vpDefinitions));
         f("pripojenyDokClass", bool(pripojenyDokClass));
@@ -70,7 +100,7 @@ struct TUrServices {
         f("mena", bool(mena));
     }
 };
-static_assert(sizeof(TUrServices) == 14 * sizeof(std::function<void()>), "list a new member in forEachMember");
+static_assert(sizeof(TUrServices) == 22 * sizeof(std::function<void()>), "list a new member in forEachMember");
 
 inline const TUrServices &UrServices()
 {

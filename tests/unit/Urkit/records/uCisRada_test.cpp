@@ -417,10 +417,7 @@ TEST_F(CisRadaDb, CountersAreSavedAsTheSeriesRowOnBothDatabases)
     TAdoConnectionMX local;
     local.SetConnectionString(JetConnectionString(dir.filePath(qs("Lokal.mdb")), QString()));
     local.Open();
-    ExecSQL(qs("CREATE TABLE Cis (Id INTEGER PRIMARY KEY, Kod TEXT(15), TypAg INTEGER, KodUziv TEXT(15), "
-               "Nazev TEXT(50), Pozn TEXT(100), PoznText MEMO, Data MEMO, Data1 MEMO, DataBool YESNO, "
-               "IdMaster INTEGER, EditMode INTEGER)"),
-            &local);
+    CreateFrameworkTables(local, "Pvr", {"Cis"});
     Rada r;
     r.nazevPole = qs("Datum");
     const int id = addSeries(r);

@@ -4,6 +4,7 @@
 #include "AdoDbMX.h"
 #include "AdoUtilsMX.h"
 #include "JetTestDb.h"
+#include "FrameworkTables.h"
 #include "UrTestClasses.h"
 #include "uRelace.h"
 #include "uZaznamList.h"
@@ -21,7 +22,7 @@ struct LocalDb : ::testing::Test, JetTestDb {
                                   "Pozn MEMO, Vykon INTEGER, Aktivni YESNO, Cena CURRENCY, Datum DATETIME, "
                                   "PoznamkaVolna TEXT(10))"));
         exec(QStringLiteral("CREATE TABLE Fak (Id COUNTER PRIMARY KEY, Cislo TEXT(20), KodVyrobny TEXT(10))"));
-        exec(UrLogTableSql);
+        CreateFrameworkTables(db, "Pvr", {"Log"});
         exec(QStringLiteral("INSERT INTO Vyrobna (Kod, Nazev, Pozn, Vykon, Aktivni, Cena, Datum) VALUES "
                                   "('M1', 'Mlýn', 'řádek', 120, True, 12.3456, #2024-03-01 10:30:00#)"));
         exec(QStringLiteral("INSERT INTO Vyrobna (Kod, Nazev) VALUES ('O''Neil', 'Druhá')"));

@@ -3,6 +3,7 @@
 #include "AdoDbMX.h"
 #include "AdoUtilsMX.h"
 #include "ErrorText.h"
+#include "FrameworkTables.h"
 #include "UrTestClasses.h"
 #include "uUrClassList.h"
 
@@ -383,9 +384,7 @@ TEST_F(UrCoordinator, UserSwitch)
     TAdoConnectionMX spol;
     spol.SetConnectionString(JetConnectionString(dir.filePath(QStringLiteral("Spol.mdb")), QString()));
     spol.Open();
-    ExecSQL(QStringLiteral("CREATE TABLE Uziv (Id COUNTER PRIMARY KEY, Zkratka TEXT(15), Jmeno TEXT(50), "
-                           "Prava TEXT(50), Skupina INTEGER, Del YESNO)"),
-            &spol);
+    CreateFrameworkTables(spol, "PvrSpol", {"Uziv"});
     ExecSQL(QStringLiteral("INSERT INTO Uziv (Id, Zkratka, Jmeno, Prava, Skupina, Del) VALUES "
                            "(7, 'jan', 'Jan Novák', 'P', 0, False), (8, 'eva', 'Eva', '-', 0, False), "
                            "(9, 'old', 'Starý', 'P', 0, True), (10, 'grp', 'Skupina', 'P', 1, False)"),

@@ -3,6 +3,7 @@
 #include "AdoDbMX.h"
 #include "AdoUtilsMX.h"
 #include "JetTestDb.h"
+#include "FrameworkTables.h"
 #include "UrTestClasses.h"
 #include "uUrSpolClass.h"
 
@@ -34,17 +35,12 @@ struct SharedDb : ::testing::Test, JetTestDb {
     UrFramework fw;
     SharedDb() : JetTestDb(QStringLiteral("PvrSpol_01.mdb"))
     {
-        exec(QStringLiteral("CREATE TABLE Uziv (Id COUNTER PRIMARY KEY, IdSkupiny INTEGER, Skupina INTEGER, "
-                            "Jmeno TEXT(30), Zkratka TEXT(15), Heslo TEXT(50), Tel TEXT(50), Email TEXT(50), "
-                            "Fax TEXT(50), Pozn MEMO, Prava MEMO, del YESNO, PravaEx MEMO)"));
+        CreateFrameworkTables(db, "PvrSpol", {"Uziv", "Log"});
+        CreateFrameworkTables(db, "Pvr", {"DPH"});
         exec(QStringLiteral("INSERT INTO Uziv (Skupina, Jmeno, Zkratka, Heslo) VALUES (0, 'Správce', 'adm', '')"));
         exec(QStringLiteral("INSERT INTO Uziv (Skupina, Jmeno, Zkratka, Heslo) VALUES (0, 'O''Neil', 'o''n', 'ABC')"));
-        exec(QStringLiteral("CREATE TABLE DPH (Id COUNTER PRIMARY KEY, yy INTEGER, mm INTEGER, PlatceDPH YESNO, "
-                            "DPHs CURRENCY, DPHz CURRENCY, LimitZDD CURRENCY, ZapocitatSlevuDoDPH YESNO, "
-                            "ZaokDPH INTEGER, ZaokDPHMaloobchod INTEGER)"));
         exec(QStringLiteral("INSERT INTO DPH (yy, mm, PlatceDPH, DPHs, DPHz) VALUES (2012, 1, True, 14, 20)"));
         exec(QStringLiteral("INSERT INTO DPH (yy, mm, PlatceDPH, DPHs, DPHz) VALUES (2013, 1, True, 15, 21)"));
-        exec(UrLogTableSql);
     }
     int count(const QString &table) { return value(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt(); }
     std::unique_ptr<TZaznamBase> dph(int yy, int mm, int dphz)

@@ -71,7 +71,7 @@ TEST_F(ChangeLog, HistoryShowsOldAndNewValuesNewestFirst)
     auto spol = std::make_unique<TAdoConnectionMX>();
     spol->SetConnectionString(JetConnectionString(dir.filePath(QStringLiteral("Spol.mdb")), QString()));
     spol->Open();
-    ExecSQL(QStringLiteral("CREATE TABLE Uziv (Id COUNTER PRIMARY KEY, Zkratka TEXT(15), Jmeno TEXT(50))"), spol.get());
+    CreateFrameworkTables(*spol, "PvrSpol", {"Uziv"});
     ExecSQL(QStringLiteral("INSERT INTO Uziv (Zkratka, Jmeno) VALUES ('adm', 'Adam Správce')"), spol.get());
     UrServiceWrapper()->SetConnection(true, spol.get());
 

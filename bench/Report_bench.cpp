@@ -1,0 +1,178 @@
+// A 10 000-row list report prepared and written to PDF, against the same text
+// items drawn straight into a QPdfWriter with QPainter: what the engine adds
+// to the raw drawing.
+
+#include "Field.h"
+#include "MemTable.h"
+#include "ReportEngine.h"
+#include "ReportPdfExport.h"
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int RowCount = 10000;
+
+const char *const Words[] = {"Šťastný", "chata", "Hrad", "čáp", "Cesta", "zámek", "Žába", "elektrárna",
+                             "Voda", "turbína", "Řeka", "ostrov", "Měření", "dodávka", "Faktura", "úhrada"};
+
+const char kListTemplate[] = R"(<report name="Seznam">
+  <page name="Page1" paper="A4">
+    <pageHeader name="Hlavicka" height="24">
+      <memo name="hId" width="60" height="22" bold="true" frame="bottom" hAlign="right">Číslo</memo>
+      <memo name="hNazev" left="60" width="300" height="22" bold="true" frame="bottom">Název</memo>
+      <memo name="hKod" left="360" width="120" height="22" bold="true" frame="bottom">Město</memo>
+      <memo name="hCastka" left="480" width="238" height="22" bold="true" frame="bottom" hAlign="right">Částka</memo>
+    </pageHeader>
+    <masterData name="Data" dataSet="Lide" height="18">
+      <memo name="mId" width="60" height="18" hAlign="right">[Lide."Id"]</memo>
+      <memo name="mNazev" left="60" width="300" height="18">[Lide."Nazev"]</memo>
+      <memo name="mKod" left="360" width="120" height="18">[Lide."Mesto"]</memo>
+      <memo name="mCastka" left="480" width="238" height="18" hAlign="right" formatKind="numeric" format="#,##0.00">[Lide."Castka"]</memo>
+    </masterData>
+    <pageFooter name="Paticka" height="20">
+      <memo name="mStrana" width="718" height="20" hAlign="center">Strana [Page]</memo>
+    </pageFooter>
+  </page>
+</report>)";
+
+MemTable &people()
+{
+    static MemTable *table = [] {
+        auto *t = new MemTable;
+        auto &defs = t->GetFieldDefs();
+        defs.add("Id", ftInteger);
+        defs.add("Nazev", ftWideString, 60);
+        defs.add("Mesto", ftWideString, 30);
+        defs.add("Castka", ftCurrency);
+        t->Open();
+        t->BeginLoad(RowCount);
+        for (int i = 0; i < RowCount; ++i) {
+            Variant *rec = t->AppendRecordData();
+            const unsigned h = static_cast<unsigned>(i) * 2654435761u;
+            rec[0] = Variant(i + 1);
+            rec[1] = Variant(QStringLiteral("%1 %2 %3").arg(QString::fromUtf8(Words[h % 16]),
+                                                          QString::fromUtf8(Words[(h >> 4) % 16]))
+                                 .arg(i));
+            rec[2] = Variant(QString::fromUtf8(Words[(h >> 8) % 16]));
+            rec[3] = Variant(Currency::fromRaw(static_cast<int64_t>(h % 100000000)));
+        }
+        t->EndLoad();
+        return t;
+    }();
+    return *table;
+}
+
+PreparedReport prepareList()
+{
+    static const ReportTemplate tpl = ReportTemplate::fromXml(kListTemplate);
+    ReportDataSources sources;
+    sources.add(QStringLiteral("Lide"), &people());
+    PreparedReport out;
+    PrepareReport(tpl, sources, ReportVariables(), ReportHooks(), out);
+    return out;
+}
+
+void BM_PrepareList(benchmark::State &state)
+{
+    for (auto _ : state) {
+        PreparedReport r = prepareList();
+        benchmark::DoNotOptimize(r.pages.size());
+    }
+}
+BENCHMARK(BM_PrepareList)->Unit(benchmark::kMillisecond);
+
+void BM_ListToPdf(benchmark::State &state)
+{
+    size_t bytes = 0;
+    for (auto _ : state) {
+        const PreparedReport r = prepareList();
+        const QByteArray pdf = RenderReportToPdf(r, {QStringLiteral("Seznam"), {}, {}, QStringLiteral("Pelvar")});
+        bytes = static_cast<size_t>(pdf.size());
+    }
+    state.counters["pages"] = static_cast<double>(prepareList().pageCount());
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_ListToPdf)->Unit(benchmark::kMillisecond);
+
+// The baseline: the very texts, fonts and boxes of the prepared list, drawn
+// with QPainter::drawText into a QPdfWriter of the same resolution.
+void BM_RawTextToPdf(benchmark::State &state)
+{
+    struct Text {
+        QRectF rect;
+        QString text;
+        int flags;
+        int font;
+        bool frame;
+    };
+    const PreparedReport r = prepareList();
+    std::vector<QFont> fonts;
+    std::vector<std::vector<Text>> pages;
+    for (const PreparedPage &p : r.pages) {
+        std::vector<Text> texts;
+        for (const PreparedItem &item : p.items) {
+            const QFont f = item.style->font.toQFont();
+            int font = -1;
+            for (size_t i = 0; i < fonts.size(); ++i)
+                if (fonts[i] == f)
+                    font = static_cast<int>(i);
+            if (font < 0) {
+                fonts.push_back(f);
+                font = static_cast<int>(fonts.size()) - 1;
+            }
+            const int align = item.style->hAlign == ReportHAlign::Right    ? Qt::AlignRight
+                            : item.style->hAlign == ReportHAlign::Center ? Qt::AlignHCenter
+                                                                          : Qt::AlignLeft;
+            texts.push_back({item.rect.adjusted(2, 1, -2, -1), item.text, align | Qt::AlignTop | Qt::TextWordWrap, font,
+                             item.style->frame.bottom});
+        }
+        pages.push_back(std::move(texts));
+    }
+    const double scale = 600.0 / 96.0;
+    for (auto _ : state) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        {
+            QPdfWriter writer(&buffer);
+            writer.setResolution(600);
+            writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+            QPainter painter(&writer);
+            for (size_t p = 0; p < pages.size(); ++p) {
+                if (p > 0)
+                    writer.newPage();
+                int current = -1;
+                for (const Text &t : pages[p]) {
+                    if (t.font != current) {
+                        painter.setFont(fonts[static_cast<size_t>(t.font)]);
+                        current = t.font;
+                    }
+                    const QRectF box(t.rect.left() * scale, t.rect.top() * scale, t.rect.width() * scale,
+                                     t.rect.height() * scale);
+                    painter.drawText(box, t.flags, t.text);
+                    if (t.frame)
+                        painter.drawLine(box.bottomLeft(), box.bottomRight());
+                }
+            }
+        }
+        benchmark::DoNotOptimize(buffer.data().size());
+    }
+}
+BENCHMARK(BM_RawTextToPdf)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

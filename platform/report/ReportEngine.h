@@ -1,0 +1,66 @@
+#pragma once
+// Preparation: a template, its data sources and variables become pages of
+// positioned items.
+//
+// Bands print in the template's order: the report title (before or after the
+// first page header), page and column headers on every page, the data bands
+// with their groups, headers, footers, children and details, the report
+// summary, column and page footers at the bottom of every page. Objects grow
+// with their text and push the objects below them down; a band that does not
+// fit goes to the next page, a kept-together group or row moves there whole,
+// a table continues there with its header repeated. Expressions that use
+// TotalPages make the preparation run twice.
+//
+// Data sources are walked by row through the dataset's view, so the caller's
+// cursor, filter and sort stay as they are. Page numbers count within one
+// preparation, so reports appended to one document each number from 1.
+//
+// Needs a QGuiApplication (text is measured with the fonts).
+
+#include "PreparedReport.h"
+#include "ReportTemplate.h"
+#include "ReportVariables.h"
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+class DataSet;
+
+class ReportDataSources {
+public:
+    // Names compare without regard to case; a later data set replaces an earlier one of the same name.
+    void add(const QString &name, DataSet *dataSet);
+    DataSet *find(const QString &name) const;
+    const std::vector<std::pair<QString, DataSet *>> &all() const { return m_sources; }
+
+private:
+    std::vector<std::pair<QString, DataSet *>> m_sources;
+};
+
+// What a hook may ask about the print in progress.
+class ReportPrintState {
+public:
+    virtual ~ReportPrintState() = default;
+    // The row of the data source's view the report stands on; -1 for an unknown source.
+    virtual int currentRow(const QString &dataSet) const = 0;
+    // The page being filled, from 1.
+    virtual int page() const = 0;
+};
+
+struct ReportHooks {
+    // Called for every band and object right before it prints, with the
+    // instance that prints: its text, visibility, size or a table's contents
+    // may be changed for this print. Exceptions pass through unchanged.
+    std::function<void(ReportComponent &, const ReportPrintState &)> beforePrint;
+    // The height rich text needs at a width; without it rich text keeps the
+    // height the template gives it.
+    std::function<double(const QString &rtf, double width)> richTextHeight;
+};
+
+// Prepares the template and appends its pages to `out` (whose title becomes
+// the template's name when it has none). Raises EReportError naming the
+// object for an expression, data source or field that is wrong; nothing is
+// appended then.
+void PrepareReport(const ReportTemplate &tpl, const ReportDataSources &sources, const ReportVariables &variables,
+                   const ReportHooks &hooks, PreparedReport &out);

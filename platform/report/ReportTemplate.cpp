@@ -1,0 +1,240 @@
+#include "ReportTemplate.h"
+
+#include "DateTime.h"
+#include "FloatFormat.h"
+#include "Format.h"
+#include "ReportError.h"
+#include "ReportExpression.h"
+#include "ReportUnits.h"
+
+#include <QSet>
+
+QFont ReportFont::toQFont() const
+{
+    QFont f(family);
+    f.setPointSizeF(size > 0 ? size : 10);
+    f.setBold(bold);
+    f.setItalic(italic);
+    f.setUnderline(underline);
+    f.setStrikeOut(strikeOut);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setKerning(true);
+    return f;
+}
+
+QString ReportDisplayFormat::apply(const Variant &value) const
+{
+    if (value.isClear())
+        return QString();
+    switch (kind) {
+    case ReportFormatKind::Text:
+        return ReportValueToText(value);
+    case ReportFormatKind::Numeric:
+        if (value.isString())
+            return value.toString();
+        if (format.contains(QLatin1Char('%'))) {
+            if (value.type() == varCurrency)
+                return Format(format, {value.toCurrency()});
+            if (value.isOrdinal() && !format.contains(QLatin1Char('f')) && !format.contains(QLatin1Char('n'))
+                && !format.contains(QLatin1Char('m')) && !format.contains(QLatin1Char('e'))
+                && !format.contains(QLatin1Char('g')))
+                return Format(format, {static_cast<long long>(value.toInt64())});
+            return Format(format, {value.toDouble()});
+        }
+        if (value.type() == varCurrency)
+            return FormatCurr(format, value.toCurrency());
+        return FormatFloat(format, value.toDouble());
+    case ReportFormatKind::DateTime:
+        if (value.isString())
+            return value.toString();
+        return FormatDateTime(format, value.toDateTime());
+    case ReportFormatKind::Boolean: {
+        const qsizetype comma = format.indexOf(QLatin1Char(','));
+        const QString falseText = comma < 0 ? QStringLiteral("False") : format.left(comma);
+        const QString trueText = comma < 0 ? QStringLiteral("True") : format.mid(comma + 1);
+        return value.toBool() ? trueText : falseText;
+    }
+    }
+    return ReportValueToText(value);
+}
+
+void ReportTable::clear()
+{
+    m_columns.clear();
+    m_rows.clear();
+}
+
+int ReportTable::columnOf(const QString &key) const
+{
+    for (size_t i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i] == key)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void ReportTable::addValue(int row, const QString &column, const Variant &value)
+{
+    int c = columnOf(column);
+    if (c < 0) {
+        m_columns.push_back(column);
+        c = static_cast<int>(m_columns.size()) - 1;
+    }
+    std::vector<Variant> &cells = m_rows[row];
+    if (cells.size() <= static_cast<size_t>(c))
+        cells.resize(static_cast<size_t>(c) + 1);
+    cells[static_cast<size_t>(c)] = value;
+}
+
+std::vector<int> ReportTable::rowNumbers() const
+{
+    std::vector<int> rows;
+    rows.reserve(m_rows.size());
+    for (const auto &r : m_rows)
+        rows.push_back(r.first);
+    return rows;
+}
+
+Variant ReportTable::value(int row, int column) const
+{
+    const auto it = m_rows.find(row);
+    if (it == m_rows.end() || column < 0 || static_cast<size_t>(column) >= it->second.size())
+        return Variant();
+    return it->second[static_cast<size_t>(column)];
+}
+
+namespace {
+template <class T>
+std::unique_ptr<T> cloneBand(const std::unique_ptr<T> &band)
+{
+    return band ? std::make_unique<T>(*band) : nullptr;
+}
+} // namespace
+
+ReportBand::ReportBand(const ReportBand &o)
+    : ReportComponent(o), type(o.type), height(o.height), stretch(o.stretch), keepTogether(o.keepTogether),
+      startNewPage(o.startNewPage), printOnFirstPage(o.printOnFirstPage), printOnLastPage(o.printOnLastPage),
+      reprintOnNewPage(o.reprintOnNewPage), dataSet(o.dataSet), rowCount(o.rowCount), filter(o.filter),
+      masterFields(o.masterFields), detailFields(o.detailFields), columns(o.columns), columnWidth(o.columnWidth),
+      columnGap(o.columnGap), condition(o.condition), child(cloneBand(o.child)), header(cloneBand(o.header)),
+      footer(cloneBand(o.footer)), groupFooter(cloneBand(o.groupFooter))
+{
+    objects.reserve(o.objects.size());
+    for (const auto &obj : o.objects)
+        objects.push_back(obj->clone());
+    details.reserve(o.details.size());
+    for (const auto &d : o.details)
+        details.push_back(std::make_unique<ReportBand>(*d));
+}
+
+ReportPage::ReportPage(const ReportPage &o)
+    : ReportComponent(o), paperWidth(o.paperWidth), paperHeight(o.paperHeight), orientation(o.orientation),
+      marginLeft(o.marginLeft), marginTop(o.marginTop), marginRight(o.marginRight), marginBottom(o.marginBottom),
+      titleBeforeHeader(o.titleBeforeHeader), reportTitle(cloneBand(o.reportTitle)),
+      reportSummary(cloneBand(o.reportSummary)), pageHeader(cloneBand(o.pageHeader)),
+      pageFooter(cloneBand(o.pageFooter)), columnHeader(cloneBand(o.columnHeader)),
+      columnFooter(cloneBand(o.columnFooter))
+{
+    bands.reserve(o.bands.size());
+    for (const auto &b : o.bands)
+        bands.push_back(std::make_unique<ReportBand>(*b));
+}
+
+double ReportPage::pageWidth() const
+{
+    return MmToReportUnits(orientation == ReportOrientation::Portrait ? paperWidth : paperHeight);
+}
+
+double ReportPage::pageHeight() const
+{
+    return MmToReportUnits(orientation == ReportOrientation::Portrait ? paperHeight : paperWidth);
+}
+
+QRectF ReportPage::printableRect() const
+{
+    const double l = MmToReportUnits(marginLeft), t = MmToReportUnits(marginTop);
+    return QRectF(l, t, pageWidth() - l - MmToReportUnits(marginRight), pageHeight() - t - MmToReportUnits(marginBottom));
+}
+
+bool ReportPaperSize(const QString &name, double &width, double &height)
+{
+    static const struct {
+        const char *name;
+        double w, h;
+    } sizes[] = {{"A3", 297, 420}, {"A4", 210, 297}, {"A5", 148, 210}, {"Letter", 215.9, 279.4}, {"Legal", 215.9, 355.6}};
+    for (const auto &s : sizes)
+        if (name.compare(QLatin1StringView(s.name), Qt::CaseInsensitive) == 0) {
+            width = s.w;
+            height = s.h;
+            return true;
+        }
+    return false;
+}
+
+ReportTemplate::ReportTemplate(const ReportTemplate &o) : name(o.name), variables(o.variables)
+{
+    pages.reserve(o.pages.size());
+    for (const auto &p : o.pages)
+        pages.push_back(std::make_unique<ReportPage>(*p));
+}
+
+ReportTemplate &ReportTemplate::operator=(const ReportTemplate &o)
+{
+    if (this != &o) {
+        ReportTemplate copy(o);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+void ForEachInBand(ReportBand &band, const std::function<void(ReportComponent &)> &visit)
+{
+    visit(band);
+    for (auto &obj : band.objects)
+        visit(*obj);
+    for (ReportBand *nested : {band.header.get(), band.child.get()})
+        if (nested)
+            ForEachInBand(*nested, visit);
+    for (auto &d : band.details)
+        ForEachInBand(*d, visit);
+    for (ReportBand *nested : {band.groupFooter.get(), band.footer.get()})
+        if (nested)
+            ForEachInBand(*nested, visit);
+}
+
+void ReportTemplate::forEachComponent(const std::function<void(ReportComponent &)> &visit) const
+{
+    for (const auto &page : pages) {
+        visit(*page);
+        for (ReportBand *b : {page->reportTitle.get(), page->pageHeader.get(), page->columnHeader.get()})
+            if (b)
+                ForEachInBand(*b, visit);
+        for (auto &b : page->bands)
+            ForEachInBand(*b, visit);
+        for (ReportBand *b : {page->reportSummary.get(), page->columnFooter.get(), page->pageFooter.get()})
+            if (b)
+                ForEachInBand(*b, visit);
+    }
+}
+
+ReportComponent *ReportTemplate::find(const QString &wanted) const
+{
+    ReportComponent *found = nullptr;
+    forEachComponent([&](ReportComponent &c) {
+        if (!found && c.name.compare(wanted, Qt::CaseInsensitive) == 0)
+            found = &c;
+    });
+    return found;
+}
+
+void ReportTemplate::checkNames() const
+{
+    QSet<QString> seen;
+    forEachComponent([&](ReportComponent &c) {
+        if (c.name.isEmpty())
+            throw EReportError(QStringLiteral("Šablona obsahuje prvek bez názvu"));
+        const QString key = c.name.toCaseFolded();
+        if (seen.contains(key))
+            throw EReportError(QStringLiteral("Název \"%1\" je v šabloně vícekrát").arg(c.name));
+        seen.insert(key);
+    });
+}

@@ -1,0 +1,345 @@
+#pragma once
+// A report template: pages with paper and margins, bands on the pages and
+// objects on the bands. The program reaches every band and object by its
+// unique name (the ones it fills or switches are named "frx..."); the
+// before-print hook of a preparation sees them by the same names.
+//
+// Geometry is in report units (1/96 inch, ReportUnits.h), relative to the
+// band; paper and margins are in millimetres. The XML form is described in
+// ReportTemplateFormat.md beside this file.
+//
+// Members are plain data: templates are built by the XML reader or by code
+// and changed by print classes before and during preparation.
+
+#include "ReportVariables.h"
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QRectF>
+#include <QString>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+enum class ReportHAlign { Left, Right, Center, Justify };
+enum class ReportVAlign { Top, Center, Bottom };
+// How an object's height follows its contents: not at all, grows only,
+// exactly its contents, or to the bottom of its (stretched) band.
+enum class ReportStretch { None, Grow, Actual, Max };
+// Whether an object moves down when an object above it grows: always,
+// only when that object overlaps it horizontally, or never.
+enum class ReportShift { Always, WhenOverlapped, Never };
+enum class ReportShapeKind { Rectangle, RoundRectangle, Ellipse };
+enum class ReportFormatKind { Text, Numeric, DateTime, Boolean };
+
+struct ReportFont {
+    QString family = QStringLiteral("Arial");
+    double size = 10; // points
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+    QColor color = Qt::black;
+
+    // The font for measuring and drawing: size in points, no hinting, so that
+    // text measured at 96 dpi keeps its width at any printer resolution.
+    QFont toQFont() const;
+    bool operator==(const ReportFont &) const = default;
+};
+
+struct ReportPen {
+    QColor color = Qt::black;
+    double width = 1;
+    Qt::PenStyle style = Qt::SolidLine;
+    bool operator==(const ReportPen &) const = default;
+};
+
+struct ReportFrame {
+    bool left = false, top = false, right = false, bottom = false;
+    ReportPen pen;
+    bool any() const { return left || top || right || bottom; }
+    void setAll(bool on) { left = top = right = bottom = on; }
+    bool operator==(const ReportFrame &) const = default;
+};
+
+// How the values of a memo's expressions become text: Numeric takes a
+// Format ("%2.2n") or FormatFloat ("#,##0.00") mask, DateTime a
+// FormatDateTime pattern, Boolean "false text,true text".
+struct ReportDisplayFormat {
+    ReportFormatKind kind = ReportFormatKind::Text;
+    QString format;
+    // EReportError / EConvertError when the value does not fit the format.
+    QString apply(const Variant &value) const;
+    bool operator==(const ReportDisplayFormat &) const = default;
+};
+
+enum class ReportComponentKind { Page, Band, Memo, Line, Shape, Picture, RichText, Table };
+
+class ReportComponent {
+public:
+    virtual ~ReportComponent() = default;
+    virtual ReportComponentKind kind() const = 0;
+
+    QString name;
+    bool visible = true;
+};
+
+class ReportObject : public ReportComponent {
+public:
+    virtual std::unique_ptr<ReportObject> clone() const = 0;
+    QRectF rect() const { return QRectF(left, top, width, height); }
+
+    double left = 0, top = 0, width = 0, height = 0;
+    ReportStretch stretch = ReportStretch::None;
+    ReportShift shift = ReportShift::Always;
+};
+
+// A text ("memo") with "[...]" expressions; dataSet and dataField are a
+// shorthand for the text [DataSet."Field"].
+class ReportMemo : public ReportObject {
+public:
+    ReportComponentKind kind() const override { return ReportComponentKind::Memo; }
+    std::unique_ptr<ReportObject> clone() const override { return std::make_unique<ReportMemo>(*this); }
+    // Sets a text that prints as it is, brackets included.
+    void setPlainText(const QString &plain)
+    {
+        text = plain;
+        allowExpressions = false;
+    }
+
+    QString text;
+    ReportFont font;
+    ReportFrame frame;
+    QColor fill; // invalid: transparent
+    ReportHAlign hAlign = ReportHAlign::Left;
+    ReportVAlign vAlign = ReportVAlign::Top;
+    bool wordWrap = true;
+    bool autoWidth = false;
+    bool allowExpressions = true;
+    bool hideZeros = false;
+    ReportDisplayFormat displayFormat;
+    double paddingX = 2, paddingY = 1, lineSpacing = 2;
+    QString dataSet, dataField;
+};
+
+// A straight line from (left, top) to (left + width, top + height).
+class ReportLine : public ReportObject {
+public:
+    ReportComponentKind kind() const override { return ReportComponentKind::Line; }
+    std::unique_ptr<ReportObject> clone() const override { return std::make_unique<ReportLine>(*this); }
+
+    ReportPen pen;
+};
+
+class ReportShape : public ReportObject {
+public:
+    ReportComponentKind kind() const override { return ReportComponentKind::Shape; }
+    std::unique_ptr<ReportObject> clone() const override { return std::make_unique<ReportShape>(*this); }
+
+    ReportShapeKind shape = ReportShapeKind::Rectangle;
+    ReportPen pen;
+    QColor fill;
+    double cornerRadius = 6;
+};
+
+// A picture: set by code, stored in the template, or read from a blob field.
+// Not stretched, it is drawn at one report unit per picture pixel; with
+// autoSize the object takes the picture's size.
+class ReportPicture : public ReportObject {
+public:
+    ReportComponentKind kind() const override { return ReportComponentKind::Picture; }
+    std::unique_ptr<ReportObject> clone() const override { return std::make_unique<ReportPicture>(*this); }
+
+    QImage image;
+    bool stretched = true;
+    bool keepAspect = true;
+    bool center = false;
+    bool autoSize = false;
+    ReportFrame frame;
+    QString dataSet, dataField;
+};
+
+// Rich text held as RTF; outputs render it through the RTF codec.
+class ReportRichText : public ReportObject {
+public:
+    ReportComponentKind kind() const override { return ReportComponentKind::RichText; }
+    std::unique_ptr<ReportObject> clone() const override { return std::make_unique<ReportRichText>(*this); }
+
+    QString rtf;
+    ReportFrame frame;
+    QColor fill;
+    QString dataSet, dataField;
+};
+
+struct ReportTableCellStyle {
+    ReportHAlign hAlign = ReportHAlign::Left;
+    ReportVAlign vAlign = ReportVAlign::Top;
+    QColor fill;
+    ReportFont font;
+    ReportFrame frame;
+};
+
+// A table filled cell by cell while the report prints (a cross-tab): rows
+// are numbered, columns keyed by their caption in the order the columns
+// first receive a value. It prints as a header row of the captions and a row
+// per number; a table longer than the page continues on the next page with
+// the header repeated. The events shape columns, cells and rows as they print.
+class ReportTable : public ReportObject {
+public:
+    ReportComponentKind kind() const override { return ReportComponentKind::Table; }
+    std::unique_ptr<ReportObject> clone() const override { return std::make_unique<ReportTable>(*this); }
+
+    void clear();
+    void addValue(int row, const QString &column, const Variant &value);
+    int columnCount() const { return static_cast<int>(m_columns.size()); }
+    const QString &columnKey(int column) const { return m_columns.at(static_cast<size_t>(column)); }
+    int columnOf(const QString &key) const;
+    // Row numbers in ascending order.
+    std::vector<int> rowNumbers() const;
+    // Empty when the cell has no value.
+    Variant value(int row, int column) const;
+
+    // Template style.
+    ReportTableCellStyle cellStyle;
+    ReportTableCellStyle headerStyle;
+    bool showHeader = true;
+    double columnWidth = 80;
+    double rowHeight = 0;    // minimum; rows grow to their text
+    double headerHeight = 0; // minimum
+    double paddingX = 2, paddingY = 1, lineSpacing = 2;
+    bool wordWrap = true;
+
+    // Events: a column's width, a data cell's style, the header cell's style
+    // (with how far it is lifted up and made taller), a row's height.
+    std::function<void(ReportTable &, int column, double &width)> onColumnWidth;
+    std::function<void(ReportTable &, int row, int column, ReportTableCellStyle &)> onCell;
+    std::function<void(ReportTable &, int column, ReportTableCellStyle &, double &lift)> onColumnHeader;
+    std::function<void(ReportTable &, int row, double &height)> onRowHeight;
+
+private:
+    std::vector<QString> m_columns;
+    std::map<int, std::vector<Variant>> m_rows;
+};
+
+enum class ReportBandType {
+    ReportTitle,
+    ReportSummary,
+    PageHeader,
+    PageFooter,
+    ColumnHeader,
+    ColumnFooter,
+    Header,      // above the rows of a data band
+    Footer,      // below the rows of a data band
+    MasterData,
+    DetailData,
+    GroupHeader,
+    GroupFooter,
+    Child,
+};
+
+class ReportBand : public ReportComponent {
+public:
+    explicit ReportBand(ReportBandType type = ReportBandType::MasterData) : type(type) {}
+    ReportBand(const ReportBand &other);
+    ReportBand &operator=(const ReportBand &) = delete;
+    ReportComponentKind kind() const override { return ReportComponentKind::Band; }
+    bool isData() const { return type == ReportBandType::MasterData || type == ReportBandType::DetailData; }
+    template <class T>
+    T *add(std::unique_ptr<T> object)
+    {
+        T *raw = object.get();
+        objects.push_back(std::move(object));
+        return raw;
+    }
+
+    ReportBandType type;
+    double height = 0;
+    bool stretch = false;        // grows to its objects
+    bool keepTogether = false;   // data: a row with its details; group: the whole group
+    bool startNewPage = false;
+    bool printOnFirstPage = true; // page header and footer
+    bool printOnLastPage = true;
+    bool reprintOnNewPage = false; // data header and group header
+
+    // Data bands: the rows of a data source, or rowCount rows without one;
+    // a filter expression; a detail band takes the rows whose detailFields
+    // equal the master's masterFields (names separated by ";").
+    QString dataSet;
+    int rowCount = 1;
+    QString filter;
+    QString masterFields, detailFields;
+    // Label columns: rows placed across `columns` columns, then down.
+    int columns = 0;
+    double columnWidth = 0, columnGap = 0;
+
+    // Group header: the group changes when the condition's value does.
+    QString condition;
+
+    std::vector<std::unique_ptr<ReportObject>> objects;
+    std::unique_ptr<ReportBand> child;          // printed right after this band
+    std::unique_ptr<ReportBand> header, footer; // data bands
+    // Data bands: detail bands and groups printed after each row; group
+    // header: its one inner band (a nested group header or a data band).
+    std::vector<std::unique_ptr<ReportBand>> details;
+    std::unique_ptr<ReportBand> groupFooter;
+};
+
+enum class ReportOrientation { Portrait, Landscape };
+
+class ReportPage : public ReportComponent {
+public:
+    ReportPage() = default;
+    ReportPage(const ReportPage &other);
+    ReportPage &operator=(const ReportPage &) = delete;
+    ReportComponentKind kind() const override { return ReportComponentKind::Page; }
+
+    // Paper in millimetres as it stands in portrait.
+    double paperWidth = 210, paperHeight = 297;
+    ReportOrientation orientation = ReportOrientation::Portrait;
+    double marginLeft = 10, marginTop = 10, marginRight = 10, marginBottom = 10;
+    bool titleBeforeHeader = true;
+
+    // Sizes in report units, oriented.
+    double pageWidth() const;
+    double pageHeight() const;
+    QRectF printableRect() const;
+
+    std::unique_ptr<ReportBand> reportTitle, reportSummary, pageHeader, pageFooter, columnHeader, columnFooter;
+    // Data bands and group headers, printed in order.
+    std::vector<std::unique_ptr<ReportBand>> bands;
+};
+
+// Paper sizes known by name ("A4", "A3", "A5", "Letter", "Legal"), portrait, in millimetres.
+bool ReportPaperSize(const QString &name, double &width, double &height);
+
+class ReportTemplate {
+public:
+    ReportTemplate() = default;
+    ReportTemplate(const ReportTemplate &other);
+    ReportTemplate &operator=(const ReportTemplate &other);
+    ReportTemplate(ReportTemplate &&) = default;
+    ReportTemplate &operator=(ReportTemplate &&) = default;
+
+    // Our XML form; EReportError names the line and what is wrong.
+    static ReportTemplate fromXml(const QByteArray &xml);
+    static ReportTemplate fromFile(const QString &path);
+    QByteArray toXml() const;
+
+    bool isEmpty() const { return pages.empty(); }
+    // A band or object by name (without regard to case), null when none.
+    ReportComponent *find(const QString &name) const;
+    template <class T>
+    T *findAs(const QString &name) const { return dynamic_cast<T *>(find(name)); }
+    void forEachComponent(const std::function<void(ReportComponent &)> &visit) const;
+    // EReportError for an empty or repeated name.
+    void checkNames() const;
+
+    QString name;
+    ReportVariables variables;
+    std::vector<std::unique_ptr<ReportPage>> pages;
+};
+
+// Visits a band, its objects and every band nested in it.
+void ForEachInBand(ReportBand &band, const std::function<void(ReportComponent &)> &visit);

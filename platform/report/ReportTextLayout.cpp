@@ -1,0 +1,57 @@
+#include "ReportTextLayout.h"
+
+#include <QImage>
+#include <QTextLayout>
+
+QPaintDevice *ReportTextMetrics::referenceDevice()
+{
+    // QImage reports its resolution rounded to whole dots per inch: 3780 dots
+    // per metre is 96 dpi.
+    static QImage device = [] {
+        QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
+        image.setDotsPerMeterX(3780);
+        image.setDotsPerMeterY(3780);
+        return image;
+    }();
+    return &device;
+}
+
+ReportTextMetrics::ReportTextMetrics(const QFont &font) : m_font(font), m_metrics(font, referenceDevice()) {}
+
+std::vector<ReportTextLine> ReportTextMetrics::lines(const QString &text, double width, bool wordWrap) const
+{
+    std::vector<ReportTextLine> lines;
+    if (text.isEmpty())
+        return lines;
+    QStringView rest(text);
+    for (;;) {
+        const qsizetype br = rest.indexOf(QLatin1Char('\n'));
+        QStringView paragraph = br < 0 ? rest : rest.left(br);
+        if (paragraph.endsWith(QLatin1Char('\r')))
+            paragraph.chop(1);
+        const QString par = paragraph.toString();
+        const double natural = m_metrics.horizontalAdvance(par);
+        if (!wordWrap || width <= 0 || par.isEmpty() || natural <= width) {
+            lines.push_back({par, natural, true});
+        } else {
+            QTextLayout layout(par, m_font, referenceDevice());
+            QTextOption option;
+            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(width);
+                QString part = par.mid(line.textStart(), line.textLength());
+                while (part.size() > 1 && part.back().isSpace())
+                    part.chop(1);
+                lines.push_back({part, line.naturalTextWidth(), false});
+            }
+            layout.endLayout();
+            lines.back().paragraphEnd = true;
+        }
+        if (br < 0)
+            break;
+        rest = rest.mid(br + 1);
+    }
+    return lines;
+}

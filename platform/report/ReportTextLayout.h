@@ -1,0 +1,44 @@
+#pragma once
+// How report text is measured and broken into lines. Preparation measures
+// with it and every output draws the lines it gives, at a reference of 96 dpi
+// with unhinted fonts, so a memo grows exactly as much as its printed text
+// needs at any resolution. Needs a QGuiApplication (fonts).
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QString>
+#include <vector>
+
+class QPaintDevice;
+
+struct ReportTextLine {
+    QString text;
+    double width = 0; // at 96 dpi
+    bool paragraphEnd = false; // the last line before a line break or the end
+};
+
+class ReportTextMetrics {
+public:
+    explicit ReportTextMetrics(const QFont &font);
+
+    const QFont &font() const { return m_font; }
+    double ascent() const { return m_metrics.ascent(); }
+    double fontHeight() const { return m_metrics.height(); }
+    double width(const QString &text) const { return m_metrics.horizontalAdvance(text); }
+    // The lines of a text in a box `width` wide: broken at line breaks, and at
+    // word boundaries (within a word when it is longer than a line) with
+    // `wordWrap`. Blanks at a wrapped line's end are dropped.
+    std::vector<ReportTextLine> lines(const QString &text, double width, bool wordWrap) const;
+    // The height of `count` lines `lineSpacing` apart.
+    double linesHeight(int count, double lineSpacing) const
+    {
+        return count <= 0 ? 0 : count * fontHeight() + (count - 1) * lineSpacing;
+    }
+
+    // The 96 dpi device every measurement refers to.
+    static QPaintDevice *referenceDevice();
+
+private:
+    QFont m_font;
+    QFontMetricsF m_metrics;
+};

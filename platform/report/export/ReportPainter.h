@@ -1,0 +1,54 @@
+#pragma once
+// Draws prepared pages with QPainter: the one drawing path of printing, PDF,
+// page images and the preview. Text is broken into lines exactly as
+// preparation measured it (96 dpi reference, unhinted fonts) and placed line
+// by line, so what grew to fit prints without being cut at any resolution.
+
+#include "PreparedReport.h"
+
+#include <QColor>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class QPainter;
+class QPen;
+class ReportTextMetrics;
+
+struct ReportDrawOptions {
+    // Draws rich text (RTF) into a rectangle; the painter's coordinates are
+    // report units. By default the RTF codec's (ReportRtfCodec.h).
+    std::function<void(QPainter &, const QString &rtf, const QRectF &rect)> drawRichText;
+    // Indexes of the page's items to mark (text found in the preview).
+    std::vector<int> highlighted;
+    QColor highlightColor = QColor(255, 230, 0);
+};
+
+class ReportPainter {
+public:
+    explicit ReportPainter(ReportDrawOptions options = {});
+    ~ReportPainter();
+    ReportPainter(const ReportPainter &) = delete;
+    ReportPainter &operator=(const ReportPainter &) = delete;
+
+    ReportDrawOptions &options() { return m_options; }
+
+    // Draws a page with the painter's origin at the paper's top-left corner;
+    // the resolution is the painter's device's (QPdfWriter, QPrinter with a
+    // full page, a QImage with its dots per metre).
+    void drawPage(QPainter &painter, const PreparedPage &page);
+
+private:
+    struct FontCache;
+    const FontCache &fonts(const std::shared_ptr<const ReportItemStyle> &style);
+    void drawText(QPainter &p, const PreparedItem &item, bool highlight);
+    void drawFrame(QPainter &p, const QRectF &rect, const ReportFrame &frame);
+    void drawPicture(QPainter &p, const PreparedItem &item);
+    QRectF toDevice(const QRectF &r) const;
+    QPen devicePen(const ReportPen &pen) const;
+
+    ReportDrawOptions m_options;
+    double m_sx = 1, m_sy = 1; // device pixels per report unit
+    std::unordered_map<const ReportItemStyle *, std::unique_ptr<FontCache>> m_fonts;
+};

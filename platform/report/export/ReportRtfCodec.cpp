@@ -1,0 +1,42 @@
+#include "ReportRtfCodec.h"
+
+#include "ReportTextLayout.h"
+#include "RtfReader.h"
+#include "RtfWriter.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
+#include <QTextDocument>
+
+namespace {
+// The document laid out at the 96 dpi reference the report is measured in.
+void load(const QString &rtf, double width, QTextDocument &document)
+{
+    document.documentLayout()->setPaintDevice(ReportTextMetrics::referenceDevice());
+    document.setDocumentMargin(0);
+    ReadRtf(rtf, document);
+    document.setTextWidth(width);
+}
+} // namespace
+
+QString ReportDocumentToRtf(const QTextDocument &document)
+{
+    return WriteRtf(document);
+}
+
+void DrawReportRichText(QPainter &painter, const QString &rtf, const QRectF &rect)
+{
+    QTextDocument document;
+    load(rtf, rect.width(), document);
+    painter.save();
+    painter.translate(rect.topLeft());
+    document.drawContents(&painter, QRectF(0, 0, rect.width(), rect.height()));
+    painter.restore();
+}
+
+double ReportRichTextHeight(const QString &rtf, double width)
+{
+    QTextDocument document;
+    load(rtf, width, document);
+    return document.size().height();
+}

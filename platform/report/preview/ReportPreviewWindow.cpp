@@ -1,0 +1,491 @@
+#include "ReportPreviewWindow.h"
+
+#include "ReportError.h"
+#include "ReportImageExport.h"
+#include "ReportPreviewServices.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPageLayout>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <cmath>
+
+namespace {
+
+constexpr int kPercents[] = {25, 50, 75, 100, 125, 150, 200, 300, 400};
+constexpr int kThumbnailWidth = 96;
+
+QPageLayout layoutOf(const PreparedPage &page)
+{
+    const QPageSize size(QSizeF(page.paperWidth, page.paperHeight), QPageSize::Millimeter, QString(),
+                         QPageSize::ExactMatch);
+    return QPageLayout(size,
+                       page.orientation == ReportOrientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0));
+}
+
+// A file name from the report's title: letters, digits, blanks, "-", "_" and ".".
+QString proposedFileName(const QString &title, const QString &extension)
+{
+    QString name;
+    for (const QChar c : title)
+        name += c.isLetterOrNumber() || c == QLatin1Char(' ') || c == QLatin1Char('-') || c == QLatin1Char('_')
+                    || c == QLatin1Char('.')
+                ? c
+                : QLatin1Char('_');
+    name = name.trimmed();
+    return (name.isEmpty() ? QStringLiteral("Sestava") : name) + extension;
+}
+
+} // namespace
+
+// The page as an image on a grey desk.
+class ReportPageView : public QWidget {
+public:
+    static constexpr int kMargin = 12;
+    std::function<void(int steps)> onCtrlWheel;
+
+    void setImage(QImage image)
+    {
+        m_image = std::move(image);
+        const QSize size = (QSizeF(m_image.size()) / m_image.devicePixelRatio()).toSize();
+        setFixedSize(size + QSize(2 * kMargin, 2 * kMargin));
+        update();
+    }
+    const QImage &image() const { return m_image; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(128, 128, 128));
+        const QSize size = (QSizeF(m_image.size()) / m_image.devicePixelRatio()).toSize();
+        p.fillRect(QRect(QPoint(kMargin + 3, kMargin + 3), size), QColor(80, 80, 80));
+        p.drawImage(QPoint(kMargin, kMargin), m_image);
+    }
+    void wheelEvent(QWheelEvent *event) override
+    {
+        if (event->modifiers() & Qt::ControlModifier && onCtrlWheel) {
+            onCtrlWheel(event->angleDelta().y() > 0 ? 1 : -1);
+            event->accept();
+            return;
+        }
+        event->ignore();
+    }
+
+private:
+    QImage m_image;
+};
+
+ReportPreviewWindow::ReportPreviewWindow(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("ReportPreviewWindow"));
+    setWindowTitle(QStringLiteral("Náhled"));
+    setSizeGripEnabled(true);
+    resize(900, 700);
+    buildUi();
+}
+
+ReportPreviewWindow::~ReportPreviewWindow() = default;
+
+void ReportPreviewWindow::buildUi()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto *bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("toolBar"));
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    layout->addWidget(bar);
+
+    auto makeAction = [this, bar](const char *name, const QString &text, const QList<QKeySequence> &keys,
+                                 std::function<void()> slot, bool onBar = true) {
+        auto *a = new QAction(text, this);
+        a->setObjectName(QLatin1StringView(name));
+        a->setShortcuts(keys);
+        a->setShortcutContext(Qt::WindowShortcut);
+        connect(a, &QAction::triggered, this, std::move(slot));
+        this->addAction(a);
+        if (onBar)
+            bar->addAction(a);
+        return a;
+    };
+    makeAction("actPrint", QStringLiteral("Tisk"), {QKeySequence::Print}, [this] { printReport(); });
+
+    m_exportButton = new QToolButton(bar);
+    m_exportButton->setObjectName(QStringLiteral("btnExport"));
+    m_exportButton->setText(QStringLiteral("Export"));
+    m_exportButton->setPopupMode(QToolButton::InstantPopup);
+    auto *menu = new QMenu(m_exportButton);
+    menu->setObjectName(QStringLiteral("menuExport"));
+    for (ReportExportFormat format : ReportExportFormats()) {
+        if (format == ReportExportFormat::Png)
+            continue; // the program's export list is that of the print dialog
+        QAction *a = menu->addAction(ReportExportCaption(format));
+        a->setObjectName(QStringLiteral("actExport") + ReportExportCaption(format));
+        connect(a, &QAction::triggered, this, [this, format] { exportReport(format); });
+    }
+    m_exportButton->setMenu(menu);
+    bar->addWidget(m_exportButton);
+    m_pageSetupAction = makeAction("actPageSetup", QStringLiteral("Vzhled stránky"), {}, [this] { pageSetup(); });
+    bar->addSeparator();
+
+    m_zoomBox = new QComboBox(bar);
+    m_zoomBox->setObjectName(QStringLiteral("cbZoom"));
+    m_zoomBox->addItem(QStringLiteral("Celá stránka"));
+    m_zoomBox->addItem(QStringLiteral("Šířka stránky"));
+    for (int p : kPercents)
+        m_zoomBox->addItem(QStringLiteral("%1 %").arg(p), p);
+    m_zoomBox->setCurrentIndex(1);
+    connect(m_zoomBox, &QComboBox::activated, this, [this](int index) {
+        if (index == 0)
+            setZoom(Zoom::WholePage);
+        else if (index == 1)
+            setZoom(Zoom::PageWidth);
+        else
+            setZoom(Zoom::Percent, m_zoomBox->itemData(index).toInt());
+    });
+    bar->addWidget(m_zoomBox);
+    auto step = [this](int direction) {
+        const int current = static_cast<int>(std::lround(m_zoom * 100));
+        int next = current;
+        if (direction > 0) {
+            for (int p : kPercents)
+                if (p > current) {
+                    next = p;
+                    break;
+                }
+        } else {
+            for (int p : kPercents)
+                if (p < current)
+                    next = p;
+        }
+        setZoom(Zoom::Percent, next);
+    };
+    makeAction("actZoomIn", QStringLiteral("Zvětšit"), {QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)},
+              [step] { step(1); }, false);
+    makeAction("actZoomOut", QStringLiteral("Zmenšit"), {QKeySequence::ZoomOut}, [step] { step(-1); }, false);
+    bar->addSeparator();
+
+    makeAction("actFirstPage", QStringLiteral("|<"), {QKeySequence(Qt::CTRL | Qt::Key_Home), QKeySequence(Qt::Key_Home)},
+              [this] { setCurrentPage(0); });
+    makeAction("actPriorPage", QStringLiteral("<"), {QKeySequence(Qt::Key_PageUp)}, [this] { setCurrentPage(m_page - 1); });
+    m_pageBox = new QSpinBox(bar);
+    m_pageBox->setObjectName(QStringLiteral("editPage"));
+    m_pageBox->setRange(1, 1);
+    m_pageBox->setKeyboardTracking(false);
+    connect(m_pageBox, &QSpinBox::valueChanged, this, [this](int value) { setCurrentPage(value - 1); });
+    bar->addWidget(m_pageBox);
+    m_pagesLabel = new QLabel(bar);
+    m_pagesLabel->setObjectName(QStringLiteral("labPages"));
+    m_pagesLabel->setContentsMargins(4, 0, 4, 0);
+    bar->addWidget(m_pagesLabel);
+    makeAction("actNextPage", QStringLiteral(">"), {QKeySequence(Qt::Key_PageDown)}, [this] { setCurrentPage(m_page + 1); });
+    makeAction("actLastPage", QStringLiteral(">|"), {QKeySequence(Qt::CTRL | Qt::Key_End), QKeySequence(Qt::Key_End)},
+              [this] { setCurrentPage(pageCount() - 1); });
+    bar->addSeparator();
+
+    m_findEdit = new QLineEdit(bar);
+    m_findEdit->setObjectName(QStringLiteral("editFind"));
+    m_findEdit->setPlaceholderText(QStringLiteral("Hledat"));
+    m_findEdit->setClearButtonEnabled(true);
+    m_findEdit->setMaximumWidth(200);
+    connect(m_findEdit, &QLineEdit::returnPressed, this, [this] { findNext(m_findEdit->text()); });
+    bar->addWidget(m_findEdit);
+    makeAction("actFindNext", QStringLiteral("Najít další"), {QKeySequence::FindNext}, [this] { findNext(m_findEdit->text()); });
+    makeAction("actFind", QStringLiteral("Hledat"), {QKeySequence::Find}, [this] {
+        m_findEdit->setFocus();
+        m_findEdit->selectAll();
+    }, false);
+    bar->addSeparator();
+    makeAction("actClose", QStringLiteral("Zavřít"), {}, [this] { reject(); });
+
+    auto *splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setObjectName(QStringLiteral("splitter"));
+    m_thumbnails = new QListWidget(splitter);
+    m_thumbnails->setObjectName(QStringLiteral("listThumbnails"));
+    m_thumbnails->setViewMode(QListView::IconMode);
+    m_thumbnails->setFlow(QListView::LeftToRight);
+    m_thumbnails->setWrapping(true);
+    m_thumbnails->setMovement(QListView::Static);
+    m_thumbnails->setResizeMode(QListView::Adjust);
+    m_thumbnails->setIconSize(QSize(kThumbnailWidth, kThumbnailWidth * 297 / 210));
+    m_thumbnails->setGridSize(QSize(kThumbnailWidth + 16, kThumbnailWidth * 297 / 210 + 28));
+    m_thumbnails->setMinimumWidth(kThumbnailWidth + 40);
+    connect(m_thumbnails, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0)
+            setCurrentPage(row);
+    });
+    m_scroll = new QScrollArea(splitter);
+    m_scroll->setObjectName(QStringLiteral("scrollPage"));
+    m_scroll->setAlignment(Qt::AlignCenter);
+    QPalette desk = m_scroll->palette();
+    desk.setColor(QPalette::Dark, QColor(128, 128, 128));
+    m_scroll->setPalette(desk);
+    m_scroll->setBackgroundRole(QPalette::Dark);
+    m_view = new ReportPageView;
+    m_view->setObjectName(QStringLiteral("pageView"));
+    m_view->onCtrlWheel = step;
+    m_scroll->setWidget(m_view);
+    splitter->addWidget(m_thumbnails);
+    splitter->addWidget(m_scroll);
+    splitter->setStretchFactor(1, 1);
+    splitter->setCollapsible(1, false);
+    splitter->setSizes({kThumbnailWidth + 40, 10000});
+    layout->addWidget(splitter, 1);
+
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("labStatus"));
+    m_status->setContentsMargins(6, 2, 6, 2);
+    layout->addWidget(m_status);
+
+    m_thumbnailTimer = new QTimer(this);
+    m_thumbnailTimer->setInterval(0);
+    connect(m_thumbnailTimer, &QTimer::timeout, this, [this] { fillThumbnails(); });
+    m_pageSetupAction->setEnabled(false);
+}
+
+void ReportPreviewWindow::setReport(std::shared_ptr<const PreparedReport> report)
+{
+    m_report = std::move(report);
+    m_foundPage = m_foundItem = -1;
+    const int pages = pageCount();
+    setWindowTitle(m_report && !m_report->title.isEmpty() ? QStringLiteral("Náhled - ") + m_report->title
+                                                          : QStringLiteral("Náhled"));
+    if (m_exportOptions.pdf.title.isEmpty() && m_report)
+        m_exportOptions.pdf.title = m_report->title;
+    m_thumbnails->clear();
+    QPixmap blank(m_thumbnails->iconSize());
+    blank.fill(Qt::white);
+    for (int i = 0; i < pages; ++i)
+        m_thumbnails->addItem(new QListWidgetItem(QIcon(blank), QString::number(i + 1)));
+    m_thumbnailsDone = 0;
+    if (pages > 0)
+        m_thumbnailTimer->start();
+    m_pageBox->setRange(1, std::max(pages, 1));
+    m_pagesLabel->setText(QStringLiteral("z %1").arg(pages));
+    m_pageSetupAction->setEnabled(static_cast<bool>(onPageSetup) && pages > 0);
+    m_page = std::clamp(m_page, 0, std::max(pages - 1, 0));
+    updateZoom();
+}
+
+int ReportPreviewWindow::pageCount() const { return m_report ? m_report->pageCount() : 0; }
+
+void ReportPreviewWindow::setCurrentPage(int page)
+{
+    const int pages = pageCount();
+    if (pages == 0)
+        return;
+    page = std::clamp(page, 0, pages - 1);
+    const bool changed = page != m_page;
+    m_page = page;
+    {
+        const QSignalBlocker block(m_pageBox);
+        m_pageBox->setValue(page + 1);
+    }
+    {
+        const QSignalBlocker block(m_thumbnails);
+        m_thumbnails->setCurrentRow(page);
+    }
+    if (changed || m_view->image().isNull()) {
+        updateZoom();
+        m_scroll->verticalScrollBar()->setValue(0);
+    }
+}
+
+void ReportPreviewWindow::setZoom(Zoom mode, int percent)
+{
+    m_zoomMode = mode;
+    m_percent = std::clamp(percent, 10, 800);
+    {
+        const QSignalBlocker block(m_zoomBox);
+        if (mode == Zoom::WholePage)
+            m_zoomBox->setCurrentIndex(0);
+        else if (mode == Zoom::PageWidth)
+            m_zoomBox->setCurrentIndex(1);
+        else {
+            const int index = m_zoomBox->findData(m_percent);
+            if (index >= 0)
+                m_zoomBox->setCurrentIndex(index);
+        }
+    }
+    updateZoom();
+}
+
+void ReportPreviewWindow::updateZoom()
+{
+    if (!m_report || m_report->pages.empty()) {
+        m_view->setImage(QImage());
+        return;
+    }
+    const PreparedPage &page = m_report->pages[static_cast<size_t>(m_page)];
+    // The room of the scroll area with its vertical scroll bar, which a page as wide as the room needs.
+    const int scrollBar = m_scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const QSize viewport = m_scroll->size() - QSize(2 * m_scroll->frameWidth() + 2 * ReportPageView::kMargin + scrollBar + 4,
+                                                    2 * m_scroll->frameWidth() + 2 * ReportPageView::kMargin + 2);
+    const double byWidth = std::max(viewport.width(), 50) / page.width;
+    const double byHeight = std::max(viewport.height(), 50) / page.height;
+    switch (m_zoomMode) {
+    case Zoom::WholePage: m_zoom = std::min(byWidth, byHeight); break;
+    case Zoom::PageWidth: m_zoom = byWidth; break;
+    case Zoom::Percent: m_zoom = m_percent / 100.0; break;
+    }
+    refreshPage();
+}
+
+void ReportPreviewWindow::refreshPage()
+{
+    if (!m_report || m_report->pages.empty())
+        return;
+    const double ratio = devicePixelRatioF();
+    ReportDrawOptions options = m_exportOptions.draw;
+    if (m_foundPage == m_page)
+        options.highlighted = {m_foundItem};
+    QImage image = RenderReportPage(m_report->pages[static_cast<size_t>(m_page)],
+                                    std::max(1, static_cast<int>(std::lround(96 * m_zoom * ratio))), options);
+    image.setDevicePixelRatio(ratio);
+    m_view->setImage(std::move(image));
+}
+
+void ReportPreviewWindow::fillThumbnails()
+{
+    if (!m_report || m_thumbnailsDone >= pageCount()) {
+        m_thumbnailTimer->stop();
+        return;
+    }
+    // A few at a time, so the window stays responsive with long reports.
+    for (int n = 0; n < 4 && m_thumbnailsDone < pageCount(); ++n, ++m_thumbnailsDone) {
+        const PreparedPage &page = m_report->pages[static_cast<size_t>(m_thumbnailsDone)];
+        const int dpi = std::max(1, static_cast<int>(96.0 * kThumbnailWidth / page.width));
+        QListWidgetItem *item = m_thumbnails->item(m_thumbnailsDone);
+        if (item)
+            item->setIcon(QIcon(QPixmap::fromImage(RenderReportPage(page, dpi))));
+    }
+}
+
+bool ReportPreviewWindow::findNext(const QString &text)
+{
+    if (!m_report || text.isEmpty()) {
+        showFindResult(false, text);
+        return false;
+    }
+    const int pages = pageCount();
+    int page = m_foundPage >= 0 ? m_foundPage : m_page;
+    int item = m_foundPage >= 0 ? m_foundItem + 1 : 0;
+    // Around the report once, back to where the search started.
+    for (int visited = 0; visited <= pages; ++visited) {
+        const std::vector<PreparedItem> &items = m_report->pages[static_cast<size_t>(page)].items;
+        for (; item < static_cast<int>(items.size()); ++item) {
+            const PreparedItem &it = items[static_cast<size_t>(item)];
+            if (it.kind == PreparedItemKind::Text && it.text.contains(text, Qt::CaseInsensitive)) {
+                m_foundPage = page;
+                m_foundItem = item;
+                setCurrentPage(page);
+                refreshPage();
+                const QRectF r = it.rect;
+                m_scroll->ensureVisible(static_cast<int>(ReportPageView::kMargin + r.center().x() * m_zoom),
+                                        static_cast<int>(ReportPageView::kMargin + r.center().y() * m_zoom),
+                                        static_cast<int>(r.width() * m_zoom / 2 + 20),
+                                        static_cast<int>(r.height() * m_zoom / 2 + 20));
+                showFindResult(true, text);
+                return true;
+            }
+        }
+        page = (page + 1) % pages;
+        item = 0;
+    }
+    m_foundPage = m_foundItem = -1;
+    refreshPage();
+    showFindResult(false, text);
+    return false;
+}
+
+void ReportPreviewWindow::showFindResult(bool found, const QString &text)
+{
+    m_status->setText(found || text.isEmpty() ? QString() : QStringLiteral("Text \"%1\" nebyl nalezen.").arg(text));
+}
+
+bool ReportPreviewWindow::printReport()
+{
+    if (!m_report)
+        return false;
+    ReportPrintOptions options = m_printOptions;
+    options.showDialog = true;
+    options.parent = this;
+    try {
+        if (!PrintReport(*m_report, options))
+            return false;
+    } catch (const EReportError &e) {
+        EffectiveReportPreviewServices().showError(this, e.message());
+        return false;
+    }
+    if (onPrinted)
+        onPrinted();
+    return true;
+}
+
+bool ReportPreviewWindow::exportReport(ReportExportFormat format)
+{
+    if (!m_report)
+        return false;
+    const QString extension = ReportExportExtension(format);
+    QString name = EffectiveReportPreviewServices().saveFileName(this, QStringLiteral("Export"),
+                                                           proposedFileName(m_report->title, extension),
+                                                           ReportExportFileFilter(format));
+    if (name.isEmpty())
+        return false;
+    if (!name.endsWith(extension, Qt::CaseInsensitive))
+        name += extension;
+    try {
+        ExportReport(format, *m_report, name, m_exportOptions);
+    } catch (const EReportError &e) {
+        EffectiveReportPreviewServices().showError(this, e.message());
+        return false;
+    }
+    return true;
+}
+
+void ReportPreviewWindow::pageSetup()
+{
+    if (!onPageSetup || !m_report || m_report->pages.empty())
+        return;
+    QPageLayout layout = layoutOf(m_report->pages[static_cast<size_t>(m_page)]);
+    if (!EffectiveReportPreviewServices().pageSetup(layout, this))
+        return;
+    try {
+        if (std::shared_ptr<const PreparedReport> again = onPageSetup(layout))
+            setReport(std::move(again));
+    } catch (const EReportError &e) {
+        EffectiveReportPreviewServices().showError(this, e.message());
+    }
+}
+
+void ReportPreviewWindow::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    if (m_zoomMode != Zoom::Percent)
+        updateZoom();
+}
+
+void ReportPreviewWindow::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    updateZoom();
+}

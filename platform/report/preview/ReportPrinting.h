@@ -1,0 +1,34 @@
+#pragma once
+// Printing a prepared report: every page drawn by ReportPainter on a QPrinter
+// (CUPS), with its paper and orientation; a printer chosen by name or by its
+// index in ReportPrinterNames, copies, with or without the print dialog.
+
+#include "PreparedReport.h"
+
+#include <QString>
+#include <QStringList>
+
+class QPrinter;
+class QWidget;
+
+// The installed printers, sorted by name: the order every printer list of the
+// program shows, so an index stored from one list means the same printer in another.
+QStringList ReportPrinterNames();
+// -1 when there is no such printer.
+int ReportPrinterIndex(const QString &name);
+QString ReportDefaultPrinterName();
+
+struct ReportPrintOptions {
+    QString printerName;      // chosen by name when not empty
+    int printerIndex = -1;    // else by index in ReportPrinterNames; else the default printer
+    int copies = 1;
+    bool showDialog = false;  // the print dialog through the preview services
+    QString outputFileName;   // prints into a PDF file instead (the dialog's "print to file")
+    QString documentName;     // the job's name in the queue
+    QWidget *parent = nullptr;
+};
+
+// False when the print dialog was cancelled. EReportError when there is no printer.
+bool PrintReport(const PreparedReport &report, const ReportPrintOptions &options);
+// Draws every page on the printer; copies are made here when the printer cannot make them.
+void PrintReportTo(QPrinter &printer, const PreparedReport &report, int copies);

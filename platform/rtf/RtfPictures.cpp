@@ -1,0 +1,80 @@
+#include "RtfPictures.h"
+
+#include "RtfParser.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+quint32 le32(const QByteArray &d, int at)
+{
+    return quint32(uchar(d[at])) | quint32(uchar(d[at + 1])) << 8 | quint32(uchar(d[at + 2])) << 16 |
+           quint32(uchar(d[at + 3])) << 24;
+}
+
+// A device-independent bitmap is a BMP file without its file header.
+QImage fromDib(const QByteArray &dib)
+{
+    if (dib.size() < 40) return {};
+    const quint32 headerSize = le32(dib, 0);
+    const int bitCount = uchar(dib[14]) | uchar(dib[15]) << 8;
+    const quint32 compression = le32(dib, 16);
+    const quint32 used = le32(dib, 32);
+    if (headerSize < 40 || headerSize > quint32(dib.size()) || used > 256) return {};
+    const quint32 colours = used ? used : (bitCount <= 8 ? 1u << bitCount : 0u);
+    const quint32 masks = compression == 3 && headerSize == 40 ? 12 : 0;
+    const quint32 offset = 14 + headerSize + colours * 4 + masks;
+    QByteArray file("BM");
+    const quint32 fileSize = quint32(14 + dib.size());
+    for (quint32 v : {fileSize, 0u, offset})
+        for (int i = 0; i < 4; ++i) file += char((v >> (8 * i)) & 0xFF);
+    file += dib;
+    return QImage::fromData(file, "BMP");
+}
+
+QImage placeholder(int widthTwips, int heightTwips)
+{
+    const int w = widthTwips > 0 ? std::clamp(widthTwips / 15, 16, 2000) : 64;
+    const int h = heightTwips > 0 ? std::clamp(heightTwips / 15, 16, 2000) : 64;
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(QColor(224, 224, 224));
+    QPainter p(&image);
+    p.setPen(QColor(128, 128, 128));
+    p.drawRect(0, 0, w - 1, h - 1);
+    p.drawLine(0, 0, w - 1, h - 1);
+    p.drawLine(0, h - 1, w - 1, 0);
+    return image;
+}
+} // namespace
+
+QImage RtfPictureImage(const RtfPicture &picture)
+{
+    QImage image;
+    if (picture.format == QLatin1String("png")) image = QImage::fromData(picture.data, "PNG");
+    else if (picture.format == QLatin1String("jpeg")) image = QImage::fromData(picture.data, "JPEG");
+    else if (picture.format == QLatin1String("dib")) image = fromDib(picture.data);
+    return image.isNull() ? placeholder(picture.widthTwips, picture.heightTwips) : image;
+}
+
+QString RtfPictureGroup(const QImage &image, int widthTwips, int heightTwips)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    QString out = QStringLiteral("{\\pict\\pngblip\\picw%1\\pich%2\\picwgoal%3\\pichgoal%4\r\n")
+                      .arg(image.width())
+                      .arg(image.height())
+                      .arg(widthTwips > 0 ? widthTwips : image.width() * 15)
+                      .arg(heightTwips > 0 ? heightTwips : image.height() * 15);
+    const QByteArray hex = png.toHex();
+    for (qsizetype i = 0; i < hex.size(); i += 128) {
+        out += QString::fromLatin1(hex.mid(i, 128));
+        out += QLatin1String("\r\n");
+    }
+    out += QLatin1Char('}');
+    return out;
+}

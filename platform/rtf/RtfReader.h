@@ -1,0 +1,30 @@
+#pragma once
+// Reading RTF into a QTextDocument: what Windows rich edits write (code
+// pages, \uN, font and colour tables, character and paragraph formatting,
+// bullets and numbering, hyperlinks, pictures). A text that is not RTF is
+// loaded as plain text. Reading never throws: damaged RTF gives what could be
+// read and names the first problem.
+
+#include <QByteArray>
+#include <QString>
+
+class QTextDocument;
+
+struct RtfReadResult {
+    bool isRtf = false; // false: the text was loaded as plain text
+    QString damage;     // what was wrong with the RTF; empty when well formed
+};
+
+// Whether the text is RTF: "{\rtf" after any leading blanks.
+bool IsRtfText(const QString &text);
+
+// Replaces the document's content; the load itself cannot be undone.
+// Characters above U+007F stand for themselves (a text column).
+RtfReadResult ReadRtf(const QString &text, QTextDocument &document);
+// The bytes of a file: 8-bit characters are in the code page the RTF
+// declares; a file that is not RTF is Windows-1250 text.
+RtfReadResult ReadRtfBytes(const QByteArray &bytes, QTextDocument &document);
+
+// The text of an RTF text without formatting, paragraphs and line breaks as
+// "\n"; a text that is not RTF is returned as it is.
+QString RtfToPlainText(const QString &text);

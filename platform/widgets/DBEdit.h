@@ -1,0 +1,79 @@
+#pragma once
+// A single-line data-aware edit with buttons: the field's edit text while
+// focused, its display text otherwise; typing puts the dataset into edit
+// (or is refused with a beep when the field cannot change); leaving the
+// edit writes the text into the field. Unbound, it holds a value of its
+// own. An empty required field that may be edited shows a red mark.
+//
+// Subclasses add pop-ups (calendar, calculator, lists) through the drop-down
+// button and refine which characters may be typed and how text becomes a value.
+
+#include "DBFieldControl.h"
+#include "EditButton.h"
+#include "KeyAwareControl.h"
+#include "Variant.h"
+
+#include <QLineEdit>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class DBEdit : public QLineEdit, public DBFieldControl, public KeyAwareControl {
+public:
+    explicit DBEdit(QWidget *parent = nullptr);
+    ~DBEdit() override;
+
+    // Bound: the field's value. Unbound: the text, Null when empty.
+    virtual Variant Value() const;
+    virtual void SetValue(const Variant &value);
+
+    bool ReadOnly() const { return isReadOnly(); }
+    void SetReadOnly(bool readOnly) { setReadOnly(readOnly); }
+    // Enter stays in the edit instead of moving the focus.
+    bool WantReturns = false;
+
+    EditButton *AddEditButton(EditButtonStyle style);
+    int EditButtonCount() const { return static_cast<int>(m_buttons.size()); }
+    EditButton *GetEditButton(int index) const;
+    // A click of a button without its own OnClick: the button's index, and
+    // for an up-down button which half.
+    std::function<void(DBEdit &edit, int index, bool up)> OnButtonClick;
+
+    bool KeepsKey(int key) const override;
+    bool PopupOpen() const override { return false; }
+    // Space clicks an ellipsis first button when the edit is empty or read-only.
+    bool FormChar(QChar ch) override;
+
+protected:
+    void DataChange() override;
+    void UpdateData() override;
+    bool OwnReadOnly() const override { return isReadOnly(); }
+
+    // The text of the field's value: its edit text while editing, else its display text.
+    virtual QString FieldText(bool editing) const;
+    // Writes the text into the field.
+    virtual void WriteText(const QString &text);
+    // Whether a typed character may enter the text.
+    virtual bool IsValidChar(QChar ch) const { return (void)ch, true; }
+    // The user changed the text (typed, pasted, cut, or chose from a pop-up).
+    virtual void UserTextChanged() {}
+    // A button was clicked: OnButtonClick by default.
+    virtual void EditButtonClick(int index, bool up);
+
+    // Puts a text as the user would: begins editing, marks the value modified.
+    // False when the value may not change.
+    bool SetUserText(const QString &text);
+    // Sets the text without it counting as the user's change.
+    void SetTextQuietly(const QString &text);
+
+    void keyPressEvent(QKeyEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
+
+private:
+    void textEditedByUser();
+
+    bool m_settingText = false;
+    std::vector<std::unique_ptr<EditButton>> m_buttons;
+};

@@ -1,0 +1,370 @@
+#include "ReportError.h"
+#include "ReportTestSupport.h"
+#include "ReportTextLayout.h"
+
+namespace {
+
+class ReportEngineTest : public ::testing::Test {
+protected:
+    MemTable people;
+    ReportDataSources sources;
+    ReportVariables variables;
+    ReportHooks hooks;
+
+    void SetUp() override { sources.add(QStringLiteral("Lide"), &people); }
+
+    void addPeople(int count)
+    {
+        fillPeople(people, {});
+        for (int i = 1; i <= count; ++i)
+            people.AppendRecord({Variant(i), Variant(QStringLiteral("Osoba %1").arg(i)), Variant(QStringLiteral("Brno")),
+                                 Variant(Currency(i))});
+    }
+
+    PreparedReport prepare(const QByteArray &xml)
+    {
+        PreparedReport out;
+        PrepareReport(ReportTemplate::fromXml(xml), sources, variables, hooks, out);
+        return out;
+    }
+};
+
+const char kPagedList[] = R"(
+  <reportTitle name="Titul" height="30"><memo name="mTitul" width="200" height="30">Seznam</memo></reportTitle>
+  <pageHeader name="Hlavicka" height="20"><memo name="mHlavicka" width="200" height="20">Jméno</memo></pageHeader>
+  <masterData name="Data" dataSet="Lide" height="20">
+    <memo name="mJmeno" width="200" height="20">[Lide."Nazev"]</memo>
+  </masterData>
+  <pageFooter name="Paticka" height="20">
+    <memo name="mStrana" width="200" height="20">Strana [Page] z [TotalPages]</memo>
+  </pageFooter>)";
+
+TEST_F(ReportEngineTest, PageBreaksRepeatHeaderAndFooterAndCountTotalPages)
+{
+    addPeople(15);
+    const PreparedReport r = prepare(pageXml(kPagedList));
+    ASSERT_EQ(r.pageCount(), 3);
+    // The title stands above the first page header; five rows fit below them.
+    EXPECT_EQ(texts(r.pages[0]), (QStringList{"Seznam", "Jméno", "Osoba 1", "Osoba 2", "Osoba 3", "Osoba 4",
+                                              "Osoba 5", "Strana 1 z 3"}));
+    EXPECT_EQ(texts(r.pages[1]).size(), 9); // header, 7 rows, footer
+    EXPECT_EQ(DescribePreparedPage(r.pages[2]), (QStringList{
+                                                    R"(Text mHlavicka (0,0 200x20) "Jméno")",
+                                                    R"(Text mJmeno (0,20 200x20) "Osoba 13")",
+                                                    R"(Text mJmeno (0,40 200x20) "Osoba 14")",
+                                                    R"(Text mJmeno (0,60 200x20) "Osoba 15")",
+                                                    R"(Text mStrana (0,169 200x20) "Strana 3 z 3")",
+                                                }));
+    EXPECT_EQ(r.title, QStringLiteral("Test"));
+    EXPECT_NEAR(r.pages[0].height, 50 * 96 / 25.4, 0.01);
+}
+
+TEST_F(ReportEngineTest, AppendedReportNumbersItsOwnPages)
+{
+    addPeople(15);
+    PreparedReport out;
+    PrepareReport(ReportTemplate::fromXml(pageXml(kPagedList)), sources, variables, hooks, out);
+    MemTable two;
+    fillPeople(two, {{1, "Jana", "Brno", 1}, {2, "Petr", "Brno", 2}});
+    ReportDataSources second;
+    second.add(QStringLiteral("Lide"), &two);
+    PrepareReport(ReportTemplate::fromXml(pageXml(kPagedList)), second, variables, hooks, out);
+    ASSERT_EQ(out.pageCount(), 4);
+    EXPECT_EQ(texts(out.pages[3]), (QStringList{"Seznam", "Jméno", "Jana", "Petr", "Strana 1 z 1"}));
+}
+
+TEST_F(ReportEngineTest, PageBandsFollowTheirFlagsAndPageFooterSumsThePage)
+{
+    addPeople(12);
+    const PreparedReport r = prepare(pageXml(R"(
+      <pageHeader name="Hlavicka" height="20" printOnFirstPage="false">
+        <memo name="mHlavicka" width="200" height="20">Hlavička</memo>
+      </pageHeader>
+      <groupHeader name="Skupina" condition="Lide.&quot;Mesto&quot;" height="20" reprintOnNewPage="true">
+        <memo name="mMesto" width="200" height="20">[Lide."Mesto"]</memo>
+        <masterData name="Data" dataSet="Lide" height="20"><memo name="mId" width="200" height="20">[Lide."Id"]</memo></masterData>
+      </groupHeader>
+      <pageFooter name="Paticka" height="20" printOnLastPage="false">
+        <memo name="mSoucet" width="200" height="20">[Page]: [SUM(Lide."Castka", Data)]</memo>
+      </pageFooter>)"));
+    ASSERT_EQ(r.pageCount(), 2);
+    EXPECT_EQ(texts(r.pages[0]), (QStringList{"Brno", "1", "2", "3", "4", "5", "6", "7", "1: 28"}));
+    EXPECT_EQ(texts(r.pages[1]), (QStringList{"Hlavička", "Brno", "8", "9", "10", "11", "12"}));
+}
+
+TEST_F(ReportEngineTest, GroupsFollowTheSortedViewWithoutMovingTheCursor)
+{
+    fillPeople(people, {{1, "Alena", "Brno", 100},
+                        {2, "Bohdan", "Praha", 200},
+                        {3, "Cyril", "Brno", 50},
+                        {4, "Dana", "Ostrava", 10},
+                        {5, "Emil", "Praha", 5}});
+    people.SortByFields(QStringLiteral("Mesto;Nazev"));
+    people.SetFilter(QStringLiteral("Id <> 5"));
+    people.SetFiltered(true);
+    people.SetRecNo(2);
+
+    const PreparedReport r = prepare(pageXml(R"(
+      <groupHeader name="Skupina" condition="Lide.&quot;Mesto&quot;" height="20">
+        <memo name="mMesto" width="200" height="20">Město [Lide."Mesto"]</memo>
+        <masterData name="Data" dataSet="Lide" height="20">
+          <memo name="mJmeno" width="200" height="20">[Line]. [Lide."Nazev"]</memo>
+        </masterData>
+        <groupFooter name="SkupinaKonec" height="20">
+          <memo name="mSoucet" width="300" height="20">[COUNT()] os., [SUM(Lide."Castka")] Kč, max [MAX(Lide."Castka")]</memo>
+        </groupFooter>
+      </groupHeader>
+      <reportSummary name="Souhrn" height="20">
+        <memo name="mCelkem" width="300" height="20">Celkem [SUM(Lide."Castka", Data)], průměr [AVG(Lide."Castka", Data)]</memo>
+      </reportSummary>)",
+                                             "paper=\"A4\""));
+    ASSERT_EQ(r.pageCount(), 1);
+    EXPECT_EQ(texts(r.pages[0]),
+              (QStringList{"Město Brno", "1. Alena", "2. Cyril", "2 os., 150 Kč, max 100", "Město Ostrava", "1. Dana",
+                           "1 os., 10 Kč, max 10", "Město Praha", "1. Bohdan", "1 os., 200 Kč, max 200",
+                           "Celkem 360, průměr 90"}));
+    EXPECT_EQ(people.RecNo(), 2);
+    EXPECT_EQ(people.Filter(), QStringLiteral("Id <> 5"));
+    EXPECT_TRUE(people.Filtered());
+    EXPECT_EQ(people.SortOrder(), QStringLiteral("Mesto;Nazev"));
+}
+
+TEST_F(ReportEngineTest, LongMemoStretchesAndPushesWhatIsBelowIt)
+{
+    const QString longText = QStringLiteral("Tato poznámka k faktuře je tak dlouhá, že se nevejde na jeden řádek "
+                                            "a musí se zalomit do několika řádků.");
+    ReportTemplate tpl = ReportTemplate::fromXml(pageXml(R"(
+      <masterData name="Data" height="40" stretch="true">
+        <memo name="mDlouhy" width="120" height="20" stretch="grow"/>
+        <memo name="mPod" top="20" width="120" height="20">Pod</memo>
+        <memo name="mVedle" left="200" top="20" width="100" height="20" shift="overlap">Vedle</memo>
+        <line name="lSvisla" left="130" width="0" height="40" stretch="max"/>
+      </masterData>
+      <reportSummary name="Konec" height="10"><memo name="mKonec" width="50" height="10">Konec</memo></reportSummary>)",
+                                                         "paper=\"A4\""));
+    tpl.findAs<ReportMemo>(QStringLiteral("mDlouhy"))->setPlainText(longText);
+    PreparedReport r;
+    PrepareReport(tpl, sources, variables, hooks, r);
+
+    const ReportTextMetrics fm(ReportFont().toQFont());
+    const int lines = static_cast<int>(fm.lines(longText, 120 - 4, true).size());
+    ASSERT_GE(lines, 3);
+    const double grown = lines * fm.fontHeight() + (lines - 1) * 2 + 2;
+    const PreparedPage &p = r.pages[0];
+    EXPECT_NEAR(findItem(p, "mDlouhy")->rect.height(), grown, 0.01);
+    EXPECT_NEAR(findItem(p, "mPod")->rect.top(), grown, 0.01);
+    EXPECT_EQ(findItem(p, "mVedle")->rect.top(), 20);
+    EXPECT_NEAR(findItem(p, "lSvisla")->line().y2(), grown + 20, 0.01);
+    EXPECT_NEAR(findItem(p, "mKonec")->rect.top(), grown + 20, 0.01);
+}
+
+TEST_F(ReportEngineTest, LabelsFillColumnsAcrossThenDown)
+{
+    addPeople(7);
+    const PreparedReport r = prepare(pageXml(R"(
+      <masterData name="frxMasterData" dataSet="Lide" height="40" columns="3" columnWidth="100" columnGap="10">
+        <memo name="mStitek" width="90" height="40">[Lide."Nazev"]</memo>
+      </masterData>
+      <reportSummary name="Konec" height="10"><memo name="mKonec" width="50" height="10">Konec</memo></reportSummary>)",
+                                             "paper=\"A4\""));
+    EXPECT_EQ(DescribePreparedPage(r.pages[0]), (QStringList{
+                                                    R"(Text mStitek (0,0 90x40) "Osoba 1")",
+                                                    R"(Text mStitek (110,0 90x40) "Osoba 2")",
+                                                    R"(Text mStitek (220,0 90x40) "Osoba 3")",
+                                                    R"(Text mStitek (0,40 90x40) "Osoba 4")",
+                                                    R"(Text mStitek (110,40 90x40) "Osoba 5")",
+                                                    R"(Text mStitek (220,40 90x40) "Osoba 6")",
+                                                    R"(Text mStitek (0,80 90x40) "Osoba 7")",
+                                                    R"(Text mKonec (0,120 50x10) "Konec")",
+                                                }));
+}
+
+TEST_F(ReportEngineTest, InvisibleObjectsAndBandsDoNotPrint)
+{
+    addPeople(3);
+    const QByteArray xml = pageXml(R"(
+      <pageHeader name="Hlavicka" height="20" visible="false">
+        <memo name="mH" width="100" height="20">Skrytá</memo>
+        <child name="HlavickaDite" height="10"><memo name="mHD" width="100" height="10">Také skrytá</memo></child>
+      </pageHeader>
+      <masterData name="Data" dataSet="Lide" height="20">
+        <memo name="mJmeno" width="100" height="20">[Lide."Nazev"]</memo>
+        <memo name="mNikdy" left="100" width="100" height="20" visible="false">nikdy</memo>
+        <memo name="frxSude" left="200" width="100" height="20">sudé</memo>
+        <child name="Dite" height="10"><memo name="mDite" width="100" height="10">dítě</memo></child>
+      </masterData>)",
+                                   "paper=\"A4\"");
+    QStringList seen;
+    hooks.beforePrint = [&](ReportComponent &c, const ReportPrintState &state) {
+        seen << c.name;
+        const int id = people.RowValue(state.currentRow(QStringLiteral("Lide")), people.FieldByName("Id")).toInt();
+        if (c.name == QLatin1StringView("frxSude"))
+            c.visible = id % 2 == 0;
+        if (c.name == QLatin1StringView("Dite"))
+            c.visible = id == 1;
+        if (c.name == QLatin1StringView("mJmeno") && id == 2)
+            static_cast<ReportMemo &>(c).setPlainText(QStringLiteral("[jen tento řádek]"));
+    };
+    const ReportTemplate tpl = ReportTemplate::fromXml(xml);
+    PreparedReport r;
+    PrepareReport(tpl, sources, variables, hooks, r);
+    EXPECT_EQ(texts(r.pages[0]), (QStringList{"Osoba 1", "dítě", "[jen tento řádek]", "sudé", "Osoba 3"}));
+    // The hook sees bands and objects, and changes only the print, not the template.
+    EXPECT_TRUE(seen.contains(QStringLiteral("Data")));
+    EXPECT_FALSE(seen.contains(QStringLiteral("mH")));
+    EXPECT_EQ(tpl.findAs<ReportMemo>(QStringLiteral("mJmeno"))->text, QStringLiteral("[Lide.\"Nazev\"]"));
+}
+
+TEST_F(ReportEngineTest, VariablesAreValuesNotExpressionSource)
+{
+    const QString nbsp(QChar(0x00A0));
+    variables.addCategory(QStringLiteral("Odběratel"));
+    variables.set(QStringLiteral("Název"), Variant(QStringLiteral("Pekárna 'U Nováků' [Brno]")));
+    variables.set(QStringLiteral("Částka"), Variant(Currency::fromRaw(12345000)));
+    const PreparedReport r = prepare(QByteArray(R"(<report name="Test">
+      <variables><category name="Odběratel"><variable name="Název">ze šablony</variable>
+        <variable name="Sazba" type="money">21</variable></category></variables>
+      <page name="Page1"><reportTitle name="Titul" height="60">
+        <memo name="m1" width="300" height="20">[Název]</memo>
+        <memo name="m2" top="20" width="300" height="20">[&lt;Název&gt; + ' (' + FormatFloat('#,##0.00', &lt;Částka&gt;) + ')']</memo>
+        <memo name="m3" top="40" width="300" height="20">[Sazba] %</memo>
+      </reportTitle></page></report>)"));
+    EXPECT_EQ(texts(r.pages[0]), (QStringList{"Pekárna 'U Nováků' [Brno]",
+                                              "Pekárna 'U Nováků' [Brno] (1" + nbsp + "234,50)", "21 %"}));
+}
+
+TEST_F(ReportEngineTest, ErrorsNameTheObjectAndAddNoPages)
+{
+    addPeople(2);
+    const struct {
+        const char *band;
+        const char *message;
+    } cases[] = {
+        {R"(<masterData name="Data" dataSet="Lide" height="20"><memo name="frxCena">[Lide."Neni"]</memo></masterData>)",
+         R"(Chyba v objektu "frxCena": Datová sada "Lide" nemá pole "Neni")"},
+        {R"(<masterData name="Data" dataSet="Lide" height="20"><memo name="frxCena">[1 / (Lide."Id" - 1)]</memo></masterData>)",
+         R"(Chyba v objektu "frxCena": Dělení nulou)"},
+        {R"(<masterData name="Data" dataSet="Lide" height="20"><memo name="frxCena">[SUM(Lide."Id", Nic)]</memo></masterData>)",
+         R"(Chyba v objektu "frxCena": Neznámý datový pás "Nic")"},
+        {R"(<masterData name="Data" dataSet="Lide" filter="Lide.&quot;Id&quot; &gt;" height="20"/>)",
+         R"(Chyba v objektu "Data": Očekáván výraz)"},
+        {R"(<masterData name="Data" dataSet="Nikde" height="20"/>)", R"(Chyba v objektu "Data": Neznámá datová sada "Nikde")"},
+    };
+    for (const auto &c : cases) {
+        PreparedReport out;
+        out.pages.emplace_back();
+        try {
+            PrepareReport(ReportTemplate::fromXml(pageXml(c.band)), sources, variables, hooks, out);
+            ADD_FAILURE() << "no error for " << c.band;
+        } catch (const EReportError &e) {
+            EXPECT_TRUE(e.message().startsWith(QString::fromUtf8(c.message))) << e.message().toStdString();
+        }
+        EXPECT_EQ(out.pageCount(), 1);
+    }
+}
+
+TEST_F(ReportEngineTest, DetailRowsFollowTheirMasterRow)
+{
+    MemTable invoices, items;
+    invoices.GetFieldDefs().add(QStringLiteral("Id"), ftInteger);
+    invoices.GetFieldDefs().add(QStringLiteral("Cislo"), ftWideString, 10);
+    invoices.Open();
+    invoices.AppendRecord({Variant(1), Variant(QStringLiteral("F1"))});
+    invoices.AppendRecord({Variant(2), Variant(QStringLiteral("F2"))});
+    invoices.AppendRecord({Variant(3), Variant(QStringLiteral("F3"))});
+    items.GetFieldDefs().add(QStringLiteral("IdFak"), ftInteger);
+    items.GetFieldDefs().add(QStringLiteral("Text"), ftWideString, 20);
+    items.Open();
+    for (const auto &[fak, text] : std::initializer_list<std::pair<int, const char *>>{
+             {2, "b1"}, {1, "a1"}, {2, "b2"}, {1, "a2"}, {4, "cizí"}})
+        items.AppendRecord({Variant(fak), Variant(QString::fromUtf8(text))});
+    sources.add(QStringLiteral("Fak"), &invoices);
+    sources.add(QStringLiteral("Pol"), &items);
+    const PreparedReport r = prepare(pageXml(R"(
+      <masterData name="Faktury" dataSet="Fak" height="20">
+        <memo name="mCislo" width="100" height="20">[Fak."Cislo"]</memo>
+        <detailData name="Polozky" dataSet="Pol" masterFields="Id" detailFields="IdFak" height="20">
+          <header name="PolHlavicka" height="20"><memo name="mPH" width="100" height="20">položky:</memo></header>
+          <memo name="mText" left="20" width="100" height="20">[Line] [Pol."Text"]</memo>
+        </detailData>
+      </masterData>)",
+                                             "paper=\"A4\""));
+    EXPECT_EQ(texts(r.pages[0]),
+              (QStringList{"F1", "položky:", "1 a1", "2 a2", "F2", "položky:", "1 b1", "2 b2", "F3"}));
+}
+
+TEST_F(ReportEngineTest, KeptTogetherGroupMovesToTheNextPageWhole)
+{
+    fillPeople(people, {{1, "A1", "Brno", 1},
+                        {2, "A2", "Brno", 1},
+                        {3, "B1", "Praha", 1},
+                        {4, "B2", "Praha", 1},
+                        {5, "B3", "Praha", 1},
+                        {6, "B4", "Praha", 1}});
+    const char bands[] = R"(
+      <groupHeader name="Skupina" condition="Lide.&quot;Mesto&quot;" height="20" keepTogether="%1">
+        <memo name="mMesto" width="200" height="20">[Lide."Mesto"]</memo>
+        <masterData name="Data" dataSet="Lide" height="20"><memo name="mJmeno" width="200" height="20">[Lide."Nazev"]</memo></masterData>
+        <groupFooter name="SkupinaKonec" height="20"><memo name="mKonec" width="200" height="20">konec</memo></groupFooter>
+      </groupHeader>)";
+    const PreparedReport together = prepare(pageXml(QString::fromUtf8(bands).arg("true").toUtf8()));
+    ASSERT_EQ(together.pageCount(), 2);
+    EXPECT_EQ(texts(together.pages[0]), (QStringList{"Brno", "A1", "A2", "konec"}));
+    EXPECT_EQ(DescribePreparedItem(together.pages[1].items.front()), R"(Text mMesto (0,0 200x20) "Praha")");
+    EXPECT_EQ(texts(together.pages[1]).size(), 6);
+
+    const PreparedReport apart = prepare(pageXml(QString::fromUtf8(bands).arg("false").toUtf8()));
+    EXPECT_EQ(texts(apart.pages[0]).mid(0, 6), (QStringList{"Brno", "A1", "A2", "konec", "Praha", "B1"}));
+}
+
+TEST_F(ReportEngineTest, TableContinuesOnTheNextPageUnderItsHeader)
+{
+    hooks.beforePrint = [](ReportComponent &c, const ReportPrintState &) {
+        auto *t = dynamic_cast<ReportTable *>(&c);
+        if (!t)
+            return;
+        t->clear();
+        for (int r = 0; r < 20; ++r) {
+            t->addValue(r, QStringLiteral("Jméno"), Variant(QStringLiteral("Osoba %1").arg(r)));
+            t->addValue(r, QStringLiteral("Částka"), Variant(Currency(r * 10)));
+        }
+        t->onColumnWidth = [](ReportTable &, int column, double &width) { width = column == 0 ? 150 : 80; };
+        t->onCell = [](ReportTable &, int, int column, ReportTableCellStyle &style) {
+            if (column == 1)
+                style.hAlign = ReportHAlign::Right;
+        };
+        t->onColumnHeader = [](ReportTable &, int, ReportTableCellStyle &style, double &lift) {
+            style.fill = Qt::lightGray;
+            lift = 5;
+        };
+    };
+    const PreparedReport r = prepare(pageXml(R"(
+      <masterData name="Data" height="30">
+        <memo name="mNad" width="100" height="10">Nad</memo>
+        <table name="CrossData" top="10" width="230" height="20" rowHeight="20" headerHeight="20"/>
+        <memo name="mPod" top="30" width="100" height="20">Pod</memo>
+      </masterData>)"));
+    ASSERT_EQ(r.pageCount(), 3);
+    QStringList first = DescribePreparedPage(r.pages[0]).mid(0, 5);
+    EXPECT_EQ(first, (QStringList{
+                         R"(Text mNad (0,0 100x10) "Nad")",
+                         R"(Text CrossData (0,5 150x25) "Jméno")",
+                         R"(Text CrossData (150,5 80x25) "Částka")",
+                         R"(Text CrossData (0,30 150x20) "Osoba 0")",
+                         R"(Text CrossData (150,30 80x20) "0")",
+                     }));
+    EXPECT_EQ(texts(r.pages[0]).last(), QStringLiteral("60"));
+    EXPECT_EQ(DescribePreparedPage(r.pages[1]).mid(0, 4), (QStringList{
+                                                              R"(Text CrossData (0,-5 150x25) "Jméno")",
+                                                              R"(Text CrossData (150,-5 80x25) "Částka")",
+                                                              R"(Text CrossData (0,20 150x20) "Osoba 7")",
+                                                              R"(Text CrossData (150,20 80x20) "70")",
+                                                          }));
+    const PreparedItem &amount = r.pages[1].items[3];
+    EXPECT_EQ(amount.value.type(), varCurrency);
+    EXPECT_EQ(amount.style->hAlign, ReportHAlign::Right);
+    EXPECT_EQ(r.pages[1].items[0].style->fill, QColor(Qt::lightGray));
+    EXPECT_EQ(DescribePreparedItem(r.pages[2].items.back()), R"(Text mPod (0,120 100x20) "Pod")");
+}
+
+} // namespace

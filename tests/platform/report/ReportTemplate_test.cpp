@@ -1,0 +1,134 @@
+#include "ReportError.h"
+#include "ReportTestSupport.h"
+#include "ReportUnits.h"
+
+namespace {
+
+const char kFull[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<report name="Faktura">
+  <variables>
+    <category name="Fakturační údaje">
+      <variable name="Číslo faktury">2024/001</variable>
+      <variable name="Cena k úhradě" type="money">1234.5</variable>
+      <variable name="Datum vystavení" type="date">2024-03-31</variable>
+      <variable name="Plátce" type="boolean">true</variable>
+    </category>
+  </variables>
+  <page name="Page1" paper="A4" orientation="landscape" marginLeft="15" titleBeforeHeader="false">
+    <reportTitle name="Titul" height="40">
+      <memo name="frxNadpis" left="10" top="5" width="300" height="30" fontName="DejaVu Sans" fontSize="14" bold="true"
+            fontColor="#004080" frame="left bottom" frameWidth="2" frameStyle="dash" fill="#eeeeee" hAlign="center"
+            vAlign="bottom" wordWrap="false" stretch="grow" shift="overlap">Faktura [Číslo faktury]</memo>
+      <picture name="frxPictureRazitko" left="400" width="220" height="55" stretched="false" autoSize="true"/>
+      <child name="ChildFirma" height="20" visible="false">
+        <memo name="frxFirma" width="500" height="20" expressions="false">[nevyhodnocuje se]</memo>
+      </child>
+    </reportTitle>
+    <pageHeader name="PageHeader1" height="20" printOnFirstPage="false"/>
+    <groupHeader name="GroupHeader1" condition="Lide.&quot;Mesto&quot;" height="20" keepTogether="true" reprintOnNewPage="true">
+      <masterData name="frxMasterData" dataSet="Lide" height="18" columns="3" columnWidth="200" columnGap="5" filter="Lide.Id &gt; 0">
+        <header name="Header1" height="20" reprintOnNewPage="true"/>
+        <memo name="mCastka" width="80" height="18" formatKind="numeric" format="#,##0.00" hideZeros="true">[Lide."Castka"]</memo>
+        <line name="Line1" top="18" width="700" color="#808080" lineWidth="0.5"/>
+        <rect name="Rect1" width="10" height="10" shape="ellipse" fill="red"/>
+        <richText name="Rich1" top="20" width="100" height="20">{\rtf1 Ahoj}</richText>
+        <table name="CrossData" top="40" width="700" height="40" showHeader="false" headerFill="#c0c0c0"/>
+        <detailData name="DetailData1" dataSet="Pol" masterFields="Id" detailFields="IdFak" height="18"/>
+        <footer name="Footer1" height="20"/>
+      </masterData>
+      <groupFooter name="GroupFooter1" height="20"/>
+    </groupHeader>
+    <reportSummary name="Souhrn" height="20"/>
+    <pageFooter name="PageFooter1" height="20" printOnLastPage="false"/>
+  </page>
+</report>)";
+
+TEST(ReportTemplateTest, ReadsEveryBandAndObjectAndWritesThemBack)
+{
+    const ReportTemplate tpl = ReportTemplate::fromXml(kFull);
+    ASSERT_EQ(tpl.pages.size(), 1u);
+    const ReportPage &page = *tpl.pages[0];
+    EXPECT_EQ(page.orientation, ReportOrientation::Landscape);
+    EXPECT_NEAR(page.pageWidth(), MmToReportUnits(297), 0.001);
+    EXPECT_NEAR(page.printableRect().left(), 15 * 3.7795, 0.01);
+    EXPECT_FALSE(page.titleBeforeHeader);
+    EXPECT_FALSE(page.pageHeader->printOnFirstPage);
+    EXPECT_FALSE(page.pageFooter->printOnLastPage);
+
+    const auto *memo = tpl.findAs<ReportMemo>(QStringLiteral("FRXNADPIS"));
+    ASSERT_TRUE(memo);
+    EXPECT_EQ(memo->font.family, QStringLiteral("DejaVu Sans"));
+    EXPECT_TRUE(memo->font.bold);
+    EXPECT_EQ(memo->font.color, QColor(0x00, 0x40, 0x80));
+    EXPECT_TRUE(memo->frame.left && memo->frame.bottom && !memo->frame.top);
+    EXPECT_EQ(memo->frame.pen.style, Qt::DashLine);
+    EXPECT_EQ(memo->hAlign, ReportHAlign::Center);
+    EXPECT_EQ(memo->stretch, ReportStretch::Grow);
+    EXPECT_EQ(memo->shift, ReportShift::WhenOverlapped);
+    EXPECT_EQ(memo->text, QStringLiteral("Faktura [Číslo faktury]"));
+    EXPECT_FALSE(tpl.findAs<ReportMemo>(QStringLiteral("frxFirma"))->allowExpressions);
+
+    const ReportBand &group = *page.bands[0];
+    ASSERT_EQ(group.type, ReportBandType::GroupHeader);
+    const ReportBand &data = *group.details[0];
+    EXPECT_EQ(data.name, QStringLiteral("frxMasterData"));
+    EXPECT_EQ(data.columns, 3);
+    EXPECT_EQ(data.details[0]->masterFields, QStringLiteral("Id"));
+    EXPECT_EQ(data.header->name, QStringLiteral("Header1"));
+    EXPECT_EQ(group.groupFooter->name, QStringLiteral("GroupFooter1"));
+    EXPECT_EQ(tpl.findAs<ReportRichText>(QStringLiteral("Rich1"))->rtf, QStringLiteral("{\\rtf1 Ahoj}"));
+    EXPECT_EQ(tpl.variables.value(QStringLiteral("Cena k úhradě")).toCurrency(), Currency::fromRaw(12345000));
+    EXPECT_EQ(tpl.variables.categoryOf(QStringLiteral("Plátce")), QStringLiteral("Fakturační údaje"));
+
+    // What is written reads back to the same template.
+    const QByteArray written = tpl.toXml();
+    const ReportTemplate again = ReportTemplate::fromXml(written);
+    EXPECT_EQ(again.toXml(), written);
+    EXPECT_EQ(again.findAs<ReportMemo>(QStringLiteral("mCastka"))->displayFormat.format, QStringLiteral("#,##0.00"));
+    EXPECT_EQ(again.variables.value(QStringLiteral("Datum vystavení")).type(), varDate);
+}
+
+TEST(ReportTemplateTest, DamagedTemplatesNameTheLineAndTheFault)
+{
+    const struct {
+        const char *xml;
+        const char *message;
+    } cases[] = {
+        {"<report><page name=\"P\">\n<masterData name=\"D\" hight=\"20\"/></page></report>",
+         "řádek 2: Neznámý atribut \"hight\" prvku <masterData>"},
+        {"<report><page name=\"P\"><masterData name=\"D\">\n<memo name=\"M\" width=\"abc\"/></masterData></page></report>",
+         "řádek 2: Neplatná hodnota \"abc\" atributu \"width\""},
+        {"<report><page name=\"P\"><masterData name=\"D\"><memo name=\"M\" fill=\"nebeská\"/></masterData></page></report>",
+         "Neplatná hodnota \"nebeská\" atributu \"fill\""},
+        {"<report><page name=\"P\"><masterData name=\"D\"><textbox name=\"M\"/></masterData></page></report>",
+         "Neznámý prvek <textbox>"},
+        {"<report><page name=\"P\"><masterData name=\"X\"/><masterData name=\"x\"/></page></report>",
+         "Název \"x\" je v šabloně vícekrát"},
+        {"<report><page name=\"P\"><groupHeader name=\"G\" condition=\"1\"/></page></report>",
+         "Skupina \"G\" neobsahuje datový pás"},
+        {"<report><page name=\"P\"><pageFooter name=\"F\"/><pageFooter name=\"F2\"/></page></report>",
+         "Stránka smí mít jen jeden prvek <pageFooter>"},
+        {"<report><page name=\"P\" paper=\"B7\"/></report>", "Neznámý formát papíru \"B7\""},
+        {"<report><page name=\"P\"><masterData name=\"D\"></page></report>", "řádek 1:"},
+        {"<sestava/>", "Kořenový prvek musí být <report>"},
+    };
+    for (const auto &c : cases) {
+        try {
+            ReportTemplate::fromXml(c.xml);
+            ADD_FAILURE() << "no error for " << c.xml;
+        } catch (const EReportError &e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.message))) << e.message().toStdString();
+        }
+    }
+}
+
+TEST(ReportTemplateTest, CopiesAreDeep)
+{
+    const ReportTemplate tpl = ReportTemplate::fromXml(kFull);
+    ReportTemplate copy = tpl;
+    copy.findAs<ReportMemo>(QStringLiteral("frxNadpis"))->text = QStringLiteral("jiný");
+    EXPECT_EQ(tpl.findAs<ReportMemo>(QStringLiteral("frxNadpis"))->text, QStringLiteral("Faktura [Číslo faktury]"));
+    EXPECT_EQ(ReportTemplate(tpl).toXml(), tpl.toXml());
+}
+
+} // namespace

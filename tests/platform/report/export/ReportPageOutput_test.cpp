@@ -1,0 +1,114 @@
+#include "ExportTestSupport.h"
+#include "ReportError.h"
+#include "ReportImageExport.h"
+#include "ReportPdfExport.h"
+#include "ReportRtfCodec.h"
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QRegularExpression>
+
+namespace {
+
+TEST(ReportPdfExportTest, WritesPagesTextAndDocumentInfo)
+{
+    QTemporaryDir dir;
+    MemTable table;
+    const PreparedReport report = czechReport(table);
+    ASSERT_EQ(report.pageCount(), 2);
+    const QString file = dir.filePath(QStringLiteral("cenik.pdf"));
+    ExportReportToPdf(report, file,
+                      {QStringLiteral("Ceník výroben"), QStringLiteral("Morvex s.r.o."), QStringLiteral("Přehled"),
+                       QStringLiteral("PELVAR")});
+    const QString info = runTool(QStringLiteral("pdfinfo"), {file});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n")))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("Title:           Ceník výroben"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("Author:          Morvex s.r.o."))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("Subject:         Přehled"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("Creator:         PELVAR"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("Page size:       420 x 595 pts (A5)"))) << info.toStdString();
+
+    const QString text = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    const QStringList pages = text.split(QChar(0x0C));
+    ASSERT_GE(pages.size(), 2);
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Přehled výroben – ěščřžýáíé")));
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Žluťoučký kůň č. 1")));
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Ústí nad Labem")));
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("1 234,57")));
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Strana 1 z 2")));
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("Strana 2 z 2")));
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("Žluťoučký kůň č. 40")));
+}
+
+// A page of a filled box, a line and a text, drawn by the image output and
+// by hand: the pixels agree within antialiasing, the text has ink only in its box.
+TEST(ReportPageOutputTest, PageImageMatchesTheExpectedDrawing)
+{
+    PreparedReport report;
+    PreparedPage page;
+    page.width = 200;
+    page.height = 100;
+    auto box = std::make_shared<ReportItemStyle>();
+    box->fill = QColor(0, 0, 255);
+    box->pen.width = 0;
+    auto line = std::make_shared<ReportItemStyle>();
+    line->pen.width = 2;
+    auto text = std::make_shared<ReportItemStyle>();
+    text->font.size = 14;
+    page.items.push_back({PreparedItemKind::Shape, QStringLiteral("Box"), QRectF(20, 20, 60, 40), {}, {}, box});
+    page.items.push_back({PreparedItemKind::Line, QStringLiteral("Line"), QRectF(100, 10, 90, 0), {}, {}, line});
+    page.items.push_back({PreparedItemKind::Text, QStringLiteral("Text"), QRectF(100, 40, 90, 30), QStringLiteral("Ťuk"), {}, text});
+    report.pages.push_back(page);
+
+    QTemporaryDir dir;
+    const QStringList files = ExportReportToImages(report, dir.filePath(QStringLiteral("strana.png")), "PNG", 96);
+    ASSERT_EQ(files.size(), 1);
+    const QImage image = QImage(files[0]).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(image.size(), QSize(200, 100));
+
+    QImage expected(200, 100, QImage::Format_RGB32);
+    expected.fill(Qt::white);
+    {
+        QPainter p(&expected);
+        p.fillRect(QRect(20, 20, 60, 40), QColor(0, 0, 255));
+        p.fillRect(QRect(100, 9, 90, 2), Qt::black);
+    }
+    const QRect textBox(100, 40, 90, 30);
+    int differing = 0, ink = 0, strayInk = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 200; ++x) {
+            const QColor a = image.pixelColor(x, y);
+            if (textBox.contains(x, y)) {
+                ink += a.lightness() < 128;
+                continue;
+            }
+            const QColor b = expected.pixelColor(x, y);
+            const int diff = std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+            differing += diff > 96;
+            strayInk += diff > 96 && b == Qt::white && a.lightness() < 128;
+        }
+    EXPECT_LE(differing, 20); // edge pixels only
+    EXPECT_EQ(strayInk, 0);
+    EXPECT_GT(ink, 40);
+}
+
+TEST(ReportPageOutputTest, RichTextDrawsThroughTheCodec)
+{
+    const QString rtf = QStringLiteral("{\\rtf1\\ansi {\\b Tu\\u269?n\\u283?} a dlouh\\u253? text, kter\\u253? se zalom\\u237?.}");
+    EXPECT_GT(ReportRichTextHeight(rtf, 60), ReportRichTextHeight(rtf, 400));
+    PreparedPage page;
+    page.width = 200;
+    page.height = 100;
+    page.items.push_back({PreparedItemKind::RichText, QStringLiteral("Rich"), QRectF(20, 20, 160, 40), rtf, {},
+                          std::make_shared<ReportItemStyle>()});
+    const QImage image = RenderReportPage(page, 96);
+    int inside = 0, outside = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 200; ++x)
+            (QRect(20, 20, 160, 40).contains(x, y) ? inside : outside) += image.pixelColor(x, y).lightness() < 128;
+    EXPECT_GT(inside, 40);
+    EXPECT_EQ(outside, 0);
+}
+
+} // namespace

@@ -1,0 +1,168 @@
+#include "ExportTestSupport.h"
+#include "ReportError.h"
+#include "ReportPreviewServices.h"
+#include "ReportPreviewWindow.h"
+#include "ReportPrinting.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QTest>
+
+namespace {
+
+int pdfPages(const QString &file)
+{
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(runTool(QStringLiteral("pdfinfo"), {file}));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+TEST(ReportPrintingTest, PdfPrinterGoesThroughThePrinterPathWithCopies)
+{
+    QTemporaryDir dir;
+    MemTable table;
+    const PreparedReport report = czechReport(table);
+    ReportPrintOptions options;
+    options.outputFileName = dir.filePath(QStringLiteral("tisk.pdf"));
+    options.copies = 2;
+    ASSERT_TRUE(PrintReport(report, options));
+    EXPECT_EQ(pdfPages(options.outputFileName), 4);
+    const QString text = runTool(QStringLiteral("pdftotext"), {options.outputFileName, QStringLiteral("-")});
+    EXPECT_EQ(text.count(QStringLiteral("Žluťoučký kůň č. 40")), 2);
+    EXPECT_EQ(text.count(QStringLiteral("Přehled výroben – ěščřžýáíé")), 2);
+
+    if (ReportPrinterNames().isEmpty()) {
+        ReportPrintOptions noPrinter;
+        noPrinter.printerName = QStringLiteral("Nikde");
+        EXPECT_THROW(PrintReport(report, noPrinter), EReportError);
+    }
+    const QStringList names = ReportPrinterNames();
+    for (int i = 0; i < names.size(); ++i)
+        EXPECT_EQ(ReportPrinterIndex(names[i]), i);
+}
+
+class ReportPreviewTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    MemTable table;
+    std::shared_ptr<const PreparedReport> report;
+    ReportPreviewWindow window;
+    QStringList errors;
+    QString saveAs;
+
+    void SetUp() override
+    {
+        report = std::make_shared<PreparedReport>(czechReport(table));
+        window.resize(800, 600);
+        window.setReport(report);
+        window.show();
+        QApplication::processEvents();
+    }
+    ReportPreviewServices scripted()
+    {
+        ReportPreviewServices s;
+        s.saveFileName = [this](QWidget *, const QString &, const QString &, const QString &) { return saveAs; };
+        s.showError = [this](QWidget *, const QString &message) { errors << message; };
+        return s;
+    }
+    template <class T>
+    T *child(const char *name) { return window.findChild<T *>(QLatin1StringView(name)); }
+};
+
+TEST_F(ReportPreviewTest, KeysAndButtonsTurnPagesAndZoom)
+{
+    EXPECT_EQ(child<QLabel>("labPages")->text(), QStringLiteral("z 2"));
+    QTest::keyClick(&window, Qt::Key_PageDown);
+    EXPECT_EQ(window.currentPage(), 1);
+    EXPECT_EQ(child<QSpinBox>("editPage")->value(), 2);
+    QTest::keyClick(&window, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(window.currentPage(), 0);
+    child<QSpinBox>("editPage")->setValue(2);
+    EXPECT_EQ(window.currentPage(), 1);
+
+    const PreparedPage &page = report->pages[0];
+    const QSize viewport = child<QScrollArea>("scrollPage")->size();
+    window.setZoom(ReportPreviewWindow::Zoom::WholePage);
+    EXPECT_LE(window.zoomFactor() * page.height, viewport.height());
+    EXPECT_LE(window.zoomFactor() * page.width, viewport.width());
+    window.setZoom(ReportPreviewWindow::Zoom::PageWidth);
+    EXPECT_LT(window.zoomFactor() * page.width, viewport.width() - 24);
+    EXPECT_GT(window.zoomFactor() * page.width, viewport.width() - 60);
+    window.setZoom(ReportPreviewWindow::Zoom::Percent, 100);
+    QTest::keyClick(&window, Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(window.zoomFactor(), 1.25);
+    EXPECT_EQ(window.findChild<QWidget *>(QStringLiteral("pageView"))->width(),
+              static_cast<int>(std::ceil(page.width * 1.25)) + 24);
+}
+
+TEST_F(ReportPreviewTest, FindMarksTheNextMatchAcrossPages)
+{
+    EXPECT_TRUE(window.findNext(QStringLiteral("KŮŇ Č. 38")));
+    EXPECT_EQ(window.foundPage(), 1);
+    EXPECT_EQ(window.currentPage(), 1);
+    EXPECT_EQ(report->pages[1].items[static_cast<size_t>(window.foundItem())].text, QStringLiteral("Žluťoučký kůň č. 38"));
+    // The next match of the same text goes around to the first page.
+    EXPECT_TRUE(window.findNext(QStringLiteral("Strana")));
+    EXPECT_EQ(window.foundPage(), 1);
+    EXPECT_TRUE(window.findNext(QStringLiteral("Strana")));
+    EXPECT_EQ(window.foundPage(), 0);
+    EXPECT_FALSE(window.findNext(QStringLiteral("neexistuje")));
+    EXPECT_EQ(child<QLabel>("labStatus")->text(), QStringLiteral("Text \"neexistuje\" nebyl nalezen."));
+}
+
+TEST_F(ReportPreviewTest, ExportMenuWritesTheChosenFileOrSaysWhyNot)
+{
+    const ScopedServices<ReportPreviewServices> services(scripted());
+    saveAs = dir.filePath(QStringLiteral("cenik"));
+    child<QAction>("actExportCSV")->trigger();
+    EXPECT_TRUE(QFile::exists(saveAs + QStringLiteral(".csv")));
+    saveAs = dir.filePath(QStringLiteral("neni/cenik.pdf"));
+    child<QAction>("actExportPDF")->trigger();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Nepodařilo se založit soubor"))) << errors[0].toStdString();
+    saveAs.clear(); // cancelled
+    EXPECT_FALSE(window.exportReport(ReportExportFormat::Excel));
+    EXPECT_EQ(errors.size(), 1);
+}
+
+TEST_F(ReportPreviewTest, PrintAndPageSetupAskThroughTheServices)
+{
+    ReportPreviewServices s = scripted();
+    const QString pdf = dir.filePath(QStringLiteral("tisk.pdf"));
+    s.printDialog = [&](QPrinter &printer, QWidget *) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    };
+    s.pageSetup = [](QPageLayout &layout, QWidget *) {
+        layout.setOrientation(QPageLayout::Landscape);
+        return true;
+    };
+    const ScopedServices<ReportPreviewServices> services(s);
+    int printed = 0;
+    window.onPrinted = [&] { ++printed; };
+    QTest::keyClick(&window, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(printed, 1);
+    EXPECT_EQ(pdfPages(pdf), 2);
+
+    QPageLayout asked;
+    window.onPageSetup = [&](const QPageLayout &layout) {
+        asked = layout;
+        auto again = std::make_shared<PreparedReport>(*report);
+        again->pages.pop_back();
+        return std::shared_ptr<const PreparedReport>(again);
+    };
+    window.setReport(report);
+    ASSERT_TRUE(child<QAction>("actPageSetup")->isEnabled());
+    child<QAction>("actPageSetup")->trigger();
+    EXPECT_EQ(asked.orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(window.pageCount(), 1);
+}
+
+} // namespace

@@ -1,0 +1,369 @@
+#include "Calculator.h"
+#include "DBCheckBox.h"
+#include "DBComboBox.h"
+#include "DBDateEdit.h"
+#include "DBEdit.h"
+#include "DBMemo.h"
+#include "DBNumberEdit.h"
+#include "DataSource.h"
+#include "Exception.h"
+#include "Field.h"
+#include "WidgetsServices.h"
+#include "KeyAwareControl.h"
+#include "MemTable.h"
+#include "WidgetErrors.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+#include <ostream>
+
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+// One record of each kind of field, and a window with a control per field.
+class DataControlsTest : public ::testing::Test {
+protected:
+    MemTable t;
+    DataSource source{&t};
+    QWidget form;
+    QLineEdit *other = new QLineEdit(&form);
+    std::vector<QString> errors;
+
+    void SetUp() override
+    {
+        t.GetFieldDefs().add(QStringLiteral("Nazev"), ftWideString, 30);
+        t.GetFieldDefs().add(QStringLiteral("Castka"), ftFloat);
+        t.GetFieldDefs().add(QStringLiteral("Datum"), ftDate);
+        t.GetFieldDefs().add(QStringLiteral("Aktivni"), ftBoolean);
+        t.GetFieldDefs().add(QStringLiteral("Druh"), ftWideString, 1);
+        t.GetFieldDefs().add(QStringLiteral("Pozn"), ftMemo);
+        t.Open();
+        t.AppendRecord({Variant("Žďár"), Variant(1234.5), Variant::fromDateTime(EncodeDate(2024, 3, 31)),
+                        Variant::null(), Variant("X"), Variant("řádek")});
+        t.AppendRecord({Variant("Brno"), Variant(2.0), Variant::null(), Variant(true), Variant("F"), Variant()});
+        t.First();
+        new QVBoxLayout(&form);
+        form.layout()->addWidget(other);
+        services->handleError = [this](std::exception_ptr e) {
+            try {
+                std::rethrow_exception(e);
+            } catch (const Exception &x) {
+                errors.push_back(x.message());
+            }
+        };
+    }
+    ScopedServices<TWidgetsServices> services;
+
+    template <class C>
+    C *add(const char *field)
+    {
+        auto *c = new C(&form);
+        form.layout()->addWidget(c);
+        c->SetDataSource(&source);
+        c->SetDataField(QString::fromLatin1(field));
+        return c;
+    }
+    void showForm()
+    {
+        form.show();
+        form.activateWindow();
+        QApplication::processEvents();
+    }
+    void leave() { other->setFocus(); }
+    // Types any text, letters with diacritics too, as key presses.
+    static void type(QWidget *w, const QString &text)
+    {
+        for (QChar ch : text) {
+            QKeyEvent press(QEvent::KeyPress, ch.isDigit() ? Qt::Key_0 + ch.digitValue() : Qt::Key_A, Qt::NoModifier,
+                            QString(ch));
+            QApplication::sendEvent(w, &press);
+        }
+    }
+    Field *field(const char *name) { return t.FieldByName(QString::fromLatin1(name)); }
+};
+
+TEST_F(DataControlsTest, EditShowsDisplayTextTypingEditsAndLeavingWrites)
+{
+    field("Castka")->SetDisplayFormat(QStringLiteral("#,##0.00"));
+    auto *e = add<DBEdit>("Nazev");
+    auto *n = add<DBNumberEdit>("Castka");
+    showForm();
+    EXPECT_EQ(e->text(), QString::fromUtf8("Žďár"));
+    EXPECT_EQ(n->text(), QString::fromUtf8("1\u00A0234,50"));
+    n->setFocus();
+    EXPECT_EQ(n->text(), QStringLiteral("1234,5")); // the edit text while focused
+
+    e->setFocus();
+    e->selectAll();
+    type(e, QString::fromUtf8("Kroměříž"));
+    EXPECT_EQ(t.State(), dsEdit);
+    EXPECT_EQ(field("Nazev")->AsString(), QString::fromUtf8("Žďár")); // written only when leaving
+    leave();
+    EXPECT_EQ(field("Nazev")->AsString(), QString::fromUtf8("Kroměříž"));
+    t.Post();
+
+    // Scrolling shows the next record; an edit left untouched writes nothing.
+    t.Next();
+    EXPECT_EQ(e->text(), QStringLiteral("Brno"));
+    e->setFocus();
+    leave();
+    EXPECT_EQ(t.State(), dsBrowse);
+
+    // A read-only dataset refuses typing with the value unchanged.
+    t.SetReadOnly(true);
+    e->setFocus();
+    QTest::keyClicks(e, QStringLiteral("x"));
+    EXPECT_EQ(e->text(), QStringLiteral("Brno"));
+    EXPECT_EQ(t.State(), dsBrowse);
+}
+
+TEST_F(DataControlsTest, ARefusedValueStaysInTheEditWithTheFocus)
+{
+    auto *e = add<DBEdit>("Nazev");
+    field("Nazev")->OnValidate = [](Field &f) {
+        if (f.AsString().startsWith(u'?')) throw Exception(QStringLiteral("Neplatný název"));
+    };
+    showForm();
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClicks(e, QStringLiteral("?x"));
+    leave();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], QString::fromUtf8("Neplatný název"));
+    EXPECT_EQ(e->text(), QStringLiteral("?x"));
+    EXPECT_TRUE(e->ValueModified());
+    QApplication::processEvents();
+    EXPECT_TRUE(e->hasFocus());
+    // Posting asks the edit again: the same refusal, and the record stays in edit.
+    EXPECT_THROW(t.Post(), Exception);
+    EXPECT_EQ(t.State(), dsEdit);
+    EXPECT_EQ(field("Nazev")->AsString(), QString::fromUtf8("Žďár"));
+}
+
+TEST_F(DataControlsTest, UnboundEditsHoldTheirOwnValues)
+{
+    DBEdit e;
+    DBNumberEdit n;
+    DBDateEdit d;
+    EXPECT_TRUE(e.Value().isNull());
+    e.SetValue(Variant("abc"));
+    EXPECT_EQ(e.Value().toString(), QStringLiteral("abc"));
+    n.SetValue(Variant(12.5));
+    EXPECT_EQ(n.text(), QStringLiteral("12,5"));
+    EXPECT_EQ(n.Value().toDouble(), 12.5);
+    n.setText(QStringLiteral("1 234,5"));
+    EXPECT_EQ(n.Value().toDouble(), 1234.5);
+    n.setText(QStringLiteral("abc"));
+    EXPECT_TRUE(n.Value().isNull());
+    d.SetValue(Variant::fromDateTime(EncodeDate(2024, 2, 29)));
+    EXPECT_EQ(d.text(), QStringLiteral("29.2.2024"));
+    EXPECT_EQ(d.Value().toDateTime(), EncodeDate(2024, 2, 29));
+    d.setText(QStringLiteral("31.2.2024"));
+    EXPECT_TRUE(d.Value().isNull());
+}
+
+TEST_F(DataControlsTest, NumberEditTypesOneSeparatorAndStartsTheCalculatorFromItsText)
+{
+    auto *n = add<DBNumberEdit>("Castka");
+    showForm();
+    n->setFocus();
+    n->selectAll();
+    QTest::keyClicks(n, QStringLiteral("12.5a,6"));
+    EXPECT_EQ(n->text(), QStringLiteral("12,56"));
+
+    EXPECT_TRUE(n->FormChar(u'k'));
+    ASSERT_TRUE(n->CalculatorVisible());
+    EXPECT_TRUE(n->PopupOpen());
+    EXPECT_TRUE(n->KeepsKey(Qt::Key_Return));
+    Calculator *c = n->GetCalculator();
+    EXPECT_EQ(c->DisplayText(), QStringLiteral("12,56"));
+    for (const char *k : {"*", "2", "OK"}) c->Press(QString::fromLatin1(k));
+    EXPECT_FALSE(n->CalculatorVisible());
+    EXPECT_EQ(n->text(), QStringLiteral("25,12"));
+    leave();
+    EXPECT_DOUBLE_EQ(field("Castka")->AsFloat(), 25.12);
+
+    // Esc in the calculator leaves the value alone.
+    n->setFocus();
+    n->GetEditButton(0)->Click();
+    ASSERT_TRUE(n->CalculatorVisible());
+    QTest::keyClick(c, Qt::Key_9);
+    QTest::keyClick(c, Qt::Key_Escape);
+    EXPECT_FALSE(n->CalculatorVisible());
+    EXPECT_EQ(n->text(), QStringLiteral("25,12"));
+}
+
+TEST_F(DataControlsTest, CalculatorKeySequences)
+{
+    const struct {
+        const char *keys;
+        const char *shown;
+    } cases[] = {
+        {"1 2 , 5 + 7 , 5 =", "20"}, {"7 / 2 =", "3,5"},  {"2 + 3 * 4 =", "20"}, {"9 <- 8 +/- =", "-8"},
+        {"1 / 0 =", "Chyba"},        {"1 / 0 = 5 C", "0"}, {"5 + - 2 =", "3"},    {", , 5", "0,5"},
+    };
+    for (const auto &c : cases) {
+        Calculator calc;
+        for (const QString &k : QString::fromLatin1(c.keys).split(u' ')) calc.Press(k);
+        EXPECT_EQ(calc.DisplayText(), QString::fromUtf8(c.shown)) << c.keys;
+    }
+    Calculator calc;
+    double accepted = -1;
+    calc.OnAccept = [&](double v) { accepted = v; };
+    calc.SetValue(1234.5);
+    QTest::keyClicks(&calc, QStringLiteral("+0.5"));
+    QTest::keyClick(&calc, Qt::Key_Return);
+    EXPECT_EQ(accepted, 1235.0);
+}
+
+TEST_F(DataControlsTest, DateEditCalendarAndInvalidDates)
+{
+    auto *d = add<DBDateEdit>("Datum");
+    showForm();
+    EXPECT_EQ(d->text(), QStringLiteral("31.3.2024"));
+    d->setFocus();
+    EXPECT_TRUE(d->FormChar(u' '));
+    ASSERT_TRUE(d->CalendarVisible());
+    EXPECT_EQ(d->GetCalendar()->selectedDate(), QDate(2024, 3, 31));
+    emit d->GetCalendar()->clicked(QDate(2024, 4, 2));
+    EXPECT_FALSE(d->CalendarVisible());
+    EXPECT_EQ(d->text(), QStringLiteral("2.4.2024"));
+    leave();
+    EXPECT_EQ(field("Datum")->AsDateTime(), EncodeDate(2024, 4, 2));
+
+    // A text that is no date: without a handler the error is reported and the focus stays.
+    d->setFocus();
+    d->selectAll();
+    QTest::keyClicks(d, QStringLiteral("32.1.2024"));
+    leave();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], QStringLiteral("\"32.1.2024\" není platný datum."));
+    QApplication::processEvents();
+    EXPECT_TRUE(d->hasFocus());
+    // A handler that accepts brings the stored date back.
+    QString asked;
+    d->OnInvalidDate = [&](DBDateEdit &, const QString &text, bool &accept) {
+        asked = text;
+        accept = true;
+    };
+    leave();
+    EXPECT_EQ(asked, QStringLiteral("32.1.2024"));
+    EXPECT_EQ(d->text(), QStringLiteral("2.4.2024"));
+    // An emptied date is Null.
+    d->setFocus();
+    d->selectAll();
+    QTest::keyClick(d, Qt::Key_Delete);
+    leave();
+    EXPECT_TRUE(field("Datum")->IsNull());
+}
+
+TEST_F(DataControlsTest, CheckBoxStatesAndValues)
+{
+    auto *c = new DBCheckBox(&form);
+    c->SetAllowGrayed(true);
+    c->SetDataSource(&source);
+    c->SetDataField(QStringLiteral("Aktivni"));
+    auto *k = new DBCheckBox(&form);
+    k->ValueChecked = Variant("F");
+    k->ValueUnchecked = Variant("X");
+    k->SetDataSource(&source);
+    k->SetDataField(QStringLiteral("Druh"));
+    showForm();
+    EXPECT_EQ(c->checkState(), Qt::PartiallyChecked); // Null
+    EXPECT_EQ(k->checkState(), Qt::Unchecked);        // "X"
+    c->click();
+    EXPECT_EQ(c->checkState(), Qt::Checked);
+    EXPECT_TRUE(field("Aktivni")->AsBoolean()); // written at once
+    k->click();
+    EXPECT_EQ(field("Druh")->AsString(), QStringLiteral("F"));
+    t.Post();
+    t.Next();
+    EXPECT_EQ(c->checkState(), Qt::Checked);
+    EXPECT_EQ(k->checkState(), Qt::Checked);
+    // A value neither checked nor unchecked shows grey only where grey is allowed.
+    t.Edit();
+    field("Druh")->SetAsString(QStringLiteral("?"));
+    field("Aktivni")->Clear();
+    EXPECT_EQ(k->checkState(), Qt::Unchecked);
+    EXPECT_EQ(c->checkState(), Qt::PartiallyChecked);
+    t.Cancel();
+    t.SetReadOnly(true);
+    c->click();
+    EXPECT_EQ(c->checkState(), Qt::Checked);
+    EXPECT_EQ(t.State(), dsBrowse);
+}
+
+TEST_F(DataControlsTest, ComboWritesKeyItemsAndLeavesAnUnknownStoredValue)
+{
+    auto *cb = add<DBComboBox>("Druh");
+    cb->SetItems({QString::fromUtf8("Fyzická osoba"), QString::fromUtf8("Právnická osoba")},
+                 {QStringLiteral("F"), QStringLiteral("P")});
+    showForm();
+    EXPECT_EQ(cb->currentIndex(), -1); // "X" is in no line
+    cb->setFocus();
+    leave();
+    t.Edit();
+    t.Post();
+    EXPECT_EQ(field("Druh")->AsString(), QStringLiteral("X"));
+    t.Next();
+    EXPECT_EQ(cb->currentText(), QString::fromUtf8("Fyzická osoba"));
+    cb->setFocus();
+    QTest::keyClick(cb, Qt::Key_Down);
+    EXPECT_EQ(field("Druh")->AsString(), QStringLiteral("P"));
+    EXPECT_EQ(cb->Value().toString(), QStringLiteral("P"));
+    EXPECT_TRUE(cb->FormChar(u' '));
+    EXPECT_TRUE(cb->PopupOpen());
+    EXPECT_TRUE(cb->KeepsKey(Qt::Key_Return));
+    cb->hidePopup();
+
+    DBComboBox unbound;
+    unbound.SetItems({QStringLiteral("a"), QStringLiteral("b")});
+    EXPECT_TRUE(unbound.Value().isNull() || unbound.Value().toString() == QStringLiteral("a"));
+    unbound.SetValue(Variant("b"));
+    EXPECT_EQ(unbound.currentIndex(), 1);
+    EXPECT_EQ(unbound.Value().toString(), QStringLiteral("b"));
+}
+
+TEST_F(DataControlsTest, MemoKeepsKeysAndWritesWhenLeft)
+{
+    auto *m = add<DBMemo>("Pozn");
+    showForm();
+    EXPECT_EQ(m->toPlainText(), QString::fromUtf8("řádek"));
+    EXPECT_TRUE(m->KeepsKey(Qt::Key_Return));
+    EXPECT_FALSE(m->KeepsKey(Qt::Key_Escape));
+    m->setFocus();
+    m->moveCursor(QTextCursor::End);
+    QTest::keyClick(m, Qt::Key_Return);
+    type(m, QString::fromUtf8("druhý"));
+    leave();
+    EXPECT_EQ(field("Pozn")->AsString(), QString::fromUtf8("řádek\ndruhý"));
+}
+
+TEST_F(DataControlsTest, FormsFindTheKeyInterfaceOfAControlOrItsParent)
+{
+    auto *e = add<DBEdit>("Nazev");
+    EXPECT_EQ(FindKeyAwareControl(e), static_cast<KeyAwareControl *>(e));
+    EXPECT_EQ(FindKeyAwareControl(other), nullptr);
+    QLineEdit inner(e);
+    EXPECT_EQ(FindKeyAwareControl(&inner), static_cast<KeyAwareControl *>(e));
+    e->WantReturns = true;
+    EXPECT_TRUE(e->KeepsKey(Qt::Key_Return));
+    EXPECT_FALSE(e->KeepsKey(Qt::Key_Tab));
+
+    // Space clicks an ellipsis button of an empty or read-only edit.
+    int clicks = 0;
+    e->AddEditButton(EditButtonStyle::Ellipsis);
+    e->OnButtonClick = [&](DBEdit &, int index, bool) { clicks += index == 0; };
+    EXPECT_FALSE(e->FormChar(u' ')); // has text
+    e->SetReadOnly(true);
+    EXPECT_TRUE(e->FormChar(u' '));
+    EXPECT_EQ(clicks, 1);
+}
+} // namespace

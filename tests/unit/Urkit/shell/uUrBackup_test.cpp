@@ -1,0 +1,263 @@
+#include "QtTestText.h"
+#include "ZalohaFixture.h"
+
+#include "IniFile.h"
+#include "uDBGridMX.h"
+#include "uUrBackup.h"
+#include "uUrVymennyDisk.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+using namespace zalohatest;
+
+struct Backup : ZalohaFixture {
+    QList<TUrSvazek> svazky;
+    QString flash;
+
+    void SetUp() override
+    {
+        ZalohaFixture::SetUp();
+        flash = root + QStringLiteral("media/FLASH/");
+        QDir().mkpath(flash);
+        SetSvazkyProvider([this] { return svazky; });
+    }
+    void TearDown() override
+    {
+        SetSvazkyProvider({});
+        ZalohaFixture::TearDown();
+    }
+    std::unique_ptr<TfUrBackup> form(bool backup)
+    {
+        auto f = std::make_unique<TfUrBackup>();
+        f->Init(backup, 1, 14);
+        return f;
+    }
+    QString ini(const char *key)
+    {
+        return IniFile(TabSpolUr()->IniAppLoc()).ReadString(QStringLiteral("Backup"), QString::fromLatin1(key), QStringLiteral("<none>"));
+    }
+};
+
+} // namespace
+
+TEST(UrVymennyDisk, TheFirstWritableRemovableOrFlashVolumeIsTaken)
+{
+    const TUrSvazek system{QStringLiteral("/"), QStringLiteral("root"), false, false};
+    const TUrSvazek cd{QStringLiteral("/media/cd/"), QStringLiteral("CD"), true, true};
+    const TUrSvazek usb{QStringLiteral("/media/usb/"), QStringLiteral("DATA"), true, false};
+    const TUrSvazek flash{QStringLiteral("/mnt/f/"), QStringLiteral("Kingston flash"), false, false};
+    struct Case {
+        const char *name;
+        QList<TUrSvazek> svazky;
+        QString disk;
+    };
+    const Case cases[] = {
+        {"none", {system}, QString()},
+        {"read-only media are no target", {system, cd}, QString()},
+        {"removable", {system, cd, usb}, QStringLiteral("/media/usb/")},
+        {"FLASH in the name counts in any case", {system, flash}, QStringLiteral("/mnt/f/")},
+        {"the first one wins", {system, flash, usb}, QStringLiteral("/mnt/f/")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(NajdiVymennyDisk(c.svazky), c.disk);
+    }
+}
+
+TEST_F(Backup, TheBackupPageOffersTheRemovableDriveWhileOneIsThere)
+{
+    auto f = form(true);
+    EXPECT_EQ(f->windowTitle(), qs("Záloha na disk"));
+    EXPECT_EQ(f->btnOK->text(), qs("Zálohuj"));
+    EXPECT_EQ(f->labDatabaze->text(), qs("Databáze:"));
+    EXPECT_EQ(f->labDirRemovableDisk->text(), qs("<Není připojený>"));
+    EXPECT_FALSE(f->rbDirRemovableDisk->isEnabled());
+    EXPECT_TRUE(f->rbDir->isChecked());
+    EXPECT_TRUE(f->editDir->isEnabled());
+    EXPECT_EQ(f->editDir->text(), root + QStringLiteral("Zaloha/"));
+    EXPECT_TRUE(f->chbPrepsatZalohu->isChecked());
+    EXPECT_FALSE(f->rbUloziste->isEnabled());
+
+    // A stick plugged in while the page shows.
+    svazky = {{flash, QStringLiteral("STICK"), true, false}};
+    f->ZmenaDisku();
+    EXPECT_TRUE(f->rbDirRemovableDisk->isEnabled());
+    EXPECT_EQ(f->labDirRemovableDisk->text(), flash + QStringLiteral("BackupPelvar/"));
+    f->rbDirRemovableDisk->setChecked(true);
+    EXPECT_FALSE(f->editDir->isEnabled());
+    // Pulled out again: the folder is the target.
+    svazky.clear();
+    f->ZmenaDisku();
+    EXPECT_TRUE(f->rbDir->isChecked());
+    EXPECT_FALSE(f->rbDirRemovableDisk->isEnabled());
+
+    const QString dirName = qEnvironmentVariable("PELVAR_SCREENSHOTS");
+    if (!dirName.isEmpty()) {
+        svazky = {{flash, QStringLiteral("STICK"), true, false}};
+        f->ZmenaDisku();
+        f->show();
+        f->grab().save(QDir(dirName).filePath(QStringLiteral("zaloha.png")));
+        auto r = form(false);
+        r->show();
+        r->grab().save(QDir(dirName).filePath(QStringLiteral("obnova.png")));
+    }
+}
+
+TEST_F(Backup, BackupFromTheFormMakesTheFolderStoresTheChoicesAndReopensTheDatabase)
+{
+    auto f = form(true);
+    const QString cil = root + qs("nové zálohy/");
+    f->editDir->setText(cil);
+    f->chbPrepsatZalohu->setChecked(false);
+    ScopedScriptedDialogs dialogs;
+    dialogs->push(ScriptedAnswer::Press(0)); // create the folder
+    dialogs->push(ScriptedAnswer::Press(0)); // done
+    f->Zalohuj();
+    ASSERT_EQ(dialogs->requests().size(), 2);
+    EXPECT_EQ(dialogs->requests()[0].text, qs("Cílový adresář neexistuje. Mohu jej vytvořit?"));
+    const QStringList archivy = QDir(cil).entryList({QStringLiteral("Pvr_01_0001_*.mdb.zip")});
+    ASSERT_EQ(archivy.size(), 1);
+    EXPECT_TRUE(dialogs->requests()[1].text.startsWith(qs("Záloha databáze byla úspěšně ukončena.")));
+    EXPECT_TRUE(dialogs->requests()[1].text.endsWith(cil + archivy[0]));
+    EXPECT_EQ(dialogs->requests()[1].icon, MB_ICONINFORMATION);
+    EXPECT_EQ(f->result(), QDialog::Accepted);
+    EXPECT_EQ(modul->kroky, (QStringList{QStringLiteral("zavrit"), QStringLiteral("otevrit")}));
+    EXPECT_TRUE(pvr->dbServer.Connected());
+    EXPECT_EQ(ini("editDir"), cil);
+    EXPECT_EQ(ini("chbPrepsatZalohu"), QStringLiteral("0"));
+    EXPECT_EQ(ini("rbDirRemovableDisk"), QStringLiteral("0"));
+
+    // A folder the user does not want made: nothing happens.
+    auto g = form(true);
+    g->editDir->setText(root + QStringLiteral("jinam/"));
+    dialogs->push(ScriptedAnswer::Press(1));
+    EXPECT_THROW(g->Zalohuj(), EAbort);
+    EXPECT_FALSE(QDir(root + QStringLiteral("jinam")).exists());
+    EXPECT_TRUE(g->btnOK->isEnabled());
+}
+
+TEST_F(Backup, TheRestorePageListsTheArchivesAndRestoresTheChosenOne)
+{
+    auto prazdna = form(false);
+    EXPECT_EQ(prazdna->windowTitle(), qs("Obnova ze zálohy"));
+    EXPECT_EQ(prazdna->mdFileRestore.RecordCount(), 1);
+    EXPECT_EQ(prazdna->mdFileRestore.FieldByName(QStringLiteral("FileName"))->AsString(), qs("<Žádné>"));
+    EXPECT_FALSE(prazdna->btnOK->isEnabled());
+
+    zapis(qs("zálohovaná"));
+    ZalohovatDatabazi(1, aplPelvar, QStringLiteral("Pelvar"), false, 14, true, zalohy);
+    zapis(qs("pozdější"));
+    auto f = form(false);
+    EXPECT_EQ(f->editDirRestore->text(), zalohy);
+    ASSERT_EQ(f->mdFileRestore.RecordCount(), 1);
+    EXPECT_EQ(f->mdFileRestore.FieldByName(QStringLiteral("FileName"))->AsString(), QStringLiteral("Pvr_01_0001.mdb.zip"));
+    EXPECT_EQ(f->mdFileRestore.FieldByName(QStringLiteral("DatabaseName"))->AsString(), QStringLiteral("Pelvar"));
+    EXPECT_TRUE(f->btnOK->isEnabled());
+
+    ScopedScriptedDialogs dialogs;
+    dialogs->push(ScriptedAnswer::Press(0)); // Ano
+    dialogs->push(ScriptedAnswer::Press(0)); // Obnovit data
+    dialogs->push(ScriptedAnswer::Press(0)); // done
+    f->Obnovit();
+    ASSERT_EQ(dialogs->requests().size(), 3);
+    EXPECT_EQ(dialogs->requests()[0].text,
+              qs("Obnovit databázi \"Pelvar\" ze zálohy \"Pvr_01_0001.mdb.zip\" a smazat tak stávající data ?"));
+    EXPECT_EQ(dialogs->requests()[1].buttons,
+              (QStringList{qs("Obnovit data"), qs("Ukončit operaci"), QStringLiteral("&Storno")}));
+    EXPECT_EQ(dialogs->requests()[2].text, qs("Obnova databáze proběhla v pořádku"));
+    EXPECT_EQ(modul->kroky, (QStringList{QStringLiteral("zavrit"), QStringLiteral("otevrit")}));
+    EXPECT_EQ(radky(), QStringList{qs("zálohovaná")});
+}
+
+TEST_F(Backup, RestoreRefusesBeforeItTouchesAnything)
+{
+    zapis(qs("živá"));
+    ZalohovatDatabazi(1, aplPelvar, QStringLiteral("Pelvar"), false, 15, true, zalohy);
+    {
+        // The side file names a newer version than the program's.
+        auto f = form(false);
+        ScopedScriptedDialogs dialogs;
+        try {
+            f->Obnovit();
+            ADD_FAILURE() << "no refusal";
+        } catch (const EErrorMX &e) {
+            EXPECT_TRUE(e.message().contains(qs("Číslo verze DB: 15<br>Aplikace podporuje verzi: 14")));
+        }
+        EXPECT_TRUE(dialogs->requests().isEmpty());
+    }
+    ZalohovatDatabazi(1, aplPelvar, QStringLiteral("Pelvar"), false, 14, true, zalohy);
+    zapis(qs("novější"));
+    {
+        // Another user works with the database: it is opened again first.
+        const auto eva = otherInstance(QStringLiteral("eva"));
+        auto f = form(false);
+        ScopedScriptedDialogs dialogs;
+        dialogs->push(ScriptedAnswer::Press(0));
+        dialogs->push(ScriptedAnswer::Press(0));
+        try {
+            f->Obnovit();
+            ADD_FAILURE() << "no refusal";
+        } catch (const EErrorMX &e) {
+            EXPECT_EQ(e.message(), qs("Databázi nelze obnovit. Následující uživatelé jsou připojeni:\r\n\r\neva\\Admin"));
+        }
+        EXPECT_EQ(modul->kroky, (QStringList{QStringLiteral("zavrit"), QStringLiteral("otevrit")}));
+        EXPECT_TRUE(pvr->dbServer.Connected());
+    }
+    {
+        // "Ukončit operaci" ends it.
+        auto f = form(false);
+        ScopedScriptedDialogs dialogs;
+        dialogs->push(ScriptedAnswer::Press(0));
+        dialogs->push(ScriptedAnswer::Press(1));
+        f->Obnovit();
+        EXPECT_TRUE(dialogs->allAnswered());
+    }
+    EXPECT_EQ(radky(), (QStringList{qs("živá"), qs("novější")}));
+}
+
+TEST_F(Backup, OpenBackupRefusesAServerDatabaseAndShowsTheFormOfTheRegisteredClass)
+{
+    modul->typDB = tdMSSQL;
+    try {
+        TfUrBackup::OpenBackup({}, true, 1, 14);
+        ADD_FAILURE() << "no refusal";
+    } catch (const EUrError &e) {
+        EXPECT_EQ(e.message(), qs("Záloha databáze se provádí na SQL serveru."));
+    }
+    modul->typDB = tdMSJet;
+
+    struct TfProduktBackup : TfUrBackup {
+        using TfUrBackup::TfUrBackup;
+        QString GetDatabazeLabel() const override { return QString(); }
+    };
+    ScopedScriptedDialogs dialogs;
+    QString label;
+    dialogs->push(ScriptedAnswer::Do([&](QDialog &d) {
+        label = static_cast<TfUrBackup &>(d).labDatabaze->text();
+        d.reject();
+    }));
+    TfUrBackup::OpenBackup([](QWidget *parent) { return new TfProduktBackup(parent); }, true, 1, 14);
+    ASSERT_EQ(dialogs->requests().size(), 1);
+    EXPECT_EQ(dialogs->requests()[0].title, qs("Záloha na disk"));
+    EXPECT_EQ(label, QStringLiteral(":"));
+}
+
+TEST(UrVymennyDisk, TheWatcherStaysQuietWhileNothingIsMounted)
+{
+    TUrSledovaniDisku sledovani;
+    int zmeny = 0;
+    sledovani.OnZmena = [&] { ++zmeny; };
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(zmeny, 0);
+}

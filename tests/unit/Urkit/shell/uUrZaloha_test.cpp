@@ -1,0 +1,281 @@
+#include "ZalohaFixture.h"
+
+#include "QtTestText.h"
+#include "StrUtilsMX.h"
+#include "uUrUkonceni.h"
+
+#include <unistd.h>
+#include <zip.h>
+
+namespace {
+
+using namespace zalohatest;
+
+const TDateTime kCas = EncodeDateTime(2024, 3, 20, 14, 30, 45, 0);
+
+// An archive with the entries given (name, content), written as it is.
+void zapisArchiv(const QString &fileName, const std::vector<std::pair<const char *, QByteArray>> &entries)
+{
+    int err = 0;
+    zip_t *z = zip_open(QFile::encodeName(fileName).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    ASSERT_NE(z, nullptr);
+    std::vector<QByteArray> keep;
+    for (const auto &[name, data] : entries) {
+        keep.push_back(data);
+        zip_source_t *src = zip_source_buffer(z, keep.back().constData(), zip_uint64_t(keep.back().size()), 0);
+        ASSERT_GE(zip_file_add(z, name, src, ZIP_FL_ENC_UTF_8), 0);
+    }
+    ASSERT_EQ(zip_close(z), 0);
+}
+
+QByteArray readAll(const QString &fileName)
+{
+    QFile f(fileName);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+struct Zaloha : ZalohaFixture {
+    QString archiv() const { return zalohy + QStringLiteral("Pvr_01_0001.mdb.zip"); }
+    QString zalohuj(TDateTime cas, bool prepsat = true)
+    {
+        SetNowProvider([cas] { return cas; });
+        return ZalohovatDatabazi(1, aplPelvar, QStringLiteral("Pelvar"), false, 14, prepsat, zalohy);
+    }
+    QString chybaZalohy(const QString &dir, bool autZaloha)
+    {
+        try {
+            ZalohovatDatabazi(1, aplPelvar, QStringLiteral("Pelvar"), autZaloha, 14, true, dir);
+        } catch (const EErrorMX &e) {
+            return e.message();
+        }
+        return QStringLiteral("<no error>");
+    }
+    QString chybaObnovy(const QString &zip, int typAg = 0)
+    {
+        pvr->dbServer.Close();
+        try {
+            ObnovitDatabazi(zip, pvrFile(), typAg, 14, qs("Aktualizaci proveďte v menu"));
+        } catch (const EErrorMX &e) {
+            return e.message();
+        }
+        return QStringLiteral("<no error>");
+    }
+};
+
+} // namespace
+
+TEST_F(Zaloha, OverwritingKeepsOneArchiveWithItsSideFile)
+{
+    zapis(qs("první"));
+    zalohuj(kCas);
+    const QString vysledek = zalohuj(kCas + 1.0 / 24);
+    EXPECT_EQ(vysledek, archiv());
+    QStringList soubory = QDir(zalohy).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    EXPECT_EQ(soubory, (QStringList{QStringLiteral("Pvr_01_0001.mdb.zip"), QStringLiteral("Pvr_01_0001.mdb.zip.info"),
+                                    QStringLiteral("PvrSpol_01.mdb.zip")}));
+    EXPECT_EQ(obsah(archiv()), (QStringList{QStringLiteral("Pvr_01_0001.mdb"), QStringLiteral("Pvr_01_0001.mdb.info")}));
+    EXPECT_EQ(obsah(zalohy + QStringLiteral("PvrSpol_01.mdb.zip")),
+              (QStringList{QStringLiteral("PvrSpol_01.mdb"), QStringLiteral("PvrSpol_01.mdb.info")}));
+
+    // The side file, line by line, in the code page of its readers.
+    const QStringList lines = FromWin1250(readAll(archiv() + QStringLiteral(".info"))).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_EQ(lines[0], QStringLiteral("Date=200320243015"));
+    EXPECT_TRUE(lines[1].startsWith(qs("Datum zálohy=20.3.2024 15:30"))) << lines[1].toStdString();
+    EXPECT_EQ(lines[2], qs("Název databáze=Pelvar"));
+    EXPECT_EQ(lines[3], qs("Původní uložení=") + root + QStringLiteral("Data/"));
+    EXPECT_EQ(lines[4], qs("Verze databáze=14"));
+    EXPECT_EQ(lines[5], QString());
+    EXPECT_EQ(DatumPosledniZalohy(1, aplPelvar, zalohy), EncodeDateTime(2024, 3, 20, 15, 30, 0, 0));
+}
+
+TEST_F(Zaloha, WithoutOverwritingEachBackupKeepsItsOwnArchive)
+{
+    zalohuj(kCas, false);
+    zalohuj(kCas + 1.0 / 1440, false);
+    const QStringList soubory = QDir(zalohy).entryList({QStringLiteral("Pvr_*")}, QDir::Files, QDir::Name);
+    EXPECT_EQ(soubory, (QStringList{QStringLiteral("Pvr_01_0001_240320_1430.mdb.zip"),
+                                    QStringLiteral("Pvr_01_0001_240320_1430.mdb.zip.info"),
+                                    QStringLiteral("Pvr_01_0001_240320_1431.mdb.zip"),
+                                    QStringLiteral("Pvr_01_0001_240320_1431.mdb.zip.info")}));
+    // Only the side file of the fixed name tells the last backup.
+    EXPECT_EQ(DatumPosledniZalohy(1, aplPelvar, zalohy), 0);
+}
+
+TEST_F(Zaloha, BackupRefusesAFolderItCannotUseAndOtherUsers)
+{
+    const QString chybi = root + QStringLiteral("neni");
+    EXPECT_EQ(chybaZalohy(QString(), false), qs("Cílový adresář neexistuje: --"));
+    EXPECT_EQ(chybaZalohy(chybi, false), qs("Cílový adresář neexistuje: ") + chybi);
+    EXPECT_EQ(chybaZalohy(chybi, true),
+              qs("Cílový adresář neexistuje: ") + chybi + qs("<br><br>Opravte v systémovém nastavení."));
+
+    const auto eva = otherInstance(QStringLiteral("eva"));
+    EXPECT_EQ(chybaZalohy(zalohy, false),
+              qs("Databázi nelze zálohovat. Jsou připojeni následující uživatelé:\r\n\r\neva\\Admin"));
+    EXPECT_FALSE(QFile::exists(archiv()));
+}
+
+TEST_F(Zaloha, TheSharedDatabaseIsLeftOutWhileAnotherInstanceUsesIt)
+{
+    auto jiny = std::make_unique<TUrServiceWrapper>(aplPelvar, QStringLiteral("eva"), uloziste);
+    jiny->SetCisloUloziste(1);
+    jiny->SetCisloDb(2);
+    jiny->SetEnabled(true);
+    zalohuj(kCas);
+    EXPECT_TRUE(QFile::exists(archiv()));
+    EXPECT_FALSE(QFile::exists(zalohy + QStringLiteral("PvrSpol_01.mdb.zip")));
+}
+
+TEST_F(Zaloha, RestoreBringsBackTheStateOfTheBackup)
+{
+    zapis(qs("před zálohou"));
+    zalohuj(kCas);
+    zapis(qs("po záloze"));
+    EXPECT_EQ(chybaObnovy(archiv()), QStringLiteral("<no error>"));
+    EXPECT_EQ(radky(), QStringList{qs("před zálohou")});
+    pvr->dbServer.Open();
+    EXPECT_TRUE(CheckLocalDatabase(pvr->dbServer.Engine()).isEmpty());
+    // Nothing of the extraction stays beside the database.
+    EXPECT_EQ(QDir(root + QStringLiteral("Data")).entryList({QStringLiteral(".obnova-*")}, QDir::Dirs | QDir::Hidden),
+              QStringList());
+}
+
+TEST_F(Zaloha, ARestoreKilledBeforeTheLastStepLeavesTheOldDatabase)
+{
+    zapis(qs("před zálohou"));
+    zalohuj(kCas);
+    zapis(qs("po záloze"));
+    pvr->dbServer.Close();
+    for (const char *krok : {"rozbaleno", "zkontrolovano"}) {
+        SCOPED_TRACE(krok);
+        EXPECT_EXIT(
+            {
+                SetObnovaKrokHook([krok](const QString &k) {
+                    if (k == QLatin1String(krok)) ::_exit(9);
+                });
+                ObnovitDatabazi(archiv(), pvrFile(), 0, 14, QString());
+            },
+            ::testing::ExitedWithCode(9), "");
+        EXPECT_EQ(radky(), (QStringList{qs("před zálohou"), qs("po záloze")}));
+    }
+    // A later restore is not in the way of what the killed ones left.
+    EXPECT_EQ(chybaObnovy(archiv()), QStringLiteral("<no error>"));
+    EXPECT_EQ(radky(), QStringList{qs("před zálohou")});
+}
+
+TEST_F(Zaloha, RestoreRefusesWhatItCannotTrustAndChangesNothing)
+{
+    zapis(qs("živá data"));
+    zalohuj(kCas);
+    const QByteArray info = readAll(archiv() + QStringLiteral(".info"));
+    const QByteArray db = readAll(pvrFile());
+    const QString zly = zalohy + QStringLiteral("Pvr_01_0001_zly.mdb.zip");
+    struct Case {
+        const char *name;
+        std::vector<std::pair<const char *, QByteArray>> entries;
+        QString chyba;
+    };
+    const std::vector<Case> cases{
+        {"climbs out", {{"../../evil.mdb", db}, {"Pvr_01_0001.mdb.info", info}}, qs("Chyba dekomprimace souboru: ")},
+        {"absolute", {{"/tmp/pelvar-evil.mdb", db}, {"Pvr_01_0001.mdb.info", info}}, qs("Chyba dekomprimace souboru: ")},
+        {"no side file", {{"Pvr_01_0001.mdb", db}}, qs("Chyba dekomprimace souboru: ")},
+        {"side file without its database", {{"Pvr_01_0001.mdb.info", info}}, qs("Chyba dekomprimace souboru: ")},
+        {"not a database", {{"Pvr_01_0001.mdb", QByteArray(8192, 'x')}, {"Pvr_01_0001.mdb.info", info}},
+         qs("Záloha \"Pvr_01_0001_zly.mdb.zip\" neobsahuje nepoškozenou databázi")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        zapisArchiv(zly, c.entries);
+        EXPECT_TRUE(chybaObnovy(zly).startsWith(c.chyba)) << chybaObnovy(zly).toStdString();
+        EXPECT_EQ(radky(), QStringList{qs("živá data")});
+        EXPECT_FALSE(QFile::exists(root + QStringLiteral("evil.mdb")));
+        EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/pelvar-evil.mdb")));
+    }
+}
+
+TEST_F(Zaloha, RestoreRefusesADatabaseNewerThanTheProgram)
+{
+    ExecSQL(QStringLiteral("INSERT INTO Cis (TypAg, Kod) VALUES (13, '15')"), &pvr->dbServer);
+    zapis(qs("novější"));
+    zalohuj(kCas);
+    ExecSQL(QStringLiteral("DELETE FROM Cis WHERE TypAg = 99"), &pvr->dbServer);
+    EXPECT_EQ(chybaObnovy(archiv(), 13),
+              qs("Číslo verze databáze, kterou si přejete obnovit je vyšší než číslo verze programu.<br>Číslo verze DB: "
+                 "15<br>Aplikace podporuje verzi: 14<br><br>Doporučujeme provést aktualizaci programu<br>Aktualizaci "
+                 "proveďte v menu"));
+    EXPECT_EQ(radky(), QStringList());
+}
+
+TEST_F(Zaloha, SideFilesAreReadByPosition)
+{
+    struct Case {
+        const char *name;
+        QByteArray text;
+        QString nazev;
+        TDateTime datum;
+        int verze;
+    };
+    const std::vector<Case> cases{
+        {"complete", ToWin1250(qs("Date=200320243014\r\nDatum zálohy=x\r\nNázev databáze=Výroba\r\nPůvodní uložení=/d/\r\n"
+                                  "Verze databáze=14\r\n")),
+         qs("Výroba"), EncodeDateTime(2024, 3, 20, 14, 30, 0, 0), 14},
+        {"four lines", ToWin1250(qs("Date=200320243014\r\nDatum zálohy=x\r\nNázev databáze=Výroba\r\nPůvodní uložení=/d/\r\n")),
+         qs("Výroba"), EncodeDateTime(2024, 3, 20, 14, 30, 0, 0), 0},
+        {"three lines", "Date=200320243014\r\nX=y\r\nN=z\r\n", QString(), 0, 0},
+        {"version not a number", "Date=200320243014\r\nX=y\r\nN=z\r\nP=q\r\nV=abc\r\n", QStringLiteral("z"),
+         EncodeDateTime(2024, 3, 20, 14, 30, 0, 0), 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = zalohy + QStringLiteral("side.info");
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.text);
+        f.close();
+        const TZalohaInfo info = ReadZalohaInfo(file);
+        EXPECT_EQ(info.DatabaseName, c.nazev);
+        EXPECT_EQ(info.dZalohy, c.datum);
+        EXPECT_EQ(info.cVerDB, c.verze);
+    }
+}
+
+TEST_F(Zaloha, TheRestoreListShowsOnlyThisApplicationsArchives)
+{
+    zalohuj(kCas);
+    zapisArchiv(zalohy + QStringLiteral("Pvr_01_0002.mdb.zip"), {{"x", "y"}});
+    zapisArchiv(zalohy + QStringLiteral("Jina_01_0001.mdb.zip"), {{"x", "y"}});
+    const QList<TZalohaSoubor> list = SeznamZaloh(zalohy, aplPelvar);
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list[0].FileName, QStringLiteral("Pvr_01_0001.mdb.zip"));
+    EXPECT_EQ(list[0].DatabaseName, QStringLiteral("Pelvar"));
+    EXPECT_EQ(list[0].cVerDB, 14);
+    EXPECT_EQ(list[1].FileName, QStringLiteral("Pvr_01_0002.mdb.zip"));
+    EXPECT_EQ(list[1].DatabaseName, qs("<Nezjištěna>"));
+
+    const QString jine = root + QStringLiteral("jine/");
+    QDir().mkpath(jine);
+    zapisArchiv(jine + QStringLiteral("Jina_01_0001.mdb.zip"), {{"x", "y"}});
+    EXPECT_TRUE(SeznamZaloh(jine, aplPelvar).isEmpty());
+    EXPECT_TRUE(SeznamZaloh(root + QStringLiteral("neni/"), aplPelvar).isEmpty());
+}
+
+TEST_F(Zaloha, TheExitQuestionReadsItsConditionsFromTheModules)
+{
+    TUrUkonceniPodminky p = UkonceniPodminky(tdMSJet, true, &pvr->dbServer);
+    p.DatumPosledniZalohy = [this] { return DatumPosledniZalohy(1, aplPelvar, zalohy); };
+    EXPECT_TRUE(p.DotazPriUkonceni);
+    EXPECT_TRUE(p.ZalohaPriUkonceni);
+    EXPECT_TRUE(p.PrepisovatPosledni);
+    EXPECT_EQ(p.Dnes, Date());
+    EXPECT_EQ(p.PocetUzivatelu(), 1);
+    // No backup yet: recommended.
+    EXPECT_TRUE(SestavUkonceniDotaz(p).Text.contains(qs("(Doporučujeme použít volbu Ukončit se zálohou).")));
+    // Right after a backup: nothing to recommend.
+    zalohuj(Now());
+    EXPECT_EQ(SestavUkonceniDotaz(p).Text, qs("<b>Ukončit program ?</b>"));
+    // A second instance on the database: no exit backup.
+    const auto eva = otherInstance(QStringLiteral("eva"));
+    EXPECT_EQ(p.PocetUzivatelu(), 2);
+    EXPECT_FALSE(SestavUkonceniDotaz(p).ZalohaPovolena);
+}

@@ -1,0 +1,157 @@
+#include "uSablonaDb.h"
+
+#include "AdoDbMX.h"
+#include "AdoUtilsMX.h"
+#include "FileUtilsMX.h"
+#include "Format.h"
+#include "LogMX.h"
+#include "ProgramFolder.h"
+#include "SysUtilsMX.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+
+namespace {
+
+// A name beside the target that no other process picks.
+QString sideFileName(const QString &target, const char *kind)
+{
+    return target + QLatin1Char('.') + QLatin1String(kind) + QString::number(QCoreApplication::applicationPid());
+}
+
+QString readScript(const QString &fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        RaiseErrorClass<EUrError>(Format(QStringLiteral("Skript šablony databáze \"%s\" nelze přečíst: %s"),
+                                         {fileName, f.errorString()}));
+    return QString::fromUtf8(f.readAll());
+}
+
+} // namespace
+
+QStringList SplitSablonaScript(const QString &script)
+{
+    QStringList statements;
+    QString current;
+    auto flush = [&] {
+        const QString s = current.trimmed();
+        if (!s.isEmpty()) statements << s;
+        current.clear();
+    };
+    const qsizetype n = script.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = script[i];
+        if (c == u'\'' || c == u'[') {
+            // A literal ('' inside is a quote) or a bracketed name runs to its end.
+            const QChar close = c == u'\'' ? QChar(u'\'') : QChar(u']');
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (script[j] == close) {
+                    if (close == u'\'' && j + 1 < n && script[j + 1] == u'\'') {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            current += script.mid(i, j - i + 1);
+            i = j;
+        } else if (c == u'-' && i + 1 < n && script[i + 1] == u'-') {
+            while (i < n && script[i] != u'\n') ++i;
+            current += u'\n';
+        } else if (c == u';') {
+            flush();
+        } else {
+            current += c;
+        }
+    }
+    flush();
+    return statements;
+}
+
+void VytvoritDatabaziZeSkriptu(const QString &script, const QString &fileName)
+{
+    const QString target = ToInternalPath(fileName);
+    if (QFileInfo::exists(target))
+        RaiseErrorClass<EUrError>(Format(QStringLiteral("Databáze \"%s\" již existuje."), {target}));
+    const QString work = sideFileName(target, "new");
+    QFile::remove(work);
+    auto dropWork = qScopeGuard([&] { QFile::remove(work); });
+    {
+        TAdoConnectionMX db;
+        db.SetConnectionString(JetConnectionString(work, QString()));
+        db.Open();
+        // One transaction: the file is written once, not once per statement.
+        db.BeginTrans(QStringLiteral("Sablona"));
+        for (const QString &statement : SplitSablonaScript(script)) {
+            try {
+                ExecSQL(statement, &db);
+            } catch (const Exception &e) {
+                RaiseErrorClass<EUrError>(Format(QStringLiteral("Šablonu databáze \"%s\" nelze vytvořit. Příkaz:%s%s%s%s"),
+                                                 {target, QStringLiteral("\r\n"), statement, QStringLiteral("\r\n"),
+                                                  e.message()}));
+            }
+        }
+        db.CommitTrans();
+        db.Close();
+    }
+    if (!QFile::rename(work, target))
+        RaiseErrorClass<EUrError>(Format(QStringLiteral("Databázi \"%s\" nelze vytvořit."), {target}));
+    dropWork.dismiss();
+}
+
+QString SablonaDbFile(const QString &nazevDb)
+{
+    const QString dir = GetAppDir() + QStringLiteral("Sablony/");
+    const QString file = dir + nazevDb + QStringLiteral(".mdb");
+    if (QFileInfo::exists(file)) return file;
+
+    // The tables every database has, then the database's own.
+    QString text;
+    for (const QString &name : {QStringLiteral("Ramec"), nazevDb}) {
+        QString script = dir + name + QStringLiteral(".sql");
+        if (!QFileInfo::exists(script) && ProgramFolder::exists() && !ProgramFolder::instance().resourceDir().isEmpty())
+            script = ProgramFolder::instance().resourceDir() + QStringLiteral("Sablony/") + name + QStringLiteral(".sql");
+        if (!QFileInfo::exists(script))
+            RaiseErrorClass<EUrError>(Format(QStringLiteral("Šablona databáze \"%s\" nebyla nalezena."), {file}));
+        text += readScript(script) + QStringLiteral(";\n");
+    }
+    if (ProgramFolder::exists()) ProgramFolder::instance().ensure(ProgramFolder::Sub::Sablony);
+    try {
+        VytvoritDatabaziZeSkriptu(text, file);
+    } catch (const EUrError &) {
+        // Built meanwhile by another instance starting at the same time.
+        if (!QFileInfo::exists(file)) throw;
+    }
+    WriteLog(lsInfo, QStringLiteral("Vytvořena šablona databáze ") + file);
+    return file;
+}
+
+bool ZalozitDatabaziZeSablony(const QString &connectionString, TTypDB typDB, TApl apl)
+{
+    if (typDB != tdMSJet) return false;
+    const QString file = ToInternalPath(GetConnStrValue(connectionString, QStringLiteral("Data source")));
+    // A database under its compacting name is brought back by the opening, not replaced.
+    if (file.isEmpty() || QFileInfo::exists(file) || QFileInfo::exists(file + QStringLiteral(".tmp"))) return false;
+    const QString sablona = SablonaDbFile(UrServiceClass().GetAplDatabase(apl));
+
+    const QFileInfo target(file);
+    if (!target.dir().exists() && !target.dir().mkpath(QStringLiteral(".")))
+        RaiseErrorClass<EUrError>(Format(QStringLiteral("Adresář nelze vytvořit: \"%s\""), {target.absolutePath()}));
+    const QString work = sideFileName(file, "copy");
+    QFile::remove(work);
+    auto dropWork = qScopeGuard([&] { QFile::remove(work); });
+    if (!QFile::copy(sablona, work))
+        RaiseErrorClass<EUrError>(Format(QStringLiteral("Databázi \"%s\" nelze vytvořit ze šablony \"%s\"."), {file, sablona}));
+    // A read-only template must not make a read-only database.
+    QFile::setPermissions(work, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
+    // Never over a database another instance created meanwhile.
+    if (!QFile::rename(work, file)) return false;
+    WriteLog(lsInfo, QStringLiteral("Vytvořena nová databáze ") + file);
+    return true;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The template databases: the program ships each as Jet SQL scripts, the
+// tables every database has ("Sablony/Ramec.sql") and the database's own
+// ("Sablony/<database name>.sql"); the first use builds the local database
+// file of the template from them ("Sablony/<database name>.mdb" in the
+// program folder), and a local database file that does not exist yet is made
+// as a copy of its template.
+
+#include "uUrSpol.h"
+
+#include <QString>
+#include <QStringList>
+
+// The statements of a script: separated by ";" outside quoted text and
+// [names]; "--" comments and blank statements dropped.
+QStringList SplitSablonaScript(const QString &script);
+
+// Builds a new database file from a script. The file appears complete or
+// not at all; an existing file is an error, and so is a statement that fails
+// (the message names the statement).
+void VytvoritDatabaziZeSkriptu(const QString &script, const QString &fileName);
+
+// The template file of a database name in the program folder's "Sablony/",
+// built from its scripts when missing. A script is the program folder's
+// copy, else the shipped one; neither raises EUrError naming the file.
+QString SablonaDbFile(const QString &nazevDb);
+
+// A local database that does not exist yet is created as a copy of the
+// template of the application's database name; true when it was created.
+// Another instance creating it at the same time is no error.
+bool ZalozitDatabaziZeSablony(const QString &connectionString, TTypDB typDB, TApl apl);

@@ -1,0 +1,30 @@
+#pragma once
+// What the data modules and the message composition ask of the visual layer,
+// which is built above them: user dialogs, yes/no questions, the information
+// window, the splash window's progress text, value-input dialogs and message
+// boxes. They go through the framework's services (uUrServices.h); the
+// shortcuts here answer as a program without windows would when a member is
+// empty.
+
+#include <QString>
+#include <QStringList>
+
+// One row of a value-input dialog.
+struct TUrInputValue {
+    QString Label;
+    QString Value;
+    int MaxLength = 0;   // 0: no limit
+    QChar PasswordChar;  // null: shown as typed
+    bool AllowEmpty = true;
+};
+
+// The setting groups a settings screen marks modified.
+enum class TUrNasSkupina { User, UserSpol, Computer, Local, Prog, Apl };
+
+// Shortcuts over the services with their empty answers: nothing shown, -1, no.
+void UrMsgBox(const QString &text, int icon);
+int UrUserDialog(const QString &caption, int icon, const QString &text, const QStringList &buttons);
+bool UrAskYesNo(const QString &text, int icon);
+void UrShowInfo(const QString &text);
+void UrHideInfo();
+bool UrAddUvodText(const QString &text);

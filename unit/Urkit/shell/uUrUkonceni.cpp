@@ -1,0 +1,122 @@
+#include "uUrUkonceni.h"
+
+#include "AdoUtilsMXUdrzba.h"
+#include "AppUtilsMX.h"
+#include "Exception.h"
+#include "Field.h"
+#include "Format.h"
+#include "LogMX.h"
+#include "SysUtilsMX.h"
+#include "uSendLog.h"
+#include "uTabSpolUr.h"
+#include "uTabZaklad.h"
+
+#include <cmath>
+
+const QString UrTextUkoncitProgram = QStringLiteral("Ukončit program ?");
+const QString UrTextUkoncitSeZalohou = QStringLiteral("Ukončit se zálohou");
+
+namespace {
+
+const QString kHintNastaveni =
+    QStringLiteral("Nastavení ukončení programu se zálohou provedete v menu Nastavení programu/systémové nastavení");
+
+bool parametr(const char *name)
+{
+    const TTabSpolUr *spol = TabSpolUr();
+    if (!spol || !spol->mdParSys_Apl || !spol->mdParSys_Apl->Active()) return false;
+    const Field *f = spol->mdParSys_Apl->FindField(QString::fromLatin1(name));
+    return f && f->AsBoolean();
+}
+
+// The recommendation that follows the question.
+QString doporuceni(const TUrUkonceniPodminky &p)
+{
+    if (!p.PrepisovatPosledni) return QString();
+    TDateTime d = 0;
+    try {
+        d = p.DatumPosledniZalohy ? p.DatumPosledniZalohy() : 0;
+    } catch (const Exception &e) {
+        WriteLog(lsWarning, Format(QStringLiteral("Chyba (%s) při zjišťování data poslední zálohy: %s"),
+                                   {e.className(), e.message()}));
+        return QStringLiteral("<br>") +
+               QStringLiteral("Nelze ověřit datum poslední zálohy. Pravděpodobně máte nesprávně nastavený adresář záloh.");
+    }
+    if (d == 0)
+        return QStringLiteral("<br>") +
+               QStringLiteral("<color=$800000>(Doporučujeme použít volbu Ukončit se zálohou).</color>");
+    if (p.Dnes - 7 > d) {
+        // Halves go to the even number, as the rest of the program rounds.
+        const int dni = int(std::nearbyint(p.Dnes - d));
+        return QStringLiteral("<br>") +
+               Format(QStringLiteral("<color=255>(Doporučujeme použít volbu Ukončit se zálohou. Poslední provedená záloha "
+                                     "je stará již %d dní.)</color>"),
+                      {dni});
+    }
+    return QString();
+}
+
+} // namespace
+
+TUrUkonceniDotaz SestavUkonceniDotaz(const TUrUkonceniPodminky &p)
+{
+    TUrUkonceniDotaz q;
+    if (!p.DotazPriUkonceni || p.Admin) return q;
+    q.Zeptat = true;
+    if (p.TypDB != tdMSJet) {
+        q.Text = UrTextUkoncitProgram;
+        q.Tlacitka = {QStringLiteral("Ukončit")};
+        return q;
+    }
+    q.Jet = true;
+    QString hint;
+    QString r;
+    if (!p.ZalohaPriUkonceni || !p.PripojeniAktivni)
+        hint = kHintNastaveni;
+    else if (p.PocetUzivatelu && p.PocetUzivatelu() >= 2) {
+    } else if (!p.CanRecommendBackup) {
+    } else {
+        q.ZalohaPovolena = true;
+        r = doporuceni(p);
+    }
+    q.Text = QStringLiteral("<b>") + UrTextUkoncitProgram + QStringLiteral("</b>") + r;
+    q.Tlacitka = {UrTextUkoncitSeZalohou, QStringLiteral("Ukončit")};
+    q.Hinty = {QString(), hint, QString()};
+    return q;
+}
+
+bool ConfirmUkonceni(const TUrUkonceniPodminky &p, const QString &caption)
+{
+    const TUrUkonceniDotaz q = SestavUkonceniDotaz(p);
+    if (!q.Zeptat) return false;
+    if (!q.Jet) {
+        UserDialog(q.Text, caption, q.Tlacitka, true, MB_ICONQUESTION);
+        return false;
+    }
+    const quint16 enabled = q.ZalohaPovolena ? 0xFFFF : quint16(0xFFFE);
+    return UserDialog(q.Text, caption, q.Tlacitka, true, MB_ICONQUESTION, q.Hinty, true, -1, true, {}, enabled) == 0;
+}
+
+TUrUkonceniPodminky UkonceniPodminky(TTypDB typDB, bool pripojeniAktivni, TAdoConnectionMX *connection)
+{
+    TUrUkonceniPodminky p;
+    p.DotazPriUkonceni = NormalniUkonceni();
+    p.Admin = IsAdminParam();
+    p.TypDB = typDB;
+    p.PripojeniAktivni = pripojeniAktivni;
+    p.ZalohaPriUkonceni = parametr("ZalohaMSJet_PriUkonceni");
+    p.PrepisovatPosledni = parametr("ZalohaMSJet_PrepisovatPosledni");
+    if (connection) p.PocetUzivatelu = [connection] { return GetJetUserCount(connection); };
+    p.Dnes = Date();
+    return p;
+}
+
+bool NabidnoutOdeslaniLogu(bool dotazPriUkonceni, bool odesilatChybyHTTP, bool chybaZalogovana)
+{
+    return dotazPriUkonceni && odesilatChybyHTTP && chybaZalogovana;
+}
+
+void OfferSendLog()
+{
+    if (NabidnoutOdeslaniLogu(NormalniUkonceni(), parametr("OdesilatChybyHTTP"), ErrorLogged())) TfSendLog::Open();
+}

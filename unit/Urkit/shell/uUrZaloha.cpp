@@ -1,0 +1,413 @@
+#include "uUrZaloha.h"
+
+#include "AdoDbMX.h"
+#include "AdoUtilsMX.h"
+#include "FileUtilsMX.h"
+#include "Format.h"
+#include "LocalMaintenance.h"
+#include "StrUtilsMX.h"
+#include "StringFunctions.h"
+#include "Win1250.h"
+#include "ZipUtilsMX.h"
+#include "uFormInfo.h"
+#include "uTabSpolUr.h"
+#include "uTabZaklad.h"
+#include "uUrServiceWrapper.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+const QString UrTextNezjistena = QStringLiteral("<Nezjištěna>");
+const QString UrTextSpolecnaDatabaze = QStringLiteral("Společná databáze");
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+// Folders a restore extracts into, beside the database files.
+const QString kObnovaPrefix = QStringLiteral(".obnova-");
+
+TObnovaKrokHook &krokHook()
+{
+    static TObnovaKrokHook hook;
+    return hook;
+}
+
+void krok(const QString &name)
+{
+    if (krokHook()) krokHook()(name);
+}
+
+TTabSpolUr &spol()
+{
+    TTabSpolUr *m = TabSpolUr();
+    MX_ASSERT_MSG(m, QStringLiteral("The backup needs the shared data module"));
+    return *m;
+}
+
+[[noreturn]] void nelzeSmazat(const QString &path)
+{
+    RaiseError(QStringLiteral("Soubor nelze smazat") + kCrLf + path);
+}
+
+// Holds the database file against writers for as long as it lives, so that a
+// copy of the file is one state of the database: a read inside a transaction
+// keeps the engine's shared lock until the transaction ends. Opening also
+// rolls back the journal an interrupted writer left behind.
+class TCteniDb {
+public:
+    explicit TCteniDb(const QString &file)
+    {
+        if (!QFileInfo(file).isFile())
+            RaiseError(Format(QStringLiteral("Databázový soubor \"%s\" nebyl nalezen"), {file}));
+        m_db.SetConnectionString(JetConnectionString(file, QString()));
+        m_db.Open();
+        QStringList tables;
+        m_db.GetTableNames(tables, tdMSJet, false, false);
+        m_db.BeginTransBase();
+        if (!tables.isEmpty())
+            SelectFirstValue(QStringLiteral("SELECT COUNT(*) FROM [%1]").arg(tables.first()), &m_db);
+    }
+    ~TCteniDb()
+    {
+        try {
+            if (m_db.InTransaction()) m_db.RollbackTrans();
+            m_db.Close();
+        } catch (...) {
+        }
+    }
+    TCteniDb(const TCteniDb &) = delete;
+    TCteniDb &operator=(const TCteniDb &) = delete;
+
+private:
+    TAdoConnectionMX m_db;
+};
+
+// Zips the database file and the side file into `archiv` while the database is held.
+void zipDatabaze(const QString &archiv, const QString &dbFile, const QString &infoFile)
+{
+    TCteniDb drzeno(dbFile);
+    const QStringList soubory{dbFile, infoFile};
+    ZipFiles(archiv, QString(), &soubory);
+}
+
+QString cutUser(const QString &entry)
+{
+    const qsizetype sep = entry.indexOf(QLatin1Char('\\'));
+    return sep < 0 ? QString() : entry.left(sep);
+}
+
+void writeFile(const QString &fileName, const QByteArray &data)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size())
+        RaiseError(Format(QStringLiteral("Soubor \"%s\" nelze zapsat: %s"), {fileName, f.errorString()}));
+}
+
+// Stale extraction folders of restores that were interrupted, older than a day.
+void smazatStareObnovy(const QString &dataDir)
+{
+    const QDateTime limit = QDateTime::currentDateTime().addDays(-1);
+    QDir dir(dataDir);
+    const QFileInfoList stare = dir.entryInfoList({kObnovaPrefix + QLatin1Char('*')},
+                                                  QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo &fi : stare)
+        if (fi.lastModified() < limit) QDir(fi.absoluteFilePath()).removeRecursively();
+}
+
+} // namespace
+
+// ---- names ------------------------------------------------------------------
+
+QString ZalohaDatabaseFileName(TApl apl, int cDB)
+{
+    return MakeDatabaseName(apl, spol().CisloDbSpol(), cDB) + QStringLiteral(".mdb");
+}
+
+QString ZalohaDatabaseFileNameSpol()
+{
+    return MakeDatabaseNameSpol(spol().CisloDbSpol()) + QStringLiteral(".mdb");
+}
+
+QString ZalohaInfoFileName(const QString &dbFileName, bool zip)
+{
+    return dbFileName + (zip ? QStringLiteral(".zip.info") : QStringLiteral(".info"));
+}
+
+QString ZalohaArchiveName(const QString &dbFileName, bool prepsatZalohu, TDateTime cas)
+{
+    if (prepsatZalohu) return dbFileName + QStringLiteral(".zip");
+    QString name = dbFileName;
+    const qsizetype dot = name.lastIndexOf(QStringLiteral(".mdb"), -1, Qt::CaseInsensitive);
+    const QString stamp = FormatDateTime(QStringLiteral("_yymmdd_hhnn"), cas) + QStringLiteral(".mdb");
+    if (dot >= 0)
+        name.replace(dot, 4, stamp);
+    else
+        name += stamp;
+    return name + QStringLiteral(".zip");
+}
+
+QString ZalohaDataDir()
+{
+    QString dir = ToInternalPath(GetDatabaseDir(spol().dbServer.ConnectionString()));
+    if (dir.startsWith(QLatin1Char('"'))) dir.remove(0, 1);
+    return AddPathDelimiter(dir);
+}
+
+// ---- side file --------------------------------------------------------------
+
+QByteArray ZalohaInfoText(TDateTime cas, const QString &nazevDatabaze, const QString &puvodniUlozeni, int cVerDB)
+{
+    const QString compact = DateTimeToStrCompact(cas);
+    const QStringList lines{
+        QStringLiteral("Date=") + compact,
+        QStringLiteral("Datum zálohy=") + DateTimeToStr(StrCompactToDateTime(compact)),
+        QStringLiteral("Název databáze=") + nazevDatabaze,
+        QStringLiteral("Původní uložení=") + puvodniUlozeni,
+        QStringLiteral("Verze databáze=") + QString::number(cVerDB),
+    };
+    return ToWin1250(lines.join(kCrLf) + kCrLf);
+}
+
+TZalohaInfo ReadZalohaInfo(const QString &fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EInOutError(Format(QStringLiteral("Soubor \"%s\" nelze číst: %s"), {fileName, f.errorString()}));
+    QStringList lines = FromWin1250(f.readAll()).split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    const auto value = [&lines](int index) {
+        const QString &line = lines[index];
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        return eq < 0 ? QString() : line.mid(eq + 1);
+    };
+    TZalohaInfo info;
+    if (lines.size() > 3) {
+        info.dZalohy = StrCompactToDateTime(value(0).trimmed());
+        info.DatabaseName = value(2);
+    }
+    if (lines.size() > 4) info.cVerDB = StrToIntDef(value(4).trimmed(), 0);
+    return info;
+}
+
+// ---- backup -----------------------------------------------------------------
+
+void ZalohaKopieDatabaze(const QString &zdroj, const QString &cil)
+{
+    TCteniDb drzeno(zdroj);
+    CopyFileShell(zdroj, cil, true);
+}
+
+StringArray ZalohaPripojeniUzivatele(bool spolDb, int cDB)
+{
+    TUrServiceWrapper *w = UrServiceWrapper();
+    if (!w) return {};
+    StringArray users;
+    w->GetConnectedUsers(spolDb, users, cDB, false);
+    // This instance still holds its lock file while its connection is closed
+    // for the operation: it is never in its own way.
+    const QString vlastni = w->GetDbUserName();
+    for (qsizetype i = users.size() - 1; i >= 0; --i)
+        if (AnsiSameText(users[i].trimmed(), vlastni)) users.removeAt(i);
+    if (w->Uloziste().TypDB == tdMSSQL) {
+        StringArray kody;
+        for (const QString &u : users) kody << cutUser(u);
+        return {spol().StringArrayUzivToJmena(kody)};
+    }
+    return users;
+}
+
+QString ZalohovatDatabazi(int cDB, TApl apl, const QString &nazevDatabaze, bool autZaloha, int cVerDB,
+                          bool prepsatZalohu, const QString &dirDst)
+{
+    // 1, 2: the target folder.
+    const QString cil = AddPathDelimiter(ToInternalPath(dirDst.trimmed()));
+    if (cil.isEmpty() || !QFileInfo(cil).isDir()) {
+        QString msg = QStringLiteral("Cílový adresář neexistuje") + QStringLiteral(": ") +
+                      (dirDst.trimmed().isEmpty() ? QStringLiteral("--") : dirDst.trimmed());
+        if (autZaloha) msg += QStringLiteral("<br><br>") + QStringLiteral("Opravte v systémovém nastavení.");
+        RaiseError(msg);
+    }
+    CheckDirWritable(cil);
+
+    // 3: nobody else may work with the database.
+    const StringArray users = ZalohaPripojeniUzivatele(false, cDB);
+    if (!users.isEmpty())
+        RaiseError(QStringLiteral("Databázi nelze zálohovat. Jsou připojeni následující uživatelé:") + kCrLf + kCrLf +
+                   users.join(QStringLiteral(", ")));
+
+    const QString dataDir = ZalohaDataDir();
+    const QString dbFileName = ZalohaDatabaseFileName(apl, cDB);
+    QTemporaryDir tmp(GetTempDir() + QStringLiteral("pelvar-zaloha-XXXXXX"));
+    if (!tmp.isValid())
+        RaiseError(Format(QStringLiteral("Dočasnou složku zálohy nelze vytvořit: %s"), {tmp.errorString()}));
+    const QString tmpDir = AddPathDelimiter(tmp.path());
+
+    // 4: the side file and the archive, made in the private folder.
+    const TDateTime cas = Now();
+    const QString infoFile = tmpDir + ZalohaInfoFileName(dbFileName, false);
+    writeFile(infoFile, ZalohaInfoText(cas, nazevDatabaze, dataDir, cVerDB));
+    TfFormInfo *okno = ShowFormInfo(QStringLiteral("Vytvářím zip soubor") + QStringLiteral(" - ") + nazevDatabaze);
+    const auto zavritOkno = qScopeGuard([okno] { delete okno; });
+    const QString tmpArchiv = tmpDir + dbFileName + QStringLiteral(".zip");
+    zipDatabaze(tmpArchiv, dataDir + dbFileName, infoFile);
+
+    // 5-7: the archive and its side file replace older ones only when complete.
+    const QString archiv = cil + ZalohaArchiveName(dbFileName, prepsatZalohu, cas);
+    if (!CopyFileShell(tmpArchiv, archiv, true)) RaiseError(QStringLiteral("Databázi se nepodařilo zkopírovat"));
+    CopyFileShell(infoFile, archiv + QStringLiteral(".info"), true);
+
+    // 8: the shared database, when this program is the only one using it.
+    if (ZalohaPripojeniUzivatele(true, 1).isEmpty()) {
+        const QString spolFileName = ZalohaDatabaseFileNameSpol();
+        const QString spolInfo = tmpDir + ZalohaInfoFileName(spolFileName, false);
+        writeFile(spolInfo, ZalohaInfoText(cas, UrTextSpolecnaDatabaze, dataDir, cVerDB));
+        okno->Info(QStringLiteral("Vytvářím zip soubor") + QStringLiteral(" - ") + UrTextSpolecnaDatabaze);
+        const QString spolArchiv = tmpDir + spolFileName + QStringLiteral(".zip");
+        zipDatabaze(spolArchiv, dataDir + spolFileName, spolInfo);
+        if (!CopyFileShell(spolArchiv, cil + spolFileName + QStringLiteral(".zip"), true))
+            RaiseError(QStringLiteral("Databázi se nepodařilo zkopírovat"));
+    }
+    return archiv;
+}
+
+TDateTime DatumPosledniZalohy(int cDB, TApl apl, const QString &dirZaloha)
+{
+    const QString file = AddPathDelimiter(ToInternalPath(dirZaloha)) +
+                         ZalohaInfoFileName(ZalohaDatabaseFileName(apl, cDB), true);
+    if (!QFileInfo::exists(file)) return 0;
+    return ReadZalohaInfo(file).dZalohy;
+}
+
+// ---- restore ----------------------------------------------------------------
+
+QList<TZalohaSoubor> SeznamZaloh(const QString &dir, TApl apl)
+{
+    const QString folder = AddPathDelimiter(ToInternalPath(dir));
+    QList<TZalohaSoubor> list;
+    if (folder.isEmpty()) return list;
+    QStringList names;
+    FindFilesToList(folder + QStringLiteral("*.mdb.zip"), names);
+    const QString prefix = UrServiceClass().GetAplDatabase(apl) + QLatin1Char('_');
+    for (const QString &name : names) {
+        // The shared database's archives ("PvrSpol_01.mdb.zip") are not this application's.
+        if (!name.contains(prefix, Qt::CaseInsensitive)) continue;
+        TZalohaSoubor row;
+        row.FileName = name;
+        row.DatabaseName = UrTextNezjistena;
+        for (const QString &ext : {QStringLiteral(".info"), QStringLiteral(".Info"), QStringLiteral(".INFO")}) {
+            if (!QFileInfo::exists(folder + name + ext)) continue;
+            try {
+                const TZalohaInfo info = ReadZalohaInfo(folder + name + ext);
+                row.DatabaseName = info.DatabaseName;
+                row.dZalohy = info.dZalohy;
+                row.cVerDB = info.cVerDB;
+            } catch (const Exception &) {
+                // A damaged side file tells nothing; the row stays without it.
+            }
+            break;
+        }
+        list << row;
+    }
+    return list;
+}
+
+QString ZalohaNovejsiVerzeText(int cVerZalohy, int cVerProgramu, const QString &aktualizaceText)
+{
+    return Format(QStringLiteral("Číslo verze databáze, kterou si přejete obnovit je vyšší než číslo verze programu."
+                                 "<br>Číslo verze DB: %d<br>Aplikace podporuje verzi: %d<br><br>"),
+                  {cVerZalohy, cVerProgramu}) +
+           QStringLiteral("Doporučujeme provést aktualizaci programu") + QStringLiteral("<br>") + aktualizaceText;
+}
+
+void ObnovitDatabazi(const QString &archiv, const QString &cilovySoubor, int typAgVerze, int cVerProgramu,
+                     const QString &aktualizaceText)
+{
+    const QString cil = ToInternalPath(cilovySoubor);
+    const QString dataDir = QFileInfo(cil).absolutePath() + QLatin1Char('/');
+    smazatStareObnovy(dataDir);
+    // Beside the live file, so that the last step is a rename within one file system.
+    QTemporaryDir tmp(dataDir + kObnovaPrefix + QStringLiteral("XXXXXX"));
+    if (!tmp.isValid())
+        RaiseError(Format(QStringLiteral("Dočasnou složku obnovy nelze vytvořit: %s"), {tmp.errorString()}));
+    const QString tmpDir = AddPathDelimiter(tmp.path());
+    const QString nazevArchivu = QFileInfo(archiv).fileName();
+
+    // 6: the archive's side file names the database inside it.
+    QStringList soubory;
+    QString chyba;
+    if (!UnZipFiles(archiv, tmpDir, soubory, QString(), {}, {}, &chyba))
+        RaiseError(QStringLiteral("Chyba dekomprimace souboru: ") + nazevArchivu + kCrLf + chyba);
+    QString extrahovana;
+    for (const QString &name : soubory)
+        if (name.endsWith(QStringLiteral(".info"), Qt::CaseInsensitive)) {
+            extrahovana = tmpDir + name.left(name.size() - 5);
+            break;
+        }
+    if (extrahovana.isEmpty() || !QFileInfo(extrahovana).isFile())
+        RaiseError(QStringLiteral("Chyba dekomprimace souboru: ") + nazevArchivu);
+    krok(QStringLiteral("rozbaleno"));
+
+    // The extracted database must be whole and not newer than the program.
+    {
+        TAdoConnectionMX db;
+        db.SetConnectionString(JetConnectionString(extrahovana, QString()));
+        QStringList problemy;
+        int cVer = -1;
+        try {
+            db.Open();
+            problemy = CheckLocalDatabase(db.Engine());
+            if (problemy.isEmpty() && typAgVerze > 0) cVer = TTabZaklad::GetcVerDb(typAgVerze, &db);
+        } catch (const Exception &e) {
+            problemy << e.message();
+        }
+        db.Close();
+        if (!problemy.isEmpty())
+            RaiseError(Format(QStringLiteral("Záloha \"%s\" neobsahuje nepoškozenou databázi, stávající data zůstala "
+                                             "beze změny."),
+                              {nazevArchivu}) +
+                       kCrLf + problemy.join(kCrLf));
+        if (cVer > cVerProgramu) RaiseError(ZalohaNovejsiVerzeText(cVer, cVerProgramu, aktualizaceText));
+    }
+    krok(QStringLiteral("zkontrolovano"));
+
+    // 7: the journal of an interrupted write belongs to the old file; opening
+    // the old file rolls it back, so that none is left to apply to the new one.
+    if (QFileInfo::exists(cil)) {
+        bool journal = false;
+        for (const char *suffix : {"-journal", "-wal"}) journal |= QFileInfo::exists(cil + QLatin1String(suffix));
+        if (journal) {
+            TAdoConnectionMX stara;
+            stara.SetConnectionString(JetConnectionString(cil, QString()));
+            try {
+                stara.Open();
+                stara.Close();
+            } catch (const Exception &) {
+            }
+            for (const char *suffix : {"-journal", "-wal", "-shm"})
+                if (QFileInfo::exists(cil + QLatin1String(suffix)) && !QFile::remove(cil + QLatin1String(suffix)))
+                    nelzeSmazat(cil + QLatin1String(suffix));
+        }
+        if (!QFileInfo(dataDir).isWritable()) nelzeSmazat(cil);
+        // Whoever could use the old file can use the new one.
+        QFile::setPermissions(extrahovana, QFile::permissions(cil));
+    }
+
+    // 8: one rename puts the new file in place of the old one.
+    if (::rename(QFile::encodeName(extrahovana).constData(), QFile::encodeName(cil).constData()) != 0)
+        RaiseError(QStringLiteral("Kopírování souboru se nezdařilo") + kCrLf + cil + kCrLf +
+                   QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+void SetObnovaKrokHook(TObnovaKrokHook hook)
+{
+    krokHook() = std::move(hook);
+}

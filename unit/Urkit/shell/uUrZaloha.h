@@ -1,0 +1,88 @@
+#pragma once
+// Backups of local databases as zip archives with a text side file, and the
+// restore of a database from such an archive. The backup form, the exit
+// backup and the exit question's recommendation all go through here.
+//
+// A backup never leaves a half-written archive behind: the archive is made
+// in a private temporary folder while the database is held against writers,
+// and then replaces an older archive of the same name in one rename. A
+// restore extracts into a private folder beside the database, checks the
+// extracted database, and only then replaces the live file in one rename; an
+// interruption before that rename leaves the old database as it was.
+
+#include "DateTime.h"
+#include "uUrSpol.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+// What a side file tells of its backup.
+struct TZalohaInfo {
+    QString DatabaseName;
+    TDateTime dZalohy = 0;
+    int cVerDB = 0; // 0 when missing or not a number
+};
+
+// One archive of the restore list.
+struct TZalohaSoubor {
+    QString FileName;     // the archive's name without folder
+    QString DatabaseName; // "<Nezjištěna>" without a readable side file
+    TDateTime dZalohy = 0;
+    int cVerDB = 0;
+};
+
+extern const QString UrTextNezjistena;      // "<Nezjištěna>"
+extern const QString UrTextSpolecnaDatabaze; // "Společná databáze"
+
+// "Pvr_01_0001.mdb": the product database file of number cDB in the storage in use.
+QString ZalohaDatabaseFileName(TApl apl, int cDB);
+// The shared database's file, "PvrSpol_01.mdb".
+QString ZalohaDatabaseFileNameSpol();
+// The side file of a database file: with zip ".zip.info", else ".info".
+QString ZalohaInfoFileName(const QString &dbFileName, bool zip);
+// The archive's name: dbFileName + ".zip" when overwriting, else the name
+// with ".mdb" replaced by "_yymmdd_hhnn.mdb" of cas, + ".zip".
+QString ZalohaArchiveName(const QString &dbFileName, bool prepsatZalohu, TDateTime cas);
+// The data folder: the folder of the shared database file.
+QString ZalohaDataDir();
+
+// The side file's text (Windows-1250, CR LF after every line).
+QByteArray ZalohaInfoText(TDateTime cas, const QString &nazevDatabaze, const QString &puvodniUlozeni, int cVerDB);
+// Reads a side file; lines are taken by position. A date that is not a
+// compact date raises EConvertError; a missing file raises EInOutError.
+TZalohaInfo ReadZalohaInfo(const QString &fileName);
+
+// Backs up database cDB into dirDst (see the header comment) and, when at
+// most this program uses it, the shared database too. Returns the archive's
+// full path. autZaloha marks the exit backup. User errors are EErrorMX.
+QString ZalohovatDatabazi(int cDB, TApl apl, const QString &nazevDatabaze, bool autZaloha, int cVerDB,
+                          bool prepsatZalohu, const QString &dirDst);
+// The date of the last overwriting backup of database cDB in dirZaloha; 0 when there is none.
+TDateTime DatumPosledniZalohy(int cDB, TApl apl, const QString &dirZaloha);
+
+// The archives of the application in the folder, in directory order.
+QList<TZalohaSoubor> SeznamZaloh(const QString &dir, TApl apl);
+
+// Copies a local database file as one state of the database: writers wait
+// while the copy is made.
+void ZalohaKopieDatabaze(const QString &zdroj, const QString &cil);
+
+// The users other than this instance that work with database cDB ("spol"
+// the shared one), as the refusals show them.
+StringArray ZalohaPripojeniUzivatele(bool spol, int cDB);
+
+// Replaces the database file `cilovySoubor` with the database in the archive.
+// typAgVerze > 0 names the code-list kind of the structure-version row: a
+// database newer than cVerProgramu is refused, with aktualizaceText after the
+// recommendation. Nothing changes at the target unless every check passed.
+void ObnovitDatabazi(const QString &archiv, const QString &cilovySoubor, int typAgVerze, int cVerProgramu,
+                     const QString &aktualizaceText);
+
+// The refusal of a backup newer than the program; `aktualizaceText` follows the recommendation.
+QString ZalohaNovejsiVerzeText(int cVerZalohy, int cVerProgramu, const QString &aktualizaceText);
+
+// Tests: called with "rozbaleno" after the extraction and "zkontrolovano"
+// after the checks of a restore, before the live file is touched.
+using TObnovaKrokHook = std::function<void(const QString &krok)>;
+void SetObnovaKrokHook(TObnovaKrokHook hook);
