@@ -1,12 +1,18 @@
 #include "Wiring.h"
 
+#include "AppUtilsMX.h"
 #include "ApplicationMX.h"
 #include "ControlsServices.h"
 #include "CoreServices.h"
+#include "ReportDialogServices.h"
 #include "ReportPreviewServices.h"
 #include "ShellServices.h"
+#include "UrFormsServices.h"
 #include "UrErrorReporterGui.h"
 #include "WidgetsServices.h"
+#include "uInputValueMX.h"
+#include "uNaseptavac.h"
+#include "uPrintUrServices.h"
 #include "uUrDataModuleServices.h"
 #include "uUrServices.h"
 
@@ -17,7 +23,10 @@ void WireServices()
     TControlsServices controls;
     TUrServices records;
     TShellServices shell;
-    ReportPreviewServices reportPreview;
+    TUrFormsServices forms;
+    TPrintUrServices printing;
+    // The preview and printing ask their questions through the dialog service.
+    ReportPreviewServices reportPreview = ReportPreviewDialogServices();
 
     // The visual foundation answers the core (key flush, display facts, the
     // progress window, the log's message) and the grid's exception boundary.
@@ -28,24 +37,28 @@ void WireServices()
     // The framework's data modules: the roster of a local database file and
     // the user-defined field definitions of the open database.
     ProvideDataModuleServices(core, records);
+    // The data module's application events and questions the controls answer.
+    records.runCalculator = [] { RunCalculator(); };
+    records.hideAutocomplete = [] { HideAllNaseptavac(nullptr); };
+    records.hideBalloonHint = [] { HideBalloonHint(QString()); };
+    records.inputRadioIndex = [](const QString &caption, const QStringList &items, int &index) {
+        return InputRadioIndex(index, items.join(QLatin1Char('\n')), QString(), caption);
+    };
 
     InstallServices(std::move(core));
     InstallServices(std::move(widgets));
     InstallServices(std::move(controls));
     InstallServices(std::move(records));
     InstallServices(std::move(shell));
+    InstallServices(std::move(forms));
+    InstallServices(std::move(printing));
     InstallServices(std::move(reportPreview));
 }
 
 QStringList PendingServices()
 {
     return {
-        // Printing: the printers, and the preview's questions through the
-        // dialog service (Qt's own dialogs answer until then).
-        QStringLiteral("ReportPreviewServices.printDialog"),
-        QStringLiteral("ReportPreviewServices.saveFileName"),
-        QStringLiteral("ReportPreviewServices.pageSetup"),
-        QStringLiteral("ReportPreviewServices.showError"),
+        // Printing: the printers.
         QStringLiteral("TCoreServices.printerNames"),
         QStringLiteral("TCoreServices.currentPrinterIndex"),
         // The palette's system colours and configured passphrases: the defaults hold.
@@ -76,16 +89,41 @@ QStringList PendingServices()
         QStringLiteral("TShellServices.modulDb"),
         QStringLiteral("TShellServices.backupForm"),
         QStringLiteral("TShellServices.vyrobce"),
+        QStringLiteral("TShellServices.upznIkony"),
+        QStringLiteral("TShellServices.SeznClass"),
+        QStringLiteral("TShellServices.ProduktPripojen"),
+        QStringLiteral("TShellServices.PodEvidence.LoadXml"),
+        QStringLiteral("TShellServices.PodEvidence.SaveXml"),
+        QStringLiteral("TShellServices.PodEvidence.IsSystemFilter"),
+        QStringLiteral("TShellServices.PodEvidence.EditDialog"),
+        QStringLiteral("TShellServices.OpenListClassDataSet"),
+        QStringLiteral("TShellServices.AktivniZaznamy"),
+        // The main window that hosts the lists (the product's main window).
+        QStringLiteral("TUrFormsServices.MainWindow"),
+        QStringLiteral("TUrFormsServices.IsOnMainPage"),
+        QStringLiteral("TUrFormsServices.IsOnlyVisiblePage"),
+        QStringLiteral("TUrFormsServices.CloseMainWindow"),
+        QStringLiteral("TUrFormsServices.ListPageClosed"),
+        QStringLiteral("TUrFormsServices.PodevidenceNazev"),
+        QStringLiteral("TUrFormsServices.EvidenceNazev"),
+        // The print classes: the company and database name of the product's
+        // data module, the designer, the e-mail composition.
+        QStringLiteral("TPrintUrServices.GetAdrRec"),
+        QStringLiteral("TPrintUrServices.GetIC"),
+        QStringLiteral("TPrintUrServices.GetDIC"),
+        QStringLiteral("TPrintUrServices.NazevDatabaze"),
+        QStringLiteral("TPrintUrServices.Designer"),
+        QStringLiteral("TPrintUrServices.VyberEmailSablonu"),
+        QStringLiteral("TPrintUrServices.VytvoritEmailPrilohy"),
         // The forms layer's users list and the product's icon code list.
         QStringLiteral("TUrServices.idEvidenceUziv"),
         QStringLiteral("TUrServices.defaultKodIcona"),
         // The data modules.
         QStringLiteral("TUrServices.isConnectionLost"),
-        QStringLiteral("TUrServices.defaultPripojeni"),
-        QStringLiteral("TUrServices.pripojenyDokClass"),
         QStringLiteral("TUrServices.maReplikace"),
-        QStringLiteral("TUrServices.maPristup"),
-        QStringLiteral("TUrServices.upznNasCentralField"),
-        QStringLiteral("TUrServices.mena"),
+        QStringLiteral("TUrServices.inputLookup"),
+        // The forms layer: the open edit form and the active control's names.
+        QStringLiteral("TUrServices.activateOpenEditForm"),
+        QStringLiteral("TUrServices.activeControlNames"),
     };
 }

@@ -15,9 +15,12 @@
 #include <vector>
 
 class EditButton;
+class GridColumn;
+struct GridCellLook;
 enum class EditButtonStyle;
 class PopupFrame;
 class QPushButton;
+class QSizeGrip;
 class TDBGridMX;
 
 // How the drop-down list looks.
@@ -27,6 +30,8 @@ struct TElsDropDownBox {
     int Width = 0;
     bool AutoDrop = false;
     bool ShowTitles = false;
+    // A size grip lets the user resize the open list; the size is kept in Rows and Width.
+    bool Sizable = false;
 };
 
 class TCustomDBEls : public QLineEdit, public KeyAwareControl {
@@ -69,6 +74,11 @@ public:
     // The drop-down grid (made when first dropped down).
     TDBGridMX *DataList() const { return m_grid; }
     bool ListVisible() const { return m_logic.ListVisible; }
+    // The drop-down grid's row height; 0: the style's.
+    int RowHeight() const { return m_rowHeight; }
+    void SetRowHeight(int height);
+    // The drop-down grid's cell look (background, text colour and font of each cell).
+    std::function<void(GridColumn &column, GridCellLook &look)> OnDropDownBoxGetCellParams;
     EditButton *Button() const { return m_button; }
     // A further button beside the drop-down one (an ellipsis that opens a register).
     EditButton *AddEditButton(EditButtonStyle style);
@@ -108,15 +118,24 @@ private:
     void buildPopup();
     void textEditedByUser();
     void selectionByUser();
+    int listRowHeight() const;
+    int gridChromeHeight() const;
+    QStringList listColumns() const;
+    // Hides the open list and lets the logic close it (size and moved columns kept).
+    void hideList(bool accept);
+    void rememberUserSize();
 
     TDBElsLogic m_logic;
     QLineEdit *m_info;
     EditButton *m_button;
     std::vector<std::unique_ptr<EditButton>> m_buttons;
     int m_widthComboBox = 80;
+    int m_rowHeight = 0;
+    QSize m_shownSize; // the open list's grid height and width as dropped down
     PopupFrame *m_popup = nullptr;
     TDBGridMX *m_grid = nullptr;
     QPushButton *m_specRow = nullptr;
+    QSizeGrip *m_grip = nullptr;
     bool m_syncing = false;
     bool m_typedAtEnd = false;
     bool m_closing = false;

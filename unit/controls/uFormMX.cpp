@@ -1,6 +1,7 @@
 #include "uFormMX.h"
 
 #include "AppUtilsMX.h"
+#include "ApplicationMX.h"
 #include "ControlsServices.h"
 #include "DialogService.h"
 #include "DBCheckBox.h"
@@ -117,11 +118,21 @@ void TFormMX::Show()
     show();
 }
 
-int TFormMX::ShowModal()
+int TFormMX::ShowModal(DialogRequest request)
 {
     closeUpznOfActive();
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
-    return RunModal(*this);
+    if (request.kind.isEmpty()) request.kind = objectName();
+    if (request.title.isEmpty()) request.title = windowTitle();
+    if (request.buttons.isEmpty())
+        for (const QPushButton *b : findChildren<QPushButton *>())
+            if (b->isVisibleTo(this)) request.buttons << b->text();
+    try {
+        return Dialogs().exec(*this, request);
+    } catch (...) {
+        HandleBoundaryException(std::current_exception());
+        return 0;
+    }
 }
 
 int TFormMX::LoadBitmapFromRes(const QString &name)

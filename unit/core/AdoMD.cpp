@@ -297,6 +297,8 @@ Bookmark TAdoMD::findById(Field *field, const Variant &id)
     }
     const auto it = FIdCache.find(id.toInt64());
     if (it != FIdCache.end() && RecordExists(it->second) && RecordValue(it->second, field) == id) return it->second;
+    // Built afresh for a refresh of many records, the index knows every record.
+    if (FIdCacheComplete) return Bookmark();
     const Bookmark found = findRecord({field}, {id}, {});
     if (!found.isNull()) FIdCache[id.toInt64()] = found;
     return found;
@@ -362,11 +364,20 @@ Bookmark TAdoMD::RefreshRecord(const QString &Where, DataSet *ADataSetSrc, bool 
     }
     Bookmark last;
     const ::DisableControls off(*this);
-    const auto close = OnScopeExit([this] { FAdoDataSet->Close(); });
+    const auto close = OnScopeExit([this] {
+        FIdCacheComplete = false;
+        FAdoDataSet->Close();
+    });
     std::vector<Field *> map(static_cast<size_t>(ColumnCount()), nullptr);
     for (int c = 0; c < ColumnCount(); ++c) map[static_cast<size_t>(c)] = source->FindField(ColumnField(c)->FieldName());
     Field *sourceId = source->FieldByName(QStringLiteral("id"));
     Field *ownId = ARec.isNull() ? FieldByName(QStringLiteral("id")) : nullptr;
+    // Many records: the key index is built once, complete, so that each
+    // new record costs no walk of the table.
+    if (ownId && !PouzeAktualniZaznam && source->RecordCount() > 1) {
+        FIdCacheColumn = -1;
+        FIdCacheComplete = true;
+    }
     // Only a positioned record is read: an empty source gives nothing.
     while (!source->IsEmpty() && (PouzeAktualniZaznam || !source->Eof())) {
         const int id = sourceId->AsInteger();

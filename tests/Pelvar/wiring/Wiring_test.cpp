@@ -4,7 +4,9 @@
 #include "CoreServices.h"
 #include "ReportPreviewServices.h"
 #include "ShellServices.h"
+#include "UrFormsServices.h"
 #include "WidgetsServices.h"
+#include "uPrintUrServices.h"
 #include "uUrServices.h"
 
 #include <QApplication>
@@ -29,6 +31,8 @@ TEST(Wiring, EveryServiceIsWiredOrKnownToWaitForItsLayer)
     ScopedServices<TUrServices> records;
     ScopedServices<TShellServices> shell;
     ScopedServices<ReportPreviewServices> reportPreview;
+    ScopedServices<TUrFormsServices> forms;
+    ScopedServices<TPrintUrServices> printing;
     WireServices();
 
     QStringList set, empty;
@@ -38,6 +42,8 @@ TEST(Wiring, EveryServiceIsWiredOrKnownToWaitForItsLayer)
     collect<TUrServices>("TUrServices", set, empty);
     collect<TShellServices>("TShellServices", set, empty);
     collect<ReportPreviewServices>("ReportPreviewServices", set, empty);
+    collect<TUrFormsServices>("TUrFormsServices", set, empty);
+    collect<TPrintUrServices>("TPrintUrServices", set, empty);
     QStringList pending = PendingServices();
     empty.sort();
     pending.sort();

@@ -16,6 +16,12 @@ struct TUrInputValue {
     int MaxLength = 0;   // 0: no limit
     QChar PasswordChar;  // null: shown as typed
     bool AllowEmpty = true;
+    // A choice instead of a text: the keys (Value is one of them) and the
+    // texts shown for them, in the same order.
+    QStringList ChoiceKeys;
+    QStringList ChoiceTexts;
+    // A remark shown with the row; empty for none.
+    QString Note;
 };
 
 // The setting groups a settings screen marks modified.

@@ -13,11 +13,13 @@
 #include <functional>
 #include <vector>
 
+class DataSource;
 class Exception;
 class Field;
 class IUrVPDefinitions;
 class TUrShellServices;
 class TZaznamClass;
+class Variant;
 struct TUrInputValue;        // uUrDialogServices.h
 enum class TUrNasSkupina;    // uUrDialogServices.h
 
@@ -50,10 +52,30 @@ struct TUrServices {
     std::function<bool(const QString &text)> addUvodText;
     // The value-input dialog; values are written back on confirmation. Empty: cancelled.
     std::function<bool(const QString &caption, std::vector<TUrInputValue> &values)> inputValues;
+    // A row chosen from a data source: the caption, the label, the source,
+    // the key field, the list fields (";"), the shown field; the key is the
+    // preset and, on confirmation, the choice. Empty: cancelled.
+    std::function<bool(const QString &caption, const QString &label, DataSource &source, const QString &keyField,
+                       const QString &listFields, const QString &textField, Variant &key)>
+        inputLookup;
+    // One of several lines; the index is the preset and, on confirmation,
+    // the choice. Empty: cancelled.
+    std::function<bool(const QString &caption, const QStringList &items, int &index)> inputRadioIndex;
     // Marks the group modified on the settings screen when one is open.
     std::function<void(TUrNasSkupina skupina)> markNasModified;
     // Starts a program-update script that the update verified. Empty: not started.
     std::function<void(const QString &fileName)> runUpdateScript;
+    // Brings an open edit or code-list form to the front; false when none is
+    // open. Empty: none is open.
+    std::function<bool()> activateOpenEditForm;
+    // Application events: the active form's name, its active control's name
+    // and the form's class name (empty texts when none); the calculator;
+    // hiding autocomplete pop-ups (the application was deactivated) and the
+    // balloon hint (a modal dialog ended).
+    std::function<QStringList()> activeControlNames;
+    std::function<void()> runCalculator;
+    std::function<void()> hideAutocomplete;
+    std::function<void()> hideBalloonHint;
 
     // --- The data modules (those of this library answer through
     // ProvideDataModuleServices, which breaks the include loop back to them) ---
@@ -89,8 +111,15 @@ struct TUrServices {
         f("hideInfo", bool(hideInfo));
         f("addUvodText", bool(addUvodText));
         f("inputValues", bool(inputValues));
+        f("inputLookup", bool(inputLookup));
+        f("inputRadioIndex", bool(inputRadioIndex));
         f("markNasModified", bool(markNasModified));
         f("runUpdateScript", bool(runUpdateScript));
+        f("activateOpenEditForm", bool(activateOpenEditForm));
+        f("activeControlNames", bool(activeControlNames));
+        f("runCalculator", bool(runCalculator));
+        f("hideAutocomplete", bool(hideAutocomplete));
+        f("hideBalloonHint", bool(hideBalloonHint));
         f("defaultPripojeni", bool(defaultPripojeni));
         f("vpDefinitions", bool(vpDefinitions));
         f("pripojenyDokClass", bool(pripojenyDokClass));
@@ -100,7 +129,7 @@ struct TUrServices {
         f("mena", bool(mena));
     }
 };
-static_assert(sizeof(TUrServices) == 22 * sizeof(std::function<void()>), "list a new member in forEachMember");
+static_assert(sizeof(TUrServices) == 29 * sizeof(std::function<void()>), "list a new member in forEachMember");
 
 inline const TUrServices &UrServices()
 {

@@ -4,7 +4,7 @@
 #include "ApplicationMX.h"
 #include "ControlsServices.h"
 #include "LogMX.h"
-#include "uExceptDlgMX.h"
+#include "uExceptDlgUr.h"
 #include "uUrServices.h"
 #include "uUrSpolUtils.h"
 #include "uUvod.h"
@@ -17,7 +17,7 @@ void ProvideErrorReporter(TUrServices &records, TControlsServices &controls)
     records.msgBox = [](const QString &text, int flags) { return MsgBox(text, flags, QString()); };
     records.showExceptionDialog = [](Exception &e, uint64_t threadId) {
         QString report;
-        TfExceptDlgMX::ShowException(e, threadId, &report);
+        TfExceptDlgUr::ShowExceptionUr(e, threadId, &report);
         return report;
     };
     controls.appExceptionHandler = [](Exception &e) { HandleAppException(e, false, ProgramLog(), 0, true, true); };

@@ -26,6 +26,10 @@ public:
     // The interactive access check: returns when the right is held, raises
     // otherwise.
     virtual void Pristup(int pravo) = 0;
+
+    // The exit with backup was chosen: the data module backs its database up
+    // when it is freed.
+    bool UkoncitSeZalohou = false;
 };
 
 // The installed adapter; null while there is none. Not owned.

@@ -3,6 +3,7 @@
 // the series editor, over a real database file.
 
 #include "CisRadaFixture.h"
+#include "FrameworkTables.h"
 
 using namespace cisrada;
 

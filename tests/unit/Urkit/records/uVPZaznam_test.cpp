@@ -2,6 +2,7 @@
 #include "CisRadaFixture.h"
 #include "DataSource.h"
 #include "Field.h"
+#include "TempProgramLog.h"
 #include "VPFixture.h"
 #include "uUrServices.h"
 #include "uUrSpolUtils.h"
@@ -9,7 +10,6 @@
 #include <gtest/gtest.h>
 
 using namespace vptest;
-using cisrada::TestLog;
 
 TEST(VPSloupce, KindsOfColumnNumbersAndNames)
 {
@@ -51,7 +51,7 @@ TEST(VPAlokace, FirstFreeColumnOfTheKindInTheTable)
 
 TEST(VPAlokace, SixteenthTextFieldOfATableIsRefused)
 {
-    TestLog log;
+    TempProgramLog log;
     QStringList boxes;
     ScopedServices<TUrServices> services;
     services->msgBox = [&boxes](const QString &text, int) {
