@@ -280,7 +280,7 @@ void TfInfoCharts::Tisk()
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(QPageLayout::Landscape);
     printer.setDocName(DBChart1->title());
-    if (!GetReportPreviewServices().printDialog(printer, this)) return;
+    if (!EffectiveReportPreviewServices().printDialog(printer, this)) return;
     DBChart1->printTo(printer);
 }
 

@@ -8,6 +8,8 @@
 #include "AdoMD.h"
 #include "AdoUtilsMX.h"
 #include "Field.h"
+#include "LocalDbFixture.h"
+#include "QtTestText.h"
 #include "ScriptedDialogService.h"
 #include "uInfoFunkce.h"
 #include "uInfoResults.h"
@@ -15,11 +17,6 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 inline TFieldDefMX AnalysisDef(const char *name, TFieldType type, const char *label, TCalcTotal total = ctNull,
                                int width = 0)
@@ -99,15 +96,11 @@ public:
     bool Maximalizovat() const override { return false; }
 };
 
-class AnalysisDbTest : public ::testing::Test {
+class AnalysisDbTest : public LocalDb {
 protected:
-    QTemporaryDir dir;
-    TAdoConnectionMX db;
-
     void SetUp() override
     {
-        db.SetConnectionString(QStringLiteral("Data Source=%1").arg(dir.filePath(QStringLiteral("pvr.mdb"))));
-        db.Open();
+        LocalDb::SetUp();
         ExecSQL(QStringLiteral("CREATE TABLE Vyrobny (Id INTEGER PRIMARY KEY, Nazev VarChar(40))"), &db);
         ExecSQL(QStringLiteral("CREATE TABLE Vyroba (Id COUNTER PRIMARY KEY, IdVyrobna INTEGER, Datum DATETIME, "
                                "Vyroba CURRENCY)"),

@@ -1,6 +1,7 @@
 #include "AnalysisFixture.h"
 
 #include "DataChart.h"
+#include "LibraryServices.h"
 #include "ReportPreviewServices.h"
 #include "uInfoCharts.h"
 #include "uInputValueMX.h"
@@ -192,13 +193,12 @@ TEST_F(ChartTest, PrintsToPdfAndCopiesToTheClipboard)
 {
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("graf.pdf"));
-    ReportPreviewServices services;
-    services.printDialog = [&](QPrinter &printer, QWidget *) {
+    ScopedServices<ReportPreviewServices> services;
+    services->printDialog = [&](QPrinter &printer, QWidget *) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
         return true;
     };
-    ScopedReportPreviewServices scoped(services);
     InfoChartsParametry().TypGrafu = 0;
     TfInfoCharts f(table, QStringLiteral("Den"), {}, false);
     tick(f, 2);
