@@ -428,14 +428,30 @@ void DBGrid::SetRowHeight(int height)
     layoutFrozen();
 }
 
+GridCellLook DBGrid::GetCellLook(int row, int column)
+{
+    return cellLook(row, column, palette().color(QPalette::Base));
+}
+
 QColor DBGrid::CellBackground(int column, QColor background)
 {
+    return cellLook(m_source->CurrentModelRow(), column, background).Background;
+}
+
+GridCellLook DBGrid::cellLook(int row, int column, const QColor &background)
+{
+    GridCellLook look;
+    look.Row = row;
+    look.Background = background;
+    look.Foreground = palette().color(QPalette::Text);
+    look.Font = font();
     GridColumn *c = Column(column);
-    if (c && OnGetCellParams) {
-        QFont f = font();
-        OnGetCellParams(*c, background, f);
-    }
-    return background;
+    if (!c || !OnGetCellParams) return look;
+    const QModelIndex index = m_model->index(row, column);
+    look.Focused = index.isValid() && index == currentIndex();
+    look.Text = m_model->data(index, Qt::DisplayRole).toString();
+    OnGetCellParams(*c, look);
+    return look;
 }
 
 // --- Editor ------------------------------------------------------------------

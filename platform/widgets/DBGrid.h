@@ -19,7 +19,9 @@
 #include "GridColumn.h"
 #include "KeyAwareControl.h"
 
+#include <QColor>
 #include <QFlags>
+#include <QFont>
 #include <QPointer>
 #include <QTableView>
 #include <exception>
@@ -52,6 +54,18 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(GridOptions)
 enum GridOperation { alopInsert = 0x1, alopUpdate = 0x2, alopDelete = 0x4, alopAppend = 0x8 };
 Q_DECLARE_FLAGS(GridOperations, GridOperation)
 Q_DECLARE_OPERATORS_FOR_FLAGS(GridOperations)
+
+// The look of one cell of a DBGrid: the background, the text colour and the
+// font of the cell of model row Row (the dataset's view row while no record
+// is inserted) that shows Text.
+struct GridCellLook {
+    int Row = -1;
+    bool Focused = false; // the grid's current cell
+    QString Text;
+    QColor Background;
+    QColor Foreground;
+    QFont Font;
+};
 
 class DBGrid : public QTableView, public KeyAwareControl {
 public:
@@ -115,10 +129,11 @@ public:
     int RowHeight() const { return m_rowHeight; }
     void SetRowHeight(int height);
 
-    // The cell look of the current record's column: background and font,
-    // which OnGetCellParams may change (the editor takes them too).
-    using CellParamsEvent = std::function<void(GridColumn &column, QColor &background, QFont &font)>;
+    // The look of one cell, which OnGetCellParams may change.
+    using CellParamsEvent = std::function<void(GridColumn &column, GridCellLook &look)>;
     CellParamsEvent OnGetCellParams;
+    GridCellLook GetCellLook(int row, int column);
+    // The background of the current record's cell (the editor takes it).
     QColor CellBackground(int column, QColor background);
 
     // --- Editor ---
@@ -241,6 +256,7 @@ private:
     bool incrementalKey(QKeyEvent *e);
     void showSearchText();
 
+    GridCellLook cellLook(int row, int column, const QColor &background);
     void columnChanged(bool structure);
     void applyLayout();
     void applyHeader();

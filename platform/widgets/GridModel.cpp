@@ -97,8 +97,14 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::TextAlignmentRole: return QVariant::fromValue(AlignmentToQt(column->Alignment()));
     case Qt::BackgroundRole:
+    case Qt::ForegroundRole:
+    case Qt::FontRole: {
         if (!m_grid.OnGetCellParams) return QVariant();
-        return m_grid.CellBackground(index.column(), m_grid.palette().color(QPalette::Base));
+        const GridCellLook look = m_grid.GetCellLook(index.row(), index.column());
+        if (role == Qt::BackgroundRole) return look.Background;
+        if (role == Qt::ForegroundRole) return look.Foreground;
+        return look.Font;
+    }
     case Qt::DisplayRole:
     case Qt::EditRole:
     case Qt::UserRole: break;

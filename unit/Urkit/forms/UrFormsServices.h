@@ -1,0 +1,51 @@
+#pragma once
+// What the record forms ask of the application shell, which is built above
+// them: the main window that hosts lists on the pages of its pager, its
+// registers and evidence tree, and its exit. The shell fills the hooks at
+// start-up; an empty hook answers as a program without a main window would
+// (noted at each), which is also how forms behave in tests.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+
+struct TUrFormsServices {
+    // The main window. Empty or null: lists are neither cut to its size nor centred on it.
+    std::function<QWidget *()> MainWindow;
+    // Whether the list is shown on a page of the main window's pager. Empty: no.
+    std::function<bool(const QWidget *list)> IsOnMainPage;
+    // Whether the list's page is the only visible tab of the pager. Empty: no.
+    std::function<bool(const QWidget *list)> IsOnlyVisiblePage;
+    // Closes the main window; the program ends through its exit question. Empty: nothing.
+    std::function<void()> CloseMainWindow;
+    // A list shown on a page is being destroyed: the page leaves the pager,
+    // a neighbouring visible tab becomes active and the main window learns
+    // of it. Not called while the program terminates. Empty: nothing.
+    std::function<void(QWidget *list)> ListPageClosed;
+    // The text of a sub-register's node in the evidence tree; empty when not found. Empty: "".
+    std::function<QString(int idEvidence, const QString &kodFiltru)> PodevidenceNazev;
+    // The name of a register in the table of registers. Empty: "".
+    std::function<QString(int idEvidence)> EvidenceNazev;
+};
+
+TUrFormsServices &GetUrFormsServices();
+// The names of the hooks left empty, for the start-up's wiring check.
+QStringList MissingUrFormsServices(const TUrFormsServices &services);
+
+// Installs services for a scope (tests) and restores the previous ones.
+class TUrFormsServicesScope {
+public:
+    explicit TUrFormsServicesScope(TUrFormsServices services);
+    ~TUrFormsServicesScope();
+    TUrFormsServicesScope(const TUrFormsServicesScope &) = delete;
+    TUrFormsServicesScope &operator=(const TUrFormsServicesScope &) = delete;
+
+private:
+    TUrFormsServices m_previous;
+};
+
+// Shortcuts with the empty answers.
+QWidget *UrMainWindow();
+bool UrIsOnMainPage(const QWidget *list);

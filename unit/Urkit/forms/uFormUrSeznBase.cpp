@@ -1,0 +1,1024 @@
+#include "uFormUrSeznBase.h"
+
+#include "AdoMD.h"
+#include "ApplicationMX.h"
+#include "MemTableTree.h"
+#include "AppLog.h"
+#include "AppUtilsMX.h"
+#include "Colors.h"
+#include "DataLink.h"
+#include "Field.h"
+#include "GridColumnsFromFieldDefs.h"
+#include "IniFile.h"
+#include "PoznTextRtf.h"
+#include "SeznFooterBar.h"
+#include "SeznGrid.h"
+#include "SeznLayout.h"
+#include "SeznTextWindow.h"
+#include "StrUtilsMX.h"
+#include "SysUtilsMX.h"
+#include "UrFormsServices.h"
+#include "dbUtilsMX.h"
+#include "uDataSetUr.h"
+#include "uDispecerFieldNameBase.h"
+#include "uSortBase.h"
+#include "uTabSpolUr.h"
+#include "uToolBarMX.h"
+#include "uUrServiceWrapper.h"
+#include "uXPTheme.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+// Posted to a list that opens its find as soon as it is shown.
+const QEvent::Type ShowFindEvent = static_cast<QEvent::Type>(QEvent::User + 5890);
+
+constexpr TColor FooterColor = 16311512;    // light blue
+constexpr TColor FooterMarkedColor = clSilver;
+constexpr TColor ButtonStripColor = 11529214; // light yellow
+constexpr TColor MarkedRowColor = clYellow;
+// The texts of a marked and an unmarked row in the mark column.
+const QString MarkDisplayValues = QStringLiteral("\u2714;");
+
+QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption, const QString &hint = {})
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    if (!hint.isEmpty()) b->setToolTip(hint);
+    return b;
+}
+
+QAction *makeItem(QMenu *menu, const char *name, const QString &caption)
+{
+    QAction *a = menu->addAction(caption);
+    a->setObjectName(QString::fromLatin1(name));
+    return a;
+}
+} // namespace
+
+// Follows the table for the footer the grid would compute itself: every
+// change of the rows (not a mere move) makes the sums stale.
+class TfFormUrSeznBase::FooterLink : public DataLink {
+public:
+    explicit FooterLink(TfFormUrSeznBase &list) : m_list(list) {}
+
+protected:
+    void ActiveChanged() override { m_list.footerDataChanged(); }
+    void DataSetChanged() override { m_list.footerDataChanged(); }
+    void DataSetScrolled(int) override {}
+    void RecordChanged(Field *) override { m_list.footerDataChanged(); }
+
+private:
+    TfFormUrSeznBase &m_list;
+};
+
+TfFormUrSeznBase::TfFormUrSeznBase(QWidget *owner) : TFormMX(owner)
+{
+    setObjectName(QStringLiteral("fFormUrSeznBase"));
+    setMinimumSize(450, 200);
+    FAdoMDOwned = std::make_unique<TAdoMD>();
+    FAdoMD = FAdoMDOwned.get();
+    FAdoMD->SetName(QStringLiteral("mdSezn"));
+    DSqSezn.SetDataSet(FAdoMD);
+    buildControls();
+    buildMenu();
+    buildPrintPage();
+    wireEvents();
+    resize(640, XPThemeActive() ? 408 : 400);
+}
+
+TfFormUrSeznBase::~TfFormUrSeznBase()
+{
+    if (!FDestructionPrepared) {
+        // Deleted without FreeSezn: the base's part of the preparation.
+        try {
+            TfFormUrSeznBase::BeforeDestruction();
+        } catch (...) {
+        }
+    }
+    FFooterLink.reset();
+    DBGridEh1->SetDataSource(nullptr);
+    DSqSezn.SetDataSet(nullptr);
+}
+
+void FreeSezn(TfFormUrSeznBase *list)
+{
+    if (!list) return;
+    list->BeforeDestruction();
+    delete list;
+}
+
+void TfFormUrSeznBase::buildControls()
+{
+    auto *main = new QVBoxLayout(this);
+    main->setContentsMargins(0, 0, 0, 0);
+    main->setSpacing(0);
+    PageList = new QStackedWidget(this);
+    PageList->setObjectName(QStringLiteral("PageList"));
+    main->addWidget(PageList);
+
+    tsSeznam = new QWidget(PageList);
+    tsSeznam->setObjectName(QStringLiteral("tsSeznam"));
+    tsTisk = new QWidget(PageList);
+    tsTisk->setObjectName(QStringLiteral("tsTisk"));
+    PageList->addWidget(tsSeznam);
+    PageList->addWidget(tsTisk);
+    PageList->setCurrentWidget(tsSeznam);
+
+    auto *page = new QVBoxLayout(tsSeznam);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+
+    panelHeader = new QWidget(tsSeznam);
+    panelHeader->setObjectName(QStringLiteral("panelHeader"));
+    auto *header = new QHBoxLayout(panelHeader);
+    header->setContentsMargins(0, 0, 0, 0);
+    ToolBar1 = new TToolBarMX(panelHeader);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    header->addWidget(ToolBar1);
+    page->addWidget(panelHeader);
+
+    DBGridEh1 = new TSeznGrid(tsSeznam);
+    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
+    DBGridEh1->SetDataSource(&DSqSezn);
+    DBGridEh1->SetFooterColor(TColorToQColor(FooterColor));
+    // Labels with "|" are titles of several lines.
+    DBGridEh1->SetUseMultiTitle(true);
+    page->addWidget(DBGridEh1, 1);
+
+    FooterBar = new TSeznFooterBar(DBGridEh1, tsSeznam);
+    FooterBar->setObjectName(QStringLiteral("FooterBar"));
+    FooterBar->Color = TColorToQColor(FooterColor);
+    FooterBar->setVisible(false);
+    page->addWidget(FooterBar);
+
+    gbPopisSeznamu = new QGroupBox(tsSeznam);
+    gbPopisSeznamu->setObjectName(QStringLiteral("gbPopisSeznamu"));
+    auto *popis = new QHBoxLayout(gbPopisSeznamu);
+    auto *imgPopis = new QLabel(gbPopisSeznamu);
+    imgPopis->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(16, 16));
+    labPopisSeznamu = new QLabel(QStringLiteral("Popis seznamu"), gbPopisSeznamu);
+    labPopisSeznamu->setObjectName(QStringLiteral("labPopisSeznamu"));
+    labPopisSeznamu->setWordWrap(true);
+    popis->addWidget(imgPopis);
+    popis->addWidget(labPopisSeznamu, 1);
+    gbPopisSeznamu->setVisible(false);
+    page->addWidget(gbPopisSeznamu);
+
+    panelDetail = new QWidget(tsSeznam);
+    panelDetail->setObjectName(QStringLiteral("panelDetail"));
+    auto *detail = new QVBoxLayout(panelDetail);
+    detail->setContentsMargins(0, 0, 0, 0);
+    auto *detailHeading = new QLabel(QStringLiteral("Detail aktuální položky"), panelDetail);
+    detailHeading->setObjectName(QStringLiteral("labDetail"));
+    detail->addWidget(detailHeading);
+    panelDetail->setVisible(false);
+    page->addWidget(panelDetail);
+
+    panelTlacitka = new QWidget(tsSeznam);
+    panelTlacitka->setObjectName(QStringLiteral("panelTlacitka"));
+    auto *buttons = new QVBoxLayout(panelTlacitka);
+    buttons->setContentsMargins(0, 0, 0, 4);
+    buttons->setSpacing(4);
+    auto *strip = new QWidget(panelTlacitka);
+    strip->setObjectName(QStringLiteral("panelProuzek"));
+    strip->setFixedHeight(3);
+    strip->setAutoFillBackground(true);
+    QPalette stripPalette = strip->palette();
+    stripPalette.setColor(QPalette::Window, TColorToQColor(ButtonStripColor));
+    strip->setPalette(stripPalette);
+    buttons->addWidget(strip);
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(6, 0, 6, 0);
+    BtnVyhledat = makeButton(panelTlacitka, "BtnVyhledat", QStringLiteral("VYHLEDAT"),
+                             QStringLiteral("Vyhledat záznam (F7)"));
+    BtnVyhledat->setIcon(QIcon::fromTheme(QStringLiteral("edit-find"),
+                                          style()->standardIcon(QStyle::SP_FileDialogContentsView)));
+    btnNahled = makeButton(panelTlacitka, "btnNahled", QStringLiteral("Náhled"));
+    // The base gives the button no action; a descendant that does shows it.
+    btnNahled->setVisible(false);
+    BtnZavrit = makeButton(panelTlacitka, "BtnZavrit", QStringLiteral("ZAVŘÍT"));
+    row->addWidget(BtnVyhledat);
+    row->addWidget(btnNahled);
+    row->addStretch(1);
+    row->addWidget(BtnZavrit);
+    buttons->addLayout(row);
+    page->addWidget(panelTlacitka);
+
+    PanelVyber = new QWidget(tsSeznam);
+    PanelVyber->setObjectName(QStringLiteral("PanelVyber"));
+    auto *pick = new QHBoxLayout(PanelVyber);
+    pick->setContentsMargins(6, 0, 6, 4);
+    pick->addStretch(1);
+    btnOK = makeButton(PanelVyber, "btnOK", QStringLiteral("OK"));
+    btnZrusit = makeButton(PanelVyber, "btnZrusit", QStringLiteral("Zrušit"));
+    pick->addWidget(btnOK);
+    pick->addWidget(btnZrusit);
+    PanelVyber->setVisible(false);
+    page->addWidget(PanelVyber);
+
+    StatusBarBase = new QWidget(tsSeznam);
+    StatusBarBase->setObjectName(QStringLiteral("StatusBarBase"));
+    StatusBarBase->setFixedHeight(ScaleByDPI(19) + 6);
+    auto *status = new QHBoxLayout(StatusBarBase);
+    status->setContentsMargins(4, 0, 4, 0);
+    labStatusBarBase = new QLabel(StatusBarBase);
+    BtnZrusFiltrBase =
+        makeButton(StatusBarBase, "BtnZrusFiltrBase", QStringLiteral("Zobrazit vše"),
+                   QStringLiteral("Zruší filtr položek, který jste zadali při vyhledávání (kl. mínus)"));
+    status->addWidget(BtnZrusFiltrBase);
+    status->addWidget(labStatusBarBase, 1);
+    StatusBarBase->setVisible(false);
+    BtnZrusFiltrBase->setVisible(false);
+    page->addWidget(StatusBarBase);
+}
+
+void TfFormUrSeznBase::buildMenu()
+{
+    MainMenu1 = new QMenuBar(this);
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    MainMenu1->setVisible(false);
+    auto topMenu = [this](const char *name, const QString &caption, QAction *&item) {
+        QMenu *menu = MainMenu1->addMenu(caption);
+        item = menu->menuAction();
+        item->setObjectName(QString::fromLatin1(name));
+        return menu;
+    };
+    QMenu *admin = topMenu("mAdmin", QStringLiteral("Admin"), mAdmin);
+    mVypisSloupcu = makeItem(admin, "mVypisSloupcu", QStringLiteral("Výpis sloupců"));
+    mVypisFieldDefsMX = makeItem(admin, "mVypisFieldDefsMX", QStringLiteral("Výpis FieldDefsMX"));
+    mAdmin->setVisible(IsAdminParam());
+
+    QMenu *marks = topMenu("mOznacovani", QStringLiteral("Označování"), mOznacovani);
+    mOznacitAktualni = makeItem(marks, "mOznacitAktualni", QStringLiteral("Označit aktuální položku"));
+    mOznacitVse = makeItem(marks, "mOznacitVse", QStringLiteral("Označit vše"));
+    mZrusitOznaceni = makeItem(marks, "mZrusitOznaceni", QStringLiteral("Zrušit označení"));
+    mProhoditOznaceni = makeItem(marks, "mProhoditOznaceni", QStringLiteral("Prohodit označení"));
+    // Shown in the menu; the grid handles the keys itself.
+    for (auto [item, key] : {std::pair{mOznacitVse, Qt::Key_Plus}, std::pair{mZrusitOznaceni, Qt::Key_Minus},
+                             std::pair{mProhoditOznaceni, Qt::Key_Asterisk}}) {
+        item->setShortcut(QKeySequence(Qt::KeypadModifier | key));
+        item->setShortcutContext(Qt::WidgetShortcut);
+    }
+    marks->addSeparator();
+    mVyhledat = makeItem(marks, "mVyhledat", QStringLiteral("Vyhledat"));
+    mVyhledatOdPozice = makeItem(marks, "mVyhledatOdPozice", QStringLiteral("Vyhledat od pozice"));
+
+    QMenu *print = topMenu("mTisk", QStringLiteral("Tisk (F5)"), mTisk);
+    mTiskSeznamu = makeItem(print, "mTiskSeznamu", QStringLiteral("Tisk seznamu"));
+    QMenu *exportMenu = topMenu("mExport", QStringLiteral("Export"), mExport);
+    mExportSeznamu = makeItem(exportMenu, "mExportSeznamu", QStringLiteral("Export seznamu"));
+
+    QMenu *columns = topMenu("mNastaveniSloupcuMenu", QStringLiteral("Nastavení sloupců"), mNastaveniSloupcuMenu);
+    mNastaveniSloupcu = makeItem(columns, "mNastaveniSloupcu", QStringLiteral("Nastavení sloupců"));
+    mZmenitPoradi = makeItem(columns, "mZmenitPoradi", QStringLiteral("Změnit pořadí sloupců"));
+    mTrideni = makeItem(columns, "mTrideni", QStringLiteral("Třídění"));
+    mNastaveniSloupcu->setVisible(false);
+
+    ToolBar1->SetMenu(MainMenu1);
+}
+
+void TfFormUrSeznBase::buildPrintPage()
+{
+    auto *page = new QVBoxLayout(tsTisk);
+    panelTisk = new QWidget(tsTisk);
+    panelTisk->setObjectName(QStringLiteral("panelTisk"));
+    page->addWidget(panelTisk);
+    page->addStretch(1);
+    auto *panel = new QVBoxLayout(panelTisk);
+
+    gbTiskSeznamu = new QGroupBox(QStringLiteral("Tisk seznamu"), panelTisk);
+    gbTiskSeznamu->setObjectName(QStringLiteral("gbTiskSeznamu"));
+    auto *tisk = new QVBoxLayout(gbTiskSeznamu);
+    tisk->addWidget(
+        new QLabel(QStringLiteral("Uživatelské sestavy lze vytvářet a měnit v editoru tiskových sestav."), gbTiskSeznamu));
+    btnVyberSloupcuPredTiskem =
+        makeButton(gbTiskSeznamu, "btnVyberSloupcuPredTiskem", QStringLiteral("Výběr sloupců\r\npřed tiskem"));
+    btnAktualniSeznam = makeButton(gbTiskSeznamu, "btnAktualniSeznam", QStringLiteral("Aktuální seznam"));
+    btnVyberSloupcuZDefinic =
+        makeButton(gbTiskSeznamu, "btnVyberSloupcuZDefinic", QStringLiteral("Výběr sloupců z definic"));
+    btnUzivatelskyTisk = makeButton(gbTiskSeznamu, "btnUzivatelskyTisk", QStringLiteral("Uživatelský tisk"));
+    for (QPushButton *b : {btnVyberSloupcuPredTiskem, btnAktualniSeznam, btnVyberSloupcuZDefinic, btnUzivatelskyTisk})
+        tisk->addWidget(b);
+    panel->addWidget(gbTiskSeznamu);
+
+    gbExportSeznamu = new QGroupBox(QStringLiteral("Export seznamu"), panelTisk);
+    gbExportSeznamu->setObjectName(QStringLiteral("gbExportSeznamu"));
+    auto *exportBox = new QVBoxLayout(gbExportSeznamu);
+    btnMSWord = makeButton(gbExportSeznamu, "btnMSWord", QStringLiteral("MS Word"),
+                           QStringLiteral("Odešle seznam položek do aplikace MS Word"));
+    btnMSExcel = makeButton(gbExportSeznamu, "btnMSExcel", QStringLiteral("MS Excel"),
+                            QStringLiteral("Odešle seznam položek do aplikace MS Excel"));
+    btnSchranka = makeButton(gbExportSeznamu, "btnSchranka", QStringLiteral("Do schránky Windows"),
+                             QStringLiteral("Zkopíruje seznam položek do Windows schránky. \r\nPomocí kláves Ctrl+V "
+                                            "položky vložíte do jiné aplikace."));
+    for (QPushButton *b : {btnMSWord, btnMSExcel, btnSchranka}) exportBox->addWidget(b);
+    panel->addWidget(gbExportSeznamu);
+
+    for (auto [button, name] : {std::pair{btnAktualniSeznam, "TISK_16"}, std::pair{btnUzivatelskyTisk, "TISK_16"},
+                                std::pair{btnMSWord, "Word_16"}, std::pair{btnMSExcel, "Excel_16"}}) {
+        const int index = LoadBitmapFromRes(QString::fromLatin1(name));
+        if (index >= 0) button->setIcon(ImageList16().at(index));
+    }
+}
+
+void TfFormUrSeznBase::wireEvents()
+{
+    FFooterLink = std::make_unique<FooterLink>(*this);
+    FFooterLink->SetDataSource(&DSqSezn);
+
+    DBGridEh1->OnCanEditShow = [this](QObject *, GridColumn *column, bool &enabled) {
+        DBGridEh1CanEditShow(column, enabled);
+    };
+    DBGridEh1->OnGetCellParams = [this](GridColumn &column, GridCellLook &look) {
+        if (FAdoMD->Active()) CellParams(column, look);
+    };
+    DBGridEh1->OnKeyDownFirst = [this](int &key, Qt::KeyboardModifiers modifiers) { gridKeyDown(key, modifiers); };
+    DBGridEh1->OnMouseDownFirst = [this](QMouseEvent *e) { return gridMouseDown(e); };
+    DBGridEh1->OnTitleClick = [this](int column) { gridTitleClick(column); };
+    FooterBar->OnGetFooterParams = [this](GridColumn &column, QColor &background, QString &text) {
+        text = footerText(column);
+        FooterParams(column, background, text);
+    };
+    // The header follows the bar's rows; later, as the bar reports it while it is laid out.
+    ToolBar1->OnActualHeightChange = [this](int) {
+        QMetaObject::invokeMethod(
+            this, [this] { panelHeader->setFixedHeight(ToolBar1->ActualHeight() + 5); }, Qt::QueuedConnection);
+    };
+
+    connect(BtnVyhledat, &QPushButton::clicked, this, [this] { ShowFind(FDispecerFieldName->FFieldNamesCol); });
+    connect(BtnZavrit, &QPushButton::clicked, this, [this] { BtnZavritClick(); });
+    connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+    connect(btnZrusit, &QPushButton::clicked, this, [this] { btnZrusitClick(); });
+    connect(BtnZrusFiltrBase, &QPushButton::clicked, this, [this] { ZobrazitVse(); });
+
+    connect(mOznacitAktualni, &QAction::triggered, this, [this] { SetCurrentMark(true); });
+    connect(mOznacitVse, &QAction::triggered, this, [this] { SetSelRecAll(tsOznacitVse); });
+    connect(mZrusitOznaceni, &QAction::triggered, this, [this] { SetSelRecAll(tsZrusitOznaceni); });
+    connect(mProhoditOznaceni, &QAction::triggered, this, [this] { SetSelRecAll(tsInverze); });
+    connect(mVyhledat, &QAction::triggered, this, [this] { ShowFind(FDispecerFieldName->FFieldNamesCol); });
+    connect(mTrideni, &QAction::triggered, this, [this] { ShowSortDialog(); });
+    connect(mZmenitPoradi, &QAction::triggered, this, [] {
+        MsgBox(QStringLiteral("Pořadí sloupců změníte uchopením (stiskem a držením tlačítka myši) \r\npříslušného "
+                              "sloupce a jeho přesunem na novou pozici."),
+               MB_ICONINFORMATION);
+    });
+    connect(mVypisSloupcu, &QAction::triggered, this, [this] { ShowAdminListing(false); });
+    connect(mVypisFieldDefsMX, &QAction::triggered, this, [this] { ShowAdminListing(true); });
+}
+
+void TfFormUrSeznBase::AfterConstruction()
+{
+    FDispecerFieldName = CreateDispecerFieldName();
+    FSort = CreateSort();
+    btnUzivatelskyTisk->setEnabled(CisPrintSeznClass() != nullptr);
+    btnVyberSloupcuPredTiskem->setEnabled(CisTiskClass() != nullptr);
+    btnVyberSloupcuZDefinic->setEnabled(CisTiskClass() != nullptr);
+    DBGridEh1->setFocus();
+}
+
+std::unique_ptr<TSortBase> TfFormUrSeznBase::CreateSort()
+{
+    return std::make_unique<TSortBase>(this);
+}
+
+std::unique_ptr<TDispecerFieldNameBase> TfFormUrSeznBase::CreateDispecerFieldName()
+{
+    return std::make_unique<TDispecerFieldNameBase>(this);
+}
+
+// --- Properties --------------------------------------------------------------
+
+void TfFormUrSeznBase::SetLockEvent(bool value)
+{
+    FLockEvent += value ? 1 : -1;
+}
+
+void TfFormUrSeznBase::SetFieldEditorEnabled(bool value)
+{
+    FFieldEditorEnabled = value;
+    FVytvoritVsechnaPole = !value;
+    mNastaveniSloupcu->setVisible(value);
+    RefreshMenu();
+}
+
+void TfFormUrSeznBase::SetSortEnabled(bool value)
+{
+    FSortEnabled = value;
+    mTrideni->setVisible(value);
+    RefreshMenu();
+}
+
+void TfFormUrSeznBase::SetColMoving(bool value)
+{
+    DBGridEh1->ColMoving = value;
+    mZmenitPoradi->setVisible(value);
+    RefreshMenu();
+}
+
+void TfFormUrSeznBase::MenuVisible(QAction *item, bool visible)
+{
+    std::function<void(QAction *)> apply = [&](QAction *a) {
+        a->setVisible(visible);
+        if (a->menu())
+            for (QAction *sub : a->menu()->actions()) apply(sub);
+    };
+    if (item) apply(item);
+    else
+        for (QAction *top : MainMenu1->actions()) apply(top);
+    RefreshMenu();
+}
+
+void TfFormUrSeznBase::RefreshMenu()
+{
+    ToolBar1->SetMenu(nullptr);
+    ToolBar1->SetMenu(MainMenu1);
+    ToolBar1->SetImages(ImageList16());
+}
+
+// --- Virtual operations ------------------------------------------------------
+
+void TfFormUrSeznBase::DBGridEh1CanEditShow(GridColumn *, bool &enabled)
+{
+    enabled = false;
+}
+
+void TfFormUrSeznBase::SetVyberZaznamu(bool value)
+{
+    FVyberZaznamu = value;
+    PanelVyber->setVisible(value);
+    BtnZavrit->setVisible(!value);
+}
+
+bool TfFormUrSeznBase::DatasetHasVyber() const
+{
+    return FAdoMD->FindField(QStringLiteral("_vyber")) != nullptr;
+}
+
+void TfFormUrSeznBase::FieldGetText(Field &field, QString &text, bool displayText)
+{
+    const DataSet *ds = field.GetDataSet();
+    if (!ds || !ds->Active()) return;
+    if (field.FieldName().compare(QLatin1String("_vyber"), Qt::CaseInsensitive) == 0) {
+        text = field.AsBoolean() ? MarkDisplayValues.section(QLatin1Char(';'), 0, 0) : QString();
+        return;
+    }
+    TDataSetUr::FieldGetText(field, text, displayText, FFieldDefsMXItems, false, FFieldDatumJakoText, ds != FAdoMD);
+}
+
+QString TfFormUrSeznBase::GetPopisDat() const
+{
+    return windowTitle();
+}
+
+void TfFormUrSeznBase::NormalizeMemoryRecord(MemTable &data, Bookmark record)
+{
+    for (int c = 0; c < data.ColumnCount(); ++c) {
+        const Field *f = data.ColumnField(c);
+        const TFieldType type = f->DataType();
+        const Variant v = data.RecordValue(record, f);
+        if (v.isNull()) {
+            if (f->FieldName().compare(QLatin1String("_vyber"), Qt::CaseInsensitive) == 0 || type == ftBoolean)
+                data.SetRecordValue(record, f, Variant(false));
+            else if (IsIntegerFieldType(type) || IsMoneyFieldType(type))
+                data.SetRecordValue(record, f, Variant(0));
+        } else if ((type == ftMemo || type == ftWideMemo) &&
+                   f->FieldName().compare(QLatin1String("PoznText"), Qt::CaseInsensitive) == 0) {
+            const QString text = v.toString();
+            if (!text.startsWith(QLatin1String("{\\rtf"))) data.SetRecordValue(record, f, Variant(PoznTextToRtf(text)));
+        }
+    }
+}
+
+void TfFormUrSeznBase::FooterParams(GridColumn &column, QColor &background, QString &text)
+{
+    if (FSelCount > 0) background = TColorToQColor(FooterMarkedColor);
+    const TSeznFooterItem *item = FFooterCalc.Find(column.FieldName());
+    if (item && item->Kind == TSeznFooterKind::Count && !text.isEmpty())
+        text = QStringLiteral("Počet") + QStringLiteral(": ") + text;
+}
+
+void TfFormUrSeznBase::CellParams(GridColumn &column, GridCellLook &look)
+{
+    if (look.Row < 0 || look.Row >= FAdoMD->RecordCount()) return;
+    if (Field *vyber = vyberField(); vyber && rowMarked(look.Row)) look.Background = TColorToQColor(MarkedRowColor);
+    if (Field *del = FAdoMD->FindField(QStringLiteral("del"))) {
+        const Variant v = FAdoMD->RowValue(look.Row, del);
+        if (!v.isClear() && v.toBool()) look.Foreground = TColorToQColor(clGray);
+    }
+    if (look.Text == QLatin1String("--") && !look.Focused) look.Foreground = TColorToQColor(clSilver);
+    (void)column;
+}
+
+void TfFormUrSeznBase::AddFieldDefVyber(TFieldDefsMXArray &fieldDefs)
+{
+    TFieldDefMX id;
+    id.FieldName = QStringLiteral("id");
+    id.FieldType = ftInteger;
+    id.Visible = false;
+    id.ExistsInDB = true;
+    fieldDefs.push_back(id);
+    TFieldDefMX filtr;
+    filtr.FieldName = QStringLiteral("_Filtr");
+    filtr.FieldType = ftBoolean;
+    filtr.Visible = false;
+    filtr.ExistsInDB = false;
+    fieldDefs.push_back(filtr);
+}
+
+void TfFormUrSeznBase::SetEvidenceIdentifikace(const TEvidenceIdentifikace &value)
+{
+    FEvidenceIdentifikace = value;
+}
+
+void TfFormUrSeznBase::GetDefaultFormSize(int &width, int &height)
+{
+    width = 0;
+    height = 0;
+}
+
+void TfFormUrSeznBase::GetPripojeni(TPripojeni &pripojeni)
+{
+    ClearPripojeni(pripojeni);
+    MX_ASSERT_MSG(false, QStringLiteral("%1 gives no connection (unit uFormUrSeznBase)").arg(objectName()));
+}
+
+bool TfFormUrSeznBase::CanRecalcRecord(Field *markField, int row)
+{
+    return !markField || FSelCount == 0 || rowMarked(row);
+}
+
+bool TfFormUrSeznBase::NeedExternalRecalc() const
+{
+    return FAdoMD->TreeList().Active();
+}
+
+// --- Settings and layout -----------------------------------------------------
+
+QString TfFormUrSeznBase::UserIniFileName() const
+{
+    return TabSpolUr() ? TabSpolUr()->IniAppLoc() : QString();
+}
+
+QString TfFormUrSeznBase::AplKodSekce() const
+{
+    return UrServiceWrapper() ? AplKod(UrServiceWrapper()->Apl()) : QString();
+}
+
+QString TfFormUrSeznBase::IniSection(const QString &name) const
+{
+    return SeznIniSection(GetIniSectionPrefixName(), name, AplKodSekce(), UrIsOnMainPage(this));
+}
+
+void TfFormUrSeznBase::Init()
+{
+    FFieldDefsMX.clear();
+    AddFieldDefVyber(FFieldDefsMX);
+    FFieldDefsMXItems = TFieldDefsMXClass::FieldDefsItem(FFieldDefsMX);
+    FFieldDatumJakoText.clear();
+    for (const TFieldDefMX &def : FFieldDefsMX)
+        if (def.Vlastnosti.contains(fdvDatumJakoText)) FFieldDatumJakoText << def.FieldName;
+    btnVyberSloupcuPredTiskem->setEnabled(CisTiskClass() != nullptr);
+    btnVyberSloupcuZDefinic->setEnabled(CisTiskClass() != nullptr);
+    FAdoMD->AfterScroll = [this](DataSet &ds) {
+        if (!ds.ControlsDisabled()) RowChangeHooks(1);
+    };
+    if (TabSpolUr() && TabSpolUr()->mdParSys_User && TabSpolUr()->mdParSys_User->Active()) {
+        MemTable *user = TabSpolUr()->mdParSys_User;
+        QFont font = DBGridEh1->font();
+        if (const Field *size = user->FindField(QStringLiteral("VelikostFontGridSezn")); size && size->AsInteger() > 0)
+            font.setPointSize(size->AsInteger());
+        if (const Field *name = user->FindField(QStringLiteral("FontNameGridSezn")); name && !name->AsString().isEmpty())
+            font.setFamily(name->AsString());
+        DBGridEh1->setFont(font);
+    }
+    if (FRestoreFormSizeMX) restoreFormSize();
+}
+
+void TfFormUrSeznBase::restoreFormSize()
+{
+    QSize stored;
+    if (!UserIniFileName().isEmpty()) {
+        IniFile ini(UserIniFileName());
+        const QString section = IniSection(QStringLiteral("FormSize"));
+        stored = QSize(ini.ReadInteger(section, QStringLiteral("Width"), 0),
+                       ini.ReadInteger(section, QStringLiteral("Height"), 0));
+    }
+    int w = 0, h = 0;
+    GetDefaultFormSize(w, h);
+    const QWidget *main = UrMainWindow();
+    const QSize size = ChooseSeznFormSize(stored, IsShiftDown(), QSize(w, h), main ? main->size() : QSize());
+    resize(size.width() > 0 ? size.width() : width(), size.height() > 0 ? size.height() : height());
+}
+
+void TfFormUrSeznBase::saveFormSize()
+{
+    if (!FRestoreFormSizeMX || UserIniFileName().isEmpty()) return;
+    try {
+        IniFile ini(UserIniFileName());
+        const QString section = IniSection(QStringLiteral("FormSize"));
+        ini.WriteInteger(section, QStringLiteral("Width"), width());
+        ini.WriteInteger(section, QStringLiteral("Height"), height());
+    } catch (const Exception &) {
+        // The size is a convenience; a file that cannot be written keeps the old one.
+    }
+}
+
+void TfFormUrSeznBase::CreateFieldDefs(TFieldDefsMXView fieldDefs, DataSet &dataSet, bool validateVyber,
+                                       const StringArray &fieldNames)
+{
+    DoCreateFieldDefs(fieldDefs, dataSet, validateVyber, fieldNames);
+}
+
+void TfFormUrSeznBase::DoCreateFieldDefs(TFieldDefsMXView fieldDefs, DataSet &dataSet, bool validateVyber,
+                                         const StringArray &fieldNames)
+{
+    StringArray names = fieldNames;
+    if (names.isEmpty())
+        for (const TFieldDefMX &def : fieldDefs)
+            if (!dataSet.FindField(def.FieldName) && (!def.IsVP || def.Visible)) names << def.FieldName;
+    if (!names.isEmpty()) CreateMissingFields(fieldDefs, dataSet, names, nullptr);
+    if (Field *vyber = dataSet.FindField(QStringLiteral("_Vyber"))) {
+        // A mark shows as a tick.
+        vyber->SetDisplayValues(MarkDisplayValues);
+        vyber->SetAlignment(taCenter);
+        if (validateVyber) vyber->OnValidate = [this](Field &f) { guardVyber(f); };
+    }
+}
+
+void TfFormUrSeznBase::guardVyber(Field &)
+{
+    if (FLockSetValueVyber)
+        throw Exception(QStringLiteral("Nelze přiřazovat hodnotu \"_Vyber\" přímo. Použit SetSelRec"));
+}
+
+void TfFormUrSeznBase::BeforeOpenTable(TAdoMD &table, QString &)
+{
+    table.OnReadRecordAfter = [this](MemTable &data, Bookmark record) { NormalizeMemoryRecord(data, record); };
+    for (const auto &f : table.GetFields())
+        f->OnGetText = [this](Field &field, QString &text, bool displayText) { FieldGetText(field, text, displayText); };
+}
+
+void TfFormUrSeznBase::RefreshFieldDefsMX()
+{
+    FFieldDefsMX.clear();
+    AddFieldDefVyber(FFieldDefsMX);
+    FFieldDefsMXItems = TFieldDefsMXClass::FieldDefsItem(FFieldDefsMX);
+    FFieldDatumJakoText.clear();
+    for (const TFieldDefMX &def : FFieldDefsMX)
+        if (def.Vlastnosti.contains(fdvDatumJakoText)) FFieldDatumJakoText << def.FieldName;
+    for (const auto &f : FAdoMD->GetFields()) {
+        const int i = IndexOfFieldDef(f->FieldName(), FFieldDefsMX);
+        if (i >= 0) f->SetDisplayLabel(GetFieldDefLabel(FFieldDefsMX[static_cast<size_t>(i)]));
+    }
+    for (int c = DBGridEh1->ColumnCount() - 1; c >= 0; --c) {
+        const QString name = DBGridEh1->Column(c)->FieldName();
+        if (IndexOfFieldDef(name, FFieldDefsMX) < 0) DeleteColumn(name);
+    }
+}
+
+// --- Columns -----------------------------------------------------------------
+
+GridColumn *TfFormUrSeznBase::CreateColumn(const QString &fieldName)
+{
+    const int i = IndexOfFieldDef(fieldName, FFieldDefsMX);
+    if (i < 0 || !FAdoMD->FindField(fieldName)) return nullptr;
+    const TFieldDefMX &def = FFieldDefsMX[static_cast<size_t>(i)];
+    GridColumn *column =
+        AddGridColumnFromFieldDef(def, DBGridEh1, def.FieldName, FColumnCount, FDispecerFieldName.get(), 0);
+    if (column && column->FooterValue != FooterValueType::None) FFooterDirty = true;
+    return column;
+}
+
+void TfFormUrSeznBase::CreateColumns(const StringArray &fieldNames, bool ignoreMissing)
+{
+    for (const QString &name : fieldNames) {
+        if (IndexOfFieldDef(name, FFieldDefsMX) < 0) {
+            MX_ASSERT_MSG(ignoreMissing, QStringLiteral("FieldName: ") + name);
+            continue;
+        }
+        CreateColumn(name);
+    }
+}
+
+void TfFormUrSeznBase::DeleteColumn(const QString &fieldName)
+{
+    const int index = DBGridEh1->FindColumn(fieldName);
+    if (index < 0) return;
+    if (DBGridEh1->Column(index)->FooterValue != FooterValueType::None) FFooterDirty = true;
+    DBGridEh1->DeleteColumn(index);
+    --FColumnCount;
+    if (FDispecerFieldName) FDispecerFieldName->DeleteFieldNameCol(fieldName);
+}
+
+void TfFormUrSeznBase::DeleteColumnAll()
+{
+    DBGridEh1->ClearColumns();
+    FColumnCount = 0;
+    if (FDispecerFieldName) FDispecerFieldName->DeleteFieldNameColAll();
+    FFooterDirty = true;
+}
+
+void TfFormUrSeznBase::CreateColumnsAll()
+{
+    QString stored;
+    if (!UserIniFileName().isEmpty()) {
+        IniFile ini(UserIniFileName());
+        stored = ini.ReadString(IniSection(QStringLiteral("DBGridEh1")), SeznKeyColVisible, QString());
+    }
+    const TSeznColumnChoice choice = ChooseSeznColumns(FFieldDefsMX, GetIniSectionPrefixName(), FFieldEditorEnabled,
+                                                       stored, IsShiftDown(), FPrvniSpusteniZobrazitVsechnySloupce);
+    FStoredVisibleColumns = choice.StoresColumns;
+    AddGridColumnsFromFieldDefs(DBGridEh1, choice.Names, FFieldDefsMX, FColumnCount, FDispecerFieldName.get(), 0);
+    FFooterDirty = true;
+    FColumnsAtLoad = ColumnsSnapshot();
+    RecalcSumList();
+}
+
+void TfFormUrSeznBase::RestoreColumnPosWidth()
+{
+    if (!IsShiftDown() && !UserIniFileName().isEmpty())
+        DBGridEh1->RestoreColumnsLayoutIniMX(UserIniFileName(), IniSection(QStringLiteral("DBGridEh1")),
+                                             TColumnRestoreParams(crpColIndex) | crpColWidths);
+    FColumnsAtLoad = ColumnsSnapshot();
+}
+
+QString TfFormUrSeznBase::ColumnsSnapshot() const
+{
+    QStringList parts;
+    for (int i = 0; i < DBGridEh1->ColumnCount(); ++i) {
+        const GridColumn *c = DBGridEh1->Column(i);
+        if (c->FieldName().compare(QLatin1String("_vyber"), Qt::CaseInsensitive) == 0) continue;
+        const bool fitted = DBGridEh1->AutoFitColWidths() && c->AutoFitColWidth();
+        parts << QStringLiteral("%1:%2:%3").arg(c->FieldName()).arg(fitted ? 0 : c->Width()).arg(c->Visible());
+    }
+    return parts.join(QLatin1Char(';'));
+}
+
+void TfFormUrSeznBase::SaveColVisible()
+{
+    if (!FStoredVisibleColumns || UserIniFileName().isEmpty() || ColumnsSnapshot() == FColumnsAtLoad) return;
+    StringArray visible;
+    for (int i = 0; i < DBGridEh1->ColumnCount(); ++i)
+        if (DBGridEh1->Column(i)->Visible()) visible << DBGridEh1->Column(i)->FieldName();
+    IniFile ini(UserIniFileName());
+    ini.WriteString(IniSection(QStringLiteral("DBGridEh1")), SeznKeyColVisible, visible.join(QLatin1Char(';')));
+}
+
+void TfFormUrSeznBase::storeLayout()
+{
+    try {
+        if (const int mark = DBGridEh1->FindColumn(QStringLiteral("_vyber")); mark >= 0) {
+            if (DBGridEh1->FrozenCols() > 0) DBGridEh1->SetFrozenCols(DBGridEh1->FrozenCols() - 1);
+            DeleteColumn(QStringLiteral("_vyber"));
+        }
+        SaveColVisible();
+        DBGridEh1->SetAutoFitColWidths(false);
+        if (!UserIniFileName().isEmpty() && ColumnsSnapshot() != FColumnsAtLoad)
+            DBGridEh1->SaveColumnsLayoutIni(UserIniFileName(), IniSection(QStringLiteral("DBGridEh1")), false);
+    } catch (const Exception &e) {
+        AppLogWrite(LogSeverity::Error, e.message());
+    }
+}
+
+void TfFormUrSeznBase::BeforeDestruction()
+{
+    if (FDestructionPrepared) return;
+    FDestructionPrepared = true;
+    storeLayout();
+    saveFormSize();
+    if (UrIsOnMainPage(this) && !QCoreApplication::closingDown())
+        if (const auto &closed = GetUrFormsServices().ListPageClosed) closed(this);
+}
+
+void TfFormUrSeznBase::AutoHeight()
+{
+    const QWidget *main = UrMainWindow();
+    TSeznHeightParts parts;
+    parts.Header = panelHeader->isVisibleTo(this) ? panelHeader->height() : -1;
+    parts.Description = gbPopisSeznamu->isVisibleTo(this) ? gbPopisSeznamu->height() : -1;
+    parts.Buttons = panelTlacitka->isVisibleTo(this) ? panelTlacitka->height() : 0;
+    parts.RowHeight = DBGridEh1->RowHeightMX();
+    parts.Rows = FAdoMD->Active() ? FAdoMD->RecordCount() : 0;
+    parts.FooterRows = FooterBar->isVisibleTo(this) ? 1 : 0;
+    parts.XPTheme = XPThemeActive();
+    parts.Detail = panelDetail->isVisibleTo(this) ? panelDetail->height() : -1;
+    parts.Pick = PanelVyber->isVisibleTo(this) ? PanelVyber->sizeHint().height() : -1;
+    const int height = SeznAutoHeight(parts, main ? main->height() : 0);
+    if (height > 0) resize(width(), height);
+}
+
+// --- Footer ------------------------------------------------------------------
+
+void TfFormUrSeznBase::syncFooterItems()
+{
+    FFooterCalc.Items.clear();
+    for (int i = 0; i < DBGridEh1->ColumnCount(); ++i) {
+        const GridColumn *c = DBGridEh1->Column(i);
+        TSeznFooterItem item;
+        item.ColumnField = c->FieldName();
+        switch (c->FooterValue) {
+        case FooterValueType::Sum: item.Kind = TSeznFooterKind::Sum; break;
+        case FooterValueType::Count: item.Kind = TSeznFooterKind::Count; break;
+        case FooterValueType::Avg: item.Kind = TSeznFooterKind::Avg; break;
+        default: continue;
+        }
+        item.FieldName = !c->FooterFieldName.isEmpty() ? c->FooterFieldName
+                         : item.Kind == TSeznFooterKind::Count ? QString()
+                                                               : c->FieldName();
+        FFooterCalc.Items.push_back(item);
+    }
+    FFooterDirty = false;
+    FooterBar->setVisible(!FFooterCalc.Items.empty());
+}
+
+void TfFormUrSeznBase::RecalcSumList()
+{
+    syncFooterItems();
+    FFooterCalc.Clear();
+    if (FAdoMD->Active()) {
+        std::vector<Field *> fields;
+        for (const TSeznFooterItem &item : FFooterCalc.Items)
+            fields.push_back(item.FieldName.isEmpty() ? nullptr : FAdoMD->FindField(item.FieldName));
+        Field *mark = vyberField();
+        const bool tree = FAdoMD->TreeList().Active();
+        const int count = FAdoMD->RecordCount();
+        int row = 0;
+        const auto value = [&](size_t i) { return fields[i] ? FAdoMD->RowValue(row, fields[i]) : Variant(); };
+        for (; row < count; ++row)
+            if (CanRecalcRecord(mark, row)) FFooterCalc.AddRow(1, value, !tree || FAdoMD->TreeList().NodeLevel(row) == 0);
+    }
+    FooterBar->update();
+}
+
+void TfFormUrSeznBase::addRowToFooter(int sign, int row)
+{
+    if (FFooterDirty) {
+        RecalcSumList();
+        return;
+    }
+    if (row < 0 || row >= FAdoMD->RecordCount()) return;
+    const auto value = [&](size_t i) {
+        const QString &name = FFooterCalc.Items[i].FieldName;
+        Field *f = name.isEmpty() ? nullptr : FAdoMD->FindField(name);
+        return f ? FAdoMD->RowValue(row, f) : Variant();
+    };
+    const bool tree = FAdoMD->TreeList().Active();
+    FFooterCalc.AddRow(sign, value, !tree || FAdoMD->TreeList().NodeLevel(row) == 0);
+}
+
+void TfFormUrSeznBase::setFooterExternal(bool on)
+{
+    FFooterExternal = on;
+    if (!on) RecalcSumList();
+}
+
+void TfFormUrSeznBase::footerDataChanged()
+{
+    // Sums over every row follow the rows; the marked rows' sums follow the marks.
+    if (FFooterExternal || FTypSel != tsNull || FFooterRecalcPending) return;
+    FFooterRecalcPending = true;
+    QTimer::singleShot(0, this, [this] {
+        FFooterRecalcPending = false;
+        if (!FFooterExternal) RecalcSumList();
+    });
+}
+
+void TfFormUrSeznBase::RefreshFooter()
+{
+    FooterBar->update();
+}
+
+QString TfFormUrSeznBase::footerText(GridColumn &column)
+{
+    const TSeznFooterItem *item = FFooterCalc.Find(column.FieldName());
+    if (!item) return {};
+    const Variant value = TSeznFooterCalc::Value(*item);
+    if (value.isClear()) return {};
+    if (item->Kind == TSeznFooterKind::Count) return QString::number(value.toInt());
+    Field *f = FAdoMD->FindField(item->FieldName);
+    if (!f) return value.toString();
+    const Currency amount = value.toCurrency();
+    try {
+        if (IsIntegerFieldType(f->DataType())) {
+            if (item->Kind == TSeznFooterKind::Sum) return f->FormatValue(Variant(amount.raw() / 10000), true);
+            return CurrToStr(amount);
+        }
+        if (IsMoneyFieldType(f->DataType())) return f->FormatValue(Variant(amount), true);
+        return f->FormatValue(Variant(amount.toDouble()), true);
+    } catch (const Exception &) {
+        return CurrToStr(amount);
+    }
+}
+
+// --- Showing and closing -----------------------------------------------------
+
+void TfFormUrSeznBase::showEvent(QShowEvent *e)
+{
+    if (isWindow() && !e->spontaneous())
+        if (QWidget *main = UrMainWindow(); main && main != this)
+            move(main->frameGeometry().center() - QPoint(width() / 2, height() / 2));
+    TFormMX::showEvent(e);
+    if (FShowVyhledavani) {
+        FShowVyhledavani = false;
+        QCoreApplication::postEvent(this, new QEvent(ShowFindEvent));
+    }
+}
+
+bool TfFormUrSeznBase::event(QEvent *e)
+{
+    if (e->type() == ShowFindEvent) {
+        ShowFind(FDispecerFieldName->FFieldNamesCol);
+        return true;
+    }
+    return TFormMX::event(e);
+}
+
+void TfFormUrSeznBase::closeEvent(QCloseEvent *e)
+{
+    // The window system's close is no confirmation.
+    if (e->spontaneous()) FRes = false;
+    try {
+        if (FMultiSelect && FSelCount > 0) {
+            const int answer = UserDialog(QStringLiteral("Přejete si vybrat aktuální záznam nebo všechny označené?"),
+                                          QStringLiteral("Vložit"),
+                                          {QStringLiteral("Aktuální záznam"), QStringLiteral("Označené záznamy")},
+                                          true, MB_ICONINFORMATION);
+            FResMultiSelect = answer == 1;
+        }
+        if (FVyberZaznamu && FRes && isVisible()) {
+            if (!FAdoMD->Active() || FAdoMD->IsEmpty()) RaiseError(QStringLiteral("Není vybrán žádný záznam!"));
+            if (!CanAcceptSelection()) {
+                e->ignore();
+                return;
+            }
+        }
+    } catch (const EAbort &) {
+        e->ignore();
+        return;
+    } catch (...) {
+        e->ignore();
+        HandleBoundaryException(std::current_exception());
+        return;
+    }
+    saveFormSize();
+    e->accept();
+    const bool modal = isModal() || testAttribute(Qt::WA_ShowModal);
+    const bool wasVisible = isVisible();
+    if (wasVisible) done(FRes ? QDialog::Accepted : QDialog::Rejected);
+    if (wasVisible && !modal && isWindow()) {
+        // A list that is not modal is freed when closed.
+        BeforeDestruction();
+        deleteLater();
+    }
+}
+
+void TfFormUrSeznBase::btnOKClick()
+{
+    if (!FAdoMD->Active() || FAdoMD->IsEmpty()) RaiseError(QStringLiteral("Není vybrán žádný záznam!"));
+    FRes = true;
+    close();
+}
+
+void TfFormUrSeznBase::btnZrusitClick()
+{
+    FRes = false;
+    close();
+}
+
+void TfFormUrSeznBase::BtnZavritClick()
+{
+    const TUrFormsServices &s = GetUrFormsServices();
+    if (UrIsOnMainPage(this) && s.IsOnlyVisiblePage && s.IsOnlyVisiblePage(this)) {
+        if (s.CloseMainWindow) s.CloseMainWindow();
+        return;
+    }
+    FRes = true;
+    close();
+}
+
+void TfFormUrSeznBase::ShowAdminListing(bool fieldDefs)
+{
+    const QString text = fieldDefs ? SeznFieldDefsListing(FFieldDefsMX, FAdoMD) : SeznColumnsListing(*DBGridEh1);
+    ShowSeznTextWindow(this, QStringLiteral("Info - %1").arg(ApplicationTitle()), text);
+}
+
+void TfFormUrSeznBase::RowChangeHooks(int reason)
+{
+    DoAfterScroll(*FAdoMD);
+    RefreshDetail(reason);
+    AfterScrollHook();
+}

@@ -1,0 +1,20 @@
+#pragma once
+// Helpers of the record forms: the editor control of a field definition
+// (user filters build their inputs with it) and the font colour of a whole
+// form.
+
+#include "uClassMX.h"
+
+#include <QColor>
+
+class QWidget;
+
+// The editor of one definition, by its field item, 100 pixels wide, a
+// child of owner. A value list is a combo whose entries carry their keys
+// (item data); with addAll its first entry is "<" + allText + ">" with the
+// key "#Null". The first entry is selected.
+QWidget *CreateEditControl(QWidget *owner, const TFieldDefMX &fieldDef, bool addAll, const QString &allText);
+// The same with the all-entry "Vše".
+QWidget *CreateEditControlVse(QWidget *owner, const TFieldDefMX &fieldDef, bool addAll);
+// Every control of the form gets the text colour.
+void SetFontColorAll(QWidget *form, const QColor &color);
