@@ -109,6 +109,11 @@ void SetUrMaPristup(std::function<bool(int)> maPristup)
     g_maPristup = std::move(maPristup);
 }
 
+bool UrMaPristup(int pravo)
+{
+    return !g_maPristup || g_maPristup(pravo);
+}
+
 
 // --- Deleting a list of ids ---
 

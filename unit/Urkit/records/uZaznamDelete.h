@@ -19,6 +19,8 @@ bool UrMaReplikace();
 
 // Whether the framework data module grants a right of the application.
 void SetUrMaPristup(std::function<bool(int pravo)> maPristup);
+// True without a hook (nothing restricted).
+bool UrMaPristup(int pravo);
 
 // Ids go to SQL in slices of this many, each condition made of IN groups of UrInGroup.
 constexpr int UrIdSlice = 10000;
