@@ -270,8 +270,9 @@ public:
     TZpusobVyberu MarkModeQuery();
     // "Zobrazit vše": every row is shown again.
     void ZobrazitVse();
-    // The find dialog until it is built into the forms: gets the visible
-    // fields and the definitions, fills the request, False when cancelled.
+    // The find dialog a list runs: it gets the list (its definitions and
+    // INI file) and the visible fields, fills the request and answers False
+    // when cancelled. Empty: no dialog, and the find does nothing.
     using FindDialogRunner =
         std::function<bool(TfFormUrSeznBase &list, const StringArray &visibleFieldNames, TValueFind &find)>;
     static FindDialogRunner &FindDialogHook();
