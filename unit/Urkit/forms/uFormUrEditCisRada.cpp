@@ -31,8 +31,11 @@ public:
         const TCisRadaClass *rady = cls.GetCisRadaClass();
         m_table = rady ? rady->GetMemoryTable() : nullptr;
         cls.SetFilterCisRady(typ, kodPokl, poleId, poleZakazanaId);
-        if (!m_table || !m_table->Active())
+        if (!m_table || !m_table->Active()) {
+            m_table = nullptr;
+            cls.ClearFilterCisRady();
             RaiseError(QStringLiteral("Číselné řady nejsou aktivní. Doporučujeme restartovat program"));
+        }
         m_table->SetFiltered(true);
     }
     ~TFiltrCisRad()
