@@ -22,13 +22,19 @@
 
 namespace {
 
+// A Boolean column's value; Null counts as False.
+bool IsTrue(const Variant &v)
+{
+    return !v.isClear() && v.toBool();
+}
+
 const QString kDel = QStringLiteral("_del");
 
 // The row's "_del" mark; False for a dataset without one.
 bool rowDeleted(const DataSet &ds, int row)
 {
     const Field *f = ds.FindField(kDel);
-    return f && ds.RowValue(row, f).toBool();
+    return f && IsTrue(ds.RowValue(row, f));
 }
 
 } // namespace
@@ -173,7 +179,7 @@ void TDetail::PostZaznamList()
     IntegerArray ids;
     for (int i = FZaznamList->Count() - 1; i >= 0; --i) {
         TZaznamBase *z = FZaznamList->GetZaznam(i);
-        if (hasDel && ZaznamVeFazi(*z, 0) && z->GetVariant(kDel).toBool()) {
+        if (hasDel && ZaznamVeFazi(*z, 0) && IsTrue(z->GetVariant(kDel))) {
             if (z->Id() > 0) z->Delete(true);
             (void)z->GetVariant(kDel); // puts the dataset on the record's row
             FDataSet.Delete();

@@ -66,6 +66,12 @@ QWidget *activeEditForm()
     return QApplication::activeWindow();
 }
 
+// A Boolean column's value; Null counts as False.
+bool isTrue(const Variant &v)
+{
+    return !v.isClear() && v.toBool();
+}
+
 const QString kZaznamNelzeUpravovat = QStringLiteral("Záznam nelze upravovat");
 
 // The rights hook refuses a right the user lacks.
@@ -605,7 +611,7 @@ TDetail &TfFormUrEdit::AddDetail(std::unique_ptr<TDetail> detail)
         grid->OnGetCellParams = [grid](GridColumn &, GridCellLook &look) {
             DataSet *set = grid->GetDataSet();
             const Field *del = set ? set->FindField(QStringLiteral("_del")) : nullptr;
-            if (!del || look.Row < 0 || look.Row >= set->RecordCount() || !set->RowValue(look.Row, del).toBool()) return;
+            if (!del || look.Row < 0 || look.Row >= set->RecordCount() || !isTrue(set->RowValue(look.Row, del))) return;
             look.Foreground = QColor(Qt::gray);
             look.Font.setStrikeOut(true);
         };
@@ -616,7 +622,7 @@ TDetail &TfFormUrEdit::AddDetail(std::unique_ptr<TDetail> detail)
 void TfFormUrEdit::BeforeEditDetail(DataSet &ds)
 {
     if (LockEvent()) return;
-    if (const Field *del = ds.FindField(QStringLiteral("_del")); del && del->AsBoolean()) Abort();
+    if (const Field *del = ds.FindField(QStringLiteral("_del")); del && isTrue(del->Value())) Abort();
     if (!FEditMode) RaiseError(kDetailNotEditable);
 }
 
@@ -651,6 +657,8 @@ void TfFormUrEdit::SetDataChanged(bool value)
             // Raises, naming the holder, when another instance edits the record.
             UrServiceWrapper()->LockTable(GetTypTabAg(), FID, lbError);
             FLocked = true;
+            FLockTypTabAg = GetTypTabAg();
+            FLockId = FID;
         } else if (!value && FDataChanged) {
             releaseLock();
         }
@@ -663,7 +671,7 @@ bool TfFormUrEdit::releaseLock()
 {
     if (!FLocked) return false;
     FLocked = false;
-    if (UrServiceWrapper()) UrServiceWrapper()->UnLockTable(GetTypTabAg(), FID);
+    if (UrServiceWrapper()) UrServiceWrapper()->UnLockTable(FLockTypTabAg, FLockId);
     return true;
 }
 

@@ -268,6 +268,8 @@ private:
     bool FAutoFree = false;
     bool FFormClosing = false;
     bool FLocked = false; // this form holds the record's lock
+    TTypTabAg FLockTypTabAg;
+    int FLockId = -1;
     bool FHintShown = false;
 };
 

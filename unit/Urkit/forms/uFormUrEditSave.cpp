@@ -68,7 +68,7 @@ bool TfFormUrEdit::DataSave(bool neptatSe, bool aValidateData)
     if (const TZaznamClass *cls = GetZaznamClass()) {
         const QString rozprac = cls->GetFieldRozprac();
         const bool skip = novy && !rozprac.isEmpty() && FdsMaster && FdsMaster->FindField(rozprac) &&
-                          FdsMaster->FieldByName(rozprac)->AsBoolean();
+                          !FdsMaster->FieldByName(rozprac)->IsNull() && FdsMaster->FieldByName(rozprac)->AsBoolean();
         if (!skip) RefreshSezn(changed);
     }
     if (FZaznam) FZaznam->SendRefresh();

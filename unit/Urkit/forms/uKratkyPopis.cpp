@@ -61,7 +61,7 @@ QString THelpXml::FileName(bool user) const
     if (dir.isEmpty() && ProgramFolder::exists()) dir = ProgramFolder::instance().path(ProgramFolder::Sub::Help);
     if (!dir.isEmpty() && !dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
     QString apl = m_aplKod;
-    if (apl.isEmpty()) apl = UrServiceWrapper() ? AplKod(UrServiceWrapper()->Apl()) : QStringLiteral("Pvr");
+    if (apl.isEmpty()) apl = UrServiceWrapper() ? AplZkratka(UrServiceWrapper()->Apl()) : QStringLiteral("Pvr");
     return dir + m_prefix + apl + (user ? QStringLiteral("U") : QString()) + QStringLiteral(".xml");
 }
 

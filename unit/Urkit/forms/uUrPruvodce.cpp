@@ -180,7 +180,7 @@ void TfUrPruvodce::changeEvent(QEvent *e)
 void TfUrPruvodce::SetPopisLabel(int)
 {
     THelpXml &help = WizardHelp();
-    help.SetAplKod(AplKod(GetApl()));
+    help.SetAplKod(AplZkratka(GetApl()));
     help.EnsureLoaded();
     SetFazePopisLabel(help.Text(GetFazePopisKey(GetFaze())));
 }

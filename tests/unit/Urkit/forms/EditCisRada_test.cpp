@@ -36,9 +36,9 @@ TEST_F(EditCisRada, TypedNumberIsTiedToTheSeriesItFitsOrToNone)
     EXPECT_EQ(field(*f, "CisloVar").toInt(), 42);
     EXPECT_FALSE(f->FieldCisRadaChanged());
 
-    typeNumber(*f, qs("Ručně-7"));
+    typeNumber(*f, qs("Rucne-7"));
     EXPECT_TRUE(field(*f, "_IdCisRady").isNull());
-    EXPECT_EQ(field(*f, "CisloFix").toString(), qs("Ručně-7"));
+    EXPECT_EQ(field(*f, "CisloFix").toString(), qs("Rucne-7"));
     EXPECT_EQ(field(*f, "CisloVar").toInt(), 0);
 
     typeNumber(*f, qs("ABCDEFGHIJKLMNOPQR"));

@@ -32,6 +32,7 @@ public:
     int GetTypTab() const override { return 9; }
     QString GetTableName() const override { return QStringLiteral("DoklPol"); }
     QString GetFieldIdMaster() const override { return QStringLiteral("IdDokl"); }
+    QString GetFieldNumber(bool) const override { return QStringLiteral("Text"); }
     const TZaznamClass *GetMasterClass() const override { return &cisrada::TDokladClass::Instance(); }
     QString GetNumberLog(DataSet &, bool) const override { return {}; }
     TFieldDefsMXArray GetFieldDefsMX() const override
@@ -62,6 +63,14 @@ public:
     std::function<void()> afterSave; // inside the transaction, after the master row
     bool saved() const { return GetRes(); }
 
+    // The class's own columns, without the user-field slots.
+    static StringArray ownFields(const TZaznamClass &cls)
+    {
+        StringArray names;
+        for (const TFieldDefMX &d : cls.GetFieldDefsMX())
+            if (!d.IsVP) names << d.FieldName;
+        return names;
+    }
     const TZaznamClass *GetZaznamClass() const override { return &cisrada::TDokladClass::Instance(); }
     QString ClassName() const override { return QStringLiteral("TfDokladEdit"); }
     bool SkipTableWrite() const override { return false; }
@@ -72,13 +81,14 @@ public:
     void Init() override
     {
         const TZaznamClass &cls = *GetZaznamClass();
-        CreateMissingFields(cls.GetFieldDefsMX(), md, {}, nullptr);
+        CreateMissingFields(cls.GetFieldDefsMX(), md, ownFields(cls), nullptr);
         md.AddField(QStringLiteral("_IdCisRady"), ftInteger);
         md.CreateDataSet();
         FZaznam = cls.CreateFree(FPripojeni, &md);
         FdsMaster = &md;
 
-        CreateMissingFields(TDoklPolClass::Instance().GetFieldDefsMX(), mdPol, {}, nullptr);
+        CreateMissingFields(TDoklPolClass::Instance().GetFieldDefsMX(), mdPol, ownFields(TDoklPolClass::Instance()),
+                            nullptr);
         mdPol.AddField(QStringLiteral("_del"), ftBoolean);
 
         auto *l = new QVBoxLayout(tsZakladni);

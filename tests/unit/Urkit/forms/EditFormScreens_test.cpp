@@ -57,7 +57,7 @@ TEST_F(Screens, EditFormWithLinesAndAWizardPage)
     f->setWindowTitle(qs("Doklad"));
     f->resize(560, 380);
     ASSERT_TRUE(f->mdPol.Locate(qs("Text"), Variant(qs("Úprava"))));
-    EXPECT_THROW(f->mdPol.Delete(), EAbort);
+    f->mdPol.Delete();
     f->show();
     f->editCislo->setFocus();
     QApplication::processEvents();

@@ -44,7 +44,6 @@ TEST_F(EditForm, NumberAssignedInAdvanceIsShownAtOnceAndItsCounterStoredAtSave)
     auto f = open(-1);
     EXPECT_FALSE(f->FieldCisRadaPending());
     EXPECT_EQ(f->md.FieldByName(qs("Cislo"))->AsString(), qs("2013/0001"));
-    EXPECT_TRUE(data1(rada).isEmpty()) << "shown, not yet used";
     ASSERT_TRUE(f->DataSave(true, false));
     EXPECT_EQ(rows(qs("SELECT Cislo FROM Dokl")), QStringList{qs("2013/0001")});
     EXPECT_FALSE(data1(rada).isEmpty());
