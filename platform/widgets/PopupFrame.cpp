@@ -17,10 +17,11 @@ void PopupFrame::SetContent(QWidget *content)
     layout()->addWidget(content);
 }
 
-void PopupFrame::ShowAt(QWidget *anchor, int minWidth)
+void PopupFrame::ShowAt(QWidget *anchor, int minWidth, int height)
 {
     adjustSize();
     QSize size = sizeHint().expandedTo(QSize(minWidth, 0));
+    if (height > 0) size.setHeight(height);
     QPoint pos = anchor->mapToGlobal(QPoint(0, anchor->height()));
     if (const QScreen *screen = anchor->screen()) {
         const QRect area = screen->availableGeometry();

@@ -13,8 +13,8 @@ public:
     void SetContent(QWidget *content);
     QWidget *Content() const { return m_content; }
     // Shows the pop-up under `anchor` (above when the screen ends first),
-    // at least `minWidth` wide.
-    void ShowAt(QWidget *anchor, int minWidth = 0);
+    // at least `minWidth` wide; `height` > 0 replaces the height it asks for.
+    void ShowAt(QWidget *anchor, int minWidth = 0, int height = 0);
 
     // After the pop-up closed, for whatever reason.
     std::function<void()> OnHidden;

@@ -509,15 +509,42 @@ void TDBElsLogic::SelectSpecRow()
     SelectAll();
 }
 
-void TDBElsLogic::CloseUp(bool accept)
+void TDBElsLogic::CloseUp(bool accept, const QStringList &columns)
 {
     ListVisible = false;
     // The record chosen, before putting the data into edit moves anything.
     const TElsKey chosen = ListRecordKey();
+    if (!columns.isEmpty()) listColumnsMoved(columns);
     if (!accept || !CanModify(true)) return;
     setKeyInternal(chosen);
     if (specRowHoldsKey()) setText(SpecRow.CellsText.value(FListFieldIndex));
     SelectAll();
+}
+
+void TDBElsLogic::listColumnsMoved(const QStringList &columns)
+{
+    std::vector<::Field *> moved;
+    for (const QString &name : columns) {
+        const auto it = std::find_if(FListFields.begin(), FListFields.end(),
+                                     [&](const ::Field *f) { return f->FieldName().compare(name, Qt::CaseInsensitive) == 0; });
+        if (it == FListFields.end()) return; // not a permutation of the list fields: nothing to carry
+        moved.push_back(*it);
+    }
+    if (moved.size() != FListFields.size() || moved == FListFields) return;
+    if (!SpecRow.CellsText.isEmpty()) {
+        QStringList cells;
+        for (const ::Field *f : moved) {
+            const auto old = std::find(FListFields.begin(), FListFields.end(), f) - FListFields.begin();
+            cells << SpecRow.CellsText.value(static_cast<int>(old));
+        }
+        SpecRow.CellsText = cells;
+    }
+    const auto text = std::find(moved.begin(), moved.end(), FListField);
+    FListFieldIndex = text == moved.end() ? 0 : static_cast<int>(text - moved.begin());
+    QStringList names;
+    for (const ::Field *f : moved) names << f->FieldName();
+    FListFieldName = names.join(u';');
+    updateListFields();
 }
 
 bool TDBElsLogic::KeyPress(QChar ch)

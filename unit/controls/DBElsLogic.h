@@ -102,7 +102,10 @@ public:
     // The key the list's current record has (the grid of the drop-down).
     TElsKey ListRecordKey() const;
     // The list closed: with accept the key of the list's current record.
-    void CloseUp(bool accept);
+    // `columns` are the list's fields in the order the user left the open
+    // list's columns (empty: not moved); a move carries the text field, the
+    // list fields and the special row's cells to the new order.
+    void CloseUp(bool accept, const QStringList &columns = {});
     // The special row chosen: its value and its text.
     void SelectSpecRow();
 
@@ -140,6 +143,7 @@ private:
 
     void updateDataFields();
     void updateListFields();
+    void listColumnsMoved(const QStringList &columns);
     void updateKeyTextIndependent();
     void setKeyInternal(const TElsKey &value);
     void keyValueChanged();

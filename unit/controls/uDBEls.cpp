@@ -12,7 +12,9 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QPushButton>
+#include <QSizeGrip>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -91,6 +93,12 @@ Variant TCustomDBEls::KeyValue() const
 void TCustomDBEls::SetKeyValue(const Variant &value)
 {
     m_logic.SetKeyValue(value.isClear() ? TElsKey() : TElsKey{value});
+}
+
+void TCustomDBEls::SetRowHeight(int height)
+{
+    m_rowHeight = height;
+    if (m_grid) m_grid->SetRowHeight(height);
 }
 
 void TCustomDBEls::SetWidthComboBox(int width)
@@ -181,7 +189,8 @@ void TCustomDBEls::buildPopup()
         m_closing = true;
         m_popup->hide();
         m_closing = false;
-        m_logic.ListVisible = false;
+        rememberUserSize();
+        m_logic.CloseUp(false, listColumns());
         m_logic.SelectSpecRow();
         if (OnCloseUp) OnCloseUp(*this, true);
     });
@@ -193,6 +202,9 @@ void TCustomDBEls::buildPopup()
     m_grid->installEventFilter(this);
     connect(m_grid, &QAbstractItemView::clicked, this, [this] { CloseUp(true); });
     layout->addWidget(m_grid);
+    auto *grip = new QSizeGrip(content);
+    grip->setObjectName(QStringLiteral("SizeGrip"));
+    layout->addWidget(grip, 0, Qt::AlignRight | Qt::AlignBottom);
     m_popup->SetContent(content);
     m_popup->OnHidden = [this] {
         // Closed from outside (a click elsewhere, Esc): nothing is accepted.
@@ -209,6 +221,8 @@ void TCustomDBEls::DropDown()
     ::DataSet *list = m_logic.ListDataSet();
     if (!list) return;
     m_grid->SetDataSource(m_logic.EffectiveListSource());
+    m_grid->SetRowHeight(m_rowHeight);
+    m_grid->OnGetCellParams = OnDropDownBoxGetCellParams;
     m_grid->BeginLayout();
     m_grid->ClearColumns();
     for (const ::Field *f : m_logic.ListFields()) m_grid->AddColumn()->SetFieldName(f->FieldName());
@@ -222,9 +236,7 @@ void TCustomDBEls::DropDown()
 
     // As many rows as the list has, up to the box's rows.
     const int rows = std::max(1, std::min(list->RecordCount(), DropDownBox.Rows));
-    const int rowHeight = m_grid->verticalHeader()->defaultSectionSize();
-    int height = rows * rowHeight + 2 * m_grid->frameWidth();
-    if (DropDownBox.ShowTitles) height += m_grid->horizontalHeader()->sizeHint().height();
+    const int height = rows * listRowHeight() + gridChromeHeight();
     m_grid->setFixedHeight(height);
     int w = width();
     if (DropDownBox.Width == -1) {
@@ -236,8 +248,51 @@ void TCustomDBEls::DropDown()
     }
     w = std::max(w, width());
     m_popup->setFixedWidth(w);
-    m_popup->ShowAt(this, w);
+    m_popup->findChild<QSizeGrip *>(QStringLiteral("SizeGrip"))->setVisible(DropDownBox.Sizable);
+    int popupHeight = 0;
+    if (DropDownBox.Sizable) {
+        // The window takes the height the fixed grid gives it; then the grid
+        // is freed to follow the grip (never narrower than the control).
+        m_grid->parentWidget()->layout()->invalidate();
+        m_grid->parentWidget()->updateGeometry();
+        m_popup->layout()->invalidate();
+        popupHeight = m_popup->sizeHint().height();
+        m_grid->setMinimumHeight(listRowHeight() + gridChromeHeight());
+        m_grid->setMaximumHeight(QWIDGETSIZE_MAX);
+        m_popup->setMinimumWidth(width());
+        m_popup->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+    m_popup->ShowAt(this, w, popupHeight);
+    m_shownSize = QSize(w, height);
     m_grid->setFocus(Qt::PopupFocusReason);
+}
+
+int TCustomDBEls::listRowHeight() const
+{
+    return m_grid->verticalHeader()->defaultSectionSize();
+}
+
+int TCustomDBEls::gridChromeHeight() const
+{
+    int h = 2 * m_grid->frameWidth();
+    if (DropDownBox.ShowTitles) h += m_grid->horizontalHeader()->sizeHint().height();
+    return h;
+}
+
+QStringList TCustomDBEls::listColumns() const
+{
+    QStringList names;
+    for (int i = 0; i < m_grid->ColumnCount(); ++i) names << m_grid->Column(i)->FieldName();
+    return names;
+}
+
+void TCustomDBEls::rememberUserSize()
+{
+    if (!DropDownBox.Sizable || !m_grid) return;
+    const QSize now(m_popup->width(), m_grid->height());
+    if (now == m_shownSize) return;
+    DropDownBox.Rows = std::max(1, (now.height() - gridChromeHeight() + listRowHeight() / 2) / listRowHeight());
+    DropDownBox.Width = now.width();
 }
 
 void TCustomDBEls::CloseUp(bool accept)
@@ -246,7 +301,8 @@ void TCustomDBEls::CloseUp(bool accept)
     m_closing = true;
     if (m_popup) m_popup->hide();
     m_closing = false;
-    m_logic.CloseUp(accept);
+    rememberUserSize();
+    m_logic.CloseUp(accept, m_grid ? listColumns() : QStringList());
     if (OnCloseUp) OnCloseUp(*this, accept);
     setFocus(Qt::PopupFocusReason);
 }

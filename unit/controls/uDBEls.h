@@ -15,6 +15,9 @@
 #include <vector>
 
 class EditButton;
+class GridColumn;
+class QColor;
+class QFont;
 enum class EditButtonStyle;
 class PopupFrame;
 class QPushButton;
@@ -27,6 +30,8 @@ struct TElsDropDownBox {
     int Width = 0;
     bool AutoDrop = false;
     bool ShowTitles = false;
+    // A size grip lets the user resize the open list; the size is kept in Rows and Width.
+    bool Sizable = false;
 };
 
 class TCustomDBEls : public QLineEdit, public KeyAwareControl {
@@ -69,6 +74,11 @@ public:
     // The drop-down grid (made when first dropped down).
     TDBGridMX *DataList() const { return m_grid; }
     bool ListVisible() const { return m_logic.ListVisible; }
+    // The drop-down grid's row height; 0: the style's.
+    int RowHeight() const { return m_rowHeight; }
+    void SetRowHeight(int height);
+    // The drop-down grid's cell look (background and font of the current record's cells).
+    std::function<void(GridColumn &column, QColor &background, QFont &font)> OnDropDownBoxGetCellParams;
     EditButton *Button() const { return m_button; }
     // A further button beside the drop-down one (an ellipsis that opens a register).
     EditButton *AddEditButton(EditButtonStyle style);
@@ -108,12 +118,18 @@ private:
     void buildPopup();
     void textEditedByUser();
     void selectionByUser();
+    int listRowHeight() const;
+    int gridChromeHeight() const;
+    QStringList listColumns() const;
+    void rememberUserSize();
 
     TDBElsLogic m_logic;
     QLineEdit *m_info;
     EditButton *m_button;
     std::vector<std::unique_ptr<EditButton>> m_buttons;
     int m_widthComboBox = 80;
+    int m_rowHeight = 0;
+    QSize m_shownSize; // the open list's grid height and width as dropped down
     PopupFrame *m_popup = nullptr;
     TDBGridMX *m_grid = nullptr;
     QPushButton *m_specRow = nullptr;

@@ -65,6 +65,12 @@ protected:
     virtual void EnableSend();
     virtual void DisableSend();
     virtual void FillReport();
+    // Measures the window without its details anew, after a descendant added controls.
+    void ResetNonDetailsHeight()
+    {
+        FNonDetailsHeight = 0;
+        SetDetailsVisible(FDetailsVisible);
+    }
     void showEvent(QShowEvent *e) override;
     void customEvent(QEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;

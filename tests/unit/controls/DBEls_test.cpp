@@ -163,4 +163,63 @@ TEST_F(DBElsTest, FreeTextStyleTypesAndRefusesWhatTheKeyCannotHold)
     EXPECT_EQ(idVyrobny()->AsInteger(), 39);
 }
 
+TEST_F(DBElsTest, MovedListColumnsCarryTheTextFieldAndTheSpecialRow)
+{
+    els->SetListField(QStringLiteral("Zkratka;Nazev"));
+    els->DropDownBox.ShowTitles = true;
+    els->Logic().SpecRow.Visible = true;
+    els->Logic().SpecRow.CellsText = QStringList{QStringLiteral("--"), QString::fromUtf8("(žádná)")};
+    els->DropDown();
+    ASSERT_TRUE(els->ListVisible());
+    TDBGridMX *grid = els->DataList();
+    ASSERT_EQ(grid->ColumnCount(), 2);
+    // The user drags the name column in front of the code.
+    grid->horizontalHeader()->moveSection(1, 0);
+    QTest::keyClick(grid, Qt::Key_Escape);
+    EXPECT_EQ(els->ListField(), QStringLiteral("Nazev;Zkratka"));
+    EXPECT_EQ(els->ListFieldIndex(), 1); // still the code
+    EXPECT_EQ(els->text(), QStringLiteral("FVE2"));
+    EXPECT_EQ(els->Logic().SpecRow.CellsText, (QStringList{QString::fromUtf8("(žádná)"), QStringLiteral("--")}));
+    // Dropped again, the columns keep the user's order; the special row's text follows the index.
+    els->DropDown();
+    EXPECT_EQ(grid->Column(0)->FieldName(), QStringLiteral("Nazev"));
+    auto *spec = grid->parentWidget()->findChild<QPushButton *>(QStringLiteral("SpecRow"));
+    ASSERT_TRUE(spec);
+    spec->click();
+    EXPECT_EQ(els->text(), QStringLiteral("--"));
+}
+
+TEST_F(DBElsTest, ASizableListKeepsTheUsersSize)
+{
+    els->SetRowHeight(20);
+    els->DropDownBox.Sizable = true;
+    els->DropDown();
+    TDBGridMX *grid = els->DataList();
+    EXPECT_EQ(grid->verticalHeader()->defaultSectionSize(), 20);
+    auto *grip = grid->parentWidget()->findChild<QWidget *>(QStringLiteral("SizeGrip"));
+    ASSERT_TRUE(grip && grip->isVisible());
+    QWidget *popup = grid->window();
+    QApplication::processEvents(); // the window's limits follow its layout
+    const int chrome = grid->height() - 3 * 20;
+    // Dropped at its rows, then dragged smaller by the grip.
+    popup->resize(popup->width() + 40, popup->height() - 20);
+    QApplication::processEvents();
+    EXPECT_EQ(grid->height(), 2 * 20 + chrome);
+    const int width = popup->width();
+    QTest::keyClick(grid, Qt::Key_Escape);
+    EXPECT_EQ(els->DropDownBox.Rows, 2);
+    EXPECT_EQ(els->DropDownBox.Width, width);
+    els->DropDown();
+    EXPECT_EQ(grid->height(), 2 * 20 + chrome);
+    EXPECT_EQ(popup->width(), width);
+    QTest::keyClick(grid, Qt::Key_Escape);
+    // Without the grip nothing the list did is kept.
+    els->DropDownBox.Sizable = false;
+    els->DropDownBox.Rows = 7;
+    els->DropDown();
+    EXPECT_FALSE(grip->isVisible());
+    QTest::keyClick(grid, Qt::Key_Escape);
+    EXPECT_EQ(els->DropDownBox.Rows, 7);
+}
+
 } // namespace

@@ -3,7 +3,7 @@
 #include "AppLog.h"
 #include "AppUtilsMX.h"
 #include "ApplicationMX.h"
-#include "uExceptDlgMX.h"
+#include "uExceptDlgUr.h"
 #include "uUrSpolUtils.h"
 #include "uUvod.h"
 
@@ -16,7 +16,7 @@ void ConnectUrErrorReporter()
     hooks.msgBox = [](const QString &text, int flags) { return MsgBox(text, flags, QString()); };
     hooks.showExceptionDialog = [](Exception &e, uint64_t threadId) {
         QString report;
-        TfExceptDlgMX::ShowException(e, threadId, &report);
+        TfExceptDlgUr::ShowExceptionUr(e, threadId, &report);
         return report;
     };
     SetAppExceptionHandler([](Exception &e) {

@@ -1,6 +1,6 @@
 #pragma once
 // Joins the framework's error reporter to the visual layer: its boxes become
-// MsgBox, its exception dialog TfExceptDlgMX, and the application's exception
+// MsgBox, its exception dialog TfExceptDlgUr, and the application's exception
 // boundary reports through it. The start-up calls it once.
 
 #include <QString>

@@ -25,6 +25,10 @@ public:
     // The interactive access check: returns when the right is held, raises
     // otherwise.
     virtual void Pristup(int pravo) = 0;
+
+    // The exit with backup was chosen: the data module backs its database up
+    // when it is freed.
+    bool UkoncitSeZalohou = false;
 };
 
 // Null until installed; not owned.

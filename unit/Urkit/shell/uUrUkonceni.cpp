@@ -9,6 +9,9 @@
 #include "SysUtilsMX.h"
 #include "uSendLog.h"
 #include "uTabSpolUr.h"
+#include "uUrBackup.h"
+#include "uUrModulDb.h"
+#include "uUrServiceWrapper.h"
 #include "uTabZaklad.h"
 
 #include <cmath>
@@ -27,6 +30,14 @@ bool parametr(const char *name)
     if (!spol || !spol->mdParSys_Apl || !spol->mdParSys_Apl->Active()) return false;
     const Field *f = spol->mdParSys_Apl->FindField(QString::fromLatin1(name));
     return f && f->AsBoolean();
+}
+
+QString parametrText(const char *name)
+{
+    const TTabSpolUr *spol = TabSpolUr();
+    if (!spol || !spol->mdParSys_Apl || !spol->mdParSys_Apl->Active()) return QString();
+    const Field *f = spol->mdParSys_Apl->FindField(QString::fromLatin1(name));
+    return f ? f->AsString().trimmed() : QString();
 }
 
 // The recommendation that follows the question.
@@ -109,6 +120,22 @@ TUrUkonceniPodminky UkonceniPodminky(TTypDB typDB, bool pripojeniAktivni, TAdoCo
     p.PrepisovatPosledni = parametr("ZalohaMSJet_PrepisovatPosledni");
     if (connection) p.PocetUzivatelu = [connection] { return GetJetUserCount(connection); };
     p.Dnes = Date();
+    return p;
+}
+
+TUrUkonceniPodminky UkonceniPodminkyModulu()
+{
+    const TUrModulDb *modul = UrModulDb();
+    if (!modul) return UkonceniPodminky(tdNull, false, nullptr);
+    const TPripojeni pripojeni = modul->Pripojeni();
+    TUrUkonceniPodminky p =
+        UkonceniPodminky(pripojeni.TypDB, pripojeni.FActive, pripojeni.FActive ? pripojeni.dbServer : nullptr);
+    const int cDB = modul->CisloDb();
+    p.DatumPosledniZalohy = [cDB] {
+        const TUrServiceWrapper *w = UrServiceWrapper();
+        return TfUrBackup::GetDatumPosledniZalohy(cDB, w ? w->Apl() : aplPelvar,
+                                                  parametrText("ZalohaMSJet_Dir"));
+    };
     return p;
 }
 

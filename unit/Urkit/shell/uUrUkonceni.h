@@ -60,6 +60,10 @@ bool ConfirmUkonceni(const TUrUkonceniPodminky &p, const QString &caption);
 // the switches, the system settings of the shared data module, the
 // connected users of the open connection; the rest is the caller's.
 TUrUkonceniPodminky UkonceniPodminky(TTypDB typDB, bool pripojeniAktivni, TAdoConnectionMX *connection);
+// The same for the installed data module (UrModulDb): its connection and
+// the last backup of its database in the backup folder of the settings.
+// Without a module: a program with no product database.
+TUrUkonceniPodminky UkonceniPodminkyModulu();
 
 // Whether the exit offers to send the log: after a normal run in which an
 // error was logged, when the settings allow sending errors.

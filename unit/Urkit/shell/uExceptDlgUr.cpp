@@ -1,0 +1,78 @@
+#include "uExceptDlgUr.h"
+
+#include "AppUtilsMX.h"
+#include "LogMX.h"
+#include "StdIcons.h"
+#include "uTabSpolUr.h"
+#include "uUrShellServices.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TExceptDlgUrGlobals &ExceptDlgUrGlobals()
+{
+    static TExceptDlgUrGlobals globals;
+    return globals;
+}
+
+TfExceptDlgUr::TfExceptDlgUr(QWidget *parent) : TfExceptDlgMX(parent), FBylaVzniklaException(ErrorLogged())
+{
+    setObjectName(QStringLiteral("fExceptDlgUr"));
+    // An exception dialog always counts as a logged error: the exit offers the log upload.
+    SetErrorLogged();
+
+    gbDoporuceni = new QGroupBox(this);
+    gbDoporuceni->setObjectName(QStringLiteral("gbDoporuceni"));
+    labDoporuceni = new QLabel(QStringLiteral("<b>Doporučení:</b> Doporučujeme stáhnout aktuální verzi. Pro stažení "
+                                              "použijte funkci Aktualizace programu v menu Systém."),
+                               gbDoporuceni);
+    labDoporuceni->setObjectName(QStringLiteral("labDoporuceni"));
+    labDoporuceni->setWordWrap(true);
+    imgDoporuceni = new QLabel(gbDoporuceni);
+    imgDoporuceni->setObjectName(QStringLiteral("imgDoporuceni"));
+    imgDoporuceni->setPixmap(LoadStdIconSize(16, StdIconKind::Information).pixmap(16, 16));
+    imgDoporuceni->setAlignment(Qt::AlignTop);
+    auto *row = new QHBoxLayout(gbDoporuceni);
+    row->addWidget(imgDoporuceni);
+    row->addWidget(labDoporuceni, 1);
+    // Between the message and the details.
+    auto *main = static_cast<QVBoxLayout *>(layout());
+    main->insertWidget(1, gbDoporuceni);
+
+    const TDateTime vydani = ExceptDlgUrGlobals().DatumVydani;
+    gbDoporuceni->setVisible(vydani > 0 && Date() - vydani > DoporuceniPoDnech);
+    // Hidden, it takes no room, so the separator and the details move up by its height.
+    ResetNonDetailsHeight();
+
+    disconnect(SendBtn, nullptr, this, nullptr);
+    connect(SendBtn, &QPushButton::clicked, this, [this] { SendBtnClick(); });
+}
+
+void TfExceptDlgUr::ShowExceptionUr(Exception &e, uint64_t threadId, QString *logMessage)
+{
+    ShowException(e, threadId, logMessage, [] { return new TfExceptDlgUr(nullptr); });
+}
+
+void TfExceptDlgUr::SendBtnClick()
+{
+    const TExceptDlgUrGlobals &g = ExceptDlgUrGlobals();
+    MX_ASSERT_MSG(g.ReportForm, QStringLiteral("Není nastaven formulář chybového hlášení."));
+    hide();
+    TExceptDlgUrReport report;
+    report.JmenoUziv = ExceptDlgJmenoUziv();
+    report.StackList = ReportAsText() + GetDebugInfoText();
+    report.TypDB = UrTypDBChyby();
+    report.Dodavatel = g.Dodavatel;
+    report.NazevApl = g.NazevApl;
+    if (g.ReportForm(report)) {
+        // The maker has the report: unless an error was logged before, nothing is left to send at exit.
+        if (!FBylaVzniklaException) ResetErrorLogged();
+        SetRes(true);
+        accept();
+    } else {
+        show();
+    }
+}

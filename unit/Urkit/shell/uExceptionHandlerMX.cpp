@@ -1,0 +1,92 @@
+#include "uExceptionHandlerMX.h"
+
+#include "AppUtilsMX.h"
+#include "ApplicationMX.h"
+#include "DebugThreadMX.h"
+#include "Exception.h"
+#include "uExceptDlgMX.h"
+
+#include <QCoreApplication>
+
+namespace {
+bool g_terminated = false;
+
+void terminateApplication()
+{
+    g_terminated = true;
+    TfExceptDlgMX::SetApplicationTerminating(true);
+    QCoreApplication::exit(1);
+}
+} // namespace
+
+std::function<void()> &TerminateApplicationHook()
+{
+    static std::function<void()> hook = terminateApplication;
+    return hook;
+}
+
+bool ApplicationTerminated()
+{
+    return g_terminated;
+}
+
+void ResetApplicationTerminated()
+{
+    g_terminated = false;
+}
+
+void WithThreadException(TDebugThreadMX &thread, const std::function<void(Exception &e)> &fn)
+{
+    const std::exception_ptr p = thread.SyncException();
+    if (!p) return;
+    try {
+        std::rethrow_exception(p);
+    } catch (Exception &e) {
+        fn(e);
+    } catch (const std::exception &e) {
+        Exception wrapped(QString::fromLocal8Bit(e.what()));
+        fn(wrapped);
+    } catch (...) {
+        Exception wrapped(QStringLiteral("Neznámá výjimka"));
+        fn(wrapped);
+    }
+}
+
+TExceptionHandlerMX::TExceptionHandlerMX(bool terminateOnError) : FTerminateOnError(terminateOnError)
+{
+    SetAppExceptionHandler([this](Exception &e) { OnException(e); });
+    DebugThreadExceptionHook() = [this](TDebugThreadMX &thread) { OnThreadException(thread); };
+}
+
+TExceptionHandlerMX::~TExceptionHandlerMX()
+{
+    SetAppExceptionHandler({});
+    DebugThreadExceptionHook() = nullptr;
+}
+
+void TExceptionHandlerMX::TerminateIfSet(Exception &)
+{
+    if (!FTerminateOnError) return;
+    if (CleanUpProc) {
+        try {
+            CleanUpProc();
+        } catch (...) {
+            // The program ends anyway; what the clean-up could not free, the system does.
+        }
+    }
+    if (TerminateApplicationHook()) TerminateApplicationHook()();
+}
+
+void TExceptionHandlerMX::OnException(Exception &e)
+{
+    if (!dynamic_cast<EAbort *>(&e)) MsgBox(e.message(), MB_ICONERROR, QString());
+    TerminateIfSet(e);
+}
+
+void TExceptionHandlerMX::OnThreadException(TDebugThreadMX &thread)
+{
+    WithThreadException(thread, [this](Exception &e) {
+        if (!dynamic_cast<EAbort *>(&e)) MsgBox(e.message(), MB_ICONERROR, QString());
+        TerminateIfSet(e);
+    });
+}

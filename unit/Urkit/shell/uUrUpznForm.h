@@ -1,0 +1,152 @@
+#pragma once
+// The floating notification window: the notification of the current record
+// of a list, shown borderless and topmost without taking the focus, anchored
+// by its bottom-right corner. The main window creates the one instance
+// (UrUpznForm()); the lists show and hide it. Its size follows the text, or
+// is fixed by the settings; a long text is cut with "Více..." and the
+// maximize button shows it whole.
+
+#include "Colors.h"
+#include "uUrUpzn.h"
+
+#include <QPixmap>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+#include <QList>
+#include <functional>
+#include <vector>
+
+class QLabel;
+class QMenu;
+class QPushButton;
+class QToolButton;
+
+// An entry of the icon code list notifications pick their icon from.
+struct TUpznIkona {
+    QString Kod;
+    QString Nazev;
+    QPixmap Obrazek;
+};
+// The icon code list; the program that keeps one installs it. Empty: no icons.
+std::function<std::vector<TUpznIkona>()> &UpznIkonyHook();
+QList<TUpznIkona> UpznIkony();
+// The picture of a code; null when the list has none.
+QPixmap UpznIkona(const QString &kod);
+
+// Opens a notification's link: a file in its program, otherwise a web or
+// mail address; false when it is neither or did not open.
+bool OpenUpznOdkaz(const QString &odkaz);
+
+// What the window shows.
+struct TUpznFormParam {
+    QString Text;
+    TVelikostOkna VelikostOkna;
+    TColor BckColor = 0x00E7A67B; // RGB(123, 166, 231)
+    TColor FontColor = clBlack;
+    bool Bold = false;
+    QString Attachment;     // a file path or an address
+    QString AttachmentName; // shown instead of the attachment when set
+    QString KodIkona;
+};
+
+// Defaults, then the text, the size given and the notification's appearance, link and icon.
+void NasToUpznFormParam(TUpznFormParam &param, const TUpznNas &nas, const TVelikostOkna &velikost);
+
+// The placement of the window's parts for a text, as plain numbers.
+struct TUpznLayoutVstup {
+    TVelikostOkna VelikostOkna; // of the parameters (maximizing makes it fixed)
+    bool Image = false;
+    bool Attachment = false;
+    bool Maximized = false;
+    bool Modal = false;
+    int AttachmentHeight = 13;
+    int ViceHeight = 13;
+    int OkHeight = 25;
+    int LineHeight = 13;
+    // The height the text needs at a width.
+    std::function<int(int width)> TextHeight;
+};
+struct TUpznLayout {
+    QRect Image, Label, Vice, Attachment, Ok;
+    bool ViceVisible = false; // with the maximize button
+    int TextHeight = 0;
+    QSize Size; // the window's
+};
+TUpznLayout UpznLayout(const TUpznLayoutVstup &in);
+
+class TfUrUpznForm : public QWidget {
+public:
+    explicit TfUrUpznForm(QWidget *owner = nullptr, bool modal = false);
+    ~TfUrUpznForm() override;
+
+    // Places the window: centred on the owner when modal; otherwise at the
+    // bottom-right corner of the anchor, or of the corner stored in the INI
+    // unless Shift is held.
+    void Init();
+
+    void SetUpznFormParam(const TUpznFormParam &param);
+    const TUpznFormParam &UpznFormParam() const { return FUpznFormParam; }
+    void SetOwnerFormPosition(const QRect &anchor) { FOwnerFormPosition = anchor; }
+    void SetIniFile(const QString &fileName) { FIniFile = fileName; }
+    // The record the notification belongs to ("Upravit text" edits it).
+    void SetZaznam(const QString &zaznamClass, int idZaznamu);
+    bool Showing() const { return isVisible(); }
+    bool UpznDocasneUzavren() const { return FUpznDocasneUzavren; }
+    bool Maximized() const { return FMaximized; }
+    const TUpznLayout &Layout() const { return FLayout; }
+
+    // Shows the window without activating it, grown up and left from its corner.
+    void ShowNoActivate();
+    // Maximize button and "Více...": the whole text.
+    void Maximize();
+    // The close button: closed until shown explicitly again.
+    void ZavritUzivatelem();
+
+    // Whether a notification with these show settings is shown; none here.
+    virtual bool ZobrazitUpozorneni(const TZobrazitUpozorneni &settings) const;
+    // "Upravit text" over the record; empty: the item is hidden.
+    std::function<void(const QString &zaznamClass, int idZaznamu)> OnUpravitText;
+    // Runs after every show.
+    std::function<void()> OnShow;
+
+    // --- Controls ---
+    QToolButton *tbClose;
+    QToolButton *tbMaximize;
+    QToolButton *tbDropDown;
+    QMenu *PopupMenu1;
+    QAction *MenuItemUpravitText;
+    QPushButton *BtnCloseModalForm;
+    QLabel *Image;
+    QLabel *LinkLabel;
+    QLabel *LinkLabelAttachment;
+    QLabel *LabelZobrazitVice;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
+    void moveEvent(QMoveEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    void applyParam();
+    void layoutAndSize();
+
+    TUpznFormParam FUpznFormParam;
+    QString FZaznamClass;
+    int FIdZaznamu = 0;
+    QRect FOwnerFormPosition;
+    QString FIniFile;
+    bool FShowModal = false;
+    bool FMaximized = false;
+    bool FUpznDocasneUzavren = false;
+    // The corner the window grows from.
+    QPoint FCorner;
+    TUpznLayout FLayout;
+};
+
+// The main window's instance; null before its Init and after the program ends.
+TfUrUpznForm *UrUpznForm();
+void SetUrUpznForm(TfUrUpznForm *form);
