@@ -90,7 +90,7 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
         case Qt::TextAlignmentRole: return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
         case Qt::BackgroundRole:
             if (!m_grid.OnGetCellParams) return QVariant();
-            return m_grid.CellBackground(index.column(), m_grid.palette().color(QPalette::Base));
+            return m_grid.GetCellLook(index.row(), index.column()).Background;
         default: return QVariant();
         }
     }

@@ -2,6 +2,21 @@
 
 #include "StrUtilsMX.h"
 
+#include <cstdlib>
+
+namespace {
+// The average of count amounts, exact to the ten-thousandth, ties to even;
+// a division in doubles would round ties by the binary error of the sum.
+Currency averageOf(Currency sum, int count)
+{
+    const std::lldiv_t d = std::lldiv(sum.raw(), count);
+    long long q = d.quot;
+    const long long twice = 2 * std::llabs(d.rem);
+    if (twice > std::llabs(count) || (twice == std::llabs(count) && (q & 1))) q += (sum.raw() < 0) != (count < 0) ? -1 : 1;
+    return Currency::fromRaw(q);
+}
+} // namespace
+
 void TSeznFooterCalc::Clear()
 {
     for (TSeznFooterItem &item : Items) {
@@ -46,7 +61,7 @@ Variant TSeznFooterCalc::Value(const TSeznFooterItem &item)
     case TSeznFooterKind::Sum: return Variant(item.Sum);
     case TSeznFooterKind::Avg:
         if (item.Count == 0) return Variant::null();
-        return Variant(Currency::fromDouble(item.Sum.toDouble() / item.Count));
+        return Variant(averageOf(item.Sum, item.Count));
     }
     return Variant::null();
 }

@@ -11,7 +11,6 @@
 #include "GridColumnsFromFieldDefs.h"
 #include "IniFile.h"
 #include "PoznTextRtf.h"
-#include "SeznFooterBar.h"
 #include "SeznGrid.h"
 #include "SeznLayout.h"
 #include "SeznTextWindow.h"
@@ -159,11 +158,8 @@ void TfFormUrSeznBase::buildControls()
     DBGridEh1->SetUseMultiTitle(true);
     page->addWidget(DBGridEh1, 1);
 
-    FooterBar = new TSeznFooterBar(DBGridEh1, tsSeznam);
-    FooterBar->setObjectName(QStringLiteral("FooterBar"));
-    FooterBar->Color = TColorToQColor(FooterColor);
-    FooterBar->setVisible(false);
-    page->addWidget(FooterBar);
+    // The list keeps the footer values itself (of every row or of the marked rows).
+    DBGridEh1->SetFooterExternalRecalc(true);
 
     gbPopisSeznamu = new QGroupBox(tsSeznam);
     gbPopisSeznamu->setObjectName(QStringLiteral("gbPopisSeznamu"));
@@ -349,7 +345,7 @@ void TfFormUrSeznBase::wireEvents()
     DBGridEh1->OnKeyDownFirst = [this](int &key, Qt::KeyboardModifiers modifiers) { gridKeyDown(key, modifiers); };
     DBGridEh1->OnMouseDownFirst = [this](QMouseEvent *e) { return gridMouseDown(e); };
     DBGridEh1->OnTitleClick = [this](int column) { gridTitleClick(column); };
-    FooterBar->OnGetFooterParams = [this](GridColumn &column, QColor &background, QString &text) {
+    DBGridEh1->OnGetFooterParams = [this](GridColumn &column, QColor &background, QString &text) {
         text = footerText(column);
         FooterParams(column, background, text);
     };
@@ -813,7 +809,7 @@ void TfFormUrSeznBase::AutoHeight()
     parts.Buttons = panelTlacitka->isVisibleTo(this) ? panelTlacitka->height() : 0;
     parts.RowHeight = DBGridEh1->RowHeightMX();
     parts.Rows = FAdoMD->Active() ? FAdoMD->RecordCount() : 0;
-    parts.FooterRows = FooterBar->isVisibleTo(this) ? 1 : 0;
+    parts.FooterRows = DBGridEh1->FooterRowCount();
     parts.XPTheme = XPThemeActive();
     parts.Detail = panelDetail->isVisibleTo(this) ? panelDetail->height() : -1;
     parts.Pick = PanelVyber->isVisibleTo(this) ? PanelVyber->sizeHint().height() : -1;
@@ -842,7 +838,7 @@ void TfFormUrSeznBase::syncFooterItems()
         FFooterCalc.Items.push_back(item);
     }
     FFooterDirty = false;
-    FooterBar->setVisible(!FFooterCalc.Items.empty());
+    DBGridEh1->SetFooterRowCount(FFooterCalc.Items.empty() ? 0 : 1);
 }
 
 void TfFormUrSeznBase::RecalcSumList()
@@ -861,7 +857,7 @@ void TfFormUrSeznBase::RecalcSumList()
         for (; row < count; ++row)
             if (CanRecalcRecord(mark, row)) FFooterCalc.AddRow(1, value, !tree || FAdoMD->TreeList().NodeLevel(row) == 0);
     }
-    FooterBar->update();
+    DBGridEh1->RecalcFooter();
 }
 
 void TfFormUrSeznBase::addRowToFooter(int sign, int row)
@@ -899,7 +895,7 @@ void TfFormUrSeznBase::footerDataChanged()
 
 void TfFormUrSeznBase::RefreshFooter()
 {
-    FooterBar->update();
+    DBGridEh1->RecalcFooter();
 }
 
 QString TfFormUrSeznBase::footerText(GridColumn &column)

@@ -41,7 +41,6 @@ class TAdoMD;
 class TCisZaznamClass;
 class TDBGridMX;
 class TDispecerFieldNameBase;
-class TSeznFooterBar;
 class TSeznGrid;
 class TSeznSortDialog;
 class TSortBase;
@@ -66,7 +65,6 @@ public:
     TToolBarMX *ToolBar1;
     QMenuBar *MainMenu1;
     TSeznGrid *DBGridEh1;
-    TSeznFooterBar *FooterBar;
     QGroupBox *gbPopisSeznamu;
     QLabel *labPopisSeznamu;
     QWidget *panelTlacitka;

@@ -1,7 +1,6 @@
 #include "uSeznSimple.h"
 
 #include "AdoMD.h"
-#include "SeznFooterBar.h"
 #include "SeznGrid.h"
 
 TfSeznSimple::TfSeznSimple(QWidget *owner) : TfFormUrSeznBase(owner)

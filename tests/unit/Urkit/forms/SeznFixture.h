@@ -8,7 +8,6 @@
 #include "Field.h"
 #include "FormUrSeznClass.h"
 #include "ScriptedDialogService.h"
-#include "SeznFooterBar.h"
 #include "SeznGrid.h"
 #include "uFormUrSeznBase.h"
 #include "uDispecerFieldNameBase.h"
@@ -163,7 +162,7 @@ protected:
     QString footer(const char *field) const
     {
         const int c = list->DBGridEh1->FindColumn(QString::fromLatin1(field));
-        return c < 0 ? QStringLiteral("<no column>") : list->FooterBar->ColumnText(c);
+        return c < 0 ? QStringLiteral("<no column>") : list->DBGridEh1->FooterText(c);
     }
     void key(int k, Qt::KeyboardModifiers m = Qt::NoModifier)
     {

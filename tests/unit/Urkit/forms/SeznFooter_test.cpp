@@ -1,6 +1,7 @@
 #include "SeznFooter.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -41,6 +42,26 @@ TEST(SeznFooter, RowsEnterAndLeave)
     r.calc.Clear();
     EXPECT_EQ(r.value(0).toCurrency(), Currency());
     EXPECT_TRUE(r.value(3).isNull()) << "an average of nothing shows nothing";
+}
+
+// Averages are exact to the ten-thousandth and round ties to even.
+TEST(SeznFooter, AverageRounding)
+{
+    const struct {
+        std::vector<int64_t> raws;
+        int64_t average;
+    } cases[] = {
+        {{12345, 100000}, 56172},   // 5.61725: a tie, the even neighbour
+        {{12355, 100000}, 56178},   // 5.61775: a tie, up to the even neighbour
+        {{-12345, -100000}, -56172},
+        {{10000, 0, 0}, 3333},
+        {{20000, 0, 0}, 6667},
+    };
+    for (const auto &c : cases) {
+        Rows r;
+        for (int64_t raw : c.raws) r.add(1, Variant(Currency::fromRaw(raw)), Variant::null());
+        EXPECT_EQ(r.value(3).toCurrency().raw(), c.average) << c.raws.front();
+    }
 }
 
 TEST(SeznFooter, TreeRowsBelowTheFirstLevelAreCountedNotSummed)

@@ -61,14 +61,14 @@ TEST_F(SeznMarks, FooterFollowsTheMarks)
     EXPECT_EQ(footer("Pocet"), QStringLiteral("Počet: 5"));
     EXPECT_EQ(footer("Sazba"), QStringLiteral("6"));
     const int castka = list->DBGridEh1->FindColumn(QStringLiteral("Castka"));
-    EXPECT_NE(list->FooterBar->ColumnBackground(castka), TColorToQColor(clSilver));
+    EXPECT_NE(list->DBGridEh1->FooterBackground(castka), TColorToQColor(clSilver));
 
     list->SetSelRecAll(tsOznacitDleVyberu_Pridat, {1, 3, 4}, true);
     EXPECT_EQ(markedRows(), (QList<int>{1, 3, 4}));
     EXPECT_EQ(footer("Castka"), QStringLiteral("1107,75"));
     EXPECT_EQ(footer("Pocet"), QStringLiteral("Počet: 3")) << "a count counts the marked rows";
     EXPECT_EQ(footer("Sazba"), QStringLiteral("5,3333")) << "an average of the marked rows";
-    EXPECT_EQ(list->FooterBar->ColumnBackground(castka), TColorToQColor(clSilver));
+    EXPECT_EQ(list->DBGridEh1->FooterBackground(castka), TColorToQColor(clSilver));
 
     // Marking a marked row changes nothing.
     goTo(1);
@@ -84,7 +84,7 @@ TEST_F(SeznMarks, FooterFollowsTheMarks)
 
     list->SetSelRecAll(tsZrusitOznaceni);
     EXPECT_EQ(footer("Castka"), AllRowsSum) << "without marks the footer covers every row again";
-    EXPECT_NE(list->FooterBar->ColumnBackground(castka), TColorToQColor(clSilver));
+    EXPECT_NE(list->DBGridEh1->FooterBackground(castka), TColorToQColor(clSilver));
 
     // The last mark removed one by one also gives every row back.
     goTo(4);
@@ -226,7 +226,7 @@ TEST_F(SeznMarks, LooksRight)
     list->Sort()->SetSortMarkerTitle();
     list->SetSelRecAll(tsOznacitDleVyberu_Pridat, {1, 3, 4}, true);
     QApplication::processEvents();
-    EXPECT_TRUE(list->FooterBar->isVisible());
+    EXPECT_EQ(list->DBGridEh1->FooterRowCount(), 1);
     EXPECT_TRUE(list->DBGridEh1->horizontalHeader()->isSortIndicatorShown());
     const QImage image = list->grab().toImage();
     EXPECT_FALSE(image.isNull());
