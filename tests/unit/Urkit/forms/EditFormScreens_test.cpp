@@ -57,7 +57,10 @@ TEST_F(Screens, EditFormWithLinesAndAWizardPage)
     f->setWindowTitle(qs("Doklad"));
     f->resize(560, 380);
     ASSERT_TRUE(f->mdPol.Locate(qs("Text"), Variant(qs("Úprava"))));
-    f->mdPol.Delete();
+    try {
+        f->mdPol.Delete(); // struck out, stays in the grid
+    } catch (const EAbort &) {
+    }
     f->show();
     f->editCislo->setFocus();
     QApplication::processEvents();
