@@ -15,14 +15,30 @@
 #include <optional>
 #include <unordered_map>
 
-void ReportDataSources::add(const QString &name, DataSet *dataSet)
+void ReportDataSources::add(const QString &name, DataSet *dataSet, const QStringList &fieldAliases)
 {
-    for (auto &s : m_sources)
-        if (s.first.compare(name, Qt::CaseInsensitive) == 0) {
-            s.second = dataSet;
+    for (size_t i = 0; i < m_sources.size(); ++i)
+        if (m_sources[i].first.compare(name, Qt::CaseInsensitive) == 0) {
+            m_sources[i].second = dataSet;
+            m_aliases[i] = fieldAliases;
             return;
         }
     m_sources.emplace_back(name, dataSet);
+    m_aliases.push_back(fieldAliases);
+}
+
+QString ReportDataSources::fieldName(const QString &dataSet, const QString &nameOrAlias) const
+{
+    for (size_t i = 0; i < m_sources.size(); ++i) {
+        if (m_sources[i].first.compare(dataSet, Qt::CaseInsensitive) != 0)
+            continue;
+        for (const QString &alias : m_aliases[i]) {
+            const qsizetype eq = alias.indexOf(QLatin1Char('='));
+            if (eq > 0 && QStringView(alias).mid(eq + 1).compare(nameOrAlias, Qt::CaseInsensitive) == 0)
+                return alias.left(eq);
+        }
+    }
+    return nameOrAlias;
 }
 
 DataSet *ReportDataSources::find(const QString &name) const
@@ -210,7 +226,7 @@ class Preparer : public ReportExprScope, public ReportExprContext, public Report
 public:
     Preparer(const ReportTemplate &tpl, const ReportDataSources &sources, const ReportVariables &variables,
              const ReportHooks &hooks)
-        : m_tpl(tpl), m_hooks(hooks)
+        : m_tpl(tpl), m_hooks(hooks), m_dataSources(sources)
     {
         m_variables = tpl.variables;
         m_variables.merge(variables);
@@ -249,7 +265,7 @@ public:
         DataSet *ds = m_sources[static_cast<size_t>(source)].dataSet;
         if (!ds->Active())
             throw EReportError(QStringLiteral("Datová sada \"%1\" není otevřená").arg(dataSet));
-        Field *f = ds->FindField(field);
+        Field *f = ds->FindField(m_dataSources.fieldName(dataSet, field));
         if (!f)
             throw EReportError(QStringLiteral("Datová sada \"%1\" nemá pole \"%2\"").arg(dataSet, field));
         for (size_t i = 0; i < m_fields.size(); ++i)
@@ -736,6 +752,9 @@ private:
                     if (band.header->reprintOnNewPage)
                         m_reprint.push_back(band.header.get());
                 }
+                if (band.columns > 0)
+                    for (int i = 0; i < band.skipLabels; ++i)
+                        placeLabel(band, Slice{band.height, {}, false}, column, rowTop, rowHeight);
             }
             m_line = ++line;
             ++m_lineThrough;
@@ -779,7 +798,32 @@ private:
         accumulate(band, out.printed);
         if (!out.printed)
             return;
-        const double h = out.height();
+        // One label is one block: its slices one below the other, then those
+        // of its child bands (a child prints only under a printed parent).
+        Slice label{0, {}, false};
+        auto append = [&label](BandOutput &part) {
+            for (Slice &s : part.slices) {
+                for (PreparedItem &item : s.items) {
+                    translateItem(item, 0, label.height);
+                    label.items.push_back(std::move(item));
+                }
+                label.height += s.height;
+            }
+        };
+        append(out);
+        for (const ReportBand *child = band.child.get(); child; child = child->child.get()) {
+            BandOutput part = renderBand(*child);
+            if (!part.printed)
+                break;
+            append(part);
+        }
+        placeLabel(band, std::move(label), column, rowTop, rowHeight);
+    }
+
+    // Puts one label (an empty one for a skipped position) at the next position.
+    void placeLabel(const ReportBand &band, Slice label, int &column, double &rowTop, double &rowHeight)
+    {
+        const double h = label.height;
         const double width = band.columnWidth > 0 ? band.columnWidth
                                                   : (m_area.width() - band.columnGap * (band.columns - 1)) / band.columns;
         if (column == 0) {
@@ -789,13 +833,9 @@ private:
             rowHeight = 0;
         }
         const double x = m_area.left() + column * (width + band.columnGap);
-        double y = rowTop;
-        for (Slice &s : out.slices) {
-            for (PreparedItem &item : s.items) {
-                translateItem(item, x, y);
-                currentPage().items.push_back(std::move(item));
-            }
-            y += s.height;
+        for (PreparedItem &item : label.items) {
+            translateItem(item, x, rowTop);
+            currentPage().items.push_back(std::move(item));
         }
         rowHeight = std::max(rowHeight, h);
         if (++column == band.columns) {
@@ -1445,6 +1485,7 @@ private:
 
     const ReportTemplate &m_tpl;
     const ReportHooks &m_hooks;
+    const ReportDataSources &m_dataSources;
     ReportVariables m_variables;
     std::vector<Source> m_sources;
     std::vector<FieldSlot> m_fields;

@@ -21,6 +21,7 @@
 #include "ReportTemplate.h"
 #include "ReportVariables.h"
 
+#include <QStringList>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -29,13 +30,20 @@ class DataSet;
 
 class ReportDataSources {
 public:
-    // Names compare without regard to case; a later data set replaces an earlier one of the same name.
-    void add(const QString &name, DataSet *dataSet);
+    // Names compare without regard to case; a later data set replaces an
+    // earlier one of the same name. Field aliases ("Field=Alias") let a
+    // template name a field by its alias (a display label such as "Název
+    // firmy"); a name that is no alias is taken as the field's own name.
+    void add(const QString &name, DataSet *dataSet, const QStringList &fieldAliases = {});
     DataSet *find(const QString &name) const;
     const std::vector<std::pair<QString, DataSet *>> &all() const { return m_sources; }
+    // The field a template's name stands for in the data set: the field of the
+    // alias (without regard to case), else the name itself.
+    QString fieldName(const QString &dataSet, const QString &nameOrAlias) const;
 
 private:
     std::vector<std::pair<QString, DataSet *>> m_sources;
+    std::vector<QStringList> m_aliases; // parallel to m_sources
 };
 
 // What a hook may ask about the print in progress.

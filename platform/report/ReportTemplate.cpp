@@ -115,7 +115,7 @@ ReportBand::ReportBand(const ReportBand &o)
       startNewPage(o.startNewPage), printOnFirstPage(o.printOnFirstPage), printOnLastPage(o.printOnLastPage),
       reprintOnNewPage(o.reprintOnNewPage), dataSet(o.dataSet), rowCount(o.rowCount), filter(o.filter),
       masterFields(o.masterFields), detailFields(o.detailFields), columns(o.columns), columnWidth(o.columnWidth),
-      columnGap(o.columnGap), condition(o.condition), child(cloneBand(o.child)), header(cloneBand(o.header)),
+      columnGap(o.columnGap), skipLabels(o.skipLabels), condition(o.condition), child(cloneBand(o.child)), header(cloneBand(o.header)),
       footer(cloneBand(o.footer)), groupFooter(cloneBand(o.groupFooter))
 {
     objects.reserve(o.objects.size());

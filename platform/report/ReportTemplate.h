@@ -273,6 +273,10 @@ public:
     // Label columns: rows placed across `columns` columns, then down.
     int columns = 0;
     double columnWidth = 0, columnGap = 0;
+    // Label columns: positions left empty before the first row, so a sheet
+    // partly used already prints from its first free label. Set by the
+    // program, not stored in the template's file.
+    int skipLabels = 0;
 
     // Group header: the group changes when the condition's value does.
     QString condition;

@@ -222,11 +222,7 @@ void TCustomDBEls::DropDown()
     if (!list) return;
     m_grid->SetDataSource(m_logic.EffectiveListSource());
     m_grid->SetRowHeight(m_rowHeight);
-    m_grid->OnGetCellParams = {};
-    if (OnDropDownBoxGetCellParams)
-        m_grid->OnGetCellParams = [handler = OnDropDownBoxGetCellParams](GridColumn &column, GridCellLook &look) {
-            handler(column, look.Background, look.Font);
-        };
+    m_grid->OnGetCellParams = OnDropDownBoxGetCellParams;
     m_grid->BeginLayout();
     m_grid->ClearColumns();
     for (const ::Field *f : m_logic.ListFields()) m_grid->AddColumn()->SetFieldName(f->FieldName());

@@ -16,8 +16,7 @@
 
 class EditButton;
 class GridColumn;
-class QColor;
-class QFont;
+struct GridCellLook;
 enum class EditButtonStyle;
 class PopupFrame;
 class QPushButton;
@@ -77,8 +76,8 @@ public:
     // The drop-down grid's row height; 0: the style's.
     int RowHeight() const { return m_rowHeight; }
     void SetRowHeight(int height);
-    // The drop-down grid's cell look (background and font of the current record's cells).
-    std::function<void(GridColumn &column, QColor &background, QFont &font)> OnDropDownBoxGetCellParams;
+    // The drop-down grid's cell look (background, text colour and font of each cell).
+    std::function<void(GridColumn &column, GridCellLook &look)> OnDropDownBoxGetCellParams;
     EditButton *Button() const { return m_button; }
     // A further button beside the drop-down one (an ellipsis that opens a register).
     EditButton *AddEditButton(EditButtonStyle style);

@@ -1,7 +1,7 @@
 #include "uFormMX.h"
 
 #include "AppUtilsMX.h"
-#include "DialogService.h"
+#include "ApplicationMX.h"
 #include "DBCheckBox.h"
 #include "DBDateEdit.h"
 #include "IniFile.h"
@@ -144,11 +144,21 @@ void TFormMX::Show()
     show();
 }
 
-int TFormMX::ShowModal()
+int TFormMX::ShowModal(DialogRequest request)
 {
     closeUpznOfActive();
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
-    return RunModal(*this);
+    if (request.kind.isEmpty()) request.kind = objectName();
+    if (request.title.isEmpty()) request.title = windowTitle();
+    if (request.buttons.isEmpty())
+        for (const QPushButton *b : findChildren<QPushButton *>())
+            if (b->isVisibleTo(this)) request.buttons << b->text();
+    try {
+        return Dialogs().exec(*this, request);
+    } catch (...) {
+        HandleBoundaryException(std::current_exception());
+        return 0;
+    }
 }
 
 int TFormMX::LoadBitmapFromRes(const QString &name)

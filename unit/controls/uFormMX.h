@@ -4,6 +4,8 @@
 // flag Res, standard glyphs of buttons named by convention, the help button,
 // keeping the form on the screen and its placement in an INI file.
 
+#include "DialogService.h"
+
 #include <QDialog>
 #include <QIcon>
 #include <QList>
@@ -37,7 +39,11 @@ public:
     bool HasHelpButton() const { return m_helpButton; }
 
     void Show();
-    int ShowModal();
+    // Shows the form modally through the dialog service, inside the exception
+    // boundary. The request tells tests what is asked: an empty kind stands
+    // for the form's object name, an empty title for its caption, no buttons
+    // for the captions of its visible push buttons.
+    int ShowModal(DialogRequest request = {});
 
     // Adds the picture ":/glyphs/<name>.png" to ImageList16; its index, -1 when missing.
     int LoadBitmapFromRes(const QString &name);

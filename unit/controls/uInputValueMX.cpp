@@ -9,6 +9,7 @@
 #include "EditButton.h"
 #include "Exception.h"
 #include "FileUtilsMX.h"
+#include "PathEdit.h"
 #include "StrUtilsMX.h"
 #include "StringFunctions.h"
 #include "SysUtilsMX.h"
@@ -21,7 +22,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -42,34 +42,6 @@ bool isStringCode(int code)
 {
     return code == varOleStr || code == varString || code == varUString;
 }
-
-// An edit that picks a folder (-8) or a file (-9) through its ellipsis button.
-class PathEdit : public DBEdit {
-public:
-    PathEdit(QWidget *parent, bool directory) : DBEdit(parent), m_directory(directory)
-    {
-        AddEditButton(EditButtonStyle::Ellipsis);
-    }
-
-protected:
-    void EditButtonClick(int index, bool up) override
-    {
-        if (index != 0) {
-            DBEdit::EditButtonClick(index, up);
-            return;
-        }
-        QFileDialog dialog(window(), QString(), text());
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        dialog.setFileMode(m_directory ? QFileDialog::Directory : QFileDialog::AnyFile);
-        if (m_directory) dialog.setOption(QFileDialog::ShowDirsOnly);
-        if (Dialogs().exec(dialog, {QStringLiteral("File"), dialog.windowTitle(), text(), {}, 0}) &&
-            !dialog.selectedFiles().isEmpty())
-            SetUserText(dialog.selectedFiles().constFirst());
-    }
-
-private:
-    bool m_directory;
-};
 
 // The state panel of a check box: its state in words.
 QString checkStateText(Qt::CheckState state)
@@ -104,6 +76,9 @@ QString labelWithoutColons(const QString &label)
 TRadioGroup::TRadioGroup(QWidget *parent) : QGroupBox(parent), m_group(new QButtonGroup(this))
 {
     new QVBoxLayout(this);
+    QObject::connect(m_group, &QButtonGroup::idClicked, this, [this](int) {
+        if (OnClick) OnClick();
+    });
 }
 
 void TRadioGroup::SetItems(const QStringList &items)
@@ -127,6 +102,11 @@ int TRadioGroup::ItemIndex() const
 void TRadioGroup::SetItemIndex(int index)
 {
     if (QAbstractButton *b = m_group->button(index)) b->setChecked(true);
+}
+
+QAbstractButton *TRadioGroup::Button(int index) const
+{
+    return m_group->button(index);
 }
 
 int TRadioGroup::Count() const

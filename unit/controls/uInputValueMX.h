@@ -23,6 +23,7 @@
 #include <vector>
 
 class DataSource;
+class QAbstractButton;
 class QButtonGroup;
 class QFrame;
 class QLabel;
@@ -88,6 +89,9 @@ public:
     int ItemIndex() const;
     void SetItemIndex(int index);
     int Count() const;
+    QAbstractButton *Button(int index) const;
+    // The user clicked one of the buttons.
+    std::function<void()> OnClick;
 
 private:
     QButtonGroup *m_group;

@@ -34,13 +34,17 @@ void TAdoConnectionMX::Open()
 {
     if (Connected()) return;
     if (!FEngine) DatabaseError(QStringLiteral("Missing ConnectionString"));
+    if (OnBeforeConnect) OnBeforeConnect(*this);
     if (auto *server = dynamic_cast<ServerConnection *>(FEngine.get())) server->setLoginTimeout(FConnectionTimeout);
     FEngine->open();
 }
 
 void TAdoConnectionMX::Close()
 {
-    if (FEngine) FEngine->close();
+    if (!FEngine) return;
+    const bool was = FEngine->connected();
+    FEngine->close();
+    if (was && OnAfterDisconnect) OnAfterDisconnect(*this);
 }
 
 bool TAdoConnectionMX::Connected() const { return FEngine && FEngine->connected(); }
@@ -65,7 +69,12 @@ int TAdoConnectionMX::BeginTrans(const QString &ANazevTrans)
     return BeginTransBase();
 }
 
-int TAdoConnectionMX::BeginTransBase() { return Engine().beginTransaction(FNazevTrans); }
+int TAdoConnectionMX::BeginTransBase()
+{
+    const int level = Engine().beginTransaction(FNazevTrans);
+    if (OnBeginTransComplete) OnBeginTransComplete(*this, level);
+    return level;
+}
 
 void TAdoConnectionMX::CommitTrans()
 {

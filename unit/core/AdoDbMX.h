@@ -60,6 +60,12 @@ public:
     // After each CommitTrans / RollbackTrans, with the level left.
     std::function<void(TAdoConnectionMX &, int level)> OnCommitTransComplete;
     std::function<void(TAdoConnectionMX &, int level)> OnRollbackTransComplete;
+    // After each BeginTrans / BeginTransBase, with the level begun.
+    std::function<void(TAdoConnectionMX &, int level)> OnBeginTransComplete;
+    // Before a closed connection opens; an exception keeps it closed.
+    std::function<void(TAdoConnectionMX &)> OnBeforeConnect;
+    // After an open connection was closed.
+    std::function<void(TAdoConnectionMX &)> OnAfterDisconnect;
 
 private:
     std::unique_ptr<Connection> FEngine;

@@ -310,6 +310,8 @@ Bookmark TAdoMD::findById(Field *field, const Variant &id)
     }
     const auto it = FIdCache.find(id.toInt64());
     if (it != FIdCache.end() && RecordExists(it->second) && RecordValue(it->second, field) == id) return it->second;
+    // Built afresh for a refresh of many records, the index knows every record.
+    if (FIdCacheComplete) return Bookmark();
     const Bookmark found = findRecord({field}, {id}, {});
     if (!found.isNull()) FIdCache[id.toInt64()] = found;
     return found;
@@ -380,6 +382,12 @@ Bookmark TAdoMD::RefreshRecord(const QString &Where, DataSet *ADataSetSrc, bool 
         for (int c = 0; c < ColumnCount(); ++c) map[static_cast<size_t>(c)] = source->FindField(ColumnField(c)->FieldName());
         Field *sourceId = source->FieldByName(QStringLiteral("id"));
         Field *ownId = ARec.isNull() ? FieldByName(QStringLiteral("id")) : nullptr;
+        // Many records: the key index is built once, complete, so that each
+        // new record costs no walk of the table.
+        if (ownId && !PouzeAktualniZaznam && source->RecordCount() > 1) {
+            FIdCacheColumn = -1;
+            FIdCacheComplete = true;
+        }
         // Only a positioned record is read: an empty source gives nothing.
         while (!source->IsEmpty() && (PouzeAktualniZaznam || !source->Eof())) {
             const int id = sourceId->AsInteger();
@@ -409,10 +417,12 @@ Bookmark TAdoMD::RefreshRecord(const QString &Where, DataSet *ADataSetSrc, bool 
             source->Next();
         }
     } catch (...) {
+        FIdCacheComplete = false;
         FAdoDataSet->Close();
         EnableControls();
         throw;
     }
+    FIdCacheComplete = false;
     FAdoDataSet->Close();
     EnableControls();
     return last;

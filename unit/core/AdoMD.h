@@ -152,4 +152,6 @@ private:
     // Key lookup of the refreshes and removals: value -> record of one column.
     int FIdCacheColumn = -1;
     std::unordered_map<int64_t, Bookmark> FIdCache;
+    // While set the index holds every record: a key it lacks is no record's.
+    bool FIdCacheComplete = false;
 };

@@ -276,8 +276,10 @@ bool SameYMD(const TYMD &a, const TYMD &b)
 
 void DefaultObdobi(TObdobi &obdobi)
 {
+    // "Everything" has an open end: the last day a date can hold, so that
+    // records of any later year stay in it.
     obdobi.Odd = EncodeDate(1990, 1, 1);
-    obdobi.Dod = EncodeDate(2019, 12, 31);
+    obdobi.Dod = EncodeDate(9999, 12, 31);
     obdobi.Typ = toVse;
 }
 

@@ -429,6 +429,8 @@ bool ReportPreviewWindow::printReport()
     ReportPrintOptions options = m_printOptions;
     options.showDialog = true;
     options.parent = this;
+    if (beforePrint)
+        beforePrint();
     try {
         if (!PrintReport(*m_report, options))
             return false;

@@ -42,6 +42,9 @@ public:
     // Page setup is offered when set: it gets the chosen layout and returns
     // the report prepared again for it (null keeps the report).
     std::function<std::shared_ptr<const PreparedReport>(const QPageLayout &)> onPageSetup;
+    // Called before the report goes to a printer (before the print dialog);
+    // it may refuse the print by raising.
+    std::function<void()> beforePrint;
     // Called after the report was sent to a printer.
     std::function<void()> onPrinted;
 

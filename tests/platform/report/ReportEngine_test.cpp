@@ -179,6 +179,66 @@ TEST_F(ReportEngineTest, LabelsFillColumnsAcrossThenDown)
                                                 }));
 }
 
+TEST_F(ReportEngineTest, ALabelCarriesItsChildBands)
+{
+    addPeople(2);
+    const PreparedReport r = prepare(pageXml(R"(
+      <masterData name="frxMasterData" dataSet="Lide" height="20" columns="2" columnWidth="100">
+        <memo name="mJmeno" width="90" height="20">[Lide."Nazev"]</memo>
+        <child name="Adresa" height="15"><memo name="mMesto" width="90" height="15">[Lide."Mesto"]</memo></child>
+      </masterData>)"));
+    EXPECT_EQ(DescribePreparedPage(r.pages[0]), (QStringList{
+                                                    R"(Text mJmeno (0,0 90x20) "Osoba 1")",
+                                                    R"(Text mMesto (0,20 90x15) "Brno")",
+                                                    R"(Text mJmeno (100,0 90x20) "Osoba 2")",
+                                                    R"(Text mMesto (100,20 90x15) "Brno")",
+                                                }));
+}
+
+TEST_F(ReportEngineTest, SkippedLabelPositionsStayEmptyAcrossPages)
+{
+    addPeople(2);
+    ReportTemplate tpl = ReportTemplate::fromXml(pageXml(R"(
+      <masterData name="frxMasterData" dataSet="Lide" height="60" columns="3" columnWidth="30">
+        <memo name="mStitek" width="30" height="60">[Lide."Nazev"]</memo>
+      </masterData>)"));
+    const struct {
+        int skip;
+        QStringList firstPage;
+        int pages;
+    } cases[] = {
+        {0, {R"(Text mStitek (0,0 30x60) "Osoba 1")", R"(Text mStitek (30,0 30x60) "Osoba 2")"}, 1},
+        {4, {R"(Text mStitek (30,60 30x60) "Osoba 1")", R"(Text mStitek (60,60 30x60) "Osoba 2")"}, 1},
+        // The page (50 mm) holds three rows of labels: the tenth position is on the next sheet.
+        {9, {}, 2},
+    };
+    for (const auto &c : cases) {
+        tpl.findAs<ReportBand>(QStringLiteral("frxMasterData"))->skipLabels = c.skip;
+        PreparedReport r;
+        PrepareReport(tpl, sources, variables, hooks, r);
+        ASSERT_EQ(r.pageCount(), c.pages) << c.skip;
+        EXPECT_EQ(DescribePreparedPage(r.pages[0]), c.firstPage) << c.skip;
+    }
+    // A copy of the template keeps the positions to skip.
+    const ReportTemplate copy(tpl);
+    EXPECT_EQ(copy.findAs<ReportBand>(QStringLiteral("frxMasterData"))->skipLabels, 9);
+}
+
+TEST_F(ReportEngineTest, FieldsAreFoundByTheirAliasOrTheirName)
+{
+    addPeople(1);
+    sources.add(QStringLiteral("Lide"), &people, {QStringLiteral("Nazev=Jméno osoby"), QStringLiteral("Mesto=Město")});
+    const PreparedReport r = prepare(pageXml(R"(
+      <masterData name="Data" dataSet="Lide" height="20">
+        <memo name="m1" width="100" height="20">[Lide."jméno osoby"], [Lide."Mesto"]</memo>
+        <memo name="m2" left="100" width="100" height="20" dataSet="Lide" dataField="Město"/>
+      </masterData>)"));
+    EXPECT_EQ(texts(r.pages[0]), (QStringList{"Osoba 1, Brno", "Brno"}));
+    EXPECT_THROW(prepare(pageXml(R"(<masterData name="Data" dataSet="Lide" height="20">
+        <memo name="m1" width="100" height="20">[Lide."Příjmení"]</memo></masterData>)")),
+                 EReportError);
+}
+
 TEST_F(ReportEngineTest, InvisibleObjectsAndBandsDoNotPrint)
 {
     addPeople(3);

@@ -92,6 +92,8 @@ public:
     TColor ColorNeaktivniText() const { return GetColorNeaktivniText(); }
     // The storage number.
     int CisloDbSpol() const;
+    // The word for a database in report variables.
+    QString PojmenovaniDatabaze = QStringLiteral("Databáze");
     TAktualizaceEvent OnExternalAktualizujData;
 
     // --- Overrides of the base ---

@@ -5,11 +5,16 @@
 #include "uClassMX.h"
 #include "uUrSpol.h"
 
+#include <unordered_set>
 #include <vector>
 
 class TTypTabAgIdRecList {
 public:
-    void Clear() { FList.clear(); }
+    void Clear()
+    {
+        FList.clear();
+        FIndex.clear();
+    }
     int Count() const { return static_cast<int>(FList.size()); }
     // Unless an entry with the same identity and id exists (Data is not compared).
     void Add(const TTypTabAgIdRec &zaznam);
@@ -26,7 +31,21 @@ public:
     void RemoveRedundant();
 
 private:
+    // A pair's identity and id; the index keeps Add and the look-ups linear
+    // for batches of tens of thousands of ids.
+    struct Key {
+        TTypTabAg TypTabAg;
+        int IdRec = 0;
+        friend bool operator==(const Key &, const Key &) = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key &k) const noexcept;
+    };
+    static Key KeyOf(const TTypTabAgIdRec &r) { return {r.TypTabAg, r.IdRec}; }
+    void Reindex();
+
     std::vector<TTypTabAgIdRec> FList;
+    std::unordered_set<Key, KeyHash> FIndex;
 };
 
 class TTypTabAgList {

@@ -12,6 +12,8 @@
 #include <functional>
 #include <vector>
 
+class DataSource;
+class Variant;
 // One row of a value-input dialog.
 struct TUrInputValue {
     QString Label;
@@ -19,6 +21,12 @@ struct TUrInputValue {
     int MaxLength = 0;   // 0: no limit
     QChar PasswordChar;  // null: shown as typed
     bool AllowEmpty = true;
+    // A choice instead of a text: the keys (Value is one of them) and the
+    // texts shown for them, in the same order.
+    QStringList ChoiceKeys;
+    QStringList ChoiceTexts;
+    // A remark shown with the row; empty for none.
+    QString Note;
 };
 
 // The setting groups a settings screen marks modified.
@@ -39,10 +47,30 @@ struct TUrDialogServices {
     // The value-input dialog; values are written back on confirmation.
     // Empty: cancelled.
     std::function<bool(const QString &caption, std::vector<TUrInputValue> &values)> InputValues;
+    // A row chosen from a data source: the caption, the label, the source,
+    // the key field, the list fields (";"), the shown field; the key is the
+    // preset and, on confirmation, the choice. Empty: cancelled.
+    std::function<bool(const QString &caption, const QString &label, DataSource &source, const QString &keyField,
+                       const QString &listFields, const QString &textField, Variant &key)>
+        InputLookup;
+    // One of several lines; the index is the preset and, on confirmation,
+    // the choice. Empty: cancelled.
+    std::function<bool(const QString &caption, const QStringList &items, int &index)> InputRadioIndex;
     // Marks the group modified on the settings screen when one is open.
     std::function<void(TUrNasSkupina skupina)> MarkNasModified;
     // Starts a program-update script that the update verified. Empty: not started.
     std::function<void(const QString &fileName)> RunUpdateScript;
+    // Brings an open edit or code-list form to the front; false when none is
+    // open. Empty: none is open.
+    std::function<bool()> ActivateOpenEditForm;
+    // Application events: the active form's name, its active control's name
+    // and the form's class name (empty texts when none); the calculator;
+    // hiding autocomplete pop-ups (the application was deactivated) and the
+    // balloon hint (a modal dialog ended).
+    std::function<QStringList()> ActiveControlNames;
+    std::function<void()> RunCalculator;
+    std::function<void()> HideAutocomplete;
+    std::function<void()> HideBalloonHint;
 };
 
 TUrDialogServices &GetUrDialogServices();

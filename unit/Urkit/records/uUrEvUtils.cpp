@@ -1,5 +1,10 @@
 #include "uUrEvUtils.h"
 
+#include "Exception.h"
+#include "Field.h"
+#include "MemTable.h"
+#include "StrUtilsMX.h"
+
 #include <cmath>
 
 namespace {
@@ -20,6 +25,50 @@ long double roundDirected(long double v, TTypZaok direction, double sign)
     case tzaokAritmeticky: break;
     }
     return std::nearbyint(v); // ties to even
+}
+
+// n / d (d > 0) as a whole number: to nearest with ties to even, away from
+// zero (tzaokNahoru) or toward zero (tzaokDolu).
+__int128 roundQuotient(__int128 n, __int128 d, TTypZaok direction)
+{
+    const bool negative = n < 0;
+    const __int128 a = negative ? -n : n;
+    __int128 q = a / d;
+    const __int128 r = a % d;
+    switch (direction) {
+    case tzaokNahoru:
+        if (r != 0) ++q;
+        break;
+    case tzaokDolu: break;
+    case tzaokNull:
+    case tzaokAritmeticky:
+        if (2 * r > d || (2 * r == d && (q & 1) != 0)) ++q;
+        break;
+    }
+    return negative ? -q : q;
+}
+
+// The amount of n / d ten-thousandths rounded to the mode's step; the steps
+// of a haler, ten halers and ten crowns always round to nearest.
+Currency roundRawQuotient(__int128 n, __int128 d, TZpusobZaok mode, TTypZaok direction)
+{
+    if (d < 0) {
+        n = -n;
+        d = -d;
+    }
+    int64_t step = 1;
+    switch (mode) {
+    case zzaokNull: break;
+    case zzaokHaler: step = 100; direction = tzaokAritmeticky; break;
+    case zzaokPetiHaler: step = 500; break;
+    case zzaokDesetnik: step = 1000; direction = tzaokAritmeticky; break;
+    case zzaokPadesatnik: step = 5000; break;
+    case zzaokKoruna: step = 10000; break;
+    case zzaokDesetiKoruna: step = 100000; direction = tzaokAritmeticky; break;
+    }
+    // Without a mode the result keeps four decimals, rounded to nearest.
+    if (mode == zzaokNull) direction = tzaokAritmeticky;
+    return Currency::fromRaw(static_cast<int64_t>(roundQuotient(n, d * step, direction) * step));
 }
 
 // Delphi's RoundTo: always to nearest, ties to even, whatever the direction.
@@ -64,13 +113,23 @@ QString FormatCurrMena(bool thousandSep, bool withMena, Currency value)
     return text;
 }
 
+Currency RoundByMode(TZpusobZaok mode, TTypZaok direction, Currency value)
+{
+    if (mode == zzaokNull) return value;
+    return roundRawQuotient(value.raw(), 1, mode, direction);
+}
+
+Currency MulDivByMode(Currency a, Currency b, Currency c, TZpusobZaok mode, TTypZaok direction)
+{
+    MX_ASSERT(c.raw() != 0);
+    return roundRawQuotient(static_cast<__int128>(a.raw()) * b.raw(), c.raw(), mode, direction);
+}
+
 Currency CalcDPH(bool add, TZpusobZaok mode, TTypZaok direction, Currency amount, Currency rate)
 {
-    const long double a = static_cast<long double>(amount.raw());
-    const long double f = static_cast<long double>(rate.raw()) / 100 + 10000;
-    const long double v = add ? a * f / 100000000.0L : a / f;
-    const double rounded = RoundByMode(mode, direction, static_cast<double>(v));
-    return Currency::fromDouble(rounded);
+    const Currency sto(100);
+    return add ? MulDivByMode(amount, sto + rate, sto, mode, direction)
+               : MulDivByMode(amount, sto, sto + rate, mode, direction);
 }
 
 QString ZpusobZaokText(TZpusobZaok mode)
@@ -84,4 +143,20 @@ QString TypZaokText(TTypZaok direction)
 {
     static const char *texts[] = {"", "Aritmeticky", "Nahoru", "Dolů"};
     return QString::fromUtf8(texts[direction]);
+}
+
+QString NextKodMemTable(const MemTable &table, int width, const QString &prefix, int except)
+{
+    MX_ASSERT(table.Active());
+    const Field *kod = table.FieldByName(QStringLiteral("kod"));
+    int nejvyssi = 0;
+    for (int i = 0; i < table.StoredRecordCount(); ++i) {
+        const Variant v = table.RecordValue(table.StoredRecord(i), kod);
+        const QString text = v.isNull() ? prefix : VarToStr(v);
+        if (!text.startsWith(prefix)) continue;
+        bool ok = false;
+        const int cislo = text.mid(prefix.size(), 255).toInt(&ok);
+        if (ok && cislo != except) nejvyssi = std::max(nejvyssi, cislo);
+    }
+    return prefix + QStringLiteral("%1").arg(nejvyssi + 1, width, 10, QLatin1Char('0'));
 }

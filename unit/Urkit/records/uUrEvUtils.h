@@ -11,11 +11,23 @@
 
 QString GetFloatMask(int decimals, bool thousandSep);
 double RoundByMode(TZpusobZaok mode, TTypZaok direction, double value);
+// The same on an exact amount: no binary fraction comes in between.
+Currency RoundByMode(TZpusobZaok mode, TTypZaok direction, Currency value);
+// a × b / c from the exact quotient, rounded by mode and direction.
+Currency MulDivByMode(Currency a, Currency b, Currency c, TZpusobZaok mode, TTypZaok direction);
 // The agenda's currency text ("Kč") comes from the framework data module.
 void SetMenaProvider(std::function<QString()> provider);
 QString FormatCurrMena(bool thousandSep, bool withMena, Currency value);
-// Amount with VAT added (add) or removed, rounded by mode and direction.
+// Amount with VAT added (add) or removed, rounded by mode and direction
+// from the exact result.
 Currency CalcDPH(bool add, TZpusobZaok mode, TTypZaok direction, Currency amount, Currency rate);
+
+// The next free code among every record of the memory table (whatever its
+// filter): prefix + the largest number after the prefix (except `except`)
+// plus one, at least `width` digits. Codes compare case-sensitively; a null
+// code counts as the bare prefix.
+class MemTable;
+QString NextKodMemTable(const MemTable &table, int width, const QString &prefix, int except);
 
 QString ZpusobZaokText(TZpusobZaok mode);
 QString TypZaokText(TTypZaok direction);

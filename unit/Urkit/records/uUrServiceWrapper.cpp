@@ -648,8 +648,9 @@ void TUrServiceWrapper::SendDelayedRefresh(bool spol)
 void TUrServiceWrapper::RunDelayedUpdate(bool spol)
 {
     if (!DelayedUpdate[spol]) return;
-    DoAktualizujData(spol);
     DelayedUpdate[spol] = false;
+    // Runs after a commit or rollback: a failed poll must not look like a failed save.
+    GuardedAktualizujData(spol);
 }
 
 void TUrServiceWrapper::EndTransaction(bool inTransaction, bool spol)
@@ -705,14 +706,27 @@ void TUrServiceWrapper::DoAktualizujData(bool spol)
 
 void TUrServiceWrapper::AktualizujData(bool spol)
 {
+    if (!CanUpdateNow(InTransaction(spol))) {
+        DelayedUpdate[spol] = true;
+        return;
+    }
+    GuardedAktualizujData(spol);
+}
+
+// A failed poll leaves the last seen id where it was and is run again at
+// the next tick; while it keeps failing with the same error it is logged once.
+void TUrServiceWrapper::GuardedAktualizujData(bool spol)
+{
     try {
-        if (!CanUpdateNow(InTransaction(spol))) {
-            DelayedUpdate[spol] = true;
-            return;
-        }
         DoAktualizujData(spol);
+        FPollFailed[spol] = false;
+        FPollChyba[spol].clear();
     } catch (const Exception &e) {
-        if (TLogMX::exists()) LogException(e.message(), &TLogMX::instance(), QStringLiteral("Chyba při refreshi:"), lsError);
+        const bool nova = !FPollFailed[spol] || e.message() != FPollChyba[spol];
+        FPollFailed[spol] = true;
+        FPollChyba[spol] = e.message();
+        if (nova && TLogMX::exists())
+            LogException(e.message(), &TLogMX::instance(), QStringLiteral("Chyba při refreshi:"), lsError);
     }
 }
 
@@ -760,6 +774,8 @@ void TUrServiceWrapper::WriteIdPoslZmenyLocal(bool spol, TAdoConnectionMX *dbLoc
 void TUrServiceWrapper::TimerTick()
 {
     if (!FEnabled) return;
+    for (bool spol : {false, true})
+        if (FPollFailed[spol]) DoOnRefresh(spol, false);
     CheckRefresh(false);
     CheckRefresh(true);
 }

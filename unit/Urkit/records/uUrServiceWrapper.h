@@ -169,6 +169,7 @@ public:
     void ThreadUnregistered();
     bool IsDelayedRefresh(bool spol) const { return DelayedRefresh[spol]; }
     bool IsDelayedUpdate(bool spol) const { return DelayedUpdate[spol]; }
+    bool PollFailed(bool spol) const { return FPollFailed[spol]; }
     // The timer's work: both counters checked while enabled.
     void TimerTick();
 
@@ -191,6 +192,7 @@ private:
     void SendDelayedRefresh(bool spol);
     void RunDelayedUpdate(bool spol);
     void DoAktualizujData(bool spol);
+    void GuardedAktualizujData(bool spol);
     void RunPoll(TUrPollArgs &args);
     bool InTransaction(bool spol) const;
 
@@ -222,6 +224,9 @@ private:
     TUloziste FUloziste;
     std::array<int, 2> FIdPoslZmeny{};
     std::array<bool, 2> DelayedUpdate{};
+    // The last poll of the database failed (and with what): retried at the next tick.
+    std::array<bool, 2> FPollFailed{};
+    std::array<QString, 2> FPollChyba;
 };
 
 // The class reference of the global instance: the product passes its own.

@@ -150,6 +150,15 @@ TEST_F(ReportPreviewTest, PrintAndPageSetupAskThroughTheServices)
     QTest::keyClick(&window, Qt::Key_P, Qt::ControlModifier);
     EXPECT_EQ(printed, 1);
     EXPECT_EQ(pdfPages(pdf), 2);
+    // A print refused before it starts asks nothing and prints nothing.
+    int dialogs = 0;
+    s.printDialog = [&](QPrinter &, QWidget *) { return ++dialogs, false; };
+    const ScopedReportPreviewServices counting(s);
+    window.beforePrint = [] { throw Exception(QStringLiteral("refused")); };
+    EXPECT_THROW(window.printReport(), Exception);
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(printed, 1);
+    window.beforePrint = nullptr;
 
     QPageLayout asked;
     window.onPageSetup = [&](const QPageLayout &layout) {

@@ -1,5 +1,7 @@
 #include "uUrEvUtils.h"
 
+#include "MemTable.h"
+
 #include <gtest/gtest.h>
 
 TEST(RoundByMode, StepsAndDirections)
@@ -39,6 +41,36 @@ TEST(CalcDPH, AddsAndRemovesVat)
               QStringLiteral("1.4197")); // 1.419675 rounds to four places
 }
 
+// Exact amounts: halves of the step go to the even multiple, with no binary
+// fraction to tip them.
+TEST(RoundByMode, ExactAmounts)
+{
+    auto c = [](const char *text) { return StrToCurr(QString::fromLatin1(text).replace(QLatin1Char('.'), QLatin1Char(','))); };
+    const struct {
+        TZpusobZaok mode;
+        TTypZaok direction;
+        const char *value, *expected;
+    } cases[] = {
+        {zzaokPadesatnik, tzaokAritmeticky, "100.25", "100"},
+        {zzaokPadesatnik, tzaokAritmeticky, "100.75", "101"},
+        {zzaokPadesatnik, tzaokAritmeticky, "14317.8", "14318"},
+        {zzaokPadesatnik, tzaokNahoru, "-2.1", "-2.5"},
+        {zzaokHaler, tzaokDolu, "1.005", "1"},
+        {zzaokHaler, tzaokDolu, "1.015", "1.02"},
+        {zzaokKoruna, tzaokDolu, "-2.9", "-2"},
+        {zzaokDesetiKoruna, tzaokNahoru, "25", "20"},
+        {zzaokNull, tzaokNahoru, "1.2345", "1.2345"},
+    };
+    for (const auto &k : cases)
+        EXPECT_EQ(RoundByMode(k.mode, k.direction, c(k.value)), c(k.expected))
+            << int(k.mode) << "/" << int(k.direction) << " " << k.value;
+    // 11931.50 x 1.21 = 14437.115: the tie goes to the even cent.
+    EXPECT_EQ(CalcDPH(true, zzaokHaler, tzaokNull, c("11931.5"), Currency(21)), c("14437.12"));
+    EXPECT_EQ(CalcDPH(true, zzaokHaler, tzaokNull, c("11931.7"), Currency(15)), c("13721.46")); // 13721.455
+    EXPECT_EQ(MulDivByMode(c("1000"), c("2.5"), Currency(100), zzaokKoruna, tzaokAritmeticky), Currency(25));
+    EXPECT_EQ(MulDivByMode(Currency(1), c("2.5"), Currency(100), zzaokKoruna, tzaokAritmeticky), Currency(0));
+}
+
 TEST(MoneyText, MasksAndCurrency)
 {
     EXPECT_EQ(GetFloatMask(2, true), QStringLiteral(",0.00"));
@@ -50,4 +82,20 @@ TEST(MoneyText, MasksAndCurrency)
     SetMenaProvider({});
     EXPECT_EQ(ZpusobZaokText(zzaokPetiHaler), QStringLiteral("Pětihaléř"));
     EXPECT_EQ(TypZaokText(tzaokDolu), QStringLiteral("Dolů"));
+}
+
+TEST(NextKodMemTable, NextFreeCodeUnderThePrefix)
+{
+    MemTable t;
+    t.AddField(QStringLiteral("Kod"), ftWideString, 20);
+    t.CreateDataSet();
+    EXPECT_EQ(NextKodMemTable(t, 4, QStringLiteral("A"), -1), QStringLiteral("A0001"));
+    for (const char *kod : {"A0001", "A0003", "B0009", "a0007", "Axyz"}) t.AppendRecord({Variant(QString::fromLatin1(kod))});
+    t.AppendRecord({Variant::null()});
+    // Hidden records count too.
+    t.SetFilter(QStringLiteral("Kod = 'B0009'"));
+    t.SetFiltered(true);
+    EXPECT_EQ(NextKodMemTable(t, 4, QStringLiteral("A"), -1), QStringLiteral("A0004"));
+    EXPECT_EQ(NextKodMemTable(t, 4, QStringLiteral("A"), 3), QStringLiteral("A0002"));
+    EXPECT_EQ(NextKodMemTable(t, 2, QStringLiteral("B"), -1), QStringLiteral("B10"));
 }

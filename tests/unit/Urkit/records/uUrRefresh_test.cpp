@@ -251,4 +251,17 @@ TEST_F(UrRefresh, UpdatesWaitForTransactionsAndWorkerThreads)
     EXPECT_THROW(a->AktualizujLokal(true, true, false), Exception);
     EXPECT_EQ(a->GetIdPoslZmeny(true), 77);
     EXPECT_FALSE(a->ProbihaAktualizace());
+
+    // It is asked for again at every tick until it succeeds; the same error is logged once.
+    EXPECT_TRUE(a->PollFailed(false));
+    recorder.take();
+    a->TimerTick();
+    EXPECT_EQ(recorder.take(), std::vector<Msg>({{WM_UR_REFRESH, Pvr, 0}}));
+    a->AktualizujData(false);
+    EXPECT_EQ(logText().count(QStringLiteral("broken row")), 1);
+    a->Hooks().Poll = [](TUrPollArgs &) {};
+    a->AktualizujData(false);
+    EXPECT_FALSE(a->PollFailed(false));
+    a->TimerTick();
+    EXPECT_TRUE(recorder.take().empty());
 }

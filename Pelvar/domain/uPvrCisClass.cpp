@@ -1,0 +1,67 @@
+#include "uPvrCisClass.h"
+
+#include "StringFunctions.h"
+#include "uPvrClass.h"
+#include "uPvrConst.h"
+#include "uUrClassList.h"
+#include "uVPClass.h"
+
+int TCisZaznamPvrClass::GetTyp() const
+{
+    const int agenda = AgendaPvr();
+    return agenda >= 0 ? agenda : TCisZaznamClass::GetTyp();
+}
+
+QString TCisZaznamPvrClass::GetName() const
+{
+    // A kind read from a memory table is known only once the table is bound.
+    const int agenda = AgendaPvr() >= 0 ? AgendaPvr() : GetMemoryTable() ? GetTyp() : -1;
+    const int index = agenda & 0x7F;
+    if (agenda >= 0 && index < static_cast<int>(NazvyCisPvr.size()) && !NazvyCisPvr[size_t(index)].isEmpty())
+        return NazvyCisPvr[size_t(index)];
+    return TCisZaznamClass::GetName();
+}
+
+QString TCisZaznamPvrClass::FormatKod(const QString &kod)
+{
+    bool ok = false;
+    const int cislo = Trim(kod).toInt(&ok);
+    if (!ok || cislo < 0) return kod;
+    return QStringLiteral("%1").arg(cislo, 2, 10, QLatin1Char('0'));
+}
+
+TFieldDefsMXArray TCisFiltrClass::GetFieldDefsMX() const
+{
+    TFieldDefsMXArray defs = TCisZaznamPvrClass::GetFieldDefsMX();
+    for (TFieldDefMX &def : defs)
+        if (SameText(def.FieldName, QStringLiteral("Data")) || SameText(def.FieldName, QStringLiteral("Data1")))
+            def.ZapisLog = zlNull;
+    return defs;
+}
+
+QString TZaznamDPHPvrClass::GetTableName() const
+{
+    return NazevTabulkyPvr(GetTypTab());
+}
+
+void RegistrujTridyPvr()
+{
+    for (const TZaznamClass *cls : std::initializer_list<const TZaznamClass *>{&TUzivClass::Instance(),
+                                    &TCisUzivNasSpolClass::Instance(),
+                                    &TCisPocNasClass::Instance(),
+                                    &TCisNasSpolClass::Instance(),
+                                    &TCisNasPvrClass::Instance(),
+                                    &TCisUzivNasClass::Instance(),
+                                    &TCisRadaPvrClass::Instance(),
+                                    &TCisVPClass::Instance()})
+        RegisterUrClass(*cls);
+    TVPClass::SetTypTab(4);
+    for (const TZaznamClass *cls : std::initializer_list<const TZaznamClass *>{&TFakVydClass::Instance(),
+                                    &TVyrobnaClass::Instance(),
+                                    &TDistributorClass::Instance(),
+                                    &TCisFiltrVydFakClass::Instance(),
+                                    &TCisFiltrVyrobaClass::Instance(),
+                                    &TCisFiltrDistributorClass::Instance(),
+                                    &TCisTiskInfoResultClass::Instance()})
+        RegisterUrClass(*cls);
+}

@@ -1,0 +1,111 @@
+#pragma once
+// The product's own part of its data module: the memory tables of plants,
+// distributors and VAT rates, the producer's settings record, and the
+// answers the product gives from them (the only plant's billing period, the
+// plant choice, the producer's address and register entry, the edit form of
+// a production entry). The data module over the product database owns one
+// and makes its tables inside itself; while it exists it is the global
+// PvrModul() that the record classes reach.
+
+#include "uClassMX.h"
+#include "uPvrConst.h"
+#include "uTabZaklad.h"
+
+#include <QString>
+
+class DataSource;
+class MemTable;
+class TAdoMD;
+class TZaznamClass;
+
+// The product's settings that are no user data: read from the program
+// folder's "ini/PelvarApp.ini", section "Pelvar", with these defaults.
+struct TPvrNastaveni {
+    QString WebServer = QStringLiteral("www.pelvar.cz");         // key "WebServer": downloads
+    QString WebAdresa = QStringLiteral("https://www.pelvar.cz"); // key "WebAdresa": shown to users
+    QString EmailInfo = QStringLiteral("info@pelvar.cz");        // key "EmailInfo"
+    QString EmailChyby = QStringLiteral("podpora@pelvar.cz");    // key "EmailChyby": error reports
+    // Key "VychoziMngrHeslo": the manager password of a new installation;
+    // none is built in.
+    QString VychoziMngrHeslo;
+    // Key "HesloDb": the databases' password (a local database keeps none).
+    QString HesloDb;
+};
+// Reads the settings (again on every call; the file is small).
+TPvrNastaveni PvrNastaveni();
+
+// The program's structure version of the product database and the agenda
+// type of its version row.
+constexpr int PvrCisloVerDB = 14;
+constexpr int PvrTypAgVerze = 13;
+
+class TPvrModul {
+public:
+    // Makes the tables in the module; the module outlives this object.
+    explicit TPvrModul(TTabZaklad &modul);
+    ~TPvrModul();
+    TPvrModul(const TPvrModul &) = delete;
+    TPvrModul &operator=(const TPvrModul &) = delete;
+
+    TTabZaklad &Modul() const { return m_modul; }
+    TPripojeni GetPripojeni() const { return m_modul.GetPripojeni(); }
+
+    // Plants: id, Kod, nazev, ic, VyuctovaciObdobi.
+    TAdoMD *mdVyrobny = nullptr;
+    DataSource *DSmdVyrobny = nullptr;
+    // Distributors: id, Kod, nazev, ic.
+    TAdoMD *mdAdrDistributor = nullptr;
+    DataSource *DSmdAdrDistributor = nullptr;
+    // VAT rates.
+    TAdoMD *mdDPH = nullptr;
+    DataSource *DSmdDPH = nullptr;
+    // The producer's settings, one row.
+    MemTable *mdParSys_Lokal = nullptr;
+    DataSource *DSmdParSys_Lokal = nullptr;
+
+    // Binds the product's classes to the three tables.
+    void BindMemoryTables();
+    // Opens or closes the three tables on the product connection.
+    void SetActiveTables(bool active);
+    // The defaults of a new producer's settings record.
+    static void NewRecordParSysLokal(DataSet &dataSet);
+    // A new saved filter or other special code-list row is named "Nová položka".
+    static void NewRecordCisSpecial(DataSet &dataSet);
+
+    // --- Answers ---
+    static QString KlicPrvniSpusteni() { return QStringLiteral("ByloPrvniSpusteni"); }
+    static int GetCisloVerDB() { return PvrCisloVerDB; }
+    static bool PridelovatCisloPredem() { return true; }
+    // The billing period of the only plant; 0 unless there is exactly one.
+    TVyuctovaciObdobi GetVyuctovaciObdobi() const;
+    bool MesicniVyuctovaciObdobi() const { return GetVyuctovaciObdobi() == voMesicni; }
+    // The plant of the plants table's current row; with two or more plants
+    // the user chooses (the dialog service's lookup). False when the choice
+    // was cancelled.
+    bool InputVyrobna(QString &kodVyrobny) const;
+    // The edit form of a production entry, by its class name.
+    static QString GetUrFormClass(const TZaznamClass &vyrobaClass, bool zapsatVyrobu);
+
+    bool PlatceDPH() const;
+    QString GetIC() const;
+    QString GetDIC() const;
+    // The producer's name (the settings record's "firma_nazev").
+    QString NazevVyrobce() const;
+    TAdrRec GetAdrRec() const;
+    bool GetFirmaRejstrikVyplnen() const;
+    // "Firma je zapsána v obchodním rejstříku, který vede <court>, oddíl <x>, vložka <y>".
+    QString FirmaRejstrik() const;
+    // The currency text; "Kč" for Null.
+    static QString GetMena(const Variant &mena);
+    static QString DefaultMngrHeslo() { return PvrNastaveni().VychoziMngrHeslo; }
+
+private:
+    QString lokal(const char *field) const;
+
+    TTabZaklad &m_modul;
+};
+
+// The product's module while it exists; null otherwise.
+TPvrModul *PvrModul();
+// The module, or an assertion failure naming what needed it.
+TPvrModul &PvrModulNutny();

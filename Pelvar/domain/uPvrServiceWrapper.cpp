@@ -1,0 +1,27 @@
+#include "uPvrServiceWrapper.h"
+
+#include "uPvrModul.h"
+
+QString TPvrServiceBase::GetAplDatabase(TApl apl) const
+{
+    return apl == aplSpol ? QStringLiteral("PvrSpol") : TUrServiceBase::GetAplDatabase(apl);
+}
+
+const TPvrServiceBase &TPvrServiceBase::Instance()
+{
+    static const TPvrServiceBase base;
+    return base;
+}
+
+QString TPvrServiceWrapper::VytisklProgram() const
+{
+    return QStringLiteral("Vytiskl program") + QLatin1Char(' ') + NazevApl() + QStringLiteral(", ") +
+           PvrNastaveni().WebAdresa;
+}
+
+TUrServiceWrapperFactory TPvrServiceWrapper::Factory()
+{
+    return [](TApl apl, const QString &kodUziv, const TUloziste &uloziste) -> std::unique_ptr<TUrServiceWrapper> {
+        return std::make_unique<TPvrServiceWrapper>(apl, kodUziv, uloziste);
+    };
+}

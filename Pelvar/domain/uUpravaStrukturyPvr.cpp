@@ -1,0 +1,322 @@
+#include "uUpravaStrukturyPvr.h"
+
+#include "AdoDbMX.h"
+#include "AdoUtilsMX.h"
+#include "AdoUtilsMXStruktura.h"
+#include "DataSet.h"
+#include "DateTime.h"
+#include "Field.h"
+#include "Format.h"
+#include "StrUtilsMX.h"
+#include "StringFunctions.h"
+#include "uCisRadaMaska.h"
+#include "uPvrCisClass.h"
+#include "uPvrClass.h"
+#include "uZaznamTransakce.h"
+
+#include <QRegularExpression>
+#include <vector>
+
+namespace {
+
+struct Kontext {
+    TTypDB typDB;
+    TAdoConnectionMX *db;
+
+    int exec(const QString &sql) const { return ExecSQL(sql, db); }
+    bool maTabulku(const QString &tabulka) const { return TableExists(tabulka, db, typDB); }
+    // Adds the column when the table has none of the name; whether it was added.
+    // A missing table is left alone: a new server database gets the
+    // template's complete tables after the structure pass.
+    bool pridat(const QString &tabulka, const QString &sloupec, TFieldType typ, int velikost = 0,
+                const QString &vychozi = QString(), bool notNull = true) const
+    {
+        if (!maTabulku(tabulka) || FieldExistsInTable(tabulka, sloupec, db)) return false;
+        AddTableColumn(tabulka, sloupec, typ, notNull, db, typDB, vychozi, velikost);
+        return true;
+    }
+    // "update <table> set <column>=<value> where <column> is null" on a table that exists.
+    void doplnit(const QString &tabulka, const QString &sloupec, const QString &hodnota) const
+    {
+        if (!maTabulku(tabulka)) return;
+        exec(Format(QStringLiteral("update %s set %s=%s where %s is null"), {tabulka, sloupec, hodnota, sloupec}));
+    }
+};
+
+const QString Vyrobny = QStringLiteral("Vyrobny");
+const QString Fak = QStringLiteral("Fak");
+const QString Adr = QStringLiteral("Adr");
+const QString Nula = QStringLiteral("0");
+
+QString qs(const char *text)
+{
+    return QString::fromLatin1(text);
+}
+
+// --- Structure pass ---
+
+void struktura1(const Kontext &k)
+{
+    k.pridat(Vyrobny, qs("cObj"), ftString, 15);
+}
+
+void struktura2(const Kontext &k)
+{
+    k.pridat(Fak, qs("mesic"), ftInteger);
+    k.pridat(Fak, qs("rok"), ftInteger);
+}
+
+void struktura3(const Kontext &k)
+{
+    k.pridat(Vyrobny, qs("TarifniSazba"), ftInteger, 0, QStringLiteral("1"));
+    for (const char *s : {"DodavkaNT", "DodavkaNTkumul", "DodavkaVT", "DodavkaVTkumul"})
+        k.pridat(Fak, qs(s), ftCurrency, 0, Nula);
+}
+
+void struktura4(const Kontext &k)
+{
+    k.pridat(Vyrobny, qs("DruhOZE"), ftInteger, 0, QStringLiteral("1"));
+    k.pridat(Vyrobny, qs("VykupPrebytkuCena"), ftCurrency, 0, Nula);
+    k.pridat(Fak, qs("VykupPrebytkuCena"), ftCurrency, 0, Nula);
+}
+
+void vytvoritVyrobu(const Kontext &k)
+{
+    const QString tabulka = TVyrobaClass::Instance().GetTableName();
+    if (k.maTabulku(tabulka)) return;
+    auto typ = [&k](TFieldType t, int velikost = 0) { return GetSqlFieldType(t, k.typDB, velikost, k.db); };
+    QStringList sloupce;
+    sloupce << QStringLiteral("Id ") + typ(ftAutoInc) +
+                   (k.typDB == tdMSSQL ? QStringLiteral(" PRIMARY KEY NONCLUSTERED") : QStringLiteral(" PRIMARY KEY"));
+    sloupce << QStringLiteral("Cislo ") + typ(ftString, 15) + QStringLiteral(" NOT NULL")
+            << QStringLiteral("CisloFix ") + typ(ftString, 15) << QStringLiteral("CisloVar ") + typ(ftInteger)
+            << QStringLiteral("cFak ") + typ(ftString, 15) << QStringLiteral("KodUziv ") + typ(ftString, 15)
+            << QStringLiteral("dZaloz ") + typ(ftDateTime) + QStringLiteral(" NOT NULL")
+            << QStringLiteral("tZaloz ") + typ(ftDateTime) << QStringLiteral("PoznText ") + typ(ftMemo)
+            << QStringLiteral("mesic ") + typ(ftInteger) + QStringLiteral(" NOT NULL")
+            << QStringLiteral("rok ") + typ(ftInteger) + QStringLiteral(" NOT NULL")
+            << QStringLiteral("KodVyrobny ") + typ(ftString, 15);
+    for (const char *s : {"Vyroba", "VyrobaKumul", "Dodavka", "DodavkaKumul", "Odber", "OdberKumul",
+                          "TechnologickaSpotreba", "TechnologickaSpotrebaKumul", "DodavkaVT", "DodavkaNT",
+                          "DodavkaVTKumul", "DodavkaNTKumul"})
+        sloupce << qs(s) + QLatin1Char(' ') + typ(ftCurrency) + QStringLiteral(" NOT NULL");
+    k.exec(Format(QStringLiteral("CREATE TABLE %s("), {tabulka}) + sloupce.join(QStringLiteral(", ")) +
+           QLatin1Char(')'));
+    CreateTableIndex(tabulka, QStringLiteral("Mesic,Rok,KodVyrobny"), QStringLiteral("CisloFixCisloVar"), k.typDB,
+                     k.db, {ioClustered});
+}
+
+void struktura5(const Kontext &k)
+{
+    vytvoritVyrobu(k);
+    k.pridat(Vyrobny, qs("VyuctovaciObdobi"), ftInteger, 0, QStringLiteral("1"));
+    k.pridat(Fak, qs("TextFak"), ftMemo, 0, QString(), false);
+    for (const char *s : {"PocStav_Vyroba", "PocStav_Dodavka", "PocStav_Odber", "PocStav_TechnologickaSpotreba"})
+        k.pridat(Vyrobny, qs(s), ftCurrency, 0, Nula);
+}
+
+void struktura7(const Kontext &k)
+{
+    // The existing plants' start values belong to this year.
+    if (k.pridat(Vyrobny, qs("Kumul_Rok"), ftInteger, 0, Nula))
+        k.exec(Format(QStringLiteral("update Vyrobny set Kumul_Rok=%d"), {YearOf(Date())}));
+    for (const char *s : {"Kumul_Vyroba", "Kumul_Dodavka", "Kumul_Odber", "Kumul_TechnologickaSpotreba"})
+        k.pridat(Vyrobny, qs(s), ftCurrency, 0, Nula);
+}
+
+void struktura8(const Kontext &k)
+{
+    k.pridat(Vyrobny, qs("cSmlouvy"), ftString, 20);
+    k.pridat(Vyrobny, qs("PredavaciMisto"), ftString, 30);
+}
+
+void struktura9(const Kontext &k)
+{
+    k.pridat(Adr, qs("KS"), ftString, 10);
+    k.pridat(Fak, qs("KS"), ftString, 10);
+}
+
+void struktura10(const Kontext &k)
+{
+    k.pridat(Vyrobny, qs("TransformacniZtrata"), ftCurrency, 0, Nula);
+    k.pridat(Fak, qs("TransformacniZtrata"), ftCurrency, 0, Nula);
+}
+
+void struktura11(const Kontext &k)
+{
+    // A meter constant of 0 would zero every reading: existing plants get 1.
+    k.pridat(Vyrobny, qs("KonstantaElektromeru"), ftInteger, 0, QStringLiteral("1"));
+}
+
+void struktura12(const Kontext &k)
+{
+    const QString sloupec = QStringLiteral("KonstantaElektromeru");
+    if (!k.maTabulku(Vyrobny) || !FieldExistsInTable(Vyrobny, sloupec, k.db)) return;
+    if (GetTableFieldType(Vyrobny, sloupec, k.db) != ftInteger) return;
+    TChangeFieldType().Change(Vyrobny, sloupec, ftCurrency, 0, k.db, k.typDB, QStringLiteral("id"), true,
+                              QStringLiteral("1"));
+}
+
+// --- Data pass ---
+
+void data2(const Kontext &k)
+{
+    if (!k.maTabulku(Fak)) return;
+    k.exec(QStringLiteral("update Fak set mesic=Month(dVystav), rok=Year(dVystav) where dVystav is not null"));
+}
+
+void data3(const Kontext &k)
+{
+    k.doplnit(Vyrobny, qs("TarifniSazba"), QStringLiteral("1"));
+    for (const char *s : {"DodavkaNT", "DodavkaNTKumul", "DodavkaVT", "DodavkaVTKumul"}) k.doplnit(Fak, qs(s), Nula);
+}
+
+void data4(const Kontext &k)
+{
+    k.doplnit(Vyrobny, qs("DruhOZE"), QString::number(ozeFotovoltaika));
+    k.doplnit(Vyrobny, qs("VykupPrebytkuCena"), Nula);
+    k.doplnit(Fak, qs("VykupPrebytkuCena"), Nula);
+}
+
+void data5(const Kontext &k)
+{
+    k.doplnit(Vyrobny, qs("VyuctovaciObdobi"), QString::number(voMesicni));
+}
+
+void data7(const Kontext &k)
+{
+    k.doplnit(Vyrobny, qs("Kumul_Rok"), QString::number(YearOf(Date())));
+    for (const char *s : {"Kumul_Vyroba", "Kumul_Dodavka", "Kumul_Odber", "Kumul_TechnologickaSpotreba"})
+        k.doplnit(Vyrobny, qs(s), Nula);
+}
+
+void data8(const Kontext &k)
+{
+    // The contract number was a global setting before plants had their own;
+    // a column just added holds empty texts, not nulls.
+    const QString cSmlouvy = NactiHodnotuCisNas(QStringLiteral("cSmlouvy"), k.db);
+    if (cSmlouvy.isEmpty() || !k.maTabulku(Vyrobny)) return;
+    k.exec(Format(QStringLiteral("update Vyrobny set cSmlouvy=%s where cSmlouvy is null or cSmlouvy=%s"),
+                  {QuotedStr(cSmlouvy), QuotedStr(QString())}));
+}
+
+void data9(const Kontext &k)
+{
+    if (!k.maTabulku(Adr)) return;
+    k.exec(Format(QStringLiteral("update Adr set ks=%s where ic=%s"),
+                  {QuotedStr(QStringLiteral("4444")), QuotedStr(QStringLiteral("28085400"))}));
+}
+
+void data10(const Kontext &k)
+{
+    k.doplnit(Vyrobny, qs("TransformacniZtrata"), Nula);
+    k.doplnit(Fak, qs("TransformacniZtrata"), Nula);
+}
+
+void data11(const Kontext &k)
+{
+    k.doplnit(Vyrobny, qs("KonstantaElektromeru"), QStringLiteral("1"));
+}
+
+void data13(const Kontext &k)
+{
+    if (!k.maTabulku(Fak)) return;
+    struct Cislo {
+        int id;
+        QString cislo;
+    };
+    std::vector<Cislo> cisla;
+    {
+        const auto q = OpenQuery(Format(QStringLiteral("select * from fak where CisloFix is null or CisloFix = %s"),
+                                        {QuotedStr(QString())}),
+                                 true, true, k.db);
+        for (q->First(); !q->Eof(); q->Next())
+            cisla.push_back({q->FieldByName(QStringLiteral("Id"))->AsInteger(),
+                             q->FieldByName(QStringLiteral("Cislo"))->AsString()});
+    }
+    // Numbers that do not fit the mask stay as they are.
+    for (const Cislo &c : cisla) {
+        int promenna = 0;
+        QString pevna;
+        if (!TCisRadaMaska::DecodeCislo(QStringLiteral("#/rr"), c.cislo, promenna, pevna)) continue;
+        k.exec(Format(QStringLiteral("update Fak set CisloFix=%s, CisloVar=%d where Id=%d"),
+                      {QuotedStr(pevna), promenna, c.id}));
+    }
+}
+
+void data14(const Kontext &k)
+{
+    const QString tabulka = TZaznamDPHPvrClass::Instance().GetTableName();
+    if (!k.maTabulku(tabulka)) return;
+    if (VarToIntDef(SelectFirstValue(Format(QStringLiteral("select count(*) from %s where yy=2013 and mm=1"), {tabulka}),
+                                     k.db),
+                    0) > 0)
+        return;
+    const auto posledni = OpenQuery(Format(QStringLiteral("SELECT * FROM %0:s WHERE yy*100+mm= (select max(yy*100+mm) "
+                                                          "from %0:s ) "),
+                                           {tabulka}),
+                                    true, true, k.db);
+    const auto novy = OpenQuery(Format(QStringLiteral("SELECT * FROM %s WHERE Id = -1"), {tabulka}), true, false, k.db);
+    novy->Append();
+    if (!posledni->IsEmpty()) {
+        posledni->First();
+        for (const auto &f : posledni->GetFields()) {
+            const QString name = f->FieldName();
+            if (f->FieldKind() != fkData ||
+                StrArrayIndexOf({QStringLiteral("id"), QStringLiteral("yy"), QStringLiteral("mm"), QStringLiteral("DPHs"),
+                                 QStringLiteral("DPHz")},
+                                name) >= 0)
+                continue;
+            if (Field *cil = novy->FindField(name)) cil->SetValue(f->Value());
+        }
+    }
+    novy->FieldByName(QStringLiteral("yy"))->SetAsInteger(2013);
+    novy->FieldByName(QStringLiteral("mm"))->SetAsInteger(1);
+    novy->FieldByName(QStringLiteral("DPHs"))->SetValue(Variant(Currency(15)));
+    novy->FieldByName(QStringLiteral("DPHz"))->SetValue(Variant(Currency(21)));
+    novy->Post();
+}
+
+struct Krok {
+    int verze;
+    void (*struktura)(const Kontext &);
+    void (*data)(const Kontext &);
+};
+
+// There was never a step 6.
+constexpr Krok Kroky[] = {
+    {1, struktura1, nullptr},   {2, struktura2, data2},    {3, struktura3, data3},   {4, struktura4, data4},
+    {5, struktura5, data5},     {7, struktura7, data7},    {8, struktura8, data8},   {9, struktura9, data9},
+    {10, struktura10, data10},  {11, struktura11, data11}, {12, struktura12, nullptr}, {13, nullptr, data13},
+    {14, nullptr, data14},
+};
+static_assert(Kroky[std::size(Kroky) - 1].verze == 14);
+
+} // namespace
+
+bool UpravaStrukturyDBPvr(int cVerDb, bool dataPass, TTypDB typDB, TAdoConnectionMX *db)
+{
+    MX_ASSERT(db != nullptr);
+    const Kontext k{typDB, db};
+    for (const Krok &krok : Kroky) {
+        if (cVerDb >= krok.verze) continue;
+        void (*provest)(const Kontext &) = dataPass ? krok.data : krok.struktura;
+        if (!provest) continue;
+        TUrTransLevel transakce;
+        transakce.Begin(db, Format(QStringLiteral("UpravaStrukturyDBPvr %d"), {krok.verze}));
+        provest(k);
+        transakce.Commit();
+    }
+    return true;
+}
+
+QString NactiHodnotuCisNas(const QString &name, TAdoConnectionMX *db)
+{
+    const Variant data = SelectFirstValue(
+        Format(QStringLiteral("select Data from cis where TypAg=%d"), {TCisNasPvrClass::Instance().GetTyp()}), db);
+    const QStringList radky = data.toString().split(QRegularExpression(QStringLiteral("\r\n|\n")));
+    if (radky.size() < 3) return QString();
+    const int index = StrArrayIndexOf(radky[1].split(QLatin1Char('\t')), name);
+    const QStringList hodnoty = radky[2].split(QLatin1Char('\t'));
+    return index >= 0 && index < hodnoty.size() ? UnescapeLineBreaks(hodnoty[index]) : QString();
+}

@@ -1,0 +1,378 @@
+// The wrapper and the template print class: system variables, the outputs
+// through ShowReport, the failed-preparation path, design and e-mail hooks.
+
+#include "ReportTestSupport.h"
+#include "ScriptedDialogService.h"
+#include "SysUtilsMX.h"
+#include "uPrintUr.h"
+#include "uPrintUrServices.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+QString u(const char *text) { return QString::fromUtf8(text); }
+
+class TestPrint : public TPrintUr {
+public:
+    QString GetNazevApl() const override { return QStringLiteral("Pelvar"); }
+    QString GetInfoProgram() const override { return u("Vytiskl Pelvar 1.0"); }
+    QString GetKodUziv() const override { return QStringLiteral("ADM"); }
+    bool InfoProgramRequired() const override { return required; }
+    bool required = false;
+};
+
+QString memo(const char *name, const char *text, int top = 0)
+{
+    return u("<memo name=\"%1\" left=\"0\" top=\"%2\" width=\"360\" height=\"18\">%3</memo>")
+        .arg(u(name))
+        .arg(top)
+        .arg(u(text));
+}
+
+QString report(const QString &name, const QString &bands, const QString &variables = QString())
+{
+    return u("<report name=\"%1\">%2<page name=\"Page1\" paperWidth=\"100\" paperHeight=\"60\" marginLeft=\"0\" "
+             "marginTop=\"0\" marginRight=\"0\" marginBottom=\"0\">%3</page></report>")
+        .arg(name, variables, bands);
+}
+
+QString title(const QString &objects) { return u("<reportTitle name=\"RT\" height=\"200\">%1</reportTitle>").arg(objects); }
+
+TPrintUrServices company()
+{
+    TPrintUrServices s;
+    s.GetAdrRec = [] {
+        TAdrRec a;
+        a.Nazev = u("Elektrárna O'Brien s.r.o.");
+        a.mesto = u("Písek");
+        return a;
+    };
+    s.GetIC = [] { return QStringLiteral("12345678"); };
+    return s;
+}
+
+QString pdfText(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    p.waitForFinished();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+TEST(TiskMX, BitmapReportTextForm)
+{
+    struct Case {
+        const char *text;
+        const char *file;
+        bool stretched;
+    };
+    for (const Case &c : {Case{"logo.png", "logo.png", true}, Case{"logo.png;0", "logo.png", false},
+                          Case{"logo.png;1", "logo.png", true}, Case{"", "", true}, Case{"a.bmp;10", "a.bmp", true}}) {
+        const TBitmapReport b = StrToBitmapReport(u(c.text));
+        EXPECT_EQ(b.FileName, u(c.file)) << c.text;
+        EXPECT_EQ(b.Stretched, c.stretched) << c.text;
+    }
+    EXPECT_EQ(BitmapReportToStr({u("/x/razítko.jpg"), false}), u("/x/razítko.jpg;0"));
+    EXPECT_EQ(StrToBitmapReport(BitmapReportToStr({u("a.png"), false})).Stretched, false);
+}
+
+TEST(TiskMX, OutputModesKeepTheirStoredOrder)
+{
+    EXPECT_EQ(int(ttDesignPreview), 10);
+    EXPECT_EQ(int(ttCSV), 16);
+    EXPECT_EQ(int(ttPrepare), 21);
+    EXPECT_EQ(NazvyTypTisk[ttDesignPreview], u("Upravit výsledek"));
+    EXPECT_EQ(NazvyTypTisk[ttImage], u("JPEG"));
+    EXPECT_TRUE(NazvyTypTisk[ttTiskShowDialog].isEmpty());
+    EXPECT_EQ(TTiskMX::GetExportFilter(ttHtml, true).HtmlObrazky, false);
+    EXPECT_EQ(TTiskMX::GetExportFilter(ttCSV, false).Format, ReportExportFormat::Csv);
+    EXPECT_THROW(TTiskMX::GetExportFilter(ttNahled, false), EAssertionFailed);
+}
+
+// The system variables stand in their categories as typed values; a company
+// name with an apostrophe prints as written; variables the template defines
+// itself are dropped.
+TEST(PrintUr, SystemVariablesAndTheirCategories)
+{
+    const TPrintUrServicesScope services(company());
+    TestPrint print;
+    print.SetDataSablona(report(u("Faktura"),
+                                title(memo("M1", "[Název firmy], [Město firma], IČ [IČ firma]")
+                                      + memo("M2", "[Vytiskl]", 20)),
+                                u("<variables><category name=\"Vlastní\"><variable name=\"Cizí\">x</variable>"
+                                  "</category></variables>")));
+    print.ShowReport(ttPrepare, true);
+
+    const ReportVariables &v = print.Variables();
+    struct Case {
+        const char *name;
+        const char *category;
+    };
+    for (const Case &c : {Case{"Název firmy", "Adresa"}, Case{"DIČ firma", "Adresa"},
+                          Case{"Jméno uživatele", "Uživatel"}, Case{"Email uživatele", "Uživatel"},
+                          Case{"Vytiskl", "Systém"}})
+        EXPECT_EQ(v.categoryOf(u(c.name)), u(c.category)) << c.name;
+    EXPECT_FALSE(v.contains(u("Cizí")));
+    EXPECT_TRUE(print.Report().variables.isEmpty());
+    EXPECT_EQ(v.value(QStringLiteral("SelfTest")).toBool(), false);
+
+    ASSERT_EQ(print.Prepared().pages.size(), 1u);
+    EXPECT_EQ(texts(print.Prepared().pages[0]),
+              (QStringList{u("Elektrárna O'Brien s.r.o., Písek, IČ 12345678"), u("Vytiskl Pelvar 1.0")}));
+    // The document is named after the template and the application.
+    EXPECT_EQ(print.Prepared().title, u("Faktura - Pelvar"));
+}
+
+TEST(PrintUr, AnUnnamedTemplateTakesTheApplicationName)
+{
+    TestPrint print;
+    print.SetDataSablona(report(QString(), title(memo("M1", "x"))));
+    print.ShowReport(ttPrepare, true);
+    EXPECT_EQ(print.NazevSestavy(), u("Pelvar"));
+}
+
+TEST(PrintUr, PdfExportThroughShowReport)
+{
+    const TPrintUrServicesScope services(company());
+    QTemporaryDir dir;
+    TestPrint print;
+    print.SetDataSablona(report(u("Měsíční výkaz"), title(memo("M1", "Výroba [Název firmy]"))));
+    print.SetShowDialogExport(false);
+    print.SetDirDstExport(dir.path());
+    const QString file = print.ShowReport(ttPDF, true);
+    EXPECT_TRUE(file.startsWith(dir.path()));
+    EXPECT_TRUE(file.endsWith(QStringLiteral(".pdf")));
+    EXPECT_TRUE(pdfText(file).contains(u("Výroba Elektrárna O'Brien s.r.o.")));
+    if (qEnvironmentVariableIsSet("PELVAR_SCREENSHOTS"))
+        QFile::copy(file, QStringLiteral("/tmp/PrintUr.pdf"));
+
+    // Several records into one document: prepared pages accumulate, the
+    // output step prepares nothing again.
+    print.ShowReport(ttPrepare, true);
+    print.ShowReport(ttPrepare, false);
+    const QString csv = print.ShowReport(ttCSV, false);
+    EXPECT_EQ(print.Prepared().pages.size(), 2u);
+    EXPECT_TRUE(QFileInfo(csv).isFile());
+
+    // Without the dialog a missing folder is a programming error.
+    print.SetDirDstExport(dir.path() + QStringLiteral("/chybi"));
+    EXPECT_THROW(print.ShowReport(ttPDF, false), EAssertionFailed);
+}
+
+TEST(PrintUr, ALockedTargetIsReportedAndKept)
+{
+    QTemporaryDir dir;
+    TestPrint print;
+    print.SetDataSablona(report(u("Vykaz"), title(memo("M1", "nový"))));
+    print.SetShowDialogExport(false);
+    print.SetDirDstExport(dir.path());
+    const QString file = print.ShowReport(ttText, true);
+    QFile::remove(file);
+    {
+        QFile old(file);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("starý");
+    }
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadOther);
+    try {
+        print.ShowReport(ttText, false);
+        FAIL() << "exported over a read-only file";
+    } catch (const EErrorMX &e) {
+        EXPECT_EQ(e.message(), u("Uzamčeno jinou aplikací. Uzavřete soubor \"%1\"").arg(file));
+    }
+    QFile old(file);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("starý"));
+}
+
+// A template that fails to prepare shows its error once; nothing of that
+// document is exported, now or by a later output call.
+TEST(PrintUr, AFailedPreparationOutputsNothing)
+{
+    QTemporaryDir dir;
+    ScopedScriptedDialogs dialogs;
+    dialogs->push(ScriptedAnswer::Press(0));
+    TestPrint print;
+    print.SetDataSablona(report(u("Chybna"), title(memo("M1", "a"))
+                                                 + u("<masterData name=\"MD\" dataSet=\"Chybi\" height=\"18\"/>")));
+    print.SetShowDialogExport(false);
+    print.SetDirDstExport(dir.path());
+    EXPECT_THROW(print.ShowReport(ttPDF, true), EAbort);
+    ASSERT_EQ(dialogs->requests().size(), 1);
+    EXPECT_TRUE(dialogs->requests()[0].text.startsWith(u("Nastala chyba. Opravte tiskovou sestavu.\n\n")));
+    EXPECT_TRUE(dialogs->requests()[0].text.contains(u("Neznámá datová sada \"Chybi\"")));
+    EXPECT_EQ(dialogs->requests()[0].icon, MB_ICONERROR);
+    EXPECT_THROW(print.ShowReport(ttPDF, false), EAbort);
+    EXPECT_EQ(dialogs->requests().size(), 1);
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+TEST(PrintUr, AnEmptyTemplateIsRefusedOutsideTheDesigner)
+{
+    TestPrint print;
+    try {
+        print.ShowReport(ttNahled, true);
+        FAIL();
+    } catch (const EErrorMX &e) {
+        EXPECT_EQ(e.message(), u("Tisková sestava neobsahuje žádnou definici"));
+    }
+
+    // The designer starts on a new report and the saved template lands where it came from.
+    TPrintUrServices s;
+    bool novy = false;
+    s.Designer = [&](TTiskMX &tisk, const TReportDesignerOptions &o) {
+        novy = o.NovaSestava;
+        EXPECT_FALSE(o.PovolitSoubory);
+        tisk.Report() = ReportTemplate::fromXml(report(u("Nová"), title(memo("M1", "x"))).toUtf8());
+        return true;
+    };
+    const TPrintUrServicesScope scope(s);
+    EXPECT_TRUE(print.DesignReport(true));
+    EXPECT_TRUE(novy);
+    EXPECT_TRUE(print.DataSablona().contains(u("Nová")));
+
+    // Asked and refused: nothing is written.
+    ScopedScriptedDialogs dialogs;
+    dialogs->push(ScriptedAnswer::Press(1));
+    const QString before = print.DataSablona();
+    s.Designer = [](TTiskMX &tisk, const TReportDesignerOptions &) {
+        tisk.Report().name = QStringLiteral("Jina");
+        return true;
+    };
+    const TPrintUrServicesScope refused(s);
+    EXPECT_FALSE(print.DesignReport(false));
+    EXPECT_EQ(dialogs->requests().value(0).text, u("Zapsat změny ?"));
+    EXPECT_EQ(print.DataSablona(), before);
+}
+
+TEST(PrintUr, PreviewOfAFreshObjectPreparesNothing)
+{
+    ScopedScriptedDialogs dialogs;
+    dialogs->push(ScriptedAnswer::Esc());
+    TestPrint print;
+    print.ShowReport(ttNahled, false);
+    ASSERT_EQ(dialogs->requests().size(), 1);
+    EXPECT_EQ(dialogs->requests()[0].kind, QStringLiteral("ReportPreview"));
+    EXPECT_TRUE(print.Prepared().pages.empty());
+    EXPECT_TRUE(print.IsEmptyReport());
+}
+
+TEST(TiskMX, EditingTheResultKeepsTheInformationMemo)
+{
+    TestPrint print;
+    print.SetDataSablona(report(u("Vykaz"), title(memo("frxInfoProgram", "?") + memo("Memo3", "text", 20))));
+    print.ShowReport(ttPrepare, true);
+    EXPECT_TRUE(print.InfoProgramExists());
+
+    QStringList names;
+    TPrintUrServices s;
+    s.Designer = [&](TTiskMX &tisk, const TReportDesignerOptions &o) {
+        EXPECT_TRUE(o.UpravaVysledku);
+        tisk.Report().forEachComponent([&](ReportComponent &c) {
+            if (c.kind() == ReportComponentKind::Memo)
+                names << c.name;
+        });
+        return false;
+    };
+    const TPrintUrServicesScope scope(s);
+    print.ShowReport(ttDesignPreview, false);
+    EXPECT_TRUE(print.IsDesignPreview());
+    EXPECT_EQ(names, (QStringList{QStringLiteral("frxInfoProgram"), QStringLiteral("Memo3_0_1")}));
+
+    print.PrepareReport(true);
+    EXPECT_EQ(texts(print.Prepared().pages.at(0)).value(0),
+              u("Vytiskl Pelvar 1.0, Sestava byla upravena uživatelem \"ADM\""));
+}
+
+TEST(TiskMX, APrintWithoutTheRequiredInformationMemoStops)
+{
+    TestPrint print;
+    print.required = true;
+    print.SetDataSablona(report(u("Vykaz"), title(memo("M1", "x"))));
+    try {
+        print.ShowReport(ttTisk, true);
+        FAIL();
+    } catch (const EAssertionFailed &e) {
+        EXPECT_TRUE(e.message().contains(u("Poškozená tisková sestava")));
+    }
+    EXPECT_FALSE(print.BylPrint());
+}
+
+// The e-mail attachment goes into the program's private temporary folder.
+TEST(PrintUr, EmailAttachmentInAPrivateFolder)
+{
+    TPrintUrServices s;
+    QString attachment;
+    s.VyberEmailSablonu = [](int, int &kod, TTypTisk &format) {
+        kod = 3;
+        format = ttHtml;
+        return true;
+    };
+    s.VytvoritEmailPrilohy = [&](const QString &priloha, int kod, const TZaznamBase *, int) {
+        EXPECT_EQ(kod, 3);
+        attachment = priloha;
+    };
+    const TPrintUrServicesScope scope(s);
+    TestPrint print;
+    print.SetDataSablona(report(u("Vykaz"), title(memo("M1", "x"))));
+    print.ShowReport(ttEmail, true);
+    EXPECT_EQ(QFileInfo(attachment).fileName(), QStringLiteral("Report_ADM.html"));
+    EXPECT_TRUE(QFileInfo(attachment).isFile());
+    const QFileInfo folder(QFileInfo(attachment).absolutePath());
+    EXPECT_NE(folder.absoluteFilePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+    EXPECT_EQ(folder.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+
+    // Refusing the template choice aborts silently.
+    s.VyberEmailSablonu = [](int, int &, TTypTisk &) { return false; };
+    const TPrintUrServicesScope refused(s);
+    EXPECT_THROW(print.ShowReport(ttEmail, false), EAbort);
+}
+
+namespace {
+
+// A print whose templates take a stored document header.
+class HeaderPrint : public TestPrint {
+public:
+    QString header;
+    bool UseHlavPatDokl(int index) const override { return index == HlavPatDoklHlavicka; }
+    QString GetHlavPatDokl(int index) const override { return index == HlavPatDoklHlavicka ? header : QString(); }
+};
+
+} // namespace
+
+TEST(TiskMX, AStoredHeaderIsSplicedIntoTheTemplate)
+{
+    ScopedScriptedDialogs dialogs;
+    dialogs->push(ScriptedAnswer::Press(0));
+    HeaderPrint print;
+    print.header = report(u("Hlavička"), u("<reportTitle name=\"RT\" height=\"30\">") + memo("Firma", "Hlavička firmy")
+                                             + memo("M1", "dvojí", 12) + u("</reportTitle>"));
+    print.SetDataSablona(report(u("Dopis"), u("<reportTitle name=\"frxHlavDokl\" height=\"5\" visible=\"false\"/>"
+                                                "<pageHeader name=\"PH\" height=\"20\">")
+                                                + memo("M1", "text") + u("</pageHeader>")));
+    print.ShowReport(ttPrepare, true);
+    // A name the part shares with the template is reported; loading goes on.
+    ASSERT_EQ(dialogs->requests().size(), 1);
+    EXPECT_EQ(dialogs->requests()[0].text, u("V tiskové šabloně \"Hlavička\" byl nalezen duplicitní object \"M1\""));
+    EXPECT_EQ(dialogs->requests()[0].icon, 64);
+    const auto *band = print.Report().findAs<ReportBand>(QStringLiteral("frxHlavDokl"));
+    ASSERT_NE(band, nullptr);
+    EXPECT_TRUE(band->visible);
+    EXPECT_EQ(band->height, 30);
+    EXPECT_EQ(texts(print.Prepared().pages.at(0)), (QStringList{u("Hlavička firmy"), u("dvojí"), u("text")}));
+
+    // A part without "Page1" is refused.
+    print.header = u("<report name=\"H\"><page name=\"Strana\"/></report>");
+    try {
+        print.ShowReport(ttPrepare, true);
+        FAIL();
+    } catch (const EErrorMX &e) {
+        EXPECT_EQ(e.message(), u("Page1 neexistuje v grafickém návrhu \"Hlavička\""));
+    }
+}

@@ -1,0 +1,15 @@
+// Widget tests need one QApplication for the whole program; the program's own
+// subclass, so events pass the same exception boundary as in the program.
+#include "ApplicationMX.h"
+
+#include <gtest/gtest.h>
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    TApplicationMX app(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("Pelvar"));
+    InstallControlsHooks();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

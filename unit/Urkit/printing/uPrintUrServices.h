@@ -1,0 +1,55 @@
+#pragma once
+// What the print classes need of the layers built above them: the company
+// the application's data module keeps (address and ids), the display name of
+// the open database, the report designer, and the e-mail composition an
+// application registers. The start-up's wiring fills them; an empty hook
+// answers as noted at each.
+
+#include "uClassMX.h"
+
+#include <QString>
+#include <functional>
+
+class TTiskMX;
+class TZaznamBase;
+enum TTypTisk : uint8_t;
+
+// How the designer is opened.
+struct TReportDesignerOptions {
+    bool NovaSestava = false;         // the template was empty: start with a new report
+    bool PovolitSoubory = false;      // the designer may load and save template files itself
+    bool UpravaVysledku = false;      // the prepared result is edited ("Upravit výsledek")
+};
+
+struct TPrintUrServices {
+    // The company's address and ids. Empty: an empty address and ids.
+    std::function<TAdrRec()> GetAdrRec;
+    std::function<QString()> GetIC;
+    std::function<QString()> GetDIC;
+    // The display name of the open product database. Empty: no name.
+    std::function<QString()> NazevDatabaze;
+    // Opens the designer modally on the wrapper's template (its Report());
+    // true when the user changed it. Empty: the designer is not available.
+    std::function<bool(TTiskMX &tisk, const TReportDesignerOptions &options)> Designer;
+    // The e-mail composition an application registers. The template choice
+    // gives the template's code (0 none) and the attachment format; false
+    // when the user refused. Empty: no templates, the report goes as PDF.
+    std::function<bool(int typEmailSablony, int &kod, TTypTisk &formatPrilohy)> VyberEmailSablonu;
+    // Composes the message with the attachment. Empty: the desktop's mail client.
+    std::function<void(const QString &priloha, int kod, const TZaznamBase *zdroj, int typEmailSablony)>
+        VytvoritEmailPrilohy;
+};
+
+TPrintUrServices &GetPrintUrServices();
+
+// Installs services for a scope (tests) and restores the previous ones.
+class TPrintUrServicesScope {
+public:
+    explicit TPrintUrServicesScope(TPrintUrServices services);
+    ~TPrintUrServicesScope();
+    TPrintUrServicesScope(const TPrintUrServicesScope &) = delete;
+    TPrintUrServicesScope &operator=(const TPrintUrServicesScope &) = delete;
+
+private:
+    TPrintUrServices m_previous;
+};

@@ -1,0 +1,50 @@
+#include "uUrAppEvents.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+
+TUrAppEvents::TUrAppEvents()
+{
+    if (QCoreApplication *app = QCoreApplication::instance()) app->installEventFilter(this);
+}
+
+TUrAppEvents::~TUrAppEvents()
+{
+    if (QCoreApplication *app = QCoreApplication::instance()) app->removeEventFilter(this);
+}
+
+void TUrAppEvents::SetMessageHandler(int msg, MessageHandler handler)
+{
+    if (handler)
+        FHandlers[msg] = std::move(handler);
+    else
+        FHandlers.erase(msg);
+}
+
+bool TUrAppEvents::Dispatch(const TUrMessageEvent &message) const
+{
+    const auto it = FHandlers.find(message.Msg);
+    if (it == FHandlers.end()) return false;
+    it->second(message);
+    return true;
+}
+
+bool TUrAppEvents::eventFilter(QObject *watched, QEvent *event)
+{
+    const int type = int(event->type());
+    if (type > QEvent::User && type <= QEvent::MaxUser && watched == QCoreApplication::instance()) {
+        if (const auto *m = dynamic_cast<const TUrMessageEvent *>(event)) return Dispatch(*m);
+        return false;
+    }
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        return OnShortCut && OnShortCut(static_cast<const QKeyEvent &>(*event));
+    case QEvent::ApplicationDeactivate:
+        if (OnDeactivate) OnDeactivate();
+        return false;
+    case QEvent::WindowUnblocked:
+        if (OnModalEnd) OnModalEnd();
+        return false;
+    default: return false;
+    }
+}

@@ -1,0 +1,61 @@
+#include "uInputPrinter.h"
+
+#include "AppUtilsMX.h"
+#include "ReportPrinting.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TfInputPrinter::TfInputPrinter(QWidget *parent) : TFormMX(parent)
+{
+    setObjectName(QStringLiteral("fInputPrinter"));
+    SetKeyPreview(true);
+    auto *top = new QVBoxLayout(this);
+    GroupBox1 = new QGroupBox(this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    auto *box = new QVBoxLayout(GroupBox1);
+    Label1 = new QLabel(QStringLiteral("Tiskárna"), GroupBox1);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    ComboBox1 = new QComboBox(GroupBox1);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setMinimumWidth(ScaleByDPI(300));
+    Label1->setBuddy(ComboBox1);
+    box->addWidget(Label1);
+    box->addWidget(ComboBox1);
+    top->addWidget(GroupBox1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    BitBtn2 = new QPushButton(QStringLiteral("OK"), this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    BitBtn2->setDefault(true);
+    BitBtn1 = new QPushButton(QStringLiteral("Zrušit"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    buttons->addWidget(BitBtn2);
+    buttons->addWidget(BitBtn1);
+    top->addLayout(buttons);
+
+    QObject::connect(BitBtn2, &QPushButton::clicked, this, [this] {
+        FRes = true;
+        accept();
+    });
+    QObject::connect(BitBtn1, &QPushButton::clicked, this, [this] {
+        FRes = false;
+        reject();
+    });
+}
+
+int InputPrinter(const QString &ALabel, const QString &ACaption)
+{
+    TfInputPrinter form;
+    form.Label1->setText(ALabel);
+    form.setWindowTitle(ACaption);
+    form.ComboBox1->addItems(ReportPrinterNames());
+    form.ComboBox1->setCurrentIndex(ReportPrinterIndex(ReportDefaultPrinterName()));
+    form.ShowModal({QStringLiteral("InputPrinter"), ACaption, ALabel, {}, 0});
+    return form.Res() ? form.ComboBox1->currentIndex() : -1;
+}
