@@ -246,6 +246,7 @@ private:
     friend class GridColumn;
     friend class GridModel;
 
+    GridCellLook cellLook(int row, int column, const QColor &background);
     void footerChanged();
     void computeFooter();
     void footerLook(int column, QColor &background, QString &text);
@@ -256,7 +257,6 @@ private:
     bool incrementalKey(QKeyEvent *e);
     void showSearchText();
 
-    GridCellLook cellLook(int row, int column, const QColor &background);
     void columnChanged(bool structure);
     void applyLayout();
     void applyHeader();
