@@ -18,6 +18,7 @@ QStringList MissingUrFormsServices(const TUrFormsServices &s)
     if (!s.ListPageClosed) missing << QStringLiteral("ListPageClosed");
     if (!s.PodevidenceNazev) missing << QStringLiteral("PodevidenceNazev");
     if (!s.EvidenceNazev) missing << QStringLiteral("EvidenceNazev");
+    if (!s.CreateUpznEdit) missing << QStringLiteral("CreateUpznEdit");
     return missing;
 }
 

@@ -23,19 +23,13 @@
 
 namespace {
 
-// A Boolean column's value; Null counts as False.
-bool IsTrue(const Variant &v)
-{
-    return !v.isClear() && v.toBool();
-}
-
 const QString kDel = QStringLiteral("_del");
 
 // The row's "_del" mark; False for a dataset without one.
 bool rowDeleted(const DataSet &ds, int row)
 {
     const Field *f = ds.FindField(kDel);
-    return f && IsTrue(ds.RowValue(row, f));
+    return f && VarToBoolDef(ds.RowValue(row, f), false);
 }
 
 } // namespace
@@ -226,7 +220,7 @@ void TDetail::PostZaznamList()
     for (int i = FZaznamList->Count() - 1; i >= 0; --i) {
         ProgressStep(progress.get(), 2, 1);
         TZaznamBase *z = FZaznamList->GetZaznam(i);
-        if (hasDel && ZaznamVeFazi(*z, 0) && IsTrue(z->GetVariant(kDel))) {
+        if (hasDel && ZaznamVeFazi(*z, 0) && VarToBoolDef(z->GetVariant(kDel), false)) {
             z->Delete(true); // from the database when stored, and its row
             FZaznamList->Remove(z);
             deleted = true;

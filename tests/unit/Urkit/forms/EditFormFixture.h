@@ -12,6 +12,7 @@
 #include "ScriptedDialogService.h"
 #include "dbUtilsMX.h"
 #include "uDBEditCisRada.h"
+#include "uDBGridMX.h"
 #include "uDetail.h"
 #include "uFormUrEdit.h"
 #include "uKratkyPopis.h"
@@ -98,7 +99,7 @@ public:
         editCislo->SetDataField(QStringLiteral("Cislo"));
         l->addWidget(editCislo);
         FEditCisRada = editCislo;
-        gridPol = new DBGrid(tsZakladni);
+        gridPol = new TDBGridMX(tsZakladni);
         gridPol->setObjectName(QStringLiteral("gridPol"));
         gridPol->SetDataSource(&dsPol);
         l->addWidget(gridPol);

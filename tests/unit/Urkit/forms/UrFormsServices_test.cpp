@@ -18,7 +18,7 @@ TEST(UrFormsServices, ScopeInstallsAndRestores)
         EXPECT_FALSE(MissingUrFormsServices(GetUrFormsServices()).contains(QStringLiteral("IsOnMainPage")));
     }
     EXPECT_FALSE(UrIsOnMainPage(nullptr));
-    EXPECT_EQ(MissingUrFormsServices(GetUrFormsServices()).size(), 7);
+    EXPECT_EQ(MissingUrFormsServices(GetUrFormsServices()).size(), 8);
 }
 
 TEST(EvidenceIdentifikace, TextFormAndName)
