@@ -688,7 +688,7 @@ void TfFormUrEdit::DBGridDetailKeyPress(DBGrid &grid, int &key)
 
 void TfFormUrEdit::tsUpznShow()
 {
-    const auto &create = GetUrFormsServices().CreateUpznEdit;
+    const auto &create = UrFormsServices().CreateUpznEdit;
     const TZaznamClass *cls = GetZaznamClass();
     if (FfrmUrUpznEdit || !create || !cls || !FdsMaster) return;
     const Field *upzn = FdsMaster->FindField(QStringLiteral("Upzn"));

@@ -3,6 +3,7 @@
 
 #include "EditFormFixture.h"
 
+#include "CoreServices.h"
 #include "ProgressHookMX.h"
 
 #include <QAbstractItemView>
@@ -136,16 +137,16 @@ struct ProgressProbe {
     QList<int> maxima;
     int steps = 0;
     int cancelAt = -1;
+    ScopedServices<TCoreServices> services;
     ProgressProbe()
     {
-        SetProgressFactoryMX([this](int max, const QString &, const QString &caption, bool storno) {
+        services->progressWindow = [this](int max, const QString &, const QString &caption, bool storno) {
             EXPECT_EQ(caption, qs("Čekejte prosím"));
             EXPECT_TRUE(storno);
             maxima << max;
-            return std::make_unique<Window>(*this);
-        });
+            return std::unique_ptr<TProgressMX>(std::make_unique<Window>(*this));
+        };
     }
-    ~ProgressProbe() { SetProgressFactoryMX(nullptr); }
 };
 
 } // namespace

@@ -4,7 +4,7 @@
 // series class and its memory table, the coordinator of this instance on a
 // temporary lock directory and a scripted dialog service.
 
-#include "../records/CisRadaFixture.h"
+#include "CisRadaFixture.h"
 
 #include "DBGrid.h"
 #include "DataSource.h"

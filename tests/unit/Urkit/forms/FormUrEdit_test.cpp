@@ -285,7 +285,7 @@ TEST_F(EditForm, TheNotificationEditorIsBuiltOnceAndOnlyAChangedTextIsStored)
         QObject::connect(editor, &QPlainTextEdit::textChanged, editor, [modified] { *modified = true; });
         return TUpznEditPage{[modified] { return *modified; }, [editor] { return editor->toPlainText(); }};
     };
-    TUrFormsServicesScope scope(std::move(services));
+    const ScopedServices<TUrFormsServices> scope(std::move(services));
     auto f = open(storedDoc(qs("A")), {faefEditMode});
     {
         TFormLockEvent lock(*f);
