@@ -17,6 +17,9 @@
 #include "uUrServices.h"
 #include "uUrUpznEdit.h"
 
+#include <QLayout>
+#include <QPointer>
+
 void WireServices()
 {
     TCoreServices core;
