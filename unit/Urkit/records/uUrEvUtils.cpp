@@ -3,7 +3,11 @@
 #include "Exception.h"
 #include "Field.h"
 #include "MemTable.h"
+#include "AdoUtilsMX.h"
+#include "Format.h"
 #include "StrUtilsMX.h"
+#include "StringFunctions.h"
+#include "uUrPripojeni.h"
 
 #include <cmath>
 
@@ -159,4 +163,15 @@ QString NextKodMemTable(const MemTable &table, int width, const QString &prefix,
         if (ok && cislo != except) nejvyssi = std::max(nejvyssi, cislo);
     }
     return prefix + QStringLiteral("%1").arg(nejvyssi + 1, width, 10, QLatin1Char('0'));
+}
+
+bool ExistujeNazevCis(int id, const QString &nazev, const QString &kodUziv, int typAg, const TPripojeni &pripojeni)
+{
+    const QString uzivatel =
+        kodUziv.isEmpty() ? QStringLiteral("(KodUziv is null)") : Format("(KodUziv=%s)", {QuotedStr(kodUziv)});
+    const Variant found =
+        SelectValue(Format("select id from %s where id<>%d and TypAg=%d and nazev=%s and %s ",
+                           {QStringLiteral("Cis"), id, typAg, QuotedStr(nazev), uzivatel}),
+                    QStringLiteral("id"), pripojeni.dbServer);
+    return !found.isNull() && VarToIntDef(found, -1) >= 0;
 }
