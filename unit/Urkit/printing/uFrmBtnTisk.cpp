@@ -144,7 +144,8 @@ void TfrmBtnTisk::Netisk()
     if (!next)
         return;
     if (next->isHidden()) {
-        next->btnNetisk->click();
+        // Passed over as if its "Netisknout" were clicked, disabled or not.
+        next->OnNetisk ? next->OnNetisk() : next->Netisk();
         return;
     }
     if (!next->isEnabled()) {

@@ -62,9 +62,16 @@ QString TfTiskDotazUr::KodSablony() const
 bool TfTiskDotazUr::Open(TTypTisk &typTisk, int &pocetKopii, const TPrintUr *printUr, QString &kodCisPrint,
                          TCisPrintVolba *cisPrint, TNasTiskDotazSet nastaveni, int &printerIndex)
 {
+    return Open(TabSpolUr() ? TabSpolUr()->IniAppLoc() : QString(), typTisk, pocetKopii, printUr, kodCisPrint,
+                cisPrint, nastaveni, printerIndex);
+}
+
+bool TfTiskDotazUr::Open(const QString &ini, TTypTisk &typTisk, int &pocetKopii, const TPrintUr *printUr,
+                         QString &kodCisPrint, TCisPrintVolba *cisPrint, TNasTiskDotazSet nastaveni,
+                         int &printerIndex)
+{
     kodCisPrint.clear();
     TfTiskDotazUr form;
-    const QString ini = TabSpolUr() ? TabSpolUr()->IniAppLoc() : QString();
     if (!ini.isEmpty())
         ReadNasTiskDotaz(ini, typTisk, printerIndex, pocetKopii);
 

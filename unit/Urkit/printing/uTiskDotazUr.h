@@ -39,6 +39,9 @@ public:
     // templates.
     static bool Open(TTypTisk &typTisk, int &pocetKopii, const TPrintUr *printUr, QString &kodCisPrint,
                      TCisPrintVolba *cisPrint, TNasTiskDotazSet nastaveni, int &printerIndex);
+    // The same with the user's INI file named (empty: none).
+    static bool Open(const QString &iniFile, TTypTisk &typTisk, int &pocetKopii, const TPrintUr *printUr,
+                     QString &kodCisPrint, TCisPrintVolba *cisPrint, TNasTiskDotazSet nastaveni, int &printerIndex);
 
     // The template rows again, keeping the chosen code when it is still there.
     void NactiSablony(const QString &kod);

@@ -167,8 +167,9 @@ QString NextKodMemTable(const MemTable &table, int width, const QString &prefix,
 
 bool ExistujeNazevCis(int id, const QString &nazev, const QString &kodUziv, int typAg, const TPripojeni &pripojeni)
 {
-    const QString uzivatel =
-        kodUziv.isEmpty() ? QStringLiteral("(KodUziv is null)") : Format("(KodUziv=%s)", {QuotedStr(kodUziv)});
+    // Rows saved without a user hold an empty text or Null, depending on who wrote them.
+    const QString uzivatel = kodUziv.isEmpty() ? QStringLiteral("(KodUziv is null or KodUziv='')")
+                                               : Format("(KodUziv=%s)", {QuotedStr(kodUziv)});
     const Variant found =
         SelectValue(Format("select id from %s where id<>%d and TypAg=%d and nazev=%s and %s ",
                            {QStringLiteral("Cis"), id, typAg, QuotedStr(nazev), uzivatel}),
