@@ -17,6 +17,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QScopeGuard>
 
 namespace {
@@ -152,6 +153,15 @@ void TTiskUrSezn::Init(TTiskSeznNas *tiskSeznNas, DataSet *dataSet, const QByteA
         if (def.DisplayWidth < 1)
             def.DisplayWidth = SirkaBezSirky;
 
+    // A list with a detail table prints in bands built for it.
+    if (FDataSetDetail && FDataSetDetail->Active()) {
+        FManualBuild = true;
+        const double sirka = nastavitOrientaci().printableRect().width();
+        UpravitSirky(defs, tisknute, static_cast<int>(sirka));
+        UpravitSirky(FTiskSeznNas->FieldDefsMXDetail(), FTiskSeznNas->FieldNamesDetail(), static_cast<int>(sirka - 10));
+        sestavitPasy(sirka);
+    }
+
     FPathHeightHeader = true;
 
     // Many columns (or long caption parts) print their captions word by word.
@@ -179,6 +189,175 @@ void TTiskUrSezn::Init(TTiskSeznNas *tiskSeznNas, DataSet *dataSet, const QByteA
             UpravitPopisSloupce(def.FieldName, popis, true);
             def.FDisplayLabelSezn = popis;
         }
+}
+
+void TTiskUrSezn::SetDataSetDetail(DataSet *detail, const QString &masterFields, const QString &detailFields)
+{
+    FDataSetDetail = detail;
+    FMasterFields = masterFields;
+    FDetailFields = detailFields;
+}
+
+void TTiskUrSezn::sestavitPasy(double)
+{
+    ReportPage *page = GetFirstReportPage(Report());
+    const bool podbarvit = FTiskSeznNas->TiskPodbarvitTitulek;
+    int pocetObjektu = 0;
+    auto memo = [&pocetObjektu](ReportBand &band, double left, double width, double height, const ReportFont &font) {
+        auto m = std::make_unique<ReportMemo>();
+        m->name = QStringLiteral("frxSloupec%1").arg(++pocetObjektu);
+        m->left = left;
+        m->width = width;
+        m->height = height;
+        m->font = font;
+        m->stretch = ReportStretch::Grow;
+        return band.add(std::move(m));
+    };
+    auto zarovnani = [](const TFieldDefMX &def) {
+        switch (def.Alignment) {
+        case aldRight: return ReportHAlign::Right;
+        case aldCenter: return ReportHAlign::Center;
+        default: return ReportHAlign::Left;
+        }
+    };
+
+    // One data band (with an optional caption row) per table; values framed when the defaults say so.
+    auto pasDat = [&](ReportBandType typ, const QString &name, const QString &dataSet, const TFieldDefsMXArray &defs,
+                      const StringArray &names, const TDefTiskMD &vychozi, double vyska, double left,
+                      const ReportFont &font) {
+        auto band = std::make_unique<ReportBand>(typ);
+        band->name = name;
+        band->dataSet = dataSet;
+        band->height = vyska;
+        band->stretch = true;
+        ReportFont tucne = font;
+        tucne.bold = true;
+        if (vychozi.Titulek) {
+            band->header = std::make_unique<ReportBand>(ReportBandType::Header);
+            band->header->name = name + QStringLiteral("Header");
+            band->header->height = vyska;
+            band->header->stretch = true;
+            band->header->reprintOnNewPage = true;
+        }
+        double x = left;
+        for (const QString &field : names) {
+            const int i = IndexOfFieldDef(field, defs);
+            if (i < 0)
+                continue;
+            const TFieldDefMX &def = defs[size_t(i)];
+            QString popis = GetFieldDefLabel(def);
+            double w = def.DisplayWidth;
+            if (band->header) {
+                ReportMemo *h = memo(*band->header, x, w, vyska, tucne);
+                UpravitPopisSloupce(def.FieldName, popis, typ == ReportBandType::MasterData);
+                h->setPlainText(popis);
+                h->frame.setAll(vychozi.RamecekDat);
+                if (podbarvit)
+                    h->fill = Silver;
+            }
+            double xHodnoty = x;
+            if (!vychozi.Titulek) {
+                ReportMemo *l = memo(*band, x, w, vyska, font);
+                // A caption before its value stays on one line.
+                l->setPlainText(QString(popis).replace(QLatin1Char('|'), QLatin1Char(' ')) + QLatin1Char(':'));
+                l->wordWrap = false;
+                const double sirkaPopisu = QFontMetricsF(font.toQFont()).horizontalAdvance(l->text) + 2 * l->paddingX + 2;
+                l->width = std::min(sirkaPopisu, w);
+                xHodnoty += l->width;
+            }
+            ReportMemo *v = memo(*band, xHodnoty, x + w - xHodnoty, vyska, tucne);
+            v->dataSet = dataSet;
+            v->dataField = def.FieldName;
+            v->text = QStringLiteral("[%1.\"%2\"]").arg(dataSet, def.FieldName);
+            v->hAlign = zarovnani(def);
+            v->frame.setAll(vychozi.RamecekDat);
+            x += w;
+        }
+        return band;
+    };
+
+    const ReportFont font;
+    std::unique_ptr<ReportBand> master =
+        pasDat(ReportBandType::MasterData, QStringLiteral("MasterBand"), QStringLiteral("Master"), FieldDefsMX(),
+               FTiskSeznNas->FieldNamesMaster, FTiskSeznNas->GetDefTiskMaster(), 20 + 3, 0, font);
+    for (auto &o : master->objects)
+        o->height = 20;
+
+    if (FTiskSeznNas->TiskSoucty) {
+        // The sums are the grid's footer.
+        MX_ASSERT(FdbGrid);
+        master->footer = std::make_unique<ReportBand>(ReportBandType::Footer);
+        ReportBand &paticka = *master->footer;
+        paticka.name = QStringLiteral("MasterFooter");
+        paticka.height = 20;
+        ReportFont tucne = font;
+        tucne.bold = true;
+        double x = 0;
+        bool prvni = true;
+        for (const QString &field : FTiskSeznNas->FieldNamesMaster) {
+            const int i = IndexOfFieldDef(field, FieldDefsMX());
+            if (i < 0)
+                continue;
+            const TFieldDefMX &def = FieldDefsMX()[size_t(i)];
+            const int sloupec = FdbGrid->FindColumn(field);
+            const Variant soucet = sloupec >= 0 ? FdbGrid->FooterValue(sloupec) : Variant::null();
+            ReportMemo *m = memo(paticka, x, def.DisplayWidth, 20, tucne);
+            m->hAlign = ReportHAlign::Right;
+            m->frame.setAll(FTiskSeznNas->GetDefTiskMaster().RamecekDat);
+            if (podbarvit)
+                m->fill = Silver;
+            if (!soucet.isNull() && !soucet.isEmpty()) {
+                const Currency c = Currency::fromDouble(soucet.toDouble());
+                m->setPlainText(def.DisplayFormat.isEmpty() ? CurrToStr(c) : FormatCurr(def.DisplayFormat, c));
+            } else if (prvni) {
+                m->setPlainText(QStringLiteral("Součty:"));
+                m->hAlign = ReportHAlign::Left;
+            } else {
+                m->setPlainText(QString());
+            }
+            prvni = false;
+            x += def.DisplayWidth;
+        }
+    }
+
+    if (!FTiskSeznNas->FieldNamesDetail().isEmpty()) {
+        ReportFont mensi = font;
+        mensi.size -= 2;
+        std::unique_ptr<ReportBand> detail =
+            pasDat(ReportBandType::DetailData, QStringLiteral("DetailBand"), QStringLiteral("Detail"),
+                   FTiskSeznNas->FieldDefsMXDetail(), FTiskSeznNas->FieldNamesDetail(),
+                   FTiskSeznNas->GetDefTiskDetail(), 17, 10, mensi);
+        detail->masterFields = FMasterFields;
+        detail->detailFields = FDetailFields;
+        detail->footer = std::make_unique<ReportBand>(ReportBandType::Footer);
+        detail->footer->name = QStringLiteral("DetailFooter");
+        detail->footer->height = 20;
+        master->details.push_back(std::move(detail));
+    }
+
+    // The bands take the table's place; everything around it stays.
+    auto &bands = page->bands;
+    auto tabulka = std::find_if(bands.begin(), bands.end(), [](const std::unique_ptr<ReportBand> &b) {
+        return b->name.compare(QStringLiteral("MasterData1"), Qt::CaseInsensitive) == 0;
+    });
+    if (tabulka != bands.end())
+        *tabulka = std::move(master);
+    else
+        bands.push_back(std::move(master));
+    DataSources().add(QStringLiteral("Master"), FDataSet);
+    DataSources().add(QStringLiteral("Detail"), FDataSetDetail);
+}
+
+ReportPage &TTiskUrSezn::nastavitOrientaci()
+{
+    ReportPage *page = GetFirstReportPage(Report());
+    if (!page)
+        AssertionFailed("GetFirstReportPage", __FILE__, __LINE__,
+                        QStringLiteral("Nelze nastavit orientaci tisku. Pravděpodobně neexistuje DataPage"));
+    page->orientation = FTiskSeznNas->PrinterOrientation == TPrinterOrientation::Landscape
+                            ? ReportOrientation::Landscape
+                            : ReportOrientation::Portrait;
+    return *page;
 }
 
 double TTiskUrSezn::sirkaStranky() const
@@ -210,13 +389,7 @@ bool TTiskUrSezn::ShowReport()
     MX_ASSERT(FDataSet && FTiskSeznNas);
     if (FDataSet->IsEmpty())
         RaiseError(QStringLiteral("Seznam je prázdný"), MB_ICONWARNING);
-    ReportPage *page = GetFirstReportPage(Report());
-    if (!page)
-        AssertionFailed("GetFirstReportPage", __FILE__, __LINE__,
-                        QStringLiteral("Nelze nastavit orientaci tisku. Pravděpodobně neexistuje DataPage"));
-    page->orientation = FTiskSeznNas->PrinterOrientation == TPrinterOrientation::Landscape
-                            ? ReportOrientation::Landscape
-                            : ReportOrientation::Portrait;
+    nastavitOrientaci();
     prizpusobitLayout();
 
     TTypTisk typTisk = ttNahled;
@@ -312,7 +485,7 @@ void TTiskUrSezn::ReportBeforePrint(ReportComponent &component, const ReportPrin
             else if (is("frx_Podpis"))
                 component.visible = FTiskSeznNas->PodpisSezn().Visible;
         } else if (component.kind() == ReportComponentKind::Table) {
-            if (is("CrossData"))
+            if (is("CrossData") && !FManualBuild)
                 naplnCrossData(static_cast<ReportTable &>(component));
             else if (is("CrossTitle"))
                 naplnCrossTitle(static_cast<ReportTable &>(component));
@@ -375,6 +548,7 @@ void TTiskUrSezn::naplnCrossData(ReportTable &table)
         CrossDataCell(t, row, column, style);
     };
     table.onColumnHeader = [this](ReportTable &, int, ReportTableCellStyle &style, double &lift) {
+        style.vAlign = ReportVAlign::Center;
         if (FPathHeightHeader)
             lift = HeaderLift;
         if (FTiskSeznNas->TiskPodbarvitTitulek)

@@ -49,6 +49,13 @@ public:
     // Called for every record the fill passes: advances the progress window.
     virtual void KrokProgresu(DataSet &dataSet);
 
+    // A detail table printed under each list row: its rows whose detail
+    // fields equal the list row's master fields (names separated by ";").
+    // Set before Init; the list then prints in bands built for it.
+    void SetDataSetDetail(DataSet *detail, const QString &masterFields, const QString &detailFields);
+    DataSet *DataSetDetail() const { return FDataSetDetail; }
+    bool ManualBuild() const { return FManualBuild; }
+
     // Takes the settings, the list's data, the layout (our template text) and
     // the grid (widths and sums; may be null). EErrorMX when the layout
     // cannot be read.
@@ -79,7 +86,14 @@ private:
     void naplnCrossData(ReportTable &table);
     void naplnCrossTitle(ReportTable &table);
     double sirkaStranky() const;
+    // The first page in the settings' orientation.
+    ReportPage &nastavitOrientaci();
     void prizpusobitLayout();
+    void sestavitPasy(double sirka);
+
+    bool FManualBuild = false;
+    DataSet *FDataSetDetail = nullptr;
+    QString FMasterFields, FDetailFields;
 
     bool FPathHeightHeader = false;
     bool FPrintCrossDataProbehl = false;

@@ -240,6 +240,8 @@ TEST(TiskDotazUr, TemplateChoice)
         EXPECT_EQ(form.dbeKodTisk->count(), 3);
         EXPECT_EQ(form.KodSablony(), QStringLiteral("N1"));
         form.rbNahled->setChecked(true);
+        if (qEnvironmentVariableIsSet("PELVAR_SCREENSHOTS"))
+            form.grab().save(QStringLiteral("/tmp/TiskDotazUr.png"));
         form.BtnOK->click();
     }));
     TTypTisk typ = ttNahled;

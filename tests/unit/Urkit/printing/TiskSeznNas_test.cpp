@@ -192,6 +192,8 @@ TEST(TiskUrSeznNas, DialogEditsTheSettings)
         for (QTreeWidgetItem *node : form.ColumnsEditMX->AllNodes())
             TColumnsEditMX::SetNodeChecked(node, node->text(0) != u("Název"));
         form.cbNaSirku->setChecked(true);
+        if (qEnvironmentVariableIsSet("PELVAR_SCREENSHOTS"))
+            form.grab().save(QStringLiteral("/tmp/TiskUrSeznNas.png"));
         form.BtnOK->click();
     }));
     ASSERT_TRUE(TfTiskUrSeznNas::OpenTiskUrSeznNas(0, *nas, fx.pripojeni, tsoNepovolitTiskSouctu));

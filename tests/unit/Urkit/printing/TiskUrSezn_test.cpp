@@ -270,7 +270,9 @@ TEST(TiskUrSezn, TitleCompanyAndSignatures)
     TestTisk tisk;
     tisk.Init(s.nas.get(), &s.md, Layout(), false, nullptr);
     tisk.FTitle = title;
-    s.tisk(tisk);
+    const QString pdf = s.tisk(tisk);
+    if (qEnvironmentVariableIsSet("PELVAR_SCREENSHOTS"))
+        QFile::copy(pdf, QStringLiteral("/tmp/TiskUrSeznTitul.pdf"));
     const PreparedPage &page = tisk.Prepared().pages.at(0);
     EXPECT_EQ(bunky(page, "CrossTitle").mid(0, 3), (QStringList{u("Rok"), u("2024"), QString()}));
     EXPECT_EQ(bunky(page, "frxNadpis"), QStringList{u("Přehled výroben")});
@@ -322,6 +324,8 @@ TEST(TiskUrSezn, LongListToPdf)
     EXPECT_EQ(tisk.Prepared().pages.front().orientation, ReportOrientation::Landscape);
 
     const QString text = pdfText(pdf);
+    if (qEnvironmentVariableIsSet("PELVAR_SCREENSHOTS"))
+        QFile::copy(pdf, QStringLiteral("/tmp/TiskUrSezn.pdf"));
     EXPECT_TRUE(text.contains(u("Přehled výroben")));
     EXPECT_TRUE(text.contains(u("Strana 1 z %1").arg(pages)));
     EXPECT_TRUE(text.contains(u("Strana %1 z %1").arg(pages)));
@@ -332,4 +336,60 @@ TEST(TiskUrSezn, LongListToPdf)
     EXPECT_TRUE(text.contains(QRegularExpression(u("Počet: 5000 +125025000 +12.508.751.250,00"))));
     // The caption repeats on every page.
     EXPECT_EQ(text.count(u("Název výrobny")), pages);
+}
+
+namespace {
+// Settings of a list whose rows have production months under them.
+class NasSVyrobou : public TTiskSeznNas {
+public:
+    using TTiskSeznNas::TTiskSeznNas;
+    TFieldDefsMXArray GetFieldDefsMXDetail() const override
+    {
+        return {def("IdVyrobny", "Výrobna"), def("Mesic", "Měsíc"), def("Vyroba", "Výroba")};
+    }
+};
+} // namespace
+
+TEST(TiskUrSezn, DetailTablePrintsInBuiltBands)
+{
+    Seznam s(2);
+    s.md.GetFieldDefs();
+    MemTable vyroba;
+    vyroba.GetFieldDefs().add(QStringLiteral("IdVyrobny"), ftWideString, 10);
+    vyroba.GetFieldDefs().add(QStringLiteral("Mesic"), ftInteger);
+    vyroba.GetFieldDefs().add(QStringLiteral("Vyroba"), ftInteger);
+    vyroba.Open();
+    for (const auto &[kod, mesic, kwh] : std::vector<std::tuple<const char *, int, int>>{
+             {"V-0002", 1, 700}, {"V-0001", 1, 500}, {"V-0001", 2, 650}}) {
+        vyroba.Append();
+        vyroba.FieldByName(QStringLiteral("IdVyrobny"))->SetAsString(u(kod));
+        vyroba.FieldByName(QStringLiteral("Mesic"))->SetAsInteger(mesic);
+        vyroba.FieldByName(QStringLiteral("Vyroba"))->SetAsInteger(kwh);
+        vyroba.Post();
+    }
+    auto nas = TTiskSeznNas::Create<NasSVyrobou>(nullptr, QString(), s.nas->FieldDefsMXMaster());
+    nas->FieldNamesMaster = {"Kod", "Vykon"};
+    nas->SetFieldNamesDetail({"Mesic", "Vyroba"});
+    nas->TiskSoucty = true;
+    s.sirka("Kod", 100);
+    s.sirka("Vykon", 100);
+    s.grid.Column(1)->FooterValue = FooterValueType::Sum;
+    s.grid.SetFooterRowCount(1);
+
+    TestTisk tisk;
+    tisk.SetDataSetDetail(&vyroba, QStringLiteral("Kod"), QStringLiteral("IdVyrobny"));
+    tisk.Init(nas.get(), &s.md, Layout(), false, &s.grid);
+    EXPECT_TRUE(tisk.ManualBuild());
+    s.tisk(tisk);
+    QStringList texty = texts(tisk.Prepared().pages.at(0));
+    texty.removeIf([](const QString &t) { return t.isEmpty(); });
+    const qsizetype od = texty.indexOf(u("Kód:"));
+    ASSERT_GE(od, 0) << texty.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(texty.mid(od, 18),
+              (QStringList{u("Kód:"), u("V-0001"), u("Výkon kW:"), u("10"), u("Měsíc:"), u("1"), u("Výroba:"), u("500"),
+                           u("Měsíc:"), u("2"), u("Výroba:"), u("650"), u("Kód:"), u("V-0002"), u("Výkon kW:"), u("20"),
+                           u("Měsíc:"), u("1")}));
+    // The grid's footer gives the sums; the first column without one names the row.
+    EXPECT_TRUE(texty.contains(u("Součty:")));
+    EXPECT_TRUE(texty.contains(u("30")));
 }
