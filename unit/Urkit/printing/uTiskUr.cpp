@@ -28,7 +28,7 @@ QString TTiskUr::ExportProEmail(TTypTisk format)
 
 void TTiskUr::PosliEmail(int typEmailSablony, const TZaznamBase *zdroj)
 {
-    const TPrintUrServices &services = GetPrintUrServices();
+    const TPrintUrServices &services = PrintUrServices();
     int kod = 0;
     TTypTisk format = ttPDF;
     if (services.VyberEmailSablonu && !services.VyberEmailSablonu(typEmailSablony, kod, format))

@@ -397,7 +397,7 @@ bool TTiskUrSezn::ShowReport()
     int printerIndex = -1;
     QString kod;
     TNasTiskDotazSet nastaveni = TNasTiskDotazSet(ntdPovolitNahled) | ntdPovolitUpravu;
-    if (GetPrintUrServices().VyberEmailSablonu)
+    if (PrintUrServices().VyberEmailSablonu)
         nastaveni |= ntdPovolitEmail;
     if (!TfTiskDotazUr::Open(typTisk, pocetKopii, nullptr, kod, nullptr, nastaveni, printerIndex))
         Abort();

@@ -82,7 +82,7 @@ int TTiskSeznNas::Load(const QString &kod, const TPripojeni &pripojeni, bool nac
                                       QStringLiteral("id"), GetConnection(pripojeni, cls.GetLocal()));
     const int id = found.isNull() ? 0 : VarToIntDef(found, 0);
     if (id > 0 && nactiData) {
-        const std::unique_ptr<TZaznamBase> zaznam = cls.CreateFree(pripojeni);
+        const std::unique_ptr<TZaznamBase> zaznam = cls.Create(pripojeni);
         zaznam->Load(id);
         auto &cis = static_cast<TCisZaznam &>(*zaznam);
         try {
@@ -108,7 +108,7 @@ void TTiskSeznNas::Save(int &id, const QString &kod, const TPripojeni &pripojeni
 {
     MX_ASSERT(FCisZaznamClass);
     const TCisZaznamClass &cls = *FCisZaznamClass;
-    const std::unique_ptr<TZaznamBase> zaznam = cls.CreateFree(pripojeni);
+    const std::unique_ptr<TZaznamBase> zaznam = cls.Create(pripojeni);
     auto &cis = static_cast<TCisZaznam &>(*zaznam);
     if (id > 0)
         cis.Load(id);

@@ -2,15 +2,16 @@
 // form), the rows of the code list they are saved in, and the settings
 // dialog with its checks.
 
-#include "AdoDbMX.h"
 #include "AdoUtilsMX.h"
 #include "FrameworkTables.h"
+#include "JetTestDb.h"
 #include "ScriptedDialogService.h"
 #include "UrTestClasses.h"
 #include "uCisZaznam.h"
 #include "uColumnsEditMX.h"
 #include "uTiskUrSeznNas.h"
 #include "uTiskUrSeznSpol.h"
+#include "uUrServices.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -50,24 +51,17 @@ TFieldDefsMXArray Definice()
     return defs;
 }
 
-struct Db {
+struct Db : JetTestDb {
     urtest::UrFramework fw;
-    QTemporaryDir dir;
-    TAdoConnectionMX db;
-    TPripojeni pripojeni;
+    ScopedServices<TUrServices> services;
     const TNasSeznClass &cls = TNasSeznClass::Instance();
 
     Db()
     {
-        db.SetConnectionString(JetConnectionString(dir.filePath(QStringLiteral("Pvr_01_0001.mdb")), QString()));
-        db.Open();
-        pripojeni.dbServer = &db;
-        pripojeni.TypDB = tdMSJet;
         CreateFrameworkTables(db, "Pvr", {"Cis", "Log"});
         RegisterUrClass(cls);
-        SetDefaultPripojeniHook([this](TApl) { return pripojeni; });
+        services->defaultPripojeni = [this](TApl) { return pripojeni; };
     }
-    ~Db() { SetDefaultPripojeniHook(nullptr); }
     std::unique_ptr<TTiskSeznNas> nas() { return TTiskSeznNas::Create(&cls, QString(), Definice()); }
     QString data(int id) { return VarToStr(SelectFirstValue(QStringLiteral("select Data from Cis where Id=%1").arg(id), &db)); }
 };

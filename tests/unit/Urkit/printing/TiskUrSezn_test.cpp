@@ -113,7 +113,7 @@ struct Seznam {
             EXPECT_TRUE(proposed.endsWith(QStringLiteral("Report_ADM.pdf"))) << proposed.toStdString();
             return file;
         };
-        ScopedReportPreviewServices scope(services);
+        ScopedServices<ReportPreviewServices> scope(services);
         tisk.ShowReport();
         return file;
     }
