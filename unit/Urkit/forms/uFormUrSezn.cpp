@@ -511,7 +511,7 @@ void TfFormUrSezn::AddFieldDefVyber(TFieldDefsMXArray &fieldDefs)
         return def.Pravo != 0 && TabUr() && TabUr()->MaPristup(def.Pravo, cls->GetApl()) != prOK;
     };
     for (const TFieldDefMX &def : cls->GetFieldDefsMX()) {
-        if ((def.IsVP && !def.Visible) || denied(def) || hasDef(def.FieldName)) continue;
+        if ((def.IsVP && (!def.Visible || !cls->GetMaVP())) || denied(def) || hasDef(def.FieldName)) continue;
         TFieldDefMX d = def;
         if (d.IsVP && VPClass())
             if (const TVPZaznam *vp = VPClass()->FindVPZaznam(cls->GetTypTabAg(), d.FieldName); vp && !vp->Jednotka().isEmpty())
@@ -569,9 +569,14 @@ void TfFormUrSezn::Init()
                 if (StrArrayIndexOf(names, r.trimmed()) < 0) names << r.trimmed();
     if (FAdoMD->Active()) FAdoMD->Close();
     CreateFieldDefs(FFieldDefsMX, *FAdoMD, true, names);
+    // Columns are made over an open table: an empty one until the first load.
+    FAdoMD->SetLoadFromAdo(false);
+    FAdoMD->CreateDataSet();
     CreateColumnsAll();
     AfterCreateColumns(choice.Names.isEmpty());
     RestoreColumnPosWidth();
+    FAdoMD->Close();
+    FAdoMD->SetLoadFromAdo(true);
 
     // The default filter.
     QString defFiltrField;
@@ -586,7 +591,13 @@ void TfFormUrSezn::Init()
     if (FFiltr) FFiltr->SetFieldDefs(FFieldDefsMX);
     Nastavenvchozchfiltr1->setVisible(!defFiltrField.isEmpty());
     mOddelovacNasFiltru->setVisible(!defFiltrField.isEmpty());
-    mNovaPolozkaVzor->setVisible(cls && !cls->GetFieldDefVzor().FieldName.isEmpty());
+    // Only a class with a template flag offers a new record by template.
+    bool vzor = false;
+    try {
+        vzor = cls && !cls->GetFieldDefVzor().FieldName.isEmpty();
+    } catch (const Exception &) {
+    }
+    mNovaPolozkaVzor->setVisible(vzor);
     RefreshMenu();
 }
 
@@ -672,7 +683,9 @@ void TfFormUrSezn::OpenTableInternal(TAdoMD &table, const QString &whereSQL, Str
     MX_ASSERT(cls);
     const TTypDB typDB = SeznTypDB();
     QString selectList;
-    AddFieldsToSelect(fieldNames, FFieldDefsMX, selectList, typDB, cls->GetTableName());
+    TFieldDefsMXArray aliased = FFieldDefsMX;
+    SetFieldDefsAlias(cls->GetTableName(), aliased);
+    AddFieldsToSelect(fieldNames, aliased, selectList, typDB, cls->GetTableName());
     // The condition kept for every later refresh: without "where", "()" as none.
     const QString where = NormalizeSeznWhere(whereSQL);
     if (own) FPravePouzivaneSQLWhere = where;

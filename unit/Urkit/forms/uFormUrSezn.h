@@ -11,6 +11,7 @@
 // ReadOnlySezn or the pick mode, call Init and then OpenTableDefFiltr.
 
 #include "DefFiltrRec.h"
+#include "FormUrSeznClass.h"
 #include "SeznSql.h"
 #include "uFormUrSeznBase.h"
 #include "uFormUrEdit.h"
@@ -90,6 +91,8 @@ public:
     TRozpracMod RozpracMod() const { return FRozpracMod; }
     void SetRozpracMod(TRozpracMod value) { FRozpracMod = value; }
     const TDefFiltrRec &DefFiltrRec() const { return FDefFiltrRec; }
+    // A new default filter (the default-filter dialog): the quick filter follows it.
+    void SetDefFiltrRec(const TDefFiltrRec &rec);
     // The last balloon hint the list showed (for the status of a load).
     const QString &LastHint() const { return FLastHint; }
     // The connection the list reads through.
@@ -261,4 +264,9 @@ private:
     QString FPravePouzivaneSQLWhere;
     QString FLastHint;
     bool FMismatchPosted = false;
+};
+
+class TfFormUrSeznClass : public TfFormUrSeznClassOf<TfFormUrSeznClass, TfFormUrSeznBaseClass, TfFormUrSezn> {
+public:
+    QString ClassName() const override { return QStringLiteral("TfFormUrSezn"); }
 };

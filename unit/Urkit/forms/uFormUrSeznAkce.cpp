@@ -553,7 +553,9 @@ void TfFormUrSezn::DoHromadnaOprava(const TFieldDefMX &def, const Variant &value
     for (const TFieldDefMX &d : cls->GetFieldDefsMX())
         if (d.ExistsInDB && !d.IsVP && StrArrayIndexOf(fields, d.FieldName) < 0) fields << d.FieldName;
     QString selectList;
-    AddFieldsToSelect(fields, cls->GetFieldDefsMX(), selectList, SeznTypDB(), cls->GetTableName());
+    TFieldDefsMXArray aliased = cls->GetFieldDefsMX();
+    SetFieldDefsAlias(cls->GetTableName(), aliased);
+    AddFieldsToSelect(fields, aliased, selectList, SeznTypDB(), cls->GetTableName());
     const QString select =
         Format(QStringLiteral("SELECT %0:s FROM %1:s WHERE "), {selectList, cls->GetFromSQL(true, false)});
     const QString numberField = cls->GetFieldNumber(false);

@@ -138,6 +138,12 @@ void TfFormUrSezn::OpenTableDefFiltr(bool hlasitChybuDefFiltr, bool bezDotazu)
     RaiseUnexpected();
 }
 
+void TfFormUrSezn::SetDefFiltrRec(const TDefFiltrRec &rec)
+{
+    FDefFiltrRec = FFiltrVisible ? rec : TDefFiltrRec();
+    if (FPovinneSQLWhere.isEmpty()) PrepareQuickFiltr();
+}
+
 void TfFormUrSezn::PrepareQuickFiltr()
 {
     QString column;
