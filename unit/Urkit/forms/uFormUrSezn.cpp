@@ -6,7 +6,7 @@
 #include "AdoMD.h"
 #include "FormUrSeznClass.h"
 #include "AdoUtilsMX.h"
-#include "AppLog.h"
+#include "LogMX.h"
 #include "AppUtilsMX.h"
 #include "ApplicationMX.h"
 #include "Field.h"
@@ -213,7 +213,7 @@ void TfFormUrSezn::BeforeDestruction()
             IniFile ini(UserIniFileName());
             sort->SaveToIni(ini, IniSection(QStringLiteral("DBGridEh1")));
         } catch (const Exception &e) {
-            AppLogWrite(LogSeverity::Error, e.message());
+            WriteLog(lsError, e.message());
         }
     }
     TfFormUrSeznBase::BeforeDestruction();
@@ -751,7 +751,7 @@ void TfFormUrSezn::OpenTableInternal(TAdoMD &table, const QString &whereSQL, Str
                             {select.Top}),
                      5000);
     } catch (const Exception &e) {
-        AppLogWrite(LogSeverity::Error, e.message() + QStringLiteral(" SQL: ") + sql);
+        WriteLog(lsError, e.message() + QStringLiteral(" SQL: ") + sql);
         throw;
     }
 }

@@ -6,7 +6,7 @@
 #include "AdoDbMX.h"
 #include "AdoMD.h"
 #include "AdoUtilsMX.h"
-#include "AppLog.h"
+#include "LogMX.h"
 #include "AppUtilsMX.h"
 #include "ApplicationMX.h"
 #include "Field.h"
@@ -574,7 +574,7 @@ void TfFormUrSezn::DoHromadnaOprava(const TFieldDefMX &def, const Variant &value
                             true, true, db);
         HromadnaOpravaDataset(false, *ds, def.FieldName);
         for (; !ds->Eof(); ds->Next()) {
-            std::unique_ptr<TZaznamBase> zaznam = cls->CreateFree(pripojeni);
+            std::unique_ptr<TZaznamBase> zaznam = cls->Create(pripojeni);
             try {
                 zaznam->LoadFromDataSet(ds.get(), true);
                 SetHromadnaOpravaValue(def, value, *zaznam, extended, atEnd, separator);

@@ -6,7 +6,7 @@
 #include "AdoDbMX.h"
 #include "AdoMD.h"
 #include "AdoUtilsMX.h"
-#include "AppLog.h"
+#include "LogMX.h"
 #include "Field.h"
 #include "Format.h"
 #include "StringFunctions.h"
@@ -98,7 +98,7 @@ void TfFormUrSezn::RefreshRecord(const IntegerArray &poleId, bool zaznamSeradit,
         q = OpenQuery(sql, true, true, SeznConnection());
     } catch (const Exception &e) {
         // The rows cannot be re-read: the whole list is, rather than losing them.
-        AppLogWrite(LogSeverity::Error, QStringLiteral("Q není aktivní! SQL: %1").arg(sql) + QStringLiteral(" ") + e.message());
+        WriteLog(lsError, QStringLiteral("Q není aktivní! SQL: %1").arg(sql) + QStringLiteral(" ") + e.message());
         RefreshTable();
         return;
     }

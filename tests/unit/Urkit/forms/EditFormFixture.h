@@ -4,7 +4,7 @@
 // series class and its memory table, the coordinator of this instance on a
 // temporary lock directory and a scripted dialog service.
 
-#include "../records/CisRadaFixture.h"
+#include "CisRadaFixture.h"
 
 #include "DBGrid.h"
 #include "DataSource.h"
@@ -84,7 +84,7 @@ public:
         CreateMissingFields(cls.GetFieldDefsMX(), md, ownFields(cls), nullptr);
         md.AddField(QStringLiteral("_IdCisRady"), ftInteger);
         md.CreateDataSet();
-        FZaznam = cls.CreateFree(FPripojeni, &md);
+        FZaznam = cls.Create(FPripojeni, &md);
         FdsMaster = &md;
 
         CreateMissingFields(TDoklPolClass::Instance().GetFieldDefsMX(), mdPol, ownFields(TDoklPolClass::Instance()),

@@ -4,7 +4,7 @@
 // open lists, the change log and the coordinator, a stored-filter engine the
 // test fills and a scripted dialog service.
 
-#include "../records/UrSaveFixture.h"
+#include "UrSaveFixture.h"
 
 #include "AdoMD.h"
 #include "AppUtilsMX.h"
