@@ -1,9 +1,9 @@
-#include "ControlsServices.h"
 #include "uFormUrEdit.h"
 
 #include "StrUtilsMX.h"
 #include <QCheckBox>
 #include <typeinfo>
+#include "ControlsServices.h"
 #include "AdoDbMX.h"
 #include "IniFile.h"
 #include "uTabSpolUr.h"
@@ -27,6 +27,7 @@
 #include "SysUtilsMX.h"
 #include "dbUtilsMX.h"
 #include "uDBEls.h"
+#include "uDBGridMX.h"
 #include "uDBNavigatorMX.h"
 #include "uDBRadioButton.h"
 #include "uDetail.h"
@@ -42,11 +43,16 @@
 #include "uUrClass.h"
 #include "uUrServiceWrapper.h"
 #include "uValidateMsg.h"
+#include "UrFormsServices.h"
 
 #include <QApplication>
+#include <QChildEvent>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -67,11 +73,36 @@ QWidget *activeEditForm()
     return QApplication::activeWindow();
 }
 
-// A Boolean column's value; Null counts as False.
-bool isTrue(const Variant &v)
-{
-    return !v.isClear() && v.toBool();
-}
+// Hands the Enter key of a detail grid and of its cell editors to the form
+// before the grid's own handling. The editors come and go in the viewport;
+// each gets this filter when it is polished, after the grid's delegate put
+// its own, so this one runs first.
+class DetailGridKeys : public QObject {
+public:
+    DetailGridKeys(DBGrid &grid, std::function<void(int &key)> onKey) : QObject(&grid), m_onKey(std::move(onKey))
+    {
+        grid.installEventFilter(this);
+        grid.viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildPolished) {
+            if (auto *w = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child())) w->installEventFilter(this);
+        } else if (event->type() == QEvent::KeyPress) {
+            int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                m_onKey(key);
+                if (key == 0) return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void(int &key)> m_onKey;
+};
 
 const QString kZaznamNelzeUpravovat = QStringLiteral("Záznam nelze upravovat");
 
@@ -172,6 +203,16 @@ void TfFormUrEdit::buildUi()
     page(tsVP, "tsVP", "Volné údaje");
     page(tsUpzn, "tsUpzn", "Text k upozornění");
     page(TSPripojeneDok, "TSPripojeneDok", "Dokumenty");
+    auto *upznLayout = new QVBoxLayout(tsUpzn);
+    upznLayout->setContentsMargins(0, 0, 0, 0);
+    auto *panelUpzn = new QWidget(tsUpzn);
+    panelUpzn->setObjectName(QStringLiteral("PanelUpzn"));
+    new QVBoxLayout(panelUpzn);
+    panelUpzn->layout()->setContentsMargins(0, 0, 0, 0);
+    upznLayout->addWidget(panelUpzn);
+    QObject::connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
+        if (PageControl1->widget(index) == tsUpzn) RunGuarded([this] { tsUpznShow(); });
+    });
     pl->addWidget(PageControl1);
     outer->addWidget(PanelPozadi, 1);
 
@@ -609,10 +650,11 @@ TDetail &TfFormUrEdit::AddDetail(std::unique_ptr<TDetail> detail)
     ds.BeforeInsert = [this](DataSet &set) { BeforeInsertDetail(set); };
     ds.BeforeDelete = [this](DataSet &set) { BeforeDeleteDetail(set); };
     if (DBGrid *grid = d.Grid()) {
+        new DetailGridKeys(*grid, [this, grid](int &key) { DBGridDetailKeyPress(*grid, key); });
         grid->OnGetCellParams = [grid](GridColumn &, GridCellLook &look) {
             DataSet *set = grid->GetDataSet();
             const Field *del = set ? set->FindField(QStringLiteral("_del")) : nullptr;
-            if (!del || look.Row < 0 || look.Row >= set->RecordCount() || !isTrue(set->RowValue(look.Row, del))) return;
+            if (!del || look.Row < 0 || look.Row >= set->RecordCount() || !VarToBoolDef(set->RowValue(look.Row, del), false)) return;
             look.Foreground = QColor(Qt::gray);
             look.Font.setStrikeOut(true);
         };
@@ -620,10 +662,56 @@ TDetail &TfFormUrEdit::AddDetail(std::unique_ptr<TDetail> detail)
     return d;
 }
 
+void TfFormUrEdit::DBGridDetailKeyPress(DBGrid &grid, int &key)
+{
+    if ((key != Qt::Key_Return && key != Qt::Key_Enter) || !grid.Options().testFlag(dgAlwaysShowEditor)) return;
+    GridColumn *column = grid.SelectedColumn();
+    Field *field = column ? column->GetField() : nullptr;
+    if (!field) return;
+    if (!column->ReadOnly() && (field->FieldKind() == fkLookup || !column->PickList.isEmpty())) {
+        QString text;
+        if (auto *combo = qobject_cast<QComboBox *>(grid.Editor())) text = combo->currentText();
+        else if (auto *line = qobject_cast<QLineEdit *>(grid.Editor())) text = line->text();
+        else text = field->AsString();
+        if (text.isEmpty() && grid.DropDownEditor(false)) {
+            key = 0; // the cursor stays for the choice
+            return;
+        }
+    }
+    auto *mx = dynamic_cast<TCustomDBGridMX *>(&grid);
+    if (!mx) return;
+    // The typed text goes into the field before the cursor leaves the cell.
+    if (QWidget *editor = grid.Editor())
+        QMetaObject::invokeMethod(&grid, "commitData", Qt::DirectConnection, Q_ARG(QWidget *, editor));
+    mx->NextColumn();
+    key = 0;
+}
+
+void TfFormUrEdit::tsUpznShow()
+{
+    const auto &create = UrFormsServices().CreateUpznEdit;
+    const TZaznamClass *cls = GetZaznamClass();
+    if (FfrmUrUpznEdit || !create || !cls || !FdsMaster) return;
+    const Field *upzn = FdsMaster->FindField(QStringLiteral("Upzn"));
+    auto *panel = tsUpzn->findChild<QWidget *>(QStringLiteral("PanelUpzn"));
+    FfrmUrUpznEdit = std::make_unique<TUpznEditPage>(create(panel, *cls, FdsMaster, upzn ? upzn->AsString() : QString()));
+}
+
+void TfFormUrEdit::UpznToMD()
+{
+    if (!FfrmUrUpznEdit || !FdsMaster || !FfrmUrUpznEdit->Modified || !FfrmUrUpznEdit->Modified()) return;
+    Field *upzn = FdsMaster->FindField(QStringLiteral("Upzn"));
+    if (!upzn) return;
+    const QString xml = FfrmUrUpznEdit->GetXml ? FfrmUrUpznEdit->GetXml() : QString();
+    TFormLockEvent lock(*this);
+    if (FdsMaster->State() != dsEdit && FdsMaster->State() != dsInsert) FdsMaster->Edit();
+    upzn->SetValue(xml.isEmpty() ? Variant::null() : Variant(xml));
+}
+
 void TfFormUrEdit::BeforeEditDetail(DataSet &ds)
 {
     if (LockEvent()) return;
-    if (const Field *del = ds.FindField(QStringLiteral("_del")); del && isTrue(del->Value())) Abort();
+    if (const Field *del = ds.FindField(QStringLiteral("_del")); del && del->AsBoolean()) Abort();
     if (!FEditMode) RaiseError(kDetailNotEditable);
 }
 

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <memory>
 
+class DBGrid;
 class DataSet;
 class DataSource;
 class TDBEditCisRada;
@@ -30,6 +31,7 @@ class TDetailList;
 class TKratkyPopisPanel;
 class TStdZaznamBaseClass;
 class TValidateMsg;
+struct TUpznEditPage;
 class TZaznamBase;
 class TZaznamClass;
 class TfFormUrSeznBase;
@@ -160,6 +162,10 @@ public:
     void BeforeEditDetail(DataSet &ds);
     void BeforeInsertDetail(DataSet &ds);
     virtual void BeforeDeleteDetail(DataSet &ds);
+    // Enter in a detail grid that always shows its editor: an empty lookup or
+    // pick-list cell drops its list down, any other cell moves on to the next
+    // column. Sets key to 0 when it took the key.
+    void DBGridDetailKeyPress(DBGrid &grid, int &key);
     // Adds a detail and binds its dataset's and grid's handlers to the form.
     TDetail &AddDetail(std::unique_ptr<TDetail> detail);
 
@@ -170,6 +176,8 @@ public:
     void SBLogClick();
     // The administrator's raw view of the record's fields.
     void ZaznamData();
+    // The notification page shown: its editor is built the first time.
+    void tsUpznShow();
 
     // The copy name of a copied record.
     static QString GetNazevKopie(const QString &nazev);
@@ -189,7 +197,7 @@ protected:
     virtual void SetEnabledControls();
     virtual void PrepareCopiedRecord();
     virtual bool SkipTableWrite() const { return true; }
-    virtual void UpznToMD() {}
+    virtual void UpznToMD();
     virtual void AfterSaveHook() {}
     virtual void ValidateFormData() {}
     virtual void MDToTable();
@@ -257,6 +265,7 @@ private:
     bool releaseLock();
 
     std::unique_ptr<TValidateMsg> FValidateMsg;
+    std::unique_ptr<TUpznEditPage> FfrmUrUpznEdit;
     TKratkyPopisPanel *FKratkyPopis = nullptr;
     QLabel *FStatusLabel = nullptr;
     int FLockEvent = 0;

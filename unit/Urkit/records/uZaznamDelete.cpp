@@ -102,6 +102,7 @@ bool UrMaPristup(int pravo)
     return !maPristup || maPristup(pravo);
 }
 
+
 // --- Deleting a list of ids ---
 
 TTypStornoDokl TZaznamClass::GetTypStornoDokl(TTypStornoDokl typStornoDokl, TTypSmazaniDoklSet typSmazaniDokl,

@@ -3,6 +3,14 @@
 
 #include "EditFormFixture.h"
 
+#include "CoreServices.h"
+#include "ProgressHookMX.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
 using namespace editform;
 
 namespace {
@@ -30,8 +38,7 @@ protected:
 
 } // namespace
 
-// Disabled: the footer over rows not struck out fails on a text-typed amount (see the issue note).
-TEST_F(Detail, DISABLED_RowsAddedEditedAndDeletedAreWrittenWithTheMaster)
+TEST_F(Detail, RowsAddedEditedAndDeletedAreWrittenWithTheMaster)
 {
     const int id = storedDoc(qs("D-1"), {qs("a"), qs("b"), qs("c")});
     auto f = open(id);
@@ -51,7 +58,7 @@ TEST_F(Detail, DISABLED_RowsAddedEditedAndDeletedAreWrittenWithTheMaster)
 
     // A stored row is struck out, stays visible and leaves the footer.
     ASSERT_TRUE(locate(*f, "b"));
-    f->mdPol.Delete(); // aborted silently: the row stays, struck out
+    EXPECT_THROW(f->mdPol.Delete(), EAbort) << "the row stays, struck out";
     EXPECT_EQ(f->mdPol.RecordCount(), 3);
     EXPECT_TRUE(f->mdPol.FieldByName(qs("_del"))->AsBoolean());
     EXPECT_TRUE(f->DataChanged());
@@ -114,4 +121,100 @@ TEST_F(Detail, SelectOfTheLines)
     EXPECT_EQ(f->Details().GetDetail(0).GetSqlSelect(12),
               qs("SELECT DoklPol.* FROM DoklPol  WHERE DoklPol.IdDokl = 12 order by DoklPol.id"));
     EXPECT_EQ(f->Details().GetDetail(0).GetLayoutSection(), qs("Detail_Edit_TDoklad_gridPol"));
+}
+
+namespace {
+
+// Records the progress windows the details ask for; cancels after cancelAt steps.
+struct ProgressProbe {
+    struct Window : TProgressMX {
+        ProgressProbe &probe;
+        explicit Window(ProgressProbe &p) : probe(p) {}
+        void SetMax(int) override {}
+        void SetText(const QString &) override {}
+        bool Step() override { return ++probe.steps != probe.cancelAt; }
+    };
+    QList<int> maxima;
+    int steps = 0;
+    int cancelAt = -1;
+    ScopedServices<TCoreServices> services;
+    ProgressProbe()
+    {
+        services->progressWindow = [this](int max, const QString &, const QString &caption, bool storno) {
+            EXPECT_EQ(caption, qs("Čekejte prosím"));
+            EXPECT_TRUE(storno);
+            maxima << max;
+            return std::unique_ptr<TProgressMX>(std::make_unique<Window>(*this));
+        };
+    }
+};
+
+} // namespace
+
+TEST_F(Detail, AProgressWindowFromAHundredRowsOnAndItsCancelAbortsTheSave)
+{
+    QStringList lines;
+    for (int i = 0; i < 99; ++i) lines << QString::number(i);
+    const int small = storedDoc(qs("D-99"), lines);
+    const int big = storedDoc(qs("D-100"), lines << qs("99"));
+
+    ProgressProbe probe;
+    auto f = open(small);
+    EXPECT_EQ(probe.maxima, QList<int>{});
+    auto g = open(big);
+    EXPECT_EQ(probe.maxima, QList<int>{100}); // one step a row while loading
+    EXPECT_EQ(probe.steps, 100);
+
+    // Saving weighs 13 a row; a cancel half-way leaves the database as it was.
+    g->SetEditMode(true);
+    ASSERT_TRUE(locate(*g, "5"));
+    g->mdPol.Edit();
+    g->mdPol.FieldByName(qs("Text"))->SetValue(Variant(qs("pět")));
+    g->mdPol.Post();
+    probe.steps = 0;
+    probe.cancelAt = 650;
+    EXPECT_THROW(g->DataSave(true, true), EAbort);
+    EXPECT_EQ(probe.maxima.last(), 1300);
+    EXPECT_EQ(rows(qs("SELECT Count(*) FROM DoklPol WHERE Text = 'pět'")), QStringList{qs("0")});
+}
+
+TEST_F(Detail, EnterInALineMovesOnOrDropsTheListOfAnEmptyPickListCell)
+{
+    const int id = storedDoc(qs("D-1"), {qs("a")});
+    auto f = open(id);
+    DBGrid &grid = *f->gridPol;
+    if (grid.ColumnCount() == 0) grid.AddDefaultColumns();
+    GridColumn *text = column(grid, "Text");
+    GridColumn *castka = column(grid, "Castka");
+    ASSERT_TRUE(text && castka);
+    f->SetEditMode(true);
+    grid.SetOptions(grid.Options() | dgAlwaysShowEditor);
+    f->show();
+    grid.setFocus();
+
+    // A typed cell: the value is kept and the cursor goes to the next column.
+    grid.SetSelectedIndex(text->Index());
+    grid.ShowEditor();
+    auto *line = qobject_cast<QLineEdit *>(grid.Editor());
+    ASSERT_NE(line, nullptr);
+    line->setText(qs("b"));
+    line->setModified(true);
+    QTest::keyClick(line, Qt::Key_Return);
+    EXPECT_EQ(grid.SelectedColumn(), castka);
+    f->mdPol.CheckBrowseMode();
+    EXPECT_EQ(f->mdPol.FieldByName(qs("Text"))->AsString(), qs("b"));
+
+    // An empty cell with a pick list opens the list and stays.
+    text->PickList = {qs("x"), qs("y")};
+    f->mdPol.Edit();
+    f->mdPol.FieldByName(qs("Text"))->Clear();
+    grid.SetSelectedIndex(text->Index());
+    grid.HideEditor();
+    grid.ShowEditor();
+    auto *combo = qobject_cast<QComboBox *>(grid.Editor());
+    ASSERT_NE(combo, nullptr);
+    QTest::keyClick(combo, Qt::Key_Return);
+    EXPECT_EQ(grid.SelectedColumn(), text);
+    EXPECT_TRUE(combo->view()->isVisible());
+    combo->hidePopup();
 }

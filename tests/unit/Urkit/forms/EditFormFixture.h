@@ -4,7 +4,9 @@
 // series class and its memory table, the coordinator of this instance on a
 // temporary lock directory and a scripted dialog service.
 
+#include "CapturedLog.h"
 #include "CisRadaFixture.h"
+#include "QtTestText.h"
 
 #include "DBGrid.h"
 #include "DataSource.h"
@@ -12,6 +14,7 @@
 #include "ScriptedDialogService.h"
 #include "dbUtilsMX.h"
 #include "uDBEditCisRada.h"
+#include "uDBGridMX.h"
 #include "uDetail.h"
 #include "uFormUrEdit.h"
 #include "uKratkyPopis.h"
@@ -22,7 +25,10 @@
 
 namespace editform {
 
-using cisrada::qs;
+// The program's log, kept in memory for the test.
+struct TestLog : ScopedCapturedLog {
+    QString text() { return lines().join(QLatin1Char('\n')); }
+};
 
 // A line of a document.
 class TDoklPolClass : public TZaznamClassOf<TDoklPolClass, TZaznamClass, TZaznamBase> {
@@ -98,7 +104,7 @@ public:
         editCislo->SetDataField(QStringLiteral("Cislo"));
         l->addWidget(editCislo);
         FEditCisRada = editCislo;
-        gridPol = new DBGrid(tsZakladni);
+        gridPol = new TDBGridMX(tsZakladni);
         gridPol->setObjectName(QStringLiteral("gridPol"));
         gridPol->SetDataSource(&dsPol);
         l->addWidget(gridPol);
@@ -110,7 +116,7 @@ public:
 
 struct EditFormDb : cisrada::CisRadaDb {
     QTemporaryDir lockDir;
-    cisrada::TestLog log;
+    TestLog log;
     ScopedScriptedDialogs dialogs;
 
     EditFormDb()

@@ -5,7 +5,10 @@
 
 #include "AppUtilsMX.h"
 #include "DBEdit.h"
+#include "UrFormsServices.h"
+#include "uFormUrEditClass.h"
 
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -253,6 +256,56 @@ TEST_F(EditForm, OpenStylesRefuseASecondWindowOfTheSameRecord)
     EXPECT_THROW(TfFormUrEdit::OpenForm<TfDokladEdit>(args(b, fsShowSingle)), EAbort);
     EXPECT_EQ(lastText(), qs("Uzavřete otevřené okno"));
     EXPECT_EQ(TfFormUrEdit::OpenForm<TfDokladEdit>(args(a, fsShowMultiple)), first.get());
+}
+
+TEST_F(EditForm, TheEditorOfARecordClassIsFoundInAListOfFormClasses)
+{
+    const int id = storedDoc(qs("A"));
+    const TfFormUrEditClass pol{qs("TfDoklPolEdit"), &TDoklPolClass::Instance(), nullptr};
+    const TfFormUrEditClass dokl = TfFormUrEditClass::Of<TfDokladEdit>(qs("TfDokladEdit"), cisrada::TDokladClass::Instance());
+    const std::vector<const TfFormUrEditClass *> list{&pol, &dokl};
+    EXPECT_EQ(FindEditFormClass(list, cisrada::TDokladClass::Instance()), &dokl);
+    EXPECT_EQ(FindEditFormClass(list, TDoklPolClass::Instance()), &pol);
+    EXPECT_EQ(FindEditFormClass({&pol}, cisrada::TDokladClass::Instance()), nullptr);
+
+    std::unique_ptr<TfFormUrEdit> f(dokl.Open(args(id), nullptr));
+    ASSERT_NE(dynamic_cast<TfDokladEdit *>(f.get()), nullptr);
+    EXPECT_EQ(f->ID(), id);
+}
+
+TEST_F(EditForm, TheNotificationEditorIsBuiltOnceAndOnlyAChangedTextIsStored)
+{
+    int built = 0;
+    QPlainTextEdit *editor = nullptr;
+    TUrFormsServices services;
+    services.CreateUpznEdit = [&](QWidget *parent, const TZaznamClass &, DataSet *, const QString &upzn) {
+        ++built;
+        editor = new QPlainTextEdit(upzn, parent);
+        auto modified = std::make_shared<bool>(false);
+        QObject::connect(editor, &QPlainTextEdit::textChanged, editor, [modified] { *modified = true; });
+        return TUpznEditPage{[modified] { return *modified; }, [editor] { return editor->toPlainText(); }};
+    };
+    const ScopedServices<TUrFormsServices> scope(std::move(services));
+    auto f = open(storedDoc(qs("A")), {faefEditMode});
+    {
+        TFormLockEvent lock(*f);
+        type(*f, "Upzn", Variant(qs("<Upzn>staré</Upzn>")));
+    }
+    f->tsUpznShow();
+    f->tsUpznShow();
+    EXPECT_EQ(built, 1);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->parentWidget()->objectName(), qs("PanelUpzn"));
+    EXPECT_EQ(editor->toPlainText(), qs("<Upzn>staré</Upzn>"));
+
+    editor->setPlainText(qs("<Upzn>nové</Upzn>"));
+    f->SetDataChanged(true);
+    ASSERT_TRUE(f->DataSave(true, false));
+    EXPECT_EQ(f->md.FieldByName(qs("Upzn"))->AsString(), qs("<Upzn>nové</Upzn>"));
+    editor->clear();
+    f->SetDataChanged(true);
+    ASSERT_TRUE(f->DataSave(true, false));
+    EXPECT_TRUE(f->md.FieldByName(qs("Upzn"))->IsNull());
 }
 
 TEST_F(EditForm, CopyOfATemplateGetsTheCopySuffixOnce)
