@@ -3,6 +3,7 @@
 #include "StrUtilsMX.h"
 #include <QCheckBox>
 #include <typeinfo>
+#include "ControlsServices.h"
 #include "AdoDbMX.h"
 #include "IniFile.h"
 #include "uTabSpolUr.h"
@@ -466,7 +467,7 @@ void TfFormUrEdit::NewDataToMD(bool neptatSeNaCisRadu, int typCisRady)
     if (FIdSablona < 0) {
         FZaznam->SetDefaultValues();
     } else {
-        auto sablona = FZaznam->Class().CreateFree(FPripojeni);
+        auto sablona = FZaznam->Class().Create(FPripojeni);
         sablona->Load(FIdSablona);
         FZaznam->Assign(*sablona);
         FZaznam->ClearOldData();
@@ -902,7 +903,7 @@ void TfFormUrEdit::SBLogClick()
 void TfFormUrEdit::ZaznamData()
 {
     // Raw field editing can bypass every rule of the form: administrators only, logged.
-    const auto &admin = GetValidateMsgHooks().userIsAdministrator;
+    const auto &admin = ControlsServices().userIsAdministrator;
     if (!FZaznam || !IsAdminParam() || !admin || !admin()) return;
     TfInputDBGrid dlg(this);
     dlg.setWindowTitle(FZaznam->Class().GetName());

@@ -4,7 +4,9 @@
 // series class and its memory table, the coordinator of this instance on a
 // temporary lock directory and a scripted dialog service.
 
+#include "CapturedLog.h"
 #include "CisRadaFixture.h"
+#include "QtTestText.h"
 
 #include "DBGrid.h"
 #include "DataSource.h"
@@ -23,7 +25,10 @@
 
 namespace editform {
 
-using cisrada::qs;
+// The program's log, kept in memory for the test.
+struct TestLog : ScopedCapturedLog {
+    QString text() { return lines().join(QLatin1Char('\n')); }
+};
 
 // A line of a document.
 class TDoklPolClass : public TZaznamClassOf<TDoklPolClass, TZaznamClass, TZaznamBase> {
@@ -85,7 +90,7 @@ public:
         CreateMissingFields(cls.GetFieldDefsMX(), md, ownFields(cls), nullptr);
         md.AddField(QStringLiteral("_IdCisRady"), ftInteger);
         md.CreateDataSet();
-        FZaznam = cls.CreateFree(FPripojeni, &md);
+        FZaznam = cls.Create(FPripojeni, &md);
         FdsMaster = &md;
 
         CreateMissingFields(TDoklPolClass::Instance().GetFieldDefsMX(), mdPol, ownFields(TDoklPolClass::Instance()),
@@ -111,7 +116,7 @@ public:
 
 struct EditFormDb : cisrada::CisRadaDb {
     QTemporaryDir lockDir;
-    cisrada::TestLog log;
+    TestLog log;
     ScopedScriptedDialogs dialogs;
 
     EditFormDb()
