@@ -100,7 +100,7 @@ TFieldDefsMXArray TPripojenyDokClass::GetFieldDefsMX() const
     AddFieldDefMX(defs, dokDef("TypTab", ftInteger, D::iTypTab, {}));
     AddFieldDefMX(defs, dokDef("IdRec", ftInteger, D::iIdRec, {}));
     AddFieldDefMX(defs, dokDef("dZaloz", ftDateTime, D::idZaloz, QStringLiteral("Přidáno|Datum")));
-    AddFieldDefMX(defs, dokDef("tZaloz", ftDateTime, D::itZaloz, QStringLiteral("Přidáno|Čas")));
+    AddFieldDefMX(defs, dokDef("tZaloz", ftTime, D::itZaloz, QStringLiteral("Přidáno|Čas")));
     AddFieldDefMX(defs, dokDef("KodUziv", ftWideString, D::iKodUziv, QStringLiteral("Přidáno|Uživatel"), 15));
     AddFieldDefMX(defs, dokDef("Nazev", ftWideString, D::iNazev, QStringLiteral("Název dokumentu"), 100));
     AddFieldDefMX(defs, dokDef("Popis", ftWideMemo, D::iPopis, QStringLiteral("Popis")));
