@@ -8,6 +8,7 @@
 #include "Field.h"
 #include "Format.h"
 #include "GridColumn.h"
+#include "ProgressHookMX.h"
 #include "SysUtilsMX.h"
 #include "dbUtilsMX.h"
 #include "uDBGridMX.h"
@@ -100,6 +101,42 @@ bool TDetail::ZaznamVeFazi(const TZaznamBase &zaznam, int) const
     return zaznam.Id() >= -1;
 }
 
+int TDetail::GetProgressBarWeight(int smer) const
+{
+    switch (smer) {
+    case 1: return 1;
+    case 2: return 13;
+    default: RaiseUnexpected(Format("GetProgressBarWeight, Smer: %d", {smer}));
+    }
+}
+
+int TDetail::GetProgressBarMax(int smer, int rowCount) const
+{
+    return GetProgressBarWeight(smer) * rowCount;
+}
+
+int TDetail::GetProgressBarStep(int smer, int faze) const
+{
+    switch (smer) {
+    case 1: return GetProgressBarWeight(smer);
+    case 2: return faze == 2 ? 10 : faze == 3 ? 2 : 1;
+    default: RaiseUnexpected(Format("GetProgressBarStep, Smer: %d", {smer}));
+    }
+}
+
+std::unique_ptr<TProgressMX> TDetail::DoProgressBarShow(int smer, int rowCount) const
+{
+    if (rowCount < ProgressBarMinRows) return nullptr;
+    return CreateProgressMX(GetProgressBarMax(smer, rowCount), FNazev, QStringLiteral("Čekejte prosím"), true);
+}
+
+void TDetail::ProgressStep(TProgressMX *progress, int smer, int faze) const
+{
+    if (!progress) return;
+    for (int i = GetProgressBarStep(smer, faze); i > 0; --i)
+        if (!progress->Step()) Abort();
+}
+
 bool TDetail::IsOpen() const
 {
     return FDataSet.Active();
@@ -113,6 +150,11 @@ QString TDetail::LayoutIniFileName()
 void TDetail::OpenMD()
 {
     if (!FDataSet.Active()) {
+        // The user-field columns follow the definitions as they are now.
+        if (FZaznamClass.GetMaVP() && VPClass()) {
+            TVPClass::DestroyFields(FDataSet);
+            VPClass()->CreateFields(FDataSet, FZaznamClass.GetTypTabAg());
+        }
         TfFormUrEdit::SetDisplayFormatDataset(FZaznamClass, FDataSet);
         FDataSet.Open();
     }
@@ -134,7 +176,9 @@ void TDetail::TableToMD(int idRec)
     {
         FDataSet.DisableControls();
         auto enable = qScopeGuard([this] { FDataSet.EnableControls(); });
+        const std::unique_ptr<TProgressMX> progress = DoProgressBarShow(1, q->RecordCount());
         for (q->First(); !q->Eof(); q->Next()) {
+            ProgressStep(progress.get(), 1, 1);
             FDataSet.Append();
             for (int i = 0; i < FDataSet.FieldCount(); ++i) {
                 Field *to = FDataSet.GetFields()[i];
@@ -174,23 +218,27 @@ void TDetail::PostZaznamList()
     FDataSet.DisableControls();
     auto enable = qScopeGuard([this] { FDataSet.EnableControls(); });
     const bool hasDel = FDataSet.FindField(kDel) != nullptr;
+    const std::unique_ptr<TProgressMX> progress = DoProgressBarShow(2, FZaznamList->Count());
 
     // Phase 0: rows marked deleted leave the database and the list.
     IntegerArray ids;
+    bool deleted = false;
     for (int i = FZaznamList->Count() - 1; i >= 0; --i) {
+        ProgressStep(progress.get(), 2, 1);
         TZaznamBase *z = FZaznamList->GetZaznam(i);
         if (hasDel && ZaznamVeFazi(*z, 0) && IsTrue(z->GetVariant(kDel))) {
-            if (z->Id() > 0) z->Delete(true);
-            (void)z->GetVariant(kDel); // puts the dataset on the record's row
-            FDataSet.Delete();
+            z->Delete(true); // from the database when stored, and its row
             FZaznamList->Remove(z);
+            deleted = true;
             continue;
         }
         if (z->Id() > 0) ids << z->Id();
     }
+    // The rows after a deleted one moved up: every record finds its row again.
+    if (deleted) ReloadBookmarks();
 
     // The stored rows, read once: id lists of at most 100 ids joined by OR.
-    std::unique_ptr<::DataSet> stored;
+    std::unique_ptr<::DataSet> stored, storedVP;
     if (!ids.isEmpty()) {
         QStringList groups;
         for (qsizetype i = 0; i < ids.size(); i += 100) {
@@ -202,6 +250,9 @@ void TDetail::PostZaznamList()
                                   {FZaznamClass.GetTableName(), QLatin1Char('(') + groups.join(QStringLiteral(" OR ")) +
                                                                      QLatin1Char(')')}),
                            true, false, FZaznamClass.PrefDb(FPripojeni));
+        if (FZaznamClass.GetMaVP())
+            storedVP = OpenQuery(QStringLiteral("SELECT * FROM VolnePozice") + FZaznamClass.GetWhereVP(ids), true, false,
+                                 FPripojeni.dbServer);
     }
     for (int faze : {2, 1}) {
         for (int i = 0; i < FZaznamList->Count(); ++i) {
@@ -209,10 +260,20 @@ void TDetail::PostZaznamList()
             if (!ZaznamVeFazi(*z, faze)) continue;
             BeforePostZaznam(*z);
             if (z->Id() > 0 && stored && stored->Locate(QStringLiteral("Id"), Variant(z->Id())))
-                z->Post(true, stored.get());
+                z->Post(true, stored.get(), storedVP.get());
             else
                 z->Post(true);
+            ProgressStep(progress.get(), 2, faze == 2 ? 2 : 3);
         }
+    }
+}
+
+void TDetail::ReloadBookmarks()
+{
+    MX_ASSERT(FDataSet.RecordCount() == FZaznamList->Count());
+    for (int i = 0; i < FZaznamList->Count(); ++i) {
+        FDataSet.SetRecNo(i + 1);
+        FZaznamList->GetZaznam(i)->ReloadBookmark();
     }
 }
 
@@ -268,13 +329,15 @@ void TDetail::RecalcFooter()
         if (col->FooterValue == FooterValueType::None || col->FooterValue == FooterValueType::FieldValue) continue;
         const QString name = col->FooterFieldName.isEmpty() ? col->FieldName() : col->FooterFieldName;
         Field *f = FDataSet.FindField(name);
+        // Only a sum or an average reads the values as numbers; a count of a text column must not.
+        const bool numeric = col->FooterValue != FooterValueType::Count;
         Currency sum;
         int count = 0;
         for (int row = 0; row < FDataSet.RecordCount(); ++row) {
             if (rowDeleted(FDataSet, row)) continue;
             const Variant v = f ? FDataSet.RowValue(row, f) : Variant::null();
             if (f && v.isClear()) continue;
-            if (f) sum = sum + VarToCurrDef(v, Currency());
+            if (f && numeric) sum = sum + VarToCurrDef(v, Currency());
             ++count;
         }
         switch (col->FooterValue) {

@@ -15,6 +15,7 @@
 
 class DataSet;
 class DBGrid;
+class TProgressMX;
 class TZaznamBase;
 class TZaznamClass;
 class TZaznamList;
@@ -41,6 +42,13 @@ public:
     // Whether a record takes part in a write phase (0 deletes, 2 and 1 post).
     virtual bool ZaznamVeFazi(const TZaznamBase &zaznam, int faze) const;
     virtual void BeforePostZaznam(TZaznamBase &) {}
+    // Progress of loading (smer 1) and saving (smer 2): the weight of one row
+    // and the steps of each saving phase (1 deletes, 2 and 3 the writes).
+    virtual int GetProgressBarWeight(int smer) const;
+    int GetProgressBarMax(int smer, int rowCount) const;
+    int GetProgressBarStep(int smer, int faze) const;
+    // Details of fewer rows than this show no progress window.
+    static constexpr int ProgressBarMinRows = 100;
 
     const QString &Nazev() const { return FNazev; }
     DBGrid *Grid() const { return FGrid; }
@@ -59,6 +67,8 @@ public:
     // The master id into every row that has none yet (every row for ids 0 or less).
     void SetIdRec(int idRec);
     IntegerArray GetIdRecArray() const;
+    // Binds every record object to its row again (rows and records in the same order).
+    void ReloadBookmarks();
     // Edit mode: the grid shows its cell editor always when it did at creation.
     void SetEditMode(bool edit);
     // Writes the grid's column layout when the user changed it.
@@ -70,6 +80,10 @@ public:
 
 protected:
     virtual void PostZaznamList();
+    // The progress window "Čekejte prosím" for rowCount rows; null below the threshold.
+    std::unique_ptr<TProgressMX> DoProgressBarShow(int smer, int rowCount) const;
+    // Advances by the phase's step; a cancel in the window aborts.
+    void ProgressStep(TProgressMX *progress, int smer, int faze) const;
 
 private:
     friend class TDetailList;

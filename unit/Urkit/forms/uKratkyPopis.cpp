@@ -278,17 +278,21 @@ QString TKratkyPopisPanel::CurrentText() const
 
 void TKratkyPopisPanel::UpravitKratkyPopisClick()
 {
+    // The text belongs to the control shown now; the focus coming back when
+    // the editor closes must not move it to another control.
+    const QPointer<QWidget> control = m_control;
     QString text = m_text->text();
-    if (!EditHelpText(text, m_form)) return;
+    if (!EditHelpText(text, m_form) || !control) return;
     TFormLockEvent lock(*m_form);
+    m_control = control;
     bool inFrame = false;
     QString owner, key;
-    GetActiveControlKey(m_control, inFrame, owner, key);
+    GetActiveControlKey(control, inFrame, owner, key);
     if (key.isEmpty()) return;
     QString formKey = m_form->GetKratkyPopisKey();
     bool jenFormular = true;
     bool fromForm = true;
-    const QString current = GetKratkyPopisText(m_control, fromForm);
+    const QString current = GetKratkyPopisText(control, fromForm);
     if (inFrame && (!fromForm || current.isEmpty())) {
         int answer = -1;
         try {
@@ -322,5 +326,5 @@ void TKratkyPopisPanel::UpravitKratkyPopisClick()
         item->Properties().Add(QStringLiteral("OwnerFormName"), inFrame ? owner : QString());
     }
     help.SaveUser();
-    m_text->setText(GetKratkyPopisText(m_control, fromForm));
+    m_text->setText(GetKratkyPopisText(control, fromForm));
 }

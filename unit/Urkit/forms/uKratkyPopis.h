@@ -6,6 +6,7 @@
 // user's copy is ever written. Wizards keep their phase texts the same way
 // in a file of their own.
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -80,5 +81,5 @@ private:
     QLabel *m_text = nullptr;
     QPushButton *m_button = nullptr;
     QTimer *m_timer = nullptr;
-    QWidget *m_control = nullptr;
+    QPointer<QWidget> m_control; // the control whose text is shown
 };

@@ -30,8 +30,7 @@ protected:
 
 } // namespace
 
-// Disabled: the footer over rows not struck out fails on a text-typed amount (see the issue note).
-TEST_F(Detail, DISABLED_RowsAddedEditedAndDeletedAreWrittenWithTheMaster)
+TEST_F(Detail, RowsAddedEditedAndDeletedAreWrittenWithTheMaster)
 {
     const int id = storedDoc(qs("D-1"), {qs("a"), qs("b"), qs("c")});
     auto f = open(id);
@@ -51,7 +50,7 @@ TEST_F(Detail, DISABLED_RowsAddedEditedAndDeletedAreWrittenWithTheMaster)
 
     // A stored row is struck out, stays visible and leaves the footer.
     ASSERT_TRUE(locate(*f, "b"));
-    f->mdPol.Delete(); // aborted silently: the row stays, struck out
+    EXPECT_THROW(f->mdPol.Delete(), EAbort) << "the row stays, struck out";
     EXPECT_EQ(f->mdPol.RecordCount(), 3);
     EXPECT_TRUE(f->mdPol.FieldByName(qs("_del"))->AsBoolean());
     EXPECT_TRUE(f->DataChanged());

@@ -78,8 +78,7 @@ TEST_F(KratkyPopis, UserCopyIsReadFirstAndTheOnlyOneWritten)
     EXPECT_EQ(g->KratkyPopis()->GetKratkyPopisText(g->editCislo, fromForm), qs("Číslo dokladu"));
 }
 
-// Disabled: the question about the shared frame text is not asked yet (see the issue note).
-TEST_F(KratkyPopis, DISABLED_AControlInAFrameShowsTheFormsTextElseTheFramesSharedOne)
+TEST_F(KratkyPopis, AControlInAFrameShowsTheFormsTextElseTheFramesSharedOne)
 {
     writeWin1250(shipped(), qs("<root><frmAdresa><frmAdresa_editUlice>Ulice</frmAdresa_editUlice>"
                                "<frmAdresa_editObec>Obec</frmAdresa_editObec></frmAdresa>"
