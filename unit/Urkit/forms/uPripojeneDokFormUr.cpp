@@ -272,9 +272,16 @@ bool TDetailPripojeneDok::ZaznamVeFazi(const TZaznamBase &zaznam, int faze) cons
 {
     if (faze == 0 && zaznam.Id() > 0 && isTrue(zaznam.GetVariant(QStringLiteral("_del"))) &&
         VarToIntDef(zaznam.GetVariant(QStringLiteral("TypUmisteni")), 0) == updUloziste)
-        FSmazat.push_back({VarToStr(zaznam.GetVariant(QStringLiteral("KodUloziste"))),
-                           VarToStr(zaznam.GetVariant(QStringLiteral("Cesta"))),
-                           VarToStr(zaznam.GetVariant(QStringLiteral("NazevSouboru")))});
+    {
+        Soubor s{VarToStr(zaznam.GetVariant(QStringLiteral("KodUloziste"))),
+                 VarToStr(zaznam.GetVariant(QStringLiteral("Cesta"))),
+                 VarToStr(zaznam.GetVariant(QStringLiteral("NazevSouboru")))};
+        // A save rolled back before collects the same file again.
+        if (std::none_of(FSmazat.begin(), FSmazat.end(), [&s](const Soubor &o) {
+                return o.KodUloziste == s.KodUloziste && o.Cesta == s.Cesta && o.NazevSouboru == s.NazevSouboru;
+            }))
+            FSmazat.push_back(s);
+    }
     return true;
 }
 
