@@ -221,6 +221,7 @@ void TfVolnePoziceForm::CreateComponents()
             }
             editor->setObjectName(vp->NazevPoleVP());
             editor->setProperty("tag", index);
+            editor->setProperty("baseWidth", width);
             editor->setGeometry(captionWidth, i * RowStep + 5, width, 20);
             ++i;
         } catch (const Exception &e) {
@@ -247,12 +248,13 @@ void TfVolnePoziceForm::UpravitSirkuControls()
         if (dynamic_cast<DBNumberEdit *>(e) || dynamic_cast<DBDateEdit *>(e)) continue;
         const Field *f = FDataSet ? FDataSet->FindField(e->DataField()) : nullptr;
         if (!f) continue;
-        int width = e->width();
+        int width = e->property("baseWidth").toInt();
         if (f->Size() > 34) width = 300;
         else if (f->Size() > 19) width = 200;
         else if (f->Size() > 10) width = 150;
-        width = std::min(width, ScrollContent->width() - (e->x() + unitWidth + 28));
-        e->resize(std::max(width, 20), e->height());
+        const int room = ScrollBox1->viewport()->width() - (e->x() + unitWidth + 28);
+        if (room > 0) width = std::min(width, room);
+        e->resize(width, e->height());
     }
     for (QLabel *unit : ScrollContent->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly)) {
         if (!unit->objectName().startsWith(QLatin1String("labJednotka"))) continue;

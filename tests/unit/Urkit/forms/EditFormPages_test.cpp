@@ -139,7 +139,7 @@ TEST_F(Pages, UserFieldPanelShowsOneEditorPerDefinition)
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text(), qs("střecha sever"));
     EXPECT_EQ(text->width(), 300) << "a text of 40 characters";
-    EXPECT_LT(panel->ScrollContent->findChild<DBEdit *>(qs("Pole2"))->width(), 100) << "5 characters keep their width";
+    EXPECT_EQ(panel->ScrollContent->findChild<DBEdit *>(qs("Pole2"))->width(), 100) << "5 characters keep their width";
     auto *number = panel->ScrollContent->findChild<DBEdit *>(qs("Pole16"));
     ASSERT_NE(number, nullptr);
     EXPECT_EQ(number->width(), 80);
