@@ -95,7 +95,7 @@ void BM_RecordSaves(benchmark::State &state)
     for (auto _ : state) {
         d.db.BeginTrans(QStringLiteral("Bench"));
         for (int i = 0; i < RecordCount; ++i) {
-            auto z = TBenchZaznamClass::Instance().CreateFree(d.pripojeni);
+            auto z = TBenchZaznamClass::Instance().Create(d.pripojeni);
             z->SetStringValue(UrFirstSubclassIndex, cislo(i));
             z->SetStringValue(UrFirstSubclassIndex + 1, nazev(i));
             z->SetCurrencyValue(UrFirstSubclassIndex + 2, Currency::fromRaw(i * 125));

@@ -11,6 +11,7 @@
 #include "uPvrCisClass.h"
 #include "uPvrModul.h"
 #include "uUrDialogServices.h"
+#include "uUrServices.h"
 
 const std::array<QString, 9> NazvyTabulekPvr = {
     QString(),
@@ -218,7 +219,7 @@ bool TVyrobaBaseClass::MaVykazOTE(int id) const
 
 bool TVyrobaBaseClass::InputTypMesicniVykaz(TTypMesicniVykaz &typ)
 {
-    const auto &dialog = GetUrDialogServices().InputRadioIndex;
+    const auto &dialog = UrServices().inputRadioIndex;
     int index = typ;
     if (!dialog || !dialog(QStringLiteral("Měsíční výkaz"),
                            {QStringLiteral("Měsíční výkaz o výrobě"), QStringLiteral("Měsíční výkaz o spotřebě")}, index))

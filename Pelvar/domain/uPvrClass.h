@@ -302,5 +302,5 @@ public:
 template <class Record, class Class>
 std::unique_ptr<Record> CreatePvrZaznam(const Class &cls, const TPripojeni &pripojeni)
 {
-    return std::unique_ptr<Record>(static_cast<Record *>(cls.CreateFree(pripojeni).release()));
+    return std::unique_ptr<Record>(static_cast<Record *>(cls.Create(pripojeni).release()));
 }

@@ -11,6 +11,7 @@
 #include "uPvrCisClass.h"
 #include "uPvrClass.h"
 #include "uUrDialogServices.h"
+#include "uUrServices.h"
 
 namespace {
 TPvrModul *g_modul = nullptr;
@@ -173,7 +174,7 @@ bool TPvrModul::InputVyrobna(QString &kodVyrobny) const
                      ? mdVyrobny->FieldByName(QStringLiteral("Kod"))->AsString()
                      : QString();
     if (!mdVyrobny->Active() || mdVyrobny->RecordCount() < 2) return true;
-    const auto &dialog = GetUrDialogServices().InputLookup;
+    const auto &dialog = UrServices().inputLookup;
     if (!dialog) return false;
     Variant key(kodVyrobny);
     if (!dialog(QStringLiteral("Vyber výrobnu"), QStringLiteral("Výrobna:"), *DSmdVyrobny, QStringLiteral("Kod"),

@@ -17,16 +17,6 @@
 const QString NazevProduktuPvr = QStringLiteral("Pelvar");
 const QString NazevVyrobcePvr = QStringLiteral("Morvex s.r.o.");
 
-namespace {
-const UrLogWriter *logWriter()
-{
-    static const UrLogWriter writer = [](int severity, const QString &text, bool) {
-        if (TLogMX::exists()) TLogMX::instance().Write(static_cast<TLogSeverity>(severity), text);
-    };
-    return &writer;
-}
-} // namespace
-
 TTabSpol *TabSpol()
 {
     return dynamic_cast<TTabSpol *>(TabSpolUr());
@@ -111,7 +101,7 @@ void TTabSpol::UpravaStrukturySpol()
     } catch (const EAbort &) {
         throw;
     } catch (Exception &e) {
-        HandleAppException(e, false, logWriter(), 0, true, true);
+        HandleAppException(e, false, ProgramLog(), 0, true, true);
     }
 }
 

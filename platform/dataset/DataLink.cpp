@@ -2,6 +2,7 @@
 
 #include "DataSet.h"
 #include "DataSource.h"
+#include "ScopeGuard.h"
 
 DataLink::~DataLink()
 {
@@ -38,13 +39,8 @@ bool DataLink::Edit()
 void DataLink::UpdateRecord()
 {
     m_updating = true;
-    try {
-        UpdateData();
-    } catch (...) {
-        m_updating = false;
-        throw;
-    }
-    m_updating = false;
+    const auto done = OnScopeExit([this] { m_updating = false; });
+    UpdateData();
 }
 
 void DataLink::updateState()

@@ -5,6 +5,7 @@
 #include "Field.h"
 #include "FilterExpression.h"
 #include "Format.h"
+#include "ScopeGuard.h"
 #include "StringFunctions.h"
 
 #include <algorithm>
@@ -177,13 +178,11 @@ void DataSet::SetActive(bool active)
     if (active == Active()) return;
     if (active) {
         fireEvent(BeforeOpen);
-        try {
+        {
+            const auto unbind = OnScopeFailure([this] { unbindFields(); });
             InternalPrepareOpen();
             bindFields();
             InternalOpen();
-        } catch (...) {
-            unbindFields();
-            throw;
         }
         m_cursor = 0;
         m_bof = true;
@@ -310,16 +309,16 @@ void DataSet::endInsertAppend(int row)
     m_cursor = row;
     m_bof = m_eof = false;
     setState(dsInsert);
-    try {
+    {
+        const auto back = OnScopeFailure([this, oldCursor] {
+            m_editData.clear();
+            m_editCalc.clear();
+            m_cursor = std::clamp(oldCursor, 0, std::max(0, ViewCount() - 1));
+            setState(dsBrowse);
+            DataSetChanged({RowChange::Reset, -1});
+        });
         fireEvent(OnNewRecord);
         if (HasCalcFields()) CalculateFields(m_editData.data(), m_editCalc);
-    } catch (...) {
-        m_editData.clear();
-        m_editCalc.clear();
-        m_cursor = std::clamp(oldCursor, 0, std::max(0, ViewCount() - 1));
-        setState(dsBrowse);
-        DataSetChanged({RowChange::Reset, -1});
-        throw;
     }
     m_modified = false;
     DataSetChanged({RowChange::Inserted, row});
@@ -461,14 +460,10 @@ void DataSet::Delete()
 void DataSet::AppendRecord(const std::vector<Variant> &values)
 {
     Append();
-    try {
-        for (size_t i = 0; i < values.size() && i < static_cast<size_t>(m_fields.Count()); ++i)
-            if (!values[i].isEmpty()) m_fields[static_cast<int>(i)]->SetValue(values[i]);
-        Post();
-    } catch (...) {
-        Cancel();
-        throw;
-    }
+    const auto cancel = OnScopeFailure([this] { Cancel(); });
+    for (size_t i = 0; i < values.size() && i < static_cast<size_t>(m_fields.Count()); ++i)
+        if (!values[i].isEmpty()) m_fields[static_cast<int>(i)]->SetValue(values[i]);
+    Post();
 }
 
 void DataSet::CheckBrowseMode()
@@ -813,12 +808,10 @@ void DataSet::setFieldValue(Field &field, const Variant &value)
     Variant old = std::move(m_editData[index]);
     m_editData[index] = std::move(newValue);
     if (field.OnValidate) {
-        try {
-            field.OnValidate(field);
-        } catch (...) {
+        const auto restore = OnScopeFailure([this, index, &old] {
             if (index < m_editData.size()) m_editData[index] = std::move(old);
-            throw;
-        }
+        });
+        field.OnValidate(field);
     }
     fieldChanged(field);
 }
@@ -911,4 +904,14 @@ void DataSet::EnableControls()
         m_curCalcRow = m_rowCalcRow = -1;
         DataEvent(m_enableEvent);
     }
+}
+
+DisableControls::DisableControls(DataSet &dataSet) : m_dataSet(dataSet), m_uncaught(std::uncaught_exceptions())
+{
+    m_dataSet.DisableControls();
+}
+
+DisableControls::~DisableControls() noexcept(false)
+{
+    RunScopeCleanup(m_uncaught, true, [this] { m_dataSet.EnableControls(); });
 }

@@ -284,3 +284,18 @@ private:
     RowChange m_rowChange;
     std::vector<DataSource *> m_dataSources;
 };
+
+// Controls of a dataset disabled for the guard's lifetime:
+//   const DisableControls off(dataSet);
+class [[nodiscard]] DisableControls {
+public:
+    explicit DisableControls(DataSet &dataSet);
+    // Enables them again; a failure while an exception leaves the scope is dropped.
+    ~DisableControls() noexcept(false);
+    DisableControls(const DisableControls &) = delete;
+    DisableControls &operator=(const DisableControls &) = delete;
+
+private:
+    DataSet &m_dataSet;
+    int m_uncaught;
+};

@@ -177,6 +177,7 @@ Variant Field::Coerce(const Variant &value) const
         else if (m_dataType == ftTime) dt = TimeOf(dt);
         return Variant::fromDateTime(dt);
     }
+    case varByteArray: return Variant(value.toByteArray());
     default: {
         QString text = value.toString();
         if (IsStringFieldType(m_dataType) && m_size > 0 && text.size() > m_size) text.truncate(m_size);
@@ -264,13 +265,13 @@ QByteArray Field::AsBytes() const
 {
     const Variant v = Value();
     if (v.isClear()) return QByteArray();
-    if (IsBinaryFieldType(m_dataType)) return v.toString().toLatin1();
+    if (IsBinaryFieldType(m_dataType)) return v.toByteArray();
     return v.toString().toUtf8();
 }
 
 void Field::SetAsBytes(const QByteArray &bytes)
 {
-    if (IsBinaryFieldType(m_dataType)) SetValue(Variant::fromString(QString::fromLatin1(bytes), varString));
+    if (IsBinaryFieldType(m_dataType)) SetValue(Variant(bytes));
     else SetValue(Variant(QString::fromUtf8(bytes)));
 }
 

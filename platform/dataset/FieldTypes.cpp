@@ -91,8 +91,7 @@ VarTypeCode FieldValueVarType(TFieldType type)
     case ftCurrency: case ftBCD: case ftFMTBcd: return varCurrency;
     case ftDate: case ftTime: case ftDateTime: case ftTimeStamp: case ftOraTimeStamp: return varDate;
     default:
-        // Binary values are byte strings: one character per byte.
-        if (IsBinaryFieldType(type)) return varString;
+        if (IsBinaryFieldType(type)) return varByteArray;
         if (type == ftVariant || type == ftUnknown) return varEmpty;
         return varUString;
     }

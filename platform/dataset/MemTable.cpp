@@ -3,6 +3,7 @@
 #include "DatabaseError.h"
 #include "Field.h"
 #include "MemTableTree.h"
+#include "ScopeGuard.h"
 
 #include <QCollator>
 #include <QCollatorSortKey>
@@ -360,12 +361,8 @@ void MemTable::rollbackLoad()
 void MemTable::completeLoad()
 {
     m_loading = false;
-    try {
-        normalizeSlots(m_loadFirstSlot);
-    } catch (...) {
-        rollbackLoad();
-        throw;
-    }
+    const auto rollback = OnScopeFailure([this] { rollbackLoad(); });
+    normalizeSlots(m_loadFirstSlot);
 }
 
 void MemTable::EndLoad()
@@ -404,15 +401,13 @@ void MemTable::CopyRows(DataSet &source)
     for (int c = 0; c < m_cols; ++c) map[static_cast<size_t>(c)] = source.FindField(DataColumnField(c)->FieldName());
     const int n = source.RecordCount();
     BeginLoad(n);
-    try {
+    {
+        const auto rollback = OnScopeFailure([this] { rollbackLoad(); });
         for (int row = 0; row < n; ++row) {
             Variant *rec = AppendRecordData();
             for (int c = 0; c < m_cols; ++c)
                 if (Field *f = map[static_cast<size_t>(c)]) rec[c] = source.RowValue(row, f);
         }
-    } catch (...) {
-        rollbackLoad();
-        throw;
     }
     EndLoad();
 }
@@ -447,13 +442,13 @@ Bookmark MemTable::AddRecord(const std::vector<Variant> &values)
     CheckActive();
     const int slot = newSlot();
     Variant *rec = slotData(slot);
-    try {
+    {
+        const auto drop = OnScopeFailure([this, slot] {
+            truncateSlots(static_cast<size_t>(slot));
+            m_alive.pop_back();
+        });
         for (int c = 0; c < m_cols && c < static_cast<int>(values.size()); ++c)
             rec[c] = DataColumnField(c)->Coerce(values[static_cast<size_t>(c)]);
-    } catch (...) {
-        truncateSlots(static_cast<size_t>(slot));
-        m_alive.pop_back();
-        throw;
     }
     m_list.push_back(slot);
     const Bookmark current = GetBookmark();

@@ -111,8 +111,8 @@ qint64 LocalConnection::executeWithParams(const QString &sql, const std::vector<
                 rc = sqlite3_bind_null(stmt, idx);
             } else if (v.type() == varBoolean || type == ftBoolean) {
                 rc = sqlite3_bind_int(stmt, idx, v.toBool() ? -1 : 0); // Jet's True
-            } else if (IsBinaryFieldType(type)) {
-                const QByteArray b = v.toString().toLatin1();
+            } else if (IsBinaryFieldType(type) || v.isBytes()) {
+                const QByteArray b = v.toByteArray();
                 rc = sqlite3_bind_blob64(stmt, idx, b.constData(), static_cast<sqlite3_uint64>(b.size()), SQLITE_TRANSIENT);
             } else if (v.type() == varDate || v.type() == varDouble || v.type() == varSingle || v.type() == varCurrency) {
                 rc = sqlite3_bind_double(stmt, idx, v.toDouble());

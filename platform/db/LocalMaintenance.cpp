@@ -1,6 +1,7 @@
 #include "LocalMaintenance.h"
 
 #include "LocalConnection.h"
+#include "ScopeGuard.h"
 #include "SqliteConnection.h"
 #include "SqliteError.h"
 
@@ -176,6 +177,7 @@ void CompactLocalDatabase(const QString &source, const QString &target)
 {
     if (QFileInfo::exists(target))
         raise(ESqliteError(QStringLiteral("The file \"%1\" already exists").arg(target), SQLITE_CANTOPEN));
+    const auto removeTarget = OnScopeFailure([&target] { removeWithCompanions(target); });
     try {
         if (!QFileInfo::exists(source))
             throw ESqliteError(QStringLiteral("The file \"%1\" does not exist").arg(source), SQLITE_CANTOPEN);
@@ -200,11 +202,7 @@ void CompactLocalDatabase(const QString &source, const QString &target)
             salvage(source, target);
         }
     } catch (const ESqliteError &e) {
-        removeWithCompanions(target);
         raise(e);
-    } catch (...) {
-        removeWithCompanions(target);
-        throw;
     }
 }
 

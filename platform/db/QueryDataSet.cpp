@@ -1,6 +1,7 @@
 #include "QueryDataSet.h"
 
 #include "Field.h"
+#include "ScopeGuard.h"
 
 namespace {
 
@@ -89,16 +90,14 @@ void QueryDataSet::load()
 void QueryDataSet::InternalOpen()
 {
     MemTable::InternalOpen();
-    try {
-        for (int d = 0; d < DataColumnCount(); ++d)
-            if (DataColumnField(d)->DataType() == ftAutoInc) DataColumnField(d)->SetReadOnly(true);
-        mapColumns();
-        load();
-    } catch (...) {
+    const auto close = OnScopeFailure([this] {
         m_cursor.reset();
         MemTable::InternalClose();
-        throw;
-    }
+    });
+    for (int d = 0; d < DataColumnCount(); ++d)
+        if (DataColumnField(d)->DataType() == ftAutoInc) DataColumnField(d)->SetReadOnly(true);
+    mapColumns();
+    load();
 }
 
 void QueryDataSet::InternalClose()

@@ -79,7 +79,6 @@ Variant fromQt(const QVariant &v, TFieldType as)
         const QTime t = v.toTime();
         return Variant::fromDateTime(EncodeTime(t.hour(), t.minute(), t.second(), t.msec()));
     }
-    case QMetaType::QByteArray: return Variant::fromString(QString::fromLatin1(v.toByteArray()), varString);
     default: break;
     }
     Variant r = Variant::fromQVariant(v);
@@ -92,7 +91,7 @@ QVariant toQt(const DbParam &p)
     const Variant &v = p.value;
     if (v.isClear()) return QVariant();
     if (v.type() == varBoolean || p.type == ftBoolean) return QVariant(v.toBool());
-    if (IsBinaryFieldType(p.type)) return QVariant(v.toString().toLatin1());
+    if (IsBinaryFieldType(p.type)) return QVariant(v.toByteArray());
     if (v.type() == varDate) return QVariant(DateTimeToQDateTime(v.toDateTime()));
     if (v.type() == varCurrency) return QVariant(v.toDouble());
     return v.toQVariant();

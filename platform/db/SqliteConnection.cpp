@@ -5,6 +5,7 @@
 #include "JetTokenizer.h"
 #include "JetTranslator.h"
 #include "JetTypeMap.h"
+#include "ScopeGuard.h"
 #include "SqliteError.h"
 
 #include <QDir>
@@ -234,14 +235,12 @@ qint64 SqliteConnection::execute(const QString &jetSql)
     case JetStatement::AlterDropColumn:
         // The Boolean triggers name the table's Boolean columns; SQLite refuses to drop a column they use.
         beginTransaction(QStringLiteral("ALTER TABLE"));
-        try {
+        {
+            const auto undo = OnScopeFailure([this] { rollback(); });
             dropBooleanTriggers(st.table);
             step(st.sql);
             refreshBooleanTriggers(st.table);
             commit();
-        } catch (...) {
-            rollback();
-            throw;
         }
         return 0;
     case JetStatement::AlterColumn: rebuildTable(st.table, st.column, st.columnDefinition); return 0;
@@ -478,33 +477,31 @@ void SqliteConnection::rebuildTable(const QString &table, const QString &column,
     const QString tmp = name + QStringLiteral("__rebuild");
 
     beginTransaction(QStringLiteral("ALTER COLUMN"));
-    try {
-        step(QStringLiteral("PRAGMA legacy_alter_table = ON"));
-        qint64 seq = -1;
-        if (tableExists(QStringLiteral("sqlite_sequence"))) {
-            SqliteCursor s = queryNative(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = :t"));
-            s.bind(QStringLiteral("t"), name);
-            if (s.next()) seq = s.value(0).toLongLong();
-        }
-        step(QStringLiteral("CREATE TABLE %1 (%2)%3").arg(quoted(tmp), items.join(u','), tail));
-        step(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3")
-                 .arg(quoted(tmp), cols.join(QLatin1String(", ")), quoted(name)));
-        step(QStringLiteral("DROP TABLE %1").arg(quoted(name)));
-        step(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoted(tmp), quoted(name)));
-        if (seq >= 0) {
-            SqliteCursor s = queryNative(
-                QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, :s) WHERE name = :t"));
-            s.bind(QStringLiteral("s"), seq);
-            s.bind(QStringLiteral("t"), name);
-            s.next();
-        }
-        for (const QString &sql : restore) step(sql);
-        refreshBooleanTriggers(name);
-        step(QStringLiteral("PRAGMA legacy_alter_table = OFF"));
-        commit();
-    } catch (...) {
+    const auto undo = OnScopeFailure([this] {
         rollback();
         step(QStringLiteral("PRAGMA legacy_alter_table = OFF"));
-        throw;
+    });
+    step(QStringLiteral("PRAGMA legacy_alter_table = ON"));
+    qint64 seq = -1;
+    if (tableExists(QStringLiteral("sqlite_sequence"))) {
+        SqliteCursor s = queryNative(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = :t"));
+        s.bind(QStringLiteral("t"), name);
+        if (s.next()) seq = s.value(0).toLongLong();
     }
+    step(QStringLiteral("CREATE TABLE %1 (%2)%3").arg(quoted(tmp), items.join(u','), tail));
+    step(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3")
+             .arg(quoted(tmp), cols.join(QLatin1String(", ")), quoted(name)));
+    step(QStringLiteral("DROP TABLE %1").arg(quoted(name)));
+    step(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoted(tmp), quoted(name)));
+    if (seq >= 0) {
+        SqliteCursor s = queryNative(
+            QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, :s) WHERE name = :t"));
+        s.bind(QStringLiteral("s"), seq);
+        s.bind(QStringLiteral("t"), name);
+        s.next();
+    }
+    for (const QString &sql : restore) step(sql);
+    refreshBooleanTriggers(name);
+    step(QStringLiteral("PRAGMA legacy_alter_table = OFF"));
+    commit();
 }

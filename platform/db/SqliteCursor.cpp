@@ -168,13 +168,14 @@ Variant SqliteCursor::valueAs(int i, TFieldType as) const
     }
     case SQLITE_BLOB: {
         const auto *p = static_cast<const char *>(sqlite3_value_blob(value));
-        return Variant::fromString(QString::fromLatin1(p, sqlite3_value_bytes(value)), varString);
+        return Variant(QByteArray(p, sqlite3_value_bytes(value)));
     }
     default: {
         // UTF-8 as stored: converting once here is cheaper than SQLite's UTF-16 copy plus ours.
         const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(value));
         const QString s = QString::fromUtf8(p, sqlite3_value_bytes(value));
-        if (target == varString && IsBinaryFieldType(as)) return Variant::fromString(s, varString);
+        // A text in a binary column stays a text: the field gives its bytes when asked.
+        if (IsBinaryFieldType(as)) return Variant::fromString(s, varString);
         return Variant(s);
     }
     }

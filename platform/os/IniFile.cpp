@@ -2,6 +2,7 @@
 
 #include "DateTime.h"
 #include "FloatFormat.h"
+#include "ScopeGuard.h"
 #include "StringFunctions.h"
 
 #include "Exception.h"
@@ -223,12 +224,8 @@ void IniFile::Data::save()
 
 void IniFile::Data::commit()
 {
-    try {
-        save();
-    } catch (...) {
-        load(); // back to what the disk holds
-        throw;
-    }
+    const auto reload = OnScopeFailure([this] { load(); }); // back to what the disk holds
+    save();
 }
 
 IniFile::IniFile(const QString &fileName)

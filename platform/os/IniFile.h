@@ -70,10 +70,6 @@ public:
     void EraseSection(const QString &section);
     void DeleteKey(const QString &section, const QString &ident);
 
-    // Every change is on disk when its call returns, so there is nothing left
-    // to flush; kept for callers written against buffered INI files.
-    void UpdateFile() {}
-
 private:
     struct Data;
     std::unique_ptr<Data> d;

@@ -88,8 +88,16 @@ QString Variant::toString() const
     case 2: return m_type == varDate ? DateTimeToStr(std::get<double>(m_value)) : FloatToStr(std::get<double>(m_value));
     case 3: return CurrToStr(std::get<Currency>(m_value));
     case 4: return std::get<bool>(m_value) ? QStringLiteral("True") : QStringLiteral("False");
-    default: return std::get<QString>(m_value);
+    case 5: return std::get<QString>(m_value);
+    default: return QString::fromLatin1(std::get<QByteArray>(m_value));
     }
+}
+
+QByteArray Variant::toByteArray() const
+{
+    if (m_value.index() == 6) return std::get<QByteArray>(m_value);
+    if (m_type == varNull) castError(varByteArray);
+    return toString().toLatin1();
 }
 
 int64_t Variant::toInt64() const
@@ -112,6 +120,7 @@ int64_t Variant::toInt64() const
         return q;
     }
     case 4: return std::get<bool>(m_value) ? -1 : 0;
+    case 6: castError(varInt64);
     default: {
         const QString &s = std::get<QString>(m_value);
         int64_t v = 0;
@@ -142,6 +151,7 @@ double Variant::toDouble() const
     case 2: return std::get<double>(m_value);
     case 3: return std::get<Currency>(m_value).toDouble();
     case 4: return std::get<bool>(m_value) ? -1 : 0;
+    case 6: castError(varDouble);
     default: {
         const QString &s = std::get<QString>(m_value);
         double d = 0;
@@ -200,7 +210,7 @@ TDateTime Variant::toDateTime() const
         if (TryStrToFloat(std::get<QString>(m_value), d)) return d;
         castError(varDate);
     }
-    if (m_type == varNull) castError(varDate);
+    if (m_type == varNull || m_type == varByteArray) castError(varDate);
     return toDouble();
 }
 
@@ -219,6 +229,10 @@ Variant Variant::asType(VarTypeCode type) const
     case varOleStr: case varString: case varUString:
         if (m_type == varNull) castError(type);
         return fromString(toString(), type);
+    case varByteArray:
+        if (!isString()) castError(type);
+        return Variant(toByteArray());
+    default: break;
     }
     castError(type);
 }
@@ -232,7 +246,8 @@ QVariant Variant::toQVariant() const
                                      : QVariant(std::get<double>(m_value));
     case 3: return QVariant(std::get<Currency>(m_value).toDouble());
     case 4: return QVariant(std::get<bool>(m_value));
-    default: return QVariant(std::get<QString>(m_value));
+    case 5: return QVariant(std::get<QString>(m_value));
+    default: return QVariant(std::get<QByteArray>(m_value));
     }
 }
 
@@ -249,6 +264,7 @@ Variant Variant::fromQVariant(const QVariant &v)
     case QMetaType::Double: case QMetaType::Float: return Variant(v.toDouble());
     case QMetaType::QDateTime: return fromDateTime(QDateTimeToDateTime(v.toDateTime()));
     case QMetaType::QDate: return fromDateTime(QDateToDateTime(v.toDate()));
+    case QMetaType::QByteArray: return Variant(v.toByteArray());
     default:
         if (v.canConvert<Variant>() && v.typeId() == qMetaTypeId<Variant>()) return v.value<Variant>();
         return Variant(v.toString());
@@ -264,12 +280,20 @@ int Variant::compare(const Variant &a, const Variant &b)
             if (ra == rb) return 0;
             if (ra == 1 || rb == 1) { // Empty against a value: as 0 or ""
                 const Variant &val = ra == 1 ? b : a;
-                const Variant zero = val.isString() ? Variant(QString()) : Variant(0);
+                const Variant zero = val.isString() || val.isBytes() ? Variant(QString()) : Variant(0);
                 const int c = ra == 1 ? compare(zero, val) : compare(val, zero);
                 return c;
             }
             return ra < rb ? -1 : 1;
         }
+    }
+    if (a.isBytes() || b.isBytes()) {
+        if (!(a.isBytes() || a.isString()) || !(b.isBytes() || b.isString()))
+            throw EVariantError(QStringLiteral("Invalid variant operation"));
+        const int c = a.isBytes() && b.isBytes()
+                          ? std::get<QByteArray>(a.m_value).compare(std::get<QByteArray>(b.m_value))
+                          : QString::compare(a.toString(), b.toString(), Qt::CaseSensitive);
+        return c < 0 ? -1 : c > 0 ? 1 : 0;
     }
     if (a.isString() && b.isString()) {
         const int c = QString::compare(a.toString(), b.toString(), Qt::CaseSensitive);
@@ -317,6 +341,8 @@ QString VarTypeAsText(VarTypeCode type)
     case varInt64: return QStringLiteral("Int64");
     case varString: return QStringLiteral("String");
     case varUString: return QStringLiteral("UnicodeString");
+    case varByteArray: return QStringLiteral("Array Byte");
+    case varArray: return QStringLiteral("Array");
     }
     return QStringLiteral("Unknown");
 }

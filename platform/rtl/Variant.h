@@ -2,12 +2,15 @@
 // A Delphi-style variant: Empty (never assigned) is distinct from Null (no
 // value), each value carries its Delphi VarType code, and the conversions
 // follow Delphi's rules (Null refuses to become a number, Booleans are -1/0,
-// floats round half to even when they become integers).
+// floats round half to even when they become integers). Binary values are a
+// kind of their own, an array of bytes (Delphi's varArray of varByte): they
+// become text, one character per byte, only when text is asked for.
 
 #include "Currency.h"
 #include "DateTime.h"
 #include "Exception.h"
 
+#include <QByteArray>
 #include <QMetaType>
 #include <QString>
 #include <cstdint>
@@ -33,6 +36,8 @@ enum VarTypeCode : uint16_t {
     varInt64 = 20,
     varString = 256,
     varUString = 258,
+    varArray = 0x2000,
+    varByteArray = varArray | varByte, // a binary value
 };
 
 PELVAR_DECLARE_EXCEPTION(EVariantError, Exception);
@@ -48,6 +53,7 @@ public:
     Variant(Currency v) : m_type(varCurrency), m_value(v) {}
     Variant(const QString &v) : m_type(varUString), m_value(v) {}
     Variant(const char *v) : m_type(varUString), m_value(QString::fromUtf8(v)) {}
+    Variant(const QByteArray &v) : m_type(varByteArray), m_value(v) {}
 
     static Variant null();
     static Variant fromDateTime(TDateTime dt);
@@ -64,9 +70,13 @@ public:
     bool isOrdinal() const;  // an integer type or Boolean
     bool isFloat() const;    // single, double or currency
     bool isString() const;
+    bool isBytes() const { return m_type == varByteArray; }
 
-    // VarToStr: "" for Empty and Null.
+    // VarToStr: "" for Empty and Null; bytes one character per byte.
     QString toString() const;
+    // The bytes of a binary value; a text gives one byte per character
+    // (Latin-1), as binary values travelled before they had a kind of their own.
+    QByteArray toByteArray() const;
     int toInt() const;
     int64_t toInt64() const;
     double toDouble() const;
@@ -81,7 +91,8 @@ public:
     static Variant fromQVariant(const QVariant &v);
 
     // Delphi's "=": Null equals only Null, Empty is 0 or "", numbers compare
-    // by value, strings case-sensitively, a string and a number as numbers.
+    // by value, strings case-sensitively, a string and a number as numbers,
+    // bytes byte by byte (and as text against a string).
     friend bool operator==(const Variant &a, const Variant &b);
     // -1, 0 or 1; Null and Empty sort first. EVariantError when incomparable.
     static int compare(const Variant &a, const Variant &b);
@@ -90,7 +101,7 @@ private:
     [[noreturn]] void castError(VarTypeCode to) const;
 
     VarTypeCode m_type = varEmpty;
-    std::variant<std::monostate, int64_t, double, Currency, bool, QString> m_value;
+    std::variant<std::monostate, int64_t, double, Currency, bool, QString, QByteArray> m_value;
 };
 
 Q_DECLARE_METATYPE(Variant)

@@ -10,6 +10,7 @@
 #include "Field.h"
 #include "GridModel.h"
 #include "IniFile.h"
+#include "ScopeGuard.h"
 #include "WidgetErrors.h"
 
 #include "FloatFormat.h"
@@ -279,10 +280,9 @@ void DBGrid::AddDefaultColumns()
 {
     const DataSet *ds = GetDataSet();
     if (!ds) return;
-    BeginLayout();
+    const DBGridLayoutBatch batch(*this);
     for (const auto &f : ds->GetFields())
         if (f->Visible()) AddColumn()->SetFieldName(f->FieldName());
-    EndLayout();
 }
 
 int DBGrid::SelectedIndex() const
@@ -709,12 +709,17 @@ void DBGrid::SaveColumnsLayoutIni(const QString &iniFileName, const QString &sec
     }
 }
 
-void DBGrid::SetErrorHandler(std::function<void(std::exception_ptr)> handler)
-{
-    SetWidgetErrorHandler(std::move(handler));
-}
-
 void DBGrid::HandleError(std::exception_ptr e)
 {
     HandleWidgetError(e);
+}
+
+DBGridLayoutBatch::DBGridLayoutBatch(DBGrid &grid) : m_grid(grid), m_uncaught(std::uncaught_exceptions())
+{
+    m_grid.BeginLayout();
+}
+
+DBGridLayoutBatch::~DBGridLayoutBatch() noexcept(false)
+{
+    RunScopeCleanup(m_uncaught, true, [this] { m_grid.EndLayout(); });
 }

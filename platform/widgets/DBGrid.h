@@ -206,10 +206,8 @@ public:
     // visible, sort index, drop-down rows, drop-down width, 0, 1".
     void SaveColumnsLayoutIni(const QString &iniFileName, const QString &section, bool deleteSection);
 
-    // Where errors raised by the dataset during the grid's own event
-    // handling go (the handler of every data-aware widget); unset, they are
-    // rethrown to the application's boundary.
-    static void SetErrorHandler(std::function<void(std::exception_ptr)> handler);
+    // Errors raised by the dataset during the grid's own event handling go to
+    // the widgets' services (the application's boundary); without one they are rethrown.
     static void HandleError(std::exception_ptr e);
 
 protected:
@@ -258,7 +256,6 @@ private:
     void showSearchText();
 
     void columnChanged(bool structure);
-    void applyLayout();
     void applyHeader();
     void datasetScrolled(int row);
     void sourceChanged();
@@ -306,4 +303,19 @@ private:
     QString m_searchText;
     QLabel *m_searchLabel = nullptr;
     bool m_inGeometries = false;
+};
+
+// A batch of column changes for the guard's lifetime (BeginLayout ... EndLayout):
+//   const DBGridLayoutBatch batch(grid);
+class [[nodiscard]] DBGridLayoutBatch {
+public:
+    explicit DBGridLayoutBatch(DBGrid &grid);
+    // Applies the batch; a failure while an exception leaves the scope is dropped.
+    ~DBGridLayoutBatch() noexcept(false);
+    DBGridLayoutBatch(const DBGridLayoutBatch &) = delete;
+    DBGridLayoutBatch &operator=(const DBGridLayoutBatch &) = delete;
+
+private:
+    DBGrid &m_grid;
+    int m_uncaught;
 };

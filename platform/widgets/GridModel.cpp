@@ -5,6 +5,7 @@
 #include "DataSetTableModel.h"
 #include "Exception.h"
 #include "Field.h"
+#include "ScopeGuard.h"
 
 namespace {
 // Formats with another display format than the field's own, through the
@@ -13,15 +14,8 @@ QString formatWith(Field &field, const Variant &value, const QString &format)
 {
     const QString saved = field.DisplayFormat();
     field.SetDisplayFormat(format);
-    QString text;
-    try {
-        text = field.FormatValue(value, true);
-    } catch (...) {
-        field.SetDisplayFormat(saved);
-        throw;
-    }
-    field.SetDisplayFormat(saved);
-    return text;
+    const auto restore = OnScopeExit([&field, &saved] { field.SetDisplayFormat(saved); });
+    return field.FormatValue(value, true);
 }
 
 } // namespace

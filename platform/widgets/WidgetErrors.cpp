@@ -1,26 +1,16 @@
 #include "WidgetErrors.h"
 
+#include "WidgetsServices.h"
+
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
-namespace {
-std::function<void(std::exception_ptr)> &handler()
-{
-    static std::function<void(std::exception_ptr)> h;
-    return h;
-}
-} // namespace
-
-void SetWidgetErrorHandler(std::function<void(std::exception_ptr)> h)
-{
-    handler() = std::move(h);
-}
-
 void HandleWidgetError(std::exception_ptr e)
 {
-    if (!handler()) std::rethrow_exception(e);
-    handler()(e);
+    const auto &handle = WidgetsServices().handleError;
+    if (!handle) std::rethrow_exception(e);
+    handle(e);
 }
 
 void RefocusAfterError(QWidget *control)

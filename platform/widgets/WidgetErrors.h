@@ -1,12 +1,11 @@
 #pragma once
 // Where errors raised during a data-aware widget's own event handling go
 // (a field refusing a typed value, a dataset refusing to post): no exception
-// may cross Qt's event loop. Unset, they are rethrown to the caller.
+// may cross Qt's event loop. They go to TWidgetsServices::handleError; unset,
+// they are rethrown to the caller.
 
 #include <exception>
-#include <functional>
 
-void SetWidgetErrorHandler(std::function<void(std::exception_ptr)> handler);
 void HandleWidgetError(std::exception_ptr e);
 
 class QWidget;

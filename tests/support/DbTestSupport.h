@@ -4,21 +4,11 @@
 #include "DataSet.h"
 #include "Field.h"
 #include "MemTable.h"
+#include "QtTestText.h"
 
 #include <QString>
 #include <QStringList>
 #include <gtest/gtest.h>
-#include <ostream>
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
-inline void PrintTo(const Variant &v, std::ostream *os)
-{
-    *os << (v.isNull() ? std::string("Null") : v.isEmpty() ? std::string("Empty") : v.toString().toStdString());
-}
 
 // Id, Nazev (string 20), Castka (currency), Datum (date), open and empty.
 inline void openSampleTable(MemTable &t)

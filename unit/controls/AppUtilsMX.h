@@ -4,6 +4,8 @@
 // keeping a form on the screen; and the two ways every message reaches the
 // user, MsgBox and UserDialog.
 
+#include "GraphicFormats.h"
+
 #include <QList>
 #include <QRect>
 #include <QString>
@@ -149,10 +151,7 @@ void KeepFormOnScreen(QWidget *form, const QList<QRect> &screens);
 // --- Other -------------------------------------------------------------------
 // Starts the desktop's calculator; EErrorMX "Kalkulačka nenalezena" when there is none.
 void RunCalculator();
-// The file extensions of the picture formats that can be read, lower case.
-QStringList GraphicFileFormats();
-// The reader format for the extension (case-insensitive), empty when none.
-QByteArray FindGraphicClassByExt(const QString &ext);
+// GraphicFileFormats and FindGraphicClassByExt come with GraphicFormats.h.
 
 // --- Messages ----------------------------------------------------------------
 using LinkClickHandler = std::function<void(const QString &link)>;

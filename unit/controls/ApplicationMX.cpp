@@ -1,13 +1,15 @@
 #include "ApplicationMX.h"
 
-#include "AppLog.h"
 #include "AppUtilsMX.h"
-#include "DBGrid.h"
+#include "ControlsServices.h"
+#include "CoreServices.h"
+#include "LogMX.h"
 #include "ProgressHookMX.h"
 #include "ProxyNasDlg.h"
 #include "SynaUtilsMX.h"
 #include "SysUtilsMX.h"
 #include "TransferInfoWindow.h"
+#include "WidgetsServices.h"
 #include "uExceptDlgMX.h"
 #include "uFormMX.h"
 #include "uNaseptavac.h"
@@ -19,12 +21,6 @@
 #include <typeinfo>
 
 namespace {
-AppExceptionHandler &handler()
-{
-    static AppExceptionHandler h;
-    return h;
-}
-
 bool &inHandler()
 {
     static bool busy = false;
@@ -44,23 +40,18 @@ bool TApplicationMX::notify(QObject *receiver, QEvent *event)
     }
 }
 
-void SetAppExceptionHandler(AppExceptionHandler h)
-{
-    handler() = std::move(h);
-}
-
 void DefaultAppExceptionHandler(Exception &e)
 {
     if (dynamic_cast<EAbort *>(&e)) return;
     if (auto *err = dynamic_cast<EErrorMX *>(&e)) {
-        if (err->ZapsatWarning()) AppLogWrite(LogSeverity::Warning, err->message());
+        if (err->ZapsatWarning()) WriteLog(lsWarning, err->message());
         MsgBox(err->message(), err->Ikona(), QString());
         return;
     }
-    AppLogWrite(LogSeverity::Error, QStringLiteral("Výjimka %1: %2").arg(e.className(), e.message()));
+    WriteLog(lsError, QStringLiteral("Výjimka %1: %2").arg(e.className(), e.message()));
     QString report;
     TfExceptDlgMX::ShowException(e, 0, &report);
-    if (!report.isEmpty()) AppLogWrite(LogSeverity::Error, report, true);
+    if (!report.isEmpty()) WriteLog(lsError, report, true);
 }
 
 void HandleBoundaryException(std::exception_ptr p) noexcept
@@ -72,14 +63,14 @@ void HandleBoundaryException(std::exception_ptr p) noexcept
             if (dynamic_cast<EAbort *>(&e)) return;
             if (inHandler()) {
                 // An error while an error is being shown: log it, show nothing more.
-                AppLogWrite(LogSeverity::Error, QStringLiteral("Výjimka %1: %2").arg(e.className(), e.message()));
+                WriteLog(lsError, QStringLiteral("Výjimka %1: %2").arg(e.className(), e.message()));
                 return;
             }
             inHandler() = true;
             struct Clear {
                 ~Clear() { inHandler() = false; }
             } clear;
-            if (handler()) handler()(e);
+            if (const auto &handler = ControlsServices().appExceptionHandler) handler(e);
             else DefaultAppExceptionHandler(e);
         } catch (const std::exception &e) {
             HandleBoundaryException(std::make_exception_ptr(Exception(QString::fromLocal8Bit(e.what()))));
@@ -91,16 +82,11 @@ void HandleBoundaryException(std::exception_ptr p) noexcept
     }
 }
 
-void InstallControlsHooks()
+void ProvideVisualServices(TCoreServices &core, TWidgetsServices &widgets)
 {
-    RaiseErrorHooks &raise = GetRaiseErrorHooks();
-    raise.flushKeyboardMessages = FlushKeyboardMessages;
-    raise.hideAutocompletePopups = [] { HideAllNaseptavac(nullptr); };
-    TFormMX::AutocompleteVisibleHook() = [](QWidget *control) { return FindNaseptavac(control, true) != nullptr; };
-    TFormMX::HideFormAutocompleteHook() = [](QWidget *form) { HideAllNaseptavac(form); };
-
-    SystemReportHooks &report = GetSystemReportHooks();
-    report.display = [](int &width, int &height, int &ppi, double &dpiFactor) {
+    core.hideAutocompletePopups = [] { HideAllNaseptavac(nullptr); };
+    core.flushKeyboardMessages = FlushKeyboardMessages;
+    core.display = [](int &width, int &height, int &ppi, double &dpiFactor) {
         if (const QScreen *s = QGuiApplication::primaryScreen()) {
             width = s->geometry().width();
             height = s->geometry().height();
@@ -108,14 +94,18 @@ void InstallControlsHooks()
         }
         dpiFactor = DPIFactor();
     };
-    report.screenColorDepth = [] {
+    core.screenColorDepth = [] {
         const QScreen *s = QGuiApplication::primaryScreen();
         return s ? s->depth() : 0;
     };
-    report.isForm = [](const QObject *o) { return o->isWidgetType() && static_cast<const QWidget *>(o)->isWindow(); };
-
-    SetProgressFactoryMX(CreateProgressWindowMX);
-    SetTransferInfoFactoryMX(CreateTransferInfoWindow);
-    SetProxyDialogHook(ShowProxyNasDialog);
-    DBGrid::SetErrorHandler(HandleBoundaryException);
+    core.isForm = [](const QObject *o) { return o->isWidgetType() && static_cast<const QWidget *>(o)->isWindow(); };
+    core.progressWindow = CreateProgressWindowMX;
+    core.transferInfoWindow = CreateTransferInfoWindow;
+    core.proxyDialog = ShowProxyNasDialog;
+    // The log shows a text from whatever thread writes it: on the GUI thread.
+    core.logMessage = [](const QString &text, int icon) {
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, [text, icon] { MsgBox(text, icon, QString()); });
+    };
+    widgets.handleError = HandleBoundaryException;
 }

@@ -4,7 +4,8 @@
 // both pass what escapes to the application's exception handler.
 // The default handler ignores EAbort, shows EErrorMX (and descendants) as a
 // message with its icon and sends anything else to the exception dialog and
-// the log. The framework replaces it with its error reporter at start-up.
+// the log. The framework's error reporter takes its place through the
+// controls' services (ControlsServices.h).
 
 #include <QApplication>
 #include <exception>
@@ -18,9 +19,7 @@ public:
     bool notify(QObject *receiver, QEvent *event) override;
 };
 
-using AppExceptionHandler = std::function<void(Exception &)>;
-// An empty handler restores the default one.
-void SetAppExceptionHandler(AppExceptionHandler handler);
+// The handler when the controls' services give none.
 void DefaultAppExceptionHandler(Exception &e);
 
 // Hands the exception to the handler; anything else than Exception is wrapped
@@ -38,9 +37,11 @@ void RunGuarded(F &&f) noexcept
     }
 }
 
-// Fills the lower layers' hooks the visual layer serves: the key flush and the
-// pop-up hiding before an error is raised, the base form's questions about
-// autocomplete pop-ups, the display facts of the diagnostic report, the
-// progress and transfer windows and the proxy dialog of the network layer.
-// Called once by the start-up (and by widget tests).
-void InstallControlsHooks();
+struct TCoreServices;
+struct TWidgetsServices;
+// The members of the lower layers' services that the visual layer answers:
+// the key flush and the pop-up hiding before an error is raised, the display
+// facts of the diagnostic report, the progress and transfer windows, the
+// network layer's proxy dialog, the widgets' exception boundary.
+// The start-up's wiring installs them (and widget tests).
+void ProvideVisualServices(TCoreServices &core, TWidgetsServices &widgets);

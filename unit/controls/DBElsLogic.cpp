@@ -9,6 +9,7 @@
 #include "FormatSettings.h"
 #include "MemTable.h"
 #include "MemTableTree.h"
+#include "ScopeGuard.h"
 #include "SysUtilsMX.h"
 
 namespace {
@@ -161,7 +162,8 @@ void TDBElsLogic::updateDataFields()
 {
     if (FDataFieldsUpdating) return;
     FDataFieldsUpdating = true;
-    try {
+    {
+        const auto updated = OnScopeExit([this] { FDataFieldsUpdating = false; });
         FDataFields.clear();
         FMasterFields.clear();
         const bool wasLookup = FLookupMode;
@@ -184,11 +186,7 @@ void TDBElsLogic::updateDataFields()
         DataLink().SetFieldName(FMasterFieldNames);
         FListLink->SetDataSource(EffectiveListSource());
         updateKeyTextIndependent();
-    } catch (...) {
-        FDataFieldsUpdating = false;
-        throw;
     }
-    FDataFieldsUpdating = false;
     updateListFields();
     if (!FKeyTextIndependent) DataChange();
 }
@@ -336,16 +334,12 @@ void TDBElsLogic::SetKeyValue(const TElsKey &value)
         FDataIndependentValueAsText = false;
     } else if (CanModify(true)) {
         MX_ASSERT(v.isEmpty() || static_cast<size_t>(v.size()) == FMasterFields.size());
-        try {
-            for (size_t i = 0; i < FMasterFields.size(); ++i)
-                FMasterFields[i]->SetValue(v.isEmpty() ? Variant::null() : v[static_cast<qsizetype>(i)]);
-            // The fields showed a key the list lacks: Null is what they keep.
-            if (!v.isEmpty() && KeyIsNull() && !keysEqual(v, keyOf(SpecRow.Value)))
-                for (::Field *f : FMasterFields) f->Clear();
-        } catch (...) {
-            ResetData();
-            throw;
-        }
+        const auto refused = OnScopeFailure([this] { ResetData(); });
+        for (size_t i = 0; i < FMasterFields.size(); ++i)
+            FMasterFields[i]->SetValue(v.isEmpty() ? Variant::null() : v[static_cast<qsizetype>(i)]);
+        // The fields showed a key the list lacks: Null is what they keep.
+        if (!v.isEmpty() && KeyIsNull() && !keysEqual(v, keyOf(SpecRow.Value)))
+            for (::Field *f : FMasterFields) f->Clear();
     }
     if (FListActive && !v.isEmpty() && KeyIsNull() && !(SpecRow.Visible && keysEqual(v, keyOf(SpecRow.Value))))
         setText(QString());

@@ -24,32 +24,34 @@ GridColumn *AddGridColumnFromFieldDef(const TFieldDefMX &fieldDef, TDBGridMX *gr
             position = i;
             break;
         }
-    grid->BeginUpdateMX();
-    GridColumn *column = grid->InsertColumn(position);
-    column->SetTag(fieldDef.OrderIndex);
-    ++added;
-    column->SetFieldName(fieldName);
-    column->SetVisible(true);
-    if (fieldDef.Vlastnosti.contains(fdvFixedWidth)) column->SetAutoFitColWidth(false);
+    GridColumn *column;
+    {
+        const DBGridLayoutBatch batch(*grid);
+        column = grid->InsertColumn(position);
+        column->SetTag(fieldDef.OrderIndex);
+        ++added;
+        column->SetFieldName(fieldName);
+        column->SetVisible(true);
+        if (fieldDef.Vlastnosti.contains(fdvFixedWidth)) column->SetAutoFitColWidth(false);
 
-    int width = column->Width();
-    if (fieldDef.DisplayWidth > 0) width = ScaleByDPI(fieldDef.DisplayWidth);
-    else if (ds->State() == dsBrowse) width = std::max(ScaleByDPI(grid->DataWidth(*column) + 5), ScaleByDPI(35));
-    if (maxWidth > 0) width = std::min(width, maxWidth);
-    column->SetWidth(width);
+        int width = column->Width();
+        if (fieldDef.DisplayWidth > 0) width = ScaleByDPI(fieldDef.DisplayWidth);
+        else if (ds->State() == dsBrowse) width = std::max(ScaleByDPI(grid->DataWidth(*column) + 5), ScaleByDPI(35));
+        if (maxWidth > 0) width = std::min(width, maxWidth);
+        column->SetWidth(width);
 
-    column->TitleButton = true;
-    column->EndEllipsis = true;
-    switch (fieldDef.CalcTotal) {
-    case ctSum: column->FooterValue = FooterValueType::Sum; break;
-    case ctCount: column->FooterValue = FooterValueType::Count; break;
-    case ctAvg: column->FooterValue = FooterValueType::Avg; break;
-    case ctMin:
-    case ctMax: column->FooterFieldName = fieldName; break;
-    case ctNull: break;
-    default: grid->EndUpdateMX(); RaiseUnexpected();
+        column->TitleButton = true;
+        column->EndEllipsis = true;
+        switch (fieldDef.CalcTotal) {
+        case ctSum: column->FooterValue = FooterValueType::Sum; break;
+        case ctCount: column->FooterValue = FooterValueType::Count; break;
+        case ctAvg: column->FooterValue = FooterValueType::Avg; break;
+        case ctMin:
+        case ctMax: column->FooterFieldName = fieldName; break;
+        case ctNull: break;
+        default: RaiseUnexpected();
+        }
     }
-    grid->EndUpdateMX();
     if (dispatcher) dispatcher->AddFieldNameCol(fieldName);
     return column;
 }
@@ -58,38 +60,26 @@ void AddGridColumnsFromFieldDefs(TDBGridMX *grid, const StringArray &visibleName
                                  int &added, TDispecerFieldNameBaseAbstract *dispatcher, int maxWidth)
 {
     const DataSet *ds = grid->GetDataSet();
-    grid->BeginUpdateMX();
-    try {
-        for (const TFieldDefMX &def : fieldDefs) {
-            if (!def.Visible || def.DisplayLabel.isEmpty() || def.JenDS || !ds || !ds->FindField(def.FieldName) ||
-                grid->GetFieldColumn(def.FieldName))
-                continue;
-            GridColumn *column = AddGridColumnFromFieldDef(def, grid, def.FieldName, added, dispatcher, maxWidth);
-            column->SetVisible(visibleNames.isEmpty() || StrArrayIndexOf(visibleNames, def.FieldName) >= 0);
-        }
-    } catch (...) {
-        grid->EndUpdateMX();
-        throw;
+    const DBGridLayoutBatch batch(*grid);
+    for (const TFieldDefMX &def : fieldDefs) {
+        if (!def.Visible || def.DisplayLabel.isEmpty() || def.JenDS || !ds || !ds->FindField(def.FieldName) ||
+            grid->GetFieldColumn(def.FieldName))
+            continue;
+        GridColumn *column = AddGridColumnFromFieldDef(def, grid, def.FieldName, added, dispatcher, maxWidth);
+        column->SetVisible(visibleNames.isEmpty() || StrArrayIndexOf(visibleNames, def.FieldName) >= 0);
     }
-    grid->EndUpdateMX();
 }
 
 void AddGridColumnsByNames(TDBGridMX *grid, TFieldDefsMXView fieldDefs, const StringArray &names)
 {
     const DataSet *ds = grid->GetDataSet();
     int added = 0;
-    grid->BeginUpdateMX();
-    try {
-        for (const TFieldDefMX &def : fieldDefs) {
-            if (!names.isEmpty() && StrArrayIndexOf(names, def.FieldName) < 0) continue;
-            if (!def.Visible || def.DisplayLabel.isEmpty() || def.JenDS || !ds || !ds->FindField(def.FieldName) ||
-                grid->GetFieldColumn(def.FieldName))
-                continue;
-            AddGridColumnFromFieldDef(def, grid, def.FieldName, added, nullptr, 0);
-        }
-    } catch (...) {
-        grid->EndUpdateMX();
-        throw;
+    const DBGridLayoutBatch batch(*grid);
+    for (const TFieldDefMX &def : fieldDefs) {
+        if (!names.isEmpty() && StrArrayIndexOf(names, def.FieldName) < 0) continue;
+        if (!def.Visible || def.DisplayLabel.isEmpty() || def.JenDS || !ds || !ds->FindField(def.FieldName) ||
+            grid->GetFieldColumn(def.FieldName))
+            continue;
+        AddGridColumnFromFieldDef(def, grid, def.FieldName, added, nullptr, 0);
     }
-    grid->EndUpdateMX();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The proxy dialog "Nastavení proxy": address, port, user and password of the
 // proxy server, each of which may stay empty. Installed as the network
-// layer's proxy dialog (SetProxyDialogHook) by InstallControlsHooks.
+// layer's proxy dialog (TCoreServices::proxyDialog) by ProvideVisualServices.
 
 #include "uFormMX.h"
 

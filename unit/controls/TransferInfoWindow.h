@@ -1,6 +1,6 @@
 #pragma once
 // The window behind the network layer's transfer progress
-// (SetTransferInfoFactoryMX): the information window with the transfer's
+// (TCoreServices::transferInfoWindow): the information window with the transfer's
 // text, Esc in it aborting the transfer. Transfers on other threads get none.
 
 #include <memory>

@@ -1,5 +1,6 @@
 #include "UserDlg.h"
 
+#include "CoreServices.h"
 #include "StrUtilsMX.h"
 
 #include "DialogService.h"
@@ -307,7 +308,7 @@ void TUserDlg::escapePressed()
 
 int TUserDlg::Show(int aTop, int aLeft)
 {
-    if (const auto &hide = GetRaiseErrorHooks().hideAutocompletePopups) hide();
+    if (const auto &hide = CoreServices().hideAutocompletePopups) hide();
     // Only one such dialog at a time.
     static QPointer<QDialog> s_open;
     if (s_open) delete s_open.data();

@@ -186,11 +186,7 @@ void TCustomDBEls::buildPopup()
     m_specRow->setFocusPolicy(Qt::NoFocus);
     m_specRow->setStyleSheet(QStringLiteral("text-align: left; padding: 2px 4px;"));
     connect(m_specRow, &QPushButton::clicked, this, [this] {
-        m_closing = true;
-        m_popup->hide();
-        m_closing = false;
-        rememberUserSize();
-        m_logic.CloseUp(false, listColumns());
+        hideList(false);
         m_logic.SelectSpecRow();
         if (OnCloseUp) OnCloseUp(*this, true);
     });
@@ -202,9 +198,9 @@ void TCustomDBEls::buildPopup()
     m_grid->installEventFilter(this);
     connect(m_grid, &QAbstractItemView::clicked, this, [this] { CloseUp(true); });
     layout->addWidget(m_grid);
-    auto *grip = new QSizeGrip(content);
-    grip->setObjectName(QStringLiteral("SizeGrip"));
-    layout->addWidget(grip, 0, Qt::AlignRight | Qt::AlignBottom);
+    m_grip = new QSizeGrip(content);
+    m_grip->setObjectName(QStringLiteral("SizeGrip"));
+    layout->addWidget(m_grip, 0, Qt::AlignRight | Qt::AlignBottom);
     m_popup->SetContent(content);
     m_popup->OnHidden = [this] {
         // Closed from outside (a click elsewhere, Esc): nothing is accepted.
@@ -248,7 +244,7 @@ void TCustomDBEls::DropDown()
     }
     w = std::max(w, width());
     m_popup->setFixedWidth(w);
-    m_popup->findChild<QSizeGrip *>(QStringLiteral("SizeGrip"))->setVisible(DropDownBox.Sizable);
+    m_grip->setVisible(DropDownBox.Sizable);
     int popupHeight = 0;
     if (DropDownBox.Sizable) {
         // The window takes the height the fixed grid gives it; then the grid
@@ -286,6 +282,15 @@ QStringList TCustomDBEls::listColumns() const
     return names;
 }
 
+void TCustomDBEls::hideList(bool accept)
+{
+    m_closing = true;
+    if (m_popup) m_popup->hide();
+    m_closing = false;
+    rememberUserSize();
+    m_logic.CloseUp(accept, m_grid ? listColumns() : QStringList());
+}
+
 void TCustomDBEls::rememberUserSize()
 {
     if (!DropDownBox.Sizable || !m_grid) return;
@@ -298,11 +303,7 @@ void TCustomDBEls::rememberUserSize()
 void TCustomDBEls::CloseUp(bool accept)
 {
     if (!ListVisible()) return;
-    m_closing = true;
-    if (m_popup) m_popup->hide();
-    m_closing = false;
-    rememberUserSize();
-    m_logic.CloseUp(accept, m_grid ? listColumns() : QStringList());
+    hideList(accept);
     if (OnCloseUp) OnCloseUp(*this, accept);
     setFocus(Qt::PopupFocusReason);
 }

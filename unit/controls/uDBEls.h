@@ -20,6 +20,7 @@ struct GridCellLook;
 enum class EditButtonStyle;
 class PopupFrame;
 class QPushButton;
+class QSizeGrip;
 class TDBGridMX;
 
 // How the drop-down list looks.
@@ -120,6 +121,8 @@ private:
     int listRowHeight() const;
     int gridChromeHeight() const;
     QStringList listColumns() const;
+    // Hides the open list and lets the logic close it (size and moved columns kept).
+    void hideList(bool accept);
     void rememberUserSize();
 
     TDBElsLogic m_logic;
@@ -132,6 +135,7 @@ private:
     PopupFrame *m_popup = nullptr;
     TDBGridMX *m_grid = nullptr;
     QPushButton *m_specRow = nullptr;
+    QSizeGrip *m_grip = nullptr;
     bool m_syncing = false;
     bool m_typedAtEnd = false;
     bool m_closing = false;

@@ -7,6 +7,7 @@
 #include "GridClipboard.h"
 #include "GridLocateText.h"
 #include "IniFile.h"
+#include "ScopeGuard.h"
 #include "StrUtilsMX.h"
 
 #include <QFontMetrics>
@@ -35,64 +36,66 @@ int TCustomDBGridMX::RestoreColumnsLayoutIniMX(const QString &iniFileName, const
                                                TColumnRestoreParams params)
 {
     IniFile ini(iniFileName);
-    BeginLayout();
-    const bool autoFit = AutoFitColWidths();
-    if (autoFit) SetAutoFitColWidths(false);
     int found = 0;
-    QStringList order;
-    std::vector<int> sortIndex(static_cast<size_t>(ColumnCount()), 0);
-    static const QRegularExpression separators(QStringLiteral("[ ,]+"));
-    for (int i = 0; i < ColumnCount(); ++i) {
-        GridColumn *c = Column(i);
-        const QString value = ini.ReadString(section, objectName() + QLatin1Char('.') + c->FieldName(), QString());
-        if (value.isEmpty()) continue;
-        ++found;
-        const QStringList words = value.split(separators, Qt::SkipEmptyParts);
-        // The n-th word as a number; ok False when missing or not a number.
-        auto word = [&words](int n, bool &ok) {
-            ok = false;
-            return n <= words.size() ? words[n - 1].toInt(&ok) : 0;
-        };
-        bool ok;
-        const int position = word(1, ok);
-        const bool movable = i >= FrozenCols();
-        if (movable) order << IntToStrZero(position, 3) + QLatin1Char('=') + c->FieldName();
-        if ((params & crpColWidths) && movable)
-            if (const int w = word(2, ok); ok) c->SetWidth(w);
+    bool autoFit = false;
+    {
+        const DBGridLayoutBatch batch(*this);
+        autoFit = AutoFitColWidths();
+        if (autoFit) SetAutoFitColWidths(false);
+        QStringList order;
+        std::vector<int> sortIndex(static_cast<size_t>(ColumnCount()), 0);
+        static const QRegularExpression separators(QStringLiteral("[ ,]+"));
+        for (int i = 0; i < ColumnCount(); ++i) {
+            GridColumn *c = Column(i);
+            const QString value = ini.ReadString(section, objectName() + QLatin1Char('.') + c->FieldName(), QString());
+            if (value.isEmpty()) continue;
+            ++found;
+            const QStringList words = value.split(separators, Qt::SkipEmptyParts);
+            // The n-th word as a number; ok False when missing or not a number.
+            auto word = [&words](int n, bool &ok) {
+                ok = false;
+                return n <= words.size() ? words[n - 1].toInt(&ok) : 0;
+            };
+            bool ok;
+            const int position = word(1, ok);
+            const bool movable = i >= FrozenCols();
+            if (movable) order << IntToStrZero(position, 3) + QLatin1Char('=') + c->FieldName();
+            if ((params & crpColWidths) && movable)
+                if (const int w = word(2, ok); ok) c->SetWidth(w);
+            if (params & crpSortMarker)
+                if (const int m = word(3, ok); ok && m >= 0 && m <= static_cast<int>(SortMarker::Up))
+                    c->SetTitleSortMarker(static_cast<SortMarker>(m));
+            if (params & crpColVisible)
+                if (const int v = word(4, ok); ok) c->SetVisible(v != 0);
+            if (params & crpSortMarker) sortIndex[static_cast<size_t>(i)] = word(5, ok);
+            if (params & crpDropDownRows)
+                if (const int r = word(6, ok); ok) c->DropDownRows = r;
+            if (params & crpDropDownWidth)
+                if (const int w = word(7, ok); ok) c->DropDownWidth = w;
+        }
         if (params & crpSortMarker)
-            if (const int m = word(3, ok); ok && m >= 0 && m <= static_cast<int>(SortMarker::Up))
-                c->SetTitleSortMarker(static_cast<SortMarker>(m));
-        if (params & crpColVisible)
-            if (const int v = word(4, ok); ok) c->SetVisible(v != 0);
-        if (params & crpSortMarker) sortIndex[static_cast<size_t>(i)] = word(5, ok);
-        if (params & crpDropDownRows)
-            if (const int r = word(6, ok); ok) c->DropDownRows = r;
-        if (params & crpDropDownWidth)
-            if (const int w = word(7, ok); ok) c->DropDownWidth = w;
-    }
-    if (params & crpSortMarker)
-        for (int i = 0; i < ColumnCount(); ++i) Column(i)->TitleSortIndex = sortIndex[static_cast<size_t>(i)];
-    if (params & crpColIndex) {
-        std::sort(order.begin(), order.end(),
-                  [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-        order.erase(std::unique(order.begin(), order.end(),
-                                [](const QString &a, const QString &b) {
-                                    return a.compare(b, Qt::CaseInsensitive) == 0;
-                                }),
-                    order.end());
-        try {
-            for (int k = 0; k < order.size(); ++k) {
-                const QString name = order[k].mid(order[k].indexOf(QLatin1Char('=')) + 1);
-                std::vector<GridColumn *> columns;
-                for (int i = 0; i < ColumnCount(); ++i)
-                    if (Column(i)->FieldName().compare(name, Qt::CaseInsensitive) == 0) columns.push_back(Column(i));
-                for (GridColumn *c : columns) MoveColumn(ColumnIndex(c), FrozenCols() + k);
+            for (int i = 0; i < ColumnCount(); ++i) Column(i)->TitleSortIndex = sortIndex[static_cast<size_t>(i)];
+        if (params & crpColIndex) {
+            std::sort(order.begin(), order.end(),
+                      [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+            order.erase(std::unique(order.begin(), order.end(),
+                                    [](const QString &a, const QString &b) {
+                                        return a.compare(b, Qt::CaseInsensitive) == 0;
+                                    }),
+                        order.end());
+            try {
+                for (int k = 0; k < order.size(); ++k) {
+                    const QString name = order[k].mid(order[k].indexOf(QLatin1Char('=')) + 1);
+                    std::vector<GridColumn *> columns;
+                    for (int i = 0; i < ColumnCount(); ++i)
+                        if (Column(i)->FieldName().compare(name, Qt::CaseInsensitive) == 0) columns.push_back(Column(i));
+                    for (GridColumn *c : columns) MoveColumn(ColumnIndex(c), FrozenCols() + k);
+                }
+            } catch (const Exception &) {
+                // A column that cannot move leaves the rest of the layout to apply.
             }
-        } catch (const Exception &) {
-            // A column that cannot move leaves the rest of the layout to apply.
         }
     }
-    EndLayout();
     if (autoFit) SetAutoFitColWidths(true);
     return found;
 }
@@ -212,13 +215,8 @@ bool TCustomDBGridMX::BeginColumnDrag(int column)
 void TCustomDBGridMX::MouseDown(QMouseEvent *e)
 {
     m_inMouseDown = true;
-    try {
-        DBGrid::MouseDown(e);
-    } catch (...) {
-        m_inMouseDown = false;
-        throw;
-    }
-    m_inMouseDown = false;
+    const auto done = OnScopeExit([this] { m_inMouseDown = false; });
+    DBGrid::MouseDown(e);
 }
 
 bool TCustomDBGridMX::IncrementalSearchMatches(const QString &cellText, const QString &searched) const

@@ -2,6 +2,8 @@
 
 #include "AppUtilsMX.h"
 #include "ApplicationMX.h"
+#include "ControlsServices.h"
+#include "DialogService.h"
 #include "DBCheckBox.h"
 #include "DBDateEdit.h"
 #include "IniFile.h"
@@ -9,6 +11,7 @@
 #include "StringFunctions.h"
 #include "SysUtilsMX.h"
 #include "uColumnsEditMX.h"
+#include "uNaseptavac.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -83,41 +86,12 @@ void TFormMX::AddCharRule(CharRule rule)
     charRules().push_back(std::move(rule));
 }
 
-std::function<bool(QWidget *)> &TFormMX::AutocompleteVisibleHook()
-{
-    static std::function<bool(QWidget *)> hook;
-    return hook;
-}
-
-std::function<bool(QWidget *)> &TFormMX::AutocompleteExistsHook()
-{
-    static std::function<bool(QWidget *)> hook;
-    return hook;
-}
-
-std::function<void(QWidget *)> &TFormMX::HideFormAutocompleteHook()
-{
-    static std::function<void(QWidget *)> hook;
-    return hook;
-}
-
-std::function<bool()> &TFormMX::HelpFileExistsHook()
-{
-    static std::function<bool()> hook;
-    return hook;
-}
-
-std::function<void(int)> &TFormMX::ShowHelpHook()
-{
-    static std::function<void(int)> hook;
-    return hook;
-}
-
 void TFormMX::SetHelpContext(int helpContext)
 {
     m_helpContext = helpContext;
     const bool hasBorder = !windowFlags().testFlag(Qt::FramelessWindowHint);
-    const bool helpFile = HelpFileExistsHook() && HelpFileExistsHook()();
+    const auto &helpFileExists = ControlsServices().helpFileExists;
+    const bool helpFile = helpFileExists && helpFileExists();
     m_helpButton = hasBorder && helpContext > 0 && helpFile;
     setWindowFlag(Qt::WindowContextHelpButtonHint, m_helpButton);
 }
@@ -126,7 +100,7 @@ bool TFormMX::event(QEvent *e)
 {
     if (e->type() == QEvent::EnterWhatsThisMode && m_helpButton) {
         QWhatsThis::leaveWhatsThisMode();
-        if (ShowHelpHook()) ShowHelpHook()(m_helpContext);
+        if (const auto &showHelp = ControlsServices().showHelp) showHelp(m_helpContext);
         return true;
     }
     return QDialog::event(e);
@@ -279,13 +253,13 @@ void TFormMX::keyPressEvent(QKeyEvent *e)
 
 void TFormMX::moveEvent(QMoveEvent *e)
 {
-    if (e->spontaneous() && HideFormAutocompleteHook()) HideFormAutocompleteHook()(this);
+    if (e->spontaneous()) HideAllNaseptavac(this);
     QDialog::moveEvent(e);
 }
 
 void TFormMX::resizeEvent(QResizeEvent *e)
 {
-    if (e->spontaneous() && HideFormAutocompleteHook()) HideFormAutocompleteHook()(this);
+    if (e->spontaneous()) HideAllNaseptavac(this);
     QDialog::resizeEvent(e);
 }
 
@@ -309,7 +283,7 @@ bool TFormMX::ControlKeepsKey(QWidget *control, int key)
         keep = !((key == Qt::Key_Down && chooser->SelectedPosledniNode()) || (key == Qt::Key_Up && first));
     }
     for (const KeepsKeyRule &rule : keepsKeyRules()) rule(control, key, keep);
-    if (!keep && AutocompleteVisibleHook()) keep = AutocompleteVisibleHook()(control);
+    if (!keep) keep = FindNaseptavac(control, true) != nullptr;
     return keep;
 }
 
@@ -415,7 +389,7 @@ bool TFormMX::KeyPress(QKeyEvent *e)
     // Space opens a drop-down, "K" a calculator (an edit's ellipsis button
     // only when no autocomplete pop-up belongs to the edit).
     if (ch == u' ' || ch.toUpper() == u'K') {
-        const bool autocomplete = AutocompleteExistsHook() && AutocompleteExistsHook()(active);
+        const bool autocomplete = FindNaseptavac(active, false) != nullptr;
         if (KeyAwareControl *c = FindKeyAwareControl(active); c && !(autocomplete && ch == u' ') && c->FormChar(ch))
             return true;
     }

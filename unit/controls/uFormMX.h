@@ -71,14 +71,6 @@ public:
     using CharRule = std::function<bool(QWidget *control, QChar ch)>;
     static void AddControlKeepsKeyRule(KeepsKeyRule rule);
     static void AddCharRule(CharRule rule);
-    // Whether an autocomplete pop-up is visible for the control; hiding the form's pop-ups.
-    static std::function<bool(QWidget *)> &AutocompleteVisibleHook();
-    // Whether an autocomplete pop-up exists for the control, shown or not.
-    static std::function<bool(QWidget *)> &AutocompleteExistsHook();
-    static std::function<void(QWidget *form)> &HideFormAutocompleteHook();
-    // Help: whether the help file exists, and showing a help context.
-    static std::function<bool()> &HelpFileExistsHook();
-    static std::function<void(int)> &ShowHelpHook();
 
 protected:
     virtual bool GetRes() const { return FRes; }

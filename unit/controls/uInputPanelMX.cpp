@@ -2,7 +2,6 @@
 
 #include "AppUtilsMX.h"
 #include "ApplicationMX.h"
-#include "uXPTheme.h"
 
 #include <QHBoxLayout>
 #include <QLayout>

@@ -15,7 +15,6 @@
 #include "SysUtilsMX.h"
 #include "uDBEls.h"
 #include "uEditValue.h"
-#include "uXPTheme.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -261,7 +260,7 @@ TfInputValueMX::TfInputValueMX(QWidget *parent) : TFormMX(parent)
     });
 
     setMaximumHeight(500);
-    resize(350, 76 + (XPThemeActive() ? 8 : 0));
+    resize(350, 76 + 8);
     FRes = false;
     FHeight = height();
     FAktualTopCaption = 20;
@@ -353,7 +352,7 @@ void TfInputValueMX::InitForm(int index)
 
 void TfInputValueMX::fitHeight()
 {
-    int h = m_panel1->height() + S(30) + FAktualTopCaption + (XPThemeActive() ? S(8) : 0);
+    int h = m_panel1->height() + S(30) + FAktualTopCaption + S(8);
     h = std::min(h, maximumHeight());
     resize(width(), h);
     // At the maximum a scroll bar needs room.

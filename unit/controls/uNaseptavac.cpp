@@ -2,6 +2,7 @@
 
 #include "AppUtilsMX.h"
 #include "ApplicationMX.h"
+#include "ControlsServices.h"
 #include "DataSet.h"
 #include "DataSource.h"
 #include "Field.h"
@@ -593,7 +594,7 @@ void TfNaseptavac::VyberZaznam()
 
 void TfNaseptavac::showHelp()
 {
-    if (const auto &help = ShowHelpHook()) help(HelpContext());
+    if (const auto &help = ControlsServices().showHelp) help(HelpContext());
 }
 
 int TfNaseptavac::ControlHelpContext(const QWidget *control)

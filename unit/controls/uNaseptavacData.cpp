@@ -4,6 +4,7 @@
 #include "AdoMD.h"
 #include "ApplicationMX.h"
 #include "DataSource.h"
+#include "ScopeGuard.h"
 #include "SysUtilsMX.h"
 #include "dbUtilsMX.h"
 
@@ -146,8 +147,7 @@ void TNaseptavacDataItem::takeRows(TAdoMD &loaded)
         table.SetLoadFromAdo(false);
         table.Open();
     }
-    table.DisableControls();
-    auto enable = qScopeGuard([&] { table.EnableControls(); });
+    const DisableControls off(table);
     table.EmptyTable();
     table.CopyRows(loaded);
     bindToDataConnection();
@@ -237,12 +237,8 @@ void TNaseptavacData::LoadData(TNaseptavacDataItem *item)
         if (!item || each.get() == item) jobs.push_back({each->m_serial, each->newLoadTable()});
     if (jobs.empty()) return;
     m_state->inThread = true;
-    try {
-        std::thread(LoadState::run, m_state, FConnectionString, std::move(jobs), OnLoadThreadStart).detach();
-    } catch (...) {
-        m_state->inThread = false;
-        throw;
-    }
+    const auto notStarted = OnScopeFailure([this] { m_state->inThread = false; });
+    std::thread(LoadState::run, m_state, FConnectionString, std::move(jobs), OnLoadThreadStart).detach();
 }
 
 void TNaseptavacData::takeLoaded()

@@ -50,7 +50,7 @@ void ProcessMessagesForWindow(QWidget *window);
 // Creates the window without an owner (the caller deletes it). aTop > -1 places
 // it at (aLeft, aTop) instead of the centre of the main form.
 class TProgressMX;
-// The window behind the non-visual layer's progress hook (SetProgressFactoryMX).
+// The window behind the non-visual layer's progress (TCoreServices::progressWindow).
 std::unique_ptr<TProgressMX> CreateProgressWindowMX(int aMax, const QString &aText, const QString &aCaption,
                                                     bool aShowStorno);
 

@@ -634,10 +634,9 @@ bool TToolBarMX::eventFilter(QObject *watched, QEvent *event)
         return menuLoopEvent(watched, event);
     } catch (Exception &e) {
         e.setMessage(e.message() + QStringLiteral("\nToolMenuGetMsgHook"));
-        if (TLogMX::exists()) TLogMX::instance().Write(lsError, e.message());
+        WriteLog(lsError, e.message());
     } catch (const std::exception &e) {
-        if (TLogMX::exists())
-            TLogMX::instance().Write(lsError, QString::fromUtf8(e.what()) + QStringLiteral("\nToolMenuGetMsgHook"));
+        WriteLog(lsError, QString::fromUtf8(e.what()) + QStringLiteral("\nToolMenuGetMsgHook"));
     }
     return false;
 }

@@ -1,6 +1,7 @@
 #include "uValidateMsg.h"
 
-#include "AppLog.h"
+#include "ControlsServices.h"
+#include "LogMX.h"
 #include "AppUtilsMX.h"
 #include "DataSource.h"
 #include "DialogService.h"
@@ -10,7 +11,6 @@
 #include "StdIcons.h"
 #include "SysUtilsMX.h"
 #include "uDBGridMX.h"
-#include "uXPTheme.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -24,12 +24,6 @@
 void ClearValidateMsgRec(TValidateMsgRec &rec)
 {
     rec = TValidateMsgRec();
-}
-
-ValidateMsgHooks &GetValidateMsgHooks()
-{
-    static ValidateMsgHooks hooks;
-    return hooks;
 }
 
 TValidateMsgButtons ValidateMsgButtons(bool errors, bool allowCancel)
@@ -49,7 +43,7 @@ int ValidateMsgRowHeight(int maxLines)
 
 int ValidateMsgWindowHeight(int rows, int rowHeight)
 {
-    const int h = ScaleByDPI(60) + rows * (rowHeight + ScaleByDPI(20)) + (XPThemeActive() ? ScaleByDPI(8) : 0);
+    const int h = ScaleByDPI(60) + rows * (rowHeight + ScaleByDPI(20)) + ScaleByDPI(8);
     return std::min(h, 500);
 }
 
@@ -180,14 +174,13 @@ void TValidateMsg::adminOverride()
 {
     // Shift alone is no authority: the switch and the user's right are both needed.
     if (!IsShiftDown() || !IsAdminParam() || !MaChyby()) return;
-    const ValidateMsgHooks &hooks = GetValidateMsgHooks();
-    if (!hooks.userIsAdministrator || !hooks.userIsAdministrator()) return;
-    const QString user = hooks.userName ? hooks.userName() : QString();
+    const TControlsServices &services = ControlsServices();
+    if (!services.userIsAdministrator || !services.userIsAdministrator()) return;
+    const QString user = services.userName ? services.userName() : QString();
     for (TValidateMsgRec &r : FList) {
         if (r.TypeVM != tvmError) continue;
         r.TypeVM = tvmWarning;
-        AppLogWrite(LogSeverity::Warning,
-                    QString::fromUtf8("Uživatel %1 změnil chybu kontroly na upozornění: %2").arg(user, r.Msg));
+        WriteLog(lsWarning, QString::fromUtf8("Uživatel %1 změnil chybu kontroly na upozornění: %2").arg(user, r.Msg));
     }
 }
 

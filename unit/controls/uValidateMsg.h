@@ -31,15 +31,6 @@ struct TValidateMsgRec {
 void ClearValidateMsgRec(TValidateMsgRec &rec);
 using TValidateMsgRecs = std::vector<TValidateMsgRec>;
 
-// The higher layers' answers the override needs. Empty: nobody is an administrator.
-struct ValidateMsgHooks {
-    // Whether the logged-in user holds the administrator right.
-    std::function<bool()> userIsAdministrator;
-    // The logged-in user, for the log.
-    std::function<QString()> userName;
-};
-ValidateMsgHooks &GetValidateMsgHooks();
-
 // The buttons of the window and the result of Show, by the messages and AllowCancel.
 struct TValidateMsgButtons {
     bool OkStorno = false;

@@ -2,6 +2,7 @@
 
 #include "DatabaseError.h"
 #include "LocalConnection.h"
+#include "ScopeGuard.h"
 #include "ServerConnection.h"
 
 TAdoConnectionMX::TAdoConnectionMX() = default;
@@ -93,6 +94,28 @@ void TAdoConnectionMX::RollbackTrans()
 bool TAdoConnectionMX::InTransaction() const { return Connected() && FEngine->inTransaction(); }
 
 int TAdoConnectionMX::TransactionLevel() const { return Connected() ? FEngine->transactionLevel() : 0; }
+
+OwnTransaction::OwnTransaction(TAdoConnectionMX *db, const QString &name, bool needed)
+    : m_db(db), m_own(needed && !db->InTransaction()), m_uncaught(std::uncaught_exceptions())
+{
+    if (m_own) m_db->BeginTrans(name);
+}
+
+OwnTransaction::~OwnTransaction() noexcept(false)
+{
+    if (!m_own) return;
+    m_own = false;
+    RunScopeCleanup(m_uncaught, true, [this] {
+        if (m_db->InTransaction()) m_db->RollbackTrans();
+    });
+}
+
+void OwnTransaction::Commit()
+{
+    if (!m_own) return;
+    m_own = false;
+    m_db->CommitTrans();
+}
 
 void TAdoConnectionMX::GetTableNames(QStringList &List, TTypDB TypDb, bool SystemTables, bool Views)
 {

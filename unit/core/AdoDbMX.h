@@ -28,7 +28,6 @@ public:
     void SetConnectionTimeout(int seconds) { FConnectionTimeout = seconds; }
     int CommandTimeout() const { return FCommandTimeout; }
     void SetCommandTimeout(int seconds);
-    bool LoginPrompt() const { return false; }
 
     void Open();
     void Close();
@@ -75,6 +74,26 @@ private:
     int FCommandTimeout = 30;
 };
 
+// A transaction of its own when the connection runs none (inside a caller's
+// transaction the work simply joins it): Commit ends it; leaving the scope
+// without Commit rolls it back.
+class [[nodiscard]] OwnTransaction {
+public:
+    // needed False: no transaction at all.
+    OwnTransaction(TAdoConnectionMX *db, const QString &name, bool needed = true);
+    ~OwnTransaction() noexcept(false);
+    OwnTransaction(const OwnTransaction &) = delete;
+    OwnTransaction &operator=(const OwnTransaction &) = delete;
+
+    bool Own() const { return m_own; }
+    void Commit();
+
+private:
+    TAdoConnectionMX *m_db;
+    bool m_own;
+    int m_uncaught;
+};
+
 enum TADOLockType { ltUnspecified, ltReadOnly, ltPessimistic, ltOptimistic, ltBatchOptimistic };
 
 class TADODataSetMX : public QueryDataSet {
@@ -89,8 +108,6 @@ public:
     // ltReadOnly refuses edits; every other lock type writes back.
     TADOLockType LockType() const { return ReadOnly() ? ltReadOnly : ltOptimistic; }
     void SetLockType(TADOLockType lockType) { SetReadOnly(lockType == ltReadOnly); }
-    // ":" in the text never makes a parameter.
-    bool ParamCheck() const { return false; }
 
     // Every name of KeyFields must be a field (a database error names the first
     // that is not), also when no record would match.

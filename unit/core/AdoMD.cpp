@@ -7,6 +7,7 @@
 #include "Format.h"
 #include "JclSimpleXMLMX.h"
 #include "MemTableTree.h"
+#include "ScopeGuard.h"
 #include "StrUtilsMX.h"
 #include "SysUtilsMX.h"
 #include "TextLines.h"
@@ -17,12 +18,6 @@
 namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
-
-struct ControlsOff {
-    DataSet &ds;
-    explicit ControlsOff(DataSet &d) : ds(d) { ds.DisableControls(); }
-    ~ControlsOff() { ds.EnableControls(); }
-};
 
 // The rows of a dataset, from its first record.
 struct DataSetRows {
@@ -77,34 +72,28 @@ int readRows(MemTable &data, Rows &src, const std::vector<int> &map, const TRead
     begin();
     int count = 0;
     Bookmark current;
-    try {
-        while (src.next()) {
-            Variant *rec = data.AppendRecordData();
-            current = data.StoredRecord(data.StoredRecordCount() - 1);
-            if (onRead) {
-                onRead(data, current);
-            } else {
-                for (int c = 0; c < cols; ++c) {
-                    const int s = map[static_cast<size_t>(c)];
-                    if (s < 0) continue;
-                    rec[c] = coerced(*data.ColumnField(c), src.value(s, types[static_cast<size_t>(c)]),
-                                     targets[static_cast<size_t>(c)]);
-                }
-                if (onAfter) onAfter(data, current);
+    const auto dropPartial = OnScopeFailure([&] {
+        if (!dropPartialOnError) return;
+        // The records read before stay; the one being read goes.
+        end();
+        if (!current.isNull()) data.RemoveRecord(current);
+    });
+    while (src.next()) {
+        Variant *rec = data.AppendRecordData();
+        current = data.StoredRecord(data.StoredRecordCount() - 1);
+        if (onRead) {
+            onRead(data, current);
+        } else {
+            for (int c = 0; c < cols; ++c) {
+                const int s = map[static_cast<size_t>(c)];
+                if (s < 0) continue;
+                rec[c] = coerced(*data.ColumnField(c), src.value(s, types[static_cast<size_t>(c)]),
+                                 targets[static_cast<size_t>(c)]);
             }
-            current = Bookmark();
-            ++count;
+            if (onAfter) onAfter(data, current);
         }
-    } catch (...) {
-        if (dropPartialOnError) {
-            // The records read before stay; the one being read goes.
-            try {
-                end();
-                if (!current.isNull()) data.RemoveRecord(current);
-            } catch (...) {
-            }
-        }
-        throw;
+        current = Bookmark();
+        ++count;
     }
     end();
     return count;
@@ -224,34 +213,32 @@ void TAdoMD::InternalOpen()
     FIdCacheColumn = -1;
     FIdCache.clear();
     if (!FLoadFromAdo) return;
-    try {
-        // A reload reserves what the last load needed: growing the store
-        // row by row moves every value read so far again and again.
-        auto begin = [this] { StartLoad(FLastLoadCount); };
-        auto end = [this] { FinishLoad(); };
-        if (FViaDataSet) {
-            DataSetRows rows{*FAdoDataSet, {}};
-            std::vector<int> map(static_cast<size_t>(ColumnCount()), -1);
-            for (int c = 0; c < ColumnCount(); ++c)
-                if (Field *f = FAdoDataSet->FindField(ColumnField(c)->FieldName())) {
-                    map[static_cast<size_t>(c)] = static_cast<int>(rows.fields.size());
-                    rows.fields.push_back(f);
-                }
-            readRows(*this, rows, map, OnReadRecord, OnReadRecordAfter, begin, end, false);
-        } else {
-            CursorRows rows{*FCursor};
-            const std::vector<int> map = mapByName(*this, [this](const QString &name) {
-                for (size_t i = 0; i < FCursorNames.size(); ++i)
-                    if (FCursorNames[i].compare(name, Qt::CaseInsensitive) == 0) return static_cast<int>(i);
-                return -1;
-            });
-            readRows(*this, rows, map, OnReadRecord, OnReadRecordAfter, begin, end, false);
-        }
-    } catch (...) {
+    const auto close = OnScopeFailure([this] {
         FCursor.reset();
         if (FAdoDatasetClose) FAdoDataSet->Close();
         MemTable::InternalClose();
-        throw;
+    });
+    // A reload reserves what the last load needed: growing the store
+    // row by row moves every value read so far again and again.
+    auto begin = [this] { StartLoad(FLastLoadCount); };
+    auto end = [this] { FinishLoad(); };
+    if (FViaDataSet) {
+        DataSetRows rows{*FAdoDataSet, {}};
+        std::vector<int> map(static_cast<size_t>(ColumnCount()), -1);
+        for (int c = 0; c < ColumnCount(); ++c)
+            if (Field *f = FAdoDataSet->FindField(ColumnField(c)->FieldName())) {
+                map[static_cast<size_t>(c)] = static_cast<int>(rows.fields.size());
+                rows.fields.push_back(f);
+            }
+        readRows(*this, rows, map, OnReadRecord, OnReadRecordAfter, begin, end, false);
+    } else {
+        CursorRows rows{*FCursor};
+        const std::vector<int> map = mapByName(*this, [this](const QString &name) {
+            for (size_t i = 0; i < FCursorNames.size(); ++i)
+                if (FCursorNames[i].compare(name, Qt::CaseInsensitive) == 0) return static_cast<int>(i);
+            return -1;
+        });
+        readRows(*this, rows, map, OnReadRecord, OnReadRecordAfter, begin, end, false);
     }
     FCursor.reset();
     if (FAdoDatasetClose) FAdoDataSet->Close();
@@ -376,55 +363,49 @@ Bookmark TAdoMD::RefreshRecord(const QString &Where, DataSet *ADataSetSrc, bool 
         source = FAdoDataSet.get();
     }
     Bookmark last;
-    DisableControls();
-    try {
-        std::vector<Field *> map(static_cast<size_t>(ColumnCount()), nullptr);
-        for (int c = 0; c < ColumnCount(); ++c) map[static_cast<size_t>(c)] = source->FindField(ColumnField(c)->FieldName());
-        Field *sourceId = source->FieldByName(QStringLiteral("id"));
-        Field *ownId = ARec.isNull() ? FieldByName(QStringLiteral("id")) : nullptr;
-        // Many records: the key index is built once, complete, so that each
-        // new record costs no walk of the table.
-        if (ownId && !PouzeAktualniZaznam && source->RecordCount() > 1) {
-            FIdCacheColumn = -1;
-            FIdCacheComplete = true;
-        }
-        // Only a positioned record is read: an empty source gives nothing.
-        while (!source->IsEmpty() && (PouzeAktualniZaznam || !source->Eof())) {
-            const int id = sourceId->AsInteger();
-            Bookmark rec = ARec.isNull() ? findById(ownId, Variant(id)) : ARec;
-            if (!rec.isNull()) {
-                for (int c = 0; c < ColumnCount(); ++c)
-                    if (Field *s = map[static_cast<size_t>(c)]) SetRecordValue(rec, ColumnField(c), s->Value());
-                if (OnReadRecordAfter) OnReadRecordAfter(*this, rec);
-                PostMemoryRecordEh(rec, this);
-            } else {
-                std::vector<Variant> values(static_cast<size_t>(ColumnCount()), Variant::null());
-                for (int c = 0; c < ColumnCount(); ++c)
-                    if (Field *s = map[static_cast<size_t>(c)]) values[static_cast<size_t>(c)] = s->Value();
-                rec = AddRecord(values);
-                if (ownId && FIdCacheColumn >= 0) FIdCache[id] = rec;
-                if (OnReadRecordAfter) {
-                    OnReadRecordAfter(*this, rec);
-                    PostMemoryRecordEh(rec, this);
-                }
-                if (AfterInsertLocateRec) {
-                    if (TreeList().Active()) TreeList().Locate(QStringLiteral("Id"), Variant(id));
-                    else Locate(QStringLiteral("Id"), Variant(id));
-                }
-            }
-            last = rec;
-            if (PouzeAktualniZaznam) break;
-            source->Next();
-        }
-    } catch (...) {
+    const ::DisableControls off(*this);
+    const auto close = OnScopeExit([this] {
         FIdCacheComplete = false;
         FAdoDataSet->Close();
-        EnableControls();
-        throw;
+    });
+    std::vector<Field *> map(static_cast<size_t>(ColumnCount()), nullptr);
+    for (int c = 0; c < ColumnCount(); ++c) map[static_cast<size_t>(c)] = source->FindField(ColumnField(c)->FieldName());
+    Field *sourceId = source->FieldByName(QStringLiteral("id"));
+    Field *ownId = ARec.isNull() ? FieldByName(QStringLiteral("id")) : nullptr;
+    // Many records: the key index is built once, complete, so that each
+    // new record costs no walk of the table.
+    if (ownId && !PouzeAktualniZaznam && source->RecordCount() > 1) {
+        FIdCacheColumn = -1;
+        FIdCacheComplete = true;
     }
-    FIdCacheComplete = false;
-    FAdoDataSet->Close();
-    EnableControls();
+    // Only a positioned record is read: an empty source gives nothing.
+    while (!source->IsEmpty() && (PouzeAktualniZaznam || !source->Eof())) {
+        const int id = sourceId->AsInteger();
+        Bookmark rec = ARec.isNull() ? findById(ownId, Variant(id)) : ARec;
+        if (!rec.isNull()) {
+            for (int c = 0; c < ColumnCount(); ++c)
+                if (Field *s = map[static_cast<size_t>(c)]) SetRecordValue(rec, ColumnField(c), s->Value());
+            if (OnReadRecordAfter) OnReadRecordAfter(*this, rec);
+            PostMemoryRecordEh(rec, this);
+        } else {
+            std::vector<Variant> values(static_cast<size_t>(ColumnCount()), Variant::null());
+            for (int c = 0; c < ColumnCount(); ++c)
+                if (Field *s = map[static_cast<size_t>(c)]) values[static_cast<size_t>(c)] = s->Value();
+            rec = AddRecord(values);
+            if (ownId && FIdCacheColumn >= 0) FIdCache[id] = rec;
+            if (OnReadRecordAfter) {
+                OnReadRecordAfter(*this, rec);
+                PostMemoryRecordEh(rec, this);
+            }
+            if (AfterInsertLocateRec) {
+                if (TreeList().Active()) TreeList().Locate(QStringLiteral("Id"), Variant(id));
+                else Locate(QStringLiteral("Id"), Variant(id));
+            }
+        }
+        last = rec;
+        if (PouzeAktualniZaznam) break;
+        source->Next();
+    }
     return last;
 }
 

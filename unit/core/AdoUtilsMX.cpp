@@ -7,6 +7,7 @@
 
 #include "Format.h"
 #include "FloatFormat.h"
+#include "ScopeGuard.h"
 #include "StringFunctions.h"
 #include "SysUtilsMX.h"
 
@@ -244,13 +245,13 @@ std::unique_ptr<TADODataSetMX> OpenQuery(const QString &Sql, bool Open, bool Rea
     ds->SetCommandText(withDialectPrefix(Sql, Connection));
     if (Connection) ds->SetCommandTimeout(Connection->CommandTimeout());
     if (!Open) return ds;
-    try {
+    {
+        const auto report = OnScopeFailure([&] {
+            ds.reset();
+            if (Log) Log->Write(lsError, Sql, false, true);
+            AddDebugInfo(Sql);
+        });
         ds->Open();
-    } catch (...) {
-        ds.reset();
-        if (Log) Log->Write(lsError, Sql, false, true);
-        AddDebugInfo(Sql);
-        throw;
     }
     return ds;
 }
@@ -304,15 +305,8 @@ int ExecSQL(const QString &Sql, TAdoConnectionMX *Connection, int Timeout, const
         engine.setCommandTimeout(Timeout > 0 ? Timeout : Connection ? Connection->CommandTimeout() : saved);
         // Only a command on the given connection gets the national prefix.
         const QString sql = Connection && ConnectionString.isEmpty() ? withDialectPrefix(Sql, Connection) : Sql;
-        qint64 rows;
-        try {
-            rows = engine.execute(sql);
-        } catch (...) {
-            engine.setCommandTimeout(saved);
-            throw;
-        }
-        engine.setCommandTimeout(saved);
-        return static_cast<int>(rows);
+        const auto restore = OnScopeExit([&engine, saved] { engine.setCommandTimeout(saved); });
+        return static_cast<int>(engine.execute(sql));
     } catch (const EAbort &) {
         throw;
     } catch (...) {

@@ -343,54 +343,48 @@ void TChangeFieldType::Change(const QString &TableName, const QString &FieldName
     MX_ASSERT(db);
     const std::unique_ptr<TProgressMX> progress =
         CreateProgressMX(0, QStringLiteral("Převádím data"), QStringLiteral("Probíhá úprava struktury databáze"), false);
-    const bool ownTransaction = !db->InTransaction();
-    if (ownTransaction) db->BeginTrans(QStringLiteral("TChangeFieldType.Change"));
-    try {
-        // Values go back to the row they came from, found by the table's key;
-        // pairing them by position would mix rows whose order values are equal.
-        QStringList keyFields = db->Engine().primaryKey(TableName);
-        if (keyFields.isEmpty()) keyFields = QStringList{FieldNameOrder.trimmed()};
-        QStringList selected;
-        for (const QString &k : keyFields) selected << SqlName(k, TypDB);
-        selected << SqlName(FieldName, TypDB);
-        const QString select = Format(QStringLiteral("select %s from %s order by %s"),
-                                      {selected.join(QLatin1String(", ")), SqlName(TableName, TypDB),
-                                       SqlNameList(FieldNameOrder, TypDB)});
+    OwnTransaction transaction(db, QStringLiteral("TChangeFieldType.Change"));
+    // Values go back to the row they came from, found by the table's key;
+    // pairing them by position would mix rows whose order values are equal.
+    QStringList keyFields = db->Engine().primaryKey(TableName);
+    if (keyFields.isEmpty()) keyFields = QStringList{FieldNameOrder.trimmed()};
+    QStringList selected;
+    for (const QString &k : keyFields) selected << SqlName(k, TypDB);
+    selected << SqlName(FieldName, TypDB);
+    const QString select = Format(QStringLiteral("select %s from %s order by %s"),
+                                  {selected.join(QLatin1String(", ")), SqlName(TableName, TypDB),
+                                   SqlNameList(FieldNameOrder, TypDB)});
 
-        QHash<QString, Variant> saved;
-        {
-            const auto ds = OpenQuery(select, true, true, db);
-            progress->SetMax(ds->RecordCount());
-            Field *value = ds->FieldByName(FieldName.trimmed());
-            for (ds->First(); !ds->Eof(); ds->Next()) {
-                const QString key = rowKey(*ds, keyFields);
-                if (saved.contains(key))
-                    throw Exception(Format(QStringLiteral("Sloupec %s tabulky %s neurčuje řádky jednoznačně."),
-                                           {keyFields.join(QLatin1String(", ")), TableName}));
-                saved.insert(key, value->Value());
-                progress->Step();
-            }
-        }
-
-        DropTableColumn(TableName, FieldName, TypDB, db);
-        AddTableColumn(TableName, FieldName, NewFieldType, ANotNull, db, TypDB, ADefaultValue, NewSize, false);
-
-        const auto ds = OpenQuery(select, true, false, db);
+    QHash<QString, Variant> saved;
+    {
+        const auto ds = OpenQuery(select, true, true, db);
         progress->SetMax(ds->RecordCount());
         Field *value = ds->FieldByName(FieldName.trimmed());
         for (ds->First(); !ds->Eof(); ds->Next()) {
-            const auto it = saved.constFind(rowKey(*ds, keyFields));
-            MX_ASSERT(it != saved.constEnd());
-            ds->Edit();
-            ConvertValue(*value, *it);
-            ds->Post();
+            const QString key = rowKey(*ds, keyFields);
+            if (saved.contains(key))
+                throw Exception(Format(QStringLiteral("Sloupec %s tabulky %s neurčuje řádky jednoznačně."),
+                                       {keyFields.join(QLatin1String(", ")), TableName}));
+            saved.insert(key, value->Value());
             progress->Step();
         }
-        if (ownTransaction) db->CommitTrans();
-    } catch (...) {
-        if (ownTransaction && db->InTransaction()) db->RollbackTrans();
-        throw;
     }
+
+    DropTableColumn(TableName, FieldName, TypDB, db);
+    AddTableColumn(TableName, FieldName, NewFieldType, ANotNull, db, TypDB, ADefaultValue, NewSize, false);
+
+    const auto ds = OpenQuery(select, true, false, db);
+    progress->SetMax(ds->RecordCount());
+    Field *value = ds->FieldByName(FieldName.trimmed());
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        const auto it = saved.constFind(rowKey(*ds, keyFields));
+        MX_ASSERT(it != saved.constEnd());
+        ds->Edit();
+        ConvertValue(*value, *it);
+        ds->Post();
+        progress->Step();
+    }
+    transaction.Commit();
 }
 
 void TChangeFieldType::ConvertValue(Field &NewField, const Variant &OldValue) { NewField.SetAsVariant(OldValue); }

@@ -3,8 +3,10 @@
 #include "AdoDbMX.h"
 #include "AdoUtilsMX.h"
 #include "AdoUtilsMXStruktura.h"
+#include "CoreServices.h"
 #include "FileUtilsMX.h"
 #include "LogMX.h"
+#include "ScopeGuard.h"
 #include "SysUtilsMX.h"
 
 #include "Exception.h"
@@ -24,12 +26,6 @@ constexpr int kProbeBusyTimeoutMs = 1000;
 // The first SQL Server without sp_dboption (2012).
 constexpr int kFirstVersionWithoutDbOption = 11;
 
-TJetUserRosterHook &rosterHook()
-{
-    static TJetUserRosterHook hook;
-    return hook;
-}
-
 QString fileOfConnStr(const QString &connectionString)
 {
     const QString file = ToInternalPath(GetConnStrValue(connectionString, QStringLiteral("Data source")));
@@ -38,8 +34,9 @@ QString fileOfConnStr(const QString &connectionString)
 
 QList<TJetRosterEntry> rosterOf(const QString &connectionString)
 {
-    if (!rosterHook()) RaiseUnexpected(QStringLiteral("the roster of connected users is not installed"));
-    return rosterHook()(fileOfConnStr(connectionString));
+    const auto &roster = CoreServices().jetUserRoster;
+    if (!roster) RaiseUnexpected(QStringLiteral("the roster of connected users is not installed"));
+    return roster(fileOfConnStr(connectionString));
 }
 
 // A server connection without a database: the server's own procedures run there.
@@ -84,8 +81,6 @@ bool isLockedError(const std::exception_ptr &e)
 }
 
 } // namespace
-
-void SetJetUserRosterHook(TJetUserRosterHook hook) { rosterHook() = std::move(hook); }
 
 // --- Single user and availability ---
 
@@ -303,24 +298,16 @@ void CompactJetDatabase(const QString &FileName)
     } else if (!QFileInfo::exists(tmp)) {
         throw Exception(Format(QStringLiteral("Soubor neexistuje: %s"), {file}));
     }
-    try {
-        CompactLocalDatabase(tmp, file);
-    } catch (...) {
+    {
         // The original goes back under its name; nothing of the failed copy stays in its way.
-        if (QFileInfo::exists(tmp)) {
+        const auto restore = OnScopeFailure([&] {
+            if (!QFileInfo::exists(tmp)) return;
             if (QFileInfo::exists(file)) RemoveLocalDatabaseFile(file);
             RenameLocalDatabaseFile(tmp, file);
-        }
-        throw;
+        });
+        CompactLocalDatabase(tmp, file);
     }
     RemoveLocalDatabaseFile(tmp);
-}
-
-void RefreshJetCache(TAdoConnectionMX *Connection)
-{
-    // The local engine keeps no cache between reads: each read outside a
-    // transaction sees what other connections have committed.
-    MX_ASSERT(Connection);
 }
 
 // --- SQL Server facts ---
@@ -369,13 +356,9 @@ void ShrinkDatabaseLog(TAdoConnectionMX *Connection, int MajorVersion)
                       .toString());
     if (MajorVersion > 9) {
         ExecSQL(Format(QStringLiteral("ALTER DATABASE %s SET RECOVERY SIMPLE"), {db}), Connection);
-        try {
-            ExecSQL(Format(QStringLiteral("DBCC SHRINKFILE (%s, 1)"), {log}), Connection);
-        } catch (...) {
-            ExecSQL(Format(QStringLiteral("ALTER DATABASE %s SET RECOVERY FULL"), {db}), Connection);
-            throw;
-        }
-        ExecSQL(Format(QStringLiteral("ALTER DATABASE %s SET RECOVERY FULL"), {db}), Connection);
+        const auto full = OnScopeExit(
+            [&] { ExecSQL(Format(QStringLiteral("ALTER DATABASE %s SET RECOVERY FULL"), {db}), Connection); });
+        ExecSQL(Format(QStringLiteral("DBCC SHRINKFILE (%s, 1)"), {log}), Connection);
     } else {
         ExecSQL(Format(QStringLiteral("DBCC SHRINKFILE(%s, 1)"), {log}), Connection);
         ExecSQL(Format(QStringLiteral("BACKUP LOG %s WITH TRUNCATE_ONLY"), {db}), Connection);

@@ -13,20 +13,9 @@
 class TAdoConnectionMX;
 class TLogMX;
 
-// --- Who has a local database file open ---
-
-// One program instance (connection) that has a local database file open.
-// The login of a local file is "Admin", as the file knows no users.
-struct TJetRosterEntry {
-    QString ComputerName;
-    QString LoginName;
-};
-// The roster of a file (absolute path): every instance that has it open,
-// this one included (as this computer's name and "Admin"), in a stable
-// order. The multi-user coordinator installs it at start-up from the lock
-// directory; until then asking for the roster is an error.
-using TJetUserRosterHook = std::function<QList<TJetRosterEntry>(const QString &fileName)>;
-void SetJetUserRosterHook(TJetUserRosterHook hook);
+// Who has a local database file open comes from the roster of the core's
+// services (CoreServices.h): one entry per program instance; the login of a
+// local file is "Admin", as the file knows no users.
 
 // --- Single user and availability ---
 
@@ -65,8 +54,6 @@ void RepairJetDatabase(const QString &FileName);
 // Compacts through FileName + ".tmp"; on any failure the original file is
 // back under its name.
 void CompactJetDatabase(const QString &FileName);
-// Lets the connection see what other connections wrote.
-void RefreshJetCache(TAdoConnectionMX *Connection);
 
 // --- SQL Server facts ---
 

@@ -1,12 +1,6 @@
 #include "CipherPassphrases.h"
 
-namespace {
-TCipherPassphraseHook &hook()
-{
-    static TCipherPassphraseHook h;
-    return h;
-}
-} // namespace
+#include "CoreServices.h"
 
 QString DefaultCipherPassphrase(TCipherPassphrase Kind)
 {
@@ -19,14 +13,9 @@ QString DefaultCipherPassphrase(TCipherPassphrase Kind)
     return {};
 }
 
-void SetCipherPassphraseHook(TCipherPassphraseHook Hook)
-{
-    hook() = std::move(Hook);
-}
-
 QString CipherPassphrase(TCipherPassphrase Kind)
 {
-    if (const auto &h = hook()) {
+    if (const auto &h = CoreServices().cipherPassphrase) {
         const QString value = h(Kind);
         if (!value.isEmpty()) return value;
     }

@@ -1,8 +1,8 @@
 #pragma once
 // The passphrases under which stored or sent texts are enciphered with
-// EncryptStr. They are settings, not constants: the start-up may install a
-// hook that supplies other values (an empty answer keeps the default), and
-// every caller asks CipherPassphrase() for the value in force.
+// EncryptStr. They are settings, not constants: the core's services may supply
+// other values (an empty answer keeps the default), and every caller asks
+// CipherPassphrase() for the value in force.
 //
 // Defaults (the only place they are written down):
 //   Profile        "PvrUloz19"  password of a storage profile in PvrLogin.ini
@@ -12,14 +12,9 @@
 // Changing a default makes values written under the old one unreadable.
 
 #include <QString>
-#include <functional>
 
 enum class TCipherPassphrase { Profile, UpdateRequest, ProxyPassword, FtpPassword };
 
 QString DefaultCipherPassphrase(TCipherPassphrase Kind);
-
-using TCipherPassphraseHook = std::function<QString(TCipherPassphrase)>;
-// Installs (or, with an empty hook, removes) the source of configured values.
-void SetCipherPassphraseHook(TCipherPassphraseHook Hook);
 
 QString CipherPassphrase(TCipherPassphrase Kind);

@@ -1,5 +1,6 @@
 #include "Colors.h"
 
+#include "CoreServices.h"
 #include "Exception.h"
 
 #include <cfenv>
@@ -20,12 +21,6 @@ constexpr Rgb kSysColors[31] = {
     {255, 255, 225}, {0, 0, 0},       {0, 102, 204},   {185, 209, 234}, {215, 228, 242}, {51, 153, 255},
     {240, 240, 240},
 };
-
-TSysColorHook &sysColorHook()
-{
-    static TSysColorHook hook;
-    return hook;
-}
 
 struct NamedColor {
     TColor value;
@@ -53,16 +48,11 @@ const NamedColor kNames[] = {
 
 } // namespace
 
-void SetSysColorHook(TSysColorHook Hook)
-{
-    sysColorHook() = std::move(Hook);
-}
-
 TColor ColorToRGB(TColor Color)
 {
     if (Color >= 0) return Color;
     const int index = Color & 0xFF;
-    if (const auto &hook = sysColorHook()) return hook(index);
+    if (const auto &sysColor = CoreServices().sysColor) return sysColor(index);
     if (index >= static_cast<int>(std::size(kSysColors))) return clBlack;
     const Rgb c = kSysColors[index];
     return c.r | (c.g << 8) | (c.b << 16);

@@ -8,7 +8,6 @@
 #include <QColor>
 #include <QString>
 #include <cstdint>
-#include <functional>
 
 using TColor = std::int32_t;
 
@@ -35,12 +34,8 @@ constexpr TColor clScrollBar = SystemColor(0), clBackground = SystemColor(1), cl
                  clGradientInactiveCaption = SystemColor(28), clMenuHighlight = SystemColor(29),
                  clMenuBar = SystemColor(30);
 
-// Supplies the RGB TColor of a system colour index; the widgets layer may
-// install one that reads the application palette. An empty hook restores the default.
-using TSysColorHook = std::function<TColor(int Index)>;
-void SetSysColorHook(TSysColorHook Hook);
-
-// System colours resolved to RGB; other values unchanged.
+// System colours resolved to RGB (through the core's services when the visual
+// layer answers, else from a fixed table); other values unchanged.
 TColor ColorToRGB(TColor Color);
 
 // clNone and clDefault give an invalid QColor; an invalid QColor gives clNone.

@@ -1,5 +1,6 @@
 #include "LogMX.h"
 
+#include "CoreServices.h"
 #include "Exception.h"
 #include "FileLock.h"
 #include "FileUtilsMX.h"
@@ -30,7 +31,6 @@ const std::array<QString, 6> LogSeverityNames = {QString(),
 
 namespace {
 std::atomic<bool> g_errorLogged{false};
-TLogMX::MessageHook g_messageHook;
 std::unique_ptr<TLogMX> g_instance;
 
 void writeToStderr(const QString &line)
@@ -106,11 +106,6 @@ void TLogMX::SetMinimumSeverity(TLogSeverity value)
     m_minimumSeverity = value;
 }
 
-void TLogMX::SetMessageHook(MessageHook hook)
-{
-    g_messageHook = std::move(hook);
-}
-
 void TLogMX::SetRetryWaitHook(RetryWaitHook hook)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -166,9 +161,10 @@ void TLogMX::Write(TLogSeverity severity, const QString &text, bool showDialog, 
     const QString line = FormatLine(severity, text, decodeStrZS);
     if (!withLockedFile([&line](const QString &path) { AppendToTextFile(path, line); }))
         writeToStderr(line);
-    if (showDialog && g_messageHook) {
+    const auto &message = CoreServices().logMessage;
+    if (showDialog && message) {
         const int icon = severity == lsFatal || severity == lsError ? 16 : severity == lsWarning ? 48 : 64;
-        g_messageHook(text.left(200), icon);
+        message(text.left(200), icon);
     }
     if (severity < lsWarning) SetErrorLogged();
 }
@@ -212,8 +208,13 @@ void TLogMX::LogRotate()
 
 TLogMX &TLogMX::create()
 {
-    g_instance = std::make_unique<TLogMX>();
+    install(std::make_unique<TLogMX>());
     return *g_instance;
+}
+
+std::unique_ptr<TLogMX> TLogMX::install(std::unique_ptr<TLogMX> log)
+{
+    return std::exchange(g_instance, std::move(log));
 }
 
 TLogMX &TLogMX::createProgramLog(const ProgramFolder &folder)
@@ -239,6 +240,16 @@ TLogMX &TLogMX::instance()
 {
     MX_ASSERT(g_instance);
     return *g_instance;
+}
+
+TLogMX *ProgramLog()
+{
+    return g_instance.get();
+}
+
+void WriteLog(TLogSeverity severity, const QString &text, bool keepLineBreaks, bool showDialog)
+{
+    if (g_instance) g_instance->Write(severity, text, showDialog, !keepLineBreaks);
 }
 
 namespace {

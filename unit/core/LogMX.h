@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 #include "DateTime.h"
@@ -38,10 +39,6 @@ public:
     static constexpr int MaxAttempts = 10;
     static constexpr int KeepDays = 180;
 
-    // Shows the first 200 characters of a logged text with a message-box icon
-    // (16, 48 or 64). Runs on the writing thread; whoever fills it marshals to
-    // the GUI thread.
-    using MessageHook = std::function<void(const QString &text, int icon)>;
     // Waits between attempts while the file is busy (default: sleeps).
     using RetryWaitHook = std::function<void(int attempt, int milliseconds)>;
 
@@ -70,6 +67,7 @@ public:
     // Appends one line unless disabled or less severe than MinimumSeverity.
     // With decodeStrZS the text's line breaks and tabs become spaces. Raises
     // EInOutError when the file cannot be written (missing folder, full disk).
+    // showDialog also shows the text's start through the core's services.
     virtual void Write(TLogSeverity severity, const QString &text, bool showDialog = false, bool decodeStrZS = true);
     void Write(const QString &text);
     QString FormatLine(TLogSeverity severity, const QString &text, bool decodeStrZS) const;
@@ -77,11 +75,13 @@ public:
     // Monthly move of the file and deletion of old moved files.
     void LogRotate();
 
-    static void SetMessageHook(MessageHook hook);
     void SetRetryWaitHook(RetryWaitHook hook);
 
     // The program's log.
     static TLogMX &create();
+    // Makes `log` the program's log and hands back the one it replaces (tests
+    // put a log of their own in place and the old one back).
+    static std::unique_ptr<TLogMX> install(std::unique_ptr<TLogMX> log);
     // The program's log in the program folder's "tmp/" (created when
     // missing) as "PvrLog.txt", rotated.
     static TLogMX &createProgramLog(const ProgramFolder &folder);
@@ -104,6 +104,14 @@ private:
     QString m_jmenoUziv;
     RetryWaitHook m_retryWait;
 };
+
+// The program's log; null while there is none (before the start-up creates
+// it, and in tests that run without one).
+TLogMX *ProgramLog();
+// The one way code writes a line to the program's log: nothing happens while
+// there is none. keepLineBreaks writes a multi-line text as one entry with its
+// line breaks (reports) instead of turning them into spaces.
+void WriteLog(TLogSeverity severity, const QString &text, bool keepLineBreaks = false, bool showDialog = false);
 
 // Logs msg (after prefix and a line break when a prefix is given) with the
 // stack of the exception being handled on this thread, as one line.

@@ -1,5 +1,7 @@
 #include "ProgressHookMX.h"
 
+#include "CoreServices.h"
+
 namespace {
 
 class SilentProgress : public TProgressMX {
@@ -9,19 +11,11 @@ public:
     bool Step() override { return true; }
 };
 
-TProgressFactoryMX &factory()
-{
-    static TProgressFactoryMX f;
-    return f;
-}
-
 } // namespace
-
-void SetProgressFactoryMX(TProgressFactoryMX f) { factory() = std::move(f); }
 
 std::unique_ptr<TProgressMX> CreateProgressMX(int max, const QString &text, const QString &caption, bool showStorno)
 {
-    if (factory())
-        if (std::unique_ptr<TProgressMX> p = factory()(max, text, caption, showStorno)) return p;
+    if (const auto &window = CoreServices().progressWindow)
+        if (std::unique_ptr<TProgressMX> p = window(max, text, caption, showStorno)) return p;
     return std::make_unique<SilentProgress>();
 }

@@ -1,10 +1,9 @@
 #pragma once
 // The progress window of long operations in the non-visual layer. The visual
-// layer installs a factory at start-up that shows its progress window;
-// without one the operations run without a window.
+// layer's factory comes through the core's services; without one the
+// operations run without a window.
 
 #include <QString>
-#include <functional>
 #include <memory>
 
 class TProgressMX {
@@ -18,10 +17,5 @@ public:
     virtual bool Step() = 0;
 };
 
-// max, text above the gauge, window caption, whether the cancel button shows.
-using TProgressFactoryMX =
-    std::function<std::unique_ptr<TProgressMX>(int max, const QString &text, const QString &caption, bool showStorno)>;
-
-void SetProgressFactoryMX(TProgressFactoryMX factory);
 // A window from the installed factory, or one that shows nothing.
 std::unique_ptr<TProgressMX> CreateProgressMX(int max, const QString &text, const QString &caption, bool showStorno);

@@ -1,5 +1,6 @@
 #include "SynaUtilsMX.h"
 
+#include "CoreServices.h"
 #include "CurlEasyMX.h"
 #include "LogMX.h"
 #include "StrUtilsMX.h"
@@ -31,12 +32,6 @@ KeptProxy &keptProxy()
 {
     static KeptProxy k;
     return k;
-}
-
-TProxyDialogHook &proxyDialogHook()
-{
-    static TProxyDialogHook h;
-    return h;
 }
 
 QString envValue(const char *lower, const char *upper)
@@ -161,19 +156,15 @@ bool IsSystemProxy()
     return !k.proxy.Host.isEmpty();
 }
 
-void SetProxyDialogHook(TProxyDialogHook hook)
-{
-    proxyDialogHook() = std::move(hook);
-}
-
 bool EditProxyNas(TProxyNas &ProxyNas)
 {
     const TSystemProxy system = QuerySystemProxy();
     ProxyNas.ProxyHost = system.Host;
     ProxyNas.ProxyPort = system.Port;
-    if (!proxyDialogHook()) return false;
+    const auto &dialog = CoreServices().proxyDialog;
+    if (!dialog) return false;
     TProxyNas edited = ProxyNas;
-    if (!proxyDialogHook()(edited)) return false;
+    if (!dialog(edited)) return false;
     ProxyNas = edited;
     return true;
 }

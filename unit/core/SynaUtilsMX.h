@@ -48,12 +48,9 @@ void InitSystemProxy();
 // InitSystemProxy has not run).
 bool IsSystemProxy();
 
-// The proxy dialog of the visual layer: edits the four fields, True on confirmation.
-using TProxyDialogHook = std::function<bool(TProxyNas &)>;
-void SetProxyDialogHook(TProxyDialogHook hook);
 // Puts the system proxy's host and port (read again now) into ProxyNas and
-// shows the proxy dialog; True when the user confirmed. Without a dialog the
-// result is False.
+// shows the proxy dialog (TCoreServices::proxyDialog); True when the user
+// confirmed. Without a dialog the result is False.
 bool EditProxyNas(TProxyNas &ProxyNas);
 
 // A caller's progress handler: called for the bytes moved by the transfer.

@@ -1,5 +1,6 @@
 #include "SysUtilsMX.h"
 
+#include "CoreServices.h"
 #include "DateTime.h"
 #include "Format.h"
 #include "StringFunctions.h"
@@ -126,7 +127,7 @@ void systemSection(QStringList &s)
 
     int width = 0, height = 0, ppi = 96;
     double dpi = 1.0;
-    if (GetSystemReportHooks().display) GetSystemReportHooks().display(width, height, ppi, dpi);
+    if (const auto &display = CoreServices().display) display(width, height, ppi, dpi);
     s << Format(QStringLiteral("Displej       : %dx%d pixelů, %d bpp"), {width, height, ScreenColorDepth()});
     s << Format(QStringLiteral("PixelsPerInch : %d, DPIKoef: %.2f"), {ppi, dpi});
 }
@@ -175,7 +176,7 @@ void modulesSection(QStringList &s)
 void controlsSection(QStringList &s, const QObject *control)
 {
     s << QStringLiteral("Hierachie aktivních ovládacích prvků:");
-    const auto &isForm = GetSystemReportHooks().isForm;
+    const auto &isForm = CoreServices().isForm;
     for (const QObject *o = control; o; o = o->parent()) {
         s << Format(QStringLiteral("%s \"%s\""), {QString::fromLatin1(o->metaObject()->className()), o->objectName()});
         if (isForm ? isForm(o) : false) break;
@@ -186,15 +187,9 @@ void controlsSection(QStringList &s, const QObject *control)
 const QString UnexpectedExceptionText =
     QStringLiteral("Došlo k neočekávané výjimce. Využijte prosím funkci odeslání chybové zprávy.");
 
-RaiseErrorHooks &GetRaiseErrorHooks()
-{
-    static RaiseErrorHooks hooks;
-    return hooks;
-}
-
 void PrepareRaiseError()
 {
-    const RaiseErrorHooks &h = GetRaiseErrorHooks();
+    const TCoreServices &h = CoreServices();
     if (h.hideAutocompletePopups) h.hideAutocompletePopups();
     if (h.flushKeyboardMessages) h.flushKeyboardMessages();
 }
@@ -314,12 +309,6 @@ int CompareVersions(const TLongVersion &a, const TLongVersion &b)
     return 0;
 }
 
-SystemReportHooks &GetSystemReportHooks()
-{
-    static SystemReportHooks hooks;
-    return hooks;
-}
-
 void GetSystemReport(TSystemReportParts parts, uint64_t threadId, QStringList *strings, const QObject *activeControl)
 {
     MX_ASSERT_MSG(strings, QStringLiteral("Assertion failure (unit\\SysUtilsMX, line 440)"));
@@ -350,7 +339,7 @@ void GetSystemReport(TSystemReportParts parts, uint64_t threadId, QStringList *s
 
 int GetPrinterIndexByName(const QString &name)
 {
-    const SystemReportHooks &h = GetSystemReportHooks();
+    const TCoreServices &h = CoreServices();
     const QStringList printers = h.printerNames ? h.printerNames() : QStringList();
     if (printers.isEmpty()) return -1;
     if (!name.isEmpty())
@@ -359,14 +348,9 @@ int GetPrinterIndexByName(const QString &name)
     return h.currentPrinterIndex ? h.currentPrinterIndex() : 0;
 }
 
-bool IsWinXPOrLater()
-{
-    return true;
-}
-
 int ScreenColorDepth()
 {
-    const SystemReportHooks &h = GetSystemReportHooks();
+    const TCoreServices &h = CoreServices();
     return h.screenColorDepth ? h.screenColorDepth() : 0;
 }
 

@@ -30,14 +30,8 @@ private:
     int m_ikona;
 };
 
-// What the visual layer does before an error is raised: hide the autocomplete
-// pop-ups and drop the typed-ahead keys, so that a key pressed after the
-// failing action does not act on the message box. Empty without a GUI.
-struct RaiseErrorHooks {
-    std::function<void()> hideAutocompletePopups;
-    std::function<void()> flushKeyboardMessages;
-};
-RaiseErrorHooks &GetRaiseErrorHooks();
+// What the visual layer does before an error is raised (the core's services):
+// hide the autocomplete pop-ups and drop the typed-ahead keys.
 void PrepareRaiseError();
 
 // Raises an error of class E (EErrorMX or a descendant taking message and icon).
@@ -87,21 +81,12 @@ enum TSystemReportPart { srStack = 1, srSystem = 2, srModules = 4, srControls = 
 using TSystemReportParts = int;
 constexpr TSystemReportParts DefaultSystemReportParts = srStack | srSystem | srControls;
 
-// Facts only the visual layer knows; left empty the report writes zeros.
-struct SystemReportHooks {
-    std::function<void(int &width, int &height, int &pixelsPerInch, double &dpiFactor)> display;
-    std::function<int()> screenColorDepth;
-    std::function<QStringList()> printerNames;   // the system's printers
-    std::function<int()> currentPrinterIndex;    // -1 when none
-    std::function<bool(const QObject *)> isForm; // where the control hierarchy ends
-};
-SystemReportHooks &GetSystemReportHooks();
-
+// The facts only the visual layer knows come through the core's services;
+// without them the report writes zeros.
 void GetSystemReport(TSystemReportParts parts, uint64_t threadId, QStringList *strings,
                      const QObject *activeControl = nullptr);
 
 int GetPrinterIndexByName(const QString &name);
-bool IsWinXPOrLater();
 int ScreenColorDepth();
 // Replaces every character that is not an ASCII letter or "_" (nor, after the
 // first, an ASCII digit) by "_".

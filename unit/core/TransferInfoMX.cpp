@@ -1,26 +1,17 @@
 #include "TransferInfoMX.h"
 
+#include "CoreServices.h"
 #include "Exception.h"
 #include "FloatFormat.h"
 
 namespace {
-TTransferInfoFactoryMX &factory()
-{
-    static TTransferInfoFactoryMX f;
-    return f;
-}
-
 constexpr qint64 UpdateIntervalMs = 100;
 } // namespace
 
-void SetTransferInfoFactoryMX(TTransferInfoFactoryMX f)
-{
-    factory() = std::move(f);
-}
-
 std::unique_ptr<TTransferInfoMX> CreateTransferInfoMX(const QString &text)
 {
-    return factory() ? factory()(text) : nullptr;
+    const auto &create = CoreServices().transferInfoWindow;
+    return create ? create(text) : nullptr;
 }
 
 void TTransferState::Show(const QString &text)

@@ -1,8 +1,8 @@
 #pragma once
 // The state of one running network transfer and the information window that
 // shows its progress. Each transfer owns its state, so transfers on several
-// threads never share counters, flags or windows. The visual layer installs
-// the factory of the window at start-up; without one (tests, other threads)
+// threads never share counters, flags or windows. The window comes from
+// TCoreServices::transferInfoWindow; without one (tests, other threads)
 // transfers run without a window.
 
 #include <QElapsedTimer>
@@ -21,9 +21,8 @@ public:
     virtual bool Aborted() const = 0;
 };
 
-// Called with the first text; may return nullptr (no window on this thread).
-using TTransferInfoFactoryMX = std::function<std::unique_ptr<TTransferInfoMX>(const QString &text)>;
-void SetTransferInfoFactoryMX(TTransferInfoFactoryMX factory);
+// The window of the installed services for the first text; nullptr when
+// there is none (no window on this thread).
 std::unique_ptr<TTransferInfoMX> CreateTransferInfoMX(const QString &text);
 
 // The reason of a progress event: bytes that arrived or that were sent.

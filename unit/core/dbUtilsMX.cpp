@@ -19,12 +19,6 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
-struct ControlsOff {
-    DataSet &ds;
-    explicit ControlsOff(DataSet &d) : ds(d) { ds.DisableControls(); }
-    ~ControlsOff() { ds.EnableControls(); }
-};
-
 // Field::AsString of a value that is not the field's current one.
 QString valueText(const Field &f, const Variant &v)
 {
@@ -53,7 +47,7 @@ void forEachValue(Field *field, Visit visit)
         for (int row = 0; row < n; ++row) visit(ds.RowValue(row, field));
         return;
     }
-    ControlsOff off(ds);
+    const DisableControls off(ds);
     const Bookmark position = ds.GetBookmark();
     for (ds.First(); !ds.Eof(); ds.Next()) visit(field->Value());
     GotoBookmarkSafe(ds, position);
@@ -113,7 +107,7 @@ Variant GetFieldValueSafe(DataSet &dataSet, const QString &fieldName)
 void GetDataSetIds(DataSet &dataSet, IntegerArray &ids)
 {
     ids = IntegerArray(dataSet.RecordCount());
-    ControlsOff off(dataSet);
+    const DisableControls off(dataSet);
     const Bookmark position = dataSet.GetBookmark();
     Field *id = dataSet.FieldByName(QStringLiteral("Id"));
     for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) {
@@ -125,7 +119,7 @@ void GetDataSetIds(DataSet &dataSet, IntegerArray &ids)
 
 void GetDataSetIdList(MemTable &memTable, TIntegerList &list, const QString &fieldName, const Variant &value)
 {
-    ControlsOff off(memTable);
+    const DisableControls off(memTable);
     const Bookmark position = memTable.GetBookmark();
     Field *id = memTable.FieldByName(QStringLiteral("id"));
     Field *filter = fieldName.isEmpty() ? nullptr : memTable.FindField(fieldName);

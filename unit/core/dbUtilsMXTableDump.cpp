@@ -6,17 +6,12 @@
 
 #include "Field.h"
 #include "Format.h"
+#include "ScopeGuard.h"
 #include "StrUtilsMX.h"
 
 namespace {
 
 const QString RadekText = QStringLiteral("Řádek");
-
-struct ControlsOff {
-    DataSet &ds;
-    explicit ControlsOff(DataSet &d) : ds(d) { ds.DisableControls(); }
-    ~ControlsOff() { ds.EnableControls(); }
-};
 
 // The target's own handlers come back when the copy ends, however it ends.
 struct HandlersSwap {
@@ -69,7 +64,9 @@ void TTableDump::copyRecord(DataSet &qZdroj, DataSet &qCil, Field *zdrojId, Fiel
         if (appended) qCil.Append();
         else qCil.Edit();
     }
-    try {
+    {
+        // The failed record is not left pending in the target.
+        const auto cancel = OnScopeFailure([&qCil] { qCil.Cancel(); });
         for (const auto &cil : qCil.GetFields()) {
             const QString zdrojName = TranslateName(PolePrekladu, cil->FieldName(), true);
             try {
@@ -96,10 +93,6 @@ void TTableDump::copyRecord(DataSet &qZdroj, DataSet &qCil, Field *zdrojId, Fiel
             e.setMessage(e.message() + u' ' + Format(RadekText + QStringLiteral(":%d"), {radek}));
             throw;
         }
-    } catch (...) {
-        // The failed record is not left pending in the target.
-        qCil.Cancel();
-        throw;
     }
     if (!NekopirujId && appended && zdrojId && cilId && !(cilId->Value() == zdrojId->Value())) {
         qZdroj.Edit();
@@ -112,8 +105,8 @@ void TTableDump::Dump(DataSet &qZdroj, DataSet &qCil)
 {
     HandlersSwap handlers(qCil, BeforePost, BeforeDelete);
     PostIfEditing(&qZdroj);
-    ControlsOff offZdroj(qZdroj);
-    ControlsOff offCil(qCil);
+    const DisableControls offZdroj(qZdroj);
+    const DisableControls offCil(qCil);
 
     std::unique_ptr<TProgressMX> ownBar;
     TProgressMX *bar = nullptr;

@@ -4,6 +4,7 @@
 
 #include "Field.h"
 #include "FloatFormat.h"
+#include "ScopeGuard.h"
 #include "StrUtilsMX.h"
 #include "StringFunctions.h"
 #include "SysUtilsMX.h"
@@ -33,13 +34,6 @@ void checkStorableText(const QString &text, const QString &fieldName)
                                     .arg(i + 1));
     }
 }
-
-// Controls disabled for the lifetime of the guard.
-struct ControlsOff {
-    DataSet &ds;
-    explicit ControlsOff(DataSet &d) : ds(d) { ds.DisableControls(); }
-    ~ControlsOff() { ds.EnableControls(); }
-};
 
 } // namespace
 
@@ -81,7 +75,8 @@ QString VariantToStrPD(const Variant &value, bool markNull)
     case varDate: return DateTimeToStrCompact(value.toDateTime());
     case varOleStr:
     case varString:
-    case varUString: return EscapeLineBreaks(value.toString(), true);
+    case varUString:
+    case varByteArray: return EscapeLineBreaks(value.toString(), true);
     case varBoolean: return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
     default: RaiseUnexpected(QStringLiteral("VariantToStrPD, VarType: ") + QString::number(value.type()));
     }
@@ -167,7 +162,7 @@ void StrPDToRecord(DataSet &dataSet, const QString &namesLine, const QString &va
 void DataSetToTextVer1(DataSet &dataSet, QStringList &lines, const StringArray &excluded, bool markNull)
 {
     if (dataSet.IsEmpty()) return;
-    ControlsOff off(dataSet);
+    const DisableControls off(dataSet);
     const Bookmark position = dataSet.GetBookmark();
     dataSet.First();
     lines << QStringLiteral("ver1");
@@ -197,20 +192,16 @@ QString DataSetToStringVer1(DataSet &dataSet, bool markNull) { return DataSetToS
 
 void TextVer1ToDataSet(DataSet &dataSet, const QStringList &lines)
 {
-    ControlsOff off(dataSet);
+    const DisableControls off(dataSet);
     if (lines.size() < 2) return;
     const QString &names = lines[1];
     for (qsizetype i = 2; i < lines.size(); ++i) {
         if (lines[i].isEmpty()) continue;
         dataSet.Append();
-        try {
-            StrPDToRecord(dataSet, names, lines[i], true, Tab);
-            dataSet.Post();
-        } catch (...) {
-            // A half-read record must not be posted later by someone else.
-            dataSet.Cancel();
-            throw;
-        }
+        // A half-read record must not be posted later by someone else.
+        const auto cancel = OnScopeFailure([&dataSet] { dataSet.Cancel(); });
+        StrPDToRecord(dataSet, names, lines[i], true, Tab);
+        dataSet.Post();
     }
 }
 

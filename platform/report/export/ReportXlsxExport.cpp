@@ -3,6 +3,7 @@
 #include "ReportCellValue.h"
 #include "ReportError.h"
 #include "ReportOutputFile.h"
+#include "ScopeGuard.h"
 
 #include <QFile>
 #include <QHash>
@@ -105,7 +106,8 @@ void ExportReportToXlsx(const PreparedReport &report, const QString &fileName)
         throw EReportError(ReportCannotCreateMessage(fileName));
     lxw_worksheet *sheet = workbook_add_worksheet(workbook, sheetName(report.title).toUtf8().constData());
     Writer writer(workbook);
-    try {
+    {
+        const auto abandon = OnScopeFailure([workbook] { workbook_close(workbook); });
         for (int c = 0; c < grid.columnCount(); ++c)
             check(worksheet_set_column(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
                                        std::max(0.0, (grid.columnWidth(c) - 5) / 7), nullptr),
@@ -139,9 +141,6 @@ void ExportReportToXlsx(const PreparedReport &report, const QString &fileName)
                 break;
             }
         }
-    } catch (...) {
-        workbook_close(workbook);
-        throw;
     }
     check(workbook_close(workbook), fileName);
     out.commit();

@@ -30,23 +30,15 @@ ReportPreviewServices DefaultReportPreviewServices()
     return s;
 }
 
-ReportPreviewServices &GetReportPreviewServices()
+ReportPreviewServices EffectiveReportPreviewServices()
 {
-    static ReportPreviewServices services = DefaultReportPreviewServices();
-    return services;
-}
-
-ReportPreviewServices SetReportPreviewServices(const ReportPreviewServices &services)
-{
-    ReportPreviewServices &current = GetReportPreviewServices();
-    const ReportPreviewServices previous = current;
-    if (services.printDialog)
-        current.printDialog = services.printDialog;
-    if (services.saveFileName)
-        current.saveFileName = services.saveFileName;
-    if (services.pageSetup)
-        current.pageSetup = services.pageSetup;
-    if (services.showError)
-        current.showError = services.showError;
-    return previous;
+    ReportPreviewServices s = Services<ReportPreviewServices>();
+    if (!s.printDialog || !s.saveFileName || !s.pageSetup || !s.showError) {
+        const ReportPreviewServices qt = DefaultReportPreviewServices();
+        if (!s.printDialog) s.printDialog = qt.printDialog;
+        if (!s.saveFileName) s.saveFileName = qt.saveFileName;
+        if (!s.pageSetup) s.pageSetup = qt.pageSetup;
+        if (!s.showError) s.showError = qt.showError;
+    }
+    return s;
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The questions printing and the preview ask: the print dialog, the export
-// file name, the page setup, an error message. By default Qt's own dialogs;
-// the program's start-up installs ones that run through its dialog service,
-// and tests install scripted ones.
+// file name, the page setup, an error message. The start-up's wiring installs
+// ones that run through the program's dialog service, tests scripted ones
+// (see LibraryServices.h); a member left empty is answered by Qt's own dialog.
+
+#include "LibraryServices.h"
 
 #include <QString>
 #include <functional>
@@ -21,25 +23,20 @@ struct ReportPreviewServices {
     std::function<bool(QPageLayout &layout, QWidget *parent)> pageSetup;
     // An error, such as an export that failed.
     std::function<void(QWidget *parent, const QString &message)> showError;
+
+    // Every member with its name and whether it is set.
+    template <class F>
+    void forEachMember(F &&f) const
+    {
+        f("printDialog", bool(printDialog));
+        f("saveFileName", bool(saveFileName));
+        f("pageSetup", bool(pageSetup));
+        f("showError", bool(showError));
+    }
 };
+static_assert(sizeof(ReportPreviewServices) == 4 * sizeof(std::function<void()>), "list a new member in forEachMember");
 
 // Qt's dialogs.
 ReportPreviewServices DefaultReportPreviewServices();
-ReportPreviewServices &GetReportPreviewServices();
-// Installs services (an empty function keeps the current one) and returns the previous ones.
-ReportPreviewServices SetReportPreviewServices(const ReportPreviewServices &services);
-
-// Installs services for a scope.
-class ScopedReportPreviewServices {
-public:
-    explicit ScopedReportPreviewServices(const ReportPreviewServices &services)
-        : m_previous(SetReportPreviewServices(services))
-    {
-    }
-    ~ScopedReportPreviewServices() { GetReportPreviewServices() = m_previous; }
-    ScopedReportPreviewServices(const ScopedReportPreviewServices &) = delete;
-    ScopedReportPreviewServices &operator=(const ScopedReportPreviewServices &) = delete;
-
-private:
-    ReportPreviewServices m_previous;
-};
+// The installed services, Qt's dialogs in place of the members left empty.
+ReportPreviewServices EffectiveReportPreviewServices();

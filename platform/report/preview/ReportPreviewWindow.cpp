@@ -435,7 +435,7 @@ bool ReportPreviewWindow::printReport()
         if (!PrintReport(*m_report, options))
             return false;
     } catch (const EReportError &e) {
-        GetReportPreviewServices().showError(this, e.message());
+        EffectiveReportPreviewServices().showError(this, e.message());
         return false;
     }
     if (onPrinted)
@@ -448,7 +448,7 @@ bool ReportPreviewWindow::exportReport(ReportExportFormat format)
     if (!m_report)
         return false;
     const QString extension = ReportExportExtension(format);
-    QString name = GetReportPreviewServices().saveFileName(this, QStringLiteral("Export"),
+    QString name = EffectiveReportPreviewServices().saveFileName(this, QStringLiteral("Export"),
                                                            proposedFileName(m_report->title, extension),
                                                            ReportExportFileFilter(format));
     if (name.isEmpty())
@@ -458,7 +458,7 @@ bool ReportPreviewWindow::exportReport(ReportExportFormat format)
     try {
         ExportReport(format, *m_report, name, m_exportOptions);
     } catch (const EReportError &e) {
-        GetReportPreviewServices().showError(this, e.message());
+        EffectiveReportPreviewServices().showError(this, e.message());
         return false;
     }
     return true;
@@ -469,13 +469,13 @@ void ReportPreviewWindow::pageSetup()
     if (!onPageSetup || !m_report || m_report->pages.empty())
         return;
     QPageLayout layout = layoutOf(m_report->pages[static_cast<size_t>(m_page)]);
-    if (!GetReportPreviewServices().pageSetup(layout, this))
+    if (!EffectiveReportPreviewServices().pageSetup(layout, this))
         return;
     try {
         if (std::shared_ptr<const PreparedReport> again = onPageSetup(layout))
             setReport(std::move(again));
     } catch (const EReportError &e) {
-        GetReportPreviewServices().showError(this, e.message());
+        EffectiveReportPreviewServices().showError(this, e.message());
     }
 }
 

@@ -93,7 +93,7 @@ bool PrintReport(const PreparedReport &report, const ReportPrintOptions &options
     if (!report.pages.empty())
         printer.setPageLayout(layoutOf(report.pages.front()));
     // The dialog may still print into a file when no printer is installed.
-    if (options.showDialog && !GetReportPreviewServices().printDialog(printer, options.parent))
+    if (options.showDialog && !EffectiveReportPreviewServices().printDialog(printer, options.parent))
         return false;
     if (printer.outputFormat() == QPrinter::NativeFormat && (printer.printerName().isEmpty() || !printer.isValid()))
         throw EReportError(QStringLiteral("Není nainstalována žádná tiskárna."));

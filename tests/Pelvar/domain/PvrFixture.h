@@ -23,7 +23,10 @@
 #include "uTabSpol.h"
 #include "uUpravaStrukturyPvr.h"
 #include "uUrClassList.h"
+#include "CoreServices.h"
+#include "uUrDataModuleServices.h"
 #include "uUrDialogServices.h"
+#include "uUrServices.h"
 #include "uUrSpolUtils.h"
 
 #include <QFile>
@@ -117,7 +120,8 @@ struct PvrFixture : ::testing::Test {
     QString root;
     TUloziste uloziste;
     QStringList boxes;
-    std::unique_ptr<TUrDialogServicesScope> services;
+    std::unique_ptr<ScopedServices<TCoreServices>> coreServices;
+    std::unique_ptr<ScopedServices<TUrServices>> services;
     std::unique_ptr<TTabPvrTest> pvr;
 
     void SetUp() override
@@ -136,25 +140,26 @@ struct PvrFixture : ::testing::Test {
                                  QStringLiteral("Data/%0:s_01%1:s.mdb;");
         uloziste.LockDirOverride = root + QStringLiteral("lock/");
         uloziste.Caption = QStringLiteral("Test");
-        GetUrReporterHooks().msgBox = [this](const QString &text, int flags) {
+        coreServices = std::make_unique<ScopedServices<TCoreServices>>();
+        services = std::make_unique<ScopedServices<TUrServices>>();
+        TUrServices &s = **services;
+        ProvideDataModuleServices(**coreServices, s);
+        s.msgBox = [this](const QString &text, int flags) {
             boxes << QStringLiteral("%1:%2").arg(flags).arg(text);
             return 0;
         };
-        TUrDialogServices s;
-        s.AskYesNo = [](const QString &, int) { return true; };
-        services = std::make_unique<TUrDialogServicesScope>(std::move(s));
-        SetDefaultPripojeniHook([this](TApl apl) {
+        s.askYesNo = [](const QString &, int) { return true; };
+        s.defaultPripojeni = [this](TApl apl) {
             if (apl == aplSpol) return TabSpolUr()->GetPripojeni();
             return pvr->GetPripojeni();
-        });
+        };
     }
     void TearDown() override
     {
         pvr.reset();
         ResetTabSpolUr();
-        SetDefaultPripojeniHook({});
         services.reset();
-        GetUrReporterHooks() = UrReporterHooks();
+        coreServices.reset();
         SetUpravaOznamena(false);
         DoneUrClass();
         TLogMX::reset();

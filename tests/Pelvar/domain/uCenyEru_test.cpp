@@ -1,6 +1,7 @@
 // The regulator's price table: the parser, and the plant's price fetched from
 // a real HTTP server on 127.0.0.1.
 
+#include "CoreServices.h"
 #include "FileUtilsMX.h"
 #include "IniFile.h"
 #include "LocalTestServer.h"
@@ -72,6 +73,7 @@ TEST(CenyEru, MalformedLineIsNamed)
 
 struct CenyEruServer : ::testing::Test {
     QTemporaryDir dir;
+    ScopedServices<TCoreServices> core;
     void SetUp() override
     {
         ProgramFolder::create(dir.path() + QStringLiteral("/"), QString()).ensure(ProgramFolder::Sub::Ini);
@@ -81,7 +83,6 @@ struct CenyEruServer : ::testing::Test {
     }
     void TearDown() override
     {
-        SetProxyDialogHook({});
         qunsetenv("http_proxy");
         InitSystemProxy();
         ProgramFolder::reset();
@@ -122,10 +123,10 @@ TEST_F(CenyEruServer, CancelledProxyDialogFetchesNothing)
     qputenv("http_proxy", "http://127.0.0.1:1");
     InitSystemProxy();
     int dotazu = 0;
-    SetProxyDialogHook([&](TProxyNas &) {
+    core->proxyDialog = [&](TProxyNas &) {
         ++dotazu;
         return false;
-    });
+    };
     server(QStringLiteral("127.0.0.1:1")); // nothing listens: a fetch would fail
     EXPECT_EQ(TVyrobnaClass::Instance().GetVykupniCenaEru(2010, 20, false), Currency());
     EXPECT_EQ(dotazu, 1);

@@ -41,7 +41,7 @@ TEST_F(PvrModulDb, PlantChoice)
     QStringList asked;
     Variant odpoved;
     bool potvrdit = true;
-    GetUrDialogServices().InputLookup = [&](const QString &caption, const QString &label, DataSource &source,
+    (**services).inputLookup = [&](const QString &caption, const QString &label, DataSource &source,
                                    const QString &keyField, const QString &listFields, const QString &textField,
                                    Variant &key) {
         asked << QStringList{caption, label, keyField, listFields, textField, key.toString()}.join(QLatin1Char('|'));
@@ -70,7 +70,7 @@ TEST_F(PvrModulDb, PlantChoice)
     EXPECT_FALSE(m().InputVyrobna(kod));
 
     // Without a dialog the choice counts as cancelled.
-    GetUrDialogServices().InputLookup = nullptr;
+    (**services).inputLookup = nullptr;
     EXPECT_FALSE(m().InputVyrobna(kod));
 }
 

@@ -223,7 +223,7 @@ TEST_F(PvrDb, MonthlyStatementChoice)
     TTypMesicniVykaz typ = tmvVyroba;
     EXPECT_FALSE(TVyrobaBaseClass::InputTypMesicniVykaz(typ)); // no dialog: cancelled
     QStringList asked;
-    GetUrDialogServices().InputRadioIndex = [&](const QString &caption, const QStringList &items, int &index) {
+    (**services).inputRadioIndex = [&](const QString &caption, const QStringList &items, int &index) {
         asked << caption + QLatin1Char('|') + items.join(QLatin1Char('|')) + QLatin1Char('|') + QString::number(index);
         index = 1;
         return true;

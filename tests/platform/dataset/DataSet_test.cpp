@@ -352,6 +352,31 @@ TEST_F(DataSetTest, DisableControlsNestsAndEndsInOneChange)
     EXPECT_EQ(link.events, (QStringList{"editing", "dataset"}));
 }
 
+TEST_F(DataSetTest, DisableControlsGuardEnablesThemHoweverTheScopeEnds)
+{
+    DataSource src(&t);
+    RecordingLink link;
+    link.SetDataSource(&src);
+    link.events.clear();
+    {
+        const DisableControls off(t);
+        const DisableControls inner(t);
+        t.Next();
+        EXPECT_TRUE(t.ControlsDisabled());
+    }
+    EXPECT_FALSE(t.ControlsDisabled());
+    EXPECT_EQ(link.events, QStringList{"dataset"});
+
+    EXPECT_THROW(
+        {
+            const DisableControls off(t);
+            t.Next();
+            throw EAbort(QString());
+        },
+        EAbort);
+    EXPECT_FALSE(t.ControlsDisabled());
+}
+
 TEST_F(DataSetTest, FieldDataLinkFollowsItsFieldAndWritesThePendingValue)
 {
     DataSource src(&t);

@@ -153,6 +153,10 @@ TEST_F(FieldTest, BlobsKeepEveryByte)
     for (int i = 0; i < 256; ++i) bytes.append(static_cast<char>(i));
     f("Blob")->SetAsBytes(bytes);
     EXPECT_EQ(f("Blob")->AsBytes(), bytes);
+    EXPECT_EQ(f("Blob")->Value().type(), varByteArray);
+    EXPECT_EQ(f("Blob")->AsString(), QString::fromLatin1(bytes));
+    f("Blob")->SetAsString(QString::fromLatin1(bytes)); // text of a binary value: one byte per character
+    EXPECT_EQ(f("Blob")->AsBytes(), bytes);
     EXPECT_EQ(f("Blob")->DisplayText(), QStringLiteral("(BLOB)"));
     t.Post();
     EXPECT_EQ(f("Blob")->AsBytes(), bytes);

@@ -189,7 +189,6 @@ TEST_F(IniFileTest, NoWriteWhenNothingChanges)
     ini.DeleteKey(QStringLiteral("Main"), QStringLiteral("Missing"));
     ini.DeleteKey(QStringLiteral("Missing"), QStringLiteral("Name"));
     ini.EraseSection(QStringLiteral("Missing"));
-    ini.UpdateFile();
     const struct stat after = stamp();
     EXPECT_EQ(before.st_ino, after.st_ino);
     EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);

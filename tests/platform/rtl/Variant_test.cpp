@@ -55,6 +55,37 @@ TEST(Variant, ComparisonRules)
     EXPECT_EQ(Variant::compare(Variant(2), Variant(Currency(1))), 1);
 }
 
+TEST(Variant, BinaryValuesAreBytesUntilTextIsAskedFor)
+{
+    const QByteArray bytes("\x00\x80\x9a\xff", 4);
+    const Variant v(bytes);
+    EXPECT_EQ(v.type(), varByteArray);
+    EXPECT_EQ(VarTypeAsText(v.type()), QStringLiteral("Array Byte"));
+    EXPECT_TRUE(v.isBytes());
+    EXPECT_FALSE(v.isString());
+    EXPECT_EQ(v.toByteArray(), bytes);
+    EXPECT_EQ(v.toString(), QString::fromLatin1(bytes)); // one character per byte
+    EXPECT_EQ(v.toQVariant().toByteArray(), bytes);
+    EXPECT_EQ(Variant::fromQVariant(QVariant(bytes)).toByteArray(), bytes);
+    EXPECT_THROW(v.toInt(), EVariantTypeCastError);
+    EXPECT_THROW(v.toDouble(), EVariantTypeCastError);
+    EXPECT_THROW(v.toDateTime(), EVariantTypeCastError);
+
+    // A text travelling as a binary value gives one byte per character.
+    const Variant text = Variant::fromString(QString::fromLatin1(bytes), varString);
+    EXPECT_EQ(text.toByteArray(), bytes);
+    EXPECT_EQ(text.asType(varByteArray).type(), varByteArray);
+    EXPECT_EQ(v.asType(varString).toString(), QString::fromLatin1(bytes));
+    EXPECT_THROW(Variant(5).asType(varByteArray), EVariantTypeCastError);
+
+    EXPECT_TRUE(v == Variant(bytes));
+    EXPECT_TRUE(v == text);
+    EXPECT_FALSE(v == Variant(QByteArray("\x00\x80", 2)));
+    EXPECT_FALSE(v == Variant(5));
+    EXPECT_TRUE(Variant(QByteArray()) == Variant());
+    EXPECT_FALSE(v == Variant::null());
+}
+
 TEST(StringFunctions, DelphiRules)
 {
     EXPECT_EQ(StrToInt(QStringLiteral(" 42")), 42);

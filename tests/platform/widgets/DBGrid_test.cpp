@@ -4,6 +4,7 @@
 #include "Field.h"
 #include "IniFile.h"
 #include "MemTable.h"
+#include "QtTestText.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -11,12 +12,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
-#include <ostream>
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 
@@ -87,6 +82,27 @@ TEST_F(DBGridTest, ColumnsShowTheirFieldsAsSet)
     EXPECT_EQ(grid.Column(0)->FieldName(), QStringLiteral("Castka"));
     EXPECT_EQ(grid.SelectedColumn()->FieldName(), QStringLiteral("Nazev"));
     EXPECT_EQ(grid.horizontalHeader()->sectionSize(0), 77);
+}
+
+TEST_F(DBGridTest, LayoutBatchAppliesOnceHoweverTheScopeEnds)
+{
+    {
+        const DBGridLayoutBatch batch(grid);
+        grid.Column(2)->SetWidth(77);
+        EXPECT_EQ(grid.LayoutLock(), 1);
+        EXPECT_EQ(grid.horizontalHeader()->sectionSize(2), 64); // nothing applied while locked
+    }
+    EXPECT_EQ(grid.LayoutLock(), 0);
+    EXPECT_EQ(grid.horizontalHeader()->sectionSize(2), 77);
+    EXPECT_THROW(
+        {
+            const DBGridLayoutBatch batch(grid);
+            grid.Column(2)->SetWidth(90);
+            throw EAbort(QString());
+        },
+        EAbort);
+    EXPECT_EQ(grid.LayoutLock(), 0);
+    EXPECT_EQ(grid.horizontalHeader()->sectionSize(2), 90);
 }
 
 TEST_F(DBGridTest, CurrentRowFollowsTheDatasetBothWays)

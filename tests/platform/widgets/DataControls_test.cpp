@@ -8,6 +8,7 @@
 #include "DataSource.h"
 #include "Exception.h"
 #include "Field.h"
+#include "WidgetsServices.h"
 #include "KeyAwareControl.h"
 #include "MemTable.h"
 #include "WidgetErrors.h"
@@ -50,15 +51,15 @@ protected:
         t.First();
         new QVBoxLayout(&form);
         form.layout()->addWidget(other);
-        SetWidgetErrorHandler([this](std::exception_ptr e) {
+        services->handleError = [this](std::exception_ptr e) {
             try {
                 std::rethrow_exception(e);
             } catch (const Exception &x) {
                 errors.push_back(x.message());
             }
-        });
+        };
     }
-    void TearDown() override { SetWidgetErrorHandler({}); }
+    ScopedServices<TWidgetsServices> services;
 
     template <class C>
     C *add(const char *field)

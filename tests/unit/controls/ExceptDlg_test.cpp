@@ -1,6 +1,6 @@
-#include "AppLog.h"
 #include "AppUtilsMX.h"
 #include "ApplicationMX.h"
+#include "CapturedLog.h"
 #include "ScriptedDialogService.h"
 #include "uExceptDlgMX.h"
 
@@ -11,14 +11,8 @@
 
 namespace {
 struct LogCapture {
-    QStringList lines;
-    LogCapture()
-    {
-        AppLogHook() = [this](int sev, const QString &text, bool keep) {
-            lines << QStringLiteral("%1%2:%3").arg(sev).arg(keep ? QStringLiteral("+") : QString(), text);
-        };
-    }
-    ~LogCapture() { AppLogHook() = nullptr; }
+    ScopedCapturedLog captured;
+    QStringList &lines = captured.lines();
 };
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "ApplicationMX.h"
+#include "ControlsServices.h"
 #include "Exception.h"
 #include "ScriptedDialogService.h"
 #include "SysUtilsMX.h"
@@ -22,6 +23,7 @@ protected:
     QLineEdit *below = new QLineEdit(&owner);
     ScopedScriptedDialogs dialogs;
     QStringList handled;
+    ScopedServices<TControlsServices> services;
 
     void SetUp() override
     {
@@ -35,9 +37,8 @@ protected:
         owner.resize(300, 200);
         owner.show();
         panel->hide(); // the owner shows it only in the dialog
-        SetAppExceptionHandler([this](Exception &e) { handled << e.message(); });
+        services->appExceptionHandler = [this](Exception &e) { handled << e.message(); };
     }
-    void TearDown() override { SetAppExceptionHandler({}); }
 
     void expectGivenBack(const QSize &size)
     {

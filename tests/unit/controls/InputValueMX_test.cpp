@@ -9,7 +9,6 @@
 #include "uDBEls.h"
 #include "uEditValue.h"
 #include "uInputValueMX.h"
-#include "uXPTheme.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -34,7 +33,7 @@ std::unique_ptr<T> withText(const char *text)
     return w;
 }
 
-const int theme = XPThemeActive() ? 8 : 0;
+const int theme = 8; // themed windows are 8 pixels taller
 } // namespace
 
 TEST(InputValueGetValue, PerTypeCode)

@@ -1,12 +1,18 @@
-#include "StrUtilsMX.h"
 #include "AppUtilsMX.h"
+#include "ApplicationMX.h"
+#include "CoreServices.h"
 #include "Exception.h"
+#include "LogMX.h"
 #include "ScriptedDialogService.h"
+#include "StrUtilsMX.h"
+#include "SysUtilsMX.h"
 #include "UserDlg.h"
+#include "WidgetsServices.h"
 
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -255,4 +261,22 @@ TEST(MsgBox, ScreenshotShowsCzechText)
                                     "<color=255>č. 2024/001</color>?"),
                      4 | 32, QStringLiteral("Uložení dokladu")),
               IDNO);
+}
+
+TEST(MsgBox, TheLogShowsItsMessagesThroughTheVisualLayer)
+{
+    ScopedServices<TCoreServices> core;
+    TWidgetsServices widgets;
+    ProvideVisualServices(*core, widgets);
+    QTemporaryDir dir;
+    TLogMX log;
+    log.SetLogDir(dir.path() + QLatin1Char('/'));
+    log.SetLogFile(QStringLiteral("PvrLog.txt"));
+    ScopedScriptedDialogs dialogs;
+    dialogs->push(ScriptedAnswer::Press(0));
+    log.Write(lsError, QStringLiteral("Nelze zapsat refresh."), true);
+    log.Write(lsError, QStringLiteral("jen do souboru"));
+    ASSERT_EQ(dialogs->requests().size(), 1);
+    EXPECT_EQ(dialogs->requests()[0].text, QStringLiteral("Nelze zapsat refresh."));
+    EXPECT_EQ(dialogs->requests()[0].icon, MB_ICONERROR);
 }

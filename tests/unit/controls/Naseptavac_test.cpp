@@ -10,6 +10,7 @@
 #include "ScriptedDialogService.h"
 #include "SysUtilsMX.h"
 #include "ApplicationMX.h"
+#include "ControlsServices.h"
 #include "dbUtilsMX.h"
 #include "uDBGridMX.h"
 #include "uFormInfo.h"
@@ -447,14 +448,14 @@ TEST_F(NaseptavacDbTest, AFailedLoadReachesTheExceptionHandlerAndKeepsTheOldRows
     item->LoadData(conn);
     ASSERT_EQ(kody().size(), 3);
     QStringList reported;
-    SetAppExceptionHandler([&reported](Exception &e) { reported << e.message(); });
+    ScopedServices<TControlsServices> services;
+    services->appExceptionHandler = [&reported](Exception &e) { reported << e.message(); };
     TNaseptavacData broken(QStringLiteral("Data Source=%1").arg(dir.filePath(QStringLiteral("chybi/x.mdb"))), &conn,
                            tdMSJet);
     TNaseptavacDataItem *brokenItem = broken.AddDataSet(QStringLiteral("x"), defs, {}, {}, QStringLiteral("Vyrobny v"));
     brokenItem->LoadData(conn);
     broken.LoadData();
     EXPECT_TRUE(broken.WaitForLoad());
-    SetAppExceptionHandler({});
     EXPECT_EQ(reported.size(), 1);
     EXPECT_EQ(brokenItem->AdoMd().RecordCount(), 3);
     EXPECT_EQ(brokenItem->AdoMd().ADOConnection(), &conn) << "the explicit connection serves the table";

@@ -1,9 +1,11 @@
 #include "AppUtilsMX.h"
 #include "ApplicationMX.h"
+#include "CoreServices.h"
 #include "ProgressHookMX.h"
 #include "uFormInfo.h"
 #include "uProgressBarMX.h"
 #include "uUvod.h"
+#include "WidgetsServices.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -100,7 +102,9 @@ TEST(Uvod, EachStepAddsALineAfterAnEmptyFirstOne)
 
 TEST(ProgressBar, NonVisualLayerStepsTheWindowThroughItsHook)
 {
-    InstallControlsHooks();
+    ScopedServices<TCoreServices> core;
+    TWidgetsServices widgets;
+    ProvideVisualServices(*core, widgets);
     const std::unique_ptr<TProgressMX> progress =
         CreateProgressMX(3, QStringLiteral("Mažu tabulku"), QStringLiteral("Mazání"), true);
     TfProgressBarMX *shown = nullptr;
@@ -114,5 +118,4 @@ TEST(ProgressBar, NonVisualLayerStepsTheWindowThroughItsHook)
     EXPECT_EQ(shown->Position(), 1);
     QApplication::postEvent(shown, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
     EXPECT_FALSE(progress->Step()); // the user cancelled
-    SetProgressFactoryMX(nullptr);
 }

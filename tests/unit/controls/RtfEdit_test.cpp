@@ -3,6 +3,7 @@
 #include "DataSet.h"
 #include "Field.h"
 #include "MemTable.h"
+#include "QtTestText.h"
 #include "RtfReader.h"
 #include "ScriptedDialogService.h"
 #include "Variant.h"
@@ -29,11 +30,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-QString qs(const char *s)
-{
-    return QString::fromUtf8(s);
-}
-
 // Typing, Czech letters included (QTest's key clicks take ASCII only).
 void type(QWidget *w, const QString &text)
 {

@@ -1,11 +1,11 @@
-#include "AppLog.h"
+#include "CapturedLog.h"
+#include "ControlsServices.h"
 #include "AppUtilsMX.h"
 #include "MemTable.h"
 #include "ScriptedDialogService.h"
 #include "SysUtilsMX.h"
 #include "uDBGridMX.h"
 #include "uValidateMsg.h"
-#include "uXPTheme.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -26,10 +26,10 @@ struct Arguments {
 struct AdminHook {
     explicit AdminHook(bool admin)
     {
-        GetValidateMsgHooks().userIsAdministrator = [admin] { return admin; };
-        GetValidateMsgHooks().userName = [] { return QStringLiteral("Novák"); };
+        services->userIsAdministrator = [admin] { return admin; };
+        services->userName = [] { return QStringLiteral("Novák"); };
     }
-    ~AdminHook() { GetValidateMsgHooks() = {}; }
+    ScopedServices<TControlsServices> services;
 };
 
 // Ctrl+Enter in the window, as the base form's confirm key (which ends a modal window).
@@ -116,7 +116,7 @@ TEST(ValidateMsg, RowsAndWindowSize)
     EXPECT_EQ(ValidateMsgRowHeight(1), 45);
     EXPECT_EQ(ValidateMsgRowHeight(2), 45);
     EXPECT_EQ(ValidateMsgRowHeight(3), 54);
-    const int theme = XPThemeActive() ? 8 : 0;
+    const int theme = 8; // themed windows are 8 pixels taller
     EXPECT_EQ(ValidateMsgWindowHeight(2, 45), 60 + 2 * 65 + theme);
     EXPECT_EQ(ValidateMsgWindowHeight(1, 54), 60 + 74 + theme);
     EXPECT_EQ(ValidateMsgWindowHeight(30, 45), 500);
@@ -139,9 +139,13 @@ TEST(ValidateMsg, RowsAndWindowSize)
 
 TEST(ValidateMsg, AdministratorOverrideNeedsTheSwitchShiftAndTheRight)
 {
-    QStringList logged;
-    AppLogHook() = [&](int severity, const QString &text, bool) {
-        if (severity == LogSeverity::Warning) logged << text;
+    ScopedCapturedLog log;
+    // The warnings written to the program's log.
+    const auto logged = [&log] {
+        QStringList out;
+        for (const QString &line : log.lines())
+            if (line.startsWith(QStringLiteral("%1:").arg(int(lsWarning)))) out << line.section(QLatin1Char(':'), 1, -1);
+        return out;
     };
     struct Row {
         const char *what;
@@ -156,7 +160,7 @@ TEST(ValidateMsg, AdministratorOverrideNeedsTheSwitchShiftAndTheRight)
         {"no Shift", false, true, 1, false},
     };
     for (const Row &r : rows) {
-        logged.clear();
+        log.lines().clear();
         ModifierKeys keys(r.shift ? Qt::ShiftModifier : Qt::NoModifier);
         Arguments args(r.adminSwitch ? QStringList{QStringLiteral("ADMIN")} : QStringList{});
         std::unique_ptr<AdminHook> hook = r.hook < 0 ? nullptr : std::make_unique<AdminHook>(r.hook == 1);
@@ -169,14 +173,13 @@ TEST(ValidateMsg, AdministratorOverrideNeedsTheSwitchShiftAndTheRight)
         EXPECT_EQ(vm.PocetChyb(tvmError), r.overridden ? 0 : 1) << r.what;
         EXPECT_EQ(dialogs->requests()[0].buttons.size(), r.overridden ? 2 : 1) << r.what;
         if (r.overridden) {
-            ASSERT_EQ(logged.size(), 1);
-            EXPECT_EQ(logged[0], QString::fromUtf8("Uživatel Novák změnil chybu kontroly na upozornění: "
+            ASSERT_EQ(logged().size(), 1);
+            EXPECT_EQ(logged()[0], QString::fromUtf8("Uživatel Novák změnil chybu kontroly na upozornění: "
                                                    "Faktura za tento měsíc již existuje."));
         } else {
-            EXPECT_TRUE(logged.isEmpty()) << r.what;
+            EXPECT_TRUE(logged().isEmpty()) << r.what;
         }
     }
-    AppLogHook() = {};
 }
 
 TEST(ValidateMsg, Screenshot)

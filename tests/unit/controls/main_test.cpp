@@ -1,6 +1,8 @@
 // Widget tests need one QApplication for the whole program; the program's own
 // subclass, so events pass the same exception boundary as in the program.
 #include "ApplicationMX.h"
+#include "CoreServices.h"
+#include "WidgetsServices.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +11,11 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     TApplicationMX app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Pelvar"));
-    InstallControlsHooks();
+    TCoreServices core;
+    TWidgetsServices widgets;
+    ProvideVisualServices(core, widgets);
+    InstallServices(std::move(core));
+    InstallServices(std::move(widgets));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

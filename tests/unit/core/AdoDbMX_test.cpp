@@ -134,6 +134,50 @@ TEST_F(AdoTest, NestedNamedTransactions)
     EXPECT_EQ(SelectFirstValue(QStringLiteral("SELECT COUNT(*) FROM Vyrobny"), &other).toInt(), 3);
 }
 
+TEST_F(AdoTest, OwnTransactionOnlyWhenTheCallerRunsNone)
+{
+    auto insert = [this] { ExecSQL(QStringLiteral("INSERT INTO Vyrobny (Kod) VALUES ('V3')"), &conn); };
+    {
+        OwnTransaction t(&conn, QStringLiteral("Zapis"));
+        EXPECT_TRUE(t.Own());
+        EXPECT_EQ(conn.NazevTrans(), QStringLiteral("Zapis"));
+        insert();
+        t.Commit();
+    }
+    EXPECT_FALSE(conn.InTransaction());
+    EXPECT_EQ(count(), 3);
+    // Left without Commit, by an exception or not: rolled back.
+    EXPECT_THROW(
+        {
+            OwnTransaction t(&conn, QStringLiteral("Zapis"));
+            insert();
+            throw EAbort(QString());
+        },
+        EAbort);
+    {
+        OwnTransaction t(&conn, QStringLiteral("Zapis"));
+        insert();
+    }
+    EXPECT_FALSE(conn.InTransaction());
+    EXPECT_EQ(count(), 3);
+    // Inside the caller's transaction the work joins it: the caller decides.
+    conn.BeginTrans(QStringLiteral("Volajici"));
+    {
+        OwnTransaction t(&conn, QStringLiteral("Zapis"));
+        EXPECT_FALSE(t.Own());
+        insert();
+    }
+    EXPECT_EQ(conn.TransactionLevel(), 1);
+    EXPECT_EQ(count(), 4);
+    conn.RollbackTrans();
+    EXPECT_EQ(count(), 3);
+    {
+        OwnTransaction t(&conn, QStringLiteral("Zapis"), false); // not needed: none at all
+        EXPECT_FALSE(t.Own());
+        EXPECT_FALSE(conn.InTransaction());
+    }
+}
+
 TEST_F(AdoTest, TableNamesLeaveOutChybyOnJet)
 {
     ExecSQL(QStringLiteral("CREATE TABLE Chyby (Id COUNTER PRIMARY KEY)"), &conn);

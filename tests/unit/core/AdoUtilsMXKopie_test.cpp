@@ -2,6 +2,7 @@
 
 #include "AdoUtilsMXKopie.h"
 #include "AdoUtilsMXStruktura.h"
+#include "CoreServices.h"
 #include "Field.h"
 #include "LocalDbFixture.h"
 #include "ProgressHookMX.h"
@@ -61,13 +62,13 @@ TEST_F(Template, TablesEmptiedInReverseOrder)
         QStringList &log;
     };
     QStringList shown;
-    SetProgressFactoryMX([&](int max, const QString &, const QString &caption, bool storno) {
+    ScopedServices<TCoreServices> services;
+    services->progressWindow = [&](int max, const QString &, const QString &caption, bool storno) {
         shown << QStringLiteral("%1 %2 %3").arg(caption).arg(max).arg(storno);
         return std::make_unique<Recorder>(shown);
-    });
+    };
     TCopyDatabase copier(tdMSJet, tdMSJet);
     copier.DeleteTables({QStringLiteral("Vyrobny"), QStringLiteral("Fak")}, true, &db);
-    SetProgressFactoryMX({});
     EXPECT_EQ(shown, (QStringList{"Mazání 2 1", "Mažu tabulku: Fak", "step", "Mažu tabulku: Vyrobny", "step"}));
     EXPECT_EQ(value(QStringLiteral("select count(*) from Vyrobny")).toInt(), 0);
     EXPECT_EQ(value(QStringLiteral("select count(*) from Fak")).toInt(), 0);

@@ -1,6 +1,7 @@
 // Maintenance routines on real local database files.
 
 #include "AdoUtilsMXUdrzba.h"
+#include "CoreServices.h"
 #include "LocalDbFixture.h"
 
 #include "Exception.h"
@@ -194,10 +195,11 @@ TEST_F(Maintenance, RosterComesFromTheInstalledHook)
     const QString me = QSysInfo::machineHostName();
     QString asked;
     QList<TJetRosterEntry> roster{{me, QStringLiteral("Admin")}};
-    SetJetUserRosterHook([&](const QString &f) {
+    ScopedServices<TCoreServices> services;
+    services->jetUserRoster = [&](const QString &f) {
         asked = f;
         return roster;
-    });
+    };
     GetOtherJetUsers(cs, users);
     EXPECT_TRUE(users.isEmpty());
     EXPECT_EQ(asked, file());
@@ -214,7 +216,6 @@ TEST_F(Maintenance, RosterComesFromTheInstalledHook)
 
     roster.clear();
     EXPECT_FALSE(IsDatabaseInUse(cs, tdMSJet));
-    SetJetUserRosterHook({});
 }
 
 TEST_F(Maintenance, ChangesOfOtherConnectionsAreSeen)
@@ -224,7 +225,7 @@ TEST_F(Maintenance, ChangesOfOtherConnectionsAreSeen)
     other.SetConnectionString(connStr(file()));
     other.Open();
     exec(QStringLiteral("DELETE FROM Fak WHERE Id > 10"), &other);
-    RefreshJetCache(&db);
+    // Nothing to refresh: each read outside a transaction sees what other connections committed.
     EXPECT_EQ(value(QStringLiteral("select count(*) from Fak")).toInt(), 10);
 }
 

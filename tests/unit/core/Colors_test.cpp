@@ -1,5 +1,6 @@
 #include "AlphaBlend.h"
 #include "Colors.h"
+#include "CoreServices.h"
 #include "Exception.h"
 
 #include <gtest/gtest.h>
@@ -24,11 +25,13 @@ TEST(LightenColor, ChangesEachChannelByPercent)
 
 TEST(LightenColor, ResolvesSystemColoursThroughTheHook)
 {
-    SetSysColorHook([](int index) { return index == 8 ? TColor(0x00102030) : clWhite; });
-    EXPECT_EQ(ColorToRGB(clWindowText), 0x00102030);
-    EXPECT_EQ(LightenColor(clWindowText, 20), 0x00435363);
-    EXPECT_EQ(TColorToQColor(clWindowText), QColor(0x30, 0x20, 0x10));
-    SetSysColorHook({});
+    {
+        ScopedServices<TCoreServices> services;
+        services->sysColor = [](int index) { return index == 8 ? TColor(0x00102030) : clWhite; };
+        EXPECT_EQ(ColorToRGB(clWindowText), 0x00102030);
+        EXPECT_EQ(LightenColor(clWindowText, 20), 0x00435363);
+        EXPECT_EQ(TColorToQColor(clWindowText), QColor(0x30, 0x20, 0x10));
+    }
     EXPECT_EQ(ColorToRGB(clWindowText), clBlack);
 }
 

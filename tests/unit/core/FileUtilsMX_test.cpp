@@ -3,13 +3,13 @@
 #include "Exception.h"
 #include "FileLock.h"
 #include "ProgramFolder.h"
+#include "QtTestText.h"
 #include "SysUtilsMX.h"
 #include "uListsMX.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include "QtPrinters.h"
 
 #include <gtest/gtest.h>
 #include <atomic>
@@ -18,11 +18,6 @@
 #include <vector>
 
 namespace {
-QString qs(const char *s)
-{
-    return QString::fromUtf8(s);
-}
-
 QByteArray readAll(const QString &path)
 {
     QFile f(path);

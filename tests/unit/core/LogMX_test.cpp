@@ -1,12 +1,12 @@
 #include "LogMX.h"
 
+#include "CoreServices.h"
 #include "Exception.h"
 #include "FileLock.h"
 #include "ProgramFolder.h"
+#include "QtTestText.h"
 #include "StrUtilsMX.h"
 #include "Win1250.h"
-
-#include "QtPrinters.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -17,11 +17,6 @@
 #include <thread>
 
 namespace {
-QString qs(const char *s)
-{
-    return QString::fromUtf8(s);
-}
-
 class LogTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -30,12 +25,11 @@ protected:
         setClock(EncodeDateTime(2013, 2, 5, 14, 3, 9, 0));
         log.SetLogDir(dir.path() + "/");
         log.SetLogFile("PvrLog.txt");
-        TLogMX::SetMessageHook([this](const QString &text, int icon) { shown.push_back({text, icon}); });
+        services->logMessage = [this](const QString &text, int icon) { shown.push_back({text, icon}); };
     }
     void TearDown() override
     {
         SetNowProvider({});
-        TLogMX::SetMessageHook({});
         ResetErrorLogged();
     }
 
@@ -57,6 +51,7 @@ protected:
     }
 
     QTemporaryDir dir;
+    ScopedServices<TCoreServices> services;
     TLogMX log;
     std::vector<std::pair<QString, int>> shown;
 };
@@ -239,6 +234,27 @@ TEST_F(LogTest, ExceptionWithItsStackStaysOneLine)
     }
     EXPECT_EQ(content(), "050220130000\t5.2.2013 14:03:09\tWARNING\t\tcizi \r\n");
     LogException("bez logu", nullptr);
+}
+
+TEST_F(LogTest, WriteLogGoesToTheProgramLogWhenThereIsOne)
+{
+    TLogMX::reset();
+    EXPECT_EQ(ProgramLog(), nullptr);
+    WriteLog(lsError, "nikam"); // no log: nothing written, nothing raised
+
+    auto own = std::make_unique<TLogMX>();
+    own->SetLogDir(dir.path() + "/");
+    own->SetLogFile("PvrLog.txt");
+    TLogMX *installed = own.get();
+    EXPECT_EQ(TLogMX::install(std::move(own)), nullptr);
+    EXPECT_EQ(ProgramLog(), installed);
+    WriteLog(lsWarning, qs("první\r\ndruhý"));
+    WriteLog(lsInfo, qs("řádek\r\npo řádku"), true);
+    const QString text = content();
+    EXPECT_TRUE(text.contains(qs("WARNING\t\tprvní druhý\r\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(qs("INFO\t\třádek\r\npo řádku\r\n"))) << text.toStdString();
+    EXPECT_EQ(TLogMX::install(nullptr).get(), installed);
+    EXPECT_EQ(ProgramLog(), nullptr);
 }
 
 TEST_F(LogTest, ReadLogSinceKeepsTheTailFromTheGivenDay)

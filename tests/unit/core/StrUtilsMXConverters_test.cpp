@@ -1,20 +1,12 @@
 #include "StrUtilsMX.h"
 
 #include "Exception.h"
-#include "uXPTheme.h"
+#include "QtTestText.h"
 
 #include <QTemporaryFile>
-#include "QtPrinters.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
-
-namespace {
-QString qs(const char *s)
-{
-    return QString::fromUtf8(s);
-}
-} // namespace
 
 TEST(Converters, HexAndXml)
 {
@@ -118,8 +110,3 @@ TEST(StringListMX, LoadAndSaveThroughAnOpenHandle)
     EXPECT_THROW(in.LoadFromHandle(-1), EInOutError);
 }
 
-TEST(XPTheme, FixedFlags)
-{
-    EXPECT_TRUE(XPThemeActive());
-    EXPECT_TRUE(IsVistaOrLater());
-}

@@ -1,20 +1,15 @@
 #include "StrUtilsMX.h"
 
 #include "Exception.h"
+#include "QtTestText.h"
 #include "SysUtilsMX.h"
 
 #include <QFile>
 #include <QTemporaryDir>
-#include "QtPrinters.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-QString qs(const char *s)
-{
-    return QString::fromUtf8(s);
-}
-
 const QString CRLF = QStringLiteral("\r\n");
 } // namespace
 

@@ -2,6 +2,8 @@
 // parser and the stored form of the FTP parameters.
 #include "SynaUtilsMXFtp.h"
 
+#include "CoreServices.h"
+
 #include "CipherPassphrases.h"
 #include "JclSimpleXMLMX.h"
 #include "LocalTestServer.h"
@@ -197,14 +199,14 @@ TEST(Ftp, BuiltInProgressWindowShowsTheDownload)
     LocalTestServer server(LocalTestServer::Kind::Ftp);
     server.put(QStringLiteral("velky.bin"), QByteArray(250000, 'x'));
     QStringList texts;
-    SetTransferInfoFactoryMX([&](const QString &text) -> std::unique_ptr<TTransferInfoMX> {
+    ScopedServices<TCoreServices> services;
+    services->transferInfoWindow = [&](const QString &text) -> std::unique_ptr<TTransferInfoMX> {
         texts << text;
         return nullptr;
-    });
+    };
     QTemporaryDir dir;
     EXPECT_TRUE(TFtpMX::DownloadFile(server.ftpParametry(), TProxyNas{}, true, QStringLiteral("velky.bin"),
                                      dir.path()));
-    SetTransferInfoFactoryMX({});
     ASSERT_EQ(texts.size(), 1);
     EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Stahuji soubor ze serveru\r\nPočet Kbyte staženo: ")));
     EXPECT_TRUE(texts[0].endsWith(QStringLiteral("\r\nVelikost souboru v Kbyte: 250,00")));

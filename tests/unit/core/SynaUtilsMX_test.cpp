@@ -2,6 +2,8 @@
 // settings and the code-page conversion.
 #include "SynaUtilsMX.h"
 
+#include "CoreServices.h"
+
 #include "LocalTestServer.h"
 #include "StrUtilsMX.h"
 #include "SysUtilsMX.h"
@@ -52,12 +54,14 @@ class ScopedFakeWindows {
 public:
     explicit ScopedFakeWindows(FakeWindowLog &log)
     {
-        SetTransferInfoFactoryMX([&log](const QString &text) {
+        m_services->transferInfoWindow = [&log](const QString &text) -> std::unique_ptr<TTransferInfoMX> {
             log.texts << text;
             return std::make_unique<FakeWindow>(log);
-        });
+        };
     }
-    ~ScopedFakeWindows() { SetTransferInfoFactoryMX({}); }
+
+private:
+    ScopedServices<TCoreServices> m_services;
 };
 
 class ScopedEnv {
@@ -360,27 +364,27 @@ TEST(Proxy, EditProxyNasStartsFromTheSystemProxy)
     ScopedEnv env("http_proxy", "http://proxy.firma.cz:3128");
     TProxyNas p{QStringLiteral("stary"), QStringLiteral("1"), QStringLiteral("jan"), QStringLiteral("heslo")};
 
-    SetProxyDialogHook({});
+    ScopedServices<TCoreServices> services;
+    services->proxyDialog = {};
     EXPECT_FALSE(EditProxyNas(p));
 
     TProxyNas shown;
-    SetProxyDialogHook([&](TProxyNas &edited) {
+    services->proxyDialog = [&](TProxyNas &edited) {
         shown = edited;
         edited.ProxyPort = QStringLiteral("8080");
         return false;
-    });
+    };
     EXPECT_FALSE(EditProxyNas(p));
     EXPECT_EQ(shown, (TProxyNas{QStringLiteral("proxy.firma.cz"), QStringLiteral("3128"), QStringLiteral("jan"),
                                 QStringLiteral("heslo")}));
     EXPECT_EQ(p, shown); // cancelled: the system host and port, the earlier user and password
 
-    SetProxyDialogHook([](TProxyNas &edited) {
+    services->proxyDialog = [](TProxyNas &edited) {
         edited.ProxyUser = QStringLiteral("petr");
         return true;
-    });
+    };
     EXPECT_TRUE(EditProxyNas(p));
     EXPECT_EQ(p.ProxyUser, QStringLiteral("petr"));
-    SetProxyDialogHook({});
 
     ClearProxyNas(p);
     EXPECT_EQ(p, TProxyNas{});

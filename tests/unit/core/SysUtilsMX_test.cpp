@@ -1,5 +1,7 @@
 #include "SysUtilsMX.h"
 
+#include "CoreServices.h"
+
 #include <QObject>
 #include <gtest/gtest.h>
 
@@ -55,18 +57,20 @@ TEST(Versions, ParseAndCompare)
 
 TEST(Errors, RaiseHelpersCarryIconAndClearTypedKeysFirst)
 {
-    int flushed = 0;
-    GetRaiseErrorHooks().flushKeyboardMessages = [&] { ++flushed; };
-    try {
-        RaiseError(QStringLiteral("Chyba"), MB_ICONERROR);
-        FAIL();
-    } catch (const EErrorMX &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Chyba"));
-        EXPECT_EQ(e.Ikona(), MB_ICONERROR);
-        EXPECT_FALSE(e.ZapsatWarning());
-        EXPECT_EQ(flushed, 1);
+    {
+        int flushed = 0;
+        ScopedServices<TCoreServices> services;
+        services->flushKeyboardMessages = [&] { ++flushed; };
+        try {
+            RaiseError(QStringLiteral("Chyba"), MB_ICONERROR);
+            FAIL();
+        } catch (const EErrorMX &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Chyba"));
+            EXPECT_EQ(e.Ikona(), MB_ICONERROR);
+            EXPECT_FALSE(e.ZapsatWarning());
+            EXPECT_EQ(flushed, 1);
+        }
     }
-    GetRaiseErrorHooks() = {};
     try {
         RaiseErrorFmt(QStringLiteral("Pole %s: %s"), {QStringLiteral("Kod"), QStringLiteral("chybí")});
     } catch (const EErrorMX &e) {
@@ -117,11 +121,11 @@ TEST(Helpers, MakeIdentAndPrinterIndex)
     EXPECT_EQ(MakeIdent(QStringLiteral("1. čtvrtletí")), QStringLiteral("____tvrtlet_"));
     EXPECT_EQ(MakeIdent(QStringLiteral("abc_1")), QStringLiteral("abc_1"));
     EXPECT_EQ(GetPrinterIndexByName(QStringLiteral("x")), -1); // no printers
-    GetSystemReportHooks().printerNames = [] { return QStringList{QStringLiteral("PDF"), QStringLiteral("Laser")}; };
-    GetSystemReportHooks().currentPrinterIndex = [] { return 1; };
+    ScopedServices<TCoreServices> services;
+    services->printerNames = [] { return QStringList{QStringLiteral("PDF"), QStringLiteral("Laser")}; };
+    services->currentPrinterIndex = [] { return 1; };
     EXPECT_EQ(GetPrinterIndexByName(QStringLiteral("pdf")), 0);
     EXPECT_EQ(GetPrinterIndexByName(QStringLiteral("none")), 1);
     EXPECT_EQ(GetPrinterIndexByName(QString()), 1);
-    GetSystemReportHooks() = {};
 }
 } // namespace

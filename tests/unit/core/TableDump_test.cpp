@@ -1,4 +1,5 @@
 #include "dbUtilsMX.h"
+#include "CoreServices.h"
 #include "ProgressHookMX.h"
 
 #include "AdoDbMX.h"
@@ -8,6 +9,7 @@
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -251,13 +253,14 @@ TEST(TableDump, ProgressStepsAndACancelStopsTheCopySilently)
     FakeBar *created = nullptr;
     QString caption;
     int max = 0;
-    SetProgressFactoryMX([&](int aMax, const QString &, const QString &aCaption, bool aShowStorno) {
+    std::optional<ScopedServices<TCoreServices>> services(std::in_place);
+    (*services)->progressWindow = [&](int aMax, const QString &, const QString &aCaption, bool aShowStorno) {
         auto bar = std::make_unique<FakeBar>(aShowStorno ? 2 : 100);
         created = bar.get();
         caption = aCaption;
         max = aMax;
         return std::unique_ptr<TProgressMX>(std::move(bar));
-    });
+    };
     TTableDump dump;
     dump.ShowProgressBar = spbButton;
     dump.UserTableName = QStringLiteral("Výrobny");
@@ -271,7 +274,7 @@ TEST(TableDump, ProgressStepsAndACancelStopsTheCopySilently)
     quiet.ShowProgressBar = spbNoButton;
     quiet.Dump(source, target2);
     EXPECT_EQ(target2.RecordCount(), 5);
-    SetProgressFactoryMX(nullptr);
+    services.reset();
 
     FakeBar external(3);
     TTableDump ext;

@@ -1,11 +1,11 @@
 #include "uClassMX.h"
 
 #include "IniFile.h"
+#include "QtTestText.h"
 #include "StrUtilsMX.h"
 #include "SysUtilsMX.h"
 
 #include <QTemporaryDir>
-#include "QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +22,6 @@ const TFieldDefMX kDefs[] = {
     {.FieldName = "_Vyber", .FieldType = ftBoolean, .JenDS = true},
 };
 
-QString qs(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 } // namespace
 
 TEST(FieldDefs, LookUpIgnoresCaseAndClearsWhenUnknown)

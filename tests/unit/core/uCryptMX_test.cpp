@@ -1,4 +1,5 @@
 #include "CipherPassphrases.h"
+#include "CoreServices.h"
 #include "Exception.h"
 #include "Rijndael.h"
 #include "uCryptMX.h"
@@ -150,12 +151,14 @@ TEST(CipherPassphrases, DefaultsAndConfiguredValues)
 {
     EXPECT_EQ(CipherPassphrase(TCipherPassphrase::Profile).size(), 9);
     EXPECT_EQ(CipherPassphrase(TCipherPassphrase::UpdateRequest).size(), 7);
-    SetCipherPassphraseHook([](TCipherPassphrase kind) {
-        return kind == TCipherPassphrase::Profile ? QStringLiteral("jiné heslo") : QString();
-    });
-    EXPECT_EQ(CipherPassphrase(TCipherPassphrase::Profile), QStringLiteral("jiné heslo"));
-    EXPECT_EQ(CipherPassphrase(TCipherPassphrase::ProxyPassword),
-              DefaultCipherPassphrase(TCipherPassphrase::ProxyPassword));
-    SetCipherPassphraseHook({});
+    {
+        ScopedServices<TCoreServices> services;
+        services->cipherPassphrase = [](TCipherPassphrase kind) {
+            return kind == TCipherPassphrase::Profile ? QStringLiteral("jiné heslo") : QString();
+        };
+        EXPECT_EQ(CipherPassphrase(TCipherPassphrase::Profile), QStringLiteral("jiné heslo"));
+        EXPECT_EQ(CipherPassphrase(TCipherPassphrase::ProxyPassword),
+                  DefaultCipherPassphrase(TCipherPassphrase::ProxyPassword));
+    }
     EXPECT_EQ(CipherPassphrase(TCipherPassphrase::Profile), DefaultCipherPassphrase(TCipherPassphrase::Profile));
 }

@@ -29,7 +29,7 @@ TEvidenceIdentifikace StrToEvidenceIdentifikace(const QString &text)
 
 QString GetEvidenceIdentifikaceNazev(const TEvidenceIdentifikace &a)
 {
-    const TUrFormsServices &s = GetUrFormsServices();
+    const TUrFormsServices &s = UrFormsServices();
     if (!a.KodFiltruPodevidence.isEmpty())
         return s.PodevidenceNazev ? s.PodevidenceNazev(a.IdEvidence, a.KodFiltruPodevidence) : QString();
     return s.EvidenceNazev ? s.EvidenceNazev(a.IdEvidence) : QString();

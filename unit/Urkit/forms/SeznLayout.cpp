@@ -46,7 +46,7 @@ int SeznAutoHeight(const TSeznHeightParts &p, int mainHeight)
     if (mainHeight <= 0) return -1;
     const int rowHeight = p.RowHeight == 0 ? 16 : p.RowHeight;
     int height = std::max(p.Header, 0) + std::max(p.Description, 0) + p.Buttons + rowHeight * (p.Rows + p.FooterRows) + 80;
-    if (p.XPTheme) height += 8;
+    height += 8; // the themed frame
     if (p.Detail >= 0) {
         height += p.Detail;
         if (p.Rows < 10) height += 50;

@@ -45,7 +45,6 @@ struct TSeznHeightParts {
     int RowHeight = 0; // 0: 16
     int Rows = 0;
     int FooterRows = 0;
-    bool XPTheme = false;
     int Detail = -1;
     int Pick = -1;
 };

@@ -1,9 +1,12 @@
 #pragma once
 // What the record forms ask of the application shell, which is built above
 // them: the main window that hosts lists on the pages of its pager, its
-// registers and evidence tree, and its exit. The shell fills the hooks at
-// start-up; an empty hook answers as a program without a main window would
-// (noted at each), which is also how forms behave in tests.
+// registers and evidence tree, and its exit. The start-up's wiring
+// (Pelvar/wiring) installs it; an empty member answers as a program without a
+// main window would (noted at each), which is also how forms behave in tests.
+// See LibraryServices.h.
+
+#include "LibraryServices.h"
 
 #include <QString>
 #include <QStringList>
@@ -28,23 +31,26 @@ struct TUrFormsServices {
     std::function<QString(int idEvidence, const QString &kodFiltru)> PodevidenceNazev;
     // The name of a register in the table of registers. Empty: "".
     std::function<QString(int idEvidence)> EvidenceNazev;
+
+    // Every member with its name and whether it is set.
+    template <class F>
+    void forEachMember(F &&f) const
+    {
+        f("MainWindow", bool(MainWindow));
+        f("IsOnMainPage", bool(IsOnMainPage));
+        f("IsOnlyVisiblePage", bool(IsOnlyVisiblePage));
+        f("CloseMainWindow", bool(CloseMainWindow));
+        f("ListPageClosed", bool(ListPageClosed));
+        f("PodevidenceNazev", bool(PodevidenceNazev));
+        f("EvidenceNazev", bool(EvidenceNazev));
+    }
 };
+static_assert(sizeof(TUrFormsServices) == 7 * sizeof(std::function<void()>), "list a new member in forEachMember");
 
-TUrFormsServices &GetUrFormsServices();
-// The names of the hooks left empty, for the start-up's wiring check.
-QStringList MissingUrFormsServices(const TUrFormsServices &services);
-
-// Installs services for a scope (tests) and restores the previous ones.
-class TUrFormsServicesScope {
-public:
-    explicit TUrFormsServicesScope(TUrFormsServices services);
-    ~TUrFormsServicesScope();
-    TUrFormsServicesScope(const TUrFormsServicesScope &) = delete;
-    TUrFormsServicesScope &operator=(const TUrFormsServicesScope &) = delete;
-
-private:
-    TUrFormsServices m_previous;
-};
+inline const TUrFormsServices &UrFormsServices()
+{
+    return Services<TUrFormsServices>();
+}
 
 // Shortcuts with the empty answers.
 QWidget *UrMainWindow();

@@ -191,7 +191,7 @@ TUlozisteRec TCisUlozisteClass::FindUloziste(const TCisUlozisteClass &cls, const
     if (kod.trimmed().isEmpty()) return notFound;
     const int id = cls.KodCisToId(kod, cls.PrefDb(pripojeni));
     if (id < 0) return notFound;
-    auto zaznam = cls.CreateFree(pripojeni);
+    auto zaznam = cls.Create(pripojeni);
     zaznam->Load(id);
     auto &uloziste = static_cast<TCisUloziste &>(*zaznam);
     uloziste.DecodeData(nullptr);

@@ -47,7 +47,7 @@ TDetail::TDetail(const QString &nazev, DBGrid *grid, const TPripojeni &pripojeni
                  TDetailList &detailList)
     : FDetailList(detailList), FGrid(grid), FPripojeni(pripojeni), FZaznamClass(zaznamClass),
       FZaznamClassMaster(zaznamClassMaster), FNazev(nazev), FDataSet(dataSet),
-      FZaznamList(std::make_unique<TZaznamList>(true))
+      FZaznamList(std::make_unique<TZaznamList>())
 {
     DataSetNotifyEvent previous = FDataSet.AfterPost;
     FDataSet.AfterPost = [this, previous](::DataSet &ds) {

@@ -1,5 +1,6 @@
 #include "uFormUrEdit.h"
 #include "uFormUrEditPages.h"
+#include "ControlsServices.h"
 
 #include "StrUtilsMX.h"
 #include <QCheckBox>
@@ -428,7 +429,7 @@ void TfFormUrEdit::NewDataToMD(bool neptatSeNaCisRadu, int typCisRady)
     if (FIdSablona < 0) {
         FZaznam->SetDefaultValues();
     } else {
-        auto sablona = FZaznam->Class().CreateFree(FPripojeni);
+        auto sablona = FZaznam->Class().Create(FPripojeni);
         sablona->Load(FIdSablona);
         FZaznam->Assign(*sablona);
         FZaznam->ClearOldData();
@@ -822,7 +823,7 @@ void TfFormUrEdit::SBLogClick()
 void TfFormUrEdit::ZaznamData()
 {
     // Raw field editing can bypass every rule of the form: administrators only, logged.
-    const auto &admin = GetValidateMsgHooks().userIsAdministrator;
+    const auto &admin = ControlsServices().userIsAdministrator;
     if (!FZaznam || !IsAdminParam() || !admin || !admin()) return;
     TfInputDBGrid dlg(this);
     dlg.setWindowTitle(FZaznam->Class().GetName());

@@ -1,15 +1,15 @@
 #include "uFormUrSeznBase.h"
 
 #include "AdoMD.h"
-#include "ApplicationMX.h"
-#include "MemTableTree.h"
-#include "AppLog.h"
 #include "AppUtilsMX.h"
+#include "ApplicationMX.h"
 #include "Colors.h"
 #include "DataLink.h"
 #include "Field.h"
 #include "GridColumnsFromFieldDefs.h"
 #include "IniFile.h"
+#include "LogMX.h"
+#include "MemTableTree.h"
 #include "PoznTextRtf.h"
 #include "SeznGrid.h"
 #include "SeznLayout.h"
@@ -24,7 +24,6 @@
 #include "uTabSpolUr.h"
 #include "uToolBarMX.h"
 #include "uUrServiceWrapper.h"
-#include "uXPTheme.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -96,7 +95,7 @@ TfFormUrSeznBase::TfFormUrSeznBase(QWidget *owner) : TFormMX(owner)
     buildMenu();
     buildPrintPage();
     wireEvents();
-    resize(640, XPThemeActive() ? 408 : 400);
+    resize(640, 408);
 }
 
 TfFormUrSeznBase::~TfFormUrSeznBase()
@@ -786,7 +785,7 @@ void TfFormUrSeznBase::storeLayout()
         if (!UserIniFileName().isEmpty() && ColumnsSnapshot() != FColumnsAtLoad)
             DBGridEh1->SaveColumnsLayoutIni(UserIniFileName(), IniSection(QStringLiteral("DBGridEh1")), false);
     } catch (const Exception &e) {
-        AppLogWrite(LogSeverity::Error, e.message());
+        WriteLog(lsError, e.message());
     }
 }
 
@@ -797,7 +796,7 @@ void TfFormUrSeznBase::BeforeDestruction()
     storeLayout();
     saveFormSize();
     if (UrIsOnMainPage(this) && !QCoreApplication::closingDown())
-        if (const auto &closed = GetUrFormsServices().ListPageClosed) closed(this);
+        if (const auto &closed = UrFormsServices().ListPageClosed) closed(this);
 }
 
 void TfFormUrSeznBase::AutoHeight()
@@ -810,7 +809,6 @@ void TfFormUrSeznBase::AutoHeight()
     parts.RowHeight = DBGridEh1->RowHeightMX();
     parts.Rows = FAdoMD->Active() ? FAdoMD->RecordCount() : 0;
     parts.FooterRows = DBGridEh1->FooterRowCount();
-    parts.XPTheme = XPThemeActive();
     parts.Detail = panelDetail->isVisibleTo(this) ? panelDetail->height() : -1;
     parts.Pick = PanelVyber->isVisibleTo(this) ? PanelVyber->sizeHint().height() : -1;
     const int height = SeznAutoHeight(parts, main ? main->height() : 0);
@@ -997,7 +995,7 @@ void TfFormUrSeznBase::btnZrusitClick()
 
 void TfFormUrSeznBase::BtnZavritClick()
 {
-    const TUrFormsServices &s = GetUrFormsServices();
+    const TUrFormsServices &s = UrFormsServices();
     if (UrIsOnMainPage(this) && s.IsOnlyVisiblePage && s.IsOnlyVisiblePage(this)) {
         if (s.CloseMainWindow) s.CloseMainWindow();
         return;

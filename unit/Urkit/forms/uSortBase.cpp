@@ -1,7 +1,7 @@
 #include "uSortBase.h"
 
-#include "AppLog.h"
 #include "Exception.h"
+#include "LogMX.h"
 #include "SeznGrid.h"
 #include "StrUtilsMX.h"
 #include "dbUtilsMX.h"
@@ -110,7 +110,7 @@ void TSortBase::SetSortMarkerTitle()
             c->TitleSortIndex = sorted ? 1 : 0;
         }
     } catch (const Exception &e) {
-        AppLogWrite(LogSeverity::Error, QStringLiteral("TSortBase.SetSortMarkerTitle ") + first + QStringLiteral(": ") + e.message());
+        WriteLog(lsError, QStringLiteral("TSortBase.SetSortMarkerTitle ") + first + QStringLiteral(": ") + e.message());
     }
     grid->SyncSortIndicator();
 }

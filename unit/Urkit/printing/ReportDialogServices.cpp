@@ -42,8 +42,3 @@ ReportPreviewServices ReportPreviewDialogServices()
     s.showError = [](QWidget *, const QString &message) { MsgBox(message, MB_ICONERROR); };
     return s;
 }
-
-ReportPreviewServices InstallReportPreviewDialogServices()
-{
-    return SetReportPreviewServices(ReportPreviewDialogServices());
-}

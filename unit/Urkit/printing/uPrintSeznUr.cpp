@@ -76,7 +76,7 @@ void TPrintSeznUr::AfterPrepare()
 void TPrintSeznUr::SetSystemVariables()
 {
     TPrintUrDataset::SetSystemVariables();
-    const auto &nazevDatabaze = GetPrintUrServices().NazevDatabaze;
+    const auto &nazevDatabaze = PrintUrServices().NazevDatabaze;
     ReportVariables &v = Variables();
     v.addCategory(QStringLiteral("Informace"));
     v.set(QStringLiteral("Název"), Variant(FNazev));

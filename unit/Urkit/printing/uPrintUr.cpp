@@ -196,7 +196,7 @@ void TPrintUr::SaveSablona()
 TPrintFirma TPrintUr::GetPrintFirma()
 {
     TPrintFirma firma;
-    const TPrintUrServices &services = GetPrintUrServices();
+    const TPrintUrServices &services = PrintUrServices();
     if (services.GetAdrRec)
         firma.AdrRec = services.GetAdrRec();
     const TUrServiceWrapper *wrapper = UrServiceWrapper();
@@ -206,7 +206,7 @@ TPrintFirma TPrintUr::GetPrintFirma()
     const TTabSpolUr *spol = TabSpolUr();
     if (spol && spol->UzivClass() && wrapper->IdUziv() > 0) {
         const TZaznamClass &cls = *spol->UzivClass();
-        const std::unique_ptr<TZaznamBase> uziv = cls.CreateFree(cls.DefaultPripojeni());
+        const std::unique_ptr<TZaznamBase> uziv = cls.Create(cls.DefaultPripojeni());
         uziv->Load(wrapper->IdUziv());
         firma.UzivTel = VarToStr(uziv->GetVariant(QStringLiteral("Tel")));
         firma.UzivEmail = VarToStr(uziv->GetVariant(QStringLiteral("email")));
@@ -222,7 +222,7 @@ void TPrintUr::SetVariables()
 void TPrintUr::SetSystemVariables()
 {
     const TPrintFirma firma = GetPrintFirma();
-    const TPrintUrServices &services = GetPrintUrServices();
+    const TPrintUrServices &services = PrintUrServices();
     ReportVariables &v = Variables();
     auto text = [&v](const char *name, const QString &value) { v.set(QString::fromUtf8(name), Variant(value)); };
     v.addCategory(QStringLiteral("Adresa"));
@@ -310,7 +310,7 @@ QString TPrintUr::ShowReport(TTypTisk aTypTisk, bool aClearLastReport)
 bool TPrintUr::DesignReport(bool bezDotazuUlozeni)
 {
     SetTypTisk(ttDesign);
-    const auto &designer = GetPrintUrServices().Designer;
+    const auto &designer = PrintUrServices().Designer;
     if (!designer)
         RaiseError(QStringLiteral("Návrh tiskových sestav není v této verzi programu k dispozici."),
                    MB_ICONINFORMATION);
@@ -345,7 +345,7 @@ void TPrintUr::OdeslatEmail()
 
 void TPrintUr::PosliEmail(int typEmailSablony, const TZaznamBase *zdroj)
 {
-    const TPrintUrServices &services = GetPrintUrServices();
+    const TPrintUrServices &services = PrintUrServices();
     int kod = 0;
     TTypTisk format = ttPDF;
     if (services.VyberEmailSablonu && !services.VyberEmailSablonu(typEmailSablony, kod, format))

@@ -2,9 +2,10 @@
 // What the print classes need of the layers built above them: the company
 // the application's data module keeps (address and ids), the display name of
 // the open database, the report designer, and the e-mail composition an
-// application registers. The start-up's wiring fills them; an empty hook
-// answers as noted at each.
+// application registers. The start-up's wiring (Pelvar/wiring) installs
+// them; an empty member answers as noted at each. See LibraryServices.h.
 
+#include "LibraryServices.h"
 #include "uClassMX.h"
 
 #include <QString>
@@ -38,18 +39,23 @@ struct TPrintUrServices {
     // Composes the message with the attachment. Empty: the desktop's mail client.
     std::function<void(const QString &priloha, int kod, const TZaznamBase *zdroj, int typEmailSablony)>
         VytvoritEmailPrilohy;
+
+    // Every member with its name and whether it is set.
+    template <class F>
+    void forEachMember(F &&f) const
+    {
+        f("GetAdrRec", bool(GetAdrRec));
+        f("GetIC", bool(GetIC));
+        f("GetDIC", bool(GetDIC));
+        f("NazevDatabaze", bool(NazevDatabaze));
+        f("Designer", bool(Designer));
+        f("VyberEmailSablonu", bool(VyberEmailSablonu));
+        f("VytvoritEmailPrilohy", bool(VytvoritEmailPrilohy));
+    }
 };
+static_assert(sizeof(TPrintUrServices) == 7 * sizeof(std::function<void()>), "list a new member in forEachMember");
 
-TPrintUrServices &GetPrintUrServices();
-
-// Installs services for a scope (tests) and restores the previous ones.
-class TPrintUrServicesScope {
-public:
-    explicit TPrintUrServicesScope(TPrintUrServices services);
-    ~TPrintUrServicesScope();
-    TPrintUrServicesScope(const TPrintUrServicesScope &) = delete;
-    TPrintUrServicesScope &operator=(const TPrintUrServicesScope &) = delete;
-
-private:
-    TPrintUrServices m_previous;
-};
+inline const TPrintUrServices &PrintUrServices()
+{
+    return Services<TPrintUrServices>();
+}

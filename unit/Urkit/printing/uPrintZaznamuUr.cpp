@@ -113,7 +113,7 @@ void TPrintZaznamuUr::OpenMaster()
     SetDisplayText(*table);
     table->Open();
 
-    FZaznam = cls.CreateFree(cls.DefaultPripojeni(), table.get());
+    FZaznam = cls.Create(cls.DefaultPripojeni(), table.get());
     if (FID >= 0) {
         FZaznam->Load(FID);
     } else {

@@ -257,7 +257,7 @@ QString TTiskMX::ExportToFile(const QString &aFileName, bool showDialog, const T
     const QString extension = ReportExportExtension(filter.Format);
     QString fileName = MakeValidFileName(aFileName + extension);
     if (showDialog) {
-        fileName = GetReportPreviewServices().saveFileName(nullptr, QStringLiteral("Export"), fileName,
+        fileName = EffectiveReportPreviewServices().saveFileName(nullptr, QStringLiteral("Export"), fileName,
                                                            ReportExportFileFilter(filter.Format));
         if (fileName.isEmpty())
             return QString();
@@ -333,7 +333,7 @@ void TTiskMX::NahledPripravene(int copies, int printerIndex)
 
 void TTiskMX::DesignPreview()
 {
-    const auto &designer = GetPrintUrServices().Designer;
+    const auto &designer = PrintUrServices().Designer;
     if (!designer)
         RaiseError(QStringLiteral("Úprava výsledné sestavy není v této verzi programu k dispozici."),
                    MB_ICONINFORMATION);

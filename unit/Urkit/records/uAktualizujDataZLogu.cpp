@@ -16,6 +16,7 @@
 #include "uTypTabAgIdRecList.h"
 #include "uUrClassList.h"
 #include "uUrDialogServices.h"
+#include "uUrServices.h"
 #include "uUrServiceWrapper.h"
 #include "uVPClass.h"
 #include "uZaznamDelete.h"
@@ -26,11 +27,6 @@
 namespace {
 
 const QString VolnePozice = QStringLiteral("VolnePozice");
-
-void logLine(TLogSeverity severity, const QString &text)
-{
-    if (TLogMX::exists()) TLogMX::instance().Write(severity, text);
-}
 
 bool mirrored(const TPripojeni &pripojeni, const TZaznamClass &cls)
 {
@@ -45,7 +41,7 @@ TAdoMD *refreshable(const TZaznamClass &cls)
     if (!table) return nullptr;
     auto *md = dynamic_cast<TAdoMD *>(table);
     if (!md || !md->LoadFromAdo()) {
-        logLine(lsWarning, QStringLiteral("Nelze aktualizovat memorytabulku, která není AdoMD."));
+        WriteLog(lsWarning, QStringLiteral("Nelze aktualizovat memorytabulku, která není AdoMD."));
         return nullptr;
     }
     return md->Active() ? md : nullptr;
@@ -316,7 +312,7 @@ void AktualizujDataZLogu(bool uplne, const TPripojeni &pripojeni, bool dbOnly, c
 {
     MX_ASSERT(!dbOnly || pripojeni.UseLocal);
     if (uplne) {
-        const auto &aktivuj = GetUrDialogServices().ActivateOpenEditForm;
+        const auto &aktivuj = UrServices().activateOpenEditForm;
         if (aktivuj && aktivuj()) RaiseError(QStringLiteral("Nejprve uzavřete otevřené okno!"), MB_ICONWARNING);
         idPoslZmeny = 0;
     }
@@ -326,7 +322,6 @@ void AktualizujDataZLogu(bool uplne, const TPripojeni &pripojeni, bool dbOnly, c
         fullRefresh(pripojeni, dbOnly, apl, idPoslZmeny);
         return;
     }
-    if (pripojeni.TypDB == tdMSJet) RefreshJetCache(pripojeni.dbServer);
     Poll poll(pripojeni, dbOnly, onZmena, aktivniZaznamy);
     const int maxId = poll.ReadLog(idPoslZmeny, apl);
     poll.Apply();

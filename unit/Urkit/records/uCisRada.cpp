@@ -9,7 +9,6 @@
 #include "dbUtilsMX.h"
 #include "StringFunctions.h"
 #include "SysUtilsMX.h"
-#include "uStdZaznamBase.h"
 #include "uUrServiceWrapper.h"
 
 #include <algorithm>
@@ -43,16 +42,10 @@ QStringList radkyNastaveni(const QString &data)
 // of its own when the caller runs none.
 template <typename F> auto vTransakci(TAdoConnectionMX *db, const QString &nazev, bool potreba, F &&work)
 {
-    const bool vlastni = potreba && !db->InTransaction();
-    if (vlastni) db->BeginTrans(nazev);
-    try {
-        auto result = work();
-        if (vlastni) db->CommitTrans();
-        return result;
-    } catch (...) {
-        if (vlastni && db->InTransaction()) db->RollbackTrans();
-        throw;
-    }
+    OwnTransaction transaction(db, nazev, potreba);
+    auto result = work();
+    transaction.Commit();
+    return result;
 }
 
 // The row of id in a memory table's view, -1 when none.
@@ -206,7 +199,7 @@ std::unique_ptr<TCisRada> TCisRadaClass::NactiRadu(int idCisRady, const TPripoje
         UrExecSQL(db, Format("UPDATE %s SET Data1 = Data1 WHERE Id = %d", {GetTableName(), idCisRady})) == 0)
         throw EUrErrorZaznamNenalezen(TextNenalezen, MB_ICONWARNING);
 
-    std::unique_ptr<TCisRada> rada(dynamic_cast<TCisRada *>(CreateFree(pripojeni).release()));
+    std::unique_ptr<TCisRada> rada(dynamic_cast<TCisRada *>(Create(pripojeni).release()));
     MX_ASSERT(rada != nullptr);
     const DataSet *mt = GetMemoryTable();
     const int radek = mt ? radekId(*mt, idCisRady) : -1;
@@ -323,28 +316,6 @@ void TCisRadaClass::ReIndex(const TPripojeni &pripojeni) const
     IntegerArray ids;
     for (int i = 0; i < mt->StoredRecordCount(); ++i) ids << VarToIntDef(mt->RecordValue(mt->StoredRecord(i), fId), 0);
     cls.NastavData1(ids, Variant::null(), pripojeni);
-}
-
-Variant TCisRadaClass::GetIdCisRady(const TStdZaznamBaseClass &stdZaznamClass, int typ, int kodPokl) const
-{
-    if (IsNullTypTabAg(stdZaznamClass.GetFilterCisRady()))
-        RaiseUnexpected(stdZaznamClass.ClassName() + QStringLiteral(".GetFilterCisRady"));
-    DataSet *mt = Registrovana().GetMemoryTable();
-    MX_ASSERT(mt != nullptr);
-    Variant id = Variant::null();
-    try {
-        stdZaznamClass.SetFilterCisRady(typ, kodPokl, {}, {});
-        mt->SetFiltered(true);
-        mt->First();
-        if (!mt->IsEmpty()) id = mt->FieldByName(QStringLiteral("Id"))->Value();
-    } catch (...) {
-        mt->SetFiltered(false);
-        stdZaznamClass.ClearFilterCisRady();
-        throw;
-    }
-    mt->SetFiltered(false);
-    stdZaznamClass.ClearFilterCisRady();
-    return id;
 }
 
 IntegerArray TCisRadaClass::VratVyhovujiciRady(TZaznamBase &zaznam, const QString &value, int typDokl, int kodPokl,

@@ -500,15 +500,12 @@ QString TCisRadaMaska::HelperToMaska(const TCisRadaHelperRecord &Helper, TCisRad
     } catch (const EAbort &) {
         throw;
     } catch (const Exception &e) {
-        if (TLogMX::exists()) {
-            TLogMX &log = TLogMX::instance();
-            log.Write(lsError, TextChybaRady + u' ' + e.message());
-            log.Write(lsDebug, QStringLiteral("Maska: ") + maska);
-            log.Write(lsDebug, QStringLiteral("Prefix: ") + Helper.Prefix);
-            log.Write(lsDebug, QStringLiteral("Promenne: %1").arg(Helper.Promenne ? 1 : 0));
-            log.Write(lsDebug, QStringLiteral("DelkaFix: %1").arg(Helper.DelkaFix));
-            log.Write(lsDebug, QStringLiteral("Suffix: ") + Helper.Suffix);
-        }
+        WriteLog(lsError, TextChybaRady + u' ' + e.message());
+        WriteLog(lsDebug, QStringLiteral("Maska: ") + maska);
+        WriteLog(lsDebug, QStringLiteral("Prefix: ") + Helper.Prefix);
+        WriteLog(lsDebug, QStringLiteral("Promenne: %1").arg(Helper.Promenne ? 1 : 0));
+        WriteLog(lsDebug, QStringLiteral("DelkaFix: %1").arg(Helper.DelkaFix));
+        WriteLog(lsDebug, QStringLiteral("Suffix: ") + Helper.Suffix);
         RaiseError(TextChybaRady, MB_ICONWARNING);
     }
 }

@@ -200,9 +200,8 @@ void TCisZaznamClass::ReadRecordAfter(MemTable &memTable, Bookmark record, bool 
         try {
             memTable.SetRecordValue(record, column, pair.Value);
         } catch (const Exception &e) {
-            if (TLogMX::exists())
-                TLogMX::instance().Write(lsWarning, Format("Divná hodnota \"%s\" pro sloupec %s. %s",
-                                                           {VarToStr(pair.Value), pair.Name, e.message()}));
+            WriteLog(lsWarning, Format("Divná hodnota \"%s\" pro sloupec %s. %s",
+                                       {VarToStr(pair.Value), pair.Name, e.message()}));
         }
     }
 }

@@ -27,8 +27,8 @@ TDPH TDPHStore::GetDPH(TDateTime datum) const
 void TDPHStore::Reload(DataSet &ds)
 {
     m_list.clear();
-    ds.DisableControls();
-    try {
+    {
+        const DisableControls off(ds);
         auto field = [&](const char *name) { return ds.FieldByName(QString::fromLatin1(name)); };
         for (ds.First(); !ds.Eof(); ds.Next()) {
             TDPH d;
@@ -42,11 +42,7 @@ void TDPHStore::Reload(DataSet &ds)
             d.ZapocitatSlevuDoDPH = field("ZapocitatSlevuDoDPH")->AsBoolean();
             m_list.push_back(d);
         }
-    } catch (...) {
-        ds.EnableControls();
-        throw;
     }
-    ds.EnableControls();
     std::stable_sort(m_list.begin(), m_list.end(),
                      [](const TDPH &a, const TDPH &b) { return a.yy * 100 + a.mm < b.yy * 100 + b.mm; });
 }

@@ -3,15 +3,11 @@
 #include "Field.h"
 #include "LogMX.h"
 #include "MemTable.h"
+#include "ScopeGuard.h"
 #include "uTypTabAgIdRecList.h"
 
 namespace {
 std::unique_ptr<TfFormUrSeznList> g_formList;
-
-void logLine(TLogSeverity severity, const QString &text)
-{
-    if (TLogMX::exists()) TLogMX::instance().Write(severity, text);
-}
 } // namespace
 
 bool EvidenceIdentifikaceEqual(const TEvidenceIdentifikace &a, const TEvidenceIdentifikace &b)
@@ -53,7 +49,7 @@ void TfFormUrSeznList::Delete(IFormUrSezn *form)
     if (i >= 0)
         m_items.removeAt(i);
     else if (form != m_freeing)
-        logLine(lsWarning, QStringLiteral("Mazání neregistrovaného seznamu."));
+        WriteLog(lsWarning, QStringLiteral("Mazání neregistrovaného seznamu."));
 }
 
 bool TfFormUrSeznList::SameIdentity(const IFormUrSezn *form, const TTypTabAg &typTabAg)
@@ -105,7 +101,7 @@ void TfFormUrSeznList::UpdateRecords(const TTypTabAgIdRecList &list)
     const QList<IFormUrSezn *> forms = m_items;
     for (IFormUrSezn *form : forms) {
         if (form == nullptr) {
-            logLine(lsError, QStringLiteral("Procedura UpdateRecords nalezla nil zaznam."));
+            WriteLog(lsError, QStringLiteral("Procedura UpdateRecords nalezla nil zaznam."));
             continue;
         }
         const TZaznamClass *cls = form->GetZaznamClass();
@@ -210,13 +206,10 @@ void TfFormUrSeznList::ZavriZakazaneSeznamy()
 void TfFormUrSeznList::CloseAll(const std::function<void(bool lock)> &lockDrawing)
 {
     if (lockDrawing) lockDrawing(true);
-    try {
-        while (!m_items.isEmpty()) Remove(m_items.last());
-    } catch (...) {
+    const auto unlock = OnScopeExit([&lockDrawing] {
         if (lockDrawing) lockDrawing(false);
-        throw;
-    }
-    if (lockDrawing) lockDrawing(false);
+    });
+    while (!m_items.isEmpty()) Remove(m_items.last());
 }
 
 QString TfFormUrSeznList::GetOtevreneSeznamyText() const

@@ -10,12 +10,6 @@ TPrava &GPrava()
     return prava;
 }
 
-TPristupProcedure &PristupProcedure()
-{
-    static TPristupProcedure procedure;
-    return procedure;
-}
-
 QString TypCasovehoOmezeniText(TTypCasovehoOmezeni typ)
 {
     static const char *texts[] = {"Ne", "minut", "hodin", "dní"};

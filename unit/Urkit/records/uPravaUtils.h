@@ -46,11 +46,10 @@ struct TPravoEx {
 
 enum TPristup : uint8_t { prOK, prNe, prCasVyprsel };
 
-// Lets the application ask for access to a right; nothing assigns it in this program.
+// Lets the application ask for access to a right (the framework's services hold one).
 using TPristupProcedure =
     std::function<void(int pristup, const QString &effKodUziv, int prNull, TDateTime datumCas, bool docasnyPristup,
                         const QString &btnCaptionKonec, bool povolitMngrHeslo, bool povolitJinou)>;
-TPristupProcedure &PristupProcedure();
 
 TPrava SetPrava(const std::vector<TPravo> &values);
 // Whether a grant made at datumCas is still valid now; exactly Pocet units old has expired.

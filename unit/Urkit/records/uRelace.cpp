@@ -6,6 +6,7 @@
 #include "StrUtilsMX.h"
 #include "StringFunctions.h"
 #include "uFormUrSeznList.h"
+#include "uUrClassList.h"
 
 namespace {
 StringArray splitNames(const QString &names)
@@ -14,6 +15,18 @@ StringArray splitNames(const QString &names)
 }
 
 } // namespace
+
+void TRelaceDeleter::operator()(TRelace *relace) const
+{
+    delete relace;
+}
+
+TRelace &TZaznamBase::Relace() const
+{
+    // Made when first asked for: most records never change a key.
+    if (!FRelace) FRelace.reset(new TRelace(const_cast<TZaznamBase &>(*this)));
+    return *FRelace;
+}
 
 TRel TRelace::ReverseRel(const TRel &rel)
 {
@@ -125,4 +138,21 @@ void TRelace::InsertUpdateRecords()
     FTypTabAgIdRecList.RemoveRedundant();
     if (FormUrSeznList()) FormUrSeznList()->UpdateRecords(FTypTabAgIdRecList);
     FTypTabAgIdRecList.Clear();
+}
+
+TRelArray TZaznamClass::GetRelArrayReverse() const
+{
+    TRelArray result;
+    const TUrClassList *registry = UrClassList();
+    if (!registry) return result;
+    for (const TZaznamClass *cls : *registry) {
+        for (const TRel &rel : cls->GetRelArray()) {
+            if (!rel.ZaznamClass || !(rel.ZaznamClass->InheritsFrom(*this) || InheritsFrom(*rel.ZaznamClass)))
+                continue;
+            TRel copy = rel;
+            copy.PrimaryZaznamClass = cls;
+            TRelace::AddRelArray(result, copy);
+        }
+    }
+    return result;
 }

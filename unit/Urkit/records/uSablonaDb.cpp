@@ -128,7 +128,7 @@ QString SablonaDbFile(const QString &nazevDb)
         // Built meanwhile by another instance starting at the same time.
         if (!QFileInfo::exists(file)) throw;
     }
-    if (TLogMX::exists()) TLogMX::instance().Write(lsInfo, QStringLiteral("Vytvořena šablona databáze ") + file);
+    WriteLog(lsInfo, QStringLiteral("Vytvořena šablona databáze ") + file);
     return file;
 }
 
@@ -152,6 +152,6 @@ bool ZalozitDatabaziZeSablony(const QString &connectionString, TTypDB typDB, TAp
     QFile::setPermissions(work, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
     // Never over a database another instance created meanwhile.
     if (!QFile::rename(work, file)) return false;
-    if (TLogMX::exists()) TLogMX::instance().Write(lsInfo, QStringLiteral("Vytvořena nová databáze ") + file);
+    WriteLog(lsInfo, QStringLiteral("Vytvořena nová databáze ") + file);
     return true;
 }

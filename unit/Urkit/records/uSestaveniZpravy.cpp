@@ -4,6 +4,7 @@
 #include "StringFunctions.h"
 #include "uUrClass.h"
 #include "uUrDialogServices.h"
+#include "uUrServices.h"
 
 #include <QRegularExpression>
 
@@ -20,7 +21,7 @@ bool ZadatParametryZpravy(const StringArray &names, StringArray &values)
     std::vector<TUrInputValue> rows;
     rows.reserve(size_t(names.size()));
     for (const QString &name : names) rows.push_back({name, QString(), 0, QChar(), true});
-    const auto &input = GetUrDialogServices().InputValues;
+    const auto &input = UrServices().inputValues;
     if (!input || !input(QStringLiteral("Zadejte hodnoty parametrů zprávy"), rows)) return false;
     for (const TUrInputValue &row : rows) values << row.Value;
     return true;

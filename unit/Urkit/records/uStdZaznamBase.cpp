@@ -5,15 +5,15 @@
 #include "Format.h"
 #include "LogMX.h"
 #include "MemTable.h"
+#include "ScopeGuard.h"
 #include "StrUtilsMX.h"
 #include "StringFunctions.h"
 #include "SysUtilsMX.h"
 #include "uCisRada.h"
 #include "uCisZaznam.h"
+#include "uUrServices.h"
 
 namespace {
-std::function<int()> g_idEvidenceUziv;
-
 TFieldDefMX stdDef(const char *name, TFieldType type, int index, bool visible, const char *label, int order,
                    const char *group = "")
 {
@@ -28,17 +28,7 @@ TFieldDefMX stdDef(const char *name, TFieldType type, int index, bool visible, c
     d.Group = QString::fromUtf8(group);
     return d;
 }
-
-void logError(const QString &text)
-{
-    if (TLogMX::exists()) TLogMX::instance().Write(lsError, text);
-}
 } // namespace
-
-void SetIdEvidenceUzivHook(std::function<int()> hook)
-{
-    g_idEvidenceUziv = std::move(hook);
-}
 
 // --- TStdZaznamBase ---
 
@@ -93,19 +83,17 @@ void TStdZaznamBase::BeforePost()
     const QString cislo = Trim(VarToStr(GetVariant(pole)));
     const QString stare = Trim(VarToStr(GetOldFieldValue(pole)));
     if (cislo.isEmpty() && (Id() <= 0 || cislo != stare)) {
-        logError(Format("Záznam třídy \"%s\" nemá zadané číslo.", {ClassName()}));
+        WriteLog(lsError, Format("Záznam třídy \"%s\" nemá zadané číslo.", {ClassName()}));
         LogCallStack();
     }
 }
 
 void TStdZaznamBase::Post(bool dontSendRefresh, DataSet *aDataSet, DataSet *aDataSetVP, bool aNeprovadetRelace)
 {
-    try {
-        TZaznamBase::Post(dontSendRefresh, aDataSet, aDataSetVP, aNeprovadetRelace);
-    } catch (...) {
+    {
         // The save's rollback took the counter back; so goes the number.
-        VratCisloZRady();
-        throw;
+        const auto vrat = OnScopeFailure([this] { VratCisloZRady(); });
+        TZaznamBase::Post(dontSendRefresh, aDataSet, aDataSetVP, aNeprovadetRelace);
     }
     CisloZRadyUlozeno();
 }
@@ -173,7 +161,8 @@ TFieldDefsMXArray TStdZaznamBaseClass::GetFieldDefsMX() const
     kodUziv.Vlastnosti.include(fdvHromadneOpravy);
     kodUziv.FieldItem.TypFieldItem = tfiEvidence;
     kodUziv.FieldItem.EvdFieldName = QStringLiteral("zkratka");
-    kodUziv.FieldItem.IdEvidence = g_idEvidenceUziv ? g_idEvidenceUziv() : -1;
+    const auto &idEvidenceUziv = UrServices().idEvidenceUziv;
+    kodUziv.FieldItem.IdEvidence = idEvidenceUziv ? idEvidenceUziv() : -1;
     AddFieldDefMX(defs, kodUziv);
 
     TFieldDefMX poznText =
@@ -259,24 +248,18 @@ void TStdZaznamBaseClass::ResetujCisRady() const
     DataSet *mt = cls.GetMemoryTable();
     MX_ASSERT(mt != nullptr);
     MX_ASSERT(!mt->Filtered());
-    auto obnov = [&] {
+    const auto obnov = OnScopeExit([&] {
         SetGlobalDontSendRefresh(false);
         mt->SetFiltered(false);
         ClearFilterCisRady();
-    };
-    try {
-        SetFilterCisRady(0, 0, {}, {});
-        mt->SetFiltered(true);
-        SetGlobalDontSendRefresh(true);
-        IntegerArray ids;
-        Field *fId = mt->FieldByName(QStringLiteral("Id"));
-        for (int row = 0; row < mt->RecordCount(); ++row) ids << VarToIntDef(mt->RowValue(row, fId), 0);
-        cls.NastavData1(ids, Variant(QString()), cls.DefaultPripojeni());
-    } catch (...) {
-        obnov();
-        throw;
-    }
-    obnov();
+    });
+    SetFilterCisRady(0, 0, {}, {});
+    mt->SetFiltered(true);
+    SetGlobalDontSendRefresh(true);
+    IntegerArray ids;
+    Field *fId = mt->FieldByName(QStringLiteral("Id"));
+    for (int row = 0; row < mt->RecordCount(); ++row) ids << VarToIntDef(mt->RowValue(row, fId), 0);
+    cls.NastavData1(ids, Variant(QString()), cls.DefaultPripojeni());
 }
 
 void TStdZaznamBaseClass::FieldDefsCisloToKod(TFieldDefsMXArray &fieldDefsMX)
@@ -291,4 +274,22 @@ void TStdZaznamBaseClass::FieldDefsCisloToKod(TFieldDefsMXArray &fieldDefsMX)
             def.FieldName = QStringLiteral("KodVar");
         }
     }
+}
+
+// --- The series that number a class ---
+
+Variant TCisRadaClass::GetIdCisRady(const TStdZaznamBaseClass &stdZaznamClass, int typ, int kodPokl) const
+{
+    if (IsNullTypTabAg(stdZaznamClass.GetFilterCisRady()))
+        RaiseUnexpected(stdZaznamClass.ClassName() + QStringLiteral(".GetFilterCisRady"));
+    DataSet *mt = Registrovana().GetMemoryTable();
+    MX_ASSERT(mt != nullptr);
+    const auto unfilter = OnScopeExit([mt, &stdZaznamClass] {
+        mt->SetFiltered(false);
+        stdZaznamClass.ClearFilterCisRady();
+    });
+    stdZaznamClass.SetFilterCisRady(typ, kodPokl, {}, {});
+    mt->SetFiltered(true);
+    mt->First();
+    return mt->IsEmpty() ? Variant::null() : mt->FieldByName(QStringLiteral("Id"))->Value();
 }

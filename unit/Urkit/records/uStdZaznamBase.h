@@ -12,7 +12,6 @@
 #include "uCisRadaMaska.h"
 #include "uUrClass.h"
 
-#include <functional>
 
 class TCisRadaClass;
 class TStdZaznamBaseClass;
@@ -109,7 +108,3 @@ public:
     // become Kod, KodFix, KodVar.
     static void FieldDefsCisloToKod(TFieldDefsMXArray &fieldDefsMX);
 };
-
-// The register id of the users list (the lookup of "KodUziv"); the forms
-// layer fills it, -1 until then.
-void SetIdEvidenceUzivHook(std::function<int()> hook);

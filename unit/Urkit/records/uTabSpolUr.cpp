@@ -13,6 +13,7 @@
 #include "LogMX.h"
 #include "MemTableTree.h"
 #include "ProgressHookMX.h"
+#include "ScopeGuard.h"
 #include "StrUtilsMX.h"
 #include "StringFunctions.h"
 #include "SysUtilsMX.h"
@@ -22,6 +23,7 @@
 #include "uSablonaDb.h"
 #include "uUrClassList.h"
 #include "uUrJetRoster.h"
+#include "uUrServices.h"
 #include "uUrSpolUtils.h"
 
 #include <QDir>
@@ -50,11 +52,6 @@ QString &iniAppSpol()
 }
 
 const QString CRLF = QStringLiteral("\r\n");
-
-void logLine(TLogSeverity severity, const QString &text)
-{
-    if (TLogMX::exists()) TLogMX::instance().Write(severity, text);
-}
 
 QString computerName()
 {
@@ -89,7 +86,6 @@ TTabSpolUr *TabSpolUr()
 void ResetTabSpolUr()
 {
     if (UrServiceWrapper()) FreeUrServiceWrapper();
-    SetJetUserRosterHook(nullptr);
     instance().reset();
     SetUrServiceClass(nullptr);
     iniAppSpol().clear();
@@ -234,7 +230,7 @@ TTabSpolUr::~TTabSpolUr() = default;
 void TTabSpolUr::MarkNas(DataSource &source, TUrNasSkupina skupina)
 {
     if (FLockEvent || (source.State() != dsEdit && source.State() != dsInsert)) return;
-    if (const auto &mark = GetUrDialogServices().MarkNasModified) mark(skupina);
+    if (const auto &mark = UrServices().markNasModified) mark(skupina);
 }
 
 int TTabSpolUr::CisloDbSpol() const
@@ -330,7 +326,6 @@ void TTabSpolUr::CreateServiceWrapper(const TUloziste &uloziste, const QString &
         GetSqlServerUsers(database, w.GetConnection(spol), users, program);
         return users;
     };
-    SetJetUserRosterHook([&w](const QString &file) { return UrJetRoster(w, file); });
 }
 
 void TTabSpolUr::CreateTabSpol(std::unique_ptr<TTabSpolUr> modul, TUloziste &uloziste, const QString &kod,
@@ -409,14 +404,14 @@ void TTabSpolUr::CreateTabSpol(std::unique_ptr<TTabSpolUr> modul, TUloziste &ulo
 
 void TTabSpolUr::FreeTabSpol()
 {
-    logLine(lsInfo, QStringLiteral("Program končí"));
+    WriteLog(lsInfo, QStringLiteral("Program končí"));
     if (TTabSpolUr *m = TabSpolUr()) {
         const QString bat = m->FFileNameAktualizaceBat;
         if (!bat.isEmpty() && QFileInfo::exists(bat)) {
-            if (const auto &run = GetUrDialogServices().RunUpdateScript)
+            if (const auto &run = UrServices().runUpdateScript)
                 run(bat);
             else
-                logLine(lsWarning, QStringLiteral("Aktualizační skript nebyl spuštěn: ") + bat);
+                WriteLog(lsWarning, QStringLiteral("Aktualizační skript nebyl spuštěn: ") + bat);
         }
         if (m->FUseLocal && UrServiceWrapper()) UrServiceWrapper()->WriteIdPoslZmenyLocal(true, &m->dbLocal);
     }
@@ -446,7 +441,7 @@ void TTabSpolUr::OpenParSysSpol(bool active)
     for (mdCisNas->First(); !mdCisNas->Eof(); mdCisNas->Next()) {
         FLockEvent = false;
         auto relock = qScopeGuard([this] { FLockEvent = true; });
-        if (CisZaznam()) logLine(lsError, QStringLiteral("FCisZaznam zůstal neuvolněn. ") + CisZaznam()->ClassName());
+        if (CisZaznam()) WriteLog(lsError, QStringLiteral("FCisZaznam zůstal neuvolněn. ") + CisZaznam()->ClassName());
         mdCisNasAfterPost(*mdCisNas);
     }
     FLockEvent = false;
@@ -550,13 +545,9 @@ void TTabSpolUr::UlozParSysRow(DataSet &table, TAdoMD &cis, const QString &kod, 
         cis.FieldByName(QStringLiteral("Kod"))->SetAsString(kod);
         cis.FieldByName(QStringLiteral("Nazev"))->SetAsString(nazev);
     }
-    try {
-        cis.FieldByName(QStringLiteral("Data"))->SetAsString(DataSetToStringVer1(table, true));
-        cis.Post();
-    } catch (...) {
-        cis.Cancel();
-        throw;
-    }
+    const auto refused = OnScopeFailure([&cis] { cis.Cancel(); });
+    cis.FieldByName(QStringLiteral("Data"))->SetAsString(DataSetToStringVer1(table, true));
+    cis.Post();
 }
 
 // ---- users ----------------------------------------------------------------------

@@ -236,8 +236,6 @@ private:
 TTabSpolUr *TabSpolUr();
 // Frees the instance and the coordinator without the end-of-run steps (tests).
 void ResetTabSpolUr();
-// The shared settings file ("ini/Tqr32App.ini"), set by SetIni.
-QString IniAppSpol();
 // The dialect of the storage, sent with error reports.
 TTypDB UrTypDBChyby();
 void SetUrTypDBChyby(TTypDB value);

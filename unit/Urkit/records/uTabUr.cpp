@@ -21,12 +21,12 @@
 #include "uUrEvUtils.h"
 #include "uUrLogTrans.h"
 #include "uUrServiceWrapper.h"
+#include "uUrServices.h"
 #include "uUrShellServices.h"
 #include "uUrSpolUtils.h"
 #include "uVPClass.h"
 #include "uZaznamDelete.h"
 #include "uZaznamList.h"
-#include "uZaznamNotices.h"
 
 #include <QDir>
 #include <QKeyEvent>
@@ -47,19 +47,6 @@ namespace {
 TTabUr *g_instance = nullptr;
 const QString CRLF = QStringLiteral("\r\n");
 constexpr int MaloMistaMB = 100;
-
-void logLine(TLogSeverity severity, const QString &text)
-{
-    if (TLogMX::exists()) TLogMX::instance().Write(severity, text);
-}
-
-const UrLogWriter *moduleLog()
-{
-    static const UrLogWriter writer = [](int severity, const QString &text, bool) {
-        logLine(static_cast<TLogSeverity>(severity), text);
-    };
-    return &writer;
-}
 
 bool debugLevel()
 {
@@ -103,11 +90,11 @@ TTabUr::TTabUr()
     FApplicationEvents->OnShortCut = [this](const QKeyEvent &key) { return OnShortCut(key); };
     FApplicationEvents->OnDeactivate = [this] {
         if (FLockApplicationEvents) return;
-        if (const auto &hide = GetUrDialogServices().HideAutocomplete) hide();
+        if (const auto &hide = UrServices().hideAutocomplete) hide();
     };
     FApplicationEvents->OnModalEnd = [this] {
         if (FLockApplicationEvents) return;
-        if (const auto &hide = GetUrDialogServices().HideBalloonHint) hide();
+        if (const auto &hide = UrServices().hideBalloonHint) hide();
     };
 
     dbServer.OnBeforeConnect = [this](TAdoConnectionMX &db) {
@@ -142,7 +129,7 @@ void guarded(const std::function<void()> &step)
     try {
         step();
     } catch (Exception &e) {
-        HandleAppException(e, false, moduleLog(), 0, false, false);
+        HandleAppException(e, false, ProgramLog(), 0, false, false);
     }
 }
 } // namespace
@@ -206,13 +193,6 @@ void TTabUr::InstallHooks()
                                 FAktivniZaznamy.get());
         };
     }
-    SetDefaultPripojeniHook([this](TApl apl) {
-        if (apl == aplSpol && TabSpolUr()) return TabSpolUr()->GetPripojeni();
-        return FPripojeni;
-    });
-    SetUrMaPristup([this](int pravo) { return MaPristup(pravo) == prOK; });
-    SetMenaProvider([this] { return GetMena(); });
-    SetUrUpznNasCentralField([this] { return GetFieldUpznNasCentral(); });
 }
 
 void TTabUr::RemoveHooks()
@@ -223,11 +203,6 @@ void TTabUr::RemoveHooks()
         w->Hooks().Poll = nullptr;
     }
     if (TabSpolUr()) TabSpolUr()->OnExternalAktualizujData = nullptr;
-    SetDefaultPripojeniHook(nullptr);
-    SetUrMaPristup(nullptr);
-    SetMenaProvider(nullptr);
-    SetUrUpznNasCentralField(nullptr);
-    SetUrPripojenyDokClass(nullptr);
 }
 
 // ---- operations -------------------------------------------------------------
@@ -300,7 +275,6 @@ void TTabUr::Init(int acDb, bool aExkluzivne, bool aApplicationStarting)
     CheckDirWritable(DirIni());
     CheckDirWritable(DirTmp());
     NastavTridy();
-    SetUrPripojenyDokClass(FPripojenyDokClass);
     PripojParSys();
     spol().OnExternalAktualizujData = [this](TSQLOperation op, const TZaznamClass *cls, int id) {
         OnAktualizujData(op, cls, id);
@@ -347,7 +321,7 @@ bool TTabUr::RunGuarded(const std::function<void()> &checks)
         return true;
     } catch (EAbort &) {
     } catch (Exception &e) {
-        HandleAppException(e, true, moduleLog(), 0, true, false);
+        HandleAppException(e, true, ProgramLog(), 0, true, false);
     }
     SetPripojeniAktivni(false);
     dbServer.Close();
@@ -531,12 +505,10 @@ void TTabUr::OnUrMessage(const TUrMessageEvent &m)
             FOdlozenyRefresh[(m.WParam & 0xFF) == aplSpol] = true;
         return;
     }
-    TUrServiceWrapper *w = UrServiceWrapper();
-    if (m.Msg == WM_UR_RELOGIN) {
-        if (w) w->DoClientRelogin();
-        return;
-    }
+    // A relogin concerns client sessions of an application server, which
+    // this program does not have.
     if (m.Msg != WM_UR_REFRESH) return;
+    TUrServiceWrapper *w = UrServiceWrapper();
     if (w && (w->AutoRefresh() || (m.LParam & 0xFF) != 0)) {
         const int apl = m.WParam & 0xFF;
         if (apl == aplSpol)
@@ -544,7 +516,7 @@ void TTabUr::OnUrMessage(const TUrMessageEvent &m)
         else if (apl == GetApl())
             w->AktualizujData(false);
         else
-            logLine(lsWarning, QStringLiteral("Přišel refresh pro jinou aplikaci!"));
+            WriteLog(lsWarning, QStringLiteral("Přišel refresh pro jinou aplikaci!"));
     }
     if (TUrShellServices *shell = UrShellServices()) shell->PendingRefresh();
 }
@@ -552,9 +524,9 @@ void TTabUr::OnUrMessage(const TUrMessageEvent &m)
 bool TTabUr::OnShortCut(const QKeyEvent &key)
 {
     if (FLockApplicationEvents || !(key.modifiers() & Qt::ControlModifier)) return false;
-    const TUrDialogServices &s = GetUrDialogServices();
+    const TUrServices &s = UrServices();
     if (key.key() == Qt::Key_A && IsAdminParam()) {
-        QStringList names = s.ActiveControlNames ? s.ActiveControlNames() : QStringList();
+        QStringList names = s.activeControlNames ? s.activeControlNames() : QStringList();
         while (names.size() < 3) names << QString();
         UrMsgBox(QStringLiteral("Aktivní prvek: ") + names[0] + QLatin1Char('.') + names[1] + CRLF +
                      QStringLiteral("Aktivní class formuláře: ") + names[2],
@@ -562,8 +534,8 @@ bool TTabUr::OnShortCut(const QKeyEvent &key)
         return true;
     }
     const bool plus = key.key() == Qt::Key_Plus && (key.modifiers() & Qt::KeypadModifier);
-    if ((key.key() == Qt::Key_K || plus) && s.RunCalculator) {
-        s.RunCalculator();
+    if ((key.key() == Qt::Key_K || plus) && s.runCalculator) {
+        s.runCalculator();
         return true;
     }
     return false;

@@ -17,6 +17,7 @@
 #include "uTabSpolUr.h"
 #include "uUrClassList.h"
 #include "uUrDialogServices.h"
+#include "uUrServices.h"
 #include "uUrEvUtils.h"
 #include "uUrServiceWrapper.h"
 
@@ -104,7 +105,7 @@ Field *TTabUr::ParSysUr(TTypParSys typParSys, const QString &key) const
 void TTabUr::MarkNas(DataSource &source, int skupina)
 {
     if (LockEvent() || (source.State() != dsEdit && source.State() != dsInsert)) return;
-    const auto &mark = GetUrDialogServices().MarkNasModified;
+    const auto &mark = UrServices().markNasModified;
     switch (skupina) {
     case 1:
         if (mark) mark(TUrNasSkupina::Local);
@@ -196,8 +197,8 @@ void TTabUr::OpenParSys(bool active)
     for (mdCisNas->First(); !mdCisNas->Eof(); mdCisNas->Next()) {
         SetLockEvent(false);
         auto relock = qScopeGuard([this] { SetLockEvent(true); });
-        if (CisZaznam() && TLogMX::exists())
-            TLogMX::instance().Write(lsError, QStringLiteral("FCisZaznam zůstal neuvolněn. ") + CisZaznam()->ClassName());
+        if (CisZaznam())
+            WriteLog(lsError, QStringLiteral("FCisZaznam zůstal neuvolněn. ") + CisZaznam()->ClassName());
         mdCisNasAfterPost(*mdCisNas);
     }
     SetLockEvent(true);

@@ -20,6 +20,7 @@
 #include "uCryptMX.h"
 #include "uTabSpolUr.h"
 #include "uUrDialogServices.h"
+#include "uUrServices.h"
 #include "uUrServiceWrapper.h"
 #include "uUrShellServices.h"
 
@@ -46,16 +47,11 @@ int &neuspesnePokusy()
     return pocet;
 }
 
-void logLine(TLogSeverity severity, const QString &text)
-{
-    if (TLogMX::exists()) TLogMX::instance().Write(severity, text);
-}
-
 // Logs the failure (who, never what was typed), waits, and refuses.
 [[noreturn]] void neplatneHeslo(const QString &komu)
 {
     const int pokus = ++neuspesnePokusy();
-    logLine(lsWarning, Format(QStringLiteral("Neplatné heslo: %s (%d. neúspěšný pokus za sebou)."), {komu, pokus}));
+    WriteLog(lsWarning, Format(QStringLiteral("Neplatné heslo: %s (%d. neúspěšný pokus za sebou)."), {komu, pokus}));
     int ms = PrvniCekaniMs;
     for (int i = 1; i < pokus && ms < NejdelsiCekaniMs; ++i) ms *= 2;
     if (const TUrHesloCekani &cekani = hesloCekani()) cekani(std::min(ms, NejdelsiCekaniMs));
@@ -64,7 +60,7 @@ void logLine(TLogSeverity severity, const QString &text)
 
 bool zadejHodnoty(const QString &caption, std::vector<TUrInputValue> &values)
 {
-    const auto &input = GetUrDialogServices().InputValues;
+    const auto &input = UrServices().inputValues;
     return input && input(caption, values);
 }
 
@@ -225,7 +221,7 @@ QString TTabUr::PrihlaseniJineOsoby()
 
 void TTabUr::MngrPristup(bool rovnouZeptat)
 {
-    logLine(lsInfo, QStringLiteral("Operace vyžadující manažerské heslo."));
+    WriteLog(lsInfo, QStringLiteral("Operace vyžadující manažerské heslo."));
     const QString stored = spol().MngrHeslo(GetApl()).trimmed();
     if (stored.isEmpty())
         RaiseError(QStringLiteral("Manažerské heslo není nastaveno.<br>Požádejte správce programu, aby manažerské heslo "
@@ -247,7 +243,7 @@ void TTabUr::MngrPristup(bool rovnouZeptat)
         heslo.Note = QStringLiteral("Je stále nastaveno výchozí manažerské heslo. Doporučujeme jej co nejdříve změnit.");
     std::vector<TUrInputValue> values{heslo};
     if (!zadejHodnoty(KontrolaPristupu, values)) Abort();
-    logLine(lsInfo, QStringLiteral("Uživatel zadal manažeské heslo."));
+    WriteLog(lsInfo, QStringLiteral("Uživatel zadal manažeské heslo."));
     if (!UrHesloPlati(stored, values[0].Value)) neplatneHeslo(QStringLiteral("manažerské heslo"));
     neuspesnePokusy() = 0;
 }

@@ -27,14 +27,6 @@ namespace {
 const QString SekceUkonceni = QStringLiteral("Ukonceni");
 const QString KlicChyba = QStringLiteral("ChybaUkonceniSeZalohou");
 
-const UrLogWriter *zalohaLog()
-{
-    static const UrLogWriter writer = [](int severity, const QString &text, bool) {
-        if (TLogMX::exists()) TLogMX::instance().Write(static_cast<TLogSeverity>(severity), text);
-    };
-    return &writer;
-}
-
 QString iniAppLoc()
 {
     return TabSpolUr() ? TabSpolUr()->IniAppLoc() : QString();
@@ -60,7 +52,7 @@ void TTabUr::ShowLastBackupFailure()
                  MB_ICONWARNING);
         zapisChybu(QString());
     } catch (Exception &e) {
-        HandleAppException(e, true, zalohaLog(), 0, true, false);
+        HandleAppException(e, true, ProgramLog(), 0, true, false);
     }
 }
 
@@ -80,15 +72,13 @@ void TTabUr::ZalohaPriUkonceni()
         const QString dir = apl.FieldByName(QStringLiteral("ZalohaMSJet_Dir"))->AsString();
         const bool prepsat = apl.FieldByName(QStringLiteral("ZalohaMSJet_PrepisovatPosledni"))->AsBoolean();
         const QString soubor = ZalohujDoAdresare(*shell, dir, prepsat);
-        if (TLogMX::exists())
-            TLogMX::instance().Write(lsInfo, QStringLiteral("Ukončení se zálohou") + QStringLiteral(": ") + soubor);
+        WriteLog(lsInfo, QStringLiteral("Ukončení se zálohou") + QStringLiteral(": ") + soubor);
         zapisChybu(QString());
     } catch (EAbort &) {
     } catch (Exception &e) {
         try {
             zapisChybu(QString(e.message()).replace(QStringLiteral("\r\n"), QStringLiteral(", ")));
-            if (TLogMX::exists())
-                LogException(e.message(), &TLogMX::instance(), QStringLiteral("Ukončení se zálohou vrátilo chybu"),
+            LogException(e.message(), ProgramLog(), QStringLiteral("Ukončení se zálohou vrátilo chybu"),
                              lsError);
         } catch (...) {
         }

@@ -20,7 +20,6 @@
 #include "uFormUrSeznList.h"
 #include "uSablonaDb.h"
 #include "uStdZaznamBase.h"
-#include "uTabSpolUr.h"
 #include "uUrClassDictionary.h"
 #include "uUrClassList.h"
 #include "uUrDialogServices.h"
@@ -38,11 +37,6 @@ bool g_normalniUkonceni = true;
 bool g_upravaOznamena = false;
 
 const QString CRLF = QStringLiteral("\r\n");
-
-void logLine(TLogSeverity severity, const QString &text, bool showDialog = false)
-{
-    if (TLogMX::exists()) TLogMX::instance().Write(severity, text, showDialog);
-}
 
 int intValue(const DataSet &dataSet, const char *name, int def)
 {
@@ -349,27 +343,12 @@ void TTabZaklad::CreateCisZaznam(DataSet &dataSet, bool lock)
     if (const auto *md = dynamic_cast<const TAdoMD *>(&dataSet); md && md->ADOConnection())
         pripojeni.dbServer = md->ADOConnection();
     if (lock) LockRow(cls, intValue(dataSet, "Id", 0));
-    std::unique_ptr<TZaznamBase> record = cls.CreateFree(pripojeni);
+    std::unique_ptr<TZaznamBase> record = cls.Create(pripojeni);
     auto *cis = dynamic_cast<TCisZaznam *>(record.get());
     MX_ASSERT(cis != nullptr);
     record.release();
     FCisZaznam.reset(cis);
     FCisZaznam->LoadFromDataSet(&dataSet, true);
-}
-
-void TTabZaklad::CanLockTable(DataSet &dataSet, int id)
-{
-    TUrServiceWrapper *w = UrServiceWrapper();
-    const TZaznamClass *cls = UrClassByMT(&dataSet);
-    if (!w || !cls) return;
-    QString kod;
-    if (w->CanLockTable(cls->GetTypTabAg(), id, kod)) return;
-    const QString jmena = TabSpolUr() ? TabSpolUr()->StringArrayUzivToJmena(kod) : kod;
-    QString text = Format(QStringLiteral("Uživatel \"%s\" tento číselník zamkl, proto jej nelze editovat.\r\nVyčkejte prosím, "
-                                         "až jej odemkne."),
-                          {jmena});
-    if (!cls->GetName().isEmpty()) text += CRLF + QStringLiteral("Číselník") + QStringLiteral(": ") + cls->GetName();
-    RaiseError(text, MB_ICONWARNING);
 }
 
 void TTabZaklad::CisBeforeInsertRady(DataSet &dataSet)
@@ -409,11 +388,11 @@ void TTabZaklad::CisBeforePost(DataSet &dataSet)
     if (FLockEvent) return;
     if (GetPripojeni().ReadOnly) {
         // Kept only in memory the row would look saved: the post is refused.
-        logLine(lsWarning, QStringLiteral("Volá se post záznamu, ačkoliv je databáze readonly!"));
+        WriteLog(lsWarning, QStringLiteral("Volá se post záznamu, ačkoliv je databáze readonly!"));
         CisClassOf(dataSet).CheckReadOnly(GetPripojeni());
     }
     if (!FCisZaznam) {
-        logLine(lsError, QStringLiteral("Není přiřazen FCisZaznam při postu! Dataset:") + dataSet.Name() +
+        WriteLog(lsError, QStringLiteral("Není přiřazen FCisZaznam při postu! Dataset:") + dataSet.Name() +
                              QStringLiteral(" Aktivní form: "));
         RaiseErrorClass<EUrError>(
             QStringLiteral("Změnu nelze uložit do databáze. Zrušte ji prosím a proveďte úpravu znovu."));
@@ -468,7 +447,7 @@ void TTabZaklad::CisCalcFields(DataSet &dataSet)
     try {
         ma->SetValue(Variant(!pozn->AsString().isEmpty()));
     } catch (const Exception &e) {
-        logLine(lsError, e.message() + QLatin1Char(' ') + dataSet.Name());
+        WriteLog(lsError, e.message() + QLatin1Char(' ') + dataSet.Name());
     }
 }
 
@@ -706,7 +685,7 @@ void TTabZaklad::UlozParSys(DataSet &table, const TCisZaznamClass &cls, const QS
     auto cancel = qScopeGuard([cis] {
         if (cis->State() == dsEdit || cis->State() == dsInsert) cis->Cancel();
     });
-    std::unique_ptr<TZaznamBase> record = cls.CreateFree(pripojeni, cis);
+    std::unique_ptr<TZaznamBase> record = cls.Create(pripojeni, cis);
     auto &cisRecord = dynamic_cast<TCisZaznam &>(*record);
     if (novy)
         cisRecord.SetTyp(cls.GetTyp());
@@ -721,128 +700,6 @@ void TTabZaklad::UlozParSys(DataSet &table, const TCisZaznamClass &cls, const QS
 }
 
 // ---- the structure-version protocol -------------------------------------------
-
-namespace {
-QString nazevApl(TApl apl)
-{
-    const TUrServiceWrapper *w = UrServiceWrapper();
-    return w && !w->NazevApl().isEmpty() ? w->NazevApl() : AplNazev(apl);
-}
-} // namespace
-
-void TTabZaklad::UpravaStrukturyDB(int acVer, int typAgCis, int cDB, const TPripojeni &pripojeni, const QString &dbPass,
-                                   TDuvodUpravyStruktury duvod)
-{
-    TAdoConnectionMX *db = pripojeni.dbServer;
-    MX_ASSERT_MSG(db != nullptr, QStringLiteral("Assertion failure (unit\\Urkit\\uTabZaklad, line 682)"));
-    const TTypDB typDB = pripojeni.TypDB;
-    const QString fileName = GetDatabaseFileName(db->ConnectionString(), typDB);
-
-    // 1-2. The database's version; a new server database still needs the template's data.
-    const int cVerDb = GetcVerDb(typAgCis, db);
-    const bool novaDb = typDB == tdMSSQL && ExistujeKopirovatSablonu(db, typDB);
-    const bool smi = SmiUpravovatStrukturu();
-
-    // 3. Newer than the program.
-    if (cVerDb > acVer) {
-        const int tlacitko = UrUserDialog(nazevApl(GetApl()), MB_ICONINFORMATION,
-                                          Format(UrTextNovejsiFormat, {fileName, cVerDb}),
-                                          {QStringLiteral("Provést aktualizaci")});
-        if (tlacitko == 0) throw EUrAktualizaceApl();
-        Abort();
-    }
-
-    bool sablonaZkopirovana = false;
-    // 4-5.
-    if (acVer > cVerDb || (novaDb && smi)) {
-        const TUloziste uloziste = TabSpolUr() ? TabSpolUr()->Uloziste() : TUloziste();
-        if (uloziste.ZakazatUpravuStruktury) {
-            UrMsgBox(Format(UrTextZakazanaUprava, {fileName}), MB_ICONWARNING);
-        } else {
-            bool zapsatVerzi = false;
-            // 6. The structure change, with the database held for it.
-            if (acVer > cVerDb) {
-                logLine(lsInfo, Format(UrTextUpravaStruktury, {cVerDb, acVer}), !UpravaOznamena());
-                SetUpravaOznamena(true);
-                if (pripojeni.ReadOnly) {
-                    const int tlacitko = UrUserDialog(
-                        nazevApl(GetApl()), MB_ICONWARNING,
-                        Format(QStringLiteral("Databáze %s je uložena ve starém formátu a je určena pouze pro čtení. Pro "
-                                              "otevření je třeba provést aktualizaci struktury databáze."),
-                               {fileName}),
-                        {QStringLiteral("Pokračovat")});
-                    if (tlacitko > 0) Abort();
-                    MngrPristup(false);
-                }
-                QString puvodni;
-                if (typDB == tdMSJet) {
-                    MX_ASSERT(TabSpolUr() != nullptr);
-                    while (!TabSpolUr()->CheckExclusive(true, cDB, GetApl(), false, false, false))
-                        if (!UrAskYesNo(QStringLiteral("Přejete si opakovat operaci?"), MB_ICONQUESTION)) Abort();
-                    puvodni = db->ConnectionString();
-                    db->Close();
-                    db->SetConnectionString(SetConnStrValue(puvodni, QStringLiteral("Mode"), QStringLiteral("Share Exclusive")));
-                    db->Open();
-                }
-                // Also after a failed step the database is given back to the others.
-                auto navrat = qScopeGuard([&] {
-                    if (typDB != tdMSJet) return;
-                    MX_ASSERT_MSG(!puvodni.isEmpty(), QStringLiteral("Assertion failure (unit\\Urkit\\uTabZaklad, line 558)"));
-                    db->Close();
-                    db->SetConnectionString(puvodni);
-                    db->Open();
-                });
-                UrShowInfo(QStringLiteral("Probíhá úprava databáze") + QStringLiteral("..."));
-                {
-                    auto skryt = qScopeGuard([&] {
-                        if (typDB == tdMSSQL) {
-                            try {
-                                ExecSQL(QStringLiteral("exec sp_ResetViews"), db);
-                            } catch (const Exception &e) {
-                                logLine(lsError, e.message());
-                            }
-                        }
-                        UrHideInfo();
-                    });
-                    zapsatVerzi = ProvedUpravuStruktury(acVer, cVerDb, duvod, false, typDB, uloziste, db);
-                }
-                logLine(lsInfo, Format(QStringLiteral("Úprava struktury proběhla. Číslo db: %d"), {cDB}));
-            }
-
-            // 8. A new server database gets the template's tables.
-            if (novaDb && smi) {
-                StringArray tabulky;
-                for (const QString &t : UrTableNames(GetApl()))
-                    if (!SameText(t, QStringLiteral("NSUJ")) && !SameText(t, QStringLiteral("Log"))) tabulky << t;
-                const QString sablona = SablonaDbFile(UrServiceClass().GetAplDatabase(GetApl()));
-                TCopyDatabase::CopyTablesFromSablona(tabulky, JetConnectionString(sablona, dbPass), db, typDB);
-                sablonaZkopirovana = true;
-            }
-
-            // 9. The steps after the structure change.
-            if (acVer > cVerDb && smi) ProvedUpravuStruktury(acVer, cVerDb, duvod, true, typDB, uloziste, db);
-
-            // 10. The version row.
-            if (zapsatVerzi) {
-                const auto q = OpenQuery(Format(QStringLiteral("select * from cis where TypAg=%d"), {typAgCis}), true,
-                                         false, db);
-                if (q->IsEmpty()) {
-                    q->Append();
-                } else {
-                    q->First();
-                    q->Edit();
-                }
-                q->FieldByName(QStringLiteral("TypAg"))->SetAsInteger(typAgCis);
-                q->FieldByName(QStringLiteral("Kod"))->SetAsString(QString::number(acVer));
-                q->FieldByName(QStringLiteral("EditMode"))->SetAsInteger(0);
-                q->Post();
-            }
-        }
-    }
-
-    // 11. The marker of a new server database goes once the template is in.
-    if (novaDb && sablonaZkopirovana) DropKopirovatSablonu(db);
-}
 
 // ---- size warnings -------------------------------------------------------------
 
@@ -864,7 +721,7 @@ void TTabZaklad::KontrolaVelikostiJet(const QString &fileName)
     const int velikost = JetFileSizeMB(fileName);
     if (velikost <= UrJetVarovaniMB) return;
     UrMsgBox(Format(UrTextVelikostDb, {QFileInfo(ToInternalPath(fileName)).fileName(), UrJetLimitMB, velikost}) +
-                 Format(QStringLiteral("Aktualizací programu %s na vyšší edici můžete limit zvýšit."), {nazevApl(GetApl())}),
+                 Format(QStringLiteral("Aktualizací programu %s na vyšší edici můžete limit zvýšit."), {UrNazevApl(GetApl())}),
              MB_ICONINFORMATION);
 }
 
@@ -908,4 +765,10 @@ void TTabZaklad::Reconnect(TAdoConnectionMX &connection)
     OpenTables(true);
     FreeCisZaznam();
     if (TfFormUrSeznList *list = FormUrSeznList()) list->ReconnectDetailFormMX();
+}
+
+QString UrNazevApl(TApl apl)
+{
+    const TUrServiceWrapper *w = UrServiceWrapper();
+    return w && !w->NazevApl().isEmpty() ? w->NazevApl() : AplNazev(apl);
 }

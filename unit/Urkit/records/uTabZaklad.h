@@ -63,6 +63,11 @@ void SetNormalniUkonceni(bool value);
 // Whether the notice of a structure upgrade was shown in this run.
 bool UpravaOznamena();
 void SetUpravaOznamena(bool value);
+// The shared settings file ("ini/Tqr32App.ini"), set when the shared data
+// module starts (defined with it, uTabSpolUr.cpp).
+QString IniAppSpol();
+// The application's name as the coordinator knows it, else the built-in one.
+QString UrNazevApl(TApl apl);
 
 // Texts of the structure protocol and the size warnings.
 extern const QString UrTextNovejsiFormat;

@@ -7,108 +7,24 @@
 #include "StrUtilsMX.h"
 #include "StringFunctions.h"
 #include "SysUtilsMX.h"
-#include "uFormUrSeznList.h"
-#include "uRelace.h"
 #include "uUrClassDictionary.h"
-#include "uUrClassList.h"
+#include "uUrServices.h"
 #include "uUrSpolUtils.h"
-#include "uZaznamList.h"
 
 const std::array<QString, 3> EditModeNazev = {QStringLiteral("Povolit úpravy"), QStringLiteral("Záznam nelze smazat"),
                                               QStringLiteral("Pouze ke čtení")};
 
 namespace {
-const IUrVPDefinitions *g_vpDefinitions = nullptr;
-DefaultPripojeniHook g_defaultPripojeni;
-
-const QString BookmarkFieldName = QStringLiteral("_TqrBookmark");
-
-void logLine(TLogSeverity severity, const QString &text)
-{
-    if (TLogMX::exists()) TLogMX::instance().Write(severity, text);
-}
-
-const UrLogWriter *frameworkLog()
-{
-    static const UrLogWriter writer = [](int severity, const QString &text, bool) {
-        logLine(static_cast<TLogSeverity>(severity), text);
-    };
-    return &writer;
-}
-
-// The field type a value is normalised to before it is stored.
-TFieldType normalizeFieldType(TFieldType type)
-{
-    switch (type) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftAutoInc:
-        return ftInteger;
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-        return ftFloat;
-    case ftString:
-    case ftBlob:
-    case ftMemo:
-    case ftWideMemo:
-        return ftWideString;
-    default:
-        return type;
-    }
-}
-
-VarTypeCode varTypeOfFieldType(TFieldType type)
-{
-    switch (normalizeFieldType(type)) {
-    case ftInteger:
-        return varInteger;
-    case ftBoolean:
-        return varBoolean;
-    case ftFloat:
-        return varDouble;
-    case ftDate:
-    case ftTime:
-    case ftDateTime:
-        return varDate;
-    case ftWideString:
-        return varUString;
-    default:
-        return varEmpty;
-    }
-}
-
-// Delphi's "=" that never raises: values that cannot be compared differ.
-bool sameValue(const Variant &a, const Variant &b)
-{
-    try {
-        return a == b;
-    } catch (const Exception &) {
-        return false;
-    }
-}
-
 bool isShortStringType(TFieldType type)
 {
     return type == ftString || type == ftWideString;
 }
-
-void ensureEditing(DataSet &ds)
-{
-    const TDataSetState st = ds.State();
-    if (st != dsEdit && st != dsInsert && st != dsSetKey) ds.Edit();
-}
 } // namespace
-
-void SetUrVPDefinitions(const IUrVPDefinitions *definitions)
-{
-    g_vpDefinitions = definitions;
-}
 
 const IUrVPDefinitions *UrVPDefinitions()
 {
-    return g_vpDefinitions;
+    const auto &definitions = UrServices().vpDefinitions;
+    return definitions ? definitions() : nullptr;
 }
 
 TFieldType VPSlotFieldType(int columnNumber)
@@ -120,11 +36,6 @@ TFieldType VPSlotFieldType(int columnNumber)
     if (columnNumber <= 30) return ftDateTime;
     if (columnNumber <= 35) return ftBoolean;
     return ftBCD; // percentages 36..38, amounts 39..43
-}
-
-void SetDefaultPripojeniHook(DefaultPripojeniHook hook)
-{
-    g_defaultPripojeni = std::move(hook);
 }
 
 void UrAddSqlCondition(QString &where, const QString &condition, const QString &op)
@@ -145,7 +56,7 @@ void ChybaZaznamNelzeUpravit()
 void LogCallStack()
 {
     const Exception here{QString()};
-    logLine(lsError, here.stackFrames().join(QStringLiteral("\r\n")));
+    WriteLog(lsError, here.stackFrames().join(QStringLiteral("\r\n")));
 }
 
 // --- TZaznamClass ---
@@ -179,34 +90,18 @@ TZaznamBase *TZaznamClass::NewObject() const
     return new TZaznamBase(*this);
 }
 
-TZaznamBase *TZaznamClass::Create(TZaznamList *list, const TPripojeni &pripojeni, DataSet *dataSet,
-                                  TZaznamBase *owner) const
+std::unique_ptr<TZaznamBase> TZaznamClass::Create(const TPripojeni &pripojeni, DataSet *dataSet) const
 {
     std::unique_ptr<TZaznamBase> obj(NewObject());
-    try {
-        obj->Init(list, pripojeni, dataSet, owner);
-    } catch (...) {
-        if (list) list->Extract(obj.get());
-        obj->FZaznamList = nullptr;
-        throw;
-    }
-    return obj.release();
-}
-
-TZaznamBase *TZaznamClass::Create(TZaznamList *list, DataSet *dataSet, TZaznamBase *owner) const
-{
-    return Create(list, DefaultPripojeni(), dataSet, owner);
-}
-
-std::unique_ptr<TZaznamBase> TZaznamClass::CreateFree(const TPripojeni &pripojeni, DataSet *dataSet) const
-{
-    return std::unique_ptr<TZaznamBase>(Create(nullptr, pripojeni, dataSet, nullptr));
+    obj->Init(nullptr, pripojeni, dataSet, nullptr);
+    return obj;
 }
 
 TPripojeni TZaznamClass::DefaultPripojeni() const
 {
-    MX_ASSERT_MSG(g_defaultPripojeni, QStringLiteral("No data module gives the default connection"));
-    return g_defaultPripojeni(GetApl());
+    const auto &defaultPripojeni = UrServices().defaultPripojeni;
+    MX_ASSERT_MSG(defaultPripojeni, QStringLiteral("No data module gives the default connection"));
+    return defaultPripojeni(GetApl());
 }
 
 TApl TZaznamClass::GetApl() const
@@ -229,7 +124,8 @@ TFieldDefsMXArray TZaznamClass::GetFieldDefsMX() const
     TFieldDefsMXArray defs;
     defs.reserve(UrFirstSubclassIndex);
     // The slots carry the class's user-field definitions only while they are loaded.
-    const bool vpLoaded = g_vpDefinitions && g_vpDefinitions->Loaded();
+    const IUrVPDefinitions *vp = UrVPDefinitions();
+    const bool vpLoaded = vp && vp->Loaded();
     const TTypTabAg identity = vpLoaded ? GetTypTabAg() : TTypTabAg{};
     for (int i = 0; i < UrVPSlotCount; ++i) defs.push_back(GetFieldDefMXVP(i, identity));
     TFieldDefMX id;
@@ -253,7 +149,8 @@ TFieldDefMX TZaznamClass::GetFieldDefMXVP(int index, const TTypTabAg &typTabAg)
     def.Group = QStringLiteral("Volné údaje");
     def.TableName = QStringLiteral("VolnePozice");
     TUrVPFieldInfo info;
-    if (g_vpDefinitions && g_vpDefinitions->Loaded() && g_vpDefinitions->FindField(typTabAg, def.FieldName, info)) {
+    const IUrVPDefinitions *vp = UrVPDefinitions();
+    if (vp && vp->Loaded() && vp->FindField(typTabAg, def.FieldName, info)) {
         def.DisplayLabel = info.Nazev;
         def.Visible = true;
         def.OrderIndex = 6000;
@@ -441,9 +338,10 @@ bool TZaznamClass::HasVPField(int index) const
 
 bool TZaznamClass::HasVPField(const QString &fieldName) const
 {
-    if (!g_vpDefinitions || !g_vpDefinitions->Loaded()) return false;
+    const IUrVPDefinitions *vp = UrVPDefinitions();
+    if (!vp || !vp->Loaded()) return false;
     TUrVPFieldInfo info;
-    return g_vpDefinitions->FindField(GetTypTabAg(), fieldName, info);
+    return vp->FindField(GetTypTabAg(), fieldName, info);
 }
 
 void TZaznamClass::CheckReadOnly(const TPripojeni &pripojeni) const
@@ -457,27 +355,7 @@ void TZaznamClass::CheckReadOnly(const TPripojeni &pripojeni) const
 
 TZaznamBase::TZaznamBase(const TZaznamClass &cls) : m_class(cls) {}
 
-TZaznamBase::~TZaznamBase()
-{
-    FBookmarkValue = -1;
-    BookmarkMark = Bookmark();
-    Data.clear();
-    OldData.clear();
-    TZaznamList *list = FZaznamList;
-    if (list) list->Extract(this);
-    FZaznamList = nullptr;
-    FRelace.reset();
-    if (!list) return;
-    // Detail records of this one go with it (and theirs with them).
-    for (;;) {
-        TZaznamBase *detail = nullptr;
-        for (int i = 0; i < list->Count() && !detail; ++i)
-            if (list->GetZaznam(i)->FOwner == this) detail = list->GetZaznam(i);
-        if (!detail) break;
-        list->Extract(detail);
-        delete detail;
-    }
-}
+TZaznamBase::~TZaznamBase() = default;
 
 void TZaznamBase::Init(TZaznamList *aZaznamList, const TPripojeni &aPripojeni, DataSet *aDataSet,
                        TZaznamBase *aOwner)
@@ -491,11 +369,9 @@ void TZaznamBase::Init(TZaznamList *aZaznamList, const TPripojeni &aPripojeni, D
     OnSetState = nullptr;
     OnSetVPModified = nullptr;
     FZaznamList = aZaznamList;
-    if (aZaznamList) aZaznamList->Add(this);
-    m_dataSet = aDataSet;
     FFieldDefs = m_class.GetFieldDefsMX();
+    m_values = aDataSet ? MakeBoundRow(*aDataSet, FFieldDefs) : MakeOwnValues(FFieldDefs);
     SetEmpty();
-    FRelace = std::make_unique<TRelace>(*this);
     FDataSaved = false;
     FIdZaznamListParent = -1;
     FOwner = aOwner;
@@ -505,17 +381,10 @@ void TZaznamBase::Init(TZaznamList *aZaznamList, const TPripojeni &aPripojeni, D
 
 void TZaznamBase::SetEmpty()
 {
-    FBookmarkValue = -1;
-    BookmarkMark = Bookmark();
     FState = zsUnModified;
     FVPModified = false;
     ClearOldData();
-    if (m_dataSet) {
-        Data.clear();
-        FBookmarkField = m_dataSet->FindField(BookmarkFieldName);
-    } else {
-        Data = VariantArray(static_cast<qsizetype>(FFieldDefs.size()), Variant::null());
-    }
+    m_values->Reset();
     FLockPost = false;
 }
 
@@ -524,54 +393,11 @@ void TZaznamBase::ClearOldData()
     OldData = VariantArray(static_cast<qsizetype>(FFieldDefs.size()), Variant::null());
 }
 
-void TZaznamBase::Position() const
-{
-    if (!m_dataSet) return;
-    if (FBookmarkField) {
-        if (m_dataSet->RecordCount() <= 1 || FBookmarkValue < 0) return; // one row, or none remembered yet
-        if (FBookmarkField->AsInteger() == FBookmarkValue) return;
-        if (!m_dataSet->Locate(FBookmarkField->FieldName(), Variant(FBookmarkValue)))
-            MX_ASSERT_MSG(false, Format("%d<>%d", {FBookmarkField->AsInteger(), FBookmarkValue}));
-        return;
-    }
-    if (!m_dataSet->IsEmpty() && !BookmarkMark.isNull() && !(m_dataSet->GetBookmark() == BookmarkMark))
-        m_dataSet->GotoBookmark(BookmarkMark);
-}
-
-Field *TZaznamBase::BoundField(int index) const
-{
-    Position();
-    return m_dataSet->FieldByName(FFieldDefs.at(static_cast<size_t>(index)).FieldName);
-}
-
-void TZaznamBase::ReloadBookmark()
-{
-    FBookmarkValue = -1;
-    BookmarkMark = Bookmark();
-    if (!m_dataSet) return;
-    if (FBookmarkField) {
-        const Variant v = FBookmarkField->Value();
-        MX_ASSERT_MSG(!v.isClear(), m_dataSet->Name());
-        FBookmarkValue = v.toInt();
-    } else {
-        BookmarkMark = m_dataSet->GetBookmark();
-    }
-}
-
-void TZaznamBase::SetBookmarkField(Field *value)
-{
-    Position();
-    FBookmarkValue = -1;
-    BookmarkMark = Bookmark();
-    FBookmarkField = value;
-    ReloadBookmark();
-}
-
 void TZaznamBase::SetState(TZaznamState value)
 {
-    if (value == zsUnModified) ShowPozorAndLog(QStringLiteral("SetState na zsUnmodified!"), frameworkLog());
+    if (value == zsUnModified) ShowPozorAndLog(QStringLiteral("SetState na zsUnmodified!"), ProgramLog());
     if (FState == zsDeleted && value != zsDeleted) {
-        logLine(lsDebug, QStringLiteral("SetState smazaného záznamu."));
+        WriteLog(lsDebug, QStringLiteral("SetState smazaného záznamu."));
         return;
     }
     FState = value;
@@ -580,181 +406,52 @@ void TZaznamBase::SetState(TZaznamState value)
 
 void TZaznamBase::SetVPModified(bool value)
 {
-    if (!value) ShowPozorAndLog(QStringLiteral("SetVPModified na False!"), frameworkLog());
+    if (!value) ShowPozorAndLog(QStringLiteral("SetVPModified na False!"), ProgramLog());
     FVPModified = value;
     if (OnSetVPModified) OnSetVPModified(*this);
 }
 
 // --- Values ---
 
-bool TZaznamBase::GetBooleanValue(int index) const
-{
-    MX_ASSERT(index >= 0);
-    if (m_dataSet) return BoundField(index)->AsBoolean();
-    return VarToBoolDef(Data.at(index), false);
-}
-
-int TZaznamBase::GetIntegerValue(int index) const
-{
-    MX_ASSERT(index >= 0);
-    if (m_dataSet) return BoundField(index)->AsInteger();
-    return VarToIntDef(Data.at(index), 0);
-}
-
-Currency TZaznamBase::GetCurrencyValue(int index) const
-{
-    MX_ASSERT(index >= 0);
-    if (m_dataSet) return BoundField(index)->AsCurrency();
-    return VarToCurrDef(Data.at(index), Currency());
-}
-
-TDateTime TZaznamBase::GetDateTimeValue(int index) const
-{
-    MX_ASSERT(index >= 0);
-    if (m_dataSet) return BoundField(index)->AsDateTime();
-    const Variant &v = Data.at(index);
-    return v.isClear() ? TDateTime(0) : v.toDateTime();
-}
-
-QString TZaznamBase::GetStringValue(int index) const
-{
-    MX_ASSERT(index >= 0);
-    if (m_dataSet) return BoundField(index)->AsString();
-    return VarToStr(Data.at(index));
-}
-
-Variant TZaznamBase::GetVariantValue(int index) const
-{
-    MX_ASSERT(index >= 0);
-    if (m_dataSet) return BoundField(index)->Value();
-    return Data.at(index);
-}
-
-#define CHECK_SET_INDEX(index) \
-    MX_ASSERT_MSG((index) >= 0 && (index) < static_cast<int>(FFieldDefs.size()), \
-                  QStringLiteral("Odkaz na neexistující pole v definici objektu."))
-
-void TZaznamBase::SetBooleanValue(int index, bool value)
-{
-    CHECK_SET_INDEX(index);
-    if (m_dataSet) {
-        Field *f = BoundField(index);
-        ensureEditing(*m_dataSet);
-        f->SetAsBoolean(value);
-    } else {
-        Data[index] = Variant(value);
-    }
-}
-
-void TZaznamBase::SetIntegerValue(int index, int value)
-{
-    CHECK_SET_INDEX(index);
-    if (m_dataSet) {
-        Field *f = BoundField(index);
-        ensureEditing(*m_dataSet);
-        f->SetAsInteger(value);
-    } else {
-        Data[index] = Variant(value);
-    }
-}
-
-void TZaznamBase::SetCurrencyValue(int index, Currency value)
-{
-    CHECK_SET_INDEX(index);
-    if (m_dataSet) {
-        Field *f = BoundField(index);
-        ensureEditing(*m_dataSet);
-        f->SetAsCurrency(value);
-    } else {
-        Data[index] = Variant(value);
-    }
-}
-
-void TZaznamBase::SetDateTimeValue(int index, TDateTime value)
-{
-    CHECK_SET_INDEX(index);
-    if (m_dataSet) {
-        Field *f = BoundField(index);
-        ensureEditing(*m_dataSet);
-        f->SetAsDateTime(value);
-    } else {
-        Data[index] = Variant::fromDateTime(value);
-    }
-}
-
 void TZaznamBase::SetStringValue(int index, const QString &value)
 {
-    CHECK_SET_INDEX(index);
+    MX_ASSERT_MSG(index >= 0 && index < static_cast<int>(FFieldDefs.size()),
+                  QStringLiteral("Odkaz na neexistující pole v definici objektu."));
     const TFieldDefMX &def = FFieldDefs[static_cast<size_t>(index)];
     // A definition without a width keeps the whole text.
-    const QString text =
-        (def.FieldType == ftMemo || def.FieldType == ftWideMemo || def.Width <= 0) ? value : value.left(def.Width);
-    if (m_dataSet) {
-        Field *f = BoundField(index);
-        ensureEditing(*m_dataSet);
-        f->SetAsString(text);
-    } else {
-        Data[index] = Variant(text);
-    }
+    const bool whole = def.FieldType == ftMemo || def.FieldType == ftWideMemo || def.Width <= 0;
+    SetValue<QString>(index, whole ? value : value.left(def.Width));
 }
 
 void TZaznamBase::SetVariantValue(int index, const Variant &value, bool iOldData)
 {
-    CHECK_SET_INDEX(index);
+    MX_ASSERT_MSG(index >= 0 && index < static_cast<int>(FFieldDefs.size()),
+                  QStringLiteral("Odkaz na neexistující pole v definici objektu."));
     const TFieldDefMX &def = FFieldDefs[static_cast<size_t>(index)];
     Variant v = value;
     if (!v.isClear() && isShortStringType(def.FieldType) && def.Width > 0) {
         const QString text = v.toString();
         if (text.size() > def.Width) v = Variant(text.left(def.Width));
     }
-    if (m_dataSet) {
-        Field *f = BoundField(index);
-        ensureEditing(*m_dataSet);
-        f->SetValue(v);
-    } else {
-        Data[index] = v;
-        if (iOldData) OldData[index] = v;
-    }
+    SetValue<Variant>(index, v);
+    // Own values only: a bound row's old values come from its row.
+    if (iOldData && !GetDataSet()) OldData[index] = v;
 }
 
 Variant TZaznamBase::GetVariant(const QString &fieldName) const
 {
-    if (m_dataSet) {
-        Position();
-        return m_dataSet->FieldByName(fieldName)->Value();
-    }
-    const int i = IndexOfFieldDef(fieldName, FFieldDefs);
-    MX_ASSERT_MSG(i >= 0, fieldName);
-    return Data.at(i);
+    return m_values->GetByName(fieldName);
 }
 
 void TZaznamBase::SetVariant(const QString &fieldName, const Variant &value, bool iOldData, TFieldType fieldType,
                              bool ignoreFieldNotFound, int aIndex)
 {
-    Variant stored = value;
-    if (m_dataSet) {
-        Position();
-        Field *f = m_dataSet->FindField(fieldName);
-        if (!f) {
-            if (ignoreFieldNotFound) return;
-            throw Exception(QStringLiteral("Chybný název pole: ") + fieldName);
-        }
-        ensureEditing(*m_dataSet);
-        f->SetValue(value);
-    } else {
-        const int i = aIndex >= 0 ? aIndex : IndexOfFieldDef(fieldName, FFieldDefs);
-        if (i < 0 || i >= Data.size()) {
-            if (ignoreFieldNotFound) return;
-            throw Exception(QStringLiteral("Chybný název pole: ") + fieldName);
-        }
-        if (fieldType != ftUnknown && !value.isNull()) {
-            const VarTypeCode type = varTypeOfFieldType(fieldType);
-            MX_ASSERT(type != varEmpty);
-            stored = value.asType(type);
-        }
-        Data[i] = stored;
+    const std::optional<Variant> stored = m_values->SetByName(fieldName, value, fieldType, aIndex);
+    if (!stored) {
+        if (ignoreFieldNotFound) return;
+        throw Exception(QStringLiteral("Chybný název pole: ") + fieldName);
     }
-    if (iOldData) SetOldFieldValue(fieldName, stored, ignoreFieldNotFound);
+    if (iOldData) SetOldFieldValue(fieldName, *stored, ignoreFieldNotFound);
 }
 
 Variant TZaznamBase::GetOldFieldValue(const QString &fieldName) const
@@ -779,27 +476,7 @@ void TZaznamBase::SetOldFieldValue(const QString &fieldName, const Variant &valu
 bool TZaznamBase::FieldChanged(int index) const
 {
     MX_ASSERT(index >= 0 && index < static_cast<int>(FFieldDefs.size()));
-    if (!m_dataSet) return !sameValue(Data.at(index), OldData.at(index));
-    const QString &name = FFieldDefs[static_cast<size_t>(index)].FieldName;
-    Field *f = m_dataSet->FindField(name);
-    if (!f) return false;
-    try {
-        Position();
-        const Variant &old = OldData.at(index);
-        switch (normalizeFieldType(f->DataType())) {
-        case ftWideString:
-            return f->AsString() != VarToStr(old);
-        case ftInteger:
-            return f->AsInteger() != VarToIntDef(old, 0);
-        case ftFloat:
-            return f->AsCurrency() != VarToCurrDef(old, Currency());
-        default:
-            return !sameValue(f->Value(), old);
-        }
-    } catch (Exception &e) {
-        e.setMessage(e.message() + QStringLiteral("\r\n") + Format("Function FieldChanged, FieldName: %s", {name}));
-        throw;
-    }
+    return m_values->Changed(index, OldData.at(index));
 }
 
 bool TZaznamBase::FieldChanged(const QString &fieldName) const
@@ -811,72 +488,76 @@ bool TZaznamBase::FieldChanged(const QString &fieldName) const
 
 bool TZaznamBase::GetDataChanged() const
 {
-    if (m_dataSet) Position();
     for (size_t i = 0; i < FFieldDefs.size(); ++i) {
-        Variant current;
-        if (m_dataSet) {
-            Field *f = m_dataSet->FindField(FFieldDefs[i].FieldName);
-            current = f ? f->Value() : Variant::null();
-        } else {
-            current = Data.at(static_cast<qsizetype>(i));
-        }
-        if (!sameValue(current, OldData.at(static_cast<qsizetype>(i)))) return true;
+        const Variant current = m_values->Find(static_cast<int>(i)).value_or(Variant::null());
+        if (!ZaznamSameValue(current, OldData.at(static_cast<qsizetype>(i)))) return true;
     }
     return false;
 }
 
 bool TZaznamBase::GetDataChangedVP(bool insert) const
 {
-    if (m_dataSet) Position();
     for (int i = 0; i < UrVPSlotCount && i < static_cast<int>(FFieldDefs.size()); ++i) {
-        Variant current;
-        if (m_dataSet) {
-            Field *f = m_dataSet->FindField(FFieldDefs[static_cast<size_t>(i)].FieldName);
-            current = f ? f->Value() : Variant::null();
-        } else {
-            current = Data.at(i);
-        }
-        if (insert ? !current.isClear() : !sameValue(current, OldData.at(i))) return true;
+        const Variant current = m_values->Find(i).value_or(Variant::null());
+        if (insert ? !current.isClear() : !ZaznamSameValue(current, OldData.at(i))) return true;
     }
     return false;
 }
 
-// --- Overridable operations ---
+// --- Copies between records and rows ---
 
 void TZaznamBase::Assign(const TZaznamBase &source)
 {
-    const TUrClassList *registry = UrClassList();
-    MX_ASSERT(registry != nullptr);
-    const TZaznamClass *mine = registry->ClassByName(ClassName());
-    MX_ASSERT(mine != nullptr && mine == registry->ClassByName(source.ClassName()));
+    // Only the registered class of the same name is another record's kind.
+    MX_ASSERT(NajdiTriduZaznamu(ClassName()) != nullptr && ClassName() == source.ClassName());
     if (&source == this) return;
-    DataSet *src = source.m_dataSet;
-    if (!m_dataSet && !src) {
-        Data = source.Data;
-    } else {
-        if (src) source.Position();
-        if (m_dataSet) Position();
-        for (size_t i = 0; i < FFieldDefs.size(); ++i) {
-            const QString &name = FFieldDefs[i].FieldName;
-            Field *from = src ? src->FindField(name) : nullptr;
-            if (src && !from) continue;
-            const Variant value = from ? from->Value() : source.Data.at(static_cast<qsizetype>(i));
-            if (m_dataSet) {
-                Field *to = m_dataSet->FindField(name);
-                if (!to) continue;
-                ensureEditing(*m_dataSet);
-                to->SetValue(value);
-            } else {
-                Data[static_cast<qsizetype>(i)] = value;
-            }
-        }
+    for (size_t i = 0; i < FFieldDefs.size(); ++i) {
+        const std::optional<Variant> value = source.m_values->Find(static_cast<int>(i));
+        if (value) m_values->Set(static_cast<int>(i), *value);
     }
     OldData = source.OldData;
 }
 
+void TZaznamBase::CopyRowToOldData(const DataSet &source, const StringArray &polePrekladu)
+{
+    CopyRowToValues(source, polePrekladu, FFieldDefs, OldData);
+}
+
+void TZaznamBase::LoadFromDataSet(DataSet *aDataSet, bool iOldData, const StringArray &polePrekladu)
+{
+    if (aDataSet) {
+        m_values->CopyRow(*aDataSet, polePrekladu);
+        if (iOldData) CopyRowToOldData(*aDataSet, polePrekladu);
+    } else if (!GetDataSet()) {
+        throw Exception(QStringLiteral("Toto nelze činit s interními hodnotami!"));
+    } else if (iOldData) {
+        CopyRowToOldData(*GetDataSet(), polePrekladu);
+    } else {
+        throw Exception(QStringLiteral("Není zadán dataset!"));
+    }
+    ReloadBookmark();
+    FDataSaved = false;
+}
+
+void TZaznamBase::LoadOldDataFromDataSet(DataSet &aDataSet, const StringArray &polePrekladu)
+{
+    CopyRowToOldData(aDataSet, polePrekladu);
+}
+
+void TZaznamBase::SaveToDataSet(DataSet *aDataSet)
+{
+    DataSet *target = aDataSet ? aDataSet : GetDataSet();
+    if (!target) throw Exception(QStringLiteral("Toto nelze činit s interními hodnotami!"));
+    if (target == GetDataSet()) Position();
+    m_values->WriteRowTo(*target);
+    ReloadBookmark();
+}
+
+// --- Overridable operations ---
+
 bool TZaznamBase::JePoleNevyplneno(const TFieldDefMX &def) const
 {
-    if (m_dataSet && !m_dataSet->FindField(def.FieldName)) return false;
+    if (!m_values->HasColumn(def.FieldName)) return false;
     if (!GetVariant(def.FieldName).isNull()) return false;
     if (SameText(def.FieldName, QStringLiteral("_IdCisRady"))) return false;
     return !def.Vlastnosti.contains(fdvNoDefaultValue);
@@ -918,14 +599,14 @@ QString TZaznamBase::GetZobrazenyText(const TFieldDefMX &def, const QString &tex
         else if (text.isEmpty())
             result = QStringLiteral("<nepřiřazeno>");
         else
-            logLine(lsWarning, QStringLiteral("Podivná boolovská hodnota: ") + text);
+            WriteLog(lsWarning, QStringLiteral("Podivná boolovská hodnota: ") + text);
     }
     return result.isEmpty() ? QStringLiteral("--") : result;
 }
 
 void TZaznamBase::AfterLoad()
 {
-    if (m_dataSet && (m_dataSet->State() == dsEdit || m_dataSet->State() == dsInsert)) m_dataSet->Post();
+    m_values->EndEdit();
 }
 
 void TZaznamBase::SetDefaultValues()
@@ -969,28 +650,7 @@ void TZaznamBase::SetLockPost(bool value)
     FLockPost = value;
 }
 
-bool TZaznamBase::JeZamcenVSeznamu() const
-{
-    if (!FZaznamList) return false;
-    const TTypTabAg identity = m_class.GetTypTabAg();
-    const int id = Id();
-    for (int i = 0; i < FZaznamList->Count(); ++i) {
-        const TZaznamBase *item = FZaznamList->GetZaznam(i);
-        if (item->FLockPost && item->Class().GetTypTabAg() == identity && item->Id() == id) return true;
-    }
-    return false;
-}
-
 // --- Unit helpers ---
-
-const TZaznamClass *NajdiTriduZaznamu(const QString &className)
-{
-    const TUrClassList *registry = UrClassList();
-    if (!registry) return nullptr;
-    for (const TZaznamClass *cls : *registry)
-        if (AnsiSameText(cls->ClassName(), className)) return cls;
-    return nullptr;
-}
 
 void AddFieldDefMX(TFieldDefsMXArray &fieldDefs, const TFieldDefMX &def)
 {
@@ -1001,18 +661,4 @@ TFieldDefsMXArray CopyFieldDefsMX(const TFieldDefsMXArray &first, const TFieldDe
                                   bool refuseDuplicates)
 {
     return TFieldDefsMXClass::CopyFieldDefsMX(first, second, refuseDuplicates);
-}
-
-void InitUrClass()
-{
-    CreateUrClassDictionary();
-    CreateUrClassList();
-    CreateFormUrSeznList();
-}
-
-void DoneUrClass()
-{
-    FreeFormUrSeznList();
-    FreeUrClassList();
-    FreeUrClassDictionary();
 }

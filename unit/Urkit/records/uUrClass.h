@@ -10,14 +10,26 @@
 //
 // Records are made by the descriptor's Create: the object is constructed
 // first and initialised in a second step, so initialisation may use virtual
-// operations of the finished object.
+// operations of the finished object. A record in a TZaznamList belongs to the
+// list; a record made without one belongs to the caller (std::unique_ptr).
+//
+// This header and uUrClass.cpp hold the record itself: its class queries,
+// field definitions and values (kept by a TZaznamValues store). The families
+// of operations on records live in files of their own, which define the
+// operations declared here: SQL text and queries (uUrClassSql.cpp), loading
+// (uZaznamLoad.cpp), saving (uZaznamPost.cpp), deleting (uZaznamDelete.cpp),
+// the change log (uZaznamLog.cpp), notices (uZaznamNotices.cpp), relations
+// (uRelace.cpp), list membership (uZaznamList.cpp) and the class registry
+// (uUrClassList.cpp). None of them is included here, so the files of the
+// folder never include each other in a loop.
 
 #include "DataSetTypes.h"
+#include "dbUtilsMX.h"
 #include "uClassMX.h"
 #include "uParametrZpravy.h"
 #include "uUrPripojeni.h"
 #include "uUrSpol.h"
-#include "uZaznamLog.h"
+#include "uZaznamValues.h"
 
 #include <QString>
 #include <array>
@@ -36,6 +48,8 @@ class TRelace;
 class TZaznamBase;
 class TZaznamClass;
 class TZaznamList;
+class TZaznamSave;
+struct TLogGridColumns;
 
 // Value layout: the user-field slots first, then the key, then the subclass's fields.
 constexpr int UrVPSlotCount = 43;      // "Pole1".."Pole43" at indices 0..42
@@ -80,15 +94,10 @@ public:
     // The user-field column list of a table, joined by ","; empty when none.
     virtual QString SelectSQL(const TTypTabAg &typTabAg) const = 0;
 };
-// The definitions of the open database; null while none are loaded.
-void SetUrVPDefinitions(const IUrVPDefinitions *definitions);
+// The definitions of the open database (the framework's services); null while none are loaded.
 const IUrVPDefinitions *UrVPDefinitions();
 // The column type of a user-field slot (1..43 by column number).
 TFieldType VPSlotFieldType(int columnNumber);
-
-// The framework's connection pair for an application; filled by the data modules.
-using DefaultPripojeniHook = std::function<TPripojeni(TApl apl)>;
-void SetDefaultPripojeniHook(DefaultPripojeniHook hook);
 
 PELVAR_DECLARE_EXCEPTION(EAbstractError, Exception);
 
@@ -110,13 +119,13 @@ public:
     virtual const TZaznamClass *Parent() const { return nullptr; }
     bool InheritsFrom(const TZaznamClass &ancestor) const;
 
-    // A new record, appended to `list` when given (the list owns it when it
-    // owns its objects; otherwise the caller does). `owner` needs `list`.
+    // A new record appended to `list`, which owns it: the pointer is the
+    // list's. `owner` (a master record) must be an item of the same list.
     TZaznamBase *Create(TZaznamList *list, const TPripojeni &pripojeni, DataSet *dataSet = nullptr,
                         TZaznamBase *owner = nullptr) const;
     TZaznamBase *Create(TZaznamList *list, DataSet *dataSet = nullptr, TZaznamBase *owner = nullptr) const;
-    // A record outside any list.
-    std::unique_ptr<TZaznamBase> CreateFree(const TPripojeni &pripojeni, DataSet *dataSet = nullptr) const;
+    // A new record outside any list, owned by the caller.
+    std::unique_ptr<TZaznamBase> Create(const TPripojeni &pripojeni, DataSet *dataSet = nullptr) const;
     TPripojeni DefaultPripojeni() const;
 
     // --- Class-level operations a record class overrides ---
@@ -302,6 +311,11 @@ protected:
 
 using TZaznamStateEvent = std::function<void(TZaznamBase &)>;
 
+// Frees the relations object a record owns (defined with TRelace).
+struct TRelaceDeleter {
+    void operator()(TRelace *relace) const;
+};
+
 class TZaznamBase {
 public:
     explicit TZaznamBase(const TZaznamClass &cls);
@@ -320,23 +334,25 @@ public:
     void SetState(TZaznamState value);
     bool VPModified() const { return FVPModified; }
     void SetVPModified(bool value);
-    Field *BookmarkField() const { return FBookmarkField; }
-    void SetBookmarkField(Field *value);
-    int BookmarkValue() const { return FBookmarkValue; }
+    Field *BookmarkField() const { return m_values->BookmarkField(); }
+    void SetBookmarkField(Field *value) { m_values->SetBookmarkField(value); }
+    int BookmarkValue() const { return m_values->BookmarkValue(); }
     bool ForceLogRozprac() const { return FForceLogRozprac; }
     void SetForceLogRozprac(bool value) { FForceLogRozprac = value; }
     int IdVP() const { return FIdVP; }
     void SetIdVP(int value) { FIdVP = value; }
     const TPripojeni &GetPripojeni() const { return Pripojeni; }
-    TRelace &Relace() const { return *FRelace; }
+    // The relations object the record owns (uRelace.cpp).
+    TRelace &Relace() const;
     TZaznamList *ZaznamList() const { return FZaznamList; }
-    // Takes the record out of its list's view of it (the list is not changed).
+    // The record forgets its list (the list keeps it).
     void DetachFromList() { FZaznamList = nullptr; }
     const TFieldDefsMXArray &FieldDefs() const { return FFieldDefs; }
     bool LockBeforeAfterPost() const { return FLockBeforeAfterPost; }
     void SetLockBeforeAfterPost(bool value) { FLockBeforeAfterPost = value; }
     int IdZaznamListParent() const { return FIdZaznamListParent; }
-    DataSet *GetDataSet() const { return m_dataSet; }
+    // The dataset whose current row holds the values; null for a record with values of its own.
+    DataSet *GetDataSet() const { return m_values->BoundDataSet(); }
     TAdoConnectionMX *PrefDb(bool local) const { return GetConnection(Pripojeni, local); }
     TZaznamStateEvent OnSetState;
     TZaznamStateEvent OnSetVPModified;
@@ -356,13 +372,13 @@ public:
     virtual void BeforePost();
     virtual void AfterPost() {}
     virtual void Kontrola() {}
-    // Loads by id (0 or more) or, with id -1, by a condition.
+    // Loads by id (0 or more) or, with id -1, by a condition (uZaznamLoad.cpp).
     virtual void Load(int aId, const QString &aWhereCislo = {}, const QString &fieldNames = {});
     // Loads by number; whether a row was found.
     virtual bool Load(const QString &cislo);
     virtual QString GetNumberLog(bool raiseException) const;
 
-    // --- Saving, deleting, change log, notices ---
+    // --- Saving (uZaznamPost.cpp), deleting (uZaznamDelete.cpp) ---
     // Inserts, updates or (by the class's deletion field) deletes the row.
     virtual void Post(bool dontSendRefresh = false, DataSet *aDataSet = nullptr, DataSet *aDataSetVP = nullptr,
                       bool aNeprovadetRelace = false);
@@ -370,6 +386,7 @@ public:
                                   TTypSmazaniDoklSet typSmazaniDoklSet = 0, bool dontRefreshSezn = false);
     // Drops the unsaved changes.
     virtual void Cancel();
+    // --- Change log (uZaznamLog.cpp) ---
     void Log(TSQLOperation operation, TSQLOperation operationVP, bool dontSendRefresh);
     void Log(TSQLOperation operation, bool dontSendRefresh) { Log(operation, operation, dontSendRefresh); }
     QString GetLogZmena(bool jenVP) const;
@@ -379,6 +396,7 @@ public:
     // Reads that form back: unknown names and the key are skipped; a bound
     // record writes the fields its dataset has.
     void StrToData(const QString &sData, const QString &oddelovacPole);
+    // --- Notices (uZaznamNotices.cpp) ---
     void SendRefresh() const;
     void SendRefreshSezn(bool zaznamSeradit);
     // A message template composed with the class's placeholders (the user
@@ -386,17 +404,24 @@ public:
     QString GetTextEmailSMS(const QString &sablona) const;
 
     // --- Values by definition index ---
-    bool GetBooleanValue(int index) const;
-    int GetIntegerValue(int index) const;
-    Currency GetCurrencyValue(int index) const;
-    TDateTime GetDateTimeValue(int index) const;
-    QString GetStringValue(int index) const;
-    Variant GetVariantValue(int index) const;
-    void SetBooleanValue(int index, bool value);
-    void SetIntegerValue(int index, int value);
-    void SetCurrencyValue(int index, Currency value);
-    void SetDateTimeValue(int index, TDateTime value);
+    // One accessor for every type, through the conversions of the value's store.
+    template <class T>
+    T GetValue(int index) const;
+    template <class T>
+    void SetValue(int index, const T &value);
+    bool GetBooleanValue(int index) const { return GetValue<bool>(index); }
+    int GetIntegerValue(int index) const { return GetValue<int>(index); }
+    Currency GetCurrencyValue(int index) const { return GetValue<Currency>(index); }
+    TDateTime GetDateTimeValue(int index) const { return GetValue<TDateTime>(index); }
+    QString GetStringValue(int index) const { return GetValue<QString>(index); }
+    Variant GetVariantValue(int index) const { return GetValue<Variant>(index); }
+    void SetBooleanValue(int index, bool value) { SetValue<bool>(index, value); }
+    void SetIntegerValue(int index, int value) { SetValue<int>(index, value); }
+    void SetCurrencyValue(int index, Currency value) { SetValue<Currency>(index, value); }
+    void SetDateTimeValue(int index, TDateTime value) { SetValue<TDateTime>(index, value); }
+    // A definition with a width cuts the text (memos keep it whole).
     void SetStringValue(int index, const QString &value);
+    // A short text longer than the definition's width is cut; iOldData sets the old value too (own values).
     void SetVariantValue(int index, const Variant &value, bool iOldData = false);
     // --- Values by field name ---
     Variant GetVariant(const QString &fieldName) const;
@@ -404,7 +429,8 @@ public:
                     TFieldType fieldType = ftUnknown, bool ignoreFieldNotFound = false, int aIndex = -1);
     Variant GetOldFieldValue(const QString &fieldName) const;
     void SetOldFieldValue(const QString &fieldName, const Variant &value, bool ignoreFieldNotFound = false);
-    const VariantArray &GetData() const { return Data; }
+    // The record's own values (none for a bound record).
+    VariantArray GetData() const { return m_values->OwnValues(); }
     const VariantArray &GetOldData() const { return OldData; }
 
     // --- Change tracking ---
@@ -418,32 +444,26 @@ public:
     void LoadOldDataFromDataSet(DataSet &aDataSet, const StringArray &polePrekladu = {});
     // Writes the values into the row of aDataSet, or of the bound dataset when null.
     void SaveToDataSet(DataSet *aDataSet);
-    void ReloadBookmark();
+    void ReloadBookmark() { m_values->ReloadBookmark(); }
 
     // A mark on a list item whose row is being saved.
     void SetLockPost(bool value);
     bool LockPost() const { return FLockPost; }
+    // Whether another item of the list that stands for the same row is being saved (uZaznamList.cpp).
     bool JeZamcenVSeznamu() const;
 
 protected:
     friend class TZaznamClass;
-    // Writes the user-field row; returns whether it was inserted or updated.
-    TSQLOperation PostVP(const QString &vpList, bool insert, DataSet *aDataSetVP);
-    // The save's steps (insert, update); whether something was written.
-    void PostInsert(DataSet *aDataSet, DataSet *aDataSetVP, TSQLOperation &operationVP);
-    bool PostUpdate(bool dontSendRefresh, DataSet *aDataSet, DataSet *aDataSetVP, bool aNeprovadetRelace, bool rozpracOld,
-                    TSQLOperation &operationVP);
     friend class TZaznamList;
+    friend class TZaznamSave;
     // The second construction step: runs after the object is complete.
     virtual void Init(TZaznamList *aZaznamList, const TPripojeni &aPripojeni, DataSet *aDataSet,
                       TZaznamBase *aOwner);
-    // Bound mode: puts the dataset on the record's row.
-    void Position() const;
-    Field *BoundField(int index) const;
-    // Copies the values of one row (fields matched by the class's names).
-    void CopyRowToData(const DataSet &source, const StringArray &polePrekladu, bool toData, bool toOldData);
-    void CopyRowToBound(const DataSet &source, const StringArray &polePrekladu);
-    void ensureEditingBound();
+    // A bound record puts its dataset on the record's row.
+    void Position() const { m_values->Position(); }
+    // Copies the values of one row into OldData (fields matched by the class's names).
+    void CopyRowToOldData(const DataSet &source, const StringArray &polePrekladu);
+    TZaznamValues &Values() const { return *m_values; }
 
     // Fields as the record model declares them.
     TZaznamBase *FOwner = nullptr;
@@ -452,23 +472,40 @@ protected:
     bool FLockBeforeAfterPost = false;
     TZaznamState FState = zsUnModified;
     bool FVPModified = false;
-    Bookmark BookmarkMark;
-    int FBookmarkValue = -1;
-    Field *FBookmarkField = nullptr;
     bool FForceLogRozprac = false;
     int FIdVP = -1;
-    VariantArray Data;
     VariantArray OldData;
     TZaznamList *FZaznamList = nullptr;
     int FIdZaznamListParent = -1;
     TPripojeni Pripojeni;
-    std::unique_ptr<TRelace> FRelace;
+    mutable std::unique_ptr<TRelace, TRelaceDeleter> FRelace;
     TFieldDefsMXArray FFieldDefs;
 
 private:
     const TZaznamClass &m_class;
-    DataSet *m_dataSet = nullptr;
+    std::unique_ptr<TZaznamValues> m_values;
 };
+
+template <class T>
+T TZaznamBase::GetValue(int index) const
+{
+    MX_ASSERT(index >= 0);
+    using Conversion = TZaznamValueConversion<T>;
+    if (const Field *f = m_values->BoundField(index, false)) return Conversion::FromField(*f);
+    return Conversion::FromVariant(m_values->Get(index));
+}
+
+template <class T>
+void TZaznamBase::SetValue(int index, const T &value)
+{
+    MX_ASSERT_MSG(index >= 0 && index < static_cast<int>(FFieldDefs.size()),
+                  QStringLiteral("Odkaz na neexistující pole v definici objektu."));
+    using Conversion = TZaznamValueConversion<T>;
+    if (Field *f = m_values->BoundField(index, true))
+        Conversion::ToField(*f, value);
+    else
+        m_values->Set(index, Conversion::ToVariant(value));
+}
 
 // Registered record class by class name (without regard to case), or null.
 const TZaznamClass *NajdiTriduZaznamu(const QString &className);

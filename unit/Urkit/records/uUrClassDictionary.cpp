@@ -28,10 +28,9 @@ void TUrClassDictionary::SetDataSet(const QString &urClassName, std::unique_ptr<
     if (i < 0) {
         if (hasDataSet) {
             FList.push_back(std::move(item));
-        } else if (TLogMX::exists()) {
-            TLogMX::instance().Write(
-                lsWarning,
-                Format("TTqrClassDictionary.SetDataSet: Byl nalezen prázdný DataSet. ClassName: %s", {urClassName}));
+        } else {
+            WriteLog(lsWarning,
+                     Format("TTqrClassDictionary.SetDataSet: Byl nalezen prázdný DataSet. ClassName: %s", {urClassName}));
         }
         return;
     }

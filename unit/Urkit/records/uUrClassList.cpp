@@ -174,3 +174,12 @@ StringArray UrTableNames(TApl apl)
     }
     return names;
 }
+
+const TZaznamClass *NajdiTriduZaznamu(const QString &className)
+{
+    const TUrClassList *registry = UrClassList();
+    if (!registry) return nullptr;
+    for (const TZaznamClass *cls : *registry)
+        if (AnsiSameText(cls->ClassName(), className)) return cls;
+    return nullptr;
+}

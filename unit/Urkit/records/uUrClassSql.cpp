@@ -1,5 +1,4 @@
-// The SQL text a record class builds for its table, the loading of a record
-// from the database or from a dataset row, and the queries over the class's rows.
+// The SQL text a record class builds for its table and the queries over the class's rows.
 
 #include "uUrClass.h"
 
@@ -9,15 +8,9 @@
 #include "LogMX.h"
 #include "StrUtilsMX.h"
 #include "StringFunctions.h"
-#include "uZaznamList.h"
 
 namespace {
 const QString VolnePozice = QStringLiteral("VolnePozice");
-
-void logLine(TLogSeverity severity, const QString &text)
-{
-    if (TLogMX::exists()) TLogMX::instance().Write(severity, text);
-}
 
 IntegerArray integerColumn(DataSet &ds, const QString &fieldName)
 {
@@ -27,25 +20,6 @@ IntegerArray integerColumn(DataSet &ds, const QString &fieldName)
     return values;
 }
 
-bool isForbiddenVPColumn(const QString &name)
-{
-    for (const char *n : {"Id", "IdRec", "TypTab", "TypAg"})
-        if (SameText(name, QString::fromLatin1(n))) return true;
-    return false;
-}
-
-// A source value converted to the variant type of a definition's field type.
-Variant typed(const Variant &value, TFieldType type)
-{
-    if (value.isClear()) return value;
-    const VarTypeCode target = FieldValueVarType(type);
-    if (target == varEmpty || target == value.type()) return value;
-    try {
-        return value.asType(target);
-    } catch (const Exception &) {
-        return value;
-    }
-}
 } // namespace
 
 // --- SQL text ---
@@ -152,14 +126,14 @@ QString TZaznamClass::GetOrderBy(StringArray &fieldNames, BooleanArray &desc, TT
         for (qsizetype j = i + 1; j < fieldNames.size() && !twice; ++j)
             twice = !fieldNames[i].isEmpty() && SameText(fieldNames[i], fieldNames[j]);
         if (twice) {
-            logLine(lsWarning, QStringLiteral("Order by obsahuje duplicity. Procedura TSort.GetOrderBy. ") +
+            WriteLog(lsWarning, QStringLiteral("Order by obsahuje duplicity. Procedura TSort.GetOrderBy. ") +
                                    fieldNames.join(QLatin1Char(';')));
             break;
         }
     }
     if (desc.size() != fieldNames.size()) {
         desc.resize(fieldNames.size());
-        logLine(lsWarning, QStringLiteral("Pole FDesc nemá stejnou velikost jako pole FFieldNames. Procedura "
+        WriteLog(lsWarning, QStringLiteral("Pole FDesc nemá stejnou velikost jako pole FFieldNames. Procedura "
                                           "TSort.GetOrderBy"));
     }
     // 4. Without the empty (and repeated) names.
@@ -274,185 +248,4 @@ int TZaznamClass::CisloToId(const QString &cislo, const TPripojeni &pripojeni) c
 {
     const IntegerArray ids = CislaToId(StringArray{cislo}, pripojeni);
     return ids.isEmpty() ? -1 : ids.first();
-}
-
-// --- Loading ---
-
-void TZaznamBase::CopyRowToData(const DataSet &source, const StringArray &polePrekladu, bool toData, bool toOldData)
-{
-    for (size_t i = 0; i < FFieldDefs.size(); ++i) {
-        const TFieldDefMX &def = FFieldDefs[i];
-        Field *from = source.FindField(TranslateName(polePrekladu, def.FieldName, true));
-        if (!from) continue;
-        const Variant value = from->Value();
-        if (value.isNull() && def.FieldType == ftBoolean) continue;
-        if (toData) Data[static_cast<qsizetype>(i)] = value;
-        if (toOldData) OldData[static_cast<qsizetype>(i)] = value;
-    }
-}
-
-void TZaznamBase::CopyRowToBound(const DataSet &source, const StringArray &polePrekladu)
-{
-    Position();
-    for (const TFieldDefMX &def : FFieldDefs) {
-        Field *to = m_dataSet->FindField(def.FieldName);
-        Field *from = source.FindField(TranslateName(polePrekladu, def.FieldName, true));
-        if (!to || !from || to->IsCalculated()) continue;
-        const Variant value = from->Value();
-        if (value.isNull() && to->DataType() == ftBoolean) continue;
-        ensureEditingBound();
-        to->SetValue(value);
-    }
-}
-
-void TZaznamBase::ensureEditingBound()
-{
-    const TDataSetState st = m_dataSet->State();
-    if (st != dsEdit && st != dsInsert && st != dsSetKey) m_dataSet->Edit();
-}
-
-void TZaznamBase::LoadFromDataSet(DataSet *aDataSet, bool iOldData, const StringArray &polePrekladu)
-{
-    if (!m_dataSet) {
-        if (!aDataSet) throw Exception(QStringLiteral("Toto nelze činit s interními hodnotami!"));
-        CopyRowToData(*aDataSet, polePrekladu, true, iOldData);
-    } else if (aDataSet) {
-        CopyRowToBound(*aDataSet, polePrekladu);
-        if (iOldData) CopyRowToData(*aDataSet, polePrekladu, false, true);
-    } else if (iOldData) {
-        CopyRowToData(*m_dataSet, polePrekladu, false, true);
-    } else {
-        throw Exception(QStringLiteral("Není zadán dataset!"));
-    }
-    ReloadBookmark();
-    FDataSaved = false;
-}
-
-void TZaznamBase::LoadOldDataFromDataSet(DataSet &aDataSet, const StringArray &polePrekladu)
-{
-    CopyRowToData(aDataSet, polePrekladu, false, true);
-}
-
-void TZaznamBase::SaveToDataSet(DataSet *aDataSet)
-{
-    DataSet *target = aDataSet ? aDataSet : m_dataSet;
-    if (!target) throw Exception(QStringLiteral("Toto nelze činit s interními hodnotami!"));
-    if (target == m_dataSet) Position();
-    for (size_t i = 0; i < FFieldDefs.size(); ++i) {
-        Field *to = target->FindField(FFieldDefs[i].FieldName);
-        if (!to || to->IsCalculated() || Data.isEmpty()) continue;
-        const TDataSetState st = target->State();
-        if (st != dsEdit && st != dsInsert && st != dsSetKey) target->Edit();
-        to->SetValue(Data.at(static_cast<qsizetype>(i)));
-    }
-    ReloadBookmark();
-}
-
-void TZaznamBase::Load(int aId, const QString &aWhereCislo, const QString &fieldNames)
-{
-    // 1-2. A list item that stands for the same row gives the values.
-    if (FZaznamList && aId >= 0) {
-        FIdZaznamListParent = -1;
-        const TTypTabAg identity = m_class.GetTypTabAg();
-        for (int i = 0; i < FZaznamList->Count(); ++i) {
-            const TZaznamBase *item = FZaznamList->GetZaznam(i);
-            if (item != this && item->Class().GetTypTabAg() == identity && item->Id() == aId) {
-                FIdZaznamListParent = i;
-                break;
-            }
-        }
-        if (FIdZaznamListParent >= 0) {
-            const TZaznamBase *item = FZaznamList->GetZaznam(FIdZaznamListParent);
-            bool failed = false;
-            for (size_t i = 0; i < FFieldDefs.size(); ++i) {
-                if (!FFieldDefs[i].ExistsInDB) continue;
-                try {
-                    SetVariantValue(static_cast<int>(i), item->GetVariantValue(static_cast<int>(i)));
-                } catch (const Exception &e) {
-                    logLine(lsError, QStringLiteral("Na formuláři chybí Field: ") + FFieldDefs[i].FieldName +
-                                         QStringLiteral("\r\n") + e.message());
-                    failed = true;
-                }
-            }
-            if (!m_dataSet) OldData = Data;
-            if (!failed) return;
-        }
-    }
-
-    // 3-4. The row from the database.
-    const auto q = UrOpenQuery(GetConnection(Pripojeni, m_class.GetLocal()),
-                               m_class.GetLoadSQL(aId, aWhereCislo, fieldNames));
-    if (aId >= 0 && q->RecordCount() != 1) {
-        const QString text = QStringLiteral("Záznam nebyl nalezen, pravděpodobně již neexistuje.");
-        logLine(lsWarning, text + Format(" RecordCount: %d, ClassName: %s, ID: %d",
-                                         {q->RecordCount(), ClassName(), aId}));
-        throw EUrErrorZaznamNenalezen(text, MB_ICONWARNING);
-    }
-
-    // 5. Copy.
-    if (m_dataSet) {
-        CopyRowToBound(*q, {});
-        AfterLoad();
-        if (m_dataSet->State() == dsEdit || m_dataSet->State() == dsInsert) m_dataSet->Post();
-        CopyRowToData(*q, {}, false, true);
-        ReloadBookmark();
-        if (FBookmarkValue < 0 && BookmarkMark.isNull())
-            throw Exception(QStringLiteral("Tenhle DataSet nepodporuje bookmarky!"));
-    } else {
-        CopyRowToData(*q, {}, true, false);
-        AfterLoad();
-        CopyRowToData(*q, {}, false, true);
-    }
-
-    // 6. User-defined fields.
-    if (m_class.GetMaVP() && UrVPDefinitions()) {
-        const QString list = UrVPDefinitions()->SelectSQL(m_class.GetTypTabAg());
-        if (!list.isEmpty()) {
-            const auto vp = UrOpenQuery(
-                PrefDb(Pripojeni.UseLocal),
-                Format("SELECT %s FROM %s WHERE TypTab = %d AND IdRec = %d and TypAg = %d",
-                       {list, VolnePozice, m_class.GetTypTab(), Id(), m_class.GetTypAg()}));
-            if (!vp->IsEmpty()) {
-                for (int i = 0; i < UrVPSlotCount; ++i) {
-                    const TFieldDefMX &def = FFieldDefs[static_cast<size_t>(i)];
-                    Field *from = isForbiddenVPColumn(def.FieldName) ? nullptr : vp->FindField(def.FieldName);
-                    if (!from) continue;
-                    const Variant value = typed(from->Value(), def.FieldType);
-                    if (m_dataSet) {
-                        if (Field *to = m_dataSet->FindField(def.FieldName)) {
-                            Position();
-                            ensureEditingBound();
-                            to->SetValue(value);
-                        }
-                    } else {
-                        Data[i] = value;
-                    }
-                    OldData[i] = value;
-                }
-            }
-            if (m_dataSet) {
-                for (int i = 0; i < UrVPSlotCount; ++i) {
-                    const TFieldDefMX &def = FFieldDefs[static_cast<size_t>(i)];
-                    Field *f = def.FieldType == ftBoolean && m_class.HasVPField(i) ? m_dataSet->FindField(def.FieldName)
-                                                                                 : nullptr;
-                    if (f && f->IsNull()) {
-                        Position();
-                        ensureEditingBound();
-                        f->SetAsBoolean(false);
-                    }
-                }
-                if (m_dataSet->State() == dsEdit || m_dataSet->State() == dsInsert) m_dataSet->Post();
-            }
-        }
-    }
-
-    // 7.
-    FDataSaved = false;
-}
-
-bool TZaznamBase::Load(const QString &cislo)
-{
-    const QString field = m_class.GetFieldNumber(true);
-    Load(-1, field + QLatin1Char('=') + QuotedStr(cislo), QString());
-    return Id() > 0;
 }

@@ -1,54 +1,36 @@
 #include "uUrDialogServices.h"
 
-#include "uUrSpolUtils.h"
-
-#include <utility>
-
-TUrDialogServices &GetUrDialogServices()
-{
-    static TUrDialogServices services;
-    return services;
-}
-
-TUrDialogServicesScope::TUrDialogServicesScope(TUrDialogServices services)
-    : m_previous(std::exchange(GetUrDialogServices(), std::move(services)))
-{
-}
-
-TUrDialogServicesScope::~TUrDialogServicesScope()
-{
-    GetUrDialogServices() = std::move(m_previous);
-}
+#include "uUrServices.h"
 
 void UrMsgBox(const QString &text, int icon)
 {
-    if (const auto &box = GetUrReporterHooks().msgBox) box(text, icon);
+    if (const auto &box = UrServices().msgBox) box(text, icon);
 }
 
 int UrUserDialog(const QString &caption, int icon, const QString &text, const QStringList &buttons)
 {
-    const auto &dialog = GetUrDialogServices().UserDialog;
+    const auto &dialog = UrServices().userDialog;
     return dialog ? dialog(caption, icon, text, buttons) : -1;
 }
 
 bool UrAskYesNo(const QString &text, int icon)
 {
-    const auto &ask = GetUrDialogServices().AskYesNo;
+    const auto &ask = UrServices().askYesNo;
     return ask && ask(text, icon);
 }
 
 void UrShowInfo(const QString &text)
 {
-    if (const auto &show = GetUrDialogServices().ShowInfo) show(text);
+    if (const auto &show = UrServices().showInfo) show(text);
 }
 
 void UrHideInfo()
 {
-    if (const auto &hide = GetUrDialogServices().HideInfo) hide();
+    if (const auto &hide = UrServices().hideInfo) hide();
 }
 
 bool UrAddUvodText(const QString &text)
 {
-    const auto &add = GetUrDialogServices().AddUvodText;
+    const auto &add = UrServices().addUvodText;
     return add && add(text);
 }

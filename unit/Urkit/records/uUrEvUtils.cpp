@@ -4,16 +4,11 @@
 #include "Field.h"
 #include "MemTable.h"
 #include "StrUtilsMX.h"
+#include "uUrServices.h"
 
 #include <cmath>
 
 namespace {
-std::function<QString()> &menaProvider()
-{
-    static std::function<QString()> provider;
-    return provider;
-}
-
 // Rounds to an integer in the given direction; the x87 extended type keeps the
 // products exact where the stored amounts need it.
 long double roundDirected(long double v, TTypZaok direction, double sign)
@@ -101,15 +96,11 @@ double RoundByMode(TZpusobZaok mode, TTypZaok direction, double value)
     return value;
 }
 
-void SetMenaProvider(std::function<QString()> provider)
-{
-    menaProvider() = std::move(provider);
-}
-
 QString FormatCurrMena(bool thousandSep, bool withMena, Currency value)
 {
     QString text = FormatCurr(GetFloatMask(2, thousandSep), value);
-    if (withMena) text += QLatin1Char(' ') + (menaProvider() ? menaProvider()() : QString());
+    const auto &mena = UrServices().mena;
+    if (withMena) text += QLatin1Char(' ') + (mena ? mena() : QString());
     return text;
 }
 

@@ -7,7 +7,6 @@
 #include "uUrSpol.h"
 
 #include <QString>
-#include <functional>
 
 QString GetFloatMask(int decimals, bool thousandSep);
 double RoundByMode(TZpusobZaok mode, TTypZaok direction, double value);
@@ -15,8 +14,7 @@ double RoundByMode(TZpusobZaok mode, TTypZaok direction, double value);
 Currency RoundByMode(TZpusobZaok mode, TTypZaok direction, Currency value);
 // a × b / c from the exact quotient, rounded by mode and direction.
 Currency MulDivByMode(Currency a, Currency b, Currency c, TZpusobZaok mode, TTypZaok direction);
-// The agenda's currency text ("Kč") comes from the framework data module.
-void SetMenaProvider(std::function<QString()> provider);
+// withMena appends the agenda's currency text ("Kč") the framework's services give.
 QString FormatCurrMena(bool thousandSep, bool withMena, Currency value);
 // Amount with VAT added (add) or removed, rounded by mode and direction
 // from the exact result.

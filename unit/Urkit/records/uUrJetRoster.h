@@ -9,6 +9,7 @@
 // another instance by its user code, the one name its lock file carries.
 
 #include "AdoUtilsMXUdrzba.h"
+#include "CoreServices.h"
 
 class TUrServiceWrapper;
 

@@ -38,10 +38,6 @@ const QString CRLF = QStringLiteral("\r\n");
 constexpr int GuardWaitMs = 10000;
 constexpr int CounterWaitMs = 1000;
 
-void logLine(TLogSeverity severity, const QString &text, bool showDialog = false)
-{
-    if (TLogMX::exists()) TLogMX::instance().Write(severity, text, showDialog);
-}
 
 void sleepMs(int ms)
 {
@@ -216,7 +212,7 @@ void TUrServiceWrapper::CreateLockFile()
             RaiseError(loggedIn, MB_ICONWARNING);
         lock.unlock();
         if (!ForceDeleteFile(fileName)) AssertionFailed("ForceDeleteFile", __FILE__, __LINE__, fileName);
-        logLine(lsInfo, QStringLiteral("Smazán starý soubor se zámky."));
+        WriteLog(lsInfo, QStringLiteral("Smazán starý soubor se zámky."));
     }
     switch (lock.tryLock(fileName, FileLock::Mode::Exclusive, true)) {
     case FileLock::Result::Locked: break;
@@ -265,7 +261,7 @@ void TUrServiceWrapper::SetKodUziv(const QString &value)
         FIdUziv = row.Id;
     }
     if (FEnabled) CreateLockFile();
-    if (TLogMX::exists()) TLogMX::instance().SetJmenoUziv(FJmenoUziv);
+    if (TLogMX *log = ProgramLog()) log->SetJmenoUziv(FJmenoUziv);
     SetExceptDlgJmenoUziv(FJmenoUziv);
     DoUpdateInfo();
 }
@@ -361,7 +357,7 @@ void TUrServiceWrapper::CheckIntegritaDb(bool spol, const QString &fileNameMDB)
     const QString bareName = QFileInfo(ToInternalPath(fileNameMDB)).fileName();
     if (IsFileInUse(fileNameMDB)) {
         FRepairSeNezdaril[spol] = true;
-        logLine(lsInfo, QStringLiteral("Databáze je uzamčena, nelze provést Repair. ") + bareName);
+        WriteLog(lsInfo, QStringLiteral("Databáze je uzamčena, nelze provést Repair. ") + bareName);
         return;
     }
     FRepairSeNezdaril[spol] = false;
@@ -370,11 +366,11 @@ void TUrServiceWrapper::CheckIntegritaDb(bool spol, const QString &fileNameMDB)
         if (!FHooks.RepairJetDatabase) throw Exception(QStringLiteral("Repair is not available"));
         FHooks.RepairJetDatabase(fileNameMDB);
         if (FHooks.HideFormInfo) FHooks.HideFormInfo();
-        logLine(lsInfo, QStringLiteral("Úspěšně proběhl repair databáze ") + bareName);
+        WriteLog(lsInfo, QStringLiteral("Úspěšně proběhl repair databáze ") + bareName);
     } catch (const Exception &e) {
         if (FHooks.HideFormInfo) FHooks.HideFormInfo();
         FRepairSeNezdaril[spol] = true;
-        logLine(lsError, Format(QStringLiteral("Repair databáze \"%s\" se nezdařil. "), {bareName}) + CRLF + e.message(), true);
+        WriteLog(lsError, Format(QStringLiteral("Repair databáze \"%s\" se nezdařil. "), {bareName}) + CRLF + e.message(), false, true);
     }
 }
 
@@ -451,7 +447,7 @@ void TUrServiceWrapper::CheckAllUnlocked() const
     if (locks.empty()) return;
     QStringList texts;
     for (const TUrServiceLocks &lock : locks) texts << ServiceLockToStr(lock);
-    logLine(lsWarning, QStringLiteral("Uživatel má následující zámky: ") + texts.join(QStringLiteral(", ")));
+    WriteLog(lsWarning, QStringLiteral("Uživatel má následující zámky: ") + texts.join(QStringLiteral(", ")));
 }
 
 // The caller holds the guard, so no lock file changes meanwhile.
@@ -469,7 +465,7 @@ bool TUrServiceWrapper::DoFileCanLockTable(const TTypTabAg &typTabAg, const Inte
         if (path == own) continue;
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
-            logLine(lsWarning, Format(QStringLiteral("DoFileCanLockTable: Nelze otevřít soubor %s"), {path}));
+            WriteLog(lsWarning, Format(QStringLiteral("DoFileCanLockTable: Nelze otevřít soubor %s"), {path}));
             continue;
         }
         const QStringList lines = SplitTextLines(DecodeTextBytes(file.readAll()));
@@ -584,7 +580,7 @@ void TUrServiceWrapper::ReadIdRefreshe(bool spol)
         if (status != 2) break;
         if (attempt < 9) sleepMs(10);
     }
-    if (status == 2) logLine(lsWarning, QStringLiteral("Nelze načíst Id Refreshe."));
+    if (status == 2) WriteLog(lsWarning, QStringLiteral("Nelze načíst Id Refreshe."));
 }
 
 void TUrServiceWrapper::CheckRefresh(bool spol)
@@ -595,7 +591,7 @@ void TUrServiceWrapper::CheckRefresh(bool spol)
         DoOnRefresh(spol, false);
         FIdRefreshu[spol] = value;
     } else if (value < FIdRefreshu[spol]) {
-        logLine(lsWarning, QStringLiteral("Z refresh souboru bylo načteno menší Id, než jaké je v aplikaci!"));
+        WriteLog(lsWarning, QStringLiteral("Z refresh souboru bylo načteno menší Id, než jaké je v aplikaci!"));
     }
 }
 
@@ -605,7 +601,7 @@ void TUrServiceWrapper::IncIdRefreshe(bool spol)
     FileLock lock;
     if (lockWithin(lock, RefreshFileName(spol), FileLock::Mode::Exclusive, CounterWaitMs) != FileLock::Result::Locked) {
         ++FIdRefreshu[spol];
-        logLine(lsWarning, QStringLiteral("Nelze zapsat refresh."));
+        WriteLog(lsWarning, QStringLiteral("Nelze zapsat refresh."));
         return;
     }
     // Read, increment and write under the lock: counts of others that came
@@ -616,7 +612,7 @@ void TUrServiceWrapper::IncIdRefreshe(bool spol)
         FIdRefreshu[spol] = value;
     }
     ++FIdRefreshu[spol];
-    if (!pwriteInt32(lock.handle(), FIdRefreshu[spol])) logLine(lsWarning, QStringLiteral("Nelze zapsat refresh."));
+    if (!pwriteInt32(lock.handle(), FIdRefreshu[spol])) WriteLog(lsWarning, QStringLiteral("Nelze zapsat refresh."));
 }
 
 void TUrServiceWrapper::DoSendRefresh(bool spol)
@@ -725,8 +721,7 @@ void TUrServiceWrapper::GuardedAktualizujData(bool spol)
         const bool nova = !FPollFailed[spol] || e.message() != FPollChyba[spol];
         FPollFailed[spol] = true;
         FPollChyba[spol] = e.message();
-        if (nova && TLogMX::exists())
-            LogException(e.message(), &TLogMX::instance(), QStringLiteral("Chyba při refreshi:"), lsError);
+        if (nova) LogException(e.message(), ProgramLog(), QStringLiteral("Chyba při refreshi:"), lsError);
     }
 }
 

@@ -130,8 +130,6 @@ public:
     QString GetDbUserName() const;
     void CheckIntegritaDb(bool spol, const QString &fileNameMDB);
     void DoUpdateInfo();
-    bool IsClientConnected() const { return false; }
-    void DoClientRelogin() {}
     virtual QString VytisklProgram() const;
 
     // Table and record locks.

@@ -1,8 +1,8 @@
 #include "uUrShellServices.h"
 
-namespace {
-TUrShellServices *g_services = nullptr;
+#include "uUrServices.h"
 
+namespace {
 QString &jmenoUziv()
 {
     static QString value = QStringLiteral("<není k dispozici>");
@@ -12,12 +12,8 @@ QString &jmenoUziv()
 
 TUrShellServices *UrShellServices()
 {
-    return g_services;
-}
-
-void SetUrShellServices(TUrShellServices *services)
-{
-    g_services = services;
+    const auto &shell = UrServices().shell;
+    return shell ? shell() : nullptr;
 }
 
 QString ExceptDlgJmenoUziv()

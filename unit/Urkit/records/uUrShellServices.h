@@ -2,7 +2,7 @@
 // What the record framework needs of the application shell, which is built
 // above it: the backup form, the main window's reaction to a refresh, the
 // manager-password prompt and the user name the exception dialog reports.
-// The shell installs its implementation at start-up; until then there is none.
+// The shell provides its implementation through the framework's services.
 
 #include "DateTime.h"
 #include "uUrSpol.h"
@@ -27,9 +27,8 @@ public:
     virtual int ShowMngrPristup() = 0;
 };
 
-// Null until the shell installs its services; not owned.
+// Null while the shell provides none; not owned.
 TUrShellServices *UrShellServices();
-void SetUrShellServices(TUrShellServices *services);
 
 // The user name the exception dialog's report carries; "<není k dispozici>" until a user logs in.
 QString ExceptDlgJmenoUziv();

@@ -3,6 +3,7 @@
 #include "DataSet.h"
 #include "Field.h"
 #include "Format.h"
+#include "GraphicFormats.h"
 #include "LogMX.h"
 #include "MemTable.h"
 #include "StrUtilsMX.h"
@@ -10,7 +11,6 @@
 #include "SysUtilsMX.h"
 
 #include <QImage>
-#include <QImageReader>
 #include <algorithm>
 
 namespace {
@@ -34,15 +34,6 @@ Variant firstValue(const QString &sql, TAdoConnectionMX *db)
     if (!q || q->IsEmpty()) return Variant::null();
     q->First();
     return q->GetFields()[0]->Value();
-}
-
-// The reader format of a file extension (without regard to case), empty when none.
-QByteArray readerFormat(const QString &ext)
-{
-    const QString e = ext.startsWith(QLatin1Char('.')) ? ext.mid(1) : ext;
-    for (const QByteArray &f : QImageReader::supportedImageFormats())
-        if (SameText(QString::fromLatin1(f), e)) return f;
-    return QByteArray();
 }
 } // namespace
 
@@ -68,7 +59,7 @@ QImage TCisZaznamUrSpolClass::GetPicture(DataSet &dataSet, int size) const
 {
     const QString ext = Trim(dataSet.FieldByName(GetPictureTypeFieldName(size))->AsString());
     if (ext.isEmpty()) return QImage();
-    const QByteArray format = readerFormat(ext);
+    const QByteArray format = FindGraphicClassByExt(ext);
     if (format.isEmpty()) return QImage();
     QImage image;
     image.loadFromData(dataSet.FieldByName(GetPictureFieldName(size))->AsBytes(), format.constData());
@@ -228,8 +219,7 @@ StringArray TZaznamDPHClass::GetKodDPHPrenos() const
 
 TDPH TZaznamDPH::GetDPH(TDateTime datum, DataSet *dphDataSet, bool showError)
 {
-    if (&Class() == &TZaznamDPHClass::Instance() && TLogMX::exists())
-        TLogMX::instance().Write(lsError, QStringLiteral("Pouzij ZaznamDPHClass"));
+    if (&Class() == &TZaznamDPHClass::Instance()) WriteLog(lsError, QStringLiteral("Pouzij ZaznamDPHClass"));
     TDPH d = DPHStore().GetDPH(datum);
     if (d.Id <= 0) {
         DataSet *source = dphDataSet ? dphDataSet : Class().GetMemoryTable();

@@ -3,7 +3,9 @@
 #include "AdoUtilsMX.h"
 #include "AdoUtilsMXStruktura.h"
 #include "Format.h"
+#include "LogMX.h"
 #include "SysUtilsMX.h"
+#include "uUrServices.h"
 
 namespace {
 const QString kC0000006Text = QStringLiteral(
@@ -15,14 +17,15 @@ const QString kDeadlockText = QStringLiteral(
     "Operace selhala, protože jste se pokusil/a přistoupit k datům,\r\nkteré jiný uživatel zamkl.\r\n\r\nOpakujte "
     "poslední akci.");
 
-void logLine(const UrLogWriter *log, int severity, const QString &text, bool keepLineBreaks = false)
+// The reporter writes to the log it is given, which may be none.
+void logTo(TLogMX *log, TLogSeverity severity, const QString &text, bool keepLineBreaks = false)
 {
-    if (log && *log) (*log)(severity, text, keepLineBreaks);
+    if (log) log->Write(severity, text, false, !keepLineBreaks);
 }
 
 int showBox(const QString &text, int flags)
 {
-    const auto &box = GetUrReporterHooks().msgBox;
+    const auto &box = UrServices().msgBox;
     return box ? box(text, flags) : 0;
 }
 } // namespace
@@ -35,22 +38,16 @@ const std::array<QString, 7> UrStavPripojeniTexty = {
     QString(), QStringLiteral("nic"), QStringLiteral("OK"), QStringLiteral("chyba připojení"),
     QStringLiteral("chyba integrity"), QStringLiteral("výjimka"), QStringLiteral("chyba nastavení")};
 
-UrReporterHooks &GetUrReporterHooks()
-{
-    static UrReporterHooks hooks;
-    return hooks;
-}
-
 int ClassifyException(const Exception &e)
 {
-    const auto &lost = GetUrReporterHooks().isConnectionLost;
+    const auto &lost = UrServices().isConnectionLost;
     if (lost && lost(e)) return uekConnectionLost;
     if (dynamic_cast<const EErrorMX *>(&e)) return uekErrorMX;
     if (e.message().contains(UrDeadlockMarker)) return uekDeadlock;
     return uekOther;
 }
 
-void HandleAppException(Exception &e, bool fatal, const UrLogWriter *log, uint64_t threadId, bool showDialog,
+void HandleAppException(Exception &e, bool fatal, TLogMX *log, uint64_t threadId, bool showDialog,
                         bool showAppOnExceptionError)
 {
     if (dynamic_cast<EAbort *>(&e)) return;
@@ -60,39 +57,39 @@ void HandleAppException(Exception &e, bool fatal, const UrLogWriter *log, uint64
         const QString logText = QStringLiteral("Výjimka ") + e.className() + QStringLiteral(": ") + e.message();
         switch (ClassifyException(e)) {
         case uekConnectionLost:
-            logLine(log, UrLogSeverity::Info, UrConnectionLostText);
+            logTo(log, lsInfo, UrConnectionLostText);
             showBox(Format(QStringLiteral("<b>%s</b>\r\n%s"), {UrConnectionLostText, kConnectionLostDetail}),
                     MB_ICONERROR);
             break;
         case uekErrorMX: {
             const auto &err = static_cast<const EErrorMX &>(e);
-            if (err.ZapsatWarning()) logLine(log, UrLogSeverity::Warning, err.message());
+            if (err.ZapsatWarning()) logTo(log, lsWarning, err.message());
             if (showDialog) showBox(err.message(), err.Ikona());
             break;
         }
         case uekDeadlock:
-            logLine(log, UrLogSeverity::Warning, logText);
+            logTo(log, lsWarning, logText);
             showBox(kDeadlockText, MB_ICONWARNING);
             break;
         default: {
-            logLine(log, fatal ? UrLogSeverity::Fatal : UrLogSeverity::Error, logText);
+            logTo(log, fatal ? lsFatal : lsError, logText);
             QString detail;
             if (showDialog) {
-                const auto &dialog = GetUrReporterHooks().showExceptionDialog;
+                const auto &dialog = UrServices().showExceptionDialog;
                 if (dialog) detail = dialog(e, threadId);
             } else {
                 QStringList report;
                 GetSystemReport(DefaultSystemReportParts, CurrentThreadId(), &report);
                 for (const QString &line : report) detail += line + QStringLiteral("\r\n");
             }
-            logLine(log, UrLogSeverity::Error, detail, true);
+            logTo(log, lsError, detail, true);
             break;
         }
         }
     } catch (Exception &inner) {
         if (!showAppOnExceptionError) return;
         try {
-            const auto &dialog = GetUrReporterHooks().showExceptionDialog;
+            const auto &dialog = UrServices().showExceptionDialog;
             if (dialog) dialog(inner, 0);
             showBox(QStringLiteral("Nastala chyba AppOnException.\r\n") + inner.message(), 0);
         } catch (...) {
@@ -101,10 +98,10 @@ void HandleAppException(Exception &e, bool fatal, const UrLogWriter *log, uint64
     }
 }
 
-void ShowPozorAndLog(const QString &text, const UrLogWriter *log)
+void ShowPozorAndLog(const QString &text, TLogMX *log)
 {
     showBox(QStringLiteral("Pozor: ") + text, MB_ICONWARNING);
-    logLine(log, UrLogSeverity::Warning, text);
+    logTo(log, lsWarning, text);
 }
 
 QString DateToRelativeText(TDateTime date)

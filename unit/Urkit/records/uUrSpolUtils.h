@@ -2,7 +2,7 @@
 // The one way the framework, the application's exception handler and the
 // forms report an exception to the user and to the log, and small shared
 // helpers of the framework. Nothing here draws: the message box and the
-// exception dialog are reached through hooks the visual layer fills at start-up.
+// exception dialog are reached through the framework's services (uUrServices.h).
 
 #include "DateTime.h"
 #include "Exception.h"
@@ -13,25 +13,7 @@
 #include <cstdint>
 #include <functional>
 
-// Severities in the log's order (lower is more severe); keepLineBreaks writes
-// a multi-line text as one entry.
-namespace UrLogSeverity {
-constexpr int Fatal = 1;
-constexpr int Error = 2;
-constexpr int Warning = 3;
-constexpr int Info = 4;
-} // namespace UrLogSeverity
-using UrLogWriter = std::function<void(int severity, const QString &text, bool keepLineBreaks)>;
-
-struct UrReporterHooks {
-    // A message box: text with mark-up, flags as MsgBox takes them (buttons + icon).
-    std::function<int(const QString &text, int flags)> msgBox;
-    // The exception dialog for e (threadId 0: the main thread); returns the report text.
-    std::function<QString(Exception &e, uint64_t threadId)> showExceptionDialog;
-    // Whether e means a lost connection of one of the open databases.
-    std::function<bool(const Exception &e)> isConnectionLost;
-};
-UrReporterHooks &GetUrReporterHooks();
+class TLogMX;
 
 enum TUrExceptionKind { uekConnectionLost = 1, uekErrorMX = 2, uekDeadlock = 3, uekOther = 4 };
 int ClassifyException(const Exception &e);
@@ -40,11 +22,11 @@ int ClassifyException(const Exception &e);
 // nullptr (nothing logged). ShowDialog False logs without showing user-facing
 // errors and the exception dialog; lost connections and deadlocks still show.
 // A failure of the reporter itself is shown only with showAppOnExceptionError.
-void HandleAppException(Exception &e, bool fatal, const UrLogWriter *log, uint64_t threadId, bool showDialog,
+void HandleAppException(Exception &e, bool fatal, TLogMX *log, uint64_t threadId, bool showDialog,
                         bool showAppOnExceptionError);
 
 // A warning box "Pozor: " + text; the text is also logged as a warning.
-void ShowPozorAndLog(const QString &text, const UrLogWriter *log);
+void ShowPozorAndLog(const QString &text, TLogMX *log);
 
 // "Dnes", "Včera", "Zítra" for today's, yesterday's and tomorrow's date (at
 // midnight exactly), otherwise the short date.

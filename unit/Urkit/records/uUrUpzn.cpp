@@ -2,6 +2,7 @@
 
 #include "Exception.h"
 #include "JclSimpleXMLMX.h"
+#include "uUrServices.h"
 
 namespace {
 QString colorText(TColor c)
@@ -70,13 +71,7 @@ void TUpznNasCentral::LoadFromXml(const SimpleXmlElem &node)
 
 TUpznNas::TUpznNas(std::unique_ptr<TZobrazitUpozorneni> zobrazit) : ZobrazitUpozorneni(std::move(zobrazit))
 {
-    if (DefaultKodIcona()) KodIcona = DefaultKodIcona()();
-}
-
-std::function<QString()> &TUpznNas::DefaultKodIcona()
-{
-    static std::function<QString()> provider;
-    return provider;
+    if (const auto &kodIcona = UrServices().defaultKodIcona) KodIcona = kodIcona();
 }
 
 void TUpznNas::SaveToXml(SimpleXmlElem &node) const

@@ -62,9 +62,6 @@ public:
     virtual void SaveToXml(SimpleXmlElem &node) const;
     virtual void LoadFromXml(const SimpleXmlElem &node);
 
-    // The default icon code of the application's icon code list; none is registered here.
-    static std::function<QString()> &DefaultKodIcona();
-
     static QString GetTextFromXml(const QString &xml);
     using Factory = std::function<std::unique_ptr<TUpznNas>()>;
     // Replaces the text of a record's notification document ("Upzn") and keeps

@@ -4,13 +4,16 @@
 #include "DataSet.h"
 #include "Field.h"
 #include "Format.h"
+#include "LogMX.h"
 #include "StrUtilsMX.h"
 #include "StringFunctions.h"
 #include "uUrEvUtils.h"
+#include "uUrSpolUtils.h"
 
 #include <QAbstractItemModel>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <set>
 
 namespace {
 std::unique_ptr<TVPClass> g_vpClass;
@@ -287,13 +290,28 @@ TVPClass &CreateVPClass()
 {
     FreeVPClass();
     g_vpClass = std::make_unique<TVPClass>();
-    SetUrVPDefinitions(g_vpClass.get());
     return *g_vpClass;
 }
 
 void FreeVPClass()
 {
-    if (!g_vpClass) return;
-    if (UrVPDefinitions() == g_vpClass.get()) SetUrVPDefinitions(nullptr);
     g_vpClass.reset();
+}
+
+// The record takes the first free slot of its kind among the list's
+// definitions of the same table, so it lives with the list.
+void TVPZaznam::SetNazevPoleVP(const TVPClass &aVPClass)
+{
+    const TVPRozsah r = VPRozsah(FTypVP);
+    std::set<int> used;
+    for (const auto &vp : aVPClass.List())
+        if (vp && vp.get() != this && vp->FTypTabAg == FTypTabAg && vp->FNazevPoleVP != FNazevPoleVP)
+            used.insert(StrToIntDef(vp->FNazevPoleVP.mid(4, 2), 0));
+    for (int n = r.Od; n >= 1 && n <= r.Do; ++n) {
+        if (used.count(n)) continue;
+        FNazevPoleVP = QStringLiteral("Pole") + QString::number(n);
+        return;
+    }
+    ShowPozorAndLog(QStringLiteral("Překročen maximální povolený počet definic volných údajů"), ProgramLog());
+    Abort();
 }

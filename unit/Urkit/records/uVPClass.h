@@ -6,8 +6,9 @@
 // "VolnePozice", or a legacy hexadecimal form that ConvertToXML rewrites).
 //
 // The program keeps one list, VPClass(): the data module creates it
-// (CreateVPClass), which also makes it the record framework's definitions,
-// and loads it from the settings row.
+// (CreateVPClass) and loads it from the settings row; the framework's
+// services answer it as the record framework's definitions
+// (uUrDataModuleServices.h).
 
 #include "uUrClass.h"
 #include "uVPZaznam.h"

@@ -15,15 +15,6 @@
 namespace {
 const QString ChybaNacteni = QStringLiteral("Došlo k chybě načtení nastavení volných údajů.");
 
-TLogMX *log()
-{
-    return TLogMX::exists() ? &TLogMX::instance() : nullptr;
-}
-
-void logLine(TLogSeverity severity, const QString &text)
-{
-    if (TLogMX *l = log()) l->Write(severity, text);
-}
 
 int hexDigit(QChar c)
 {
@@ -71,14 +62,14 @@ void TVPClass::StrToList(const QString &s)
                     vp->LoadFromXML(elemEvidence, elemEvidence.Items().Item(p));
                 } catch (const EVPDefinice &refused) {
                     // A column that is not one of its kind never reaches SQL; the others stay usable.
-                    logLine(lsError, ChybaNacteni + QLatin1Char(' ') + refused.message());
+                    WriteLog(lsError, ChybaNacteni + QLatin1Char(' ') + refused.message());
                     continue;
                 }
                 FList.push_back(std::move(vp));
             }
         }
     } catch (const Exception &e) {
-        LogException(ChybaNacteni + QLatin1Char(' ') + e.message(), log());
+        LogException(ChybaNacteni + QLatin1Char(' ') + e.message(), ProgramLog());
     }
 }
 
@@ -139,13 +130,13 @@ void TVPClass::loadVPOld(const QString &hex)
     const qsizetype count = bytes.size() / TVPOld::Size;
     const qsizetype rest = bytes.size() % TVPOld::Size;
     if (rest != 0)
-        logLine(lsWarning, Format("Definice volných údajů v původním formátu končí neúplným záznamem (%d B), "
+        WriteLog(lsWarning, Format("Definice volných údajů v původním formátu končí neúplným záznamem (%d B), "
                                   "zbytek byl vynechán.",
                                   {int(rest)}));
     for (qsizetype r = 0; r < count; ++r) {
         const TVPOld old = TVPOld::FromBytes(bytes.constData() + r * TVPOld::Size);
         if (IndexPole(old.TypTabAg, old.NazevPoleVP) != -1) {
-            logLine(lsError, Format("Duplicita v názvu VP. Pole: %s", {old.NazevPoleVP}));
+            WriteLog(lsError, Format("Duplicita v názvu VP. Pole: %s", {old.NazevPoleVP}));
             continue;
         }
         if (!old.NazevPoleVP.startsWith(QLatin1String("pole"), Qt::CaseInsensitive)) continue;
@@ -153,7 +144,7 @@ void TVPClass::loadVPOld(const QString &hex)
         try {
             vp->LoadFromVPOld(old);
         } catch (const EVPDefinice &refused) {
-            logLine(lsError, ChybaNacteni + QLatin1Char(' ') + refused.message());
+            WriteLog(lsError, ChybaNacteni + QLatin1Char(' ') + refused.message());
             continue;
         }
         FList.push_back(std::move(vp));

@@ -5,18 +5,14 @@
 #include "Field.h"
 #include "Format.h"
 #include "JclSimpleXMLMX.h"
-#include "LogMX.h"
 #include "StringFunctions.h"
 #include "Win1250.h"
 #include "dbUtilsMX.h"
 #include "uClassMX.h"
-#include "uUrSpolUtils.h"
-#include "uVPClass.h"
 
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QtEndian>
-#include <set>
 
 const std::array<QString, TypVPCount> TypVPNazev = {
     QString(),
@@ -47,14 +43,6 @@ const QString FNazevItem = QStringLiteral("Nazev");
 const QString FPozn = QStringLiteral("Pozn");
 const QString FEditMode = QStringLiteral("EditMode");
 const QString FDelItem = QStringLiteral("_del");
-
-const UrLogWriter *vpLog()
-{
-    static const UrLogWriter writer = [](int severity, const QString &text, bool) {
-        if (TLogMX::exists()) TLogMX::instance().Write(static_cast<TLogSeverity>(severity), text);
-    };
-    return &writer;
-}
 
 TFieldDefMX itemDef(const QString &name, TFieldType type, int width, const QString &label, bool visible, bool inDb)
 {
@@ -410,22 +398,6 @@ void TVPZaznam::SaveToXML(SimpleXmlElem &elem) const
         item.Add(QStringLiteral("Nazev"), t.RowValue(row, nazev).toString());
         item.Add(QStringLiteral("Pozn"), t.RowValue(row, pozn).toString());
     }
-}
-
-void TVPZaznam::SetNazevPoleVP(const TVPClass &aVPClass)
-{
-    const TVPRozsah r = VPRozsah(FTypVP);
-    std::set<int> used;
-    for (const auto &vp : aVPClass.List())
-        if (vp && vp.get() != this && vp->FTypTabAg == FTypTabAg && vp->FNazevPoleVP != FNazevPoleVP)
-            used.insert(StrToIntDef(vp->FNazevPoleVP.mid(4, 2), 0));
-    for (int n = r.Od; n >= 1 && n <= r.Do; ++n) {
-        if (used.count(n)) continue;
-        FNazevPoleVP = QStringLiteral("Pole") + QString::number(n);
-        return;
-    }
-    ShowPozorAndLog(QStringLiteral("Překročen maximální povolený počet definic volných údajů"), vpLog());
-    Abort();
 }
 
 // ---------------------------------------------------------------- Items table

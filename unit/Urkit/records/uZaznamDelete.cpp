@@ -12,6 +12,7 @@
 #include "Field.h"
 #include "Format.h"
 #include "LogMX.h"
+#include "ScopeGuard.h"
 #include "StrUtilsMX.h"
 #include "StringFunctions.h"
 #include "SysUtilsMX.h"
@@ -20,16 +21,15 @@
 #include "uRelace.h"
 #include "uUrClass.h"
 #include "uUrClassList.h"
+#include "uUrServices.h"
 #include "uUrServiceWrapper.h"
 #include "uZaznamList.h"
+#include "uZaznamLog.h"
 #include "uZaznamTransakce.h"
 
 namespace {
 
 const QString VolnePozice = QStringLiteral("VolnePozice");
-const TZaznamClass *g_pripojenyDokClass = nullptr;
-std::function<bool()> g_maReplikace;
-std::function<bool(int)> g_maPristup;
 
 QString inList(const IntegerArray &ids, const QString &prefix)
 {
@@ -76,7 +76,7 @@ int deleteByIds(TAdoConnectionMX *db, const QString &table, const IntegerArray &
 // The rights unit's checker for one right; refuses when none is assigned.
 void askRight(int pravo, const QString &extraChoice)
 {
-    const TPristupProcedure &check = PristupProcedure();
+    const TPristupProcedure &check = UrServices().pristupProcedure;
     if (!check) refuseRight();
     const TUrServiceWrapper *w = UrServiceWrapper();
     check(pravo, w ? w->KodUziv() : QString(), 0, Now(), false, extraChoice, false, false);
@@ -84,34 +84,22 @@ void askRight(int pravo, const QString &extraChoice)
 
 } // namespace
 
-void SetUrPripojenyDokClass(const TZaznamClass *cls)
-{
-    g_pripojenyDokClass = cls;
-}
-
 const TZaznamClass *UrPripojenyDokClass()
 {
-    return g_pripojenyDokClass;
-}
-
-void SetUrMaReplikace(std::function<bool()> maReplikace)
-{
-    g_maReplikace = std::move(maReplikace);
+    const auto &cls = UrServices().pripojenyDokClass;
+    return cls ? cls() : nullptr;
 }
 
 bool UrMaReplikace()
 {
-    return g_maReplikace && g_maReplikace();
-}
-
-void SetUrMaPristup(std::function<bool(int)> maPristup)
-{
-    g_maPristup = std::move(maPristup);
+    const auto &maReplikace = UrServices().maReplikace;
+    return maReplikace && maReplikace();
 }
 
 bool UrMaPristup(int pravo)
 {
-    return !g_maPristup || g_maPristup(pravo);
+    const auto &maPristup = UrServices().maPristup;
+    return !maPristup || maPristup(pravo);
 }
 
 
@@ -152,9 +140,10 @@ void TZaznamClass::KontrolaPravaSmazani(const IntegerArray &, const TPripojeni &
 {
     const int pd = GetPristup(tpDelete);
     const int ps = GetPristup(tpStorno);
+    const auto &maPristup = UrServices().maPristup;
     switch (typStornoDokl) {
     case tsdSmazat:
-        if (pd >= 0 && (!g_maPristup || g_maPristup(pd))) {
+        if (pd >= 0 && (!maPristup || maPristup(pd))) {
             try {
                 askRight(pd, ps >= 0 ? QStringLiteral("Stornovat") : QString());
             } catch (const Exception &e) {
@@ -199,7 +188,7 @@ TTypStornoDokl TZaznamClass::Delete(TZaznamList *aZaznamList, const IntegerArray
 
     TSQLOperation operation = sqlDelete;
     QString zmena;
-    try {
+    {
         BeforeDelete(aPoleId, pripojeni, typSmazaniDoklSet);
         TUrServiceWrapper *w = UrServiceWrapper();
         const TTypTabAg identity = GetTypTabAg();
@@ -258,8 +247,8 @@ TTypStornoDokl TZaznamClass::Delete(TZaznamList *aZaznamList, const IntegerArray
             }
             default: RaiseUnexpected(QStringLiteral("TZaznam.Delete"));
             }
-            if (GetMaPripojeneDok() && g_pripojenyDokClass)
-                g_pripojenyDokClass->HromadnyDelete(
+            if (GetMaPripojeneDok() && UrPripojenyDokClass())
+                UrPripojenyDokClass()->HromadnyDelete(
                     idMasterPrilohy, Format("(TypTab = %d) AND (%s)", {GetTypTab(), condIdRec}), pripojeni, false);
             if (GetMaVP() && typStornoDokl == tsdSmazat) {
                 const QString sql = Format("DELETE FROM %s WHERE TypTab = %d AND %s", {VolnePozice, GetTypTab(), condIdRec});
@@ -272,10 +261,8 @@ TTypStornoDokl TZaznamClass::Delete(TZaznamList *aZaznamList, const IntegerArray
         if (aZaznamList) {
             for (int i = aZaznamList->Count() - 1; i >= 0; --i) {
                 TZaznamBase *item = aZaznamList->GetZaznam(i);
-                if (item->Class().GetTypTabAg() == identity && aPoleId.contains(item->Id())) {
-                    aZaznamList->Extract(item);
-                    item->DetachFromList();
-                }
+                if (item->Class().GetTypTabAg() == identity && aPoleId.contains(item->Id()))
+                    aZaznamList->Retire(item);
             }
         }
         // Inside a caller's transaction the log rows belong to the deletion.
@@ -283,10 +270,6 @@ TTypStornoDokl TZaznamClass::Delete(TZaznamList *aZaznamList, const IntegerArray
             Log(aPoleId, zmena, logCislo, aIdMaster, dontSendRefresh, pripojeni, operation);
         server.Commit();
         local.Commit();
-    } catch (...) {
-        local.Rollback();
-        server.Rollback();
-        throw;
     }
 
     if (!server.Joined() && GetZapisovatLog()) {
@@ -295,8 +278,7 @@ TTypStornoDokl TZaznamClass::Delete(TZaznamList *aZaznamList, const IntegerArray
         try {
             Log(aPoleId, zmena, logCislo, aIdMaster, dontSendRefresh, pripojeni, operation);
         } catch (const Exception &e) {
-            if (TLogMX::exists())
-                LogException(e.message(), &TLogMX::instance(),
+            LogException(e.message(), ProgramLog(),
                              QStringLiteral("Záznam byl smazán, ale zápis do protokolu změn selhal:"), lsError);
             if (!dontSendRefresh)
                 SendRefresh(GetApl(), pripojeni.dbServer && pripojeni.dbServer->InTransaction());
@@ -324,20 +306,20 @@ int TZaznamClass::HromadnyDelete(int idMaster, const IntegerArray &poleId, const
         if (GetMaVP())
             vpIds = idsOf(pripojeni.dbServer,
                           Format("SELECT Id FROM %s WHERE TypTab = %d AND (%s)", {VolnePozice, GetTypTab(), condIdRec}));
-        if (GetMaPripojeneDok() && g_pripojenyDokClass)
+        if (GetMaPripojeneDok() && UrPripojenyDokClass())
             dokIds = idsOf(pripojeni.dbServer, Format("SELECT Id FROM %s WHERE TypTab = %d AND (%s)",
-                                                      {g_pripojenyDokClass->GetTableName(), GetTypTab(), condIdRec}));
+                                                      {UrPripojenyDokClass()->GetTableName(), GetTypTab(), condIdRec}));
         const QString sql = Format("DELETE FROM %s WHERE %s", {GetTableName(), inList(slice, QStringLiteral("Id IN"))});
         int sliceRows = UrExecSQL(pripojeni.dbServer, sql);
         if (mirrored(*this, pripojeni)) sliceRows = UrExecSQL(pripojeni.dbLocal, sql);
         rows += sliceRows;
         if (!vpIds.isEmpty()) deleteByIds(pripojeni.dbServer, VolnePozice, vpIds);
-        if (!dokIds.isEmpty()) deleteByIds(pripojeni.dbServer, g_pripojenyDokClass->GetTableName(), dokIds);
+        if (!dokIds.isEmpty()) deleteByIds(pripojeni.dbServer, UrPripojenyDokClass()->GetTableName(), dokIds);
         if (!dontLog && GetZapisovatLog()) {
             Log(slice, QString(), QString(), idMaster, true, pripojeni, sqlDelete);
             for (const int idVP : vpIds) LogVP(idVP, QString(), true, pripojeni, sqlDelete, QString());
             for (const int idDok : dokIds)
-                g_pripojenyDokClass->Log(idDok, QString(), true, pripojeni, sqlDelete, idMaster, QString());
+                UrPripojenyDokClass()->Log(idDok, QString(), true, pripojeni, sqlDelete, idMaster, QString());
         }
     });
     return rows;
@@ -372,14 +354,9 @@ void TZaznamClass::HromadnyInsert(const QString &oldDbName, const IntegerArray &
     auto copyRows = [&](const QString &table, const QString &columns, const IntegerArray &ids) {
         forEachSlice(ids, [&](const IntegerArray &slice) {
             UrExecSQL(dst, Format("SET IDENTITY_INSERT %s ON", {table}));
-            try {
-                UrExecSQL(dst, Format("INSERT INTO %0:s (%3:s) SELECT %3:s FROM %2:s..%0:s WHERE %1:s",
-                                      {table, inList(slice, QStringLiteral("Id IN")), oldDbName, columns}));
-            } catch (...) {
-                UrExecSQL(dst, Format("SET IDENTITY_INSERT %s OFF", {table}));
-                throw;
-            }
-            UrExecSQL(dst, Format("SET IDENTITY_INSERT %s OFF", {table}));
+            const auto off = OnScopeExit([&] { UrExecSQL(dst, Format("SET IDENTITY_INSERT %s OFF", {table})); });
+            UrExecSQL(dst, Format("INSERT INTO %0:s (%3:s) SELECT %3:s FROM %2:s..%0:s WHERE %1:s",
+                                  {table, inList(slice, QStringLiteral("Id IN")), oldDbName, columns}));
         });
     };
     forEachSlice(poleId, [&](const IntegerArray &slice) {
@@ -388,9 +365,9 @@ void TZaznamClass::HromadnyInsert(const QString &oldDbName, const IntegerArray &
         if (GetMaVP())
             vpIds = idsOf(pripojeniSrc.dbServer,
                           Format("SELECT Id FROM %s WHERE TypTab = %d AND (%s)", {VolnePozice, GetTypTab(), condIdRec}));
-        if (GetMaPripojeneDok() && g_pripojenyDokClass)
+        if (GetMaPripojeneDok() && UrPripojenyDokClass())
             dokIds = idsOf(pripojeniSrc.dbServer, Format("SELECT Id FROM %s WHERE TypTab = %d AND (%s)",
-                                                         {g_pripojenyDokClass->GetTableName(), GetTypTab(), condIdRec}));
+                                                         {UrPripojenyDokClass()->GetTableName(), GetTypTab(), condIdRec}));
         copyRows(GetTableName(), GetFieldNames(nullptr, true).join(QStringLiteral(", ")), slice);
         const StringArray vpNames = GetFieldNamesVP();
         if (!vpIds.isEmpty() && !vpNames.isEmpty())
@@ -399,26 +376,9 @@ void TZaznamClass::HromadnyInsert(const QString &oldDbName, const IntegerArray &
                          vpNames.join(QStringLiteral(", ")),
                      vpIds);
         if (!dokIds.isEmpty())
-            copyRows(g_pripojenyDokClass->GetTableName(),
-                     g_pripojenyDokClass->GetFieldNames(nullptr, true).join(QStringLiteral(", ")), dokIds);
+            copyRows(UrPripojenyDokClass()->GetTableName(),
+                     UrPripojenyDokClass()->GetFieldNames(nullptr, true).join(QStringLiteral(", ")), dokIds);
     });
-}
-
-TRelArray TZaznamClass::GetRelArrayReverse() const
-{
-    TRelArray result;
-    const TUrClassList *registry = UrClassList();
-    if (!registry) return result;
-    for (const TZaznamClass *cls : *registry) {
-        for (const TRel &rel : cls->GetRelArray()) {
-            if (!rel.ZaznamClass || !(rel.ZaznamClass->InheritsFrom(*this) || InheritsFrom(*rel.ZaznamClass)))
-                continue;
-            TRel copy = rel;
-            copy.PrimaryZaznamClass = cls;
-            TRelace::AddRelArray(result, copy);
-        }
-    }
-    return result;
 }
 
 // --- The record's own deletion and cancel ---
@@ -432,36 +392,16 @@ TTypStornoDokl TZaznamBase::Delete(bool dontSendRefresh, TTypStornoDokl typStorn
     if (!JeNovy())
         result = m_class.Delete(FZaznamList, Id(), idMaster, GetNumberLog(true), Pripojeni, dontSendRefresh,
                                 typStornoDokl, typSmazaniDoklSet, dontRefreshSezn);
-    if (m_dataSet && !m_dataSet->IsEmpty()) {
-        Position();
-        m_dataSet->Delete();
-        FBookmarkValue = -1;
-        BookmarkMark = Bookmark();
-    }
-    Data = m_dataSet ? VariantArray() : VariantArray(static_cast<qsizetype>(FFieldDefs.size()), Variant::null());
+    m_values->DeleteRow();
+    m_values->Clear();
     ClearOldData();
     return result;
 }
 
 void TZaznamBase::Cancel()
 {
-    if (!JeNovy()) {
-        if (!m_dataSet) {
-            Data = OldData;
-            return;
-        }
-        Position();
-        const TDataSetState st = m_dataSet->State();
-        if (st != dsEdit && st != dsInsert) m_dataSet->Edit();
-        for (size_t i = 0; i < FFieldDefs.size(); ++i) {
-            Field *f = m_dataSet->FindField(FFieldDefs[i].FieldName);
-            if (f && !f->IsCalculated() && !f->ReadOnly()) f->SetValue(OldData.at(static_cast<qsizetype>(i)));
-        }
-        m_dataSet->Post();
-        return;
-    }
-    if (m_dataSet && !m_dataSet->IsEmpty()) {
-        Position();
-        m_dataSet->Delete();
-    }
+    if (!JeNovy())
+        m_values->Restore(OldData);
+    else
+        m_values->DeleteRow();
 }

@@ -4,68 +4,89 @@
 #include "Field.h"
 #include "Format.h"
 #include "LogMX.h"
+#include "ScopeGuard.h"
 #include "StringFunctions.h"
+
+TZaznamList::TZaznamList() = default;
 
 TZaznamList::~TZaznamList()
 {
-    // Items leave the list before they are freed, so their destructors find
-    // nothing to remove.
-    const QList<TZaznamBase *> items = std::exchange(m_items, {});
-    for (TZaznamBase *item : items) item->FZaznamList = nullptr;
-    if (m_ownsObjects)
-        for (TZaznamBase *item : items) delete item;
+    // Items leave the list before they are freed.
+    for (const auto &item : m_items) item->FZaznamList = nullptr;
 }
 
-void TZaznamList::Add(TZaznamBase *aZaznam)
+TZaznamBase &TZaznamList::Add(std::unique_ptr<TZaznamBase> aZaznam)
 {
-    m_items.append(aZaznam);
+    return Insert(Count(), std::move(aZaznam));
 }
 
-void TZaznamList::Insert(int index, TZaznamBase *aZaznam)
+TZaznamBase &TZaznamList::Insert(int index, std::unique_ptr<TZaznamBase> aZaznam)
 {
-    m_items.insert(index, aZaznam);
+    MX_ASSERT(aZaznam != nullptr);
+    aZaznam->FZaznamList = this;
+    return **m_items.insert(m_items.begin() + index, std::move(aZaznam));
+}
+
+std::unique_ptr<TZaznamBase> TZaznamList::take(int index)
+{
+    std::unique_ptr<TZaznamBase> item = std::move(m_items[static_cast<size_t>(index)]);
+    m_items.erase(m_items.begin() + index);
+    item->FZaznamList = nullptr;
+    return item;
 }
 
 void TZaznamList::Remove(TZaznamBase *aZaznam)
 {
     const int i = IndexOf(aZaznam);
     if (i < 0) return;
-    m_items.removeAt(i);
-    // The record still knows its list, so that its details go with it.
-    if (m_ownsObjects) delete aZaznam;
+    std::vector<std::unique_ptr<TZaznamBase>> freed;
+    freed.push_back(take(i));
+    // The items it owns go with it, and theirs with them.
+    for (size_t k = 0; k < freed.size(); ++k)
+        for (int j = Count() - 1; j >= 0; --j)
+            if (m_items[static_cast<size_t>(j)]->FOwner == freed[k].get()) freed.push_back(take(j));
 }
 
-void TZaznamList::Extract(TZaznamBase *aZaznam)
+std::unique_ptr<TZaznamBase> TZaznamList::Extract(TZaznamBase *aZaznam)
 {
     const int i = IndexOf(aZaznam);
-    if (i >= 0) m_items.removeAt(i);
+    if (i < 0) return nullptr;
+    for (const auto &item : m_items)
+        if (item->FOwner == aZaznam) item->FOwner = nullptr;
+    return take(i);
+}
+
+void TZaznamList::Retire(TZaznamBase *aZaznam)
+{
+    const int i = IndexOf(aZaznam);
+    if (i >= 0) m_retired.push_back(take(i));
 }
 
 int TZaznamList::IndexOf(const TZaznamBase *aZaznam) const
 {
-    for (int i = 0; i < m_items.size(); ++i)
-        if (m_items[i] == aZaznam) return i;
+    for (int i = 0; i < Count(); ++i)
+        if (m_items[static_cast<size_t>(i)].get() == aZaznam) return i;
     return -1;
 }
 
 IntegerArray TZaznamList::GetIdArray() const
 {
     IntegerArray ids;
-    for (const TZaznamBase *item : m_items) ids << item->Id();
+    for (const auto &item : m_items) ids << item->Id();
     return ids;
 }
 
 int TZaznamList::FindBookmark(int idBm) const
 {
-    for (int i = 0; i < m_items.size(); ++i)
-        if (m_items[i]->BookmarkValue() == idBm) return i;
+    for (int i = 0; i < Count(); ++i)
+        if (GetZaznam(i)->BookmarkValue() == idBm) return i;
     return -1;
 }
 
 int TZaznamList::FindInstanceOf(const TZaznamClass &aClass, bool aExact, int aStartAt) const
 {
-    for (int i = std::max(aStartAt, 0); i < m_items.size(); ++i) {
-        const TZaznamClass &cls = m_items[i]->Class();
+    for (int i = std::max(aStartAt, 0); i < Count(); ++i) {
+        const TZaznamClass &cls = GetZaznam(i)->Class();
         if (aExact ? &cls == &aClass : cls.InheritsFrom(aClass)) return i;
     }
     return -1;
@@ -73,8 +94,8 @@ int TZaznamList::FindInstanceOf(const TZaznamClass &aClass, bool aExact, int aSt
 
 int TZaznamList::FindZaznam(const TZaznamClass &trida, const QString &cislo) const
 {
-    for (int i = 0; i < m_items.size(); ++i) {
-        const TZaznamBase *item = m_items[i];
+    for (int i = 0; i < Count(); ++i) {
+        const TZaznamBase *item = GetZaznam(i);
         if (!item->InheritsFrom(trida)) continue;
         const QString field = item->Class().GetFieldNumber(true);
         if (AnsiSameText(VarToStr(item->GetVariant(field)), cislo)) return i;
@@ -84,8 +105,8 @@ int TZaznamList::FindZaznam(const TZaznamClass &trida, const QString &cislo) con
 
 int TZaznamList::FindZaznam(const TTypTabAg &typTabAg, int idRec) const
 {
-    for (int i = 0; i < m_items.size(); ++i) {
-        const TZaznamBase *item = m_items[i];
+    for (int i = 0; i < Count(); ++i) {
+        const TZaznamBase *item = GetZaznam(i);
         if (item->Class().GetTypTabAg() == typTabAg && item->Id() == idRec && item->IdZaznamListParent() < 0)
             return i;
     }
@@ -100,9 +121,8 @@ void TZaznamList::SetState(const TTypTabAg &typTabAg, int idRec, TZaznamState st
 void TZaznamList::SetState(const TTypTabAg &typTabAg, const IntegerArray &poleId, TZaznamState state)
 {
     const bool wholeTable = poleId.contains(-1);
-    if (wholeTable && TLogMX::exists())
-        TLogMX::instance().Write(lsInfo, Format("Hromadný SetState, TypTabAg: %s", {TypTabAgToStr(typTabAg)}));
-    for (TZaznamBase *item : std::as_const(m_items)) {
+    if (wholeTable) WriteLog(lsInfo, Format("Hromadný SetState, TypTabAg: %s", {TypTabAgToStr(typTabAg)}));
+    for (const auto &item : m_items) {
         if (!(item->Class().GetTypTabAg() == typTabAg)) continue;
         if (wholeTable || poleId.contains(item->Id())) item->SetState(state);
     }
@@ -110,8 +130,38 @@ void TZaznamList::SetState(const TTypTabAg &typTabAg, const IntegerArray &poleId
 
 void TZaznamList::SetVPModified(const TTypTabAg &typTabAg, bool value)
 {
-    for (TZaznamBase *item : std::as_const(m_items))
+    for (const auto &item : m_items)
         if (item->Class().GetTypTabAg() == typTabAg) item->SetVPModified(value);
+}
+
+// --- Records made into a list ---
+
+TZaznamBase *TZaznamClass::Create(TZaznamList *list, const TPripojeni &pripojeni, DataSet *dataSet,
+                                  TZaznamBase *owner) const
+{
+    MX_ASSERT(list != nullptr);
+    TZaznamBase &record = list->Add(std::unique_ptr<TZaznamBase>(NewObject()));
+    // A record that fails to initialise leaves the list again.
+    const auto leave = OnScopeFailure([list, &record] { list->Extract(&record); });
+    record.Init(list, pripojeni, dataSet, owner);
+    return &record;
+}
+
+TZaznamBase *TZaznamClass::Create(TZaznamList *list, DataSet *dataSet, TZaznamBase *owner) const
+{
+    return Create(list, DefaultPripojeni(), dataSet, owner);
+}
+
+bool TZaznamBase::JeZamcenVSeznamu() const
+{
+    if (!FZaznamList) return false;
+    const TTypTabAg identity = m_class.GetTypTabAg();
+    const int id = Id();
+    for (int i = 0; i < FZaznamList->Count(); ++i) {
+        const TZaznamBase *item = FZaznamList->GetZaznam(i);
+        if (item->FLockPost && item->Class().GetTypTabAg() == identity && item->Id() == id) return true;
+    }
+    return false;
 }
 
 void ZaznamListFromDataSet(bool jenNove, DataSet &dataSet, TZaznamList &zaznamList, const TZaznamClass &zaznamClass,
@@ -123,18 +173,12 @@ void ZaznamListFromDataSet(bool jenNove, DataSet &dataSet, TZaznamList &zaznamLi
             if (item->Id() < 1) zaznamList.Remove(item);
         }
     }
-    dataSet.DisableControls();
-    try {
-        Field *idField = dataSet.FindField(QStringLiteral("id"));
-        for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) {
-            if (jenNove && idField && idField->AsInteger() > 0) continue;
-            TZaznamBase *zaznam = zaznamClass.Create(&zaznamList, pripojeni, &dataSet);
-            zaznam->LoadFromDataSet(nullptr, true, polePrekladu);
-        }
-        dataSet.First();
-    } catch (...) {
-        dataSet.EnableControls();
-        throw;
+    const DisableControls off(dataSet);
+    Field *idField = dataSet.FindField(QStringLiteral("id"));
+    for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) {
+        if (jenNove && idField && idField->AsInteger() > 0) continue;
+        TZaznamBase *zaznam = zaznamClass.Create(&zaznamList, pripojeni, &dataSet);
+        zaznam->LoadFromDataSet(nullptr, true, polePrekladu);
     }
-    dataSet.EnableControls();
+    dataSet.First();
 }

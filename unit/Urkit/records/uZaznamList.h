@@ -1,30 +1,38 @@
 #pragma once
 // A list of records that belong together (the records of an edit form and its
 // detail grids, a data module's working list); records find their siblings
-// and the items they copy through it.
+// and the items they copy through it. The list owns its records: they are
+// made into it by TZaznamClass::Create, taken out with Extract, freed with
+// Remove or with the list.
 
 #include "uClassMX.h"
 #include "uUrClass.h"
 
-#include <QList>
+#include <memory>
+#include <vector>
 
 class TZaznamList {
 public:
-    explicit TZaznamList(bool aOwnsObjects = true) : m_ownsObjects(aOwnsObjects) {}
+    TZaznamList();
     ~TZaznamList();
     TZaznamList(const TZaznamList &) = delete;
     TZaznamList &operator=(const TZaznamList &) = delete;
 
-    bool OwnsObjects() const { return m_ownsObjects; }
     int Count() const { return static_cast<int>(m_items.size()); }
-    void Add(TZaznamBase *aZaznam);
-    void Insert(int index, TZaznamBase *aZaznam);
-    // Removes the item; frees it when the list owns its objects.
+    // The list takes the record, which knows the list from then on.
+    TZaznamBase &Add(std::unique_ptr<TZaznamBase> aZaznam);
+    TZaznamBase &Insert(int index, std::unique_ptr<TZaznamBase> aZaznam);
+    // Takes the item out and frees it, with the items it owns (and theirs).
     void Remove(TZaznamBase *aZaznam);
-    // Removes the item without freeing it.
-    void Extract(TZaznamBase *aZaznam);
+    // Takes the item out and hands it over, free of the list; the items it
+    // owned stay, without an owner. Null when it is not an item.
+    std::unique_ptr<TZaznamBase> Extract(TZaznamBase *aZaznam);
+    // Takes the item out of the list's view without freeing it: whoever holds
+    // it (a form whose row was deleted) may use it for as long as the list
+    // lives. The record forgets the list.
+    void Retire(TZaznamBase *aZaznam);
     int IndexOf(const TZaznamBase *aZaznam) const;
-    TZaznamBase *GetZaznam(int index) const { return m_items.at(index); }
+    TZaznamBase *GetZaznam(int index) const { return m_items.at(static_cast<size_t>(index)).get(); }
 
     IntegerArray GetIdArray() const;
     int FindBookmark(int idBm) const;
@@ -38,8 +46,10 @@ public:
     void SetVPModified(const TTypTabAg &typTabAg, bool value);
 
 private:
-    QList<TZaznamBase *> m_items;
-    bool m_ownsObjects;
+    std::unique_ptr<TZaznamBase> take(int index);
+
+    std::vector<std::unique_ptr<TZaznamBase>> m_items;
+    std::vector<std::unique_ptr<TZaznamBase>> m_retired;
 };
 
 // For each row of dataSet a record of the class bound to it, added to the

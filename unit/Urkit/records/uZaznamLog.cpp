@@ -268,14 +268,14 @@ bool isHexType(TFieldType type)
     return type == ftBlob || type == ftMemo || type == ftWideMemo;
 }
 const QString HexMark = QStringLiteral("#HEX");
-// A binary value holds its bytes one per character; texts go as Windows-1250.
+// A binary value gives its bytes; texts go as Windows-1250.
 QByteArray ansiBytes(TFieldType type, const Variant &v)
 {
-    return type == ftBlob ? v.toString().toLatin1() : ToWin1250(v.toString());
+    return type == ftBlob ? v.toByteArray() : ToWin1250(v.toString());
 }
 Variant fromAnsiBytes(TFieldType type, const QByteArray &bytes)
 {
-    return type == ftBlob ? Variant::fromString(QString::fromLatin1(bytes), varString) : Variant(FromWin1250(bytes));
+    return type == ftBlob ? Variant(bytes) : Variant(FromWin1250(bytes));
 }
 
 QString dataToStr(const TZaznamBase &z, const QString &oddelovacPole, bool bezTajnych)
@@ -350,26 +350,20 @@ void DoLog(const IntegerArray &ids, int typTab, int typAg, TTypDB typDB, TAdoCon
 {
     if (operation == sqlUpdate && zmena.isEmpty()) return;
     MX_ASSERT(connection != nullptr);
-    const bool started = !connection->InTransaction();
-    if (started) connection->BeginTrans(QStringLiteral("DoLog"));
-    try {
-        for (const int id : ids) {
-            TDateTime date = 0, time = 0;
-            GetDatumCasLog(connection, typDB, date, time);
-            UrExecSQL(connection,
-                      Format("INSERT INTO Log (KodUziv, dZapisu, tZapisu, TypTab, TypAg, IdApl, IdRec, TypOperace, "
-                             "Zmena, Cislo, cProvozovny, IdMaster) VALUES (%s, %s, %s, %d, %d, %d, %d, %d, %s, %s, "
-                             "%d, %s)",
-                             {SafeQuotedStr(kodUziv, 15), DateToSQL(typDB, true, date), TimeToSQL(typDB, true, time),
-                              typTab, typAg, 0, id, static_cast<int>(operation), QuotedStr(zmena),
-                              QuotedStr(cislo.left(20)), cProvozovny,
-                              idMaster > 0 ? QString::number(idMaster) : QStringLiteral("Null")}));
-        }
-        if (started) connection->CommitTrans();
-    } catch (...) {
-        if (started && connection->InTransaction()) connection->RollbackTrans();
-        throw;
+    OwnTransaction transaction(connection, QStringLiteral("DoLog"));
+    for (const int id : ids) {
+        TDateTime date = 0, time = 0;
+        GetDatumCasLog(connection, typDB, date, time);
+        UrExecSQL(connection,
+                  Format("INSERT INTO Log (KodUziv, dZapisu, tZapisu, TypTab, TypAg, IdApl, IdRec, TypOperace, "
+                         "Zmena, Cislo, cProvozovny, IdMaster) VALUES (%s, %s, %s, %d, %d, %d, %d, %d, %s, %s, "
+                         "%d, %s)",
+                         {SafeQuotedStr(kodUziv, 15), DateToSQL(typDB, true, date), TimeToSQL(typDB, true, time),
+                          typTab, typAg, 0, id, static_cast<int>(operation), QuotedStr(zmena),
+                          QuotedStr(cislo.left(20)), cProvozovny,
+                          idMaster > 0 ? QString::number(idMaster) : QStringLiteral("Null")}));
     }
+    transaction.Commit();
 }
 
 void DoLogRec(int idRec, int typTab, int typAg, TTypDB typDB, TAdoConnectionMX *connection, TSQLOperation operation,
@@ -377,11 +371,6 @@ void DoLogRec(int idRec, int typTab, int typAg, TTypDB typDB, TAdoConnectionMX *
 {
     DoLog(IntegerArray{idRec}, typTab, typAg, typDB, connection, operation, idMaster, cProvozovny, kodUziv, cislo,
           zmena);
-}
-
-int UrLogWriteLock()
-{
-    return g_writeLock;
 }
 
 // --- TZaznamClass ---

@@ -44,9 +44,6 @@ class TZaznamBase;
 // The record's values for the error log, without the fields shown by name only.
 QString ZaznamDataToLogText(const TZaznamBase &zaznam);
 
-// The process-wide write lock: while above 0 no row is written.
-int UrLogWriteLock();
-
 // How the history grid shows a history table: its column definitions in
 // order and the background colour of each (clNone: the grid's own).
 struct TLogGridColumns {

@@ -4,7 +4,6 @@
 // settings of record classes.
 
 #include "uUrClass.h"
-#include "uZaznamNotices.h"
 
 #include "AdoDbMX.h"
 #include "DataSet.h"
@@ -12,15 +11,15 @@
 #include "JclSimpleXMLMX.h"
 #include "uFormUrSeznList.h"
 #include "uRelace.h"
+#include "uUrServices.h"
 #include "uUrServiceWrapper.h"
 #include "uUrUpzn.h"
 
 namespace {
-std::function<Field *()> g_upznNasCentralField;
-
 Field &upznNasCentralField()
 {
-    Field *f = g_upznNasCentralField ? g_upznNasCentralField() : nullptr;
+    const auto &central = UrServices().upznNasCentralField;
+    Field *f = central ? central() : nullptr;
     MX_ASSERT_MSG(f != nullptr, QStringLiteral("No data module holds the central notification settings"));
     return *f;
 }
@@ -30,11 +29,6 @@ void loadCentral(TJclSimpleXMLMX &doc)
     doc.LoadFromString(upznNasCentralField().AsString());
 }
 } // namespace
-
-void SetUrUpznNasCentralField(std::function<Field *()> field)
-{
-    g_upznNasCentralField = std::move(field);
-}
 
 // --- Notices ---
 
@@ -66,7 +60,7 @@ void TZaznamBase::SendRefresh() const
 void TZaznamBase::SendRefreshSezn(bool zaznamSeradit)
 {
     m_class.SendRefreshSezn(Id(), zaznamSeradit);
-    FRelace->InsertUpdateRecords();
+    Relace().InsertUpdateRecords();
 }
 
 void TZaznamClass::ReadRecordAfterEvent(MemTable &memTableData, Bookmark memRec) const

@@ -1,5 +1,6 @@
 // Saving a record: insert or update of its row in a named transaction, the
 // user-defined field row, the relations, then the notices and the change log.
+// TZaznamSave carries one save through its steps; TZaznamBase::Post starts it.
 //
 // A save always works in a transaction level of its own: its own transaction
 // when the connection has none, otherwise a nested level inside the caller's
@@ -15,6 +16,7 @@
 #include "Field.h"
 #include "Format.h"
 #include "LogMX.h"
+#include "ScopeGuard.h"
 #include "StrUtilsMX.h"
 #include "StringFunctions.h"
 #include "SysUtilsMX.h"
@@ -22,16 +24,12 @@
 #include "uRelace.h"
 #include "uUrServiceWrapper.h"
 #include "uZaznamList.h"
+#include "uZaznamLog.h"
 #include "uZaznamTransakce.h"
 
 namespace {
 
 const QString VolnePozice = QStringLiteral("VolnePozice");
-
-void logLine(TLogSeverity severity, const QString &text)
-{
-    if (TLogMX::exists()) TLogMX::instance().Write(severity, text);
-}
 
 TFieldType normalizedType(TFieldType type)
 {
@@ -48,11 +46,6 @@ bool isShortString(TFieldType type)
 QString nameOrTable(const TZaznamClass &cls)
 {
     return cls.GetName().isEmpty() ? cls.GetTableName() : cls.GetName();
-}
-
-void appendToMessage(Exception &e, const QString &text)
-{
-    e.setMessage(e.message() + text);
 }
 
 } // namespace
@@ -85,7 +78,7 @@ void normalizeColumn(Field *col, const TFieldDefMX &def, const ColumnSource &src
         col->SetAsString(Trim(col->AsString()));
         const QString own = VarToStr(src.value);
         if (col->Size() > 0 && own.size() > col->Size()) {
-            logLine(lsError, Format("Ukládá se delší string (%d) než je velikost pole (%d). Název pole: %s; Název "
+            WriteLog(lsError, Format("Ukládá se delší string (%d) než je velikost pole (%d). Název pole: %s; Název "
                                     "objektu: %s; Internal: %d",
                                     {static_cast<int>(own.size()), col->Size(), def.FieldName, cls.ClassName(),
                                      src.own ? 1 : 0}));
@@ -103,7 +96,7 @@ void normalizeColumn(Field *col, const TFieldDefMX &def, const ColumnSource &src
     }
     if ((type == ftDate || type == ftDateTime) && !col->IsNull() && !def.Vlastnosti.contains(fdvNekontrolovatDatum) &&
         col->AsDateTime() < EncodeDate(1990, 1, 1)) {
-        logLine(lsWarning,
+        WriteLog(lsWarning,
                 Format("Chybně zadané datum. Název pole: %s; Název objektu: %s", {def.FieldName, cls.ClassName()}));
         // Refused instead of being replaced by today behind the user's back.
         const QString label = def.DisplayLabel.isEmpty() ? def.FieldName : GetFieldDefLabel(def);
@@ -144,274 +137,270 @@ int newKey(DataSet &target, TAdoConnectionMX *db)
 
 } // namespace
 
-// --- The save ---
 
-void TZaznamBase::Post(bool dontSendRefresh, DataSet *aDataSet, DataSet *aDataSetVP, bool aNeprovadetRelace)
-{
+// One save of one record.
+class TZaznamSave {
+public:
+    TZaznamSave(TZaznamBase &zaznam, bool dontSendRefresh, DataSet *aDataSet, DataSet *aDataSetVP,
+                bool aNeprovadetRelace)
+        : z(zaznam), cls(zaznam.Class()), values(zaznam.Values()), dontSendRefresh(dontSendRefresh),
+          aDataSet(aDataSet), aDataSetVP(aDataSetVP), aNeprovadetRelace(aNeprovadetRelace)
+    {
+    }
+    void Run();
+
+private:
     // A copy of another list item writes into that item only.
-    if (FIdZaznamListParent >= 0) {
-        MX_ASSERT(FZaznamList != nullptr);
-        TZaznamBase *item = FZaznamList->GetZaznam(FIdZaznamListParent);
-        for (size_t i = 0; i < FFieldDefs.size(); ++i)
-            if (FieldChanged(static_cast<int>(i)))
-                item->SetVariantValue(static_cast<int>(i), GetVariantValue(static_cast<int>(i)));
+    void IntoListParent();
+    void Insert(TSQLOperation &operationVP);
+    // Whether something was written.
+    bool Update(bool rozpracOld, TSQLOperation &operationVP);
+    // Writes the user-field row; whether it was inserted or updated.
+    TSQLOperation WriteVP(const QString &vpList, bool insert);
+    void LogSave(bool rozpracOld, TSQLOperation operation, TSQLOperation operationVP);
+    ColumnSource source(int index) const;
+
+    TZaznamBase &z;
+    const TZaznamClass &cls;
+    TZaznamValues &values;
+    const bool dontSendRefresh;
+    DataSet *const aDataSet;
+    DataSet *const aDataSetVP;
+    const bool aNeprovadetRelace;
+};
+
+ColumnSource TZaznamSave::source(int index) const
+{
+    ColumnSource src;
+    src.own = !z.GetDataSet();
+    src.value = values.Get(index);
+    return src;
+}
+
+void TZaznamSave::Run()
+{
+    if (z.FIdZaznamListParent >= 0) {
+        IntoListParent();
         return;
     }
 
-    m_class.CheckReadOnly(Pripojeni);
-    if (JeZamcenVSeznamu()) return;
+    cls.CheckReadOnly(z.Pripojeni);
+    if (z.JeZamcenVSeznamu()) return;
 
-    const QString fieldRozprac = m_class.GetFieldRozprac();
-    const bool rozpracOld = !fieldRozprac.isEmpty() && VarToBoolDef(GetOldFieldValue(fieldRozprac), false);
-    const bool rozpracNew = !fieldRozprac.isEmpty() && VarToBoolDef(GetVariant(fieldRozprac), false);
+    const QString fieldRozprac = cls.GetFieldRozprac();
+    const bool rozpracOld = !fieldRozprac.isEmpty() && VarToBoolDef(z.GetOldFieldValue(fieldRozprac), false);
+    const bool rozpracNew = !fieldRozprac.isEmpty() && VarToBoolDef(z.GetVariant(fieldRozprac), false);
 
-    const bool locked = FZaznamList && Id() > 0;
-    if (locked) SetLockPost(true);
-    struct Unlock {
-        TZaznamBase &z;
-        bool locked;
-        ~Unlock()
-        {
-            if (locked) z.FLockPost = false;
-        }
-    } unlock{*this, locked};
+    const bool locked = z.FZaznamList && z.Id() > 0;
+    if (locked) z.SetLockPost(true);
+    const auto unlock = OnScopeExit([this, locked] {
+        if (locked) z.FLockPost = false;
+    });
 
-    if (m_dataSet) Position();
+    z.Position();
 
-    const QString fieldSmazat = m_class.GetFieldSmazat();
-    const bool smazat = !fieldSmazat.isEmpty() && IndexOfFieldDef(fieldSmazat, FFieldDefs) >= 0 &&
-                        (!m_dataSet || m_dataSet->FindField(fieldSmazat)) &&
-                        VarToBoolDef(GetVariant(fieldSmazat), false);
+    const QString fieldSmazat = cls.GetFieldSmazat();
+    const bool smazat = !fieldSmazat.isEmpty() && IndexOfFieldDef(fieldSmazat, z.FFieldDefs) >= 0 &&
+                        values.HasColumn(fieldSmazat) && VarToBoolDef(z.GetVariant(fieldSmazat), false);
     if (smazat) {
-        DetachFromList();
-        Delete(false, tsdSmazat, 0, false);
+        z.DetachFromList();
+        z.Delete(false, tsdSmazat, 0, false);
         return;
     }
 
-    const TSQLOperation operation = JeNovy() ? sqlInsert : sqlUpdate;
+    const TSQLOperation operation = z.JeNovy() ? sqlInsert : sqlUpdate;
     TSQLOperation operationVP = operation;
-    const bool local = m_class.GetLocal() && Pripojeni.UseLocal;
+    const bool local = cls.GetLocal() && z.Pripojeni.UseLocal;
+    const bool logged = cls.GetZapisovatLog() && (z.FForceLogRozprac || !rozpracNew);
     TUrTransLevel server, localLevel;
     bool written = true;
+    server.Begin(z.Pripojeni.dbServer, QStringLiteral("Post ") + z.ClassName());
+    if (local) localLevel.Begin(z.Pripojeni.dbLocal, QString());
     try {
-        server.Begin(Pripojeni.dbServer, QStringLiteral("Post ") + ClassName());
-        if (local) localLevel.Begin(Pripojeni.dbLocal, QString());
-        try {
-            if (operation == sqlInsert)
-                PostInsert(aDataSet, aDataSetVP, operationVP);
-            else
-                written = PostUpdate(dontSendRefresh, aDataSet, aDataSetVP, aNeprovadetRelace, rozpracOld, operationVP);
-            // Inside a caller's transaction the log row belongs to the save and fails with it.
-            if (server.Joined() && written && m_class.GetZapisovatLog() && (FForceLogRozprac || !rozpracNew)) {
-                if (rozpracOld)
-                    Log(sqlInsert, sqlInsert, dontSendRefresh);
-                else
-                    Log(operation, operationVP, dontSendRefresh);
-            }
-            localLevel.Commit();
-        } catch (Exception &e) {
-            if (dynamic_cast<EAbort *>(&e))
-                logLine(lsError, Format(operation == sqlInsert ? "Abort post insert : %s" : "Abort post update: %s",
-                                        {m_class.GetName()}));
-            logLine(lsError, ZaznamDataToLogText(*this));
-            if (operation == sqlInsert && !m_dataSet) Data[UrIdIndex] = Variant(0);
-            if (operation == sqlInsert && m_dataSet) SetId(0);
-            localLevel.Rollback();
-            appendToMessage(e, QStringLiteral("\r\n\r\nChyba nastala při ukládání tabulky: ") + nameOrTable(m_class));
-            throw;
-        }
-        server.Commit();
-    } catch (...) {
+        if (operation == sqlInsert)
+            Insert(operationVP);
+        else
+            written = Update(rozpracOld, operationVP);
+        // Inside a caller's transaction the log row belongs to the save and fails with it.
+        if (server.Joined() && written && logged) LogSave(rozpracOld, operation, operationVP);
+        localLevel.Commit();
+    } catch (Exception &e) {
+        if (dynamic_cast<EAbort *>(&e))
+            WriteLog(lsError, Format(operation == sqlInsert ? "Abort post insert : %s" : "Abort post update: %s",
+                                     {cls.GetName()}));
+        WriteLog(lsError, ZaznamDataToLogText(z));
+        if (operation == sqlInsert) z.SetId(0);
         localLevel.Rollback();
-        server.Rollback();
+        e.setMessage(e.message() + QStringLiteral("\r\n\r\nChyba nastala při ukládání tabulky: ") + nameOrTable(cls));
         throw;
     }
+    server.Commit();
 
     if (!written) return;
-    if (!dontSendRefresh && FormUrSeznList()) FormUrSeznList()->InsertUpdateRecord(m_class.GetTypTabAg(), Id());
+    if (!dontSendRefresh && FormUrSeznList()) FormUrSeznList()->InsertUpdateRecord(cls.GetTypTabAg(), z.Id());
 
-    if (!server.Joined() && m_class.GetZapisovatLog() && (FForceLogRozprac || !rozpracNew)) {
+    if (!server.Joined() && logged) {
         // The row is stored: a failing log write is reported in the log, and
         // the other instances are still told that the table changed.
         try {
-            if (rozpracOld)
-                Log(sqlInsert, sqlInsert, dontSendRefresh);
-            else
-                Log(operation, operationVP, dontSendRefresh);
+            LogSave(rozpracOld, operation, operationVP);
         } catch (const Exception &e) {
-            if (TLogMX::exists())
-                LogException(e.message(), &TLogMX::instance(),
-                             QStringLiteral("Záznam byl uložen, ale zápis do protokolu změn selhal:"), lsError);
+            LogException(e.message(), ProgramLog(),
+                         QStringLiteral("Záznam byl uložen, ale zápis do protokolu změn selhal:"), lsError);
             if (!dontSendRefresh)
-                TZaznamClass::SendRefresh(m_class.GetApl(), Pripojeni.dbServer && Pripojeni.dbServer->InTransaction());
+                TZaznamClass::SendRefresh(cls.GetApl(),
+                                          z.Pripojeni.dbServer && z.Pripojeni.dbServer->InTransaction());
         }
     }
 
-    if (m_dataSet) {
-        Position();
-        for (size_t i = 0; i < FFieldDefs.size(); ++i)
-            if (Field *f = m_dataSet->FindField(FFieldDefs[i].FieldName))
-                OldData[static_cast<qsizetype>(i)] = f->Value();
-    } else {
-        OldData = Data;
-    }
-    FDataSaved = true;
+    // The stored values are the old ones from now on.
+    for (size_t i = 0; i < z.FFieldDefs.size(); ++i)
+        if (const std::optional<Variant> v = values.Find(static_cast<int>(i))) z.OldData[static_cast<qsizetype>(i)] = *v;
+    z.FDataSaved = true;
 }
 
-void TZaznamBase::PostInsert(DataSet *aDataSet, DataSet *aDataSetVP, TSQLOperation &operationVP)
+void TZaznamSave::IntoListParent()
+{
+    MX_ASSERT(z.FZaznamList != nullptr);
+    TZaznamBase *item = z.FZaznamList->GetZaznam(z.FIdZaznamListParent);
+    for (size_t i = 0; i < z.FFieldDefs.size(); ++i)
+        if (z.FieldChanged(static_cast<int>(i)))
+            item->SetVariantValue(static_cast<int>(i), z.GetVariantValue(static_cast<int>(i)));
+}
+
+void TZaznamSave::LogSave(bool rozpracOld, TSQLOperation operation, TSQLOperation operationVP)
+{
+    if (rozpracOld)
+        z.Log(sqlInsert, sqlInsert, dontSendRefresh);
+    else
+        z.Log(operation, operationVP, dontSendRefresh);
+}
+
+void TZaznamSave::Insert(TSQLOperation &operationVP)
 {
     QString tableList, vpList;
-    m_class.GetSelectSQL(&FFieldDefs, tableList, vpList);
-    const bool local = m_class.GetLocal() && Pripojeni.UseLocal;
+    cls.GetSelectSQL(&z.FFieldDefs, tableList, vpList);
+    const bool local = cls.GetLocal() && z.Pripojeni.UseLocal;
     for (int pass = 0; pass < (local ? 2 : 1); ++pass) {
-        TAdoConnectionMX *db = pass == 0 ? Pripojeni.dbServer : Pripojeni.dbLocal;
+        TAdoConnectionMX *db = pass == 0 ? z.Pripojeni.dbServer : z.Pripojeni.dbLocal;
         std::unique_ptr<DataSet> query;
         DataSet *target = aDataSet;
         if (!target) {
-            query = OpenQuery(Format("SELECT %s FROM %s WHERE Id = -1", {tableList, m_class.GetTableName()}), true,
+            query = OpenQuery(Format("SELECT %s FROM %s WHERE Id = -1", {tableList, cls.GetTableName()}), true,
                               false, db);
             target = query.get();
         }
         target->Append();
-        if (pass == 0 && !FLockBeforeAfterPost) BeforePost();
-        if (m_dataSet) Position();
-        for (size_t i = 0; i < FFieldDefs.size(); ++i) {
-            const TFieldDefMX &def = FFieldDefs[i];
+        if (pass == 0 && !z.FLockBeforeAfterPost) z.BeforePost();
+        z.Position();
+        for (size_t i = 0; i < z.FFieldDefs.size(); ++i) {
+            const TFieldDefMX &def = z.FFieldDefs[i];
             if (!def.ExistsInDB || def.IsVP || def.Vlastnosti.contains(fdvNoSave)) continue;
             Field *col = target->FindField(def.FieldName);
-            if (!col) continue;
-            ColumnSource src;
-            if (m_dataSet) {
-                Field *bound = m_dataSet->FindField(def.FieldName);
-                if (!bound) continue;
-                src.own = false;
-                src.value = bound->Value();
-                // Binary values travel as they are: a trip through a code page would lose bytes.
-                col->SetValue(src.value);
-            } else {
-                src.value = Data.at(static_cast<qsizetype>(i));
-                col->SetValue(src.value);
-            }
-            normalizeColumn(col, def, src, m_class);
+            if (!col || !values.HasColumn(def.FieldName)) continue;
+            const ColumnSource src = source(static_cast<int>(i));
+            // Binary values travel as they are: a trip through a code page would lose bytes.
+            col->SetValue(src.value);
+            normalizeColumn(col, def, src, cls);
         }
-        if (pass == 1) target->FieldByName(QStringLiteral("Id"))->SetAsInteger(Id());
+        if (pass == 1) target->FieldByName(QStringLiteral("Id"))->SetAsInteger(z.Id());
         target->Post();
         if (pass == 0) {
-            const int id = newKey(*target, db);
-            if (m_dataSet) {
-                Position();
-                if (Field *f = m_dataSet->FindField(QStringLiteral("Id"))) {
-                    const TDataSetState st = m_dataSet->State();
-                    if (st != dsEdit && st != dsInsert) m_dataSet->Edit();
-                    f->SetAsInteger(id);
-                }
-                if (m_dataSet->State() == dsEdit || m_dataSet->State() == dsInsert) m_dataSet->Post();
-            } else {
-                Data[UrIdIndex] = Variant(id);
-            }
-            if (!FLockBeforeAfterPost) AfterPost();
+            values.Set(UrIdIndex, Variant(newKey(*target, db)));
+            values.EndEdit();
+            if (!z.FLockBeforeAfterPost) z.AfterPost();
         }
     }
-    if (!FVPModified && vpList != m_class.GetSelectVPZaklad() && GetDataChangedVP(true))
-        operationVP = PostVP(vpList, true, aDataSetVP);
+    if (!z.FVPModified && vpList != cls.GetSelectVPZaklad() && z.GetDataChangedVP(true))
+        operationVP = WriteVP(vpList, true);
 }
 
-bool TZaznamBase::PostUpdate(bool dontSendRefresh, DataSet *aDataSet, DataSet *aDataSetVP, bool aNeprovadetRelace,
-                             bool rozpracOld,
-                             TSQLOperation &operationVP)
+bool TZaznamSave::Update(bool rozpracOld, TSQLOperation &operationVP)
 {
-    if (!FLockBeforeAfterPost) BeforePost();
+    if (!z.FLockBeforeAfterPost) z.BeforePost();
     QString tableList = QStringLiteral("Id");
-    QString vpList = m_class.GetSelectVPZaklad();
-    for (size_t i = 0; i < FFieldDefs.size(); ++i) {
-        const TFieldDefMX &def = FFieldDefs[i];
-        if (!FieldChanged(static_cast<int>(i))) continue;
+    QString vpList = cls.GetSelectVPZaklad();
+    for (size_t i = 0; i < z.FFieldDefs.size(); ++i) {
+        const TFieldDefMX &def = z.FFieldDefs[i];
+        if (!z.FieldChanged(static_cast<int>(i))) continue;
         if (def.IsVP) {
-            if (m_class.GetMaVP() && m_class.HasVPField(static_cast<int>(i))) vpList += QStringLiteral(", ") + def.FieldName;
+            if (cls.GetMaVP() && cls.HasVPField(static_cast<int>(i))) vpList += QStringLiteral(", ") + def.FieldName;
         } else if (def.ExistsInDB && !def.Vlastnosti.contains(fdvNoSave)) {
             tableList += QStringLiteral(", ") + def.FieldName;
         }
     }
 
     bool written = false;
-    const bool local = m_class.GetLocal() && Pripojeni.UseLocal;
+    const bool local = cls.GetLocal() && z.Pripojeni.UseLocal;
     if (!SameText(tableList, QStringLiteral("Id"))) {
         for (int pass = 0; pass < (local ? 2 : 1); ++pass) {
-            TAdoConnectionMX *db = pass == 0 ? Pripojeni.dbServer : Pripojeni.dbLocal;
-            const QString where = QStringLiteral(" WHERE Id = ") + QString::number(Id());
+            TAdoConnectionMX *db = pass == 0 ? z.Pripojeni.dbServer : z.Pripojeni.dbLocal;
+            const QString where = QStringLiteral(" WHERE Id = ") + QString::number(z.Id());
             std::unique_ptr<DataSet> query;
             DataSet *target = aDataSet;
             if (!target) {
-                query = OpenQuery(Format("SELECT %s FROM %s%s", {tableList, m_class.GetTableName(), where}), true,
+                query = OpenQuery(Format("SELECT %s FROM %s%s", {tableList, cls.GetTableName(), where}), true,
                                   false, db);
                 target = query.get();
             }
-            if (target->IsEmpty() || VarToIntDef(target->FieldByName(QStringLiteral("Id"))->Value(), 0) != Id()) {
+            if (target->IsEmpty() || VarToIntDef(target->FieldByName(QStringLiteral("Id"))->Value(), 0) != z.Id()) {
                 const QString text = QStringLiteral("Zatím co jste pracoval/a, byl tento záznam smazán.");
-                logLine(lsInfo, text + QStringLiteral(", dataset ") +
-                                    (aDataSet ? QStringLiteral("not nil") : QStringLiteral("nil")) +
-                                    QStringLiteral(", ") + where + QStringLiteral(", IdZaznamListParent:") +
-                                    QString::number(FIdZaznamListParent));
-                QString msg = text + QStringLiteral("\r\n\r\nZáznam: ") + m_class.GetName();
-                const QString numberField = m_class.GetFieldNumber(false);
-                if (!numberField.isEmpty()) msg += QLatin1Char(' ') + VarToStr(GetVariant(numberField));
+                WriteLog(lsInfo, text + QStringLiteral(", dataset ") +
+                                     (aDataSet ? QStringLiteral("not nil") : QStringLiteral("nil")) +
+                                     QStringLiteral(", ") + where + QStringLiteral(", IdZaznamListParent:") +
+                                     QString::number(z.FIdZaznamListParent));
+                QString msg = text + QStringLiteral("\r\n\r\nZáznam: ") + cls.GetName();
+                const QString numberField = cls.GetFieldNumber(false);
+                if (!numberField.isEmpty()) msg += QLatin1Char(' ') + VarToStr(z.GetVariant(numberField));
                 RaiseError(msg, MB_ICONWARNING);
             }
             target->Edit();
-            if (m_dataSet) Position();
-            for (size_t i = 0; i < FFieldDefs.size(); ++i) {
-                const TFieldDefMX &def = FFieldDefs[i];
+            z.Position();
+            for (size_t i = 0; i < z.FFieldDefs.size(); ++i) {
+                const TFieldDefMX &def = z.FFieldDefs[i];
                 if (!def.ExistsInDB || def.IsVP || def.Vlastnosti.contains(fdvNoSave)) continue;
-                if (!FieldChanged(static_cast<int>(i))) continue;
+                if (!z.FieldChanged(static_cast<int>(i))) continue;
                 Field *col = target->FindField(def.FieldName);
-                if (!col) continue;
-                ColumnSource src;
-                if (m_dataSet) {
-                    Field *bound = m_dataSet->FindField(def.FieldName);
-                    if (!bound) continue;
-                    src.own = false;
-                    src.value = bound->Value();
-                } else {
-                    src.value = Data.at(static_cast<qsizetype>(i));
-                }
+                if (!col || !values.HasColumn(def.FieldName)) continue;
+                const ColumnSource src = source(static_cast<int>(i));
                 if (def.IncSave)
-                    col->SetValue(incrementedValue(col, def, src.value, OldData.at(static_cast<qsizetype>(i))));
+                    col->SetValue(incrementedValue(col, def, src.value, z.OldData.at(static_cast<qsizetype>(i))));
                 else
                     col->SetValue(src.value);
-                normalizeColumn(col, def, src, m_class);
+                normalizeColumn(col, def, src, cls);
             }
             target->Post();
-            if (pass == 0 && !FLockBeforeAfterPost) AfterPost();
+            if (pass == 0 && !z.FLockBeforeAfterPost) z.AfterPost();
             if (!aNeprovadetRelace) {
-                TPripojeni passPripojeni = Pripojeni;
+                TPripojeni passPripojeni = z.Pripojeni;
                 if (pass == 1) {
-                    passPripojeni.dbServer = Pripojeni.dbLocal;
+                    passPripojeni.dbServer = z.Pripojeni.dbLocal;
                     passPripojeni.UseLocal = false;
                 }
-                FRelace->Aktualizace(passPripojeni, dontSendRefresh);
+                z.Relace().Aktualizace(passPripojeni, dontSendRefresh);
             }
         }
         written = true;
     }
 
-    if ((!FVPModified && vpList != m_class.GetSelectVPZaklad() && GetDataChangedVP(false)) || rozpracOld) {
-        operationVP = PostVP(vpList, false, aDataSetVP);
+    if ((!z.FVPModified && vpList != cls.GetSelectVPZaklad() && z.GetDataChangedVP(false)) || rozpracOld) {
+        operationVP = WriteVP(vpList, false);
         written = true;
     }
     return written;
 }
 
-TSQLOperation TZaznamBase::PostVP(const QString &vpList, bool insert, DataSet *aDataSetVP)
+TSQLOperation TZaznamSave::WriteVP(const QString &vpList, bool insert)
 {
-    const int idRec = Id();
+    const int idRec = z.Id();
     std::unique_ptr<DataSet> query;
     DataSet *rows = aDataSetVP;
-    TAdoConnectionMX *db = Pripojeni.UseLocal ? Pripojeni.dbLocal : Pripojeni.dbServer;
+    TAdoConnectionMX *db = z.Pripojeni.UseLocal ? z.Pripojeni.dbLocal : z.Pripojeni.dbServer;
     if (rows) {
         if (rows->State() == dsEdit || rows->State() == dsInsert) rows->Cancel();
         rows->Locate(QStringLiteral("IdRec"), Variant(idRec));
     } else {
-        query = OpenQuery(Format("SELECT %s FROM %s %s", {vpList, VolnePozice, m_class.GetWhereVP({idRec})}), true,
+        query = OpenQuery(Format("SELECT %s FROM %s %s", {vpList, VolnePozice, cls.GetWhereVP({idRec})}), true,
                           false, db);
         rows = query.get();
     }
@@ -427,43 +416,46 @@ TSQLOperation TZaznamBase::PostVP(const QString &vpList, bool insert, DataSet *a
             for (const auto &f : rows->GetFields())
                 if (!f->ReadOnly() && !f->IsCalculated()) f->Clear();
     }
-    if (m_dataSet) Position();
+    z.Position();
     const bool newRow = VarToIntDef(rows->FieldByName(QStringLiteral("Id"))->Value(), 0) < 1;
+    const bool bound = z.GetDataSet() != nullptr;
     for (int i = 0; i < UrVPSlotCount; ++i) {
-        if (!m_class.HasVPField(i)) continue;
-        const TFieldDefMX &def = FFieldDefs[static_cast<size_t>(i)];
+        if (!cls.HasVPField(i)) continue;
+        const TFieldDefMX &def = z.FFieldDefs[static_cast<size_t>(i)];
         Field *col = rows->FindField(def.FieldName);
         if (!col) continue;
+        const std::optional<Variant> value = values.Find(i);
         ColumnSource src;
-        if (m_dataSet) {
-            Field *bound = m_dataSet->FindField(def.FieldName);
-            src.own = false;
-            src.value = bound ? bound->Value() : Variant::null();
-            if (!newRow && !(bound && !(src.value == OldData.at(i)))) continue;
-        } else {
-            src.value = Data.at(i);
-            if (!FieldChanged(i)) continue;
-        }
+        src.own = !bound;
+        src.value = value.value_or(Variant::null());
+        // A bound row writes into a new row every user field it has, into an
+        // existing one those that differ from the old value; own values those that changed.
+        if (bound ? !newRow && !(value && !(src.value == z.OldData.at(i))) : !z.FieldChanged(i)) continue;
         col->SetValue(src.value);
-        normalizeColumn(col, def, src, m_class);
+        normalizeColumn(col, def, src, cls);
     }
     rows->FieldByName(QStringLiteral("IdRec"))->SetAsInteger(idRec);
-    rows->FieldByName(QStringLiteral("TypTab"))->SetAsInteger(m_class.GetTypTab());
-    rows->FieldByName(QStringLiteral("TypAg"))->SetAsInteger(m_class.GetFieldType().isEmpty() ? 0 : m_class.GetTypAg());
+    rows->FieldByName(QStringLiteral("TypTab"))->SetAsInteger(cls.GetTypTab());
+    rows->FieldByName(QStringLiteral("TypAg"))->SetAsInteger(cls.GetFieldType().isEmpty() ? 0 : cls.GetTypAg());
     const TUrServiceWrapper *w = UrServiceWrapper();
     const int cProv = w ? w->Uloziste().cProv : TUloziste().cProv;
     for (const QString &name : {QStringLiteral("cProvozovny"), QStringLiteral("cProvozovny2")}) {
         Field *f = rows->FindField(name);
         if (!f) continue;
-        if (IndexOfFieldDef(name, FFieldDefs) >= 0)
-            f->SetValue(GetVariant(name));
+        if (IndexOfFieldDef(name, z.FFieldDefs) >= 0)
+            f->SetValue(z.GetVariant(name));
         else
             f->SetAsInteger(cProv);
     }
     if (Field *f = rows->FindField(QStringLiteral("Rozprac")))
-        f->SetAsBoolean(IndexOfFieldDef(QStringLiteral("Rozprac"), FFieldDefs) >= 0 &&
-                        VarToBoolDef(GetVariant(QStringLiteral("Rozprac")), false));
+        f->SetAsBoolean(IndexOfFieldDef(QStringLiteral("Rozprac"), z.FFieldDefs) >= 0 &&
+                        VarToBoolDef(z.GetVariant(QStringLiteral("Rozprac")), false));
     rows->Post();
-    FIdVP = newKey(*rows, db);
+    z.FIdVP = newKey(*rows, db);
     return op;
+}
+
+void TZaznamBase::Post(bool dontSendRefresh, DataSet *aDataSet, DataSet *aDataSetVP, bool aNeprovadetRelace)
+{
+    TZaznamSave(*this, dontSendRefresh, aDataSet, aDataSetVP, aNeprovadetRelace).Run();
 }

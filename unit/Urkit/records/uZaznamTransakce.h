@@ -39,7 +39,7 @@ public:
             if (m_db->TransactionLevel() >= level) m_db->RollbackTrans();
         } catch (const Exception &e) {
             try {
-                if (TLogMX::exists()) TLogMX::instance().Write(lsError, QStringLiteral("Rollback failed: ") + e.message());
+                WriteLog(lsError, QStringLiteral("Rollback failed: ") + e.message());
             } catch (...) {
             }
         } catch (...) {

@@ -173,8 +173,7 @@ void crashSignal(int sig, siginfo_t *info, void *)
     // An exception nothing caught: its message goes to the log before the abort reports the stack.
     if (const std::exception_ptr current = std::current_exception()) {
         try {
-            if (TLogMX::exists())
-                TLogMX::instance().Write(lsFatal, QStringLiteral("Neošetřená výjimka ukončuje program: ") +
+            WriteLog(lsFatal, QStringLiteral("Neošetřená výjimka ukončuje program: ") +
                                                       ExceptionText(current));
         } catch (...) {
         }

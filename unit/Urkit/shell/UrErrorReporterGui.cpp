@@ -1,28 +1,26 @@
 #include "UrErrorReporterGui.h"
 
-#include "AppLog.h"
 #include "AppUtilsMX.h"
 #include "ApplicationMX.h"
+#include "ControlsServices.h"
+#include "LogMX.h"
 #include "uExceptDlgUr.h"
+#include "uUrServices.h"
 #include "uUrSpolUtils.h"
 #include "uUvod.h"
 
 #include <QCoreApplication>
 #include <QLabel>
 
-void ConnectUrErrorReporter()
+void ProvideErrorReporter(TUrServices &records, TControlsServices &controls)
 {
-    UrReporterHooks &hooks = GetUrReporterHooks();
-    hooks.msgBox = [](const QString &text, int flags) { return MsgBox(text, flags, QString()); };
-    hooks.showExceptionDialog = [](Exception &e, uint64_t threadId) {
+    records.msgBox = [](const QString &text, int flags) { return MsgBox(text, flags, QString()); };
+    records.showExceptionDialog = [](Exception &e, uint64_t threadId) {
         QString report;
         TfExceptDlgUr::ShowExceptionUr(e, threadId, &report);
         return report;
     };
-    SetAppExceptionHandler([](Exception &e) {
-        const AppLogWriter &log = AppLogHook();
-        HandleAppException(e, false, log ? &log : nullptr, 0, true, true);
-    });
+    controls.appExceptionHandler = [](Exception &e) { HandleAppException(e, false, ProgramLog(), 0, true, true); };
 }
 
 void AddUvodText(TfUvod *splash, const QString &text)

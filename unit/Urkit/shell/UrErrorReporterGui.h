@@ -1,13 +1,15 @@
 #pragma once
 // Joins the framework's error reporter to the visual layer: its boxes become
 // MsgBox, its exception dialog TfExceptDlgUr, and the application's exception
-// boundary reports through it. The start-up calls it once.
+// boundary reports through it. The start-up's wiring installs what it fills.
 
 #include <QString>
 
 class TfUvod;
+struct TControlsServices;
+struct TUrServices;
 
-void ConnectUrErrorReporter();
+void ProvideErrorReporter(TUrServices &records, TControlsServices &controls);
 
 // Appends a line to the splash window's label and lets pending events run.
 void AddUvodText(TfUvod *splash, const QString &text);

@@ -2,11 +2,13 @@
 
 #include "AppUtilsMX.h"
 #include "ApplicationMX.h"
+#include "ControlsServices.h"
 #include "DebugThreadMX.h"
 #include "Exception.h"
 #include "uExceptDlgMX.h"
 
 #include <QCoreApplication>
+#include <utility>
 
 namespace {
 bool g_terminated = false;
@@ -54,13 +56,14 @@ void WithThreadException(TDebugThreadMX &thread, const std::function<void(Except
 
 TExceptionHandlerMX::TExceptionHandlerMX(bool terminateOnError) : FTerminateOnError(terminateOnError)
 {
-    SetAppExceptionHandler([this](Exception &e) { OnException(e); });
+    std::function<void(Exception &)> &boundary = ServicesSlot<TControlsServices>().appExceptionHandler;
+    FPreviousHandler = std::exchange(boundary, [this](Exception &e) { OnException(e); });
     DebugThreadExceptionHook() = [this](TDebugThreadMX &thread) { OnThreadException(thread); };
 }
 
 TExceptionHandlerMX::~TExceptionHandlerMX()
 {
-    SetAppExceptionHandler({});
+    ServicesSlot<TControlsServices>().appExceptionHandler = std::move(FPreviousHandler);
     DebugThreadExceptionHook() = nullptr;
 }
 

@@ -3,7 +3,7 @@
 // exception boundary and the exceptions that worker threads hand to the main
 // thread, shows each one and, while the start-up is still running
 // (terminate-on-error), runs the clean-up and ends the program after the
-// first. Freeing it gives both back to their defaults.
+// first. Freeing it gives both back to what held them before.
 
 #include <functional>
 
@@ -36,6 +36,9 @@ public:
 protected:
     bool FDisplayExceptions = true;
     bool FTerminateOnError = false;
+
+private:
+    std::function<void(Exception &)> FPreviousHandler;
 };
 
 // Ends the program: marks it terminated, stops showing exception dialogs and

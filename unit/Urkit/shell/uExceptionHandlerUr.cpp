@@ -20,12 +20,7 @@ TExceptionHandlerUr::~TExceptionHandlerUr()
 void TExceptionHandlerUr::report(Exception &e, uint64_t threadId)
 {
     if (dynamic_cast<EAbort *>(&e)) return;
-    TLogMX *log = FLog;
-    const UrLogWriter writer = [log](int severity, const QString &text, bool keepLineBreaks) {
-        log->Write(static_cast<TLogSeverity>(severity), text, false, !keepLineBreaks);
-    };
-    HandleAppException(e, FTerminateOnError, log ? &writer : nullptr, threadId, FDisplayExceptions,
-                       FDisplayExceptions);
+    HandleAppException(e, FTerminateOnError, FLog, threadId, FDisplayExceptions, FDisplayExceptions);
     TerminateIfSet(e);
 }
 

@@ -322,7 +322,7 @@ void TfLoginUr::PrepnoutUzivatele(const QString &kodUziv)
 
 void TfLoginUr::LogInfo(const QString &text)
 {
-    if (TLogMX::exists()) TLogMX::instance().Write(lsInfo, text);
+    WriteLog(lsInfo, text);
 }
 
 void TfLoginUr::UkoncitProgram()

@@ -102,7 +102,7 @@ QString TfSendLog::SendLog(const TProxyNas &ProxyNas, const TSockStatusEvent &On
         return QString();
     } catch (const Exception &e) {
         const QString text = kChybaOdeslani + QLatin1Char(' ') + e.message();
-        if (TLogMX::exists()) TLogMX::instance().Write(lsWarning, text);
+        WriteLog(lsWarning, text);
         return text;
     }
 }

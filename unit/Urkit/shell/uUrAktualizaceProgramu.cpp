@@ -38,18 +38,6 @@ QString &zapsanySkriptHash()
     return hash;
 }
 
-void logWarning(const QString &text)
-{
-    if (TLogMX::exists()) TLogMX::instance().Write(lsWarning, text);
-}
-
-const UrLogWriter *programLog()
-{
-    static const UrLogWriter writer = [](int severity, const QString &text, bool) {
-        if (TLogMX::exists()) TLogMX::instance().Write(static_cast<TLogSeverity>(severity), text);
-    };
-    return &writer;
-}
 
 // The safety copies of the program folder older than the limit go.
 void smazatStareZalohy(const QString &adresar)
@@ -66,7 +54,7 @@ void smazatStareZalohy(const QString &adresar)
             e.setMessage(Format(QStringLiteral("Nastala chyba při mazání adresáře \"%s\" staré zálohy aplikace."),
                                 {fi.absoluteFilePath()}) +
                          kCrLf + e.message());
-            HandleAppException(e, false, programLog(), 0, true, false);
+            HandleAppException(e, false, ProgramLog(), 0, true, false);
         }
     }
 }
@@ -262,7 +250,7 @@ bool TUrAktualizaceProgramu::AktualizaceProgramu()
     } catch (const EAbort &) {
         throw;
     } catch (const Exception &e) {
-        logWarning(QStringLiteral("Chyba aktualizace programu: ") + e.message());
+        WriteLog(lsWarning, QStringLiteral("Chyba aktualizace programu: ") + e.message());
         const QString adresar = GetAdresarProgramu();
         UserDialog(QStringLiteral("Nastala chyba při provádění automatické aktualizace.<br>") + e.message() +
                        QStringLiteral("<br><br>") +
@@ -340,11 +328,11 @@ bool SpustitAktualizacniSkript(const QString &fileName)
 {
     const QString hash = Sha256Souboru(fileName);
     if (zapsanySkriptHash().isEmpty() || hash != zapsanySkriptHash()) {
-        logWarning(QStringLiteral("Aktualizační skript se změnil a nebyl spuštěn: ") + fileName);
+        WriteLog(lsWarning, QStringLiteral("Aktualizační skript se změnil a nebyl spuštěn: ") + fileName);
         return false;
     }
     if (!QProcess::startDetached(QStringLiteral("/bin/sh"), {fileName}, QFileInfo(fileName).absolutePath())) {
-        logWarning(QStringLiteral("Aktualizační skript nelze spustit: ") + fileName);
+        WriteLog(lsWarning, QStringLiteral("Aktualizační skript nelze spustit: ") + fileName);
         return false;
     }
     return true;

@@ -8,6 +8,7 @@
 #include "FileUtilsMX.h"
 #include "Format.h"
 #include "IniFile.h"
+#include "ShellServices.h"
 #include "SysUtilsMX.h"
 #include "uDBGridMX.h"
 #include "uFormInfo.h"
@@ -40,12 +41,6 @@ const QString kCrLf = QStringLiteral("\r\n");
 const QString kSekce = QStringLiteral("Backup");
 const QString kNeniPripojeny = QStringLiteral("<") + QStringLiteral("Není připojený") + QStringLiteral(">");
 const QString kZadne = QStringLiteral("<") + QStringLiteral("Žádné") + QStringLiteral(">");
-
-TfUrBackupClass &backupClass()
-{
-    static TfUrBackupClass cls;
-    return cls;
-}
 
 TApl aplikace()
 {
@@ -84,14 +79,9 @@ QToolButton *folderButton(QWidget *parent, QLineEdit *edit, const QString &name)
 
 } // namespace
 
-void SetUrBackupClass(TfUrBackupClass cls)
-{
-    backupClass() = std::move(cls);
-}
-
 TfUrBackupClass UrBackupClass()
 {
-    return backupClass();
+    return ShellServices().backupForm;
 }
 
 TfUrBackup::TfUrBackup(QWidget *parent) : TFormMX(parent)
@@ -407,8 +397,7 @@ void TfUrBackup::nastavCile()
 void TfUrBackup::NactiSeznamZaloh()
 {
     const QList<TZalohaSoubor> list = SeznamZaloh(editDirRestore->text(), aplikace());
-    mdFileRestore.DisableControls();
-    const auto enable = qScopeGuard([this] { mdFileRestore.EnableControls(); });
+    const DisableControls off(mdFileRestore);
     const auto scroll = std::exchange(mdFileRestore.AfterScroll, nullptr);
     const auto restoreScroll = qScopeGuard([this, &scroll] { mdFileRestore.AfterScroll = scroll; });
     mdFileRestore.EmptyTable();

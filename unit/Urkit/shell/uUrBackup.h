@@ -37,8 +37,7 @@ struct TUrBackupDb {
 class TfUrBackup;
 // The backup form class: makes the form of the product's class.
 using TfUrBackupClass = std::function<TfUrBackup *(QWidget *parent)>;
-// The product registers its class at start-up; empty: this class.
-void SetUrBackupClass(TfUrBackupClass cls);
+// The product's class (TShellServices::backupForm); empty: this class.
 TfUrBackupClass UrBackupClass();
 
 class TfUrBackup : public TFormMX {

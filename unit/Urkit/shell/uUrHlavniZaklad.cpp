@@ -1,5 +1,7 @@
 #include "uUrHlavniZaklad.h"
 
+#include "ShellServices.h"
+
 #include "AppUtilsMX.h"
 #include "Colors.h"
 #include "DebugThreadMX.h"
@@ -20,7 +22,6 @@
 #include "uUrAdmin.h"
 #include "uUrDialogServices.h"
 #include "uSendLog.h"
-#include "uUrHlavniServices.h"
 #include "uUrModulDb.h"
 #include "uUrServiceWrapper.h"
 #include "uUrSpolUtils.h"
@@ -267,7 +268,7 @@ void TfUrHlavniZaklad::buildMenu()
     connect(mAdminException, &QAction::triggered, this, [] { throw Exception(QStringLiteral("Test")); });
     connect(mAdminThreadedException, &QAction::triggered, this, [this] { threadedException(); });
     connect(mAdminListClassDataSet, &QAction::triggered, this, [] {
-        if (const auto &open = GetUrHlavniServices().OpenListClassDataSet) open();
+        if (const auto &open = ShellServices().OpenListClassDataSet) open();
     });
     connect(mAdminSelfTest, &QAction::triggered, this, [] {});
     connect(mAdminAktivniZaznamy, &QAction::triggered, this, [this] { showAktivniZaznamy(); });
@@ -306,7 +307,7 @@ void TfUrHlavniZaklad::FormCreate()
     MainMenu1->removeAction(Admin1->menuAction());
     MainMenu1->addAction(Admin1->menuAction());
     Admin1->menuAction()->setVisible(UrAdminMode());
-    mAdminListClassDataSet->setEnabled(bool(GetUrHlavniServices().OpenListClassDataSet));
+    mAdminListClassDataSet->setEnabled(bool(ShellServices().OpenListClassDataSet));
     ToolBarMX1->SetMenu(MainMenu1);
     MainToolBar = ToolBarMX1;
     // When the program loses the focus, the notification window hides.
@@ -336,7 +337,7 @@ void TfUrHlavniZaklad::FormCreate()
 
 void TfUrHlavniZaklad::loadPodEvidence()
 {
-    const TPodEvidenceNastaveni &nas = GetUrHlavniServices().PodEvidence;
+    const TPodEvidenceNastaveni &nas = ShellServices().PodEvidence;
     if (!nas.LoadXml) {
         PanelNasPodevidence->hide();
         return;
@@ -354,7 +355,7 @@ void TfUrHlavniZaklad::loadPodEvidence()
 
 void TfUrHlavniZaklad::nastaveniPodevidenci()
 {
-    const TPodEvidenceNastaveni &nas = GetUrHlavniServices().PodEvidence;
+    const TPodEvidenceNastaveni &nas = ShellServices().PodEvidence;
     if (!nas.EditDialog) return;
     TPodEvidenceArray items = FPodEvidence;
     if (!nas.EditDialog(items)) return;
@@ -392,7 +393,7 @@ int TfUrHlavniZaklad::CisloDatabaze() const
 
 bool TfUrHlavniZaklad::ProduktPripojen() const
 {
-    const auto &connected = GetUrHlavniServices().ProduktPripojen;
+    const auto &connected = ShellServices().ProduktPripojen;
     return connected && connected();
 }
 
@@ -532,7 +533,7 @@ void TfUrHlavniZaklad::VytvoritStrom(QTreeWidget *tree, bool jenSeznamy)
         item->setData(0, RoleKodFiltr, kod);
     };
     const QStringList skupiny = GetSkupiny();
-    const auto &seznClass = GetUrHlavniServices().SeznClass;
+    const auto &seznClass = ShellServices().SeznClass;
     for (int n = 1; n < skupiny.size(); ++n) {
         auto *group = new QTreeWidgetItem(tree, {skupiny[n]});
         QFont bold = group->font(0);
@@ -558,7 +559,7 @@ void TfUrHlavniZaklad::VytvoritStrom(QTreeWidget *tree, bool jenSeznamy)
             setData(item, ev.IdEvidence, tnEvidence, QString());
         }
     }
-    if (!GetUrHlavniServices().PodEvidence.LoadXml) return;
+    if (!ShellServices().PodEvidence.LoadXml) return;
     for (const TPodEvidence &p : FPodEvidence) {
         QTreeWidgetItem *node = FindStromIdEvidence(tree, p.IdEvidence, QString(), tnEvidence);
         if (!node) continue;
@@ -581,7 +582,7 @@ void TfUrHlavniZaklad::OpenEvidence(QTreeWidgetItem *item)
         return;
     }
     BeforeOpenEvidence(ev.IdEvidence);
-    const auto &seznClass = GetUrHlavniServices().SeznClass;
+    const auto &seznClass = ShellServices().SeznClass;
     switch (ev.TypEvidence) {
     case teCis: OpenEvidenceTyp1(ev.IdEvidence); break;
     case teSezn: OpenSezn(identita); break;
@@ -643,7 +644,7 @@ IHostedSezn *TfUrHlavniZaklad::OpenSezn(const TEvidenceIdentifikace identita)
     freeInfoPage();
     setPredchozi();
 
-    const auto &provider = GetUrHlavniServices().SeznClass;
+    const auto &provider = ShellServices().SeznClass;
     const THostedSeznClass *cls = provider ? provider(identita.IdEvidence) : nullptr;
     if (!cls) return nullptr;
     MX_ASSERT_MSG(cls->IsRecordList, QStringLiteral("Evidence %1 nemá seznam záznamů.").arg(identita.IdEvidence));
@@ -849,7 +850,7 @@ void TfUrHlavniZaklad::RestoreFormSezn()
         }
     } catch (const EAbort &) {
     } catch (const Exception &e) {
-        if (TLogMX::exists()) LogException(e.message(), &TLogMX::instance(), QStringLiteral("RestoreFormSezn"), lsWarning);
+        LogException(e.message(), ProgramLog(), QStringLiteral("RestoreFormSezn"), lsWarning);
     }
 }
 
@@ -862,8 +863,7 @@ void TfUrHlavniZaklad::SaveFormSezn()
         if (TAdvOfficePageMX *page = AdvOfficePager1->ActivePage(); page && page != FTabSheetInfo)
             ini.WriteString(sekce, kFormSeznAktivni, identitaToStr(page->FEvidenceIdentifikace));
     } catch (const Exception &e) {
-        if (TLogMX::exists())
-            TLogMX::instance().Write(lsError, QStringLiteral("Chyba ukládání otevřených seznamů. ") + e.message());
+        WriteLog(lsError, QStringLiteral("Chyba ukládání otevřených seznamů. ") + e.message());
     }
 }
 
@@ -970,7 +970,7 @@ void TfUrHlavniZaklad::showAktivniZaznamy()
     std::vector<std::pair<QString, int>> zaznamy;
     QString error;
     try {
-        if (const auto &aktivni = GetUrHlavniServices().AktivniZaznamy) zaznamy = aktivni();
+        if (const auto &aktivni = ShellServices().AktivniZaznamy) zaznamy = aktivni();
     } catch (const Exception &e) {
         error = e.message();
     }

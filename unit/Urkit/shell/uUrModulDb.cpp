@@ -2,20 +2,13 @@
 
 #include "AppUtilsMX.h"
 #include "Exception.h"
+#include "ShellServices.h"
 #include "SysUtilsMX.h"
-
-namespace {
-TUrModulDb *g_modul = nullptr;
-}
 
 TUrModulDb *UrModulDb()
 {
-    return g_modul;
-}
-
-void SetUrModulDb(TUrModulDb *modul)
-{
-    g_modul = modul;
+    const auto &modul = ShellServices().modulDb;
+    return modul ? modul() : nullptr;
 }
 
 TUrZavrenaDb::TUrZavrenaDb(bool zavrit)

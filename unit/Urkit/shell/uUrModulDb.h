@@ -3,8 +3,9 @@
 // exit question, the error report) need of the application's data module
 // and its main window: the product connection, closing the database with
 // every list on it and opening it again, and the access check. The main
-// window installs an adapter over its data module; while none is installed
-// the services work as a program without an open product database.
+// window's adapter over its data module comes through the shell's services
+// (TShellServices::modulDb); while there is none the services work as a
+// program without an open product database.
 
 #include "DateTime.h"
 #include "uUrPripojeni.h"
@@ -31,21 +32,8 @@ public:
     bool UkoncitSeZalohou = false;
 };
 
-// Null until installed; not owned.
+// The installed adapter; null while there is none. Not owned.
 TUrModulDb *UrModulDb();
-void SetUrModulDb(TUrModulDb *modul);
-
-// Installs a module for a scope (tests) and restores the previous one.
-class TUrModulDbScope {
-public:
-    explicit TUrModulDbScope(TUrModulDb *modul) : m_previous(UrModulDb()) { SetUrModulDb(modul); }
-    ~TUrModulDbScope() { SetUrModulDb(m_previous); }
-    TUrModulDbScope(const TUrModulDbScope &) = delete;
-    TUrModulDbScope &operator=(const TUrModulDbScope &) = delete;
-
-private:
-    TUrModulDb *m_previous;
-};
 
 // Closes the product database for the length of a scope when it is open,
 // and opens it again at the end of the scope, also after an error.

@@ -48,9 +48,8 @@ QString doporuceni(const TUrUkonceniPodminky &p)
     try {
         d = p.DatumPosledniZalohy ? p.DatumPosledniZalohy() : 0;
     } catch (const Exception &e) {
-        if (TLogMX::exists())
-            TLogMX::instance().Write(lsWarning, Format(QStringLiteral("Chyba (%s) při zjišťování data poslední zálohy: %s"),
-                                                       {e.className(), e.message()}));
+        WriteLog(lsWarning, Format(QStringLiteral("Chyba (%s) při zjišťování data poslední zálohy: %s"),
+                                   {e.className(), e.message()}));
         return QStringLiteral("<br>") +
                QStringLiteral("Nelze ověřit datum poslední zálohy. Pravděpodobně máte nesprávně nastavený adresář záloh.");
     }

@@ -2,6 +2,7 @@
 
 #include "AppUtilsMX.h"
 #include "IniFile.h"
+#include "ShellServices.h"
 #include "UserDlg.h"
 
 #include <QApplication>
@@ -57,16 +58,10 @@ QLabel *odkaz(QWidget *parent, const char *name)
 
 } // namespace
 
-std::function<std::vector<TUpznIkona>()> &UpznIkonyHook()
-{
-    static std::function<std::vector<TUpznIkona>()> hook;
-    return hook;
-}
-
 QList<TUpznIkona> UpznIkony()
 {
     QList<TUpznIkona> out;
-    if (const auto &hook = UpznIkonyHook())
+    if (const auto &hook = ShellServices().upznIkony)
         for (TUpznIkona &i : hook()) out << std::move(i);
     return out;
 }

@@ -28,8 +28,7 @@ struct TUpznIkona {
     QString Nazev;
     QPixmap Obrazek;
 };
-// The icon code list; the program that keeps one installs it. Empty: no icons.
-std::function<std::vector<TUpznIkona>()> &UpznIkonyHook();
+// The icon code list (the shell's services).
 QList<TUpznIkona> UpznIkony();
 // The picture of a code; null when the list has none.
 QPixmap UpznIkona(const QString &kod);

@@ -1,19 +1,9 @@
 #include "uUrVyrobce.h"
 
-namespace {
-TUrVyrobce &current()
-{
-    static TUrVyrobce vyrobce;
-    return vyrobce;
-}
-} // namespace
+#include "ShellServices.h"
 
-const TUrVyrobce &UrVyrobce()
+TUrVyrobce UrVyrobce()
 {
-    return current();
-}
-
-void SetUrVyrobce(const TUrVyrobce &vyrobce)
-{
-    current() = vyrobce;
+    const auto &vyrobce = ShellServices().vyrobce;
+    return vyrobce ? vyrobce() : TUrVyrobce();
 }

@@ -2,8 +2,9 @@
 // The maker's addresses the maintenance services use: its web server
 // (program updates), its support server (the log upload and the update
 // notice) and its e-mail addresses for error reports and information. They
-// are settings: the product sets its values at start-up, tests set a local
-// server.
+// are settings: the product answers its values through the shell's services
+// (TShellServices::vyrobce), tests a local server; without it the built-in
+// ones hold.
 
 #include <QString>
 
@@ -15,5 +16,4 @@ struct TUrVyrobce {
     QString EmailInfo = QStringLiteral("info@pelvar.cz");
 };
 
-const TUrVyrobce &UrVyrobce();
-void SetUrVyrobce(const TUrVyrobce &vyrobce);
+TUrVyrobce UrVyrobce();

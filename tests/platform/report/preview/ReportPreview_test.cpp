@@ -118,7 +118,7 @@ TEST_F(ReportPreviewTest, FindMarksTheNextMatchAcrossPages)
 
 TEST_F(ReportPreviewTest, ExportMenuWritesTheChosenFileOrSaysWhyNot)
 {
-    const ScopedReportPreviewServices services(scripted());
+    const ScopedServices<ReportPreviewServices> services(scripted());
     saveAs = dir.filePath(QStringLiteral("cenik"));
     child<QAction>("actExportCSV")->trigger();
     EXPECT_TRUE(QFile::exists(saveAs + QStringLiteral(".csv")));
@@ -144,7 +144,7 @@ TEST_F(ReportPreviewTest, PrintAndPageSetupAskThroughTheServices)
         layout.setOrientation(QPageLayout::Landscape);
         return true;
     };
-    const ScopedReportPreviewServices services(s);
+    const ScopedServices<ReportPreviewServices> services(s);
     int printed = 0;
     window.onPrinted = [&] { ++printed; };
     QTest::keyClick(&window, Qt::Key_P, Qt::ControlModifier);
@@ -153,7 +153,7 @@ TEST_F(ReportPreviewTest, PrintAndPageSetupAskThroughTheServices)
     // A print refused before it starts asks nothing and prints nothing.
     int dialogs = 0;
     s.printDialog = [&](QPrinter &, QWidget *) { return ++dialogs, false; };
-    const ScopedReportPreviewServices counting(s);
+    const ScopedServices<ReportPreviewServices> counting(s);
     window.beforePrint = [] { throw Exception(QStringLiteral("refused")); };
     EXPECT_THROW(window.printReport(), Exception);
     EXPECT_EQ(dialogs, 0);

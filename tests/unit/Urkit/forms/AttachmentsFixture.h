@@ -4,7 +4,11 @@
 // 5 and an attachment class over it; a scripted dialog service; opening a
 // document is recorded instead of reaching the desktop.
 
-#include "../records/CisRadaFixture.h"
+#include "CisRadaFixture.h"
+#include "FrameworkTables.h"
+#include "JetTestDb.h"
+#include "LibraryServices.h"
+#include "uUrServices.h"
 
 #include "ScriptedDialogService.h"
 #include "uPripojeneDok.h"
@@ -13,7 +17,6 @@
 
 namespace attach {
 
-using cisrada::qs;
 
 class TCisUlozisteTestClass : public TZaznamClassOf<TCisUlozisteTestClass, TCisUlozisteClass, TCisUloziste> {
 public:
@@ -32,12 +35,10 @@ public:
     const TCisUlozisteClass &UlozisteClass() const override { return TCisUlozisteTestClass::Instance(); }
 };
 
-struct AttachmentsDb : ::testing::Test {
-    QTemporaryDir dir;
+struct AttachmentsDb : ::testing::Test, JetTestDb {
     QTemporaryDir storageDir;
     urtest::UrFramework fw;
-    TAdoConnectionMX db;
-    TPripojeni pripojeni;
+    ScopedServices<TUrServices> services;
     ScopedScriptedDialogs dialogs;
     QStringList opened; // what the program asked the desktop to open
     const TCisUlozisteTestClass &uloziste = TCisUlozisteTestClass::Instance();
@@ -45,26 +46,21 @@ struct AttachmentsDb : ::testing::Test {
 
     AttachmentsDb()
     {
-        db.SetConnectionString(JetConnectionString(dir.filePath(qs("Pvr_01_0001.mdb")), QString()));
-        db.Open();
-        pripojeni.dbServer = &db;
-        pripojeni.TypDB = tdMSJet;
         CreateFrameworkTables(db, "Pvr", {"Cis", "Log", "PripojeneDok"});
         RegisterUrClass(uloziste);
         RegisterUrClass(dokumenty);
-        SetDefaultPripojeniHook([this](TApl) { return pripojeni; });
+        services->defaultPripojeni = [this](TApl) { return pripojeni; };
         SetOtevritDokument([this](const QString &target) { opened << target; });
     }
     ~AttachmentsDb() override
     {
         SetOtevritDokument(nullptr);
-        SetDefaultPripojeniHook(nullptr);
     }
 
     // A storage row saved through its record class.
     void addStorage(const QString &kod, const TUlozisteRec &rec)
     {
-        auto z = uloziste.CreateFree(pripojeni);
+        auto z = uloziste.Create(pripojeni);
         auto &u = static_cast<TCisUloziste &>(*z);
         u.SetDefaultValues();
         u.SetKod(kod);

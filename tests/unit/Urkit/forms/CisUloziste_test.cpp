@@ -81,7 +81,7 @@ TEST_F(Storages, SavedRowKeepsTheSettingsAndALegacyPasswordIsEncipheredOnTheNext
                "'<root><uloziste typ=\"2\" cesta=\"h\"><FTPParametry Password=\"plain\"/></uloziste></root>')"),
             &db);
     EXPECT_EQ(TCisUlozisteClass::FindUloziste(uloziste, qs("stare"), pripojeni).FTPParametry.Password, qs("plain"));
-    auto z = uloziste.CreateFree(pripojeni);
+    auto z = uloziste.Create(pripojeni);
     z->Load(SelectFirstValue(qs("SELECT Id FROM Cis WHERE Kod = 'STARE'"), &db).toInt());
     static_cast<TCisUloziste &>(*z).DecodeData(nullptr);
     z->Post();

@@ -4,12 +4,13 @@
 // series class and its memory table, the coordinator of this instance on a
 // temporary lock directory and a scripted dialog service.
 
-#include "../records/CisRadaFixture.h"
+#include "CisRadaFixture.h"
 
 #include "DBGrid.h"
 #include "DataSource.h"
 #include "GridColumn.h"
 #include "ScriptedDialogService.h"
+#include "TempProgramLog.h"
 #include "dbUtilsMX.h"
 #include "uDBEditCisRada.h"
 #include "uDetail.h"
@@ -22,7 +23,6 @@
 
 namespace editform {
 
-using cisrada::qs;
 
 // A line of a document.
 class TDoklPolClass : public TZaznamClassOf<TDoklPolClass, TZaznamClass, TZaznamBase> {
@@ -84,7 +84,7 @@ public:
         CreateMissingFields(cls.GetFieldDefsMX(), md, ownFields(cls), nullptr);
         md.AddField(QStringLiteral("_IdCisRady"), ftInteger);
         md.CreateDataSet();
-        FZaznam = cls.CreateFree(FPripojeni, &md);
+        FZaznam = cls.Create(FPripojeni, &md);
         FdsMaster = &md;
 
         CreateMissingFields(TDoklPolClass::Instance().GetFieldDefsMX(), mdPol, ownFields(TDoklPolClass::Instance()),
@@ -110,7 +110,7 @@ public:
 
 struct EditFormDb : cisrada::CisRadaDb {
     QTemporaryDir lockDir;
-    cisrada::TestLog log;
+    TempProgramLog log;
     ScopedScriptedDialogs dialogs;
 
     EditFormDb()

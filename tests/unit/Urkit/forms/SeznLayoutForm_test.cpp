@@ -30,7 +30,7 @@ TEST_F(SeznLayoutForm, StoredColumnsBySection)
         // The same list on a page of the main window has a section of its own.
         TUrFormsServices s;
         s.IsOnMainPage = [](const QWidget *) { return true; };
-        TUrFormsServicesScope scope(std::move(s));
+        const ScopedServices<TUrFormsServices> scope(std::move(s));
         make(false, QStringLiteral("fTestSezn"), withEditor);
         EXPECT_EQ(visibleColumns(*list), all);
         FreeSezn(list);
@@ -86,7 +86,7 @@ TEST_F(SeznLayoutForm, WindowSizeCutToTheMainWindow)
     main.resize(800, 600);
     TUrFormsServices s;
     s.MainWindow = [&main] { return &main; };
-    TUrFormsServicesScope scope(std::move(s));
+    const ScopedServices<TUrFormsServices> scope(std::move(s));
     const auto sized = [](TTestSezn &l) { l.SetRestoreFormSizeMX(true); };
     make(false, QStringLiteral("fTestSezn"), sized);
     EXPECT_EQ(list->size(), QSize(800, 300));

@@ -75,8 +75,7 @@ TEST(SeznLayout, AutoHeight)
     p.Rows = 5;
     p.FooterRows = 1;
     EXPECT_EQ(SeznAutoHeight(p, 0), -1) << "no main window: the height stays";
-    EXPECT_EQ(SeznAutoHeight(p, 2000), 30 + 40 + 16 * 6 + 80);
-    p.XPTheme = true;
+    EXPECT_EQ(SeznAutoHeight(p, 2000), 30 + 40 + 16 * 6 + 80 + 8);
     p.Detail = 100;
     p.Pick = 25;
     EXPECT_EQ(SeznAutoHeight(p, 2000), 30 + 40 + 16 * 6 + 80 + 8 + 100 + 50 + 25);

@@ -102,7 +102,7 @@ TEST_F(SeznPick, CloseOnTheLastPageClosesTheMainWindow)
     s.CloseMainWindow = [&closed] { ++closed; };
     QList<QWidget *> pagesClosed;
     s.ListPageClosed = [&pagesClosed](QWidget *l) { pagesClosed << l; };
-    TUrFormsServicesScope scope(std::move(s));
+    const ScopedServices<TUrFormsServices> scope(std::move(s));
     make(false);
     list->BtnZavritClick();
     EXPECT_EQ(closed, 1);

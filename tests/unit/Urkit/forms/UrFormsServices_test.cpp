@@ -12,13 +12,10 @@ TEST(UrFormsServices, ScopeInstallsAndRestores)
     {
         TUrFormsServices s;
         s.IsOnMainPage = [](const QWidget *) { return true; };
-        TUrFormsServicesScope scope(std::move(s));
+        const ScopedServices<TUrFormsServices> scope(std::move(s));
         EXPECT_TRUE(UrIsOnMainPage(nullptr));
-        EXPECT_TRUE(MissingUrFormsServices(GetUrFormsServices()).contains(QStringLiteral("MainWindow")));
-        EXPECT_FALSE(MissingUrFormsServices(GetUrFormsServices()).contains(QStringLiteral("IsOnMainPage")));
     }
     EXPECT_FALSE(UrIsOnMainPage(nullptr));
-    EXPECT_EQ(MissingUrFormsServices(GetUrFormsServices()).size(), 7);
 }
 
 TEST(EvidenceIdentifikace, TextFormAndName)
@@ -38,7 +35,7 @@ TEST(EvidenceIdentifikace, TextFormAndName)
     TUrFormsServices s;
     s.EvidenceNazev = [](int id) { return QStringLiteral("Výrobny %1").arg(id); };
     s.PodevidenceNazev = [](int id, const QString &kod) { return QStringLiteral("%1/%2").arg(id).arg(kod); };
-    TUrFormsServicesScope scope(std::move(s));
+    const ScopedServices<TUrFormsServices> scope(std::move(s));
     EXPECT_EQ(GetEvidenceIdentifikaceNazev({4, {}}), QStringLiteral("Výrobny 4"));
     EXPECT_EQ(GetEvidenceIdentifikaceNazev({4, QStringLiteral("FV")}), QStringLiteral("4/FV"));
 }

@@ -203,7 +203,7 @@ TEST(PrintSeznUr, ListVariablesAndExportName)
     people(t);
     TPrintUrServices s;
     s.NazevDatabaze = [] { return QStringLiteral("Provoz 2026"); };
-    const TPrintUrServicesScope scope(s);
+    const ScopedServices<TPrintUrServices> scope(s);
     Named<TPrintSeznUr> print;
     print.SetNazev(u("Elektrárny"));
     print.SetPopis(u("Všechny"));

@@ -100,7 +100,7 @@ TEST(TiskMX, OutputModesKeepTheirStoredOrder)
 // itself are dropped.
 TEST(PrintUr, SystemVariablesAndTheirCategories)
 {
-    const TPrintUrServicesScope services(company());
+    const ScopedServices<TPrintUrServices> services(company());
     TestPrint print;
     print.SetDataSablona(report(u("Faktura"),
                                 title(memo("M1", "[Název firmy], [Město firma], IČ [IČ firma]")
@@ -139,7 +139,7 @@ TEST(PrintUr, AnUnnamedTemplateTakesTheApplicationName)
 
 TEST(PrintUr, PdfExportThroughShowReport)
 {
-    const TPrintUrServicesScope services(company());
+    const ScopedServices<TPrintUrServices> services(company());
     QTemporaryDir dir;
     TestPrint print;
     print.SetDataSablona(report(u("Měsíční výkaz"), title(memo("M1", "Výroba [Název firmy]"))));
@@ -232,7 +232,7 @@ TEST(PrintUr, AnEmptyTemplateIsRefusedOutsideTheDesigner)
         tisk.Report() = ReportTemplate::fromXml(report(u("Nová"), title(memo("M1", "x"))).toUtf8());
         return true;
     };
-    const TPrintUrServicesScope scope(s);
+    const ScopedServices<TPrintUrServices> scope(s);
     EXPECT_TRUE(print.DesignReport(true));
     EXPECT_TRUE(novy);
     EXPECT_TRUE(print.DataSablona().contains(u("Nová")));
@@ -245,7 +245,7 @@ TEST(PrintUr, AnEmptyTemplateIsRefusedOutsideTheDesigner)
         tisk.Report().name = QStringLiteral("Jina");
         return true;
     };
-    const TPrintUrServicesScope refused(s);
+    const ScopedServices<TPrintUrServices> refused(s);
     EXPECT_FALSE(print.DesignReport(false));
     EXPECT_EQ(dialogs->requests().value(0).text, u("Zapsat změny ?"));
     EXPECT_EQ(print.DataSablona(), before);
@@ -280,7 +280,7 @@ TEST(TiskMX, EditingTheResultKeepsTheInformationMemo)
         });
         return false;
     };
-    const TPrintUrServicesScope scope(s);
+    const ScopedServices<TPrintUrServices> scope(s);
     print.ShowReport(ttDesignPreview, false);
     EXPECT_TRUE(print.IsDesignPreview());
     EXPECT_EQ(names, (QStringList{QStringLiteral("frxInfoProgram"), QStringLiteral("Memo3_0_1")}));
@@ -318,7 +318,7 @@ TEST(PrintUr, EmailAttachmentInAPrivateFolder)
         EXPECT_EQ(kod, 3);
         attachment = priloha;
     };
-    const TPrintUrServicesScope scope(s);
+    const ScopedServices<TPrintUrServices> scope(s);
     TestPrint print;
     print.SetDataSablona(report(u("Vykaz"), title(memo("M1", "x"))));
     print.ShowReport(ttEmail, true);
@@ -330,7 +330,7 @@ TEST(PrintUr, EmailAttachmentInAPrivateFolder)
 
     // Refusing the template choice aborts silently.
     s.VyberEmailSablonu = [](int, int &, TTypTisk &) { return false; };
-    const TPrintUrServicesScope refused(s);
+    const ScopedServices<TPrintUrServices> refused(s);
     EXPECT_THROW(print.ShowReport(ttEmail, false), EAbort);
 }
 

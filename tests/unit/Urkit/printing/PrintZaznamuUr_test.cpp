@@ -5,6 +5,7 @@
 #include "ReportTestSupport.h"
 #include "UrTestClasses.h"
 #include "uPrintZaznamuUr.h"
+#include "uUrServices.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -31,10 +32,10 @@ struct Fixture {
     ScriptedSql sql;
     QTemporaryDir dir;
     QString file = dir.filePath(QStringLiteral("Karta.xml"));
-    ~Fixture() { SetDefaultPripojeniHook(nullptr); }
+    ScopedServices<TUrServices> services;
     Fixture()
     {
-        SetDefaultPripojeniHook([](TApl) { return TPripojeni(); });
+        services->defaultPripojeni = [](TApl) { return TPripojeni(); };
         sql.answer = [](const QString &) {
             return table({QStringLiteral("id"), QStringLiteral("Kod"), QStringLiteral("Nazev"), QStringLiteral("Vykon")},
                          {ftInteger, ftWideString, ftWideString, ftInteger},

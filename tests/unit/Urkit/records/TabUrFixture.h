@@ -116,13 +116,12 @@ struct TabUrFixture : TabFixture {
         for (const TZaznamClass *cls :
              std::initializer_list<const TZaznamClass *>{&TCisUzivNasClass::Instance(), &urtest::TVyrobnaClass::Instance()})
             RegisterUrClass(*cls);
-        SetUrShellServices(&shell);
+        (**services).shell = [this] { return &shell; };
         SetUrHesloCekani([this](int ms) { cekani.push_back(ms); });
     }
     void TearDown() override
     {
         tabUr.reset();
-        SetUrShellServices(nullptr);
         SetUrHesloCekani(nullptr);
         TabFixture::TearDown();
         app.reset();

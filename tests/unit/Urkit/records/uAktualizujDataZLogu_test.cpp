@@ -248,7 +248,7 @@ TEST_F(Poll, ChangesOfTheSharedDatabaseReachTheSharedModule)
 TEST_F(Poll, TheFullModeWaitsForOpenEditFormsThenReloadsEverything)
 {
     bool otevreno = true;
-    GetUrDialogServices().ActivateOpenEditForm = [&] { return otevreno; };
+    (**services).activateOpenEditForm = [&] { return otevreno; };
     insertA(QStringLiteral("Alfa"));
     int id = 7;
     try {

@@ -5,21 +5,15 @@
 #include "JetCollator.h"
 #include "JetLike.h"
 #include "LogMX.h"
-#include "Win1250.h"
+#include "QtTestText.h"
+#include "TempProgramLog.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <random>
 
 namespace {
-
-QString qs(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 const TDateTime Feb11_2013 = EncodeDate(2013, 2, 11);
 constexpr TDateTime NoDate = -1;
@@ -304,13 +298,7 @@ TEST(CisRadaMaska, HelperConversions)
 
 TEST(CisRadaMaska, HelperToMaskaLogsAndRaisesOnAnInvalidMask)
 {
-    QTemporaryDir dir;
-    TLogMX &log = TLogMX::create();
-    log.SetLogDir(dir.path() + "/");
-    log.SetLogFile(qs("PvrLog.txt"));
-    struct Reset {
-        ~Reset() { TLogMX::reset(); }
-    } reset;
+    TempProgramLog log;
 
     const struct {
         TCisRadaHelperRecord helper;
@@ -331,9 +319,7 @@ TEST(CisRadaMaska, HelperToMaskaLogsAndRaisesOnAnInvalidMask)
             EXPECT_EQ(e.Ikona(), MB_ICONWARNING);
         }
     }
-    QFile f(dir.filePath("PvrLog.txt"));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QString text = FromWin1250(f.readAll());
+    const QString text = log.text();
     EXPECT_TRUE(text.contains(qs("Chyba při práci s číselnou řadou. Neplatná definice číselné řady.")));
     for (const char *line : {"Maska: \\A\\B", "Prefix: A", "Promenne: 0", "DelkaFix: 0", "Suffix: B", "Maska: #rr",
                              "Promenne: 1", "Suffix: 5"})

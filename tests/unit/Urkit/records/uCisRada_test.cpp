@@ -3,6 +3,7 @@
 // the series editor, over a real database file.
 
 #include "CisRadaFixture.h"
+#include "FrameworkTables.h"
 
 using namespace cisrada;
 
@@ -229,7 +230,7 @@ TEST_F(CisRadaDb, PreviewTellsRecountAndOverflowAndStoresNothing)
     r.data1 = qs("X2013=3");
     r.cisloDo = 5;
     const int id = addSeries(r);
-    auto rada = rady.CreateFree(pripojeni);
+    auto rada = rady.Create(pripojeni);
     auto &cr = static_cast<TCisRada &>(*rada);
     cr.Load(id);
     ASSERT_EQ(cr.Maska(), qs("rrrr/@@@@"));
@@ -255,7 +256,7 @@ TEST_F(CisRadaDb, LoadReadsTheSettingsAndAChangedMaskClearsTheCounters)
     exec(qs("INSERT INTO Cis (Kod, TypAg, Nazev, Data, Data1) VALUES ('6;5;0;0009', 10, 'Stará', "
             "'_Maska=#\r\n_Typ=x', 'X=4')"));
     const int id = value(qs("SELECT @@IDENTITY")).toInt();
-    auto z = rady.CreateFree(pripojeni);
+    auto z = rady.Create(pripojeni);
     auto &rada = static_cast<TCisRada &>(*z);
     rada.Load(id);
     EXPECT_EQ(rada.CisloOd(), 1); // missing
@@ -275,7 +276,7 @@ TEST_F(CisRadaDb, LoadReadsTheSettingsAndAChangedMaskClearsTheCounters)
         {true, "_Maska", "rrrr/#", false},     // a new series keeps what it was given
     };
     for (const auto &c : cases) {
-        auto zz = rady.CreateFree(pripojeni);
+        auto zz = rady.Create(pripojeni);
         auto &r = static_cast<TCisRada &>(*zz);
         if (!c.nova) r.Load(id);
         r.SetCisData1(qs("X=4"));
@@ -386,7 +387,7 @@ TEST_F(CisRadaDb, ABaseSeriesCannotBeDeleted)
         r.cislo = ++cislo;
         const int id = addSeries(r);
         exec(Format("UPDATE Cis SET EditMode = %d WHERE Id = %d", {int(c.editMode), id}));
-        auto z = rady.CreateFree(pripojeni);
+        auto z = rady.Create(pripojeni);
         z->Load(id);
         auto smaz = [&] {
             if (!c.pres_del) return z->Delete();

@@ -4,6 +4,7 @@
 
 #include "CisRadaFixture.h"
 #include "StrUtilsMX.h"
+#include "TempProgramLog.h"
 #include "uUrServiceWrapper.h"
 
 using namespace cisrada;
@@ -74,7 +75,7 @@ struct CisZaznamDb : CisRadaDb {
     }
     std::unique_ptr<TCisZaznam> zaznam(const TZaznamClass &c = TCisPokusClass::Instance())
     {
-        return std::unique_ptr<TCisZaznam>(static_cast<TCisZaznam *>(c.CreateFree(pripojeni).release()));
+        return std::unique_ptr<TCisZaznam>(static_cast<TCisZaznam *>(c.Create(pripojeni).release()));
     }
 };
 } // namespace
@@ -164,7 +165,7 @@ TEST_F(CisZaznamDb, NewRowsTakeTheKindAndTheUserWhoSavesStampsIt)
     }
     // A bound row without the column is left alone.
     auto q = OpenQuery(qs("SELECT Id, Kod FROM Cis"), true, false, &db);
-    auto bound = std::unique_ptr<TCisZaznam>(static_cast<TCisZaznam *>(cls.CreateFree(pripojeni, q.get()).release()));
+    auto bound = std::unique_ptr<TCisZaznam>(static_cast<TCisZaznam *>(cls.Create(pripojeni, q.get()).release()));
     EXPECT_NO_THROW(bound->BeforePost());
     EXPECT_EQ(bound->EditMode(), emEditAll);
 }
@@ -272,7 +273,7 @@ TEST_F(CisZaznamDb, CodesOfATree)
 
 TEST_F(CisZaznamDb, SettingsKeptInDataBecomeColumnsAndFields)
 {
-    TestLog log;
+    TempProgramLog log;
     MemTable seznam;
     seznam.AddField(qs("Id"), ftInteger);
     seznam.AddField(qs("Data"), ftWideMemo);

@@ -122,7 +122,7 @@ TEST_F(OpenLists, RefreshRelaceCarriesTheNewKeyIntoListsOfTheForeignClass)
     faktury->mt().AppendRecord({1, "A"});
     faktury->mt().AppendRecord({2, "B"});
     faktury->mt().AppendRecord({3, "A"});
-    auto zaznam = TVyrobnaClass::Instance().CreateFree(TPripojeni());
+    auto zaznam = TVyrobnaClass::Instance().Create(TPripojeni());
     zaznam->SetVariant(QStringLiteral("Kod"), "A", true);
     zaznam->SetStringValue(TVyrobna::iKod, QStringLiteral("Z"));
     TRel rel = TVyrobnaClass::Instance().GetRelArray().front();

@@ -8,7 +8,7 @@ struct Relations : ::testing::Test {
     QStringList journal;
     UrFramework fw;
     ScriptedSql sql;
-    std::unique_ptr<TZaznamBase> vyrobna = TVyrobnaClass::Instance().CreateFree(TPripojeni());
+    std::unique_ptr<TZaznamBase> vyrobna = TVyrobnaClass::Instance().Create(TPripojeni());
     const TRel rel = TVyrobnaClass::Instance().GetRelArray().front();
 
     Relations()

@@ -1,6 +1,7 @@
 #include "UrTestClasses.h"
 #include "uSestaveniZpravy.h"
 #include "uUrDialogServices.h"
+#include "uUrServices.h"
 
 #include <gtest/gtest.h>
 
@@ -22,18 +23,17 @@ public:
 
 struct Zprava : ::testing::Test {
     urtest::UrFramework fw;
-    std::unique_ptr<TZaznamBase> vyrobna = TVyrobnaZpravaClass::Instance().CreateFree(TPripojeni());
+    std::unique_ptr<TZaznamBase> vyrobna = TVyrobnaZpravaClass::Instance().Create(TPripojeni());
     QList<QStringList> asked;
     QStringList answers;
     bool confirm = true;
-    std::unique_ptr<TUrDialogServicesScope> services;
+    ScopedServices<TUrServices> services;
 
     void SetUp() override
     {
         vyrobna->SetVariant(QStringLiteral("Kod"), Variant(QStringLiteral("VYR-2024-0001")));
         vyrobna->SetVariant(QStringLiteral("Nazev"), Variant(QStringLiteral("FV")));
-        TUrDialogServices s;
-        s.InputValues = [this](const QString &caption, std::vector<TUrInputValue> &rows) {
+        services->inputValues = [this](const QString &caption, std::vector<TUrInputValue> &rows) {
             EXPECT_EQ(caption, QString::fromUtf8("Zadejte hodnoty parametrů zprávy"));
             QStringList labels;
             for (size_t i = 0; i < rows.size(); ++i) {
@@ -45,7 +45,6 @@ struct Zprava : ::testing::Test {
             asked << labels;
             return confirm;
         };
-        services = std::make_unique<TUrDialogServicesScope>(std::move(s));
     }
     QString compose(const QString &text)
     {
@@ -96,7 +95,7 @@ TEST_F(Zprava, CancelledDialogGivesNoText)
 {
     confirm = false;
     EXPECT_THROW(compose(QStringLiteral("#CISLO# #NEZNAMY#")), EAbort);
-    GetUrDialogServices().InputValues = nullptr;
+    services->inputValues = nullptr;
     EXPECT_THROW(compose(QStringLiteral("#NEZNAMY#")), EAbort);
 }
 

@@ -4,6 +4,7 @@
 // of dates.
 
 #include "CisRadaFixture.h"
+#include "TempProgramLog.h"
 #include "UrCoordinatorFixture.h"
 #include "uUrServiceWrapper.h"
 
@@ -254,7 +255,7 @@ TEST_F(CisRadaDb, TwoInstancesDrawingAtOnceGetDifferentNumbers)
 
 TEST_F(CisRadaDb, ADocumentLeftWithoutNumberIsLoggedButSaved)
 {
-    TestLog log;
+    TempProgramLog log;
     const QString radek = qs("Záznam třídy \"TDoklad\" nemá zadané číslo.");
     const struct {
         int id;

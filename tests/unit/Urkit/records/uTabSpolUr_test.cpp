@@ -1,6 +1,7 @@
 #include "TabModulFixture.h"
 
 #include "CipherPassphrases.h"
+#include "CoreServices.h"
 #include "IniFile.h"
 #include "ProgressHookMX.h"
 #include "StrUtilsMX.h"
@@ -129,7 +130,7 @@ TEST_F(Spol, EndOfRunReleasesTheLockFileAndStartsOnlyAVerifiedUpdate)
     EXPECT_TRUE(logText().contains(QString::fromUtf8("Aktualizační skript nebyl spuštěn: ") + bat));
 
     QStringList run;
-    GetUrDialogServices().RunUpdateScript = [&](const QString &file) { run << file; };
+    (*services)->runUpdateScript = [&](const QString &file) { run << file; };
     startSpol();
     TabSpolUr()->SetFileNameAktualizaceBat(bat);
     TTabSpolUr::FreeTabSpol();
@@ -273,7 +274,7 @@ TEST_F(Spol, SharedParameterTablesAreStoredInTheirRows)
     startSpol();
     TTabSpolUr &m = *TabSpolUr();
     QList<TUrNasSkupina> marks;
-    GetUrDialogServices().MarkNasModified = [&](TUrNasSkupina s) { marks << s; };
+    (*services)->markNasModified = [&](TUrNasSkupina s) { marks << s; };
 
     m.mdParSys_User->Edit();
     m.mdParSys_User->FieldByName(QStringLiteral("FontNameGridSezn"))->SetAsString(QStringLiteral("Arial"));
@@ -323,7 +324,6 @@ TEST_F(Spol, ProxyPasswordIsNeverStoredInClear)
     const auto restoreProxy = qScopeGuard([] {
         qunsetenv("http_proxy");
         InitSystemProxy();
-        SetProxyDialogHook({});
     });
     qunsetenv("http_proxy");
     qunsetenv("HTTP_PROXY");
@@ -336,11 +336,11 @@ TEST_F(Spol, ProxyPasswordIsNeverStoredInClear)
     qputenv("http_proxy", "http://proxy.local:3128");
     InitSystemProxy();
     int dialogs = 0;
-    SetProxyDialogHook([&](TProxyNas &p) {
+    (*coreServices)->proxyDialog = [&](TProxyNas &p) {
         ++dialogs;
         p = {QStringLiteral("proxy.local"), QStringLiteral("3128"), QStringLiteral("jan"), QString::fromUtf8("tajné heslo")};
         return true;
-    });
+    };
     EXPECT_FALSE(m.GetProxyNas(false, proxy));
     EXPECT_EQ(dialogs, 0);
     ASSERT_TRUE(m.GetProxyNas(true, proxy));
@@ -437,11 +437,11 @@ TEST_F(Spol, ProgressWindowStepsAndCancels)
     };
     QStringList log;
     int remaining = 100;
-    SetProgressFactoryMX([&](int max, const QString &text, const QString &caption, bool storno) {
+    (*coreServices)->progressWindow = [&](int max, const QString &text, const QString &caption,
+                                          bool storno) -> std::unique_ptr<TProgressMX> {
         log << QStringLiteral("%1|%2|%3|%4").arg(max).arg(text, caption).arg(storno);
         return std::make_unique<Recorder>(log, remaining);
-    });
-    auto restore = qScopeGuard([] { SetProgressFactoryMX(nullptr); });
+    };
     startSpol();
     TTabSpolUr &m = *TabSpolUr();
     EXPECT_FALSE(m.ProgressBarVisible());

@@ -34,7 +34,7 @@ struct Pristup : TabUrFixture {
                      user("grp", "Pvr=111", heslo, 1), user("old", "Pvr=111", heslo, 0, true), user("bez", "Pvr=111")});
         startSpol(QStringLiteral("jan"));
         start();
-        GetUrDialogServices().InputValues = [this](const QString &caption, std::vector<TUrInputValue> &values) {
+        (**services).inputValues = [this](const QString &caption, std::vector<TUrInputValue> &values) {
             inputs.push_back(values);
             (void)caption;
             return answerInput && answerInput(values);

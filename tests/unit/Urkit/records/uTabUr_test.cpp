@@ -3,6 +3,7 @@
 #include "FileUtilsMX.h"
 #include "Format.h"
 #include "IniFile.h"
+#include "ScopeGuard.h"
 #include "SysUtilsMX.h"
 #include "uUrLockFiles.h"
 #include "uUrRefreshEvent.h"
@@ -97,7 +98,7 @@ TEST_F(TabUrModul, ALockFileLeftByAnEndedInstanceGetsTheDatabaseRepairedAtStart)
 TEST_F(TabUrModul, FailingUpgradeIsReportedAndTheStartGoesOnWithoutTheDatabase)
 {
     QStringList reported;
-    GetUrReporterHooks().showExceptionDialog = [&](Exception &e, uint64_t) {
+    (**services).showExceptionDialog = [&](Exception &e, uint64_t) {
         reported << e.message();
         return QString();
     };
@@ -170,11 +171,11 @@ TEST_F(TabUrModul, ApplicationEventsReachTheVisualLayer)
 {
     start();
     QStringList calls;
-    TUrDialogServices &s = GetUrDialogServices();
-    s.RunCalculator = [&] { calls << QStringLiteral("calculator"); };
-    s.HideAutocomplete = [&] { calls << QStringLiteral("autocomplete"); };
-    s.HideBalloonHint = [&] { calls << QStringLiteral("hint"); };
-    s.ActiveControlNames = [] { return QStringList{QStringLiteral("fHlavni"), QStringLiteral("edNazev"), QStringLiteral("TfHlavni")}; };
+    TUrServices &s = **services;
+    s.runCalculator = [&] { calls << QStringLiteral("calculator"); };
+    s.hideAutocomplete = [&] { calls << QStringLiteral("autocomplete"); };
+    s.hideBalloonHint = [&] { calls << QStringLiteral("hint"); };
+    s.activeControlNames = [] { return QStringList{QStringLiteral("fHlavni"), QStringLiteral("edNazev"), QStringLiteral("TfHlavni")}; };
     const auto key = [this](int k, Qt::KeyboardModifiers m) {
         QKeyEvent e(QEvent::KeyPress, k, m);
         QCoreApplication::sendEvent(app.get(), &e);
@@ -250,7 +251,8 @@ public:
 TEST_F(TabUrModul, ExitBackupReplacesTheLastBackupOnlyByACompleteOne)
 {
     ZalohaShell zaloha;
-    SetUrShellServices(&zaloha);
+    const auto shellBack = OnScopeExit([this, previous = (**services).shell] { (**services).shell = previous; });
+    (**services).shell = [&zaloha] { return &zaloha; };
     const QString dir = root + QStringLiteral("Zaloha/");
     const QString zip = dir + QStringLiteral("Pvr_01_0001.mdb.zip");
     const QString ini = root + QStringLiteral("ini/IniAppLoc_adm.ini");
@@ -324,7 +326,7 @@ TEST_F(TabUrModul, ChangeNoticesReloadOnlyTheirParameterTable)
 
     // An open settings screen hears of edits of the agenda's and the user's settings.
     std::vector<TUrNasSkupina> marks;
-    GetUrDialogServices().MarkNasModified = [&](TUrNasSkupina skupina) { marks.push_back(skupina); };
+    (**services).markNasModified = [&](TUrNasSkupina skupina) { marks.push_back(skupina); };
     for (DataSet *t : {m.mdParSys_Lokal, m.mdParSys_User, m.mdParSys_NasAg}) {
         t->Edit();
         t->Cancel();

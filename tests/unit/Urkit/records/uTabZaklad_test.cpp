@@ -369,7 +369,7 @@ TEST_F(Modul, StructureVersionProtocol)
     };
     // Of several upgrades in one run only the first is announced in a box.
     QStringList oznameni;
-    TLogMX::SetMessageHook([&](const QString &text, int) { oznameni << text; });
+    (*coreServices)->logMessage = [&](const QString &text, int) { oznameni << text; };
     SetUpravaOznamena(false);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -445,7 +445,7 @@ TEST_F(Modul, UpgradeWaitsForOtherInstancesToEnd)
     yesAnswer = true;
     questions.clear();
     int pokusu = 0;
-    GetUrDialogServices().AskYesNo = [&](const QString &, int) {
+    (*services)->askYesNo = [&](const QString &, int) {
         if (++pokusu == 1) jan.reset();
         return true;
     };

@@ -95,10 +95,10 @@ TEST(ZaznamSql, SelectAndFromTexts)
     EXPECT_EQ(Vyrobna.GetFromSQL(true, false), QStringLiteral("Vyrobna"));
 
     VPDefs vp;
-    SetUrVPDefinitions(&vp);
+    std::optional<ScopedVPDefinitions> scoped(std::in_place, &vp);
     QString sel, selVP;
     TVPClassTest::Instance().GetSelectSQL(nullptr, sel, selVP);
-    SetUrVPDefinitions(nullptr);
+    scoped.reset();
     EXPECT_EQ(sel, QStringLiteral("id, Kod, Nazev, Pozn, Vykon, Aktivni, Cena, Datum, PoznamkaVolna"));
     EXPECT_EQ(selVP, QStringLiteral("Id, IdRec, TypTab, TypAg, Pole2, Pole31"));
     EXPECT_THROW(TVPClassTest::Instance().GetSelectSQL(nullptr, sel, selVP), EAssertionFailed);
@@ -205,7 +205,7 @@ TEST(ZaznamLoad, ByIdFillsValuesAndOldValues)
 {
     ScriptedSql sql;
     sql.answer = [](const QString &) { return vyrobnaRow(5, QStringLiteral("M1")); };
-    auto z = Vyrobna.CreateFree(TPripojeni());
+    auto z = Vyrobna.Create(TPripojeni());
     z->Load(5);
     EXPECT_EQ(sql.queries, QStringList{"SELECT Vyrobna.Id AS Id, Vyrobna.* FROM Vyrobna WHERE Vyrobna.Id = 5"});
     EXPECT_EQ(z->Id(), 5);
@@ -220,7 +220,7 @@ TEST(ZaznamLoad, ByIdFillsValuesAndOldValues)
 TEST(ZaznamLoad, MissingRowRaisesAndKeepsValues)
 {
     ScriptedSql sql;
-    auto z = Vyrobna.CreateFree(TPripojeni());
+    auto z = Vyrobna.Create(TPripojeni());
     z->SetStringValue(TVyrobna::iKod, QStringLiteral("keep"));
     try {
         z->Load(5);
@@ -235,7 +235,7 @@ TEST(ZaznamLoad, MissingRowRaisesAndKeepsValues)
 TEST(ZaznamLoad, ByNumberQuotesItAndReportsWhetherFound)
 {
     ScriptedSql sql;
-    auto z = Vyrobna.CreateFree(TPripojeni());
+    auto z = Vyrobna.Create(TPripojeni());
     EXPECT_FALSE(z->Load(QStringLiteral("O'Neil")));
     EXPECT_EQ(sql.queries, QStringList{"SELECT Vyrobna.Id AS Id, Vyrobna.* FROM Vyrobna WHERE Kod='O''Neil'"});
     EXPECT_TRUE(z->GetVariantValue(TVyrobna::iKod).isNull());
@@ -246,7 +246,7 @@ TEST(ZaznamLoad, ByNumberQuotesItAndReportsWhetherFound)
 TEST(ZaznamLoad, IntoTheBoundRowAndItsUserFields)
 {
     VPDefs vp;
-    SetUrVPDefinitions(&vp);
+    std::optional<ScopedVPDefinitions> scoped(std::in_place, &vp);
     ScriptedSql sql;
     sql.answer = [](const QString &text) -> std::unique_ptr<DataSet> {
         if (text.contains(QStringLiteral("VolnePozice")))
@@ -260,7 +260,7 @@ TEST(ZaznamLoad, IntoTheBoundRowAndItsUserFields)
     TZaznamList list;
     TZaznamBase *z = TVPClassTest::Instance().Create(&list, TPripojeni(), t.get());
     z->Load(5);
-    SetUrVPDefinitions(nullptr);
+    scoped.reset();
     ASSERT_EQ(sql.queries.size(), 2);
     EXPECT_EQ(sql.queries[1],
               QStringLiteral("SELECT Pole2,Pole31 FROM VolnePozice WHERE TypTab = 8 AND IdRec = 5 and TypAg = 0"));
@@ -276,7 +276,7 @@ TEST(ZaznamLoad, IntoTheBoundRowAndItsUserFields)
 TEST(ZaznamLoad, FromDataSetRows)
 {
     auto row = table({"Id", "KodPuvodni", "Nazev"}, {ftInteger, ftWideString, ftWideString}, {{7, "K7", "Sedm"}});
-    auto z = Vyrobna.CreateFree(TPripojeni());
+    auto z = Vyrobna.Create(TPripojeni());
     z->LoadFromDataSet(row.get(), false, StringArray{"KodPuvodni=Kod"});
     EXPECT_EQ(z->GetStringValue(TVyrobna::iKod), QStringLiteral("K7"));
     EXPECT_TRUE(z->GetOldFieldValue(QStringLiteral("Kod")).isNull());

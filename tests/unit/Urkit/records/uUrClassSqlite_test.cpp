@@ -3,30 +3,21 @@
 
 #include "AdoDbMX.h"
 #include "AdoUtilsMX.h"
+#include "JetTestDb.h"
 #include "FrameworkTables.h"
 #include "UrTestClasses.h"
 #include "uRelace.h"
 #include "uZaznamList.h"
 
-#include <QTemporaryDir>
 
 using namespace urtest;
 
 namespace {
-struct LocalDb : ::testing::Test {
-    QTemporaryDir dir;
-    TAdoConnectionMX db;
-    TPripojeni pripojeni;
+struct LocalDb : ::testing::Test, JetTestDb {
     UrFramework fw;
-
-    void exec(const QString &sql) { ExecSQL(sql, &db); }
 
     LocalDb()
     {
-        db.SetConnectionString(JetConnectionString(dir.filePath(QStringLiteral("Pvr_01_0001.mdb")), QString()));
-        db.Open();
-        pripojeni.dbServer = &db;
-        pripojeni.TypDB = tdMSJet;
         exec(QStringLiteral("CREATE TABLE Vyrobna (Id COUNTER PRIMARY KEY, Kod TEXT(10), Nazev TEXT(20), "
                                   "Pozn MEMO, Vykon INTEGER, Aktivni YESNO, Cena CURRENCY, Datum DATETIME, "
                                   "PoznamkaVolna TEXT(10))"));
@@ -50,7 +41,7 @@ struct LocalDb : ::testing::Test {
 
 TEST_F(LocalDb, LoadsARecordByIdWithTypedValues)
 {
-    auto z = TVyrobnaClass::Instance().CreateFree(pripojeni);
+    auto z = TVyrobnaClass::Instance().Create(pripojeni);
     z->Load(1);
     EXPECT_EQ(z->Id(), 1);
     EXPECT_EQ(z->GetStringValue(TVyrobna::iNazev), QStringLiteral("Mlýn"));
@@ -66,7 +57,7 @@ TEST_F(LocalDb, LoadsARecordByIdWithTypedValues)
 
 TEST_F(LocalDb, LoadsByNumberWhateverItsCaseAndQuotes)
 {
-    auto z = TVyrobnaClass::Instance().CreateFree(pripojeni);
+    auto z = TVyrobnaClass::Instance().Create(pripojeni);
     EXPECT_TRUE(z->Load(QStringLiteral("m1")));
     EXPECT_EQ(z->Id(), 1);
     EXPECT_TRUE(z->Load(QStringLiteral("O'Neil")));
@@ -78,7 +69,7 @@ TEST_F(LocalDb, LoadsByNumberWhateverItsCaseAndQuotes)
 TEST_F(LocalDb, LoadsFromADatasetRow)
 {
     auto q = OpenQuery(QStringLiteral("SELECT * FROM Vyrobna WHERE Id = 2"), true, true, &db);
-    auto z = TVyrobnaClass::Instance().CreateFree(pripojeni);
+    auto z = TVyrobnaClass::Instance().Create(pripojeni);
     z->LoadFromDataSet(q.get(), true);
     EXPECT_EQ(z->GetStringValue(TVyrobna::iKod), QStringLiteral("O'Neil"));
     EXPECT_FALSE(z->GetDataChanged());
@@ -86,7 +77,7 @@ TEST_F(LocalDb, LoadsFromADatasetRow)
 
 TEST_F(LocalDb, KeyChangeRewritesOnlyTheRowsOfTheOldKey)
 {
-    auto z = TVyrobnaClass::Instance().CreateFree(pripojeni);
+    auto z = TVyrobnaClass::Instance().Create(pripojeni);
     z->Load(2);
     z->SetStringValue(TVyrobna::iKod, QStringLiteral("N'2"));
     z->Relace().Aktualizace(pripojeni, true);
@@ -98,7 +89,7 @@ TEST_F(LocalDb, KeyChangeRewritesOnlyTheRowsOfTheOldKey)
               Variant(QStringLiteral("3|6|1|KodVyrobny\x1b\x1b\x1b")));
 
     // A plant that gets its first code does not take over invoices without one.
-    auto nova = TVyrobnaClass::Instance().CreateFree(pripojeni);
+    auto nova = TVyrobnaClass::Instance().Create(pripojeni);
     nova->SetVariant(QStringLiteral("Kod"), "", true);
     nova->SetStringValue(TVyrobna::iKod, QStringLiteral("M9"));
     nova->Relace().Aktualizace(pripojeni, false);
@@ -136,7 +127,7 @@ public:
 
 TEST_F(LocalDb, ValuesAsTextAndBack)
 {
-    auto z = TVyrobnaClass::Instance().CreateFree(pripojeni);
+    auto z = TVyrobnaClass::Instance().Create(pripojeni);
     z->Load(1);
     z->SetStringValue(TVyrobna::iPozn, QStringLiteral("ab"));
     const QString text = z->DataToStr(QStringLiteral(", "));
@@ -148,7 +139,7 @@ TEST_F(LocalDb, ValuesAsTextAndBack)
     for (const QString &oddelovac : {QStringLiteral(", "), QStringLiteral("\r\n"), QStringLiteral("|")}) {
         QString t = text;
         t.replace(QStringLiteral(", "), oddelovac);
-        auto kopie = TVyrobnaClass::Instance().CreateFree(pripojeni);
+        auto kopie = TVyrobnaClass::Instance().Create(pripojeni);
         kopie->StrToData(t, oddelovac);
         EXPECT_TRUE(kopie->GetVariantValue(UrIdIndex).isNull());
         for (int i = TVyrobna::iKod; i <= TVyrobna::iPoznamkaVolna; ++i)
@@ -161,7 +152,7 @@ TEST_F(LocalDb, ValuesAsTextAndBack)
 
     // Unknown names and the key are skipped, "#Null" clears, a text that only
     // begins like a hex value stays a text, line breaks come back.
-    auto r = TVyrobnaClass::Instance().CreateFree(pripojeni);
+    auto r = TVyrobnaClass::Instance().Create(pripojeni);
     r->SetStringValue(TVyrobna::iPoznamkaVolna, QStringLiteral("x"));
     r->StrToData(QStringLiteral("Id=77;Neznamy=5;PoznamkaVolna=#Null;Nazev=#HEXzz;Pozn=#HEX720D0A73;bez rovnitka;"
                                 "Kod=A=B"),
@@ -174,12 +165,12 @@ TEST_F(LocalDb, ValuesAsTextAndBack)
     EXPECT_THROW(r->StrToData(QStringLiteral("Pozn=#HEX6G"), QStringLiteral(";")), EConvertError);
 
     // A binary value keeps every byte.
-    auto obr = TVyrobnaObrClass::Instance().CreateFree(pripojeni);
+    auto obr = TVyrobnaObrClass::Instance().Create(pripojeni);
     const QByteArray bytes("\x00\x80\x9a\xff", 4);
     obr->SetVariantValue(UrFirstSubclassIndex + 8, Variant::fromString(QString::fromLatin1(bytes), varString));
     const QString obrText = obr->DataToStr(QStringLiteral("\r\n"));
     EXPECT_EQ(obrText, QStringLiteral("Obrazek=#HEX00809AFF\r\n"));
-    auto obrKopie = TVyrobnaObrClass::Instance().CreateFree(pripojeni);
+    auto obrKopie = TVyrobnaObrClass::Instance().Create(pripojeni);
     obrKopie->StrToData(obrText, QStringLiteral("\r\n"));
     EXPECT_EQ(obrKopie->GetVariantValue(UrFirstSubclassIndex + 8).toString().toLatin1(), bytes);
 
@@ -190,7 +181,7 @@ TEST_F(LocalDb, ValuesAsTextAndBack)
     mt.AddField(QStringLiteral("Cena"), ftCurrency);
     mt.CreateDataSet();
     mt.AppendRecord({Variant(QStringLiteral("old")), Variant::null(), Variant::null()});
-    auto vazany = TVyrobnaClass::Instance().CreateFree(pripojeni, &mt);
+    auto vazany = TVyrobnaClass::Instance().Create(pripojeni, &mt);
     vazany->StrToData(text, QStringLiteral(", "));
     mt.Post();
     EXPECT_EQ(mt.FieldByName(QStringLiteral("Kod"))->AsString(), QStringLiteral("M1"));

@@ -61,9 +61,9 @@ struct VPDefs : IUrVPDefinitions {
 TEST(ZaznamModel, UserFieldSlotsTakeTheirDefinitions)
 {
     VPDefs vp;
-    SetUrVPDefinitions(&vp);
+    std::optional<ScopedVPDefinitions> scoped(std::in_place, &vp);
     const TFieldDefsMXArray defs = Vyrobna.GetFieldDefsMX();
-    SetUrVPDefinitions(nullptr);
+    scoped.reset();
     EXPECT_EQ(defs[1].DisplayLabel, QStringLiteral("Dodavatel"));
     EXPECT_TRUE(defs[1].Visible);
     EXPECT_EQ(defs[1].Width, 30);
@@ -76,7 +76,7 @@ TEST(ZaznamModel, UserFieldSlotsTakeTheirDefinitions)
 
 TEST(ZaznamModel, NewOwnRecordIsEmptyAndNew)
 {
-    auto z = Vyrobna.CreateFree(TPripojeni());
+    auto z = Vyrobna.Create(TPripojeni());
     EXPECT_EQ(z->GetData().size(), static_cast<qsizetype>(UrFirstSubclassIndex + 8));
     for (const Variant &v : z->GetData()) EXPECT_TRUE(v.isNull());
     EXPECT_EQ(z->Id(), 0);
@@ -96,7 +96,7 @@ TEST(ZaznamModel, NewOwnRecordIsEmptyAndNew)
 
 TEST(ZaznamModel, DefaultValuesFillOnlyUnfilledFields)
 {
-    auto z = Vyrobna.CreateFree(TPripojeni());
+    auto z = Vyrobna.Create(TPripojeni());
     z->SetStringValue(TVyrobna::iNazev, QStringLiteral("Mlýn"));
     z->SetDefaultValues();
     EXPECT_EQ(z->GetVariantValue(TVyrobna::iNazev), Variant("Mlýn"));
@@ -113,7 +113,7 @@ TEST(ZaznamModel, DefaultValuesFillOnlyUnfilledFields)
 
 TEST(ZaznamModel, TextsAreCutToTheirWidthExceptMemos)
 {
-    auto z = Vyrobna.CreateFree(TPripojeni());
+    auto z = Vyrobna.Create(TPripojeni());
     const QString longText(30, QLatin1Char('x'));
     z->SetStringValue(TVyrobna::iNazev, longText);
     EXPECT_EQ(z->GetStringValue(TVyrobna::iNazev).size(), 20);
@@ -126,7 +126,7 @@ TEST(ZaznamModel, TextsAreCutToTheirWidthExceptMemos)
 
 TEST(ZaznamModel, ChangeTrackingInOwnMode)
 {
-    auto z = Vyrobna.CreateFree(TPripojeni());
+    auto z = Vyrobna.Create(TPripojeni());
     z->SetVariant(QStringLiteral("Kod"), "A", true);
     z->SetVariant(QStringLiteral("Vykon"), 5, true);
     EXPECT_FALSE(z->GetDataChanged());
@@ -172,11 +172,12 @@ TEST(ZaznamModel, ChangeTrackingInBoundMode)
 TEST(ZaznamModel, StateAndWarnings)
 {
     QStringList boxes;
-    GetUrReporterHooks().msgBox = [&boxes](const QString &text, int) {
+    ScopedServices<TUrServices> services;
+    services->msgBox = [&boxes](const QString &text, int) {
         boxes << text;
         return 0;
     };
-    auto z = Vyrobna.CreateFree(TPripojeni());
+    auto z = Vyrobna.Create(TPripojeni());
     int fired = 0;
     z->OnSetState = [&fired](TZaznamBase &) { ++fired; };
     z->SetState(zsModified);
@@ -185,13 +186,12 @@ TEST(ZaznamModel, StateAndWarnings)
     EXPECT_EQ(z->State(), zsDeleted);
     EXPECT_EQ(fired, 2);
     z->SetVPModified(false);
-    GetUrReporterHooks().msgBox = nullptr;
     EXPECT_EQ(boxes, QStringList{"Pozor: SetVPModified na False!"});
 }
 
 TEST(ZaznamModel, DisplayTextOfValues)
 {
-    auto z = Vyrobna.CreateFree(TPripojeni());
+    auto z = Vyrobna.Create(TPripojeni());
     TFieldDefMX b;
     b.FieldType = ftBoolean;
     TFieldDefMX s;
@@ -206,7 +206,7 @@ TEST(ZaznamModel, DisplayTextOfValues)
 
 TEST(ZaznamModel, NumberWithQuotesIsRefused)
 {
-    auto z = Vyrobna.CreateFree(TPripojeni());
+    auto z = Vyrobna.Create(TPripojeni());
     z->SetStringValue(TVyrobna::iKod, QStringLiteral("A'1\""));
     try {
         z->BeforePost();
@@ -226,7 +226,7 @@ TEST(ZaznamModel, AssignCopiesBetweenOwnAndBoundRecords)
     TZaznamList list;
     TZaznamBase *bound = Vyrobna.Create(&list, TPripojeni(), t.get());
     bound->LoadFromDataSet(nullptr, true);
-    auto own = Vyrobna.CreateFree(TPripojeni());
+    auto own = Vyrobna.Create(TPripojeni());
     own->Assign(*bound);
     EXPECT_EQ(own->GetStringValue(TVyrobna::iNazev), QStringLiteral("Alfa"));
     EXPECT_TRUE(own->GetVariantValue(TVyrobna::iPozn).isNull()); // no such column
@@ -237,7 +237,7 @@ TEST(ZaznamModel, AssignCopiesBetweenOwnAndBoundRecords)
     t->Post();
     t->First();
     EXPECT_EQ(t->FieldByName(QStringLiteral("Nazev"))->AsString(), QStringLiteral("Omega"));
-    auto other = TFakturaClass::Instance().CreateFree(TPripojeni());
+    auto other = TFakturaClass::Instance().Create(TPripojeni());
     EXPECT_THROW(other->Assign(*own), EAssertionFailed);
 }
 
@@ -259,7 +259,7 @@ TEST(ZaznamList, FindsItemsAndSetsStates)
     EXPECT_EQ(copy->GetStringValue(TVyrobna::iKod), QStringLiteral("Abc"));
 
     list.Remove(a);
-    list.Insert(0, Vyrobna.Create(nullptr, TPripojeni()));
+    list.Insert(0, Vyrobna.Create(TPripojeni()));
     list.GetZaznam(0)->SetId(5);
     list.GetZaznam(0)->SetStringValue(TVyrobna::iKod, QStringLiteral("Abc"));
     // The copy (parent index set) is skipped.
@@ -288,6 +288,38 @@ TEST(ZaznamList, OwnerTakesItsDetailsAlong)
     TZaznamList elsewhere;
     EXPECT_THROW(TFakturaClass::Instance().Create(&elsewhere, TPripojeni(), nullptr, other), EAssertionFailed);
     EXPECT_EQ(elsewhere.Count(), 0);
+}
+
+TEST(ZaznamList, ExtractHandsTheRecordOverAndRetireKeepsItAlive)
+{
+    TZaznamList list;
+    TZaznamBase *master = Vyrobna.Create(&list, TPripojeni());
+    TZaznamBase *detail = TFakturaClass::Instance().Create(&list, TPripojeni(), nullptr, master);
+    TZaznamBase *other = Vyrobna.Create(&list, TPripojeni());
+    EXPECT_EQ(master->ZaznamList(), &list);
+
+    // Extracted: the caller owns the record; its details stay, without an owner.
+    std::unique_ptr<TZaznamBase> taken = list.Extract(master);
+    ASSERT_EQ(taken.get(), master);
+    EXPECT_EQ(taken->ZaznamList(), nullptr);
+    EXPECT_EQ(list.Count(), 2);
+    EXPECT_EQ(detail->Owner(), nullptr);
+    EXPECT_EQ(list.Extract(master), nullptr); // no longer an item
+    taken.reset();
+    EXPECT_EQ(list.GetZaznam(0), detail);
+
+    // Retired: out of the list's view, still usable while the list lives.
+    other->SetId(7);
+    list.Retire(other);
+    EXPECT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.IndexOf(other), -1);
+    EXPECT_EQ(other->ZaznamList(), nullptr);
+    EXPECT_EQ(other->Id(), 7);
+
+    // An item put in by the caller belongs to the list.
+    TZaznamBase &added = list.Add(Vyrobna.Create(TPripojeni()));
+    EXPECT_EQ(added.ZaznamList(), &list);
+    EXPECT_EQ(list.IndexOf(&added), 1);
 }
 
 TEST(ZaznamList, FromDataSetBindsOneRecordPerRow)

@@ -1,6 +1,7 @@
 #include "uUrEvUtils.h"
 
 #include "MemTable.h"
+#include "uUrServices.h"
 
 #include <gtest/gtest.h>
 
@@ -76,10 +77,10 @@ TEST(MoneyText, MasksAndCurrency)
     EXPECT_EQ(GetFloatMask(2, true), QStringLiteral(",0.00"));
     EXPECT_EQ(GetFloatMask(0, false), QStringLiteral("0"));
     EXPECT_EQ(GetFloatMask(-1, false), QStringLiteral("0"));
-    SetMenaProvider([] { return QStringLiteral("Kč"); });
+    ScopedServices<TUrServices> services;
+    services->mena = [] { return QStringLiteral("Kč"); };
     EXPECT_EQ(FormatCurrMena(true, true, Currency::fromRaw(12345678)), QStringLiteral("1\u00A0234,57 Kč"));
     EXPECT_EQ(FormatCurrMena(false, false, Currency::fromRaw(-5)), QStringLiteral("0,00"));
-    SetMenaProvider({});
     EXPECT_EQ(ZpusobZaokText(zzaokPetiHaler), QStringLiteral("Pětihaléř"));
     EXPECT_EQ(TypZaokText(tzaokDolu), QStringLiteral("Dolů"));
 }

@@ -2,11 +2,13 @@
 
 #include "AdoDbMX.h"
 #include "AdoUtilsMX.h"
+#include "ErrorText.h"
 #include "FrameworkTables.h"
 #include "UrTestClasses.h"
 #include "uUrClassList.h"
 
 #include "DateTime.h"
+#include "LogMX.h"
 #include "SysUtilsMX.h"
 #include "uUrLockFiles.h"
 #include "uUrShellServices.h"
@@ -20,16 +22,6 @@ namespace {
 const QString LoggedInAdm = QStringLiteral("K tomuto modulu je uživatel \"adm\" již přihlášen na jiném počítači. Aplikace se ukončí.");
 const TTypTabAg Faktury = MakeTypTabAg(aplPelvar, 12, 0);
 const TTypTabAg Uzivatele = MakeTypTabAg(aplSpol, 3, 0);
-
-QString errorOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const Exception &e) {
-        return e.className() + QStringLiteral(": ") + e.message();
-    }
-    return QString();
-}
 
 // The record class registered for the invoices' table identity.
 class TFakturyClass : public TZaznamClassOf<TFakturyClass, TZaznamClass, TZaznamBase> {

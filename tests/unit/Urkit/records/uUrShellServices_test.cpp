@@ -1,5 +1,7 @@
 #include "FakeUrShellServices.h"
 
+#include "uUrServices.h"
+
 #include <gtest/gtest.h>
 
 TEST(UrShellServices, NoneUntilTheShellInstallsThem)
@@ -9,10 +11,10 @@ TEST(UrShellServices, NoneUntilTheShellInstallsThem)
 
     FakeUrShellServices fake;
     fake.backupFileName = QStringLiteral("/z/Pvr.zip");
-    SetUrShellServices(&fake);
+    ScopedServices<TUrServices> services;
+    services->shell = [&fake] { return &fake; };
     EXPECT_EQ(UrShellServices()->Backup(1, aplPelvar, QStringLiteral("Pvr_01_0001"), QStringLiteral("/z/"), true, 14, true),
               QStringLiteral("/z/Pvr.zip"));
     UrShellServices()->PendingRefresh();
     EXPECT_EQ(fake.calls, QStringList({QStringLiteral("Backup 1 6 Pvr_01_0001 /z/ 1 14 1"), QStringLiteral("PendingRefresh")}));
-    SetUrShellServices(nullptr);
 }

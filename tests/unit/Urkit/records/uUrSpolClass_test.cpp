@@ -2,13 +2,13 @@
 
 #include "AdoDbMX.h"
 #include "AdoUtilsMX.h"
+#include "JetTestDb.h"
 #include "FrameworkTables.h"
 #include "UrTestClasses.h"
 #include "uUrSpolClass.h"
 
 #include <QBuffer>
 #include <QImage>
-#include <QTemporaryDir>
 
 using namespace urtest;
 
@@ -31,18 +31,10 @@ public:
     int GetTypTab() const override { return 2; }
 };
 
-struct SharedDb : ::testing::Test {
-    QTemporaryDir dir;
-    TAdoConnectionMX db;
-    TPripojeni pripojeni;
+struct SharedDb : ::testing::Test, JetTestDb {
     UrFramework fw;
-    void exec(const QString &sql) { ExecSQL(sql, &db); }
-    SharedDb()
+    SharedDb() : JetTestDb(QStringLiteral("PvrSpol_01.mdb"))
     {
-        db.SetConnectionString(JetConnectionString(dir.filePath(QStringLiteral("PvrSpol_01.mdb")), QString()));
-        db.Open();
-        pripojeni.dbServer = &db;
-        pripojeni.TypDB = tdMSJet;
         CreateFrameworkTables(db, "PvrSpol", {"Uziv", "Log"});
         CreateFrameworkTables(db, "Pvr", {"DPH"});
         exec(QStringLiteral("INSERT INTO Uziv (Skupina, Jmeno, Zkratka, Heslo) VALUES (0, 'Správce', 'adm', '')"));
@@ -50,11 +42,10 @@ struct SharedDb : ::testing::Test {
         exec(QStringLiteral("INSERT INTO DPH (yy, mm, PlatceDPH, DPHs, DPHz) VALUES (2012, 1, True, 14, 20)"));
         exec(QStringLiteral("INSERT INTO DPH (yy, mm, PlatceDPH, DPHs, DPHz) VALUES (2013, 1, True, 15, 21)"));
     }
-    Variant value(const QString &sql) { return SelectFirstValue(sql, &db); }
     int count(const QString &table) { return value(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt(); }
     std::unique_ptr<TZaznamBase> dph(int yy, int mm, int dphz)
     {
-        auto r = TDPHTestClass::Instance().CreateFree(pripojeni);
+        auto r = TDPHTestClass::Instance().Create(pripojeni);
         r->SetDefaultValues();
         r->SetIntegerValue(TZaznamDPH::iyy, yy);
         r->SetIntegerValue(TZaznamDPH::imm, mm);
@@ -91,7 +82,7 @@ QByteArray png(int width, int height)
 
 TEST_F(SharedDb, UsersByCodeAndThoseWithoutPassword)
 {
-    auto u = TUzivTestClass::Instance().CreateFree(pripojeni);
+    auto u = TUzivTestClass::Instance().Create(pripojeni);
     auto *uziv = static_cast<TUzivUr *>(u.get());
     uziv->LoadZkratka(QStringLiteral("o'n"));
     EXPECT_EQ(uziv->Jmeno(), QStringLiteral("O'Neil"));
@@ -105,13 +96,13 @@ TEST_F(SharedDb, UsersByCodeAndThoseWithoutPassword)
     EXPECT_EQ(FindFieldDef(QStringLiteral("Heslo"), defs).DisplayLog, zlNazev);
     EXPECT_EQ(FindFieldDef(QStringLiteral("Zkratka"), defs).Index, 47);
     EXPECT_EQ(TUzivUrClass::GetNamePad(7, true), QStringLiteral("Uživatelem"));
-    auto fresh = TUzivTestClass::Instance().CreateFree(pripojeni);
+    auto fresh = TUzivTestClass::Instance().Create(pripojeni);
     EXPECT_TRUE(fresh->JeNovy());
 }
 
 TEST_F(SharedDb, VatInForceAtADateAndTheRowRules)
 {
-    auto r = TDPHTestClass::Instance().CreateFree(pripojeni);
+    auto r = TDPHTestClass::Instance().Create(pripojeni);
     auto *dph = static_cast<TZaznamDPH *>(r.get());
     auto table = OpenQuery(QStringLiteral("SELECT * FROM DPH"), true, true, &db);
     DPHStore() = TDPHStore();
@@ -137,7 +128,7 @@ TEST_F(SharedDb, VatInForceAtADateAndTheRowRules)
     EXPECT_THROW(dph->KontrolaSmazani(), EErrorMX); // "Nelze smazat výchozí DPH"
 
     SetNowProvider([] { return EncodeDateTime(2024, 5, 2, 8, 0, 0, 0); });
-    auto n = TDPHTestClass::Instance().CreateFree(pripojeni);
+    auto n = TDPHTestClass::Instance().Create(pripojeni);
     n->SetDefaultValues();
     EXPECT_EQ(static_cast<TZaznamDPH *>(n.get())->yy(), 2024);
     EXPECT_EQ(static_cast<TZaznamDPH *>(n.get())->mm(), 5);
@@ -149,7 +140,7 @@ TEST_F(SharedDb, VatInForceAtADateAndTheRowRules)
 TEST_F(SharedDb, UsersAreSavedLoadedAndDeletedAsRecords)
 {
     const TUzivTestClass &cls = TUzivTestClass::Instance();
-    auto u = cls.CreateFree(pripojeni);
+    auto u = cls.Create(pripojeni);
     u->SetDefaultValues();
     u->SetStringValue(TUzivUr::iJmeno, QStringLiteral("Eva Nová"));
     u->SetStringValue(TUzivUr::iZkratka, QStringLiteral("eva"));
@@ -160,7 +151,7 @@ TEST_F(SharedDb, UsersAreSavedLoadedAndDeletedAsRecords)
     ASSERT_GT(u->Id(), 2);
     EXPECT_EQ(count(QStringLiteral("Uziv")), 3);
 
-    auto loaded = cls.CreateFree(pripojeni);
+    auto loaded = cls.Create(pripojeni);
     auto &eva = static_cast<TUzivUr &>(*loaded);
     eva.LoadZkratka(QStringLiteral("EVA"));
     EXPECT_EQ(eva.Id(), u->Id());
@@ -213,7 +204,7 @@ TEST_F(SharedDb, VatRowsAreSavedOncePerMonthAndTheLastRowStays)
     EXPECT_THROW(znovu->Post(), EErrorMX);
     EXPECT_EQ(value(QStringLiteral("SELECT mm FROM DPH WHERE DPHz = 22")).toInt(), 2);
 
-    auto nacteny = TDPHTestClass::Instance().CreateFree(pripojeni);
+    auto nacteny = TDPHTestClass::Instance().Create(pripojeni);
     nacteny->Load(leden->Id());
     EXPECT_EQ(static_cast<TZaznamDPH &>(*nacteny).DPHz(), Currency(21));
     EXPECT_EQ(nacteny->GetNumberLog(true), QStringLiteral("2014/1"));
@@ -228,7 +219,7 @@ TEST_F(SharedDb, VatRowsAreSavedOncePerMonthAndTheLastRowStays)
                  EErrorMX);
     EXPECT_EQ(count(QStringLiteral("DPH")), ids.size());
     for (qsizetype i = 0; i < ids.size(); ++i) {
-        auto r = TDPHTestClass::Instance().CreateFree(pripojeni);
+        auto r = TDPHTestClass::Instance().Create(pripojeni);
         r->Load(ids[i]);
         if (i + 1 < ids.size()) {
             EXPECT_EQ(r->Delete(), tsdSmazat);

@@ -1,6 +1,8 @@
 #include "AdoDbMX.h"
 #include "AdoUtilsMX.h"
+#include "CapturedLog.h"
 #include "SysUtilsMX.h"
+#include "uUrServices.h"
 #include "uUrSpolUtils.h"
 
 #include <QTemporaryDir>
@@ -15,13 +17,12 @@ public:
 
 // Records every box, dialog and log line the reporter produces.
 struct Reporter : ::testing::Test {
-    QStringList boxes, dialogs, log;
-    UrLogWriter writer = [this](int sev, const QString &text, bool keep) {
-        log << QStringLiteral("%1%2:%3").arg(sev).arg(keep ? QStringLiteral("+") : QString(), text);
-    };
+    QStringList boxes, dialogs;
+    CapturedLog writer;
+    QStringList &log = writer.lines;
     void SetUp() override
     {
-        UrReporterHooks &h = GetUrReporterHooks();
+        TUrServices &h = *services;
         h.msgBox = [this](const QString &text, int flags) {
             boxes << QStringLiteral("%1:%2").arg(flags).arg(text);
             return 0;
@@ -32,7 +33,7 @@ struct Reporter : ::testing::Test {
         };
         h.isConnectionLost = [](const Exception &e) { return e.message().contains(QStringLiteral("spojení")); };
     }
-    void TearDown() override { GetUrReporterHooks() = UrReporterHooks(); }
+    ScopedServices<TUrServices> services;
 };
 } // namespace
 
@@ -114,7 +115,7 @@ TEST_F(Reporter, ServerConnectionErrorGetsItsExplanation)
 
 TEST_F(Reporter, AFailureInsideTheReporterIsShownOnlyWhenAsked)
 {
-    GetUrReporterHooks().isConnectionLost = [](const Exception &) -> bool { throw Exception(QStringLiteral("vnitřní")); };
+    services->isConnectionLost = [](const Exception &) -> bool { throw Exception(QStringLiteral("vnitřní")); };
     Exception e(QStringLiteral("vnější"));
     HandleAppException(e, false, &writer, 0, true, false);
     EXPECT_TRUE(boxes.isEmpty() && dialogs.isEmpty());
@@ -134,15 +135,16 @@ TEST(UrSpolUtils, RelativeDateWordsAndWarnings)
     EXPECT_EQ(DateToRelativeText(today + 2), QStringLiteral("7.3.2024"));
     SetNowProvider({});
 
-    QStringList boxes, log;
-    GetUrReporterHooks().msgBox = [&](const QString &t, int f) {
+    QStringList boxes;
+    ScopedServices<TUrServices> services;
+    services->msgBox = [&](const QString &t, int f) {
         boxes << QStringLiteral("%1:%2").arg(f).arg(t);
         return 0;
     };
-    const UrLogWriter writer = [&](int s, const QString &t, bool) { log << QStringLiteral("%1:%2").arg(s).arg(t); };
+    CapturedLog writer;
+    const QStringList &log = writer.lines;
     ShowPozorAndLog(QStringLiteral("Chybí kurz."), &writer);
     ShowPozorAndLog(QStringLiteral("Bez logu."), nullptr);
-    GetUrReporterHooks() = UrReporterHooks();
     EXPECT_EQ(boxes, (QStringList{QStringLiteral("48:Pozor: Chybí kurz."), QStringLiteral("48:Pozor: Bez logu.")}));
     EXPECT_EQ(log, QStringList{QStringLiteral("3:Chybí kurz.")});
     EXPECT_EQ(UrStavPripojeniTexty[3], QStringLiteral("chyba připojení"));

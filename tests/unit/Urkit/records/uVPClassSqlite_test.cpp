@@ -23,7 +23,10 @@ protected:
         TZakazkaClass::maVP = true;
         // One definition of each kind, and one whose stored column is hostile.
         const QString pole = QStringLiteral("<Pole Nazev=\"%1\" UzivatelskyNazev=\"%2\" TypVP=\"%3\" Delka=\"30\" PocetDesMist=\"2\"/>");
-        CreateVPClass().StrToList(
+        // The program's list is the framework's definitions, as the wiring answers them.
+        vpDefinitions.reset();
+        vpDefinitions.emplace(&CreateVPClass());
+        VPClass()->StrToList(
             QStringLiteral("<VolnePozice><Evidence Apl=\"6\" TypTab=\"7\" TypAg=\"0\">") +
             pole.arg(QStringLiteral("Pole1"), QStringLiteral("Barva")).arg(int(vpString)) +
             pole.arg(QStringLiteral("Pole2"), QStringLiteral("Druh")).arg(int(vpCis)) +

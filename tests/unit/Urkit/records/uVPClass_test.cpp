@@ -1,16 +1,19 @@
 #include "AdoMD.h"
 #include "CisRadaFixture.h"
+#include "CoreServices.h"
 #include "Field.h"
 #include "JclSimpleXMLMX.h"
 #include "MemTable.h"
+#include "TempProgramLog.h"
 #include "VPFixture.h"
+#include "uUrDataModuleServices.h"
+#include "uUrServices.h"
 
 #include <QStandardItemModel>
 #include <cstring>
 #include <gtest/gtest.h>
 
 using namespace vptest;
-using cisrada::TestLog;
 
 namespace {
 void pridejPolozku(TAdoMD &t, const QString &kod, const QString &nazev, const QString &pozn)
@@ -147,7 +150,7 @@ TEST(VPXml, ReadWithOrWithoutHeaderAndByteOrderMark)
 
 TEST(VPXml, ColumnsThatAreNotTheKindsAreRefused)
 {
-    TestLog log;
+    TempProgramLog log;
     TVPClass vps;
     vps.StrToList(dokument(
         pole("Nazev=\"Pole1\" UzivatelskyNazev=\"Dobrý\" TypVP=\"1\" Delka=\"10\"") +
@@ -170,7 +173,7 @@ TEST(VPXml, ColumnsThatAreNotTheKindsAreRefused)
 
 TEST(VPXml, UnreadableTextIsLoggedNotRaised)
 {
-    TestLog log;
+    TempProgramLog log;
     TVPClass vps;
     pridej(vps, Vyrobny, vpString);
     vps.StrToList(dokument(pole("Nazev=\"Pole1\" TypVP=\"1\"")).chopped(10));
@@ -201,6 +204,10 @@ TEST(VPClass, SelectSQLForms)
 
 TEST(VPClass, LookupsByTableAndColumn)
 {
+    // The framework's definitions are the program's list, as the wiring answers them.
+    ScopedServices<TCoreServices> core;
+    ScopedServices<TUrServices> records;
+    ProvideDataModuleServices(*core, *records);
     TVPClass &vps = CreateVPClass();
     const auto free = qScopeGuard([] { FreeVPClass(); });
     EXPECT_EQ(UrVPDefinitions(), &vps);
@@ -433,7 +440,7 @@ void cisRow(MemTable &t, const QString &data)
 
 TEST(VPStare, LegacyTextBecomesXml)
 {
-    TestLog log;
+    TempProgramLog log;
     const QByteArray bytes = legacyRecord("Pole3", vpString, 12) + legacyRecord("pole3", vpString, 12) +
                              legacyRecord("Jine", vpString, 12) + legacyRecord("Pole16", vpString, 12) +
                              legacyRecord("Pole16", vpNumber, 12) + QByteArray(200, '\x01');

@@ -2,13 +2,14 @@
 #include "CisRadaFixture.h"
 #include "DataSource.h"
 #include "Field.h"
+#include "TempProgramLog.h"
 #include "VPFixture.h"
+#include "uUrServices.h"
 #include "uUrSpolUtils.h"
 
 #include <gtest/gtest.h>
 
 using namespace vptest;
-using cisrada::TestLog;
 
 TEST(VPSloupce, KindsOfColumnNumbersAndNames)
 {
@@ -50,13 +51,13 @@ TEST(VPAlokace, FirstFreeColumnOfTheKindInTheTable)
 
 TEST(VPAlokace, SixteenthTextFieldOfATableIsRefused)
 {
-    TestLog log;
+    TempProgramLog log;
     QStringList boxes;
-    GetUrReporterHooks().msgBox = [&boxes](const QString &text, int) {
+    ScopedServices<TUrServices> services;
+    services->msgBox = [&boxes](const QString &text, int) {
         boxes << text;
         return 0;
     };
-    const auto restore = qScopeGuard([] { GetUrReporterHooks().msgBox = nullptr; });
     TVPClass vps;
     for (int i = 0; i < 15; ++i) pridej(vps, Vyrobny, i % 2 ? vpCis : vpString);
     EXPECT_EQ(vps.List().back()->NazevPoleVP(), QStringLiteral("Pole15"));

@@ -2,6 +2,7 @@
 
 #include "UrSaveFixture.h"
 #include "uPravaUtils.h"
+#include "uUrServices.h"
 #include "uZaznamDelete.h"
 
 #include <QRegularExpression>
@@ -37,11 +38,7 @@ struct Deleting : UrSaveDb {
         ExecSQL(QStringLiteral("DELETE FROM Log"), &db);
         journal.clear();
     }
-    void TearDown() override
-    {
-        PristupProcedure() = nullptr;
-        UrSaveDb::TearDown();
-    }
+    ScopedServices<TUrServices> services;
 };
 
 } // namespace
@@ -84,9 +81,8 @@ TEST_F(Deleting, DeleteTheLastDecidesBetweenDeletionAndCancellation)
     EXPECT_EQ(c.GetTypStornoDokl(tsdSmazatPosledni, tsmSmazatPosledni, pripojeni, {1}), tsdStorno);
     EXPECT_EQ(c.GetTypStornoDokl(tsdSmazatPosledni, tsmSmazatPosledni, pripojeni, {3}), tsdSmazat);
     // With replication only the premises' id range counts (premises 3: ids from 30 000 000).
-    SetUrMaReplikace([] { return true; });
+    services->maReplikace = [] { return true; };
     EXPECT_EQ(c.GetTypStornoDokl(tsdSmazatPosledni, tsmSmazatPosledni, pripojeni, {3}), tsdStorno);
-    SetUrMaReplikace(nullptr);
 }
 
 TEST_F(Deleting, JoinsTheCallersTransactionAndRollsBackOnlyItsOwnWork)
@@ -156,7 +152,7 @@ TEST_F(Deleting, RightsWithoutACheckerRefuse)
 
     // A refused deletion falls back to a cancellation when that right is granted.
     QList<int> asked;
-    PristupProcedure() = [&asked](int pravo, const QString &, int, TDateTime, bool, const QString &, bool, bool) {
+    services->pristupProcedure = [&asked](int pravo, const QString &, int, TDateTime, bool, const QString &, bool, bool) {
         asked << pravo;
         if (pravo == 5) RaiseError(QStringLiteral("Nemáte právo."));
     };
@@ -181,6 +177,21 @@ TEST_F(Deleting, CancelDropsUnsavedChanges)
     bound->Cancel();
     EXPECT_EQ(bound->GetStringValue(TZakazka::iNazev), QStringLiteral("N"));
     EXPECT_EQ(SelectValue(QStringLiteral("SELECT Nazev FROM Zakazka WHERE Id = 2"), QString(), &db), Variant("N"));
+}
+
+TEST_F(Deleting, AListItemWhoseRowIsDeletedLeavesTheListButStaysUsable)
+{
+    TZaznamList list;
+    auto *z = static_cast<TZakazka *>(TZakazkaClass::Instance().Create(&list, pripojeni));
+    z->Load(1);
+    TZaznamBase *druhy = TZakazkaClass::Instance().Create(&list, pripojeni);
+    druhy->Load(2);
+    EXPECT_EQ(z->Delete(), tsdSmazat);
+    EXPECT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.GetZaznam(0), druhy);
+    EXPECT_EQ(z->ZaznamList(), nullptr);
+    EXPECT_TRUE(z->JeNovy()); // still there to be read, emptied
+    EXPECT_EQ(rows(QStringLiteral("SELECT Id FROM Zakazka")), (QStringList{"2", "3"}));
 }
 
 TEST_F(Deleting, BulkUpdateLogsTheColumnsByName)

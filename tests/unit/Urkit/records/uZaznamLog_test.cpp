@@ -3,6 +3,7 @@
 
 #include "MemTable.h"
 #include "UrSaveFixture.h"
+#include "uZaznamLog.h"
 
 using namespace urtest;
 

@@ -3,8 +3,8 @@
 #include "AdoMD.h"
 #include "JclSimpleXMLMX.h"
 #include "UrSaveFixture.h"
+#include "uUrServices.h"
 #include "uUrUpzn.h"
-#include "uZaznamNotices.h"
 
 using namespace urtest;
 
@@ -83,7 +83,8 @@ TEST_F(Notices, CentralNotificationSettingsLiveInOneDocument)
     nas.AddField(QStringLiteral("Upzn"), ftWideMemo);
     nas.CreateDataSet();
     nas.AppendRecord({Variant(QString())});
-    SetUrUpznNasCentralField([&nas] { return nas.FieldByName(QStringLiteral("Upzn")); });
+    ScopedServices<TUrServices> services;
+    services->upznNasCentralField = [&nas] { return nas.FieldByName(QStringLiteral("Upzn")); };
     const TZakazkaClass &c = TZakazkaClass::Instance();
 
     // Empty: the defaults.
@@ -126,5 +127,4 @@ TEST_F(Notices, CentralNotificationSettingsLiveInOneDocument)
     individual.SaveToXml(own->Root());
     c.GetZobrazitUpozorneni(zobrazit, own->SaveToString());
     EXPECT_TRUE(zobrazit.ListovaniEvidence);
-    SetUrUpznNasCentralField(nullptr);
 }

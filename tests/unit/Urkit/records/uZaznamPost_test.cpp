@@ -1,6 +1,7 @@
 // Saving records into a real database file: insert and update with the key
 // read back, the change log and the notices, transactions, normalisation.
 
+#include "ErrorText.h"
 #include "UrSaveFixture.h"
 
 using namespace urtest;
@@ -10,16 +11,6 @@ namespace {
 const QString Esc3 = QStringLiteral("\x1b\x1b\x1b");
 const QString LogColumns = QStringLiteral(
     "SELECT IdRec, TypTab, TypAg, IdApl, TypOperace, Zmena, Cislo, cProvozovny, IdMaster, KodUziv FROM Log ORDER BY Id");
-
-QString errorOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const Exception &e) {
-        return e.className() + QStringLiteral(": ") + e.message();
-    }
-    return QString();
-}
 
 struct Save : UrSaveDb {
     QStringList journal;
@@ -47,7 +38,7 @@ TEST_F(Save, InsertReadsTheKeyBackThenNotifiesLogsAndSignals)
     EXPECT_EQ(counter(), 1);
 
     // A second insert gets the next key, even with no column set besides the key.
-    auto prazdna = TZakazkaClass::Instance().CreateFree(pripojeni);
+    auto prazdna = TZakazkaClass::Instance().Create(pripojeni);
     prazdna->SetStringValue(TZakazka::iCislo, QStringLiteral("Z2"));
     prazdna->Post();
     EXPECT_EQ(prazdna->Id(), 2);
@@ -259,9 +250,11 @@ TEST_F(Save, BinaryValuesOfABoundRecordAreStoredByteForByte)
     mt.GetFieldDefs().add(QStringLiteral("Rozprac"), ftBoolean);
     mt.Open();
     mt.AppendRecord({Variant::null(), Variant(QStringLiteral("Z9")), Variant::fromString(bytes, varString), Variant(false)});
-    auto z = TZakazkaClass::Instance().CreateFree(pripojeni, &mt);
+    auto z = TZakazkaClass::Instance().Create(pripojeni, &mt);
     z->Post();
     auto back = OpenQuery(QStringLiteral("SELECT Obr FROM Zakazka WHERE Cislo = 'Z9'"), true, true, &db);
     ASSERT_EQ(back->RecordCount(), 1);
     EXPECT_EQ(back->FieldByName(QStringLiteral("Obr"))->AsString(), bytes);
+    EXPECT_EQ(back->FieldByName(QStringLiteral("Obr"))->Value().type(), varByteArray);
+    EXPECT_EQ(back->FieldByName(QStringLiteral("Obr"))->AsBytes(), bytes.toLatin1());
 }

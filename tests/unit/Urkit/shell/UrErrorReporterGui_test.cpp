@@ -1,8 +1,10 @@
-#include "AppLog.h"
 #include "ApplicationMX.h"
+#include "CapturedLog.h"
+#include "ControlsServices.h"
 #include "ScriptedDialogService.h"
 #include "SysUtilsMX.h"
 #include "UrErrorReporterGui.h"
+#include "uUrServices.h"
 #include "uUvod.h"
 
 #include <QLabel>
@@ -10,19 +12,17 @@
 
 TEST(UrErrorReporterGui, TheBoundaryReportsThroughTheFrameworkReporter)
 {
-    ConnectUrErrorReporter();
-    QStringList log;
-    AppLogHook() = [&](int sev, const QString &text, bool keep) {
-        log << QStringLiteral("%1%2:%3").arg(sev).arg(keep ? QStringLiteral("+") : QString(), text.left(40));
-    };
+    ScopedServices<TUrServices> records;
+    ScopedServices<TControlsServices> controls;
+    ProvideErrorReporter(*records, *controls);
+    ScopedCapturedLog captured;
+    const QStringList &log = captured.lines();
     ScopedScriptedDialogs dialogs;
     dialogs->push(ScriptedAnswer::Press(0));
     dialogs->push(ScriptedAnswer::Press(0));
     RunGuarded([] { RaiseError(QStringLiteral("Číslo dokladu už existuje.")); });
     RunGuarded([] { throw Exception(QStringLiteral("Neplatný ukazatel")); });
     RunGuarded([] { Abort(); });
-    SetAppExceptionHandler({});
-    AppLogHook() = nullptr;
 
     ASSERT_EQ(dialogs->requests().size(), 2);
     EXPECT_EQ(dialogs->requests()[0].kind, QStringLiteral("UserDlg"));

@@ -2,6 +2,7 @@
 // The shared data module and the product database on real files, with the
 // helpers the backup and restore tests share.
 
+#include "ShellServices.h"
 #include "TabModulFixture.h"
 
 #include "AdoUtilsMX.h"
@@ -52,7 +53,7 @@ private:
 struct ZalohaFixture : tabtest::TabFixture {
     QString zalohy;
     std::unique_ptr<TModul> modul;
-    std::unique_ptr<TUrModulDbScope> modulScope;
+    std::unique_ptr<ScopedServices<TShellServices>> modulScope;
 
     void SetUp() override
     {
@@ -62,7 +63,8 @@ struct ZalohaFixture : tabtest::TabFixture {
         zalohy = root + QStringLiteral("Zaloha/");
         QDir().mkpath(zalohy);
         modul = std::make_unique<TModul>(pvr->dbServer);
-        modulScope = std::make_unique<TUrModulDbScope>(modul.get());
+        modulScope = std::make_unique<ScopedServices<TShellServices>>();
+        (*modulScope)->modulDb = [this] { return modul.get(); };
     }
     void TearDown() override
     {

@@ -1,4 +1,5 @@
 #include "ApplicationMX.h"
+#include "ControlsServices.h"
 #include "CrashHandler.h"
 #include "DebugThreadMX.h"
 #include "ScriptedDialogService.h"
@@ -8,6 +9,7 @@
 #include "uExceptDlgUr.h"
 #include "uExceptionHandlerUr.h"
 #include "uUrShellServices.h"
+#include "uUrServices.h"
 #include "uUrSpolUtils.h"
 
 #include <QDir>
@@ -25,11 +27,13 @@ struct Boundary : ::testing::Test {
     ScopedScriptedDialogs dialogs;
     QStringList journal;
     std::function<void()> previousTerminate = TerminateApplicationHook();
+    ScopedServices<TUrServices> records;
+    ScopedServices<TControlsServices> controls;
 
     Boundary()
     {
-        ConnectUrErrorReporter();
-        GetUrReporterHooks().isConnectionLost = [](const Exception &e) {
+        ProvideErrorReporter(*records, *controls);
+        records->isConnectionLost = [](const Exception &e) {
             return e.message().contains(QStringLiteral("spojení přerušeno"));
         };
         TerminateApplicationHook() = [this] { journal << QStringLiteral("terminate"); };
@@ -37,9 +41,7 @@ struct Boundary : ::testing::Test {
     }
     ~Boundary() override
     {
-        GetUrReporterHooks().isConnectionLost = nullptr;
         TerminateApplicationHook() = previousTerminate;
-        SetAppExceptionHandler({});
         ResetErrorLogged();
     }
 };

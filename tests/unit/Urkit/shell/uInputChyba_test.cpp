@@ -1,3 +1,4 @@
+#include "QtTestText.h"
 #include "ZalohaFixture.h"
 
 #include "AppUtilsMX.h"
@@ -14,11 +15,6 @@
 namespace {
 
 using namespace zalohatest;
-
-QString qs(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 std::unique_ptr<TfInputChyba> form(TTypPripominky typ, bool chyba, TTypDB typDB = tdMSJet)
 {

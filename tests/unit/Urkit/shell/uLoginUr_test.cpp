@@ -221,7 +221,7 @@ struct LoginSpol : TabFixture {
         pravo1.PravoRodic = 1;
         pravo1.Nazev = QStringLiteral("Právo 1");
         GPrava() = SetPrava({TPravo(), pvr, pravo1});
-        GetUrReporterHooks().msgBox = [this](const QString &text, int flags) {
+        (**services).msgBox = [this](const QString &text, int flags) {
             boxes << QStringLiteral("%1:%2").arg(flags).arg(text);
             return 0;
         };

@@ -1,6 +1,7 @@
 #include "TabModulFixture.h"
 
 #include "LocalTestServer.h"
+#include "ShellServices.h"
 #include "ScriptedDialogService.h"
 #include "StrUtilsMX.h"
 #include "uSendLog.h"
@@ -16,7 +17,7 @@ using namespace tabtest;
 
 struct SendLog : TabFixture {
     LocalTestServer server{LocalTestServer::Kind::Http};
-    TUrVyrobce puvodni = UrVyrobce();
+    ScopedServices<TShellServices> shell;
 
     void SetUp() override
     {
@@ -34,7 +35,6 @@ struct SendLog : TabFixture {
     }
     void TearDown() override
     {
-        SetUrVyrobce(puvodni);
         TabFixture::TearDown();
     }
     void podpora(const QString &path)
@@ -42,7 +42,7 @@ struct SendLog : TabFixture {
         TUrVyrobce v;
         v.PodporaServer = server.url(path);
         if (v.PodporaServer.endsWith(QLatin1Char('/'))) v.PodporaServer.chop(1);
-        SetUrVyrobce(v);
+        shell->vyrobce = [v] { return v; };
     }
     QString odeslano() const { return FromWin1250(QByteArray::fromHex(server.read(QStringLiteral("post_TqrLog")))); }
 };

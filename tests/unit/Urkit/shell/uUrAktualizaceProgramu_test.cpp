@@ -1,5 +1,7 @@
 #include "AppUtilsMX.h"
 #include "LocalTestServer.h"
+#include "QtTestText.h"
+#include "ShellServices.h"
 #include "ProgramFolder.h"
 #include "ScriptedDialogService.h"
 #include "SysUtilsMX.h"
@@ -21,11 +23,6 @@
 #include <sys/time.h>
 
 namespace {
-
-QString qs(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 // A signing key made for the test, never one of the maker's.
 class TestKey {
@@ -169,7 +166,7 @@ struct Aktualizace : ::testing::Test {
     QString program;
     QString stazeni;
     TModul modul;
-    std::unique_ptr<TUrModulDbScope> modulScope;
+    std::unique_ptr<ScopedServices<TShellServices>> modulScope;
     std::unique_ptr<TTestAktualizace> aktualizace;
 
     void SetUp() override
@@ -185,7 +182,8 @@ struct Aktualizace : ::testing::Test {
         setAge(program + QStringLiteral("Zaloha_0.9.0.0"), 61);
         SetAppVersion(QStringLiteral("1.0.0.0"));
         serve("ver=1.0.1.0\r\n", package(tmp, "1.0.1.0"));
-        modulScope = std::make_unique<TUrModulDbScope>(&modul);
+        modulScope = std::make_unique<ScopedServices<TShellServices>>();
+        (*modulScope)->modulDb = [this] { return &modul; };
         aktualizace = std::make_unique<TTestAktualizace>(server, program, stazeni, key.publicPem());
     }
     void TearDown() override { SetModifierKeyQuery({}); }

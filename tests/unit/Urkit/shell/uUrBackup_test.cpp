@@ -1,3 +1,4 @@
+#include "QtTestText.h"
 #include "ZalohaFixture.h"
 
 #include "IniFile.h"
@@ -17,11 +18,6 @@
 namespace {
 
 using namespace zalohatest;
-
-QString qs(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 struct Backup : ZalohaFixture {
     QList<TUrSvazek> svazky;

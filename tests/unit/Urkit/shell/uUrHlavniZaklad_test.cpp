@@ -4,10 +4,10 @@
 #include "MenuPath.h"
 #include "ScriptedDialogService.h"
 #include "ShellImages.h"
+#include "ShellServices.h"
 #include "SysUtilsMX.h"
 #include "uAdvOfficePagerMX.h"
 #include "uToolBarMX.h"
-#include "uUrHlavniServices.h"
 #include "uUrHlavniZaklad.h"
 
 #include <QApplication>
@@ -93,7 +93,7 @@ struct MainWindow : ::testing::Test {
     bool connected = true;
     QStringList opened; // names of the lists made, in order
     std::map<int, THostedSeznClass> classes;
-    std::unique_ptr<TUrHlavniServicesScope> services;
+    std::unique_ptr<ScopedServices<TShellServices>> services;
     std::unique_ptr<THlavniTest> w;
 
     void SetUp() override
@@ -119,13 +119,13 @@ struct MainWindow : ::testing::Test {
             };
             classes[l.id] = cls;
         }
-        TUrHlavniServices s;
+        TShellServices s;
         s.SeznClass = [this](int id) -> const THostedSeznClass * {
             const auto it = classes.find(id);
             return it == classes.end() ? nullptr : &it->second;
         };
         s.ProduktPripojen = [this] { return connected; };
-        services = std::make_unique<TUrHlavniServicesScope>(std::move(s));
+        services = std::make_unique<ScopedServices<TShellServices>>(std::move(s));
         newWindow();
     }
     void TearDown() override
@@ -528,7 +528,7 @@ TEST_F(MainWindow, Screenshot)
 
 TEST_F(MainWindow, SubRegistersComeFromTheirSettings)
 {
-    TPodEvidenceNastaveni &nas = GetUrHlavniServices().PodEvidence;
+    TPodEvidenceNastaveni &nas = (**services).PodEvidence;
     QString stored;
     QStringList systemFilters{QStringLiteral("1:NEZAPL")};
     nas.LoadXml = [&] { return stored; };

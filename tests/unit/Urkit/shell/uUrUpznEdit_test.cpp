@@ -5,11 +5,11 @@
 #include "ScriptedDialogService.h"
 #include "UrSaveFixture.h"
 #include "uUrColorCombo.h"
+#include "uUrServices.h"
 #include "uUrUpzn.h"
 #include "uUrUpznEdit.h"
 #include "uUrUpznNasCentral.h"
 #include "uUrUpznNasZobrazit.h"
-#include "uZaznamNotices.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,18 +29,18 @@ struct UpznEdit : ::testing::Test {
     MemTable nas; // the shared settings row with the central settings
     MemTable master;
     const TZaznamClass &cls = TZakazkaClass::Instance();
+    ScopedServices<TUrServices> services;
 
     void SetUp() override
     {
         nas.AddField(QStringLiteral("Upzn"), ftWideMemo);
         nas.CreateDataSet();
         nas.AppendRecord({Variant(QString())});
-        SetUrUpznNasCentralField([this] { return nas.FieldByName(QStringLiteral("Upzn")); });
+        services->upznNasCentralField = [this] { return nas.FieldByName(QStringLiteral("Upzn")); };
         master.AddField(QStringLiteral("Upzn"), ftWideMemo);
         master.CreateDataSet();
         master.AppendRecord({Variant(QString())});
     }
-    void TearDown() override { SetUrUpznNasCentralField({}); }
 
     static QString xml(const TUpznNas &n)
     {

@@ -1,5 +1,6 @@
 #include "ZalohaFixture.h"
 
+#include "QtTestText.h"
 #include "StrUtilsMX.h"
 #include "uUrUkonceni.h"
 
@@ -11,11 +12,6 @@ namespace {
 using namespace zalohatest;
 
 const TDateTime kCas = EncodeDateTime(2024, 3, 20, 14, 30, 45, 0);
-
-QString qs(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 // An archive with the entries given (name, content), written as it is.
 void zapisArchiv(const QString &fileName, const std::vector<std::pair<const char *, QByteArray>> &entries)

@@ -2,15 +2,9 @@
 // User-field definitions made as the definitions dialog makes them: kind,
 // table and name set, then the first free column of the kind.
 
+#include "QtTestText.h"
 #include "Variant.h"
 #include "uVPClass.h"
-
-#include <ostream>
-
-inline void PrintTo(const Variant &v, std::ostream *os)
-{
-    *os << VarTypeAsText(v.type()).toStdString() << ':' << v.toString().toStdString();
-}
 
 namespace vptest {
 

@@ -5,6 +5,7 @@
 
 #include "AdoDbMX.h"
 #include "AdoUtilsMX.h"
+#include "JetTestDb.h"
 #include "FrameworkTables.h"
 #include "UrCoordinatorFixture.h"
 #include "StrUtilsMX.h"
@@ -136,83 +137,20 @@ public:
 
 class UrSaveDb : public UrCoordinator {
 protected:
-    void SetUp() override
-    {
-        UrCoordinator::SetUp();
-        fw = std::make_unique<UrFramework>();
-        SetUrVPDefinitions(&vp);
-        RegisterUrClass(TZakazkaClass::Instance());
-        RegisterUrClass(TZakazkaPolClass::Instance());
-        db.SetConnectionString(JetConnectionString(dir.filePath(QStringLiteral("Pvr_01_0001.mdb")), QString()));
-        db.Open();
-        for (const char *sql : {
-                 "CREATE TABLE Zakazka (Id COUNTER PRIMARY KEY, Cislo TEXT(20), Nazev TEXT(10), Pozn MEMO, "
-                 "Mnozstvi INTEGER, Castka CURRENCY, Datum DATETIME, Heslo TEXT(50), Del YESNO, Rozprac YESNO, Cas DATETIME, "
-                 "Obr LONGBINARY)",
-                 "CREATE TABLE ZakazkaPol (Id COUNTER PRIMARY KEY, IdZakazky INTEGER, Text TEXT(20))"})
-            ExecSQL(QString::fromUtf8(sql), &db);
-        CreateFrameworkTables(db, "Pvr", {"VolnePozice", "Log"});
-        pripojeni.dbServer = &db;
-        pripojeni.TypDB = tdMSJet;
-        uloziste.cProv = 3;
-        CreateUrServiceWrapper(UrServiceWrapperClass(), aplPelvar, QStringLiteral("adm"), uloziste);
-        UrServiceWrapper()->SetCisloUloziste(1);
-        UrServiceWrapper()->SetCisloDb(1);
-        UrServiceWrapper()->SetEnabled(true);
-        UrServiceWrapper()->SetConnection(false, &db);
-        // As the data module does: deferred counter increments when the outermost transaction ends.
-        db.OnCommitTransComplete = [](TAdoConnectionMX &, int level) {
-            if (level == 0) UrServiceWrapper()->EndTransaction(false, false);
-        };
-        db.OnRollbackTransComplete = db.OnCommitTransComplete;
-    }
-    void TearDown() override
-    {
-        TZakazkaClass::maVP = false;
-        FreeUrServiceWrapper();
-        SetUrVPDefinitions(nullptr);
-        fw.reset();
-        db.Close();
-        UrCoordinator::TearDown();
-    }
+    void SetUp() override;
+    void TearDown() override;
 
     // Each row of the query as its columns joined by "|".
-    QStringList rows(const QString &sql)
-    {
-        QStringList out;
-        auto q = OpenQuery(sql, true, true, &db);
-        for (; !q->Eof(); q->Next()) {
-            QStringList cols;
-            for (int i = 0; i < q->FieldCount(); ++i) cols << q->GetFields()[i]->AsString();
-            out << cols.join(QLatin1Char('|'));
-        }
-        return out;
-    }
-    int count(const QString &table) { return VarToIntDef(SelectValue("SELECT COUNT(*) FROM " + table, QString(), &db), -1); }
+    QStringList rows(const QString &sql);
+    int count(const QString &table);
     // The product database's change counter as the other instances read it.
-    int counter()
-    {
-        const QByteArray b = fileBytes(QStringLiteral("PoslAkt_1_Pvr_1"));
-        if (b.size() != 4) return -1;
-        return int32_t(uint8_t(b[0]) | uint8_t(b[1]) << 8 | uint8_t(b[2]) << 16 | uint32_t(uint8_t(b[3])) << 24);
-    }
-    std::unique_ptr<TZakazka> nova(const QString &cislo, const QString &nazev = QStringLiteral("N"))
-    {
-        auto z = std::unique_ptr<TZakazka>(static_cast<TZakazka *>(TZakazkaClass::Instance().CreateFree(pripojeni).release()));
-        z->SetDefaultValues();
-        z->SetStringValue(TZakazka::iCislo, cislo);
-        z->SetStringValue(TZakazka::iNazev, nazev);
-        return z;
-    }
-    std::unique_ptr<TZakazka> nacti(int id)
-    {
-        auto z = std::unique_ptr<TZakazka>(static_cast<TZakazka *>(TZakazkaClass::Instance().CreateFree(pripojeni).release()));
-        z->Load(id);
-        return z;
-    }
+    int counter();
+    std::unique_ptr<TZakazka> nova(const QString &cislo, const QString &nazev = QStringLiteral("N"));
+    std::unique_ptr<TZakazka> nacti(int id);
 
     std::unique_ptr<UrFramework> fw;
     ZakazkaVP vp;
+    std::optional<ScopedVPDefinitions> vpDefinitions;
     TAdoConnectionMX db;
     TPripojeni pripojeni;
 };

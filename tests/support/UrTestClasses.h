@@ -8,12 +8,14 @@
 #include "uFormUrSeznList.h"
 #include "uUrClass.h"
 #include "uUrClassList.h"
+#include "uUrServices.h"
 
 #include <gtest/gtest.h>
 
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace urtest {
 
@@ -37,17 +39,7 @@ public:
     }
 };
 
-inline TFieldDefMX def(const char *name, TFieldType type, int index, int width = 0, bool inDb = true)
-{
-    TFieldDefMX d;
-    d.FieldName = QString::fromUtf8(name);
-    d.FieldType = type;
-    d.Index = index;
-    d.Width = width;
-    d.ExistsInDB = inDb;
-    d.Visible = true;
-    return d;
-}
+TFieldDefMX def(const char *name, TFieldType type, int index, int width = 0, bool inDb = true);
 
 class TFakturaClass;
 
@@ -97,18 +89,6 @@ public:
     }
 };
 
-inline TRelArray TVyrobnaClass::GetRelArray() const
-{
-    TRelArray rels;
-    TRel rel;
-    rel.PrimaryZaznamClass = &Instance();
-    rel.ZaznamClass = &TFakturaClass::Instance();
-    rel.PrimaryFieldName = QStringLiteral("Kod");
-    rel.ForeignFieldName = QStringLiteral("KodVyrobny");
-    rels.push_back(rel);
-    return rels;
-}
-
 // A code list kind in a shared table: type column TypAg, soft-delete column Del.
 class TCisTest : public TZaznamBase {
 public:
@@ -137,28 +117,24 @@ public:
     int GetTypAg() const override { return 9; }
 };
 
+// The user-field definitions the framework sees for the object's lifetime.
+struct ScopedVPDefinitions {
+    explicit ScopedVPDefinitions(const IUrVPDefinitions *definitions)
+    {
+        services->vpDefinitions = [definitions] { return definitions; };
+    }
+    ScopedServices<TUrServices> services;
+};
+
 // RAII: the framework's registries for one test.
 struct UrFramework {
-    UrFramework() { InitUrClass(); }
-    ~UrFramework()
-    {
-        DoneUrClass();
-        GetUrSqlRunners() = UrSqlRunners();
-    }
+    UrFramework();
+    ~UrFramework();
 };
 
 // A query result built by the test.
-inline std::unique_ptr<MemTable> table(const QStringList &columns, const std::vector<TFieldType> &types,
-                                       const std::vector<std::vector<Variant>> &rows)
-{
-    auto t = std::make_unique<MemTable>();
-    for (qsizetype i = 0; i < columns.size(); ++i)
-        t->AddField(columns[i], types[static_cast<size_t>(i)], types[static_cast<size_t>(i)] == ftWideString ? 50 : 0);
-    t->CreateDataSet();
-    for (const auto &row : rows) t->AppendRecord(row);
-    t->First();
-    return t;
-}
+std::unique_ptr<MemTable> table(const QStringList &columns, const std::vector<TFieldType> &types,
+                                const std::vector<std::vector<Variant>> &rows);
 
 // Records every SQL text and answers queries from a script.
 struct ScriptedSql {
@@ -167,35 +143,14 @@ struct ScriptedSql {
     std::function<std::unique_ptr<DataSet>(const QString &sql)> answer;
     int rowsAffected = 0;
 
-    ScriptedSql()
-    {
-        GetUrSqlRunners().openQuery = [this](TAdoConnectionMX *, const QString &sql) -> std::unique_ptr<DataSet> {
-            queries << sql;
-            if (answer) return answer(sql);
-            return table({QStringLiteral("id")}, {ftInteger}, {});
-        };
-        GetUrSqlRunners().execSQL = [this](TAdoConnectionMX *, const QString &sql) {
-            statements << sql;
-            return rowsAffected;
-        };
-    }
+    ScriptedSql();
 };
 
 // A list form that writes down what the registry asked of it.
 class FakeSeznam : public IFormUrSezn {
 public:
-    FakeSeznam(const TZaznamClass *cls, QStringList *journal, QString name = QStringLiteral("fSezn"))
-        : m_class(cls), m_journal(journal), m_name(std::move(name))
-    {
-        m_mt.AddField(QStringLiteral("id"), ftInteger);
-        m_mt.AddField(QStringLiteral("KodVyrobny"), ftWideString, 10);
-        m_mt.CreateDataSet();
-    }
-    ~FakeSeznam() override
-    {
-        if (m_journal) *m_journal << m_name + QStringLiteral(" freed");
-        if (FormUrSeznList()) FormUrSeznList()->Delete(this);
-    }
+    FakeSeznam(const TZaznamClass *cls, QStringList *journal, QString name = QStringLiteral("fSezn"));
+    ~FakeSeznam() override;
     const TZaznamClass *GetZaznamClass() const override { return m_class; }
     MemTable *MemoryTable() const override { return const_cast<MemTable *>(&m_mt); }
     TEvidenceIdentifikace EvidenceIdentifikace() const override { return evidence; }
@@ -236,10 +191,7 @@ public:
     IntegerArray lastIds;
 
 private:
-    void note(const QString &what)
-    {
-        if (m_journal) *m_journal << m_name + QLatin1Char(' ') + what;
-    }
+    void note(const QString &what);
     const TZaznamClass *m_class;
     QStringList *m_journal;
     QString m_name;

@@ -1,10 +1,18 @@
 #pragma once
-// Readable failure messages for Qt values.
+// Text helpers of the tests: UTF-8 literals as QString and readable failure
+// messages for Qt values and variants.
+
+#include "Variant.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <ostream>
+
+inline QString qs(const char *text)
+{
+    return QString::fromUtf8(text);
+}
 
 inline void PrintTo(const QString &s, std::ostream *os)
 {
@@ -21,4 +29,9 @@ inline void PrintTo(const QStringList &list, std::ostream *os)
 inline void PrintTo(const QByteArray &b, std::ostream *os)
 {
     *os << "0x" << b.toHex().toStdString();
+}
+
+inline void PrintTo(const Variant &v, std::ostream *os)
+{
+    *os << (v.isNull() ? std::string("Null") : v.isEmpty() ? std::string("Empty") : v.toString().toStdString());
 }

@@ -21,7 +21,10 @@
 #include "uStdZaznamBase.h"
 #include "uTabSpolUr.h"
 #include "uUrClassList.h"
+#include "CoreServices.h"
+#include "uUrDataModuleServices.h"
 #include "uUrDialogServices.h"
+#include "uUrServices.h"
 #include "uUrSpolClass.h"
 #include "uUrSpolUtils.h"
 
@@ -269,7 +272,10 @@ struct TabFixture : ::testing::Test {
     int dialogAnswer = -1;
     QStringList questions;
     bool yesAnswer = false;
-    std::unique_ptr<TUrDialogServicesScope> services;
+    // The framework's services the modules ask: the data modules' own, and the
+    // boxes and dialogs answered from the lists above.
+    std::unique_ptr<ScopedServices<TCoreServices>> coreServices;
+    std::unique_ptr<ScopedServices<TUrServices>> services;
     std::unique_ptr<TTabPvrTest> pvr;
 
     void SetUp() override
@@ -294,29 +300,30 @@ struct TabFixture : ::testing::Test {
                                  QStringLiteral("Data/%0:s_01%1:s.mdb;");
         uloziste.LockDirOverride = root + QStringLiteral("lock/");
         uloziste.Caption = QStringLiteral("Test");
-        GetUrReporterHooks().msgBox = [this](const QString &text, int flags) {
+        coreServices = std::make_unique<ScopedServices<TCoreServices>>();
+        services = std::make_unique<ScopedServices<TUrServices>>();
+        TUrServices &s = **services;
+        ProvideDataModuleServices(**coreServices, s);
+        s.msgBox = [this](const QString &text, int flags) {
             boxes << QStringLiteral("%1:%2").arg(flags).arg(text);
             return 0;
         };
-        TUrDialogServices s;
-        s.UserDialog = [this](const QString &caption, int icon, const QString &text, const QStringList &buttons) {
+        s.userDialog = [this](const QString &caption, int icon, const QString &text, const QStringList &buttons) {
             dialogs << QStringLiteral("%1|%2|%3|%4").arg(caption).arg(icon).arg(text, buttons.join(QLatin1Char('/')));
             return dialogAnswer;
         };
-        s.AskYesNo = [this](const QString &text, int) {
+        s.askYesNo = [this](const QString &text, int) {
             questions << text;
             return yesAnswer;
         };
-        services = std::make_unique<TUrDialogServicesScope>(std::move(s));
     }
     void TearDown() override
     {
         pvr.reset();
         ResetTabSpolUr();
         services.reset();
-        GetUrReporterHooks() = UrReporterHooks();
+        coreServices.reset();
         SetUpravaOznamena(false);
-        TLogMX::SetMessageHook(nullptr);
         fw.reset();
         TLogMX::reset();
         ProgramFolder::reset();

@@ -1,0 +1,42 @@
+#pragma once
+// What the visual foundation asks of the layers above it. The start-up's
+// wiring (Pelvar/wiring) installs it; an empty member answers as a program
+// without that layer would. See LibraryServices.h.
+
+#include "LibraryServices.h"
+
+#include <QString>
+#include <functional>
+
+class Exception;
+class QWidget;
+
+struct TControlsServices {
+    // The application's exception handler (the framework's error reporter);
+    // empty: DefaultAppExceptionHandler.
+    std::function<void(Exception &)> appExceptionHandler;
+    // The logged-in user: whether it holds the administrator right (empty:
+    // nobody is an administrator), and its name for the log.
+    std::function<bool()> userIsAdministrator;
+    std::function<QString()> userName;
+    // Help: whether the help file exists, and showing a help context.
+    std::function<bool()> helpFileExists;
+    std::function<void(int helpContext)> showHelp;
+
+    // Every member with its name and whether it is set.
+    template <class F>
+    void forEachMember(F &&f) const
+    {
+        f("appExceptionHandler", bool(appExceptionHandler));
+        f("userIsAdministrator", bool(userIsAdministrator));
+        f("userName", bool(userName));
+        f("helpFileExists", bool(helpFileExists));
+        f("showHelp", bool(showHelp));
+    }
+};
+static_assert(sizeof(TControlsServices) == 5 * sizeof(std::function<void()>), "list a new member in forEachMember");
+
+inline const TControlsServices &ControlsServices()
+{
+    return Services<TControlsServices>();
+}
