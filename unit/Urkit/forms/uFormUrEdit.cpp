@@ -1,4 +1,6 @@
 #include "uFormUrEdit.h"
+#include "uFormUrEditPages.h"
+#include "ControlsServices.h"
 
 #include "StrUtilsMX.h"
 #include <QCheckBox>
@@ -387,9 +389,11 @@ void TfFormUrEdit::AfterInit()
         const int i = PageControl1->indexOf(page);
         if (i >= 0) PageControl1->setTabVisible(i, false);
     };
-    if (!cls || !cls->GetMaVP()) hideTab(tsVP);
+    FfVolnePoziceForm = AttachVolnePozice(*this);
+    FfPripojeneDokForm = AttachPripojeneDok(*this);
+    if (!FfVolnePoziceForm) hideTab(tsVP);
     if (!cls || !cls->GetMaUpzn()) hideTab(tsUpzn);
-    if (!cls || !cls->GetMaPripojeneDok()) hideTab(TSPripojeneDok);
+    if (!FfPripojeneDokForm) hideTab(TSPripojeneDok);
 
     if (FEditCisRada) {
         FEditCisRada->OnButtonClick = [this](DBEdit &, int index, bool) {
@@ -889,6 +893,11 @@ void TfFormUrEdit::SBPoznTextClick()
     if (EditRtfField(*pozn, QStringLiteral("Textová poznámka"), !FEditMode) && FdsMaster->State() == dsEdit)
         FdsMaster->Post();
     DataToForm();
+}
+
+void TfFormUrEdit::ShowChangeLog()
+{
+    ShowFormUrEditLog(*this);
 }
 
 void TfFormUrEdit::SBLogClick()

@@ -36,6 +36,8 @@ class TZaznamBase;
 class TZaznamClass;
 class TfFormUrSeznBase;
 class TfFormUrEdit;
+class TfPripojeneDokFormUr;
+class TfVolnePoziceForm;
 
 // The set of TFormUrEditFlag.
 class TFormUrEditFlags {
@@ -153,6 +155,9 @@ public:
     QWidget *ToolBarMX1 = nullptr;
     QStatusBar *StatusBar1 = nullptr;
     TKratkyPopisPanel *KratkyPopis() const { return FKratkyPopis; }
+    // The user-field page and the attachments list; null without the feature.
+    TfVolnePoziceForm *VolnePoziceForm() const { return FfVolnePoziceForm; }
+    TfPripojeneDokFormUr *PripojeneDokForm() const { return FfPripojeneDokForm; }
     QString GetLogoResNameForPanel() const { return GetLogoResName(); }
 
     // Dataset handlers for descendants to bind (the base binds them to the
@@ -212,8 +217,8 @@ protected:
     virtual bool CanEditByRights() const;
     // Disables (labels greyed) the controls of the fields named in a ";" list.
     void DisableControlsFromParSys(const QString &fieldList);
-    // The change-log viewer of the record; nothing until it is installed.
-    virtual void ShowChangeLog() {}
+    // The change-log viewer of the record and its details.
+    virtual void ShowChangeLog();
 
 public:
     // The element name of the form's short help.
@@ -266,6 +271,8 @@ private:
 
     std::unique_ptr<TValidateMsg> FValidateMsg;
     std::unique_ptr<TUpznEditPage> FfrmUrUpznEdit;
+    TfVolnePoziceForm *FfVolnePoziceForm = nullptr;    // a child of the form
+    TfPripojeneDokFormUr *FfPripojeneDokForm = nullptr; // a child of the form
     TKratkyPopisPanel *FKratkyPopis = nullptr;
     QLabel *FStatusLabel = nullptr;
     int FLockEvent = 0;

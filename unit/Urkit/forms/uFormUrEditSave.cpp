@@ -293,6 +293,8 @@ void TfFormUrEdit::MDToTable()
                 md->RefreshRecord(Format("Id = %d", {FID}));
         if (localTrans) local->CommitTrans();
         if (serverTrans) server->CommitTrans();
+        // What the details do only once their rows are committed (files of removed attachments).
+        if (serverTrans) DetailList->AfterCommit();
     } catch (...) {
         if (localTrans && local->InTransaction()) local->RollbackTrans();
         if (serverTrans && server->InTransaction()) server->RollbackTrans();
