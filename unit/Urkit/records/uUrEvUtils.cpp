@@ -3,7 +3,12 @@
 #include "Exception.h"
 #include "Field.h"
 #include "MemTable.h"
+#include "AdoUtilsMX.h"
+#include "DataSet.h"
+#include "Format.h"
 #include "StrUtilsMX.h"
+#include "StringFunctions.h"
+#include "uUrPripojeni.h"
 #include "uUrServices.h"
 
 #include <cmath>
@@ -150,4 +155,35 @@ QString NextKodMemTable(const MemTable &table, int width, const QString &prefix,
         if (ok && cislo != except) nejvyssi = std::max(nejvyssi, cislo);
     }
     return prefix + QStringLiteral("%1").arg(nejvyssi + 1, width, 10, QLatin1Char('0'));
+}
+
+QString NextKodCis(int typAg, const TPripojeni &pripojeni, int width, const QString &prefix,
+                   const QString &extraWhere)
+{
+    const QString filter = prefix.isEmpty() ? QString() : Format("and (kod like %s)", {LikeToSQL(prefix + '*')});
+    const QString extra = extraWhere.isEmpty() ? QString() : QStringLiteral("and ") + extraWhere;
+    const auto q = UrOpenQuery(pripojeni.dbServer,
+                               Format("select kod from cis where TypAg=%d %s %s", {typAg, filter, extra}));
+    bool anyRow = false;
+    int64_t nejvyssi = -1;
+    for (q->First(); !q->Eof(); q->Next()) {
+        const Field *kod = q->GetFields()[0];
+        if (kod->IsNull()) continue;
+        anyRow = true;
+        int64_t cislo = 0;
+        if (TryDecimalToInt64(kod->AsString().mid(prefix.size(), 255), cislo)) nejvyssi = std::max(nejvyssi, cislo);
+    }
+    if (!anyRow) nejvyssi = 0;
+    if (nejvyssi < 0) return {};
+    return prefix + QStringLiteral("%1").arg(nejvyssi + 1, width, 10, QLatin1Char('0'));
+}
+
+bool ExistujeNazevCis(int id, const QString &nazev, const QString &kodUziv, int typAg, const TPripojeni &pripojeni)
+{
+    const QString uziv =
+        kodUziv.isEmpty() ? QStringLiteral("(KodUziv is null)") : Format("(KodUziv=%s)", {QuotedStr(kodUziv)});
+    const Variant v = SelectValue(Format("select id from %s where id<>%d and TypAg=%d and nazev=%s and %s ",
+                                         {QStringLiteral("Cis"), id, typAg, QuotedStr(nazev), uziv}),
+                                  QStringLiteral("id"), pripojeni.dbServer);
+    return VarToIntDef(v, -1) >= 0;
 }
