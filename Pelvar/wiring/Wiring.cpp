@@ -15,6 +15,10 @@
 #include "uPrintUrServices.h"
 #include "uUrDataModuleServices.h"
 #include "uUrServices.h"
+#include "uUrUpznEdit.h"
+
+#include <QLayout>
+#include <QPointer>
 
 void WireServices()
 {
@@ -43,6 +47,16 @@ void WireServices()
     records.hideBalloonHint = [] { HideBalloonHint(QString()); };
     records.inputRadioIndex = [](const QString &caption, const QStringList &items, int &index) {
         return InputRadioIndex(index, items.join(QLatin1Char('\n')), QString(), caption);
+    };
+
+    // The edit form's notification page holds the shell's notification editor.
+    forms.CreateUpznEdit = [](QWidget *parent, const TZaznamClass &zaznamClass, DataSet *master,
+                              const QString &upzn) {
+        auto *frame = new TfrmUrUpznEdit(parent);
+        if (parent->layout()) parent->layout()->addWidget(frame);
+        frame->Init(zaznamClass, master, upzn);
+        const QPointer<TfrmUrUpznEdit> p(frame);
+        return TUpznEditPage{[p] { return p && p->Modified(); }, [p] { return p ? p->GetXml() : QString(); }};
     };
 
     InstallServices(std::move(core));

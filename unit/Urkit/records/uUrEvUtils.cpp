@@ -1,11 +1,11 @@
 #include "uUrEvUtils.h"
 
-#include "Exception.h"
-#include "Field.h"
-#include "MemTable.h"
 #include "AdoUtilsMX.h"
 #include "DataSet.h"
+#include "Exception.h"
+#include "Field.h"
 #include "Format.h"
+#include "MemTable.h"
 #include "StrUtilsMX.h"
 #include "StringFunctions.h"
 #include "uUrPripojeni.h"
@@ -180,10 +180,12 @@ QString NextKodCis(int typAg, const TPripojeni &pripojeni, int width, const QStr
 
 bool ExistujeNazevCis(int id, const QString &nazev, const QString &kodUziv, int typAg, const TPripojeni &pripojeni)
 {
-    const QString uziv =
-        kodUziv.isEmpty() ? QStringLiteral("(KodUziv is null)") : Format("(KodUziv=%s)", {QuotedStr(kodUziv)});
-    const Variant v = SelectValue(Format("select id from %s where id<>%d and TypAg=%d and nazev=%s and %s ",
-                                         {QStringLiteral("Cis"), id, typAg, QuotedStr(nazev), uziv}),
-                                  QStringLiteral("id"), pripojeni.dbServer);
-    return VarToIntDef(v, -1) >= 0;
+    // Rows saved without a user hold an empty text or Null, depending on who wrote them.
+    const QString uzivatel = kodUziv.isEmpty() ? QStringLiteral("(KodUziv is null or KodUziv='')")
+                                               : Format("(KodUziv=%s)", {QuotedStr(kodUziv)});
+    const Variant found =
+        SelectValue(Format("select id from %s where id<>%d and TypAg=%d and nazev=%s and %s ",
+                           {QStringLiteral("Cis"), id, typAg, QuotedStr(nazev), uzivatel}),
+                    QStringLiteral("id"), pripojeni.dbServer);
+    return !found.isNull() && VarToIntDef(found, -1) >= 0;
 }

@@ -35,7 +35,8 @@ QString NextKodMemTable(const MemTable &table, int width, const QString &prefix,
 struct TPripojeni;
 QString NextKodCis(int typAg, const TPripojeni &pripojeni, int width, const QString &prefix,
                    const QString &extraWhere);
-// Whether another code-list row (not id) of the agenda and user has that name.
+// Whether another code-list row (id other than `id`) of the kind has the
+// name; rows of the user, or rows of no user (Null or empty) when kodUziv is empty.
 bool ExistujeNazevCis(int id, const QString &nazev, const QString &kodUziv, int typAg, const TPripojeni &pripojeni);
 
 QString ZpusobZaokText(TZpusobZaok mode);
