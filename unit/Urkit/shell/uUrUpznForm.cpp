@@ -4,6 +4,7 @@
 #include "IniFile.h"
 #include "ShellServices.h"
 #include "UserDlg.h"
+#include "uUrClass.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -245,6 +246,18 @@ bool TfUrUpznForm::ZobrazitUpozorneni(const TZobrazitUpozorneni &settings) const
 {
     (void)settings;
     return false;
+}
+
+void TfUrUpznForm::UpznFormParamLoadFromXml(const QString &xml, const TZaznamClass &zaznamClass, bool &show,
+                                            TUpznFormParam &param) const
+{
+    const std::unique_ptr<TUpznNas> nas = zaznamClass.CreateUpznNas();
+    zaznamClass.GetUpznNas(*nas, xml);
+    const std::unique_ptr<TUpznNasCentral> central = zaznamClass.CreateUpznNasCentral();
+    zaznamClass.GetUpznNasCentral(*central);
+    show = ZobrazitUpozorneni(nas->ZobrazitUpozorneniIndividual ? *nas->ZobrazitUpozorneni
+                                                                 : *central->ZobrazitUpozorneni);
+    NasToUpznFormParam(param, *nas, central->VelikostOkna);
 }
 
 void TfUrUpznForm::applyParam()

@@ -21,6 +21,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QToolButton;
+class TZaznamClass;
 
 // An entry of the icon code list notifications pick their icon from.
 struct TUpznIkona {
@@ -104,6 +105,12 @@ public:
 
     // Whether a notification with these show settings is shown; none here.
     virtual bool ZobrazitUpozorneni(const TZobrazitUpozorneni &settings) const;
+    // A record's notification (its "Upzn" text) for the record class: whether
+    // it is shown (the individual show settings when the notification has
+    // them, else the class's central ones) and what the window then shows,
+    // in the class's central window size.
+    void UpznFormParamLoadFromXml(const QString &xml, const TZaznamClass &zaznamClass, bool &show,
+                                  TUpznFormParam &param) const;
     // "Upravit text" over the record; empty: the item is hidden.
     std::function<void(const QString &zaznamClass, int idZaznamu)> OnUpravitText;
     // Runs after every show.
