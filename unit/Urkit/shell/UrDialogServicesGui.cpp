@@ -6,6 +6,7 @@
 #include "uUrAktualizaceProgramu.h"
 #include "uUrServices.h"
 
+#include <QApplication>
 #include <QPointer>
 
 namespace {
@@ -30,6 +31,8 @@ void ProvideShellDialogs(TUrServices &records)
     };
     records.askYesNo = [](const QString &text, int icon) { return MsgBox(text, MB_YESNO | icon) == IDYES; };
     records.showInfo = [](const QString &text) {
+        // No window without a running GUI application (the end of a run, a tool).
+        if (!qobject_cast<QApplication *>(QCoreApplication::instance())) return;
         QPointer<TfFormInfo> &window = infoWindow();
         if (window)
             window->Info(text);
