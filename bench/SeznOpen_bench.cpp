@@ -6,6 +6,8 @@
 #include "AdoMD.h"
 #include "AdoUtilsMX.h"
 #include "Connection.h"
+#include "JetCollator.h"
+#include "JetFunctions.h"
 #include "PlainBenchRows.h"
 #include "uFormUrSezn.h"
 #include "uUrClassList.h"
@@ -98,6 +100,7 @@ void BM_OpenRecordList(benchmark::State &state)
         benchmark::DoNotOptimize(list->AdoMd()->RecordCount());
     }
     if (list->AdoMd()->RecordCount() != RowCount) state.SkipWithError("rows missing");
+    state.SetLabel(list->AdoMd()->GetCommandText().simplified().toStdString());
     FreeSezn(list);
     (void)d;
 }
@@ -108,8 +111,14 @@ void BM_PlainSqliteRead(benchmark::State &state)
     BenchDb &d = db();
     sqlite3 *raw = nullptr;
     sqlite3_open_v2(d.file.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    // Text columns are declared with the program's Czech collation; the plain
+    // handle needs it too, or ORDER BY Kod does not even prepare.
+    JetCollator collator;
+    RegisterJetFunctions(raw, &collator);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(ReadPlainBenchRows(raw, "SELECT * FROM Bench ORDER BY Kod").size());
+        const size_t n = ReadPlainBenchRows(raw, "SELECT * FROM Bench ORDER BY Kod").size();
+        if (n != RowCount) state.SkipWithError("rows missing");
+        benchmark::DoNotOptimize(n);
     }
     sqlite3_close(raw);
 }
