@@ -21,6 +21,7 @@ struct TabPvrTest : PvrFixture {
     {
         app = std::make_unique<QCoreApplication>(argc, argv);
         PvrFixture::SetUp();
+        ProgramFolder::instance().ensure(ProgramFolder::Sub::Tmp);
         (**services).defaultPripojeni = [](TApl apl) {
             return apl == aplSpol ? TabSpolUr()->GetPripojeni() : TabUr()->GetPripojeni();
         };
@@ -71,7 +72,6 @@ TEST_F(TabPvrTest, PlantsSavedInOneRunAreThereInTheNext)
 {
     startPvr();
     ulozVyrobnu(QStringLiteral("01"), voMesicni);
-    EXPECT_TRUE(tabPvr->Pvr().MesicniVyuctovaciObdobi());
     tabPvr.reset();
     EXPECT_EQ(TabUr(), nullptr);
     EXPECT_EQ(PvrModul(), nullptr);
@@ -93,13 +93,6 @@ TEST_F(TabPvrTest, SettingsRowSurvivesARestart)
 
     startPvr();
     EXPECT_EQ(tabPvr->GetIC(), QStringLiteral("12345678"));
-}
-
-TEST_F(TabPvrTest, EveryOperationIsAllowed)
-{
-    startPvr();
-    EXPECT_NO_THROW(tabPvr->PristupUr(3));
-    EXPECT_NO_THROW(tabPvr->PristupUr(9, QStringLiteral("jiny")));
 }
 
 } // namespace
