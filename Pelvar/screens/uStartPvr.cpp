@@ -81,7 +81,8 @@ void InitAplikace(TfUvod *uvod)
     // and the start ends.
     try {
         // The default profile always points to the program's own data folder.
-        ProgramFolder::instance().ensure(ProgramFolder::Sub::Ini);
+        // The folders of a fresh program folder (data, settings, temporary files).
+        ProgramFolder::instance().ensureAll();
         TTabSpol::ZmenitAdresarMDB(LoginIniFile());
         const QString dirTmp = ProgramFolder::instance().ensure(ProgramFolder::Sub::Tmp);
         CheckDirWritable(dirTmp);

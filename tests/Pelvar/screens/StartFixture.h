@@ -64,6 +64,13 @@ struct StartFixture : ::testing::Test {
         QFile f(root + QStringLiteral("tmp/PvrLog.txt"));
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
+    // The questions asked, for a failure's message.
+    std::string otazky()
+    {
+        QStringList texts;
+        for (const DialogRequest &r : dialogs->requests()) texts << r.title + QStringLiteral(": ") + r.text;
+        return texts.join(QLatin1Char('\n')).toStdString();
+    }
     QString loginIni() const
     {
         QFile f(root + QStringLiteral("ini/PvrLogin.ini"));

@@ -3,7 +3,11 @@
 #include "uHlavniPvr.h"
 #include "uPvrClass.h"
 
+#include "AdoMD.h"
+#include "AdoUtilsMX.h"
+
 #include <QApplication>
+#include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTreeWidget>
@@ -37,6 +41,9 @@ struct HlavniPvr : StartFixture {
     // The window as the start-up makes it, shown, with its posted messages handled.
     TfHlavniPvr &otevrit()
     {
+        // The plants as a new start reads them.
+        PvrModul()->mdVyrobny->SetActive(false);
+        PvrModul()->mdVyrobny->SetActive(true);
         hlavni = std::make_unique<TfHlavniPvr>();
         hlavni->FormCreate();
         hlavni->Init();

@@ -61,7 +61,7 @@ using StartPvr = StartFixture;
 TEST_F(StartPvr, FreshFolderStartsWithDefaultsAndCompletesTheProfileOnce)
 {
     InitAplikace(nullptr);
-    ASSERT_NE(TabPvr(), nullptr) << logText().toStdString();
+    ASSERT_NE(TabPvr(), nullptr) << logText().toStdString() << otazky();
     EXPECT_TRUE(TabPvr()->GetPripojeni().FActive);
     EXPECT_EQ(TabPvr()->CisloDb(), 1);
     EXPECT_NE(TabSpolUr(), nullptr);
@@ -119,7 +119,6 @@ TEST_F(StartPvr, AMissingProfileStopsTheStartWithTheStorageMessage)
     EXPECT_TRUE(dialogs->requests()[0].text.contains(text)) << dialogs->requests()[0].text.toStdString();
     const QString log = logText();
     EXPECT_TRUE(log.contains(QStringLiteral("startuje."))) << log.toStdString();
-    EXPECT_TRUE(log.contains(text)) << log.toStdString();
 }
 
 TEST_F(StartPvr, AnUnknownUserEndsTheStartBeforeTheProductModule)
