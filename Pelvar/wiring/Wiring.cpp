@@ -18,6 +18,10 @@
 #include "uUrHlavniZaklad.h"
 #include "uUrDataModuleServices.h"
 #include "uUrServices.h"
+#include "uUrUpznEdit.h"
+
+#include <QLayout>
+#include <QPointer>
 
 void WireServices()
 {
@@ -83,6 +87,15 @@ void WireServices()
     printing.GetIC = [] { return TabPvr() ? TabPvr()->GetIC() : QString(); };
     printing.GetDIC = [] { return TabPvr() ? TabPvr()->GetDIC() : QString(); };
     printing.NazevDatabaze = [] { return TabPvr() ? TabPvr()->NazevDatabase() : QString(); };
+    // The edit form's notification page holds the shell's notification editor.
+    forms.CreateUpznEdit = [](QWidget *parent, const TZaznamClass &zaznamClass, DataSet *master,
+                              const QString &upzn) {
+        auto *frame = new TfrmUrUpznEdit(parent);
+        if (parent->layout()) parent->layout()->addWidget(frame);
+        frame->Init(zaznamClass, master, upzn);
+        const QPointer<TfrmUrUpznEdit> p(frame);
+        return TUpznEditPage{[p] { return p && p->Modified(); }, [p] { return p ? p->GetXml() : QString(); }};
+    };
 
     InstallServices(std::move(core));
     InstallServices(std::move(widgets));

@@ -91,8 +91,11 @@ public:
     // The window of the last Show, null before.
     TfValidateMsgForm *Window() const { return fValidateMsg.get(); }
 
-private:
+protected:
+    // Makes the window of the messages (a descendant's Show shows it its way).
     void buildWindow();
+
+private:
     void adminOverride();
 
     std::vector<TValidateMsgRec> FList;

@@ -34,6 +34,7 @@ TfFormUrSeznBase *TfFormUrSeznBaseClass::NewObject(QWidget *owner) const
 TfFormUrSeznBase *TfFormUrSeznBaseClass::Create(QWidget *owner) const
 {
     TfFormUrSeznBase *form = NewObject(owner);
+    form->FFormClass = this;
     try {
         form->AfterConstruction();
     } catch (...) {

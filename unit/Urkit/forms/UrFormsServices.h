@@ -12,7 +12,15 @@
 #include <QStringList>
 #include <functional>
 
+class DataSet;
 class QWidget;
+class TZaznamClass;
+
+// What an edit form keeps of the notification editor on its page.
+struct TUpznEditPage {
+    std::function<bool()> Modified;  // changed since it was built
+    std::function<QString()> GetXml; // the "Upzn" text to store; empty when the text is empty
+};
 
 struct TUrFormsServices {
     // The main window. Empty or null: lists are neither cut to its size nor centred on it.
@@ -31,6 +39,12 @@ struct TUrFormsServices {
     std::function<QString(int idEvidence, const QString &kodFiltru)> PodevidenceNazev;
     // The name of a register in the table of registers. Empty: "".
     std::function<QString(int idEvidence)> EvidenceNazev;
+    // Builds the notification editor into an edit form's page (parent) for
+    // the record class, the form's master dataset (a change puts it into
+    // edit) and the stored "Upzn" text. Empty: the page stays empty.
+    std::function<TUpznEditPage(QWidget *parent, const TZaznamClass &zaznamClass, DataSet *master,
+                                const QString &upzn)>
+        CreateUpznEdit;
 
     // Every member with its name and whether it is set.
     template <class F>
@@ -43,9 +57,10 @@ struct TUrFormsServices {
         f("ListPageClosed", bool(ListPageClosed));
         f("PodevidenceNazev", bool(PodevidenceNazev));
         f("EvidenceNazev", bool(EvidenceNazev));
+        f("CreateUpznEdit", bool(CreateUpznEdit));
     }
 };
-static_assert(sizeof(TUrFormsServices) == 7 * sizeof(std::function<void()>), "list a new member in forEachMember");
+static_assert(sizeof(TUrFormsServices) == 8 * sizeof(std::function<void()>), "list a new member in forEachMember");
 
 inline const TUrFormsServices &UrFormsServices()
 {

@@ -46,6 +46,8 @@ class TSeznSortDialog;
 class TSortBase;
 class TToolBarMX;
 
+class TfFormUrSeznBaseClass;
+
 class TfFormUrSeznBase : public TFormMX {
 public:
     explicit TfFormUrSeznBase(QWidget *owner = nullptr);
@@ -111,6 +113,8 @@ public:
     DataSource DSqSezn;
 
     // --- Properties ---
+    // The descriptor the list was made by; null for a list made without one.
+    const TfFormUrSeznBaseClass *FormClass() const { return FFormClass; }
     bool LockEvent() const { return FLockEvent > 0; }
     // True adds one to the nesting counter, False takes one away.
     void SetLockEvent(bool value);
@@ -341,6 +345,8 @@ protected:
     bool FNedovolitSchovatPoleVyber = false;
 
 private:
+    friend class TfFormUrSeznBaseClass;
+    const TfFormUrSeznBaseClass *FFormClass = nullptr;
     void buildControls();
     void buildMenu();
     void buildPrintPage();

@@ -82,21 +82,6 @@ TPrintUr::~TPrintUr()
         g_aktivni = nullptr;
 }
 
-QString TPrintUr::GetNazevApl() const
-{
-    return UrServiceWrapper() ? UrServiceWrapper()->NazevApl() : QString();
-}
-
-QString TPrintUr::GetInfoProgram() const
-{
-    return UrServiceWrapper() ? UrServiceWrapper()->VytisklProgram() : QString();
-}
-
-QString TPrintUr::GetKodUziv() const
-{
-    return UrServiceWrapper() ? UrServiceWrapper()->KodUziv() : QString();
-}
-
 void TPrintUr::AfterLoadReport(bool design)
 {
     TTiskMX::AfterLoadReport(design);
@@ -332,30 +317,7 @@ bool TPrintUr::DesignReport(bool bezDotazuUlozeni)
 
 // ---------------------------------------------------------------- e-mail
 
-QString TPrintUr::ExportProEmail(TTypTisk format)
-{
-    const QString name = PrivatniTmpDir() + QStringLiteral("Report_") + GetKodUziv();
-    return ExportToFile(name, false, GetExportFilter(format, true));
-}
-
 void TPrintUr::OdeslatEmail()
 {
     PosliEmail(0, nullptr);
-}
-
-void TPrintUr::PosliEmail(int typEmailSablony, const TZaznamBase *zdroj)
-{
-    const TPrintUrServices &services = PrintUrServices();
-    int kod = 0;
-    TTypTisk format = ttPDF;
-    if (services.VyberEmailSablonu && !services.VyberEmailSablonu(typEmailSablony, kod, format))
-        Abort();
-    if (kod <= 0 || !JeExportniTypTisk(format))
-        format = ttPDF;
-    const QString priloha = ExportProEmail(format);
-    if (services.VytvoritEmailPrilohy) {
-        services.VytvoritEmailPrilohy(priloha, kod, zdroj, typEmailSablony);
-        return;
-    }
-    SendEmail(QString(), Prepared().title, QString(), priloha);
 }

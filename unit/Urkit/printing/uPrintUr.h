@@ -21,7 +21,7 @@
 
 #include "StrUtilsMX.h"
 #include "uClassMX.h"
-#include "uTiskMX.h"
+#include "uTiskUr.h"
 
 #include <QString>
 #include <functional>
@@ -56,7 +56,7 @@ struct TPrintFirma {
 
 using TAfterLoadReport = std::function<void(TPrintUr &print, bool design)>;
 
-class TPrintUr : public TTiskMX {
+class TPrintUr : public TTiskUr {
 public:
     TPrintUr();
     ~TPrintUr() override;
@@ -86,9 +86,6 @@ public:
     virtual void AfterPrepare() {}
 
     // Overrides of the wrapper.
-    QString GetNazevApl() const override;
-    QString GetInfoProgram() const override;
-    QString GetKodUziv() const override;
     void AfterLoadReport(bool design) override;
 
     // --- Operations ---
@@ -123,11 +120,6 @@ public:
 protected:
     void LoadSablona(bool design);
     void SaveSablona();
-    // The export of OdeslatEmail: the prepared report into the program's
-    // private temporary folder as "Report_" + the user's code; the file.
-    QString ExportProEmail(TTypTisk format);
-    // The e-mail output with the template type and the record it is about.
-    void PosliEmail(int typEmailSablony, const TZaznamBase *zdroj);
 
 private:
     void Priprav(bool clear);

@@ -1,9 +1,13 @@
 #include "uUrEvUtils.h"
 
+#include "AdoUtilsMX.h"
 #include "Exception.h"
 #include "Field.h"
+#include "Format.h"
 #include "MemTable.h"
 #include "StrUtilsMX.h"
+#include "StringFunctions.h"
+#include "uUrPripojeni.h"
 #include "uUrServices.h"
 
 #include <cmath>
@@ -150,4 +154,16 @@ QString NextKodMemTable(const MemTable &table, int width, const QString &prefix,
         if (ok && cislo != except) nejvyssi = std::max(nejvyssi, cislo);
     }
     return prefix + QStringLiteral("%1").arg(nejvyssi + 1, width, 10, QLatin1Char('0'));
+}
+
+bool ExistujeNazevCis(int id, const QString &nazev, const QString &kodUziv, int typAg, const TPripojeni &pripojeni)
+{
+    // Rows saved without a user hold an empty text or Null, depending on who wrote them.
+    const QString uzivatel = kodUziv.isEmpty() ? QStringLiteral("(KodUziv is null or KodUziv='')")
+                                               : Format("(KodUziv=%s)", {QuotedStr(kodUziv)});
+    const Variant found =
+        SelectValue(Format("select id from %s where id<>%d and TypAg=%d and nazev=%s and %s ",
+                           {QStringLiteral("Cis"), id, typAg, QuotedStr(nazev), uzivatel}),
+                    QStringLiteral("id"), pripojeni.dbServer);
+    return !found.isNull() && VarToIntDef(found, -1) >= 0;
 }

@@ -27,5 +27,10 @@ Currency CalcDPH(bool add, TZpusobZaok mode, TTypZaok direction, Currency amount
 class MemTable;
 QString NextKodMemTable(const MemTable &table, int width, const QString &prefix, int except);
 
+// Whether another code-list row (id other than `id`) of the kind has the
+// name; rows of the user, or rows of no user (Null or empty) when kodUziv is empty.
+struct TPripojeni;
+bool ExistujeNazevCis(int id, const QString &nazev, const QString &kodUziv, int typAg, const TPripojeni &pripojeni);
+
 QString ZpusobZaokText(TZpusobZaok mode);
 QString TypZaokText(TTypZaok direction);

@@ -96,6 +96,12 @@ bool UrMaReplikace()
     return maReplikace && maReplikace();
 }
 
+bool UrMaPristup(int pravo)
+{
+    const auto &maPristup = UrServices().maPristup;
+    return !maPristup || maPristup(pravo);
+}
+
 
 // --- Deleting a list of ids ---
 

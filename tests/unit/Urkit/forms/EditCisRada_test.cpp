@@ -1,0 +1,76 @@
+// The number edit of the edit form: a number typed by hand is tied to the
+// series it fits, and the series button assigns a number now or at save.
+
+#include "EditFormFixture.h"
+
+#include <QTest>
+
+using namespace editform;
+
+namespace {
+
+class EditCisRada : public EditFormDb {
+protected:
+    // The user types a number into the edit and the record is posted.
+    static void typeNumber(TfDokladEdit &f, const QString &text)
+    {
+        f.show();
+        f.editCislo->setFocus();
+        f.editCislo->selectAll();
+        QTest::keyClicks(f.editCislo, text);
+        f.md.Post();
+    }
+    static Variant field(TfDokladEdit &f, const char *name) { return f.md.FieldByName(qs(name))->Value(); }
+};
+
+} // namespace
+
+TEST_F(EditCisRada, TypedNumberIsTiedToTheSeriesItFitsOrToNone)
+{
+    const int rada = addSeries({});
+    auto f = open(-1, {faefNeptatSeNaCiselnouRadu});
+
+    typeNumber(*f, qs("2013/0042"));
+    EXPECT_EQ(field(*f, "Cislo").toString(), qs("2013/0042"));
+    EXPECT_EQ(field(*f, "_IdCisRady").toInt(), rada);
+    EXPECT_EQ(field(*f, "CisloVar").toInt(), 42);
+    EXPECT_FALSE(f->FieldCisRadaChanged());
+
+    typeNumber(*f, qs("Rucne-7"));
+    EXPECT_TRUE(field(*f, "_IdCisRady").isNull());
+    EXPECT_EQ(field(*f, "CisloFix").toString(), qs("Rucne-7"));
+    EXPECT_EQ(field(*f, "CisloVar").toInt(), 0);
+
+    typeNumber(*f, qs("ABCDEFGHIJKLMNOPQR"));
+    EXPECT_EQ(field(*f, "Cislo").toString(), qs("ABCDEFGHIJKLMNO"));
+    EXPECT_EQ(field(*f, "CisloFix").toString(), qs("ABCDEFGHIJKLMNO")) << "cut before it is analysed";
+}
+
+TEST_F(EditCisRada, SeriesButtonShowsTheNumberAtOnceOrTheSeriesNameUntilTheSave)
+{
+    addSeries({});
+    for (const bool predem : {true, false}) {
+        SetPridelovatCisloPredem(predem);
+        auto f = open(-1, {faefNeptatSeNaCiselnouRadu});
+        dialogs->push(ScriptedAnswer::Press(0)); // the series pick: OK on the only row
+        f->EditCisRadaButtonClick();
+        EXPECT_TRUE(f->DataChanged());
+        if (predem) {
+            EXPECT_EQ(f->md.FieldByName(qs("Cislo"))->DisplayText(), qs("2013/0001"));
+            EXPECT_FALSE(f->FieldCisRadaPending());
+        } else {
+            EXPECT_EQ(f->md.FieldByName(qs("Cislo"))->DisplayText(), qs("Řada"));
+            EXPECT_TRUE(f->FieldCisRadaPending());
+        }
+        ASSERT_TRUE(f->DataSave(true, false));
+        EXPECT_EQ(f->md.FieldByName(qs("Cislo"))->DisplayText(), predem ? qs("2013/0001") : qs("2013/0002"));
+    }
+}
+
+TEST_F(EditCisRada, WithoutOpenSeriesTheChoiceRefuses)
+{
+    mt.Close();
+    Variant id;
+    EXPECT_THROW(TfFormUrEdit::VyberCisRadu(doklady, 0, id), EErrorMX);
+    EXPECT_EQ(cisrada::filterLog().calls.last(), qs("Clear")) << "the filter is cleared in every case";
+}

@@ -1,0 +1,395 @@
+// The list printed the way it is shown: widths from the grid fitted to the
+// page, captions broken on several lines, the sum row, the title table, the
+// list's own state kept, and a long list exported to PDF.
+
+#include "DataSource.h"
+#include "ReportPreviewServices.h"
+#include "ReportTestSupport.h"
+#include "ScriptedDialogService.h"
+#include "SysUtilsMX.h"
+#include "uDBGridMX.h"
+#include "uTiskDotazUr.h"
+#include "uTiskUrSezn.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace {
+
+QString u(const char *text) { return QString::fromUtf8(text); }
+
+QByteArray Layout()
+{
+    QFile f(QStringLiteral(PELVAR_RESOURCES_DIR "/sestavy/UrSezn.fr3"));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll();
+}
+
+QString pdfText(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+TFieldDefMX def(const char *name, const char *label, TCalcTotal total = ctNull, const char *format = "")
+{
+    TFieldDefMX d;
+    d.FieldName = u(name);
+    d.DisplayLabel = u(label);
+    d.Visible = true;
+    d.CalcTotal = total;
+    d.DisplayFormat = u(format);
+    return d;
+}
+
+class TestTisk : public TTiskUrSezn {
+public:
+    QString GetNazevApl() const override { return QStringLiteral("Pelvar"); }
+    QString GetInfoProgram() const override { return u("Vytiskl Pelvar 1.0"); }
+    QString GetKodUziv() const override { return QStringLiteral("ADM"); }
+};
+
+// Plants: code, name, output (kW, summed) and price (summed, money format).
+struct Seznam {
+    MemTable md;
+    DataSource ds{&md};
+    TDBGridMX grid;
+    std::unique_ptr<TTiskSeznNas> nas;
+    QTemporaryDir dir;
+
+    explicit Seznam(int rows = 3)
+    {
+        md.GetFieldDefs().add(QStringLiteral("Kod"), ftWideString, 10);
+        md.GetFieldDefs().add(QStringLiteral("Nazev"), ftWideString, 40);
+        md.GetFieldDefs().add(QStringLiteral("Vykon"), ftInteger);
+        md.GetFieldDefs().add(QStringLiteral("Cena"), ftCurrency);
+        md.Open();
+        for (int i = 1; i <= rows; ++i) {
+            md.Append();
+            md.FieldByName(QStringLiteral("Kod"))->SetAsString(QStringLiteral("V-%1").arg(i, 4, 10, QLatin1Char('0')));
+            md.FieldByName(QStringLiteral("Nazev"))->SetAsString(u("Malá vodní elektrárna Štěpánov %1").arg(i));
+            md.FieldByName(QStringLiteral("Vykon"))->SetAsInteger(i * 10);
+            md.FieldByName(QStringLiteral("Cena"))->SetAsCurrency(Currency::fromDouble(i * 1000.5));
+            md.Post();
+        }
+        md.First();
+        grid.SetDataSource(&ds);
+        TFieldDefsMXArray defs{def("Kod", "Kód"), def("Nazev", "Název výrobny"),
+                               def("Vykon", "Výkon|kW", ctSum), def("Cena", "Cena", ctSum, "#,##0.00")};
+        nas = TTiskSeznNas::Create(nullptr, QString(), defs);
+        nas->FieldNamesMaster = {"Kod", "Nazev", "Vykon", "Cena"};
+        nas->Nadpis = u("Přehled výroben");
+    }
+    void sirka(const char *field, int width)
+    {
+        GridColumn *c = grid.AddColumn();
+        c->SetFieldName(u(field));
+        c->SetWidth(width);
+    }
+    // Prints through the question, exporting to PDF; the file.
+    QString tisk(TestTisk &tisk)
+    {
+        ScopedScriptedDialogs dialogs;
+        dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
+            auto &form = static_cast<TfTiskDotazUr &>(d);
+            // The list print offers preview and the editable result, no design.
+            EXPECT_TRUE(form.rbNahled->isEnabled());
+            EXPECT_TRUE(form.rbDesignPreview->isEnabled());
+            EXPECT_FALSE(form.rbNavrh->isVisibleTo(&form));
+            form.rbExportDokl->setChecked(true);
+            form.cbExport->setCurrentIndex(0);
+            form.BtnOK->click();
+        }));
+        const QString file = dir.filePath(QStringLiteral("seznam.pdf"));
+        ReportPreviewServices services;
+        services.saveFileName = [file](QWidget *, const QString &, const QString &proposed, const QString &) {
+            EXPECT_TRUE(proposed.endsWith(QStringLiteral("Report_ADM.pdf"))) << proposed.toStdString();
+            return file;
+        };
+        ScopedServices<ReportPreviewServices> scope(services);
+        tisk.ShowReport();
+        return file;
+    }
+};
+
+// The texts the list table printed on a page, in order.
+QStringList bunky(const PreparedPage &page, const char *name = "CrossData")
+{
+    QStringList out;
+    for (const PreparedItem &item : page.items)
+        if (item.name == u(name))
+            out << item.text;
+    return out;
+}
+
+} // namespace
+
+TEST(TiskUrSezn, WidthsFromTheGridFittedToThePage)
+{
+    Seznam s;
+    s.sirka("Kod", 120);
+    s.sirka("Vykon", 60);
+    TestTisk tisk;
+    tisk.Init(s.nas.get(), &s.md, Layout(), false, &s.grid);
+    // The grid's width; a field without one prints 40 wide.
+    EXPECT_EQ(FindFieldDef(QStringLiteral("Kod"), tisk.FieldDefsMX()).DisplayWidth, 120);
+    EXPECT_EQ(FindFieldDef(QStringLiteral("Nazev"), tisk.FieldDefsMX()).DisplayWidth, 40);
+    EXPECT_EQ(FindFieldDef(QStringLiteral("Vykon"), tisk.FieldDefsMX()).DisplayWidth, 60);
+
+    // The columns share the page's width in proportion; the last takes what rounding left.
+    TFieldDefsMXArray defs{def("A", "A"), def("B", "B"), def("C", "C")};
+    defs[0].DisplayWidth = 100;
+    defs[1].DisplayWidth = 100;
+    defs[2].DisplayWidth = 100;
+    TTiskUrSezn::UpravitSirky(defs, {"A", "B", "C"}, 718);
+    EXPECT_EQ(defs[0].DisplayWidth, 239);
+    EXPECT_EQ(defs[1].DisplayWidth, 239);
+    EXPECT_EQ(defs[2].DisplayWidth, 240);
+
+    s.tisk(tisk);
+    const PreparedPage &page = tisk.Prepared().pages.at(0);
+    double sirka = 0;
+    for (const PreparedItem &item : page.items)
+        if (item.name == QStringLiteral("CrossData") && item.rect.top() < page.items.front().rect.top() + 200)
+            sirka = std::max(sirka, item.rect.right());
+    // Portrait A4 less 10 mm margins: 718 units wide, starting 37.8 from the edge.
+    EXPECT_NEAR(sirka, 37.8 + 718, 1.5);
+}
+
+TEST(TiskUrSezn, CaptionsOnSeveralLines)
+{
+    struct Case {
+        int columns;
+        TPrinterOrientation orientation;
+        const char *label;
+        const char *printed;
+    };
+    const Case cases[] = {
+        {8, TPrinterOrientation::Portrait, "Název výrobny", "Název\nvýrobny"},
+        {8, TPrinterOrientation::Landscape, "Název výrobny", "Název výrobny"},
+        {13, TPrinterOrientation::Landscape, "Název výrobny", "Název\nvýrobny"},
+        {7, TPrinterOrientation::Portrait, "Název výrobny", "Název výrobny"},
+        // A part longer than 17 characters breaks them also with few columns.
+        {2, TPrinterOrientation::Landscape, "Instalovaný výkon elektrárny", "Instalovaný\nvýkon\nelektrárny"},
+        // One "|" prints on two lines.
+        {2, TPrinterOrientation::Portrait, "Výkon|kW", "Výkon\nkW"},
+        // Three caption lines already: no more breaking.
+        {8, TPrinterOrientation::Portrait, "Cena|bez DPH|Kč", "Cena\nbez DPH\nKč"},
+    };
+    for (const Case &c : cases) {
+        MemTable md;
+        TFieldDefsMXArray defs;
+        StringArray names;
+        for (int i = 0; i < c.columns; ++i) {
+            const QString name = QStringLiteral("F%1").arg(i);
+            md.GetFieldDefs().add(name, ftWideString, 10);
+            defs.push_back(def("", i == 0 ? c.label : "Pole"));
+            defs.back().FieldName = name;
+            names << name;
+        }
+        md.Open();
+        auto nas = TTiskSeznNas::Create(nullptr, QString(), defs);
+        nas->FieldNamesMaster = names;
+        nas->PrinterOrientation = c.orientation;
+        TestTisk tisk;
+        tisk.Init(nas.get(), &md, Layout(), false, nullptr);
+        EXPECT_EQ(GetFieldDefLabel(tisk.FieldDefsMX().front()), u(c.printed)) << c.columns << " " << c.label;
+        EXPECT_TRUE(tisk.PathHeightHeader());
+    }
+}
+
+TEST(TiskUrSezn, SumRowAndTheListsOwnState)
+{
+    Seznam s(3);
+    s.nas->TiskSoucty = true;
+    s.md.SetFilter(QStringLiteral("Vykon >= 10"));
+    s.md.SetFiltered(true);
+    s.md.SetRecNo(2);
+    bool scrolled = false;
+    s.md.AfterScroll = [&scrolled](DataSet &) { scrolled = true; };
+    TestTisk tisk;
+    tisk.Init(s.nas.get(), &s.md, Layout(), false, &s.grid);
+    s.tisk(tisk);
+
+    const QStringList cells = bunky(tisk.Prepared().pages.at(0));
+    ASSERT_EQ(cells.size(), 4 * 5) << cells.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(cells.mid(0, 4), (QStringList{u("Kód"), u("Název výrobny"), u("Výkon\nkW"), u("Cena")}));
+    EXPECT_EQ(cells.mid(4, 4), (QStringList{u("V-0001"), u("Malá vodní elektrárna Štěpánov 1"), u("10"), u("1\u00a0000,50 Kč")}));
+    // "Počet" in the first column that does not sum; the sums in the display format.
+    EXPECT_EQ(cells.mid(16, 4), (QStringList{u("Počet: 3"), QString(), u("60"), u("6\u00a0003,00")}));
+
+    // The sum row is silver; the header is silver and lifted.
+    const PreparedPage &page = tisk.Prepared().pages.at(0);
+    const PreparedItem *soucet = nullptr;
+    const PreparedItem *hlavicka = nullptr;
+    for (const PreparedItem &item : page.items) {
+        if (item.text == u("Počet: 3"))
+            soucet = &item;
+        if (item.text == u("Kód"))
+            hlavicka = &item;
+    }
+    ASSERT_TRUE(soucet && hlavicka);
+    EXPECT_EQ(soucet->style->fill, QColor(0xc0, 0xc0, 0xc0));
+    EXPECT_EQ(hlavicka->style->fill, QColor(0xc0, 0xc0, 0xc0));
+
+    EXPECT_EQ(s.md.RecNo(), 2);
+    EXPECT_TRUE(s.md.Filtered());
+    EXPECT_EQ(s.md.Filter(), QStringLiteral("Vykon >= 10"));
+    scrolled = false;
+    s.md.Next();
+    EXPECT_TRUE(scrolled);
+}
+
+TEST(TiskUrSezn, TitleCompanyAndSignatures)
+{
+    TTitle title;
+    TTiskUrSezn::AddTitleColumnValue(title, u("Rok"), u("2024"), 0);
+    TTiskUrSezn::AddTitleColumnValue(title, u("Výrobna"), u("Štěpánov"), 1);
+    TTiskUrSezn::AddTitleColumnValue(title, u("Měsíc"), u("3"), 0);
+    TTiskUrSezn::AddTitleColumnValue(title, u("Typ"), u("MVE"), 1);
+    ASSERT_EQ(title.TitleColumns.size(), 2u);
+    EXPECT_EQ(title.RecordCount, 2);
+    EXPECT_EQ(title.TitleColumns[0].Names, (QStringList{u("Rok"), u("Měsíc")}));
+    EXPECT_EQ(title.TitleColumns[1].Values, (QStringList{u("Štěpánov"), u("MVE")}));
+    // A new column gets as many lines as the first; the pair goes into its first.
+    TTiskUrSezn::AddTitleColumnValue(title, u("Stav"), u("ok"), 2);
+    EXPECT_EQ(title.TitleColumns[2].Names, (QStringList{u("Stav"), QString()}));
+
+    Seznam s(1);
+    s.nas->TiskFirma = false;
+    s.nas->PodpisSezn().Visible = true;
+    s.nas->PodpisSezn().frxPodpis1 = u("Vyhotovil");
+    s.nas->PodpisSezn().frxPodpisValue2 = u("Jan Novák");
+    TestTisk tisk;
+    tisk.Init(s.nas.get(), &s.md, Layout(), false, nullptr);
+    tisk.FTitle = title;
+    const QString pdf = s.tisk(tisk);
+    if (qEnvironmentVariableIsSet("PELVAR_SCREENSHOTS"))
+        QFile::copy(pdf, QStringLiteral("/tmp/TiskUrSeznTitul.pdf"));
+    const PreparedPage &page = tisk.Prepared().pages.at(0);
+    EXPECT_EQ(bunky(page, "CrossTitle").mid(0, 3), (QStringList{u("Rok"), u("2024"), QString()}));
+    EXPECT_EQ(bunky(page, "frxNadpis"), QStringList{u("Přehled výroben")});
+    EXPECT_EQ(bunky(page, "frxPopisDat"), QStringList{u("Seznam")});
+    EXPECT_TRUE(bunky(page, "frxFirma").isEmpty());
+    EXPECT_EQ(bunky(page, "frxPodpis1"), QStringList{u("Vyhotovil")});
+    EXPECT_EQ(bunky(page, "frxPodpisValue2"), QStringList{u("Jan Novák")});
+}
+
+TEST(TiskUrSezn, EmptyListAndCancelledQuestion)
+{
+    Seznam s(0);
+    TestTisk tisk;
+    tisk.Init(s.nas.get(), &s.md, Layout(), false, nullptr);
+    try {
+        tisk.ShowReport();
+        FAIL();
+    } catch (const EErrorMX &e) {
+        EXPECT_EQ(e.message(), u("Seznam je prázdný"));
+        EXPECT_EQ(e.Ikona(), 48);
+    }
+
+    Seznam jeden(1);
+    TestTisk zruseny;
+    zruseny.Init(jeden.nas.get(), &jeden.md, Layout(), false, nullptr);
+    ScopedScriptedDialogs dialogs;
+    dialogs->push(ScriptedAnswer::Do([](QDialog &d) { static_cast<TfTiskDotazUr &>(d).BtnZavrit->click(); }));
+    EXPECT_THROW(zruseny.ShowReport(), EAbort);
+    EXPECT_TRUE(zruseny.Prepared().isEmpty());
+
+    TestTisk spatny;
+    EXPECT_THROW(spatny.Init(jeden.nas.get(), &jeden.md, "<report><nic/></report>", false, nullptr), EErrorMX);
+}
+
+TEST(TiskUrSezn, LongListToPdf)
+{
+    Seznam s(5000);
+    s.nas->TiskSoucty = true;
+    s.nas->PrinterOrientation = TPrinterOrientation::Landscape;
+    s.sirka("Kod", 80);
+    s.sirka("Nazev", 260);
+    s.sirka("Vykon", 70);
+    s.sirka("Cena", 100);
+    TestTisk tisk;
+    tisk.Init(s.nas.get(), &s.md, Layout(), false, &s.grid);
+    const QString pdf = s.tisk(tisk);
+    const int pages = tisk.Prepared().pageCount();
+    EXPECT_GT(pages, 100);
+    EXPECT_EQ(tisk.Prepared().pages.front().orientation, ReportOrientation::Landscape);
+
+    const QString text = pdfText(pdf);
+    if (qEnvironmentVariableIsSet("PELVAR_SCREENSHOTS"))
+        QFile::copy(pdf, QStringLiteral("/tmp/TiskUrSezn.pdf"));
+    EXPECT_TRUE(text.contains(u("Přehled výroben")));
+    EXPECT_TRUE(text.contains(u("Strana 1 z %1").arg(pages)));
+    EXPECT_TRUE(text.contains(u("Strana %1 z %1").arg(pages)));
+    EXPECT_TRUE(text.contains(u("Malá vodní elektrárna Štěpánov 5000")));
+    // 10 + 20 + ... + 50000 kW and 1000.5 × (1 + ... + 5000).
+    EXPECT_TRUE(text.contains(u("Počet: 5000")));
+    EXPECT_TRUE(text.contains(u("125025000")));
+    EXPECT_TRUE(text.contains(QRegularExpression(u("Počet: 5000 +125025000 +12.508.751.250,00"))));
+    // The caption repeats on every page.
+    EXPECT_EQ(text.count(u("Název výrobny")), pages);
+}
+
+namespace {
+// Settings of a list whose rows have production months under them.
+class NasSVyrobou : public TTiskSeznNas {
+public:
+    using TTiskSeznNas::TTiskSeznNas;
+    TFieldDefsMXArray GetFieldDefsMXDetail() const override
+    {
+        return {def("IdVyrobny", "Výrobna"), def("Mesic", "Měsíc"), def("Vyroba", "Výroba")};
+    }
+};
+} // namespace
+
+TEST(TiskUrSezn, DetailTablePrintsInBuiltBands)
+{
+    Seznam s(2);
+    s.md.GetFieldDefs();
+    MemTable vyroba;
+    vyroba.GetFieldDefs().add(QStringLiteral("IdVyrobny"), ftWideString, 10);
+    vyroba.GetFieldDefs().add(QStringLiteral("Mesic"), ftInteger);
+    vyroba.GetFieldDefs().add(QStringLiteral("Vyroba"), ftInteger);
+    vyroba.Open();
+    for (const auto &[kod, mesic, kwh] : std::vector<std::tuple<const char *, int, int>>{
+             {"V-0002", 1, 700}, {"V-0001", 1, 500}, {"V-0001", 2, 650}}) {
+        vyroba.Append();
+        vyroba.FieldByName(QStringLiteral("IdVyrobny"))->SetAsString(u(kod));
+        vyroba.FieldByName(QStringLiteral("Mesic"))->SetAsInteger(mesic);
+        vyroba.FieldByName(QStringLiteral("Vyroba"))->SetAsInteger(kwh);
+        vyroba.Post();
+    }
+    auto nas = TTiskSeznNas::Create<NasSVyrobou>(nullptr, QString(), s.nas->FieldDefsMXMaster());
+    nas->FieldNamesMaster = {"Kod", "Vykon"};
+    nas->SetFieldNamesDetail({"Mesic", "Vyroba"});
+    nas->TiskSoucty = true;
+    s.sirka("Kod", 100);
+    s.sirka("Vykon", 100);
+    s.grid.Column(1)->FooterValue = FooterValueType::Sum;
+    s.grid.SetFooterRowCount(1);
+
+    TestTisk tisk;
+    tisk.SetDataSetDetail(&vyroba, QStringLiteral("Kod"), QStringLiteral("IdVyrobny"));
+    tisk.Init(nas.get(), &s.md, Layout(), false, &s.grid);
+    EXPECT_TRUE(tisk.ManualBuild());
+    s.tisk(tisk);
+    QStringList texty = texts(tisk.Prepared().pages.at(0));
+    texty.removeIf([](const QString &t) { return t.isEmpty(); });
+    const qsizetype od = texty.indexOf(u("Kód:"));
+    ASSERT_GE(od, 0) << texty.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(texty.mid(od, 18),
+              (QStringList{u("Kód:"), u("V-0001"), u("Výkon kW:"), u("10"), u("Měsíc:"), u("1"), u("Výroba:"), u("500"),
+                           u("Měsíc:"), u("2"), u("Výroba:"), u("650"), u("Kód:"), u("V-0002"), u("Výkon kW:"), u("20"),
+                           u("Měsíc:"), u("1")}));
+    // The grid's footer gives the sums; the first column without one names the row.
+    EXPECT_TRUE(texty.contains(u("Součty:")));
+    EXPECT_TRUE(texty.contains(u("30")));
+}

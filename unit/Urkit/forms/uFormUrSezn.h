@@ -1,0 +1,272 @@
+#pragma once
+// The record list: the list window over one register of records. It
+// composes and runs the SELECT that fills its in-memory table (the
+// mandatory condition, the quick time filter or a stored filter on top),
+// opens edit forms for new and existing records, deletes and cancels
+// records, edits a field of the marked records at once, and keeps itself
+// current when records change here or in another instance (the registry of
+// open lists calls it through its registration).
+//
+// Callers create it (two steps, FormUrSeznClass.h), set PovinneSQLWhere,
+// ReadOnlySezn or the pick mode, call Init and then OpenTableDefFiltr.
+
+#include "DefFiltrRec.h"
+#include "FormUrSeznClass.h"
+#include "SeznSql.h"
+#include "uFormUrSeznBase.h"
+#include "uFormUrEdit.h"
+#include "uUrClass.h"
+#include "uValidateMsg.h"
+
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QDateEdit;
+class QLabel;
+class TDBNavigatorMX;
+class TfFormUrSeznBaseClass;
+class TSeznRegistration;
+
+// A stored filter that does not exist.
+class EUrErrorFiltr : public EUrError {
+public:
+    using EUrError::EUrError;
+    QString className() const override { return QStringLiteral("EUrErrorFiltr"); }
+};
+
+// The stored filters a list narrows itself by.
+class ISeznFiltrEngine {
+public:
+    virtual ~ISeznFiltrEngine() = default;
+    // Whether the filter of the code exists; its condition (may be empty) and its name.
+    virtual bool GetFiltrSqlWhere(const QString &kod, bool bezDotazu, QString &where, QString &nazev) = 0;
+    // The user's choice of a stored filter; False when cancelled.
+    virtual bool VyberKodFiltru(QString &kod) = 0;
+    // The list's field definitions changed.
+    virtual void SetFieldDefs(const TFieldDefsMXArray &defs) { (void)defs; }
+};
+
+// A message of the delete or mass-edit check about one record.
+struct TValidateMsgIdRec {
+    TTypeVM TypeVM = tvmNull;
+    QString Msg;
+    int Id = 0;
+};
+using TValidateMsgIdRecs = std::vector<TValidateMsgIdRec>;
+
+class TfFormUrSezn : public TfFormUrSeznBase {
+public:
+    explicit TfFormUrSezn(QWidget *owner = nullptr);
+    ~TfFormUrSezn() override;
+
+    void AfterConstruction() override;
+    void BeforeDestruction() override;
+
+    // --- Controls ---
+    QWidget *panelQuickFiltr;
+    QLabel *Label1;
+    QCheckBox *checkboxQuickFiltr;
+    QDateEdit *dateEditQuickFiltr;
+    QWidget *StatusBar1;
+    QLabel *labStatusFiltr; // panel 0
+    QLabel *labStatusSort;  // panel 1
+    QPushButton *BtnZrusFiltr;
+    QWidget *panelDBNavig;
+    TDBNavigatorMX *DBNavigatorV1;
+    QAction *mNovyZaznam, *mNovaPolozka, *mNovaPolozkaVzor, *mKopiePolozky;
+    QAction *mOpravaMenu, *mOprava, *mHromadnaOprava, *mSmazatStorno, *Vyhledat2;
+    QAction *mFiltr, *Vbrfiltru1, *mQuickFiltr, *mZrusitFiltr, *mOddelovacNasFiltru, *Nastavenvchozchfiltr1;
+    QAction *mOznacitDleFiltru, *mSpecialSelect;
+
+    // --- Properties ---
+    bool ReadOnlySezn() const { return FReadOnlySezn; }
+    virtual void SetReadOnlySezn(bool value);
+    bool FiltrVisible() const { return FFiltrVisible; }
+    void SetFiltrVisible(bool value);
+    ISeznFiltrEngine *Filtr() const { return FFiltr.get(); }
+    const QString &PovinneSQLWhere() const { return FPovinneSQLWhere; }
+    void SetPovinneSQLWhere(const QString &value) { FPovinneSQLWhere = value; }
+    const QString &PravePouzivaneSQLWhere() const { return FPravePouzivaneSQLWhere; }
+    TRozpracMod RozpracMod() const { return FRozpracMod; }
+    void SetRozpracMod(TRozpracMod value) { FRozpracMod = value; }
+    const TDefFiltrRec &DefFiltrRec() const { return FDefFiltrRec; }
+    // A new default filter (the default-filter dialog): the quick filter follows it.
+    void SetDefFiltrRec(const TDefFiltrRec &rec);
+    // The last balloon hint the list showed (for the status of a load).
+    const QString &LastHint() const { return FLastHint; }
+    // The connection the list reads through.
+    TAdoConnectionMX *SeznConnection();
+    TTypDB SeznTypDB();
+
+    // --- The register ---
+    virtual const TZaznamClass *GetZaznamClass() const { return nullptr; }
+    // Whether the current user may open the list; with vyvolatChybu the
+    // access check runs (it raises when refused).
+    virtual bool CanOpen(bool vyvolatChybu) const;
+    void AddRequiredField(const QString &fieldName);
+    void AddRequiredField(const StringArray &fieldNames);
+    void DeleteRequiredField(const QString &fieldName);
+
+    // --- Loading ---
+    void Init() override;
+    virtual void GetSqlFrom(bool variabilniTabulka, QString &text);
+    virtual void GetPovinneSqlWhere(QString &text);
+    QString PovinnaPodminka();
+    virtual void GetRequiredFields(StringArray &names);
+    virtual int GetMaxRecordCount() const { return 100000; }
+    virtual void GetQuickFiltrFieldName(QString &text);
+    virtual void GetDefFiltrFieldName(QString &text) { text.clear(); }
+    virtual bool GetFiltrPovinny() const { return false; }
+    virtual void BeforeCreateFieldDefs() {}
+    virtual void AfterCreateColumns(bool defaultColumns) { (void)defaultColumns; }
+    // Loads the list with the condition (see the fallback in the source).
+    virtual void OpenTable(const QString &whereSQL);
+    virtual void OpenTableInternal(TAdoMD &table, const QString &whereSQL, StringArray fieldNames);
+    // The user's filters on the stored filter engine; none here.
+    virtual std::unique_ptr<ISeznFiltrEngine> CreateFiltrEngine() { return nullptr; }
+
+    // --- Filters ---
+    void OpenTableFiltr(const QString &kod, bool bezDotazu);
+    void OpenTableDefFiltr(bool hlasitChybuDefFiltr, bool bezDotazu);
+    // "Výběr filtru", "Označit dle filtru", "Zrušit filtr" and the status-bar button.
+    void VyberFiltru();
+    void OznacitDleFiltru();
+    void MarkByFiltr(const QString &kod);
+    void ZrusitFiltrMenu();
+    void ZrusitFiltrTlacitko();
+    // "Časový filtr": asks for the days and turns the quick filter on.
+    void QuickFiltrMenu();
+    void SetQuickFiltr(bool on, TDateTime date);
+    void ShowFind(const StringArray &visibleFieldNames) override;
+
+    // --- Refresh ---
+    void OpenTable();
+    void CloseTable();
+    void RefreshTable();
+    void RefreshRecord(int id, bool zaznamSeradit);
+    virtual void RefreshRecord(const IntegerArray &poleId, bool zaznamSeradit, TfProgressBarMX *progressBar,
+                               bool afterInsertLocateRec);
+    void DeleteRecordAdoMD(int id);
+    virtual void DeleteRecordAdoMD(const IntegerArray &poleId);
+    bool LocateZaznam(const QString &keyFields, const Variant &keyValues, TLocateOptions options = {});
+    void SetSelMemoryRecord(bool value, Bookmark record) override;
+    // Marked ids a list class keeps across reloads; none here.
+    virtual TIntegerList *GetIdListSel() { return nullptr; }
+    virtual bool SkipIdListSel() const { return false; }
+
+    // --- Record actions ---
+    // The edit form of the records; none (product lists open theirs).
+    using TEditFormFactory = std::function<std::unique_ptr<TfFormUrEdit>(TFormUrEditFlags flags)>;
+    virtual TEditFormFactory GetEditFormClass() const { return {}; }
+    virtual void InsertRecord(int idSablona, bool jeVzor);
+    virtual void EditRecord(TFormUrEditFlags flags);
+    // The flags of an edit command: editable unless read-only or picking.
+    TFormUrEditFlags EditableFlags();
+    void NovaPolozkaDleVzoru();
+    void KopiePolozky();
+    void DBNavigatorV1ClickInsert();
+    void DBNavigatorV1ClickEdit();
+    void DBNavigatorV1ClickDelete();
+    virtual void DeleteRecords();
+    virtual void DotazDelete(DataSet &ds, QString &text, TTypeVM &typeVM);
+    virtual void CheckDeleteRecords(TValidateMsgIdRecs &items);
+    virtual void GetTypSmazani(bool marked, TTypSmazaniDoklSet &set) { (void)marked, (void)set; }
+    virtual void BeforeDeleteRecords(const IntegerArray &ids) { (void)ids; }
+    virtual bool DeleteMarkedRecords(TTypSmazaniDoklSet set, const IntegerArray &ids);
+    virtual TTypStornoDokl GetTypStornoDokl() const { return tsdSmazat; }
+    virtual void AfterDeleteRecords();
+    virtual QString GetTextZaznamSmazan() const { return QStringLiteral("Záznam je již smazán."); }
+    virtual bool IsInsertKey(int key, Qt::KeyboardModifiers shift) const;
+    void DBGridEhKeyDown(TDBGridMX &grid, int &key, Qt::KeyboardModifiers shift) override;
+    virtual void DoTagAction(int tag);
+    void LinkClick(const QString &linkParam);
+
+    // --- Mass edit ---
+    virtual bool HromadnaOpravaSkryta() const { return false; }
+    virtual void GetHromadnaOpravaFieldDefs(TFieldDefsMXArray &defs) { defs = FFieldDefsMX; }
+    // "Hromadná oprava": the field chooser, the value, the edit.
+    void HromadnaOprava();
+    // The field's value and mode; False when cancelled.
+    virtual bool InputHromadnaOpravaValue(const TFieldDefMX &def, Variant &value, QString &separator, bool &extended,
+                                          bool &atEnd);
+    virtual void SetHromadnaOpravaValue(const TFieldDefMX &def, const Variant &value, TZaznamBase &zaznam,
+                                        bool extended, bool atEnd, const QString &separator);
+    // Edits the field of the marked records in slices, in one transaction.
+    void DoHromadnaOprava(const TFieldDefMX &def, const Variant &value, const QString &separator, bool extended,
+                          bool atEnd, bool refreshRows);
+    virtual void BeforeHromadnaOprava() {}
+    virtual void HromadnaOpravaDataset(bool after, DataSet &ds, const QString &fieldName)
+    {
+        (void)after, (void)ds, (void)fieldName;
+    }
+    virtual void AfterHromadnaOprava() {}
+    // The field chosen for the mass edit; the chooser asks the user (tests replace it).
+    std::function<bool(const TFieldDefsMXArray &defs, QString &fieldName)> ChooseMassEditField;
+
+    // --- Pick mode ---
+    void SetVyberZaznamu(bool value) override;
+    // Opens a list of the class as a modal picker; id becomes the picked
+    // row's id, -1 when cancelled. True when a row was picked.
+    static bool VyberRecord(const TfFormUrSeznBaseClass &cls, int &id, TRozpracMod rozpracMod, bool readOnly,
+                            const QString &povinneSQLWhere);
+
+    // --- Overrides of the base ---
+    bool LocalConnection() const override;
+    void GetPripojeni(TPripojeni &pripojeni) override;
+    void AddFieldDefVyber(TFieldDefsMXArray &fieldDefs) override;
+    void NormalizeMemoryRecord(MemTable &data, Bookmark record) override;
+    void SaveLastSort() override;
+    void RefreshFieldDefsMX() override;
+    QString GetIniSectionPrefixName() const override;
+    void SetEvidenceIdentifikace(const TEvidenceIdentifikace &value) override;
+    void CellParams(GridColumn &column, GridCellLook &look) override;
+    void AutoHeight() override;
+
+protected:
+    bool event(QEvent *e) override;
+    std::unique_ptr<TSortBase> CreateSort() override;
+    std::unique_ptr<TDispecerFieldNameBase> CreateDispecerFieldName() override;
+
+    void SetFiltrText(const QString &text, bool cancelVisible);
+    void ShowHint(QWidget *at, const QString &text, int timeMs);
+
+    QString FPovinneSQLWhere;
+    bool FEnterEditRecord = true;
+    bool FCachedFieldReadRecordAfter = false;
+
+private:
+    friend class TSeznRegistration;
+    void buildControls();
+    void buildMenu();
+    void wireEvents();
+    void ApplyFiltrKod(const QString &kod, bool bezDotazu);
+    void GetFiltrWhere(const QString &kod, bool bezDotazu, QString &where, bool &found, QString &nazev);
+    void PrepareQuickFiltr();
+    QString quickFiltrWhere();
+    bool ownRecordsOnly() const;
+    void restoreAfterOpen();
+    void afterRowsChanged();
+    void showDeleteMessages(const TValidateMsgIdRecs &items, IntegerArray &ids);
+    QString currentUserCode() const;
+    void quickFiltrToggled(bool on);
+
+    TSeznRegistration *FRegistration = nullptr;
+    StringArray FRequireFields;
+    bool FReadOnlySezn = false;
+    std::unique_ptr<ISeznFiltrEngine> FFiltr;
+    TRozpracMod FRozpracMod = rmNeresit;
+    bool FFiltrVisible = true;
+    Variant Fid;
+    IntegerArray FIDFiltrInternal;
+    QString FHromadnaOpravaFieldName;
+    TDefFiltrRec FDefFiltrRec;
+    QString FPravePouzivaneSQLWhere;
+    QString FLastHint;
+    bool FMismatchPosted = false;
+};
+
+class TfFormUrSeznClass : public TfFormUrSeznClassOf<TfFormUrSeznClass, TfFormUrSeznBaseClass, TfFormUrSezn> {
+public:
+    QString ClassName() const override { return QStringLiteral("TfFormUrSezn"); }
+};

@@ -1,0 +1,88 @@
+#pragma once
+// The question asked before a print: on the printer (copies, which
+// printer), as a preview, as an export in one of the nine formats, in the
+// designer, by e-mail, or as an editable result. The user's last answers
+// live in section "TiskDotaz" of the user's INI file.
+
+#include "uFormMX.h"
+#include "uTiskMX.h"
+
+#include <QFlags>
+#include <QStringList>
+#include <functional>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+enum TNasTiskDotaz {
+    ntdNull = 0,
+    ntdPovolitNahled = 1,   // "Náhled" is enabled
+    ntdPovolitNavrh = 2,    // "Návrh" is visible
+    ntdPovolitUpravu = 4,   // "Upravit výslednou sestavu" is enabled
+    ntdNePovolitExport = 8, // "Export" is disabled
+    ntdPovolitEmail = 16,   // "Odeslat e-mailem" is enabled
+};
+Q_DECLARE_FLAGS(TNasTiskDotazSet, TNasTiskDotaz)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TNasTiskDotazSet)
+
+// The installed printers as the dialog offers them, and the current one
+// (-1 none). Replaceable, so that the dialog can be shown with printers
+// on a computer that has none.
+struct TTiskarny {
+    QStringList Nazvy;
+    int Aktualni = -1;
+};
+std::function<TTiskarny()> &TiskarnyProvider();
+TTiskarny DejTiskarny();
+
+// The saved answers; defaults 1 (print), printer 0, one copy.
+void ReadNasTiskDotaz(const QString &iniFile, TTypTisk &typTisk, int &printerIndex, int &pocetKopii);
+// Writes the mode unless it is ttPrepare, the copies always and the
+// printer only when it is 0 or more.
+void WriteNasTiskDotaz(const QString &iniFile, TTypTisk typTisk, int printerIndex, int pocetKopii);
+
+class TfTiskDotaz : public TFormMX {
+public:
+    explicit TfTiskDotaz(QWidget *parent = nullptr);
+
+    // Sets the choices up from the options and the preset answers.
+    void Nastavit(TTypTisk typTisk, int pocetKopii, int printerIndex, TNasTiskDotazSet nastaveni);
+    // The current choice; ttNull when nothing is selected.
+    TTypTisk TypTisk() const;
+    // The copies edit's value, 0 when empty.
+    int PocetKopii() const;
+    // The printer the combo shows: its index among the printers, the current
+    // printer for a name not found, -1 without printers.
+    int PrinterIndex() const;
+
+    QGroupBox *gbZpusob;
+    QRadioButton *rbTiskDokl;
+    QRadioButton *rbNahled;
+    QRadioButton *rbExportDokl;
+    QComboBox *cbExport;
+    QRadioButton *rbNavrh;
+    QRadioButton *rbEmail;
+    QRadioButton *rbDesignPreview;
+    QLabel *lblPocetKopii;
+    QLineEdit *editPocetKopiiDokl;
+    QLabel *lblTiskarna;
+    QComboBox *cbPrintersDokl;
+    QPushButton *BtnOK;
+    QPushButton *BtnZavrit;
+
+protected:
+    // Where descendants put their own groups, above the buttons.
+    QWidget *panelNastaveni;
+
+private:
+    void radioClick();
+    void ok();
+
+    TTiskarny FTiskarny;
+    int FPocetKopii = 0;
+    TNasTiskDotazSet FNasTiskDotazSet;
+};
