@@ -3,6 +3,9 @@
 // the same 10 000 row INSERT statements through the same connection layer in
 // one transaction; and those plus the change-log row of each as a second
 // plain INSERT.
+//
+// Each is measured cold (one run, the first thing the process does: start it
+// with --benchmark_filter=<name>/cold) and warm (repeated runs).
 
 #include "AdoDbMX.h"
 #include "AdoUtilsMX.h"
@@ -148,6 +151,10 @@ void BM_PlainInsertsWithLogRows(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_RecordSaves)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_PlainInserts)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_PlainInsertsWithLogRows)->Unit(benchmark::kMillisecond)->MinTime(2);
+#define PELVAR_COLD_AND_WARM(fn)                                                                                   \
+    BENCHMARK(fn)->Name(#fn "/cold")->Unit(benchmark::kMillisecond)->Iterations(1);                                   \
+    BENCHMARK(fn)->Name(#fn "/warm")->Unit(benchmark::kMillisecond)->MinTime(2)->Repetitions(3)
+
+PELVAR_COLD_AND_WARM(BM_RecordSaves);
+PELVAR_COLD_AND_WARM(BM_PlainInserts);
+PELVAR_COLD_AND_WARM(BM_PlainInsertsWithLogRows);

@@ -19,24 +19,27 @@ MemTable::~MemTable() = default;
 int MemTable::newSlot()
 {
     const int slot = static_cast<int>(m_alive.size());
-    const size_t chunk = static_cast<size_t>(slot) / kChunkSlots;
-    if (chunk >= m_chunks.size()) {
-        auto cells = std::make_unique<Variant[]>(kChunkSlots * static_cast<size_t>(std::max(m_cols, 1)));
-        for (size_t i = 0; i < kChunkSlots * static_cast<size_t>(std::max(m_cols, 1)); ++i) cells[i] = Variant::null();
-        m_chunks.push_back(std::move(cells));
-    }
+    const SlotPlace place = placeOf(static_cast<size_t>(slot));
+    if (place.chunk >= m_chunks.size())
+        m_chunks.emplace_back(chunkSlots(place.chunk) * m_cellsPerSlot, Variant::null());
     m_alive.push_back(1);
     return slot;
 }
 
 void MemTable::truncateSlots(size_t kept)
 {
-    const size_t cols = static_cast<size_t>(std::max(m_cols, 1));
-    const size_t keepChunks = (kept + kChunkSlots - 1) / kChunkSlots;
-    if (m_chunks.size() > keepChunks) m_chunks.resize(keepChunks);
+    if (kept == 0) {
+        m_chunks.clear();
+        return;
+    }
+    const SlotPlace last = placeOf(kept - 1);
+    if (m_chunks.size() > last.chunk + 1) m_chunks.resize(last.chunk + 1);
     // The tail of the last kept chunk goes back to Null for the next records.
-    for (size_t s = kept; s < keepChunks * kChunkSlots; ++s)
-        for (size_t c = 0; c < cols; ++c) m_chunks[s / kChunkSlots][(s % kChunkSlots) * cols + c] = Variant::null();
+    if (last.chunk < m_chunks.size()) {
+        std::vector<Variant> &cells = m_chunks[last.chunk];
+        std::fill(cells.begin() + static_cast<std::ptrdiff_t>((last.offset + 1) * m_cellsPerSlot), cells.end(),
+                  Variant::null());
+    }
 }
 
 void MemTable::freeSlot(int slot)
@@ -64,6 +67,7 @@ void MemTable::InternalOpen()
 {
     m_slotBase += static_cast<int64_t>(m_alive.size());
     m_cols = DataColumnCount();
+    m_cellsPerSlot = static_cast<size_t>(std::max(m_cols, 1));
     m_chunks.clear();
     m_alive.clear();
     m_list.clear();
@@ -317,7 +321,7 @@ void MemTable::StartLoad(qsizetype expectedRecords)
     m_loading = true;
     m_loadFirstSlot = static_cast<int>(m_alive.size());
     if (expectedRecords > 0) {
-        m_chunks.reserve(m_chunks.size() + static_cast<size_t>(expectedRecords) / kChunkSlots + 1);
+        m_chunks.reserve(placeOf(m_alive.size() + static_cast<size_t>(expectedRecords)).chunk + 1);
         m_alive.reserve(m_alive.size() + static_cast<size_t>(expectedRecords));
         m_list.reserve(m_list.size() + static_cast<size_t>(expectedRecords));
     }

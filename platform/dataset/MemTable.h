@@ -16,7 +16,9 @@
 
 #include "DataSet.h"
 
+#include <bit>
 #include <memory>
+#include <vector>
 
 class MemTableTree;
 
@@ -106,13 +108,38 @@ private:
         bool descending;
     };
 
+    // Records live in chunks that never move once made. The first chunks
+    // are small and each doubles the storage, up to kChunkSlots, so a table
+    // of one record pays for a few records, not for a thousand.
+    struct SlotPlace {
+        size_t chunk, offset;
+    };
+    static constexpr size_t kFirstChunkSlots = 16;
+    static constexpr size_t kChunkSlots = 1024;
+    static constexpr size_t kGrowingChunks = 7; // 16, 16, 32, ..., 512 slots: the first 1 024
+    static SlotPlace placeOf(size_t slot)
+    {
+        if (slot < kFirstChunkSlots) return {0, slot};
+        if (slot < kChunkSlots) {
+            const size_t width = static_cast<size_t>(std::bit_width(slot));
+            return {width - 4, slot - (size_t(1) << (width - 1))};
+        }
+        return {kGrowingChunks - 1 + slot / kChunkSlots, slot % kChunkSlots};
+    }
+    static size_t chunkSlots(size_t chunk)
+    {
+        if (chunk == 0) return kFirstChunkSlots;
+        return chunk < kGrowingChunks ? kFirstChunkSlots << (chunk - 1) : kChunkSlots;
+    }
     const Variant *slotData(int slot) const
     {
-        return m_chunks[static_cast<size_t>(slot) / kChunkSlots].get() + (static_cast<size_t>(slot) % kChunkSlots) * m_cols;
+        const SlotPlace p = placeOf(static_cast<size_t>(slot));
+        return m_chunks[p.chunk].data() + p.offset * m_cellsPerSlot;
     }
     Variant *slotData(int slot)
     {
-        return m_chunks[static_cast<size_t>(slot) / kChunkSlots].get() + (static_cast<size_t>(slot) % kChunkSlots) * m_cols;
+        const SlotPlace p = placeOf(static_cast<size_t>(slot));
+        return m_chunks[p.chunk].data() + p.offset * m_cellsPerSlot;
     }
     // Keeps the first `kept` records' storage, freeing whole chunks past it;
     // values of dropped slots are cleared so a reused slot starts Null.
@@ -132,9 +159,9 @@ private:
     void viewChanged() { m_viewPosDirty = true; }
 
     int m_cols = 0;
-    // Records in fixed chunks: growing the table never moves stored values.
-    static constexpr size_t kChunkSlots = 1024;
-    std::vector<std::unique_ptr<Variant[]>> m_chunks;
+    size_t m_cellsPerSlot = 1; // m_cols, at least one so that slots stay apart
+    // Each chunk is made at its final size: growing the table never moves stored values.
+    std::vector<std::vector<Variant>> m_chunks;
     std::vector<uint8_t> m_alive;
     std::vector<int> m_list; // live candidates in stored order
     std::vector<int> m_view; // visible candidates in view order

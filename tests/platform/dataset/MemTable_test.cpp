@@ -328,3 +328,105 @@ TEST(MemTableTest, RefreshReloadsThroughTheSubclass)
 }
 
 } // namespace
+
+// A table of every kind of value, grown record by record past the places
+// where its storage takes a new block (16, 32, ..., 1 024, 2 048 records).
+class GrownTableTest : public ::testing::Test {
+protected:
+    static constexpr int Count = 2100;
+    MemTable t;
+
+    static bool hasNulls(int id) { return id % 7 == 0; }
+    static std::vector<Variant> row(int id)
+    {
+        if (hasNulls(id)) return {Variant(id)};
+        return {Variant(id),
+                Variant(QStringLiteral("Řádek %1").arg(id)),
+                Variant(Currency::fromRaw(int64_t(id) * 125)),
+                Variant::fromDateTime(41340 + id % 28),
+                Variant(id % 2 == 0),
+                Variant(id / 4.0),
+                Variant(int64_t(id) << 33),
+                Variant(QByteArray(1 + id % 5, char(id % 256)))};
+    }
+    void SetUp() override
+    {
+        t.GetFieldDefs().add(QStringLiteral("Id"), ftInteger);
+        t.GetFieldDefs().add(QStringLiteral("Nazev"), ftWideString, 20);
+        t.GetFieldDefs().add(QStringLiteral("Castka"), ftCurrency);
+        t.GetFieldDefs().add(QStringLiteral("Datum"), ftDateTime);
+        t.GetFieldDefs().add(QStringLiteral("Aktivni"), ftBoolean);
+        t.GetFieldDefs().add(QStringLiteral("Podil"), ftFloat);
+        t.GetFieldDefs().add(QStringLiteral("Velke"), ftLargeint);
+        t.GetFieldDefs().add(QStringLiteral("Data"), ftBlob);
+        t.Open();
+        for (int id = 1; id <= Count; ++id) t.AddRecord(row(id));
+    }
+    // Every column of a stored record against what was added.
+    void expectRecord(Bookmark b, int id)
+    {
+        const std::vector<Variant> want = row(id);
+        for (int c = 0; c < t.ColumnCount(); ++c) {
+            const Variant got = t.RecordValue(b, t.ColumnField(c));
+            SCOPED_TRACE(testing::Message() << "Id " << id << ", column " << c);
+            if (c >= static_cast<int>(want.size())) {
+                EXPECT_TRUE(got.isNull());
+            } else if (c == 7) {
+                EXPECT_EQ(got.toByteArray(), want[c].toByteArray());
+            } else {
+                EXPECT_EQ(got.toString(), want[c].toString());
+            }
+        }
+    }
+};
+
+TEST_F(GrownTableTest, KeepsEveryValueAndBookmarkAcrossStorageBlocks)
+{
+    ASSERT_EQ(t.RecordCount(), Count);
+    std::vector<Bookmark> marks;
+    for (int i = 0; i < Count; ++i) marks.push_back(t.StoredRecord(i));
+    for (int id : {1, 7, 15, 16, 17, 32, 511, 512, 1023, 1024, 1025, 2047, 2048, 2100}) expectRecord(marks[id - 1], id);
+
+    // Deleting records leaves the others and their bookmarks alone.
+    for (int id : {16, 1024, 1025, 2048}) t.RemoveRecord(marks[id - 1]);
+    EXPECT_FALSE(t.RecordExists(marks[1023]));
+    EXPECT_EQ(t.RecordCount(), Count - 4);
+    for (int id : {15, 17, 1023, 1026, 2047, 2049}) expectRecord(marks[id - 1], id);
+    ASSERT_TRUE(t.Locate(QStringLiteral("Id"), Variant(1026)));
+    EXPECT_EQ(t.GetBookmark(), marks[1025]);
+    EXPECT_EQ(t.FieldByName(QStringLiteral("Nazev"))->AsString(), QStringLiteral("Řádek 1026"));
+
+    // A record added after the deletes takes a new place; Null where no value was given.
+    const Bookmark added = t.AddRecord({Variant(5000)});
+    EXPECT_TRUE(t.RecordValue(added, t.FieldByName(QStringLiteral("Nazev"))).isNull());
+    EXPECT_EQ(t.RowOf(added), t.RecordCount() - 1);
+}
+
+TEST_F(GrownTableTest, SortsAndFiltersOverTheWholeTable)
+{
+    t.SortByFields(QStringLiteral("Castka DESC"));
+    QList<int> order = ids(t);
+    EXPECT_EQ(order.mid(0, 3), (QList<int>{2099, 2098, 2097}));
+    EXPECT_EQ(order.last(), 2100); // the Nulls, first in ascending order, come last, in stored order
+    t.SetFilter(QStringLiteral("Id > 1020 AND Id < 1030"));
+    t.SetFiltered(true);
+    t.SortByFields(QStringLiteral("Id"));
+    EXPECT_EQ(ids(t), (QList<int>{1021, 1022, 1023, 1024, 1025, 1026, 1027, 1028, 1029}));
+}
+
+TEST_F(GrownTableTest, FailedLoadLeavesTheEarlierRecordsAndFreshSlotsNull)
+{
+    t.BeginLoad();
+    for (int i = 0; i < 1500; ++i) {
+        Variant *rec = t.AppendRecordData();
+        rec[0] = Variant(10000 + i);
+        rec[1] = Variant(QStringLiteral("nahráno"));
+    }
+    t.AppendRecordData()[0] = Variant("není číslo");
+    EXPECT_THROW(t.EndLoad(), EDatabaseError);
+    EXPECT_EQ(t.StoredRecordCount(), Count);
+    expectRecord(t.StoredRecord(Count - 1), Count);
+    // The places the load had used start empty again.
+    const Bookmark next = t.AddRecord({Variant(1)});
+    EXPECT_TRUE(t.RecordValue(next, t.FieldByName(QStringLiteral("Nazev"))).isNull());
+}
