@@ -19,6 +19,7 @@
 #include "uUrServiceWrapper.h"
 #include "uUrShellServices.h"
 #include "uUrSpolUtils.h"
+#include "uVyrobnaSezn.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -96,7 +97,8 @@ TfHlavniPvr::TfHlavniPvr(QWidget *parent) : TfUrHlavniZaklad(parent)
     JvScrollingWindow1->setWidget(panel);
     addSideButton(QStringLiteral("Nastavení výrobce"), TtabVCLPvr::oNastaveniVyrobce)->setEnabled(false);
     addSideButton(QStringLiteral("Nastavení fakturace"), TtabVCLPvr::oNastaveniFakturace)->setEnabled(false);
-    addSideButton(QStringLiteral("Nastavení výrobny"), TtabVCLPvr::oNastaveniVyrobny)->setEnabled(false);
+    connect(addSideButton(QStringLiteral("Nastavení výrobny"), TtabVCLPvr::oNastaveniVyrobny), &QPushButton::clicked, this,
+            [] { TfVyrobnaSezn::OpenVyrobna(); });
     addSideButton(QStringLiteral("Zapsat vyúčtování"), TtabVCLPvr::oZapsatVyuctovani)->setEnabled(false);
     addSideButton(QStringLiteral("Aktualizace programu"), TtabVCLPvr::oAktualizace)->setEnabled(false);
     connect(addSideButton(QStringLiteral("Odeslat dotaz"), TtabVCLPvr::oDotaz), &QPushButton::clicked, this,
