@@ -82,7 +82,7 @@ void TfVyrobnaEdit::Init()
     zaklad.Edit(QStringLiteral("Kod"), QStringLiteral("Kód"));
     zaklad.Edit(QStringLiteral("Nazev"));
     zaklad.Edit(QStringLiteral("AdresaVyrobny"));
-    top->addWidget(gZaklad, 3);
+    top->addWidget(gZaklad, 1);
 
     auto *gAdr = new QGroupBox(QStringLiteral("Distributor"), tsZakladni);
     gAdr->setObjectName(QStringLiteral("gbDistributor"));
@@ -100,7 +100,7 @@ void TfVyrobnaEdit::Init()
     elsAdr->AddEditButton(EditButtonStyle::Ellipsis)->OnClick = [this](bool) { DistributorClick(); };
     adrLayout->addWidget(elsAdr);
     adrLayout->addStretch();
-    top->addWidget(gAdr, 2);
+    top->addWidget(gAdr, 1);
 
     pcVyrobna = new QTabWidget(tsZakladni);
     pcVyrobna->setObjectName(QStringLiteral("pcVyrobna"));
@@ -168,16 +168,17 @@ void TfVyrobnaEdit::Init()
     pocLayout->addWidget(btnPredeslaVyroba, 0, Qt::AlignLeft);
     pocLayout->addStretch();
 
-    // The previous cumulative values live on the user-fields page.
-    gbKumul = new QGroupBox(QStringLiteral("Předešlé kumulované hodnoty"), tsVP);
+    // The previous cumulative values: a group of their own, shown in a panel
+    // window by "Předešlá výroba".
+    gbKumul = new QGroupBox(QStringLiteral("Předešlé kumulované hodnoty"), this);
     gbKumul->setObjectName(QStringLiteral("gbKumul"));
+    gbKumul->hide();
     TPvrEditRadky radkyKumul(gbKumul, &dsVyrobna, cls);
     radkyKumul.Number(QStringLiteral("Kumul_Vyroba"), QStringLiteral("Výroba"));
     radkyKumul.Number(QStringLiteral("Kumul_TechnologickaSpotreba"), QStringLiteral("Technologická spotřeba"));
     radkyKumul.Number(QStringLiteral("Kumul_Dodavka"), QStringLiteral("Dodávka"));
     radkyKumul.Number(QStringLiteral("Kumul_Odber"), QStringLiteral("Odběr"));
     radkyKumul.Number(QStringLiteral("Kumul_rok"), QStringLiteral("Rok"));
-    if (tsVP->layout()) tsVP->layout()->addWidget(gbKumul);
 
     pcVyrobna->setCurrentIndex(0);
     TfFormUrEdit::Init();

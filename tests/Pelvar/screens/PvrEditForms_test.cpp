@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QUrl>
 
 namespace {
@@ -99,6 +100,26 @@ TEST_F(PvrForms, TheKindOfSourceSwitchesTariffAndRegulatorPrice)
         EXPECT_EQ(f->cbTarifniSazba->isEnabled(), c.tarif) << c.druh;
         EXPECT_EQ(f->CenaEruEnabled(), c.cena) << c.druh;
     }
+}
+
+TEST_F(PvrForms, PreviousValuesAndRegulatorPriceAskInTheirWindows)
+{
+    auto f = open<VyrobnaEditT>(-1);
+    QString focused;
+    dialogs->push(ScriptedAnswer::Do([&focused](QDialog &d) {
+        if (QWidget *w = d.focusWidget()) focused = w->objectName();
+        d.reject();
+    }));
+    f->btnPredeslaVyroba->click();
+    ASSERT_FALSE(dialogs->requests().isEmpty());
+    EXPECT_EQ(dialogs->requests().last().title, QStringLiteral("Kumulované hodnoty výrobny"));
+    EXPECT_EQ(focused, QStringLiteral("Kumul_rok"));
+
+    // Cancelling the price question ends silently and changes nothing.
+    dialogs->push(ScriptedAnswer::Esc());
+    EXPECT_THROW(f->VykupniCenaEruClick(), EAbort);
+    EXPECT_EQ(dialogs->requests().last().title, QStringLiteral("Zjistit výkupní cenu"));
+    EXPECT_TRUE(f->mdVyrobna.FieldByName(QStringLiteral("VykupniCena"))->AsCurrency().raw() == 0);
 }
 
 TEST_F(PvrForms, CurrencyUnitsFollowTheProducer)
