@@ -12,8 +12,12 @@
 #include "UrErrorReporterGui.h"
 #include "WidgetsServices.h"
 #include "uInputValueMX.h"
+#include "uFormTqrSeznClassPvr.h"
 #include "uNaseptavac.h"
 #include "uPrintUrServices.h"
+#include "uPvrSluzbyShellu.h"
+#include "uTabPvr.h"
+#include "uUrHlavniZaklad.h"
 #include "uUrDataModuleServices.h"
 #include "uUrServices.h"
 #include "uUrUpznEdit.h"
@@ -53,6 +57,45 @@ void WireServices()
         return InputRadioIndex(index, items.join(QLatin1Char('\n')), QString(), caption);
     };
 
+    // The product: its data module behind the maintenance services and the
+    // print classes, its main window behind the lists.
+    // The registers' list forms.
+    RegistrujSeznamyPvr();
+    shell.SeznClass = [](int idEvidence) { return TFormTqrSeznClassPvr::HostedClass(idEvidence); };
+    records.idEvidenceUziv = [] { return TFormTqrSeznClassPvr::GetIdEvidenceUziv(); };
+    shell.modulDb = []() -> TUrModulDb * { return PvrModulDb(); };
+    shell.ProduktPripojen = [] {
+        const TTabPvr *modul = TabPvr();
+        return modul && modul->GetPripojeni().FActive;
+    };
+    records.shell = []() -> TUrShellServices * { return &PvrShellServices(); };
+    forms.MainWindow = []() -> QWidget * { return fUrHlavniZaklad(); };
+    forms.IsOnMainPage = [](const QWidget *list) {
+        const TfUrHlavniZaklad *h = fUrHlavniZaklad();
+        return h && h->IsOnPage(list);
+    };
+    forms.IsOnlyVisiblePage = [](const QWidget *list) {
+        const TfUrHlavniZaklad *h = fUrHlavniZaklad();
+        return h && h->IsOnlyVisiblePage(list);
+    };
+    forms.CloseMainWindow = [] {
+        if (TfUrHlavniZaklad *h = fUrHlavniZaklad()) h->close();
+    };
+    forms.ListPageClosed = [](QWidget *list) {
+        if (TfUrHlavniZaklad *h = fUrHlavniZaklad()) h->ListPageClosed(list);
+    };
+    forms.PodevidenceNazev = [](int idEvidence, const QString &kodFiltru) {
+        const TfUrHlavniZaklad *h = fUrHlavniZaklad();
+        return h ? h->PodevidenceNazev(idEvidence, kodFiltru) : QString();
+    };
+    forms.EvidenceNazev = [](int idEvidence) {
+        const TfUrHlavniZaklad *h = fUrHlavniZaklad();
+        return h ? h->EvidenceNazev(idEvidence) : QString();
+    };
+    printing.GetAdrRec = [] { return TabPvr() ? TabPvr()->GetAdrRec() : TAdrRec{}; };
+    printing.GetIC = [] { return TabPvr() ? TabPvr()->GetIC() : QString(); };
+    printing.GetDIC = [] { return TabPvr() ? TabPvr()->GetDIC() : QString(); };
+    printing.NazevDatabaze = [] { return TabPvr() ? TabPvr()->NazevDatabase() : QString(); };
     // The edit form's notification page holds the shell's notification editor.
     forms.CreateUpznEdit = [](QWidget *parent, const TZaznamClass &zaznamClass, DataSet *master,
                               const QString &upzn) {
@@ -82,10 +125,9 @@ QStringList PendingServices()
         // The palette's system colours and configured passphrases: the defaults hold.
         QStringLiteral("TCoreServices.sysColor"),
         QStringLiteral("TCoreServices.cipherPassphrase"),
-        // The shell: help, backup and the rest of its services, the rights dialog.
+        // The shell: help and the rights dialog.
         QStringLiteral("TControlsServices.helpFileExists"),
         QStringLiteral("TControlsServices.showHelp"),
-        QStringLiteral("TUrServices.shell"),
         QStringLiteral("TUrServices.pristupProcedure"),
         // The logged-in user's administrator right and name (the data modules
         // through the forms layer).
@@ -98,37 +140,20 @@ QStringList PendingServices()
         QStringLiteral("TUrServices.markNasModified"),
         // The product: its data module and main window, its backup form class
         // and its addresses (the built-in ones hold until then).
-        QStringLiteral("TShellServices.modulDb"),
         QStringLiteral("TShellServices.backupForm"),
         QStringLiteral("TShellServices.vyrobce"),
         QStringLiteral("TShellServices.upznIkony"),
-        QStringLiteral("TShellServices.SeznClass"),
-        QStringLiteral("TShellServices.ProduktPripojen"),
         QStringLiteral("TShellServices.PodEvidence.LoadXml"),
         QStringLiteral("TShellServices.PodEvidence.SaveXml"),
         QStringLiteral("TShellServices.PodEvidence.IsSystemFilter"),
         QStringLiteral("TShellServices.PodEvidence.EditDialog"),
         QStringLiteral("TShellServices.OpenListClassDataSet"),
         QStringLiteral("TShellServices.AktivniZaznamy"),
-        // The main window that hosts the lists (the product's main window).
-        QStringLiteral("TUrFormsServices.MainWindow"),
-        QStringLiteral("TUrFormsServices.IsOnMainPage"),
-        QStringLiteral("TUrFormsServices.IsOnlyVisiblePage"),
-        QStringLiteral("TUrFormsServices.CloseMainWindow"),
-        QStringLiteral("TUrFormsServices.ListPageClosed"),
-        QStringLiteral("TUrFormsServices.PodevidenceNazev"),
-        QStringLiteral("TUrFormsServices.EvidenceNazev"),
-        // The print classes: the company and database name of the product's
-        // data module, the designer, the e-mail composition.
-        QStringLiteral("TPrintUrServices.GetAdrRec"),
-        QStringLiteral("TPrintUrServices.GetIC"),
-        QStringLiteral("TPrintUrServices.GetDIC"),
-        QStringLiteral("TPrintUrServices.NazevDatabaze"),
+        // The print classes: the designer, the e-mail composition.
         QStringLiteral("TPrintUrServices.Designer"),
         QStringLiteral("TPrintUrServices.VyberEmailSablonu"),
         QStringLiteral("TPrintUrServices.VytvoritEmailPrilohy"),
-        // The forms layer's users list and the product's icon code list.
-        QStringLiteral("TUrServices.idEvidenceUziv"),
+        // The product's icon code list.
         QStringLiteral("TUrServices.defaultKodIcona"),
         // The data modules.
         QStringLiteral("TUrServices.isConnectionLost"),
