@@ -8,8 +8,10 @@
 #include "LogMX.h"
 #include "ProgramFolder.h"
 #include "SysUtilsMX.h"
+#include "uExceptDlgMX.h"
 #include "uExceptionHandlerUr.h"
 #include "uPvrCisClass.h"
+#include "uPvrModul.h"
 #include "uTabPvr.h"
 #include "uTabSpol.h"
 #include "uTabSpolVCLUr.h"
@@ -101,6 +103,8 @@ void InitAplikace(TfUvod *uvod)
     }
 
     g_handler = std::make_unique<TExceptionHandlerUr>(true, &TLogMX::instance());
+    // "Poslat..." in the error dialog mails the report to the maker's address setting.
+    TfExceptDlgMX::SetReportAddress(PvrNastaveni().EmailChyby);
     g_handler->CleanUpProc = UkonciAplikaci;
     try {
         const IniFile ini(LoginIniFile());

@@ -1,5 +1,6 @@
 #include "StartFixture.h"
 
+#include "uExceptDlgMX.h"
 #include "uTabSpolUr.h"
 #include "uTabSpolVCLUr.h"
 #include "uTabVCLUr.h"
@@ -68,6 +69,7 @@ TEST_F(StartPvr, FreshFolderStartsWithDefaultsAndCompletesTheProfileOnce)
     EXPECT_NE(TabVCLUr(), nullptr);
     EXPECT_NE(TabSpolVCLUr(), nullptr);
     EXPECT_EQ(ukonceni, 0);
+    EXPECT_EQ(TfExceptDlgMX::ReportAddress(), QStringLiteral("podpora@pelvar.cz")); // the setting's default
     EXPECT_TRUE(logText().contains(QStringLiteral("Pelvar verze ") + GetAppVersion() + QStringLiteral(" startuje.")));
     // The default profile points to the program's own data folder and is completed.
     const QString ini = loginIni();
