@@ -12,6 +12,7 @@
 #include "WidgetsServices.h"
 #include "uInputValueMX.h"
 #include "uNaseptavac.h"
+#include "uPrintDesigner.h"
 #include "uPrintUrServices.h"
 #include "uUrDataModuleServices.h"
 #include "uUrServices.h"
@@ -31,6 +32,8 @@ void WireServices()
     TPrintUrServices printing;
     // The preview and printing ask their questions through the dialog service.
     ReportPreviewServices reportPreview = ReportPreviewDialogServices();
+    // The report designer and the result editor.
+    printing.Designer = OtevritNavrhar;
 
     // The visual foundation answers the core (key flush, display facts, the
     // progress window, the log's message) and the grid's exception boundary.
@@ -126,7 +129,6 @@ QStringList PendingServices()
         QStringLiteral("TPrintUrServices.GetIC"),
         QStringLiteral("TPrintUrServices.GetDIC"),
         QStringLiteral("TPrintUrServices.NazevDatabaze"),
-        QStringLiteral("TPrintUrServices.Designer"),
         QStringLiteral("TPrintUrServices.VyberEmailSablonu"),
         QStringLiteral("TPrintUrServices.VytvoritEmailPrilohy"),
         // The forms layer's users list and the product's icon code list.
