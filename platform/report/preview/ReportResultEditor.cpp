@@ -106,16 +106,17 @@ void ReportResultEditor::buildUi()
     m_status->setContentsMargins(6, 2, 6, 2);
     layout->addWidget(m_status);
 
-    m_canvas->onChanged = [this] { markModified(); };
+    m_canvas->onChanged = [this] {
+        markModified();
+        m_canvas->onSelectionChanged(m_canvas->selected());
+    };
     m_canvas->onEditObject = [this](ReportObject *) { editSelectedText(); };
     m_canvas->onSelectionChanged = [this](ReportComponent *c) {
         const auto *o = dynamic_cast<const ReportObject *>(c);
-        m_status->setText(o ? QStringLiteral("%1: %2 × %3 mm na %4, %5 mm")
-                                  .arg(o->name)
-                                  .arg(o->width * 25.4 / 96, 0, 'f', 1)
-                                  .arg(o->height * 25.4 / 96, 0, 'f', 1)
-                                  .arg(o->left * 25.4 / 96, 0, 'f', 1)
-                                  .arg(o->top * 25.4 / 96, 0, 'f', 1)
+        const QLocale cz(QLocale::Czech);
+        auto mm = [&cz](double units) { return cz.toString(units * 25.4 / 96, 'f', 1); };
+        m_status->setText(o ? QStringLiteral("%1: %2 × %3 mm na %4; %5 mm")
+                                  .arg(o->name, mm(o->width), mm(o->height), mm(o->left), mm(o->top))
                             : QString());
     };
 }
