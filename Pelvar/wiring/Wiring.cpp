@@ -14,6 +14,7 @@
 #include "uInputValueMX.h"
 #include "uFormTqrSeznClassPvr.h"
 #include "uNaseptavac.h"
+#include "uPrintDesigner.h"
 #include "uPrintUrServices.h"
 #include "uPvrSluzbyShellu.h"
 #include "uTabPvr.h"
@@ -36,6 +37,8 @@ void WireServices()
     TPrintUrServices printing;
     // The preview and printing ask their questions through the dialog service.
     ReportPreviewServices reportPreview = ReportPreviewDialogServices();
+    // The report designer and the result editor.
+    printing.Designer = OtevritNavrhar;
 
     // The visual foundation answers the core (key flush, display facts, the
     // progress window, the log's message) and the grid's exception boundary.
@@ -149,8 +152,6 @@ QStringList PendingServices()
         QStringLiteral("TShellServices.PodEvidence.EditDialog"),
         QStringLiteral("TShellServices.OpenListClassDataSet"),
         QStringLiteral("TShellServices.AktivniZaznamy"),
-        // The print classes: the designer, the e-mail composition.
-        QStringLiteral("TPrintUrServices.Designer"),
         QStringLiteral("TPrintUrServices.VyberEmailSablonu"),
         QStringLiteral("TPrintUrServices.VytvoritEmailPrilohy"),
         // The product's icon code list.
