@@ -123,7 +123,7 @@ TfFiltrMX::TfFiltrMX(QWidget *owner, TFiltr &filtr, const TPole1Class &pole1Clas
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->horizontalHeader()->setStretchLastSection(true);
-    const int widths[] = {60, 130, 170, 90, 200};
+    const int widths[] = {60, 130, 150, 80, 200};
     for (int c = 0; c < colPozn; ++c) grid->setColumnWidth(c, widths[c]);
     root->addWidget(grid, 1);
 
@@ -541,6 +541,7 @@ TfFiltrMX_EditPole2::TfFiltrMX_EditPole2(QWidget *owner, const TFiltr &filtr, co
     dateHodnota = new QDateEdit(plain);
     dateHodnota->setObjectName(QStringLiteral("dateHodnota"));
     dateHodnota->setCalendarPopup(true);
+    dateHodnota->setDisplayFormat(QStringLiteral("d.M.yyyy"));
     checkHodnota = new QCheckBox(plain);
     checkHodnota->setObjectName(QStringLiteral("checkHodnota"));
     comboHodnota = new QComboBox(plain);
@@ -577,6 +578,7 @@ TfFiltrMX_EditPole2::TfFiltrMX_EditPole2(QWidget *owner, const TFiltr &filtr, co
     dateDo->setObjectName(QStringLiteral("dateDo"));
     for (QDateEdit *d : {dateOd, dateDo}) {
         d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("d.M.yyyy"));
         d->setSpecialValueText(QStringLiteral(" "));
         d->setMinimumDate(QDate(1899, 12, 30));
         d->setDate(d->minimumDate());
