@@ -133,6 +133,8 @@ public:
     void VyberFiltru();
     void OznacitDleFiltru();
     void MarkByFiltr(const QString &kod);
+    // "Nastavení výchozího filtru": the user's default filter of the list.
+    void NastaveniVychozihoFiltru();
     void ZrusitFiltrMenu();
     void ZrusitFiltrTlacitko();
     // "Časový filtr": asks for the days and turns the quick filter on.

@@ -15,21 +15,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include "FiltrTestColumns.h"
+
 #include <gtest/gtest.h>
 
 namespace {
-
-TFieldDefMX column(const char *name, TFieldType type)
-{
-    TFieldDefMX d;
-    d.FieldName = QString::fromLatin1(name);
-    d.TableName = QStringLiteral("Elektrarna");
-    d.DisplayLabel = d.FieldName;
-    d.FieldType = type;
-    d.Visible = true;
-    d.ExistsInDB = true;
-    return d;
-}
 
 const QString Rows = QStringLiteral("\tElektrarna.Pocet\tPocet\t3\t5\t2\t3\t\t\r\n");
 
@@ -49,7 +39,7 @@ protected:
         db.exec(QStringLiteral("INSERT INTO Cis (TypAg, Kod, Nazev) VALUES (43, '0007', 'Cizí')"));
         TTypTabAg ag;
         ag.TypAg = 42;
-        filtr = std::make_unique<TFiltr>(db.pripojeni, TFieldDefsMXArray{column("Pocet", ftInteger)}, ag,
+        filtr = std::make_unique<TFiltr>(db.pripojeni, TFieldDefsMXArray{ElektrarnaColumn("Pocet", ftInteger)}, ag,
                                          QStringLiteral("Elektrárny"));
     }
     // The editor answers OK after checking what it was opened with.

@@ -14,28 +14,19 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include "FiltrTestColumns.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-TFieldDefMX column(const char *name, TFieldType type, const char *label)
-{
-    TFieldDefMX d;
-    d.FieldName = QString::fromLatin1(name);
-    d.TableName = QStringLiteral("Elektrarna");
-    d.DisplayLabel = QString::fromUtf8(label);
-    d.FieldType = type;
-    d.Visible = true;
-    d.ExistsInDB = true;
-    return d;
-}
-
 class FiltrEditor : public ::testing::Test {
 protected:
     ScopedScriptedDialogs dialogs;
-    TFieldDefsMXArray defs = {column("Nazev", ftWideString, "Název"), column("Pocet", ftInteger, "Počet|kusů"),
-                              column("Vykon", ftFloat, "Výkon"),      column("Datum", ftDateTime, "Datum"),
-                              column("Aktivni", ftBoolean, "Aktivní"), column("Cas", ftTime, "Čas")};
+    TFieldDefsMXArray defs = {
+        ElektrarnaColumn("Nazev", ftWideString, "Název"),  ElektrarnaColumn("Pocet", ftInteger, "Počet|kusů"),
+        ElektrarnaColumn("Vykon", ftFloat, "Výkon"),        ElektrarnaColumn("Datum", ftDateTime, "Datum"),
+        ElektrarnaColumn("Aktivni", ftBoolean, "Aktivní"), ElektrarnaColumn("Cas", ftTime, "Čas")};
     TPripojeni pripojeni = [] {
         TPripojeni p;
         p.TypDB = tdMSJet;

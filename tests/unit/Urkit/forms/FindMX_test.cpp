@@ -18,21 +18,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include "FiltrTestColumns.h"
+
 #include <gtest/gtest.h>
 
 namespace {
-
-TFieldDefMX column(const char *name, TFieldType type, const char *label)
-{
-    TFieldDefMX d;
-    d.FieldName = QString::fromLatin1(name);
-    d.TableName = QStringLiteral("Elektrarna");
-    d.DisplayLabel = QString::fromUtf8(label);
-    d.FieldType = type;
-    d.Visible = true;
-    d.ExistsInDB = true;
-    return d;
-}
 
 class FindDialog : public ::testing::Test {
 protected:
@@ -45,10 +35,10 @@ protected:
     void SetUp() override
     {
         owner.setObjectName(QStringLiteral("fElektrarnySezn"));
-        defs = {column("Nazev", ftWideString, "Název"), column("Popis", ftWideString, "Popis"),
-                column("Pocet", ftInteger, "Počet"),    column("Datum", ftDateTime, "Datum"),
-                column("Cas", ftTime, "Čas"),           column("_vyber", ftBoolean, "Výběr"),
-                column("Skryty", ftInteger, "Skrytý")};
+        defs = {ElektrarnaColumn("Nazev", ftWideString, "Název"), ElektrarnaColumn("Popis", ftWideString, "Popis"),
+                ElektrarnaColumn("Pocet", ftInteger, "Počet"),     ElektrarnaColumn("Datum", ftDateTime, "Datum"),
+                ElektrarnaColumn("Cas", ftTime, "Čas"),            ElektrarnaColumn("_vyber", ftBoolean, "Výběr"),
+                ElektrarnaColumn("Skryty", ftInteger, "Skrytý")};
         defs[1].TypVyhledavani = tvfOba;
         defs[6].Visible = false;
     }
