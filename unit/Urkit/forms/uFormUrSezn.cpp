@@ -361,6 +361,7 @@ void TfFormUrSezn::wireEvents()
     connect(mSmazatStorno, &QAction::triggered, this, run([this] { DBNavigatorV1ClickDelete(); }));
     connect(Vyhledat2, &QAction::triggered, this, run([this] { ShowFind(FDispecerFieldName->FFieldNamesCol); }));
     connect(Vbrfiltru1, &QAction::triggered, this, run([this] { VyberFiltru(); }));
+    connect(Nastavenvchozchfiltr1, &QAction::triggered, this, run([this] { NastaveniVychozihoFiltru(); }));
     connect(mQuickFiltr, &QAction::triggered, this, run([this] { QuickFiltrMenu(); }));
     connect(mZrusitFiltr, &QAction::triggered, this, run([this] { ZrusitFiltrMenu(); }));
     connect(mOznacitDleFiltru, &QAction::triggered, this, run([this] { OznacitDleFiltru(); }));

@@ -123,8 +123,8 @@ public:
     // Loads the list with the condition (see the fallback in the source).
     virtual void OpenTable(const QString &whereSQL);
     virtual void OpenTableInternal(TAdoMD &table, const QString &whereSQL, StringArray fieldNames);
-    // The user's filters on the stored filter engine; none here.
-    virtual std::unique_ptr<ISeznFiltrEngine> CreateFiltrEngine() { return nullptr; }
+    // The saved filters of the register's filter agenda; none without one.
+    virtual std::unique_ptr<ISeznFiltrEngine> CreateFiltrEngine();
 
     // --- Filters ---
     void OpenTableFiltr(const QString &kod, bool bezDotazu);
@@ -133,6 +133,8 @@ public:
     void VyberFiltru();
     void OznacitDleFiltru();
     void MarkByFiltr(const QString &kod);
+    // "Nastavení výchozího filtru": the user's default filter of the list.
+    void NastaveniVychozihoFiltru();
     void ZrusitFiltrMenu();
     void ZrusitFiltrTlacitko();
     // "Časový filtr": asks for the days and turns the quick filter on.
