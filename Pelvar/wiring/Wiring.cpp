@@ -11,6 +11,7 @@
 #include "UrErrorReporterGui.h"
 #include "WidgetsServices.h"
 #include "uInputValueMX.h"
+#include "uNasUr.h"
 #include "uNaseptavac.h"
 #include "uPrintUrServices.h"
 #include "uUrDataModuleServices.h"
@@ -48,6 +49,8 @@ void WireServices()
     records.inputRadioIndex = [](const QString &caption, const QStringList &items, int &index) {
         return InputRadioIndex(index, items.join(QLatin1Char('\n')), QString(), caption);
     };
+    // A changed setting marks its scope on the open settings window.
+    records.markNasModified = [](TUrNasSkupina skupina) { TfNasUr::MarkNasModified(skupina); };
 
     // The edit form's notification page holds the shell's notification editor.
     forms.CreateUpznEdit = [](QWidget *parent, const TZaznamClass &zaznamClass, DataSet *master,
@@ -96,7 +99,6 @@ QStringList PendingServices()
         QStringLiteral("TUrServices.hideInfo"),
         QStringLiteral("TUrServices.addUvodText"),
         QStringLiteral("TUrServices.inputValues"),
-        QStringLiteral("TUrServices.markNasModified"),
         QStringLiteral("TUrServices.runUpdateScript"),
         // The product: its data module and main window, its backup form class
         // and its addresses (the built-in ones hold until then).

@@ -129,6 +129,7 @@ void TfCis::buildUi()
     DBGridEh1->SetOptions(DBGridEh1->Options() | dgIncSearch | dgRowSelect);
     DBGridEh1->SetAllowedOperations(GridOperations(alopUpdate) | alopAppend | alopInsert);
     DBGridEh1->SetDataSource(DSCis.get());
+    DBGridEh1->SetAutoFitColWidths(true);
     DBGridEh1->OnKeyDownFirst = [this](int &key, Qt::KeyboardModifiers shift) { GridKeyDown(key, shift); };
     DBGridEh1->OnGetCellParams = [this](GridColumn &, GridCellLook &look) {
         if (rowDeleted(look.Row)) {
@@ -144,6 +145,7 @@ void TfCis::buildUi()
     DBNavigatorV1->SetVisibleButtons({nbInsert, nbDelete});
     DBNavigatorV1->SetDataSource(DSCis.get());
     DBNavigatorV1->UpperCase();
+    DBNavigatorV1->setMinimumHeight(28);
     DBNavigatorV1->OnClickInsert = [this](QObject *) { DBNavigatorV1ClickInsert(); };
     DBNavigatorV1->OnClickEdit = [this](QObject *) { DataEdit(); };
     DBNavigatorV1->OnClickDelete = [this](QObject *) { DBNavigatorV1ClickDelete(); };
@@ -258,10 +260,21 @@ void TfCis::Init(const TTypTabAg &typTabAg, const QString &nadpis, DataSet *data
         for (int i = 0; i < dataSet->FieldCount(); ++i) {
             Field *f = &*dataSet->GetFields()[i];
             if (!f->Visible()) continue;
+            // The class's definitions decide what a user sees; memos show
+            // through the note indicator.
+            const TFieldDefMX def = FCisClass->FindFieldDefMX(f->FieldName());
+            const bool note = isNoteField(*f);
+            if (!note && (def.FieldName.isEmpty() || !def.Visible || def.FieldType == ftWideMemo)) continue;
             GridColumn *c = DBGridEh1->AddColumn();
             c->SetFieldName(f->FieldName());
             c->TitleButton = true;
-            if (isNoteField(*f)) {
+            if (!def.FieldName.isEmpty() && !GetFieldDefLabel(def).isEmpty()) c->SetTitle(GetFieldDefLabel(def));
+            if (note) {
+                // Only rows with a note show a mark.
+                f->OnGetText = [](Field &field, QString &text, bool) {
+                    text = !field.IsNull() && field.AsBoolean() ? QStringLiteral("✎") : QString();
+                };
+                c->SetTitle(QStringLiteral("Text"));
                 c->SetWidth(56);
                 c->SetReadOnly(true);
             }

@@ -351,6 +351,16 @@ void TfCisRadaEdit::Init(const TPripojeni &pripojeni, int typ, int kodPokl)
 
     DataSet *mt = FCisRadaClass.GetMemoryTable();
     dsRady.SetDataSet(mt);
+    if (mt->State() == dsInsert) {
+        // A new series numbers the whole range from the current date.
+        auto preset = [mt](const char *name, const Variant &v) {
+            Field *f = mt->FindField(QString::fromLatin1(name));
+            if (f && f->IsNull()) f->SetValue(v);
+        };
+        preset("_CisloOd", Variant(1));
+        preset("_CisloDo", Variant(999999999));
+        preset("_NazevPole", Variant(QString()));
+    }
     for (auto [edit, field] : {std::pair{EditNazev, "Nazev"}, std::pair{EditPozn, "Pozn"},
                                std::pair{static_cast<DBEdit *>(EditCisloOd), "_CisloOd"},
                                std::pair{static_cast<DBEdit *>(EditCisloDo), "_CisloDo"}}) {
