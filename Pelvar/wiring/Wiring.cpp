@@ -13,6 +13,7 @@
 #include "WidgetsServices.h"
 #include "uInputValueMX.h"
 #include "uFormTqrSeznClassPvr.h"
+#include "uNasUr.h"
 #include "uNaseptavac.h"
 #include "uPrintDesigner.h"
 #include "uPrintUrServices.h"
@@ -59,6 +60,8 @@ void WireServices()
     records.inputRadioIndex = [](const QString &caption, const QStringList &items, int &index) {
         return InputRadioIndex(index, items.join(QLatin1Char('\n')), QString(), caption);
     };
+    // A changed setting marks its scope on the open settings window.
+    records.markNasModified = [](TUrNasSkupina skupina) { TfNasUr::MarkNasModified(skupina); };
 
     // The product: its data module behind the maintenance services and the
     // print classes, its main window behind the lists.
@@ -140,7 +143,6 @@ QStringList PendingServices()
         // the splash window, the value input and the settings screen.
         QStringLiteral("TUrServices.addUvodText"),
         QStringLiteral("TUrServices.inputValues"),
-        QStringLiteral("TUrServices.markNasModified"),
         // The product: its data module and main window, its backup form class
         // and its addresses (the built-in ones hold until then).
         QStringLiteral("TShellServices.backupForm"),
