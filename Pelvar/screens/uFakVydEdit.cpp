@@ -147,7 +147,11 @@ TfFakVydEdit::TfFakVydEdit(TFormUrEditFlags flags, QWidget *parent) : TfFormUrEd
     mdVyroba.FieldByName(QStringLiteral("id"))->SetVisible(false);
 }
 
-TfFakVydEdit::~TfFakVydEdit() = default;
+TfFakVydEdit::~TfFakVydEdit()
+{
+    // The controls go before the datasets they show.
+    DeleteChildWidgets(tsZakladni);
+}
 
 const TZaznamClass *TfFakVydEdit::GetZaznamClass() const
 {

@@ -13,6 +13,8 @@
 #include "uUrClass.h"
 #include "uValidateMsg.h"
 
+#include <QWidget>
+
 void PripravMasterDataset(const TZaznamClass &cls, MemTable &md, const QList<TPoleFormulare> &vlastni)
 {
     const TFieldDefsMXArray defs = cls.GetFieldDefsMX();
@@ -105,4 +107,10 @@ void KontrolaDodavky(DataSet &ds, bool zelenyBonus, TValidateMsg &msg)
                                                         "Skutečně jste všechnu vyrobenou elektřinu spotřebovali ?")
                                        : QStringLiteral("Není zadaná žádná dodávka elektřiny do distribuční sítě v "
                                                         "režimu výkupních cen přímého prodeje"));
+}
+
+void DeleteChildWidgets(QWidget *parent)
+{
+    if (!parent) return;
+    qDeleteAll(parent->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
 }

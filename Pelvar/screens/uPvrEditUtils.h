@@ -37,3 +37,6 @@ void KontrolaMesicRok(DataSet &ds, TValidateMsg &msg);
 void KontrolaDodavky(DataSet &ds, bool zelenyBonus, TValidateMsg &msg);
 // "Není zadáno pole: "<label>"" with the field's label, "|" shown as " - ".
 QString NeniZadanoPole(const DataSet &ds, const QString &field);
+// Deletes the widgets under parent: a form frees its controls before the
+// datasets they are bound to, which are members of the form.
+void DeleteChildWidgets(QWidget *parent);

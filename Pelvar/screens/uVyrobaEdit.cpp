@@ -32,7 +32,11 @@ TfVyrobaEdit::TfVyrobaEdit(TFormUrEditFlags flags, QWidget *parent) : TfFormUrEd
     NaplnMesice(mdMesic);
 }
 
-TfVyrobaEdit::~TfVyrobaEdit() = default;
+TfVyrobaEdit::~TfVyrobaEdit()
+{
+    // The controls go before the datasets they show.
+    DeleteChildWidgets(tsZakladni);
+}
 
 const TZaznamClass *TfVyrobaEdit::GetZaznamClass() const
 {

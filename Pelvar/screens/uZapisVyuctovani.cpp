@@ -183,7 +183,11 @@ TfZapisVyuctovani::TfZapisVyuctovani(bool zapsatVyrobu) : FZapsatVyrobu(zapsatVy
     resize(720, 460);
 }
 
-TfZapisVyuctovani::~TfZapisVyuctovani() = default;
+TfZapisVyuctovani::~TfZapisVyuctovani()
+{
+    // The controls go before the datasets they show.
+    DeleteChildWidgets(PGFaze);
+}
 
 int TfZapisVyuctovani::GetFazeImageIndex(int faze) const
 {

@@ -115,11 +115,13 @@ TEST_F(VyrobaEdit, InvoiceButtonOpensTheBillingInvoice)
 {
     const int id = ulozMesic(1, 2025, 1200, 1200);
     auto f = otevri(id);
-    dialogs->push(ScriptedAnswer::Press(0));
-    f->editFak->GetEditButton(1)->Click();
-    EXPECT_EQ(dialogs->requests().last().text,
-              qs("<b>Fakturu nelze přidělit dodatečně.</b><br>Zadejte novou fakturu v seznamu faktur. Výroba se vám do "
-                 "faktury automaticky přiřadí"));
+    try {
+        f->editFakButtonClick();
+        ADD_FAILURE() << "no invoice to open";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.message(), qs("<b>Fakturu nelze přidělit dodatečně.</b><br>Zadejte novou fakturu v seznamu faktur. "
+                                  "Výroba se vám do faktury automaticky přiřadí"));
+    }
 }
 
 } // namespace

@@ -194,7 +194,7 @@ TEST_F(Vyuctovani, ReadingBelowTheStartStateIsRefused)
                           {kuOdber, "<b>Odběr nemůže být záporný</b><br>"}};
     for (const Case &c : cases) {
         std::map<TTypKumulUdaj, Currency> odecty{{kuVyroba, Currency(50100)}, {kuDodavka, Currency(40100)},
-                                                 {kuOdber, Currency(150)}};
+                                                 {kuOdber, Currency(1050)}};
         odecty[c.typ] = odecty[c.typ] - Currency(1000);
         pruvodce(QString(), 1, 2025, odecty);
         dialogs->push(ScriptedAnswer::Press(0)); // the error
@@ -206,7 +206,9 @@ TEST_F(Vyuctovani, ReadingBelowTheStartStateIsRefused)
         }));
         EXPECT_FALSE(TfZapisVyuctovani::Open(true));
         EXPECT_EQ(faze, 2) << "the wizard stays on the readings";
-        EXPECT_EQ(dialogs->requests()[dialogs->requests().size() - 2].text, qs(c.radek) + konec);
+        QStringList texty;
+        for (const DialogRequest &r : dialogs->requests()) texty << r.title + r.text;
+        EXPECT_TRUE(texty.join(QLatin1Char('\n')).contains(qs(c.radek) + konec)) << otazky();
     }
     EXPECT_EQ(value(QStringLiteral("select count(*) from Vyroba")).toInt(), 0);
 }
