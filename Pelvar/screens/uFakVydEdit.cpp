@@ -371,6 +371,8 @@ void TfFakVydEdit::Init()
             if (VyberVyrobnu(kod) && !elsVyrobna->ReadOnly()) elsVyrobna->SetKeyValue(Variant(kod));
         });
     };
+    // Wide enough for the quantity captions and both value columns.
+    setMinimumSize(780, 600);
     TfFormUrEdit::Init();
 }
 

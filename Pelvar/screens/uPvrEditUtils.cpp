@@ -66,7 +66,7 @@ DBNumberEdit *NovyEditRoku(QWidget *parent, DataSource &source)
         if (ds->State() != dsEdit && ds->State() != dsInsert) ds->Edit();
         f->SetValue(Variant(rok));
     };
-    e->setMaximumWidth(90);
+    e->setMinimumWidth(110);
     return e;
 }
 

@@ -100,6 +100,8 @@ void TfVyrobaEdit::Init()
             if (!elsVyrobna->ReadOnly() && VyberVyrobnu(kod)) elsVyrobna->SetKeyValue(Variant(kod));
         });
     };
+    // Wide enough for the quantity captions and both value columns.
+    setMinimumSize(780, 600);
     TfFormUrEdit::Init();
 }
 
