@@ -19,6 +19,7 @@
 #include "uUrServiceWrapper.h"
 #include "uUrShellServices.h"
 #include "uUrSpolUtils.h"
+#include "uVyrobnaSezn.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -27,6 +28,7 @@
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 namespace {
@@ -96,12 +98,17 @@ TfHlavniPvr::TfHlavniPvr(QWidget *parent) : TfUrHlavniZaklad(parent)
     JvScrollingWindow1->setWidget(panel);
     addSideButton(QStringLiteral("Nastavení výrobce"), TtabVCLPvr::oNastaveniVyrobce)->setEnabled(false);
     addSideButton(QStringLiteral("Nastavení fakturace"), TtabVCLPvr::oNastaveniFakturace)->setEnabled(false);
-    addSideButton(QStringLiteral("Nastavení výrobny"), TtabVCLPvr::oNastaveniVyrobny)->setEnabled(false);
+    connect(addSideButton(QStringLiteral("Nastavení výrobny"), TtabVCLPvr::oNastaveniVyrobny), &QPushButton::clicked, this,
+            [] { TfVyrobnaSezn::OpenVyrobna(); });
     addSideButton(QStringLiteral("Zapsat vyúčtování"), TtabVCLPvr::oZapsatVyuctovani)->setEnabled(false);
     addSideButton(QStringLiteral("Aktualizace programu"), TtabVCLPvr::oAktualizace)->setEnabled(false);
     connect(addSideButton(QStringLiteral("Odeslat dotaz"), TtabVCLPvr::oDotaz), &QPushButton::clicked, this,
             [this] { odeslatPripominku(tprDotaz); });
     panelLayout->addStretch();
+    // The panel is as wide as its widest caption.
+    int sirka = 0;
+    for (const QPushButton *b : SideButtons) sirka = std::max(sirka, b->sizeHint().width());
+    panelIcon->setMinimumWidth(sirka + 2 * panelLayout->contentsMargins().left() + 4);
     panelIcon->show();
 
     btnPripominkaFakturace = new QPushButton(QStringLiteral("Připomenutí fakturace"), PanelStrom);
@@ -142,6 +149,15 @@ void TfHlavniPvr::FormCreate()
     obarvit(panelIcon);
     obarvit(JvScrollingWindow1->widget());
     VytvoritStrom(jvStrom, false);
+    // The tree is as wide as its longest caption at its depth.
+    int sirka = 0;
+    for (QTreeWidgetItemIterator it(jvStrom); *it; ++it) {
+        int hloubka = 1;
+        for (const QTreeWidgetItem *p = (*it)->parent(); p; p = p->parent()) ++hloubka;
+        sirka = std::max(sirka, QFontMetrics((*it)->font(0)).horizontalAdvance((*it)->text(0)) + hloubka * jvStrom->indentation() +
+                                    jvStrom->iconSize().width() + 24);
+    }
+    PanelStrom->setMinimumWidth(sirka);
     if (const TtabVCLUr *obrazky = TabVCLUr()) setWindowIcon(obrazky->ImageList16.value(TtabVCLPvr::oVyrobna));
     SetEnabledControls();
 }

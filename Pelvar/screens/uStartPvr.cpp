@@ -1,5 +1,7 @@
 #include "uStartPvr.h"
 
+#include "uZavritSeznamy.h"
+
 #include "Exception.h"
 #include "FileUtilsMX.h"
 #include "IniFile.h"
@@ -131,6 +133,8 @@ void UkonciAplikaci()
             const std::function<void()> uvolnitOkno = std::move(g_hlavniUvolneni);
             g_hlavniUvolneni = nullptr;
             uvolnitOkno();
+        } else {
+            ZavritSeznamy();
         }
         TtabVCLUr::Free();
         if (g_tabPvr) {

@@ -11,6 +11,7 @@
 #include "UrErrorReporterGui.h"
 #include "WidgetsServices.h"
 #include "uInputValueMX.h"
+#include "uFormTqrSeznClassPvr.h"
 #include "uNaseptavac.h"
 #include "uPrintUrServices.h"
 #include "uPvrSluzbyShellu.h"
@@ -54,6 +55,10 @@ void WireServices()
 
     // The product: its data module behind the maintenance services and the
     // print classes, its main window behind the lists.
+    // The registers' list forms.
+    RegistrujSeznamyPvr();
+    shell.SeznClass = [](int idEvidence) { return TFormTqrSeznClassPvr::HostedClass(idEvidence); };
+    records.idEvidenceUziv = [] { return TFormTqrSeznClassPvr::GetIdEvidenceUziv(); };
     shell.modulDb = []() -> TUrModulDb * { return PvrModulDb(); };
     shell.ProduktPripojen = [] {
         const TTabPvr *modul = TabPvr();
@@ -140,7 +145,6 @@ QStringList PendingServices()
         QStringLiteral("TShellServices.backupForm"),
         QStringLiteral("TShellServices.vyrobce"),
         QStringLiteral("TShellServices.upznIkony"),
-        QStringLiteral("TShellServices.SeznClass"),
         QStringLiteral("TShellServices.PodEvidence.LoadXml"),
         QStringLiteral("TShellServices.PodEvidence.SaveXml"),
         QStringLiteral("TShellServices.PodEvidence.IsSystemFilter"),
@@ -151,8 +155,7 @@ QStringList PendingServices()
         QStringLiteral("TPrintUrServices.Designer"),
         QStringLiteral("TPrintUrServices.VyberEmailSablonu"),
         QStringLiteral("TPrintUrServices.VytvoritEmailPrilohy"),
-        // The forms layer's users list and the product's icon code list.
-        QStringLiteral("TUrServices.idEvidenceUziv"),
+        // The product's icon code list.
         QStringLiteral("TUrServices.defaultKodIcona"),
         // The data modules.
         QStringLiteral("TUrServices.isConnectionLost"),
