@@ -64,7 +64,7 @@ private:
     DataSource *FDatasource = nullptr;
     TKumulUdaje FPredchoziKumulUdaje{};
     bool FPredchoziKumulUdajeExists = false;
-    TTarifniSazba FTarifniSazba = tsNull;
+    TTarifniSazba FTarifniSazba = tsSazbaNull;
     int FLockEvent = 0;
 };
 
