@@ -28,22 +28,7 @@ struct BenchDb {
         file = dir.filePath(QStringLiteral("bench.mdb"));
         conn.SetConnectionString(QStringLiteral("Data Source=%1").arg(file));
         conn.Open();
-        ExecSQL(QStringLiteral("CREATE TABLE Bench (Id COUNTER PRIMARY KEY, Kod VarChar(15), Nazev VarChar(50), "
-                               "Castka CURRENCY, Datum DateTime, Aktivni bit, IdVyrobny Integer)"),
-                &conn);
-        Connection &engine = conn.Engine();
-        conn.BeginTrans(QStringLiteral("fill"));
-        const QString sql = QStringLiteral(
-            "INSERT INTO Bench (Kod, Nazev, Castka, Datum, Aktivni, IdVyrobny) VALUES (?, ?, ?, ?, ?, ?)");
-        for (int i = 0; i < RowCount; ++i) {
-            engine.executeWithParams(sql, {{Variant(QStringLiteral("K%1").arg(i)), ftWideString},
-                                           {Variant(QStringLiteral("Výrobna číslo %1").arg(i)), ftWideString},
-                                           {Variant(Currency::fromRaw((i % 1000) * 10000 + 2500)), ftCurrency},
-                                           {Variant::fromDateTime(41340 + i % 28), ftDateTime},
-                                           {Variant(i % 2 == 1), ftBoolean},
-                                           {Variant(i % 97), ftInteger}});
-        }
-        conn.CommitTrans();
+        FillBenchTable(conn, RowCount);
     }
 };
 

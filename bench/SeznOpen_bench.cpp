@@ -6,6 +6,9 @@
 #include "AdoMD.h"
 #include "AdoUtilsMX.h"
 #include "Connection.h"
+#include "JetCollator.h"
+#include "JetFunctions.h"
+#include "PlainBenchRows.h"
 #include "uFormUrSezn.h"
 #include "uUrClassList.h"
 
@@ -59,22 +62,7 @@ struct BenchDb {
         file = dir.filePath(QStringLiteral("bench.mdb"));
         conn.SetConnectionString(QStringLiteral("Data Source=%1").arg(file));
         conn.Open();
-        ExecSQL(QStringLiteral("CREATE TABLE Bench (Id COUNTER PRIMARY KEY, Kod VarChar(15), Nazev VarChar(50), "
-                               "Castka CURRENCY, Datum DateTime, Aktivni bit, IdVyrobny Integer)"),
-                &conn);
-        Connection &engine = conn.Engine();
-        conn.BeginTrans(QStringLiteral("fill"));
-        const QString sql = QStringLiteral(
-            "INSERT INTO Bench (Kod, Nazev, Castka, Datum, Aktivni, IdVyrobny) VALUES (?, ?, ?, ?, ?, ?)");
-        for (int i = 0; i < RowCount; ++i) {
-            engine.executeWithParams(sql, {{Variant(QStringLiteral("K%1").arg(i, 6, 10, QLatin1Char('0'))), ftWideString},
-                                           {Variant(QStringLiteral("Výrobna číslo %1").arg(i)), ftWideString},
-                                           {Variant(Currency::fromRaw((i % 1000) * 10000 + 2500)), ftCurrency},
-                                           {Variant::fromDateTime(41340 + i % 28), ftDateTime},
-                                           {Variant(i % 2 == 1), ftBoolean},
-                                           {Variant(i % 97), ftInteger}});
-        }
-        conn.CommitTrans();
+        FillBenchTable(conn, RowCount);
         pripojeni.dbServer = &conn;
         pripojeni.TypDB = tdMSJet;
     }
@@ -112,6 +100,7 @@ void BM_OpenRecordList(benchmark::State &state)
         benchmark::DoNotOptimize(list->AdoMd()->RecordCount());
     }
     if (list->AdoMd()->RecordCount() != RowCount) state.SkipWithError("rows missing");
+    state.SetLabel(list->AdoMd()->GetCommandText().simplified().toStdString());
     FreeSezn(list);
     (void)d;
 }
@@ -122,30 +111,14 @@ void BM_PlainSqliteRead(benchmark::State &state)
     BenchDb &d = db();
     sqlite3 *raw = nullptr;
     sqlite3_open_v2(d.file.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    // Text columns are declared with the program's Czech collation; the plain
+    // handle needs it too, or ORDER BY Kod does not even prepare.
+    JetCollator collator;
+    RegisterJetFunctions(raw, &collator);
     for (auto _ : state) {
-        struct Row {
-            int64_t id;
-            std::string kod, nazev;
-            double castka, datum;
-            int aktivni;
-            int64_t idVyrobny;
-        };
-        std::vector<Row> rows;
-        sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(raw, "SELECT * FROM Bench ORDER BY Kod", -1, &st, nullptr);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            Row r;
-            r.id = sqlite3_column_int64(st, 0);
-            r.kod = reinterpret_cast<const char *>(sqlite3_column_text(st, 1));
-            r.nazev = reinterpret_cast<const char *>(sqlite3_column_text(st, 2));
-            r.castka = sqlite3_column_double(st, 3);
-            r.datum = sqlite3_column_double(st, 4);
-            r.aktivni = sqlite3_column_int(st, 5);
-            r.idVyrobny = sqlite3_column_int64(st, 6);
-            rows.push_back(std::move(r));
-        }
-        sqlite3_finalize(st);
-        benchmark::DoNotOptimize(rows.size());
+        const size_t n = ReadPlainBenchRows(raw, "SELECT * FROM Bench ORDER BY Kod").size();
+        if (n != RowCount) state.SkipWithError("rows missing");
+        benchmark::DoNotOptimize(n);
     }
     sqlite3_close(raw);
 }

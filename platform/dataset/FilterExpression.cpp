@@ -101,7 +101,7 @@ private:
         }
         const int right = operand();
         typeLiterals(left, right);
-        // "= null" and "<> null" test for Null as in the original filters.
+        // "= null" and "<> null" test for Null, as stored filters expect.
         for (int side : {left, right}) {
             const Node &n = m_nodes[static_cast<size_t>(side)];
             if (n.kind == Node::Literal && n.value.isNull() && (op == Node::Eq || op == Node::Ne))

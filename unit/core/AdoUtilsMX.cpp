@@ -303,8 +303,9 @@ int ExecSQL(const QString &Sql, TAdoConnectionMX *Connection, int Timeout, const
         ::Connection &engine = target->Engine();
         const int saved = engine.commandTimeout();
         engine.setCommandTimeout(Timeout > 0 ? Timeout : Connection ? Connection->CommandTimeout() : saved);
-        // Only a command on the given connection gets the national prefix.
-        const QString sql = Connection && ConnectionString.isEmpty() ? withDialectPrefix(Sql, Connection) : Sql;
+        // A server connection given gets the national prefix, also when the
+        // command runs on a connection string; one run on the string alone gets none.
+        const QString sql = Connection ? withDialectPrefix(Sql, Connection) : Sql;
         const auto restore = OnScopeExit([&engine, saved] { engine.setCommandTimeout(saved); });
         return static_cast<int>(engine.execute(sql));
     } catch (const EAbort &) {

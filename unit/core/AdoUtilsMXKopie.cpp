@@ -122,8 +122,8 @@ QString TCopyDatabase::CreateDatabase(const QString &FileSablona, const QString 
         if (DatabaseExists(FileNazevDB, UlozisteDB)) return result;
         const QString name = SqlName(FileNazevDB, tdMSSQL);
         ExecSQL(Format(QStringLiteral("CREATE DATABASE %s"), {name}), nullptr, 0, UlozisteDB);
-        ExecSQL(Format(QStringLiteral("ALTER DATABASE %0:s MODIFY FILE (NAME = %1:s, FILEGROWTH = 10%%)"),
-                       {name, QuotedStr(FileNazevDB)}),
+        ExecSQL(Format(QStringLiteral("ALTER DATABASE %0:s MODIFY FILE (NAME = %0:s, FILEGROWTH = 10%%)"),
+                       {name}),
                 nullptr, 0, UlozisteDB);
         TAdoConnectionMX db;
         db.SetConnectionString(result);

@@ -6,7 +6,7 @@ QString DefaultCipherPassphrase(TCipherPassphrase Kind)
 {
     switch (Kind) {
     case TCipherPassphrase::Profile: return QStringLiteral("PvrUloz19");
-    case TCipherPassphrase::UpdateRequest: return QStringLiteral("tqrinfo");
+    case TCipherPassphrase::UpdateRequest: return QStringLiteral("PvrAktual1");
     case TCipherPassphrase::ProxyPassword: return QStringLiteral("PvrProxy1");
     case TCipherPassphrase::FtpPassword: return QStringLiteral("PvrFtp1");
     }

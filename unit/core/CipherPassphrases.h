@@ -6,7 +6,7 @@
 //
 // Defaults (the only place they are written down):
 //   Profile        "PvrUloz19"  password of a storage profile in PvrLogin.ini
-//   UpdateRequest  "tqrinfo"    user-information block of the update request
+//   UpdateRequest  "PvrAktual1" user-information block of the update request
 //   ProxyPassword  "PvrProxy1"  the "ProxyPass" system parameter
 //   FtpPassword    "PvrFtp1"    the FTP password in stored FTP parameters
 // Changing a default makes values written under the old one unreadable.

@@ -39,8 +39,8 @@ QString AddPathDelimiter(const QString &path, bool urlMode = false);
 QString MakeValidFileName(const QString &fileName, bool keepDiacritics = false, bool noUnderscore = false);
 // True when the file is missing, unreadable or locked by another open file.
 bool IsFileInUse(const QString &fileName);
-// Writes and deletes dir + "_test"; any failure becomes one composed message
-// (EErrorMX with icon 48, or a plain Exception with plainException).
+// Writes and deletes a probe file "_test_<pid>_<n>" in dir; any failure becomes
+// one composed message (EErrorMX with icon 48, or a plain Exception with plainException).
 void CheckDirWritable(const QString &dir, bool plainException = false, const QString &actionName = QString());
 // Copies a file (into `dest` when it is a folder), replacing the target
 // atomically. Failures raise EErrorMX with icon 48.

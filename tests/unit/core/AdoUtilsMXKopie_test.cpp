@@ -94,7 +94,7 @@ TEST(CreateServerDatabase, StatementsOfANewCatalog)
     TCopyDatabase::CreateDatabase(script, QStringLiteral("Pvr_01_0002"), srv, tdMSSQL);
     EXPECT_EQ(server.statements,
               (QStringList{"SELECT name AS CATALOG_NAME FROM master..sysdatabases", "CREATE DATABASE [Pvr_01_0002]",
-                           "ALTER DATABASE [Pvr_01_0002] MODIFY FILE (NAME = 'Pvr_01_0002', FILEGROWTH = 10%)",
+                           "ALTER DATABASE [Pvr_01_0002] MODIFY FILE (NAME = [Pvr_01_0002], FILEGROWTH = 10%)",
                            "CREATE TABLE Cis (Id int)", "CREATE TABLE Log (Id int)", "SET QUOTED_IDENTIFIER ON",
                            "Alter database [Pvr_01_0002] SET AUTO_SHRINK ON",
                            "ALTER DATABASE [Pvr_01_0002] COLLATE SQL_Latin1_General_CP1250_CI_AS"}));

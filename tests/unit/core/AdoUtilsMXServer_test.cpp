@@ -2,6 +2,7 @@
 // statements they send.
 
 #include "AdoDbMX.h"
+#include "AdoUtilsMX.h"
 #include "AdoUtilsMXStruktura.h"
 #include "AdoUtilsMXUdrzba.h"
 #include "ScriptedServer.h"
@@ -230,6 +231,27 @@ TEST_F(ServerTexts, SizesAndLogShrink)
     EXPECT_EQ(server.statements,
               (QStringList{"SELECT name FROM sysfiles WHERE status & 0x40 = 0x40", "DBCC SHRINKFILE(N'Pvr_log', 1)",
                            "BACKUP LOG [Pvr_01_0001] WITH TRUNCATE_ONLY", "DBCC SHRINKFILE(N'Pvr_log', 1)"}));
+}
+
+TEST_F(ServerTexts, ExecSqlPrefixesLiteralsWhenTheGivenConnectionIsAServerOne)
+{
+    const QString sql = QStringLiteral("UPDATE Cis SET Nazev = 'Žluť' WHERE Kod = N'A'");
+    const QString prefixed = QStringLiteral("UPDATE Cis SET Nazev = N'Žluť' WHERE Kod = N'A'");
+    const struct {
+        const char *name;
+        TAdoConnectionMX *connection;
+        QString connectionString;
+        QString expected;
+    } cases[] = {
+        {"connection", &db, QString(), prefixed},
+        {"connection and string", &db, kConnStr, prefixed},
+        {"string alone", nullptr, kConnStr, sql},
+    };
+    for (const auto &c : cases) {
+        server.statements.clear();
+        ExecSQL(sql, c.connection, 0, c.connectionString);
+        EXPECT_EQ(server.statements, QStringList{c.expected}) << c.name;
+    }
 }
 
 TEST(SqlBatch, SplitAtGoLines)

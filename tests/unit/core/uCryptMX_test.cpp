@@ -150,7 +150,7 @@ TEST(EncryptStr, RoundTripsAndLimits)
 TEST(CipherPassphrases, DefaultsAndConfiguredValues)
 {
     EXPECT_EQ(CipherPassphrase(TCipherPassphrase::Profile).size(), 9);
-    EXPECT_EQ(CipherPassphrase(TCipherPassphrase::UpdateRequest).size(), 7);
+    EXPECT_EQ(CipherPassphrase(TCipherPassphrase::UpdateRequest).size(), 10);
     {
         ScopedServices<TCoreServices> services;
         services->cipherPassphrase = [](TCipherPassphrase kind) {

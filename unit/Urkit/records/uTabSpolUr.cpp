@@ -310,7 +310,6 @@ void TTabSpolUr::CreateServiceWrapper(const TUloziste &uloziste, const QString &
     TUrServiceHooks &h = w.Hooks();
     h.ZkontrolujPristupApl = [this](const QString &prava, TApl a) { ZkontrolujPristupApl(prava, a); };
     h.UzivToJmeno = [this](const QString &k) { return KodUzivToJmeno(k); };
-    h.RepairJetDatabase = [](const QString &file) { RepairJetDatabase(file); };
     h.ShowFormInfo = [](const QString &text) { UrShowInfo(text); };
     h.HideFormInfo = [] { UrHideInfo(); };
     h.JetFileUsers = [&w](const QString &file) { return UrJetRosterUsers(w, file); };

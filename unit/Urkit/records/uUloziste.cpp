@@ -7,6 +7,8 @@
 #include "StringFunctions.h"
 #include "uCryptMX.h"
 
+#include <algorithm>
+
 namespace {
 int intValue(const QString &text, int def)
 {
@@ -22,18 +24,24 @@ bool boolValue(const QString &text, bool def)
     return TryStrToInt(t, n) ? n != 0 : def;
 }
 
-QString decryptPassword(const QString &stored)
+// A stored password that does not decipher is an error naming the profile
+// (never the value): an empty password would only fail later, unexplained.
+QString decryptPassword(const QString &stored, const QString &profil)
 {
     if (stored.isEmpty()) return QString();
     try {
+        const bool ascii = std::all_of(stored.begin(), stored.end(), [](QChar c) { return c.unicode() < 128; });
+        if (!ascii || !QByteArray::fromBase64Encoding(stored.toLatin1(), QByteArray::AbortOnBase64DecodingErrors))
+            throw Exception(QStringLiteral("not Base64"));
         return DecryptStr(stored, CipherPassphrase(TCipherPassphrase::Profile));
     } catch (const Exception &) {
-        return QString(); // the login fails later with the connection error
+        throw EUrError(Format("Uložené heslo profilu úložiště \"%s\" nelze rozšifrovat. Zadejte heslo znovu.",
+                              {profil}));
     }
 }
 } // namespace
 
-void ReadUlozisteValues(const QStringList &values, TUloziste &u)
+void ReadUlozisteValues(const QStringList &values, TUloziste &u, const QString &section)
 {
     auto value = [&](const char *key) {
         const QString prefix = QString::fromLatin1(key);
@@ -47,8 +55,8 @@ void ReadUlozisteValues(const QStringList &values, TUloziste &u)
     u.ConnectString = value("connect");
     if (u.TypDB == tdMSJet) AddDefaultDataDir(u.ConnectString);
     u.UserName = value("UserName");
-    u.Password = decryptPassword(value("Password"));
     u.Caption = value("caption");
+    u.Password = decryptPassword(value("Password"), u.Caption.isEmpty() ? section : u.Caption);
     u.LockDirOverride = value("LockDir");
     u.UrSrvEnabled = value("UrSrvEnabled") == QLatin1String("1");
     if (u.UrSrvEnabled) {
@@ -69,7 +77,7 @@ void ReadUlozisteValues(const QStringList &values, TUloziste &u)
 void ReadUloziste(TUloziste &uloziste, const IniFile &iniFile, const QString &section)
 {
     TUloziste fresh;
-    ReadUlozisteValues(iniFile.ReadSectionValues(section), fresh);
+    ReadUlozisteValues(iniFile.ReadSectionValues(section), fresh, section);
     uloziste = fresh;
     uloziste.IniSection = section;
     uloziste.IniFile = iniFile.fileName();

@@ -10,8 +10,9 @@ class IniFile;
 
 // A missing section gives a record of defaults.
 void ReadUloziste(TUloziste &uloziste, const IniFile &iniFile, const QString &section);
-// "key=value" lines of a section.
-void ReadUlozisteValues(const QStringList &values, TUloziste &uloziste);
+// "key=value" lines of a section; a stored password that does not decipher
+// raises EUrError naming the profile (its caption, else the section).
+void ReadUlozisteValues(const QStringList &values, TUloziste &uloziste, const QString &section);
 // Completes the profile for its dialect and writes it back to its INI file.
 void WriteUloziste(TUloziste &uloziste, const QString &userName, const QString &password, const QString &server);
 // The start-up's first-use step: a profile whose PrvniSpusteniUloziste is 0

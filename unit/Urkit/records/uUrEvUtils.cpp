@@ -1,6 +1,7 @@
 #include "uUrEvUtils.h"
 
 #include "AdoUtilsMX.h"
+#include "DataSet.h"
 #include "Exception.h"
 #include "Field.h"
 #include "Format.h"
@@ -153,6 +154,27 @@ QString NextKodMemTable(const MemTable &table, int width, const QString &prefix,
         const int cislo = text.mid(prefix.size(), 255).toInt(&ok);
         if (ok && cislo != except) nejvyssi = std::max(nejvyssi, cislo);
     }
+    return prefix + QStringLiteral("%1").arg(nejvyssi + 1, width, 10, QLatin1Char('0'));
+}
+
+QString NextKodCis(int typAg, const TPripojeni &pripojeni, int width, const QString &prefix,
+                   const QString &extraWhere)
+{
+    const QString filter = prefix.isEmpty() ? QString() : Format("and (kod like %s)", {LikeToSQL(prefix + '*')});
+    const QString extra = extraWhere.isEmpty() ? QString() : QStringLiteral("and ") + extraWhere;
+    const auto q = UrOpenQuery(pripojeni.dbServer,
+                               Format("select kod from cis where TypAg=%d %s %s", {typAg, filter, extra}));
+    bool anyRow = false;
+    int64_t nejvyssi = -1;
+    for (q->First(); !q->Eof(); q->Next()) {
+        const Field *kod = q->GetFields()[0];
+        if (kod->IsNull()) continue;
+        anyRow = true;
+        int64_t cislo = 0;
+        if (TryDecimalToInt64(kod->AsString().mid(prefix.size(), 255), cislo)) nejvyssi = std::max(nejvyssi, cislo);
+    }
+    if (!anyRow) nejvyssi = 0;
+    if (nejvyssi < 0) return {};
     return prefix + QStringLiteral("%1").arg(nejvyssi + 1, width, 10, QLatin1Char('0'));
 }
 

@@ -27,9 +27,16 @@ Currency CalcDPH(bool add, TZpusobZaok mode, TTypZaok direction, Currency amount
 class MemTable;
 QString NextKodMemTable(const MemTable &table, int width, const QString &prefix, int except);
 
+// The next free code of the code-list rows of agenda typAg ("Cis"): prefix +
+// the numeric maximum after the prefix plus one, at least `width` digits, so
+// an unpadded code never brings back one that exists. Empty (no proposal)
+// when rows match but none holds a number. extraWhere is the caller's own
+// condition, never user input.
+struct TPripojeni;
+QString NextKodCis(int typAg, const TPripojeni &pripojeni, int width, const QString &prefix,
+                   const QString &extraWhere);
 // Whether another code-list row (id other than `id`) of the kind has the
 // name; rows of the user, or rows of no user (Null or empty) when kodUziv is empty.
-struct TPripojeni;
 bool ExistujeNazevCis(int id, const QString &nazev, const QString &kodUziv, int typAg, const TPripojeni &pripojeni);
 
 QString ZpusobZaokText(TZpusobZaok mode);

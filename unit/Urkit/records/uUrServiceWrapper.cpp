@@ -2,6 +2,7 @@
 
 #include "AdoDbMX.h"
 #include "AdoUtilsMX.h"
+#include "AdoUtilsMXUdrzba.h"
 #include "Field.h"
 #include "FileUtilsMX.h"
 #include "Format.h"
@@ -363,8 +364,10 @@ void TUrServiceWrapper::CheckIntegritaDb(bool spol, const QString &fileNameMDB)
     FRepairSeNezdaril[spol] = false;
     if (FHooks.ShowFormInfo) FHooks.ShowFormInfo(QStringLiteral("Provádím kontrolu databáze..."));
     try {
-        if (!FHooks.RepairJetDatabase) throw Exception(QStringLiteral("Repair is not available"));
-        FHooks.RepairJetDatabase(fileNameMDB);
+        if (FHooks.RepairJetDatabase)
+            FHooks.RepairJetDatabase(fileNameMDB);
+        else
+            RepairJetDatabase(fileNameMDB);
         if (FHooks.HideFormInfo) FHooks.HideFormInfo();
         WriteLog(lsInfo, QStringLiteral("Úspěšně proběhl repair databáze ") + bareName);
     } catch (const Exception &e) {

@@ -60,7 +60,7 @@ struct TUrServiceHooks {
     std::function<int()> RegisteredThreadCount;
     // The change-log poll with the data module's connections and callback.
     std::function<void(TUrPollArgs &args)> Poll;
-    // Repairs (compacts) a Jet database file; raises on failure.
+    // Repairs (compacts) a Jet database file, raising on failure; unset: the program's own repair.
     std::function<void(const QString &fileName)> RepairJetDatabase;
     // The information window shown while the repair runs.
     std::function<void(const QString &text)> ShowFormInfo;

@@ -122,4 +122,26 @@ TEST_F(StorageProfile, SqlServerProfileStoresTheLoginEnciphered)
     EXPECT_EQ(back.UserName, QStringLiteral("sa"));
     EXPECT_EQ(GetConnStrValue(back.ConnectString, QStringLiteral("data source")), QStringLiteral("srv\\SQL"));
 }
+
+TEST_F(StorageProfile, APasswordThatDoesNotDecipherNamesTheProfileNeverTheValue)
+{
+    const struct {
+        const char *ini;
+        const char *profil;
+    } cases[] = {
+        {"[connect_1]\nTypDb=1\ncaption=Server uctarny\nPassword=tajne*heslo!\n", "Server uctarny"},
+        {"[connect_1]\nTypDb=1\nPassword=QUJD$RA\n", "connect_1"},
+    };
+    for (const auto &c : cases) {
+        write(c.ini);
+        try {
+            read(QStringLiteral("connect_1"));
+            ADD_FAILURE() << c.ini;
+        } catch (const EUrError &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Uložené heslo profilu úložiště \"%1\" nelze rozšifrovat. Zadejte heslo "
+                                                  "znovu.")
+                                       .arg(QString::fromUtf8(c.profil)));
+        }
+    }
+}
 } // namespace

@@ -1,5 +1,6 @@
 #include "uUrEvUtils.h"
 
+#include "JetTestDb.h"
 #include "MemTable.h"
 #include "uUrServices.h"
 
@@ -99,4 +100,32 @@ TEST(NextKodMemTable, NextFreeCodeUnderThePrefix)
     EXPECT_EQ(NextKodMemTable(t, 4, QStringLiteral("A"), -1), QStringLiteral("A0004"));
     EXPECT_EQ(NextKodMemTable(t, 4, QStringLiteral("A"), 3), QStringLiteral("A0002"));
     EXPECT_EQ(NextKodMemTable(t, 2, QStringLiteral("B"), -1), QStringLiteral("B10"));
+}
+
+TEST(NextKodCis, NumericMaximumUnderThePrefixOfTheAgenda)
+{
+    JetTestDb t;
+    t.exec(QStringLiteral("CREATE TABLE Cis (Id COUNTER PRIMARY KEY, TypAg INTEGER, Kod TEXT(20), Nazev TEXT(50), "
+                          "KodUziv TEXT(15))"));
+    EXPECT_EQ(NextKodCis(5, t.pripojeni, 4, QStringLiteral("A"), QString()), QStringLiteral("A0001"));
+    // "A9" is the text maximum, but "A10" exists: the next code is A11.
+    for (const char *row : {"5, 'A9', 'Devet', 'adm'", "5, 'A10', 'Deset', Null", "5, 'B0500', 'Jina', Null",
+                            "6, 'A0700', 'Jina agenda', Null"})
+        t.exec(QStringLiteral("INSERT INTO Cis (TypAg, Kod, Nazev, KodUziv) VALUES (%1)").arg(QLatin1String(row)));
+    EXPECT_EQ(NextKodCis(5, t.pripojeni, 4, QStringLiteral("A"), QString()), QStringLiteral("A0011"));
+    EXPECT_EQ(NextKodCis(5, t.pripojeni, 2, QString(), QString()), QString()); // no code is a bare number
+    EXPECT_EQ(NextKodCis(5, t.pripojeni, 4, QStringLiteral("A"), QStringLiteral("(KodUziv is null)")),
+              QStringLiteral("A0011"));
+    EXPECT_EQ(NextKodCis(5, t.pripojeni, 4, QStringLiteral("A"), QStringLiteral("(KodUziv = 'adm')")),
+              QStringLiteral("A0010"));
+    t.exec(QStringLiteral("INSERT INTO Cis (TypAg, Kod, Nazev) VALUES (7, 'Cx3', 'Šestnáctkově?')"));
+    EXPECT_EQ(NextKodCis(7, t.pripojeni, 4, QStringLiteral("C"), QString()), QString()); // never read as hex
+
+    // Names: another row of the same agenda and user, whatever the case.
+    EXPECT_TRUE(ExistujeNazevCis(0, QStringLiteral("deset"), QString(), 5, t.pripojeni));
+    EXPECT_FALSE(ExistujeNazevCis(2, QStringLiteral("Deset"), QString(), 5, t.pripojeni)); // itself
+    EXPECT_FALSE(ExistujeNazevCis(0, QStringLiteral("Deset"), QStringLiteral("adm"), 5, t.pripojeni));
+    EXPECT_TRUE(ExistujeNazevCis(0, QStringLiteral("Devet"), QStringLiteral("adm"), 5, t.pripojeni));
+    EXPECT_FALSE(ExistujeNazevCis(0, QStringLiteral("Deset"), QString(), 6, t.pripojeni));
+    EXPECT_FALSE(ExistujeNazevCis(0, QStringLiteral("O'Brien"), QString(), 5, t.pripojeni));
 }

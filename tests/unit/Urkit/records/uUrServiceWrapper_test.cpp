@@ -9,6 +9,7 @@
 
 #include "DateTime.h"
 #include "LogMX.h"
+#include "StrUtilsMX.h"
 #include "SysUtilsMX.h"
 #include "uUrLockFiles.h"
 #include "uUrShellServices.h"
@@ -375,6 +376,37 @@ TEST_F(UrCoordinator, StaleLockFilesAndTheRepair)
     EXPECT_TRUE(logText().contains(QStringLiteral("disk I/O error")));
     w->SetEnabled(false);
     EXPECT_TRUE(QFileInfo::exists(lockDir + QStringLiteral("LockFile_1_Pvr_1_adm")));
+}
+
+TEST_F(UrCoordinator, StartUpRepairsADamagedFileWithTheProgramsOwnRoutine)
+{
+    QDir().mkpath(lockDir);
+    const QString mdb = dir.path() + QStringLiteral("/Pvr_01_0001.mdb");
+    {
+        TAdoConnectionMX db;
+        db.SetConnectionString(JetConnectionString(mdb, QString()));
+        db.Open();
+        ExecSQL(QStringLiteral("CREATE TABLE Fak (Id COUNTER PRIMARY KEY, Text MEMO)"), &db);
+        for (int i = 0; i < 300; ++i)
+            ExecSQL(QStringLiteral("INSERT INTO Fak (Text) VALUES ('%1')").arg(QString(200, QLatin1Char('a' + i % 26))),
+                    &db);
+    }
+    // A crash left a cut file and the user's lock file behind.
+    QFile file(mdb);
+    ASSERT_TRUE(file.resize(file.size() * 2 / 3));
+    QFile(lockDir + QStringLiteral("LockFile_1_Pvr_1_jan")).open(QIODevice::WriteOnly);
+
+    auto w = make(QStringLiteral("adm"), 1, false);
+    w->CheckIntegritaDb(false, mdb);
+    EXPECT_FALSE(w->RepairSeNezdaril(false));
+    EXPECT_TRUE(logText().contains(QStringLiteral("Úspěšně proběhl repair databáze Pvr_01_0001.mdb")))
+        << logText().toStdString();
+    TAdoConnectionMX db;
+    db.SetConnectionString(JetConnectionString(mdb, QString()));
+    db.Open();
+    const int rows = VarToIntDef(SelectValue(QStringLiteral("SELECT COUNT(*) FROM Fak"), QString(), &db), -1);
+    EXPECT_GT(rows, 0);
+    EXPECT_LT(rows, 300);
 }
 
 TEST_F(UrCoordinator, UserSwitch)
