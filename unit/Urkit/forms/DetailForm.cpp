@@ -171,10 +171,16 @@ QString TDetailFormMX::GetSqlSelect()
     StringArray names;
     GetFieldNames(names);
     AddRequiredFields(names, defs);
+    const QString alias = GetSqlAlias();
+    SetFieldDefsAlias(alias, defs);
     QString select;
-    AddFieldsToSelect(names, defs, select, FPripojeni.TypDB,
-                      FZaznamClassMaster ? FZaznamClassMaster->GetTableName() : QString());
+    AddFieldsToSelect(names, defs, select, FPripojeni.TypDB, alias);
     return select;
+}
+
+QString TDetailFormMX::GetSqlAlias() const
+{
+    return FZaznamClassMaster ? FZaznamClassMaster->GetTableName() : QString();
 }
 
 QString TDetailFormMX::GetSqlFrom()
@@ -362,6 +368,11 @@ int TDetailFormGridBase::GetHeight(bool splitterVisible)
 void TDetailFormGrid::GetFieldDefs(TFieldDefsMXArray &defs)
 {
     defs = GetZaznamClassDetail().GetFieldDefsMX_Serazeno(false);
+}
+
+QString TDetailFormGrid::GetSqlAlias() const
+{
+    return GetZaznamClassDetail().GetTableName();
 }
 
 QString TDetailFormGrid::GetSqlFrom()

@@ -85,6 +85,8 @@ public:
     // The visible definitions' names.
     virtual void GetFieldNames(StringArray &names);
     virtual QString GetSqlSelect();
+    // The table the selected fields are qualified with: the master's.
+    virtual QString GetSqlAlias() const;
     virtual QString GetSqlFrom();
     // With one "%d" for the master id.
     virtual QString GetSqlWhere() = 0;
@@ -180,6 +182,7 @@ public:
     virtual QString GetSqlOrderBy() const { return {}; }
     virtual void UpravFieldDefs(TFieldDefsMXArray &defs) { (void)defs; }
     void GetFieldDefs(TFieldDefsMXArray &defs) override;
+    QString GetSqlAlias() const override;
     QString GetSqlFrom() override;
     QString GetSqlWhere() override;
     QString GetSQL() override;

@@ -67,7 +67,7 @@ public:
     QString GetSQL() override
     {
         return QStringLiteral("select Zakazka.id, Zakazka.Nazev from Zakazka where Zakazka.id=%d and "
-                              "(select count(*) from Zakazka a, Zakazka b, Zakazka c where a.id < 300) >= 0");
+                              "(select count(*) from Zakazka a, Zakazka b, Zakazka c where a.id < 10 and b.id < 300) >= 0");
     }
 };
 
@@ -211,12 +211,6 @@ TEST_F(DetailPanel, ListOffersItsVisibleCardsInOrderAndShowsTheCurrentRow)
     table().Next();
     EXPECT_NE(cardEdit("editNazev")->text(), first);
     EXPECT_EQ(cardEdit("editNazev")->text(), table().FieldByName(QStringLiteral("Nazev"))->AsString());
-    if (qEnvironmentVariableIsSet("PELVAR_SHOT")) { // TEMP
-        list->resize(900, 600);
-        list->show();
-        QTest::qWait(100);
-        list->grab().save(qEnvironmentVariable("PELVAR_SHOT"));
-    }
 
     // The shown card comes back with the list.
     make();
@@ -280,7 +274,7 @@ TEST_F(DetailPanel, LoaderFollowsFastMovesAndLoadsOnlyTheLast)
 
     // Two moves before the main thread is free again: the first result is stale.
     c->Refresh(5, false);
-    QTest::qWait(250);
+    QThread::msleep(250); // the loader reads row 5 meanwhile; its result waits in the queue
     c->Refresh(7, false);
     ASSERT_TRUE(waitFor([&] { return c->LoadCount() > 0 && !c->Stale(); }));
     QTest::qWait(300);
