@@ -27,6 +27,9 @@ class QLabel;
 class TDBNavigatorMX;
 class TfFormUrSeznBaseClass;
 class TSeznRegistration;
+class TSeznDetailPanel;
+class TSeznCloseButton;
+struct THistorieDokladuClass;
 
 // A stored filter that does not exist.
 class EUrErrorFiltr : public EUrError {
@@ -213,6 +216,23 @@ public:
     static bool VyberRecord(const TfFormUrSeznBaseClass &cls, int &id, TRozpracMod rozpracMod, bool readOnly,
                             const QString &povinneSQLWhere);
 
+    // --- Detail panel ---
+    // The panel of user cards under the grid; made with the list.
+    TSeznDetailPanel *DetailPanel() const { return FDetailPanel.get(); }
+    // The loader of the card closes its connection (it reopens for the next row).
+    void CloseDetailConnection();
+    void RefreshDetail(int reason) override;
+
+    // --- Moves, document history, close button ---
+    QAction *mPresun, *mPresunZpet, *mPresunHistorie;
+    // How the documents of the history are shown; the plain items.
+    virtual THistorieDokladuClass GetHistorieDokladuClass() const;
+    // "Historie dokladu": the documents related to the current record.
+    void ShowHistorieDokladu();
+    // The caption the close button shows while the button panel is wide.
+    void SetBtnZavritCaption(const QString &value);
+    TSeznCloseButton *CloseButton() const { return FCloseButton; }
+
     // --- Overrides of the base ---
     bool LocalConnection() const override;
     void GetPripojeni(TPripojeni &pripojeni) override;
@@ -254,6 +274,9 @@ private:
     void quickFiltrToggled(bool on);
 
     TSeznRegistration *FRegistration = nullptr;
+    std::unique_ptr<TSeznDetailPanel> FDetailPanel;
+    TSeznCloseButton *FCloseButton = nullptr; // owned by the button panel
+    void buildPresunMenu();
     StringArray FRequireFields;
     bool FReadOnlySezn = false;
     std::unique_ptr<ISeznFiltrEngine> FFiltr;
