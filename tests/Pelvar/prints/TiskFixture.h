@@ -1,11 +1,11 @@
 #pragma once
-// A started program on a fresh database with a producer, a distributor and
+// The billing fixture's started program with a producer, a distributor and
 // whatever plants, production and invoices a test writes; prints exported
 // to PDF and read back as text with pdftotext (no-break spaces as blanks).
 // With PELVAR_SCREENSHOTS naming a folder, the first page of every PDF is
 // also rendered there as PNG.
 
-#include "StartFixture.h"
+#include "VyuctovaniFixture.h"
 
 #include "AdoMD.h"
 #include "DateTime.h"
@@ -21,17 +21,8 @@
 
 namespace tisk {
 
-inline QString qs(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
-inline Currency cur(const char *text)
-{
-    Currency c;
-    EXPECT_TRUE(Currency::tryFromDecimalText(QString::fromLatin1(text), c)) << text;
-    return c;
-}
+using vyuctovani::cur;
+using vyuctovani::qs;
 
 struct Vyrobna {
     const char *kod = "MVE1";
@@ -53,15 +44,10 @@ struct Mesic {
     const char *kumVyroba = "0", *kumDodavka = "0", *kumOdber = "0", *kumTech = "0";
 };
 
-struct TiskFixture : StartFixture {
-    TPripojeni pripojeni;
-
+struct TiskFixture : vyuctovani::VyuctovaniFixture {
     void SetUp() override
     {
-        StartFixture::SetUp();
-        InitAplikace(nullptr);
-        ASSERT_NE(TabPvr(), nullptr) << otazky();
-        pripojeni = TabPvr()->GetPripojeni();
+        VyuctovaniFixture::SetUp();
         vyrobce({{"firma_nazev", Variant(qs("Vodní elektrárna Lhota s.r.o."))},
                  {"firma_ulice", Variant(qs("U Jezu 12"))},
                  {"firma_psc", Variant(qs("39001"))},
@@ -84,7 +70,7 @@ struct TiskFixture : StartFixture {
         lokal.Post();
     }
 
-    void ulozVyrobnu(const Vyrobna &p)
+    void ulozVyrobnu(const Vyrobna &p) // a plant with everything the prints show
     {
         auto v = CreatePvrZaznam<TVyrobna>(TVyrobnaClass::Instance(), pripojeni);
         v->SetDefaultValues();
@@ -111,7 +97,8 @@ struct TiskFixture : StartFixture {
         v->Post();
         PvrModul()->mdVyrobny->Refresh();
     }
-    void ulozDistributora()
+    // The distributor with the address and ids an invoice prints.
+    void ulozDistributoraSAdresou()
     {
         auto d = CreatePvrZaznam<TDistributor>(TDistributorClass::Instance(), pripojeni);
         d->SetDefaultValues();

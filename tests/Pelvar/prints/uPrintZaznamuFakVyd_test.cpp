@@ -18,7 +18,7 @@ struct FakturaTisk : TiskFixture {
     int kvetnovaFaktura(Vyrobna p = {}, const std::function<void(TFakVyd &)> &uprava = {})
     {
         ulozVyrobnu(p);
-        if (!maDistributora) ulozDistributora();
+        if (!maDistributora) ulozDistributoraSAdresou();
         maDistributora = true;
         const QString kod = QString::fromLatin1(p.kod);
         Mesic duben;
@@ -137,7 +137,7 @@ TEST_F(FakturaTisk, GreenBonusFrom2013IsRefusedAnd2012PrintsProduction)
     p.zelenyBonus = true;
     p.pocVyroba = 500;
     ulozVyrobnu(p);
-    ulozDistributora();
+    ulozDistributoraSAdresou();
     Mesic m;
     m.rok = 2013;
     m.vyroba = "13000";
@@ -173,7 +173,7 @@ TEST_F(FakturaTisk, QuarterlyInvoiceListsItsMonthsAndTextInvoicePrintsItsText)
     p.obdobi = voCtvrtletni;
     p.pocDodavka = 250;
     ulozVyrobnu(p);
-    ulozDistributora();
+    ulozDistributoraSAdresou();
     for (int mesic : {6, 4, 5}) {
         Mesic m;
         m.mesic = mesic;

@@ -41,7 +41,7 @@ struct VykazTisk : TiskFixture {
         p.cena = "3";
         p.ztrata = "2";
         ulozVyrobnu(p);
-        ulozDistributora();
+        ulozDistributoraSAdresou();
         Mesic m;
         m.kodVyrobny = "ZB1";
         m.vyroba = m.kumVyroba = "1500";

@@ -19,7 +19,7 @@ TEST_F(TiskFixture, EndOfProductionWizardPreviewsTheRightDocument)
     ctvrtletni.kod = "Q1";
     ctvrtletni.obdobi = voCtvrtletni;
     ulozVyrobnu(ctvrtletni);
-    ulozDistributora();
+    ulozDistributoraSAdresou();
     Mesic m;
     m.dodavka = "100";
     const int faktura = ulozFakturu(QStringLiteral("F1"), m);
