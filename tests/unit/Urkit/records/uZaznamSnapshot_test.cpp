@@ -5,6 +5,7 @@
 
 #include "DataSet.h"
 #include "Field.h"
+#include "Format.h"
 #include "MemTable.h"
 #include "uZaznamSnapshot.h"
 
