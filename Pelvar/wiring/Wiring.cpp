@@ -8,6 +8,7 @@
 #include "ReportPreviewServices.h"
 #include "ShellServices.h"
 #include "UrFormsServices.h"
+#include "UrDialogServicesGui.h"
 #include "UrErrorReporterGui.h"
 #include "WidgetsServices.h"
 #include "uInputValueMX.h"
@@ -38,6 +39,9 @@ void WireServices()
     // The shell's error reporter: the record framework's boxes and exception
     // dialog, and the application's exception handler.
     ProvideErrorReporter(records, controls);
+    // The shell's dialogs and information window for the data modules, and
+    // the start of a verified update script at the end of the run.
+    ProvideShellDialogs(records);
     // The framework's data modules: the roster of a local database file and
     // the user-defined field definitions of the open database.
     ProvideDataModuleServices(core, records);
@@ -88,16 +92,10 @@ QStringList PendingServices()
         QStringLiteral("TControlsServices.userIsAdministrator"),
         QStringLiteral("TControlsServices.userName"),
         // The windows the data modules and the message composition ask for:
-        // the shell's dialogs, information and splash windows, the settings
-        // screen and the start of a verified update script.
-        QStringLiteral("TUrServices.userDialog"),
-        QStringLiteral("TUrServices.askYesNo"),
-        QStringLiteral("TUrServices.showInfo"),
-        QStringLiteral("TUrServices.hideInfo"),
+        // the splash window, the value input and the settings screen.
         QStringLiteral("TUrServices.addUvodText"),
         QStringLiteral("TUrServices.inputValues"),
         QStringLiteral("TUrServices.markNasModified"),
-        QStringLiteral("TUrServices.runUpdateScript"),
         // The product: its data module and main window, its backup form class
         // and its addresses (the built-in ones hold until then).
         QStringLiteral("TShellServices.modulDb"),

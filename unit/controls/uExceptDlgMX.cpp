@@ -298,7 +298,8 @@ void TfExceptDlgMX::ShowException(Exception &e, uint64_t threadId, QString *logM
     if (logMessage) *logMessage = dlg->ReportAsText();
 }
 
-void TfExceptDlgMX::ExceptionHandler(Exception &e)
+namespace {
+void handleOnce(Exception &e, uint64_t threadId)
 {
     if (handlerBusy()) {
         MsgBox(e.message(), MB_ICONERROR, QString());
@@ -308,5 +309,23 @@ void TfExceptDlgMX::ExceptionHandler(Exception &e)
     struct Clear {
         ~Clear() { handlerBusy() = false; }
     } clear;
-    ShowException(e);
+    TfExceptDlgMX::ShowException(e, threadId);
+}
+} // namespace
+
+void TfExceptDlgMX::ExceptionHandler(Exception &e)
+{
+    handleOnce(e, 0);
+}
+
+void TfExceptDlgMX::ExceptionThreadHandler(std::exception_ptr error, uint64_t threadId)
+{
+    if (!error) return;
+    try {
+        std::rethrow_exception(error);
+    } catch (Exception &e) {
+        handleOnce(e, threadId);
+    } catch (...) {
+        // Not one of ours: the thread's owner reports it its own way.
+    }
 }

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <cstdint>
+#include <exception>
 #include <functional>
 
 class QFrame;
@@ -31,6 +32,9 @@ public:
                               const Factory &factory = {});
     // The handler form: a second error while a dialog is shown gets a plain message box.
     static void ExceptionHandler(Exception &e);
+    // The same for an exception a worker thread handed over: shown only when
+    // it is one of the program's exceptions, under the thread's id.
+    static void ExceptionThreadHandler(std::exception_ptr error, uint64_t threadId);
 
     // SQL and similar context travels with the next report.
     static void AddDebugInfo(const QString &debugInfo);

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace {
 struct LogCapture {
@@ -102,6 +103,27 @@ TEST(ExceptDlg, NothingShownWhileTerminatingOrWhileAnotherIsOpen)
     TfExceptDlgMX::ShowException(e);
     EXPECT_TRUE(nested.isEmpty());
     EXPECT_EQ(dialogs->requests().size(), 1);
+}
+
+// A worker thread's exception: only the program's own are shown, and a second
+// one while the dialog is open becomes a plain error box.
+TEST(ExceptDlg, ThreadHandlerShowsOnlyTheProgramsExceptionsOneAtATime)
+{
+    ScopedScriptedDialogs dialogs;
+    dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
+        TfExceptDlgMX::ExceptionThreadHandler(std::make_exception_ptr(Exception(QStringLiteral("Druhá"))), 7);
+        static_cast<TfExceptDlgMX &>(d).OkBtn->click();
+    }));
+    dialogs->push(ScriptedAnswer::Press(0));
+    TfExceptDlgMX::ExceptionThreadHandler(std::make_exception_ptr(Exception(QStringLiteral("Ve vlákně"))), 42);
+    TfExceptDlgMX::ExceptionThreadHandler(std::make_exception_ptr(std::runtime_error("cizí")), 42);
+    TfExceptDlgMX::ExceptionThreadHandler(nullptr, 42);
+
+    ASSERT_EQ(dialogs->requests().size(), 2);
+    EXPECT_EQ(dialogs->requests()[0].kind, QStringLiteral("ExceptDlg"));
+    EXPECT_TRUE(dialogs->requests()[1].text.contains(QStringLiteral("Druhá"))) << dialogs->requests()[1].text.toStdString();
+    EXPECT_EQ(dialogs->requests()[1].icon, MB_ICONERROR);
+    EXPECT_TRUE(dialogs->allAnswered());
 }
 
 TEST(ExceptionBoundary, SortsWhatEscapesAnEventHandler)

@@ -370,6 +370,10 @@ QString TCisRadaMaska::ParseMask(const QString &Maska, TTypDB TypDB, TDateTime X
 bool TCisRadaMaska::ValidMask(const QString &Mask)
 {
     if (Trim(Mask).isEmpty()) return false;
+    // A control character (an escaped NUL above all) would cut the series'
+    // LIKE query and cannot be typed into a number anyway.
+    for (QChar c : Mask)
+        if (c.category() == QChar::Other_Control) return false;
     const std::vector<Token> tokens = tokenize(Mask);
     bool variablePart = false;
     for (size_t k = 0; k < tokens.size(); ++k) {

@@ -295,7 +295,7 @@ void TTabUr::Init(int acDb, bool aExkluzivne, bool aApplicationStarting)
         });
         NactiIniApp();
         OpenDb();
-        if (FPripojeni.FActive) {
+        if (PripojeniAktivni(FPripojeni)) {
             OpenTables(true);
             PoOtevreniTabulek();
         }
@@ -372,13 +372,13 @@ void TTabUr::OpenDb()
     if (FPripojeni.UseLocal) {
         dbLocal.Close();
         dbLocal.SetConnectionString(local);
-        if (FPripojeni.FActive) OpenDatabaseRepair(&dbLocal, tdMSJet, &TLogMX::instance());
+        if (PripojeniAktivni(FPripojeni)) OpenDatabaseRepair(&dbLocal, tdMSJet, &TLogMX::instance());
     }
     spol().SetMemoryTables();
     NastavPametoveTabulky();
     PoNastaveniTabulek();
     NastavPripojeniMD();
-    if (FPripojeni.FActive) {
+    if (PripojeniAktivni(FPripojeni)) {
         w->ReadIdPoslZmeny(false, FPripojeni);
         w->ReadIdRefreshe(false);
         if (FPripojeni.UseLocal) {

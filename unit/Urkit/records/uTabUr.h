@@ -206,7 +206,7 @@ public:
     void mdCisRadyBeforeDelete(DataSet &dataSet);
 
 protected:
-    void SetPripojeniAktivni(bool value) { FPripojeni.FActive = value; }
+    void SetPripojeniAktivni(bool value) { ::SetPripojeniAktivni(FPripojeni, value); }
 
     const TZaznamClass *FZaznamDPHClass = nullptr;
     const TZaznamClass *FCisUlozisteClass = nullptr;

@@ -2,10 +2,26 @@
 
 #include "AdoDbMX.h"
 #include "AdoUtilsMX.h"
+#include "SysUtilsMX.h"
 
 void ClearPripojeni(TPripojeni &pripojeni)
 {
     pripojeni = TPripojeni();
+}
+
+bool PripojeniAktivni(const TPripojeni &pripojeni)
+{
+    return pripojeni.dbServer && pripojeni.dbServer->Connected() && pripojeni.FActive;
+}
+
+void SetPripojeniAktivni(TPripojeni &pripojeni, bool value)
+{
+    pripojeni.FActive = value;
+}
+
+void CheckPripojeniAktivni(const TPripojeni &pripojeni)
+{
+    if (!PripojeniAktivni(pripojeni)) RaiseError(QStringLiteral("Žádná databáze není aktivní."), MB_ICONWARNING);
 }
 
 TAdoConnectionMX *GetConnection(const TPripojeni &pripojeni, bool local)

@@ -24,6 +24,12 @@ struct TPripojeni {
 };
 
 void ClearPripojeni(TPripojeni &pripojeni);
+// Usable: the server connection is assigned and open, and the data module
+// marked the pair active (it does so once the checks at start-up passed).
+bool PripojeniAktivni(const TPripojeni &pripojeni);
+void SetPripojeniAktivni(TPripojeni &pripojeni, bool value);
+// Raises "Žádná databáze není aktivní." when the pair is not usable.
+void CheckPripojeniAktivni(const TPripojeni &pripojeni);
 // The local connection only when asked for and the pair uses one.
 TAdoConnectionMX *GetConnection(const TPripojeni &pripojeni, bool local);
 // The same with its dialect; the local database is always Jet.

@@ -8,6 +8,7 @@
 #include "Field.h"
 #include "Format.h"
 #include "MemTable.h"
+#include "ProgressHookMX.h"
 #include "StrUtilsMX.h"
 #include "dbUtilsMX.h"
 #include "StringFunctions.h"
@@ -440,7 +441,11 @@ void TZaznamClass::DumpLogAll(MemTable &adoMd, const QString &sqlVazba, const TP
         if (Field *f = adoMd.FindField(QString::fromLatin1(name))) f->SetValue(value);
     };
     static const char *const operace[] = {"Založení záznamu", "Změna záznamu", "Smazání záznamu"};
+    // Reading a whole log takes a while; the window closes with this scope, on errors too.
+    const std::unique_ptr<TProgressMX> progress =
+        CreateProgressMX(q->RecordCount(), QStringLiteral("Prosím čekejte..."), QStringLiteral("Protokol změn"), false);
     for (q->First(); !q->Eof(); q->Next()) {
+        progress->Step();
         auto value = [&q](const char *name) { return q->FieldByName(QString::fromLatin1(name))->Value(); };
         adoMd.Append();
         set("_Vyber", Variant(false));

@@ -157,7 +157,7 @@ private:
     bool Update(bool rozpracOld, TSQLOperation &operationVP);
     // Writes the user-field row; whether it was inserted or updated.
     TSQLOperation WriteVP(const QString &vpList, bool insert);
-    void LogSave(bool rozpracOld, TSQLOperation operation, TSQLOperation operationVP);
+    void LogSave(bool rozpracOld, TSQLOperation operation, TSQLOperation operationVP, bool noRefresh);
     ColumnSource source(int index) const;
 
     TZaznamBase &z;
@@ -221,8 +221,11 @@ void TZaznamSave::Run()
             Insert(operationVP);
         else
             written = Update(rozpracOld, operationVP);
-        // Inside a caller's transaction the log row belongs to the save and fails with it.
-        if (server.Joined() && written && logged) LogSave(rozpracOld, operation, operationVP);
+        // The log row is part of the save: committed with the row or not at all,
+        // so a crash between two commits cannot leave a change without its history.
+        // In a transaction of its own the other instances are told after the
+        // commit below, when the change is there to be read.
+        if (written && logged) LogSave(rozpracOld, operation, operationVP, dontSendRefresh || !server.Joined());
         localLevel.Commit();
     } catch (Exception &e) {
         if (dynamic_cast<EAbort *>(&e))
@@ -238,20 +241,8 @@ void TZaznamSave::Run()
 
     if (!written) return;
     if (!dontSendRefresh && FormUrSeznList()) FormUrSeznList()->InsertUpdateRecord(cls.GetTypTabAg(), z.Id());
-
-    if (!server.Joined() && logged) {
-        // The row is stored: a failing log write is reported in the log, and
-        // the other instances are still told that the table changed.
-        try {
-            LogSave(rozpracOld, operation, operationVP);
-        } catch (const Exception &e) {
-            LogException(e.message(), ProgramLog(),
-                         QStringLiteral("Záznam byl uložen, ale zápis do protokolu změn selhal:"), lsError);
-            if (!dontSendRefresh)
-                TZaznamClass::SendRefresh(cls.GetApl(),
-                                          z.Pripojeni.dbServer && z.Pripojeni.dbServer->InTransaction());
-        }
-    }
+    if (!dontSendRefresh && logged && !server.Joined())
+        TZaznamClass::SendRefresh(cls.GetApl(), z.Pripojeni.dbServer && z.Pripojeni.dbServer->InTransaction());
 
     // The stored values are the old ones from now on.
     for (size_t i = 0; i < z.FFieldDefs.size(); ++i)
@@ -268,12 +259,12 @@ void TZaznamSave::IntoListParent()
             item->SetVariantValue(static_cast<int>(i), z.GetVariantValue(static_cast<int>(i)));
 }
 
-void TZaznamSave::LogSave(bool rozpracOld, TSQLOperation operation, TSQLOperation operationVP)
+void TZaznamSave::LogSave(bool rozpracOld, TSQLOperation operation, TSQLOperation operationVP, bool noRefresh)
 {
     if (rozpracOld)
-        z.Log(sqlInsert, sqlInsert, dontSendRefresh);
+        z.Log(sqlInsert, sqlInsert, noRefresh);
     else
-        z.Log(operation, operationVP, dontSendRefresh);
+        z.Log(operation, operationVP, noRefresh);
 }
 
 void TZaznamSave::Insert(TSQLOperation &operationVP)

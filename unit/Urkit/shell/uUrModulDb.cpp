@@ -14,7 +14,7 @@ TUrModulDb *UrModulDb()
 TUrZavrenaDb::TUrZavrenaDb(bool zavrit)
 {
     TUrModulDb *modul = UrModulDb();
-    if (!zavrit || !modul || !modul->Pripojeni().FActive) return;
+    if (!zavrit || !modul || !PripojeniAktivni(modul->Pripojeni())) return;
     modul->ZavritDb();
     m_zavrena = true;
 }

@@ -1,9 +1,14 @@
 #include "uUrUpznForm.h"
 
 #include "AppUtilsMX.h"
+#include "ApplicationMX.h"
 #include "IniFile.h"
 #include "ShellServices.h"
 #include "UserDlg.h"
+#include "uUrClass.h"
+#include "uUrClassList.h"
+#include "uUrModulDb.h"
+#include "uUrUpznEdit.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -157,9 +162,7 @@ TfUrUpznForm::TfUrUpznForm(QWidget *owner, bool modal)
     connect(tbMaximize, &QToolButton::clicked, this, [this] { Maximize(); });
     connect(tbDropDown, &QToolButton::clicked, this,
             [this] { PopupMenu1->popup(tbDropDown->mapToGlobal(QPoint(0, tbDropDown->height()))); });
-    connect(MenuItemUpravitText, &QAction::triggered, this, [this] {
-        if (OnUpravitText) OnUpravitText(FZaznamClass, FIdZaznamu);
-    });
+    connect(MenuItemUpravitText, &QAction::triggered, this, [this] { RunGuarded([this] { UpravitText(); }); });
 
     BtnCloseModalForm = new QPushButton(QStringLiteral("OK"), this);
     BtnCloseModalForm->setObjectName(QStringLiteral("BtnCloseModalForm"));
@@ -247,6 +250,41 @@ bool TfUrUpznForm::ZobrazitUpozorneni(const TZobrazitUpozorneni &settings) const
     return false;
 }
 
+void TfUrUpznForm::UpznFormParamLoadFromXml(const QString &xml, const TZaznamClass &zaznamClass, bool &show,
+                                            TUpznFormParam &param) const
+{
+    const std::unique_ptr<TUpznNas> nas = zaznamClass.CreateUpznNas();
+    zaznamClass.GetUpznNas(*nas, xml);
+    const std::unique_ptr<TUpznNasCentral> central = zaznamClass.CreateUpznNasCentral();
+    zaznamClass.GetUpznNasCentral(*central);
+    show = ZobrazitUpozorneni(nas->ZobrazitUpozorneniIndividual ? *nas->ZobrazitUpozorneni
+                                                                 : *central->ZobrazitUpozorneni);
+    NasToUpznFormParam(param, *nas, central->VelikostOkna);
+}
+
+void TfUrUpznForm::UpravitText()
+{
+    const TUrClassList *classes = UrClassList();
+    const TZaznamClass *cls = classes ? classes->ClassByName(FZaznamClass) : nullptr;
+    if (!cls || FIdZaznamu <= 0) return;
+    const int pravo = cls->GetPristup(tpOprava);
+    if (pravo > 0)
+        if (TUrModulDb *modul = UrModulDb()) modul->Pristup(pravo);
+    const std::unique_ptr<TZaznamBase> zaznam = cls->Create(FPripojeni);
+    zaznam->Load(FIdZaznamu);
+    QString upzn = VarToStr(zaznam->GetVariant(QStringLiteral("Upzn")));
+    if (!TfrmUrUpznEdit::Open(upzn, *cls, this)) return;
+    // An empty notification is stored as none.
+    zaznam->SetVariant(QStringLiteral("Upzn"), upzn.isEmpty() ? Variant::null() : Variant(upzn));
+    zaznam->Post();
+    bool show = false;
+    TUpznFormParam param;
+    UpznFormParamLoadFromXml(upzn, *cls, show, param);
+    SetUpznFormParam(param);
+    close();
+    ShowNoActivate();
+}
+
 void TfUrUpznForm::applyParam()
 {
     QString text = FUpznFormParam.Text;
@@ -266,7 +304,7 @@ void TfUrUpznForm::applyParam()
     const QPixmap ikona = UpznIkona(FUpznFormParam.KodIkona);
     Image->setPixmap(ikona);
     Image->setVisible(!ikona.isNull());
-    MenuItemUpravitText->setVisible(bool(OnUpravitText));
+    MenuItemUpravitText->setVisible(!FZaznamClass.isEmpty() && FIdZaznamu > 0);
 }
 
 void TfUrUpznForm::layoutAndSize()

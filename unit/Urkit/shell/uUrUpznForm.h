@@ -7,6 +7,7 @@
 // maximize button shows it whole.
 
 #include "Colors.h"
+#include "uUrPripojeni.h"
 #include "uUrUpzn.h"
 
 #include <QPixmap>
@@ -21,6 +22,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QToolButton;
+class TZaznamClass;
 
 // An entry of the icon code list notifications pick their icon from.
 struct TUpznIkona {
@@ -88,8 +90,13 @@ public:
     const TUpznFormParam &UpznFormParam() const { return FUpznFormParam; }
     void SetOwnerFormPosition(const QRect &anchor) { FOwnerFormPosition = anchor; }
     void SetIniFile(const QString &fileName) { FIniFile = fileName; }
-    // The record the notification belongs to ("Upravit text" edits it).
+    // The record the notification belongs to ("Upravit text" edits it) and its database.
     void SetZaznam(const QString &zaznamClass, int idZaznamu);
+    void SetPripojeni(const TPripojeni &pripojeni) { FPripojeni = pripojeni; }
+    // "Upravit text": the record's notification in the editor; after OK it is
+    // stored with the record and the window shows it anew. The class's edit
+    // right is checked first.
+    void UpravitText();
     bool Showing() const { return isVisible(); }
     bool UpznDocasneUzavren() const { return FUpznDocasneUzavren; }
     bool Maximized() const { return FMaximized; }
@@ -104,8 +111,12 @@ public:
 
     // Whether a notification with these show settings is shown; none here.
     virtual bool ZobrazitUpozorneni(const TZobrazitUpozorneni &settings) const;
-    // "Upravit text" over the record; empty: the item is hidden.
-    std::function<void(const QString &zaznamClass, int idZaznamu)> OnUpravitText;
+    // A record's notification (its "Upzn" text) for the record class: whether
+    // it is shown (the individual show settings when the notification has
+    // them, else the class's central ones) and what the window then shows,
+    // in the class's central window size.
+    void UpznFormParamLoadFromXml(const QString &xml, const TZaznamClass &zaznamClass, bool &show,
+                                  TUpznFormParam &param) const;
     // Runs after every show.
     std::function<void()> OnShow;
 
@@ -136,6 +147,7 @@ private:
     TUpznFormParam FUpznFormParam;
     QString FZaznamClass;
     int FIdZaznamu = 0;
+    TPripojeni FPripojeni;
     QRect FOwnerFormPosition;
     QString FIniFile;
     bool FShowModal = false;

@@ -128,6 +128,15 @@ TEST(CisRadaMaska, ValidMask)
         {"rr#", true},
     };
     for (const auto &c : cases) EXPECT_EQ(M::ValidMask(qs(c.mask)), c.valid) << c.mask;
+
+    // Control characters, escaped or not, never make a mask: an escaped NUL
+    // would cut the series' LIKE query.
+    for (char16_t control : {u'\0', u'\t', u'\x1f', u'\x7f'}) {
+        SCOPED_TRACE(int(control));
+        EXPECT_FALSE(M::ValidMask(qs("5\\") + QChar(control) + qs("#")));
+        EXPECT_FALSE(M::ValidMask(QChar(control) + qs("#")));
+        EXPECT_FALSE(M::ValidMask(qs("#-") + QChar(control)));
+    }
 }
 
 TEST(CisRadaMaska, MaskToRegExprAndFitsMask)
@@ -445,7 +454,7 @@ protected:
 TEST_F(MaskAgreement, MasksFromTheGrammar)
 {
     const QString plain = qs(" -./0123456789_");
-    const QString escapable = qs("AZaz#@.\\[]%_^$*+?(){}|'\"!-/ 59dmproDMPROéŘžů§€\t");
+    const QString escapable = qs("AZaz#@.\\[]%_^$*+?(){}|'\"!-/ 59dmproDMPROéŘžů§€");
     const char *placeholders[] = {"dd", "mm", "rr", "rrrr", "pp", "o", "oo", "ooo"};
     auto piece = [&]() -> QString {
         switch (uniform(0, 2)) {

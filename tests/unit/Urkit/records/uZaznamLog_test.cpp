@@ -1,7 +1,9 @@
 // The change log: change texts, the rows the writer stores, and the history
 // read back into a memory table.
 
+#include "CoreServices.h"
 #include "MemTable.h"
+#include "ProgressHookMX.h"
 #include "UrSaveFixture.h"
 #include "uZaznamLog.h"
 
@@ -131,7 +133,28 @@ TEST_F(ChangeLog, DetailHistoryAndTheWholeLog)
                                       std::pair{"IdRec", ftInteger}, std::pair{"_JmenoUziv", ftWideString},
                                       std::pair{"_ZaznamStr", ftWideString}, std::pair{"_OperaceStr", ftWideString}})
         all.AddField(QString::fromLatin1(name), type, type == ftWideString ? 50 : 0);
+    // The whole log is read under a progress window, stepped per row.
+    struct Recorder : TProgressMX {
+        QStringList &log;
+        explicit Recorder(QStringList &l) : log(l) {}
+        ~Recorder() override { log << QStringLiteral("closed"); }
+        void SetMax(int) override {}
+        void SetText(const QString &) override {}
+        bool Step() override
+        {
+            log << QStringLiteral("step");
+            return true;
+        }
+    };
+    QStringList progress;
+    ScopedServices<TCoreServices> core;
+    core->progressWindow = [&](int max, const QString &text, const QString &caption, bool storno) {
+        progress << QStringLiteral("%1|%2|%3|%4").arg(max).arg(text, caption).arg(storno);
+        return std::make_unique<Recorder>(progress);
+    };
     TZakazkaClass::Instance().DumpLogAll(all, QStringLiteral("TypTab = 7"), pripojeni, aplNull);
+    EXPECT_EQ(progress, (QStringList{QString::fromUtf8("1|Prosím čekejte...|Protokol změn|0"), QStringLiteral("step"),
+                                     QStringLiteral("closed")}));
     ASSERT_EQ(all.RecordCount(), 1);
     EXPECT_EQ(all.FieldByName(QStringLiteral("_ZaznamStr"))->AsString(), QStringLiteral("Zakázka \"Z1\""));
     EXPECT_EQ(all.FieldByName(QStringLiteral("_OperaceStr"))->AsString(), QStringLiteral("Založení záznamu"));

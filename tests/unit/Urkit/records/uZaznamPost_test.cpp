@@ -4,6 +4,12 @@
 #include "ErrorText.h"
 #include "UrSaveFixture.h"
 
+#include <csignal>
+#include <random>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
 using namespace urtest;
 
 namespace {
@@ -172,15 +178,15 @@ TEST_F(Save, AFailingStepRollsBackOnlyWhatTheSaveDid)
     EXPECT_EQ(count(QStringLiteral("Log")), 1);
 }
 
-TEST_F(Save, AFailingLogWriteAfterTheCommitKeepsTheSaveAndStillSignals)
+TEST_F(Save, AFailingLogWriteFailsTheWholeSave)
 {
     ExecSQL(QStringLiteral("DROP TABLE Log"), &db);
     auto z = nova(QStringLiteral("Z1"));
-    EXPECT_NO_THROW(z->Post());
-    EXPECT_TRUE(z->DataSaved());
-    EXPECT_EQ(count(QStringLiteral("Zakazka")), 1);
-    EXPECT_EQ(counter(), 1);
-    EXPECT_TRUE(logText().contains(QStringLiteral("zápis do protokolu změn selhal")));
+    EXPECT_THROW(z->Post(), Exception);
+    EXPECT_FALSE(z->DataSaved());
+    EXPECT_EQ(z->Id(), 0);
+    EXPECT_EQ(count(QStringLiteral("Zakazka")), 0);
+    EXPECT_EQ(counter(), -1); // nothing changed, nobody told
     EXPECT_FALSE(db.InTransaction());
 }
 
@@ -257,4 +263,51 @@ TEST_F(Save, BinaryValuesOfABoundRecordAreStoredByteForByte)
     EXPECT_EQ(back->FieldByName(QStringLiteral("Obr"))->AsString(), bytes);
     EXPECT_EQ(back->FieldByName(QStringLiteral("Obr"))->Value().type(), varByteArray);
     EXPECT_EQ(back->FieldByName(QStringLiteral("Obr"))->AsBytes(), bytes.toLatin1());
+}
+
+// A save and its change-log row are committed together: a program killed at
+// any moment of a save loop never leaves a stored record without the row
+// that records its creation.
+TEST_F(Save, AKilledSaveNeverLeavesARecordWithoutItsLogRow)
+{
+    std::mt19937 rng(20260315);
+    const QString orphans =
+        QStringLiteral("SELECT Id FROM Zakazka WHERE Id NOT IN (SELECT IdRec FROM Log WHERE TypTab = 7 AND TypOperace = 0)");
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        int pipeFds[2];
+        ASSERT_EQ(::pipe(pipeFds), 0);
+        db.Close(); // the child opens its own handle; none is carried across the fork
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(pipeFds[0]);
+            try {
+                db.Open();
+                for (int i = 0;; ++i) {
+                    nova(QStringLiteral("K%1-%2").arg(round).arg(i))->Post();
+                    const char saved = 1;
+                    if (::write(pipeFds[1], &saved, 1) != 1) ::_exit(2);
+                }
+            } catch (...) {
+                ::_exit(1);
+            }
+        }
+        ::close(pipeFds[1]);
+        const int wanted = std::uniform_int_distribution<int>(2, 25)(rng);
+        int seen = 0;
+        char saved;
+        while (seen < wanted && ::read(pipeFds[0], &saved, 1) == 1) ++seen;
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 1500)(rng)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ::close(pipeFds[0]);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child ended on its own";
+        ASSERT_EQ(seen, wanted);
+
+        db.Open();
+        EXPECT_GE(count(QStringLiteral("Zakazka")), seen);
+        EXPECT_EQ(rows(orphans), QStringList{});
+    }
 }

@@ -8,6 +8,7 @@
 #include "uUrServices.h"
 #include "uUrUpzn.h"
 #include "uUrUpznEdit.h"
+#include "uUrUpznForm.h"
 #include "uUrUpznNasCentral.h"
 #include "uUrUpznNasZobrazit.h"
 
@@ -173,4 +174,56 @@ TEST_F(UpznEdit, TheEditorOnItsOwnGivesTheNewDocumentAfterOK)
         EXPECT_EQ(dialogs->requests()[0].title, QString::fromUtf8("Text k upozornění"));
     }
     EXPECT_EQ(read(upzn)->Text, QString::fromUtf8("Nový text"));
+}
+
+namespace {
+// A window that shows what the list-browsing option allows.
+class ListovaniUpznForm : public TfUrUpznForm {
+public:
+    bool ZobrazitUpozorneni(const TZobrazitUpozorneni &settings) const override { return settings.ListovaniEvidence; }
+};
+} // namespace
+
+TEST_F(UpznEdit, TheWindowTakesTheShowSettingsAndTheCentralSize)
+{
+    TUpznNasCentral c;
+    c.ZobrazitUpozorneni->ListovaniEvidence = false;
+    c.VelikostOkna.TypVelikostOkna = voPevna;
+    c.VelikostOkna.Width = 150;
+    c.VelikostOkna.Height = 120;
+    cls.SetUpznNasCentral(c);
+    TUpznNas n;
+    n.Text = QStringLiteral("Výměna střídače");
+    n.Url = QStringLiteral("https://example.invalid/stridac");
+    n.KodIcona = QStringLiteral("VAR");
+    n.NastaveniVzhleduTextu.ColorText = clRed;
+    n.NastaveniVzhleduTextu.Bold = true;
+    n.ZobrazitUpozorneni->ListovaniEvidence = true;
+
+    const ListovaniUpznForm okno;
+    bool show = true;
+    TUpznFormParam p;
+    okno.UpznFormParamLoadFromXml(xml(n), cls, show, p);
+    EXPECT_FALSE(show) << "the central settings hold while the notification has no individual ones";
+    EXPECT_EQ(p.Text, n.Text);
+    EXPECT_EQ(p.Attachment, n.Url);
+    EXPECT_EQ(p.KodIkona, QStringLiteral("VAR"));
+    EXPECT_EQ(p.FontColor, clRed);
+    EXPECT_TRUE(p.Bold);
+    EXPECT_EQ(p.VelikostOkna.TypVelikostOkna, voPevna);
+    EXPECT_EQ(p.VelikostOkna.Width, 150);
+    EXPECT_EQ(p.VelikostOkna.Height, 120);
+
+    n.ZobrazitUpozorneniIndividual = true;
+    okno.UpznFormParamLoadFromXml(xml(n), cls, show, p);
+    EXPECT_TRUE(show);
+    // The base window shows no notification of its own accord.
+    const TfUrUpznForm zakladni;
+    zakladni.UpznFormParamLoadFromXml(xml(n), cls, show, p);
+    EXPECT_FALSE(show);
+    // No notification: the defaults.
+    okno.UpznFormParamLoadFromXml(QString(), cls, show, p);
+    EXPECT_TRUE(p.Text.isEmpty());
+    EXPECT_EQ(p.BckColor, TColor(0x00E7A67B));
+    EXPECT_EQ(p.FontColor, TUpznNas().NastaveniVzhleduTextu.ColorText);
 }

@@ -1,7 +1,13 @@
+#include "CisRadaFixture.h"
 #include "IniFile.h"
+#include "ScriptedDialogService.h"
+#include "uUrUpznEdit.h"
 #include "uUrUpznForm.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QPlainTextEdit>
 #include <QLabel>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -153,4 +159,76 @@ TEST(UrUpznForm, ALongTextIsCutAndMaximizingShowsItWhole)
     w.SetUpznFormParam(p);
     w.ShowNoActivate();
     EXPECT_EQ(w.geometry().bottomRight() + QPoint(1, 1), roh);
+}
+
+namespace {
+
+// Documents whose rows carry a notification.
+class TDoklUpznClass : public cisrada::TDokladClassBase<TDoklUpznClass, 9> {
+public:
+    QString ClassName() const override { return QStringLiteral("TDoklUpzn"); }
+    bool GetMaUpzn() const override { return true; }
+};
+
+struct UpznUpravit : cisrada::CisRadaDb {
+    MemTable nas; // the central settings
+    UpznUpravit()
+    {
+        exec(QStringLiteral("ALTER TABLE Dokl ADD COLUMN Upzn MEMO"));
+        RegisterUrClass(TDoklUpznClass::Instance());
+        nas.AddField(QStringLiteral("Upzn"), ftWideMemo);
+        nas.CreateDataSet();
+        nas.AppendRecord({Variant(QString())});
+        services->upznNasCentralField = [this] { return nas.FieldByName(QStringLiteral("Upzn")); };
+    }
+    QString storedText(int id)
+    {
+        return TUpznNas::GetTextFromXml(VarToStr(value(QStringLiteral("SELECT Upzn FROM Dokl WHERE Id = %1").arg(id))));
+    }
+    static ScriptedAnswer edit(const QString &text, bool ok)
+    {
+        return ScriptedAnswer::Do([text, ok](QDialog &d) {
+            auto *f = d.findChild<TfrmUrUpznEdit *>();
+            ASSERT_NE(f, nullptr);
+            f->editText->setPlainText(text);
+            ok ? d.accept() : d.reject();
+        });
+    }
+};
+
+} // namespace
+
+TEST_F(UpznUpravit, TheEditedTextIsStoredWithTheRecordAndShownAgain)
+{
+    addDoc(QStringLiteral("D1"));
+    const int id = value(QStringLiteral("SELECT Id FROM Dokl")).toInt();
+    TfUrUpznForm w;
+    w.SetOwnerFormPosition(QGuiApplication::primaryScreen()->availableGeometry().adjusted(0, 0, -100, -100));
+    w.Init();
+    TUpznFormParam p;
+    p.Text = QStringLiteral("Starý text");
+    w.SetUpznFormParam(p);
+    w.ShowNoActivate();
+    EXPECT_FALSE(w.MenuItemUpravitText->isVisible()) << "no record to edit";
+
+    w.SetZaznam(QStringLiteral("TDoklUpzn"), id);
+    w.SetPripojeni(pripojeni);
+    w.ShowNoActivate();
+    EXPECT_TRUE(w.MenuItemUpravitText->isVisible());
+    ScopedScriptedDialogs dialogs;
+    dialogs->push(edit(QStringLiteral("Revize elektroměru"), true));
+    w.MenuItemUpravitText->trigger();
+    EXPECT_EQ(storedText(id), QStringLiteral("Revize elektroměru"));
+    EXPECT_EQ(w.UpznFormParam().Text, QStringLiteral("Revize elektroměru"));
+    EXPECT_EQ(w.LinkLabel->text(), QStringLiteral("Revize elektroměru"));
+    EXPECT_TRUE(w.Showing());
+
+    // Storno keeps what is stored; an emptied text removes the notification.
+    dialogs->push(edit(QStringLiteral("Jiný text"), false));
+    w.MenuItemUpravitText->trigger();
+    EXPECT_EQ(storedText(id), QStringLiteral("Revize elektroměru"));
+    dialogs->push(edit(QString(), true));
+    w.MenuItemUpravitText->trigger();
+    EXPECT_TRUE(value(QStringLiteral("SELECT Upzn FROM Dokl WHERE Id = %1").arg(id)).isNull());
+    EXPECT_TRUE(dialogs->allAnswered());
 }
