@@ -10,7 +10,8 @@
 #include <array>
 #include <cstdint>
 
-enum TTarifniSazba : uint8_t { tsNull, tsJednotarifni, tsDvoutarifni };
+// tsSazbaNull, not tsNull: the list marks of the forms layer use that name.
+enum TTarifniSazba : uint8_t { tsSazbaNull, tsJednotarifni, tsDvoutarifni };
 enum TDruhOZE : uint8_t { ozeNull, ozeFotovoltaika, ozeVodni, ozeVetrna, ozeBioplynova };
 enum TVyuctovaciObdobi : uint8_t { voNull, voMesicni, voCtvrtletni, voPulrocni, voRocni };
 

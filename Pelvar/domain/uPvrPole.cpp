@@ -1,5 +1,25 @@
 #include "uPvrPole.h"
 
+#include <algorithm>
+
+namespace {
+// A list column's width in pixels at 96 dpi: a text as wide as its first
+// thirty characters, the other kinds as their usual values. Lists make
+// their columns before they read any row, so the data cannot size them.
+int SirkaSloupce(const TPvrPole &p)
+{
+    switch (p.Type) {
+    case ftString:
+    case ftWideString: return std::clamp(p.Width, 4, 30) * 7 + 8;
+    case ftBoolean: return 45;
+    case ftDate:
+    case ftDateTime: return 80;
+    case ftInteger: return 60;
+    default: return 90;
+    }
+}
+} // namespace
+
 void AppendPvrPole(TFieldDefsMXArray &defs, std::span<const TPvrPole> pole)
 {
     defs.reserve(defs.size() + pole.size());
@@ -28,6 +48,7 @@ void AppendPvrPole(TFieldDefsMXArray &defs, std::span<const TPvrPole> pole)
             d.FieldItem.IdEvidence = 4;
             d.FieldItem.EvdFieldName = QStringLiteral("kod");
         }
+        d.DisplayWidth = SirkaSloupce(p);
         d.Index = static_cast<int>(defs.size());
         defs.push_back(std::move(d));
     }

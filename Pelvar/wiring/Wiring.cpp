@@ -12,8 +12,14 @@
 #include "UrErrorReporterGui.h"
 #include "WidgetsServices.h"
 #include "uInputValueMX.h"
+#include "uFormTqrSeznClassPvr.h"
+#include "uNasUr.h"
 #include "uNaseptavac.h"
+#include "uPrintDesigner.h"
 #include "uPrintUrServices.h"
+#include "uPvrSluzbyShellu.h"
+#include "uTabPvr.h"
+#include "uUrHlavniZaklad.h"
 #include "uUrDataModuleServices.h"
 #include "uUrServices.h"
 #include "uUrUpznEdit.h"
@@ -32,6 +38,8 @@ void WireServices()
     TPrintUrServices printing;
     // The preview and printing ask their questions through the dialog service.
     ReportPreviewServices reportPreview = ReportPreviewDialogServices();
+    // The report designer and the result editor.
+    printing.Designer = OtevritNavrhar;
 
     // The visual foundation answers the core (key flush, display facts, the
     // progress window, the log's message) and the grid's exception boundary.
@@ -52,7 +60,48 @@ void WireServices()
     records.inputRadioIndex = [](const QString &caption, const QStringList &items, int &index) {
         return InputRadioIndex(index, items.join(QLatin1Char('\n')), QString(), caption);
     };
+    // A changed setting marks its scope on the open settings window.
+    records.markNasModified = [](TUrNasSkupina skupina) { TfNasUr::MarkNasModified(skupina); };
 
+    // The product: its data module behind the maintenance services and the
+    // print classes, its main window behind the lists.
+    // The registers' list forms.
+    RegistrujSeznamyPvr();
+    shell.SeznClass = [](int idEvidence) { return TFormTqrSeznClassPvr::HostedClass(idEvidence); };
+    records.idEvidenceUziv = [] { return TFormTqrSeznClassPvr::GetIdEvidenceUziv(); };
+    shell.modulDb = []() -> TUrModulDb * { return PvrModulDb(); };
+    shell.ProduktPripojen = [] {
+        const TTabPvr *modul = TabPvr();
+        return modul && modul->GetPripojeni().FActive;
+    };
+    records.shell = []() -> TUrShellServices * { return &PvrShellServices(); };
+    forms.MainWindow = []() -> QWidget * { return fUrHlavniZaklad(); };
+    forms.IsOnMainPage = [](const QWidget *list) {
+        const TfUrHlavniZaklad *h = fUrHlavniZaklad();
+        return h && h->IsOnPage(list);
+    };
+    forms.IsOnlyVisiblePage = [](const QWidget *list) {
+        const TfUrHlavniZaklad *h = fUrHlavniZaklad();
+        return h && h->IsOnlyVisiblePage(list);
+    };
+    forms.CloseMainWindow = [] {
+        if (TfUrHlavniZaklad *h = fUrHlavniZaklad()) h->close();
+    };
+    forms.ListPageClosed = [](QWidget *list) {
+        if (TfUrHlavniZaklad *h = fUrHlavniZaklad()) h->ListPageClosed(list);
+    };
+    forms.PodevidenceNazev = [](int idEvidence, const QString &kodFiltru) {
+        const TfUrHlavniZaklad *h = fUrHlavniZaklad();
+        return h ? h->PodevidenceNazev(idEvidence, kodFiltru) : QString();
+    };
+    forms.EvidenceNazev = [](int idEvidence) {
+        const TfUrHlavniZaklad *h = fUrHlavniZaklad();
+        return h ? h->EvidenceNazev(idEvidence) : QString();
+    };
+    printing.GetAdrRec = [] { return TabPvr() ? TabPvr()->GetAdrRec() : TAdrRec{}; };
+    printing.GetIC = [] { return TabPvr() ? TabPvr()->GetIC() : QString(); };
+    printing.GetDIC = [] { return TabPvr() ? TabPvr()->GetDIC() : QString(); };
+    printing.NazevDatabaze = [] { return TabPvr() ? TabPvr()->NazevDatabase() : QString(); };
     // The edit form's notification page holds the shell's notification editor.
     forms.CreateUpznEdit = [](QWidget *parent, const TZaznamClass &zaznamClass, DataSet *master,
                               const QString &upzn) {
@@ -82,10 +131,9 @@ QStringList PendingServices()
         // The palette's system colours and configured passphrases: the defaults hold.
         QStringLiteral("TCoreServices.sysColor"),
         QStringLiteral("TCoreServices.cipherPassphrase"),
-        // The shell: help, backup and the rest of its services, the rights dialog.
+        // The shell: help and the rights dialog.
         QStringLiteral("TControlsServices.helpFileExists"),
         QStringLiteral("TControlsServices.showHelp"),
-        QStringLiteral("TUrServices.shell"),
         QStringLiteral("TUrServices.pristupProcedure"),
         // The logged-in user's administrator right and name (the data modules
         // through the forms layer).
@@ -95,40 +143,20 @@ QStringList PendingServices()
         // the splash window, the value input and the settings screen.
         QStringLiteral("TUrServices.addUvodText"),
         QStringLiteral("TUrServices.inputValues"),
-        QStringLiteral("TUrServices.markNasModified"),
         // The product: its data module and main window, its backup form class
         // and its addresses (the built-in ones hold until then).
-        QStringLiteral("TShellServices.modulDb"),
         QStringLiteral("TShellServices.backupForm"),
         QStringLiteral("TShellServices.vyrobce"),
         QStringLiteral("TShellServices.upznIkony"),
-        QStringLiteral("TShellServices.SeznClass"),
-        QStringLiteral("TShellServices.ProduktPripojen"),
         QStringLiteral("TShellServices.PodEvidence.LoadXml"),
         QStringLiteral("TShellServices.PodEvidence.SaveXml"),
         QStringLiteral("TShellServices.PodEvidence.IsSystemFilter"),
         QStringLiteral("TShellServices.PodEvidence.EditDialog"),
         QStringLiteral("TShellServices.OpenListClassDataSet"),
         QStringLiteral("TShellServices.AktivniZaznamy"),
-        // The main window that hosts the lists (the product's main window).
-        QStringLiteral("TUrFormsServices.MainWindow"),
-        QStringLiteral("TUrFormsServices.IsOnMainPage"),
-        QStringLiteral("TUrFormsServices.IsOnlyVisiblePage"),
-        QStringLiteral("TUrFormsServices.CloseMainWindow"),
-        QStringLiteral("TUrFormsServices.ListPageClosed"),
-        QStringLiteral("TUrFormsServices.PodevidenceNazev"),
-        QStringLiteral("TUrFormsServices.EvidenceNazev"),
-        // The print classes: the company and database name of the product's
-        // data module, the designer, the e-mail composition.
-        QStringLiteral("TPrintUrServices.GetAdrRec"),
-        QStringLiteral("TPrintUrServices.GetIC"),
-        QStringLiteral("TPrintUrServices.GetDIC"),
-        QStringLiteral("TPrintUrServices.NazevDatabaze"),
-        QStringLiteral("TPrintUrServices.Designer"),
         QStringLiteral("TPrintUrServices.VyberEmailSablonu"),
         QStringLiteral("TPrintUrServices.VytvoritEmailPrilohy"),
-        // The forms layer's users list and the product's icon code list.
-        QStringLiteral("TUrServices.idEvidenceUziv"),
+        // The product's icon code list.
         QStringLiteral("TUrServices.defaultKodIcona"),
         // The data modules.
         QStringLiteral("TUrServices.isConnectionLost"),

@@ -94,6 +94,8 @@ public:
     double left = 0, top = 0, width = 0, height = 0;
     ReportStretch stretch = ReportStretch::None;
     ReportShift shift = ReportShift::Always;
+    // Free text the program keeps with the object; preparation ignores it.
+    QString tagStr;
 };
 
 // A text ("memo") with "[...]" expressions; dataSet and dataField are a

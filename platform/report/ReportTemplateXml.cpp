@@ -383,6 +383,7 @@ private:
         o.visible = a.boolean("visible", true);
         o.stretch = a.choice("stretch", kStretches, ReportStretch::None);
         o.shift = a.choice("shift", kShifts, ReportShift::Always);
+        o.tagStr = a.text("tagStr");
     }
     void readFont(Attrs &a, ReportFont &f, const char *prefix = "")
     {
@@ -715,6 +716,7 @@ private:
         boolean("visible", o.visible, true);
         choice("stretch", kStretches, o.stretch, ReportStretch::None);
         choice("shift", kShifts, o.shift, ReportShift::Always);
+        text("tagStr", o.tagStr);
     }
     void writeFont(const ReportFont &f, const ReportFont &d, const QByteArray &prefix = {})
     {

@@ -1,6 +1,7 @@
 #include "ReportPreviewWindow.h"
 
 #include "ReportError.h"
+#include "ReportExportDialog.h"
 #include "ReportImageExport.h"
 #include "ReportPreviewServices.h"
 
@@ -38,19 +39,6 @@ QPageLayout layoutOf(const PreparedPage &page)
     return QPageLayout(size,
                        page.orientation == ReportOrientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
                        QMarginsF(0, 0, 0, 0));
-}
-
-// A file name from the report's title: letters, digits, blanks, "-", "_" and ".".
-QString proposedFileName(const QString &title, const QString &extension)
-{
-    QString name;
-    for (const QChar c : title)
-        name += c.isLetterOrNumber() || c == QLatin1Char(' ') || c == QLatin1Char('-') || c == QLatin1Char('_')
-                    || c == QLatin1Char('.')
-                ? c
-                : QLatin1Char('_');
-    name = name.trimmed();
-    return (name.isEmpty() ? QStringLiteral("Sestava") : name) + extension;
 }
 
 } // namespace
@@ -445,23 +433,7 @@ bool ReportPreviewWindow::printReport()
 
 bool ReportPreviewWindow::exportReport(ReportExportFormat format)
 {
-    if (!m_report)
-        return false;
-    const QString extension = ReportExportExtension(format);
-    QString name = EffectiveReportPreviewServices().saveFileName(this, QStringLiteral("Export"),
-                                                           proposedFileName(m_report->title, extension),
-                                                           ReportExportFileFilter(format));
-    if (name.isEmpty())
-        return false;
-    if (!name.endsWith(extension, Qt::CaseInsensitive))
-        name += extension;
-    try {
-        ExportReport(format, *m_report, name, m_exportOptions);
-    } catch (const EReportError &e) {
-        EffectiveReportPreviewServices().showError(this, e.message());
-        return false;
-    }
-    return true;
+    return m_report && ExportReportWithDialog(this, *m_report, format, m_exportOptions);
 }
 
 void ReportPreviewWindow::pageSetup()

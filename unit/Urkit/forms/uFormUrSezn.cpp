@@ -14,6 +14,8 @@
 #include "StringFunctions.h"
 #include "GridColumn.h"
 #include "IniFile.h"
+#include "SeznDetailPanel.h"
+#include "uDBGridMX.h"
 #include "SeznGrid.h"
 #include "SeznLayout.h"
 #include "SeznTextWindow.h"
@@ -80,12 +82,25 @@ public:
         if (!name.isEmpty()) font.setFamily(name);
         m_form->DBGridEh1->setFont(font);
     }
-    TDetailCardKind DetailCardKind() const override { return TDetailCardKind::None; }
-    bool DetailHasGrid() const override { return false; }
-    void SetDetailGridFont(int, const QString &) override {}
-    int TabSetDetailIndex() const override { return -1; }
-    void TabSetDetailChange(int) override {}
-    bool GetDetailMultiThread() const override { return false; }
+    TDetailCardKind DetailCardKind() const override { return m_form->FDetailPanel->Kind(); }
+    bool DetailHasGrid() const override
+    {
+        auto *grid = dynamic_cast<TDetailFormGridBase *>(m_form->FDetailPanel->DetailForm());
+        return grid && grid->GetDBGrid();
+    }
+    void SetDetailGridFont(int size, const QString &name) override
+    {
+        auto *card = dynamic_cast<TDetailFormGridBase *>(m_form->FDetailPanel->DetailForm());
+        if (TDBGridMX *grid = card ? card->GetDBGrid() : nullptr) {
+            QFont font = grid->font();
+            if (size > 0) font.setPointSize(size);
+            if (!name.isEmpty()) font.setFamily(name);
+            grid->setFont(font);
+        }
+    }
+    int TabSetDetailIndex() const override { return m_form->FDetailPanel->TabSetDetail->currentIndex(); }
+    void TabSetDetailChange(int newTab) override { m_form->FDetailPanel->TabSetDetailChange(newTab); }
+    bool GetDetailMultiThread() const override { return TSeznDetailPanel::DetailMultiThread(); }
 
 private:
     TfFormUrSezn *m_form;
@@ -197,6 +212,8 @@ void TfFormUrSezn::AfterConstruction()
 {
     TfFormUrSeznBase::AfterConstruction();
     MX_ASSERT_MSG(CanOpen(true), objectName());
+    FDetailPanel = std::make_unique<TSeznDetailPanel>(*this);
+    buildPresunMenu();
     if (TfFormUrSeznList *list = FormUrSeznList()) {
         FRegistration = new TSeznRegistration(*this);
         list->Add(FRegistration);
@@ -216,7 +233,22 @@ void TfFormUrSezn::BeforeDestruction()
             WriteLog(lsError, e.message());
         }
     }
+    if (FDetailPanel) {
+        FDetailPanel->StoreState();
+        FDetailPanel->FreeDetailForm();
+    }
     TfFormUrSeznBase::BeforeDestruction();
+}
+
+void TfFormUrSezn::RefreshDetail(int reason)
+{
+    TfFormUrSeznBase::RefreshDetail(reason);
+    if (FDetailPanel) FDetailPanel->RefreshDetail(reason != 1);
+}
+
+void TfFormUrSezn::CloseDetailConnection()
+{
+    if (FDetailPanel) FDetailPanel->CloseDetailConnection();
 }
 
 std::unique_ptr<TSortBase> TfFormUrSezn::CreateSort()
@@ -361,6 +393,7 @@ void TfFormUrSezn::wireEvents()
     connect(mSmazatStorno, &QAction::triggered, this, run([this] { DBNavigatorV1ClickDelete(); }));
     connect(Vyhledat2, &QAction::triggered, this, run([this] { ShowFind(FDispecerFieldName->FFieldNamesCol); }));
     connect(Vbrfiltru1, &QAction::triggered, this, run([this] { VyberFiltru(); }));
+    connect(Nastavenvchozchfiltr1, &QAction::triggered, this, run([this] { NastaveniVychozihoFiltru(); }));
     connect(mQuickFiltr, &QAction::triggered, this, run([this] { QuickFiltrMenu(); }));
     connect(mZrusitFiltr, &QAction::triggered, this, run([this] { ZrusitFiltrMenu(); }));
     connect(mOznacitDleFiltru, &QAction::triggered, this, run([this] { OznacitDleFiltru(); }));
@@ -534,6 +567,11 @@ void TfFormUrSezn::Init()
     SetLockEvent(true);
     const auto unlock = qScopeGuard([this] { SetLockEvent(false); });
     TfFormUrSeznBase::Init();
+    // The card's fields join the list's before its table is made.
+    if (FDetailPanel && !FVyberZaznamu) {
+        FDetailPanel->SetPanelDetailVisible(true);
+        FDetailPanel->RestoreState();
+    }
     FAdoMD->SetADOConnection(SeznConnection());
     FAdoMD->SetLoadFromAdo(true);
 

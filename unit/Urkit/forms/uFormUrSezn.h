@@ -27,6 +27,9 @@ class QLabel;
 class TDBNavigatorMX;
 class TfFormUrSeznBaseClass;
 class TSeznRegistration;
+class TSeznDetailPanel;
+class TSeznCloseButton;
+struct THistorieDokladuClass;
 
 // A stored filter that does not exist.
 class EUrErrorFiltr : public EUrError {
@@ -123,8 +126,8 @@ public:
     // Loads the list with the condition (see the fallback in the source).
     virtual void OpenTable(const QString &whereSQL);
     virtual void OpenTableInternal(TAdoMD &table, const QString &whereSQL, StringArray fieldNames);
-    // The user's filters on the stored filter engine; none here.
-    virtual std::unique_ptr<ISeznFiltrEngine> CreateFiltrEngine() { return nullptr; }
+    // The saved filters of the register's filter agenda; none without one.
+    virtual std::unique_ptr<ISeznFiltrEngine> CreateFiltrEngine();
 
     // --- Filters ---
     void OpenTableFiltr(const QString &kod, bool bezDotazu);
@@ -133,6 +136,8 @@ public:
     void VyberFiltru();
     void OznacitDleFiltru();
     void MarkByFiltr(const QString &kod);
+    // "Nastavení výchozího filtru": the user's default filter of the list.
+    void NastaveniVychozihoFiltru();
     void ZrusitFiltrMenu();
     void ZrusitFiltrTlacitko();
     // "Časový filtr": asks for the days and turns the quick filter on.
@@ -211,6 +216,23 @@ public:
     static bool VyberRecord(const TfFormUrSeznBaseClass &cls, int &id, TRozpracMod rozpracMod, bool readOnly,
                             const QString &povinneSQLWhere);
 
+    // --- Detail panel ---
+    // The panel of user cards under the grid; made with the list.
+    TSeznDetailPanel *DetailPanel() const { return FDetailPanel.get(); }
+    // The loader of the card closes its connection (it reopens for the next row).
+    void CloseDetailConnection();
+    void RefreshDetail(int reason) override;
+
+    // --- Moves, document history, close button ---
+    QAction *mPresun, *mPresunZpet, *mPresunHistorie;
+    // How the documents of the history are shown; the plain items.
+    virtual THistorieDokladuClass GetHistorieDokladuClass() const;
+    // "Historie dokladu": the documents related to the current record.
+    void ShowHistorieDokladu();
+    // The caption the close button shows while the button panel is wide.
+    void SetBtnZavritCaption(const QString &value);
+    TSeznCloseButton *CloseButton() const { return FCloseButton; }
+
     // --- Overrides of the base ---
     bool LocalConnection() const override;
     void GetPripojeni(TPripojeni &pripojeni) override;
@@ -252,6 +274,9 @@ private:
     void quickFiltrToggled(bool on);
 
     TSeznRegistration *FRegistration = nullptr;
+    std::unique_ptr<TSeznDetailPanel> FDetailPanel;
+    TSeznCloseButton *FCloseButton = nullptr; // owned by the button panel
+    void buildPresunMenu();
     StringArray FRequireFields;
     bool FReadOnlySezn = false;
     std::unique_ptr<ISeznFiltrEngine> FFiltr;

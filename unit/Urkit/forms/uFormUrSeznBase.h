@@ -274,7 +274,7 @@ public:
     void ZobrazitVse();
     // The find dialog a list runs: it gets the list (its definitions and
     // INI file) and the visible fields, fills the request and answers False
-    // when cancelled. Empty: no dialog, and the find does nothing.
+    // when cancelled. The find dialog unless replaced; empty: the find does nothing.
     using FindDialogRunner =
         std::function<bool(TfFormUrSeznBase &list, const StringArray &visibleFieldNames, TValueFind &find)>;
     static FindDialogRunner &FindDialogHook();

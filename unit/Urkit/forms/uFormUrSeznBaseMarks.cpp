@@ -9,6 +9,7 @@
 #include "StrUtilsMX.h"
 #include "SysUtilsMX.h"
 #include "uDispecerFieldNameBase.h"
+#include "uFindMX.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -360,7 +361,7 @@ bool TfFormUrSeznBase::gridMouseDown(QMouseEvent *e)
 
 TfFormUrSeznBase::FindDialogRunner &TfFormUrSeznBase::FindDialogHook()
 {
-    static FindDialogRunner runner;
+    static FindDialogRunner runner = RunSeznFindDialog;
     return runner;
 }
 

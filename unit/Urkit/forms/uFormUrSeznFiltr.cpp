@@ -13,6 +13,8 @@
 #include "SysUtilsMX.h"
 #include "uFormInfo.h"
 #include "uInputValueMX.h"
+#include "SeznTextWindow.h"
+#include "uFiltrClass.h"
 
 #include <QCheckBox>
 #include <QDate>
@@ -20,6 +22,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <unordered_set>
 
 namespace {
 TDateTime dateOf(const QDate &d)
@@ -275,7 +278,36 @@ void TfFormUrSezn::MarkByFiltr(const QString &kod)
 
 void TfFormUrSezn::ShowFind(const StringArray &visibleFieldNames)
 {
-    // The in-memory find; the database find needs the filter engine's find
-    // dialog, which turns the request into SQL.
-    TfFormUrSeznBase::ShowFind(visibleFieldNames);
+    const TZaznamClass *cls = GetZaznamClass();
+    if (!cls || !FAdoMD->FindField(QStringLiteral("id"))) {
+        TfFormUrSeznBase::ShowFind(visibleFieldNames);
+        return;
+    }
+    // The database find: the request becomes a condition of its own.
+    TValueFind find;
+    const FindDialogRunner &dialog = FindDialogHook();
+    if (!dialog || !dialog(*this, visibleFieldNames, find) || find.FindType == ftNull) return;
+    TPripojeni pripojeni;
+    GetPripojeni(pripojeni);
+    TFiltr filtr(pripojeni, FFieldDefsMX, {}, cls->GetName());
+    filtr.NasVyhledatText = GetNasVyhledatText();
+    QString where = filtr.GetSqlWhere(find);
+    if (IsAdminParam() && (CurrentModifierKeys() & Qt::ShiftModifier))
+        ShowSeznTextWindow(this, QStringLiteral("Info"), where);
+    IntegerArray hits;
+    if (!where.trimmed().isEmpty()) {
+        if (!FPravePouzivaneSQLWhere.trimmed().isEmpty())
+            where = Format(QStringLiteral("(%s) and %s"), {FPravePouzivaneSQLWhere, where});
+        QString from;
+        GetSqlFrom(true, from);
+        const QString sql = Format(QStringLiteral("select %s.id from %s where %s "), {cls->GetTableName(), from, where});
+        std::unordered_set<int> ids;
+        auto q = OpenQuery(sql, true, true, SeznConnection());
+        for (; !q->Eof(); q->Next()) ids.insert(q->GetFields()[0]->AsInteger());
+        Field *id = FAdoMD->FindField(QStringLiteral("id"));
+        for (int row = 0; row < FAdoMD->RecordCount(); ++row)
+            if (ids.count(FAdoMD->RowValue(row, id).toInt())) hits << row + 1;
+    }
+    if (hits.isEmpty() || !FindNextDialog(hits, true))
+        MsgBox(QStringLiteral("Záznam nebyl nalezen"), MB_ICONINFORMATION);
 }

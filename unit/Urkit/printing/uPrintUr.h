@@ -28,6 +28,8 @@
 #include <vector>
 
 class Field;
+class QWidget;
+class ReportMemo;
 class TPrintUr;
 class TZaznamBase;
 
@@ -109,6 +111,9 @@ public:
     const QString &Data1() const { return FData1; }
     void SetData1(const QString &value) { FData1 = value; }
     TAfterLoadReport OnAfterLoadReport;
+    // The designer's editor of texts; empty: the designer keeps its own
+    // (EditMemoMX of uFrxEditMemoMX.h is the simpler one for users).
+    std::function<bool(ReportMemo &memo, TTiskMX *tisk, QWidget *owner)> frxEditMemoClass;
     TPrintFncs &PrintFncs() { return FPrintFncs; }
     bool IsEmptyReport() const { return FIsEmptyReport; }
     int PocetKopii = 1;

@@ -1,6 +1,7 @@
 #include "uTiskUr.h"
 
 #include "AppUtilsMX.h"
+#include "uEmailUr.h"
 #include "uPrintUr.h"
 #include "uPrintUrServices.h"
 #include "uUrServiceWrapper.h"
@@ -23,7 +24,9 @@ QString TTiskUr::GetKodUziv() const
 QString TTiskUr::ExportProEmail(TTypTisk format)
 {
     const QString name = PrivatniTmpDir() + QStringLiteral("Report_") + GetKodUziv();
-    return ExportToFile(name, false, GetExportFilter(format, true));
+    const QString file = ExportToFile(name, false, GetExportFilter(format, true));
+    EvidovatDocasnouPrilohu(file);
+    return file;
 }
 
 void TTiskUr::PosliEmail(int typEmailSablony, const TZaznamBase *zdroj)
@@ -31,8 +34,15 @@ void TTiskUr::PosliEmail(int typEmailSablony, const TZaznamBase *zdroj)
     const TPrintUrServices &services = PrintUrServices();
     int kod = 0;
     TTypTisk format = ttPDF;
-    if (services.VyberEmailSablonu && !services.VyberEmailSablonu(typEmailSablony, kod, format))
-        Abort();
+    const TEmailFormClass *form = RegisteredEmailFormClass();
+    if (services.VyberEmailSablonu) {
+        if (!services.VyberEmailSablonu(typEmailSablony, kod, format)) Abort();
+    } else if (form) {
+        if (typEmailSablony <= 0) typEmailSablony = form->DefaultTypSablony();
+        if (!VyberEmailSablonu(*form, typEmailSablony, kod)) Abort();
+        // A template stored without its attachment format exports PDF.
+        format = LoadEmailSablona(form->SablonaClass(), kod).FormatPrilohy.value_or(ttPDF);
+    }
     if (kod <= 0 || !JeExportniTypTisk(format))
         format = ttPDF;
     const QString priloha = ExportProEmail(format);
@@ -40,5 +50,9 @@ void TTiskUr::PosliEmail(int typEmailSablony, const TZaznamBase *zdroj)
         services.VytvoritEmailPrilohy(priloha, kod, zdroj, typEmailSablony);
         return;
     }
-    SendEmail(QString(), Prepared().title, QString(), priloha);
+    if (form) {
+        VytvoritEmailPrilohy(-1, {priloha}, kod, false, zdroj, typEmailSablony);
+        return;
+    }
+    OdeslatDesktopem(QString(), Prepared().title, QString(), {priloha});
 }

@@ -19,6 +19,8 @@ class TUrClassDictionary {
 public:
     void Clear() { FList.clear(); }
     int Count() const { return static_cast<int>(FList.size()); }
+    // The entries in their order.
+    const TUrClassDictionaryItem &Item(int index) const { return *FList.at(static_cast<size_t>(index)); }
     // Names compare without regard to case.
     int IndexOf(const QString &urClassName) const;
     const TUrClassDictionaryItem *GetItem(const QString &urClassName) const;

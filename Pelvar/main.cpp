@@ -1,0 +1,98 @@
+// The program: the folder it works in, the libraries joined, the start-up,
+// the main window and the message loop, then the clean-up.
+
+#include "AppUtilsMX.h"
+#include "ApplicationMX.h"
+#include "Exception.h"
+#include "LogMX.h"
+#include "ProgramFolder.h"
+#include "SysUtilsMX.h"
+#include "Wiring.h"
+#include "uZavritSeznamy.h"
+#include "uHlavniPvr.h"
+#include "uStartPvr.h"
+#include "uTabPvr.h"
+#include "uUvod.h"
+
+#include <QDir>
+#include <QSocketNotifier>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+int g_signalPipe[2] = {-1, -1};
+
+void onTerminateSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[0], &c, 1);
+}
+
+// The files that ship with the program: installed beside it, or the source
+// tree's when it runs from the build folder.
+QString resourceDir()
+{
+    const QString installed =
+        QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../share/pelvar"));
+    if (QDir(installed).exists(QStringLiteral("Sablony"))) return QDir::cleanPath(installed);
+    return QStringLiteral(PELVAR_SOURCE_RESOURCES);
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    TApplicationMX app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("PELVAR"));
+    SetAppVersion(QStringLiteral(PELVAR_VERSION));
+    SetProgramArguments(QCoreApplication::arguments().mid(1));
+
+    WireServices();
+    try {
+        ProgramFolder &folder = ProgramFolder::create(ProgramFolder::defaultRoot(), resourceDir());
+        folder.ensureRoot();
+        folder.installShippedFiles();
+    } catch (Exception &e) {
+        MsgBox(e.message(), MB_ICONERROR);
+        return 1;
+    }
+
+    std::unique_ptr<TfHlavniPvr> hlavni;
+    {
+        TfUvod uvod;
+        uvod.show();
+        uvod.repaint();
+        InitAplikace(&uvod);
+        if (TabPvr()) {
+            uvod.SetText(QStringLiteral("Vytvářím hlavní okno..."));
+            hlavni = std::make_unique<TfHlavniPvr>();
+            hlavni->FormCreate();
+            hlavni->Init();
+            SetHlavniOknoUvolneni([&hlavni] {
+                if (hlavni) hlavni->hide();
+                ZavritSeznamy();
+                hlavni.reset();
+            });
+        }
+    }
+    if (!TabPvr()) return 1;
+
+    // The system's request to end (logout, kill) closes the program as its
+    // window would, without the exit question.
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {
+        auto *notifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, &app);
+        QObject::connect(notifier, &QSocketNotifier::activated, &app, [&hlavni] {
+            char c;
+            [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[1], &c, 1);
+            if (hlavni) hlavni->ZavritBezDotazu();
+        });
+        std::signal(SIGTERM, onTerminateSignal);
+        std::signal(SIGINT, onTerminateSignal);
+    }
+
+    hlavni->show();
+    WriteLog(lsInfo, QStringLiteral("Hlavní okno je otevřené."));
+    const int rc = app.exec();
+    UkonciAplikaci();
+    return rc;
+}

@@ -1,0 +1,72 @@
+#include "uFormTqrSeznClassPvr.h"
+
+#include "Field.h"
+#include "FormUrSeznClass.h"
+#include "HostedSezn.h"
+#include "MemTable.h"
+#include "uDistributorSezn.h"
+#include "uFormUrSezn.h"
+#include "uPvrHostedSezn.h"
+#include "uPvrModul.h"
+#include "uVyrobnaSezn.h"
+
+#include <map>
+
+namespace {
+struct Registrace {
+    const TfFormUrSeznBaseClass *cls = nullptr;
+    THostedSeznClass hosted;
+};
+
+std::map<int, Registrace> &registry()
+{
+    static std::map<int, Registrace> r;
+    return r;
+}
+} // namespace
+
+const TfFormUrSeznBaseClass *TFormTqrSeznClassPvr::GetClass(int idEvidence)
+{
+    const auto it = registry().find(idEvidence);
+    return it == registry().end() ? nullptr : it->second.cls;
+}
+
+QString TFormTqrSeznClassPvr::GetDisplayFormat(int, bool oddelovatTisice)
+{
+    return oddelovatTisice ? QStringLiteral(",0.00") : QStringLiteral("0.00");
+}
+
+QString TFormTqrSeznClassPvr::KodMenyAgendy()
+{
+    const TPvrModul *pvr = PvrModul();
+    if (!pvr || !pvr->mdParSys_Lokal || !pvr->mdParSys_Lokal->Active() || pvr->mdParSys_Lokal->IsEmpty())
+        return TPvrModul::GetMena(Variant::null());
+    return TPvrModul::GetMena(pvr->mdParSys_Lokal->FieldByName(QStringLiteral("KodMeny"))->Value());
+}
+
+void TFormTqrSeznClassPvr::Register(int idEvidence, const TfFormUrSeznBaseClass &cls,
+                                    std::function<bool(bool)> canOpen)
+{
+    Registrace &r = registry()[idEvidence];
+    r.cls = &cls;
+    r.hosted.Name = cls.ClassName();
+    r.hosted.IsRecordList = true;
+    r.hosted.CanOpen = std::move(canOpen);
+    const TfFormUrSeznBaseClass *c = &cls;
+    r.hosted.Create = [c]() -> IHostedSezn * {
+        auto *list = dynamic_cast<TfFormUrSezn *>(c->Create(nullptr));
+        return list ? HostedSezn(list) : nullptr;
+    };
+}
+
+const THostedSeznClass *TFormTqrSeznClassPvr::HostedClass(int idEvidence)
+{
+    const auto it = registry().find(idEvidence);
+    return it == registry().end() ? nullptr : &it->second.hosted;
+}
+
+void RegistrujSeznamyPvr()
+{
+    TFormTqrSeznClassPvr::Register(3, TfDistributorSeznClass::Instance());
+    TFormTqrSeznClassPvr::Register(4, TfVyrobnaSeznClass::Instance());
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The product's list-class provider: which list form shows which register
+// of the main window, how the lists format money and which currency they
+// name. The product's screens register their lists here (plants and
+// distributors below; the production and invoice screens theirs).
+
+#include <QString>
+#include <functional>
+
+class TfFormUrSeznBaseClass;
+struct THostedSeznClass;
+
+class TFormTqrSeznClassPvr {
+public:
+    // The list form of a register; null for registers that are actions.
+    static const TfFormUrSeznBaseClass *GetClass(int idEvidence);
+    // Money with two decimals whatever the type: ",0.00" or "0.00".
+    static QString GetDisplayFormat(int displayFormatType, bool oddelovatTisice);
+    // The program has no users register.
+    static int GetIdEvidenceUziv() { return -1; }
+    // The producer's currency, "Kč" when none is set.
+    static QString KodMenyAgendy();
+
+    // A list form for a register; canOpen (empty: always) tells whether it may open now.
+    static void Register(int idEvidence, const TfFormUrSeznBaseClass &cls,
+                         std::function<bool(bool showMessages)> canOpen = {});
+    // The register's list as the main window hosts it; null when none.
+    static const THostedSeznClass *HostedClass(int idEvidence);
+};
+
+// Registers the plants (4) and distributors (3) lists.
+void RegistrujSeznamyPvr();

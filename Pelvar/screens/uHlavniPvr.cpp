@@ -1,0 +1,306 @@
+#include "uHlavniPvr.h"
+
+#include "AdoMD.h"
+#include "AdoUtilsMX.h"
+#include "AppUtilsMX.h"
+#include "Exception.h"
+#include "HostedSezn.h"
+#include "ProgramFolder.h"
+#include "SysUtilsMX.h"
+#include "uAbout.h"
+#include "uInputChybaPvr.h"
+#include "uPvrConst.h"
+#include "uStartPvr.h"
+#include "uTabPvr.h"
+#include "uTabSpolVCLUr.h"
+#include "uTabVCLPvr.h"
+#include "uUrBackup.h"
+#include "uUrDialogServices.h"
+#include "uUrServiceWrapper.h"
+#include "uUrShellServices.h"
+#include "uUrSpolUtils.h"
+#include "uVyrobnaSezn.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStatusBar>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QVBoxLayout>
+
+namespace {
+// The tree and the side panel: light blue (0xF8E4D8 as a BGR value).
+const QColor BarvaPanelu(0xD8, 0xE4, 0xF8);
+
+void obarvit(QWidget *w)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, BarvaPanelu);
+    p.setColor(QPalette::Base, BarvaPanelu);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+// A hint for a printed register: where the document is printed instead.
+QString napovedaTisku(const QString &prvniRadek)
+{
+    return QStringLiteral("<b>%1</b><br>").arg(prvniRadek) +
+           QStringLiteral("Nastavte se na konkrétní záznam a stiskněte tlačítko Tisk.");
+}
+
+int pocet(const QString &sql)
+{
+    TTabPvr *modul = TabPvr();
+    if (!modul || !modul->GetPripojeni().FActive) return 0;
+    return SelectFirstValue(sql, modul->GetPripojeni().dbServer).toInt();
+}
+} // namespace
+
+TfHlavniPvr::TfHlavniPvr(QWidget *parent) : TfUrHlavniZaklad(parent)
+{
+    setObjectName(QStringLiteral("fHlavniPvr"));
+
+    // Menus of the product, before the base's administrator menu.
+    mNastaveni = MainMenu1->addMenu(QStringLiteral("Nastavení"));
+    for (const char *text : {"Nastavení výrobce", "Nastavení fakturace", "Systémové nastavení",
+                             "Nastavení zápisu vyúčtování", "Nastavení připomenutí fakturace"})
+        mNastaveni->addAction(QString::fromUtf8(text))->setEnabled(false);
+    mSystem = MainMenu1->addMenu(QStringLiteral("Systém"));
+    QMenu *zaloha = mSystem->addMenu(QStringLiteral("Záloha dat"));
+    mZalohaNaDisk = zaloha->addAction(QStringLiteral("Záloha dat na disk"));
+    mObnovaZalohy = zaloha->addAction(QStringLiteral("Obnova zálohy dat"));
+    mSystem->addSeparator();
+    mSystem->addAction(QStringLiteral("Odeslání námětu k programu"), this, [this] { odeslatPripominku(tprNamet); });
+    mSystem->addAction(QStringLiteral("Odeslání dotazu k programu"), this, [this] { odeslatPripominku(tprDotaz); });
+    mSystem->addAction(QStringLiteral("Komunikace se servisním technikem"), this,
+                       [this] { odeslatPripominku(tprChyba); });
+    mSystem->addSeparator();
+    mSystem->addAction(QStringLiteral("Aktualizace programu"))->setEnabled(false);
+    mOProgramu = mSystem->addAction(QStringLiteral("O programu Pelvar"), this, [this] { TfAbout::Open(this); });
+    mSystem->addSeparator();
+    mUkoncit = mSystem->addAction(QStringLiteral("Ukončit aplikace"), this, [this] { close(); });
+
+    auto zalohovat = [this](bool backup) {
+        TTabPvr *modul = TabPvr();
+        const int cDb = modul ? modul->CisloDb() : 1;
+        TfUrBackup::OpenBackup(UrBackupClass(), backup, cDb, PvrCisloVerDB);
+    };
+    connect(mZalohaNaDisk, &QAction::triggered, this, [zalohovat] { zalohovat(true); });
+    connect(mObnovaZalohy, &QAction::triggered, this, [zalohovat] { zalohovat(false); });
+
+    // The side buttons.
+    auto *panel = new QWidget;
+    auto *panelLayout = new QVBoxLayout(panel);
+    panelLayout->setContentsMargins(4, 4, 4, 4);
+    JvScrollingWindow1->setWidget(panel);
+    addSideButton(QStringLiteral("Nastavení výrobce"), TtabVCLPvr::oNastaveniVyrobce)->setEnabled(false);
+    addSideButton(QStringLiteral("Nastavení fakturace"), TtabVCLPvr::oNastaveniFakturace)->setEnabled(false);
+    connect(addSideButton(QStringLiteral("Nastavení výrobny"), TtabVCLPvr::oNastaveniVyrobny), &QPushButton::clicked, this,
+            [] { TfVyrobnaSezn::OpenVyrobna(); });
+    addSideButton(QStringLiteral("Zapsat vyúčtování"), TtabVCLPvr::oZapsatVyuctovani)->setEnabled(false);
+    addSideButton(QStringLiteral("Aktualizace programu"), TtabVCLPvr::oAktualizace)->setEnabled(false);
+    connect(addSideButton(QStringLiteral("Odeslat dotaz"), TtabVCLPvr::oDotaz), &QPushButton::clicked, this,
+            [this] { odeslatPripominku(tprDotaz); });
+    panelLayout->addStretch();
+    // The panel is as wide as its widest caption.
+    int sirka = 0;
+    for (const QPushButton *b : SideButtons) sirka = std::max(sirka, b->sizeHint().width());
+    panelIcon->setMinimumWidth(sirka + 2 * panelLayout->contentsMargins().left() + 4);
+    panelIcon->show();
+
+    btnPripominkaFakturace = new QPushButton(QStringLiteral("Připomenutí fakturace"), PanelStrom);
+    btnPripominkaFakturace->setObjectName(QStringLiteral("btnPripominkaFakturace"));
+    btnPripominkaFakturace->setEnabled(false);
+    PanelStrom->layout()->addWidget(btnPripominkaFakturace);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusVerze = new QLabel(StatusBar1);
+    StatusBar1->addWidget(StatusVerze);
+    layout()->addWidget(StatusBar1);
+}
+
+TfHlavniPvr::~TfHlavniPvr()
+{
+    if (TUrServiceWrapper *w = UrServiceWrapper()) w->OnUpdateInfo = nullptr;
+}
+
+QPushButton *TfHlavniPvr::addSideButton(const QString &caption, int image)
+{
+    auto *b = new QPushButton(caption);
+    b->setObjectName(QStringLiteral("sb") + QString::number(SideButtons.size()));
+    if (const TtabVCLUr *obrazky = TabVCLUr(); obrazky && image < obrazky->ImageList48.size()) {
+        b->setIcon(obrazky->ImageList48[image]);
+        b->setIconSize(QSize(32, 32));
+    }
+    b->setFlat(true);
+    b->setMinimumHeight(44);
+    JvScrollingWindow1->widget()->layout()->addWidget(b);
+    SideButtons << b;
+    return b;
+}
+
+void TfHlavniPvr::FormCreate()
+{
+    TfUrHlavniZaklad::FormCreate();
+    obarvit(jvStrom);
+    obarvit(panelIcon);
+    obarvit(JvScrollingWindow1->widget());
+    VytvoritStrom(jvStrom, false);
+    // The tree is as wide as its longest caption at its depth.
+    int sirka = 0;
+    for (QTreeWidgetItemIterator it(jvStrom); *it; ++it) {
+        int hloubka = 1;
+        for (const QTreeWidgetItem *p = (*it)->parent(); p; p = p->parent()) ++hloubka;
+        sirka = std::max(sirka, QFontMetrics((*it)->font(0)).horizontalAdvance((*it)->text(0)) + hloubka * jvStrom->indentation() +
+                                    jvStrom->iconSize().width() + 24);
+    }
+    PanelStrom->setMinimumWidth(sirka);
+    if (const TtabVCLUr *obrazky = TabVCLUr()) setWindowIcon(obrazky->ImageList16.value(TtabVCLPvr::oVyrobna));
+    SetEnabledControls();
+}
+
+void TfHlavniPvr::Init()
+{
+    TfUrHlavniZaklad::Init();
+    StatusVerze->setText(QStringLiteral("%1: %2 %3").arg(QStringLiteral("Verze"), GetAppVersion(), QString()));
+    if (TUrServiceWrapper *w = UrServiceWrapper()) w->OnUpdateInfo = [] {};
+}
+
+QStringList TfHlavniPvr::GetSkupiny() const
+{
+    return QStringList(SkupinyEvidenceText.begin(), SkupinyEvidenceText.end());
+}
+
+TEvidenceArray TfHlavniPvr::GetEvidence() const
+{
+    TEvidenceArray evidence = EvidencePvr();
+    for (TEvidence &e : evidence) e.Enabled = true;
+    return evidence;
+}
+
+QList<QIcon> TfHlavniPvr::StromImages() const
+{
+    const TtabVCLUr *obrazky = TabVCLUr();
+    return obrazky ? obrazky->ImageList16 : QList<QIcon>();
+}
+
+void TfHlavniPvr::OnRestoreNoConnection()
+{
+    Abort();
+}
+
+void TfHlavniPvr::OpenDefaultSezn()
+{
+    OpenSezn(1);
+}
+
+void TfHlavniPvr::OpenEvidenceOther(int idEvidence)
+{
+    TfUrHlavniZaklad::OpenEvidenceOther(idEvidence);
+    switch (idEvidence) {
+    case 5: MsgBox(napovedaTisku(QStringLiteral("Fakturu vytiskněte v seznamu faktur.")), MB_ICONINFORMATION); break;
+    case 6:
+        MsgBox(napovedaTisku(QStringLiteral("Měsíční výkaz o výrobě/spotřebě vytiskněte v seznamu faktur.")),
+                 MB_ICONINFORMATION);
+        break;
+    case 12:
+        MsgBox(QStringLiteral("<b>Výkaz OTE vytiskněte v seznamu faktur nebo výroby.</b><br>Nastavte se na záznam, "
+                                "který je z roku <b>2013</b> a má nastaven výkup v režimu <b>zeleného bonusu</b>.<br>"
+                                "V seznamu stiskněte tl. Tisk"),
+                 MB_ICONINFORMATION);
+        break;
+    default:
+        // The regulator's reports and the evaluations come with their own forms.
+        MsgBox(QStringLiteral("Tato funkce zatím není k dispozici."), MB_ICONINFORMATION);
+        break;
+    }
+}
+
+void TfHlavniPvr::NastavCaption()
+{
+    const TPvrModul *pvr = PvrModul();
+    const QString vyrobce = pvr ? pvr->NazevVyrobce() : QString();
+    setWindowTitle(vyrobce.isEmpty() ? QStringLiteral("Pelvar") : QStringLiteral("Pelvar ") + vyrobce);
+}
+
+QString TfHlavniPvr::VarovaniAdresare(const QString &root)
+{
+    if (ProgramFolder::isWritable(root)) return QString();
+    return QStringLiteral("<b>Program %1 detekoval následující problém.</b><br>"
+                          "Do adresáře programu \"%2\" nelze zapisovat.<br><br>"
+                          "Program %1 v něm ukládá data, nastavení a zálohy; bez práva zápisu nebude pracovat správně.<br>"
+                          "Požádejte správce počítače o právo zápisu nebo spusťte program s jiným adresářem "
+                          "(proměnná prostředí PELVAR_HOME).")
+        .arg(QStringLiteral("Pelvar"), root.toHtmlEscaped());
+}
+
+void TfHlavniPvr::AfterFirstShow()
+{
+    TfUrHlavniZaklad::AfterFirstShow();
+    NastavCaption();
+    if (!IsShiftDown()) RestoreFormSezn();
+    if (TTabPvr *modul = TabPvr()) modul->SetLockApplicationEvents(false);
+    PostMessage(WM_PRVNI_SPUSTENI);
+    if (ProgramFolder::exists()) {
+        const QString varovani = VarovaniAdresare(ProgramFolder::instance().root());
+        if (!varovani.isEmpty()) MsgBox(varovani, MB_ICONWARNING, QStringLiteral("Důležité upozornění"));
+    }
+}
+
+void TfHlavniPvr::customEvent(QEvent *e)
+{
+    if (int(e->type()) - QEvent::User == WM_PRVNI_SPUSTENI) {
+        prvniSpusteni();
+        return;
+    }
+    TfUrHlavniZaklad::customEvent(e);
+}
+
+void TfHlavniPvr::prvniSpusteni()
+{
+    const TPvrModul *pvr = PvrModul();
+    if (!pvr || !pvr->mdVyrobny->Active()) return;
+    const int vyrobny = pvr->mdVyrobny->RecordCount();
+    if (vyrobny != 1) return;
+    const bool mesicni = pvr->MesicniVyuctovaciObdobi();
+    const int faktury = mesicni ? pocet(QStringLiteral("select count(id) as Pocet from fak")) : 0;
+    const int vyroba = mesicni ? 0 : pocet(QStringLiteral("select count(id) as Pocet from Vyroba"));
+    if (!SpustitPrvniSpusteni(vyrobny, mesicni, faktury, vyroba) || !PrvniSpusteniWizard) return;
+    PrvniSpusteniWizard();
+    NastavCaption();
+}
+
+void TfHlavniPvr::odeslatPripominku(int typ)
+{
+    const TTabPvr *modul = TabPvr();
+    const TTypDB typDB = modul ? modul->GetPripojeni().TypDB : tdMSJet;
+    TfInputChyba::InputChyba(InputChybaPvrClass(), ExceptDlgJmenoUziv(), QString(), TTypPripominky(typ), typDB, false,
+                             QStringLiteral("Morvex s.r.o."), QStringLiteral("Pelvar"));
+}
+
+void TfHlavniPvr::ZavritBezDotazu()
+{
+    m_bezDotazu = true;
+    close();
+}
+
+void TfHlavniPvr::closeEvent(QCloseEvent *e)
+{
+    if (!m_bezDotazu) {
+        try {
+            ConfirmUkonceni();
+        } catch (EAbort &) {
+            e->ignore();
+            return;
+        }
+    }
+    if (IHostedSezn *list = AktivniSeznam()) list->CloseSezn();
+    SaveFormSettings();
+    if (OnCloseMainForm) OnCloseMainForm();
+    if (!m_bezDotazu) OfferSendLog();
+    CheckAllUnlocked();
+    TfUrHlavniZaklad::closeEvent(e);
+}

@@ -1,0 +1,13 @@
+#include "uInputChybaPvr.h"
+
+#include "uPvrModul.h"
+
+QString TfInputChybaPvr::GetEmailAddress() const
+{
+    return PvrNastaveni().EmailChyby;
+}
+
+TfInputChybaClass InputChybaPvrClass()
+{
+    return [](QWidget *parent) -> TfInputChyba * { return new TfInputChybaPvr(parent); };
+}

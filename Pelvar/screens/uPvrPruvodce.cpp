@@ -1,0 +1,8 @@
+#include "uPvrPruvodce.h"
+
+#include "uTabVCLUr.h"
+
+void TfPvrPruvodce::SetImageList()
+{
+    FImageList = TabVCLUr() ? &TabVCLUr()->ImageList48 : nullptr;
+}

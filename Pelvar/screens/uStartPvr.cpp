@@ -1,0 +1,159 @@
+#include "uStartPvr.h"
+
+#include "uZavritSeznamy.h"
+
+#include "Exception.h"
+#include "FileUtilsMX.h"
+#include "IniFile.h"
+#include "LogMX.h"
+#include "ProgramFolder.h"
+#include "SysUtilsMX.h"
+#include "uExceptDlgMX.h"
+#include "uExceptionHandlerUr.h"
+#include "uPvrCisClass.h"
+#include "uPvrModul.h"
+#include "uTabPvr.h"
+#include "uTabSpol.h"
+#include "uTabSpolVCLUr.h"
+#include "uTabVCLPvr.h"
+#include "uUloziste.h"
+#include "uUrClass.h"
+#include "AppUtilsMX.h"
+#include "uUrModulDb.h"
+#include "uUrSpolUtils.h"
+#include "uUvod.h"
+
+#include <QRandomGenerator>
+#include <cstdlib>
+
+namespace {
+std::unique_ptr<TExceptionHandlerUr> g_handler;
+std::unique_ptr<TTabSpolVCLUr> g_tabSpolVCL;
+std::unique_ptr<TTabPvr> g_tabPvr;
+std::function<void()> g_hlavniUvolneni;
+
+template <class T>
+void uvolnit(std::unique_ptr<T> &global)
+{
+    // reset() clears the pointer before the object is freed.
+    global.reset();
+}
+} // namespace
+
+TStartParametry ReadStartParametry()
+{
+    TStartParametry p;
+    const QString uloziste = GetParamValue(QStringLiteral("Uloziste"));
+    if (!uloziste.isEmpty()) p.Uloziste = uloziste;
+    bool ok = false;
+    const int cDb = GetParamValue(QStringLiteral("cDb")).trimmed().toInt(&ok);
+    if (ok) p.CisloDb = cDb;
+    const QString kod = GetParamValue(QStringLiteral("KodUziv"));
+    if (!kod.isEmpty()) p.KodUziv = kod;
+    return p;
+}
+
+QString StartText()
+{
+    return QStringLiteral("%1 verze %2 startuje.").arg(QStringLiteral("Pelvar"), GetAppVersion());
+}
+
+QString LoginIniFile()
+{
+    return ProgramFolder::instance().path(ProgramFolder::Sub::Ini) + QStringLiteral("PvrLogin.ini");
+}
+
+void SetHlavniOknoUvolneni(std::function<void()> uvolnit)
+{
+    g_hlavniUvolneni = std::move(uvolnit);
+}
+
+bool SpustitPrvniSpusteni(int pocetVyroben, bool mesicniVyuctovani, int pocetFaktur, int pocetVyroby)
+{
+    if (pocetVyroben != 1) return false;
+    return mesicniVyuctovani ? pocetFaktur == 0 : pocetVyroby == 0;
+}
+
+void InitAplikace(TfUvod *uvod)
+{
+    std::srand(QRandomGenerator::system()->generate());
+    const TStartParametry par = ReadStartParametry();
+    const QString startText = StartText();
+    if (uvod) uvod->SetText(startText);
+
+    // Until the exception handler exists an error is shown in a plain box
+    // and the start ends.
+    try {
+        // The default profile always points to the program's own data folder.
+        // The folders of a fresh program folder (data, settings, temporary files).
+        ProgramFolder::instance().ensureAll();
+        TTabSpol::ZmenitAdresarMDB(LoginIniFile());
+        const QString dirTmp = ProgramFolder::instance().ensure(ProgramFolder::Sub::Tmp);
+        CheckDirWritable(dirTmp);
+        TLogMX &log = TLogMX::create();
+        log.SetLogDir(dirTmp);
+        log.SetLogFile(QString::fromLatin1(TLogMX::DefaultLogFile));
+        log.LogRotate();
+        log.SetJmenoUziv(par.KodUziv);
+        log.Write(lsInfo, startText);
+    } catch (Exception &e) {
+        MsgBox(e.message(), MB_ICONERROR);
+        TLogMX::reset();
+        return;
+    }
+
+    g_handler = std::make_unique<TExceptionHandlerUr>(true, &TLogMX::instance());
+    // "Poslat..." in the error dialog mails the report to the maker's address setting.
+    TfExceptDlgMX::SetReportAddress(PvrNastaveni().EmailChyby);
+    g_handler->CleanUpProc = UkonciAplikaci;
+    try {
+        const IniFile ini(LoginIniFile());
+        if (!ini.SectionExists(par.Uloziste))
+            throw EErrorMX(QStringLiteral("Záznam o uložišti je poškozený. Opravte soubor ") +
+                               QStringLiteral("\"PvrLogin.ini\""),
+                           MB_ICONWARNING);
+        InitUrClass();
+        RegistrujTridyPvr();
+        TUloziste uloziste;
+        ReadUloziste(uloziste, ini, par.Uloziste);
+        CompleteUlozisteOnFirstStart(uloziste);
+        TTabSpol::CreateTabSpol(uloziste, par.KodUziv, aplPelvar, 1);
+        g_tabSpolVCL = std::make_unique<TTabSpolVCLUr>();
+        g_tabSpolVCL->LoadImageList();
+        g_tabPvr = std::make_unique<TTabPvr>();
+        g_tabPvr->Init(par.CisloDb, false, true);
+        TtabVCLUr::Create(std::make_unique<TtabVCLPvr>());
+    } catch (Exception &e) {
+        // With terminate-on-error the handler reports it and runs the clean-up.
+        if (TExceptionHandlerUr *h = g_handler.get()) h->OnException(e);
+    }
+    if (g_handler) g_handler->SetTerminateOnError(false);
+}
+
+void UkonciAplikaci()
+{
+    try {
+        if (g_hlavniUvolneni) {
+            const std::function<void()> uvolnitOkno = std::move(g_hlavniUvolneni);
+            g_hlavniUvolneni = nullptr;
+            uvolnitOkno();
+        } else {
+            ZavritSeznamy();
+        }
+        TtabVCLUr::Free();
+        if (g_tabPvr) {
+            // The exit question's answer: the module backs up when it is freed.
+            if (const TUrModulDb *modul = UrModulDb(); modul && modul->UkoncitSeZalohou) g_tabPvr->SetUkoncitSeZalohou(true);
+            uvolnit(g_tabPvr);
+        }
+        DoneUrClass();
+        uvolnit(g_tabSpolVCL);
+        if (TabSpolUr()) TTabSpol::FreeTabSpol();
+    } catch (Exception &e) {
+        // Reported, and the handler and the log stay for what follows.
+        HandleAppException(e, false, TLogMX::exists() ? &TLogMX::instance() : nullptr, 0, true, true);
+        throw;
+    }
+    uvolnit(g_handler);
+    TLogMX::reset();
+}

@@ -1,0 +1,207 @@
+#include "uVyrobaEdit.h"
+
+#include "AppUtilsMX.h"
+#include "ApplicationMX.h"
+#include "DBEdit.h"
+#include "DBNumberEdit.h"
+#include "Field.h"
+#include "Format.h"
+#include "StrUtilsMX.h"
+#include "StringFunctions.h"
+#include "SysUtilsMX.h"
+#include "dbUtilsMX.h"
+#include "uDBEls.h"
+#include "uFakVydEdit.h"
+#include "uFrmVyroba.h"
+#include "uPvrEditUtils.h"
+#include "uPvrModul.h"
+#include "uPvrVyber.h"
+#include "uUkonceniVyroby.h"
+#include "uValidateMsg.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+TfVyrobaEdit::TfVyrobaEdit(TFormUrEditFlags flags, QWidget *parent) : TfFormUrEdit(flags, parent)
+{
+    setObjectName(QStringLiteral("fVyrobaEdit"));
+    setWindowTitle(QStringLiteral("Výroba"));
+    NaplnMesice(mdMesic);
+}
+
+TfVyrobaEdit::~TfVyrobaEdit()
+{
+    // The controls go before the datasets they show.
+    DeleteChildWidgets(tsZakladni);
+}
+
+const TZaznamClass *TfVyrobaEdit::GetZaznamClass() const
+{
+    return &TVyrobaClass::Instance();
+}
+
+TVyroba &TfVyrobaEdit::vyroba() const
+{
+    return static_cast<TVyroba &>(*FZaznam);
+}
+
+void TfVyrobaEdit::Init()
+{
+    const TZaznamClass &cls = *GetZaznamClass();
+    PripravMasterDataset(cls, mdVyroba);
+    FZaznam = cls.Create(FPripojeni, &mdVyroba);
+    FdsMaster = &mdVyroba;
+
+    auto *l = new QVBoxLayout(tsZakladni);
+    auto *gbZaklad = new QGroupBox(QStringLiteral("Základní údaje"), tsZakladni);
+    auto *zl = new QGridLayout(gbZaklad);
+    elsVyrobna = NovyLookupVyrobny(gbZaklad, dsVyroba);
+    zl->addWidget(new QLabel(QStringLiteral("Výrobna:"), gbZaklad), 0, 0);
+    zl->addWidget(elsVyrobna, 0, 1);
+    l->addWidget(gbZaklad);
+
+    auto *gbVyuct = new QGroupBox(QStringLiteral("Vyúčtování"), tsZakladni);
+    auto *vl = new QGridLayout(gbVyuct);
+    editFak = new DBEdit(gbVyuct);
+    editFak->setObjectName(QStringLiteral("editFak"));
+    editFak->SetDataSource(&dsVyroba);
+    editFak->SetDataField(QStringLiteral("cFak"));
+    editFak->AddEditButton(EditButtonStyle::Ellipsis)->OnClick = [this](bool) {
+        RunGuarded([this] { editFakButtonClick(); });
+    };
+    vl->addWidget(new QLabel(QStringLiteral("Číslo faktury:"), gbVyuct), 0, 0);
+    vl->addWidget(editFak, 0, 1);
+    l->addWidget(gbVyuct);
+
+    frmVyroba = new TfrmVyroba(tsZakladni);
+    frmVyroba->VyrobaBase = &vyroba();
+    frmVyroba->FormLocked = [this] { return LockEvent(); };
+    frmVyroba->SetDatasource(&dsVyroba);
+    l->addWidget(frmVyroba);
+
+    auto *gbObdobi = new QGroupBox(QStringLiteral("Výroba za"), tsZakladni);
+    auto *ol = new QHBoxLayout(gbObdobi);
+    elsMesic = NovyLookupMesice(gbObdobi, dsVyroba, dsMesic);
+    editRok = NovyEditRoku(gbObdobi, dsVyroba);
+    ol->addWidget(new QLabel(QStringLiteral("Měsíc:"), gbObdobi));
+    ol->addWidget(elsMesic);
+    ol->addWidget(new QLabel(QStringLiteral("rok"), gbObdobi));
+    ol->addWidget(editRok);
+    ol->addStretch();
+    l->addWidget(gbObdobi);
+    l->addStretch();
+
+    elsVyrobna->AddEditButton(EditButtonStyle::Ellipsis)->OnClick = [this](bool) {
+        RunGuarded([this] {
+            QString kod = mdVyroba.FieldByName(QStringLiteral("KodVyrobny"))->AsString();
+            if (!elsVyrobna->ReadOnly() && VyberVyrobnu(kod)) elsVyrobna->SetKeyValue(Variant(kod));
+        });
+    };
+    // Wide enough for the quantity captions and both value columns.
+    setMinimumSize(780, 600);
+    TfFormUrEdit::Init();
+}
+
+void TfVyrobaEdit::AfterInit()
+{
+    TfFormUrEdit::AfterInit();
+    // Whenever the record starts an edit or its month changes, the previous
+    // cumulative values are those of the month shown.
+    auto baseAfterEdit = mdVyroba.AfterEdit;
+    mdVyroba.AfterEdit = [this, baseAfterEdit](DataSet &ds) {
+        if (baseAfterEdit) baseAfterEdit(ds);
+        if (!LockEvent()) frmVyroba->InitPredchoziKumulUdaje();
+    };
+    for (const char *pole : {"mesic", "rok"})
+        mdVyroba.FieldByName(QString::fromLatin1(pole))->OnChange = [this](Field &) {
+            if (!LockEvent()) frmVyroba->InitPredchoziKumulUdaje();
+        };
+    mdVyroba.FieldByName(QStringLiteral("KodVyrobny"))->OnChange = [this](Field &) {
+        if (LockEvent()) return;
+        nactiVyrobnu();
+        frmVyroba->InitPredchoziKumulUdaje();
+    };
+}
+
+void TfVyrobaEdit::nactiVyrobnu()
+{
+    const QString kod = mdVyroba.FieldByName(QStringLiteral("KodVyrobny"))->AsString();
+    if (kod.isEmpty()) return;
+    auto vyrobna = CreatePvrZaznam<TVyrobna>(TVyrobnaClass::Instance(), FPripojeni);
+    vyrobna->Load(-1, Format(QStringLiteral("Kod=%s"), {QuotedStr(kod)}));
+    if (vyrobna->Id() < 1) return;
+    frmVyroba->AfterVyberVyrobny(*vyrobna);
+    FZelenyBonus = vyrobna->GetBooleanValue(TVyrobna::iZelenyBonus);
+}
+
+void TfVyrobaEdit::NewDataToMD(bool neptatSeNaCisRadu, int typCisRady)
+{
+    TfFormUrEdit::NewDataToMD(neptatSeNaCisRadu, typCisRady);
+    TFormLockEvent lock(*this);
+    if (mdVyroba.State() != dsEdit && mdVyroba.State() != dsInsert) mdVyroba.Edit();
+    const TMesicRok predchozi = PredchoziMesic();
+    mdVyroba.FieldByName(QStringLiteral("mesic"))->SetValue(Variant(int(predchozi.Mesic)));
+    mdVyroba.FieldByName(QStringLiteral("rok"))->SetValue(Variant(int(predchozi.Rok)));
+    mdVyroba.FieldByName(QStringLiteral("KodVyrobny"))->SetValue(Variant(FPrednastavenKodVyrobny));
+    nactiVyrobnu();
+    mdVyroba.Post();
+}
+
+void TfVyrobaEdit::TableToMD()
+{
+    TfFormUrEdit::TableToMD();
+    TFormLockEvent lock(*this);
+    nactiVyrobnu();
+}
+
+void TfVyrobaEdit::SetEnabledControls()
+{
+    TfFormUrEdit::SetEnabledControls();
+    frmVyroba->SetEnabledControls();
+    // Neither the plant nor the invoice can be changed here.
+    elsVyrobna->SetReadOnly(true);
+    SetReadOnlyLook(elsVyrobna, true, false);
+    editFak->SetReadOnly(true);
+    SetReadOnlyLook(editFak, true, false);
+}
+
+bool TfVyrobaEdit::ValidateData(bool zobrazitInfoWarn)
+{
+    if (mdVyroba.State() == dsEdit || mdVyroba.State() == dsInsert) mdVyroba.Post();
+    TValidateMsg &msg = ValidateMsg();
+    if (mdVyroba.FieldByName(QStringLiteral("KodVyrobny"))->AsString().isEmpty())
+        msg.AddValidateMsg(tvmError, QStringLiteral("Zadejte výrobnu"));
+    KontrolaMesicRok(mdVyroba, msg);
+    KontrolaDodavky(mdVyroba, FZelenyBonus, msg);
+    if (frmVyroba->DuplicitniVyrobaMesic())
+        msg.AddValidateMsg(tvmError, QStringLiteral("Na tento měsíc již existuje zapsaná výroba pro výrobnu \"%1\"")
+                                         .arg(mdVyroba.FieldByName(QStringLiteral("KodVyrobny"))->AsString()));
+    return TfFormUrEdit::ValidateData(zobrazitInfoWarn);
+}
+
+bool TfVyrobaEdit::DataSave(bool, bool)
+{
+    // The question whether to save is asked also after the save button.
+    const bool ulozeno = TfFormUrEdit::DataSave(false, true);
+    if (ulozeno) TfUkonceniVyroby::Konec(*this, feTisk);
+    return ulozeno;
+}
+
+void TfVyrobaEdit::editFakButtonClick()
+{
+    const QString cFak = mdVyroba.FieldByName(QStringLiteral("cFak"))->AsString();
+    if (cFak.isEmpty())
+        RaiseError(QStringLiteral("<b>Fakturu nelze přidělit dodatečně.</b><br>Zadejte novou fakturu v seznamu faktur. "
+                                  "Výroba se vám do faktury automaticky přiřadí"));
+    auto fak = CreatePvrZaznam<TFakVyd>(TFakVydClass::Instance(), FPripojeni);
+    fak->Load(-1, Format(QStringLiteral("cislo=%s"), {QuotedStr(cFak)}));
+    if (fak->Id() < 1) RaiseError(QStringLiteral("Faktura neexistuje"));
+    TFormUrEditOpen args;
+    args.Id = fak->Id();
+    args.Style = fsShowModal;
+    args.Pripojeni = FPripojeni;
+    TfFormUrEdit::OpenForm<TfFakVydEdit>(args);
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The editor of one month's production of a plant that is not billed
+// monthly: the plant, the invoice that billed the month (read-only), the
+// month and year and the quantities in the production frame. A save is
+// followed by the end-of-production wizard.
+
+#include "DataSource.h"
+#include "MemTable.h"
+#include "uFormUrEdit.h"
+
+class DBEdit;
+class DBNumberEdit;
+class TDBEls;
+class TVyroba;
+class TfrmVyroba;
+
+class TfVyrobaEdit : public TfFormUrEdit {
+public:
+    explicit TfVyrobaEdit(TFormUrEditFlags flags, QWidget *parent = nullptr);
+    ~TfVyrobaEdit() override;
+
+    // The plant of the next new record.
+    void PrednastavitKodVyrobny(const QString &kod) { FPrednastavenKodVyrobny = kod; }
+    bool ZelenyBonus() const { return FZelenyBonus; }
+    TfrmVyroba *Frame() const { return frmVyroba; }
+
+    // Asks and validates whatever it is given; a saved record runs the end-of-production wizard.
+    bool DataSave(bool neptatSe, bool aValidateData) override;
+    bool ValidateData(bool zobrazitInfoWarn) override;
+    void Init() override;
+    void NewDataToMD(bool neptatSeNaCisRadu, int typCisRady) override;
+    void TableToMD() override;
+    void AfterInit() override;
+    const TZaznamClass *GetZaznamClass() const override;
+    QString ClassName() const override { return QStringLiteral("TfVyrobaEdit"); }
+
+    // The invoice button: opens the invoice that billed the month.
+    void editFakButtonClick();
+
+    MemTable mdVyroba;
+    DataSource dsVyroba{&mdVyroba};
+    MemTable mdMesic;
+    DataSource dsMesic{&mdMesic};
+    TDBEls *elsVyrobna = nullptr;
+    DBEdit *editFak = nullptr;
+    TfrmVyroba *frmVyroba = nullptr;
+    TDBEls *elsMesic = nullptr;
+    DBNumberEdit *editRok = nullptr;
+
+protected:
+    void SetEnabledControls() override;
+    bool SkipTableWrite() const override { return false; }
+    bool HideKratkyPopis() const override { return false; }
+
+private:
+    void nactiVyrobnu();
+    TVyroba &vyroba() const;
+
+    bool FZelenyBonus = false;
+    QString FPrednastavenKodVyrobny;
+};

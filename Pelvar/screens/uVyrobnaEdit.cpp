@@ -1,0 +1,316 @@
+#include "uVyrobnaEdit.h"
+
+#include "AdoMD.h"
+#include "AdoUtilsMX.h"
+#include "AppUtilsMX.h"
+#include "StringFunctions.h"
+#include "DBCheckBox.h"
+#include "DBComboBox.h"
+#include "DBNumberEdit.h"
+#include "DateTime.h"
+#include "EditButton.h"
+#include "Field.h"
+#include "Format.h"
+#include "StrUtilsMX.h"
+#include "SysUtilsMX.h"
+#include "uDBEls.h"
+#include "uDistributorSezn.h"
+#include "uFormTqrSeznClassPvr.h"
+#include "uInputPanelMX.h"
+#include "uInputValueMX.h"
+#include "uPvrClass.h"
+#include "uPvrConst.h"
+#include "uPvrEditRadky.h"
+#include "uPvrEditZaklad.h"
+#include "uTabPvr.h"
+#include "uValidateMsg.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+// The texts of an enumeration (index 0 is empty) and their keys "1".."n".
+template <size_t N>
+void polozky(const std::array<QString, N> &texty, QStringList &items, QStringList &keys)
+{
+    for (size_t i = 1; i < N; ++i) {
+        items << texty[i];
+        keys << QString::number(i);
+    }
+}
+
+QWidget *stranka(QTabWidget *pager, const QString &name, const QString &caption)
+{
+    auto *page = new QWidget(pager);
+    page->setObjectName(name);
+    pager->addTab(page, caption);
+    return page;
+}
+} // namespace
+
+TfVyrobnaEdit::TfVyrobnaEdit(TFormUrEditFlags flags, QWidget *parent) : TfFormUrEdit(flags, parent)
+{
+    setObjectName(QStringLiteral("fVyrobnaEdit"));
+    setWindowTitle(QStringLiteral("Výrobna"));
+    VytvoritMasterPvr(TVyrobnaClass::Instance(), mdVyrobna);
+}
+
+const TZaznamClass *TfVyrobnaEdit::GetZaznamClass() const
+{
+    return &TVyrobnaClass::Instance();
+}
+
+void TfVyrobnaEdit::Init()
+{
+    const TZaznamClass &cls = *GetZaznamClass();
+    if (TTabPvr *modul = TabPvr()) FPripojeni = modul->GetPripojeni();
+    FZaznam = cls.Create(FPripojeni, &mdVyrobna);
+    FdsMaster = &mdVyrobna;
+
+    auto *main = new QVBoxLayout(tsZakladni);
+    auto *top = new QHBoxLayout;
+    main->addLayout(top);
+
+    auto *gZaklad = new QGroupBox(QStringLiteral("Základní údaje"), tsZakladni);
+    gZaklad->setObjectName(QStringLiteral("gbZakladniUdaje"));
+    TPvrEditRadky zaklad(gZaklad, &dsVyrobna, cls);
+    zaklad.Edit(QStringLiteral("Kod"), QStringLiteral("Kód"));
+    zaklad.Edit(QStringLiteral("Nazev"));
+    zaklad.Edit(QStringLiteral("AdresaVyrobny"));
+    top->addWidget(gZaklad, 1);
+
+    auto *gAdr = new QGroupBox(QStringLiteral("Distributor"), tsZakladni);
+    gAdr->setObjectName(QStringLiteral("gbDistributor"));
+    auto *adrLayout = new QVBoxLayout(gAdr);
+    elsAdr = new TDBEls(gAdr);
+    elsAdr->setObjectName(QStringLiteral("icAdr"));
+    elsAdr->SetDataSource(&dsVyrobna);
+    elsAdr->SetDataField(QStringLiteral("icAdr"));
+    if (const TPvrModul *pvr = PvrModul(); pvr && pvr->DSmdAdrDistributor) {
+        elsAdr->SetListSource(pvr->DSmdAdrDistributor);
+        elsAdr->SetKeyField(QStringLiteral("ic"));
+        elsAdr->SetListField(QStringLiteral("ic;nazev"));
+        elsAdr->SetKeyFieldEditInfo(QStringLiteral("nazev"));
+    }
+    elsAdr->AddEditButton(EditButtonStyle::Ellipsis)->OnClick = [this](bool) { DistributorClick(); };
+    adrLayout->addWidget(elsAdr);
+    adrLayout->addStretch();
+    top->addWidget(gAdr, 1);
+
+    pcVyrobna = new QTabWidget(tsZakladni);
+    pcVyrobna->setObjectName(QStringLiteral("pcVyrobna"));
+    main->addWidget(pcVyrobna, 1);
+
+    const QString jednotka = Format(QStringLiteral("[%s/kWh]"), {TFormTqrSeznClassPvr::KodMenyAgendy()});
+
+    // Purchase settings.
+    QWidget *vykup = stranka(pcVyrobna, QStringLiteral("tsVykup"), QStringLiteral("Nastavení výkupu"));
+    TPvrEditRadky radkyVykup(vykup, &dsVyrobna, cls);
+    radkyVykup.Check(QStringLiteral("ZelenyBonus"), QStringLiteral("Dodávka elektřiny v režimu bonusů"));
+    int n = 0;
+    for (const char *pole : {"VykupniCena", "DecentralniVyrobniCena", "VykupPrebytkuCena"}) {
+        DBNumberEdit *e = radkyVykup.NumberJednotka(QString::fromLatin1(pole), jednotka,
+                                                    QStringLiteral("labJednotka%1").arg(++n));
+        labJednotky << e->parentWidget()->findChild<QLabel *>(QStringLiteral("labJednotka%1").arg(n));
+        if (n == 1) editVykupniCena = e;
+    }
+    EditButton *cenaEru = editVykupniCena->AddEditButton(EditButtonStyle::Ellipsis);
+    cenaEru->OnClick = [this](bool) { VykupniCenaEruClick(); };
+    cenaEru->SetHint(QStringLiteral("Zjistit výkupní cenu dle ERÚ"));
+    radkyVykup.Number(QStringLiteral("TransformacniZtrata"));
+
+    // Technical data.
+    QWidget *tech = stranka(pcVyrobna, QStringLiteral("tsTechnicke"), QStringLiteral("Technické údaje"));
+    TPvrEditRadky radkyTech(tech, &dsVyrobna, cls);
+    radkyTech.Date(QStringLiteral("dPripojeni"));
+    radkyTech.Number(QStringLiteral("NapetiVedeni"));
+    radkyTech.Number(QStringLiteral("Vykon"));
+    radkyTech.Edit(QStringLiteral("VyrobniCisloElektromeru"));
+    radkyTech.Number(QStringLiteral("KonstantaElektromeru"));
+
+    // Other data.
+    QWidget *ostatni = stranka(pcVyrobna, QStringLiteral("tsOstatni"), QStringLiteral("Ostatní"));
+    TPvrEditRadky radkyOstatni(ostatni, &dsVyrobna, cls);
+    radkyOstatni.Edit(QStringLiteral("cObj"));
+    QStringList items, keys;
+    polozky(TarifniSazbaText, items, keys);
+    cbTarifniSazba = radkyOstatni.Combo(QStringLiteral("TarifniSazba"), items, keys);
+    items.clear(), keys.clear();
+    polozky(DruhOZEText, items, keys);
+    cbDruhOZE = radkyOstatni.Combo(QStringLiteral("DruhOZE"), items, keys);
+    items.clear(), keys.clear();
+    polozky(VyuctovaciObdobiText, items, keys);
+    cbVyuctovaciObdobi = radkyOstatni.Combo(QStringLiteral("VyuctovaciObdobi"), items, keys);
+    radkyOstatni.Edit(QStringLiteral("cSmlouvy"));
+    radkyOstatni.Edit(QStringLiteral("PredavaciMisto"));
+    for (DBComboBox *cb : {cbDruhOZE, cbVyuctovaciObdobi})
+        connect(cb, &QComboBox::currentIndexChanged, this, [this] { SetEnabledControls(); });
+
+    // Initial meter states.
+    QWidget *poc = stranka(pcVyrobna, QStringLiteral("tsPocatecniStav"), QStringLiteral("Počáteční stav"));
+    auto *pocLayout = new QVBoxLayout(poc);
+    auto *gPoc = new QGroupBox(QStringLiteral("Počáteční stavy elekroměru"), poc);
+    gPoc->setObjectName(QStringLiteral("gbPocStav"));
+    TPvrEditRadky radkyPoc(gPoc, &dsVyrobna, cls);
+    radkyPoc.Number(QStringLiteral("PocStav_Vyroba"), QStringLiteral("Výroba"));
+    radkyPoc.Number(QStringLiteral("PocStav_TechnologickaSpotreba"), QStringLiteral("Technologická spotřeba"));
+    radkyPoc.Number(QStringLiteral("PocStav_Dodavka"), QStringLiteral("Dodávka"));
+    radkyPoc.Number(QStringLiteral("PocStav_Odber"), QStringLiteral("Odběr"));
+    pocLayout->addWidget(gPoc);
+    btnPredeslaVyroba = new QPushButton(QStringLiteral("Předešlá výroba"), poc);
+    btnPredeslaVyroba->setObjectName(QStringLiteral("btnPredeslaVyroba"));
+    connect(btnPredeslaVyroba, &QPushButton::clicked, this, [this] { PredeslaVyrobaClick(); });
+    pocLayout->addWidget(btnPredeslaVyroba, 0, Qt::AlignLeft);
+    pocLayout->addStretch();
+
+    // The previous cumulative values: a group of their own, shown in a panel
+    // window by "Předešlá výroba".
+    gbKumul = new QGroupBox(QStringLiteral("Předešlé kumulované hodnoty"), this);
+    gbKumul->setObjectName(QStringLiteral("gbKumul"));
+    gbKumul->hide();
+    TPvrEditRadky radkyKumul(gbKumul, &dsVyrobna, cls);
+    radkyKumul.Number(QStringLiteral("Kumul_Vyroba"), QStringLiteral("Výroba"));
+    radkyKumul.Number(QStringLiteral("Kumul_TechnologickaSpotreba"), QStringLiteral("Technologická spotřeba"));
+    radkyKumul.Number(QStringLiteral("Kumul_Dodavka"), QStringLiteral("Dodávka"));
+    radkyKumul.Number(QStringLiteral("Kumul_Odber"), QStringLiteral("Odběr"));
+    radkyKumul.Number(QStringLiteral("Kumul_rok"), QStringLiteral("Rok"));
+
+    pcVyrobna->setCurrentIndex(0);
+    TfFormUrEdit::Init();
+}
+
+void TfVyrobnaEdit::TableToMD()
+{
+    TfFormUrEdit::TableToMD();
+    FNactenoObdobi = mdVyrobna.FieldByName(QStringLiteral("VyuctovaciObdobi"))->Value();
+}
+
+void TfVyrobnaEdit::NewDataToMD(bool neptatSeNaCisRadu, int typCisRady)
+{
+    TfFormUrEdit::NewDataToMD(neptatSeNaCisRadu, typCisRady);
+    TFormLockEvent lock(*this);
+    mdVyrobna.Edit();
+    NastavitZalozeni(mdVyrobna);
+    const int pocet = PocetZaznamu(QStringLiteral("select count(*) as pocet from %1").arg(GetZaznamClass()->GetTableName()),
+                                   FPripojeni.dbServer, 1);
+    mdVyrobna.FieldByName(QStringLiteral("Kod"))->SetValue(Variant(Format(QStringLiteral("%.*d"), {2, pocet + 1})));
+    mdVyrobna.FieldByName(QStringLiteral("dPripojeni"))->SetValue(Variant::fromDateTime(Date()));
+    mdVyrobna.FieldByName(QStringLiteral("NapetiVedeni"))->SetValue(Variant(0));
+    for (const char *pole : {"TarifniSazba", "DruhOZE", "VyuctovaciObdobi"})
+        mdVyrobna.FieldByName(QString::fromLatin1(pole))->SetValue(Variant(1));
+    mdVyrobna.Post();
+}
+
+bool TfVyrobnaEdit::CenaEruEnabled() const
+{
+    const EditButton *b = editVykupniCena ? editVykupniCena->GetEditButton(0) : nullptr;
+    return b && b->Enabled();
+}
+
+void TfVyrobnaEdit::SetEnabledControls()
+{
+    TfFormUrEdit::SetEnabledControls();
+    if (!cbDruhOZE || !mdVyrobna.Active() || mdVyrobna.IsEmpty()) return;
+    const Variant druh = cbDruhOZE->Value();
+    if (druh.isNull() || VarToIntDef(druh, 0) <= 0) return;
+    const int kind = VarToIntDef(druh, 0);
+    cbTarifniSazba->setEnabled(false);
+    cbTarifniSazba->setEnabled(kind == ozeVodni);
+    editVykupniCena->GetEditButton(0)->SetEnabled(kind == ozeFotovoltaika);
+}
+
+void TfVyrobnaEdit::ValidateFormData()
+{
+    TValidateMsg &msg = ValidateMsg();
+    KontrolaVyplneno(msg, mdVyrobna, QStringLiteral("kod"), QStringLiteral("Zadejte kód"));
+    KontrolaVyplneno(msg, mdVyrobna, QStringLiteral("nazev"), QStringLiteral("Zadejte název"));
+    KontrolaVyplneno(msg, mdVyrobna, QStringLiteral("icAdr"), QStringLiteral("Zadejte distributora"));
+    if (VarToIntDef(mdVyrobna.FieldByName(QStringLiteral("DruhOZE"))->Value(), 0) == 0)
+        msg.AddValidateMsg(tvmError, QStringLiteral("Zadejte druh OZE"));
+    const Variant obdobi = mdVyrobna.FieldByName(QStringLiteral("VyuctovaciObdobi"))->Value();
+    if (!NewRecord() && VarToIntDef(obdobi, 0) != VarToIntDef(FNactenoObdobi, 0)) {
+        const QString kod = mdVyrobna.FieldByName(QStringLiteral("Kod"))->AsString();
+        const int faktur = PocetZaznamu(
+            Format(QStringLiteral("select count(id) as Pocet from fak where KodVyrobny=%s"), {QuotedStr(kod)}),
+            FPripojeni.dbServer, 0);
+        if (faktur > 0)
+            msg.AddValidateMsg(tvmError, QStringLiteral("Nelze měnit vyúčtovací období pokud existuje faktura na tuto "
+                                                        "výrobnu. Odstraňte faktury nebo založte novou výrobnu"));
+    }
+}
+
+void TfVyrobnaEdit::MDToTable()
+{
+    TfFormUrEdit::MDToTable();
+    FNactenoObdobi = mdVyrobna.FieldByName(QStringLiteral("VyuctovaciObdobi"))->Value();
+    ObnovitPametovouTabulku(*GetZaznamClass(), ID());
+}
+
+void TfVyrobnaEdit::VykupniCenaEruClick()
+{
+    TfInputValueMX dlg(this);
+    dlg.setWindowTitle(QStringLiteral("Zjistit výkupní cenu"));
+    Field *zb = mdVyrobna.FieldByName(QStringLiteral("ZelenyBonus"));
+    Field *dPripojeni = mdVyrobna.FieldByName(QStringLiteral("dPripojeni"));
+    Field *vykon = mdVyrobna.FieldByName(QStringLiteral("Vykon"));
+    dlg.Add(QStringLiteral("Zelený bonus"), Variant(!zb->IsNull() && zb->AsBoolean()), 11);
+    PInputValue rok = dlg.Add(QStringLiteral("Rok uvedení do provozu"),
+                              Variant(dPripojeni->IsNull() ? YearOf(Date()) : YearOf(dPripojeni->AsDateTime())), 3);
+    rok->PolohaControl.Width = 60;
+    PInputValue vykonValue =
+        dlg.Add(QStringLiteral("Výkon"), Variant(int(std::lrint(vykon->IsNull() ? 0.0 : vykon->AsCurrency().toDouble()))), 3);
+    vykonValue->PolohaControl.Width = 100;
+    vykonValue->Jednotka = QStringLiteral("kWh");
+    dlg.InitForm(-1);
+    dlg.Execute();
+    if (!dlg.Res()) Abort();
+
+    const bool zelenyBonus = VarToBoolDef(dlg.Item(0)->Value, false);
+    const Currency cena = TVyrobnaClass::Instance().GetVykupniCenaEru(VarToIntDef(dlg.Item(1)->Value, 0),
+                                                                      VarToIntDef(dlg.Item(2)->Value, 0), zelenyBonus);
+    Field *vykupniCena = mdVyrobna.FieldByName(QStringLiteral("VykupniCena"));
+    const Currency stavajici = vykupniCena->IsNull() ? Currency() : vykupniCena->AsCurrency();
+    const QString text = FormatCurr(QStringLiteral(",0.00"), cena);
+    if (cena.raw() == 0) {
+        MsgBox(QStringLiteral("Nebyla nalezena žádná cena dle zadaných parametrů"), MB_ICONINFORMATION);
+    } else if (cena.raw() == stavajici.raw()) {
+        MsgBox(Format(QStringLiteral("Výkupní cena <b>%s Kč</b> je platná dle ERÚ"), {text}), MB_ICONINFORMATION);
+    } else if (cena.raw() > 0) {
+        UserDialog(Format(QStringLiteral("Byla zjištěna nová výkupní cena <b>%s Kč</b>"), {text}),
+                   QStringLiteral("Aktuální ceny ERÚ"), {QStringLiteral("Dosadit zjištěnou cenu")}, true,
+                   MB_ICONINFORMATION);
+        if (mdVyrobna.State() != dsEdit && mdVyrobna.State() != dsInsert) mdVyrobna.Edit();
+        vykupniCena->SetAsCurrency(cena);
+        mdVyrobna.Post();
+    }
+}
+
+void TfVyrobnaEdit::PredeslaVyrobaClick()
+{
+    QWidget *focus = gbKumul->findChild<QWidget *>(QStringLiteral("Kumul_rok"));
+    InputPanel(gbKumul, focus, QStringLiteral("Kumulované hodnoty výrobny"), false);
+}
+
+void TfVyrobnaEdit::DistributorClick()
+{
+    int id = -1;
+    const TPvrModul *pvr = PvrModul();
+    const QString ic = mdVyrobna.FieldByName(QStringLiteral("icAdr"))->AsString();
+    if (pvr && pvr->mdAdrDistributor && !ic.isEmpty()) {
+        const Variant found = pvr->mdAdrDistributor->Lookup(QStringLiteral("ic"), Variant(ic), QStringLiteral("id"));
+        id = VarToIntDef(found, -1);
+    }
+    if (!TfFormUrSezn::VyberRecord(TfDistributorSeznClass::Instance(), id, rmNeresit, false, QString())) return;
+    if (elsAdr->Logic().ReadOnly) return;
+    const TZaznamClass &cls = TDistributorClass::Instance();
+    const Variant ic2 = SelectFirstValue(Format(QStringLiteral("select IC from %s where id=%d"), {cls.GetTableName(), id}),
+                                         FPripojeni.dbServer);
+    if (mdVyrobna.State() != dsEdit && mdVyrobna.State() != dsInsert) mdVyrobna.Edit();
+    mdVyrobna.FieldByName(QStringLiteral("icAdr"))->SetValue(ic2);
+    mdVyrobna.Post();
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The plant's edit form: code, name and address, the distributor, and the
+// pages of purchase settings (with the regulator's price), technical data,
+// other data and the meter's initial states; the previous cumulative values
+// in a panel window of their own.
+
+#include "DataSource.h"
+#include "MemTable.h"
+#include "uFormUrEdit.h"
+
+class DBComboBox;
+class DBNumberEdit;
+class QGroupBox;
+class QLabel;
+class TDBEls;
+
+class TfVyrobnaEdit : public TfFormUrEdit {
+public:
+    explicit TfVyrobnaEdit(TFormUrEditFlags flags, QWidget *parent = nullptr);
+
+    MemTable mdVyrobna;
+    DataSource dsVyrobna{&mdVyrobna};
+
+    TDBEls *elsAdr = nullptr;
+    QTabWidget *pcVyrobna = nullptr;
+    DBNumberEdit *editVykupniCena = nullptr;
+    DBComboBox *cbTarifniSazba = nullptr;
+    DBComboBox *cbDruhOZE = nullptr;
+    DBComboBox *cbVyuctovaciObdobi = nullptr;
+    QPushButton *btnPredeslaVyroba = nullptr;
+    QGroupBox *gbKumul = nullptr;
+    QList<QLabel *> labJednotky;
+
+    const TZaznamClass *GetZaznamClass() const override;
+    QString ClassName() const override { return QStringLiteral("TfVyrobnaEdit"); }
+    void Init() override;
+    void NewDataToMD(bool neptatSeNaCisRadu, int typCisRady) override;
+    void TableToMD() override;
+    // Whether the regulator-price button of the purchase price may be used.
+    bool CenaEruEnabled() const;
+
+    // Buttons.
+    void VykupniCenaEruClick();
+    void PredeslaVyrobaClick();
+    void DistributorClick();
+
+protected:
+    void SetEnabledControls() override;
+    bool SkipTableWrite() const override { return false; }
+    bool HideKratkyPopis() const override { return false; }
+    void ValidateFormData() override;
+    void MDToTable() override;
+
+private:
+    Variant FNactenoObdobi; // the billing period as loaded
+};

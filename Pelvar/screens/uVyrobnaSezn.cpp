@@ -1,0 +1,63 @@
+#include "uVyrobnaSezn.h"
+
+#include "AdoMD.h"
+#include "Field.h"
+#include "uPvrClass.h"
+#include "uPvrModul.h"
+#include "uTabPvr.h"
+#include "uVyrobnaEdit.h"
+
+#include <QPointer>
+
+TfVyrobnaSezn::TfVyrobnaSezn(QWidget *owner) : TfPvrSezn(owner)
+{
+    setObjectName(QStringLiteral("fVyrobnaSezn"));
+    setWindowTitle(QStringLiteral("Výrobny"));
+}
+
+const TZaznamClass *TfVyrobnaSezn::GetZaznamClass() const
+{
+    return &TVyrobnaClass::Instance();
+}
+
+TfFormUrSezn::TEditFormFactory TfVyrobnaSezn::GetEditFormClass() const
+{
+    return [](TFormUrEditFlags flags) { return std::unique_ptr<TfFormUrEdit>(new TfVyrobnaEdit(flags)); };
+}
+
+void TfVyrobnaSezn::Init()
+{
+    SetFiltrVisible(false);
+    TfPvrSezn::Init();
+}
+
+QString TfVyrobnaSezn::DotazDeleteText() const
+{
+    return QStringLiteral("Chcete smazat výrobnu číslo: \"%s\"?");
+}
+
+void TfVyrobnaSezn::OpenVyrobna()
+{
+    const TPvrModul *pvr = PvrModul();
+    if (pvr && pvr->mdVyrobny && pvr->mdVyrobny->Active() && pvr->mdVyrobny->RecordCount() == 1) {
+        pvr->mdVyrobny->First();
+        TFormUrEditOpen args;
+        args.Id = pvr->mdVyrobny->FieldByName(QStringLiteral("id"))->AsInteger();
+        args.Style = fsShowModal;
+        args.Pripojeni = pvr->GetPripojeni();
+        args.Flags = {faefEditMode};
+        TfFormUrEdit::OpenForm<TfVyrobnaEdit>(args);
+        return;
+    }
+    TfVyrobnaSezn *list = TfVyrobnaSeznClass::Instance().CreateForm(nullptr);
+    const QPointer<TfVyrobnaSezn> guard(list);
+    try {
+        list->Init();
+        list->OpenTableDefFiltr(false, false);
+        list->ShowModal();
+    } catch (...) {
+        if (guard) FreeSezn(list);
+        throw;
+    }
+    if (guard) FreeSezn(list);
+}

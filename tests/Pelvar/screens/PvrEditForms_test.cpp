@@ -1,0 +1,190 @@
+// The plant and distributor edit forms on a real product database.
+
+#include "PvrFormsFixture.h"
+
+#include "AppUtilsMX.h"
+#include "DBComboBox.h"
+#include "DBEdit.h"
+#include "DateTime.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QUrl>
+
+namespace {
+
+class OpenedUrls {
+public:
+    OpenedUrls() : m_previous(GetDesktopHooks().openUrl)
+    {
+        GetDesktopHooks().openUrl = [this](const QUrl &url) {
+            urls << url.toString();
+            return true;
+        };
+    }
+    ~OpenedUrls() { GetDesktopHooks().openUrl = m_previous; }
+    QStringList urls;
+
+private:
+    std::function<bool(const QUrl &)> m_previous;
+};
+
+TEST_F(PvrForms, NewPlantsAreProposedTheCountPlusOneAndTheDefaults)
+{
+    novyDistributor(QStringLiteral("ČEZ Prodej"), QStringLiteral("12345678"));
+    {
+        auto f = open<VyrobnaEditT>(-1);
+        DataSet &md = f->mdVyrobna;
+        EXPECT_EQ(md.FieldByName(QStringLiteral("Kod"))->AsString(), QStringLiteral("01"));
+        EXPECT_EQ(md.FieldByName(QStringLiteral("dPripojeni"))->AsDateTime(), Date());
+        EXPECT_EQ(md.FieldByName(QStringLiteral("dZaloz"))->AsDateTime(), Date());
+        EXPECT_EQ(md.FieldByName(QStringLiteral("NapetiVedeni"))->AsInteger(), 0);
+        for (const char *pole : {"TarifniSazba", "DruhOZE", "VyuctovaciObdobi"})
+            EXPECT_EQ(md.FieldByName(QString::fromLatin1(pole))->AsInteger(), 1) << pole;
+    }
+    const int id = novaVyrobna(QStringLiteral("Střecha Lhota"), QStringLiteral("12345678"));
+    EXPECT_EQ(value(QStringLiteral("select Nazev from Vyrobny where id=%1").arg(id)), QStringLiteral("Střecha Lhota"));
+    // The plants memory table shows the new plant at once.
+    EXPECT_EQ(VarToIntDef(PvrModul()->mdVyrobny->Lookup(QStringLiteral("id"), Variant(id), QStringLiteral("id")), 0), id);
+
+    auto second = open<VyrobnaEditT>(-1);
+    EXPECT_EQ(second->mdVyrobna.FieldByName(QStringLiteral("Kod"))->AsString(), QStringLiteral("02"));
+}
+
+TEST_F(PvrForms, PlantChecksNameWhatIsMissing)
+{
+    auto f = open<VyrobnaEditT>(-1);
+    type(f->mdVyrobna, QStringLiteral("Kod"), Variant(QString()));
+    type(f->mdVyrobna, QStringLiteral("DruhOZE"), Variant(0));
+    EXPECT_EQ(chyby(*f), (QStringList{QStringLiteral("Zadejte kód"), QStringLiteral("Zadejte název"),
+                                      QStringLiteral("Zadejte distributora"), QStringLiteral("Zadejte druh OZE")}));
+    type(f->mdVyrobna, QStringLiteral("Kod"), Variant(QStringLiteral("01")));
+    type(f->mdVyrobna, QStringLiteral("Nazev"), Variant(QStringLiteral("Mlýn")));
+    type(f->mdVyrobna, QStringLiteral("icAdr"), Variant(QStringLiteral("1")));
+    type(f->mdVyrobna, QStringLiteral("DruhOZE"), Variant(2));
+    EXPECT_TRUE(chyby(*f).isEmpty());
+}
+
+TEST_F(PvrForms, TheBillingPeriodOfAPlantWithInvoicesCannotChange)
+{
+    const int id = novaVyrobna(QStringLiteral("Mlýn"), QStringLiteral("1"));
+    const QString kod = value(QStringLiteral("select Kod from Vyrobny where id=%1").arg(id));
+    const QString refused = QStringLiteral("Nelze měnit vyúčtovací období pokud existuje faktura na tuto výrobnu. "
+                                           "Odstraňte faktury nebo založte novou výrobnu");
+    {
+        auto f = open<VyrobnaEditT>(id);
+        type(f->mdVyrobna, QStringLiteral("VyuctovaciObdobi"), Variant(2));
+        EXPECT_FALSE(chyby(*f).contains(refused)) << "no invoice yet";
+    }
+    exec(QStringLiteral("insert into Fak (Cislo, KodVyrobny) values ('2026/0001', '%1')").arg(kod));
+    auto f = open<VyrobnaEditT>(id);
+    type(f->mdVyrobna, QStringLiteral("VyuctovaciObdobi"), Variant(2));
+    EXPECT_TRUE(chyby(*f).contains(refused));
+    type(f->mdVyrobna, QStringLiteral("VyuctovaciObdobi"), Variant(1));
+    EXPECT_FALSE(chyby(*f).contains(refused)) << "the loaded period may stay";
+}
+
+TEST_F(PvrForms, TheKindOfSourceSwitchesTariffAndRegulatorPrice)
+{
+    struct Case {
+        int druh;
+        bool tarif;
+        bool cena;
+    };
+    auto f = open<VyrobnaEditT>(-1);
+    for (const Case c : {Case{ozeVodni, true, false}, Case{ozeFotovoltaika, false, true}, Case{ozeVetrna, false, false}}) {
+        f->cbDruhOZE->setCurrentIndex(f->cbDruhOZE->IndexOfValue(Variant(QString::number(c.druh))));
+        type(f->mdVyrobna, QStringLiteral("DruhOZE"), Variant(c.druh));
+        f->SetEnabledControls();
+        EXPECT_EQ(f->cbTarifniSazba->isEnabled(), c.tarif) << c.druh;
+        EXPECT_EQ(f->CenaEruEnabled(), c.cena) << c.druh;
+    }
+}
+
+TEST_F(PvrForms, PreviousValuesAndRegulatorPriceAskInTheirWindows)
+{
+    auto f = open<VyrobnaEditT>(-1);
+    QString focused;
+    dialogs->push(ScriptedAnswer::Do([&focused](QDialog &d) {
+        if (QWidget *w = d.focusWidget()) focused = w->objectName();
+        d.reject();
+    }));
+    f->btnPredeslaVyroba->click();
+    ASSERT_FALSE(dialogs->requests().isEmpty());
+    EXPECT_EQ(dialogs->requests().last().title, QStringLiteral("Kumulované hodnoty výrobny"));
+    EXPECT_EQ(focused, QStringLiteral("Kumul_rok"));
+
+    // Cancelling the price question ends silently and changes nothing.
+    dialogs->push(ScriptedAnswer::Esc());
+    EXPECT_THROW(f->VykupniCenaEruClick(), EAbort);
+    EXPECT_EQ(dialogs->requests().last().title, QStringLiteral("Zjistit výkupní cenu"));
+    EXPECT_TRUE(f->mdVyrobna.FieldByName(QStringLiteral("VykupniCena"))->AsCurrency().raw() == 0);
+}
+
+TEST_F(PvrForms, CurrencyUnitsFollowTheProducer)
+{
+    auto f = open<VyrobnaEditT>(-1);
+    ASSERT_EQ(f->labJednotky.size(), 3);
+    for (const QLabel *l : f->labJednotky) EXPECT_EQ(l->text(), QStringLiteral("[Kč/kWh]"));
+}
+
+TEST_F(PvrForms, DistributorsGetTheNextCodeAndNeedTheirIds)
+{
+    {
+        auto f = open<DistributorEditT>(-1);
+        EXPECT_EQ(f->mdDistributor.FieldByName(QStringLiteral("Kod"))->AsString(), QStringLiteral("1"));
+        EXPECT_EQ(chyby(*f), (QStringList{QStringLiteral("Zadejte název"), QStringLiteral("Zadejte IČ")}));
+    }
+    const int id = novyDistributor(QStringLiteral("E.ON Energie"), QStringLiteral("26078201"));
+    EXPECT_EQ(value(QStringLiteral("select nazev from Adr where id=%1").arg(id)), QStringLiteral("E.ON Energie"));
+    EXPECT_EQ(VarToIntDef(PvrModul()->mdAdrDistributor->Lookup(QStringLiteral("ic"), Variant(QStringLiteral("26078201")),
+                                                              QStringLiteral("id")),
+                          0),
+              id);
+    auto next = open<DistributorEditT>(-1);
+    EXPECT_EQ(next->mdDistributor.FieldByName(QStringLiteral("Kod"))->AsString(), QStringLiteral("2"));
+
+    // An edit is saved and the memory table follows.
+    auto edit = open<DistributorEditT>(id);
+    type(edit->mdDistributor, QStringLiteral("nazev"), Variant(QStringLiteral("E.ON Energie a.s.")));
+    ASSERT_TRUE(edit->DataSave(true, true));
+    EXPECT_EQ(PvrModul()->mdAdrDistributor->Lookup(QStringLiteral("id"), Variant(id), QStringLiteral("nazev")).toString(),
+              QStringLiteral("E.ON Energie a.s."));
+}
+
+TEST_F(PvrForms, EmailAndWebButtonsOpenOnlyValidAddresses)
+{
+    struct Case {
+        bool email;
+        const char *text;
+        const char *opened; // null: nothing opened
+        const char *error;  // null: no error
+    };
+    const Case cases[] = {
+        {true, "", nullptr, nullptr},
+        {true, "info.example.cz", nullptr, "Tento email není ve správném formátu!"},
+        {true, " info@example.cz ", "mailto:info@example.cz", nullptr},
+        {false, "", nullptr, "Toto URL není ve správném formátu!"},
+        {false, "file:///etc/passwd", nullptr, "Toto URL není ve správném formátu!"},
+        {false, "www.example.cz", "www.example.cz", nullptr},
+    };
+    auto f = open<DistributorEditT>(-1);
+    for (const Case &c : cases) {
+        OpenedUrls opened;
+        type(f->mdDistributor, QString::fromLatin1(c.email ? "Email" : "URL"), Variant(QString::fromUtf8(c.text)));
+        DBEdit *edit = c.email ? f->editEmail : f->editURL;
+        edit->setText(QString::fromUtf8(c.text));
+        QString error;
+        try {
+            c.email ? f->EmailClick() : f->URLClick();
+        } catch (const Exception &e) {
+            error = e.message();
+        }
+        EXPECT_EQ(error, QString::fromUtf8(c.error ? c.error : "")) << c.text;
+        EXPECT_EQ(opened.urls.size(), c.opened ? 1 : 0) << c.text;
+        if (c.opened && !opened.urls.isEmpty()) EXPECT_TRUE(opened.urls[0].contains(QString::fromUtf8(c.opened))) << c.text;
+    }
+}
+
+} // namespace

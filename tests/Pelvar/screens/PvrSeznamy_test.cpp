@@ -1,0 +1,163 @@
+// The plant and distributor registers: opened from the main window as
+// pages, records created and edited through their forms from the list,
+// deleted with the product's question.
+
+#include "PvrFormsFixture.h"
+
+#include "HostedSezn.h"
+#include "uAdvOfficePagerMX.h"
+#include "uDistributorSezn.h"
+#include "uFormTqrSeznClassPvr.h"
+#include "uHlavniPvr.h"
+#include "uVyrobnaSezn.h"
+#include "uZavritSeznamy.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace {
+
+struct PvrSeznamy : PvrForms {
+    std::unique_ptr<TfHlavniPvr> hlavni;
+
+    void SetUp() override
+    {
+        PvrForms::SetUp();
+        hlavni = std::make_unique<TfHlavniPvr>();
+        hlavni->FormCreate();
+        hlavni->Init();
+    }
+    void TearDown() override
+    {
+        ZavritSeznamy();
+        hlavni.reset();
+        PvrForms::TearDown();
+    }
+    template <class L>
+    L *otevrit(int idEvidence)
+    {
+        IHostedSezn *hosted = hlavni->OpenSezn(idEvidence);
+        return hosted ? dynamic_cast<L *>(hosted->Form()) : nullptr;
+    }
+    static QStringList kody(TfFormUrSezn &list, const QString &field)
+    {
+        QStringList out;
+        TAdoMD &md = *list.AdoMd();
+        for (md.First(); !md.Eof(); md.Next()) out << md.FieldByName(field)->AsString();
+        return out;
+    }
+    // The modal editor a list opens: typed into, saved and closed.
+    template <class F>
+    void vyplnit(std::function<void(F &)> fill)
+    {
+        dialogs->push(ScriptedAnswer::Do([fill](QDialog &d) {
+            auto *f = dynamic_cast<F *>(&d);
+            ASSERT_NE(f, nullptr);
+            fill(*f);
+            ASSERT_TRUE(f->DataSave(true, true));
+            f->close();
+        }));
+    }
+};
+
+TEST_F(PvrSeznamy, TheProviderKnowsThePlantAndDistributorListsOnly)
+{
+    EXPECT_EQ(TFormTqrSeznClassPvr::GetClass(3), &TfDistributorSeznClass::Instance());
+    EXPECT_EQ(TFormTqrSeznClassPvr::GetClass(4), &TfVyrobnaSeznClass::Instance());
+    for (int id : {5, 7, 12, 99}) EXPECT_EQ(TFormTqrSeznClassPvr::GetClass(id), nullptr) << id;
+    EXPECT_EQ(TFormTqrSeznClassPvr::GetDisplayFormat(0, true), QStringLiteral(",0.00"));
+    EXPECT_EQ(TFormTqrSeznClassPvr::GetDisplayFormat(3, false), QStringLiteral("0.00"));
+    EXPECT_EQ(TFormTqrSeznClassPvr::KodMenyAgendy(), QStringLiteral("Kč"));
+}
+
+TEST_F(PvrSeznamy, DistributorsAndPlantsAreCreatedEditedAndDeletedFromTheirPages)
+{
+    auto *adr = otevrit<TfDistributorSezn>(3);
+    ASSERT_NE(adr, nullptr);
+    EXPECT_EQ(hlavni->AdvOfficePager1->count(), 1);
+    vyplnit<TfDistributorEdit>([this](TfDistributorEdit &f) {
+        type(f.mdDistributor, QStringLiteral("nazev"), Variant(QStringLiteral("Šumavské elektrárny")));
+        type(f.mdDistributor, QStringLiteral("IC"), Variant(QStringLiteral("45678912")));
+    });
+    adr->InsertRecord(-1, false);
+    EXPECT_EQ(kody(*adr, QStringLiteral("nazev")), QStringList{QStringLiteral("Šumavské elektrárny")});
+
+    auto *vyrobny = otevrit<TfVyrobnaSezn>(4);
+    ASSERT_NE(vyrobny, nullptr);
+    EXPECT_EQ(hlavni->AdvOfficePager1->count(), 2);
+    for (const char *nazev : {"Střecha", "Louka"}) {
+        vyplnit<TfVyrobnaEdit>([this, nazev](TfVyrobnaEdit &f) {
+            type(f.mdVyrobna, QStringLiteral("Nazev"), Variant(QString::fromUtf8(nazev)));
+            type(f.mdVyrobna, QStringLiteral("icAdr"), Variant(QStringLiteral("45678912")));
+        });
+        vyrobny->InsertRecord(-1, false);
+    }
+    QStringList kodyVyroben = kody(*vyrobny, QStringLiteral("Kod"));
+    kodyVyroben.sort();
+    EXPECT_EQ(kodyVyroben, (QStringList{QStringLiteral("01"), QStringLiteral("02")}));
+
+    // Edited from the list.
+    ASSERT_TRUE(vyrobny->AdoMd()->Locate(QStringLiteral("Kod"), Variant(QStringLiteral("02"))));
+    vyplnit<TfVyrobnaEdit>([this](TfVyrobnaEdit &f) {
+        type(f.mdVyrobna, QStringLiteral("Nazev"), Variant(QStringLiteral("Louka u řeky")));
+    });
+    vyrobny->EditRecord({faefEditMode});
+    EXPECT_TRUE(kody(*vyrobny, QStringLiteral("Nazev")).contains(QStringLiteral("Louka u řeky")));
+
+    // The delete question names the plant's code and warns.
+    ASSERT_TRUE(vyrobny->AdoMd()->Locate(QStringLiteral("Kod"), Variant(QStringLiteral("02"))));
+    QString text;
+    TTypeVM kind = tvmNull;
+    vyrobny->DotazDelete(*vyrobny->AdoMd(), text, kind);
+    EXPECT_EQ(text, QStringLiteral("Chcete smazat výrobnu číslo: \"02\"?"));
+    EXPECT_EQ(kind, tvmWarning);
+    dialogs->push(ScriptedAnswer::Press(0)); // "Smazat"
+    vyrobny->DeleteRecords();
+    EXPECT_EQ(kody(*vyrobny, QStringLiteral("Kod")), QStringList{QStringLiteral("01")});
+    EXPECT_EQ(value(QStringLiteral("select count(*) from Vyrobny")), QStringLiteral("1"));
+
+    adr->DotazDelete(*adr->AdoMd(), text, kind);
+    EXPECT_EQ(text, QStringLiteral("Chcete smazat distributora číslo: \"1\"?"));
+    EXPECT_TRUE(dialogs->allAnswered()) << otazky();
+}
+
+TEST_F(PvrSeznamy, ClosingAPageFreesItsList)
+{
+    QPointer<TfDistributorSezn> adr = otevrit<TfDistributorSezn>(3);
+    ASSERT_TRUE(adr);
+    ASSERT_NE(otevrit<TfVyrobnaSezn>(4), nullptr);
+    adr->BtnZavrit->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(adr);
+    EXPECT_EQ(hlavni->AdvOfficePager1->count(), 1);
+}
+
+TEST_F(PvrSeznamy, PlantSettingsOpenTheOnlyPlantDirectly)
+{
+    const int distributor = novyDistributor(QStringLiteral("Distributor"), QStringLiteral("1"));
+    (void)distributor;
+    novaVyrobna(QStringLiteral("Jediná"), QStringLiteral("1"));
+    dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
+        auto *f = dynamic_cast<TfVyrobnaEdit *>(&d);
+        ASSERT_NE(f, nullptr);
+        EXPECT_TRUE(f->EditMode());
+        EXPECT_EQ(f->mdVyrobna.FieldByName(QStringLiteral("Nazev"))->AsString(), QStringLiteral("Jediná"));
+        f->close();
+    }));
+    TfVyrobnaSezn::OpenVyrobna();
+    EXPECT_TRUE(dialogs->allAnswered());
+
+    // With two plants the list opens instead.
+    novaVyrobna(QStringLiteral("Druhá"), QStringLiteral("1"));
+    dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
+        auto *list = dynamic_cast<TfVyrobnaSezn *>(&d);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->AdoMd()->RecordCount(), 2);
+        list->close();
+    }));
+    TfVyrobnaSezn::OpenVyrobna();
+    EXPECT_TRUE(dialogs->allAnswered());
+}
+
+} // namespace

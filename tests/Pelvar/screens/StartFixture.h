@@ -1,0 +1,79 @@
+#pragma once
+// The program's start on a fresh program folder in a temporary directory:
+// the shipped files installed, every library's services wired as the
+// program wires them, dialogs scripted and the end of the program recorded
+// instead of done.
+
+#include "ControlsServices.h"
+#include "CoreServices.h"
+#include "LogMX.h"
+#include "ProgramFolder.h"
+#include "ReportPreviewServices.h"
+#include "ScriptedDialogService.h"
+#include "ShellServices.h"
+#include "SysUtilsMX.h"
+#include "UrFormsServices.h"
+#include "WidgetsServices.h"
+#include "Wiring.h"
+#include "uExceptionHandlerMX.h"
+#include "uPrintUrServices.h"
+#include "uStartPvr.h"
+#include "uTabPvr.h"
+#include "uUrServices.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+struct StartFixture : ::testing::Test {
+    QTemporaryDir dir;
+    QString root;
+    ScopedServices<TCoreServices> core;
+    ScopedServices<TWidgetsServices> widgets;
+    ScopedServices<TControlsServices> controls;
+    ScopedServices<TUrServices> records;
+    ScopedServices<TShellServices> shell;
+    ScopedServices<ReportPreviewServices> reportPreview;
+    ScopedServices<TUrFormsServices> forms;
+    ScopedServices<TPrintUrServices> printing;
+    ScopedScriptedDialogs dialogs;
+    int ukonceni = 0;
+    std::function<void()> puvodniUkonceni;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        root = dir.path() + QLatin1Char('/');
+        ProgramFolder::create(root, QStringLiteral(PELVAR_RESOURCES_DIR)).installShippedFiles();
+        WireServices();
+        puvodniUkonceni = TerminateApplicationHook();
+        TerminateApplicationHook() = [this] { ++ukonceni; };
+        SetProgramArguments({});
+    }
+    void TearDown() override
+    {
+        if (TabPvr() || TLogMX::exists()) UkonciAplikaci();
+        TerminateApplicationHook() = puvodniUkonceni;
+        ResetApplicationTerminated();
+        SetProgramArguments({});
+        ProgramFolder::reset();
+    }
+
+    QString logText() const
+    {
+        QFile f(root + QStringLiteral("tmp/PvrLog.txt"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    // The questions asked, for a failure's message.
+    std::string otazky()
+    {
+        QStringList texts;
+        for (const DialogRequest &r : dialogs->requests()) texts << r.title + QStringLiteral(": ") + r.text;
+        return texts.join(QLatin1Char('\n')).toStdString();
+    }
+    QString loginIni() const
+    {
+        QFile f(root + QStringLiteral("ini/PvrLogin.ini"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+};

@@ -1,0 +1,199 @@
+#pragma once
+// A started program on a fresh database with the plants and the distributor
+// the billing tests need, and helpers that answer the billing windows as a
+// user would: the billing-entry wizard, the editors, the month picker and the
+// end-of-production wizard.
+
+#include "StartFixture.h"
+
+#include "AdoMD.h"
+#include "AdoUtilsMX.h"
+#include "DBNumberEdit.h"
+#include "DataSet.h"
+#include "Field.h"
+#include "MemTable.h"
+#include "StrUtilsMX.h"
+#include "uDBEls.h"
+#include "uFakVydEdit.h"
+#include "uFrmBtnTisk.h"
+#include "uFrmVyroba.h"
+#include "uPvrClass.h"
+#include "uPvrModul.h"
+#include "uUkonceniVyroby.h"
+#include "uVyrobaEdit.h"
+#include "uZapisVyuctovani.h"
+
+#include <QDir>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <map>
+
+namespace vyuctovani {
+
+inline QString qs(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+inline Currency cur(const char *text)
+{
+    Currency c;
+    EXPECT_TRUE(Currency::tryFromDecimalText(QString::fromLatin1(text), c)) << text;
+    return c;
+}
+
+// Saves a picture of a window when PELVAR_SCREENSHOTS names a folder.
+inline void snimek(QWidget &w, const char *name)
+{
+    const QString dir = qEnvironmentVariable("PELVAR_SCREENSHOTS");
+    if (dir.isEmpty()) return;
+    QDir().mkpath(dir);
+    w.grab().save(dir + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png"));
+}
+
+// What the end-of-production wizard offered: the enabled print frames.
+struct Nabidka {
+    bool faktura = false, mesicni = false, spotreba = false, ctvrtletni = false;
+    QString mesicniTitulek;
+};
+
+struct Plant {
+    const char *kod;
+    TVyuctovaciObdobi obdobi;
+    const char *cena, *decentralni, *ztrata;
+    int pocVyroba, pocDodavka, pocOdber;
+};
+
+struct VyuctovaniFixture : StartFixture {
+    TPripojeni pripojeni;
+    std::vector<Nabidka> nabidky;
+
+    void SetUp() override
+    {
+        StartFixture::SetUp();
+        InitAplikace(nullptr);
+        ASSERT_NE(TabPvr(), nullptr) << logText().toStdString() << otazky();
+        pripojeni = TabPvr()->GetPripojeni();
+    }
+
+    void ulozVyrobnu(const Plant &p)
+    {
+        auto v = CreatePvrZaznam<TVyrobna>(TVyrobnaClass::Instance(), pripojeni);
+        v->SetDefaultValues();
+        v->SetCislo(QString::fromLatin1(p.kod));
+        v->SetStringValue(TVyrobna::iNazev, QStringLiteral("Výrobna ") + QString::fromLatin1(p.kod));
+        v->SetIntegerValue(TVyrobna::iVyuctovaciObdobi, p.obdobi);
+        v->SetIntegerValue(TVyrobna::iDruhOZE, ozeVodni);
+        v->SetVariant(QStringLiteral("TarifniSazba"), Variant(int(tsJednotarifni)));
+        v->SetCurrencyValue(TVyrobna::iVykupniCena, cur(p.cena));
+        v->SetCurrencyValue(TVyrobna::iDecentralniVyrobniCena, cur(p.decentralni));
+        v->SetCurrencyValue(TVyrobna::iTransformacniZtrata, cur(p.ztrata));
+        v->SetCurrencyValue(TVyrobna::iPocStav_Vyroba, Currency(p.pocVyroba));
+        v->SetCurrencyValue(TVyrobna::iPocStav_Vyroba + 1, Currency(p.pocDodavka));
+        v->SetCurrencyValue(TVyrobna::iPocStav_Vyroba + 2, Currency(p.pocOdber));
+        v->SetStringValue(TVyrobna::iIcAdr, QStringLiteral("27232433"));
+        v->Post();
+        PvrModul()->mdVyrobny->Refresh();
+    }
+    void ulozDistributora(int splatnost)
+    {
+        auto d = CreatePvrZaznam<TDistributor>(TDistributorClass::Instance(), pripojeni);
+        d->SetDefaultValues();
+        d->SetCislo(QStringLiteral("EON"));
+        d->SetVariant(QStringLiteral("nazev"), Variant(QStringLiteral("E.ON Distribuce")));
+        d->SetVariant(QStringLiteral("IC"), Variant(QStringLiteral("27232433")));
+        d->SetVariant(QStringLiteral("KS"), Variant(QStringLiteral("0558")));
+        d->SetIntegerValue(TDistributor::iSplatnost, splatnost);
+        d->Post();
+        PvrModul()->mdAdrDistributor->Refresh();
+    }
+    void platceDPH(bool platce)
+    {
+        MemTable &lokal = *PvrModul()->mdParSys_Lokal;
+        lokal.Edit();
+        lokal.FieldByName(QStringLiteral("PlatceDPH"))->SetAsBoolean(platce);
+        lokal.Post();
+    }
+
+    Variant value(const QString &sql) const { return SelectFirstValue(sql, pripojeni.dbServer); }
+    QStringList rows(const QString &sql) const
+    {
+        QStringList out;
+        auto q = OpenQuery(sql, true, true, pripojeni.dbServer);
+        for (; !q->Eof(); q->Next()) {
+            QStringList cols;
+            for (int i = 0; i < q->FieldCount(); ++i) cols << q->GetFields()[i]->AsString();
+            out << cols.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+
+    // The wizard answered: the plant on its phase (when shown), the month and
+    // year, and the final readings when the readings phase comes.
+    void pruvodce(const QString &kod, int mesic, int rok, std::map<TTypKumulUdaj, Currency> odecty = {})
+    {
+        dialogs->push(ScriptedAnswer::Do([=](QDialog &d) {
+            auto &w = dynamic_cast<TfZapisVyuctovani &>(d);
+            if (w.GetFaze() == 0) {
+                snimek(w, "pruvodce_vyrobna");
+                w.elsVyrobna->SetKeyValue(Variant(kod));
+                w.btnNext->click();
+            }
+            w.elsMesic->SetKeyValue(Variant(mesic));
+            w.editRok->SetValue(Variant(rok));
+            snimek(w, "pruvodce_obdobi");
+            w.btnNext->click();
+            if (!w.isVisible()) return;
+            for (const auto &[k, v] : odecty) w.editOdecet[k]->setText(CurrToStr(v));
+            snimek(w, "pruvodce_stavy");
+            w.btnNext->click();
+        }));
+    }
+    // The editor checked, then saved with the save button and "Ano"; the
+    // end-of-production wizard records what it offers and is closed.
+    template <class F>
+    void editor(std::function<void(F &)> zkontroluj)
+    {
+        dialogs->push(ScriptedAnswer::Do([=](QDialog &d) {
+            auto &f = dynamic_cast<F &>(d);
+            zkontroluj(f);
+            f.btnSave->click();
+        }));
+        dialogs->push(ScriptedAnswer::Press(0));
+        ukonceni();
+    }
+    void ukonceni()
+    {
+        dialogs->push(ScriptedAnswer::Do([this](QDialog &d) {
+            auto &u = dynamic_cast<TfUkonceniVyroby &>(d);
+            snimek(u, "ukonceni");
+            nabidky.push_back({u.frmBtnTiskFak->btnTisk->isEnabled(), u.frmBtnTiskMesicniVykaz->btnTisk->isEnabled(),
+                               u.frmBtnTisk1->btnTisk->isEnabled(), u.frmBtnTiskCtvrtletniVykaz->btnTisk->isEnabled(),
+                               u.frmBtnTiskMesicniVykaz->GPTisk->title()});
+            u.btnZavrit->click();
+        }));
+    }
+    // The month picker confirmed with every month marked; the number of months it offered.
+    void vyberVyroby(int *pocet)
+    {
+        dialogs->push(ScriptedAnswer::Do([pocet](QDialog &d) {
+            auto &p = dynamic_cast<TfInputVyroba &>(d);
+            *pocet = p.grid->rowCount();
+            p.findChild<QPushButton *>(QStringLiteral("BtnOK"))->click();
+        }));
+    }
+    static void zadej(TfFormUrEdit &f, const char *field, const Variant &v)
+    {
+        DataSet &md = *f.Master();
+        if (md.State() != dsEdit && md.State() != dsInsert) md.Edit();
+        md.FieldByName(QString::fromLatin1(field))->SetValue(v);
+    }
+    static Currency hodnota(TfFormUrEdit &f, const char *field)
+    {
+        return VarToCurrDef(f.Master()->FieldByName(QString::fromLatin1(field))->Value(), Currency());
+    }
+};
+
+} // namespace vyuctovani

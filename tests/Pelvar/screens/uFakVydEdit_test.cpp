@@ -1,0 +1,134 @@
+#include "VyuctovaniFixture.h"
+
+#include "DateTime.h"
+
+#include <QLabel>
+
+using namespace vyuctovani;
+
+namespace {
+
+const Plant M1{"M1", voMesicni, "3.5", "0.025", "2", 1000, 500, 20};
+
+struct FakVydEdit : VyuctovaniFixture {
+    std::unique_ptr<TfFakVydEdit> f;
+
+    void SetUp() override
+    {
+        VyuctovaniFixture::SetUp();
+        ulozDistributora(14);
+        platceDPH(true);
+        ulozVyrobnu(M1);
+        TFormUrEditOpen args;
+        args.Style = fsHidden;
+        args.Pripojeni = pripojeni;
+        auto form = std::make_unique<TfFakVydEdit>(args.Flags);
+        form->PrednastavitKodVyrobny(QStringLiteral("M1"));
+        f.reset(static_cast<TfFakVydEdit *>(TfFormUrEdit::OpenCreated(std::move(form), args)));
+    }
+    void TearDown() override
+    {
+        f.reset();
+        VyuctovaniFixture::TearDown();
+    }
+    Currency h(const char *field) { return hodnota(*f, field); }
+};
+
+TEST_F(FakVydEdit, NewInvoiceTakesThePlantAndDistributor)
+{
+    EXPECT_EQ(f->TypFaktury(), tfMesicni);
+    EXPECT_EQ(h("VykupniCena"), cur("3.5"));
+    EXPECT_EQ(h("DecentralniVyrobniCena"), cur("0.025"));
+    EXPECT_EQ(h("TransformacniZtrata"), cur("2"));
+    EXPECT_EQ(f->Master()->FieldByName(QStringLiteral("icAdr"))->AsString(), QStringLiteral("27232433"));
+    EXPECT_EQ(f->Master()->FieldByName(QStringLiteral("KS"))->AsString(), QStringLiteral("0558"));
+    const TDateTime vystav = f->Master()->FieldByName(QStringLiteral("dVystav"))->AsDateTime();
+    EXPECT_EQ(f->Master()->FieldByName(QStringLiteral("dSplat"))->AsDateTime(), vystav + 14);
+    EXPECT_EQ(f->lblSazbaZ->text(), QStringLiteral("21%"));
+    EXPECT_TRUE(f->elsVyrobna->ReadOnly());
+}
+
+TEST_F(FakVydEdit, RecomputesOnEveryInput)
+{
+    f->show();
+    // Quantities and prices: the amounts follow from the prices, rounded to 0.50.
+    zadej(*f, "Vyroba", Variant(Currency(1037)));
+    zadej(*f, "Dodavka", Variant(Currency(931)));
+    EXPECT_EQ(h("CenaBDz"), cur("3214.8"));
+    EXPECT_EQ(h("CenaDPHz"), cur("675.11"));
+    EXPECT_EQ(h("_CenaSDz"), cur("3889.91"));
+    EXPECT_EQ(h("CenaKUhrade"), cur("3890"));
+    snimek(*f, "faktura_editor");
+
+    struct Case {
+        const char *pole;
+        const char *hodnota;
+        const char *zaklad, *dph, *celkem, *kUhrade;
+    };
+    const Case cases[] = {
+        // Net supply 912 kWh: 4.00 + 0.025 per kWh.
+        {"VykupniCena", "4", "3670.8", "770.87", "4441.67", "4441.5"},
+        // No loss: 931 kWh.
+        {"TransformacniZtrata", "0", "3747.275", "786.925", "4534.2", "4534"},
+        // The amount to pay typed: base and VAT taken out of it.
+        {"CenaKUhrade", "12100", "10000", "2100", "12100", "12100"},
+        // A base typed: VAT added, the amount to pay not rounded to 0.50.
+        {"CenaBDz", "10000.04", "10000.04", "2100.01", "12100.05", "12100.05"},
+        // VAT typed: base + VAT is the total and the amount to pay.
+        {"CenaDPHz", "2000", "10000.04", "2000", "12000.04", "12000.04"},
+    };
+    for (const Case &c : cases) {
+        zadej(*f, c.pole, Variant(cur(c.hodnota)));
+        EXPECT_EQ(h("CenaBDz"), cur(c.zaklad)) << c.pole;
+        EXPECT_EQ(h("CenaDPHz"), cur(c.dph)) << c.pole;
+        EXPECT_EQ(h("_CenaSDz"), cur(c.celkem)) << c.pole;
+        EXPECT_EQ(h("CenaSD"), cur(c.celkem)) << c.pole;
+        EXPECT_EQ(h("CenaKUhrade"), cur(c.kUhrade)) << c.pole;
+    }
+
+    // The green bonus pays the own use too: (1037 − 931) × 4.00 more.
+    zadej(*f, "ZelenyBonus", Variant(true));
+    EXPECT_EQ(h("CenaBDz"), cur("4171.275"));
+
+    // The issue date moves the due date by the distributor's days and sets the tax date.
+    const TDateTime vystav = EncodeDate(2012, 6, 10);
+    zadej(*f, "dVystav", Variant::fromDateTime(vystav));
+    EXPECT_EQ(f->Master()->FieldByName(QStringLiteral("dSplat"))->AsDateTime(), vystav + 14);
+    EXPECT_EQ(f->Master()->FieldByName(QStringLiteral("dZdan"))->AsDateTime(), vystav);
+    // A tax date in 2012: 20 %.
+    EXPECT_EQ(f->lblSazbaZ->text(), QStringLiteral("20%"));
+    EXPECT_EQ(h("CenaDPHz"), cur("834.255"));
+    EXPECT_EQ(h("_CenaSDz"), cur("5005.53"));
+}
+
+TEST_F(FakVydEdit, ValidationOfAMonthlyInvoice)
+{
+    zadej(*f, "Vyroba", Variant(Currency(100)));
+    zadej(*f, "Dodavka", Variant(Currency(0)));
+    zadej(*f, "icAdr", Variant(QString()));
+    dialogs->push(ScriptedAnswer::Press(0));
+    EXPECT_FALSE(f->ValidateData(true));
+    ASSERT_EQ(dialogs->requests().size(), 1) << otazky();
+    EXPECT_EQ(dialogs->requests()[0].kind, QStringLiteral("ValidateMsg"));
+    EXPECT_EQ(dialogs->requests()[0].text.split(QLatin1Char('\n')),
+              (QStringList{qs("Zadejte číslo faktury"), qs("Zadejte distributora v záložce fakturační údaje"),
+                           qs("Není zadaná žádná dodávka elektřiny do distribuční sítě v režimu výkupních cen přímého "
+                              "prodeje")}));
+}
+
+TEST_F(FakVydEdit, AMonthAlreadyInvoicedCannotBeSavedAgain)
+{
+    auto jina = CreatePvrZaznam<TFakVyd>(TFakVydClass::Instance(), pripojeni);
+    jina->SetDefaultValues();
+    jina->SetCislo(QStringLiteral("X1"));
+    jina->SetKodVyrobny(QStringLiteral("M1"));
+    jina->SetMesicRok(TMesicRok{5, 2025});
+    jina->Post();
+    zadej(*f, "mesic", Variant(5));
+    zadej(*f, "rok", Variant(2025));
+    EXPECT_TRUE(f->Frame()->DuplicitniVyrobaMesic());
+    zadej(*f, "mesic", Variant(6));
+    EXPECT_FALSE(f->Frame()->DuplicitniVyrobaMesic());
+}
+
+} // namespace

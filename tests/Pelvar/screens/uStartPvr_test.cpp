@@ -1,0 +1,144 @@
+#include "StartFixture.h"
+
+#include "uExceptDlgMX.h"
+#include "uTabSpolUr.h"
+#include "uTabSpolVCLUr.h"
+#include "uTabVCLUr.h"
+
+#include <QApplication>
+
+namespace {
+
+TEST(StartParametry, CommandLineValues)
+{
+    struct Case {
+        QStringList args;
+        QString uloziste;
+        int cDb;
+        QString kodUziv;
+    };
+    const Case cases[] = {
+        {{}, QStringLiteral("connect_1"), 1, QStringLiteral("adm")},
+        {{QStringLiteral("Uloziste=connect_2"), QStringLiteral("cDb=3"), QStringLiteral("KodUziv=jan")},
+         QStringLiteral("connect_2"), 3, QStringLiteral("jan")},
+        {{QStringLiteral("cDb=abc")}, QStringLiteral("connect_1"), 1, QStringLiteral("adm")},
+        {{QStringLiteral("cdb=7"), QStringLiteral("koduziv=eva")}, QStringLiteral("connect_1"), 7, QStringLiteral("eva")},
+        {{QStringLiteral("cDb=")}, QStringLiteral("connect_1"), 1, QStringLiteral("adm")},
+    };
+    for (const Case &c : cases) {
+        SetProgramArguments(c.args);
+        const TStartParametry p = ReadStartParametry();
+        EXPECT_EQ(p.Uloziste, c.uloziste) << c.args.join(' ').toStdString();
+        EXPECT_EQ(p.CisloDb, c.cDb) << c.args.join(' ').toStdString();
+        EXPECT_EQ(p.KodUziv, c.kodUziv) << c.args.join(' ').toStdString();
+    }
+    SetProgramArguments({});
+}
+
+TEST(PrvniSpusteni, OnlyOnePlantWithNothingBilled)
+{
+    struct Case {
+        int vyrobny;
+        bool mesicni;
+        int faktury;
+        int vyroba;
+        bool spustit;
+    };
+    const Case cases[] = {
+        {1, true, 0, 5, true},   // monthly: production rows do not count
+        {1, true, 1, 0, false},  // monthly with an invoice
+        {1, false, 3, 0, true},  // other periods: invoices do not count
+        {1, false, 0, 1, false}, // other periods with production
+        {2, true, 0, 0, false},  // two plants never
+        {0, false, 0, 0, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SpustitPrvniSpusteni(c.vyrobny, c.mesicni, c.faktury, c.vyroba), c.spustit)
+            << c.vyrobny << ' ' << c.mesicni << ' ' << c.faktury << ' ' << c.vyroba;
+}
+
+using StartPvr = StartFixture;
+
+TEST_F(StartPvr, FreshFolderStartsWithDefaultsAndCompletesTheProfileOnce)
+{
+    InitAplikace(nullptr);
+    ASSERT_NE(TabPvr(), nullptr) << logText().toStdString() << otazky();
+    EXPECT_TRUE(TabPvr()->GetPripojeni().FActive);
+    EXPECT_EQ(TabPvr()->CisloDb(), 1);
+    EXPECT_NE(TabSpolUr(), nullptr);
+    EXPECT_NE(TabVCLUr(), nullptr);
+    EXPECT_NE(TabSpolVCLUr(), nullptr);
+    EXPECT_EQ(ukonceni, 0);
+    EXPECT_EQ(TfExceptDlgMX::ReportAddress(), QStringLiteral("podpora@pelvar.cz")); // the setting's default
+    EXPECT_TRUE(logText().contains(QStringLiteral("Pelvar verze ") + GetAppVersion() + QStringLiteral(" startuje.")));
+    // The default profile points to the program's own data folder and is completed.
+    const QString ini = loginIni();
+    EXPECT_TRUE(ini.contains(root + QStringLiteral("Data/"))) << ini.toStdString();
+    EXPECT_TRUE(ini.contains(QStringLiteral("PrvniSpusteniUloziste=1"))) << ini.toStdString();
+    UkonciAplikaci();
+
+    // The second start finds the profile completed and leaves it as it is.
+    const QString poPrvnim = loginIni();
+    InitAplikace(nullptr);
+    ASSERT_NE(TabPvr(), nullptr);
+    EXPECT_EQ(loginIni(), poPrvnim);
+}
+
+TEST_F(StartPvr, CleanUpFreesInReverseOrderAndClearsEveryGlobal)
+{
+    InitAplikace(nullptr);
+    ASSERT_NE(TabPvr(), nullptr);
+    QStringList poradi;
+    SetHlavniOknoUvolneni([&] {
+        // The window goes first, while the data modules still exist.
+        poradi << QStringLiteral("okno");
+        EXPECT_NE(TabPvr(), nullptr);
+        EXPECT_NE(TabVCLUr(), nullptr);
+    });
+    UkonciAplikaci();
+    EXPECT_EQ(poradi, QStringList{QStringLiteral("okno")});
+    EXPECT_EQ(TabVCLUr(), nullptr);
+    EXPECT_EQ(TabUr(), nullptr);
+    EXPECT_EQ(PvrModul(), nullptr);
+    EXPECT_EQ(TabSpolVCLUr(), nullptr);
+    EXPECT_EQ(TabSpolUr(), nullptr);
+    EXPECT_FALSE(TLogMX::exists());
+    EXPECT_TRUE(logText().contains(QStringLiteral("startuje.")));
+}
+
+TEST_F(StartPvr, AMissingProfileStopsTheStartWithTheStorageMessage)
+{
+    SetProgramArguments({QStringLiteral("Uloziste=connect_9")});
+    dialogs->push(ScriptedAnswer::Press(0));
+    InitAplikace(nullptr);
+    EXPECT_EQ(TabPvr(), nullptr);
+    EXPECT_EQ(TabSpolUr(), nullptr);
+    EXPECT_EQ(ukonceni, 1);
+    // Cleaned up: the handler and the log are gone.
+    EXPECT_FALSE(TLogMX::exists());
+    const QString text = QStringLiteral("Záznam o uložišti je poškozený. Opravte soubor \"PvrLogin.ini\"");
+    ASSERT_FALSE(dialogs->requests().isEmpty());
+    EXPECT_TRUE(dialogs->requests()[0].text.contains(text)) << dialogs->requests()[0].text.toStdString();
+    const QString log = logText();
+    EXPECT_TRUE(log.contains(QStringLiteral("startuje."))) << log.toStdString();
+}
+
+TEST_F(StartPvr, AnUnknownUserEndsTheStartBeforeTheProductModule)
+{
+    SetProgramArguments({QStringLiteral("KodUziv=nikdo")});
+    dialogs->push(ScriptedAnswer::Press(0));
+    InitAplikace(nullptr);
+    EXPECT_EQ(TabPvr(), nullptr);
+    EXPECT_EQ(TabSpolUr(), nullptr);
+    EXPECT_EQ(ukonceni, 1);
+    EXPECT_TRUE(logText().contains(QStringLiteral("startuje.")));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,141 @@
+#include "uCisRadaSezn.h"
+
+#include "AppUtilsMX.h"
+#include "DataSet.h"
+#include "Field.h"
+#include "GridColumn.h"
+#include "SeznGrid.h"
+#include "StrUtilsMX.h"
+#include "SysUtilsMX.h"
+#include "uCisRada.h"
+#include "uCisRadaEdit.h"
+#include "MemTable.h"
+#include "uStdZaznamBase.h"
+#include "uUrEvUtils.h"
+#include "uTabSpolUr.h"
+#include "uTabUr.h"
+
+#include <QApplication>
+#include <QScopeGuard>
+
+TfCisRadaSezn::TfCisRadaSezn(const TStdZaznamBaseClass &stdZaznamClass, QWidget *parent)
+    : TfCis(parent), FStdZaznamClass(stdZaznamClass)
+{
+    setObjectName(QStringLiteral("fCisRadaSezn"));
+    SetHelpContext(120);
+}
+
+void TfCisRadaSezn::Kontroly()
+{
+    if (const TTabSpolUr *spol = TabSpolUr()) spol->CheckPobocka();
+    FStdZaznamClass.GetCisRadaClass()->CheckPravo();
+}
+
+void TfCisRadaSezn::CisRadaNavClick(QObject *, TNavigateBtn button)
+{
+    DataSet *mt = DataSetCis();
+    const TCisRadaClass &rady = *FStdZaznamClass.GetCisRadaClass();
+    int typ = FTyp, kodPokl = FKodPokl;
+    if (const TTabUr *tab = TabUr()) {
+        typ = tab->FilterTypCisRady();
+        kodPokl = tab->FilterKodPoklCisRady();
+    }
+    switch (button) {
+    case nbInsert:
+    case nbEdit:
+        Kontroly();
+        if (button == nbInsert) {
+            mt->Append();
+            const QString prefix = TCisRadaClass::FormatKod(0, FStdZaznamClass.GetFilterCisRady()).section(u';', 0, 2);
+            auto *mem = dynamic_cast<MemTable *>(mt);
+            if (mem) mt->FieldByName(QStringLiteral("Kod"))->SetAsString(NextKodMemTable(*mem, 4, prefix + u';', -1));
+        }
+        TfCisRadaEdit::OpenCisRadaEdit(FStdZaznamClass, rady, typ, kodPokl);
+        if (mt->State() != dsBrowse) mt->Cancel();
+        break;
+    case nbDelete:
+        if (mt->IsEmpty()) return;
+        if (MsgBox(QStringLiteral("Smazat záznam ?"), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+        Kontroly();
+        mt->Delete();
+        break;
+    default: break;
+    }
+}
+
+void TfCisRadaSezn::Priprav(int typ, int kodPokl, const QString &kod, bool vyber)
+{
+    FTyp = typ;
+    FKodPokl = kodPokl;
+    const TCisRadaClass &rady = *FStdZaznamClass.GetCisRadaClass();
+    DataSet *mt = rady.GetMemoryTable();
+    SetBtnVyber(vyber);
+    SetDBNavigClick([this](QObject *s, TNavigateBtn b) { CisRadaNavClick(s, b); });
+    Init(rady.GetTypTabAg(), QStringLiteral("Číselná řada") + QStringLiteral(" - ") + FStdZaznamClass.GetName(), mt,
+         true, QString());
+
+    const TCisRadaVlastnosti vlastnosti = FStdZaznamClass.GetCisRadaVlastnosti();
+    StringArray keys, items;
+    FStdZaznamClass.NaplnCBTypCisRady(keys, items);
+    FKeyItems = keys;
+    FListItems = items;
+    if (Field *f = mt->FindField(QStringLiteral("_Typ"))) {
+        f->SetDisplayLabel(QStringLiteral("Typ"));
+        f->OnGetText = [this](Field &field, QString &text, bool) {
+            text = field.AsString();
+            const int i = FKeyItems.indexOf(text);
+            if (i >= 0 && i < FListItems.size()) text = FListItems[i];
+        };
+    }
+    QStringList shown{QStringLiteral("Kod"), QStringLiteral("Nazev"), QStringLiteral("Pozn"), QStringLiteral("_Maska")};
+    if (vlastnosti.testFlag(crvTyp)) shown << QStringLiteral("_Typ");
+    if (vlastnosti.testFlag(crvKodPokl)) shown << QStringLiteral("_KodPokl");
+    DBGridEh1->ClearColumns();
+    for (const QString &name : shown) {
+        if (!mt->FindField(name)) continue;
+        DBGridEh1->AddColumn()->SetFieldName(name);
+    }
+    const QString prefix = TCisRadaClass::FormatKod(0, FStdZaznamClass.GetFilterCisRady()).section(u';', 0, 2) + u';';
+    if (!kod.isEmpty()) {
+        for (int row = 0; row < mt->RecordCount(); ++row) {
+            if (mt->RowValue(row, mt->FieldByName(QStringLiteral("Kod"))).toString().compare(prefix + kod, Qt::CaseInsensitive) == 0) {
+                mt->SetRecNo(row + 1);
+                break;
+            }
+        }
+    }
+}
+
+Variant TfCisRadaSezn::Run(const TStdZaznamBaseClass &stdZaznamClass, QString &kod, int typ, int kodPokl, bool vyber,
+                           const std::function<void(TfCisRadaSezn &)> &before)
+{
+    const TCisRadaClass *rady = stdZaznamClass.GetCisRadaClass();
+    MX_ASSERT_MSG(rady && rady->GetMemoryTable(), QStringLiteral("TfCisRadaSezn: no series table"));
+    DataSet *mt = rady->GetMemoryTable();
+    stdZaznamClass.SetFilterCisRady(typ, kodPokl, {}, {});
+    mt->SetFiltered(true);
+    auto clear = qScopeGuard([&] {
+        mt->SetFiltered(false);
+        stdZaznamClass.ClearFilterCisRady();
+    });
+    TfCisRadaSezn f(stdZaznamClass, QApplication::activeWindow());
+    f.Priprav(typ, kodPokl, kod, vyber);
+    if (before) before(f);
+    f.ShowModal();
+    if (!vyber || f.ResID() < 1) return Variant::null();
+    const QStringList parts = mt->FieldByName(QStringLiteral("Kod"))->AsString().split(u';');
+    if (parts.size() > 3) kod = parts[3];
+    return Variant(f.ResID());
+}
+
+Variant TfCisRadaSezn::OpenCisRadaVyber(const TStdZaznamBaseClass &stdZaznamClass, QString &kod, int typ, int kodPokl,
+                                        const IntegerArray &)
+{
+    return Run(stdZaznamClass, kod, typ, kodPokl, true);
+}
+
+void TfCisRadaSezn::OpenCisRada(const TStdZaznamBaseClass &stdZaznamClass, int typ, int kodPokl, const IntegerArray &)
+{
+    QString kod;
+    Run(stdZaznamClass, kod, typ, kodPokl, false);
+}
