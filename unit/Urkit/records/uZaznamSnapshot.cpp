@@ -102,7 +102,8 @@ TZaznamListRestorePoint::~TZaznamListRestorePoint() = default;
 
 void TZaznamListRestorePoint::Remove(TZaznamBase *item)
 {
-    if (m_list.IndexOf(item) < 0) return;
+    // The class's deletion may have retired it from the list already.
+    if (m_list.IndexOf(item) < 0 && !m_list.IsRetired(item)) return;
     // The items it owns go with it, and theirs with them.
     std::vector<TZaznamBase *> gone{item};
     for (size_t k = 0; k < gone.size(); ++k)
@@ -110,6 +111,7 @@ void TZaznamListRestorePoint::Remove(TZaznamBase *item)
             if (m_list.GetZaznam(j)->Owner() == gone[k]) gone.push_back(m_list.GetZaznam(j));
     for (TZaznamBase *z : gone) {
         std::unique_ptr<TZaznamBase> taken = m_list.Extract(z);
+        if (!taken) taken = m_list.Unretire(z);
         const auto it = std::find_if(m_items.begin(), m_items.end(), [z](const Item &i) { return i.zaznam == z; });
         if (it == m_items.end()) continue; // made during the save: freed
         it->removed = std::move(taken);

@@ -10,6 +10,9 @@ namespace {
 
 class FailedSave : public EditFormDb {
 protected:
+    // The date the user types: a day without a time, three days back.
+    static constexpr TDateTime kTyped = Dnes - 3.5;
+
     static void addLine(TfDokladEdit &f, const QString &text, int castka)
     {
         f.mdPol.Append();
@@ -50,7 +53,7 @@ protected:
     bool datedTyped(int id)
     {
         return rows(Format("SELECT Id FROM Dokl WHERE Id = %d AND Datum = %s",
-                           {id, DateToSQL(tdMSJet, true, Dnes - 3)})) == QStringList{QString::number(id)};
+                           {id, DateToSQL(tdMSJet, true, kTyped)})) == QStringList{QString::number(id)};
     }
 };
 
@@ -91,7 +94,7 @@ TEST_F(FailedSave, EveryPhaseOfAFailedSaveIsPutBackAndTheNextSaveWritesAll)
         const int id = storedDoc(qs("D-") + qs(c.name).left(8), {qs("a"), qs("b"), qs("c"), qs("d")});
         auto f = open(id);
         f->SetEditMode(true);
-        type(*f, "Datum", Variant::fromDateTime(Dnes - 3));
+        type(*f, "Datum", Variant::fromDateTime(kTyped));
         editLine(*f, qs("a"), "Text", Variant(qs("a2")));
         editLine(*f, qs("c"), "Castka", Variant(Currency(12)));
         strikeOut(*f, qs("b"));
@@ -110,7 +113,7 @@ TEST_F(FailedSave, EveryPhaseOfAFailedSaveIsPutBackAndTheNextSaveWritesAll)
         EXPECT_TRUE(f->DataChanged());
         EXPECT_TRUE(f->EditMode());
         EXPECT_EQ(f->ID(), id);
-        EXPECT_EQ(f->md.FieldByName(qs("Datum"))->AsDateTime(), Dnes - 3);
+        EXPECT_EQ(f->md.FieldByName(qs("Datum"))->AsDateTime(), kTyped);
 
         c.mendIt(*this, *f);
         ASSERT_TRUE(f->DataSave(true, false));
