@@ -54,7 +54,7 @@ struct TiskFixture : vyuctovani::VyuctovaniFixture {
                  {"firma_mesto", Variant(qs("Tábor"))},
                  {"firma_ic", Variant(qs("12345678"))},
                  {"firma_ko", Variant(qs("Jan Novák"))},
-                 {"NazevBanky", Variant(qs("Česká spořitelna"))},
+                 {"NazevBanky", Variant(qs("Banka 'U Lípy' [Tábor]"))},
                  {"cUctu", Variant(qs("1234567"))},
                  {"KodUctu", Variant(qs("0800"))},
                  {"cLicencePodnikatele", Variant(qs("111234567"))},

@@ -60,8 +60,9 @@ TEST_F(FakturaTisk, MonthlyInvoicePrintsMeterLinesVatAndSumToPay)
     EXPECT_TRUE(radek(t, qs("Základ DPH (21%)")).endsWith(qs("39 378,99 8 269,59 47 648,58"))) << t.toStdString();
     EXPECT_TRUE(radek(t, qs("Celkem k úhradě")).endsWith(qs("47 648,50 Kč")));
     EXPECT_TRUE(t.contains(qs("po odečtení transformační ztráty")));
+    // The bank's name, with an apostrophe and brackets, prints as it is stored.
     for (const char *s : {"MVE1-0005", "05/2024", "E.ON Distribuce, a.s.", "CZ27232433", "Vodní elektrárna Lhota s.r.o.",
-                          "Česká spořitelna", "1234567/0800", "31.5.2024", "17.6.2024", "SM-77/2010", "OBJ-15",
+                          "Banka 'U Lípy' [Tábor]", "1234567/0800", "31.5.2024", "17.6.2024", "SM-77/2010", "OBJ-15",
                           "Vystavil: Jan Novák", "Číslo licence: 111234567",
                           "Množství elektřiny dodané a vykázané z obnovitelného zdroje:"})
         EXPECT_TRUE(t.contains(qs(s))) << s << '\n' << t.toStdString();
