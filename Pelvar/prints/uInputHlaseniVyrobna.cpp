@@ -48,7 +48,8 @@ TfInputHlaseniVyrobna::TfInputHlaseniVyrobna(const QString &caption, const QStri
         RunGuarded([this] { vyberVyrobnu(); });
     };
     elsVyrobna->Logic().OnKeyValueChanged = [this] { RunGuarded([this] { ZmenaVyrobny(); }); };
-    elsVyrobna->setMinimumWidth(320);
+    elsVyrobna->SetWidthComboBox(110);
+    elsVyrobna->setMinimumWidth(360);
     gridParametry->addWidget(new QLabel(QStringLiteral("Výrobna:"), gbParametry), 0, 0);
     gridParametry->addWidget(elsVyrobna, 0, 1, 1, 2);
 

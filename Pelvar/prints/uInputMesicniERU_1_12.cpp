@@ -31,7 +31,6 @@ TfInputMesicniERU_1_12::TfInputMesicniERU_1_12(QWidget *parent)
     ElsMesic->SetListSource(&m_dsMesic);
     ElsMesic->SetKeyField(QStringLiteral("kod"));
     ElsMesic->SetListField(QStringLiteral("nazev"));
-    ElsMesic->SetKeyFieldEditInfo(QStringLiteral("nazev"));
     gridParametry->addWidget(new QLabel(QStringLiteral("Měsíc:"), gbParametry), 1, 0);
     gridParametry->addWidget(ElsMesic, 1, 1, 1, 2);
     gridParametry->addWidget(new QLabel(QStringLiteral("Rok:"), gbParametry), 2, 0);

@@ -1,6 +1,6 @@
 #pragma once
 // The regulator's reports over a started program on a fresh program folder:
-// a producer in region 3 with a licence and a contact person, a distributor,
+// a producer in region 3 with an address, a licence and a contact person, a distributor,
 // plants and their months written straight into the product database, and
 // the reports exported as PDF and read back as text.
 
@@ -30,6 +30,10 @@ struct HlaseniFixture : StartFixture {
         StartFixture::SetUp();
         InitAplikace(nullptr);
         ASSERT_NE(TabPvr(), nullptr) << otazky();
+        nastaveni("firma_nazev", Variant(QStringLiteral("Solární Týn s.r.o.")));
+        nastaveni("firma_ulice", Variant(QStringLiteral("Na Výsluní 7")));
+        nastaveni("firma_psc", Variant(QStringLiteral("37501")));
+        nastaveni("firma_mesto", Variant(QStringLiteral("Týn nad Vltavou")));
         nastaveni("firma_region", Variant(QStringLiteral("Jižní Čechy")));
         nastaveni("firma_IdKraje", Variant(3));
         nastaveni("cLicencePodnikatele", Variant(QStringLiteral("111234567")));

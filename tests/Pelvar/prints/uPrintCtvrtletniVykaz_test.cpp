@@ -45,7 +45,7 @@ TEST_F(CtvrtletniVykaz, MissingMonthWarnsOncePrintsZeroAndFiguresInMWh)
     EXPECT_TRUE(text.contains(QRegularExpression(u("2\\. měsíc\\s+0,000\\s+0,000")))) << text.toStdString();
     EXPECT_TRUE(text.contains(QRegularExpression(u("3\\. měsíc\\s+1,234\\s+1 234,568")))) << text.toStdString();
     EXPECT_TRUE(text.contains(QRegularExpression(u("Celkem za čtvrtletí\\s+1,234\\s+1 246,914")))) << text.toStdString();
-    for (const char *s : {"FVE1", "Týn nad Vltavou", "Distribuce Jih, a.s.", "111234567", "Jižní Čechy", "Jana Dvořáková"})
+    for (const char *s : {"Solární Týn s.r.o.", "Na Výsluní 7, 37501 Týn nad Vltavou", "FVE1", "Týn nad Vltavou", "Distribuce Jih, a.s.", "111234567", "Jižní Čechy", "Jana Dvořáková"})
         EXPECT_TRUE(text.contains(u(s))) << s << "\n" << text.toStdString();
 }
 

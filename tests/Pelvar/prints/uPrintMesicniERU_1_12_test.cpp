@@ -37,7 +37,7 @@ TEST_F(MesicniERU, MonthFiguresAndPlantOnTheForm)
     // 2000.12345 MWh -> 2000.1234 (tie to even) -> 2 000,123; 1.5004 -> 1,500;
     // 1998.0005 -> 1 998,000 (tie to even at the third decimal).
     EXPECT_TRUE(text.contains(QRegularExpression(u("2 000,123\\s+1,500\\s+1 998,000")))) << text.toStdString();
-    for (const char *s : {"5/2024", "FVE Týn", "Vodní elektrárna", "Jihočeský", "Jižní Čechy", "111234567"})
+    for (const char *s : {"5/2024", "Solární Týn s.r.o.", "FVE Týn", "Vodní elektrárna", "Jihočeský", "Jižní Čechy", "111234567"})
         EXPECT_TRUE(text.contains(u(s))) << s << "\n" << text.toStdString();
 }
 

@@ -77,7 +77,7 @@ TEST_F(RocniHlaseni, ReportPrintsPlantAndEstimates)
         << text.toStdString();
     // The supply was left empty.
     EXPECT_TRUE(text.contains(QRegularExpression(u("distribuční soustavy\\s+0\\n")))) << text.toStdString();
-    for (const char *s : {"FVE Týn", "Týn nad Vltavou FVE1", "111234567", "Jana Dvořáková"})
+    for (const char *s : {"Solární Týn s.r.o.", "FVE Týn", "Týn nad Vltavou FVE1", "111234567", "Jana Dvořáková"})
         EXPECT_TRUE(text.contains(u(s))) << s;
 }
 } // namespace
