@@ -97,6 +97,10 @@ struct HlaseniFixture : StartFixture {
             QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"),
                                                            QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
                                                            QStringLiteral("1"), file, obrazky + QLatin1Char('/') + name});
+        return pdfText(file);
+    }
+    static QString pdfText(const QString &file)
+    {
         QProcess p;
         p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
         p.waitForFinished();

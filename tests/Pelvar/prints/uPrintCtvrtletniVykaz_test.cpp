@@ -1,7 +1,11 @@
 #include "HlaseniFixture.h"
 
 #include "Exception.h"
+#include "ObdobiLogic.h"
+#include "SysUtilsMX.h"
 #include "uPrintCtvrtletniVykaz.h"
+
+#include <QRadioButton>
 
 namespace {
 QString u(const char *text)
@@ -122,6 +126,40 @@ TEST_F(CtvrtletniVykaz, FromTheMainWindowAsksQuarterThenPlantThenTheOutput)
     ASSERT_EQ(dialogs->requests().size(), 2) << otazky();
     EXPECT_EQ(dialogs->requests()[1].title, u("Čtvrtletní výkaz"));
     EXPECT_TRUE(dialogs->allAnswered());
+}
+
+// The end-of-production wizard's call: the quarter and year of the period's
+// first day, in the mode given, without the print question.
+TEST_F(CtvrtletniVykaz, PrintsTheQuarterOfThePeriodsFirstDay)
+{
+    const QString soubor = root + u("vykaz.pdf");
+    reportPreview->saveFileName = [&](QWidget *, const QString &, const QString &, const QString &) { return soubor; };
+    dialogs->push(ScriptedAnswer::Press(0)); // February is missing
+    TPrintCtvrtletniVykaz::TiskCtvrtletniVykaz(ttPDF, 1, u("FVE1"),
+                                               ObdobiJine(EncodeDate(2024, 2, 10), EncodeDate(2024, 8, 1)));
+    EXPECT_EQ(dialogs->requests().size(), 1) << otazky();
+    const QString text = pdfText(soubor);
+    EXPECT_TRUE(text.contains(u("1. čtvrtletí roku 2024"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(u("Celkem za čtvrtletí\\s+1,234\\s+1 246,914")))) << text.toStdString();
+}
+
+// The print question offers the preview always and the design only to the
+// program started with the "admin" switch.
+TEST_F(CtvrtletniVykaz, DesignOnlyWithTheAdminSwitch)
+{
+    for (const bool admin : {false, true}) {
+        SetProgramArguments(admin ? QStringList{u("admin")} : QStringList{});
+        bool navrh = !admin, nahled = false;
+        dialogs->push(ScriptedAnswer::Do([&](QDialog &d) {
+            navrh = d.findChild<QRadioButton *>(u("rbNavrh"))->isVisibleTo(&d);
+            nahled = d.findChild<QRadioButton *>(u("rbNahled"))->isEnabled();
+            d.findChild<QPushButton *>(u("BtnZavrit"))->click();
+        }));
+        TPrintCtvrtletniVykaz::TiskCtvrtletniVykaz(ttNull, 0, u("FVE1"), ObdobiCtvrtleti(1, 2024));
+        EXPECT_EQ(navrh, admin);
+        EXPECT_TRUE(nahled);
+        EXPECT_TRUE(dialogs->allAnswered());
+    }
 }
 
 TEST_F(CtvrtletniVykaz, WithoutPlantsFromTheMainWindowFails)
