@@ -21,6 +21,7 @@
 #include "uPvrSluzbyShellu.h"
 #include "uPvrVyber.h"
 #include "uTabPvr.h"
+#include "uTiskUkonceniPvr.h"
 #include "uUrHlavniZaklad.h"
 #include "uUrDataModuleServices.h"
 #include "uUrServices.h"
@@ -43,6 +44,8 @@ void WireServices()
     ReportPreviewServices reportPreview = ReportPreviewDialogServices();
     // The report designer and the result editor.
     printing.Designer = OtevritNavrhar;
+    // The end-of-production wizard prints the invoice and the statements.
+    NastavTiskUkonceniVyroby();
 
     // The visual foundation answers the core (key flush, display facts, the
     // progress window, the log's message) and the grid's exception boundary.
