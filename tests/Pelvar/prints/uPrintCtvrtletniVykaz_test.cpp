@@ -4,6 +4,7 @@
 #include "ObdobiLogic.h"
 #include "SysUtilsMX.h"
 #include "uPrintCtvrtletniVykaz.h"
+#include "uUkonceniVyroby.h"
 
 #include <QRadioButton>
 
@@ -141,6 +142,31 @@ TEST_F(CtvrtletniVykaz, PrintsTheQuarterOfThePeriodsFirstDay)
     const QString text = pdfText(soubor);
     EXPECT_TRUE(text.contains(u("1. čtvrtletí roku 2024"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QRegularExpression(u("Celkem za čtvrtletí\\s+1,234\\s+1 246,914")))) << text.toStdString();
+}
+
+// The end-of-production wizard's button: the quarter holding the record's
+// month; a record of no single month (month 0) asks for the quarter first.
+TEST_F(CtvrtletniVykaz, EndOfProductionWizardPrintsTheRecordsQuarter)
+{
+    TTiskUkonceniArgs a;
+    a.Tisk = TTiskUkonceni::CtvrtletniVykaz;
+    a.Vystup = 2;
+    a.KodVyrobny = u("FVE1");
+    a.Mesic = 3;
+    a.Rok = 2024;
+    dialogs->push(ScriptedAnswer::Press(0)); // February is missing
+    dialogs->push(ScriptedAnswer::Esc());    // the preview
+    TfUkonceniVyroby::Tiskarna()(a);
+    ASSERT_EQ(dialogs->requests().size(), 2) << otazky();
+    EXPECT_EQ(dialogs->requests()[0].text, u("V měsíci únor není zadané vyúčtování"));
+    EXPECT_EQ(dialogs->requests()[1].kind, u("ReportPreview"));
+    EXPECT_TRUE(dialogs->requests()[1].title.startsWith(u("Čtvrtletní výkaz ERÚ 1-12 - ")));
+
+    a.Mesic = 0;
+    dialogs->push(ScriptedAnswer::Esc()); // the quarter refused
+    EXPECT_THROW(TfUkonceniVyroby::Tiskarna()(a), EAbort);
+    ASSERT_EQ(dialogs->requests().size(), 3) << otazky();
+    EXPECT_EQ(dialogs->requests()[2].kind, u("Obdobi"));
 }
 
 // The print question offers the preview always and the design only to the
