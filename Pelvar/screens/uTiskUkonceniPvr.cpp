@@ -1,6 +1,8 @@
 #include "uTiskUkonceniPvr.h"
 
+#include "ObdobiLogic.h"
 #include "SysUtilsMX.h"
+#include "uPrintCtvrtletniVykaz.h"
 #include "uTiskPvr.h"
 #include "uUkonceniVyroby.h"
 
@@ -14,8 +16,14 @@ void NastavTiskUkonceniVyroby()
         case TTiskUkonceni::Faktura: TiskFakVyd(a.Id, typTisk, a.Kopie); return;
         case TTiskUkonceni::MesicniVykaz: TiskMesicniVykaz(cls, a.Id, tmvVyroba, typTisk, a.Kopie); return;
         case TTiskUkonceni::VykazSpotreba: TiskMesicniVykaz(cls, a.Id, tmvSpotreba, typTisk, a.Kopie); return;
-        case TTiskUkonceni::CtvrtletniVykaz: break;
+        case TTiskUkonceni::CtvrtletniVykaz: {
+            // The quarter of the record's month; an invoice of no single month asks for it.
+            TObdobi obdobi;
+            if (a.Mesic >= 1 && a.Mesic <= 12) obdobi = ObdobiCtvrtleti((a.Mesic + 2) / 3, a.Rok);
+            else if (!TPrintCtvrtletniVykaz::InputObdobi(obdobi)) Abort();
+            TPrintCtvrtletniVykaz::TiskCtvrtletniVykaz(typTisk, a.Kopie, a.KodVyrobny, obdobi);
+            return;
         }
-        RaiseError(QStringLiteral("Tisk není v této instalaci k dispozici."));
+        }
     };
 }

@@ -40,7 +40,6 @@ TEST_F(TiskFixture, EndOfProductionWizardPreviewsTheRightDocument)
         {TTiskUkonceni::MesicniVykaz, zelenaFaktura, true, "Výkaz OTE - "},
         {TTiskUkonceni::MesicniVykaz, vyroba, false, "Měsíční výkaz o výrobě - "},
         {TTiskUkonceni::VykazSpotreba, vyroba, false, "Měsíční výkaz o spotřebě - "},
-        {TTiskUkonceni::CtvrtletniVykaz, vyroba, false, "Tisk není v této instalaci k dispozici."},
     };
     ASSERT_TRUE(TfUkonceniVyroby::Tiskarna());
     for (const auto &c : cases) {
@@ -51,12 +50,8 @@ TEST_F(TiskFixture, EndOfProductionWizardPreviewsTheRightDocument)
         a.Id = c.id;
         a.Faktura = c.faktura;
         const qsizetype pred = dialogs->requests().size();
-        if (c.co != TTiskUkonceni::CtvrtletniVykaz) dialogs->push(ScriptedAnswer::Esc());
+        dialogs->push(ScriptedAnswer::Esc());
         const QString chyba = errorOf([&] { TfUkonceniVyroby::Tiskarna()(a); });
-        if (c.co == TTiskUkonceni::CtvrtletniVykaz) {
-            EXPECT_TRUE(chyba.endsWith(qs(c.nahled))) << chyba.toStdString();
-            continue;
-        }
         EXPECT_TRUE(chyba.isEmpty()) << chyba.toStdString();
         ASSERT_EQ(dialogs->requests().size(), pred + 1);
         EXPECT_EQ(dialogs->requests().back().kind, QStringLiteral("ReportPreview"));
