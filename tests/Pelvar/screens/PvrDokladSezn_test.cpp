@@ -148,8 +148,9 @@ TEST_F(DokladSezn, BothListsOpenOnTheirPagesWithTheirRowsAndColumns)
     for (const char *pole : {"kodvyrobny", "mesic", "rok", "vyroba"})
         EXPECT_TRUE(sloupce(*vyroba).contains(QString::fromLatin1(pole))) << pole << sloupce(*vyroba).join(',').toStdString();
 
-    hlavni->resize(1100, 600);
     hlavni->show();
+    hlavni->resize(1100, 700);
+    hlavni->OpenSezn(2);
     QApplication::processEvents();
     snimek(*hlavni, "seznam_vyroba");
     hlavni->OpenSezn(1);
