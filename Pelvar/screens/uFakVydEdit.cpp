@@ -24,6 +24,7 @@
 #include "uPvrEditUtils.h"
 #include "uPvrModul.h"
 #include "uPvrVyber.h"
+#include "uTiskPvr.h"
 #include "uUkonceniVyroby.h"
 #include "uUrEvUtils.h"
 #include "uUrPripojeni.h"
@@ -39,6 +40,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -146,6 +148,13 @@ TfFakVydEdit::TfFakVydEdit(TFormUrEditFlags flags, QWidget *parent) : TfFormUrEd
     mdVyroba.AddField(QStringLiteral("dodavka"), ftCurrency)->SetDisplayLabel(QStringLiteral("Dodávka elektřiny"));
     mdVyroba.CreateDataSet();
     mdVyroba.FieldByName(QStringLiteral("id"))->SetVisible(false);
+    // The toolbar's print: the saved invoice in the preview.
+    QObject::connect(sbTisk, &QToolButton::clicked, this, [this] {
+        RunGuarded([this] {
+            if (ID() <= 0) RaiseError(QStringLiteral("Fakturu nejdříve uložte."), MB_ICONINFORMATION);
+            TiskFakVyd(ID(), ttNahled);
+        });
+    });
 }
 
 TfFakVydEdit::~TfFakVydEdit()

@@ -19,6 +19,7 @@
 #include "uPrintUrServices.h"
 #include "uPvrSluzbyShellu.h"
 #include "uTabPvr.h"
+#include "uTiskUkonceniPvr.h"
 #include "uUrHlavniZaklad.h"
 #include "uUrDataModuleServices.h"
 #include "uUrServices.h"
@@ -40,6 +41,8 @@ void WireServices()
     ReportPreviewServices reportPreview = ReportPreviewDialogServices();
     // The report designer and the result editor.
     printing.Designer = OtevritNavrhar;
+    // The end-of-production wizard prints the invoice and the statements.
+    NastavTiskUkonceniVyroby();
 
     // The visual foundation answers the core (key flush, display facts, the
     // progress window, the log's message) and the grid's exception boundary.
