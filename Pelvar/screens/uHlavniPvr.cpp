@@ -10,6 +10,9 @@
 #include "SysUtilsMX.h"
 #include "uAbout.h"
 #include "uInputChybaPvr.h"
+#include "uPrintCtvrtletniVykaz.h"
+#include "uPrintMesicniERU_1_12.h"
+#include "uPrintRocniHlaseniOdhad.h"
 #include "uPvrConst.h"
 #include "uStartPvr.h"
 #include "uTabPvr.h"
@@ -215,8 +218,11 @@ void TfHlavniPvr::OpenEvidenceOther(int idEvidence)
                                 "V seznamu stiskněte tl. Tisk"),
                  MB_ICONINFORMATION);
         break;
+    case 7: TPrintCtvrtletniVykaz::TiskCtvrtletniVykaz(); break;
+    case 8: TPrintRocniHlaseniOdhad::TiskRocniHlaseni(); break;
+    case 9: TPrintMesicniERU_1_12::TiskVykaz(); break;
     default:
-        // The regulator's reports and the evaluations come with their own forms.
+        // The evaluations come with their own forms.
         MsgBox(QStringLiteral("Tato funkce zatím není k dispozici."), MB_ICONINFORMATION);
         break;
     }
