@@ -7,6 +7,7 @@
 #include "StrUtilsMX.h"
 #include "StringFunctions.h"
 #include "SysUtilsMX.h"
+#include "uPrintCtvrtletniVykaz.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -119,24 +120,23 @@ void TfPvrDokladSezn::Tisk(TTiskUkonceni co, bool faktura, int vystup)
     args.Tisk = co;
     args.Vystup = vystup;
     args.Faktura = faktura;
-    if (co != TTiskUkonceni::CtvrtletniVykaz) {
-        args.Id = AktualniId();
-        args.VykazOTE = VykazOTE();
-        const TAdoMD &md = *AdoMd();
-        const auto hodnota = [&md](const char *pole) {
-            const Field *f = md.FindField(QString::fromLatin1(pole));
-            return f ? f->Value() : Variant::null();
-        };
-        args.KodVyrobny = VarToStr(hodnota("KodVyrobny"));
-        args.Mesic = VarToIntDef(hodnota("mesic"), 0);
-        args.Rok = VarToIntDef(hodnota("rok"), 0);
-    }
+    args.Id = AktualniId();
+    args.VykazOTE = VykazOTE();
+    const TAdoMD &md = *AdoMd();
+    const auto hodnota = [&md](const char *pole) {
+        const Field *f = md.FindField(QString::fromLatin1(pole));
+        return f ? f->Value() : Variant::null();
+    };
+    args.KodVyrobny = VarToStr(hodnota("KodVyrobny"));
+    args.Mesic = VarToIntDef(hodnota("mesic"), 0);
+    args.Rok = VarToIntDef(hodnota("rok"), 0);
     TfUkonceniVyroby::Tiskarna()(args);
 }
 
 void TfPvrDokladSezn::TiskCtvrtletnihoVykazu()
 {
-    Tisk(TTiskUkonceni::CtvrtletniVykaz, false);
+    // The report asks its quarter and plant itself.
+    TPrintCtvrtletniVykaz::TiskCtvrtletniVykaz();
 }
 
 void TfPvrDokladSezn::NapovedaLink(const QString &link)

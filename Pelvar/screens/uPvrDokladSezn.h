@@ -26,7 +26,7 @@ public:
     void ShowPrintPage();
     // "Tisk měsíčního výkazu" of the current row.
     virtual void TiskMesicnihoVykazu() = 0;
-    // "Tisk čtvtrletního výkazu".
+    // "Tisk čtvtrletního výkazu": the regulator's quarterly report.
     void TiskCtvrtletnihoVykazu();
     // The OTE statement replaces the monthly one for the current row.
     bool VykazOTE();

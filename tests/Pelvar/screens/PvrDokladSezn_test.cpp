@@ -23,9 +23,6 @@ using namespace vyuctovani;
 
 namespace {
 
-const Plant M1{"M1", voMesicni, "3.5", "0.025", "2", 1000, 500, 20};
-const Plant Q1{"Q1", voCtvrtletni, "2.8", "0", "0", 50000, 40000, 100};
-
 struct DokladSezn : VyuctovaniFixture {
     std::unique_ptr<TfHlavniPvr> hlavni;
     std::vector<TTiskUkonceniArgs> tisky;
@@ -55,15 +52,7 @@ struct DokladSezn : VyuctovaniFixture {
     {
         ulozVyrobnu(M1);
         ulozVyrobnu(Q1);
-        for (int m = 1; m <= 3; ++m) {
-            auto v = CreatePvrZaznam<TVyroba>(TVyrobaClass::Instance(), pripojeni);
-            v->SetDefaultValues();
-            v->SetKodVyrobny(QStringLiteral("Q1"));
-            v->SetMesicRok(TMesicRok{uint16_t(m), 2025});
-            v->SetCurrencyValue(TVyrobaBase::iVyroba, Currency(1000 * m));
-            if (m < 3) v->SetStringValue(TVyroba::icFak, QStringLiteral("Q/1"));
-            v->Post();
-        }
+        for (int m = 1; m <= 3; ++m) ulozVyrobu("Q1", m, 2025, 1000 * m, 900 * m, m < 3 ? QStringLiteral("Q/1") : QString());
         faktura("Q/1", "Q1", 0, 0, false);
         faktura("M/5", "M1", 5, 2025, false);
         faktura("M/2013", "M1", 4, 2013, true);
@@ -365,11 +354,29 @@ TEST_F(DokladSezn, PrintsAskWhatTheyNeedAndGoToThePrintClasses)
     EXPECT_TRUE(texty().contains(qs("Přejete si vytisknout souhrnný měsíční výkaz k této faktuře ?<br>Jednotlivý měsíční "
                                     "výkaz k této výrobně tiskněte ze seznamu <b>výroba</b>")));
 
-    // The quarterly report needs no row.
+    // The quarterly report asks its own quarter; refused, nothing prints.
     tisky.clear();
+    const qsizetype pred = dialogs->requests().size();
+    dialogs->push(ScriptedAnswer::Esc());
     faktury->mCtvrtletniVykaz->trigger();
-    ASSERT_EQ(tisky.size(), 1u);
-    EXPECT_EQ(tisky[0].Tisk, TTiskUkonceni::CtvrtletniVykaz);
+    EXPECT_TRUE(dialogs->allAnswered()) << otazky();
+    EXPECT_EQ(dialogs->requests().size(), pred + 1) << otazky();
+    EXPECT_TRUE(tisky.empty());
+
+    // The first-start wizard's previews: a hidden list stands on the invoice.
+    tisky.clear();
+    TfFakVydSezn::TiskniFakturu(q1);
+    dialogs->push(ScriptedAnswer::Press(0)); // "Souhrnný výkaz"
+    dialogs->push(ScriptedAnswer::Press(0)); // the kind
+    TfFakVydSezn::TiskniMesicniVykaz(q1);
+    ASSERT_EQ(tisky.size(), 2u) << otazky();
+    EXPECT_EQ(tisky[0].Tisk, TTiskUkonceni::Faktura);
+    EXPECT_EQ(tisky[1].Tisk, TTiskUkonceni::MesicniVykaz) << "a new list starts from the production statement";
+    for (const TTiskUkonceniArgs &a : tisky) {
+        EXPECT_EQ(a.Id, q1);
+        EXPECT_EQ(a.Vystup, 2) << "a preview";
+    }
+    EXPECT_THROW(TfFakVydSezn::TiskniFakturu(q1 + 1000), Exception);
 
     // The production list prints its row's statement, not an invoice.
     auto *vyroba = otevrit<TfVyrobaSezn>(2);

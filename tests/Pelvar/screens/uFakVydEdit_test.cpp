@@ -11,9 +11,6 @@ using namespace vyuctovani;
 
 namespace {
 
-const Plant M1{"M1", voMesicni, "3.5", "0.025", "2", 1000, 500, 20};
-const Plant Q1{"Q1", voCtvrtletni, "2.8", "0", "0", 50000, 40000, 100};
-
 struct FakVydEdit : VyuctovaniFixture {
     std::unique_ptr<TfFakVydEdit> f;
 
@@ -159,15 +156,7 @@ TEST_F(FakVydEdit, LookupsShowTheNameOnceAndFromItsStart)
 TEST_F(FakVydEdit, AQuarterlyInvoiceListsItsMonthsAndGreysTheMeterPage)
 {
     ulozVyrobnu(Q1);
-    for (int m = 1; m <= 3; ++m) {
-        auto v = CreatePvrZaznam<TVyroba>(TVyrobaClass::Instance(), pripojeni);
-        v->SetDefaultValues();
-        v->SetKodVyrobny(QStringLiteral("Q1"));
-        v->SetMesicRok(TMesicRok{uint16_t(m), 2025});
-        v->SetCurrencyValue(TVyrobaBase::iVyroba, Currency(1000 * m));
-        v->SetCurrencyValue(TVyrobaBase::iDodavka, Currency(900 * m));
-        v->Post();
-    }
+    for (int m = 1; m <= 3; ++m) ulozVyrobu("Q1", m, 2025, 1000 * m, 900 * m);
     int nabidnuto = 0;
     vyberVyroby(&nabidnuto);
     auto q = nova(QStringLiteral("Q1"));
