@@ -1,5 +1,6 @@
 #include "uFakVydEdit.h"
 
+#include "AdoMD.h"
 #include "AppUtilsMX.h"
 #include "ApplicationMX.h"
 #include "DBCheckBox.h"
@@ -266,6 +267,8 @@ void TfFakVydEdit::Init()
     elsDistributor->SetKeyField(QStringLiteral("ic"));
     elsDistributor->SetListField(QStringLiteral("ic;nazev"));
     elsDistributor->SetKeyFieldEditInfo(QStringLiteral("nazev"));
+    // A whole company number before the name.
+    elsDistributor->SetWidthComboBox(elsDistributor->fontMetrics().horizontalAdvance(QStringLiteral("88888888")) + 16);
     elsDistributor->AddEditButton(EditButtonStyle::Ellipsis)->OnClick = [this](bool) {
         RunGuarded([this] {
             int id = -1;
@@ -363,6 +366,13 @@ void TfFakVydEdit::Init()
     gridVyroba = new TDBGridMX(gbRozpis);
     gridVyroba->setObjectName(QStringLiteral("gridVyroba"));
     gridVyroba->SetDataSource(&dsVyroba);
+    // The grid shows only the columns it is given: the months and their quantities.
+    for (const char *pole : {"rok", "mesic", "vyroba", "dodavka"}) {
+        GridColumn *c = gridVyroba->AddColumn();
+        c->SetFieldName(QString::fromLatin1(pole));
+        if (mdVyroba.FieldByName(c->FieldName())->DataType() == ftCurrency) c->SetDisplayFormat(QStringLiteral(",0"));
+        c->SetWidth(std::max(70, gridVyroba->fontMetrics().horizontalAdvance(c->Title()) + 24));
+    }
     gridVyroba->setMinimumHeight(110);
     rl->addWidget(gridVyroba);
     l->addWidget(gbRozpis);
@@ -470,6 +480,7 @@ void TfFakVydEdit::nactiVyrobnu(bool prevzitHodnoty)
 {
     const QString kod = pole("KodVyrobny")->AsString();
     if (kod.isEmpty()) return;
+    ZajistitVyrobnuVSeznamu(kod);
     auto vyrobna = CreatePvrZaznam<TVyrobna>(TVyrobnaClass::Instance(), FPripojeni);
     vyrobna->Load(-1, Format(QStringLiteral("Kod=%s"), {QuotedStr(kod)}));
     if (vyrobna->Id() < 1) return;
@@ -486,6 +497,7 @@ void TfFakVydEdit::nactiDistributora()
 {
     const QString ic = pole("icAdr")->AsString();
     if (ic.isEmpty()) return;
+    ZajistitZaznamVSeznamu(*PvrModulNutny().mdAdrDistributor, QStringLiteral("ic"), ic);
     auto d = CreatePvrZaznam<TDistributor>(TDistributorClass::Instance(), FPripojeni);
     d->Load(-1, Format(QStringLiteral("ic=%s"), {QuotedStr(ic)}));
     if (d->Id() < 1) return;

@@ -3,6 +3,7 @@
 #include "AdoMD.h"
 #include "AdoUtilsMX.h"
 #include "AppUtilsMX.h"
+#include "ApplicationMX.h"
 #include "Exception.h"
 #include "HostedSezn.h"
 #include "ProgramFolder.h"
@@ -23,6 +24,7 @@
 #include "uUrShellServices.h"
 #include "uUrSpolUtils.h"
 #include "uVyrobnaSezn.h"
+#include "uZapisVyuctovani.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -103,7 +105,8 @@ TfHlavniPvr::TfHlavniPvr(QWidget *parent) : TfUrHlavniZaklad(parent)
     addSideButton(QStringLiteral("Nastavení fakturace"), TtabVCLPvr::oNastaveniFakturace)->setEnabled(false);
     connect(addSideButton(QStringLiteral("Nastavení výrobny"), TtabVCLPvr::oNastaveniVyrobny), &QPushButton::clicked, this,
             [] { TfVyrobnaSezn::OpenVyrobna(); });
-    addSideButton(QStringLiteral("Zapsat vyúčtování"), TtabVCLPvr::oZapsatVyuctovani)->setEnabled(false);
+    connect(addSideButton(QStringLiteral("Zapsat vyúčtování"), TtabVCLPvr::oZapsatVyuctovani), &QPushButton::clicked,
+            this, [this] { RunGuarded([this] { ZapsatVyuctovani(); }); });
     addSideButton(QStringLiteral("Aktualizace programu"), TtabVCLPvr::oAktualizace)->setEnabled(false);
     connect(addSideButton(QStringLiteral("Odeslat dotaz"), TtabVCLPvr::oDotaz), &QPushButton::clicked, this,
             [this] { odeslatPripominku(tprDotaz); });
@@ -223,6 +226,13 @@ void TfHlavniPvr::OpenEvidenceOther(int idEvidence)
         MsgBox(QStringLiteral("Tato funkce zatím není k dispozici."), MB_ICONINFORMATION);
         break;
     }
+}
+
+void TfHlavniPvr::ZapsatVyuctovani()
+{
+    // The invoice list is in front, so that the new invoice shows in it.
+    OpenSezn(1);
+    TfZapisVyuctovani::Open(false);
 }
 
 void TfHlavniPvr::NastavCaption()

@@ -37,6 +37,8 @@ public:
     QAction *mObnovaZalohy;
     QAction *mUkoncit;
 
+    // "Zapsat vyúčtování": the invoice list in front, then the billing-entry wizard for an invoice.
+    void ZapsatVyuctovani();
     // The caption: "Pelvar" and the producer's name.
     void NastavCaption();
     // The warning when the program folder cannot be written; empty when it can.

@@ -66,6 +66,12 @@ struct Plant {
     int pocVyroba, pocDodavka, pocOdber;
 };
 
+// Monthly plant M1: purchase price 3.50, decentralised 0.025, loss 2 %;
+// quarterly plant Q1: purchase price 2.80, no loss. Both hydro, so the
+// regulator's price is never fetched.
+inline const Plant M1{"M1", voMesicni, "3.5", "0.025", "2", 1000, 500, 20};
+inline const Plant Q1{"Q1", voCtvrtletni, "2.8", "0", "0", 50000, 40000, 100};
+
 struct VyuctovaniFixture : StartFixture {
     TPripojeni pripojeni;
     std::vector<Nabidka> nabidky;
@@ -96,6 +102,18 @@ struct VyuctovaniFixture : StartFixture {
         v->SetStringValue(TVyrobna::iIcAdr, QStringLiteral("27232433"));
         v->Post();
         PvrModul()->mdVyrobny->Refresh();
+    }
+    // A production month of a plant written directly (no editor), billed by cFak when given.
+    void ulozVyrobu(const char *kod, int mesic, int rok, int vyroba, int dodavka, const QString &cFak = QString())
+    {
+        auto v = CreatePvrZaznam<TVyroba>(TVyrobaClass::Instance(), pripojeni);
+        v->SetDefaultValues();
+        v->SetKodVyrobny(QString::fromLatin1(kod));
+        v->SetMesicRok(TMesicRok{uint16_t(mesic), uint16_t(rok)});
+        v->SetCurrencyValue(TVyrobaBase::iVyroba, Currency(vyroba));
+        v->SetCurrencyValue(TVyrobaBase::iDodavka, Currency(dodavka));
+        if (!cFak.isEmpty()) v->SetStringValue(TVyroba::icFak, cFak);
+        v->Post();
     }
     void ulozDistributora(int splatnost)
     {

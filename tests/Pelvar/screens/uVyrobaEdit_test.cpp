@@ -4,8 +4,6 @@ using namespace vyuctovani;
 
 namespace {
 
-const Plant Q1{"Q1", voCtvrtletni, "2.8", "0", "0", 50000, 40000, 100};
-
 struct VyrobaEdit : VyuctovaniFixture {
     void SetUp() override
     {

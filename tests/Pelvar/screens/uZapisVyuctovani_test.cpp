@@ -4,12 +4,6 @@ using namespace vyuctovani;
 
 namespace {
 
-// Monthly plant M1: purchase price 3.50, decentralised 0.025, loss 2 %;
-// quarterly plant Q1: purchase price 2.80, no loss. Both hydro, so the
-// regulator's price is never fetched.
-const Plant M1{"M1", voMesicni, "3.5", "0.025", "2", 1000, 500, 20};
-const Plant Q1{"Q1", voCtvrtletni, "2.8", "0", "0", 50000, 40000, 100};
-
 struct Vyuctovani : VyuctovaniFixture {
     void SetUp() override
     {
