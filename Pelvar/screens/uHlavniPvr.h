@@ -37,6 +37,8 @@ public:
     QAction *mObnovaZalohy;
     QAction *mUkoncit;
 
+    // The backup form: a backup of the data (zaloha) or the restore of one.
+    static void ZalohaDB(bool zaloha);
     // The caption: "Pelvar" and the producer's name.
     void NastavCaption();
     // The warning when the program folder cannot be written; empty when it can.
