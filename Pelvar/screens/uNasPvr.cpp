@@ -321,6 +321,8 @@ TfNasPvr::TfNasPvr(QWidget *parent, int tabNas) : TfNasUr(parent, tabNas)
         v->addLayout(row);
         v->addStretch(1);
     }
+    // Wide enough for every page's tab.
+    resize(std::max(width(), 880), height());
     PageList1->setTabVisible(spRejstrik, false);
     PageList1->setTabVisible(spPanel, false);
 
