@@ -15,11 +15,15 @@
 #include "PathEdit.h"
 #include "PvrServiceAnswers.h"
 #include "QtTestText.h"
+#include "uHlavniPvr.h"
+#include "uInputBitmapFrame.h"
 #include "uNasPvr.h"
 #include "uPvrConst.h"
 #include "uTabSpolUr.h"
 
+#include <QCheckBox>
 #include <QGroupBox>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -110,6 +114,54 @@ TEST_F(NasPvr, SettingsAreSavedAndReadAfterANewStart)
     EXPECT_EQ(f->editZalohaDir->text(), root + QStringLiteral("Zalohy/"));
     EXPECT_EQ(f->cbKraje->currentText(), KrajeText[3]);
     EXPECT_FALSE(f->GetModified());
+}
+
+TEST_F(NasPvr, MainWindowItemsOpenTheirPage)
+{
+    TfHlavniPvr hlavni;
+    hlavni.FormCreate();
+    hlavni.Init();
+    QList<int> stranky;
+    auto zaznamenat = [&] {
+        dialogs->push(ScriptedAnswer::Do([&](QDialog &d) {
+            auto *f = dynamic_cast<TfNasPvr *>(&d);
+            stranky << (f ? f->PageList1->currentIndex() : -1);
+            d.reject();
+        }));
+    };
+    for (QAction *a : hlavni.mNastaveni->actions()) {
+        zaznamenat();
+        a->trigger();
+    }
+    for (QPushButton *b : {hlavni.SideButtons[0], hlavni.SideButtons[1], hlavni.btnPripominkaFakturace}) {
+        zaznamenat();
+        b->click();
+    }
+    EXPECT_EQ(stranky, (QList<int>{0, 1, 2, 5, 6, 0, 1, 6}));
+}
+
+TEST_F(NasPvr, StampIsStoredOnlyWhenConfirmed)
+{
+    auto f = otevrit(TfNasPvr::spFak);
+    DataSet *lokal = TabPvr()->DSmdParSys_Lokal->GetDataSet();
+    auto panel = [&](bool ok) {
+        return ScriptedAnswer::Do([&f, ok](QDialog &d) {
+            f->InputBitmapFrame1->FilenameEdit1->setText(QStringLiteral("\"/data/razitko.png\""));
+            f->InputBitmapFrame1->chbStretChed->setChecked(false);
+            d.findChild<QPushButton *>(ok ? QStringLiteral("BtnOK") : QStringLiteral("BtnZrusit"))->click();
+        });
+    };
+    dialogs->push(panel(false));
+    f->RazitkoClick();
+    EXPECT_FALSE(f->ModifiedLocal());
+    EXPECT_TRUE(hodnota(lokal, "RazitkoPodpis").toString().isEmpty());
+
+    dialogs->push(panel(true));
+    f->RazitkoClick();
+    EXPECT_TRUE(f->ModifiedLocal());
+    EXPECT_EQ(hodnota(lokal, "RazitkoPodpis").toString(), QStringLiteral("/data/razitko.png;0"));
+    // The panel is back on its holder page after the dialog.
+    EXPECT_EQ(f->panelRazitko->window(), f.get());
 }
 
 // The reminder page against the maker's service on a local server.
