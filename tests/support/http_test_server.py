@@ -19,6 +19,8 @@ As a proxy it answers requests for other hosts from the same folder, and
 CONNECT opens a tunnel, to 127.0.0.1 only; --log-connect names a file that
 receives one line per tunnel ("CONNECT <host:port> <user:password>").
 
+With --tls-cert and --tls-key it speaks HTTPS instead.
+
 The server stops when its standard input closes (the test ended) or after
 --lifetime seconds, whichever comes first.
 """
@@ -40,6 +42,8 @@ def main():
     ap.add_argument("--root", required=True)
     ap.add_argument("--lifetime", type=float, default=120)
     ap.add_argument("--log-connect")
+    ap.add_argument("--tls-cert", help="serve HTTPS with this certificate (PEM)")
+    ap.add_argument("--tls-key", help="the certificate's private key (PEM)")
     args = ap.parse_args()
     root = os.path.abspath(args.root)
 
@@ -161,6 +165,11 @@ def main():
             self._answer(200, b"ok")
 
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    if args.tls_cert:
+        import ssl
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(args.tls_cert, args.tls_key)
+        server.socket = context.wrap_socket(server.socket, server_side=True)
     server.daemon_threads = True
     print("PORT %d" % server.server_address[1], flush=True)
 

@@ -13,6 +13,7 @@
 #include "uPvrModul.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
@@ -197,4 +198,28 @@ TEST_F(PvrServiceServer, CustomerIdentifierIsMadeOnceAndKept)
     EXPECT_EQ(PvrNastaveni().IdZakaznika, id);
     nastavit(QStringLiteral("IdZakaznika"), QStringLiteral("VLASTNI-1"));
     EXPECT_EQ(PvrIdZakaznika(), QStringLiteral("VLASTNI-1"));
+}
+
+// A server whose certificate no authority vouches for is refused, even when
+// it names the host.
+TEST(PvrServiceTls, UntrustedCertificateIsRefused)
+{
+    QTemporaryDir certs;
+    const QString cert = certs.filePath(QStringLiteral("cert.pem"));
+    const QString key = certs.filePath(QStringLiteral("key.pem"));
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                   QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"),
+                   QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"),
+                   QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert});
+    ASSERT_TRUE(openssl.waitForFinished(30000) && openssl.exitCode() == 0) << openssl.readAllStandardError().toStdString();
+
+    LocalTestServer https(LocalTestServer::Kind::Http, {QStringLiteral("--tls-cert"), cert, QStringLiteral("--tls-key"), key});
+    https.put(QStringLiteral("PelvarWS/PvrService.asmx"), UpdateAnswer("true"));
+    PvrServiceSoap proxy(TPvrServiceSpojeni{QStringLiteral("https://127.0.0.1:%1/PelvarWS/PvrService.asmx").arg(https.port())});
+    const QString text = chybaZ([&] { proxy.Update(Notifikace{}); });
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Spojení se serverem Pelvar se nezdařilo: "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("certificate"), Qt::CaseInsensitive)) << text.toStdString();
+    EXPECT_FALSE(https.exists(QStringLiteral("post_PvrService.asmx")));
 }
