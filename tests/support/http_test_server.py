@@ -8,10 +8,18 @@ Special paths:
   /redirect/<path>       answers 302 to /<path>
   ?type=<mime>           the Content-Type of the answer; without it the text
                          of the file <name>.content-type beside, else a guess
-A POST stores its body in the folder as "post_" + the last path segment.
+A POST stores its body in the folder as "post_" + the last path segment and
+its Content-Type header as that name + ".content-type"; when the path names
+a file it answers with that file (its status from <name>.status beside,
+else 200), otherwise "ok". A SOAP call (an action in the Content-Type or a
+SOAPAction header) also stores its body as "post_" + segment + "." + the
+operation (the action's last segment) and prefers the answer file
+<name>.<operation>.
 As a proxy it answers requests for other hosts from the same folder, and
 CONNECT opens a tunnel, to 127.0.0.1 only; --log-connect names a file that
 receives one line per tunnel ("CONNECT <host:port> <user:password>").
+
+With --tls-cert and --tls-key it speaks HTTPS instead.
 
 The server stops when its standard input closes (the test ended) or after
 --lifetime seconds, whichever comes first.
@@ -34,6 +42,8 @@ def main():
     ap.add_argument("--root", required=True)
     ap.add_argument("--lifetime", type=float, default=120)
     ap.add_argument("--log-connect")
+    ap.add_argument("--tls-cert", help="serve HTTPS with this certificate (PEM)")
+    ap.add_argument("--tls-key", help="the certificate's private key (PEM)")
     args = ap.parse_args()
     root = os.path.abspath(args.root)
 
@@ -130,9 +140,36 @@ def main():
             name = "post_" + (parts[-1] if parts else "root")
             with open(os.path.join(root, name), "wb") as f:
                 f.write(body)
+            with open(os.path.join(root, name + ".content-type"), "w") as f:
+                f.write(self.headers.get("Content-Type", ""))
+            action = self.headers.get("SOAPAction", "")
+            ctype = self.headers.get("Content-Type", "")
+            if "action=" in ctype:
+                action = ctype.split("action=", 1)[1].split(";")[0]
+            operation = action.strip().strip('"').rstrip("/").split("/")[-1]
+            if operation:
+                with open(os.path.join(root, name + "." + operation), "wb") as f:
+                    f.write(body)
+            path = os.path.join(root, *parts)
+            candidates = ([path + "." + operation] if operation else []) + [path]
+            for candidate in candidates:
+                if parts and ".." not in parts and os.path.isfile(candidate):
+                    with open(candidate, "rb") as f:
+                        answer = f.read()
+                    code = 200
+                    if os.path.isfile(candidate + ".status"):
+                        with open(candidate + ".status") as f:
+                            code = int(f.read().strip())
+                    self._answer(code, answer, "application/soap+xml; charset=utf-8")
+                    return
             self._answer(200, b"ok")
 
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    if args.tls_cert:
+        import ssl
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(args.tls_cert, args.tls_key)
+        server.socket = context.wrap_socket(server.socket, server_side=True)
     server.daemon_threads = True
     print("PORT %d" % server.server_address[1], flush=True)
 

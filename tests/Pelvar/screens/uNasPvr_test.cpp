@@ -1,0 +1,326 @@
+// The product settings on a started program: the pages by index, values
+// saved through the settings records and read again after a new start, the
+// backup folder stored with its delimiter, and the invoice reminder against
+// a real HTTP server on 127.0.0.1 standing in for the maker's service.
+
+#include "PvrFormsFixture.h"
+
+#include "DBCheckBox.h"
+#include "DBComboBox.h"
+#include "DBEdit.h"
+#include "FileUtilsMX.h"
+#include "IniFile.h"
+#include "LocalTestServer.h"
+#include "MemTable.h"
+#include "PathEdit.h"
+#include "PvrServiceAnswers.h"
+#include "QtTestText.h"
+#include "uHlavniPvr.h"
+#include "uInputBitmapFrame.h"
+#include "uNasPvr.h"
+#include "uPvrConst.h"
+#include "uTabSpolUr.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace {
+
+struct NasPvr : PvrForms {
+    std::unique_ptr<TfNasPvr> otevrit(int stranka = 0)
+    {
+        return std::unique_ptr<TfNasPvr>(TfNasPvr::OpenNasPvr(stranka, false));
+    }
+    static void zmenit(DataSet *t, const char *field, const Variant &v)
+    {
+        if (t->State() != dsEdit) t->Edit();
+        t->FieldByName(QString::fromLatin1(field))->SetValue(v);
+    }
+    static Variant hodnota(DataSet *t, const char *field) { return t->FieldByName(QString::fromLatin1(field))->Value(); }
+    // A new start of the program over the same folder.
+    void znovu()
+    {
+        UkonciAplikaci();
+        InitAplikace(nullptr);
+        ASSERT_NE(TabPvr(), nullptr) << otazky();
+    }
+};
+
+} // namespace
+
+TEST_F(NasPvr, PagesOpenByIndex)
+{
+    const struct {
+        int stranka;
+        const char *nazev, *titulek;
+    } pages[] = {{0, "spVyrobce", "Nastavení výrobce"},
+                 {1, "spFak", "Nastavení fakturace"},
+                 {2, "spSysNas", "Systémové nastavení"},
+                 {5, "spZapisVyuctovani", "Nastavení zápisu vyúčtování"},
+                 {6, "spNotifikace", "Připomenutí vystavení faktury"}};
+    for (const auto &p : pages) {
+        auto f = otevrit(p.stranka);
+        EXPECT_EQ(f->PageList1->currentWidget()->objectName(), QString::fromLatin1(p.nazev));
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("Nastavení - ") + QString::fromUtf8(p.titulek));
+        EXPECT_FALSE(f->PageList1->isTabVisible(TfNasPvr::spRejstrik));
+        EXPECT_FALSE(f->PageList1->isTabVisible(TfNasPvr::spPanel));
+        EXPECT_FALSE(f->panelKratkyPopis->isHidden());
+        // Only the reminder page sends the save button away.
+        EXPECT_EQ(f->btnSave->isHidden(), p.stranka == TfNasPvr::spNotifikace) << p.nazev;
+    }
+    // Once visited, the reminder page keeps "Uložit" hidden.
+    auto f = otevrit();
+    EXPECT_EQ(f->cbKraje->count(), PocetKraju);
+    f->PageList1->setCurrentIndex(TfNasPvr::spNotifikace);
+    f->PageList1->setCurrentIndex(TfNasPvr::spFak);
+    EXPECT_TRUE(f->btnSave->isHidden());
+}
+
+TEST_F(NasPvr, SettingsAreSavedAndReadAfterANewStart)
+{
+    {
+        auto f = otevrit();
+        DataSet *lokal = TabPvr()->DSmdParSys_Lokal->GetDataSet();
+        zmenit(lokal, "firma_ulice", Variant(QStringLiteral("Náměstí 1")));
+        zmenit(lokal, "firma_IdKraje", Variant(3));
+        zmenit(lokal, "ZapisVyuc_DotazTechSpotreba", Variant(true));
+        lokal->Post();
+        EXPECT_TRUE(f->ModifiedLocal());
+        EXPECT_EQ(f->cbKraje->currentText(), KrajeText[3]);
+
+        // The application's scope: a check box and the folder typed without its delimiter.
+        const bool priUkonceni = f->chbZalohaPriUkonceni->isChecked();
+        f->chbZalohaPriUkonceni->click();
+        EXPECT_EQ(f->gbZaloha->isEnabled(), !priUkonceni);
+        f->editZalohaDir->setText(root + QStringLiteral("Zalohy"));
+        EXPECT_TRUE(f->ModifiedApl());
+        EXPECT_TRUE(f->btnSave->isEnabled());
+        f->Save();
+        EXPECT_FALSE(f->GetModified());
+        EXPECT_FALSE(f->btnSave->isEnabled());
+        EXPECT_EQ(hodnota(TabSpolUr()->mdParSys_Apl, "ZalohaMSJet_PriUkonceni").toBool(), !priUkonceni);
+    }
+    znovu();
+    DataSet *lokal = TabPvr()->DSmdParSys_Lokal->GetDataSet();
+    EXPECT_EQ(hodnota(lokal, "firma_ulice").toString(), QStringLiteral("Náměstí 1"));
+    EXPECT_EQ(hodnota(lokal, "firma_IdKraje").toInt(), 3);
+    EXPECT_TRUE(hodnota(lokal, "ZapisVyuc_DotazTechSpotreba").toBool());
+    EXPECT_EQ(hodnota(TabSpolUr()->mdParSys_Apl, "ZalohaMSJet_Dir").toString(), root + QStringLiteral("Zalohy/"));
+
+    auto f = otevrit(TfNasPvr::spSysNas);
+    EXPECT_EQ(f->editZalohaDir->text(), root + QStringLiteral("Zalohy/"));
+    EXPECT_EQ(f->cbKraje->currentText(), KrajeText[3]);
+    EXPECT_FALSE(f->GetModified());
+}
+
+TEST_F(NasPvr, MainWindowItemsOpenTheirPage)
+{
+    TfHlavniPvr hlavni;
+    hlavni.FormCreate();
+    hlavni.Init();
+    QList<int> stranky;
+    auto zaznamenat = [&] {
+        dialogs->push(ScriptedAnswer::Do([&](QDialog &d) {
+            auto *f = dynamic_cast<TfNasPvr *>(&d);
+            stranky << (f ? f->PageList1->currentIndex() : -1);
+            d.reject();
+        }));
+    };
+    for (QAction *a : hlavni.mNastaveni->actions()) {
+        zaznamenat();
+        a->trigger();
+    }
+    for (QPushButton *b : {hlavni.SideButtons[0], hlavni.SideButtons[1], hlavni.btnPripominkaFakturace}) {
+        zaznamenat();
+        b->click();
+    }
+    EXPECT_EQ(stranky, (QList<int>{0, 1, 2, 5, 6, 0, 1, 6}));
+}
+
+TEST_F(NasPvr, StampIsStoredOnlyWhenConfirmed)
+{
+    auto f = otevrit(TfNasPvr::spFak);
+    DataSet *lokal = TabPvr()->DSmdParSys_Lokal->GetDataSet();
+    auto panel = [&](bool ok) {
+        return ScriptedAnswer::Do([&f, ok](QDialog &d) {
+            f->InputBitmapFrame1->FilenameEdit1->setText(QStringLiteral("\"/data/razitko.png\""));
+            f->InputBitmapFrame1->chbStretChed->setChecked(false);
+            d.findChild<QPushButton *>(ok ? QStringLiteral("BtnOK") : QStringLiteral("BtnZrusit"))->click();
+        });
+    };
+    dialogs->push(panel(false));
+    f->RazitkoClick();
+    EXPECT_FALSE(f->ModifiedLocal());
+    EXPECT_TRUE(hodnota(lokal, "RazitkoPodpis").toString().isEmpty());
+
+    dialogs->push(panel(true));
+    f->RazitkoClick();
+    EXPECT_TRUE(f->ModifiedLocal());
+    EXPECT_EQ(hodnota(lokal, "RazitkoPodpis").toString(), QStringLiteral("/data/razitko.png;0"));
+    // The panel is back on its holder page after the dialog.
+    EXPECT_EQ(f->panelRazitko->window(), f.get());
+}
+
+// The reminder page against the maker's service on a local server.
+struct NasPvrNotifikace : NasPvr {
+    LocalTestServer http{LocalTestServer::Kind::Http};
+    const QString endpoint = QStringLiteral("PelvarWS/PvrService.asmx");
+    std::unique_ptr<TfNasPvr> f;
+
+    void SetUp() override
+    {
+        NasPvr::SetUp();
+        IniFile ini(GetAppDir() + QStringLiteral("ini/PelvarApp.ini"));
+        ini.WriteString(QStringLiteral("Pelvar"), QStringLiteral("WebServis"),
+                        QStringLiteral("http://127.0.0.1:%1").arg(http.port()));
+        ini.WriteString(QStringLiteral("Pelvar"), QStringLiteral("IdZakaznika"), QStringLiteral("ZAK-1"));
+        f = otevrit(TfNasPvr::spNotifikace);
+    }
+    void TearDown() override
+    {
+        f.reset();
+        NasPvr::TearDown();
+    }
+    void odpoved(const char *operace, const QByteArray &body, int status = 200)
+    {
+        const QString name = endpoint + QLatin1Char('.') + QString::fromLatin1(operace);
+        http.put(name, body);
+        if (status != 200) http.put(name + QStringLiteral(".status"), QByteArray::number(status));
+    }
+    QByteArray poslano(const char *operace) const
+    {
+        return http.read(QStringLiteral("post_PvrService.asmx.") + QString::fromLatin1(operace));
+    }
+    void aktivni(bool on)
+    {
+        odpoved("GetNotifikace",
+                pvrws::NotifikaceAnswer(on ? "<cLicence>ZAK-1</cLicence><Aktivni>true</Aktivni><Email>jan@example.cz</Email>"
+                                             "<Frekvence>Ctvtletne</Frekvence><Den>20</Den><Predmet>Fakturovat!</Predmet>"
+                                           : "<cLicence>ZAK-1</cLicence><Aktivni>false</Aktivni>"
+                                             "<Frekvence>Nikdy</Frekvence><Den>0</Den>"));
+    }
+    QString chyba(const std::function<void()> &akce)
+    {
+        try {
+            akce();
+        } catch (const EErrorMX &e) {
+            return e.message();
+        }
+        return QStringLiteral("<no error>");
+    }
+    QString posledniZprava() { return dialogs->requests().isEmpty() ? QString() : dialogs->requests().last().text; }
+};
+
+TEST_F(NasPvrNotifikace, LoadingShowsTheStoredReminder)
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{f->DBCBEFrekvence, f->DBNEEDen, f->DBEEEmail, f->DBEEPredmet,
+                                                        f->btnAktivovat, f->btnDeaktivovat})
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_EQ(f->editStav->text(), QStringLiteral("<Stiskněte tlačítko \"Načti nastavení\">"));
+
+    // An inactive reminder keeps the presets where the service has nothing.
+    aktivni(false);
+    f->NacistNotifikaceClick();
+    EXPECT_EQ(poslano("GetNotifikace"), QByteArray(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><soap12:Envelope xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+        "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\">"
+        "<soap12:Body><GetNotifikace xmlns=\"http://www.pelvar.cz/PelvarWS/\"><cLicence>ZAK-1</cLicence></GetNotifikace>"
+        "</soap12:Body></soap12:Envelope>\n"));
+    EXPECT_EQ(f->editStav->text(), QStringLiteral("Připomenutí je vypnuté"));
+    EXPECT_EQ(f->btnAktivovat->text(), QStringLiteral("Aktivovat"));
+    EXPECT_TRUE(f->btnAktivovat->isEnabled());
+    EXPECT_FALSE(f->btnDeaktivovat->isEnabled());
+    EXPECT_FALSE(f->btnNacistNotifikace->isEnabled());
+    EXPECT_EQ(f->DBCBEFrekvence->currentText(), QStringLiteral("každý měsíc"));
+    EXPECT_EQ(f->DBNEEDen->text(), QStringLiteral("1"));
+    EXPECT_EQ(f->DBEEPredmet->text(), QStringLiteral("Nezapomeňte vystavit fakturu v programu Pelvar"));
+
+    aktivni(true);
+    f->NacistNotifikace();
+    EXPECT_EQ(f->editStav->text(), QStringLiteral("Připomenutí je aktivní"));
+    EXPECT_EQ(f->btnAktivovat->text(), QStringLiteral("Uložit"));
+    EXPECT_TRUE(f->btnDeaktivovat->isEnabled());
+    EXPECT_EQ(f->DBCBEFrekvence->currentText(), QStringLiteral("čtvrtletně"));
+    EXPECT_EQ(f->DBNEEDen->text(), QStringLiteral("20"));
+    EXPECT_EQ(f->DBEEEmail->text(), QStringLiteral("jan@example.cz"));
+    EXPECT_EQ(f->DBEEPredmet->text(), QStringLiteral("Fakturovat!"));
+}
+
+TEST_F(NasPvrNotifikace, AFailedCallIsTheCommunicationError)
+{
+    odpoved("GetNotifikace", pvrws::Fault("Neznámý zákazník"), 500);
+    EXPECT_EQ(chyba([&] { f->NacistNotifikaceClick(); }),
+              QStringLiteral("Při komunikaci se serverem Pelvar došlo k chybě.\r\nServer Pelvar ohlásil chybu: Neznámý zákazník"));
+    // The button is offered again; the page stays as it was.
+    EXPECT_TRUE(f->btnNacistNotifikace->isEnabled());
+    EXPECT_FALSE(f->btnAktivovat->isEnabled());
+    EXPECT_EQ(f->editStav->text(), QStringLiteral("<Stiskněte tlačítko \"Načti nastavení\">"));
+    EXPECT_FALSE(logText().contains(QStringLiteral("ZAK-1")));
+}
+
+TEST_F(NasPvrNotifikace, ActivationChecksTheFieldsBeforeSending)
+{
+    aktivni(false);
+    f->NacistNotifikace();
+    const struct {
+        const char *email, *frekvence, *den, *predmet, *chyba;
+    } cases[] = {
+        {"jan@", "1", "15", "Faktura", "\"jan@\" není správná e-mailová adresa."},
+        {"  ", "1", "15", "Faktura", "\"\" není správná e-mailová adresa."},
+        {"jan@example.cz", "", "15", "Faktura", "Není zadáno pole: \"frekvence připomenutí\""},
+        {"jan@example.cz", "2", "", "Faktura", "Není zadáno pole: \"den připomenutí\""},
+        {"jan@example.cz", "2", "0", "Faktura", "Není zadáno pole: \"den připomenutí\""},
+        {"jan@example.cz", "2", "32", "Faktura", "Není zadáno pole: \"den připomenutí\""},
+        {"jan@example.cz", "1", "31", "  ", "Není zadáno pole: \"předmět mailu\""},
+    };
+    for (const auto &c : cases) {
+        f->DBEEEmail->SetValue(Variant(QString::fromUtf8(c.email)));
+        f->DBCBEFrekvence->SetValue(*c.frekvence ? Variant(QString::fromLatin1(c.frekvence)) : Variant::null());
+        f->DBNEEDen->setText(QString::fromLatin1(c.den));
+        f->DBEEPredmet->SetValue(Variant(QString::fromUtf8(c.predmet)));
+        EXPECT_EQ(chyba([&] { f->AktivovatClick(); }), QString::fromUtf8(c.chyba)) << c.chyba;
+    }
+    EXPECT_TRUE(poslano("Update").isEmpty());
+}
+
+TEST_F(NasPvrNotifikace, ActivateAndDeactivate)
+{
+    aktivni(false);
+    f->NacistNotifikace();
+    f->DBEEEmail->SetValue(Variant(QStringLiteral(" jan@example.cz ")));
+    f->DBCBEFrekvence->SetValue(Variant(QStringLiteral("2")));
+    f->DBNEEDen->setText(QStringLiteral("15"));
+    odpoved("Update", pvrws::UpdateAnswer("true"));
+    aktivni(true);
+    dialogs->push(ScriptedAnswer::Press(0));
+    f->AktivovatClick();
+    const QByteArray update = poslano("Update");
+    EXPECT_TRUE(update.contains("<request><cLicence>ZAK-1</cLicence><Aktivni>true</Aktivni><Email>jan@example.cz</Email>"
+                                "<Frekvence>Ctvtletne</Frekvence><Den>15</Den>"
+                                "<Predmet>Nezapomeňte vystavit fakturu v programu Pelvar</Predmet></request>"))
+        << update.toStdString();
+    // The message dialog shows the line breaks as lines.
+    EXPECT_EQ(posledniZprava(), QStringLiteral("Aktivování e-mailového připomínání fakturace proběhlo úspěšně.\n\n"
+                                               "Během několika okamžiku obdržíte potvrzující e-mail na adresu, \n"
+                                               "kterou jste zadal/a."));
+    // Loaded again: the service's state shows.
+    EXPECT_EQ(f->btnAktivovat->text(), QStringLiteral("Uložit"));
+
+    odpoved("Update", pvrws::UpdateAnswer("false"));
+    dialogs->push(ScriptedAnswer::Press(0));
+    f->DeaktivovatClick();
+    EXPECT_TRUE(poslano("Update").contains("<request><cLicence>ZAK-1</cLicence><Aktivni>false</Aktivni>"
+                                           "<Email>jan@example.cz</Email><Frekvence>Nikdy</Frekvence><Den>0</Den>"));
+    EXPECT_EQ(posledniZprava(), QStringLiteral("Nepodařilo se deaktivovat e-mailové připomínání fakturace."));
+
+    odpoved("Update", pvrws::UpdateAnswer("true"));
+    aktivni(false);
+    dialogs->push(ScriptedAnswer::Press(0));
+    f->DeaktivovatClick();
+    EXPECT_TRUE(posledniZprava().endsWith(QStringLiteral("kterou jste zadal/a.\nDalší maily již nebudete dostávat.")));
+    EXPECT_EQ(f->editStav->text(), QStringLiteral("Připomenutí je vypnuté"));
+    EXPECT_FALSE(f->btnDeaktivovat->isEnabled());
+}
