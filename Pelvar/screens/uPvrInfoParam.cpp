@@ -12,25 +12,6 @@
 #include <QBoxLayout>
 #include <QLabel>
 
-namespace {
-
-QWidget *radek(QWidget *parent, const char *name, const QString &caption, QWidget *edit, const QString &jednotka = {})
-{
-    auto *panel = new QWidget(parent);
-    panel->setObjectName(QLatin1String(name));
-    auto *row = new QHBoxLayout(panel);
-    row->setContentsMargins(6, 4, 6, 4);
-    auto *label = new QLabel(caption, panel);
-    label->setMinimumWidth(130);
-    row->addWidget(label);
-    edit->setParent(panel);
-    row->addWidget(edit, 1);
-    if (!jednotka.isEmpty()) row->addWidget(new QLabel(jednotka, panel));
-    return panel;
-}
-
-} // namespace
-
 TfPvrInfoParam::TfPvrInfoParam(QWidget *parent) : TfUrInfoParam(parent)
 {
     setObjectName(QStringLiteral("fPvrInfoParam"));
@@ -48,13 +29,14 @@ TfPvrInfoParam::TfPvrInfoParam(QWidget *parent) : TfUrInfoParam(parent)
         QString kod = KodVyrobny();
         if (VyberVyrobnu(kod)) elsVyrobna->SetKeyValue(Variant(kod));
     };
-    panelVyrobna = radek(panelVlastnosti, "panelVyrobna", QStringLiteral("Výrobna:"), elsVyrobna);
+    panelVyrobna = Radek(panelVlastnosti, "panelVyrobna", QStringLiteral("Výrobna:"), elsVyrobna);
     layout->addWidget(panelVyrobna);
 
     edCenaSpotreba = new DBNumberEdit;
     edCenaSpotreba->setObjectName(QStringLiteral("edCenaSpotreba"));
-    panelCenaSpotreba = radek(panelVlastnosti, "panelCenaSpotreba", QStringLiteral("Sazba za spotřebu:"),
-                              edCenaSpotreba, QStringLiteral("Kč/kWh"));
+    panelCenaSpotreba =
+        Radek(panelVlastnosti, "panelCenaSpotreba", QStringLiteral("Sazba za spotřebu:"), edCenaSpotreba);
+    panelCenaSpotreba->layout()->addWidget(new QLabel(QStringLiteral("Kč/kWh"), panelCenaSpotreba));
     layout->addWidget(panelCenaSpotreba);
     resize(width(), sizeHint().height());
 }

@@ -276,44 +276,49 @@ TEST_F(Hodnoceni, ProfitOfAMonthlyPlantTakesItsInvoicesByMonth)
                                  QStringLiteral("2012/06|1475.00|35.00|35.00|1510.00")}));
 }
 
-TEST_F(Hodnoceni, ProductionOfAMonthlyPlantReadsItsInvoicesAndOpensThem)
+TEST_F(Hodnoceni, ARowOpensTheRecordBehindIt)
 {
     data();
-    QStringList rows;
-    QString otevreno;
-    zadat(QStringLiteral("M1"), Pololeti2012);
-    vysledek([&](TfInfoResultsPvr &r) {
-        rows = radky(r, {"_MesicRokStr", "Vyroba"});
-        r.AdoMd()->Last();
-        dialogs->push(ScriptedAnswer::Do([&](QDialog &d) {
-            auto *f = dynamic_cast<TfFakVydEdit *>(&d);
-            otevreno = f ? f->Master()->FieldByName(QStringLiteral("Cislo"))->AsString() : QStringLiteral("jiný formulář");
-            d.close();
-        }));
-        r.btnOtevrit->click();
-    });
-    TInfoFunkceBase::Run<THodnoceniVyroby>();
+    struct Case {
+        bool zisk;
+        const char *kod;
+        TObdobi obdobi;
+        QStringList radky; // period and production
+        const char *formular, *cislo; // of the last row
+    } cases[] = {
+        // A monthly-billed plant's production is its invoices.
+        {false, "M1", Pololeti2012, {QStringLiteral("2012/01|400.00"), QStringLiteral("2012/06|600.00")},
+         "TfFakVydEdit", "F2012-07-10"},
+        {false, "Q1", ObdobiMesic(3, 2012), {QStringLiteral("2012/03|1500.00")}, "TfVyrobaEdit", "V32012"},
+        // Issued in April for March: the issue date counts.
+        {true, "Q1", ObdobiMesic(4, 2012), {QStringLiteral("2012/03|10.00")}, "TfFakVydEdit", "F2012-04-05"},
+    };
+    for (const Case &c : cases) {
+        QStringList rows;
+        QString formular, cislo;
+        zadat(QLatin1String(c.kod), c.obdobi);
+        vysledek([&](TfInfoResultsPvr &r) {
+            rows = radky(r, {"_MesicRokStr", "Vyroba"});
+            r.AdoMd()->Last();
+            dialogs->push(ScriptedAnswer::Do([&](QDialog &d) {
+                auto &f = dynamic_cast<TfFormUrEdit &>(d);
+                formular = dynamic_cast<TfFakVydEdit *>(&f) ? QStringLiteral("TfFakVydEdit")
+                           : dynamic_cast<TfVyrobaEdit *>(&f) ? QStringLiteral("TfVyrobaEdit")
+                                                              : QStringLiteral("?");
+                cislo = f.Master()->FieldByName(QStringLiteral("Cislo"))->AsString();
+                d.close();
+            }));
+            r.btnOtevrit->click();
+        });
+        if (c.zisk)
+            TInfoFunkceBase::Run<THodnoceniZisku>();
+        else
+            TInfoFunkceBase::Run<THodnoceniVyroby>();
+        EXPECT_EQ(rows, c.radky) << c.kod;
+        EXPECT_EQ(formular, QLatin1String(c.formular)) << c.kod;
+        EXPECT_EQ(cislo, QLatin1String(c.cislo)) << c.kod;
+    }
     EXPECT_TRUE(dialogs->allAnswered()) << otazky();
-    EXPECT_EQ(rows, (QStringList{QStringLiteral("2012/01|400.00"), QStringLiteral("2012/06|600.00")}));
-    EXPECT_EQ(otevreno, QStringLiteral("F2012-07-10"));
-}
-
-TEST_F(Hodnoceni, ARowOfAQuarterlyPlantOpensItsProductionMonth)
-{
-    data();
-    QString otevreno;
-    zadat(QStringLiteral("Q1"), ObdobiMesic(3, 2012));
-    vysledek([&](TfInfoResultsPvr &r) {
-        dialogs->push(ScriptedAnswer::Do([&](QDialog &d) {
-            auto *f = dynamic_cast<TfVyrobaEdit *>(&d);
-            otevreno = f ? f->Master()->FieldByName(QStringLiteral("Cislo"))->AsString() : QStringLiteral("jiný formulář");
-            d.close();
-        }));
-        r.OtevritKartu();
-    });
-    TInfoFunkceBase::Run<THodnoceniVyroby>();
-    EXPECT_TRUE(dialogs->allAnswered()) << otazky();
-    EXPECT_EQ(otevreno, QStringLiteral("V32012"));
 }
 
 TEST_F(Hodnoceni, TechnologicalConsumptionShowsWhenTheSettingsAskForIt)
