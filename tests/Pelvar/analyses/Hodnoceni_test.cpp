@@ -451,3 +451,23 @@ TEST_F(Hodnoceni, TheMainWindowStartsBothEvaluations)
     EXPECT_TRUE(dialogs->allAnswered()) << otazky();
     EXPECT_EQ(dialogs->requests().size(), 2);
 }
+
+TEST_F(Hodnoceni, TheRestrictionNamesThePeriodUnlessItIsEverything)
+{
+    TfInfoResultsPvr *r = TfInfoResultsPvrClass::Instance().CreateForm(nullptr);
+    r->FInfoParams.KodVyrobny = QStringLiteral("Q1");
+    const struct {
+        TObdobi obdobi;
+        QString text;
+    } cases[] = {
+        {ObdobiVse(), QStringLiteral("Výrobna: Q1")},
+        {ObdobiRok(2012), ObdobiCaption(ObdobiRok(2012)) + QStringLiteral(" + Výrobna: Q1")},
+    };
+    for (const auto &c : cases) {
+        r->FInfoParams.Obdobi = c.obdobi;
+        QString text;
+        r->GetFiltrText(text);
+        EXPECT_EQ(text, c.text);
+    }
+    FreeSezn(r);
+}
