@@ -18,3 +18,15 @@ void TfInfoResultsPvr::GetFiltrText(QString &text) const
     text = QStringLiteral("Výrobna: ") + FInfoParams.KodVyrobny;
     if (obdobi != QStringLiteral("Vše")) text = obdobi + QStringLiteral(" + ") + text;
 }
+
+std::unique_ptr<TSortBase> TfInfoResultsPvr::CreateSort()
+{
+    return std::make_unique<TSortInfoResultsPvr>(this);
+}
+
+void TSortInfoResultsPvr::ReplaceFieldNames()
+{
+    TSortInfoResults::ReplaceFieldNames();
+    for (QString &name : FFieldNames)
+        if (name.compare(QLatin1String("_MesicRokStr"), Qt::CaseInsensitive) == 0) name = QStringLiteral("_MesicRok");
+}

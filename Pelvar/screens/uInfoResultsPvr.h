@@ -16,6 +16,16 @@ public:
     const TCisZaznamClass *CisTiskClass() const override;
     // The period (unless everything) and the plant.
     void GetFiltrText(QString &text) const override;
+
+protected:
+    std::unique_ptr<TSortBase> CreateSort() override;
+};
+
+// The period's text sorts by its date: an invoice's issue date among months.
+class TSortInfoResultsPvr : public TSortInfoResults {
+public:
+    using TSortInfoResults::TSortInfoResults;
+    void ReplaceFieldNames() override;
 };
 
 class TfInfoResultsPvrClass

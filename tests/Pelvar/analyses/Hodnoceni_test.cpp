@@ -471,3 +471,22 @@ TEST_F(Hodnoceni, TheRestrictionNamesThePeriodUnlessItIsEverything)
     }
     FreeSezn(r);
 }
+
+TEST_F(Hodnoceni, ThePeriodColumnSortsByDate)
+{
+    data();
+    QStringList obdobi;
+    zadat(QStringLiteral("Q1"), ObdobiVse());
+    vysledek([&](TfInfoResultsPvr &r) {
+        r.Sort()->AddFiledName(QStringLiteral("_MesicRokStr"), true, -1, true);
+        r.ApplySort();
+        DataSet &t = *r.AdoMd();
+        for (t.First(); !t.Eof(); t.Next()) obdobi << t.FieldByName(QStringLiteral("_MesicRokStr"))->AsString();
+    });
+    TInfoFunkceBase::Run<THodnoceniZisku>();
+    EXPECT_TRUE(dialogs->allAnswered()) << otazky();
+    // By text, 31.12.2011 would come first.
+    EXPECT_EQ(obdobi, (QStringList{DateToStr(EncodeDate(2012, 7, 1)), DateToStr(EncodeDate(2012, 6, 30)),
+                                   QStringLiteral("2012/03"), DateToStr(EncodeDate(2012, 1, 1)),
+                                   DateToStr(EncodeDate(2011, 12, 31))}));
+}
