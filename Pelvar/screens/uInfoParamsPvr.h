@@ -8,12 +8,13 @@
 #include "uClassMX.h"
 #include "uInfoFunkce.h"
 
+#include <QFlags>
 #include <QString>
 
 struct TInfoParamsPvr {
-    QString KodVyrobny;   // the plant's code
-    TObdobi Obdobi;       // the evaluated period
-    TDateTime Datum = 0;  // the date of a state quantity
+    QString KodVyrobny;    // the plant's code
+    TObdobi Obdobi;        // the evaluated period
+    TDateTime Datum = 0;   // the date of a state quantity
     Currency CenaSpotreba; // Kč per kWh of consumed electricity
 };
 
@@ -23,10 +24,10 @@ void InitInfoParamsPvr(TInfoParamsPvr &params);
 TInfoParamsPvr &InfoParamsPvr();
 
 // What the parameter dialog asks beyond the period: the plant, the price.
-struct TVlastnostiParams {
-    bool Vyrobna = false;
-    bool CenaSpotreba = false;
-};
+enum TVlastnostParams { vpVyrobna = 0x1, vpCenaSpotreba = 0x2 };
+Q_DECLARE_FLAGS(TVlastnostiParams, TVlastnostParams)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TVlastnostiParams)
+
 struct TNastaveniParams {
     TTypVelicinyAnalyzy TypVeliciny = tvaTokova;
     TVlastnostiParams Zobrazeni;

@@ -160,7 +160,7 @@ bool THodnoceniBase::ZadatParametry()
     return true;
 }
 
-bool THodnoceniBase::Dialog(const TVlastnostiParams &zobrazeni)
+bool THodnoceniBase::Dialog(TVlastnostiParams zobrazeni)
 {
     TNastaveniParams nastaveni;
     nastaveni.TypVeliciny = tvaTokova;
@@ -281,7 +281,7 @@ QString THodnoceniVyroby::GetFrom() const
 bool THodnoceniVyroby::ZadatParametry()
 {
     if (!THodnoceniBase::ZadatParametry()) return false;
-    return Dialog({.Vyrobna = true, .CenaSpotreba = false});
+    return Dialog(vpVyrobna);
 }
 
 bool THodnoceniVyroby::RadkyFaktur() const
@@ -299,7 +299,7 @@ QString THodnoceniZisku::GetFrom() const
 bool THodnoceniZisku::ZadatParametry()
 {
     if (!THodnoceniBase::ZadatParametry()) return false;
-    return Dialog({.Vyrobna = true, .CenaSpotreba = true});
+    return Dialog(vpVyrobna | vpCenaSpotreba);
 }
 
 void THodnoceniZisku::PrepareFieldDefs()

@@ -54,7 +54,7 @@ protected:
     // The months of the period, and the plant, on the table.
     QString WhereMesicRok(const QString &table) const;
     // The dialog with these extra properties.
-    static bool Dialog(const TVlastnostiParams &zobrazeni);
+    static bool Dialog(TVlastnostiParams zobrazeni);
 
     std::unique_ptr<TVyrobna> FVyrobna;
 };

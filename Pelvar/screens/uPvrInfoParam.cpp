@@ -55,8 +55,8 @@ void TfPvrInfoParam::nastav(const TNastaveniParams &nastaveni)
     skryt(panelRozsah);
     skryt(panelRozepsani);
     SetTypVelicinyAnalyzy(nastaveni.TypVeliciny);
-    if (!nastaveni.Zobrazeni.Vyrobna) skryt(panelVyrobna);
-    if (!nastaveni.Zobrazeni.CenaSpotreba) skryt(panelCenaSpotreba);
+    if (!nastaveni.Zobrazeni.testFlag(vpVyrobna)) skryt(panelVyrobna);
+    if (!nastaveni.Zobrazeni.testFlag(vpCenaSpotreba)) skryt(panelCenaSpotreba);
 }
 
 QString TfPvrInfoParam::KodVyrobny() const
@@ -73,7 +73,7 @@ Currency TfPvrInfoParam::CenaSpotreba() const
 bool TfPvrInfoParam::Kontrola()
 {
     bool ok = TfUrInfoParam::Kontrola();
-    if (FParams.Zobrazeni.Vyrobna && KodVyrobny().isEmpty()) {
+    if (FParams.Zobrazeni.testFlag(vpVyrobna) && KodVyrobny().isEmpty()) {
         MsgBox(QStringLiteral("Zadejte kód výrobny."), MB_ICONWARNING);
         ok = false;
     }
