@@ -338,7 +338,8 @@ void TfVPSezn::storeXml(const QString &xml)
 {
     TAdoConnectionMX *db = FPripojeni.dbServer;
     if (FIdNastaveni < 0) {
-        const auto q = UrOpenQuery(db, QStringLiteral("SELECT Id, Kod, TypAg, Nazev, Data, EditMode FROM Cis WHERE Id = -1"));
+        const auto q = OpenQuery(QStringLiteral("SELECT Id, Kod, TypAg, Nazev, Data, EditMode FROM Cis WHERE Id = -1"), true,
+                                 false, db);
         q->Append();
         q->FieldByName(QStringLiteral("Kod"))->SetAsString(NastaveniKod);
         q->FieldByName(QStringLiteral("TypAg"))->SetAsInteger(typAgNastaveni());
@@ -349,7 +350,7 @@ void TfVPSezn::storeXml(const QString &xml)
         const auto id = UrOpenQuery(db, Format("SELECT Id FROM Cis WHERE Kod = %s", {SafeQuotedStr(NastaveniKod, 0)}));
         FIdNastaveni = id->FieldByName(QStringLiteral("Id"))->AsInteger();
     } else {
-        const auto q = UrOpenQuery(db, Format("SELECT Id, Data FROM Cis WHERE Id = %d", {FIdNastaveni}));
+        const auto q = OpenQuery(Format("SELECT Id, Data FROM Cis WHERE Id = %d", {FIdNastaveni}), true, false, db);
         q->Edit();
         q->FieldByName(QStringLiteral("Data"))->SetAsString(xml);
         q->Post();
@@ -373,9 +374,9 @@ void TfVPSezn::convertChangedTypes()
         TVPClassObjectClass::Instance().CheckReadOnly(FPripojeni);
         const QString oldCol = TVPZaznam::CheckNazevPoleVP(old->NazevPoleVP(), old->TypVP(), old->Nazev(), old->TypTabAg());
         const QString newCol = TVPZaznam::CheckNazevPoleVP(vp->NazevPoleVP(), vp->TypVP(), vp->Nazev(), vp->TypTabAg());
-        const auto q = UrOpenQuery(FPripojeni.dbServer,
-                                   Format("select id, %s, %s from %s where (TypTab=%d) and (TypAg=%d)",
-                                          {oldCol, newCol, VPTableName, vp->TypTabAg().TypTab, vp->TypTabAg().TypAg}));
+        const auto q = OpenQuery(Format("select id, %s, %s from %s where (TypTab=%d) and (TypAg=%d)",
+                                        {oldCol, newCol, VPTableName, vp->TypTabAg().TypTab, vp->TypTabAg().TypAg}),
+                                 true, false, FPripojeni.dbServer);
         const TZaznamClass *owner = UrClassList() ? UrClassByTypTabAg(vp->TypTabAg()) : nullptr;
         QStringList failed;
         struct Change {
