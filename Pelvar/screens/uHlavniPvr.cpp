@@ -11,6 +11,7 @@
 #include "uAbout.h"
 #include "uInputChybaPvr.h"
 #include "uNasPvr.h"
+#include "uPelvarInfo.h"
 #include "uPrintCtvrtletniVykaz.h"
 #include "uPrintMesicniERU_1_12.h"
 #include "uPrintRocniHlaseniOdhad.h"
@@ -218,6 +219,8 @@ void TfHlavniPvr::OpenEvidenceOther(int idEvidence)
         MsgBox(napovedaTisku(QStringLiteral("Měsíční výkaz o výrobě/spotřebě vytiskněte v seznamu faktur.")),
                  MB_ICONINFORMATION);
         break;
+    case 10: TInfoFunkceBase::Run<THodnoceniVyroby>(); break;
+    case 11: TInfoFunkceBase::Run<THodnoceniZisku>(); break;
     case 12:
         MsgBox(QStringLiteral("<b>Výkaz OTE vytiskněte v seznamu faktur nebo výroby.</b><br>Nastavte se na záznam, "
                                 "který je z roku <b>2013</b> a má nastaven výkup v režimu <b>zeleného bonusu</b>.<br>"

@@ -16,7 +16,18 @@
 
 namespace {
 
-QWidget *labelled(QWidget *parent, const char *name, const QString &caption, QWidget *edit, const QString &hint)
+QLineEdit *readOnlyEdit(const char *name)
+{
+    auto *edit = new QLineEdit;
+    edit->setObjectName(QLatin1String(name));
+    edit->setReadOnly(true);
+    return edit;
+}
+
+} // namespace
+
+QWidget *TfUrInfoParam::Radek(QWidget *parent, const char *name, const QString &caption, QWidget *edit,
+                              const QString &hint)
 {
     auto *panel = new QWidget(parent);
     panel->setObjectName(QLatin1String(name));
@@ -34,16 +45,6 @@ QWidget *labelled(QWidget *parent, const char *name, const QString &caption, QWi
     return panel;
 }
 
-QLineEdit *readOnlyEdit(const char *name)
-{
-    auto *edit = new QLineEdit;
-    edit->setObjectName(QLatin1String(name));
-    edit->setReadOnly(true);
-    return edit;
-}
-
-} // namespace
-
 TfUrInfoParam::TfUrInfoParam(QWidget *parent) : TFormMX(parent)
 {
     setObjectName(QStringLiteral("fUrInfoParam"));
@@ -53,12 +54,12 @@ TfUrInfoParam::TfUrInfoParam(QWidget *parent) : TFormMX(parent)
     PageList = new QStackedWidget(this);
     PageList->setObjectName(QStringLiteral("PageList"));
     edObdobi = readOnlyEdit("edObdobi");
-    tsTokova = labelled(PageList, "tsTokova", QStringLiteral("Sestavit za období:"), edObdobi,
-                        QStringLiteral("Období, za které se bude hodnotit prodej"));
+    tsTokova = Radek(PageList, "tsTokova", QStringLiteral("Sestavit za období:"), edObdobi,
+                     QStringLiteral("Období, za které se bude hodnotit prodej"));
     tsTokova->setToolTip(QStringLiteral("Zadejte, od kdy do kdy se má analýza sestavit."));
     deDatum = new DBDateEdit;
     deDatum->setObjectName(QStringLiteral("deDatum"));
-    tsStavova = labelled(PageList, "tsStavova", QStringLiteral("Sestavit k:"), deDatum, {});
+    tsStavova = Radek(PageList, "tsStavova", QStringLiteral("Sestavit k:"), deDatum, {});
     tsStavova->setToolTip(QStringLiteral("Zadejte, k jakému datu se má analýza sestavit"));
     PageList->addWidget(tsTokova);
     PageList->addWidget(tsStavova);
@@ -86,9 +87,9 @@ TfUrInfoParam::TfUrInfoParam(QWidget *parent) : TFormMX(parent)
     main->addWidget(panelVlastnosti);
 
     edRozepsani = readOnlyEdit("edRozepsani");
-    panelRozepsani = labelled(this, "panelRozepsani", QStringLiteral("Rozepsat:"), edRozepsani,
-                              QStringLiteral("Zde vyberte, do jak velkých časových úseků se mají vypočtené hodnoty "
-                                             "sdružovat"));
+    panelRozepsani = Radek(this, "panelRozepsani", QStringLiteral("Rozepsat:"), edRozepsani,
+                           QStringLiteral("Zde vyberte, do jak velkých časových úseků se mají vypočtené hodnoty "
+                                          "sdružovat"));
     panelRozepsani->setToolTip(
         QStringLiteral("Zadejte, po jakých časových úsecích se mají vypočtené údaje shlukovat"));
     main->addWidget(panelRozepsani);

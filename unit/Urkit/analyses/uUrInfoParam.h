@@ -57,6 +57,10 @@ public:
     void RozepsaniClick();
     void ZahrnoutClick();
     void BtnOKClick();
+
+    // A row of the dialog: the caption, the edit (moved into the row) and the hint of both.
+    static QWidget *Radek(QWidget *parent, const char *name, const QString &caption, QWidget *edit,
+                          const QString &hint = {});
 };
 
 // The breakdown dialog: the kind of period and, for spans, the number of days.
