@@ -9,6 +9,7 @@
 #include "SysUtilsMX.h"
 #include "uAbout.h"
 #include "uInputChybaPvr.h"
+#include "uPrvniSpusteni.h"
 #include "uPvrConst.h"
 #include "uStartPvr.h"
 #include "uTabPvr.h"
@@ -120,6 +121,8 @@ TfHlavniPvr::TfHlavniPvr(QWidget *parent) : TfUrHlavniZaklad(parent)
     StatusVerze = new QLabel(StatusBar1);
     StatusBar1->addWidget(StatusVerze);
     layout()->addWidget(StatusBar1);
+
+    PrvniSpusteniWizard = [] { TfPrvniSpusteni::Open(); };
 }
 
 TfHlavniPvr::~TfHlavniPvr()
@@ -145,6 +148,11 @@ QPushButton *TfHlavniPvr::addSideButton(const QString &caption, int image)
 void TfHlavniPvr::FormCreate()
 {
     TfUrHlavniZaklad::FormCreate();
+    mPruvodce = Admin1->addAction(QStringLiteral("Pruvodce"), this, [this] {
+        if (PrvniSpusteniWizard) PrvniSpusteniWizard();
+        NastavCaption();
+    });
+    mPruvodce->setObjectName(QStringLiteral("Pruvodce1"));
     obarvit(jvStrom);
     obarvit(panelIcon);
     obarvit(JvScrollingWindow1->widget());
