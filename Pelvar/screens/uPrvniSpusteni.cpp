@@ -103,6 +103,15 @@ void pridat(QWidget *page, QWidget *w)
     static_cast<QVBoxLayout *>(page->layout())->addWidget(w);
 }
 
+// A button at its own width on the left.
+void pridatTlacitko(QWidget *page, QPushButton *b)
+{
+    auto *radek = new QHBoxLayout;
+    radek->addWidget(b);
+    radek->addStretch();
+    static_cast<QVBoxLayout *>(page->layout())->addLayout(radek);
+}
+
 void konec(QWidget *page)
 {
     static_cast<QVBoxLayout *>(page->layout())->addStretch();
@@ -172,7 +181,8 @@ TfPrvniSpusteni::TfPrvniSpusteni()
     mdPruvodce.AddField(QStringLiteral("rok"), ftInteger);
     for (const Udaj &u : Udaje)
         for (const QString &prefix : {kPocStav, kOdecet, kMesic})
-            mdPruvodce.AddField(prefix + KumulUdajPole[u.typ], ftCurrency);
+            // Quantities in kWh, not money.
+            mdPruvodce.AddField(prefix + KumulUdajPole[u.typ], ftCurrency)->SetDisplayFormat(QStringLiteral(",0.####"));
     mdPruvodce.CreateDataSet();
     mdPruvodce.Append();
     for (const Udaj &u : Udaje)
@@ -211,7 +221,7 @@ TfPrvniSpusteni::TfPrvniSpusteni()
         static_cast<QVBoxLayout *>(p->layout())->addLayout(radek);
     }
     btnNastaveniVyrobce = tlacitko(p, "btnNastaveniVyrobce", QStringLiteral("Nastavení výrobce"));
-    pridat(p, btnNastaveniVyrobce);
+    pridatTlacitko(p, btnNastaveniVyrobce);
     konec(p);
 
     // The plant.
@@ -219,7 +229,7 @@ TfPrvniSpusteni::TfPrvniSpusteni()
     pridat(p, text(p, QStringLiteral("Stiskněte tlačítlo nastavení pro zápis údajů o <b>výrobně</b>, <b>režimu "
                                      "výkupu</b>, <b>výkupní cenu</b> a jiné nastavení výrobny.")));
     btnNastaveniVyrobny = tlacitko(p, "btnNastaveniVyrobny", QStringLiteral("Nastavení výrobny"));
-    pridat(p, btnNastaveniVyrobny);
+    pridatTlacitko(p, btnNastaveniVyrobny);
     konec(p);
 
     auto kwh = [](QWidget *parent) { return new QLabel(QStringLiteral("[kWh]"), parent); };
@@ -286,13 +296,13 @@ TfPrvniSpusteni::TfPrvniSpusteni()
     pridat(p, text(p, QStringLiteral("Stiskněte tlačítlo pro náhled nebo tisk <b>faktury.</b>")));
     btnTiskFaktury = tlacitko(p, "btnTiskFaktury", QStringLiteral("Tisk faktury"));
     btnTiskFaktury->setIcon(tisk);
-    pridat(p, btnTiskFaktury);
+    pridatTlacitko(p, btnTiskFaktury);
     konec(p);
     p = stranka(PGFaze, QStringLiteral("spTiskVykazu"));
     pridat(p, text(p, QStringLiteral("Stiskněte tlačítlo pro náhled nebo tisk <b>měsíčního výkazu.</b>")));
     btnTiskVykazu = tlacitko(p, "btnTiskVykazu", QStringLiteral("Tisk měsíčního výkazu"));
     btnTiskVykazu->setIcon(tisk);
-    pridat(p, btnTiskVykazu);
+    pridatTlacitko(p, btnTiskVykazu);
     konec(p);
 
     // The invoice reminder.
