@@ -13,6 +13,9 @@
 #include "uUrDialogServices.h"
 #include "uUrServices.h"
 
+#include <QDir>
+#include <QUuid>
+
 namespace {
 TPvrModul *g_modul = nullptr;
 
@@ -33,7 +36,21 @@ TPvrNastaveni PvrNastaveni()
     n.EmailChyby = ini.ReadString(sekce, QStringLiteral("EmailChyby"), n.EmailChyby);
     n.VychoziMngrHeslo = ini.ReadString(sekce, QStringLiteral("VychoziMngrHeslo"), n.VychoziMngrHeslo);
     n.HesloDb = ini.ReadString(sekce, QStringLiteral("HesloDb"), n.HesloDb);
+    n.WebServis = ini.ReadString(sekce, QStringLiteral("WebServis"), n.WebServis);
+    n.WebServisTimeout = ini.ReadInteger(sekce, QStringLiteral("WebServisTimeout"), n.WebServisTimeout);
+    n.IdZakaznika = ini.ReadString(sekce, QStringLiteral("IdZakaznika"), n.IdZakaznika).trimmed();
     return n;
+}
+
+QString PvrIdZakaznika()
+{
+    const QString id = PvrNastaveni().IdZakaznika;
+    if (!id.isEmpty()) return id;
+    const QString nove = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    QDir().mkpath(GetAppDir() + QStringLiteral("ini"));
+    IniFile(GetAppDir() + QStringLiteral("ini/PelvarApp.ini"))
+        .WriteString(QStringLiteral("Pelvar"), QStringLiteral("IdZakaznika"), nove);
+    return nove;
 }
 
 TPvrModul *PvrModul()

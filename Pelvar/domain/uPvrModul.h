@@ -30,9 +30,19 @@ struct TPvrNastaveni {
     QString VychoziMngrHeslo;
     // Key "HesloDb": the databases' password (a local database keeps none).
     QString HesloDb;
+    // Key "WebServis": the maker's web service (scheme and host) and key
+    // "WebServisTimeout": the longest wait for one call, in seconds.
+    QString WebServis = QStringLiteral("https://www.pelvar.cz");
+    int WebServisTimeout = 30;
+    // Key "IdZakaznika": the customer identifier the web service knows the
+    // producer by (see PvrIdZakaznika).
+    QString IdZakaznika;
 };
 // Reads the settings (again on every call; the file is small).
 TPvrNastaveni PvrNastaveni();
+// The customer identifier; when the settings hold none, a new random one is
+// stored there first, so the same installation always sends the same one.
+QString PvrIdZakaznika();
 
 // The program's structure version of the product database and the agenda
 // type of its version row.

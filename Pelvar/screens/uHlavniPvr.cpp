@@ -9,6 +9,7 @@
 #include "SysUtilsMX.h"
 #include "uAbout.h"
 #include "uInputChybaPvr.h"
+#include "uNasPvr.h"
 #include "uPrvniSpusteni.h"
 #include "uPvrConst.h"
 #include "uStartPvr.h"
@@ -66,9 +67,10 @@ TfHlavniPvr::TfHlavniPvr(QWidget *parent) : TfUrHlavniZaklad(parent)
 
     // Menus of the product, before the base's administrator menu.
     mNastaveni = MainMenu1->addMenu(QStringLiteral("Nastavení"));
-    for (const char *text : {"Nastavení výrobce", "Nastavení fakturace", "Systémové nastavení",
-                             "Nastavení zápisu vyúčtování", "Nastavení připomenutí fakturace"})
-        mNastaveni->addAction(QString::fromUtf8(text))->setEnabled(false);
+    for (const auto &[text, stranka] : {std::pair{"Nastavení výrobce", 0}, std::pair{"Nastavení fakturace", 1},
+                                        std::pair{"Systémové nastavení", 2}, std::pair{"Nastavení zápisu vyúčtování", 5},
+                                        std::pair{"Nastavení připomenutí fakturace", 6}})
+        mNastaveni->addAction(QString::fromUtf8(text), this, [stranka] { TfNasPvr::OpenNasPvr(stranka, true); });
     mSystem = MainMenu1->addMenu(QStringLiteral("Systém"));
     QMenu *zaloha = mSystem->addMenu(QStringLiteral("Záloha dat"));
     mZalohaNaDisk = zaloha->addAction(QStringLiteral("Záloha dat na disk"));
@@ -84,21 +86,18 @@ TfHlavniPvr::TfHlavniPvr(QWidget *parent) : TfUrHlavniZaklad(parent)
     mSystem->addSeparator();
     mUkoncit = mSystem->addAction(QStringLiteral("Ukončit aplikace"), this, [this] { close(); });
 
-    auto zalohovat = [this](bool backup) {
-        TTabPvr *modul = TabPvr();
-        const int cDb = modul ? modul->CisloDb() : 1;
-        TfUrBackup::OpenBackup(UrBackupClass(), backup, cDb, PvrCisloVerDB);
-    };
-    connect(mZalohaNaDisk, &QAction::triggered, this, [zalohovat] { zalohovat(true); });
-    connect(mObnovaZalohy, &QAction::triggered, this, [zalohovat] { zalohovat(false); });
+    connect(mZalohaNaDisk, &QAction::triggered, this, [] { ZalohaDB(true); });
+    connect(mObnovaZalohy, &QAction::triggered, this, [] { ZalohaDB(false); });
 
     // The side buttons.
     auto *panel = new QWidget;
     auto *panelLayout = new QVBoxLayout(panel);
     panelLayout->setContentsMargins(4, 4, 4, 4);
     JvScrollingWindow1->setWidget(panel);
-    addSideButton(QStringLiteral("Nastavení výrobce"), TtabVCLPvr::oNastaveniVyrobce)->setEnabled(false);
-    addSideButton(QStringLiteral("Nastavení fakturace"), TtabVCLPvr::oNastaveniFakturace)->setEnabled(false);
+    connect(addSideButton(QStringLiteral("Nastavení výrobce"), TtabVCLPvr::oNastaveniVyrobce), &QPushButton::clicked,
+            this, [] { TfNasPvr::OpenNasPvr(0, true); });
+    connect(addSideButton(QStringLiteral("Nastavení fakturace"), TtabVCLPvr::oNastaveniFakturace), &QPushButton::clicked,
+            this, [] { TfNasPvr::OpenNasPvr(1, true); });
     connect(addSideButton(QStringLiteral("Nastavení výrobny"), TtabVCLPvr::oNastaveniVyrobny), &QPushButton::clicked, this,
             [] { TfVyrobnaSezn::OpenVyrobna(); });
     addSideButton(QStringLiteral("Zapsat vyúčtování"), TtabVCLPvr::oZapsatVyuctovani)->setEnabled(false);
@@ -114,7 +113,7 @@ TfHlavniPvr::TfHlavniPvr(QWidget *parent) : TfUrHlavniZaklad(parent)
 
     btnPripominkaFakturace = new QPushButton(QStringLiteral("Připomenutí fakturace"), PanelStrom);
     btnPripominkaFakturace->setObjectName(QStringLiteral("btnPripominkaFakturace"));
-    btnPripominkaFakturace->setEnabled(false);
+    connect(btnPripominkaFakturace, &QPushButton::clicked, this, [] { TfNasPvr::OpenNasPvr(6, true); });
     PanelStrom->layout()->addWidget(btnPripominkaFakturace);
 
     StatusBar1 = new QStatusBar(this);
@@ -123,6 +122,13 @@ TfHlavniPvr::TfHlavniPvr(QWidget *parent) : TfUrHlavniZaklad(parent)
     layout()->addWidget(StatusBar1);
 
     PrvniSpusteniWizard = [] { TfPrvniSpusteni::Open(); };
+}
+
+void TfHlavniPvr::ZalohaDB(bool zaloha)
+{
+    TTabPvr *modul = TabPvr();
+    const int cDb = modul ? modul->CisloDb() : 1;
+    TfUrBackup::OpenBackup(UrBackupClass(), zaloha, cDb, PvrCisloVerDB);
 }
 
 TfHlavniPvr::~TfHlavniPvr()

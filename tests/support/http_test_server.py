@@ -8,7 +8,13 @@ Special paths:
   /redirect/<path>       answers 302 to /<path>
   ?type=<mime>           the Content-Type of the answer; without it the text
                          of the file <name>.content-type beside, else a guess
-A POST stores its body in the folder as "post_" + the last path segment.
+A POST stores its body in the folder as "post_" + the last path segment and
+its Content-Type header as that name + ".content-type"; when the path names
+a file it answers with that file (its status from <name>.status beside,
+else 200), otherwise "ok". A SOAP call (an action in the Content-Type or a
+SOAPAction header) also stores its body as "post_" + segment + "." + the
+operation (the action's last segment) and prefers the answer file
+<name>.<operation>.
 As a proxy it answers requests for other hosts from the same folder, and
 CONNECT opens a tunnel, to 127.0.0.1 only; --log-connect names a file that
 receives one line per tunnel ("CONNECT <host:port> <user:password>").
@@ -130,6 +136,28 @@ def main():
             name = "post_" + (parts[-1] if parts else "root")
             with open(os.path.join(root, name), "wb") as f:
                 f.write(body)
+            with open(os.path.join(root, name + ".content-type"), "w") as f:
+                f.write(self.headers.get("Content-Type", ""))
+            action = self.headers.get("SOAPAction", "")
+            ctype = self.headers.get("Content-Type", "")
+            if "action=" in ctype:
+                action = ctype.split("action=", 1)[1].split(";")[0]
+            operation = action.strip().strip('"').rstrip("/").split("/")[-1]
+            if operation:
+                with open(os.path.join(root, name + "." + operation), "wb") as f:
+                    f.write(body)
+            path = os.path.join(root, *parts)
+            candidates = ([path + "." + operation] if operation else []) + [path]
+            for candidate in candidates:
+                if parts and ".." not in parts and os.path.isfile(candidate):
+                    with open(candidate, "rb") as f:
+                        answer = f.read()
+                    code = 200
+                    if os.path.isfile(candidate + ".status"):
+                        with open(candidate + ".status") as f:
+                            code = int(f.read().strip())
+                    self._answer(code, answer, "application/soap+xml; charset=utf-8")
+                    return
             self._answer(200, b"ok")
 
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)

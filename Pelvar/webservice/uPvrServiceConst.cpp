@@ -1,0 +1,6 @@
+#include "uPvrServiceConst.h"
+
+void InitNotifikace(TNotifikace &notifikace)
+{
+    notifikace = TNotifikace{};
+}

@@ -1,0 +1,200 @@
+// The reminder service's messages: requests byte for byte as the golden
+// envelopes, answers read or refused with a text naming what was wrong, and
+// whole calls against a real HTTP server on 127.0.0.1.
+
+#include "FileUtilsMX.h"
+#include "IniFile.h"
+#include "LocalTestServer.h"
+#include "ProgramFolder.h"
+#include "PvrService.h"
+#include "PvrServiceAnswers.h"
+#include "SysUtilsMX.h"
+#include "uPelvarWS.h"
+#include "uPvrModul.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+namespace {
+
+QByteArray golden(const char *name)
+{
+    QFile f(QStringLiteral(PELVAR_WEBSERVICE_GOLDEN_DIR "/") + QString::fromLatin1(name));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+    return f.readAll();
+}
+
+const Notifikace Vzor{QStringLiteral("7F3A-Č&<1>"), true, QStringLiteral("jan.novak@example.cz"),
+                      FrekvenceMailu::Ctvtletne, 15, QStringLiteral("Nezapomeňte vystavit fakturu & \"hned\"")};
+
+using pvrws::Envelope;
+using pvrws::NotifikaceAnswer;
+using pvrws::UpdateAnswer;
+
+const QByteArray UplnaNotifikace = "<cLicence>ABC</cLicence><Aktivni>true</Aktivni><Email>a@b.cz</Email>"
+                                   "<Frekvence>Mesicne</Frekvence><Den>12</Den><Predmet>Faktura &amp; výkaz</Predmet>";
+
+const QByteArray Fault12 = pvrws::Fault("Databáze není dostupná");
+
+QString chybaZ(const std::function<void()> &volani)
+{
+    try {
+        volani();
+    } catch (const EPvrServiceError &e) {
+        return e.message();
+    }
+    return QStringLiteral("<no error>");
+}
+
+} // namespace
+
+TEST(PvrServiceRequests, EnvelopesMatchTheGoldenFiles)
+{
+    EXPECT_EQ(SoapRequestGetNotifikace(Vzor.cLicence), golden("GetNotifikace.xml"));
+    EXPECT_EQ(SoapRequestUpdate(Vzor), golden("Update.xml"));
+    EXPECT_EQ(SoapRequestUpdateHelper(Vzor.cLicence, false, QString(), FrekvenceMailu::Nikdy, 0, QString()),
+              golden("Update_helper.xml"));
+}
+
+TEST(PvrServiceResponses, NotifikaceIsReadFromItsMembers)
+{
+    EXPECT_EQ(SoapResponseGetNotifikace(NotifikaceAnswer(UplnaNotifikace)),
+              (Notifikace{QStringLiteral("ABC"), true, QStringLiteral("a@b.cz"), FrekvenceMailu::Mesicne, 12,
+                          QStringLiteral("Faktura & výkaz")}));
+    // Empty strings are left out by the service; SOAP 1.1 envelopes and "1" read as well.
+    const QByteArray soap11 =
+        "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Header/><s:Body>"
+        "<GetNotifikaceResponse xmlns=\"http://www.pelvar.cz/PelvarWS/\"><GetNotifikaceResult>"
+        "<Aktivni>1</Aktivni><Frekvence>Ctvtletne</Frekvence><Den>0</Den>"
+        "</GetNotifikaceResult></GetNotifikaceResponse></s:Body></s:Envelope>";
+    EXPECT_EQ(SoapResponseGetNotifikace(soap11), (Notifikace{{}, true, {}, FrekvenceMailu::Ctvtletne, 0, {}}));
+
+    EXPECT_TRUE(SoapResponseBoolean(UpdateAnswer("true"), QStringLiteral("Update")));
+    EXPECT_FALSE(SoapResponseBoolean(UpdateAnswer(" false "), QStringLiteral("Update")));
+}
+
+TEST(PvrServiceResponses, OddAnswersNameWhatIsWrong)
+{
+    const QByteArray bezAktivni = "<cLicence>ABC</cLicence><Frekvence>Mesicne</Frekvence><Den>1</Den>";
+    const struct {
+        const char *popis;
+        QByteArray body;
+        bool update;
+        const char *chyba;
+    } cases[] = {
+        {"not XML", "Service Unavailable", false, "není platný dokument XML"},
+        {"HTML page", "<html><body>Chyba 500", false, "místo prvku \"Envelope\" začíná prvkem \"html\""},
+        {"empty", "", false, "neposlal žádnou odpověď"},
+        {"no SOAP", "<?xml version=\"1.0\"?><root/>", false, "místo prvku \"Envelope\" začíná prvkem \"root\""},
+        {"no body", "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"/>", false,
+         "chybí prvek \"Body\""},
+        {"fault 1.2", Fault12, false, "Server Pelvar ohlásil chybu: Databáze není dostupná"},
+        {"fault 1.1",
+         "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><s:Fault>"
+         "<faultcode>s:Client</faultcode><faultstring>Neznámý zákazník</faultstring></s:Fault></s:Body></s:Envelope>",
+         true, "Server Pelvar ohlásil chybu: Neznámý zákazník"},
+        {"other operation", UpdateAnswer("true"), false, "chybí prvek \"GetNotifikaceResponse\" (přišel \"UpdateResponse\")"},
+        {"no result", Envelope("<GetNotifikaceResponse xmlns=\"http://www.pelvar.cz/PelvarWS/\"/>"), false,
+         "chybí prvek \"GetNotifikaceResult\""},
+        {"nil result",
+         Envelope("<GetNotifikaceResponse xmlns=\"http://www.pelvar.cz/PelvarWS/\"><GetNotifikaceResult xsi:nil=\"true\"/>"
+              "</GetNotifikaceResponse>"),
+         false, "nevrátil žádné nastavení"},
+        {"no Aktivni", NotifikaceAnswer(bezAktivni), false, "chybí prvek \"Aktivni\""},
+        {"bad Den", NotifikaceAnswer("<Aktivni>true</Aktivni><Frekvence>Mesicne</Frekvence><Den>300</Den>"), false,
+         "prvek \"Den\" neplatnou hodnotu \"300\""},
+        {"bad Frekvence", NotifikaceAnswer("<Aktivni>true</Aktivni><Frekvence>Tydne</Frekvence><Den>1</Den>"), false,
+         "prvek \"Frekvence\" neplatnou hodnotu \"Tydne\""},
+        {"bad Boolean", UpdateAnswer("ano"), true, "prvek \"UpdateResult\" neplatnou hodnotu \"ano\""},
+        {"cut off", NotifikaceAnswer(UplnaNotifikace).left(200), false, "není platný dokument XML"},
+    };
+    for (const auto &c : cases) {
+        const QString text = chybaZ([&] {
+            if (c.update) (void)SoapResponseBoolean(c.body, QStringLiteral("Update"));
+            else (void)SoapResponseGetNotifikace(c.body);
+        });
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.chyba))) << c.popis << ": " << text.toStdString();
+    }
+}
+
+// Calls through the product settings against a local server.
+struct PvrServiceServer : ::testing::Test {
+    QTemporaryDir dir;
+    LocalTestServer http{LocalTestServer::Kind::Http};
+    const QString endpoint = QStringLiteral("PelvarWS/PvrService.asmx");
+
+    void SetUp() override
+    {
+        ProgramFolder::create(dir.path() + QStringLiteral("/"), QString()).ensure(ProgramFolder::Sub::Ini);
+        nastavit(QStringLiteral("WebServis"), QStringLiteral("http://127.0.0.1:%1/").arg(http.port()));
+    }
+    void TearDown() override { ProgramFolder::reset(); }
+    void nastavit(const QString &key, const QString &value)
+    {
+        IniFile(GetAppDir() + QStringLiteral("ini/PelvarApp.ini")).WriteString(QStringLiteral("Pelvar"), key, value);
+    }
+    void odpoved(const QByteArray &body, int status = 200)
+    {
+        http.put(endpoint, body);
+        if (status != 200) http.put(endpoint + QStringLiteral(".status"), QByteArray::number(status));
+    }
+    QByteArray prijato() const { return http.read(QStringLiteral("post_PvrService.asmx")); }
+};
+
+TEST_F(PvrServiceServer, CallsPostTheEnvelopeAndReadTheAnswer)
+{
+    odpoved(NotifikaceAnswer(UplnaNotifikace));
+    const TNotifikace n = TPelvarWS::GetNotifikace(Vzor.cLicence);
+    EXPECT_EQ(prijato(), golden("GetNotifikace.xml"));
+    EXPECT_EQ(http.read(QStringLiteral("post_PvrService.asmx.content-type")),
+              QByteArray("application/soap+xml; charset=utf-8; action=\"http://www.pelvar.cz/PelvarWS/GetNotifikace\""));
+    EXPECT_TRUE(n.Aktivni);
+    EXPECT_EQ(n.Frekvence, fmMesicne);
+    EXPECT_EQ(n.Den, 12);
+    EXPECT_EQ(n.Predmet, QStringLiteral("Faktura & výkaz"));
+    EXPECT_EQ(n.PoslDatum, 0);
+
+    for (const bool answer : {true, false}) {
+        odpoved(UpdateAnswer(answer ? "true" : "false"));
+        TNotifikace record{Vzor.cLicence, true, Vzor.Email, fmCtvrtletne, 15, Vzor.Predmet, 45000.5};
+        EXPECT_EQ(TPelvarWS::Update(record), answer);
+        EXPECT_EQ(prijato(), golden("Update.xml"));
+    }
+}
+
+TEST_F(PvrServiceServer, TransportFailuresAreReported)
+{
+    odpoved(Fault12, 500);
+    EXPECT_EQ(chybaZ([] { TPelvarWS::Update(TNotifikace{}); }),
+              QStringLiteral("Server Pelvar ohlásil chybu: Databáze není dostupná"));
+
+    odpoved("<html>Service Unavailable</html>", 503);
+    EXPECT_EQ(chybaZ([] { TPelvarWS::Update(TNotifikace{}); }), QStringLiteral("Server Pelvar odpověděl chybou HTTP 503."));
+
+    // No answer within the time limit ends the call.
+    odpoved(UpdateAnswer("true"));
+    nastavit(QStringLiteral("WebServisTimeout"), QStringLiteral("1"));
+    nastavit(QStringLiteral("WebServis"), QStringLiteral("http://127.0.0.1:%1/slow/4000").arg(http.port()));
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(chybaZ([] { TPelvarWS::Update(TNotifikace{}); }), QStringLiteral("Server Pelvar neodpověděl do 1 s."));
+    EXPECT_LT(timer.elapsed(), 3500);
+
+    // Nobody listening; HTTPS to a server that speaks none (the check is not skipped).
+    for (const QString &url : {QStringLiteral("http://127.0.0.1:1"), QStringLiteral("https://127.0.0.1:%1").arg(http.port())}) {
+        nastavit(QStringLiteral("WebServis"), url);
+        EXPECT_TRUE(chybaZ([] { TPelvarWS::GetNotifikace(QStringLiteral("x")); })
+                        .startsWith(QStringLiteral("Spojení se serverem Pelvar se nezdařilo: ")))
+            << url.toStdString();
+    }
+}
+
+TEST_F(PvrServiceServer, CustomerIdentifierIsMadeOnceAndKept)
+{
+    const QString id = PvrIdZakaznika();
+    EXPECT_EQ(id.size(), 36);
+    EXPECT_EQ(PvrIdZakaznika(), id);
+    EXPECT_EQ(PvrNastaveni().IdZakaznika, id);
+    nastavit(QStringLiteral("IdZakaznika"), QStringLiteral("VLASTNI-1"));
+    EXPECT_EQ(PvrIdZakaznika(), QStringLiteral("VLASTNI-1"));
+}
