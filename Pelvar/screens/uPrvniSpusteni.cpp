@@ -17,6 +17,7 @@
 #include "uDBEls.h"
 #include "uFormUrEdit.h"
 #include "uFrmVyroba.h"
+#include "uNasPvr.h"
 #include "uPvrCisClass.h"
 #include "uPvrEditUtils.h"
 #include "uPvrModul.h"
@@ -35,7 +36,6 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-std::function<void(int)> TfPrvniSpusteni::NastaveniPvr;
 std::function<void(int)> TfPrvniSpusteni::TiskniFakturu;
 std::function<void(int)> TfPrvniSpusteni::TiskniMesicniVykaz;
 
@@ -345,7 +345,7 @@ TfPrvniSpusteni::TfPrvniSpusteni()
     // Buttons.
     QObject::connect(btnNastaveniVyrobce, &QPushButton::clicked, this, [this] {
         RunGuarded([this] {
-            volat(NastaveniPvr, 0);
+            TfNasPvr::OpenNasPvr(TfNasPvr::spVyrobce, true);
             ukazVyrobce();
         });
     });
@@ -359,7 +359,8 @@ TfPrvniSpusteni::TfPrvniSpusteni()
                      [this] { RunGuarded([this] { volat(TiskniFakturu, FIdFakVyd); }); });
     QObject::connect(btnTiskVykazu, &QPushButton::clicked, this,
                      [this] { RunGuarded([this] { volat(TiskniMesicniVykaz, FIdFakVyd); }); });
-    QObject::connect(btnAno, &QPushButton::clicked, this, [this] { RunGuarded([this] { volat(NastaveniPvr, 6); }); });
+    QObject::connect(btnAno, &QPushButton::clicked, this,
+                     [] { RunGuarded([] { TfNasPvr::OpenNasPvr(TfNasPvr::spNotifikace, true); }); });
     QObject::connect(btnNe, &QPushButton::clicked, this, [this] { btnNext->click(); });
 
     // The month's values follow the states and readings; the hint follows the month.

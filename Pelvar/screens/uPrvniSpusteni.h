@@ -43,10 +43,8 @@ public:
     void SetFaze(int indexAktual, int indexNext, bool aNext) override;
     QString ClassName() const override { return QStringLiteral("TfPrvniSpusteni"); }
 
-    // What the buttons open elsewhere in the program, set by the code that
-    // owns it; an empty one tells the user the function is not available.
-    // The product settings on a page (0 the producer, 6 the invoice reminder).
-    static std::function<void(int stranka)> NastaveniPvr;
+    // The prints the buttons preview, set by the code that owns them; an
+    // empty one tells the user the function is not available.
     // Previews of an invoice and of its monthly statement, by the invoice's Id.
     static std::function<void(int idFakVyd)> TiskniFakturu;
     static std::function<void(int idFakVyd)> TiskniMesicniVykaz;

@@ -2,10 +2,12 @@
 
 #include "DateTime.h"
 #include "QtTestText.h"
+#include "uNasPvr.h"
 #include "uPrvniSpusteni.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabWidget>
 
 using namespace vyuctovani;
 
@@ -22,6 +24,16 @@ struct PrvniSpusteniPruvodce : VyuctovaniFixture {
     std::unique_ptr<TfPrvniSpusteni> w;
     QList<int> faktury, vykazy, nastaveni;
 
+    // The product settings, shown modally: the page they open on, then closed.
+    void nastaveniPvr()
+    {
+        dialogs->push(ScriptedAnswer::Do([this](QDialog &d) {
+            auto &n = dynamic_cast<TfNasPvr &>(d);
+            nastaveni << n.PageList1->currentIndex();
+            n.close();
+        }));
+    }
+
     void SetUp() override
     {
         VyuctovaniFixture::SetUp();
@@ -30,14 +42,12 @@ struct PrvniSpusteniPruvodce : VyuctovaniFixture {
         vyrobce(QStringLiteral("Sluneční s.r.o."), QStringLiteral("Polní 7"), QStringLiteral("Třebíč"));
         TfPrvniSpusteni::TiskniFakturu = [this](int id) { faktury << id; };
         TfPrvniSpusteni::TiskniMesicniVykaz = [this](int id) { vykazy << id; };
-        TfPrvniSpusteni::NastaveniPvr = [this](int stranka) { nastaveni << stranka; };
     }
     void TearDown() override
     {
         w.reset();
         TfPrvniSpusteni::TiskniFakturu = nullptr;
         TfPrvniSpusteni::TiskniMesicniVykaz = nullptr;
-        TfPrvniSpusteni::NastaveniPvr = nullptr;
         VyuctovaniFixture::TearDown();
     }
     void vyrobce(const QString &nazev, const QString &ulice, const QString &mesto)
@@ -113,6 +123,7 @@ TEST_F(PrvniSpusteniPruvodce, MonthlyPlantGetsOneExampleInvoiceAlsoAfterGoingBac
     snimek(p, "prvni_uvod");
     dal();
     EXPECT_EQ(p.editNazevVyrobce->text(), QStringLiteral("Sluneční s.r.o."));
+    nastaveniPvr();
     p.btnNastaveniVyrobce->click();
     dal(2);
     // The initial states come from the plant.
@@ -164,6 +175,7 @@ TEST_F(PrvniSpusteniPruvodce, MonthlyPlantGetsOneExampleInvoiceAlsoAfterGoingBac
     dal();
     ASSERT_EQ(p.GetFaze(), TfPrvniSpusteni::fPripominka);
     snimek(p, "prvni_pripominka");
+    nastaveniPvr();
     p.btnAno->click();
     EXPECT_EQ(nastaveni, (QList<int>{0, 6}));
     p.btnNe->click();
@@ -171,7 +183,7 @@ TEST_F(PrvniSpusteniPruvodce, MonthlyPlantGetsOneExampleInvoiceAlsoAfterGoingBac
     EXPECT_TRUE(p.labKontakt->text().contains(QStringLiteral("mailto:")));
     snimek(p, "prvni_kontakt");
     EXPECT_TRUE(dialogs->allAnswered());
-    EXPECT_EQ(dialogs->requests().size(), 0) << otazky();
+    EXPECT_EQ(dialogs->requests().size(), 2) << otazky();
 }
 
 TEST_F(PrvniSpusteniPruvodce, QuarterlyPlantGetsAMonthAndOneInvoiceCarryingIt)
