@@ -107,6 +107,8 @@ public:
     QString FirmaRejstrik() const;
     // The currency text; "Kč" for Null.
     static QString GetMena(const Variant &mena);
+    // A field of the producer's settings record as text; empty without a record.
+    QString Lokal(const char *field) const { return lokal(field); }
     static QString DefaultMngrHeslo() { return PvrNastaveni().VychoziMngrHeslo; }
 
 private:

@@ -23,3 +23,13 @@ QString TfDistributorSezn::DotazDeleteText() const
 {
     return QStringLiteral("Chcete smazat distributora číslo: \"%s\"?");
 }
+
+QString TfDistributorSezn::NapovedaCaption() const
+{
+    return QStringLiteral("Rychlá nápověda pro používání evidence ODBĚRATELÉ:");
+}
+
+QString TfDistributorSezn::NapovedaText() const
+{
+    return QStringLiteral("- <b>nového obchodníka</b> pro výkup přebytků nespotřebované energie lze založit volbou <Link=LinkInsert>Přidat (F3)</Link> nebo tl. Přidat<br>- úpravu či <Link=LinkEdit>opravu</Link> existujícího obchodníka můžete provést dvojklikem myši, nebo stisknutím ENTER na editované kartě.<br>");
+}

@@ -12,6 +12,8 @@ public:
     TEditFormFactory GetEditFormClass() const override;
 
 protected:
+    QString NapovedaCaption() const override;
+    QString NapovedaText() const override;
     QString DotazDeleteText() const override;
 };
 

@@ -1,5 +1,6 @@
 #include "uFakVydEdit.h"
 
+#include "AdoMD.h"
 #include "AppUtilsMX.h"
 #include "ApplicationMX.h"
 #include "DBCheckBox.h"
@@ -23,6 +24,7 @@
 #include "uPvrEditUtils.h"
 #include "uPvrModul.h"
 #include "uPvrVyber.h"
+#include "uTiskPvr.h"
 #include "uUkonceniVyroby.h"
 #include "uUrEvUtils.h"
 #include "uUrPripojeni.h"
@@ -38,6 +40,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -145,6 +148,13 @@ TfFakVydEdit::TfFakVydEdit(TFormUrEditFlags flags, QWidget *parent) : TfFormUrEd
     mdVyroba.AddField(QStringLiteral("dodavka"), ftCurrency)->SetDisplayLabel(QStringLiteral("Dodávka elektřiny"));
     mdVyroba.CreateDataSet();
     mdVyroba.FieldByName(QStringLiteral("id"))->SetVisible(false);
+    // The toolbar's print: the saved invoice in the preview.
+    QObject::connect(sbTisk, &QToolButton::clicked, this, [this] {
+        RunGuarded([this] {
+            if (ID() <= 0) RaiseError(QStringLiteral("Fakturu nejdříve uložte."), MB_ICONINFORMATION);
+            TiskFakVyd(ID(), ttNahled);
+        });
+    });
 }
 
 TfFakVydEdit::~TfFakVydEdit()
@@ -257,6 +267,8 @@ void TfFakVydEdit::Init()
     elsDistributor->SetKeyField(QStringLiteral("ic"));
     elsDistributor->SetListField(QStringLiteral("ic;nazev"));
     elsDistributor->SetKeyFieldEditInfo(QStringLiteral("nazev"));
+    // A whole company number before the name.
+    elsDistributor->SetWidthComboBox(elsDistributor->fontMetrics().horizontalAdvance(QStringLiteral("88888888")) + 16);
     elsDistributor->AddEditButton(EditButtonStyle::Ellipsis)->OnClick = [this](bool) {
         RunGuarded([this] {
             int id = -1;
@@ -354,6 +366,13 @@ void TfFakVydEdit::Init()
     gridVyroba = new TDBGridMX(gbRozpis);
     gridVyroba->setObjectName(QStringLiteral("gridVyroba"));
     gridVyroba->SetDataSource(&dsVyroba);
+    // The grid shows only the columns it is given: the months and their quantities.
+    for (const char *pole : {"rok", "mesic", "vyroba", "dodavka"}) {
+        GridColumn *c = gridVyroba->AddColumn();
+        c->SetFieldName(QString::fromLatin1(pole));
+        if (mdVyroba.FieldByName(c->FieldName())->DataType() == ftCurrency) c->SetDisplayFormat(QStringLiteral(",0"));
+        c->SetWidth(std::max(70, gridVyroba->fontMetrics().horizontalAdvance(c->Title()) + 24));
+    }
     gridVyroba->setMinimumHeight(110);
     rl->addWidget(gridVyroba);
     l->addWidget(gbRozpis);
@@ -461,6 +480,7 @@ void TfFakVydEdit::nactiVyrobnu(bool prevzitHodnoty)
 {
     const QString kod = pole("KodVyrobny")->AsString();
     if (kod.isEmpty()) return;
+    ZajistitVyrobnuVSeznamu(kod);
     auto vyrobna = CreatePvrZaznam<TVyrobna>(TVyrobnaClass::Instance(), FPripojeni);
     vyrobna->Load(-1, Format(QStringLiteral("Kod=%s"), {QuotedStr(kod)}));
     if (vyrobna->Id() < 1) return;
@@ -477,6 +497,7 @@ void TfFakVydEdit::nactiDistributora()
 {
     const QString ic = pole("icAdr")->AsString();
     if (ic.isEmpty()) return;
+    ZajistitZaznamVSeznamu(*PvrModulNutny().mdAdrDistributor, QStringLiteral("ic"), ic);
     auto d = CreatePvrZaznam<TDistributor>(TDistributorClass::Instance(), FPripojeni);
     d->Load(-1, Format(QStringLiteral("ic=%s"), {QuotedStr(ic)}));
     if (d->Id() < 1) return;

@@ -5,9 +5,11 @@
 #include "HostedSezn.h"
 #include "MemTable.h"
 #include "uDistributorSezn.h"
+#include "uFakVydSezn.h"
 #include "uFormUrSezn.h"
 #include "uPvrHostedSezn.h"
 #include "uPvrModul.h"
+#include "uVyrobaSezn.h"
 #include "uVyrobnaSezn.h"
 
 #include <map>
@@ -67,6 +69,8 @@ const THostedSeznClass *TFormTqrSeznClassPvr::HostedClass(int idEvidence)
 
 void RegistrujSeznamyPvr()
 {
+    TFormTqrSeznClassPvr::Register(1, TfFakVydSeznClass::Instance());
+    TFormTqrSeznClassPvr::Register(2, TfVyrobaSeznClass::Instance(), &TfVyrobaSezn::MuzeOtevrit);
     TFormTqrSeznClassPvr::Register(3, TfDistributorSeznClass::Instance());
     TFormTqrSeznClassPvr::Register(4, TfVyrobnaSeznClass::Instance());
 }

@@ -1,8 +1,7 @@
 #pragma once
 // The product's list-class provider: which list form shows which register
 // of the main window, how the lists format money and which currency they
-// name. The product's screens register their lists here (plants and
-// distributors below; the production and invoice screens theirs).
+// name.
 
 #include <QString>
 #include <functional>
@@ -28,5 +27,5 @@ public:
     static const THostedSeznClass *HostedClass(int idEvidence);
 };
 
-// Registers the plants (4) and distributors (3) lists.
+// Registers the invoices (1), production (2), distributors (3) and plants (4) lists.
 void RegistrujSeznamyPvr();

@@ -8,7 +8,6 @@
 #include "DataSource.h"
 #include "Field.h"
 #include "Format.h"
-#include "FormatSettings.h"
 #include "MemTable.h"
 #include "StrUtilsMX.h"
 #include "StringFunctions.h"
@@ -57,23 +56,6 @@ QLabel *kWh(QWidget *parent)
     return new QLabel(QStringLiteral("[kWh]"), parent);
 }
 } // namespace
-
-void NaplnMesice(MemTable &mdMesic)
-{
-    if (!mdMesic.FindField(QStringLiteral("kod"))) {
-        mdMesic.AddField(QStringLiteral("kod"), ftInteger);
-        mdMesic.AddField(QStringLiteral("nazev"), ftWideString, 30);
-    }
-    if (!mdMesic.Active()) mdMesic.CreateDataSet();
-    const QStringList &nazvy = FormatSettings().LongMonthNames;
-    for (int m = 1; m <= 12; ++m) {
-        mdMesic.Append();
-        mdMesic.FieldByName(QStringLiteral("kod"))->SetValue(Variant(m));
-        mdMesic.FieldByName(QStringLiteral("nazev"))->SetValue(Variant(nazvy.value(m - 1)));
-        mdMesic.Post();
-    }
-    mdMesic.First();
-}
 
 TfrmVyroba::TfrmVyroba(QWidget *parent) : QWidget(parent)
 {

@@ -4,6 +4,7 @@
 // with the previous month's cumulative values. Hosted by the production and
 // the invoice editors, which bind it to their master dataset.
 
+#include "uMesice.h"
 #include "uPvrClass.h"
 
 #include <QWidget>
@@ -67,7 +68,3 @@ private:
     TTarifniSazba FTarifniSazba = tsSazbaNull;
     int FLockEvent = 0;
 };
-
-// The months 1..12 with their long names ("kod", "nazev"), for month lookups.
-class MemTable;
-void NaplnMesice(MemTable &mdMesic);

@@ -3,6 +3,7 @@
 #include "AdoMD.h"
 #include "AdoUtilsMX.h"
 #include "AppUtilsMX.h"
+#include "ApplicationMX.h"
 #include "Exception.h"
 #include "HostedSezn.h"
 #include "ProgramFolder.h"
@@ -11,6 +12,9 @@
 #include "uInputChybaPvr.h"
 #include "uNasPvr.h"
 #include "uPrvniSpusteni.h"
+#include "uPrintCtvrtletniVykaz.h"
+#include "uPrintMesicniERU_1_12.h"
+#include "uPrintRocniHlaseniOdhad.h"
 #include "uPvrConst.h"
 #include "uStartPvr.h"
 #include "uTabPvr.h"
@@ -22,6 +26,7 @@
 #include "uUrShellServices.h"
 #include "uUrSpolUtils.h"
 #include "uVyrobnaSezn.h"
+#include "uZapisVyuctovani.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -100,7 +105,8 @@ TfHlavniPvr::TfHlavniPvr(QWidget *parent) : TfUrHlavniZaklad(parent)
             this, [] { TfNasPvr::OpenNasPvr(1, true); });
     connect(addSideButton(QStringLiteral("Nastavení výrobny"), TtabVCLPvr::oNastaveniVyrobny), &QPushButton::clicked, this,
             [] { TfVyrobnaSezn::OpenVyrobna(); });
-    addSideButton(QStringLiteral("Zapsat vyúčtování"), TtabVCLPvr::oZapsatVyuctovani)->setEnabled(false);
+    connect(addSideButton(QStringLiteral("Zapsat vyúčtování"), TtabVCLPvr::oZapsatVyuctovani), &QPushButton::clicked,
+            this, [this] { RunGuarded([this] { ZapsatVyuctovani(); }); });
     addSideButton(QStringLiteral("Aktualizace programu"), TtabVCLPvr::oAktualizace)->setEnabled(false);
     connect(addSideButton(QStringLiteral("Odeslat dotaz"), TtabVCLPvr::oDotaz), &QPushButton::clicked, this,
             [this] { odeslatPripominku(tprDotaz); });
@@ -226,11 +232,21 @@ void TfHlavniPvr::OpenEvidenceOther(int idEvidence)
                                 "V seznamu stiskněte tl. Tisk"),
                  MB_ICONINFORMATION);
         break;
+    case 7: TPrintCtvrtletniVykaz::TiskCtvrtletniVykaz(); break;
+    case 8: TPrintRocniHlaseniOdhad::TiskRocniHlaseni(); break;
+    case 9: TPrintMesicniERU_1_12::TiskVykaz(); break;
     default:
-        // The regulator's reports and the evaluations come with their own forms.
+        // The evaluations come with their own forms.
         MsgBox(QStringLiteral("Tato funkce zatím není k dispozici."), MB_ICONINFORMATION);
         break;
     }
+}
+
+void TfHlavniPvr::ZapsatVyuctovani()
+{
+    // The invoice list is in front, so that the new invoice shows in it.
+    OpenSezn(1);
+    TfZapisVyuctovani::Open(false);
 }
 
 void TfHlavniPvr::NastavCaption()

@@ -40,6 +40,8 @@ public:
 
     // The backup form: a backup of the data (zaloha) or the restore of one.
     static void ZalohaDB(bool zaloha);
+    // "Zapsat vyúčtování": the invoice list in front, then the billing-entry wizard for an invoice.
+    void ZapsatVyuctovani();
     // The caption: "Pelvar" and the producer's name.
     void NastavCaption();
     // The warning when the program folder cannot be written; empty when it can.

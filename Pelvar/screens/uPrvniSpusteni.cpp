@@ -16,6 +16,7 @@
 #include "uCisRadaMaska.h"
 #include "uDBEls.h"
 #include "uFormUrEdit.h"
+#include "uFakVydSezn.h"
 #include "uFrmVyroba.h"
 #include "uNasPvr.h"
 #include "uPvrCisClass.h"
@@ -36,8 +37,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-std::function<void(int)> TfPrvniSpusteni::TiskniFakturu;
-std::function<void(int)> TfPrvniSpusteni::TiskniMesicniVykaz;
+std::function<void(int)> TfPrvniSpusteni::TiskniFakturu = [](int id) { TfFakVydSezn::TiskniFakturu(id); };
+std::function<void(int)> TfPrvniSpusteni::TiskniMesicniVykaz = [](int id) { TfFakVydSezn::TiskniMesicniVykaz(id); };
 
 namespace {
 

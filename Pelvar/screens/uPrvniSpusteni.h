@@ -43,9 +43,8 @@ public:
     void SetFaze(int indexAktual, int indexNext, bool aNext) override;
     QString ClassName() const override { return QStringLiteral("TfPrvniSpusteni"); }
 
-    // The prints the buttons preview, set by the code that owns them; an
-    // empty one tells the user the function is not available.
-    // Previews of an invoice and of its monthly statement, by the invoice's Id.
+    // The previews of an invoice and of its monthly statement, by the
+    // invoice's Id: the invoice list's (tests put their own in their place).
     static std::function<void(int idFakVyd)> TiskniFakturu;
     static std::function<void(int idFakVyd)> TiskniMesicniVykaz;
 

@@ -1,5 +1,6 @@
 #include "uPvrEditUtils.h"
 
+#include "AdoMD.h"
 #include "DBNumberEdit.h"
 #include "DataSource.h"
 #include "DateTime.h"
@@ -7,6 +8,7 @@
 #include "Field.h"
 #include "MemTable.h"
 #include "StrUtilsMX.h"
+#include "StringFunctions.h"
 #include "dbUtilsMX.h"
 #include "uDBEls.h"
 #include "uPvrModul.h"
@@ -39,6 +41,21 @@ TDBEls *NovyLookupVyrobny(QWidget *parent, DataSource &source)
     return els;
 }
 
+void ZajistitZaznamVSeznamu(TAdoMD &md, const QString &keyField, const QString &key)
+{
+    if (key.isEmpty() || !md.Active()) return;
+    const Field *f = md.FieldByName(keyField);
+    for (int row = 0; row < md.RecordCount(); ++row)
+        if (SameText(VarToStr(md.RowValue(row, f)), key)) return;
+    md.SetActive(false);
+    md.SetActive(true);
+}
+
+void ZajistitVyrobnuVSeznamu(const QString &kod)
+{
+    ZajistitZaznamVSeznamu(*PvrModulNutny().mdVyrobny, QStringLiteral("Kod"), kod);
+}
+
 TDBEls *NovyLookupMesice(QWidget *parent, DataSource &source, DataSource &mesice)
 {
     auto *els = new TDBEls(parent);
@@ -47,8 +64,9 @@ TDBEls *NovyLookupMesice(QWidget *parent, DataSource &source, DataSource &mesice
     els->SetDataField(QStringLiteral("mesic"));
     els->SetListSource(&mesice);
     els->SetKeyField(QStringLiteral("kod"));
+    // The name is the list's text; no info box repeats it.
     els->SetListField(QStringLiteral("nazev"));
-    els->SetKeyFieldEditInfo(QStringLiteral("nazev"));
+    els->setMinimumWidth(140);
     return els;
 }
 

@@ -25,6 +25,12 @@ struct TPoleFormulare {
 void PripravMasterDataset(const TZaznamClass &cls, MemTable &md, const QList<TPoleFormulare> &vlastni = {});
 // The plant lookup "elsVyrobna" over the product's plants, bound to "KodVyrobny".
 TDBEls *NovyLookupVyrobny(QWidget *parent, DataSource &source);
+// A plant or distributor saved past the data module's table (a record
+// written directly) is not in it yet: the table is read again, so that the
+// lookups over it find the name.
+class TAdoMD;
+void ZajistitZaznamVSeznamu(TAdoMD &md, const QString &keyField, const QString &key);
+void ZajistitVyrobnuVSeznamu(const QString &kod);
 // The month lookup "elsMesic" over the months, bound to "mesic".
 TDBEls *NovyLookupMesice(QWidget *parent, DataSource &source, DataSource &mesice);
 // The year edit "editRok" (2000 to 2050, up and down buttons), bound to "rok".

@@ -130,6 +130,7 @@ void TfVyrobaEdit::nactiVyrobnu()
 {
     const QString kod = mdVyroba.FieldByName(QStringLiteral("KodVyrobny"))->AsString();
     if (kod.isEmpty()) return;
+    ZajistitVyrobnuVSeznamu(kod);
     auto vyrobna = CreatePvrZaznam<TVyrobna>(TVyrobnaClass::Instance(), FPripojeni);
     vyrobna->Load(-1, Format(QStringLiteral("Kod=%s"), {QuotedStr(kod)}));
     if (vyrobna->Id() < 1) return;

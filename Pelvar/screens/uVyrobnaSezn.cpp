@@ -61,3 +61,13 @@ void TfVyrobnaSezn::OpenVyrobna()
     }
     if (guard) FreeSezn(list);
 }
+
+QString TfVyrobnaSezn::NapovedaCaption() const
+{
+    return QStringLiteral("Rychlá nápověda pro používání evidence VÝROBNY:");
+}
+
+QString TfVyrobnaSezn::NapovedaText() const
+{
+    return QStringLiteral("- v programu lze definovat <b>více výroben</b>, každou s vlastním vyúčtováním<br>- <b>novou výrobnu</b> lze založit volbou <Link=LinkInsert>Přidat (F3)</Link> nebo tl. Přidat<br>- úpravu či <Link=LinkEdit>opravu</Link> existující výrobny můžete provést dvojklikem myši, nebo stisknutím ENTER na editované kartě.<br>");
+}

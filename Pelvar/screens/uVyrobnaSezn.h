@@ -17,6 +17,8 @@ public:
     static void OpenVyrobna();
 
 protected:
+    QString NapovedaCaption() const override;
+    QString NapovedaText() const override;
     QString DotazDeleteText() const override;
 };
 

@@ -125,7 +125,7 @@ TfZapisVyuctovani::TfZapisVyuctovani(bool zapsatVyrobu) : FZapsatVyrobu(zapsatVy
     elsMesic->SetListSource(&dsMesic);
     elsMesic->SetKeyField(QStringLiteral("kod"));
     elsMesic->SetListField(QStringLiteral("nazev"));
-    elsMesic->SetKeyFieldEditInfo(QStringLiteral("nazev"));
+    elsMesic->setMinimumWidth(140);
     editRok = cisloEdit(gbObdobi, QStringLiteral("editRok"), false);
     editRok->GetEditButton(0)->SetVisible(false);
     editRok->AddEditButton(EditButtonStyle::UpDown)->OnClick = [this](bool up) {

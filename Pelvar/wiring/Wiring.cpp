@@ -13,12 +13,15 @@
 #include "WidgetsServices.h"
 #include "uInputValueMX.h"
 #include "uFormTqrSeznClassPvr.h"
+#include "uHlaseniServices.h"
 #include "uNasUr.h"
 #include "uNaseptavac.h"
 #include "uPrintDesigner.h"
 #include "uPrintUrServices.h"
 #include "uPvrSluzbyShellu.h"
+#include "uPvrVyber.h"
 #include "uTabPvr.h"
+#include "uTiskUkonceniPvr.h"
 #include "uUrHlavniZaklad.h"
 #include "uUrDataModuleServices.h"
 #include "uUrServices.h"
@@ -36,10 +39,13 @@ void WireServices()
     TShellServices shell;
     TUrFormsServices forms;
     TPrintUrServices printing;
+    THlaseniServices hlaseni;
     // The preview and printing ask their questions through the dialog service.
     ReportPreviewServices reportPreview = ReportPreviewDialogServices();
     // The report designer and the result editor.
     printing.Designer = OtevritNavrhar;
+    // The end-of-production wizard prints the invoice and the statements.
+    NastavTiskUkonceniVyroby();
 
     // The visual foundation answers the core (key flush, display facts, the
     // progress window, the log's message) and the grid's exception boundary.
@@ -98,6 +104,8 @@ void WireServices()
         const TfUrHlavniZaklad *h = fUrHlavniZaklad();
         return h ? h->EvidenceNazev(idEvidence) : QString();
     };
+    // The regulator's reports pick plants from the plants list.
+    hlaseni.VyberVyrobnu = [](QString &kod) { return VyberVyrobnu(kod); };
     printing.GetAdrRec = [] { return TabPvr() ? TabPvr()->GetAdrRec() : TAdrRec{}; };
     printing.GetIC = [] { return TabPvr() ? TabPvr()->GetIC() : QString(); };
     printing.GetDIC = [] { return TabPvr() ? TabPvr()->GetDIC() : QString(); };
@@ -120,6 +128,7 @@ void WireServices()
     InstallServices(std::move(forms));
     InstallServices(std::move(printing));
     InstallServices(std::move(reportPreview));
+    InstallServices(std::move(hlaseni));
 }
 
 QStringList PendingServices()
@@ -156,6 +165,8 @@ QStringList PendingServices()
         QStringLiteral("TShellServices.AktivniZaznamy"),
         QStringLiteral("TPrintUrServices.VyberEmailSablonu"),
         QStringLiteral("TPrintUrServices.VytvoritEmailPrilohy"),
+        // The producer's settings form opened on the region.
+        QStringLiteral("THlaseniServices.NastaveniKraje"),
         // The product's icon code list.
         QStringLiteral("TUrServices.defaultKodIcona"),
         // The data modules.

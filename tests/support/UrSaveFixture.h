@@ -96,8 +96,14 @@ public:
     }
 };
 
-// A line of an order.
-class TZakazkaPolClass : public TZaznamClassOf<TZakazkaPolClass, TZaznamClass, TZaznamBase> {
+// A line of an order: it has no number of its own, so deletions log none.
+class TZakazkaPol : public TZaznamBase {
+public:
+    using TZaznamBase::TZaznamBase;
+    QString GetNumberLog(bool) const override { return {}; }
+};
+
+class TZakazkaPolClass : public TZaznamClassOf<TZakazkaPolClass, TZaznamClass, TZakazkaPol> {
 public:
     QString ClassName() const override { return QStringLiteral("TZakazkaPol"); }
     TApl GetApl() const override { return aplPelvar; }

@@ -112,7 +112,11 @@ void SetReadOnlyLook(QWidget *edit, bool readOnly, bool alsoDisable)
     edit->setFocusPolicy(readOnly ? Qt::ClickFocus : Qt::StrongFocus);
     QPalette pal = edit->palette();
     const QPalette standard = QApplication::palette(edit);
-    pal.setColor(QPalette::Base, readOnly ? standard.color(QPalette::Button) : standard.color(QPalette::Base));
+    // Only the enabled looks: a disabled edit (or one inside a disabled frame) keeps the disabled one.
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        pal.setColor(group, QPalette::Base,
+                     readOnly ? standard.color(group, QPalette::Button) : standard.color(group, QPalette::Base));
+    pal.setColor(QPalette::Disabled, QPalette::Base, standard.color(QPalette::Disabled, QPalette::Base));
     edit->setPalette(pal);
     if (alsoDisable) edit->setEnabled(!readOnly);
 }

@@ -79,6 +79,14 @@ QString MarkupToHtml(const QString &text)
                     i = gt + 1;
                     continue;
                 }
+            } else if (at(text, i, "<link=")) {
+                // A link naming its own target: "<Link=LinkInsert>Přidat</Link>".
+                const qsizetype gt = text.indexOf(QLatin1Char('>'), i + 6);
+                if (gt >= 0) {
+                    out += QStringLiteral("<a href=\"%1\">").arg(text.mid(i + 6, gt - i - 6).trimmed().toHtmlEscaped());
+                    i = gt + 1;
+                    continue;
+                }
             } else if (at(text, i, "<link>")) {
                 qsizetype end = text.indexOf(QLatin1String("</link>"), i + 6, Qt::CaseInsensitive);
                 if (end < 0) end = n;

@@ -111,7 +111,7 @@ private:
 };
 
 // The mark-up as Qt rich text: other text is escaped, colours are Delphi
-// BGR values (decimal or "$" hex), a link's href is its text.
+// BGR values (decimal or "$" hex), a link's href is its text ("<link=target>" names it).
 QString MarkupToHtml(const QString &text);
 // A link text with "@" opens as "mailto:" + text, any other as it is, through OpenSafeUrl.
 bool OpenLink(const QString &linkText);

@@ -69,6 +69,7 @@ void TCustomDBEls::SetKeyFieldEditInfo(const QString &name)
 {
     m_logic.KeyFieldEditInfo = name;
     m_logic.RefreshTextEditInfo();
+    layoutInfo();
 }
 
 void TCustomDBEls::SetStyle(TDBLookupComboboxEhStyle style)
@@ -123,6 +124,8 @@ void TCustomDBEls::syncView()
     if (m_logic.SelLength() > 0 && hasFocus()) setSelection(m_logic.SelStart(), m_logic.SelLength());
     else setCursorPosition(hasFocus() ? m_logic.SelStart() : 0);
     m_info->setText(m_logic.InfoText());
+    // A long name shows from its start.
+    m_info->setCursorPosition(0);
     const bool freeText = m_logic.Style() == csDropDownEh || m_logic.KeyTextIndependent();
     setReadOnly(!freeText || m_logic.ReadOnly);
     m_syncing = false;
@@ -135,7 +138,8 @@ void TCustomDBEls::layoutInfo()
     for (QToolButton *b : findChildren<QToolButton *>())
         if (b->isVisible() && b->parentWidget() == this) right = std::min(right, b->geometry().left() - 2);
     const int left = m_widthComboBox;
-    const int infoWidth = std::max(0, right - left);
+    // Without a field to show the key has the whole width.
+    const int infoWidth = m_logic.KeyFieldEditInfo.isEmpty() ? 0 : std::max(0, right - left);
     m_info->setGeometry(left, 1, infoWidth, height() - 2);
     m_info->setVisible(infoWidth > 0);
     setTextMargins(0, 0, infoWidth, 0);

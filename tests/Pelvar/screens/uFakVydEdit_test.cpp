@@ -1,7 +1,10 @@
 #include "VyuctovaniFixture.h"
 
 #include "DateTime.h"
+#include "GridColumn.h"
+#include "uDBGridMX.h"
 
+#include <QApplication>
 #include <QLabel>
 
 using namespace vyuctovani;
@@ -9,6 +12,7 @@ using namespace vyuctovani;
 namespace {
 
 const Plant M1{"M1", voMesicni, "3.5", "0.025", "2", 1000, 500, 20};
+const Plant Q1{"Q1", voCtvrtletni, "2.8", "0", "0", 50000, 40000, 100};
 
 struct FakVydEdit : VyuctovaniFixture {
     std::unique_ptr<TfFakVydEdit> f;
@@ -19,12 +23,16 @@ struct FakVydEdit : VyuctovaniFixture {
         ulozDistributora(14);
         platceDPH(true);
         ulozVyrobnu(M1);
+        f = nova(QStringLiteral("M1"));
+    }
+    std::unique_ptr<TfFakVydEdit> nova(const QString &kod)
+    {
         TFormUrEditOpen args;
         args.Style = fsHidden;
         args.Pripojeni = pripojeni;
         auto form = std::make_unique<TfFakVydEdit>(args.Flags);
-        form->PrednastavitKodVyrobny(QStringLiteral("M1"));
-        f.reset(static_cast<TfFakVydEdit *>(TfFormUrEdit::OpenCreated(std::move(form), args)));
+        form->PrednastavitKodVyrobny(kod);
+        return std::unique_ptr<TfFakVydEdit>(static_cast<TfFakVydEdit *>(TfFormUrEdit::OpenCreated(std::move(form), args)));
     }
     void TearDown() override
     {
@@ -129,6 +137,70 @@ TEST_F(FakVydEdit, AMonthAlreadyInvoicedCannotBeSavedAgain)
     EXPECT_TRUE(f->Frame()->DuplicitniVyrobaMesic());
     zadej(*f, "mesic", Variant(6));
     EXPECT_FALSE(f->Frame()->DuplicitniVyrobaMesic());
+}
+
+TEST_F(FakVydEdit, LookupsShowTheNameOnceAndFromItsStart)
+{
+    f->resize(800, 640);
+    f->show();
+    QApplication::processEvents();
+    // The plant's code with its name beside it.
+    EXPECT_EQ(f->elsVyrobna->text(), QStringLiteral("M1"));
+    EXPECT_EQ(f->elsVyrobna->EditInfo()->text(), QStringLiteral("Výrobna M1"));
+    EXPECT_EQ(f->elsDistributor->EditInfo()->text(), QStringLiteral("E.ON Distribuce"));
+    EXPECT_EQ(f->elsDistributor->EditInfo()->cursorPosition(), 0) << "a long name is cut at its end, not its start";
+    // The month's name once: no info box repeats it.
+    zadej(*f, "mesic", Variant(1));
+    EXPECT_EQ(f->elsMesic->text(), QStringLiteral("leden"));
+    EXPECT_FALSE(f->elsMesic->EditInfo()->isVisible());
+    snimek(*f, "faktura_mesicni_editor");
+}
+
+TEST_F(FakVydEdit, AQuarterlyInvoiceListsItsMonthsAndGreysTheMeterPage)
+{
+    ulozVyrobnu(Q1);
+    for (int m = 1; m <= 3; ++m) {
+        auto v = CreatePvrZaznam<TVyroba>(TVyrobaClass::Instance(), pripojeni);
+        v->SetDefaultValues();
+        v->SetKodVyrobny(QStringLiteral("Q1"));
+        v->SetMesicRok(TMesicRok{uint16_t(m), 2025});
+        v->SetCurrencyValue(TVyrobaBase::iVyroba, Currency(1000 * m));
+        v->SetCurrencyValue(TVyrobaBase::iDodavka, Currency(900 * m));
+        v->Post();
+    }
+    int nabidnuto = 0;
+    vyberVyroby(&nabidnuto);
+    auto q = nova(QStringLiteral("Q1"));
+    ASSERT_EQ(q->TypFaktury(), tfKumulovana);
+    q->resize(800, 640);
+    q->show();
+    QApplication::processEvents();
+
+    // "Rozpis výroby": a column per shown field, a row per month.
+    TDBGridMX &grid = *q->gridVyroba;
+    QStringList titulky;
+    for (int i = 0; i < grid.ColumnCount(); ++i) titulky << grid.Column(i)->Title();
+    EXPECT_EQ(titulky, (QStringList{QStringLiteral("Rok"), QStringLiteral("Měsíc"), QStringLiteral("Svorková výroba"),
+                                    QStringLiteral("Dodávka elektřiny")}));
+    EXPECT_EQ(q->mdVyroba.RecordCount(), 3);
+    q->mdVyroba.First();
+    EXPECT_EQ(q->mdVyroba.FieldByName(QStringLiteral("mesic"))->AsString(), QStringLiteral("leden"));
+
+    // The meter page is disabled, and every edit on it looks disabled, the supply too.
+    EXPECT_FALSE(q->frmVyroba->isEnabled());
+    q->pcFaktura->setCurrentWidget(q->tsElektromer);
+    QApplication::processEvents();
+    DBNumberEdit *dodavka = q->frmVyroba->editMesic[kuDodavka];
+    DBNumberEdit *vyroba = q->frmVyroba->editMesic[kuVyroba];
+    EXPECT_FALSE(dodavka->isEnabled());
+    const QColor zakazana = QApplication::palette(dodavka).color(QPalette::Disabled, QPalette::Base);
+    ASSERT_NE(zakazana, QApplication::palette(dodavka).color(QPalette::Active, QPalette::Base));
+    EXPECT_EQ(dodavka->palette().color(QPalette::Disabled, QPalette::Base), zakazana);
+    EXPECT_EQ(vyroba->palette().color(QPalette::Disabled, QPalette::Base), zakazana);
+    snimek(*q, "faktura_ctvrtletni_elektromer");
+    q->pcFaktura->setCurrentWidget(q->tsFakturacni);
+    QApplication::processEvents();
+    snimek(*q, "faktura_ctvrtletni_rozpis");
 }
 
 } // namespace

@@ -23,6 +23,7 @@ const Plant G1{"G1", voMesicni, "3", "0.1", "0", 0, 0, 0};
 struct PrvniSpusteniPruvodce : VyuctovaniFixture {
     std::unique_ptr<TfPrvniSpusteni> w;
     QList<int> faktury, vykazy, nastaveni;
+    std::pair<std::function<void(int)>, std::function<void(int)>> puvodniTisk;
 
     // The product settings, shown modally: the page they open on, then closed.
     void nastaveniPvr()
@@ -40,14 +41,15 @@ struct PrvniSpusteniPruvodce : VyuctovaniFixture {
         ulozDistributora(14);
         platceDPH(true);
         vyrobce(QStringLiteral("Sluneční s.r.o."), QStringLiteral("Polní 7"), QStringLiteral("Třebíč"));
+        puvodniTisk = {TfPrvniSpusteni::TiskniFakturu, TfPrvniSpusteni::TiskniMesicniVykaz};
         TfPrvniSpusteni::TiskniFakturu = [this](int id) { faktury << id; };
         TfPrvniSpusteni::TiskniMesicniVykaz = [this](int id) { vykazy << id; };
     }
     void TearDown() override
     {
         w.reset();
-        TfPrvniSpusteni::TiskniFakturu = nullptr;
-        TfPrvniSpusteni::TiskniMesicniVykaz = nullptr;
+        TfPrvniSpusteni::TiskniFakturu = puvodniTisk.first;
+        TfPrvniSpusteni::TiskniMesicniVykaz = puvodniTisk.second;
         VyuctovaniFixture::TearDown();
     }
     void vyrobce(const QString &nazev, const QString &ulice, const QString &mesto)
@@ -241,6 +243,45 @@ TEST_F(PrvniSpusteniPruvodce, GreenBonusSkipsTheInvoicePrintAndOffersTheOteState
     // Back from the statement passes the invoice print too.
     zpet();
     EXPECT_EQ(w->GetFaze(), TfPrvniSpusteni::fVyroba);
+}
+
+TEST_F(PrvniSpusteniPruvodce, ThePrintButtonsPreviewTheExampleDocuments)
+{
+    TfPrvniSpusteni::TiskniFakturu = puvodniTisk.first;
+    TfPrvniSpusteni::TiskniMesicniVykaz = puvodniTisk.second;
+    struct Case {
+        const Plant &vyrobna;
+        bool zelenyBonus;
+        const char *nahledFaktury; // nullptr: no invoice print page
+        const char *nahledVykazu;
+    };
+    const Case cases[] = {{M1, false, "Faktura - ", nullptr}, {G1, true, nullptr, "Výkaz OTE - "}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.vyrobna.kod);
+        ExecSQL(QStringLiteral("DELETE FROM Vyrobny"), pripojeni.dbServer);
+        vyrobna(c.vyrobna, c.zelenyBonus);
+        pruvodce();
+        dal(4);
+        obdobi(1, 2025);
+        dal();
+        auto nahled = [this](QPushButton *b) {
+            const int od = int(dialogs->requests().size());
+            dialogs->push(ScriptedAnswer::Esc());
+            b->click();
+            EXPECT_TRUE(dialogs->allAnswered()) << otazky();
+            return od < dialogs->requests().size() ? dialogs->requests()[od].title : QString();
+        };
+        if (c.nahledFaktury) {
+            ASSERT_EQ(w->GetFaze(), TfPrvniSpusteni::fTiskFaktury) << otazky();
+            EXPECT_TRUE(nahled(w->btnTiskFaktury).startsWith(QString::fromUtf8(c.nahledFaktury))) << otazky();
+        }
+        if (c.nahledVykazu) {
+            ASSERT_EQ(w->GetFaze(), TfPrvniSpusteni::fTiskVykazu) << otazky();
+            EXPECT_TRUE(nahled(w->btnTiskVykazu).startsWith(QString::fromUtf8(c.nahledVykazu))) << otazky();
+        }
+        w.reset();
+        ExecSQL(QStringLiteral("DELETE FROM Fak"), pripojeni.dbServer);
+    }
 }
 
 TEST_F(PrvniSpusteniPruvodce, RefusalsKeepTheWizardAndCreateNothing)

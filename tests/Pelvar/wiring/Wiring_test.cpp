@@ -6,6 +6,7 @@
 #include "ShellServices.h"
 #include "UrFormsServices.h"
 #include "WidgetsServices.h"
+#include "uHlaseniServices.h"
 #include "uPrintUrServices.h"
 #include "uUrServices.h"
 
@@ -33,6 +34,7 @@ TEST(Wiring, EveryServiceIsWiredOrKnownToWaitForItsLayer)
     ScopedServices<ReportPreviewServices> reportPreview;
     ScopedServices<TUrFormsServices> forms;
     ScopedServices<TPrintUrServices> printing;
+    ScopedServices<THlaseniServices> hlaseni;
     WireServices();
 
     QStringList set, empty;
@@ -44,6 +46,7 @@ TEST(Wiring, EveryServiceIsWiredOrKnownToWaitForItsLayer)
     collect<ReportPreviewServices>("ReportPreviewServices", set, empty);
     collect<TUrFormsServices>("TUrFormsServices", set, empty);
     collect<TPrintUrServices>("TPrintUrServices", set, empty);
+    collect<THlaseniServices>("THlaseniServices", set, empty);
     QStringList pending = PendingServices();
     empty.sort();
     pending.sort();

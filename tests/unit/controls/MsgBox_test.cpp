@@ -173,6 +173,8 @@ TEST(Markup, DetectionStrippingAndRichText)
         {"<color=clRed>x</color>", "<span>x</span>"},
         {"1<br>2\r\n3</br>", "1<br>2<br>3"},
         {"<Link>www.example.cz</link>", "<a href=\"www.example.cz\">www.example.cz</a>"},
+        {"<Link=LinkInsert>Přidat (F3)</Link>", "<a href=\"LinkInsert\">Přidat (F3)</a>"},
+        {"<Link=\"x\">a</Link>", "<a href=\"&quot;x&quot;\">a</a>"},
         {"x < 3 & \"y\" <script>", "x &lt; 3 &amp; &quot;y&quot; &lt;script&gt;"},
     };
     for (const auto &c : cases) EXPECT_EQ(MarkupToHtml(QString::fromUtf8(c.markup)), QString::fromUtf8(c.html)) << c.markup;

@@ -17,6 +17,7 @@
 #include "uUrClass.h"
 #include "uVPClass.h"
 #include "uZaznamList.h"
+#include "uZaznamSnapshot.h"
 
 #include <QScopeGuard>
 #include <optional>
@@ -201,7 +202,8 @@ void TDetail::MDToTable()
     std::optional<TFormLockEvent> lock;
     if (FDetailList.Form()) lock.emplace(*FDetailList.Form());
     const int row = FDataSet.RecNo();
-    MDToZaznamList(true);
+    if (!FPrepared) PrepareSave();
+    FPrepared = false; // the next write prepares again
     PostZaznamList();
     if (row > 0 && FDataSet.RecordCount() > 0) FDataSet.SetRecNo(std::min(row, FDataSet.RecordCount()));
     FDataChanged = false;
@@ -222,7 +224,7 @@ void TDetail::PostZaznamList()
         TZaznamBase *z = FZaznamList->GetZaznam(i);
         if (hasDel && ZaznamVeFazi(*z, 0) && VarToBoolDef(z->GetVariant(kDel), false)) {
             z->Delete(true); // from the database when stored, and its row
-            FZaznamList->Remove(z);
+            RemoveZaznam(z);
             deleted = true;
             continue;
         }
@@ -260,6 +262,51 @@ void TDetail::PostZaznamList()
             ProgressStep(progress.get(), 2, faze == 2 ? 2 : 3);
         }
     }
+}
+
+void TDetail::RemoveZaznam(TZaznamBase *zaznam)
+{
+    if (FRestorePoint)
+        FRestorePoint->Remove(zaznam);
+    else
+        FZaznamList->Remove(zaznam);
+}
+
+void TDetail::PrepareSave()
+{
+    if (!FDataSet.Active()) return;
+    MDToZaznamList(true);
+    // A rollback of the master's transaction puts every record back, with
+    // the rows the save wrote or deleted.
+    FRestorePoint = std::make_unique<TZaznamListRestorePoint>(*FZaznamList);
+    FRestoreDataChanged = FDataChanged;
+    FRestoreRecNo = FDataSet.RecNo();
+    FPrepared = true;
+}
+
+void TDetail::RestoreStoredState()
+{
+    FPrepared = false;
+    if (!FRestorePoint) return;
+    const std::unique_ptr<TZaznamListRestorePoint> point = std::move(FRestorePoint);
+    std::optional<TFormLockEvent> lock;
+    if (FDetailList.Form()) lock.emplace(*FDetailList.Form());
+    {
+        FDataSet.DisableControls();
+        auto enable = qScopeGuard([this] { FDataSet.EnableControls(); });
+        if (FDataSet.State() == dsEdit || FDataSet.State() == dsInsert) FDataSet.Cancel();
+        point->Rollback();
+        if (FRestoreRecNo > 0 && FDataSet.RecordCount() > 0)
+            FDataSet.SetRecNo(std::min(FRestoreRecNo, FDataSet.RecordCount()));
+    }
+    FDataChanged = FRestoreDataChanged;
+    RecalcFooter();
+}
+
+void TDetail::DropRestorePoint()
+{
+    FRestorePoint.reset();
+    FPrepared = false;
 }
 
 void TDetail::ReloadBookmarks()
@@ -399,6 +446,21 @@ void TDetailList::MDsToTables()
         auto done = qScopeGuard([&d] { d->FSaving = false; });
         d->MDToTable();
     }
+}
+
+void TDetailList::PrepareSave()
+{
+    for (const auto &d : FItems) d->PrepareSave();
+}
+
+void TDetailList::RestoreStoredState()
+{
+    for (const auto &d : FItems) d->RestoreStoredState();
+}
+
+void TDetailList::DropRestorePoints()
+{
+    for (const auto &d : FItems) d->DropRestorePoint();
 }
 
 void TDetailList::Post_tbl()

@@ -19,6 +19,7 @@ class TProgressMX;
 class TZaznamBase;
 class TZaznamClass;
 class TZaznamList;
+class TZaznamListRestorePoint;
 class TfFormUrEdit;
 class TDetailList;
 
@@ -75,6 +76,16 @@ public:
     void SaveLayout();
     // The footer of the grid over the rows not struck out.
     void RecalcFooter();
+    // A record for every new row, and every record as it is before the
+    // master's save writes anything into the rows (its id included): what
+    // RestoreStoredState puts back. MDToTable does it when nobody did.
+    void PrepareSave();
+    // After the master's save was rolled back: the rows and records as they
+    // were before MDToTable, struck-out rows back in their places, so that
+    // the next save writes everything again.
+    void RestoreStoredState();
+    // The master's save was committed (or never reached the detail).
+    void DropRestorePoint();
     // The user's local INI file of the layouts; empty: layouts are not kept.
     static QString LayoutIniFileName();
 
@@ -84,6 +95,8 @@ protected:
     std::unique_ptr<TProgressMX> DoProgressBarShow(int smer, int rowCount) const;
     // Advances by the phase's step; a cancel in the window aborts.
     void ProgressStep(TProgressMX *progress, int smer, int faze) const;
+    // Takes a deleted record out of the list; kept until the master's save is committed.
+    void RemoveZaznam(TZaznamBase *zaznam);
 
 private:
     friend class TDetailList;
@@ -99,6 +112,11 @@ private:
     bool FDataChanged = false;
     ::DataSet &FDataSet;
     std::unique_ptr<TZaznamList> FZaznamList;
+    // The state before the write, while the master's transaction is open.
+    std::unique_ptr<TZaznamListRestorePoint> FRestorePoint;
+    bool FRestoreDataChanged = false;
+    int FRestoreRecNo = -1;
+    bool FPrepared = false; // PrepareSave ran for the coming write
 };
 
 class TDetailList {
@@ -119,6 +137,11 @@ public:
     void OpenMDs(bool kopieSablony = false);
     void TablesToMDs();
     void MDsToTables();
+    // Before the master's save touches the open details (PrepareSave of each).
+    void PrepareSave();
+    // After the master's transaction: rolled back, every detail as it was; committed, nothing to keep.
+    void RestoreStoredState();
+    void DropRestorePoints();
     void Post_tbl();
     void AfterCommit();
     TfFormUrEdit *Form() const { return FfFormUrEdit; }

@@ -16,6 +16,7 @@
 #include "Format.h"
 #include "LogMX.h"
 #include "StringFunctions.h"
+#include "ScopeGuard.h"
 #include "SysUtilsMX.h"
 #include "uCisRada.h"
 #include "uDetail.h"
@@ -25,6 +26,10 @@
 #include "uStdZaznamBase.h"
 #include "uUrClass.h"
 #include "uValidateMsg.h"
+#include "uZaznamSnapshot.h"
+#include "uZaznamTransakce.h"
+
+#include <optional>
 
 namespace {
 
@@ -41,6 +46,19 @@ QString numberCondition(const TZaznamClass &cls, const QString &name, const Vari
     if (def.FieldType == ftSmallint || def.FieldType == ftInteger)
         return name + QStringLiteral(" = ") + QString::number(VarToIntDef(value, 0));
     RaiseUnexpected(Format("IsCisloUnique: %s", {cls.ClassName()}));
+}
+
+// Runs one step of the clean-up after a failed save; a failure of it is logged, never thrown.
+template <class F>
+void guardedStep(const F &step) noexcept
+{
+    try {
+        step();
+    } catch (const Exception &e) {
+        logText(lsError, QStringLiteral("Obnovení záznamu po neúspěšném uložení selhalo: ") + e.message());
+    } catch (...) {
+        logText(lsError, QStringLiteral("Obnovení záznamu po neúspěšném uložení selhalo."));
+    }
 }
 
 } // namespace
@@ -267,16 +285,44 @@ void TfFormUrEdit::MDToTable()
     }
 
     TFormLockEvent lock(*this);
+    // What the records hold as stored before the write: the rollback of a
+    // failed save puts it back, so the form shows what the user had and the
+    // next save writes everything again.
+    DetailList->DropRestorePoints();
+    std::optional<TZaznamSnapshot> master;
+    if (FZaznam) master = TakeZaznamSnapshot(*FZaznam);
+    const bool pendingNumber = FFieldCisRadaChanged;
     // The transaction begins before a number is drawn: a failed save hands
     // the number back with the rollback and leaves no gap in the series.
-    TAdoConnectionMX *server = FPripojeni.dbServer;
-    const bool serverTrans = server && !server->InTransaction();
+    // Inside a caller's transaction the save is a nested level of it, so a
+    // failure still undoes exactly the save's own writes.
     TAdoConnectionMX *local = FPripojeni.UseLocal && cls && cls->GetLocal() ? FPripojeni.dbLocal : nullptr;
-    const bool localTrans = local && !local->InTransaction();
-    const bool pendingNumber = FFieldCisRadaChanged;
-    if (serverTrans) server->BeginTrans(QStringLiteral("TfFormUrEdit.MDToTable ") + (FZaznam ? FZaznam->Class().GetName() : QString()));
-    if (localTrans) local->BeginTransBase();
-    try {
+    TUrTransLevel server, localLevel;
+    server.Begin(FPripojeni.dbServer,
+                 QStringLiteral("TfFormUrEdit.MDToTable ") + (FZaznam ? FZaznam->Class().GetName() : QString()));
+    localLevel.Begin(local, QString());
+    {
+        const auto undo = OnScopeFailure([&] {
+            localLevel.Rollback();
+            server.Rollback();
+            // The failure of the save is on its way: a failure of the restore is only logged.
+            guardedStep([&] {
+                DetailList->RestoreStoredState();
+                if (FdsMaster && (FdsMaster->State() == dsEdit || FdsMaster->State() == dsInsert))
+                    FdsMaster->Cancel();
+                if (FZaznam && master) RestoreZaznamSnapshot(*FZaznam, *master);
+            });
+            if (FNewRecord) {
+                FID = -1;
+                guardedStep([&] {
+                    if (FZaznam) FZaznam->SetId(-1);
+                    if (FdsMaster && FdsMaster->State() == dsEdit) FdsMaster->Post();
+                    DetailList->SetIdRec(-1);
+                });
+            }
+            // The rollback took a drawn number's counter back: draw again next time.
+            if (pendingNumber) FFieldCisRadaChanged = true;
+        });
         bool assigned = false;
         if (!numberBeforeWrite(assigned)) Abort();
         UpznToMD();
@@ -286,33 +332,18 @@ void TfFormUrEdit::MDToTable()
             FID = FZaznam->Id();
         }
         if (FdsMaster && (FdsMaster->State() == dsEdit || FdsMaster->State() == dsInsert)) FdsMaster->Post();
+        DetailList->PrepareSave();
         DetailList->SetIdRec(FID);
         DetailList->MDsToTables();
         if (cls)
             if (auto *md = dynamic_cast<TAdoMD *>(cls->GetMemoryTable()))
                 md->RefreshRecord(Format("Id = %d", {FID}));
-        if (localTrans) local->CommitTrans();
-        if (serverTrans) server->CommitTrans();
-        // What the details do only once their rows are committed (files of removed attachments).
-        if (serverTrans) DetailList->AfterCommit();
-    } catch (...) {
-        if (localTrans && local->InTransaction()) local->RollbackTrans();
-        if (serverTrans && server->InTransaction()) server->RollbackTrans();
-        if (FNewRecord) {
-            if (FZaznam) FZaznam->SetId(-1);
-            FID = -1;
-            DetailList->SetIdRec(-1);
-        }
-        if (pendingNumber && !FFieldCisRadaChanged && FdsMaster) {
-            // The rollback took the drawn number's counter back: draw again next time.
-            FFieldCisRadaChanged = true;
-            const QString pole = FZaznam->Class().GetFieldNumber(true);
-            if (FdsMaster->State() != dsEdit && FdsMaster->State() != dsInsert) FdsMaster->Edit();
-            FdsMaster->FieldByName(pole)->SetValue(Variant(QString()));
-            if (FdsMaster->State() == dsEdit) FdsMaster->Post();
-        }
-        throw;
+        localLevel.Commit();
+        server.Commit();
     }
+    DetailList->DropRestorePoints();
+    // What the details do only once their rows are committed (files of removed attachments).
+    if (FPripojeni.dbServer && !server.Joined()) DetailList->AfterCommit();
 }
 
 void TfFormUrEdit::RefreshSezn(const StringArray &changeFieldNames)

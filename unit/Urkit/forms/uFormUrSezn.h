@@ -164,6 +164,8 @@ public:
     // The edit form of the records; none (product lists open theirs).
     using TEditFormFactory = std::function<std::unique_ptr<TfFormUrEdit>(TFormUrEditFlags flags)>;
     virtual TEditFormFactory GetEditFormClass() const { return {}; }
+    // What a new record needs first: a writable register, not a pick of documents in progress.
+    void CheckInsertRecord();
     virtual void InsertRecord(int idSablona, bool jeVzor);
     virtual void EditRecord(TFormUrEditFlags flags);
     // The flags of an edit command: editable unless read-only or picking.

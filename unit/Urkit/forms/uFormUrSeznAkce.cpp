@@ -106,13 +106,18 @@ TFormUrEditFlags TfFormUrSezn::EditableFlags()
 
 // --- New and existing records ------------------------------------------------
 
-void TfFormUrSezn::InsertRecord(int idSablona, bool jeVzor)
+void TfFormUrSezn::CheckInsertRecord()
 {
     const TZaznamClass *cls = GetZaznamClass();
     if (cls) cls->CheckReadOnly(Pripojeni());
     if (FRozpracMod == rmAno)
         throw EErrorMX(QStringLiteral("V režimu výběru rozpracovaného dokladu nelze zakládat nové doklady."),
                        MB_ICONWARNING);
+}
+
+void TfFormUrSezn::InsertRecord(int idSablona, bool jeVzor)
+{
+    CheckInsertRecord();
     const TEditFormFactory factory = GetEditFormClass();
     if (!factory) return;
     TFormUrEditOpen args;

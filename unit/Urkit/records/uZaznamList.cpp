@@ -7,6 +7,8 @@
 #include "ScopeGuard.h"
 #include "StringFunctions.h"
 
+#include <algorithm>
+
 TZaznamList::TZaznamList() = default;
 
 TZaznamList::~TZaznamList()
@@ -60,6 +62,22 @@ void TZaznamList::Retire(TZaznamBase *aZaznam)
 {
     const int i = IndexOf(aZaznam);
     if (i >= 0) m_retired.push_back(take(i));
+}
+
+std::unique_ptr<TZaznamBase> TZaznamList::Unretire(TZaznamBase *aZaznam)
+{
+    const auto it = std::find_if(m_retired.begin(), m_retired.end(),
+                                 [aZaznam](const std::unique_ptr<TZaznamBase> &r) { return r.get() == aZaznam; });
+    if (it == m_retired.end()) return nullptr;
+    std::unique_ptr<TZaznamBase> out = std::move(*it);
+    m_retired.erase(it);
+    return out;
+}
+
+bool TZaznamList::IsRetired(const TZaznamBase *aZaznam) const
+{
+    return std::any_of(m_retired.begin(), m_retired.end(),
+                       [aZaznam](const std::unique_ptr<TZaznamBase> &r) { return r.get() == aZaznam; });
 }
 
 int TZaznamList::IndexOf(const TZaznamBase *aZaznam) const

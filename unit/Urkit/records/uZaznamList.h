@@ -31,6 +31,10 @@ public:
     // it (a form whose row was deleted) may use it for as long as the list
     // lives. The record forgets the list.
     void Retire(TZaznamBase *aZaznam);
+    // Hands a retired item over, free of the list (a rolled-back deletion
+    // puts it back). Null when it is not retired.
+    std::unique_ptr<TZaznamBase> Unretire(TZaznamBase *aZaznam);
+    bool IsRetired(const TZaznamBase *aZaznam) const;
     int IndexOf(const TZaznamBase *aZaznam) const;
     TZaznamBase *GetZaznam(int index) const { return m_items.at(static_cast<size_t>(index)).get(); }
 

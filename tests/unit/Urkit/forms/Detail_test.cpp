@@ -3,8 +3,6 @@
 
 #include "EditFormFixture.h"
 
-#include "CoreServices.h"
-#include "ProgressHookMX.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -122,34 +120,6 @@ TEST_F(Detail, SelectOfTheLines)
               qs("SELECT DoklPol.* FROM DoklPol  WHERE DoklPol.IdDokl = 12 order by DoklPol.id"));
     EXPECT_EQ(f->Details().GetDetail(0).GetLayoutSection(), qs("Detail_Edit_TDoklad_gridPol"));
 }
-
-namespace {
-
-// Records the progress windows the details ask for; cancels after cancelAt steps.
-struct ProgressProbe {
-    struct Window : TProgressMX {
-        ProgressProbe &probe;
-        explicit Window(ProgressProbe &p) : probe(p) {}
-        void SetMax(int) override {}
-        void SetText(const QString &) override {}
-        bool Step() override { return ++probe.steps != probe.cancelAt; }
-    };
-    QList<int> maxima;
-    int steps = 0;
-    int cancelAt = -1;
-    ScopedServices<TCoreServices> services;
-    ProgressProbe()
-    {
-        services->progressWindow = [this](int max, const QString &, const QString &caption, bool storno) {
-            EXPECT_EQ(caption, qs("Čekejte prosím"));
-            EXPECT_TRUE(storno);
-            maxima << max;
-            return std::unique_ptr<TProgressMX>(std::make_unique<Window>(*this));
-        };
-    }
-};
-
-} // namespace
 
 TEST_F(Detail, AProgressWindowFromAHundredRowsOnAndItsCancelAbortsTheSave)
 {

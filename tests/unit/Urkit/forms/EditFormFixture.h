@@ -8,9 +8,11 @@
 #include "CisRadaFixture.h"
 #include "QtTestText.h"
 
+#include "CoreServices.h"
 #include "DBGrid.h"
 #include "DataSource.h"
 #include "GridColumn.h"
+#include "ProgressHookMX.h"
 #include "ScriptedDialogService.h"
 #include "dbUtilsMX.h"
 #include "uDBEditCisRada.h"
@@ -55,6 +57,19 @@ public:
     }
 };
 
+// The lines of a document, with a hook into the write phases: a test breaks the save there.
+class TDoklPolDetail : public TDetail {
+public:
+    using TDetail::TDetail;
+    // Called when a line is considered for a phase (0 deletes, 2 and 1 write).
+    std::function<void(const TZaznamBase &, int faze)> onPhase;
+    bool ZaznamVeFazi(const TZaznamBase &zaznam, int faze) const override
+    {
+        if (onPhase) onPhase(zaznam, faze);
+        return TDetail::ZaznamVeFazi(zaznam, faze);
+    }
+};
+
 // The document editor: the number edit, the date and the lines grid.
 class TfDokladEdit : public TfFormUrEdit {
 public:
@@ -66,6 +81,7 @@ public:
     DataSource dsPol{&mdPol};
     TDBEditCisRada *editCislo = nullptr;
     DBGrid *gridPol = nullptr;
+    TDoklPolDetail *detailPol = nullptr;
     std::function<void()> afterSave; // inside the transaction, after the master row
     bool saved() const { return GetRes(); }
 
@@ -108,9 +124,35 @@ public:
         gridPol->setObjectName(QStringLiteral("gridPol"));
         gridPol->SetDataSource(&dsPol);
         l->addWidget(gridPol);
-        AddDetail(std::make_unique<TDetail>(QStringLiteral("Řádky"), gridPol, FPripojeni, GetZaznamClass(),
-                                            TDoklPolClass::Instance(), mdPol, Details()));
+        auto detail = std::make_unique<TDoklPolDetail>(QStringLiteral("Řádky"), gridPol, FPripojeni, GetZaznamClass(),
+                                                       TDoklPolClass::Instance(), mdPol, Details());
+        detailPol = detail.get();
+        AddDetail(std::move(detail));
         TfFormUrEdit::Init();
+    }
+};
+
+// Records the progress windows the details ask for; cancels after cancelAt steps.
+struct ProgressProbe {
+    struct Window : TProgressMX {
+        ProgressProbe &probe;
+        explicit Window(ProgressProbe &p) : probe(p) {}
+        void SetMax(int) override {}
+        void SetText(const QString &) override {}
+        bool Step() override { return ++probe.steps != probe.cancelAt; }
+    };
+    QList<int> maxima;
+    int steps = 0;
+    int cancelAt = -1;
+    ScopedServices<TCoreServices> services;
+    ProgressProbe()
+    {
+        services->progressWindow = [this](int max, const QString &, const QString &caption, bool storno) {
+            EXPECT_EQ(caption, qs("Čekejte prosím"));
+            EXPECT_TRUE(storno);
+            maxima << max;
+            return std::unique_ptr<TProgressMX>(std::make_unique<Window>(*this));
+        };
     }
 };
 

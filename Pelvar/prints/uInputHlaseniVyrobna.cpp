@@ -1,0 +1,120 @@
+#include "uInputHlaseniVyrobna.h"
+
+#include "ApplicationMX.h"
+#include "DBNumberEdit.h"
+#include "EditButton.h"
+#include "StrUtilsMX.h"
+#include "SysUtilsMX.h"
+#include "uDBEls.h"
+#include "uHlaseniServices.h"
+#include "uPvrModul.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+TfInputHlaseniVyrobna::TfInputHlaseniVyrobna(const QString &caption, const QString &nadpisUpozorneni,
+                                             const QString &upozorneni, QWidget *parent)
+    : TFormMX(parent)
+{
+    setWindowTitle(caption);
+    Position = poMainFormCenter;
+    hlavniLayout = new QVBoxLayout(this);
+
+    gbUpozorneni = new QGroupBox(nadpisUpozorneni, this);
+    gbUpozorneni->setObjectName(QStringLiteral("gbUpozorneni"));
+    auto *ul = new QVBoxLayout(gbUpozorneni);
+    lblUpozorneni = new QLabel(upozorneni, gbUpozorneni);
+    lblUpozorneni->setObjectName(QStringLiteral("lblUpozorneni"));
+    lblUpozorneni->setTextFormat(Qt::RichText);
+    lblUpozorneni->setWordWrap(true);
+    ul->addWidget(lblUpozorneni);
+    hlavniLayout->addWidget(gbUpozorneni);
+
+    gbParametry = new QGroupBox(QStringLiteral("Parametry"), this);
+    gbParametry->setObjectName(QStringLiteral("gbParametry"));
+    gridParametry = new QGridLayout(gbParametry);
+    elsVyrobna = new TDBEls(gbParametry);
+    elsVyrobna->setObjectName(QStringLiteral("elsVyrobna"));
+    if (TPvrModul *pvr = PvrModul()) elsVyrobna->SetListSource(pvr->DSmdVyrobny);
+    elsVyrobna->SetKeyField(QStringLiteral("kod"));
+    elsVyrobna->SetListField(QStringLiteral("kod;nazev"));
+    elsVyrobna->SetKeyFieldEditInfo(QStringLiteral("nazev"));
+    elsVyrobna->AddEditButton(EditButtonStyle::Ellipsis)->OnClick = [this](bool) {
+        RunGuarded([this] { vyberVyrobnu(); });
+    };
+    elsVyrobna->Logic().OnKeyValueChanged = [this] { RunGuarded([this] { ZmenaVyrobny(); }); };
+    elsVyrobna->setMinimumWidth(320);
+    gridParametry->addWidget(new QLabel(QStringLiteral("Výrobna:"), gbParametry), 0, 0);
+    gridParametry->addWidget(elsVyrobna, 0, 1, 1, 2);
+
+    editRok = new DBNumberEdit(gbParametry);
+    editRok->setObjectName(QStringLiteral("editRok"));
+    editRok->GetEditButton(0)->SetVisible(false);
+    editRok->AddEditButton(EditButtonStyle::UpDown)->OnClick = [this](bool up) {
+        const int rok = Rok() > 0 ? Rok() : YearOf(Date());
+        SetRok(std::clamp(rok + (up ? 1 : -1), 2000, 2050));
+    };
+    editRok->setMaximumWidth(100);
+    hlavniLayout->addWidget(gbParametry);
+
+    auto *tlacitka = new QHBoxLayout;
+    tlacitka->addStretch();
+    btnOK = new QPushButton(QStringLiteral("OK"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK->setDefault(true);
+    btnZrusit = new QPushButton(QStringLiteral("Zrušit"), this);
+    btnZrusit->setObjectName(QStringLiteral("btnZrusit"));
+    btnZrusit->setToolTip(QStringLiteral("Zrušení změn, návrat zpět"));
+    tlacitka->addWidget(btnOK);
+    tlacitka->addWidget(btnZrusit);
+    hlavniLayout->addLayout(tlacitka);
+    connect(btnOK, &QPushButton::clicked, this, [this] { RunGuarded([this] { Potvrdit(); }); });
+    connect(btnZrusit, &QPushButton::clicked, this, [this] {
+        SetRes(false);
+        reject();
+    });
+}
+
+QString TfInputHlaseniVyrobna::KodVyrobny() const
+{
+    return VarToStr(elsVyrobna->KeyValue());
+}
+
+void TfInputHlaseniVyrobna::SetKodVyrobny(const QString &kod)
+{
+    elsVyrobna->SetKeyValue(kod.isEmpty() ? Variant::null() : Variant(kod));
+}
+
+int TfInputHlaseniVyrobna::Rok() const
+{
+    return VarToIntDef(editRok->Value(), 0);
+}
+
+void TfInputHlaseniVyrobna::SetRok(int rok)
+{
+    editRok->SetValue(Variant(rok));
+}
+
+void TfInputHlaseniVyrobna::Potvrdit()
+{
+    if (KodVyrobny().isEmpty()) RaiseError(QStringLiteral("Zadejte výrobnu"));
+    Zavrit();
+}
+
+void TfInputHlaseniVyrobna::Zavrit()
+{
+    SetRes(true);
+    accept();
+}
+
+void TfInputHlaseniVyrobna::vyberVyrobnu()
+{
+    const auto &vyber = HlaseniServices().VyberVyrobnu;
+    QString kod = KodVyrobny();
+    if (vyber && vyber(kod) && !elsVyrobna->ReadOnly()) SetKodVyrobny(kod);
+}

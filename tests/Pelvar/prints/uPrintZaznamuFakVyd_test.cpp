@@ -1,0 +1,225 @@
+// The invoice print read back from its PDF. Expected figures are worked out
+// by hand from the invoice's rules: the meter start is the plant's initial
+// state plus the earlier months, the supply after loss drops the loss in
+// whole kWh, each line is price × supply after loss, VAT 21 % to the haléř,
+// the sum to pay rounded to 50 haléř.
+
+#include "TiskFixture.h"
+
+#include "uPrintZaznamuFakVyd.h"
+
+using namespace tisk;
+
+namespace {
+
+struct FakturaTisk : TiskFixture {
+    // A monthly plant with 2 % loss and a decentralised price, its April
+    // invoice (800 kWh) and the May one printed here (12,345 kWh supplied).
+    int kvetnovaFaktura(Vyrobna p = {}, const std::function<void(TFakVyd &)> &uprava = {})
+    {
+        ulozVyrobnu(p);
+        if (!maDistributora) ulozDistributoraSAdresou();
+        maDistributora = true;
+        const QString kod = QString::fromLatin1(p.kod);
+        Mesic duben;
+        duben.kodVyrobny = p.kod;
+        duben.mesic = 4;
+        duben.vyroba = "900";
+        duben.dodavka = "800";
+        ulozFakturu(kod + QStringLiteral("-0004"), duben);
+        Mesic kveten = duben;
+        kveten.mesic = 5;
+        kveten.vyroba = "13000";
+        kveten.dodavka = "12345";
+        return ulozFakturu(kod + QStringLiteral("-0005"), kveten, uprava);
+    }
+    bool maDistributora = false;
+    static Vyrobna mve()
+    {
+        Vyrobna p;
+        p.decentralni = "0.025";
+        p.ztrata = "2";
+        p.pocDodavka = 1000;
+        return p;
+    }
+};
+
+} // namespace
+
+TEST_F(FakturaTisk, MonthlyInvoicePrintsMeterLinesVatAndSumToPay)
+{
+    const int id = kvetnovaFaktura(mve());
+    TPrintZaznamuFakVyd print(id);
+    const QString t = tiskni(print);
+
+    // 1000 + 800 before May; the loss of 12,345 kWh at 2 % is 246.9, so 247 kWh.
+    EXPECT_EQ(radek(t, qs("1 800,00")), qs("1 800,00 14 145,00 12 345,00")) << t.toStdString();
+    EXPECT_TRUE(radek(t, qs("Dodaná elektřina")).endsWith(qs("12 098,00 3,230 39 076,54 Kč"))) << t.toStdString();
+    EXPECT_TRUE(radek(t, qs("Decentrální výroba")).endsWith(qs("12 098,00 0,025 302,45 Kč")));
+    // The lines add up to the base: 39,076.54 + 302.45.
+    EXPECT_TRUE(radek(t, qs("Základ DPH (21%)")).endsWith(qs("39 378,99 8 269,59 47 648,58"))) << t.toStdString();
+    EXPECT_TRUE(radek(t, qs("Celkem k úhradě")).endsWith(qs("47 648,50 Kč")));
+    EXPECT_TRUE(t.contains(qs("po odečtení transformační ztráty")));
+    for (const char *s : {"MVE1-0005", "05/2024", "E.ON Distribuce, a.s.", "CZ27232433", "Vodní elektrárna Lhota s.r.o.",
+                          "Česká spořitelna", "1234567/0800", "31.5.2024", "17.6.2024", "SM-77/2010", "OBJ-15",
+                          "Vystavil: Jan Novák", "Číslo licence: 111234567",
+                          "Množství elektřiny dodané a vykázané z obnovitelného zdroje:"})
+        EXPECT_TRUE(t.contains(qs(s))) << s << '\n' << t.toStdString();
+    for (const char *s : {"Vlastní spotřeba", "Výkup přebytků", "není plátcem DPH", "Vysoký tarif"})
+        EXPECT_FALSE(t.contains(qs(s))) << s;
+}
+
+TEST_F(FakturaTisk, ProducerSettingsAndPlantChooseWhatPrints)
+{
+    const struct {
+        const char *name;
+        std::function<void(FakturaTisk &, Vyrobna &)> nastav;
+        std::vector<const char *> ano, ne;
+    } cases[] = {
+        {"not a VAT payer, e-mail without phone",
+         [](FakturaTisk &f, Vyrobna &) {
+             f.vyrobce({{"PlatceDPH", Variant(false)}, {"firma_email", Variant(qs("lhota@example.cz"))}});
+         },
+         {"Dodavatel není plátcem DPH.", "Email: lhota@example.cz", "Celkem k úhradě: 39 379,00 Kč", "Datum zdanitelného plnění: --"},
+         {"Rekapitulace DPH", "Tel:", "31.5.2024"}},
+        {"phone set",
+         [](FakturaTisk &f, Vyrobna &) {
+             f.vyrobce({{"PlatceDPH", Variant(true)}, {"firma_email", Variant(QString())},
+                        {"firma_tel", Variant(qs("381 123 456"))}});
+         },
+         {"Tel: 381 123 456", "Rekapitulace DPH"},
+         {"Email:"}},
+        {"no loss: the supply as metered",
+         [](FakturaTisk &, Vyrobna &p) { p.ztrata = "0"; },
+         {"12 345,00 3,230 39 874,35 Kč", "12 345,00 0,025 308,62 Kč"},
+         {"transformační ztráty"}},
+        {"surplus purchase price",
+         [](FakturaTisk &, Vyrobna &p) { p.prebytky = "0.5"; },
+         {"Výkup přebytků 12 098,00 0,500 6 049,00 Kč"},
+         {}},
+    };
+    int i = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray kod = "P" + QByteArray::number(++i);
+        Vyrobna p = mve();
+        p.kod = kod.constData();
+        c.nastav(*this, p);
+        TPrintZaznamuFakVyd print(kvetnovaFaktura(p));
+        QString t = tiskni(print);
+        const QString plain = t.simplified();
+        for (const char *s : c.ano) EXPECT_TRUE(plain.contains(qs(s))) << s << '\n' << t.toStdString();
+        for (const char *s : c.ne) EXPECT_FALSE(plain.contains(qs(s))) << s;
+    }
+}
+
+TEST_F(FakturaTisk, TwoRateMeterPrintsBothTariffs)
+{
+    Vyrobna p = mve();
+    p.sazba = tsDvoutarifni;
+    const int id = kvetnovaFaktura(p, [](TFakVyd &f) {
+        f.SetVariant(QStringLiteral("DodavkaNT"), Variant(Currency(5000)));
+        f.SetVariant(QStringLiteral("DodavkaVT"), Variant(Currency(7345)));
+        f.SetVariant(QStringLiteral("DodavkaNTKumul"), Variant(Currency(25000)));
+        f.SetVariant(QStringLiteral("DodavkaVTKumul"), Variant(Currency(37345)));
+    });
+    TPrintZaznamuFakVyd print(id);
+    const QString t = tiskni(print);
+    EXPECT_EQ(radek(t, qs("Vysoký tarif (VT)")), qs("Vysoký tarif (VT) 30 000,00 37 345,00 7 345,00")) << t.toStdString();
+    EXPECT_EQ(radek(t, qs("Nízký tarif (NT)")), qs("Nízký tarif (NT) 20 000,00 25 000,00 5 000,00"));
+    EXPECT_EQ(radek(t, qs("Celkem VT + NT")), qs("Celkem VT + NT 12 345,00"));
+    EXPECT_FALSE(t.contains(qs("1 800,00")));
+}
+
+TEST_F(FakturaTisk, GreenBonusFrom2013IsRefusedAnd2012PrintsProduction)
+{
+    Vyrobna p;
+    p.zelenyBonus = true;
+    p.pocVyroba = 500;
+    ulozVyrobnu(p);
+    ulozDistributoraSAdresou();
+    Mesic m;
+    m.rok = 2013;
+    m.vyroba = "13000";
+    m.dodavka = "12345";
+    const int id2013 = ulozFakturu(QStringLiteral("FV-2013"), m, [](TFakVyd &f) { f.SetBooleanValue(TFakVyd::iZelenyBonus, true); });
+    {
+        TPrintZaznamuFakVyd print(id2013);
+        const QString chyba = errorOf([&] { pdf(print); });
+        EXPECT_TRUE(chyba.contains(qs("Fakturu nelze tisknout"))) << chyba.toStdString();
+        EXPECT_TRUE(chyba.contains(qs("Vytiskněte \"Výkaz OTE\"")));
+        EXPECT_TRUE(QDir(root + QStringLiteral("pdf")).entryList(QDir::Files).isEmpty());
+    }
+
+    Mesic duben;
+    duben.mesic = 4;
+    duben.rok = 2012;
+    duben.vyroba = "700";
+    ulozFakturu(QStringLiteral("FV-1204"), duben, [](TFakVyd &f) { f.SetBooleanValue(TFakVyd::iZelenyBonus, true); });
+    m.rok = 2012;
+    const int id2012 = ulozFakturu(QStringLiteral("FV-1205"), m, [](TFakVyd &f) { f.SetBooleanValue(TFakVyd::iZelenyBonus, true); });
+    TPrintZaznamuFakVyd print(id2012);
+    const QString t = tiskni(print);
+    // Production is metered: 500 + 700 before May, 13,000 in May.
+    EXPECT_EQ(radek(t, qs("1 200,00")), qs("1 200,00 14 200,00 13 000,00")) << t.toStdString();
+    // Own consumption 13,000 - 12,345 = 655 kWh at 3.23.
+    EXPECT_TRUE(radek(t, qs("Vlastní spotřeba")).endsWith(qs("655,00 3,230 2 115,65 Kč")));
+    EXPECT_TRUE(t.contains(qs("Zelený bonus za množství elektřiny dodané a vykázané z obnovitelného zdroje:")));
+}
+
+TEST_F(FakturaTisk, QuarterlyInvoiceListsItsMonthsAndTextInvoicePrintsItsText)
+{
+    Vyrobna p;
+    p.obdobi = voCtvrtletni;
+    p.pocDodavka = 250;
+    ulozVyrobnu(p);
+    ulozDistributoraSAdresou();
+    for (int mesic : {6, 4, 5}) {
+        Mesic m;
+        m.mesic = mesic;
+        m.rok = 2012;
+        m.dodavka = "1000";
+        ulozVyrobu(m, QStringLiteral("FV-Q2"));
+    }
+    Mesic kvartal;
+    kvartal.mesic = 0;
+    kvartal.rok = 2012;
+    kvartal.dodavka = "3000";
+    {
+        TPrintZaznamuFakVyd print(ulozFakturu(QStringLiteral("FV-Q2"), kvartal));
+        const QString t = tiskni(print);
+        EXPECT_TRUE(t.contains(qs("04/2012, 05/2012, 06/2012"))) << t.toStdString();
+        EXPECT_EQ(radek(t, qs("250,00")), qs("250,00 3 250,00 3 000,00"));
+    }
+
+    // No production months and a plant not billed monthly: a text invoice.
+    TPrintZaznamuFakVyd print(ulozFakturu(QStringLiteral("FV-T1"), kvartal, [](TFakVyd &f) {
+        f.SetVariant(QStringLiteral("TextFak"), Variant(qs("Fakturujeme nájem trafostanice [Q2].")));
+    }));
+    const QString t = tiskni(print);
+    EXPECT_TRUE(t.contains(qs("Fakturujeme nájem trafostanice [Q2]."))) << t.toStdString();
+    EXPECT_TRUE(radek(t, qs("Vyúčtovací období")).endsWith(qs("--")));
+    for (const char *s : {"Dodaná elektřina", "Počáteční stav", "Decentrální výroba"}) EXPECT_FALSE(t.contains(qs(s))) << s;
+}
+
+TEST_F(FakturaTisk, MissingPlantStopsAndMissingDistributorIsOnlyToldAbout)
+{
+    ulozVyrobnu(mve());
+    Mesic m;
+    m.dodavka = "100";
+    const int bezDistributora = ulozFakturu(QStringLiteral("FV-1"), m);
+    dialogs->push(ScriptedAnswer::Press(0));
+    const qsizetype pred = dialogs->requests().size();
+    TPrintZaznamuFakVyd print(bezDistributora);
+    const QString t = tiskni(print);
+    ASSERT_EQ(dialogs->requests().size(), pred + 1);
+    EXPECT_EQ(dialogs->requests().back().text,
+              qs("<b>Distributor nebyl nalezen.</b><br>Otevřete fakturu, záložka fakturační údaje a zadejte distributora"));
+    EXPECT_EQ(dialogs->requests().back().icon, 64);
+    EXPECT_TRUE(t.contains(qs("FV-1")));
+
+    const int bezVyrobny =
+        ulozFakturu(QStringLiteral("FV-2"), m, [](TFakVyd &f) { f.SetKodVyrobny(QStringLiteral("JINA")); });
+    TPrintZaznamuFakVyd chybna(bezVyrobny);
+    EXPECT_TRUE(errorOf([&] { pdf(chybna); }).endsWith(qs("Chybně uvedena výrobna na faktuře")));
+}
