@@ -688,7 +688,23 @@ int DBGrid::DataWidth(const GridColumn &column) const
     int width = 0;
     for (int r = 0; r < m_model->rowCount(); ++r)
         width = std::max(width, fm.horizontalAdvance(m_model->data(m_model->index(r, c)).toString()));
+    if (m_model->rowCount() == 0)
+        if (const Field *f = column.GetField()) {
+            // Long texts are read in the row's hint; the column stays a size that fits a screen.
+            constexpr int kMaxChars = 40;
+            width = std::min(f->DisplayWidth(), kMaxChars) * fm.averageCharWidth();
+        }
     return width;
+}
+
+int DBGrid::TitleWidth(const GridColumn &column) const
+{
+    const QFontMetrics fm(horizontalHeader()->font());
+    const QStringList lines = m_multiTitle ? column.Title().split(QLatin1Char('|')) : QStringList{column.Title()};
+    int width = 0;
+    for (const QString &line : lines) width = std::max(width, fm.horizontalAdvance(line));
+    // The sort marker and the header's margins.
+    return width + fm.height() + 8;
 }
 
 void DBGrid::SaveColumnsLayoutIni(const QString &iniFileName, const QString &section, bool deleteSection)

@@ -198,8 +198,11 @@ public:
     // --- Data ---
     // A field's value in a row of the grid (the row being edited with its pending values); Null for no such field.
     Variant RowValue(int row, const QString &fieldName) const;
-    // The widest display text of the column's records, in pixels of the grid's font.
+    // The widest display text of the column's records, in pixels of the grid's
+    // font; before any row is read, what the field's display width needs.
     int DataWidth(const GridColumn &column) const;
+    // The widest line of the column's caption with room for the sort marker.
+    int TitleWidth(const GridColumn &column) const;
 
     // Writes the layout: one value per column in `section`, key
     // objectName() + "." + field name, value "index, width, sort marker,

@@ -36,7 +36,8 @@ GridColumn *AddGridColumnFromFieldDef(const TFieldDefMX &fieldDef, TDBGridMX *gr
 
         int width = column->Width();
         if (fieldDef.DisplayWidth > 0) width = ScaleByDPI(fieldDef.DisplayWidth);
-        else if (ds->State() == dsBrowse) width = std::max(ScaleByDPI(grid->DataWidth(*column) + 5), ScaleByDPI(35));
+        else if (ds->State() == dsBrowse)
+            width = std::max({ScaleByDPI(grid->DataWidth(*column) + 5), grid->TitleWidth(*column), ScaleByDPI(35)});
         if (maxWidth > 0) width = std::min(width, maxWidth);
         column->SetWidth(width);
 

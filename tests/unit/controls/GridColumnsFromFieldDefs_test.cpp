@@ -3,10 +3,12 @@
 #include "AppUtilsMX.h"
 #include "DataSource.h"
 #include "Exception.h"
+#include "Field.h"
 #include "MemTable.h"
 #include "uDBGridMX.h"
 
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <gtest/gtest.h>
 
 namespace {
@@ -102,6 +104,35 @@ TEST_F(GridColumnsTest, NarrowDataAndFootersAndFixedWidth)
 
     EXPECT_THROW(AddGridColumnFromFieldDef(def("X", 1), &grid, QStringLiteral("X"), added, nullptr, 0),
                  EAssertionFailed);
+}
+
+TEST(GridColumnsBeforeRows, CaptionAndFieldSizeSetTheWidthUntilRowsAreRead)
+{
+    // A list makes its columns before it reads a row: the caption stays
+    // readable and a text column is as wide as its field's size needs.
+    MemTable t;
+    t.GetFieldDefs().add(QStringLiteral("Kod"), ftWideString, 3);
+    t.GetFieldDefs().add(QStringLiteral("Nazev"), ftWideString, 30);
+    t.GetFieldDefs().add(QStringLiteral("Popis"), ftWideString, 250);
+    t.Open();
+    DataSource source{&t};
+    TDBGridMX grid;
+    grid.SetUseMultiTitle(true);
+    grid.SetDataSource(&source);
+    int added = 0;
+    // Fields carry their captions as a list labels them.
+    t.FieldByName(QStringLiteral("Kod"))->SetDisplayLabel(QString::fromUtf8("Množství vyrobené|Poznámka k výrobě"));
+    const GridColumn *k = AddGridColumnFromFieldDef(def("Kod", 1), &grid, QStringLiteral("Kod"), added, nullptr, 0);
+    const GridColumn *n = AddGridColumnFromFieldDef(def("Nazev", 2), &grid, QStringLiteral("Nazev"), added, nullptr, 0);
+    const GridColumn *p = AddGridColumnFromFieldDef(def("Popis", 3), &grid, QStringLiteral("Popis"), added, nullptr, 0);
+
+    const QFontMetrics title(grid.horizontalHeader()->font());
+    EXPECT_GT(k->Width(), title.horizontalAdvance(QString::fromUtf8("Poznámka k výrobě")));
+    EXPECT_LT(k->Width(), title.horizontalAdvance(QString::fromUtf8("Množství vyrobené|Poznámka k výrobě")))
+        << "the lines of a caption of several lines are measured apart";
+    const int chr = QFontMetrics(grid.font()).averageCharWidth();
+    EXPECT_GE(n->Width(), 30 * chr);
+    EXPECT_LE(p->Width(), 40 * chr + 5) << "a long text column still fits a screen";
 }
 
 TEST_F(GridColumnsTest, ByNamesAddsTheNamedVisibleColumns)

@@ -143,6 +143,9 @@ void TSeznDetailPanel::FillDetailTabs()
         const int index = TabSetDetail->addTab(info.UserName);
         TabSetDetail->setTabData(index, info.CardName());
     }
+    // A hidden tab bar does not tell its layout that it grew: the strip
+    // would keep the height of an empty bar and show no captions.
+    TabSetDetail->updateGeometry();
 }
 
 void TSeznDetailPanel::ReloadDetailTabs(const QString &cardName)

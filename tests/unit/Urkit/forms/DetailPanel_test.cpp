@@ -198,6 +198,11 @@ TEST_F(DetailPanel, ListOffersItsVisibleCardsInOrderAndShowsTheCurrentRow)
     make();
     list->OpenTableDefFiltr(false, true);
     EXPECT_EQ(tabs(), QStringList({QStringLiteral("První"), QStringLiteral("Druhá")}));
+    // Shown, the strip is tall enough for the captions of the tabs filled while it was hidden.
+    list->resize(900, 600);
+    list->show();
+    QCoreApplication::processEvents();
+    EXPECT_GE(panel().TabSetDetail->height(), panel().TabSetDetail->sizeHint().height());
     ASSERT_TRUE(panel().PanelDetailZobrazeni());
     ASSERT_TRUE(cardEdit("editCislo"));
 

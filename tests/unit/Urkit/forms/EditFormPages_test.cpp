@@ -60,6 +60,7 @@ struct Pages : EditFormDb {
         services->pripojenyDokClass = [] { return &attach::TPripojenyDokTestClass::Instance(); };
         TVPClass::SetTypTab(4);
         CreateVPClass();
+        services->vpDefinitions = []() -> const IUrVPDefinitions * { return VPClass(); };
         SetOtevritDokument([this](const QString &target) { opened << target; });
     }
     ~Pages() override
@@ -113,9 +114,7 @@ void screenshot(QWidget &w, const char *name)
 }
 } // namespace
 
-// Disabled since the merge of the single value store: the user-field values no
-// longer reach the edit form's dataset when it loads or saves (to be fixed).
-TEST_F(Pages, DISABLED_UserFieldPanelShowsOneEditorPerDefinition)
+TEST_F(Pages, UserFieldPanelShowsOneEditorPerDefinition)
 {
     definition(vpString, qs("Poznámka k výrobě"), 40);
     definition(vpNumber, qs("Instalovaný výkon"), 0, qs("kWp"));
