@@ -28,12 +28,14 @@
 #include "uVyrobnaSezn.h"
 #include "uZapisVyuctovani.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStatusBar>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
@@ -314,6 +316,18 @@ void TfHlavniPvr::odeslatPripominku(int typ)
 void TfHlavniPvr::ZavritBezDotazu()
 {
     m_bezDotazu = true;
+    // A modal window (the first-start wizard, a message) runs a loop of its
+    // own: it is closed first, and this window once that loop has returned.
+    bool modalni = false;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible() && w->isModal()) {
+            w->close();
+            modalni = true;
+        }
+    if (modalni) {
+        QTimer::singleShot(50, this, [this] { ZavritBezDotazu(); });
+        return;
+    }
     close();
 }
 
