@@ -12,6 +12,7 @@
 #include "uInputChybaPvr.h"
 #include "uNasPvr.h"
 #include "uPelvarInfo.h"
+#include "uPrvniSpusteni.h"
 #include "uPrintCtvrtletniVykaz.h"
 #include "uPrintMesicniERU_1_12.h"
 #include "uPrintRocniHlaseniOdhad.h"
@@ -28,12 +29,14 @@
 #include "uVyrobnaSezn.h"
 #include "uZapisVyuctovani.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStatusBar>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
@@ -126,6 +129,8 @@ TfHlavniPvr::TfHlavniPvr(QWidget *parent) : TfUrHlavniZaklad(parent)
     StatusVerze = new QLabel(StatusBar1);
     StatusBar1->addWidget(StatusVerze);
     layout()->addWidget(StatusBar1);
+
+    PrvniSpusteniWizard = [] { TfPrvniSpusteni::Open(); };
 }
 
 void TfHlavniPvr::ZalohaDB(bool zaloha)
@@ -158,6 +163,11 @@ QPushButton *TfHlavniPvr::addSideButton(const QString &caption, int image)
 void TfHlavniPvr::FormCreate()
 {
     TfUrHlavniZaklad::FormCreate();
+    mPruvodce = Admin1->addAction(QStringLiteral("Pruvodce"), this, [this] {
+        if (PrvniSpusteniWizard) PrvniSpusteniWizard();
+        NastavCaption();
+    });
+    mPruvodce->setObjectName(QStringLiteral("Pruvodce1"));
     obarvit(jvStrom);
     obarvit(panelIcon);
     obarvit(JvScrollingWindow1->widget());
@@ -309,6 +319,18 @@ void TfHlavniPvr::odeslatPripominku(int typ)
 void TfHlavniPvr::ZavritBezDotazu()
 {
     m_bezDotazu = true;
+    // A modal window (the first-start wizard, a message) runs a loop of its
+    // own: it is closed first, and this window once that loop has returned.
+    bool modalni = false;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible() && w->isModal()) {
+            w->close();
+            modalni = true;
+        }
+    if (modalni) {
+        QTimer::singleShot(50, this, [this] { ZavritBezDotazu(); });
+        return;
+    }
     close();
 }
 

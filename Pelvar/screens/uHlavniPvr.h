@@ -18,7 +18,7 @@ public:
     void FormCreate() override;
     void Init() override;
 
-    // The first-start wizard; empty while the program has none (nothing runs).
+    // The first-start wizard (tests put their own in its place).
     std::function<void()> PrvniSpusteniWizard;
     // Closes without the exit question (the system asked the program to end).
     void ZavritBezDotazu();
@@ -36,6 +36,7 @@ public:
     QAction *mZalohaNaDisk;
     QAction *mObnovaZalohy;
     QAction *mUkoncit;
+    QAction *mPruvodce = nullptr;
 
     // "Zapsat vyúčtování": the invoice list in front, then the billing-entry wizard for an invoice.
     void ZapsatVyuctovani();

@@ -14,7 +14,7 @@ public:
     enum Obrazek16 { oVyrobna, oFakVyd, oDistributor, oSkupina, oInfo, oNastaveni, oVyroba, oTisk };
     // Indexes of the 48-pixel list.
     enum Obrazek48 { oNastaveniVyrobce, oNastaveniFakturace, oNastaveniVyrobny, oZapsatVyuctovani,
-                     oAktualizace, oDotaz, oPripominka };
+                     oAktualizace, oDotaz, oPripominka, oTisk48, oEmail48 };
 
 protected:
     void LoadImages() override;

@@ -271,6 +271,16 @@ void TfZapisVyuctovani::spocitejPocatecniStavy()
 
 void TfZapisVyuctovani::kontrolaZnamenek()
 {
+    TKumulUdaje odecty{}, mesicni{};
+    for (TTypKumulUdaj k : {kuVyroba, kuDodavka, kuOdber}) {
+        odecty[k] = Odecet(k);
+        mesicni[k] = MesicniHodnota(k);
+    }
+    KontrolaZnamenek(odecty, mesicni);
+}
+
+void TfZapisVyuctovani::KontrolaZnamenek(const TKumulUdaje &odecty, const TKumulUdaje &mesicni)
+{
     const struct {
         TTypKumulUdaj typ;
         const char *radek;
@@ -278,7 +288,7 @@ void TfZapisVyuctovani::kontrolaZnamenek()
                     {kuDodavka, "<b>Dodávka nemůže být záporná</b><br>"},
                     {kuOdber, "<b>Odběr nemůže být záporný</b><br>"}};
     for (const auto &k : kontroly)
-        if (Odecet(k.typ) > Currency() && MesicniHodnota(k.typ) < Currency())
+        if (odecty[k.typ] > Currency() && mesicni[k.typ] < Currency())
             RaiseError(QString::fromUtf8(k.radek) +
                        QStringLiteral("Zadali jste chybný stav elektroměru, případně zkontrolujte údaje z předcházejícího "
                                       "měsíce nebo počátační stav elektroměru"));

@@ -41,6 +41,9 @@ public:
     bool OdecetZadan(TTypKumulUdaj typ) const;
     // Readings are wanted by the mode and the plant (production, or a monthly plant).
     bool StavyPotrebne() const;
+    // Refuses a production, supply or consumption whose reading was entered
+    // (above 0) and whose month's value is below 0.
+    static void KontrolaZnamenek(const TKumulUdaje &odecty, const TKumulUdaje &mesicni);
 
     MemTable mdMesic;
     DataSource dsMesic{&mdMesic};

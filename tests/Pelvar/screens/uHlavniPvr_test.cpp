@@ -1,14 +1,19 @@
 #include "StartFixture.h"
 
 #include "uHlavniPvr.h"
+#include "uPrvniSpusteni.h"
 #include "uPvrClass.h"
+#include "uPvrModul.h"
 
 #include "AdoMD.h"
 #include "AdoUtilsMX.h"
+#include "Field.h"
+#include "MemTable.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTreeWidget>
 
@@ -39,7 +44,7 @@ struct HlavniPvr : StartFixture {
         v->Post();
     }
     // The window as the start-up makes it, shown, with its posted messages handled.
-    TfHlavniPvr &otevrit()
+    TfHlavniPvr &otevrit(bool skutecnyPruvodce = false)
     {
         // The plants as a new start reads them.
         PvrModul()->mdVyrobny->SetActive(false);
@@ -47,7 +52,7 @@ struct HlavniPvr : StartFixture {
         hlavni = std::make_unique<TfHlavniPvr>();
         hlavni->FormCreate();
         hlavni->Init();
-        hlavni->PrvniSpusteniWizard = [this] { ++pruvodce; };
+        if (!skutecnyPruvodce) hlavni->PrvniSpusteniWizard = [this] { ++pruvodce; };
         hlavni->show();
         QApplication::processEvents();
         QApplication::processEvents();
@@ -75,6 +80,32 @@ TEST_F(HlavniPvr, FirstStartWizardRunsForOnePlantWithNothingBilled)
     ulozVyrobnu(QStringLiteral("01"), voMesicni);
     otevrit();
     EXPECT_EQ(pruvodce, 1);
+}
+
+TEST_F(HlavniPvr, TheFirstStartIsTheRealWizardAndTheAdminMenuRunsItAgain)
+{
+    ulozVyrobnu(QStringLiteral("01"), voMesicni);
+    QString shown;
+    dialogs->push(ScriptedAnswer::Do([&shown](QDialog &d) {
+        auto &w = dynamic_cast<TfPrvniSpusteni &>(d);
+        shown = w.labAktualniFazeQueloVer02->text();
+        w.btnStorno->click();
+    }));
+    TfHlavniPvr &w = otevrit(true);
+    EXPECT_TRUE(dialogs->allAnswered()) << otazky();
+    EXPECT_EQ(shown, QStringLiteral("Úvod"));
+
+    // From the menu, and the caption follows a producer renamed inside.
+    MemTable &lokal = *PvrModul()->mdParSys_Lokal;
+    w.PrvniSpusteniWizard = [&] {
+        ++pruvodce;
+        lokal.Edit();
+        lokal.FieldByName(QStringLiteral("firma_nazev"))->SetValue(Variant(QStringLiteral("Mlýn Pod Skalou")));
+        lokal.Post();
+    };
+    w.mPruvodce->trigger();
+    EXPECT_EQ(pruvodce, 1);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Pelvar Mlýn Pod Skalou"));
 }
 
 TEST_F(HlavniPvr, FirstStartWizardStaysAwayOnceBilledOrWithTwoPlants)
