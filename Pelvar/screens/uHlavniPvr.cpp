@@ -103,9 +103,9 @@ TfHlavniPvr::TfHlavniPvr(QWidget *parent) : TfUrHlavniZaklad(parent)
     panelLayout->setContentsMargins(4, 4, 4, 4);
     JvScrollingWindow1->setWidget(panel);
     connect(addSideButton(QStringLiteral("Nastavení výrobce"), TtabVCLPvr::oNastaveniVyrobce), &QPushButton::clicked,
-            this, [this] { RunGuarded([] { TfNasPvr::OpenNasPvr(0, true); }); });
+            this, [] { RunGuarded([] { TfNasPvr::OpenNasPvr(0, true); }); });
     connect(addSideButton(QStringLiteral("Nastavení fakturace"), TtabVCLPvr::oNastaveniFakturace), &QPushButton::clicked,
-            this, [this] { RunGuarded([] { TfNasPvr::OpenNasPvr(1, true); }); });
+            this, [] { RunGuarded([] { TfNasPvr::OpenNasPvr(1, true); }); });
     connect(addSideButton(QStringLiteral("Nastavení výrobny"), TtabVCLPvr::oNastaveniVyrobny), &QPushButton::clicked, this,
             [] { TfVyrobnaSezn::OpenVyrobna(); });
     connect(addSideButton(QStringLiteral("Zapsat vyúčtování"), TtabVCLPvr::oZapsatVyuctovani), &QPushButton::clicked,

@@ -4,6 +4,7 @@
 #include "ApplicationMX.h"
 #include "ControlsServices.h"
 #include "CoreServices.h"
+#include "DBComboBox.h"
 #include "ReportDialogServices.h"
 #include "ReportPreviewServices.h"
 #include "ShellServices.h"
@@ -14,6 +15,7 @@
 #include "uInputValueMX.h"
 #include "uFormTqrSeznClassPvr.h"
 #include "uHlaseniServices.h"
+#include "uNasPvr.h"
 #include "uNasUr.h"
 #include "uNaseptavac.h"
 #include "uPrintDesigner.h"
@@ -106,6 +108,11 @@ void WireServices()
     };
     // The regulator's reports pick plants from the plants list.
     hlaseni.VyberVyrobnu = [](QString &kod) { return VyberVyrobnu(kod); };
+    hlaseni.NastaveniKraje = [] {
+        const std::unique_ptr<TfNasPvr> nas(TfNasPvr::OpenNasPvr(0, false));
+        nas->cbKraje->setFocus();
+        nas->ShowModal();
+    };
     printing.GetAdrRec = [] { return TabPvr() ? TabPvr()->GetAdrRec() : TAdrRec{}; };
     printing.GetIC = [] { return TabPvr() ? TabPvr()->GetIC() : QString(); };
     printing.GetDIC = [] { return TabPvr() ? TabPvr()->GetDIC() : QString(); };
@@ -165,8 +172,6 @@ QStringList PendingServices()
         QStringLiteral("TShellServices.AktivniZaznamy"),
         QStringLiteral("TPrintUrServices.VyberEmailSablonu"),
         QStringLiteral("TPrintUrServices.VytvoritEmailPrilohy"),
-        // The producer's settings form opened on the region.
-        QStringLiteral("THlaseniServices.NastaveniKraje"),
         // The product's icon code list.
         QStringLiteral("TUrServices.defaultKodIcona"),
         // The data modules.
