@@ -20,8 +20,15 @@ int MemTable::newSlot()
 {
     const int slot = static_cast<int>(m_alive.size());
     const SlotPlace place = placeOf(static_cast<size_t>(slot));
-    if (place.chunk >= m_chunks.size())
-        m_chunks.emplace_back(chunkSlots(place.chunk) * m_cellsPerSlot, Variant::null());
+    // A chunk gets its final capacity when made, so its records never move;
+    // its cells are made record by record, so a loader writes each record's
+    // memory once while it is fresh instead of first filling the whole chunk.
+    if (place.chunk >= m_chunks.size()) {
+        m_chunks.emplace_back();
+        m_chunks.back().reserve(chunkSlots(place.chunk) * m_cellsPerSlot);
+    }
+    std::vector<Variant> &cells = m_chunks[place.chunk];
+    cells.resize(cells.size() + m_cellsPerSlot, Variant::null());
     m_alive.push_back(1);
     return slot;
 }
@@ -34,11 +41,11 @@ void MemTable::truncateSlots(size_t kept)
     }
     const SlotPlace last = placeOf(kept - 1);
     if (m_chunks.size() > last.chunk + 1) m_chunks.resize(last.chunk + 1);
-    // The tail of the last kept chunk goes back to Null for the next records.
+    // The records past the kept ones go; new ones are made Null again.
     if (last.chunk < m_chunks.size()) {
         std::vector<Variant> &cells = m_chunks[last.chunk];
-        std::fill(cells.begin() + static_cast<std::ptrdiff_t>((last.offset + 1) * m_cellsPerSlot), cells.end(),
-                  Variant::null());
+        const size_t keptCells = (last.offset + 1) * m_cellsPerSlot;
+        if (cells.size() > keptCells) cells.erase(cells.begin() + static_cast<std::ptrdiff_t>(keptCells), cells.end());
     }
 }
 
