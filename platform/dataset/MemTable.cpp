@@ -86,6 +86,8 @@ void MemTable::InternalOpen()
 
 void MemTable::InternalClose()
 {
+    // A load that failed part way ends with the table.
+    m_loading = false;
     m_slotBase += static_cast<int64_t>(m_alive.size());
     m_chunks.clear();
     m_chunks.shrink_to_fit();

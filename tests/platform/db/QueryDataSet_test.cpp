@@ -2,6 +2,7 @@
 
 #include "LocalConnection.h"
 #include "QueryDataSet.h"
+#include "SqliteError.h"
 
 #include "DbTestSupport.h"
 
@@ -147,4 +148,19 @@ TEST_F(QueryDataSetTest, RefreshRereadsAndAggregatesCannotInsert)
     count.Append();
     count.FieldByName(QStringLiteral("Pocet"))->SetAsInteger(1);
     EXPECT_THROW(count.Post(), EDatabaseError);
+}
+
+// A query that fails part way through its rows leaves the dataset closed
+// and able to open again.
+TEST_F(QueryDataSetTest, AQueryFailingPartWayCanBeOpenedAgain)
+{
+    QueryDataSet q;
+    q.SetConnection(&db);
+    // The second row overflows the integer range while it is read.
+    q.SetCommandText(QStringLiteral("SELECT Id, IIf(Id = 2, Abs(-9223372036854775807 - 1), Id) AS Hodnota FROM Fak ORDER BY Id"));
+    EXPECT_THROW(q.Open(), ESqliteError);
+    EXPECT_FALSE(q.Active());
+    q.SetCommandText(QStringLiteral("SELECT Id, Cislo FROM Fak ORDER BY Id"));
+    ASSERT_NO_THROW(q.Open());
+    EXPECT_EQ(q.RecordCount(), 2);
 }
