@@ -206,6 +206,8 @@ bool TfNasPodevidenci::editPanel(const QString &caption, QTreeWidgetItem *eviden
         MsgBox(chyba, MB_ICONWARNING);
         action = caNone;
     };
+    // The panel was never laid out in the dialog: the input panel takes its size.
+    PanelEdit->resize(PanelEdit->sizeHint().expandedTo(QSize(360, 0)));
     if (!InputPanel(PanelEdit, editNazev, caption, true, 0, 0, bsSingle, check)) return false;
     nazev = editNazev->text().trimmed();
     kod = cbFiltr->currentData().toString();
