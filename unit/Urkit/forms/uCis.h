@@ -139,6 +139,8 @@ public:
     // data module (and tests) can answer it. Empty: the running product data
     // module is asked, and without one the check passes.
     static std::function<void()> &MngrPristupHook();
+    // Runs the manager's access check (raises when refused).
+    static void MngrPristup();
     // The list print (the print layer fills it); the definitions are the
     // class's visible ones without the note. Empty: nothing is printed.
     static std::function<void(TfCis &, const TFieldDefsMXArray &)> &TiskHook();
@@ -149,7 +151,6 @@ protected:
     bool KeyDown(QKeyEvent *e) override;
 
     void OpenCisEdit(bool novy);
-    void MngrPristup();
     void RefreshRadek(int id);
     void RefreshNavigator();
     QString ExportDir() const;

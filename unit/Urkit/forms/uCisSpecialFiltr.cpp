@@ -8,8 +8,10 @@
 #include "Format.h"
 #include "StringFunctions.h"
 #include "SysUtilsMX.h"
+#include "uCis.h"
 #include "uFiltrClass.h"
 #include "uFiltrMX.h"
+#include "uUrClass.h"
 #include "uUrEvUtils.h"
 
 #include <QHBoxLayout>
@@ -123,10 +125,15 @@ void TfCisSpecialFiltr::Opravit()
 void TfCisSpecialFiltr::Smazat()
 {
     if (md1.IsEmpty()) RaiseError(QStringLiteral("Není vybrán žádný záznam!"));
-    if (md1.FieldByName(QStringLiteral("editmode"))->AsInteger() > 0)
-        RaiseError(QStringLiteral("Tento záznam nelze smazat."));
-    const QString nazev = md1.FieldByName(QStringLiteral("nazev"))->AsString();
-    if (MsgBox(Format(QStringLiteral("Smazat filtr \"%s\"?"), {nazev}), MB_ICONQUESTION + MB_YESNO) != IDYES) return;
+    // A protected filter goes only after the manager's access check.
+    if (md1.FieldByName(QStringLiteral("editmode"))->AsInteger() > 0) {
+        MsgBox(QStringLiteral("Tento záznam nelze smazat."), MB_ICONERROR);
+        TfCis::MngrPristup();
+    } else {
+        const QString nazev = md1.FieldByName(QStringLiteral("nazev"))->AsString();
+        if (MsgBox(Format(QStringLiteral("Smazat filtr \"%s\"?"), {nazev}), MB_ICONQUESTION + MB_YESNO) != IDYES)
+            return;
+    }
     ExecSQL(Format(QStringLiteral("DELETE FROM %s WHERE Id = %d"),
                    {CisTable, md1.FieldByName(QStringLiteral("id"))->AsInteger()}),
             GetConnection(FFiltr.Pripojeni(), true));
@@ -143,4 +150,11 @@ bool TfCisSpecialFiltr::VyberKodFiltru(QString &kod, TFiltr &filtr, QWidget *own
     if (!window.Execute() || window.md1.IsEmpty()) return false;
     kod = window.md1.FieldByName(QStringLiteral("kod"))->AsString();
     return true;
+}
+
+bool TfCisSpecialFiltr::VyberKodFiltru(QString &kod, const TPripojeni &pripojeni, const TZaznamClass &zaznamClass,
+                                       QWidget *owner)
+{
+    TFiltr filtr(pripojeni, zaznamClass.GetFieldDefsMX(), zaznamClass.GetTypTabAgFiltr(), zaznamClass.GetName());
+    return VyberKodFiltru(kod, filtr, owner);
 }

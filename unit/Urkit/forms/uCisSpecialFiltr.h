@@ -4,8 +4,10 @@
 // filter editor or deleted.
 
 #include "uInputDBGrid.h"
+#include "uUrPripojeni.h"
 
 class TFiltr;
+class TZaznamClass;
 
 class TfCisSpecialFiltr : public TfInputDBGrid {
 public:
@@ -14,6 +16,9 @@ public:
     // Lets the user pick a saved filter, the given code preselected; True
     // and the picked code, or False.
     static bool VyberKodFiltru(QString &kod, TFiltr &filtr, QWidget *owner = nullptr);
+    // The same for the register of a record class, its filters read on those connections.
+    static bool VyberKodFiltru(QString &kod, const TPripojeni &pripojeni, const TZaznamClass &zaznamClass,
+                               QWidget *owner = nullptr);
 
     // (Re)reads the agenda's rows; the row of the code becomes current.
     void Nacist(const QString &kod = QString());

@@ -11,6 +11,7 @@
 #include "UrFormsServices.h"
 #include "dbUtilsMX.h"
 #include "uInputValueMX.h"
+#include "uUrEvControls.h"
 
 #include <QStringList>
 
@@ -435,17 +436,9 @@ TInputValue *TFiltr::InputValueMX_Add(TfInputValueMX &dialog, const TFieldDefMX 
     QString label = GetFieldDefFullLabel(def);
     if (op != toRovno) label += QLatin1Char(' ') + TypOperatorSymbol(op);
     const TFieldType type = NormalizeFieldType(def.FieldType);
-    TInputValue *v = nullptr;
-    if (def.FieldItem.TypFieldItem == tfiItem) {
-        // A value list: the dialog's keyed combo, read back as the key.
-        v = dialog.Add(label, Variant::null(), -10);
-        for (qsizetype i = 0; i < def.Items.size(); ++i) {
-            v->Items << def.Items[i];
-            v->KeyItems << def.KeyItems.value(i);
-        }
-    } else {
-        v = dialog.Add(label, Variant::null(), FieldTypeToVarType(type, false));
-    }
+    // A value list or a code list offers its values, read back as the key.
+    TInputValue *v = AddLookupInput(dialog, def, label, QString());
+    if (!v) v = dialog.Add(label, Variant::null(), FieldTypeToVarType(type, false));
     v->Name = def.FieldName;
     v->AllowNull = true;
     if (isText(def.FieldType) && def.TypVyhledavani != tvfOba) v->Hint = QStringLiteral("* - Hromadný znak");
@@ -524,4 +517,13 @@ QString TFiltr::GetFiltrSqlWhere(const QString &kod, bool bezDotazu)
 {
     QString nazev, sql;
     return GetFiltrSqlWhere(kod, bezDotazu, nazev, sql) ? sql : QString();
+}
+
+int TFiltr::FindFilterName(const QString &pole1Hodnota, const QString &pole2Hodnota) const
+{
+    for (int i = static_cast<int>(FListFiltr.size()) - 1; i >= 0; --i) {
+        const TFiltrRec &r = FListFiltr[static_cast<size_t>(i)];
+        if (r.Pole1_hodnota == pole1Hodnota && VarToStr(r.Pole2_hodnota) == pole2Hodnota) return i;
+    }
+    return -1;
 }

@@ -76,6 +76,9 @@ public:
     // the rows as they were.
     void StrHexToList(const QString &text, const QString &nazevFiltru = QString());
     QString ListToStrHex() const;
+    // The index of the last row with that field label and right operand (as
+    // text); -1 when none.
+    int FindFilterName(const QString &pole1Hodnota, const QString &pole2Hodnota) const;
     // The condition of all rows (see the source for the joining rule).
     QString ListToSQL(const QString &nazevFiltru, const TFiltrParam &param, bool uzivZobrazeni);
     virtual void SpecialSqlWhere(const QString &fieldName, TTypPole typPole, QString &hodnota) const;

@@ -50,6 +50,7 @@
 class TSeznRegistration : public IFormUrSezn {
 public:
     explicit TSeznRegistration(TfFormUrSezn &form) : m_form(&form) {}
+    TfFormUrSezn *Form() const { return m_form; }
     ~TSeznRegistration() override
     {
         if (TfFormUrSezn *form = std::exchange(m_form, nullptr)) {
@@ -390,6 +391,7 @@ void TfFormUrSezn::wireEvents()
     connect(mOprava, &QAction::triggered, this, run([this] { EditRecord(EditableFlags()); }));
     connect(btnNahled, &QPushButton::clicked, this, run([this] { EditRecord(EditableFlags()); }));
     connect(mHromadnaOprava, &QAction::triggered, this, run([this] { HromadnaOprava(); }));
+    connect(mSpecialSelect, &QAction::triggered, this, run([this] { SpecialSelect(); }));
     connect(mSmazatStorno, &QAction::triggered, this, run([this] { DBNavigatorV1ClickDelete(); }));
     connect(Vyhledat2, &QAction::triggered, this, run([this] { ShowFind(FDispecerFieldName->FFieldNamesCol); }));
     connect(Vbrfiltru1, &QAction::triggered, this, run([this] { VyberFiltru(); }));
@@ -699,10 +701,18 @@ void TfFormUrSezn::GetQuickFiltrFieldName(QString &text)
         if (!cls->GetFieldDatum().isEmpty()) text = cls->GetTableName() + QLatin1Char('.') + cls->GetFieldDatum();
 }
 
-void TfFormUrSezn::ShowHint(QWidget *at, const QString &text, int timeMs)
+void TfFormUrSezn::ShowHint(QWidget *at, const QString &text, int timeMs, int width)
 {
     FLastHint = text;
-    if (isVisible()) ShowBalloonHint(this, at, text, TBalloonIcon::Info, QString(), timeMs, 300);
+    if (isVisible()) ShowBalloonHint(this, at, text, TBalloonIcon::Info, QString(), timeMs, width);
+}
+
+void TfFormUrSezn::FormActivate()
+{
+    if (FAdoMD->Active() && FAdoMD->IsEmpty() && !FReadOnlySezn && FRozpracMod != rmAno &&
+        DBNavigatorV1->isVisibleTo(this))
+        ShowHint(DBNavigatorV1->Button(nbInsert),
+                 QStringLiteral("Zadejte nový záznam kliknutím na tlačítko Přidat nebo klávesou F3"), 6000, 130);
 }
 
 void TfFormUrSezn::OpenTableInternal(TAdoMD &table, const QString &whereSQL, StringArray fieldNames)
@@ -821,32 +831,103 @@ void TfFormUrSezn::SetVyberZaznamu(bool value)
     FEnterEditRecord = !value;
 }
 
+namespace {
+// A list made for one call; it leaves the registry when freed.
+struct TemporarySezn {
+    TfFormUrSezn *form;
+    explicit TemporarySezn(const TfFormUrSeznBaseClass &cls) : form(dynamic_cast<TfFormUrSezn *>(cls.Create(nullptr)))
+    {
+        MX_ASSERT(form);
+    }
+    ~TemporarySezn() { FreeSezn(form); }
+    TemporarySezn(const TemporarySezn &) = delete;
+    TemporarySezn &operator=(const TemporarySezn &) = delete;
+};
+} // namespace
+
 bool TfFormUrSezn::VyberRecord(const TfFormUrSeznBaseClass &cls, int &id, TRozpracMod rozpracMod, bool readOnly,
                                const QString &povinneSQLWhere)
 {
+    const int given = id;
+    id = -1;
+    return vyber(
+        cls, rozpracMod, readOnly, povinneSQLWhere,
+        [given](TfFormUrSezn &form) {
+            if (given > 0) form.LocateZaznam(QStringLiteral("id"), Variant(given));
+        },
+        [&id](TfFormUrSezn &form) { id = form.AdoMd()->FieldByName(QStringLiteral("id"))->AsInteger(); });
+}
+
+bool TfFormUrSezn::VyberRecord(const TfFormUrSeznBaseClass &cls, QString &cislo, TRozpracMod rozpracMod,
+                               bool readOnly, const QString &povinneSQLWhere)
+{
+    const QString given = cislo;
+    cislo.clear();
+    QString field;
+    return vyber(
+        cls, rozpracMod, readOnly, povinneSQLWhere,
+        [&given, &field](TfFormUrSezn &form) {
+            MX_ASSERT(form.GetZaznamClass());
+            field = form.GetZaznamClass()->GetFieldNumber(true);
+            if (!given.isEmpty()) form.LocateZaznam(field, Variant(given));
+        },
+        [&cislo, &field](TfFormUrSezn &form) { cislo = form.AdoMd()->FieldByName(field)->AsString(); });
+}
+
+bool TfFormUrSezn::vyber(const TfFormUrSeznBaseClass &cls, TRozpracMod rozpracMod, bool readOnly,
+                         const QString &povinneSQLWhere, const std::function<void(TfFormUrSezn &)> &locate,
+                         const std::function<void(TfFormUrSezn &)> &take)
+{
     QApplication::setOverrideCursor(Qt::WaitCursor);
     auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    auto *form = dynamic_cast<TfFormUrSezn *>(cls.Create(nullptr));
-    MX_ASSERT(form);
-    const auto free = qScopeGuard([form]() {
-        if (form->FRegistration) {
-            // The registry frees it.
-            if (TfFormUrSeznList *list = FormUrSeznList()) list->Remove(form->FRegistration);
-            else FreeSezn(form);
-        } else {
-            FreeSezn(form);
-        }
-    });
+    TemporarySezn temp(cls);
+    TfFormUrSezn *form = temp.form;
     form->SetVyberZaznamu(true);
     form->SetReadOnlySezn(readOnly);
     form->SetPovinneSQLWhere(povinneSQLWhere);
     form->Init();
     if (rozpracMod != rmNull) form->SetRozpracMod(rozpracMod);
     form->OpenTableDefFiltr(true, false);
-    if (id > 0) form->LocateZaznam(QStringLiteral("id"), Variant(id));
+    locate(*form);
     cursor.dismiss();
     QApplication::restoreOverrideCursor();
+    // Modal, so closing does not free it: the temporary object does.
+    form->setModal(true);
     const bool picked = form->ShowModal() == QDialog::Accepted && form->AdoMd()->Active() && !form->AdoMd()->IsEmpty();
-    id = picked ? form->AdoMd()->FieldByName(QStringLiteral("id"))->AsInteger() : -1;
+    if (picked) take(*form);
     return picked;
+}
+
+TfFormUrSezn *TfFormUrSezn::OpenInstance(const TfFormUrSeznBaseClass &cls)
+{
+    const TfFormUrSeznList *list = FormUrSeznList();
+    for (int i = 0; list && i < list->Count(); ++i)
+        if (auto *r = dynamic_cast<TSeznRegistration *>(list->GetItem(i)))
+            if (r->Form() && r->Form()->FormClass() == &cls) return r->Form();
+    return nullptr;
+}
+
+QString TfFormUrSezn::GetSortSql(const TfFormUrSeznBaseClass &cls)
+{
+    QString orderBy;
+    if (TfFormUrSezn *open = OpenInstance(cls)) {
+        open->FSort->GetOrderBy(true, QString(), orderBy);
+        return orderBy;
+    }
+    TemporarySezn temp(cls);
+    temp.form->Init();
+    temp.form->FSort->GetOrderBy(true, QString(), orderBy);
+    return orderBy;
+}
+
+void TfFormUrSezn::AssignSort(const TfFormUrSeznBaseClass &cls, TSortBase &sort)
+{
+    // Without an open list, a new one restores the sort from the section the list itself keeps it in.
+    if (TfFormUrSezn *open = OpenInstance(cls)) {
+        sort.Assign(*open->FSort);
+        return;
+    }
+    TemporarySezn temp(cls);
+    temp.form->Init();
+    sort.Assign(*temp.form->FSort);
 }

@@ -24,6 +24,9 @@
 class QCheckBox;
 class QDateEdit;
 class QLabel;
+class TButtonItem;
+class TCategoryButtons;
+class TCategoryButtonsMX;
 class TDBNavigatorMX;
 class TfFormUrSeznBaseClass;
 class TSeznRegistration;
@@ -208,6 +211,15 @@ public:
         (void)after, (void)ds, (void)fieldName;
     }
     virtual void AfterHromadnaOprava() {}
+    // "Speciální označování": the chooser of the categories FillSpecSelect
+    // fills (none here); a click remembers its category and button and
+    // closes the chooser (a descendant acts in SpecSelectClick).
+    void SpecialSelect();
+    virtual void FillSpecSelect(TCategoryButtonsMX &buttons);
+    virtual void SpecSelectClick(TCategoryButtons &sender, const TButtonItem &item);
+    int SpecSelectBtnIndex() const { return FSpecSelectBtnIndex; }
+    int SpecSelectCtgIndex() const { return FSpecSelectCtgIndex; }
+
     // The field chosen for the mass edit; the chooser asks the user (tests replace it).
     std::function<bool(const TFieldDefsMXArray &defs, QString &fieldName)> ChooseMassEditField;
 
@@ -217,6 +229,19 @@ public:
     // row's id, -1 when cancelled. True when a row was picked.
     static bool VyberRecord(const TfFormUrSeznBaseClass &cls, int &id, TRozpracMod rozpracMod, bool readOnly,
                             const QString &povinneSQLWhere);
+    // The same by the record class's number field: cislo preselects and
+    // becomes the picked row's number, "" when cancelled.
+    static bool VyberRecord(const TfFormUrSeznBaseClass &cls, QString &cislo, TRozpracMod rozpracMod, bool readOnly,
+                            const QString &povinneSQLWhere);
+
+    // --- The sort of a list class ---
+    // The ORDER BY of an open list of the class; without one, of the sort a
+    // new list of the class would restore.
+    static QString GetSortSql(const TfFormUrSeznBaseClass &cls);
+    // The same sort copied into sort.
+    static void AssignSort(const TfFormUrSeznBaseClass &cls, TSortBase &sort);
+    // On activation: an empty editable list points at its insert button.
+    virtual void FormActivate();
 
     // --- Detail panel ---
     // The panel of user cards under the grid; made with the list.
@@ -253,7 +278,7 @@ protected:
     std::unique_ptr<TDispecerFieldNameBase> CreateDispecerFieldName() override;
 
     void SetFiltrText(const QString &text, bool cancelVisible);
-    void ShowHint(QWidget *at, const QString &text, int timeMs);
+    void ShowHint(QWidget *at, const QString &text, int timeMs, int width = 300);
 
     QString FPovinneSQLWhere;
     bool FEnterEditRecord = true;
@@ -290,6 +315,11 @@ private:
     TDefFiltrRec FDefFiltrRec;
     QString FPravePouzivaneSQLWhere;
     QString FLastHint;
+    int FSpecSelectBtnIndex = 0, FSpecSelectCtgIndex = 0;
+    static TfFormUrSezn *OpenInstance(const TfFormUrSeznBaseClass &cls);
+    static bool vyber(const TfFormUrSeznBaseClass &cls, TRozpracMod rozpracMod, bool readOnly,
+                      const QString &povinneSQLWhere, const std::function<void(TfFormUrSezn &)> &locate,
+                      const std::function<void(TfFormUrSezn &)> &take);
     bool FMismatchPosted = false;
 };
 

@@ -24,6 +24,7 @@
 #include "uProgressBarMX.h"
 #include "uStdZaznamBase.h"
 #include "uTabUr.h"
+#include "uUrEvControls.h"
 #include "uValidateMsg.h"
 #include "uZaznamTransakce.h"
 
@@ -225,6 +226,9 @@ void TfFormUrSezn::DBGridEhKeyDown(TDBGridMX &grid, int &key, Qt::KeyboardModifi
         consume([this] { ShowSortDialog(); });
     else if (key == Qt::Key_F4 && ctrl)
         consume([this] { close(); });
+    else if (key == Qt::Key_Slash && mSpecialSelect->isVisible() && mSpecialSelect->isEnabled() &&
+             !grid.IncrementalSearching())
+        consume([this] { SpecialSelect(); });
     if (key != 0) TfFormUrSeznBase::DBGridEhKeyDown(grid, key, shift);
 }
 
@@ -237,6 +241,7 @@ void TfFormUrSezn::DoTagAction(int tag)
     case 5: SetSelRecAll(tsZrusitOznaceni); break;
     case 6: VyberFiltru(); break;
     case 10: mNastaveniSloupcu->trigger(); break;
+    case 13: SpecialSelect(); break;
     case 14: HromadnaOprava(); break;
     case 15: DBNavigatorV1ClickDelete(); break;
     case 17: KopiePolozky(); break;
@@ -437,6 +442,24 @@ bool TfFormUrSezn::InputHromadnaOpravaValue(const TFieldDefMX &def, Variant &val
     extended = false;
     atEnd = false;
     const TFieldType type = GetFieldDefDataType(def);
+    if (def.FieldItem.TypFieldItem != tfiNull) {
+        // A lookup offers its values; the chosen one replaces the field's.
+        TfInputValueMX dialog(this);
+        dialog.setWindowTitle(caption);
+        if (TInputValue *v = AddLookupInput(dialog, def, GetFieldDefFullLabel(def), QStringLiteral("Prázdná hodnota"))) {
+            dialog.InitForm(-1);
+            dialog.Execute();
+            if (!dialog.Res()) return false;
+            const QString text = VarToStr(v->Value);
+            if (IsStringFieldType(type)) value = Variant(text);
+            else {
+                bool ok = false;
+                const double number = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+                value = ok ? Variant(number) : Variant::null();
+            }
+            return true;
+        }
+    }
     if (type == ftMemo || type == ftWideMemo) {
         int choice = 1; // "Zaměnit text"
         if (!replaceOnly) {

@@ -211,5 +211,6 @@ bool TfFormUrSezn::event(QEvent *e)
         ShowHint(StatusBar1, QStringLiteral("Přidaný/upravený záznam neodpovídá definici filtru"), 5000);
         return true;
     }
+    if (e->type() == QEvent::WindowActivate) FormActivate();
     return TfFormUrSeznBase::event(e);
 }

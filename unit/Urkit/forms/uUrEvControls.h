@@ -8,6 +8,8 @@
 #include <QColor>
 
 class QWidget;
+class TfInputValueMX;
+struct TInputValue;
 
 // The editor of one definition, by its field item, 100 pixels wide, a
 // child of owner. A value list is a combo whose entries carry their keys
@@ -16,5 +18,12 @@ class QWidget;
 QWidget *CreateEditControl(QWidget *owner, const TFieldDefMX &fieldDef, bool addAll, const QString &allText);
 // The same with the all-entry "Vše".
 QWidget *CreateEditControlVse(QWidget *owner, const TFieldDefMX &fieldDef, bool addAll);
+// Adds to a value dialog the input of a definition that names a lookup: a
+// value list as a combo of its items (the key is the value), a code list as
+// the lookup combo over its class's memory table (opened when closed);
+// emptyText, when given, is a first entry without a value. Null for a
+// definition without such a lookup.
+TInputValue *AddLookupInput(TfInputValueMX &dialog, const TFieldDefMX &def, const QString &label,
+                            const QString &emptyText);
 // Every control of the form gets the text colour.
 void SetFontColorAll(QWidget *form, const QColor &color);

@@ -50,10 +50,6 @@
 namespace {
 TfUrHlavniZaklad *g_instance = nullptr;
 
-constexpr int RoleIdEvidence = Qt::UserRole;
-constexpr int RoleTypNode = Qt::UserRole + 1;
-constexpr int RoleKodFiltr = Qt::UserRole + 2;
-
 const QString kFormSezn = QStringLiteral("FormSezn");
 const QString kFormSeznAktivni = QStringLiteral("FormSezn_Aktivni");
 
@@ -89,7 +85,7 @@ protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
-        const int id = index.data(RoleIdEvidence).toInt();
+        const int id = index.data(evidence_node::RoleIdEvidence).toInt();
         if (FindEvidence(id, m_owner->Evidence()).Enabled) return;
         const QColor text = TColorToQColor(LightenColor(QColorToTColor(option->palette.color(QPalette::Text)), 50));
         option->palette.setColor(QPalette::Text, text);
@@ -504,12 +500,7 @@ void TfUrHlavniZaklad::resizeEvent(QResizeEvent *e)
 
 TEvidenceData TfUrHlavniZaklad::NodeData(const QTreeWidgetItem *item)
 {
-    TEvidenceData d;
-    if (!item) return d;
-    d.IdEvidence = item->data(0, RoleIdEvidence).toInt();
-    d.TypNode = TTypNode(item->data(0, RoleTypNode).toInt());
-    d.KodFiltr = item->data(0, RoleKodFiltr).toString();
-    return d;
+    return EvidenceNodeData(item);
 }
 
 QTreeWidgetItem *TfUrHlavniZaklad::FindStromIdEvidence(QTreeWidget *tree, int idEvidence, const QString &kodFiltru,
@@ -528,9 +519,7 @@ void TfUrHlavniZaklad::VytvoritStrom(QTreeWidget *tree, bool jenSeznamy)
     const QList<QIcon> images = StromImages();
     auto icon = [&images](int index) { return index >= 0 && index < images.size() ? images[index] : QIcon(); };
     auto setData = [](QTreeWidgetItem *item, int id, TTypNode typ, const QString &kod) {
-        item->setData(0, RoleIdEvidence, id);
-        item->setData(0, RoleTypNode, int(typ));
-        item->setData(0, RoleKodFiltr, kod);
+        SetEvidenceNodeData(item, {id, typ, kod});
     };
     const QStringList skupiny = GetSkupiny();
     const auto &seznClass = ShellServices().SeznClass;

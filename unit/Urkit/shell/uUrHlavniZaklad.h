@@ -12,6 +12,7 @@
 // last chosen menu item in the user's INI file and restores them at the next
 // start. Esc returns to the menu item chosen last.
 
+#include "EvidenceNode.h"
 #include "uFormMX.h"
 #include "uFormUrSeznList.h"
 #include "uUrSpol.h"
@@ -38,14 +39,6 @@ class TfFormInfo;
 class TfUrUpznForm;
 struct THostedSeznClass;
 
-enum TTypNode { tnSkupina, tnEvidence, tnPodevidence };
-
-// The data of every node of the evidence tree.
-struct TEvidenceData {
-    int IdEvidence = 0; // 0 for a group
-    TTypNode TypNode = tnSkupina;
-    QString KodFiltr; // a sub-register's filter code
-};
 void ClearEvidenceData(TEvidenceData &data);
 TEvidenceIdentifikace EvidenceDataToIdentifikace(const TEvidenceData &data);
 

@@ -1,15 +1,21 @@
 // Saved filters of a register: new codes, copies, edits, the pick of a code,
 // and the frame in which the default filter is chosen.
+#include "uCis.h"
+#include "uCisSpecial.h"
 #include "uCisSpecialFiltr.h"
 #include "uFiltrMX.h"
 #include "uNasFiltrFrame.h"
 
+#include "AdoMD.h"
+#include "CapturedLog.h"
+#include "Exception.h"
 #include "Field.h"
 #include "FrameworkTables.h"
 #include "JetTestDb.h"
 #include "MemTable.h"
 #include "ScriptedDialogService.h"
 #include "SysUtilsMX.h"
+#include "UrTestClasses.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -104,13 +110,66 @@ TEST_F(SavedFilters, DeleteRespectsTheEditMode)
 {
     db.exec(QStringLiteral("UPDATE Cis SET EditMode = 1 WHERE Kod = '0003'"));
     TfCisSpecialFiltr window(nullptr, *filtr);
-    window.Nacist(QStringLiteral("0003"));
-    EXPECT_THROW(window.Smazat(), EErrorMX);
+    // A protected filter is refused, then the manager may override it.
+    bool mngrPovoli = false;
+    TfCis::MngrPristupHook() = [&mngrPovoli] {
+        if (!mngrPovoli) Abort();
+    };
+    for (const bool povoli : {false, true}) {
+        mngrPovoli = povoli;
+        window.Nacist(QStringLiteral("0003"));
+        dialogs->push(ScriptedAnswer::Press(0));
+        if (povoli) window.Smazat();
+        else EXPECT_THROW(window.Smazat(), EAbort);
+        EXPECT_EQ(dialogs->requests().last().text, QStringLiteral("Tento záznam nelze smazat."));
+        EXPECT_EQ(db.value(QStringLiteral("SELECT Id FROM Cis WHERE Kod = '0003'")).isClear(), povoli);
+    }
+    TfCis::MngrPristupHook() = nullptr;
     window.Nacist(QStringLiteral("0001"));
     dialogs->push(ScriptedAnswer::Press(0)); // Yes
     window.Smazat();
-    EXPECT_EQ(window.md1.RecordCount(), 1);
+    EXPECT_EQ(window.md1.RecordCount(), 0);
     EXPECT_TRUE(db.value(QStringLiteral("SELECT Id FROM Cis WHERE Kod = '0001'")).isClear());
+}
+
+TEST_F(SavedFilters, SharedTableLimitedToOneAgenda)
+{
+    urtest::UrFramework framework;
+    db.exec(QStringLiteral("INSERT INTO Cis (TypAg, Kod, Nazev, IdMaster) VALUES (42, '0009', 'Podřízený', 5)"));
+    db.exec(QStringLiteral("UPDATE Cis SET IdMaster = 5 WHERE Kod = '0003'"));
+    const struct {
+        int idMaster;
+        const char *additional;
+        QStringList kody;
+    } cases[] = {
+        {-1, "", {QStringLiteral("0001"), QStringLiteral("0003"), QStringLiteral("0009")}},
+        {5, "", {QStringLiteral("0003"), QStringLiteral("0009")}},
+        {0, "", {}},
+        {5, "(Kod <> '0003')", {QStringLiteral("0009")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.idMaster);
+        TAdoMD md;
+        md.SetADOConnection(&db.db);
+        md.SetLoadFromAdo(true);
+        md.SetCommandText(QStringLiteral("SELECT Id, Kod, Nazev FROM Cis\r\nORDER BY Kod"));
+        md.AddField(QStringLiteral("Id"), ftInteger);
+        md.AddField(QStringLiteral("Kod"), ftWideString, 15);
+        md.AddField(QStringLiteral("Nazev"), ftWideString, 50);
+        md.Open();
+        ScopedCapturedLog log;
+        TTypTabAg ag;
+        ag.TypAg = 42;
+        TfCisSpecial::OpenDatasetSpecial(md, ag, c.idMaster, QString::fromLatin1(c.additional), true);
+        QStringList kody;
+        for (md.First(); !md.Eof(); md.Next()) kody << md.FieldByName(QStringLiteral("Kod"))->AsString();
+        EXPECT_EQ(kody, c.kody);
+        EXPECT_EQ(md.Tag(), 42);
+        // No record class is registered for the agenda: logged, not refused.
+        const QStringList warnings = log.lines().filter(QStringLiteral("Nenalezen CisZaznamClass "));
+        ASSERT_EQ(warnings.size(), 1) << log.lines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(warnings[0].endsWith(QStringLiteral(" - Proveď registraci."))) << warnings[0].toStdString();
+    }
 }
 
 TEST_F(SavedFilters, DefaultFilterFrame)

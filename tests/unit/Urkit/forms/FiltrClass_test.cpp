@@ -270,6 +270,16 @@ TEST(FiltrText, RoundTripByteForByte)
     EXPECT_EQ(f.ListToStrHex().toUtf8(), Stored.toUtf8());
 }
 
+TEST(FiltrText, FindFilterNameTakesTheLastMatchingRow)
+{
+    TFiltr f({}, defs(), {}, QStringLiteral("Elektrárny"));
+    f.StrHexToList(Stored + QStringLiteral("OR\tElektrarna.Nazev\tNázev\t24\t1\tNov*\t3\t\t\r\n"));
+    EXPECT_EQ(f.FindFilterName(QStringLiteral("Název"), QStringLiteral("Nov*")), 8);
+    EXPECT_EQ(f.FindFilterName(QStringLiteral("Počet"), QStringLiteral("Elektrarna.Vykon")), 5);
+    EXPECT_EQ(f.FindFilterName(QStringLiteral("Název"), QStringLiteral("nov*")), -1);
+    EXPECT_EQ(f.FindFilterName(QStringLiteral("Nazev"), QStringLiteral("Nov*")), -1);
+}
+
 TEST(FiltrText, DamagedOrHostileTextIsRefused)
 {
     struct Case {

@@ -4,6 +4,10 @@
 #include "RecordListFixture.h"
 
 #include "uFindMX.h"
+#include "uObdobi.h"
+
+#include <QPushButton>
+#include <QSpinBox>
 
 namespace reclist {
 namespace {
@@ -60,6 +64,37 @@ TEST_F(RecordListFind, FindsInTheDatabaseWithinTheListsCondition)
     dialogs->push(ScriptedAnswer::Press(1));
     list->ShowFind({});
     EXPECT_EQ(current("Cislo").toString(), QStringLiteral("Z0011"));
+}
+
+TEST_F(RecordListFind, APeriodChosenInTheRealDialogFindsWithinIt)
+{
+    TfFormUrSeznBase::FindDialogHook() = RunSeznFindDialog;
+    ExecSQL(QStringLiteral("UPDATE Zakazka SET Datum = #2023-12-31# WHERE Id = 5"), &db);
+    ExecSQL(QStringLiteral("UPDATE Zakazka SET Datum = #2024-03-15# WHERE Id = 40"), &db);
+    ExecSQL(QStringLiteral("UPDATE Zakazka SET Datum = #2024-12-31# WHERE Id = 301"), &db);
+    ExecSQL(QStringLiteral("UPDATE Zakazka SET Datum = #2025-01-01# WHERE Id = 302"), &db);
+    make();
+    list->OpenTableDefFiltr(false, false);
+
+    QString periodTitle;
+    dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
+        QPushButton *obdobi = d.findChild<QPushButton *>(QStringLiteral("btnObdobi_Datum"));
+        ASSERT_NE(obdobi, nullptr);
+        obdobi->click();
+    }));
+    dialogs->push(ScriptedAnswer::Do([&periodTitle](QDialog &d) {
+        auto &f = dynamic_cast<TfObdobi &>(d);
+        periodTitle = f.windowTitle();
+        f.RadioGroup1->Button(toRok)->click();
+        f.DBNumberEditEh3->setValue(2024);
+        f.BtnOK->click();
+    }));
+    dialogs->push(ScriptedAnswer::Press(0)); // "Vyhledat další položku ?" - Yes
+    dialogs->push(ScriptedAnswer::Press(1)); // and No at the second hit
+    list->ShowFind({});
+    EXPECT_TRUE(periodTitle.startsWith(QStringLiteral("Období pro \""))) << periodTitle.toStdString();
+    EXPECT_EQ(current("Cislo").toString(), QStringLiteral("Z0301"));
+    EXPECT_TRUE(dialogs->allAnswered());
 }
 
 } // namespace
