@@ -284,7 +284,7 @@ bool TVyrobaClass::MaZelenyBonus(int id) const
     vyroba->Load(id);
     auto vyrobna = CreatePvrZaznam<TVyrobna>(TVyrobnaClass::Instance(), pripojeni);
     vyrobna->Load(-1, Format(QStringLiteral("Kod=%s"), {QuotedStr(vyroba->KodVyrobny())}));
-    return vyrobna->Id() > 0 && vyrobna->GetBooleanValue(TVyrobna::iZelenyBonus);
+    return vyrobna->Id() > 0 && vyrobna->ZelenyBonus();
 }
 
 int TVyrobaClass::DalsiCislo(TAdoConnectionMX *db)
@@ -388,7 +388,7 @@ void TFakVyd::SetDefaultValuesVyrobna(const QString &kodVyrobny)
 void TFakVyd::SetDefaultValuesVyrobna(const TVyrobna &vyrobna)
 {
     if (vyrobna.Id() <= 0) return;
-    SetBooleanValue(iZelenyBonus, vyrobna.GetBooleanValue(TVyrobna::iZelenyBonus));
+    SetBooleanValue(iZelenyBonus, vyrobna.ZelenyBonus());
     SetVariantValue(iVykupniCena, vyrobna.GetVariantValue(TVyrobna::iVykupniCena));
     SetVariantValue(iDecentralniVyrobniCena, vyrobna.GetVariantValue(TVyrobna::iDecentralniVyrobniCena));
     SetVariantValue(iVykupPrebytkuCena, vyrobna.GetVariantValue(TVyrobna::iVykupPrebytkuCena));

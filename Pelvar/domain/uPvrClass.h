@@ -96,6 +96,9 @@ public:
     static constexpr int iKonstantaElektromeru = PvrPoleIndex(VyrobnaPole, "KonstantaElektromeru", iPrvniPole);
 
     QString Kod() const { return Cislo(); }
+    // The plant sells in the green-bonus mode; an empty flag does not, as
+    // for the invoices that copy it.
+    bool ZelenyBonus() const { return GetBooleanValue(iZelenyBonus); }
     // The year of commissioning; this year when the date is empty.
     int RokUvedeniDoProvozu() const;
     TDruhOZE DruhOZE() const { return static_cast<TDruhOZE>(GetIntegerValue(iDruhOZE)); }
@@ -260,6 +263,8 @@ public:
 
     // The transformation loss of a supplied quantity in whole kWh.
     Currency PrepocetTransformacniZtrata(Currency hodnota) const;
+    // The same for a loss given in percent (the evaluations read it from the row).
+    static Currency TransformacniZtrata(Currency hodnota, Currency ztrataProcent);
     // Recomputes the price without VAT, the VAT, the total and the amount to
     // pay from the quantities, the prices and the VAT settings; platceDPH is
     // the producer's setting.

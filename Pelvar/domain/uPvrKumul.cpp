@@ -163,9 +163,13 @@ TKumulUdaje TVyrobaBaseClass::GetKumulUdaje(DataSet &ds)
 
 Currency TFakVyd::PrepocetTransformacniZtrata(Currency hodnota) const
 {
-    const Currency ztrata = GetCurrencyValue(iTransformacniZtrata);
-    if (ztrata == Currency()) return Currency();
-    return MulDivByMode(hodnota, ztrata, Currency(100), zzaokKoruna, tzaokAritmeticky);
+    return TransformacniZtrata(hodnota, GetCurrencyValue(iTransformacniZtrata));
+}
+
+Currency TFakVyd::TransformacniZtrata(Currency hodnota, Currency ztrataProcent)
+{
+    if (ztrataProcent == Currency()) return Currency();
+    return MulDivByMode(hodnota, ztrataProcent, Currency(100), zzaokKoruna, tzaokAritmeticky);
 }
 
 void TFakVyd::PrepocetCena(const TDPH &dph)

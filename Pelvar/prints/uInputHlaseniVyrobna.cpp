@@ -6,8 +6,7 @@
 #include "StrUtilsMX.h"
 #include "SysUtilsMX.h"
 #include "uDBEls.h"
-#include "uHlaseniServices.h"
-#include "uPvrModul.h"
+#include "uVyberVyrobny.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -38,15 +37,7 @@ TfInputHlaseniVyrobna::TfInputHlaseniVyrobna(const QString &caption, const QStri
     gbParametry = new QGroupBox(QStringLiteral("Parametry"), this);
     gbParametry->setObjectName(QStringLiteral("gbParametry"));
     gridParametry = new QGridLayout(gbParametry);
-    elsVyrobna = new TDBEls(gbParametry);
-    elsVyrobna->setObjectName(QStringLiteral("elsVyrobna"));
-    if (TPvrModul *pvr = PvrModul()) elsVyrobna->SetListSource(pvr->DSmdVyrobny);
-    elsVyrobna->SetKeyField(QStringLiteral("kod"));
-    elsVyrobna->SetListField(QStringLiteral("kod;nazev"));
-    elsVyrobna->SetKeyFieldEditInfo(QStringLiteral("nazev"));
-    elsVyrobna->AddEditButton(EditButtonStyle::Ellipsis)->OnClick = [this](bool) {
-        RunGuarded([this] { vyberVyrobnu(); });
-    };
+    elsVyrobna = NovyVyberVyrobny(gbParametry);
     elsVyrobna->Logic().OnKeyValueChanged = [this] { RunGuarded([this] { ZmenaVyrobny(); }); };
     elsVyrobna->SetWidthComboBox(110);
     elsVyrobna->setMinimumWidth(360);
@@ -111,11 +102,4 @@ void TfInputHlaseniVyrobna::Zavrit()
 {
     SetRes(true);
     accept();
-}
-
-void TfInputHlaseniVyrobna::vyberVyrobnu()
-{
-    const auto &vyber = HlaseniServices().VyberVyrobnu;
-    QString kod = KodVyrobny();
-    if (vyber && vyber(kod) && !elsVyrobna->ReadOnly()) SetKodVyrobny(kod);
 }

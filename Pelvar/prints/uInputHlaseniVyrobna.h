@@ -47,5 +47,4 @@ protected:
     QVBoxLayout *hlavniLayout;
 
 private:
-    void vyberVyrobnu();
 };

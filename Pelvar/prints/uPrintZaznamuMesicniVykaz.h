@@ -55,18 +55,16 @@ public:
 };
 
 // The source record's class and where its green bonus comes from: a
-// production row takes its plant's flag (an empty flag counts as set), an
-// invoice its own.
+// production row takes its plant's flag, an invoice its own; an empty flag
+// is not set, as for the invoice computed from the same plant, so the
+// statements of a month agree with its invoice and with the statement kind
+// chosen for it.
 template <class Base>
 class TPrintZaznamuMesicniVykazVyroba_T : public Base {
 public:
     using Base::Base;
     const TZaznamClass &GetMasterZaznamClass() const override { return TVyrobaClass::Instance(); }
-    bool GetZelenyBonus() const override
-    {
-        const Variant v = this->Vyrobna().GetVariant(QStringLiteral("ZelenyBonus"));
-        return v.isNull() || v.isEmpty() || v.toBool();
-    }
+    bool GetZelenyBonus() const override { return this->Vyrobna().ZelenyBonus(); }
 };
 template <class Base>
 class TPrintZaznamuMesicniVykazFak_T : public Base {

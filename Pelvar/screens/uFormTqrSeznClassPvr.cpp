@@ -51,6 +51,8 @@ void TFormTqrSeznClassPvr::Register(int idEvidence, const TfFormUrSeznBaseClass 
 {
     Registrace &r = registry()[idEvidence];
     r.cls = &cls;
+    // The pickers ("…" beside a plant or distributor) find the list by its class name.
+    RegisterFormUrSeznClass(cls);
     r.hosted.Name = cls.ClassName();
     r.hosted.IsRecordList = true;
     r.hosted.CanOpen = std::move(canOpen);

@@ -37,7 +37,8 @@ const Sloupec SloupceVyroby[] = {
     {{.Name = "Rok", .Type = ftInteger, .Label = "Vyúčtování|Rok", .Flags = ppDefault | ppVzdy}, 60},
     {{.Name = "_MesicRokStr", .Type = ftString, .Width = 10, .Label = "Období", .Flags = ppVisible | ppVzdy | ppVpravo},
      80},
-    {{.Name = "_MesicRok", .Type = ftDateTime, .Label = "Období"}, 0},
+    // The chart's categories: the month's name and year ("leden 2012").
+    {{.Name = "_MesicRok", .Type = ftDateTime, .Label = "Období", .Format = "mmmm yyyy"}, 0},
     {{.Name = "Vyroba", .Type = ftCurrency, .Label = "Svorková výroba|[kWh]", .Flags = Mnozstvi | ppDefault, .Format = ",0"},
      80},
     {{.Name = "Dodavka", .Type = ftCurrency, .Label = "Dodávka elektřiny|[kWh]", .Flags = Mnozstvi | ppDefault,
@@ -74,6 +75,7 @@ const Sloupec SloupceZisku[] = {
      80},
     {{.Name = "VykupniCena", .Type = ftCurrency}, 0},
     {{.Name = "dVystav", .Type = ftDateTime}, 0},
+    {{.Name = "TransformacniZtrata", .Type = ftCurrency}, 0},
 };
 
 // The grid does not wrap its titles: a column is at least as wide as the
@@ -177,7 +179,7 @@ void THodnoceniBase::Vykonat()
 
 bool THodnoceniBase::ZelenyBonus() const
 {
-    return FVyrobna && FVyrobna->Id() >= 1 && FVyrobna->GetBooleanValue(TVyrobna::iZelenyBonus);
+    return FVyrobna && FVyrobna->Id() >= 1 && FVyrobna->ZelenyBonus();
 }
 
 void THodnoceniBase::PrepareFieldDefs()
@@ -310,7 +312,7 @@ void THodnoceniZisku::PrepareFieldDefs()
 
 QString THodnoceniZisku::GetSelect() const
 {
-    return THodnoceniBase::GetSelect() + QStringLiteral(", VykupniCena, dVystav");
+    return THodnoceniBase::GetSelect() + QStringLiteral(", VykupniCena, dVystav, TransformacniZtrata");
 }
 
 QString THodnoceniZisku::GetWhere() const
@@ -326,13 +328,17 @@ void THodnoceniZisku::AfterLoadResults(MemTable &table)
 {
     THodnoceniBase::AfterLoadResults(table);
     const Currency cenaSpotreba = InfoParamsPvr().CenaSpotreba;
-    // The green bonus pays the whole production; a purchase price only what was supplied.
+    // As the invoice counts it: the green bonus pays the whole production, a
+    // purchase price only what was supplied; both less the transformation
+    // loss of the supply stored on the invoice.
     const char *placeno = ZelenyBonus() ? "Vyroba" : "Dodavka";
     table.DisableControls();
     const auto enable = qScopeGuard([&table] { table.EnableControls(); });
     for (table.First(); !table.Eof(); table.Next()) {
         table.Edit();
-        const Currency fakturovano = castka(table, placeno) * castka(table, "VykupniCena");
+        const Currency ztrata =
+            TFakVyd::TransformacniZtrata(castka(table, "Dodavka"), castka(table, "TransformacniZtrata"));
+        const Currency fakturovano = (castka(table, placeno) - ztrata) * castka(table, "VykupniCena");
         const Currency uspora = (castka(table, "Vyroba") - castka(table, "Dodavka")) * cenaSpotreba;
         table.FieldByName(QStringLiteral("Fakturovano"))->SetAsCurrency(fakturovano);
         table.FieldByName(QStringLiteral("Nakup"))->SetAsCurrency(castka(table, "Odber") * cenaSpotreba);

@@ -3,11 +3,9 @@
 #include "AppUtilsMX.h"
 #include "DBDateEdit.h"
 #include "DBNumberEdit.h"
-#include "EditButton.h"
 #include "SysUtilsMX.h"
 #include "uDBEls.h"
-#include "uPvrModul.h"
-#include "uPvrVyber.h"
+#include "uVyberVyrobny.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -19,16 +17,7 @@ TfPvrInfoParam::TfPvrInfoParam(QWidget *parent) : TfUrInfoParam(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    elsVyrobna = new TDBEls;
-    elsVyrobna->setObjectName(QStringLiteral("elsVyrobna"));
-    if (TPvrModul *pvr = PvrModul()) elsVyrobna->SetListSource(pvr->DSmdVyrobny);
-    elsVyrobna->SetKeyField(QStringLiteral("kod"));
-    elsVyrobna->SetListField(QStringLiteral("kod;nazev"));
-    elsVyrobna->SetKeyFieldEditInfo(QStringLiteral("nazev"));
-    elsVyrobna->AddEditButton(EditButtonStyle::Ellipsis)->OnClick = [this](bool) {
-        QString kod = KodVyrobny();
-        if (VyberVyrobnu(kod)) elsVyrobna->SetKeyValue(Variant(kod));
-    };
+    elsVyrobna = NovyVyberVyrobny();
     panelVyrobna = Radek(panelVlastnosti, "panelVyrobna", QStringLiteral("Výrobna:"), elsVyrobna);
     layout->addWidget(panelVyrobna);
 

@@ -135,7 +135,7 @@ void TfVyrobaEdit::nactiVyrobnu()
     vyrobna->Load(-1, Format(QStringLiteral("Kod=%s"), {QuotedStr(kod)}));
     if (vyrobna->Id() < 1) return;
     frmVyroba->AfterVyberVyrobny(*vyrobna);
-    FZelenyBonus = vyrobna->GetBooleanValue(TVyrobna::iZelenyBonus);
+    FZelenyBonus = vyrobna->ZelenyBonus();
 }
 
 void TfVyrobaEdit::NewDataToMD(bool neptatSeNaCisRadu, int typCisRady)

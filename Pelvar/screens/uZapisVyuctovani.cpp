@@ -303,7 +303,7 @@ void TfZapisVyuctovani::nabidkaCenyEru()
     try {
         const Currency vykon = RoundByMode(zzaokKoruna, tzaokAritmeticky, FVyrobna->GetCurrencyValue(TVyrobna::iVykon));
         cena = TVyrobnaClass::Instance().GetVykupniCenaEru(FVyrobna->RokUvedeniDoProvozu(), int(vykon.toDouble()),
-                                                           FVyrobna->GetBooleanValue(TVyrobna::iZelenyBonus));
+                                                           FVyrobna->ZelenyBonus());
     } catch (const std::exception &) {
         // An unreachable price server gives no offer.
         return;

@@ -276,6 +276,32 @@ TEST_F(Hodnoceni, ProfitOfAMonthlyPlantTakesItsInvoicesByMonth)
                                  QStringLiteral("2012/06|1475.00|35.00|35.00|1510.00")}));
 }
 
+// The invoices count the purchase price on the supply less the transformation
+// loss stored on the invoice (whole kWh, ties to even); so does the evaluation.
+TEST_F(Hodnoceni, InvoicedSupplyLeavesOutTheStoredTransformationLoss)
+{
+    data();
+    // M1 (no green bonus): 1000 kWh supplied, 2 % loss = 20 kWh.
+    faktura("M1", 2, 2012, "2012-03-10", "1100", "1000", "0", "2.5");
+    // Q1 (green bonus): 1200 kWh produced, 100 supplied, 2.5 % loss = 2.5, to even 2 kWh.
+    faktura("Q1", 0, 0, "2012-05-15", "1200", "100", "0", "6");
+    exec(QStringLiteral("UPDATE Fak SET TransformacniZtrata = 2 WHERE Cislo = 'F2012-03-10'"));
+    exec(QStringLiteral("UPDATE Fak SET TransformacniZtrata = 2.5 WHERE Cislo = 'F2012-05-15'"));
+    QStringList mesicni, zelene;
+    zadat(QStringLiteral("M1"), Pololeti2012, "4,00");
+    vysledek([&](TfInfoResultsPvr &r) { mesicni = radky(r, {"_MesicRokStr", "Fakturovano", "FakturovanoAUspora"}); });
+    TInfoFunkceBase::Run<THodnoceniZisku>();
+    zadat(QStringLiteral("Q1"), ObdobiJine(EncodeDate(2012, 5, 1), EncodeDate(2012, 5, 31)), "4,00");
+    vysledek([&](TfInfoResultsPvr &r) { zelene = radky(r, {"Fakturovano", "UsporaSpotreba", "FakturovanoAUspora"}); });
+    TInfoFunkceBase::Run<THodnoceniZisku>();
+    EXPECT_TRUE(dialogs->allAnswered()) << otazky();
+    // (1000 − 20) × 2.5 = 2450; own use (1100 − 1000) × 4 = 400.
+    EXPECT_EQ(mesicni, (QStringList{QStringLiteral("2012/01|950.00|1030.00"), QStringLiteral("2012/02|2450.00|2850.00"),
+                                    QStringLiteral("2012/06|1475.00|1515.00")}));
+    // (1200 − 2) × 6 = 7188; own use (1200 − 100) × 4 = 4400.
+    EXPECT_EQ(zelene, (QStringList{QStringLiteral("7188.00|4400.00|11588.00")}));
+}
+
 TEST_F(Hodnoceni, ARowOpensTheRecordBehindIt)
 {
     data();
@@ -422,7 +448,8 @@ TEST_F(Hodnoceni, TheChartDrawsTheMonths)
     });
     TInfoFunkceBase::Run<THodnoceniVyroby>();
     EXPECT_TRUE(dialogs->allAnswered()) << otazky();
-    EXPECT_EQ(kategorie.size(), 4);
+    // The months by name, as the user reads them on the axis.
+    EXPECT_EQ(kategorie, (QStringList{vyuctovani::qs("leden 2012"), vyuctovani::qs("únor 2012"), vyuctovani::qs("březen 2012"), vyuctovani::qs("červen 2012")}));
     EXPECT_FALSE(nabidka.join(QLatin1Char(',')).contains(QStringLiteral("Měsíc")));
     EXPECT_FALSE(nabidka.join(QLatin1Char(',')).contains(QStringLiteral("Rok")));
 }

@@ -3,6 +3,7 @@
 // invoice kind and the invoice delete.
 
 #include "PvrFixture.h"
+#include "AdoUtilsMXStruktura.h"
 #include "StrUtilsMX.h"
 #include "UrTestClasses.h"
 
@@ -59,6 +60,28 @@ TEST_F(PvrDb, FreshProgramFolderGetsWorkingDatabases)
     EXPECT_EQ(pvr->modul.mdVyrobny->FieldByName(QStringLiteral("Kod"))->DisplayLabel(), qs("Kód"));
     auto vyroba = novy<TVyroba>(TVyrobaClass::Instance());
     EXPECT_EQ(vyroba->KodVyrobny(), QStringLiteral("01"));
+}
+
+// Every stored field the record classes define is a column of the template
+// database, so no load or save of a fresh database meets a missing column.
+TEST_F(PvrDb, TemplateHoldsEveryColumnTheRecordsUse)
+{
+    const TZaznamClass *tridy[] = {&TVyrobnaClass::Instance(),    &TDistributorClass::Instance(),
+                                   &TVyrobaClass::Instance(),     &TFakVydClass::Instance(),
+                                   &TCisNasPvrClass::Instance(),  &TCisFiltrVydFakClass::Instance(),
+                                   &TCisRadaPvrClass::Instance(), &TZaznamDPHPvrClass::Instance()};
+    for (const TZaznamClass *cls : tridy) {
+        int sloupcu = 0;
+        for (const TFieldDefMX &d : cls->GetFieldDefsMX()) {
+            if (!d.ExistsInDB || d.IsVP) continue;
+            ++sloupcu;
+            EXPECT_TRUE(FieldExistsInTable(cls->GetTableName(), d.FieldName, db()))
+                << cls->ClassName().toStdString() << ": " << cls->GetTableName().toStdString() << "."
+                << d.FieldName.toStdString();
+        }
+        EXPECT_GT(sloupcu, 0) << cls->ClassName().toStdString();
+    }
+    EXPECT_TRUE(FieldExistsInTable(QStringLiteral("Uziv"), QStringLiteral("PravaEx"), &TabSpolUr()->dbServer));
 }
 
 TEST_F(PvrDb, ProductionNumberIsCountedInsideTheSave)

@@ -3,6 +3,9 @@
 #include "DBNumberEdit.h"
 #include "uInputRocniHlaseniOdhad.h"
 #include "uPrintRocniHlaseniOdhad.h"
+#include "uDBEls.h"
+#include "uFormUrSezn.h"
+#include "uVyberVyrobny.h"
 
 namespace {
 QString u(const char *text)
@@ -58,6 +61,40 @@ TEST_F(RocniHlaseni, DialogProposesNextYearAndReplacesTheProposalsWithThePlant)
     f.btnOK->click();
     EXPECT_FALSE(f.Res());
     EXPECT_TRUE(otazky().find("Zadejte výrobnu") != std::string::npos) << otazky();
+}
+
+// The plant lookup's "…" opens the plants list at the current plant and takes
+// the one picked; a read-only lookup or a cancelled list keeps its plant.
+TEST_F(RocniHlaseni, EllipsisPicksThePlantFromThePlantsList)
+{
+    TfInputRocniHlaseniOdhad f;
+    ASSERT_EQ(f.KodVyrobny(), u("FVE1"));
+    const struct {
+        const char *name;
+        bool pick, readOnly;
+        const char *vysledek;
+    } cases[] = {
+        {"picked", true, false, "MVE2"},
+        {"cancelled", false, false, "FVE1"},
+        {"read-only", true, true, "FVE1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        f.SetKodVyrobny(u("FVE1"));
+        f.elsVyrobna->SetReadOnly(c.readOnly);
+        QString naCem;
+        dialogs->push(ScriptedAnswer::Do([&](QDialog &d) {
+            auto &list = dynamic_cast<TfFormUrSezn &>(d);
+            naCem = list.AdoMd()->FieldByName(QStringLiteral("Kod"))->AsString();
+            if (!c.pick) return d.reject();
+            ASSERT_TRUE(list.AdoMd()->Locate(QStringLiteral("Kod"), Variant(u("MVE2"))));
+            d.accept();
+        }));
+        VybratVyrobnu(*f.elsVyrobna);
+        ASSERT_TRUE(dialogs->allAnswered()) << otazky();
+        EXPECT_EQ(naCem, u("FVE1")) << "the list opens at the current plant";
+        EXPECT_EQ(f.KodVyrobny(), u(c.vysledek));
+    }
 }
 
 TEST_F(RocniHlaseni, ReportPrintsPlantAndEstimates)

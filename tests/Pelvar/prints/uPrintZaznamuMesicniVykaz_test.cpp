@@ -98,6 +98,28 @@ TEST_F(VykazTisk, ProductionWithoutGreenBonusSellsAtThePurchasePrice)
     ocekavej(ts, {{"Dodávka elektřiny do sítě", "10,800 26,500"}, {"Spotřeba elektřiny výrobce", "1,495 3,400"}});
 }
 
+// A plant whose green-bonus flag was never set (NULL, as an untouched check
+// box leaves it) sells at the purchase price everywhere: its invoices, the
+// statement kind chosen for its months and the statement's figures agree.
+TEST_F(VykazTisk, AnEmptyGreenBonusFlagIsNotSet)
+{
+    const int id = kvetnovaVyroba();
+    ExecSQL(QStringLiteral("UPDATE Vyrobny SET ZelenyBonus = NULL"), pripojeni.dbServer);
+    EXPECT_FALSE(TVyrobaClass::Instance().MaZelenyBonus(id));
+    ExecSQL(QStringLiteral("UPDATE Vyroba SET rok = 2013"), pripojeni.dbServer);
+    EXPECT_FALSE(TVyrobaClass::Instance().MaVykazOTE(id)) << "no OTE statement without the green bonus";
+    const auto print = CreatePrintMesicniVykaz(TVyrobaClass::Instance(), id, tmvVyroba);
+    const QString t = tiskni(*print);
+    EXPECT_TRUE(t.contains(qs("Měsíční výkaz o výrobě elektřiny"))) << t.toStdString();
+    ocekavej(t, {{"Dodávka elektřiny v režimu", "0,000 0,000"},
+                 {"za výkupní cenu", "10,800 26,500"},
+                 {"Zelený bonus celkem", "Kč 0,00 0,00"},
+                 {"Výkup elektřiny celkem", "Kč 34 884,00 85 595,00"}});
+
+    ExecSQL(QStringLiteral("UPDATE Vyrobny SET ZelenyBonus = True"), pripojeni.dbServer);
+    EXPECT_TRUE(TVyrobaClass::Instance().MaVykazOTE(id));
+}
+
 TEST_F(VykazTisk, GreenBonusInvoiceAddsTheLossToConsumptionAndPaysTheBonus)
 {
     const int id = zelenaFaktura();

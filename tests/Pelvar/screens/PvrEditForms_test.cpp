@@ -6,13 +6,29 @@
 #include "DBComboBox.h"
 #include "DBEdit.h"
 #include "DateTime.h"
+#include "IniFile.h"
+#include "LocalTestServer.h"
+#include "uInputValueMX.h"
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QUrl>
 
 namespace {
+
+QString qs(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+Currency cur(const char *text)
+{
+    Currency c;
+    EXPECT_TRUE(Currency::tryFromDecimalText(QString::fromLatin1(text), c)) << text;
+    return c;
+}
 
 class OpenedUrls {
 public:
@@ -120,6 +136,75 @@ TEST_F(PvrForms, PreviousValuesAndRegulatorPriceAskInTheirWindows)
     EXPECT_THROW(f->VykupniCenaEruClick(), EAbort);
     EXPECT_EQ(dialogs->requests().last().title, QStringLiteral("Zjistit výkupní cenu"));
     EXPECT_TRUE(f->mdVyrobna.FieldByName(QStringLiteral("VykupniCena"))->AsCurrency().raw() == 0);
+}
+
+// The regulator's price table on a local server standing in for the maker's:
+// 2010, below 30 kW, 12 150 Kč/MWh; the three answers of the price button.
+TEST_F(PvrForms, RegulatorPriceIsOfferedConfirmedOrNotFound)
+{
+    LocalTestServer http(LocalTestServer::Kind::Http);
+    http.put(QStringLiteral("pelvar/download/CenyEru.txt"),
+             QByteArrayLiteral("rok;vykon;cena;bonus\n2010;30;12150;11280\n2010;0;11000;10000\n"));
+    IniFile(root + QStringLiteral("ini/PelvarApp.ini"))
+        .WriteString(QStringLiteral("Pelvar"), QStringLiteral("WebServer"), QStringLiteral("127.0.0.1:%1").arg(http.port()));
+    auto f = open<VyrobnaEditT>(-1);
+    type(f->mdVyrobna, QStringLiteral("dPripojeni"), Variant(EncodeDate(2010, 6, 1)));
+    type(f->mdVyrobna, QStringLiteral("Vykon"), Variant(Currency(20)));
+    Field *cena = f->mdVyrobna.FieldByName(QStringLiteral("VykupniCena"));
+    const QString ok = QStringLiteral("btnOK");
+    // The price dialog confirmed as preset, or with another year.
+    auto zadat = [&](int rok) {
+        dialogs->push(ScriptedAnswer::Do([&, rok](QDialog &d) {
+            auto &dlg = dynamic_cast<TfInputValueMX &>(d);
+            EXPECT_EQ(VarToIntDef(dlg.Item(2)->Value, 0), 20) << "the power, whole kW";
+            if (rok) {
+                auto *edit = qobject_cast<QLineEdit *>(dlg.Item(1)->wc);
+                ASSERT_NE(edit, nullptr);
+                edit->setText(QString::number(rok));
+            }
+            QPushButton *b = d.findChild<QPushButton *>(ok);
+            ASSERT_NE(b, nullptr);
+            b->click();
+        }));
+    };
+    const struct {
+        const char *name;
+        int rok;             // 0: as preset (2010)
+        const char *stavajici;
+        int odpoved;         // the answer to the offer: 0 "Dosadit zjištěnou cenu", -1 Storno, -2 no offer
+        const char *text;    // the message shown
+        const char *vysledek;
+    } cases[] = {
+        {"new price put in", 0, "0", 0, "Byla zjištěna nová výkupní cena <b>12,15 Kč</b>", "12.15"},
+        {"new price declined", 0, "3", -1, "Byla zjištěna nová výkupní cena <b>12,15 Kč</b>", "3"},
+        {"the same price", 0, "12.15", -2, "Výkupní cena <b>12,15 Kč</b> je platná dle ERÚ", "12.15"},
+        {"no price for the year", 2009, "3", -2, "Nebyla nalezena žádná cena dle zadaných parametrů", "3"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        type(f->mdVyrobna, QStringLiteral("VykupniCena"), Variant(cur(c.stavajici)));
+        zadat(c.rok);
+        if (c.odpoved == 0) dialogs->push(ScriptedAnswer::Press(0));
+        else if (c.odpoved == -1) dialogs->push(ScriptedAnswer::Esc());
+        else dialogs->push(ScriptedAnswer::Press(0));
+        if (c.odpoved == -1) EXPECT_THROW(f->VykupniCenaEruClick(), EAbort);
+        else f->VykupniCenaEruClick();
+        ASSERT_TRUE(dialogs->allAnswered()) << otazky();
+        const DialogRequest &r = dialogs->requests().last();
+        EXPECT_EQ(r.text, qs(c.text));
+        if (c.odpoved != -2) {
+            EXPECT_EQ(r.title, qs("Aktuální ceny ERÚ"));
+            EXPECT_TRUE(r.buttons.contains(qs("Dosadit zjištěnou cenu"))) << r.buttons.join(QLatin1Char(',')).toStdString();
+        }
+        EXPECT_EQ(cena->AsCurrency(), cur(c.vysledek));
+    }
+
+    // An unreachable server is an error naming the failure; the price stays.
+    IniFile(root + QStringLiteral("ini/PelvarApp.ini"))
+        .WriteString(QStringLiteral("Pelvar"), QStringLiteral("WebServer"), QStringLiteral("127.0.0.1:1"));
+    zadat(0);
+    EXPECT_THROW(f->VykupniCenaEruClick(), EErrorMX);
+    EXPECT_EQ(cena->AsCurrency(), cur("3"));
 }
 
 TEST_F(PvrForms, CurrencyUnitsFollowTheProducer)

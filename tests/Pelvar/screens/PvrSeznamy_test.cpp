@@ -5,14 +5,20 @@
 #include "PvrFormsFixture.h"
 
 #include "HostedSezn.h"
+#include "QtTestText.h"
+#include "StringFunctions.h"
 #include "uAdvOfficePagerMX.h"
 #include "uDistributorSezn.h"
+#include "uFiltrClass.h"
+#include "uFormUrSezn.h"
+#include "uPvrClass.h"
 #include "uFormTqrSeznClassPvr.h"
 #include "uHlavniPvr.h"
 #include "uVyrobnaSezn.h"
 #include "uZavritSeznamy.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -119,6 +125,65 @@ TEST_F(PvrSeznamy, DistributorsAndPlantsAreCreatedEditedAndDeletedFromTheirPages
 
     adr->DotazDelete(*adr->AdoMd(), text, kind);
     EXPECT_EQ(text, QStringLiteral("Chcete smazat distributora číslo: \"1\"?"));
+    EXPECT_TRUE(dialogs->allAnswered()) << otazky();
+}
+
+// A saved filter as the filter editor stores it: one row "field = value" in
+// the code list of the filter kind given.
+void ulozFiltr(const TZaznamClass &cls, int typAg, const QString &kod, const QString &nazev, const QString &pole,
+               const QString &hodnota)
+{
+    TFiltr filtr(TabPvr()->GetPripojeni(), cls.GetFieldDefsMX(), cls.GetTypTabAgFiltr(), cls.GetName());
+    const TFieldDefMX def = FindFieldDef(pole, cls.GetFieldDefsMX());
+    TFiltrRec r;
+    r.Pole1_nazev = FiltrPole1Name(def);
+    r.Pole1_hodnota = def.DisplayLabel;
+    r.Pole1_FieldType = ftString;
+    r.TypOperator = toRovno;
+    r.Pole2_TypPole = tpHodnota;
+    r.Pole2_hodnota = Variant(hodnota);
+    filtr.Rows().push_back(r);
+    ExecSQL(QStringLiteral("INSERT INTO Cis (TypAg, Kod, Nazev, Data) VALUES (%1, %2, %3, %4)")
+                .arg(typAg)
+                .arg(QuotedStr(kod), QuotedStr(nazev), QuotedStr(filtr.ListToStrHex())),
+            TabPvr()->GetPripojeni().dbServer);
+}
+
+// The lists open without a default filter ("Vše": the product names no
+// default-filter setting for them), take the saved filters of their own
+// kind by code and never another list's; the plants list has no filters.
+TEST_F(PvrSeznamy, ListsOpenUnfilteredAndTakeOnlyTheirOwnSavedFilters)
+{
+    novyDistributor(qs("ČEZ Distribuce"), QStringLiteral("24729035"));
+    novyDistributor(qs("E.ON Distribuce"), QStringLiteral("28085400"));
+    // The distributors' saved filters are code-list rows of kind 14, the invoices' of kind 7.
+    ulozFiltr(TDistributorClass::Instance(), 14, QStringLiteral("0002"), QStringLiteral("Jen E.ON"),
+              QStringLiteral("IC"), QStringLiteral("28085400"));
+    ulozFiltr(TDistributorClass::Instance(), 7, QStringLiteral("0003"), qs("Faktury"), QStringLiteral("IC"),
+              QStringLiteral("24729035"));
+
+    auto *adr = otevrit<TfDistributorSezn>(3);
+    ASSERT_NE(adr, nullptr);
+    EXPECT_EQ(adr->DefFiltrRec().DefFiltr, tnfNull);
+    EXPECT_EQ(adr->labStatusFiltr->text(), qs("Filtr: Vše"));
+    EXPECT_EQ(adr->AdoMd()->RecordCount(), 2);
+
+    adr->OpenTableFiltr(QStringLiteral("0002"), false);
+    EXPECT_EQ(kody(*adr, QStringLiteral("nazev")), QStringList{qs("E.ON Distribuce")});
+    EXPECT_EQ(adr->labStatusFiltr->text(), qs("Filtr: Jen E.ON"));
+
+    try {
+        adr->OpenTableFiltr(QStringLiteral("0003"), false);
+        ADD_FAILURE() << "another list's filter was applied";
+    } catch (const EUrErrorFiltr &e) {
+        EXPECT_EQ(e.message(), qs("Filtr neexistuje. Kód filtru: 0003"));
+    }
+    EXPECT_EQ(adr->AdoMd()->RecordCount(), 2) << "the list stays with all its records";
+
+    auto *vyrobny = otevrit<TfVyrobnaSezn>(4);
+    ASSERT_NE(vyrobny, nullptr);
+    EXPECT_FALSE(vyrobny->FiltrVisible());
+    EXPECT_EQ(vyrobny->DefFiltrRec().DefFiltr, tnfNull);
     EXPECT_TRUE(dialogs->allAnswered()) << otazky();
 }
 

@@ -20,8 +20,12 @@
 #include "uNasPvr.h"
 #include "uPvrConst.h"
 #include "uTabSpolUr.h"
+#include "uUrBackup.h"
 
 #include <QCheckBox>
+#include <QRadioButton>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QMenu>
 #include <QPushButton>
@@ -114,6 +118,78 @@ TEST_F(NasPvr, SettingsAreSavedAndReadAfterANewStart)
     EXPECT_EQ(f->editZalohaDir->text(), root + QStringLiteral("Zalohy/"));
     EXPECT_EQ(f->cbKraje->currentText(), KrajeText[3]);
     EXPECT_FALSE(f->GetModified());
+}
+
+// "Obchodní rejstřík" edits the court, section and file in a panel of their
+// own; the producer's register sentence follows what was typed.
+TEST_F(NasPvr, CommercialRegisterIsEditedInItsPanel)
+{
+    auto f = otevrit();
+    QStringList popisky;
+    dialogs->push(ScriptedAnswer::Do([&](QDialog &d) {
+        EXPECT_TRUE(d.isAncestorOf(f->gbRejstrik));
+        EXPECT_TRUE(f->gbRejstrik->isVisible());
+        const QList<DBEdit *> edity = f->gbRejstrik->findChildren<DBEdit *>();
+        ASSERT_EQ(edity.size(), 3);
+        // Typed into the settings row the three edits show.
+        const char *hodnoty[] = {"Krajský soud v Brně", "C", "123"};
+        DataSet *lokal = TabPvr()->DSmdParSys_Lokal->GetDataSet();
+        for (int i = 0; i < 3; ++i) {
+            popisky << edity[i]->DataField();
+            zmenit(lokal, edity[i]->DataField().toLatin1().constData(), Variant(qs(hodnoty[i])));
+            EXPECT_EQ(edity[i]->text(), qs(hodnoty[i]));
+        }
+        lokal->Post();
+        d.accept();
+    }));
+    f->btnRejstrik->click();
+    ASSERT_TRUE(dialogs->allAnswered()) << otazky();
+    EXPECT_EQ(dialogs->requests().last().title, qs("Obchodní rejstřík"));
+    EXPECT_EQ(popisky, (QStringList{QStringLiteral("firma_RejstrikText"), QStringLiteral("firma_RejstrikOddil"),
+                                    QStringLiteral("firma_RejstrikVlozka")}));
+    EXPECT_EQ(PvrModul()->FirmaRejstrik(),
+              qs("Firma je zapsána v obchodním rejstříku, který vede Krajský soud v Brně, oddíl C, vložka 123"));
+    EXPECT_TRUE(f->ModifiedLocal());
+    // The group is back in its holder: the panel opens again.
+    EXPECT_FALSE(f->gbRejstrik->isVisible());
+    dialogs->push(ScriptedAnswer::Do([&](QDialog &d) {
+        EXPECT_TRUE(d.isAncestorOf(f->gbRejstrik));
+        d.reject();
+    }));
+    f->btnRejstrik->click();
+    EXPECT_TRUE(dialogs->allAnswered()) << otazky();
+}
+
+// "Provést zálohu" runs the program's backup of the open database into the
+// folder chosen; the database is open again afterwards.
+TEST_F(NasPvr, BackupButtonBacksUpTheDatabase)
+{
+    const QString cil = root + QStringLiteral("ZalohaTest");
+    QDir().mkpath(cil);
+    auto f = otevrit(TfNasPvr::spSysNas);
+    QString nadpis;
+    dialogs->push(ScriptedAnswer::Do([&](QDialog &d) {
+        auto &z = dynamic_cast<TfUrBackup &>(d);
+        nadpis = z.windowTitle();
+        EXPECT_TRUE(z.IsBackup());
+        z.rbDir->setChecked(true);
+        z.editDir->setText(cil);
+        z.btnOK->click();
+    }));
+    dialogs->push(ScriptedAnswer::Press(0)); // "Záloha databáze byla úspěšně ukončena."
+    f->btnZaloha->click();
+    ASSERT_TRUE(dialogs->allAnswered()) << otazky();
+    EXPECT_EQ(nadpis, qs("Záloha na disk"));
+    const QString zprava = dialogs->requests().last().text;
+    EXPECT_TRUE(zprava.startsWith(qs("Záloha databáze byla úspěšně ukončena."))) << zprava.toStdString();
+    // The product database and the shared one, each archived; the message names the folder.
+    const QStringList soubory = QDir(cil).entryList(QDir::Files);
+    for (const char *archiv : {"Pvr_01_0001.mdb.zip", "PvrSpol_01.mdb.zip"}) {
+        EXPECT_TRUE(soubory.contains(QLatin1String(archiv))) << soubory.join(QLatin1Char(',')).toStdString();
+        EXPECT_GT(QFileInfo(cil + QLatin1Char('/') + QLatin1String(archiv)).size(), 0) << archiv;
+    }
+    EXPECT_TRUE(zprava.contains(cil)) << zprava.toStdString();
+    EXPECT_EQ(value(QStringLiteral("select count(*) from Vyrobny")), QStringLiteral("0"));
 }
 
 TEST_F(NasPvr, MainWindowItemsOpenTheirPage)

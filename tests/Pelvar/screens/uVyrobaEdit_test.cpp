@@ -1,5 +1,7 @@
 #include "VyuctovaniFixture.h"
 
+#include "EditButton.h"
+
 using namespace vyuctovani;
 
 namespace {
@@ -63,6 +65,67 @@ TEST_F(VyrobaEdit, MonthAndCumulativeValuesFollowEachOther)
     ASSERT_TRUE(f->Frame()->PredchoziKumulUdajeExists());
     zadej(*f, "Vyroba", Variant(Currency(70)));
     EXPECT_EQ(hodnota(*f, "VyrobaKumul"), Currency(70));
+}
+
+// A two-tariff plant's supply is typed in the tariff panel: its two parts add
+// up to the supply, and the other side follows the previous month's
+// cumulative supply (1 200 kWh in January).
+TEST_F(VyrobaEdit, TwoTariffSupplyComesFromThePanel)
+{
+    ulozMesic(1, 2025, 1200, 1200);
+    const auto tlacitka = [](TfVyrobaEdit &f) {
+        TfrmVyroba &r = *f.Frame();
+        return std::array<DBNumberEdit *, 2>{r.editMesic[kuDodavka], r.editKumul[kuDodavka]};
+    };
+    {
+        auto f = otevri(-1);
+        for (DBNumberEdit *e : tlacitka(*f)) {
+            EXPECT_FALSE(e->isReadOnly()) << "a single-tariff supply is typed in place";
+            EXPECT_FALSE(e->GetEditButton(1)->Visible());
+        }
+    }
+    ExecSQL(QStringLiteral("UPDATE Vyrobny SET TarifniSazba = 2 WHERE Kod = 'Q1'"), pripojeni.dbServer);
+    auto f = otevri(-1);
+    zadej(*f, "rok", Variant(2025));
+    zadej(*f, "mesic", Variant(2));
+    ASSERT_TRUE(f->Frame()->PredchoziKumulUdajeExists());
+    for (DBNumberEdit *e : tlacitka(*f)) {
+        EXPECT_TRUE(e->isReadOnly()) << "the supply is the sum of its tariff parts";
+        EXPECT_TRUE(e->GetEditButton(1)->Visible());
+    }
+    TfrmVyroba &r = *f->Frame();
+    const struct {
+        const char *name;
+        bool kumul;
+        const char *nt, *vt;
+        int dodavka, dodavkaKumul;
+    } panely[] = {
+        // The month's parts: 300 + 200; the cumulative supply 1 200 + 500.
+        {"month", false, "DodavkaNT", "DodavkaVT", 500, 1700},
+        // The cumulative parts: 1 000 + 900; the month's supply 1 900 − 1 200.
+        {"from the start of the year", true, "DodavkaNTKumul", "DodavkaVTKumul", 700, 1900},
+    };
+    for (const auto &p : panely) {
+        SCOPED_TRACE(p.name);
+        QWidget *focused = nullptr;
+        bool mesicPovolen = false, kumulPovolen = false;
+        dialogs->push(ScriptedAnswer::Do([&](QDialog &d) {
+            focused = d.focusWidget();
+            mesicPovolen = r.editMesic[kuDodavkaNT]->isEnabled() && r.editMesic[kuDodavkaVT]->isEnabled();
+            kumulPovolen = r.editKumul[kuDodavkaNT]->isEnabled() && r.editKumul[kuDodavkaVT]->isEnabled();
+            zadej(*f, p.nt, Variant(Currency(p.kumul ? 1000 : 300)));
+            zadej(*f, p.vt, Variant(Currency(p.kumul ? 900 : 200)));
+            d.accept();
+        }));
+        (p.kumul ? r.editKumul : r.editMesic)[kuDodavka]->GetEditButton(1)->Click();
+        ASSERT_TRUE(dialogs->allAnswered()) << otazky();
+        EXPECT_EQ(dialogs->requests().last().title, qs("Dvoutarifní sazba"));
+        EXPECT_EQ(focused, (p.kumul ? r.editKumul : r.editMesic)[kuDodavkaNT]);
+        EXPECT_EQ(mesicPovolen, !p.kumul);
+        EXPECT_EQ(kumulPovolen, p.kumul);
+        EXPECT_EQ(hodnota(*f, "Dodavka"), Currency(p.dodavka));
+        EXPECT_EQ(hodnota(*f, "DodavkaKumul"), Currency(p.dodavkaKumul));
+    }
 }
 
 TEST_F(VyrobaEdit, SecondRecordOfAMonthIsRefusedButTheRecordItselfIsNot)

@@ -1,5 +1,8 @@
 #include "VyuctovaniFixture.h"
 
+#include "IniFile.h"
+#include "LocalTestServer.h"
+
 using namespace vyuctovani;
 
 namespace {
@@ -10,6 +13,15 @@ struct Vyuctovani : VyuctovaniFixture {
         VyuctovaniFixture::SetUp();
         ulozDistributora(14);
         platceDPH(true);
+    }
+};
+
+// The maker's web server named in the product's settings.
+struct VyuctovaniCenaEru : Vyuctovani {
+    void server(const QString &adresa)
+    {
+        IniFile(root + QStringLiteral("ini/PelvarApp.ini"))
+            .WriteString(QStringLiteral("Pelvar"), QStringLiteral("WebServer"), adresa);
     }
 };
 
@@ -283,3 +295,55 @@ TEST_F(Vyuctovani, QuarterlyInvoiceWithoutProductionIsATextInvoiceOrNothing)
 }
 
 } // namespace
+
+// The first invoice of a year of a photovoltaic plant offers the regulator's
+// price from the maker's server (here a local one: commissioned 2010, below
+// 30 kW, 12 150 Kč/MWh); the plant's price is 3.50 before every invoice.
+TEST_F(VyuctovaniCenaEru, FirstInvoiceOfAYearOffersTheRegulatorsPrice)
+{
+    LocalTestServer http(LocalTestServer::Kind::Http);
+    http.put(QStringLiteral("pelvar/download/CenyEru.txt"), QByteArrayLiteral("rok;vykon;cena;bonus\n2010;30;12150;11280\n"));
+    ulozVyrobnu(M1);
+    ulozVyrobnu(Q1);
+    ExecSQL(QStringLiteral("UPDATE Vyrobny SET DruhOZE = 1, Vykon = 20, dPripojeni = #2010-06-01# WHERE Kod = 'M1'"),
+            pripojeni.dbServer);
+    const QString otazka = qs("Na rok %1 byla zjištěna výkupní cena <b>12,15 Kč</b><br>Aktuální přednastavená cena v "
+                              "programu Pelar je <b>3,5 Kč</b><br><br>Mohu zapsat novou cenu <b>12,15 Kč</b> do "
+                              "nastavení výrobny ?");
+    enum Odpoved { Zapsat, Ponechat, Nic };
+    const struct {
+        const char *name;
+        int mesic, rok;
+        bool server;
+        Odpoved odpoved;
+        const char *cena; // the plant's price afterwards, which the invoice takes
+    } cases[] = {
+        {"first of 2025, written", 1, 2025, true, Zapsat, "12.15"},
+        {"second of 2025: no offer", 2, 2025, true, Nic, "3.5"},
+        {"first of 2026, kept", 1, 2026, true, Ponechat, "3.5"},
+        {"server unreachable: no message", 1, 2027, false, Nic, "3.5"},
+    };
+    int stav = M1.pocVyroba, dodano = M1.pocDodavka;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        server(c.server ? QStringLiteral("127.0.0.1:%1").arg(http.port()) : QStringLiteral("127.0.0.1:1"));
+        ExecSQL(QStringLiteral("UPDATE Vyrobny SET VykupniCena = 3.5 WHERE Kod = 'M1'"), pripojeni.dbServer);
+        stav += 100;
+        dodano += 90;
+        pruvodce(QStringLiteral("M1"), c.mesic, c.rok, {{kuVyroba, Currency(stav)}, {kuDodavka, Currency(dodano)}});
+        if (c.odpoved != Nic) dialogs->push(ScriptedAnswer::Press(c.odpoved == Zapsat ? 0 : 1));
+        const qsizetype pred = dialogs->requests().size();
+        editor<TfFakVydEdit>([&](TfFakVydEdit &f) {
+            EXPECT_EQ(hodnota(f, "VykupniCena"), cur(c.cena));
+            zadej(f, "cislo", Variant(QStringLiteral("%1%2").arg(c.rok).arg(c.mesic, 4, 10, QLatin1Char('0'))));
+        });
+        ASSERT_TRUE(TfZapisVyuctovani::Open(false)) << otazky();
+        ASSERT_TRUE(dialogs->allAnswered()) << otazky();
+        QStringList ceny;
+        for (qsizetype i = pred; i < dialogs->requests().size(); ++i)
+            if (dialogs->requests()[i].title == qs("Výkupní cena")) ceny << dialogs->requests()[i].text;
+        EXPECT_EQ(ceny, c.odpoved == Nic ? QStringList() : QStringList{otazka.arg(c.rok)});
+        EXPECT_EQ(VarToCurrDef(value(QStringLiteral("select VykupniCena from Vyrobny where Kod = 'M1'")), Currency()),
+                  cur(c.cena));
+    }
+}
