@@ -81,11 +81,6 @@ public:
         return false;
     }
 };
-
-bool hasField(const DataSet &ds, const char *name)
-{
-    return ds.FindField(QString::fromLatin1(name)) != nullptr;
-}
 } // namespace
 
 // --- Read-only mode and flags ------------------------------------------------
