@@ -44,7 +44,7 @@ struct VPEdit : ::testing::Test {
         return TfVPEdit::OpenVP(vp, vps, newRecord, povolitZmenuTypu, nullptr, qs("Volné údaje - Výrobny"));
     }
     static void chooseType(TfVPEdit &f, TTypVP typ) { f.cbTypVP->setCurrentIndex(f.cbTypVP->findData(QString::number(typ))); }
-    QString lastText() const
+    QString lastText()
     {
         return dialogs->requests().isEmpty() ? QString() : dialogs->requests().last().text;
     }
