@@ -14,6 +14,7 @@
 #include "WidgetsServices.h"
 #include "uInputValueMX.h"
 #include "uFormTqrSeznClassPvr.h"
+#include "uFormUrSeznList.h"
 #include "uHlaseniServices.h"
 #include "uNasPvr.h"
 #include "uNasUr.h"
@@ -117,11 +118,19 @@ void WireServices()
     printing.GetIC = [] { return TabPvr() ? TabPvr()->GetIC() : QString(); };
     printing.GetDIC = [] { return TabPvr() ? TabPvr()->GetDIC() : QString(); };
     printing.NazevDatabaze = [] { return TabPvr() ? TabPvr()->NazevDatabase() : QString(); };
+    // A setting that lists take only when opened reopens the main window's pages.
+    forms.ReopenLists = [] {
+        TfUrHlavniZaklad *hlavni = fUrHlavniZaklad();
+        if (hlavni) hlavni->SaveFormSezn();
+        if (TfFormUrSeznList *lists = FormUrSeznList()) lists->CloseAll();
+        if (hlavni) hlavni->RestoreFormSezn();
+    };
     // The edit form's notification page holds the shell's notification editor.
     forms.CreateUpznEdit = [](QWidget *parent, const TZaznamClass &zaznamClass, DataSet *master,
-                              const QString &upzn) {
+                              const QString &upzn, bool zkracenaVerze) {
         auto *frame = new TfrmUrUpznEdit(parent);
         if (parent->layout()) parent->layout()->addWidget(frame);
+        frame->SetZkracenaVerze(zkracenaVerze);
         frame->Init(zaznamClass, master, upzn);
         const QPointer<TfrmUrUpznEdit> p(frame);
         return TUpznEditPage{[p] { return p && p->Modified(); }, [p] { return p ? p->GetXml() : QString(); }};

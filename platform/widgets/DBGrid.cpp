@@ -17,6 +17,7 @@
 #include "GridFooter.h"
 #include "GridFrozenView.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -70,7 +71,17 @@ public:
         } else {
             editor = QStyledItemDelegate::createEditor(parent, option, index);
         }
-        if (auto *line = qobject_cast<QLineEdit *>(editor)) line->setReadOnly(!m_grid.CanEditModify());
+        if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+            line->setReadOnly(!m_grid.CanEditModify());
+            if (column && m_grid.CanEditModify())
+                for (int i = 0; i < int(column->EditButtons.size()); ++i) {
+                    QAction *a = line->addAction(EditButtonIcon(column->EditButtons[size_t(i)].Style),
+                                                 QLineEdit::TrailingPosition);
+                    QObject::connect(a, &QAction::triggered, line, [grid = &m_grid, c = index.column(), i] {
+                        if (GridColumn *col = grid->Column(c)) col->ClickEditButton(i);
+                    });
+                }
+        }
         m_grid.m_editor = editor;
         if (m_grid.m_frozen) m_grid.m_frozen->hide();
         return editor;

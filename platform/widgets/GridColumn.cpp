@@ -114,3 +114,13 @@ Qt::Alignment AlignmentToQt(TAlignment alignment)
     }
     return Qt::AlignLeft | Qt::AlignVCenter;
 }
+
+bool GridColumn::ClickEditButton(int index)
+{
+    if (index < 0 || index >= int(EditButtons.size()) || !EditButtons[size_t(index)].OnClick) return true;
+    bool handled = true;
+    // A copy: the handler may change the column's buttons.
+    const std::function<void(bool &)> onClick = EditButtons[size_t(index)].OnClick;
+    onClick(handled);
+    return handled;
+}

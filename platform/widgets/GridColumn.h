@@ -3,6 +3,7 @@
 // reach the grid at once, or when its layout lock is released.
 
 #include "DataSetTypes.h"
+#include "EditButton.h"
 #include "Variant.h"
 
 #include <QIcon>
@@ -10,6 +11,9 @@
 #include <QString>
 #include <QStringList>
 #include <Qt>
+
+#include <functional>
+#include <vector>
 
 class DBGrid;
 class Field;
@@ -88,6 +92,17 @@ public:
     // Pictures for an integer field: a cell shows the picture of its value
     // (centred, without text), nothing for a value outside the list.
     QList<QIcon> ImageList;
+
+    // Buttons at the right end of the cell editor. A click runs OnClick with
+    // handled True; a handler that leaves it False asks the caller that
+    // pressed the button for the user to keep the cursor in the cell.
+    struct EditButtonDef {
+        EditButtonStyle Style = EditButtonStyle::Ellipsis;
+        std::function<void(bool &handled)> OnClick;
+    };
+    std::vector<EditButtonDef> EditButtons;
+    // Presses button index as a click would; the handled flag it ended with.
+    bool ClickEditButton(int index);
 
 private:
     void changed(bool structure);

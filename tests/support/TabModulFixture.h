@@ -171,8 +171,11 @@ public:
         TUzivClass::Instance().SetMemoryTable(mdUziv, DSmdUziv, false);
     }
     void OnAktualizujData(TSQLOperation, const TZaznamClass *, int) override {}
+    // The premises choice as the test answers it; refused when unset.
+    bool VyberProvozovnu(QString &cislo) override { return vyberProvozovnu && vyberProvozovnu(cislo); }
 
     QString mngrHeslo;
+    std::function<bool(QString &cislo)> vyberProvozovnu;
 };
 
 // --- An application module over the product database ---

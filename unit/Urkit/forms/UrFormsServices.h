@@ -41,10 +41,15 @@ struct TUrFormsServices {
     std::function<QString(int idEvidence)> EvidenceNazev;
     // Builds the notification editor into an edit form's page (parent) for
     // the record class, the form's master dataset (a change puts it into
-    // edit) and the stored "Upzn" text. Empty: the page stays empty.
+    // edit), the stored "Upzn" text and whether it takes its short layout.
+    // Empty: the page stays empty.
     std::function<TUpznEditPage(QWidget *parent, const TZaznamClass &zaznamClass, DataSet *master,
-                                const QString &upzn)>
+                                const QString &upzn, bool zkracenaVerze)>
         CreateUpznEdit;
+    // After a setting that open lists take only when opened: the main window
+    // saves its list pages, every open list closes and the saved pages open
+    // again. Empty: the open lists close and nothing reopens them.
+    std::function<void()> ReopenLists;
 
     // Every member with its name and whether it is set.
     template <class F>
@@ -58,9 +63,10 @@ struct TUrFormsServices {
         f("PodevidenceNazev", bool(PodevidenceNazev));
         f("EvidenceNazev", bool(EvidenceNazev));
         f("CreateUpznEdit", bool(CreateUpznEdit));
+        f("ReopenLists", bool(ReopenLists));
     }
 };
-static_assert(sizeof(TUrFormsServices) == 8 * sizeof(std::function<void()>), "list a new member in forEachMember");
+static_assert(sizeof(TUrFormsServices) == 9 * sizeof(std::function<void()>), "list a new member in forEachMember");
 
 inline const TUrFormsServices &UrFormsServices()
 {

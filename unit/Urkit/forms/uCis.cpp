@@ -1,6 +1,7 @@
 #include "uCis.h"
 
 #include "AdoMD.h"
+#include "DetailCardLoader.h"
 #include "AdoUtilsMX.h"
 #include "StrUtilsMX.h"
 #include "AppUtilsMX.h"
@@ -40,6 +41,8 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 #include <QScopeGuard>
+
+#include <typeinfo>
 
 namespace {
 
@@ -280,11 +283,30 @@ void TfCis::Init(const TTypTabAg &typTabAg, const QString &nadpis, DataSet *data
             }
         }
     }
+    loadDetailCard();
     FDataChanged = false;
     DSCis->OnStateChange = [this](DataSource &s) {
         if (s.State() == dsEdit || s.State() == dsInsert) SetDataChanged(true);
     };
     SetCisOptions(FCisOptions);
+}
+
+void TfCis::loadDetailCard()
+{
+    FFormDetail.reset();
+    panelDetail->hide();
+    try {
+        (void)FCisClass->GetTyp(); // a class without its kind has no card
+    } catch (const Exception &) {
+        return;
+    }
+    if (!panelDetail->layout()) panelDetail->setLayout(new QVBoxLayout);
+    panelDetail->layout()->setContentsMargins(0, 0, 0, 0);
+    FFormDetail = LoadDetailCardForm(GetDetailFormName(), panelDetail);
+    if (!FFormDetail) return;
+    panelDetail->setFixedHeight(FFormDetail->height());
+    ConnectDetailCardControls(*FFormDetail, DSCis.get(), FCisClass->GetFieldDefsMX());
+    panelDetail->show();
 }
 
 DataSet *TfCis::DataSetCis() const
@@ -648,10 +670,37 @@ void TfCis::KompletniSeznamClick()
     else mem->TreeList().FullCollapse();
 }
 
+QStringList &TfCis::BylIdList()
+{
+    static QStringList list;
+    return list;
+}
+
+QString TfCis::bylIdKey() const
+{
+    return QString::fromLatin1(typeid(*this).name());
+}
+
+void TfCis::hideEvent(QHideEvent *e)
+{
+    TFormMX::hideEvent(e);
+    const DataSet *ds = DataSetCis();
+    if (!FLocateBylID || !ds || !ds->Active() || ds->IsEmpty()) return;
+    const QString prefix = bylIdKey() + QLatin1Char('=');
+    QStringList &list = BylIdList();
+    list.removeIf([&prefix](const QString &line) { return line.startsWith(prefix); });
+    list << prefix + QString::number(ds->FieldByName(QStringLiteral("Id"))->AsInteger());
+}
+
 void TfCis::showEvent(QShowEvent *e)
 {
     TFormMX::showEvent(e);
     DataSet *ds = DataSetCis();
+    if (FLocateBylID && ds && ds->Active()) {
+        const QString prefix = bylIdKey() + QLatin1Char('=');
+        for (const QString &line : std::as_const(BylIdList()))
+            if (line.startsWith(prefix)) ds->Locate(QStringLiteral("Id"), Variant(line.mid(prefix.size()).toInt()));
+    }
     if (ds && ds->IsEmpty() && !FReadOnlyCis && DBNavigatorV1->isEnabled() && DBNavigatorV1->isVisible())
         ShowBalloonHint(this, DBNavigatorV1->Button(nbInsert),
                         QStringLiteral("Zadejte nový záznam kliknutím na tlačítko Přidat nebo klávesou F3"),

@@ -24,6 +24,7 @@ class QPushButton;
 class QToolBar;
 class QToolButton;
 class TCisZaznamClass;
+class TCustomDBEls;
 class TSeznGrid;
 class TfFormUrEdit;
 struct TfFormUrEditClass;
@@ -51,6 +52,24 @@ public:
     static bool OpenCisVyber(QString &kod, const TCisZaznamClass &cisClass, bool highlightTopItem = false,
                              bool readOnlyCis = true, const QString &caption = {}, const QString &readOnlyText = {},
                              bool povolitUpravyGrid = false);
+    // Opens, modally, the code list of the record class that the window
+    // class F's edit form edits, with that form as its editor; a window
+    // class without an edit form is an internal error.
+    template <class F>
+    static void Open()
+    {
+        F form;
+        form.OpenOwnCis();
+    }
+    void OpenOwnCis();
+    // Pick for a lookup edit: the code list is that of the record class whose
+    // memory table is the lookup's list, its value the starting code; a
+    // picked code is written back into the lookup and its text refreshed.
+    static void OpenCisVyberEls(TCustomDBEls &els, bool highlightTopItem = false, bool readOnlyCis = true,
+                                const QString &readOnlyText = {}, bool povolitUpravyGrid = false);
+    // The lookup's edit-button handler: the pick locked for changes, without
+    // highlight and without grid editing.
+    static void OpenCisVyberElsEvent(TCustomDBEls &els, bool &handled);
 
     // --- Controls ---
     TSeznGrid *DBGridEh1 = nullptr;
@@ -94,6 +113,14 @@ public:
     TPripojeni Pripojeni() const { return FPripojeni; }
     void SetPripojeni(const TPripojeni &value) { FPripojeni = value; }
     bool VytvoritKopiiFlag() const { return FVytvoritKopiiFlag; }
+    // Remember the current row's id per window class for the program's run
+    // when the window closes, and go back to it when it shows again.
+    bool LocateBylID() const { return FLocateBylID; }
+    void SetLocateBylID(bool value) { FLocateBylID = value; }
+    // The remembered ids, lines "class=id".
+    static QStringList &BylIdList();
+    // The user detail card shown under the grid, null without one.
+    QWidget *FormDetail() const { return FFormDetail.get(); }
 
     // --- Virtual operations ---
     virtual void DBNavigatorV1ClickDelete();
@@ -148,6 +175,7 @@ public:
 protected:
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
+    void hideEvent(QHideEvent *e) override;
     bool KeyDown(QKeyEvent *e) override;
 
     void OpenCisEdit(bool novy);
@@ -172,12 +200,16 @@ protected:
     TPripojeni FPripojeni;
     bool FVytvoritKopiiFlag = false;
     bool FVyber = false;
+    bool FLocateBylID = false;
     const TCisZaznamClass *FCisClass = nullptr;
+    std::unique_ptr<QWidget> FFormDetail; // the user detail card under the grid
 
 private:
     void buildUi();
     void gridDoubleClick();
     bool rowDeleted(int row) const;
+    QString bylIdKey() const;
+    void loadDetailCard();
 };
 
 // Stores one row of the old text form: the row's fields from the data text

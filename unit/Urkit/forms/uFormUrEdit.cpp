@@ -672,12 +672,20 @@ void TfFormUrEdit::DBGridDetailKeyPress(DBGrid &grid, int &key)
     GridColumn *column = grid.SelectedColumn();
     Field *field = column ? column->GetField() : nullptr;
     if (!field) return;
-    if (!column->ReadOnly() && (field->FieldKind() == fkLookup || !column->PickList.isEmpty())) {
+    if (!column->ReadOnly()) {
         QString text;
         if (auto *combo = qobject_cast<QComboBox *>(grid.Editor())) text = combo->currentText();
         else if (auto *line = qobject_cast<QLineEdit *>(grid.Editor())) text = line->text();
         else text = field->AsString();
-        if (text.isEmpty() && grid.DropDownEditor(false)) {
+        if (column->EditButtons.size() == 1) {
+            // An empty cell with one button (an ellipsis opening its list)
+            // presses it; a handler that clears handled keeps the cursor.
+            if (text.isEmpty() && !column->ClickEditButton(0)) {
+                key = 0;
+                return;
+            }
+        } else if ((field->FieldKind() == fkLookup || !column->PickList.isEmpty()) && text.isEmpty() &&
+                   grid.DropDownEditor(false)) {
             key = 0; // the cursor stays for the choice
             return;
         }
@@ -698,7 +706,8 @@ void TfFormUrEdit::tsUpznShow()
     if (FfrmUrUpznEdit || !create || !cls || !FdsMaster) return;
     const Field *upzn = FdsMaster->FindField(QStringLiteral("Upzn"));
     auto *panel = tsUpzn->findChild<QWidget *>(QStringLiteral("PanelUpzn"));
-    FfrmUrUpznEdit = std::make_unique<TUpznEditPage>(create(panel, *cls, FdsMaster, upzn ? upzn->AsString() : QString()));
+    FfrmUrUpznEdit = std::make_unique<TUpznEditPage>(create(panel, *cls, FdsMaster, upzn ? upzn->AsString() : QString(),
+                                                                 GetUpznZkracenaVerze()));
 }
 
 void TfFormUrEdit::UpznToMD()

@@ -208,6 +208,8 @@ protected:
     virtual void MDToTable();
     virtual int AskSaveRecord();
     virtual bool HideKratkyPopis() const { return false; }
+    // The notification page's editor in its short layout.
+    virtual bool GetUpznZkracenaVerze() const { return false; }
     virtual QString GetLogoResName() const { return QStringLiteral("AplLogo_48"); }
     virtual void SetPageImages();
     virtual void SetDisplayLabelsDataset();

@@ -11,10 +11,12 @@
 #include "SysUtilsMX.h"
 #include "uCisRada.h"
 #include "uDBEditCisRada.h"
-#include "uInputDBGrid.h"
+#include "GridColumn.h"
+#include "uCis.h"
+#include "SeznGrid.h"
 #include "uStdZaznamBase.h"
 
-#include <QApplication>
+#include <memory>
 
 namespace {
 
@@ -52,24 +54,19 @@ private:
     DataSet *m_table = nullptr;
 };
 
-// The user's pick among the shown series; Null when cancelled.
+// The user's pick among the shown series in the code-list window, read-only;
+// Null when cancelled.
 Variant pickSeries(const TStdZaznamBaseClass &cls, DataSet &table)
 {
-    TfInputDBGrid dlg(QApplication::activeWindow());
-    dlg.setWindowTitle(QStringLiteral("Zvolte číselnou řadu - ") + cls.GetName());
-    dlg.AddField(QStringLiteral("Id"), QStringLiteral("Id"), 0, false, 0, ftInteger);
-    dlg.AddField(QStringLiteral("Kod"), QStringLiteral("Kód"), 12, true, 20, ftWideString);
-    dlg.AddField(QStringLiteral("Nazev"), QStringLiteral("Název"), 30, true, 100, ftWideString);
-    dlg.md1.Open();
-    Field *id = table.FieldByName(QStringLiteral("Id"));
-    Field *kod = table.FieldByName(QStringLiteral("Kod"));
-    Field *nazev = table.FieldByName(QStringLiteral("Nazev"));
-    for (int row = 0; row < table.RecordCount(); ++row)
-        dlg.md1.AppendRecord({table.RowValue(row, id), table.RowValue(row, kod), table.RowValue(row, nazev)});
-    dlg.md1.First();
-    dlg.SetListBoxStyle(420, 260);
-    if (!dlg.Execute() || dlg.md1.IsEmpty()) return Variant::null();
-    return dlg.md1.FieldByName(QStringLiteral("Id"))->Value();
+    const std::unique_ptr<TfCis> f(TfCis::OpenCis(cls.GetCisRadaClass()->GetTypTabAg(),
+                                                  QStringLiteral("Zvolte číselnou řadu - ") + cls.GetName(), &table,
+                                                  false, true));
+    f->SetReadOnlyCis(true);
+    for (const QString &name : {QStringLiteral("_Typ"), QStringLiteral("_KodPokl")})
+        if (const int col = f->DBGridEh1->FindColumn(name); col >= 0) f->DBGridEh1->Column(col)->SetVisible(false);
+    f->ShowModal();
+    if (f->ResID() < 1) return Variant::null();
+    return table.FieldByName(QStringLiteral("Id"))->Value();
 }
 
 } // namespace

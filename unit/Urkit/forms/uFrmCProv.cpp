@@ -7,7 +7,12 @@
 #include "uTabSpolUr.h"
 #include "uTabUr.h"
 
+#include "ApplicationMX.h"
+#include "StringFunctions.h"
+
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QToolButton>
 #include <QLabel>
 
 TFrmCProv::TFrmCProv(QWidget *parent) : QWidget(parent)
@@ -18,8 +23,33 @@ TFrmCProv::TFrmCProv(QWidget *parent) : QWidget(parent)
     Label = new QLabel(QStringLiteral("Provozovna:"), this);
     Lookup = new DBComboBox(this);
     Lookup->setObjectName(QStringLiteral("LookupProvozovna"));
+    Lookup->installEventFilter(this);
+    btnVyber = new QToolButton(this);
+    btnVyber->setObjectName(QStringLiteral("btnVyberProvozovny"));
+    btnVyber->setText(QStringLiteral("..."));
     l->addWidget(Label);
     l->addWidget(Lookup, 1);
+    l->addWidget(btnVyber);
+    connect(btnVyber, &QToolButton::clicked, this, [this] { RunGuarded([this] { VyberProvozovnu(); }); });
+}
+
+bool TFrmCProv::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == Lookup && e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Space &&
+        static_cast<QKeyEvent *>(e)->modifiers() == Qt::NoModifier) {
+        RunGuarded([this] { VyberProvozovnu(); });
+        return true; // Space only opens the choice
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void TFrmCProv::VyberProvozovnu()
+{
+    TTabSpolUr *spol = TabSpolUr();
+    if (!spol || !isEnabled() || Lookup->ReadOnly) return;
+    QString cislo = cProv() > 0 ? QString::number(cProv()) : QString();
+    if (!spol->VyberProvozovnu(cislo)) return;
+    Lookup->SetValue(Variant(QString::number(StrToIntDef(cislo, 0))));
 }
 
 int &TFrmCProv::Pravo()

@@ -10,6 +10,7 @@
 class DBComboBox;
 class DataSource;
 class QLabel;
+class QToolButton;
 
 class TFrmCProv : public QWidget {
 public:
@@ -25,12 +26,19 @@ public:
     void Bind(DataSource *source, const QString &fieldName);
     // The premises number chosen, 0 when none.
     int cProv() const;
+    // The shared data module's premises choice on the current number (the
+    // button beside the list and the Space key); the chosen number is taken.
+    void VyberProvozovnu();
 
     std::function<void(bool &)> OnCanEnable;
     std::function<void(bool &)> OnCanVisible;
 
     QLabel *Label = nullptr;
     DBComboBox *Lookup = nullptr;
+    QToolButton *btnVyber = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
     bool FAllowEnabled = false;

@@ -1,5 +1,7 @@
 #include "uNasUr.h"
 
+#include "UrFormsServices.h"
+
 #include "AdoDbMX.h"
 #include "AdoMD.h"
 #include "Format.h"
@@ -362,7 +364,8 @@ void TfNasUr::closeEvent(QCloseEvent *e)
         }
     }
     if (FZnovuOtevritSeznamy) {
-        if (TfFormUrSeznList *lists = FormUrSeznList()) lists->CloseAll();
+        if (const auto &reopen = UrFormsServices().ReopenLists) reopen();
+        else if (TfFormUrSeznList *lists = FormUrSeznList()) lists->CloseAll();
     }
     TFormMX::closeEvent(e);
 }

@@ -13,12 +13,6 @@
 #include <QUrl>
 
 namespace {
-TOtevritDokument &otevritHook()
-{
-    static TOtevritDokument hook;
-    return hook;
-}
-
 TFieldDefMX dokDef(const char *name, TFieldType type, int index, const QString &label, int width = 0)
 {
     TFieldDefMX d;
@@ -87,11 +81,6 @@ QString volnyNazev(const QString &nazev, const std::function<bool(const QString 
     throw EUrError(Format("Pro dokument \"%s\" nelze najít volný název souboru.", {nazev}), MB_ICONWARNING);
 }
 } // namespace
-
-void SetOtevritDokument(TOtevritDokument hook)
-{
-    otevritHook() = std::move(hook);
-}
 
 TFieldDefsMXArray TPripojenyDokClass::GetFieldDefsMX() const
 {
@@ -214,13 +203,12 @@ void TPripojenyDokClass::Zobrazit(DataSet *dataSet, const QString &kodTyp, const
         return;
     }
     const QString target = ZiskejDokument(kodUloziste, nazevSouboru, cesta, typUmisteni, pripojeni);
-    if (otevritHook()) {
-        otevritHook()(target);
-        return;
-    }
     const bool web = target.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
                      target.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
-    GetDesktopHooks().openUrl(web ? QUrl(target) : QUrl::fromLocalFile(target));
+    const QUrl url = web ? QUrl(target, QUrl::StrictMode) : QUrl::fromLocalFile(target);
+    const auto &openUrl = GetDesktopHooks().openUrl;
+    if (!url.isValid() || !openUrl || !openUrl(url))
+        throw EUrError(Format("Dokument nelze otevřít: %s", {target}), MB_ICONWARNING);
 }
 
 bool TPripojenyDokClass::SmazDokLokal(const QString &cesta, const QString &nazevSouboru)

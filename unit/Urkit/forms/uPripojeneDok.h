@@ -36,10 +36,6 @@ public:
     explicit TPripojenyDok(const TZaznamClass &cls) : TZaznamBase(cls) {}
 };
 
-// How a document is opened: a local file or a web address. Tests replace it.
-using TOtevritDokument = std::function<void(const QString &pathOrUrl)>;
-void SetOtevritDokument(TOtevritDokument hook);
-
 class TPripojenyDokClass : public TZaznamClassOf<TPripojenyDokClass, TZaznamClass, TPripojenyDok> {
 public:
     QString ClassName() const override { return QStringLiteral("TPripojenyDok"); }

@@ -6,6 +6,7 @@
 #include "Field.h"
 #include "Format.h"
 #include "LogMX.h"
+#include "SysUtilsMX.h"
 #include "AdoDbMX.h"
 #include "AdoUtilsMX.h"
 #include "uFormUrSeznList.h"
@@ -14,6 +15,7 @@
 #include "uUrClassList.h"
 #include "uVPClass.h"
 #include "uVPEdit.h"
+#include "uZaznamDelete.h"
 #include "uZaznamLog.h"
 
 #include <QHBoxLayout>
@@ -437,8 +439,40 @@ void TfVPSezn::clearDeleted()
     }
 }
 
+int TfVPSezn::PravoNastaveni() const
+{
+    const TTabUr *tab = TabUr();
+    const TCisZaznamClass *cls = tab ? tab->CisNasClass() : nullptr;
+    if (!cls) return -1;
+    const int hromadna = cls->GetPristup(tpHromadnaOprava);
+    return hromadna != -1 ? hromadna : cls->GetPristup(tpOprava);
+}
+
+bool TfVPSezn::MaziHodnoty() const
+{
+    const TVPClass *global = VPClass();
+    if (!global) return false;
+    for (const auto &vp : FVPClass->List())
+        if (vp->Del() && global->FindVPZaznam(vp->TypTabAg(), vp->NazevPoleVP())) return true;
+    return false;
+}
+
+void TfVPSezn::KontrolaPravaNastaveni() const
+{
+    const int pravo = PravoNastaveni();
+    if (pravo <= 0) return;
+    if (TTabUr *tab = TabUr()) {
+        tab->PristupUr(pravo);
+        return;
+    }
+    if (!UrMaPristup(pravo)) RaiseError(QStringLiteral("<b>K této operaci nemáte přístup.</b>"), MB_ICONWARNING);
+}
+
 void TfVPSezn::DataSave()
 {
+    // Clearing a deleted field empties it in every record: the settings right
+    // guards it before anything is written.
+    if (MaziHodnoty()) KontrolaPravaNastaveni();
     TAdoConnectionMX *db = FPripojeni.dbServer;
     const QString xmlAll = FVPClass->ListToStr(false, false);
     db->BeginTrans(QStringLiteral("TfVPSezn.DataSave"));

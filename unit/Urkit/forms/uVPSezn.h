@@ -42,6 +42,14 @@ public:
     void Posun(bool nahoru);
     // Stores the definitions and converts or clears the values.
     void DataSave();
+    // The right that guards clearing stored values in bulk: the bulk-edit (or
+    // else the edit) right of the settings code list holding the definitions;
+    // 0 or less when not restricted.
+    virtual int PravoNastaveni() const;
+    // Whether saving clears the values of a stored field.
+    bool MaziHodnoty() const;
+    // The data module's interactive check of PravoNastaveni; raises when refused.
+    void KontrolaPravaNastaveni() const;
 
     // The definition of a tree node, null for a class node.
     TVPZaznam *NodeZaznam(QTreeWidgetItem *node) const;

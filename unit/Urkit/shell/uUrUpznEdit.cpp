@@ -1,6 +1,7 @@
 #include "uUrUpznEdit.h"
 
 #include "AppUtilsMX.h"
+#include "ApplicationMX.h"
 #include "DataSet.h"
 #include "DialogService.h"
 #include "JclSimpleXMLMX.h"
@@ -41,7 +42,8 @@ TfrmUrUpznEdit::TfrmUrUpznEdit(QWidget *parent) : QFrame(parent)
     (new QVBoxLayout(panelText))->addWidget(editText);
     (new QVBoxLayout(gbText))->addWidget(panelText);
 
-    auto *gbVzhled = new QGroupBox(QStringLiteral("Nastavení vzhledu"), this);
+    gbVzhled = new QGroupBox(QStringLiteral("Nastavení vzhledu"), this);
+    gbVzhled->setObjectName(QStringLiteral("gbVzhled"));
     editColorText = new TUrColorCombo(gbVzhled);
     editColorText->setObjectName(QStringLiteral("editColorText"));
     EditColorBackground = new TUrColorCombo(gbVzhled);
@@ -79,7 +81,8 @@ TfrmUrUpznEdit::TfrmUrUpznEdit(QWidget *parent) : QFrame(parent)
     url->addWidget(btnUrl);
     g->addLayout(url, 4, 1, 1, 2);
 
-    auto *gbZobrazit = new QGroupBox(QStringLiteral("Zobrazovat upozornění"), this);
+    gbZobrazit = new QGroupBox(QStringLiteral("Zobrazovat upozornění"), this);
+    gbZobrazit->setObjectName(QStringLiteral("gbZobrazit"));
     chbNasZobrazitIndividual = new QCheckBox(QStringLiteral("Nastavit individuálně"), gbZobrazit);
     chbNasZobrazitIndividual->setObjectName(QStringLiteral("chbNasZobrazitIndividual"));
     FfrmUrUpznNasZobrazit = new TfrmUrUpznNasZobrazit(gbZobrazit);
@@ -90,10 +93,18 @@ TfrmUrUpznEdit::TfrmUrUpznEdit(QWidget *parent) : QFrame(parent)
     z->addWidget(FfrmUrUpznNasZobrazit);
     z->addWidget(btnCentralniNastaveni, 0, Qt::AlignLeft);
 
+    gbVice = new QGroupBox(QStringLiteral("Více"), this);
+    gbVice->setObjectName(QStringLiteral("gbVice"));
+    btnZobrazitVice = new QPushButton(QStringLiteral("Zobrazit více"), gbVice);
+    btnZobrazitVice->setObjectName(QStringLiteral("btnZobrazitVice"));
+    (new QVBoxLayout(gbVice))->addWidget(btnZobrazitVice, 0, Qt::AlignLeft);
+    gbVice->setVisible(false);
+
     auto *l = new QVBoxLayout(this);
     l->addWidget(gbText, 1);
     l->addWidget(gbVzhled);
     l->addWidget(gbZobrazit);
+    l->addWidget(gbVice);
 
     connect(editText, &QPlainTextEdit::textChanged, this, [this] { changed(); });
     connect(editColorText, &QComboBox::currentIndexChanged, this, [this] { changed(); });
@@ -110,6 +121,24 @@ TfrmUrUpznEdit::TfrmUrUpznEdit(QWidget *parent) : QFrame(parent)
     });
     FfrmUrUpznNasZobrazit->OnChange = [this] { changed(); };
     connect(btnCentralniNastaveni, &QPushButton::clicked, this, [this] { centralniNastaveni(); });
+    connect(btnZobrazitVice, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnZobrazitViceClick(); }); });
+}
+
+void TfrmUrUpznEdit::SetZkracenaVerze(bool value)
+{
+    FZkracenaVerze = value;
+    gbVzhled->setVisible(!value);
+    gbZobrazit->setVisible(!value);
+    gbVice->setVisible(value);
+}
+
+void TfrmUrUpznEdit::btnZobrazitViceClick()
+{
+    if (!FZaznamBaseClass) return;
+    QString xml = GetXml();
+    if (!Open(xml, *FZaznamBaseClass, this)) return;
+    loadXml(xml);
+    SetModified();
 }
 
 TfrmUrUpznEdit::~TfrmUrUpznEdit() = default;

@@ -38,6 +38,11 @@ public:
     void SetModified();
     // Runs after each change (the edit form's own modified state).
     std::function<void()> OnModified;
+    // The short layout: only the text and "Více", whose "Zobrazit více"
+    // opens the full editor on the frame's notification.
+    bool ZkracenaVerze() const { return FZkracenaVerze; }
+    void SetZkracenaVerze(bool value);
+    void btnZobrazitViceClick();
 
     QGroupBox *gbText;
     QWidget *panelText;
@@ -52,6 +57,10 @@ public:
     QCheckBox *chbNasZobrazitIndividual;
     TfrmUrUpznNasZobrazit *FfrmUrUpznNasZobrazit;
     QPushButton *btnCentralniNastaveni;
+    QGroupBox *gbVzhled;
+    QGroupBox *gbZobrazit;
+    QGroupBox *gbVice;
+    QPushButton *btnZobrazitVice;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
@@ -69,4 +78,5 @@ private:
     QString FUpznXmlOrigin;
     bool FLockEvent = false;
     bool FModified = false;
+    bool FZkracenaVerze = false;
 };

@@ -10,12 +10,33 @@
 #include "LibraryServices.h"
 #include "uUrServices.h"
 
+#include "AppUtilsMX.h"
 #include "ScriptedDialogService.h"
 #include "uPripojeneDok.h"
 
 #include <QDir>
+#include <QUrl>
 
 namespace attach {
+
+// What the program asks the desktop to open (files by path, addresses as
+// sent) goes into `opened`; the desktop's hooks come back on destruction.
+class ScopedOpenedDocuments {
+public:
+    explicit ScopedOpenedDocuments(QStringList &opened) : m_saved(GetDesktopHooks())
+    {
+        GetDesktopHooks().openUrl = [&opened](const QUrl &url) {
+            opened << (url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded));
+            return true;
+        };
+    }
+    ~ScopedOpenedDocuments() { GetDesktopHooks() = m_saved; }
+    ScopedOpenedDocuments(const ScopedOpenedDocuments &) = delete;
+    ScopedOpenedDocuments &operator=(const ScopedOpenedDocuments &) = delete;
+
+private:
+    DesktopHooks m_saved;
+};
 
 
 class TCisUlozisteTestClass : public TZaznamClassOf<TCisUlozisteTestClass, TCisUlozisteClass, TCisUloziste> {
@@ -41,6 +62,7 @@ struct AttachmentsDb : ::testing::Test, JetTestDb {
     ScopedServices<TUrServices> services;
     ScopedScriptedDialogs dialogs;
     QStringList opened; // what the program asked the desktop to open
+    ScopedOpenedDocuments openedHook{opened};
     const TCisUlozisteTestClass &uloziste = TCisUlozisteTestClass::Instance();
     const TPripojenyDokTestClass &dokumenty = TPripojenyDokTestClass::Instance();
 
@@ -50,11 +72,6 @@ struct AttachmentsDb : ::testing::Test, JetTestDb {
         RegisterUrClass(uloziste);
         RegisterUrClass(dokumenty);
         services->defaultPripojeni = [this](TApl) { return pripojeni; };
-        SetOtevritDokument([this](const QString &target) { opened << target; });
-    }
-    ~AttachmentsDb() override
-    {
-        SetOtevritDokument(nullptr);
     }
 
     // A storage row saved through its record class.

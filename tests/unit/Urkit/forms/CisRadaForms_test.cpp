@@ -9,6 +9,10 @@
 #include "uCisRada.h"
 #include "uCisRadaEdit.h"
 #include "uCisRadaSezn.h"
+#include "uFrmCProv.h"
+#include "DBComboBox.h"
+#include "DataSource.h"
+#include "MemTable.h"
 #include "uStdZaznamBase.h"
 
 #include <QCheckBox>
@@ -17,6 +21,8 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTest>
+#include <QToolButton>
 
 using namespace codelist;
 
@@ -236,4 +242,39 @@ TEST_F(SeriesForms, PickReturnsTheSeriesIdAndItsOwnCode)
     const Variant id = TfCisRadaSezn::OpenCisRadaVyber(faktury, kod, 0, 0);
     EXPECT_EQ(id.toInt(), id2);
     EXPECT_EQ(kod, qs("0002"));
+}
+
+TEST_F(SeriesForms, ThePremisesFrameTakesTheChoiceOfItsButtonAndOfSpace)
+{
+    MemTable md;
+    md.AddField(qs("cProvozovny"), ftInteger);
+    md.CreateDataSet();
+    md.AppendRecord({Variant(2)});
+    DataSource ds(&md);
+    TFrmCProv frame;
+    frame.Init(true);
+    frame.Bind(&ds, qs("cProvozovny"));
+    frame.setEnabled(true);
+    QStringList offered;
+    QString answer;
+    spol().vyberProvozovnu = [&](QString &cislo) {
+        offered << cislo;
+        if (answer.isEmpty()) return false;
+        cislo = answer;
+        return true;
+    };
+    const auto stored = [&md] { return md.FieldByName(qs("cProvozovny"))->AsInteger(); };
+
+    answer = qs("3");
+    frame.btnVyber->click();
+    EXPECT_EQ(stored(), 3);
+    answer.clear();
+    QTest::keyClick(frame.Lookup, Qt::Key_Space);
+    EXPECT_EQ(stored(), 3) << "a cancelled choice keeps the premises";
+    EXPECT_EQ(offered, (QStringList{qs("2"), qs("3")})) << "the choice starts at the current premises";
+
+    frame.setEnabled(false);
+    frame.btnVyber->click();
+    EXPECT_EQ(offered.size(), 2) << "a disabled frame offers nothing";
+    spol().vyberProvozovnu = nullptr;
 }

@@ -6,11 +6,14 @@
 
 #include "DBEdit.h"
 #include "JclSimpleXMLMX.h"
+#include "MemTable.h"
+#include "uDBEls.h"
 #include "uUrXML.h"
 
 #include <QAction>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 
 using namespace codelist;
 
@@ -164,6 +167,141 @@ TEST_F(CodeList, PickReturnsTheCodeAndRefusesAnEmptyList)
     scripted->push(ScriptedAnswer::Do([](QDialog &d) { dynamic_cast<TfCis &>(d).BtnOKClick(); }));
     ASSERT_TRUE(TfCis::OpenCisVyber(kod, cls));
     EXPECT_EQ(kod, qs("X2")) << "the row of the given code (case aside) was current";
+}
+
+TEST_F(CodeList, ALookupPicksFromItsCodeListAndTakesThePickedCode)
+{
+    insertCis(qs("X1"), qs("Iks"), 0);
+    insertCis(qs("X2"), qs("Dva"), 0);
+    openPvr();
+    MemTable master;
+    master.AddField(qs("KodNas"), ftWideString, 15);
+    master.CreateDataSet();
+    master.AppendRecord({Variant(qs("X1"))});
+    DataSource ds(&master);
+    DataSource list(&table());
+    TDBEls els;
+    els.SetDataSource(&ds);
+    els.SetDataField(qs("KodNas"));
+    els.SetListSource(&list);
+    els.SetKeyField(qs("Kod"));
+    els.SetListField(qs("Kod;Nazev"));
+    els.SetKeyFieldEditInfo(qs("Nazev"));
+
+    QString startedAt;
+    auto pick = [&](const char *kod) {
+        return ScriptedAnswer::Do([&startedAt, kod](QDialog &d) {
+            auto &f = dynamic_cast<TfCis &>(d);
+            startedAt = f.DataSetCis()->FieldByName(qs("Kod"))->AsString();
+            EXPECT_TRUE(f.ReadOnlyCis()) << "the pick of a lookup never changes the list";
+            if (!kod) return f.BtnZavritVyberClick();
+            f.DataSetCis()->Locate(qs("Kod"), Variant(qs(kod)));
+            f.BtnOKClick();
+        });
+    };
+    bool handled = false;
+    scripted->push(pick("X2"));
+    TfCis::OpenCisVyberElsEvent(els, handled);
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(startedAt, qs("X1")) << "the list opens on the lookup's value";
+    EXPECT_EQ(master.FieldByName(qs("KodNas"))->AsString(), qs("X2"));
+    EXPECT_EQ(els.EditInfo()->text(), qs("Dva"));
+
+    scripted->push(pick(nullptr));
+    TfCis::OpenCisVyberEls(els);
+    EXPECT_EQ(master.FieldByName(qs("KodNas"))->AsString(), qs("X2")) << "closing without a pick changes nothing";
+
+    // A lookup over a list no code-list class holds cannot pick.
+    MemTable other;
+    other.AddField(qs("Kod"), ftWideString, 15);
+    other.CreateDataSet();
+    DataSource otherList(&other);
+    els.SetListSource(&otherList);
+    els.setObjectName(qs("elsJiny"));
+    try {
+        TfCis::OpenCisVyberEls(els);
+        ADD_FAILURE() << "picked without a code list";
+    } catch (const EErrorMX &e) {
+        EXPECT_TRUE(e.message().startsWith(qs("Neznámá třída: "))) << e.message().toStdString();
+    }
+}
+
+TEST_F(CodeList, AWindowThatAsksComesBackToTheRowItClosedOn)
+{
+    insertCis(qs("X1"), qs("Iks"), 0);
+    insertCis(qs("X2"), qs("Dva"), 0);
+    openPvr();
+    TfCis::BylIdList().clear();
+    const auto kod = [this] { return table().FieldByName(qs("Kod"))->AsString(); };
+    for (bool remember : {false, true}) {
+        SCOPED_TRACE(remember ? "remembered" : "not asked");
+        {
+            auto f = openList();
+            f->SetLocateBylID(remember);
+            f->show();
+            table().Locate(qs("Kod"), Variant(qs("X2")));
+            f->close();
+        }
+        table().First();
+        auto again = openList();
+        again->SetLocateBylID(remember);
+        again->show();
+        EXPECT_EQ(kod(), remember ? qs("X2") : qs("X1"));
+        again->close();
+    }
+    EXPECT_EQ(TfCis::BylIdList().size(), 1) << "one line per window class";
+}
+
+TEST_F(CodeList, AUserDetailCardShowsTheCurrentRowUnderTheGrid)
+{
+    insertCis(qs("X1"), qs("Iks"), 0);
+    insertCis(qs("X2"), qs("Dva"), 0);
+    openPvr();
+    {
+        auto plain = openList();
+        EXPECT_EQ(plain->FormDetail(), nullptr);
+        EXPECT_TRUE(plain->panelDetail->isHidden()) << "no card file, no panel";
+    }
+    const QString file = ProgramFolder::instance().ensure(ProgramFolder::Sub::Dfm) + qs("uCisDetail_%1.dfm").arg(cls.GetTyp());
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(QByteArrayLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ui version=\"4.0\"><class>Karta</class>"
+        "<widget class=\"QWidget\" name=\"Karta\"><property name=\"geometry\"><rect><x>0</x><y>0</y>"
+        "<width>300</width><height>60</height></rect></property><layout class=\"QVBoxLayout\" name=\"vl\">"
+        "<item><widget class=\"QLineEdit\" name=\"editNazev\"><property name=\"DataField\" stdset=\"0\">"
+        "<string>Nazev</string></property></widget></item></layout></widget><resources/><connections/></ui>"));
+    out.close();
+
+    auto f = openList();
+    ASSERT_NE(f->FormDetail(), nullptr);
+    EXPECT_FALSE(f->panelDetail->isHidden());
+    auto *nazev = f->FormDetail()->findChild<QLineEdit *>(qs("editNazev"));
+    ASSERT_NE(nazev, nullptr);
+    table().Locate(qs("Kod"), Variant(qs("X1")));
+    EXPECT_EQ(nazev->text(), qs("Iks"));
+    table().Locate(qs("Kod"), Variant(qs("X2")));
+    EXPECT_EQ(nazev->text(), qs("Dva"));
+}
+
+TEST_F(CodeList, TheClassLevelOpenShowsTheCodeListOfItsEditForm)
+{
+    insertCis(qs("X1"), qs("Iks"), 0);
+    openPvr();
+    QString title, kod;
+    bool vyber = true;
+    scripted->push(ScriptedAnswer::Do([&](QDialog &d) {
+        auto &f = dynamic_cast<TfCis &>(d);
+        title = f.windowTitle();
+        kod = f.DataSetCis()->FieldByName(qs("Kod"))->AsString();
+        vyber = f.Vyber();
+        d.reject();
+    }));
+    TfCis::Open<TfCisNas>();
+    EXPECT_EQ(title, cls.GetName().remove(QLatin1Char('&')));
+    EXPECT_EQ(kod, qs("X1"));
+    EXPECT_FALSE(vyber);
+    EXPECT_ANY_THROW(TfCis::Open<TfCis>()) << "a window without an edit form cannot open this way";
 }
 
 // ---- one row as a file -------------------------------------------------------------------

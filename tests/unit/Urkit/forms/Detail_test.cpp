@@ -188,3 +188,62 @@ TEST_F(Detail, EnterInALineMovesOnOrDropsTheListOfAnEmptyPickListCell)
     EXPECT_TRUE(combo->view()->isVisible());
     combo->hidePopup();
 }
+
+TEST_F(Detail, EnterInAnEmptyCellWithOneButtonPressesIt)
+{
+    const int id = storedDoc(qs("D-1"), {qs("a")});
+    auto f = open(id);
+    DBGrid &grid = *f->gridPol;
+    if (grid.ColumnCount() == 0) grid.AddDefaultColumns();
+    GridColumn *text = column(grid, "Text");
+    GridColumn *castka = column(grid, "Castka");
+    ASSERT_TRUE(text && castka);
+    int pressed = 0;
+    QString choice;    // what the button's list gives, empty: the user cancelled
+    text->EditButtons.push_back({EditButtonStyle::Ellipsis, [&](bool &handled) {
+                                     ++pressed;
+                                     if (choice.isEmpty()) {
+                                         handled = false;
+                                         return;
+                                     }
+                                     f->mdPol.Edit();
+                                     f->mdPol.FieldByName(qs("Text"))->SetAsString(choice);
+                                 }});
+    f->SetEditMode(true);
+    grid.SetOptions(grid.Options() | dgAlwaysShowEditor);
+    f->show();
+    grid.setFocus();
+    f->mdPol.Edit();
+    f->mdPol.FieldByName(qs("Text"))->Clear();
+
+    struct Case {
+        const char *name;
+        const char *typed;
+        const char *choice;
+        int pressed;
+        bool movesOn;
+    };
+    for (const Case &c : {Case{"cancelled: the cursor stays", "", "", 1, false},
+                          Case{"chosen: the cursor moves on", "", "z", 1, true},
+                          Case{"a typed cell does not press it", "b", "", 0, true}}) {
+        SCOPED_TRACE(c.name);
+        pressed = 0;
+        choice = qs(c.choice);
+        grid.SetSelectedIndex(text->Index());
+        grid.HideEditor();
+        grid.ShowEditor();
+        auto *line = qobject_cast<QLineEdit *>(grid.Editor());
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->actions().size(), 1) << "the button is in the cell editor";
+        line->setText(qs(c.typed));
+        line->setModified(*c.typed != 0);
+        QTest::keyClick(line, Qt::Key_Return);
+        EXPECT_EQ(pressed, c.pressed);
+        EXPECT_EQ(grid.SelectedColumn(), c.movesOn ? castka : text);
+        if (*c.choice) {
+            EXPECT_EQ(f->mdPol.FieldByName(qs("Text"))->AsString(), qs(c.choice));
+        }
+    }
+    f->mdPol.CheckBrowseMode();
+    EXPECT_EQ(f->mdPol.FieldByName(qs("Text"))->AsString(), qs("b"));
+}

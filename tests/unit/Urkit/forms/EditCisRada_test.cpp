@@ -3,6 +3,11 @@
 
 #include "EditFormFixture.h"
 
+#include "GridColumn.h"
+#include "SeznGrid.h"
+#include "StrUtilsMX.h"
+#include "uCis.h"
+
 #include <QTest>
 
 using namespace editform;
@@ -73,4 +78,30 @@ TEST_F(EditCisRada, WithoutOpenSeriesTheChoiceRefuses)
     Variant id;
     EXPECT_THROW(TfFormUrEdit::VyberCisRadu(doklady, 0, id), EErrorMX);
     EXPECT_EQ(cisrada::filterLog().calls.last(), qs("Clear")) << "the filter is cleared in every case";
+}
+
+TEST_F(EditCisRada, ANewRecordPicksAmongSeveralSeriesInTheCodeListWindow)
+{
+    addSeries({});
+    Rada druha;
+    druha.cislo = 2;
+    druha.maska = qs("B/@@@@");
+    const int idDruhe = addSeries(druha);
+    for (bool picked : {true, false}) {
+        SCOPED_TRACE(picked ? "picked" : "closed");
+        dialogs->push(ScriptedAnswer::Do([&](QDialog &d) {
+            auto *cis = dynamic_cast<TfCis *>(&d);
+            ASSERT_NE(cis, nullptr);
+            EXPECT_EQ(cis->windowTitle(), qs("Zvolte číselnou řadu - ") + doklady.GetName());
+            EXPECT_TRUE(cis->ReadOnlyCis());
+            EXPECT_TRUE(cis->Vyber());
+            const int typ = cis->DBGridEh1->FindColumn(qs("_Typ"));
+            if (typ >= 0) EXPECT_FALSE(cis->DBGridEh1->Column(typ)->Visible());
+            if (!picked) return cis->BtnZavritVyberClick();
+            cis->DataSetCis()->Locate(qs("Id"), Variant(idDruhe));
+            cis->BtnOKClick();
+        }));
+        auto f = open(-1);
+        EXPECT_EQ(VarToIntDef(field(*f, "_IdCisRady"), 0), picked ? idDruhe : 0);
+    }
 }

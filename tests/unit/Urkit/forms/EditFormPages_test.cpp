@@ -50,6 +50,7 @@ public:
 struct Pages : EditFormDb {
     QTemporaryDir storageDir;
     QStringList opened;
+    attach::ScopedOpenedDocuments openedHook{opened};
 
     Pages()
     {
@@ -61,11 +62,9 @@ struct Pages : EditFormDb {
         TVPClass::SetTypTab(4);
         CreateVPClass();
         services->vpDefinitions = []() -> const IUrVPDefinitions * { return VPClass(); };
-        SetOtevritDokument([this](const QString &target) { opened << target; });
     }
     ~Pages() override
     {
-        SetOtevritDokument(nullptr);
         FreeVPClass();
     }
     TVPZaznam &definition(TTypVP typ, const QString &nazev, uint16_t delka = 0, const QString &jednotka = {})

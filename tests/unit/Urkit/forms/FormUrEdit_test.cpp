@@ -278,8 +278,11 @@ TEST_F(EditForm, TheNotificationEditorIsBuiltOnceAndOnlyAChangedTextIsStored)
     int built = 0;
     QPlainTextEdit *editor = nullptr;
     TUrFormsServices services;
-    services.CreateUpznEdit = [&](QWidget *parent, const TZaznamClass &, DataSet *, const QString &upzn) {
+    bool shortLayout = true;
+    services.CreateUpznEdit = [&](QWidget *parent, const TZaznamClass &, DataSet *, const QString &upzn,
+                                  bool zkracenaVerze) {
         ++built;
+        shortLayout = zkracenaVerze;
         editor = new QPlainTextEdit(upzn, parent);
         auto modified = std::make_shared<bool>(false);
         QObject::connect(editor, &QPlainTextEdit::textChanged, editor, [modified] { *modified = true; });
@@ -294,6 +297,7 @@ TEST_F(EditForm, TheNotificationEditorIsBuiltOnceAndOnlyAChangedTextIsStored)
     f->tsUpznShow();
     f->tsUpznShow();
     EXPECT_EQ(built, 1);
+    EXPECT_FALSE(shortLayout) << "the full layout unless the form asks for the short one";
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->parentWidget()->objectName(), qs("PanelUpzn"));
     EXPECT_EQ(editor->toPlainText(), qs("<Upzn>staré</Upzn>"));

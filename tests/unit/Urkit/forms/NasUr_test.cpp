@@ -5,6 +5,7 @@
 #include "../records/TabUrFixture.h"
 
 #include "ScriptedDialogService.h"
+#include "UrFormsServices.h"
 #include "uNasUr.h"
 #include "uUrDialogServices.h"
 
@@ -149,6 +150,23 @@ TEST_F(Settings, ClosingAsksAndNoDiscardsEveryScope)
     EXPECT_EQ(TabSpolUr()->mdParSys_Apl->State(), dsBrowse);
     EXPECT_NE(TabSpolUr()->mdParSys_Apl->FieldByName(qs("ProxyHost"))->AsString(), qs("zahodit.example.cz"));
     EXPECT_EQ(spolData(qs("AplNas")), before);
+}
+
+TEST_F(Settings, ClosingReopensTheListsOnlyWhenASettingAskedForIt)
+{
+    int reopened = 0;
+    TUrFormsServices forms;
+    forms.ReopenLists = [&reopened] { ++reopened; };
+    const ScopedServices<TUrFormsServices> scope(std::move(forms));
+    for (bool asked : {false, true}) {
+        SCOPED_TRACE(asked ? "asked" : "not asked");
+        reopened = 0;
+        std::unique_ptr<TfNasTest> f(TfNasUr::OpenNas<TfNasTest>(0, false));
+        f->SetZnovuOtevritSeznamy(asked);
+        f->show();
+        f->close();
+        EXPECT_EQ(reopened, asked ? 1 : 0);
+    }
 }
 
 TEST_F(Settings, HelpBarShowsAndStoresAControlsText)

@@ -123,6 +123,15 @@ TEST_F(Attachments, LocalDocumentOpensWhereItLiesAndWebStorageGivesAnAddress)
     EXPECT_THROW(TPripojenyDokClass::OdeslatDokUloziste(writeFile(qs("x.pdf"), "x"), QString(), QString(),
                                                         TCisUlozisteClass::FindUloziste(uloziste, qs("WEB"), pripojeni)),
                  EUrError);
+
+    // A document the desktop cannot open is not reported as opened.
+    GetDesktopHooks().openUrl = [](const QUrl &) { return false; };
+    const QString again = writeFile(qs("doc/zprava.txt"), "x");
+    EXPECT_EQ(userError([&] {
+                  dokumenty.Zobrazit(nullptr, qs("TXT"), QString(), qs("zprava.txt"), QFileInfo(again).path(),
+                                     updLokal, pripojeni);
+              }),
+              qs("Dokument nelze otevřít: %1").arg(again));
 }
 
 TEST_F(Attachments, FtpStorageSendsOpensAndDeletes)

@@ -50,9 +50,10 @@ struct VPSezn : EditFormDb {
                  .arg(sqlValue));
     }
     // The dialog over a copy of the definitions, as it opens.
-    std::unique_ptr<TfVPSezn> dialog()
+    template <class Dialog = TfVPSezn>
+    std::unique_ptr<Dialog> dialog()
     {
-        auto f = std::make_unique<TfVPSezn>();
+        auto f = std::make_unique<Dialog>();
         f->FPripojeni = pripojeni;
         f->FVPClass->Assign(*VPClass());
         f->NaplnStrom();
@@ -74,6 +75,13 @@ struct VPSezn : EditFormDb {
         vp.SetNazevPoleVP(*f.FVPClass);
         return vp.NazevPoleVP();
     }
+};
+
+// Definitions guarded by a settings right, as a product would configure it.
+class TfVPSeznSPravem : public TfVPSezn {
+public:
+    static constexpr int Pravo = 7;
+    int PravoNastaveni() const override { return Pravo; }
 };
 
 } // namespace
@@ -135,4 +143,43 @@ TEST_F(VPSezn, ADeletedFieldLosesItsValuesAndTheOthersKeepTheirs)
     ASSERT_EQ(data.size(), 1);
     EXPECT_TRUE(data[0].contains(qs("Revize")));
     EXPECT_FALSE(data[0].contains(qs("Střecha")));
+}
+
+TEST_F(VPSezn, ClearingTheValuesOfADeletedFieldNeedsTheSettingsRight)
+{
+    const QString gone = definition(vpString, qs("Střecha"), 20).NazevPoleVP();
+    value(1, gone, qs("'jih'"));
+    bool maPravo = false;
+    services->maPristup = [&maPravo](int pravo) { return pravo != TfVPSeznSPravem::Pravo || maPravo; };
+
+    {
+        SCOPED_TRACE("without the right nothing is stored or cleared");
+        auto f = dialog<TfVPSeznSPravem>();
+        copyOf(*f, gone).SetDel(true);
+        try {
+            f->DataSave();
+            ADD_FAILURE() << "the save went on without the right";
+        } catch (const EErrorMX &e) {
+            EXPECT_TRUE(e.message().contains(qs("K této operaci nemáte přístup."))) << e.message().toStdString();
+        }
+        EXPECT_EQ(rows(qs("SELECT %1 FROM VolnePozice").arg(gone)), QStringList{qs("jih")});
+        EXPECT_EQ(rows(qs("SELECT Count(*) FROM Cis WHERE Kod = 'VolnePozice'")), QStringList{qs("0")});
+        EXPECT_NE(VPClass()->FindVPZaznam(Doklady, gone), nullptr);
+    }
+    {
+        SCOPED_TRACE("a change that clears nothing needs no right");
+        auto f = dialog<TfVPSeznSPravem>();
+        copyOf(*f, gone).SetNazev(qs("Střecha jih"));
+        f->DataSave();
+        EXPECT_EQ(rows(qs("SELECT %1 FROM VolnePozice").arg(gone)), QStringList{qs("jih")});
+    }
+    {
+        SCOPED_TRACE("with the right the values are cleared");
+        maPravo = true;
+        auto f = dialog<TfVPSeznSPravem>();
+        copyOf(*f, gone).SetDel(true);
+        f->DataSave();
+        EXPECT_EQ(rows(qs("SELECT %1 FROM VolnePozice").arg(gone)), QStringList{QString()});
+        EXPECT_EQ(VPClass()->FindVPZaznam(Doklady, gone), nullptr);
+    }
 }

@@ -176,6 +176,45 @@ TEST_F(UpznEdit, TheEditorOnItsOwnGivesTheNewDocumentAfterOK)
     EXPECT_EQ(read(upzn)->Text, QString::fromUtf8("Nový text"));
 }
 
+TEST_F(UpznEdit, TheShortLayoutEditsTheRestInTheFullEditor)
+{
+    central(false);
+    TUpznNas n;
+    n.Text = QStringLiteral("Kontrola střídače");
+    TfrmUrUpznEdit frame;
+    frame.SetZkracenaVerze(true);
+    frame.Init(cls, &master, xml(n));
+    EXPECT_FALSE(frame.gbText->isHidden());
+    EXPECT_FALSE(frame.gbVice->isHidden());
+    EXPECT_TRUE(frame.gbVzhled->isHidden());
+    EXPECT_TRUE(frame.gbZobrazit->isHidden());
+
+    for (bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Storno");
+        ScopedScriptedDialogs dialogs;
+        QString shownText;
+        dialogs->push(ScriptedAnswer::Do([&](QDialog &d) {
+            auto *full = d.findChild<TfrmUrUpznEdit *>();
+            ASSERT_NE(full, nullptr);
+            EXPECT_FALSE(full->ZkracenaVerze());
+            EXPECT_FALSE(full->gbVzhled->isHidden());
+            shownText = full->editText->toPlainText();
+            full->chbBold->setChecked(true);
+            full->editUrl->setText(QStringLiteral("https://example.invalid/stridac"));
+            ok ? d.accept() : d.reject();
+        }));
+        frame.btnZobrazitVice->click();
+        EXPECT_EQ(shownText, n.Text) << "the full editor opens on the frame's notification";
+        EXPECT_EQ(frame.Modified(), ok);
+        EXPECT_EQ(frame.chbBold->isChecked(), ok);
+    }
+    EXPECT_EQ(master.State(), dsEdit);
+    const std::unique_ptr<TUpznNas> stored = read(frame.GetXml());
+    EXPECT_EQ(stored->Text, n.Text);
+    EXPECT_TRUE(stored->NastaveniVzhleduTextu.Bold);
+    EXPECT_EQ(stored->Url, QStringLiteral("https://example.invalid/stridac"));
+}
+
 namespace {
 // A window that shows what the list-browsing option allows.
 class ListovaniUpznForm : public TfUrUpznForm {
