@@ -7,6 +7,7 @@
 // See LibraryServices.h.
 
 #include "LibraryServices.h"
+#include "SeznTiskPozadavek.h"
 
 #include <QString>
 #include <QStringList>
@@ -45,6 +46,10 @@ struct TUrFormsServices {
     std::function<TUpznEditPage(QWidget *parent, const TZaznamClass &zaznamClass, DataSet *master,
                                 const QString &upzn)>
         CreateUpznEdit;
+    // Prints a list through the run-time list report; for the file exports
+    // (Excel, Word) the file written, else empty. Empty: "Tisk seznamu není
+    // v této instalaci k dispozici."
+    std::function<QString(const TSeznTiskPozadavek &pozadavek)> TiskSeznamu;
 
     // Every member with its name and whether it is set.
     template <class F>
@@ -58,9 +63,10 @@ struct TUrFormsServices {
         f("PodevidenceNazev", bool(PodevidenceNazev));
         f("EvidenceNazev", bool(EvidenceNazev));
         f("CreateUpznEdit", bool(CreateUpznEdit));
+        f("TiskSeznamu", bool(TiskSeznamu));
     }
 };
-static_assert(sizeof(TUrFormsServices) == 8 * sizeof(std::function<void()>), "list a new member in forEachMember");
+static_assert(sizeof(TUrFormsServices) == 9 * sizeof(std::function<void()>), "list a new member in forEachMember");
 
 inline const TUrFormsServices &UrFormsServices()
 {

@@ -1,5 +1,7 @@
 #include "uCis.h"
 
+#include "UrFormsServices.h"
+
 #include "AdoMD.h"
 #include "AdoUtilsMX.h"
 #include "StrUtilsMX.h"
@@ -700,12 +702,6 @@ void TfCis::EditPoznText()
         ds->Post();
 }
 
-std::function<void(TfCis &, const TFieldDefsMXArray &)> &TfCis::TiskHook()
-{
-    static std::function<void(TfCis &, const TFieldDefsMXArray &)> hook;
-    return hook;
-}
-
 void TfCis::Tisk()
 {
     TFieldDefsMXArray defs;
@@ -717,7 +713,21 @@ void TfCis::Tisk()
         MsgBox(QStringLiteral("Seznam je prázdný"), MB_ICONINFORMATION);
         return;
     }
-    if (const auto &hook = TiskHook()) hook(*this, defs);
+    const auto &tisk = UrFormsServices().TiskSeznamu;
+    if (!tisk) RaiseError(QStringLiteral("Tisk seznamu není v této instalaci k dispozici."));
+    TSeznTiskPozadavek p;
+    p.Rezim = TSeznTiskRezim::Ciselnik;
+    p.OwnerName = objectName();
+    p.Caption = windowTitle();
+    p.FieldDefsMX = defs;
+    for (int i = 0; i < DBGridEh1->ColumnCount(); ++i)
+        if (const GridColumn *c = DBGridEh1->Column(i); c->Visible() && !c->FieldName().isEmpty())
+            p.SloupceMrizky << c->FieldName();
+    p.Pripojeni = FPripojeni;
+    p.Grid = DBGridEh1;
+    p.Data = ds;
+    p.Nastaveni = &FTiskSeznNas;
+    tisk(p);
 }
 
 // ---- one row as a file ----------------------------------------------------------------

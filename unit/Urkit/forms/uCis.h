@@ -36,6 +36,8 @@ enum TCisOption { coVytvareniKopieZaznamu = 0x1, coSouborAktZaznam = 0x2, coNotT
 Q_DECLARE_FLAGS(TCisOptions, TCisOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TCisOptions)
 
+class TTiskSeznNas;
+
 class TfCis : public TFormMX {
 public:
     explicit TfCis(QWidget *parent = nullptr);
@@ -139,9 +141,6 @@ public:
     // data module (and tests) can answer it. Empty: the running product data
     // module is asked, and without one the check passes.
     static std::function<void()> &MngrPristupHook();
-    // The list print (the print layer fills it); the definitions are the
-    // class's visible ones without the note. Empty: nothing is printed.
-    static std::function<void(TfCis &, const TFieldDefsMXArray &)> &TiskHook();
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -174,6 +173,8 @@ protected:
     const TCisZaznamClass *FCisClass = nullptr;
 
 private:
+    // The list-print settings, made on the first print.
+    std::shared_ptr<TTiskSeznNas> FTiskSeznNas;
     void buildUi();
     void gridDoubleClick();
     bool rowDeleted(int row) const;
