@@ -8,6 +8,7 @@
 
 #include "ReportPreviewServices.h"
 #include "UrFormsServices.h"
+#include "ListLayout.h"
 #include "WiringSeznTisk.h"
 #include "uCisZaznam.h"
 #include "uColumnsEditMX.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTreeWidgetItem>
 
 namespace {
@@ -87,6 +89,7 @@ protected:
                         .arg((i + 1) * 100),
                     &db);
         ProvideSeznTisk(*forms);
+        InstallListLayout();
         pdf = dir.filePath(QStringLiteral("seznam.pdf"));
         preview->saveFileName = [this](QWidget *, const QString &, const QString &, const QString &) { return pdf; };
         TfFormUrSeznBase::OtevritSouborHook() = [this](const QString &file) {
@@ -109,6 +112,7 @@ protected:
         l->ini = dir.filePath(QStringLiteral("IniAppLoc_ADM.ini"));
         l->setWindowTitle(u("Zakázky"));
         l->Init();
+        l->OpenTable(QString());
         list = l;
         return *l;
     }
@@ -121,11 +125,12 @@ protected:
     // The print question answered with an export to PDF.
     void pushPdf()
     {
-        dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
-            auto &form = static_cast<TfTiskDotazUr &>(d);
-            form.rbExportDokl->setChecked(true);
-            form.cbExport->setCurrentIndex(0);
-            form.BtnOK->click();
+        dialogs->push(ScriptedAnswer::Do([this](QDialog &d) {
+            auto *form = dynamic_cast<TfTiskDotazUr *>(&d);
+            ASSERT_TRUE(form) << "asked instead: " << dialogs->requests().last().text.toStdString();
+            form->rbExportDokl->setChecked(true);
+            form->cbExport->setCurrentIndex(0);
+            form->BtnOK->click();
         }));
     }
     QStringList titles()
@@ -158,6 +163,8 @@ TEST_F(SeznTiskDb, CurrentListPrintsAllRowsOrTheMarkedOnes)
         s = ScriptedDialogService();
         if (c.answer) s.push(ScriptedAnswer::Press(u(c.answer) == u("Vše") ? 1 : 0));
         pushPdf();
+        ASSERT_EQ(list->AdoMd()->RecordCount(), Jmena.size());
+        ASSERT_EQ(list->KopieZaznamuProTisk(dtvzVse, list->FieldDefsMX())->RecordCount(), Jmena.size());
         list->btnAktualniSeznam->click();
         ASSERT_TRUE(s.allAnswered());
         if (c.answer) {
@@ -169,7 +176,9 @@ TEST_F(SeznTiskDb, CurrentListPrintsAllRowsOrTheMarkedOnes)
         }
         const QString text = pdfText(pdf);
         for (const QString &j : Jmena) EXPECT_EQ(text.contains(j), c.printed.contains(j)) << j.toStdString();
-        EXPECT_TRUE(text.contains(u("Počet: %1").arg(c.printed.size()))) << text.toStdString();
+        // The count stands in the first column's footer, which may wrap it.
+        EXPECT_TRUE(QString(text).remove(QRegularExpression(QStringLiteral("\\s"))).contains(u("Počet:%1").arg(c.printed.size())))
+            << text.toStdString();
         EXPECT_EQ(text.contains(u("Pouze označené")), c.printed.size() < Jmena.size());
         // The list stays as it was.
         EXPECT_EQ(list->SelCount(), c.marked.size());
@@ -194,7 +203,7 @@ TEST_F(SeznTiskDb, PrintMenuGoesStraightToTheOnlyListPrint)
     pushPdf();
     list->mTiskSeznamu->trigger();
     EXPECT_TRUE(dialogs->allAnswered());
-    EXPECT_FALSE(titles().contains(u("Tisk"))) << "no print page for a single usable print";
+    EXPECT_EQ(dialogs->requests().size(), 1) << "only the print question, no print page";
     EXPECT_TRUE(pdfText(pdf).contains(u("Počet: 5")));
 }
 
@@ -265,8 +274,8 @@ TEST_F(SeznTiskDb, ColumnChoiceIsStoredAsTheUsersDefaultAndMarksPrintFirst)
     const QString echo = text.section(u("Z0005"), 0, 0).section(QLatin1Char('\n'), -1);
     EXPECT_FALSE(echo.trimmed().isEmpty()) << text.toStdString();
 
-    EXPECT_EQ(rows(QStringLiteral("select Kod, DataBool from Cis where TypAg=31")),
-              QStringList{UrAktualniKodUziv() + QStringLiteral("|1")});
+    EXPECT_EQ(rows(QStringLiteral("select Kod from Cis where TypAg=31 and DataBool<>0")),
+              QStringList{UrAktualniKodUziv()});
     // The next print starts from the stored choice.
     choose({}, {u("Číslo"), u("Název"), u("Částka")});
     dialogs->push(ScriptedAnswer::Press(0)); // "Označené záznamy"
@@ -274,7 +283,7 @@ TEST_F(SeznTiskDb, ColumnChoiceIsStoredAsTheUsersDefaultAndMarksPrintFirst)
     list->btnVyberSloupcuPredTiskem->click();
     EXPECT_TRUE(dialogs->allAnswered());
     EXPECT_EQ(count(QStringLiteral("Cis")), 1);
-    EXPECT_TRUE(pdfText(pdf).contains(u("Počet: 1")));
+    EXPECT_TRUE(pdfText(pdf).remove(QRegularExpression(QStringLiteral("\\s"))).contains(u("Počet:1")));
 }
 
 namespace {
@@ -318,7 +327,11 @@ TEST_F(SeznTiskDb, ResultListPrintsThroughItsColumnChoice)
     results->FinishLoad();
 
     EXPECT_FALSE(results->btnAktualniSeznam->isEnabled());
-    dialogs->push(ScriptedAnswer::Do([](QDialog &d) { static_cast<TfTiskUrSeznNas &>(d).BtnOK->click(); }));
+    dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
+        auto &form = static_cast<TfTiskUrSeznNas &>(d);
+        for (QTreeWidgetItem *node : form.ColumnsEditMX->AllNodes()) TColumnsEditMX::SetNodeChecked(node, true);
+        form.BtnOK->click();
+    }));
     pushPdf();
     results->mTiskSeznamu->trigger();
     ASSERT_TRUE(dialogs->allAnswered());

@@ -154,6 +154,9 @@ std::unique_ptr<TAdoMD> TfFormUrSeznBase::KopieZaznamuProTisk(TDotazTiskVyberZaz
         TTableDump dump;
         dump.NoLocate = nlAppend;
         dump.NazevPoleId.clear();
+        // The copier's soft-delete handling would delete rows from the list.
+        dump.NazevPoleDel.clear();
+        dump.NazevPoleZmena.clear();
         dump.DumpMode = vyber == dtvzAktual ? dmOneRecord : dmAllRecords;
         if (vyber == dtvzOznaceny)
             dump.FiltrDataSet = [](DataSet &ds) {
