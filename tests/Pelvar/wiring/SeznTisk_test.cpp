@@ -175,6 +175,10 @@ TEST_F(SeznTiskDb, CurrentListPrintsAllRowsOrTheMarkedOnes)
             EXPECT_EQ(q.buttons.mid(0, 2), (QStringList{u("Označené záznamy"), u("Vše")}));
         }
         const QString text = pdfText(pdf);
+        if (qEnvironmentVariableIsSet("PELVAR_SCREENSHOTS")) {
+            QFile::remove(QStringLiteral("/tmp/SeznTisk.pdf"));
+            QFile::copy(pdf, QStringLiteral("/tmp/SeznTisk.pdf"));
+        }
         for (const QString &j : Jmena) EXPECT_EQ(text.contains(j), c.printed.contains(j)) << j.toStdString();
         // The count stands in the first column's footer, which may wrap it.
         EXPECT_TRUE(QString(text).remove(QRegularExpression(QStringLiteral("\\s"))).contains(u("Počet:%1").arg(c.printed.size())))
