@@ -12,6 +12,7 @@
 #include "UrDialogServicesGui.h"
 #include "UrErrorReporterGui.h"
 #include "WidgetsServices.h"
+#include "WiringSeznTisk.h"
 #include "uInputValueMX.h"
 #include "uFormTqrSeznClassPvr.h"
 #include "uFormUrSeznList.h"
@@ -135,6 +136,9 @@ void WireServices()
         const QPointer<TfrmUrUpznEdit> p(frame);
         return TUpznEditPage{[p] { return p && p->Modified(); }, [p] { return p ? p->GetXml() : QString(); }};
     };
+
+    // The lists print through the run-time list report.
+    ProvideSeznTisk(forms);
 
     InstallServices(std::move(core));
     InstallServices(std::move(widgets));

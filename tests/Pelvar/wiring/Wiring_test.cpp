@@ -10,7 +10,6 @@
 #include "uPrintUrServices.h"
 #include "uUrServices.h"
 
-#include <QApplication>
 #include <gtest/gtest.h>
 
 namespace {
@@ -54,11 +53,4 @@ TEST(Wiring, EveryServiceIsWiredOrKnownToWaitForItsLayer)
     // a wired one is no longer listed as waiting.
     EXPECT_EQ(empty, pending);
     EXPECT_FALSE(set.isEmpty());
-}
-
-int main(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
 }

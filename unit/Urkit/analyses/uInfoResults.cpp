@@ -6,12 +6,15 @@
 #include "Field.h"
 #include "SeznGrid.h"
 #include "SysUtilsMX.h"
+#include "dbUtilsMX.h"
 #include "uInfoCharts.h"
 #include "uTabUr.h"
 #include "uUrClass.h"
 #include "uUrClassList.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QScopeGuard>
 #include <QBoxLayout>
 #include <QGroupBox>
 #include <QStackedWidget>
@@ -382,6 +385,42 @@ void TfInfoResults::TitulekTisku(QList<TNV> &title)
 TApl TfInfoResults::GetApl() const
 {
     RaiseUnexpected(QStringLiteral("%1 names no application").arg(objectName()));
+}
+
+std::vector<TTiskSeznNasTrida> TfInfoResults::TiskSeznNasTridy() const
+{
+    return {{windowTitle(), [](const TCisZaznamClass *cis, const QString &owner, const TFieldDefsMXArray &defs) {
+                 return std::unique_ptr<TTiskSeznNas>(TTiskSeznNas::Create<TTiskSeznNasInfoResult>(cis, owner, defs));
+             }}};
+}
+
+std::unique_ptr<TAdoMD> TfInfoResults::GetDatasetPrintDetail(const TFieldDefsMXArray &detailDefs,
+                                                             QString &masterFields, QString &detailFields)
+{
+    DetailKlice(masterFields, detailFields);
+    if (masterFields.isEmpty() || detailFields.isEmpty()) return nullptr;
+    DataSet &zdroj = *DetailDataset();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    auto kopie = std::make_unique<TAdoMD>();
+    // The key fields first, then the detail columns the settings print.
+    StringArray names = masterFields.split(QLatin1Char(';')) + detailFields.split(QLatin1Char(';'));
+    for (const TFieldDefMX &d : detailDefs) names << d.FieldName;
+    for (const QString &name : names)
+        if (const Field *f = zdroj.FindField(name); f && !kopie->FindField(name))
+            kopie->GetFieldDefs().add(f->FieldName(), f->DataType(), f->Size());
+    kopie->CreateDataSet();
+    if (zdroj.Active() && !zdroj.IsEmpty()) {
+        const Bookmark current = zdroj.GetBookmark();
+        const DisableControls off(zdroj);
+        const auto back = qScopeGuard([&zdroj, current] { zdroj.GotoBookmark(current); });
+        TTableDump dump;
+        dump.NoLocate = nlAppend;
+        dump.NazevPoleId.clear();
+        dump.Dump(zdroj, *kopie);
+    }
+    kopie->First();
+    return kopie;
 }
 
 DataSet *TfInfoResults::DetailDataset() const

@@ -11,6 +11,7 @@
 #include "FormUrSeznClass.h"
 #include "uFormUrSeznBase.h"
 #include "uSortBase.h"
+#include "uTiskUrSeznSpol.h"
 #include "uUrSpol.h"
 
 #include <functional>
@@ -127,6 +128,12 @@ public:
     virtual DataSet *DetailDataset() const;
     // The analysis's restriction as text; every concrete result list supplies it.
     virtual void GetFiltrText(QString &text) const;
+    // The fields joining DetailDataset's rows to a result row ("a;b"); empty: the details do not print.
+    virtual void DetailKlice(QString &masterFields, QString &detailFields) const
+    {
+        masterFields.clear();
+        detailFields.clear();
+    }
     // The row detail panel has just been shown under the current row.
     virtual void RowDetailPanelShow() {}
 
@@ -141,6 +148,11 @@ public:
     bool CanRecalcRecord(Field *markField, int row) override;
     bool NeedExternalRecalc() const override;
     void DBGridEhKeyDown(TDBGridMX &grid, int &key, Qt::KeyboardModifiers shift) override;
+    // Result lists keep their print settings in TTiskSeznNasInfoResult.
+    std::vector<TTiskSeznNasTrida> TiskSeznNasTridy() const override;
+    // A copy of DetailDataset's rows with the settings' detail fields.
+    std::unique_ptr<TAdoMD> GetDatasetPrintDetail(const TFieldDefsMXArray &detailDefs, QString &masterFields,
+                                                  QString &detailFields) override;
 
 protected:
     std::unique_ptr<TSortBase> CreateSort() override;
@@ -171,6 +183,16 @@ private:
 class TfInfoResultsClass : public TfFormUrSeznClassOf<TfInfoResultsClass, TfFormUrSeznBaseClass, TfInfoResults> {
 public:
     QString ClassName() const override { return QStringLiteral("TfInfoResults"); }
+};
+
+// The list-print settings of result lists, stored under the list's own name.
+class TTiskSeznNasInfoResult : public TTiskSeznNas {
+public:
+    bool XmlItemHasOwnerName() const override { return true; }
+
+protected:
+    friend class TTiskSeznNas;
+    using TTiskSeznNas::TTiskSeznNas;
 };
 
 class TSortInfoResults : public TSortBase {

@@ -7,6 +7,7 @@
 // See LibraryServices.h.
 
 #include "LibraryServices.h"
+#include "SeznTiskPozadavek.h"
 
 #include <QString>
 #include <QStringList>
@@ -50,6 +51,10 @@ struct TUrFormsServices {
     // saves its list pages, every open list closes and the saved pages open
     // again. Empty: the open lists close and nothing reopens them.
     std::function<void()> ReopenLists;
+    // Prints a list through the run-time list report; for the file exports
+    // (Excel, Word) the file written, else empty. Empty: "Tisk seznamu není
+    // v této instalaci k dispozici."
+    std::function<QString(const TSeznTiskPozadavek &pozadavek)> TiskSeznamu;
 
     // Every member with its name and whether it is set.
     template <class F>
@@ -64,9 +69,10 @@ struct TUrFormsServices {
         f("EvidenceNazev", bool(EvidenceNazev));
         f("CreateUpznEdit", bool(CreateUpznEdit));
         f("ReopenLists", bool(ReopenLists));
+        f("TiskSeznamu", bool(TiskSeznamu));
     }
 };
-static_assert(sizeof(TUrFormsServices) == 9 * sizeof(std::function<void()>), "list a new member in forEachMember");
+static_assert(sizeof(TUrFormsServices) == 10 * sizeof(std::function<void()>), "list a new member in forEachMember");
 
 inline const TUrFormsServices &UrFormsServices()
 {

@@ -1,5 +1,7 @@
 #include "uCis.h"
 
+#include "UrFormsServices.h"
+
 #include "AdoMD.h"
 #include "DetailCardLoader.h"
 #include "AdoUtilsMX.h"
@@ -749,12 +751,6 @@ void TfCis::EditPoznText()
         ds->Post();
 }
 
-std::function<void(TfCis &, const TFieldDefsMXArray &)> &TfCis::TiskHook()
-{
-    static std::function<void(TfCis &, const TFieldDefsMXArray &)> hook;
-    return hook;
-}
-
 void TfCis::Tisk()
 {
     TFieldDefsMXArray defs;
@@ -766,7 +762,21 @@ void TfCis::Tisk()
         MsgBox(QStringLiteral("Seznam je prázdný"), MB_ICONINFORMATION);
         return;
     }
-    if (const auto &hook = TiskHook()) hook(*this, defs);
+    const auto &tisk = UrFormsServices().TiskSeznamu;
+    if (!tisk) RaiseError(QStringLiteral("Tisk seznamu není v této instalaci k dispozici."));
+    TSeznTiskPozadavek p;
+    p.Rezim = TSeznTiskRezim::Ciselnik;
+    p.OwnerName = objectName();
+    p.Caption = windowTitle();
+    p.FieldDefsMX = defs;
+    for (int i = 0; i < DBGridEh1->ColumnCount(); ++i)
+        if (const GridColumn *c = DBGridEh1->Column(i); c->Visible() && !c->FieldName().isEmpty())
+            p.SloupceMrizky << c->FieldName();
+    p.Pripojeni = FPripojeni;
+    p.Grid = DBGridEh1;
+    p.Data = ds;
+    p.Nastaveni = &FTiskSeznNas;
+    tisk(p);
 }
 
 // ---- one row as a file ----------------------------------------------------------------

@@ -37,6 +37,8 @@ enum TCisOption { coVytvareniKopieZaznamu = 0x1, coSouborAktZaznam = 0x2, coNotT
 Q_DECLARE_FLAGS(TCisOptions, TCisOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TCisOptions)
 
+class TTiskSeznNas;
+
 class TfCis : public TFormMX {
 public:
     explicit TfCis(QWidget *parent = nullptr);
@@ -168,9 +170,6 @@ public:
     static std::function<void()> &MngrPristupHook();
     // Runs the manager's access check (raises when refused).
     static void MngrPristup();
-    // The list print (the print layer fills it); the definitions are the
-    // class's visible ones without the note. Empty: nothing is printed.
-    static std::function<void(TfCis &, const TFieldDefsMXArray &)> &TiskHook();
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -205,6 +204,8 @@ protected:
     std::unique_ptr<QWidget> FFormDetail; // the user detail card under the grid
 
 private:
+    // The list-print settings, made on the first print.
+    std::shared_ptr<TTiskSeznNas> FTiskSeznNas;
     void buildUi();
     void gridDoubleClick();
     bool rowDeleted(int row) const;

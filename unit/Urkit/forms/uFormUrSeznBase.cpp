@@ -334,6 +334,7 @@ void TfFormUrSeznBase::wireEvents()
 {
     FFooterLink = std::make_unique<FooterLink>(*this);
     FFooterLink->SetDataSource(&DSqSezn);
+    wirePrintPage();
 
     DBGridEh1->OnCanEditShow = [this](QObject *, GridColumn *column, bool &enabled) {
         DBGridEh1CanEditShow(column, enabled);
@@ -379,9 +380,7 @@ void TfFormUrSeznBase::AfterConstruction()
 {
     FDispecerFieldName = CreateDispecerFieldName();
     FSort = CreateSort();
-    btnUzivatelskyTisk->setEnabled(CisPrintSeznClass() != nullptr);
     btnVyberSloupcuPredTiskem->setEnabled(CisTiskClass() != nullptr);
-    btnVyberSloupcuZDefinic->setEnabled(CisTiskClass() != nullptr);
     DBGridEh1->setFocus();
 }
 
@@ -587,7 +586,6 @@ void TfFormUrSeznBase::Init()
     for (const TFieldDefMX &def : FFieldDefsMX)
         if (def.Vlastnosti.contains(fdvDatumJakoText)) FFieldDatumJakoText << def.FieldName;
     btnVyberSloupcuPredTiskem->setEnabled(CisTiskClass() != nullptr);
-    btnVyberSloupcuZDefinic->setEnabled(CisTiskClass() != nullptr);
     FAdoMD->AfterScroll = [this](DataSet &ds) {
         if (!ds.ControlsDisabled()) RowChangeHooks(1);
     };

@@ -15,6 +15,7 @@
 
 #include "DataSource.h"
 #include "SeznFooter.h"
+#include "SeznTiskPozadavek.h"
 #include "uClassMX.h"
 #include "uFormMX.h"
 #include "uFormUrSeznList.h"
@@ -295,6 +296,30 @@ public:
     // Runs the hooks of a move to another row with the given detail reason.
     void RowChangeHooks(int reason);
 
+    // --- Print and export ---
+    // The print page in the dialog "Tisk"; with a group, only that group.
+    void ShowPrintPage(QGroupBox *group = nullptr);
+    // "Tisk seznamu": straight to the one usable column print, else the page's print group.
+    void TiskSeznamuMenu();
+    // Asks which records to print ("Vytisknout"); cancelling raises the silent abort.
+    TDotazTiskVyberZaznamu ZobrazDotazTiskVyberZaznamu(bool nedotazovatNaAktualni);
+    // The chosen rows in a new table with the fields of the definitions; the list keeps its row.
+    std::unique_ptr<TAdoMD> KopieZaznamuProTisk(TDotazTiskVyberZaznamu vyber, const TFieldDefsMXArray &fieldDefs);
+    // "Aktuální seznam" and "Výběr sloupců před tiskem".
+    void TiskAktualniSeznam();
+    void TiskVyberSloupcu();
+    // "Do schránky Windows", "MS Excel", "MS Word".
+    void ExportSchranka();
+    void ExportExcel();
+    void ExportWord();
+    // The settings classes the list's prints offer; none: the plain settings.
+    virtual std::vector<TTiskSeznNasTrida> TiskSeznNasTridy() const { return {}; }
+    // The detail table of a print whose settings have detail columns; none.
+    virtual std::unique_ptr<TAdoMD> GetDatasetPrintDetail(const TFieldDefsMXArray &detailDefs, QString &masterFields,
+                                                          QString &detailFields);
+    // Opens an exported file in the desktop's application for it; false when none.
+    static std::function<bool(const QString &fileName)> &OtevritSouborHook();
+
     // --- Handlers of the buttons and menu items ---
     // Pick mode: without a current row "Není vybrán žádný záznam!", else closes with OK.
     void btnOKClick();
@@ -350,7 +375,13 @@ private:
     void buildControls();
     void buildMenu();
     void buildPrintPage();
+    void wirePrintPage();
     void wireEvents();
+    void spustitTiskovouAkci(const std::function<void()> &akce);
+    TSeznTiskPozadavek tiskovyPozadavek(TSeznTiskRezim rezim);
+    QString tiskniPozadavek(const TSeznTiskPozadavek &pozadavek);
+    bool dotazExportOznacene();
+    void exportDoAplikace(TSeznTiskRezim rezim, const QString &aplikace);
     Field *vyberField() const;
     Field *filtrField() const;
     bool hasVyberDef() const;
@@ -372,6 +403,8 @@ private:
     void showFilteredStatus(int shown, int total);
 
     bool FSortEnabled = true;
+    bool FPrintPageOpen = false;
+    std::function<void()> FTiskovaAkce;
     bool FFooterExternal = false;
     bool FFooterDirty = true;
     TSeznFooterCalc FFooterCalc;

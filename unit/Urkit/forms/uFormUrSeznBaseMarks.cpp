@@ -335,6 +335,9 @@ void TfFormUrSeznBase::DBGridEhKeyDown(TDBGridMX &, int &key, Qt::KeyboardModifi
     } else if ((key == Qt::Key_F7 && !withCtrl) || (withCtrl && key == Qt::Key_F)) {
         key = 0;
         ShowFind(FDispecerFieldName->FFieldNamesCol);
+    } else if (key == Qt::Key_F5 && !withCtrl) {
+        key = 0;
+        ShowPrintPage();
     }
 }
 

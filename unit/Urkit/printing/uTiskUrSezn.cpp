@@ -402,7 +402,29 @@ bool TTiskUrSezn::ShowReport()
     if (!TfTiskDotazUr::Open(typTisk, pocetKopii, nullptr, kod, nullptr, nastaveni, printerIndex))
         Abort();
     SetTypTisk(typTisk);
+    pripravit();
 
+    switch (typTisk) {
+    case ttTisk: TiskniPripravenou(true, pocetKopii, printerIndex); break;
+    case ttNahled: NahledPripravene(pocetKopii, printerIndex); break;
+    case ttEmail: PosliEmail(0, nullptr); break;
+    case ttDesignPreview: DesignPreview(); break;
+    default: {
+        if (!JeExportniTypTisk(typTisk))
+            AssertionFailed("JeExportniTypTisk(typTisk)", __FILE__, __LINE__, QString::number(int(typTisk)));
+        QString name = QStringLiteral("Report_") + GetKodUziv();
+        const QString dir = TabSpolUr() ? ToInternalPath(TabSpolUr()->GetDirExport()) : QString();
+        if (!dir.isEmpty() && QFileInfo(dir).isDir())
+            name = AddPathDelimiter(dir) + name;
+        ExportToFile(name, true, GetExportFilter(typTisk, false));
+        break;
+    }
+    }
+    return BylPrint();
+}
+
+void TTiskUrSezn::pripravit()
+{
     // The list keeps its own filter, handlers and current row.
     const QString filtr = FDataSet->Filter();
     const bool filtrovano = FDataSet->Filtered();
@@ -428,24 +450,18 @@ bool TTiskUrSezn::ShowReport()
         });
         PrepareReport(true);
     }
+}
 
-    switch (typTisk) {
-    case ttTisk: TiskniPripravenou(true, pocetKopii, printerIndex); break;
-    case ttNahled: NahledPripravene(pocetKopii, printerIndex); break;
-    case ttEmail: PosliEmail(0, nullptr); break;
-    case ttDesignPreview: DesignPreview(); break;
-    default: {
-        if (!JeExportniTypTisk(typTisk))
-            AssertionFailed("JeExportniTypTisk(typTisk)", __FILE__, __LINE__, QString::number(int(typTisk)));
-        QString name = QStringLiteral("Report_") + GetKodUziv();
-        const QString dir = TabSpolUr() ? ToInternalPath(TabSpolUr()->GetDirExport()) : QString();
-        if (!dir.isEmpty() && QFileInfo(dir).isDir())
-            name = AddPathDelimiter(dir) + name;
-        ExportToFile(name, true, GetExportFilter(typTisk, false));
-        break;
-    }
-    }
-    return BylPrint();
+QString TTiskUrSezn::ExportDoSouboru(TTypTisk typTisk, const QString &fileName)
+{
+    MX_ASSERT(FDataSet && FTiskSeznNas && JeExportniTypTisk(typTisk));
+    if (FDataSet->IsEmpty())
+        RaiseError(QStringLiteral("Seznam je prázdný"), MB_ICONWARNING);
+    nastavitOrientaci();
+    prizpusobitLayout();
+    SetTypTisk(typTisk);
+    pripravit();
+    return ExportToFile(fileName, false, GetExportFilter(typTisk, false));
 }
 
 void TTiskUrSezn::ReportBeforePrint(ReportComponent &component, const ReportPrintState &state)

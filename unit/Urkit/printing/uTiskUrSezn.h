@@ -65,6 +65,9 @@ public:
     // EErrorMX "Seznam je prázdný" for an empty list; the silent abort when
     // the question is cancelled.
     bool ShowReport();
+    // Prints without a question into a file of an export mode (fileName
+    // without extension); the file written.
+    QString ExportDoSouboru(TTypTisk typTisk, const QString &fileName);
 
     static void AddTitleColumnValue(TTitle &title, const QString &name, const QString &value, int index);
     static void ClearTitle(TTitle &title);
@@ -83,6 +86,8 @@ public:
     static void UpravitSirky(TFieldDefsMXArray &defs, const StringArray &names, int total);
 
 private:
+    // Fills the report with the list's rows; the list keeps its filter and handlers.
+    void pripravit();
     void naplnCrossData(ReportTable &table);
     void naplnCrossTitle(ReportTable &table);
     double sirkaStranky() const;

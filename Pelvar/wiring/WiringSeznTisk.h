@@ -1,0 +1,6 @@
+#pragma once
+// The list forms print through the printing layer's run-time list report.
+
+struct TUrFormsServices;
+
+void ProvideSeznTisk(TUrFormsServices &forms);

@@ -1,0 +1,348 @@
+// A list printed and exported from its print page through the printing
+// layer: all rows or the marked ones (read back from the PDF), the user's own
+// column choice stored as a code-list row, the export into a file for the
+// desktop's application, and the analysis result list's print.
+
+#include "RecordListFixture.h"
+#include "AnalysisFixture.h"
+
+#include "ReportPreviewServices.h"
+#include "UrFormsServices.h"
+#include "ListLayout.h"
+#include "WiringSeznTisk.h"
+#include "uCisZaznam.h"
+#include "uColumnsEditMX.h"
+#include "uInputPanelMX.h"
+#include "uTiskDotazUr.h"
+#include "uTiskUrSeznNas.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTreeWidgetItem>
+
+namespace {
+
+QString u(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+// The code list the lists' own print settings are stored in.
+class TNasTiskClass : public TZaznamClassOf<TNasTiskClass, TCisZaznamClass, TCisZaznam> {
+public:
+    QString ClassName() const override { return QStringLiteral("TNasTisk"); }
+    TApl GetApl() const override { return aplPelvar; }
+    int GetTypTab() const override { return 1; }
+    int GetTyp() const override { return 31; }
+};
+
+// The orders list with stored print settings.
+class TZakazkaTiskSezn : public reclist::TZakazkaSezn {
+public:
+    using TZakazkaSezn::TZakazkaSezn;
+    const TCisZaznamClass *CisTiskClass() const override { return &TNasTiskClass::Instance(); }
+};
+class TZakazkaTiskSeznClass
+    : public TfFormUrSeznClassOf<TZakazkaTiskSeznClass, TfFormUrSeznClass, TZakazkaTiskSezn> {
+public:
+    QString ClassName() const override { return QStringLiteral("TZakazkaTiskSezn"); }
+};
+
+QString pdfText(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Orders "Z0001".."Z0005" named after the first letters of the alphabet.
+const QStringList Jmena{"Alfa", "Bravo", "Charlie", "Delta", "Echo"};
+
+class SeznTiskDb : public urtest::UrSaveDb {
+protected:
+    ScopedScriptedDialogs dialogs;
+    ScopedServices<TUrFormsServices> forms;
+    ScopedServices<ReportPreviewServices> preview;
+    ScopedServices<TUrServices> records;
+    TfFormUrSezn *list = nullptr;
+    QString pdf;
+    QStringList otevreno; // files handed to the desktop
+
+    void SetUp() override
+    {
+        UrSaveDb::SetUp();
+        SetModifierKeyQuery([] { return Qt::KeyboardModifiers(); });
+        CreateFrameworkTables(db, "Pvr", {"Cis"});
+        RegisterUrClass(TNasTiskClass::Instance());
+        records->defaultPripojeni = [this](TApl) { return pripojeni; };
+        for (int i = 0; i < Jmena.size(); ++i)
+            ExecSQL(QStringLiteral("INSERT INTO Zakazka (Cislo, Nazev, Mnozstvi, Castka, Del, Rozprac) VALUES "
+                                   "('Z%1', '%2', %3, %4, 0, 0)")
+                        .arg(i + 1, 4, 10, QLatin1Char('0'))
+                        .arg(Jmena[i])
+                        .arg(i + 1)
+                        .arg((i + 1) * 100),
+                    &db);
+        ProvideSeznTisk(*forms);
+        InstallListLayout();
+        pdf = dir.filePath(QStringLiteral("seznam.pdf"));
+        preview->saveFileName = [this](QWidget *, const QString &, const QString &, const QString &) { return pdf; };
+        TfFormUrSeznBase::OtevritSouborHook() = [this](const QString &file) {
+            otevreno << file;
+            return true;
+        };
+    }
+    void TearDown() override
+    {
+        if (list) FreeSezn(list);
+        TfFormUrSeznBase::OtevritSouborHook() = nullptr;
+        SetModifierKeyQuery({});
+        UrSaveDb::TearDown();
+    }
+    template <class C = reclist::TZakazkaSeznClass>
+    TfFormUrSezn &make()
+    {
+        auto *l = C::Instance().CreateForm(nullptr);
+        l->pripojeni = pripojeni;
+        l->ini = dir.filePath(QStringLiteral("IniAppLoc_ADM.ini"));
+        l->setWindowTitle(u("Zakázky"));
+        l->Init();
+        l->OpenTable(QString());
+        list = l;
+        return *l;
+    }
+    void mark(const QStringList &jmena)
+    {
+        TAdoMD &t = *list->AdoMd();
+        for (const QString &j : jmena)
+            list->SetSelRec(true, true, t.FindRec(QStringLiteral("Nazev"), Variant(j)) + 1);
+    }
+    // The print question answered with an export to PDF.
+    void pushPdf()
+    {
+        dialogs->push(ScriptedAnswer::Do([this](QDialog &d) {
+            auto *form = dynamic_cast<TfTiskDotazUr *>(&d);
+            ASSERT_TRUE(form) << "asked instead: " << dialogs->requests().last().text.toStdString();
+            form->rbExportDokl->setChecked(true);
+            form->cbExport->setCurrentIndex(0);
+            form->BtnOK->click();
+        }));
+    }
+    QStringList titles()
+    {
+        QStringList out;
+        for (const DialogRequest &r : dialogs->requests()) out << r.title;
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(SeznTiskDb, CurrentListPrintsAllRowsOrTheMarkedOnes)
+{
+    const struct {
+        QStringList marked;
+        const char *answer; // the button pressed in "Vytisknout"; none: no question
+        QStringList printed;
+    } cases[] = {
+        {{}, nullptr, Jmena},
+        {{"Bravo", "Delta"}, "Označené záznamy", {"Bravo", "Delta"}},
+        {{"Bravo", "Delta"}, "Vše", Jmena},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.marked.join(QLatin1Char(',')).toStdString() + " " + (c.answer ? c.answer : "-"));
+        make();
+        mark(c.marked);
+        QFile::remove(pdf);
+        ScriptedDialogService &s = *dialogs;
+        s = ScriptedDialogService();
+        if (c.answer) s.push(ScriptedAnswer::Press(u(c.answer) == u("Vše") ? 1 : 0));
+        pushPdf();
+        ASSERT_EQ(list->AdoMd()->RecordCount(), Jmena.size());
+        ASSERT_EQ(list->KopieZaznamuProTisk(dtvzVse, list->FieldDefsMX())->RecordCount(), Jmena.size());
+        list->btnAktualniSeznam->click();
+        ASSERT_TRUE(s.allAnswered());
+        if (c.answer) {
+            const DialogRequest &q = s.requests().first();
+            EXPECT_EQ(q.text, u("Vytisknout"));
+            EXPECT_EQ(q.title, u("Tisk seznamu"));
+            // The current record is not offered for a list print.
+            EXPECT_EQ(q.buttons.mid(0, 2), (QStringList{u("Označené záznamy"), u("Vše")}));
+        }
+        const QString text = pdfText(pdf);
+        if (qEnvironmentVariableIsSet("PELVAR_SCREENSHOTS")) {
+            QFile::remove(QStringLiteral("/tmp/SeznTisk.pdf"));
+            QFile::copy(pdf, QStringLiteral("/tmp/SeznTisk.pdf"));
+        }
+        for (const QString &j : Jmena) EXPECT_EQ(text.contains(j), c.printed.contains(j)) << j.toStdString();
+        // The count stands in the first column's footer, which may wrap it.
+        EXPECT_TRUE(QString(text).remove(QRegularExpression(QStringLiteral("\\s"))).contains(u("Počet:%1").arg(c.printed.size())))
+            << text.toStdString();
+        EXPECT_EQ(text.contains(u("Pouze označené")), c.printed.size() < Jmena.size());
+        // The list stays as it was.
+        EXPECT_EQ(list->SelCount(), c.marked.size());
+        FreeSezn(list);
+        list = nullptr;
+    }
+}
+
+TEST_F(SeznTiskDb, CancelledQuestionPrintsNothing)
+{
+    make();
+    mark({"Alfa"});
+    dialogs->push(ScriptedAnswer::Esc());
+    list->btnAktualniSeznam->click();
+    EXPECT_EQ(titles(), QStringList{u("Tisk seznamu")}) << "no print question after the cancel";
+    EXPECT_FALSE(QFile::exists(pdf));
+}
+
+TEST_F(SeznTiskDb, PrintMenuGoesStraightToTheOnlyListPrint)
+{
+    make();
+    pushPdf();
+    list->mTiskSeznamu->trigger();
+    EXPECT_TRUE(dialogs->allAnswered());
+    EXPECT_EQ(dialogs->requests().size(), 1) << "only the print question, no print page";
+    EXPECT_TRUE(pdfText(pdf).contains(u("Počet: 5")));
+}
+
+TEST_F(SeznTiskDb, ExportFromThePrintPageOpensTheFile)
+{
+    for (const bool installed : {true, false}) {
+        SCOPED_TRACE(installed);
+        make();
+        mark({"Charlie"});
+        otevreno.clear();
+        TfFormUrSeznBase::OtevritSouborHook() = [this, installed](const QString &file) {
+            otevreno << file;
+            return installed;
+        };
+        *dialogs = ScriptedDialogService();
+        // The page shows only its export group; "MS Excel" closes it and exports.
+        dialogs->push(ScriptedAnswer::Do([this](QDialog &d) {
+            EXPECT_EQ(d.windowTitle(), u("Tisk"));
+            EXPECT_TRUE(list->gbExportSeznamu->isVisibleTo(&d));
+            EXPECT_FALSE(list->gbTiskSeznamu->isVisibleTo(&d));
+            list->btnMSExcel->click();
+        }));
+        dialogs->push(ScriptedAnswer::Press(1)); // "Označené položky"
+        if (!installed) dialogs->push(ScriptedAnswer::Press(0));
+        list->mExportSeznamu->trigger();
+        EXPECT_TRUE(dialogs->allAnswered());
+        EXPECT_EQ(dialogs->requests().at(1).text, u("Exportovat záznamy do jiné aplikace pomocí schránky Windows"));
+        ASSERT_EQ(otevreno.size(), 1);
+        EXPECT_TRUE(otevreno[0].endsWith(QStringLiteral(".xlsx"))) << otevreno[0].toStdString();
+        EXPECT_GT(QFileInfo(otevreno[0]).size(), 0);
+        if (!installed) EXPECT_EQ(dialogs->requests().last().text, u("Volaná aplikace \"MS-Excel\" není nainstalována"));
+        EXPECT_TRUE(list->gbTiskSeznamu->isVisibleTo(list->panelTisk)) << "the groups are back";
+        QFile::remove(otevreno[0]);
+        FreeSezn(list);
+        list = nullptr;
+    }
+}
+
+TEST_F(SeznTiskDb, ColumnChoiceIsStoredAsTheUsersDefaultAndMarksPrintFirst)
+{
+    make<TZakazkaTiskSeznClass>();
+    ASSERT_TRUE(list->btnVyberSloupcuPredTiskem->isEnabled());
+    mark({"Echo"});
+    const auto choose = [this](const QStringList &checked, const QStringList &expectChecked) {
+        dialogs->push(ScriptedAnswer::Do([checked, expectChecked](QDialog &d) {
+            auto &form = static_cast<TfTiskUrSeznNas &>(d);
+            EXPECT_TRUE(form.editNazev->isReadOnly()) << "the user's own settings have no name to choose";
+            QStringList was;
+            for (QTreeWidgetItem *node : form.ColumnsEditMX->AllNodes()) {
+                if (TColumnsEditMX::GetNodeChecked(node)) was << node->text(0);
+                if (!checked.isEmpty()) TColumnsEditMX::SetNodeChecked(node, checked.contains(node->text(0)));
+            }
+            if (!expectChecked.isEmpty()) EXPECT_EQ(was, expectChecked);
+            form.BtnOK->click();
+        }));
+    };
+    choose({u("Číslo"), u("Název"), u("Částka")}, {});
+    dialogs->push(ScriptedAnswer::Press(1)); // "Vše"
+    pushPdf();
+    list->btnVyberSloupcuPredTiskem->click();
+    ASSERT_TRUE(dialogs->allAnswered());
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(u("Částka")));
+    EXPECT_FALSE(text.contains(u("Množství")));
+    for (const QString &j : Jmena) EXPECT_TRUE(text.contains(j));
+    EXPECT_FALSE(text.contains(u("Pouze označené")));
+    // The mark column comes first: the marked row's tick stands before its number.
+    const QString echo = text.section(u("Z0005"), 0, 0).section(QLatin1Char('\n'), -1);
+    EXPECT_FALSE(echo.trimmed().isEmpty()) << text.toStdString();
+
+    EXPECT_EQ(rows(QStringLiteral("select Kod from Cis where TypAg=31 and DataBool<>0")),
+              QStringList{UrAktualniKodUziv()});
+    // The next print starts from the stored choice.
+    choose({}, {u("Číslo"), u("Název"), u("Částka")});
+    dialogs->push(ScriptedAnswer::Press(0)); // "Označené záznamy"
+    pushPdf();
+    list->btnVyberSloupcuPredTiskem->click();
+    EXPECT_TRUE(dialogs->allAnswered());
+    EXPECT_EQ(count(QStringLiteral("Cis")), 1);
+    EXPECT_TRUE(pdfText(pdf).remove(QRegularExpression(QStringLiteral("\\s"))).contains(u("Počet:1")));
+}
+
+namespace {
+
+// A result list whose settings are stored in the code list above.
+class TfTiskResults : public TfInfoResults {
+public:
+    using TfInfoResults::TfInfoResults;
+    TPripojeni pripojeni;
+    void GetPripojeni(TPripojeni &p) override { p = pripojeni; }
+    const TCisZaznamClass *CisTiskClass() const override { return &TNasTiskClass::Instance(); }
+    void GetFiltrText(QString &text) const override { text = u("Vše"); }
+};
+class TfTiskResultsClass : public TfFormUrSeznClassOf<TfTiskResultsClass, TfInfoResultsClass, TfTiskResults> {
+public:
+    QString ClassName() const override { return QStringLiteral("TfTiskResults"); }
+};
+
+} // namespace
+
+TEST_F(SeznTiskDb, ResultListPrintsThroughItsColumnChoice)
+{
+    auto *results = TfTiskResultsClass::Instance().CreateForm(nullptr);
+    const auto free = qScopeGuard([results] { FreeSezn(results); });
+    results->pripojeni = pripojeni;
+    results->setObjectName(QStringLiteral("InfoResult_TTest"));
+    TFieldDefsMXArray defs{AnalysisDef("ObdobiStr", ftWideString, "Období", ctNull, 40),
+                           AnalysisDef("Vyroba", ftCurrency, "Výroba", ctSum)};
+    for (size_t i = 0; i < defs.size(); ++i) defs[i].OrderIndex = static_cast<int>(i) + 1;
+    results->Init(false, u("Výroba po měsících"), defs, QString());
+    results->CreateResultFields();
+    MemTable &t = *results->AdoMd();
+    t.CreateDataSet();
+    for (const char *mesic : {"leden 2012", "únor 2012", "březen 2012"}) {
+        t.Append();
+        t.FieldByName(QStringLiteral("ObdobiStr"))->SetAsString(u(mesic));
+        t.FieldByName(QStringLiteral("Vyroba"))->SetAsFloat(100);
+        t.Post();
+    }
+    results->CreateResultColumns();
+    results->FinishLoad();
+
+    EXPECT_FALSE(results->btnAktualniSeznam->isEnabled());
+    dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
+        auto &form = static_cast<TfTiskUrSeznNas &>(d);
+        for (QTreeWidgetItem *node : form.ColumnsEditMX->AllNodes()) TColumnsEditMX::SetNodeChecked(node, true);
+        form.BtnOK->click();
+    }));
+    pushPdf();
+    results->mTiskSeznamu->trigger();
+    ASSERT_TRUE(dialogs->allAnswered());
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(u("březen 2012")));
+    EXPECT_TRUE(text.contains(u("Počet: 3"))) << text.toStdString();
+    // Each result list keeps its settings under its own name.
+    EXPECT_TRUE(VarToStr(SelectFirstValue(QStringLiteral("select Data from Cis where TypAg=31"), &db))
+                    .contains(QStringLiteral("<InfoResult_TTest")));
+}

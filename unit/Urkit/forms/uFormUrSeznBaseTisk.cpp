@@ -1,0 +1,263 @@
+// The list's print page: which records a print takes, the copy of those
+// rows, the list prints and the exports. The report itself is the printing
+// layer's, reached through TUrFormsServices::TiskSeznamu.
+
+#include "uFormUrSeznBase.h"
+
+#include "AdoMD.h"
+#include "AppUtilsMX.h"
+#include "ApplicationMX.h"
+#include "Exception.h"
+#include "Field.h"
+#include "SeznGrid.h"
+#include "UrFormsServices.h"
+#include "dbUtilsMX.h"
+#include "uCategoryButtonsMX.h"
+#include "uInputPanelMX.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QUrl>
+
+namespace {
+bool isVyber(const QString &name)
+{
+    return name.compare(QLatin1String("_vyber"), Qt::CaseInsensitive) == 0;
+}
+} // namespace
+
+std::function<bool(const QString &fileName)> &TfFormUrSeznBase::OtevritSouborHook()
+{
+    static std::function<bool(const QString &)> hook = [](const QString &fileName) {
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
+    };
+    return hook;
+}
+
+std::unique_ptr<TAdoMD> TfFormUrSeznBase::GetDatasetPrintDetail(const TFieldDefsMXArray &, QString &, QString &)
+{
+    return nullptr;
+}
+
+void TfFormUrSeznBase::wirePrintPage()
+{
+    const auto akce = [this](void (TfFormUrSeznBase::*krok)()) {
+        return [this, krok] { spustitTiskovouAkci([this, krok] { (this->*krok)(); }); };
+    };
+    connect(btnAktualniSeznam, &QPushButton::clicked, this, akce(&TfFormUrSeznBase::TiskAktualniSeznam));
+    connect(btnVyberSloupcuPredTiskem, &QPushButton::clicked, this, akce(&TfFormUrSeznBase::TiskVyberSloupcu));
+    connect(btnSchranka, &QPushButton::clicked, this, akce(&TfFormUrSeznBase::ExportSchranka));
+    connect(btnMSExcel, &QPushButton::clicked, this, akce(&TfFormUrSeznBase::ExportExcel));
+    connect(btnMSWord, &QPushButton::clicked, this, akce(&TfFormUrSeznBase::ExportWord));
+    connect(mTiskSeznamu, &QAction::triggered, this, [this] { RunGuarded([this] { TiskSeznamuMenu(); }); });
+    connect(mExportSeznamu, &QAction::triggered, this,
+            [this] { RunGuarded([this] { ShowPrintPage(gbExportSeznamu); }); });
+    // Defined list prints and user prints need the stored templates, which
+    // this list does not offer.
+    btnVyberSloupcuZDefinic->setEnabled(false);
+    btnUzivatelskyTisk->setEnabled(false);
+}
+
+void TfFormUrSeznBase::spustitTiskovouAkci(const std::function<void()> &akce)
+{
+    // A button pressed in the print page's dialog closes it first; the action
+    // runs once the dialog has given the panel back.
+    if (auto *dialog = dynamic_cast<TfInputPanelMX *>(panelTisk->window()); dialog && FPrintPageOpen) {
+        FTiskovaAkce = akce;
+        dialog->btnCloseClick();
+        return;
+    }
+    RunGuarded(akce);
+}
+
+void TfFormUrSeznBase::ShowPrintPage(QGroupBox *group)
+{
+    FTiskovaAkce = nullptr;
+    {
+        // With a group, the others are hidden for the time of the dialog.
+        QList<QGroupBox *> hidden;
+        for (QGroupBox *g : panelTisk->findChildren<QGroupBox *>(Qt::FindDirectChildrenOnly))
+            if (group && g != group && !g->isHidden()) {
+                g->setVisible(false);
+                hidden << g;
+            }
+        FPrintPageOpen = true;
+        const auto restore = qScopeGuard([this, &hidden] {
+            FPrintPageOpen = false;
+            for (QGroupBox *g : hidden) g->setVisible(true);
+        });
+        panelTisk->adjustSize();
+        TfInputPanelMX::InputPanelMX(panelTisk, btnAktualniSeznam, QStringLiteral("Tisk"), false);
+    }
+    if (const std::function<void()> akce = std::exchange(FTiskovaAkce, nullptr)) akce();
+}
+
+void TfFormUrSeznBase::TiskSeznamuMenu()
+{
+    // With only one of the two column prints usable it runs without the page.
+    if (!btnVyberSloupcuZDefinic->isEnabled() && !btnUzivatelskyTisk->isEnabled()) {
+        if (btnAktualniSeznam->isEnabled()) TiskAktualniSeznam();
+        else {
+            MX_ASSERT(btnVyberSloupcuPredTiskem->isEnabled());
+            TiskVyberSloupcu();
+        }
+        return;
+    }
+    ShowPrintPage(gbTiskSeznamu);
+}
+
+TDotazTiskVyberZaznamu TfFormUrSeznBase::ZobrazDotazTiskVyberZaznamu(bool nedotazovatNaAktualni)
+{
+    const bool oznacene = SelCount() > 0;
+    if (!oznacene && nedotazovatNaAktualni) return dtvzVse;
+    QStringList buttons;
+    QList<TDotazTiskVyberZaznamu> answers;
+    if (!nedotazovatNaAktualni) {
+        buttons << QStringLiteral("Aktuální záznam");
+        answers << dtvzAktual;
+    }
+    buttons << QStringLiteral("Označené záznamy") << QStringLiteral("Vše");
+    answers << dtvzOznaceny << dtvzVse;
+    quint16 enabled = 0xFFFF;
+    if (!oznacene) enabled &= ~quint16(1u << buttons.indexOf(QStringLiteral("Označené záznamy")));
+    // Cancelling raises the silent abort.
+    const int answer = UserDialog(QStringLiteral("Vytisknout"), QStringLiteral("Tisk seznamu"), buttons, true,
+                                  MB_ICONQUESTION, {}, true, -1, true, {}, enabled);
+    return answers.value(answer, dtvzVse);
+}
+
+std::unique_ptr<TAdoMD> TfFormUrSeznBase::KopieZaznamuProTisk(TDotazTiskVyberZaznamu vyber,
+                                                             const TFieldDefsMXArray &fieldDefs)
+{
+    TAdoMD &zdroj = *FAdoMD;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    const bool guard = std::exchange(FLockSetValueVyber, false);
+    const auto restoreGuard = qScopeGuard([this, guard] { FLockSetValueVyber = guard; });
+
+    auto kopie = std::make_unique<TAdoMD>();
+    CreateFieldDefs(fieldDefs, *kopie, false, {});
+    QString select;
+    BeforeOpenTable(*kopie, select);
+    kopie->CreateDataSet();
+    if (!zdroj.Active()) return kopie;
+
+    const Bookmark current = zdroj.GetBookmark();
+    {
+        const DisableControls off(zdroj);
+        const auto back = qScopeGuard([&zdroj, current] {
+            if (zdroj.RecordCount() > 0) zdroj.GotoBookmark(current);
+        });
+        TTableDump dump;
+        dump.NoLocate = nlAppend;
+        dump.NazevPoleId.clear();
+        // The copier's soft-delete handling would delete rows from the list.
+        dump.NazevPoleDel.clear();
+        dump.NazevPoleZmena.clear();
+        dump.DumpMode = vyber == dtvzAktual ? dmOneRecord : dmAllRecords;
+        if (vyber == dtvzOznaceny)
+            dump.FiltrDataSet = [](DataSet &ds) {
+                const Field *f = ds.FindField(QStringLiteral("_vyber"));
+                return f && !f->IsNull() && f->AsBoolean();
+            };
+        if (zdroj.RecordCount() > 1000) dump.ShowProgressBar = spbButton;
+        if (!zdroj.IsEmpty()) dump.Dump(zdroj, *kopie);
+    }
+    kopie->First();
+    return kopie;
+}
+
+TSeznTiskPozadavek TfFormUrSeznBase::tiskovyPozadavek(TSeznTiskRezim rezim)
+{
+    TSeznTiskPozadavek p;
+    p.Rezim = rezim;
+    p.OwnerName = objectName();
+    p.Caption = windowTitle();
+    p.PopisDat = GetPopisDat();
+    p.CisTiskClass = CisTiskClass();
+    p.FieldDefsMX = FFieldDefsMX;
+    for (int i = 0; i < DBGridEh1->ColumnCount(); ++i)
+        if (const GridColumn *c = DBGridEh1->Column(i); c->Visible() && !c->FieldName().isEmpty() && c->GetField())
+            p.SloupceMrizky << c->FieldName();
+    p.Pripojeni = Pripojeni();
+    p.Grid = DBGridEh1;
+    p.MaOznacene = SelCount() > 0;
+    p.Dotaz = [this](bool nedotazovat) { return ZobrazDotazTiskVyberZaznamu(nedotazovat); };
+    p.Kopie = [this](TDotazTiskVyberZaznamu vyber, const TFieldDefsMXArray &defs) {
+        return KopieZaznamuProTisk(vyber, defs);
+    };
+    p.Detail = [this](const TFieldDefsMXArray &defs, QString &masterFields, QString &detailFields) {
+        return GetDatasetPrintDetail(defs, masterFields, detailFields);
+    };
+    // The settings class: the only one, or the user's choice among several.
+    const std::vector<TTiskSeznNasTrida> tridy = TiskSeznNasTridy();
+    if (tridy.size() == 1) p.Trida = tridy.front();
+    else if (tridy.size() > 1) {
+        StringArray nazvy;
+        for (const TTiskSeznNasTrida &t : tridy) nazvy << t.Nazev;
+        int index = 0;
+        if (!TCategoryButtonsMX::InputBtn(index, QStringLiteral("Tisk - ") + windowTitle(), nazvy, false))
+            Abort();
+        p.Trida = tridy.at(static_cast<size_t>(index));
+    }
+    return p;
+}
+
+QString TfFormUrSeznBase::tiskniPozadavek(const TSeznTiskPozadavek &pozadavek)
+{
+    const auto &tisk = UrFormsServices().TiskSeznamu;
+    if (!tisk) RaiseError(QStringLiteral("Tisk seznamu není v této instalaci k dispozici."));
+    return tisk(pozadavek);
+}
+
+void TfFormUrSeznBase::TiskAktualniSeznam()
+{
+    tiskniPozadavek(tiskovyPozadavek(TSeznTiskRezim::AktualniSeznam));
+}
+
+void TfFormUrSeznBase::TiskVyberSloupcu()
+{
+    MX_ASSERT(CisTiskClass() != nullptr);
+    tiskniPozadavek(tiskovyPozadavek(TSeznTiskRezim::VyberSloupcu));
+}
+
+bool TfFormUrSeznBase::dotazExportOznacene()
+{
+    if (SelCount() == 0) return false;
+    // Cancelling raises the silent abort.
+    return UserDialog(QStringLiteral("Exportovat záznamy do jiné aplikace pomocí schránky Windows"),
+                      QStringLiteral("Exportovat"), {QStringLiteral("Všechny"), QStringLiteral("Označené položky")},
+                      true, MB_ICONINFORMATION) == 1;
+}
+
+void TfFormUrSeznBase::ExportSchranka()
+{
+    DBGridEh1->CopyToClipboard(dotazExportOznacene());
+    MsgBox(QStringLiteral("Nyní může otevřít aplikaci do které chcete data vložit.<br>Data v cílové aplikaci vložíte "
+                          "pomocí klávesové zkratky Ctrl+V"),
+           MB_ICONINFORMATION);
+}
+
+void TfFormUrSeznBase::exportDoAplikace(TSeznTiskRezim rezim, const QString &aplikace)
+{
+    const bool oznacene = dotazExportOznacene();
+    TSeznTiskPozadavek p = tiskovyPozadavek(rezim);
+    p.Dotaz = [oznacene](bool) { return oznacene ? dtvzOznaceny : dtvzVse; };
+    const QString soubor = tiskniPozadavek(p);
+    if (soubor.isEmpty()) return;
+    if (!OtevritSouborHook()(soubor))
+        RaiseError(QStringLiteral("Volaná aplikace \"%1\" není nainstalována").arg(aplikace), MB_ICONERROR);
+}
+
+void TfFormUrSeznBase::ExportExcel()
+{
+    exportDoAplikace(TSeznTiskRezim::Excel, QStringLiteral("MS-Excel"));
+}
+
+void TfFormUrSeznBase::ExportWord()
+{
+    exportDoAplikace(TSeznTiskRezim::Word, QStringLiteral("MS-Word"));
+}
