@@ -1,10 +1,10 @@
-// The prints render text and pictures: they need the application object.
-
+// Widget tests need one QApplication for the whole test program.
 #include <QApplication>
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv)
 {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,4 +1,5 @@
-// Widget tests need one QApplication for the whole program.
+// The program's own application object and visual services, so events pass
+// the same exception boundary and dialogs the same services as in the program.
 #include "ApplicationMX.h"
 #include "CoreServices.h"
 #include "WidgetsServices.h"
