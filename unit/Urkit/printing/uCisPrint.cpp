@@ -13,6 +13,7 @@
 #include "uTabSpolUr.h"
 #include "uCisZaznam.h"
 #include "uUrDialogServices.h"
+#include "uUrSpol.h"
 #include "uUrXML.h"
 #include "uUrServiceWrapper.h"
 #include "uUrServices.h"

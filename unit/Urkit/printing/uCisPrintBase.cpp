@@ -194,6 +194,7 @@ void TfCisPrintBase::Init(const TTypTabAg &typTabAg, const QString &nadpis, Data
     if (GetCisZaznamClass()) FPrintUrClass = GetPrintUrClass();
     PanelVyber->hide();
     panelBtnTisk->show();
+    FVychoziKod = GetDefaultKod();
     installMarks();
 }
 
@@ -298,6 +299,7 @@ void TfCisPrintBase::BtnVychoziTiskClick()
     const QString nazev = ds->FieldByName(QStringLiteral("Nazev"))->AsString();
     if (!DotazNastavitVychoziSablonu(nazev, QSysInfo::machineHostName())) return;
     SetDefaultKod(kodRadku(*ds));
+    FVychoziKod = GetDefaultKod();
     DBGridEh1->viewport()->update();
 }
 
@@ -307,7 +309,7 @@ QString TfCisPrintBase::ZnackaRadku(int row, const QString &fieldName) const
     const Field *kod = ds ? ds->FindField(QStringLiteral("Kod")) : nullptr;
     if (!kod || row < 0 || row >= ds->RecordCount()) return {};
     const bool sloupecKod = fieldName.compare(QStringLiteral("Kod"), Qt::CaseInsensitive) == 0;
-    return ZnackaSablony(VarToStr(ds->RowValue(row, kod)), sloupecKod ? QString() : GetDefaultKod(), sloupecKod);
+    return ZnackaSablony(VarToStr(ds->RowValue(row, kod)), sloupecKod ? QString() : FVychoziKod, sloupecKod);
 }
 
 bool TfCisPrintBase::SystemovaSablona() const

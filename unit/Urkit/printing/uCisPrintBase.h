@@ -103,6 +103,8 @@ private:
     void installMarks();
 
     std::unique_ptr<TAdoMD> FCisSpecial;
+    // The default template's code as the marks show it.
+    QString FVychoziKod;
 };
 
 // The registered template code-list class whose kind (TypAg) is typAg; null when none.

@@ -5,6 +5,7 @@
 #include "Field.h"
 #include "StrUtilsMX.h"
 #include "dbUtilsMX.h"
+#include "uClassMX.h"
 #include "uCisPrint.h"
 #include "uCisPrintSezn.h"
 #include "uCisPrintSeznZaznam.h"
