@@ -18,6 +18,7 @@
 #include <QBoxLayout>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QSysInfo>
 #include <QToolBar>
@@ -34,14 +35,26 @@ public:
     }
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        m_base->paint(painter, option, index);
         const QString text = m_form.ZnackaRadku(index.row(), m_fieldName);
-        if (text.isEmpty()) return;
-        painter->save();
-        painter->setPen(m_color);
+        if (text.isEmpty()) {
+            m_base->paint(painter, option, index);
+            return;
+        }
+        // The cell's own text ends before the mark.
         const int width = option.fontMetrics.horizontalAdvance(text);
-        const QRect r(option.rect.right() - 6 - width + 3, option.rect.top() + 1, width + 3, option.rect.height() - 1);
-        painter->drawText(r, Qt::AlignLeft | Qt::AlignVCenter, text);
+        QStyleOptionViewItem own = option;
+        own.rect.setRight(option.rect.right() - 6 - width);
+        m_base->paint(painter, own, index);
+        const QRect mark(own.rect.right() + 1, option.rect.top(), option.rect.right() - own.rect.right(),
+                         option.rect.height());
+        const bool selected = option.state.testFlag(QStyle::State_Selected);
+        const QColor background = m_form.DBGridEh1->GetCellLook(index.row(), index.column()).Background;
+        painter->save();
+        painter->fillRect(mark, selected ? option.palette.highlight() : QBrush(background.isValid() ? background
+                                                                                                   : option.palette.base().color()));
+        // On the selection the mark keeps its colour family but stays readable.
+        painter->setPen(selected ? m_color.lighter(180) : m_color);
+        painter->drawText(mark.adjusted(3, 1, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
         painter->restore();
     }
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override

@@ -47,21 +47,21 @@ void TfCisPrintSeznEdit::Init()
     connect(btnUpravaSestavy, &QPushButton::clicked, this, [this] { UpravaSestavy(); });
     form->addRow(gbSestava);
 
-    auto *gbTisk = new QGroupBox(tsZakladni);
+    auto *gbTisk = new QGroupBox(QStringLiteral("Tisk omezit na:"), tsZakladni);
     gbTisk->setObjectName(QStringLiteral("gbTisk"));
-    auto *tisk = new QFormLayout(gbTisk);
+    auto *tisk = new QVBoxLayout(gbTisk);
     cbDotazovatNaTiskAZ = new DBComboBox(gbTisk);
     cbDotazovatNaTiskAZ->setObjectName(QStringLiteral("cbDotazovatNaTiskAZ"));
     cbDotazovatNaTiskAZ->SetItems(TiskOmezitNaTexty, {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")});
     cbDotazovatNaTiskAZ->SetDataSource(&dsCis);
     cbDotazovatNaTiskAZ->SetDataField(QStringLiteral("_DotazovatNaTiskAZ"));
-    tisk->addRow(QStringLiteral("Tisk omezit na:"), cbDotazovatNaTiskAZ);
+    tisk->addWidget(cbDotazovatNaTiskAZ);
     chbZobrazitVMenu = new DBCheckBox(gbTisk);
     chbZobrazitVMenu->setObjectName(QStringLiteral("chbZobrazitVMenu"));
     chbZobrazitVMenu->setText(QStringLiteral("Tuto šablonu zobrazit v menu Tisk"));
     chbZobrazitVMenu->SetDataSource(&dsCis);
     chbZobrazitVMenu->SetDataField(QStringLiteral("_ZobrazitVMenu"));
-    tisk->addRow(chbZobrazitVMenu);
+    tisk->addWidget(chbZobrazitVMenu);
     form->addRow(gbTisk);
 }
 

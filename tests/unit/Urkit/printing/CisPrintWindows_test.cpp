@@ -97,6 +97,8 @@ TEST_F(RecordTemplates, TheWindowListsTheKindMarksRowsAndChoosesTheDefault)
     EXPECT_EQ(f->ZnackaRadku(row, qs("Nazev")), qs("<Výchozí>"));
     EXPECT_EQ(TfCisPrintZaznamu::GetDefaultKod(TVyrobnaTiskClass::Instance()), qs("002"));
 
+    // Marks in their colours on rows that are not selected.
+    locate(*f, "001");
     f->resize(640, 300);
     f->show();
     QApplication::processEvents();
@@ -371,7 +373,7 @@ TEST_F(ListTemplates, TheEditorStoresTheDesignedTemplateAndItsSettings)
         f->resize(640, 300);
         f->grab().save(out + qs("/cis_print_sezn.png"));
         scripted->push(ScriptedAnswer::Do([out](QDialog &d) {
-            d.resize(480, 360);
+            d.resize(640, 420);
             d.grab().save(out + qs("/cis_print_sezn_edit.png"));
             d.close();
         }));
