@@ -2,6 +2,7 @@
 
 #include "AdoMD.h"
 #include "AppUtilsMX.h"
+#include "CisMemoryTable.h"
 #include "DataSet.h"
 #include "DataSource.h"
 #include "Field.h"
@@ -10,7 +11,6 @@
 #include "SysUtilsMX.h"
 #include "uCisZaznam.h"
 #include "uPrintUr.h"
-#include "uTabZaklad.h"
 #include "uUrClassList.h"
 #include "uUrDialogServices.h"
 
@@ -150,19 +150,12 @@ DataSet *TfCisPrintBase::GetCisSpecial()
     const TCisZaznamClass &cls = GetCisSablonyClass();
     auto table = std::make_unique<TAdoMD>();
     table->SetName(QStringLiteral("mdCisPrint"));
-    table->SetTag(cls.GetTyp());
-    AddColumns(*table, {{"Id", ftInteger},          {"Kod", ftWideString, 15},    {"TypAg", ftInteger},
-                        {"KodUziv", ftWideString, 15}, {"Nazev", ftWideString, 50}, {"Pozn", ftWideString, 100},
-                        {"PoznText", ftWideMemo},      {"Data", ftWideMemo},         {"Data1", ftWideMemo},
-                        {"DataBool", ftBoolean},       {"IdMaster", ftInteger},      {"EditMode", ftInteger},
-                        {"_del", ftBoolean}});
+    PrepareCisTable(*table, cls.GetTyp());
     table->AddField(QStringLiteral("_MaPoznText"), ftBoolean, 0, fkCalculated);
     table->OnCalcFields = [](DataSet &ds) {
         ds.FieldByName(QStringLiteral("_MaPoznText"))
             ->SetValue(Variant(!ds.FieldByName(QStringLiteral("PoznText"))->AsString().isEmpty()));
     };
-    table->SetLoadFromAdo(true);
-    table->SetCommandText(QStringLiteral("SELECT * FROM Cis\r\nWHERE TypAg = %1\r\nORDER BY Kod").arg(cls.GetTyp()));
     table->SetADOConnection(cls.PrefDb(Pripojeni().dbServer ? Pripojeni() : cls.DefaultPripojeni()));
     // The rows are the window's own: what changes in them goes to the table
     // through the class's records (checks, change log, notices).

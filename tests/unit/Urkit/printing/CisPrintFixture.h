@@ -8,6 +8,7 @@
 #include "TabModulFixture.h"
 
 #include "ControlsServices.h"
+#include "ErrorText.h"
 #include "ReportPreviewServices.h"
 #include "ReportTestSupport.h"
 #include "ScriptedDialogService.h"
@@ -178,16 +179,6 @@ struct CisPrintDb : TabFixture {
     QString pvrText(const QString &sql) { return VarToStr(pvrValue(sql)); }
     int cisCount(int typAg) { return pvrValue(QStringLiteral("SELECT COUNT(*) FROM Cis WHERE TypAg = %1").arg(typAg)).toInt(); }
     QString lastText() { return scripted->requests().isEmpty() ? QString() : scripted->requests().last().text; }
-    template <class F>
-    static QString errorOf(F &&action)
-    {
-        try {
-            action();
-        } catch (const Exception &e) {
-            return e.message();
-        }
-        return {};
-    }
 };
 
 } // namespace cisprint

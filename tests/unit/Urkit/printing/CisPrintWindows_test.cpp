@@ -140,7 +140,7 @@ TEST_F(RecordTemplates, TiskChecksTheTemplatesRightBeforeThePreview)
     f->SetKodCisPristupy(pristupy);
 
     locate(*f, "*01");
-    EXPECT_EQ(errorOf([&] { f->BtnTiskClick(); }), qs("K této operaci nemáte oprávnění."));
+    EXPECT_TRUE(errorOf([&] { f->BtnTiskClick(); }).endsWith(qs(": K této operaci nemáte oprávnění.")));
     EXPECT_TRUE(scripted->requests().isEmpty()) << "nothing previewed";
 
     QList<int> asked;
@@ -280,7 +280,8 @@ TEST_F(RecordTemplates, GetSestavaReadsTheTemplateOfARecordXmlFile)
     ASSERT_TRUE(d.open(QIODevice::WriteOnly));
     d.write(xml.left(xml.size() / 2));
     d.close();
-    EXPECT_TRUE(errorOf([&] { TCisPrintZaznamuClass::GetSestava(damaged, cls); }).startsWith(qs("Chyba při importu XML: ")));
+    EXPECT_TRUE(errorOf([&] { TCisPrintZaznamuClass::GetSestava(damaged, cls); })
+                    .startsWith(qs("EUrError: Chyba při importu XML: ")));
 
     // A row of the list templates is no plant template.
     auto cizi = TCisSablonySeznamuClass::Instance().Create(pvr->GetPripojeni());
@@ -288,7 +289,7 @@ TEST_F(RecordTemplates, GetSestavaReadsTheTemplateOfARecordXmlFile)
     const QString foreign = ExportZaznamXml(*cizi);
     const auto removeForeign = qScopeGuard([&] { QFile::remove(foreign); });
     EXPECT_EQ(errorOf([&] { TCisPrintZaznamuClass::GetSestava(foreign, cls); }),
-              qs("Soubor není očekávaného typu \"Šablony výroben\""));
+              qs("EUrError: Soubor není očekávaného typu \"Šablony výroben\""));
 }
 
 namespace {
