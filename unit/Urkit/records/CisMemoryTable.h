@@ -5,5 +5,5 @@
 
 class TAdoMD;
 
-// Prepares a closed table for the rows of kind typAg (its Tag).
+// Prepares a closed table (defined with the data modules, uTabZaklad.cpp) for the rows of kind typAg (its Tag).
 void PrepareCisTable(TAdoMD &table, int typAg);
