@@ -11,7 +11,6 @@
 
 #include <QAction>
 #include <QFile>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -601,8 +600,8 @@ void ReportDesignerWindow::refreshPreview()
 
 void ReportDesignerWindow::loadFile()
 {
-    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Otevřít sestavu"), QString(),
-                                                      QStringLiteral("Sestava (*.fr3 *.xml)"));
+    const QString file = EffectiveReportPreviewServices().openFileName(this, QStringLiteral("Otevřít sestavu"),
+                                                                       QStringLiteral("Sestava (*.fr3 *.xml)"));
     if (file.isEmpty()) return;
     try {
         ReportTemplate loaded = ReportTemplate::fromFile(file);

@@ -17,6 +17,9 @@ ReportPreviewServices DefaultReportPreviewServices()
     s.saveFileName = [](QWidget *parent, const QString &caption, const QString &proposedName, const QString &filter) {
         return QFileDialog::getSaveFileName(parent, caption, proposedName, filter);
     };
+    s.openFileName = [](QWidget *parent, const QString &caption, const QString &filter) {
+        return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+    };
     s.pageSetup = [](QPageLayout &layout, QWidget *parent) {
         QPrinter printer(QPrinter::HighResolution);
         printer.setPageLayout(layout);
@@ -33,10 +36,11 @@ ReportPreviewServices DefaultReportPreviewServices()
 ReportPreviewServices EffectiveReportPreviewServices()
 {
     ReportPreviewServices s = Services<ReportPreviewServices>();
-    if (!s.printDialog || !s.saveFileName || !s.pageSetup || !s.showError) {
+    if (!s.printDialog || !s.saveFileName || !s.openFileName || !s.pageSetup || !s.showError) {
         const ReportPreviewServices qt = DefaultReportPreviewServices();
         if (!s.printDialog) s.printDialog = qt.printDialog;
         if (!s.saveFileName) s.saveFileName = qt.saveFileName;
+        if (!s.openFileName) s.openFileName = qt.openFileName;
         if (!s.pageSetup) s.pageSetup = qt.pageSetup;
         if (!s.showError) s.showError = qt.showError;
     }

@@ -19,6 +19,8 @@ struct ReportPreviewServices {
     // The file an export goes to; empty when cancelled.
     std::function<QString(QWidget *parent, const QString &caption, const QString &proposedName, const QString &filter)>
         saveFileName;
+    // A file to open (the designer's "Otevřít soubor"); empty when cancelled.
+    std::function<QString(QWidget *parent, const QString &caption, const QString &filter)> openFileName;
     // The page setup over a layout; false when cancelled.
     std::function<bool(QPageLayout &layout, QWidget *parent)> pageSetup;
     // An error, such as an export that failed.
@@ -30,11 +32,12 @@ struct ReportPreviewServices {
     {
         f("printDialog", bool(printDialog));
         f("saveFileName", bool(saveFileName));
+        f("openFileName", bool(openFileName));
         f("pageSetup", bool(pageSetup));
         f("showError", bool(showError));
     }
 };
-static_assert(sizeof(ReportPreviewServices) == 4 * sizeof(std::function<void()>), "list a new member in forEachMember");
+static_assert(sizeof(ReportPreviewServices) == 5 * sizeof(std::function<void()>), "list a new member in forEachMember");
 
 // Qt's dialogs.
 ReportPreviewServices DefaultReportPreviewServices();

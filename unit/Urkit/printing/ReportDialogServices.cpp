@@ -29,6 +29,16 @@ ReportPreviewServices ReportPreviewDialogServices()
             return QString();
         return dialog.selectedFiles().constFirst();
     };
+    s.openFileName = [](QWidget *parent, const QString &caption, const QString &filter) {
+        QFileDialog dialog(parent, caption, QString(), filter);
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        if (Dialogs().exec(dialog, {QStringLiteral("OpenFile"), caption, QString(), {}, 0}) != QDialog::Accepted
+            || dialog.selectedFiles().isEmpty())
+            return QString();
+        return dialog.selectedFiles().constFirst();
+    };
     s.pageSetup = [](QPageLayout &layout, QWidget *parent) {
         QPrinter printer(QPrinter::HighResolution);
         printer.setPageLayout(layout);

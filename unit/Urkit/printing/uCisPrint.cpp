@@ -5,6 +5,7 @@
 #include "Field.h"
 #include "FileUtilsMX.h"
 #include "IniFile.h"
+#include "StrUtilsMX.h"
 #include "StringFunctions.h"
 #include "SysUtilsMX.h"
 #include "uPrintUr.h"
@@ -12,9 +13,12 @@
 #include "uTabSpolUr.h"
 #include "uCisZaznam.h"
 #include "uUrDialogServices.h"
+#include "uUrSpol.h"
+#include "uUrXML.h"
 #include "uUrServiceWrapper.h"
 #include "uUrServices.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSysInfo>
 
@@ -134,6 +138,18 @@ void TCisPrintZaznamuClass::SetDefaultKod(const QString &aClassName, const QStri
 {
     IniFile ini(iniAppComp());
     ini.WriteString(aClassName, QStringLiteral("DefaultKod"), aKod);
+}
+
+QString TCisPrintZaznamuClass::GetSestava(const QString &fileNameSablona, const TZaznamClass &aSablonyClass)
+{
+    if (fileNameSablona.isEmpty() || !QFileInfo::exists(fileNameSablona)) return {};
+    const std::unique_ptr<TZaznamBase> sablona =
+        ImportZaznamXmlFile(aSablonyClass, fileNameSablona, aSablonyClass.DefaultPripojeni());
+    // A row of another code list holds no template of this kind.
+    const Variant typAg = sablona->GetVariant(QStringLiteral("TypAg"));
+    if (!typAg.isNull() && VarToIntDef(typAg, -1) != aSablonyClass.GetTypAg())
+        throw EUrError(QStringLiteral("Soubor není očekávaného typu \"%1\"").arg(aSablonyClass.GetName()));
+    return VarToStr(sablona->GetVariant(QStringLiteral("Data")));
 }
 
 void TCisPrintZaznamuClass::Tisk(const TZaznamClass &aRecordClass, int aID, int pocetKopii, TTypTisk typTisk)

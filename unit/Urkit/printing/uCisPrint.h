@@ -90,6 +90,11 @@ public:
     // "DefaultKod" of section aClassName in the computer's INI file.
     static QString GetDefaultKod(const QString &aClassName);
     static void SetDefaultKod(const QString &aClassName, const QString &aKod);
+    // The template text ("Data") of the template row in the record XML file
+    // fileNameSablona, read as a row of the template class aSablonyClass;
+    // empty when the file does not exist. A damaged file raises EUrError
+    // naming what is wrong; nothing is stored.
+    static QString GetSestava(const QString &fileNameSablona, const TZaznamClass &aSablonyClass);
     // Prints record aID with the class's print class and its default template.
     static void Tisk(const TZaznamClass &aRecordClass, int aID, int pocetKopii, TTypTisk typTisk);
 };

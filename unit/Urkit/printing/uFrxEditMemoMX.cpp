@@ -2,9 +2,9 @@
 
 #include "AppUtilsMX.h"
 #include "DialogService.h"
-#include "IniFile.h"
 #include "ReportTemplate.h"
 #include "SysUtilsMX.h"
+#include "uFrxFormPlacement.h"
 #include "uTiskMX.h"
 #include "ufrxEditExprMX.h"
 
@@ -30,11 +30,6 @@ W *named(W *w, const char *name)
 {
     w->setObjectName(QString::fromLatin1(name));
     return w;
-}
-
-QString section()
-{
-    return QStringLiteral("Form4.TfFrxEditMemoMX");
 }
 
 } // namespace
@@ -116,25 +111,12 @@ void TfFrxEditMemoMX::Kontrola() const
 void TfFrxEditMemoMX::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (FIniFile.isEmpty()) return;
-    IniFile ini(FIniFile);
-    ini.WriteBool(section(), QStringLiteral("Visible"), true);
-    const int w = ini.ReadInteger(section(), QStringLiteral("Width"), 0);
-    const int h = ini.ReadInteger(section(), QStringLiteral("Height"), 0);
-    if (w > 100 && h > 60) resize(w, h);
-    if (ini.ReadInteger(section(), QStringLiteral("Left"), -1) >= 0)
-        move(ini.ReadInteger(section(), QStringLiteral("Left"), 0), ini.ReadInteger(section(), QStringLiteral("Top"), 0));
+    RestoreFrxFormPlacement(*this, FIniFile, QStringLiteral("TfFrxEditMemoMX"));
 }
 
 void TfFrxEditMemoMX::hideEvent(QHideEvent *event)
 {
-    if (!FIniFile.isEmpty()) {
-        IniFile ini(FIniFile);
-        ini.WriteInteger(section(), QStringLiteral("Left"), x());
-        ini.WriteInteger(section(), QStringLiteral("Top"), y());
-        ini.WriteInteger(section(), QStringLiteral("Width"), width());
-        ini.WriteInteger(section(), QStringLiteral("Height"), height());
-    }
+    SaveFrxFormPlacement(*this, FIniFile, QStringLiteral("TfFrxEditMemoMX"));
     QDialog::hideEvent(event);
 }
 

@@ -3,6 +3,7 @@
 #include "DataSet.h"
 #include "DialogService.h"
 #include "Field.h"
+#include "uFrxFormPlacement.h"
 #include "uPrintUr.h"
 
 #include <QHBoxLayout>
@@ -11,11 +12,25 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 namespace {
 
 enum Role { RoleExpr = Qt::UserRole + 1, RoleFnc };
+
+const QString kClassName = QStringLiteral("TfFrxEditExprMX");
+
+// The tab and the item chosen last, shared by the runs of the program.
+struct PosledniVyber {
+    int tab = 0;
+    QString expr;
+};
+PosledniVyber &posledniVyber()
+{
+    static PosledniVyber v;
+    return v;
+}
 
 } // namespace
 
@@ -111,6 +126,42 @@ TfFrxEditExprMX::TfFrxEditExprMX(TPrintUr *print, QWidget *parent) : QDialog(par
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(storno, &QPushButton::clicked, this, &QDialog::reject);
     resize(420, 460);
+    ObnovitVyber();
+}
+
+void TfFrxEditExprMX::ObnovitVyber()
+{
+    const PosledniVyber &v = posledniVyber();
+    if (v.tab < 0 || v.tab >= FTabs->count()) return;
+    FTabs->setCurrentIndex(v.tab);
+    auto *tree = qobject_cast<QTreeWidget *>(FPages->widget(v.tab));
+    if (!tree || v.expr.isEmpty()) return;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->data(0, RoleExpr).toString() == v.expr) {
+            tree->setCurrentItem(*it);
+            break;
+        }
+}
+
+void TfFrxEditExprMX::UlozitVyber() const
+{
+    PosledniVyber &v = posledniVyber();
+    v.tab = FTabs->currentIndex();
+    const auto *tree = qobject_cast<const QTreeWidget *>(FPages->currentWidget());
+    const QTreeWidgetItem *item = tree ? tree->currentItem() : nullptr;
+    v.expr = item ? item->data(0, RoleExpr).toString() : QString();
+}
+
+void TfFrxEditExprMX::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    RestoreFrxFormPlacement(*this, FPrint ? FPrint->GetIniFile() : QString(), kClassName);
+}
+
+void TfFrxEditExprMX::hideEvent(QHideEvent *event)
+{
+    SaveFrxFormPlacement(*this, FPrint ? FPrint->GetIniFile() : QString(), kClassName);
+    QDialog::hideEvent(event);
 }
 
 void TfFrxEditExprMX::ShowPopis(QTreeWidgetItem *item)
@@ -150,6 +201,7 @@ QString TfFrxEditExprMX::Open(TPrintUr *print, QWidget *owner)
     request.kind = QStringLiteral("TfFrxEditExprMX");
     request.title = form.windowTitle();
     if (Dialogs().exec(form, request) != QDialog::Accepted) return {};
+    form.UlozitVyber();
     QString expr = form.ExprText();
     if (print && !expr.isEmpty()) {
         const int i = IndexOfPrintFnc(expr, print->PrintFncs());

@@ -33,9 +33,15 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // The place is kept in the print's settings file (as the memo form's);
+    // the tab and item chosen last come back in the next run.
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void ShowPopis(QTreeWidgetItem *item);
+    void ObnovitVyber();
+    void UlozitVyber() const;
     TPrintUr *FPrint;
     QStackedWidget *FPages;
 };

@@ -4,6 +4,7 @@
 #include "AdoUtilsMX.h"
 #include "AdoUtilsMXKopie.h"
 #include "AdoUtilsMXUdrzba.h"
+#include "CisMemoryTable.h"
 #include "DataSource.h"
 #include "Field.h"
 #include "FileUtilsMX.h"
@@ -222,15 +223,22 @@ TAdoMD &TTabZaklad::CreateAdoTable(const QString &name)
     return ref;
 }
 
+void PrepareCisTable(TAdoMD &table, int typAg)
+{
+    table.SetTag(typAg);
+    AddColumns(table, {{"Id", ftInteger},          {"Kod", ftWideString, 15},    {"TypAg", ftInteger},
+                       {"KodUziv", ftWideString, 15}, {"Nazev", ftWideString, 50}, {"Pozn", ftWideString, 100},
+                       {"PoznText", ftWideMemo},      {"Data", ftWideMemo},         {"Data1", ftWideMemo},
+                       {"DataBool", ftBoolean},       {"IdMaster", ftInteger},      {"EditMode", ftInteger},
+                       {"cProvozovny", ftInteger},    {"_del", ftBoolean},          {"_TqrBookmark", ftInteger}});
+    table.SetLoadFromAdo(true);
+    table.SetCommandText(Format(QStringLiteral("SELECT * FROM Cis\r\nWHERE TypAg = %d\r\nORDER BY Kod"), {typAg}));
+}
+
 TAdoMD &TTabZaklad::CreateCisTable(const QString &name, int typAg, bool cisRady)
 {
     TAdoMD *table = &CreateAdoTable(name);
-    table->SetTag(typAg);
-    AddColumns(*table, {{"Id", ftInteger},          {"Kod", ftWideString, 15},    {"TypAg", ftInteger},
-                        {"KodUziv", ftWideString, 15}, {"Nazev", ftWideString, 50}, {"Pozn", ftWideString, 100},
-                        {"PoznText", ftWideMemo},      {"Data", ftWideMemo},         {"Data1", ftWideMemo},
-                        {"DataBool", ftBoolean},       {"IdMaster", ftInteger},      {"EditMode", ftInteger},
-                        {"cProvozovny", ftInteger},    {"_del", ftBoolean},          {"_TqrBookmark", ftInteger}});
+    PrepareCisTable(*table, typAg);
     if (cisRady)
         AddColumns(*table, {{"_CisloOd", ftInteger},
                             {"_CisloDo", ftInteger},
@@ -239,8 +247,6 @@ TAdoMD &TTabZaklad::CreateCisTable(const QString &name, int typAg, bool cisRady)
                             {"_Typ", ftInteger},
                             {"_KodPokl", ftInteger}});
     table->AddField(QStringLiteral("_MaPoznText"), ftBoolean, 0, fkCalculated);
-    table->SetLoadFromAdo(true);
-    table->SetCommandText(Format(QStringLiteral("SELECT * FROM Cis\r\nWHERE TypAg = %d\r\nORDER BY Kod"), {typAg}));
     return *table;
 }
 

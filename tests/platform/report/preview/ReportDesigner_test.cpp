@@ -8,6 +8,7 @@
 #include "ReportPreviewServices.h"
 #include "ReportResultEditor.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTableWidget>
@@ -47,10 +48,12 @@ QPoint widgetPoint(const ReportDesignCanvas &canvas, const QPointF &unitPoint)
 
 struct ScriptedPreview {
     QString saveAs;
+    QString openFile;
     QStringList errors;
     ReportPreviewServices services()
     {
         ReportPreviewServices s;
+        s.openFileName = [this](QWidget *, const QString &, const QString &) { return openFile; };
         s.saveFileName = [this](QWidget *, const QString &, const QString &, const QString &) { return saveAs; };
         s.showError = [this](QWidget *, const QString &m) { errors << m; };
         return s;
@@ -233,4 +236,42 @@ TEST(ReportDesignerTest, BandsInShowingOrderAndHits)
     EXPECT_EQ(canvas.objectAt(QPointF(4 + 15, md->top + 5)), tpl.find(QStringLiteral("A")));
     EXPECT_EQ(canvas.objectAt(QPointF(4 + 15, md->captionTop + 2), &band), nullptr);
     EXPECT_EQ(band, tpl.find(QStringLiteral("MD")));
+}
+
+// "Otevřít soubor" takes the file the services answer: a template replaces
+// the edited one under its name, a damaged file is reported and changes
+// nothing, a cancelled choice changes nothing.
+TEST(ReportDesignerTest, OpenFileAsksTheServices)
+{
+    QTemporaryDir dir;
+    auto write = [&](const char *name, const QByteArray &content) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        f.open(QIODevice::WriteOnly);
+        f.write(content);
+        return f.fileName();
+    };
+    const QString good = write("Jina.fr3", pageXml("<reportTitle name=\"Jiny\" height=\"30\"></reportTitle>"));
+    const QString bad = write("Vadna.fr3", "<report><page");
+    ReportTemplate tpl = resultTemplate();
+    tpl.name = QStringLiteral("Vykaz");
+    ReportDesignerWindow designer(tpl, ReportDataSources(), ReportVariables());
+    designer.setFilesAllowed(true);
+    ScriptedPreview scripted;
+    const ScopedServices<ReportPreviewServices> services(scripted.services());
+    QAction *open = designer.findChild<QAction *>(QStringLiteral("actOpenFile"));
+    ASSERT_TRUE(open);
+
+    struct Case {
+        QString file;
+        bool loaded;
+        int errors;
+    };
+    for (const Case &c : {Case{QString(), false, 0}, Case{bad, false, 1}, Case{good, true, 1}}) {
+        scripted.openFile = c.file;
+        open->trigger();
+        EXPECT_EQ(tpl.find(QStringLiteral("Jiny")) != nullptr, c.loaded) << c.file.toStdString();
+        EXPECT_EQ(scripted.errors.size(), c.errors) << c.file.toStdString();
+    }
+    EXPECT_EQ(tpl.name, QStringLiteral("Vykaz"));
+    EXPECT_TRUE(designer.modified());
 }

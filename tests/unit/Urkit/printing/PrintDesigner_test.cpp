@@ -2,6 +2,8 @@
 // after "Zapsat změny ?" and prints with the change; the result editor
 // ("Upravit výsledek") prints the edited pages through the wrapper.
 
+#include "IniFile.h"
+#include "ReportDialogServices.h"
 #include "ReportTestSupport.h"
 #include "ReportPreviewServices.h"
 #include "ReportDesignCanvas.h"
@@ -16,6 +18,7 @@
 #include "uPrintUrServices.h"
 
 #include <QAction>
+#include <QFileDialog>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -229,4 +232,92 @@ TEST(FrxEditExpr, ChosenExpressions)
     EXPECT_EQ(choose(1, "Mesto"), QStringLiteral("[mdLide.\"Mesto\"]"));
     dialogs->push(ScriptedAnswer::Esc());
     EXPECT_EQ(TfFrxEditExprMX::Open(&print, nullptr), QString());
+}
+
+// Both forms keep their place in the print's designer settings file, each in
+// its own section; the formula form comes back on the tab and item chosen last.
+TEST(FrxEditExpr, FormsKeepTheirPlaceAndTheLastChoice)
+{
+    QTemporaryDir dir;
+    struct IniPrint : FncPrint {
+        QString ini;
+        QString GetIniFile() const override { return ini; }
+    } print;
+    print.ini = dir.filePath(QStringLiteral("FastReport.ini"));
+    MemTable people;
+    fillPeople(people, {{1, "A", "B", 1}});
+    print.DataSources().add(QStringLiteral("mdLide"), &people);
+
+    struct Case {
+        const char *section;
+        std::function<std::unique_ptr<QDialog>()> make;
+    };
+    for (const Case &c : {Case{"Form4.TfFrxEditMemoMX",
+                               [&] {
+                                   auto f = std::make_unique<TfFrxEditMemoMX>();
+                                   f->SetIniFile(print.ini);
+                                   return std::unique_ptr<QDialog>(std::move(f));
+                               }},
+                          Case{"Form4.TfFrxEditExprMX", [&] { return std::make_unique<TfFrxEditExprMX>(&print); }}}) {
+        const QString section = QString::fromLatin1(c.section);
+        {
+            auto form = c.make();
+            form->show();
+            form->resize(530, 410);
+            form->hide();
+        }
+        IniFile ini(print.ini);
+        EXPECT_TRUE(ini.ReadBool(section, QStringLiteral("Visible"), false)) << c.section;
+        EXPECT_EQ(ini.ReadInteger(section, QStringLiteral("Width"), 0), 530) << c.section;
+        EXPECT_EQ(ini.ReadInteger(section, QStringLiteral("Height"), 0), 410) << c.section;
+        EXPECT_GE(ini.ReadInteger(section, QStringLiteral("Left"), -1), 0) << c.section;
+        auto again = c.make();
+        again->show();
+        EXPECT_EQ(again->size(), QSize(530, 410)) << c.section;
+        again->hide();
+    }
+
+    ScopedScriptedDialogs dialogs;
+    dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
+        auto &form = dynamic_cast<TfFrxEditExprMX &>(d);
+        form.FTabs->setCurrentIndex(1);
+        form.FDataTree->setCurrentItem(child(form.FDataTree, QStringLiteral("Mesto")));
+        form.accept();
+    }));
+    ASSERT_EQ(TfFrxEditExprMX::Open(&print, nullptr), QStringLiteral("[mdLide.\"Mesto\"]"));
+    dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
+        auto &form = dynamic_cast<TfFrxEditExprMX &>(d);
+        EXPECT_EQ(form.FTabs->currentIndex(), 1);
+        ASSERT_NE(form.FDataTree->currentItem(), nullptr);
+        EXPECT_EQ(form.FDataTree->currentItem()->text(0), QStringLiteral("Mesto"));
+        form.accept();
+    }));
+    EXPECT_EQ(TfFrxEditExprMX::Open(&print, nullptr), QStringLiteral("[mdLide.\"Mesto\"]"));
+}
+
+// The designer's "Otevřít soubor" asks through the program's dialog service.
+TEST(PrintDesigner, OpeningATemplateFileGoesThroughTheDialogService)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Vykaz.fr3"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(kTemplate);
+    f.close();
+    ScopedScriptedDialogs dialogs;
+    const ReportPreviewServices services = ReportPreviewDialogServices();
+    dialogs->push(ScriptedAnswer::Do([&](QDialog &d) {
+        auto &fd = dynamic_cast<QFileDialog &>(d);
+        EXPECT_EQ(fd.acceptMode(), QFileDialog::AcceptOpen);
+        // Typed as a user would: the name field has the focus.
+        QLineEdit *name = fd.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(name);
+        name->setText(file);
+        static_cast<QDialog &>(fd).accept();
+    }));
+    EXPECT_EQ(services.openFileName(nullptr, u("Otevřít sestavu"), u("Sestava (*.fr3 *.xml)")), file);
+    ASSERT_EQ(dialogs->requests().size(), 1);
+    EXPECT_EQ(dialogs->requests().last().kind, QStringLiteral("OpenFile"));
+    dialogs->push(ScriptedAnswer::Do([](QDialog &d) { d.reject(); }));
+    EXPECT_EQ(services.openFileName(nullptr, u("Otevřít sestavu"), QString()), QString());
 }
