@@ -28,6 +28,7 @@
 #include "uZaznamTransakce.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QScopeGuard>
@@ -225,6 +226,8 @@ void TfFormUrSezn::DBGridEhKeyDown(TDBGridMX &grid, int &key, Qt::KeyboardModifi
         consume([this] { ShowSortDialog(); });
     else if (key == Qt::Key_F4 && ctrl)
         consume([this] { close(); });
+    else if (key == Qt::Key_Tab && !ctrl && !alt && pmDetailSeznPresun->menuAction()->isVisible())
+        consume([this] { ShowPresunChooser(); });
     if (key != 0) TfFormUrSeznBase::DBGridEhKeyDown(grid, key, shift);
 }
 
