@@ -102,6 +102,16 @@ public:
         QStyledItemDelegate::setModelData(editor, model, index);
         if (auto *line = qobject_cast<QLineEdit *>(editor)) line->setModified(false);
     }
+    // The row with the detail panel keeps its cells at its top.
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::paint(painter, cellPart(option, index), index);
+    }
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::updateEditorGeometry(editor, cellPart(option, index), index);
+    }
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
@@ -131,6 +141,14 @@ protected:
     }
 
 private:
+    QStyleOptionViewItem cellPart(const QStyleOptionViewItem &option, const QModelIndex &index) const
+    {
+        if (index.row() != m_grid.m_detailRow || m_grid.m_detailHeight <= 0) return option;
+        QStyleOptionViewItem cell(option);
+        cell.rect.setHeight(std::max(option.rect.height() - m_grid.m_detailHeight, 1));
+        return cell;
+    }
+
     DBGrid &m_grid;
 };
 
@@ -180,6 +198,12 @@ DBGrid::DBGrid(QWidget *parent)
     connect(m_model.get(), &QAbstractItemModel::rowsInserted, this, [this] { footerChanged(); });
     connect(m_model.get(), &QAbstractItemModel::rowsRemoved, this, [this] { footerChanged(); });
     connect(m_model.get(), &QAbstractItemModel::dataChanged, this, [this] { footerChanged(); });
+    // ... and may move, show or hide the row detail panel.
+    connect(m_model.get(), &QAbstractItemModel::modelReset, this, [this] { UpdateRowDetail(); });
+    connect(m_model.get(), &QAbstractItemModel::layoutChanged, this, [this] { UpdateRowDetail(); });
+    connect(m_model.get(), &QAbstractItemModel::rowsInserted, this, [this] { UpdateRowDetail(); });
+    connect(m_model.get(), &QAbstractItemModel::rowsRemoved, this, [this] { UpdateRowDetail(); });
+    connect(m_model.get(), &QAbstractItemModel::dataChanged, this, [this] { UpdateRowDetail(); });
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         if (m_footer) m_footer->update();
     });
@@ -425,6 +449,8 @@ void DBGrid::SetRowHeight(int height)
         verticalHeader()->setMinimumSectionSize(std::min(height, verticalHeader()->minimumSectionSize()));
         verticalHeader()->setDefaultSectionSize(height);
     }
+    // The new default resized every row, the one with the detail panel too.
+    UpdateRowDetail();
     layoutFrozen();
 }
 
@@ -549,6 +575,7 @@ void DBGrid::datasetScrolled(int row)
 void DBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);
+    UpdateRowDetail();
     if (!current.isValid()) return;
     m_selected = current.column();
     DataSet *ds = GetDataSet();

@@ -195,6 +195,22 @@ public:
     // Drops down the open editor's list (or calculator); False when it has none.
     bool DropDownEditor(bool calculator);
 
+    // --- Row detail panel ---
+    // A panel under the current row when OnRowHasDetail says the row has one:
+    // the row grows by `height`, its cells keep their place at the row's top
+    // and the panel covers the grown part across the grid's width. The grid
+    // takes the panel as its child; null gives it back to nobody (the caller
+    // reparents it) and puts the rows back.
+    void SetRowDetailPanel(QWidget *panel, int height = 150);
+    QWidget *RowDetailPanel() const { return m_detailPanel; }
+    // The model row whose panel shows, -1 when none.
+    int RowDetailRow() const { return m_detailRow; }
+    std::function<bool(int row)> OnRowHasDetail;
+    // The panel has just been shown under `row`.
+    std::function<void(int row)> OnRowDetailPanelShow;
+    // Shows or hides the panel after the rows or their detail flags changed.
+    void UpdateRowDetail();
+
     // --- Data ---
     // A field's value in a row of the grid (the row being edited with its pending values); Null for no such field.
     Variant RowValue(int row, const QString &fieldName) const;
@@ -233,6 +249,7 @@ protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void focusInEvent(QFocusEvent *e) override;
     void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
 
 public:
     // Public as in the item view: keeps frozen columns out of the way.
@@ -256,6 +273,7 @@ private:
     void layoutFrozen();
     int frozenWidth() const;
     bool incrementalKey(QKeyEvent *e);
+    void placeRowDetail();
     void showSearchText();
 
     void columnChanged(bool structure);
@@ -306,6 +324,9 @@ private:
     QString m_searchText;
     QLabel *m_searchLabel = nullptr;
     bool m_inGeometries = false;
+    QPointer<QWidget> m_detailPanel;
+    int m_detailHeight = 0;
+    int m_detailRow = -1;
 };
 
 // A batch of column changes for the guard's lifetime (BeginLayout ... EndLayout):

@@ -223,6 +223,7 @@ void DBGrid::updateGeometries()
     }
     m_inGeometries = false;
     layoutFrozen();
+    placeRowDetail();
 }
 
 void DBGrid::fitVerticalRange()

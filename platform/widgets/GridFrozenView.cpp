@@ -35,6 +35,8 @@ void DBGrid::Frozen::Sync()
     horizontalHeader()->setFixedHeight(gh->height());
     verticalHeader()->setMinimumSectionSize(m_grid.verticalHeader()->minimumSectionSize());
     verticalHeader()->setDefaultSectionSize(m_grid.verticalHeader()->defaultSectionSize());
+    // Setting the default size resized every row: the grown row keeps the grid's height.
+    if (m_grid.m_detailRow >= 0) verticalHeader()->resizeSection(m_grid.m_detailRow, m_grid.rowHeight(m_grid.m_detailRow));
     const int count = model() ? model()->columnCount() : 0;
     for (int i = 0; i < count; ++i) {
         const bool shown = i < m_grid.m_frozenCols && !gh->isSectionHidden(i);

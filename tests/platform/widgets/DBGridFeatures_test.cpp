@@ -300,3 +300,63 @@ TEST_F(GridFeaturesTest, Screenshot)
 }
 
 } // namespace
+
+// Rows of kind "F" have a detail panel: it follows the current row, grows
+// that row only, stays above the frozen columns and goes when switched off.
+TEST_F(GridFeaturesTest, RowDetailPanelGrowsTheCurrentRowThatHasOne)
+{
+    grid.SetFrozenCols(1);
+    auto *panel = new QWidget;
+    std::vector<int> shownUnder;
+    grid.OnRowHasDetail = [this](int row) { return grid.RowValue(row, QStringLiteral("Druh")).toString() == "F"; };
+    grid.OnRowDetailPanelShow = [&shownUnder](int row) { shownUnder.push_back(row); };
+    grid.SetRowDetailPanel(panel, 60);
+    QApplication::processEvents();
+    const int base = grid.verticalHeader()->defaultSectionSize();
+    const auto heights = [this] {
+        std::vector<int> h;
+        for (int r = 0; r < 5; ++r) h.push_back(grid.rowHeight(r));
+        return h;
+    };
+    const std::vector<int> plain(5, base);
+    EXPECT_EQ(grid.RowDetailRow(), -1);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(heights(), plain);
+
+    struct Step {
+        int row;
+        int detailRow;
+    };
+    for (const Step step : {Step{1, 1}, Step{2, 2}, Step{3, -1}, Step{1, 1}}) {
+        t.SetRecNo(step.row + 1);
+        QApplication::processEvents();
+        SCOPED_TRACE(step.row);
+        EXPECT_EQ(grid.RowDetailRow(), step.detailRow);
+        EXPECT_EQ(panel->isVisible(), step.detailRow >= 0);
+        std::vector<int> expected = plain;
+        if (step.detailRow >= 0) {
+            expected[step.detailRow] = base + 60;
+            const QRect vp = grid.viewport()->geometry();
+            EXPECT_EQ(panel->geometry(),
+                      QRect(vp.left(), vp.top() + grid.rowViewportPosition(step.detailRow) + base, vp.width(), 60));
+            EXPECT_EQ(grid.FrozenView()->rowHeight(step.detailRow), base + 60);
+        }
+        EXPECT_EQ(heights(), expected);
+    }
+    EXPECT_EQ(shownUnder, (std::vector<int>{1, 2, 1}));
+
+    // A row that gains the flag gets its panel at once.
+    t.SetRecNo(4);
+    t.Edit();
+    field("Druh")->SetAsString(QStringLiteral("F"));
+    t.Post();
+    QApplication::processEvents();
+    EXPECT_EQ(grid.RowDetailRow(), 3);
+
+    grid.SetRowDetailPanel(nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(grid.RowDetailRow(), -1);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(heights(), plain);
+    delete panel;
+}

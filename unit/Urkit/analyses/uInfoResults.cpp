@@ -323,12 +323,34 @@ void TfInfoResults::SetPovolitKomplexInfo(bool value)
 
 bool TfInfoResults::DetailVisible() const
 {
-    return !PLDetail->isHidden();
+    return FDetailVisible;
 }
 
 void TfInfoResults::SetDetailVisible(bool value)
 {
-    PLDetail->setVisible(value);
+    FDetailVisible = value;
+    // In the row detail panel the grid shows and hides the page list.
+    if (!FRowDetailPanelVisible) PLDetail->setVisible(value);
+}
+
+void TfInfoResults::SetRowDetailPanelVisible(bool value)
+{
+    if (value == FRowDetailPanelVisible) return;
+    FRowDetailPanelVisible = value;
+    if (value) {
+        DBGridEh1->OnRowHasDetail = [this](int row) {
+            return DBGridEh1->RowValue(row, QStringLiteral("MaDetail")).toBool();
+        };
+        DBGridEh1->OnRowDetailPanelShow = [this](int) { RowDetailPanelShow(); };
+        PLDetail->show();
+        DBGridEh1->SetRowDetailPanel(PLDetail);
+        return;
+    }
+    DBGridEh1->SetRowDetailPanel(nullptr);
+    DBGridEh1->OnRowHasDetail = {};
+    DBGridEh1->OnRowDetailPanelShow = {};
+    Splitter->addWidget(PLDetail);
+    PLDetail->setVisible(FDetailVisible);
 }
 
 void TfInfoResults::SetExternalRecalc(bool value)

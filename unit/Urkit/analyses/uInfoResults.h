@@ -110,6 +110,10 @@ public:
     // --- Detail areas and footer ---
     bool DetailVisible() const;
     void SetDetailVisible(bool value);
+    // On: the detail page list moves into the grid's row detail panel, shown
+    // under the current row when its "MaDetail" is true; off: back under the list.
+    bool RowDetailPanelVisible() const { return FRowDetailPanelVisible; }
+    void SetRowDetailPanelVisible(bool value);
     bool ExternalRecalc() const { return FExternalRecalc; }
     void SetExternalRecalc(bool value);
     DataSet *GetDataSet() const;
@@ -123,6 +127,8 @@ public:
     virtual DataSet *DetailDataset() const;
     // The analysis's restriction as text; every concrete result list supplies it.
     virtual void GetFiltrText(QString &text) const;
+    // The row detail panel has just been shown under the current row.
+    virtual void RowDetailPanelShow() {}
 
     // --- Overrides of the list base ---
     void FieldGetText(Field &field, QString &text, bool displayText) override;
@@ -158,6 +164,8 @@ private:
     QMenu *FKomplexInfoMenu = nullptr;
     bool FExternalRecalc = false;
     bool FMaximalizovat = false;
+    bool FRowDetailPanelVisible = false;
+    bool FDetailVisible = false;
 };
 
 class TfInfoResultsClass : public TfFormUrSeznClassOf<TfInfoResultsClass, TfFormUrSeznBaseClass, TfInfoResults> {

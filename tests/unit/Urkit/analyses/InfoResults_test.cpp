@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
 
 namespace {
 
@@ -188,4 +190,42 @@ TEST_F(ResultsTest, ItemInformationMenu)
     list->SetKomplexInfoMenu(nullptr);
     EXPECT_FALSE(list->btnKomplexInfo->isEnabled());
     EXPECT_FALSE(list->OnKomplexInfo);
+}
+
+// The detail page list moves into the row detail panel of rows whose
+// "MaDetail" is set and back under the list when the panel is switched off.
+TEST_F(ResultsTest, DetailPagesInTheRowDetailPanel)
+{
+    make(4, {AnalysisDef("MaDetail", ftBoolean, "")});
+    MemTable &t = *list->AdoMd();
+    for (int r : {2, 4}) {
+        t.SetRecNo(r);
+        t.Edit();
+        t.FieldByName(QStringLiteral("MaDetail"))->SetAsBoolean(true);
+        t.Post();
+    }
+    t.First();
+    list->SetDetailVisible(true);
+    list->show();
+    QApplication::processEvents();
+    EXPECT_EQ(list->PLDetail->parentWidget(), list->Splitter);
+
+    list->SetRowDetailPanelVisible(true);
+    const auto inPanelUnder = [this, &t](int recNo) {
+        t.SetRecNo(recNo);
+        QApplication::processEvents();
+        return list->PLDetail->parentWidget() == list->DBGridEh1 && list->PLDetail->isVisible();
+    };
+    EXPECT_FALSE(inPanelUnder(1));
+    EXPECT_TRUE(inPanelUnder(2));
+    EXPECT_FALSE(inPanelUnder(3));
+    EXPECT_TRUE(inPanelUnder(4));
+    EXPECT_EQ(list->DBGridEh1->RowDetailRow(), 3);
+
+    list->SetRowDetailPanelVisible(false);
+    QApplication::processEvents();
+    EXPECT_EQ(list->PLDetail->parentWidget(), list->Splitter);
+    EXPECT_TRUE(list->PLDetail->isVisible());
+    EXPECT_TRUE(list->PLDetail->mask().isEmpty());
+    EXPECT_EQ(list->DBGridEh1->rowHeight(3), list->DBGridEh1->rowHeight(0));
 }
