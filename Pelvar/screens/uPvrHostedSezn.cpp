@@ -50,10 +50,10 @@ public:
     {
         m_list->OpenTableFiltr(kodFiltru, !ptatSeNaParametry);
     }
-    void CloseDetailConnection() override {}
-    void ShowUpzn() override {}
-    void CloseUpzn() override {}
-    bool UpznDocasneZavreno() const override { return false; }
+    void CloseDetailConnection() override { m_list->CloseDetailConnection(); }
+    void ShowUpzn() override { m_list->ShowUpzn(); }
+    void CloseUpzn() override { m_list->CloseUpzn(); }
+    bool UpznDocasneZavreno() const override { return m_list->GetUpznDocasneUzavren(); }
     QWidget *Grid() override { return m_list->DBGridEh1; }
     bool GridInIncSearch() const override { return m_list->DBGridEh1->IncrementalSearching(); }
     void StopIncSearch() override { m_list->DBGridEh1->StopIncrementalSearch(); }
@@ -79,7 +79,7 @@ public:
     void DeleteRecordAdoMD(const IntegerArray &poleId) override { m_list->DeleteRecordAdoMD(poleId); }
     void RefreshFieldDefsDS() override { m_list->RefreshFieldDefsMX(); }
     bool CanOpen(bool vyvolatChybu) const override { return m_list->CanOpen(vyvolatChybu); }
-    void DestroyUpzn() override {}
+    void DestroyUpzn() override { m_list->DestroyUpzn(); }
     void Close() override { CloseSezn(); }
     void SetGridFont(int size, const QString &name) override
     {

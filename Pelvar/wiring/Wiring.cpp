@@ -5,6 +5,7 @@
 #include "ControlsServices.h"
 #include "CoreServices.h"
 #include "DBComboBox.h"
+#include "HostedSezn.h"
 #include "ReportDialogServices.h"
 #include "ReportPreviewServices.h"
 #include "ShellServices.h"
@@ -30,6 +31,9 @@
 #include "uUrDataModuleServices.h"
 #include "uUrServices.h"
 #include "uUrUpznEdit.h"
+#include "uUrUpznForm.h"
+#include "uEmailUr.h"
+#include "uSmsUr.h"
 
 #include <QLayout>
 #include <QPointer>
@@ -139,6 +143,63 @@ void WireServices()
 
     // The lists print through the run-time list report.
     ProvideSeznTisk(forms);
+    // Record lists: their notifications in the main window's notification
+    // window, moves between the main window's registers, e-mail and SMS.
+    forms.UpznShow = [](const TUpznNas &nas, const TVelikostOkna &velikost, const TZaznamClass &zaznamClass, int id,
+                        const TPripojeni &pripojeni) {
+        TfUrUpznForm *okno = UrUpznForm();
+        if (!okno) return false;
+        TUpznFormParam param;
+        NasToUpznFormParam(param, nas, velikost);
+        okno->SetUpznFormParam(param);
+        okno->SetZaznam(zaznamClass.ClassName(), id);
+        okno->SetPripojeni(pripojeni);
+        okno->ShowNoActivate();
+        return true;
+    };
+    forms.UpznClose = [] {
+        if (TfUrUpznForm *okno = UrUpznForm(); okno && okno->Showing()) okno->close();
+    };
+    forms.UpznShowing = [] {
+        const TfUrUpznForm *okno = UrUpznForm();
+        return okno && okno->Showing();
+    };
+    forms.UpznDocasneUzavren = [] {
+        const TfUrUpznForm *okno = UrUpznForm();
+        return okno && okno->UpznDocasneUzavren();
+    };
+    forms.RestoringForm = [] {
+        const TfUrHlavniZaklad *h = fUrHlavniZaklad();
+        return h && h->RestoringForm();
+    };
+    forms.AktivniSeznam = []() -> QWidget * {
+        const TfUrHlavniZaklad *h = fUrHlavniZaklad();
+        IHostedSezn *list = h ? h->AktivniSeznam() : nullptr;
+        return list ? list->Form() : nullptr;
+    };
+    forms.PredchoziEvidence = [] {
+        const TfUrHlavniZaklad *h = fUrHlavniZaklad();
+        return h ? h->PredchoziEvidence() : TEvidenceIdentifikace{-1, QString()};
+    };
+    forms.AktivniEvidence = [] {
+        const TfUrHlavniZaklad *h = fUrHlavniZaklad();
+        return h ? h->AktivniEvidence() : TEvidenceIdentifikace{-1, QString()};
+    };
+    forms.OpenSeznPredesla = [] {
+        if (TfUrHlavniZaklad *h = fUrHlavniZaklad()) h->OpenSeznPredesla();
+    };
+    forms.VytvoritEmail = [](const QList<int> &ids, const TZaznamBase *zdroj, int typ) {
+        int kod = 0;
+        return VytvoritEmailZaznamu(ids, -1, {}, kod, true, zdroj, typ);
+    };
+    forms.VytvoritSms = [](const TZaznamBase &zdroj, int typ) {
+        int kod = 0;
+        return VytvoritSmsZaznamu(-1, kod, true, &zdroj, typ);
+    };
+    forms.TypSmsSablony = [] {
+        const TSmsFormClass *sms = RegisteredSmsFormClass();
+        return sms ? sms->DefaultTypSablony() : 0;
+    };
 
     InstallServices(std::move(core));
     InstallServices(std::move(widgets));

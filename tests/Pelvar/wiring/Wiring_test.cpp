@@ -9,6 +9,10 @@
 #include "uHlaseniServices.h"
 #include "uPrintUrServices.h"
 #include "uUrServices.h"
+#include "UrTestClasses.h"
+#include "uFormUrSeznList.h"
+#include "uUrUpzn.h"
+#include "uUrUpznForm.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +25,9 @@ void collect(const char *structName, QStringList &set, QStringList &empty)
         (isSet ? set : empty) << QString::fromLatin1(structName) + QLatin1Char('.') + QString::fromLatin1(member);
     });
 }
-} // namespace
 
-TEST(Wiring, EveryServiceIsWiredOrKnownToWaitForItsLayer)
-{
+// Every library's services as the wiring fills them, for one test.
+struct WiredServices {
     ScopedServices<TCoreServices> core;
     ScopedServices<TWidgetsServices> widgets;
     ScopedServices<TControlsServices> controls;
@@ -34,7 +37,13 @@ TEST(Wiring, EveryServiceIsWiredOrKnownToWaitForItsLayer)
     ScopedServices<TUrFormsServices> forms;
     ScopedServices<TPrintUrServices> printing;
     ScopedServices<THlaseniServices> hlaseni;
-    WireServices();
+    WiredServices() { WireServices(); }
+};
+} // namespace
+
+TEST(Wiring, EveryServiceIsWiredOrKnownToWaitForItsLayer)
+{
+    const WiredServices wired;
 
     QStringList set, empty;
     collect<TCoreServices>("TCoreServices", set, empty);
@@ -54,3 +63,35 @@ TEST(Wiring, EveryServiceIsWiredOrKnownToWaitForItsLayer)
     EXPECT_EQ(empty, pending);
     EXPECT_FALSE(set.isEmpty());
 }
+
+TEST(Wiring, ListsReachTheNotificationWindowAndTheMainWindow)
+{
+    const WiredServices wired;
+    const TUrFormsServices &s = UrFormsServices();
+    TUpznNas nas;
+    nas.Text = QStringLiteral("Revize elektroměru");
+    TVelikostOkna velikost;
+    EXPECT_FALSE(s.UpznShow(nas, velikost, urtest::TVyrobnaClass::Instance(), 3, TPripojeni())) << "no window";
+    EXPECT_FALSE(s.UpznShowing());
+
+    TfUrUpznForm okno;
+    SetUrUpznForm(&okno);
+    EXPECT_TRUE(s.UpznShow(nas, velikost, urtest::TVyrobnaClass::Instance(), 3, TPripojeni()));
+    EXPECT_TRUE(okno.isVisible());
+    EXPECT_EQ(okno.UpznFormParam().Text, QStringLiteral("Revize elektroměru"));
+    EXPECT_TRUE(s.UpznShowing());
+    s.UpznClose();
+    EXPECT_FALSE(okno.isVisible());
+    EXPECT_FALSE(s.UpznDocasneUzavren());
+    s.UpznShow(nas, velikost, urtest::TVyrobnaClass::Instance(), 3, TPripojeni());
+    okno.ZavritUzivatelem();
+    EXPECT_TRUE(s.UpznDocasneUzavren());
+    SetUrUpznForm(nullptr);
+
+    // Without a main window: no previous register, nothing restoring.
+    EXPECT_EQ(s.PredchoziEvidence().IdEvidence, -1);
+    EXPECT_EQ(s.AktivniEvidence().IdEvidence, -1);
+    EXPECT_FALSE(s.RestoringForm());
+    EXPECT_EQ(s.AktivniSeznam(), nullptr);
+}
+

@@ -113,6 +113,15 @@ void TDetailFormLinkLabelUr::SetColorFont()
     if (FForm) SetFontColorAll(*FForm, Qt::gray);
 }
 
+// --- TDetailFormLinkLabelUrb ---
+
+void TDetailFormLinkLabelUrb::SetPopis(const QString &text, std::function<void(const QString &)> linkClick)
+{
+    TDetailFormLinkLabelUr::SetPopis(text, std::move(linkClick));
+    GetPopis(FPopis);
+    GetNadpis(FNadpis);
+}
+
 // --- TDetailFormMX ---
 
 TDetailFormMX::TDetailFormMX(const QString &fileNameDfm)
@@ -325,6 +334,16 @@ void TDetailFormDataset::AttachListSource(::DataSource *source)
 
 // --- TDetailFormGridBase ---
 
+TDetailFormGridBase::TDetailFormGridBase(const QString &fileNameDfm) : TDetailFormMX(fileNameDfm)
+{
+    BindReadRecordAfter();
+}
+
+void TDetailFormGridBase::BindReadRecordAfter()
+{
+    FAdoMD->OnReadRecordAfter = [this](MemTable &data, Bookmark record) { ReadRecordAfter(data, record); };
+}
+
 TDetailFormGridBase::~TDetailFormGridBase()
 {
     TDBGridMX *grid = GetDBGrid();
@@ -408,11 +427,77 @@ void TDetailFormGrid::PrepareDataset()
     StringArray all = names;
     AddRequiredFields(all, defs);
     CreateMissingFields(defs, *FAdoMD, all, ProgramLog());
-    FAdoMD->OnReadRecordAfter = [this](MemTable &, Bookmark) {};
     if (TDBGridMX *grid = GetDBGrid()) {
         grid->SetDataSource(&FDataSource);
         AddGridColumnsByNames(grid, defs, names);
     }
+}
+
+void TDetailFormGrid::ReadRecordAfter(MemTable &data, Bookmark record)
+{
+    GetZaznamClassDetail().ReadRecordAfterEvent(data, record);
+}
+
+// --- TDetailFormMemGrid ---
+
+TDetailFormMemGrid::TDetailFormMemGrid(const QString &fileNameDfm)
+    : TDetailFormGridBase(fileNameDfm), FAdoMDGrid(std::make_unique<TAdoMD>())
+{
+    FDataSourceGrid.SetDataSet(FAdoMDGrid.get());
+}
+
+TDetailFormMemGrid::~TDetailFormMemGrid()
+{
+    FDataSourceGrid.SetDataSet(nullptr);
+}
+
+void TDetailFormMemGrid::InitValue(QWidget *panelDetail, TAdoMD *master, const TPripojeni &pripojeni,
+                                   const TZaznamClass *zaznamClassMaster)
+{
+    FPanelDetail = panelDetail;
+    TDetailFormMX::InitValue(master, pripojeni, zaznamClassMaster);
+}
+
+void TDetailFormMemGrid::GetFieldDefs(TFieldDefsMXArray &defs)
+{
+    defs = FZaznamClassMaster ? FZaznamClassMaster->GetFieldDefsMX_Serazeno(false) : TFieldDefsMXArray();
+}
+
+QString TDetailFormMemGrid::GetSqlWhere()
+{
+    return (FZaznamClassMaster ? FZaznamClassMaster->GetTableName() : QString()) + QStringLiteral(".id=%d");
+}
+
+void TDetailFormMemGrid::PrepareDataset()
+{
+    TFieldDefsMXArray defs;
+    GetFieldDefs(defs);
+    StringArray names;
+    GetFieldNames(names);
+    AddRequiredFields(names, defs);
+    CreateMissingFields(defs, *FAdoMD, names, ProgramLog());
+
+    TFieldDefsMXArray gridDefs;
+    GetGridFieldDefs(gridDefs);
+    StringArray gridNames;
+    for (const TFieldDefMX &def : gridDefs) gridNames << def.FieldName;
+    CreateMissingFields(gridDefs, *FAdoMDGrid, gridNames, ProgramLog());
+    if (!FAdoMDGrid->Active()) FAdoMDGrid->CreateDataSet();
+    if (TDBGridMX *grid = GetDBGrid()) {
+        grid->SetDataSource(&FDataSourceGrid);
+        AddGridColumnsByNames(grid, gridDefs, gridNames);
+    }
+}
+
+void TDetailFormMemGrid::Refresh(int id, bool nevolatRequery)
+{
+    if (FMultiThread) {
+        TDetailFormMX::Refresh(id, nevolatRequery);
+        return;
+    }
+    if (FAdoMDMaster && FAdoMDMaster->Active() && !FAdoMDMaster->IsEmpty())
+        ReadRecordAfter(*FAdoMDMaster, FAdoMDMaster->GetBookmark());
+    ++FLoadCount;
 }
 
 // --- TDetailFormClassList ---

@@ -72,6 +72,16 @@ protected:
     std::function<void(const QString &)> FLinkClickEvent;
 };
 
+// A description card whose heading and text a descendant writes.
+class TDetailFormLinkLabelUrb : public TDetailFormLinkLabelUr {
+public:
+    using TDetailFormLinkLabelUr::TDetailFormLinkLabelUr;
+    // Keeps the link handler; the texts are the descendant's.
+    void SetPopis(const QString &text, std::function<void(const QString &link)> linkClick) override;
+    virtual void GetPopis(QString &text) = 0;
+    virtual void GetNadpis(QString &text) = 0;
+};
+
 // A card over a table of its own, filled from the database for a master id.
 class TDetailFormMX : public TDetailForm {
 public:
@@ -163,7 +173,7 @@ private:
 // A card with a grid ("DBGridMX1").
 class TDetailFormGridBase : public TDetailFormMX {
 public:
-    using TDetailFormMX::TDetailFormMX;
+    explicit TDetailFormGridBase(const QString &fileNameDfm);
     ~TDetailFormGridBase() override;
     void Init() override;
     int GetHeight(bool splitterVisible) override;
@@ -172,6 +182,36 @@ public:
     virtual QString GetNameFastReport() const = 0;
     // The user's INI file the grid's layout is kept in; none: not kept.
     QString IniFileName;
+
+protected:
+    // Every row read into the panel table; nothing here.
+    virtual void ReadRecordAfter(MemTable &data, Bookmark record) { (void)data, (void)record; }
+    // The panel table's read event is ReadRecordAfter.
+    void BindReadRecordAfter();
+};
+
+// A grid of rows a descendant computes from the master row (ReadRecordAfter
+// fills AdoMDGrid): the panel table holds the master row.
+class TDetailFormMemGrid : public TDetailFormGridBase {
+public:
+    explicit TDetailFormMemGrid(const QString &fileNameDfm);
+    ~TDetailFormMemGrid() override;
+    void InitValue(QWidget *panelDetail, TAdoMD *master, const TPripojeni &pripojeni,
+                   const TZaznamClass *zaznamClassMaster);
+    // The grid's fields.
+    virtual void GetGridFieldDefs(TFieldDefsMXArray &defs) = 0;
+    // The master class's definitions.
+    void GetFieldDefs(TFieldDefsMXArray &defs) override;
+    QString GetSqlWhere() override;
+    void PrepareDataset() override;
+    // With the thread it asks for the master row; without, the list's current
+    // row is handed to ReadRecordAfter.
+    void Refresh(int id, bool nevolatRequery) override;
+    TAdoMD &AdoMDGrid() const { return *FAdoMDGrid; }
+
+protected:
+    std::unique_ptr<TAdoMD> FAdoMDGrid;
+    ::DataSource FDataSourceGrid;
 };
 
 // The detail records of the current row.
@@ -187,7 +227,14 @@ public:
     QString GetSqlWhere() override;
     QString GetSQL() override;
     void PrepareDataset() override;
+
+protected:
+    // Each read row goes through the detail class's row normaliser.
+    void ReadRecordAfter(MemTable &data, Bookmark record) override;
 };
+
+// The panels of a list print's detail datasets.
+using TDetailFormMXArray = std::vector<std::unique_ptr<TDetailFormMX>>;
 
 // The panel classes a list offers, by class name (compared without case).
 struct TDetailFormClass {

@@ -230,6 +230,8 @@ void TSeznDetailPanel::TabSetDetailChange(int newTab)
         mx->InitValue(table, FList.Pripojeni(), FList.GetZaznamClass());
         mx->SetMultiThread(thread);
     }
+    if (auto *mem = dynamic_cast<TDetailFormMemGrid *>(FDetailForm.get()))
+        mem->InitValue(cardHost, table, FList.Pripojeni(), FList.GetZaznamClass());
     if (dataset) {
         QString from;
         FList.GetSqlFrom(true, from);
@@ -262,6 +264,26 @@ void TSeznDetailPanel::TabSetDetailChange(int newTab)
         return;
     }
     if (mx && table && table->Active()) mx->Refresh(currentJoinId(*mx), false);
+}
+
+TDetailFormMXArray TSeznDetailPanel::GetDatasetPrintDetail(TAdoMD &master, const TPripojeni &pripojeni)
+{
+    TDetailFormMXArray details;
+    for (const TDetailFormClass &cls : FDetailFormClassList.Items()) {
+        if (!cls.Create) continue;
+        std::unique_ptr<TDetailForm> form = cls.Create(QString());
+        auto *grid = dynamic_cast<TDetailFormGridBase *>(form.get());
+        if (!grid) continue;
+        std::unique_ptr<TDetailFormMX> detail(grid);
+        form.release();
+        if (auto *mem = dynamic_cast<TDetailFormMemGrid *>(grid)) mem->InitValue(nullptr, &master, pripojeni, FList.GetZaznamClass());
+        else grid->InitValue(&master, pripojeni, FList.GetZaznamClass());
+        grid->SetMultiThread(false);
+        grid->SetPrinting(true);
+        grid->Init();
+        details.push_back(std::move(detail));
+    }
+    return details;
 }
 
 void TSeznDetailPanel::applyHeight()

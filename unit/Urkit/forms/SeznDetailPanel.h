@@ -68,6 +68,10 @@ public:
     // Enables the popup's items for the current state.
     void pmDetailPopup();
 
+    // A panel object of every grid card class the list offers, without a
+    // card, over a print table (no thread, printing), initialised.
+    TDetailFormMXArray GetDatasetPrintDetail(TAdoMD &master, const TPripojeni &pripojeni);
+
     // The card commands.
     void mUpravitkartuClick();
     void mNovaKartaClick();

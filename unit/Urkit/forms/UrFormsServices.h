@@ -9,13 +9,19 @@
 #include "LibraryServices.h"
 #include "SeznTiskPozadavek.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
 
 class DataSet;
 class QWidget;
+class TUpznNas;
+class TZaznamBase;
 class TZaznamClass;
+struct TEvidenceIdentifikace;
+struct TPripojeni;
+struct TVelikostOkna;
 
 // What an edit form keeps of the notification editor on its page.
 struct TUpznEditPage {
@@ -56,6 +62,39 @@ struct TUrFormsServices {
     // v této instalaci k dispozici."
     std::function<QString(const TSeznTiskPozadavek &pozadavek)> TiskSeznamu;
 
+    // --- Record lists: notifications, moves, e-mail and SMS ---
+    // Shows a record's notification in the main window's notification window
+    // without taking the focus, in the window size given; the record class,
+    // id and connection let the window edit the text. False (nothing shown)
+    // when there is no such window. Empty: nothing is shown.
+    std::function<bool(const TUpznNas &nas, const TVelikostOkna &velikost, const TZaznamClass &zaznamClass, int id,
+                       const TPripojeni &pripojeni)>
+        UpznShow;
+    // Closes the notification window when it exists and is showing. Empty: nothing.
+    std::function<void()> UpznClose;
+    // Whether the notification window is showing. Empty: no.
+    std::function<bool()> UpznShowing;
+    // Whether the user closed the notification window for a while. Empty: no.
+    std::function<bool()> UpznDocasneUzavren;
+    // Whether the main window is restoring its pages. Empty: no.
+    std::function<bool()> RestoringForm;
+    // The list form on the main window's active page; null when none. Empty: null.
+    std::function<QWidget *()> AktivniSeznam;
+    // The main window's previous and active register identities; IdEvidence
+    // -1 when it has none. Empty: -1.
+    std::function<TEvidenceIdentifikace()> PredchoziEvidence;
+    std::function<TEvidenceIdentifikace()> AktivniEvidence;
+    // Opens the main window's previous register. Empty: nothing.
+    std::function<void()> OpenSeznPredesla;
+    // The e-mail composition about records ids (zdroj: the one record the
+    // message is filled from, or null) with a template type; False when the
+    // user refused. Empty: False.
+    std::function<bool(const QList<int> &ids, const TZaznamBase *zdroj, int typEmailSablony)> VytvoritEmail;
+    // The SMS composition about a record with a template type. Empty: False.
+    std::function<bool(const TZaznamBase &zdroj, int typSmsSablony)> VytvoritSms;
+    // The default template type of the registered SMS composition. Empty: 0.
+    std::function<int()> TypSmsSablony;
+
     // Every member with its name and whether it is set.
     template <class F>
     void forEachMember(F &&f) const
@@ -70,9 +109,22 @@ struct TUrFormsServices {
         f("CreateUpznEdit", bool(CreateUpznEdit));
         f("ReopenLists", bool(ReopenLists));
         f("TiskSeznamu", bool(TiskSeznamu));
+        // Record lists: notifications, moves, e-mail and SMS.
+        f("UpznShow", bool(UpznShow));
+        f("UpznClose", bool(UpznClose));
+        f("UpznShowing", bool(UpznShowing));
+        f("UpznDocasneUzavren", bool(UpznDocasneUzavren));
+        f("RestoringForm", bool(RestoringForm));
+        f("AktivniSeznam", bool(AktivniSeznam));
+        f("PredchoziEvidence", bool(PredchoziEvidence));
+        f("AktivniEvidence", bool(AktivniEvidence));
+        f("OpenSeznPredesla", bool(OpenSeznPredesla));
+        f("VytvoritEmail", bool(VytvoritEmail));
+        f("VytvoritSms", bool(VytvoritSms));
+        f("TypSmsSablony", bool(TypSmsSablony));
     }
 };
-static_assert(sizeof(TUrFormsServices) == 10 * sizeof(std::function<void()>), "list a new member in forEachMember");
+static_assert(sizeof(TUrFormsServices) == (10 + 12) * sizeof(std::function<void()>), "list a new member in forEachMember");
 
 inline const TUrFormsServices &UrFormsServices()
 {

@@ -74,7 +74,7 @@ public:
     void DeleteRecordAdoMD(const IntegerArray &poleId) override { m_form->DeleteRecordAdoMD(poleId); }
     void RefreshFieldDefsDS() override { m_form->RefreshFieldDefsMX(); }
     bool CanOpen(bool vyvolatChybu) const override { return m_form->CanOpen(vyvolatChybu); }
-    void DestroyUpzn() override {}
+    void DestroyUpzn() override { m_form->DestroyUpzn(); }
     void Close() override { m_form->close(); }
     void SetGridFont(int size, const QString &name) override
     {
@@ -234,6 +234,7 @@ void TfFormUrSezn::BeforeDestruction()
             WriteLog(lsError, e.message());
         }
     }
+    releaseUpzn();
     if (FDetailPanel) {
         FDetailPanel->StoreState();
         FDetailPanel->FreeDetailForm();
@@ -245,6 +246,11 @@ void TfFormUrSezn::RefreshDetail(int reason)
 {
     TfFormUrSeznBase::RefreshDetail(reason);
     if (FDetailPanel) FDetailPanel->RefreshDetail(reason != 1);
+}
+
+TDetailFormMXArray TfFormUrSezn::GetDatasetPrintDetail(TAdoMD &master, const TPripojeni &pripojeni)
+{
+    return FDetailPanel ? FDetailPanel->GetDatasetPrintDetail(master, pripojeni) : TDetailFormMXArray();
 }
 
 void TfFormUrSezn::CloseDetailConnection()

@@ -11,11 +11,13 @@
 // ReadOnlySezn or the pick mode, call Init and then OpenTableDefFiltr.
 
 #include "DefFiltrRec.h"
+#include "DetailForm.h"
 #include "FormUrSeznClass.h"
 #include "SeznSql.h"
 #include "uFormUrSeznBase.h"
 #include "uFormUrEdit.h"
 #include "uUrClass.h"
+#include "uUrUpzn.h"
 #include "uValidateMsg.h"
 
 #include <functional>
@@ -27,6 +29,7 @@ class QLabel;
 class TButtonItem;
 class TCategoryButtons;
 class TCategoryButtonsMX;
+class QMenu;
 class TDBNavigatorMX;
 class TfFormUrSeznBaseClass;
 class TSeznRegistration;
@@ -249,9 +252,35 @@ public:
     // The loader of the card closes its connection (it reopens for the next row).
     void CloseDetailConnection();
     void RefreshDetail(int reason) override;
+    // The detail datasets of a user print over its print table (SeznPrintDetail.h).
+    TDetailFormMXArray GetDatasetPrintDetail(TAdoMD &master, const TPripojeni &pripojeni);
 
     // --- Moves, document history, close button ---
+    // "Přesun na" of the main menu shows the enabled items of the grid
+    // popup's "Přesun na ... (kl. Tab)" (pmDetailSeznPresun) whenever a menu
+    // of the tool bar opens. "Historie dokladu" and "Zpět na ..." are in both.
     QAction *mPresun, *mPresunZpet, *mPresunHistorie;
+    // The grid's popup.
+    QMenu *pmDetailSezn, *pmDetailSeznPresun;
+    QAction *pmDetailSeznOtevrit, *pmDetailSeznEditovat, *pmDetailSeznZavrit;
+    // Tags of the base's move items; a descendant's items carry positive tags of their own.
+    static constexpr int TagPresunZpet = 10001;
+    static constexpr int TagPresunHistorie = 10002;
+    // A move item of a descendant under pmDetailSeznPresun (before the base's items).
+    QAction *AddPresunItem(const QString &caption, int tag);
+    // Moves are offered: the menus are enabled and the list sits on a page of the main window.
+    bool EnabledDetailMenuPresun() const { return FEnabledDetailMenuPresun; }
+    void SetEnabledDetailMenuPresun(bool value);
+    bool GetEnabledDetailMenuPresun() const;
+    // Enables and captions "Zpět na ..." from the main window's previous register.
+    void RefreshPresunZpet(DataSet &table);
+    // Enables a descendant's move items for the current row; nothing here.
+    virtual void RefreshPresunMenu(DataSet &table) { (void)table; }
+    // Before the grid's popup and the tool bar's menus open.
+    void pmDetailSeznPopup();
+    void ToolBarMX1PopupMenu();
+    // Tab: the move items in a chooser; the chosen one runs.
+    void ShowPresunChooser();
     // How the documents of the history are shown; the plain items.
     virtual THistorieDokladuClass GetHistorieDokladuClass() const;
     // "Historie dokladu": the documents related to the current record.
@@ -259,6 +288,35 @@ public:
     // The caption the close button shows while the button panel is wide.
     void SetBtnZavritCaption(const QString &value);
     TSeznCloseButton *CloseButton() const { return FCloseButton; }
+
+    // --- Notifications ---
+    // The current record's notification in the main window's notification
+    // window, when its show setting (its own or the class's central one)
+    // allows it while browsing.
+    void ShowUpzn();
+    void CloseUpzn() override;
+    // Closes the notification and reads the central show setting anew next time.
+    void DestroyUpzn();
+    bool GetUpznDocasneUzavren() const;
+    // After a row was re-read: shows the row's notification when the window is showing.
+    void RefreshUpznIfShowing();
+    void AfterScrollHook() override;
+    // The class whose notifications the list shows, and their column.
+    virtual const TZaznamClass *GetUpznClass() const { return GetZaznamClass(); }
+    virtual QString GetUpznFieldName() const { return QStringLiteral("Upzn"); }
+    // Whether a show setting shows notifications while browsing the list.
+    virtual bool IsZobrazitUpozorneni(const TZobrazitUpozorneni &setting) const { return setting.ListovaniEvidence; }
+    // Posted to the list to show its notification once an activation is over.
+    static constexpr int WM_SHOW_UPZN = 5125;
+
+    // --- E-mail and SMS ---
+    // A message about the current record or the marked ones.
+    void VytvoritEmail();
+    void VytvoritSms();
+    // The e-mail template type of the list's records: the composition's default.
+    virtual int TypEmailSablonySezn() const { return 0; }
+    // The SMS template type: the registered SMS composition's default.
+    virtual int GetTypSms() const;
 
     // --- Overrides of the base ---
     bool LocalConnection() const override;
@@ -274,6 +332,9 @@ public:
 
 protected:
     bool event(QEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    void changeEvent(QEvent *e) override;
     std::unique_ptr<TSortBase> CreateSort() override;
     std::unique_ptr<TDispecerFieldNameBase> CreateDispecerFieldName() override;
 
@@ -304,6 +365,18 @@ private:
     std::unique_ptr<TSeznDetailPanel> FDetailPanel;
     TSeznCloseButton *FCloseButton = nullptr; // owned by the button panel
     void buildPresunMenu();
+    void LoadUpznCentral();
+    // The list's own notification message; False for other events.
+    bool upznEvent(QEvent *e);
+    // Closes the notification window when it shows this list's record.
+    void releaseUpzn();
+    // Enables the move items for where the list sits; True when moves are offered.
+    bool refreshPresun();
+    bool FEnabledDetailMenuPresun = true;
+    bool FShowingUpzn = false;
+    bool FChybaUpzn = false;
+    TVelikostOkna FVelikostOknaUpzn;
+    std::unique_ptr<TZobrazitUpozorneni> FZobrazitUpozorneniCentral;
     StringArray FRequireFields;
     bool FReadOnlySezn = false;
     std::unique_ptr<ISeznFiltrEngine> FFiltr;

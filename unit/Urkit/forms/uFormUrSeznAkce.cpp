@@ -29,6 +29,7 @@
 #include "uZaznamTransakce.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QScopeGuard>
@@ -224,6 +225,8 @@ void TfFormUrSezn::DBGridEhKeyDown(TDBGridMX &grid, int &key, Qt::KeyboardModifi
     else if (key == Qt::Key_Slash && mSpecialSelect->isVisible() && mSpecialSelect->isEnabled() &&
              !grid.IncrementalSearching())
         consume([this] { SpecialSelect(); });
+    else if (key == Qt::Key_Tab && !ctrl && !alt && pmDetailSeznPresun->menuAction()->isVisible())
+        consume([this] { ShowPresunChooser(); });
     if (key != 0) TfFormUrSeznBase::DBGridEhKeyDown(grid, key, shift);
 }
 

@@ -141,6 +141,7 @@ void TfFormUrSezn::RefreshRecord(const IntegerArray &poleId, bool zaznamSeradit,
             FAdoMD->Locate(QStringLiteral("id"), Variant(poleId.first()));
     }
     afterRowsChanged();
+    RefreshUpznIfShowing();
     (void)controlsOn;
 }
 
@@ -211,6 +212,7 @@ bool TfFormUrSezn::event(QEvent *e)
         ShowHint(StatusBar1, QStringLiteral("Přidaný/upravený záznam neodpovídá definici filtru"), 5000);
         return true;
     }
+    if (upznEvent(e)) return true;
     if (e->type() == QEvent::WindowActivate) FormActivate();
     return TfFormUrSeznBase::event(e);
 }

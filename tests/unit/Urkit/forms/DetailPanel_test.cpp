@@ -13,6 +13,7 @@
 #include "IniFile.h"
 #include "ProgramFolder.h"
 #include "SeznDetailPanel.h"
+#include "SeznPrintDetail.h"
 #include "uDBGridMX.h"
 #include "uTabZaklad.h"
 
@@ -70,6 +71,55 @@ public:
                               "(select count(*) from Zakazka a, Zakazka b, Zakazka c where a.id < 10 and b.id < 300) >= 0");
     }
 };
+
+// A grid computed from the order's row: its quantity and twice its amount.
+class TZakazkaSouhrn : public TDetailFormMemGrid {
+public:
+    using TDetailFormMemGrid::TDetailFormMemGrid;
+    QString GetNameFastReport() const override { return QStringLiteral("Souhrn"); }
+    // The master fields the computation reads.
+    void GetFieldNames(StringArray &names) override { names = {QStringLiteral("id"), QStringLiteral("Mnozstvi")}; }
+    void GetGridFieldDefs(TFieldDefsMXArray &defs) override
+    {
+        defs.clear();
+        for (const auto &[name, type] : {std::pair{"Popis", ftWideString}, std::pair{"Hodnota", ftInteger}}) {
+            TFieldDefMX d;
+            d.FieldName = QString::fromLatin1(name);
+            d.DisplayLabel = d.FieldName;
+            d.FieldType = type;
+            d.Width = 20;
+            d.Visible = true;
+            defs.push_back(d);
+        }
+    }
+    QStringList rows()
+    {
+        QStringList out;
+        for (AdoMDGrid().First(); !AdoMDGrid().Eof(); AdoMDGrid().Next())
+            out << AdoMDGrid().FieldByName(QStringLiteral("Popis"))->AsString() + QLatin1Char('=') +
+                       AdoMDGrid().FieldByName(QStringLiteral("Hodnota"))->AsString();
+        return out;
+    }
+
+protected:
+    void ReadRecordAfter(MemTable &data, Bookmark record) override
+    {
+        const int mnozstvi = data.RecordValue(record, data.FieldByName(QStringLiteral("Mnozstvi"))).toInt();
+        AdoMDGrid().EmptyTable();
+        AdoMDGrid().AppendRecord({Variant(QStringLiteral("Množství")), Variant(mnozstvi)});
+        AdoMDGrid().AppendRecord({Variant(QStringLiteral("Dvojnásobek")), Variant(2 * mnozstvi)});
+    }
+};
+
+// A description card whose texts the list class writes.
+class TZakazkaPopis : public TDetailFormLinkLabelUrb {
+public:
+    using TDetailFormLinkLabelUrb::TDetailFormLinkLabelUrb;
+    void GetPopis(QString &text) override { text = QStringLiteral("Zakázky se <b>počítají</b> v kusech."); }
+    void GetNadpis(QString &text) override { text = QStringLiteral("O zakázkách"); }
+};
+
+const QString GridUi = QStringLiteral("<item><widget class=\"QTableView\" name=\"DBGridMX1\"/></item>");
 
 } // namespace
 
@@ -413,4 +463,115 @@ TEST_F(DetailPanel, CloseButtonNamesTheRegisterOnlyWhenNarrow)
     EXPECT_EQ(list->BtnZavrit->text(), QStringLiteral("Zavřít výrobny"));
     EXPECT_GE(list->BtnZavrit->minimumWidth(),
               QFontMetrics(list->BtnZavrit->font()).horizontalAdvance(QStringLiteral("Zavřít výrobny")) + 30);
+}
+
+TEST_F(DetailPanel, ComputedGridCardFollowsTheRowWithAndWithoutTheLoader)
+{
+    card(QStringLiteral("Souhrn"), QStringLiteral("TZakazkaSezn"), QStringLiteral("Souhrn"), 1, GridUi,
+         QStringLiteral("DetailFormClassName=TZakazkaSouhrn\n"));
+    make([](TZakazkaSezn &l) {
+        l.DetailPanel()->DetailFormClassList().Add(
+            {QStringLiteral("TZakazkaSouhrn"), [](const QString &f) { return std::make_unique<TZakazkaSouhrn>(f); }, {}});
+    });
+    list->OpenTable(QStringLiteral("Zakazka.Id <= 10"));
+    panel().SheetDetail_Refresh();
+    auto *souhrn = dynamic_cast<TZakazkaSouhrn *>(panel().DetailForm());
+    ASSERT_TRUE(souhrn);
+    EXPECT_EQ(panel().Kind(), TDetailCardKind::GridBase);
+    ASSERT_TRUE(souhrn->GetDBGrid());
+    EXPECT_EQ(souhrn->GetDBGrid()->ColumnCount(), 2);
+    // Without the loader the list's own row is handed over.
+    ASSERT_TRUE(list->LocateZaznam(QStringLiteral("id"), Variant(5)));
+    EXPECT_EQ(souhrn->rows(), QStringList({QStringLiteral("Množství=5"), QStringLiteral("Dvojnásobek=10")}));
+    ASSERT_TRUE(list->LocateZaznam(QStringLiteral("id"), Variant(7)));
+    EXPECT_EQ(souhrn->rows().first(), QStringLiteral("Množství=7"));
+
+    // With the loader the master row is read on its thread, then computed.
+    QWidget host;
+    new QVBoxLayout(&host);
+    writeFile(dfm + QStringLiteral("Karta.dfm"), cardUi(GridUi));
+    TZakazkaSouhrn threaded(QStringLiteral("Karta"));
+    threaded.SetPanelDetail(&host, nullptr);
+    threaded.InitValue(&host, list->AdoMd(), pripojeni, &TZakazkaClass::Instance());
+    threaded.SetMultiThread(true);
+    threaded.Init();
+    threaded.Refresh(9, false);
+    ASSERT_TRUE(waitFor([&] { return threaded.LoadCount() > 0; }));
+    EXPECT_EQ(threaded.AdoMD().RecordCount(), 1) << "the master row";
+    EXPECT_EQ(threaded.rows(), QStringList({QStringLiteral("Množství=9"), QStringLiteral("Dvojnásobek=18")}));
+}
+
+TEST_F(DetailPanel, DescriptionCardShowsTheTextsOfItsClass)
+{
+    card(QStringLiteral("Popis"), QStringLiteral("TZakazkaSezn"), QStringLiteral("Popis"), 1,
+         QStringLiteral("<item><widget class=\"QLabel\" name=\"LinkLabelPopis\"/></item>"),
+         QStringLiteral("DetailFormClassName=TZakazkaPopis\n"));
+    make([](TZakazkaSezn &l) {
+        l.labPopisSeznamu->setText(QStringLiteral("Seznam zakázek\nText seznamu"));
+        l.DetailPanel()->DetailFormClassList().Add(
+            {QStringLiteral("TZakazkaPopis"), [](const QString &f) { return std::make_unique<TZakazkaPopis>(f); }, {}});
+    });
+    panel().SheetDetail_Refresh();
+    auto *popis = dynamic_cast<TZakazkaPopis *>(panel().DetailForm());
+    ASSERT_TRUE(popis);
+    EXPECT_EQ(popis->Nadpis(), QStringLiteral("O zakázkách"));
+    auto *label = popis->Form()->findChild<QLabel *>(QStringLiteral("LinkLabelPopis"));
+    ASSERT_TRUE(label);
+    EXPECT_TRUE(label->text().contains(QStringLiteral("<b>počítají</b>")));
+    EXPECT_FALSE(label->text().contains(QStringLiteral("Text seznamu")));
+}
+
+TEST_F(DetailPanel, UserPrintDetailsFollowThePrintTableRows)
+{
+    for (const auto &[id, text] : {std::pair{1, "b"}, std::pair{1, "a"}, std::pair{2, "c"}})
+        ExecSQL(QStringLiteral("INSERT INTO ZakazkaPol (IdZakazky, Text) VALUES (%1, '%2')").arg(id).arg(text), &db);
+    make([](TZakazkaSezn &l) {
+        TDetailFormClassList &classes = l.DetailPanel()->DetailFormClassList();
+        classes.Add({QStringLiteral("TZakazkaPolGrid"), [](const QString &f) { return std::make_unique<TZakazkaPolGrid>(f); }, {}});
+        classes.Add({QStringLiteral("TZakazkaSouhrn"), [](const QString &f) { return std::make_unique<TZakazkaSouhrn>(f); }, {}});
+        classes.Add({QStringLiteral("TSlowCard"), [](const QString &f) { return std::make_unique<TSlowCard>(f); }, {}});
+    });
+    // The print table: the rows being printed.
+    TAdoMD master;
+    master.AddField(QStringLiteral("id"), ftInteger);
+    master.AddField(QStringLiteral("Mnozstvi"), ftInteger);
+    master.CreateDataSet();
+    int ownScrolls = 0;
+    master.AfterScroll = [&ownScrolls](DataSet &) { ++ownScrolls; };
+    for (int id : {1, 2, 3}) master.AppendRecord({Variant(id), Variant(10 * id)});
+    master.First();
+
+    auto lines = [](TDetailFormMX &d) {
+        QStringList t;
+        for (d.AdoMD().First(); !d.AdoMD().Eof(); d.AdoMD().Next()) t << d.AdoMD().FieldByName(QStringLiteral("Text"))->AsString();
+        return t;
+    };
+    {
+        TSeznPrintDetail print(master, list->GetDatasetPrintDetail(master, pripojeni));
+        ASSERT_EQ(print.Details().size(), 2u) << "grid cards only";
+        EXPECT_EQ(print.Datasets()[0].first, QStringLiteral("Polozky"));
+        EXPECT_EQ(print.Datasets()[1].first, QStringLiteral("Souhrn"));
+        auto &polozky = *print.Details()[0];
+        auto &souhrn = static_cast<TZakazkaSouhrn &>(*print.Details()[1]);
+        EXPECT_TRUE(polozky.Printing());
+        EXPECT_EQ(polozky.Form(), nullptr);
+
+        // Printing: only the datasets the template uses follow the rows.
+        print.Follow(false, {QStringLiteral("POLOZKY")});
+        EXPECT_EQ(lines(polozky), QStringList({QStringLiteral("a"), QStringLiteral("b")}));
+        master.Next();
+        EXPECT_EQ(lines(polozky), QStringList{QStringLiteral("c")});
+        EXPECT_EQ(souhrn.LoadCount(), 0);
+        EXPECT_GE(ownScrolls, 1) << "the print table's own event still runs";
+
+        // Designing: all of them.
+        print.Follow(true, {});
+        EXPECT_EQ(souhrn.rows().first(), QStringLiteral("Množství=20"));
+        master.Next();
+        EXPECT_TRUE(lines(polozky).isEmpty());
+        EXPECT_EQ(souhrn.rows().first(), QStringLiteral("Množství=30"));
+    }
+    const int before = ownScrolls;
+    master.First();
+    EXPECT_EQ(ownScrolls, before + 1) << "the print table's event is given back";
 }
