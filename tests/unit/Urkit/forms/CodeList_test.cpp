@@ -214,6 +214,7 @@ TEST_F(CodeList, ALookupPicksFromItsCodeListAndTakesThePickedCode)
     // A lookup over a list no code-list class holds cannot pick.
     MemTable other;
     other.AddField(qs("Kod"), ftWideString, 15);
+    other.AddField(qs("Nazev"), ftWideString, 30);
     other.CreateDataSet();
     DataSource otherList(&other);
     els.SetListSource(&otherList);

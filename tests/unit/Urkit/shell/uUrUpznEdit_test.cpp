@@ -13,6 +13,7 @@
 #include "uUrUpznNasZobrazit.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
