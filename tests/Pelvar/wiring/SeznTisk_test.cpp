@@ -175,14 +175,9 @@ TEST_F(SeznTiskDb, CurrentListPrintsAllRowsOrTheMarkedOnes)
             EXPECT_EQ(q.buttons.mid(0, 2), (QStringList{u("Označené záznamy"), u("Vše")}));
         }
         const QString text = pdfText(pdf);
-        if (qEnvironmentVariableIsSet("PELVAR_SCREENSHOTS")) {
-            QFile::remove(QStringLiteral("/tmp/SeznTisk.pdf"));
-            QFile::copy(pdf, QStringLiteral("/tmp/SeznTisk.pdf"));
-        }
         for (const QString &j : Jmena) EXPECT_EQ(text.contains(j), c.printed.contains(j)) << j.toStdString();
-        // The count stands in the first column's footer, which may wrap it.
-        EXPECT_TRUE(QString(text).remove(QRegularExpression(QStringLiteral("\\s"))).contains(u("Počet:%1").arg(c.printed.size())))
-            << text.toStdString();
+        // The count stands whole in a text column's footer, never in the narrow mark column.
+        EXPECT_TRUE(text.contains(u("Počet: %1").arg(c.printed.size()))) << text.toStdString();
         EXPECT_EQ(text.contains(u("Pouze označené")), c.printed.size() < Jmena.size());
         // The list stays as it was.
         EXPECT_EQ(list->SelCount(), c.marked.size());

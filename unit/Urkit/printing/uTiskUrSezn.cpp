@@ -630,17 +630,29 @@ void TTiskUrSezn::naplnCrossData(ReportTable &table)
         FArrayCurrency[0] = Currency::fromDouble(pocet);
 
     if (FTiskSeznNas->TiskSoucty) {
-        bool pocetVypsan = false;
+        // The count goes into the first column without a sum; a check-box
+        // column (the marks) is too narrow for it while another one is free.
+        size_t sloupecPoctu = sloupce.size();
+        for (size_t c = 0; c < sloupce.size(); ++c) {
+            const Sloupec &s = sloupce[c];
+            if (s.def < 0 || defs[size_t(s.def)].CalcTotal == ctSum)
+                continue;
+            const bool zaskrtavaci = s.field && s.field->DataType() == ftBoolean;
+            if (sloupecPoctu == sloupce.size() || (!zaskrtavaci && sloupce[sloupecPoctu].field &&
+                                                   sloupce[sloupecPoctu].field->DataType() == ftBoolean)) {
+                sloupecPoctu = c;
+                if (!zaskrtavaci)
+                    break;
+            }
+        }
         for (size_t c = 0; c < sloupce.size(); ++c) {
             const Sloupec &s = sloupce[c];
             if (s.def < 0)
                 continue;
             const TFieldDefMX &def = defs[size_t(s.def)];
             if (def.CalcTotal != ctSum) {
-                if (!pocetVypsan) {
+                if (c == sloupecPoctu)
                     pridat(r, s, QStringLiteral("Počet: ") + CurrToStr(FArrayCurrency[0]));
-                    pocetVypsan = true;
-                }
             } else if (s.field) {
                 pridat(r, s, FormatSoucet(def, FArrayCurrency[c + 1]));
             }

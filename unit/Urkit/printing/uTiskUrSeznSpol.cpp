@@ -91,7 +91,7 @@ int TTiskSeznNas::Load(const QString &kod, const TPripojeni &pripojeni, bool nac
             throw;
         } catch (const Exception &e) {
             if (TLogMX::exists())
-                TLogMX::instance().Write(lsError, QStringLiteral("self.EncodeTiskSeznNas: ") + e.message());
+                TLogMX::instance().Write(lsError, QStringLiteral("TiskSeznNas.EncodeTiskSeznNas: ") + e.message());
         }
         Nazev = cis.Nazev();
         Nadpis = cis.Pozn();
