@@ -1,8 +1,10 @@
 #pragma once
-// Text helpers of the tests: UTF-8 literals as QString and readable failure
+// Text helpers of the tests: UTF-8 literals as QString, money from its text, and readable failure
 // messages for Qt values and variants.
 
 #include "Variant.h"
+
+#include <gtest/gtest.h>
 
 #include <QByteArray>
 #include <QString>
@@ -12,6 +14,14 @@
 inline QString qs(const char *text)
 {
     return QString::fromUtf8(text);
+}
+
+// A money amount from its decimal text ("2450.5"); a malformed text fails the test.
+inline Currency cur(const char *text)
+{
+    Currency c;
+    EXPECT_TRUE(Currency::tryFromDecimalText(QString::fromLatin1(text), c)) << text;
+    return c;
 }
 
 inline void PrintTo(const QString &s, std::ostream *os)

@@ -27,6 +27,7 @@
 #include "uUrServices.h"
 #include "uUrSpolClass.h"
 #include "uUrSpolUtils.h"
+#include "QtTestText.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -36,11 +37,6 @@
 #include <memory>
 
 namespace tabtest {
-
-inline QString qs(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 class TService : public TUrServiceBase {
 public:

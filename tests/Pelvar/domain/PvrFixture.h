@@ -28,6 +28,7 @@
 #include "uUrDialogServices.h"
 #include "uUrServices.h"
 #include "uUrSpolUtils.h"
+#include "QtTestText.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -36,18 +37,6 @@
 #include <memory>
 
 namespace pvrtest {
-
-inline QString qs(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
-inline Currency cur(const char *text)
-{
-    Currency c;
-    EXPECT_TRUE(Currency::tryFromDecimalText(QString::fromLatin1(text), c)) << text;
-    return c;
-}
 
 // The framework's module over the product database with the product's part,
 // as the product data module will hold it.

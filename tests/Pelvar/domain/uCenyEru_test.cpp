@@ -9,6 +9,7 @@
 #include "SynaUtilsMX.h"
 #include "uCenyEru.h"
 #include "uPvrClass.h"
+#include "QtTestText.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -21,13 +22,6 @@ const QString Tabulka = QStringLiteral("rok;limit;cena;bonus\r\n"
                                        "2011;100;7500;6610\r\n"
                                        "2012;0;6160;5080\r\n"
                                        "2012;0;x;5090\r\n");
-
-Currency cur(const char *text)
-{
-    Currency c;
-    EXPECT_TRUE(Currency::tryFromDecimalText(QString::fromLatin1(text), c)) << text;
-    return c;
-}
 
 TEST(CenyEru, ParserPicksTheGreatestPriceThatApplies)
 {

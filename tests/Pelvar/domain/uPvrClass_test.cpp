@@ -10,22 +10,11 @@
 #include "uPvrConst.h"
 #include "uUrClassList.h"
 #include "uVPClass.h"
+#include "QtTestText.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QString qs(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
-Currency cur(const char *text)
-{
-    Currency c;
-    EXPECT_TRUE(Currency::tryFromDecimalText(QString::fromLatin1(text), c)) << text;
-    return c;
-}
 
 struct Registry {
     Registry() { InitUrClass(); }

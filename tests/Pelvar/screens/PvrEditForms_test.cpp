@@ -9,6 +9,7 @@
 #include "IniFile.h"
 #include "LocalTestServer.h"
 #include "uInputValueMX.h"
+#include "QtTestText.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -17,18 +18,6 @@
 #include <QUrl>
 
 namespace {
-
-QString qs(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
-Currency cur(const char *text)
-{
-    Currency c;
-    EXPECT_TRUE(Currency::tryFromDecimalText(QString::fromLatin1(text), c)) << text;
-    return c;
-}
 
 class OpenedUrls {
 public:

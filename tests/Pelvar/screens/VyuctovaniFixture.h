@@ -22,6 +22,7 @@
 #include "uUkonceniVyroby.h"
 #include "uVyrobaEdit.h"
 #include "uZapisVyuctovani.h"
+#include "QtTestText.h"
 
 #include <QDir>
 #include <QGroupBox>
@@ -32,17 +33,8 @@
 
 namespace vyuctovani {
 
-inline QString qs(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
-inline Currency cur(const char *text)
-{
-    Currency c;
-    EXPECT_TRUE(Currency::tryFromDecimalText(QString::fromLatin1(text), c)) << text;
-    return c;
-}
+using ::cur;
+using ::qs;
 
 // Saves a picture of a window when PELVAR_SCREENSHOTS names a folder.
 inline void snimek(QWidget &w, const char *name)

@@ -7,13 +7,12 @@
 #include "PreparedReport.h"
 #include "ReportEngine.h"
 #include "ReportTemplate.h"
+#include "QtTestText.h"
 
 #include <QString>
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <ostream>
-
-inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
 
 struct Person {
     int id;

@@ -6,18 +6,9 @@
 
 #include <QString>
 #include <ostream>
+#include "QtTestText.h"
 
 class QTextDocument;
 
 QString DocumentSignature(const QTextDocument &doc);
 
-inline QString qs(const char *s)
-{
-    return QString::fromUtf8(s);
-}
-
-// Readable failure messages for texts.
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}

@@ -5,6 +5,7 @@
 #include "DataSource.h"
 #include "Field.h"
 #include "MemTable.h"
+#include "QtTestText.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -12,11 +13,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <ostream>
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

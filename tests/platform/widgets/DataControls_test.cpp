@@ -12,6 +12,7 @@
 #include "KeyAwareControl.h"
 #include "MemTable.h"
 #include "WidgetErrors.h"
+#include "QtTestText.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -19,11 +20,6 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <ostream>
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -5,14 +5,10 @@
 #include "Field.h"
 #include "MemTable.h"
 #include "ScriptedDialogService.h"
+#include "QtTestText.h"
 
 #include <gtest/gtest.h>
 #include <ostream>
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

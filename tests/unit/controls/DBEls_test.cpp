@@ -5,6 +5,7 @@
 #include "uDBEls.h"
 #include "uDBGridMX.h"
 #include "uFormMX.h"
+#include "QtTestText.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -13,11 +14,6 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <ostream>
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

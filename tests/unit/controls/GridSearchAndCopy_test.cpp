@@ -8,6 +8,7 @@
 #include "MemTable.h"
 #include "Win1250.h"
 #include "uDBGridMX.h"
+#include "QtTestText.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -15,11 +16,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <ostream>
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

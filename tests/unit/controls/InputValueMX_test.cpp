@@ -9,6 +9,7 @@
 #include "uDBEls.h"
 #include "uEditValue.h"
 #include "uInputValueMX.h"
+#include "QtTestText.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -18,11 +19,6 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 #include <ostream>
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 template <class T>

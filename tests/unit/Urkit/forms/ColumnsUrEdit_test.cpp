@@ -14,15 +14,11 @@
 #include "uListClassDataset.h"
 #include "uSeznSimple.h"
 #include "uUrClassDictionary.h"
+#include "QtTestText.h"
 
 #include <QTreeWidgetItem>
 
 namespace {
-
-QString qs(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 TFieldDefMX def(const char *name, const char *label, int pravo = 0, bool always = false)
 {

@@ -12,6 +12,7 @@
 #include "uFormUrSeznBase.h"
 #include "uDispecerFieldNameBase.h"
 #include "uSortBase.h"
+#include "QtTestText.h"
 
 #include <QPushButton>
 
@@ -174,7 +175,3 @@ protected:
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
 };
 
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}

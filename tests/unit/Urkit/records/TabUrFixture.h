@@ -11,14 +11,10 @@
 #include "uTabUr.h"
 #include "uUrServiceWrapper.h"
 #include "uVPClass.h"
+#include "QtTestText.h"
 
 #include <QCoreApplication>
 #include <ostream>
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace taburtest {
 
