@@ -301,20 +301,17 @@ public:
     QString ClassName() const override { return QStringLiteral("TfTiskResults"); }
 };
 
-} // namespace
-
-TEST_F(SeznTiskDb, ResultListPrintsThroughItsColumnChoice)
+// Three months of 100 kWh in the result list; its name keys its stored settings.
+void NaplnitVysledky(TfTiskResults &results, const TPripojeni &pripojeni, const QString &name)
 {
-    auto *results = TfTiskResultsClass::Instance().CreateForm(nullptr);
-    const auto free = qScopeGuard([results] { FreeSezn(results); });
-    results->pripojeni = pripojeni;
-    results->setObjectName(QStringLiteral("InfoResult_TTest"));
+    results.pripojeni = pripojeni;
+    results.setObjectName(name);
     TFieldDefsMXArray defs{AnalysisDef("ObdobiStr", ftWideString, "Období", ctNull, 40),
                            AnalysisDef("Vyroba", ftCurrency, "Výroba", ctSum)};
     for (size_t i = 0; i < defs.size(); ++i) defs[i].OrderIndex = static_cast<int>(i) + 1;
-    results->Init(false, u("Výroba po měsících"), defs, QString());
-    results->CreateResultFields();
-    MemTable &t = *results->AdoMd();
+    results.Init(false, u("Výroba po měsících"), defs, QString());
+    results.CreateResultFields();
+    MemTable &t = *results.AdoMd();
     t.CreateDataSet();
     for (const char *mesic : {"leden 2012", "únor 2012", "březen 2012"}) {
         t.Append();
@@ -322,8 +319,17 @@ TEST_F(SeznTiskDb, ResultListPrintsThroughItsColumnChoice)
         t.FieldByName(QStringLiteral("Vyroba"))->SetAsFloat(100);
         t.Post();
     }
-    results->CreateResultColumns();
-    results->FinishLoad();
+    results.CreateResultColumns();
+    results.FinishLoad();
+}
+
+} // namespace
+
+TEST_F(SeznTiskDb, ResultListPrintsThroughItsColumnChoice)
+{
+    auto *results = TfTiskResultsClass::Instance().CreateForm(nullptr);
+    const auto free = qScopeGuard([results] { FreeSezn(results); });
+    NaplnitVysledky(*results, pripojeni, QStringLiteral("InfoResult_TTest"));
 
     EXPECT_FALSE(results->btnAktualniSeznam->isEnabled());
     dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
@@ -390,8 +396,6 @@ TEST_F(SeznTiskDb, ResultListPrintsTheDetailPartsRowsUnderEachRow)
 {
     auto *results = TfVyrobnyResultsClass::Instance().CreateForm(nullptr);
     const auto free = qScopeGuard([results] { FreeSezn(results); });
-    results->pripojeni = pripojeni;
-    results->setObjectName(QStringLiteral("InfoResult_TVyrobny"));
     MemTable &vyrobny = results->vyrobny;
     vyrobny.GetFieldDefs().add(QStringLiteral("Obdobi"), ftWideString, 20);
     vyrobny.GetFieldDefs().add(QStringLiteral("Vyrobna"), ftWideString, 40);
@@ -405,21 +409,7 @@ TEST_F(SeznTiskDb, ResultListPrintsTheDetailPartsRowsUnderEachRow)
         vyrobny.FieldByName(QStringLiteral("Vyroba"))->SetAsFloat(kwh);
         vyrobny.Post();
     }
-    TFieldDefsMXArray defs{AnalysisDef("ObdobiStr", ftWideString, "Období", ctNull, 40),
-                           AnalysisDef("Vyroba", ftCurrency, "Výroba", ctSum)};
-    for (size_t i = 0; i < defs.size(); ++i) defs[i].OrderIndex = static_cast<int>(i) + 1;
-    results->Init(false, u("Výroba po měsících"), defs, QString());
-    results->CreateResultFields();
-    MemTable &t = *results->AdoMd();
-    t.CreateDataSet();
-    for (const char *mesic : {"leden 2012", "únor 2012", "březen 2012"}) {
-        t.Append();
-        t.FieldByName(QStringLiteral("ObdobiStr"))->SetAsString(u(mesic));
-        t.FieldByName(QStringLiteral("Vyroba"))->SetAsFloat(100);
-        t.Post();
-    }
-    results->CreateResultColumns();
-    results->FinishLoad();
+    NaplnitVysledky(*results, pripojeni, QStringLiteral("InfoResult_TVyrobny"));
 
     dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
         auto &form = static_cast<TfTiskUrSeznNas &>(d);
