@@ -8,7 +8,9 @@
 //
 // Callers create it, call Init with the settings, the list's data, the
 // layout and the grid, copy a title into FTitle, call ShowReport (which asks
-// how to print) and free it. The list keeps its filter, sort and current row.
+// how to print) and free it, before the settings: the columns a detail table
+// added to them are taken away then. The list keeps its filter, sort and
+// current row.
 
 #include "uTiskUr.h"
 #include "uTiskUrSeznSpol.h"
