@@ -79,11 +79,15 @@ QString TiskSeznamu(const TSeznTiskPozadavek &p)
     data.PouzeOznacene = vyber == dtvzOznaceny;
     data.MaOznacene = p.MaOznacene;
     data.Grid = p.Grid;
+    // The detail table: for the detail part's rows in the list's table, or
+    // for the detail columns printed in bands under each row.
     std::unique_ptr<TAdoMD> detail;
-    if (!nas->FieldNamesDetail().isEmpty() && p.Detail) {
+    const TTiskSeznNasDetail &detailniRadky = nas->TiskSeznNasDetail();
+    if (p.Detail && !detailniRadky.FieldNames.isEmpty())
+        detail = p.Detail(detailniRadky.FieldDefsMX, data.MasterFields, data.DetailFields);
+    else if (p.Detail && !nas->FieldNamesDetail().isEmpty())
         detail = p.Detail(nas->FieldDefsMXDetail(), data.MasterFields, data.DetailFields);
-        data.Detail = detail.get();
-    }
+    data.Detail = detail.get();
     switch (p.Rezim) {
     case TSeznTiskRezim::Excel:
     case TSeznTiskRezim::Word: {

@@ -301,20 +301,17 @@ public:
     QString ClassName() const override { return QStringLiteral("TfTiskResults"); }
 };
 
-} // namespace
-
-TEST_F(SeznTiskDb, ResultListPrintsThroughItsColumnChoice)
+// Three months of 100 kWh in the result list; its name keys its stored settings.
+void NaplnitVysledky(TfTiskResults &results, const TPripojeni &pripojeni, const QString &name)
 {
-    auto *results = TfTiskResultsClass::Instance().CreateForm(nullptr);
-    const auto free = qScopeGuard([results] { FreeSezn(results); });
-    results->pripojeni = pripojeni;
-    results->setObjectName(QStringLiteral("InfoResult_TTest"));
+    results.pripojeni = pripojeni;
+    results.setObjectName(name);
     TFieldDefsMXArray defs{AnalysisDef("ObdobiStr", ftWideString, "Období", ctNull, 40),
                            AnalysisDef("Vyroba", ftCurrency, "Výroba", ctSum)};
     for (size_t i = 0; i < defs.size(); ++i) defs[i].OrderIndex = static_cast<int>(i) + 1;
-    results->Init(false, u("Výroba po měsících"), defs, QString());
-    results->CreateResultFields();
-    MemTable &t = *results->AdoMd();
+    results.Init(false, u("Výroba po měsících"), defs, QString());
+    results.CreateResultFields();
+    MemTable &t = *results.AdoMd();
     t.CreateDataSet();
     for (const char *mesic : {"leden 2012", "únor 2012", "březen 2012"}) {
         t.Append();
@@ -322,8 +319,17 @@ TEST_F(SeznTiskDb, ResultListPrintsThroughItsColumnChoice)
         t.FieldByName(QStringLiteral("Vyroba"))->SetAsFloat(100);
         t.Post();
     }
-    results->CreateResultColumns();
-    results->FinishLoad();
+    results.CreateResultColumns();
+    results.FinishLoad();
+}
+
+} // namespace
+
+TEST_F(SeznTiskDb, ResultListPrintsThroughItsColumnChoice)
+{
+    auto *results = TfTiskResultsClass::Instance().CreateForm(nullptr);
+    const auto free = qScopeGuard([results] { FreeSezn(results); });
+    NaplnitVysledky(*results, pripojeni, QStringLiteral("InfoResult_TTest"));
 
     EXPECT_FALSE(results->btnAktualniSeznam->isEnabled());
     dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
@@ -340,4 +346,90 @@ TEST_F(SeznTiskDb, ResultListPrintsThroughItsColumnChoice)
     // Each result list keeps its settings under its own name.
     EXPECT_TRUE(VarToStr(SelectFirstValue(QStringLiteral("select Data from Cis where TypAg=31"), &db))
                     .contains(QStringLiteral("<InfoResult_TTest")));
+}
+
+namespace {
+
+// Result settings whose detail part lists the plants of each month.
+class TNasSVyrobnami : public TTiskSeznNasInfoResult {
+protected:
+    friend class TTiskSeznNas;
+    using TTiskSeznNasInfoResult::TTiskSeznNasInfoResult;
+    void Init() override
+    {
+        TTiskSeznNasInfoResult::Init();
+        TTiskSeznNasDetail &detail = TiskSeznNasDetail();
+        detail.Zapnuty = true;
+        detail.Nazev = u("Výrobny");
+        detail.FieldDefsMX = {AnalysisDef("Vyrobna", ftWideString, "Výrobna", ctNull, 60),
+                              AnalysisDef("Vyroba", ftFloat, "Výroba", ctNull, 40)};
+    }
+};
+
+// A result list with the plants' production under each month.
+class TfVyrobnyResults : public TfTiskResults {
+public:
+    using TfTiskResults::TfTiskResults;
+    mutable MemTable vyrobny;
+    DataSet *DetailDataset() const override { return &vyrobny; }
+    void DetailKlice(QString &masterFields, QString &detailFields) const override
+    {
+        masterFields = QStringLiteral("ObdobiStr");
+        detailFields = QStringLiteral("Obdobi");
+    }
+    std::vector<TTiskSeznNasTrida> TiskSeznNasTridy() const override
+    {
+        return {{windowTitle(), [](const TCisZaznamClass *cis, const QString &owner, const TFieldDefsMXArray &defs) {
+                     return std::unique_ptr<TTiskSeznNas>(TTiskSeznNas::Create<TNasSVyrobnami>(cis, owner, defs));
+                 }}};
+    }
+};
+class TfVyrobnyResultsClass
+    : public TfFormUrSeznClassOf<TfVyrobnyResultsClass, TfTiskResultsClass, TfVyrobnyResults> {
+public:
+    QString ClassName() const override { return QStringLiteral("TfVyrobnyResults"); }
+};
+
+} // namespace
+
+TEST_F(SeznTiskDb, ResultListPrintsTheDetailPartsRowsUnderEachRow)
+{
+    auto *results = TfVyrobnyResultsClass::Instance().CreateForm(nullptr);
+    const auto free = qScopeGuard([results] { FreeSezn(results); });
+    MemTable &vyrobny = results->vyrobny;
+    vyrobny.GetFieldDefs().add(QStringLiteral("Obdobi"), ftWideString, 20);
+    vyrobny.GetFieldDefs().add(QStringLiteral("Vyrobna"), ftWideString, 40);
+    vyrobny.GetFieldDefs().add(QStringLiteral("Vyroba"), ftFloat);
+    vyrobny.CreateDataSet();
+    for (const auto &[obdobi, vyrobna, kwh] : std::vector<std::tuple<const char *, const char *, int>>{
+             {"leden 2012", "Štěpánov", 60}, {"březen 2012", "Štěpánov", 100}, {"leden 2012", "Dobřany", 40}}) {
+        vyrobny.Append();
+        vyrobny.FieldByName(QStringLiteral("Obdobi"))->SetAsString(u(obdobi));
+        vyrobny.FieldByName(QStringLiteral("Vyrobna"))->SetAsString(u(vyrobna));
+        vyrobny.FieldByName(QStringLiteral("Vyroba"))->SetAsFloat(kwh);
+        vyrobny.Post();
+    }
+    NaplnitVysledky(*results, pripojeni, QStringLiteral("InfoResult_TVyrobny"));
+
+    dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
+        auto &form = static_cast<TfTiskUrSeznNas &>(d);
+        EXPECT_EQ(form.gbDetail->title(), u("Výrobny"));
+        for (TColumnsEditMX *c : {form.ColumnsEditMX, form.ColumnsEditMXTabulka})
+            for (QTreeWidgetItem *node : c->AllNodes()) TColumnsEditMX::SetNodeChecked(node, true);
+        form.BtnOK->click();
+    }));
+    pushPdf();
+    results->mTiskSeznamu->trigger();
+    ASSERT_TRUE(dialogs->allAnswered());
+    const QString text = pdfText(pdf);
+    // The plants under their month: the output in the month's "Výroba"
+    // column, the plant in a column of its own; none under February.
+    EXPECT_TRUE(text.contains(QRegularExpression(u("leden 2012 [^\\n]*\\n +60 +Štěpánov *\\n +40 +Dobřany *\\n"
+                                                   " *únor 2012 [^\\n]*\\n *březen 2012 [^\\n]*\\n +100 +Štěpánov"))))
+        << text.toStdString();
+    // Counted and summed over the months only.
+    EXPECT_TRUE(text.contains(QRegularExpression(u("Počet: 3 +300")))) << text.toStdString();
+    // The detail part's choice is stored with the settings.
+    const QString data = VarToStr(SelectFirstValue(QStringLiteral("select Data from Cis where TypAg=31"), &db));
+    EXPECT_TRUE(data.contains(QStringLiteral("TiskSeznNasDetail_FieldNames=\"Vyrobna;Vyroba;\""))) << data.toStdString();
 }

@@ -18,7 +18,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QScopeGuard>
+
+#include <optional>
 
 namespace {
 
@@ -57,6 +60,47 @@ QString FormatSoucet(const TFieldDefMX &def, Currency value)
     return def.DisplayFormat.isEmpty() ? CurrToStr(value) : FormatCurr(def.DisplayFormat, value);
 }
 
+const QString DetailPrefix = QStringLiteral("Detail_");
+
+// A caption compared as one line: broken word by word it still names the same column.
+QString JednimRadkem(const QString &caption)
+{
+    return QString(caption).replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
+// The fields of a master-detail link ("a;b") in the dataset; EErrorMX naming a missing one.
+QList<Field *> PoleVazby(const DataSet &dataSet, const QStringList &names, const QString &kde)
+{
+    QList<Field *> fields;
+    for (const QString &name : names) {
+        Field *f = dataSet.FindField(name);
+        if (!f)
+            RaiseError(QStringLiteral("Pole vazby \"%1\" v %2 neexistuje").arg(name, kde), MB_ICONWARNING);
+        fields << f;
+    }
+    return fields;
+}
+
+QStringList NazvyPoli(const QString &names)
+{
+    QStringList out;
+    for (const QString &name : names.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        if (!name.trimmed().isEmpty())
+            out << name.trimmed();
+    return out;
+}
+
+// The current row's key: its key fields' values as text.
+QString KlicRadku(const QList<Field *> &fields)
+{
+    QString key;
+    for (const Field *f : fields) {
+        key += f->AsString();
+        key += QChar(0x1f);
+    }
+    return key;
+}
+
 } // namespace
 
 TTiskUrSezn::TTiskUrSezn()
@@ -68,7 +112,22 @@ TTiskUrSezn::TTiskUrSezn()
     FAdrFirma.email = firma.UzivEmail;
 }
 
-TTiskUrSezn::~TTiskUrSezn() = default;
+TTiskUrSezn::~TTiskUrSezn()
+{
+    if (!FTiskSeznNas)
+        return;
+    for (const QString &name : FPridaneSloupce) {
+        const auto stejne = [&name](const QString &n) { return n.compare(name, Qt::CaseInsensitive) == 0; };
+        FTiskSeznNas->FieldNamesMaster.removeIf(stejne);
+        std::erase_if(FTiskSeznNas->FieldDefsMXMaster(), [&stejne](const TFieldDefMX &d) { return stejne(d.FieldName); });
+    }
+}
+
+// The texts of the detail rows by the key of the list row they belong to.
+struct TTiskUrSezn::DetailniRadky {
+    QList<Field *> klicMaster;
+    QHash<QString, std::vector<QStringList>> radky;
+};
 
 TFieldDefsMXArray &TTiskUrSezn::FieldDefsMX()
 {
@@ -153,8 +212,9 @@ void TTiskUrSezn::Init(TTiskSeznNas *tiskSeznNas, DataSet *dataSet, const QByteA
         if (def.DisplayWidth < 1)
             def.DisplayWidth = SirkaBezSirky;
 
-    // A list with a detail table prints in bands built for it.
-    if (FDataSetDetail && FDataSetDetail->Active()) {
+    // A list with a detail table prints in bands built for it, unless the
+    // detail part prints the detail rows in the list's own table.
+    if (FDataSetDetail && FDataSetDetail->Active() && !MaDetailniRadky()) {
         FManualBuild = true;
         const double sirka = nastavitOrientaci().printableRect().width();
         UpravitSirky(defs, tisknute, static_cast<int>(sirka));
@@ -189,6 +249,91 @@ void TTiskUrSezn::Init(TTiskSeznNas *tiskSeznNas, DataSet *dataSet, const QByteA
             UpravitPopisSloupce(def.FieldName, popis, true);
             def.FDisplayLabelSezn = popis;
         }
+    pripravitDetailniSloupce();
+}
+
+bool TTiskUrSezn::MaDetailniRadky() const
+{
+    return !FTiskSeznNas->TiskSeznNasDetail().FieldNames.isEmpty() && FDataSetDetail && FDataSetDetail->Active();
+}
+
+void TTiskUrSezn::pripravitDetailniSloupce()
+{
+    FDetailSloupce.clear();
+    if (!MaDetailniRadky())
+        return;
+    TTiskSeznNasDetail &detail = FTiskSeznNas->TiskSeznNasDetail();
+    for (TFieldDefMX &def : detail.FieldDefsMX)
+        if (FDataSetDetail->FindField(def.FieldName)) {
+            QString popis = GetFieldDefLabel(def);
+            UpravitPopisSloupce(def.FieldName, popis, false);
+            def.FDisplayLabelSezn = popis;
+        }
+
+    TFieldDefsMXArray &defs = FieldDefsMX();
+    StringArray &tisknute = FTiskSeznNas->FieldNamesMaster;
+    for (const QString &name : detail.FieldNames) {
+        const int d = IndexOfFieldDef(name, detail.FieldDefsMX);
+        if (d < 0 || !FDataSetDetail->FindField(name))
+            continue;
+        const TFieldDefMX &detailDef = detail.FieldDefsMX[size_t(d)];
+        const QString popis = JednimRadkem(GetFieldDefLabel(detailDef));
+        QString sloupec;
+        for (const QString &master : tisknute) {
+            const int i = IndexOfFieldDef(master, defs);
+            if (i >= 0 && JednimRadkem(GetFieldDefLabel(defs[size_t(i)])).compare(popis, Qt::CaseInsensitive) == 0) {
+                sloupec = master;
+                break;
+            }
+        }
+        if (sloupec.isEmpty()) {
+            sloupec = DetailPrefix + name;
+            TFieldDefMX kopie = detailDef;
+            kopie.FieldName = sloupec;
+            if (kopie.DisplayWidth < 1)
+                kopie.DisplayWidth = SirkaBezSirky;
+            const int i = IndexOfFieldDef(sloupec, defs);
+            if (i >= 0)
+                defs[size_t(i)] = kopie;
+            else
+                defs.push_back(kopie);
+            if (!tisknute.contains(sloupec, Qt::CaseInsensitive)) {
+                tisknute << sloupec;
+                FPridaneSloupce << sloupec;
+            }
+        }
+        FDetailSloupce.emplace_back(name, sloupec);
+    }
+}
+
+TTiskUrSezn::DetailniRadky TTiskUrSezn::nacistDetailniRadky() const
+{
+    DetailniRadky out;
+    const QStringList masterNames = NazvyPoli(FMasterFields);
+    const QStringList detailNames = NazvyPoli(FDetailFields);
+    if (masterNames.size() != detailNames.size())
+        RaiseError(QStringLiteral("Počty polí vazby seznamu a detailu se liší (%1 a %2)")
+                       .arg(FMasterFields, FDetailFields),
+                   MB_ICONWARNING);
+    out.klicMaster = PoleVazby(*FDataSet, masterNames, QStringLiteral("seznamu"));
+    const QList<Field *> klicDetail = PoleVazby(*FDataSetDetail, detailNames, QStringLiteral("detailu"));
+    QList<Field *> pole;
+    for (const auto &[name, sloupec] : FDetailSloupce)
+        pole << FDataSetDetail->FindField(name);
+
+    const DisableControls vypnuto(*FDataSetDetail);
+    const Bookmark pozice = FDataSetDetail->GetBookmark();
+    const auto obnovit = qScopeGuard([&] {
+        if (FDataSetDetail->BookmarkValid(pozice))
+            FDataSetDetail->GotoBookmark(pozice);
+    });
+    for (FDataSetDetail->First(); !FDataSetDetail->Eof(); FDataSetDetail->Next()) {
+        QStringList texty;
+        for (const Field *f : pole)
+            texty << f->DisplayText();
+        out.radky[KlicRadku(klicDetail)].push_back(texty);
+    }
+    return out;
 }
 
 void TTiskUrSezn::SetDataSetDetail(DataSet *detail, const QString &masterFields, const QString &detailFields)
@@ -531,7 +676,10 @@ void TTiskUrSezn::naplnCrossTitle(ReportTable &table)
 void TTiskUrSezn::CrossDataCell(ReportTable &table, int row, int column, ReportTableCellStyle &style)
 {
     const QString fieldName = FsListColumnIndex.value(column);
-    style.hAlign = ZarovnaniPole(FDataSet->FindField(fieldName));
+    const Field *field = FDataSet->FindField(fieldName);
+    if (!field && FDataSetDetail && fieldName.startsWith(DetailPrefix, Qt::CaseInsensitive))
+        field = FDataSetDetail->FindField(fieldName.mid(DetailPrefix.size()));
+    style.hAlign = ZarovnaniPole(field);
     if (FIndexRowSum >= 0 && row == FIndexRowSum && FTiskSeznNas->TiskSoucty && FTiskSeznNas->TiskPodbarvitTitulek) {
         style.fill = Silver;
         style.font.bold = true;
@@ -584,11 +732,24 @@ void TTiskUrSezn::naplnCrossData(ReportTable &table)
         Sloupec s;
         s.fieldName = name;
         s.def = IndexOfFieldDef(name, defs);
-        s.detail = name.startsWith(QStringLiteral("Detail_"), Qt::CaseInsensitive);
+        s.detail = name.startsWith(DetailPrefix, Qt::CaseInsensitive);
         s.field = FDataSet->FindField(name);
         if (s.def >= 0)
-            s.popis = s.detail ? defs[size_t(s.def)].DisplayLabel : GetFieldDefLabel(defs[size_t(s.def)]);
+            s.popis = GetFieldDefLabel(defs[size_t(s.def)]);
         sloupce.push_back(s);
+    }
+    // The detail rows under each row, each detail field in the printed column it shares or has.
+    std::optional<DetailniRadky> detaily;
+    std::vector<size_t> detailDo;
+    if (!FDetailSloupce.empty()) {
+        detaily = nacistDetailniRadky();
+        for (const auto &[name, sloupec] : FDetailSloupce) {
+            const auto it = std::find_if(sloupce.begin(), sloupce.end(), [&sloupec](const Sloupec &s) {
+                return s.fieldName.compare(sloupec, Qt::CaseInsensitive) == 0;
+            });
+            MX_ASSERT(it != sloupce.end());
+            detailDo.push_back(size_t(it - sloupce.begin()));
+        }
     }
     auto pridat = [&](int row, const Sloupec &s, const QString &text) {
         if (!FsListColumnIndex.contains(s.fieldName, Qt::CaseInsensitive) && table.columnOf(s.popis) < 0)
@@ -623,6 +784,15 @@ void TTiskUrSezn::naplnCrossData(ReportTable &table)
                     FArrayCurrency[c + 1] += HodnotaPole(*s.field);
             }
             ++r;
+            if (detaily) {
+                const auto it = detaily->radky.constFind(KlicRadku(detaily->klicMaster));
+                if (it != detaily->radky.cend())
+                    for (const QStringList &texty : it.value()) {
+                        for (size_t i = 0; i < detailDo.size(); ++i)
+                            pridat(r, sloupce[detailDo[i]], texty.at(qsizetype(i)));
+                        ++r;
+                    }
+            }
             ++pocet;
         }
     }

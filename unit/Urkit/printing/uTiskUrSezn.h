@@ -8,7 +8,9 @@
 //
 // Callers create it, call Init with the settings, the list's data, the
 // layout and the grid, copy a title into FTitle, call ShowReport (which asks
-// how to print) and free it. The list keeps its filter, sort and current row.
+// how to print) and free it, before the settings: the columns a detail table
+// added to them are taken away then. The list keeps its filter, sort and
+// current row.
 
 #include "uTiskUr.h"
 #include "uTiskUrSeznSpol.h"
@@ -36,6 +38,7 @@ struct TTitle {
 class TTiskUrSezn : public TTiskUr {
 public:
     TTiskUrSezn();
+    // Takes the added "Detail_" columns out of the settings again.
     ~TTiskUrSezn() override;
 
     // --- Operations a descendant overrides ---
@@ -50,8 +53,10 @@ public:
     virtual void KrokProgresu(DataSet &dataSet);
 
     // A detail table printed under each list row: its rows whose detail
-    // fields equal the list row's master fields (names separated by ";").
-    // Set before Init; the list then prints in bands built for it.
+    // fields equal the list row's master fields (names separated by ";";
+    // none: every detail row under every list row). Set before Init. With
+    // the settings' detail part in use its fields print as rows of the list
+    // table under each row; otherwise the list prints in bands built for it.
     void SetDataSetDetail(DataSet *detail, const QString &masterFields, const QString &detailFields);
     DataSet *DataSetDetail() const { return FDataSetDetail; }
     bool ManualBuild() const { return FManualBuild; }
@@ -95,10 +100,22 @@ private:
     ReportPage &nastavitOrientaci();
     void prizpusobitLayout();
     void sestavitPasy(double sirka);
+    // Whether the settings' detail part prints rows of the detail table.
+    bool MaDetailniRadky() const;
+    // Each detail field shares the printed column of its caption or gets a
+    // "Detail_" column of its own.
+    void pripravitDetailniSloupce();
+    // The detail rows' texts, grouped by the key of the list row they belong to.
+    struct DetailniRadky;
+    DetailniRadky nacistDetailniRadky() const;
 
     bool FManualBuild = false;
     DataSet *FDataSetDetail = nullptr;
     QString FMasterFields, FDetailFields;
+    // Each printed detail field and the printed column it goes into.
+    std::vector<std::pair<QString, QString>> FDetailSloupce;
+    // The "Detail_" columns added to the settings; taken away again when the print is freed.
+    StringArray FPridaneSloupce;
 
     bool FPathHeightHeader = false;
     bool FPrintCrossDataProbehl = false;

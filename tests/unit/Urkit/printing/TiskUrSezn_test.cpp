@@ -393,3 +393,118 @@ TEST(TiskUrSezn, DetailTablePrintsInBuiltBands)
     EXPECT_TRUE(texty.contains(u("Součty:")));
     EXPECT_TRUE(texty.contains(u("30")));
 }
+
+namespace {
+// Production months under the plants: none under the first, one under the
+// second, two under the third. The output shares the plants' column by its
+// caption; the month has a column of its own.
+struct SeznamSMesici : Seznam {
+    MemTable vyroba;
+
+    SeznamSMesici() : Seznam(3)
+    {
+        vyroba.GetFieldDefs().add(QStringLiteral("IdVyrobny"), ftWideString, 10);
+        vyroba.GetFieldDefs().add(QStringLiteral("Mesic"), ftWideString, 10);
+        vyroba.GetFieldDefs().add(QStringLiteral("Vyroba"), ftInteger);
+        vyroba.Open();
+        for (const auto &[kod, mesic, kw] : std::vector<std::tuple<const char *, const char *, int>>{
+                 {"V-0003", "2024/01", 7}, {"V-0002", "2024/03", 5}, {"V-0003", "2024/02", 8}}) {
+            vyroba.Append();
+            vyroba.FieldByName(QStringLiteral("IdVyrobny"))->SetAsString(u(kod));
+            vyroba.FieldByName(QStringLiteral("Mesic"))->SetAsString(u(mesic));
+            vyroba.FieldByName(QStringLiteral("Vyroba"))->SetAsInteger(kw);
+            vyroba.Post();
+        }
+        vyroba.First();
+        nas->TiskSoucty = true;
+        TTiskSeznNasDetail &detail = nas->TiskSeznNasDetail();
+        detail.FieldDefsMX = {def("IdVyrobny", "Výrobna"), def("Mesic", "Měsíc"), def("Vyroba", "VÝKON|KW", ctSum)};
+        detail.FieldNames = {"Mesic", "Vyroba"};
+    }
+};
+
+// The table's rows as its cells' texts, the header first.
+std::vector<QStringList> radky(const PreparedPage &page, int columns)
+{
+    const QStringList cells = bunky(page);
+    std::vector<QStringList> out;
+    for (qsizetype i = 0; i + columns <= cells.size(); i += columns)
+        out.push_back(cells.mid(i, columns));
+    EXPECT_EQ(cells.size() % columns, 0) << cells.join(QLatin1Char('|')).toStdString();
+    return out;
+}
+} // namespace
+
+TEST(TiskUrSezn, DetailRowsUnderEachRow)
+{
+    SeznamSMesici s;
+    {
+        TestTisk tisk;
+        tisk.SetDataSetDetail(&s.vyroba, QStringLiteral("Kod"), QStringLiteral("IdVyrobny"));
+        tisk.Init(s.nas.get(), &s.md, Layout(), false, nullptr);
+        EXPECT_FALSE(tisk.ManualBuild());
+        EXPECT_EQ(s.nas->FieldNamesMaster, (StringArray{"Kod", "Nazev", "Vykon", "Cena", "Detail_Mesic"}));
+        const QString pdf = s.tisk(tisk);
+
+        const QString e;
+        const std::vector<QStringList> expected{
+            {u("Kód"), u("Název výrobny"), u("Výkon\nkW"), u("Cena"), u("Měsíc")},
+            {u("V-0001"), u("Malá vodní elektrárna Štěpánov 1"), u("10"), u("1\u00a0000,50 Kč"), e},
+            {u("V-0002"), u("Malá vodní elektrárna Štěpánov 2"), u("20"), u("2\u00a0001,00 Kč"), e},
+            {e, e, u("5"), e, u("2024/03")},
+            {u("V-0003"), u("Malá vodní elektrárna Štěpánov 3"), u("30"), u("3\u00a0001,50 Kč"), e},
+            {e, e, u("7"), e, u("2024/01")},
+            {e, e, u("8"), e, u("2024/02")},
+            // Counted and summed over the plants only.
+            {u("Počet: 3"), e, u("60"), u("6\u00a0003,00"), e},
+        };
+        EXPECT_EQ(radky(tisk.Prepared().pages.at(0), 5), expected);
+
+        const QString text = pdfText(pdf);
+        // The month under its plant, on a line of its own with its output.
+        EXPECT_TRUE(text.contains(QRegularExpression(u("\\n +5 +2024/03\\n")))) << text.toStdString();
+        EXPECT_LT(text.indexOf(u("V-0002")), text.indexOf(u("2024/03")));
+        EXPECT_LT(text.indexOf(u("2024/03")), text.indexOf(u("V-0003")));
+        const QString obrazky = qEnvironmentVariable("PELVAR_SCREENSHOTS");
+        if (!obrazky.isEmpty())
+            QProcess::execute(QStringLiteral("pdftoppm"),
+                              {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-f"),
+                               QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), pdf,
+                               obrazky + QStringLiteral("/TiskUrSeznDetail")});
+    }
+    // The settings get their own columns back with the print.
+    EXPECT_EQ(s.nas->FieldNamesMaster, (StringArray{"Kod", "Nazev", "Vykon", "Cena"}));
+    EXPECT_LT(IndexOfFieldDef(QStringLiteral("Detail_Mesic"), s.nas->FieldDefsMXMaster()), 0);
+    // The detail table is where it was.
+    EXPECT_EQ(s.vyroba.RecNo(), 1);
+}
+
+TEST(TiskUrSezn, NoDetailRowsWithoutDetailFieldNamesOrALink)
+{
+    // Without detail field names the detail table prints in the built bands
+    // (here without detail columns); the list's table gets no detail rows.
+    SeznamSMesici s;
+    s.nas->TiskSeznNasDetail().FieldNames.clear();
+    s.nas->TiskSoucty = false; // the built bands take their sums from a grid
+    TestTisk tisk;
+    tisk.SetDataSetDetail(&s.vyroba, QStringLiteral("Kod"), QStringLiteral("IdVyrobny"));
+    tisk.Init(s.nas.get(), &s.md, Layout(), false, nullptr);
+    EXPECT_EQ(s.nas->FieldNamesMaster.size(), 4);
+    s.tisk(tisk);
+    const QStringList texty = texts(tisk.Prepared().pages.at(0));
+    EXPECT_TRUE(texty.contains(u("V-0003")));
+    for (const char *detail : {"2024/01", "2024/02", "2024/03", "Měsíc"})
+        EXPECT_FALSE(texty.contains(u(detail))) << detail;
+
+    // A link naming a field the detail table lacks is named in the error.
+    SeznamSMesici chybna;
+    TestTisk spatny;
+    spatny.SetDataSetDetail(&chybna.vyroba, QStringLiteral("Kod"), QStringLiteral("Vyrobna"));
+    spatny.Init(chybna.nas.get(), &chybna.md, Layout(), false, nullptr);
+    try {
+        chybna.tisk(spatny);
+        FAIL();
+    } catch (const EErrorMX &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("\"Vyrobna\""))) << e.message().toStdString();
+    }
+}
