@@ -20,6 +20,7 @@
 #include "uToolBarMX.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QMenuBar>
@@ -263,11 +264,16 @@ TEST_F(HlavniPvrAktualizace, AFailedUpdateLeavesTheProgramRunning)
          [&] { QFile::remove(server.root() + QStringLiteral("/Pelvar/download/SetupPelvar.tar.gz")); },
          QStringLiteral("Odkaz na data neexistuje")},
     };
+    int i = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         c.priprava();
         dialogs->push(ScriptedAnswer::Press(0)); // install the newer version
-        dialogs->push(ScriptedAnswer::Esc());    // no manual download
+        dialogs->push(ScriptedAnswer::Do([n = ++i](QDialog &d) {
+            const QString dirName = qEnvironmentVariable("PELVAR_SCREENSHOTS");
+            if (!dirName.isEmpty()) d.grab().save(QDir(dirName).filePath(QStringLiteral("rucni_aktualizace_%1.png").arg(n)));
+        }));
+        dialogs->push(ScriptedAnswer::Esc()); // no manual download
         w.mAktualizace->trigger();
         QApplication::processEvents();
 
