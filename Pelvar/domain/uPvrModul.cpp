@@ -39,6 +39,7 @@ TPvrNastaveni PvrNastaveni()
     n.WebServis = ini.ReadString(sekce, QStringLiteral("WebServis"), n.WebServis);
     n.WebServisTimeout = ini.ReadInteger(sekce, QStringLiteral("WebServisTimeout"), n.WebServisTimeout);
     n.IdZakaznika = ini.ReadString(sekce, QStringLiteral("IdZakaznika"), n.IdZakaznika).trimmed();
+    n.AktualizaceKlic = ini.ReadString(sekce, QStringLiteral("AktualizaceKlic"), n.AktualizaceKlic).trimmed();
     return n;
 }
 

@@ -37,6 +37,10 @@ struct TPvrNastaveni {
     // Key "IdZakaznika": the customer identifier the web service knows the
     // producer by (see PvrIdZakaznika).
     QString IdZakaznika;
+    // Key "AktualizaceKlic": the maker's public key that signs the program's
+    // update packages, the base64 text of a PEM public key on one line. None
+    // is built in: without it no downloaded package is accepted.
+    QString AktualizaceKlic;
 };
 // Reads the settings (again on every call; the file is small).
 TPvrNastaveni PvrNastaveni();

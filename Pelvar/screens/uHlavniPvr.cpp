@@ -16,11 +16,14 @@
 #include "uPrintCtvrtletniVykaz.h"
 #include "uPrintMesicniERU_1_12.h"
 #include "uPrintRocniHlaseniOdhad.h"
+#include "uPvrAktualizaceProgramu.h"
 #include "uPvrConst.h"
 #include "uStartPvr.h"
 #include "uTabPvr.h"
 #include "uTabSpolVCLUr.h"
 #include "uTabVCLPvr.h"
+#include "uTabZaklad.h"
+#include "uToolBarMX.h"
 #include "uUrBackup.h"
 #include "uUrDialogServices.h"
 #include "uUrServiceWrapper.h"
@@ -34,6 +37,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QTimer>
@@ -89,7 +93,8 @@ TfHlavniPvr::TfHlavniPvr(QWidget *parent) : TfUrHlavniZaklad(parent)
     mSystem->addAction(QStringLiteral("Komunikace se servisním technikem"), this,
                        [this] { odeslatPripominku(tprChyba); });
     mSystem->addSeparator();
-    mSystem->addAction(QStringLiteral("Aktualizace programu"))->setEnabled(false);
+    mAktualizace = mSystem->addAction(QStringLiteral("Aktualizace programu"), this,
+                                      [this] { RunGuarded([this] { AktualizovatProgram(); }); });
     mOProgramu = mSystem->addAction(QStringLiteral("O programu Pelvar"), this, [this] { TfAbout::Open(this); });
     mSystem->addSeparator();
     mUkoncit = mSystem->addAction(QStringLiteral("Ukončit aplikace"), this, [this] { close(); });
@@ -110,7 +115,8 @@ TfHlavniPvr::TfHlavniPvr(QWidget *parent) : TfUrHlavniZaklad(parent)
             [] { TfVyrobnaSezn::OpenVyrobna(); });
     connect(addSideButton(QStringLiteral("Zapsat vyúčtování"), TtabVCLPvr::oZapsatVyuctovani), &QPushButton::clicked,
             this, [this] { RunGuarded([this] { ZapsatVyuctovani(); }); });
-    addSideButton(QStringLiteral("Aktualizace programu"), TtabVCLPvr::oAktualizace)->setEnabled(false);
+    sbAktualizace = addSideButton(QStringLiteral("Aktualizace programu"), TtabVCLPvr::oAktualizace);
+    connect(sbAktualizace, &QPushButton::clicked, this, [this] { RunGuarded([this] { AktualizovatProgram(); }); });
     connect(addSideButton(QStringLiteral("Odeslat dotaz"), TtabVCLPvr::oDotaz), &QPushButton::clicked, this,
             [this] { odeslatPripominku(tprDotaz); });
     panelLayout->addStretch();
@@ -131,6 +137,7 @@ TfHlavniPvr::TfHlavniPvr(QWidget *parent) : TfUrHlavniZaklad(parent)
     layout()->addWidget(StatusBar1);
 
     PrvniSpusteniWizard = [] { TfPrvniSpusteni::Open(); };
+    AktualizaceProgramuClass = [] { return std::make_unique<TPvrAktualizaceProgramu>(); };
 }
 
 void TfHlavniPvr::ZalohaDB(bool zaloha)
@@ -252,6 +259,20 @@ void TfHlavniPvr::ZapsatVyuctovani()
     // The invoice list is in front, so that the new invoice shows in it.
     OpenSezn(1);
     TfZapisVyuctovani::Open(false);
+}
+
+void TfHlavniPvr::AktualizovatProgram()
+{
+    bool pripraveno = false;
+    {
+        ToolBarMX1->setEnabled(false);
+        const auto povolit = qScopeGuard([this] { ToolBarMX1->setEnabled(true); });
+        pripraveno = AktualizaceProgramuClass()->AktualizaceProgramu();
+    }
+    if (!pripraveno) return;
+    // The update runs once the program has ended: nothing may hold the end up.
+    SetNormalniUkonceni(false);
+    close();
 }
 
 void TfHlavniPvr::NastavCaption()

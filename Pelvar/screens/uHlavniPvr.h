@@ -6,7 +6,10 @@
 
 #include "uUrHlavniZaklad.h"
 
+#include <memory>
+
 class QLabel;
+class TUrAktualizaceProgramu;
 class QPushButton;
 class QStatusBar;
 
@@ -20,6 +23,8 @@ public:
 
     // The first-start wizard (tests put their own in its place).
     std::function<void()> PrvniSpusteniWizard;
+    // The program update (tests give one with folders of their own).
+    std::function<std::unique_ptr<TUrAktualizaceProgramu>()> AktualizaceProgramuClass;
     // Closes without the exit question (the system asked the program to end).
     void ZavritBezDotazu();
     // The first-start check the window posts itself after its first show.
@@ -36,10 +41,15 @@ public:
     QAction *mZalohaNaDisk;
     QAction *mObnovaZalohy;
     QAction *mUkoncit;
+    QAction *mAktualizace;
+    QPushButton *sbAktualizace;
     QAction *mPruvodce = nullptr;
 
     // "Zapsat vyúčtování": the invoice list in front, then the billing-entry wizard for an invoice.
     void ZapsatVyuctovani();
+    // "Aktualizace programu": the update is prepared, then the program ends
+    // without the exit question so that the update can run.
+    void AktualizovatProgram();
     // The backup form: a backup of the data (zaloha) or the restore of one.
     static void ZalohaDB(bool zaloha);
     // The caption: "Pelvar" and the producer's name.

@@ -2,18 +2,30 @@
 
 #include "uHlavniPvr.h"
 #include "uPrvniSpusteni.h"
+#include "uPvrAktualizaceProgramu.h"
 #include "uPvrClass.h"
 #include "uPvrModul.h"
+#include "uTabSpolUr.h"
+#include "uTabZaklad.h"
+#include "uUrVyrobce.h"
 
 #include "AdoMD.h"
 #include "AdoUtilsMX.h"
+#include "AppUtilsMX.h"
 #include "Field.h"
+#include "IniFile.h"
+#include "LocalTestServer.h"
 #include "MemTable.h"
+#include "TestSigningKey.h"
+#include "uToolBarMX.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDir>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTreeWidget>
 
@@ -143,4 +155,159 @@ TEST_F(HlavniPvr, AFolderThatCannotBeWrittenIsNamedInTheWarning)
     EXPECT_TRUE(text.contains(QStringLiteral("nelze zapisovat")));
 }
 
+// The update as the product makes it, with a program folder of the test's own.
+class TTestPvrAktualizace : public TPvrAktualizaceProgramu {
+public:
+    explicit TTestPvrAktualizace(QString program) : m_program(std::move(program)) {}
+    QString GetAdresarProgramu() const override { return m_program; }
+
+private:
+    QString m_program;
+};
+
+// The maker's server on 127.0.0.1 with a newer version and a package signed by
+// a key the settings name; the script the update leaves is recorded, not run.
+struct HlavniPvrAktualizace : HlavniPvr {
+    LocalTestServer server{LocalTestServer::Kind::Http};
+    TestSigningKey key;
+    QString program;
+    QStringList spustene;
+    const QByteArray balik = "the new version";
+
+    void SetUp() override
+    {
+        HlavniPvr::SetUp();
+        program = root + QStringLiteral("program/");
+        QDir().mkpath(program);
+        QFile exe(program + QStringLiteral("Pelvar"));
+        ASSERT_TRUE(exe.open(QIODevice::WriteOnly));
+        exe.write("the installed version");
+        exe.close();
+        nastaveni(QStringLiteral("AktualizaceKlic"), key.publicBase64());
+        nastaveni(QStringLiteral("WebServer"), server.url());
+        server.put(QStringLiteral("Pelvar/download/info.txt"), "ver=99.0.0.0\r\n");
+        server.put(QStringLiteral("Pelvar/download/SetupPelvar.tar.gz"), balik);
+        server.put(QStringLiteral("Pelvar/download/SetupPelvar.tar.gz.sig"), key.sign(balik));
+        shell->vyrobce = [this] {
+            TUrVyrobce v;
+            v.PodporaServer = server.url().chopped(1);
+            return v;
+        };
+        records->runUpdateScript = [this](const QString &fileName) { spustene << fileName; };
+    }
+    void TearDown() override
+    {
+        HlavniPvr::TearDown();
+        SetNormalniUkonceni(true);
+    }
+    void nastaveni(const QString &klic, const QString &hodnota)
+    {
+        IniFile(root + QStringLiteral("ini/PelvarApp.ini")).WriteString(QStringLiteral("Pelvar"), klic, hodnota);
+    }
+    TfHlavniPvr &otevritOkno()
+    {
+        TfHlavniPvr &w = otevrit();
+        w.AktualizaceProgramuClass = [this] { return std::make_unique<TTestPvrAktualizace>(program); };
+        return w;
+    }
+    QPushButton *tlacitko(TfHlavniPvr &w)
+    {
+        for (QPushButton *b : w.SideButtons)
+            if (b->text() == QStringLiteral("Aktualizace programu")) return b;
+        return nullptr;
+    }
+};
+
+TEST_F(HlavniPvrAktualizace, APreparedUpdateEndsTheProgramWithoutTheExitQuestion)
+{
+    TfHlavniPvr &w = otevritOkno();
+    QPushButton *b = tlacitko(w);
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(b->isEnabled());
+    dialogs->push(ScriptedAnswer::Press(0)); // install the newer version
+    dialogs->push(ScriptedAnswer::Press(0)); // the program ends
+    b->click();
+    QApplication::processEvents();
+
+    ASSERT_EQ(dialogs->requests().size(), 2) << otazky();
+    EXPECT_TRUE(dialogs->requests()[0].text.startsWith(QStringLiteral("Chcete nainstalovat novější verzi číslo 99.0.0.0.")));
+    EXPECT_EQ(dialogs->requests()[1].text, QStringLiteral("Nyní bude provedena aktualizace. Program se ukončí."));
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(NormalniUkonceni());
+    EXPECT_FALSE(TabPvr()->GetPripojeni().FActive);
+    const QString skript = program + QStringLiteral("Aktualizace.sh");
+    EXPECT_EQ(TabSpolUr()->FileNameAktualizaceBat(), skript);
+    EXPECT_TRUE(QFile::exists(program + QStringLiteral("Zaloha_") + GetAppVersion() + QStringLiteral("/Apl.zip")));
+
+    // The end of the program runs the script.
+    hlavni.reset();
+    UkonciAplikaci();
+    EXPECT_EQ(spustene, QStringList{skript});
+}
+
+TEST_F(HlavniPvrAktualizace, AFailedUpdateLeavesTheProgramRunning)
+{
+    TfHlavniPvr &w = otevritOkno();
+    const TestSigningKey cizi;
+    struct Case {
+        const char *name;
+        std::function<void()> priprava;
+        QString chyba;
+    };
+    const Case cases[] = {
+        {"a package signed by another key",
+         [&] { server.put(QStringLiteral("Pelvar/download/SetupPelvar.tar.gz.sig"), cizi.sign(balik)); },
+         QStringLiteral("nemá platný podpis výrobce")},
+        {"no signing key in the settings", [&] { nastaveni(QStringLiteral("AktualizaceKlic"), QString()); },
+         QStringLiteral("Program nemá klíč k ověření podpisu.")},
+        {"the package is missing on the server",
+         [&] { QFile::remove(server.root() + QStringLiteral("/Pelvar/download/SetupPelvar.tar.gz")); },
+         QStringLiteral("Odkaz na data neexistuje")},
+    };
+    int i = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.priprava();
+        dialogs->push(ScriptedAnswer::Press(0)); // install the newer version
+        dialogs->push(ScriptedAnswer::Do([n = ++i](QDialog &d) {
+            const QString dirName = qEnvironmentVariable("PELVAR_SCREENSHOTS");
+            if (!dirName.isEmpty()) d.grab().save(QDir(dirName).filePath(QStringLiteral("rucni_aktualizace_%1.png").arg(n)));
+        }));
+        dialogs->push(ScriptedAnswer::Esc()); // no manual download
+        w.mAktualizace->trigger();
+        QApplication::processEvents();
+
+        EXPECT_TRUE(dialogs->allAnswered()) << otazky();
+        ASSERT_FALSE(dialogs->requests().isEmpty());
+        EXPECT_EQ(dialogs->requests().last().title, QStringLiteral("Ruční aktualizace"));
+        EXPECT_TRUE(dialogs->requests().last().text.contains(c.chyba)) << dialogs->requests().last().text.toStdString();
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(w.ToolBarMX1->isEnabled());
+        EXPECT_TRUE(NormalniUkonceni());
+        EXPECT_TRUE(TabPvr()->GetPripojeni().FActive);
+        EXPECT_TRUE(TabSpolUr()->FileNameAktualizaceBat().isEmpty());
+    }
+}
+
+TEST_F(HlavniPvrAktualizace, TheChosenManualDownloadAlsoEndsTheProgram)
+{
+    TfHlavniPvr &w = otevritOkno();
+    server.put(QStringLiteral("Pelvar/download/SetupPelvar.tar.gz.sig"), TestSigningKey().sign(balik));
+    QList<QUrl> otevrene;
+    const DesktopHooks puvodni = GetDesktopHooks();
+    GetDesktopHooks().openUrl = [&](const QUrl &u) { return otevrene << u, true; };
+    const auto obnovit = qScopeGuard([&] { GetDesktopHooks() = puvodni; });
+    for (int i = 0; i < 4; ++i) dialogs->push(ScriptedAnswer::Press(0)); // yes, "Stažení balíčku", two notices
+    w.mAktualizace->trigger();
+    QApplication::processEvents();
+
+    ASSERT_EQ(dialogs->requests().size(), 4) << otazky();
+    EXPECT_EQ(dialogs->requests()[3].text, QStringLiteral("Program se ukončí"));
+    EXPECT_EQ(otevrene, QList<QUrl>{QUrl(server.url(QStringLiteral("Pelvar/download/SetupPelvar.tar.gz")))});
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(NormalniUkonceni());
+    EXPECT_TRUE(TabSpolUr()->FileNameAktualizaceBat().isEmpty());
+}
+
 } // namespace
+

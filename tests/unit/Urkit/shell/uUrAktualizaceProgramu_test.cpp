@@ -5,10 +5,12 @@
 #include "ProgramFolder.h"
 #include "ScriptedDialogService.h"
 #include "SysUtilsMX.h"
+#include "TestSigningKey.h"
 #include "ZipUtilsMX.h"
 #include "uUrAktualizaceProgramu.h"
 #include "uUrModulDb.h"
 #include "uUrPodpisBalicku.h"
+#include "uUrVyrobce.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -18,53 +20,9 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
-#include <openssl/evp.h>
-#include <openssl/pem.h>
 #include <sys/time.h>
 
 namespace {
-
-// A signing key made for the test, never one of the maker's.
-class TestKey {
-public:
-    explicit TestKey(const char *type)
-    {
-        m_key = std::string(type) == "RSA" ? EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", size_t(2048))
-                                           : EVP_PKEY_Q_keygen(nullptr, nullptr, type);
-        m_ed = std::string(type) != "RSA";
-    }
-    ~TestKey() { EVP_PKEY_free(m_key); }
-    TestKey(const TestKey &) = delete;
-    TestKey &operator=(const TestKey &) = delete;
-
-    QByteArray publicPem() const
-    {
-        BIO *bio = BIO_new(BIO_s_mem());
-        PEM_write_bio_PUBKEY(bio, m_key);
-        char *data = nullptr;
-        const long n = BIO_get_mem_data(bio, &data);
-        QByteArray pem(data, int(n));
-        BIO_free(bio);
-        return pem;
-    }
-    QByteArray sign(const QByteArray &data) const
-    {
-        EVP_MD_CTX *ctx = EVP_MD_CTX_new();
-        EVP_DigestSignInit(ctx, nullptr, m_ed ? nullptr : EVP_sha256(), nullptr, m_key);
-        size_t len = 0;
-        EVP_DigestSign(ctx, nullptr, &len, reinterpret_cast<const unsigned char *>(data.constData()), size_t(data.size()));
-        QByteArray sig(int(len), '\0');
-        EVP_DigestSign(ctx, reinterpret_cast<unsigned char *>(sig.data()), &len,
-                       reinterpret_cast<const unsigned char *>(data.constData()), size_t(data.size()));
-        EVP_MD_CTX_free(ctx);
-        sig.resize(int(len));
-        return sig;
-    }
-
-private:
-    EVP_PKEY *m_key = nullptr;
-    bool m_ed = true;
-};
 
 void writeFile(const QString &fileName, const QByteArray &data, bool executable = false)
 {
@@ -162,7 +120,7 @@ private:
 struct Aktualizace : ::testing::Test {
     QTemporaryDir tmp;
     LocalTestServer server{LocalTestServer::Kind::Http};
-    TestKey key{"ED25519"};
+    TestSigningKey key{"ED25519"};
     QString program;
     QString stazeni;
     TModul modul;
@@ -184,6 +142,12 @@ struct Aktualizace : ::testing::Test {
         serve("ver=1.0.1.0\r\n", package(tmp, "1.0.1.0"));
         modulScope = std::make_unique<ScopedServices<TShellServices>>();
         (*modulScope)->modulDb = [this] { return &modul; };
+        // The update notice goes to the local server too, never to the maker's.
+        (*modulScope)->vyrobce = [this] {
+            TUrVyrobce v;
+            v.PodporaServer = server.url().chopped(1);
+            return v;
+        };
         aktualizace = std::make_unique<TTestAktualizace>(server, program, stazeni, key.publicPem());
     }
     void TearDown() override { SetModifierKeyQuery({}); }
@@ -213,9 +177,9 @@ TEST(PodpisBalicku, OnlyTheMakersSignatureOfTheWholeFileVerifies)
     const QString file = dir.filePath(QStringLiteral("SetupPelvar.tar.gz"));
     const QByteArray obsah(100000, 'p');
     writeFile(file, obsah);
-    const TestKey ed("ED25519");
-    const TestKey rsa("RSA");
-    const TestKey cizi("ED25519");
+    const TestSigningKey ed("ED25519");
+    const TestSigningKey rsa("RSA");
+    const TestSigningKey cizi("ED25519");
     QByteArray zmeneny = obsah;
     zmeneny[5000] = 'q';
     struct Case {
@@ -371,7 +335,7 @@ TEST_F(Aktualizace, ANewerSignedPackageIsPreparedForTheEndOfTheProgram)
 TEST_F(Aktualizace, APackageTheMakerDidNotSignIsRefusedAndDeleted)
 {
     const QByteArray balik = package(tmp, "6.6.6.6");
-    serve("ver=1.0.1.0\r\n", balik, TestKey("ED25519").sign(balik));
+    serve("ver=1.0.1.0\r\n", balik, TestSigningKey("ED25519").sign(balik));
     ScopedScriptedDialogs dialogs;
     dialogs->push(ScriptedAnswer::Press(0));
     const QString text = chyba();
