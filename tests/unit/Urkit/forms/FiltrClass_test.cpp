@@ -190,6 +190,8 @@ TEST(FiltrSql, RunTimeValueOfARegisterLookup)
         ASSERT_NE(edit, nullptr);
         EXPECT_EQ(edit->width(), 100);
         QTest::keyClicks(edit, QStringLiteral("1x2"));
+        if (qEnvironmentVariableIsSet("PELVAR_SCREENSHOTS"))
+            dialog.grab().save(qEnvironmentVariable("PELVAR_SCREENSHOTS") + QStringLiteral("/FiltrRegisterLookup.png"));
         dialog.btnOK()->click();
     }));
     EXPECT_EQ(f.ListToSQL(QStringLiteral("F"), TFiltrParam(), false), QStringLiteral("(Elektrarna.Pocet>12)"));
