@@ -53,6 +53,8 @@ void TFormTqrSeznClassPvr::Register(int idEvidence, const TfFormUrSeznBaseClass 
     r.cls = &cls;
     // The pickers ("…" beside a plant or distributor) find the list by its class name.
     RegisterFormUrSeznClass(cls);
+    // Lookup edits into a register find its list by the register's identity.
+    RegisterEvidenceSeznClass(idEvidence, cls);
     r.hosted.Name = cls.ClassName();
     r.hosted.IsRecordList = true;
     r.hosted.CanOpen = std::move(canOpen);

@@ -72,6 +72,9 @@ TEST_F(PvrSeznamy, TheProviderKnowsThePlantAndDistributorListsOnly)
     EXPECT_EQ(TFormTqrSeznClassPvr::GetClass(3), &TfDistributorSeznClass::Instance());
     EXPECT_EQ(TFormTqrSeznClassPvr::GetClass(4), &TfVyrobnaSeznClass::Instance());
     for (int id : {5, 7, 12, 99}) EXPECT_EQ(TFormTqrSeznClassPvr::GetClass(id), nullptr) << id;
+    // Lookup edits into a register find the same lists.
+    EXPECT_EQ(EvidenceSeznClass(3), &TfDistributorSeznClass::Instance());
+    EXPECT_EQ(EvidenceSeznClass(4), &TfVyrobnaSeznClass::Instance());
     EXPECT_EQ(TFormTqrSeznClassPvr::GetDisplayFormat(0, true), QStringLiteral(",0.00"));
     EXPECT_EQ(TFormTqrSeznClassPvr::GetDisplayFormat(3, false), QStringLiteral("0.00"));
     EXPECT_EQ(TFormTqrSeznClassPvr::KodMenyAgendy(), QStringLiteral("Kč"));

@@ -3,12 +3,19 @@
 #include "uFormUrSeznBase.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QScopeGuard>
 
 namespace {
 QList<const TfFormUrSeznBaseClass *> &registry()
 {
     static QList<const TfFormUrSeznBaseClass *> classes;
+    return classes;
+}
+
+QHash<int, const TfFormUrSeznBaseClass *> &evidenceRegistry()
+{
+    static QHash<int, const TfFormUrSeznBaseClass *> classes;
     return classes;
 }
 } // namespace
@@ -68,7 +75,18 @@ QList<const TfFormUrSeznBaseClass *> FormUrSeznClasses()
     return registry();
 }
 
+void RegisterEvidenceSeznClass(int idEvidence, const TfFormUrSeznBaseClass &cls)
+{
+    evidenceRegistry().insert(idEvidence, &cls);
+}
+
+const TfFormUrSeznBaseClass *EvidenceSeznClass(int idEvidence)
+{
+    return evidenceRegistry().value(idEvidence, nullptr);
+}
+
 void ClearFormUrSeznClasses()
 {
     registry().clear();
+    evidenceRegistry().clear();
 }

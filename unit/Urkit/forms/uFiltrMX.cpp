@@ -10,6 +10,7 @@
 #include "SysUtilsMX.h"
 #include "dbUtilsMX.h"
 #include "uInputValueMX.h"
+#include "uUrEvControls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -536,7 +537,17 @@ TfFiltrMX_EditPole2::TfFiltrMX_EditPole2(QWidget *owner, const TFiltr &filtr, co
     auto *plain = new QWidget(this);
     auto *plainLayout = new QHBoxLayout(plain);
     plainLayout->setContentsMargins(0, 0, 0, 0);
-    editHodnota = new QLineEdit(plain);
+    // A field looked up in a register is typed or picked in the register's
+    // lookup edit, in the place and width of the text edit.
+    const TFieldDefMX pole1Def =
+        FindFieldDef(pole1.Name.mid(pole1.Name.indexOf(QLatin1Char('.')) + 1), filtr.FieldDefs());
+    if (pole1Def.FieldItem.TypFieldItem == tfiEvidence) {
+        editHodnota = static_cast<QLineEdit *>(CreateEditControlVse(plain, pole1Def, false));
+        editHodnota->setMinimumWidth(0);
+        editHodnota->setMaximumWidth(QWIDGETSIZE_MAX);
+    } else {
+        editHodnota = new QLineEdit(plain);
+    }
     editHodnota->setObjectName(QStringLiteral("editHodnota"));
     dateHodnota = new QDateEdit(plain);
     dateHodnota->setObjectName(QStringLiteral("dateHodnota"));

@@ -880,6 +880,19 @@ bool TfFormUrSezn::VyberRecord(const TfFormUrSeznBaseClass &cls, QString &cislo,
         [&cislo, &field](TfFormUrSezn &form) { cislo = form.AdoMd()->FieldByName(field)->AsString(); });
 }
 
+bool TfFormUrSezn::VyberHodnotu(const TfFormUrSeznBaseClass &cls, const QString &fieldName, QString &value)
+{
+    const QString given = value;
+    return vyber(
+        cls, rmNull, false, QString(),
+        [&given, &fieldName](TfFormUrSezn &form) {
+            // A field the list lacks fails here, before the window shows.
+            form.AdoMd()->FieldByName(fieldName);
+            if (!given.isEmpty()) form.LocateZaznam(fieldName, Variant(given));
+        },
+        [&value, &fieldName](TfFormUrSezn &form) { value = form.AdoMd()->FieldByName(fieldName)->AsString(); });
+}
+
 bool TfFormUrSezn::vyber(const TfFormUrSeznBaseClass &cls, TRozpracMod rozpracMod, bool readOnly,
                          const QString &povinneSQLWhere, const std::function<void(TfFormUrSezn &)> &locate,
                          const std::function<void(TfFormUrSezn &)> &take)

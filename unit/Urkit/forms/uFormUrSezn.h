@@ -236,6 +236,11 @@ public:
     // becomes the picked row's number, "" when cancelled.
     static bool VyberRecord(const TfFormUrSeznBaseClass &cls, QString &cislo, TRozpracMod rozpracMod, bool readOnly,
                             const QString &povinneSQLWhere);
+    // The same by any field of the list (a lookup into a register): a value
+    // that is not empty preselects the row holding it in the field (none:
+    // the first row); the picked row's text of the field replaces it.
+    // Cancelled, value is left as it was.
+    static bool VyberHodnotu(const TfFormUrSeznBaseClass &cls, const QString &fieldName, QString &value);
 
     // --- The sort of a list class ---
     // The ORDER BY of an open list of the class; without one, of the sort a

@@ -1,7 +1,13 @@
 #include "uUrEvControls.h"
 
+#include "ApplicationMX.h"
 #include "DataSet.h"
+#include "EditButton.h"
 #include "Exception.h"
+#include "FieldTypes.h"
+#include "uCis.h"
+#include "uDBEditEhUr.h"
+#include "uDBEls.h"
 #include "uInputValueMX.h"
 #include "uUrClass.h"
 #include "uUrClassList.h"
@@ -9,30 +15,74 @@
 #include <QComboBox>
 #include <QWidget>
 
+namespace {
+
+// The code list's record class of a lookup; asserts when none is registered.
+const TZaznamClass &cisClass(const TFieldDefMX &def, const char *caller)
+{
+    const TFieldItem &item = def.FieldItem;
+    const TZaznamClass *cls = UrClassByTypTabAg(MakeTypTabAg(TApl(item.Apl), item.TypTab, item.TypAg));
+    MX_ASSERT_MSG(cls && cls->GetMemoryTable(), QStringLiteral("%1: no code list for %2 (unit uUrEvUtils)")
+                                                    .arg(QLatin1String(caller), def.FieldName));
+    return *cls;
+}
+
+// The code list's key: the item's, else "_KodStr" when the list has it, else "Kod".
+QString cisKeyField(const TFieldItem &item, DataSet &list)
+{
+    if (!item.KeyField.isEmpty()) return item.KeyField;
+    return list.FindField(QStringLiteral("_KodStr")) ? QStringLiteral("_KodStr") : QStringLiteral("Kod");
+}
+
+TDBEls *createCisLookup(QWidget *owner, const TFieldDefMX &def)
+{
+    const TZaznamClass &cls = cisClass(def, "CreateEditControl");
+    DataSet *mt = cls.GetMemoryTable();
+    if (!mt->Active()) mt->Open();
+    auto *els = new TDBEls(owner);
+    els->SetStyle(csDropDownEh);
+    els->SetListSource(cls.GetDataSource());
+    const QString key = cisKeyField(def.FieldItem, *mt);
+    els->SetKeyField(key);
+    els->SetListField(key + QStringLiteral(";Nazev"));
+    els->SetKeyFieldEditInfo(QStringLiteral("nazev"));
+    els->SetWidthComboBox(50);
+    els->DropDownBox.Sizable = true;
+    els->DropDownBox.Rows = 20;
+    els->DropDownBox.Width = def.FieldItem.DropDownBox_Width > 0 ? def.FieldItem.DropDownBox_Width : 250;
+    els->AddEditButton(EditButtonStyle::Ellipsis)->OnClick = [els](bool) {
+        RunGuarded([els] {
+            bool handled = false;
+            TfCis::OpenCisVyberElsEvent(*els, handled);
+        });
+    };
+    return els;
+}
+
+} // namespace
+
 QWidget *CreateEditControl(QWidget *owner, const TFieldDefMX &fieldDef, bool addAll, const QString &allText)
 {
+    QWidget *control = nullptr;
     switch (fieldDef.FieldItem.TypFieldItem) {
     case tfiItem: {
         auto *combo = new QComboBox(owner);
-        combo->setObjectName(fieldDef.FieldName);
-        combo->setFixedWidth(100);
         if (addAll) combo->addItem(QLatin1Char('<') + allText + QLatin1Char('>'), QStringLiteral("#Null"));
         for (qsizetype i = 0; i < fieldDef.Items.size(); ++i)
             if (!fieldDef.Items[i].isEmpty()) combo->addItem(fieldDef.Items[i], fieldDef.KeyItems.value(i));
         combo->setCurrentIndex(0);
-        return combo;
+        control = combo;
+        break;
     }
-    case tfiCis:
-    case tfiEvidence:
-        // The code-list lookup combo and the register lookup edit are made by
-        // the lookup controls; they do not exist in this build yet.
-        MX_ASSERT_MSG(false, QStringLiteral("CreateEditControl: no lookup control for %1 (unit uUrEvUtils)")
-                                 .arg(fieldDef.FieldName));
-        return nullptr;
+    case tfiCis: control = createCisLookup(owner, fieldDef); break;
+    case tfiEvidence: control = new TDBEditEhUr(owner, fieldDef.FieldType, fieldDef.FieldItem); break;
     case tfiNull: break;
     }
-    MX_ASSERT_MSG(false, QStringLiteral("CreateEditControl: %1 has no field item (unit uUrEvUtils)").arg(fieldDef.FieldName));
-    return nullptr;
+    MX_ASSERT_MSG(control,
+                  QStringLiteral("CreateEditControl: %1 has no field item (unit uUrEvUtils)").arg(fieldDef.FieldName));
+    control->setObjectName(fieldDef.FieldName);
+    control->setFixedWidth(100);
+    return control;
 }
 
 QWidget *CreateEditControlVse(QWidget *owner, const TFieldDefMX &fieldDef, bool addAll)
@@ -57,17 +107,19 @@ TInputValue *AddLookupInput(TfInputValueMX &dialog, const TFieldDefMX &def, cons
                 v->KeyItems << def.KeyItems.value(i);
             }
     } else if (item.TypFieldItem == tfiCis) {
-        const TZaznamClass *cls = UrClassByTypTabAg(MakeTypTabAg(TApl(item.Apl), item.TypTab, item.TypAg));
-        MX_ASSERT_MSG(cls && cls->GetMemoryTable(),
-                      QStringLiteral("AddLookupInput: no code list for %1 (unit uUrEvUtils)").arg(def.FieldName));
-        DataSet *mt = cls->GetMemoryTable();
+        const TZaznamClass &cls = cisClass(def, "AddLookupInput");
+        DataSet *mt = cls.GetMemoryTable();
         if (!mt->Active()) mt->Open();
         v = dialog.Add(label, Variant::null(), -7);
-        v->Lookup.ListSource = cls->GetDataSource();
-        v->Lookup.KeyField = !item.KeyField.isEmpty()                   ? item.KeyField
-                             : mt->FindField(QStringLiteral("_KodStr")) ? QStringLiteral("_KodStr")
-                                                                        : QStringLiteral("Kod");
+        v->Lookup.ListSource = cls.GetDataSource();
+        v->Lookup.KeyField = cisKeyField(item, *mt);
         v->Lookup.ListField = v->Lookup.KeyField + QStringLiteral(";Nazev");
+    } else if (item.TypFieldItem == tfiEvidence) {
+        // The register's lookup edit; its text is the value.
+        QWidget *edit = CreateEditControlVse(&dialog, def, false);
+        v = dialog.Add(label, Variant::null(), IsIntegerFieldType(def.FieldType) ? varInteger : varOleStr, QChar(),
+                       edit);
+        v->PolohaControl.Width = edit->width();
     } else {
         return nullptr;
     }

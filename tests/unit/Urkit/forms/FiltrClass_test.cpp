@@ -6,12 +6,14 @@
 #include "JetTestDb.h"
 #include "ScriptedDialogService.h"
 #include "uFiltrClass.h"
+#include "uDBEditEhUr.h"
 #include "uInputValueMX.h"
 
 #include "DateTime.h"
 #include "Exception.h"
 
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -166,6 +168,33 @@ TEST(FiltrSql, RunTimeValues)
     }));
     EXPECT_EQ(f.ListToSQL(QStringLiteral("F"), TFiltrParam(), false), QStringLiteral("(Elektrarna.Pocet>7)"));
     EXPECT_TRUE(dialogs->requests().last().text.contains(QStringLiteral("Spouštěný filtr \"F\" evidence \"Elektrárny\"")));
+}
+
+// A run-time value of a field looked up in a register is typed or picked in its lookup edit.
+TEST(FiltrSql, RunTimeValueOfARegisterLookup)
+{
+    TFieldDefsMXArray d = defs();
+    d[1].FieldItem.TypFieldItem = tfiEvidence;
+    d[1].FieldItem.IdEvidence = 4;
+    d[1].FieldItem.EvdFieldName = QStringLiteral("Pocet");
+    TPripojeni p;
+    p.TypDB = tdMSJet;
+    TFiltr f(p, d, {}, QStringLiteral("Elektrárny"));
+    f.Rows() = {row("", "Elektrarna.Pocet", ftInteger, toVetsi, Variant::null(), tpZadat)};
+    ScopedScriptedDialogs dialogs;
+    dialogs->push(ScriptedAnswer::Do([](QDialog &dlg) {
+        auto &dialog = static_cast<TfInputValueMX &>(dlg);
+        const int idx = dialog.FindTag(0);
+        ASSERT_GE(idx, 0);
+        auto *edit = dynamic_cast<TDBEditEhUr *>(dialog.Item(idx)->wc);
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->width(), 100);
+        QTest::keyClicks(edit, QStringLiteral("1x2"));
+        if (qEnvironmentVariableIsSet("PELVAR_SCREENSHOTS"))
+            dialog.grab().save(qEnvironmentVariable("PELVAR_SCREENSHOTS") + QStringLiteral("/FiltrRegisterLookup.png"));
+        dialog.btnOK()->click();
+    }));
+    EXPECT_EQ(f.ListToSQL(QStringLiteral("F"), TFiltrParam(), false), QStringLiteral("(Elektrarna.Pocet>12)"));
 }
 
 TEST(FiltrSql, FindRequests)

@@ -6,6 +6,7 @@
 #include "Exception.h"
 #include "ScriptedDialogService.h"
 #include "SysUtilsMX.h"
+#include "uDBEditEhUr.h"
 #include "uInputValueMX.h"
 
 #include <QAbstractButton>
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include "FiltrTestColumns.h"
 
 #include <gtest/gtest.h>
@@ -212,6 +214,29 @@ TEST_F(FiltrEditor, OperandDialog)
     dialogs->push(ScriptedAnswer::Press(0));
     dd.Nastavit(tpHodnota, QStringLiteral("abc"), {});
     EXPECT_TRUE(lastMessage().startsWith(QStringLiteral("Uložená hodnota nebyla typu datum.")));
+}
+
+// A field looked up in a register takes its value in the register's lookup edit.
+TEST_F(FiltrEditor, OperandOfARegisterLookup)
+{
+    TFieldDefsMXArray lookupDefs = defs;
+    lookupDefs[1].FieldItem.TypFieldItem = tfiEvidence;
+    lookupDefs[1].FieldItem.IdEvidence = 4;
+    lookupDefs[1].FieldItem.EvdFieldName = QStringLiteral("Pocet");
+    TFiltr lookupFiltr{pripojeni, lookupDefs, {}, QStringLiteral("Elektrárny")};
+    TfFiltrMX_EditPole2 d(nullptr, lookupFiltr, pole1, pole1.Items()[1]);
+    auto *edit = dynamic_cast<TDBEditEhUr *>(d.editHodnota);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->objectName(), QStringLiteral("editHodnota"));
+    d.Nastavit(tpHodnota, 12, {});
+    EXPECT_EQ(edit->text(), QStringLiteral("12"));
+    QTest::keyClicks(edit, QStringLiteral("a3"));
+    TTypPole typ = tpPoleNull;
+    Variant value;
+    VariantArray interval;
+    d.Precist(typ, value, interval);
+    EXPECT_EQ(typ, tpHodnota);
+    EXPECT_EQ(value.toString(), QStringLiteral("123"));
 }
 
 // Run with --gtest_also_run_disabled_tests to look at the editor.

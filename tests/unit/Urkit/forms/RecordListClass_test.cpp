@@ -9,48 +9,9 @@ namespace {
 
 using namespace reclist;
 
-// Lists the class makes itself (pickers, the sort of the class) reach the
-// test database from their construction on.
-class TZakazkaVyberSezn : public TZakazkaSezn {
-public:
-    explicit TZakazkaVyberSezn(QWidget *owner) : TZakazkaSezn(owner)
-    {
-        pripojeni = s_pripojeni;
-        ini = s_ini;
-        SetFieldEditorEnabled(true);
-    }
-    static inline TPripojeni s_pripojeni;
-    static inline QString s_ini;
-};
-
-class TZakazkaVyberSeznClass
-    : public TfFormUrSeznClassOf<TZakazkaVyberSeznClass, TZakazkaSeznClass, TZakazkaVyberSezn> {
-public:
-    QString ClassName() const override { return QStringLiteral("TZakazkaVyberSezn"); }
-};
-
-class RecordListClass : public RecordListDb {
+class RecordListClass : public RecordListPickerDb {
 protected:
     const TZakazkaVyberSeznClass &cls = TZakazkaVyberSeznClass::Instance();
-
-    void SetUp() override
-    {
-        RecordListDb::SetUp();
-        TZakazkaVyberSezn::s_pripojeni = pripojeni;
-        TZakazkaVyberSezn::s_ini = dir.filePath(QStringLiteral("IniAppLoc_ADM.ini"));
-    }
-    // The picker shows the preselected number; it moves by `move` rows and
-    // is confirmed, or cancelled.
-    void answerPicker(const QString &preselected, int move, bool ok)
-    {
-        dialogs->push(ScriptedAnswer::Do([=](QDialog &d) {
-            auto &l = static_cast<TZakazkaVyberSezn &>(d);
-            EXPECT_TRUE(l.VyberZaznamu());
-            EXPECT_EQ(l.AdoMd()->FieldByName(QStringLiteral("Cislo"))->AsString(), preselected);
-            l.AdoMd()->MoveBy(move);
-            (ok ? l.btnOK : l.btnZrusit)->click();
-        }));
-    }
 };
 
 TEST_F(RecordListClass, PickerByIdOrByNumber)

@@ -90,6 +90,26 @@ public:
     QString ClassName() const override { return QStringLiteral("TZakazkaSezn"); }
 };
 
+// Lists the class makes itself (pickers, the sort of the class) reach the
+// test database from their construction on (RecordListPickerDb sets it up).
+class TZakazkaVyberSezn : public TZakazkaSezn {
+public:
+    explicit TZakazkaVyberSezn(QWidget *owner) : TZakazkaSezn(owner)
+    {
+        pripojeni = s_pripojeni;
+        ini = s_ini;
+        SetFieldEditorEnabled(true);
+    }
+    static inline TPripojeni s_pripojeni;
+    static inline QString s_ini;
+};
+
+class TZakazkaVyberSeznClass
+    : public TfFormUrSeznClassOf<TZakazkaVyberSeznClass, TZakazkaSeznClass, TZakazkaVyberSezn> {
+public:
+    QString ClassName() const override { return QStringLiteral("TZakazkaVyberSezn"); }
+};
+
 // Order i: number "Z0001".., name "N<i>", quantity i % 100, amount i,
 // every tenth cancelled, every third in progress.
 struct Row {
@@ -159,6 +179,29 @@ protected:
         int n = 0;
         for (int i = 1; i <= Rows; ++i) n += pred(Row{i}) ? 1 : 0;
         return n;
+    }
+};
+
+// The fixture whose lists of TZakazkaVyberSeznClass reach its database.
+class RecordListPickerDb : public RecordListDb {
+protected:
+    void SetUp() override
+    {
+        RecordListDb::SetUp();
+        TZakazkaVyberSezn::s_pripojeni = pripojeni;
+        TZakazkaVyberSezn::s_ini = dir.filePath(QStringLiteral("IniAppLoc_ADM.ini"));
+    }
+    // The picker shows the preselected number; it moves by `move` rows and
+    // is confirmed, or cancelled.
+    void answerPicker(const QString &preselected, int move, bool ok)
+    {
+        dialogs->push(ScriptedAnswer::Do([=](QDialog &d) {
+            auto &l = static_cast<TZakazkaVyberSezn &>(d);
+            EXPECT_TRUE(l.VyberZaznamu());
+            EXPECT_EQ(l.AdoMd()->FieldByName(QStringLiteral("Cislo"))->AsString(), preselected);
+            l.AdoMd()->MoveBy(move);
+            (ok ? l.btnOK : l.btnZrusit)->click();
+        }));
     }
 };
 

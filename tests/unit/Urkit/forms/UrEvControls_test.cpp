@@ -1,7 +1,14 @@
 #include "uUrEvControls.h"
 
+#include "CodeListFixture.h"
+#include "DataSource.h"
+#include "EditButton.h"
+#include "uDBEditEhUr.h"
+#include "uDBEls.h"
+
 #include <QComboBox>
 #include <QLabel>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 namespace {
@@ -41,11 +48,98 @@ TEST(UrEvControls, ValueListEditor)
 
 TEST(UrEvControls, KindsWithoutAnEditor)
 {
-    QWidget owner;
     TFieldDefMX none = valueList();
     none.FieldItem.TypFieldItem = tfiNull;
-    EXPECT_THROW(CreateEditControl(&owner, none, false, {}), EAssertionFailed);
-    EXPECT_TRUE(owner.findChildren<QWidget *>().isEmpty());
+    // A code list no record class is registered for.
+    TFieldDefMX unknownCis = valueList();
+    unknownCis.FieldItem.TypFieldItem = tfiCis;
+    unknownCis.FieldItem.Apl = 9;
+    unknownCis.FieldItem.TypTab = 99;
+    for (const TFieldDefMX &def : {none, unknownCis}) {
+        SCOPED_TRACE(int(def.FieldItem.TypFieldItem));
+        QWidget owner;
+        EXPECT_THROW(CreateEditControl(&owner, def, false, {}), EAssertionFailed);
+        EXPECT_TRUE(owner.findChildren<QWidget *>().isEmpty());
+    }
+}
+
+struct EditControls : codelist::CodeListDb {};
+
+// Each kind of field item gets its own editor, of one size, named by the field.
+TEST_F(EditControls, EditorOfEachKindOfFieldItem)
+{
+    openPvr();
+    // The lookup lists the code list through the class's data source.
+    DataSource source(&table());
+    cls.SetMemoryTable(&table(), &source, false);
+    const auto restore = qScopeGuard([this] { cls.SetMemoryTable(&table(), nullptr, false); });
+    table().Close();
+    TFieldDefMX cis = valueList();
+    cis.FieldName = QStringLiteral("KodNas");
+    cis.FieldType = ftWideString;
+    cis.FieldItem.TypFieldItem = tfiCis;
+    cis.FieldItem.Apl = cls.GetTypTabAg().Apl;
+    cis.FieldItem.TypTab = cls.GetTypTabAg().TypTab;
+    cis.FieldItem.TypAg = cls.GetTypTabAg().TypAg;
+    TFieldDefMX cisWide = cis;
+    cisWide.FieldItem.KeyField = QStringLiteral("id");
+    cisWide.FieldItem.DropDownBox_Width = 400;
+    TFieldDefMX evidence = valueList();
+    evidence.FieldName = QStringLiteral("IdVyrobny");
+    evidence.FieldItem.TypFieldItem = tfiEvidence;
+    evidence.FieldItem.IdEvidence = 4;
+    evidence.FieldItem.EvdFieldName = QStringLiteral("id");
+
+    const struct {
+        const char *name;
+        TFieldDefMX def;
+        std::function<void(QWidget *)> check;
+    } cases[] = {
+        {"value list", valueList(), [](QWidget *w) { EXPECT_TRUE(qobject_cast<QComboBox *>(w)); }},
+        {"code list", cis,
+         [this](QWidget *w) {
+             auto *els = dynamic_cast<TDBEls *>(w);
+             ASSERT_TRUE(els);
+             ASSERT_TRUE(els->ListSource());
+             EXPECT_EQ(els->ListSource()->GetDataSet(), &table());
+             EXPECT_TRUE(table().Active()) << "the code list is opened for the lookup";
+             EXPECT_EQ(els->KeyField(), QStringLiteral("Kod"));
+             EXPECT_EQ(els->ListField(), QStringLiteral("Kod;Nazev"));
+             EXPECT_EQ(els->KeyFieldEditInfo(), QStringLiteral("nazev"));
+             EXPECT_EQ(els->Style(), csDropDownEh);
+             EXPECT_EQ(els->WidthComboBox(), 50);
+             EXPECT_EQ(els->DropDownBox.Rows, 20);
+             EXPECT_EQ(els->DropDownBox.Width, 250);
+             EXPECT_TRUE(els->DropDownBox.Sizable);
+         }},
+        {"code list with its own key and list width", cisWide,
+         [](QWidget *w) {
+             auto *els = dynamic_cast<TDBEls *>(w);
+             ASSERT_TRUE(els);
+             EXPECT_EQ(els->ListField(), QStringLiteral("id;Nazev"));
+             EXPECT_EQ(els->DropDownBox.Width, 400);
+         }},
+        {"register", evidence,
+         [](QWidget *w) {
+             auto *edit = dynamic_cast<TDBEditEhUr *>(w);
+             ASSERT_TRUE(edit);
+             EXPECT_EQ(edit->FieldType(), ftInteger);
+             EXPECT_EQ(edit->FieldItem().IdEvidence, 4);
+             EXPECT_EQ(edit->FieldItem().EvdFieldName, QStringLiteral("id"));
+             ASSERT_EQ(edit->EditButtonCount(), 1);
+             EXPECT_EQ(edit->GetEditButton(0)->Style(), EditButtonStyle::Ellipsis);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget owner;
+        QWidget *w = CreateEditControlVse(&owner, c.def, true);
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->parentWidget(), &owner);
+        EXPECT_EQ(w->width(), 100);
+        EXPECT_EQ(w->objectName(), c.def.FieldName);
+        c.check(w);
+    }
 }
 
 TEST(UrEvControls, FontColourOfAWholeForm)
