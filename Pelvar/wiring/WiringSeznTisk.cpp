@@ -1,7 +1,9 @@
 #include "WiringSeznTisk.h"
 
 #include "AdoMD.h"
+#include "SeznUzivatelskyTisk.h"
 #include "UrFormsServices.h"
+#include "uCisTiskSeznNas.h"
 #include "uCisZaznam.h"
 #include "uTiskSeznamu.h"
 #include "uTiskUrSeznNas.h"
@@ -50,20 +52,31 @@ QString TiskCiselniku(const TSeznTiskPozadavek &p)
 QString TiskSeznamu(const TSeznTiskPozadavek &p)
 {
     if (p.Rezim == TSeznTiskRezim::Ciselnik) return TiskCiselniku(p);
-    const bool vyberSloupcu = p.Rezim == TSeznTiskRezim::VyberSloupcu;
+    // By stored settings: the user's own default ones, or named ones chosen from their code list.
+    const bool vyberSloupcu = p.Rezim == TSeznTiskRezim::VyberSloupcu || p.Rezim == TSeznTiskRezim::ZDefinic;
     const TCisZaznamClass *cis = vyberSloupcu ? p.CisTiskClass : nullptr;
-    std::unique_ptr<TTiskSeznNas> nas =
-        p.Trida.Create ? p.Trida.Create(cis, p.OwnerName, p.FieldDefsMX) : TTiskSeznNas::Create(cis, p.OwnerName, p.FieldDefsMX);
-    nas->TiskSoucty = true;
-    nas->Nadpis = p.Caption;
-    nas->PopisDat = p.PopisDat != p.Caption ? p.PopisDat : QString();
-    if (vyberSloupcu) {
-        nas->FieldNamesMaster = VychoziSloupce(p.FieldDefsMX);
-        nas->SetFieldNamesDetail(VychoziSloupce(nas->FieldDefsMXDetail()));
-        int id = 0;
-        if (!EditTiskSeznNas(*nas, UrAktualniKodUziv(), {}, id, true, p.Pripojeni, p.PopisDat)) return {};
+    const auto vytvorit = [&p, cis] {
+        return p.Trida.Create ? p.Trida.Create(cis, p.OwnerName, p.FieldDefsMX)
+                              : TTiskSeznNas::Create(cis, p.OwnerName, p.FieldDefsMX);
+    };
+    std::unique_ptr<TTiskSeznNas> nas;
+    if (p.Rezim == TSeznTiskRezim::ZDefinic) {
+        MX_ASSERT(cis != nullptr);
+        nas = TfCisTiskSeznNas::Vybrat(*cis, vytvorit, p.Pripojeni, p.PopisDat);
+        if (!nas) return {};
     } else {
-        nas->FieldNamesMaster = p.SloupceMrizky;
+        nas = vytvorit();
+        nas->TiskSoucty = true;
+        nas->Nadpis = p.Caption;
+        nas->PopisDat = p.PopisDat != p.Caption ? p.PopisDat : QString();
+        if (vyberSloupcu) {
+            nas->FieldNamesMaster = VychoziSloupce(p.FieldDefsMX);
+            nas->SetFieldNamesDetail(VychoziSloupce(nas->FieldDefsMXDetail()));
+            int id = 0;
+            if (!EditTiskSeznNas(*nas, UrAktualniKodUziv(), {}, id, true, p.Pripojeni, p.PopisDat)) return {};
+        } else {
+            nas->FieldNamesMaster = p.SloupceMrizky;
+        }
     }
 
     const TDotazTiskVyberZaznamu vyber = p.Dotaz(true);
@@ -73,7 +86,8 @@ QString TiskSeznamu(const TSeznTiskPozadavek &p)
     // Printing every row by stored settings shows which are marked, first.
     if (vyberSloupcu && p.MaOznacene && vyber == dtvzVse) sloupce.prepend(QStringLiteral("_Vyber"));
 
-    const std::unique_ptr<TAdoMD> tabulka = p.Kopie(vyber, p.FieldDefsMX);
+    const std::unique_ptr<TAdoMD> tabulka =
+        vyberSloupcu && p.TabulkaNastaveni ? p.TabulkaNastaveni(vyber, sloupce) : p.Kopie(vyber, p.FieldDefsMX);
     TTiskSeznamuData data;
     data.Tabulka = tabulka.get();
     data.PouzeOznacene = vyber == dtvzOznaceny;
@@ -105,4 +119,6 @@ QString TiskSeznamu(const TSeznTiskPozadavek &p)
 void ProvideSeznTisk(TUrFormsServices &forms)
 {
     forms.TiskSeznamu = TiskSeznamu;
+    forms.UzivatelskeSablony = OtevritUzivatelskeSablony;
+    forms.UzivatelskyTisk = UzivatelskyTiskSeznamu;
 }

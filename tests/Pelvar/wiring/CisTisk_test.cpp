@@ -49,9 +49,7 @@ struct CisTisk : CodeListDb {
 
 } // namespace
 
-// Disabled: the code-list fixture's user table is missing in this program
-// ("no such table: Uziv"); the print path itself is the one the lists use.
-TEST_F(CisTisk, DISABLED_PrintAsksForTheColumnsAndKeepsThem)
+TEST_F(CisTisk, PrintAsksForTheColumnsAndKeepsThem)
 {
     insertCis(qs("1"), qs("Jedna"), 0);
     insertCis(qs("2"), qs("Dva"), 0);

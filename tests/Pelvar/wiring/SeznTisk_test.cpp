@@ -1,24 +1,32 @@
 // A list printed and exported from its print page through the printing
 // layer: all rows or the marked ones (read back from the PDF), the user's own
 // column choice stored as a code-list row, the export into a file for the
-// desktop's application, and the analysis result list's print.
+// desktop's application, the analysis result list's print, and the user's
+// own templates of a list, from its template list and its print menu.
 
 #include "RecordListFixture.h"
 #include "AnalysisFixture.h"
 
 #include "ReportPreviewServices.h"
+#include "StringFunctions.h"
 #include "UrFormsServices.h"
 #include "ListLayout.h"
 #include "WiringSeznTisk.h"
+#include "uCisPrint.h"
+#include "uCisPrintSezn.h"
+#include "uCisPrintSeznZaznam.h"
+#include "uCisTiskSeznNas.h"
 #include "uCisZaznam.h"
 #include "uColumnsEditMX.h"
 #include "uInputPanelMX.h"
 #include "uTiskDotazUr.h"
 #include "uTiskUrSeznNas.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -285,6 +293,56 @@ TEST_F(SeznTiskDb, ColumnChoiceIsStoredAsTheUsersDefaultAndMarksPrintFirst)
     EXPECT_TRUE(pdfText(pdf).remove(QRegularExpression(QStringLiteral("\\s"))).contains(u("Počet:1")));
 }
 
+TEST_F(SeznTiskDb, NamedSettingsAreChosenFromTheirCodeListAndPrint)
+{
+    make<TZakazkaTiskSeznClass>();
+    ASSERT_TRUE(list->btnVyberSloupcuZDefinic->isEnabled());
+    const auto ulozit = [this](const QString &kod, bool vychozi, const StringArray &sloupce) {
+        auto nas = TTiskSeznNas::Create(&TNasTiskClass::Instance(), list->objectName(), list->FieldDefsMX());
+        nas->FieldNamesMaster = sloupce;
+        nas->Nazev = vychozi ? QString() : u("Čísla a názvy");
+        nas->Nadpis = u("Zakázky podle čísel");
+        int id = -1;
+        nas->Save(id, kod, pripojeni, vychozi, UrAktualniKodUziv());
+    };
+    ulozit(QStringLiteral("001"), false, {QStringLiteral("Cislo"), QStringLiteral("Nazev")});
+    ulozit(UrAktualniKodUziv(), true, {QStringLiteral("Castka")}); // the user's default: not offered
+
+    dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
+        auto &f = dynamic_cast<TfCisTiskSeznNas &>(d);
+        EXPECT_EQ(f.windowTitle(), u("Tisk"));
+        EXPECT_EQ(f.BtnVyber->text(), u("Tisk"));
+        EXPECT_EQ(f.DataSetCis()->RecordCount(), 1) << "named settings only";
+        // A new named row from the settings dialog, coded after the others.
+        f.Upravit(true);
+        EXPECT_EQ(f.DataSetCis()->RecordCount(), 2);
+        EXPECT_EQ(f.DataSetCis()->FieldByName(QStringLiteral("Nazev"))->AsString(), u("Částky"));
+        if (const QString out = qEnvironmentVariable("PELVAR_SCREENSHOTS"); !out.isEmpty()) {
+            f.resize(640, 300);
+            f.grab().save(out + QStringLiteral("/tisk_z_definic.png"));
+        }
+        f.DataSetCis()->Locate(QStringLiteral("Kod"), Variant(QStringLiteral("001")));
+        f.BtnOKClick();
+    }));
+    dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
+        auto &form = static_cast<TfTiskUrSeznNas &>(d);
+        form.editNazev->setText(u("Částky"));
+        for (QTreeWidgetItem *node : form.ColumnsEditMX->AllNodes())
+            TColumnsEditMX::SetNodeChecked(node, node->text(0) == u("Částka"));
+        form.BtnOK->click();
+    }));
+    pushPdf(); // no marks: all rows without a question
+    list->btnVyberSloupcuZDefinic->click();
+    ASSERT_TRUE(dialogs->allAnswered());
+    EXPECT_EQ(rows(QStringLiteral("select Kod from Cis where TypAg=31 and DataBool=0 order by Kod")),
+              (QStringList{QStringLiteral("001"), QStringLiteral("2")}));
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(u("Zakázky podle čísel"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Z0003")));
+    for (const QString &j : Jmena) EXPECT_TRUE(text.contains(j));
+    EXPECT_FALSE(text.contains(u("Částka")));
+}
+
 namespace {
 
 // A result list whose settings are stored in the code list above.
@@ -390,6 +448,69 @@ public:
     QString ClassName() const override { return QStringLiteral("TfVyrobnyResults"); }
 };
 
+// The orders list's own report templates.
+class TSablonyZakazekClass : public TZaznamClassOf<TSablonyZakazekClass, TCisPrintSeznZaznamClass, TCisPrintSeznZaznam> {
+public:
+    QString ClassName() const override { return QStringLiteral("TSablonyZakazek"); }
+    QString GetName() const override { return u("Šablony zakázek"); }
+    TApl GetApl() const override { return aplPelvar; }
+    int GetTypTab() const override { return 1; }
+    int GetTyp() const override { return 32; }
+    int GetPocetZnakuKod() const override { return 3; }
+};
+
+class TZakazkaSablonySezn : public reclist::TZakazkaSezn {
+public:
+    using TZakazkaSezn::TZakazkaSezn;
+    const TCisZaznamClass *CisPrintSeznClass() const override { return &TSablonyZakazekClass::Instance(); }
+    QString GetPrintDatasetName() const override { return QStringLiteral("Zakazka"); }
+};
+class TZakazkaSablonySeznClass
+    : public TfFormUrSeznClassOf<TZakazkaSablonySeznClass, TfFormUrSeznClass, TZakazkaSablonySezn> {
+public:
+    QString ClassName() const override { return QStringLiteral("TZakazkaSablonySezn"); }
+};
+
+// A template printing each order's name by its caption; with chybi also a
+// field the list does not have.
+QString sablonaZakazek(bool chybi = false)
+{
+    return u(R"(<report name="Zakazky"><page name="Page1" paper="A4">)"
+             R"(<reportTitle name="RT" height="24"><memo name="T" left="0" top="0" width="400" height="20">Přehled</memo></reportTitle>)"
+             R"(<masterData name="MasterData1" dataSet="Zakazka" height="20">)"
+             R"(<memo name="MNazev" left="0" top="0" width="200" height="18" dataSet="Zakazka" dataField="Název"/>%1)"
+             R"(</masterData></page></report>)")
+        .arg(chybi ? u(R"(<memo name="MChybi" left="220" top="0" width="200" height="18" dataSet="Zakazka" dataField="Sklad"/>)")
+                   : QString());
+}
+
+class UzivatelskyTiskDb : public SeznTiskDb {
+protected:
+    int sablona = -1, menuSablona = -1;
+    void SetUp() override
+    {
+        SeznTiskDb::SetUp();
+        RegisterUrClass(TSablonyZakazekClass::Instance());
+        const auto vlozit = [this](const char *kod, const char *nazev, const TNastaveniSablonySezn &nas) {
+            ExecSQL(QStringLiteral("INSERT INTO Cis (Kod, Nazev, TypAg, EditMode, Data, Data1) VALUES (%1, %2, 32, 0, %3, %4)")
+                        .arg(QuotedStr(QString::fromLatin1(kod)), QuotedStr(u(nazev)), QuotedStr(sablonaZakazek()),
+                             QuotedStr(NastaveniSablonySeznToData1(nas))),
+                    &db);
+            return SelectFirstValue(QStringLiteral("select max(Id) from Cis"), &db).toInt();
+        };
+        sablona = vlozit("001", "Přehled zakázek", {dtazDotaz, false});
+        menuSablona = vlozit("002", "Aktuální zakázka", {dtazAktualni, true});
+    }
+    // The warning about the field the list does not have, once per print.
+    int varovaniOPoli()
+    {
+        int n = 0;
+        for (const DialogRequest &r : dialogs->requests())
+            if (r.text.contains(u("Název odkazu: Sklad"))) ++n;
+        return n;
+    }
+};
+
 } // namespace
 
 TEST_F(SeznTiskDb, ResultListPrintsTheDetailPartsRowsUnderEachRow)
@@ -432,4 +553,75 @@ TEST_F(SeznTiskDb, ResultListPrintsTheDetailPartsRowsUnderEachRow)
     // The detail part's choice is stored with the settings.
     const QString data = VarToStr(SelectFirstValue(QStringLiteral("select Data from Cis where TypAg=31"), &db));
     EXPECT_TRUE(data.contains(QStringLiteral("TiskSeznNasDetail_FieldNames=\"Vyrobna;Vyroba;\""))) << data.toStdString();
+}
+
+TEST_F(UzivatelskyTiskDb, TemplatePickedFromTheListPrintsTheMarkedRows)
+{
+    make<TZakazkaSablonySeznClass>();
+    ASSERT_TRUE(list->btnUzivatelskyTisk->isEnabled());
+    mark({"Bravo", "Delta"});
+    dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
+        auto &f = dynamic_cast<TfCisPrintSezn &>(d);
+        EXPECT_EQ(f.windowTitle(), u("Tiskové šablony"));
+        EXPECT_EQ(f.DataSetCis()->RecordCount(), 2);
+        f.DataSetCis()->Locate(QStringLiteral("Kod"), Variant(QStringLiteral("001")));
+        f.BtnOKClick();
+    }));
+    dialogs->push(ScriptedAnswer::Press(1)); // "Označené záznamy"
+    pushPdf();
+    list->btnUzivatelskyTisk->click();
+    ASSERT_TRUE(dialogs->allAnswered());
+    const DialogRequest &q = dialogs->requests().at(1);
+    EXPECT_EQ(q.text, u("Vytisknout"));
+    EXPECT_EQ(q.buttons.mid(0, 3), (QStringList{u("Aktuální záznam"), u("Označené záznamy"), u("Vše")}));
+    EXPECT_EQ(varovaniOPoli(), 0);
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(u("Přehled"))) << text.toStdString();
+    for (const QString &j : Jmena) EXPECT_EQ(text.contains(j), j == u("Bravo") || j == u("Delta")) << j.toStdString();
+    EXPECT_EQ(list->IdCisPrint(), sablona) << "the template used last";
+    EXPECT_EQ(list->SelCount(), 2) << "the list keeps its marks";
+}
+
+TEST_F(UzivatelskyTiskDb, MenuOffersTheTemplatesShownThereAndPrintsTheCurrentRow)
+{
+    make<TZakazkaSablonySeznClass>();
+    QStringList nazvy;
+    QAction *polozka = nullptr;
+    for (QAction *a : list->mTisk->menu()->actions())
+        if (a->objectName().startsWith(QStringLiteral("MenuItemUzivTisk"))) {
+            nazvy << (a->isSeparator() ? QStringLiteral("-") : a->text());
+            if (!a->isSeparator()) polozka = a;
+        }
+    EXPECT_EQ(nazvy, (QStringList{QStringLiteral("-"), u("Aktuální zakázka")}));
+    ASSERT_TRUE(polozka);
+    EXPECT_EQ(polozka->objectName(), QStringLiteral("MenuItemUzivTisk%1").arg(menuSablona));
+
+    // The template prints the current record without asking which.
+    mark({"Alfa"});
+    list->AdoMd()->Locate(QStringLiteral("Nazev"), Variant(u("Charlie")));
+    pushPdf();
+    polozka->trigger();
+    ASSERT_TRUE(dialogs->allAnswered());
+    EXPECT_FALSE(titles().contains(u("Tisk seznamu")));
+    const QString text = pdfText(pdf);
+    for (const QString &j : Jmena) EXPECT_EQ(text.contains(j), j == u("Charlie")) << j.toStdString();
+
+    // A field the list does not offer is named once the template is loaded;
+    // the report engine then refuses the object and says so.
+    ExecSQL(QStringLiteral("UPDATE Cis SET Data=%1 WHERE Id=%2").arg(QuotedStr(sablonaZakazek(true))).arg(menuSablona), &db);
+    *dialogs = ScriptedDialogService();
+    QFile::remove(pdf);
+    pushPdf();
+    dialogs->push(ScriptedAnswer::Press(0)); // the warning
+    dialogs->push(ScriptedAnswer::Press(0)); // the engine's error
+    polozka->trigger();
+    EXPECT_TRUE(dialogs->allAnswered());
+    EXPECT_EQ(varovaniOPoli(), 1);
+    EXPECT_TRUE(dialogs->requests().last().text.contains(u("Sklad")));
+
+    // A template taken out of the menu leaves it with the next refresh.
+    ExecSQL(QStringLiteral("UPDATE Cis SET Data1='' WHERE Id=%1").arg(menuSablona), &db);
+    list->RefreshMenuItemTiskUziv();
+    for (QAction *a : list->mTisk->menu()->actions())
+        EXPECT_FALSE(a->objectName().startsWith(QStringLiteral("MenuItemUzivTisk"))) << a->objectName().toStdString();
 }

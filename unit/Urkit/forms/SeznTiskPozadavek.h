@@ -35,6 +35,7 @@ struct TTiskSeznNasTrida {
 enum class TSeznTiskRezim {
     AktualniSeznam, // the grid's visible columns, plain settings
     VyberSloupcu,   // the user's default settings, edited first
+    ZDefinic,       // named settings chosen from their code list
     Excel,          // the grid's columns written to a spreadsheet file
     Word,           // the grid's columns written to a text-document file
     Ciselnik,       // a code list: its settings edited before each print, all its rows
@@ -62,6 +63,8 @@ struct TSeznTiskPozadavek {
     std::function<TDotazTiskVyberZaznamu(bool nedotazovatNaAktualni)> Dotaz;
     // The chosen records copied with the given definitions' fields.
     std::function<std::unique_ptr<TAdoMD>(TDotazTiskVyberZaznamu vyber, const TFieldDefsMXArray &fieldDefs)> Kopie;
+    // A print by stored settings: the chosen records with the printed columns' fields.
+    std::function<std::unique_ptr<TAdoMD>(TDotazTiskVyberZaznamu vyber, const StringArray &fieldNames)> TabulkaNastaveni;
     // The detail table printed under each row, with its key fields ("a;b"),
     // for the settings' detail definitions. Empty: the list has none.
     std::function<std::unique_ptr<TAdoMD>(const TFieldDefsMXArray &detailDefs, QString &masterFields,

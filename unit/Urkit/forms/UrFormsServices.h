@@ -15,7 +15,10 @@
 #include <functional>
 
 class DataSet;
+class Field;
 class QWidget;
+class TCisZaznamClass;
+class TfFormUrSeznBase;
 class TUpznNas;
 class TZaznamBase;
 class TZaznamClass;
@@ -61,6 +64,14 @@ struct TUrFormsServices {
     // (Excel, Word) the file written, else empty. Empty: "Tisk seznamu není
     // v této instalaci k dispozici."
     std::function<QString(const TSeznTiskPozadavek &pozadavek)> TiskSeznamu;
+    // "Uživatelský tisk": the list's template list of user prints (rows of
+    // the template class) on the template idCisPrint; a template printed
+    // from it becomes idCisPrint. Empty: "Tisk seznamu není v této
+    // instalaci k dispozici."
+    std::function<void(TfFormUrSeznBase &list, const TCisZaznamClass &sablony, int &idCisPrint)> UzivatelskeSablony;
+    // Prints the list with the template in data (a template row's "Data";
+    // the row's settings decide which records). Empty: as above.
+    std::function<void(TfFormUrSeznBase &list, Field &data)> UzivatelskyTisk;
 
     // --- Record lists: notifications, moves, e-mail and SMS ---
     // Shows a record's notification in the main window's notification window
@@ -109,6 +120,8 @@ struct TUrFormsServices {
         f("CreateUpznEdit", bool(CreateUpznEdit));
         f("ReopenLists", bool(ReopenLists));
         f("TiskSeznamu", bool(TiskSeznamu));
+        f("UzivatelskeSablony", bool(UzivatelskeSablony));
+        f("UzivatelskyTisk", bool(UzivatelskyTisk));
         // Record lists: notifications, moves, e-mail and SMS.
         f("UpznShow", bool(UpznShow));
         f("UpznClose", bool(UpznClose));
@@ -124,7 +137,7 @@ struct TUrFormsServices {
         f("TypSmsSablony", bool(TypSmsSablony));
     }
 };
-static_assert(sizeof(TUrFormsServices) == (10 + 12) * sizeof(std::function<void()>), "list a new member in forEachMember");
+static_assert(sizeof(TUrFormsServices) == (12 + 12) * sizeof(std::function<void()>), "list a new member in forEachMember");
 
 inline const TUrFormsServices &UrFormsServices()
 {

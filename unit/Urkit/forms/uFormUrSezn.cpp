@@ -15,6 +15,7 @@
 #include "GridColumn.h"
 #include "IniFile.h"
 #include "SeznDetailPanel.h"
+#include "SeznPrintDetail.h"
 #include "uDBGridMX.h"
 #include "SeznGrid.h"
 #include "SeznLayout.h"
@@ -251,6 +252,33 @@ void TfFormUrSezn::RefreshDetail(int reason)
 TDetailFormMXArray TfFormUrSezn::GetDatasetPrintDetail(TAdoMD &master, const TPripojeni &pripojeni)
 {
     return FDetailPanel ? FDetailPanel->GetDatasetPrintDetail(master, pripojeni) : TDetailFormMXArray();
+}
+
+void TfFormUrSezn::UzivatelskyTiskMaster(TAdoMD &master)
+{
+    TfFormUrSeznBase::UzivatelskyTiskMaster(master);
+    FPrintDetail = std::make_unique<TSeznPrintDetail>(master, GetDatasetPrintDetail(master, Pripojeni()));
+    FPrintDetail->Follow(UzivatelskyTiskDesign(), UzivatelskyTiskDefinovaneDatasety());
+}
+
+void TfFormUrSezn::UzivatelskyTiskDatasety(QList<std::pair<QString, DataSet *>> &datasets)
+{
+    TfFormUrSeznBase::UzivatelskyTiskDatasety(datasets);
+    if (FPrintDetail)
+        for (const auto &[name, table] : FPrintDetail->Datasets()) datasets.append({name, table});
+}
+
+void TfFormUrSezn::UzivatelskyTiskKonec()
+{
+    FPrintDetail.reset();
+    TfFormUrSeznBase::UzivatelskyTiskKonec();
+}
+
+void TfFormUrSezn::SetUzivatelskyTiskDefinovaneDatasety(const StringArray &value)
+{
+    TfFormUrSeznBase::SetUzivatelskyTiskDefinovaneDatasety(value);
+    // Known once the template is loaded: the panels it prints follow from now on.
+    if (FPrintDetail) FPrintDetail->Follow(UzivatelskyTiskDesign(), value);
 }
 
 void TfFormUrSezn::CloseDetailConnection()
@@ -526,6 +554,19 @@ void TfFormUrSezn::GetRequiredFields(StringArray &names)
         if (!n.isEmpty() && StrArrayIndexOf(names, n) < 0) names << n;
 }
 
+StringArray TfFormUrSezn::RequiredFieldNames(StringArray names)
+{
+    StringArray required;
+    GetRequiredFields(required);
+    for (const QString &n : required)
+        if (StrArrayIndexOf(names, n) < 0 && IndexOfFieldDef(n, FFieldDefsMX) >= 0) names << n;
+    for (const TFieldDefMX &def : FFieldDefsMX)
+        if (StrArrayIndexOf(names, def.FieldName) >= 0 && !def.Requires.isEmpty())
+            for (const QString &r : def.Requires.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+                if (StrArrayIndexOf(names, r.trimmed()) < 0) names << r.trimmed();
+    return names;
+}
+
 // --- Definitions and preparation ---------------------------------------------
 
 void TfFormUrSezn::AddFieldDefVyber(TFieldDefsMXArray &fieldDefs)
@@ -605,14 +646,7 @@ void TfFormUrSezn::Init()
     if (names.isEmpty())
         for (const TFieldDefMX &def : FFieldDefsMX)
             if (def.Visible && !def.JenDS) names << def.FieldName;
-    StringArray required;
-    GetRequiredFields(required);
-    for (const QString &n : required)
-        if (StrArrayIndexOf(names, n) < 0 && IndexOfFieldDef(n, FFieldDefsMX) >= 0) names << n;
-    for (const TFieldDefMX &def : FFieldDefsMX)
-        if (StrArrayIndexOf(names, def.FieldName) >= 0 && !def.Requires.isEmpty())
-            for (const QString &r : def.Requires.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-                if (StrArrayIndexOf(names, r.trimmed()) < 0) names << r.trimmed();
+    names = RequiredFieldNames(names);
     if (FAdoMD->Active()) FAdoMD->Close();
     CreateFieldDefs(FFieldDefsMX, *FAdoMD, true, names);
     // Columns are made over an open table: an empty one until the first load.

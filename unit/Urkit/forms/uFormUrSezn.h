@@ -34,6 +34,7 @@ class TDBNavigatorMX;
 class TfFormUrSeznBaseClass;
 class TSeznRegistration;
 class TSeznDetailPanel;
+class TSeznPrintDetail;
 class TSeznCloseButton;
 struct THistorieDokladuClass;
 
@@ -259,6 +260,29 @@ public:
     void RefreshDetail(int reason) override;
     // The detail datasets of a user print over its print table (SeznPrintDetail.h).
     TDetailFormMXArray GetDatasetPrintDetail(TAdoMD &master, const TPripojeni &pripojeni);
+    // A user print's detail data sets: the grid cards' tables follow the
+    // print table's rows (all of them while the template is designed, those
+    // the template prints otherwise) and are printed under their report names.
+    void UzivatelskyTiskMaster(TAdoMD &master) override;
+    void UzivatelskyTiskDatasety(QList<std::pair<QString, DataSet *>> &datasets) override;
+    void UzivatelskyTiskKonec() override;
+    void SetUzivatelskyTiskDefinovaneDatasety(const StringArray &value) override;
+    // Prints read their rows again from the database: the master of a user
+    // print (the visible definitions' fields and what they need, named by
+    // the record class) and the table of a print by stored settings.
+    std::unique_ptr<TAdoMD> GetDatasetPrintMaster(const TFieldDefsMXArray &fieldDefs, TDotazTiskVyberZaznamu vyber,
+                                                  QString &name) override;
+    std::unique_ptr<TAdoMD> TabulkaTiskuNastaveni(TDotazTiskVyberZaznamu vyber, const StringArray &fieldNames) override;
+    // The chosen rows (the current one, the marked ones, or all the list's
+    // condition gives, the marked ones marked) with the definitions' fields
+    // of fieldNames; useBeforeOpenTable: the rows are completed as the list's.
+    std::unique_ptr<TAdoMD> CreatePrintTable(TDotazTiskVyberZaznamu vyber, const TFieldDefsMXArray &fieldDefs,
+                                             bool useBeforeOpenTable, const StringArray &fieldNames);
+    // The names with the fields the list always needs and those the named definitions require.
+    StringArray RequiredFieldNames(StringArray names);
+    // The report name of a user print's master; a list that offers user
+    // prints names it (an assertion here).
+    virtual QString GetPrintDatasetName() const;
 
     // --- Moves, document history, close button ---
     // "Přesun na" of the main menu shows the enabled items of the grid
@@ -368,6 +392,7 @@ private:
 
     TSeznRegistration *FRegistration = nullptr;
     std::unique_ptr<TSeznDetailPanel> FDetailPanel;
+    std::unique_ptr<TSeznPrintDetail> FPrintDetail; // while a user print runs
     TSeznCloseButton *FCloseButton = nullptr; // owned by the button panel
     void buildPresunMenu();
     void LoadUpznCentral();

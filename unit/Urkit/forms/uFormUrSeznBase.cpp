@@ -381,6 +381,8 @@ void TfFormUrSeznBase::AfterConstruction()
     FDispecerFieldName = CreateDispecerFieldName();
     FSort = CreateSort();
     btnVyberSloupcuPredTiskem->setEnabled(CisTiskClass() != nullptr);
+    btnVyberSloupcuZDefinic->setEnabled(CisTiskClass() != nullptr);
+    btnUzivatelskyTisk->setEnabled(CisPrintSeznClass() != nullptr);
     DBGridEh1->setFocus();
 }
 
@@ -586,6 +588,9 @@ void TfFormUrSeznBase::Init()
     for (const TFieldDefMX &def : FFieldDefsMX)
         if (def.Vlastnosti.contains(fdvDatumJakoText)) FFieldDatumJakoText << def.FieldName;
     btnVyberSloupcuPredTiskem->setEnabled(CisTiskClass() != nullptr);
+    btnVyberSloupcuZDefinic->setEnabled(CisTiskClass() != nullptr);
+    btnUzivatelskyTisk->setEnabled(CisPrintSeznClass() != nullptr);
+    RefreshMenuItemTiskUziv();
     FAdoMD->AfterScroll = [this](DataSet &ds) {
         if (!ds.ControlsDisabled()) RowChangeHooks(1);
     };

@@ -23,9 +23,11 @@
 #include "uValueFind.h"
 #include "uZpusobVyberu.h"
 
+#include <QList>
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class Field;
 class GridColumn;
@@ -308,10 +310,16 @@ public:
     // "Aktuální seznam" and "Výběr sloupců před tiskem".
     void TiskAktualniSeznam();
     void TiskVyberSloupcu();
+    // "Výběr sloupců z definic": named settings chosen from their code list.
+    void TiskZDefinic();
     // "Do schránky Windows", "MS Excel", "MS Word".
     void ExportSchranka();
     void ExportExcel();
     void ExportWord();
+    // The table a print by stored settings takes: the chosen rows with the
+    // fields of fieldNames ("_Vyber" among them to show the marks); here the
+    // copy of the list's rows.
+    virtual std::unique_ptr<TAdoMD> TabulkaTiskuNastaveni(TDotazTiskVyberZaznamu vyber, const StringArray &fieldNames);
     // The settings classes the list's prints offer; none: the plain settings.
     virtual std::vector<TTiskSeznNasTrida> TiskSeznNasTridy() const { return {}; }
     // The detail table of a print whose settings have detail columns; none.
@@ -319,6 +327,39 @@ public:
                                                           QString &detailFields);
     // Opens an exported file in the desktop's application for it; false when none.
     static std::function<bool(const QString &fileName)> &OtevritSouborHook();
+
+    // --- User prints ---
+    // The user's own report templates of the list (rows of "Cis" of
+    // CisPrintSeznClass), printed over the list's records by the printing
+    // layer (TUrFormsServices::UzivatelskeSablony, UzivatelskyTisk).
+    // "Uživatelský tisk": the template list, on the template used last.
+    void UzivatelskyTisk();
+    // Prints with the template row idCis (a "Tisk (F5)" item).
+    void UzivatelskyTiskMenu(int idCis);
+    // Rebuilds the items of "Tisk (F5)" for the templates shown in the menu.
+    void RefreshMenuItemTiskUziv();
+    // The template chosen last; -1 none.
+    int IdCisPrint() const { return FIdCisPrint; }
+    // The master table of a user print: the chosen records with the
+    // definitions' fields, and its report name ("Master").
+    virtual std::unique_ptr<TAdoMD> GetDatasetPrintMaster(const TFieldDefsMXArray &fieldDefs,
+                                                          TDotazTiskVyberZaznamu vyber, QString &name);
+    // A user print's steps: after its master table is made, the report
+    // names and data sets it prints (the master first; more may be added),
+    // and at its end, also after an error. Nothing here.
+    virtual void UzivatelskyTiskMaster(TAdoMD &master) { (void)master; }
+    virtual void UzivatelskyTiskDatasety(QList<std::pair<QString, DataSet *>> &datasets) { (void)datasets; }
+    virtual void UzivatelskyTiskKonec() {}
+    // Whether the running user print opens its template in the designer.
+    bool UzivatelskyTiskDesign() const { return FUzivatelskyTisk_Design; }
+    void SetUzivatelskyTiskDesign(bool value) { FUzivatelskyTisk_Design = value; }
+    // The report names of the data sets the loaded template prints (known
+    // once the template is loaded, before it is prepared).
+    const StringArray &UzivatelskyTiskDefinovaneDatasety() const { return FUzivatelskyTisk_DefinovaneDatasety; }
+    virtual void SetUzivatelskyTiskDefinovaneDatasety(const StringArray &value)
+    {
+        FUzivatelskyTisk_DefinovaneDatasety = value;
+    }
 
     // --- Handlers of the buttons and menu items ---
     // Pick mode: without a current row "Není vybrán žádný záznam!", else closes with OK.
@@ -368,6 +409,8 @@ protected:
     std::unique_ptr<TAdoMD> FAdoMDOwned;
     TAdoMD *FAdoMD = nullptr;
     bool FNedovolitSchovatPoleVyber = false;
+    bool FUzivatelskyTisk_Design = false;
+    StringArray FUzivatelskyTisk_DefinovaneDatasety;
 
 private:
     friend class TfFormUrSeznBaseClass;

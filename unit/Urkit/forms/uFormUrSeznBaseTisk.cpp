@@ -9,15 +9,19 @@
 #include "ApplicationMX.h"
 #include "Exception.h"
 #include "Field.h"
+#include "FieldTypes.h"
 #include "SeznGrid.h"
 #include "UrFormsServices.h"
 #include "dbUtilsMX.h"
 #include "uCategoryButtonsMX.h"
+#include "uCisZaznam.h"
 #include "uInputPanelMX.h"
+#include "uUrPripojeni.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QGroupBox>
+#include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QUrl>
@@ -55,8 +59,9 @@ void TfFormUrSeznBase::wirePrintPage()
     connect(mTiskSeznamu, &QAction::triggered, this, [this] { RunGuarded([this] { TiskSeznamuMenu(); }); });
     connect(mExportSeznamu, &QAction::triggered, this,
             [this] { RunGuarded([this] { ShowPrintPage(gbExportSeznamu); }); });
-    // Defined list prints and user prints need the stored templates, which
-    // this list does not offer.
+    connect(btnVyberSloupcuZDefinic, &QPushButton::clicked, this, akce(&TfFormUrSeznBase::TiskZDefinic));
+    connect(btnUzivatelskyTisk, &QPushButton::clicked, this, akce(&TfFormUrSeznBase::UzivatelskyTisk));
+    // Enabled by Init for a list that stores settings or templates.
     btnVyberSloupcuZDefinic->setEnabled(false);
     btnUzivatelskyTisk->setEnabled(false);
 }
@@ -189,6 +194,9 @@ TSeznTiskPozadavek TfFormUrSeznBase::tiskovyPozadavek(TSeznTiskRezim rezim)
     p.Kopie = [this](TDotazTiskVyberZaznamu vyber, const TFieldDefsMXArray &defs) {
         return KopieZaznamuProTisk(vyber, defs);
     };
+    p.TabulkaNastaveni = [this](TDotazTiskVyberZaznamu vyber, const StringArray &fieldNames) {
+        return TabulkaTiskuNastaveni(vyber, fieldNames);
+    };
     p.Detail = [this](const TFieldDefsMXArray &defs, QString &masterFields, QString &detailFields) {
         return GetDatasetPrintDetail(defs, masterFields, detailFields);
     };
@@ -222,6 +230,12 @@ void TfFormUrSeznBase::TiskVyberSloupcu()
 {
     MX_ASSERT(CisTiskClass() != nullptr);
     tiskniPozadavek(tiskovyPozadavek(TSeznTiskRezim::VyberSloupcu));
+}
+
+void TfFormUrSeznBase::TiskZDefinic()
+{
+    MX_ASSERT(CisTiskClass() != nullptr);
+    tiskniPozadavek(tiskovyPozadavek(TSeznTiskRezim::ZDefinic));
 }
 
 bool TfFormUrSeznBase::dotazExportOznacene()
@@ -260,4 +274,92 @@ void TfFormUrSeznBase::ExportExcel()
 void TfFormUrSeznBase::ExportWord()
 {
     exportDoAplikace(TSeznTiskRezim::Word, QStringLiteral("MS-Word"));
+}
+
+// --- User prints ---------------------------------------------------------
+
+namespace {
+const auto &uzivatelskyTiskSluzba()
+{
+    return UrFormsServices().UzivatelskyTisk;
+}
+void nedostupnyTisk()
+{
+    RaiseError(QStringLiteral("Tisk seznamu není v této instalaci k dispozici."));
+}
+} // namespace
+
+void TfFormUrSeznBase::UzivatelskyTisk()
+{
+    const TCisZaznamClass *sablony = CisPrintSeznClass();
+    MX_ASSERT(sablony != nullptr);
+    const auto &otevrit = UrFormsServices().UzivatelskeSablony;
+    if (!otevrit) nedostupnyTisk();
+    otevrit(*this, *sablony, FIdCisPrint);
+}
+
+void TfFormUrSeznBase::UzivatelskyTiskMenu(int idCis)
+{
+    const TCisZaznamClass *sablony = CisPrintSeznClass();
+    MX_ASSERT(sablony != nullptr);
+    const auto radek = UrOpenQuery(sablony->PrefDb(sablony->DefaultPripojeni()),
+                                   QStringLiteral("select * from cis where id=%1 ").arg(idCis));
+    MX_ASSERT_MSG(radek->RecordCount() == 1, QStringLiteral("Cis id=%1: %2 rows").arg(idCis).arg(radek->RecordCount()));
+    Field *data = radek->FindField(QStringLiteral("data"));
+    MX_ASSERT_MSG(data && (IsMemoFieldType(data->DataType()) || IsBinaryFieldType(data->DataType())), QStringLiteral("Cis id=%1: no template field").arg(idCis));
+    if (!uzivatelskyTiskSluzba()) nedostupnyTisk();
+    uzivatelskyTiskSluzba()(*this, *data);
+}
+
+void TfFormUrSeznBase::RefreshMenuItemTiskUziv()
+{
+    QMenu *menu = mTisk->menu();
+    bool zmena = false;
+    for (QAction *a : menu->actions())
+        if (a->objectName().startsWith(QLatin1String("MenuItemUzivTisk"))) {
+            menu->removeAction(a);
+            a->deleteLater();
+            zmena = true;
+        }
+    const auto obnovit = qScopeGuard([this, &zmena] {
+        if (zmena) RefreshMenu();
+    });
+    const TCisZaznamClass *sablony = CisPrintSeznClass();
+    if (!sablony) return;
+    const auto radky = UrOpenQuery(sablony->PrefDb(sablony->DefaultPripojeni()),
+                                   QStringLiteral("select data1, nazev, id from cis where TypAg=%1 order by Kod")
+                                       .arg(sablony->GetTyp()));
+    bool oddelovac = false;
+    for (radky->First(); !radky->Eof(); radky->Next()) {
+        bool vMenu = false;
+        try {
+            for (const TNVV &nvv : sablony->DataToNVV(radky->FieldByName(QStringLiteral("data1"))->AsString()))
+                if (nvv.Name.compare(QLatin1String("_ZobrazitVMenu"), Qt::CaseInsensitive) == 0)
+                    vMenu = !nvv.Value.isClear() && nvv.Value.toBool();
+        } catch (const Exception &) {
+            // A damaged setting leaves the template out of the menu; the template list still offers it.
+        }
+        if (!vMenu) continue;
+        if (!oddelovac) {
+            menu->addSeparator()->setObjectName(QStringLiteral("MenuItemUzivTisk"));
+            oddelovac = zmena = true;
+        }
+        const int id = radky->FieldByName(QStringLiteral("id"))->AsInteger();
+        QAction *item = menu->addAction(radky->FieldByName(QStringLiteral("nazev"))->AsString());
+        item->setObjectName(QStringLiteral("MenuItemUzivTisk%1").arg(id));
+        item->setData(id);
+        connect(item, &QAction::triggered, this, [this, id] { RunGuarded([this, id] { UzivatelskyTiskMenu(id); }); });
+    }
+}
+
+std::unique_ptr<TAdoMD> TfFormUrSeznBase::TabulkaTiskuNastaveni(TDotazTiskVyberZaznamu vyber, const StringArray &)
+{
+    return KopieZaznamuProTisk(vyber, FFieldDefsMX);
+}
+
+std::unique_ptr<TAdoMD> TfFormUrSeznBase::GetDatasetPrintMaster(const TFieldDefsMXArray &fieldDefs,
+                                                              TDotazTiskVyberZaznamu vyber, QString &name)
+{
+    name = QStringLiteral("Master");
+    return KopieZaznamuProTisk(vyber, fieldDefs);
 }

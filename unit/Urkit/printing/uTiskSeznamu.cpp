@@ -5,6 +5,7 @@
 #include "Exception.h"
 #include "SysUtilsMX.h"
 #include "uCisZaznam.h"
+#include "uUrEvUtils.h"
 #include "uTiskUrSezn.h"
 #include "uTiskUrSeznNas.h"
 
@@ -32,17 +33,25 @@ bool EditTiskSeznNas(TTiskSeznNas &nas, const QString &kod, const QString &sourc
                      const TPripojeni &pripojeni, const QString &popisDat)
 {
     MX_ASSERT(nas.CisZaznamClass() != nullptr);
-    MX_ASSERT(!kod.isEmpty());
     if (!sourceKod.isEmpty()) {
         nas.Load(sourceKod, pripojeni, true, false);
         id = -1;
         nas.Nazev += QStringLiteral(" - Kopie");
+    } else if (kod.isEmpty()) {
+        id = -1;
     } else {
         id = nas.Load(kod, pripojeni, !IsShiftDown(), vychozi);
     }
     nas.PopisDat = popisDat;
     const TTiskSeznOptions options = vychozi ? TTiskSeznOptions(tsoNazevReadOnly) : TTiskSeznOptions(tsoKontrolaNazvu);
     if (!TfTiskUrSeznNas::OpenTiskUrSeznNas(id, nas, pripojeni, options)) return false;
-    nas.Save(id, kod, pripojeni, vychozi, UrAktualniKodUziv());
+    QString kodRadku = kod;
+    if (kodRadku.isEmpty() && id <= 0) {
+        // A new row takes the next free code: among the named settings for named ones.
+        const TCisZaznamClass &cls = *nas.CisZaznamClass();
+        kodRadku = NextKodCis(cls.GetTyp(), pripojeni, cls.GetPocetZnakuKod(), QString(),
+                              vychozi ? QString() : QStringLiteral("DataBool=0"));
+    }
+    nas.Save(id, kodRadku, pripojeni, vychozi, UrAktualniKodUziv());
     return true;
 }

@@ -30,7 +30,9 @@ QString TiskSeznamuUr(TTiskSeznNas &nas, const TTiskSeznamuData &data, TTypTisk 
                       const QString &fileName = {});
 
 // Edits the stored settings of the code (with sourceKod: a copy of that
-// code's settings as a new row) in the settings dialog and saves them when
-// confirmed; id is the stored row. Shift held ignores the stored values.
+// code's settings as a new row; with neither, new settings) in the settings
+// dialog and saves them when confirmed; id is the stored row. A new row
+// without a code takes the next free one (for named settings, among the
+// named ones). Shift held ignores the stored values.
 bool EditTiskSeznNas(TTiskSeznNas &nas, const QString &kod, const QString &sourceKod, int &id, bool vychozi,
                      const TPripojeni &pripojeni, const QString &popisDat);

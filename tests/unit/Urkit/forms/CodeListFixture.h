@@ -44,7 +44,11 @@ struct CodeListDb : TabFixture {
                                     "VALUES (0, 0, 'Jan Novák', 'jan', '', '', False)")});
         startSpol();
         controls->userIsAdministrator = [this] { return admin; };
-        (**services).defaultPripojeni = [this](TApl) { return pvr ? pvr->GetPripojeni() : TPripojeni(); };
+        // The users (the print's user line) on the shared database, the rest on the product's.
+        (**services).defaultPripojeni = [this](TApl apl) {
+            if (apl == aplSpol) return TabSpolUr() ? TabSpolUr()->GetPripojeni() : TPripojeni();
+            return pvr ? pvr->GetPripojeni() : TPripojeni();
+        };
         TfCis::MngrPristupHook() = [this] { mngrChecks << QStringLiteral("mngr"); };
     }
     void TearDown() override
