@@ -3,7 +3,10 @@
 #include "AdoMD.h"
 #include "AppUtilsMX.h"
 #include "DateTime.h"
+#include "Exception.h"
 #include "Field.h"
+#include "GridColumnsFromFieldDefs.h"
+#include "LogMX.h"
 #include "SeznGrid.h"
 #include "SysUtilsMX.h"
 #include "dbUtilsMX.h"
@@ -49,7 +52,15 @@ TfInfoResults::TfInfoResults(QWidget *owner) : TfFormUrSeznBase(owner)
     setAttribute(Qt::WA_DeleteOnClose, false);
 }
 
-TfInfoResults::~TfInfoResults() = default;
+TfInfoResults::~TfInfoResults()
+{
+    // Deleted without FreeSezn: the second grid's part of the preparation.
+    try {
+        storeSecondGridLayout();
+    } catch (...) {
+    }
+    DBGridEh2->SetDataSource(nullptr);
+}
 
 void TfInfoResults::buildResultControls()
 {
@@ -80,6 +91,7 @@ void TfInfoResults::buildResultControls()
     Splitter->setStretchFactor(0, 3);
     Splitter->setStretchFactor(1, 1);
     PLDetail->setVisible(false);
+    buildSecondGrid();
 
     auto *row = static_cast<QBoxLayout *>(panelTlacitka->layout()->itemAt(1)->layout());
     btnRozepsat = addButton(panelTlacitka, "btnRozepsat", QStringLiteral("Rozepsat údaje..."));
@@ -117,11 +129,86 @@ void TfInfoResults::buildResultControls()
     connect(DBGridEh1, &QAbstractItemView::doubleClicked, this, [this] { OtevritKartu(); });
 }
 
+void TfInfoResults::buildSecondGrid()
+{
+    DBGridEh2 = new TSeznGrid(Splitter);
+    DBGridEh2->setObjectName(QStringLiteral("DBGridEh2"));
+    DBGridEh2->SetDataSource(&DSqSezn);
+    DBGridEh2->SetFooterColor(DBGridEh1->FooterColor());
+    DBGridEh2->SetUseMultiTitle(true);
+    DBGridEh2->SetFooterExternalRecalc(true);
+    Splitter->insertWidget(Splitter->indexOf(DBGridEh1) + 1, DBGridEh2);
+    Splitter->setStretchFactor(Splitter->indexOf(DBGridEh2), 2);
+    DBGridEh2->setVisible(false);
+    WireGridEvents(*DBGridEh2);
+    DBGridEh2->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGridEh2, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { PopupMenu->popup(DBGridEh2->viewport()->mapToGlobal(p)); });
+    connect(DBGridEh2, &QAbstractItemView::doubleClicked, this, [this] { OtevritKartu(); });
+}
+
+void TfInfoResults::CreateDBGridEh2Columns(const StringArray &fieldNames)
+{
+    StringArray names = fieldNames;
+    for (const QString &name : fieldNames)
+        MX_ASSERT_MSG(IndexOfFieldDef(name, FFieldDefsMX) >= 0, QStringLiteral("FieldName: ") + name);
+    if (names.isEmpty())
+        for (const TFieldDefMX &def : FFieldDefsMX)
+            if (def.Visible && def.FieldName.compare(QLatin1String("_vyber"), Qt::CaseInsensitive) != 0)
+                names << def.FieldName;
+    DBGridEh2->ClearColumns();
+    AddGridColumnsByNames(DBGridEh2, FFieldDefsMX, names);
+    if (!IsShiftDown() && !UserIniFileName().isEmpty())
+        DBGridEh2->RestoreColumnsLayoutIniMX(UserIniFileName(), IniSection(QStringLiteral("DBGridEh2")),
+                                             TColumnRestoreParams(crpColIndex) | crpColWidths | crpColVisible);
+    FGrid2ColumnsAtLoad = GridColumnsSnapshot(*DBGridEh2);
+    FGrid2Stored = false;
+    FSort->SetSortMarkerTitle();
+    RecalcSumList();
+}
+
+bool TfInfoResults::DBGridEh2Visible() const
+{
+    return DBGridEh2->isVisibleTo(Splitter);
+}
+
+void TfInfoResults::SetDBGridEh2Visible(bool value)
+{
+    DBGridEh2->setVisible(value);
+}
+
+void TfInfoResults::storeSecondGridLayout()
+{
+    if (FGrid2Stored) return;
+    FGrid2Stored = true;
+    if (UserIniFileName().isEmpty() || GridColumnsSnapshot(*DBGridEh2) == FGrid2ColumnsAtLoad) return;
+    DBGridEh2->SetAutoFitColWidths(false);
+    DBGridEh2->SaveColumnsLayoutIni(UserIniFileName(), IniSection(QStringLiteral("DBGridEh2")), false);
+}
+
+void TfInfoResults::BeforeDestruction()
+{
+    try {
+        storeSecondGridLayout();
+    } catch (const Exception &e) {
+        WriteLog(lsError, e.message());
+    }
+    TfFormUrSeznBase::BeforeDestruction();
+}
+
+QList<TSeznGrid *> TfInfoResults::ListGrids() const
+{
+    QList<TSeznGrid *> grids{DBGridEh1};
+    if (DBGridEh2) grids << DBGridEh2;
+    return grids;
+}
+
 void TfInfoResults::Init(bool komplexInfo, const QString &caption, const TFieldDefsMXArray &fieldDefs,
                          const QString &detailCaption)
 {
     FFieldDefsMXAnalysis = fieldDefs;
     TfFormUrSeznBase::Init();
+    DBGridEh2->setFont(DBGridEh1->font());
     labPopisSeznamu->setText(caption);
     gbPopisSeznamu->setVisible(!caption.isEmpty());
     labDetailPopisu->setText(detailCaption);
@@ -511,6 +598,10 @@ bool TfInfoResults::NeedExternalRecalc() const
 void TfInfoResults::DBGridEhKeyDown(TDBGridMX &grid, int &key, Qt::KeyboardModifiers shift)
 {
     TfFormUrSeznBase::DBGridEhKeyDown(grid, key, shift);
+    if (&grid == DBGridEh2 && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        key = 0;
+        OtevritKartu();
+    }
 }
 
 std::unique_ptr<TSortBase> TfInfoResults::CreateSort()

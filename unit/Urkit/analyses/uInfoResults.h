@@ -44,6 +44,9 @@ public:
     QAction *miKomplexInfo;
     QSplitter *Splitter;
     QTabWidget *PLDetail;
+    // A second view of the same rows under the first grid, with the list's
+    // marks, keys, sort and footer; hidden until an analysis gives it columns.
+    TSeznGrid *DBGridEh2 = nullptr;
 
     // --- Events ---
     std::function<void(DataSet &)> OnCalcFields;
@@ -76,6 +79,15 @@ public:
     void Embed(QWidget &parent);
     // The sort's default (nothing for result lists unless the sort sets one).
     void SetDefaultSort();
+
+    // --- Second grid ---
+    // Columns for the named definitions (every visible one but the mark
+    // column when none are named), then the order, widths and visibility the
+    // user left in its INI section "DBGridEh2" (not while Shift is held).
+    // A name without a definition fails an assertion.
+    void CreateDBGridEh2Columns(const StringArray &fieldNames = {});
+    bool DBGridEh2Visible() const;
+    void SetDBGridEh2Visible(bool value);
 
     // --- Chart ---
     void InitGraf(const QString &xLabelsSource, bool carovyEnabled, const StringArray &zakazaneSloupce = {});
@@ -147,7 +159,11 @@ public:
     void GetPripojeni(TPripojeni &pripojeni) override;
     bool CanRecalcRecord(Field *markField, int row) override;
     bool NeedExternalRecalc() const override;
+    // Enter in the second grid opens the record.
     void DBGridEhKeyDown(TDBGridMX &grid, int &key, Qt::KeyboardModifiers shift) override;
+    QList<TSeznGrid *> ListGrids() const override;
+    // Also stores the second grid's columns when the user changed them.
+    void BeforeDestruction() override;
     // Result lists keep their print settings in TTiskSeznNasInfoResult.
     std::vector<TTiskSeznNasTrida> TiskSeznNasTridy() const override;
     // A copy of DetailDataset's rows with the settings' detail fields.
@@ -160,6 +176,8 @@ protected:
 
 private:
     void buildResultControls();
+    void buildSecondGrid();
+    void storeSecondGridLayout();
     void requireCurrentRow() const;
     void rebuildMenu(QAction *popupItem, QMenu *&buttonMenu, const QMenu *menu, const IntegerArray &disabledTags,
                      const std::function<void(int)> &onLeaf, const QString &caption);
@@ -178,6 +196,8 @@ private:
     bool FMaximalizovat = false;
     bool FRowDetailPanelVisible = false;
     bool FDetailVisible = false;
+    QString FGrid2ColumnsAtLoad;
+    bool FGrid2Stored = false;
 };
 
 class TfInfoResultsClass : public TfFormUrSeznClassOf<TfInfoResultsClass, TfFormUrSeznBaseClass, TfInfoResults> {

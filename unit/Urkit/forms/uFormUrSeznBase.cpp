@@ -336,19 +336,7 @@ void TfFormUrSeznBase::wireEvents()
     FFooterLink->SetDataSource(&DSqSezn);
     wirePrintPage();
 
-    DBGridEh1->OnCanEditShow = [this](QObject *, GridColumn *column, bool &enabled) {
-        DBGridEh1CanEditShow(column, enabled);
-    };
-    DBGridEh1->OnGetCellParams = [this](GridColumn &column, GridCellLook &look) {
-        if (FAdoMD->Active()) CellParams(column, look);
-    };
-    DBGridEh1->OnKeyDownFirst = [this](int &key, Qt::KeyboardModifiers modifiers) { gridKeyDown(key, modifiers); };
-    DBGridEh1->OnMouseDownFirst = [this](QMouseEvent *e) { return gridMouseDown(e); };
-    DBGridEh1->OnTitleClick = [this](int column) { gridTitleClick(column); };
-    DBGridEh1->OnGetFooterParams = [this](GridColumn &column, QColor &background, QString &text) {
-        text = footerText(column);
-        FooterParams(column, background, text);
-    };
+    WireGridEvents(*DBGridEh1);
     // The header follows the bar's rows; later, as the bar reports it while it is laid out.
     ToolBar1->OnActualHeightChange = [this](int) {
         QMetaObject::invokeMethod(
@@ -374,6 +362,32 @@ void TfFormUrSeznBase::wireEvents()
     });
     connect(mVypisSloupcu, &QAction::triggered, this, [this] { ShowAdminListing(false); });
     connect(mVypisFieldDefsMX, &QAction::triggered, this, [this] { ShowAdminListing(true); });
+}
+
+void TfFormUrSeznBase::WireGridEvents(TSeznGrid &grid)
+{
+    TSeznGrid *g = &grid;
+    grid.OnCanEditShow = [this](QObject *, GridColumn *column, bool &enabled) { DBGridEh1CanEditShow(column, enabled); };
+    grid.OnGetCellParams = [this](GridColumn &column, GridCellLook &look) {
+        if (FAdoMD->Active()) CellParams(column, look);
+    };
+    grid.OnKeyDownFirst = [this, g](int &key, Qt::KeyboardModifiers modifiers) { gridKeyDown(*g, key, modifiers); };
+    grid.OnMouseDownFirst = [this, g](QMouseEvent *e) { return gridMouseDown(*g, e); };
+    grid.OnTitleClick = [this, g](int column) { gridTitleClick(*g, column); };
+    grid.OnGetFooterParams = [this](GridColumn &column, QColor &background, QString &text) {
+        text = footerText(column);
+        FooterParams(column, background, text);
+    };
+}
+
+QList<TSeznGrid *> TfFormUrSeznBase::ListGrids() const
+{
+    return {DBGridEh1};
+}
+
+void TfFormUrSeznBase::repaintGrids()
+{
+    for (TSeznGrid *grid : ListGrids()) grid->viewport()->update();
 }
 
 void TfFormUrSeznBase::AfterConstruction()
@@ -756,11 +770,16 @@ void TfFormUrSeznBase::RestoreColumnPosWidth()
 
 QString TfFormUrSeznBase::ColumnsSnapshot() const
 {
+    return GridColumnsSnapshot(*DBGridEh1);
+}
+
+QString TfFormUrSeznBase::GridColumnsSnapshot(const TDBGridMX &grid)
+{
     QStringList parts;
-    for (int i = 0; i < DBGridEh1->ColumnCount(); ++i) {
-        const GridColumn *c = DBGridEh1->Column(i);
+    for (int i = 0; i < grid.ColumnCount(); ++i) {
+        const GridColumn *c = grid.Column(i);
         if (c->FieldName().compare(QLatin1String("_vyber"), Qt::CaseInsensitive) == 0) continue;
-        const bool fitted = DBGridEh1->AutoFitColWidths() && c->AutoFitColWidth();
+        const bool fitted = grid.AutoFitColWidths() && c->AutoFitColWidth();
         parts << QStringLiteral("%1:%2:%3").arg(c->FieldName()).arg(fitted ? 0 : c->Width()).arg(c->Visible());
     }
     return parts.join(QLatin1Char(';'));
@@ -823,23 +842,29 @@ void TfFormUrSeznBase::AutoHeight()
 void TfFormUrSeznBase::syncFooterItems()
 {
     FFooterCalc.Items.clear();
-    for (int i = 0; i < DBGridEh1->ColumnCount(); ++i) {
-        const GridColumn *c = DBGridEh1->Column(i);
-        TSeznFooterItem item;
-        item.ColumnField = c->FieldName();
-        switch (c->FooterValue) {
-        case FooterValueType::Sum: item.Kind = TSeznFooterKind::Sum; break;
-        case FooterValueType::Count: item.Kind = TSeznFooterKind::Count; break;
-        case FooterValueType::Avg: item.Kind = TSeznFooterKind::Avg; break;
-        default: continue;
+    // One item per column field; a field summed in both grids is computed once.
+    for (TSeznGrid *grid : ListGrids()) {
+        bool hasFooter = false;
+        for (int i = 0; i < grid->ColumnCount(); ++i) {
+            const GridColumn *c = grid->Column(i);
+            TSeznFooterItem item;
+            item.ColumnField = c->FieldName();
+            switch (c->FooterValue) {
+            case FooterValueType::Sum: item.Kind = TSeznFooterKind::Sum; break;
+            case FooterValueType::Count: item.Kind = TSeznFooterKind::Count; break;
+            case FooterValueType::Avg: item.Kind = TSeznFooterKind::Avg; break;
+            default: continue;
+            }
+            hasFooter = true;
+            if (FFooterCalc.Find(item.ColumnField)) continue;
+            item.FieldName = !c->FooterFieldName.isEmpty() ? c->FooterFieldName
+                             : item.Kind == TSeznFooterKind::Count ? QString()
+                                                                   : c->FieldName();
+            FFooterCalc.Items.push_back(item);
         }
-        item.FieldName = !c->FooterFieldName.isEmpty() ? c->FooterFieldName
-                         : item.Kind == TSeznFooterKind::Count ? QString()
-                                                               : c->FieldName();
-        FFooterCalc.Items.push_back(item);
+        grid->SetFooterRowCount(hasFooter ? 1 : 0);
     }
     FFooterDirty = false;
-    DBGridEh1->SetFooterRowCount(FFooterCalc.Items.empty() ? 0 : 1);
 }
 
 void TfFormUrSeznBase::RecalcSumList()
@@ -858,7 +883,7 @@ void TfFormUrSeznBase::RecalcSumList()
         for (; row < count; ++row)
             if (CanRecalcRecord(mark, row)) FFooterCalc.AddRow(1, value, !tree || FAdoMD->TreeList().NodeLevel(row) == 0);
     }
-    DBGridEh1->RecalcFooter();
+    RefreshFooter();
 }
 
 void TfFormUrSeznBase::addRowToFooter(int sign, int row)
@@ -896,7 +921,7 @@ void TfFormUrSeznBase::footerDataChanged()
 
 void TfFormUrSeznBase::RefreshFooter()
 {
-    DBGridEh1->RecalcFooter();
+    for (TSeznGrid *grid : ListGrids()) grid->RecalcFooter();
 }
 
 QString TfFormUrSeznBase::footerText(GridColumn &column)

@@ -226,8 +226,11 @@ public:
     virtual void BeforeOpenTable(TAdoMD &table, QString &select);
     // Sizes the window to its rows.
     virtual void AutoHeight();
-    // The keyboard of the list's grids.
+    // The keyboard of the list's grids; `grid` is the grid the key went to.
     virtual void DBGridEhKeyDown(TDBGridMX &grid, int &key, Qt::KeyboardModifiers shift);
+    // The grids over the list's table: DBGridEh1, then any a descendant adds.
+    // Marks repaint them, the footer covers their columns, the sort marks their titles.
+    virtual QList<TSeznGrid *> ListGrids() const;
     // Takes the field definitions anew.
     virtual void RefreshFieldDefsMX();
     // Whether a row counts in the footer: no marks, or the row is marked.
@@ -263,8 +266,9 @@ public:
     // Moves to the next (previous) marked row after the current one; stays when none.
     void JumpToMarked(bool forward);
     void SetCurrentMark(bool value);
-    // Marking by keyboard and mouse is possible now.
+    // Marking by keyboard and mouse is possible now (in DBGridEh1, or in the given grid).
     bool MarkingAllowed() const;
+    bool MarkingAllowed(const TDBGridMX &grid) const;
 
     // --- Find ---
     // The record numbers (from 1) of the rows of the current view that match.
@@ -380,6 +384,11 @@ protected:
     // The sort and the column names a list uses.
     virtual std::unique_ptr<TSortBase> CreateSort();
     virtual std::unique_ptr<TDispecerFieldNameBase> CreateDispecerFieldName();
+    // Gives a grid over the list's table the list's handlers: no cell editor,
+    // the cell and footer look, the keys, marks by mouse and sort by title click.
+    void WireGridEvents(TSeznGrid &grid);
+    // The columns' state of a grid, to tell whether the user changed them.
+    static QString GridColumnsSnapshot(const TDBGridMX &grid);
 
     int FLockEvent = 0;
     bool FShowVyhledavani = false;
@@ -434,9 +443,10 @@ private:
     void syncFooterItems();
     void setFooterExternal(bool on);
     void footerDataChanged();
-    void gridKeyDown(int &key, Qt::KeyboardModifiers modifiers);
-    bool gridMouseDown(QMouseEvent *e);
-    void gridTitleClick(int column);
+    void gridKeyDown(TSeznGrid &grid, int &key, Qt::KeyboardModifiers modifiers);
+    bool gridMouseDown(TSeznGrid &grid, QMouseEvent *e);
+    void gridTitleClick(TSeznGrid &grid, int column);
+    void repaintGrids();
     void guardVyber(Field &field);
     void storeLayout();
     void restoreFormSize();

@@ -94,7 +94,14 @@ void TfFormUrSeznBase::SetSelMemoryRecord(bool value, Bookmark record)
 
 bool TfFormUrSeznBase::MarkingAllowed() const
 {
-    return FAdoMD->Active() && !DBGridEh1->EditorVisible() && DBGridEh1->MultiSelect && !FAdoMD->IsEmpty();
+    return MarkingAllowed(*DBGridEh1);
+}
+
+bool TfFormUrSeznBase::MarkingAllowed(const TDBGridMX &grid) const
+{
+    const auto *seznGrid = dynamic_cast<const TSeznGrid *>(&grid);
+    const bool multiSelect = !seznGrid || seznGrid->MultiSelect;
+    return FAdoMD->Active() && !grid.EditorVisible() && multiSelect && !FAdoMD->IsEmpty();
 }
 
 void TfFormUrSeznBase::SetSelRec(bool value, bool refreshGrid, int recNo)
@@ -113,7 +120,7 @@ void TfFormUrSeznBase::SetSelRec(bool value, bool refreshGrid, int recNo)
         SetSelFieldVisible(true);
         FFooterExternal = true;
         addRowToFooter(value ? 1 : -1, row);
-        if (refreshGrid) DBGridEh1->viewport()->update();
+        if (refreshGrid) repaintGrids();
     }
     RefreshFooter();
 }
@@ -154,7 +161,7 @@ void TfFormUrSeznBase::SetSelRecAll(TTypSel typSel, const IntegerArray &hits, bo
         markAll(typSel, hits, hledatCisloRadku);
     }
     RowChangeHooks(0);
-    DBGridEh1->viewport()->update();
+    repaintGrids();
     RefreshFooter();
 }
 
@@ -292,12 +299,12 @@ void TfFormUrSeznBase::JumpToMarked(bool forward)
 
 // --- Keyboard and mouse ------------------------------------------------------
 
-void TfFormUrSeznBase::gridKeyDown(int &key, Qt::KeyboardModifiers modifiers)
+void TfFormUrSeznBase::gridKeyDown(TSeznGrid &grid, int &key, Qt::KeyboardModifiers modifiers)
 {
-    DBGridEhKeyDown(*DBGridEh1, key, modifiers);
+    DBGridEhKeyDown(grid, key, modifiers);
 }
 
-void TfFormUrSeznBase::DBGridEhKeyDown(TDBGridMX &, int &key, Qt::KeyboardModifiers shift)
+void TfFormUrSeznBase::DBGridEhKeyDown(TDBGridMX &grid, int &key, Qt::KeyboardModifiers shift)
 {
     if (!FAdoMD->Active()) {
         key = 0;
@@ -306,7 +313,7 @@ void TfFormUrSeznBase::DBGridEhKeyDown(TDBGridMX &, int &key, Qt::KeyboardModifi
     const bool withShift = shift & Qt::ShiftModifier;
     const bool withCtrl = shift & Qt::ControlModifier;
     const bool keypad = shift & Qt::KeypadModifier;
-    if (MarkingAllowed()) {
+    if (MarkingAllowed(grid)) {
         if ((key == Qt::Key_Space || key == Qt::Key_Insert) && !withShift && !withCtrl) {
             SetSelRec(!GetSelRec(), true);
             if (key == Qt::Key_Insert) FAdoMD->Next();
@@ -341,18 +348,18 @@ void TfFormUrSeznBase::DBGridEhKeyDown(TDBGridMX &, int &key, Qt::KeyboardModifi
     }
 }
 
-bool TfFormUrSeznBase::gridMouseDown(QMouseEvent *e)
+bool TfFormUrSeznBase::gridMouseDown(TSeznGrid &grid, QMouseEvent *e)
 {
     if (e->button() != Qt::LeftButton || !FAdoMD->Active() || FAdoMD->IsEmpty()) return false;
     const QPoint pos = e->position().toPoint(); // viewport coordinates
-    const int row = DBGridEh1->RowAt(pos);
+    const int row = grid.RowAt(pos);
     if (row < 0) return false;
-    const GridColumn *column = DBGridEh1->Column(DBGridEh1->ColumnAt(pos));
+    const GridColumn *column = grid.Column(grid.ColumnAt(pos));
     if (column && column->FieldName().compare(QLatin1String("_vyber"), Qt::CaseInsensitive) == 0) {
         SetSelRec(!rowMarked(row), true, row + 1);
         return true;
     }
-    if ((e->modifiers() & Qt::ControlModifier) && MarkingAllowed()) {
+    if ((e->modifiers() & Qt::ControlModifier) && MarkingAllowed(grid)) {
         FAdoMD->SetRecNo(row + 1);
         SetSelRec(!GetSelRec(), true);
         return true;

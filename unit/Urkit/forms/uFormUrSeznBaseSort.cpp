@@ -38,11 +38,11 @@ void TfFormUrSeznBase::SaveLastSort()
     FSort->FLastFieldNames = FSort->FFieldNames;
 }
 
-void TfFormUrSeznBase::gridTitleClick(int column)
+void TfFormUrSeznBase::gridTitleClick(TSeznGrid &grid, int column)
 {
-    GridColumn *c = DBGridEh1->Column(column);
+    GridColumn *c = grid.Column(column);
     if (!FSortEnabled || !c || !c->TitleButton || !FAdoMD->Active()) {
-        DBGridEh1->SyncSortIndicator();
+        grid.SyncSortIndicator();
         return;
     }
     SortTitleClick(FSort->FFieldNames, FSort->FDesc, c->FieldName(), IsCtrlDown());

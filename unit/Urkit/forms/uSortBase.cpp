@@ -98,19 +98,23 @@ void TSortBase::GetNameSort(QString &text)
 
 void TSortBase::SetSortMarkerTitle()
 {
-    TSeznGrid *grid = FfFormUrSeznBase->DBGridEh1;
     const QString first = FFieldNames.value(0);
-    try {
-        grid->BeginUpdateMX();
-        const auto end = qScopeGuard([grid] { grid->EndUpdateMX(); });
-        for (int i = 0; i < grid->ColumnCount(); ++i) {
-            GridColumn *c = grid->Column(i);
-            const bool sorted = !first.isEmpty() && c->FieldName().compare(first.trimmed(), Qt::CaseInsensitive) == 0;
-            c->SetTitleSortMarker(!sorted ? SortMarker::None : FDesc.value(0) ? SortMarker::Up : SortMarker::Down);
-            c->TitleSortIndex = sorted ? 1 : 0;
+    // Every grid over the list's rows shows the same sort.
+    for (TSeznGrid *grid : FfFormUrSeznBase->ListGrids()) {
+        try {
+            grid->BeginUpdateMX();
+            const auto end = qScopeGuard([grid] { grid->EndUpdateMX(); });
+            for (int i = 0; i < grid->ColumnCount(); ++i) {
+                GridColumn *c = grid->Column(i);
+                const bool sorted =
+                    !first.isEmpty() && c->FieldName().compare(first.trimmed(), Qt::CaseInsensitive) == 0;
+                c->SetTitleSortMarker(!sorted ? SortMarker::None : FDesc.value(0) ? SortMarker::Up : SortMarker::Down);
+                c->TitleSortIndex = sorted ? 1 : 0;
+            }
+        } catch (const Exception &e) {
+            WriteLog(lsError,
+                     QStringLiteral("TSortBase.SetSortMarkerTitle ") + first + QStringLiteral(": ") + e.message());
         }
-    } catch (const Exception &e) {
-        WriteLog(lsError, QStringLiteral("TSortBase.SetSortMarkerTitle ") + first + QStringLiteral(": ") + e.message());
+        grid->SyncSortIndicator();
     }
-    grid->SyncSortIndicator();
 }

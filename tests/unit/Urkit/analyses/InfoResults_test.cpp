@@ -2,28 +2,46 @@
 
 #include "AppUtilsMX.h"
 #include "Exception.h"
+#include "IniFile.h"
 #include "SeznGrid.h"
 #include "SysUtilsMX.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTest>
 
 namespace {
+
+// A result list whose layout goes to an INI file of the test's own.
+class TIniResults : public TfInfoResults {
+public:
+    using TfInfoResults::TfInfoResults;
+    QString ini;
+    QString UserIniFileName() const override { return ini; }
+};
 
 // A result list of period rows as an analysis leaves it.
 class ResultsTest : public ::testing::Test {
 protected:
+    QTemporaryDir dir;
     TfInfoResults *list = nullptr;
 
-    void TearDown() override { FreeSezn(list); }
+    void TearDown() override
+    {
+        FreeSezn(list);
+        SetModifierKeyQuery({});
+    }
 
     void make(int rows, TFieldDefsMXArray extra = {})
     {
-        list = TfInfoResultsClass::Instance().CreateForm(nullptr);
+        auto *withIni = CreateSeznForm<TIniResults>();
+        withIni->ini = dir.filePath(QStringLiteral("IniAppLoc_ADM.ini"));
+        list = withIni;
         list->setObjectName(QStringLiteral("InfoResult_TTest"));
         TFieldDefsMXArray defs{AnalysisDef("Obdobi", ftDate, ""), AnalysisDef("ObdobiStr", ftWideString, "Období", ctNull, 40),
                                AnalysisDef("Vyroba", ftCurrency, "Výroba", ctSum)};
@@ -46,6 +64,34 @@ protected:
         }
         list->CreateResultColumns();
         list->FinishLoad();
+    }
+    // The second grid with the period text and the production, shown.
+    void showSecondGrid(int rows)
+    {
+        make(rows);
+        list->CreateDBGridEh2Columns({QStringLiteral("ObdobiStr"), QStringLiteral("Vyroba")});
+        list->SetDBGridEh2Visible(true);
+        list->resize(900, 600);
+        list->show();
+        QApplication::processEvents();
+    }
+    static QStringList columnNames(const TSeznGrid &grid)
+    {
+        QStringList out;
+        for (int i = 0; i < grid.ColumnCount(); ++i) out << grid.Column(i)->FieldName();
+        return out;
+    }
+    static QString footerOf(TSeznGrid &grid, const char *field)
+    {
+        return grid.FooterText(grid.FindColumn(QString::fromLatin1(field)));
+    }
+    QList<int> markedRows() const
+    {
+        QList<int> rows;
+        MemTable &t = *list->AdoMd();
+        for (int r = 1; r <= t.RecordCount(); ++r)
+            if (Cell(t, r, "_vyber").toBool()) rows << r;
+        return rows;
     }
     QStringList column(const char *field) const
     {
@@ -228,4 +274,199 @@ TEST_F(ResultsTest, DetailPagesInTheRowDetailPanel)
     EXPECT_TRUE(list->PLDetail->isVisible());
     EXPECT_TRUE(list->PLDetail->mask().isEmpty());
     EXPECT_EQ(list->DBGridEh1->rowHeight(3), list->DBGridEh1->rowHeight(0));
+}
+
+// The second grid stays hidden and empty until an analysis gives it columns;
+// then it shows the same rows, follows the current row and has its own
+// footer over the list's sums (the marked rows while any are marked).
+TEST_F(ResultsTest, SecondGridShowsTheSameRows)
+{
+    make(3);
+    TSeznGrid &grid2 = *list->DBGridEh2;
+    EXPECT_FALSE(list->DBGridEh2Visible());
+    EXPECT_EQ(grid2.ColumnCount(), 0);
+    EXPECT_THROW(list->CreateDBGridEh2Columns({QStringLiteral("NeniPole")}), EAssertionFailed);
+
+    list->CreateDBGridEh2Columns();
+    EXPECT_EQ(columnNames(grid2), (QStringList{"ObdobiStr", "Vyroba"})) << "every visible definition, no mark column";
+    list->CreateDBGridEh2Columns({QStringLiteral("Vyroba")});
+    EXPECT_EQ(columnNames(grid2), QStringList{"Vyroba"}) << "the named ones replace the others";
+    EXPECT_TRUE(columnNames(*list->DBGridEh1).contains(QStringLiteral("ObdobiStr"))) << "the first grid keeps its own";
+
+    list->SetDBGridEh2Visible(true);
+    list->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(grid2.isVisible());
+    EXPECT_EQ(grid2.model()->rowCount(), 3);
+    EXPECT_EQ(footerOf(grid2, "Vyroba"), QStringLiteral("600"));
+    list->AdoMd()->SetRecNo(2);
+    QApplication::processEvents();
+    EXPECT_EQ(grid2.currentIndex().row(), 1) << "one current row for both grids";
+
+    list->SetSelRec(true, true, 3);
+    EXPECT_EQ(footerOf(grid2, "Vyroba"), QStringLiteral("300"));
+    EXPECT_EQ(footerOf(*list->DBGridEh1, "Vyroba"), QStringLiteral("300"));
+    list->SetSelRecAll(tsZrusitOznaceni);
+    EXPECT_EQ(footerOf(grid2, "Vyroba"), QStringLiteral("600"));
+
+    list->SetDBGridEh2Visible(false);
+    EXPECT_FALSE(list->DBGridEh2Visible());
+}
+
+// The list's keys, marks by mouse and sort by title clicks work the same in
+// whichever grid they come from.
+TEST_F(ResultsTest, MarksKeysAndTitleSortInEitherGrid)
+{
+    for (const char *gridName : {"DBGridEh1", "DBGridEh2"}) {
+        SCOPED_TRACE(gridName);
+        FreeSezn(list);
+        showSecondGrid(4);
+        MemTable &t = *list->AdoMd();
+        TSeznGrid *grid = list->findChild<TSeznGrid *>(QLatin1String(gridName));
+        ASSERT_NE(grid, nullptr);
+
+        const struct {
+            const char *what;
+            int key;
+            Qt::KeyboardModifiers mods;
+            QList<int> marks;
+            int current;
+        } steps[] = {
+            {"Space marks", Qt::Key_Space, Qt::NoModifier, {1}, 1},
+            {"Insert unmarks and moves on", Qt::Key_Insert, Qt::NoModifier, {}, 2},
+            {"Shift+Down marks and moves down", Qt::Key_Down, Qt::ShiftModifier, {2}, 3},
+            {"Shift+Down again", Qt::Key_Down, Qt::ShiftModifier, {2, 3}, 4},
+            {"Ctrl+Up jumps to the marked row above", Qt::Key_Up, Qt::ControlModifier, {2, 3}, 3},
+            {"keypad * inverts", Qt::Key_Asterisk, Qt::KeypadModifier, {1, 4}, 3},
+            {"keypad + marks all", Qt::Key_Plus, Qt::KeypadModifier, {1, 2, 3, 4}, 3},
+            {"keypad - clears", Qt::Key_Minus, Qt::KeypadModifier, {}, 3},
+        };
+        for (const auto &s : steps) {
+            QTest::keyClick(grid, Qt::Key(s.key), s.mods);
+            EXPECT_EQ(markedRows(), s.marks) << s.what;
+            EXPECT_EQ(list->SelCount(), s.marks.size()) << s.what;
+            EXPECT_EQ(t.RecNo(), s.current) << s.what;
+        }
+
+        // Ctrl+click marks the row clicked in this grid and makes it current.
+        const auto cellCentre = [grid](int row, const char *field) {
+            return grid->visualRect(grid->model()->index(row, grid->FindColumn(QString::fromLatin1(field)))).center();
+        };
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier, cellCentre(1, "Vyroba"));
+        EXPECT_EQ(markedRows(), QList<int>{2});
+        EXPECT_EQ(t.RecNo(), 2);
+        EXPECT_EQ(footerOf(*list->DBGridEh2, "Vyroba"), QStringLiteral("200"));
+
+        // Title clicks sort; the period text sorts by its date; both grids show the marker.
+        QHeaderView *header = grid->horizontalHeader();
+        const auto clickTitle = [&](const char *field) {
+            const int section = grid->FindColumn(QString::fromLatin1(field));
+            const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+                            header->height() / 2);
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+        };
+        clickTitle("Vyroba");
+        clickTitle("Vyroba");
+        EXPECT_EQ(column("Vyroba"), (QStringList{"400", "300", "200", "100"}));
+        for (TSeznGrid *g : {list->DBGridEh1, list->DBGridEh2})
+            EXPECT_EQ(g->Column(g->FindColumn(QStringLiteral("Vyroba")))->TitleSortMarker(), SortMarker::Up)
+                << g->objectName().toStdString();
+        EXPECT_EQ(markedRows(), QList<int>{3}) << "the mark goes with its row";
+        clickTitle("ObdobiStr");
+        EXPECT_EQ(column("ObdobiStr"), (QStringList{"leden 2012", "únor 2012", "březen 2012", "duben 2012"}));
+    }
+}
+
+// A double click in either grid opens the record; Enter does in the second grid.
+TEST_F(ResultsTest, SecondGridOpensTheRecord)
+{
+    showSecondGrid(2);
+    int opened = 0;
+    list->OnOpenRecord = [&](TfInfoResults &) { ++opened; };
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        opened = 0;
+        QTest::keyClick(list->DBGridEh2, key);
+        EXPECT_EQ(opened, 1) << "key " << key;
+    }
+    for (TSeznGrid *grid : {list->DBGridEh1, list->DBGridEh2}) {
+        opened = 0;
+        emit grid->doubleClicked(grid->model()->index(0, 0));
+        EXPECT_EQ(opened, 1) << grid->objectName().toStdString();
+    }
+}
+
+// The second grid keeps the order, widths and visibility the user left, in
+// a section of its own; an unchanged grid writes nothing; Shift ignores them.
+TEST_F(ResultsTest, SecondGridLayoutRoundTrip)
+{
+    const QString ini = dir.filePath(QStringLiteral("IniAppLoc_ADM.ini"));
+    const auto reopen = [this] {
+        FreeSezn(list);
+        list = nullptr;
+        make(2);
+        list->CreateDBGridEh2Columns({QStringLiteral("ObdobiStr"), QStringLiteral("Vyroba")});
+    };
+    reopen();
+    const QString section = list->IniSection(QStringLiteral("DBGridEh2"));
+    EXPECT_TRUE(section.startsWith(QStringLiteral("InfoResult_TTest_DBGridEh2_"))) << section.toStdString();
+    reopen();
+    EXPECT_FALSE(IniFile(ini).SectionExists(section)) << "nothing changed, nothing stored";
+
+    TSeznGrid &grid2 = *list->DBGridEh2;
+    grid2.MoveColumn(grid2.FindColumn(QStringLiteral("Vyroba")), 0);
+    grid2.Column(grid2.FindColumn(QStringLiteral("ObdobiStr")))->SetWidth(217);
+    reopen();
+    EXPECT_TRUE(IniFile(ini).SectionExists(section));
+    EXPECT_EQ(columnNames(*list->DBGridEh2), (QStringList{"Vyroba", "ObdobiStr"}));
+    EXPECT_EQ(list->DBGridEh2->Column(1)->Width(), 217);
+    EXPECT_LT(list->DBGridEh1->FindColumn(QStringLiteral("ObdobiStr")), list->DBGridEh1->FindColumn(QStringLiteral("Vyroba")))
+        << "the first grid has its own";
+
+    list->DBGridEh2->Column(1)->SetVisible(false);
+    reopen();
+    EXPECT_FALSE(list->DBGridEh2->Column(1)->Visible());
+
+    SetModifierKeyQuery([] { return Qt::KeyboardModifiers(Qt::ShiftModifier); });
+    reopen();
+    EXPECT_EQ(columnNames(*list->DBGridEh2), (QStringList{"ObdobiStr", "Vyroba"})) << "Shift: as defined";
+    EXPECT_TRUE(list->DBGridEh2->Column(0)->Visible());
+}
+
+// An analysis that shows the plants' names and shares in the second grid
+// beside the production in the first: both over the loaded rows and sums.
+TEST_F(AnalysisDbTest, ResultShownInBothGrids)
+{
+    struct TDvaGridy : TVyrobaVyrobenAnalyza {
+        void InitResultGrid(TfInfoResults &results) override
+        {
+            TVyrobaVyrobenAnalyza::InitResultGrid(results);
+            results.CreateDBGridEh2Columns({QStringLiteral("Nazev"), QStringLiteral("Pocet"), QStringLiteral("Podil")});
+            results.SetDBGridEh2Visible(true);
+        }
+    };
+    ScopedScriptedDialogs dialogs;
+    dialogs->push(ScriptedAnswer::Do([&](QDialog &dialog) {
+        auto &results = dynamic_cast<TfInfoResults &>(dialog);
+        TSeznGrid &grid1 = *results.DBGridEh1;
+        TSeznGrid &grid2 = *results.DBGridEh2;
+        results.resize(960, 560);
+        QApplication::processEvents();
+        EXPECT_TRUE(grid2.isVisible());
+        EXPECT_EQ(grid2.model()->rowCount(), 2);
+        const auto footer = [](TSeznGrid &g, const char *field) {
+            return g.FooterText(g.FindColumn(QString::fromLatin1(field))).remove(QChar(0xA0));
+        };
+        EXPECT_EQ(footer(grid2, "Pocet"), QStringLiteral("4"));
+        QTest::keyClick(&grid2, Qt::Key_Space);
+        EXPECT_EQ(footer(grid2, "Pocet"), QStringLiteral("3")) << "the marked plant only";
+        EXPECT_EQ(footer(grid1, "Vyroba"), QStringLiteral("400"));
+        SaveScreenshot(results, "analyses-result-two-grids.png");
+        dialog.close();
+    }));
+    TInfoFunkceBase::Run([this] {
+        auto a = std::make_unique<TDvaGridy>();
+        a->db = &db;
+        return std::unique_ptr<TInfoFunkceBase>(std::move(a));
+    });
+    EXPECT_TRUE(dialogs->allAnswered());
 }
