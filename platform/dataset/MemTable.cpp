@@ -20,17 +20,30 @@ int MemTable::newSlot()
 {
     const int slot = static_cast<int>(m_alive.size());
     const SlotPlace place = placeOf(static_cast<size_t>(slot));
-    // A chunk gets its final capacity when made, so its records never move;
-    // its cells are made record by record, so a loader writes each record's
-    // memory once while it is fresh instead of first filling the whole chunk.
-    if (place.chunk >= m_chunks.size()) {
-        m_chunks.emplace_back();
-        m_chunks.back().reserve(chunkSlots(place.chunk) * m_cellsPerSlot);
-    }
-    std::vector<Variant> &cells = m_chunks[place.chunk];
+    if (place.chunk >= m_chunks.size()) m_chunks.emplace_back();
+    if (!m_chunks[place.chunk].packed.empty()) unpackChunk(place.chunk);
+    // A chunk gets its final capacity when its first values are made, so its
+    // records never move; its cells are made record by record, so a loader
+    // writes each record's memory once while it is fresh instead of first
+    // filling the whole chunk.
+    std::vector<Variant> &cells = m_chunks[place.chunk].cells;
+    cells.reserve(chunkSlots(place.chunk) * m_cellsPerSlot);
     cells.resize(cells.size() + m_cellsPerSlot, Variant::null());
     m_alive.push_back(1);
     return slot;
+}
+
+void MemTable::unpackChunk(size_t chunk) const
+{
+    Chunk &c = m_chunks[chunk];
+    c.cells.reserve(chunkSlots(chunk) * m_cellsPerSlot);
+    for (const PackedCell &p : c.packed) {
+        if (p.type == PackedCell::Boxed) c.cells.push_back(std::move(c.boxed[static_cast<size_t>(p.number)].value));
+        else c.cells.push_back(p.unpack(c.text.data()));
+    }
+    c.packed = {};
+    c.text = {};
+    c.boxed = {};
 }
 
 void MemTable::truncateSlots(size_t kept)
@@ -41,12 +54,25 @@ void MemTable::truncateSlots(size_t kept)
     }
     const SlotPlace last = placeOf(kept - 1);
     if (m_chunks.size() > last.chunk + 1) m_chunks.resize(last.chunk + 1);
+    if (last.chunk >= m_chunks.size()) return;
     // The records past the kept ones go; new ones are made Null again.
-    if (last.chunk < m_chunks.size()) {
-        std::vector<Variant> &cells = m_chunks[last.chunk];
-        const size_t keptCells = (last.offset + 1) * m_cellsPerSlot;
-        if (cells.size() > keptCells) cells.erase(cells.begin() + static_cast<std::ptrdiff_t>(keptCells), cells.end());
+    Chunk &c = m_chunks[last.chunk];
+    const size_t keptCells = (last.offset + 1) * m_cellsPerSlot;
+    if (c.cells.size() >= keptCells) {
+        c.cells.erase(c.cells.begin() + static_cast<std::ptrdiff_t>(keptCells), c.cells.end());
+        c.packed = {};
+        c.text = {};
+        c.boxed = {};
+        return;
     }
+    const size_t keptPacked = keptCells - c.cells.size();
+    if (c.packed.size() <= keptPacked) return;
+    // Boxed values are kept in record order: those of the dropped records are the last ones.
+    size_t keptBoxed = c.boxed.size();
+    for (size_t i = keptPacked; i < c.packed.size(); ++i)
+        if (c.packed[i].type == PackedCell::Boxed) keptBoxed = std::min(keptBoxed, static_cast<size_t>(c.packed[i].number));
+    c.boxed.resize(keptBoxed);
+    c.packed.resize(keptPacked);
 }
 
 void MemTable::freeSlot(int slot)
@@ -329,6 +355,8 @@ void MemTable::StartLoad(qsizetype expectedRecords)
     if (m_loading) Error(QStringLiteral("BeginLoad called twice"));
     m_loading = true;
     m_loadFirstSlot = static_cast<int>(m_alive.size());
+    m_targets.resize(static_cast<size_t>(m_cols));
+    for (int c = 0; c < m_cols; ++c) m_targets[static_cast<size_t>(c)] = FieldValueVarType(DataColumnField(c)->DataType());
     if (expectedRecords > 0) {
         m_chunks.reserve(placeOf(m_alive.size() + static_cast<size_t>(expectedRecords)).chunk + 1);
         m_alive.reserve(m_alive.size() + static_cast<size_t>(expectedRecords));
@@ -344,20 +372,42 @@ Variant *MemTable::AppendRecordData()
     return slotData(slot);
 }
 
+PackedRecord MemTable::AppendPackedRecord()
+{
+    if (!m_loading) Error(QStringLiteral("AppendPackedRecord outside a load"));
+    const int slot = static_cast<int>(m_alive.size());
+    const SlotPlace place = placeOf(static_cast<size_t>(slot));
+    if (place.chunk >= m_chunks.size()) {
+        m_chunks.emplace_back();
+        m_chunks.back().packed.reserve(chunkSlots(place.chunk) * m_cellsPerSlot);
+    }
+    Chunk &c = m_chunks[place.chunk];
+    const size_t first = c.packed.size();
+    c.packed.resize(first + m_cellsPerSlot);
+    m_alive.push_back(1);
+    m_list.push_back(slot);
+    return PackedRecord(c.packed.data() + first, m_targets.data(), c.text, c.boxed);
+}
+
 void MemTable::normalizeSlots(int fromSlot)
 {
-    // Row by row, as the records lie in memory.
-    std::vector<VarTypeCode> targets(static_cast<size_t>(m_cols));
-    for (int c = 0; c < m_cols; ++c) targets[static_cast<size_t>(c)] = FieldValueVarType(DataColumnField(c)->DataType());
-    for (int slot = fromSlot; slot < static_cast<int>(m_alive.size()); ++slot) {
-        Variant *rec = slotData(slot);
-        for (int c = 0; c < m_cols; ++c) {
-            const VarTypeCode target = targets[static_cast<size_t>(c)];
-            Variant &v = rec[c];
-            if (target == varEmpty || v.type() == target || v.isNull()) continue;
-            if (v.isEmpty()) v = Variant::null();
-            else v = DataColumnField(c)->Coerce(v);
+    auto normalize = [this](Variant &v, int c) {
+        const VarTypeCode target = m_targets[static_cast<size_t>(c)];
+        if (target == varEmpty || v.type() == target || v.isNull()) return;
+        if (v.isEmpty()) v = Variant::null();
+        else v = DataColumnField(c)->Coerce(v);
+    };
+    // Row by row, as the records lie in memory; packed records hold only
+    // values of their column's type, but for the boxed ones.
+    const SlotPlace from = placeOf(static_cast<size_t>(fromSlot));
+    for (size_t k = from.chunk; k < m_chunks.size(); ++k) {
+        Chunk &chunk = m_chunks[k];
+        const size_t made = chunk.cells.size() / m_cellsPerSlot;
+        for (size_t row = k == from.chunk ? from.offset : 0; row < made; ++row) {
+            Variant *rec = chunk.cells.data() + row * m_cellsPerSlot;
+            for (int c = 0; c < m_cols; ++c) normalize(rec[c], c);
         }
+        for (BoxedValue &b : chunk.boxed) normalize(b.value, b.column);
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // An in-memory record store behind the dataset interface: the table behind
-// every list. Records are kept in one contiguous block, row after row; the
+// every list. Records are kept in chunks, row after row; the
 // view (what the cursor walks) is the stored order, filtered, sorted and
 // optionally arranged as a tree (TreeList).
 //
@@ -12,12 +12,18 @@
 //
 // Providers fill the table in bulk (BeginLoad/AppendRecordData/EndLoad)
 // without per-record events; a database-backed subclass overrides
-// InternalRefresh to reload and WriteRecord/WriteDelete to write changes back.
+// InternalRefresh to reload and WriteRecord/WriteDelete to write changes back,
+// and may load packed records (AppendPackedRecord): those become values a
+// chunk at a time when first read, so opening a large query does not pay
+// for records nobody looks at.
 
 #include "DataSet.h"
+#include "PackedRecord.h"
 
 #include <bit>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 class MemTableTree;
@@ -89,6 +95,9 @@ protected:
     // FinishLoad drops the records of the load.
     void StartLoad(qsizetype expectedRecords);
     void FinishLoad();
+    // A new record of the load written by what its values are; valid until
+    // the next append. Its values are made when the record is first read.
+    PackedRecord AppendPackedRecord();
 
     void InternalOpen() override;
     void InternalClose() override;
@@ -131,16 +140,29 @@ private:
         if (chunk == 0) return kFirstChunkSlots;
         return chunk < kGrowingChunks ? kFirstChunkSlots << (chunk - 1) : kChunkSlots;
     }
+    static size_t chunkFirstSlot(size_t chunk)
+    {
+        if (chunk == 0) return 0;
+        return chunk < kGrowingChunks ? kFirstChunkSlots << (chunk - 1) : (chunk - kGrowingChunks + 1) * kChunkSlots;
+    }
+    // A chunk's records: first those made into values, then those of a typed
+    // load not read yet. The values are reserved at the chunk's full size
+    // when the first is made, so they never move.
+    struct Chunk {
+        std::vector<Variant> cells;
+        std::vector<PackedCell> packed;
+        std::string text;               // the packed texts' bytes
+        std::vector<BoxedValue> boxed;  // the packed values kept as Variants
+    };
+    // Makes the chunk's packed records into values.
+    void unpackChunk(size_t chunk) const;
     const Variant *slotData(int slot) const
     {
         const SlotPlace p = placeOf(static_cast<size_t>(slot));
-        return m_chunks[p.chunk].data() + p.offset * m_cellsPerSlot;
+        if (!m_chunks[p.chunk].packed.empty()) unpackChunk(p.chunk);
+        return m_chunks[p.chunk].cells.data() + p.offset * m_cellsPerSlot;
     }
-    Variant *slotData(int slot)
-    {
-        const SlotPlace p = placeOf(static_cast<size_t>(slot));
-        return m_chunks[p.chunk].data() + p.offset * m_cellsPerSlot;
-    }
+    Variant *slotData(int slot) { return const_cast<Variant *>(std::as_const(*this).slotData(slot)); }
     // Keeps the first `kept` records' storage, freeing whole chunks past it;
     // values of dropped slots are cleared so a reused slot starts Null.
     void truncateSlots(size_t kept);
@@ -160,8 +182,9 @@ private:
 
     int m_cols = 0;
     size_t m_cellsPerSlot = 1; // m_cols, at least one so that slots stay apart
-    // Each chunk is made at its final size: growing the table never moves stored values.
-    std::vector<std::vector<Variant>> m_chunks;
+    // Reading a record makes its chunk's packed values, hence mutable.
+    mutable std::vector<Chunk> m_chunks;
+    std::vector<VarTypeCode> m_targets; // FieldValueVarType of each data column, for loads
     std::vector<uint8_t> m_alive;
     std::vector<int> m_list; // live candidates in stored order
     std::vector<int> m_view; // visible candidates in view order

@@ -1,11 +1,17 @@
 #include "Connection.h"
 
 #include "LocalConnection.h"
+#include "PackedRecord.h"
 #include "ServerConnection.h"
 
 EDbError::EDbError(QString message, int nativeError, bool connectionLost, QString sqlState)
     : EDatabaseError(std::move(message)), m_native(nativeError), m_lost(connectionLost), m_sqlState(std::move(sqlState))
 {
+}
+
+void RowCursor::read(int i, TFieldType as, PackedRecord &record, int column) const
+{
+    record.setValue(column, value(i, as));
 }
 
 int RowCursor::columnOf(const QString &name) const

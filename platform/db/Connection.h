@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+class PackedRecord;
+
 // An engine failure. The native number is what the engine's error
 // collection reports (mapped to the Jet numbers the program tests for on
 // the local engine).
@@ -79,6 +81,8 @@ public:
     virtual bool next() = 0;
     // The current row's value, converted towards a field type (Null for NULL).
     virtual Variant value(int i, TFieldType as) const = 0;
+    // The same value written into column `column` of a memory table's packed record.
+    virtual void read(int i, TFieldType as, PackedRecord &record, int column) const;
 
 protected:
     std::vector<ResultColumn> m_columns;

@@ -22,6 +22,10 @@ public:
     }
     bool next() override { return m_cursor.next(); }
     Variant value(int i, TFieldType as) const override { return m_cursor.valueAs(i, as); }
+    void read(int i, TFieldType as, PackedRecord &record, int column) const override
+    {
+        m_cursor.readAs(i, as, record, column);
+    }
 
 private:
     SqliteCursor m_cursor;

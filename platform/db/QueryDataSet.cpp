@@ -80,8 +80,8 @@ void QueryDataSet::load()
     StartLoad(0);
     const size_t n = m_map.size();
     while (m_cursor->next()) {
-        Variant *rec = AppendRecordData();
-        for (size_t k = 0; k < n; ++k) rec[m_map[k].first] = m_cursor->value(m_map[k].second, m_mapTypes[k]);
+        PackedRecord rec = AppendPackedRecord();
+        for (size_t k = 0; k < n; ++k) m_cursor->read(m_map[k].second, m_mapTypes[k], rec, m_map[k].first);
     }
     m_cursor.reset();
     FinishLoad();

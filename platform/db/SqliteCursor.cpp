@@ -1,6 +1,7 @@
 #include "SqliteCursor.h"
 
 #include "JetTypeMap.h"
+#include "PackedRecord.h"
 #include "SqliteError.h"
 
 #include <QByteArray>
@@ -127,56 +128,98 @@ QVariant SqliteCursor::value(int i) const
     }
 }
 
-Variant SqliteCursor::valueAs(int i, TFieldType as) const
+namespace {
+
+// Says what a stored value is as a field of type `as` holds it
+// (FieldValueVarType), when the stored value allows that without parsing;
+// otherwise as stored. The sink makes a Variant of it or packs it.
+template <class Sink>
+void decodeValue(sqlite3_value *value, TFieldType as, Sink &sink)
 {
-    // One call that takes the connection's mutex; reading the value itself takes none.
-    sqlite3_value *value = sqlite3_column_value(m_stmt, i);
     const int storage = sqlite3_value_type(value);
-    if (storage == SQLITE_NULL) return Variant::null();
+    if (storage == SQLITE_NULL) return sink.null();
     const VarTypeCode target = FieldValueVarType(as);
     switch (storage) {
     case SQLITE_INTEGER: {
         const int64_t v = sqlite3_value_int64(value);
         switch (target) {
-        case varBoolean: return Variant(v != 0);
-        case varDouble: return Variant(static_cast<double>(v));
+        case varBoolean: return sink.boolean(v != 0);
+        case varDouble: return sink.real(static_cast<double>(v), varDouble);
         case varCurrency:
-            if (v > -900000000000000 && v < 900000000000000) return Variant(Currency::fromRaw(v * 10000));
-            return Variant(v);
-        case varDate: return Variant::fromDateTime(static_cast<double>(v));
-        case varInt64: return Variant(v);
+            if (v > -900000000000000 && v < 900000000000000) return sink.currency(Currency::fromRaw(v * 10000));
+            return sink.integer(v, varInt64);
+        case varDate: return sink.real(static_cast<double>(v), varDate);
         case varSmallint:
         case varInteger:
         case varWord:
         case varByte:
         case varShortInt:
-        case varLongWord: return Variant::fromInteger(v, target);
+        case varLongWord: return sink.integer(v, target);
         case varEmpty: // untyped: Int32 when it fits, as a provider reports a count
-            return v >= INT32_MIN && v <= INT32_MAX ? Variant(static_cast<int>(v)) : Variant(v);
-        default: return Variant(v);
+            return sink.integer(v, v >= INT32_MIN && v <= INT32_MAX ? varInteger : varInt64);
+        default: return sink.integer(v, varInt64);
         }
     }
     case SQLITE_FLOAT: {
         const double d = sqlite3_value_double(value);
         switch (target) {
         case varCurrency:
-            if (std::fabs(d) < 9.0e14) return Variant(Currency::fromRaw(static_cast<int64_t>(std::nearbyint(d * 10000.0))));
-            return Variant(d); // out of range: the field's conversion reports it
-        case varDate: return Variant::fromDateTime(d);
-        default: return Variant(d);
+            if (std::fabs(d) < 9.0e14) return sink.currency(Currency::fromRaw(static_cast<int64_t>(std::nearbyint(d * 10000.0))));
+            return sink.real(d, varDouble); // out of range: the field's conversion reports it
+        case varDate: return sink.real(d, varDate);
+        default: return sink.real(d, varDouble);
         }
     }
     case SQLITE_BLOB: {
         const auto *p = static_cast<const char *>(sqlite3_value_blob(value));
-        return Variant(QByteArray(p, sqlite3_value_bytes(value)));
+        return sink.value(Variant(QByteArray(p, sqlite3_value_bytes(value))));
     }
     default: {
-        // UTF-8 as stored: converting once here is cheaper than SQLite's UTF-16 copy plus ours.
+        // UTF-8 as stored: converting once is cheaper than SQLite's UTF-16 copy plus ours.
         const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(value));
-        const QString s = QString::fromUtf8(p, sqlite3_value_bytes(value));
+        const int n = sqlite3_value_bytes(value);
         // A text in a binary column stays a text: the field gives its bytes when asked.
-        if (IsBinaryFieldType(as)) return Variant::fromString(s, varString);
-        return Variant(s);
+        if (IsBinaryFieldType(as)) return sink.value(Variant::fromString(QString::fromUtf8(p, n), varString));
+        return sink.text(p, n);
     }
     }
+}
+
+struct VariantSink {
+    Variant result;
+    void null() { result = Variant::null(); }
+    void boolean(bool v) { result = Variant(v); }
+    void integer(int64_t v, VarTypeCode type) { result = Variant::fromInteger(v, type); }
+    void real(double v, VarTypeCode type) { result = type == varDate ? Variant::fromDateTime(v) : Variant(v); }
+    void currency(Currency v) { result = Variant(v); }
+    void text(const char *utf8, int size) { result = Variant(QString::fromUtf8(utf8, size)); }
+    void value(Variant v) { result = std::move(v); }
+};
+
+struct PackedSink {
+    PackedRecord &record;
+    int column;
+    void null() { record.setNull(column); }
+    void boolean(bool v) { record.setInteger(column, v, varBoolean); }
+    void integer(int64_t v, VarTypeCode type) { record.setInteger(column, v, type); }
+    void real(double v, VarTypeCode type) { record.setFloat(column, v, type); }
+    void currency(Currency v) { record.setCurrency(column, v); }
+    void text(const char *utf8, int size) { record.setText(column, utf8, size); }
+    void value(Variant v) { record.setValue(column, std::move(v)); }
+};
+
+} // namespace
+
+Variant SqliteCursor::valueAs(int i, TFieldType as) const
+{
+    // One call that takes the connection's mutex; reading the value itself takes none.
+    VariantSink sink;
+    decodeValue(sqlite3_column_value(m_stmt, i), as, sink);
+    return std::move(sink.result);
+}
+
+void SqliteCursor::readAs(int i, TFieldType as, PackedRecord &record, int column) const
+{
+    PackedSink sink{record, column};
+    decodeValue(sqlite3_column_value(m_stmt, i), as, sink);
 }

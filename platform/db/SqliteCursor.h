@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <vector>
 
+class PackedRecord;
 struct sqlite3_stmt;
 
 class SqliteCursor {
@@ -38,6 +39,8 @@ public:
     // The value as a dataset field of type `as` holds it (FieldValueVarType),
     // when the stored value allows that without parsing; otherwise as stored.
     Variant valueAs(int i, TFieldType as) const;
+    // The same value written into a memory table's packed record, without a Variant.
+    void readAs(int i, TFieldType as, PackedRecord &record, int column) const;
 
 private:
     friend class SqliteConnection;

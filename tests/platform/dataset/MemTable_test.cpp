@@ -329,12 +329,21 @@ TEST(MemTableTest, RefreshReloadsThroughTheSubclass)
 
 } // namespace
 
-// A table of every kind of value, grown record by record past the places
-// where its storage takes a new block (16, 32, ..., 1 024, 2 048 records).
-class GrownTableTest : public ::testing::Test {
+// A table that exposes the packed bulk load a query uses.
+class PackedTable : public MemTable {
+public:
+    using MemTable::AppendPackedRecord;
+};
+
+enum class Fill { RecordByRecord, PackedLoad };
+
+// A table of every kind of value, grown past the places where its storage
+// takes a new block (16, 32, ..., 1 024, 2 048 records): record by record,
+// or in one packed load whose records become values when first read.
+class GrownTableTest : public ::testing::TestWithParam<Fill> {
 protected:
     static constexpr int Count = 2100;
-    MemTable t;
+    PackedTable t;
 
     static bool hasNulls(int id) { return id % 7 == 0; }
     static std::vector<Variant> row(int id)
@@ -349,6 +358,22 @@ protected:
                 Variant(int64_t(id) << 33),
                 Variant(QByteArray(1 + id % 5, char(id % 256)))};
     }
+    // The row as a loader that knows its values writes it; some values come
+    // in another type than their column's, to be converted when the load ends.
+    static void pack(PackedRecord &r, int id)
+    {
+        r.setInteger(0, id, id % 3 == 0 ? varInt64 : varInteger);
+        if (hasNulls(id)) return;
+        const QByteArray name = QStringLiteral("Řádek %1").arg(id).toUtf8();
+        r.setText(1, name.constData(), name.size());
+        r.setCurrency(2, Currency::fromRaw(int64_t(id) * 125));
+        r.setFloat(3, 41340 + id % 28, varDate);
+        r.setInteger(4, id % 2 == 0, varBoolean);
+        if (id % 4 == 0) r.setInteger(5, id / 4, varInt64);
+        else r.setFloat(5, id / 4.0, varDouble);
+        r.setInteger(6, int64_t(id) << 33, varInt64);
+        r.setValue(7, Variant(QByteArray(1 + id % 5, char(id % 256))));
+    }
     void SetUp() override
     {
         t.GetFieldDefs().add(QStringLiteral("Id"), ftInteger);
@@ -360,9 +385,18 @@ protected:
         t.GetFieldDefs().add(QStringLiteral("Velke"), ftLargeint);
         t.GetFieldDefs().add(QStringLiteral("Data"), ftBlob);
         t.Open();
-        for (int id = 1; id <= Count; ++id) t.AddRecord(row(id));
+        if (GetParam() == Fill::RecordByRecord) {
+            for (int id = 1; id <= Count; ++id) t.AddRecord(row(id));
+            return;
+        }
+        t.BeginLoad(Count);
+        for (int id = 1; id <= Count; ++id) {
+            PackedRecord r = t.AppendPackedRecord();
+            pack(r, id);
+        }
+        t.EndLoad();
     }
-    // Every column of a stored record against what was added.
+    // Every column of a stored record against what was added, type included.
     void expectRecord(Bookmark b, int id)
     {
         const std::vector<Variant> want = row(id);
@@ -371,16 +405,18 @@ protected:
             SCOPED_TRACE(testing::Message() << "Id " << id << ", column " << c);
             if (c >= static_cast<int>(want.size())) {
                 EXPECT_TRUE(got.isNull());
-            } else if (c == 7) {
-                EXPECT_EQ(got.toByteArray(), want[c].toByteArray());
-            } else {
-                EXPECT_EQ(got.toString(), want[c].toString());
+                continue;
             }
+            EXPECT_EQ(got.type(), FieldValueVarType(t.ColumnField(c)->DataType()));
+            if (c == 7) EXPECT_EQ(got.toByteArray(), want[c].toByteArray());
+            else EXPECT_EQ(got.toString(), want[c].toString());
         }
     }
 };
 
-TEST_F(GrownTableTest, KeepsEveryValueAndBookmarkAcrossStorageBlocks)
+INSTANTIATE_TEST_SUITE_P(Fills, GrownTableTest, ::testing::Values(Fill::RecordByRecord, Fill::PackedLoad));
+
+TEST_P(GrownTableTest, KeepsEveryValueAndBookmarkAcrossStorageBlocks)
 {
     ASSERT_EQ(t.RecordCount(), Count);
     std::vector<Bookmark> marks;
@@ -402,7 +438,7 @@ TEST_F(GrownTableTest, KeepsEveryValueAndBookmarkAcrossStorageBlocks)
     EXPECT_EQ(t.RowOf(added), t.RecordCount() - 1);
 }
 
-TEST_F(GrownTableTest, SortsAndFiltersOverTheWholeTable)
+TEST_P(GrownTableTest, SortsAndFiltersOverTheWholeTable)
 {
     t.SortByFields(QStringLiteral("Castka DESC"));
     QList<int> order = ids(t);
@@ -414,7 +450,7 @@ TEST_F(GrownTableTest, SortsAndFiltersOverTheWholeTable)
     EXPECT_EQ(ids(t), (QList<int>{1021, 1022, 1023, 1024, 1025, 1026, 1027, 1028, 1029}));
 }
 
-TEST_F(GrownTableTest, FailedLoadLeavesTheEarlierRecordsAndFreshSlotsNull)
+TEST_P(GrownTableTest, FailedLoadLeavesTheEarlierRecordsAndFreshSlotsNull)
 {
     t.BeginLoad();
     for (int i = 0; i < 1500; ++i) {
@@ -429,4 +465,28 @@ TEST_F(GrownTableTest, FailedLoadLeavesTheEarlierRecordsAndFreshSlotsNull)
     // The places the load had used start empty again.
     const Bookmark next = t.AddRecord({Variant(1)});
     EXPECT_TRUE(t.RecordValue(next, t.FieldByName(QStringLiteral("Nazev"))).isNull());
+}
+
+TEST_P(GrownTableTest, FailedPackedLoadLeavesNothingForTheNextLoad)
+{
+    Field *id = t.FieldByName(QStringLiteral("Id"));
+    t.BeginLoad();
+    for (int i = 0; i < 10; ++i) t.AppendPackedRecord().setInteger(0, 10000 + i, varInteger);
+    const QByteArray bad = QStringLiteral("není číslo").toUtf8();
+    t.AppendPackedRecord().setText(0, bad.constData(), bad.size());
+    EXPECT_THROW(t.EndLoad(), EDatabaseError);
+    EXPECT_EQ(t.StoredRecordCount(), Count);
+
+    // The next load into the same storage block converts only its own values.
+    t.BeginLoad();
+    t.AppendPackedRecord().setText(0, "12", 2);
+    t.EndLoad();
+    ASSERT_EQ(t.StoredRecordCount(), Count + 1);
+    const Bookmark loaded = t.StoredRecord(Count);
+    const Bookmark added = t.AddRecord({Variant(13)});
+    EXPECT_EQ(t.RecordValue(loaded, id).type(), varInteger);
+    EXPECT_EQ(t.RecordValue(loaded, id).toInt(), 12);
+    EXPECT_TRUE(t.RecordValue(loaded, t.FieldByName(QStringLiteral("Nazev"))).isNull());
+    EXPECT_EQ(t.RecordValue(added, id).toInt(), 13);
+    expectRecord(t.StoredRecord(Count - 1), Count);
 }

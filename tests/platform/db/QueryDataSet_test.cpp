@@ -164,3 +164,51 @@ TEST_F(QueryDataSetTest, AQueryFailingPartWayCanBeOpenedAgain)
     ASSERT_NO_THROW(q.Open());
     EXPECT_EQ(q.RecordCount(), 2);
 }
+
+// Whatever a column holds - SQLite keeps what it is given - the dataset ends
+// up with the values a field gets when each stored value is read and
+// converted to the field's type.
+TEST_F(QueryDataSetTest, ReadsEveryStoredKindAsItsFieldConvertsIt)
+{
+    db.execute(QStringLiteral("CREATE TABLE Mix (Id COUNTER PRIMARY KEY, Cele Integer, Slovo Byte, Velke BigInt, "
+                              "Mala Short, Penize Currency, Kdy DateTime, Ano bit, Realne Double, Text VarChar(20), "
+                              "Data LongBinary)"));
+    for (const char *values : {"1, 1, 1, 1, 7, 41340, -1, 3, 'jedna', NULL",
+                               "2.5, 300, 1099511627776, 70000, 2.5, 41340.75, 0, 2.25, 42, NULL",
+                               "NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL",
+                               "-3, 0, -5, -1, 123456.78901, 0, 5, -1, 'Žluťoučký kůň', NULL"})
+        db.execute(QStringLiteral("INSERT INTO Mix (Cele, Slovo, Velke, Mala, Penize, Kdy, Ano, Realne, Text, Data) "
+                                  "VALUES (%1)")
+                       .arg(QString::fromUtf8(values)));
+    const QByteArray bytes("\x00\xff\x41", 3);
+    db.executeWithParams(QStringLiteral("INSERT INTO Mix (Text, Data) VALUES (?, ?)"),
+                         {{Variant(bytes), ftBlob}, {Variant(bytes), ftBlob}});
+    db.executeWithParams(QStringLiteral("INSERT INTO Mix (Data) VALUES (?)"),
+                         {{Variant(QStringLiteral("text")), ftWideString}});
+
+    const QString sql = QStringLiteral("SELECT *, Cele * 2 AS Dvakrat, Text AS Jakkoli FROM Mix ORDER BY Id");
+    QueryDataSet q;
+    open(q, sql);
+    std::unique_ptr<RowCursor> c = db.query(sql);
+    ASSERT_EQ(q.RecordCount(), 6);
+    for (int row = 0; c->next(); ++row) {
+        for (int i = 0; i < c->columnCount(); ++i) {
+            const Field *f = q.FieldByName(c->column(i).name);
+            Variant want = c->value(i, f->DataType());
+            const VarTypeCode target = FieldValueVarType(f->DataType());
+            if (!want.isNull() && target != varEmpty && want.type() != target) want = f->Coerce(want);
+            const Variant got = q.RowValue(row, f);
+            SCOPED_TRACE(testing::Message() << "row " << row << ", " << f->FieldName().toStdString());
+            EXPECT_EQ(got.type(), want.type());
+            EXPECT_TRUE(got == want) << got.toString().toStdString() << " / " << want.toString().toStdString();
+        }
+    }
+
+    // A text where a number belongs fails the open and leaves the dataset closed.
+    db.execute(QStringLiteral("UPDATE Mix SET Cele = 'abc' WHERE Id = 4"));
+    QueryDataSet failing;
+    failing.SetConnection(&db);
+    failing.SetCommandText(sql);
+    EXPECT_THROW(failing.Open(), Exception);
+    EXPECT_FALSE(failing.Active());
+}
