@@ -23,6 +23,7 @@
 #include "uNaseptavac.h"
 #include "uPrintDesigner.h"
 #include "uPrintUrServices.h"
+#include "uPvrAktualizaceProgramu.h"
 #include "uPvrSluzbyShellu.h"
 #include "uPvrVyber.h"
 #include "uTabPvr.h"
@@ -30,6 +31,7 @@
 #include "uUrHlavniZaklad.h"
 #include "uUrDataModuleServices.h"
 #include "uUrServices.h"
+#include "uUrVyrobce.h"
 #include "uUrUpznEdit.h"
 #include "uUrUpznForm.h"
 #include "uEmailUr.h"
@@ -84,6 +86,17 @@ void WireServices()
     shell.SeznClass = [](int idEvidence) { return TFormTqrSeznClassPvr::HostedClass(idEvidence); };
     records.idEvidenceUziv = [] { return TFormTqrSeznClassPvr::GetIdEvidenceUziv(); };
     shell.modulDb = []() -> TUrModulDb * { return PvrModulDb(); };
+    // The maker's addresses are the product's settings; the support server
+    // has no setting and keeps the built-in one.
+    shell.vyrobce = [] {
+        const TPvrAktualizaceProgramu aktualizace;
+        const TPvrNastaveni nastaveni = PvrNastaveni();
+        TUrVyrobce vyrobce;
+        vyrobce.WebServer = aktualizace.WebServer();
+        vyrobce.EmailChyby = nastaveni.EmailChyby;
+        vyrobce.EmailInfo = nastaveni.EmailInfo;
+        return vyrobce;
+    };
     shell.ProduktPripojen = [] {
         const TTabPvr *modul = TabPvr();
         return modul && modul->GetPripojeni().FActive;
@@ -233,10 +246,8 @@ QStringList PendingServices()
         // the splash window, the value input and the settings screen.
         QStringLiteral("TUrServices.addUvodText"),
         QStringLiteral("TUrServices.inputValues"),
-        // The product: its data module and main window, its backup form class
-        // and its addresses (the built-in ones hold until then).
+        // The product: its data module and main window, its backup form class.
         QStringLiteral("TShellServices.backupForm"),
-        QStringLiteral("TShellServices.vyrobce"),
         QStringLiteral("TShellServices.upznIkony"),
         QStringLiteral("TShellServices.PodEvidence.LoadXml"),
         QStringLiteral("TShellServices.PodEvidence.SaveXml"),

@@ -13,6 +13,13 @@
 #include "uFormUrSeznList.h"
 #include "uUrUpzn.h"
 #include "uUrUpznForm.h"
+#include "uUrVyrobce.h"
+#include "IniFile.h"
+#include "ProgramFolder.h"
+
+#include <QDir>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -95,3 +102,25 @@ TEST(Wiring, ListsReachTheNotificationWindowAndTheMainWindow)
     EXPECT_EQ(s.AktivniSeznam(), nullptr);
 }
 
+
+TEST(Wiring, TheMakersAddressesAreTheProductsSettings)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString root = dir.path() + QLatin1Char('/');
+    ProgramFolder::create(root, QStringLiteral(PELVAR_RESOURCES_DIR));
+    const auto reset = qScopeGuard([] { ProgramFolder::reset(); });
+    QDir().mkpath(root + QStringLiteral("ini"));
+    {
+        IniFile ini(root + QStringLiteral("ini/PelvarApp.ini"));
+        ini.WriteString(QStringLiteral("Pelvar"), QStringLiteral("WebServer"), QStringLiteral("aktualizace.example.cz"));
+        ini.WriteString(QStringLiteral("Pelvar"), QStringLiteral("EmailChyby"), QStringLiteral("chyby@example.cz"));
+        ini.WriteString(QStringLiteral("Pelvar"), QStringLiteral("EmailInfo"), QStringLiteral("info@example.cz"));
+    }
+    const WiredServices wired;
+    const TUrVyrobce vyrobce = UrVyrobce();
+    EXPECT_EQ(vyrobce.WebServer.toStdString(), "https://aktualizace.example.cz");
+    EXPECT_EQ(vyrobce.EmailChyby.toStdString(), "chyby@example.cz");
+    EXPECT_EQ(vyrobce.EmailInfo.toStdString(), "info@example.cz");
+    EXPECT_EQ(vyrobce.PodporaServer, TUrVyrobce().PodporaServer);
+}
