@@ -72,6 +72,9 @@ TEST_F(PvrSeznamy, TheProviderKnowsThePlantAndDistributorListsOnly)
     EXPECT_EQ(TFormTqrSeznClassPvr::GetClass(3), &TfDistributorSeznClass::Instance());
     EXPECT_EQ(TFormTqrSeznClassPvr::GetClass(4), &TfVyrobnaSeznClass::Instance());
     for (int id : {5, 7, 12, 99}) EXPECT_EQ(TFormTqrSeznClassPvr::GetClass(id), nullptr) << id;
+    // The record class a register's sub-registers take their saved filters from.
+    EXPECT_EQ(TFormTqrSeznClassPvr::HostedClass(1)->ZaznamClass, &TFakVydClass::Instance());
+    EXPECT_EQ(TFormTqrSeznClassPvr::HostedClass(3)->ZaznamClass, &TDistributorClass::Instance());
     EXPECT_EQ(TFormTqrSeznClassPvr::GetDisplayFormat(0, true), QStringLiteral(",0.00"));
     EXPECT_EQ(TFormTqrSeznClassPvr::GetDisplayFormat(3, false), QStringLiteral("0.00"));
     EXPECT_EQ(TFormTqrSeznClassPvr::KodMenyAgendy(), QStringLiteral("Kč"));
