@@ -8,6 +8,7 @@
 #include "uFakVydSezn.h"
 #include "uFormUrSezn.h"
 #include "uPvrHostedSezn.h"
+#include "uPvrClass.h"
 #include "uPvrModul.h"
 #include "uVyrobaSezn.h"
 #include "uVyrobnaSezn.h"
@@ -46,7 +47,7 @@ QString TFormTqrSeznClassPvr::KodMenyAgendy()
     return TPvrModul::GetMena(pvr->mdParSys_Lokal->FieldByName(QStringLiteral("KodMeny"))->Value());
 }
 
-void TFormTqrSeznClassPvr::Register(int idEvidence, const TfFormUrSeznBaseClass &cls,
+void TFormTqrSeznClassPvr::Register(int idEvidence, const TfFormUrSeznBaseClass &cls, const TZaznamClass &zaznamClass,
                                     std::function<bool(bool)> canOpen)
 {
     Registrace &r = registry()[idEvidence];
@@ -57,6 +58,7 @@ void TFormTqrSeznClassPvr::Register(int idEvidence, const TfFormUrSeznBaseClass 
     RegisterEvidenceSeznClass(idEvidence, cls);
     r.hosted.Name = cls.ClassName();
     r.hosted.IsRecordList = true;
+    r.hosted.ZaznamClass = &zaznamClass;
     r.hosted.CanOpen = std::move(canOpen);
     const TfFormUrSeznBaseClass *c = &cls;
     r.hosted.Create = [c]() -> IHostedSezn * {
@@ -73,8 +75,8 @@ const THostedSeznClass *TFormTqrSeznClassPvr::HostedClass(int idEvidence)
 
 void RegistrujSeznamyPvr()
 {
-    TFormTqrSeznClassPvr::Register(1, TfFakVydSeznClass::Instance());
-    TFormTqrSeznClassPvr::Register(2, TfVyrobaSeznClass::Instance(), &TfVyrobaSezn::MuzeOtevrit);
-    TFormTqrSeznClassPvr::Register(3, TfDistributorSeznClass::Instance());
-    TFormTqrSeznClassPvr::Register(4, TfVyrobnaSeznClass::Instance());
+    TFormTqrSeznClassPvr::Register(1, TfFakVydSeznClass::Instance(), TFakVydClass::Instance());
+    TFormTqrSeznClassPvr::Register(2, TfVyrobaSeznClass::Instance(), TVyrobaClass::Instance(), &TfVyrobaSezn::MuzeOtevrit);
+    TFormTqrSeznClassPvr::Register(3, TfDistributorSeznClass::Instance(), TDistributorClass::Instance());
+    TFormTqrSeznClassPvr::Register(4, TfVyrobnaSeznClass::Instance(), TVyrobnaClass::Instance());
 }

@@ -7,6 +7,7 @@
 #include <functional>
 
 class TfFormUrSeznBaseClass;
+class TZaznamClass;
 struct THostedSeznClass;
 
 class TFormTqrSeznClassPvr {
@@ -20,8 +21,9 @@ public:
     // The producer's currency, "Kč" when none is set.
     static QString KodMenyAgendy();
 
-    // A list form for a register; canOpen (empty: always) tells whether it may open now.
-    static void Register(int idEvidence, const TfFormUrSeznBaseClass &cls,
+    // A list form for a register over records of zaznamClass; canOpen
+    // (empty: always) tells whether it may open now.
+    static void Register(int idEvidence, const TfFormUrSeznBaseClass &cls, const TZaznamClass &zaznamClass,
                          std::function<bool(bool showMessages)> canOpen = {});
     // The register's list as the main window hosts it; null when none.
     static const THostedSeznClass *HostedClass(int idEvidence);

@@ -252,7 +252,6 @@ QStringList PendingServices()
         QStringLiteral("TShellServices.PodEvidence.LoadXml"),
         QStringLiteral("TShellServices.PodEvidence.SaveXml"),
         QStringLiteral("TShellServices.PodEvidence.IsSystemFilter"),
-        QStringLiteral("TShellServices.PodEvidence.EditDialog"),
         QStringLiteral("TShellServices.OpenListClassDataSet"),
         QStringLiteral("TShellServices.AktivniZaznamy"),
         QStringLiteral("TPrintUrServices.VyberEmailSablonu"),

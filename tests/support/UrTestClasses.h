@@ -68,6 +68,20 @@ public:
     TRelArray GetRelArray() const override;
 };
 
+// Plants whose saved filters are the code-list rows of agenda 42.
+class TVyrobnaFiltrClass : public TZaznamClassOf<TVyrobnaFiltrClass, TVyrobnaClass, TVyrobna> {
+public:
+    static constexpr int FiltrTypAg = 42;
+    QString ClassName() const override { return QStringLiteral("TVyrobnaFiltr"); }
+    QString GetName() const override { return QStringLiteral("Výrobny"); }
+    TTypTabAg GetTypTabAgFiltr() const override
+    {
+        TTypTabAg ag;
+        ag.TypAg = FiltrTypAg;
+        return ag;
+    }
+};
+
 // An invoice refers to its plant by KodVyrobny.
 class TFaktura : public TZaznamBase {
 public:

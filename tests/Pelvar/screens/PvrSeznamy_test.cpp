@@ -75,6 +75,9 @@ TEST_F(PvrSeznamy, TheProviderKnowsThePlantAndDistributorListsOnly)
     // Lookup edits into a register find the same lists.
     EXPECT_EQ(EvidenceSeznClass(3), &TfDistributorSeznClass::Instance());
     EXPECT_EQ(EvidenceSeznClass(4), &TfVyrobnaSeznClass::Instance());
+    // The record class a register's sub-registers take their saved filters from.
+    EXPECT_EQ(TFormTqrSeznClassPvr::HostedClass(1)->ZaznamClass, &TFakVydClass::Instance());
+    EXPECT_EQ(TFormTqrSeznClassPvr::HostedClass(3)->ZaznamClass, &TDistributorClass::Instance());
     EXPECT_EQ(TFormTqrSeznClassPvr::GetDisplayFormat(0, true), QStringLiteral(",0.00"));
     EXPECT_EQ(TFormTqrSeznClassPvr::GetDisplayFormat(3, false), QStringLiteral("0.00"));
     EXPECT_EQ(TFormTqrSeznClassPvr::KodMenyAgendy(), QStringLiteral("Kč"));

@@ -481,7 +481,13 @@ void TfCis::DBNavigatorV1ClickDelete()
         FOnDBNavigClick(this, nbDelete);
         return;
     }
-    if (!CanDelete()) return;
+    SmazatAktualni();
+}
+
+void TfCis::SmazatAktualni()
+{
+    DataSet *ds = DataSetCis();
+    if (!ds || ds->IsEmpty() || !CanDelete()) return;
     AfterDeleteConfirm();
     if (FCisClass->TwoPhaseDelete()) {
         if (ds->State() == dsBrowse) ds->Edit();

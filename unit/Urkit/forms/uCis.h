@@ -178,6 +178,9 @@ protected:
     bool KeyDown(QKeyEvent *e) override;
 
     void OpenCisEdit(bool novy);
+    // Deletes the current row: CanDelete, then AfterDeleteConfirm, the
+    // deletion (or the mark of a two-phase class) and AfterDelete.
+    void SmazatAktualni();
     void RefreshRadek(int id);
     void RefreshNavigator();
     QString ExportDir() const;

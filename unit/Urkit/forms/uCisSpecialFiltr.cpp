@@ -1,160 +1,182 @@
 #include "uCisSpecialFiltr.h"
 
+#include "AdoMD.h"
 #include "AdoUtilsMX.h"
 #include "AppUtilsMX.h"
-#include "ApplicationMX.h"
+#include "CisMemoryTable.h"
 #include "DataSet.h"
 #include "Field.h"
 #include "Format.h"
+#include "StrUtilsMX.h"
 #include "StringFunctions.h"
 #include "SysUtilsMX.h"
-#include "uCis.h"
 #include "uFiltrClass.h"
 #include "uFiltrMX.h"
 #include "uUrClass.h"
+#include "uUrClassList.h"
 #include "uUrEvUtils.h"
 
-#include <QHBoxLayout>
-#include <QPushButton>
+#include <QApplication>
+#include <QScopeGuard>
 
 namespace {
 const QString CisTable = QStringLiteral("Cis");
-}
 
-TfCisSpecialFiltr::TfCisSpecialFiltr(QWidget *owner, TFiltr &filtr) : TfInputDBGrid(owner), FFiltr(filtr)
+QString text(const DataSet &ds, const char *name)
+{
+    return ds.FieldByName(QString::fromLatin1(name))->AsString();
+}
+} // namespace
+
+TfCisSpecialFiltr::TfCisSpecialFiltr(TFiltr &filtr, const TPripojeni &pripojeni, const TZaznamClass *zaznamClass,
+                                     const TFieldDefsMXArray &fieldDefs, QWidget *parent)
+    : TfCisSpecial(parent), FFiltr(filtr), FZaznamClass(zaznamClass), FFieldDefsMX(fieldDefs)
 {
     setObjectName(QStringLiteral("fCisSpecialFiltr"));
-    setWindowTitle(QStringLiteral("Filtr"));
-    AddField(QStringLiteral("id"), QString(), 0, false, 0, ftInteger);
-    AddField(QStringLiteral("kod"), QStringLiteral("Kód"), 8, true, 15, ftWideString);
-    AddField(QStringLiteral("nazev"), QStringLiteral("Název"), 30, true, 50, ftWideString);
-    AddField(QStringLiteral("pozn"), QStringLiteral("Poznámka"), 30, true, 100, ftWideString);
-    AddField(QStringLiteral("data"), QString(), 0, false, 0, ftWideMemo);
-    AddField(QStringLiteral("editmode"), QString(), 0, false, 0, ftInteger);
-    md1.CreateDataSet();
-    auto *buttons = static_cast<QHBoxLayout *>(Panel1->layout());
-    btnNovy = new QPushButton(QStringLiteral("Nový"), Panel1);
-    btnKopie = new QPushButton(QStringLiteral("Kopie"), Panel1);
-    btnOpravit = new QPushButton(QStringLiteral("Opravit"), Panel1);
-    btnSmazat = new QPushButton(QStringLiteral("Smazat"), Panel1);
-    int at = 0;
-    for (QPushButton *b : {btnNovy, btnKopie, btnOpravit, btnSmazat}) buttons->insertWidget(at++, b);
-    btnOK->setText(QStringLiteral("Vybrat"));
-    BitBtn1->setText(QStringLiteral("Zavřít"));
-    const auto guarded = [this](auto f) {
-        return [f] {
-            try {
-                f();
-            } catch (...) {
-                HandleBoundaryException(std::current_exception());
-            }
-        };
-    };
-    connect(btnNovy, &QPushButton::clicked, this, guarded([this] { Novy(false); }));
-    connect(btnKopie, &QPushButton::clicked, this, guarded([this] { Novy(true); }));
-    connect(btnOpravit, &QPushButton::clicked, this, guarded([this] { Opravit(); }));
-    connect(btnSmazat, &QPushButton::clicked, this, guarded([this] { Smazat(); }));
-    resize(620, 360);
+    FPripojeni = pripojeni;
 }
 
-void TfCisSpecialFiltr::Nacist(const QString &kod)
+std::unique_ptr<TfCisSpecialFiltr> TfCisSpecialFiltr::OpenCis(const TTypTabAg &typTabAg, TAdoMD &dataSet,
+                                                              bool btnVyber, TFiltr &filtr, const QString &kod,
+                                                              QWidget *owner)
 {
-    const auto q = UrOpenQuery(GetConnection(FFiltr.Pripojeni(), true),
-                               Format(QStringLiteral("SELECT Id, Kod, Nazev, Pozn, Data, EditMode FROM %s WHERE TypAg = "
-                                                     "%d ORDER BY Kod"),
-                                      {CisTable, FFiltr.TypTabAgFiltr().TypAg}));
-    md1.DisableControls();
-    md1.EmptyTable();
-    for (; !q->Eof(); q->Next()) {
-        std::vector<Variant> values;
-        for (int i = 0; i < 6; ++i) values.push_back(q->GetFields()[i]->Value());
-        md1.AppendRecord(values);
+    if (typTabAg.TypAg == 0) RaiseUnexpected(QStringLiteral("Není nastaven TypTabAg. ") + QStringLiteral("Filtr"));
+    OpenDatasetSpecial(dataSet, typTabAg, -1, QString(), true);
+    auto f = std::make_unique<TfCisSpecialFiltr>(filtr, filtr.Pripojeni(), UrClassByTypTabAg(typTabAg),
+                                                 filtr.FieldDefs(), owner ? owner : QApplication::activeWindow());
+    f->Init(typTabAg, QStringLiteral("Filtr"), &dataSet, true, kod);
+    f->SetBtnVyber(btnVyber);
+    return f;
+}
+
+void TfCisSpecialFiltr::Init(const TTypTabAg &typTabAg, const QString &nadpis, DataSet *dataSet, bool vytvoritColumn,
+                             const QString &kod)
+{
+    TfCisSpecial::Init(typTabAg, nadpis, dataSet, vytvoritColumn, kod);
+    SetDBNavigClick([this](QObject *sender, TNavigateBtn button) { ClickEdit(sender, button); });
+    SetCisOptions(CisOptions() | coVytvareniKopieZaznamu);
+}
+
+TAdoMD &TfCisSpecialFiltr::table() const
+{
+    auto *md = dynamic_cast<TAdoMD *>(DataSetCis());
+    MX_ASSERT_MSG(md != nullptr, QStringLiteral("TfCisSpecialFiltr: no memory table"));
+    return *md;
+}
+
+void TfCisSpecialFiltr::ClickEdit(QObject *, TNavigateBtn button)
+{
+    TAdoMD &md = table();
+    int id = -1;
+    QString kod, nazev, pozn, data;
+    switch (button) {
+    case nbEdit:
+        if (md.IsEmpty()) return;
+        id = md.FieldByName(QStringLiteral("Id"))->AsInteger();
+        kod = text(md, "Kod");
+        nazev = text(md, "Nazev");
+        pozn = text(md, "Pozn");
+        data = text(md, "Data");
+        break;
+    case nbInsert:
+        kod = NextKodMemTable(md, 4, QString(), -1);
+        if (GetIdSablona() > 0 && !text(md, "Kod").isEmpty()) {
+            nazev = text(md, "Nazev") + QStringLiteral(" - ") + QStringLiteral("Kopie");
+            pozn = text(md, "Pozn");
+            data = text(md, "Data");
+        }
+        break;
+    case nbDelete:
+        // The code list's own deletion: question, protection, manager's check.
+        SmazatAktualni();
+        return;
+    default: return;
     }
-    md1.First();
-    if (!kod.isEmpty()) md1.Locate(QStringLiteral("kod"), kod, loCaseInsensitive);
-    md1.EnableControls();
+    TPole1Class pole1;
+    pole1.InitFieldDefs(FFieldDefsMX);
+    QString data1;
+    if (!TfFiltrMX::FiltrMX(pole1, FFiltr, kod, nazev, pozn, data, data1, this)) return;
+    id = zapsat(id, kod, nazev, pozn, data, data1);
+    md.RefreshRecord(Format(QStringLiteral("Cis.Id=%d"), {id}), nullptr, false, {}, true);
+    md.Locate(QStringLiteral("Id"), Variant(id));
 }
 
-bool TfCisSpecialFiltr::upravit(int id, QString kod, QString nazev, QString pozn, QString data)
+int TfCisSpecialFiltr::zapsat(int id, const QString &kod, const QString &nazev, const QString &pozn,
+                              const QString &data, const QString &data1)
 {
-    TPole1Class pole1;
-    pole1.InitFieldDefs(FFiltr.FieldDefs());
-    QString where;
-    if (!TfFiltrMX::FiltrMX(pole1, FFiltr, kod, nazev, pozn, data, where, this)) return false;
-    TAdoConnectionMX *db = GetConnection(FFiltr.Pripojeni(), true);
-    const int typAg = FFiltr.TypTabAgFiltr().TypAg;
-    const Variant other = SelectValue(Format(QStringLiteral("SELECT Id FROM %s WHERE TypAg = %d AND Kod = %s AND Id <> %d"),
-                                             {CisTable, typAg, QuotedStr(kod), id}),
-                                      QString(), db);
+    TAdoConnectionMX *db = GetConnection(FPripojeni, true);
+    const int typAg = FTypTabAg.TypAg;
+    // Codes name the filters (default filters, sub-registers): one per agenda.
+    const Variant other =
+        SelectValue(Format(QStringLiteral("SELECT Id FROM %s WHERE TypAg = %d AND Kod = %s AND Id <> %d"),
+                           {CisTable, typAg, QuotedStr(kod), id}),
+                    QString(), db);
     if (!other.isClear()) RaiseError(Format(QStringLiteral("Kód \"%s\" již existuje."), {kod}));
-    if (id < 0)
-        ExecSQL(Format(QStringLiteral("INSERT INTO %s (TypAg, Kod, Nazev, Pozn, Data, Data1, EditMode) VALUES (%d, %s, "
-                                      "%s, %s, %s, %s, 0)"),
-                       {CisTable, typAg, QuotedStr(kod), QuotedStr(nazev), QuotedStr(pozn), QuotedStr(data),
-                        QuotedStr(where)}),
-                db);
-    else
+    if (id >= 0) {
         ExecSQL(Format(QStringLiteral("UPDATE %s SET Kod = %s, Nazev = %s, Pozn = %s, Data = %s, Data1 = %s WHERE Id = %d"),
-                       {CisTable, QuotedStr(kod), QuotedStr(nazev), QuotedStr(pozn), QuotedStr(data), QuotedStr(where),
+                       {CisTable, QuotedStr(kod), QuotedStr(nazev), QuotedStr(pozn), QuotedStr(data), QuotedStr(data1),
                         id}),
                 db);
-    Nacist(kod);
-    return true;
-}
-
-void TfCisSpecialFiltr::Novy(bool kopie)
-{
-    const QString kod = NextKodMemTable(md1, 4, QString(), -1);
-    if (kopie && !md1.IsEmpty() && !md1.FieldByName(QStringLiteral("kod"))->AsString().isEmpty()) {
-        upravit(-1, kod, md1.FieldByName(QStringLiteral("nazev"))->AsString() + QStringLiteral(" - ") +
-                             QStringLiteral("Kopie"),
-                md1.FieldByName(QStringLiteral("pozn"))->AsString(), md1.FieldByName(QStringLiteral("data"))->AsString());
-        return;
+        return id;
     }
-    upravit(-1, kod, QString(), QString(), QString());
+    ExecSQL(Format(QStringLiteral("INSERT INTO %s (TypAg, Kod, Nazev, Pozn, Data, Data1, EditMode) VALUES (%d, %s, %s, "
+                                  "%s, %s, %s, 0)"),
+                   {CisTable, typAg, QuotedStr(kod), QuotedStr(nazev), QuotedStr(pozn), QuotedStr(data),
+                    QuotedStr(data1)}),
+            db);
+    return VarToIntDef(SelectValue(Format(QStringLiteral("SELECT Id FROM %s WHERE TypAg = %d AND Kod = %s"),
+                                          {CisTable, typAg, QuotedStr(kod)}),
+                                   QString(), db),
+                       -1);
 }
 
-void TfCisSpecialFiltr::Opravit()
+void TfCisSpecialFiltr::AllowDeleteLocked(bool &allowed)
 {
-    if (md1.IsEmpty()) RaiseError(QStringLiteral("Není vybrán žádný záznam!"));
-    upravit(md1.FieldByName(QStringLiteral("id"))->AsInteger(), md1.FieldByName(QStringLiteral("kod"))->AsString(),
-            md1.FieldByName(QStringLiteral("nazev"))->AsString(), md1.FieldByName(QStringLiteral("pozn"))->AsString(),
-            md1.FieldByName(QStringLiteral("data"))->AsString());
+    MsgBox(QStringLiteral("Tento záznam nelze smazat."), MB_ICONERROR);
+    allowed = true;
 }
 
-void TfCisSpecialFiltr::Smazat()
+void TfCisSpecialFiltr::AfterDeleteConfirm()
 {
-    if (md1.IsEmpty()) RaiseError(QStringLiteral("Není vybrán žádný záznam!"));
-    // A protected filter goes only after the manager's access check.
-    if (md1.FieldByName(QStringLiteral("editmode"))->AsInteger() > 0) {
-        MsgBox(QStringLiteral("Tento záznam nelze smazat."), MB_ICONERROR);
-        TfCis::MngrPristup();
-    } else {
-        const QString nazev = md1.FieldByName(QStringLiteral("nazev"))->AsString();
-        if (MsgBox(Format(QStringLiteral("Smazat filtr \"%s\"?"), {nazev}), MB_ICONQUESTION + MB_YESNO) != IDYES)
-            return;
-    }
     ExecSQL(Format(QStringLiteral("DELETE FROM %s WHERE Id = %d"),
-                   {CisTable, md1.FieldByName(QStringLiteral("id"))->AsInteger()}),
-            GetConnection(FFiltr.Pripojeni(), true));
-    Nacist();
+                   {CisTable, table().FieldByName(QStringLiteral("Id"))->AsInteger()}),
+            GetConnection(FPripojeni, true));
 }
 
-bool TfCisSpecialFiltr::VyberKodFiltru(QString &kod, TFiltr &filtr, QWidget *owner)
-{
-    if (filtr.TypTabAgFiltr().TypAg == 0) RaiseUnexpected(QStringLiteral("Není nastaven TypTabAg. ") + QStringLiteral("Filtr"));
-    TfCisSpecialFiltr window(owner, filtr);
-    if (!filtr.NazevEvidence().isEmpty())
-        window.setWindowTitle(Format(QStringLiteral("Filtry pro evidenci \"%s\""), {filtr.NazevEvidence()}));
-    window.Nacist(kod);
-    if (!window.Execute() || window.md1.IsEmpty()) return false;
-    kod = window.md1.FieldByName(QStringLiteral("kod"))->AsString();
-    return true;
-}
-
-bool TfCisSpecialFiltr::VyberKodFiltru(QString &kod, const TPripojeni &pripojeni, const TZaznamClass &zaznamClass,
+bool TfCisSpecialFiltr::VyberKodFiltru(QString &kod, const TPripojeni &pripojeni, TAdoMD *mdCisSpecial, TFiltr &filtr,
                                        QWidget *owner)
 {
+    const TTypTabAg agenda = filtr.TypTabAgFiltr();
+    std::unique_ptr<TAdoMD> own;
+    TAdoMD *md = mdCisSpecial;
+    if (!md) {
+        own = std::make_unique<TAdoMD>();
+        own->SetName(QStringLiteral("mdCisSpecial"));
+        PrepareCisTable(*own, agenda.TypAg);
+        own->SetADOConnection(GetConnection(pripojeni, true));
+        md = own.get();
+    }
+    const bool closed = !md->Active();
+    const TZaznamClass *agendaClass = UrClassByTypTabAg(agenda);
+    const auto closeAgain = qScopeGuard([md, closed, &own, agendaClass] {
+        if (closed) md->Close();
+        // A table of our own must not stay the agenda class's memory table.
+        if (agendaClass && own && agendaClass->GetMemoryTable() == own.get()) agendaClass->UnRegisterMemoryTable();
+    });
+    std::unique_ptr<TfCisSpecialFiltr> window = OpenCis(agenda, *md, true, filtr, kod, owner);
+    if (!filtr.NazevEvidence().isEmpty())
+        window->setWindowTitle(Format(QStringLiteral("Filtry pro evidenci \"%s\""), {filtr.NazevEvidence()}));
+    if (!kod.isEmpty()) md->Locate(QStringLiteral("Kod"), Variant(kod), loCaseInsensitive);
+    window->ShowModal();
+    const bool vybrano = window->ResID() >= 0;
+    if (vybrano) kod = text(*md, "Kod");
+    window.reset();
+    return vybrano;
+}
+
+bool TfCisSpecialFiltr::VyberKodFiltru(QString &kod, const TPripojeni &pripojeni, TAdoMD *mdCisSpecial,
+                                       const TZaznamClass &zaznamClass, QWidget *owner)
+{
     TFiltr filtr(pripojeni, zaznamClass.GetFieldDefsMX(), zaznamClass.GetTypTabAgFiltr(), zaznamClass.GetName());
-    return VyberKodFiltru(kod, filtr, owner);
+    return VyberKodFiltru(kod, pripojeni, mdCisSpecial, filtr, owner);
 }

@@ -15,7 +15,7 @@ bool TFiltrSeznEngine::GetFiltrSqlWhere(const QString &kod, bool bezDotazu, QStr
 
 bool TFiltrSeznEngine::VyberKodFiltru(QString &kod)
 {
-    return TfCisSpecialFiltr::VyberKodFiltru(kod, FFiltr);
+    return TfCisSpecialFiltr::VyberKodFiltru(kod, FFiltr.Pripojeni(), nullptr, FFiltr);
 }
 
 std::unique_ptr<ISeznFiltrEngine> TfFormUrSezn::CreateFiltrEngine()

@@ -116,7 +116,8 @@ void TfNasFiltrFrame::VyberKod()
 {
     if (!FFiltr) return;
     QString kod = editKodFiltru->text();
-    if (TfCisSpecialFiltr::VyberKodFiltru(kod, *FFiltr, window())) editKodFiltru->setText(kod);
+    if (TfCisSpecialFiltr::VyberKodFiltru(kod, FFiltr->Pripojeni(), nullptr, *FFiltr, window()))
+        editKodFiltru->setText(kod);
 }
 
 QString TfNasFiltrFrame::GetDefFiltrStr() const

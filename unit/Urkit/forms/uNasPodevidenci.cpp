@@ -172,7 +172,7 @@ void TfNasPodevidenci::vyberFiltr()
     if (!cls) return;
     QString kod = cbFiltr->currentData().toString();
     // The saved-filter window may make new filters: the lookup is read again.
-    if (TfCisSpecialFiltr::VyberKodFiltru(kod, pripojeni(*cls), *cls, PanelEdit->window()))
+    if (TfCisSpecialFiltr::VyberKodFiltru(kod, pripojeni(*cls), nullptr, *cls, PanelEdit->window()))
         nacistFiltry(FIdEvidencePanel, kod);
 }
 

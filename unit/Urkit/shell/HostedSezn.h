@@ -17,6 +17,7 @@
 class QPushButton;
 class QWidget;
 class TFormMX;
+class TZaznamClass;
 
 class IHostedSezn {
 public:
@@ -66,6 +67,9 @@ struct THostedSeznClass {
     QString Name;
     // A record list form whose record class has a table identity.
     bool IsRecordList = true;
+    // The list's record class (its saved filters serve the register's
+    // sub-registers); null when the list has none.
+    const TZaznamClass *ZaznamClass = nullptr;
     // Whether the list may open now; with showMessages it tells the user why not.
     std::function<bool(bool showMessages)> CanOpen;
     // A new list (owned by the application; the registry of open lists frees it).

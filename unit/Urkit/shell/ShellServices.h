@@ -30,8 +30,6 @@ struct TPodEvidenceNastaveni {
     TPodEvidenceArray Defaults;
     // Whether a saved filter of the register with that code is a system filter.
     std::function<bool(int idEvidence, const QString &kodFiltru)> IsSystemFilter;
-    // The settings dialog over the sub-registers of the list registers; true after OK.
-    std::function<bool(TPodEvidenceArray &items)> EditDialog;
 };
 
 struct TShellServices {
@@ -70,7 +68,6 @@ struct TShellServices {
         f("PodEvidence.LoadXml", bool(PodEvidence.LoadXml));
         f("PodEvidence.SaveXml", bool(PodEvidence.SaveXml));
         f("PodEvidence.IsSystemFilter", bool(PodEvidence.IsSystemFilter));
-        f("PodEvidence.EditDialog", bool(PodEvidence.EditDialog));
         f("OpenListClassDataSet", bool(OpenListClassDataSet));
         f("AktivniZaznamy", bool(AktivniZaznamy));
     }

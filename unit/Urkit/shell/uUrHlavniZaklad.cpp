@@ -17,6 +17,7 @@
 #include "UrPristup.h"
 #include "uAdvOfficePagerMX.h"
 #include "uFormInfo.h"
+#include "uNasPodevidenci.h"
 #include "uTabSpolUr.h"
 #include "uToolBarMX.h"
 #include "uUrAdmin.h"
@@ -352,14 +353,23 @@ void TfUrHlavniZaklad::loadPodEvidence()
 void TfUrHlavniZaklad::nastaveniPodevidenci()
 {
     const TPodEvidenceNastaveni &nas = ShellServices().PodEvidence;
-    if (!nas.EditDialog) return;
-    TPodEvidenceArray items = FPodEvidence;
-    if (!nas.EditDialog(items)) return;
+    if (!nas.LoadXml) return;
+    TfNasPodevidenci dialog(this);
+    // The list registers with their sub-registers, drawn as in the main tree.
+    VytvoritStrom(dialog.tvEvidence, true);
+    dialog.ZaznamClassEvidence = [](int idEvidence) -> const TZaznamClass * {
+        const auto &seznClass = ShellServices().SeznClass;
+        const THostedSeznClass *cls = seznClass ? seznClass(idEvidence) : nullptr;
+        return cls ? cls->ZaznamClass : nullptr;
+    };
+    dialog.ShowModal();
+    if (!dialog.Res()) return;
+    const TPodEvidenceArray items = dialog.GetPodevidenceArray();
     if (nas.SaveXml) nas.SaveXml(SavePodEvidenceXml(items));
     FPodEvidence = items;
     VytvoritStrom(jvStrom, false);
     jvStrom->expandAll();
-    // Pages of sub-registers close: their filters may be gone.
+    // Pages of sub-registers close: their filters may have changed or be gone.
     for (int i = AdvOfficePager1->count() - 1; i >= 0; --i) {
         TAdvOfficePageMX *page = AdvOfficePager1->Page(i);
         if (page && !page->FEvidenceIdentifikace.KodFiltruPodevidence.isEmpty())

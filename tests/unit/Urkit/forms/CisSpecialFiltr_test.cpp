@@ -16,8 +16,12 @@
 #include "ScriptedDialogService.h"
 #include "SysUtilsMX.h"
 #include "UrTestClasses.h"
+#include "CisMemoryTable.h"
+#include "uDBNavigatorMX.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -31,9 +35,11 @@ const QString Rows = QStringLiteral("\tElektrarna.Pocet\tPocet\t3\t5\t2\t3\t\t\r
 
 class SavedFilters : public ::testing::Test {
 protected:
+    urtest::UrFramework framework;
     JetTestDb db;
     ScopedScriptedDialogs dialogs;
     std::unique_ptr<TFiltr> filtr;
+    TAdoMD md;
 
     void SetUp() override
     {
@@ -48,6 +54,21 @@ protected:
         filtr = std::make_unique<TFiltr>(db.pripojeni, TFieldDefsMXArray{ElektrarnaColumn("Pocet", ftInteger)}, ag,
                                          QStringLiteral("Elektrárny"));
     }
+    // The window over the caller's table of the agenda (as the lists' saved-filter table).
+    std::unique_ptr<TfCisSpecialFiltr> open()
+    {
+        PrepareCisTable(md, 42);
+        md.SetADOConnection(&db.db);
+        return TfCisSpecialFiltr::OpenCis(filtr->TypTabAgFiltr(), md, false, *filtr, QString());
+    }
+    QStringList kody()
+    {
+        QStringList out;
+        for (int row = 0; row < md.RecordCount(); ++row)
+            out << md.RowValue(row, md.FieldByName(QStringLiteral("Kod"))).toString();
+        return out;
+    }
+    QString current(const char *field) { return md.FieldByName(QString::fromLatin1(field))->AsString(); }
     // The editor answers OK after checking what it was opened with.
     void editorOk(QString expectKod, QString expectNazev, std::function<void(TfFiltrMX &)> change = {})
     {
@@ -63,78 +84,139 @@ protected:
 
 TEST_F(SavedFilters, NewCopyEditAndPick)
 {
-    TfCisSpecialFiltr window(nullptr, *filtr);
-    window.Nacist();
-    EXPECT_EQ(window.md1.RecordCount(), 2);
+    auto w = open();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Filtr"));
+    EXPECT_EQ(kody(), (QStringList{QStringLiteral("0001"), QStringLiteral("0003")})); // not the other agenda's
+    EXPECT_TRUE(w->DBNavigatorV1->Button(nbEdit)->isVisibleTo(w.get()));
 
+    // A new filter takes the next free code; what the editor built is stored.
     editorOk(QStringLiteral("0004"), QString(), [](TfFiltrMX &form) {
         form.editNazev->setText(QStringLiteral("Nový"));
         form.SetPole1(0, QStringLiteral("Elektrarna.Pocet"));
         form.SetPole2(0, tpHodnota, 9, {});
     });
-    window.Novy(false);
+    w->DBNavigatorV1ClickInsert();
     EXPECT_EQ(db.value(QStringLiteral("SELECT Data1 FROM Cis WHERE TypAg = 42 AND Kod = '0004'")).toString(),
               QStringLiteral("(Elektrarna.Pocet=9)"));
-    EXPECT_EQ(window.md1.FieldByName(QStringLiteral("kod"))->AsString(), QStringLiteral("0004"));
+    EXPECT_EQ(current("Kod"), QStringLiteral("0004"));
+    EXPECT_EQ(current("Nazev"), QStringLiteral("Nový"));
 
     // A copy keeps the rows under a new code.
-    window.md1.Locate(QStringLiteral("kod"), QStringLiteral("0001"));
+    md.Locate(QStringLiteral("Kod"), QStringLiteral("0001"));
     editorOk(QStringLiteral("0005"), QStringLiteral("Filtr 0001 - Kopie"));
-    window.Novy(true);
+    w->KopieZaznamu();
     EXPECT_EQ(db.value(QStringLiteral("SELECT Data FROM Cis WHERE Kod = '0005'")).toString(), Rows);
     EXPECT_EQ(db.value(QStringLiteral("SELECT Data1 FROM Cis WHERE Kod = '0005'")).toString(),
               QStringLiteral("(Elektrarna.Pocet>2)"));
+    EXPECT_EQ(kody(), (QStringList{QStringLiteral("0001"), QStringLiteral("0003"), QStringLiteral("0004"),
+                                   QStringLiteral("0005")}));
+    EXPECT_EQ(current("Kod"), QStringLiteral("0005"));
 
-    // An edit that takes another filter's code is refused.
-    window.md1.Locate(QStringLiteral("kod"), QStringLiteral("0005"));
+    // An edit rewrites the row in the database and in the list.
     editorOk(QStringLiteral("0005"), QStringLiteral("Filtr 0001 - Kopie"),
-             [](TfFiltrMX &form) { form.editKod->setText(QStringLiteral("0003")); });
-    EXPECT_THROW(window.Opravit(), EErrorMX);
+             [](TfFiltrMX &form) { form.editNazev->setText(QStringLiteral("Přejmenovaný")); });
+    w->DataEdit();
+    EXPECT_EQ(db.value(QStringLiteral("SELECT Nazev FROM Cis WHERE Kod = '0005'")).toString(), QStringLiteral("Přejmenovaný"));
+    EXPECT_EQ(current("Nazev"), QStringLiteral("Přejmenovaný"));
+    EXPECT_EQ(md.RecordCount(), 4);
 
-    // Picking preselects the given code.
+    // An edit that takes another filter's code is refused and changes nothing.
+    editorOk(QStringLiteral("0005"), QStringLiteral("Přejmenovaný"),
+             [](TfFiltrMX &form) { form.editKod->setText(QStringLiteral("0003")); });
+    EXPECT_THROW(w->DataEdit(), EErrorMX);
+    EXPECT_EQ(db.value(QStringLiteral("SELECT count(*) FROM Cis WHERE Kod = '0003'")).toInt(), 1);
+
+    // The editor cancelled: nothing written.
+    dialogs->push(ScriptedAnswer::Do([](QDialog &d) { static_cast<TfFiltrMX &>(d).btnZrusit->click(); }));
+    w->DBNavigatorV1ClickInsert();
+    EXPECT_EQ(md.RecordCount(), 4);
+    EXPECT_TRUE(dialogs->allAnswered());
+
+    if (const QString dir = qEnvironmentVariable("PELVAR_SCREENSHOTS"); !dir.isEmpty()) {
+        w->resize(620, 360);
+        w->show();
+        w->grab().save(QDir(dir).filePath(QStringLiteral("saved-filters.png")));
+    }
+}
+
+TEST_F(SavedFilters, PickingAFilterCode)
+{
+    // Without a table of the caller's the window reads the agenda into its own.
     QString kod = QStringLiteral("0003");
     dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
-        auto &w = static_cast<TfCisSpecialFiltr &>(d);
+        auto &w = dynamic_cast<TfCisSpecialFiltr &>(d);
         EXPECT_EQ(w.windowTitle(), QStringLiteral("Filtry pro evidenci \"Elektrárny\""));
-        EXPECT_EQ(w.md1.FieldByName(QStringLiteral("kod"))->AsString(), QStringLiteral("0003"));
-        EXPECT_EQ(w.md1.RecordCount(), 4);
-        w.btnOK->click();
+        EXPECT_EQ(w.DataSetCis()->FieldByName(QStringLiteral("Kod"))->AsString(), QStringLiteral("0003"));
+        EXPECT_EQ(w.DataSetCis()->RecordCount(), 2);
+        EXPECT_TRUE(w.PanelVyber->isVisibleTo(&w));
+        w.DataSetCis()->First();
+        w.BtnVyber->click();
     }));
-    ASSERT_TRUE(TfCisSpecialFiltr::VyberKodFiltru(kod, *filtr));
+    ASSERT_TRUE(TfCisSpecialFiltr::VyberKodFiltru(kod, db.pripojeni, nullptr, *filtr));
+    EXPECT_EQ(kod, QStringLiteral("0001"));
+    dialogs->push(ScriptedAnswer::Do([](QDialog &d) { dynamic_cast<TfCisSpecialFiltr &>(d).BtnZavritVyber->click(); }));
+    EXPECT_FALSE(TfCisSpecialFiltr::VyberKodFiltru(kod, db.pripojeni, nullptr, *filtr));
+    EXPECT_EQ(kod, QStringLiteral("0001"));
+
+    // The caller's table, closed before, is closed again; a record class gives the register.
+    PrepareCisTable(md, 42);
+    md.SetADOConnection(&db.db);
+    dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
+        auto &w = dynamic_cast<TfCisSpecialFiltr &>(d);
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Filtry pro evidenci \"Výrobny\""));
+        w.DataSetCis()->Last();
+        w.BtnVyber->click();
+    }));
+    ASSERT_TRUE(TfCisSpecialFiltr::VyberKodFiltru(kod, db.pripojeni, &md, urtest::TVyrobnaFiltrClass::Instance()));
     EXPECT_EQ(kod, QStringLiteral("0003"));
-    dialogs->push(ScriptedAnswer::Do([](QDialog &d) { static_cast<TfCisSpecialFiltr &>(d).BitBtn1->click(); }));
-    EXPECT_FALSE(TfCisSpecialFiltr::VyberKodFiltru(kod, *filtr));
+    EXPECT_FALSE(md.Active());
+
+    // A register without a filter agenda has no saved filters.
+    TFiltr bezAgendy(db.pripojeni, {}, {}, QStringLiteral("Elektrárny"));
+    try {
+        TfCisSpecialFiltr::VyberKodFiltru(kod, db.pripojeni, nullptr, bezAgendy);
+        ADD_FAILURE() << "opened without an agenda";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.message().endsWith(QStringLiteral("Není nastaven TypTabAg. Filtr"))) << e.message().toStdString();
+    }
+    EXPECT_TRUE(dialogs->allAnswered());
 }
 
 TEST_F(SavedFilters, DeleteRespectsTheEditMode)
 {
     db.exec(QStringLiteral("UPDATE Cis SET EditMode = 1 WHERE Kod = '0003'"));
-    TfCisSpecialFiltr window(nullptr, *filtr);
+    auto w = open();
     // A protected filter is refused, then the manager may override it.
     bool mngrPovoli = false;
     TfCis::MngrPristupHook() = [&mngrPovoli] {
         if (!mngrPovoli) Abort();
     };
+    const auto reset = qScopeGuard([] { TfCis::MngrPristupHook() = nullptr; });
     for (const bool povoli : {false, true}) {
+        SCOPED_TRACE(povoli);
         mngrPovoli = povoli;
-        window.Nacist(QStringLiteral("0003"));
+        md.Locate(QStringLiteral("Kod"), QStringLiteral("0003"));
         dialogs->push(ScriptedAnswer::Press(0));
-        if (povoli) window.Smazat();
-        else EXPECT_THROW(window.Smazat(), EAbort);
+        if (povoli) w->DBNavigatorV1ClickDelete();
+        else EXPECT_THROW(w->DBNavigatorV1ClickDelete(), EAbort);
         EXPECT_EQ(dialogs->requests().last().text, QStringLiteral("Tento záznam nelze smazat."));
         EXPECT_EQ(db.value(QStringLiteral("SELECT Id FROM Cis WHERE Kod = '0003'")).isClear(), povoli);
+        EXPECT_EQ(kody().contains(QStringLiteral("0003")), !povoli);
     }
-    TfCis::MngrPristupHook() = nullptr;
-    window.Nacist(QStringLiteral("0001"));
-    dialogs->push(ScriptedAnswer::Press(0)); // Yes
-    window.Smazat();
-    EXPECT_EQ(window.md1.RecordCount(), 0);
-    EXPECT_TRUE(db.value(QStringLiteral("SELECT Id FROM Cis WHERE Kod = '0001'")).isClear());
+    // An ordinary filter goes after the question, answered No and then Yes.
+    for (const int button : {1, 0}) {
+        md.Locate(QStringLiteral("Kod"), QStringLiteral("0001"));
+        dialogs->push(ScriptedAnswer::Press(button));
+        w->DBNavigatorV1ClickDelete();
+        EXPECT_EQ(dialogs->requests().last().text, QStringLiteral("Smazat záznam ?"));
+        EXPECT_EQ(db.value(QStringLiteral("SELECT Id FROM Cis WHERE Kod = '0001'")).isClear(), button == 0);
+    }
+    EXPECT_EQ(md.RecordCount(), 0);
+    EXPECT_EQ(db.value(QStringLiteral("SELECT count(*) FROM Cis WHERE TypAg = 43")).toInt(), 1);
 }
 
 TEST_F(SavedFilters, SharedTableLimitedToOneAgenda)
 {
-    urtest::UrFramework framework;
     db.exec(QStringLiteral("INSERT INTO Cis (TypAg, Kod, Nazev, IdMaster) VALUES (42, '0009', 'Podřízený', 5)"));
     db.exec(QStringLiteral("UPDATE Cis SET IdMaster = 5 WHERE Kod = '0003'"));
     const struct {

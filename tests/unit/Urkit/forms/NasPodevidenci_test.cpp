@@ -18,20 +18,6 @@
 
 namespace {
 
-// Plants whose saved filters are kept under agenda 42.
-class TFiltrVyrobnaClass
-    : public TZaznamClassOf<TFiltrVyrobnaClass, urtest::TVyrobnaClass, urtest::TVyrobna> {
-public:
-    QString ClassName() const override { return QStringLiteral("TFiltrVyrobna"); }
-    QString GetName() const override { return QStringLiteral("Výrobny"); }
-    TTypTabAg GetTypTabAgFiltr() const override
-    {
-        TTypTabAg ag;
-        ag.TypAg = 42;
-        return ag;
-    }
-};
-
 constexpr int IdVyrobny = 4, IdFaktury = 5;
 
 class Podevidence : public ::testing::Test {
@@ -49,7 +35,7 @@ public: // the cases below point at the nodes
         db.exec(QStringLiteral("INSERT INTO Cis (TypAg, Kod, Nazev) VALUES (43, '0003', 'Cizí')"));
         dlg.Pripojeni = db.pripojeni;
         // Invoices share the plants' filters here: two registers, one filter agenda.
-        dlg.ZaznamClassEvidence = [](int) -> const TZaznamClass * { return &TFiltrVyrobnaClass::Instance(); };
+        dlg.ZaznamClassEvidence = [](int) -> const TZaznamClass * { return &urtest::TVyrobnaFiltrClass::Instance(); };
         skupina = node(nullptr, "Evidence", {0, tnSkupina, {}});
         vyrobny = node(skupina, "Výrobny", {IdVyrobny, tnEvidence, {}});
         faktury = node(skupina, "Faktury", {IdFaktury, tnEvidence, {}});

@@ -3,6 +3,12 @@
 #include "IniFile.h"
 #include "MenuPath.h"
 #include "ScriptedDialogService.h"
+#include "FrameworkTables.h"
+#include "JetTestDb.h"
+#include "UrTestClasses.h"
+#include "uInputPanelMX.h"
+#include "uNasPodevidenci.h"
+#include "uUrServices.h"
 #include "ShellImages.h"
 #include "ShellServices.h"
 #include "SysUtilsMX.h"
@@ -17,6 +23,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 
 namespace {
@@ -528,37 +538,87 @@ TEST_F(MainWindow, Screenshot)
 
 TEST_F(MainWindow, SubRegistersComeFromTheirSettings)
 {
+    // The invoices' saved filters (as the plants', agenda 42) in a real database.
+    JetTestDb db;
+    CreateFrameworkTables(db.db, "Pvr", {"Cis"});
+    db.exec(QStringLiteral("INSERT INTO Cis (TypAg, Kod, Nazev) VALUES (42, '0001', 'Nezaplacené')"));
+    db.exec(QStringLiteral("INSERT INTO Cis (TypAg, Kod, Nazev) VALUES (42, '0002', 'Zahraniční')"));
+    ScopedServices<TUrServices> ur;
+    ur->defaultPripojeni = [&db](TApl) { return db.pripojeni; };
+    classes[1].ZaznamClass = &urtest::TVyrobnaFiltrClass::Instance();
+    classes[3].IsRecordList = false; // not a record list: it has no sub-registers
+
     TPodEvidenceNastaveni &nas = (**services).PodEvidence;
     QString stored;
-    QStringList systemFilters{QStringLiteral("1:NEZAPL")};
+    QStringList systemFilters{QStringLiteral("1:0001")};
     nas.LoadXml = [&] { return stored; };
     nas.SaveXml = [&](const QString &xml) { stored = xml; };
-    nas.Defaults = {{1, QStringLiteral("Nezaplacené"), QStringLiteral("NEZAPL")}};
+    nas.Defaults = {{1, QStringLiteral("Nezaplacené"), QStringLiteral("0001")}};
     nas.IsSystemFilter = [&](int id, const QString &kod) {
         return systemFilters.contains(QStringLiteral("%1:%2").arg(id).arg(kod));
-    };
-    nas.EditDialog = [](TPodEvidenceArray &items) {
-        items.push_back({3, QStringLiteral("Zahraniční"), QStringLiteral("ZAHR")});
-        return true;
     };
     // Nothing stored and every default filter is a system filter: the defaults.
     newWindow();
     EXPECT_TRUE(w->PanelNasPodevidence->isVisibleTo(w.get()));
-    EXPECT_EQ(w->PodevidenceNazev(1, QStringLiteral("NEZAPL")), QStringLiteral("Nezaplacené"));
+    EXPECT_EQ(w->PodevidenceNazev(1, QStringLiteral("0001")), QStringLiteral("Nezaplacené"));
     // A default whose filter is gone: the stored (empty) list holds.
     systemFilters.clear();
     newWindow();
     EXPECT_TRUE(w->PodEvidence().empty());
 
-    systemFilters = QStringList{QStringLiteral("1:NEZAPL")};
+    systemFilters = QStringList{QStringLiteral("1:0001")};
     newWindow();
-    w->OpenSezn(TEvidenceIdentifikace{1, QStringLiteral("NEZAPL")});
+    w->OpenSezn(TEvidenceIdentifikace{1, QStringLiteral("0001")});
     w->OpenSezn(2);
-    EXPECT_EQ(pages(), (QStringList{QStringLiteral("ts_fFakVydSezn_NEZAPL|Nezaplacené"),
-                                    QStringLiteral("ts_fVyrobaSezn|VÝROBA")}));
-    // New settings are stored, the tree shows them and pages of sub-registers close.
+    const auto captions = [this] {
+        QStringList out;
+        for (int i = 0; i < w->AdvOfficePager1->count(); ++i) out << w->AdvOfficePager1->tabText(i);
+        return out;
+    };
+    EXPECT_EQ(captions(), (QStringList{QStringLiteral("Nezaplacené"), QStringLiteral("VÝROBA")}));
+
+    // The dialog shows the list registers with their sub-registers; a new
+    // sub-register of the invoices takes one of their saved filters.
+    ScopedScriptedDialogs dialogs;
+    TfNasPodevidenci *dlg = nullptr;
+    QStringList tree, filtry;
+    dialogs->push(ScriptedAnswer::Do([&](QDialog &d) {
+        dlg = &dynamic_cast<TfNasPodevidenci &>(d);
+        for (QTreeWidgetItemIterator it(dlg->tvEvidence); *it; ++it) {
+            QString indent;
+            for (QTreeWidgetItem *p = (*it)->parent(); p; p = p->parent()) indent += QLatin1Char(' ');
+            tree << indent + (*it)->text(0);
+            if ((*it)->text(0) == QStringLiteral("Faktury vydané")) dlg->tvEvidence->setCurrentItem(*it);
+        }
+        dlg->Pridat();
+        dlg->btnUlozit->click();
+    }));
+    dialogs->push(ScriptedAnswer::Do([&](QDialog &panel) {
+        for (int i = 0; i < dlg->cbFiltr->count(); ++i) filtry << dlg->cbFiltr->itemText(i);
+        dlg->editNazev->setText(QStringLiteral("Zahraniční odběratelé"));
+        dlg->cbFiltr->setCurrentIndex(dlg->cbFiltr->findData(QStringLiteral("0002")));
+        static_cast<TfInputPanelMX &>(panel).BtnOK->click();
+    }));
     w->sbNasPodevidene->click();
-    EXPECT_TRUE(stored.contains(QStringLiteral("KodFiltru=\"ZAHR\""))) << stored.toStdString();
-    EXPECT_EQ(w->PodevidenceNazev(3, QStringLiteral("ZAHR")), QStringLiteral("Zahraniční"));
-    EXPECT_EQ(pages(), QStringList{QStringLiteral("ts_fVyrobaSezn|VÝROBA")});
+    EXPECT_TRUE(dialogs->allAnswered());
+    EXPECT_EQ(tree, (QStringList{QStringLiteral("Doklady"), QStringLiteral(" Faktury vydané"),
+                                 QStringLiteral("  Nezaplacené"), QStringLiteral(" Výroba"), QStringLiteral("Adresář"),
+                                 QStringLiteral(" Výrobny"), QStringLiteral("Bez předka")}));
+    EXPECT_EQ(filtry, (QStringList{QStringLiteral("<-->"), QStringLiteral("Nezaplacené"), QStringLiteral("Zahraniční")}));
+
+    // Stored, shown in the tree; pages of sub-registers close.
+    EXPECT_TRUE(stored.contains(QStringLiteral("KodFiltru=\"0002\""))) << stored.toStdString();
+    EXPECT_TRUE(stored.contains(QStringLiteral("KodFiltru=\"0001\""))) << stored.toStdString();
+    EXPECT_EQ(w->PodEvidence().size(), 2u);
+    EXPECT_EQ(w->PodevidenceNazev(1, QStringLiteral("0002")), QStringLiteral("Zahraniční odběratelé"));
+    EXPECT_EQ(captions(), QStringList{QStringLiteral("VÝROBA")});
+
+    // Closed without a change: nothing is stored again.
+    w->OpenSezn(TEvidenceIdentifikace{1, QStringLiteral("0001")});
+    stored.clear();
+    dialogs->push(ScriptedAnswer::Do([](QDialog &d) { dynamic_cast<TfNasPodevidenci &>(d).btnZavrit->click(); }));
+    w->sbNasPodevidene->click();
+    EXPECT_TRUE(stored.isEmpty());
+    EXPECT_EQ(w->PodEvidence().size(), 2u);
+    EXPECT_EQ(captions(), (QStringList{QStringLiteral("VÝROBA"), QStringLiteral("Nezaplacené")}));
 }
