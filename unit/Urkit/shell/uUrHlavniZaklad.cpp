@@ -668,7 +668,8 @@ IHostedSezn *TfUrHlavniZaklad::OpenSezn(const TEvidenceIdentifikace identita)
     };
     const QString kod = identita.KodFiltruPodevidence;
     QString name = QStringLiteral("ts_") + list->Sezn().FormName();
-    if (!kod.isEmpty()) name += QLatin1Char('_') + MakeIdent(kod);
+    // Digits may stand inside a name: a code such as "0001" keeps them.
+    if (!kod.isEmpty()) name = MakeIdent(name + QLatin1Char('_') + kod);
     page->setObjectName(name);
     page->FEvidenceIdentifikace = identita;
     page->SetFormUrSezn(list);

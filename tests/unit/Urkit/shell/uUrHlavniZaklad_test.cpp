@@ -312,10 +312,13 @@ TEST_F(MainWindow, TheSameIdentityReusesItsPageAndAnotherFilterOpensAnother)
     EXPECT_TRUE(journal.contains(QStringLiteral("fFakVydSezn OpenTableFiltr NEZAPL. 1")));
     EXPECT_EQ(pages(), (QStringList{QStringLiteral("ts_fFakVydSezn|FAKTURY\nVYDANÉ"), QStringLiteral("ts_fVyrobaSezn|VÝROBA"),
                                     QStringLiteral("ts_fFakVydSezn_NEZAPL_|")}));
+    // A code of digits keeps them in the page's name.
+    w->OpenSezn(TEvidenceIdentifikace{1, QStringLiteral("0001")});
+    EXPECT_EQ(pages().last(), QStringLiteral("ts_fFakVydSezn_0001|"));
     // A list that refuses to open, and a register without a list.
     EXPECT_EQ(w->OpenSezn(7), nullptr);
     EXPECT_EQ(w->OpenSezn(6), nullptr);
-    EXPECT_EQ(w->AdvOfficePager1->count(), 3);
+    EXPECT_EQ(w->AdvOfficePager1->count(), 4);
 }
 
 TEST_F(MainWindow, AListThatFailsToOpenNamesItself)
