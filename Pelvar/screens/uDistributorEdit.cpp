@@ -33,7 +33,7 @@ void TfDistributorEdit::Init()
 {
     const TZaznamClass &cls = *GetZaznamClass();
     if (TTabPvr *modul = TabPvr()) FPripojeni = modul->GetPripojeni();
-    FZaznam = cls.Create(FPripojeni, &mdDistributor);
+    FZaznam = VytvoritAktivniZaznam(cls, FPripojeni, &mdDistributor);
     FdsMaster = &mdDistributor;
 
     auto *grid = new QGridLayout(tsZakladni);

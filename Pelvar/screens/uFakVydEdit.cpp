@@ -24,6 +24,7 @@
 #include "uPvrEditUtils.h"
 #include "uPvrModul.h"
 #include "uPvrVyber.h"
+#include "uTabUr.h"
 #include "uTiskPvr.h"
 #include "uUkonceniVyroby.h"
 #include "uUrEvUtils.h"
@@ -203,7 +204,7 @@ void TfFakVydEdit::Init()
 {
     const TZaznamClass &cls = *GetZaznamClass();
     PripravMasterDataset(cls, mdFakVyd, {{kCenaSDz, ftCurrency}, {QStringLiteral("_IdCisRady"), ftInteger}});
-    FZaznam = cls.Create(FPripojeni, &mdFakVyd);
+    FZaznam = VytvoritAktivniZaznam(cls, FPripojeni, &mdFakVyd);
     FdsMaster = &mdFakVyd;
 
     auto *l = new QVBoxLayout(tsZakladni);

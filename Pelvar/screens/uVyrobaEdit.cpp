@@ -16,6 +16,7 @@
 #include "uPvrEditUtils.h"
 #include "uPvrModul.h"
 #include "uPvrVyber.h"
+#include "uTabUr.h"
 #include "uUkonceniVyroby.h"
 #include "uValidateMsg.h"
 
@@ -52,7 +53,7 @@ void TfVyrobaEdit::Init()
 {
     const TZaznamClass &cls = *GetZaznamClass();
     PripravMasterDataset(cls, mdVyroba);
-    FZaznam = cls.Create(FPripojeni, &mdVyroba);
+    FZaznam = VytvoritAktivniZaznam(cls, FPripojeni, &mdVyroba);
     FdsMaster = &mdVyroba;
 
     auto *l = new QVBoxLayout(tsZakladni);

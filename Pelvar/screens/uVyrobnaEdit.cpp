@@ -69,7 +69,7 @@ void TfVyrobnaEdit::Init()
 {
     const TZaznamClass &cls = *GetZaznamClass();
     if (TTabPvr *modul = TabPvr()) FPripojeni = modul->GetPripojeni();
-    FZaznam = cls.Create(FPripojeni, &mdVyrobna);
+    FZaznam = VytvoritAktivniZaznam(cls, FPripojeni, &mdVyrobna);
     FdsMaster = &mdVyrobna;
 
     auto *main = new QVBoxLayout(tsZakladni);

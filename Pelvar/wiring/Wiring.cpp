@@ -101,6 +101,8 @@ void WireServices()
         const TTabPvr *modul = TabPvr();
         return modul && modul->GetPripojeni().FActive;
     };
+    // The administrator's listing of the records open forms hold.
+    shell.AktivniZaznamy = [] { return AktivniZaznamySeznam(); };
     records.shell = []() -> TUrShellServices * { return &PvrShellServices(); };
     forms.MainWindow = []() -> QWidget * { return fUrHlavniZaklad(); };
     forms.IsOnMainPage = [](const QWidget *list) {
@@ -253,7 +255,6 @@ QStringList PendingServices()
         QStringLiteral("TShellServices.PodEvidence.SaveXml"),
         QStringLiteral("TShellServices.PodEvidence.IsSystemFilter"),
         QStringLiteral("TShellServices.OpenListClassDataSet"),
-        QStringLiteral("TShellServices.AktivniZaznamy"),
         QStringLiteral("TPrintUrServices.VyberEmailSablonu"),
         QStringLiteral("TPrintUrServices.VytvoritEmailPrilohy"),
         // The product's icon code list.

@@ -8,8 +8,13 @@
 #include "DateTime.h"
 #include "IniFile.h"
 #include "LocalTestServer.h"
+#include "uAktualizujDataZLogu.h"
 #include "uInputValueMX.h"
 #include "QtTestText.h"
+#include "uPvrClass.h"
+#include "uUrHlavniZaklad.h"
+#include "uZaznamList.h"
+#include "uZaznamLog.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -225,6 +230,51 @@ TEST_F(PvrForms, DistributorsGetTheNextCodeAndNeedTheirIds)
     ASSERT_TRUE(edit->DataSave(true, true));
     EXPECT_EQ(PvrModul()->mdAdrDistributor->Lookup(QStringLiteral("id"), Variant(id), QStringLiteral("nazev")).toString(),
               QStringLiteral("E.ON Energie a.s."));
+}
+
+// The records the open editors hold are on the module's list of active
+// records: the administrator's listing shows them, another instance's change
+// or deletion marks them, and they leave when their editor goes.
+TEST_F(PvrForms, OpenEditorsHoldTheirRecordsOnTheActiveList)
+{
+    const int idV = novaVyrobna(QStringLiteral("MVE Lhota"), QStringLiteral("12345678"));
+    const int idD = novyDistributor(QStringLiteral("E.ON Energie"), QStringLiteral("26078201"));
+    const auto vypis = [] { return AktivniZaznamyText(ShellServices().AktivniZaznamy(), QString(), {}); };
+    // The editors that saved them are gone, and with them their records.
+    EXPECT_EQ(vypis(), qs("Aktivni zaznamy:\r\nNejsou žádné aktivní záznamy\r\n\r\n"));
+
+    auto vyrobna = open<VyrobnaEditT>(idV);
+    auto distributor = open<DistributorEditT>(idD);
+    EXPECT_EQ(vypis(), QStringLiteral("Aktivni zaznamy:\r\nTVyrobna\t%1\r\nTDistributor\t%2\r\n").arg(idV).arg(idD));
+
+    // Another instance (user "eva") changes the plant and deletes the distributor.
+    TAdoConnectionMX dbA;
+    dbA.SetConnectionString(TabPvr()->GetPripojeni().dbServer->ConnectionString());
+    dbA.Open();
+    int idPosl = VarToIntDef(SelectFirstValue(QStringLiteral("SELECT MAX(Id) FROM Log"), &dbA), 0);
+    const auto zapis = [&](const TZaznamClass &cls, int id, TSQLOperation op, const QString &sql) {
+        ExecSQL(sql.arg(cls.GetTableName()).arg(id), &dbA);
+        DoLog({id}, cls.GetTypTab(), cls.GetTypAg(), tdMSJet, &dbA, op, 0, 1, QStringLiteral("eva"), QString(),
+              op == sqlUpdate ? QStringLiteral("Nazev=x") + ZmenaOddelovac : QString());
+    };
+    zapis(TVyrobnaClass::Instance(), idV, sqlUpdate, QStringLiteral("UPDATE %1 SET Nazev = 'MVE Lhota II' WHERE Id = %2"));
+    zapis(TDistributorClass::Instance(), idD, sqlDelete, QStringLiteral("DELETE FROM %1 WHERE Id = %2"));
+    QStringList oznameni;
+    for (TZaznamBase *z : {vyrobna->Zaznam(), distributor->Zaznam()})
+        z->OnSetState = [&oznameni](TZaznamBase &zaznam) { oznameni << zaznam.ClassName() + QString::number(zaznam.State()); };
+    AktualizujDataZLogu(false, TabPvr()->GetPripojeni(), false, {}, aplPelvar, idPosl, TabPvr()->AktivniZaznamy());
+    EXPECT_EQ(vyrobna->Zaznam()->State(), zsModified);
+    EXPECT_EQ(distributor->Zaznam()->State(), zsDeleted);
+    EXPECT_EQ(oznameni, (QStringList{QStringLiteral("TVyrobna1"), QStringLiteral("TDistributor2")}));
+
+    vyrobna.reset();
+    EXPECT_EQ(vypis(), QStringLiteral("Aktivni zaznamy:\r\nTDistributor\t%1\r\n").arg(idD));
+    distributor.reset();
+    EXPECT_EQ(TabPvr()->AktivniZaznamy()->Count(), 0);
+
+    // An editor that fails while it opens (its record is gone) leaves nothing behind.
+    EXPECT_THROW(open<DistributorEditT>(idD), EUrErrorZaznamNenalezen);
+    EXPECT_EQ(TabPvr()->AktivniZaznamy()->Count(), 0);
 }
 
 TEST_F(PvrForms, EmailAndWebButtonsOpenOnlyValidAddresses)

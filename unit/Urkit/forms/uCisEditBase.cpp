@@ -14,6 +14,7 @@
 #include "uCis.h"
 #include "uCisZaznam.h"
 #include "uFormUrEditClass.h"
+#include "uTabUr.h"
 #include "uValidateMsg.h"
 
 #include <QFormLayout>
@@ -47,7 +48,7 @@ void TfCisEditBase::Init()
         if (!d.IsVP && (d.ExistsInDB || d.Index == UrIdIndex)) names << d.FieldName;
     CreateMissingFields(defs, mdCis, names, nullptr);
     mdCis.CreateDataSet();
-    FZaznam = FCisClass->Create(FPripojeni, &mdCis);
+    FZaznam = VytvoritAktivniZaznam(*FCisClass, FPripojeni, &mdCis);
     FdsMaster = &mdCis;
     if (FCisClass->GetHelpContext() > 0) SetHelpContext(FCisClass->GetHelpContext());
 

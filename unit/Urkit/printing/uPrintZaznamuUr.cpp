@@ -8,6 +8,7 @@
 #include "MemTable.h"
 #include "dbUtilsMX.h"
 #include "uDataSetUr.h"
+#include "uTabUr.h"
 #include "uUrClass.h"
 
 // ---------------------------------------------------------------- detail queries
@@ -113,11 +114,13 @@ void TPrintZaznamuUr::OpenMaster()
     SetDisplayText(*table);
     table->Open();
 
-    FZaznam = cls.Create(cls.DefaultPripojeni(), table.get());
+    // Kept here until it is whole: a failed load frees it before the table
+    // it is bound to, and no active record points at a freed table.
+    std::unique_ptr<TZaznamBase> zaznam = VytvoritAktivniZaznam(cls, cls.DefaultPripojeni(), table.get());
     if (FID >= 0) {
-        FZaznam->Load(FID);
+        zaznam->Load(FID);
     } else {
-        FZaznam->SetDefaultValues();
+        zaznam->SetDefaultValues();
         if (table->State() == dsEdit || table->State() == dsInsert)
             table->Post();
     }
@@ -126,6 +129,7 @@ void TPrintZaznamuUr::OpenMaster()
         cls.ReadRecordAfterEvent(*table, table->GetBookmark());
     MemTable *master = table.get();
     FListDataset.push_back(std::move(table));
+    FZaznam = std::move(zaznam);
     SetDataset(master, GetMasterUserName());
 }
 

@@ -66,6 +66,26 @@ TTabUr *TabUr()
     return g_instance;
 }
 
+std::unique_ptr<TZaznamBase> VytvoritAktivniZaznam(const TZaznamClass &cls, const TPripojeni &pripojeni, DataSet *dataSet)
+{
+    std::unique_ptr<TZaznamBase> zaznam = cls.Create(pripojeni, dataSet);
+    if (const TTabUr *modul = TabUr()) modul->AktivniZaznamy()->Join(*zaznam);
+    return zaznam;
+}
+
+std::vector<std::pair<QString, int>> AktivniZaznamySeznam()
+{
+    std::vector<std::pair<QString, int>> out;
+    const TTabUr *modul = TabUr();
+    if (!modul) return out;
+    const TZaznamList &list = *modul->AktivniZaznamy();
+    for (int i = 0; i < list.Count(); ++i) {
+        const TZaznamBase *zaznam = list.GetZaznam(i);
+        out.emplace_back(zaznam->Class().GetName(), zaznam->Id());
+    }
+    return out;
+}
+
 // ---- life cycle -------------------------------------------------------------
 
 TTabUr::TTabUr()
@@ -110,7 +130,8 @@ TTabUr::TTabUr()
     dbServer.OnCommitTransComplete = [this](TAdoConnectionMX &db, int) { OnEndTrans(db, true); };
     dbServer.OnRollbackTransComplete = [this](TAdoConnectionMX &db, int) { OnEndTrans(db, false); };
 
-    FAktivniZaznamy = std::make_unique<TZaznamList>();
+    // The records open forms hold stay their forms': the list only marks them.
+    FAktivniZaznamy = std::make_unique<TZaznamList>(false);
     FLogTrans = std::make_unique<TLogTrans>(DirTmp() + QStringLiteral("UrLogTrans.txt"));
     g_instance = this;
     InstallHooks();

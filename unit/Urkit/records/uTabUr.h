@@ -30,6 +30,8 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class DataSource;
 class QKeyEvent;
@@ -38,6 +40,7 @@ class TLogTrans;
 class TUrAppEvents;
 class TUrMessageEvent;
 class TUrShellServices;
+class TZaznamBase;
 class TZaznamList;
 
 // Texts the module shows.
@@ -251,6 +254,17 @@ private:
 
 // The instance while one exists.
 TTabUr *TabUr();
+
+// A record an open form (or a record print) holds: made as
+// TZaznamClass::Create makes it, owned by the caller, and a member of the
+// module's list of active records, which it leaves when it is freed; so the
+// change-log poll marks it when another instance changes or deletes its row.
+// Without a module it is a member of no list.
+std::unique_ptr<TZaznamBase> VytvoritAktivniZaznam(const TZaznamClass &cls, const TPripojeni &pripojeni,
+                                                   DataSet *dataSet = nullptr);
+// The module's active records as the administrator's listing shows them:
+// each record's name and Id; empty without a module.
+std::vector<std::pair<QString, int>> AktivniZaznamySeznam();
 
 // How a failed password attempt is slowed down (milliseconds to wait);
 // tests put a recorder in place of the wait.

@@ -355,7 +355,11 @@ void TZaznamClass::CheckReadOnly(const TPripojeni &pripojeni) const
 
 TZaznamBase::TZaznamBase(const TZaznamClass &cls) : m_class(cls) {}
 
-TZaznamBase::~TZaznamBase() = default;
+TZaznamBase::~TZaznamBase()
+{
+    // A freed record never stays on a list of members.
+    LeaveMemberList();
+}
 
 void TZaznamBase::Init(TZaznamList *aZaznamList, const TPripojeni &aPripojeni, DataSet *aDataSet,
                        TZaznamBase *aOwner)

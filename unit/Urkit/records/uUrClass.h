@@ -347,6 +347,9 @@ public:
     TZaznamList *ZaznamList() const { return FZaznamList; }
     // The record forgets its list (the list keeps it).
     void DetachFromList() { FZaznamList = nullptr; }
+    // The list of members the record joined (the data module's list of active
+    // records); it leaves it when it is freed. Null when none.
+    TZaznamList *MemberOf() const { return m_memberOf; }
     const TFieldDefsMXArray &FieldDefs() const { return FFieldDefs; }
     bool LockBeforeAfterPost() const { return FLockBeforeAfterPost; }
     void SetLockBeforeAfterPost(bool value) { FLockBeforeAfterPost = value; }
@@ -482,8 +485,12 @@ protected:
     TFieldDefsMXArray FFieldDefs;
 
 private:
+    // Leaves the list of members (uZaznamList.cpp).
+    void LeaveMemberList();
+
     const TZaznamClass &m_class;
     std::unique_ptr<TZaznamValues> m_values;
+    TZaznamList *m_memberOf = nullptr;
 };
 
 template <class T>

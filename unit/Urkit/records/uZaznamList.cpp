@@ -9,12 +9,41 @@
 
 #include <algorithm>
 
-TZaznamList::TZaznamList() = default;
+TZaznamList::TZaznamList(bool aOwnsObjects) : m_ownsObjects(aOwnsObjects) {}
 
 TZaznamList::~TZaznamList()
 {
+    if (!m_ownsObjects) {
+        // The members outlive the list: they must not leave it later.
+        for (TZaznamBase *item : m_items) item->m_memberOf = nullptr;
+        return;
+    }
     // Items leave the list before they are freed.
-    for (const auto &item : m_items) item->FZaznamList = nullptr;
+    for (TZaznamBase *item : m_items) item->FZaznamList = nullptr;
+    for (TZaznamBase *item : m_items) delete item;
+}
+
+void TZaznamList::Join(TZaznamBase &aZaznam)
+{
+    MX_ASSERT(!m_ownsObjects);
+    if (aZaznam.m_memberOf == this) return;
+    MX_ASSERT(aZaznam.m_memberOf == nullptr);
+    m_items.push_back(&aZaznam);
+    aZaznam.m_memberOf = this;
+}
+
+void TZaznamList::Leave(TZaznamBase *aZaznam)
+{
+    MX_ASSERT(!m_ownsObjects);
+    const int i = IndexOf(aZaznam);
+    if (i < 0) return;
+    m_items.erase(m_items.begin() + i);
+    aZaznam->m_memberOf = nullptr;
+}
+
+void TZaznamBase::LeaveMemberList()
+{
+    if (m_memberOf) m_memberOf->Leave(this);
 }
 
 TZaznamBase &TZaznamList::Add(std::unique_ptr<TZaznamBase> aZaznam)
@@ -24,14 +53,18 @@ TZaznamBase &TZaznamList::Add(std::unique_ptr<TZaznamBase> aZaznam)
 
 TZaznamBase &TZaznamList::Insert(int index, std::unique_ptr<TZaznamBase> aZaznam)
 {
+    MX_ASSERT(m_ownsObjects);
     MX_ASSERT(aZaznam != nullptr);
-    aZaznam->FZaznamList = this;
-    return **m_items.insert(m_items.begin() + index, std::move(aZaznam));
+    m_items.reserve(m_items.size() + 1);
+    TZaznamBase *item = aZaznam.release();
+    item->FZaznamList = this;
+    return **m_items.insert(m_items.begin() + index, item);
 }
 
 std::unique_ptr<TZaznamBase> TZaznamList::take(int index)
 {
-    std::unique_ptr<TZaznamBase> item = std::move(m_items[static_cast<size_t>(index)]);
+    MX_ASSERT(m_ownsObjects);
+    std::unique_ptr<TZaznamBase> item(m_items[static_cast<size_t>(index)]);
     m_items.erase(m_items.begin() + index);
     item->FZaznamList = nullptr;
     return item;
@@ -39,6 +72,10 @@ std::unique_ptr<TZaznamBase> TZaznamList::take(int index)
 
 void TZaznamList::Remove(TZaznamBase *aZaznam)
 {
+    if (!m_ownsObjects) {
+        Leave(aZaznam);
+        return;
+    }
     const int i = IndexOf(aZaznam);
     if (i < 0) return;
     std::vector<std::unique_ptr<TZaznamBase>> freed;
@@ -51,15 +88,17 @@ void TZaznamList::Remove(TZaznamBase *aZaznam)
 
 std::unique_ptr<TZaznamBase> TZaznamList::Extract(TZaznamBase *aZaznam)
 {
+    MX_ASSERT(m_ownsObjects);
     const int i = IndexOf(aZaznam);
     if (i < 0) return nullptr;
-    for (const auto &item : m_items)
+    for (TZaznamBase *item : m_items)
         if (item->FOwner == aZaznam) item->FOwner = nullptr;
     return take(i);
 }
 
 void TZaznamList::Retire(TZaznamBase *aZaznam)
 {
+    MX_ASSERT(m_ownsObjects);
     const int i = IndexOf(aZaznam);
     if (i >= 0) m_retired.push_back(take(i));
 }
@@ -83,14 +122,22 @@ bool TZaznamList::IsRetired(const TZaznamBase *aZaznam) const
 int TZaznamList::IndexOf(const TZaznamBase *aZaznam) const
 {
     for (int i = 0; i < Count(); ++i)
-        if (m_items[static_cast<size_t>(i)].get() == aZaznam) return i;
+        if (m_items[static_cast<size_t>(i)] == aZaznam) return i;
     return -1;
+}
+
+std::vector<TZaznamBase *> TZaznamList::itemsOf(const TTypTabAg &typTabAg) const
+{
+    std::vector<TZaznamBase *> out;
+    for (TZaznamBase *item : m_items)
+        if (item->Class().GetTypTabAg() == typTabAg) out.push_back(item);
+    return out;
 }
 
 IntegerArray TZaznamList::GetIdArray() const
 {
     IntegerArray ids;
-    for (const auto &item : m_items) ids << item->Id();
+    for (const TZaznamBase *item : m_items) ids << item->Id();
     return ids;
 }
 
@@ -140,16 +187,17 @@ void TZaznamList::SetState(const TTypTabAg &typTabAg, const IntegerArray &poleId
 {
     const bool wholeTable = poleId.contains(-1);
     if (wholeTable) WriteLog(lsInfo, Format("Hromadný SetState, TypTabAg: %s", {TypTabAgToStr(typTabAg)}));
-    for (const auto &item : m_items) {
-        if (!(item->Class().GetTypTabAg() == typTabAg)) continue;
+    for (TZaznamBase *item : itemsOf(typTabAg)) {
+        // A state handler may have freed or taken out an item marked later.
+        if (IndexOf(item) < 0) continue;
         if (wholeTable || poleId.contains(item->Id())) item->SetState(state);
     }
 }
 
 void TZaznamList::SetVPModified(const TTypTabAg &typTabAg, bool value)
 {
-    for (const auto &item : m_items)
-        if (item->Class().GetTypTabAg() == typTabAg) item->SetVPModified(value);
+    for (TZaznamBase *item : itemsOf(typTabAg))
+        if (IndexOf(item) >= 0) item->SetVPModified(value);
 }
 
 // --- Records made into a list ---

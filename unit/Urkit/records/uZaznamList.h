@@ -1,9 +1,17 @@
 #pragma once
 // A list of records that belong together (the records of an edit form and its
 // detail grids, a data module's working list); records find their siblings
-// and the items they copy through it. The list owns its records: they are
-// made into it by TZaznamClass::Create, taken out with Extract, freed with
-// Remove or with the list.
+// and the items they copy through it. Whether the list owns its records is
+// chosen at construction.
+//
+// An owning list: records are made into it by TZaznamClass::Create, taken out
+// with Extract, freed with Remove or with the list.
+//
+// A list of members (not owning; the data module's list of the records open
+// forms hold): a record joins it with Join and stays its owner's; it leaves
+// with Leave or Remove, and by itself when it is freed, so the list never
+// holds a freed record. Members do not take the list as their ZaznamList:
+// they are marked through it (SetState, SetVPModified), nothing more.
 
 #include "uClassMX.h"
 #include "uUrClass.h"
@@ -13,17 +21,25 @@
 
 class TZaznamList {
 public:
-    TZaznamList();
+    explicit TZaznamList(bool aOwnsObjects = true);
     ~TZaznamList();
     TZaznamList(const TZaznamList &) = delete;
     TZaznamList &operator=(const TZaznamList &) = delete;
 
+    bool OwnsObjects() const { return m_ownsObjects; }
     int Count() const { return static_cast<int>(m_items.size()); }
-    // The list takes the record, which knows the list from then on.
+    // A list of members: the record joins it (once; a record is a member of
+    // one list at a time), its owner keeps it.
+    void Join(TZaznamBase &aZaznam);
+    // A list of members: the record leaves it; nothing when it is no member.
+    void Leave(TZaznamBase *aZaznam);
+    // An owning list takes the record, which knows the list from then on.
     TZaznamBase &Add(std::unique_ptr<TZaznamBase> aZaznam);
     TZaznamBase &Insert(int index, std::unique_ptr<TZaznamBase> aZaznam);
-    // Takes the item out and frees it, with the items it owns (and theirs).
+    // Takes the item out and frees it, with the items it owns (and theirs);
+    // a list of members only lets it leave.
     void Remove(TZaznamBase *aZaznam);
+    // Extract, Retire and Unretire belong to an owning list.
     // Takes the item out and hands it over, free of the list; the items it
     // owned stay, without an owner. Null when it is not an item.
     std::unique_ptr<TZaznamBase> Extract(TZaznamBase *aZaznam);
@@ -36,7 +52,7 @@ public:
     std::unique_ptr<TZaznamBase> Unretire(TZaznamBase *aZaznam);
     bool IsRetired(const TZaznamBase *aZaznam) const;
     int IndexOf(const TZaznamBase *aZaznam) const;
-    TZaznamBase *GetZaznam(int index) const { return m_items.at(static_cast<size_t>(index)).get(); }
+    TZaznamBase *GetZaznam(int index) const { return m_items.at(static_cast<size_t>(index)); }
 
     IntegerArray GetIdArray() const;
     int FindBookmark(int idBm) const;
@@ -51,8 +67,13 @@ public:
 
 private:
     std::unique_ptr<TZaznamBase> take(int index);
+    // The items that match, for operations that call out of the list: a
+    // handler may free a record (and so change the list) meanwhile.
+    std::vector<TZaznamBase *> itemsOf(const TTypTabAg &typTabAg) const;
 
-    std::vector<std::unique_ptr<TZaznamBase>> m_items;
+    const bool m_ownsObjects;
+    std::vector<TZaznamBase *> m_items; // owned by an owning list
+
     std::vector<std::unique_ptr<TZaznamBase>> m_retired;
 };
 

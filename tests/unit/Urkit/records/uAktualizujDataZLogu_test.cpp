@@ -7,12 +7,16 @@
 
 #include "uAktualizujDataZLogu.h"
 #include "uTypTabAgIdRecList.h"
+#include "uZaznamList.h"
 #include "uZaznamLog.h"
+
+#include <map>
 
 namespace {
 
 using namespace taburtest;
 using urtest::FakeSeznam;
+using urtest::TVyrobna;
 using urtest::TVyrobnaClass;
 
 constexpr int TypTabVyrobna = 5;
@@ -115,6 +119,54 @@ TEST_F(Poll, InsertsUpdatesAndDeletesOfAnotherInstanceReachMemoryTablesAndLists)
     EXPECT_EQ(nazev(c), QStringLiteral("<none>"));
     EXPECT_EQ(journal, QStringList{QStringLiteral("fSezn DeleteRecordAdoMD 1")});
     EXPECT_EQ(seznam->lastIds, IntegerArray{c});
+}
+
+// Records open forms hold are marked through the module's list of active
+// records; one held by no form is not.
+TEST_F(Poll, RecordsHeldByOpenFormsAreMarkedChangedOrDeleted)
+{
+    const int a = insertA(QStringLiteral("Alfa"));
+    const int b = insertA(QStringLiteral("Beta"));
+    const int c = insertA(QStringLiteral("Gama"));
+    signalAndPoll();
+    std::map<int, std::unique_ptr<TZaznamBase>> drzene;
+    QStringList udalosti;
+    for (const int id : {a, b, c}) {
+        drzene[id] = VytvoritAktivniZaznam(TVyrobnaClass::Instance(), tabUr->GetPripojeni());
+        drzene[id]->Load(id);
+        drzene[id]->OnSetState = [&udalosti](TZaznamBase &z) {
+            udalosti << QStringLiteral("%1:%2").arg(z.GetStringValue(TVyrobna::iNazev)).arg(z.State());
+        };
+    }
+    const auto volny = TVyrobnaClass::Instance().Create(tabUr->GetPripojeni());
+    volny->Load(a);
+    ASSERT_EQ(tabUr->AktivniZaznamy()->Count(), 3);
+
+    updateA(a, QStringLiteral("Alfa 2"));
+    deleteA(b);
+    signalAndPoll();
+    EXPECT_EQ(drzene[a]->State(), zsModified);
+    EXPECT_EQ(drzene[b]->State(), zsDeleted);
+    EXPECT_EQ(drzene[c]->State(), zsUnModified);
+    EXPECT_EQ(volny->State(), zsUnModified);
+    EXPECT_EQ(udalosti, (QStringList{QStringLiteral("Alfa:1"), QStringLiteral("Beta:2")}));
+
+    // A whole-table row marks every held record of the table; the deleted one stays deleted.
+    udalosti.clear();
+    log({-1}, sqlUpdate);
+    signalAndPoll();
+    EXPECT_EQ(drzene[b]->State(), zsDeleted);
+    EXPECT_EQ(drzene[c]->State(), zsModified);
+    EXPECT_EQ(udalosti, (QStringList{QStringLiteral("Alfa:1"), QStringLiteral("Gama:1")}));
+
+    // A record freed by its form has left the list: the next poll does not reach it.
+    drzene.erase(c);
+    EXPECT_EQ(tabUr->AktivniZaznamy()->GetIdArray(), (IntegerArray{a, b}));
+    EXPECT_EQ(AktivniZaznamySeznam(), (std::vector<std::pair<QString, int>>{{QStringLiteral("TVyrobna"), a},
+                                                                           {QStringLiteral("TVyrobna"), b}}));
+    updateA(c, QStringLiteral("Gama 2"));
+    signalAndPoll();
+    EXPECT_EQ(udalosti.size(), 2);
 }
 
 // With an empty log at the start no last id is known: the first poll reloads whole.

@@ -322,6 +322,47 @@ TEST(ZaznamList, ExtractHandsTheRecordOverAndRetireKeepsItAlive)
     EXPECT_EQ(list.IndexOf(&added), 1);
 }
 
+TEST(ZaznamList, MembersStayTheirOwnersAndLeaveWhenFreed)
+{
+    auto list = std::make_unique<TZaznamList>(false);
+    auto a = Vyrobna.Create(TPripojeni());
+    auto b = Vyrobna.Create(TPripojeni());
+    auto f = TFakturaClass::Instance().Create(TPripojeni());
+    for (TZaznamBase *z : {a.get(), b.get(), f.get()}) list->Join(*z);
+    list->Join(*a); // once only
+    EXPECT_EQ(list->Count(), 3);
+    EXPECT_EQ(a->MemberOf(), list.get());
+    // A member does not take the list as its working list (no copies of siblings).
+    EXPECT_EQ(a->ZaznamList(), nullptr);
+    TZaznamList other(false);
+    EXPECT_THROW(other.Join(*a), EAssertionFailed);
+    EXPECT_THROW(list->Add(Vyrobna.Create(TPripojeni())), EAssertionFailed);
+
+    // A state handler that frees another member (its form closed) while the
+    // list marks them: the freed one has left, the walk goes on safely.
+    QStringList fired;
+    a->OnSetState = [&](TZaznamBase &z) {
+        fired << QStringLiteral("a %1").arg(z.State());
+        b.reset();
+    };
+    list->SetState(Vyrobna.GetTypTabAg(), IntegerArray{-1}, zsModified);
+    EXPECT_EQ(fired, QStringList{QStringLiteral("a 1")});
+    EXPECT_EQ(list->Count(), 2);
+    EXPECT_EQ(list->IndexOf(f.get()), 1);
+    EXPECT_EQ(f->State(), zsUnModified);
+
+    // Remove only lets a member leave: its owner still has it.
+    list->Remove(a.get());
+    EXPECT_EQ(list->Count(), 1);
+    EXPECT_EQ(a->MemberOf(), nullptr);
+    EXPECT_EQ(a->State(), zsModified);
+
+    // The list freed first: its members forget it and are freed safely later.
+    list.reset();
+    EXPECT_EQ(f->MemberOf(), nullptr);
+    f.reset();
+}
+
 TEST(ZaznamList, FromDataSetBindsOneRecordPerRow)
 {
     auto t = vyrobnyTable();
