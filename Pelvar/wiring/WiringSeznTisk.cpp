@@ -1,6 +1,7 @@
 #include "WiringSeznTisk.h"
 
 #include "AdoMD.h"
+#include "SeznTiskDokladu.h"
 #include "SeznUzivatelskyTisk.h"
 #include "UrFormsServices.h"
 #include "uCisTiskSeznNas.h"
@@ -121,4 +122,5 @@ void ProvideSeznTisk(TUrFormsServices &forms)
     forms.TiskSeznamu = TiskSeznamu;
     forms.UzivatelskeSablony = OtevritUzivatelskeSablony;
     forms.UzivatelskyTisk = UzivatelskyTiskSeznamu;
+    forms.TiskDokladu = TiskDokladuSeznamu;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The list forms print through the printing layer's run-time list report
-// and its user templates.
+// The list forms print through the printing layer's run-time list report,
+// its user templates and its document prints.
 
 struct TUrFormsServices;
 

@@ -18,7 +18,12 @@ class DataSet;
 class TAdoMD;
 class TCisZaznamClass;
 class TDBGridMX;
+class TPrintUr;     // the printing layer's report of one template
 class TTiskSeznNas; // the printing layer's list-print settings
+
+// The print of one document of a list's row: a print object for the
+// record id, made by the printing layer's class the list names.
+using TPrintZaznamuFactory = std::function<std::unique_ptr<TPrintUr>(int id)>;
 
 // Which records of a list a print takes.
 enum TDotazTiskVyberZaznamu { dtvzAktual, dtvzOznaceny, dtvzVse };

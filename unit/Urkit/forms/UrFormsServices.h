@@ -25,6 +25,7 @@ class TZaznamClass;
 struct TEvidenceIdentifikace;
 struct TPripojeni;
 struct TVelikostOkna;
+enum TTypTisk : uint8_t;
 
 // What an edit form keeps of the notification editor on its page.
 struct TUpznEditPage {
@@ -72,6 +73,11 @@ struct TUrFormsServices {
     // Prints the list with the template in data (a template row's "Data";
     // the row's settings decide which records). Empty: as above.
     std::function<void(TfFormUrSeznBase &list, Field &data)> UzivatelskyTisk;
+    // Prints or exports the documents ids of the list's rows with the list's
+    // document templates and print class; the user chooses output and
+    // template when typTisk is the print question. Empty: "Tisk dokladu
+    // není v této instalaci k dispozici."
+    std::function<void(TfFormUrSeznBase &list, const IntegerArray &ids, TTypTisk typTisk, int pravo)> TiskDokladu;
 
     // --- Record lists: notifications, moves, e-mail and SMS ---
     // Shows a record's notification in the main window's notification window
@@ -122,6 +128,7 @@ struct TUrFormsServices {
         f("TiskSeznamu", bool(TiskSeznamu));
         f("UzivatelskeSablony", bool(UzivatelskeSablony));
         f("UzivatelskyTisk", bool(UzivatelskyTisk));
+        f("TiskDokladu", bool(TiskDokladu));
         // Record lists: notifications, moves, e-mail and SMS.
         f("UpznShow", bool(UpznShow));
         f("UpznClose", bool(UpznClose));
@@ -137,7 +144,7 @@ struct TUrFormsServices {
         f("TypSmsSablony", bool(TypSmsSablony));
     }
 };
-static_assert(sizeof(TUrFormsServices) == (12 + 12) * sizeof(std::function<void()>), "list a new member in forEachMember");
+static_assert(sizeof(TUrFormsServices) == (13 + 12) * sizeof(std::function<void()>), "list a new member in forEachMember");
 
 inline const TUrFormsServices &UrFormsServices()
 {

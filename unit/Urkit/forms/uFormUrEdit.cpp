@@ -108,13 +108,12 @@ private:
 
 const QString kZaznamNelzeUpravovat = QStringLiteral("Záznam nelze upravovat");
 
-// The rights hook refuses a right the user lacks.
+} // namespace
+
 void ChybaPristupu(int pravo)
 {
     if (!UrMaPristup(pravo)) RaiseError(QStringLiteral("Nemáte oprávnění k této operaci."));
 }
-
-} // namespace
 
 bool PridelovatCisloPredem()
 {

@@ -71,6 +71,9 @@ struct TFormUrEditResult {
     int Id = -1;        // its id after the last save
 };
 
+// Raises "Nemáte oprávnění k této operaci." when the rights hook refuses pravo.
+void ChybaPristupu(int pravo);
+
 // Whether numbers are drawn as soon as a series is chosen (else at save);
 // the data module sets it from the system parameters.
 bool PridelovatCisloPredem();

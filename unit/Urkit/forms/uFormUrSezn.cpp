@@ -198,6 +198,7 @@ TfFormUrSezn::TfFormUrSezn(QWidget *owner) : TfFormUrSeznBase(owner)
     setObjectName(QStringLiteral("fFormUrSezn"));
     buildControls();
     buildMenu();
+    buildTiskDokladu();
     wireEvents();
 }
 

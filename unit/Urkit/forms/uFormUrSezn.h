@@ -24,6 +24,7 @@
 #include <memory>
 
 class QCheckBox;
+class QGroupBox;
 class QDateEdit;
 class QLabel;
 class TButtonItem;
@@ -284,6 +285,24 @@ public:
     // prints names it (an assertion here).
     virtual QString GetPrintDatasetName() const;
 
+    // --- Document print ---
+    // "Tisk dokladu" on the print page and "Dokladu" under "Tisk (F5)" (which
+    // presses the button) show once a descendant gives the button its action.
+    QGroupBox *gbTiskDokl;
+    QLabel *labTiskDokl;
+    QPushButton *btnTiskDokl;
+    QAction *mTiskDokladu;
+    QAction *mTiskDokladuOddelovac;
+    void SetTiskDokladuClick(const std::function<void()> &click);
+    bool MaTiskDokladu() const { return bool(FTiskDokladuClick); }
+    // The documents printed with the record class's document-print right.
+    using TfFormUrSeznBase::TiskDokladu;
+    void TiskDokladu(int id, TTypTisk typTisk);
+    // The document button while it has an action.
+    QPushButton *DefaultPrintButton() const override;
+    // "Dokladu" names the current record's number when the table has it.
+    void DoAfterScroll(DataSet &dataSet) override;
+
     // --- Moves, document history, close button ---
     // "Přesun na" of the main menu shows the enabled items of the grid
     // popup's "Přesun na ... (kl. Tab)" (pmDetailSeznPresun) whenever a menu
@@ -395,6 +414,8 @@ private:
     std::unique_ptr<TSeznPrintDetail> FPrintDetail; // while a user print runs
     TSeznCloseButton *FCloseButton = nullptr; // owned by the button panel
     void buildPresunMenu();
+    void buildTiskDokladu();
+    std::function<void()> FTiskDokladuClick;
     void LoadUpznCentral();
     // The list's own notification message; False for other events.
     bool upznEvent(QEvent *e);

@@ -48,6 +48,8 @@ class TSeznGrid;
 class TSeznSortDialog;
 class TSortBase;
 class TToolBarMX;
+class TZaznamClass;
+enum TTypTisk : uint8_t;
 
 class TfFormUrSeznBaseClass;
 
@@ -332,6 +334,27 @@ public:
     // Opens an exported file in the desktop's application for it; false when none.
     static std::function<bool(const QString &fileName)> &OtevritSouborHook();
 
+    // --- Document print ---
+    // The documents behind the rows printed by the printing layer
+    // (TUrFormsServices::TiskDokladu): with id -1 the current record, or the
+    // marked ones when the user chooses them; a given id alone. pravo is
+    // the right a document print requires.
+    void TiskDokladu(int id, TTypTisk typTisk, int pravo);
+    // The button the print page focuses.
+    virtual QPushButton *DefaultPrintButton() const { return btnAktualniSeznam; }
+    // The record class whose templates are the list's document templates
+    // (it declares the default-template and print-class interfaces); none.
+    virtual const TZaznamClass *CisPrintZaznamuClass() const { return nullptr; }
+    // The print class of documents; empty: the template list's print class,
+    // or without a template list a plain record print of the list's class.
+    virtual TPrintZaznamuFactory GetPrintZaznamuClass() const { return {}; }
+    // Whether the print question offers editing the prepared report.
+    virtual bool PovolitUpravuTisku() const { return true; }
+    // The e-mail template kind a document print offers; 0 the default.
+    virtual int TypEmailSablony() const { return 0; }
+    // The documents about to be printed.
+    virtual void BeforeTiskDokladu(const IntegerArray &ids) { (void)ids; }
+
     // --- User prints ---
     // The user's own report templates of the list (rows of "Cis" of
     // CisPrintSeznClass), printed over the list's records by the printing
@@ -389,6 +412,9 @@ protected:
     void WireGridEvents(TSeznGrid &grid);
     // The columns' state of a grid, to tell whether the user changed them.
     static QString GridColumnsSnapshot(const TDBGridMX &grid);
+    // A print action of a button: with the print page's dialog open, the
+    // dialog closes first and the action runs after it; errors are shown.
+    void spustitTiskovouAkci(const std::function<void()> &akce);
 
     int FLockEvent = 0;
     bool FShowVyhledavani = false;
@@ -429,7 +455,6 @@ private:
     void buildPrintPage();
     void wirePrintPage();
     void wireEvents();
-    void spustitTiskovouAkci(const std::function<void()> &akce);
     TSeznTiskPozadavek tiskovyPozadavek(TSeznTiskRezim rezim);
     QString tiskniPozadavek(const TSeznTiskPozadavek &pozadavek);
     bool dotazExportOznacene();

@@ -15,6 +15,7 @@
 #include "dbUtilsMX.h"
 #include "uCategoryButtonsMX.h"
 #include "uCisZaznam.h"
+#include "uFormUrEdit.h"
 #include "uInputPanelMX.h"
 #include "uUrPripojeni.h"
 
@@ -25,13 +26,6 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QUrl>
-
-namespace {
-bool isVyber(const QString &name)
-{
-    return name.compare(QLatin1String("_vyber"), Qt::CaseInsensitive) == 0;
-}
-} // namespace
 
 std::function<bool(const QString &fileName)> &TfFormUrSeznBase::OtevritSouborHook()
 {
@@ -95,7 +89,7 @@ void TfFormUrSeznBase::ShowPrintPage(QGroupBox *group)
             for (QGroupBox *g : hidden) g->setVisible(true);
         });
         panelTisk->adjustSize();
-        TfInputPanelMX::InputPanelMX(panelTisk, btnAktualniSeznam, QStringLiteral("Tisk"), false);
+        TfInputPanelMX::InputPanelMX(panelTisk, DefaultPrintButton(), QStringLiteral("Tisk"), false);
     }
     if (const std::function<void()> akce = std::exchange(FTiskovaAkce, nullptr)) akce();
 }
@@ -274,6 +268,32 @@ void TfFormUrSeznBase::ExportExcel()
 void TfFormUrSeznBase::ExportWord()
 {
     exportDoAplikace(TSeznTiskRezim::Word, QStringLiteral("MS-Word"));
+}
+
+// --- Document print --------------------------------------------------------
+
+void TfFormUrSeznBase::TiskDokladu(int id, TTypTisk typTisk, int pravo)
+{
+    if (pravo > 0) ChybaPristupu(pravo);
+    IntegerArray ids;
+    if (id != -1) ids << id;
+    else {
+        bool oznacene = false;
+        if (SelCount() > 0)
+            // "Storno" raises the silent abort.
+            oznacene = UserDialog(QStringLiteral("Tisk dokladu"), QStringLiteral("Tisk"),
+                                  {QStringLiteral("Aktuální záznam"), QStringLiteral("Označené záznamy")}, true,
+                                  MB_ICONQUESTION) == 1;
+        if (oznacene) ids = GetSelRecList();
+        else {
+            const Field *pole = FAdoMD->Active() && !FAdoMD->IsEmpty() ? FAdoMD->FindField(QStringLiteral("id")) : nullptr;
+            if (!pole || pole->IsNull()) RaiseError(QStringLiteral("Není žádný záznam"), MB_ICONWARNING);
+            ids << pole->AsInteger();
+        }
+    }
+    const auto &tisk = UrFormsServices().TiskDokladu;
+    if (!tisk) RaiseError(QStringLiteral("Tisk dokladu není v této instalaci k dispozici."));
+    tisk(*this, ids, typTisk, pravo);
 }
 
 // --- User prints ---------------------------------------------------------

@@ -1,6 +1,7 @@
-// The record list's print tables: the rows a print takes are read again from
-// the database with the fields the print needs, rather than copied from the
-// list, which holds only its columns.
+// The record list's prints: the document button of the print page and its
+// menu item, and the print tables: the rows a print takes are read again
+// from the database with the fields the print needs, rather than copied from
+// the list, which holds only its columns.
 
 #include "uFormUrSezn.h"
 
@@ -10,14 +11,81 @@
 #include "StrUtilsMX.h"
 #include "SysUtilsMX.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QSet>
+#include <QVBoxLayout>
 
 namespace {
 // Ids go into "in (...)" lists of this many, joined by "or".
 constexpr int IdsVPodmince = 200;
 } // namespace
+
+void TfFormUrSezn::buildTiskDokladu()
+{
+    gbTiskDokl = new QGroupBox(QStringLiteral("Tisk dokladu"), panelTisk);
+    gbTiskDokl->setObjectName(QStringLiteral("gbTiskDokl"));
+    auto *box = new QVBoxLayout(gbTiskDokl);
+    labTiskDokl = new QLabel(QStringLiteral("Náhled, tisk, odeslat e-mailem, export PDF, HTML, RTF"), gbTiskDokl);
+    labTiskDokl->setObjectName(QStringLiteral("labTiskDokl"));
+    btnTiskDokl = new QPushButton(QStringLiteral("Tisk dokladu"), gbTiskDokl);
+    btnTiskDokl->setObjectName(QStringLiteral("btnTiskDokl"));
+    box->addWidget(labTiskDokl);
+    box->addWidget(btnTiskDokl);
+    static_cast<QVBoxLayout *>(panelTisk->layout())->insertWidget(0, gbTiskDokl);
+
+    QMenu *menu = mTisk->menu();
+    QAction *first = menu->actions().value(0);
+    mTiskDokladu = new QAction(btnTiskDokl->text(), menu);
+    mTiskDokladu->setObjectName(QStringLiteral("mTiskDokladu"));
+    menu->insertAction(first, mTiskDokladu);
+    mTiskDokladuOddelovac = menu->insertSeparator(first);
+    connect(mTiskDokladu, &QAction::triggered, btnTiskDokl, &QPushButton::click);
+    // The print page's dialog closes first, then the action runs.
+    connect(btnTiskDokl, &QPushButton::clicked, this, [this] {
+        if (const std::function<void()> click = FTiskDokladuClick) spustitTiskovouAkci(click);
+    });
+    SetTiskDokladuClick({});
+}
+
+void TfFormUrSezn::SetTiskDokladuClick(const std::function<void()> &click)
+{
+    FTiskDokladuClick = click;
+    const bool visible = bool(click);
+    mTiskDokladu->setText(btnTiskDokl->text());
+    for (QAction *a : {mTiskDokladu, mTiskDokladuOddelovac}) a->setVisible(visible);
+    gbTiskDokl->setVisible(visible);
+    RefreshMenu();
+}
+
+QPushButton *TfFormUrSezn::DefaultPrintButton() const
+{
+    return MaTiskDokladu() ? btnTiskDokl : TfFormUrSeznBase::DefaultPrintButton();
+}
+
+void TfFormUrSezn::TiskDokladu(int id, TTypTisk typTisk)
+{
+    const TZaznamClass *cls = GetZaznamClass();
+    TfFormUrSeznBase::TiskDokladu(id, typTisk, cls ? cls->GetPristup(tpTisk) : -1);
+}
+
+void TfFormUrSezn::DoAfterScroll(DataSet &dataSet)
+{
+    TfFormUrSeznBase::DoAfterScroll(dataSet);
+    if (!MaTiskDokladu()) return;
+    QString caption = btnTiskDokl->text();
+    if (const TZaznamClass *cls = GetZaznamClass()) {
+        const QString cislo = cls->GetFieldNumber(false);
+        if (const Field *f = cislo.isEmpty() ? nullptr : dataSet.FindField(cislo); f && !dataSet.IsEmpty())
+            caption += QStringLiteral(" \"%1\"").arg(f->DisplayText());
+    }
+    mTiskDokladu->setText(caption);
+}
 
 QString TfFormUrSezn::GetPrintDatasetName() const
 {

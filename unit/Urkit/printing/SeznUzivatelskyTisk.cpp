@@ -130,11 +130,11 @@ QString ChybejiciOdkazPole(const TPrintUrDataset &print)
 
 void PrintSeznAfterLoadReport(TPrintUr &print, bool design, TfFormUrSeznBase &list)
 {
-    auto *sezn = dynamic_cast<TPrintSeznUr *>(&print);
-    if (!sezn) return;
-    list.SetUzivatelskyTiskDefinovaneDatasety(sezn->DefinovaneDatasety());
-    if (design) return;
-    const QString chybi = ChybejiciOdkazPole(*sezn);
+    if (auto *sezn = dynamic_cast<TPrintSeznUr *>(&print))
+        list.SetUzivatelskyTiskDefinovaneDatasety(sezn->DefinovaneDatasety());
+    const auto *dataset = dynamic_cast<const TPrintUrDataset *>(&print);
+    if (design || !dataset) return;
+    const QString chybi = ChybejiciOdkazPole(*dataset);
     if (!chybi.isEmpty())
         MsgBox(QStringLiteral("V tiskové sestavě je definováno pole s neexistujícím odkazem.\r\nNázev odkazu: %1"
                               "\r\n\r\nOpravte tiskovou sestavu")

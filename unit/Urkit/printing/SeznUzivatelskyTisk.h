@@ -39,9 +39,9 @@ void OtevritUzivatelskeSablony(TfFormUrSeznBase &list, const TCisZaznamClass &sa
 // A template row's "Data" printed over the list.
 void UzivatelskyTiskSeznamu(TfFormUrSeznBase &list, Field &data);
 
-// After a user print's template is loaded: the list learns the data sets
-// the template prints; outside the designer a report object bound to a
-// field no data set offers is named in a warning, and the print goes on.
+// After a list's print loaded its template: a user print's list learns the
+// data sets the template prints; outside the designer a report object bound
+// to a field no data set offers is named in a warning, and the print goes on.
 void PrintSeznAfterLoadReport(TPrintUr &print, bool design, TfFormUrSeznBase &list);
 // The first field a report object shows that is not among the labels of the
 // print's data sets; empty when every one is (or no data set has labels).
