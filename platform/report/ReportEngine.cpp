@@ -720,8 +720,12 @@ private:
     bool enterRow(const ReportBand &band, int row)
     {
         BandInfo &bi = m_bands[&band];
-        if (bi.source >= 0)
-            m_sources[static_cast<size_t>(bi.source)].row = row;
+        if (bi.source >= 0) {
+            Source &src = m_sources[static_cast<size_t>(bi.source)];
+            src.row = row;
+            if (m_hooks.rowEntered)
+                m_hooks.rowEntered(*src.dataSet, row);
+        }
         if (!bi.filter)
             return true;
         try {

@@ -64,6 +64,11 @@ struct ReportHooks {
     // The height rich text needs at a width; without it rich text keeps the
     // height the template gives it.
     std::function<double(const QString &rtf, double width)> richTextHeight;
+    // A data band's source stands on a row of its view (from 0), before the
+    // band's filter and objects read it. The engine reads rows without moving
+    // the data set's cursor; a caller whose other tables follow that cursor
+    // moves it here.
+    std::function<void(DataSet &dataSet, int row)> rowEntered;
 };
 
 // Prepares the template and appends its pages to `out` (whose title becomes

@@ -353,6 +353,42 @@ TEST_F(ReportEngineTest, DetailRowsFollowTheirMasterRow)
               (QStringList{"F1", "položky:", "1 a1", "2 a2", "F2", "položky:", "1 b1", "2 b2", "F3"}));
 }
 
+TEST_F(ReportEngineTest, RowHookLetsATableFollowTheMastersCursor)
+{
+    // A table refilled whenever the master's cursor moves, as a list's
+    // detail panel is: the engine leaves the cursor alone unless the hook moves it.
+    addPeople(3);
+    people.First();
+    MemTable lines;
+    lines.GetFieldDefs().add(QStringLiteral("Text"), ftWideString, 20);
+    lines.Open();
+    const auto refill = [&lines](DataSet &master) {
+        lines.EmptyTable();
+        const QString name = master.FieldByName(QStringLiteral("Nazev"))->AsString();
+        for (int i = 1; i <= master.RecNo(); ++i) lines.AppendRecord({Variant(name + QStringLiteral("/%1").arg(i))});
+    };
+    refill(people);
+    people.AfterScroll = refill;
+    sources.add(QStringLiteral("Radky"), &lines);
+    const QByteArray xml = pageXml(R"(
+      <masterData name="Data" dataSet="Lide" height="20">
+        <memo name="mJmeno" width="200" height="20">[Lide."Nazev"]</memo>
+        <detailData name="Radky" dataSet="Radky" height="20">
+          <memo name="mRadek" left="20" width="200" height="20">[Radky."Text"]</memo>
+        </detailData>
+      </masterData>)",
+                                   "paper=\"A4\"");
+    EXPECT_EQ(texts(prepare(xml).pages[0]),
+              (QStringList{"Osoba 1", "Osoba 1/1", "Osoba 2", "Osoba 1/1", "Osoba 3", "Osoba 1/1"}));
+    EXPECT_EQ(people.RecNo(), 1);
+
+    hooks.rowEntered = [&people = people](DataSet &ds, int row) {
+        if (&ds == &people) ds.SetRecNo(row + 1);
+    };
+    EXPECT_EQ(texts(prepare(xml).pages[0]), (QStringList{"Osoba 1", "Osoba 1/1", "Osoba 2", "Osoba 2/1", "Osoba 2/2",
+                                                         "Osoba 3", "Osoba 3/1", "Osoba 3/2", "Osoba 3/3"}));
+}
+
 TEST_F(ReportEngineTest, KeptTogetherGroupMovesToTheNextPageWhole)
 {
     fillPeople(people, {{1, "A1", "Brno", 1},

@@ -78,6 +78,8 @@ bool TSeznUzivatelskyTisk::Tisk(Field &data, bool design, TDotazTiskVyberZaznamu
     master = list.GetDatasetPrintMaster(defs, vyber, nazevMaster);
     const auto konec = qScopeGuard([&list] { list.UzivatelskyTiskKonec(); });
     list.UzivatelskyTiskMaster(*master);
+    // The list's detail panels follow the master's cursor.
+    print.SledovatKurzor(master.get());
     QList<std::pair<QString, DataSet *>> datasets{{nazevMaster, master.get()}};
     list.UzivatelskyTiskDatasety(datasets);
     print.SetDataset(datasets);

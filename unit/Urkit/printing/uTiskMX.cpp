@@ -1,6 +1,7 @@
 #include "uTiskMX.h"
 
 #include "AppUtilsMX.h"
+#include "DataSet.h"
 #include "DialogService.h"
 #include "Exception.h"
 #include "FileUtilsMX.h"
@@ -285,6 +286,11 @@ void TTiskMX::PrepareReport(bool clearPrepared)
     ReportHooks hooks;
     hooks.beforePrint = [this](ReportComponent &c, const ReportPrintState &state) { ReportBeforePrint(c, state); };
     hooks.richTextHeight = ReportRichTextHeight;
+    if (!FSledovatKurzor.empty())
+        hooks.rowEntered = [this](DataSet &dataSet, int row) {
+            if (std::find(FSledovatKurzor.begin(), FSledovatKurzor.end(), &dataSet) != FSledovatKurzor.end())
+                dataSet.SetRecNo(row + 1);
+        };
     PreparedReport out;
     ::PrepareReport(FReport, FDataSources, FVariables, hooks, out);
     if (clearPrepared || !FPrepared)

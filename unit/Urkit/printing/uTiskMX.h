@@ -20,6 +20,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 // The output mode. The ordinals are stored in INI files and code-list rows.
 enum TTypTisk : uint8_t {
@@ -148,6 +149,10 @@ public:
     ReportTemplate &Report() { return FReport; }
     const ReportTemplate &Report() const { return FReport; }
     ReportDataSources &DataSources() { return FDataSources; }
+    // A data set whose cursor follows the report's rows while it is
+    // prepared, so that its after-scroll event runs and tables that follow
+    // it (a list's detail panels) show the rows of the printed one.
+    void SledovatKurzor(DataSet *dataSet) { FSledovatKurzor.push_back(dataSet); }
     ReportVariables &Variables() { return FVariables; }
     PreparedReport &Prepared() { return *FPrepared; }
     const PreparedReport &Prepared() const { return *FPrepared; }
@@ -174,6 +179,7 @@ private:
     bool FfrxInfoProgramExists = false;
     ReportTemplate FReport;
     ReportDataSources FDataSources;
+    std::vector<DataSet *> FSledovatKurzor;
     ReportVariables FVariables;
     std::shared_ptr<PreparedReport> FPrepared;
     QString FNazevSestavy;
