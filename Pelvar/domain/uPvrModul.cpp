@@ -43,6 +43,14 @@ TPvrNastaveni PvrNastaveni()
     return n;
 }
 
+QString PvrWebServer(const QString &nastaveni)
+{
+    QString server = nastaveni.trimmed();
+    while (server.endsWith(QLatin1Char('/'))) server.chop(1);
+    // The setting usually names only the host; the program speaks HTTPS to it.
+    return server.contains(QStringLiteral("://")) ? server : QStringLiteral("https://") + server;
+}
+
 QString PvrIdZakaznika()
 {
     const QString id = PvrNastaveni().IdZakaznika;

@@ -44,6 +44,9 @@ struct TPvrNastaveni {
 };
 // Reads the settings (again on every call; the file is small).
 TPvrNastaveni PvrNastaveni();
+// The maker's web server of a "WebServer" setting: with its scheme (HTTPS
+// for a bare host name), without a trailing "/".
+QString PvrWebServer(const QString &nastaveni);
 // The customer identifier; when the settings hold none, a new random one is
 // stored there first, so the same installation always sends the same one.
 QString PvrIdZakaznika();

@@ -8,14 +8,6 @@ const QString kCestaStazeni = QStringLiteral("/Pelvar/download/");
 
 TPvrAktualizaceProgramu::TPvrAktualizaceProgramu() : m_nastaveni(PvrNastaveni()) {}
 
-QString TPvrAktualizaceProgramu::WebServer() const
-{
-    QString server = m_nastaveni.WebServer.trimmed();
-    while (server.endsWith(QLatin1Char('/'))) server.chop(1);
-    // The setting usually names only the host; the update speaks HTTPS to it.
-    return server.contains(QStringLiteral("://")) ? server : QStringLiteral("https://") + server;
-}
-
 QString TPvrAktualizaceProgramu::GetSetupName() const
 {
     // The package the update script unpacks: a gzipped tar archive.
@@ -24,7 +16,7 @@ QString TPvrAktualizaceProgramu::GetSetupName() const
 
 QString TPvrAktualizaceProgramu::GetUrlName() const
 {
-    return WebServer() + kCestaStazeni + GetSetupName();
+    return PvrWebServer(m_nastaveni.WebServer) + kCestaStazeni + GetSetupName();
 }
 
 QString TPvrAktualizaceProgramu::GetVyrobceEmailInfo() const
@@ -34,7 +26,7 @@ QString TPvrAktualizaceProgramu::GetVyrobceEmailInfo() const
 
 QString TPvrAktualizaceProgramu::GetUrlInfo() const
 {
-    return WebServer() + kCestaStazeni + QStringLiteral("info.txt");
+    return PvrWebServer(m_nastaveni.WebServer) + kCestaStazeni + QStringLiteral("info.txt");
 }
 
 QByteArray TPvrAktualizaceProgramu::GetVerejnyKlic() const

@@ -18,9 +18,6 @@ public:
     QString GetUrlInfo() const override;
     QByteArray GetVerejnyKlic() const override;
 
-    // The maker's web server with its scheme (HTTPS for a bare host name), no trailing "/".
-    QString WebServer() const;
-
 private:
     TPvrNastaveni m_nastaveni;
 };

@@ -23,7 +23,7 @@
 #include "uNaseptavac.h"
 #include "uPrintDesigner.h"
 #include "uPrintUrServices.h"
-#include "uPvrAktualizaceProgramu.h"
+#include "uPvrModul.h"
 #include "uPvrSluzbyShellu.h"
 #include "uPvrVyber.h"
 #include "uTabPvr.h"
@@ -89,10 +89,9 @@ void WireServices()
     // The maker's addresses are the product's settings; the support server
     // has no setting and keeps the built-in one.
     shell.vyrobce = [] {
-        const TPvrAktualizaceProgramu aktualizace;
         const TPvrNastaveni nastaveni = PvrNastaveni();
         TUrVyrobce vyrobce;
-        vyrobce.WebServer = aktualizace.WebServer();
+        vyrobce.WebServer = PvrWebServer(nastaveni.WebServer);
         vyrobce.EmailChyby = nastaveni.EmailChyby;
         vyrobce.EmailInfo = nastaveni.EmailInfo;
         return vyrobce;

@@ -3,7 +3,7 @@
 
 #include "CoreServices.h"
 #include "FileUtilsMX.h"
-#include "IniFile.h"
+#include "PvrSettingsFile.h"
 #include "LocalTestServer.h"
 #include "ProgramFolder.h"
 #include "SynaUtilsMX.h"
@@ -81,11 +81,7 @@ struct CenyEruServer : ::testing::Test {
         InitSystemProxy();
         ProgramFolder::reset();
     }
-    void server(const QString &adresa)
-    {
-        IniFile(GetAppDir() + QStringLiteral("ini/PelvarApp.ini"))
-            .WriteString(QStringLiteral("Pelvar"), QStringLiteral("WebServer"), adresa);
-    }
+    void server(const QString &adresa) { WritePvrSettings({{"WebServer", adresa}}); }
 };
 
 TEST_F(CenyEruServer, PlantsPriceFromTheMakersServer)

@@ -2,7 +2,7 @@
 // plant choice, the producer's settings and texts.
 
 #include "PvrFixture.h"
-#include "IniFile.h"
+#include "PvrSettingsFile.h"
 
 namespace {
 
@@ -133,8 +133,7 @@ TEST_F(PvrModulDb, SmallAnswers)
     EXPECT_EQ(TPvrModul::GetCisloVerDB(), 14);
     // No manager password is built in; the setting gives one.
     EXPECT_TRUE(TPvrModul::DefaultMngrHeslo().isEmpty());
-    IniFile(root + QStringLiteral("ini/PelvarApp.ini"))
-        .WriteString(QStringLiteral("Pelvar"), QStringLiteral("VychoziMngrHeslo"), QStringLiteral("abc"));
+    WritePvrSettings({{"VychoziMngrHeslo", QStringLiteral("abc")}});
     EXPECT_EQ(TPvrModul::DefaultMngrHeslo(), QStringLiteral("abc"));
 
     // A new saved filter is named.

@@ -6,7 +6,7 @@
 #include "DBComboBox.h"
 #include "DBEdit.h"
 #include "DateTime.h"
-#include "IniFile.h"
+#include "PvrSettingsFile.h"
 #include "LocalTestServer.h"
 #include "uAktualizujDataZLogu.h"
 #include "uInputValueMX.h"
@@ -139,8 +139,7 @@ TEST_F(PvrForms, RegulatorPriceIsOfferedConfirmedOrNotFound)
     LocalTestServer http(LocalTestServer::Kind::Http);
     http.put(QStringLiteral("pelvar/download/CenyEru.txt"),
              QByteArrayLiteral("rok;vykon;cena;bonus\n2010;30;12150;11280\n2010;0;11000;10000\n"));
-    IniFile(root + QStringLiteral("ini/PelvarApp.ini"))
-        .WriteString(QStringLiteral("Pelvar"), QStringLiteral("WebServer"), QStringLiteral("127.0.0.1:%1").arg(http.port()));
+    WritePvrSettings({{"WebServer", QStringLiteral("127.0.0.1:%1").arg(http.port())}});
     auto f = open<VyrobnaEditT>(-1);
     type(f->mdVyrobna, QStringLiteral("dPripojeni"), Variant(EncodeDate(2010, 6, 1)));
     type(f->mdVyrobna, QStringLiteral("Vykon"), Variant(Currency(20)));
@@ -194,8 +193,7 @@ TEST_F(PvrForms, RegulatorPriceIsOfferedConfirmedOrNotFound)
     }
 
     // An unreachable server is an error naming the failure; the price stays.
-    IniFile(root + QStringLiteral("ini/PelvarApp.ini"))
-        .WriteString(QStringLiteral("Pelvar"), QStringLiteral("WebServer"), QStringLiteral("127.0.0.1:1"));
+    WritePvrSettings({{"WebServer", QStringLiteral("127.0.0.1:1")}});
     zadat(0);
     EXPECT_THROW(f->VykupniCenaEruClick(), EErrorMX);
     EXPECT_EQ(cena->AsCurrency(), cur("3"));

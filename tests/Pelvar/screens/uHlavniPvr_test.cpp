@@ -13,7 +13,7 @@
 #include "AdoUtilsMX.h"
 #include "AppUtilsMX.h"
 #include "Field.h"
-#include "IniFile.h"
+#include "PvrSettingsFile.h"
 #include "LocalTestServer.h"
 #include "MemTable.h"
 #include "TestSigningKey.h"
@@ -183,8 +183,7 @@ struct HlavniPvrAktualizace : HlavniPvr {
         ASSERT_TRUE(exe.open(QIODevice::WriteOnly));
         exe.write("the installed version");
         exe.close();
-        nastaveni(QStringLiteral("AktualizaceKlic"), key.publicBase64());
-        nastaveni(QStringLiteral("WebServer"), server.url());
+        WritePvrSettings({{"AktualizaceKlic", key.publicBase64()}, {"WebServer", server.url()}});
         server.put(QStringLiteral("Pelvar/download/info.txt"), "ver=99.0.0.0\r\n");
         server.put(QStringLiteral("Pelvar/download/SetupPelvar.tar.gz"), balik);
         server.put(QStringLiteral("Pelvar/download/SetupPelvar.tar.gz.sig"), key.sign(balik));
@@ -199,10 +198,6 @@ struct HlavniPvrAktualizace : HlavniPvr {
     {
         HlavniPvr::TearDown();
         SetNormalniUkonceni(true);
-    }
-    void nastaveni(const QString &klic, const QString &hodnota)
-    {
-        IniFile(root + QStringLiteral("ini/PelvarApp.ini")).WriteString(QStringLiteral("Pelvar"), klic, hodnota);
     }
     TfHlavniPvr &otevritOkno()
     {
@@ -258,7 +253,7 @@ TEST_F(HlavniPvrAktualizace, AFailedUpdateLeavesTheProgramRunning)
         {"a package signed by another key",
          [&] { server.put(QStringLiteral("Pelvar/download/SetupPelvar.tar.gz.sig"), cizi.sign(balik)); },
          QStringLiteral("nemá platný podpis výrobce")},
-        {"no signing key in the settings", [&] { nastaveni(QStringLiteral("AktualizaceKlic"), QString()); },
+        {"no signing key in the settings", [] { WritePvrSettings({{"AktualizaceKlic", QString()}}); },
          QStringLiteral("Program nemá klíč k ověření podpisu.")},
         {"the package is missing on the server",
          [&] { QFile::remove(server.root() + QStringLiteral("/Pelvar/download/SetupPelvar.tar.gz")); },

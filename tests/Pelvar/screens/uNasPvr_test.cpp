@@ -9,7 +9,7 @@
 #include "DBComboBox.h"
 #include "DBEdit.h"
 #include "FileUtilsMX.h"
-#include "IniFile.h"
+#include "PvrSettingsFile.h"
 #include "LocalTestServer.h"
 #include "MemTable.h"
 #include "PathEdit.h"
@@ -249,10 +249,8 @@ struct NasPvrNotifikace : NasPvr {
     void SetUp() override
     {
         NasPvr::SetUp();
-        IniFile ini(GetAppDir() + QStringLiteral("ini/PelvarApp.ini"));
-        ini.WriteString(QStringLiteral("Pelvar"), QStringLiteral("WebServis"),
-                        QStringLiteral("http://127.0.0.1:%1").arg(http.port()));
-        ini.WriteString(QStringLiteral("Pelvar"), QStringLiteral("IdZakaznika"), QStringLiteral("ZAK-1"));
+        WritePvrSettings({{"WebServis", QStringLiteral("http://127.0.0.1:%1").arg(http.port())},
+                          {"IdZakaznika", QStringLiteral("ZAK-1")}});
         f = otevrit(TfNasPvr::spNotifikace);
     }
     void TearDown() override

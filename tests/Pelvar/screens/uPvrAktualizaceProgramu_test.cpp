@@ -1,6 +1,6 @@
 #include "StartFixture.h"
 
-#include "IniFile.h"
+#include "PvrSettingsFile.h"
 #include "TestSigningKey.h"
 #include "uPvrAktualizaceProgramu.h"
 #include "uUrPodpisBalicku.h"
@@ -11,14 +11,10 @@ namespace {
 
 struct PvrAktualizace : StartFixture {
     // The settings file holds exactly these keys of section "Pelvar".
-    using Klice = std::vector<std::pair<const char *, QString>>;
-    void nastaveni(const Klice &hodnoty)
+    void nastaveni(const PvrSettings &hodnoty)
     {
-        const QString soubor = root + QStringLiteral("ini/PelvarApp.ini");
-        QFile::remove(soubor);
-        IniFile ini(soubor);
-        for (const auto &[klic, hodnota] : hodnoty)
-            ini.WriteString(QStringLiteral("Pelvar"), QString::fromLatin1(klic), hodnota);
+        QFile::remove(PvrSettingsFileName());
+        WritePvrSettings(hodnoty);
     }
 };
 
@@ -26,7 +22,7 @@ TEST_F(PvrAktualizace, TheMakersAddressesComeFromTheSettings)
 {
     struct Case {
         const char *name;
-        Klice klice;
+        PvrSettings klice;
         QString server;
         QString email;
     };

@@ -1,6 +1,6 @@
 #include "VyuctovaniFixture.h"
 
-#include "IniFile.h"
+#include "PvrSettingsFile.h"
 #include "LocalTestServer.h"
 
 using namespace vyuctovani;
@@ -18,11 +18,7 @@ struct Vyuctovani : VyuctovaniFixture {
 
 // The maker's web server named in the product's settings.
 struct VyuctovaniCenaEru : Vyuctovani {
-    void server(const QString &adresa)
-    {
-        IniFile(root + QStringLiteral("ini/PelvarApp.ini"))
-            .WriteString(QStringLiteral("Pelvar"), QStringLiteral("WebServer"), adresa);
-    }
+    void server(const QString &adresa) { WritePvrSettings({{"WebServer", adresa}}); }
 };
 
 TEST_F(Vyuctovani, MonthlyPlantInvoicesAYearFromMeterReadings)

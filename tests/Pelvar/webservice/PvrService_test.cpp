@@ -3,7 +3,7 @@
 // whole calls against a real HTTP server on 127.0.0.1.
 
 #include "FileUtilsMX.h"
-#include "IniFile.h"
+#include "PvrSettingsFile.h"
 #include "LocalTestServer.h"
 #include "ProgramFolder.h"
 #include "PvrService.h"
@@ -127,13 +127,9 @@ struct PvrServiceServer : ::testing::Test {
     void SetUp() override
     {
         ProgramFolder::create(dir.path() + QStringLiteral("/"), QString()).ensure(ProgramFolder::Sub::Ini);
-        nastavit(QStringLiteral("WebServis"), QStringLiteral("http://127.0.0.1:%1/").arg(http.port()));
+        WritePvrSettings({{"WebServis", QStringLiteral("http://127.0.0.1:%1/").arg(http.port())}});
     }
     void TearDown() override { ProgramFolder::reset(); }
-    void nastavit(const QString &key, const QString &value)
-    {
-        IniFile(GetAppDir() + QStringLiteral("ini/PelvarApp.ini")).WriteString(QStringLiteral("Pelvar"), key, value);
-    }
     void odpoved(const QByteArray &body, int status = 200)
     {
         http.put(endpoint, body);
@@ -174,8 +170,8 @@ TEST_F(PvrServiceServer, TransportFailuresAreReported)
 
     // No answer within the time limit ends the call.
     odpoved(UpdateAnswer("true"));
-    nastavit(QStringLiteral("WebServisTimeout"), QStringLiteral("1"));
-    nastavit(QStringLiteral("WebServis"), QStringLiteral("http://127.0.0.1:%1/slow/4000").arg(http.port()));
+    WritePvrSettings({{"WebServisTimeout", QStringLiteral("1")},
+                      {"WebServis", QStringLiteral("http://127.0.0.1:%1/slow/4000").arg(http.port())}});
     QElapsedTimer timer;
     timer.start();
     EXPECT_EQ(chybaZ([] { TPelvarWS::Update(TNotifikace{}); }), QStringLiteral("Server Pelvar neodpověděl do 1 s."));
@@ -183,7 +179,7 @@ TEST_F(PvrServiceServer, TransportFailuresAreReported)
 
     // Nobody listening; HTTPS to a server that speaks none (the check is not skipped).
     for (const QString &url : {QStringLiteral("http://127.0.0.1:1"), QStringLiteral("https://127.0.0.1:%1").arg(http.port())}) {
-        nastavit(QStringLiteral("WebServis"), url);
+        WritePvrSettings({{"WebServis", url}});
         EXPECT_TRUE(chybaZ([] { TPelvarWS::GetNotifikace(QStringLiteral("x")); })
                         .startsWith(QStringLiteral("Spojení se serverem Pelvar se nezdařilo: ")))
             << url.toStdString();
@@ -196,7 +192,7 @@ TEST_F(PvrServiceServer, CustomerIdentifierIsMadeOnceAndKept)
     EXPECT_EQ(id.size(), 36);
     EXPECT_EQ(PvrIdZakaznika(), id);
     EXPECT_EQ(PvrNastaveni().IdZakaznika, id);
-    nastavit(QStringLiteral("IdZakaznika"), QStringLiteral("VLASTNI-1"));
+    WritePvrSettings({{"IdZakaznika", QStringLiteral("VLASTNI-1")}});
     EXPECT_EQ(PvrIdZakaznika(), QStringLiteral("VLASTNI-1"));
 }
 

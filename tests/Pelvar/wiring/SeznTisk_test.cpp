@@ -6,6 +6,8 @@
 
 #include "SeznTiskFixture.h"
 
+#include "MemTableRows.h"
+
 using namespace sezntisk;
 
 TEST_F(SeznTiskDb, CurrentListPrintsAllRowsOrTheMarkedOnes)
@@ -375,18 +377,8 @@ TEST_F(SeznTiskDb, ResultListPrintsTheDetailPartsRowsUnderEachRow)
     auto *results = TfVyrobnyResultsClass::Instance().CreateForm(nullptr);
     const auto free = qScopeGuard([results] { FreeSezn(results); });
     MemTable &vyrobny = results->vyrobny;
-    vyrobny.GetFieldDefs().add(QStringLiteral("Obdobi"), ftWideString, 20);
-    vyrobny.GetFieldDefs().add(QStringLiteral("Vyrobna"), ftWideString, 40);
-    vyrobny.GetFieldDefs().add(QStringLiteral("Vyroba"), ftFloat);
-    vyrobny.CreateDataSet();
-    for (const auto &[obdobi, vyrobna, kwh] : std::vector<std::tuple<const char *, const char *, int>>{
-             {"leden 2012", "Štěpánov", 60}, {"březen 2012", "Štěpánov", 100}, {"leden 2012", "Dobřany", 40}}) {
-        vyrobny.Append();
-        vyrobny.FieldByName(QStringLiteral("Obdobi"))->SetAsString(u(obdobi));
-        vyrobny.FieldByName(QStringLiteral("Vyrobna"))->SetAsString(u(vyrobna));
-        vyrobny.FieldByName(QStringLiteral("Vyroba"))->SetAsFloat(kwh);
-        vyrobny.Post();
-    }
+    FillMemTable(vyrobny, {{"Obdobi", ftWideString, 20}, {"Vyrobna", ftWideString, 40}, {"Vyroba", ftFloat}},
+                 {{"leden 2012", "Štěpánov", 60}, {"březen 2012", "Štěpánov", 100}, {"leden 2012", "Dobřany", 40}});
     NaplnitVysledky(*results, pripojeni, QStringLiteral("InfoResult_TVyrobny"));
 
     dialogs->push(ScriptedAnswer::Do([](QDialog &d) {

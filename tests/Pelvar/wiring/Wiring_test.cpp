@@ -14,10 +14,9 @@
 #include "uUrUpzn.h"
 #include "uUrUpznForm.h"
 #include "uUrVyrobce.h"
-#include "IniFile.h"
+#include "PvrSettingsFile.h"
 #include "ProgramFolder.h"
 
-#include <QDir>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
@@ -110,13 +109,9 @@ TEST(Wiring, TheMakersAddressesAreTheProductsSettings)
     const QString root = dir.path() + QLatin1Char('/');
     ProgramFolder::create(root, QStringLiteral(PELVAR_RESOURCES_DIR));
     const auto reset = qScopeGuard([] { ProgramFolder::reset(); });
-    QDir().mkpath(root + QStringLiteral("ini"));
-    {
-        IniFile ini(root + QStringLiteral("ini/PelvarApp.ini"));
-        ini.WriteString(QStringLiteral("Pelvar"), QStringLiteral("WebServer"), QStringLiteral("aktualizace.example.cz"));
-        ini.WriteString(QStringLiteral("Pelvar"), QStringLiteral("EmailChyby"), QStringLiteral("chyby@example.cz"));
-        ini.WriteString(QStringLiteral("Pelvar"), QStringLiteral("EmailInfo"), QStringLiteral("info@example.cz"));
-    }
+    WritePvrSettings({{"WebServer", QStringLiteral("aktualizace.example.cz")},
+                      {"EmailChyby", QStringLiteral("chyby@example.cz")},
+                      {"EmailInfo", QStringLiteral("info@example.cz")}});
     const WiredServices wired;
     const TUrVyrobce vyrobce = UrVyrobce();
     EXPECT_EQ(vyrobce.WebServer.toStdString(), "https://aktualizace.example.cz");

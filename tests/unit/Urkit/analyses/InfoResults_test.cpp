@@ -3,6 +3,7 @@
 #include "AppUtilsMX.h"
 #include "Exception.h"
 #include "IniFile.h"
+#include "MarkKeySteps.h"
 #include "SeznGrid.h"
 #include "SysUtilsMX.h"
 
@@ -325,13 +326,7 @@ TEST_F(ResultsTest, MarksKeysAndTitleSortInEitherGrid)
         TSeznGrid *grid = list->findChild<TSeznGrid *>(QLatin1String(gridName));
         ASSERT_NE(grid, nullptr);
 
-        const struct {
-            const char *what;
-            int key;
-            Qt::KeyboardModifiers mods;
-            QList<int> marks;
-            int current;
-        } steps[] = {
+        const MarkKeyStep steps[] = {
             {"Space marks", Qt::Key_Space, Qt::NoModifier, {1}, 1},
             {"Insert unmarks and moves on", Qt::Key_Insert, Qt::NoModifier, {}, 2},
             {"Shift+Down marks and moves down", Qt::Key_Down, Qt::ShiftModifier, {2}, 3},
@@ -341,12 +336,7 @@ TEST_F(ResultsTest, MarksKeysAndTitleSortInEitherGrid)
             {"keypad + marks all", Qt::Key_Plus, Qt::KeypadModifier, {1, 2, 3, 4}, 3},
             {"keypad - clears", Qt::Key_Minus, Qt::KeypadModifier, {}, 3},
         };
-        for (const auto &s : steps) {
-            QTest::keyClick(grid, Qt::Key(s.key), s.mods);
-            EXPECT_EQ(markedRows(), s.marks) << s.what;
-            EXPECT_EQ(list->SelCount(), s.marks.size()) << s.what;
-            EXPECT_EQ(t.RecNo(), s.current) << s.what;
-        }
+        PressMarkKeys(grid, *list, [this] { return markedRows(); }, steps);
 
         // Ctrl+click marks the row clicked in this grid and makes it current.
         const auto cellCentre = [grid](int row, const char *field) {

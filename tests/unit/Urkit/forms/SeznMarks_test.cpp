@@ -1,6 +1,7 @@
 #include "SeznFixture.h"
 
 #include "Colors.h"
+#include "MarkKeySteps.h"
 #include "SysUtilsMX.h"
 
 #include <QAction>
@@ -25,13 +26,7 @@ TEST_F(SeznMarks, KeysMarkAndMove)
     EXPECT_EQ(list->DBGridEh1->FindColumn(QStringLiteral("_vyber")), 0) << "the mark column comes first";
     EXPECT_EQ(list->DBGridEh1->FrozenCols(), 1);
 
-    struct Step {
-        const char *what;
-        int key;
-        Qt::KeyboardModifiers mods;
-        QList<int> marks;
-        int current;
-    } steps[] = {
+    const MarkKeyStep steps[] = {
         {"Space unmarks", Qt::Key_Space, Qt::NoModifier, {}, 1},
         {"Insert marks and moves on", Qt::Key_Insert, Qt::NoModifier, {1}, 2},
         {"Shift+Down marks and moves down", Qt::Key_Down, Qt::ShiftModifier, {1, 2}, 3},
@@ -44,12 +39,7 @@ TEST_F(SeznMarks, KeysMarkAndMove)
         {"keypad - clears", Qt::Key_Minus, Qt::KeypadModifier, {}, 2},
         {"+ of the main keyboard does not mark", Qt::Key_Plus, Qt::NoModifier, {}, 2},
     };
-    for (const Step &s : steps) {
-        QTest::keyClick(list->DBGridEh1, Qt::Key(s.key), s.mods);
-        EXPECT_EQ(markedRows(), s.marks) << s.what;
-        EXPECT_EQ(list->SelCount(), s.marks.size()) << s.what;
-        EXPECT_EQ(table().RecNo(), s.current) << s.what;
-    }
+    PressMarkKeys(list->DBGridEh1, *list, [this] { return markedRows(); }, steps);
     EXPECT_FALSE(list->SelFieldVisible()) << "clearing the marks hides the mark column";
     EXPECT_EQ(list->DBGridEh1->FrozenCols(), 0);
 }

@@ -3,6 +3,7 @@
 // list's own state kept, and a long list exported to PDF.
 
 #include "DataSource.h"
+#include "MemTableRows.h"
 #include "ReportPreviewServices.h"
 #include "ReportTestSupport.h"
 #include "ScriptedDialogService.h"
@@ -355,18 +356,8 @@ TEST(TiskUrSezn, DetailTablePrintsInBuiltBands)
     Seznam s(2);
     s.md.GetFieldDefs();
     MemTable vyroba;
-    vyroba.GetFieldDefs().add(QStringLiteral("IdVyrobny"), ftWideString, 10);
-    vyroba.GetFieldDefs().add(QStringLiteral("Mesic"), ftInteger);
-    vyroba.GetFieldDefs().add(QStringLiteral("Vyroba"), ftInteger);
-    vyroba.Open();
-    for (const auto &[kod, mesic, kwh] : std::vector<std::tuple<const char *, int, int>>{
-             {"V-0002", 1, 700}, {"V-0001", 1, 500}, {"V-0001", 2, 650}}) {
-        vyroba.Append();
-        vyroba.FieldByName(QStringLiteral("IdVyrobny"))->SetAsString(u(kod));
-        vyroba.FieldByName(QStringLiteral("Mesic"))->SetAsInteger(mesic);
-        vyroba.FieldByName(QStringLiteral("Vyroba"))->SetAsInteger(kwh);
-        vyroba.Post();
-    }
+    FillMemTable(vyroba, {{"IdVyrobny", ftWideString, 10}, {"Mesic", ftInteger}, {"Vyroba", ftInteger}},
+                 {{"V-0002", 1, 700}, {"V-0001", 1, 500}, {"V-0001", 2, 650}});
     auto nas = TTiskSeznNas::Create<NasSVyrobou>(nullptr, QString(), s.nas->FieldDefsMXMaster());
     nas->FieldNamesMaster = {"Kod", "Vykon"};
     nas->SetFieldNamesDetail({"Mesic", "Vyroba"});
@@ -403,18 +394,8 @@ struct SeznamSMesici : Seznam {
 
     SeznamSMesici() : Seznam(3)
     {
-        vyroba.GetFieldDefs().add(QStringLiteral("IdVyrobny"), ftWideString, 10);
-        vyroba.GetFieldDefs().add(QStringLiteral("Mesic"), ftWideString, 10);
-        vyroba.GetFieldDefs().add(QStringLiteral("Vyroba"), ftInteger);
-        vyroba.Open();
-        for (const auto &[kod, mesic, kw] : std::vector<std::tuple<const char *, const char *, int>>{
-                 {"V-0003", "2024/01", 7}, {"V-0002", "2024/03", 5}, {"V-0003", "2024/02", 8}}) {
-            vyroba.Append();
-            vyroba.FieldByName(QStringLiteral("IdVyrobny"))->SetAsString(u(kod));
-            vyroba.FieldByName(QStringLiteral("Mesic"))->SetAsString(u(mesic));
-            vyroba.FieldByName(QStringLiteral("Vyroba"))->SetAsInteger(kw);
-            vyroba.Post();
-        }
+        FillMemTable(vyroba, {{"IdVyrobny", ftWideString, 10}, {"Mesic", ftWideString, 10}, {"Vyroba", ftInteger}},
+                     {{"V-0003", "2024/01", 7}, {"V-0002", "2024/03", 5}, {"V-0003", "2024/02", 8}});
         vyroba.First();
         nas->TiskSoucty = true;
         TTiskSeznNasDetail &detail = nas->TiskSeznNasDetail();
