@@ -108,6 +108,11 @@ protected:
     void TearDown() override
     {
         if (list) FreeSezn(list);
+        // The last PDF a test wrote, to be looked at.
+        if (const QString out = qEnvironmentVariable("PELVAR_SCREENSHOTS"); !out.isEmpty() && QFile::exists(pdf))
+            QFile::copy(pdf, out + QLatin1Char('/') +
+                                 QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                                 QStringLiteral(".pdf"));
         TfFormUrSeznBase::OtevritSouborHook() = nullptr;
         SetModifierKeyQuery({});
         UrSaveDb::TearDown();

@@ -1,11 +1,14 @@
 #include "uTiskUrSezn.h"
 
+#include "ReportTextLayout.h"
+
 #include "DataSet.h"
 #include "Exception.h"
 #include "Field.h"
 #include "FieldTypes.h"
 #include "FileUtilsMX.h"
 #include "ReportError.h"
+#include "ReportTextLayout.h"
 #include "SysUtilsMX.h"
 #include "uDBGridMX.h"
 #include "uFormInfo.h"
@@ -671,6 +674,18 @@ void TTiskUrSezn::naplnCrossTitle(ReportTable &table)
             table.addValue(i, n + QStringLiteral("value"), Variant(c.Values.value(i)));
             table.addValue(i, n + QStringLiteral("mezera"), Variant(QString()));
         }
+    // Names and values stand whole on one line: each column as wide as its widest text.
+    table.onColumnWidth = [](ReportTable &t, int column, double &width) {
+        if (t.columnKey(column).endsWith(QLatin1String("mezera"))) {
+            width = 16;
+            return;
+        }
+        const ReportTextMetrics metrics(t.cellStyle.font.toQFont());
+        double widest = 0;
+        for (const int row : t.rowNumbers())
+            widest = std::max(widest, metrics.width(t.value(row, column).toString()));
+        width = std::ceil(widest + 2 * t.paddingX + 2);
+    };
 }
 
 void TTiskUrSezn::CrossDataCell(ReportTable &table, int row, int column, ReportTableCellStyle &style)

@@ -6,6 +6,7 @@
 #include "MemTableRows.h"
 #include "ReportPreviewServices.h"
 #include "ReportTestSupport.h"
+#include "ReportTextLayout.h"
 #include "ScriptedDialogService.h"
 #include "SysUtilsMX.h"
 #include "uDBGridMX.h"
@@ -254,11 +255,11 @@ TEST(TiskUrSezn, TitleCompanyAndSignatures)
     TTiskUrSezn::AddTitleColumnValue(title, u("Rok"), u("2024"), 0);
     TTiskUrSezn::AddTitleColumnValue(title, u("Výrobna"), u("Štěpánov"), 1);
     TTiskUrSezn::AddTitleColumnValue(title, u("Měsíc"), u("3"), 0);
-    TTiskUrSezn::AddTitleColumnValue(title, u("Typ"), u("MVE"), 1);
+    TTiskUrSezn::AddTitleColumnValue(title, u("Typ"), u("Malá vodní elektrárna"), 1);
     ASSERT_EQ(title.TitleColumns.size(), 2u);
     EXPECT_EQ(title.RecordCount, 2);
     EXPECT_EQ(title.TitleColumns[0].Names, (QStringList{u("Rok"), u("Měsíc")}));
-    EXPECT_EQ(title.TitleColumns[1].Values, (QStringList{u("Štěpánov"), u("MVE")}));
+    EXPECT_EQ(title.TitleColumns[1].Values, (QStringList{u("Štěpánov"), u("Malá vodní elektrárna")}));
     // A new column gets as many lines as the first; the pair goes into its first.
     TTiskUrSezn::AddTitleColumnValue(title, u("Stav"), u("ok"), 2);
     EXPECT_EQ(title.TitleColumns[2].Names, (QStringList{u("Stav"), QString()}));
@@ -276,6 +277,12 @@ TEST(TiskUrSezn, TitleCompanyAndSignatures)
         QFile::copy(pdf, QStringLiteral("/tmp/TiskUrSeznTitul.pdf"));
     const PreparedPage &page = tisk.Prepared().pages.at(0);
     EXPECT_EQ(bunky(page, "CrossTitle").mid(0, 3), (QStringList{u("Rok"), u("2024"), QString()}));
+    // Every name and value stands whole in its cell.
+    for (const PreparedItem &item : page.items)
+        if (item.name == u("CrossTitle") && !item.text.isEmpty())
+            EXPECT_LE(ReportTextMetrics(item.style->font.toQFont()).width(item.text) + 2 * item.style->paddingX,
+                      item.rect.width())
+                << item.text.toStdString();
     EXPECT_EQ(bunky(page, "frxNadpis"), QStringList{u("Přehled výroben")});
     EXPECT_EQ(bunky(page, "frxPopisDat"), QStringList{u("Seznam")});
     EXPECT_TRUE(bunky(page, "frxFirma").isEmpty());
