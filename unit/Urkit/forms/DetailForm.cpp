@@ -427,6 +427,8 @@ void TDetailFormGrid::PrepareDataset()
     StringArray all = names;
     AddRequiredFields(all, defs);
     CreateMissingFields(defs, *FAdoMD, all, ProgramLog());
+    // Open and empty until the first rows come: the grid makes its columns over the open table.
+    if (!FAdoMD->Active()) FAdoMD->Open();
     if (TDBGridMX *grid = GetDBGrid()) {
         grid->SetDataSource(&FDataSource);
         AddGridColumnsByNames(grid, defs, names);

@@ -335,6 +335,11 @@ void TfFormUrSezn::buildControls()
     captions[nbEdit] = QStringLiteral("OPRAVIT");
     captions[nbRefresh] = QStringLiteral("OBNOVIT");
     DBNavigatorV1->SetCaptions(captions);
+    // The navigator places its buttons itself: a short window squeezes the
+    // grid, never the buttons.
+    DBNavigatorV1->setFixedHeight(ScaleByDPI(25));
+    DBNavigatorV1->setMinimumWidth(ScaleByDPI(4 * 80));
+    panelDBNavig->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     nav->addWidget(DBNavigatorV1);
     nav->addStretch(1);
     // Under the grid, above the buttons.

@@ -310,6 +310,15 @@ TEST_F(DetailPanel, GridCardListsTheLinesOfTheCurrentRow)
     };
     ASSERT_TRUE(list->LocateZaznam(QStringLiteral("id"), Variant(1)));
     EXPECT_EQ(texts(), QStringList({QStringLiteral("a"), QStringLiteral("b")}));
+    // The card's grid shows them under the class's labels.
+    ASSERT_TRUE(grid->GetDBGrid()->GetFieldColumn(QStringLiteral("Text")));
+    EXPECT_EQ(grid->GetDBGrid()->model()->rowCount(), 2);
+    if (const QString out = qEnvironmentVariable("PELVAR_SCREENSHOTS"); !out.isEmpty()) {
+        list->resize(720, 520);
+        list->show();
+        QApplication::processEvents();
+        list->grab().save(out + QStringLiteral("/seznam_s_detailem.png"));
+    }
     ASSERT_TRUE(list->LocateZaznam(QStringLiteral("id"), Variant(2)));
     EXPECT_EQ(texts(), QStringList{QStringLiteral("c")});
     ASSERT_TRUE(list->LocateZaznam(QStringLiteral("id"), Variant(3)));
