@@ -35,7 +35,8 @@ GridColumn *AddGridColumnFromFieldDef(const TFieldDefMX &fieldDef, TDBGridMX *gr
         if (fieldDef.Vlastnosti.contains(fdvFixedWidth)) column->SetAutoFitColWidth(false);
 
         int width = column->Width();
-        if (fieldDef.DisplayWidth > 0) width = ScaleByDPI(fieldDef.DisplayWidth);
+        // A definition's width never cuts its title.
+        if (fieldDef.DisplayWidth > 0) width = std::max(ScaleByDPI(fieldDef.DisplayWidth), grid->TitleWidth(*column));
         else if (ds->State() == dsBrowse)
             width = std::max({ScaleByDPI(grid->DataWidth(*column) + 5), grid->TitleWidth(*column), ScaleByDPI(35)});
         if (maxWidth > 0) width = std::min(width, maxWidth);

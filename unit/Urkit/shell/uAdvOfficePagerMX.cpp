@@ -31,8 +31,27 @@ void TAdvOfficePageMX::showEvent(QShowEvent *e)
     if (OnShow) OnShow();
 }
 
+namespace {
+// Long captions take two lines; the tab bar measures one line only.
+class TPagerTabBar : public QTabBar {
+public:
+    using QTabBar::QTabBar;
+
+protected:
+    QSize tabSizeHint(int index) const override
+    {
+        QSize size = QTabBar::tabSizeHint(index);
+        int lines = 1;
+        for (int i = 0; i < count(); ++i) lines = std::max(lines, int(tabText(i).count(QLatin1Char('\n'))) + 1);
+        size.rheight() += (lines - 1) * fontMetrics().lineSpacing();
+        return size;
+    }
+};
+} // namespace
+
 TAdvOfficePagerMX::TAdvOfficePagerMX(QWidget *parent) : QTabWidget(parent)
 {
+    setTabBar(new TPagerTabBar(this));
     setObjectName(QStringLiteral("AdvOfficePager1"));
     setMovable(true);
     setTabsClosable(true);
