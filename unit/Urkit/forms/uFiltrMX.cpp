@@ -8,6 +8,7 @@
 #include "SeznTextWindow.h"
 #include "StringFunctions.h"
 #include "SysUtilsMX.h"
+#include "uDBEls.h"
 #include "dbUtilsMX.h"
 #include "uInputValueMX.h"
 #include "uUrEvControls.h"
@@ -537,11 +538,11 @@ TfFiltrMX_EditPole2::TfFiltrMX_EditPole2(QWidget *owner, const TFiltr &filtr, co
     auto *plain = new QWidget(this);
     auto *plainLayout = new QHBoxLayout(plain);
     plainLayout->setContentsMargins(0, 0, 0, 0);
-    // A field looked up in a register is typed or picked in the register's
-    // lookup edit, in the place and width of the text edit.
+    // A field looked up in a register or a code list is typed or picked in
+    // its lookup edit, in the place and width of the text edit.
     const TFieldDefMX pole1Def =
         FindFieldDef(pole1.Name.mid(pole1.Name.indexOf(QLatin1Char('.')) + 1), filtr.FieldDefs());
-    if (pole1Def.FieldItem.TypFieldItem == tfiEvidence) {
+    if (pole1Def.FieldItem.TypFieldItem == tfiEvidence || pole1Def.FieldItem.TypFieldItem == tfiCis) {
         editHodnota = static_cast<QLineEdit *>(CreateEditControlVse(plain, pole1Def, false));
         editHodnota->setMinimumWidth(0);
         editHodnota->setMaximumWidth(QWIDGETSIZE_MAX);
@@ -710,7 +711,11 @@ void TfFiltrMX_EditPole2::Nastavit(TTypPole typ, const Variant &value, const Var
         } else {
             QString text = valueAsText(value, FPole1.FieldType);
             if (isTextType(FPole1.FieldType)) text.remove(QLatin1Char('"'));
-            editHodnota->setText(text);
+            // A code-list lookup shows the row's name beside its code.
+            if (auto *els = dynamic_cast<TCustomDBEls *>(editHodnota))
+                els->SetKeyValue(text.isEmpty() ? Variant::null() : Variant(text));
+            else
+                editHodnota->setText(text);
         }
     }
     }

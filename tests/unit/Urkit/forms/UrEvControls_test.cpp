@@ -3,8 +3,10 @@
 #include "CodeListFixture.h"
 #include "DataSource.h"
 #include "EditButton.h"
+#include "FiltrTestColumns.h"
 #include "uDBEditEhUr.h"
 #include "uDBEls.h"
+#include "uFiltrMX.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -140,6 +142,39 @@ TEST_F(EditControls, EditorOfEachKindOfFieldItem)
         EXPECT_EQ(w->objectName(), c.def.FieldName);
         c.check(w);
     }
+}
+
+// The filter editor's value of a code-list field is picked in the code-list
+// lookup, which shows the row's name beside the code.
+TEST_F(EditControls, FilterValueOfACodeListField)
+{
+    insertCis(QStringLiteral("002"), qs("Měsíční souhrn"), 0);
+    openPvr();
+    DataSource source(&table());
+    cls.SetMemoryTable(&table(), &source, false);
+    const auto restore = qScopeGuard([this] { cls.SetMemoryTable(&table(), nullptr, false); });
+    TFieldDefMX cis = ElektrarnaColumn("KodNas", ftWideString, "Nastavení");
+    cis.FieldItem.TypFieldItem = tfiCis;
+    cis.FieldItem.Apl = cls.GetTypTabAg().Apl;
+    cis.FieldItem.TypTab = cls.GetTypTabAg().TypTab;
+    cis.FieldItem.TypAg = cls.GetTypTabAg().TypAg;
+    const TFieldDefsMXArray defs{cis};
+    const TFiltr filtr{pvr->GetPripojeni(), defs, {}, QStringLiteral("Elektrárny")};
+    TPole1Class pole1;
+    pole1.InitFieldDefs(defs);
+    TfFiltrMX_EditPole2 dialog(nullptr, filtr, pole1, pole1.Items().at(0));
+    auto *els = dynamic_cast<TCustomDBEls *>(dialog.editHodnota);
+    ASSERT_TRUE(els);
+    EXPECT_EQ(els->objectName(), QStringLiteral("editHodnota"));
+    dialog.Nastavit(tpHodnota, QStringLiteral("002"), {});
+    EXPECT_EQ(els->text(), QStringLiteral("002"));
+    EXPECT_EQ(els->EditInfo()->text(), qs("Měsíční souhrn"));
+    TTypPole typ = tpPoleNull;
+    Variant value;
+    VariantArray interval;
+    dialog.Precist(typ, value, interval);
+    EXPECT_EQ(typ, tpHodnota);
+    EXPECT_EQ(value.toString(), QStringLiteral("002"));
 }
 
 TEST(UrEvControls, FontColourOfAWholeForm)
