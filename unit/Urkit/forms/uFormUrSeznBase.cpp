@@ -700,6 +700,14 @@ void TfFormUrSeznBase::RefreshFieldDefsMX()
         const QString name = DBGridEh1->Column(c)->FieldName();
         if (IndexOfFieldDef(name, FFieldDefsMX) < 0) DeleteColumn(name);
     }
+    // The other grids over the table lose such columns too.
+    for (TSeznGrid *grid : ListGrids())
+        if (grid != DBGridEh1)
+            for (int c = grid->ColumnCount() - 1; c >= 0; --c)
+                if (IndexOfFieldDef(grid->Column(c)->FieldName(), FFieldDefsMX) < 0) {
+                    if (grid->Column(c)->FooterValue != FooterValueType::None) FFooterDirty = true;
+                    grid->DeleteColumn(c);
+                }
 }
 
 // --- Columns -----------------------------------------------------------------

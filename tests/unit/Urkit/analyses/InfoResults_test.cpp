@@ -312,6 +312,14 @@ TEST_F(ResultsTest, SecondGridShowsTheSameRows)
 
     list->SetDBGridEh2Visible(false);
     EXPECT_FALSE(list->DBGridEh2Visible());
+
+    // Definitions taken anew without a field: neither grid keeps its column.
+    list->CreateDBGridEh2Columns({QStringLiteral("ObdobiStr"), QStringLiteral("Vyroba")});
+    list->Init(false, QStringLiteral("Výroba po měsících"),
+               {AnalysisDef("Obdobi", ftDate, ""), AnalysisDef("ObdobiStr", ftWideString, "Období", ctNull, 40)}, {});
+    list->RefreshFieldDefsMX();
+    EXPECT_EQ(columnNames(grid2), QStringList{"ObdobiStr"});
+    EXPECT_FALSE(columnNames(*list->DBGridEh1).contains(QStringLiteral("Vyroba")));
 }
 
 // The list's keys, marks by mouse and sort by title clicks work the same in
