@@ -278,11 +278,12 @@ TEST(TiskUrSezn, TitleCompanyAndSignatures)
     const PreparedPage &page = tisk.Prepared().pages.at(0);
     EXPECT_EQ(bunky(page, "CrossTitle").mid(0, 3), (QStringList{u("Rok"), u("2024"), QString()}));
     // Every name and value stands whole in its cell.
-    for (const PreparedItem &item : page.items)
-        if (item.name == u("CrossTitle") && !item.text.isEmpty())
-            EXPECT_LE(ReportTextMetrics(item.style->font.toQFont()).width(item.text) + 2 * item.style->paddingX,
-                      item.rect.width())
-                << item.text.toStdString();
+    for (const PreparedItem &item : page.items) {
+        if (item.name != u("CrossTitle") || item.text.isEmpty()) continue;
+        EXPECT_LE(ReportTextMetrics(item.style->font.toQFont()).width(item.text) + 2 * item.style->paddingX,
+                  item.rect.width())
+            << item.text.toStdString();
+    }
     EXPECT_EQ(bunky(page, "frxNadpis"), QStringList{u("Přehled výroben")});
     EXPECT_EQ(bunky(page, "frxPopisDat"), QStringList{u("Seznam")});
     EXPECT_TRUE(bunky(page, "frxFirma").isEmpty());
