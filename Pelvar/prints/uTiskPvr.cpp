@@ -1,8 +1,10 @@
 #include "uTiskPvr.h"
 
 #include "SysUtilsMX.h"
+#include "uPrintUrServices.h"
 #include "uPrintZaznamuFakVyd.h"
 #include "uPrintZaznamuMesicniVykaz.h"
+#include "uTiskDotazUr.h"
 
 #include <functional>
 #include <map>
@@ -18,6 +20,19 @@ std::unique_ptr<TPrintZaznamuPvr> vytvor(int id)
 QString vystup(TPrintUr &print, TTypTisk typTisk, int kopie)
 {
     print.PocetKopii = std::max(kopie, 1);
+    if (typTisk == ttTiskShowDialog) {
+        // The user chooses the output, the copies and the printer; cancelling prints nothing.
+        TTypTisk zvoleny = ttNahled;
+        int pocet = print.PocetKopii;
+        int tiskarna = -1;
+        QString kod;
+        TNasTiskDotazSet nastaveni(ntdPovolitNahled);
+        if (PrintUrServices().VyberEmailSablonu) nastaveni |= ntdPovolitEmail;
+        if (!TfTiskDotazUr::Open(zvoleny, pocet, &print, kod, nullptr, nastaveni, tiskarna)) Abort();
+        print.PocetKopii = pocet;
+        print.PrinterIndex = tiskarna;
+        typTisk = zvoleny;
+    }
     return print.ShowReport(typTisk, true);
 }
 

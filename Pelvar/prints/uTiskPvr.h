@@ -1,9 +1,11 @@
 #pragma once
 // The product's record prints by record id, for the lists, the editors and
 // the end-of-production wizard: each creates the print object, sets the
-// copies and outputs in the mode given (print, preview, export …). For the
-// export modes the file written is returned (the user names it in the
-// export dialog); empty otherwise.
+// copies and outputs in the mode given (print, preview, export …);
+// ttTiskShowDialog asks the print question first (preview, print, export,
+// e-mail, copies and printer; cancelling prints nothing). For the export
+// modes the file written is returned (the user names it in the export
+// dialog); empty otherwise.
 
 #include "uPvrClass.h"
 #include "uTiskMX.h"

@@ -52,7 +52,7 @@ void TfFakVydSezn::TiskFaktury()
 
 void TfFakVydSezn::TiskMesicnihoVykazu()
 {
-    mesicniVykaz(1);
+    mesicniVykaz(3);
 }
 
 void TfFakVydSezn::mesicniVykaz(int vystup)

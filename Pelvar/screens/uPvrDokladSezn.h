@@ -44,8 +44,9 @@ protected:
     int AktualniId();
     // The statement kind; False when the user cancelled.
     bool VyberTypMesicnihoVykazu();
-    // A print of the current row through the product's print classes.
-    void Tisk(TTiskUkonceni co, bool faktura, int vystup = 1);
+    // A print of the current row through the product's print classes; the
+    // list's buttons ask the print question (vystup 3).
+    void Tisk(TTiskUkonceni co, bool faktura, int vystup = 3);
 
     TTypMesicniVykaz FTypMesicniVykaz = tmvVyroba;
 };

@@ -9,7 +9,7 @@
 void NastavTiskUkonceniVyroby()
 {
     TfUkonceniVyroby::Tiskarna() = [](const TTiskUkonceniArgs &a) {
-        const TTypTisk typTisk = a.Vystup == 2 ? ttNahled : ttTisk;
+        const TTypTisk typTisk = a.Vystup == 2 ? ttNahled : a.Vystup == 3 ? ttTiskShowDialog : ttTisk;
         const TVyrobaBaseClass &cls = a.Faktura ? static_cast<const TVyrobaBaseClass &>(TFakVydClass::Instance())
                                                 : static_cast<const TVyrobaBaseClass &>(TVyrobaClass::Instance());
         switch (a.Tisk) {

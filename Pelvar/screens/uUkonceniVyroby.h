@@ -15,11 +15,12 @@ class TfrmBtnTisk;
 
 enum TFazeVyroba { feTisk, feKonec };
 
-// What the page prints: which print and how (1 print, 2 preview).
+// What the page prints: which print and how (1 print, 2 preview, 3 the
+// print question: the user chooses the output).
 enum class TTiskUkonceni { Faktura, MesicniVykaz, VykazSpotreba, CtvrtletniVykaz };
 struct TTiskUkonceniArgs {
     TTiskUkonceni Tisk;
-    int Vystup = 1;      // 1 print, 2 preview
+    int Vystup = 1;      // 1 print, 2 preview, 3 the print question
     int Kopie = 1;
     int Id = -1;         // the record printed
     bool Faktura = false; // the record is an invoice

@@ -3,7 +3,10 @@
 
 #include "TiskFixture.h"
 
+#include "uTiskDotazUr.h"
 #include "uUkonceniVyroby.h"
+
+#include <QRadioButton>
 
 using namespace tisk;
 
@@ -57,4 +60,39 @@ TEST_F(TiskFixture, EndOfProductionWizardPreviewsTheRightDocument)
         EXPECT_EQ(dialogs->requests().back().kind, QStringLiteral("ReportPreview"));
         EXPECT_TRUE(dialogs->requests().back().title.startsWith(qs(c.nahled))) << dialogs->requests().back().title.toStdString();
     }
+}
+
+// A list's print asks the print question first: the output chosen there is
+// made, and cancelling it makes none.
+TEST_F(TiskFixture, ListPrintAsksThePrintQuestionFirst)
+{
+    Vyrobna vyrobna;
+    ulozVyrobnu(vyrobna);
+    ulozDistributoraSAdresou();
+    Mesic m;
+    m.dodavka = "100";
+    TTiskUkonceniArgs a;
+    a.Tisk = TTiskUkonceni::Faktura;
+    a.Vystup = 3;
+    a.Id = ulozFakturu(QStringLiteral("F1"), m);
+    a.Faktura = true;
+
+    dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
+        auto &dotaz = dynamic_cast<TfTiskDotazUr &>(d);
+        EXPECT_TRUE(dotaz.rbNahled->isEnabled());
+        EXPECT_FALSE(dotaz.gbVyberNastaveni->isVisibleTo(&dotaz)) << "no template choice";
+        dotaz.rbNahled->setChecked(true);
+        dotaz.BtnOK->click();
+    }));
+    dialogs->push(ScriptedAnswer::Esc());
+    const QString chyba = errorOf([&] { TfUkonceniVyroby::Tiskarna()(a); });
+    EXPECT_TRUE(chyba.isEmpty()) << chyba.toStdString();
+    ASSERT_TRUE(dialogs->allAnswered());
+    EXPECT_EQ(dialogs->requests().back().kind, QStringLiteral("ReportPreview"));
+    EXPECT_TRUE(dialogs->requests().back().title.startsWith(qs("Faktura - ")));
+
+    const qsizetype pred = dialogs->requests().size();
+    dialogs->push(ScriptedAnswer::Esc());
+    EXPECT_THROW(TfUkonceniVyroby::Tiskarna()(a), EAbort) << "cancelled silently";
+    EXPECT_EQ(dialogs->requests().size(), pred + 1) << "the question only";
 }

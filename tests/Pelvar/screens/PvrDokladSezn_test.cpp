@@ -309,6 +309,7 @@ TEST_F(DokladSezn, PrintsAskWhatTheyNeedAndGoToThePrintClasses)
     EXPECT_EQ(tisky[0].Tisk, TTiskUkonceni::Faktura);
     EXPECT_EQ(tisky[0].Id, m5);
     EXPECT_TRUE(tisky[0].Faktura);
+    EXPECT_EQ(tisky[0].Vystup, 3) << "the list's print asks the print question";
 
     // The kind question: the second answer is the consumption statement.
     const auto spotreba = ScriptedAnswer::Do([](QDialog &d) {
