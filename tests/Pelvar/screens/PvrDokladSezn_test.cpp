@@ -297,6 +297,10 @@ TEST_F(DokladSezn, PrintsAskWhatTheyNeedAndGoToThePrintClasses)
 
     faktury->ShowPrintPage();
     EXPECT_EQ(faktury->PageList->currentWidget(), faktury->tsTisk);
+    hlavni->show();
+    hlavni->resize(1100, 700);
+    QApplication::processEvents();
+    snimek(*hlavni, "faktury_tisk");
     naRadek(*faktury, "cislo", "M/2013");
     EXPECT_EQ(faktury->btnTiskMesicnihoVykazu->text(), QStringLiteral("Výkaz OTE"));
     naRadek(*faktury, "cislo", "M/5");

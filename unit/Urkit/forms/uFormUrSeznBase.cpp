@@ -298,8 +298,10 @@ void TfFormUrSeznBase::buildPrintPage()
     gbTiskSeznamu = new QGroupBox(QStringLiteral("Tisk seznamu"), panelTisk);
     gbTiskSeznamu->setObjectName(QStringLiteral("gbTiskSeznamu"));
     auto *tisk = new QVBoxLayout(gbTiskSeznamu);
-    tisk->addWidget(
-        new QLabel(QStringLiteral("Uživatelské sestavy lze vytvářet a měnit v editoru tiskových sestav."), gbTiskSeznamu));
+    auto *popis =
+        new QLabel(QStringLiteral("Uživatelské sestavy lze vytvářet a měnit v editoru tiskových sestav."), gbTiskSeznamu);
+    popis->setWordWrap(true);
+    tisk->addWidget(popis);
     btnVyberSloupcuPredTiskem =
         makeButton(gbTiskSeznamu, "btnVyberSloupcuPredTiskem", QStringLiteral("Výběr sloupců\r\npřed tiskem"));
     btnAktualniSeznam = makeButton(gbTiskSeznamu, "btnAktualniSeznam", QStringLiteral("Aktuální seznam"));

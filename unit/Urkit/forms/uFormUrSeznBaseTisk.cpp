@@ -84,8 +84,12 @@ void TfFormUrSeznBase::ShowPrintPage(QGroupBox *group)
                 hidden << g;
             }
         FPrintPageOpen = true;
-        const auto restore = qScopeGuard([this, &hidden] {
+        // Wrapped texts would let the dialog shrink to its buttons.
+        const int minimumWidth = panelTisk->minimumWidth();
+        panelTisk->setMinimumWidth(std::max(minimumWidth, ScaleByDPI(420)));
+        const auto restore = qScopeGuard([this, &hidden, minimumWidth] {
             FPrintPageOpen = false;
+            panelTisk->setMinimumWidth(minimumWidth);
             for (QGroupBox *g : hidden) g->setVisible(true);
         });
         panelTisk->adjustSize();

@@ -33,6 +33,7 @@ void TfFormUrSezn::buildTiskDokladu()
     auto *box = new QVBoxLayout(gbTiskDokl);
     labTiskDokl = new QLabel(QStringLiteral("Náhled, tisk, odeslat e-mailem, export PDF, HTML, RTF"), gbTiskDokl);
     labTiskDokl->setObjectName(QStringLiteral("labTiskDokl"));
+    labTiskDokl->setWordWrap(true);
     btnTiskDokl = new QPushButton(QStringLiteral("Tisk dokladu"), gbTiskDokl);
     btnTiskDokl->setObjectName(QStringLiteral("btnTiskDokl"));
     box->addWidget(labTiskDokl);
