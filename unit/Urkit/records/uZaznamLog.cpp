@@ -111,6 +111,27 @@ QString fieldTextOf(const TZaznamBase &z, const QString &fieldName)
     return VariantToStrPD(z.GetVariantValue(i), false);
 }
 
+// The key of a field's changes: of one record in detail mode, of all otherwise.
+QString klicZmeny(bool detail, int idRec, const QString &fieldName)
+{
+    return (detail ? QString::number(idRec) : QString()) + QChar(0x1f) + fieldName.toLower();
+}
+
+// A logged text as a value of its field, so that the column shows it as the
+// field's values are shown (a date as a date); the marks and a text that does
+// not read as such a value stay text.
+Variant zobrazitelnaHodnota(const TFieldDefMX &def, const QString &text)
+{
+    if (text == NelzeZobrazit || text == Neznama) return Variant(text);
+    try {
+        const Variant value = StrPDToVariant(def.FieldType, text);
+        if (!value.isEmpty()) return value;
+    } catch (const Exception &) {
+        // Kept as it was logged.
+    }
+    return Variant(text);
+}
+
 void dumpHistory(MemTable &md, int pocetZaznamu, const HistoryArgs &a, TLogGridColumns *grid)
 {
     const TZaznamClass &cls = *a.cls;
@@ -193,6 +214,8 @@ void dumpHistory(MemTable &md, int pocetZaznamu, const HistoryArgs &a, TLogGridC
     Field *mIdRec = md.FieldByName(QStringLiteral("IdRec"));
     UzivJmena jmena;
     const TTypTabAg identity = cls.GetTypTabAg();
+    // The old text of each field's newest change seen so far (rows come newest first).
+    QHash<QString, QString> starsiHodnoty;
     for (q->First(); !q->Eof(); q->Next()) {
         const int op = qOp->AsInteger();
         const int idRec = qIdRec->AsInteger();
@@ -241,18 +264,12 @@ void dumpHistory(MemTable &md, int pocetZaznamu, const HistoryArgs &a, TLogGridC
                     newText = Neznama;
                 }
                 // The nearest newer change of the field holds the value that followed this one.
-                for (int row = md.StoredRecordCount() - 1; row >= 0; --row) {
-                    const Bookmark b = md.StoredRecord(row);
-                    if (a.detail && md.RecordValue(b, mIdRec).toInt() != idRec) continue;
-                    const Variant v = md.RecordValue(b, stare);
-                    if (!v.isClear()) {
-                        newText = v.toString();
-                        break;
-                    }
-                }
+                const auto novejsi = starsiHodnoty.constFind(klicZmeny(a.detail, idRec, def.FieldName));
+                if (novejsi != starsiHodnoty.cend()) newText = novejsi.value();
             }
-            stare->SetValue(Variant(oldText));
-            nove->SetValue(Variant(newText));
+            starsiHodnoty.insert(klicZmeny(a.detail, idRec, def.FieldName), oldText);
+            stare->SetValue(zobrazitelnaHodnota(def, oldText));
+            nove->SetValue(zobrazitelnaHodnota(def, newText));
             shown = true;
         }
         if (shown)

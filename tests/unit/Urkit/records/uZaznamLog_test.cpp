@@ -2,6 +2,7 @@
 // read back into a memory table.
 
 #include "CoreServices.h"
+#include "DateTime.h"
 #include "MemTable.h"
 #include "ProgressHookMX.h"
 #include "UrSaveFixture.h"
@@ -108,6 +109,29 @@ TEST_F(ChangeLog, HistoryShowsOldAndNewValuesNewestFirst)
     }
     EXPECT_EQ(shown, (QStringList{"Adam Správce|<nelze zobrazit>|<nelze zobrazit>|<nelze zobrazit>|<nelze zobrazit>||",
                                   "Adam Správce|||||B|C", "Adam Správce|||||A|B", "Adam Správce||||||"}));
+}
+
+// A logged date is shown as a date, not in the text form it is kept in.
+TEST_F(ChangeLog, HistoryShowsLoggedValuesAsTheirFieldsValues)
+{
+    auto z = nova(QStringLiteral("Z1"));
+    z->SetDateTimeValue(TZakazka::iDatum, EncodeDate(2013, 2, 1));
+    z->Post();
+    z->SetDateTimeValue(TZakazka::iDatum, EncodeDate(2013, 3, 5));
+    z->Post();
+    z->SetDateTimeValue(TZakazka::iDatum, EncodeDate(2013, 4, 9));
+    z->Post();
+
+    MemTable md;
+    z->DumpLog(md, 0, nullptr);
+    ASSERT_EQ(md.RecordCount(), 3) << "two changes and the insert";
+    md.First();
+    EXPECT_EQ(md.FieldByName(QStringLiteral("Datum_stare"))->Value().toDateTime(), EncodeDate(2013, 3, 5));
+    EXPECT_EQ(md.FieldByName(QStringLiteral("Datum_nove"))->Value().toDateTime(), EncodeDate(2013, 4, 9));
+    md.Next();
+    EXPECT_EQ(md.FieldByName(QStringLiteral("Datum_stare"))->Value().toDateTime(), EncodeDate(2013, 2, 1));
+    EXPECT_EQ(md.FieldByName(QStringLiteral("Datum_nove"))->Value().toDateTime(), EncodeDate(2013, 3, 5))
+        << "the value that followed is the newer change's old value";
 }
 
 TEST_F(ChangeLog, DetailHistoryAndTheWholeLog)
