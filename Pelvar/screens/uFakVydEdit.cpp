@@ -39,6 +39,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
@@ -285,6 +286,8 @@ void TfFakVydEdit::Init()
 
     auto *gbCeny = new QWidget(tsFakturacni);
     gbCeny->setObjectName(QStringLiteral("panelSazby"));
+    // The amounts keep their height; the space left goes to the parts below.
+    gbCeny->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *cl = new QGridLayout(gbCeny);
     const char *hlavicky[] = {"Sazby", "Základ DPH", "DPH", "Celkem s DPH"};
     for (int c = 0; c < 4; ++c) {
@@ -391,8 +394,12 @@ void TfFakVydEdit::Init()
             if (VyberVyrobnu(kod) && !elsVyrobna->ReadOnly()) elsVyrobna->SetKeyValue(Variant(kod));
         });
     };
-    // Wide enough for the quantity captions and both value columns.
-    setMinimumSize(780, 600);
+    // Wide enough for the quantity captions and both value columns, and tall
+    // enough that no edit is squeezed below its height, as far as the screen allows.
+    QSize minimum = layout() ? QSize(780, 600).expandedTo(layout()->minimumSize()) : QSize(780, 600);
+    if (const QScreen *obrazovka = screen())
+        minimum.setHeight(std::max(600, std::min(minimum.height(), obrazovka->availableGeometry().height() - 40)));
+    setMinimumSize(minimum);
     TfFormUrEdit::Init();
 }
 
