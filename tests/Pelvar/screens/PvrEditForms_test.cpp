@@ -52,6 +52,9 @@ TEST_F(PvrForms, NewPlantsAreProposedTheCountPlusOneAndTheDefaults)
         EXPECT_EQ(md.FieldByName(QStringLiteral("NapetiVedeni"))->AsInteger(), 0);
         for (const char *pole : {"TarifniSazba", "DruhOZE", "VyuctovaciObdobi"})
             EXPECT_EQ(md.FieldByName(QString::fromLatin1(pole))->AsInteger(), 1) << pole;
+        f->show();
+        QApplication::processEvents();
+        snimek(*f, "vyrobna_editor");
     }
     const int id = novaVyrobna(QStringLiteral("Střecha Lhota"), QStringLiteral("12345678"));
     EXPECT_EQ(value(QStringLiteral("select Nazev from Vyrobny where id=%1").arg(id)), QStringLiteral("Střecha Lhota"));
@@ -211,6 +214,9 @@ TEST_F(PvrForms, DistributorsGetTheNextCodeAndNeedTheirIds)
     {
         auto f = open<DistributorEditT>(-1);
         EXPECT_EQ(f->mdDistributor.FieldByName(QStringLiteral("Kod"))->AsString(), QStringLiteral("1"));
+        f->show();
+        QApplication::processEvents();
+        snimek(*f, "distributor_editor");
         EXPECT_EQ(chyby(*f), (QStringList{QStringLiteral("Zadejte název"), QStringLiteral("Zadejte IČ")}));
     }
     const int id = novyDistributor(QStringLiteral("E.ON Energie"), QStringLiteral("26078201"));

@@ -36,15 +36,6 @@ namespace vyuctovani {
 using ::cur;
 using ::qs;
 
-// Saves a picture of a window when PELVAR_SCREENSHOTS names a folder.
-inline void snimek(QWidget &w, const char *name)
-{
-    const QString dir = qEnvironmentVariable("PELVAR_SCREENSHOTS");
-    if (dir.isEmpty()) return;
-    QDir().mkpath(dir);
-    w.grab().save(dir + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png"));
-}
-
 // What the end-of-production wizard offered: the enabled print frames.
 struct Nabidka {
     bool faktura = false, mesicni = false, spotreba = false, ctvrtletni = false;
