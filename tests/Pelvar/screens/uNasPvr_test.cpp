@@ -74,6 +74,9 @@ TEST_F(NasPvr, PagesOpenByIndex)
         EXPECT_FALSE(f->panelKratkyPopis->isHidden());
         // Only the reminder page sends the save button away.
         EXPECT_EQ(f->btnSave->isHidden(), p.stranka == TfNasPvr::spNotifikace) << p.nazev;
+        f->show();
+        QApplication::processEvents();
+        snimek(*f, (std::string("nastaveni_") + p.nazev).c_str());
     }
     // Once visited, the reminder page keeps "Uložit" hidden.
     auto f = otevrit();
