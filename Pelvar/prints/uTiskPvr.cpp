@@ -1,7 +1,6 @@
 #include "uTiskPvr.h"
 
 #include "SysUtilsMX.h"
-#include "uPrintUrServices.h"
 #include "uPrintZaznamuFakVyd.h"
 #include "uPrintZaznamuMesicniVykaz.h"
 #include "uTiskDotazUr.h"
@@ -26,8 +25,7 @@ QString vystup(TPrintUr &print, TTypTisk typTisk, int kopie)
         int pocet = print.PocetKopii;
         int tiskarna = -1;
         QString kod;
-        TNasTiskDotazSet nastaveni(ntdPovolitNahled);
-        if (PrintUrServices().VyberEmailSablonu) nastaveni |= ntdPovolitEmail;
+        const TNasTiskDotazSet nastaveni = TNasTiskDotazSet(ntdPovolitNahled) | TiskDotazEmail();
         if (!TfTiskDotazUr::Open(zvoleny, pocet, &print, kod, nullptr, nastaveni, tiskarna)) Abort();
         print.PocetKopii = pocet;
         print.PrinterIndex = tiskarna;

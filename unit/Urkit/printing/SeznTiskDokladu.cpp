@@ -9,12 +9,10 @@
 #include "SeznUzivatelskyTisk.h"
 #include "SysUtilsMX.h"
 #include "uCisPrint.h"
-#include "uCisPrintBase.h"
 #include "uCisPrintZaznamu.h"
 #include "uCisZaznam.h"
 #include "uFormUrSezn.h"
 #include "uInputDir.h"
-#include "uPrintUrServices.h"
 #include "uPrintZaznamuUr.h"
 #include "uTabSpolUr.h"
 #include "uTiskDotazUr.h"
@@ -60,9 +58,7 @@ void navrhSablony(TPrintUr &print, const DataSet *sablona, const TZaznamClass *s
         print.DesignReport(false);
         return;
     }
-    const TCisZaznamClass &sablony = *CisSablonyClass(
-        dynamic_cast<const IVychoziSablonaZaznamu &>(*sablonyZaznamu->Create(sablonyZaznamu->DefaultPripojeni()))
-            .GetTypAgSablony());
+    const TCisZaznamClass &sablony = CisSablonyZaznamuClass(*sablonyZaznamu);
     const TPripojeni pripojeni = sablony.DefaultPripojeni();
     const int id = sablona->FieldByName(QStringLiteral("id"))->AsInteger();
     const std::unique_ptr<TADODataSetMX> radek =
@@ -75,11 +71,6 @@ void navrhSablony(TPrintUr &print, const DataSet *sablona, const TZaznamClass *s
 }
 
 } // namespace
-
-bool JeExportDoSouboru(TTypTisk typTisk)
-{
-    return typTisk == ttPDF || typTisk == ttHtml || typTisk == ttRtf || (typTisk >= ttImage && typTisk <= ttCSV);
-}
 
 TPrintZaznamuFactory PrintZaznamuClass(const TfFormUrSeznBase &list)
 {
@@ -113,10 +104,11 @@ void TiskDokladuSeznamu(TfFormUrSeznBase &list, const IntegerArray &ids, TTypTis
         if (ids.size() <= 1) nastaveni |= ntdPovolitNahled;
         if (list.PovolitUpravuTisku()) nastaveni |= ntdPovolitUpravu;
         if (!sablonyZaznamu && IsAdminParam()) nastaveni |= ntdPovolitNavrh;
-        if (PrintUrServices().VyberEmailSablonu) nastaveni |= ntdPovolitEmail;
+        nastaveni |= TiskDotazEmail();
         const std::unique_ptr<TCisPrintZaznamuVolba> volba =
             sablonyZaznamu ? std::make_unique<TCisPrintZaznamuVolba>(*sablonyZaznamu) : nullptr;
-        const std::unique_ptr<TPrintUr> vzor = printClass(ids.first());
+        // With a template list the question takes its print from there.
+        const std::unique_ptr<TPrintUr> vzor = volba ? nullptr : printClass(ids.first());
         typTisk = ttNahled;
         if (!TfTiskDotazUr::Open(typTisk, pocetKopii, vzor.get(), kod, volba.get(), nastaveni, printerIndex))
             Abort();
@@ -126,7 +118,7 @@ void TiskDokladuSeznamu(TfFormUrSeznBase &list, const IntegerArray &ids, TTypTis
     Field *data = sablona ? sablona->FieldByName(QStringLiteral("Data")) : nullptr;
 
     // Several files go into one folder without a file dialog each.
-    const bool doAdresare = ids.size() > 1 && JeExportDoSouboru(typTisk);
+    const bool doAdresare = ids.size() > 1 && JeExportniTypTisk(typTisk);
     QString adresar;
     if (doAdresare) {
         TTabSpolUr *spol = TabSpolUr();

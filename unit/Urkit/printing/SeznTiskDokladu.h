@@ -22,6 +22,3 @@ void TiskDokladuSeznamu(TfFormUrSeznBase &list, const IntegerArray &ids, TTypTis
 // class without one is an unexpected value); else a record print of the
 // list's record class without a template of its own.
 TPrintZaznamuFactory PrintZaznamuClass(const TfFormUrSeznBase &list);
-
-// Whether an output writes a file of its own for each document.
-bool JeExportDoSouboru(TTypTisk typTisk);

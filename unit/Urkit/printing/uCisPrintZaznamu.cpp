@@ -27,7 +27,9 @@ int typAgSablon(const TZaznamClass &recordClass)
     return vychozi->GetTypAgSablony();
 }
 
-const TCisZaznamClass &sablonyClass(const TZaznamClass &recordClass)
+} // namespace
+
+const TCisZaznamClass &CisSablonyZaznamuClass(const TZaznamClass &recordClass)
 {
     const int typAg = typAgSablon(recordClass);
     const TCisZaznamClass *cls = CisSablonyClass(typAg);
@@ -37,10 +39,8 @@ const TCisZaznamClass &sablonyClass(const TZaznamClass &recordClass)
     return *cls;
 }
 
-} // namespace
-
 TfCisPrintZaznamu::TfCisPrintZaznamu(const TZaznamClass &recordClass, QWidget *parent)
-    : TfCisPrintBase(parent), FRecordClass(recordClass), FSablonyClass(&sablonyClass(recordClass))
+    : TfCisPrintBase(parent), FRecordClass(recordClass), FSablonyClass(&CisSablonyZaznamuClass(recordClass))
 {
     setObjectName(QStringLiteral("fCisPrintZaznamu"));
 }
@@ -97,7 +97,7 @@ const TPrintUr *TCisPrintZaznamuVolba::PrintUr() const
 
 std::vector<std::pair<QString, QString>> TCisPrintZaznamuVolba::Sablony() const
 {
-    const TCisZaznamClass &cls = sablonyClass(FRecordClass);
+    const TCisZaznamClass &cls = CisSablonyZaznamuClass(FRecordClass);
     const auto q = UrOpenQuery(cls.PrefDb(cls.DefaultPripojeni()),
                                QStringLiteral("SELECT Kod, Nazev FROM Cis WHERE TypAg = %1 ORDER BY Kod").arg(cls.GetTyp()));
     std::vector<std::pair<QString, QString>> rows;

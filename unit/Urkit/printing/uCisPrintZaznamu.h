@@ -8,6 +8,11 @@
 #include "uCisPrintBase.h"
 #include "uTiskDotazUr.h"
 
+// The code-list class of a record class's templates (its template kind);
+// an assertion when the record class keeps no templates or the kind has no
+// registered class.
+const TCisZaznamClass &CisSablonyZaznamuClass(const TZaznamClass &recordClass);
+
 class TfCisPrintZaznamu : public TfCisPrintBase {
 public:
     // recordClass declares IVychoziSablonaZaznamu (its template kind must

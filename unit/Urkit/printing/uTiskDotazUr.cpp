@@ -1,6 +1,7 @@
 #include "uTiskDotazUr.h"
 
 #include "uPrintUr.h"
+#include "uPrintUrServices.h"
 #include "uTabSpolUr.h"
 
 #include <QComboBox>
@@ -10,6 +11,11 @@
 #include <QLayout>
 #include <QRadioButton>
 #include <QToolButton>
+
+TNasTiskDotazSet TiskDotazEmail()
+{
+    return PrintUrServices().VyberEmailSablonu ? TNasTiskDotazSet(ntdPovolitEmail) : TNasTiskDotazSet();
+}
 
 TfTiskDotazUr::TfTiskDotazUr(QWidget *parent) : TfTiskDotaz(parent)
 {

@@ -28,6 +28,9 @@ public:
     virtual QString Vybrat() = 0;
 };
 
+// ntdPovolitEmail when an e-mail composition is registered, else nothing.
+TNasTiskDotazSet TiskDotazEmail();
+
 class TfTiskDotazUr : public TfTiskDotaz {
 public:
     explicit TfTiskDotazUr(QWidget *parent = nullptr);

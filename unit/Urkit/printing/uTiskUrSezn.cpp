@@ -13,7 +13,6 @@
 #include "uDBGridMX.h"
 #include "uFormInfo.h"
 #include "uPrintUr.h"
-#include "uPrintUrServices.h"
 #include "uTabSpolUr.h"
 #include "uTabZaklad.h"
 #include "uTiskDotazUr.h"
@@ -544,9 +543,7 @@ bool TTiskUrSezn::ShowReport()
     int pocetKopii = 1;
     int printerIndex = -1;
     QString kod;
-    TNasTiskDotazSet nastaveni = TNasTiskDotazSet(ntdPovolitNahled) | ntdPovolitUpravu;
-    if (PrintUrServices().VyberEmailSablonu)
-        nastaveni |= ntdPovolitEmail;
+    const TNasTiskDotazSet nastaveni = TNasTiskDotazSet(ntdPovolitNahled) | ntdPovolitUpravu | TiskDotazEmail();
     if (!TfTiskDotazUr::Open(typTisk, pocetKopii, nullptr, kod, nullptr, nastaveni, printerIndex))
         Abort();
     SetTypTisk(typTisk);
