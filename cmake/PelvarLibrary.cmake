@@ -11,6 +11,24 @@ set(PELVAR_PCH_CORE
 set(PELVAR_PCH_GUI <QWidget> <QApplication> <QDialog>)
 set(PELVAR_PCH_TEST <gtest/gtest.h>)
 
+# Test programs are compiled with -O1 in Release: their files are mostly
+# macro-expanded test bodies, where -O2 costs a third more compile time and
+# buys nothing measurable in the test run.
+set(PELVAR_TEST_OPT $<$<CONFIG:Release>:-O1>)
+
+# Unity builds: each target's files are compiled in batches, so the project
+# headers a folder shares are parsed once per batch rather than once per
+# file. A file that cannot share a batch says why and is listed with
+# SKIP_UNITY_BUILD_INCLUSION beside its target.
+option(PELVAR_UNITY_BUILD "Compile each target's files in batches" OFF)
+set(PELVAR_UNITY_BATCH 8 CACHE STRING "Files per unity batch")
+function(_pelvar_unity target)
+  set_target_properties(${target} PROPERTIES
+    UNITY_BUILD ${PELVAR_UNITY_BUILD}
+    UNITY_BUILD_BATCH_SIZE ${PELVAR_UNITY_BATCH}
+    UNITY_BUILD_UNIQUE_ID PELVAR_UNITY_ID)
+endfunction()
+
 # Sets <out> when Qt Widgets is among the targets or reached through a
 # pelvar library that uses it.
 function(_pelvar_uses_widgets out)
@@ -55,6 +73,9 @@ function(_pelvar_shared_pch target kind)
       target_precompile_headers(${holder} PRIVATE ${PELVAR_PCH_CORE} ${PELVAR_PCH_GUI} ${PELVAR_PCH_TEST})
     endif()
     target_compile_options(${holder} PRIVATE -Wall -Wextra -Wno-missing-field-initializers -Winvalid-pch)
+    if(kind MATCHES "^test_")
+      target_compile_options(${holder} PRIVATE ${PELVAR_TEST_OPT})
+    endif()
   endif()
   target_precompile_headers(${target} REUSE_FROM ${holder})
 endfunction()
@@ -67,6 +88,7 @@ function(pelvar_library name)
   target_include_directories(pelvar_${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(pelvar_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   target_compile_options(pelvar_${name} PRIVATE -Wall -Wextra -Wno-missing-field-initializers -Winvalid-pch)
+  _pelvar_unity(pelvar_${name})
   _pelvar_uses_widgets(gui ${ARG_DEPS})
   set_property(GLOBAL PROPERTY PELVAR_WIDGETS_pelvar_${name} ${gui})
   if(gui)
@@ -93,7 +115,8 @@ function(pelvar_tests name)
   if(TARGET pelvar_testsupport)
     target_link_libraries(test_${name} PRIVATE pelvar_testsupport)
   endif()
-  target_compile_options(test_${name} PRIVATE -Wall -Wextra -Wno-missing-field-initializers -Winvalid-pch)
+  target_compile_options(test_${name} PRIVATE -Wall -Wextra -Wno-missing-field-initializers -Winvalid-pch ${PELVAR_TEST_OPT})
+  _pelvar_unity(test_${name})
   _pelvar_uses_widgets(gui ${ARG_LIBS})
   if(gui)
     _pelvar_shared_pch(test_${name} test_gui)

@@ -5,6 +5,7 @@
 
 #include "AdoDbMX.h"
 #include "AdoUtilsMX.h"
+#include "TestPaths.h"
 #include "uSablonaDb.h"
 
 #include <QFile>
@@ -19,7 +20,7 @@ inline void CreateFrameworkTables(TAdoConnectionMX &db, const char *sablona, std
 {
     QString script;
     for (const QString &name : {QStringLiteral("Ramec"), QString::fromLatin1(sablona)}) {
-        QFile f(QStringLiteral(PELVAR_RESOURCES_DIR "/Sablony/") + name + QStringLiteral(".sql"));
+        QFile f(TestResourcesDir() + QStringLiteral("/Sablony/") + name + QStringLiteral(".sql"));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
         script += QString::fromUtf8(f.readAll()) + QStringLiteral(";\n");
     }

@@ -5,6 +5,7 @@
 // itself after two minutes should the test process be killed.
 
 #include "SynaUtilsMXFtp.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,17 +17,13 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#ifndef PELVAR_TEST_SUPPORT_DIR
-#error "PELVAR_TEST_SUPPORT_DIR must name tests/support"
-#endif
-
 class LocalTestServer {
 public:
     enum class Kind { Http, Ftp };
 
     explicit LocalTestServer(Kind kind, QStringList extraArgs = {}) : m_kind(kind)
     {
-        const QString script = QStringLiteral(PELVAR_TEST_SUPPORT_DIR "/")
+        const QString script = TestSupportDir() + QStringLiteral("/")
                                + (kind == Kind::Http ? QStringLiteral("http_test_server.py")
                                                      : QStringLiteral("ftp_test_server.py"));
         QStringList args{script, QStringLiteral("--root"), root()};

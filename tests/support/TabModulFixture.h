@@ -14,6 +14,7 @@
 #include "LogMX.h"
 #include "ProgramFolder.h"
 #include "StringFunctions.h"
+#include "TestPaths.h"
 #include "UrTestClasses.h"
 #include "Win1250.h"
 #include "uCisRada.h"
@@ -281,7 +282,7 @@ struct TabFixture : ::testing::Test {
     {
         ASSERT_TRUE(dir.isValid());
         root = dir.path() + QStringLiteral("/");
-        ProgramFolder::create(root, QStringLiteral(PELVAR_RESOURCES_DIR)).ensure(ProgramFolder::Sub::Ini);
+        ProgramFolder::create(root, TestResourcesDir()).ensure(ProgramFolder::Sub::Ini);
         TLogMX &log = TLogMX::create();
         log.SetLogDir(root);
         log.SetLogFile(QStringLiteral("PvrLog.txt"));

@@ -12,6 +12,7 @@
 #include "ScriptedDialogService.h"
 #include "ShellServices.h"
 #include "SysUtilsMX.h"
+#include "TestPaths.h"
 #include "UrFormsServices.h"
 #include "WidgetsServices.h"
 #include "Wiring.h"
@@ -55,7 +56,7 @@ struct StartFixture : ::testing::Test {
     {
         ASSERT_TRUE(dir.isValid());
         root = dir.path() + QLatin1Char('/');
-        ProgramFolder::create(root, QStringLiteral(PELVAR_RESOURCES_DIR)).installShippedFiles();
+        ProgramFolder::create(root, TestResourcesDir()).installShippedFiles();
         WireServices();
         puvodniUkonceni = TerminateApplicationHook();
         TerminateApplicationHook() = [this] { ++ukonceni; };

@@ -4,6 +4,7 @@
 #include "CoreServices.h"
 #include "ReportPreviewServices.h"
 #include "ShellServices.h"
+#include "TestPaths.h"
 #include "UrFormsServices.h"
 #include "WidgetsServices.h"
 #include "uHlaseniServices.h"
@@ -107,7 +108,7 @@ TEST(Wiring, TheMakersAddressesAreTheProductsSettings)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString root = dir.path() + QLatin1Char('/');
-    ProgramFolder::create(root, QStringLiteral(PELVAR_RESOURCES_DIR));
+    ProgramFolder::create(root, TestResourcesDir());
     const auto reset = qScopeGuard([] { ProgramFolder::reset(); });
     WritePvrSettings({{"WebServer", QStringLiteral("aktualizace.example.cz")},
                       {"EmailChyby", QStringLiteral("chyby@example.cz")},

@@ -14,6 +14,7 @@
 #include "ProgramFolder.h"
 #include "SeznDetailPanel.h"
 #include "SeznPrintDetail.h"
+#include "TestPaths.h"
 #include "uDBGridMX.h"
 #include "uTabZaklad.h"
 
@@ -130,7 +131,7 @@ protected:
     void SetUp() override
     {
         RecordListDb::SetUp();
-        ProgramFolder::create(dir.path() + QStringLiteral("/prog"), QStringLiteral(PELVAR_RESOURCES_DIR));
+        ProgramFolder::create(dir.path() + QStringLiteral("/prog"), TestResourcesDir());
         dfm = ProgramFolder::instance().ensure(ProgramFolder::Sub::Dfm);
         ClearDFMInfoCache();
     }

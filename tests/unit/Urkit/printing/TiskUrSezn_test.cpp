@@ -9,6 +9,7 @@
 #include "ReportTextLayout.h"
 #include "ScriptedDialogService.h"
 #include "SysUtilsMX.h"
+#include "TestPaths.h"
 #include "uDBGridMX.h"
 #include "uTiskDotazUr.h"
 #include "uTiskUrSezn.h"
@@ -27,7 +28,7 @@ QString u(const char *text) { return QString::fromUtf8(text); }
 
 QByteArray Layout()
 {
-    QFile f(QStringLiteral(PELVAR_RESOURCES_DIR "/sestavy/UrSezn.fr3"));
+    QFile f(TestResourcesDir() + QStringLiteral("/sestavy/UrSezn.fr3"));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
     return f.readAll();
 }

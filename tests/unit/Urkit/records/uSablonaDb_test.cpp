@@ -4,6 +4,7 @@
 #include "Field.h"
 #include "ProgramFolder.h"
 #include "QueryDataSet.h"
+#include "TestPaths.h"
 #include "uSablonaDb.h"
 
 #include <QDir>
@@ -19,7 +20,7 @@ struct Sablony : ::testing::Test {
     void SetUp() override
     {
         root = dir.path() + QStringLiteral("/");
-        ProgramFolder::create(root, QStringLiteral(PELVAR_RESOURCES_DIR));
+        ProgramFolder::create(root, TestResourcesDir());
     }
     void TearDown() override { ProgramFolder::reset(); }
     QStringList columns(const QString &file, const QString &table)
