@@ -361,7 +361,7 @@ void TfUrBackup::vyplnDatabaze(QComboBox *combo, bool vse)
     for (const TUrBackupDb &db : FDatabaze) combo->addItem(GetDbCaption(db), db.Cislo);
     combo->setCurrentIndex(combo->findData(FcDbAktual));
     // Without a list of databases the one the program works with is meant.
-    const bool volba = combo->count() > 0;
+    const bool volba = VolbaDatabaze() && combo->count() > 0;
     combo->setVisible(volba);
     if (QWidget *label = combo == cbDB ? static_cast<QWidget *>(labDatabaze) : Label1) label->setVisible(volba);
 }
