@@ -1,6 +1,7 @@
 #include "uNasPvr.h"
 
 #include "AppUtilsMX.h"
+#include "ApplicationMX.h"
 #include "DBCheckBox.h"
 #include "DBComboBox.h"
 #include "DBEdit.h"
@@ -218,8 +219,11 @@ TfNasPvr::TfNasPvr(QWidget *parent, int tabNas) : TfNasUr(parent, tabNas)
         v->addWidget(gbZaloha);
         btnZaloha = new QPushButton(QStringLiteral("Provést zálohu"), p);
         btnZaloha->setObjectName(QStringLiteral("btnZaloha"));
+        btnMngrHeslo = new QPushButton(QStringLiteral("Manažerské heslo..."), p);
+        btnMngrHeslo->setObjectName(QStringLiteral("btnMngrHeslo"));
         auto *row = new QHBoxLayout;
         row->addWidget(btnZaloha);
+        row->addWidget(btnMngrHeslo);
         row->addStretch(1);
         v->addLayout(row);
         v->addStretch(1);
@@ -329,6 +333,7 @@ TfNasPvr::TfNasPvr(QWidget *parent, int tabNas) : TfNasUr(parent, tabNas)
     connect(btnRejstrik, &QPushButton::clicked, this, [this] { RejstrikClick(); });
     connect(btnRazitko, &QPushButton::clicked, this, [this] { RazitkoClick(); });
     connect(btnZaloha, &QPushButton::clicked, this, [this] { ZalohaClick(); });
+    connect(btnMngrHeslo, &QPushButton::clicked, this, [this] { RunGuarded([this] { MngrHesloClick(); }); });
     connect(btnNacistNotifikace, &QPushButton::clicked, this, [this] { NacistNotifikaceClick(); });
     connect(btnAktivovat, &QPushButton::clicked, this, [this] { AktivovatClick(); });
     connect(btnDeaktivovat, &QPushButton::clicked, this, [this] { DeaktivovatClick(); });
@@ -425,6 +430,30 @@ void TfNasPvr::RazitkoClick()
 void TfNasPvr::ZalohaClick()
 {
     TfHlavniPvr::ZalohaDB(true);
+}
+
+void TfNasPvr::MngrHesloClick()
+{
+    TTabSpolUr *spol = TabSpolUr();
+    TTabPvr *modul = TabPvr();
+    if (!spol || !modul) return;
+    // A password that is set is changed only by who knows it.
+    if (!spol->MngrHeslo(modul->GetApl()).trimmed().isEmpty()) modul->MngrPristup(true);
+    TUrInputValue nove;
+    nove.Label = QStringLiteral("Nové manažerské heslo:");
+    nove.PasswordChar = QLatin1Char('*');
+    nove.AllowEmpty = false;
+    TUrInputValue znovu = nove;
+    znovu.Label = QStringLiteral("Nové heslo znovu:");
+    std::vector<TUrInputValue> hodnoty{nove, znovu};
+    if (!UrInputValues(QStringLiteral("Manažerské heslo"), hodnoty)) return;
+    if (hodnoty[0].Value != hodnoty[1].Value) RaiseError(QStringLiteral("Zadaná hesla se neshodují."));
+    // Stored at once: the settings of this window are not changed by it.
+    const bool zmenenaApl = ModifiedApl();
+    spol->NastavMngrHeslo(hodnoty[0].Value);
+    SetModified(TUrNasSkupina::Apl, zmenenaApl);
+    WriteLog(lsInfo, QStringLiteral("Manažerské heslo bylo změněno."));
+    MsgBox(QStringLiteral("Manažerské heslo bylo nastaveno."), MB_ICONINFORMATION);
 }
 
 // ---- the reminder ----------------------------------------------------------------------

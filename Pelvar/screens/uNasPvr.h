@@ -44,6 +44,7 @@ public:
     QPushButton *btnRejstrik = nullptr;
     QPushButton *btnRazitko = nullptr;
     QPushButton *btnZaloha = nullptr;
+    QPushButton *btnMngrHeslo = nullptr;
     // The reminder page; none of these is bound to a table.
     DBComboBox *DBCBEFrekvence = nullptr;
     DBEdit *DBNEEDen = nullptr;
@@ -58,6 +59,9 @@ public:
     void RejstrikClick();
     void RazitkoClick();
     void ZalohaClick();
+    // "Manažerské heslo": sets the manager password; one that is set is
+    // asked for first.
+    void MngrHesloClick();
     // "Načti nastavení ze serveru PELVAR".
     void NacistNotifikaceClick();
     // "Aktivovat" / "Uložit" and "Deaktivovat".

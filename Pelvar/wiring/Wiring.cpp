@@ -13,6 +13,7 @@
 #include "UrDialogServicesGui.h"
 #include "UrErrorReporterGui.h"
 #include "WidgetsServices.h"
+#include "WiringProgram.h"
 #include "WiringSeznTisk.h"
 #include "uInputValueMX.h"
 #include "uFormTqrSeznClassPvr.h"
@@ -58,16 +59,21 @@ void WireServices()
     NastavTiskUkonceniVyroby();
 
     // The visual foundation answers the core (key flush, display facts, the
-    // progress window, the log's message) and the grid's exception boundary.
+    // progress window, the log's message, the palette's colours) and the
+    // grid's exception boundary.
     ProvideVisualServices(core, widgets);
+    // The running program: manager access, the active windows, the printers,
+    // the passphrases, the log-in dialog, the error report and the backup form.
+    ProvideProgramServices(core, controls, records, shell, forms);
     // The shell's error reporter: the record framework's boxes and exception
     // dialog, and the application's exception handler.
     ProvideErrorReporter(records, controls);
-    // The shell's dialogs and information window for the data modules, and
-    // the start of a verified update script at the end of the run.
+    // The shell's dialogs, value inputs, splash window and information window
+    // for the data modules, and the start of a verified update script at the
+    // end of the run.
     ProvideShellDialogs(records);
-    // The framework's data modules: the roster of a local database file and
-    // the user-defined field definitions of the open database.
+    // The framework's data modules: the roster of a local database file, the
+    // user-defined field definitions of the open database, lost connections.
     ProvideDataModuleServices(core, records);
     // The data module's application events and questions the controls answer.
     records.runCalculator = [] { RunCalculator(); };
@@ -226,44 +232,30 @@ void WireServices()
     InstallServices(std::move(hlaseni));
 }
 
-QStringList PendingServices()
+const std::vector<TPrazdnaSluzba> &PrazdneSluzby()
 {
-    return {
-        // Printing: the printers.
-        QStringLiteral("TCoreServices.printerNames"),
-        QStringLiteral("TCoreServices.currentPrinterIndex"),
-        // The palette's system colours and configured passphrases: the defaults hold.
-        QStringLiteral("TCoreServices.sysColor"),
-        QStringLiteral("TCoreServices.cipherPassphrase"),
-        // The shell: help and the rights dialog.
-        QStringLiteral("TControlsServices.helpFileExists"),
-        QStringLiteral("TControlsServices.showHelp"),
-        QStringLiteral("TUrServices.pristupProcedure"),
-        // The logged-in user's administrator right and name (the data modules
-        // through the forms layer).
-        QStringLiteral("TControlsServices.userIsAdministrator"),
-        QStringLiteral("TControlsServices.userName"),
-        // The windows the data modules and the message composition ask for:
-        // the splash window, the value input and the settings screen.
-        QStringLiteral("TUrServices.addUvodText"),
-        QStringLiteral("TUrServices.inputValues"),
-        // The product: its data module and main window, its backup form class.
-        QStringLiteral("TShellServices.backupForm"),
-        QStringLiteral("TShellServices.upznIkony"),
-        QStringLiteral("TShellServices.PodEvidence.LoadXml"),
-        QStringLiteral("TShellServices.PodEvidence.SaveXml"),
-        QStringLiteral("TShellServices.PodEvidence.IsSystemFilter"),
-        QStringLiteral("TShellServices.OpenListClassDataSet"),
-        QStringLiteral("TPrintUrServices.VyberEmailSablonu"),
-        QStringLiteral("TPrintUrServices.VytvoritEmailPrilohy"),
-        // The product's icon code list.
-        QStringLiteral("TUrServices.defaultKodIcona"),
-        // The data modules.
-        QStringLiteral("TUrServices.isConnectionLost"),
-        QStringLiteral("TUrServices.maReplikace"),
-        QStringLiteral("TUrServices.inputLookup"),
-        // The forms layer: the open edit form and the active control's names.
-        QStringLiteral("TUrServices.activateOpenEditForm"),
-        QStringLiteral("TUrServices.activeControlNames"),
+    static const std::vector<TPrazdnaSluzba> sluzby = {
+        {"TControlsServices.helpFileExists",
+         "The program ships no help file, only the short-help texts of its Help folder: no form shows a help button."},
+        {"TControlsServices.showHelp", "As above: there is no help file to show a help context of."},
+        {"TUrServices.pristupProcedure",
+         "Nothing in this program assigns the framework's access-check hook; rights are checked by the data module."},
+        {"TUrServices.defaultKodIcona", "The product registers no icon code list: a notification's icon code stays empty."},
+        {"TShellServices.upznIkony", "As above: notifications have no icons to pick from."},
+        {"TShellServices.PodEvidence.LoadXml",
+         "The program does not switch sub-registers on: the main window hides their settings and shows none."},
+        {"TShellServices.PodEvidence.SaveXml", "As above."},
+        {"TShellServices.PodEvidence.IsSystemFilter", "As above."},
+        {"TPrintUrServices.VyberEmailSablonu",
+         "The framework's e-mail composition is not set up in this program: no e-mail templates, reports go as PDF."},
+        {"TPrintUrServices.VytvoritEmailPrilohy", "As above: a report is handed to the desktop's mail client."},
     };
+    return sluzby;
+}
+
+QStringList SluzbyParalelniVetve()
+{
+    // Filled on the branch that builds the registered-classes list; this
+    // list goes when the branches meet.
+    return {QStringLiteral("TShellServices.OpenListClassDataSet")};
 }

@@ -26,7 +26,7 @@ struct Arguments {
 struct AdminHook {
     explicit AdminHook(bool admin)
     {
-        services->userIsAdministrator = [admin] { return admin; };
+        services->mngrPristup = [admin] { return admin; };
         services->userName = [] { return QStringLiteral("Novák"); };
     }
     ScopedServices<TControlsServices> services;

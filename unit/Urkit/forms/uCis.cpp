@@ -71,8 +71,7 @@ bool isNoteField(const Field &f)
 
 bool CisAdminPravo()
 {
-    const auto &admin = ControlsServices().userIsAdministrator;
-    return admin && admin();
+    return IsAdminParam() && ControlsMngrPristup();
 }
 
 // ---- construction ---------------------------------------------------------------

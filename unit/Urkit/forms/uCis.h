@@ -29,8 +29,9 @@ class TSeznGrid;
 class TfFormUrEdit;
 struct TfFormUrEditClass;
 
-// Whether the logged-in user holds the administrator right: system codes and
-// edit modes of code-list rows are changed only with it.
+// Whether an administrator works: the "admin" switch and the manager
+// password, asked for now. System codes and edit modes of code-list rows are
+// changed only so.
 bool CisAdminPravo();
 
 enum TCisOption { coVytvareniKopieZaznamu = 0x1, coSouborAktZaznam = 0x2, coNotTiskCis = 0x4 };

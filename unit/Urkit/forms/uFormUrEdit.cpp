@@ -841,11 +841,25 @@ void TfFormUrEdit::SetPriUzavreniNeukladat(bool value)
 void TfFormUrEdit::keyPressEvent(QKeyEvent *e)
 {
     if (e->key() == Qt::Key_ScrollLock) {
-        // The log-in dialog belongs to the shell; the key is consumed either way.
+        // Another user takes a new record over; the key is consumed either way.
         e->accept();
+        RunGuarded([this] { PrihlasitJinehoUzivatele(); });
         return;
     }
     TFormMX::keyPressEvent(e);
+}
+
+void TfFormUrEdit::PrihlasitJinehoUzivatele()
+{
+    Field *kodUziv = FNewRecord && FdsMaster ? FdsMaster->FindField(QStringLiteral("KodUziv")) : nullptr;
+    if (!kodUziv) return;
+    const auto &login = UrFormsServices().LoginUr;
+    const TZaznamClass *cls = GetZaznamClass();
+    if (!login || !login(cls ? cls->GetPristup(tpNovy) : 0)) return;
+    const TUrServiceWrapper *w = UrServiceWrapper();
+    if (!w) return;
+    if (FdsMaster->State() == dsBrowse) FdsMaster->Edit();
+    kodUziv->SetAsString(w->KodUziv());
 }
 
 void TfFormUrEdit::showEvent(QShowEvent *e)
@@ -919,9 +933,9 @@ void TfFormUrEdit::SBLogClick()
 
 void TfFormUrEdit::ZaznamData()
 {
-    // Raw field editing can bypass every rule of the form: administrators only, logged.
-    const auto &admin = ControlsServices().userIsAdministrator;
-    if (!FZaznam || !IsAdminParam() || !admin || !admin()) return;
+    // Raw field editing can bypass every rule of the form: with the switch
+    // and the manager password only, and logged.
+    if (!FZaznam || !IsAdminParam() || !ControlsMngrPristup()) return;
     TfInputDBGrid dlg(this);
     dlg.setWindowTitle(FZaznam->Class().GetName());
     dlg.resize(600, dlg.height());

@@ -232,6 +232,9 @@ public:
     virtual QString ClassName() const { return QStringLiteral("TfFormUrEdit"); }
     // The name of the series chosen for a pending number.
     QString NazevCisRady() const;
+    // Scroll Lock: on a new record with a "KodUziv", another user logs in
+    // (the shell's log-in dialog) and the record becomes theirs.
+    void PrihlasitJinehoUzivatele();
 
 protected:
     void closeEvent(QCloseEvent *e) override;

@@ -65,6 +65,13 @@ void WriteNasTiskDotaz(const QString &iniFile, TTypTisk typTisk, int printerInde
         ini.WriteInteger(Sekce, QStringLiteral("PrinterIndex"), printerIndex);
 }
 
+int NasTiskDotazTiskarna(const QString &iniFile)
+{
+    const IniFile ini(iniFile);
+    const int index = ini.ReadInteger(Sekce, QStringLiteral("PrinterIndex"), -1);
+    return index >= 0 && index < DejTiskarny().Nazvy.size() ? index : -1;
+}
+
 TfTiskDotaz::TfTiskDotaz(QWidget *parent) : TFormMX(parent)
 {
     setObjectName(QStringLiteral("fTiskDotaz"));

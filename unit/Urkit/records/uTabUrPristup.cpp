@@ -58,12 +58,6 @@ int &neuspesnePokusy()
     RaiseError(NeplatneHeslo, MB_ICONWARNING);
 }
 
-bool zadejHodnoty(const QString &caption, std::vector<TUrInputValue> &values)
-{
-    const auto &input = UrServices().inputValues;
-    return input && input(caption, values);
-}
-
 TTabSpolUr &spol()
 {
     MX_ASSERT_MSG(TabSpolUr() != nullptr, QStringLiteral("The shared data module must exist first"));
@@ -202,7 +196,7 @@ QString TTabUr::PrihlaseniJineOsoby()
     heslo.Label = QStringLiteral("Heslo");
     heslo.PasswordChar = QLatin1Char('*');
     std::vector<TUrInputValue> values{jmeno, heslo};
-    if (!zadejHodnoty(QStringLiteral("Odpovědná osoba"), values)) Abort();
+    if (!UrInputValues(QStringLiteral("Odpovědná osoba"), values)) Abort();
 
     const QString kod = values[0].Value.trimmed();
     Bookmark nalezeny;
@@ -242,7 +236,7 @@ void TTabUr::MngrPristup(bool rovnouZeptat)
     if (!vychozi.isEmpty() && UrHesloPlati(stored, vychozi))
         heslo.Note = QStringLiteral("Je stále nastaveno výchozí manažerské heslo. Doporučujeme jej co nejdříve změnit.");
     std::vector<TUrInputValue> values{heslo};
-    if (!zadejHodnoty(KontrolaPristupu, values)) Abort();
+    if (!UrInputValues(KontrolaPristupu, values)) Abort();
     WriteLog(lsInfo, QStringLiteral("Uživatel zadal manažeské heslo."));
     if (!UrHesloPlati(stored, values[0].Value)) neplatneHeslo(QStringLiteral("manažerské heslo"));
     neuspesnePokusy() = 0;
