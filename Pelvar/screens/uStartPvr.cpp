@@ -10,6 +10,7 @@
 #include "SysUtilsMX.h"
 #include "uExceptDlgMX.h"
 #include "uExceptionHandlerUr.h"
+#include "uPravaPvr.h"
 #include "uPvrCisClass.h"
 #include "uPvrModul.h"
 #include "uTabPvr.h"
@@ -114,6 +115,7 @@ void InitAplikace(TfUvod *uvod)
                            MB_ICONWARNING);
         InitUrClass();
         RegistrujTridyPvr();
+        InitPravaPvr();
         TUloziste uloziste;
         ReadUloziste(uloziste, ini, par.Uloziste);
         CompleteUlozisteOnFirstStart(uloziste);

@@ -15,6 +15,7 @@
 #include "TestPaths.h"
 #include "UrFormsServices.h"
 #include "WidgetsServices.h"
+#include "Win1250.h"
 #include "Wiring.h"
 #include "uExceptionHandlerMX.h"
 #include "uPrintUrServices.h"
@@ -74,7 +75,8 @@ struct StartFixture : ::testing::Test {
     QString logText() const
     {
         QFile f(root + QStringLiteral("tmp/PvrLog.txt"));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        // The log is written in Windows-1250.
+        return f.open(QIODevice::ReadOnly) ? FromWin1250(f.readAll()) : QString();
     }
     // The questions asked, for a failure's message.
     std::string otazky()

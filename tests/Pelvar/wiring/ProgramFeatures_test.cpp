@@ -35,6 +35,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QToolButton>
 
@@ -173,12 +174,17 @@ TEST_F(ProgramFeatures, ShiftWithTheAdminSwitchTurnsAValidationErrorIntoAWarning
     spustit({cz("admin")});
     TabSpol()->NastavMngrHeslo(cz("tajne"));
     otevritHlavniOkno();
-    SetModifierKeyQuery([] { return Qt::KeyboardModifiers(Qt::ShiftModifier); });
-    const auto bezShiftu = qScopeGuard([] { SetModifierKeyQuery({}); });
-    // A new plant without its required values: saved after the password, as a warning.
+    // A new plant without its required values, saved with Shift held: after
+    // the password the errors are warnings.
     QStringList tlacitka;
     dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
-        dynamic_cast<TfVyrobnaEdit &>(d).btnSave->click();
+        SetModifierKeyQuery([] { return Qt::KeyboardModifiers(Qt::ShiftModifier); });
+        const auto bezShiftu = qScopeGuard([] { SetModifierKeyQuery({}); });
+        auto &editor = dynamic_cast<TfVyrobnaEdit &>(d);
+        // Typed into the name, as its edit does.
+        editor.Master()->Edit();
+        editor.Master()->FieldByName(QStringLiteral("Nazev"))->SetAsString(cz("Bez distributora"));
+        editor.btnSave->click();
         d.reject();
     }));
     dialogs->push(napsat({cz("tajne")}));
@@ -301,8 +307,10 @@ TEST_F(ProgramFeatures, TheAdministratorMenuTestsThePlantRecordAndCtrlANamesTheA
     QKeyEvent ctrlA(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
     QApplication::sendEvent(okno.jvStrom, &ctrlA);
     EXPECT_TRUE(dialogs->allAnswered()) << otazky();
-    EXPECT_EQ(posledniText(), cz("Aktivní prvek: fHlavniPvr.") + okno.jvStrom->objectName() +
-                                  QStringLiteral("\r\nAktivní class formuláře: TfHlavniPvr"));
+    // The message box shows the two lines however it breaks them.
+    const QStringList radky = posledniText().split(QRegularExpression(QStringLiteral("\r?\n")));
+    EXPECT_EQ(radky, (QStringList{cz("Aktivní prvek: fHlavniPvr.") + okno.jvStrom->objectName(),
+                                  cz("Aktivní class formuláře: TfHlavniPvr")}));
 }
 
 TEST_F(ProgramFeatures, APlaceholderOfAMessageIsAskedFromTheUser)

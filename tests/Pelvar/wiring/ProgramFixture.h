@@ -11,6 +11,7 @@
 #include "AppUtilsMX.h"
 #include "uHlavniPvr.h"
 #include "uPvrClass.h"
+#include "uPvrModul.h"
 #include "uTabUr.h"
 #include "uTiskDotaz.h"
 
@@ -94,5 +95,7 @@ struct ProgramFixture : StartFixture {
         v->SetStringValue(TVyrobna::iNazev, QStringLiteral("Výrobna ") + kod);
         v->SetIntegerValue(TVyrobna::iVyuctovaciObdobi, obdobi);
         v->Post();
+        // As the plant's editor does after saving.
+        PvrModul()->mdVyrobny->RefreshRecord(QStringLiteral("id=%1").arg(v->Id()));
     }
 };

@@ -49,6 +49,9 @@
 #include "uUrShellServices.h"
 #include "uUrUpzn.h"
 #include "uUrUpznEdit.h"
+#include "uFormUrSeznBase.h"
+#include "uFakVydSezn.h"
+#include "JclSimpleXMLMX.h"
 #include "uUrUpznForm.h"
 #include "uUrVyrobce.h"
 #include "uUvod.h"
@@ -491,8 +494,9 @@ TEST_F(WiringProgramu, EachWiredServiceAnswersThroughTheStartedProgram)
     kontrola("TPrintUrServices.Designer", [&] {
         TTiskUr tisk;
         dialogs->push(ScriptedAnswer::CloseBox());
-        EXPECT_FALSE(printing.Designer(tisk, TReportDesignerOptions{true, false, false}));
-        EXPECT_TRUE(dialogs->allAnswered());
+        // A new report counts as a change.
+        EXPECT_TRUE(printing.Designer(tisk, TReportDesignerOptions{true, false, false}));
+        EXPECT_EQ(dialogs->requests().last().kind, cz("ReportDesigner"));
     });
     kontrola("THlaseniServices.VyberVyrobnu", [&] {
         QString kod = cz("01");
@@ -519,7 +523,14 @@ TEST_F(WiringProgramu, EachWiredServiceAnswersThroughTheStartedProgram)
         EXPECT_TRUE(forms.IsOnMainPage(vyrobny->Form()));
         EXPECT_FALSE(forms.IsOnMainPage(&okno));
     });
-    kontrola("TUrFormsServices.IsOnlyVisiblePage", [&] { EXPECT_TRUE(forms.IsOnlyVisiblePage(okno.OpenSezn(4)->Form())); });
+    kontrola("TUrFormsServices.IsOnlyVisiblePage", [&] {
+        // The invoices opened at the first show stand beside it until closed.
+        IHostedSezn *faktury = okno.OpenSezn(1);
+        EXPECT_FALSE(forms.IsOnlyVisiblePage(okno.OpenSezn(4)->Form()));
+        faktury->CloseSezn();
+        QApplication::processEvents();
+        EXPECT_TRUE(forms.IsOnlyVisiblePage(okno.OpenSezn(4)->Form()));
+    });
     kontrola("TUrFormsServices.AktivniSeznam", [&] { EXPECT_EQ(forms.AktivniSeznam(), okno.OpenSezn(4)->Form()); });
     kontrola("TUrFormsServices.AktivniEvidence", [&] {
         okno.OpenSezn(4);
@@ -553,13 +564,22 @@ TEST_F(WiringProgramu, EachWiredServiceAnswersThroughTheStartedProgram)
         EXPECT_FALSE(okno.IsOnPage(form));
     });
     kontrola("TUrFormsServices.CreateUpznEdit", [&] {
+        // A notification with its own display settings: this program keeps
+        // no central ones.
+        TUpznNas nas;
+        nas.Text = cz("Revize elektroměru");
+        nas.ZobrazitUpozorneniIndividual = true;
+        TJclSimpleXMLMX doc;
+        doc.Root().Name = QStringLiteral("Upzn");
+        nas.SaveToXml(doc.Root());
         QWidget stranka;
         MemTable master;
         const TUpznEditPage page =
-            forms.CreateUpznEdit(&stranka, TVyrobnaClass::Instance(), &master, QString(), false);
+            forms.CreateUpznEdit(&stranka, TVyrobnaClass::Instance(), &master, doc.SaveToString(), false);
         ASSERT_TRUE(page.Modified);
         EXPECT_FALSE(page.Modified());
         EXPECT_NE(stranka.findChild<TfrmUrUpznEdit *>(), nullptr);
+        EXPECT_TRUE(page.GetXml().contains(cz("Revize elektroměru"))) << page.GetXml().toStdString();
     });
     kontrola("TUrFormsServices.UpznShow", [&] {
         TUpznNas nas;
@@ -577,9 +597,8 @@ TEST_F(WiringProgramu, EachWiredServiceAnswersThroughTheStartedProgram)
     });
     kontrola("TUrFormsServices.UpznDocasneUzavren", [&] { EXPECT_FALSE(forms.UpznDocasneUzavren()); });
     kontrola("TUrFormsServices.TiskSeznamu", [&] {
-        auto *seznam = okno.OpenSezn(4)->Form();
-        auto *tlacitko = seznam->findChild<QPushButton *>(QStringLiteral("btnAktualniSeznam"));
-        ASSERT_NE(tlacitko, nullptr);
+        // The list's pages stand in the main window's page, not in the list form.
+        QPushButton *tlacitko = dynamic_cast<TfFormUrSeznBase &>(*okno.OpenSezn(4)->Form()).btnAktualniSeznam;
         const qsizetype pred = pocetDotazu();
         dialogs->push(ScriptedAnswer::Esc());
         tlacitko->click();
@@ -587,21 +606,33 @@ TEST_F(WiringProgramu, EachWiredServiceAnswersThroughTheStartedProgram)
         EXPECT_FALSE(dialogs->requests().last().text.contains(cz("není v této instalaci"))) << otazky();
     });
     kontrola("TUrFormsServices.UzivatelskeSablony", [&] {
-        auto *seznam = okno.OpenSezn(4)->Form();
-        auto *tlacitko = seznam->findChild<QPushButton *>(QStringLiteral("btnUzivatelskyTisk"));
-        ASSERT_NE(tlacitko, nullptr);
-        const qsizetype pred = pocetDotazu();
-        dialogs->push(ScriptedAnswer::Esc());
-        tlacitko->click();
-        ASSERT_GT(pocetDotazu(), pred);
-        EXPECT_FALSE(dialogs->requests().last().text.contains(cz("není v této instalaci"))) << otazky();
+        // No list of this program keeps user-print templates, so its
+        // "Uživatelský tisk" stays disabled; the prints are walked on a list
+        // that has them (SeznTisk_test, UzivatelskyTiskDetail_test).
+        for (int id : {1, 2, 3, 4})
+            EXPECT_FALSE(dynamic_cast<TfFormUrSeznBase &>(*okno.OpenSezn(id)->Form()).btnUzivatelskyTisk->isEnabled()) << id;
     });
     kontrola("TUrFormsServices.UzivatelskyTisk", [&] {
-        // A user print stored in the template code list, printed from the list.
-        EXPECT_TRUE(bool(forms.UzivatelskyTisk));
+        for (int id : {1, 2, 3, 4})
+            EXPECT_EQ(dynamic_cast<TfFormUrSeznBase &>(*okno.OpenSezn(id)->Form()).CisPrintSeznClass(), nullptr) << id;
     });
     kontrola("TUrFormsServices.TiskDokladu", [&] {
-        EXPECT_TRUE(bool(forms.TiskDokladu));
+        // "Tisk faktury" of the invoice list asks how to print the current invoice.
+        auto faktura = CreatePvrZaznam<TFakVyd>(TFakVydClass::Instance(), TabPvr()->GetPripojeni());
+        faktura->SetDefaultValues();
+        faktura->SetCislo(cz("2024/0001"));
+        faktura->SetVariant(cz("KodVyrobny"), Variant(cz("01")));
+        faktura->SetVariant(cz("mesic"), Variant(1));
+        faktura->SetVariant(cz("rok"), Variant(2024));
+        faktura->Post();
+        auto &seznam = dynamic_cast<TfFakVydSezn &>(*okno.OpenSezn(1)->Form());
+        seznam.RefreshTable();
+        ASSERT_FALSE(seznam.AdoMd()->IsEmpty());
+        const qsizetype pred = pocetDotazu();
+        dialogs->push(ScriptedAnswer::Esc());
+        seznam.btnTiskFaktury->click();
+        ASSERT_GT(pocetDotazu(), pred);
+        EXPECT_EQ(dialogs->requests()[pred].kind, cz("fTiskDotazUr")) << otazky();
     });
     kontrola("TUrFormsServices.VytvoritEmail", [&] {
         // Without the framework's composition the desktop's mail client takes it.
@@ -625,8 +656,8 @@ TEST_F(WiringProgramu, EachWiredServiceAnswersThroughTheStartedProgram)
         EXPECT_TRUE(logText().contains(cz("se úspěšně přihlásil"))) << logText().toStdString();
     });
     kontrola("TUrFormsServices.CloseMainWindow", [&] {
-        // The exit question; "Ne" keeps the program running.
-        dialogs->push(ScriptedAnswer::Press(1));
+        // The exit question; Storno keeps the program running.
+        dialogs->push(ScriptedAnswer::Esc());
         forms.CloseMainWindow();
         QApplication::processEvents();
         EXPECT_TRUE(okno.isVisible());
@@ -643,7 +674,11 @@ TEST_F(WiringProgramu, EachWiredServiceAnswersThroughTheStartedProgram)
     for (const auto &[name, check] : kontroly) {
         SCOPED_TRACE(name.toStdString());
         EXPECT_TRUE(set.contains(name)) << "checked but not wired";
-        check();
+        try {
+            check();
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << e.what();
+        }
         QApplication::processEvents();
         EXPECT_TRUE(dialogs->allAnswered()) << otazky();
         while (!dialogs->allAnswered()) {

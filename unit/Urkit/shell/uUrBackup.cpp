@@ -3,6 +3,7 @@
 #include "AdoDbMX.h"
 #include "AdoUtilsMX.h"
 #include "AppUtilsMX.h"
+#include "ApplicationMX.h"
 #include "DialogService.h"
 #include "Field.h"
 #include "FileUtilsMX.h"
@@ -211,10 +212,12 @@ TfUrBackup::TfUrBackup(QWidget *parent) : TFormMX(parent)
     connect(rbDir, &QRadioButton::toggled, this, [this] { nastavCile(); });
     connect(editDirRestore, &QLineEdit::textChanged, this, [this] { NactiSeznamZaloh(); });
     connect(btnOK, &QPushButton::clicked, this, [this] {
-        if (FBackup)
-            Zalohuj();
-        else
-            Obnovit();
+        RunGuarded([this] {
+            if (FBackup)
+                Zalohuj();
+            else
+                Obnovit();
+        });
     });
     connect(btnZavrit, &QPushButton::clicked, this, [this] { reject(); });
 }
