@@ -151,6 +151,7 @@ TfFakVydEdit::TfFakVydEdit(TFormUrEditFlags flags, QWidget *parent) : TfFormUrEd
     mdVyroba.CreateDataSet();
     mdVyroba.FieldByName(QStringLiteral("id"))->SetVisible(false);
     // The toolbar's print: the saved invoice in the preview.
+    sbTisk->setVisible(true);
     QObject::connect(sbTisk, &QToolButton::clicked, this, [this] {
         RunGuarded([this] {
             if (ID() <= 0) RaiseError(QStringLiteral("Fakturu nejdříve uložte."), MB_ICONINFORMATION);

@@ -249,7 +249,7 @@ void TfHlavniPvr::OpenEvidenceOther(int idEvidence)
     case 7: TPrintCtvrtletniVykaz::TiskCtvrtletniVykaz(); break;
     case 8: TPrintRocniHlaseniOdhad::TiskRocniHlaseni(); break;
     case 9: TPrintMesicniERU_1_12::TiskVykaz(); break;
-    default: break; // the lists open through the base
+    default: break; // every other register is a list, opened by the base
     }
 }
 

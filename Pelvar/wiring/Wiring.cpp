@@ -252,10 +252,3 @@ const std::vector<TPrazdnaSluzba> &PrazdneSluzby()
     };
     return sluzby;
 }
-
-QStringList SluzbyParalelniVetve()
-{
-    // Filled on the branch that builds the registered-classes list; this
-    // list goes when the branches meet.
-    return {QStringLiteral("TShellServices.OpenListClassDataSet")};
-}

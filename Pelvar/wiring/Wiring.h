@@ -6,7 +6,6 @@
 // before any window opens, and every library gets the layers that answer it.
 // Nothing is joined by static initialisation.
 
-#include <QStringList>
 #include <vector>
 
 void WireServices();
@@ -18,6 +17,3 @@ struct TPrazdnaSluzba {
     const char *Duvod;
 };
 const std::vector<TPrazdnaSluzba> &PrazdneSluzby();
-
-// The members another branch of the work fills ("Struct.member").
-QStringList SluzbyParalelniVetve();

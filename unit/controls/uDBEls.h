@@ -82,6 +82,8 @@ public:
     EditButton *Button() const { return m_button; }
     // A further button beside the drop-down one (an ellipsis that opens a register).
     EditButton *AddEditButton(EditButtonStyle style);
+    int EditButtonCount() const { return static_cast<int>(m_buttons.size()); }
+    EditButton *GetEditButton(int index) const { return m_buttons.at(size_t(index)).get(); }
 
     void DropDown();
     void CloseUp(bool accept);

@@ -178,6 +178,8 @@ void TfFormUrEdit::buildUi()
     tool(SBPoznText, "SBPoznText", "Textová poznámka");
     tool(sbSysInfo, "sbSysInfo", "Protokol změn");
     tool(sbTisk, "sbTisk", "Tisk");
+    // Shown by a form that prints its record; elsewhere it would do nothing.
+    sbTisk->setVisible(false);
     tb->addStretch();
     outer->addWidget(ToolBarMX1);
     QObject::connect(SBEdit, &QToolButton::clicked, this, [this] { RunGuarded([this] { SBEditClick(); }); });

@@ -356,6 +356,7 @@ void TfFormUrSeznBase::wireEvents()
     connect(mZrusitOznaceni, &QAction::triggered, this, [this] { SetSelRecAll(tsZrusitOznaceni); });
     connect(mProhoditOznaceni, &QAction::triggered, this, [this] { SetSelRecAll(tsInverze); });
     connect(mVyhledat, &QAction::triggered, this, [this] { ShowFind(FDispecerFieldName->FFieldNamesCol); });
+    connect(mVyhledatOdPozice, &QAction::triggered, this, [this] { VyhledatOdPozice(); });
     connect(mTrideni, &QAction::triggered, this, [this] { ShowSortDialog(); });
     connect(mZmenitPoradi, &QAction::triggered, this, [] {
         MsgBox(QStringLiteral("Pořadí sloupců změníte uchopením (stiskem a držením tlačítka myši) \r\npříslušného "

@@ -277,6 +277,8 @@ public:
     void FindRecords(const TValueFind &find, IntegerArray &hits);
     // Walks the hits with the user; True when one was reached.
     bool FindNextDialog(const IntegerArray &hits, bool hledatCisloRadku);
+    // "Vyhledat od pozice": the find, walking only the hits from the current row on.
+    void VyhledatOdPozice();
     void MarkFoundRecords(const IntegerArray &hits, TZpusobVyberu zpusob, bool hledatCisloRadku);
     TZpusobVyberu MarkModeQuery();
     // "Zobrazit vše": every row is shown again.
@@ -441,6 +443,8 @@ protected:
     std::unique_ptr<TSortBase> FSort;
     TTypSel FTypSel = tsNull;
     int FSelCount = 0;
+    // The first row (from 0) the find walks; above 0 only during "Vyhledat od pozice".
+    int FVyhledatOdRadku = 0;
     std::unique_ptr<TAdoMD> FAdoMDOwned;
     TAdoMD *FAdoMD = nullptr;
     bool FNedovolitSchovatPoleVyber = false;
