@@ -237,7 +237,14 @@ TEST_F(ProgramFeatures, TheExceptionDialogSendsTheReportThroughTheProductsReport
     spustit();
     otevritHlavniOkno();
     TInputChybaZprava zprava;
-    dialogs->push(ScriptedAnswer::Do([](QDialog &d) { dynamic_cast<TfExceptDlgMX &>(d).SendBtn->click(); }));
+    QString podrobnosti;
+    dialogs->push(ScriptedAnswer::Do([&podrobnosti](QDialog &d) {
+        auto &dialog = dynamic_cast<TfExceptDlgMX &>(d);
+        dialog.SetDetailsVisible(true);
+        snimek(dialog, "VyjimkaPodrobnosti");
+        podrobnosti = dialog.ReportAsText();
+        dialog.SendBtn->click();
+    }));
     dialogs->push(ScriptedAnswer::Do([&zprava](QDialog &d) {
         auto &form = dynamic_cast<TfInputChybaPvr &>(d);
         snimek(form, "HlaseniChyby");
@@ -251,6 +258,9 @@ TEST_F(ProgramFeatures, TheExceptionDialogSendsTheReportThroughTheProductsReport
     EXPECT_EQ(zprava.Predmet, cz("Zaslání chybového hlášení Pelvar"));
     EXPECT_TRUE(zprava.Telo.contains(cz("Neplatný ukazatel"))) << zprava.Telo.toStdString();
     EXPECT_TRUE(zprava.Telo.contains(cz("Pelvar Verze: "))) << zprava.Telo.toStdString();
+    // The stack names the program's functions, the test's own among them.
+    EXPECT_TRUE(podrobnosti.contains(QStringLiteral("ProgramFeatures_TheExceptionDialogSends"))) << podrobnosti.toStdString();
+    EXPECT_TRUE(zprava.Telo.contains(QStringLiteral("ProgramFeatures_TheExceptionDialogSends"))) << zprava.Telo.toStdString();
 }
 
 TEST_F(ProgramFeatures, TheProductsBackupFormOffersFoldersOnlyAndPointsANewerBackupToTheUpdate)

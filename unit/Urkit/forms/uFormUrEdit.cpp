@@ -935,7 +935,8 @@ void TfFormUrEdit::ZaznamData()
     if (!FZaznam || !IsAdminParam() || !ControlsMngrPristup()) return;
     TfInputDBGrid dlg(this);
     dlg.setWindowTitle(FZaznam->Class().GetName());
-    dlg.resize(600, dlg.height());
+    // Tall enough to show a good part of the record's fields.
+    dlg.resize(600, std::max(dlg.height(), ScaleByDPI(420)));
     dlg.AddField(QStringLiteral("FieldName"), QStringLiteral("FieldName"), 20, true, 20, ftWideString);
     dlg.AddField(QStringLiteral("DisplayLabel"), QStringLiteral("DisplayLabel"), 30, true, 100, ftWideString);
     dlg.AddField(QStringLiteral("Value"), QStringLiteral("Value"), 40, true, 200, ftWideString);
