@@ -107,12 +107,12 @@ void TfCisRadaSezn::Priprav(int typ, int kodPokl, const QString &kod, bool vyber
 }
 
 Variant TfCisRadaSezn::Run(const TStdZaznamBaseClass &stdZaznamClass, QString &kod, int typ, int kodPokl, bool vyber,
-                           const std::function<void(TfCisRadaSezn &)> &before)
+                           const std::function<void(TfCisRadaSezn &)> &before, const IntegerArray &poleId)
 {
     const TCisRadaClass *rady = stdZaznamClass.GetCisRadaClass();
     MX_ASSERT_MSG(rady && rady->GetMemoryTable(), QStringLiteral("TfCisRadaSezn: no series table"));
     DataSet *mt = rady->GetMemoryTable();
-    stdZaznamClass.SetFilterCisRady(typ, kodPokl, {}, {});
+    stdZaznamClass.SetFilterCisRady(typ, kodPokl, poleId, {});
     mt->SetFiltered(true);
     auto clear = qScopeGuard([&] {
         mt->SetFiltered(false);
@@ -129,9 +129,9 @@ Variant TfCisRadaSezn::Run(const TStdZaznamBaseClass &stdZaznamClass, QString &k
 }
 
 Variant TfCisRadaSezn::OpenCisRadaVyber(const TStdZaznamBaseClass &stdZaznamClass, QString &kod, int typ, int kodPokl,
-                                        const IntegerArray &)
+                                        const IntegerArray &poleId)
 {
-    return Run(stdZaznamClass, kod, typ, kodPokl, true);
+    return Run(stdZaznamClass, kod, typ, kodPokl, true, {}, poleId);
 }
 
 void TfCisRadaSezn::OpenCisRada(const TStdZaznamBaseClass &stdZaznamClass, int typ, int kodPokl, const IntegerArray &)

@@ -12,7 +12,8 @@ class TfCisRadaSezn : public TfCis {
 public:
     TfCisRadaSezn(const TStdZaznamBaseClass &stdZaznamClass, QWidget *parent = nullptr);
 
-    // Pick: the picked series' id, or Null; kod becomes its own code.
+    // Pick: the picked series' id, or Null; kod becomes its own code. With
+    // poleId only those series are offered (the ones a typed number fits).
     static Variant OpenCisRadaVyber(const TStdZaznamBaseClass &stdZaznamClass, QString &kod, int typ, int kodPokl,
                                     const IntegerArray &poleId = {});
     // The list for maintenance, not in pick mode.
@@ -25,7 +26,7 @@ public:
     // Runs the list (shown modally) between the class's filter and its
     // clearing; before is called on the prepared form. Public for tests.
     static Variant Run(const TStdZaznamBaseClass &stdZaznamClass, QString &kod, int typ, int kodPokl, bool vyber,
-                       const std::function<void(TfCisRadaSezn &)> &before = {});
+                       const std::function<void(TfCisRadaSezn &)> &before = {}, const IntegerArray &poleId = {});
 
 private:
     void Priprav(int typ, int kodPokl, const QString &kod, bool vyber);
