@@ -1,6 +1,8 @@
 #include "StartFixture.h"
 
 #include "uHlavniPvr.h"
+#include "uListClassDataset.h"
+#include "uUrClassDictionary.h"
 #include "uPrvniSpusteni.h"
 #include "uPvrAktualizaceProgramu.h"
 #include "uPvrClass.h"
@@ -118,6 +120,33 @@ TEST_F(HlavniPvr, TheFirstStartIsTheRealWizardAndTheAdminMenuRunsItAgain)
     w.mPruvodce->trigger();
     EXPECT_EQ(pruvodce, 1);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Pelvar Mlýn Pod Skalou"));
+}
+
+TEST_F(HlavniPvr, TheAdminMenuListsTheRecordClassesWithTheirTables)
+{
+    SetProgramArguments({QStringLiteral("admin")});
+    TfHlavniPvr &w = otevrit();
+    ASSERT_TRUE(w.mAdminListClassDataSet->isEnabled());
+    QStringList radky;
+    dialogs->push(ScriptedAnswer::Do([&radky](QDialog &d) {
+        auto &list = dynamic_cast<TfListClassDataset &>(d);
+        EXPECT_EQ(list.windowTitle(), QStringLiteral("UrClassDataSets"));
+        snimek(list, "seznam_trid_zaznamu");
+        TAdoMD &md = *list.AdoMd();
+        for (md.First(); !md.Eof(); md.Next())
+            radky << md.FieldByName(QStringLiteral("ClassName"))->AsString() + QLatin1Char('/') +
+                         md.FieldByName(QStringLiteral("DataSetName"))->AsString() + QLatin1Char('/') +
+                         md.FieldByName(QStringLiteral("DataSetOwner"))->AsString();
+        list.close();
+    }));
+    w.mAdminListClassDataSet->trigger();
+    ASSERT_TRUE(dialogs->allAnswered()) << otazky();
+    // One row per registered class, in the order of registration: the
+    // product's plants bound to the module's plants table, the users first.
+    EXPECT_EQ(radky.size(), UrClassDictionary()->Count());
+    EXPECT_TRUE(radky.first().startsWith(QStringLiteral("TUziv/")));
+    EXPECT_TRUE(radky.contains(QStringLiteral("TVyrobna/mdVyrobny/TabUr"))) << radky.join(u',').toStdString();
+    EXPECT_TRUE(radky.contains(QStringLiteral("TCisRadaPvr/mdCisRady/TabUr"))) << radky.join(u',').toStdString();
 }
 
 TEST_F(HlavniPvr, FirstStartWizardStaysAwayOnceBilledOrWithTwoPlants)
