@@ -1,6 +1,7 @@
 #include "Wiring.h"
 
 #include "ControlsServices.h"
+#include "PvrDomainServices.h"
 #include "CoreServices.h"
 #include "ReportPreviewServices.h"
 #include "ShellServices.h"
@@ -44,6 +45,7 @@ struct WiredServices {
     ScopedServices<TUrFormsServices> forms;
     ScopedServices<TPrintUrServices> printing;
     ScopedServices<THlaseniServices> hlaseni;
+    ScopedServices<TPvrDomainServices> domain;
     WiredServices() { WireServices(); }
 };
 } // namespace
@@ -62,6 +64,7 @@ TEST(Wiring, EveryServiceIsWiredOrKnownToWaitForItsLayer)
     collect<TUrFormsServices>("TUrFormsServices", set, empty);
     collect<TPrintUrServices>("TPrintUrServices", set, empty);
     collect<THlaseniServices>("THlaseniServices", set, empty);
+    collect<TPvrDomainServices>("TPvrDomainServices", set, empty);
     QStringList pending = PendingServices();
     empty.sort();
     pending.sort();
