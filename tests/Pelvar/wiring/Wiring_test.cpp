@@ -18,6 +18,11 @@
 #include "uUrVyrobce.h"
 #include "PvrSettingsFile.h"
 #include "ProgramFolder.h"
+#include "ScriptedDialogService.h"
+#include "uListClassDataset.h"
+#include "uPvrDokClass.h"
+
+#include <QDialog>
 
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -122,4 +127,26 @@ TEST(Wiring, TheMakersAddressesAreTheProductsSettings)
     EXPECT_EQ(vyrobce.EmailChyby.toStdString(), "chyby@example.cz");
     EXPECT_EQ(vyrobce.EmailInfo.toStdString(), "info@example.cz");
     EXPECT_EQ(vyrobce.PodporaServer, TUrVyrobce().PodporaServer);
+}
+
+TEST(Wiring, TheAdministratorsClassListAndTheProductsDocumentClasses)
+{
+    const WiredServices wired;
+    // The product data module's attachment and storage classes.
+    const TZaznamClass *dokumenty = PvrDomainServices().PripojenyDokClass();
+    ASSERT_EQ(dokumenty, &TPripojenyDokPvrClass::Instance());
+    EXPECT_EQ(dokumenty->GetTableName(), QStringLiteral("PripojeneDok"));
+    const TZaznamClass *uloziste = PvrDomainServices().CisUlozisteClass();
+    ASSERT_EQ(uloziste, &TCisUlozistePvrClass::Instance());
+    EXPECT_EQ(uloziste->GetTypAg(), 5);
+
+    // "ListClassDataSet" opens the record-class list.
+    ScopedScriptedDialogs dialogs;
+    QString caption;
+    dialogs->push(ScriptedAnswer::Do([&caption](QDialog &d) {
+        caption = dynamic_cast<TfListClassDataset &>(d).windowTitle();
+        d.close();
+    }));
+    ShellServices().OpenListClassDataSet();
+    EXPECT_EQ(caption, QStringLiteral("UrClassDataSets"));
 }
