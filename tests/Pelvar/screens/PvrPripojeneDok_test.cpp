@@ -39,6 +39,7 @@ TEST_F(PvrForms, AttachmentsLieInTheProductsTableAndFindTheirFilesInItsStorages)
     EXPECT_EQ(value(QStringLiteral("SELECT TypAg FROM Cis WHERE Kod = 'ARCHIV'")), QStringLiteral("5"));
 
     // An attachment of a plant, saved into the product's table.
+    novyDistributor(QStringLiteral("ČEZ Distribuce"), QStringLiteral("12345678"));
     const int idVyrobny = novaVyrobna(QStringLiteral("FVE Louka"), QStringLiteral("12345678"));
     auto d = dokumenty->Create(pripojeni);
     d->SetDefaultValues();
