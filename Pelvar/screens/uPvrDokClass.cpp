@@ -1,14 +1,12 @@
 #include "uPvrDokClass.h"
 
 #include "uPvrClass.h"
-#include "uPvrConst.h"
+#include "uPvrCisClass.h"
 
 QString TCisUlozistePvrClass::GetName() const
 {
-    const int index = GetTyp() & 0x7F;
-    if (index < static_cast<int>(NazvyCisPvr.size()) && !NazvyCisPvr[size_t(index)].isEmpty())
-        return NazvyCisPvr[size_t(index)];
-    return TCisUlozisteClass::GetName();
+    const QString nazev = NazevCisPvr(GetTyp());
+    return nazev.isEmpty() ? TCisUlozisteClass::GetName() : nazev;
 }
 
 QString TPripojenyDokPvrClass::GetTableName() const
