@@ -158,9 +158,12 @@ TNavigatorLayout NavigatorLayout(int total, bool aligned, const TButtonSet &visi
     return l;
 }
 
-TNavButtonContent NavButtonContentLayout(const QSize &client, const QSize &glyph, const QSize &text,
+TNavButtonContent NavButtonContentLayout(const QSize &client, const QSize &glyphSize, const QSize &textSize,
                                          Qt::ToolButtonStyle layout, int margin, int spacing)
 {
+    // No glyph or no caption (an invalid size among them) takes no room.
+    const QSize glyph = glyphSize.isEmpty() ? QSize(0, 0) : glyphSize;
+    const QSize text = textSize.isEmpty() ? QSize(0, 0) : textSize;
     // Along the layout's axis (x beside, y under) and across it.
     const bool beside = layout != Qt::ToolButtonTextUnderIcon;
     auto along = [beside](const QSize &s) { return beside ? s.width() : s.height(); };
