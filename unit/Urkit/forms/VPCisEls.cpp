@@ -1,5 +1,6 @@
 #include "VPCisEls.h"
 
+#include "AdoMD.h"
 #include "DataSet.h"
 #include "Field.h"
 #include "GridColumn.h"
