@@ -6,6 +6,7 @@
 #include "AttachmentsFixture.h"
 #include "EditFormFixture.h"
 
+#include "AdoMD.h"
 #include "DBEdit.h"
 #include "uHistorieDokladu.h"
 #include "uLog.h"
