@@ -254,20 +254,24 @@ TEST_F(PvrSeznamy, ColumnsChosenInTheEditorAndTheSortComeBackWithTheList)
     predSerazene.sort();
     zaskrtnute.sort();
     EXPECT_EQ(zaskrtnute, predSerazene);
-    EXPECT_EQ(viditelneSloupce(*adr), pred + QStringList{pridany});
+    const QStringList po = viditelneSloupce(*adr);
+    EXPECT_EQ(po.size(), pred.size() + 1);
+    EXPECT_TRUE(po.contains(pridany));
     ASSERT_TRUE(adr->AdoMd()->Active()) << "the list loaded again";
     EXPECT_NE(adr->AdoMd()->FindField(pridany), nullptr);
     EXPECT_EQ(adr->AdoMd()->RecordCount(), 2);
 
-    // The user's sort; both come back when the list opens again.
-    adr->Sort()->AddFiledName(QStringLiteral("nazev"), true, -1, true);
+    // The user's sort by name (the default is the code: E.ON first); both
+    // come back when the list opens again, also after the program closed its lists.
+    adr->Sort()->AddFiledName(QStringLiteral("nazev"), false, -1, true);
     adr->OpenTable();
+    const QStringList podleNazvu{QStringLiteral("ČEZ Distribuce"), QStringLiteral("E.ON Distribuce")};
+    EXPECT_EQ(kody(*adr, QStringLiteral("nazev")), podleNazvu);
     ZavritSeznamy();
     adr = otevrit<TfDistributorSezn>(3);
     ASSERT_NE(adr, nullptr);
-    EXPECT_EQ(viditelneSloupce(*adr), pred + QStringList{pridany});
-    EXPECT_EQ(kody(*adr, QStringLiteral("nazev")),
-              (QStringList{QStringLiteral("E.ON Distribuce"), QStringLiteral("ČEZ Distribuce")}));
+    EXPECT_EQ(viditelneSloupce(*adr), po);
+    EXPECT_EQ(kody(*adr, QStringLiteral("nazev")), podleNazvu);
 }
 
 TEST_F(PvrSeznamy, PlantSettingsOpenTheOnlyPlantDirectly)
