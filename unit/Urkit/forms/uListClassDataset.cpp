@@ -72,6 +72,8 @@ void TfListClassDataset::Open()
 {
     std::unique_ptr<TfListClassDataset> f(TfListClassDatasetClass::Instance().CreateForm(nullptr));
     f->setWindowTitle(QStringLiteral("UrClassDataSets"));
+    // Shown modally and freed here, not by its own close.
+    f->setModal(true);
     f->Init();
     f->Naplnit();
     f->ShowModal();
