@@ -4,13 +4,18 @@
 
 #include "uCis.h"
 
+#include "Field.h"
+
 #include <QStringList>
+#include <utility>
+#include <vector>
 
 class TStdZaznamBaseClass;
 
 class TfCisRadaSezn : public TfCis {
 public:
     TfCisRadaSezn(const TStdZaznamBaseClass &stdZaznamClass, QWidget *parent = nullptr);
+    ~TfCisRadaSezn() override;
 
     // Pick: the picked series' id, or Null; kod becomes its own code. With
     // poleId only those series are offered (the ones a typed number fits).
@@ -35,4 +40,6 @@ private:
     const TStdZaznamBaseClass &FStdZaznamClass;
     QStringList FListItems, FKeyItems;
     int FTyp = 0, FKodPokl = 0;
+    // The shared series table's text handlers before the list set its own.
+    std::vector<std::pair<Field *, FieldGetTextEvent>> m_puvodniTexty;
 };
