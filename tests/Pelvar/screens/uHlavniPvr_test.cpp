@@ -141,10 +141,11 @@ TEST_F(HlavniPvr, TheAdminMenuListsTheRecordClassesWithTheirTables)
     }));
     w.mAdminListClassDataSet->trigger();
     ASSERT_TRUE(dialogs->allAnswered()) << otazky();
-    // One row per registered class, in the order of registration: the
-    // product's plants bound to the module's plants table, the users first.
+    // One row per class bound to a memory table, in the order the tables were
+    // bound: the shared data module, made first at start, before the product's.
     EXPECT_EQ(radky.size(), UrClassDictionary()->Count());
-    EXPECT_TRUE(radky.first().startsWith(QStringLiteral("TUziv/")));
+    EXPECT_TRUE(radky.first().endsWith(QStringLiteral("/TabSpolUr"))) << radky.join(u',').toStdString();
+    EXPECT_TRUE(radky.contains(QStringLiteral("TUziv/mdUziv/TabSpolUr"))) << radky.join(u',').toStdString();
     EXPECT_TRUE(radky.contains(QStringLiteral("TVyrobna/mdVyrobny/TabUr"))) << radky.join(u',').toStdString();
     EXPECT_TRUE(radky.contains(QStringLiteral("TCisRadaPvr/mdCisRady/TabUr"))) << radky.join(u',').toStdString();
 }

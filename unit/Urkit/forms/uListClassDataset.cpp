@@ -26,6 +26,8 @@ void TfListClassDataset::AddFieldDefVyber(TFieldDefsMXArray &fieldDefs)
                                                                         : d.FieldName;
         d.FieldType = ftWideString;
         d.Width = 100;
+        // Wide enough for the names, narrow enough for all three to show.
+        d.DisplayWidth = 190;
         d.Visible = true;
         fieldDefs.push_back(d);
     }
