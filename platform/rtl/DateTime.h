@@ -3,7 +3,8 @@
 // fraction. Before that day the value is negative and the fraction still
 // counts forward from midnight (-1.25 is 29 Dec 1899 06:00). Everything that
 // takes a value apart raises EConvertError for NaN, the infinities and values
-// outside the years 1 to 9999.
+// outside the years 1 to 9999, except that the day before 1 Jan 0001 decodes
+// as year, month and day 0 and the day after 31 Dec 9999 as 1 Jan 10000.
 
 #include <QString>
 #include <cstdint>
