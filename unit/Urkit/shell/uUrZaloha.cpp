@@ -30,7 +30,6 @@ const QString UrTextSpolecnaDatabaze = QStringLiteral("Společná databáze");
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 // Folders a restore extracts into, beside the database files.
 const QString kObnovaPrefix = QStringLiteral(".obnova-");
 
@@ -54,7 +53,7 @@ TTabSpolUr &spol()
 
 [[noreturn]] void nelzeSmazat(const QString &path)
 {
-    RaiseError(QStringLiteral("Soubor nelze smazat") + kCrLf + path);
+    RaiseError(QStringLiteral("Soubor nelze smazat") + CRLF + path);
 }
 
 // Holds the database file against writers for as long as it lives, so that a
@@ -129,7 +128,7 @@ QStringList rozbalitZalohu(const QString &archiv, const QString &dir, QString &d
     const QString chybaDekomprimace = QStringLiteral("Chyba dekomprimace souboru: ") + nazevArchivu;
     QStringList polozky;
     QString chyba;
-    if (!ZipEntryNames(archiv, polozky, &chyba)) RaiseError(chybaDekomprimace + kCrLf + chyba);
+    if (!ZipEntryNames(archiv, polozky, &chyba)) RaiseError(chybaDekomprimace + CRLF + chyba);
     qsizetype info = -1, db = -1;
     for (qsizetype i = 0; i < polozky.size() && info < 0; ++i)
         if (polozky[i].endsWith(QStringLiteral(".info"), Qt::CaseInsensitive) && !holeJmeno(polozky[i]).isEmpty())
@@ -140,7 +139,7 @@ QStringList rozbalitZalohu(const QString &archiv, const QString &dir, QString &d
 
     databaze = dir + jmeno;
     if (!UnZipEntry(archiv, info, databaze + QStringLiteral(".info"), &chyba) || !UnZipEntry(archiv, db, databaze, &chyba))
-        RaiseError(chybaDekomprimace + kCrLf + chyba);
+        RaiseError(chybaDekomprimace + CRLF + chyba);
     if (!RemoveLocalJournalFiles(databaze)) nelzeSmazat(databaze + QStringLiteral("-journal"));
 
     QStringList ignorovane;
@@ -215,7 +214,7 @@ QByteArray ZalohaInfoText(TDateTime cas, const QString &nazevDatabaze, const QSt
         QStringLiteral("Původní uložení=") + puvodniUlozeni,
         QStringLiteral("Verze databáze=") + QString::number(cVerDB),
     };
-    return ToWin1250(lines.join(kCrLf) + kCrLf);
+    return ToWin1250(lines.join(CRLF) + CRLF);
 }
 
 TZalohaInfo ReadZalohaInfo(const QString &fileName)
@@ -284,7 +283,7 @@ QString ZalohovatDatabazi(int cDB, TApl apl, const QString &nazevDatabaze, bool 
     // 3: nobody else may work with the database.
     const StringArray users = ZalohaPripojeniUzivatele(false, cDB);
     if (!users.isEmpty())
-        RaiseError(QStringLiteral("Databázi nelze zálohovat. Jsou připojeni následující uživatelé:") + kCrLf + kCrLf +
+        RaiseError(QStringLiteral("Databázi nelze zálohovat. Jsou připojeni následující uživatelé:") + CRLF + CRLF +
                    users.join(QStringLiteral(", ")));
 
     const QString dataDir = ZalohaDataDir();
@@ -410,7 +409,7 @@ QStringList ObnovitDatabazi(const QString &archiv, const QString &cilovySoubor, 
             RaiseError(Format(QStringLiteral("Záloha \"%s\" neobsahuje nepoškozenou databázi, stávající data zůstala "
                                              "beze změny."),
                               {nazevArchivu}) +
-                       kCrLf + problemy.join(kCrLf));
+                       CRLF + problemy.join(CRLF));
         if (cVer > cVerProgramu) RaiseError(ZalohaNovejsiVerzeText(cVer, cVerProgramu, aktualizaceText));
     }
     krok(QStringLiteral("zkontrolovano"));
@@ -439,7 +438,7 @@ QStringList ObnovitDatabazi(const QString &archiv, const QString &cilovySoubor, 
 
     // 8: one rename puts the new file in place of the old one.
     if (::rename(QFile::encodeName(extrahovana).constData(), QFile::encodeName(cil).constData()) != 0)
-        RaiseError(QStringLiteral("Kopírování souboru se nezdařilo") + kCrLf + cil + kCrLf +
+        RaiseError(QStringLiteral("Kopírování souboru se nezdařilo") + CRLF + cil + CRLF +
                    QString::fromLocal8Bit(std::strerror(errno)));
     return ignorovane;
 }
