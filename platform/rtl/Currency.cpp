@@ -79,8 +79,8 @@ Currency Currency::multipliedBy(double factor) const
     } else {
         for (int i = 0; i < -scale; ++i) n *= 10;
     }
-    int64_t r = divRoundEven(n, den);
-    return fromRaw(d.negative ? -r : r);
+    if (d.negative) n = -n; // the sign before rounding: -(smallest amount) does not fit
+    return fromRaw(divRoundEven(n, den));
 }
 
 bool Currency::tryFromDecimalText(const QString &text, Currency &result)
@@ -135,9 +135,10 @@ bool Currency::tryFromDecimalText(const QString &text, Currency &result)
 
 QString Currency::toDecimalText() const
 {
-    const int64_t mag = m_raw < 0 ? -m_raw : m_raw;
+    // Unsigned, so that the smallest amount has its magnitude too.
+    const uint64_t mag = m_raw < 0 ? 0ULL - static_cast<uint64_t>(m_raw) : static_cast<uint64_t>(m_raw);
     QString s = QString::number(mag / 10000);
-    int64_t frac = mag % 10000;
+    const uint64_t frac = mag % 10000;
     if (frac) {
         QString f = QStringLiteral("%1").arg(frac, 4, 10, QLatin1Char('0'));
         while (f.endsWith(QLatin1Char('0'))) f.chop(1);

@@ -287,6 +287,8 @@ TEST(Currency, EveryOperatorRefusesToWrap)
         {"1.5 * 600000000000000", [] { return Currency::fromRaw(15000) * int64_t{600000000000000}; },
          9000000000000000000, true},
         {"a large whole Variant as money", [] { return Variant(int64_t{1} << 62).toCurrency(); }, 0, false},
+        {"smallest * -1.0", [&] { return smallest.multipliedBy(-1.0); }, 0, false},
+        {"largest * -1.0", [&] { return largest.multipliedBy(-1.0); }, std::numeric_limits<int64_t>::min() + 1, true},
     };
     for (const auto &c : cases) {
         if (c.fits)
@@ -294,6 +296,9 @@ TEST(Currency, EveryOperatorRefusesToWrap)
         else
             EXPECT_THROW(c.op(), EConvertError) << c.what;
     }
+    // The ends of the range are written exactly.
+    EXPECT_EQ(smallest.toDecimalText(), QStringLiteral("-922337203685477.5808"));
+    EXPECT_EQ(largest.toDecimalText(), QStringLiteral("922337203685477.5807"));
 }
 
 TEST(Format, DelphiSpecifiers)
