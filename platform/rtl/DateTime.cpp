@@ -101,6 +101,8 @@ bool IsLeapYear(int year)
 
 int DaysInAMonth(int year, int month)
 {
+    // Month 0 comes from decoding the day before 1 Jan 0001.
+    if (month < 1 || month > 12) throw EConvertError(QStringLiteral("Invalid month %1").arg(month));
     return kMonthDays[IsLeapYear(year)][month - 1];
 }
 

@@ -19,7 +19,7 @@ constexpr int64_t MSecsPerDay = 86400000;
 constexpr int DateDelta = 693594; // days from 1 Jan 0001 to 30 Dec 1899
 
 bool IsLeapYear(int year);
-int DaysInAMonth(int year, int month);
+int DaysInAMonth(int year, int month); // EConvertError for a month outside 1 to 12
 
 bool TryEncodeDate(int year, int month, int day, TDateTime &result);
 TDateTime EncodeDate(int year, int month, int day); // EConvertError when invalid

@@ -235,4 +235,11 @@ TEST(DateTime, EdgesGiveThePlatformsResults)
     // Noon of those days keeps its time.
     EXPECT_EQ(time(-693594.5), QStringLiteral("12:0:0.0"));
     EXPECT_EQ(time(2958466.5), QStringLiteral("12:0:0.0"));
+    // Their month has no days to count: an error, not a read past the table.
+    for (double edge : {-693594.0, 2958466.0}) {
+        EXPECT_THROW(StartOfTheMonth(edge), EConvertError) << edge;
+        EXPECT_THROW(EndOfTheMonth(edge), EConvertError) << edge;
+    }
+    EXPECT_THROW(DaysInAMonth(2024, 0), EConvertError);
+    EXPECT_THROW(DaysInAMonth(2024, 13), EConvertError);
 }
