@@ -96,7 +96,7 @@ TEST_F(EditCisRada, ANewRecordPicksAmongSeveralSeriesInTheCodeListWindow)
             EXPECT_TRUE(cis->ReadOnlyCis());
             EXPECT_TRUE(cis->Vyber());
             const int typ = cis->DBGridEh1->FindColumn(qs("_Typ"));
-            if (typ >= 0) EXPECT_FALSE(cis->DBGridEh1->Column(typ)->Visible());
+            if (typ >= 0) { EXPECT_FALSE(cis->DBGridEh1->Column(typ)->Visible()); }
             if (!picked) return cis->BtnZavritVyberClick();
             cis->DataSetCis()->Locate(qs("Id"), Variant(idDruhe));
             cis->BtnOKClick();

@@ -127,7 +127,7 @@ TEST_F(RecordListDb, DefaultFilterWorkingBrokenOrMissing)
         // The default filter itself offers no cancelling.
         EXPECT_TRUE(list->BtnZrusFiltr->isHidden());
         EXPECT_EQ(dialogs->requests().size() - asked, c.message.isEmpty() ? 0 : 1);
-        if (!c.message.isEmpty()) EXPECT_EQ(lastDialogText(), c.message);
+        if (!c.message.isEmpty()) { EXPECT_EQ(lastDialogText(), c.message); }
     }
 }
 
