@@ -74,7 +74,7 @@ TEST_F(FakVydEdit, TheSeriesButtonOpensTheSeriesWhereTheyAreMadeAndChanged)
         navigator(list, nbInsert);
         EXPECT_EQ(list.DataSetCis()->RecordCount(), 1);
         list.resize(640, 300);
-        snimek(list, "ciselne_rady");
+        SaveScreenshot(list, QStringLiteral("ciselne_rady"));
         list.BtnOKClick();
     }));
     dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
@@ -84,7 +84,7 @@ TEST_F(FakVydEdit, TheSeriesButtonOpensTheSeriesWhereTheyAreMadeAndChanged)
         emit e.EditPrefix->editingFinished();
         e.EditDelka->setValue(4);
         emit e.EditDelka->editingFinished();
-        snimek(e, "ciselna_rada");
+        SaveScreenshot(e, QStringLiteral("ciselna_rada"));
         e.BtnOK->click();
     }));
     dialogs->push(ScriptedAnswer::Press(0)); // "OK - Souhlasí"

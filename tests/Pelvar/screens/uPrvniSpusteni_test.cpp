@@ -14,10 +14,7 @@ using namespace vyuctovani;
 
 namespace {
 
-// Monthly plant M1 sells at purchase prices: 3.50 + 0.025, loss 2 %.
-// Quarterly plant Q1: 2.80, no loss. Both start from stored meter states.
-const Plant M1{"M1", voMesicni, "3.5", "0.025", "2", 1000, 500, 20};
-const Plant Q1{"Q1", voCtvrtletni, "2.8", "0", "0", 50000, 40000, 100};
+// M1 and Q1 are the billing fixture's monthly and quarterly plants.
 // Monthly green-bonus plant G1 on the two-tariff rate: 3.00 + 0.10, no loss, no states.
 const Plant G1{"G1", voMesicni, "3", "0.1", "0", 0, 0, 0};
 
