@@ -8,6 +8,7 @@
 #include "Field.h"
 #include "Format.h"
 #include "FormatSettings.h"
+#include "MemTable.h"
 #include "uDPHStore.h"
 #include "StrUtilsMX.h"
 #include "StringFunctions.h"
@@ -459,6 +460,21 @@ void TfPrvniSpusteni::ukazVyrobce()
     const QString nazev = PvrModulNutny().NazevVyrobce();
     JvLinkLabel1->setText(Format(FJvLinkLabel1Caption, {nazev.toHtmlEscaped()}));
     editNazevVyrobce->setText(nazev);
+    // A producer without a name is asked for it here; a name once given is
+    // changed in the producer's settings.
+    editNazevVyrobce->setReadOnly(!Trim(nazev).isEmpty());
+}
+
+// The name typed in the producer phase goes to the producer's settings.
+void TfPrvniSpusteni::ulozitNazevVyrobce()
+{
+    if (editNazevVyrobce->isReadOnly()) return;
+    const QString nazev = Trim(editNazevVyrobce->text());
+    if (nazev.isEmpty() || nazev == PvrModulNutny().NazevVyrobce()) return;
+    MemTable &lokal = *PvrModulNutny().mdParSys_Lokal;
+    if (lokal.State() != dsEdit && lokal.State() != dsInsert) lokal.Edit();
+    lokal.FieldByName(QStringLiteral("firma_nazev"))->SetAsString(nazev);
+    lokal.Post();
 }
 
 void TfPrvniSpusteni::volat(const std::function<void(int)> &akce, int argument)
@@ -672,7 +688,8 @@ void TfPrvniSpusteni::SetFaze(int indexAktual, int indexNext, bool aNext)
     }
     if (indexNext < 0 || indexNext >= PGFaze->count()) return;
 
-    if (indexNext == fUvod) ukazVyrobce();
+    if (indexNext == fUvod || indexNext == fVyrobce) ukazVyrobce();
+    if (aNext && indexAktual == fVyrobce) ulozitNazevVyrobce();
     if (aNext && indexNext == fVyrobna && Trim(PvrModulNutny().NazevVyrobce()).isEmpty())
         RaiseError(QStringLiteral("Zadejte název výrobce"));
     // Work on leaving a phase forward is done before the page changes, so a

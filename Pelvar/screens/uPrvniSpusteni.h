@@ -94,6 +94,7 @@ private:
     void prepocetMesice();
     void ukazMesic();
     void ukazVyrobce();
+    void ulozitNazevVyrobce();
     void doplnitVyrobnu();
     void nactiParametryVyrobny();
     void predvyplnitStavy();

@@ -8,6 +8,7 @@
 #include "DBCheckBox.h"
 #include "DBComboBox.h"
 #include "DBEdit.h"
+#include "ErrorText.h"
 #include "FileUtilsMX.h"
 #include "PvrSettingsFile.h"
 #include "LocalTestServer.h"
@@ -30,6 +31,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 
 namespace {
 
@@ -91,6 +93,12 @@ TEST_F(NasPvr, SettingsAreSavedAndReadAfterANewStart)
     {
         auto f = otevrit();
         DataSet *lokal = TabPvr()->DSmdParSys_Lokal->GetDataSet();
+        // The producer's name is typed like any other field of the page.
+        EXPECT_FALSE(f->editNazevVyrobce->isReadOnly());
+        f->show();
+        f->editNazevVyrobce->setFocus();
+        QTest::keyClicks(f->editNazevVyrobce, QStringLiteral("Solární Týn s.r.o."));
+        QTest::keyClick(f->editNazevVyrobce, Qt::Key_Tab);
         zmenit(lokal, "firma_ulice", Variant(QStringLiteral("Náměstí 1")));
         zmenit(lokal, "firma_IdKraje", Variant(3));
         zmenit(lokal, "ZapisVyuc_DotazTechSpotreba", Variant(true));
@@ -113,6 +121,8 @@ TEST_F(NasPvr, SettingsAreSavedAndReadAfterANewStart)
     znovu();
     DataSet *lokal = TabPvr()->DSmdParSys_Lokal->GetDataSet();
     EXPECT_EQ(hodnota(lokal, "firma_ulice").toString(), QStringLiteral("Náměstí 1"));
+    // The supplier of every invoice and statement.
+    EXPECT_EQ(TabPvr()->GetAdrRec().Nazev, QStringLiteral("Solární Týn s.r.o."));
     EXPECT_EQ(hodnota(lokal, "firma_IdKraje").toInt(), 3);
     EXPECT_TRUE(hodnota(lokal, "ZapisVyuc_DotazTechSpotreba").toBool());
     EXPECT_EQ(hodnota(TabSpolUr()->mdParSys_Apl, "ZalohaMSJet_Dir").toString(), root + QStringLiteral("Zalohy/"));
@@ -121,6 +131,21 @@ TEST_F(NasPvr, SettingsAreSavedAndReadAfterANewStart)
     EXPECT_EQ(f->editZalohaDir->text(), root + QStringLiteral("Zalohy/"));
     EXPECT_EQ(f->cbKraje->currentText(), KrajeText[3]);
     EXPECT_FALSE(f->GetModified());
+}
+
+// A producer without a name cannot be saved: every tax document names him.
+TEST_F(NasPvr, EmptyProducerNameIsRefused)
+{
+    auto f = otevrit(TfNasPvr::spFak);
+    DataSet *lokal = TabPvr()->DSmdParSys_Lokal->GetDataSet();
+    zmenit(lokal, "firma_nazev", Variant(QStringLiteral("  ")));
+    zmenit(lokal, "cUctu", Variant(QStringLiteral("1234567")));
+    lokal->Post();
+    EXPECT_EQ(errorOf([&] { f->Save(); }), QStringLiteral("EErrorMX: Zadejte název výrobce"));
+    EXPECT_EQ(f->PageList1->currentIndex(), TfNasPvr::spVyrobce);
+    EXPECT_TRUE(f->ModifiedLocal());
+    znovu();
+    EXPECT_TRUE(hodnota(TabPvr()->DSmdParSys_Lokal->GetDataSet(), "cUctu").toString().isEmpty());
 }
 
 // "Obchodní rejstřík" edits the court, section and file in a panel of their
