@@ -256,6 +256,6 @@ INSERT INTO Cis (Kod, TypAg, Nazev, Data, EditMode, cProvozovny)
 VALUES ('6;7;0;0001', 6, 'Vydané faktury', '_CisloOd=1
 _CisloDo=999999999
 _Maska=rrrr/@@@@
-_NazevPole=
+_NazevPole=dVystav
 _Typ=0
 _KodPokl=0', 0, 0);
