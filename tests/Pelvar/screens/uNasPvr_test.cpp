@@ -5,6 +5,7 @@
 
 #include "PvrFormsFixture.h"
 
+#include "AdoUtilsMX.h"
 #include "DBCheckBox.h"
 #include "DBComboBox.h"
 #include "DBEdit.h"
@@ -138,14 +139,18 @@ TEST_F(NasPvr, EmptyProducerNameIsRefused)
 {
     auto f = otevrit(TfNasPvr::spFak);
     DataSet *lokal = TabPvr()->DSmdParSys_Lokal->GetDataSet();
+    // Typed as the page's edits type: the row stays in edit until "Uložit".
     zmenit(lokal, "firma_nazev", Variant(QStringLiteral("  ")));
-    zmenit(lokal, "cUctu", Variant(QStringLiteral("1234567")));
-    lokal->Post();
+    zmenit(lokal, "cUctu", Variant(QStringLiteral("7654321")));
     EXPECT_EQ(errorOf([&] { f->Save(); }), QStringLiteral("EErrorMX: Zadejte název výrobce"));
     EXPECT_EQ(f->PageList1->currentIndex(), TfNasPvr::spVyrobce);
     EXPECT_TRUE(f->ModifiedLocal());
-    znovu();
-    EXPECT_TRUE(hodnota(TabPvr()->DSmdParSys_Lokal->GetDataSet(), "cUctu").toString().isEmpty());
+    // Nothing was stored.
+    EXPECT_EQ(SelectFirstValue(QStringLiteral("select count(*) from Cis where Data like '%7654321%'"),
+                               &TabPvr()->dbServer)
+                  .toInt(),
+              0);
+    lokal->Cancel();
 }
 
 // "Obchodní rejstřík" edits the court, section and file in a panel of their
