@@ -46,6 +46,15 @@ QString TPrintZaznamuFakVyd::GetFileNameSestava() const
     return TPrintPvrClass::SouborSestavy(QStringLiteral("Fak.fr3"));
 }
 
+QString TPrintZaznamuFakVyd::GetExportFileName() const
+{
+    const DataSet *master = MasterDataset();
+    const Field *cislo = master ? master->FindField(QStringLiteral("Cislo")) : nullptr;
+    QString name = cislo ? cislo->AsString() : QString();
+    name.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
+    return name.isEmpty() ? TPrintZaznamuPvr::GetExportFileName() : QStringLiteral("Faktura_") + name;
+}
+
 QString TPrintZaznamuFakVyd::FormatMnozstvi(Currency value)
 {
     return FormatCurr(GetFloatMask(2, true), value);

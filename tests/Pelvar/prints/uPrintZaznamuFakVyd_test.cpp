@@ -6,7 +6,10 @@
 
 #include "TiskFixture.h"
 
+#include "ReportPreviewWindow.h"
 #include "uPrintZaznamuFakVyd.h"
+
+#include <QScopeGuard>
 
 using namespace tisk;
 
@@ -275,4 +278,33 @@ TEST_F(FakturaTisk, MissingPlantStopsAndMissingDistributorIsOnlyToldAbout)
         ulozFakturu(QStringLiteral("FV-2"), m, [](TFakVyd &f) { f.SetKodVyrobny(QStringLiteral("JINA")); });
     TPrintZaznamuFakVyd chybna(bezVyrobny);
     EXPECT_TRUE(errorOf([&] { pdf(chybna); }).endsWith(qs("Chybně uvedena výrobna na faktuře")));
+}
+
+// The preview's export starts in the user's documents with the invoice's
+// number as the file name (its "/" would make a folder of it).
+TEST_F(FakturaTisk, PreviewExportProposesTheInvoiceNumberInTheDocuments)
+{
+    const QString config = root + QStringLiteral("config");
+    QDir().mkpath(config);
+    QDir().mkpath(root + QStringLiteral("Dokumenty"));
+    {
+        QFile f(config + QStringLiteral("/user-dirs.dirs"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("XDG_DOCUMENTS_DIR=\"" + (root + QStringLiteral("Dokumenty")).toUtf8() + "\"\n");
+    }
+    const QByteArray puvodni = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", config.toUtf8());
+    const auto obnovit = qScopeGuard([&] {
+        if (puvodni.isEmpty()) qunsetenv("XDG_CONFIG_HOME");
+        else qputenv("XDG_CONFIG_HOME", puvodni);
+    });
+
+    TPrintZaznamuFakVyd print(kvetnovaFaktura(mve(), [](TFakVyd &f) { f.SetCislo(QStringLiteral("2024/0005")); }));
+    QString navrh;
+    dialogs->push(ScriptedAnswer::Do([&](QDialog &d) {
+        navrh = static_cast<ReportPreviewWindow &>(d).exportFile;
+        d.reject();
+    }));
+    print.ShowReport(ttNahled, true);
+    EXPECT_EQ(navrh, root + QStringLiteral("Dokumenty/Faktura_2024_0005"));
 }
