@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QRegularExpression>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace {
@@ -189,6 +191,19 @@ void TfUrPruvodce::SetFazePopisLabel(const QString &text)
 {
     LinkLabelFazePopis->setText(text);
     bgFazePopis->setTitle(text.isEmpty() ? QString() : QStringLiteral("Nápověda"));
+    // Lines break between words only: the column is as wide as the longest
+    // word (in bold, as mark-up may show it), never narrower than designed.
+    QTextDocument doc;
+    doc.setHtml(text);
+    QFont bold = LinkLabelFazePopis->font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    int slovo = 0;
+    for (const QString &w : doc.toPlainText().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        slovo = std::max(slovo, fm.horizontalAdvance(w));
+    // The margins of the two group boxes around the text.
+    if (auto *krok = findChild<QWidget *>(QStringLiteral("spQueloVer02")))
+        krok->setFixedWidth(std::max(ScaleByDPI(170), slovo + ScaleByDPI(44)));
 }
 
 QString TfUrPruvodce::FazePopisLabel() const
