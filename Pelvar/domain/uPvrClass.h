@@ -120,6 +120,8 @@ public:
 class TVyrobnaClass : public TZaznamClassOf<TVyrobnaClass, TStdZaznamClass, TVyrobna> {
 public:
     QString ClassName() const override { return QStringLiteral("TVyrobna"); }
+    // The register's name, as messages (a table lock, say) name the class to the user.
+    QString GetName() const override { return QStringLiteral("Výrobny"); }
     int GetTypTab() const override { return 5; }
     QString GetFieldNumber(bool) const override { return QStringLiteral("Kod"); }
     TFieldDefsMXArray GetFieldDefsMX() const override;
@@ -150,6 +152,7 @@ public:
 class TDistributorClass : public TZaznamClassOf<TDistributorClass, TStdZaznamClass, TDistributor> {
 public:
     QString ClassName() const override { return QStringLiteral("TDistributor"); }
+    QString GetName() const override { return QStringLiteral("Distributoři"); }
     int GetTypTab() const override { return 6; }
     int GetTypAg() const override { return 2; }
     QString GetFieldNumber(bool) const override { return QStringLiteral("kod"); }

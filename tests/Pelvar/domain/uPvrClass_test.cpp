@@ -154,8 +154,8 @@ TEST(PvrClasses, Identities)
         const char *name;
         int filtr;
     } cases[] = {
-        {&TVyrobnaClass::Instance(), 5, "Vyrobny", 0, "Kod", "TVyrobna", 0},
-        {&TDistributorClass::Instance(), 6, "Adr", 2, "kod", "TDistributor", 14},
+        {&TVyrobnaClass::Instance(), 5, "Vyrobny", 0, "Kod", "Výrobny", 0},
+        {&TDistributorClass::Instance(), 6, "Adr", 2, "kod", "Distributoři", 14},
         {&TVyrobaClass::Instance(), 8, "Vyroba", 0, "cislo", "Výroba", 8},
         {&TFakVydClass::Instance(), 7, "Fak", 0, "cislo", "Vydané faktury", 7},
     };
