@@ -8,6 +8,8 @@
 
 #include "MemTableRows.h"
 
+#include <QPushButton>
+
 using namespace sezntisk;
 
 TEST_F(SeznTiskDb, CurrentListPrintsAllRowsOrTheMarkedOnes)
