@@ -14,6 +14,7 @@
 #include "MemTable.h"
 #include "PathEdit.h"
 #include "StrUtilsMX.h"
+#include "StringFunctions.h"
 #include "SysUtilsMX.h"
 #include "ValidAddressMX.h"
 #include "uHlavniPvr.h"

@@ -18,6 +18,7 @@
 #include "uPvrInfoParam.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QLabel>
 #include <QListWidget>
 

@@ -31,8 +31,8 @@
 #include <QGroupBox>
 #include <QMenu>
 #include <QPushButton>
+#include <QKeyEvent>
 #include <QTabWidget>
-#include <QTest>
 
 namespace {
 
@@ -96,10 +96,13 @@ TEST_F(NasPvr, SettingsAreSavedAndReadAfterANewStart)
         DataSet *lokal = TabPvr()->DSmdParSys_Lokal->GetDataSet();
         // The producer's name is typed like any other field of the page.
         EXPECT_FALSE(f->editNazevVyrobce->isReadOnly());
-        f->show();
-        f->editNazevVyrobce->setFocus();
-        QTest::keyClicks(f->editNazevVyrobce, QStringLiteral("Solární Týn s.r.o."));
-        QTest::keyClick(f->editNazevVyrobce, Qt::Key_Tab);
+        for (const QChar c : QStringLiteral("Solární Týn s.r.o.")) {
+            QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(f->editNazevVyrobce, &key);
+        }
+        QFocusEvent odchod(QEvent::FocusOut, Qt::TabFocusReason); // leaving the edit writes the field
+        QApplication::sendEvent(f->editNazevVyrobce, &odchod);
+        EXPECT_EQ(hodnota(lokal, "firma_nazev").toString(), QStringLiteral("Solární Týn s.r.o."));
         zmenit(lokal, "firma_ulice", Variant(QStringLiteral("Náměstí 1")));
         zmenit(lokal, "firma_IdKraje", Variant(3));
         zmenit(lokal, "ZapisVyuc_DotazTechSpotreba", Variant(true));

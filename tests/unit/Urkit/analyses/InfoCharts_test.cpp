@@ -6,6 +6,7 @@
 #include "uInfoCharts.h"
 #include "uInputValueMX.h"
 
+#include <QLayout>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
