@@ -7,19 +7,27 @@
 #include "AdoDbMX.h"
 #include "AdoMD.h"
 #include "AdoUtilsMX.h"
+#include "ErrorText.h"
 #include "Field.h"
 #include "HostedSezn.h"
+#include "PvrSettingsFile.h"
+#include "uCisUziv.h"
+#include "uCryptMX.h"
 #include "uDistributorEdit.h"
 #include "uDistributorSezn.h"
 #include "uHlavniPvr.h"
 #include "uPvrModul.h"
+#include "uUrDialogServices.h"
 #include "uUrSpol.h"
+#include "uUzivEdit.h"
 #include "uVyrobnaEdit.h"
 #include "uVyrobnaSezn.h"
 #include "uZavritSeznamy.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QListWidget>
+#include <QMenu>
 #include <QProcess>
 #include <QThread>
 
@@ -208,6 +216,129 @@ TEST_F(ProgramRun, RecordsMadeThroughTheFormsAreThereAfterTheProgramRanAgain)
     ukoncit(druhy);
     EXPECT_EQ(pametoveTabulky(), (std::pair<QStringList, QStringList>{{QStringLiteral("Mlýn na Vltavě")},
                                                                       {QStringLiteral("22222222")}}));
+}
+
+// The administrator adds a user in the users' code list of the admin menu
+// (after the manager password) and the user starts the program beside the
+// first one; renamed and retired there, he can no longer start it.
+TEST_F(ProgramRun, AUserAddedByTheAdministratorStartsTheProgramUntilRetired)
+{
+    QProcess &prvni = spustit();
+    ASSERT_TRUE(cekatNaOkna(1)) << log().toStdString();
+    ukoncit(prvni);
+    // The installation's manager password, until one is set.
+    WritePvrSettings({{"VychoziMngrHeslo", QStringLiteral("Sprava-1")}});
+    QStringList hesla;
+    records->inputValues = [&hesla](const QString &caption, std::vector<TUrInputValue> &values) {
+        hesla << caption + QStringLiteral(": ") + values.at(0).Label;
+        values[0].Value = QStringLiteral("Sprava-1");
+        return true;
+    };
+    // The users' code list of the administrator menu, with what `prace` does in it.
+    auto vSeznamu = [&](const std::function<void(TfCisUziv &)> &prace) {
+        SetProgramArguments({QStringLiteral("admin")});
+        InitAplikace(nullptr);
+        ASSERT_NE(TabPvr(), nullptr) << otazky();
+        {
+            TfHlavniPvr hlavni;
+            hlavni.FormCreate();
+            hlavni.Init();
+            ASSERT_TRUE(hlavni.Admin1->menuAction()->isVisible());
+            dialogs->push(ScriptedAnswer::Do([&](QDialog &d) {
+                prace(dynamic_cast<TfCisUziv &>(d));
+                d.close();
+            }));
+            hlavni.mUzivatele->trigger();
+            EXPECT_TRUE(dialogs->allAnswered()) << otazky();
+        }
+        UkonciAplikaci();
+        SetProgramArguments({});
+    };
+    // The user's edit form as the list opens it, and what is typed there.
+    auto vEditoru = [&](const std::function<void(TfUzivEdit &)> &psani) {
+        dialogs->push(ScriptedAnswer::Do([psani](QDialog &d) {
+            auto &f = dynamic_cast<TfUzivEdit &>(d);
+            psani(f);
+            f.btnSaveClick();
+            f.close();
+        }));
+    };
+    auto radek = [](TfCisUziv &s, const QString &zkratka) {
+        return s.DataSetCis()->Locate(QStringLiteral("Zkratka"), Variant(zkratka), loCaseInsensitive);
+    };
+
+    vSeznamu([&](TfCisUziv &s) {
+        EXPECT_TRUE(radek(s, QStringLiteral("adm")));
+        snimek(s, "uzivatele_seznam");
+        vEditoru([](TfUzivEdit &f) {
+            EXPECT_FALSE(f.editZkratka->ReadOnly()) << "a new user's code is typed";
+            f.mdUziv.Edit();
+            f.mdUziv.FieldByName(QStringLiteral("Jmeno"))->SetAsString(QStringLiteral("Jan Novák"));
+            f.mdUziv.FieldByName(QStringLiteral("Zkratka"))->SetAsString(QStringLiteral("jan"));
+            f.mdUziv.Post();
+            f.editHeslo->setText(QStringLiteral("tajne-heslo"));
+            f.editHesloZnovu->setText(QStringLiteral("tajne-heslo"));
+            ASSERT_EQ(f.lbPrava->count(), 2);
+            f.lbPrava->item(1)->setCheckState(Qt::Unchecked); // "Právo 1"
+            snimek(f, "uzivatele_editor");
+        });
+        s.DBNavigatorV1ClickInsert();
+        EXPECT_TRUE(radek(s, QStringLiteral("jan")));
+        EXPECT_EQ(s.DataSetCis()->FieldByName(QStringLiteral("Jmeno"))->AsString(), QStringLiteral("Jan Novák"));
+    });
+    EXPECT_EQ(hesla, QStringList{QStringLiteral("Kontrola přístupu: Zadejte managerské heslo:")});
+    {
+        TAdoConnectionMX db;
+        db.SetConnectionString(JetConnectionString(root + QStringLiteral("Data/PvrSpol_01.mdb"), QString()));
+        db.Open();
+        const auto q = OpenQuery(QStringLiteral("SELECT Heslo, Prava, Skupina, del FROM Uziv WHERE Zkratka = 'jan'"),
+                                 true, true, &db);
+        ASSERT_FALSE(q->IsEmpty());
+        const QString heslo = q->FieldByName(QStringLiteral("Heslo"))->AsString();
+        EXPECT_FALSE(heslo.contains(QStringLiteral("tajne"))) << "only the salted hash is stored";
+        EXPECT_TRUE(CheckSaltedHashSHA1(heslo, QStringLiteral("tajne-heslo"), 4));
+        EXPECT_EQ(q->FieldByName(QStringLiteral("Prava"))->AsString(), QStringLiteral("Pvr=10"));
+        EXPECT_EQ(q->FieldByName(QStringLiteral("Skupina"))->AsInteger(), 0);
+        EXPECT_FALSE(q->FieldByName(QStringLiteral("del"))->AsBoolean());
+    }
+
+    // The new user works beside the administrator.
+    const int oken = log().count(Otevreno);
+    QProcess &spravce = spustit();
+    QProcess &jan = spustit(QStringLiteral("jan"));
+    ASSERT_TRUE(cekatNaOkna(oken + 2)) << log().toStdString();
+    ukoncit(jan);
+    ukoncit(spravce);
+
+    // Renamed, then retired: the row stays, struck through.
+    vSeznamu([&](TfCisUziv &s) {
+        ASSERT_TRUE(radek(s, QStringLiteral("jan")));
+        vEditoru([](TfUzivEdit &f) {
+            EXPECT_TRUE(f.editZkratka->ReadOnly()) << "the login code stays";
+            f.mdUziv.Edit();
+            f.mdUziv.FieldByName(QStringLiteral("Jmeno"))->SetAsString(QStringLiteral("Jan Nový"));
+            f.mdUziv.Post();
+        });
+        s.DataEdit();
+        ASSERT_TRUE(radek(s, QStringLiteral("jan")));
+        EXPECT_EQ(s.DataSetCis()->FieldByName(QStringLiteral("Jmeno"))->AsString(), QStringLiteral("Jan Nový"));
+        dialogs->push(ScriptedAnswer::Press(0)); // "Vyřadit uživatele ... ?": Ano
+        s.DBNavigatorV1ClickDelete();
+        ASSERT_TRUE(radek(s, QStringLiteral("jan")));
+        EXPECT_TRUE(s.DataSetCis()->FieldByName(QStringLiteral("del"))->AsBoolean());
+        // The logged-in administrator is never retired.
+        ASSERT_TRUE(radek(s, QStringLiteral("adm")));
+        EXPECT_EQ(errorOf([&] { s.DBNavigatorV1ClickDelete(); }),
+                  QStringLiteral("EErrorMX: Přihlášeného uživatele nelze vyřadit."));
+        EXPECT_FALSE(s.DataSetCis()->FieldByName(QStringLiteral("del"))->AsBoolean());
+    });
+
+    dialogs->push(ScriptedAnswer::Press(0));
+    SetProgramArguments({QStringLiteral("KodUziv=jan")});
+    InitAplikace(nullptr);
+    EXPECT_EQ(TabPvr(), nullptr);
+    EXPECT_EQ(dialogs->requests().last().text, QStringLiteral("Uživatel jan neexistuje!")) << otazky();
+    SetProgramArguments({});
 }
 
 } // namespace
