@@ -14,6 +14,7 @@
 #include "StringFunctions.h"
 #include "dbUtilsMX.h"
 #include "SysUtilsMX.h"
+#include "uCisRada.h"
 #include "uCisRadaMaska.h"
 #include "uDBEls.h"
 #include "uFormUrEdit.h"
@@ -592,7 +593,7 @@ void TfPrvniSpusteni::naplnitHodnoty(TVyrobaBase &zaznam) const
     }
 }
 
-void TfPrvniSpusteni::dokoncitFakturu(TFakVyd &fak) const
+void TfPrvniSpusteni::dokoncitFakturu(TFakVyd &fak)
 {
     const int mesic = fak.GetIntegerValue(TVyrobaBase::imesic);
     const TDateTime datum = mesic >= 1 && mesic <= 12 ? LastDayOfMonth(MesicRokToDate(fak.MesicRok())) : Date();
@@ -605,6 +606,7 @@ void TfPrvniSpusteni::dokoncitFakturu(TFakVyd &fak) const
     Variant idRady = Variant::null();
     TfFormUrEdit::VyberCisRadu(TFakVydClass::Instance(), 0, idRady);
     const int rada = VarToIntDef(idRady, 0);
+    FIdCisRadyPrikladu = rada;
     if (rada > 0) fak.SetCisloZRady(rada);
     else cisloBezRady(fak, datum);
 }
@@ -617,7 +619,17 @@ void TfPrvniSpusteni::smazatPriklad()
     auto smazat = [&p](const TZaznamClass &cls, int id) {
         if (id > 0) cls.Delete(nullptr, IntegerArray{id}, p, false, tsdSmazat, {}, false, 0, QString());
     };
+    // The example's number goes back to the series, so the invoice that
+    // replaces it takes it again and the series keeps no gap: a cleared
+    // counter is counted again from the stored invoices.
+    std::unique_ptr<TFakVyd> priklad;
+    if (FIdFakVyd > 0 && FIdCisRadyPrikladu > 0) {
+        priklad = CreatePvrZaznam<TFakVyd>(TFakVydClass::Instance(), p);
+        priklad->Load(FIdFakVyd);
+    }
     smazat(TFakVydClass::Instance(), FIdFakVyd);
+    if (priklad)
+        TFakVydClass::Instance().GetCisRadaClass()->PostCislo(*priklad, FIdCisRadyPrikladu, 0, 0, p);
     if (FPrikladVyroba) smazat(TVyrobaClass::Instance(), FIdVyrobaBase_AktualStav);
 }
 
