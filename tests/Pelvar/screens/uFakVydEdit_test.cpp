@@ -117,14 +117,21 @@ TEST_F(FakVydEdit, ValidationOfAMonthlyInvoice)
     zadej(*f, "Vyroba", Variant(Currency(100)));
     zadej(*f, "Dodavka", Variant(Currency(0)));
     zadej(*f, "icAdr", Variant(QString()));
-    dialogs->push(ScriptedAnswer::Press(0));
-    EXPECT_FALSE(f->ValidateData(true));
-    ASSERT_EQ(dialogs->requests().size(), 1) << otazky();
-    EXPECT_EQ(dialogs->requests()[0].kind, QStringLiteral("ValidateMsg"));
-    EXPECT_EQ(dialogs->requests()[0].text.split(QLatin1Char('\n')),
-              (QStringList{qs("Zadejte číslo faktury"), qs("Zadejte distributora v záložce fakturační údaje"),
-                           qs("Není zadaná žádná dodávka elektřiny do distribuční sítě v režimu výkupních cen přímého "
-                              "prodeje")}));
+    const QStringList zbytek{qs("Zadejte distributora v záložce fakturační údaje"),
+                             qs("Není zadaná žádná dodávka elektřiny do distribuční sítě v režimu výkupních cen přímého "
+                                "prodeje")};
+    // The new database's series gives the number at the save; a number
+    // cleared by hand leaves the series and must be typed.
+    for (const bool smazatCislo : {false, true}) {
+        if (smazatCislo) zadej(*f, "cislo", Variant(QString()));
+        const qsizetype predtim = dialogs->requests().size();
+        dialogs->push(ScriptedAnswer::Press(0));
+        EXPECT_FALSE(f->ValidateData(true));
+        ASSERT_EQ(dialogs->requests().size(), predtim + 1) << otazky();
+        EXPECT_EQ(dialogs->requests().last().kind, QStringLiteral("ValidateMsg"));
+        EXPECT_EQ(dialogs->requests().last().text.split(QLatin1Char('\n')),
+                  smazatCislo ? QStringList{qs("Zadejte číslo faktury")} + zbytek : zbytek);
+    }
 }
 
 TEST_F(FakVydEdit, AMonthAlreadyInvoicedCannotBeSavedAgain)
