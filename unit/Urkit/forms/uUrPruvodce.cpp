@@ -201,9 +201,16 @@ void TfUrPruvodce::SetFazePopisLabel(const QString &text)
     int slovo = 0;
     for (const QString &w : doc.toPlainText().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
         slovo = std::max(slovo, fm.horizontalAdvance(w));
-    // The margins of the two group boxes around the text.
-    if (auto *krok = findChild<QWidget *>(QStringLiteral("spQueloVer02")))
-        krok->setFixedWidth(std::max(ScaleByDPI(170), slovo + ScaleByDPI(44)));
+    // The frames and layout margins between the step's box and the text,
+    // as the style sets them.
+    auto *krok = findChild<QWidget *>(QStringLiteral("spQueloVer02"));
+    if (!krok) return;
+    int okraje = 2 * LinkLabelFazePopis->margin() + 2;
+    for (const QWidget *w : {krok, static_cast<QWidget *>(bgFazePopis), static_cast<QWidget *>(LinkLabelFazePopis)}) {
+        okraje += w->contentsMargins().left() + w->contentsMargins().right();
+        if (const QLayout *l = w->layout()) okraje += l->contentsMargins().left() + l->contentsMargins().right();
+    }
+    krok->setFixedWidth(std::max(ScaleByDPI(170), slovo + okraje));
 }
 
 QString TfUrPruvodce::FazePopisLabel() const
