@@ -173,6 +173,8 @@ void TfTiskDotaz::Nastavit(TTypTisk typTisk, int pocetKopii, int printerIndex, T
             typTisk = ttNahled;
         else if (export_)
             typTisk = ttPDF;
+        else
+            typTisk = ttNull; // nothing to preselect: the user chooses
     }
     cbExport->setCurrentIndex(cbExport->findData(QString::number(int(ttPDF))));
 

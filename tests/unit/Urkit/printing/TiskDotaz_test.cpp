@@ -10,6 +10,7 @@
 #include "QtTestText.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,6 +29,15 @@ struct Tiskarny {
     }
     ~Tiskarny() { TiskarnyProvider() = nullptr; }
 };
+
+// Saves a picture of a window when PELVAR_SCREENSHOTS names a folder.
+void snimekDotazu(QWidget &w, const char *name)
+{
+    const QString dir = qEnvironmentVariable("PELVAR_SCREENSHOTS");
+    if (dir.isEmpty()) return;
+    QDir().mkpath(dir);
+    w.grab().save(dir + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png"));
+}
 
 struct Ini {
     QTemporaryDir dir;
@@ -100,6 +110,7 @@ TEST(TiskDotaz, WithoutPrintersThePreviewOrThePdfIsPreselected)
     dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
         auto &form = static_cast<TfTiskDotazUr &>(d);
         EXPECT_TRUE(form.rbNahled->isChecked());
+        snimekDotazu(form, "TiskDotazBezTiskarny");
         form.BtnOK->click();
     }));
     TTypTisk typ = ttTisk;
@@ -278,8 +289,7 @@ TEST(TiskDotazUr, TemplateChoice)
         EXPECT_EQ(form.dbeKodTisk->count(), 3);
         EXPECT_EQ(form.KodSablony(), QStringLiteral("N1"));
         form.rbNahled->setChecked(true);
-        if (qEnvironmentVariableIsSet("PELVAR_SCREENSHOTS"))
-            form.grab().save(QStringLiteral("/tmp/TiskDotazUr.png"));
+        snimekDotazu(form, "TiskDotazUr");
         form.BtnOK->click();
     }));
     TTypTisk typ = ttNahled;
