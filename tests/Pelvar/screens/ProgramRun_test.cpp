@@ -7,15 +7,19 @@
 #include "AdoDbMX.h"
 #include "AdoMD.h"
 #include "AdoUtilsMX.h"
+#include "DBEdit.h"
 #include "ErrorText.h"
 #include "Field.h"
 #include "HostedSezn.h"
 #include "PvrSettingsFile.h"
+#include "QtTestText.h"
 #include "uCisUziv.h"
 #include "uCryptMX.h"
 #include "uDistributorEdit.h"
 #include "uDistributorSezn.h"
 #include "uHlavniPvr.h"
+#include "uPrvniSpusteni.h"
+#include "uPvrConst.h"
 #include "uPvrModul.h"
 #include "uUrDialogServices.h"
 #include "uUrSpol.h"
@@ -24,11 +28,14 @@
 #include "uVyrobnaSezn.h"
 #include "uZavritSeznamy.h"
 
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QProcess>
+#include <QPushButton>
 #include <QThread>
 
 #include <memory>
@@ -114,7 +121,8 @@ struct ProgramRun : StartFixture {
 
     // The start-up in this process, a user at work in the plant and
     // distributor registers of its main window, and the clean-up.
-    void zalozitVeFormularich(const QString &kodUziv, const QString &nazevVyrobny, const QString &ic)
+    void zalozitVeFormularich(const QString &kodUziv, const QString &nazevVyrobny, const QString &ic,
+                              const std::function<void(DataSet &)> &doplnitVyrobnu = {})
     {
         SetProgramArguments({QStringLiteral("KodUziv=") + kodUziv});
         InitAplikace(nullptr);
@@ -137,11 +145,12 @@ struct ProgramRun : StartFixture {
             adr->InsertRecord(-1, false);
             auto *vyrobny = dynamic_cast<TfVyrobnaSezn *>(hlavni.OpenSezn(4)->Form());
             ASSERT_NE(vyrobny, nullptr);
-            dialogs->push(ScriptedAnswer::Do([ic, nazevVyrobny](QDialog &d) {
+            dialogs->push(ScriptedAnswer::Do([ic, nazevVyrobny, doplnitVyrobnu](QDialog &d) {
                 auto &f = dynamic_cast<TfVyrobnaEdit &>(d);
                 f.mdVyrobna.Edit();
                 f.mdVyrobna.FieldByName(QStringLiteral("Nazev"))->SetValue(Variant(nazevVyrobny));
                 f.mdVyrobna.FieldByName(QStringLiteral("icAdr"))->SetValue(Variant(ic));
+                if (doplnitVyrobnu) doplnitVyrobnu(f.mdVyrobna);
                 f.mdVyrobna.Post();
                 f.btnSaveClick();
                 f.close();
@@ -152,6 +161,18 @@ struct ProgramRun : StartFixture {
         }
         UkonciAplikaci();
         SetProgramArguments({});
+    }
+    // Rows of the product database of the start in this process, columns joined by "|".
+    static QStringList radky(const QString &sql)
+    {
+        QStringList out;
+        const auto q = OpenQuery(sql, true, true, TabPvr()->GetPripojeni().dbServer);
+        for (; !q->Eof(); q->Next()) {
+            QStringList cols;
+            for (int i = 0; i < q->FieldCount(); ++i) cols << q->GetFields()[i]->AsString();
+            out << cols.join(QLatin1Char('|'));
+        }
+        return out;
     }
     // The plants' names and the distributors' company ids a new start reads.
     std::pair<QStringList, QStringList> pametoveTabulky()
@@ -216,6 +237,88 @@ TEST_F(ProgramRun, RecordsMadeThroughTheFormsAreThereAfterTheProgramRanAgain)
     ukoncit(druhy);
     EXPECT_EQ(pametoveTabulky(), (std::pair<QStringList, QStringList>{{QStringLiteral("Mlýn na Vltavě")},
                                                                       {QStringLiteral("22222222")}}));
+}
+
+// A new user on a new program folder: the program's first start makes the
+// databases, the distributor and a monthly plant are entered in their
+// registers, and the next start's main window opens the first-start wizard.
+// It asks for the producer's name, which then names the supplier of every
+// document, and its example invoice takes the first number of the new
+// database's invoice series: no number is typed anywhere.
+TEST_F(ProgramRun, ANewUserNamesTheProducerAndTheFirstInvoiceIsNumberedByTheSeries)
+{
+    QProcess &prvni = spustit();
+    ASSERT_TRUE(cekatNaOkna(1)) << log().toStdString();
+    ukoncit(prvni);
+    zalozitVeFormularich(QStringLiteral("adm"), QStringLiteral("MVE Lhota"), QStringLiteral("27232433"), [](DataSet &v) {
+        v.FieldByName(QStringLiteral("VyuctovaciObdobi"))->SetValue(Variant(int(voMesicni)));
+        v.FieldByName(QStringLiteral("DruhOZE"))->SetValue(Variant(int(ozeVodni)));
+        v.FieldByName(QStringLiteral("ZelenyBonus"))->SetValue(Variant(false));
+        v.FieldByName(QStringLiteral("VykupniCena"))->SetValue(Variant(cur("3.5")));
+    });
+
+    InitAplikace(nullptr);
+    ASSERT_NE(TabPvr(), nullptr) << otazky();
+    EXPECT_TRUE(PvrModul()->NazevVyrobce().isEmpty()) << "a new database names no producer";
+    QString chybaBezNazvu;
+    dialogs->push(ScriptedAnswer::Do([&](QDialog &d) {
+        auto &p = dynamic_cast<TfPrvniSpusteni &>(d);
+        auto dal = [&p] { p.btnNext->click(); };
+        dal();
+        ASSERT_EQ(p.GetFaze(), TfPrvniSpusteni::fVyrobce);
+        ASSERT_FALSE(p.editNazevVyrobce->isReadOnly());
+        // Without the name the wizard stays and says what is missing.
+        dialogs->push(ScriptedAnswer::Press(0));
+        dal();
+        chybaBezNazvu = dialogs->requests().last().text;
+        ASSERT_EQ(p.GetFaze(), TfPrvniSpusteni::fVyrobce);
+        p.editNazevVyrobce->setText(QStringLiteral("Mlýn Lhota s.r.o."));
+        snimek(p, "prvni_vyrobce");
+        dal();
+        dal();
+        dal();
+        ASSERT_EQ(p.GetFaze(), TfPrvniSpusteni::fVyroba) << otazky();
+        DataSet &md = p.mdPruvodce;
+        md.Edit();
+        md.FieldByName(QStringLiteral("mesic"))->SetValue(Variant(3));
+        md.FieldByName(QStringLiteral("rok"))->SetValue(Variant(2025));
+        md.FieldByName(QStringLiteral("Odecet_Vyroba"))->SetValue(Variant(Currency(2200)));
+        md.FieldByName(QStringLiteral("Odecet_Dodavka"))->SetValue(Variant(Currency(1600)));
+        md.Post();
+        dal();
+        ASSERT_EQ(p.GetFaze(), TfPrvniSpusteni::fTiskFaktury) << otazky();
+        dal();
+        dal();
+        p.btnNe->click(); // no reminder to issue invoices
+        ASSERT_EQ(p.GetFaze(), TfPrvniSpusteni::fKontakt);
+        dal();
+    }));
+    {
+        TfHlavniPvr hlavni;
+        hlavni.FormCreate();
+        hlavni.Init();
+        hlavni.show();
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_TRUE(dialogs->allAnswered()) << otazky();
+        EXPECT_EQ(hlavni.windowTitle(), QStringLiteral("Pelvar Mlýn Lhota s.r.o."));
+        ZavritSeznamy();
+    }
+    EXPECT_EQ(chybaBezNazvu, QStringLiteral("Zadejte název výrobce"));
+    // The example invoice stays, numbered by the year of issue (the month's last day) and the sequence.
+    EXPECT_EQ(radky(QStringLiteral("select cislo, VS from Fak")), QStringList{QStringLiteral("2025/0001|20250001")});
+    EXPECT_EQ(TabPvr()->GetAdrRec().Nazev, QStringLiteral("Mlýn Lhota s.r.o."));
+    UkonciAplikaci();
+
+    // The name is the database's: the program started again names it.
+    const int oken = log().count(Otevreno);
+    QProcess &druhy = spustit();
+    ASSERT_TRUE(cekatNaOkna(oken + 1)) << log().toStdString();
+    ukoncit(druhy);
+    InitAplikace(nullptr);
+    ASSERT_NE(TabPvr(), nullptr) << otazky();
+    EXPECT_EQ(TabPvr()->GetAdrRec().Nazev, QStringLiteral("Mlýn Lhota s.r.o."));
+    UkonciAplikaci();
 }
 
 // The administrator adds a user in the users' code list of the admin menu

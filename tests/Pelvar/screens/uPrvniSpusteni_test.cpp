@@ -2,11 +2,11 @@
 
 #include "DateTime.h"
 #include "QtTestText.h"
-#include "uHlavniPvr.h"
 #include "uNasPvr.h"
 #include "uPrvniSpusteni.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -142,6 +142,14 @@ TEST_F(PrvniSpusteniPruvodce, MonthlyPlantGetsOneExampleInvoiceAlsoAfterGoingBac
     zapis(QStringLiteral("Odecet_Dodavka"), Variant(Currency(1600)));
     zapis(QStringLiteral("Odecet_Odber"), Variant(Currency(35)));
     EXPECT_EQ(p.MesicniHodnota(kuDodavka), Currency(1100));
+    // The supply reading's help beside the wizard, as its edit gets the focus.
+    for (QWidget *e : p.findChildren<QWidget *>())
+        if (e->property("kumulUdaj") == QVariant(int(kuDodavka))) {
+            QFocusEvent fokus(QEvent::FocusIn);
+            QApplication::sendEvent(e, &fokus);
+            break;
+        }
+    EXPECT_TRUE(p.FazePopisLabel().contains(qs("čtyřkvadrantového")));
     snimek(p, "prvni_vyroba");
     dal();
     ASSERT_EQ(p.GetFaze(), TfPrvniSpusteni::fTiskFaktury) << otazky();
@@ -340,65 +348,6 @@ TEST_F(PrvniSpusteniPruvodce, RefusalsKeepTheWizardAndCreateNothing)
     // Once given, the name is changed in the producer's settings only.
     zpet();
     EXPECT_TRUE(w->editNazevVyrobce->isReadOnly());
-}
-
-// A new program folder as a user meets it: the program started there knows
-// no producer; with a monthly plant and its distributor entered, the main
-// window's first show opens the first-start wizard, which asks for the
-// producer's name, and its example invoice takes the first number of the
-// new database's invoice series without a number typed anywhere.
-struct PrvniSpusteniNovaSlozka : VyuctovaniFixture {};
-
-TEST_F(PrvniSpusteniNovaSlozka, ProducerNamedInTheWizardAndTheFirstInvoiceNumberedByTheSeries)
-{
-    PrvniSpusteniNovaSlozka &t = *this;
-    EXPECT_TRUE(PvrModul()->NazevVyrobce().isEmpty()) << "a new database names no producer";
-    t.ulozDistributora(14);
-    t.ulozVyrobnu(M1);
-
-    QString cislo;
-    t.dialogs->push(ScriptedAnswer::Do([&](QDialog &d) {
-        auto &p = dynamic_cast<TfPrvniSpusteni &>(d);
-        auto dal = [&p] { p.btnNext->click(); };
-        dal();
-        ASSERT_EQ(p.GetFaze(), TfPrvniSpusteni::fVyrobce);
-        ASSERT_FALSE(p.editNazevVyrobce->isReadOnly());
-        p.editNazevVyrobce->setText(QStringLiteral("Sluneční s.r.o."));
-        snimek(p, "prvni_vyrobce");
-        dal();
-        dal();
-        dal();
-        ASSERT_EQ(p.GetFaze(), TfPrvniSpusteni::fVyroba) << t.otazky();
-        DataSet &md = p.mdPruvodce;
-        md.Edit();
-        md.FieldByName(QStringLiteral("mesic"))->SetValue(Variant(3));
-        md.FieldByName(QStringLiteral("rok"))->SetValue(Variant(2025));
-        md.FieldByName(QStringLiteral("Odecet_Vyroba"))->SetValue(Variant(Currency(2200)));
-        md.FieldByName(QStringLiteral("Odecet_Dodavka"))->SetValue(Variant(Currency(1600)));
-        md.Post();
-        dal();
-        ASSERT_EQ(p.GetFaze(), TfPrvniSpusteni::fTiskFaktury) << t.otazky();
-        cislo = t.value(QStringLiteral("select cislo from Fak")).toString();
-        dal();
-        dal();
-        p.btnNe->click();
-        ASSERT_EQ(p.GetFaze(), TfPrvniSpusteni::fKontakt);
-        dal();
-    }));
-    {
-        TfHlavniPvr hlavni;
-        hlavni.FormCreate();
-        hlavni.Init();
-        hlavni.show();
-        QApplication::processEvents();
-        QApplication::processEvents();
-        EXPECT_TRUE(t.dialogs->allAnswered()) << t.otazky();
-        EXPECT_EQ(hlavni.windowTitle(), QStringLiteral("Pelvar Sluneční s.r.o."));
-    }
-    // Year of issue and sequence; the supplier of the invoice is the producer named.
-    EXPECT_EQ(cislo, QStringLiteral("2025/0001"));
-    EXPECT_EQ(t.value(QStringLiteral("select count(*) from Fak")).toInt(), 1);
-    EXPECT_EQ(TabPvr()->GetAdrRec().Nazev, QStringLiteral("Sluneční s.r.o."));
 }
 
 TEST_F(PrvniSpusteniPruvodce, CancelLeavesNoRows)
