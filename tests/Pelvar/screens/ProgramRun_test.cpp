@@ -21,6 +21,7 @@
 #include "uPrvniSpusteni.h"
 #include "uPvrConst.h"
 #include "uPvrModul.h"
+#include "uTabSpolUr.h"
 #include "uUrDialogServices.h"
 #include "uUrSpol.h"
 #include "uUzivEdit.h"
@@ -331,10 +332,18 @@ TEST_F(ProgramRun, AUserAddedByTheAdministratorStartsTheProgramUntilRetired)
     ukoncit(prvni);
     // The installation's manager password, until one is set.
     WritePvrSettings({{"VychoziMngrHeslo", QStringLiteral("Sprava-1")}});
+    // What the manager types: the password asked, or a new one twice.
     QStringList hesla;
-    records->inputValues = [&hesla](const QString &caption, std::vector<TUrInputValue> &values) {
+    QString heslo = QStringLiteral("Sprava-1");
+    QStringList noveHeslo;
+    records->inputValues = [&](const QString &caption, std::vector<TUrInputValue> &values) {
         hesla << caption + QStringLiteral(": ") + values.at(0).Label;
-        values[0].Value = QStringLiteral("Sprava-1");
+        if (values.size() == 2) {
+            values[0].Value = noveHeslo.value(0);
+            values[1].Value = noveHeslo.value(1);
+        } else {
+            values[0].Value = heslo;
+        }
         return true;
     };
     // The users' code list of the administrator menu, with what `prace` does in it.
@@ -388,8 +397,22 @@ TEST_F(ProgramRun, AUserAddedByTheAdministratorStartsTheProgramUntilRetired)
         s.DBNavigatorV1ClickInsert();
         EXPECT_TRUE(radek(s, QStringLiteral("jan")));
         EXPECT_EQ(s.DataSetCis()->FieldByName(QStringLiteral("Jmeno"))->AsString(), QStringLiteral("Jan Novák"));
+
+        // The manager sets his own password in place of the installation's.
+        noveHeslo = QStringList{QStringLiteral("Nove-2"), QStringLiteral("Nove-3")};
+        EXPECT_EQ(errorOf([&] { s.ZmenitMngrHeslo(); }), QStringLiteral("EErrorMX: Zadaná hesla se neshodují."));
+        noveHeslo = QStringList{QStringLiteral("Nove-2"), QStringLiteral("Nove-2")};
+        dialogs->push(ScriptedAnswer::Press(0)); // "Manažerské heslo bylo změněno."
+        s.actMngrHeslo->trigger();
+        const QString hash = TabSpolUr()->MngrHeslo(aplPelvar);
+        EXPECT_TRUE(CheckSaltedHashSHA1(hash, QStringLiteral("Nove-2"), 4));
+        EXPECT_FALSE(CheckSaltedHashSHA1(hash, QStringLiteral("Sprava-1"), 4));
     });
-    EXPECT_EQ(hesla, QStringList{QStringLiteral("Kontrola přístupu: Zadejte managerské heslo:")});
+    EXPECT_EQ(hesla, (QStringList{QStringLiteral("Kontrola přístupu: Zadejte managerské heslo:"),
+                                  QStringLiteral("Manažerské heslo: Nové manažerské heslo:"),
+                                  QStringLiteral("Manažerské heslo: Nové manažerské heslo:")}));
+    // From now on the list opens with the manager's own password.
+    heslo = QStringLiteral("Nove-2");
     {
         TAdoConnectionMX db;
         db.SetConnectionString(JetConnectionString(root + QStringLiteral("Data/PvrSpol_01.mdb"), QString()));
