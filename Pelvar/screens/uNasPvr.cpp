@@ -1,7 +1,6 @@
 #include "uNasPvr.h"
 
 #include "AppUtilsMX.h"
-#include "ApplicationMX.h"
 #include "DBCheckBox.h"
 #include "DBComboBox.h"
 #include "DBEdit.h"
@@ -15,6 +14,7 @@
 #include "MemTable.h"
 #include "PathEdit.h"
 #include "StrUtilsMX.h"
+#include "StringFunctions.h"
 #include "SysUtilsMX.h"
 #include "ValidAddressMX.h"
 #include "uHlavniPvr.h"
@@ -126,9 +126,9 @@ TfNasPvr::TfNasPvr(QWidget *parent, int tabNas) : TfNasUr(parent, tabNas)
         auto *v = new QVBoxLayout(p);
         auto *gZaklad = new QGroupBox(QStringLiteral("Základní údaje"), p);
         QFormLayout *f = form(gZaklad);
-        editNazevVyrobce = new QLineEdit(gZaklad);
+        // The name every invoice and statement prints as the supplier's.
+        editNazevVyrobce = bind(new DBEdit(gZaklad), dsLokal, "firma_nazev");
         editNazevVyrobce->setObjectName(QStringLiteral("editNazevVyrobce"));
-        editNazevVyrobce->setReadOnly(true);
         btnRejstrik = new QPushButton(QStringLiteral("Obchodní rejstřík"), gZaklad);
         btnRejstrik->setObjectName(QStringLiteral("btnRejstrik"));
         f->addRow(QStringLiteral("Název výrobce:"), editNazevVyrobce);
@@ -219,11 +219,8 @@ TfNasPvr::TfNasPvr(QWidget *parent, int tabNas) : TfNasUr(parent, tabNas)
         v->addWidget(gbZaloha);
         btnZaloha = new QPushButton(QStringLiteral("Provést zálohu"), p);
         btnZaloha->setObjectName(QStringLiteral("btnZaloha"));
-        btnMngrHeslo = new QPushButton(QStringLiteral("Manažerské heslo..."), p);
-        btnMngrHeslo->setObjectName(QStringLiteral("btnMngrHeslo"));
         auto *row = new QHBoxLayout;
         row->addWidget(btnZaloha);
-        row->addWidget(btnMngrHeslo);
         row->addStretch(1);
         v->addLayout(row);
         v->addStretch(1);
@@ -333,7 +330,6 @@ TfNasPvr::TfNasPvr(QWidget *parent, int tabNas) : TfNasUr(parent, tabNas)
     connect(btnRejstrik, &QPushButton::clicked, this, [this] { RejstrikClick(); });
     connect(btnRazitko, &QPushButton::clicked, this, [this] { RazitkoClick(); });
     connect(btnZaloha, &QPushButton::clicked, this, [this] { ZalohaClick(); });
-    connect(btnMngrHeslo, &QPushButton::clicked, this, [this] { RunGuarded([this] { MngrHesloClick(); }); });
     connect(btnNacistNotifikace, &QPushButton::clicked, this, [this] { NacistNotifikaceClick(); });
     connect(btnAktivovat, &QPushButton::clicked, this, [this] { AktivovatClick(); });
     connect(btnDeaktivovat, &QPushButton::clicked, this, [this] { DeaktivovatClick(); });
@@ -351,7 +347,6 @@ TfNasPvr::TfNasPvr(QWidget *parent, int tabNas) : TfNasUr(parent, tabNas)
     {
         const bool lock = FLockEvent;
         FLockEvent = true;
-        if (const TPvrModul *pvr = PvrModul()) editNazevVyrobce->setText(pvr->NazevVyrobce());
         if (dsApl && dsApl->GetDataSet() && dsApl->GetDataSet()->Active())
             editZalohaDir->setText(dsApl->GetDataSet()->FieldByName(QStringLiteral("ZalohaMSJet_Dir"))->AsString());
         FLockEvent = lock;
@@ -399,6 +394,19 @@ void TfNasPvr::zalohaPriUkonceniChange()
     gbZaloha->setEnabled(chbZalohaPriUkonceni->isChecked());
 }
 
+void TfNasPvr::PostModified()
+{
+    // The producer's name is on every tax document: it may not go empty.
+    if (ModifiedLocal())
+        if (DataSource *ds = lokal(); ds && ds->GetDataSet() &&
+                                      Trim(ds->GetDataSet()->FieldByName(QStringLiteral("firma_nazev"))->AsString()).isEmpty()) {
+            PageList1->setCurrentIndex(spVyrobce);
+            editNazevVyrobce->setFocus();
+            RaiseError(QStringLiteral("Zadejte název výrobce"));
+        }
+    TfNasUr::PostModified();
+}
+
 void TfNasPvr::BeforePostApl()
 {
     TTabSpolUr *spol = TabSpolUr();
@@ -430,30 +438,6 @@ void TfNasPvr::RazitkoClick()
 void TfNasPvr::ZalohaClick()
 {
     TfHlavniPvr::ZalohaDB(true);
-}
-
-void TfNasPvr::MngrHesloClick()
-{
-    TTabSpolUr *spol = TabSpolUr();
-    TTabPvr *modul = TabPvr();
-    if (!spol || !modul) return;
-    // A password that is set is changed only by who knows it.
-    if (!spol->MngrHeslo(modul->GetApl()).trimmed().isEmpty()) modul->MngrPristup(true);
-    TUrInputValue nove;
-    nove.Label = QStringLiteral("Nové manažerské heslo:");
-    nove.PasswordChar = QLatin1Char('*');
-    nove.AllowEmpty = false;
-    TUrInputValue znovu = nove;
-    znovu.Label = QStringLiteral("Nové heslo znovu:");
-    std::vector<TUrInputValue> hodnoty{nove, znovu};
-    if (!UrInputValues(QStringLiteral("Manažerské heslo"), hodnoty)) return;
-    if (hodnoty[0].Value != hodnoty[1].Value) RaiseError(QStringLiteral("Zadaná hesla se neshodují."));
-    // Stored at once: the settings of this window are not changed by it.
-    const bool zmenenaApl = ModifiedApl();
-    spol->NastavMngrHeslo(hodnoty[0].Value);
-    SetModified(TUrNasSkupina::Apl, zmenenaApl);
-    WriteLog(lsInfo, QStringLiteral("Manažerské heslo bylo změněno."));
-    MsgBox(QStringLiteral("Manažerské heslo bylo nastaveno."), MB_ICONINFORMATION);
 }
 
 // ---- the reminder ----------------------------------------------------------------------

@@ -30,10 +30,12 @@ public:
 
     void Init() override;
     void BeforePostApl() override;
+    // Refuses an empty producer name before anything is stored.
+    void PostModified() override;
     bool ShowKratkyPopis() const override { return true; }
 
     // --- Controls ---
-    QLineEdit *editNazevVyrobce = nullptr;
+    DBEdit *editNazevVyrobce = nullptr;
     DBComboBox *cbKraje = nullptr;
     QGroupBox *gbRejstrik = nullptr;
     QWidget *panelRazitko = nullptr;
@@ -44,7 +46,6 @@ public:
     QPushButton *btnRejstrik = nullptr;
     QPushButton *btnRazitko = nullptr;
     QPushButton *btnZaloha = nullptr;
-    QPushButton *btnMngrHeslo = nullptr;
     // The reminder page; none of these is bound to a table.
     DBComboBox *DBCBEFrekvence = nullptr;
     DBEdit *DBNEEDen = nullptr;
@@ -59,9 +60,6 @@ public:
     void RejstrikClick();
     void RazitkoClick();
     void ZalohaClick();
-    // "Manažerské heslo": sets the manager password; one that is set is
-    // asked for first.
-    void MngrHesloClick();
     // "Načti nastavení ze serveru PELVAR".
     void NacistNotifikaceClick();
     // "Aktivovat" / "Uložit" and "Deaktivovat".

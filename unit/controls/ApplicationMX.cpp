@@ -17,10 +17,14 @@
 
 #include "Colors.h"
 
+#include <QCoreApplication>
 #include <QDialog>
+#include <QLibraryInfo>
 #include <QPalette>
+#include <QTranslator>
 #include <QScreen>
 
+#include <memory>
 #include <typeinfo>
 
 namespace {
@@ -144,4 +148,15 @@ void ProvideVisualServices(TCoreServices &core, TWidgetsServices &widgets)
         return QColorToTColor(QGuiApplication::palette().color(group, role));
     };
     widgets.handleError = HandleBoundaryException;
+}
+
+bool InstallQtTranslations()
+{
+    static QTranslator *translator = nullptr;
+    if (translator) return true;
+    auto t = std::make_unique<QTranslator>(QCoreApplication::instance());
+    if (!t->load(QStringLiteral("qtbase_cs"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) return false;
+    QCoreApplication::installTranslator(t.get());
+    translator = t.release();
+    return true;
 }

@@ -8,6 +8,7 @@
 #include "CoreServices.h"
 #include "LogMX.h"
 #include "ProgramFolder.h"
+#include "PvrDomainServices.h"
 #include "ReportPreviewServices.h"
 #include "ScriptedDialogService.h"
 #include "ShellServices.h"
@@ -29,15 +30,6 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-// Saves a picture of a window when PELVAR_SCREENSHOTS names a folder.
-inline void snimek(QWidget &w, const char *name)
-{
-    const QString dir = qEnvironmentVariable("PELVAR_SCREENSHOTS");
-    if (dir.isEmpty()) return;
-    QDir().mkpath(dir);
-    w.grab().save(dir + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png"));
-}
-
 struct StartFixture : ::testing::Test {
     QTemporaryDir dir;
     QString root;
@@ -49,6 +41,7 @@ struct StartFixture : ::testing::Test {
     ScopedServices<ReportPreviewServices> reportPreview;
     ScopedServices<TUrFormsServices> forms;
     ScopedServices<TPrintUrServices> printing;
+    ScopedServices<TPvrDomainServices> domain;
     ScopedScriptedDialogs dialogs;
     int ukonceni = 0;
     std::function<void()> puvodniUkonceni;

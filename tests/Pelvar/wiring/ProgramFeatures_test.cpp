@@ -95,36 +95,6 @@ TEST_F(ProgramFeatures, TheSplashWindowShowsTheStartUpSteps)
     EXPECT_TRUE(text.contains(cz("Otevírám tabulky..."))) << text.toStdString();
 }
 
-TEST_F(ProgramFeatures, TheManagerPasswordIsSetInTheSystemSettingsAndAskedBeforeItChanges)
-{
-    spustit();
-    otevritHlavniOkno();
-    const auto nastavit = [this](const QStringList &stare, const QStringList &nove, int zpravy) {
-        dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
-            auto &nas = dynamic_cast<TfNasPvr &>(d);
-            EXPECT_EQ(nas.PageList1->currentWidget()->objectName(), QStringLiteral("spSysNas"));
-            snimek(nas, "NastaveniSystem");
-            nas.btnMngrHeslo->click();
-            nas.reject();
-        }));
-        if (!stare.isEmpty()) dialogs->push(napsat(stare));
-        dialogs->push(napsat(nove));
-        for (int i = 0; i < zpravy; ++i) dialogs->push(ScriptedAnswer::Press(0));
-        menu("Systémové nastavení")->trigger();
-        EXPECT_TRUE(dialogs->allAnswered()) << otazky();
-    };
-    // The first password needs none.
-    nastavit({}, {cz("tajne"), cz("tajne")}, 1);
-    EXPECT_EQ(posledniText(), cz("Manažerské heslo bylo nastaveno."));
-    EXPECT_TRUE(UrHesloPlati(TabSpol()->MngrHeslo(aplPelvar), cz("tajne")));
-    // Another one only after the present one, typed twice alike.
-    nastavit({cz("tajne")}, {cz("nove"), cz("jine")}, 1);
-    EXPECT_EQ(posledniText(), cz("Zadaná hesla se neshodují."));
-    EXPECT_TRUE(UrHesloPlati(TabSpol()->MngrHeslo(aplPelvar), cz("tajne")));
-    nastavit({cz("tajne")}, {cz("nove"), cz("nove")}, 1);
-    EXPECT_TRUE(UrHesloPlati(TabSpol()->MngrHeslo(aplPelvar), cz("nove")));
-}
-
 TEST_F(ProgramFeatures, RecordDataOfAnEditorAsksTheManagerPasswordAndWritesTheChangedValues)
 {
     spustit({cz("admin")});

@@ -437,7 +437,7 @@ TEST_F(ProgramWalk, EveryMenuItemButtonRegisterListActionAndEditorButtonDoesItsW
                         pole && !tlacitkaPole(pole, pole->EditButtonCount(), [pole](int i) { return pole->GetEditButton(i); }))
                         return false;
                     if (auto *pole = dynamic_cast<TCustomDBEls *>(edit);
-                        pole && !tlacitkaPole(pole, pole->EditButtonCount(), [pole](int i) { return pole->GetEditButton(i); }))
+                        pole && !tlacitkaPole(pole, pole->EditButtonCount(), [pole](int i) { return pole->EditButtonAt(i); }))
                         return false;
                 }
                 return true;

@@ -9,6 +9,7 @@
 #include "CipherPassphrases.h"
 #include "Colors.h"
 #include "ControlsServices.h"
+#include "PvrDomainServices.h"
 #include "CoreServices.h"
 #include "DBComboBox.h"
 #include "DataSource.h"
@@ -57,6 +58,10 @@
 #include "uUvod.h"
 #include "uAktualizujDataZLogu.h"
 #include "uVyrobnaEdit.h"
+#include "ProgramFolder.h"
+#include "ScriptedDialogService.h"
+#include "uListClassDataset.h"
+#include "uPvrDokClass.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -94,6 +99,7 @@ void collectAll(QStringList &set, QStringList &empty)
     collect<TUrFormsServices>("TUrFormsServices", set, empty);
     collect<TPrintUrServices>("TPrintUrServices", set, empty);
     collect<THlaseniServices>("THlaseniServices", set, empty);
+    collect<TPvrDomainServices>("TPvrDomainServices", set, empty);
 }
 
 // Every library's services as the wiring fills them, for one test.
@@ -107,6 +113,7 @@ struct WiredServices {
     ScopedServices<TUrFormsServices> forms;
     ScopedServices<TPrintUrServices> printing;
     ScopedServices<THlaseniServices> hlaseni;
+    ScopedServices<TPvrDomainServices> domain;
     WiredServices() { WireServices(); }
 };
 
@@ -135,11 +142,7 @@ TEST(Wiring, EveryServiceIsWiredOrLeftEmptyForAStatedReason)
         EXPECT_GT(qstrlen(s.Duvod), 2u) << s.Sluzba;
         EXPECT_TRUE(empty.contains(name)) << "listed as empty but wired (or no such member): " << s.Sluzba;
     }
-    // Filled by the parallel branch that builds the registered-classes list;
-    // this line goes when the branches meet.
-    const QStringList paralelni{QStringLiteral("TShellServices.OpenListClassDataSet")};
-    for (const QString &name : empty)
-        EXPECT_TRUE(bezVrstvy.count(name) || paralelni.contains(name)) << "empty without a reason: " << name.toStdString();
+    for (const QString &name : empty) EXPECT_TRUE(bezVrstvy.count(name)) << "empty without a reason: " << name.toStdString();
 }
 
 // Each service the wiring fills, called through the program started on a
@@ -458,6 +461,22 @@ TEST_F(WiringProgramu, EachWiredServiceAnswersThroughTheStartedProgram)
         EXPECT_FALSE(shell.ChybovyFormular(report));
         EXPECT_FALSE(zobrazeno.isEmpty());
     });
+    kontrola("TShellServices.OpenListClassDataSet", [&] {
+        QString titulek;
+        dialogs->push(ScriptedAnswer::Do([&titulek](QDialog &d) {
+            titulek = dynamic_cast<TfListClassDataset &>(d).windowTitle();
+            d.close();
+        }));
+        shell.OpenListClassDataSet();
+        EXPECT_EQ(titulek, cz("UrClassDataSets"));
+    });
+    // The product data module's attachment and storage classes.
+    kontrola("TPvrDomainServices.PripojenyDokClass", [&] {
+        EXPECT_EQ(PvrDomainServices().PripojenyDokClass(), &TPripojenyDokPvrClass::Instance());
+        EXPECT_EQ(records.pripojenyDokClass(), &TPripojenyDokPvrClass::Instance());
+    });
+    kontrola("TPvrDomainServices.CisUlozisteClass",
+             [&] { EXPECT_EQ(PvrDomainServices().CisUlozisteClass(), &TCisUlozistePvrClass::Instance()); });
     kontrola("TShellServices.NazevApl", [&] { EXPECT_EQ(shell.NazevApl(), cz("Pelvar")); });
     kontrola("TShellServices.Dodavatel", [&] { EXPECT_EQ(shell.Dodavatel(), cz("Morvex s.r.o.")); });
 
@@ -741,4 +760,26 @@ TEST(Wiring, TheMakersAddressesAreTheProductsSettings)
     EXPECT_EQ(vyrobce.EmailChyby.toStdString(), "chyby@example.cz");
     EXPECT_EQ(vyrobce.EmailInfo.toStdString(), "info@example.cz");
     EXPECT_EQ(vyrobce.PodporaServer, TUrVyrobce().PodporaServer);
+}
+
+TEST(Wiring, TheAdministratorsClassListAndTheProductsDocumentClasses)
+{
+    const WiredServices wired;
+    // The product data module's attachment and storage classes.
+    const TZaznamClass *dokumenty = PvrDomainServices().PripojenyDokClass();
+    ASSERT_EQ(dokumenty, &TPripojenyDokPvrClass::Instance());
+    EXPECT_EQ(dokumenty->GetTableName(), QStringLiteral("PripojeneDok"));
+    const TZaznamClass *uloziste = PvrDomainServices().CisUlozisteClass();
+    ASSERT_EQ(uloziste, &TCisUlozistePvrClass::Instance());
+    EXPECT_EQ(uloziste->GetTypAg(), 5);
+
+    // "ListClassDataSet" opens the record-class list.
+    ScopedScriptedDialogs dialogs;
+    QString caption;
+    dialogs->push(ScriptedAnswer::Do([&caption](QDialog &d) {
+        caption = dynamic_cast<TfListClassDataset &>(d).windowTitle();
+        d.close();
+    }));
+    ShellServices().OpenListClassDataSet();
+    EXPECT_EQ(caption, QStringLiteral("UrClassDataSets"));
 }
