@@ -2,6 +2,7 @@
 // its menus, windows and keys, with the services WireServices fills.
 
 #include "ProgramFixture.h"
+#include "Screenshot.h"
 
 #include "AdoMD.h"
 #include "ApplicationMX.h"
@@ -115,7 +116,7 @@ TEST_F(ProgramFeatures, RecordDataOfAnEditorAsksTheManagerPasswordAndWritesTheCh
     dialogs->push(napsat({cz("tajne")}));
     dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
         auto &grid = dynamic_cast<TfInputDBGrid &>(d);
-        snimek(grid, "ZaznamData");
+        SaveScreenshot(grid, "ZaznamData");
         ASSERT_TRUE(grid.md1.Locate(QStringLiteral("FieldName"), Variant(QStringLiteral("Nazev"))));
         grid.md1.Edit();
         grid.md1.FieldByName(QStringLiteral("Value"))->SetAsString(cz("Malá vodní elektrárna"));
@@ -190,7 +191,7 @@ TEST_F(ProgramFeatures, ScrollLockInANewRecordLetsAnotherUserLogInAndTakeTheReco
     }));
     dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
         auto &login = dynamic_cast<TfLoginUr &>(d);
-        snimek(login, "PrihlaseniUzivatele");
+        SaveScreenshot(login, "PrihlaseniUzivatele");
         ASSERT_TRUE(login.VyberUzivatele(cz("jana")));
         login.DBEEHeslo->setText(cz("heslo"));
         login.OKClick();
@@ -211,13 +212,13 @@ TEST_F(ProgramFeatures, TheExceptionDialogSendsTheReportThroughTheProductsReport
     dialogs->push(ScriptedAnswer::Do([&podrobnosti](QDialog &d) {
         auto &dialog = dynamic_cast<TfExceptDlgMX &>(d);
         dialog.SetDetailsVisible(true);
-        snimek(dialog, "VyjimkaPodrobnosti");
+        SaveScreenshot(dialog, "VyjimkaPodrobnosti");
         podrobnosti = dialog.ReportAsText();
         dialog.SendBtn->click();
     }));
     dialogs->push(ScriptedAnswer::Do([&zprava](QDialog &d) {
         auto &form = dynamic_cast<TfInputChybaPvr &>(d);
-        snimek(form, "HlaseniChyby");
+        SaveScreenshot(form, "HlaseniChyby");
         zprava = form.SestavZpravu();
         form.BtnZrusit->click();
     }));
@@ -239,7 +240,7 @@ TEST_F(ProgramFeatures, TheProductsBackupFormOffersFoldersOnlyAndPointsANewerBac
     otevritHlavniOkno();
     dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
         auto &form = dynamic_cast<TfPvrBackup &>(d);
-        snimek(form, "ZalohaDat");
+        SaveScreenshot(form, "ZalohaDat");
         for (QWidget *w : std::initializer_list<QWidget *>{form.labDatabaze, form.cbDB, form.rbEmail, form.rbUloziste})
             EXPECT_FALSE(w->isVisibleTo(&form)) << w->objectName().toStdString();
         EXPECT_TRUE(form.rbDir->isVisibleTo(&form));
@@ -262,7 +263,7 @@ TEST_F(ProgramFeatures, TheProductsBackupFormOffersFoldersOnlyAndPointsANewerBac
         EXPECT_FALSE(form.Label1->isVisibleTo(&form));
         EXPECT_FALSE(form.cbDBRestore->isVisibleTo(&form));
         form.editDirRestore->setText(slozka.path() + QLatin1Char('/'));
-        snimek(form, "ObnovaZalohy");
+        SaveScreenshot(form, "ObnovaZalohy");
         form.btnOK->click();
         form.reject();
     }));

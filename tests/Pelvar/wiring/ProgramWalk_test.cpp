@@ -51,11 +51,6 @@ namespace {
 const QStringList Zastupne = {cz("zatím není k dispozici"), cz("není v této instalaci k dispozici"),
                               cz("Není nastaven formulář")};
 
-// The actions of the parallel branch of this work (the column editor, the
-// number series, the registered-classes list): not walked until it is joined.
-const QStringList ParalelniVetev = {cz("Nastavení sloupců"), cz("ListClassDataSet"), cz("Číselné řady"),
-                                    cz("editCislo")};
-
 // Actions the program disables on purpose, with the condition.
 const QMap<QString, QString> Zakazane = {
     {cz("Zrušit filtr"), cz("enabled only while a filter other than the default one is applied")},
@@ -94,6 +89,8 @@ const QMap<QString, Ocekavano> &ocekavani()
         {cz("Admin / Aktivní záznamy"), {"TFormMX", "TabUr.AktivniZaznamy"}},
         {cz("Admin / SendLog"), {"TfSendLog"}},
         {cz("Admin / Pruvodce"), {"TfPrvniSpusteni"}},
+        {cz("Admin / ListClassDataSet"), {"TfListClassDataset", "UrClassDataSets"}},
+        {cz("Admin / Uživatelé"), {"TfInputValueMX", "Kontrola přístupu"}},
         // The side buttons and the reminder button.
         {cz("Boční tlačítko / Nastavení výrobce"), {"TfNasPvr", "Nastavení - Nastavení výrobce"}},
         {cz("Boční tlačítko / Nastavení fakturace"), {"TfNasPvr", "Nastavení - Nastavení fakturace"}},
@@ -134,6 +131,7 @@ const QMap<QString, Ocekavano> &ocekavani()
         {cz("Změnit pořadí sloupců"), {"TUserDlgForm", "Pořadí sloupců změníte"}},
         {cz("Třídění"), {"TSeznSortDialog"}},
         {cz("Zobrazit detaily"), {"stav"}},
+        {cz("Nastavení sloupců"), {"TfColumnsUrEdit"}},
         {cz("Vydané faktury / Nová položka"), {"TfZapisVyuctovani"}},
         {cz("Vydané faktury / Kopie položky"), {"TfZapisVyuctovani"}},
         {cz("Výroba / Nová položka"), {"TfZapisVyuctovani"}},
@@ -156,6 +154,7 @@ const QMap<QString, Ocekavano> &ocekavani()
         {cz("Editor TfFakVydEdit / Tisk"), {"ReportPreviewWindow"}},
         {cz("Zaznam data"), {"TfInputValueMX", "Kontrola přístupu"}},
         {cz("elsVyrobna …"), {"TfVyrobnaSezn"}},
+        {cz("editCislo …"), {"TfCisRadaSezn", "Číselná řada"}},
         {cz("elsDistributor …"), {"TfDistributorSezn"}},
         {cz("icAdr …"), {"TfDistributorSezn"}},
         // The production of the walk belongs to no invoice.
@@ -318,13 +317,6 @@ struct ProgramWalk : ProgramFixture {
         return true;
     }
 
-    static bool paralelni(const QString &nazev)
-    {
-        for (const QString &p : ParalelniVetev)
-            if (nazev.contains(p)) return true;
-        return false;
-    }
-
     void data()
     {
         ulozVyrobnu(cz("01"), voMesicni);
@@ -368,7 +360,7 @@ TEST_F(ProgramWalk, EveryMenuItemButtonRegisterListActionAndEditorButtonDoesItsW
     for (QAction *a : okno.MainMenu1->actions())
         if (a->menu()) polozky(a->menu(), a->text().remove(QLatin1Char('&')), menu);
     for (const auto &[nazev, akce] : menu) {
-        if (nazev.endsWith(cz("Ukončit aplikace")) || paralelni(nazev)) continue; // the end comes last
+        if (nazev.endsWith(cz("Ukončit aplikace"))) continue; // the end comes last
         if (!akce->isEnabled()) {
             zakazana(nazev);
             continue;
@@ -409,7 +401,7 @@ TEST_F(ProgramWalk, EveryMenuItemButtonRegisterListActionAndEditorButtonDoesItsW
                     if (!b->isVisible() || !b->isEnabled() || prosla.contains(b)) continue;
                     prosla << b;
                     const QString t = (b->text().isEmpty() ? b->toolTip() : b->text()).remove(QLatin1Char('&'));
-                    if (t == cz("Zavřít") || t == cz("Uložit") || paralelni(t)) continue;
+                    if (t == cz("Zavřít") || t == cz("Uložit")) continue;
                     krok(cz("Editor ") + z.trida + cz(" / ") + (t.isEmpty() ? b->objectName() : t), [b] { b->click(); },
                          editor);
                     if (!d.isVisible()) return false;
@@ -423,7 +415,6 @@ TEST_F(ProgramWalk, EveryMenuItemButtonRegisterListActionAndEditorButtonDoesItsW
                         EditButton *b = tlacitko(i);
                         if (prosleTlacitkaPoli.contains(b) || !b->Visible() || !b->Enabled()) continue;
                         if (b->Style() != EditButtonStyle::Ellipsis && b->Style() != EditButtonStyle::Glyph) continue;
-                        if (paralelni(pole->objectName())) continue;
                         prosleTlacitkaPoli << b;
                         krok(cz("Editor ") + z.trida + cz(" / ") + pole->objectName() + cz(" …"), [b] { b->Click(); },
                              editor);
@@ -463,7 +454,7 @@ TEST_F(ProgramWalk, EveryMenuItemButtonRegisterListActionAndEditorButtonDoesItsW
         for (QAction *a : akce) {
             if (!form) break;
             const QString nazev = jmeno + cz(" / ") + a->text().remove(QLatin1Char('&'));
-            if (paralelni(nazev) || nazev.contains(cz("Zavřít"))) continue;
+            if (nazev.contains(cz("Zavřít"))) continue;
             if (!dosazitelna(a)) continue;
             if (!a->isEnabled()) {
                 zakazana(nazev);
@@ -491,7 +482,9 @@ TEST_F(ProgramWalk, EveryMenuItemButtonRegisterListActionAndEditorButtonDoesItsW
         SCOPED_TRACE(popis(k).toStdString());
         const bool vyjimkaZamerne = k.nazev.contains(cz("exception"), Qt::CaseInsensitive);
         for (const WalkDialog &d : k.dialogy) {
-            if (!vyjimkaZamerne) EXPECT_NE(d.request.kind, cz("ExceptDlg")) << d.request.text.toStdString();
+            if (!vyjimkaZamerne) {
+                EXPECT_NE(d.request.kind, cz("ExceptDlg")) << d.request.text.toStdString();
+            }
             for (const QString &z : Zastupne) EXPECT_FALSE(d.request.text.contains(z)) << d.request.text.toStdString();
         }
         const QString chyba = splneno(k);
