@@ -466,22 +466,23 @@ void ReportDesignerWindow::restore(ReportTemplate &&snapshot)
 
 bool ReportDesignerWindow::undo()
 {
-    if (m_undo.empty())
-        return false;
-    m_redo.push_back(std::make_unique<ReportTemplate>(m_report));
-    std::unique_ptr<ReportTemplate> snapshot = std::move(m_undo.back());
-    m_undo.pop_back();
-    restore(std::move(*snapshot));
-    return true;
+    return step(m_undo, m_redo);
 }
 
 bool ReportDesignerWindow::redo()
 {
-    if (m_redo.empty())
+    return step(m_redo, m_undo);
+}
+
+// One edit back (or forth): the template as it stands goes to the other list.
+bool ReportDesignerWindow::step(std::vector<std::unique_ptr<ReportTemplate>> &from,
+                                std::vector<std::unique_ptr<ReportTemplate>> &to)
+{
+    if (from.empty())
         return false;
-    m_undo.push_back(std::make_unique<ReportTemplate>(m_report));
-    std::unique_ptr<ReportTemplate> snapshot = std::move(m_redo.back());
-    m_redo.pop_back();
+    to.push_back(std::make_unique<ReportTemplate>(m_report));
+    std::unique_ptr<ReportTemplate> snapshot = std::move(from.back());
+    from.pop_back();
     restore(std::move(*snapshot));
     return true;
 }

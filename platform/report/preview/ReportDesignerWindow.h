@@ -120,6 +120,7 @@ private:
     void changed();
     void checkpoint();
     void restore(ReportTemplate &&snapshot);
+    bool step(std::vector<std::unique_ptr<ReportTemplate>> &from, std::vector<std::unique_ptr<ReportTemplate>> &to);
     bool saveAndClose();
     QString uniqueName(const QString &prefix) const;
     ReportBand *targetBand() const;

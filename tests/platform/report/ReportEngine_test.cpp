@@ -4,30 +4,7 @@
 
 namespace {
 
-class ReportEngineTest : public ::testing::Test {
-protected:
-    MemTable people;
-    ReportDataSources sources;
-    ReportVariables variables;
-    ReportHooks hooks;
-
-    void SetUp() override { sources.add(QStringLiteral("Lide"), &people); }
-
-    void addPeople(int count)
-    {
-        fillPeople(people, {});
-        for (int i = 1; i <= count; ++i)
-            people.AppendRecord({Variant(i), Variant(QStringLiteral("Osoba %1").arg(i)), Variant(QStringLiteral("Brno")),
-                                 Variant(Currency(i))});
-    }
-
-    PreparedReport prepare(const QByteArray &xml)
-    {
-        PreparedReport out;
-        PrepareReport(ReportTemplate::fromXml(xml), sources, variables, hooks, out);
-        return out;
-    }
-};
+class ReportEngineTest : public ReportTestBase {};
 
 const char kPagedList[] = R"(
   <reportTitle name="Titul" height="30"><memo name="mTitul" width="200" height="30">Seznam</memo></reportTitle>

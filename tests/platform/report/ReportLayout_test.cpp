@@ -10,30 +10,7 @@
 
 namespace {
 
-class ReportLayoutTest : public ::testing::Test {
-protected:
-    MemTable people;
-    ReportDataSources sources;
-    ReportVariables variables;
-    ReportHooks hooks;
-
-    void SetUp() override { sources.add(QStringLiteral("Lide"), &people); }
-
-    void addPeople(int count)
-    {
-        fillPeople(people, {});
-        for (int i = 1; i <= count; ++i)
-            people.AppendRecord({Variant(i), Variant(QStringLiteral("Osoba %1").arg(i)), Variant(QStringLiteral("Brno")),
-                                 Variant(Currency(i))});
-    }
-
-    PreparedReport prepare(const QByteArray &xml)
-    {
-        PreparedReport out;
-        PrepareReport(ReportTemplate::fromXml(xml), sources, variables, hooks, out);
-        return out;
-    }
-};
+class ReportLayoutTest : public ReportTestBase {};
 
 void expectAt(const PreparedPage &page, const QString &name, int occurrence, double left, double top)
 {

@@ -6,22 +6,7 @@
 
 namespace {
 
-class ReportPageBreakTest : public ::testing::Test {
-protected:
-    MemTable people;
-    ReportDataSources sources;
-    ReportVariables variables;
-    ReportHooks hooks;
-
-    void SetUp() override { sources.add(QStringLiteral("Lide"), &people); }
-
-    PreparedReport prepare(const ReportTemplate &tpl)
-    {
-        PreparedReport out;
-        PrepareReport(tpl, sources, variables, hooks, out);
-        return out;
-    }
-};
+class ReportPageBreakTest : public ReportTestBase {};
 
 QString numberedLines(int count, const char *prefix = "Řádek")
 {
