@@ -370,15 +370,15 @@ TEST(PrintDesigner, GroupedLandscapeListBuiltFromAnEmptyReport)
     dialogs->push(ScriptedAnswer::Do([&](QDialog &d) {
         auto &designer = dynamic_cast<ReportDesignerWindow &>(d);
         const auto set = [&](const char *caption, const QString &value) {
-            EXPECT_TRUE(designer.setProperty(u(caption), value)) << caption;
+            EXPECT_TRUE(designer.setProperty(qs(caption), value)) << caption;
         };
         // The empty report starts as a new one: title, data band, page footer.
         ASSERT_TRUE(designer.selectComponent(QStringLiteral("Page1")));
-        set("Orientace", u("Na šířku"));
+        set("Orientace", qs("Na šířku"));
         set("Okraj vlevo [mm]", QStringLiteral("15"));
         ASSERT_TRUE(designer.selectComponent(QStringLiteral("ReportTitle1")));
         ASSERT_TRUE(designer.addObject(ReportComponentKind::Memo));
-        set("Text", u("Výroba podle měst"));
+        set("Text", qs("Výroba podle měst"));
         set("Velikost písma", QStringLiteral("14"));
         set("Tučné", QStringLiteral("Ano"));
         set("Šířka [mm]", QStringLiteral("120"));
@@ -393,7 +393,7 @@ TEST(PrintDesigner, GroupedLandscapeListBuiltFromAnEmptyReport)
         set("Vlevo [mm]", QStringLiteral("60"));
         set("Šířka [mm]", QStringLiteral("40"));
         set("Zarovnání", QStringLiteral("Vpravo"));
-        set("Druh formátu", u("Číslo"));
+        set("Druh formátu", qs("Číslo"));
         set("Formát", QStringLiteral("#,##0.00"));
         set("Rámeček", QStringLiteral("dole"));
         set("Barva rámečku", QStringLiteral("#808080"));
@@ -412,7 +412,7 @@ TEST(PrintDesigner, GroupedLandscapeListBuiltFromAnEmptyReport)
         EXPECT_EQ(total->text, QStringLiteral("[SUM(mdLide.\"Castka\", MasterData1)]"));
         set("Vlevo [mm]", QStringLiteral("60"));
         set("Šířka [mm]", QStringLiteral("40"));
-        set("Druh formátu", u("Číslo"));
+        set("Druh formátu", qs("Číslo"));
         set("Formát", QStringLiteral("#,##0.00"));
         set("Výplň", QStringLiteral("#e0e0e0"));
 
@@ -446,8 +446,8 @@ TEST(PrintDesigner, GroupedLandscapeListBuiltFromAnEmptyReport)
     for (const QString &line : text.split(QLatin1Char('\n')))
         if (!line.trimmed().isEmpty())
             lines << line.simplified();
-    EXPECT_EQ(lines, (QStringList{u("Výroba podle měst"), u("Brno 1 245,00"), u("Alena 1 200,00"), u("Cyril 45,00"),
-                                  u("Praha 307,00"), u("Bohdan 300,00"), u("Dana 7,00"), u("Strana 1 z 1")}))
+    EXPECT_EQ(lines, (QStringList{qs("Výroba podle měst"), qs("Brno 1 245,00"), qs("Alena 1 200,00"), qs("Cyril 45,00"),
+                                  qs("Praha 307,00"), qs("Bohdan 300,00"), qs("Dana 7,00"), qs("Strana 1 z 1")}))
         << text.toStdString();
     // A4 lying: 842 points wide, 595 high.
     const QString info = runTool(QStringLiteral("pdfinfo"), {pdf});
@@ -650,13 +650,13 @@ TEST(PrintDesigner, PicturesTablesAndRichTextFromTheDesigner)
     load->trigger();
     EXPECT_TRUE(picture->image.isNull());
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors[0].startsWith(u("Obrázek \"%1\" nelze načíst").arg(notPicture))) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].startsWith(qs("Obrázek \"%1\" nelze načíst").arg(notPicture))) << errors[0].toStdString();
     answer = png;
     load->trigger();
     EXPECT_EQ(picture->image.size(), QSize(30, 20));
-    EXPECT_EQ(designer.property(QStringLiteral("Obrázek")), u("30 × 20 bodů"));
+    EXPECT_EQ(designer.property(QStringLiteral("Obrázek")), qs("30 × 20 bodů"));
     ASSERT_TRUE(designer.setProperty(QStringLiteral("Zachovat poměr stran"), QStringLiteral("Ne")));
-    ASSERT_TRUE(designer.setProperty(QStringLiteral("Rámeček"), u("vlevo vpravo")));
+    ASSERT_TRUE(designer.setProperty(QStringLiteral("Rámeček"), qs("vlevo vpravo")));
     screenshots(designer, QStringLiteral("Obrazek"));
 
     ASSERT_TRUE(designer.selectComponent(QStringLiteral("RT")));
