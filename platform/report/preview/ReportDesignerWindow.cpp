@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QEvent>
 #include <QFile>
 #include <QHeaderView>
 #include <QImageReader>
@@ -308,6 +309,10 @@ void ReportDesignerWindow::buildUi()
     m_preview->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_preview->setMinimumHeight(200);
     m_preview->setWordWrap(true);
+    // The page is drawn to fit the room the label has; the picture must not
+    // make the label (and the splitter) grow.
+    m_preview->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    m_preview->installEventFilter(this);
     right->setStretchFactor(0, 3);
     right->setStretchFactor(1, 2);
     right->setSizes({460, 320});
@@ -1022,7 +1027,12 @@ void ReportDesignerWindow::refreshPreview()
             return;
         }
         const PreparedPage &page = report->pages.front();
-        const double scale = 320.0 / std::max(page.width, 1.0);
+        // The whole first page, as large as the label allows (a fixed size
+        // before the window is laid out).
+        QSizeF room = m_preview->contentsRect().size() - QSizeF(4, 4);
+        if (room.width() < 50 || room.height() < 50)
+            room = QSizeF(320, 320);
+        const double scale = std::min(room.width() / std::max(page.width, 1.0), room.height() / std::max(page.height, 1.0));
         QImage image(QSize(int(page.width * scale), int(page.height * scale)), QImage::Format_RGB32);
         image.fill(Qt::white);
         image.setDotsPerMeterX(int(96 * scale / 0.0254));
@@ -1038,6 +1048,14 @@ void ReportDesignerWindow::refreshPreview()
         m_preview->setPixmap({});
         m_preview->setText(QStringLiteral("Náhled nelze připravit: ") + e.message());
     }
+}
+
+bool ReportDesignerWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // A preview drawn for another size is drawn again once the resizing rests.
+    if (watched == m_preview && event->type() == QEvent::Resize && !m_preview->pixmap().isNull())
+        m_previewTimer->start();
+    return QDialog::eventFilter(watched, event);
 }
 
 // "Uložit" closes only on a template that reads back as it stands.

@@ -112,6 +112,9 @@ public:
     void refreshPreview();
     QLabel *previewLabel() const { return m_preview; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void buildUi();
     void fillTree();

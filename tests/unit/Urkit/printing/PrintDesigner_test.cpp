@@ -629,9 +629,11 @@ TEST(PrintDesigner, PicturesTablesAndRichTextFromTheDesigner)
 
     ReportTemplate tpl = ReportTemplate::fromXml(kTemplate);
     ReportDesignerWindow designer(tpl, ReportDataSources(), ReportVariables());
+    ReportVariables variables;
+    variables.set(QStringLiteral("Název firmy"), Variant(qs("Malá vodní elektrárna")));
     designer.prepare = [&] {
         auto out = std::make_shared<PreparedReport>();
-        PrepareReport(tpl, ReportDataSources(), ReportVariables(), ReportHooks(), *out);
+        PrepareReport(tpl, ReportDataSources(), variables, ReportHooks(), *out);
         return std::shared_ptr<const PreparedReport>(out);
     };
     ASSERT_TRUE(designer.selectComponent(QStringLiteral("RT")));
@@ -641,6 +643,16 @@ TEST(PrintDesigner, PicturesTablesAndRichTextFromTheDesigner)
     ASSERT_TRUE(designer.setProperty(QStringLiteral("Formát papíru"), QStringLiteral("A5")));
     EXPECT_EQ(designer.property(QStringLiteral("Šířka papíru [mm]")), QStringLiteral("148"));
     screenshots(designer, QStringLiteral("Stranka"));
+    // The preview shows the whole portrait page in the room it has.
+    designer.resize(1000, 620);
+    designer.show();
+    QCoreApplication::processEvents();
+    designer.refreshPreview();
+    const QSize shown = designer.previewLabel()->pixmap().size();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_LE(shown.height(), designer.previewLabel()->contentsRect().height());
+    EXPECT_LE(shown.width(), designer.previewLabel()->contentsRect().width());
+    designer.hide();
 
     ASSERT_TRUE(designer.selectComponent(QStringLiteral("RT")));
     auto *picture = static_cast<ReportPicture *>(designer.addObject(ReportComponentKind::Picture, 200, 20));
