@@ -404,13 +404,32 @@ std::vector<Prop> buildProperties()
                      t.headerStyle.frame.setAll(v);
                      return QString();
                  }});
-    p.push_back(color<T>(kTable, QStringLiteral("Barva rámečku"), [](T &t) -> QColor & { return t.cellStyle.frame.pen.color; }, false));
+    // One pen frames the cells and the header, as the template stores it.
+    const auto withHeaderPen = [](Prop prop) {
+        prop.set = [set = std::move(prop.set)](ReportComponent &c, const QString &value) {
+            const QString why = set(c, value);
+            auto &t = dynamic_cast<T &>(c);
+            t.headerStyle.frame.pen = t.cellStyle.frame.pen;
+            return why;
+        };
+        return prop;
+    };
+    p.push_back(withHeaderPen(
+        color<T>(kTable, QStringLiteral("Barva rámečku"), [](T &t) -> QColor & { return t.cellStyle.frame.pen.color; }, false)));
+    p.push_back(withHeaderPen(number<T>(kTable, QStringLiteral("Šířka rámečku"), Kind::Number,
+                                        [](T &t) -> double & { return t.cellStyle.frame.pen.width; }, 0, 50)));
+    p.push_back(withHeaderPen(choice<T, Qt::PenStyle>(kTable, QStringLiteral("Styl rámečku"),
+                                                      [](T &t) -> Qt::PenStyle & { return t.cellStyle.frame.pen.style; },
+                                                      kPenStyles)));
     p.push_back(color<T>(kTable, QStringLiteral("Výplň"), [](T &t) -> QColor & { return t.cellStyle.fill; }, true));
     p.push_back(color<T>(kTable, QStringLiteral("Výplň záhlaví"), [](T &t) -> QColor & { return t.headerStyle.fill; }, true));
     p.push_back(choice<T, ReportHAlign>(kTable, QStringLiteral("Zarovnání"), [](T &t) -> ReportHAlign & { return t.cellStyle.hAlign; },
                                         kHAligns));
     p.push_back(choice<T, ReportHAlign>(kTable, QStringLiteral("Zarovnání záhlaví"),
                                         [](T &t) -> ReportHAlign & { return t.headerStyle.hAlign; }, kHAligns));
+    p.push_back(length<T>(kTable, QStringLiteral("Okraj vodorovně [mm]"), [](T &t) -> double & { return t.paddingX; }, 0));
+    p.push_back(length<T>(kTable, QStringLiteral("Okraj svisle [mm]"), [](T &t) -> double & { return t.paddingY; }, 0));
+    p.push_back(length<T>(kTable, QStringLiteral("Řádkování [mm]"), [](T &t) -> double & { return t.lineSpacing; }, 0));
 
     // Pás.
     const auto isData = [](const B &b) { return b.isData(); };
@@ -511,16 +530,16 @@ bool ReportParseFrameSides(const QString &text, ReportFrame &frame)
 {
     ReportFrame f = frame;
     const QString t = text.trimmed().toLower();
-    if (t == QLatin1String("vše") || t == QLatin1String("ano")) {
+    if (t == QStringLiteral("vše") || t == QLatin1String("ano")) {
         f.setAll(true);
-    } else if (t == QLatin1String("žádný") || t == QLatin1String("ne") || t.isEmpty()) {
+    } else if (t == QStringLiteral("žádný") || t == QLatin1String("ne") || t.isEmpty()) {
         f.setAll(false);
     } else {
         f.setAll(false);
         for (const QString &side : t.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             if (side == QLatin1String("vlevo"))
                 f.left = true;
-            else if (side == QLatin1String("nahoře"))
+            else if (side == QStringLiteral("nahoře"))
                 f.top = true;
             else if (side == QLatin1String("vpravo"))
                 f.right = true;

@@ -11,7 +11,9 @@
 #include "ReportDesignerWindow.h"
 #include "ReportResultEditor.h"
 #include "ScriptedDialogService.h"
+#include "ReportDesignerProperties.h"
 #include "SysUtilsMX.h"
+#include "TestPaths.h"
 #include "uFrxEditMemoMX.h"
 #include "uPrintDesigner.h"
 #include "ufrxEditExprMX.h"
@@ -31,6 +33,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 namespace {
 
@@ -676,6 +679,11 @@ TEST(PrintDesigner, PicturesTablesAndRichTextFromTheDesigner)
     ASSERT_TRUE(designer.setProperty(QStringLiteral("Zúžit na šířku stránky"), QStringLiteral("Ano")));
     ASSERT_TRUE(designer.setProperty(QStringLiteral("Výplň záhlaví"), QStringLiteral("#dddddd")));
     ASSERT_TRUE(designer.setProperty(QStringLiteral("Velikost písma záhlaví"), QStringLiteral("9")));
+    // The frame's pen is one for the cells and the header, as it is stored.
+    ASSERT_TRUE(designer.setProperty(QStringLiteral("Šířka rámečku"), QStringLiteral("0,5")));
+    ASSERT_TRUE(designer.setProperty(QStringLiteral("Barva rámečku"), QStringLiteral("#808080")));
+    EXPECT_EQ(tpl.findAs<ReportTable>(QStringLiteral("Table1"))->headerStyle.frame.pen,
+              tpl.findAs<ReportTable>(QStringLiteral("Table1"))->cellStyle.frame.pen);
     screenshots(designer, QStringLiteral("Tabulka"));
     ASSERT_TRUE(designer.selectComponent(QStringLiteral("RT")));
     EXPECT_FALSE(designer.addObject(ReportComponentKind::Table, 0, 160)) << "one table a band";
@@ -696,6 +704,120 @@ TEST(PrintDesigner, PicturesTablesAndRichTextFromTheDesigner)
     EXPECT_TRUE(table->fitWidth);
     EXPECT_EQ(table->headerStyle.fill, QColor(0xdd, 0xdd, 0xdd));
     EXPECT_EQ(table->headerStyle.font.size, 9);
+    EXPECT_EQ(table->cellStyle.frame.pen.width, 0.5);
     EXPECT_TRUE(again.findAs<ReportBand>(QStringLiteral("RT"))->allowSplit);
     EXPECT_NEAR(again.pages[0]->paperWidth, 148, 0.01);
+}
+
+namespace {
+
+// A component put back to what a new one of its kind holds, its name kept;
+// a picture keeps its image, which "Načíst obrázek" loads.
+void resetToNew(ReportComponent &c)
+{
+    const QString name = c.name;
+    switch (c.kind()) {
+    case ReportComponentKind::Page: static_cast<ReportPageSettings &>(static_cast<ReportPage &>(c)) = ReportPageSettings(); break;
+    case ReportComponentKind::Band: static_cast<ReportBandSettings &>(static_cast<ReportBand &>(c)) = ReportBandSettings(); break;
+    case ReportComponentKind::Memo: static_cast<ReportMemo &>(c) = ReportMemo(); break;
+    case ReportComponentKind::Line: static_cast<ReportLine &>(c) = ReportLine(); break;
+    case ReportComponentKind::Shape: static_cast<ReportShape &>(c) = ReportShape(); break;
+    case ReportComponentKind::RichText: static_cast<ReportRichText &>(c) = ReportRichText(); break;
+    case ReportComponentKind::Table: static_cast<ReportTable &>(c) = ReportTable(); break;
+    case ReportComponentKind::Picture: {
+        auto &picture = static_cast<ReportPicture &>(c);
+        const QImage image = picture.image;
+        picture = ReportPicture();
+        picture.image = image;
+        break;
+    }
+    }
+    c.name = name;
+    c.visible = true;
+}
+
+std::vector<ReportComponent *> componentsOf(const ReportTemplate &tpl)
+{
+    std::vector<ReportComponent *> out;
+    for (const auto &page : tpl.pages)
+        out.push_back(page.get());
+    tpl.forEachComponent([&](ReportComponent &c) {
+        if (c.kind() != ReportComponentKind::Page)
+            out.push_back(&c);
+    });
+    return out;
+}
+
+// Two template texts alike element by element: the same attributes and
+// texts, lengths within the tenth of a millimetre the designer shows.
+void expectSameTemplate(const QByteArray &expected, const QByteArray &actual)
+{
+    QXmlStreamReader a(expected), b(actual);
+    while (!a.atEnd() && !b.atEnd()) {
+        a.readNext();
+        b.readNext();
+        ASSERT_EQ(a.tokenType(), b.tokenType()) << a.lineNumber();
+        if (a.isCharacters()) {
+            EXPECT_EQ(a.text().toString().trimmed(), b.text().toString().trimmed()) << a.lineNumber();
+            continue;
+        }
+        if (!a.isStartElement())
+            continue;
+        ASSERT_EQ(a.name(), b.name()) << a.lineNumber();
+        const QString where = a.name().toString() + QLatin1Char(' ') + a.attributes().value(QStringLiteral("name")).toString();
+        QStringList namesA, namesB;
+        for (const QXmlStreamAttribute &x : a.attributes())
+            namesA << x.name().toString();
+        for (const QXmlStreamAttribute &x : b.attributes())
+            namesB << x.name().toString();
+        namesA.sort();
+        namesB.sort();
+        EXPECT_EQ(namesA, namesB) << where.toStdString();
+        for (const QXmlStreamAttribute &x : a.attributes()) {
+            const QString va = x.value().toString(), vb = b.attributes().value(x.name().toString()).toString();
+            bool na = false, nb = false;
+            const double da = va.toDouble(&na), db = vb.toDouble(&nb);
+            if (na && nb)
+                EXPECT_NEAR(da, db, 0.2) << where.toStdString() << ' ' << x.name().toString().toStdString();
+            else
+                EXPECT_EQ(va, vb) << where.toStdString() << ' ' << x.name().toString().toStdString();
+        }
+    }
+    EXPECT_FALSE(a.hasError()) << a.errorString().toStdString();
+    EXPECT_FALSE(b.hasError()) << b.errorString().toStdString();
+}
+
+} // namespace
+
+// Everything the shipped templates are made of can be made in the designer:
+// each page, band and object of every shipped template, put back to a new
+// one and given the values its property pages show, is the template again.
+TEST(PrintDesigner, EverySettingOfTheShippedTemplatesHasItsPlaceInTheDesigner)
+{
+    const QDir dir(TestResourcesDir() + QStringLiteral("/sestavy"));
+    const QStringList files = dir.entryList({QStringLiteral("*.fr3")});
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString &file : files) {
+        SCOPED_TRACE(file.toStdString());
+        const ReportTemplate shipped = ReportTemplate::fromFile(dir.filePath(file));
+        ReportTemplate rebuilt(shipped);
+        const std::vector<ReportComponent *> from = componentsOf(shipped), to = componentsOf(rebuilt);
+        ASSERT_EQ(from.size(), to.size());
+        for (ReportComponent *c : to)
+            resetToNew(*c);
+        QStringList errors;
+        ReportPreviewServices preview;
+        preview.showError = [&](QWidget *, const QString &m) { errors << m; };
+        const ScopedServices<ReportPreviewServices> previewServices(preview);
+        ReportDesignerWindow designer(rebuilt, ReportDataSources(), ReportVariables());
+        for (size_t i = 0; i < from.size(); ++i) {
+            ASSERT_TRUE(designer.selectComponent(from[i]->name)) << from[i]->name.toStdString();
+            for (const ReportDesignerProperty &p : ReportDesignerProperties())
+                if (p.applies(*from[i]) && p.kind != ReportPropertyKind::ReadOnly)
+                    EXPECT_TRUE(designer.setProperty(p.caption, p.get(*from[i])))
+                        << from[i]->name.toStdString() << ' ' << p.caption.toStdString() << ": "
+                        << errors.value(errors.size() - 1).toStdString();
+        }
+        expectSameTemplate(shipped.toXml(), rebuilt.toXml());
+    }
 }
