@@ -6,6 +6,7 @@
 #include "CoreServices.h"
 #include "DBComboBox.h"
 #include "HostedSezn.h"
+#include "PvrDomainServices.h"
 #include "ReportDialogServices.h"
 #include "ReportPreviewServices.h"
 #include "ShellServices.h"
@@ -15,6 +16,7 @@
 #include "WidgetsServices.h"
 #include "WiringSeznTisk.h"
 #include "uInputValueMX.h"
+#include "uListClassDataset.h"
 #include "uFormTqrSeznClassPvr.h"
 #include "uFormUrSeznList.h"
 #include "uHlaseniServices.h"
@@ -23,6 +25,7 @@
 #include "uNaseptavac.h"
 #include "uPrintDesigner.h"
 #include "uPrintUrServices.h"
+#include "uPvrDokClass.h"
 #include "uPvrModul.h"
 #include "uPvrSluzbyShellu.h"
 #include "uPvrVyber.h"
@@ -50,6 +53,7 @@ void WireServices()
     TUrFormsServices forms;
     TPrintUrServices printing;
     THlaseniServices hlaseni;
+    TPvrDomainServices domain;
     // The preview and printing ask their questions through the dialog service.
     ReportPreviewServices reportPreview = ReportPreviewDialogServices();
     // The report designer and the result editor.
@@ -79,6 +83,10 @@ void WireServices()
     // A changed setting marks its scope on the open settings window.
     records.markNasModified = [](TUrNasSkupina skupina) { TfNasUr::MarkNasModified(skupina); };
 
+    // The product data module's attachment and document-storage classes.
+    domain.PripojenyDokClass = []() -> const TZaznamClass * { return &TPripojenyDokPvrClass::Instance(); };
+    domain.CisUlozisteClass = []() -> const TZaznamClass * { return &TCisUlozistePvrClass::Instance(); };
+
     // The product: its data module behind the maintenance services and the
     // print classes, its main window behind the lists.
     // The registers' list forms.
@@ -100,8 +108,10 @@ void WireServices()
         const TTabPvr *modul = TabPvr();
         return modul && modul->GetPripojeni().FActive;
     };
-    // The administrator's listing of the records open forms hold.
+    // The administrator's listing of the records open forms hold, and of
+    // the record classes with their memory tables.
     shell.AktivniZaznamy = [] { return AktivniZaznamySeznam(); };
+    shell.OpenListClassDataSet = [] { TfListClassDataset::Open(); };
     records.shell = []() -> TUrShellServices * { return &PvrShellServices(); };
     forms.MainWindow = []() -> QWidget * { return fUrHlavniZaklad(); };
     forms.IsOnMainPage = [](const QWidget *list) {
@@ -224,6 +234,7 @@ void WireServices()
     InstallServices(std::move(printing));
     InstallServices(std::move(reportPreview));
     InstallServices(std::move(hlaseni));
+    InstallServices(std::move(domain));
 }
 
 QStringList PendingServices()
@@ -253,7 +264,6 @@ QStringList PendingServices()
         QStringLiteral("TShellServices.PodEvidence.LoadXml"),
         QStringLiteral("TShellServices.PodEvidence.SaveXml"),
         QStringLiteral("TShellServices.PodEvidence.IsSystemFilter"),
-        QStringLiteral("TShellServices.OpenListClassDataSet"),
         QStringLiteral("TPrintUrServices.VyberEmailSablonu"),
         QStringLiteral("TPrintUrServices.VytvoritEmailPrilohy"),
         // The product's icon code list.

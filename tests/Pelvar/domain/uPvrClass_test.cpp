@@ -69,7 +69,9 @@ TEST(PvrFieldDefs, TablesAsListed)
         EXPECT_EQ(defs.size(), size_t(TStdZaznam::iPrvniPole) + c.own) << c.cls->ClassName().toStdString();
         for (size_t i = 0; i < defs.size(); ++i) EXPECT_EQ(defs[i].Index, int(i)) << defs[i].FieldName.toStdString();
         for (const TFieldDefMX &d : defs)
-            if (d.ExistsInDB && !d.IsVP) EXPECT_EQ(d.TableName, c.cls->GetTableName()) << d.FieldName.toStdString();
+            if (d.ExistsInDB && !d.IsVP) {
+                EXPECT_EQ(d.TableName, c.cls->GetTableName()) << d.FieldName.toStdString();
+            }
     }
 
     const struct {
@@ -301,8 +303,9 @@ TEST(PvrClasses, NewRecordDefaults)
     prazdna->TStdZaznam::SetDefaultValues();
     const TFieldDefsMXArray defs = TVyrobnaClass::Instance().GetFieldDefsMX();
     for (int i = TStdZaznam::iPrvniPole; i < int(defs.size()); ++i)
-        if (i != TVyrobna::iKumul_Rok && i != TVyrobna::iKonstantaElektromeru)
+        if (i != TVyrobna::iKumul_Rok && i != TVyrobna::iKonstantaElektromeru) {
             EXPECT_EQ(vyrobna->GetVariantValue(i), prazdna->GetVariantValue(i)) << defs[size_t(i)].FieldName.toStdString();
+        }
     EXPECT_EQ(vyrobna->RokUvedeniDoProvozu(), 2014);
     vyrobna->SetDateTimeValue(TVyrobna::idPripojeni, EncodeDate(2010, 6, 1));
     EXPECT_EQ(vyrobna->RokUvedeniDoProvozu(), 2010);

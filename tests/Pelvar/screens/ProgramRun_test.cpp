@@ -3,6 +3,7 @@
 // which works with the forms as a user would.
 
 #include "StartFixture.h"
+#include "TestPaths.h"
 
 #include "AdoDbMX.h"
 #include "AdoMD.h"
@@ -54,7 +55,7 @@ struct ProgramRun : StartFixture {
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QStringList args;
         if (!kodUziv.isEmpty()) args << QStringLiteral("KodUziv=") + kodUziv;
-        p->start(QStringLiteral(PELVAR_EXECUTABLE), args);
+        p->start(TestPelvarProgram(), args);
         EXPECT_TRUE(p->waitForStarted(10000));
         procesy.push_back(std::move(p));
         return *procesy.back();

@@ -120,7 +120,8 @@ TEST_F(DokladSezn, BothListsOpenOnTheirPagesWithTheirRowsAndColumns)
     auto *faktury = otevrit<TfFakVydSezn>(1);
     ASSERT_NE(faktury, nullptr);
     EXPECT_EQ(sloupec(*faktury, "cislo"), (QStringList{"M/2013", "M/5", "Q/1"}));
-    for (const char *pole : {"cislo", "kodvyrobny", "mesic", "rok"})
+    // At first the default columns; the plant is one the user may add.
+    for (const char *pole : {"cislo", "mesic", "rok", "cenakuhrade"})
         EXPECT_TRUE(sloupce(*faktury).contains(QString::fromLatin1(pole))) << pole << sloupce(*faktury).join(',').toStdString();
     // An invoice over a longer period has no month: "--".
     naRadek(*faktury, "cislo", "Q/1");
@@ -134,7 +135,7 @@ TEST_F(DokladSezn, BothListsOpenOnTheirPagesWithTheirRowsAndColumns)
     EXPECT_EQ(hlavni->AdvOfficePager1->count(), 2);
     EXPECT_EQ(vyroba->AdoMd()->RecordCount(), 3);
     EXPECT_EQ(sloupec(*vyroba, "cFak"), (QStringList{"", "Q/1", "Q/1"}));
-    for (const char *pole : {"kodvyrobny", "mesic", "rok", "vyroba"})
+    for (const char *pole : {"cfak", "mesic", "rok", "vyroba"})
         EXPECT_TRUE(sloupce(*vyroba).contains(QString::fromLatin1(pole))) << pole << sloupce(*vyroba).join(',').toStdString();
 
     hlavni->show();

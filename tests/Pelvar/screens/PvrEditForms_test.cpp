@@ -311,7 +311,9 @@ TEST_F(PvrForms, EmailAndWebButtonsOpenOnlyValidAddresses)
         }
         EXPECT_EQ(error, QString::fromUtf8(c.error ? c.error : "")) << c.text;
         EXPECT_EQ(opened.urls.size(), c.opened ? 1 : 0) << c.text;
-        if (c.opened && !opened.urls.isEmpty()) EXPECT_TRUE(opened.urls[0].contains(QString::fromUtf8(c.opened))) << c.text;
+        if (c.opened && !opened.urls.isEmpty()) {
+            EXPECT_TRUE(opened.urls[0].contains(QString::fromUtf8(c.opened))) << c.text;
+        }
     }
 }
 

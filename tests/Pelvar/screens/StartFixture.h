@@ -8,6 +8,7 @@
 #include "CoreServices.h"
 #include "LogMX.h"
 #include "ProgramFolder.h"
+#include "PvrDomainServices.h"
 #include "ReportPreviewServices.h"
 #include "ScriptedDialogService.h"
 #include "ShellServices.h"
@@ -48,6 +49,7 @@ struct StartFixture : ::testing::Test {
     ScopedServices<ReportPreviewServices> reportPreview;
     ScopedServices<TUrFormsServices> forms;
     ScopedServices<TPrintUrServices> printing;
+    ScopedServices<TPvrDomainServices> domain;
     ScopedScriptedDialogs dialogs;
     int ukonceni = 0;
     std::function<void()> puvodniUkonceni;

@@ -3,9 +3,17 @@
 #include "DateTime.h"
 #include "GridColumn.h"
 #include "uDBGridMX.h"
+#include "AdoUtilsMX.h"
+#include "EditButton.h"
+#include "uCisRadaEdit.h"
+#include "uCisRadaSezn.h"
+#include "uDBEditCisRada.h"
+#include "uDBNavigatorMX.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
 
 using namespace vyuctovani;
 
@@ -51,6 +59,62 @@ TEST_F(FakVydEdit, NewInvoiceTakesThePlantAndDistributor)
     EXPECT_EQ(f->Master()->FieldByName(QStringLiteral("dSplat"))->AsDateTime(), vystav + 14);
     EXPECT_EQ(f->lblSazbaZ->text(), QStringLiteral("21%"));
     EXPECT_TRUE(f->elsVyrobna->ReadOnly());
+}
+
+TEST_F(FakVydEdit, TheSeriesButtonOpensTheSeriesWhereTheyAreMadeAndChanged)
+{
+    f->show();
+    auto navigator = [](TfCisRadaSezn &list, TNavigateBtn b) { list.DBNavigatorV1->Button(b)->click(); };
+    // A new series through the list's editor, then picked: the invoice takes its first number.
+    dialogs->push(ScriptedAnswer::Do([&](QDialog &d) {
+        auto &list = dynamic_cast<TfCisRadaSezn &>(d);
+        EXPECT_EQ(list.windowTitle(), QStringLiteral("Číselná řada - Vydané faktury"));
+        EXPECT_EQ(list.DataSetCis()->RecordCount(), 0);
+        navigator(list, nbInsert);
+        EXPECT_EQ(list.DataSetCis()->RecordCount(), 1);
+        list.resize(640, 300);
+        snimek(list, "ciselne_rady");
+        list.BtnOKClick();
+    }));
+    dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
+        auto &e = dynamic_cast<TfCisRadaEdit &>(d);
+        e.Rady().FieldByName(QStringLiteral("Nazev"))->SetAsString(QStringLiteral("Faktury vydané"));
+        e.EditPrefix->setText(QStringLiteral("FV-"));
+        emit e.EditPrefix->editingFinished();
+        e.EditDelka->setValue(4);
+        emit e.EditDelka->editingFinished();
+        snimek(e, "ciselna_rada");
+        e.BtnOK->click();
+    }));
+    dialogs->push(ScriptedAnswer::Press(0)); // "OK - Souhlasí"
+    f->editCislo->GetEditButton(0)->Click();
+    ASSERT_TRUE(dialogs->allAnswered()) << otazky();
+    EXPECT_EQ(f->Master()->FieldByName(QStringLiteral("cislo"))->AsString(), QStringLiteral("FV-0001"));
+    EXPECT_EQ(SelectFirstValue(QStringLiteral("SELECT Nazev FROM Cis WHERE TypAg = 6"), pripojeni.dbServer).toString(),
+              QStringLiteral("Faktury vydané"));
+
+    // The series changed in the list: the next pick numbers by the new definition.
+    dialogs->push(ScriptedAnswer::Do([&](QDialog &d) {
+        auto &list = dynamic_cast<TfCisRadaSezn &>(d);
+        navigator(list, nbEdit);
+        list.BtnOKClick();
+    }));
+    dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
+        auto &e = dynamic_cast<TfCisRadaEdit &>(d);
+        EXPECT_EQ(e.EditPrefix->text(), QStringLiteral("FV-"));
+        e.EditPrefix->setText(QStringLiteral("F"));
+        emit e.EditPrefix->editingFinished();
+        e.BtnOK->click();
+    }));
+    dialogs->push(ScriptedAnswer::Press(0));
+    f->editCislo->GetEditButton(0)->Click();
+    ASSERT_TRUE(dialogs->allAnswered()) << otazky();
+    EXPECT_EQ(f->Master()->FieldByName(QStringLiteral("cislo"))->AsString(), QStringLiteral("F0001"));
+
+    // Closing the list without a pick leaves the number.
+    dialogs->push(ScriptedAnswer::Do([](QDialog &d) { dynamic_cast<TfCisRadaSezn &>(d).BtnZavritVyberClick(); }));
+    f->editCislo->GetEditButton(0)->Click();
+    EXPECT_EQ(f->Master()->FieldByName(QStringLiteral("cislo"))->AsString(), QStringLiteral("F0001"));
 }
 
 TEST_F(FakVydEdit, RecomputesOnEveryInput)

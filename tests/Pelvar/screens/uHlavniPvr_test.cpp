@@ -1,6 +1,8 @@
 #include "StartFixture.h"
 
 #include "uHlavniPvr.h"
+#include "uListClassDataset.h"
+#include "uUrClassDictionary.h"
 #include "uPrvniSpusteni.h"
 #include "uPvrAktualizaceProgramu.h"
 #include "uPvrClass.h"
@@ -118,6 +120,34 @@ TEST_F(HlavniPvr, TheFirstStartIsTheRealWizardAndTheAdminMenuRunsItAgain)
     w.mPruvodce->trigger();
     EXPECT_EQ(pruvodce, 1);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Pelvar Mlýn Pod Skalou"));
+}
+
+TEST_F(HlavniPvr, TheAdminMenuListsTheRecordClassesWithTheirTables)
+{
+    SetProgramArguments({QStringLiteral("admin")});
+    TfHlavniPvr &w = otevrit();
+    ASSERT_TRUE(w.mAdminListClassDataSet->isEnabled());
+    QStringList radky;
+    dialogs->push(ScriptedAnswer::Do([&radky](QDialog &d) {
+        auto &list = dynamic_cast<TfListClassDataset &>(d);
+        EXPECT_EQ(list.windowTitle(), QStringLiteral("UrClassDataSets"));
+        snimek(list, "seznam_trid_zaznamu");
+        TAdoMD &md = *list.AdoMd();
+        for (md.First(); !md.Eof(); md.Next())
+            radky << md.FieldByName(QStringLiteral("ClassName"))->AsString() + QLatin1Char('/') +
+                         md.FieldByName(QStringLiteral("DataSetName"))->AsString() + QLatin1Char('/') +
+                         md.FieldByName(QStringLiteral("DataSetOwner"))->AsString();
+        list.close();
+    }));
+    w.mAdminListClassDataSet->trigger();
+    ASSERT_TRUE(dialogs->allAnswered()) << otazky();
+    // One row per class bound to a memory table, in the order the tables were
+    // bound: the shared data module, made first at start, before the product's.
+    EXPECT_EQ(radky.size(), UrClassDictionary()->Count());
+    EXPECT_TRUE(radky.first().endsWith(QStringLiteral("/TabSpolUr"))) << radky.join(u',').toStdString();
+    EXPECT_TRUE(radky.contains(QStringLiteral("TUziv/mdUziv/TabSpolUr"))) << radky.join(u',').toStdString();
+    EXPECT_TRUE(radky.contains(QStringLiteral("TVyrobna/mdVyrobny/TabUr"))) << radky.join(u',').toStdString();
+    EXPECT_TRUE(radky.contains(QStringLiteral("TCisRadaPvr/mdCisRady/TabUr"))) << radky.join(u',').toStdString();
 }
 
 TEST_F(HlavniPvr, FirstStartWizardStaysAwayOnceBilledOrWithTwoPlants)

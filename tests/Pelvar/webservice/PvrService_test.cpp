@@ -9,6 +9,7 @@
 #include "PvrService.h"
 #include "PvrServiceAnswers.h"
 #include "SysUtilsMX.h"
+#include "TestPaths.h"
 #include "uPelvarWS.h"
 #include "uPvrModul.h"
 
@@ -20,7 +21,7 @@ namespace {
 
 QByteArray golden(const char *name)
 {
-    QFile f(QStringLiteral(PELVAR_WEBSERVICE_GOLDEN_DIR "/") + QString::fromLatin1(name));
+    QFile f(TestWebServiceGoldenDir() + QStringLiteral("/") + QString::fromLatin1(name));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
     return f.readAll();
 }

@@ -100,7 +100,9 @@ TEST_F(SeznTiskDb, ExportFromThePrintPageOpensTheFile)
         ASSERT_EQ(otevreno.size(), 1);
         EXPECT_TRUE(otevreno[0].endsWith(QStringLiteral(".xlsx"))) << otevreno[0].toStdString();
         EXPECT_GT(QFileInfo(otevreno[0]).size(), 0);
-        if (!installed) EXPECT_EQ(dialogs->requests().last().text, u("Volaná aplikace \"MS-Excel\" není nainstalována"));
+        if (!installed) {
+            EXPECT_EQ(dialogs->requests().last().text, u("Volaná aplikace \"MS-Excel\" není nainstalována"));
+        }
         EXPECT_TRUE(list->gbTiskSeznamu->isVisibleTo(list->panelTisk)) << "the groups are back";
         QFile::remove(otevreno[0]);
         FreeSezn(list);
@@ -122,7 +124,7 @@ TEST_F(SeznTiskDb, ColumnChoiceIsStoredAsTheUsersDefaultAndMarksPrintFirst)
                 if (TColumnsEditMX::GetNodeChecked(node)) was << node->text(0);
                 if (!checked.isEmpty()) TColumnsEditMX::SetNodeChecked(node, checked.contains(node->text(0)));
             }
-            if (!expectChecked.isEmpty()) EXPECT_EQ(was, expectChecked);
+            if (!expectChecked.isEmpty()) { EXPECT_EQ(was, expectChecked); }
             form.BtnOK->click();
         }));
     };

@@ -1,6 +1,7 @@
 #include "Wiring.h"
 
 #include "ControlsServices.h"
+#include "PvrDomainServices.h"
 #include "CoreServices.h"
 #include "ReportPreviewServices.h"
 #include "ShellServices.h"
@@ -17,6 +18,11 @@
 #include "uUrVyrobce.h"
 #include "PvrSettingsFile.h"
 #include "ProgramFolder.h"
+#include "ScriptedDialogService.h"
+#include "uListClassDataset.h"
+#include "uPvrDokClass.h"
+
+#include <QDialog>
 
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -44,6 +50,7 @@ struct WiredServices {
     ScopedServices<TUrFormsServices> forms;
     ScopedServices<TPrintUrServices> printing;
     ScopedServices<THlaseniServices> hlaseni;
+    ScopedServices<TPvrDomainServices> domain;
     WiredServices() { WireServices(); }
 };
 } // namespace
@@ -62,6 +69,7 @@ TEST(Wiring, EveryServiceIsWiredOrKnownToWaitForItsLayer)
     collect<TUrFormsServices>("TUrFormsServices", set, empty);
     collect<TPrintUrServices>("TPrintUrServices", set, empty);
     collect<THlaseniServices>("THlaseniServices", set, empty);
+    collect<TPvrDomainServices>("TPvrDomainServices", set, empty);
     QStringList pending = PendingServices();
     empty.sort();
     pending.sort();
@@ -119,4 +127,26 @@ TEST(Wiring, TheMakersAddressesAreTheProductsSettings)
     EXPECT_EQ(vyrobce.EmailChyby.toStdString(), "chyby@example.cz");
     EXPECT_EQ(vyrobce.EmailInfo.toStdString(), "info@example.cz");
     EXPECT_EQ(vyrobce.PodporaServer, TUrVyrobce().PodporaServer);
+}
+
+TEST(Wiring, TheAdministratorsClassListAndTheProductsDocumentClasses)
+{
+    const WiredServices wired;
+    // The product data module's attachment and storage classes.
+    const TZaznamClass *dokumenty = PvrDomainServices().PripojenyDokClass();
+    ASSERT_EQ(dokumenty, &TPripojenyDokPvrClass::Instance());
+    EXPECT_EQ(dokumenty->GetTableName(), QStringLiteral("PripojeneDok"));
+    const TZaznamClass *uloziste = PvrDomainServices().CisUlozisteClass();
+    ASSERT_EQ(uloziste, &TCisUlozistePvrClass::Instance());
+    EXPECT_EQ(uloziste->GetTypAg(), 5);
+
+    // "ListClassDataSet" opens the record-class list.
+    ScopedScriptedDialogs dialogs;
+    QString caption;
+    dialogs->push(ScriptedAnswer::Do([&caption](QDialog &d) {
+        caption = dynamic_cast<TfListClassDataset &>(d).windowTitle();
+        d.close();
+    }));
+    ShellServices().OpenListClassDataSet();
+    EXPECT_EQ(caption, QStringLiteral("UrClassDataSets"));
 }

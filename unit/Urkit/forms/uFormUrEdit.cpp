@@ -1,4 +1,6 @@
 #include "uFormUrEdit.h"
+
+#include "uTabUr.h"
 #include "uFormUrEditPages.h"
 #include "ControlsServices.h"
 
@@ -112,6 +114,7 @@ void ChybaPristupu(int pravo)
 
 bool PridelovatCisloPredem()
 {
+    if (const TTabUr *modul = TabUr()) return modul->PridelovatCisloPredem();
     return g_pridelovatCisloPredem;
 }
 

@@ -19,11 +19,13 @@
 #include "UrFormsServices.h"
 #include "dbUtilsMX.h"
 #include "uDataSetUr.h"
+#include "uColumnsUrEdit.h"
 #include "uDispecerFieldNameBase.h"
 #include "uSortBase.h"
 #include "uTabSpolUr.h"
 #include "uToolBarMX.h"
 #include "uUrServiceWrapper.h"
+#include "uUrServices.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -357,6 +359,7 @@ void TfFormUrSeznBase::wireEvents()
     connect(mProhoditOznaceni, &QAction::triggered, this, [this] { SetSelRecAll(tsInverze); });
     connect(mVyhledat, &QAction::triggered, this, [this] { ShowFind(FDispecerFieldName->FFieldNamesCol); });
     connect(mTrideni, &QAction::triggered, this, [this] { ShowSortDialog(); });
+    connect(mNastaveniSloupcu, &QAction::triggered, this, [this] { ShowColumnsEditor(); });
     connect(mZmenitPoradi, &QAction::triggered, this, [] {
         MsgBox(QStringLiteral("Pořadí sloupců změníte uchopením (stiskem a držením tlačítka myši) \r\npříslušného "
                               "sloupce a jeho přesunem na novou pozici."),
@@ -793,6 +796,19 @@ QString TfFormUrSeznBase::GridColumnsSnapshot(const TDBGridMX &grid)
         parts << QStringLiteral("%1:%2:%3").arg(c->FieldName()).arg(fitted ? 0 : c->Width()).arg(c->Visible());
     }
     return parts.join(QLatin1Char(';'));
+}
+
+TFieldDefsMXArray TfFormUrSeznBase::ColumnsEditorDefs() const
+{
+    TFieldDefsMXArray defs;
+    for (const TFieldDefMX &def : FFieldDefsMX)
+        if (def.FieldName.compare(QLatin1String("_vyber"), Qt::CaseInsensitive) != 0) defs.push_back(def);
+    return defs;
+}
+
+void TfFormUrSeznBase::ShowColumnsEditor()
+{
+    TfColumnsUrEdit::ColumnsEdit(this, *DBGridEh1, UrServices().pristupProcedure, false, ColumnsEditorDefs());
 }
 
 void TfFormUrSeznBase::SaveColVisible()

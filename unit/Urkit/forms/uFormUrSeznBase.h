@@ -212,8 +212,13 @@ public:
     // The detail panel for the current row: 1 after a move, 0 after marks, find and sort.
     virtual void RefreshDetail(int reason) { (void)reason; }
     virtual void DoAfterScroll(DataSet &dataSet) { (void)dataSet; }
+    // "Nastavení sloupců": the column editor over the grid with the
+    // definitions but the mark column; here it shows and hides columns.
+    virtual void ShowColumnsEditor();
     // Stores the visible columns when the list keeps them and the user changed them.
     virtual void SaveColVisible();
+    // The definitions the column editor offers: all but the mark column.
+    TFieldDefsMXArray ColumnsEditorDefs() const;
     virtual void AfterScrollHook() {}
     // The connection pair; every concrete list gives its own.
     virtual void GetPripojeni(TPripojeni &pripojeni);
