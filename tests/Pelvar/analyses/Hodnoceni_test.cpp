@@ -10,6 +10,7 @@
 #include "DataChart.h"
 #include "DBNumberEdit.h"
 #include "ObdobiLogic.h"
+#include "Screenshot.h"
 #include "SeznGrid.h"
 #include "uHlavniPvr.h"
 #include "uInfoCharts.h"
@@ -172,7 +173,7 @@ TEST_F(Hodnoceni, ProductionOfAQuarterlyPlantTakesTheMonthsOfThePeriodInOrder)
         EXPECT_EQ(soucet(r, "Odber"), QStringLiteral("110"));
         EXPECT_EQ(soucet(r, "SpotrebaCelkem"), QStringLiteral("1110"));
         r.resize(1000, 460);
-        snimek(r, "hodnoceni_vyroby");
+        SaveScreenshot(r, "hodnoceni_vyroby");
     });
     TInfoFunkceBase::Run<THodnoceniVyroby>();
     EXPECT_TRUE(dialogs->allAnswered()) << otazky();
@@ -236,7 +237,7 @@ TEST_F(Hodnoceni, ProfitOfAQuarterlyPlantTakesItsInvoicesByIssueDate)
                          "UsporaSpotreba", "FakturovanoAUspora"});
         for (const char *p : {"Fakturovano", "Nakup", "UsporaSpotreba", "FakturovanoAUspora"}) sums << soucet(r, p);
         r.resize(1200, 460);
-        snimek(r, "hodnoceni_zisku");
+        SaveScreenshot(r, "hodnoceni_zisku");
     });
     TInfoFunkceBase::Run<THodnoceniZisku>();
     EXPECT_TRUE(dialogs->allAnswered()) << otazky();
@@ -381,7 +382,7 @@ TEST_F(Hodnoceni, TheDialogStartsWithTheFirstPlantAndTheNextRunWithTheLastChoice
             f.elsVyrobna->SetKeyValue(Variant(QStringLiteral("Q2")));
             f.SetObdobi(ObdobiRok(2012));
             f.edCenaSpotreba->setText(QString::fromLatin1(cena));
-            snimek(f, "hodnoceni_parametry");
+            SaveScreenshot(f, "hodnoceni_parametry");
             f.BtnOK->click();
         }));
     };
@@ -441,7 +442,7 @@ TEST_F(Hodnoceni, TheChartDrawsTheMonths)
             auto &g = dynamic_cast<TfInfoCharts &>(d);
             kategorie = g.DBChart1->pageCategories();
             g.resize(900, 560);
-            snimek(g, "hodnoceni_graf");
+            SaveScreenshot(g, "hodnoceni_graf");
             g.btnZavrit->click();
         }));
         r.btnGraf->click();

@@ -7,6 +7,7 @@
 
 #include "HostedSezn.h"
 #include "GridColumn.h"
+#include "Screenshot.h"
 #include "SeznGrid.h"
 #include "uAdvOfficePagerMX.h"
 #include "uFakVydSezn.h"
@@ -142,10 +143,10 @@ TEST_F(DokladSezn, BothListsOpenOnTheirPagesWithTheirRowsAndColumns)
     hlavni->resize(1100, 700);
     hlavni->OpenSezn(2);
     QApplication::processEvents();
-    snimek(*hlavni, "seznam_vyroba");
+    SaveScreenshot(*hlavni, "seznam_vyroba");
     hlavni->OpenSezn(1);
     QApplication::processEvents();
-    snimek(*hlavni, "seznam_faktury");
+    SaveScreenshot(*hlavni, "seznam_faktury");
 }
 
 TEST_F(DokladSezn, TheProductionRegisterStaysClosedForOneMonthlyPlant)
@@ -248,7 +249,7 @@ TEST_F(DokladSezn, NewRecordsComeThroughTheWizardAndEditsThroughTheEditors)
     editor<TfFakVydEdit>([](TfFakVydEdit &f) {
         EXPECT_EQ(hodnota(f, "Vyroba"), Currency(1000));
         EXPECT_EQ(f.elsVyrobna->EditInfo()->text(), QStringLiteral("Výrobna M1"));
-        snimek(f, "faktura_z_seznamu");
+        SaveScreenshot(f, "faktura_z_seznamu");
         zadej(f, "cislo", Variant(QStringLiteral("F/2a")));
     });
     faktury->EditRecord({faefEditMode});
@@ -301,7 +302,7 @@ TEST_F(DokladSezn, PrintsAskWhatTheyNeedAndGoToThePrintClasses)
     hlavni->show();
     hlavni->resize(1100, 700);
     QApplication::processEvents();
-    snimek(*hlavni, "faktury_tisk");
+    SaveScreenshot(*hlavni, "faktury_tisk");
     naRadek(*faktury, "cislo", "M/2013");
     EXPECT_EQ(faktury->btnTiskMesicnihoVykazu->text(), QStringLiteral("Výkaz OTE"));
     naRadek(*faktury, "cislo", "M/5");

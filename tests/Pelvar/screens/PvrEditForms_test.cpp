@@ -8,6 +8,7 @@
 #include "DateTime.h"
 #include "PvrSettingsFile.h"
 #include "LocalTestServer.h"
+#include "Screenshot.h"
 #include "uAktualizujDataZLogu.h"
 #include "uInputValueMX.h"
 #include "QtTestText.h"
@@ -54,7 +55,7 @@ TEST_F(PvrForms, NewPlantsAreProposedTheCountPlusOneAndTheDefaults)
             EXPECT_EQ(md.FieldByName(QString::fromLatin1(pole))->AsInteger(), 1) << pole;
         f->show();
         QApplication::processEvents();
-        snimek(*f, "vyrobna_editor");
+        SaveScreenshot(*f, "vyrobna_editor");
     }
     const int id = novaVyrobna(QStringLiteral("Střecha Lhota"), QStringLiteral("12345678"));
     EXPECT_EQ(value(QStringLiteral("select Nazev from Vyrobny where id=%1").arg(id)), QStringLiteral("Střecha Lhota"));
@@ -216,7 +217,7 @@ TEST_F(PvrForms, DistributorsGetTheNextCodeAndNeedTheirIds)
         EXPECT_EQ(f->mdDistributor.FieldByName(QStringLiteral("Kod"))->AsString(), QStringLiteral("1"));
         f->show();
         QApplication::processEvents();
-        snimek(*f, "distributor_editor");
+        SaveScreenshot(*f, "distributor_editor");
         EXPECT_EQ(chyby(*f), (QStringList{QStringLiteral("Zadejte název"), QStringLiteral("Zadejte IČ")}));
     }
     const int id = novyDistributor(QStringLiteral("E.ON Energie"), QStringLiteral("26078201"));

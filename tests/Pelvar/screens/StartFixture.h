@@ -29,15 +29,6 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-// Saves a picture of a window when PELVAR_SCREENSHOTS names a folder.
-inline void snimek(QWidget &w, const char *name)
-{
-    const QString dir = qEnvironmentVariable("PELVAR_SCREENSHOTS");
-    if (dir.isEmpty()) return;
-    QDir().mkpath(dir);
-    w.grab().save(dir + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png"));
-}
-
 struct StartFixture : ::testing::Test {
     QTemporaryDir dir;
     QString root;

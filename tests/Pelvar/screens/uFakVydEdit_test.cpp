@@ -2,6 +2,7 @@
 
 #include "DateTime.h"
 #include "GridColumn.h"
+#include "Screenshot.h"
 #include "uDBGridMX.h"
 #include "AdoUtilsMX.h"
 #include "EditButton.h"
@@ -127,7 +128,7 @@ TEST_F(FakVydEdit, RecomputesOnEveryInput)
     EXPECT_EQ(h("CenaDPHz"), cur("675.11"));
     EXPECT_EQ(h("_CenaSDz"), cur("3889.91"));
     EXPECT_EQ(h("CenaKUhrade"), cur("3890"));
-    snimek(*f, "faktura_editor");
+    SaveScreenshot(*f, "faktura_editor");
 
     struct Case {
         const char *pole;
@@ -214,7 +215,7 @@ TEST_F(FakVydEdit, LookupsShowTheNameOnceAndFromItsStart)
     zadej(*f, "mesic", Variant(1));
     EXPECT_EQ(f->elsMesic->text(), QStringLiteral("leden"));
     EXPECT_FALSE(f->elsMesic->EditInfo()->isVisible());
-    snimek(*f, "faktura_mesicni_editor");
+    SaveScreenshot(*f, "faktura_mesicni_editor");
 }
 
 TEST_F(FakVydEdit, AQuarterlyInvoiceListsItsMonthsAndGreysTheMeterPage)
@@ -250,10 +251,10 @@ TEST_F(FakVydEdit, AQuarterlyInvoiceListsItsMonthsAndGreysTheMeterPage)
     ASSERT_NE(zakazana, QApplication::palette(dodavka).color(QPalette::Active, QPalette::Base));
     EXPECT_EQ(dodavka->palette().color(QPalette::Disabled, QPalette::Base), zakazana);
     EXPECT_EQ(vyroba->palette().color(QPalette::Disabled, QPalette::Base), zakazana);
-    snimek(*q, "faktura_ctvrtletni_elektromer");
+    SaveScreenshot(*q, "faktura_ctvrtletni_elektromer");
     q->pcFaktura->setCurrentWidget(q->tsFakturacni);
     QApplication::processEvents();
-    snimek(*q, "faktura_ctvrtletni_rozpis");
+    SaveScreenshot(*q, "faktura_ctvrtletni_rozpis");
 }
 
 } // namespace

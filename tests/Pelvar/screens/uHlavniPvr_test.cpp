@@ -1,5 +1,6 @@
 #include "StartFixture.h"
 
+#include "Screenshot.h"
 #include "uHlavniPvr.h"
 #include "uListClassDataset.h"
 #include "uUrClassDictionary.h"
@@ -294,10 +295,8 @@ TEST_F(HlavniPvrAktualizace, AFailedUpdateLeavesTheProgramRunning)
         SCOPED_TRACE(c.name);
         c.priprava();
         dialogs->push(ScriptedAnswer::Press(0)); // install the newer version
-        dialogs->push(ScriptedAnswer::Do([n = ++i](QDialog &d) {
-            const QString dirName = qEnvironmentVariable("PELVAR_SCREENSHOTS");
-            if (!dirName.isEmpty()) d.grab().save(QDir(dirName).filePath(QStringLiteral("rucni_aktualizace_%1.png").arg(n)));
-        }));
+        dialogs->push(ScriptedAnswer::Do(
+            [n = ++i](QDialog &d) { SaveScreenshot(d, QStringLiteral("rucni_aktualizace_%1").arg(n)); }));
         dialogs->push(ScriptedAnswer::Esc()); // no manual download
         w.mAktualizace->trigger();
         QApplication::processEvents();

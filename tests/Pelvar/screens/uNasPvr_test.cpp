@@ -15,6 +15,7 @@
 #include "PathEdit.h"
 #include "PvrServiceAnswers.h"
 #include "QtTestText.h"
+#include "Screenshot.h"
 #include "uHlavniPvr.h"
 #include "uInputBitmapFrame.h"
 #include "uNasPvr.h"
@@ -76,7 +77,7 @@ TEST_F(NasPvr, PagesOpenByIndex)
         EXPECT_EQ(f->btnSave->isHidden(), p.stranka == TfNasPvr::spNotifikace) << p.nazev;
         f->show();
         QApplication::processEvents();
-        snimek(*f, (std::string("nastaveni_") + p.nazev).c_str());
+        SaveScreenshot(*f, (std::string("nastaveni_") + p.nazev).c_str());
     }
     // Once visited, the reminder page keeps "Uložit" hidden.
     auto f = otevrit();

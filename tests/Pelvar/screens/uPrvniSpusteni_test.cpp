@@ -2,6 +2,7 @@
 
 #include "DateTime.h"
 #include "QtTestText.h"
+#include "Screenshot.h"
 #include "uNasPvr.h"
 #include "uPrvniSpusteni.h"
 
@@ -122,7 +123,7 @@ TEST_F(PrvniSpusteniPruvodce, MonthlyPlantGetsOneExampleInvoiceAlsoAfterGoingBac
     TfPrvniSpusteni &p = pruvodce();
     EXPECT_TRUE(p.JvLinkLabel1->text().contains(QStringLiteral("Uživatel: Sluneční s.r.o.")));
     EXPECT_FALSE(p.btnPrior->isEnabled());
-    snimek(p, "prvni_uvod");
+    SaveScreenshot(p, "prvni_uvod");
     dal();
     EXPECT_EQ(p.editNazevVyrobce->text(), QStringLiteral("Sluneční s.r.o."));
     nastaveniPvr();
@@ -132,7 +133,7 @@ TEST_F(PrvniSpusteniPruvodce, MonthlyPlantGetsOneExampleInvoiceAlsoAfterGoingBac
     ASSERT_EQ(p.GetFaze(), TfPrvniSpusteni::fPocStavy);
     EXPECT_EQ(VarToCurrDef(p.mdPruvodce.FieldByName(QStringLiteral("PocStav_Vyroba"))->Value(), Currency()),
               Currency(1000));
-    snimek(p, "prvni_pocstavy");
+    SaveScreenshot(p, "prvni_pocstavy");
     dal();
     obdobi(3, 2025);
     EXPECT_EQ(p.labZapisujte->text(), QStringLiteral("Zapisujte stav elektroměru na konci měsíce březen"));
@@ -140,7 +141,7 @@ TEST_F(PrvniSpusteniPruvodce, MonthlyPlantGetsOneExampleInvoiceAlsoAfterGoingBac
     zapis(QStringLiteral("Odecet_Dodavka"), Variant(Currency(1600)));
     zapis(QStringLiteral("Odecet_Odber"), Variant(Currency(35)));
     EXPECT_EQ(p.MesicniHodnota(kuDodavka), Currency(1100));
-    snimek(p, "prvni_vyroba");
+    SaveScreenshot(p, "prvni_vyroba");
     dal();
     ASSERT_EQ(p.GetFaze(), TfPrvniSpusteni::fTiskFaktury) << otazky();
     EXPECT_EQ(pocet("Vyroba"), 0) << "a monthly plant's month is its invoice";
@@ -176,14 +177,14 @@ TEST_F(PrvniSpusteniPruvodce, MonthlyPlantGetsOneExampleInvoiceAlsoAfterGoingBac
     EXPECT_EQ(vykazy, QList<int>{p.IdFakVyd()});
     dal();
     ASSERT_EQ(p.GetFaze(), TfPrvniSpusteni::fPripominka);
-    snimek(p, "prvni_pripominka");
+    SaveScreenshot(p, "prvni_pripominka");
     nastaveniPvr();
     p.btnAno->click();
     EXPECT_EQ(nastaveni, (QList<int>{0, 6}));
     p.btnNe->click();
     EXPECT_EQ(p.GetFaze(), TfPrvniSpusteni::fKontakt);
     EXPECT_TRUE(p.labKontakt->text().contains(QStringLiteral("mailto:")));
-    snimek(p, "prvni_kontakt");
+    SaveScreenshot(p, "prvni_kontakt");
     EXPECT_TRUE(dialogs->allAnswered());
     EXPECT_EQ(dialogs->requests().size(), 2) << otazky();
 }
@@ -235,7 +236,7 @@ TEST_F(PrvniSpusteniPruvodce, GreenBonusSkipsTheInvoicePrintAndOffersTheOteState
     dal();
     ASSERT_EQ(w->GetFaze(), TfPrvniSpusteni::fTiskVykazu) << otazky();
     EXPECT_EQ(w->btnTiskVykazu->text(), QStringLiteral("Výkaz OTE"));
-    snimek(*w, "prvni_ote");
+    SaveScreenshot(*w, "prvni_ote");
     // 3.10 × 50 supplied + 3.00 × (100 − 50) own use = 305; VAT 64.05; to pay 369.
     EXPECT_EQ(rows(QStringLiteral("select Dodavka, DodavkaNT, DodavkaNTKumul, ZelenyBonus, CenaBDz, CenaSD, "
                                   "CenaKUhrade from Fak")),

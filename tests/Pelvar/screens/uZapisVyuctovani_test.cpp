@@ -2,6 +2,7 @@
 
 #include "PvrSettingsFile.h"
 #include "LocalTestServer.h"
+#include "Screenshot.h"
 
 using namespace vyuctovani;
 
@@ -55,7 +56,7 @@ TEST_F(Vyuctovani, MonthlyPlantInvoicesAYearFromMeterReadings)
             EXPECT_EQ(hodnota(f, "Odber"), Currency(o)) << m;
             EXPECT_EQ(hodnota(f, "VyrobaKumul"), Currency(kumul)) << m;
             EXPECT_EQ(f.Master()->FieldByName(QStringLiteral("KS"))->AsString(), QStringLiteral("0558"));
-            if (m == 1) snimek(f, "faktura_mesicni");
+            if (m == 1) SaveScreenshot(f, "faktura_mesicni");
             zadej(f, "cislo", Variant(QStringLiteral("2025%1").arg(m, 4, 10, QLatin1Char('0'))));
         });
         ASSERT_TRUE(TfZapisVyuctovani::Open(false)) << otazky();
@@ -113,7 +114,7 @@ TEST_F(Vyuctovani, QuarterlyPlantProductionAndQuarterInvoices)
             EXPECT_EQ(f.Master()->FieldByName(QStringLiteral("KodVyrobny"))->AsString(), QStringLiteral("Q1"));
             EXPECT_EQ(hodnota(f, "Vyroba"), Currency(p)) << m;
             EXPECT_EQ(hodnota(f, "VyrobaKumul"), Currency(kumul)) << m;
-            if (m == 1) snimek(f, "vyroba");
+            if (m == 1) SaveScreenshot(f, "vyroba");
         });
         ASSERT_TRUE(TfZapisVyuctovani::Open(true)) << otazky();
         ASSERT_TRUE(dialogs->allAnswered()) << m << otazky();
@@ -137,7 +138,7 @@ TEST_F(Vyuctovani, QuarterlyPlantProductionAndQuarterInvoices)
             EXPECT_EQ(hodnota(f, "Dodavka"), Currency(c.dodavka));
             EXPECT_EQ(hodnota(f, "VyrobaKumul"), Currency(c.vyrobaKumul));
             EXPECT_EQ(hodnota(f, "DodavkaKumul"), Currency(c.dodavkaKumul));
-            if (m == 3) snimek(f, "faktura_ctvrtletni");
+            if (m == 3) SaveScreenshot(f, "faktura_ctvrtletni");
             zadej(f, "cislo", Variant(QStringLiteral("Q2025/%1").arg(m / 3)));
         });
         ASSERT_TRUE(TfZapisVyuctovani::Open(false)) << otazky();
@@ -274,7 +275,7 @@ TEST_F(Vyuctovani, QuarterlyInvoiceWithoutProductionIsATextInvoiceOrNothing)
         EXPECT_EQ(f.pcFaktura->currentWidget(), f.tsFakturacni);
         zadej(f, "cislo", Variant(QStringLiteral("T1")));
         zadej(f, "TextFak", Variant(qs("Pronájem střechy")));
-        snimek(f, "faktura_textova");
+        SaveScreenshot(f, "faktura_textova");
     });
     // A text invoice carries no supply: no warning about it either.
     ASSERT_TRUE(TfZapisVyuctovani::Open(false)) << otazky();

@@ -7,6 +7,7 @@
 #include "SeznTiskFixture.h"
 
 #include "MemTableRows.h"
+#include "Screenshot.h"
 
 using namespace sezntisk;
 
@@ -178,10 +179,8 @@ TEST_F(SeznTiskDb, NamedSettingsAreChosenFromTheirCodeListAndPrint)
         f.Upravit(true);
         EXPECT_EQ(f.DataSetCis()->RecordCount(), 2);
         EXPECT_EQ(f.DataSetCis()->FieldByName(QStringLiteral("Nazev"))->AsString(), u("Částky"));
-        if (const QString out = qEnvironmentVariable("PELVAR_SCREENSHOTS"); !out.isEmpty()) {
-            f.resize(640, 300);
-            f.grab().save(out + QStringLiteral("/tisk_z_definic.png"));
-        }
+        f.resize(640, 300);
+        SaveScreenshot(f, "tisk_z_definic");
         f.DataSetCis()->Locate(QStringLiteral("Kod"), Variant(QStringLiteral("001")));
         f.BtnOKClick();
     }));

@@ -2,6 +2,8 @@
 #include "ReportTestSupport.h"
 #include "ReportTextLayout.h"
 
+#include <string>
+
 namespace {
 
 class ReportEngineTest : public ReportTestBase {};
@@ -333,8 +335,9 @@ TEST_F(ReportEngineTest, VariablesAreValuesNotExpressionSource)
 TEST_F(ReportEngineTest, ErrorsNameTheObjectAndAddNoPages)
 {
     addPeople(2);
+    const std::string hluboko = std::string(3000, '(') + "1" + std::string(3000, ')');
     const struct {
-        const char *band;
+        std::string band;
         const char *message;
     } cases[] = {
         {R"(<masterData name="Data" dataSet="Lide" height="20"><memo name="frxCena">[Lide."Neni"]</memo></masterData>)",
@@ -346,13 +349,18 @@ TEST_F(ReportEngineTest, ErrorsNameTheObjectAndAddNoPages)
         {R"(<masterData name="Data" dataSet="Lide" filter="Lide.&quot;Id&quot; &gt;" height="20"/>)",
          R"(Chyba v objektu "Data": Očekáván výraz)"},
         {R"(<masterData name="Data" dataSet="Nikde" height="20"/>)", R"(Chyba v objektu "Data": Neznámá datová sada "Nikde")"},
+        // Refused when the template is compiled, before a row is printed.
+        {R"(<masterData name="Data" dataSet="Lide" height="20"><memo name="frxHluboko">[)" + hluboko + "]</memo></masterData>",
+         R"(Chyba v objektu "frxHluboko": Výraz je vnořen příliš hluboko (nejvýše 256 úrovní))"},
+        {R"(<masterData name="Data" dataSet="Lide" height="20"><memo name="frxPodil">[(-9223372036854775807 - Lide."Id") div -1]</memo></masterData>)",
+         R"(Chyba v objektu "frxPodil": Výsledek výpočtu -9223372036854775808 div -1 je mimo rozsah)"},
     };
     for (const auto &c : cases) {
         PreparedReport out;
         out.pages.emplace_back();
         try {
-            PrepareReport(ReportTemplate::fromXml(pageXml(c.band)), sources, variables, hooks, out);
-            ADD_FAILURE() << "no error for " << c.band;
+            PrepareReport(ReportTemplate::fromXml(pageXml(c.band.c_str())), sources, variables, hooks, out);
+            ADD_FAILURE() << "no error for " << c.band.substr(0, 200);
         } catch (const EReportError &e) {
             EXPECT_TRUE(e.message().startsWith(QString::fromUtf8(c.message))) << e.message().toStdString();
         }

@@ -1,7 +1,9 @@
 #include "DataSource.h"
 #include "Field.h"
 #include "MemTable.h"
+#include "Screenshot.h"
 #include "ScriptedDialogService.h"
+#include "ShownWhole.h"
 #include "uDBNavigatorMX.h"
 
 #include <QApplication>
@@ -257,14 +259,29 @@ TEST_F(NavigatorTest, CaptionsRepeatKeysAndTheWideInsertButton)
     EXPECT_EQ(nav.FocusedButton(), nbFirst);
 }
 
-TEST_F(NavigatorTest, Screenshot)
+// With all ten buttons the Czech captions and glyphs stand whole side by
+// side, in order, across the navigator.
+TEST_F(NavigatorTest, AllButtonsShowTheirCaptionsWhole)
 {
     TDBNavigatorMX nav;
     nav.SetDataSource(&source);
     nav.SetVisibleButtons(TButtonSet::All());
-    nav.resize(620, 28);
+    nav.resize(700, 28);
     nav.show();
     QApplication::processEvents();
-    if (const QString dir = qEnvironmentVariable("PELVAR_SCREENSHOTS"); !dir.isEmpty())
-        nav.grab().save(dir + QStringLiteral("/navigator.png"));
+    const QStringList captions{QString::fromUtf8("První"),  QString::fromUtf8("Předch"), QString::fromUtf8("Další"),
+                               QString::fromUtf8("Posled"), QString::fromUtf8("Přidat"), QString::fromUtf8("Opravit"),
+                               QString::fromUtf8("Smazat"), QString::fromUtf8("Uložit"), QString::fromUtf8("Storno"),
+                               QString::fromUtf8("Obnovit")};
+    int right = 0;
+    for (int i = 0; i < NavigateBtnCount; ++i) {
+        const TNavButton *b = nav.Button(static_cast<TNavigateBtn>(i));
+        EXPECT_EQ(b->text(), captions[i]);
+        EXPECT_FALSE(b->icon().isNull()) << i;
+        EXPECT_TRUE(TextShownWhole(*b));
+        EXPECT_EQ(b->x(), right) << "button " << i << " follows the one before";
+        right = b->geometry().right() + 1;
+    }
+    EXPECT_EQ(right, nav.width());
+    SaveScreenshot(nav, "dbnavigator");
 }

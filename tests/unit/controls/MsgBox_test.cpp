@@ -3,7 +3,9 @@
 #include "CoreServices.h"
 #include "Exception.h"
 #include "LogMX.h"
+#include "Screenshot.h"
 #include "ScriptedDialogService.h"
+#include "ShownWhole.h"
 #include "StrUtilsMX.h"
 #include "SysUtilsMX.h"
 #include "UserDlg.h"
@@ -252,11 +254,17 @@ TEST(Markup, LinkClickGoesToTheHandlerOrOpensTheLink)
     EXPECT_EQ(g_opened.toString(), QStringLiteral("mailto:podpora@example.cz"));
 }
 
-TEST(MsgBox, ScreenshotShowsCzechText)
+TEST(MsgBox, CzechTextAndButtonsShowWhole)
 {
     ScopedScriptedDialogs dialogs;
     dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
-        EXPECT_TRUE(d.grab().save(QStringLiteral("/tmp/pelvar_msgbox.png")));
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Uložení dokladu"));
+        const auto *message = d.findChild<QLabel *>(QStringLiteral("lblMessage"));
+        ASSERT_TRUE(message);
+        EXPECT_TRUE(message->text().startsWith(QStringLiteral("Příliš žluťoučký kůň úpěl ďábelské ódy.")))
+            << message->text().toStdString();
+        EXPECT_TRUE(CaptionsShownWhole(d));
+        SaveScreenshot(d, "msgbox");
         d.findChild<QPushButton *>(QStringLiteral("btn1"))->click();
     }));
     EXPECT_EQ(MsgBox(QStringLiteral("Příliš žluťoučký kůň úpěl ďábelské ódy.\r\nUložit <b>fakturu</b> "

@@ -3,6 +3,7 @@
 #include "DataChart.h"
 #include "LibraryServices.h"
 #include "ReportPreviewServices.h"
+#include "Screenshot.h"
 #include "uInfoCharts.h"
 #include "uInputValueMX.h"
 
@@ -166,7 +167,8 @@ TEST_F(ChartTest, ShowChartPagesAndRemembersTheChoice)
         EXPECT_EQ(f.DBChart1->pageCategories().first(), QStringLiteral("11.4.2012"));
         EXPECT_EQ(f.DBChart1->markTexts(0).first(), QStringLiteral("11"));
         f.resize(900, 560);
-        SaveScreenshot(f, "analyses-chart-points.png");
+        QApplication::processEvents();
+        SaveScreenshot(f, "analyses-chart-points");
         f.btnZavrit->click();
     }));
     TfInfoCharts::ShowChart(table, QStringLiteral("Den"), {}, false, QStringLiteral("Denní výroba"));
@@ -205,7 +207,8 @@ TEST_F(ChartTest, PrintsToPdfAndCopiesToTheClipboard)
     f.BuildChart(QStringLiteral("Výroba po dnech"));
     f.resize(900, 560);
     f.DBChart1->setMarks(ChartMarks::Values);
-    SaveScreenshot(f, "analyses-chart-bars.png");
+    QApplication::processEvents();
+    SaveScreenshot(f, "analyses-chart-bars");
     f.Tisk();
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
@@ -213,8 +216,7 @@ TEST_F(ChartTest, PrintsToPdfAndCopiesToTheClipboard)
     const QString out = QString::fromUtf8(text.readAllStandardOutput());
     EXPECT_TRUE(out.contains(QStringLiteral("Výroba po dnech"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("Výroba - kWh")));
-    if (const QByteArray folder = qgetenv("PELVAR_SCREENSHOT_DIR"); !folder.isEmpty())
-        QFile::copy(pdf, QString::fromUtf8(folder) + QStringLiteral("/analyses-chart.pdf"));
+    KeepScreenshotCopy(pdf, QStringLiteral("analyses-chart.pdf"));
 
     ScopedScriptedDialogs dialogs;
     dialogs->push(ScriptedAnswer::Press(1));

@@ -8,6 +8,7 @@
 
 #include "AdoMD.h"
 #include "DBEdit.h"
+#include "Screenshot.h"
 #include "uHistorieDokladu.h"
 #include "uLog.h"
 #include "uPripojeneDokFormUr.h"
@@ -112,12 +113,6 @@ struct Pages : EditFormDb {
         return path;
     }
 };
-
-void screenshot(QWidget &w, const char *name)
-{
-    if (const QString dir = qEnvironmentVariable("PELVAR_SCREENSHOTS"); !dir.isEmpty())
-        w.grab().save(dir + QLatin1Char('/') + QString::fromLatin1(name));
-}
 } // namespace
 
 TEST_F(Pages, UserFieldPanelShowsOneEditorPerDefinition)
@@ -157,7 +152,7 @@ TEST_F(Pages, UserFieldPanelShowsOneEditorPerDefinition)
     EXPECT_EQ(unit->x(), number->x() + number->width() + 5);
     EXPECT_EQ(unit->y(), number->y() + 3);
     EXPECT_FALSE(panel->LinkLabelInfo->isVisible());
-    screenshot(*f, "volne_udaje.png");
+    SaveScreenshot(*f, "volne_udaje");
 
     // A changed value shows in its editor and is saved with the record.
     f->SetEditMode(true);
@@ -318,7 +313,7 @@ TEST_F(Pages, ChangeLogViewerShowsTheRecordsChangesAndItsDetails)
     EXPECT_TRUE(log.btnZobrazitVse->isEnabled());
     log.resize(820, 560);
     log.show();
-    screenshot(log, "protokol_zmen.png");
+    SaveScreenshot(log, "protokol_zmen");
 
     // Without detail pages the lower group is gone and the form is shorter.
     TfLog bare;

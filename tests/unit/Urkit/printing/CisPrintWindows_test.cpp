@@ -10,6 +10,7 @@
 #include "DBCheckBox.h"
 #include "DBComboBox.h"
 #include "ExportTestSupport.h"
+#include "Screenshot.h"
 #include "SeznGrid.h"
 #include "uCisEditBase.h"
 #include "uCisPrintSeznEdit.h"
@@ -110,8 +111,7 @@ TEST_F(RecordTemplates, TheWindowListsTheKindMarksRowsAndChoosesTheDefault)
     EXPECT_GT(pixelsIn(*f->DBGridEh1, row, qs("Nazev"), Qt::blue), 5);
     EXPECT_GT(pixelsIn(*f->DBGridEh1, system, qs("Kod"), Qt::red), 5);
     EXPECT_EQ(pixelsIn(*f->DBGridEh1, row, qs("Kod"), Qt::red), 0);
-    if (const QString out = qEnvironmentVariable("PELVAR_SCREENSHOT_DIR"); !out.isEmpty())
-        f->grab().save(out + qs("/cis_print_zaznamu.png"));
+    SaveScreenshot(*f, "cis_print_zaznamu");
 }
 
 // The computer's default template prints the record: the PDF read back
@@ -375,16 +375,15 @@ TEST_F(ListTemplates, TheEditorStoresTheDesignedTemplateAndItsSettings)
     EXPECT_EQ(data1("Bez nastavení"), QString());
     EXPECT_EQ(cisCount(TypAgSablonSeznamu), 3);
 
-    if (const QString out = qEnvironmentVariable("PELVAR_SCREENSHOT_DIR"); !out.isEmpty()) {
-        f->resize(640, 300);
-        f->grab().save(out + qs("/cis_print_sezn.png"));
-        scripted->push(ScriptedAnswer::Do([out](QDialog &d) {
-            d.resize(640, 420);
-            d.grab().save(out + qs("/cis_print_sezn_edit.png"));
-            d.close();
-        }));
-        f->DataEdit();
-    }
+    f->resize(640, 300);
+    SaveScreenshot(*f, "cis_print_sezn");
+    scripted->push(ScriptedAnswer::Do([](QDialog &d) {
+        d.resize(640, 420);
+        SaveScreenshot(d, "cis_print_sezn_edit");
+        d.close();
+    }));
+    f->DataEdit();
+    EXPECT_TRUE(scripted->allAnswered());
 }
 
 // A picked template prints through the list and is remembered; "Tisk"

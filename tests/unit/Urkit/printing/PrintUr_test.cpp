@@ -3,6 +3,7 @@
 
 #include "ReportTestSupport.h"
 #include "PdfText.h"
+#include "Screenshot.h"
 #include "ScriptedDialogService.h"
 #include "SysUtilsMX.h"
 #include "uPrintUr.h"
@@ -141,8 +142,7 @@ TEST(PrintUr, PdfExportThroughShowReport)
     EXPECT_TRUE(file.startsWith(dir.path()));
     EXPECT_TRUE(file.endsWith(QStringLiteral(".pdf")));
     EXPECT_TRUE(PdfText(file).contains(qs("Výroba Elektrárna O'Brien s.r.o.")));
-    if (qEnvironmentVariableIsSet("PELVAR_SCREENSHOTS"))
-        QFile::copy(file, QStringLiteral("/tmp/PrintUr.pdf"));
+    KeepScreenshotCopy(file, QStringLiteral("PrintUr.pdf"));
 
     // Several records into one document: prepared pages accumulate, the
     // output step prepares nothing again.

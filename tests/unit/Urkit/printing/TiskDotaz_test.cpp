@@ -3,6 +3,7 @@
 // print-button frames.
 
 #include "IniFile.h"
+#include "Screenshot.h"
 #include "ScriptedDialogService.h"
 #include "uFrmBtnTisk.h"
 #include "uPrintUr.h"
@@ -239,8 +240,7 @@ TEST(TiskDotazUr, TemplateChoice)
         EXPECT_EQ(form.dbeKodTisk->count(), 3);
         EXPECT_EQ(form.KodSablony(), QStringLiteral("N1"));
         form.rbNahled->setChecked(true);
-        if (qEnvironmentVariableIsSet("PELVAR_SCREENSHOTS"))
-            form.grab().save(QStringLiteral("/tmp/TiskDotazUr.png"));
+        SaveScreenshot(form, "TiskDotazUr");
         form.BtnOK->click();
     }));
     TTypTisk typ = ttNahled;
