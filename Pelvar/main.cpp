@@ -36,6 +36,8 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("PELVAR"));
     SetAppVersion(QStringLiteral(PELVAR_VERSION));
     SetProgramArguments(QCoreApplication::arguments().mid(1));
+    // The standard dialogs (files, printing, colours) speak Czech with the program.
+    InstallQtTranslations();
 
     WireServices();
     try {

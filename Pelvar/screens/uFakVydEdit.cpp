@@ -205,6 +205,12 @@ void TfFakVydEdit::Init()
 {
     const TZaznamClass &cls = *GetZaznamClass();
     PripravMasterDataset(cls, mdFakVyd, {{kCenaSDz, ftCurrency}, {QStringLiteral("_IdCisRady"), ftInteger}});
+    // The amounts read as money beside the total: two decimals, thousands and the currency.
+    for (const char *name : {"CenaBDz", "CenaDPHz", "CenaKUhrade"}) {
+        Field *f = mdFakVyd.FieldByName(QString::fromLatin1(name));
+        f->SetDisplayFormat(QString());
+        f->SetCurrency(true);
+    }
     FZaznam = VytvoritAktivniZaznam(cls, FPripojeni, &mdFakVyd);
     FdsMaster = &mdFakVyd;
 

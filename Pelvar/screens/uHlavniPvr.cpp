@@ -9,6 +9,7 @@
 #include "ProgramFolder.h"
 #include "SysUtilsMX.h"
 #include "uAbout.h"
+#include "uCisUziv.h"
 #include "uInputChybaPvr.h"
 #include "uNasPvr.h"
 #include "uPelvarInfo.h"
@@ -175,6 +176,9 @@ void TfHlavniPvr::FormCreate()
         NastavCaption();
     });
     mPruvodce->setObjectName(QStringLiteral("Pruvodce1"));
+    // The users of the shared database, after the manager password.
+    mUzivatele = Admin1->addAction(QStringLiteral("Uživatelé"), this, [] { TfCisUziv::OpenUzivatele(); });
+    mUzivatele->setObjectName(QStringLiteral("Uzivatele1"));
     obarvit(jvStrom);
     obarvit(panelIcon);
     obarvit(JvScrollingWindow1->widget());

@@ -44,6 +44,7 @@ public:
     QAction *mAktualizace;
     QPushButton *sbAktualizace;
     QAction *mPruvodce = nullptr;
+    QAction *mUzivatele = nullptr;
 
     // "Zapsat vyúčtování": the invoice list in front, then the billing-entry wizard for an invoice.
     void ZapsatVyuctovani();

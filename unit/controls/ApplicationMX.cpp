@@ -15,9 +15,13 @@
 #include "uNaseptavac.h"
 #include "uProgressBarMX.h"
 
+#include <QCoreApplication>
 #include <QDialog>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QScreen>
 
+#include <memory>
 #include <typeinfo>
 
 namespace {
@@ -108,4 +112,15 @@ void ProvideVisualServices(TCoreServices &core, TWidgetsServices &widgets)
             QMetaObject::invokeMethod(app, [text, icon] { MsgBox(text, icon, QString()); });
     };
     widgets.handleError = HandleBoundaryException;
+}
+
+bool InstallQtTranslations()
+{
+    static QTranslator *translator = nullptr;
+    if (translator) return true;
+    auto t = std::make_unique<QTranslator>(QCoreApplication::instance());
+    if (!t->load(QStringLiteral("qtbase_cs"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) return false;
+    QCoreApplication::installTranslator(t.get());
+    translator = t.release();
+    return true;
 }

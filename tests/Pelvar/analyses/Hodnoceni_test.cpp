@@ -19,6 +19,7 @@
 #include "uPvrInfoParam.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QLabel>
 #include <QListWidget>
 
@@ -423,7 +424,7 @@ TEST_F(Hodnoceni, TheChartDrawsTheMonths)
 {
     data();
     QStringList kategorie;
-    QStringList nabidka;
+    QStringList nabidka, predvybrane;
     zadat(QStringLiteral("Q1"), Pololeti2012);
     vysledek([&](TfInfoResultsPvr &r) {
         ASSERT_TRUE(r.btnGraf->isEnabled());
@@ -431,11 +432,16 @@ TEST_F(Hodnoceni, TheChartDrawsTheMonths)
         dialogs->push(ScriptedAnswer::Do([&](QDialog &d) {
             for (QWidget *w : QApplication::topLevelWidgets())
                 if (auto *g = dynamic_cast<TfInfoCharts *>(w); g && d.isAncestorOf(g->panelNastaveni)) {
+                    // The evaluation's default columns come ticked; the dialog shows them whole.
                     for (int i = 0; i < g->clbSloupce->count(); ++i) {
                         nabidka << g->clbSloupce->item(i)->text();
-                        g->clbSloupce->item(i)->setCheckState(i < 2 ? Qt::Checked : Qt::Unchecked);
+                        if (g->clbSloupce->item(i)->checkState() == Qt::Checked)
+                            predvybrane << g->clbSloupce->item(i)->text();
                     }
+                    EXPECT_GE(d.width(), g->panelNastaveni->layout()->totalSizeHint().width());
+                    EXPECT_GE(d.height(), g->panelNastaveni->layout()->totalSizeHint().height());
                 }
+            SaveScreenshot(d, "hodnoceni_graf_nastaveni");
             d.findChild<QPushButton *>(QStringLiteral("BtnOK"))->click();
         }));
         dialogs->push(ScriptedAnswer::Do([&](QDialog &d) {
@@ -451,6 +457,9 @@ TEST_F(Hodnoceni, TheChartDrawsTheMonths)
     EXPECT_TRUE(dialogs->allAnswered()) << otazky();
     // The months by name, as the user reads them on the axis.
     EXPECT_EQ(kategorie, (QStringList{vyuctovani::qs("leden 2012"), vyuctovani::qs("únor 2012"), vyuctovani::qs("březen 2012"), vyuctovani::qs("červen 2012")}));
+    EXPECT_EQ(predvybrane, (QStringList{vyuctovani::qs("Svorková výroba - [kWh]"),
+                                        vyuctovani::qs("Dodávka elektřiny - [kWh]"),
+                                        vyuctovani::qs("Odběr elektřiny - [kWh]")}));
     EXPECT_FALSE(nabidka.join(QLatin1Char(',')).contains(QStringLiteral("Měsíc")));
     EXPECT_FALSE(nabidka.join(QLatin1Char(',')).contains(QStringLiteral("Rok")));
 }

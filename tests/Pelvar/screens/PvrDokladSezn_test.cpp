@@ -17,8 +17,11 @@
 #include "uZavritSeznamy.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionHeader>
 
 using namespace vyuctovani;
 
@@ -147,6 +150,28 @@ TEST_F(DokladSezn, BothListsOpenOnTheirPagesWithTheirRowsAndColumns)
     hlavni->OpenSezn(1);
     QApplication::processEvents();
     SaveScreenshot(*hlavni, "seznam_faktury");
+
+    // Every title of the shown invoice list is whole: in bold, as the style
+    // draws the current column's, beside the sort marker of the sorted one.
+    const QHeaderView *h = faktury->DBGridEh1->horizontalHeader();
+    QFont tucne = h->font();
+    tucne.setBold(true);
+    const QFontMetrics fm(tucne);
+    int sloupcu = 0;
+    for (int i = 0; i < faktury->DBGridEh1->ColumnCount(); ++i) {
+        if (h->isSectionHidden(i)) continue;
+        ++sloupcu;
+        QStyleOptionHeader opt;
+        opt.initFrom(h);
+        opt.state |= QStyle::State_Horizontal;
+        opt.rect = QRect(0, 0, h->sectionSize(i), h->height());
+        opt.sortIndicator = QStyleOptionHeader::SortDown;
+        const int sirka = h->style()->subElementRect(QStyle::SE_HeaderLabel, &opt, h).width();
+        const QString titulek = faktury->DBGridEh1->Column(i)->Title();
+        for (const QString &radek : titulek.split(QLatin1Char('|')))
+            EXPECT_LE(fm.horizontalAdvance(radek), sirka) << titulek.toStdString();
+    }
+    EXPECT_GT(sloupcu, 3);
 }
 
 TEST_F(DokladSezn, TheProductionRegisterStaysClosedForOneMonthlyPlant)

@@ -250,7 +250,7 @@ TEST_F(PvrForms, OpenEditorsHoldTheirRecordsOnTheActiveList)
 
     auto vyrobna = open<VyrobnaEditT>(idV);
     auto distributor = open<DistributorEditT>(idD);
-    EXPECT_EQ(vypis(), QStringLiteral("Aktivni zaznamy:\r\nTVyrobna\t%1\r\nTDistributor\t%2\r\n").arg(idV).arg(idD));
+    EXPECT_EQ(vypis(), qs("Aktivni zaznamy:\r\nVýrobny\t%1\r\nDistributoři\t%2\r\n").arg(idV).arg(idD));
 
     // Another instance (user "eva") changes the plant and deletes the distributor.
     TAdoConnectionMX dbA;
@@ -273,7 +273,7 @@ TEST_F(PvrForms, OpenEditorsHoldTheirRecordsOnTheActiveList)
     EXPECT_EQ(oznameni, (QStringList{QStringLiteral("TVyrobna1"), QStringLiteral("TDistributor2")}));
 
     vyrobna.reset();
-    EXPECT_EQ(vypis(), QStringLiteral("Aktivni zaznamy:\r\nTDistributor\t%1\r\n").arg(idD));
+    EXPECT_EQ(vypis(), qs("Aktivni zaznamy:\r\nDistributoři\t%1\r\n").arg(idD));
     distributor.reset();
     EXPECT_EQ(TabPvr()->AktivniZaznamy()->Count(), 0);
 

@@ -6,6 +6,7 @@
 
 #include "HostedSezn.h"
 #include "QtTestText.h"
+#include "Screenshot.h"
 #include "StringFunctions.h"
 #include "uAdvOfficePagerMX.h"
 #include "uColumnsEditMX.h"
@@ -244,7 +245,7 @@ TEST_F(PvrSeznamy, ColumnsChosenInTheEditorAndTheSortComeBackWithTheList)
             }
         }
         f.resize(360, 480);
-        snimek(f, "editor_sloupcu");
+        SaveScreenshot(f, QStringLiteral("editor_sloupcu"));
         f.btnZavrit->click();
     }));
     adr->mNastaveniSloupcu->trigger();

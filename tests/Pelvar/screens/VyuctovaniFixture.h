@@ -191,6 +191,8 @@ struct VyuctovaniFixture : StartFixture {
         DataSet &md = *f.Master();
         if (md.State() != dsEdit && md.State() != dsInsert) md.Edit();
         md.FieldByName(QString::fromLatin1(field))->SetValue(v);
+        // A number typed into the number edit leaves the series it does not fit, as the edit does.
+        if (qstricmp(field, "cislo") == 0) f.EditCisRadaUpdateData();
     }
     static Currency hodnota(TfFormUrEdit &f, const char *field)
     {

@@ -74,7 +74,7 @@ TEST_F(FakVydEdit, TheSeriesButtonOpensTheSeriesWhereTheyAreMadeAndChanged)
         navigator(list, nbInsert);
         EXPECT_EQ(list.DataSetCis()->RecordCount(), 1);
         list.resize(640, 300);
-        snimek(list, "ciselne_rady");
+        SaveScreenshot(list, QStringLiteral("ciselne_rady"));
         list.BtnOKClick();
     }));
     dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
@@ -84,7 +84,7 @@ TEST_F(FakVydEdit, TheSeriesButtonOpensTheSeriesWhereTheyAreMadeAndChanged)
         emit e.EditPrefix->editingFinished();
         e.EditDelka->setValue(4);
         emit e.EditDelka->editingFinished();
-        snimek(e, "ciselna_rada");
+        SaveScreenshot(e, QStringLiteral("ciselna_rada"));
         e.BtnOK->click();
     }));
     dialogs->push(ScriptedAnswer::Press(0)); // "OK - Souhlasí"
@@ -128,6 +128,12 @@ TEST_F(FakVydEdit, RecomputesOnEveryInput)
     EXPECT_EQ(h("CenaDPHz"), cur("675.11"));
     EXPECT_EQ(h("_CenaSDz"), cur("3889.91"));
     EXPECT_EQ(h("CenaKUhrade"), cur("3890"));
+    // The base reads as money like the total beside it.
+    const std::pair<const char *, QString> texty[] = {{"CenaBDz", QStringLiteral("3\u00A0214,80 Kč")},
+                                                       {"CenaDPHz", QStringLiteral("675,11 Kč")},
+                                                       {"_CenaSDz", QStringLiteral("3\u00A0889,91 Kč")}};
+    for (const auto &[pole, text] : texty)
+        EXPECT_EQ(f->Master()->FieldByName(QString::fromLatin1(pole))->DisplayText(), text) << pole;
     SaveScreenshot(*f, "faktura_editor");
 
     struct Case {
@@ -138,8 +144,8 @@ TEST_F(FakVydEdit, RecomputesOnEveryInput)
     const Case cases[] = {
         // Net supply 912 kWh: 4.00 + 0.025 per kWh.
         {"VykupniCena", "4", "3670.8", "770.87", "4441.67", "4441.5"},
-        // No loss: 931 kWh.
-        {"TransformacniZtrata", "0", "3747.275", "786.925", "4534.2", "4534"},
+        // No loss: 931 kWh; 0.025 x 931 = 23.275 goes to the even haler.
+        {"TransformacniZtrata", "0", "3747.28", "786.93", "4534.21", "4534"},
         // The amount to pay typed: base and VAT taken out of it.
         {"CenaKUhrade", "12100", "10000", "2100", "12100", "12100"},
         // A base typed: VAT added, the amount to pay not rounded to 0.50.
@@ -158,7 +164,7 @@ TEST_F(FakVydEdit, RecomputesOnEveryInput)
 
     // The green bonus pays the own use too: (1037 − 931) × 4.00 more.
     zadej(*f, "ZelenyBonus", Variant(true));
-    EXPECT_EQ(h("CenaBDz"), cur("4171.275"));
+    EXPECT_EQ(h("CenaBDz"), cur("4171.28"));
 
     // The issue date moves the due date by the distributor's days and sets the tax date.
     const TDateTime vystav = EncodeDate(2012, 6, 10);
@@ -167,8 +173,8 @@ TEST_F(FakVydEdit, RecomputesOnEveryInput)
     EXPECT_EQ(f->Master()->FieldByName(QStringLiteral("dZdan"))->AsDateTime(), vystav);
     // A tax date in 2012: 20 %.
     EXPECT_EQ(f->lblSazbaZ->text(), QStringLiteral("20%"));
-    EXPECT_EQ(h("CenaDPHz"), cur("834.255"));
-    EXPECT_EQ(h("_CenaSDz"), cur("5005.53"));
+    EXPECT_EQ(h("CenaDPHz"), cur("834.26"));
+    EXPECT_EQ(h("_CenaSDz"), cur("5005.54"));
 }
 
 TEST_F(FakVydEdit, ValidationOfAMonthlyInvoice)
@@ -176,14 +182,21 @@ TEST_F(FakVydEdit, ValidationOfAMonthlyInvoice)
     zadej(*f, "Vyroba", Variant(Currency(100)));
     zadej(*f, "Dodavka", Variant(Currency(0)));
     zadej(*f, "icAdr", Variant(QString()));
-    dialogs->push(ScriptedAnswer::Press(0));
-    EXPECT_FALSE(f->ValidateData(true));
-    ASSERT_EQ(dialogs->requests().size(), 1) << otazky();
-    EXPECT_EQ(dialogs->requests()[0].kind, QStringLiteral("ValidateMsg"));
-    EXPECT_EQ(dialogs->requests()[0].text.split(QLatin1Char('\n')),
-              (QStringList{qs("Zadejte číslo faktury"), qs("Zadejte distributora v záložce fakturační údaje"),
-                           qs("Není zadaná žádná dodávka elektřiny do distribuční sítě v režimu výkupních cen přímého "
-                              "prodeje")}));
+    const QStringList zbytek{qs("Zadejte distributora v záložce fakturační údaje"),
+                             qs("Není zadaná žádná dodávka elektřiny do distribuční sítě v režimu výkupních cen přímého "
+                                "prodeje")};
+    // The new database's series gives the number at the save; a number
+    // cleared by hand leaves the series and must be typed.
+    for (const bool smazatCislo : {false, true}) {
+        if (smazatCislo) zadej(*f, "cislo", Variant(QString()));
+        const qsizetype predtim = dialogs->requests().size();
+        dialogs->push(ScriptedAnswer::Press(0));
+        EXPECT_FALSE(f->ValidateData(true));
+        ASSERT_EQ(dialogs->requests().size(), predtim + 1) << otazky();
+        EXPECT_EQ(dialogs->requests().last().kind, QStringLiteral("ValidateMsg"));
+        EXPECT_EQ(dialogs->requests().last().text.split(QLatin1Char('\n')),
+                  smazatCislo ? QStringList{qs("Zadejte číslo faktury")} + zbytek : zbytek);
+    }
 }
 
 TEST_F(FakVydEdit, AMonthAlreadyInvoicedCannotBeSavedAgain)

@@ -132,7 +132,7 @@ TEST_F(HlavniPvr, TheAdminMenuListsTheRecordClassesWithTheirTables)
     dialogs->push(ScriptedAnswer::Do([&radky](QDialog &d) {
         auto &list = dynamic_cast<TfListClassDataset &>(d);
         EXPECT_EQ(list.windowTitle(), QStringLiteral("UrClassDataSets"));
-        snimek(list, "seznam_trid_zaznamu");
+        SaveScreenshot(list, QStringLiteral("seznam_trid_zaznamu"));
         TAdoMD &md = *list.AdoMd();
         for (md.First(); !md.Eof(); md.Next())
             radky << md.FieldByName(QStringLiteral("ClassName"))->AsString() + QLatin1Char('/') +

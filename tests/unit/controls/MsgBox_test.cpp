@@ -11,10 +11,14 @@
 #include "UserDlg.h"
 #include "WidgetsServices.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -70,19 +74,21 @@ TEST(MsgBox, FlagTableButtonsResultsEscAndClose)
     }
 }
 
-TEST(MsgBox, IconTitleAndNoDefaultButton)
+TEST(MsgBox, IconTitleAndTheFirstButtonFocused)
 {
     ScopedScriptedDialogs dialogs;
-    bool anyDefault = true;
+    QWidget *focused = nullptr;
+    QPushButton *first = nullptr;
     dialogs->push(ScriptedAnswer::Do([&](QDialog &d) {
-        anyDefault = false;
-        for (QPushButton *b : d.findChildren<QPushButton *>()) anyDefault |= b->isDefault();
-        d.findChild<QPushButton *>(QStringLiteral("btn0"))->click();
+        // No button is made the default; the first one has the focus.
+        focused = d.focusWidget();
+        first = d.findChild<QPushButton *>(QStringLiteral("btn0"));
+        first->click();
     }));
     dialogs->push(ScriptedAnswer::Press(0));
     dialogs->push(ScriptedAnswer::Press(0));
     EXPECT_EQ(MsgBox(QStringLiteral("Info"), 64, QString()), 0);
-    EXPECT_FALSE(anyDefault);
+    EXPECT_EQ(focused, first);
     MsgBox(QStringLiteral("Otázka"), 36, QStringLiteral("Titulek"));
     MsgBox(QStringLiteral("Chyba"), 16 | 1);
     const auto &r = dialogs->requests();
@@ -105,6 +111,44 @@ TEST(MsgBox, AutoOdpovedAnswersButErrorsStillShow)
     EXPECT_EQ(MsgBox(QStringLiteral("chyba"), 4 | 16), IDNO);
     AutoOdpoved = false;
     EXPECT_EQ(dialogs->requests().size(), 1);
+}
+
+// Enter in the real dialog, run modally as the program runs it: it presses
+// the focused button, which is the default one where a caller names it.
+TEST(MsgBox, EnterPressesTheFocusedOrDefaultButton)
+{
+    auto enter = [] {
+        // Pressed once the dialog runs; a dialog left open is closed after a while.
+        QTimer::singleShot(50, [] {
+            if (QWidget *d = QApplication::activeModalWidget())
+                QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Return);
+        });
+        QTimer::singleShot(5000, [] {
+            if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) d->done(0);
+        });
+    };
+    const struct {
+        const char *name;
+        std::function<int()> dialog;
+        int expected;
+    } cases[] = {
+        {"Yes/No", [] { return MsgBox(QStringLiteral("Uložit záznam?"), 4 | 32); }, IDYES},
+        {"Yes/No/Storno", [] { return MsgBox(QStringLiteral("Uložit záznam?"), 3 | 32); }, IDYES},
+        {"OK/Storno", [] { return MsgBox(QStringLiteral("Pokračovat?"), 1 | 48); }, IDOK},
+        {"an error's OK", [] { return MsgBox(QStringLiteral("<b>Chyba</b> při zápisu"), 16); }, 0},
+        {"the caller's default",
+         [] {
+             return UserDialog(QStringLiteral("Uložit?"), QStringLiteral("T"),
+                               {QStringLiteral("&Uložit"), QStringLiteral("&Zahodit")}, true, 32, {}, true, -1, true,
+                               {}, 0xFFFF, 1);
+         },
+         1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        enter();
+        EXPECT_EQ(c.dialog(), c.expected);
+    }
 }
 
 TEST(UserDialog, StornoAndEscAbortOtherButtonsReturnTheirIndex)

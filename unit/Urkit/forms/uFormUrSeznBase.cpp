@@ -317,12 +317,13 @@ void TfFormUrSeznBase::buildPrintPage()
     gbExportSeznamu = new QGroupBox(QStringLiteral("Export seznamu"), panelTisk);
     gbExportSeznamu->setObjectName(QStringLiteral("gbExportSeznamu"));
     auto *exportBox = new QVBoxLayout(gbExportSeznamu);
-    btnMSWord = makeButton(gbExportSeznamu, "btnMSWord", QStringLiteral("MS Word"),
-                           QStringLiteral("Odešle seznam položek do aplikace MS Word"));
-    btnMSExcel = makeButton(gbExportSeznamu, "btnMSExcel", QStringLiteral("MS Excel"),
-                            QStringLiteral("Odešle seznam položek do aplikace MS Excel"));
-    btnSchranka = makeButton(gbExportSeznamu, "btnSchranka", QStringLiteral("Do schránky Windows"),
-                             QStringLiteral("Zkopíruje seznam položek do Windows schránky. \r\nPomocí kláves Ctrl+V "
+    // The office programs of this system, whichever opens the documents.
+    btnMSWord = makeButton(gbExportSeznamu, "btnMSWord", QStringLiteral("Textový editor"),
+                           QStringLiteral("Odešle seznam položek do textového editoru"));
+    btnMSExcel = makeButton(gbExportSeznamu, "btnMSExcel", QStringLiteral("Tabulkový procesor"),
+                            QStringLiteral("Odešle seznam položek do tabulkového procesoru"));
+    btnSchranka = makeButton(gbExportSeznamu, "btnSchranka", QStringLiteral("Do schránky"),
+                             QStringLiteral("Zkopíruje seznam položek do schránky. \r\nPomocí kláves Ctrl+V "
                                             "položky vložíte do jiné aplikace."));
     for (QPushButton *b : {btnMSWord, btnMSExcel, btnSchranka}) exportBox->addWidget(b);
     panel->addWidget(gbExportSeznamu);

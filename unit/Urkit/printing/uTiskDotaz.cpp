@@ -167,6 +167,15 @@ void TfTiskDotaz::Nastavit(TTypTisk typTisk, int pocetKopii, int printerIndex, T
     rbEmail->setEnabled(nastaveni.testFlag(ntdPovolitEmail));
     if (typTisk == ttNahled && !nastaveni.testFlag(ntdPovolitNahled))
         typTisk = ttTisk;
+    // Without a printer the print cannot be chosen: the preview is, else the PDF.
+    if ((typTisk == ttTisk || typTisk == ttTiskShowDialog) && FTiskarny.Nazvy.isEmpty()) {
+        if (nastaveni.testFlag(ntdPovolitNahled))
+            typTisk = ttNahled;
+        else if (export_)
+            typTisk = ttPDF;
+        else
+            typTisk = ttNull; // nothing to preselect: the user chooses
+    }
     cbExport->setCurrentIndex(cbExport->findData(QString::number(int(ttPDF))));
 
     switch (typTisk) {

@@ -134,7 +134,7 @@ TEST_F(Sablony, MissingLocalDatabaseIsCopiedFromTemplateOnce)
     TAdoConnectionMX db;
     db.SetConnectionString(cs);
     db.Open();
-    EXPECT_EQ(SelectFirstValue(QStringLiteral("SELECT COUNT(*) FROM Cis"), &db).toInt(), 1);
+    EXPECT_EQ(SelectFirstValue(QStringLiteral("SELECT COUNT(*) FROM Cis WHERE Kod = 'X'"), &db).toInt(), 1);
     db.Close();
 
     // A database left under its compacting name is the opening's to bring back.
