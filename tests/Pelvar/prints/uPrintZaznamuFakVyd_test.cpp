@@ -7,8 +7,10 @@
 #include "TiskFixture.h"
 
 #include "ReportPreviewWindow.h"
+#include "Screenshot.h"
 #include "uPrintZaznamuFakVyd.h"
 
+#include <QProcess>
 #include <QScopeGuard>
 
 using namespace tisk;
@@ -321,11 +323,9 @@ TEST_F(FakturaTisk, LongInvoiceTextRunsOverThePagesWhole)
         at = found + line.size();
     }
     EXPECT_LT(all.indexOf(lines.last()), all.indexOf(qs("Celkem k úhradě")));
-    // Pages as pictures, to look at.
-    const QString dir = qEnvironmentVariable("PELVAR_SCREENSHOTS");
-    if (!dir.isEmpty())
-        QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), file,
-                                                       dir + QStringLiteral("/LongInvoiceText")});
+    // The three pages as pictures, to look at: pdftoppm numbers them after the name.
+    if (const QString pictures = ScreenshotPath(QStringLiteral("LongInvoiceText")); !pictures.isEmpty())
+        EXPECT_EQ(QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), file, pictures}), 0);
 }
 
 // The preview's export starts in the user's documents with the invoice's

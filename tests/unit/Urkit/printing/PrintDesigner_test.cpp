@@ -12,6 +12,8 @@
 #include "ReportResultEditor.h"
 #include "ScriptedDialogService.h"
 #include "ReportDesignerProperties.h"
+#include "Screenshot.h"
+#include "ShownWhole.h"
 #include "SysUtilsMX.h"
 #include "TestPaths.h"
 #include "uFrxEditMemoMX.h"
@@ -30,6 +32,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
 #include <QTemporaryDir>
@@ -330,19 +333,25 @@ TEST(PrintDesigner, OpeningATemplateFileGoesThroughTheDialogService)
 
 namespace {
 
-// The designer's window, and each page of its property editor, as pictures
-// in the screenshot folder when one is named.
-void screenshots(ReportDesignerWindow &designer, const QString &name)
+// The designer's window with each page of its property editor: every
+// property's caption and value stands whole, and the pages are left as
+// pictures in the screenshot folder.
+void showPropertyPages(ReportDesignerWindow &designer, const QString &name)
 {
-    const QString dir = qEnvironmentVariable("PELVAR_SCREENSHOTS");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
     designer.show();
     designer.refreshPreview();
     for (int i = 0; i < designer.propertyTabs()->count(); ++i) {
         designer.propertyTabs()->setCurrentIndex(i);
-        designer.grab().save(QStringLiteral("%1/Designer_%2_%3.png").arg(dir, name, designer.propertyTabs()->tabText(i)));
+        const QString page = designer.propertyTabs()->tabText(i);
+        const auto *grid = designer.propertyTabs()->currentWidget()->findChild<QTableView *>();
+        if (!grid)
+            grid = qobject_cast<const QTableView *>(designer.propertyTabs()->currentWidget());
+        EXPECT_TRUE(grid) << page.toStdString();
+        if (grid) {
+            EXPECT_TRUE(ColumnShownWhole(*grid, 0)) << page.toStdString();
+            EXPECT_TRUE(ColumnShownWhole(*grid, 1)) << page.toStdString();
+        }
+        SaveScreenshot(designer, QStringLiteral("Designer_%1_%2").arg(name, page));
     }
     designer.propertyTabs()->setCurrentIndex(0);
 }
@@ -426,7 +435,7 @@ TEST(PrintDesigner, GroupedLandscapeListBuiltFromAnEmptyReport)
         set("Zarovnání", QStringLiteral("Vpravo"));
         set("Písmo", QStringLiteral("DejaVu Sans"));
         set("Barva písma", QStringLiteral("#404040"));
-        screenshots(designer, QStringLiteral("SkupinovySeznam"));
+        showPropertyPages(designer, QStringLiteral("SkupinovySeznam"));
         designer.findChild<QAction *>(QStringLiteral("actSave"))->trigger();
     }));
     dialogs->push(ScriptedAnswer::Press(0)); // "Zapsat změny ?" Yes
@@ -458,9 +467,7 @@ TEST(PrintDesigner, GroupedLandscapeListBuiltFromAnEmptyReport)
     ASSERT_TRUE(size.hasMatch()) << info.toStdString();
     EXPECT_NEAR(size.captured(1).toDouble(), 841.89, 0.5);
     EXPECT_NEAR(size.captured(2).toDouble(), 595.28, 0.5);
-    if (const QString shots = qEnvironmentVariable("PELVAR_SCREENSHOTS"); !shots.isEmpty())
-        runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), pdf,
-                                            shots + QStringLiteral("/SkupinovySeznam")});
+    SavePdfScreenshot(pdf, QStringLiteral("SkupinovySeznam"));
 }
 
 // Undo and redo walk back and forth over the edits; a copied object pastes
@@ -641,11 +648,11 @@ TEST(PrintDesigner, PicturesTablesAndRichTextFromTheDesigner)
     };
     ASSERT_TRUE(designer.selectComponent(QStringLiteral("RT")));
     ASSERT_TRUE(designer.setProperty(QStringLiteral("Dělit mezi stránky"), QStringLiteral("Ano")));
-    screenshots(designer, QStringLiteral("Pas"));
+    showPropertyPages(designer, QStringLiteral("Pas"));
     ASSERT_TRUE(designer.selectComponent(QStringLiteral("Page1")));
     ASSERT_TRUE(designer.setProperty(QStringLiteral("Formát papíru"), QStringLiteral("A5")));
     EXPECT_EQ(designer.property(QStringLiteral("Šířka papíru [mm]")), QStringLiteral("148"));
-    screenshots(designer, QStringLiteral("Stranka"));
+    showPropertyPages(designer, QStringLiteral("Stranka"));
     // The preview shows the whole portrait page in the room it has.
     designer.resize(1000, 620);
     designer.show();
@@ -672,7 +679,7 @@ TEST(PrintDesigner, PicturesTablesAndRichTextFromTheDesigner)
     EXPECT_EQ(designer.property(QStringLiteral("Obrázek")), qs("30 × 20 bodů"));
     ASSERT_TRUE(designer.setProperty(QStringLiteral("Zachovat poměr stran"), QStringLiteral("Ne")));
     ASSERT_TRUE(designer.setProperty(QStringLiteral("Rámeček"), qs("vlevo vpravo")));
-    screenshots(designer, QStringLiteral("Obrazek"));
+    showPropertyPages(designer, QStringLiteral("Obrazek"));
 
     ASSERT_TRUE(designer.selectComponent(QStringLiteral("RT")));
     ASSERT_TRUE(designer.addObject(ReportComponentKind::Table, 0, 120));
@@ -684,13 +691,13 @@ TEST(PrintDesigner, PicturesTablesAndRichTextFromTheDesigner)
     ASSERT_TRUE(designer.setProperty(QStringLiteral("Barva rámečku"), QStringLiteral("#808080")));
     EXPECT_EQ(tpl.findAs<ReportTable>(QStringLiteral("Table1"))->headerStyle.frame.pen,
               tpl.findAs<ReportTable>(QStringLiteral("Table1"))->cellStyle.frame.pen);
-    screenshots(designer, QStringLiteral("Tabulka"));
+    showPropertyPages(designer, QStringLiteral("Tabulka"));
     ASSERT_TRUE(designer.selectComponent(QStringLiteral("RT")));
     EXPECT_FALSE(designer.addObject(ReportComponentKind::Table, 0, 160)) << "one table a band";
     ASSERT_TRUE(designer.selectComponent(QStringLiteral("RT")));
     ASSERT_TRUE(designer.addObject(ReportComponentKind::RichText, 0, 60));
     ASSERT_TRUE(designer.setProperty(QStringLiteral("Výplň"), QStringLiteral("#ffffe0")));
-    screenshots(designer, QStringLiteral("FormatovanyText"));
+    showPropertyPages(designer, QStringLiteral("FormatovanyText"));
 
     const ReportTemplate again = ReportTemplate::fromXml(tpl.toXml());
     EXPECT_EQ(again.toXml(), tpl.toXml());
