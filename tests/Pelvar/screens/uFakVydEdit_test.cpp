@@ -66,13 +66,14 @@ TEST_F(FakVydEdit, TheSeriesButtonOpensTheSeriesWhereTheyAreMadeAndChanged)
 {
     f->show();
     auto navigator = [](TfCisRadaSezn &list, TNavigateBtn b) { list.DBNavigatorV1->Button(b)->click(); };
-    // A new series through the list's editor, then picked: the invoice takes its first number.
+    // A new series beside the one a new database has, made through the
+    // list's editor and picked: the invoice takes its first number.
     dialogs->push(ScriptedAnswer::Do([&](QDialog &d) {
         auto &list = dynamic_cast<TfCisRadaSezn &>(d);
         EXPECT_EQ(list.windowTitle(), QStringLiteral("Číselná řada - Vydané faktury"));
-        EXPECT_EQ(list.DataSetCis()->RecordCount(), 0);
-        navigator(list, nbInsert);
         EXPECT_EQ(list.DataSetCis()->RecordCount(), 1);
+        navigator(list, nbInsert);
+        EXPECT_EQ(list.DataSetCis()->RecordCount(), 2);
         list.resize(640, 300);
         SaveScreenshot(list, QStringLiteral("ciselne_rady"));
         list.BtnOKClick();
@@ -91,12 +92,15 @@ TEST_F(FakVydEdit, TheSeriesButtonOpensTheSeriesWhereTheyAreMadeAndChanged)
     f->editCislo->GetEditButton(0)->Click();
     ASSERT_TRUE(dialogs->allAnswered()) << otazky();
     EXPECT_EQ(f->Master()->FieldByName(QStringLiteral("cislo"))->AsString(), QStringLiteral("FV-0001"));
-    EXPECT_EQ(SelectFirstValue(QStringLiteral("SELECT Nazev FROM Cis WHERE TypAg = 6"), pripojeni.dbServer).toString(),
-              QStringLiteral("Faktury vydané"));
+    EXPECT_EQ(SelectFirstValue(QStringLiteral("SELECT COUNT(*) FROM Cis WHERE TypAg = 6 AND Nazev = 'Faktury vydané'"),
+                               pripojeni.dbServer)
+                  .toInt(),
+              1);
 
     // The series changed in the list: the next pick numbers by the new definition.
     dialogs->push(ScriptedAnswer::Do([&](QDialog &d) {
         auto &list = dynamic_cast<TfCisRadaSezn &>(d);
+        ASSERT_TRUE(list.DataSetCis()->Locate(QStringLiteral("Nazev"), Variant(QStringLiteral("Faktury vydané"))));
         navigator(list, nbEdit);
         list.BtnOKClick();
     }));
