@@ -7,8 +7,10 @@
 #include "TiskFixture.h"
 
 #include "ReportPreviewWindow.h"
+#include "Screenshot.h"
 #include "uPrintZaznamuFakVyd.h"
 
+#include <QProcess>
 #include <QScopeGuard>
 
 using namespace tisk;
@@ -278,6 +280,52 @@ TEST_F(FakturaTisk, MissingPlantStopsAndMissingDistributorIsOnlyToldAbout)
         ulozFakturu(QStringLiteral("FV-2"), m, [](TFakVyd &f) { f.SetKodVyrobny(QStringLiteral("JINA")); });
     TPrintZaznamuFakVyd chybna(bezVyrobny);
     EXPECT_TRUE(errorOf([&] { pdf(chybna); }).endsWith(qs("Chybně uvedena výrobna na faktuře")));
+}
+
+// A text invoice whose 130 lines are longer than a page: the text continues
+// over three pages, every line once and in order; the invoice's head stands on the
+// first page only, its sums after the text on the last, and every page has
+// its footer with the printed-by line and its number.
+TEST_F(FakturaTisk, LongInvoiceTextRunsOverThePagesWhole)
+{
+    Vyrobna p;
+    p.obdobi = voCtvrtletni;
+    ulozVyrobnu(p);
+    ulozDistributoraSAdresou();
+    QStringList lines;
+    for (int i = 1; i <= 130; ++i)
+        lines << qs("Řádek %1 textu faktury: nájem trafostanice a údržba přípojky").arg(i, 3, 10, QLatin1Char('0'));
+    Mesic kvartal;
+    kvartal.mesic = 0;
+    kvartal.rok = 2012;
+    kvartal.dodavka = "3000";
+    TPrintZaznamuFakVyd print(ulozFakturu(QStringLiteral("FV-T9"), kvartal, [&](TFakVyd &f) {
+        f.SetVariant(QStringLiteral("TextFak"), Variant(lines.join(QLatin1Char('\n'))));
+    }));
+    const QString file = pdf(print);
+    QStringList pages = text(file).split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
+    ASSERT_EQ(pages.size(), 3);
+    for (int i = 0; i < pages.size(); ++i) {
+        EXPECT_TRUE(pages[i].contains(qs("Strana %1 z 3").arg(i + 1))) << i + 1;
+        EXPECT_TRUE(pages[i].contains(qs("Vytiskl"))) << i + 1;
+        EXPECT_EQ(pages[i].contains(qs("Faktura – daňový doklad")), i == 0) << i + 1;
+        EXPECT_EQ(pages[i].contains(qs("Celkem k úhradě")), i == 2) << i + 1;
+        EXPECT_TRUE(pages[i].contains(qs(" textu faktury"))) << "the text runs on page " << i + 1;
+    }
+    // Every line once, in order, each whole on one page.
+    const QString all = pages.join(QLatin1Char('\n'));
+    qsizetype at = 0;
+    for (const QString &line : lines) {
+        const qsizetype found = all.indexOf(line + QLatin1Char('\n'), at);
+        ASSERT_GE(found, at) << line.toStdString();
+        EXPECT_EQ(all.indexOf(line + QLatin1Char('\n'), found + 1), -1) << line.toStdString();
+        at = found + line.size();
+    }
+    EXPECT_LT(all.indexOf(lines.last()), all.indexOf(qs("Celkem k úhradě")));
+    // The three pages as pictures, to look at: pdftoppm numbers them after the name.
+    if (const QString pictures = ScreenshotPath(QStringLiteral("LongInvoiceText")); !pictures.isEmpty())
+        EXPECT_EQ(QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), file, pictures}), 0);
 }
 
 // The preview's export starts in the user's documents with the invoice's
