@@ -90,6 +90,8 @@ function(pelvar_library name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_library(pelvar_${name} STATIC ${sources} ${headers})
+  # Every library folder is checked for include loops (pelvar_include_loop_tests).
+  set_property(GLOBAL APPEND PROPERTY PELVAR_SOURCE_FOLDERS ${CMAKE_CURRENT_SOURCE_DIR})
   target_include_directories(pelvar_${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(pelvar_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   target_compile_options(pelvar_${name} PRIVATE -Wall -Wextra -Wno-missing-field-initializers -Winvalid-pch)
@@ -130,4 +132,24 @@ function(pelvar_tests name)
   endif()
   gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+endfunction()
+
+# One CTest check per source folder: its files never include each other in a
+# loop. Folders named in PENDING still hold loops; their checks are listed
+# but disabled until the loops are broken.
+#   pelvar_include_loop_tests([PENDING <folders relative to the source root...>])
+function(pelvar_include_loop_tests)
+  cmake_parse_arguments(ARG "" "" "PENDING" ${ARGN})
+  get_property(folders GLOBAL PROPERTY PELVAR_SOURCE_FOLDERS)
+  list(APPEND folders ${PROJECT_SOURCE_DIR}/Pelvar)
+  list(REMOVE_DUPLICATES folders)
+  foreach(folder IN LISTS folders)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${folder})
+    set(test IncludeLoops.${rel})
+    add_test(NAME ${test}
+      COMMAND ${CMAKE_COMMAND} -DDIR=${folder} -P ${PROJECT_SOURCE_DIR}/cmake/IncludeLoops.cmake)
+    if(rel IN_LIST ARG_PENDING)
+      set_tests_properties(${test} PROPERTIES DISABLED TRUE)
+    endif()
+  endforeach()
 endfunction()
