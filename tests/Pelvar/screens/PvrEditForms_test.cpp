@@ -15,6 +15,7 @@
 #include "uPvrClass.h"
 #include "uUrHlavniZaklad.h"
 #include "uZaznamList.h"
+#include "uZaznamMemberList.h"
 #include "uZaznamLog.h"
 
 #include <QComboBox>

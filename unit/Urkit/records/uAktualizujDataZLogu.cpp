@@ -21,7 +21,7 @@
 #include "uVPClass.h"
 #include "uVPZaznam.h"
 #include "uZaznamDelete.h"
-#include "uZaznamList.h"
+#include "uZaznamItems.h"
 
 #include <QSet>
 
@@ -96,7 +96,7 @@ std::vector<TTypTabAg> identities(const TTypTabAgIdRecList &list)
 
 class Poll {
 public:
-    Poll(const TPripojeni &pripojeni, bool dbOnly, const TOnZmenaEvent &onZmena, TZaznamList *aktivniZaznamy)
+    Poll(const TPripojeni &pripojeni, bool dbOnly, const TOnZmenaEvent &onZmena, TZaznamItems *aktivniZaznamy)
         : p(pripojeni), dbOnly(dbOnly), onZmena(onZmena), aktivni(aktivniZaznamy)
     {
     }
@@ -253,7 +253,7 @@ private:
     const TPripojeni &p;
     const bool dbOnly;
     const TOnZmenaEvent &onZmena;
-    TZaznamList *aktivni;
+    TZaznamItems *aktivni;
     TTypTabAgIdRecList zmenene;
     TTypTabAgIdRecList smazane;
 };
@@ -307,7 +307,7 @@ void KopirujTabulku(const QString &table, const QString &condition, TAdoConnecti
 }
 
 void AktualizujDataZLogu(bool uplne, const TPripojeni &pripojeni, bool dbOnly, const TOnZmenaEvent &onZmena, TApl apl,
-                         int &idPoslZmeny, TZaznamList *aktivniZaznamy)
+                         int &idPoslZmeny, TZaznamItems *aktivniZaznamy)
 {
     MX_ASSERT(!dbOnly || pripojeni.UseLocal);
     if (uplne) {

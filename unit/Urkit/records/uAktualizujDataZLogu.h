@@ -20,7 +20,7 @@
 
 class TAdoConnectionMX;
 class TZaznamClass;
-class TZaznamList;
+class TZaznamItems;
 struct TPripojeni;
 
 // Told of each applied change: sqlUpdate for a changed row, sqlDelete for a
@@ -30,7 +30,7 @@ using TOnZmenaEvent = std::function<void(TSQLOperation typOp, const TZaznamClass
 // uplne asks for the full mode; dbOnly (needs a local database) updates the
 // local copies only. apl is the application whose database pripojeni reaches.
 void AktualizujDataZLogu(bool uplne, const TPripojeni &pripojeni, bool dbOnly, const TOnZmenaEvent &onZmena, TApl apl,
-                         int &idPoslZmeny, TZaznamList *aktivniZaznamy);
+                         int &idPoslZmeny, TZaznamItems *aktivniZaznamy);
 
 // The rows of the table matching the condition ("WHERE ...", or empty for
 // all) replace the local database's: deleted there, then copied from the

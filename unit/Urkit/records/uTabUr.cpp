@@ -26,7 +26,7 @@
 #include "uUrSpolUtils.h"
 #include "uVPClass.h"
 #include "uZaznamDelete.h"
-#include "uZaznamList.h"
+#include "uZaznamMemberList.h"
 
 #include <QDir>
 #include <QKeyEvent>
@@ -71,7 +71,7 @@ std::vector<std::pair<QString, int>> AktivniZaznamySeznam()
     std::vector<std::pair<QString, int>> out;
     const TTabUr *modul = TabUr();
     if (!modul) return out;
-    const TZaznamList &list = *modul->AktivniZaznamy();
+    const TZaznamMemberList &list = *modul->AktivniZaznamy();
     for (int i = 0; i < list.Count(); ++i) {
         const TZaznamBase *zaznam = list.GetZaznam(i);
         out.emplace_back(zaznam->Class().GetName(), zaznam->Id());
@@ -124,7 +124,7 @@ TTabUr::TTabUr()
     dbServer.OnRollbackTransComplete = [this](TAdoConnectionMX &db, int) { OnEndTrans(db, false); };
 
     // The records open forms hold stay their forms': the list only marks them.
-    FAktivniZaznamy = std::make_unique<TZaznamList>(false);
+    FAktivniZaznamy = std::make_unique<TZaznamMemberList>();
     FLogTrans = std::make_unique<TLogTrans>(DirTmp() + QStringLiteral("UrLogTrans.txt"));
     g_instance = this;
     InstallHooks();

@@ -41,7 +41,7 @@ class TUrAppEvents;
 class TUrMessageEvent;
 class TUrShellServices;
 class TZaznamBase;
-class TZaznamList;
+class TZaznamMemberList;
 
 // Texts the module shows.
 extern const QString UrTextNelzeSePrihlasit;
@@ -77,7 +77,7 @@ public:
     TAdoMD *mdCisProtokolNas = nullptr;
 
     // --- Properties ---
-    TZaznamList *AktivniZaznamy() const { return FAktivniZaznamy.get(); }
+    TZaznamMemberList *AktivniZaznamy() const { return FAktivniZaznamy.get(); }
     bool CanConnectDb() const { return FCanConnectDb; }
     bool LockApplicationEvents() const { return FLockApplicationEvents; }
     // While locked the application's events are ignored; a refresh message
@@ -240,7 +240,7 @@ private:
     void Release();
 
     std::unique_ptr<TUrAppEvents> FApplicationEvents;
-    std::unique_ptr<TZaznamList> FAktivniZaznamy;
+    std::unique_ptr<TZaznamMemberList> FAktivniZaznamy;
     std::unique_ptr<TLogTrans> FLogTrans;
     bool FCanConnectDb = false;
     bool FLockApplicationEvents = false;

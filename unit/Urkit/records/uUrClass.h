@@ -19,7 +19,7 @@
 // operations declared here: SQL text and queries (uUrClassSql.cpp), loading
 // (uZaznamLoad.cpp), saving (uZaznamPost.cpp), deleting (uZaznamDelete.cpp),
 // the change log (uZaznamLog.cpp), notices (uZaznamNotices.cpp), relations
-// (uRelace.cpp), list membership (uZaznamList.cpp) and the class registry
+// (uRelace.cpp), list membership (uZaznamList.cpp, uZaznamMemberList.cpp) and the class registry
 // (uUrClassList.cpp). None of them is included here, so the files of the
 // folder never include each other in a loop.
 
@@ -48,6 +48,7 @@ class TRelace;
 class TZaznamBase;
 class TZaznamClass;
 class TZaznamList;
+class TZaznamMemberList;
 class TZaznamSave;
 struct TLogGridColumns;
 
@@ -349,7 +350,7 @@ public:
     void DetachFromList() { FZaznamList = nullptr; }
     // The list of members the record joined (the data module's list of active
     // records); it leaves it when it is freed. Null when none.
-    TZaznamList *MemberOf() const { return m_memberOf; }
+    TZaznamMemberList *MemberOf() const { return m_memberOf; }
     const TFieldDefsMXArray &FieldDefs() const { return FFieldDefs; }
     bool LockBeforeAfterPost() const { return FLockBeforeAfterPost; }
     void SetLockBeforeAfterPost(bool value) { FLockBeforeAfterPost = value; }
@@ -458,6 +459,7 @@ public:
 protected:
     friend class TZaznamClass;
     friend class TZaznamList;
+    friend class TZaznamMemberList;
     friend class TZaznamSave;
     // The second construction step: runs after the object is complete.
     virtual void Init(TZaznamList *aZaznamList, const TPripojeni &aPripojeni, DataSet *aDataSet,
@@ -485,12 +487,12 @@ protected:
     TFieldDefsMXArray FFieldDefs;
 
 private:
-    // Leaves the list of members (uZaznamList.cpp).
+    // Leaves the list of members (uZaznamMemberList.cpp).
     void LeaveMemberList();
 
     const TZaznamClass &m_class;
     std::unique_ptr<TZaznamValues> m_values;
-    TZaznamList *m_memberOf = nullptr;
+    TZaznamMemberList *m_memberOf = nullptr;
 };
 
 template <class T>

@@ -8,6 +8,7 @@
 #include "uAktualizujDataZLogu.h"
 #include "uTypTabAgIdRecList.h"
 #include "uZaznamList.h"
+#include "uZaznamMemberList.h"
 #include "uZaznamLog.h"
 
 #include <map>

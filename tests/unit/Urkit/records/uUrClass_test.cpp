@@ -2,6 +2,7 @@
 #include "uRelace.h"
 #include "uUrSpolUtils.h"
 #include "uZaznamList.h"
+#include "uZaznamMemberList.h"
 
 using namespace urtest;
 
@@ -324,7 +325,7 @@ TEST(ZaznamList, ExtractHandsTheRecordOverAndRetireKeepsItAlive)
 
 TEST(ZaznamList, MembersStayTheirOwnersAndLeaveWhenFreed)
 {
-    auto list = std::make_unique<TZaznamList>(false);
+    auto list = std::make_unique<TZaznamMemberList>();
     auto a = Vyrobna.Create(TPripojeni());
     auto b = Vyrobna.Create(TPripojeni());
     auto f = TFakturaClass::Instance().Create(TPripojeni());
@@ -334,9 +335,8 @@ TEST(ZaznamList, MembersStayTheirOwnersAndLeaveWhenFreed)
     EXPECT_EQ(a->MemberOf(), list.get());
     // A member does not take the list as its working list (no copies of siblings).
     EXPECT_EQ(a->ZaznamList(), nullptr);
-    TZaznamList other(false);
+    TZaznamMemberList other;
     EXPECT_THROW(other.Join(*a), EAssertionFailed);
-    EXPECT_THROW(list->Add(Vyrobna.Create(TPripojeni())), EAssertionFailed);
 
     // A state handler that frees another member (its form closed) while the
     // list marks them: the freed one has left, the walk goes on safely.
@@ -351,8 +351,8 @@ TEST(ZaznamList, MembersStayTheirOwnersAndLeaveWhenFreed)
     EXPECT_EQ(list->IndexOf(f.get()), 1);
     EXPECT_EQ(f->State(), zsUnModified);
 
-    // Remove only lets a member leave: its owner still has it.
-    list->Remove(a.get());
+    // Leaving does not free the member: its owner still has it.
+    list->Leave(a.get());
     EXPECT_EQ(list->Count(), 1);
     EXPECT_EQ(a->MemberOf(), nullptr);
     EXPECT_EQ(a->State(), zsModified);
