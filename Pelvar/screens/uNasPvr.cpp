@@ -17,10 +17,10 @@
 #include "StringFunctions.h"
 #include "SysUtilsMX.h"
 #include "ValidAddressMX.h"
-#include "uHlavniPvr.h"
 #include "uInputBitmapFrame.h"
 #include "uInputPanelMX.h"
 #include "uPelvarWS.h"
+#include "uPvrBackup.h"
 #include "uPvrConst.h"
 #include "uPvrModul.h"
 #include "uTabPvr.h"
@@ -437,7 +437,7 @@ void TfNasPvr::RazitkoClick()
 
 void TfNasPvr::ZalohaClick()
 {
-    TfHlavniPvr::ZalohaDB(true);
+    ZalohaDBPvr(true);
 }
 
 // ---- the reminder ----------------------------------------------------------------------

@@ -18,7 +18,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -37,19 +36,6 @@ const QString PrazdnaSestava = QStringLiteral("Tisková sestava neobsahuje žád
 TPrintUr *PrintUrAktivni()
 {
     return g_aktivni;
-}
-
-QString PrivatniTmpDir()
-{
-    // Created 0700 by QTemporaryDir, so nobody else reads what goes to e-mail.
-    static std::unique_ptr<QTemporaryDir> dir;
-    if (!dir || !dir->isValid() || !QFileInfo(dir->path()).isDir()) {
-        dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/Pelvar-XXXXXX"));
-        if (!dir->isValid())
-            RaiseError(QStringLiteral("Nepodařilo se založit dočasný adresář: %1").arg(dir->errorString()),
-                       MB_ICONWARNING);
-    }
-    return AddPathDelimiter(dir->path());
 }
 
 int IndexOfPrintFnc(const QString &nazev, const TPrintFncs &fncs)
