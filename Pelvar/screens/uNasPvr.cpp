@@ -13,6 +13,7 @@
 #include "LogMX.h"
 #include "MemTable.h"
 #include "PathEdit.h"
+#include "ScopeGuard.h"
 #include "StrUtilsMX.h"
 #include "StringFunctions.h"
 #include "SysUtilsMX.h"
@@ -468,12 +469,8 @@ auto TfNasPvr::volatSluzbu(F &&call) -> decltype(call())
 void TfNasPvr::NacistNotifikaceClick()
 {
     btnNacistNotifikace->setEnabled(false);
-    try {
-        NacistNotifikace();
-    } catch (...) {
-        btnNacistNotifikace->setEnabled(true);
-        throw;
-    }
+    const auto povolit = OnScopeFailure([this] { btnNacistNotifikace->setEnabled(true); });
+    NacistNotifikace();
 }
 
 void TfNasPvr::NacistNotifikace()

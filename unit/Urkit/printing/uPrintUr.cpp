@@ -7,6 +7,7 @@
 #include "FieldTypes.h"
 #include "FileUtilsMX.h"
 #include "ReportError.h"
+#include "ScopeGuard.h"
 #include "SysUtilsMX.h"
 #include "uPrintUrServices.h"
 #include "uTabSpolUr.h"
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <optional>
 
 namespace {
 
@@ -246,19 +248,23 @@ void TPrintUr::Priprav(bool clear)
     Variables().clear();
     SetVariables();
     BeforePrepare();
-    try {
-        PrepareReport(clear);
-    } catch (const EAbort &) {
-        AfterPrepare();
-        throw;
-    } catch (const Exception &e) {
-        FPripravaSelhala = true;
-        AfterPrepare();
-        MsgBox(QStringLiteral("Nastala chyba. Opravte tiskovou sestavu.") + QStringLiteral("\n\n") + e.message(),
+    std::optional<QString> chyba;
+    {
+        const auto po = OnScopeExit([this] { AfterPrepare(); });
+        try {
+            PrepareReport(clear);
+        } catch (const EAbort &) {
+            throw;
+        } catch (const Exception &e) {
+            FPripravaSelhala = true;
+            chyba = e.message();
+        }
+    }
+    if (chyba) {
+        MsgBox(QStringLiteral("Nastala chyba. Opravte tiskovou sestavu.") + QStringLiteral("\n\n") + *chyba,
                MB_ICONERROR);
         Abort();
     }
-    AfterPrepare();
 }
 
 QString TPrintUr::ShowReport(TTypTisk aTypTisk, bool aClearLastReport)
