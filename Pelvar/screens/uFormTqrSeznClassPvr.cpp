@@ -1,9 +1,7 @@
 #include "uFormTqrSeznClassPvr.h"
 
-#include "Field.h"
 #include "FormUrSeznClass.h"
 #include "HostedSezn.h"
-#include "MemTable.h"
 #include "uDistributorSezn.h"
 #include "uFakVydSezn.h"
 #include "uFormUrSezn.h"

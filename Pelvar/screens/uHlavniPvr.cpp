@@ -27,7 +27,6 @@
 #include "uTabVCLPvr.h"
 #include "uTabZaklad.h"
 #include "uToolBarMX.h"
-#include "uUrBackup.h"
 #include "uUrDialogServices.h"
 #include "uUrServiceWrapper.h"
 #include "uUrShellServices.h"
