@@ -1,10 +1,7 @@
 #include "uPvrCisClass.h"
 
 #include "StringFunctions.h"
-#include "uPvrClass.h"
 #include "uPvrConst.h"
-#include "uUrClassList.h"
-#include "uVPClass.h"
 
 int TCisZaznamPvrClass::GetTyp() const
 {
@@ -46,26 +43,4 @@ TFieldDefsMXArray TCisFiltrClass::GetFieldDefsMX() const
 QString TZaznamDPHPvrClass::GetTableName() const
 {
     return NazevTabulkyPvr(GetTypTab());
-}
-
-void RegistrujTridyPvr()
-{
-    for (const TZaznamClass *cls : std::initializer_list<const TZaznamClass *>{&TUzivClass::Instance(),
-                                    &TCisUzivNasSpolClass::Instance(),
-                                    &TCisPocNasClass::Instance(),
-                                    &TCisNasSpolClass::Instance(),
-                                    &TCisNasPvrClass::Instance(),
-                                    &TCisUzivNasClass::Instance(),
-                                    &TCisRadaPvrClass::Instance(),
-                                    &TCisVPClass::Instance()})
-        RegisterUrClass(*cls);
-    TVPClass::SetTypTab(4);
-    for (const TZaznamClass *cls : std::initializer_list<const TZaznamClass *>{&TFakVydClass::Instance(),
-                                    &TVyrobnaClass::Instance(),
-                                    &TDistributorClass::Instance(),
-                                    &TCisFiltrVydFakClass::Instance(),
-                                    &TCisFiltrVyrobaClass::Instance(),
-                                    &TCisFiltrDistributorClass::Instance(),
-                                    &TCisTiskInfoResultClass::Instance()})
-        RegisterUrClass(*cls);
 }

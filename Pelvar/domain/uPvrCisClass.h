@@ -152,8 +152,3 @@ public:
     QString ClassName() const override { return QStringLiteral("TUziv"); }
     int GetTypTab() const override { return 1; }
 };
-
-// Registers the product's record classes in the record-class registry, in
-// the order the framework relies on (users and settings first), and binds
-// the user-defined fields to table type 4.
-void RegistrujTridyPvr();

@@ -252,6 +252,12 @@ void TVyrobaBase::SetDefaultValues()
         SetKodVyrobny(vyrobny->FieldByName(QStringLiteral("Kod"))->AsString());
 }
 
+QString TVyrobaBaseClass::GetUrFormClass(const TZaznamClass &vyrobaClass, bool zapsatVyrobu)
+{
+    return !vyrobaClass.InheritsFrom(TFakVydClass::Instance()) && zapsatVyrobu ? QStringLiteral("TfVyrobaEdit")
+                                                                               : QStringLiteral("TfFakVydEdit");
+}
+
 // --- Production ---
 
 TFieldDefsMXArray TVyrobaClass::GetFieldDefsMX() const

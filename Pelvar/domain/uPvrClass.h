@@ -201,6 +201,8 @@ public:
     bool MaVykazOTE(int id) const;
     // Asks which monthly statement to print; false when cancelled.
     static bool InputTypMesicniVykaz(TTypMesicniVykaz &typ);
+    // The edit form of a production entry, by its class name.
+    static QString GetUrFormClass(const TZaznamClass &vyrobaClass, bool zapsatVyrobu);
 
     // --- Meter sums, on the class's table ---
     // The quantity summed over the plant's months before the given one.

@@ -9,7 +9,6 @@
 #include "StrUtilsMX.h"
 #include "StringFunctions.h"
 #include "uPvrCisClass.h"
-#include "uPvrClass.h"
 #include "uUrDialogServices.h"
 #include "uUrServices.h"
 
@@ -75,6 +74,14 @@ TPvrModul &PvrModulNutny()
 {
     MX_ASSERT_MSG(g_modul != nullptr, QStringLiteral("The product data module does not exist"));
     return *g_modul;
+}
+
+QString PvrKodMenyAgendy()
+{
+    const TPvrModul *pvr = PvrModul();
+    if (!pvr || !pvr->mdParSys_Lokal || !pvr->mdParSys_Lokal->Active() || pvr->mdParSys_Lokal->IsEmpty())
+        return TPvrModul::GetMena(Variant::null());
+    return TPvrModul::GetMena(pvr->mdParSys_Lokal->FieldByName(QStringLiteral("KodMeny"))->Value());
 }
 
 TPvrModul::TPvrModul(TTabZaklad &modul) : m_modul(modul)
@@ -160,13 +167,6 @@ TPvrModul::~TPvrModul()
     if (g_modul == this) g_modul = nullptr;
 }
 
-void TPvrModul::BindMemoryTables()
-{
-    TZaznamDPHPvrClass::Instance().SetMemoryTable(mdDPH, DSmdDPH, false);
-    TDistributorClass::Instance().SetMemoryTable(mdAdrDistributor, DSmdAdrDistributor, false);
-    TVyrobnaClass::Instance().SetMemoryTable(mdVyrobny, DSmdVyrobny, false);
-}
-
 void TPvrModul::SetActiveTables(bool active)
 {
     for (TAdoMD *t : {mdDPH, mdAdrDistributor, mdVyrobny}) {
@@ -212,12 +212,6 @@ bool TPvrModul::InputVyrobna(QString &kodVyrobny) const
         return false;
     kodVyrobny = key.toString();
     return true;
-}
-
-QString TPvrModul::GetUrFormClass(const TZaznamClass &vyrobaClass, bool zapsatVyrobu)
-{
-    return !vyrobaClass.InheritsFrom(TFakVydClass::Instance()) && zapsatVyrobu ? QStringLiteral("TfVyrobaEdit")
-                                                                               : QStringLiteral("TfFakVydEdit");
 }
 
 QString TPvrModul::lokal(const char *field) const

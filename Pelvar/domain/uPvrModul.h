@@ -2,10 +2,10 @@
 // The product's own part of its data module: the memory tables of plants,
 // distributors and VAT rates, the producer's settings record, and the
 // answers the product gives from them (the only plant's billing period, the
-// plant choice, the producer's address and register entry, the edit form of
-// a production entry). The data module over the product database owns one
-// and makes its tables inside itself; while it exists it is the global
-// PvrModul() that the record classes reach.
+// plant choice, the producer's address and register entry). The data module
+// over the product database owns one and makes its tables inside itself;
+// while it exists it is the global PvrModul() that the record classes reach.
+// The classes are bound to its tables from above (uPvrTridy).
 
 #include "uClassMX.h"
 #include "uPvrConst.h"
@@ -16,7 +16,6 @@
 class DataSource;
 class MemTable;
 class TAdoMD;
-class TZaznamClass;
 
 // The product's settings that are no user data: read from the program
 // folder's "ini/PelvarApp.ini", section "Pelvar", with these defaults.
@@ -87,8 +86,6 @@ public:
     MemTable *mdParSys_Lokal = nullptr;
     DataSource *DSmdParSys_Lokal = nullptr;
 
-    // Binds the product's classes to the three tables.
-    void BindMemoryTables();
     // Opens or closes the three tables on the product connection.
     void SetActiveTables(bool active);
     // The defaults of a new producer's settings record.
@@ -107,8 +104,6 @@ public:
     // the user chooses (the dialog service's lookup). False when the choice
     // was cancelled.
     bool InputVyrobna(QString &kodVyrobny) const;
-    // The edit form of a production entry, by its class name.
-    static QString GetUrFormClass(const TZaznamClass &vyrobaClass, bool zapsatVyrobu);
 
     bool PlatceDPH() const;
     QString GetIC() const;
@@ -135,3 +130,5 @@ private:
 TPvrModul *PvrModul();
 // The module, or an assertion failure naming what needed it.
 TPvrModul &PvrModulNutny();
+// The producer's currency, "Kč" when none is set or the module does not exist.
+QString PvrKodMenyAgendy();

@@ -4,6 +4,7 @@
 #include "DataSource.h"
 #include "PvrDomainServices.h"
 #include "uPvrCisClass.h"
+#include "uPvrTridy.h"
 #include "uUpravaStrukturyPvr.h"
 
 TTabPvr *TabPvr()
@@ -59,7 +60,7 @@ void TTabPvr::NastavTridy()
 void TTabPvr::NastavPametoveTabulky()
 {
     TCisNasPvrClass::Instance().SetMemoryTable(m_cisNas, DSmdCisNas, false);
-    m_pvr.BindMemoryTables();
+    BindPvrMemoryTables(m_pvr);
     TCisUzivNasClass::Instance().SetMemoryTable(m_cisUzivNas, DSmdCisUzivNas, false);
     TCisRadaPvrClass::Instance().SetMemoryTable(m_cisRady, DSmdCisRady, false);
     OpenParSys(true);

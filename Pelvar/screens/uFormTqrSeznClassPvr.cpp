@@ -1,9 +1,7 @@
 #include "uFormTqrSeznClassPvr.h"
 
-#include "Field.h"
 #include "FormUrSeznClass.h"
 #include "HostedSezn.h"
-#include "MemTable.h"
 #include "uDistributorSezn.h"
 #include "uFakVydSezn.h"
 #include "uFormUrSezn.h"
@@ -41,10 +39,7 @@ QString TFormTqrSeznClassPvr::GetDisplayFormat(int, bool oddelovatTisice)
 
 QString TFormTqrSeznClassPvr::KodMenyAgendy()
 {
-    const TPvrModul *pvr = PvrModul();
-    if (!pvr || !pvr->mdParSys_Lokal || !pvr->mdParSys_Lokal->Active() || pvr->mdParSys_Lokal->IsEmpty())
-        return TPvrModul::GetMena(Variant::null());
-    return TPvrModul::GetMena(pvr->mdParSys_Lokal->FieldByName(QStringLiteral("KodMeny"))->Value());
+    return PvrKodMenyAgendy();
 }
 
 void TFormTqrSeznClassPvr::Register(int idEvidence, const TfFormUrSeznBaseClass &cls, const TZaznamClass &zaznamClass,

@@ -18,6 +18,7 @@
 #include "uPrintMesicniERU_1_12.h"
 #include "uPrintRocniHlaseniOdhad.h"
 #include "uPvrAktualizaceProgramu.h"
+#include "uPvrBackup.h"
 #include "uPvrClass.h"
 #include "uPvrConst.h"
 #include "uStartPvr.h"
@@ -26,7 +27,6 @@
 #include "uTabVCLPvr.h"
 #include "uTabZaklad.h"
 #include "uToolBarMX.h"
-#include "uUrBackup.h"
 #include "uUrDialogServices.h"
 #include "uUrServiceWrapper.h"
 #include "uUrShellServices.h"
@@ -144,9 +144,7 @@ TfHlavniPvr::TfHlavniPvr(QWidget *parent) : TfUrHlavniZaklad(parent)
 
 void TfHlavniPvr::ZalohaDB(bool zaloha)
 {
-    TTabPvr *modul = TabPvr();
-    const int cDb = modul ? modul->CisloDb() : 1;
-    TfUrBackup::OpenBackup(UrBackupClass(), zaloha, cDb, PvrCisloVerDB);
+    ZalohaDBPvr(zaloha);
 }
 
 TfHlavniPvr::~TfHlavniPvr()

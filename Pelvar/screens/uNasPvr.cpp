@@ -13,14 +13,15 @@
 #include "LogMX.h"
 #include "MemTable.h"
 #include "PathEdit.h"
+#include "ScopeGuard.h"
 #include "StrUtilsMX.h"
 #include "StringFunctions.h"
 #include "SysUtilsMX.h"
 #include "ValidAddressMX.h"
-#include "uHlavniPvr.h"
 #include "uInputBitmapFrame.h"
 #include "uInputPanelMX.h"
 #include "uPelvarWS.h"
+#include "uPvrBackup.h"
 #include "uPvrConst.h"
 #include "uPvrModul.h"
 #include "uTabPvr.h"
@@ -437,7 +438,7 @@ void TfNasPvr::RazitkoClick()
 
 void TfNasPvr::ZalohaClick()
 {
-    TfHlavniPvr::ZalohaDB(true);
+    ZalohaDBPvr(true);
 }
 
 // ---- the reminder ----------------------------------------------------------------------
@@ -468,12 +469,8 @@ auto TfNasPvr::volatSluzbu(F &&call) -> decltype(call())
 void TfNasPvr::NacistNotifikaceClick()
 {
     btnNacistNotifikace->setEnabled(false);
-    try {
-        NacistNotifikace();
-    } catch (...) {
-        btnNacistNotifikace->setEnabled(true);
-        throw;
-    }
+    const auto povolit = OnScopeFailure([this] { btnNacistNotifikace->setEnabled(true); });
+    NacistNotifikace();
 }
 
 void TfNasPvr::NacistNotifikace()

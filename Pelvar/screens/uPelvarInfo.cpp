@@ -2,6 +2,7 @@
 
 #include "AdoMD.h"
 #include "AdoUtilsMX.h"
+#include "DataSet.h"
 #include "DateTime.h"
 #include "Field.h"
 #include "MemTable.h"
@@ -254,8 +255,7 @@ void THodnoceniBase::AfterLoadResults(MemTable &table)
     Field *mesicRokStr = table.FieldByName(QStringLiteral("_MesicRokStr"));
     Field *mesicRokPole = table.FieldByName(QStringLiteral("_MesicRok"));
     Field *vystaveno = table.FindField(QStringLiteral("dVystav"));
-    table.DisableControls();
-    const auto enable = qScopeGuard([&table] { table.EnableControls(); });
+    const DisableControls vypnuto(table);
     for (table.First(); !table.Eof(); table.Next()) {
         table.Edit();
         if (rok->AsInteger() <= 0) {
@@ -332,8 +332,7 @@ void THodnoceniZisku::AfterLoadResults(MemTable &table)
     // purchase price only what was supplied; both less the transformation
     // loss of the supply stored on the invoice.
     const char *placeno = ZelenyBonus() ? "Vyroba" : "Dodavka";
-    table.DisableControls();
-    const auto enable = qScopeGuard([&table] { table.EnableControls(); });
+    const DisableControls vypnuto(table);
     for (table.First(); !table.Eof(); table.Next()) {
         table.Edit();
         const Currency ztrata =

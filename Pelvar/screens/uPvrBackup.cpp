@@ -1,6 +1,7 @@
 #include "uPvrBackup.h"
 
 #include "uPvrModul.h"
+#include "uTabPvr.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -26,4 +27,11 @@ int TfPvrBackup::GetTypAgVerzeDb() const
 TfUrBackupClass PvrBackupClass()
 {
     return [](QWidget *parent) -> TfUrBackup * { return new TfPvrBackup(parent); };
+}
+
+void ZalohaDBPvr(bool zaloha)
+{
+    TTabPvr *modul = TabPvr();
+    const int cDb = modul ? modul->CisloDb() : 1;
+    TfUrBackup::OpenBackup(UrBackupClass(), zaloha, cDb, PvrCisloVerDB);
 }

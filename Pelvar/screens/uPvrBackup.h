@@ -18,3 +18,7 @@ public:
 
 // The backup form class the product registers.
 TfUrBackupClass PvrBackupClass();
+
+// The registered backup form on the open product database: a backup of the
+// data (zaloha) or the restore of one.
+void ZalohaDBPvr(bool zaloha);

@@ -13,6 +13,7 @@
 #include "uPravaPvr.h"
 #include "uPvrCisClass.h"
 #include "uPvrModul.h"
+#include "uPvrTridy.h"
 #include "uTabPvr.h"
 #include "uTabSpol.h"
 #include "uTabSpolVCLUr.h"

@@ -15,13 +15,13 @@
 #include "SysUtilsMX.h"
 #include "uDBEls.h"
 #include "uDistributorSezn.h"
-#include "uFormTqrSeznClassPvr.h"
 #include "uInputPanelMX.h"
 #include "uInputValueMX.h"
 #include "uPvrClass.h"
 #include "uPvrConst.h"
 #include "uPvrEditRadky.h"
 #include "uPvrEditZaklad.h"
+#include "uPvrModul.h"
 #include "uTabPvr.h"
 #include "uValidateMsg.h"
 
@@ -106,7 +106,7 @@ void TfVyrobnaEdit::Init()
     pcVyrobna->setObjectName(QStringLiteral("pcVyrobna"));
     main->addWidget(pcVyrobna, 1);
 
-    const QString jednotka = Format(QStringLiteral("[%s/kWh]"), {TFormTqrSeznClassPvr::KodMenyAgendy()});
+    const QString jednotka = Format(QStringLiteral("[%s/kWh]"), {PvrKodMenyAgendy()});
 
     // Purchase settings.
     QWidget *vykup = stranka(pcVyrobna, QStringLiteral("tsVykup"), QStringLiteral("Nastavení výkupu"));

@@ -2,6 +2,7 @@
 
 #include "AdoMD.h"
 #include "Field.h"
+#include "ScopeGuard.h"
 #include "uPvrClass.h"
 #include "uPvrModul.h"
 #include "uTabPvr.h"
@@ -51,15 +52,12 @@ void TfVyrobnaSezn::OpenVyrobna()
     }
     TfVyrobnaSezn *list = TfVyrobnaSeznClass::Instance().CreateForm(nullptr);
     const QPointer<TfVyrobnaSezn> guard(list);
-    try {
-        list->Init();
-        list->OpenTableDefFiltr(false, false);
-        list->ShowModal();
-    } catch (...) {
+    const auto uvolnit = OnScopeExit([&] {
         if (guard) FreeSezn(list);
-        throw;
-    }
-    if (guard) FreeSezn(list);
+    });
+    list->Init();
+    list->OpenTableDefFiltr(false, false);
+    list->ShowModal();
 }
 
 QString TfVyrobnaSezn::NapovedaCaption() const

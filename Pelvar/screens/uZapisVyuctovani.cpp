@@ -371,7 +371,7 @@ bool TfZapisVyuctovani::Open(bool zapsatVyrobu)
 void TfZapisVyuctovani::otevritEditor()
 {
     const TZaznamClass &vyrobaClass = FVyrobna->GetVyrobaClass();
-    const QString trida = TPvrModul::GetUrFormClass(vyrobaClass, FZapsatVyrobu);
+    const QString trida = TVyrobaBaseClass::GetUrFormClass(vyrobaClass, FZapsatVyrobu);
     TFormUrEditOpen args;
     args.Id = -1;
     args.Style = fsHidden;

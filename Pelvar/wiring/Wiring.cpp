@@ -1,6 +1,7 @@
 #include "Wiring.h"
 
 #include "AppUtilsMX.h"
+#include "BrowserUrl.h"
 #include "ApplicationMX.h"
 #include "ControlsServices.h"
 #include "CoreServices.h"
@@ -19,6 +20,7 @@
 #include "uInputValueMX.h"
 #include "uListClassDataset.h"
 #include "uFormTqrSeznClassPvr.h"
+#include "uExceptionHandlerMX.h"
 #include "uFormUrSeznList.h"
 #include "uHlaseniServices.h"
 #include "uNasPvr.h"
@@ -118,6 +120,8 @@ void WireServices()
     // the record classes with their memory tables.
     shell.AktivniZaznamy = [] { return AktivniZaznamySeznam(); };
     shell.OpenListClassDataSet = [] { TfListClassDataset::Open(); };
+    shell.terminateApplication = TerminateApplication;
+    shell.browserUrl = GetBrowserUrl;
     records.shell = []() -> TUrShellServices * { return &PvrShellServices(); };
     forms.MainWindow = []() -> QWidget * { return fUrHlavniZaklad(); };
     forms.IsOnMainPage = [](const QWidget *list) {

@@ -20,6 +20,7 @@
 #include "uPvrCisClass.h"
 #include "uPvrClass.h"
 #include "uPvrModul.h"
+#include "uPvrTridy.h"
 #include "uSablonaDb.h"
 #include "uTabSpol.h"
 #include "uUpravaStrukturyPvr.h"
@@ -174,7 +175,7 @@ struct PvrFixture : ::testing::Test {
         pvr->dbServer.Open();
         TCisNasPvrClass::Instance().SetMemoryTable(pvr->mdCisNas, nullptr, false);
         TCisRadaPvrClass::Instance().SetMemoryTable(pvr->mdCisRady, nullptr, false);
-        pvr->modul.BindMemoryTables();
+        BindPvrMemoryTables(pvr->modul);
         TUrServiceWrapper *w = UrServiceWrapper();
         w->SetConnection(false, &pvr->dbServer);
         w->SetCisloDb(1);

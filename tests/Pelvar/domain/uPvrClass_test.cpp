@@ -8,6 +8,7 @@
 #include "uPvrCisClass.h"
 #include "uPvrClass.h"
 #include "uPvrConst.h"
+#include "uPvrTridy.h"
 #include "uUrClassList.h"
 #include "uVPClass.h"
 #include "QtTestText.h"

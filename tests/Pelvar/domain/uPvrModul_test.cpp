@@ -126,9 +126,9 @@ TEST_F(PvrModulDb, SmallAnswers)
 {
     EXPECT_EQ(TPvrModul::GetMena(Variant::null()), qs("Kč"));
     EXPECT_EQ(TPvrModul::GetMena(Variant(QStringLiteral("EUR"))), QStringLiteral("EUR"));
-    EXPECT_EQ(TPvrModul::GetUrFormClass(TVyrobaClass::Instance(), true), QStringLiteral("TfVyrobaEdit"));
-    EXPECT_EQ(TPvrModul::GetUrFormClass(TVyrobaClass::Instance(), false), QStringLiteral("TfFakVydEdit"));
-    EXPECT_EQ(TPvrModul::GetUrFormClass(TFakVydClass::Instance(), true), QStringLiteral("TfFakVydEdit"));
+    EXPECT_EQ(TVyrobaBaseClass::GetUrFormClass(TVyrobaClass::Instance(), true), QStringLiteral("TfVyrobaEdit"));
+    EXPECT_EQ(TVyrobaBaseClass::GetUrFormClass(TVyrobaClass::Instance(), false), QStringLiteral("TfFakVydEdit"));
+    EXPECT_EQ(TVyrobaBaseClass::GetUrFormClass(TFakVydClass::Instance(), true), QStringLiteral("TfFakVydEdit"));
     EXPECT_EQ(TPvrModul::KlicPrvniSpusteni(), QStringLiteral("ByloPrvniSpusteni"));
     EXPECT_EQ(TPvrModul::GetCisloVerDB(), 14);
     // No manager password is built in; the setting gives one.

@@ -44,7 +44,6 @@ struct StartFixture : ::testing::Test {
     ScopedServices<TPvrDomainServices> domain;
     ScopedScriptedDialogs dialogs;
     int ukonceni = 0;
-    std::function<void()> puvodniUkonceni;
 
     void SetUp() override
     {
@@ -52,14 +51,12 @@ struct StartFixture : ::testing::Test {
         root = dir.path() + QLatin1Char('/');
         ProgramFolder::create(root, TestResourcesDir()).installShippedFiles();
         WireServices();
-        puvodniUkonceni = TerminateApplicationHook();
-        TerminateApplicationHook() = [this] { ++ukonceni; };
+        shell->terminateApplication = [this] { ++ukonceni; };
         SetProgramArguments({});
     }
     void TearDown() override
     {
         if (TabPvr() || TLogMX::exists()) UkonciAplikaci();
-        TerminateApplicationHook() = puvodniUkonceni;
         ResetApplicationTerminated();
         SetProgramArguments({});
         ProgramFolder::reset();

@@ -29,7 +29,9 @@
 #include "UrTestClasses.h"
 #include "WidgetsServices.h"
 #include "uDBEls.h"
+#include "uExceptDlgMX.h"
 #include "uExceptDlgUr.h"
+#include "uExceptionHandlerMX.h"
 #include "uFormInfo.h"
 #include "uFormUrSeznList.h"
 #include "uHlaseniServices.h"
@@ -479,6 +481,21 @@ TEST_F(WiringProgramu, EachWiredServiceAnswersThroughTheStartedProgram)
              [&] { EXPECT_EQ(PvrDomainServices().CisUlozisteClass(), &TCisUlozistePvrClass::Instance()); });
     kontrola("TShellServices.NazevApl", [&] { EXPECT_EQ(shell.NazevApl(), cz("Pelvar")); });
     kontrola("TShellServices.Dodavatel", [&] { EXPECT_EQ(shell.Dodavatel(), cz("Morvex s.r.o.")); });
+    kontrola("TShellServices.terminateApplication", [&] {
+        // The started program's fixture counts the ends in place of leaving
+        // the event loop; the wired end itself: ErrorsThatEndTheProgramEndIt.
+        const int pred = ukonceni;
+        shell.terminateApplication();
+        EXPECT_EQ(ukonceni, pred + 1);
+    });
+    kontrola("TShellServices.browserUrl", [&] {
+        // A home without a running browser: no address.
+        QTemporaryDir domov;
+        const QByteArray home = qgetenv("HOME");
+        qputenv("HOME", domov.path().toUtf8());
+        const auto obnovit = qScopeGuard([&home] { qputenv("HOME", home); });
+        EXPECT_TRUE(shell.browserUrl().isEmpty());
+    });
 
     // --- Printing and the preview's questions ---
     kontrola("ReportPreviewServices.printDialog", [&] {
@@ -742,6 +759,17 @@ TEST(Wiring, ListsReachTheNotificationWindowAndTheMainWindow)
     EXPECT_EQ(s.AktivniEvidence().IdEvidence, -1);
     EXPECT_FALSE(s.RestoringForm());
     EXPECT_EQ(s.AktivniSeznam(), nullptr);
+}
+
+TEST(Wiring, ErrorsThatEndTheProgramEndIt)
+{
+    const WiredServices wired;
+    const auto obnovit = qScopeGuard([] {
+        ResetApplicationTerminated();
+        TfExceptDlgMX::SetApplicationTerminating(false);
+    });
+    ShellServices().terminateApplication();
+    EXPECT_TRUE(ApplicationTerminated());
 }
 
 TEST(Wiring, TheMakersAddressesAreTheProductsSettings)

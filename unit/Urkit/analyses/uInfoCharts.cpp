@@ -2,6 +2,7 @@
 
 #include "AppUtilsMX.h"
 #include "DataChart.h"
+#include "DataSet.h"
 #include "Field.h"
 #include "MemTable.h"
 #include "ReportPreviewServices.h"
@@ -68,11 +69,10 @@ ChartData ChartDataFromTable(MemTable &table, const QString &labelField, const Q
     ChartData data;
     Field *label = table.FieldByName(labelField);
     for (Field *f : valueFields) data.series.push_back({f->DisplayName().replace(QLatin1Char('|'), QStringLiteral(" - ")), {}});
-    table.DisableControls();
+    const DisableControls vypnuto(table);
     const Bookmark keep = table.GetBookmark();
     const auto restore = qScopeGuard([&] {
         if (!keep.isNull() && table.BookmarkValid(keep)) table.GotoBookmark(keep);
-        table.EnableControls();
     });
     for (table.First(); !table.Eof(); table.Next()) {
         data.categories << label->DisplayText();

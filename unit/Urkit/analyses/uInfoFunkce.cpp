@@ -3,8 +3,10 @@
 #include "AdoDbMX.h"
 #include "AdoMD.h"
 #include "AdoUtilsMX.h"
+#include "DataSet.h"
 #include "DebugInfoMX.h"
 #include "Field.h"
+#include "ScopeGuard.h"
 #include "SysUtilsMX.h"
 #include "uFormInfo.h"
 #include "uInfoResults.h"
@@ -126,12 +128,8 @@ void TInfoFunkce::OpenSqlTable(TAdoMD &table, const TInitTableEvent &initEvent)
     table.SetLoadFromAdo(true);
     table.SetCommandText(sql);
     if (initEvent) initEvent(table, GetSelect());
-    try {
-        table.Open();
-    } catch (...) {
-        AddDebugInfo(debugText(sql));
-        throw;
-    }
+    const auto ladeni = OnScopeFailure([&] { AddDebugInfo(debugText(sql)); });
+    table.Open();
 }
 
 void TInfoFunkce::FillObdobi(MemTable &table, const TRozepsani &rozepsani, TDateTime od, TDateTime doo,
@@ -146,8 +144,7 @@ void TInfoFunkce::FillObdobi(MemTable &table, const TRozepsani &rozepsani, TDate
     if (!table.Active()) table.Open();
     Field *obdobi = table.FieldByName(QStringLiteral("Obdobi"));
     Field *text = table.FieldByName(QStringLiteral("ObdobiStr"));
-    table.DisableControls();
-    const auto enable = qScopeGuard([&table] { table.EnableControls(); });
+    const DisableControls vypnuto(table);
     for (const TObdobiRozepsani &period : periods) {
         table.Append();
         obdobi->SetAsDateTime(period.Od);
@@ -164,22 +161,17 @@ void TInfoFunkce::MergeKomplex(TfInfoResults &results)
     PrepareMergeTable(table);
     PripojitKomplex();
     const QString sql = BuildSqlKomplex(table);
-    try {
-        std::unique_ptr<TADODataSetMX> query = OpenQuery(sql, true, true, AdoConnection);
-        table.DisableControls();
-        const auto enable = qScopeGuard([&table] { table.EnableControls(); });
-        BeforeMerge(*query);
-        for (query->First(); !query->Eof(); query->Next()) {
-            if (!LocateKomplexRow(*query, table)) continue;
-            table.Edit();
-            MergeKomplexRow(*query, table);
-            table.Post();
-        }
-        AfterMerge();
-    } catch (...) {
-        AddDebugInfo(debugText(sql));
-        throw;
+    const auto ladeni = OnScopeFailure([&] { AddDebugInfo(debugText(sql)); });
+    std::unique_ptr<TADODataSetMX> query = OpenQuery(sql, true, true, AdoConnection);
+    const DisableControls vypnuto(table);
+    BeforeMerge(*query);
+    for (query->First(); !query->Eof(); query->Next()) {
+        if (!LocateKomplexRow(*query, table)) continue;
+        table.Edit();
+        MergeKomplexRow(*query, table);
+        table.Post();
     }
+    AfterMerge();
 }
 
 TfInfoResults *TInfoFunkce::CreateResults()
@@ -216,12 +208,10 @@ void TInfoFunkce::Vykonat()
     TfInfoResults *results = CreateResults();
     FResults = results;
     const auto clear = qScopeGuard([this] { FResults = nullptr; });
-    try {
+    {
+        const auto uvolnit = OnScopeFailure([results] { FreeSezn(results); });
         InitResultForm(*results);
         FillResults(*results);
-    } catch (...) {
-        FreeSezn(results);
-        throw;
     }
     if (FParent) {
         results->Embed(*FParent);
@@ -239,13 +229,11 @@ std::unique_ptr<TInfoFunkce> TInfoFunkce::WrapperRun(std::unique_ptr<TInfoFunkce
     analysis->PrepareRun();
     analysis->FParent = nullptr;
     TfInfoResults *results = analysis->CreateResults();
-    try {
+    {
+        const auto uvolnit = OnScopeFailure([results] { FreeSezn(results); });
         analysis->InitResultForm(*results);
         analysis->FillResults(*results);
         results->SetDefaultSort();
-    } catch (...) {
-        FreeSezn(results);
-        throw;
     }
     resultsForm = results;
     return analysis;

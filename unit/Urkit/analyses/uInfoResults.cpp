@@ -2,11 +2,13 @@
 
 #include "AdoMD.h"
 #include "AppUtilsMX.h"
+#include "DataSet.h"
 #include "DateTime.h"
 #include "Exception.h"
 #include "Field.h"
 #include "GridColumnsFromFieldDefs.h"
 #include "LogMX.h"
+#include "ScopeGuard.h"
 #include "SeznGrid.h"
 #include "SysUtilsMX.h"
 #include "dbUtilsMX.h"
@@ -586,11 +588,10 @@ bool TfInfoResults::CanRecalcRecord(Field *markField, int row)
     bool can = TfFormUrSeznBase::CanRecalcRecord(markField, row);
     if (OnExternalCanRecalcRecord) {
         const int keep = FAdoMD->RecNo();
-        FAdoMD->DisableControls();
+        const DisableControls vypnuto(*FAdoMD);
+        const auto zpet = OnScopeExit([&] { FAdoMD->SetRecNo(keep); });
         FAdoMD->SetRecNo(row + 1);
         OnExternalCanRecalcRecord(*FAdoMD, can);
-        FAdoMD->SetRecNo(keep);
-        FAdoMD->EnableControls();
     }
     return can;
 }

@@ -3,11 +3,11 @@
 #include "DBCheckBox.h"
 #include "DBComboBox.h"
 #include "Field.h"
+#include "SeznTiskSablony.h"
 #include "StrUtilsMX.h"
 #include "dbUtilsMX.h"
 #include "uClassMX.h"
 #include "uCisPrint.h"
-#include "uCisPrintSezn.h"
 #include "uCisPrintSeznZaznam.h"
 #include "uFormUrEditClass.h"
 

@@ -7,7 +7,7 @@
 #include "SysUtilsMX.h"
 #include "uCategoryButtonsMX.h"
 #include "uCisZaznam.h"
-#include "uPrintUr.h"
+#include "uDocasnePrilohy.h"
 #include "uUrPripojeni.h"
 
 #include <QDir>
@@ -252,46 +252,4 @@ bool OdeslatDesktopem(const QString &prijemce, const QString &predmet, const QSt
     }
     const auto &run = GetDesktopHooks().runMailClient;
     return run && run(args);
-}
-
-// --- The program's temporary attachments ------------------------------------------
-
-namespace {
-
-std::set<QString> &evidovane()
-{
-    static std::set<QString> files;
-    return files;
-}
-
-QString kanonicka(const QString &fileName)
-{
-    const QString c = QFileInfo(fileName).canonicalFilePath();
-    return c.isEmpty() ? QDir::cleanPath(QFileInfo(fileName).absoluteFilePath()) : c;
-}
-
-} // namespace
-
-void EvidovatDocasnouPrilohu(const QString &fileName)
-{
-    evidovane().insert(QDir::cleanPath(QFileInfo(fileName).absoluteFilePath()));
-}
-
-QStringList SmazatDocasnePrilohy(const QStringList &prilohy)
-{
-    QStringList smazane;
-    const QString tmp = kanonicka(PrivatniTmpDir());
-    for (const QString &f : prilohy) {
-        const QString cesta = QDir::cleanPath(QFileInfo(f).absoluteFilePath());
-        const auto it = evidovane().find(cesta);
-        if (it == evidovane().end()) continue;
-        const QFileInfo fi(cesta);
-        // Only a regular file right in the folder: no link, no folder, nothing beneath.
-        if (fi.isSymLink() || !fi.isFile() || kanonicka(fi.absolutePath()) != tmp) continue;
-        if (QFile::remove(cesta)) {
-            smazane << cesta;
-            evidovane().erase(it);
-        }
-    }
-    return smazane;
 }

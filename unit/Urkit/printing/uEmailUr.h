@@ -141,11 +141,3 @@ QStringList XdgEmailArgumenty(const QString &prijemce, const QString &predmet, c
 // xdg-email with the attachments; a "mailto:" link without any.
 bool OdeslatDesktopem(const QString &prijemce, const QString &predmet, const QString &text,
                       const QStringList &prilohy);
-
-// --- The program's temporary attachments ------------------------------------
-// Records a file the program itself wrote into its private temporary folder.
-void EvidovatDocasnouPrilohu(const QString &fileName);
-// Deletes those of the files that the program recorded and that are regular
-// files right inside its private temporary folder; anything else (a caller's
-// file, a link, a folder) stays. Never recursive. Returns the files deleted.
-QStringList SmazatDocasnePrilohy(const QStringList &prilohy);

@@ -7,6 +7,7 @@
 #include "FieldTypes.h"
 #include "FileUtilsMX.h"
 #include "ReportError.h"
+#include "ScopeGuard.h"
 #include "SysUtilsMX.h"
 #include "uPrintUrServices.h"
 #include "uTabSpolUr.h"
@@ -18,7 +19,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QTemporaryDir>
+#include <optional>
 
 namespace {
 
@@ -37,19 +38,6 @@ const QString PrazdnaSestava = QStringLiteral("Tisková sestava neobsahuje žád
 TPrintUr *PrintUrAktivni()
 {
     return g_aktivni;
-}
-
-QString PrivatniTmpDir()
-{
-    // Created 0700 by QTemporaryDir, so nobody else reads what goes to e-mail.
-    static std::unique_ptr<QTemporaryDir> dir;
-    if (!dir || !dir->isValid() || !QFileInfo(dir->path()).isDir()) {
-        dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/Pelvar-XXXXXX"));
-        if (!dir->isValid())
-            RaiseError(QStringLiteral("Nepodařilo se založit dočasný adresář: %1").arg(dir->errorString()),
-                       MB_ICONWARNING);
-    }
-    return AddPathDelimiter(dir->path());
 }
 
 int IndexOfPrintFnc(const QString &nazev, const TPrintFncs &fncs)
@@ -260,19 +248,23 @@ void TPrintUr::Priprav(bool clear)
     Variables().clear();
     SetVariables();
     BeforePrepare();
-    try {
-        PrepareReport(clear);
-    } catch (const EAbort &) {
-        AfterPrepare();
-        throw;
-    } catch (const Exception &e) {
-        FPripravaSelhala = true;
-        AfterPrepare();
-        MsgBox(QStringLiteral("Nastala chyba. Opravte tiskovou sestavu.") + QStringLiteral("\n\n") + e.message(),
+    std::optional<QString> chyba;
+    {
+        const auto po = OnScopeExit([this] { AfterPrepare(); });
+        try {
+            PrepareReport(clear);
+        } catch (const EAbort &) {
+            throw;
+        } catch (const Exception &e) {
+            FPripravaSelhala = true;
+            chyba = e.message();
+        }
+    }
+    if (chyba) {
+        MsgBox(QStringLiteral("Nastala chyba. Opravte tiskovou sestavu.") + QStringLiteral("\n\n") + *chyba,
                MB_ICONERROR);
         Abort();
     }
-    AfterPrepare();
 }
 
 QString TPrintUr::ShowReport(TTypTisk aTypTisk, bool aClearLastReport)

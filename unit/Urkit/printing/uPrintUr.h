@@ -145,7 +145,3 @@ private:
 
 // The print object created last, while it exists.
 TPrintUr *PrintUrAktivni();
-
-// The program's private temporary folder (created on first use, readable by
-// the user only, removed when the program ends), with a trailing "/".
-QString PrivatniTmpDir();

@@ -1,8 +1,8 @@
 #include "uTiskUr.h"
 
 #include "AppUtilsMX.h"
+#include "uDocasnePrilohy.h"
 #include "uEmailUr.h"
-#include "uPrintUr.h"
 #include "uPrintUrServices.h"
 #include "uUrServiceWrapper.h"
 

@@ -772,15 +772,13 @@ void TTiskUrSezn::naplnCrossData(ReportTable &table)
     int pocet = 0;
     int r = 0;
     {
-        const bool vypnout = DisableControlsPriTisku();
-        if (vypnout)
-            FDataSet->DisableControls();
+        std::optional<DisableControls> vypnuto;
+        if (DisableControlsPriTisku())
+            vypnuto.emplace(*FDataSet);
         const Bookmark pozice = FDataSet->GetBookmark();
         const auto obnovit = qScopeGuard([&] {
             if (FDataSet->BookmarkValid(pozice))
                 FDataSet->GotoBookmark(pozice);
-            if (vypnout)
-                FDataSet->EnableControls();
         });
         for (FDataSet->First(); !FDataSet->Eof(); FDataSet->Next()) {
             for (size_t c = 0; c < sloupce.size(); ++c) {

@@ -90,8 +90,7 @@ int TTiskSeznNas::Load(const QString &kod, const TPripojeni &pripojeni, bool nac
         } catch (const EAbort &) {
             throw;
         } catch (const Exception &e) {
-            if (TLogMX::exists())
-                TLogMX::instance().Write(lsError, QStringLiteral("TiskSeznNas.EncodeTiskSeznNas: ") + e.message());
+            WriteLog(lsError, QStringLiteral("TiskSeznNas.EncodeTiskSeznNas: ") + e.message());
         }
         Nazev = cis.Nazev();
         Nadpis = cis.Pozn();

@@ -62,6 +62,12 @@ struct TShellServices {
     // disabled.
     std::function<void()> OpenListClassDataSet;
     std::function<std::vector<std::pair<QString, int>>()> AktivniZaznamy;
+    // --- Ending the program and the web browser ---
+    // Ends the program after an error the exception handler ends on
+    // (uExceptionHandlerMX.h). Empty: TerminateApplication.
+    std::function<void()> terminateApplication;
+    // The address the web browser shows (uInputFileHttp.h). Empty: GetBrowserUrl.
+    std::function<QString()> browserUrl;
 
     // Every member with its name and whether it is set.
     template <class F>
@@ -81,9 +87,11 @@ struct TShellServices {
         f("PodEvidence.IsSystemFilter", bool(PodEvidence.IsSystemFilter));
         f("OpenListClassDataSet", bool(OpenListClassDataSet));
         f("AktivniZaznamy", bool(AktivniZaznamy));
+        f("terminateApplication", bool(terminateApplication));
+        f("browserUrl", bool(browserUrl));
     }
 };
-static_assert(sizeof(TShellServices) == 11 * sizeof(std::function<void()>) + sizeof(TPodEvidenceNastaveni), "list a new member in forEachMember");
+static_assert(sizeof(TShellServices) == 13 * sizeof(std::function<void()>) + sizeof(TPodEvidenceNastaveni), "list a new member in forEachMember");
 
 inline const TShellServices &ShellServices()
 {

@@ -5,6 +5,7 @@
 #include "ControlsServices.h"
 #include "DebugThreadMX.h"
 #include "Exception.h"
+#include "ShellServices.h"
 #include "uExceptDlgMX.h"
 
 #include <QCoreApplication>
@@ -12,19 +13,13 @@
 
 namespace {
 bool g_terminated = false;
+} // namespace
 
-void terminateApplication()
+void TerminateApplication()
 {
     g_terminated = true;
     TfExceptDlgMX::SetApplicationTerminating(true);
     QCoreApplication::exit(1);
-}
-} // namespace
-
-std::function<void()> &TerminateApplicationHook()
-{
-    static std::function<void()> hook = terminateApplication;
-    return hook;
 }
 
 bool ApplicationTerminated()
@@ -77,7 +72,10 @@ void TExceptionHandlerMX::TerminateIfSet(Exception &)
             // The program ends anyway; what the clean-up could not free, the system does.
         }
     }
-    if (TerminateApplicationHook()) TerminateApplicationHook()();
+    if (const auto &terminate = ShellServices().terminateApplication)
+        terminate();
+    else
+        TerminateApplication();
 }
 
 void TExceptionHandlerMX::OnException(Exception &e)

@@ -42,8 +42,9 @@ private:
 };
 
 // Ends the program: marks it terminated, stops showing exception dialogs and
-// leaves the event loop with exit code 1. Tests replace it.
-std::function<void()> &TerminateApplicationHook();
+// leaves the event loop with exit code 1. The handler ends the program
+// through the shell's services (terminateApplication), which tests replace.
+void TerminateApplication();
 // Set once an error ended the program; the start-up stops at its next step.
 bool ApplicationTerminated();
 void ResetApplicationTerminated();

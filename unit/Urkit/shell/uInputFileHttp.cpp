@@ -4,6 +4,7 @@
 #include "BrowserUrl.h"
 #include "DialogService.h"
 #include "FileUtilsMX.h"
+#include "ShellServices.h"
 
 #include <QFileDialog>
 #include <QGridLayout>
@@ -14,12 +15,6 @@
 #include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-std::function<QString()> &TfInputFileHttp::BrowserUrlHook()
-{
-    static std::function<QString()> hook = GetBrowserUrl;
-    return hook;
-}
 
 TfInputFileHttp::TfInputFileHttp(QWidget *parent) : TFormMX(parent)
 {
@@ -97,7 +92,8 @@ void TfInputFileHttp::optionChanged()
     btnSoubor->setEnabled(!http);
     SetReadOnlyLook(editHttp, !http, false);
     if (http && isVisible()) {
-        const QString url = BrowserUrlHook() ? BrowserUrlHook()() : QString();
+        const auto &browserUrl = ShellServices().browserUrl;
+        const QString url = browserUrl ? browserUrl() : GetBrowserUrl();
         if (!url.isEmpty()) editHttp->setText(url);
     }
 }

@@ -2,11 +2,10 @@
 // The question "a file of this computer or an address on the internet":
 // two options, each with its edit; the edit of the option not chosen looks
 // read-only. Choosing the internet option offers the address the web
-// browser shows.
+// browser shows (the shell's services, browserUrl).
 
 #include "uFormMX.h"
 
-#include <functional>
 
 class QGroupBox;
 class QLineEdit;
@@ -22,9 +21,6 @@ public:
     // on "OK" cesta becomes the chosen edit's trimmed text and the result is
     // true; "Zavřít" leaves it unchanged.
     static bool Open(QString &cesta);
-
-    // Where the browser's address comes from (GetBrowserUrl); tests replace it.
-    static std::function<QString()> &BrowserUrlHook();
 
     QGroupBox *GroupBox1;
     QRadioButton *rbDir;

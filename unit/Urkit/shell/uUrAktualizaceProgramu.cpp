@@ -7,6 +7,7 @@
 #include "LogMX.h"
 #include "StringFunctions.h"
 #include "SysUtilsMX.h"
+#include "ScopeGuard.h"
 #include "ZipUtilsMX.h"
 #include "uFormInfo.h"
 #include "uPravaUtils.h"
@@ -198,37 +199,8 @@ bool TUrAktualizaceProgramu::ProvestAktualizaci()
     // 5.
     PredUzavrenim();
     TUrModulDb *modul = UrModulDb();
-    try {
-        if (modul) modul->ZavritDb();
-        // 6.
-        smazatStareZalohy(adresar);
-        // 7.
-        const QString zaloha = adresar + QStringLiteral("Zaloha_") + GetAppVersion() + QLatin1Char('/');
-        if (!QDir().mkpath(zaloha)) RaiseError(Format(QStringLiteral("Adresář \"%s\" nelze vytvořit."), {zaloha}));
-        {
-            TfFormInfo *okno = ShowFormInfo(QStringLiteral("Provádím zálohu aplikace"));
-            const auto zavrit = qScopeGuard([okno] { delete okno; });
-            ForceDeleteFile(zaloha + QStringLiteral("Apl.zip"));
-            zalohaAplikace(adresar, zaloha + QStringLiteral("Apl.zip"));
-        }
-        // 8.
-        MsgBox(QStringLiteral("Nyní bude provedena aktualizace. Program se ukončí."), MB_ICONINFORMATION);
-        // 9.
-        TUrAktualizaceSkript s;
-        const TUrServiceWrapper *w = UrServiceWrapper();
-        s.NazevApl = w && !w->NazevApl().isEmpty() ? w->NazevApl() : QCoreApplication::applicationName();
-        s.Balik = balik;
-        s.BalikSha256 = hash;
-        s.AdresarProgramu = adresar;
-        s.AdresarRozbaleni = stazeni + QStringLiteral("instalace/");
-        s.Exe = adresar + GetSpousteciExe();
-        s.Argumenty = ProgramArguments();
-        s.LogSoubor = stazeni + QStringLiteral("Aktualizace.log");
-        s.Pid = QCoreApplication::applicationPid();
-        const QString skript = adresar + QStringLiteral("Aktualizace.sh");
-        ZapsatAktualizacniSkript(skript, s);
-        NastavSkript(skript);
-    } catch (...) {
+    // A failed update leaves the program as it was: its database open again.
+    const auto obnovit = OnScopeFailure([this, modul] {
         if (modul) {
             try {
                 modul->OtevritDb();
@@ -237,8 +209,36 @@ bool TUrAktualizaceProgramu::ProvestAktualizaci()
             }
         }
         AktualizaceChyba();
-        throw;
+    });
+    if (modul) modul->ZavritDb();
+    // 6.
+    smazatStareZalohy(adresar);
+    // 7.
+    const QString zaloha = adresar + QStringLiteral("Zaloha_") + GetAppVersion() + QLatin1Char('/');
+    if (!QDir().mkpath(zaloha)) RaiseError(Format(QStringLiteral("Adresář \"%s\" nelze vytvořit."), {zaloha}));
+    {
+        TfFormInfo *okno = ShowFormInfo(QStringLiteral("Provádím zálohu aplikace"));
+        const auto zavrit = qScopeGuard([okno] { delete okno; });
+        ForceDeleteFile(zaloha + QStringLiteral("Apl.zip"));
+        zalohaAplikace(adresar, zaloha + QStringLiteral("Apl.zip"));
     }
+    // 8.
+    MsgBox(QStringLiteral("Nyní bude provedena aktualizace. Program se ukončí."), MB_ICONINFORMATION);
+    // 9.
+    TUrAktualizaceSkript s;
+    const TUrServiceWrapper *w = UrServiceWrapper();
+    s.NazevApl = w && !w->NazevApl().isEmpty() ? w->NazevApl() : QCoreApplication::applicationName();
+    s.Balik = balik;
+    s.BalikSha256 = hash;
+    s.AdresarProgramu = adresar;
+    s.AdresarRozbaleni = stazeni + QStringLiteral("instalace/");
+    s.Exe = adresar + GetSpousteciExe();
+    s.Argumenty = ProgramArguments();
+    s.LogSoubor = stazeni + QStringLiteral("Aktualizace.log");
+    s.Pid = QCoreApplication::applicationPid();
+    const QString skript = adresar + QStringLiteral("Aktualizace.sh");
+    ZapsatAktualizacniSkript(skript, s);
+    NastavSkript(skript);
     return true;
 }
 

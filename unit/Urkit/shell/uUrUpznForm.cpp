@@ -12,7 +12,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -21,7 +20,6 @@
 #include <QScreen>
 #include <QStyle>
 #include <QToolButton>
-#include <QUrl>
 #include <QWindow>
 #include <algorithm>
 
@@ -62,22 +60,6 @@ QLabel *odkaz(QWidget *parent, const char *name)
 }
 
 } // namespace
-
-QList<TUpznIkona> UpznIkony()
-{
-    QList<TUpznIkona> out;
-    if (const auto &hook = ShellServices().upznIkony)
-        for (TUpznIkona &i : hook()) out << std::move(i);
-    return out;
-}
-
-QPixmap UpznIkona(const QString &kod)
-{
-    if (kod.isEmpty()) return QPixmap();
-    for (const TUpznIkona &i : UpznIkony())
-        if (i.Kod == kod) return i.Obrazek;
-    return QPixmap();
-}
 
 void NasToUpznFormParam(TUpznFormParam &param, const TUpznNas &nas, const TVelikostOkna &velikost)
 {
@@ -367,18 +349,6 @@ void TfUrUpznForm::ZavritUzivatelem()
 {
     FUpznDocasneUzavren = true;
     close();
-}
-
-bool OpenUpznOdkaz(const QString &odkaz)
-{
-    const QString target = odkaz.trimmed();
-    if (target.isEmpty()) return false;
-    // A file opens in its program; anything else only as a web or mail address.
-    if (QFileInfo::exists(target)) {
-        const auto &open = GetDesktopHooks().openUrl;
-        return open && open(QUrl::fromLocalFile(target));
-    }
-    return OpenLink(target);
 }
 
 bool TfUrUpznForm::eventFilter(QObject *watched, QEvent *e)

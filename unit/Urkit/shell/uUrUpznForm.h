@@ -7,6 +7,7 @@
 // maximize button shows it whole.
 
 #include "Colors.h"
+#include "UpznIkonyOdkazy.h"
 #include "uUrPripojeni.h"
 #include "uUrUpzn.h"
 
@@ -23,21 +24,6 @@ class QMenu;
 class QPushButton;
 class QToolButton;
 class TZaznamClass;
-
-// An entry of the icon code list notifications pick their icon from.
-struct TUpznIkona {
-    QString Kod;
-    QString Nazev;
-    QPixmap Obrazek;
-};
-// The icon code list (the shell's services).
-QList<TUpznIkona> UpznIkony();
-// The picture of a code; null when the list has none.
-QPixmap UpznIkona(const QString &kod);
-
-// Opens a notification's link: a file in its program, otherwise a web or
-// mail address; false when it is neither or did not open.
-bool OpenUpznOdkaz(const QString &odkaz);
 
 // What the window shows.
 struct TUpznFormParam {

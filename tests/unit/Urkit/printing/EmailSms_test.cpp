@@ -8,6 +8,7 @@
 #include "UrTestClasses.h"
 #include "uCategoryButtonsMX.h"
 #include "uCisZaznam.h"
+#include "uDocasnePrilohy.h"
 #include "uEmailUr.h"
 #include "uPrintUr.h"
 #include "uSmsUr.h"

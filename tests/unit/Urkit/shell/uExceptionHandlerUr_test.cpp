@@ -27,9 +27,9 @@ struct Boundary : ::testing::Test {
     ShellTestLog log;
     ScopedScriptedDialogs dialogs;
     QStringList journal;
-    std::function<void()> previousTerminate = TerminateApplicationHook();
     ScopedServices<TUrServices> records;
     ScopedServices<TControlsServices> controls;
+    ScopedServices<TShellServices> shell;
 
     Boundary()
     {
@@ -37,12 +37,11 @@ struct Boundary : ::testing::Test {
         records->isConnectionLost = [](const Exception &e) {
             return e.message().contains(QStringLiteral("spojení přerušeno"));
         };
-        TerminateApplicationHook() = [this] { journal << QStringLiteral("terminate"); };
+        shell->terminateApplication = [this] { journal << QStringLiteral("terminate"); };
         ResetErrorLogged();
     }
     ~Boundary() override
     {
-        TerminateApplicationHook() = previousTerminate;
         ResetErrorLogged();
     }
 };

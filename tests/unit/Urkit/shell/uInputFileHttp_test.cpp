@@ -1,5 +1,6 @@
 #include "BrowserUrl.h"
 #include "ScriptedDialogService.h"
+#include "ShellServices.h"
 #include "uInputFileHttp.h"
 
 #include <QDir>
@@ -47,10 +48,10 @@ void writeProfile(const QString &root, const QString &name, const QByteArray &st
     ASSERT_TRUE(QFile::link(QStringLiteral("127.0.1.1:+%1").arg(pid), dir + QStringLiteral("/lock")));
 }
 
+// The browser's address for the scope.
 struct BrowserHook {
-    std::function<QString()> previous = TfInputFileHttp::BrowserUrlHook();
-    explicit BrowserHook(QString url) { TfInputFileHttp::BrowserUrlHook() = [url] { return url; }; }
-    ~BrowserHook() { TfInputFileHttp::BrowserUrlHook() = previous; }
+    ScopedServices<TShellServices> shell;
+    explicit BrowserHook(QString url) { shell->browserUrl = [url] { return url; }; }
 };
 } // namespace
 
