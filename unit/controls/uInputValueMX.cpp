@@ -5,7 +5,7 @@
 #include "DBDateEdit.h"
 #include "DBEdit.h"
 #include "DialogService.h"
-#include "ApplicationMX.h"
+#include "ExceptionBoundary.h"
 #include "EditButton.h"
 #include "Exception.h"
 #include "FileUtilsMX.h"

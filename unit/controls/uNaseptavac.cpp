@@ -1,7 +1,7 @@
 #include "uNaseptavac.h"
 
 #include "AppUtilsMX.h"
-#include "ApplicationMX.h"
+#include "ExceptionBoundary.h"
 #include "ControlsServices.h"
 #include "DataSet.h"
 #include "DataSource.h"
@@ -605,29 +605,4 @@ int TfNaseptavac::ControlHelpContext(const QWidget *control)
 void TfNaseptavac::SetControlHelpContext(QWidget *control, int helpContext)
 {
     if (control) control->setProperty(HelpContextProperty, helpContext);
-}
-
-// ---------------------------------------------------------------- Unit functions
-
-TfNaseptavac *FindNaseptavac(const QWidget *control, bool visibleOnly)
-{
-    if (!control) return nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        auto *popup = dynamic_cast<TfNaseptavac *>(w);
-        if (!popup || (visibleOnly && !popup->isVisible())) continue;
-        // The control itself, or a part of it: a grid's editor, an edit inside a composite control.
-        const QWidget *attached = popup->WinControl();
-        if (attached && (attached == control || attached->isAncestorOf(control))) return popup;
-        if (popup->AttachedEdit() == control) return popup;
-    }
-    return nullptr;
-}
-
-void HideAllNaseptavac(const QWidget *form)
-{
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        auto *popup = dynamic_cast<TfNaseptavac *>(w);
-        if (!popup || !popup->isVisible()) continue;
-        if (!form || (popup->WinControl() && popup->WinControl()->window() == form)) popup->HideNaseptavac();
-    }
 }
