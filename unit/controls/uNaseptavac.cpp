@@ -1,5 +1,6 @@
 #include "uNaseptavac.h"
 
+#include "FormPieces.h"
 #include "AppUtilsMX.h"
 #include "ExceptionBoundary.h"
 #include "ControlsServices.h"
@@ -279,13 +280,7 @@ TfNaseptavac::TfNaseptavac(QWidget *owner) : TFormMX(owner)
     gridLayout->addWidget(Grid);
     layout->addWidget(Panel1, 1);
 
-    Panel2 = new QWidget(this);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setFixedHeight(ScaleByDPI(21));
-    Panel2->setAutoFillBackground(true);
-    QPalette pal = Panel2->palette();
-    pal.setColor(QPalette::Window, PopupColor);
-    Panel2->setPalette(pal);
+    Panel2 = MakeColorStrip(this, QStringLiteral("Panel2"), PopupColor, ScaleByDPI(21));
     auto *bottom = new QVBoxLayout(Panel2);
     bottom->setContentsMargins(0, 0, 0, 0);
     bottom->setSpacing(0);
