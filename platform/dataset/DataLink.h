@@ -2,13 +2,14 @@
 // The receiving end of a data source: a control or view derives from it and
 // overrides what it needs to follow the dataset.
 
+#include "DataEventReceiver.h"
 #include "DataSetTypes.h"
 
 class DataSet;
 class DataSource;
 class Field;
 
-class DataLink {
+class DataLink : private DataEventReceiver {
 public:
     DataLink() = default;
     virtual ~DataLink();
@@ -42,7 +43,8 @@ protected:
 
 private:
     friend class DataSource;
-    void DataEvent(TDataEvent event, Field *field);
+    void DataEvent(TDataEvent event, Field *field) override;
+    void SenderDestroyed() override { SetDataSource(nullptr); }
     void updateState();
 
     ::DataSource *m_dataSource = nullptr;

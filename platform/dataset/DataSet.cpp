@@ -1,6 +1,5 @@
 #include "DataSet.h"
 
-#include "DataSource.h"
 #include "DatabaseError.h"
 #include "Field.h"
 #include "FilterExpression.h"
@@ -51,7 +50,7 @@ DataSet::~DataSet()
 {
     m_state = dsInactive;
     const auto sources = m_dataSources;
-    for (DataSource *s : sources) s->dataSetDestroyed();
+    for (DataEventReceiver *s : sources) s->SenderDestroyed();
 }
 
 void DataSet::Error(const QString &message) const
@@ -851,13 +850,13 @@ QString DataSet::RowDisplayText(int row, Field *field)
 
 // --- Notification ---
 
-void DataSet::attachDataSource(DataSource *source)
+void DataSet::attachDataSource(DataEventReceiver *source)
 {
     if (std::find(m_dataSources.begin(), m_dataSources.end(), source) == m_dataSources.end())
         m_dataSources.push_back(source);
 }
 
-void DataSet::detachDataSource(DataSource *source)
+void DataSet::detachDataSource(DataEventReceiver *source)
 {
     m_dataSources.erase(std::remove(m_dataSources.begin(), m_dataSources.end(), source), m_dataSources.end());
 }
@@ -866,7 +865,7 @@ void DataSet::DataEvent(TDataEvent event, Field *field)
 {
     if (m_disableCount == 0) {
         const auto sources = m_dataSources;
-        for (DataSource *s : sources) s->DataEvent(event, field);
+        for (DataEventReceiver *s : sources) s->DataEvent(event, field);
     } else if ((event == deUpdateState && m_state == dsInactive) || event == deLayoutChange) {
         m_enableEvent = deLayoutChange;
     }

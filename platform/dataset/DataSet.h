@@ -9,8 +9,10 @@
 // Every Before event may raise EAbort (Abort()) to stop its operation; the
 // dataset is then left as it was.
 
+#include "DataEventReceiver.h"
 #include "DataSetTypes.h"
 #include "FieldDefs.h"
+#include "FieldOwner.h"
 #include "Fields.h"
 #include "Variant.h"
 
@@ -27,7 +29,7 @@ class FilterExpression;
 using DataSetNotifyEvent = std::function<void(DataSet &)>;
 using FilterRecordEvent = std::function<void(DataSet &, bool &accept)>;
 
-class DataSet {
+class DataSet : public FieldOwner {
 public:
     DataSet();
     virtual ~DataSet();
@@ -236,11 +238,23 @@ private:
     void scrolled(int oldCursor);
     void checkRequiredFields();
     void resyncAt(Bookmark bookmark, int fallbackRow);
-    void attachDataSource(DataSource *source);
-    void detachDataSource(DataSource *source);
+    void attachDataSource(DataEventReceiver *source);
+    void detachDataSource(DataEventReceiver *source);
     void fireEvent(const DataSetNotifyEvent &event);
     bool locateIn(const QString &keyFields, const std::vector<Variant> &keyValues, TLocateOptions options);
     void fieldChanged(Field &field);
+
+    // The dataset as its fields and its filter see it.
+    ::DataSet *OwnerDataSet() override { return this; }
+    const QString &OwnerName() const override { return m_name; }
+    bool OwnerActive() const override { return Active(); }
+    void OwnerLayoutChanged() override { DataEvent(deLayoutChange); }
+    Variant OwnedFieldValue(const Field &field) const override { return fieldValue(field); }
+    void SetOwnedFieldValue(Field &field, const Variant &value) override { setFieldValue(field, value); }
+    Variant OwnedOldFieldValue(const Field &field) const override { return oldFieldValue(field); }
+    Field *OwnerFieldByName(const QString &name) const override { return FieldByName(name); }
+    bool OwnerTextCaseInsensitive() const override { return TextCaseInsensitive(); }
+    int OwnerCompareText(const QString &a, const QString &b) const override { return CompareText(a, b); }
 
     QString m_name;
     int m_tag = 0;
@@ -282,7 +296,7 @@ private:
     TDataSetState m_disableState = dsInactive;
     TDataEvent m_enableEvent = deDataSetChange;
     RowChange m_rowChange;
-    std::vector<DataSource *> m_dataSources;
+    std::vector<DataEventReceiver *> m_dataSources;
 };
 
 // Controls of a dataset disabled for the guard's lifetime:

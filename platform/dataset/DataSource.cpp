@@ -1,6 +1,5 @@
 #include "DataSource.h"
 
-#include "DataLink.h"
 #include "DataSet.h"
 
 #include <algorithm>
@@ -18,7 +17,7 @@ DataSource::~DataSource()
     OnUpdateData = nullptr;
     SetDataSet(nullptr);
     const auto links = m_links;
-    for (DataLink *l : links) l->SetDataSource(nullptr);
+    for (DataEventReceiver *l : links) l->SenderDestroyed();
 }
 
 void DataSource::SetDataSet(::DataSet *dataSet)
@@ -70,7 +69,7 @@ void DataSource::setState(TDataSetState state)
 void DataSource::notifyLinks(TDataEvent event, Field *field)
 {
     const auto links = m_links;
-    for (DataLink *l : links)
+    for (DataEventReceiver *l : links)
         if (std::find(m_links.begin(), m_links.end(), l) != m_links.end()) l->DataEvent(event, field);
 }
 
@@ -97,12 +96,12 @@ void DataSource::DataEvent(TDataEvent event, Field *field)
     }
 }
 
-void DataSource::addLink(DataLink *link)
+void DataSource::addLink(DataEventReceiver *link)
 {
     m_links.push_back(link);
 }
 
-void DataSource::removeLink(DataLink *link)
+void DataSource::removeLink(DataEventReceiver *link)
 {
     m_links.erase(std::remove(m_links.begin(), m_links.end(), link), m_links.end());
 }

@@ -2,6 +2,7 @@
 // Connects data links (controls, grids, view models) to a dataset and passes
 // the dataset's notifications on to them.
 
+#include "DataEventReceiver.h"
 #include "DataSetTypes.h"
 
 #include <functional>
@@ -15,7 +16,7 @@ class Field;
 using DataSourceNotifyEvent = std::function<void(DataSource &)>;
 using DataChangeEvent = std::function<void(DataSource &, Field *field)>;
 
-class DataSource {
+class DataSource : private DataEventReceiver {
 public:
     DataSource() = default;
     explicit DataSource(::DataSet *dataSet);
@@ -45,17 +46,18 @@ public:
 private:
     friend class DataLink;
     friend class DataSet;
-    void DataEvent(TDataEvent event, Field *field);
+    void DataEvent(TDataEvent event, Field *field) override;
+    void SenderDestroyed() override { dataSetDestroyed(); }
     void updateState();
     void setState(TDataSetState state);
     void notifyLinks(TDataEvent event, Field *field);
-    void addLink(DataLink *link);
-    void removeLink(DataLink *link);
+    void addLink(DataEventReceiver *link);
+    void removeLink(DataEventReceiver *link);
     void dataSetDestroyed();
 
     ::DataSet *m_dataSet = nullptr;
     bool m_enabled = true;
     bool m_autoEdit = true;
     TDataSetState m_state = dsInactive;
-    std::vector<DataLink *> m_links;
+    std::vector<DataEventReceiver *> m_links;
 };

@@ -1,6 +1,5 @@
 #include "Field.h"
 
-#include "DataSet.h"
 #include "DatabaseError.h"
 #include "DateTime.h"
 #include "FloatFormat.h"
@@ -11,8 +10,8 @@
 #include <cmath>
 #include <limits>
 
-Field::Field(::DataSet *dataSet, const QString &name, TFieldType type, int size, TFieldKind kind)
-    : m_dataSet(dataSet), m_fieldName(name), m_dataType(type), m_size(size), m_kind(kind)
+Field::Field(FieldOwner *owner, const QString &name, TFieldType type, int size, TFieldKind kind)
+    : m_dataSet(owner->OwnerDataSet()), m_owner(owner), m_fieldName(name), m_dataType(type), m_size(size), m_kind(kind)
 {
     m_currency = type == ftCurrency;
 }
@@ -21,13 +20,13 @@ Field::~Field() = default;
 
 void Field::SetFieldKind(TFieldKind kind)
 {
-    if (m_dataSet->Active()) DatabaseError(QString::fromLatin1(DbText::DataSetOpen), m_dataSet->Name());
+    if (m_owner->OwnerActive()) DatabaseError(QString::fromLatin1(DbText::DataSetOpen), m_owner->OwnerName());
     m_kind = kind;
 }
 
 void Field::SetSize(int size)
 {
-    if (m_dataSet->Active()) DatabaseError(QString::fromLatin1(DbText::DataSetOpen), m_dataSet->Name());
+    if (m_owner->OwnerActive()) DatabaseError(QString::fromLatin1(DbText::DataSetOpen), m_owner->OwnerName());
     m_size = size;
 }
 
@@ -63,7 +62,7 @@ void Field::SetVisible(bool visible)
     if (m_visible == visible) return;
     m_visible = visible;
     // Grids rebuild their columns on a layout change.
-    if (m_dataSet->Active()) m_dataSet->DataEvent(deLayoutChange);
+    if (m_owner->OwnerActive()) m_owner->OwnerLayoutChanged();
 }
 
 void Field::SetDisplayValues(const QString &values)
@@ -77,12 +76,12 @@ void Field::SetDisplayValues(const QString &values)
 
 Variant Field::Value() const
 {
-    return m_dataSet->fieldValue(*this);
+    return m_owner->OwnedFieldValue(*this);
 }
 
 void Field::SetValue(const Variant &value)
 {
-    m_dataSet->setFieldValue(*this, value);
+    m_owner->SetOwnedFieldValue(*this, value);
 }
 
 bool Field::IsNull() const
@@ -92,7 +91,7 @@ bool Field::IsNull() const
 
 Variant Field::OldValue() const
 {
-    return m_dataSet->oldFieldValue(*this);
+    return m_owner->OwnedOldFieldValue(*this);
 }
 
 void Field::rangeError(double value, double min, double max) const

@@ -9,6 +9,7 @@
 // varDate, binary data as a byte string (one character per byte).
 
 #include "DataSetTypes.h"
+#include "FieldOwner.h"
 #include "FieldTypes.h"
 #include "Variant.h"
 
@@ -133,12 +134,13 @@ public:
 private:
     friend class DataSet;
     friend class Fields;
-    Field(::DataSet *dataSet, const QString &name, TFieldType type, int size, TFieldKind kind);
+    Field(FieldOwner *owner, const QString &name, TFieldType type, int size, TFieldKind kind);
 
     QString asStringOf(const Variant &value) const;
     [[noreturn]] void rangeError(double value, double min, double max) const;
 
     ::DataSet *m_dataSet;
+    FieldOwner *m_owner;
     QString m_fieldName;
     TFieldType m_dataType;
     int m_size;

@@ -1,6 +1,5 @@
 #include "FilterExpression.h"
 
-#include "DataSet.h"
 #include "DatabaseError.h"
 #include "Field.h"
 
@@ -18,7 +17,7 @@ struct FilterExpression::Node {
 
 class FilterExpression::Parser {
 public:
-    Parser(const QString &text, const DataSet &dataSet, std::vector<Node> &nodes)
+    Parser(const QString &text, const FieldOwner &dataSet, std::vector<Node> &nodes)
         : m_text(text), m_dataSet(dataSet), m_nodes(nodes)
     {
     }
@@ -32,7 +31,7 @@ public:
     }
 
 private:
-    [[noreturn]] void fail() const { DatabaseErrorFmt(DbText::InvalidFilter, {m_text}, m_dataSet.Name()); }
+    [[noreturn]] void fail() const { DatabaseErrorFmt(DbText::InvalidFilter, {m_text}, m_dataSet.OwnerName()); }
 
     void skipBlanks()
     {
@@ -185,7 +184,7 @@ private:
             name = m_text.mid(start, m_pos - start);
         }
         if (name.isEmpty()) fail();
-        Field *f = m_dataSet.FieldByName(name);
+        Field *f = m_dataSet.OwnerFieldByName(name);
         return add({Node::FieldRef, Node::Eq, -1, -1, f, {}, false});
     }
 
@@ -205,12 +204,12 @@ private:
     }
 
     const QString &m_text;
-    const DataSet &m_dataSet;
+    const FieldOwner &m_dataSet;
     std::vector<Node> &m_nodes;
     qsizetype m_pos = 0;
 };
 
-FilterExpression::FilterExpression(const QString &text, const DataSet &dataSet) : m_dataSet(dataSet)
+FilterExpression::FilterExpression(const QString &text, const FieldOwner &dataSet) : m_dataSet(dataSet)
 {
     Parser parser(text, dataSet, m_nodes);
     m_root = parser.parse();
@@ -254,9 +253,9 @@ bool FilterExpression::eval(int node) const
             if (rn.prefix) sa = sa.left(sb.size());
             else if (ln.prefix) sb = sb.left(sa.size());
             if (n.op == Node::Eq || n.op == Node::Ne)
-                c = QString::compare(sa, sb, m_dataSet.TextCaseInsensitive() ? Qt::CaseInsensitive : Qt::CaseSensitive);
+                c = QString::compare(sa, sb, m_dataSet.OwnerTextCaseInsensitive() ? Qt::CaseInsensitive : Qt::CaseSensitive);
             else
-                c = m_dataSet.CompareText(sa, sb);
+                c = m_dataSet.OwnerCompareText(sa, sb);
         } else {
             try {
                 c = Variant::compare(a, b);

@@ -8,19 +8,19 @@
 // with a field take the field's type. Text compares by the dataset's case
 // rule; a text literal ending in * compared with = or <> matches a prefix.
 
+#include "FieldOwner.h"
 #include "Variant.h"
 
 #include <QString>
 #include <memory>
 #include <vector>
 
-class DataSet;
 class Field;
 
 class FilterExpression {
 public:
     // Raises EDatabaseError for a syntax error or an unknown field.
-    FilterExpression(const QString &text, const DataSet &dataSet);
+    FilterExpression(const QString &text, const FieldOwner &dataSet);
     ~FilterExpression();
 
     bool Evaluate() const;
@@ -32,7 +32,7 @@ private:
     bool eval(int node) const;
     Variant operand(int node) const;
 
-    const DataSet &m_dataSet;
+    const FieldOwner &m_dataSet;
     std::vector<Node> m_nodes;
     int m_root = -1;
 };

@@ -18,6 +18,7 @@
 // for records nobody looks at.
 
 #include "DataSet.h"
+#include "MemTableTreeHost.h"
 #include "PackedRecord.h"
 
 #include <bit>
@@ -28,7 +29,7 @@
 
 class MemTableTree;
 
-class MemTable : public DataSet {
+class MemTable : public DataSet, public MemTableTreeHost {
 public:
     MemTable();
     ~MemTable() override;
@@ -116,6 +117,26 @@ private:
         Field *field;
         bool descending;
     };
+
+    // The table as its tree view sees it.
+    ::DataSet &TreeDataSet() override { return *this; }
+    size_t TreeSlotCount() const override { return m_alive.size(); }
+    const Variant *TreeSlotData(int slot) const override { return slotData(slot); }
+    int TreeSlotOf(Bookmark record) const override { return slotOf(record); }
+    Bookmark TreeBookmarkOf(int slot) const override { return toBookmark(slot); }
+    int TreeDataColumnOf(const QString &name) const override { return DataColumnOf(name); }
+    Bookmark TreeViewBookmark(int row) const override { return ViewBookmark(row); }
+    int TreeViewRowOf(Bookmark record) const override { return ViewRowOf(record); }
+    void TreeRebuildView() override { rebuildView(); }
+    void TreeViewChanged(RowChange change) override { DataSetChanged(change); }
+    void TreeSetCursorAfterViewChange(Bookmark record, int fallbackRow) override
+    {
+        SetCursorAfterViewChange(record, fallbackRow);
+    }
+    Variant TreeRecordFieldValue(const Variant *values, const Field *field) override
+    {
+        return RecordFieldValue(values, field);
+    }
 
     // Records live in chunks that never move once made. The first chunks
     // are small and each doubles the storage, up to kChunkSlots, so a table

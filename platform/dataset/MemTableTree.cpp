@@ -2,7 +2,7 @@
 
 #include "DatabaseError.h"
 #include "Field.h"
-#include "MemTable.h"
+#include "DataSet.h"
 
 #include <QHash>
 
@@ -46,7 +46,7 @@ bool MemTableTree::expanded(int slot) const
 
 std::vector<int> MemTableTree::build(const std::vector<int> &candidates)
 {
-    const size_t slotCount = m_table.m_alive.size();
+    const size_t slotCount = m_host.TreeSlotCount();
     m_parent.assign(slotCount, -1);
     m_firstChild.assign(slotCount, -1);
     m_nextSibling.assign(slotCount, -1);
@@ -56,8 +56,8 @@ std::vector<int> MemTableTree::build(const std::vector<int> &candidates)
     m_allOrder.clear();
     m_allOrder.reserve(candidates.size());
 
-    const int keyColumn = m_table.DataColumnOf(m_keyFieldName);
-    const int parentColumn = m_table.DataColumnOf(m_refParentFieldName);
+    const int keyColumn = m_host.TreeDataColumnOf(m_keyFieldName);
+    const int parentColumn = m_host.TreeDataColumnOf(m_refParentFieldName);
     if (keyColumn < 0) DatabaseErrorFmt(DbText::FieldNotFound, {m_keyFieldName}, m_table.Name());
     if (parentColumn < 0) DatabaseErrorFmt(DbText::FieldNotFound, {m_refParentFieldName}, m_table.Name());
 
@@ -65,13 +65,13 @@ std::vector<int> MemTableTree::build(const std::vector<int> &candidates)
     byKey.reserve(static_cast<qsizetype>(candidates.size()));
     // Of duplicate keys the first record wins: insert backwards.
     for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
-        const Variant &k = m_table.slotData(*it)[keyColumn];
+        const Variant &k = m_host.TreeSlotData(*it)[keyColumn];
         if (!k.isClear()) byKey.insert(keyText(k), *it);
     }
     std::vector<int> lastChild(slotCount, -1);
     std::vector<int> pendingRoots;
     for (int slot : candidates) {
-        const Variant &p = m_table.slotData(slot)[parentColumn];
+        const Variant &p = m_host.TreeSlotData(slot)[parentColumn];
         const int parent = p.isClear() ? -1 : byKey.value(keyText(p), -1);
         if (parent < 0 || parent == slot) {
             m_roots.push_back(slot);
@@ -132,64 +132,64 @@ std::vector<int> MemTableTree::build(const std::vector<int> &candidates)
 
 int MemTableTree::NodeLevel(int row) const
 {
-    const Bookmark b = m_table.ViewBookmark(row);
-    const int slot = m_table.slotOf(b);
+    const Bookmark b = m_host.TreeViewBookmark(row);
+    const int slot = m_host.TreeSlotOf(b);
     if (!m_active || slot < 0 || static_cast<size_t>(slot) >= m_level.size()) return 0;
     return m_level[static_cast<size_t>(slot)];
 }
 
 bool MemTableTree::NodeHasChildren(int row) const
 {
-    const int slot = m_table.slotOf(m_table.ViewBookmark(row));
+    const int slot = m_host.TreeSlotOf(m_host.TreeViewBookmark(row));
     if (!m_active || slot < 0 || static_cast<size_t>(slot) >= m_firstChild.size()) return false;
     return m_firstChild[static_cast<size_t>(slot)] >= 0;
 }
 
 bool MemTableTree::NodeExpanded(int row) const
 {
-    const int slot = m_table.slotOf(m_table.ViewBookmark(row));
+    const int slot = m_host.TreeSlotOf(m_host.TreeViewBookmark(row));
     return slot >= 0 && expanded(slot);
 }
 
 void MemTableTree::applyExpansion(int keepSlot)
 {
-    m_table.rebuildView();
+    m_host.TreeRebuildView();
     // The current record may have been hidden under a collapsed node: its
     // nearest visible ancestor becomes current.
     int slot = keepSlot;
-    while (slot >= 0 && m_table.ViewRowOf(m_table.toBookmark(slot)) < 0)
+    while (slot >= 0 && m_host.TreeViewRowOf(m_host.TreeBookmarkOf(slot)) < 0)
         slot = static_cast<size_t>(slot) < m_parent.size() ? m_parent[static_cast<size_t>(slot)] : -1;
     if (m_table.State() == dsBrowse)
-        m_table.SetCursorAfterViewChange(slot >= 0 ? m_table.toBookmark(slot) : Bookmark(), m_table.CurrentRow());
+        m_host.TreeSetCursorAfterViewChange(slot >= 0 ? m_host.TreeBookmarkOf(slot) : Bookmark(), m_table.CurrentRow());
 }
 
 void MemTableTree::SetNodeExpanded(int row, bool expand)
 {
-    const int slot = m_table.slotOf(m_table.ViewBookmark(row));
+    const int slot = m_host.TreeSlotOf(m_host.TreeViewBookmark(row));
     if (slot < 0 || expanded(slot) == expand) return;
     m_table.CheckBrowseMode();
     m_expandState[static_cast<size_t>(slot)] = expand ? 1 : 0;
     if (!m_active) return;
-    applyExpansion(m_table.slotOf(m_table.GetBookmark()));
-    m_table.DataSetChanged({RowChange::Reset, -1});
+    applyExpansion(m_host.TreeSlotOf(m_table.GetBookmark()));
+    m_host.TreeViewChanged({RowChange::Reset, -1});
 }
 
 void MemTableTree::FullExpand()
 {
-    m_expandState.assign(m_table.m_alive.size(), 1);
+    m_expandState.assign(m_host.TreeSlotCount(), 1);
     if (!m_active || !m_table.Active()) return;
     m_table.CheckBrowseMode();
-    applyExpansion(m_table.slotOf(m_table.GetBookmark()));
-    m_table.DataSetChanged({RowChange::Reset, -1});
+    applyExpansion(m_host.TreeSlotOf(m_table.GetBookmark()));
+    m_host.TreeViewChanged({RowChange::Reset, -1});
 }
 
 void MemTableTree::FullCollapse()
 {
-    m_expandState.assign(m_table.m_alive.size(), 0);
+    m_expandState.assign(m_host.TreeSlotCount(), 0);
     if (!m_active || !m_table.Active()) return;
     m_table.CheckBrowseMode();
-    applyExpansion(m_table.slotOf(m_table.GetBookmark()));
-    m_table.DataSetChanged({RowChange::Reset, -1});
+    applyExpansion(m_host.TreeSlotOf(m_table.GetBookmark()));
+    m_host.TreeViewChanged({RowChange::Reset, -1});
 }
 
 bool MemTableTree::Locate(const QString &keyFields, const std::vector<Variant> &keyValues, TLocateOptions options)
@@ -201,7 +201,7 @@ bool MemTableTree::Locate(const QString &keyFields, const std::vector<Variant> &
     for (int slot : m_allOrder) {
         bool match = true;
         for (size_t i = 0; i < k && match; ++i)
-            match = DataSet::ValueMatches(m_table.RecordFieldValue(m_table.slotData(slot), fields[i]), keyValues[i],
+            match = DataSet::ValueMatches(m_host.TreeRecordFieldValue(m_host.TreeSlotData(slot), fields[i]), keyValues[i],
                                           options);
         if (!match) continue;
         bool changed = false;
@@ -212,10 +212,10 @@ bool MemTableTree::Locate(const QString &keyFields, const std::vector<Variant> &
             }
         }
         if (changed) {
-            applyExpansion(m_table.slotOf(m_table.GetBookmark()));
-            m_table.DataSetChanged({RowChange::Reset, -1});
+            applyExpansion(m_host.TreeSlotOf(m_table.GetBookmark()));
+            m_host.TreeViewChanged({RowChange::Reset, -1});
         }
-        m_table.GotoBookmark(m_table.toBookmark(slot));
+        m_table.GotoBookmark(m_host.TreeBookmarkOf(slot));
         return true;
     }
     return false;
@@ -224,24 +224,24 @@ bool MemTableTree::Locate(const QString &keyFields, const std::vector<Variant> &
 std::vector<Bookmark> MemTableTree::Roots() const
 {
     std::vector<Bookmark> out;
-    for (int slot : m_roots) out.push_back(m_table.toBookmark(slot));
+    for (int slot : m_roots) out.push_back(m_host.TreeBookmarkOf(slot));
     return out;
 }
 
 std::vector<Bookmark> MemTableTree::Children(Bookmark node) const
 {
     std::vector<Bookmark> out;
-    const int slot = m_table.slotOf(node);
+    const int slot = m_host.TreeSlotOf(node);
     if (slot < 0 || static_cast<size_t>(slot) >= m_firstChild.size()) return out;
     for (int c = m_firstChild[static_cast<size_t>(slot)]; c >= 0; c = m_nextSibling[static_cast<size_t>(c)])
-        out.push_back(m_table.toBookmark(c));
+        out.push_back(m_host.TreeBookmarkOf(c));
     return out;
 }
 
 Bookmark MemTableTree::Parent(Bookmark node) const
 {
-    const int slot = m_table.slotOf(node);
+    const int slot = m_host.TreeSlotOf(node);
     if (slot < 0 || static_cast<size_t>(slot) >= m_parent.size()) return Bookmark();
     const int p = m_parent[static_cast<size_t>(slot)];
-    return p < 0 ? Bookmark() : m_table.toBookmark(p);
+    return p < 0 ? Bookmark() : m_host.TreeBookmarkOf(p);
 }

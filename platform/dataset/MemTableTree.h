@@ -5,16 +5,17 @@
 // parent is missing or filtered out is a root; so is one caught in a cycle.
 
 #include "DataSetTypes.h"
+#include "MemTableTreeHost.h"
 #include "Variant.h"
 
 #include <QString>
 #include <vector>
 
-class MemTable;
+class DataSet;
 
 class MemTableTree {
 public:
-    explicit MemTableTree(MemTable &table) : m_table(table) {}
+    explicit MemTableTree(MemTableTreeHost &host) : m_host(host), m_table(host.TreeDataSet()) {}
 
     bool Active() const { return m_active; }
     // Rebuilds the view of an open table.
@@ -56,7 +57,8 @@ private:
     void reset();
     void applyExpansion(int keepSlot);
 
-    MemTable &m_table;
+    MemTableTreeHost &m_host;
+    ::DataSet &m_table;
     bool m_active = false;
     QString m_keyFieldName;
     QString m_refParentFieldName;

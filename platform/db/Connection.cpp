@@ -1,8 +1,6 @@
 #include "Connection.h"
 
-#include "LocalConnection.h"
 #include "PackedRecord.h"
-#include "ServerConnection.h"
 
 EDbError::EDbError(QString message, int nativeError, bool connectionLost, QString sqlState)
     : EDatabaseError(std::move(message)), m_native(nativeError), m_lost(connectionLost), m_sqlState(std::move(sqlState))
@@ -98,26 +96,6 @@ bool IsServerConnectionString(const QString &connectionString)
     for (const char *p : {"SQLOLEDB", "SQLNCLI", "MSOLEDBSQL"})
         if (provider.startsWith(QLatin1String(p), Qt::CaseInsensitive)) return true;
     return false;
-}
-
-namespace {
-ServerConnectionFactory &serverFactory()
-{
-    static ServerConnectionFactory factory;
-    return factory;
-}
-} // namespace
-
-void SetServerConnectionFactory(ServerConnectionFactory factory) { serverFactory() = std::move(factory); }
-
-std::unique_ptr<Connection> CreateConnection(const QString &connectionString)
-{
-    std::unique_ptr<Connection> c;
-    if (IsServerConnectionString(connectionString))
-        c = serverFactory() ? serverFactory()() : std::make_unique<ServerConnection>();
-    else c = std::make_unique<LocalConnection>();
-    c->setConnectionString(connectionString);
-    return c;
 }
 
 QString RedactConnectionString(const QString &connectionString)

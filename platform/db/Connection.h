@@ -168,11 +168,5 @@ bool IsPasswordPart(const QString &name);
 // The engine a connection string asks for: SQL Server for the SQLOLEDB,
 // SQLNCLI and MSOLEDBSQL providers, the local engine for everything else.
 bool IsServerConnectionString(const QString &connectionString);
-// A closed connection of the right engine for the string.
-std::unique_ptr<Connection> CreateConnection(const QString &connectionString);
-// Makes the server connections CreateConnection returns (tests put a scripted
-// server here); an empty factory restores the ODBC connection.
-using ServerConnectionFactory = std::function<std::unique_ptr<Connection>()>;
-void SetServerConnectionFactory(ServerConnectionFactory factory);
 // The string without its password parts, for logs and messages.
 QString RedactConnectionString(const QString &connectionString);

@@ -1,5 +1,6 @@
 #include "DateTime.h"
 
+#include "Clock.h"
 #include "Exception.h"
 #include "FormatSettings.h"
 
@@ -10,12 +11,6 @@
 namespace {
 constexpr int kMonthDays[2][12] = {{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
                                    {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31}};
-
-std::function<TDateTime()> &nowProvider()
-{
-    static std::function<TDateTime()> provider;
-    return provider;
-}
 
 constexpr int64_t kFirstDay = -693593; // 1 Jan 0001
 constexpr int64_t kLastDay = 2958465;  // 31 Dec 9999

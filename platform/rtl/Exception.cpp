@@ -1,6 +1,6 @@
 #include "Exception.h"
 
-#include "DateTime.h"
+#include "Clock.h"
 
 #include <execinfo.h>
 #include <sys/syscall.h>
@@ -32,7 +32,7 @@ void recordStack(const std::vector<void *> &addresses)
     std::lock_guard<std::mutex> lock(stacksMutex());
     auto &map = stacks();
     if (map.size() >= kMaxThreadsTracked && !map.count(tid)) map.erase(map.begin());
-    map[tid] = RecordedStack{addresses, Now()};
+    map[tid] = RecordedStack{addresses, ClockNow()};
 }
 } // namespace
 

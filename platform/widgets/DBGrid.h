@@ -16,7 +16,9 @@
 // (dgIncSearch). Numeric cells edit with a calculator, columns with a pick
 // list with a drop-down list.
 
+#include "GridCellLook.h"
 #include "GridColumn.h"
+#include "GridHost.h"
 #include "KeyAwareControl.h"
 
 #include <QColor>
@@ -33,6 +35,8 @@ class DataSet;
 class DataSource;
 class Field;
 class DataSetTableModel;
+class GridFooter;
+class GridFrozenView;
 class GridModel;
 class QLabel;
 
@@ -55,19 +59,7 @@ enum GridOperation { alopInsert = 0x1, alopUpdate = 0x2, alopDelete = 0x4, alopA
 Q_DECLARE_FLAGS(GridOperations, GridOperation)
 Q_DECLARE_OPERATORS_FOR_FLAGS(GridOperations)
 
-// The look of one cell of a DBGrid: the background, the text colour and the
-// font of the cell of model row Row (the dataset's view row while no record
-// is inserted) that shows Text.
-struct GridCellLook {
-    int Row = -1;
-    bool Focused = false; // the grid's current cell
-    QString Text;
-    QColor Background;
-    QColor Foreground;
-    QFont Font;
-};
-
-class DBGrid : public QTableView, public KeyAwareControl {
+class DBGrid : public QTableView, public KeyAwareControl, public GridHost {
 public:
     explicit DBGrid(QWidget *parent = nullptr);
     ~DBGrid() override;
@@ -75,17 +67,17 @@ public:
     ::DataSource *GetDataSource() const;
     void SetDataSource(::DataSource *source);
     // The source's dataset when it is open, else null.
-    ::DataSet *GetDataSet() const;
+    ::DataSet *GetDataSet() const override;
 
     // --- Columns ---
-    int ColumnCount() const { return static_cast<int>(m_columns.size()); }
-    GridColumn *Column(int index) const;
+    int ColumnCount() const override { return static_cast<int>(m_columns.size()); }
+    GridColumn *Column(int index) const override;
     GridColumn *AddColumn();
     GridColumn *InsertColumn(int index);
     void DeleteColumn(int index);
     void ClearColumns();
-    void MoveColumn(int from, int to);
-    int ColumnIndex(const GridColumn *column) const;
+    void MoveColumn(int from, int to) override;
+    int ColumnIndex(const GridColumn *column) const override;
     // One column per visible field of the open dataset.
     void AddDefaultColumns();
     // The column of the current cell, -1 when none.
@@ -109,7 +101,7 @@ public:
     void SetAllowedOperations(GridOperations ops) { m_allowed = ops; }
     // Columns at the left that stay on screen when the grid scrolls sideways
     // (and that a restored layout does not reorder).
-    int FrozenCols() const { return m_frozenCols; }
+    int FrozenCols() const override { return m_frozenCols; }
     void SetFrozenCols(int count);
     // Columns taking part stretch to fill the grid's width.
     bool AutoFitColWidths() const { return m_autoFit; }
@@ -117,7 +109,7 @@ public:
     bool Flat() const { return m_flat; }
     void SetFlat(bool flat) { m_flat = flat; }
     // Titles with "|" show one line per level.
-    bool UseMultiTitle() const { return m_multiTitle; }
+    bool UseMultiTitle() const override { return m_multiTitle; }
     void SetUseMultiTitle(bool on);
     bool DrawMemoText() const { return m_drawMemoText; }
     void SetDrawMemoText(bool on) { m_drawMemoText = on; }
@@ -132,7 +124,7 @@ public:
     // The look of one cell, which OnGetCellParams may change.
     using CellParamsEvent = std::function<void(GridColumn &column, GridCellLook &look)>;
     CellParamsEvent OnGetCellParams;
-    GridCellLook GetCellLook(int row, int column);
+    GridCellLook GetCellLook(int row, int column) override;
     // The background of the current record's cell (the editor takes it).
     QColor CellBackground(int column, QColor background);
 
@@ -204,7 +196,7 @@ public:
     void SetRowDetailPanel(QWidget *panel, int height = 150);
     QWidget *RowDetailPanel() const { return m_detailPanel; }
     // The model row whose panel shows, -1 when none.
-    int RowDetailRow() const { return m_detailRow; }
+    int RowDetailRow() const override { return m_detailRow; }
     std::function<bool(int row)> OnRowHasDetail;
     // The panel has just been shown under `row`.
     std::function<void(int row)> OnRowDetailPanelShow;
@@ -259,10 +251,18 @@ private:
     class Link;
     class Delegate;
     class Header;
-    class Footer;
-    class Frozen;
-    friend class GridColumn;
-    friend class GridModel;
+
+    // The grid as its parts see it (GridHost).
+    QTableView &View() override { return *this; }
+    const QTableView &View() const override { return *this; }
+    void ColumnChanged(bool structure) override { columnChanged(structure); }
+    bool HasCellParams() const override { return bool(OnGetCellParams); }
+    int FrozenWidth() const override { return frozenWidth(); }
+    void FooterLook(int column, QColor &background, QString &text) override { footerLook(column, background, text); }
+    bool EditCell(const QModelIndex &index, EditTrigger trigger, QEvent *event) override
+    {
+        return edit(index, trigger, event);
+    }
 
     GridCellLook cellLook(int row, int column, const QColor &background);
     void footerChanged();
@@ -319,8 +319,8 @@ private:
     bool m_footerExternal = false;
     bool m_footerDirty = true;
     std::vector<Variant> m_footerValues;
-    Footer *m_footer = nullptr;
-    Frozen *m_frozen = nullptr;
+    GridFooter *m_footer = nullptr;
+    GridFrozenView *m_frozen = nullptr;
     QString m_searchText;
     QLabel *m_searchLabel = nullptr;
     bool m_inGeometries = false;

@@ -41,7 +41,7 @@ SumKind sumKind(const Field *f)
 void DBGrid::SetFooterRowCount(int count)
 {
     m_footerRows = std::clamp(count, 0, 1);
-    if (m_footerRows > 0 && !m_footer) m_footer = new Footer(*this);
+    if (m_footerRows > 0 && !m_footer) m_footer = new GridFooter(*this);
     footerChanged();
     updateGeometries();
 }
@@ -268,7 +268,7 @@ int DBGrid::frozenWidth() const
 void DBGrid::SetFrozenCols(int count)
 {
     m_frozenCols = std::max(count, 0);
-    if (m_frozenCols > 0 && !m_frozen) m_frozen = new Frozen(*this);
+    if (m_frozenCols > 0 && !m_frozen) m_frozen = new GridFrozenView(*this);
     layoutFrozen();
     if (m_footer) m_footer->update();
 }

@@ -1,8 +1,8 @@
 #include "GridColumn.h"
 
-#include "DBGrid.h"
 #include "DataSet.h"
 #include "Field.h"
+#include "GridHost.h"
 
 int GridColumn::Index() const
 {
@@ -94,7 +94,7 @@ void GridColumn::SetTitleSortMarker(::SortMarker marker)
 
 void GridColumn::changed(bool structure)
 {
-    m_grid->columnChanged(structure);
+    m_grid->ColumnChanged(structure);
 }
 
 QString GridColumn::PickText(const Variant &value) const

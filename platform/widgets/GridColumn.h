@@ -15,8 +15,8 @@
 #include <functional>
 #include <vector>
 
-class DBGrid;
 class Field;
+class GridHost;
 
 // A column's alignment as Qt draws it, vertically centred.
 Qt::Alignment AlignmentToQt(TAlignment alignment);
@@ -27,11 +27,10 @@ enum class SortMarker { None, Down, Up };
 
 class GridColumn {
 public:
-    explicit GridColumn(DBGrid *grid) : m_grid(grid) {}
+    explicit GridColumn(GridHost *grid) : m_grid(grid) {}
     GridColumn(const GridColumn &) = delete;
     GridColumn &operator=(const GridColumn &) = delete;
 
-    DBGrid *Grid() const { return m_grid; }
     // Position among the grid's columns.
     int Index() const;
     void SetIndex(int index);
@@ -107,7 +106,7 @@ public:
 private:
     void changed(bool structure);
 
-    DBGrid *m_grid;
+    GridHost *m_grid;
     QString m_fieldName;
     QString m_title;
     int m_width = 64;

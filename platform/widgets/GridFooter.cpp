@@ -1,28 +1,32 @@
 #include "GridFooter.h"
 
+#include "GridColumn.h"
+#include "GridHost.h"
+
 #include <QHeaderView>
 #include <QPainter>
+#include <QTableView>
 
-DBGrid::Footer::Footer(DBGrid &grid) : QWidget(&grid), m_grid(grid)
+GridFooter::GridFooter(GridHost &grid) : QWidget(&grid.View()), m_grid(grid)
 {
     setObjectName(QStringLiteral("GridFooter"));
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-int DBGrid::Footer::RowHeight() const
+int GridFooter::RowHeight() const
 {
     return fontMetrics().height() + 6;
 }
 
-void DBGrid::Footer::paintEvent(QPaintEvent *)
+void GridFooter::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), palette().color(QPalette::Window));
-    const QHeaderView *h = m_grid.horizontalHeader();
+    const QHeaderView *h = m_grid.View().horizontalHeader();
     // The footer starts under the row indicator; the columns start where the viewport does.
-    const int left = m_grid.viewport()->geometry().left() - geometry().left();
-    const int frozen = m_grid.m_frozenCols;
-    const int frozenRight = left + m_grid.frozenWidth();
+    const int left = m_grid.View().viewport()->geometry().left() - geometry().left();
+    const int frozen = m_grid.FrozenCols();
+    const int frozenRight = left + m_grid.FrozenWidth();
     p.save();
     p.setClipRect(QRect(QPoint(frozenRight, 0), QPoint(width(), height())));
     for (int i = 0; i < m_grid.ColumnCount() && i < h->count(); ++i) {
@@ -39,11 +43,11 @@ void DBGrid::Footer::paintEvent(QPaintEvent *)
     p.drawLine(0, 0, width(), 0);
 }
 
-void DBGrid::Footer::paintCell(QPainter &p, int column, const QRect &r)
+void GridFooter::paintCell(QPainter &p, int column, const QRect &r)
 {
     QColor background;
     QString text;
-    m_grid.footerLook(column, background, text);
+    m_grid.FooterLook(column, background, text);
     p.fillRect(r, background);
     p.setPen(palette().color(QPalette::Mid));
     p.drawLine(r.topRight(), r.bottomRight());

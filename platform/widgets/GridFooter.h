@@ -3,13 +3,14 @@
 // columns as the grid scrolls sideways, the frozen columns' cells pinned
 // with them.
 
-#include "DBGrid.h"
-
 #include <QWidget>
 
-class DBGrid::Footer : public QWidget {
+class GridHost;
+class QPainter;
+
+class GridFooter : public QWidget {
 public:
-    explicit Footer(DBGrid &grid);
+    explicit GridFooter(GridHost &grid);
     int RowHeight() const;
 
 protected:
@@ -18,5 +19,5 @@ protected:
 private:
     void paintCell(QPainter &p, int column, const QRect &r);
 
-    DBGrid &m_grid;
+    GridHost &m_grid;
 };

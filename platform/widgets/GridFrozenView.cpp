@@ -1,12 +1,15 @@
 #include "GridFrozenView.h"
 
+#include "GridHost.h"
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QScrollBar>
 
-DBGrid::Frozen::Frozen(DBGrid &grid) : QTableView(&grid), m_grid(grid)
+GridFrozenView::GridFrozenView(GridHost &host) : QTableView(&host.View()), m_grid(host)
 {
+    QTableView &grid = host.View();
     setObjectName(QStringLiteral("GridFrozenView"));
     setModel(grid.model());
     setSelectionModel(grid.selectionModel());
@@ -24,45 +27,47 @@ DBGrid::Frozen::Frozen(DBGrid &grid) : QTableView(&grid), m_grid(grid)
     connect(grid.verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(), &QScrollBar::setValue);
 }
 
-void DBGrid::Frozen::Sync()
+void GridFrozenView::Sync()
 {
-    const QHeaderView *gh = m_grid.horizontalHeader();
-    setSelectionBehavior(m_grid.selectionBehavior());
-    setShowGrid(m_grid.showGrid());
-    setPalette(m_grid.palette());
-    setFont(m_grid.font());
+    const QTableView &grid = m_grid.View();
+    const QHeaderView *gh = grid.horizontalHeader();
+    setSelectionBehavior(grid.selectionBehavior());
+    setShowGrid(grid.showGrid());
+    setPalette(grid.palette());
+    setFont(grid.font());
     horizontalHeader()->setVisible(!gh->isHidden());
     horizontalHeader()->setFixedHeight(gh->height());
-    verticalHeader()->setMinimumSectionSize(m_grid.verticalHeader()->minimumSectionSize());
-    verticalHeader()->setDefaultSectionSize(m_grid.verticalHeader()->defaultSectionSize());
+    verticalHeader()->setMinimumSectionSize(grid.verticalHeader()->minimumSectionSize());
+    verticalHeader()->setDefaultSectionSize(grid.verticalHeader()->defaultSectionSize());
     // Setting the default size resized every row: the grown row keeps the grid's height.
-    if (m_grid.m_detailRow >= 0) verticalHeader()->resizeSection(m_grid.m_detailRow, m_grid.rowHeight(m_grid.m_detailRow));
+    if (const int detail = m_grid.RowDetailRow(); detail >= 0) verticalHeader()->resizeSection(detail, grid.rowHeight(detail));
     const int count = model() ? model()->columnCount() : 0;
     for (int i = 0; i < count; ++i) {
-        const bool shown = i < m_grid.m_frozenCols && !gh->isSectionHidden(i);
+        const bool shown = i < m_grid.FrozenCols() && !gh->isSectionHidden(i);
         setColumnHidden(i, !shown);
         if (shown) setColumnWidth(i, gh->sectionSize(i));
     }
-    verticalScrollBar()->setRange(m_grid.verticalScrollBar()->minimum(), m_grid.verticalScrollBar()->maximum());
-    verticalScrollBar()->setValue(m_grid.verticalScrollBar()->value());
+    const QScrollBar *bar = grid.verticalScrollBar();
+    verticalScrollBar()->setRange(bar->minimum(), bar->maximum());
+    verticalScrollBar()->setValue(bar->value());
 }
 
-void DBGrid::Frozen::mousePressEvent(QMouseEvent *e)
+void GridFrozenView::mousePressEvent(QMouseEvent *e)
 {
     m_grid.StopIncrementalSearch();
-    if (m_grid.focusPolicy() != Qt::NoFocus) m_grid.setFocus(Qt::MouseFocusReason);
+    if (m_grid.View().focusPolicy() != Qt::NoFocus) m_grid.View().setFocus(Qt::MouseFocusReason);
     QTableView::mousePressEvent(e);
 }
 
-void DBGrid::Frozen::mouseDoubleClickEvent(QMouseEvent *e)
+void GridFrozenView::mouseDoubleClickEvent(QMouseEvent *e)
 {
     // Editing happens in the grid itself.
     QTableView::mouseDoubleClickEvent(e);
     const QModelIndex index = indexAt(e->position().toPoint());
-    if (index.isValid()) m_grid.edit(index, DoubleClicked, e);
+    if (index.isValid()) m_grid.EditCell(index, DoubleClicked, e);
 }
 
-void DBGrid::Frozen::wheelEvent(QWheelEvent *e)
+void GridFrozenView::wheelEvent(QWheelEvent *e)
 {
-    QApplication::sendEvent(m_grid.viewport(), e);
+    QApplication::sendEvent(m_grid.View().viewport(), e);
 }

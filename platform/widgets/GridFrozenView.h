@@ -4,11 +4,13 @@
 // that they stay on screen while the grid scrolls sideways. It scrolls up
 // and down with the grid and hands clicks and the focus to the grid.
 
-#include "DBGrid.h"
+#include <QTableView>
 
-class DBGrid::Frozen : public QTableView {
+class GridHost;
+
+class GridFrozenView : public QTableView {
 public:
-    explicit Frozen(DBGrid &grid);
+    explicit GridFrozenView(GridHost &grid);
     // Takes the grid's columns, widths, row height and header height.
     void Sync();
 
@@ -18,5 +20,5 @@ protected:
     void wheelEvent(QWheelEvent *e) override;
 
 private:
-    DBGrid &m_grid;
+    GridHost &m_grid;
 };

@@ -1,11 +1,13 @@
 #include "GridModel.h"
 
-#include "DBGrid.h"
 #include "DataSet.h"
 #include "DataSetTableModel.h"
 #include "Exception.h"
 #include "Field.h"
+#include "GridColumn.h"
+#include "GridHost.h"
 #include "ScopeGuard.h"
+#include "WidgetErrors.h"
 
 namespace {
 // Formats with another display format than the field's own, through the
@@ -20,7 +22,7 @@ QString formatWith(Field &field, const Variant &value, const QString &format)
 
 } // namespace
 
-GridModel::GridModel(DBGrid &grid, DataSetTableModel &source) : m_grid(grid), m_source(source)
+GridModel::GridModel(GridHost &grid, DataSetTableModel &source) : m_grid(grid), m_source(source)
 {
     connect(&source, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
     connect(&source, &QAbstractItemModel::modelReset, this, [this] { endResetModel(); });
@@ -83,7 +85,7 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
             }
         case Qt::TextAlignmentRole: return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
         case Qt::BackgroundRole:
-            if (!m_grid.OnGetCellParams) return QVariant();
+            if (!m_grid.HasCellParams()) return QVariant();
             return m_grid.GetCellLook(index.row(), index.column()).Background;
         default: return QVariant();
         }
@@ -93,7 +95,7 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     case Qt::BackgroundRole:
     case Qt::ForegroundRole:
     case Qt::FontRole: {
-        if (!m_grid.OnGetCellParams) return QVariant();
+        if (!m_grid.HasCellParams()) return QVariant();
         const GridCellLook look = m_grid.GetCellLook(index.row(), index.column());
         if (role == Qt::BackgroundRole) return look.Background;
         if (role == Qt::ForegroundRole) return look.Foreground;
@@ -169,7 +171,7 @@ bool GridModel::setData(const QModelIndex &index, const QVariant &value, int rol
     } catch (const EAbort &) {
         return false;
     } catch (...) {
-        DBGrid::HandleError(std::current_exception());
+        HandleWidgetError(std::current_exception());
         return false;
     }
 }

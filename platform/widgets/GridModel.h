@@ -6,7 +6,7 @@
 
 #include <QAbstractTableModel>
 
-class DBGrid;
+class GridHost;
 class DataSetTableModel;
 class Field;
 class GridColumn;
@@ -14,7 +14,7 @@ class Variant;
 
 class GridModel : public QAbstractTableModel {
 public:
-    GridModel(DBGrid &grid, DataSetTableModel &source);
+    GridModel(GridHost &grid, DataSetTableModel &source);
 
     // The columns changed: a new model layout.
     void Reset();
@@ -34,6 +34,6 @@ private:
     int viewRow(int row) const;
     bool editable(const GridColumn &column) const;
 
-    DBGrid &m_grid;
+    GridHost &m_grid;
     DataSetTableModel &m_source;
 };

@@ -3,14 +3,12 @@
 #include "AppUtilsMX.h"
 #include "ControlsServices.h"
 #include "CoreServices.h"
-#include "LogMX.h"
 #include "ProgressHookMX.h"
 #include "ProxyNasDlg.h"
 #include "SynaUtilsMX.h"
 #include "SysUtilsMX.h"
 #include "TransferInfoWindow.h"
 #include "WidgetsServices.h"
-#include "uExceptDlgMX.h"
 #include "uFormMX.h"
 #include "uNaseptavac.h"
 #include "uProgressBarMX.h"
@@ -52,12 +50,6 @@ bool paletteRole(int index, QPalette::ColorGroup &group, QPalette::ColorRole &ro
     default: return false;
     }
 }
-
-bool &inHandler()
-{
-    static bool busy = false;
-    return busy;
-}
 } // namespace
 
 TApplicationMX::TApplicationMX(int &argc, char **argv) : QApplication(argc, argv) {}
@@ -69,48 +61,6 @@ bool TApplicationMX::notify(QObject *receiver, QEvent *event)
     } catch (...) {
         HandleBoundaryException(std::current_exception());
         return false;
-    }
-}
-
-void DefaultAppExceptionHandler(Exception &e)
-{
-    if (dynamic_cast<EAbort *>(&e)) return;
-    if (auto *err = dynamic_cast<EErrorMX *>(&e)) {
-        if (err->ZapsatWarning()) WriteLog(lsWarning, err->message());
-        MsgBox(err->message(), err->Ikona(), QString());
-        return;
-    }
-    WriteLog(lsError, QStringLiteral("Výjimka %1: %2").arg(e.className(), e.message()));
-    QString report;
-    TfExceptDlgMX::ShowException(e, 0, &report);
-    if (!report.isEmpty()) WriteLog(lsError, report, true);
-}
-
-void HandleBoundaryException(std::exception_ptr p) noexcept
-{
-    try {
-        try {
-            std::rethrow_exception(p);
-        } catch (Exception &e) {
-            if (dynamic_cast<EAbort *>(&e)) return;
-            if (inHandler()) {
-                // An error while an error is being shown: log it, show nothing more.
-                WriteLog(lsError, QStringLiteral("Výjimka %1: %2").arg(e.className(), e.message()));
-                return;
-            }
-            inHandler() = true;
-            struct Clear {
-                ~Clear() { inHandler() = false; }
-            } clear;
-            if (const auto &handler = ControlsServices().appExceptionHandler) handler(e);
-            else DefaultAppExceptionHandler(e);
-        } catch (const std::exception &e) {
-            HandleBoundaryException(std::make_exception_ptr(Exception(QString::fromLocal8Bit(e.what()))));
-        } catch (...) {
-            HandleBoundaryException(std::make_exception_ptr(Exception(QStringLiteral("Neznámá výjimka"))));
-        }
-    } catch (...) {
-        // The handler itself failed, or the exception is of no known type.
     }
 }
 

@@ -1,7 +1,5 @@
 #include "DialogService.h"
 
-#include "ApplicationMX.h"
-
 #include <QDialog>
 
 namespace {
@@ -27,14 +25,4 @@ std::unique_ptr<DialogService> SetDialogService(std::unique_ptr<DialogService> s
     if (!service) service = std::make_unique<ModalDialogService>();
     std::swap(service, currentService());
     return service;
-}
-
-int RunModal(QDialog &dialog)
-{
-    try {
-        return dialog.exec();
-    } catch (...) {
-        HandleBoundaryException(std::current_exception());
-        return 0;
-    }
 }

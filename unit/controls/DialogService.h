@@ -30,7 +30,3 @@ public:
 DialogService &Dialogs();
 // Installs `service` (nullptr restores the modal one) and returns the previous one.
 std::unique_ptr<DialogService> SetDialogService(std::unique_ptr<DialogService> service);
-
-// Runs a modal dialog with the exception boundary around it: an exception that
-// escapes goes to the application's exception handler and the result is 0.
-int RunModal(QDialog &dialog);

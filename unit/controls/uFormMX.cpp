@@ -1,7 +1,6 @@
 #include "uFormMX.h"
 
 #include "AppUtilsMX.h"
-#include "ApplicationMX.h"
 #include "ControlsServices.h"
 #include "DialogService.h"
 #include "DBCheckBox.h"
@@ -11,7 +10,8 @@
 #include "StringFunctions.h"
 #include "SysUtilsMX.h"
 #include "uColumnsEditMX.h"
-#include "uNaseptavac.h"
+#include "NaseptavacPopup.h"
+#include "WidgetErrors.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -130,7 +130,8 @@ int TFormMX::ShowModal(DialogRequest request)
     try {
         return Dialogs().exec(*this, request);
     } catch (...) {
-        HandleBoundaryException(std::current_exception());
+        // The application's exception boundary, which the visual services install.
+        HandleWidgetError(std::current_exception());
         return 0;
     }
 }

@@ -40,7 +40,7 @@ public:
 
     void Show();
     // Shows the form modally through the dialog service, inside the exception
-    // boundary. The request tells tests what is asked: an empty kind stands
+    // boundary (the widgets' error handler; without one the error is rethrown). The request tells tests what is asked: an empty kind stands
     // for the form's object name, an empty title for its caption, no buttons
     // for the captions of its visible push buttons.
     int ShowModal(DialogRequest request = {});

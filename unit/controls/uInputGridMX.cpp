@@ -1,7 +1,7 @@
 #include "uInputGridMX.h"
 
 #include "AppUtilsMX.h"
-#include "ApplicationMX.h"
+#include "ExceptionBoundary.h"
 #include "DataSet.h"
 #include "DataSource.h"
 #include "Field.h"

@@ -1,5 +1,6 @@
 #include "uInputLinkLabel.h"
 
+#include "FormPieces.h"
 #include "AppUtilsMX.h"
 #include "Colors.h"
 #include "DialogService.h"
@@ -84,32 +85,18 @@ TfInputLinkLabel::TfInputLinkLabel(QWidget *parent) : TFormMX(parent)
     tags->addStretch();
     top->addWidget(Panel2);
 
-    GroupBox1 = new QGroupBox(this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    auto *box = new QVBoxLayout(GroupBox1);
-    Memo1 = new QPlainTextEdit(GroupBox1);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    box->addWidget(Memo1);
-    top->addWidget(GroupBox1, 1);
-
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    auto *buttons = new QHBoxLayout(Panel1);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    btnUkazka = new QPushButton(QStringLiteral("Ukázka"), Panel1);
-    btnUkazka->setObjectName(QStringLiteral("btnUkazka"));
+    const TMemoWithButtons memo =
+        AddMemoWithButtons(top, this, QStringLiteral("GroupBox1"), QStringLiteral("Memo1"), QStringLiteral("Panel1"));
+    GroupBox1 = memo.Box;
+    Memo1 = memo.Memo;
+    Panel1 = memo.Panel;
+    btnUkazka = AddRowButton(memo.Buttons, Panel1, QStringLiteral("Ukázka"), QStringLiteral("btnUkazka"));
     const int glyph = LoadBitmapFromRes(QStringLiteral("tisk_ukazka_16"));
     btnUkazka->setIcon(glyph >= 0 ? ImageList16().at(glyph)
                                   : style()->standardIcon(QStyle::SP_FileDialogContentsView, nullptr, btnUkazka));
-    btnOK = new QPushButton(QStringLiteral("OK"), Panel1);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnClose = new QPushButton(QStringLiteral("Zavřít"), Panel1);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    buttons->addWidget(btnUkazka);
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnClose);
-    top->addWidget(Panel1);
+    memo.Buttons->addStretch();
+    btnOK = AddRowButton(memo.Buttons, Panel1, QStringLiteral("OK"), QStringLiteral("btnOK"));
+    btnClose = AddRowButton(memo.Buttons, Panel1, QStringLiteral("Zavřít"), QStringLiteral("btnClose"));
 
     QObject::connect(SpeedButton1, &QToolButton::clicked, this,
                      [this] { InsertTags(QStringLiteral("<b>"), QStringLiteral("</b>")); });

@@ -1,5 +1,6 @@
 #include "uInputMemo.h"
 
+#include "FormPieces.h"
 #include "AppUtilsMX.h"
 #include "Exception.h"
 #include "FileUtilsMX.h"
@@ -33,23 +34,14 @@ TfInputMemo::TfInputMemo(QWidget *parent) : TFormMX(parent)
     SetKeyPreview(true);
     resize(ScaleByDPI(500), ScaleByDPI(350));
     auto *top = new QVBoxLayout(this);
-    GroupBox1 = new QGroupBox(this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    auto *box = new QVBoxLayout(GroupBox1);
-    Memo1 = new QPlainTextEdit(GroupBox1);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    box->addWidget(Memo1);
-    top->addWidget(GroupBox1, 1);
-
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    auto *buttons = new QHBoxLayout(Panel1);
-    buttons->setContentsMargins(0, 0, 0, 0);
+    const TMemoWithButtons memo =
+        AddMemoWithButtons(top, this, QStringLiteral("GroupBox1"), QStringLiteral("Memo1"), QStringLiteral("Panel1"));
+    GroupBox1 = memo.Box;
+    Memo1 = memo.Memo;
+    Panel1 = memo.Panel;
+    QHBoxLayout *buttons = memo.Buttons;
     auto button = [&](const QString &caption, const char *name) {
-        auto *b = new QPushButton(caption, Panel1);
-        b->setObjectName(QLatin1String(name));
-        buttons->addWidget(b);
-        return b;
+        return AddRowButton(buttons, Panel1, caption, QLatin1String(name));
     };
     BtnEditor = button(QStringLiteral("Vložit do editoru"), "BtnEditor");
     btnTisk = button(QStringLiteral("&Tisk"), "btnTisk");
@@ -57,7 +49,6 @@ TfInputMemo::TfInputMemo(QWidget *parent) : TFormMX(parent)
     BitBtn2 = button(QStringLiteral("OK"), "BitBtn2");
     BitBtn1 = button(QStringLiteral("Cancel"), "BitBtn1");
     Button1 = button(QStringLiteral("&Zavřít"), "Button1");
-    top->addWidget(Panel1);
 
     auto confirm = [this] {
         FRes = true;

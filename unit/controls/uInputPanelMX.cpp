@@ -1,7 +1,7 @@
 #include "uInputPanelMX.h"
 
 #include "AppUtilsMX.h"
-#include "ApplicationMX.h"
+#include "ExceptionBoundary.h"
 
 #include <QHBoxLayout>
 #include <QLayout>

@@ -1,5 +1,6 @@
 #include "uInputPrinter.h"
 
+#include "FormPieces.h"
 #include "AppUtilsMX.h"
 #include "ReportPrinting.h"
 
@@ -29,14 +30,9 @@ TfInputPrinter::TfInputPrinter(QWidget *parent) : TFormMX(parent)
     top->addWidget(GroupBox1);
 
     auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    BitBtn2 = new QPushButton(QStringLiteral("OK"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn2->setDefault(true);
-    BitBtn1 = new QPushButton(QStringLiteral("Zrušit"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    buttons->addWidget(BitBtn2);
-    buttons->addWidget(BitBtn1);
+    const TOkZrusitButtons ok = AddOkZrusitRow(buttons, this, QStringLiteral("BitBtn2"), QStringLiteral("BitBtn1"));
+    BitBtn2 = ok.Ok;
+    BitBtn1 = ok.Zrusit;
     top->addLayout(buttons);
 
     QObject::connect(BitBtn2, &QPushButton::clicked, this, [this] {

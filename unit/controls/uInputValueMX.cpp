@@ -5,7 +5,7 @@
 #include "DBDateEdit.h"
 #include "DBEdit.h"
 #include "DialogService.h"
-#include "ApplicationMX.h"
+#include "ExceptionBoundary.h"
 #include "EditButton.h"
 #include "Exception.h"
 #include "FileUtilsMX.h"
@@ -496,7 +496,8 @@ void TfInputValueMX::buildValue(int i)
             g->setTitle(v.DisplayLabel);
             g->SetItems(v.Items);
             g->SetItemIndex(v.Value.isClear() ? -1 : v.Value.toInt());
-            g->setGeometry(FLeftCaption, top, width() - (2 * FLeftCaption + 10), 30 * static_cast<int>(v.Items.size()));
+            // As high as its layout needs for the title and one line per button.
+            g->setGeometry(FLeftCaption, top, width() - (2 * FLeftCaption + 10), g->sizeHint().height());
             T += ScaleByDPI(8) + g->height();
             wc = g;
             break;

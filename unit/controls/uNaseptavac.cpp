@@ -1,7 +1,8 @@
 #include "uNaseptavac.h"
 
+#include "FormPieces.h"
 #include "AppUtilsMX.h"
-#include "ApplicationMX.h"
+#include "ExceptionBoundary.h"
 #include "ControlsServices.h"
 #include "DataSet.h"
 #include "DataSource.h"
@@ -279,13 +280,7 @@ TfNaseptavac::TfNaseptavac(QWidget *owner) : TFormMX(owner)
     gridLayout->addWidget(Grid);
     layout->addWidget(Panel1, 1);
 
-    Panel2 = new QWidget(this);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setFixedHeight(ScaleByDPI(21));
-    Panel2->setAutoFillBackground(true);
-    QPalette pal = Panel2->palette();
-    pal.setColor(QPalette::Window, PopupColor);
-    Panel2->setPalette(pal);
+    Panel2 = MakeColorStrip(this, QStringLiteral("Panel2"), PopupColor, ScaleByDPI(21));
     auto *bottom = new QVBoxLayout(Panel2);
     bottom->setContentsMargins(0, 0, 0, 0);
     bottom->setSpacing(0);
@@ -605,29 +600,4 @@ int TfNaseptavac::ControlHelpContext(const QWidget *control)
 void TfNaseptavac::SetControlHelpContext(QWidget *control, int helpContext)
 {
     if (control) control->setProperty(HelpContextProperty, helpContext);
-}
-
-// ---------------------------------------------------------------- Unit functions
-
-TfNaseptavac *FindNaseptavac(const QWidget *control, bool visibleOnly)
-{
-    if (!control) return nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        auto *popup = dynamic_cast<TfNaseptavac *>(w);
-        if (!popup || (visibleOnly && !popup->isVisible())) continue;
-        // The control itself, or a part of it: a grid's editor, an edit inside a composite control.
-        const QWidget *attached = popup->WinControl();
-        if (attached && (attached == control || attached->isAncestorOf(control))) return popup;
-        if (popup->AttachedEdit() == control) return popup;
-    }
-    return nullptr;
-}
-
-void HideAllNaseptavac(const QWidget *form)
-{
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        auto *popup = dynamic_cast<TfNaseptavac *>(w);
-        if (!popup || !popup->isVisible()) continue;
-        if (!form || (popup->WinControl() && popup->WinControl()->window() == form)) popup->HideNaseptavac();
-    }
 }

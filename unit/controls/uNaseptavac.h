@@ -7,6 +7,7 @@
 // control. The pop-up never takes the focus: the attached control keeps it
 // and passes it the keys the pop-up uses.
 
+#include "NaseptavacPopup.h"
 #include "uFormMX.h"
 #include "uClassMX.h"
 
@@ -38,7 +39,7 @@ QString NaseptavacNormalize(const QString &text, const TNasVyhledatText &options
 bool NaseptavacMatch(const QString &filter, const QString &value, TVyhledavatDleSloupce mode,
                      const TNasVyhledatText &options);
 
-class TfNaseptavac : public TFormMX {
+class TfNaseptavac : public TFormMX, public TNaseptavacPopup {
 public:
     explicit TfNaseptavac(QWidget *owner = nullptr);
     ~TfNaseptavac() override;
@@ -79,16 +80,16 @@ public:
     // form is enabled, there are suggestions.
     bool CanOpen() const;
     void ShowNaseptavac();
-    void HideNaseptavac();
+    void HideNaseptavac() override;
     // The typed text: the suggestions are filtered anew when it changed.
     void SetFiltrStr(const QString &text);
     const QString &FiltrStr() const { return FFilterStr; }
     // Writes the current suggestion's key into the control.
     void VyberZaznam();
 
-    QWidget *WinControl() const { return FWinControl; }
+    QWidget *WinControl() const override { return FWinControl; }
     // The edit that gets the key: the control itself or its focus proxy; null for a grid.
-    QLineEdit *AttachedEdit() const;
+    QLineEdit *AttachedEdit() const override;
     Field *KeyField() const { return FKeyField; }
     TNaseptavacDataItem *NaseptavacDataItem() const { return FNaseptavacDataItem; }
     // Searched fields in field order, with their modes.
@@ -141,9 +142,3 @@ private:
     int OldHelpContext = -1;
     std::unique_ptr<Attachment> m_attachment;
 };
-
-// The first pop-up attached to `control` or to a control that contains it
-// (and visible, when asked), or null.
-TfNaseptavac *FindNaseptavac(const QWidget *control, bool visibleOnly);
-// Hides every visible pop-up whose control lies on `form` (all of them for null).
-void HideAllNaseptavac(const QWidget *form);

@@ -2,7 +2,7 @@
 
 #include "AdoDbMX.h"
 #include "AdoMD.h"
-#include "ApplicationMX.h"
+#include "ExceptionBoundary.h"
 #include "DataSource.h"
 #include "ScopeGuard.h"
 #include "StringFunctions.h"

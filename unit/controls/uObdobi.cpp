@@ -1,5 +1,6 @@
 #include "uObdobi.h"
 
+#include "FormPieces.h"
 #include "AppUtilsMX.h"
 #include "DBDateEdit.h"
 #include "ObdobiLogic.h"
@@ -210,14 +211,9 @@ TfObdobi::TfObdobi(QWidget *parent) : TFormMX(parent)
     {
         auto *l = new QHBoxLayout(panelVyber);
         l->setContentsMargins(0, 0, 0, 0);
-        l->addStretch();
-        BtnOK = new QPushButton(QStringLiteral("OK"), panelVyber);
-        BtnOK->setObjectName(QStringLiteral("BtnOK"));
-        BtnOK->setDefault(true);
-        BtnZrusit = new QPushButton(QStringLiteral("Zrušit"), panelVyber);
-        BtnZrusit->setObjectName(QStringLiteral("BtnZrusit"));
-        l->addWidget(BtnOK);
-        l->addWidget(BtnZrusit);
+        const TOkZrusitButtons ok = AddOkZrusitRow(l, panelVyber, QStringLiteral("BtnOK"), QStringLiteral("BtnZrusit"));
+        BtnOK = ok.Ok;
+        BtnZrusit = ok.Zrusit;
         QObject::connect(BtnOK, &QPushButton::clicked, this, [this] { BtnOKClick(); });
         QObject::connect(BtnZrusit, &QPushButton::clicked, this, [this] { BtnCloseClick(); });
     }

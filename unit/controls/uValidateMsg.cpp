@@ -5,7 +5,7 @@
 #include "AppUtilsMX.h"
 #include "DataSource.h"
 #include "DialogService.h"
-#include "ApplicationMX.h"
+#include "ExceptionBoundary.h"
 #include "Field.h"
 #include "MemTable.h"
 #include "StdIcons.h"

@@ -1,5 +1,6 @@
 #include "AdoDbMX.h"
 
+#include "ConnectionFactory.h"
 #include "DatabaseError.h"
 #include "LocalConnection.h"
 #include "ScopeGuard.h"

@@ -6,6 +6,7 @@
 // ExecSQL; names reach SQL text only through SqlName.
 
 #include "FieldTypes.h"
+#include "SqlNameMX.h"
 #include "Variant.h"
 #include "uClassMX.h"
 
@@ -18,13 +19,6 @@ class Field;
 class TAdoConnectionMX;
 class TLogMX;
 
-// A table, column or index name for SQL text: each dotted part in brackets;
-// on SQL Server a "]" inside is doubled, on Jet, which has no such names, it
-// is refused. A part already in brackets is kept as written.
-QString SqlName(const QString &name, TTypDB typDB);
-// A comma-separated column list, each column through SqlName; a trailing
-// " ASC" or " DESC" of a column stays outside its brackets.
-QString SqlNameList(const QString &columns, TTypDB typDB);
 // The dialect of an open connection: SQL Server or the local Jet file.
 TTypDB TypDBOf(TAdoConnectionMX *connection);
 

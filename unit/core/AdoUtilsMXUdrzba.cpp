@@ -2,7 +2,7 @@
 
 #include "AdoDbMX.h"
 #include "AdoUtilsMX.h"
-#include "AdoUtilsMXStruktura.h"
+#include "SqlNameMX.h"
 #include "CoreServices.h"
 #include "FileUtilsMX.h"
 #include "LogMX.h"

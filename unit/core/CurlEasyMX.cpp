@@ -1,6 +1,6 @@
 #include "CurlEasyMX.h"
 
-#include "SynaUtilsMX.h"
+#include "PripojeniErrorMX.h"
 
 #include <cstring>
 #include <mutex>

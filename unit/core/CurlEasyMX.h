@@ -14,8 +14,6 @@
 #include <exception>
 #include <functional>
 
-struct TProxyNas;
-
 class CurlEasyMX {
 public:
     CurlEasyMX();

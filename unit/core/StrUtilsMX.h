@@ -8,7 +8,9 @@
 //
 // Searches in string arrays compare items trimmed and without regard to case.
 
-#include "uClassMX.h"
+#include "ArraysMX.h"
+#include "DateTime.h"
+#include "ObdobiMX.h"
 
 #include <QByteArray>
 #include <QString>

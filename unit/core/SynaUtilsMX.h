@@ -8,6 +8,7 @@
 
 #include "DateTime.h"
 #include "Exception.h"
+#include "PripojeniErrorMX.h"
 #include "TransferInfoMX.h"
 
 #include <QByteArray>
@@ -17,9 +18,6 @@
 #include <functional>
 
 class QIODevice;
-
-// A transfer that could not reach the server or failed on the way.
-PELVAR_DECLARE_EXCEPTION(EPripojeniError, Exception);
 
 // Proxy settings of a transfer; an empty ProxyHost means a direct connection.
 struct TProxyNas {

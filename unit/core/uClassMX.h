@@ -4,8 +4,10 @@
 // describes one column of a record class, with the helpers over arrays of
 // definitions.
 
+#include "ArraysMX.h"
 #include "DateTime.h"
 #include "FieldTypes.h"
+#include "ObdobiMX.h"
 #include "Variant.h"
 
 #include <QList>
@@ -17,30 +19,6 @@
 #include <initializer_list>
 #include <span>
 #include <vector>
-
-using StringArray = QStringList;
-using IntegerArray = QList<int32_t>;
-using BooleanArray = QList<bool>;
-using VariantArray = QList<Variant>;
-
-struct TNV {
-    QString Name;
-    QString Value;
-};
-
-struct TNVV {
-    QString Name;
-    Variant Value;
-};
-using NVVArray = QList<TNVV>;
-
-enum TTypObdobi : uint8_t { toDen, toTyden, toMesic, toCtvrtleti, toRok, toJine, toVse };
-
-struct TObdobi {
-    TDateTime Odd = 0; // first day
-    TDateTime Dod = 0; // last day
-    TTypObdobi Typ = toDen;
-};
 
 struct TYMD {
     uint16_t Y = 0;

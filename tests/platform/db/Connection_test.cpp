@@ -2,6 +2,7 @@
 // engines' failures, several connections on one file.
 
 #include "Connection.h"
+#include "ConnectionFactory.h"
 #include "LocalConnection.h"
 #include "OdbcConnectionString.h"
 #include "ServerConnection.h"

@@ -276,10 +276,8 @@ TEST(InputValueDialog, EveryKindOfValueShowsWhole)
     d.InitForm(-1);
     d.show();
     QApplication::processEvents();
-    // Every caption but the radio group's buttons: the group gets 30 pixels a
-    // button, too low for its title and buttons in this style, and cuts them.
     for (const QWidget *w : d.findChildren<QWidget *>()) {
-        if (!w->isVisible() || dynamic_cast<const TRadioGroup *>(w->parentWidget())) continue;
+        if (!w->isVisible()) continue;
         if (qobject_cast<const QLabel *>(w) || qobject_cast<const QAbstractButton *>(w))
             EXPECT_TRUE(TextShownWhole(*w));
     }

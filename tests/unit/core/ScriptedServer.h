@@ -3,7 +3,7 @@
 // queries from a script of (text the statement contains → rows or error).
 // Installed as the server connection factory while an instance lives.
 
-#include "Connection.h"
+#include "ConnectionFactory.h"
 
 #include <QList>
 #include <QStringList>

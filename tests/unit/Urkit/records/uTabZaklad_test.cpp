@@ -2,6 +2,7 @@
 
 #include "AdoUtilsMXUdrzba.h"
 #include "Connection.h"
+#include "ConnectionFactory.h"
 #include "HotJournal.h"
 #include "IniFile.h"
 #include "uSablonaDb.h"
