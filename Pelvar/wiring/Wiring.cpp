@@ -19,6 +19,7 @@
 #include "uInputValueMX.h"
 #include "uListClassDataset.h"
 #include "uFormTqrSeznClassPvr.h"
+#include "uFindMX.h"
 #include "uFormUrSeznList.h"
 #include "uHlaseniServices.h"
 #include "uNasPvr.h"
@@ -230,6 +231,8 @@ void WireServices()
         const TSmsFormClass *sms = RegisteredSmsFormClass();
         return sms ? sms->DefaultTypSablony() : 0;
     };
+    // The lists' find dialog.
+    forms.FindDialog = RunSeznFindDialog;
 
     InstallServices(std::move(core));
     InstallServices(std::move(widgets));

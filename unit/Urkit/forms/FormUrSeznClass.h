@@ -32,6 +32,18 @@ public:
     // The same with the hourglass shown while it is made.
     TfFormUrSeznBase *OpenForm(QWidget *owner) const;
 
+    // Whether lists of this class pick a value for a lookup edit (VyberHodnotu):
+    // the record lists can.
+    virtual bool PicksValues() const { return false; }
+    // This class's list as a modal picker positioned on value; a confirmed
+    // pick puts the picked row's fieldName into value. False when cancelled
+    // or when the class cannot pick.
+    virtual bool VyberHodnotu(const QString &fieldName, QString &value) const
+    {
+        (void)fieldName, (void)value;
+        return false;
+    }
+
 protected:
     TfFormUrSeznBaseClass() = default;
     virtual TfFormUrSeznBase *NewObject(QWidget *owner) const;

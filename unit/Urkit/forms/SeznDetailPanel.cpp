@@ -10,7 +10,8 @@
 #include "IniFile.h"
 #include "UrFormsServices.h"
 #include "uDispecerFieldNameBase.h"
-#include "uFormUrSezn.h"
+#include "SeznDetailHost.h"
+#include "uFormUrSeznBase.h"
 #include "uInputValueMX.h"
 #include "uTabSpolUr.h"
 
@@ -35,7 +36,7 @@ QAction *item(QMenu *menu, const char *name, const QString &caption)
 }
 } // namespace
 
-TSeznDetailPanel::TSeznDetailPanel(TfFormUrSezn &list) : FList(list)
+TSeznDetailPanel::TSeznDetailPanel(ISeznDetailHost &list) : FHost(list), FList(list.DetailHostList())
 {
     // The cache is shared; the first list finds it empty and loads it.
     if (DFMInfoCache().empty()) LoadDFMInfoCache();
@@ -223,18 +224,18 @@ void TSeznDetailPanel::TabSetDetailChange(int newTab)
     const bool thread = DetailMultiThread();
     TAdoMD *table = FList.AdoMd();
     if (auto *link = dynamic_cast<TDetailFormLinkLabelUr *>(FDetailForm.get()))
-        link->SetPopis(FList.labPopisSeznamu->text(), [this](const QString &l) { FList.LinkClick(l); });
+        link->SetPopis(FList.labPopisSeznamu->text(), [this](const QString &l) { FHost.DetailHostLinkClick(l); });
     auto *mx = DetailFormMX();
     auto *dataset = dynamic_cast<TDetailFormDataset *>(FDetailForm.get());
     if (mx) {
-        mx->InitValue(table, FList.Pripojeni(), FList.GetZaznamClass());
+        mx->InitValue(table, FList.Pripojeni(), FHost.DetailHostZaznamClass());
         mx->SetMultiThread(thread);
     }
     if (auto *mem = dynamic_cast<TDetailFormMemGrid *>(FDetailForm.get()))
-        mem->InitValue(cardHost, table, FList.Pripojeni(), FList.GetZaznamClass());
+        mem->InitValue(cardHost, table, FList.Pripojeni(), FHost.DetailHostZaznamClass());
     if (dataset) {
         QString from;
-        FList.GetSqlFrom(true, from);
+        FHost.DetailHostSqlFrom(from);
         dataset->InitList(
             FList.FieldDefsMX(), [this](MemTable &data, Bookmark rec) { FList.NormalizeMemoryRecord(data, rec); },
             [this](Field &f, QString &text, bool display) { FList.FieldGetText(f, text, display); }, from);
@@ -250,12 +251,12 @@ void TSeznDetailPanel::TabSetDetailChange(int newTab)
         // The list's own row carries the card's fields.
         StringArray names;
         dataset->GetFieldNames(names);
-        FList.AddRequiredField(names);
+        FHost.DetailHostAddRequiredFields(names);
         if (wasOpen) {
             StringArray all;
             FList.DispecerFieldName()->GetFieldNames(all);
             FList.CreateFieldDefs(FList.FieldDefsMX(), *table, true, all);
-            FList.OpenTable();
+            FHost.DetailHostOpenTable();
         }
         dataset->AttachListSource(&FList.DSqSezn);
     }
@@ -276,8 +277,8 @@ TDetailFormMXArray TSeznDetailPanel::GetDatasetPrintDetail(TAdoMD &master, const
         if (!grid) continue;
         std::unique_ptr<TDetailFormMX> detail(grid);
         form.release();
-        if (auto *mem = dynamic_cast<TDetailFormMemGrid *>(grid)) mem->InitValue(nullptr, &master, pripojeni, FList.GetZaznamClass());
-        else grid->InitValue(&master, pripojeni, FList.GetZaznamClass());
+        if (auto *mem = dynamic_cast<TDetailFormMemGrid *>(grid)) mem->InitValue(nullptr, &master, pripojeni, FHost.DetailHostZaznamClass());
+        else grid->InitValue(&master, pripojeni, FHost.DetailHostZaznamClass());
         grid->SetMultiThread(false);
         grid->SetPrinting(true);
         grid->Init();

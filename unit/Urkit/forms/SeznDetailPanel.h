@@ -17,11 +17,12 @@ class QMenu;
 class QTabBar;
 class QToolButton;
 class QWidget;
-class TfFormUrSezn;
+class ISeznDetailHost;
+class TfFormUrSeznBase;
 
 class TSeznDetailPanel {
 public:
-    explicit TSeznDetailPanel(TfFormUrSezn &list);
+    explicit TSeznDetailPanel(ISeznDetailHost &list);
     ~TSeznDetailPanel();
     TSeznDetailPanel(const TSeznDetailPanel &) = delete;
     TSeznDetailPanel &operator=(const TSeznDetailPanel &) = delete;
@@ -87,7 +88,8 @@ private:
     void applyHeight();
     int currentJoinId(const TDetailFormMX &mx) const;
 
-    TfFormUrSezn &FList;
+    ISeznDetailHost &FHost;
+    TfFormUrSeznBase &FList;
     QLabel *FHeading;
     TDetailFormClassList FDetailFormClassList;
     std::unique_ptr<TDetailForm> FDetailForm;

@@ -24,6 +24,7 @@ class TZaznamBase;
 class TZaznamClass;
 struct TEvidenceIdentifikace;
 struct TPripojeni;
+struct TValueFind;
 struct TVelikostOkna;
 enum TTypTisk : uint8_t;
 
@@ -79,7 +80,7 @@ struct TUrFormsServices {
     // není v této instalaci k dispozici."
     std::function<void(TfFormUrSeznBase &list, const IntegerArray &ids, TTypTisk typTisk, int pravo)> TiskDokladu;
 
-    // --- Record lists: notifications, moves, e-mail and SMS ---
+    // --- Record lists: notifications, moves, e-mail, SMS and the find ---
     // Shows a record's notification in the main window's notification window
     // without taking the focus, in the window size given; the record class,
     // id and connection let the window edit the text. False (nothing shown)
@@ -111,6 +112,10 @@ struct TUrFormsServices {
     std::function<bool(const TZaznamBase &zdroj, int typSmsSablony)> VytvoritSms;
     // The default template type of the registered SMS composition. Empty: 0.
     std::function<int()> TypSmsSablony;
+    // The find dialog a list runs: it gets the list (its definitions and INI
+    // file) and the visible fields, fills the request and answers False when
+    // cancelled. Empty: the find does nothing.
+    std::function<bool(TfFormUrSeznBase &list, const QStringList &visibleFieldNames, TValueFind &find)> FindDialog;
 
     // --- Edit forms ---
     // The shell's log-in dialog: another user takes over the program, and
@@ -135,7 +140,7 @@ struct TUrFormsServices {
         f("UzivatelskeSablony", bool(UzivatelskeSablony));
         f("UzivatelskyTisk", bool(UzivatelskyTisk));
         f("TiskDokladu", bool(TiskDokladu));
-        // Record lists: notifications, moves, e-mail and SMS.
+        // Record lists: notifications, moves, e-mail, SMS and the find.
         f("UpznShow", bool(UpznShow));
         f("UpznClose", bool(UpznClose));
         f("UpznShowing", bool(UpznShowing));
@@ -148,11 +153,12 @@ struct TUrFormsServices {
         f("VytvoritEmail", bool(VytvoritEmail));
         f("VytvoritSms", bool(VytvoritSms));
         f("TypSmsSablony", bool(TypSmsSablony));
+        f("FindDialog", bool(FindDialog));
         // Edit forms.
         f("LoginUr", bool(LoginUr));
     }
 };
-static_assert(sizeof(TUrFormsServices) == (13 + 12 + 1) * sizeof(std::function<void()>), "list a new member in forEachMember");
+static_assert(sizeof(TUrFormsServices) == (13 + 13 + 1) * sizeof(std::function<void()>), "list a new member in forEachMember");
 
 inline const TUrFormsServices &UrFormsServices()
 {

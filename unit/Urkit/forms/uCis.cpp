@@ -21,7 +21,6 @@
 #include "SysUtilsMX.h"
 #include "Win1250.h"
 #include "uCisZaznam.h"
-#include "uFormUrEdit.h"
 #include "uFormUrEditClass.h"
 #include "uRtfEdit.h"
 #include "uTabSpolUr.h"
@@ -580,11 +579,11 @@ void TfCis::OpenCisEdit(bool novy)
     }
     args.Flags = readOnly ? TFormUrEditFlags{faefReadOnly} : TFormUrEditFlags{faefEditMode};
     args.Pripojeni = editClass->ZaznamClass->DefaultPripojeni();
-    std::unique_ptr<TfFormUrEdit> form(editClass->Open(args, nullptr));
+    std::unique_ptr<IFormUrEditRun> form(editClass->Open(args, nullptr));
     if (!form) return;
-    BeforeOpenCisEdit(*form);
-    form->ShowModal();
-    if (form->Res()) RefreshRadek(form->ID());
+    BeforeOpenCisEdit(form->EditForm());
+    form->RunModal();
+    if (form->RunSaved()) RefreshRadek(form->RunId());
 }
 
 void TfCis::RefreshRadek(int id)

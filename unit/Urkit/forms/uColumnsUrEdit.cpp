@@ -9,7 +9,7 @@
 #include "SysUtilsMX.h"
 #include "dbUtilsMX.h"
 #include "uColumnsEditMX.h"
-#include "uFormUrSeznBase.h"
+#include "SeznGridHost.h"
 
 #include <QMenu>
 #include <QScopeGuard>
@@ -22,9 +22,9 @@ namespace {
 const QString kMaloSloupcu = QStringLiteral("Příliš málo zobrazených sloupců.");
 }
 
-TfColumnsUrEdit::TfColumnsUrEdit(TfFormUrSeznBase *owner, DBGrid &grid, const TPristupProcedure &pristupProcedure,
+TfColumnsUrEdit::TfColumnsUrEdit(ISeznGridHost *owner, DBGrid &grid, const TPristupProcedure &pristupProcedure,
                                  bool vytvoritSloupce, const TFieldDefsMXArray &fieldDefs)
-    : TFormMX(owner), FDataSet(grid.GetDataSet()), FGrid(grid), FList(owner), FVytvoritSloupce(vytvoritSloupce),
+    : TFormMX(owner ? owner->HostWidget() : nullptr), FDataSet(grid.GetDataSet()), FGrid(grid), FList(owner), FVytvoritSloupce(vytvoritSloupce),
       FFieldDefs(fieldDefs), FPristupProcedure(pristupProcedure)
 {
     setObjectName(QStringLiteral("fColumnsUrEdit"));
@@ -46,7 +46,7 @@ TfColumnsUrEdit::TfColumnsUrEdit(TfFormUrSeznBase *owner, DBGrid &grid, const TP
     resize(320, 460);
 }
 
-bool TfColumnsUrEdit::ColumnsEdit(TfFormUrSeznBase *owner, DBGrid &grid, const TPristupProcedure &pristupProcedure,
+bool TfColumnsUrEdit::ColumnsEdit(ISeznGridHost *owner, DBGrid &grid, const TPristupProcedure &pristupProcedure,
                                   bool vytvoritSloupce, const TFieldDefsMXArray &fieldDefs,
                                   const std::function<void(TfColumnsUrEdit &)> &beforeShow)
 {

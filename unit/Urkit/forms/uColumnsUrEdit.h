@@ -13,17 +13,17 @@ class DataSet;
 class QPushButton;
 class QTreeWidgetItem;
 class TColumnsEditMX;
-class TfFormUrSeznBase;
+class ISeznGridHost;
 
 class TfColumnsUrEdit : public TFormMX {
 public:
     // The list (owner) must be given in the create-columns mode; True when a
     // column was added or removed there.
-    static bool ColumnsEdit(TfFormUrSeznBase *owner, DBGrid &grid, const TPristupProcedure &pristupProcedure,
+    static bool ColumnsEdit(ISeznGridHost *owner, DBGrid &grid, const TPristupProcedure &pristupProcedure,
                             bool vytvoritSloupce, const TFieldDefsMXArray &fieldDefs,
                             const std::function<void(TfColumnsUrEdit &)> &beforeShow = {});
 
-    TfColumnsUrEdit(TfFormUrSeznBase *owner, DBGrid &grid, const TPristupProcedure &pristupProcedure,
+    TfColumnsUrEdit(ISeznGridHost *owner, DBGrid &grid, const TPristupProcedure &pristupProcedure,
                     bool vytvoritSloupce, const TFieldDefsMXArray &fieldDefs);
 
     TColumnsEditMX *ColumnsEditMX1 = nullptr;
@@ -45,7 +45,7 @@ private:
     bool FZmena = false;
     DataSet *FDataSet = nullptr;
     DBGrid &FGrid;
-    TfFormUrSeznBase *FList = nullptr;
+    ISeznGridHost *FList = nullptr;
     bool FVytvoritSloupce = false;
     TFieldDefsMXArray FFieldDefs;
     TPristupProcedure FPristupProcedure;

@@ -3,7 +3,6 @@
 #include "ApplicationMX.h"
 #include "Exception.h"
 #include "FormUrSeznClass.h"
-#include "uFormUrSezn.h"
 
 TDBEditEhUr::TDBEditEhUr(QWidget *parent, TFieldType fieldType, const TFieldItem &fieldItem)
     : DBEdit(parent), FFieldType(fieldType), FFieldItem(fieldItem)
@@ -26,12 +25,12 @@ void TDBEditEhUr::EditButtonClick(int index, bool up)
 void TDBEditEhUr::Vybrat()
 {
     const TfFormUrSeznBaseClass *cls = EvidenceSeznClass(FFieldItem.IdEvidence);
-    MX_ASSERT_MSG(cls && cls->InheritsFrom(TfFormUrSeznClass::Instance()),
+    MX_ASSERT_MSG(cls && cls->PicksValues(),
                   QStringLiteral("TDBEditEhUr: register %1 of %2 has no record list (unit uUrEvUtils)")
                       .arg(FFieldItem.IdEvidence)
                       .arg(objectName()));
     QString value = text();
-    if (!TfFormUrSezn::VyberHodnotu(*cls, FFieldItem.EvdFieldName, value)) return;
+    if (!cls->VyberHodnotu(FFieldItem.EvdFieldName, value)) return;
     // Written at once, as a lookup's pick is: the user need not leave the edit.
     if (SetUserText(value)) CommitData();
 }

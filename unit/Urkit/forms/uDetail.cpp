@@ -3,6 +3,7 @@
 #include "StrUtilsMX.h"
 #include "AdoUtilsMX.h"
 #include "AppUtilsMX.h"
+#include "DatasetDisplayFormat.h"
 #include "DBGrid.h"
 #include "DataSet.h"
 #include "Field.h"
@@ -12,7 +13,6 @@
 #include "SysUtilsMX.h"
 #include "dbUtilsMX.h"
 #include "uDBGridMX.h"
-#include "uFormUrEdit.h"
 #include "uTabSpolUr.h"
 #include "uUrClass.h"
 #include "uVPClass.h"
@@ -150,7 +150,7 @@ void TDetail::OpenMD()
             TVPClass::DestroyFields(FDataSet);
             VPClass()->CreateFields(FDataSet, FZaznamClass.GetTypTabAg());
         }
-        TfFormUrEdit::SetDisplayFormatDataset(FZaznamClass, FDataSet);
+        SetDisplayFormatDataset(FZaznamClass, FDataSet);
         FDataSet.Open();
     }
     auto *grid = dynamic_cast<TDBGridMX *>(FGrid);

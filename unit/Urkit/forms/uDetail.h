@@ -6,6 +6,7 @@
 // deleted rows first, then the rest. Rows stored before are deleted softly
 // in the grid (struck out, "_del") until the save removes them.
 
+#include "FormLockEvent.h"
 #include "uClassMX.h"
 #include "uUrPripojeni.h"
 
@@ -20,7 +21,6 @@ class TZaznamBase;
 class TZaznamClass;
 class TZaznamList;
 class TZaznamListRestorePoint;
-class TfFormUrEdit;
 class TDetailList;
 
 class TDetail {
@@ -121,7 +121,8 @@ private:
 
 class TDetailList {
 public:
-    explicit TDetailList(TfFormUrEdit *form) : FfFormUrEdit(form) {}
+    // form: the form whose events are locked while rows load; may be null.
+    explicit TDetailList(IFormLockEvent *form) : FForm(form) {}
     ~TDetailList();
     TDetailList(const TDetailList &) = delete;
     TDetailList &operator=(const TDetailList &) = delete;
@@ -144,10 +145,10 @@ public:
     void DropRestorePoints();
     void Post_tbl();
     void AfterCommit();
-    TfFormUrEdit *Form() const { return FfFormUrEdit; }
+    IFormLockEvent *Form() const { return FForm; }
 
 private:
     std::vector<std::unique_ptr<TDetail>> FItems;
     int FIdRec = -1;
-    TfFormUrEdit *FfFormUrEdit;
+    IFormLockEvent *FForm;
 };

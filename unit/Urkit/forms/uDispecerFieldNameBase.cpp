@@ -2,9 +2,9 @@
 
 #include "Exception.h"
 #include "StrUtilsMX.h"
-#include "uFormUrSeznBase.h"
+#include "SeznGridHost.h"
 
-TDispecerFieldNameBase::TDispecerFieldNameBase(TfFormUrSeznBase *list) : FfFormUrSeznBase(list) {}
+TDispecerFieldNameBase::TDispecerFieldNameBase(ISeznGridHost *list) : FfFormUrSeznBase(list) {}
 
 void TDispecerFieldNameBase::AddFieldNameCol(const QString &fieldName)
 {

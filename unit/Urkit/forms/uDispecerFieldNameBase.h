@@ -6,13 +6,13 @@
 
 #include "GridColumnsFromFieldDefs.h"
 
-class TfFormUrSeznBase;
+class ISeznGridHost;
 
 class TDispecerFieldNameBase : public TDispecerFieldNameBaseAbstract {
 public:
-    explicit TDispecerFieldNameBase(TfFormUrSeznBase *list);
+    explicit TDispecerFieldNameBase(ISeznGridHost *list);
 
-    TfFormUrSeznBase *FfFormUrSeznBase;
+    ISeznGridHost *FfFormUrSeznBase;
     StringArray FFieldNamesCol;
 
     // Appends the name unless present (trimmed, case aside); the column builder calls it.

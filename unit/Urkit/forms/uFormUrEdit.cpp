@@ -1,7 +1,6 @@
 #include "uFormUrEdit.h"
 
 #include "uTabUr.h"
-#include "uFormUrEditPages.h"
 #include "ControlsServices.h"
 
 #include "StrUtilsMX.h"
@@ -34,12 +33,13 @@
 #include "uDBGridMX.h"
 #include "uDBNavigatorMX.h"
 #include "uDBRadioButton.h"
+#include "ChybaPristupu.h"
+#include "DatasetDisplayFormat.h"
 #include "uDetail.h"
 #include "uDBEditCisRada.h"
 #include "uFormUrSeznBase.h"
 #include "uFormUrSeznList.h"
 #include "uInputDBGrid.h"
-#include "uKratkyPopis.h"
 #include "uRtfEdit.h"
 #include "uSortBase.h"
 #include "uStdZaznamBase.h"
@@ -106,11 +106,6 @@ private:
 const QString kZaznamNelzeUpravovat = QStringLiteral("Záznam nelze upravovat");
 
 } // namespace
-
-void ChybaPristupu(int pravo)
-{
-    if (!UrMaPristup(pravo)) RaiseError(QStringLiteral("Nemáte oprávnění k této operaci."));
-}
 
 bool PridelovatCisloPredem()
 {
@@ -450,15 +445,6 @@ void TfFormUrEdit::SetDisplayLabelsDataset()
     for (int i = 0; i < DetailList->Count(); ++i) {
         TDetail &d = DetailList->GetDetail(i);
         apply(d.ZaznamClass(), d.MD());
-    }
-}
-
-void TfFormUrEdit::SetDisplayFormatDataset(const TZaznamClass &cls, DataSet &dataSet)
-{
-    for (const TFieldDefMX &d : cls.GetFieldDefsMX()) {
-        Field *f = dataSet.FindField(d.FieldName);
-        if (!f || !IsNumericFieldType(f->DataType()) || !f->DisplayFormat().isEmpty()) continue;
-        if (!d.DisplayFormat.isEmpty()) f->SetDisplayFormat(d.DisplayFormat);
     }
 }
 

@@ -7,7 +7,10 @@
 // transaction with its details and number-series numbering, and shows the
 // short help of the focused control.
 
+#include "ChybaPristupu.h"
 #include "uClassMX.h"
+#include "uFormUrEditClass.h"
+#include "uKratkyPopis.h"
 #include "uFormMX.h"
 #include "uUrPripojeni.h"
 #include "uUrSpol.h"
@@ -39,40 +42,6 @@ class TfFormUrEdit;
 class TfPripojeneDokFormUr;
 class TfVolnePoziceForm;
 
-// The set of TFormUrEditFlag.
-class TFormUrEditFlags {
-public:
-    TFormUrEditFlags() = default;
-    TFormUrEditFlags(std::initializer_list<TFormUrEditFlag> flags)
-    {
-        for (auto f : flags) m_bits |= uint8_t(1u << f);
-    }
-    bool contains(TFormUrEditFlag f) const { return (m_bits & (1u << f)) != 0; }
-
-private:
-    uint8_t m_bits = 0;
-};
-
-// What OpenForm is given.
-struct TFormUrEditOpen {
-    int Id = -1; // -1 a new record
-    TFormStyleMX Style = fsShowModal;
-    TPripojeni Pripojeni;
-    TFormUrEditFlags Flags;
-    TfFormUrSeznBase *Sender = nullptr; // the list refreshed after a save
-    int IdSablona = -1;                 // template record of a new one, -1 none
-    int TypCisRady = 0;                 // document type of the series choice
-    bool JeVzor = false;
-};
-
-// What a modal run leaves the caller: the form is gone by then.
-struct TFormUrEditResult {
-    bool Saved = false; // the record was saved at least once
-    int Id = -1;        // its id after the last save
-};
-
-// Raises "Nemáte oprávnění k této operaci." when the rights hook refuses pravo.
-void ChybaPristupu(int pravo);
 
 // Whether numbers are drawn as soon as a series is chosen (else at save):
 // the running data module's answer. Without a data module (forms used on
@@ -80,7 +49,7 @@ void ChybaPristupu(int pravo);
 bool PridelovatCisloPredem();
 void SetPridelovatCisloPredem(bool value);
 
-class TfFormUrEdit : public TFormMX {
+class TfFormUrEdit : public TFormMX, public IFormUrEditRun, public IKratkyPopisForm {
 public:
     explicit TfFormUrEdit(TFormUrEditFlags flags, QWidget *parent = nullptr);
     ~TfFormUrEdit() override;
@@ -100,6 +69,12 @@ public:
     static TfFormUrEdit *OpenCreated(std::unique_ptr<TfFormUrEdit> form, const TFormUrEditOpen &args,
                                      TFormUrEditResult *result = nullptr);
 
+    // What code below the edit forms runs of an opened form.
+    TfFormUrEdit &EditForm() override { return *this; }
+    void RunModal() override { ShowModal(); }
+    bool RunSaved() const override { return Res(); }
+    int RunId() const override { return ID(); }
+
     // --- State ---
     int ID() const { return FID; }
     bool NewRecord() const { return FNewRecord; }
@@ -107,8 +82,9 @@ public:
     void SetEditMode(bool value);
     bool DataChanged() const { return GetDataChanged(); }
     void SetDataChanged(bool value);
-    bool LockEvent() const { return FLockEvent > 0; }
-    void SetLockEvent(bool value) { FLockEvent += value ? 1 : -1; }
+    bool LockEvent() const override { return FLockEvent > 0; }
+    void SetLockEvent(bool value) override { FLockEvent += value ? 1 : -1; }
+    QWidget *KratkyPopisWidget() override { return this; }
     bool ReadOnly() const { return FReadOnly; }
     bool PriUzavreniNeukladat() const { return FPriUzavreniNeukladat; }
     void SetPriUzavreniNeukladat(bool value);
@@ -162,7 +138,7 @@ public:
     // The user-field page and the attachments list; null without the feature.
     TfVolnePoziceForm *VolnePoziceForm() const { return FfVolnePoziceForm; }
     TfPripojeneDokFormUr *PripojeneDokForm() const { return FfPripojeneDokForm; }
-    QString GetLogoResNameForPanel() const { return GetLogoResName(); }
+    QString GetLogoResNameForPanel() const override { return GetLogoResName(); }
 
     // Dataset handlers for descendants to bind (the base binds them to the
     // master in AfterInit and to details as they are created).
@@ -190,8 +166,6 @@ public:
 
     // The copy name of a copied record.
     static QString GetNazevKopie(const QString &nazev);
-    // Formats of the numeric fields from the class's definitions.
-    static void SetDisplayFormatDataset(const TZaznamClass &cls, DataSet &dataSet);
 
     // The lifecycle; public so that a hidden form can be driven by code.
     virtual void Init();
@@ -228,7 +202,7 @@ protected:
 
 public:
     // The element name of the form's short help.
-    virtual QString GetKratkyPopisKey() const;
+    QString GetKratkyPopisKey() const override;
     // The form's class name, the key of its short help.
     virtual QString ClassName() const { return QStringLiteral("TfFormUrEdit"); }
     // The name of the series chosen for a pending number.
@@ -298,14 +272,17 @@ private:
     bool FHintShown = false;
 };
 
-// The lock-event counter raised for a scope.
-class TFormLockEvent {
-public:
-    explicit TFormLockEvent(TfFormUrEdit &form) : m_form(form) { m_form.SetLockEvent(true); }
-    ~TFormLockEvent() { m_form.SetLockEvent(false); }
-    TFormLockEvent(const TFormLockEvent &) = delete;
-    TFormLockEvent &operator=(const TFormLockEvent &) = delete;
 
-private:
-    TfFormUrEdit &m_form;
-};
+// The pages an edit form gets from its record class's features: the
+// user-defined fields, the attached documents and the change-log viewer
+// (uFormUrEditPages.cpp).
+// Builds the user-field page of a class with user fields; null otherwise.
+TfVolnePoziceForm *AttachVolnePozice(TfFormUrEdit &form);
+// Builds the attachments page and its detail of a class with attachments
+// (when the data module names an attachment class); null otherwise.
+TfPripojeneDokFormUr *AttachPripojeneDok(TfFormUrEdit &form);
+// The definitions dialog for the form's table; when they changed, the
+// user-field editors are rebuilt keeping the dataset's rows.
+void OpenVolnePoziceEdit(TfFormUrEdit &form, TfVolnePoziceForm &panel);
+// The change-log viewer of the form's record and details.
+void ShowFormUrEditLog(TfFormUrEdit &form);

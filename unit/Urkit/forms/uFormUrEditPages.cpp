@@ -1,10 +1,12 @@
-#include "uFormUrEditPages.h"
+// The pages an edit form gets from its record class's features.
+
+#include "uFormUrEdit.h"
 
 #include "DataSet.h"
+#include "DatasetDisplayFormat.h"
 #include "MemTable.h"
 #include "dbUtilsMX.h"
 #include "uDetail.h"
-#include "uFormUrEdit.h"
 #include "uLog.h"
 #include "uPripojeneDok.h"
 #include "uPripojeneDokFormUr.h"
@@ -65,7 +67,7 @@ void OpenVolnePoziceEdit(TfFormUrEdit &form, TfVolnePoziceForm &panel)
     }
     ds->Close();
     panel.VytvoritVolnePozice();
-    TfFormUrEdit::SetDisplayFormatDataset(*cls, *ds);
+    SetDisplayFormatDataset(*cls, *ds);
     ds->Open();
     TextVer1ToDataSet(*ds, rows);
     form.DataToForm();

@@ -219,7 +219,7 @@ void TfFormUrSezn::AfterConstruction()
 {
     TfFormUrSeznBase::AfterConstruction();
     MX_ASSERT_MSG(CanOpen(true), objectName());
-    FDetailPanel = std::make_unique<TSeznDetailPanel>(*this);
+    FDetailPanel = std::make_unique<TSeznDetailPanel>(static_cast<ISeznDetailHost &>(*this));
     buildPresunMenu();
     if (TfFormUrSeznList *list = FormUrSeznList()) {
         FRegistration = new TSeznRegistration(*this);

@@ -13,6 +13,7 @@
 #include "DefFiltrRec.h"
 #include "DetailForm.h"
 #include "FormUrSeznClass.h"
+#include "SeznDetailHost.h"
 #include "SeznSql.h"
 #include "uFormUrSeznBase.h"
 #include "uFormUrEdit.h"
@@ -66,7 +67,7 @@ struct TValidateMsgIdRec {
 };
 using TValidateMsgIdRecs = std::vector<TValidateMsgIdRec>;
 
-class TfFormUrSezn : public TfFormUrSeznBase {
+class TfFormUrSezn : public TfFormUrSeznBase, private ISeznDetailHost {
 public:
     explicit TfFormUrSezn(QWidget *owner = nullptr);
     ~TfFormUrSezn() override;
@@ -398,6 +399,13 @@ protected:
 
 private:
     friend class TSeznRegistration;
+    // What the detail panel asks of the list.
+    TfFormUrSeznBase &DetailHostList() override { return *this; }
+    const TZaznamClass *DetailHostZaznamClass() const override { return GetZaznamClass(); }
+    void DetailHostSqlFrom(QString &text) override { GetSqlFrom(true, text); }
+    void DetailHostAddRequiredFields(const StringArray &fieldNames) override { AddRequiredField(fieldNames); }
+    void DetailHostLinkClick(const QString &linkParam) override { LinkClick(linkParam); }
+    void DetailHostOpenTable() override { OpenTable(); }
     void buildControls();
     void buildMenu();
     void wireEvents();
@@ -453,4 +461,9 @@ private:
 class TfFormUrSeznClass : public TfFormUrSeznClassOf<TfFormUrSeznClass, TfFormUrSeznBaseClass, TfFormUrSezn> {
 public:
     QString ClassName() const override { return QStringLiteral("TfFormUrSezn"); }
+    bool PicksValues() const override { return true; }
+    bool VyberHodnotu(const QString &fieldName, QString &value) const override
+    {
+        return TfFormUrSezn::VyberHodnotu(*this, fieldName, value);
+    }
 };

@@ -15,6 +15,7 @@
 
 #include "DataSource.h"
 #include "SeznFooter.h"
+#include "SeznGridHost.h"
 #include "SeznTiskPozadavek.h"
 #include "uClassMX.h"
 #include "uFormMX.h"
@@ -53,7 +54,7 @@ enum TTypTisk : uint8_t;
 
 class TfFormUrSeznBaseClass;
 
-class TfFormUrSeznBase : public TFormMX {
+class TfFormUrSeznBase : public TFormMX, public ISeznGridHost {
 public:
     explicit TfFormUrSeznBase(QWidget *owner = nullptr);
     ~TfFormUrSeznBase() override;
@@ -123,7 +124,7 @@ public:
     bool LockEvent() const { return FLockEvent > 0; }
     // True adds one to the nesting counter, False takes one away.
     void SetLockEvent(bool value);
-    const TFieldDefsMXArray &FieldDefsMX() const { return FFieldDefsMX; }
+    const TFieldDefsMXArray &FieldDefsMX() const override { return FFieldDefsMX; }
     bool VyberZaznamu() const { return FVyberZaznamu; }
     bool MultiSelectMX() const { return FMultiSelectMX; }
     void SetMultiSelectMX(bool value) { FMultiSelectMX = value; }
@@ -141,7 +142,8 @@ public:
     void SetRestoreFormSizeMX(bool value) { FRestoreFormSizeMX = value; }
     bool SelFieldVisible() const;
     int SelCount() const { return FSelCount; }
-    TAdoMD *AdoMd() const { return FAdoMD; }
+    TAdoMD *AdoMd() const override { return FAdoMD; }
+    QWidget *HostWidget() override { return this; }
     TSortBase *Sort() const { return FSort.get(); }
     TDispecerFieldNameBase *DispecerFieldName() const { return FDispecerFieldName.get(); }
     bool SortEnabled() const { return FSortEnabled; }
@@ -237,7 +239,7 @@ public:
     virtual void DBGridEhKeyDown(TDBGridMX &grid, int &key, Qt::KeyboardModifiers shift);
     // The grids over the list's table: DBGridEh1, then any a descendant adds.
     // Marks repaint them, the footer covers their columns, the sort marks their titles.
-    virtual QList<TSeznGrid *> ListGrids() const;
+    QList<TSeznGrid *> ListGrids() const override;
     // Takes the field definitions anew.
     virtual void RefreshFieldDefsMX();
     // Whether a row counts in the footer: no marks, or the row is marked.
@@ -246,10 +248,10 @@ public:
     virtual bool NeedExternalRecalc() const;
 
     // --- Columns ---
-    GridColumn *CreateColumn(const QString &fieldName);
+    GridColumn *CreateColumn(const QString &fieldName) override;
     // A column per named definition; a name without one fails an assertion unless ignoreMissing.
     void CreateColumns(const StringArray &fieldNames, bool ignoreMissing);
-    void DeleteColumn(const QString &fieldName);
+    void DeleteColumn(const QString &fieldName) override;
     void DeleteColumnAll();
     void CreateColumnsAll();
     void RestoreColumnPosWidth();
@@ -288,12 +290,6 @@ public:
     TZpusobVyberu MarkModeQuery();
     // "Zobrazit vše": every row is shown again.
     void ZobrazitVse();
-    // The find dialog a list runs: it gets the list (its definitions and
-    // INI file) and the visible fields, fills the request and answers False
-    // when cancelled. The find dialog unless replaced; empty: the find does nothing.
-    using FindDialogRunner =
-        std::function<bool(TfFormUrSeznBase &list, const StringArray &visibleFieldNames, TValueFind &find)>;
-    static FindDialogRunner &FindDialogHook();
 
     // --- Footer ---
     void RecalcSumList();

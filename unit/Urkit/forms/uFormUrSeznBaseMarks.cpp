@@ -9,7 +9,7 @@
 #include "StrUtilsMX.h"
 #include "SysUtilsMX.h"
 #include "uDispecerFieldNameBase.h"
-#include "uFindMX.h"
+#include "UrFormsServices.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -369,16 +369,10 @@ bool TfFormUrSeznBase::gridMouseDown(TSeznGrid &grid, QMouseEvent *e)
 
 // --- Find --------------------------------------------------------------------
 
-TfFormUrSeznBase::FindDialogRunner &TfFormUrSeznBase::FindDialogHook()
-{
-    static FindDialogRunner runner = RunSeznFindDialog;
-    return runner;
-}
-
 void TfFormUrSeznBase::ShowFind(const StringArray &visibleFieldNames)
 {
     TValueFind find;
-    const FindDialogRunner &dialog = FindDialogHook();
+    const auto &dialog = UrFormsServices().FindDialog;
     if (!dialog || !dialog(*this, visibleFieldNames, find)) return;
     const bool empty = find.TypOperator == toInterval ? find.Interval.size() < 2 : find.Value.isClear();
     if (empty) return;

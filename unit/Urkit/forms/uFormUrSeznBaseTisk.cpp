@@ -5,6 +5,7 @@
 #include "uFormUrSeznBase.h"
 
 #include "AdoMD.h"
+#include "ChybaPristupu.h"
 #include "AppUtilsMX.h"
 #include "ApplicationMX.h"
 #include "Exception.h"
@@ -15,7 +16,6 @@
 #include "dbUtilsMX.h"
 #include "uCategoryButtonsMX.h"
 #include "uCisZaznam.h"
-#include "uFormUrEdit.h"
 #include "uInputPanelMX.h"
 #include "uUrPripojeni.h"
 

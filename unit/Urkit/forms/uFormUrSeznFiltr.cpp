@@ -15,6 +15,7 @@
 #include "uFormInfo.h"
 #include "uInputValueMX.h"
 #include "SeznTextWindow.h"
+#include "UrFormsServices.h"
 #include "uFiltrClass.h"
 
 #include <QCheckBox>
@@ -275,7 +276,7 @@ void TfFormUrSezn::ShowFind(const StringArray &visibleFieldNames)
     }
     // The database find: the request becomes a condition of its own.
     TValueFind find;
-    const FindDialogRunner &dialog = FindDialogHook();
+    const auto &dialog = UrFormsServices().FindDialog;
     if (!dialog || !dialog(*this, visibleFieldNames, find) || find.FindType == ftNull) return;
     TPripojeni pripojeni;
     GetPripojeni(pripojeni);

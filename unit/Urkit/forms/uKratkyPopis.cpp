@@ -6,7 +6,6 @@
 #include "DialogService.h"
 #include "JclSimpleXMLMX.h"
 #include "ProgramFolder.h"
-#include "uFormUrEdit.h"
 #include "uUrServiceWrapper.h"
 #include "uUrSpol.h"
 
@@ -144,13 +143,14 @@ int TKratkyPopisPanel::PanelWidth()
     return ScaleByDPI(148);
 }
 
-TKratkyPopisPanel *TKratkyPopisPanel::Attach(TfFormUrEdit *form)
+TKratkyPopisPanel *TKratkyPopisPanel::Attach(IKratkyPopisForm *host)
 {
+    QWidget *form = host->KratkyPopisWidget();
     const QScreen *screen = QApplication::primaryScreen();
     const int workWidth = screen ? screen->availableGeometry().width() : 0;
     if (form->width() + PanelWidth() >= workWidth) return nullptr;
     EditorHelp().EnsureLoaded();
-    auto *panel = new TKratkyPopisPanel(form);
+    auto *panel = new TKratkyPopisPanel(host);
     if (auto *box = dynamic_cast<QBoxLayout *>(form->layout())) box->insertWidget(0, panel);
     form->resize(form->width() + PanelWidth(), form->height());
     form->setMinimumWidth(form->minimumWidth() + PanelWidth());
@@ -160,7 +160,8 @@ TKratkyPopisPanel *TKratkyPopisPanel::Attach(TfFormUrEdit *form)
     return panel;
 }
 
-TKratkyPopisPanel::TKratkyPopisPanel(TfFormUrEdit *form) : QWidget(form), m_form(form)
+TKratkyPopisPanel::TKratkyPopisPanel(IKratkyPopisForm *host)
+    : QWidget(host->KratkyPopisWidget()), m_form(host->KratkyPopisWidget()), m_host(host)
 {
     setObjectName(QStringLiteral("PanelKratkyPopis"));
     setFixedWidth(PanelWidth());
@@ -169,13 +170,13 @@ TKratkyPopisPanel::TKratkyPopisPanel(TfFormUrEdit *form) : QWidget(form), m_form
     auto *krok = new QGroupBox(QStringLiteral("Právě prováděný krok"), this);
     outer->addWidget(krok);
     auto *kl = new QVBoxLayout(krok);
-    if (!form->GetLogoResNameForPanel().isEmpty()) {
+    if (!host->GetLogoResNameForPanel().isEmpty()) {
         auto *logo = new QLabel(krok);
         logo->setObjectName(QStringLiteral("ImageLogo"));
         logo->setFixedSize(48, 48);
-        logo->setPixmap(QPixmap(QStringLiteral(":/glyphs/%1.png").arg(form->GetLogoResNameForPanel())));
+        logo->setPixmap(QPixmap(QStringLiteral(":/glyphs/%1.png").arg(host->GetLogoResNameForPanel())));
         kl->addWidget(logo, 0, Qt::AlignHCenter);
-        auto *caption = new QLabel(form->windowTitle(), krok);
+        auto *caption = new QLabel(m_form->windowTitle(), krok);
         caption->setObjectName(QStringLiteral("LabelCaption"));
         caption->setAlignment(Qt::AlignHCenter);
         caption->setWordWrap(true);
@@ -254,7 +255,7 @@ QString TKratkyPopisPanel::GetKratkyPopisText(QWidget *control, bool &fromForm) 
     QString owner, key;
     GetActiveControlKey(control, inFrame, owner, key);
     if (key.isEmpty()) return {};
-    QString text = help.Text(m_form->GetKratkyPopisKey(), key);
+    QString text = help.Text(m_host->GetKratkyPopisKey(), key);
     if (text.isEmpty() && inFrame) {
         text = help.Text(owner, key);
         if (!text.isEmpty()) fromForm = false;
@@ -264,7 +265,7 @@ QString TKratkyPopisPanel::GetKratkyPopisText(QWidget *control, bool &fromForm) 
 
 void TKratkyPopisPanel::ActiveControlChanged(QWidget *control)
 {
-    if (!m_form->isVisible() || m_form->LockEvent() || !control || control->window() != m_form) return;
+    if (!m_form->isVisible() || m_host->LockEvent() || !control || control->window() != m_form) return;
     if (control == m_button) return;
     m_control = control;
     bool fromForm = true;
@@ -283,13 +284,13 @@ void TKratkyPopisPanel::UpravitKratkyPopisClick()
     const QPointer<QWidget> control = m_control;
     QString text = m_text->text();
     if (!EditHelpText(text, m_form) || !control) return;
-    TFormLockEvent lock(*m_form);
+    TFormLockEvent lock(*m_host);
     m_control = control;
     bool inFrame = false;
     QString owner, key;
     GetActiveControlKey(control, inFrame, owner, key);
     if (key.isEmpty()) return;
-    QString formKey = m_form->GetKratkyPopisKey();
+    QString formKey = m_host->GetKratkyPopisKey();
     bool jenFormular = true;
     bool fromForm = true;
     const QString current = GetKratkyPopisText(control, fromForm);

@@ -6,6 +6,8 @@
 // user's copy is ever written. Wizards keep their phase texts the same way
 // in a file of their own.
 
+#include "FormLockEvent.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -15,7 +17,6 @@ class QLabel;
 class QPushButton;
 class QTimer;
 class TJclSimpleXMLMX;
-class TfFormUrEdit;
 
 // A help document of the program: "<prefix><app code>[U].xml" in the Help folder.
 class THelpXml {
@@ -54,10 +55,22 @@ THelpXml &WizardHelp();
 // Edits a help text (link-label mark-up); False when cancelled.
 bool EditHelpText(QString &text, QWidget *parent);
 
+// What the short-help panel asks of the form it sits in; the panel holds the
+// form's event lock while it rewrites a text.
+class IKratkyPopisForm : public IFormLockEvent {
+public:
+    // The form as a widget: the panel's parent.
+    virtual QWidget *KratkyPopisWidget() = 0;
+    // The form's section of the help document.
+    virtual QString GetKratkyPopisKey() const = 0;
+    // The picture of the panel's step box; empty: none.
+    virtual QString GetLogoResNameForPanel() const = 0;
+};
+
 class TKratkyPopisPanel : public QWidget {
 public:
     // The panel for a form when the form and the panel fit in the work area; null otherwise.
-    static TKratkyPopisPanel *Attach(TfFormUrEdit *form);
+    static TKratkyPopisPanel *Attach(IKratkyPopisForm *form);
     static int PanelWidth();
 
     // The help key of the focused control: its name, or frame + "_" + name.
@@ -74,10 +87,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    explicit TKratkyPopisPanel(TfFormUrEdit *form);
+    explicit TKratkyPopisPanel(IKratkyPopisForm *form);
     void updateButton();
 
-    TfFormUrEdit *m_form;
+    QWidget *m_form;
+    IKratkyPopisForm *m_host;
     QLabel *m_text = nullptr;
     QPushButton *m_button = nullptr;
     QTimer *m_timer = nullptr;

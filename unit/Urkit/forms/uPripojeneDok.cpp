@@ -3,7 +3,6 @@
 #include "AppUtilsMX.h"
 #include "FileUtilsMX.h"
 #include "Format.h"
-#include "uGalerie.h"
 #include "uTabSpolUr.h"
 
 #include <QDir>
@@ -192,23 +191,6 @@ QString TPripojenyDokClass::ZiskejDokument(const QString &kodUloziste, const QSt
     default:
         throw EUrError(Format("Uložiště %s nemá zadaný typ.", {uloziste.Kod}), MB_ICONWARNING);
     }
-}
-
-void TPripojenyDokClass::Zobrazit(DataSet *dataSet, const QString &kodTyp, const QString &kodUloziste,
-                                  const QString &nazevSouboru, const QString &cesta, int typUmisteni,
-                                  const TPripojeni &pripojeni) const
-{
-    if (dataSet && JeObrazek(kodTyp)) {
-        TfGalerie::Zobraz(*this, *dataSet, pripojeni);
-        return;
-    }
-    const QString target = ZiskejDokument(kodUloziste, nazevSouboru, cesta, typUmisteni, pripojeni);
-    const bool web = target.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
-                     target.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
-    const QUrl url = web ? QUrl(target, QUrl::StrictMode) : QUrl::fromLocalFile(target);
-    const auto &openUrl = GetDesktopHooks().openUrl;
-    if (!url.isValid() || !openUrl || !openUrl(url))
-        throw EUrError(Format("Dokument nelze otevřít: %s", {target}), MB_ICONWARNING);
 }
 
 bool TPripojenyDokClass::SmazDokLokal(const QString &cesta, const QString &nazevSouboru)

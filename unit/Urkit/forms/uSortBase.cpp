@@ -6,7 +6,7 @@
 #include "StrUtilsMX.h"
 #include "dbUtilsMX.h"
 #include "uDispecerFieldNameBase.h"
-#include "uFormUrSeznBase.h"
+#include "SeznGridHost.h"
 
 #include <QScopeGuard>
 
@@ -35,7 +35,7 @@ void SortTitleClick(StringArray &fieldNames, BooleanArray &desc, const QString &
     desc = {descending};
 }
 
-TSortBase::TSortBase(TfFormUrSeznBase *list) : FfFormUrSeznBase(list) {}
+TSortBase::TSortBase(ISeznGridHost *list) : FfFormUrSeznBase(list) {}
 
 TSortBase::~TSortBase() = default;
 

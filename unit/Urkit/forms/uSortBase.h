@@ -10,7 +10,7 @@
 #include <QString>
 
 class QWidget;
-class TfFormUrSeznBase;
+class ISeznGridHost;
 
 // "a desc, b": the fields in order, each descending one followed by " desc".
 QString SortOrderText(const StringArray &fieldNames, const BooleanArray &desc);
@@ -22,12 +22,12 @@ void SortTitleClick(StringArray &fieldNames, BooleanArray &desc, const QString &
 
 class TSortBase {
 public:
-    explicit TSortBase(TfFormUrSeznBase *list);
+    explicit TSortBase(ISeznGridHost *list);
     virtual ~TSortBase();
     TSortBase(const TSortBase &) = delete;
     TSortBase &operator=(const TSortBase &) = delete;
 
-    TfFormUrSeznBase *FfFormUrSeznBase;
+    ISeznGridHost *FfFormUrSeznBase;
     StringArray FFieldNames;
     StringArray FLastFieldNames;
     BooleanArray FDesc;

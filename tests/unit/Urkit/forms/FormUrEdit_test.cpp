@@ -268,7 +268,7 @@ TEST_F(EditForm, TheEditorOfARecordClassIsFoundInAListOfFormClasses)
     EXPECT_EQ(FindEditFormClass(list, TDoklPolClass::Instance()), &pol);
     EXPECT_EQ(FindEditFormClass({&pol}, cisrada::TDokladClass::Instance()), nullptr);
 
-    std::unique_ptr<TfFormUrEdit> f(dokl.Open(args(id), nullptr));
+    std::unique_ptr<TfFormUrEdit> f(static_cast<TfFormUrEdit *>(dokl.Open(args(id), nullptr)));
     ASSERT_NE(dynamic_cast<TfDokladEdit *>(f.get()), nullptr);
     EXPECT_EQ(f->ID(), id);
 }

@@ -3,6 +3,7 @@
 // loaded rows.
 #include "RecordListFixture.h"
 
+#include "UrFormsServices.h"
 #include "uFindMX.h"
 #include "uObdobi.h"
 
@@ -15,18 +16,14 @@ namespace {
 class RecordListFind : public RecordListDb {
 protected:
     TValueFind request;
+    ScopedServices<TUrFormsServices> forms;
     void SetUp() override
     {
         RecordListDb::SetUp();
-        TfFormUrSeznBase::FindDialogHook() = [this](TfFormUrSeznBase &, const StringArray &, TValueFind &find) {
+        forms->FindDialog = [this](TfFormUrSeznBase &, const StringArray &, TValueFind &find) {
             find = request;
             return true;
         };
-    }
-    void TearDown() override
-    {
-        TfFormUrSeznBase::FindDialogHook() = RunSeznFindDialog;
-        RecordListDb::TearDown();
     }
     void ask(const char *field, TTypOperator op, const Variant &value)
     {
@@ -68,7 +65,7 @@ TEST_F(RecordListFind, FindsInTheDatabaseWithinTheListsCondition)
 
 TEST_F(RecordListFind, APeriodChosenInTheRealDialogFindsWithinIt)
 {
-    TfFormUrSeznBase::FindDialogHook() = RunSeznFindDialog;
+    forms->FindDialog = RunSeznFindDialog;
     ExecSQL(QStringLiteral("UPDATE Zakazka SET Datum = #2023-12-31# WHERE Id = 5"), &db);
     ExecSQL(QStringLiteral("UPDATE Zakazka SET Datum = #2024-03-15# WHERE Id = 40"), &db);
     ExecSQL(QStringLiteral("UPDATE Zakazka SET Datum = #2024-12-31# WHERE Id = 301"), &db);

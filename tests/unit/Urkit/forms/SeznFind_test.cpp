@@ -1,6 +1,7 @@
 #include "SeznFixture.h"
 
 #include "SysUtilsMX.h"
+#include "UrFormsServices.h"
 
 #include <QAbstractButton>
 
@@ -12,21 +13,17 @@ protected:
     TValueFind request;
     StringArray visibleAsked;
     int dialogRuns = 0;
+    ScopedServices<TUrFormsServices> forms;
 
     void SetUp() override
     {
         SeznTest::SetUp();
-        TfFormUrSeznBase::FindDialogHook() = [this](TfFormUrSeznBase &, const StringArray &visible, TValueFind &find) {
+        forms->FindDialog = [this](TfFormUrSeznBase &, const StringArray &visible, TValueFind &find) {
             ++dialogRuns;
             visibleAsked = visible;
             find = request;
             return true;
         };
-    }
-    void TearDown() override
-    {
-        TfFormUrSeznBase::FindDialogHook() = {};
-        SeznTest::TearDown();
     }
 
     void findText(const char *field, const char *pattern)

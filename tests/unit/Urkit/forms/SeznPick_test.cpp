@@ -115,7 +115,8 @@ TEST_F(SeznPick, CloseOnTheLastPageClosesTheMainWindow)
 TEST_F(SeznPick, FindOpensWhenShown)
 {
     int runs = 0;
-    TfFormUrSeznBase::FindDialogHook() = [&runs](TfFormUrSeznBase &, const StringArray &, TValueFind &) {
+    ScopedServices<TUrFormsServices> forms;
+    forms->FindDialog = [&runs](TfFormUrSeznBase &, const StringArray &, TValueFind &) {
         ++runs;
         return false;
     };
@@ -125,7 +126,6 @@ TEST_F(SeznPick, FindOpensWhenShown)
     QApplication::processEvents();
     EXPECT_EQ(runs, 1);
     EXPECT_FALSE(list->ShowVyhledavani());
-    TfFormUrSeznBase::FindDialogHook() = {};
 }
 
 } // namespace
