@@ -3,7 +3,7 @@
 
 #include "RecordListFixture.h"
 
-#include "../records/TabUrFixture.h"
+#include "../../records/TabUrFixture.h"
 #include "DefFiltrRec.h"
 #include "FrameworkTables.h"
 #include "uCisZaznam.h"

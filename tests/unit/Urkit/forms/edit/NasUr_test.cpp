@@ -2,7 +2,7 @@
 // scopes, "Uložit" stores every scope in its own database, a failure in the
 // last scope rolls everything back and keeps the changes and their flags.
 
-#include "../records/TabUrFixture.h"
+#include "../../records/TabUrFixture.h"
 
 #include "ScriptedDialogService.h"
 #include "UrFormsServices.h"
