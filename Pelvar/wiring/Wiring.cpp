@@ -263,6 +263,7 @@ const std::vector<TPrazdnaSluzba> &PrazdneSluzby()
         {"TPrintUrServices.VyberEmailSablonu",
          "The framework's e-mail composition is not set up in this program: no e-mail templates, reports go as PDF."},
         {"TPrintUrServices.VytvoritEmailPrilohy", "As above: a report is handed to the desktop's mail client."},
+        {"TUrFormsServices.DetailCardDesigner", "The lists run Qt Designer on a detail card themselves."},
     };
     return sluzby;
 }

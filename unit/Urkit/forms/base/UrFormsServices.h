@@ -8,6 +8,7 @@
 
 #include "LibraryServices.h"
 #include "SeznTiskPozadavek.h"
+#include "uClassMX.h"
 
 #include <QList>
 #include <QString>
@@ -123,6 +124,12 @@ struct TUrFormsServices {
     // in. Empty: nothing opens.
     std::function<bool(int pravo)> LoginUr;
 
+    // --- Detail cards ---
+    // Runs a designer on a card's file for the fields given; True when the
+    // user saved it. Empty: Qt Designer, run and waited for.
+    std::function<bool(const QString &fileName, const TFieldDefsMXArray &fieldDefs, QWidget *parent)>
+        DetailCardDesigner;
+
     // Every member with its name and whether it is set.
     template <class F>
     void forEachMember(F &&f) const
@@ -156,9 +163,11 @@ struct TUrFormsServices {
         f("FindDialog", bool(FindDialog));
         // Edit forms.
         f("LoginUr", bool(LoginUr));
+        // Detail cards.
+        f("DetailCardDesigner", bool(DetailCardDesigner));
     }
 };
-static_assert(sizeof(TUrFormsServices) == (13 + 13 + 1) * sizeof(std::function<void()>), "list a new member in forEachMember");
+static_assert(sizeof(TUrFormsServices) == (13 + 13 + 1 + 1) * sizeof(std::function<void()>), "list a new member in forEachMember");
 
 inline const TUrFormsServices &UrFormsServices()
 {

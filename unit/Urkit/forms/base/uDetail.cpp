@@ -169,8 +169,7 @@ void TDetail::TableToMD(int idRec)
     const auto q = UrOpenQuery(local ? FPripojeni.dbLocal : FPripojeni.dbServer, GetSqlSelect(idRec));
     OpenMD();
     {
-        FDataSet.DisableControls();
-        auto enable = qScopeGuard([this] { FDataSet.EnableControls(); });
+        const ::DisableControls quiet(FDataSet);
         const std::unique_ptr<TProgressMX> progress = DoProgressBarShow(1, q->RecordCount());
         for (q->First(); !q->Eof(); q->Next()) {
             ProgressStep(progress.get(), 1, 1);
@@ -211,8 +210,7 @@ void TDetail::MDToTable()
 
 void TDetail::PostZaznamList()
 {
-    FDataSet.DisableControls();
-    auto enable = qScopeGuard([this] { FDataSet.EnableControls(); });
+    const ::DisableControls quiet(FDataSet);
     const bool hasDel = FDataSet.FindField(kDel) != nullptr;
     const std::unique_ptr<TProgressMX> progress = DoProgressBarShow(2, FZaznamList->Count());
 
@@ -292,8 +290,7 @@ void TDetail::RestoreStoredState()
     std::optional<TFormLockEvent> lock;
     if (FDetailList.Form()) lock.emplace(*FDetailList.Form());
     {
-        FDataSet.DisableControls();
-        auto enable = qScopeGuard([this] { FDataSet.EnableControls(); });
+        const ::DisableControls quiet(FDataSet);
         if (FDataSet.State() == dsEdit || FDataSet.State() == dsInsert) FDataSet.Cancel();
         point->Rollback();
         if (FRestoreRecNo > 0 && FDataSet.RecordCount() > 0)
@@ -324,10 +321,9 @@ void TDetail::SetIdRec(int idRec)
     Field *f = FDataSet.FindField(FNazevIdRec);
     if (!f) return;
     const Bookmark bm = FDataSet.GetBookmark();
-    FDataSet.DisableControls();
-    auto restore = qScopeGuard([&] {
+    const ::DisableControls quiet(FDataSet);
+    const auto restore = qScopeGuard([&] {
         if (!bm.isNull()) FDataSet.GotoBookmark(bm);
-        FDataSet.EnableControls();
     });
     for (FDataSet.First(); !FDataSet.Eof(); FDataSet.Next()) {
         if (idRec > 0 && f->AsInteger() > 0) continue;

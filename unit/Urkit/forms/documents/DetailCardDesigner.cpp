@@ -1,6 +1,7 @@
 #include "DetailCardDesigner.h"
 
 #include "SysUtilsMX.h"
+#include "UrFormsServices.h"
 
 #include <QCryptographicHash>
 #include <QEventLoop>
@@ -20,12 +21,6 @@ QByteArray fileHash(const QString &fileName)
 }
 } // namespace
 
-TDetailCardDesigner &DetailCardDesignerHook()
-{
-    static TDetailCardDesigner hook;
-    return hook;
-}
-
 QString DetailCardDesignerProgram()
 {
     const QString inQt = QLibraryInfo::path(QLibraryInfo::BinariesPath) + QStringLiteral("/designer");
@@ -39,7 +34,7 @@ QString DetailCardDesignerProgram()
 
 bool EditCardDesign(const QString &fileName, const TFieldDefsMXArray &fieldDefs, QWidget *parent)
 {
-    if (const TDetailCardDesigner &hook = DetailCardDesignerHook()) return hook(fileName, fieldDefs, parent);
+    if (const auto &designer = UrFormsServices().DetailCardDesigner) return designer(fileName, fieldDefs, parent);
     const QString program = DetailCardDesignerProgram();
     if (program.isEmpty()) RaiseError(QStringLiteral("Nebyl nalezen modul DesignForm.dll"), MB_ICONWARNING);
     const QByteArray before = fileHash(fileName);

@@ -5,16 +5,11 @@
 #include "uClassMX.h"
 
 #include <QString>
-#include <functional>
 
 class QWidget;
 
-// Runs the designer on the file; True when the user saved it.
-using TDetailCardDesigner =
-    std::function<bool(const QString &fileName, const TFieldDefsMXArray &fieldDefs, QWidget *parent)>;
-// The designer the lists use; empty: Qt Designer. Tests put their own here.
-TDetailCardDesigner &DetailCardDesignerHook();
-// EErrorMX "Nebyl nalezen modul DesignForm.dll" when no designer is installed.
+// Runs the designer on the file (TUrFormsServices::DetailCardDesigner when
+// set); True when the user saved it. EErrorMX "Nebyl nalezen modul DesignForm.dll" when no designer is installed.
 bool EditCardDesign(const QString &fileName, const TFieldDefsMXArray &fieldDefs, QWidget *parent);
 // The designer's program, empty when none is installed.
 QString DetailCardDesignerProgram();

@@ -34,6 +34,7 @@
 #include "uDBNavigatorMX.h"
 #include "uDBRadioButton.h"
 #include "ChybaPristupu.h"
+#include "ScopeGuard.h"
 #include "DatasetDisplayFormat.h"
 #include "uDetail.h"
 #include "uDBEditCisRada.h"
@@ -532,16 +533,15 @@ void TfFormUrEdit::forceEditMode(bool value)
 void TfFormUrEdit::SetEditMode(bool value)
 {
     if (value == FEditMode) return;
-    try {
+    {
+        // A refused switch puts the button back.
+        const auto restore = OnScopeFailure([this] { SBEdit->setChecked(FEditMode); });
         const TZaznamClass *cls = GetZaznamClass();
         if (value && FPripojeni.ReadOnly)
             RaiseError(QStringLiteral("Nelze měnit údaje, protože máte evidenci otevřenou jen pro čtení."));
         if (value && cls && cls->GetPristup(tpOprava) > 0) ChybaPristupu(cls->GetPristup(tpOprava));
         if (value && FReadOnly) RaiseError(QStringLiteral("Záznam je otevřen v režimu pouze pro čtení."), MB_ICONWARNING);
         if (!value && DataChanged() && !DataSave(false, true)) Abort();
-    } catch (...) {
-        SBEdit->setChecked(FEditMode);
-        throw;
     }
     SBEdit->setChecked(value);
     FEditMode = value;
@@ -607,14 +607,12 @@ void TfFormUrEdit::SBEditClick()
 void TfFormUrEdit::mdAfterChangeRecord(DataSet &ds)
 {
     if (LockEvent()) return;
-    try {
-        SetDataChanged(true);
-    } catch (...) {
-        // Another instance holds the record: the change is refused.
+    // Another instance holds the record: the change is refused.
+    const auto refuse = OnScopeFailure([this, &ds] {
         TFormLockEvent lock(*this);
         ds.Cancel();
-        throw;
-    }
+    });
+    SetDataChanged(true);
 }
 
 void TfFormUrEdit::BeforeEditMasterDataset(DataSet &)

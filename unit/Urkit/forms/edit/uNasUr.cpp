@@ -1,5 +1,6 @@
 #include "uNasUr.h"
 
+#include "ScopeGuard.h"
 #include "UrFormsServices.h"
 
 #include "AdoDbMX.h"
@@ -252,7 +253,12 @@ void TfNasUr::Save()
     if (spol && std::find(connections.begin(), connections.end(), &spol->dbServer) == connections.end())
         connections.push_back(&spol->dbServer);
     std::vector<TAdoConnectionMX *> begun;
-    try {
+    {
+        const auto rollback = OnScopeFailure([this, &begun] {
+            for (auto it = begun.rbegin(); it != begun.rend(); ++it)
+                if ((*it)->InTransaction()) (*it)->RollbackTrans();
+            reloadStoredRows();
+        });
         for (TAdoConnectionMX *c : connections) {
             if (!c->Connected()) continue;
             c->BeginTrans(QStringLiteral("TfNasUr.Save"));
@@ -264,11 +270,6 @@ void TfNasUr::Save()
             (*it)->CommitTrans();
         }
         begun.clear();
-    } catch (...) {
-        for (auto it = begun.rbegin(); it != begun.rend(); ++it)
-            if ((*it)->InTransaction()) (*it)->RollbackTrans();
-        reloadStoredRows();
-        throw;
     }
     for (const Scope &s : scopes()) *s.flag = false;
     refreshSaveButton();

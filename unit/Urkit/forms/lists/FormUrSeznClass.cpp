@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QHash>
 #include <QScopeGuard>
+#include <memory>
 
 namespace {
 QList<const TfFormUrSeznBaseClass *> &registry()
@@ -40,15 +41,10 @@ TfFormUrSeznBase *TfFormUrSeznBaseClass::NewObject(QWidget *owner) const
 
 TfFormUrSeznBase *TfFormUrSeznBaseClass::Create(QWidget *owner) const
 {
-    TfFormUrSeznBase *form = NewObject(owner);
+    std::unique_ptr<TfFormUrSeznBase> form(NewObject(owner));
     form->FFormClass = this;
-    try {
-        form->AfterConstruction();
-    } catch (...) {
-        delete form;
-        throw;
-    }
-    return form;
+    form->AfterConstruction();
+    return form.release();
 }
 
 TfFormUrSeznBase *TfFormUrSeznBaseClass::OpenForm(QWidget *owner) const

@@ -242,11 +242,10 @@ void TfFormUrSeznBase::GetSelRecList(IntegerArray &ids, const std::function<bool
             if (rowMarked(row)) ids << FAdoMD->RowValue(row, id).toInt();
         return;
     }
-    FAdoMD->DisableControls();
+    const ::DisableControls quiet(*FAdoMD);
     const Bookmark current = FAdoMD->GetBookmark();
     const auto restore = qScopeGuard([this, current] {
         if (FAdoMD->BookmarkValid(current)) FAdoMD->GotoBookmark(current);
-        FAdoMD->EnableControls();
     });
     for (int row = 0; row < count; ++row) {
         if (!rowMarked(row)) continue;
@@ -483,9 +482,8 @@ void TfFormUrSeznBase::MarkFoundRecords(const IntegerArray &hits, TZpusobVyberu 
                                 QStringLiteral("Označení"),
                                 {QStringLiteral("Pouze označit"), QStringLiteral("Označit a zobrazit jen vyhledané")},
                                 false, MB_ICONQUESTION);
-        FAdoMD->DisableControls();
         {
-            const auto enable = qScopeGuard([this] { FAdoMD->EnableControls(); });
+            const ::DisableControls quiet(*FAdoMD);
             TZpusobVyberuCls(this).SelZpusobVyberu(zpusob, hits, hledatCisloRadku);
         }
         if (answer == 1) {

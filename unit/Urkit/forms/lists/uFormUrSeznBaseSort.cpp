@@ -10,7 +10,6 @@
 #include "uDispecerFieldNameBase.h"
 #include "uSortBase.h"
 
-#include <QScopeGuard>
 
 void TfFormUrSeznBase::ApplySort()
 {
@@ -22,8 +21,7 @@ void TfFormUrSeznBase::ApplySort()
         const Variant current = id && !FAdoMD->IsEmpty() ? id->Value() : Variant(-1);
         bool found = false;
         {
-            FAdoMD->DisableControls();
-            const auto enable = qScopeGuard([this] { FAdoMD->EnableControls(); });
+            const ::DisableControls quiet(*FAdoMD);
             FAdoMD->SortByFields(order);
             if (id) found = FAdoMD->Locate(QStringLiteral("id"), current);
             else FAdoMD->First();

@@ -1,5 +1,6 @@
 #include "uVPSezn.h"
 
+#include "ScopeGuard.h"
 #include "AppUtilsMX.h"
 #include "ApplicationMX.h"
 #include "DataSet.h"
@@ -38,11 +39,6 @@ bool sameTable(const TTypTabAg &a, const TTypTabAg &b)
 bool isEmptyIdentity(const TTypTabAg &t)
 {
     return t.Apl == aplNull && t.TypTab == 0 && t.TypAg == 0;
-}
-
-void logInfo(const QString &text)
-{
-    if (TLogMX::exists()) TLogMX::instance().Write(lsInfo, text);
 }
 
 // The settings code list's kind; 0 without a data module.
@@ -414,7 +410,7 @@ void TfVPSezn::convertChangedTypes()
                 owner->LogVP(c.id, FormatZmenaPole(oldCol, QString(), zlNazev) + FormatZmenaPole(newCol, QString(), zlNazev),
                              true, FPripojeni, sqlUpdate, QString());
         }
-        if (old->TypVP() == vpCis) logInfo(Format("Smazán číselník volných údajů. Počet: %d", {old->DeleteCisVPVse()}));
+        if (old->TypVP() == vpCis) WriteLog(lsInfo, Format("Smazán číselník volných údajů. Počet: %d", {old->DeleteCisVPVse()}));
     }
 }
 
@@ -434,8 +430,8 @@ void TfVPSezn::clearDeleted()
             Format("(TypTab = %d) AND (TypAg = %d) AND (%s IS NOT NULL)",
                    {stored->TypTabAg().TypTab, stored->TypTabAg().TypAg, col}),
             {col}, FPripojeni, true);
-        logInfo(Format("Smazány údaje volné údaje. Počet: %d", {rows}));
-        logInfo(Format("Smazán číselník volných údajů. Počet: %d", {vp->DeleteCisVPVse()}));
+        WriteLog(lsInfo, Format("Smazány údaje volné údaje. Počet: %d", {rows}));
+        WriteLog(lsInfo, Format("Smazán číselník volných údajů. Počet: %d", {vp->DeleteCisVPVse()}));
     }
 }
 
@@ -476,14 +472,12 @@ void TfVPSezn::DataSave()
     TAdoConnectionMX *db = FPripojeni.dbServer;
     const QString xmlAll = FVPClass->ListToStr(false, false);
     db->BeginTrans(QStringLiteral("TfVPSezn.DataSave"));
-    try {
+    {
+        const auto rollback = OnScopeFailure([db] { db->RollbackTrans(); });
         storeXml(xmlAll);
         convertChangedTypes();
         clearDeleted();
         db->CommitTrans();
-    } catch (...) {
-        db->RollbackTrans();
-        throw;
     }
 
     std::vector<TTypTabAg> changed;

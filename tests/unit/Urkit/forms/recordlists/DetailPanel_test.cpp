@@ -16,6 +16,7 @@
 #include "SeznDetailPanel.h"
 #include "SeznPrintDetail.h"
 #include "TestPaths.h"
+#include "UrFormsServices.h"
 #include "uDBGridMX.h"
 #include "uTabZaklad.h"
 
@@ -128,6 +129,7 @@ const QString GridUi = QStringLiteral("<item><widget class=\"QTableView\" name=\
 class DetailPanel : public RecordListDb {
 protected:
     QString dfm;
+    ScopedServices<TUrFormsServices> forms;
 
     void SetUp() override
     {
@@ -140,7 +142,6 @@ protected:
     {
         RecordListDb::TearDown();
         ClearDFMInfoCache();
-        DetailCardDesignerHook() = {};
         ProgramFolder::reset();
     }
 
@@ -398,14 +399,14 @@ TEST_F(DetailPanel, CardCommandsCreateRenameAndDeleteFiles)
     };
 
     // Not saved in the designer: nothing stays.
-    DetailCardDesignerHook() = [](const QString &, const TFieldDefsMXArray &, QWidget *) { return false; };
+    forms->DetailCardDesigner = [](const QString &, const TFieldDefsMXArray &, QWidget *) { return false; };
     answerText(QStringLiteral("Neuložená"));
     panel().mNovaKartaClick();
     EXPECT_TRUE(QDir(dfm).entryList({QStringLiteral("TZakazkaSezn*")}, QDir::Files).isEmpty());
 
     // Saved: the card starts as the shipped template, gets its description and is shown.
     QString designed;
-    DetailCardDesignerHook() = [&designed](const QString &file, const TFieldDefsMXArray &, QWidget *) {
+    forms->DetailCardDesigner = [&designed](const QString &file, const TFieldDefsMXArray &, QWidget *) {
         designed = file;
         return true;
     };
