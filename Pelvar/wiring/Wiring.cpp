@@ -21,6 +21,7 @@
 #include "uListClassDataset.h"
 #include "uFormTqrSeznClassPvr.h"
 #include "uExceptionHandlerMX.h"
+#include "uFindMX.h"
 #include "uFormUrSeznList.h"
 #include "uHlaseniServices.h"
 #include "uNasPvr.h"
@@ -234,6 +235,8 @@ void WireServices()
         const TSmsFormClass *sms = RegisteredSmsFormClass();
         return sms ? sms->DefaultTypSablony() : 0;
     };
+    // The lists' find dialog.
+    forms.FindDialog = RunSeznFindDialog;
 
     InstallServices(std::move(core));
     InstallServices(std::move(widgets));
@@ -264,6 +267,7 @@ const std::vector<TPrazdnaSluzba> &PrazdneSluzby()
         {"TPrintUrServices.VyberEmailSablonu",
          "The framework's e-mail composition is not set up in this program: no e-mail templates, reports go as PDF."},
         {"TPrintUrServices.VytvoritEmailPrilohy", "As above: a report is handed to the desktop's mail client."},
+        {"TUrFormsServices.DetailCardDesigner", "The lists run Qt Designer on a detail card themselves."},
     };
     return sluzby;
 }

@@ -52,6 +52,7 @@
 #include "uUrShellServices.h"
 #include "uUrUpzn.h"
 #include "uUrUpznEdit.h"
+#include "uFindMX.h"
 #include "uFormUrSeznBase.h"
 #include "uFakVydSezn.h"
 #include "JclSimpleXMLMX.h"
@@ -682,6 +683,18 @@ TEST_F(WiringProgramu, EachWiredServiceAnswersThroughTheStartedProgram)
         EXPECT_FALSE(forms.VytvoritSms(*vyrobna, forms.TypSmsSablony()));
     });
     kontrola("TUrFormsServices.TypSmsSablony", [&] { EXPECT_EQ(forms.TypSmsSablony(), 0); });
+    kontrola("TUrFormsServices.FindDialog", [&] {
+        // The lists' find opens the find dialog over the list's columns.
+        auto &seznam = dynamic_cast<TfFormUrSeznBase &>(*okno.OpenSezn(4)->Form());
+        bool hledani = false;
+        dialogs->push(ScriptedAnswer::Do([&hledani](QDialog &d) {
+            hledani = dynamic_cast<TfInputValueFind *>(&d) != nullptr;
+            d.reject();
+        }));
+        TValueFind find;
+        EXPECT_FALSE(forms.FindDialog(seznam, {}, find));
+        EXPECT_TRUE(hledani) << otazky();
+    });
     kontrola("TUrFormsServices.LoginUr", [&] {
         QString titulek;
         dialogs->push(ScriptedAnswer::Do([&titulek](QDialog &d) {
