@@ -16,7 +16,9 @@
 
 #include <QDir>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <csignal>
+#include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -38,6 +40,20 @@ QString resourceDir()
     if (QDir(installed).exists(QStringLiteral("Sablony"))) return QDir::cleanPath(installed);
     return QStringLiteral(PELVAR_SOURCE_RESOURCES);
 }
+
+// PELVAR_QUIT_AFTER_START makes a run that only measures the start: with
+// "app" the program ends as soon as its application object exists (the cost
+// of loading it); with any other value it ends, as closed by the system,
+// right after the main window was shown with its lists open and filled,
+// and says "started" on standard output at that moment. The start-up
+// benchmark times both.
+QString quitAfterStart() { return qEnvironmentVariable("PELVAR_QUIT_AFTER_START"); }
+
+void announceStarted()
+{
+    std::fputs("started\n", stdout);
+    std::fflush(stdout);
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -46,6 +62,10 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("PELVAR"));
     SetAppVersion(QStringLiteral(PELVAR_VERSION));
     SetProgramArguments(QCoreApplication::arguments().mid(1));
+    if (quitAfterStart() == QLatin1String("app")) {
+        announceStarted();
+        return 0;
+    }
 
     WireServices();
     try {
@@ -92,6 +112,13 @@ int main(int argc, char **argv)
 
     hlavni->show();
     WriteLog(lsInfo, QStringLiteral("Hlavní okno je otevřené."));
+    // Showing the window opened the lists; the queued call comes once the
+    // window has had its first paint.
+    if (!quitAfterStart().isEmpty())
+        QTimer::singleShot(0, hlavni.get(), [&hlavni] {
+            announceStarted();
+            hlavni->ZavritBezDotazu();
+        });
     const int rc = app.exec();
     UkonciAplikaci();
     return rc;

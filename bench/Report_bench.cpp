@@ -1,6 +1,6 @@
-// A 10 000-row list report prepared and written to PDF, against the same text
-// items drawn straight into a QPdfWriter with QPainter: what the engine adds
-// to the raw drawing.
+// A list report of 1 000 and of 10 000 rows prepared and written to PDF,
+// against the same text items drawn straight into a QPdfWriter with
+// QPainter: what the engine adds to the raw drawing.
 
 #include "Field.h"
 #include "MemTable.h"
@@ -14,9 +14,10 @@
 #include <QPdfWriter>
 #include <benchmark/benchmark.h>
 
-namespace {
+#include <map>
+#include <memory>
 
-constexpr int RowCount = 10000;
+namespace {
 
 const char *const Words[] = {"Šťastný", "chata", "Hrad", "čáp", "Cesta", "zámek", "Žába", "elektrárna",
                              "Voda", "turbína", "Řeka", "ostrov", "Měření", "dodávka", "Faktura", "úhrada"};
@@ -41,18 +42,21 @@ const char kListTemplate[] = R"(<report name="Seznam">
   </page>
 </report>)";
 
-MemTable &people()
+MemTable &people(int rowCount)
 {
-    static MemTable *table = [] {
-        auto *t = new MemTable;
+    static std::map<int, std::unique_ptr<MemTable>> tables;
+    std::unique_ptr<MemTable> &table = tables[rowCount];
+    if (!table) {
+        table = std::make_unique<MemTable>();
+        MemTable *t = table.get();
         auto &defs = t->GetFieldDefs();
         defs.add("Id", ftInteger);
         defs.add("Nazev", ftWideString, 60);
         defs.add("Mesto", ftWideString, 30);
         defs.add("Castka", ftCurrency);
         t->Open();
-        t->BeginLoad(RowCount);
-        for (int i = 0; i < RowCount; ++i) {
+        t->BeginLoad(rowCount);
+        for (int i = 0; i < rowCount; ++i) {
             Variant *rec = t->AppendRecordData();
             const unsigned h = static_cast<unsigned>(i) * 2654435761u;
             rec[0] = Variant(i + 1);
@@ -63,16 +67,15 @@ MemTable &people()
             rec[3] = Variant(Currency::fromRaw(static_cast<int64_t>(h % 100000000)));
         }
         t->EndLoad();
-        return t;
-    }();
+    }
     return *table;
 }
 
-PreparedReport prepareList()
+PreparedReport prepareList(int rowCount)
 {
     static const ReportTemplate tpl = ReportTemplate::fromXml(kListTemplate);
     ReportDataSources sources;
-    sources.add(QStringLiteral("Lide"), &people());
+    sources.add(QStringLiteral("Lide"), &people(rowCount));
     PreparedReport out;
     PrepareReport(tpl, sources, ReportVariables(), ReportHooks(), out);
     return out;
@@ -81,24 +84,25 @@ PreparedReport prepareList()
 void BM_PrepareList(benchmark::State &state)
 {
     for (auto _ : state) {
-        PreparedReport r = prepareList();
+        PreparedReport r = prepareList(static_cast<int>(state.range(0)));
         benchmark::DoNotOptimize(r.pages.size());
     }
 }
-BENCHMARK(BM_PrepareList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrepareList)->Unit(benchmark::kMillisecond)->Arg(1000)->Arg(10000);
 
 void BM_ListToPdf(benchmark::State &state)
 {
     size_t bytes = 0;
+    const int rows = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        const PreparedReport r = prepareList();
+        const PreparedReport r = prepareList(rows);
         const QByteArray pdf = RenderReportToPdf(r, {QStringLiteral("Seznam"), {}, {}, QStringLiteral("Pelvar")});
         bytes = static_cast<size_t>(pdf.size());
     }
-    state.counters["pages"] = static_cast<double>(prepareList().pageCount());
+    state.counters["pages"] = static_cast<double>(prepareList(rows).pageCount());
     state.counters["bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_ListToPdf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListToPdf)->Unit(benchmark::kMillisecond)->Arg(1000)->Arg(10000);
 
 // The baseline: the very texts, fonts and boxes of the prepared list, drawn
 // with QPainter::drawText into a QPdfWriter of the same resolution.
@@ -111,7 +115,7 @@ void BM_RawTextToPdf(benchmark::State &state)
         int font;
         bool frame;
     };
-    const PreparedReport r = prepareList();
+    const PreparedReport r = prepareList(static_cast<int>(state.range(0)));
     std::vector<QFont> fonts;
     std::vector<std::vector<Text>> pages;
     for (const PreparedPage &p : r.pages) {
@@ -163,7 +167,7 @@ void BM_RawTextToPdf(benchmark::State &state)
         benchmark::DoNotOptimize(buffer.data().size());
     }
 }
-BENCHMARK(BM_RawTextToPdf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawTextToPdf)->Unit(benchmark::kMillisecond)->Arg(1000)->Arg(10000);
 
 } // namespace
 
