@@ -716,6 +716,13 @@ void DataSet::CalculateFields(const Variant *values, std::vector<Variant> &calc)
     if (OnCalcFields) OnCalcFields(*this);
 }
 
+int DataSet::DataColumnOfField(const Field *field) const
+{
+    if (!field || field->m_dataSet != this) return -1;
+    const int c = field->m_dataIndex;
+    return c >= 0 && c < DataColumnCount() && m_dataFields[static_cast<size_t>(c)] == field ? c : -1;
+}
+
 Variant DataSet::RecordFieldValue(const Variant *values, const Field *field)
 {
     if (field->m_dataIndex >= 0) return values[field->m_dataIndex];

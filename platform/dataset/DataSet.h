@@ -196,6 +196,9 @@ protected:
     // --- Helpers for subclasses ---
     int DataColumnCount() const { return static_cast<int>(m_dataFields.size()); }
     Field *DataColumnField(int column) const { return m_dataFields[static_cast<size_t>(column)]; }
+    // The data column of one of this dataset's fields; -1 for a calculated
+    // field or a field of another dataset.
+    int DataColumnOfField(const Field *field) const;
     // Filtering active and something to filter with.
     bool HasActiveFilter() const;
     // Runs the Filter text and OnFilterRecord over a record's values.
