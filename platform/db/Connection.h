@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class PackedRecord;
@@ -139,6 +140,10 @@ public:
 
     virtual QList<TableEntry> tables() = 0;
     virtual QList<ColumnEntry> columns(const QString &table) = 0;
+    // A number that changes whenever the structure of the database may have
+    // changed, by any connection; nothing when the engine cannot tell, and
+    // then nothing worked out from the structure may be kept.
+    virtual std::optional<qint64> structureVersion() { return std::nullopt; }
     // Key columns of a table (its primary key), in key order.
     QStringList primaryKey(const QString &table);
 

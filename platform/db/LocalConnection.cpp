@@ -175,3 +175,11 @@ QList<ColumnEntry> LocalConnection::columns(const QString &table)
         return out;
     });
 }
+
+std::optional<qint64> LocalConnection::structureVersion()
+{
+    return guarded([&]() -> std::optional<qint64> {
+        if (!m_db.isOpen()) return std::nullopt;
+        return m_db.schemaVersion();
+    });
+}

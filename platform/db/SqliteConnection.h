@@ -101,6 +101,8 @@ public:
     QList<SqliteForeignKeyInfo> foreignKeys(const QString &table);
 
     sqlite3 *handle() const { return m_db; }
+    // PRAGMA schema_version: it changes with every structure change of any connection.
+    int schemaVersion();
     // A prepared statement of one SQLite text, kept by the connection for
     // the next run of the same text: step it, then reset it and clear its bindings.
     sqlite3_stmt *cachedStatement(const QString &sql);
@@ -120,7 +122,6 @@ private:
     std::unique_ptr<JetStatementCache> m_statements;
     std::unique_ptr<Schema> m_schema;
 
-    int schemaVersion();
     void check(int rc, const QString &sql = {}) const;
     qint64 step(const QString &sql);
     // Runs one fixed statement through its kept prepared form.
