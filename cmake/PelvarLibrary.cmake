@@ -20,13 +20,18 @@ set(PELVAR_TEST_OPT $<$<CONFIG:Release>:-O1>)
 # headers a folder shares are parsed once per batch rather than once per
 # file. A file that cannot share a batch says why and is listed with
 # SKIP_UNITY_BUILD_INCLUSION beside its target.
-option(PELVAR_UNITY_BUILD "Compile each target's files in batches" OFF)
+option(PELVAR_UNITY_BUILD "Compile each target's files in batches" ON)
 set(PELVAR_UNITY_BATCH 8 CACHE STRING "Files per unity batch")
 function(_pelvar_unity target)
   set_target_properties(${target} PROPERTIES
     UNITY_BUILD ${PELVAR_UNITY_BUILD}
-    UNITY_BUILD_BATCH_SIZE ${PELVAR_UNITY_BATCH}
-    UNITY_BUILD_UNIQUE_ID PELVAR_UNITY_ID)
+    UNITY_BUILD_BATCH_SIZE ${PELVAR_UNITY_BATCH})
+  if(PELVAR_UNITY_BUILD)
+    # A batch includes its .cpp files like headers, so GCC would warn about
+    # every class of a file that holds a type of that file's own anonymous
+    # namespace; outside a batch this is the usual private-helper pattern.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
 endfunction()
 
 # Sets <out> when Qt Widgets is among the targets or reached through a

@@ -106,7 +106,7 @@ QString chybiPole(const QString &pole)
     return QStringLiteral("Není zadáno pole: ") + QLatin1Char('"') + pole + QLatin1Char('"');
 }
 
-int cislo(const Variant &value)
+int cisloZHodnoty(const Variant &value)
 {
     return VarToIntDef(value, 0);
 }
@@ -492,7 +492,7 @@ TNotifikace TfNasPvr::NotifikaceKAktivaci() const
     if (!IsValidEmail(n.Email))
         RaiseError(QLatin1Char('"') + n.Email + QLatin1Char('"') +
                                   QStringLiteral(" není správná e-mailová adresa."));
-    const int frekvence = cislo(DBCBEFrekvence->Value());
+    const int frekvence = cisloZHodnoty(DBCBEFrekvence->Value());
     if (frekvence != fmMesicne && frekvence != fmCtvrtletne)
         RaiseError(chybiPole(QStringLiteral("frekvence připomenutí")));
     n.Frekvence = static_cast<TFrekvenceMailu>(frekvence);

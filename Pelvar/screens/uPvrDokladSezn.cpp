@@ -18,7 +18,7 @@
 #include <QVBoxLayout>
 
 namespace {
-QPushButton *tlacitko(QWidget *parent, const char *name, const QString &caption)
+QPushButton *tlacitkoDokladu(QWidget *parent, const char *name, const QString &caption)
 {
     auto *b = new QPushButton(caption, parent);
     b->setObjectName(QString::fromLatin1(name));
@@ -29,7 +29,7 @@ QPushButton *tlacitko(QWidget *parent, const char *name, const QString &caption)
 TfPvrDokladSezn::TfPvrDokladSezn(QWidget *owner) : TfPvrSezn(owner)
 {
     // "Tisk" beside the find button shows the print page.
-    btnTisk = tlacitko(panelTlacitka, "btnTisk", QStringLiteral("Tisk"));
+    btnTisk = tlacitkoDokladu(panelTlacitka, "btnTisk", QStringLiteral("Tisk"));
     btnTisk->setToolTip(QStringLiteral("Tisk (F5)"));
     if (auto *row = qobject_cast<QHBoxLayout *>(panelTlacitka->layout()->itemAt(1)->layout()))
         row->insertWidget(row->indexOf(BtnVyhledat) + 1, btnTisk);
@@ -38,13 +38,13 @@ TfPvrDokladSezn::TfPvrDokladSezn(QWidget *owner) : TfPvrSezn(owner)
     gbTiskDokladu = new QGroupBox(QStringLiteral("Tisk dokladu"), panelTisk);
     gbTiskDokladu->setObjectName(QStringLiteral("gbTiskDokladu"));
     auto *doklady = new QVBoxLayout(gbTiskDokladu);
-    btnTiskMesicnihoVykazu = tlacitko(gbTiskDokladu, "btnTiskMesicnihoVykazu", QStringLiteral("Tisk měsíčního výkazu"));
+    btnTiskMesicnihoVykazu = tlacitkoDokladu(gbTiskDokladu, "btnTiskMesicnihoVykazu", QStringLiteral("Tisk měsíčního výkazu"));
     btnTiskCtvrtletnihoVykazu =
-        tlacitko(gbTiskDokladu, "btnTiskCtvrtletnihoVykazu", QStringLiteral("Tisk čtvtrletního výkazu"));
+        tlacitkoDokladu(gbTiskDokladu, "btnTiskCtvrtletnihoVykazu", QStringLiteral("Tisk čtvtrletního výkazu"));
     doklady->addWidget(btnTiskMesicnihoVykazu);
     doklady->addWidget(btnTiskCtvrtletnihoVykazu);
     static_cast<QVBoxLayout *>(panelTisk->layout())->insertWidget(0, gbTiskDokladu);
-    btnZpet = tlacitko(panelTisk, "btnZpet", QStringLiteral("Zpět na seznam"));
+    btnZpet = tlacitkoDokladu(panelTisk, "btnZpet", QStringLiteral("Zpět na seznam"));
     panelTisk->layout()->addWidget(btnZpet);
 
     QMenu *tisk = mTisk->menu();

@@ -75,7 +75,7 @@ DBNumberEdit *cisloEdit(QWidget *parent, const QString &name, bool readOnly)
     return e;
 }
 
-QString cislo(Currency value)
+QString textStavu(Currency value)
 {
     return FormatCurr(QStringLiteral(",0"), value);
 }
@@ -252,7 +252,7 @@ Currency TfZapisVyuctovani::MesicniHodnota(TTypKumulUdaj typ) const
 
 void TfZapisVyuctovani::ukazMesicniHodnotu(TTypKumulUdaj typ)
 {
-    editStavMesic[typ]->setText(cislo(MesicniHodnota(typ)));
+    editStavMesic[typ]->setText(textStavu(MesicniHodnota(typ)));
 }
 
 void TfZapisVyuctovani::spocitejPocatecniStavy()
@@ -264,7 +264,7 @@ void TfZapisVyuctovani::spocitejPocatecniStavy()
     for (TTypKumulUdaj k : {kuVyroba, kuDodavka, kuOdber, kuTechnologickaSpotreba})
         FCelkoveStavyElektomeru[k] += cls.GetCelkovyStavElektomeru(FVyrobna->Kod(), k, rok, mesic);
     for (const Panel &p : Panely) {
-        editPocStav[p.typ]->setText(cislo(FCelkoveStavyElektomeru[p.typ]));
+        editPocStav[p.typ]->setText(textStavu(FCelkoveStavyElektomeru[p.typ]));
         ukazMesicniHodnotu(p.typ);
     }
 }

@@ -13,7 +13,7 @@ namespace {
 
 const char *const kCompanions[] = {"-journal", "-wal", "-shm"};
 
-QString quotedName(const QString &name) { return u'"' + QString(name).replace(u'"', QLatin1String("\"\"")) + u'"'; }
+QString sqliteName(const QString &name) { return u'"' + QString(name).replace(u'"', QLatin1String("\"\"")) + u'"'; }
 QString quotedText(const QString &text) { return u'\'' + QString(text).replace(u'\'', QLatin1String("''")) + u'\''; }
 
 [[noreturn]] void raise(const ESqliteError &e)
@@ -124,11 +124,11 @@ void salvage(const QString &source, const QString &target)
     for (const SchemaItem &s : schema) {
         if (!isUserTable(s)) continue;
         // Rows are copied one by one: a damaged page ends the table's copy, the rows before it are kept.
-        Statement read(src.get(), QStringLiteral("SELECT * FROM %1").arg(quotedName(s.name)));
+        Statement read(src.get(), QStringLiteral("SELECT * FROM %1").arg(sqliteName(s.name)));
         const int n = sqlite3_column_count(read.get());
         QStringList marks;
         for (int i = 1; i <= n; ++i) marks << QStringLiteral("?%1").arg(i);
-        Statement write(db, QStringLiteral("INSERT INTO main.%1 VALUES (%2)").arg(quotedName(s.name), marks.join(u',')));
+        Statement write(db, QStringLiteral("INSERT INTO main.%1 VALUES (%2)").arg(sqliteName(s.name), marks.join(u',')));
         while (sqlite3_step(read.get()) == SQLITE_ROW) {
             sqlite3_reset(write.get());
             for (int i = 0; i < n; ++i) sqlite3_bind_value(write.get(), i + 1, sqlite3_column_value(read.get(), i));

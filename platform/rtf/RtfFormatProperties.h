@@ -4,6 +4,9 @@
 
 #include <QTextFormat>
 
+// RTF measures in twips, the document in pixels at 96 per inch.
+inline constexpr double RtfTwipsPerPixel = 15.0;
+
 // On an image format: the picture's (or embedded object's) RTF group as it
 // stood in the text; written back unchanged.
 inline constexpr int RtfRawGroupProperty = QTextFormat::UserProperty + 0x5201;

@@ -16,7 +16,6 @@
 #include <map>
 
 namespace {
-constexpr double kTwipsPerPixel = 15.0; // at 96 pixels per inch
 
 QTextCharFormat charFormat(const RtfRun &run)
 {
@@ -82,8 +81,8 @@ public:
         QTextImageFormat f;
         f.merge(charFormat(run));
         f.setName(name);
-        f.setWidth(picture.widthTwips > 0 ? picture.widthTwips / kTwipsPerPixel : image.width());
-        f.setHeight(picture.heightTwips > 0 ? picture.heightTwips / kTwipsPerPixel : image.height());
+        f.setWidth(picture.widthTwips > 0 ? picture.widthTwips / RtfTwipsPerPixel : image.width());
+        f.setHeight(picture.heightTwips > 0 ? picture.heightTwips / RtfTwipsPerPixel : image.height());
         f.setProperty(RtfRawGroupProperty, picture.rawGroup);
         m_cursor.insertImage(f);
     }
@@ -113,16 +112,16 @@ private:
         default: bf.setAlignment(Qt::AlignLeft); break;
         }
         // A list's own indent holds the bullet; the margin is what lies beyond it.
-        const double left = p.leftIndent / kTwipsPerPixel;
+        const double left = p.leftIndent / RtfTwipsPerPixel;
         bf.setLeftMargin(inList ? std::max(0.0, left - m_doc.indentWidth()) : left);
-        bf.setRightMargin(p.rightIndent / kTwipsPerPixel);
-        bf.setTextIndent(inList ? 0.0 : p.firstIndent / kTwipsPerPixel);
-        bf.setTopMargin(p.spaceBefore / kTwipsPerPixel);
-        bf.setBottomMargin(p.spaceAfter / kTwipsPerPixel);
+        bf.setRightMargin(p.rightIndent / RtfTwipsPerPixel);
+        bf.setTextIndent(inList ? 0.0 : p.firstIndent / RtfTwipsPerPixel);
+        bf.setTopMargin(p.spaceBefore / RtfTwipsPerPixel);
+        bf.setBottomMargin(p.spaceAfter / RtfTwipsPerPixel);
         if (p.lineSpacing > 0 && p.lineMultiple)
             bf.setLineHeight(p.lineSpacing * 100.0 / 240.0, QTextBlockFormat::ProportionalHeight);
         else if (p.lineSpacing != 0 && !p.lineMultiple)
-            bf.setLineHeight(std::abs(p.lineSpacing) / kTwipsPerPixel,
+            bf.setLineHeight(std::abs(p.lineSpacing) / RtfTwipsPerPixel,
                              p.lineSpacing > 0 ? QTextBlockFormat::MinimumHeight : QTextBlockFormat::FixedHeight);
         if (!p.tabs.isEmpty()) {
             QList<QTextOption::Tab> tabs;
@@ -131,7 +130,7 @@ private:
                 if (t.kind == RtfTabStop::Center) type = QTextOption::CenterTab;
                 else if (t.kind == RtfTabStop::Right) type = QTextOption::RightTab;
                 else if (t.kind == RtfTabStop::Decimal) type = QTextOption::DelimiterTab;
-                tabs.append(QTextOption::Tab(t.position / kTwipsPerPixel, type, QLatin1Char(',')));
+                tabs.append(QTextOption::Tab(t.position / RtfTwipsPerPixel, type, QLatin1Char(',')));
             }
             bf.setTabPositions(tabs);
         }
@@ -209,7 +208,7 @@ private:
 void setDefaultTab(QTextDocument &document, int twips)
 {
     QTextOption option = document.defaultTextOption();
-    option.setTabStopDistance(twips / kTwipsPerPixel);
+    option.setTabStopDistance(twips / RtfTwipsPerPixel);
     document.setDefaultTextOption(option);
 }
 

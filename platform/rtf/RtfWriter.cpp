@@ -15,7 +15,6 @@
 #include <vector>
 
 namespace {
-constexpr double kTwipsPerPixel = 15.0;
 
 // Windows-1250 byte of each UTF-16 code unit, 0 where the code page has none.
 const std::vector<uchar> &win1250Bytes()
@@ -183,7 +182,7 @@ private:
                 h += QStringLiteral("\\red%1\\green%2\\blue%3;").arg(c.red()).arg(c.green()).arg(c.blue());
             h += QLatin1String("}\r\n");
         }
-        const int deftab = qRound(m_doc.defaultTextOption().tabStopDistance() * kTwipsPerPixel);
+        const int deftab = qRound(m_doc.defaultTextOption().tabStopDistance() * RtfTwipsPerPixel);
         if (deftab > 0 && deftab != 720) h += QStringLiteral("\\deftab%1").arg(deftab);
         h += QLatin1String("\\viewkind4\\uc1");
         return h;
@@ -278,22 +277,22 @@ private:
             p.numbering = numberingOf(list->format());
             // The list's own indent holds the bullet, which hangs before the text.
             p.left = qRound((bf.leftMargin() + m_doc.indentWidth() * std::max(1, list->format().indent())) *
-                            kTwipsPerPixel);
+                            RtfTwipsPerPixel);
             p.first = -std::min(360, p.left);
         } else {
-            p.left = qRound(bf.leftMargin() * kTwipsPerPixel);
-            p.first = qRound(bf.textIndent() * kTwipsPerPixel);
+            p.left = qRound(bf.leftMargin() * RtfTwipsPerPixel);
+            p.first = qRound(bf.textIndent() * RtfTwipsPerPixel);
         }
-        p.right = qRound(bf.rightMargin() * kTwipsPerPixel);
-        p.before = qRound(bf.topMargin() * kTwipsPerPixel);
-        p.after = qRound(bf.bottomMargin() * kTwipsPerPixel);
+        p.right = qRound(bf.rightMargin() * RtfTwipsPerPixel);
+        p.before = qRound(bf.topMargin() * RtfTwipsPerPixel);
+        p.after = qRound(bf.bottomMargin() * RtfTwipsPerPixel);
         switch (bf.lineHeightType()) {
         case QTextBlockFormat::ProportionalHeight:
             p.lineSpacing = qRound(bf.lineHeight() * 240 / 100);
             p.lineMultiple = true;
             break;
-        case QTextBlockFormat::FixedHeight: p.lineSpacing = -qRound(bf.lineHeight() * kTwipsPerPixel); break;
-        case QTextBlockFormat::MinimumHeight: p.lineSpacing = qRound(bf.lineHeight() * kTwipsPerPixel); break;
+        case QTextBlockFormat::FixedHeight: p.lineSpacing = -qRound(bf.lineHeight() * RtfTwipsPerPixel); break;
+        case QTextBlockFormat::MinimumHeight: p.lineSpacing = qRound(bf.lineHeight() * RtfTwipsPerPixel); break;
         default: break;
         }
         p.tabs = bf.tabPositions();
@@ -315,7 +314,7 @@ private:
             if (t.type == QTextOption::CenterTab) m_body += QLatin1String("\\tqc");
             else if (t.type == QTextOption::RightTab) m_body += QLatin1String("\\tqr");
             else if (t.type == QTextOption::DelimiterTab) m_body += QLatin1String("\\tqdec");
-            m_body += QStringLiteral("\\tx%1").arg(qRound(t.position * kTwipsPerPixel));
+            m_body += QStringLiteral("\\tx%1").arg(qRound(t.position * RtfTwipsPerPixel));
         }
         m_body += QLatin1Char(' ');
     }
@@ -455,8 +454,8 @@ private:
             if (image.isNull() && resource.canConvert<QPixmap>()) image = resource.value<QPixmap>().toImage();
             if (image.isNull() && resource.canConvert<QByteArray>()) image = QImage::fromData(resource.toByteArray());
             if (image.isNull()) return; // nothing to write for a picture that cannot be found
-            group = RtfPictureGroup(image, f.width() > 0 ? qRound(f.width() * kTwipsPerPixel) : 0,
-                                    f.height() > 0 ? qRound(f.height() * kTwipsPerPixel) : 0);
+            group = RtfPictureGroup(image, f.width() > 0 ? qRound(f.width() * RtfTwipsPerPixel) : 0,
+                                    f.height() > 0 ? qRound(f.height() * RtfTwipsPerPixel) : 0);
         }
         for (int i = 0; i < count; ++i) m_body += group;
     }

@@ -6,6 +6,9 @@
 #include <QString>
 #include <cstdint>
 
+// The line break of the program's texts and files, Windows' CR LF.
+inline const QString CRLF = QStringLiteral("\r\n");
+
 QString IntToStr(int64_t value);
 // Upper-case hexadecimal of the value's own width, at least `digits` digits:
 // a 32-bit -1 is "FFFFFFFF", a 64-bit one "FFFFFFFFFFFFFFFF".

@@ -1,6 +1,7 @@
 #include "GridClipboard.h"
 
 #include "DBGrid.h"
+#include "StringFunctions.h"
 #include "Win1250.h"
 
 #include <QApplication>
@@ -9,7 +10,6 @@
 #include <QMimeData>
 
 namespace {
-const QString CRLF = QStringLiteral("\r\n");
 
 struct CopyColumn {
     int index;

@@ -13,6 +13,9 @@
 #include "uUrClassList.h"
 #include "uZaznamList.h"
 
+// Separates the parts of a logged change text (three ESC characters).
+inline const QString Esc3 = QStringLiteral("\x1b\x1b\x1b");
+
 namespace urtest {
 
 // An order: its number, a short name, a note, incremental quantity and

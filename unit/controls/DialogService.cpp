@@ -10,7 +10,7 @@ public:
     int exec(QDialog &dialog, const DialogRequest &) override { return dialog.exec(); }
 };
 
-std::unique_ptr<DialogService> &current()
+std::unique_ptr<DialogService> &currentService()
 {
     static std::unique_ptr<DialogService> service = std::make_unique<ModalDialogService>();
     return service;
@@ -19,13 +19,13 @@ std::unique_ptr<DialogService> &current()
 
 DialogService &Dialogs()
 {
-    return *current();
+    return *currentService();
 }
 
 std::unique_ptr<DialogService> SetDialogService(std::unique_ptr<DialogService> service)
 {
     if (!service) service = std::make_unique<ModalDialogService>();
-    std::swap(service, current());
+    std::swap(service, currentService());
     return service;
 }
 

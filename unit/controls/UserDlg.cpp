@@ -22,11 +22,6 @@
 
 namespace {
 
-int S(int pixels)
-{
-    return ScaleByDPI(pixels);
-}
-
 int screenWidth()
 {
     const QScreen *s = QGuiApplication::primaryScreen();
@@ -286,7 +281,7 @@ void TUserDlg::FitToMessage(const QStringList &lines, int iconHeight)
     const QFontMetrics fm(Frm->font());
     int widest = 0;
     for (const QString &l : lines) widest = std::max(widest, fm.horizontalAdvance(l));
-    int width = widest + lblMessage->x() + S(18);
+    int width = widest + lblMessage->x() + ScaleByDPI(18);
     const int limit = screenWidth() * 6 / 10;
     int textHeight;
     if (width > limit) {
@@ -299,7 +294,7 @@ void TUserDlg::FitToMessage(const QStringList &lines, int iconHeight)
         textHeight = int(lines.size()) * fm.boundingRect(QLatin1String("W")).height();
         lblMessage->resize(widest + 2, std::max(textHeight, fm.height()));
     }
-    Frm->resize(width, std::max(textHeight, iconHeight) + S(20));
+    Frm->resize(width, std::max(textHeight, iconHeight) + ScaleByDPI(20));
 }
 
 void TUserDlg::pressed(int index)
@@ -341,7 +336,7 @@ int TUserDlg::Show(int aTop, int aLeft)
     const QString text = lines.join(QLatin1String("\r\n"));
     lblMessage = CreateMessageLabel(form, text);
     lblMessage->setObjectName(QStringLiteral("lblMessage"));
-    lblMessage->move(S(8), S(8));
+    lblMessage->move(ScaleByDPI(8), ScaleByDPI(8));
     InitMessageLabel(lblMessage);
     SetMessageText(QString());
 
@@ -357,11 +352,11 @@ int TUserDlg::Show(int aTop, int aLeft)
         }
         auto *image = new QLabel(form);
         image->setObjectName(QStringLiteral("imgIcon"));
-        const int size = S(32);
+        const int size = ScaleByDPI(32);
         image->setPixmap(icon.pixmap(size, size));
-        image->setGeometry(S(10), S(10), size, size);
+        image->setGeometry(ScaleByDPI(10), ScaleByDPI(10), size, size);
         iconHeight = size;
-        lblMessage->move(image->geometry().right() + 1 + S(10), S(8));
+        lblMessage->move(image->geometry().right() + 1 + ScaleByDPI(10), ScaleByDPI(8));
     }
     SetMessageText(text);
     FitToMessage(lines, iconHeight);
@@ -386,10 +381,10 @@ int TUserDlg::Show(int aTop, int aLeft)
             const QString res = QStringLiteral(":/glyphs/GL%1.png").arg(UpperCase(QString(captions[i]).remove(QLatin1Char('&'))));
             if (QFile::exists(res)) {
                 b->setIcon(QIcon(res));
-                glyph = S(16);
+                glyph = ScaleByDPI(16);
             }
         }
-        b->resize(fm.horizontalAdvance(QString(captions[i]).remove(QLatin1Char('&'))) + glyph + S(16), S(25));
+        b->resize(fm.horizontalAdvance(QString(captions[i]).remove(QLatin1Char('&'))) + glyph + ScaleByDPI(16), ScaleByDPI(25));
         b->setAutoDefault(false);
         if (i == Default) {
             b->setDefault(true);
@@ -399,33 +394,33 @@ int TUserDlg::Show(int aTop, int aLeft)
         widest = std::max(widest, b->width());
         buttons << b;
     }
-    const int minWidth = S(m_buttonsMinWidth);
+    const int minWidth = ScaleByDPI(m_buttonsMinWidth);
     int spanWidth = 0;
     int lastBottom = formHeight;
     if (VedleSebe) {
-        int x = S(8);
+        int x = ScaleByDPI(8);
         for (QPushButton *b : buttons) {
             const int w = ButtonsSameWidth ? std::max(widest, minWidth) : std::max(b->width(), minWidth);
-            b->setGeometry(x, formHeight, w, S(25));
-            x += w + S(5);
+            b->setGeometry(x, formHeight, w, ScaleByDPI(25));
+            x += w + ScaleByDPI(5);
         }
-        spanWidth = x - S(5) - S(8);
-        lastBottom = formHeight + S(25);
+        spanWidth = x - ScaleByDPI(5) - ScaleByDPI(8);
+        lastBottom = formHeight + ScaleByDPI(25);
     } else {
-        int y = std::max(S(50), formHeight);
+        int y = std::max(ScaleByDPI(50), formHeight);
         for (QPushButton *b : buttons) {
             const int w = ButtonsSameWidth ? std::max(widest, minWidth) : std::max(b->width(), minWidth);
-            b->setGeometry(S(8), y, w, S(25));
+            b->setGeometry(ScaleByDPI(8), y, w, ScaleByDPI(25));
             spanWidth = std::max(spanWidth, w);
-            y += S(25) + S(4);
+            y += ScaleByDPI(25) + ScaleByDPI(4);
         }
-        lastBottom = y - S(4);
+        lastBottom = y - ScaleByDPI(4);
     }
-    formHeight = lastBottom + S(15);
-    if (formWidth < spanWidth + S(16)) {
-        formWidth = spanWidth + S(16);
+    formHeight = lastBottom + ScaleByDPI(15);
+    if (formWidth < spanWidth + ScaleByDPI(16)) {
+        formWidth = spanWidth + ScaleByDPI(16);
     } else {
-        const int shift = (formWidth - spanWidth) / 2 - S(8);
+        const int shift = (formWidth - spanWidth) / 2 - ScaleByDPI(8);
         for (QPushButton *b : buttons) b->move(b->x() + shift, b->y());
     }
     form->setFixedSize(formWidth, formHeight);
@@ -506,10 +501,10 @@ void TUserDlgMX::FitToMessage(const QStringList &lines, int iconHeight)
         const QFontMetrics fm(line.contains(QLatin1String("<b>"), Qt::CaseInsensitive) ? bold : Frm->font());
         widest = std::max(widest, fm.horizontalAdvance(plainForMeasure(line)));
     }
-    int width = std::min(widest + m_linkLabel->x() + S(18), screenWidth() - S(20));
-    const int labelWidth = width - m_linkLabel->x() - S(18) + S(4);
+    int width = std::min(widest + m_linkLabel->x() + ScaleByDPI(18), screenWidth() - ScaleByDPI(20));
+    const int labelWidth = width - m_linkLabel->x() - ScaleByDPI(18) + ScaleByDPI(4);
     m_linkLabel->setWordWrap(true);
     const int textHeight = m_linkLabel->heightForWidth(labelWidth);
     m_linkLabel->resize(labelWidth, textHeight);
-    Frm->resize(width + S(4), std::max(textHeight, iconHeight) + S(20));
+    Frm->resize(width + ScaleByDPI(4), std::max(textHeight, iconHeight) + ScaleByDPI(20));
 }

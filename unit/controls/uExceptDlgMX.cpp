@@ -21,7 +21,7 @@
 namespace {
 const QEvent::Type kBuildDetails = static_cast<QEvent::Type>(QEvent::User + 1280);
 
-QPointer<TfExceptDlgMX> &current()
+QPointer<TfExceptDlgMX> &currentDialog()
 {
     static QPointer<TfExceptDlgMX> dlg;
     return dlg;
@@ -114,7 +114,7 @@ TfExceptDlgMX::~TfExceptDlgMX() = default;
 
 TfExceptDlgMX *TfExceptDlgMX::Current()
 {
-    return current();
+    return currentDialog();
 }
 
 void TfExceptDlgMX::SetApplicationTerminating(bool t)
@@ -265,11 +265,11 @@ void TfExceptDlgMX::done(int r)
 void TfExceptDlgMX::ShowException(Exception &e, uint64_t threadId, QString *logMessage, const Factory &factory)
 {
     if (logMessage) logMessage->clear();
-    if (current()) return;
+    if (currentDialog()) return;
     std::unique_ptr<TfExceptDlgMX> dlg(factory ? factory() : new TfExceptDlgMX(nullptr));
-    current() = dlg.get();
+    currentDialog() = dlg.get();
     struct Clear {
-        ~Clear() { current() = nullptr; }
+        ~Clear() { currentDialog() = nullptr; }
     } clear;
 
     if (e.message().endsWith(QLatin1String("\r\n"))) e.setMessage(e.message().chopped(2));

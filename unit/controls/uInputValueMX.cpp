@@ -32,11 +32,6 @@
 #include <QVBoxLayout>
 
 namespace {
-int S(int n)
-{
-    return ScaleByDPI(n);
-}
-
 bool isStringCode(int code)
 {
     return code == varOleStr || code == varString || code == varUString;
@@ -320,7 +315,7 @@ int TfInputValueMX::FindTag(int inputValueTag) const
 
 void TfInputValueMX::layoutWidth()
 {
-    FLeftCaption = S(9);
+    FLeftCaption = ScaleByDPI(9);
     const QFontMetrics fm(font());
     int ml = 0;
     int m2 = 0;
@@ -334,9 +329,9 @@ void TfInputValueMX::layoutWidth()
         }
         mc = std::max(mc, v->PolohaControl.Width);
     }
-    FLeftControl = S(9) + ml + S(10);
-    const int base = FLeftCaption + S(25);
-    resize(ml + mc > m2 ? base + ml + mc + S(15) : base + m2, height());
+    FLeftControl = ScaleByDPI(9) + ml + ScaleByDPI(10);
+    const int base = FLeftCaption + ScaleByDPI(25);
+    resize(ml + mc > m2 ? base + ml + mc + ScaleByDPI(15) : base + m2, height());
 }
 
 void TfInputValueMX::InitForm(int index)
@@ -352,14 +347,14 @@ void TfInputValueMX::InitForm(int index)
 
 void TfInputValueMX::fitHeight()
 {
-    int h = m_panel1->height() + S(30) + FAktualTopCaption + S(8);
+    int h = m_panel1->height() + ScaleByDPI(30) + FAktualTopCaption + ScaleByDPI(8);
     h = std::min(h, maximumHeight());
     resize(width(), h);
     // At the maximum a scroll bar needs room.
     const bool scrolling = h == maximumHeight();
-    if (scrolling) resize(width() + S(14), h);
+    if (scrolling) resize(width() + ScaleByDPI(14), h);
     // The values' area is as wide as the dialog (less the scroll bar) and as tall as the values.
-    content()->resize(width() - (scrolling ? S(14) : 0), FAktualTopCaption + S(4));
+    content()->resize(width() - (scrolling ? ScaleByDPI(14) : 0), FAktualTopCaption + ScaleByDPI(4));
 }
 
 void TfInputValueMX::buildValue(int i)
@@ -373,17 +368,17 @@ void TfInputValueMX::buildValue(int i)
 
     if (v.OddelovatPred) {
         QFrame *line = separatorLine(box);
-        line->setGeometry(FLeftCaption, FAktualTopCaption, scrollWidth - 2 * FLeftCaption, S(3));
+        line->setGeometry(FLeftCaption, FAktualTopCaption, scrollWidth - 2 * FLeftCaption, ScaleByDPI(3));
         line->show();
         m_owned.push_back(line);
-        FAktualTopCaption += S(3);
-        T += S(3);
+        FAktualTopCaption += ScaleByDPI(3);
+        T += ScaleByDPI(3);
     }
     const bool hasLabel = !memo && (code >= 0 || code == -2 || (code <= -6 && code >= -10));
     if (hasLabel) {
         auto *label = new QLabel(v.DisplayLabel, box);
         label->move(FLeftCaption, FAktualTopCaption);
-        T += v.PolohaCaption.Height < 1 ? S(28) : S(8) + v.PolohaCaption.Height;
+        T += v.PolohaCaption.Height < 1 ? ScaleByDPI(28) : ScaleByDPI(8) + v.PolohaCaption.Height;
         label->setWordWrap(v.PolohaCaption.WordWrap);
         if (v.PolohaCaption.WordWrap) label->resize(v.PolohaCaption.Width, v.PolohaCaption.Height);
         else label->adjustSize();
@@ -403,10 +398,10 @@ void TfInputValueMX::buildValue(int i)
         m_owned.push_back(label);
     } else if (code == -1 || code == -3 || code == -4 || memo) {
         // These have no label; the radio group and the button grow T themselves.
-        if (memo) T += S(8) + v.PolohaControl.Height;
+        if (memo) T += ScaleByDPI(8) + v.PolohaControl.Height;
     }
 
-    const int top = FAktualTopCaption - S(3);
+    const int top = FAktualTopCaption - ScaleByDPI(3);
     const int w = v.PolohaControl.Width;
     QWidget *wc = v.wc;
     if (wc) {
@@ -427,7 +422,7 @@ void TfInputValueMX::buildValue(int i)
             if (!v.Jednotka.isEmpty()) {
                 editWidth -= 40;
                 auto *unit = new QLabel(v.Jednotka, box);
-                unit->move(FLeftControl + editWidth + S(10), FAktualTopCaption);
+                unit->move(FLeftControl + editWidth + ScaleByDPI(10), FAktualTopCaption);
                 unit->adjustSize();
                 unit->show();
                 m_owned.push_back(unit);
@@ -476,7 +471,7 @@ void TfInputValueMX::buildValue(int i)
             break;
         case varBoolean: {
             auto *c = new QCheckBox(box);
-            c->setGeometry(v.PolohaCaption.Width < 1 ? FLeftControl : FLeftControl - S(5), FAktualTopCaption, S(15), S(15));
+            c->setGeometry(v.PolohaCaption.Width < 1 ? FLeftControl : FLeftControl - ScaleByDPI(5), FAktualTopCaption, ScaleByDPI(15), ScaleByDPI(15));
             if (v.Value.isClear()) {
                 c->setTristate(true);
                 c->setCheckState(Qt::PartiallyChecked);
@@ -488,7 +483,7 @@ void TfInputValueMX::buildValue(int i)
                 panel->setObjectName(QStringLiteral("StatePanel%1").arg(i));
                 panel->setProperty("inputTag", i);
                 panel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-                panel->setGeometry(c->x() + S(15), c->y() - 1, S(80), 19);
+                panel->setGeometry(c->x() + ScaleByDPI(15), c->y() - 1, ScaleByDPI(80), 19);
                 panel->hide();
                 c->setProperty("statePanel", QVariant::fromValue(static_cast<QObject *>(panel)));
             }
@@ -502,7 +497,7 @@ void TfInputValueMX::buildValue(int i)
             g->SetItems(v.Items);
             g->SetItemIndex(v.Value.isClear() ? -1 : v.Value.toInt());
             g->setGeometry(FLeftCaption, top, width() - (2 * FLeftCaption + 10), 30 * static_cast<int>(v.Items.size()));
-            T += S(8) + g->height();
+            T += ScaleByDPI(8) + g->height();
             wc = g;
             break;
         }
@@ -511,13 +506,13 @@ void TfInputValueMX::buildValue(int i)
             auto *b = new QPushButton(v.DisplayLabel, box);
             b->setGeometry(FLeftCaption, top, scrollWidth - 2 * FLeftCaption, 20);
             v.AllowNull = true;
-            T += S(8) + b->height() - 10;
+            T += ScaleByDPI(8) + b->height() - 10;
             wc = b;
             break;
         }
         case -4: {
             QFrame *line = separatorLine(box);
-            line->setGeometry(FLeftCaption, FAktualTopCaption, scrollWidth - 2 * FLeftCaption, S(3));
+            line->setGeometry(FLeftCaption, FAktualTopCaption, scrollWidth - 2 * FLeftCaption, ScaleByDPI(3));
             line->show();
             m_owned.push_back(line);
             v.AllowNull = true;
@@ -688,7 +683,7 @@ void TfInputValueMX::ClearForm(QObject *sender)
     m_lastTabStop = nullptr;
     m_firstFocus = nullptr;
     resize(width(), FHeight);
-    FAktualTopCaption = S(20);
+    FAktualTopCaption = ScaleByDPI(20);
 }
 
 void TfInputValueMX::ReleaseControlLater(QWidget *control)

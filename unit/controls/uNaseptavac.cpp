@@ -32,7 +32,7 @@ Q_LOGGING_CATEGORY(lcNaseptavac, "pelvar.naseptavac", QtWarningMsg)
 const QColor PopupColor(0xD8, 0xE4, 0xF8);
 const char *const HelpContextProperty = "HelpContext";
 
-bool isEnter(int key)
+bool isEnterKey(int key)
 {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
@@ -81,7 +81,7 @@ public:
 protected:
     void KeyDown(int &key, Qt::KeyboardModifiers modifiers) override
     {
-        if (isEnter(key) && OnEnter) {
+        if (isEnterKey(key) && OnEnter) {
             OnEnter();
             key = 0;
         } else if (key == Qt::Key_F1 && OnHelp) {
@@ -195,7 +195,7 @@ private:
     {
         const int key = e->key();
         if (m_form.isVisible()) {
-            if (isEnter(key)) {
+            if (isEnterKey(key)) {
                 if (m_form.hasCurrentSuggestion()) m_form.VyberZaznam();
                 else m_form.HideNaseptavac();
             } else if (key == Qt::Key_Escape) {

@@ -5,6 +5,7 @@
 #include "ApplicationMX.h"
 #include "DataSource.h"
 #include "ScopeGuard.h"
+#include "StringFunctions.h"
 #include "SysUtilsMX.h"
 #include "dbUtilsMX.h"
 
@@ -21,7 +22,6 @@ const QString NaseptavacLoadStalledText =
     QStringLiteral("Data našeptávače se stále načítají. Zkuste to prosím za chvíli znovu.");
 
 namespace {
-const QString CRLF = QStringLiteral("\r\n");
 
 quint64 nextSerial()
 {

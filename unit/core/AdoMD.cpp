@@ -8,6 +8,7 @@
 #include "JclSimpleXMLMX.h"
 #include "MemTableTree.h"
 #include "ScopeGuard.h"
+#include "StringFunctions.h"
 #include "StrUtilsMX.h"
 #include "SysUtilsMX.h"
 #include "TextLines.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 
 // The rows of a dataset, from its first record.
 struct DataSetRows {

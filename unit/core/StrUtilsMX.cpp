@@ -12,7 +12,6 @@
 #include <algorithm>
 
 namespace {
-const QString CRLF = QStringLiteral("\r\n");
 
 bool SameItem(const QString &a, const QString &b)
 {

@@ -3,6 +3,7 @@
 #include "CoreServices.h"
 #include "CurlEasyMX.h"
 #include "LogMX.h"
+#include "StringFunctions.h"
 #include "StrUtilsMX.h"
 #include "SysUtilsMX.h"
 #include "TextLines.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 
 // ------------------------------------------------------------ system proxy
 

@@ -4,6 +4,7 @@
 #include "CurlEasyMX.h"
 #include "FileUtilsMX.h"
 #include "JclSimpleXMLMX.h"
+#include "StringFunctions.h"
 #include "StrUtilsMX.h"
 #include "TextLines.h"
 #include "uCryptMX.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 const QString LoginFailedText = QStringLiteral("Chyba připojení na FTP server.");
 const QString StoreFailedText = QStringLiteral("Chyba odesílání souboru na FTP");
 const QString RenameFailedText = QStringLiteral("Chyba přejmenování souboru na FTP serveru");

@@ -17,7 +17,6 @@
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 
 // Field::AsString of a value that is not the field's current one.
 QString valueText(const Field &f, const Variant &v)

@@ -12,7 +12,6 @@
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 const QString NullText = QStringLiteral("#Null");
 const QString Tab = QStringLiteral("\t");
 

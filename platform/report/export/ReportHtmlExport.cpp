@@ -17,7 +17,7 @@ QString color(const QColor &c)
     return c.alpha() == 255 ? c.name() : QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
 }
 
-QString border(const ReportPen &pen)
+QString cssBorder(const ReportPen &pen)
 {
     const char *style = pen.style == Qt::DashLine ? "dashed" : pen.style == Qt::DotLine ? "dotted" : "solid";
     return QStringLiteral("%1 %2 %3").arg(px(pen.width), QLatin1StringView(style), color(pen.color));
@@ -162,13 +162,13 @@ private:
                 css += QStringLiteral(";background:%1").arg(color(s->fill));
             const ReportFrame &f = s->frame;
             if (f.left)
-                css += QStringLiteral(";border-left:") + border(f.pen);
+                css += QStringLiteral(";border-left:") + cssBorder(f.pen);
             if (f.right)
-                css += QStringLiteral(";border-right:") + border(f.pen);
+                css += QStringLiteral(";border-right:") + cssBorder(f.pen);
             if (f.top)
-                css += QStringLiteral(";border-top:") + border(f.pen);
+                css += QStringLiteral(";border-top:") + cssBorder(f.pen);
             if (f.bottom)
-                css += QStringLiteral(";border-bottom:") + border(f.pen);
+                css += QStringLiteral(";border-bottom:") + cssBorder(f.pen);
         }
         out += QStringLiteral("<div class=\"t\" style=\"%1\"><div>%2</div></div>\n").arg(css, item.text.toHtmlEscaped());
     }

@@ -13,7 +13,7 @@ namespace {
 
 lxw_color_t rgb(const QColor &c) { return static_cast<lxw_color_t>(c.rgb() & 0xFFFFFF); }
 
-uint8_t border(const ReportPen &pen) { return pen.width >= 1.5 ? LXW_BORDER_MEDIUM : LXW_BORDER_THIN; }
+uint8_t xlsxBorder(const ReportPen &pen) { return pen.width >= 1.5 ? LXW_BORDER_MEDIUM : LXW_BORDER_THIN; }
 
 // A sheet name Excel accepts: at most 31 characters, none of []:*?/\.
 QString sheetName(const QString &title)
@@ -66,13 +66,13 @@ public:
                 format_set_text_wrap(f);
             const ReportFrame &frame = style->frame;
             if (frame.left)
-                format_set_left(f, border(frame.pen));
+                format_set_left(f, xlsxBorder(frame.pen));
             if (frame.right)
-                format_set_right(f, border(frame.pen));
+                format_set_right(f, xlsxBorder(frame.pen));
             if (frame.top)
-                format_set_top(f, border(frame.pen));
+                format_set_top(f, xlsxBorder(frame.pen));
             if (frame.bottom)
-                format_set_bottom(f, border(frame.pen));
+                format_set_bottom(f, xlsxBorder(frame.pen));
             if (frame.any())
                 format_set_border_color(f, rgb(frame.pen.color));
         }

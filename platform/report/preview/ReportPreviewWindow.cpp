@@ -32,15 +32,6 @@ namespace {
 constexpr int kPercents[] = {25, 50, 75, 100, 125, 150, 200, 300, 400};
 constexpr int kThumbnailWidth = 96;
 
-QPageLayout layoutOf(const PreparedPage &page)
-{
-    const QPageSize size(QSizeF(page.paperWidth, page.paperHeight), QPageSize::Millimeter, QString(),
-                         QPageSize::ExactMatch);
-    return QPageLayout(size,
-                       page.orientation == ReportOrientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                       QMarginsF(0, 0, 0, 0));
-}
-
 } // namespace
 
 // The page as an image on a grey desk.
@@ -440,7 +431,7 @@ void ReportPreviewWindow::pageSetup()
 {
     if (!onPageSetup || !m_report || m_report->pages.empty())
         return;
-    QPageLayout layout = layoutOf(m_report->pages[static_cast<size_t>(m_page)]);
+    QPageLayout layout = ReportPageLayout(m_report->pages[static_cast<size_t>(m_page)]);
     if (!EffectiveReportPreviewServices().pageSetup(layout, this))
         return;
     try {

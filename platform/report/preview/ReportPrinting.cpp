@@ -10,8 +10,7 @@
 #include <QPrinterInfo>
 #include <algorithm>
 
-namespace {
-QPageLayout layoutOf(const PreparedPage &page)
+QPageLayout ReportPageLayout(const PreparedPage &page)
 {
     const QPageSize size(QSizeF(page.paperWidth, page.paperHeight), QPageSize::Millimeter, QString(),
                          QPageSize::ExactMatch);
@@ -19,7 +18,6 @@ QPageLayout layoutOf(const PreparedPage &page)
                        page.orientation == ReportOrientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
                        QMarginsF(0, 0, 0, 0));
 }
-} // namespace
 
 QStringList ReportPrinterNames()
 {
@@ -43,7 +41,7 @@ void PrintReportTo(QPrinter &printer, const PreparedReport &report, int copies)
     if (report.pages.empty())
         return;
     printer.setFullPage(true);
-    printer.setPageLayout(layoutOf(report.pages.front()));
+    printer.setPageLayout(ReportPageLayout(report.pages.front()));
     int ownCopies = 1;
     if (copies > 1 && !printer.supportsMultipleCopies()) {
         ownCopies = copies;
@@ -59,7 +57,7 @@ void PrintReportTo(QPrinter &printer, const PreparedReport &report, int copies)
     for (int copy = 0; copy < ownCopies; ++copy)
         for (const PreparedPage &page : report.pages) {
             if (!first) {
-                printer.setPageLayout(layoutOf(page));
+                printer.setPageLayout(ReportPageLayout(page));
                 printer.newPage();
             }
             first = false;
@@ -91,7 +89,7 @@ bool PrintReport(const PreparedReport &report, const ReportPrintOptions &options
     }
     printer.setCopyCount(std::max(options.copies, 1));
     if (!report.pages.empty())
-        printer.setPageLayout(layoutOf(report.pages.front()));
+        printer.setPageLayout(ReportPageLayout(report.pages.front()));
     // The dialog may still print into a file when no printer is installed.
     if (options.showDialog && !EffectiveReportPreviewServices().printDialog(printer, options.parent))
         return false;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+class QPageLayout;
 class QPrinter;
 class QWidget;
 
@@ -32,3 +33,5 @@ struct ReportPrintOptions {
 bool PrintReport(const PreparedReport &report, const ReportPrintOptions &options);
 // Draws every page on the printer; copies are made here when the printer cannot make them.
 void PrintReportTo(QPrinter &printer, const PreparedReport &report, int copies);
+// The page's paper and orientation, without margins: items are placed on the whole sheet.
+QPageLayout ReportPageLayout(const PreparedPage &page);

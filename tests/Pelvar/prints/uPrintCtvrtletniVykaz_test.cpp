@@ -5,24 +5,21 @@
 #include "SysUtilsMX.h"
 #include "uPrintCtvrtletniVykaz.h"
 #include "uUkonceniVyroby.h"
+#include "QtTestText.h"
 
 #include <QRadioButton>
 
 namespace {
-QString u(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 struct CtvrtletniVykaz : HlaseniFixture {
     void SetUp() override
     {
         HlaseniFixture::SetUp();
-        vyrobna(u("FVE1"), u("FVE Týn"), "1234.5");
+        vyrobna(qs("FVE1"), qs("FVE Týn"), "1234.5");
         // February has no row: 12 345.6789 kWh in January, 1 234 567.85 kWh in March.
-        vyroba(u("FVE1"), 1, 2024, "12345.6789");
-        vyroba(u("FVE1"), 3, 2024, "1234567.85");
-        vyroba(u("FVE1"), 4, 2024, "999");
+        vyroba(qs("FVE1"), 1, 2024, "12345.6789");
+        vyroba(qs("FVE1"), 3, 2024, "1234567.85");
+        vyroba(qs("FVE1"), 4, 2024, "999");
     }
     std::unique_ptr<TPrintCtvrtletniVykaz> vykaz(const QString &kod, int ctvrtleti, int rok)
     {
@@ -37,61 +34,61 @@ struct CtvrtletniVykaz : HlaseniFixture {
 TEST_F(CtvrtletniVykaz, MissingMonthWarnsOncePrintsZeroAndFiguresInMWh)
 {
     dialogs->push(ScriptedAnswer::Press(0)); // go on despite the missing month
-    auto p = vykaz(u("FVE1"), 1, 2024);
-    const QString text = pdf(*p, u("ctvrtletni"));
+    auto p = vykaz(qs("FVE1"), 1, 2024);
+    const QString text = pdf(*p, qs("ctvrtletni"));
 
     ASSERT_EQ(dialogs->requests().size(), 1) << otazky();
-    EXPECT_EQ(dialogs->requests()[0].text, u("V měsíci únor není zadané vyúčtování"));
-    EXPECT_TRUE(text.contains(u("1. čtvrtletí roku 2024"))) << text.toStdString();
+    EXPECT_EQ(dialogs->requests()[0].text, qs("V měsíci únor není zadané vyúčtování"));
+    EXPECT_TRUE(text.contains(qs("1. čtvrtletí roku 2024"))) << text.toStdString();
     // kWh / 1000 kept to four decimals (ties to even), printed with three:
     // 12.3456789 -> 12.3457 -> 12,346; 1234.56785 -> 1234.5678 -> 1 234,568;
     // the total 1246.9135289 -> 1246.9135 -> 1 246,914. 1234.5 kW is 1.2345 MW -> 1,234.
-    EXPECT_TRUE(text.contains(QRegularExpression(u("1\\. měsíc\\s+1,234\\s+12,346")))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QRegularExpression(u("2\\. měsíc\\s+0,000\\s+0,000")))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QRegularExpression(u("3\\. měsíc\\s+1,234\\s+1 234,568")))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QRegularExpression(u("Celkem za čtvrtletí\\s+1,234\\s+1 246,914")))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(qs("1\\. měsíc\\s+1,234\\s+12,346")))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(qs("2\\. měsíc\\s+0,000\\s+0,000")))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(qs("3\\. měsíc\\s+1,234\\s+1 234,568")))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(qs("Celkem za čtvrtletí\\s+1,234\\s+1 246,914")))) << text.toStdString();
     for (const char *s : {"Solární Týn s.r.o.", "Na Výsluní 7, 37501 Týn nad Vltavou", "FVE1", "Týn nad Vltavou", "Distribuce Jih, a.s.", "111234567", "Jižní Čechy", "Jana Dvořáková"})
-        EXPECT_TRUE(text.contains(u(s))) << s << "\n" << text.toStdString();
+        EXPECT_TRUE(text.contains(qs(s))) << s << "\n" << text.toStdString();
 }
 
 TEST_F(CtvrtletniVykaz, DecliningTheWarningPrintsNothing)
 {
     dialogs->push(ScriptedAnswer::Press(1));
-    auto p = vykaz(u("FVE1"), 1, 2024);
+    auto p = vykaz(qs("FVE1"), 1, 2024);
     p->SetShowDialogExport(false);
     p->SetDirDstExport(root);
     EXPECT_THROW(p->ShowReport(ttPDF, true), EAbort);
-    EXPECT_TRUE(QDir(root).entryList({u("*.pdf")}).isEmpty());
+    EXPECT_TRUE(QDir(root).entryList({qs("*.pdf")}).isEmpty());
 }
 
 TEST_F(CtvrtletniVykaz, EmptyQuarterOfAPlantWithoutDistributor)
 {
-    vyrobna(u("MVE2"), u("MVE Mlýn"), "80", 2, u("99999999"));
+    vyrobna(qs("MVE2"), qs("MVE Mlýn"), "80", 2, qs("99999999"));
     dialogs->push(ScriptedAnswer::Press(0)); // the distributor message
     dialogs->push(ScriptedAnswer::Press(0)); // the three missing months
-    auto p = vykaz(u("MVE2"), 2, 2024);
-    const QString text = pdf(*p, u("ctvrtletni_prazdny"));
+    auto p = vykaz(qs("MVE2"), 2, 2024);
+    const QString text = pdf(*p, qs("ctvrtletni_prazdny"));
 
     const QStringList otazky = texty();
     ASSERT_EQ(otazky.size(), 2);
-    EXPECT_TRUE(otazky[0].contains(u("Distributor nebyl nalezen."))) << otazky[0].toStdString();
-    EXPECT_TRUE(otazky[1].contains(u("V měsíci duben není zadané vyúčtování\nV měsíci květen není zadané vyúčtování\n"
+    EXPECT_TRUE(otazky[0].contains(qs("Distributor nebyl nalezen."))) << otazky[0].toStdString();
+    EXPECT_TRUE(otazky[1].contains(qs("V měsíci duben není zadané vyúčtování\nV měsíci květen není zadané vyúčtování\n"
                                      "V měsíci červen není zadané vyúčtování")))
         << otazky[1].toStdString();
-    EXPECT_TRUE(text.contains(QRegularExpression(u("Provozovatel distribuční soustavy\\s+--")))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QRegularExpression(u("Celkem za čtvrtletí\\s+0,080\\s+0,000")))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QRegularExpression(u("1\\. měsíc\\s+0,000\\s+0,000")))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(qs("Provozovatel distribuční soustavy\\s+--")))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(qs("Celkem za čtvrtletí\\s+0,080\\s+0,000")))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(qs("1\\. měsíc\\s+0,000\\s+0,000")))) << text.toStdString();
 }
 
 TEST_F(CtvrtletniVykaz, PlantCodeIsQuotedData)
 {
-    vyrobna(u("X' OR '1'='1"), u("Uvozovky"), "10");
-    vyroba(u("X' OR '1'='1"), 7, 2024, "500");
-    auto p = vykaz(u("X' OR '1'='1"), 3, 2024);
+    vyrobna(qs("X' OR '1'='1"), qs("Uvozovky"), "10");
+    vyroba(qs("X' OR '1'='1"), 7, 2024, "500");
+    auto p = vykaz(qs("X' OR '1'='1"), 3, 2024);
     dialogs->push(ScriptedAnswer::Press(0)); // August and September are missing
     p->ShowReport(ttPrepare, true);
-    EXPECT_EQ(promenna(*p, "Vyroba01"), u("0,500"));
-    EXPECT_EQ(promenna(*p, "VyrobaCelkem"), u("0,500"));
+    EXPECT_EQ(promenna(*p, "Vyroba01"), qs("0,500"));
+    EXPECT_EQ(promenna(*p, "VyrobaCelkem"), qs("0,500"));
 }
 
 // The quarter before today's, in the period dialog in quarters.
@@ -119,13 +116,13 @@ TEST_F(CtvrtletniVykaz, InputObdobiPresetsThePreviousQuarter)
 
 TEST_F(CtvrtletniVykaz, FromTheMainWindowAsksQuarterThenPlantThenTheOutput)
 {
-    vyrobna(u("MVE2"), u("MVE Mlýn"), "80");
+    vyrobna(qs("MVE2"), qs("MVE Mlýn"), "80");
     dnes(2025, 1, 10);
     dialogs->push(stisknout("BtnOK")); // Q4 2024
     dialogs->push(ScriptedAnswer::Esc()); // the plant choice refused
     TPrintCtvrtletniVykaz::TiskCtvrtletniVykaz();
     ASSERT_EQ(dialogs->requests().size(), 2) << otazky();
-    EXPECT_EQ(dialogs->requests()[1].title, u("Čtvrtletní výkaz"));
+    EXPECT_EQ(dialogs->requests()[1].title, qs("Čtvrtletní výkaz"));
     EXPECT_TRUE(dialogs->allAnswered());
 }
 
@@ -133,15 +130,15 @@ TEST_F(CtvrtletniVykaz, FromTheMainWindowAsksQuarterThenPlantThenTheOutput)
 // first day, in the mode given, without the print question.
 TEST_F(CtvrtletniVykaz, PrintsTheQuarterOfThePeriodsFirstDay)
 {
-    const QString soubor = root + u("vykaz.pdf");
+    const QString soubor = root + qs("vykaz.pdf");
     reportPreview->saveFileName = [&](QWidget *, const QString &, const QString &, const QString &) { return soubor; };
     dialogs->push(ScriptedAnswer::Press(0)); // February is missing
-    TPrintCtvrtletniVykaz::TiskCtvrtletniVykaz(ttPDF, 1, u("FVE1"),
+    TPrintCtvrtletniVykaz::TiskCtvrtletniVykaz(ttPDF, 1, qs("FVE1"),
                                                ObdobiJine(EncodeDate(2024, 2, 10), EncodeDate(2024, 8, 1)));
     EXPECT_EQ(dialogs->requests().size(), 1) << otazky();
     const QString text = pdfText(soubor);
-    EXPECT_TRUE(text.contains(u("1. čtvrtletí roku 2024"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QRegularExpression(u("Celkem za čtvrtletí\\s+1,234\\s+1 246,914")))) << text.toStdString();
+    EXPECT_TRUE(text.contains(qs("1. čtvrtletí roku 2024"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(qs("Celkem za čtvrtletí\\s+1,234\\s+1 246,914")))) << text.toStdString();
 }
 
 // The end-of-production wizard's button: the quarter holding the record's
@@ -151,22 +148,22 @@ TEST_F(CtvrtletniVykaz, EndOfProductionWizardPrintsTheRecordsQuarter)
     TTiskUkonceniArgs a;
     a.Tisk = TTiskUkonceni::CtvrtletniVykaz;
     a.Vystup = 2;
-    a.KodVyrobny = u("FVE1");
+    a.KodVyrobny = qs("FVE1");
     a.Mesic = 3;
     a.Rok = 2024;
     dialogs->push(ScriptedAnswer::Press(0)); // February is missing
     dialogs->push(ScriptedAnswer::Esc());    // the preview
     TfUkonceniVyroby::Tiskarna()(a);
     ASSERT_EQ(dialogs->requests().size(), 2) << otazky();
-    EXPECT_EQ(dialogs->requests()[0].text, u("V měsíci únor není zadané vyúčtování"));
-    EXPECT_EQ(dialogs->requests()[1].kind, u("ReportPreview"));
-    EXPECT_TRUE(dialogs->requests()[1].title.startsWith(u("Čtvrtletní výkaz ERÚ 1-12 - ")));
+    EXPECT_EQ(dialogs->requests()[0].text, qs("V měsíci únor není zadané vyúčtování"));
+    EXPECT_EQ(dialogs->requests()[1].kind, qs("ReportPreview"));
+    EXPECT_TRUE(dialogs->requests()[1].title.startsWith(qs("Čtvrtletní výkaz ERÚ 1-12 - ")));
 
     a.Mesic = 0;
     dialogs->push(ScriptedAnswer::Esc()); // the quarter refused
     EXPECT_THROW(TfUkonceniVyroby::Tiskarna()(a), EAbort);
     ASSERT_EQ(dialogs->requests().size(), 3) << otazky();
-    EXPECT_EQ(dialogs->requests()[2].kind, u("Obdobi"));
+    EXPECT_EQ(dialogs->requests()[2].kind, qs("Obdobi"));
 }
 
 // The print question offers the preview always and the design only to the
@@ -174,14 +171,14 @@ TEST_F(CtvrtletniVykaz, EndOfProductionWizardPrintsTheRecordsQuarter)
 TEST_F(CtvrtletniVykaz, DesignOnlyWithTheAdminSwitch)
 {
     for (const bool admin : {false, true}) {
-        SetProgramArguments(admin ? QStringList{u("admin")} : QStringList{});
+        SetProgramArguments(admin ? QStringList{qs("admin")} : QStringList{});
         bool navrh = !admin, nahled = false;
         dialogs->push(ScriptedAnswer::Do([&](QDialog &d) {
-            navrh = d.findChild<QRadioButton *>(u("rbNavrh"))->isVisibleTo(&d);
-            nahled = d.findChild<QRadioButton *>(u("rbNahled"))->isEnabled();
-            d.findChild<QPushButton *>(u("BtnZavrit"))->click();
+            navrh = d.findChild<QRadioButton *>(qs("rbNavrh"))->isVisibleTo(&d);
+            nahled = d.findChild<QRadioButton *>(qs("rbNahled"))->isEnabled();
+            d.findChild<QPushButton *>(qs("BtnZavrit"))->click();
         }));
-        TPrintCtvrtletniVykaz::TiskCtvrtletniVykaz(ttNull, 0, u("FVE1"), ObdobiCtvrtleti(1, 2024));
+        TPrintCtvrtletniVykaz::TiskCtvrtletniVykaz(ttNull, 0, qs("FVE1"), ObdobiCtvrtleti(1, 2024));
         EXPECT_EQ(navrh, admin);
         EXPECT_TRUE(nahled);
         EXPECT_TRUE(dialogs->allAnswered());
@@ -190,7 +187,7 @@ TEST_F(CtvrtletniVykaz, DesignOnlyWithTheAdminSwitch)
 
 TEST_F(CtvrtletniVykaz, WithoutPlantsFromTheMainWindowFails)
 {
-    exec(u("delete from Vyrobny"));
+    exec(qs("delete from Vyrobny"));
     PvrModulNutny().mdVyrobny->Close();
     PvrModulNutny().mdVyrobny->Open();
     dialogs->push(stisknout("BtnOK"));
@@ -198,7 +195,7 @@ TEST_F(CtvrtletniVykaz, WithoutPlantsFromTheMainWindowFails)
         TPrintCtvrtletniVykaz::TiskCtvrtletniVykaz();
         FAIL() << "no error";
     } catch (const Exception &e) {
-        EXPECT_EQ(e.message(), u("Není definovaná žádná výrobna"));
+        EXPECT_EQ(e.message(), qs("Není definovaná žádná výrobna"));
     }
 }
 } // namespace

@@ -5,25 +5,22 @@
 #include "uHlaseniServices.h"
 #include "uInputMesicniERU_1_12.h"
 #include "uPrintMesicniERU_1_12.h"
+#include "QtTestText.h"
 
 namespace {
-QString u(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 struct MesicniERU : HlaseniFixture {
     void SetUp() override
     {
         HlaseniFixture::SetUp();
-        vyrobna(u("FVE1"), u("FVE Týn"), "1234.5", 2, u("28000001"), 22000, 2);
+        vyrobna(qs("FVE1"), qs("FVE Týn"), "1234.5", 2, qs("28000001"), 22000, 2);
         // 2 000 123.45 kWh produced, 1 500.4 kWh consumed, 1 998 000.5 kWh supplied.
-        vyroba(u("FVE1"), 5, 2024, "2000123.45", "1500.4", "1998000.5");
+        vyroba(qs("FVE1"), 5, 2024, "2000123.45", "1500.4", "1998000.5");
     }
     std::unique_ptr<TPrintMesicniERU_1_12> vykaz(int mesic)
     {
         auto p = std::make_unique<TPrintMesicniERU_1_12>();
-        p->SetKodVyrobny(u("FVE1"));
+        p->SetKodVyrobny(qs("FVE1"));
         p->SetMesic(mesic);
         p->SetRok(2024);
         return p;
@@ -33,19 +30,19 @@ struct MesicniERU : HlaseniFixture {
 TEST_F(MesicniERU, MonthFiguresAndPlantOnTheForm)
 {
     auto p = vykaz(5);
-    const QString text = pdf(*p, u("eru"));
+    const QString text = pdf(*p, qs("eru"));
     // 2000.12345 MWh -> 2000.1234 (tie to even) -> 2 000,123; 1.5004 -> 1,500;
     // 1998.0005 -> 1 998,000 (tie to even at the third decimal).
-    EXPECT_TRUE(text.contains(QRegularExpression(u("2 000,123\\s+1,500\\s+1 998,000")))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(qs("2 000,123\\s+1,500\\s+1 998,000")))) << text.toStdString();
     for (const char *s : {"5/2024", "Solární Týn s.r.o.", "FVE Týn", "Vodní elektrárna", "Jihočeský", "Jižní Čechy", "111234567"})
-        EXPECT_TRUE(text.contains(u(s))) << s << "\n" << text.toStdString();
+        EXPECT_TRUE(text.contains(qs(s))) << s << "\n" << text.toStdString();
 }
 
 TEST_F(MesicniERU, EmptyMonthPrintsZeros)
 {
     auto p = vykaz(6);
-    const QString text = pdf(*p, u("eru_prazdny"));
-    EXPECT_TRUE(text.contains(QRegularExpression(u("0,000\\s+0,000\\s+0,000")))) << text.toStdString();
+    const QString text = pdf(*p, qs("eru_prazdny"));
+    EXPECT_TRUE(text.contains(QRegularExpression(qs("0,000\\s+0,000\\s+0,000")))) << text.toStdString();
     EXPECT_TRUE(dialogs->requests().isEmpty()) << otazky();
 }
 
@@ -60,13 +57,13 @@ TEST_F(MesicniERU, RegionColumn)
         nastaveni("firma_IdKraje", Variant(c.idKraje));
         auto p = vykaz(5);
         p->ShowReport(ttPrepare, true);
-        EXPECT_EQ(promenna(*p, "kraj"), u(c.kraj));
+        EXPECT_EQ(promenna(*p, "kraj"), qs(c.kraj));
         for (int kraj = 1; kraj <= 14; ++kraj) {
             const bool tady = kraj == c.idKraje;
             EXPECT_EQ(promenna(*p, QStringLiteral("InstalovanyVykon_%1").arg(kraj).toUtf8()),
-                      tady ? u("1,234") : QString())
+                      tady ? qs("1,234") : QString())
                 << c.idKraje << " " << kraj;
-            EXPECT_EQ(promenna(*p, QStringLiteral("Vyroba_%1").arg(kraj).toUtf8()), tady ? u("2\u00a0000,123") : QString())
+            EXPECT_EQ(promenna(*p, QStringLiteral("Vyroba_%1").arg(kraj).toUtf8()), tady ? qs("2\u00a0000,123") : QString())
                 << c.idKraje << " " << kraj;
         }
     }
@@ -92,10 +89,10 @@ TEST_F(InputMesicniERU, PresetsCurrentPlantAndPreviousMonth)
 {
     dnes(2025, 1, 1);
     TfInputMesicniERU_1_12 f;
-    EXPECT_EQ(f.KodVyrobny(), u("FVE1"));
+    EXPECT_EQ(f.KodVyrobny(), qs("FVE1"));
     EXPECT_EQ(f.Mesic(), 12);
     EXPECT_EQ(f.Rok(), 2024);
-    EXPECT_EQ(f.windowTitle(), u("Měsíční výkaz ERÚ"));
+    EXPECT_EQ(f.windowTitle(), qs("Měsíční výkaz ERÚ"));
 }
 
 TEST_F(InputMesicniERU, RequiredFieldsKeepTheDialogOpen)
@@ -108,7 +105,7 @@ TEST_F(InputMesicniERU, RequiredFieldsKeepTheDialogOpen)
     for (const Case c : {Case{"", 5, 2024, "Zadejte výrobnu"}, Case{"FVE1", 0, 2024, "Zadejte měsíc vyúčtování"},
                          Case{"FVE1", 5, 0, "Zadejte rok vyúčtování"}}) {
         TfInputMesicniERU_1_12 f;
-        f.SetKodVyrobny(u(c.kod));
+        f.SetKodVyrobny(qs(c.kod));
         f.SetMesic(c.mesic);
         if (c.rok) f.SetRok(c.rok);
         else f.editRok->SetValue(Variant::null());
@@ -116,7 +113,7 @@ TEST_F(InputMesicniERU, RequiredFieldsKeepTheDialogOpen)
         f.btnOK->click();
         EXPECT_FALSE(f.Res()) << c.chyba;
         ASSERT_FALSE(dialogs->requests().isEmpty());
-        EXPECT_TRUE(dialogs->requests().back().text.contains(u(c.chyba))) << dialogs->requests().back().text.toStdString();
+        EXPECT_TRUE(dialogs->requests().back().text.contains(qs(c.chyba))) << dialogs->requests().back().text.toStdString();
     }
 }
 
@@ -128,24 +125,24 @@ TEST_F(InputMesicniERU, SmallPlantAsksBeforeTheReport)
         bool pta;
     };
     for (const Case c : {Case{"499.99", true}, Case{"500", false}}) {
-        exec(Format(u("update Vyrobny set Vykon=%s where Kod='FVE1'"), {QString::fromLatin1(c.vykon)}));
+        exec(Format(qs("update Vyrobny set Vykon=%s where Kod='FVE1'"), {QString::fromLatin1(c.vykon)}));
         const qsizetype pred = dialogs->requests().size();
         TfInputMesicniERU_1_12 f;
-        f.SetKodVyrobny(u("FVE1"));
+        f.SetKodVyrobny(qs("FVE1"));
         if (c.pta) dialogs->push(ScriptedAnswer::Press(1)); // &Storno
         f.btnOK->click();
         EXPECT_EQ(f.Res(), !c.pta) << c.vykon;
         ASSERT_EQ(dialogs->requests().size(), pred + (c.pta ? 1 : 0)) << otazky();
         if (c.pta) {
-            EXPECT_EQ(dialogs->requests().back().text, u("Pro výrobnu s výkonem 499,99 [KWh] není třeba výkaz tisknout."));
-            EXPECT_EQ(dialogs->requests().back().buttons, QStringList({u("Pokračovat"), u("&Storno")}));
+            EXPECT_EQ(dialogs->requests().back().text, qs("Pro výrobnu s výkonem 499,99 [KWh] není třeba výkaz tisknout."));
+            EXPECT_EQ(dialogs->requests().back().buttons, QStringList({qs("Pokračovat"), qs("&Storno")}));
         }
     }
 }
 
 TEST_F(InputMesicniERU, ProducerWithoutRegionIsSentToTheSettings)
 {
-    exec(u("update Vyrobny set Vykon=600 where Kod='FVE1'"));
+    exec(qs("update Vyrobny set Vykon=600 where Kod='FVE1'"));
     nastaveni("firma_IdKraje", Variant(0));
     TfInputMesicniERU_1_12 f;
     dialogs->push(ScriptedAnswer::Press(0));
@@ -153,6 +150,6 @@ TEST_F(InputMesicniERU, ProducerWithoutRegionIsSentToTheSettings)
     EXPECT_TRUE(f.Res());
     EXPECT_EQ(nastaveniKraje, 1);
     ASSERT_EQ(dialogs->requests().size(), 1);
-    EXPECT_TRUE(dialogs->requests()[0].text.startsWith(u("<b>Chybí nastavení kraje</b>")));
+    EXPECT_TRUE(dialogs->requests()[0].text.startsWith(qs("<b>Chybí nastavení kraje</b>")));
 }
 } // namespace

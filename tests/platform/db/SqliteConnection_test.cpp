@@ -6,9 +6,9 @@
 
 namespace {
 
-class Connection : public TempDatabase {};
+class SqliteDb : public TempDatabase {};
 
-TEST_F(Connection, NestedTransactionsJoinTheOuterOne)
+TEST_F(SqliteDb, NestedTransactionsJoinTheOuterOne)
 {
     db.execute(QStringLiteral("CREATE TABLE T (Id COUNTER PRIMARY KEY, a Integer)"));
     db.beginTransaction(QStringLiteral("Post TVyroba"));
@@ -36,7 +36,7 @@ TEST_F(Connection, NestedTransactionsJoinTheOuterOne)
     EXPECT_THROW(db.commit(), ESqliteError);
 }
 
-TEST_F(Connection, SecondConnectionWaitsWhileTheFirstWrites)
+TEST_F(SqliteDb, SecondConnectionWaitsWhileTheFirstWrites)
 {
     db.execute(QStringLiteral("CREATE TABLE T (Id COUNTER PRIMARY KEY, a Integer)"));
     SqliteConnection other;
@@ -57,7 +57,7 @@ TEST_F(Connection, SecondConnectionWaitsWhileTheFirstWrites)
     EXPECT_EQ(value(QStringLiteral("SELECT Count(*) FROM T")).toInt(), 2);
 }
 
-TEST_F(Connection, BusyTimeOutReportsLocked)
+TEST_F(SqliteDb, BusyTimeOutReportsLocked)
 {
     db.execute(QStringLiteral("CREATE TABLE T (a Integer)"));
     SqliteConnection other;
@@ -74,7 +74,7 @@ TEST_F(Connection, BusyTimeOutReportsLocked)
     db.rollback();
 }
 
-TEST_F(Connection, ExclusiveOpenKeepsOthersOut)
+TEST_F(SqliteDb, ExclusiveOpenKeepsOthersOut)
 {
     db.close();
     SqliteConnection exclusive;
@@ -92,7 +92,7 @@ TEST_F(Connection, ExclusiveOpenKeepsOthersOut)
     }
 }
 
-TEST_F(Connection, ReadOnlyRefusesWrites)
+TEST_F(SqliteDb, ReadOnlyRefusesWrites)
 {
     db.execute(QStringLiteral("CREATE TABLE T (a Integer)"));
     SqliteConnection reader;
@@ -132,7 +132,7 @@ TEST(ConnectionString, PasswordNeverReachesAnError)
     }
 }
 
-TEST_F(Connection, CatalogAndFieldTypes)
+TEST_F(SqliteDb, CatalogAndFieldTypes)
 {
     db.execute(QStringLiteral(
         "CREATE TABLE Fak (Id COUNTER PRIMARY KEY, Cislo VarChar(15) NOT NULL, Jmeno nVarChar(30), TextFak memo, "
@@ -179,7 +179,7 @@ TEST_F(Connection, CatalogAndFieldTypes)
     EXPECT_EQ(fks[0].referencedColumn, QStringLiteral("Id"));
 }
 
-TEST_F(Connection, IndexNamesAreMadeUniqueInTheFile)
+TEST_F(SqliteDb, IndexNamesAreMadeUniqueInTheFile)
 {
     db.execute(QStringLiteral("CREATE TABLE Fak (Id COUNTER PRIMARY KEY, Mesic Integer, Rok Integer, KodVyrobny VarChar(15))"));
     db.execute(QStringLiteral("CREATE TABLE Vyroba (Id COUNTER PRIMARY KEY, Mesic Integer, Rok Integer, KodVyrobny VarChar(15))"));
@@ -198,7 +198,7 @@ TEST_F(Connection, IndexNamesAreMadeUniqueInTheFile)
     EXPECT_EQ(db.indexes(QStringLiteral("Fak")).size(), 1);
 }
 
-TEST_F(Connection, StructureUpgradeAddsDropsAndChangesColumns)
+TEST_F(SqliteDb, StructureUpgradeAddsDropsAndChangesColumns)
 {
     db.execute(QStringLiteral("CREATE TABLE Vyrobny (Id COUNTER PRIMARY KEY, Kod VarChar(15), Aktivni bit, "
                               "KonstantaElektromeru Integer, Pozn memo)"));
@@ -237,7 +237,7 @@ TEST_F(Connection, StructureUpgradeAddsDropsAndChangesColumns)
     EXPECT_FALSE(db.tableExists(QStringLiteral("Vyrobny")));
 }
 
-TEST_F(Connection, UnsupportedConstructFailsBeforeSqliteSeesIt)
+TEST_F(SqliteDb, UnsupportedConstructFailsBeforeSqliteSeesIt)
 {
     db.execute(QStringLiteral("CREATE TABLE T (a Integer)"));
     try {
@@ -248,7 +248,7 @@ TEST_F(Connection, UnsupportedConstructFailsBeforeSqliteSeesIt)
     }
 }
 
-TEST_F(Connection, SqliteErrorsCarryTheNativeCode)
+TEST_F(SqliteDb, SqliteErrorsCarryTheNativeCode)
 {
     try {
         db.execute(QStringLiteral("SELECT * FROM Chybi"));
@@ -264,7 +264,7 @@ TEST_F(Connection, SqliteErrorsCarryTheNativeCode)
 
 } // namespace
 
-TEST_F(Connection, ColumnListsFollowSchemaChangesOfAnyConnection)
+TEST_F(SqliteDb, ColumnListsFollowSchemaChangesOfAnyConnection)
 {
     db.execute(QStringLiteral("CREATE TABLE T (Id COUNTER PRIMARY KEY, a Integer)"));
     EXPECT_EQ(db.columns(QStringLiteral("t")).size(), 2);

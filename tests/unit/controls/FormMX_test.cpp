@@ -1,5 +1,6 @@
 #include "AppUtilsMX.h"
 #include "IniFile.h"
+#include "ScopedModifierKeys.h"
 #include "uFormMX.h"
 
 #include <QApplication>
@@ -43,10 +44,6 @@ void press(QWidget *form, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
     QApplication::sendEvent(target, &e);
 }
 
-struct ModifierKeys {
-    explicit ModifierKeys(Qt::KeyboardModifiers m) { SetModifierKeyQuery([m] { return m; }); }
-    ~ModifierKeys() { SetModifierKeyQuery({}); }
-};
 } // namespace
 
 TEST(FormMX, EnterTabAndArrowsMoveTheFocusUnlessTheControlKeepsTheKey)
@@ -130,7 +127,7 @@ TEST(FormMX, CtrlEnterConfirmsTheModalForm)
     f.show();
     QApplication::processEvents();
     f.e1->setFocus();
-    ModifierKeys ctrl(Qt::ControlModifier);
+    ScopedModifierKeys ctrl(Qt::ControlModifier);
     press(&f, Qt::Key_Return, Qt::ControlModifier);
     EXPECT_TRUE(f.Res());
     EXPECT_EQ(f.result(), QDialog::Accepted);
@@ -153,7 +150,7 @@ TEST(FormMX, CtrlEnterStopsWhenTheControlKeepsTheFocus)
         }
     } bounce(f.e1);
     f.e2->installEventFilter(&bounce);
-    ModifierKeys ctrl(Qt::ControlModifier);
+    ScopedModifierKeys ctrl(Qt::ControlModifier);
     press(&f, Qt::Key_Return, Qt::ControlModifier);
     EXPECT_TRUE(f.Res());
     EXPECT_TRUE(f.isVisible());
@@ -190,7 +187,7 @@ TEST(FormMX, PlacementIsSavedAndRestoredShiftGivesTheDefault)
     {
         TFormMX f;
         f.setObjectName(QStringLiteral("fFaktura"));
-        ModifierKeys shift(Qt::ShiftModifier);
+        ScopedModifierKeys shift(Qt::ShiftModifier);
         EXPECT_FALSE(f.LoadPlacement(ini, poMainFormCenter));
         EXPECT_EQ(f.Position, poMainFormCenter);
     }

@@ -19,7 +19,7 @@ public:
     QStringList names;
 };
 
-TFieldDefMX def(const char *name, int orderIndex, int displayWidth = 0)
+TFieldDefMX orderDef(const char *name, int orderIndex, int displayWidth = 0)
 {
     TFieldDefMX d;
     d.FieldName = QString::fromLatin1(name);
@@ -57,7 +57,7 @@ protected:
 
 TEST_F(GridColumnsTest, ColumnsFollowOrderIndexAndTheDefinitionRules)
 {
-    TFieldDefsMXArray defs{def("C", 30, 80), def("A", 10, 35), def("B", 20), def("D", 5), def("E", 1), def("X", 2)};
+    TFieldDefsMXArray defs{orderDef("C", 30, 80), orderDef("A", 10, 35), orderDef("B", 20), orderDef("D", 5), orderDef("E", 1), orderDef("X", 2)};
     defs[3].JenDS = true;        // dataset only
     defs[4].DisplayLabel.clear(); // no label
     // X has no field in the dataset: skipped without an assertion.
@@ -75,13 +75,13 @@ TEST_F(GridColumnsTest, ColumnsFollowOrderIndexAndTheDefinitionRules)
     EXPECT_EQ(grid.Column(0)->Tag(), 10);
 
     // A field that already has a column gets none.
-    EXPECT_EQ(AddGridColumnFromFieldDef(def("A", 1), &grid, QStringLiteral("a"), added, &dispatcher, 0), nullptr);
+    EXPECT_EQ(AddGridColumnFromFieldDef(orderDef("A", 1), &grid, QStringLiteral("a"), added, &dispatcher, 0), nullptr);
     EXPECT_EQ(added, 3);
 }
 
 TEST_F(GridColumnsTest, NarrowDataAndFootersAndFixedWidth)
 {
-    TFieldDefMX c = def("C", 1);
+    TFieldDefMX c = orderDef("C", 1);
     c.CalcTotal = ctSum;
     c.Vlastnosti.include(fdvFixedWidth);
     GridColumn *column = AddGridColumnFromFieldDef(c, &grid, QStringLiteral("C"), added, nullptr, 0);
@@ -89,7 +89,7 @@ TEST_F(GridColumnsTest, NarrowDataAndFootersAndFixedWidth)
     EXPECT_EQ(column->Width(), 35); // "c" + 5 is less than the minimum
     EXPECT_EQ(column->FooterValue, FooterValueType::Sum);
     EXPECT_FALSE(column->AutoFitColWidth());
-    TFieldDefMX d = def("D", 2);
+    TFieldDefMX d = orderDef("D", 2);
     d.CalcTotal = ctMax;
     column = AddGridColumnFromFieldDef(d, &grid, QStringLiteral("D"), added, nullptr, 0);
     EXPECT_EQ(column->FooterValue, FooterValueType::None);
@@ -97,12 +97,12 @@ TEST_F(GridColumnsTest, NarrowDataAndFootersAndFixedWidth)
 
     // Sized from the data: the widest text + 5, scaled.
     SetDPIFactor(1.25);
-    column = AddGridColumnFromFieldDef(def("B", 3), &grid, QStringLiteral("B"), added, nullptr, 0);
+    column = AddGridColumnFromFieldDef(orderDef("B", 3), &grid, QStringLiteral("B"), added, nullptr, 0);
     const int data = QFontMetrics(grid.font()).horizontalAdvance(QString::fromUtf8("Žluťoučký kůň úpěl ďábelské ódy"));
     EXPECT_EQ(column->Width(), ScaleByDPI(data + 5));
     EXPECT_GT(column->Width(), 100);
 
-    EXPECT_THROW(AddGridColumnFromFieldDef(def("X", 1), &grid, QStringLiteral("X"), added, nullptr, 0),
+    EXPECT_THROW(AddGridColumnFromFieldDef(orderDef("X", 1), &grid, QStringLiteral("X"), added, nullptr, 0),
                  EAssertionFailed);
 }
 
@@ -122,9 +122,9 @@ TEST(GridColumnsBeforeRows, CaptionAndFieldSizeSetTheWidthUntilRowsAreRead)
     int added = 0;
     // Fields carry their captions as a list labels them.
     t.FieldByName(QStringLiteral("Kod"))->SetDisplayLabel(QString::fromUtf8("Množství vyrobené|Poznámka k výrobě"));
-    const GridColumn *k = AddGridColumnFromFieldDef(def("Kod", 1), &grid, QStringLiteral("Kod"), added, nullptr, 0);
-    const GridColumn *n = AddGridColumnFromFieldDef(def("Nazev", 2), &grid, QStringLiteral("Nazev"), added, nullptr, 0);
-    const GridColumn *p = AddGridColumnFromFieldDef(def("Popis", 3), &grid, QStringLiteral("Popis"), added, nullptr, 0);
+    const GridColumn *k = AddGridColumnFromFieldDef(orderDef("Kod", 1), &grid, QStringLiteral("Kod"), added, nullptr, 0);
+    const GridColumn *n = AddGridColumnFromFieldDef(orderDef("Nazev", 2), &grid, QStringLiteral("Nazev"), added, nullptr, 0);
+    const GridColumn *p = AddGridColumnFromFieldDef(orderDef("Popis", 3), &grid, QStringLiteral("Popis"), added, nullptr, 0);
 
     const QFontMetrics title(grid.horizontalHeader()->font());
     EXPECT_GT(k->Width(), title.horizontalAdvance(QString::fromUtf8("Poznámka k výrobě")));
@@ -137,7 +137,7 @@ TEST(GridColumnsBeforeRows, CaptionAndFieldSizeSetTheWidthUntilRowsAreRead)
 
 TEST_F(GridColumnsTest, ByNamesAddsTheNamedVisibleColumns)
 {
-    TFieldDefsMXArray defs{def("C", 3), def("A", 1), def("B", 2)};
+    TFieldDefsMXArray defs{orderDef("C", 3), orderDef("A", 1), orderDef("B", 2)};
     AddGridColumnsByNames(&grid, defs, {QStringLiteral("c"), QStringLiteral("B")});
     EXPECT_EQ(columnNames(), (QStringList{QStringLiteral("B"), QStringLiteral("C")}));
     AddGridColumnsByNames(&grid, defs, {});

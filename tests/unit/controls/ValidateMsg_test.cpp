@@ -2,6 +2,7 @@
 #include "ControlsServices.h"
 #include "AppUtilsMX.h"
 #include "MemTable.h"
+#include "ScopedModifierKeys.h"
 #include "ScriptedDialogService.h"
 #include "SysUtilsMX.h"
 #include "uDBGridMX.h"
@@ -13,10 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-struct ModifierKeys {
-    explicit ModifierKeys(Qt::KeyboardModifiers m) { SetModifierKeyQuery([m] { return m; }); }
-    ~ModifierKeys() { SetModifierKeyQuery({}); }
-};
 
 struct Arguments {
     explicit Arguments(const QStringList &args) { SetProgramArguments(args); }
@@ -37,7 +34,7 @@ ScriptedAnswer ctrlEnter()
 {
     return ScriptedAnswer::Do([](QDialog &d) {
         d.setModal(true);
-        ModifierKeys ctrl(Qt::ControlModifier);
+        ScopedModifierKeys ctrl(Qt::ControlModifier);
         QKeyEvent e(QEvent::KeyPress, Qt::Key_Return, Qt::ControlModifier);
         QApplication::sendEvent(d.focusWidget() ? d.focusWidget() : &d, &e);
     });
@@ -161,7 +158,7 @@ TEST(ValidateMsg, AdministratorOverrideNeedsTheSwitchShiftAndTheRight)
     };
     for (const Row &r : rows) {
         log.lines().clear();
-        ModifierKeys keys(r.shift ? Qt::ShiftModifier : Qt::NoModifier);
+        ScopedModifierKeys keys(r.shift ? Qt::ShiftModifier : Qt::NoModifier);
         Arguments args(r.adminSwitch ? QStringList{QStringLiteral("ADMIN")} : QStringList{});
         std::unique_ptr<AdminHook> hook = r.hook < 0 ? nullptr : std::make_unique<AdminHook>(r.hook == 1);
         ScopedScriptedDialogs dialogs;

@@ -14,7 +14,7 @@
 
 namespace {
 
-QByteArray readAll(const QString &file)
+QByteArray fileBytes(const QString &file)
 {
     QFile f(file);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -78,15 +78,15 @@ TEST_F(Maintenance, CompactKeepsDataAndIdsAndLeavesNoTmp)
 TEST_F(Maintenance, CompactRefusedWhileTmpExists)
 {
     writeAll(tmp(), "left over");
-    const QByteArray original = readAll(file());
+    const QByteArray original = fileBytes(file());
     try {
         CompactJetDatabase(file());
         FAIL() << "compacted";
     } catch (const Exception &e) {
         EXPECT_EQ(e.message(), QStringLiteral("Odstraňte soubor: \"%1\".").arg(tmp()));
     }
-    EXPECT_EQ(readAll(file()), original);
-    EXPECT_EQ(readAll(tmp()), QByteArray("left over"));
+    EXPECT_EQ(fileBytes(file()), original);
+    EXPECT_EQ(fileBytes(tmp()), QByteArray("left over"));
 }
 
 TEST_F(Maintenance, FailedCompactPutsTheOriginalBack)
@@ -95,7 +95,7 @@ TEST_F(Maintenance, FailedCompactPutsTheOriginalBack)
     const QByteArray garbage(8192, 'x');
     writeAll(file(), garbage);
     EXPECT_THROW(CompactJetDatabase(file()), Exception);
-    EXPECT_EQ(readAll(file()), garbage);
+    EXPECT_EQ(fileBytes(file()), garbage);
     EXPECT_FALSE(QFileInfo::exists(tmp()));
 
     QFile::remove(file());
@@ -117,7 +117,7 @@ TEST_F(Maintenance, TmpAloneIsCompactedBack)
 
 TEST_F(Maintenance, OpenRepairsADamagedFile)
 {
-    const QByteArray whole = readAll(file());
+    const QByteArray whole = fileBytes(file());
     writeAll(file(), whole.left(whole.size() * 2 / 3)); // the last third of the pages lost
     OpenDatabaseRepair(&db, tdMSJet, &log);
     ASSERT_TRUE(db.Connected());

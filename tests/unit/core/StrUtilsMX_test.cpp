@@ -2,16 +2,13 @@
 
 #include "Exception.h"
 #include "QtTestText.h"
+#include "StringFunctions.h"
 #include "SysUtilsMX.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-namespace {
-const QString CRLF = QStringLiteral("\r\n");
-} // namespace
 
 TEST(StrUtilsVariants, DefaultsForAbsentAndUnreadableValues)
 {

@@ -5,6 +5,7 @@
 #include "CoreServices.h"
 
 #include "LocalTestServer.h"
+#include "StringFunctions.h"
 #include "StrUtilsMX.h"
 #include "SysUtilsMX.h"
 #include "Win1250.h"
@@ -18,10 +19,8 @@
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
-
 template <class E>
-QString messageOf(const std::function<void()> &f)
+QString errorMessageOf(const std::function<void()> &f)
 {
     try {
         f();
@@ -164,7 +163,7 @@ TEST(HttpGet, StatusOtherThan200RaisesAndLeavesTheTargetAlone)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path.toStdString());
-        const QString msg = messageOf<Exception>([&] {
+        const QString msg = errorMessageOf<Exception>([&] {
             THttpMX::DownloadFile(server.url(c.path), target, TProxyNas{}, [](auto &, auto, auto) {});
         });
         EXPECT_EQ(msg, QStringLiteral("Získání dat ze serveru se nezdařilo.") + CRLF + c.detail);
@@ -190,12 +189,12 @@ TEST(HttpGet, UnreachableServerAndInvalidAddress)
     const QString first = QStringLiteral(
         "Připojení na server se nezdařilo. Ověřte, zda je počítač připojen k internetu nebo správně "
         "nakonfigurován Proxy server.");
-    const QString closed = messageOf<EPripojeniError>([&] { THttpMX::GetText(closedUrl, TProxyNas{}); });
+    const QString closed = errorMessageOf<EPripojeniError>([&] { THttpMX::GetText(closedUrl, TProxyNas{}); });
     EXPECT_TRUE(closed.startsWith(first + CRLF)) << closed.toStdString();
     EXPECT_GT(closed.size(), first.size() + 2);
 
     const QString invalid =
-        messageOf<EPripojeniError>([&] { THttpMX::GetText(QStringLiteral("htps://x/y"), TProxyNas{}); });
+        errorMessageOf<EPripojeniError>([&] { THttpMX::GetText(QStringLiteral("htps://x/y"), TProxyNas{}); });
     EXPECT_EQ(invalid, first + CRLF + QStringLiteral("Adresa není platná"));
 }
 
@@ -230,7 +229,7 @@ TEST(HttpGet, ProxyFieldsAreUsedAndAnEmptyHostIgnoresTheEnvironment)
               QStringLiteral("2010;30;12,15\r\n"));
 
     proxy.ProxyPort = QStringLiteral("port");
-    const QString msg = messageOf<EPripojeniError>(
+    const QString msg = errorMessageOf<EPripojeniError>(
         [&] { THttpMX::GetText(QStringLiteral("http://pelvar.invalid/CenyEru.txt"), proxy); });
     EXPECT_TRUE(msg.endsWith(QStringLiteral("Port proxy serveru není platný: \"port\""))) << msg.toStdString();
 }
@@ -302,7 +301,7 @@ TEST(SendLog, PostsTheHexBodyOfTheRecentLinesAndTreatsNon2xxAsFailure)
                         CRLF + QStringLiteral("Uživatel: Jan Novák") + CRLF + QStringLiteral("Pvr Verze 1.2.3.4") +
                         CRLF + QStringLiteral("TypDB: MSJet") + CRLF + CRLF + newLine)));
 
-    const QString failed = messageOf<Exception>([&] {
+    const QString failed = errorMessageOf<Exception>([&] {
         THttpMX::SendLog(today - 1, logFile, server.url(QStringLiteral("status/500")), TProxyNas{}, {},
                          QStringLiteral("Pvr"), QStringLiteral("Jan"), QStringLiteral("MSJet"));
     });
@@ -310,7 +309,7 @@ TEST(SendLog, PostsTheHexBodyOfTheRecentLinesAndTreatsNon2xxAsFailure)
 
     // Nothing recent: refused before any connection.
     QFile::remove(server.root() + QStringLiteral("/post_TqrLog"));
-    EXPECT_EQ(messageOf<Exception>([&] {
+    EXPECT_EQ(errorMessageOf<Exception>([&] {
                   THttpMX::SendLog(today + 1, logFile, url, TProxyNas{}, {}, QStringLiteral("Pvr"),
                                    QStringLiteral("Jan"), QStringLiteral("MSJet"));
               }),
@@ -328,7 +327,7 @@ TEST(SendLog, UnreachableServerIsAConnectionFailure)
     QTemporaryDir dir;
     const QString logFile = dir.filePath(QStringLiteral("PvrLog.txt"));
     writeFile(logFile, ToWin1250(DateTimeToStrCompact(Date()) + QStringLiteral("\tINFO\tstart") + CRLF));
-    const QString msg = messageOf<EPripojeniError>([&] {
+    const QString msg = errorMessageOf<EPripojeniError>([&] {
         THttpMX::SendLog(Date() - 1, logFile, url, TProxyNas{}, {}, QStringLiteral("Pvr"), QStringLiteral("Jan"),
                          QStringLiteral("MSJet"));
     });

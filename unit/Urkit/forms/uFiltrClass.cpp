@@ -64,7 +64,7 @@ int ordinal(const QString &text, int max, const char *what)
     return n;
 }
 
-bool sameName(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool sameFieldName(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 QString afterFirstDot(const QString &name)
 {
@@ -211,7 +211,7 @@ QString TFiltr::ListToStrHex() const
 const TFieldDefMX *TFiltr::FindPole1Def(const QString &name) const
 {
     for (const TFieldDefMX &def : FFieldDefsMX)
-        if (sameName(FiltrPole1Name(def), name)) return &def;
+        if (sameFieldName(FiltrPole1Name(def), name)) return &def;
     return nullptr;
 }
 
@@ -252,11 +252,11 @@ void TFiltr::GetTextPole2(const QString &pole1Nazev, const Variant &pole2Hodnota
 {
     const QString field = afterFirstDot(pole1Nazev);
     for (const TFieldDefMX &def : FFieldDefsMX) {
-        if (!sameName(def.FieldName, field)) continue;
+        if (!sameFieldName(def.FieldName, field)) continue;
         if (def.Items.isEmpty() || def.KeyItems.isEmpty()) return;
         const QString key = pole2Hodnota.toString().trimmed();
         for (qsizetype i = 0; i < def.KeyItems.size() && i < def.Items.size(); ++i)
-            if (sameName(def.KeyItems[i].trimmed(), key)) {
+            if (sameFieldName(def.KeyItems[i].trimmed(), key)) {
                 text = def.Items[i];
                 return;
             }
@@ -471,7 +471,7 @@ QString TFiltr::GetSqlWhere(const TValueFind &find)
         for (const TFieldDefMX &def : FFieldDefsMX) {
             const bool text = isText(def.FieldType) && def.Visible && (def.ExistsInDB || def.IsVP);
             const bool memo = isMemo(def.FieldType) && def.Visible;
-            const bool upzn = sameName(def.FieldName, QStringLiteral("Upzn")) && def.ExistsInDB;
+            const bool upzn = sameFieldName(def.FieldName, QStringLiteral("Upzn")) && def.ExistsInDB;
             if (!text && !memo && !upzn) continue;
             const QString name = def.IsVP ? FiltrPole1Name(def) : def.TableName + QLatin1Char('.') + def.FieldName;
             const QString collate = TypDB() == tdMSSQL && def.FieldType == ftString

@@ -55,9 +55,6 @@ QString valueAsText(const Variant &v, TFieldType type)
     return v.toString();
 }
 
-TDateTime dateOf(const QDate &d) { return d.isValid() ? TDateTime(QDate(1899, 12, 30).daysTo(d)) : 0; }
-QDate qdateOf(TDateTime t) { return QDate(1899, 12, 30).addDays(qint64(t)); }
-
 } // namespace
 
 // --- Filterable fields ----------------------------------------------------------
@@ -680,8 +677,8 @@ void TfFiltrMX_EditPole2::Nastavit(TTypPole typ, const Variant &value, const Var
         CheckBoxZadat->setChecked(false);
         CheckBoxZadat->setEnabled(false);
         if (date) {
-            dateOd->setDate(qdateOf(interval.value(0).isClear() ? 0 : interval.value(0).toDateTime()));
-            dateDo->setDate(qdateOf(interval.value(1).isClear() ? 0 : interval.value(1).toDateTime()));
+            dateOd->setDate(DateTimeToQDate(interval.value(0).isClear() ? 0 : interval.value(0).toDateTime()));
+            dateDo->setDate(DateTimeToQDate(interval.value(1).isClear() ? 0 : interval.value(1).toDateTime()));
         } else {
             editOd->setText(valueAsText(interval.value(0), FPole1.FieldType));
             editDo->setText(valueAsText(interval.value(1), FPole1.FieldType));
@@ -700,7 +697,7 @@ void TfFiltrMX_EditPole2::Nastavit(TTypPole typ, const Variant &value, const Var
                 isDate = false;
             }
             if (isDate) {
-                dateHodnota->setDate(qdateOf(value.toDateTime()));
+                dateHodnota->setDate(DateTimeToQDate(value.toDateTime()));
             } else {
                 if (!value.isClear())
                     MsgBox(QStringLiteral("Uložená hodnota nebyla typu datum. Z tohoto důvodu byl do hodnoty vložen "
@@ -759,7 +756,7 @@ void TfFiltrMX_EditPole2::Precist(TTypPole &typ, Variant &value, VariantArray &i
         if (isDateType(FPole1.FieldType)) {
             if (dateOd->date() == dateOd->minimumDate() || dateDo->date() == dateDo->minimumDate())
                 RaiseError(QStringLiteral("Není zadané pole interval"));
-            interval = {Variant::fromDateTime(dateOf(dateOd->date())), Variant::fromDateTime(dateOf(dateDo->date()))};
+            interval = {Variant::fromDateTime(QDateToDateTime(dateOd->date())), Variant::fromDateTime(QDateToDateTime(dateDo->date()))};
         } else {
             if (editOd->text().trimmed().isEmpty() || editDo->text().trimmed().isEmpty())
                 RaiseError(QStringLiteral("Není zadané pole interval"));
@@ -772,7 +769,7 @@ void TfFiltrMX_EditPole2::Precist(TTypPole &typ, Variant &value, VariantArray &i
         QWidget *c = valueControl();
         if (c == comboHodnota) value = comboHodnota->currentIndex() < 0 ? Variant::null() : Variant(comboHodnota->currentData().toString());
         else if (c == checkHodnota) value = checkHodnota->isChecked();
-        else if (c == dateHodnota) value = Variant::fromDateTime(dateOf(dateHodnota->date()));
+        else if (c == dateHodnota) value = Variant::fromDateTime(QDateToDateTime(dateHodnota->date()));
         else {
             const QString text = editHodnota->text();
             if (text.compare(QLatin1String("#Null"), Qt::CaseInsensitive) == 0) value = Variant::null();

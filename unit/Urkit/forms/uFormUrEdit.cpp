@@ -65,11 +65,6 @@ namespace {
 
 bool g_pridelovatCisloPredem = false;
 
-void logText(TLogSeverity severity, const QString &text)
-{
-    if (TLogMX::exists()) TLogMX::instance().Write(severity, text);
-}
-
 QWidget *activeEditForm()
 {
     return QApplication::activeWindow();
@@ -788,7 +783,7 @@ void TfFormUrEdit::closeEvent(QCloseEvent *e)
         try {
             DetailList->GetDetail(i).SaveLayout();
         } catch (const Exception &ex) {
-            logText(lsError, ex.message());
+            WriteLog(lsError, ex.message());
             break;
         }
     }
@@ -943,7 +938,7 @@ void TfFormUrEdit::ZaznamData()
         const QString name = dlg.md1.FieldByName(QStringLiteral("FieldName"))->AsString();
         const QString value = dlg.md1.FieldByName(QStringLiteral("Value"))->AsString();
         FZaznam->SetVariant(name, value == QStringLiteral("--") ? Variant::null() : Variant(value));
-        logText(lsInfo, Format("Zaznam data: %s.%s = %s (Id %d)", {FZaznam->ClassName(), name, value, FID}));
+        WriteLog(lsInfo, Format("Zaznam data: %s.%s = %s (Id %d)", {FZaznam->ClassName(), name, value, FID}));
     }
 }
 

@@ -33,11 +33,6 @@
 
 namespace {
 
-void logText(TLogSeverity severity, const QString &text)
-{
-    if (TLogMX::exists()) TLogMX::instance().Write(severity, text);
-}
-
 // The SQL condition "name = value" of a number-like field, by its type.
 QString numberCondition(const TZaznamClass &cls, const QString &name, const Variant &value)
 {
@@ -55,9 +50,9 @@ void guardedStep(const F &step) noexcept
     try {
         step();
     } catch (const Exception &e) {
-        logText(lsError, QStringLiteral("Obnovení záznamu po neúspěšném uložení selhalo: ") + e.message());
+        WriteLog(lsError, QStringLiteral("Obnovení záznamu po neúspěšném uložení selhalo: ") + e.message());
     } catch (...) {
-        logText(lsError, QStringLiteral("Obnovení záznamu po neúspěšném uložení selhalo."));
+        WriteLog(lsError, QStringLiteral("Obnovení záznamu po neúspěšném uložení selhalo."));
     }
 }
 
@@ -177,7 +172,7 @@ bool TfFormUrEdit::checkConcurrency()
         return true;
     case zsDeleted: {
         const QString text = QStringLiteral("Zatím co jste pracoval/a, byl tento záznam smazán.") + kdo;
-        logText(lsInfo, text);
+        WriteLog(lsInfo, text);
         MsgBox(text, MB_ICONWARNING);
         return false;
     }
@@ -185,9 +180,9 @@ bool TfFormUrEdit::checkConcurrency()
         const QString text = QStringLiteral("Zatím co jste pracoval/a, byl tento záznam změněn.\r\nOpravdu chcete Vaše "
                                             "změny uložit? Změny druhého uživatele mohou být přepsány.") +
                              kdo;
-        logText(lsDebug, text);
+        WriteLog(lsDebug, text);
         if (MsgBox(text, 52) != IDYES) return false;
-        logText(lsInfo, QStringLiteral("Uživatel uložil záznam, který byl již změněn jiným uživatelem."));
+        WriteLog(lsInfo, QStringLiteral("Uživatel uložil záznam, který byl již změněn jiným uživatelem."));
         return true;
     }
     }
@@ -214,8 +209,8 @@ bool TfFormUrEdit::drawNumberAtSave()
                                             "číslo ručně, tak aby bylo jedinečné.",
                                             {fNumber->AsString(), windowTitle()});
                 const int idRady = VarToIntDef(FdsMaster->FieldByName(QStringLiteral("_IdCisRady"))->Value(), 0);
-                logText(lsError, text);
-                logText(lsError, QStringLiteral("Číselná řada: ") + cls.GetCisRadaClass()->AsString(idRady));
+                WriteLog(lsError, text);
+                WriteLog(lsError, QStringLiteral("Číselná řada: ") + cls.GetCisRadaClass()->AsString(idRady));
                 MsgBox(text, MB_ICONERROR);
                 fNumber->SetValue(Variant::null());
                 return false;
@@ -259,7 +254,7 @@ bool TfFormUrEdit::numberBeforeWrite(bool &assigned)
                                : Format("Záznam s číslem %s již existuje. Zadejte jiné číslo.\r\nPřejete si přidělit nové "
                                         "číslo podle téže číselné řady?",
                                         {cislo});
-                logText(lsInfo, text);
+                WriteLog(lsInfo, text);
                 if (FdsMaster->State() != dsEdit && FdsMaster->State() != dsInsert) FdsMaster->Edit();
                 if (MsgBox(text, 49) != IDOK) return false;
                 PriradCisloZRady();

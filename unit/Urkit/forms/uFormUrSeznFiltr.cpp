@@ -6,6 +6,7 @@
 #include "AdoMD.h"
 #include "AdoUtilsMX.h"
 #include "AppUtilsMX.h"
+#include "DateTime.h"
 #include "Field.h"
 #include "Format.h"
 #include "StringFunctions.h"
@@ -23,17 +24,6 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <unordered_set>
-
-namespace {
-TDateTime dateOf(const QDate &d)
-{
-    return d.isValid() ? static_cast<TDateTime>(QDate(1899, 12, 30).daysTo(d)) : 0;
-}
-QDate qdateOf(TDateTime t)
-{
-    return QDate(1899, 12, 30).addDays(static_cast<qint64>(t));
-}
-} // namespace
 
 void TfFormUrSezn::SetFiltrText(const QString &text, bool cancelVisible)
 {
@@ -98,7 +88,7 @@ QString TfFormUrSezn::quickFiltrWhere()
 {
     QString column;
     GetQuickFiltrFieldName(column);
-    const TDateTime date = dateOf(dateEditQuickFiltr->date());
+    const TDateTime date = QDateToDateTime(dateEditQuickFiltr->date());
     return SeznSqlAnd({SeznQuickFiltrWhere(column, date, SeznTypDB()), PovinnaPodminka()});
 }
 
@@ -182,7 +172,7 @@ void TfFormUrSezn::SetQuickFiltr(bool on, TDateTime date)
     {
         SetLockEvent(true);
         const auto unlock = qScopeGuard([this] { SetLockEvent(false); });
-        dateEditQuickFiltr->setDate(date > 0 ? qdateOf(date) : dateEditQuickFiltr->minimumDate());
+        dateEditQuickFiltr->setDate(date > 0 ? DateTimeToQDate(date) : dateEditQuickFiltr->minimumDate());
     }
     panelQuickFiltr->setVisible(true);
     if (checkboxQuickFiltr->isChecked() == on) OpenTableFiltr(QString(), false);

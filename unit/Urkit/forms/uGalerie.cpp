@@ -17,13 +17,13 @@
 #include <QVBoxLayout>
 
 namespace {
-QString text(const DataSet &ds, const char *name)
+QString textPole(const DataSet &ds, const char *name)
 {
     const Field *f = ds.FindField(QString::fromLatin1(name));
     return f ? f->AsString() : QString();
 }
 
-TProxyNas proxy()
+TProxyNas proxyGalerie()
 {
     TProxyNas p;
     ClearProxyNas(p);
@@ -67,7 +67,7 @@ TfGalerie::TfGalerie(const TPripojenyDokClass &cls, DataSet &zdroj, const TPripo
 
 void TfGalerie::Zobraz(const TPripojenyDokClass &cls, DataSet &dataSet, const TPripojeni &pripojeni)
 {
-    if (dataSet.IsEmpty() || !cls.JeObrazek(text(dataSet, "KodTyp"))) return;
+    if (dataSet.IsEmpty() || !cls.JeObrazek(textPole(dataSet, "KodTyp"))) return;
     TfGalerie form(cls, dataSet, pripojeni);
     form.ZobrazAktualni();
     form.ShowModal();
@@ -75,24 +75,24 @@ void TfGalerie::Zobraz(const TPripojenyDokClass &cls, DataSet &dataSet, const TP
 
 bool TfGalerie::jeObrazek() const
 {
-    return FZaznamClass.JeObrazek(text(FZdroj, "KodTyp"));
+    return FZaznamClass.JeObrazek(textPole(FZdroj, "KodTyp"));
 }
 
 void TfGalerie::ZobrazAktualni()
 {
     IObrazek->clear();
     LErr->setText(QStringLiteral("Obrázek se načítá ..."));
-    const QString nazevSouboru = text(FZdroj, "NazevSouboru");
+    const QString nazevSouboru = textPole(FZdroj, "NazevSouboru");
     labNazevSouboru->setText(nazevSouboru);
-    const QString cesta = text(FZdroj, "Cesta");
+    const QString cesta = textPole(FZdroj, "Cesta");
     QString sErr;
     try {
         const QString nazev = TPripojenyDokClass::BezpecnyNazevSouboru(nazevSouboru);
-        if (text(FZdroj, "TypUmisteni").toInt() == updLokal) {
+        if (textPole(FZdroj, "TypUmisteni").toInt() == updLokal) {
             TPripojenyDokClass::KontrolaCestyUnix(cesta);
             TSetBitmap::SetImage(cesta, nazev, TProxyNas{}, IObrazek, sErr);
         } else {
-            const QString kod = text(FZdroj, "KodUloziste");
+            const QString kod = textPole(FZdroj, "KodUloziste");
             const TUlozisteRec uloziste =
                 TCisUlozisteClass::FindUloziste(FZaznamClass.UlozisteClass(), kod, FPripojeni);
             if (uloziste.Kod.isEmpty()) {
@@ -107,13 +107,13 @@ void TfGalerie::ZobrazAktualni()
             }
             case tulFTP: {
                 const QString dir = GetTempDir();
-                TFtpMX::DownloadFile(uloziste.FTPParametry, proxy(), false, nazev, dir);
+                TFtpMX::DownloadFile(uloziste.FTPParametry, proxyGalerie(), false, nazev, dir);
                 TSetBitmap::SetImage(dir, nazev, TProxyNas{}, IObrazek, sErr);
                 QFile::remove(QDir(dir).filePath(nazev));
                 break;
             }
             case tulHTTP:
-                TSetBitmap::SetImage(uloziste.Cesta, nazev, proxy(), IObrazek, sErr);
+                TSetBitmap::SetImage(uloziste.Cesta, nazev, proxyGalerie(), IObrazek, sErr);
                 break;
             default:
                 sErr = Format("Uložiště %s nemá zadaný typ.", {kod});

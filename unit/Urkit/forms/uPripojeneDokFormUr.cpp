@@ -37,7 +37,7 @@ bool isTrue(const Variant &v)
     return !v.isClear() && v.toBool();
 }
 
-QString str(const DataSet &ds, const char *name)
+QString textPoleDok(const DataSet &ds, const char *name)
 {
     const Field *f = ds.FindField(QString::fromLatin1(name));
     return f ? f->AsString() : QString();
@@ -125,17 +125,17 @@ TfPripojeneDokFormUr::~TfPripojeneDokFormUr() = default;
 
 void TfPripojeneDokFormUr::calcFields(DataSet &ds)
 {
-    const int typ = str(ds, "TypUmisteni").toInt();
-    QString cesta = str(ds, "Cesta");
+    const int typ = textPoleDok(ds, "TypUmisteni").toInt();
+    QString cesta = textPoleDok(ds, "Cesta");
     if (typ == updUloziste) {
-        const QString kod = str(ds, "KodUloziste");
+        const QString kod = textPoleDok(ds, "KodUloziste");
         cesta = QStringLiteral("Uložiště ") + kod + (cesta.isEmpty() ? QString() : QStringLiteral(": ") + cesta);
     }
     ds.FieldByName(QStringLiteral("_CestaStr"))->SetAsString(cesta);
-    const QString kodTyp = str(ds, "KodTyp");
+    const QString kodTyp = textPoleDok(ds, "KodTyp");
     ds.FieldByName(QStringLiteral("_TypStr"))
         ->SetAsString(FZaznamClass.JeObrazek(kodTyp) ? QStringLiteral("Obrázek ") + kodTyp : kodTyp);
-    ds.FieldByName(QStringLiteral("_JmenoUziv"))->SetAsString(str(ds, "KodUziv"));
+    ds.FieldByName(QStringLiteral("_JmenoUziv"))->SetAsString(textPoleDok(ds, "KodUziv"));
 }
 
 void TfPripojeneDokFormUr::newRecord(DataSet &ds)
@@ -217,8 +217,8 @@ void TfPripojeneDokFormUr::btnOtevritClick()
 {
     if (mdPripojeneDok.IsEmpty()) return;
     const DataSet &ds = mdPripojeneDok;
-    FZaznamClass.Zobrazit(&mdPripojeneDok, str(ds, "KodTyp"), str(ds, "KodUloziste"), str(ds, "NazevSouboru"),
-                          str(ds, "Cesta"), str(ds, "TypUmisteni").toInt(), FPripojeni);
+    FZaznamClass.Zobrazit(&mdPripojeneDok, textPoleDok(ds, "KodTyp"), textPoleDok(ds, "KodUloziste"), textPoleDok(ds, "NazevSouboru"),
+                          textPoleDok(ds, "Cesta"), textPoleDok(ds, "TypUmisteni").toInt(), FPripojeni);
 }
 
 void TfPripojeneDokFormUr::btnOdebratClick()
@@ -226,9 +226,9 @@ void TfPripojeneDokFormUr::btnOdebratClick()
     if (mdPripojeneDok.IsEmpty()) return;
     const int id = mdPripojeneDok.FieldByName(QStringLiteral("Id"))->AsInteger();
     const bool ulozeny = id > 0;
-    const QString kod = str(mdPripojeneDok, "KodUloziste"), cesta = str(mdPripojeneDok, "Cesta"),
-                  nazev = str(mdPripojeneDok, "NazevSouboru");
-    const bool vUlozisti = str(mdPripojeneDok, "TypUmisteni").toInt() == updUloziste;
+    const QString kod = textPoleDok(mdPripojeneDok, "KodUloziste"), cesta = textPoleDok(mdPripojeneDok, "Cesta"),
+                  nazev = textPoleDok(mdPripojeneDok, "NazevSouboru");
+    const bool vUlozisti = textPoleDok(mdPripojeneDok, "TypUmisteni").toInt() == updUloziste;
     mdPripojeneDok.Delete(); // a stored row is only marked by the edit form
     if (ulozeny || !vUlozisti) return;
     const TUlozisteRec uloziste = TCisUlozisteClass::FindUloziste(FZaznamClass.UlozisteClass(), kod, FPripojeni);
@@ -240,10 +240,10 @@ void TfPripojeneDokFormUr::btnGalerieClick()
     if (mdPripojeneDok.IsEmpty()) return;
     const Bookmark start = mdPripojeneDok.GetBookmark();
     // The gallery starts at the current picture, or the first one.
-    if (!FZaznamClass.JeObrazek(str(mdPripojeneDok, "KodTyp"))) {
+    if (!FZaznamClass.JeObrazek(textPoleDok(mdPripojeneDok, "KodTyp"))) {
         bool found = false;
         for (mdPripojeneDok.First(); !mdPripojeneDok.Eof(); mdPripojeneDok.Next())
-            if ((found = FZaznamClass.JeObrazek(str(mdPripojeneDok, "KodTyp")))) break;
+            if ((found = FZaznamClass.JeObrazek(textPoleDok(mdPripojeneDok, "KodTyp")))) break;
         if (!found) {
             mdPripojeneDok.GotoBookmark(start);
             MsgBox(QStringLiteral("Mezi dokumenty není žádný obrázek."), MB_ICONINFORMATION);

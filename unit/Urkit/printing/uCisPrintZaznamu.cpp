@@ -14,14 +14,14 @@
 
 namespace {
 
-std::unique_ptr<TZaznamBase> zaznamTridy(const TZaznamClass &cls)
+std::unique_ptr<TZaznamBase> vzorZaznamuTridy(const TZaznamClass &cls)
 {
     return cls.Create(cls.DefaultPripojeni());
 }
 
 int typAgSablon(const TZaznamClass &recordClass)
 {
-    const std::unique_ptr<TZaznamBase> zaznam = zaznamTridy(recordClass);
+    const std::unique_ptr<TZaznamBase> zaznam = vzorZaznamuTridy(recordClass);
     const auto *vychozi = dynamic_cast<const IVychoziSablonaZaznamu *>(zaznam.get());
     if (!vychozi) AssertionFailed("Supports(IVychoziSablonaZaznamu)", __FILE__, __LINE__, recordClass.ClassName());
     return vychozi->GetTypAgSablony();
@@ -74,7 +74,7 @@ bool TfCisPrintZaznamu::Open(const TZaznamClass &recordClass, QString &kod, TNas
 
 QString TfCisPrintZaznamu::GetDefaultKod(const TZaznamClass &recordClass)
 {
-    const std::unique_ptr<TZaznamBase> zaznam = zaznamTridy(recordClass);
+    const std::unique_ptr<TZaznamBase> zaznam = vzorZaznamuTridy(recordClass);
     const auto *vychozi = dynamic_cast<const IVychoziSablonaZaznamu *>(zaznam.get());
     return vychozi ? vychozi->GetVychoziKodSablony() : QString();
 }
@@ -88,7 +88,7 @@ TCisPrintZaznamuVolba::~TCisPrintZaznamuVolba() = default;
 const TPrintUr *TCisPrintZaznamuVolba::PrintUr() const
 {
     if (!FPrintUr) {
-        const std::unique_ptr<TZaznamBase> zaznam = zaznamTridy(FRecordClass);
+        const std::unique_ptr<TZaznamBase> zaznam = vzorZaznamuTridy(FRecordClass);
         if (const auto *tisk = dynamic_cast<const ITiskZaznamu *>(zaznam.get()))
             const_cast<TCisPrintZaznamuVolba *>(this)->FPrintUr = tisk->CreatePrintZaznamu(-1);
     }

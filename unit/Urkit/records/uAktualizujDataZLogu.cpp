@@ -19,6 +19,7 @@
 #include "uUrServices.h"
 #include "uUrServiceWrapper.h"
 #include "uVPClass.h"
+#include "uVPZaznam.h"
 #include "uZaznamDelete.h"
 #include "uZaznamList.h"
 
@@ -26,9 +27,7 @@
 
 namespace {
 
-const QString VolnePozice = QStringLiteral("VolnePozice");
-
-bool mirrored(const TPripojeni &pripojeni, const TZaznamClass &cls)
+bool mirroredClass(const TPripojeni &pripojeni, const TZaznamClass &cls)
 {
     return pripojeni.UseLocal && cls.GetLocal();
 }
@@ -54,7 +53,7 @@ QString inCondition(const QString &column, const IntegerArray &ids)
 }
 
 template <class F>
-void forEachSlice(const IntegerArray &ids, F &&f)
+void forEachIdSlice(const IntegerArray &ids, F &&f)
 {
     TIntegerArrayIterator it(ids, UrIdSlice);
     for (IntegerArray slice = it.GetNext(); !slice.isEmpty(); slice = it.GetNext()) f(slice);
@@ -159,7 +158,7 @@ private:
             zmenene.Delete(i);
             const TZaznamClass *cls = UrClassByTypTabAg(pair.TypTabAg);
             if (!cls) continue;
-            if (mirrored(p, *cls)) {
+            if (mirroredClass(p, *cls)) {
                 const QString typ = cls->GetFieldType();
                 KopirujTabulku(cls->GetTableName(),
                                typ.isEmpty() ? QString()
@@ -178,11 +177,11 @@ private:
     {
         const TZaznamClass *cls = UrClassByTypTabAg(t);
         if (!cls) return;
-        const bool mirror = mirrored(p, *cls);
+        const bool mirror = mirroredClass(p, *cls);
         TAdoMD *md = dbOnly ? nullptr : refreshable(*cls);
         const bool volnePozice = cls->InheritsFrom(TCisZaznamClass::Instance());
         if (md || mirror) {
-            forEachSlice(ids, [&](const IntegerArray &slice) {
+            forEachIdSlice(ids, [&](const IntegerArray &slice) {
                 const QString where = QStringLiteral(" WHERE ") + inCondition(QStringLiteral("Id"), slice);
                 const auto server = OpenQuery(QStringLiteral("SELECT * FROM ") + cls->GetTableName() + where, true, true,
                                               p.dbServer);
@@ -194,9 +193,9 @@ private:
             });
         }
         if (mirror && cls->GetMaVP()) {
-            forEachSlice(ids, [&](const IntegerArray &slice) {
+            forEachIdSlice(ids, [&](const IntegerArray &slice) {
                 const QString sql = Format(QStringLiteral("SELECT * FROM %s WHERE TypTab = %d AND "),
-                                           {VolnePozice, cls->GetTypTab()}) +
+                                           {VPTableName, cls->GetTypTab()}) +
                                     inCondition(QStringLiteral("IdRec"), slice);
                 const auto server = OpenQuery(sql, true, true, p.dbServer);
                 dumpToLocal(*server, sql, p.dbLocal);
@@ -217,7 +216,7 @@ private:
         const Field *data = server.FindField(QStringLiteral("Data"));
         if (!kod || !data) return;
         for (server.First(); !server.Eof(); server.Next()) {
-            if (!SameText(kod->AsString(), VolnePozice)) continue;
+            if (!SameText(kod->AsString(), VPTableName)) continue;
             vp->Update(
                 data->AsString(),
                 [](const TTypTabAg &t) {
@@ -233,13 +232,13 @@ private:
     {
         const TZaznamClass *cls = UrClassByTypTabAg(t);
         if (!cls) return;
-        if (mirrored(p, *cls)) {
-            forEachSlice(ids, [&](const IntegerArray &slice) {
+        if (mirroredClass(p, *cls)) {
+            forEachIdSlice(ids, [&](const IntegerArray &slice) {
                 ExecSQL(QStringLiteral("DELETE FROM ") + cls->GetTableName() + QStringLiteral(" WHERE ") +
                             inCondition(QStringLiteral("Id"), slice),
                         p.dbLocal);
                 if (cls->GetMaVP())
-                    ExecSQL(Format(QStringLiteral("DELETE FROM %s WHERE TypTab = %d AND "), {VolnePozice, cls->GetTypTab()}) +
+                    ExecSQL(Format(QStringLiteral("DELETE FROM %s WHERE TypTab = %d AND "), {VPTableName, cls->GetTypTab()}) +
                                 inCondition(QStringLiteral("IdRec"), slice),
                             p.dbLocal);
             });
@@ -279,7 +278,7 @@ void fullRefresh(const TPripojeni &pripojeni, bool dbOnly, TApl apl, int &idPosl
             zkopirovane.insert(table);
             KopirujTabulku(cls->GetTableName(), QString(), pripojeni.dbServer, pripojeni.dbLocal);
         }
-        KopirujTabulku(VolnePozice, QString(), pripojeni.dbServer, pripojeni.dbLocal);
+        KopirujTabulku(VPTableName, QString(), pripojeni.dbServer, pripojeni.dbLocal);
     }
     if (!dbOnly) {
         // No last id is known (also: the log was empty when the instance

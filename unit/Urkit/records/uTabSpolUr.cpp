@@ -51,8 +51,6 @@ QString &iniAppSpol()
     return value;
 }
 
-const QString CRLF = QStringLiteral("\r\n");
-
 QString computerName()
 {
     return QSysInfo::machineHostName();
@@ -81,6 +79,12 @@ QString systemUserName()
 TTabSpolUr *TabSpolUr()
 {
     return instance().get();
+}
+
+TTabSpolUr &RequireTabSpolUr()
+{
+    MX_ASSERT_MSG(TabSpolUr() != nullptr, QStringLiteral("The shared data module must exist first"));
+    return *TabSpolUr();
 }
 
 void ResetTabSpolUr()

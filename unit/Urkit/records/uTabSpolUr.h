@@ -234,6 +234,8 @@ private:
 
 // The instance while a run has one.
 TTabSpolUr *TabSpolUr();
+// The instance, which the caller requires to exist (an assertion otherwise).
+TTabSpolUr &RequireTabSpolUr();
 // Frees the instance and the coordinator without the end-of-run steps (tests).
 void ResetTabSpolUr();
 // The dialect of the storage, sent with error reports.

@@ -45,18 +45,11 @@ const QString UrTextMaloMista = QStringLiteral(
 namespace {
 
 TTabUr *g_instance = nullptr;
-const QString CRLF = QStringLiteral("\r\n");
 constexpr int MaloMistaMB = 100;
 
 bool debugLevel()
 {
     return TLogMX::exists() && TLogMX::instance().MinimumSeverity() >= lsDebug;
-}
-
-TTabSpolUr &spol()
-{
-    MX_ASSERT_MSG(TabSpolUr() != nullptr, QStringLiteral("The shared data module must exist first"));
-    return *TabSpolUr();
 }
 
 } // namespace
@@ -200,10 +193,10 @@ void TTabUr::InstallHooks()
             TPripojeni pripojeni;
             TOnZmenaEvent onZmena;
             if (args.Spol) {
-                pripojeni = spol().GetPripojeni();
+                pripojeni = RequireTabSpolUr().GetPripojeni();
                 if (args.Callback)
                     onZmena = [](TSQLOperation op, const TZaznamClass *cls, int id) {
-                        spol().OnAktualizujData(op, cls, id);
+                        RequireTabSpolUr().OnAktualizujData(op, cls, id);
                     };
             } else {
                 pripojeni = FPripojeni;
@@ -283,10 +276,10 @@ qint64 TTabUr::VolneMistoMB(const QString &dir) const
 
 void TTabUr::GetConnectStrings(QString &server, QString &local) const
 {
-    server = MakeConnectionString(spol().Uloziste(), GetApl(), FCisloDb);
-    local = Format(spol().ConnectStringLocal(),
+    server = MakeConnectionString(RequireTabSpolUr().Uloziste(), GetApl(), FCisloDb);
+    local = Format(RequireTabSpolUr().ConnectStringLocal(),
                    {UrServiceClass().GetAplDatabase(GetApl()),
-                    Format(QStringLiteral("%.2d_%.4d"), {spol().CisloDbSpol(), FCisloDb})});
+                    Format(QStringLiteral("%.2d_%.4d"), {RequireTabSpolUr().CisloDbSpol(), FCisloDb})});
 }
 
 // ---- Init and OpenDb -------------------------------------------------------------
@@ -297,7 +290,7 @@ void TTabUr::Init(int acDb, bool aExkluzivne, bool aApplicationStarting)
     CheckDirWritable(DirTmp());
     NastavTridy();
     PripojParSys();
-    spol().OnExternalAktualizujData = [this](TSQLOperation op, const TZaznamClass *cls, int id) {
+    RequireTabSpolUr().OnExternalAktualizujData = [this](TSQLOperation op, const TZaznamClass *cls, int id) {
         OnAktualizujData(op, cls, id);
     };
     FPripojeni.dbServer = &dbServer;
@@ -353,7 +346,7 @@ void TTabUr::OpenDb()
 {
     TUrServiceWrapper *w = UrServiceWrapper();
     MX_ASSERT(w != nullptr);
-    const TUloziste &uloziste = spol().Uloziste();
+    const TUloziste &uloziste = RequireTabSpolUr().Uloziste();
     UrAddUvodText(QStringLiteral("Připojuji se k databázi..."));
     FCanConnectDb = true;
     if (TUrClassDictionary *dict = UrClassDictionary()) dict->Clear();
@@ -389,13 +382,13 @@ void TTabUr::OpenDb()
             KontrolaVelikostiDb();
             PoKontroleDb();
         });
-    FPripojeni.UseLocal = spol().UseLocal();
+    FPripojeni.UseLocal = RequireTabSpolUr().UseLocal();
     if (FPripojeni.UseLocal) {
         dbLocal.Close();
         dbLocal.SetConnectionString(local);
         if (PripojeniAktivni(FPripojeni)) OpenDatabaseRepair(&dbLocal, tdMSJet, &TLogMX::instance());
     }
-    spol().SetMemoryTables();
+    RequireTabSpolUr().SetMemoryTables();
     NastavPametoveTabulky();
     PoNastaveniTabulek();
     NastavPripojeniMD();
@@ -473,7 +466,7 @@ void TTabUr::NastavPripojeniMD()
         if (!cls) continue;
         const bool local = FPripojeni.UseLocal && cls->GetLocal();
         if (cls->GetApl() == aplSpol)
-            md->SetADOConnection(local ? &spol().dbLocal : &spol().dbServer);
+            md->SetADOConnection(local ? &RequireTabSpolUr().dbLocal : &RequireTabSpolUr().dbServer);
         else
             md->SetADOConnection(local ? &dbLocal : &dbServer);
     }
@@ -503,7 +496,7 @@ TDateTime TTabUr::GetDatumPosledniZalohy() const
 {
     TUrShellServices *shell = UrShellServices();
     if (!shell) return 0;
-    const QString dir = spol().mdParSys_Apl->FieldByName(QStringLiteral("ZalohaMSJet_Dir"))->AsString();
+    const QString dir = RequireTabSpolUr().mdParSys_Apl->FieldByName(QStringLiteral("ZalohaMSJet_Dir"))->AsString();
     return shell->GetDatumPosledniZalohy(FCisloDb, GetApl(), dir);
 }
 

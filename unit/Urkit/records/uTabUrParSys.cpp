@@ -28,7 +28,7 @@ namespace {
 const QString KodZaklNas = QStringLiteral("ZaklNas");
 const QString KodNasAg = QStringLiteral("NasAg");
 
-QString kodUziv()
+QString prihlasenyUzivatel()
 {
     const TUrServiceWrapper *w = UrServiceWrapper();
     return w ? w->KodUziv() : QString();
@@ -39,12 +39,12 @@ QString kodOf(const DataSet &dataSet)
     return dataSet.FieldByName(QStringLiteral("Kod"))->AsString();
 }
 
-void setIfExists(DataSet &dataSet, const char *name, const Variant &value)
+void setFieldIfExists(DataSet &dataSet, const char *name, const Variant &value)
 {
     if (Field *f = dataSet.FindField(QString::fromLatin1(name))) f->SetValue(value);
 }
 
-bool locateCi(DataSet &dataSet, const QString &field, const Variant &value)
+bool locateNoCase(DataSet &dataSet, const QString &field, const Variant &value)
 {
     return dataSet.Active() && dataSet.Locate(field, value, loCaseInsensitive);
 }
@@ -84,7 +84,7 @@ TParSysResult TTabUr::GetParSysKlic(const DataSet &dataSet) const
     if (&dataSet == mdParSys_Lokal) return {FCisNasClass, KodZaklNas};
     if (&dataSet == mdParSys_NasAg) return {FCisNasClass, KodNasAg};
     if (&dataSet == mdParSys_Prog) return {FCisNasProgClass, AplZkratka(GetApl())};
-    if (&dataSet == mdParSys_User) return {FCisUzivNasClass, kodUziv()};
+    if (&dataSet == mdParSys_User) return {FCisUzivNasClass, prihlasenyUzivatel()};
     RaiseUnexpected(QStringLiteral("GetParSysKlic ") + dataSet.Name());
 }
 
@@ -156,7 +156,7 @@ void TTabUr::mdCisNasProgNewRecord(DataSet &dataSet)
 void TTabUr::mdCisUzivNasAfterPost(DataSet &dataSet)
 {
     if (LockEvent()) return;
-    if (SameText(kodOf(dataSet), kodUziv())) ReloadParSysRow(mdParSys_User, FCisUzivNasClass);
+    if (SameText(kodOf(dataSet), prihlasenyUzivatel())) ReloadParSysRow(mdParSys_User, FCisUzivNasClass);
     CisAfterPost(dataSet);
 }
 
@@ -207,8 +207,8 @@ void TTabUr::OpenParSys(bool active)
 void TTabUr::OpenCisUzivNas()
 {
     if (!mdCisUzivNas || !mdCisUzivNas->Active()) return;
-    const QString kod = kodUziv();
-    if (locateCi(*mdCisUzivNas, QStringLiteral("kod"), Variant(kod))) {
+    const QString kod = prihlasenyUzivatel();
+    if (locateNoCase(*mdCisUzivNas, QStringLiteral("kod"), Variant(kod))) {
         mdCisUzivNasAfterPost(*mdCisUzivNas);
         return;
     }
@@ -239,7 +239,7 @@ void TTabUr::OnAktualizujData(TSQLOperation typOp, const TZaznamClass *trida, in
     if (typOp == sqlDelete) return;
     if (trida == FCisNasClass) {
         MX_ASSERT_MSG(typOp == sqlUpdate, QStringLiteral("Assertion failure (unit\\Urkit\\uTabUr, line 876)"));
-        if (idRec < 0 || !mdCisNas || !locateCi(*mdCisNas, QStringLiteral("Id"), Variant(idRec))) return;
+        if (idRec < 0 || !mdCisNas || !locateNoCase(*mdCisNas, QStringLiteral("Id"), Variant(idRec))) return;
         const QString kod = kodOf(*mdCisNas);
         if (SameText(kod, KodZaklNas)) {
             ReloadParSysRow(mdParSys_Lokal, FCisNasClass);
@@ -249,7 +249,7 @@ void TTabUr::OnAktualizujData(TSQLOperation typOp, const TZaznamClass *trida, in
         }
     } else if (trida == FCisNasProgClass) {
         MX_ASSERT_MSG(typOp == sqlUpdate, QStringLiteral("Assertion failure (unit\\Urkit\\uTabUr, line 899)"));
-        if (mdCisNasProg && locateCi(*mdCisNasProg, QStringLiteral("Kod"), Variant(AplZkratka(GetApl()))))
+        if (mdCisNasProg && locateNoCase(*mdCisNasProg, QStringLiteral("Kod"), Variant(AplZkratka(GetApl()))))
             ReloadParSysRow(mdParSys_Prog, FCisNasProgClass);
     }
 }
@@ -265,7 +265,7 @@ void TTabUr::mdCisRadyNewRecord(DataSet &dataSet)
     dataSet.FieldByName(QStringLiteral("Kod"))->SetAsString(NextKodMemTable(*mdCisRady, 4, prefix, -1));
     dataSet.FieldByName(QStringLiteral("_CisloOd"))->SetAsInteger(1);
     dataSet.FieldByName(QStringLiteral("_CisloDo"))->SetAsInteger(999999999);
-    setIfExists(dataSet, "cProvozovny", Variant(0));
+    setFieldIfExists(dataSet, "cProvozovny", Variant(0));
     if (FilterTypCisRady() > 0) dataSet.FieldByName(QStringLiteral("_Typ"))->SetAsInteger(FilterTypCisRady());
     if (FilterKodPoklCisRady() > 0) dataSet.FieldByName(QStringLiteral("_KodPokl"))->SetAsInteger(FilterKodPoklCisRady());
 }

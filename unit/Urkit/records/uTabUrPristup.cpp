@@ -64,12 +64,6 @@ bool zadejHodnoty(const QString &caption, std::vector<TUrInputValue> &values)
     return input && input(caption, values);
 }
 
-TTabSpolUr &spol()
-{
-    MX_ASSERT_MSG(TabSpolUr() != nullptr, QStringLiteral("The shared data module must exist first"));
-    return *TabSpolUr();
-}
-
 } // namespace
 
 void SetUrHesloCekani(TUrHesloCekani cekani)
@@ -115,7 +109,7 @@ TPristup TTabUr::MaPristup(int pristup, TApl apl, const QString &effKodUziv, TDa
     IntegerArray pristupy;
     RightChain(pristup, pravaStr, pristupy);
     // aplNull is this module's application, as in the other form.
-    return spol().MaPristup(pristupy, apl == aplNull ? GetApl() : apl, datumCas, effKodUziv);
+    return RequireTabSpolUr().MaPristup(pristupy, apl == aplNull ? GetApl() : apl, datumCas, effKodUziv);
 }
 
 TPristup TTabUr::MaPristup(int pristup, QString &pravaStr, TPravoEx &pravoEx, TApl apl, const QString &effKodUziv,
@@ -123,7 +117,7 @@ TPristup TTabUr::MaPristup(int pristup, QString &pravaStr, TPravoEx &pravoEx, TA
 {
     IntegerArray pristupy;
     RightChain(pristup, pravaStr, pristupy);
-    return spol().MaPristup(pristupy, apl == aplNull ? GetApl() : apl, datumCas, effKodUziv, pravoEx);
+    return RequireTabSpolUr().MaPristup(pristupy, apl == aplNull ? GetApl() : apl, datumCas, effKodUziv, pravoEx);
 }
 
 // ---- the interactive check ---------------------------------------------------------
@@ -162,7 +156,7 @@ void TTabUr::PristupUr(int pristup, const QString &effKodUziv, int, TDateTime da
         const QString kod = PrihlaseniJineOsoby();
         if (MaPristup(pristup, GetApl(), kod, datumCas) != prOK)
             RaiseError(QStringLiteral("Zadaná osoba nemá k této operaci přístup."), MB_ICONWARNING);
-        spol().SetPristupDocasne(pristup);
+        RequireTabSpolUr().SetPristupDocasne(pristup);
         return;
     }
     if (tlacitko == mngr && mngr >= 0) {
@@ -174,7 +168,7 @@ void TTabUr::PristupUr(int pristup, const QString &effKodUziv, int, TDateTime da
 
 QString TTabUr::PrihlaseniJineOsoby()
 {
-    const TAdoMD &uziv = *spol().mdUziv;
+    const TAdoMD &uziv = *RequireTabSpolUr().mdUziv;
     MX_ASSERT(uziv.Active());
     const Field *fZkratka = uziv.FieldByName(QStringLiteral("Zkratka"));
     const Field *fJmeno = uziv.FieldByName(QStringLiteral("Jmeno"));
@@ -222,7 +216,7 @@ QString TTabUr::PrihlaseniJineOsoby()
 void TTabUr::MngrPristup(bool rovnouZeptat)
 {
     WriteLog(lsInfo, QStringLiteral("Operace vyžadující manažerské heslo."));
-    const QString stored = spol().MngrHeslo(GetApl()).trimmed();
+    const QString stored = RequireTabSpolUr().MngrHeslo(GetApl()).trimmed();
     if (stored.isEmpty())
         RaiseError(QStringLiteral("Manažerské heslo není nastaveno.<br>Požádejte správce programu, aby manažerské heslo "
                                   "nastavil v systémovém nastavení."),

@@ -37,8 +37,6 @@ namespace {
 bool g_normalniUkonceni = true;
 bool g_upravaOznamena = false;
 
-const QString CRLF = QStringLiteral("\r\n");
-
 int intValue(const DataSet &dataSet, const char *name, int def)
 {
     const Field *f = dataSet.FindField(QString::fromLatin1(name));

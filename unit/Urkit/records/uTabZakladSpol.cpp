@@ -26,10 +26,6 @@
 
 #include <QScopeGuard>
 
-namespace {
-const QString CRLF = QStringLiteral("\r\n");
-} // namespace
-
 void TTabZaklad::CanLockTable(DataSet &dataSet, int id)
 {
     TUrServiceWrapper *w = UrServiceWrapper();
@@ -44,7 +40,6 @@ void TTabZaklad::CanLockTable(DataSet &dataSet, int id)
     if (!cls->GetName().isEmpty()) text += CRLF + QStringLiteral("Číselník") + QStringLiteral(": ") + cls->GetName();
     RaiseError(text, MB_ICONWARNING);
 }
-
 
 void TTabZaklad::UpravaStrukturyDB(int acVer, int typAgCis, int cDB, const TPripojeni &pripojeni, const QString &dbPass,
                                    TDuvodUpravyStruktury duvod)

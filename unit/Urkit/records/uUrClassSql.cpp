@@ -8,10 +8,9 @@
 #include "LogMX.h"
 #include "StrUtilsMX.h"
 #include "StringFunctions.h"
+#include "uVPZaznam.h"
 
 namespace {
-const QString VolnePozice = QStringLiteral("VolnePozice");
-
 IntegerArray integerColumn(DataSet &ds, const QString &fieldName)
 {
     IntegerArray values;
@@ -157,7 +156,7 @@ QString TZaznamClass::GetOrderBy(StringArray &fieldNames, BooleanArray &desc, TT
         const QString dir = desc[i] ? QStringLiteral(" desc") : QString();
         const TFieldDefMX def = FindFieldDef(name, fieldDefsMX);
         const QString prefix =
-            !aSql ? QString() : (def.IsVP ? VolnePozice + QLatin1Char('.') : table + QLatin1Char('.'));
+            !aSql ? QString() : (def.IsVP ? VPTableName + QLatin1Char('.') : table + QLatin1Char('.'));
         if (numberField.isEmpty() || !SameText(name, numberField)) {
             const QString expr = aSql ? GetFieldDefSql(def, typDB) : QString();
             items << (expr.isEmpty() ? prefix + name + dir : Format(expr, {table}) + dir);

@@ -32,13 +32,10 @@
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
-
 // How long a guard or counter lock is waited for. Each is held for a few
 // file operations only; the wait ends early as soon as it is free.
 constexpr int GuardWaitMs = 10000;
 constexpr int CounterWaitMs = 1000;
-
 
 void sleepMs(int ms)
 {

@@ -23,13 +23,12 @@
 #include "uUrClassList.h"
 #include "uUrServices.h"
 #include "uUrServiceWrapper.h"
+#include "uVPZaznam.h"
 #include "uZaznamList.h"
 #include "uZaznamLog.h"
 #include "uZaznamTransakce.h"
 
 namespace {
-
-const QString VolnePozice = QStringLiteral("VolnePozice");
 
 QString inList(const IntegerArray &ids, const QString &prefix)
 {
@@ -251,7 +250,7 @@ TTypStornoDokl TZaznamClass::Delete(TZaznamList *aZaznamList, const IntegerArray
                 UrPripojenyDokClass()->HromadnyDelete(
                     idMasterPrilohy, Format("(TypTab = %d) AND (%s)", {GetTypTab(), condIdRec}), pripojeni, false);
             if (GetMaVP() && typStornoDokl == tsdSmazat) {
-                const QString sql = Format("DELETE FROM %s WHERE TypTab = %d AND %s", {VolnePozice, GetTypTab(), condIdRec});
+                const QString sql = Format("DELETE FROM %s WHERE TypTab = %d AND %s", {VPTableName, GetTypTab(), condIdRec});
                 UrExecSQL(pripojeni.dbServer, sql);
                 if (onLocal) UrExecSQL(pripojeni.dbLocal, sql);
             }
@@ -305,7 +304,7 @@ int TZaznamClass::HromadnyDelete(int idMaster, const IntegerArray &poleId, const
         IntegerArray vpIds, dokIds;
         if (GetMaVP())
             vpIds = idsOf(pripojeni.dbServer,
-                          Format("SELECT Id FROM %s WHERE TypTab = %d AND (%s)", {VolnePozice, GetTypTab(), condIdRec}));
+                          Format("SELECT Id FROM %s WHERE TypTab = %d AND (%s)", {VPTableName, GetTypTab(), condIdRec}));
         if (GetMaPripojeneDok() && UrPripojenyDokClass())
             dokIds = idsOf(pripojeni.dbServer, Format("SELECT Id FROM %s WHERE TypTab = %d AND (%s)",
                                                       {UrPripojenyDokClass()->GetTableName(), GetTypTab(), condIdRec}));
@@ -313,7 +312,7 @@ int TZaznamClass::HromadnyDelete(int idMaster, const IntegerArray &poleId, const
         int sliceRows = UrExecSQL(pripojeni.dbServer, sql);
         if (mirrored(*this, pripojeni)) sliceRows = UrExecSQL(pripojeni.dbLocal, sql);
         rows += sliceRows;
-        if (!vpIds.isEmpty()) deleteByIds(pripojeni.dbServer, VolnePozice, vpIds);
+        if (!vpIds.isEmpty()) deleteByIds(pripojeni.dbServer, VPTableName, vpIds);
         if (!dokIds.isEmpty()) deleteByIds(pripojeni.dbServer, UrPripojenyDokClass()->GetTableName(), dokIds);
         if (!dontLog && GetZapisovatLog()) {
             Log(slice, QString(), QString(), idMaster, true, pripojeni, sqlDelete);
@@ -364,14 +363,14 @@ void TZaznamClass::HromadnyInsert(const QString &oldDbName, const IntegerArray &
         IntegerArray vpIds, dokIds;
         if (GetMaVP())
             vpIds = idsOf(pripojeniSrc.dbServer,
-                          Format("SELECT Id FROM %s WHERE TypTab = %d AND (%s)", {VolnePozice, GetTypTab(), condIdRec}));
+                          Format("SELECT Id FROM %s WHERE TypTab = %d AND (%s)", {VPTableName, GetTypTab(), condIdRec}));
         if (GetMaPripojeneDok() && UrPripojenyDokClass())
             dokIds = idsOf(pripojeniSrc.dbServer, Format("SELECT Id FROM %s WHERE TypTab = %d AND (%s)",
                                                          {UrPripojenyDokClass()->GetTableName(), GetTypTab(), condIdRec}));
         copyRows(GetTableName(), GetFieldNames(nullptr, true).join(QStringLiteral(", ")), slice);
         const StringArray vpNames = GetFieldNamesVP();
         if (!vpIds.isEmpty() && !vpNames.isEmpty())
-            copyRows(VolnePozice,
+            copyRows(VPTableName,
                      QStringLiteral("Id, TypTab, TypAg, IdRec, cProvozovny, cProvozovny2, Rozprac, ") +
                          vpNames.join(QStringLiteral(", ")),
                      vpIds);

@@ -9,11 +9,10 @@
 #include "LogMX.h"
 #include "StrUtilsMX.h"
 #include "StringFunctions.h"
+#include "uVPZaznam.h"
 #include "uZaznamList.h"
 
 namespace {
-
-const QString VolnePozice = QStringLiteral("VolnePozice");
 
 bool isForbiddenVPColumn(const QString &name)
 {
@@ -95,7 +94,7 @@ void TZaznamBase::Load(int aId, const QString &aWhereCislo, const QString &field
             const auto vp = UrOpenQuery(
                 PrefDb(Pripojeni.UseLocal),
                 Format("SELECT %s FROM %s WHERE TypTab = %d AND IdRec = %d and TypAg = %d",
-                       {list, VolnePozice, m_class.GetTypTab(), Id(), m_class.GetTypAg()}));
+                       {list, VPTableName, m_class.GetTypTab(), Id(), m_class.GetTypAg()}));
             if (!vp->IsEmpty()) {
                 for (int i = 0; i < UrVPSlotCount; ++i) {
                     const TFieldDefMX &def = FFieldDefs[static_cast<size_t>(i)];

@@ -23,14 +23,13 @@
 #include "uFormUrSeznList.h"
 #include "uRelace.h"
 #include "uUrServiceWrapper.h"
+#include "uVPZaznam.h"
 #include "uZaznamList.h"
 #include "uZaznamLog.h"
 #include "uZaznamRowWriter.h"
 #include "uZaznamTransakce.h"
 
 namespace {
-
-const QString VolnePozice = QStringLiteral("VolnePozice");
 
 TFieldType normalizedType(TFieldType type)
 {
@@ -534,7 +533,7 @@ TSQLOperation TZaznamSave::WriteVP(const QString &vpList, bool insert)
         if (rows->State() == dsEdit || rows->State() == dsInsert) rows->Cancel();
         rows->Locate(QStringLiteral("IdRec"), Variant(idRec));
     } else {
-        query = OpenQuery(Format("SELECT %s FROM %s %s", {vpList, VolnePozice, cls.GetWhereVP({idRec})}), true,
+        query = OpenQuery(Format("SELECT %s FROM %s %s", {vpList, VPTableName, cls.GetWhereVP({idRec})}), true,
                           false, db);
         rows = query.get();
     }

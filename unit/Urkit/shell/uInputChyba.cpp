@@ -8,6 +8,7 @@
 #include "FileUtilsMX.h"
 #include "Format.h"
 #include "LogMX.h"
+#include "StringFunctions.h"
 #include "SysUtilsMX.h"
 #include "ZipUtilsMX.h"
 #include "uTabSpolUr.h"
@@ -30,7 +31,6 @@
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 const QString kNeniKDispozici = QStringLiteral("<není k dispozici>");
 
 // The local database file of a connection; empty unless it is Jet.
@@ -186,7 +186,7 @@ TInputChybaZprava TfInputChyba::SestavZpravu()
                             FStackList,
                             QString(),
                             QStringLiteral("Uživatel") + QStringLiteral(": ") + FUserName};
-    z.Telo = lines.join(kCrLf);
+    z.Telo = lines.join(CRLF);
     if (chbLog->isChecked()) {
         const QString priloha = GetPriloha();
         if (QFileInfo::exists(priloha)) z.Priloha = priloha;
@@ -229,7 +229,7 @@ QString TfInputChyba::GetPriloha()
         ZipFiles(zog, QString(), &soubory);
         for (const QString &s : soubory) ForceDeleteFile(s);
     } catch (const Exception &e) {
-        MsgBox(QStringLiteral("Nezdařil se pokus o připojení log souboru do přílohy emailu") + kCrLf + e.message(),
+        MsgBox(QStringLiteral("Nezdařil se pokus o připojení log souboru do přílohy emailu") + CRLF + e.message(),
                MB_ICONERROR);
     }
     return zog;

@@ -7,7 +7,7 @@
 #include "SysUtilsMX.h"
 
 namespace {
-TTabSpolVCLUr *g_instance = nullptr;
+TTabSpolVCLUr *g_tabSpolVCL = nullptr;
 
 QStringList repeat(const QString &name, int count)
 {
@@ -19,17 +19,17 @@ QStringList repeat(const QString &name, int count)
 
 TTabSpolVCLUr *TabSpolVCLUr()
 {
-    return g_instance;
+    return g_tabSpolVCL;
 }
 
 TTabSpolVCLUr::TTabSpolVCLUr()
 {
-    g_instance = this;
+    g_tabSpolVCL = this;
 }
 
 TTabSpolVCLUr::~TTabSpolVCLUr()
 {
-    if (g_instance == this) g_instance = nullptr;
+    if (g_tabSpolVCL == this) g_tabSpolVCL = nullptr;
 }
 
 const QStringList &TTabSpolVCLUr::ImageList48Names()

@@ -7,26 +7,26 @@
 #include <QMenu>
 
 namespace {
-std::unique_ptr<TtabVCLUr> g_instance;
+std::unique_ptr<TtabVCLUr> g_tabVCL;
 } // namespace
 
 TtabVCLUr *TabVCLUr()
 {
-    return g_instance.get();
+    return g_tabVCL.get();
 }
 
 TtabVCLUr::~TtabVCLUr() = default;
 
 TtabVCLUr &TtabVCLUr::Create(std::unique_ptr<TtabVCLUr> module)
 {
-    g_instance = std::move(module);
-    g_instance->LoadImages();
-    return *g_instance;
+    g_tabVCL = std::move(module);
+    g_tabVCL->LoadImages();
+    return *g_tabVCL;
 }
 
 void TtabVCLUr::Free()
 {
-    g_instance.reset();
+    g_tabVCL.reset();
 }
 
 QMenu *TtabVCLUr::GetMenuParametryZpravy()

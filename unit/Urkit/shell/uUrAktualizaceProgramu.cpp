@@ -5,6 +5,7 @@
 #include "FileUtilsMX.h"
 #include "Format.h"
 #include "LogMX.h"
+#include "StringFunctions.h"
 #include "SysUtilsMX.h"
 #include "ZipUtilsMX.h"
 #include "uFormInfo.h"
@@ -29,7 +30,6 @@
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 const int kStariZalohDni = 60;
 
 QString &zapsanySkriptHash()
@@ -37,7 +37,6 @@ QString &zapsanySkriptHash()
     static QString hash;
     return hash;
 }
-
 
 // The safety copies of the program folder older than the limit go.
 void smazatStareZalohy(const QString &adresar)
@@ -53,7 +52,7 @@ void smazatStareZalohy(const QString &adresar)
         } catch (Exception &e) {
             e.setMessage(Format(QStringLiteral("Nastala chyba při mazání adresáře \"%s\" staré zálohy aplikace."),
                                 {fi.absoluteFilePath()}) +
-                         kCrLf + e.message());
+                         CRLF + e.message());
             HandleAppException(e, false, ProgramLog(), 0, true, false);
         }
     }

@@ -9,6 +9,7 @@
 #include "Format.h"
 #include "IniFile.h"
 #include "ShellServices.h"
+#include "StringFunctions.h"
 #include "SysUtilsMX.h"
 #include "uDBGridMX.h"
 #include "uFormInfo.h"
@@ -37,7 +38,6 @@
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 const QString kSekce = QStringLiteral("Backup");
 const QString kNeniPripojeny = QStringLiteral("<") + QStringLiteral("Není připojený") + QStringLiteral(">");
 const QString kZadne = QStringLiteral("<") + QStringLiteral("Žádné") + QStringLiteral(">");
@@ -487,7 +487,7 @@ void TfUrBackup::Zalohuj()
         f.WriteString(kSekce, QStringLiteral("editDir"), editDir->text());
     }
     if (!rbEmail->isChecked())
-        MsgBox(QStringLiteral("Záloha databáze byla úspěšně ukončena.") + kCrLf +
+        MsgBox(QStringLiteral("Záloha databáze byla úspěšně ukončena.") + CRLF +
                    (databaze.size() > 1 ? dir : archiv),
                MB_ICONINFORMATION);
     accept();
@@ -509,7 +509,7 @@ void TfUrBackup::Obnovit()
                       {caption, soubor}),
                MB_YESNOCANCEL | MB_ICONWARNING) != IDYES)
         return;
-    if (UserDialog(QStringLiteral("Skutečně si přejete smazat stávající data ?") + kCrLf +
+    if (UserDialog(QStringLiteral("Skutečně si přejete smazat stávající data ?") + CRLF +
                        QStringLiteral("<b><color=255>VAROVÁNÍ: Operace je nevratná !</color></b>"),
                    windowTitle(), {QStringLiteral("Obnovit data"), QStringLiteral("Ukončit operaci")}, true,
                    MB_ICONWARNING) != 0)
@@ -520,7 +520,7 @@ void TfUrBackup::Obnovit()
         const StringArray users = ZalohaPripojeniUzivatele(false, cDB);
         if (!users.isEmpty()) {
             zavrena.Otevrit();
-            RaiseError(QStringLiteral("Databázi nelze obnovit. Následující uživatelé jsou připojeni:") + kCrLf + kCrLf +
+            RaiseError(QStringLiteral("Databázi nelze obnovit. Následující uživatelé jsou připojeni:") + CRLF + CRLF +
                        users.join(QStringLiteral(", ")));
         }
         ObnovitDatabazi(withDelimiter(editDirRestore->text()) + soubor,

@@ -29,7 +29,7 @@ namespace {
 
 TfUrUpznForm *g_upznForm = nullptr;
 
-const QString kSekce = QStringLiteral("UpznFormPosition");
+const QString kSekcePozice = QStringLiteral("UpznFormPosition");
 constexpr int kTitulek = 8;     // the title strip's height
 constexpr int kLabelTop = 30;
 constexpr int kMaxText = 300;   // size by the text: at most this much text
@@ -200,8 +200,8 @@ TfUrUpznForm::~TfUrUpznForm()
     if (g_upznForm == this) g_upznForm = nullptr;
     if (!FShowModal && !FIniFile.isEmpty() && !FCorner.isNull()) {
         IniFile ini(FIniFile);
-        ini.WriteInteger(kSekce, QStringLiteral("TopHeight"), FCorner.y());
-        ini.WriteInteger(kSekce, QStringLiteral("LeftWidth"), FCorner.x());
+        ini.WriteInteger(kSekcePozice, QStringLiteral("TopHeight"), FCorner.y());
+        ini.WriteInteger(kSekcePozice, QStringLiteral("LeftWidth"), FCorner.x());
     }
 }
 
@@ -217,9 +217,9 @@ void TfUrUpznForm::Init()
     FCorner = anchor.bottomRight() + QPoint(1, 1);
     if (!IsShiftDown() && !FIniFile.isEmpty()) {
         IniFile ini(FIniFile);
-        if (ini.ValueExists(kSekce, QStringLiteral("TopHeight")) && ini.ValueExists(kSekce, QStringLiteral("LeftWidth")))
-            FCorner = QPoint(ini.ReadInteger(kSekce, QStringLiteral("LeftWidth"), FCorner.x()),
-                             ini.ReadInteger(kSekce, QStringLiteral("TopHeight"), FCorner.y()));
+        if (ini.ValueExists(kSekcePozice, QStringLiteral("TopHeight")) && ini.ValueExists(kSekcePozice, QStringLiteral("LeftWidth")))
+            FCorner = QPoint(ini.ReadInteger(kSekcePozice, QStringLiteral("LeftWidth"), FCorner.x()),
+                             ini.ReadInteger(kSekcePozice, QStringLiteral("TopHeight"), FCorner.y()));
     }
     // A corner stored on a screen that is gone comes back onto the nearest one.
     const QScreen *s = QGuiApplication::screenAt(FCorner - QPoint(1, 1));

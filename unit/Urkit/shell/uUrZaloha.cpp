@@ -29,7 +29,6 @@ const QString UrTextSpolecnaDatabaze = QStringLiteral("Společná databáze");
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 // Folders a restore extracts into, beside the database files.
 const QString kObnovaPrefix = QStringLiteral(".obnova-");
 
@@ -53,7 +52,7 @@ TTabSpolUr &spol()
 
 [[noreturn]] void nelzeSmazat(const QString &path)
 {
-    RaiseError(QStringLiteral("Soubor nelze smazat") + kCrLf + path);
+    RaiseError(QStringLiteral("Soubor nelze smazat") + CRLF + path);
 }
 
 // Holds the database file against writers for as long as it lives, so that a
@@ -172,7 +171,7 @@ QByteArray ZalohaInfoText(TDateTime cas, const QString &nazevDatabaze, const QSt
         QStringLiteral("Původní uložení=") + puvodniUlozeni,
         QStringLiteral("Verze databáze=") + QString::number(cVerDB),
     };
-    return ToWin1250(lines.join(kCrLf) + kCrLf);
+    return ToWin1250(lines.join(CRLF) + CRLF);
 }
 
 TZalohaInfo ReadZalohaInfo(const QString &fileName)
@@ -241,7 +240,7 @@ QString ZalohovatDatabazi(int cDB, TApl apl, const QString &nazevDatabaze, bool 
     // 3: nobody else may work with the database.
     const StringArray users = ZalohaPripojeniUzivatele(false, cDB);
     if (!users.isEmpty())
-        RaiseError(QStringLiteral("Databázi nelze zálohovat. Jsou připojeni následující uživatelé:") + kCrLf + kCrLf +
+        RaiseError(QStringLiteral("Databázi nelze zálohovat. Jsou připojeni následující uživatelé:") + CRLF + CRLF +
                    users.join(QStringLiteral(", ")));
 
     const QString dataDir = ZalohaDataDir();
@@ -345,7 +344,7 @@ void ObnovitDatabazi(const QString &archiv, const QString &cilovySoubor, int typ
     QStringList soubory;
     QString chyba;
     if (!UnZipFiles(archiv, tmpDir, soubory, QString(), {}, {}, &chyba))
-        RaiseError(QStringLiteral("Chyba dekomprimace souboru: ") + nazevArchivu + kCrLf + chyba);
+        RaiseError(QStringLiteral("Chyba dekomprimace souboru: ") + nazevArchivu + CRLF + chyba);
     QString extrahovana;
     for (const QString &name : soubory)
         if (name.endsWith(QStringLiteral(".info"), Qt::CaseInsensitive)) {
@@ -374,7 +373,7 @@ void ObnovitDatabazi(const QString &archiv, const QString &cilovySoubor, int typ
             RaiseError(Format(QStringLiteral("Záloha \"%s\" neobsahuje nepoškozenou databázi, stávající data zůstala "
                                              "beze změny."),
                               {nazevArchivu}) +
-                       kCrLf + problemy.join(kCrLf));
+                       CRLF + problemy.join(CRLF));
         if (cVer > cVerProgramu) RaiseError(ZalohaNovejsiVerzeText(cVer, cVerProgramu, aktualizaceText));
     }
     krok(QStringLiteral("zkontrolovano"));
@@ -403,7 +402,7 @@ void ObnovitDatabazi(const QString &archiv, const QString &cilovySoubor, int typ
 
     // 8: one rename puts the new file in place of the old one.
     if (::rename(QFile::encodeName(extrahovana).constData(), QFile::encodeName(cil).constData()) != 0)
-        RaiseError(QStringLiteral("Kopírování souboru se nezdařilo") + kCrLf + cil + kCrLf +
+        RaiseError(QStringLiteral("Kopírování souboru se nezdařilo") + CRLF + cil + CRLF +
                    QString::fromLocal8Bit(std::strerror(errno)));
 }
 

@@ -31,7 +31,7 @@
 
 namespace {
 
-const QString Rows = QStringLiteral("\tElektrarna.Pocet\tPocet\t3\t5\t2\t3\t\t\r\n");
+const QString kFooterRows = QStringLiteral("\tElektrarna.Pocet\tPocet\t3\t5\t2\t3\t\t\r\n");
 
 class SavedFilters : public ::testing::Test {
 protected:
@@ -47,7 +47,7 @@ protected:
         for (const char *kod : {"0001", "0003"})
             db.exec(QStringLiteral("INSERT INTO Cis (TypAg, Kod, Nazev, Pozn, Data, EditMode) VALUES (42, '%1', "
                                    "'Filtr %1', 'pozn', '%2', 0)")
-                        .arg(QString::fromLatin1(kod), Rows));
+                        .arg(QString::fromLatin1(kod), kFooterRows));
         db.exec(QStringLiteral("INSERT INTO Cis (TypAg, Kod, Nazev) VALUES (43, '0007', 'Cizí')"));
         TTypTabAg ag;
         ag.TypAg = 42;
@@ -105,7 +105,7 @@ TEST_F(SavedFilters, NewCopyEditAndPick)
     md.Locate(QStringLiteral("Kod"), QStringLiteral("0001"));
     editorOk(QStringLiteral("0005"), QStringLiteral("Filtr 0001 - Kopie"));
     w->KopieZaznamu();
-    EXPECT_EQ(db.value(QStringLiteral("SELECT Data FROM Cis WHERE Kod = '0005'")).toString(), Rows);
+    EXPECT_EQ(db.value(QStringLiteral("SELECT Data FROM Cis WHERE Kod = '0005'")).toString(), kFooterRows);
     EXPECT_EQ(db.value(QStringLiteral("SELECT Data1 FROM Cis WHERE Kod = '0005'")).toString(),
               QStringLiteral("(Elektrarna.Pocet>2)"));
     EXPECT_EQ(kody(), (QStringList{QStringLiteral("0001"), QStringLiteral("0003"), QStringLiteral("0004"),

@@ -20,7 +20,7 @@
 
 namespace {
 
-TFieldDefMX def(const char *name, const char *label, int pravo = 0, bool always = false)
+TFieldDefMX columnDef(const char *name, const char *label, int pravo = 0, bool always = false)
 {
     TFieldDefMX d;
     d.FieldName = QString::fromLatin1(name);
@@ -39,9 +39,9 @@ public:
     void AddFieldDefVyber(TFieldDefsMXArray &defs) override
     {
         TfSeznSimple::AddFieldDefVyber(defs);
-        defs.push_back(def("Kod", "Kód", 0, true));
-        defs.push_back(def("Nazev", "Název"));
-        defs.push_back(def("Cena", "Cena", 5));
+        defs.push_back(columnDef("Kod", "Kód", 0, true));
+        defs.push_back(columnDef("Nazev", "Název"));
+        defs.push_back(columnDef("Cena", "Cena", 5));
     }
 };
 

@@ -18,7 +18,7 @@
 
 namespace {
 
-TFieldDefMX def(const char *name, TFieldType type, bool vp = false)
+TFieldDefMX filterDef(const char *name, TFieldType type, bool vp = false)
 {
     TFieldDefMX d;
     d.FieldName = QString::fromLatin1(name);
@@ -33,8 +33,8 @@ TFieldDefMX def(const char *name, TFieldType type, bool vp = false)
 
 TFieldDefsMXArray defs()
 {
-    return {def("Nazev", ftWideString), def("Pocet", ftInteger), def("Vykon", ftFloat),
-            def("Aktivni", ftBoolean),  def("Datum", ftDateTime), def("Cislo", ftInteger, true)};
+    return {filterDef("Nazev", ftWideString), filterDef("Pocet", ftInteger), filterDef("Vykon", ftFloat),
+            filterDef("Aktivni", ftBoolean),  filterDef("Datum", ftDateTime), filterDef("Cislo", ftInteger, true)};
 }
 
 TDateTime date(int y, int m, int d) { return EncodeDate(y, m, d); }
@@ -202,7 +202,7 @@ TEST(FiltrSql, FindRequests)
     TPripojeni p;
     p.TypDB = tdMSSQL;
     TFieldDefsMXArray d = defs();
-    TFieldDefMX memo = def("Upzn", ftMemo);
+    TFieldDefMX memo = filterDef("Upzn", ftMemo);
     memo.Visible = false;
     d.push_back(memo);
     TFiltr f(p, d, {}, QStringLiteral("Elektrárny"));

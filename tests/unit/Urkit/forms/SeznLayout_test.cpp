@@ -6,7 +6,7 @@
 
 namespace {
 
-TFieldDefMX def(const char *name, bool visible, bool isDefault = false, bool always = false)
+TFieldDefMX layoutDef(const char *name, bool visible, bool isDefault = false, bool always = false)
 {
     TFieldDefMX d;
     d.FieldName = QString::fromLatin1(name);
@@ -28,8 +28,8 @@ TEST(SeznLayout, SectionNamesTellPagesFromWindows)
 
 TEST(SeznLayout, ColumnChoice)
 {
-    const TFieldDefsMXArray defs{def("a", true, true), def("b", true), def("c", false, true), def("d", true, false, true)};
-    const TFieldDefsMXArray noDefaults{def("a", true), def("b", true)};
+    const TFieldDefsMXArray defs{layoutDef("a", true, true), layoutDef("b", true), layoutDef("c", false, true), layoutDef("d", true, false, true)};
+    const TFieldDefsMXArray noDefaults{layoutDef("a", true), layoutDef("b", true)};
     struct Case {
         const char *what;
         const TFieldDefsMXArray *defs;
@@ -91,7 +91,7 @@ TEST(SeznLayout, FieldDefsListing)
     t.GetFieldDefs().add(QStringLiteral("a"), ftInteger);
     t.Open();
     t.AppendRecord({Variant(7)});
-    const QStringList lines = SeznFieldDefsListing(TFieldDefsMXArray{def("a", true), def("zz", false)}, &t).split('\n');
+    const QStringList lines = SeznFieldDefsListing(TFieldDefsMXArray{layoutDef("a", true), layoutDef("zz", false)}, &t).split('\n');
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0], QStringLiteral("0\ta") + QString(29, ' ') + QStringLiteral("a") + QString(29, ' ') +
                             QStringLiteral("1   7"));

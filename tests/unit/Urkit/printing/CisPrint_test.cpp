@@ -9,6 +9,7 @@
 #include "uCisPrint.h"
 #include "uPrintUr.h"
 #include "uUrServiceWrapper.h"
+#include "QtTestText.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -16,8 +17,6 @@
 using namespace urtest;
 
 namespace {
-
-QString u(const char *t) { return QString::fromUtf8(t); }
 
 class TFakturaSablony : public TZaznamBase, public IVychoziSablonaZaznamu, public ITiskZaznamu {
 public:
@@ -92,7 +91,7 @@ TEST(CisPrint, TemplateRightsAreCheckedOrRefused)
         OveritPristupSablony(QStringLiteral("*FA"), p);
         ADD_FAILURE() << "printed without a rights checker";
     } catch (const EErrorMX &e) {
-        EXPECT_EQ(e.message(), u("K této operaci nemáte oprávnění."));
+        EXPECT_EQ(e.message(), qs("K této operaci nemáte oprávnění."));
     }
 
     QList<int> asked;
@@ -113,14 +112,14 @@ TEST(CisPrint, ListTemplateSettingsInData1)
           TNastaveniSablonySezn{dtazDotaz, true}})
         EXPECT_EQ(Data1ToNastaveniSablonySezn(NastaveniSablonySeznToData1(n)), n);
     // Unknown lines are skipped; a value out of range names the setting.
-    EXPECT_EQ(Data1ToNastaveniSablonySezn(u("jine=5\n_ZobrazitVMenu=1")), (TNastaveniSablonySezn{dtazDotaz, true}));
+    EXPECT_EQ(Data1ToNastaveniSablonySezn(qs("jine=5\n_ZobrazitVMenu=1")), (TNastaveniSablonySezn{dtazDotaz, true}));
     try {
-        Data1ToNastaveniSablonySezn(u("_DotazovatNaTiskAZ=7"));
+        Data1ToNastaveniSablonySezn(qs("_DotazovatNaTiskAZ=7"));
         ADD_FAILURE();
     } catch (const EErrorMX &e) {
-        EXPECT_TRUE(e.message().contains(u("_DotazovatNaTiskAZ=7"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(qs("_DotazovatNaTiskAZ=7"))) << e.message().toStdString();
     }
-    EXPECT_EQ(TiskOmezitNaTexty.value(dtazAktualni), u("Vytisknout aktuální záznam"));
+    EXPECT_EQ(TiskOmezitNaTexty.value(dtazAktualni), qs("Vytisknout aktuální záznam"));
 }
 
 // With a code that exists only that row; an unknown code, like no code
@@ -142,13 +141,13 @@ TEST_F(CisPrintTest, TemplateRowsOfAClass)
                           Case{"X'; drop table cis; --", "", "select id, Data from cis where TypAg=1042 "},
                           Case{"", "", "select id, Data from cis where TypAg=1042 "},
                           Case{"", "FA-2", "select id, Data from cis where TypAg=1042 and Kod='FA-2'"}}) {
-        TFakturaSablony::vychozi = u(c.vychozi);
+        TFakturaSablony::vychozi = qs(c.vychozi);
         sql.queries.clear();
-        const auto rows = TCisPrintZaznamuClass::GetCisUloziste(cls, u(c.kod));
+        const auto rows = TCisPrintZaznamuClass::GetCisUloziste(cls, qs(c.kod));
         ASSERT_TRUE(rows);
-        EXPECT_EQ(sql.queries.last(), u(c.last)) << c.kod;
+        EXPECT_EQ(sql.queries.last(), qs(c.last)) << c.kod;
     }
-    EXPECT_TRUE(sql.queries.first().contains(u("'FA-2'")));
+    EXPECT_TRUE(sql.queries.first().contains(qs("'FA-2'")));
     EXPECT_THROW(TCisPrintZaznamuClass::GetCisUloziste(TBezSablonClass::Instance(), QString()), EAssertionFailed);
 }
 
@@ -164,8 +163,8 @@ TEST(CisPrint, DefaultTemplatePerComputer)
     ProgramFolder::create(home.path() + QLatin1Char('/'));
     QDir(home.path()).mkpath(QStringLiteral("ini"));
     const auto reset = qScopeGuard([] { ProgramFolder::reset(); });
-    TCisPrintZaznamuClass::SetDefaultKod(QStringLiteral("TfCisPrintFaktura"), u("FA-č2"));
-    EXPECT_EQ(TCisPrintZaznamuClass::GetDefaultKod(QStringLiteral("tfcisprintfaktura")), u("FA-č2"));
+    TCisPrintZaznamuClass::SetDefaultKod(QStringLiteral("TfCisPrintFaktura"), qs("FA-č2"));
+    EXPECT_EQ(TCisPrintZaznamuClass::GetDefaultKod(QStringLiteral("tfcisprintfaktura")), qs("FA-č2"));
     EXPECT_EQ(TCisPrintZaznamuClass::GetDefaultKod(QStringLiteral("Jina")), QString());
 }
 
@@ -179,19 +178,19 @@ TEST(CisPrint, SystemTemplateQuestionsAndMarks)
         texts << text + QLatin1Char('|') + buttons.join(QLatin1Char(','));
         return answer;
     };
-    EXPECT_EQ(DotazZmenaSystemoveSablony(u("Faktury")), TZmenaSystemoveSablony::VytvoritKopii);
+    EXPECT_EQ(DotazZmenaSystemoveSablony(qs("Faktury")), TZmenaSystemoveSablony::VytvoritKopii);
     answer = 1;
-    EXPECT_EQ(DotazZmenaSystemoveSablony(u("Faktury")), TZmenaSystemoveSablony::ZadatHeslo);
+    EXPECT_EQ(DotazZmenaSystemoveSablony(qs("Faktury")), TZmenaSystemoveSablony::ZadatHeslo);
     answer = -1;
-    EXPECT_EQ(DotazZmenaSystemoveSablony(u("Faktury")), TZmenaSystemoveSablony::Zrusit);
-    EXPECT_FALSE(DotazSmazaniSystemoveSablony(u("Faktury")));
+    EXPECT_EQ(DotazZmenaSystemoveSablony(qs("Faktury")), TZmenaSystemoveSablony::Zrusit);
+    EXPECT_FALSE(DotazSmazaniSystemoveSablony(qs("Faktury")));
     answer = 0;
-    EXPECT_TRUE(DotazSmazaniSystemoveSablony(u("Faktury")));
-    EXPECT_TRUE(texts.first().endsWith(u("Můžete vytvořit kopii tiskové sestavy.|Vytvořit kopii,Zadat heslo")));
-    EXPECT_TRUE(texts.last().contains(u("nelze ji smazat.</b><br><br>Managerské heslo dočasně přístup uvolní.|Zadat heslo")));
+    EXPECT_TRUE(DotazSmazaniSystemoveSablony(qs("Faktury")));
+    EXPECT_TRUE(texts.first().endsWith(qs("Můžete vytvořit kopii tiskové sestavy.|Vytvořit kopii,Zadat heslo")));
+    EXPECT_TRUE(texts.last().contains(qs("nelze ji smazat.</b><br><br>Managerské heslo dočasně přístup uvolní.|Zadat heslo")));
 
-    EXPECT_EQ(ZnackaSablony(u("*FA"), u("*FA"), true), u("<Originál>"));
-    EXPECT_EQ(ZnackaSablony(u("*FA"), u("*FA"), false), u("<Výchozí>"));
-    EXPECT_EQ(ZnackaSablony(u("FA"), u("FB"), true), QString());
+    EXPECT_EQ(ZnackaSablony(qs("*FA"), qs("*FA"), true), qs("<Originál>"));
+    EXPECT_EQ(ZnackaSablony(qs("*FA"), qs("*FA"), false), qs("<Výchozí>"));
+    EXPECT_EQ(ZnackaSablony(qs("FA"), qs("FB"), true), QString());
     EXPECT_EQ(ZnackaSablony(QString(), QString(), false), QString());
 }

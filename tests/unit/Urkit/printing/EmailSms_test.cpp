@@ -11,6 +11,7 @@
 #include "uEmailUr.h"
 #include "uPrintUr.h"
 #include "uSmsUr.h"
+#include "QtTestText.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,8 +21,6 @@
 using namespace urtest;
 
 namespace {
-
-QString u(const char *t) { return QString::fromUtf8(t); }
 
 QString writeFile(const QString &path, const QByteArray &bytes = "x")
 {
@@ -133,14 +132,14 @@ TEST(EmailSablona, StoredFormIsReadFieldByField)
         QString data;
         TEmailSablona expected;
     };
-    const QString body = u("Dobrý den,\r\nposíláme fakturu.");
+    const QString body = qs("Dobrý den,\r\nposíláme fakturu.");
     const Case cases[] = {
         {QString(), {}},
-        {u("UCET") + D + "a@b.cz" + D + u("Předmět") + D + "p.pdf" + D + body + D + "2",
-         {u("UCET"), u("a@b.cz"), u("Předmět"), u("p.pdf"), body, 2, std::nullopt}},
-        {u("U") + D + D + D + D + D + "1" + D + "3", {u("U"), {}, {}, {}, {}, 1, ttPDF}},
+        {qs("UCET") + D + "a@b.cz" + D + qs("Předmět") + D + "p.pdf" + D + body + D + "2",
+         {qs("UCET"), qs("a@b.cz"), qs("Předmět"), qs("p.pdf"), body, 2, std::nullopt}},
+        {qs("U") + D + D + D + D + D + "1" + D + "3", {qs("U"), {}, {}, {}, {}, 1, ttPDF}},
         // A short text fills what it has.
-        {u("U") + D + "x@y.cz", {u("U"), u("x@y.cz"), {}, {}, {}, 0, std::nullopt}},
+        {qs("U") + D + "x@y.cz", {qs("U"), qs("x@y.cz"), {}, {}, {}, 0, std::nullopt}},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(EmailSablonaFromStr(c.data), c.expected) << c.data.toStdString();
@@ -152,7 +151,7 @@ TEST(EmailSablona, StoredFormIsReadFieldByField)
             EmailSablonaFromStr(bad);
             ADD_FAILURE() << bad.toStdString();
         } catch (const EErrorMX &e) {
-            EXPECT_TRUE(e.message().contains(u("Poškozená e-mailová šablona"))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(qs("Poškozená e-mailová šablona"))) << e.message().toStdString();
         }
     }
 }
@@ -161,29 +160,29 @@ TEST(EmailSablona, StoredFormIsReadFieldByField)
 // type with rows under a master, then "Definice šablon".
 TEST(EmailSablona, ChoiceButtons)
 {
-    const std::vector<TRadekSablony> radky{{u("1"), u("Upomínka"), 1, 1}, {u("2"), u("Faktura"), 0, 1},
-                                           {u("3"), u("Skupina"), 1, 0},  {u("x"), u("Bez čísla"), 1, 2},
-                                           {u("4"), u("Jiný typ"), 2, 1}};
+    const std::vector<TRadekSablony> radky{{qs("1"), qs("Upomínka"), 1, 1}, {qs("2"), qs("Faktura"), 0, 1},
+                                           {qs("3"), qs("Skupina"), 1, 0},  {qs("x"), qs("Bez čísla"), 1, 2},
+                                           {qs("4"), qs("Jiný typ"), 2, 1}};
     const TVolbaSablony v =
         SestavVolbuSablon(radky, 2, [](int t) { return QStringLiteral("Typ %1").arg(t); }, 1, 0);
-    EXPECT_EQ(v.Tlacitka, (StringArray{u("+Bez šablony"), u("Bez šablony"), u("+Typ 0"), u("Faktura"), u("+Typ 1"),
-                                       u("Upomínka"), u("Bez čísla"), u("+Nastavení"), u("Definice šablon")}));
+    EXPECT_EQ(v.Tlacitka, (StringArray{qs("+Bez šablony"), qs("Bez šablony"), qs("+Typ 0"), qs("Faktura"), qs("+Typ 1"),
+                                       qs("Upomínka"), qs("Bez čísla"), qs("+Nastavení"), qs("Definice šablon")}));
     EXPECT_EQ(v.Kody, (IntegerArray{0, 2, 1, 0, -1}));
 }
 
 TEST_F(TemplateDb, ChoosingAndFillingAMessage)
 {
     const QString D = OddelovacEmailSablony;
-    const QString data = u("SMTP2") + D + D + u("Faktura za #MESIC#") + D + D + u("Text") + D + "1" + D + "4";
-    rows({{Variant(u("5")), Variant(u("Upomínka")), Variant(1), Variant(data)}});
+    const QString data = qs("SMTP2") + D + D + qs("Faktura za #MESIC#") + D + D + qs("Text") + D + "1" + D + "4";
+    rows({{Variant(qs("5")), Variant(qs("Upomínka")), Variant(1), Variant(data)}});
     FakeEmailForm form;
-    form.ucty = {u("SMTP1")};
+    form.ucty = {qs("SMTP1")};
     ScopedScriptedDialogs dialogs;
     int kod = 0;
     dialogs->push(clickButton(1)); // "Upomínka"
     ASSERT_TRUE(VyberEmailSablonu(form, 1, kod));
     EXPECT_EQ(kod, 5);
-    EXPECT_EQ(sql.queries.first(), u("select * from cis where TypAg=31"));
+    EXPECT_EQ(sql.queries.first(), qs("select * from cis where TypAg=31"));
     dialogs->push(clickButton(2)); // "Definice šablon"
     ASSERT_TRUE(VyberEmailSablonu(form, 1, kod));
     EXPECT_EQ(kod, 77);
@@ -197,18 +196,18 @@ TEST_F(TemplateDb, ChoosingAndFillingAMessage)
     // record: the template's texts as written, no recipient.
     TEmailZprava z;
     FillEmailFromSablona(form, z, 5, nullptr);
-    EXPECT_EQ(z.KodEmailUcet, u("SMTP1"));
-    EXPECT_EQ(z.Predmet, u("Faktura za #MESIC#"));
+    EXPECT_EQ(z.KodEmailUcet, qs("SMTP1"));
+    EXPECT_EQ(z.Predmet, qs("Faktura za #MESIC#"));
     EXPECT_TRUE(z.Prijemce.isEmpty());
-    form.ucty = {u("SMTP1"), u("SMTP2")};
+    form.ucty = {qs("SMTP1"), qs("SMTP2")};
     FillEmailFromSablona(form, z, 5, nullptr);
-    EXPECT_EQ(z.KodEmailUcet, u("SMTP2"));
-    form.ucty = {u("A"), u("B")};
+    EXPECT_EQ(z.KodEmailUcet, qs("SMTP2"));
+    form.ucty = {qs("A"), qs("B")};
     FillEmailFromSablona(form, z, 0, nullptr);
     EXPECT_TRUE(z.KodEmailUcet.isEmpty());
-    form.vychozi = u("B");
+    form.vychozi = qs("B");
     FillEmailFromSablona(form, z, 0, nullptr);
-    EXPECT_EQ(z.KodEmailUcet, u("B"));
+    EXPECT_EQ(z.KodEmailUcet, qs("B"));
 }
 
 // Every argument goes to xdg-email as one argument, whatever it holds; only
@@ -217,30 +216,30 @@ TEST_F(TemplateDb, ChoosingAndFillingAMessage)
 TEST(EmailDesktop, XdgEmailArguments)
 {
     QTemporaryDir dir;
-    const QString a = writeFile(dir.filePath(u("faktura 1; $(rm -rf ~).pdf")));
-    const QStringList args = XdgEmailArgumenty(u("a@b.cz; c@d.cz"), u("Předmět `id` $HOME"), u("Tělo\n'x'"),
+    const QString a = writeFile(dir.filePath(qs("faktura 1; $(rm -rf ~).pdf")));
+    const QStringList args = XdgEmailArgumenty(qs("a@b.cz; c@d.cz"), qs("Předmět `id` $HOME"), qs("Tělo\n'x'"),
                                                {a, dir.filePath(QStringLiteral("chybi.pdf"))});
-    EXPECT_EQ(args, (QStringList{QStringLiteral("--utf8"), QStringLiteral("--subject"), u("Předmět `id` $HOME"),
-                                 QStringLiteral("--body"), u("Tělo\n'x'"), QStringLiteral("--attach"), a,
+    EXPECT_EQ(args, (QStringList{QStringLiteral("--utf8"), QStringLiteral("--subject"), qs("Předmět `id` $HOME"),
+                                 QStringLiteral("--body"), qs("Tělo\n'x'"), QStringLiteral("--attach"), a,
                                  QStringLiteral("a@b.cz"), QStringLiteral("c@d.cz")}));
     for (const char *bad : {"--attach", "-x@y.cz", "a b@c.cz"})
-        EXPECT_THROW(XdgEmailArgumenty(u(bad), QString(), QString(), {}), EErrorMX) << bad;
+        EXPECT_THROW(XdgEmailArgumenty(qs(bad), QString(), QString(), {}), EErrorMX) << bad;
 }
 
 TEST(EmailDesktop, MailtoWithoutAttachmentsXdgEmailWith)
 {
     QTemporaryDir dir;
     DesktopCapture desktop;
-    ASSERT_TRUE(OdeslatDesktopem(u("a@b.cz"), u("Výkaz & co"), u("ř"), {}));
+    ASSERT_TRUE(OdeslatDesktopem(qs("a@b.cz"), qs("Výkaz & co"), qs("ř"), {}));
     ASSERT_EQ(desktop.urls.size(), 1);
     EXPECT_EQ(desktop.urls[0].scheme(), QStringLiteral("mailto"));
     EXPECT_TRUE(desktop.urls[0].toString(QUrl::FullyEncoded).contains(QStringLiteral("subject=V%C3%BDkaz%20%26%20co")));
     EXPECT_TRUE(desktop.runs.isEmpty());
 
     const QString f = writeFile(dir.filePath(QStringLiteral("Report_ADM.pdf")));
-    ASSERT_TRUE(OdeslatDesktopem(QString(), u("Výkaz"), QString(), {f}));
+    ASSERT_TRUE(OdeslatDesktopem(QString(), qs("Výkaz"), QString(), {f}));
     ASSERT_EQ(desktop.runs.size(), 1);
-    EXPECT_EQ(desktop.runs[0], (QStringList{QStringLiteral("--utf8"), QStringLiteral("--subject"), u("Výkaz"),
+    EXPECT_EQ(desktop.runs[0], (QStringList{QStringLiteral("--utf8"), QStringLiteral("--subject"), qs("Výkaz"),
                                             QStringLiteral("--attach"), f}));
     EXPECT_EQ(desktop.urls.size(), 1);
 }
@@ -291,7 +290,7 @@ TEST(EmailForm, MessageOpensAndOwnAttachmentsGoAfterwards)
     int kod = 0;
     form.result = false;
     EXPECT_FALSE(VytvoritEmailZaznamu({3, 4}, -1, {own, caller, missing}, kod, false, nullptr, 0));
-    EXPECT_EQ(form.shown.Prijemce, u("Hromadný email"));
+    EXPECT_EQ(form.shown.Prijemce, qs("Hromadný email"));
     EXPECT_EQ(form.shown.Ids, (IntegerArray{3, 4}));
     ASSERT_EQ(form.shown.Prilohy.size(), 3u);
     EXPECT_EQ(form.shown.Prilohy[0].FileName, QStringLiteral("Report_X.pdf"));
@@ -305,17 +304,17 @@ TEST(EmailForm, MessageOpensAndOwnAttachmentsGoAfterwards)
     form.result = true;
     EXPECT_TRUE(VytvoritEmailPrilohy(12, {}, kod, true, nullptr, 0));
     EXPECT_EQ(form.shown.Id, 12);
-    EXPECT_EQ(form.shown.Predmet, u("Fwd: Faktura 5"));
+    EXPECT_EQ(form.shown.Predmet, qs("Fwd: Faktura 5"));
 }
 
 TEST(SmsSablona, XmlForm)
 {
-    const TSmsSablona s{u("GSM"), u("+420 777 123 456"), u("Výroba za #MESIC#: \"<ok>\" & hotovo"), 2};
+    const TSmsSablona s{qs("GSM"), qs("+420 777 123 456"), qs("Výroba za #MESIC#: \"<ok>\" & hotovo"), 2};
     EXPECT_EQ(SmsSablonaFromXml(SmsSablonaToXml(s)), s);
     EXPECT_EQ(SmsSablonaFromXml(QString()), TSmsSablona{});
-    EXPECT_EQ(SmsSablonaFromXml(u("<xml><jine Text=\"a\"/></xml>")), TSmsSablona{});
-    EXPECT_EQ(SmsSablonaFromXml(u("<xml><root Text=\"a\"/></xml>")), (TSmsSablona{{}, {}, u("a"), -1}));
-    EXPECT_THROW(SmsSablonaFromXml(u("<xml><root")), EErrorMX);
+    EXPECT_EQ(SmsSablonaFromXml(qs("<xml><jine Text=\"a\"/></xml>")), TSmsSablona{});
+    EXPECT_EQ(SmsSablonaFromXml(qs("<xml><root Text=\"a\"/></xml>")), (TSmsSablona{{}, {}, qs("a"), -1}));
+    EXPECT_THROW(SmsSablonaFromXml(qs("<xml><root")), EErrorMX);
 }
 
 // The recipient provider is asked also without a record.
@@ -336,13 +335,13 @@ TEST_F(TemplateDb, SmsMessageIsFilled)
         bool Zobrazit(TSmsZprava &z) const override { shown = z; return true; }
         mutable TSmsZprava shown;
     } form;
-    rows({{Variant(u("8")), Variant(u("Výroba")), Variant(1),
-           Variant(SmsSablonaToXml({u("GSM"), QString(), u("Výroba hotova"), 1}))}});
+    rows({{Variant(qs("8")), Variant(qs("Výroba")), Variant(1),
+           Variant(SmsSablonaToXml({qs("GSM"), QString(), qs("Výroba hotova"), 1}))}});
     TSmsZprava z;
     FillSmsFromSablona(form, z, 8, nullptr);
-    EXPECT_EQ(z.KodSmsUcet, u("GSM"));
-    EXPECT_EQ(z.Text, u("Výroba hotova"));
-    EXPECT_EQ(z.Prijemce, u("typ1 bez"));
+    EXPECT_EQ(z.KodSmsUcet, qs("GSM"));
+    EXPECT_EQ(z.Text, qs("Výroba hotova"));
+    EXPECT_EQ(z.Prijemce, qs("typ1 bez"));
 
     int kod = 0;
     EXPECT_FALSE(VytvoritSmsZaznamu(-1, kod, false, nullptr, 0)) << "no form registered";
@@ -352,8 +351,8 @@ TEST_F(TemplateDb, SmsMessageIsFilled)
     dialogs->push(clickButton(1));
     EXPECT_TRUE(VytvoritSmsZaznamu(-1, kod, true, nullptr, 1));
     EXPECT_EQ(kod, 8);
-    EXPECT_EQ(form.shown.Text, u("Výroba hotova"));
-    EXPECT_EQ(dialogs->requests().first().title, u("Vyberte SMS šablonu"));
+    EXPECT_EQ(form.shown.Text, qs("Výroba hotova"));
+    EXPECT_EQ(dialogs->requests().first().title, qs("Vyberte SMS šablonu"));
 }
 
 TEST(SmsText, MessageCount)
@@ -374,7 +373,7 @@ TEST(SmsText, MessageCount)
         {QString(71, QChar(0x0159)), 2},
         {QString(134, QChar(0x0159)), 2},
         {QString(135, QChar(0x0159)), 3},
-        {u("Výroba") + QString(100, QLatin1Char('a')), 2}, // "ý" forces UCS-2
+        {qs("Výroba") + QString(100, QLatin1Char('a')), 2}, // "ý" forces UCS-2
     };
     for (const Case &c : cases) EXPECT_EQ(PocetSmsZprav(c.text), c.count) << c.text.size();
 }

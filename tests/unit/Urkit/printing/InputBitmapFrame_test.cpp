@@ -5,6 +5,7 @@
 #include "ScriptedDialogService.h"
 #include "uInputBitmapFrame.h"
 #include "uPrintUr.h"
+#include "QtTestText.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -15,11 +16,9 @@
 
 namespace {
 
-QString u(const char *text) { return QString::fromUtf8(text); }
-
 struct Files {
     QTemporaryDir dir;
-    QString picture = dir.filePath(u("razítko.png"));
+    QString picture = dir.filePath(qs("razítko.png"));
     QString notPicture = dir.filePath(QStringLiteral("text.png"));
     Files()
     {
@@ -95,7 +94,7 @@ TEST(InputBitmapFrame, ReportPictureStretchAndAutoSize)
     EXPECT_FALSE(CanLoadBitmapReport(files.notPicture));
     ASSERT_EQ(dialogs->requests().size(), 1);
     EXPECT_EQ(dialogs->requests()[0].text,
-              u("Chyba načtení obrázku.\n") + files.notPicture + u("\n\nOpravte v nastavení tisku"));
+              qs("Chyba načtení obrázku.\n") + files.notPicture + qs("\n\nOpravte v nastavení tisku"));
     EXPECT_EQ(dialogs->requests()[0].icon, 16);
     EXPECT_TRUE(logo.image.isNull());
 }

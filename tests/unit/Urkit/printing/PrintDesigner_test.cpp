@@ -16,6 +16,7 @@
 #include "ufrxEditExprMX.h"
 #include "uPrintUr.h"
 #include "uPrintUrServices.h"
+#include "QtTestText.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -29,12 +30,10 @@
 
 namespace {
 
-QString u(const char *t) { return QString::fromUtf8(t); }
-
 class DesignedPrint : public TPrintUr {
 public:
     QString GetNazevApl() const override { return QStringLiteral("Pelvar"); }
-    QString GetInfoProgram() const override { return u("Vytiskl Pelvar"); }
+    QString GetInfoProgram() const override { return qs("Vytiskl Pelvar"); }
     QString GetKodUziv() const override { return QStringLiteral("ADM"); }
 };
 
@@ -51,7 +50,7 @@ TPrintUrServices designerServices()
     s.Designer = OtevritNavrhar;
     s.GetAdrRec = [] {
         TAdrRec a;
-        a.Nazev = u("Malá vodní elektrárna");
+        a.Nazev = qs("Malá vodní elektrárna");
         return a;
     };
     return s;
@@ -64,7 +63,7 @@ TEST(PrintDesigner, EditedTemplateIsSavedAndPrintsTheEdit)
     const ScopedServices<TPrintUrServices> services(designerServices());
     ScopedScriptedDialogs dialogs;
     DesignedPrint print;
-    print.SetDataSablona(u(kTemplate));
+    print.SetDataSablona(qs(kTemplate));
 
     QString previewText;
     dialogs->push(ScriptedAnswer::Do([&](QDialog &d) {
@@ -73,19 +72,19 @@ TEST(PrintDesigner, EditedTemplateIsSavedAndPrintsTheEdit)
         previewText = designer.previewLabel()->text();
         EXPECT_FALSE(designer.previewLabel()->pixmap().isNull());
         ASSERT_TRUE(designer.selectComponent(QStringLiteral("Nadpis")));
-        ASSERT_TRUE(designer.setProperty(QStringLiteral("Text"), u("Roční výkaz – [Název firmy]")));
+        ASSERT_TRUE(designer.setProperty(QStringLiteral("Text"), qs("Roční výkaz – [Název firmy]")));
         designer.findChild<QAction *>(QStringLiteral("actSave"))->trigger();
     }));
     dialogs->push(ScriptedAnswer::Press(0)); // "Zapsat změny ?" Yes
     ASSERT_TRUE(print.DesignReport(false));
     EXPECT_EQ(dialogs->requests().at(0).kind, QStringLiteral("ReportDesigner"));
-    EXPECT_TRUE(dialogs->requests().at(1).text.contains(u("Zapsat změny ?")));
-    EXPECT_TRUE(print.DataSablona().contains(u("Roční výkaz")));
+    EXPECT_TRUE(dialogs->requests().at(1).text.contains(qs("Zapsat změny ?")));
+    EXPECT_TRUE(print.DataSablona().contains(qs("Roční výkaz")));
 
     DesignedPrint again;
     again.SetDataSablona(print.DataSablona());
     again.ShowReport(ttPrepare, true);
-    EXPECT_TRUE(texts(again.Prepared().pages.at(0)).contains(u("Roční výkaz – Malá vodní elektrárna")));
+    EXPECT_TRUE(texts(again.Prepared().pages.at(0)).contains(qs("Roční výkaz – Malá vodní elektrárna")));
     EXPECT_TRUE(dialogs->allAnswered());
 }
 
@@ -94,10 +93,10 @@ TEST(PrintDesigner, ClosingWithoutChangesSavesNothing)
     const ScopedServices<TPrintUrServices> services(designerServices());
     ScopedScriptedDialogs dialogs;
     DesignedPrint print;
-    print.SetDataSablona(u(kTemplate));
+    print.SetDataSablona(qs(kTemplate));
     dialogs->push(ScriptedAnswer::Do([](QDialog &d) { d.findChild<QAction *>(QStringLiteral("actClose"))->trigger(); }));
     EXPECT_FALSE(print.DesignReport(false));
-    EXPECT_EQ(print.DataSablona(), u(kTemplate));
+    EXPECT_EQ(print.DataSablona(), qs(kTemplate));
     // Changed, but "Zapsat změny ?" answered No.
     dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
         auto &designer = dynamic_cast<ReportDesignerWindow &>(d);
@@ -107,7 +106,7 @@ TEST(PrintDesigner, ClosingWithoutChangesSavesNothing)
     }));
     dialogs->push(ScriptedAnswer::Press(1));
     EXPECT_FALSE(print.DesignReport(false));
-    EXPECT_EQ(print.DataSablona(), u(kTemplate));
+    EXPECT_EQ(print.DataSablona(), qs(kTemplate));
 }
 
 // "Upravit výsledek": the item moved in the result editor prints at its new
@@ -117,7 +116,7 @@ TEST(PrintDesigner, ResultEditorPrintsTheEditedPages)
     const ScopedServices<TPrintUrServices> services(designerServices());
     ScopedScriptedDialogs dialogs;
     DesignedPrint print;
-    print.SetDataSablona(u(kTemplate));
+    print.SetDataSablona(qs(kTemplate));
     print.ShowReport(ttPrepare, true);
 
     QTemporaryDir dir;
@@ -139,7 +138,7 @@ TEST(PrintDesigner, ResultEditorPrintsTheEditedPages)
     const PreparedItem *nadpis = findItem(page, QStringLiteral("Nadpis_0_1"));
     ASSERT_TRUE(nadpis) << DescribePreparedPage(page).join(QLatin1Char('\n')).toStdString();
     EXPECT_NEAR(nadpis->rect.top(), 30, 0.5);
-    EXPECT_TRUE(texts(page).contains(u("Vytiskl Pelvar, Sestava byla upravena uživatelem \"ADM\"")));
+    EXPECT_TRUE(texts(page).contains(qs("Vytiskl Pelvar, Sestava byla upravena uživatelem \"ADM\"")));
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("vysledek.pdf"))));
 }
 
@@ -149,7 +148,7 @@ class FncPrint : public DesignedPrint {
 public:
     FncPrint()
     {
-        PrintFncs() = {{0, QStringLiteral("Datum"), u("Dnešní datum")}, {1, QStringLiteral("Suma"), u("Součet sloupce")}};
+        PrintFncs() = {{0, QStringLiteral("Datum"), qs("Dnešní datum")}, {1, QStringLiteral("Suma"), qs("Součet sloupce")}};
     }
     void DosaditParametrFnc(int typ, QString &parametr) override { parametr = typ == 1 ? QStringLiteral("Castka") : QString(); }
 };
@@ -171,14 +170,14 @@ TEST(FrxEditMemo, NameTextAndTheAskBeforePrintingFlag)
     memo.tagStr = QStringLiteral("x#100");
     dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
         auto &form = dynamic_cast<TfFrxEditMemoMX &>(d);
-        EXPECT_EQ(form.windowTitle(), u("Vlastnosti prvku"));
+        EXPECT_EQ(form.windowTitle(), qs("Vlastnosti prvku"));
         EXPECT_EQ(form.editText->text(), QStringLiteral("[A]+[B]"));
         EXPECT_TRUE(form.chbZadatPredTiskem->isChecked());
-        EXPECT_EQ(form.labText->text(), u("Dotaz před tiskem"));
+        EXPECT_EQ(form.labText->text(), qs("Dotaz před tiskem"));
         EXPECT_FALSE(form.editName->isEnabled());
         EXPECT_FALSE(form.btnVlozitFnc->isEnabled());
         form.chbZadatPredTiskem->setChecked(false);
-        EXPECT_EQ(form.labText->text(), u("Text, vzorec"));
+        EXPECT_EQ(form.labText->text(), qs("Text, vzorec"));
         EXPECT_TRUE(form.editName->isEnabled());
         form.editName->clear();
         EXPECT_THROW(form.Kontrola(), EErrorMX);
@@ -188,7 +187,7 @@ TEST(FrxEditMemo, NameTextAndTheAskBeforePrintingFlag)
             form.Kontrola();
             ADD_FAILURE();
         } catch (const EErrorMX &e) {
-            EXPECT_EQ(e.message(), u("Zadejte Text, vzorec"));
+            EXPECT_EQ(e.message(), qs("Zadejte Text, vzorec"));
         }
         form.editText->setText(QStringLiteral("=[A]"));
         form.accept();
@@ -218,9 +217,9 @@ TEST(FrxEditExpr, ChosenExpressions)
             auto &form = dynamic_cast<TfFrxEditExprMX &>(d);
             form.FTabs->setCurrentIndex(tab);
             QTreeWidget *tree = tab == 0 ? form.FunkceTree : form.FDataTree;
-            tree->setCurrentItem(child(tree, u(item)));
+            tree->setCurrentItem(child(tree, qs(item)));
             if (popis) {
-                EXPECT_EQ(form.JvLinkLabel1->text(), u(popis));
+                EXPECT_EQ(form.JvLinkLabel1->text(), qs(popis));
             }
             form.accept();
         }));
@@ -315,9 +314,9 @@ TEST(PrintDesigner, OpeningATemplateFileGoesThroughTheDialogService)
         name->setText(file);
         static_cast<QDialog &>(fd).accept();
     }));
-    EXPECT_EQ(services.openFileName(nullptr, u("Otevřít sestavu"), u("Sestava (*.fr3 *.xml)")), file);
+    EXPECT_EQ(services.openFileName(nullptr, qs("Otevřít sestavu"), qs("Sestava (*.fr3 *.xml)")), file);
     ASSERT_EQ(dialogs->requests().size(), 1);
     EXPECT_EQ(dialogs->requests().last().kind, QStringLiteral("OpenFile"));
     dialogs->push(ScriptedAnswer::Do([](QDialog &d) { d.reject(); }));
-    EXPECT_EQ(services.openFileName(nullptr, u("Otevřít sestavu"), QString()), QString());
+    EXPECT_EQ(services.openFileName(nullptr, qs("Otevřít sestavu"), QString()), QString());
 }

@@ -9,13 +9,12 @@
 #include "uPrintSeznUr.h"
 #include "uPrintUrDataset.h"
 #include "uPrintUrServices.h"
+#include "QtTestText.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 namespace {
-
-QString u(const char *text) { return QString::fromUtf8(text); }
 
 template <class Base>
 class Named : public Base {
@@ -27,9 +26,9 @@ public:
 void people(MemTable &t)
 {
     fillPeople(t, {{1, "Cyril", "Brno", 10}, {2, "Adam", "Písek", 30}, {3, "Adam", "Brno", 20}, {4, "Bára", "Brno", 5}});
-    t.FieldByName(QStringLiteral("Nazev"))->SetDisplayLabel(u("Jméno"));
-    t.FieldByName(QStringLiteral("Mesto"))->SetDisplayLabel(u("Město"));
-    t.FieldByName(QStringLiteral("Castka"))->SetDisplayLabel(u("Částka|Kč"));
+    t.FieldByName(QStringLiteral("Nazev"))->SetDisplayLabel(qs("Jméno"));
+    t.FieldByName(QStringLiteral("Mesto"))->SetDisplayLabel(qs("Město"));
+    t.FieldByName(QStringLiteral("Castka"))->SetDisplayLabel(qs("Částka|Kč"));
     t.First();
 }
 
@@ -40,7 +39,7 @@ QString page(const char *bands)
 
 void answerInput(ScriptedDialogService &dialogs, const char *text)
 {
-    dialogs.push(ScriptedAnswer::Do([text](QDialog &d) { d.findChild<TEditValue *>()->setText(u(text)); }));
+    dialogs.push(ScriptedAnswer::Do([text](QDialog &d) { d.findChild<TEditValue *>()->setText(qs(text)); }));
     dialogs.push(ScriptedAnswer::Press(0));
 }
 
@@ -55,16 +54,16 @@ TEST(PrintUrDataset, FieldAliasesFromDisplayLabels)
     print.SetDataset(&t, QStringLiteral("Seznam"));
     ASSERT_EQ(print.ListFrxDBDataset().size(), 1u);
     EXPECT_EQ(print.ListFrxDBDataset()[0].FieldAliases,
-              (StringArray{u("Nazev=Jméno"), u("Mesto=Město"), u("Castka=Částka - Kč")}));
+              (StringArray{qs("Nazev=Jméno"), qs("Mesto=Město"), qs("Castka=Částka - Kč")}));
     EXPECT_EQ(print.MasterDataset(), &t);
-    EXPECT_EQ(print.GetFieldName(nullptr, u("Částka - Kč")), QStringLiteral("Castka"));
-    EXPECT_EQ(print.GetFieldName(&t, u("Město")), QStringLiteral("Mesto"));
-    EXPECT_EQ(print.GetFieldName(&t, u("město")), u("město")); // labels compare exactly
+    EXPECT_EQ(print.GetFieldName(nullptr, qs("Částka - Kč")), QStringLiteral("Castka"));
+    EXPECT_EQ(print.GetFieldName(&t, qs("Město")), QStringLiteral("Mesto"));
+    EXPECT_EQ(print.GetFieldName(&t, qs("město")), qs("město")); // labels compare exactly
     MemTable other;
-    EXPECT_EQ(print.GetFieldName(&other, u("Město")), u("Město"));
-    StringArray labels{u("Jméno"), u("Neznámé")};
+    EXPECT_EQ(print.GetFieldName(&other, qs("Město")), qs("Město"));
+    StringArray labels{qs("Jméno"), qs("Neznámé")};
     print.GetFieldName(&t, labels);
-    EXPECT_EQ(labels, (StringArray{QStringLiteral("Nazev"), u("Neznámé")}));
+    EXPECT_EQ(labels, (StringArray{QStringLiteral("Nazev"), qs("Neznámé")}));
 
     // A plain dataset print uses no aliases; a template names the fields themselves.
     Named<TPrintUrDataset> plain;
@@ -76,8 +75,8 @@ TEST(PrintUrDataset, AliasRuleOfFieldDefinitions)
 {
     auto def = [](const char *name, bool visible, bool vp) {
         TFieldDefMX d;
-        d.FieldName = u(name);
-        d.DisplayLabel = u(name);
+        d.FieldName = qs(name);
+        d.DisplayLabel = qs(name);
         d.FDisplayLabelSezn = QStringLiteral("Seznam");
         d.Visible = visible;
         d.IsVP = vp;
@@ -88,13 +87,13 @@ TEST(PrintUrDataset, AliasRuleOfFieldDefinitions)
 
     TFieldDefsMXArray d = defs;
     QString select;
-    AplikujAliasy(d, {u("NAZEV=Název elektrárny")}, false, select);
+    AplikujAliasy(d, {qs("NAZEV=Název elektrárny")}, false, select);
     EXPECT_TRUE(d[0].Visible);
-    EXPECT_EQ(d[0].DisplayLabel, u("Název elektrárny"));
+    EXPECT_EQ(d[0].DisplayLabel, qs("Název elektrárny"));
     EXPECT_TRUE(d[0].FDisplayLabelSezn.isEmpty());
     EXPECT_FALSE(d[1].Visible);
     EXPECT_EQ(select, QStringLiteral("VolnePozice.VP07"));
-    EXPECT_EQ(d[2].DisplayLabel, u("Volný údaj 07"));
+    EXPECT_EQ(d[2].DisplayLabel, qs("Volný údaj 07"));
     EXPECT_EQ(d[3].DisplayLabel, QStringLiteral("VP02"));
 
     // Lists keep the visibility of fields without an alias.
@@ -103,7 +102,7 @@ TEST(PrintUrDataset, AliasRuleOfFieldDefinitions)
     Named<TPrintSeznUr> list;
     list.GetFieldDefsMXAliases(d); // no master aliases: nothing changes
     EXPECT_TRUE(d[1].Visible);
-    AplikujAliasy(d, {u("Nazev=Název")}, true, select);
+    AplikujAliasy(d, {qs("Nazev=Název")}, true, select);
     EXPECT_TRUE(d[1].Visible);
     EXPECT_TRUE(d[0].Visible);
 }
@@ -132,15 +131,15 @@ TEST(PrintUrDataset, LabelSheetStartsAtTheChosenLabel)
         print.ShowReport(ttPrepare, true);
         EXPECT_TRUE(print.Stitky());
         ASSERT_EQ(dialogs->requests().size(), 1);
-        EXPECT_EQ(dialogs->requests()[0].title, u("Tisk štítků"));
+        EXPECT_EQ(dialogs->requests()[0].title, qs("Tisk štítků"));
         const PreparedPage &p = print.Prepared().pages.at(0);
-        EXPECT_EQ(texts(p), (QStringList{u("Cyril"), u("Adam"), u("Adam"), u("Bára")})) << c.start;
+        EXPECT_EQ(texts(p), (QStringList{qs("Cyril"), qs("Adam"), qs("Adam"), qs("Bára")})) << c.start;
         const double columnWidth = 100 * 3.7795 / 3;
         EXPECT_NEAR(p.items.front().rect.left(), c.firstLeft * columnWidth, 1) << c.start;
         EXPECT_NEAR(p.items.front().rect.top(), c.firstTop * 40, 1) << c.start;
         EXPECT_EQ(t.RecordCount(), 4); // the data set gets no empty rows
         if (qEnvironmentVariableIsSet("PELVAR_SCREENSHOTS"))
-            ExportReport(ReportExportFormat::Pdf, print.Prepared(), u("/tmp/Stitky%1.pdf").arg(u(c.start)), {});
+            ExportReport(ReportExportFormat::Pdf, print.Prepared(), qs("/tmp/Stitky%1.pdf").arg(qs(c.start)), {});
     }
 
     ScopedScriptedDialogs dialogs;
@@ -176,7 +175,7 @@ TEST(PrintSeznUr, SortsByTheTemplatesGroup)
                               "</masterData></groupHeader></groupHeader>"));
     print.ShowReport(ttPrepare, true);
     EXPECT_EQ(print.DefinovaneDatasety(), (StringArray{QStringLiteral("Seznam")}));
-    EXPECT_EQ(texts(print.Prepared().pages.at(0)), (QStringList{u("3"), u("2"), u("4"), u("1")}));
+    EXPECT_EQ(texts(print.Prepared().pages.at(0)), (QStringList{qs("3"), qs("2"), qs("4"), qs("1")}));
     t.First();
     EXPECT_EQ(t.FieldByName(QStringLiteral("Id"))->AsInteger(), 1);
 
@@ -192,8 +191,8 @@ TEST(PrintSeznUr, SortsByTheTemplatesGroup)
     unsorted.ShowReport(ttPrepare, true);
     ASSERT_EQ(dialogs->requests().size(), 1);
     EXPECT_EQ(dialogs->requests()[0].icon, 48);
-    EXPECT_TRUE(dialogs->requests()[0].text.contains(u("nebude správně")));
-    EXPECT_EQ(texts(unsorted.Prepared().pages.at(0)), (QStringList{u("1"), u("2"), u("3"), u("4")}));
+    EXPECT_TRUE(dialogs->requests()[0].text.contains(qs("nebude správně")));
+    EXPECT_EQ(texts(unsorted.Prepared().pages.at(0)), (QStringList{qs("1"), qs("2"), qs("3"), qs("4")}));
 }
 
 TEST(PrintSeznUr, ListVariablesAndExportName)
@@ -205,8 +204,8 @@ TEST(PrintSeznUr, ListVariablesAndExportName)
     s.NazevDatabaze = [] { return QStringLiteral("Provoz 2026"); };
     const ScopedServices<TPrintUrServices> scope(s);
     Named<TPrintSeznUr> print;
-    print.SetNazev(u("Elektrárny"));
-    print.SetPopis(u("Všechny"));
+    print.SetNazev(qs("Elektrárny"));
+    print.SetPopis(qs("Všechny"));
     print.SetDataset(&t, QStringLiteral("Seznam"));
     print.SetDataSablona(
         page("<reportTitle name=\"RT\" height=\"20\"><memo name=\"M\" left=\"0\" top=\"0\" width=\"300\" "
@@ -215,7 +214,7 @@ TEST(PrintSeznUr, ListVariablesAndExportName)
     print.SetDirDstExport(dir.path());
     const QString file = print.ShowReport(ttText, true);
     EXPECT_EQ(print.Variables().categoryOf(QStringLiteral("Popis")), QStringLiteral("Informace"));
-    EXPECT_EQ(texts(print.Prepared().pages.at(0)), (QStringList{u("Elektrárny/Všechny/Provoz 2026")}));
+    EXPECT_EQ(texts(print.Prepared().pages.at(0)), (QStringList{qs("Elektrárny/Všechny/Provoz 2026")}));
     EXPECT_EQ(QFileInfo(file).fileName(), QStringLiteral("Elektrarny.txt"));
 }
 
@@ -239,7 +238,7 @@ TEST(PrintUrDataset, ExportNamedAfterTheTemplateFileAndTheMastersField)
     people(t);
     t.Next();
     FilePrint print;
-    print.file = dir.filePath(u("Faktura.xml"));
+    print.file = dir.filePath(qs("Faktura.xml"));
     QFile f(print.file);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(pageXml("<reportTitle name=\"RT\" height=\"20\"/>"));

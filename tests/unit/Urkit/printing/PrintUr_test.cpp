@@ -2,10 +2,12 @@
 // through ShowReport, the failed-preparation path, design and e-mail hooks.
 
 #include "ReportTestSupport.h"
+#include "PdfText.h"
 #include "ScriptedDialogService.h"
 #include "SysUtilsMX.h"
 #include "uPrintUr.h"
 #include "uPrintUrServices.h"
+#include "QtTestText.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,12 +16,10 @@
 
 namespace {
 
-QString u(const char *text) { return QString::fromUtf8(text); }
-
 class TestPrint : public TPrintUr {
 public:
     QString GetNazevApl() const override { return QStringLiteral("Pelvar"); }
-    QString GetInfoProgram() const override { return u("Vytiskl Pelvar 1.0"); }
+    QString GetInfoProgram() const override { return qs("Vytiskl Pelvar 1.0"); }
     QString GetKodUziv() const override { return QStringLiteral("ADM"); }
     bool InfoProgramRequired() const override { return required; }
     bool required = false;
@@ -27,40 +27,32 @@ public:
 
 QString memo(const char *name, const char *text, int top = 0)
 {
-    return u("<memo name=\"%1\" left=\"0\" top=\"%2\" width=\"360\" height=\"18\">%3</memo>")
-        .arg(u(name))
+    return qs("<memo name=\"%1\" left=\"0\" top=\"%2\" width=\"360\" height=\"18\">%3</memo>")
+        .arg(qs(name))
         .arg(top)
-        .arg(u(text));
+        .arg(qs(text));
 }
 
 QString report(const QString &name, const QString &bands, const QString &variables = QString())
 {
-    return u("<report name=\"%1\">%2<page name=\"Page1\" paperWidth=\"100\" paperHeight=\"60\" marginLeft=\"0\" "
+    return qs("<report name=\"%1\">%2<page name=\"Page1\" paperWidth=\"100\" paperHeight=\"60\" marginLeft=\"0\" "
              "marginTop=\"0\" marginRight=\"0\" marginBottom=\"0\">%3</page></report>")
         .arg(name, variables, bands);
 }
 
-QString title(const QString &objects) { return u("<reportTitle name=\"RT\" height=\"200\">%1</reportTitle>").arg(objects); }
+QString title(const QString &objects) { return qs("<reportTitle name=\"RT\" height=\"200\">%1</reportTitle>").arg(objects); }
 
 TPrintUrServices company()
 {
     TPrintUrServices s;
     s.GetAdrRec = [] {
         TAdrRec a;
-        a.Nazev = u("Elektrárna O'Brien s.r.o.");
-        a.mesto = u("Písek");
+        a.Nazev = qs("Elektrárna O'Brien s.r.o.");
+        a.mesto = qs("Písek");
         return a;
     };
     s.GetIC = [] { return QStringLiteral("12345678"); };
     return s;
-}
-
-QString pdfText(const QString &file)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
-    p.waitForFinished();
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 } // namespace
@@ -74,12 +66,12 @@ TEST(TiskMX, BitmapReportTextForm)
     };
     for (const Case &c : {Case{"logo.png", "logo.png", true}, Case{"logo.png;0", "logo.png", false},
                           Case{"logo.png;1", "logo.png", true}, Case{"", "", true}, Case{"a.bmp;10", "a.bmp", true}}) {
-        const TBitmapReport b = StrToBitmapReport(u(c.text));
-        EXPECT_EQ(b.FileName, u(c.file)) << c.text;
+        const TBitmapReport b = StrToBitmapReport(qs(c.text));
+        EXPECT_EQ(b.FileName, qs(c.file)) << c.text;
         EXPECT_EQ(b.Stretched, c.stretched) << c.text;
     }
-    EXPECT_EQ(BitmapReportToStr({u("/x/razítko.jpg"), false}), u("/x/razítko.jpg;0"));
-    EXPECT_EQ(StrToBitmapReport(BitmapReportToStr({u("a.png"), false})).Stretched, false);
+    EXPECT_EQ(BitmapReportToStr({qs("/x/razítko.jpg"), false}), qs("/x/razítko.jpg;0"));
+    EXPECT_EQ(StrToBitmapReport(BitmapReportToStr({qs("a.png"), false})).Stretched, false);
 }
 
 TEST(TiskMX, OutputModesKeepTheirStoredOrder)
@@ -87,8 +79,8 @@ TEST(TiskMX, OutputModesKeepTheirStoredOrder)
     EXPECT_EQ(int(ttDesignPreview), 10);
     EXPECT_EQ(int(ttCSV), 16);
     EXPECT_EQ(int(ttPrepare), 21);
-    EXPECT_EQ(NazvyTypTisk[ttDesignPreview], u("Upravit výsledek"));
-    EXPECT_EQ(NazvyTypTisk[ttImage], u("JPEG"));
+    EXPECT_EQ(NazvyTypTisk[ttDesignPreview], qs("Upravit výsledek"));
+    EXPECT_EQ(NazvyTypTisk[ttImage], qs("JPEG"));
     EXPECT_TRUE(NazvyTypTisk[ttTiskShowDialog].isEmpty());
     EXPECT_EQ(TTiskMX::GetExportFilter(ttHtml, true).HtmlObrazky, false);
     EXPECT_EQ(TTiskMX::GetExportFilter(ttCSV, false).Format, ReportExportFormat::Csv);
@@ -102,10 +94,10 @@ TEST(PrintUr, SystemVariablesAndTheirCategories)
 {
     const ScopedServices<TPrintUrServices> services(company());
     TestPrint print;
-    print.SetDataSablona(report(u("Faktura"),
+    print.SetDataSablona(report(qs("Faktura"),
                                 title(memo("M1", "[Název firmy], [Město firma], IČ [IČ firma]")
                                       + memo("M2", "[Vytiskl]", 20)),
-                                u("<variables><category name=\"Vlastní\"><variable name=\"Cizí\">x</variable>"
+                                qs("<variables><category name=\"Vlastní\"><variable name=\"Cizí\">x</variable>"
                                   "</category></variables>")));
     print.ShowReport(ttPrepare, true);
 
@@ -117,16 +109,16 @@ TEST(PrintUr, SystemVariablesAndTheirCategories)
     for (const Case &c : {Case{"Název firmy", "Adresa"}, Case{"DIČ firma", "Adresa"},
                           Case{"Jméno uživatele", "Uživatel"}, Case{"Email uživatele", "Uživatel"},
                           Case{"Vytiskl", "Systém"}})
-        EXPECT_EQ(v.categoryOf(u(c.name)), u(c.category)) << c.name;
-    EXPECT_FALSE(v.contains(u("Cizí")));
+        EXPECT_EQ(v.categoryOf(qs(c.name)), qs(c.category)) << c.name;
+    EXPECT_FALSE(v.contains(qs("Cizí")));
     EXPECT_TRUE(print.Report().variables.isEmpty());
     EXPECT_EQ(v.value(QStringLiteral("SelfTest")).toBool(), false);
 
     ASSERT_EQ(print.Prepared().pages.size(), 1u);
     EXPECT_EQ(texts(print.Prepared().pages[0]),
-              (QStringList{u("Elektrárna O'Brien s.r.o., Písek, IČ 12345678"), u("Vytiskl Pelvar 1.0")}));
+              (QStringList{qs("Elektrárna O'Brien s.r.o., Písek, IČ 12345678"), qs("Vytiskl Pelvar 1.0")}));
     // The document is named after the template and the application.
-    EXPECT_EQ(print.Prepared().title, u("Faktura - Pelvar"));
+    EXPECT_EQ(print.Prepared().title, qs("Faktura - Pelvar"));
 }
 
 TEST(PrintUr, AnUnnamedTemplateTakesTheApplicationName)
@@ -134,7 +126,7 @@ TEST(PrintUr, AnUnnamedTemplateTakesTheApplicationName)
     TestPrint print;
     print.SetDataSablona(report(QString(), title(memo("M1", "x"))));
     print.ShowReport(ttPrepare, true);
-    EXPECT_EQ(print.NazevSestavy(), u("Pelvar"));
+    EXPECT_EQ(print.NazevSestavy(), qs("Pelvar"));
 }
 
 TEST(PrintUr, PdfExportThroughShowReport)
@@ -142,13 +134,13 @@ TEST(PrintUr, PdfExportThroughShowReport)
     const ScopedServices<TPrintUrServices> services(company());
     QTemporaryDir dir;
     TestPrint print;
-    print.SetDataSablona(report(u("Měsíční výkaz"), title(memo("M1", "Výroba [Název firmy]"))));
+    print.SetDataSablona(report(qs("Měsíční výkaz"), title(memo("M1", "Výroba [Název firmy]"))));
     print.SetShowDialogExport(false);
     print.SetDirDstExport(dir.path());
     const QString file = print.ShowReport(ttPDF, true);
     EXPECT_TRUE(file.startsWith(dir.path()));
     EXPECT_TRUE(file.endsWith(QStringLiteral(".pdf")));
-    EXPECT_TRUE(pdfText(file).contains(u("Výroba Elektrárna O'Brien s.r.o.")));
+    EXPECT_TRUE(PdfText(file).contains(qs("Výroba Elektrárna O'Brien s.r.o.")));
     if (qEnvironmentVariableIsSet("PELVAR_SCREENSHOTS"))
         QFile::copy(file, QStringLiteral("/tmp/PrintUr.pdf"));
 
@@ -169,7 +161,7 @@ TEST(PrintUr, ALockedTargetIsReportedAndKept)
 {
     QTemporaryDir dir;
     TestPrint print;
-    print.SetDataSablona(report(u("Vykaz"), title(memo("M1", "nový"))));
+    print.SetDataSablona(report(qs("Vykaz"), title(memo("M1", "nový"))));
     print.SetShowDialogExport(false);
     print.SetDirDstExport(dir.path());
     const QString file = print.ShowReport(ttText, true);
@@ -184,7 +176,7 @@ TEST(PrintUr, ALockedTargetIsReportedAndKept)
         print.ShowReport(ttText, false);
         FAIL() << "exported over a read-only file";
     } catch (const EErrorMX &e) {
-        EXPECT_EQ(e.message(), u("Uzamčeno jinou aplikací. Uzavřete soubor \"%1\"").arg(file));
+        EXPECT_EQ(e.message(), qs("Uzamčeno jinou aplikací. Uzavřete soubor \"%1\"").arg(file));
     }
     QFile old(file);
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
@@ -199,14 +191,14 @@ TEST(PrintUr, AFailedPreparationOutputsNothing)
     ScopedScriptedDialogs dialogs;
     dialogs->push(ScriptedAnswer::Press(0));
     TestPrint print;
-    print.SetDataSablona(report(u("Chybna"), title(memo("M1", "a"))
-                                                 + u("<masterData name=\"MD\" dataSet=\"Chybi\" height=\"18\"/>")));
+    print.SetDataSablona(report(qs("Chybna"), title(memo("M1", "a"))
+                                                 + qs("<masterData name=\"MD\" dataSet=\"Chybi\" height=\"18\"/>")));
     print.SetShowDialogExport(false);
     print.SetDirDstExport(dir.path());
     EXPECT_THROW(print.ShowReport(ttPDF, true), EAbort);
     ASSERT_EQ(dialogs->requests().size(), 1);
-    EXPECT_TRUE(dialogs->requests()[0].text.startsWith(u("Nastala chyba. Opravte tiskovou sestavu.\n\n")));
-    EXPECT_TRUE(dialogs->requests()[0].text.contains(u("Neznámá datová sada \"Chybi\"")));
+    EXPECT_TRUE(dialogs->requests()[0].text.startsWith(qs("Nastala chyba. Opravte tiskovou sestavu.\n\n")));
+    EXPECT_TRUE(dialogs->requests()[0].text.contains(qs("Neznámá datová sada \"Chybi\"")));
     EXPECT_EQ(dialogs->requests()[0].icon, MB_ICONERROR);
     EXPECT_THROW(print.ShowReport(ttPDF, false), EAbort);
     EXPECT_EQ(dialogs->requests().size(), 1);
@@ -220,7 +212,7 @@ TEST(PrintUr, AnEmptyTemplateIsRefusedOutsideTheDesigner)
         print.ShowReport(ttNahled, true);
         FAIL();
     } catch (const EErrorMX &e) {
-        EXPECT_EQ(e.message(), u("Tisková sestava neobsahuje žádnou definici"));
+        EXPECT_EQ(e.message(), qs("Tisková sestava neobsahuje žádnou definici"));
     }
 
     // The designer starts on a new report and the saved template lands where it came from.
@@ -229,13 +221,13 @@ TEST(PrintUr, AnEmptyTemplateIsRefusedOutsideTheDesigner)
     s.Designer = [&](TTiskMX &tisk, const TReportDesignerOptions &o) {
         novy = o.NovaSestava;
         EXPECT_FALSE(o.PovolitSoubory);
-        tisk.Report() = ReportTemplate::fromXml(report(u("Nová"), title(memo("M1", "x"))).toUtf8());
+        tisk.Report() = ReportTemplate::fromXml(report(qs("Nová"), title(memo("M1", "x"))).toUtf8());
         return true;
     };
     const ScopedServices<TPrintUrServices> scope(s);
     EXPECT_TRUE(print.DesignReport(true));
     EXPECT_TRUE(novy);
-    EXPECT_TRUE(print.DataSablona().contains(u("Nová")));
+    EXPECT_TRUE(print.DataSablona().contains(qs("Nová")));
 
     // Asked and refused: nothing is written.
     ScopedScriptedDialogs dialogs;
@@ -247,7 +239,7 @@ TEST(PrintUr, AnEmptyTemplateIsRefusedOutsideTheDesigner)
     };
     const ScopedServices<TPrintUrServices> refused(s);
     EXPECT_FALSE(print.DesignReport(false));
-    EXPECT_EQ(dialogs->requests().value(0).text, u("Zapsat změny ?"));
+    EXPECT_EQ(dialogs->requests().value(0).text, qs("Zapsat změny ?"));
     EXPECT_EQ(print.DataSablona(), before);
 }
 
@@ -266,7 +258,7 @@ TEST(PrintUr, PreviewOfAFreshObjectPreparesNothing)
 TEST(TiskMX, EditingTheResultKeepsTheInformationMemo)
 {
     TestPrint print;
-    print.SetDataSablona(report(u("Vykaz"), title(memo("frxInfoProgram", "?") + memo("Memo3", "text", 20))));
+    print.SetDataSablona(report(qs("Vykaz"), title(memo("frxInfoProgram", "?") + memo("Memo3", "text", 20))));
     print.ShowReport(ttPrepare, true);
     EXPECT_TRUE(print.InfoProgramExists());
 
@@ -287,19 +279,19 @@ TEST(TiskMX, EditingTheResultKeepsTheInformationMemo)
 
     print.PrepareReport(true);
     EXPECT_EQ(texts(print.Prepared().pages.at(0)).value(0),
-              u("Vytiskl Pelvar 1.0, Sestava byla upravena uživatelem \"ADM\""));
+              qs("Vytiskl Pelvar 1.0, Sestava byla upravena uživatelem \"ADM\""));
 }
 
 TEST(TiskMX, APrintWithoutTheRequiredInformationMemoStops)
 {
     TestPrint print;
     print.required = true;
-    print.SetDataSablona(report(u("Vykaz"), title(memo("M1", "x"))));
+    print.SetDataSablona(report(qs("Vykaz"), title(memo("M1", "x"))));
     try {
         print.ShowReport(ttTisk, true);
         FAIL();
     } catch (const EAssertionFailed &e) {
-        EXPECT_TRUE(e.message().contains(u("Poškozená tisková sestava")));
+        EXPECT_TRUE(e.message().contains(qs("Poškozená tisková sestava")));
     }
     EXPECT_FALSE(print.BylPrint());
 }
@@ -320,7 +312,7 @@ TEST(PrintUr, EmailAttachmentInAPrivateFolder)
     };
     const ScopedServices<TPrintUrServices> scope(s);
     TestPrint print;
-    print.SetDataSablona(report(u("Vykaz"), title(memo("M1", "x"))));
+    print.SetDataSablona(report(qs("Vykaz"), title(memo("M1", "x"))));
     print.ShowReport(ttEmail, true);
     EXPECT_EQ(QFileInfo(attachment).fileName(), QStringLiteral("Report_ADM.html"));
     EXPECT_TRUE(QFileInfo(attachment).isFile());
@@ -351,28 +343,28 @@ TEST(TiskMX, AStoredHeaderIsSplicedIntoTheTemplate)
     ScopedScriptedDialogs dialogs;
     dialogs->push(ScriptedAnswer::Press(0));
     HeaderPrint print;
-    print.header = report(u("Hlavička"), u("<reportTitle name=\"RT\" height=\"30\">") + memo("Firma", "Hlavička firmy")
-                                             + memo("M1", "dvojí", 12) + u("</reportTitle>"));
-    print.SetDataSablona(report(u("Dopis"), u("<reportTitle name=\"frxHlavDokl\" height=\"5\" visible=\"false\"/>"
+    print.header = report(qs("Hlavička"), qs("<reportTitle name=\"RT\" height=\"30\">") + memo("Firma", "Hlavička firmy")
+                                             + memo("M1", "dvojí", 12) + qs("</reportTitle>"));
+    print.SetDataSablona(report(qs("Dopis"), qs("<reportTitle name=\"frxHlavDokl\" height=\"5\" visible=\"false\"/>"
                                                 "<pageHeader name=\"PH\" height=\"20\">")
-                                                + memo("M1", "text") + u("</pageHeader>")));
+                                                + memo("M1", "text") + qs("</pageHeader>")));
     print.ShowReport(ttPrepare, true);
     // A name the part shares with the template is reported; loading goes on.
     ASSERT_EQ(dialogs->requests().size(), 1);
-    EXPECT_EQ(dialogs->requests()[0].text, u("V tiskové šabloně \"Hlavička\" byl nalezen duplicitní object \"M1\""));
+    EXPECT_EQ(dialogs->requests()[0].text, qs("V tiskové šabloně \"Hlavička\" byl nalezen duplicitní object \"M1\""));
     EXPECT_EQ(dialogs->requests()[0].icon, 64);
     const auto *band = print.Report().findAs<ReportBand>(QStringLiteral("frxHlavDokl"));
     ASSERT_NE(band, nullptr);
     EXPECT_TRUE(band->visible);
     EXPECT_EQ(band->height, 30);
-    EXPECT_EQ(texts(print.Prepared().pages.at(0)), (QStringList{u("Hlavička firmy"), u("dvojí"), u("text")}));
+    EXPECT_EQ(texts(print.Prepared().pages.at(0)), (QStringList{qs("Hlavička firmy"), qs("dvojí"), qs("text")}));
 
     // A part without "Page1" is refused.
-    print.header = u("<report name=\"H\"><page name=\"Strana\"/></report>");
+    print.header = qs("<report name=\"H\"><page name=\"Strana\"/></report>");
     try {
         print.ShowReport(ttPrepare, true);
         FAIL();
     } catch (const EErrorMX &e) {
-        EXPECT_EQ(e.message(), u("Page1 neexistuje v grafickém návrhu \"Hlavička\""));
+        EXPECT_EQ(e.message(), qs("Page1 neexistuje v grafickém návrhu \"Hlavička\""));
     }
 }

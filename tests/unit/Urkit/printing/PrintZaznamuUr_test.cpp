@@ -6,6 +6,7 @@
 #include "UrTestClasses.h"
 #include "uPrintZaznamuUr.h"
 #include "uUrServices.h"
+#include "QtTestText.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -13,8 +14,6 @@
 using namespace urtest;
 
 namespace {
-
-QString u(const char *text) { return QString::fromUtf8(text); }
 
 class TPrintVyrobny : public TPrintZaznamuUr {
 public:
@@ -39,7 +38,7 @@ struct Fixture {
         sql.answer = [](const QString &) {
             return table({QStringLiteral("id"), QStringLiteral("Kod"), QStringLiteral("Nazev"), QStringLiteral("Vykon")},
                          {ftInteger, ftWideString, ftWideString, ftInteger},
-                         {{Variant(7), Variant(u("V-07")), Variant(u("Mlýn Štěpánov")), Variant(450)}});
+                         {{Variant(7), Variant(qs("V-07")), Variant(qs("Mlýn Štěpánov")), Variant(450)}});
         };
         QFile f(file);
         f.open(QIODevice::WriteOnly);
@@ -61,11 +60,11 @@ TEST(PrintZaznamuUr, PrintsTheRecordByIdAndNamesTheExport)
     const QString out = print.ShowReport(ttText, true);
     ASSERT_FALSE(fx.sql.queries.isEmpty());
     EXPECT_TRUE(fx.sql.queries.constFirst().contains(QStringLiteral("7")));
-    EXPECT_EQ(texts(print.Prepared().pages.at(0)), (QStringList{u("V-07: Mlýn Štěpánov, 450 kW")}));
+    EXPECT_EQ(texts(print.Prepared().pages.at(0)), (QStringList{qs("V-07: Mlýn Štěpánov, 450 kW")}));
     // The name part keeps letters, digits, "." and "_" only.
     EXPECT_EQ(QFileInfo(out).fileName(), QStringLiteral("Karta_V07.txt"));
     ASSERT_NE(print.Zaznam(), nullptr);
-    EXPECT_EQ(print.Zaznam()->GetStringValue(TVyrobna::iNazev), u("Mlýn Štěpánov"));
+    EXPECT_EQ(print.Zaznam()->GetStringValue(TVyrobna::iNazev), qs("Mlýn Štěpánov"));
     EXPECT_EQ(print.ListFrxDBDataset().at(0).UserName, QStringLiteral("Vyrobna"));
 
     // Preparing again opens the data again; the registrations do not pile up.
@@ -79,14 +78,14 @@ TEST(PrintZaznamuUr, MasterFieldsByAlias)
     Fixture fx;
     TPrintVyrobny print(7);
     print.file = fx.file;
-    print.aliases = {u("Nazev=Název výrobny")};
+    print.aliases = {qs("Nazev=Název výrobny")};
     print.ShowReport(ttPrepare, true);
     const TFieldDefsMXArray &defs = print.FieldDefsMXItems();
-    const auto nazev = std::find_if(defs.begin(), defs.end(), [](const TFieldDefMX &d) { return d.FieldName == u("Nazev"); });
-    const auto kod = std::find_if(defs.begin(), defs.end(), [](const TFieldDefMX &d) { return d.FieldName == u("Kod"); });
+    const auto nazev = std::find_if(defs.begin(), defs.end(), [](const TFieldDefMX &d) { return d.FieldName == qs("Nazev"); });
+    const auto kod = std::find_if(defs.begin(), defs.end(), [](const TFieldDefMX &d) { return d.FieldName == qs("Kod"); });
     ASSERT_NE(nazev, defs.end());
     ASSERT_NE(kod, defs.end());
-    EXPECT_EQ(nazev->DisplayLabel, u("Název výrobny"));
+    EXPECT_EQ(nazev->DisplayLabel, qs("Název výrobny"));
     EXPECT_TRUE(nazev->Visible);
     EXPECT_FALSE(kod->Visible);
 }
@@ -98,5 +97,5 @@ TEST(PrintZaznamuUr, ANegativeIdPrintsANewRecordWithoutReading)
     print.file = fx.file;
     print.ShowReport(ttPrepare, true);
     EXPECT_TRUE(fx.sql.queries.isEmpty());
-    EXPECT_EQ(texts(print.Prepared().pages.at(0)).value(0), u(": , 0 kW"));
+    EXPECT_EQ(texts(print.Prepared().pages.at(0)).value(0), qs(": , 0 kW"));
 }

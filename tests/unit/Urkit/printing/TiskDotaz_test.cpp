@@ -7,6 +7,7 @@
 #include "uFrmBtnTisk.h"
 #include "uPrintUr.h"
 #include "uTiskDotazUr.h"
+#include "QtTestText.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -18,8 +19,6 @@
 #include <QToolButton>
 
 namespace {
-
-QString u(const char *text) { return QString::fromUtf8(text); }
 
 // Printers for the length of a test; none by default.
 struct Tiskarny {
@@ -33,8 +32,8 @@ struct Tiskarny {
 struct Ini {
     QTemporaryDir dir;
     QString file = dir.filePath(QStringLiteral("IniAppLoc_ADM.ini"));
-    void set(const char *key, int value) { IniFile(file).WriteInteger(QStringLiteral("TiskDotaz"), u(key), value); }
-    QString get(const char *key) const { return IniFile(file).ReadString(QStringLiteral("TiskDotaz"), u(key), u("-")); }
+    void set(const char *key, int value) { IniFile(file).WriteInteger(QStringLiteral("TiskDotaz"), qs(key), value); }
+    QString get(const char *key) const { return IniFile(file).ReadString(QStringLiteral("TiskDotaz"), qs(key), qs("-")); }
 };
 
 // A print that chooses its own printer.
@@ -51,11 +50,11 @@ public:
     QString GetDefaultKod() const override { return vychozi; }
     QString Vybrat() override
     {
-        rows.push_back({QStringLiteral("N1"), u("Nová šablona")});
+        rows.push_back({QStringLiteral("N1"), qs("Nová šablona")});
         return QStringLiteral("N1");
     }
-    std::vector<std::pair<QString, QString>> rows{{QStringLiteral("A"), u("Přehled")},
-                                                  {QStringLiteral("B"), u("Výkaz")}};
+    std::vector<std::pair<QString, QString>> rows{{QStringLiteral("A"), qs("Přehled")},
+                                                  {QStringLiteral("B"), qs("Výkaz")}};
     QString vychozi;
 };
 
@@ -68,7 +67,7 @@ TEST(TiskDotaz, WithoutPrintersPrintCannotBeChosen)
     form.Nastavit(ttTisk, 1, 0, ntdPovolitNahled);
     EXPECT_FALSE(form.rbTiskDokl->isEnabled());
     EXPECT_EQ(form.cbPrintersDokl->count(), 0);
-    EXPECT_EQ(form.cbPrintersDokl->placeholderText(), u("<Žádná tiskárna>"));
+    EXPECT_EQ(form.cbPrintersDokl->placeholderText(), qs("<Žádná tiskárna>"));
     EXPECT_EQ(form.PrinterIndex(), -1);
 }
 
@@ -139,7 +138,7 @@ TEST(TiskDotaz, OkWithoutChoiceStaysOpen)
     form.Nastavit(ttPDF, 1, 0, TNasTiskDotazSet(ntdPovolitNahled) | ntdNePovolitExport);
     form.ShowModal();
     ASSERT_EQ(dialogs->requests().size(), 2);
-    EXPECT_EQ(dialogs->requests()[1].text, u("Vyberte způsob tisku"));
+    EXPECT_EQ(dialogs->requests()[1].text, qs("Vyberte způsob tisku"));
     EXPECT_EQ(dialogs->requests()[1].icon, 48);
     EXPECT_TRUE(form.Res());
     EXPECT_EQ(form.TypTisk(), ttNahled);

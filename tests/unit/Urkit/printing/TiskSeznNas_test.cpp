@@ -12,6 +12,7 @@
 #include "uTiskUrSeznNas.h"
 #include "uTiskUrSeznSpol.h"
 #include "uUrServices.h"
+#include "QtTestText.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -21,8 +22,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-QString u(const char *text) { return QString::fromUtf8(text); }
 
 // The kind of code-list rows the settings of a list are kept in.
 class TNasSeznClass : public TZaznamClassOf<TNasSeznClass, TCisZaznamClass, TCisZaznam> {
@@ -38,8 +37,8 @@ TFieldDefsMXArray Definice()
     TFieldDefsMXArray defs;
     auto add = [&defs](const char *name, const char *label, int order) {
         TFieldDefMX d;
-        d.FieldName = u(name);
-        d.DisplayLabel = u(label);
+        d.FieldName = qs(name);
+        d.DisplayLabel = qs(label);
         d.Visible = true;
         d.OrderIndex = order;
         defs.push_back(d);
@@ -71,18 +70,18 @@ struct Db : JetTestDb {
 TEST(TiskSeznNas, XmlHoldsTheSettingsAndKeepsOtherElements)
 {
     auto nas = TTiskSeznNas::Create(nullptr, QString(), Definice());
-    EXPECT_EQ(nas->PopisDat, u("Seznam"));
+    EXPECT_EQ(nas->PopisDat, qs("Seznam"));
     EXPECT_TRUE(nas->TiskPodbarvitTitulek);
     nas->FieldNamesMaster = {"Kod", "Nazev", "Vykon"};
     nas->TiskSoucty = true;
     nas->PrinterOrientation = TPrinterOrientation::Landscape;
 
-    QString data = u("<?xml version=\"1.0\"?><root><Jine a=\"1\"/><TiskSeznNas TiskFirma=\"-1\" Navic=\"x\"/></root>");
+    QString data = qs("<?xml version=\"1.0\"?><root><Jine a=\"1\"/><TiskSeznNas TiskFirma=\"-1\" Navic=\"x\"/></root>");
     nas->SaveToXml(data);
-    EXPECT_TRUE(data.startsWith(u("<?xml")));
-    EXPECT_TRUE(data.contains(u("<Jine a=\"1\"")));
+    EXPECT_TRUE(data.startsWith(qs("<?xml")));
+    EXPECT_TRUE(data.contains(qs("<Jine a=\"1\"")));
     // Each attribute once, in the stored order; attributes of others stay.
-    EXPECT_TRUE(data.contains(u("<TiskSeznNas TiskFirma=\"0\" Navic=\"x\" FieldNamesMaster=\"Kod;Nazev;Vykon;\" "
+    EXPECT_TRUE(data.contains(qs("<TiskSeznNas TiskFirma=\"0\" Navic=\"x\" FieldNamesMaster=\"Kod;Nazev;Vykon;\" "
                                 "FieldNamesDetail=\"\" TiskSoucty=\"-1\" PrinterOrientation=\"1\" "
                                 "TiskPodbarvitTitulek=\"-1\" TiskSeznNasDetail_FieldNames=\"\"")))
         << data.toStdString();
@@ -95,9 +94,9 @@ TEST(TiskSeznNas, XmlHoldsTheSettingsAndKeepsOtherElements)
     EXPECT_EQ(zpet->PrinterOrientation, TPrinterOrientation::Landscape);
 
     // A text that is no XML is replaced by a new document.
-    QString stary = u("Kod;\r\n1");
+    QString stary = qs("Kod;\r\n1");
     nas->SaveToXml(stary);
-    EXPECT_TRUE(stary.contains(u("<root>")));
+    EXPECT_TRUE(stary.contains(qs("<root>")));
 }
 
 TEST(TiskSeznNas, ReadingStoredForms)
@@ -120,7 +119,7 @@ TEST(TiskSeznNas, ReadingStoredForms)
     };
     for (const Case &c : cases) {
         auto nas = TTiskSeznNas::Create(nullptr, QString(), Definice());
-        nas->LoadFromXml(u(c.data));
+        nas->LoadFromXml(qs(c.data));
         EXPECT_EQ(nas->FieldNamesMaster, c.columns) << c.data;
         EXPECT_EQ(nas->TiskFirma, c.firma) << c.data;
         EXPECT_EQ(nas->TiskSoucty, c.soucty) << c.data;
@@ -128,7 +127,7 @@ TEST(TiskSeznNas, ReadingStoredForms)
         EXPECT_EQ(nas->TiskPodbarvitTitulek, c.podbarvit) << c.data;
     }
     auto nas = TTiskSeznNas::Create(nullptr, QString(), Definice());
-    nas->LoadFromXml(u("a\n0\n0\n0\n1\n\nD1;D2;"));
+    nas->LoadFromXml(qs("a\n0\n0\n0\n1\n\nD1;D2;"));
     EXPECT_EQ(nas->TiskSeznNasDetail().FieldNames, (StringArray{"D1", "D2"}));
 }
 
@@ -136,8 +135,8 @@ TEST(TiskSeznNas, SavedRowsReadBack)
 {
     Db fx;
     auto nas = fx.nas();
-    nas->Nazev = u("Přehled výkonů");
-    nas->Nadpis = u("Výrobny");
+    nas->Nazev = qs("Přehled výkonů");
+    nas->Nadpis = qs("Výrobny");
     nas->FieldNamesMaster = {"Kod", "Nazev"};
     int id = 0;
     nas->Save(id, QStringLiteral("S1"), fx.pripojeni, true, QStringLiteral("ADM"));
@@ -148,21 +147,21 @@ TEST(TiskSeznNas, SavedRowsReadBack)
     EXPECT_EQ(id2, id);
     EXPECT_EQ(VarToStr(SelectFirstValue(QStringLiteral("select KodUziv & '/' & Pozn & '/' & TypAg & '/' & EditMode "
                                                        "from Cis where Id=%1").arg(id), &fx.db)),
-              u("ADM/Výrobny/31/0"));
+              qs("ADM/Výrobny/31/0"));
 
     auto zpet = fx.nas();
     EXPECT_EQ(zpet->Load(QStringLiteral("S1"), fx.pripojeni, true, true), id);
     // The second save holds; a column the list no longer defines is dropped.
     EXPECT_EQ(zpet->FieldNamesMaster, (StringArray{"Vykon", "Kod"}));
-    EXPECT_EQ(zpet->Nazev, u("Přehled výkonů"));
-    EXPECT_EQ(zpet->Nadpis, u("Výrobny"));
+    EXPECT_EQ(zpet->Nazev, qs("Přehled výkonů"));
+    EXPECT_EQ(zpet->Nadpis, qs("Výrobny"));
     EXPECT_EQ(fx.nas()->Load(QStringLiteral("S2"), fx.pripojeni, true, false), 0);
 
     // Damaged data are logged; the name still loads.
     ExecSQL(QStringLiteral("update Cis set Data='<?xml version=\"1.0\"?><root><TiskSeznNas' where Id=%1").arg(id), &fx.db);
     auto poskozene = fx.nas();
     EXPECT_EQ(poskozene->Load(QStringLiteral("S1"), fx.pripojeni, true, false), id);
-    EXPECT_EQ(poskozene->Nazev, u("Přehled výkonů"));
+    EXPECT_EQ(poskozene->Nazev, qs("Přehled výkonů"));
     EXPECT_TRUE(poskozene->FieldNamesMaster.isEmpty());
 }
 
@@ -170,21 +169,21 @@ TEST(TiskUrSeznNas, DialogEditsTheSettings)
 {
     Db fx;
     auto nas = fx.nas();
-    nas->Nazev = u("Můj");
+    nas->Nazev = qs("Můj");
     nas->FieldNamesMaster = {"Nazev"};
     ScopedScriptedDialogs dialogs;
     dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
         auto &form = static_cast<TfTiskUrSeznNas &>(d);
-        EXPECT_EQ(form.windowTitle(), u("Nastavení tisku seznamu"));
+        EXPECT_EQ(form.windowTitle(), qs("Nastavení tisku seznamu"));
         EXPECT_FALSE(form.pcNastaveni->tabBar()->isVisibleTo(&form));
         // The chooser lists the definitions by order, without the mark column.
         QStringList pole;
         for (QTreeWidgetItem *node : form.ColumnsEditMX->AllNodes())
             pole << node->text(0);
-        EXPECT_EQ(pole, (QStringList{u("Kód"), u("Název"), u("Výkon")}));
+        EXPECT_EQ(pole, (QStringList{qs("Kód"), qs("Název"), qs("Výkon")}));
         EXPECT_FALSE(form.cbTiskSoucty->isEnabled());
         for (QTreeWidgetItem *node : form.ColumnsEditMX->AllNodes())
-            TColumnsEditMX::SetNodeChecked(node, node->text(0) != u("Název"));
+            TColumnsEditMX::SetNodeChecked(node, node->text(0) != qs("Název"));
         form.cbNaSirku->setChecked(true);
         if (qEnvironmentVariableIsSet("PELVAR_SCREENSHOTS"))
             form.grab().save(QStringLiteral("/tmp/TiskUrSeznNas.png"));
@@ -199,7 +198,7 @@ TEST(TiskUrSeznNas, ChecksKeepTheDialogOpen)
 {
     Db fx;
     auto jiny = fx.nas();
-    jiny->Nazev = u("Obsazený");
+    jiny->Nazev = qs("Obsazený");
     jiny->FieldNamesMaster = {"Kod"};
     int idJiny = 0;
     jiny->Save(idJiny, QStringLiteral("S9"), fx.pripojeni, false, QString());
@@ -212,9 +211,9 @@ TEST(TiskUrSeznNas, ChecksKeepTheDialogOpen)
         for (int i = 0; i < 3; ++i)
             dialogs->push(ScriptedAnswer::Press(0));
         form.BtnOK->click(); // no name
-        form.editNazev->setText(u("Obsazený"));
+        form.editNazev->setText(qs("Obsazený"));
         form.BtnOK->click(); // taken
-        form.editNazev->setText(u("Volný"));
+        form.editNazev->setText(qs("Volný"));
         for (QTreeWidgetItem *node : form.ColumnsEditMX->AllNodes())
             TColumnsEditMX::SetNodeChecked(node, false);
         form.BtnOK->click(); // no column
@@ -224,7 +223,7 @@ TEST(TiskUrSeznNas, ChecksKeepTheDialogOpen)
     QStringList zpravy;
     for (const DialogRequest &r : dialogs->requests().mid(1))
         zpravy << r.text;
-    EXPECT_EQ(zpravy, (QStringList{u("Zadejte název"), u("Název již existuje"), u("Vyberte alespoň jedno pole")}));
+    EXPECT_EQ(zpravy, (QStringList{qs("Zadejte název"), qs("Název již existuje"), qs("Vyberte alespoň jedno pole")}));
     // Cancelled: the settings are as they were.
     EXPECT_EQ(nas->FieldNamesMaster, StringArray{"Kod"});
     EXPECT_TRUE(nas->Nazev.isEmpty());

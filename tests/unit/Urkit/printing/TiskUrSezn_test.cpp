@@ -4,6 +4,7 @@
 
 #include "DataSource.h"
 #include "MemTableRows.h"
+#include "PdfText.h"
 #include "ReportPreviewServices.h"
 #include "ReportTestSupport.h"
 #include "ReportTextLayout.h"
@@ -13,6 +14,7 @@
 #include "uDBGridMX.h"
 #include "uTiskDotazUr.h"
 #include "uTiskUrSezn.h"
+#include "QtTestText.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -24,8 +26,6 @@
 
 namespace {
 
-QString u(const char *text) { return QString::fromUtf8(text); }
-
 QByteArray Layout()
 {
     QFile f(TestResourcesDir() + QStringLiteral("/sestavy/UrSezn.fr3"));
@@ -33,29 +33,21 @@ QByteArray Layout()
     return f.readAll();
 }
 
-QString pdfText(const QString &file)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 TFieldDefMX def(const char *name, const char *label, TCalcTotal total = ctNull, const char *format = "")
 {
     TFieldDefMX d;
-    d.FieldName = u(name);
-    d.DisplayLabel = u(label);
+    d.FieldName = qs(name);
+    d.DisplayLabel = qs(label);
     d.Visible = true;
     d.CalcTotal = total;
-    d.DisplayFormat = u(format);
+    d.DisplayFormat = qs(format);
     return d;
 }
 
 class TestTisk : public TTiskUrSezn {
 public:
     QString GetNazevApl() const override { return QStringLiteral("Pelvar"); }
-    QString GetInfoProgram() const override { return u("Vytiskl Pelvar 1.0"); }
+    QString GetInfoProgram() const override { return qs("Vytiskl Pelvar 1.0"); }
     QString GetKodUziv() const override { return QStringLiteral("ADM"); }
 };
 
@@ -77,7 +69,7 @@ struct Seznam {
         for (int i = 1; i <= rows; ++i) {
             md.Append();
             md.FieldByName(QStringLiteral("Kod"))->SetAsString(QStringLiteral("V-%1").arg(i, 4, 10, QLatin1Char('0')));
-            md.FieldByName(QStringLiteral("Nazev"))->SetAsString(u("Malá vodní elektrárna Štěpánov %1").arg(i));
+            md.FieldByName(QStringLiteral("Nazev"))->SetAsString(qs("Malá vodní elektrárna Štěpánov %1").arg(i));
             md.FieldByName(QStringLiteral("Vykon"))->SetAsInteger(i * 10);
             md.FieldByName(QStringLiteral("Cena"))->SetAsCurrency(Currency::fromDouble(i * 1000.5));
             md.Post();
@@ -88,12 +80,12 @@ struct Seznam {
                                def("Vykon", "Výkon|kW", ctSum), def("Cena", "Cena", ctSum, "#,##0.00")};
         nas = TTiskSeznNas::Create(nullptr, QString(), defs);
         nas->FieldNamesMaster = {"Kod", "Nazev", "Vykon", "Cena"};
-        nas->Nadpis = u("Přehled výroben");
+        nas->Nadpis = qs("Přehled výroben");
     }
     void sirka(const char *field, int width)
     {
         GridColumn *c = grid.AddColumn();
-        c->SetFieldName(u(field));
+        c->SetFieldName(qs(field));
         c->SetWidth(width);
     }
     // Prints through the question, exporting to PDF; the file.
@@ -127,7 +119,7 @@ QStringList bunky(const PreparedPage &page, const char *name = "CrossData")
 {
     QStringList out;
     for (const PreparedItem &item : page.items)
-        if (item.name == u(name))
+        if (item.name == qs(name))
             out << item.text;
     return out;
 }
@@ -203,7 +195,7 @@ TEST(TiskUrSezn, CaptionsOnSeveralLines)
         nas->PrinterOrientation = c.orientation;
         TestTisk tisk;
         tisk.Init(nas.get(), &md, Layout(), false, nullptr);
-        EXPECT_EQ(GetFieldDefLabel(tisk.FieldDefsMX().front()), u(c.printed)) << c.columns << " " << c.label;
+        EXPECT_EQ(GetFieldDefLabel(tisk.FieldDefsMX().front()), qs(c.printed)) << c.columns << " " << c.label;
         EXPECT_TRUE(tisk.PathHeightHeader());
     }
 }
@@ -223,19 +215,19 @@ TEST(TiskUrSezn, SumRowAndTheListsOwnState)
 
     const QStringList cells = bunky(tisk.Prepared().pages.at(0));
     ASSERT_EQ(cells.size(), 4 * 5) << cells.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(cells.mid(0, 4), (QStringList{u("Kód"), u("Název výrobny"), u("Výkon\nkW"), u("Cena")}));
-    EXPECT_EQ(cells.mid(4, 4), (QStringList{u("V-0001"), u("Malá vodní elektrárna Štěpánov 1"), u("10"), u("1\u00a0000,50 Kč")}));
+    EXPECT_EQ(cells.mid(0, 4), (QStringList{qs("Kód"), qs("Název výrobny"), qs("Výkon\nkW"), qs("Cena")}));
+    EXPECT_EQ(cells.mid(4, 4), (QStringList{qs("V-0001"), qs("Malá vodní elektrárna Štěpánov 1"), qs("10"), qs("1\u00a0000,50 Kč")}));
     // "Počet" in the first column that does not sum; the sums in the display format.
-    EXPECT_EQ(cells.mid(16, 4), (QStringList{u("Počet: 3"), QString(), u("60"), u("6\u00a0003,00")}));
+    EXPECT_EQ(cells.mid(16, 4), (QStringList{qs("Počet: 3"), QString(), qs("60"), qs("6\u00a0003,00")}));
 
     // The sum row is silver; the header is silver and lifted.
     const PreparedPage &page = tisk.Prepared().pages.at(0);
     const PreparedItem *soucet = nullptr;
     const PreparedItem *hlavicka = nullptr;
     for (const PreparedItem &item : page.items) {
-        if (item.text == u("Počet: 3"))
+        if (item.text == qs("Počet: 3"))
             soucet = &item;
-        if (item.text == u("Kód"))
+        if (item.text == qs("Kód"))
             hlavicka = &item;
     }
     ASSERT_TRUE(soucet && hlavicka);
@@ -253,23 +245,23 @@ TEST(TiskUrSezn, SumRowAndTheListsOwnState)
 TEST(TiskUrSezn, TitleCompanyAndSignatures)
 {
     TTitle title;
-    TTiskUrSezn::AddTitleColumnValue(title, u("Rok"), u("2024"), 0);
-    TTiskUrSezn::AddTitleColumnValue(title, u("Výrobna"), u("Štěpánov"), 1);
-    TTiskUrSezn::AddTitleColumnValue(title, u("Měsíc"), u("3"), 0);
-    TTiskUrSezn::AddTitleColumnValue(title, u("Typ"), u("Malá vodní elektrárna"), 1);
+    TTiskUrSezn::AddTitleColumnValue(title, qs("Rok"), qs("2024"), 0);
+    TTiskUrSezn::AddTitleColumnValue(title, qs("Výrobna"), qs("Štěpánov"), 1);
+    TTiskUrSezn::AddTitleColumnValue(title, qs("Měsíc"), qs("3"), 0);
+    TTiskUrSezn::AddTitleColumnValue(title, qs("Typ"), qs("Malá vodní elektrárna"), 1);
     ASSERT_EQ(title.TitleColumns.size(), 2u);
     EXPECT_EQ(title.RecordCount, 2);
-    EXPECT_EQ(title.TitleColumns[0].Names, (QStringList{u("Rok"), u("Měsíc")}));
-    EXPECT_EQ(title.TitleColumns[1].Values, (QStringList{u("Štěpánov"), u("Malá vodní elektrárna")}));
+    EXPECT_EQ(title.TitleColumns[0].Names, (QStringList{qs("Rok"), qs("Měsíc")}));
+    EXPECT_EQ(title.TitleColumns[1].Values, (QStringList{qs("Štěpánov"), qs("Malá vodní elektrárna")}));
     // A new column gets as many lines as the first; the pair goes into its first.
-    TTiskUrSezn::AddTitleColumnValue(title, u("Stav"), u("ok"), 2);
-    EXPECT_EQ(title.TitleColumns[2].Names, (QStringList{u("Stav"), QString()}));
+    TTiskUrSezn::AddTitleColumnValue(title, qs("Stav"), qs("ok"), 2);
+    EXPECT_EQ(title.TitleColumns[2].Names, (QStringList{qs("Stav"), QString()}));
 
     Seznam s(1);
     s.nas->TiskFirma = false;
     s.nas->PodpisSezn().Visible = true;
-    s.nas->PodpisSezn().frxPodpis1 = u("Vyhotovil");
-    s.nas->PodpisSezn().frxPodpisValue2 = u("Jan Novák");
+    s.nas->PodpisSezn().frxPodpis1 = qs("Vyhotovil");
+    s.nas->PodpisSezn().frxPodpisValue2 = qs("Jan Novák");
     TestTisk tisk;
     tisk.Init(s.nas.get(), &s.md, Layout(), false, nullptr);
     tisk.FTitle = title;
@@ -277,19 +269,19 @@ TEST(TiskUrSezn, TitleCompanyAndSignatures)
     if (qEnvironmentVariableIsSet("PELVAR_SCREENSHOTS"))
         QFile::copy(pdf, QStringLiteral("/tmp/TiskUrSeznTitul.pdf"));
     const PreparedPage &page = tisk.Prepared().pages.at(0);
-    EXPECT_EQ(bunky(page, "CrossTitle").mid(0, 3), (QStringList{u("Rok"), u("2024"), QString()}));
+    EXPECT_EQ(bunky(page, "CrossTitle").mid(0, 3), (QStringList{qs("Rok"), qs("2024"), QString()}));
     // Every name and value stands whole in its cell.
     for (const PreparedItem &item : page.items) {
-        if (item.name != u("CrossTitle") || item.text.isEmpty()) continue;
+        if (item.name != qs("CrossTitle") || item.text.isEmpty()) continue;
         EXPECT_LE(ReportTextMetrics(item.style->font.toQFont()).width(item.text) + 2 * item.style->paddingX,
                   item.rect.width())
             << item.text.toStdString();
     }
-    EXPECT_EQ(bunky(page, "frxNadpis"), QStringList{u("Přehled výroben")});
-    EXPECT_EQ(bunky(page, "frxPopisDat"), QStringList{u("Seznam")});
+    EXPECT_EQ(bunky(page, "frxNadpis"), QStringList{qs("Přehled výroben")});
+    EXPECT_EQ(bunky(page, "frxPopisDat"), QStringList{qs("Seznam")});
     EXPECT_TRUE(bunky(page, "frxFirma").isEmpty());
-    EXPECT_EQ(bunky(page, "frxPodpis1"), QStringList{u("Vyhotovil")});
-    EXPECT_EQ(bunky(page, "frxPodpisValue2"), QStringList{u("Jan Novák")});
+    EXPECT_EQ(bunky(page, "frxPodpis1"), QStringList{qs("Vyhotovil")});
+    EXPECT_EQ(bunky(page, "frxPodpisValue2"), QStringList{qs("Jan Novák")});
 }
 
 TEST(TiskUrSezn, EmptyListAndCancelledQuestion)
@@ -301,7 +293,7 @@ TEST(TiskUrSezn, EmptyListAndCancelledQuestion)
         tisk.ShowReport();
         FAIL();
     } catch (const EErrorMX &e) {
-        EXPECT_EQ(e.message(), u("Seznam je prázdný"));
+        EXPECT_EQ(e.message(), qs("Seznam je prázdný"));
         EXPECT_EQ(e.Ikona(), 48);
     }
 
@@ -333,19 +325,19 @@ TEST(TiskUrSezn, LongListToPdf)
     EXPECT_GT(pages, 100);
     EXPECT_EQ(tisk.Prepared().pages.front().orientation, ReportOrientation::Landscape);
 
-    const QString text = pdfText(pdf);
+    const QString text = PdfText(pdf);
     if (qEnvironmentVariableIsSet("PELVAR_SCREENSHOTS"))
         QFile::copy(pdf, QStringLiteral("/tmp/TiskUrSezn.pdf"));
-    EXPECT_TRUE(text.contains(u("Přehled výroben")));
-    EXPECT_TRUE(text.contains(u("Strana 1 z %1").arg(pages)));
-    EXPECT_TRUE(text.contains(u("Strana %1 z %1").arg(pages)));
-    EXPECT_TRUE(text.contains(u("Malá vodní elektrárna Štěpánov 5000")));
+    EXPECT_TRUE(text.contains(qs("Přehled výroben")));
+    EXPECT_TRUE(text.contains(qs("Strana 1 z %1").arg(pages)));
+    EXPECT_TRUE(text.contains(qs("Strana %1 z %1").arg(pages)));
+    EXPECT_TRUE(text.contains(qs("Malá vodní elektrárna Štěpánov 5000")));
     // 10 + 20 + ... + 50000 kW and 1000.5 × (1 + ... + 5000).
-    EXPECT_TRUE(text.contains(u("Počet: 5000")));
-    EXPECT_TRUE(text.contains(u("125025000")));
-    EXPECT_TRUE(text.contains(QRegularExpression(u("Počet: 5000 +125025000 +12.508.751.250,00"))));
+    EXPECT_TRUE(text.contains(qs("Počet: 5000")));
+    EXPECT_TRUE(text.contains(qs("125025000")));
+    EXPECT_TRUE(text.contains(QRegularExpression(qs("Počet: 5000 +125025000 +12.508.751.250,00"))));
     // The caption repeats on every page.
-    EXPECT_EQ(text.count(u("Název výrobny")), pages);
+    EXPECT_EQ(text.count(qs("Název výrobny")), pages);
 }
 
 namespace {
@@ -383,15 +375,15 @@ TEST(TiskUrSezn, DetailTablePrintsInBuiltBands)
     s.tisk(tisk);
     QStringList texty = texts(tisk.Prepared().pages.at(0));
     texty.removeIf([](const QString &t) { return t.isEmpty(); });
-    const qsizetype od = texty.indexOf(u("Kód:"));
+    const qsizetype od = texty.indexOf(qs("Kód:"));
     ASSERT_GE(od, 0) << texty.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(texty.mid(od, 18),
-              (QStringList{u("Kód:"), u("V-0001"), u("Výkon kW:"), u("10"), u("Měsíc:"), u("1"), u("Výroba:"), u("500"),
-                           u("Měsíc:"), u("2"), u("Výroba:"), u("650"), u("Kód:"), u("V-0002"), u("Výkon kW:"), u("20"),
-                           u("Měsíc:"), u("1")}));
+              (QStringList{qs("Kód:"), qs("V-0001"), qs("Výkon kW:"), qs("10"), qs("Měsíc:"), qs("1"), qs("Výroba:"), qs("500"),
+                           qs("Měsíc:"), qs("2"), qs("Výroba:"), qs("650"), qs("Kód:"), qs("V-0002"), qs("Výkon kW:"), qs("20"),
+                           qs("Měsíc:"), qs("1")}));
     // The grid's footer gives the sums; the first column without one names the row.
-    EXPECT_TRUE(texty.contains(u("Součty:")));
-    EXPECT_TRUE(texty.contains(u("30")));
+    EXPECT_TRUE(texty.contains(qs("Součty:")));
+    EXPECT_TRUE(texty.contains(qs("30")));
 }
 
 namespace {
@@ -438,23 +430,23 @@ TEST(TiskUrSezn, DetailRowsUnderEachRow)
 
         const QString e;
         const std::vector<QStringList> expected{
-            {u("Kód"), u("Název výrobny"), u("Výkon\nkW"), u("Cena"), u("Měsíc")},
-            {u("V-0001"), u("Malá vodní elektrárna Štěpánov 1"), u("10"), u("1\u00a0000,50 Kč"), e},
-            {u("V-0002"), u("Malá vodní elektrárna Štěpánov 2"), u("20"), u("2\u00a0001,00 Kč"), e},
-            {e, e, u("5"), e, u("2024/03")},
-            {u("V-0003"), u("Malá vodní elektrárna Štěpánov 3"), u("30"), u("3\u00a0001,50 Kč"), e},
-            {e, e, u("7"), e, u("2024/01")},
-            {e, e, u("8"), e, u("2024/02")},
+            {qs("Kód"), qs("Název výrobny"), qs("Výkon\nkW"), qs("Cena"), qs("Měsíc")},
+            {qs("V-0001"), qs("Malá vodní elektrárna Štěpánov 1"), qs("10"), qs("1\u00a0000,50 Kč"), e},
+            {qs("V-0002"), qs("Malá vodní elektrárna Štěpánov 2"), qs("20"), qs("2\u00a0001,00 Kč"), e},
+            {e, e, qs("5"), e, qs("2024/03")},
+            {qs("V-0003"), qs("Malá vodní elektrárna Štěpánov 3"), qs("30"), qs("3\u00a0001,50 Kč"), e},
+            {e, e, qs("7"), e, qs("2024/01")},
+            {e, e, qs("8"), e, qs("2024/02")},
             // Counted and summed over the plants only.
-            {u("Počet: 3"), e, u("60"), u("6\u00a0003,00"), e},
+            {qs("Počet: 3"), e, qs("60"), qs("6\u00a0003,00"), e},
         };
         EXPECT_EQ(radky(tisk.Prepared().pages.at(0), 5), expected);
 
-        const QString text = pdfText(pdf);
+        const QString text = PdfText(pdf);
         // The month under its plant, on a line of its own with its output.
-        EXPECT_TRUE(text.contains(QRegularExpression(u("\\n +5 +2024/03\\n")))) << text.toStdString();
-        EXPECT_LT(text.indexOf(u("V-0002")), text.indexOf(u("2024/03")));
-        EXPECT_LT(text.indexOf(u("2024/03")), text.indexOf(u("V-0003")));
+        EXPECT_TRUE(text.contains(QRegularExpression(qs("\\n +5 +2024/03\\n")))) << text.toStdString();
+        EXPECT_LT(text.indexOf(qs("V-0002")), text.indexOf(qs("2024/03")));
+        EXPECT_LT(text.indexOf(qs("2024/03")), text.indexOf(qs("V-0003")));
         const QString obrazky = qEnvironmentVariable("PELVAR_SCREENSHOTS");
         if (!obrazky.isEmpty())
             QProcess::execute(QStringLiteral("pdftoppm"),
@@ -482,9 +474,9 @@ TEST(TiskUrSezn, NoDetailRowsWithoutDetailFieldNamesOrALink)
     EXPECT_EQ(s.nas->FieldNamesMaster.size(), 4);
     s.tisk(tisk);
     const QStringList texty = texts(tisk.Prepared().pages.at(0));
-    EXPECT_TRUE(texty.contains(u("V-0003")));
+    EXPECT_TRUE(texty.contains(qs("V-0003")));
     for (const char *detail : {"2024/01", "2024/02", "2024/03", "Měsíc"})
-        EXPECT_FALSE(texty.contains(u(detail))) << detail;
+        EXPECT_FALSE(texty.contains(qs(detail))) << detail;
 
     // A link naming a field the detail table lacks is named in the error.
     SeznamSMesici chybna;

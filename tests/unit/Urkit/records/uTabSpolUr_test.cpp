@@ -17,7 +17,7 @@ namespace {
 
 using namespace tabtest;
 
-QString user(const char *kod, const char *jmeno, const char *prava, int skupina = 0, int idSkupiny = 0,
+QString novyUzivatelSql(const char *kod, const char *jmeno, const char *prava, int skupina = 0, int idSkupiny = 0,
              const char *pravaEx = "")
 {
     return QStringLiteral("INSERT INTO Uziv (IdSkupiny, Skupina, Jmeno, Zkratka, Heslo, Prava, PravaEx, del) "
@@ -59,7 +59,7 @@ TEST_F(Spol, FirstStartMakesTheSharedDatabaseAndLogsTheUserIn)
     EXPECT_EQ(TTabZaklad::GetcVerDb(1, &m.dbServer), 2);
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(logText().contains(QString::fromUtf8("Nyní proběhne úprava struktury databáze z verze -1 na verzi 2")));
-    // Tables open, the users table on the user, parameter tables with their defaults.
+    // Tables open, the users table on the novyUzivatelSql, parameter tables with their defaults.
     EXPECT_TRUE(m.mdUziv->Active());
     EXPECT_EQ(m.mdUziv->FieldByName(QStringLiteral("Zkratka"))->AsString(), QStringLiteral("adm"));
     EXPECT_TRUE(m.ScrollToUziv());
@@ -79,7 +79,7 @@ TEST_F(Spol, FirstStartMakesTheSharedDatabaseAndLogsTheUserIn)
 
 TEST_F(Spol, StartRefusesWhatItCannotWorkWith)
 {
-    prepareSpol({user("eva", "Eva", "Pvr=0"), user("grp", "Skupina", "", 1)});
+    prepareSpol({novyUzivatelSql("eva", "Eva", "Pvr=0"), novyUzivatelSql("grp", "Skupina", "", 1)});
     const struct {
         const char *kod;
         const char *connect;
@@ -139,7 +139,7 @@ TEST_F(Spol, EndOfRunReleasesTheLockFileAndStartsOnlyAVerifiedUpdate)
 
 TEST_F(Spol, UserCodesBecomeNames)
 {
-    prepareSpol({user("jan", "Jan Novák", ""), user("eva", "Eva", ""), user("petr", "Petr", "")});
+    prepareSpol({novyUzivatelSql("jan", "Jan Novák", ""), novyUzivatelSql("eva", "Eva", ""), novyUzivatelSql("petr", "Petr", "")});
     startSpol();
     const TTabSpolUr &m = *TabSpolUr();
     const struct {
@@ -172,9 +172,9 @@ struct SpolPrava : Spol {
         // Like the rights, the grants are kept per application.
         const char *pravaEx = "Pvr=<PravaEx><pravoEx apl=\"6\" pravo=\"4\"><casoveOmezeni typ=\"3\" pocet=\"2\"/></pravoEx>"
                               "</PravaEx>";
-        prepareSpol({user("jan", "Jan", "Spol=0;Pvr=1101", 0, 0, ""), user("petr", "Petr", "Pvr=01"),
-                     user("g", "Skupina", "Pvr=0", 1), user("eva", "Eva", "Pvr=1", 0, 0),
-                     user("ota", "Ota", "Pvr=1111111110", 0, 0, pravaEx)});
+        prepareSpol({novyUzivatelSql("jan", "Jan", "Spol=0;Pvr=1101", 0, 0, ""), novyUzivatelSql("petr", "Petr", "Pvr=01"),
+                     novyUzivatelSql("g", "Skupina", "Pvr=0", 1), novyUzivatelSql("eva", "Eva", "Pvr=1", 0, 0),
+                     novyUzivatelSql("ota", "Ota", "Pvr=1111111110", 0, 0, pravaEx)});
         // Eva belongs to the group whose rights then hold for her.
         TAdoConnectionMX db;
         db.SetConnectionString(JetConnectionString(spolFile(), QString()));
@@ -203,13 +203,13 @@ TEST_F(SpolPrava, RightsOfUsersAndGroups)
     } cases[] = {
         {"jan", {1}, aplPelvar, 0, prOK},
         {"jan", {3}, aplPelvar, 0, prNe},
-        {"jan", {5}, aplPelvar, 0, prOK}, // a right newer than the user's text
-        {"", {3}, aplPelvar, 0, prNe},    // the current user
+        {"jan", {5}, aplPelvar, 0, prOK}, // a right newer than the novyUzivatelSql's text
+        {"", {3}, aplPelvar, 0, prNe},    // the current novyUzivatelSql
         {"jan", {1}, aplNull, 0, prNe},   // the shared database's own text: "0"
         {"petr", {2, 1}, aplPelvar, 0, prNe}, // the right granted, its parent refused
         {"petr", {2}, aplPelvar, 0, prOK},
         {"eva", {1}, aplPelvar, 0, prNe},     // the group's rights hold
-        {"g", {1}, aplPelvar, 0, prNe},       // a group is no user
+        {"g", {1}, aplPelvar, 0, prNe},       // a group is no novyUzivatelSql
         {"nikdo", {1}, aplPelvar, 0, prNe},
         {"ota", {10}, aplPelvar, 0, prNe},    // the last character of the text counts too
         {"ota", {11}, aplPelvar, 0, prOK},
@@ -226,7 +226,7 @@ TEST_F(SpolPrava, RightsOfUsersAndGroups)
     EXPECT_EQ(grant.CasoveOmezeni.Typ, coDny);
     EXPECT_EQ(grant.CasoveOmezeni.Pocet, 2);
 
-    // A right granted for the rest of the run holds for the current user only.
+    // A right granted for the rest of the run holds for the current novyUzivatelSql only.
     m.SetPristupDocasne(3);
     m.SetPristupDocasne(3);
     EXPECT_EQ(m.MaPristup({3}, aplPelvar, 0, QString()), prOK);
@@ -236,7 +236,7 @@ TEST_F(SpolPrava, RightsOfUsersAndGroups)
 
 TEST_F(Spol, ExclusiveAccessSeesTheOtherInstances)
 {
-    prepareSpol({user("jan", "Jan Novák", "")});
+    prepareSpol({novyUzivatelSql("jan", "Jan Novák", "")});
     startSpol();
     openPvr(false);
     TTabSpolUr &m = *TabSpolUr();
@@ -288,7 +288,7 @@ TEST_F(Spol, SharedParameterTablesAreStoredInTheirRows)
     EXPECT_EQ(marks, (QList<TUrNasSkupina>{TUrNasSkupina::UserSpol, TUrNasSkupina::Apl, TUrNasSkupina::Computer}));
     EXPECT_EQ(UrServiceWrapper()->RefreshInterval(), 2500);
 
-    // The user's and the computer's rows are made when they are first stored.
+    // The novyUzivatelSql's and the computer's rows are made when they are first stored.
     EXPECT_EQ(spolValue(QStringLiteral("SELECT Nazev FROM Cis WHERE TypAg = 3 AND Kod = 'adm'")).toString(),
               QString::fromUtf8("Správce"));
     EXPECT_TRUE(spolValue(QStringLiteral("SELECT Data FROM Cis WHERE TypAg = 3")).toString().contains(QStringLiteral("Arial")));

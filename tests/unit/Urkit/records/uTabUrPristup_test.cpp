@@ -6,7 +6,7 @@ namespace {
 
 using namespace taburtest;
 
-QString user(const char *kod, const char *prava, const QString &heslo = QString(), int skupina = 0, bool del = false)
+QString uzivatelSql(const char *kod, const char *prava, const QString &heslo = QString(), int skupina = 0, bool del = false)
 {
     return QStringLiteral("INSERT INTO Uziv (IdSkupiny, Skupina, Jmeno, Zkratka, Heslo, Prava, PravaEx, del) "
                           "VALUES (0, %1, %2, %3, %4, %5, '', %6)")
@@ -16,7 +16,7 @@ QString user(const char *kod, const char *prava, const QString &heslo = QString(
 }
 
 // Rights 1 "Pvr" at the top, 2 "Právo 1" under it, 3 "Tisk" under 2. The
-// current user "jan" may use the program (right 1) but not right 2.
+// current uzivatelSql "jan" may use the program (right 1) but not right 2.
 struct Pristup : TabUrFixture {
     std::vector<std::vector<TUrInputValue>> inputs;
     std::function<bool(std::vector<TUrInputValue> &)> answerInput;
@@ -30,8 +30,8 @@ struct Pristup : TabUrFixture {
         tisk = {3, 2, QStringLiteral("Tisk"), {}, true, true, 0, false};
         GPrava() = SetPrava({prazdne, pvr, pravo1, tisk});
         const QString heslo = MakeSaltedHashSHA1(QStringLiteral("heslo"), 4);
-        prepareSpol({user("jan", "Pvr=10"), user("eva", "Pvr=111", heslo), user("ivo", "Pvr=100", heslo),
-                     user("grp", "Pvr=111", heslo, 1), user("old", "Pvr=111", heslo, 0, true), user("bez", "Pvr=111")});
+        prepareSpol({uzivatelSql("jan", "Pvr=10"), uzivatelSql("eva", "Pvr=111", heslo), uzivatelSql("ivo", "Pvr=100", heslo),
+                     uzivatelSql("grp", "Pvr=111", heslo, 1), uzivatelSql("old", "Pvr=111", heslo, 0, true), uzivatelSql("bez", "Pvr=111")});
         startSpol(QStringLiteral("jan"));
         start();
         (**services).inputValues = [this](const QString &caption, std::vector<TUrInputValue> &values) {
@@ -131,7 +131,7 @@ TEST_F(Pristup, AnAuthorisedPersonAllowsTheRightForTheRestOfTheRun)
     const std::vector<TUrInputValue> &dialog = inputs[0];
     EXPECT_EQ(dialog[0].Label, qs("Jméno"));
     EXPECT_EQ(dialog[0].Value, QStringLiteral("jan"));
-    // Live users only: no group row, no deleted user.
+    // Live users only: no group row, no deleted uzivatelSql.
     EXPECT_TRUE(dialog[0].ChoiceKeys.contains(QStringLiteral("eva")));
     EXPECT_FALSE(dialog[0].ChoiceKeys.contains(QStringLiteral("grp")));
     EXPECT_FALSE(dialog[0].ChoiceKeys.contains(QStringLiteral("old")));

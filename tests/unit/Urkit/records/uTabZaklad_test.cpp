@@ -282,7 +282,7 @@ TEST_F(Modul, SeriesSettingsAreCheckedAndStoredInOrder)
         {1, 5, "Faktury", "#", 0, true, "Doplňte typ číselné řady."},
     };
     for (const auto &c : cases) {
-        if (c.filtr) pvr->SetFilterCisRady(TDokladClass::Instance(), 0, 0, {}, {});
+        if (c.filtr) pvr->SetFilterCisRady(tabtest::TDokladClass::Instance(), 0, 0, {}, {});
         t.Append();
         t.FieldByName(QStringLiteral("Kod"))->SetAsString(QStringLiteral("6;7;0;0001"));
         t.FieldByName(QStringLiteral("Nazev"))->SetAsString(QString::fromUtf8(c.nazev));
@@ -332,12 +332,12 @@ TEST_F(Modul, SeriesColumnsComeFromDataAndTheFilterFollowsTheCashDesk)
         {0, 4, {"6;7;0;0001"}},  // it has none: the general series
     };
     for (const auto &c : cases) {
-        pvr->SetFilterCisRady(TDokladClass::Instance(), c.typ, c.kodPokl, {}, {});
+        pvr->SetFilterCisRady(tabtest::TDokladClass::Instance(), c.typ, c.kodPokl, {}, {});
         t.SetFiltered(true);
         QStringList codes;
         for (t.First(); !t.Eof(); t.Next()) codes << t.FieldByName(QStringLiteral("Kod"))->AsString();
         EXPECT_EQ(codes, c.codes) << c.typ << " " << c.kodPokl;
-        EXPECT_THROW(pvr->SetFilterCisRady(TDokladClass::Instance(), 0, 0, {}, {}), EAssertionFailed);
+        EXPECT_THROW(pvr->SetFilterCisRady(tabtest::TDokladClass::Instance(), 0, 0, {}, {}), EAssertionFailed);
         t.SetFiltered(false);
         pvr->ClearFilterCisRady();
     }

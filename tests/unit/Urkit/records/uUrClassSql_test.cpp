@@ -5,7 +5,7 @@
 using namespace urtest;
 
 namespace {
-const TZaznamClass &Vyrobna = TVyrobnaClass::Instance();
+const TZaznamClass &VyrobnaTrida = TVyrobnaClass::Instance();
 const TZaznamClass &Cis = TCisTestClass::Instance();
 
 // A table of type 8 without a type column, with user fields.
@@ -17,7 +17,7 @@ public:
 };
 
 // A numbered document on table Fak.
-class TDokladClass : public TZaznamClassOf<TDokladClass, TZaznamClass, TVyrobna> {
+class TDokladSqlClass : public TZaznamClassOf<TDokladSqlClass, TZaznamClass, TVyrobna> {
 public:
     bool fix = false;
     bool series = true;
@@ -30,7 +30,7 @@ public:
     bool MaKodVarKodFix() const override { return fix; }
 };
 
-struct VPDefs : IUrVPDefinitions {
+struct SqlVPDefs : IUrVPDefinitions {
     bool Loaded() const override { return true; }
     bool FindField(const TTypTabAg &, const QString &name, TUrVPFieldInfo &info) const override
     {
@@ -66,10 +66,10 @@ TEST(ZaznamSql, WhereConditions)
 {
     EXPECT_EQ(Cis.GetWhereSQL(false), QStringLiteral("(T.TypAg = 7) AND (T.Del = 0)"));
     EXPECT_EQ(Cis.GetWhereSQL(true), QStringLiteral("(T.TypAg = 7)"));
-    EXPECT_EQ(Vyrobna.GetWhereSQL(false), QString());
+    EXPECT_EQ(VyrobnaTrida.GetWhereSQL(false), QString());
     EXPECT_EQ(Cis.GetWhereSQL(5, QString(), false), QStringLiteral("T.Id = 5"));
     EXPECT_EQ(Cis.GetWhereSQL(-1, QStringLiteral("Kod='A'"), true), QStringLiteral("(T.TypAg = 7) AND (Kod='A')"));
-    EXPECT_EQ(Vyrobna.GetWhereSQL(-1, QStringLiteral("Kod='A'"), true), QStringLiteral("Kod='A'"));
+    EXPECT_EQ(VyrobnaTrida.GetWhereSQL(-1, QStringLiteral("Kod='A'"), true), QStringLiteral("Kod='A'"));
     EXPECT_THROW(Cis.GetWhereSQL(0, QString(), true), EAssertionFailed);
     IntegerArray ids;
     for (int i = 1; i <= 201; ++i) ids << i;
@@ -77,7 +77,7 @@ TEST(ZaznamSql, WhereConditions)
     EXPECT_TRUE(in.startsWith(QStringLiteral("( T.Id IN (1, 2,"))) << in.toStdString();
     EXPECT_TRUE(in.endsWith(QStringLiteral("200) OR T.Id IN (201))"))) << in.toStdString();
     EXPECT_EQ(Cis.GetTypeWhereSQL(true), QStringLiteral(" AND (TypAg = 7)"));
-    EXPECT_EQ(Vyrobna.GetTypeWhereSQL(true), QString());
+    EXPECT_EQ(VyrobnaTrida.GetTypeWhereSQL(true), QString());
     EXPECT_EQ(TVPClassTest::Instance().GetWhereVP({}), QStringLiteral(" WHERE TypTab = 8"));
     EXPECT_EQ(Cis.GetWhereVP({1, 2}), QStringLiteral(" WHERE TypTab = 1 AND (( IdRec IN (1, 2))) ")
                                           + QStringLiteral(" AND TypAg = 7"));
@@ -85,16 +85,16 @@ TEST(ZaznamSql, WhereConditions)
 
 TEST(ZaznamSql, SelectAndFromTexts)
 {
-    EXPECT_EQ(Vyrobna.GetLoadSQL(5, QString(), QString()),
+    EXPECT_EQ(VyrobnaTrida.GetLoadSQL(5, QString(), QString()),
               QStringLiteral("SELECT Vyrobna.Id AS Id, Vyrobna.* FROM Vyrobna WHERE Vyrobna.Id = 5"));
     EXPECT_EQ(Cis.GetLoadSQL(-1, QStringLiteral("Kod='A'"), QStringLiteral("Kod, Nazev")),
               QStringLiteral("SELECT T.id, Kod, Nazev FROM T WHERE (T.TypAg = 7) AND (Kod='A')"));
     EXPECT_EQ(TVPClassTest::Instance().GetFromSQL(true, false),
               QStringLiteral("Vyrobna left join VolnePozice on ((VolnePozice.IdRec=Vyrobna.id) and "
                              "(VolnePozice.TypTab=8)) "));
-    EXPECT_EQ(Vyrobna.GetFromSQL(true, false), QStringLiteral("Vyrobna"));
+    EXPECT_EQ(VyrobnaTrida.GetFromSQL(true, false), QStringLiteral("Vyrobna"));
 
-    VPDefs vp;
+    SqlVPDefs vp;
     std::optional<ScopedVPDefinitions> scoped(std::in_place, &vp);
     QString sel, selVP;
     TVPClassTest::Instance().GetSelectSQL(nullptr, sel, selVP);
@@ -127,7 +127,7 @@ TEST(ZaznamSql, DetailConditions)
     EXPECT_EQ(TDetailOfTyped::Instance().GetWhereSQLDetail(3), QStringLiteral("(Fak.TypAg = 7)"));
     EXPECT_EQ(TDetailOfPlain::Instance().GetWhereSQLDetail(3), QStringLiteral("Fak.IdVyrobny=3"));
     try {
-        Vyrobna.GetWhereSQLDetail(3);
+        VyrobnaTrida.GetWhereSQLDetail(3);
         FAIL();
     } catch (const EAssertionFailed &e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("Není přiřazen MasterClass na třídě: TVyrobna")));
@@ -136,7 +136,7 @@ TEST(ZaznamSql, DetailConditions)
 
 TEST(ZaznamSql, OrderByOfNumberedDocuments)
 {
-    TDokladClass &doc = const_cast<TDokladClass &>(TDokladClass::Instance());
+    TDokladSqlClass &doc = const_cast<TDokladSqlClass &>(TDokladSqlClass::Instance());
     MemTable withKodVar, plain;
     withKodVar.AddField(QStringLiteral("Cislo"), ftWideString, 20);
     withKodVar.AddField(QStringLiteral("KodVar"), ftInteger);
@@ -167,7 +167,7 @@ TEST(ZaznamSql, OrderByOfNumberedDocuments)
 
 TEST(ZaznamSql, OrderByPerDialectDropsWhatCannotBeSorted)
 {
-    TDokladClass &doc = const_cast<TDokladClass &>(TDokladClass::Instance());
+    TDokladSqlClass &doc = const_cast<TDokladSqlClass &>(TDokladSqlClass::Instance());
     doc.series = false;
     struct Case {
         TTypDB typDB;
@@ -205,7 +205,7 @@ TEST(ZaznamLoad, ByIdFillsValuesAndOldValues)
 {
     ScriptedSql sql;
     sql.answer = [](const QString &) { return vyrobnaRow(5, QStringLiteral("M1")); };
-    auto z = Vyrobna.Create(TPripojeni());
+    auto z = VyrobnaTrida.Create(TPripojeni());
     z->Load(5);
     EXPECT_EQ(sql.queries, QStringList{"SELECT Vyrobna.Id AS Id, Vyrobna.* FROM Vyrobna WHERE Vyrobna.Id = 5"});
     EXPECT_EQ(z->Id(), 5);
@@ -220,7 +220,7 @@ TEST(ZaznamLoad, ByIdFillsValuesAndOldValues)
 TEST(ZaznamLoad, MissingRowRaisesAndKeepsValues)
 {
     ScriptedSql sql;
-    auto z = Vyrobna.Create(TPripojeni());
+    auto z = VyrobnaTrida.Create(TPripojeni());
     z->SetStringValue(TVyrobna::iKod, QStringLiteral("keep"));
     try {
         z->Load(5);
@@ -235,7 +235,7 @@ TEST(ZaznamLoad, MissingRowRaisesAndKeepsValues)
 TEST(ZaznamLoad, ByNumberQuotesItAndReportsWhetherFound)
 {
     ScriptedSql sql;
-    auto z = Vyrobna.Create(TPripojeni());
+    auto z = VyrobnaTrida.Create(TPripojeni());
     EXPECT_FALSE(z->Load(QStringLiteral("O'Neil")));
     EXPECT_EQ(sql.queries, QStringList{"SELECT Vyrobna.Id AS Id, Vyrobna.* FROM Vyrobna WHERE Kod='O''Neil'"});
     EXPECT_TRUE(z->GetVariantValue(TVyrobna::iKod).isNull());
@@ -245,7 +245,7 @@ TEST(ZaznamLoad, ByNumberQuotesItAndReportsWhetherFound)
 
 TEST(ZaznamLoad, IntoTheBoundRowAndItsUserFields)
 {
-    VPDefs vp;
+    SqlVPDefs vp;
     std::optional<ScopedVPDefinitions> scoped(std::in_place, &vp);
     ScriptedSql sql;
     sql.answer = [](const QString &text) -> std::unique_ptr<DataSet> {
@@ -276,7 +276,7 @@ TEST(ZaznamLoad, IntoTheBoundRowAndItsUserFields)
 TEST(ZaznamLoad, FromDataSetRows)
 {
     auto row = table({"Id", "KodPuvodni", "Nazev"}, {ftInteger, ftWideString, ftWideString}, {{7, "K7", "Sedm"}});
-    auto z = Vyrobna.Create(TPripojeni());
+    auto z = VyrobnaTrida.Create(TPripojeni());
     z->LoadFromDataSet(row.get(), false, StringArray{"KodPuvodni=Kod"});
     EXPECT_EQ(z->GetStringValue(TVyrobna::iKod), QStringLiteral("K7"));
     EXPECT_TRUE(z->GetOldFieldValue(QStringLiteral("Kod")).isNull());
@@ -290,7 +290,7 @@ TEST(ZaznamLoad, FromDataSetRows)
         EXPECT_EQ(e.message(), QStringLiteral("Toto nelze činit s interními hodnotami!"));
     }
     TZaznamList list;
-    TZaznamBase *bound = Vyrobna.Create(&list, TPripojeni(), row.get());
+    TZaznamBase *bound = VyrobnaTrida.Create(&list, TPripojeni(), row.get());
     try {
         bound->LoadFromDataSet(nullptr, false);
         FAIL();
@@ -310,11 +310,11 @@ TEST(ZaznamLoad, QueriesOverTheClassRows)
     EXPECT_EQ(Cis.GetPoleId(QStringLiteral("Kod > 'A'"), TPripojeni()), (IntegerArray{3, 4}));
     EXPECT_EQ(Cis.StringUdajeToIntegerUdaje({"a", "b'c"}, QStringLiteral("Kod"), QStringLiteral("Id"), TPripojeni()),
               (IntegerArray{3, 4}));
-    EXPECT_EQ(Vyrobna.CisloToId(QStringLiteral("x"), TPripojeni()), 3);
+    EXPECT_EQ(VyrobnaTrida.CisloToId(QStringLiteral("x"), TPripojeni()), 3);
     EXPECT_EQ(sql.queries, (QStringList{"SELECT Id FROM T WHERE Kod > 'A' AND (TypAg = 7)",
                                         "SELECT Id FROM T WHERE ( Kod IN ('a', 'b''c'))  AND TypAg = 7",
                                         "SELECT Id FROM Vyrobna WHERE ( Kod IN ('x')) "}));
-    EXPECT_TRUE(Vyrobna.CislaToId({}, TPripojeni()).isEmpty());
+    EXPECT_TRUE(VyrobnaTrida.CislaToId({}, TPripojeni()).isEmpty());
     EXPECT_THROW(Cis.CisloToId(QStringLiteral("x"), TPripojeni()), Exception); // no number field
 
     UrFramework fw;

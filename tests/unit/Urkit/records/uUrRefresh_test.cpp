@@ -63,7 +63,7 @@ protected:
 
 using Msg = MessageRecorder::Msg;
 constexpr int Pvr = int(aplPelvar);
-constexpr int Spol = int(aplSpol);
+constexpr int kSpolApl = int(aplSpol);
 
 } // namespace
 
@@ -94,7 +94,7 @@ TEST_F(UrRefresh, CountersInTheLockDirectory)
     f.close();
     b->SendRefresh(true, false);
     EXPECT_EQ(fileBytes(QStringLiteral("PoslAkt_1_Spol_0")), le(0x01020305));
-    EXPECT_EQ(recorder.take(), std::vector<Msg>({{WM_UR_REFRESH, Spol, 0}})); // others' change seen first
+    EXPECT_EQ(recorder.take(), std::vector<Msg>({{WM_UR_REFRESH, kSpolApl, 0}})); // others' change seen first
 
     // A counter below the known one is only logged.
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -131,7 +131,7 @@ TEST_F(UrRefresh, TimerPostsTheMessageWhenAnotherInstanceSaves)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         for (const Msg &m : recorder.take()) got.push_back(m);
     }
-    EXPECT_EQ(got, std::vector<Msg>({{WM_UR_REFRESH, Pvr, 0}, {WM_UR_REFRESH, Spol, 0}})); // product first
+    EXPECT_EQ(got, std::vector<Msg>({{WM_UR_REFRESH, Pvr, 0}, {WM_UR_REFRESH, kSpolApl, 0}})); // product first
 }
 
 TEST_F(UrCoordinator, TwoCounterWritersLoseNoIncrement)
@@ -183,7 +183,7 @@ TEST_F(UrRefresh, PendingStateWithoutAutoRefresh)
     EXPECT_TRUE(a->RefreshPending());
     a->DoOnRefresh(true, true);
     EXPECT_FALSE(a->RefreshPending());
-    EXPECT_EQ(recorder.take(), std::vector<Msg>({{WM_UR_REFRESH, Pvr, 0}, {WM_UR_REFRESH, Spol, 1}}));
+    EXPECT_EQ(recorder.take(), std::vector<Msg>({{WM_UR_REFRESH, Pvr, 0}, {WM_UR_REFRESH, kSpolApl, 1}}));
     a->SetAutoRefresh(true);
     a->DoOnRefresh(false, false);
     EXPECT_FALSE(a->RefreshPending());

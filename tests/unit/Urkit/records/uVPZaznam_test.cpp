@@ -171,7 +171,7 @@ TEST(VPPrevod, ConversionBetweenKinds)
 }
 
 namespace {
-void pridejPolozku(TAdoMD &t, const QString &kod, const QString &nazev)
+void pridejPolozkuZaznamu(TAdoMD &t, const QString &kod, const QString &nazev)
 {
     t.Append();
     t.FieldByName(QStringLiteral("Kod"))->SetAsString(kod);
@@ -187,7 +187,7 @@ TEST(VPPolozky, NewItemsAreCheckedAndDeletionOnlyMarks)
     TAdoMD &t = *vp.DataSetVP();
     EXPECT_EQ(vp.GetDataSourceVP()->GetDataSet(), &t);
     t.Open();
-    pridejPolozku(t, QStringLiteral("  A1 "), QStringLiteral("Alfa"));
+    pridejPolozkuZaznamu(t, QStringLiteral("  A1 "), QStringLiteral("Alfa"));
     EXPECT_EQ(t.FieldByName(QStringLiteral("Kod"))->AsString(), QStringLiteral("A1"));
     const int prvni = t.FieldByName(QStringLiteral("Id"))->AsInteger();
     EXPECT_LT(prvni, 0);
@@ -217,7 +217,7 @@ TEST(VPPolozky, NewItemsAreCheckedAndDeletionOnlyMarks)
     t.FieldByName(QStringLiteral("Nazev"))->SetAsString(QStringLiteral("Alfa 2"));
     t.Post();
 
-    pridejPolozku(t, QStringLiteral("LONG12"), QStringLiteral("Dlouhý"));
+    pridejPolozkuZaznamu(t, QStringLiteral("LONG12"), QStringLiteral("Dlouhý"));
     EXPECT_LT(t.FieldByName(QStringLiteral("Id"))->AsInteger(), prvni);
     EXPECT_EQ(vp.GetMaxDelkaKodCis(), 6);
     EXPECT_THROW(t.Delete(), EAbort); // silently refused: the item stays, marked
@@ -244,8 +244,8 @@ TEST(VPZaznam, AssignCopiesDefinitionAndItems)
     src.ZmenaTypVP(QStringLiteral("Pole16"));
     TAdoMD &items = *src.DataSetVP();
     items.Open();
-    pridejPolozku(items, QStringLiteral("A"), QStringLiteral("Alfa"));
-    pridejPolozku(items, QStringLiteral("B"), QStringLiteral("Beta"));
+    pridejPolozkuZaznamu(items, QStringLiteral("A"), QStringLiteral("Alfa"));
+    pridejPolozkuZaznamu(items, QStringLiteral("B"), QStringLiteral("Beta"));
     EXPECT_THROW(items.Delete(), EAbort);
     items.First();
 

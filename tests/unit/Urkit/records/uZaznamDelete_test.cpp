@@ -11,8 +11,6 @@ using namespace urtest;
 
 namespace {
 
-const QString Esc3 = QStringLiteral("\x1b\x1b\x1b");
-
 // Orders guarded by rights 5 (delete) and 6 (cancel).
 class TChranenaZakazkaClass : public TZaznamClassOf<TChranenaZakazkaClass, TZakazkaClass, TZakazka> {
 public:

@@ -10,10 +10,6 @@
 
 using namespace urtest;
 
-namespace {
-const QString Esc3 = QStringLiteral("\x1b\x1b\x1b");
-}
-
 TEST(ChangeText, PartsAndFieldNames)
 {
     struct Case {

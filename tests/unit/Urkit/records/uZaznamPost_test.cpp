@@ -14,7 +14,6 @@ using namespace urtest;
 
 namespace {
 
-const QString Esc3 = QStringLiteral("\x1b\x1b\x1b");
 const QString LogColumns = QStringLiteral(
     "SELECT IdRec, TypTab, TypAg, IdApl, TypOperace, Zmena, Cislo, cProvozovny, IdMaster, KodUziv FROM Log ORDER BY Id");
 
