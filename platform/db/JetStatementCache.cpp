@@ -195,7 +195,10 @@ sqlite3_stmt *JetStatementCache::prepareShape(const QString &shape, const std::v
         const Literal expected = literals[next].kind == Literal::DoubleQuoted ? Literal::Text : literals[next].kind;
         if (mark != expected) return nullptr;
         ++next;
-        sql += mark == Literal::Real ? QStringLiteral("CAST(? AS REAL)") : QStringLiteral("?");
+        // A CAST would give the value REAL affinity, which a literal does not
+        // have: a text column would then compare as a number. The unary plus
+        // takes the affinity away again.
+        sql += mark == Literal::Real ? QStringLiteral("+CAST(? AS REAL)") : QStringLiteral("?");
     }
     if (next != literals.size()) return nullptr;
     sqlite3_stmt *stmt = nullptr;

@@ -19,7 +19,8 @@
 //
 // A literal becomes a parameter of the value SQLite would have made of it: a
 // text, a whole number as an integer, any other number through SQLite's own
-// conversion (CAST(? AS REAL)), a #date# as the number its expression gives.
+// conversion (+CAST(? AS REAL), without
+// the affinity a CAST would add), a #date# as the number its expression gives.
 // Statements with TOP, ORDER BY or GROUP BY (where a number may mean a
 // column) or parameters of their own keep their literals.
 

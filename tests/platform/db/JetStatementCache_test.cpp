@@ -63,12 +63,15 @@ TEST_F(KeptStatements, StoreWhatTheTranslatedTextStores)
         "('V5', 'chata' & ' u ' & 'Hradce', '1' & 2, 10 / 4, 1 - 0.9, #3/7/2013 1:15 PM#, 9223372036854775808)",
         "INSERT INTO Vyrobny (Kod, Nazev, Del, Poradi) VALUES ('V6', IIF(1 = 2, 'ano', 'ne'), True, 1)",
         "INSERT INTO Vyrobny (Kod, Nazev, Del, Poradi) VALUES ('V7', IIF(2 = 2, 'ano', 'ne'), False, 2)",
+        "INSERT INTO Vyrobny (Kod, Nazev, Poradi) VALUES ('1.50', 'kód jako číslo', 4)",
         "UPDATE Vyrobny SET Nazev = 'malé písmeno' WHERE Kod = 'v1'",
         "UPDATE Vyrobny SET Nazev = 'VELKÉ' WHERE Kod = 'V2'",
         "UPDATE Vyrobny SET Cena = Cena * 2, Pozn = Pozn & '!' WHERE dZaloz >= #2013-03-07# AND Poradi <> 3",
         "UPDATE Vyrobny SET Vykon = 7 WHERE Nazev LIKE '%písm%'",
         "UPDATE Vyrobny SET Vykon = 8 WHERE Nazev LIKE '%quoted%'",
         "UPDATE Vyrobny SET Poradi = 0 WHERE Kod = 'nikdo'",
+        // A text column meets a number as text: '1.50' is not 1.5.
+        "UPDATE Vyrobny SET Pozn = 'shoda' WHERE Kod = 1.5",
         // A memo column keeps a number as the text of the value SQLite made of the literal.
         "UPDATE Vyrobny SET Pozn = 1.50 WHERE Kod = 'V2'",
         "UPDATE Vyrobny SET Pozn = #2013-03-08# WHERE Kod = 'V3'",
@@ -79,7 +82,7 @@ TEST_F(KeptStatements, StoreWhatTheTranslatedTextStores)
     };
     for (const char *jet : statements) both(jet);
     const QStringList rows = dump(db);
-    EXPECT_EQ(rows.size(), 5);
+    EXPECT_EQ(rows.size(), 6);
     EXPECT_EQ(rows, dump(reference));
 }
 
