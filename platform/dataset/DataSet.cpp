@@ -777,6 +777,9 @@ Variant *DataSet::writableCalc()
 Variant DataSet::fieldValue(const Field &field) const
 {
     if (field.m_dataIndex >= 0) {
+        // Browsing reads the stored record itself.
+        if (!m_override && m_state != dsInactive && m_state != dsEdit && m_state != dsInsert)
+            return m_cursor < 0 || m_cursor >= ViewCount() ? Variant::null() : ViewValue(m_cursor, field.m_dataIndex);
         const Variant *d = activeData();
         return d ? d[field.m_dataIndex] : Variant::null();
     }
@@ -834,7 +837,7 @@ void DataSet::fieldChanged(Field &field)
 Variant DataSet::RowValue(int row, const Field *field) const
 {
     if (m_state == dsInactive || row < 0 || row >= ViewCount()) return Variant::null();
-    if (field->m_dataIndex >= 0) return ViewRecord(row)[field->m_dataIndex];
+    if (field->m_dataIndex >= 0) return ViewValue(row, field->m_dataIndex);
     if (field->m_calcIndex >= 0) {
         if (m_rowCalcRow != row || m_rowCalc.size() != m_calcFields.size()) {
             auto *self = const_cast<DataSet *>(this);

@@ -173,6 +173,9 @@ protected:
     virtual int ViewCount() const = 0;
     // The DataColumnCount() values of a view row, contiguous.
     virtual const Variant *ViewRecord(int row) const = 0;
+    // One data column of a view row: a store that keeps records in another
+    // form until they are needed makes just that value.
+    virtual Variant ViewValue(int row, int column) const { return ViewRecord(row)[column]; }
     virtual Bookmark ViewBookmark(int row) const = 0;
     // -1 when the record is gone or not in the view.
     virtual int ViewRowOf(Bookmark bookmark) const = 0;

@@ -110,6 +110,8 @@ protected:
     void InternalClose() override;
     int ViewCount() const override { return static_cast<int>(m_view.size()); }
     const Variant *ViewRecord(int row) const override;
+    // A packed record's value is made for the one read; its chunk stays packed.
+    Variant ViewValue(int row, int column) const override;
     Bookmark ViewBookmark(int row) const override;
     int ViewRowOf(Bookmark bookmark) const override;
     int InternalPost(int row, bool inserting, std::vector<Variant> &values) override;
