@@ -92,24 +92,32 @@ int TZaznamRowWriter::ColumnOf(const QString &name) const
 int TZaznamRowWriter::Insert(TAdoConnectionMX *db, std::vector<Variant> &values) const
 {
     Connection &engine = db->Engine();
-    QString names, marks;
     std::vector<DbParam> params;
+    std::vector<bool> written(m_columns.size());
     for (size_t i = 0; i < m_columns.size(); ++i) {
         const Column &c = m_columns[i];
         const Variant &v = values[i];
         if (c.baseColumn.isEmpty() || v.isClear()) continue; // the column's default applies
-        if (!params.empty()) {
-            names += QLatin1String(", ");
-            marks += QLatin1String(", ");
-        }
-        names += quotedName(c.baseColumn);
-        marks += u'?';
+        written[i] = true;
         params.push_back({v, c.type});
     }
-    engine.executeWithParams(params.empty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quotedName(m_table))
-                                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                                  .arg(quotedName(m_table), names, marks),
-                             params);
+    // Saves of a class mostly write the same columns: their text is kept.
+    if (written != m_insertColumns || m_insertSql.isEmpty()) {
+        QString names, marks;
+        for (size_t i = 0; i < m_columns.size(); ++i) {
+            if (!written[i]) continue;
+            if (!names.isEmpty()) {
+                names += QLatin1String(", ");
+                marks += QLatin1String(", ");
+            }
+            names += quotedName(m_columns[i].baseColumn);
+            marks += u'?';
+        }
+        m_insertSql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quotedName(m_table))
+                                      : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quotedName(m_table), names, marks);
+        m_insertColumns = std::move(written);
+    }
+    engine.executeWithParams(m_insertSql, params);
     Variant &key = values[static_cast<size_t>(m_key)];
     if (m_generatedKey && key.isClear())
         key = CoerceFieldValue(engine.lastInsertId(), m_columns[static_cast<size_t>(m_key)].type,

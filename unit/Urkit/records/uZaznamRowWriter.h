@@ -55,4 +55,7 @@ private:
     QString m_table;
     int m_key = -1;
     bool m_generatedKey = false;
+    // The INSERT of the columns written last.
+    mutable std::vector<bool> m_insertColumns;
+    mutable QString m_insertSql;
 };
