@@ -72,7 +72,9 @@ def run(program, names, repetitions):
     pattern = pattern_of(names)
     out = subprocess.run(
         [program, "--benchmark_filter=" + pattern, "--benchmark_format=json",
-         "--benchmark_repetitions=%d" % repetitions, "--benchmark_report_aggregates_only=true"],
+         "--benchmark_repetitions=%d" % repetitions, "--benchmark_report_aggregates_only=true",
+         # A measure and its baseline take turns, so a change of load on the machine meets both.
+         "--benchmark_enable_random_interleaving=true"],
         check=True, capture_output=True, text=True).stdout
     medians = {}
     for b in json.loads(out)["benchmarks"]:

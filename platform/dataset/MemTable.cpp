@@ -235,15 +235,6 @@ std::vector<MemTable::SortItem> MemTable::parseSortOrder(const QString &order) c
 }
 
 namespace {
-struct SortColumn {
-    bool descending = false;
-    bool text = false;
-    std::vector<uint8_t> isNull;
-    // Numbers as they are; texts as their rank among the column's texts in
-    // collation order, texts the collator calls equal sharing a rank.
-    std::vector<double> numbers;
-};
-
 // Ranks of texts by the collator: each distinct text gets its sort key once
 // (making keys is what sorting text costs), the keys are sorted once, and
 // the records then compare numbers.
@@ -278,6 +269,15 @@ void rankTexts(const QCollator &collator, const std::vector<QString> &texts, con
     for (size_t i = 0; i < texts.size(); ++i)
         if (keyOf[i] >= 0) ranks[i] = rankOfKey[static_cast<size_t>(keyOf[i])];
 }
+
+// A number as an unsigned key in the same order, above 0, which stands for
+// Null; both zeros are one key.
+uint64_t orderedKey(double x)
+{
+    if (x == 0) x = 0;
+    const auto bits = std::bit_cast<uint64_t>(x);
+    return bits >> 63 ? ~bits : bits | (uint64_t(1) << 63);
+}
 } // namespace
 
 void MemTable::sortSlots(std::vector<int> &candidates)
@@ -288,46 +288,45 @@ void MemTable::sortSlots(std::vector<int> &candidates)
     QCollator collator{QLocale(QLocale::Czech, QLocale::CzechRepublic)};
     collator.setCaseSensitivity(TextCaseInsensitive() ? Qt::CaseInsensitive : Qt::CaseSensitive);
 
-    // Keys are computed once per record: the comparisons then only touch numbers.
-    std::vector<SortColumn> columns(items.size());
+    // One key per record and column, made once: Null first, texts as their
+    // rank among the column's texts, a descending column with its keys
+    // reversed. The comparisons then only compare integers.
+    std::vector<std::vector<uint64_t>> keys(items.size());
+    std::vector<uint8_t> isNull(n);
+    std::vector<double> numbers(n);
+    std::vector<QString> texts;
     for (size_t k = 0; k < items.size(); ++k) {
         const Field *f = items[k].field;
-        SortColumn &col = columns[k];
-        col.descending = items[k].descending;
-        col.text = IsTextFieldType(f->DataType()) || f->DataType() == ftUnknown || f->DataType() == ftVariant;
-        col.isNull.resize(n);
-        std::vector<QString> texts;
-        if (col.text) texts.resize(n);
-        else col.numbers.resize(n);
+        const bool text = IsTextFieldType(f->DataType()) || f->DataType() == ftUnknown || f->DataType() == ftVariant;
+        if (text) texts.assign(n, QString());
         for (size_t i = 0; i < n; ++i) {
             const Variant v = RecordFieldValue(slotData(candidates[i]), f);
-            col.isNull[i] = v.isClear();
-            if (col.text) {
-                // A Null sorts first whatever its key; its text is never ranked.
-                if (!v.isClear()) texts[i] = v.toString();
-            } else if (!v.isClear()) {
-                try {
-                    col.numbers[i] = v.toDouble();
-                } catch (const Exception &) {
-                    col.numbers[i] = 0;
-                }
+            isNull[i] = v.isClear();
+            if (isNull[i]) continue;
+            if (text) {
+                texts[i] = v.toString();
+                continue;
+            }
+            try {
+                numbers[i] = v.toDouble();
+            } catch (const Exception &) {
+                numbers[i] = 0;
             }
         }
-        if (col.text) rankTexts(collator, texts, col.isNull, col.numbers);
+        if (text) rankTexts(collator, texts, isNull, numbers);
+        std::vector<uint64_t> &column = keys[k];
+        column.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            const uint64_t key = isNull[i] ? 0 : orderedKey(numbers[i]);
+            column[i] = items[k].descending ? ~key : key;
+        }
     }
     std::vector<int> order(n);
     for (size_t i = 0; i < n; ++i) order[i] = static_cast<int>(i);
-    std::stable_sort(order.begin(), order.end(), [&columns](int a, int b) {
-        for (const SortColumn &col : columns) {
-            const bool na = col.isNull[static_cast<size_t>(a)], nb = col.isNull[static_cast<size_t>(b)];
-            int c;
-            if (na || nb) {
-                c = na == nb ? 0 : na ? -1 : 1;
-            } else {
-                const double x = col.numbers[static_cast<size_t>(a)], y = col.numbers[static_cast<size_t>(b)];
-                c = x < y ? -1 : x > y ? 1 : 0;
-            }
-            if (c != 0) return col.descending ? c > 0 : c < 0;
+    std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) {
+        for (const std::vector<uint64_t> &column : keys) {
+            const uint64_t x = column[static_cast<size_t>(a)], y = column[static_cast<size_t>(b)];
+            if (x != y) return x < y;
         }
         return false;
     });
