@@ -142,8 +142,9 @@ Variant MemTable::ViewValue(int row, int column) const
 {
     const SlotPlace p = placeOf(static_cast<size_t>(m_view[static_cast<size_t>(row)]));
     const Chunk &c = m_chunks[p.chunk];
+    if (c.packed.empty()) return c.cells[p.offset * m_cellsPerSlot + static_cast<size_t>(column)];
     // A chunk holds its records made into values first, then those still packed.
-    const size_t made = c.cells.size() / m_cellsPerSlot;
+    const size_t made = c.cells.empty() ? 0 : c.cells.size() / m_cellsPerSlot;
     if (p.offset < made) return c.cells[p.offset * m_cellsPerSlot + static_cast<size_t>(column)];
     const PackedCell &cell = c.packed[(p.offset - made) * m_cellsPerSlot + static_cast<size_t>(column)];
     if (cell.type == PackedCell::Boxed) return c.boxed[static_cast<size_t>(cell.number)].value;

@@ -27,6 +27,10 @@ public:
     {
         m_cursor.readAs(i, as, record, column);
     }
+    void readRow(const std::vector<PackedRead> &reads, PackedRecord &record) const override
+    {
+        m_cursor.readRowAs(reads.data(), reads.size(), record);
+    }
 
 private:
     SqliteCursor m_cursor;

@@ -245,21 +245,18 @@ void TAdoMD::readPacked(qsizetype expected)
     // Each value goes from the cursor into the record as what it is, without
     // a Variant; values become Variants when a record is first read. A hook
     // gets its record with the values of its fields' types, as after a load.
-    std::vector<std::pair<int, int>> map; // data column, cursor column
-    std::vector<TFieldType> types;
+    std::vector<PackedRead> reads;
     for (int c = 0; c < ColumnCount(); ++c)
         for (size_t i = 0; i < FCursorNames.size(); ++i)
             if (FCursorNames[i].compare(ColumnField(c)->FieldName(), Qt::CaseInsensitive) == 0) {
-                map.emplace_back(c, static_cast<int>(i));
-                types.push_back(ColumnField(c)->DataType());
+                reads.emplace_back(static_cast<int>(i), c, ColumnField(c)->DataType());
                 break;
             }
     SetLoadErrorsNameField(true);
     StartLoad(expected);
-    const size_t n = map.size();
     while (FCursor->next()) {
         PackedRecord rec = AppendPackedRecord();
-        for (size_t k = 0; k < n; ++k) FCursor->read(map[k].second, types[k], rec, map[k].first);
+        FCursor->readRow(reads, rec);
         if (OnReadRecordAfter) {
             NormalizeLastLoaded();
             OnReadRecordAfter(*this, StoredRecord(StoredRecordCount() - 1));
