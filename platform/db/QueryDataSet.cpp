@@ -77,13 +77,15 @@ void QueryDataSet::mapColumns()
 
 void QueryDataSet::load()
 {
-    StartLoad(0);
+    // A query tells its row count only by reading them: a reload expects what the last load read.
+    StartLoad(m_lastLoadCount);
     while (m_cursor->next()) {
         PackedRecord rec = AppendPackedRecord();
         m_cursor->readRow(m_reads, rec);
     }
     m_cursor.reset();
     FinishLoad();
+    m_lastLoadCount = StoredRecordCount();
 }
 
 void QueryDataSet::InternalOpen()

@@ -64,6 +64,7 @@ private:
     std::vector<ResultColumn> m_columns;  // what the cursor said about them
     std::vector<std::pair<int, int>> m_map; // data column, cursor column
     std::vector<PackedRead> m_reads;      // the same, as the load reads them
+    int m_lastLoadCount = 0;
 
     bool m_resolved = false;
     QString m_baseTable;
