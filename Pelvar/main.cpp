@@ -6,6 +6,7 @@
 #include "Exception.h"
 #include "LogMX.h"
 #include "ProgramFolder.h"
+#include "ShippedFilesDir.h"
 #include "SysUtilsMX.h"
 #include "Wiring.h"
 #include "uZavritSeznamy.h"
@@ -14,7 +15,6 @@
 #include "uTabPvr.h"
 #include "uUvod.h"
 
-#include <QDir>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <csignal>
@@ -29,16 +29,6 @@ void onTerminateSignal(int)
 {
     const char c = 1;
     [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[0], &c, 1);
-}
-
-// The files that ship with the program: installed beside it, or the source
-// tree's when it runs from the build folder.
-QString resourceDir()
-{
-    const QString installed =
-        QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../share/pelvar"));
-    if (QDir(installed).exists(QStringLiteral("Sablony"))) return QDir::cleanPath(installed);
-    return QStringLiteral(PELVAR_SOURCE_RESOURCES);
 }
 
 // PELVAR_QUIT_AFTER_START makes a run that only measures the start: with
@@ -66,10 +56,12 @@ int main(int argc, char **argv)
         announceStarted();
         return 0;
     }
+    // The standard dialogs (files, printing, colours) speak Czech with the program.
+    InstallQtTranslations();
 
     WireServices();
     try {
-        ProgramFolder &folder = ProgramFolder::create(ProgramFolder::defaultRoot(), resourceDir());
+        ProgramFolder &folder = ProgramFolder::create(ProgramFolder::defaultRoot(), ShippedFilesDir());
         folder.ensureRoot();
         folder.installShippedFiles();
     } catch (Exception &e) {

@@ -12,14 +12,18 @@ int TCisZaznamPvrClass::GetTyp() const
     return agenda >= 0 ? agenda : TCisZaznamClass::GetTyp();
 }
 
+QString NazevCisPvr(int agenda)
+{
+    const int index = agenda & 0x7F;
+    if (agenda < 0 || index >= static_cast<int>(NazvyCisPvr.size())) return {};
+    return NazvyCisPvr[size_t(index)];
+}
+
 QString TCisZaznamPvrClass::GetName() const
 {
     // A kind read from a memory table is known only once the table is bound.
-    const int agenda = AgendaPvr() >= 0 ? AgendaPvr() : GetMemoryTable() ? GetTyp() : -1;
-    const int index = agenda & 0x7F;
-    if (agenda >= 0 && index < static_cast<int>(NazvyCisPvr.size()) && !NazvyCisPvr[size_t(index)].isEmpty())
-        return NazvyCisPvr[size_t(index)];
-    return TCisZaznamClass::GetName();
+    const QString nazev = NazevCisPvr(AgendaPvr() >= 0 ? AgendaPvr() : GetMemoryTable() ? GetTyp() : -1);
+    return nazev.isEmpty() ? TCisZaznamClass::GetName() : nazev;
 }
 
 QString TCisZaznamPvrClass::FormatKod(const QString &kod)

@@ -10,6 +10,10 @@
 
 // --- Product database ---
 
+// The product's name of a code-list kind (the low seven bits of the
+// agenda); empty where the framework's naming applies.
+QString NazevCisPvr(int agenda);
+
 class TCisZaznamPvr : public TCisZaznam {
 public:
     using TCisZaznam::TCisZaznam;

@@ -120,6 +120,8 @@ public:
 class TVyrobnaClass : public TZaznamClassOf<TVyrobnaClass, TStdZaznamClass, TVyrobna> {
 public:
     QString ClassName() const override { return QStringLiteral("TVyrobna"); }
+    // The register's name, as messages (a table lock, say) name the class to the user.
+    QString GetName() const override { return QStringLiteral("Výrobny"); }
     int GetTypTab() const override { return 5; }
     QString GetFieldNumber(bool) const override { return QStringLiteral("Kod"); }
     TFieldDefsMXArray GetFieldDefsMX() const override;
@@ -150,6 +152,7 @@ public:
 class TDistributorClass : public TZaznamClassOf<TDistributorClass, TStdZaznamClass, TDistributor> {
 public:
     QString ClassName() const override { return QStringLiteral("TDistributor"); }
+    QString GetName() const override { return QStringLiteral("Distributoři"); }
     int GetTypTab() const override { return 6; }
     int GetTypAg() const override { return 2; }
     QString GetFieldNumber(bool) const override { return QStringLiteral("kod"); }
@@ -265,6 +268,17 @@ public:
     Currency PrepocetTransformacniZtrata(Currency hodnota) const;
     // The same for a loss given in percent (the evaluations read it from the row).
     static Currency TransformacniZtrata(Currency hodnota, Currency ztrataProcent);
+    // The invoice's figures as printed: each line rounded to the haler, the
+    // base the sum of the lines, the VAT the base times the rate rounded to
+    // the haler, the total base plus VAT, to pay the total to 0.50.
+    struct Castky {
+        Currency Dodavka;      // purchase price x the supply after the loss
+        Currency Decentralni;  // decentralised price x the same supply
+        Currency Prebytky;     // surplus price x the same supply
+        Currency Spotreba;     // green bonus: purchase price x own consumption
+        Currency Zaklad, DPH, Celkem, KUhrade;
+    };
+    Castky SpocitatCastky(const TDPH &dph, bool platceDPH) const;
     // Recomputes the price without VAT, the VAT, the total and the amount to
     // pay from the quantities, the prices and the VAT settings; platceDPH is
     // the producer's setting.

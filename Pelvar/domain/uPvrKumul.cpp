@@ -177,23 +177,37 @@ void TFakVyd::PrepocetCena(const TDPH &dph)
     PrepocetCena(dph, PvrModulNutny().PlatceDPH());
 }
 
-void TFakVyd::PrepocetCena(const TDPH &dph, bool platceDPH)
+TFakVyd::Castky TFakVyd::SpocitatCastky(const TDPH &dph, bool platceDPH) const
 {
+    // A line is the exact product rounded to the haler, so the printed lines
+    // add up to the printed base.
+    auto radek = [](Currency cena, Currency mnozstvi) {
+        return MulDivByMode(cena, mnozstvi, Currency(1), zzaokHaler, tzaokAritmeticky);
+    };
     const Currency dodavka = GetCurrencyValue(iDodavka);
     const Currency cisteDodano = dodavka - PrepocetTransformacniZtrata(dodavka);
     const Currency vykupniCena = GetCurrencyValue(iVykupniCena);
-    // Each product is rounded to four decimals, ties to even.
-    Currency zaklad = vykupniCena * cisteDodano + GetCurrencyValue(iDecentralniVyrobniCena) * cisteDodano +
-                      GetCurrencyValue(iVykupPrebytkuCena) * cisteDodano;
+    Castky c;
+    c.Dodavka = radek(vykupniCena, cisteDodano);
+    c.Decentralni = radek(GetCurrencyValue(iDecentralniVyrobniCena), cisteDodano);
+    c.Prebytky = radek(GetCurrencyValue(iVykupPrebytkuCena), cisteDodano);
     // The green bonus pays the own consumption too, measured before the loss.
-    if (ZelenyBonus()) zaklad += vykupniCena * (GetCurrencyValue(iVyroba) - dodavka);
+    c.Spotreba = radek(vykupniCena, GetCurrencyValue(iVyroba) - dodavka);
+    c.Zaklad = c.Dodavka + c.Decentralni + c.Prebytky;
+    if (ZelenyBonus()) c.Zaklad += c.Spotreba;
+    if (platceDPH) c.DPH = MulDivByMode(c.Zaklad, dph.DPHz, Currency(100), zzaokHaler, tzaokAritmeticky);
+    c.Celkem = c.Zaklad + c.DPH;
+    c.KUhrade = RoundByMode(zzaokPadesatnik, tzaokAritmeticky, c.Celkem);
+    return c;
+}
 
-    Currency celkem = zaklad;
-    if (platceDPH) celkem = CalcDPH(true, zzaokHaler, tzaokNull, zaklad, dph.DPHz);
-    SetCurrencyValue(iCenaBDz, zaklad);
-    SetCurrencyValue(iCenaDPHz, celkem - zaklad);
-    SetCurrencyValue(iCenaSD, celkem);
-    SetCurrencyValue(iCenaKUhrade, RoundByMode(zzaokPadesatnik, tzaokAritmeticky, celkem));
+void TFakVyd::PrepocetCena(const TDPH &dph, bool platceDPH)
+{
+    const Castky c = SpocitatCastky(dph, platceDPH);
+    SetCurrencyValue(iCenaBDz, c.Zaklad);
+    SetCurrencyValue(iCenaDPHz, c.DPH);
+    SetCurrencyValue(iCenaSD, c.Celkem);
+    SetCurrencyValue(iCenaKUhrade, c.KUhrade);
 }
 
 TMesicRok TFakVyd::GetMinMesicRok() const

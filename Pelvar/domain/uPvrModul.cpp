@@ -40,6 +40,10 @@ TPvrNastaveni PvrNastaveni()
     n.WebServisTimeout = ini.ReadInteger(sekce, QStringLiteral("WebServisTimeout"), n.WebServisTimeout);
     n.IdZakaznika = ini.ReadString(sekce, QStringLiteral("IdZakaznika"), n.IdZakaznika).trimmed();
     n.AktualizaceKlic = ini.ReadString(sekce, QStringLiteral("AktualizaceKlic"), n.AktualizaceKlic).trimmed();
+    n.SifraUloziste = ini.ReadString(sekce, QStringLiteral("SifraUloziste"), n.SifraUloziste);
+    n.SifraAktualizace = ini.ReadString(sekce, QStringLiteral("SifraAktualizace"), n.SifraAktualizace);
+    n.SifraProxy = ini.ReadString(sekce, QStringLiteral("SifraProxy"), n.SifraProxy);
+    n.SifraFtp = ini.ReadString(sekce, QStringLiteral("SifraFtp"), n.SifraFtp);
     return n;
 }
 

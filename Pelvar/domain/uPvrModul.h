@@ -41,6 +41,13 @@ struct TPvrNastaveni {
     // update packages, the base64 text of a PEM public key on one line. None
     // is built in: without it no downloaded package is accepted.
     QString AktualizaceKlic;
+    // Keys "SifraUloziste", "SifraAktualizace", "SifraProxy" and "SifraFtp":
+    // the passphrases of the enciphered texts (CipherPassphrases.h); empty
+    // keeps the built-in default.
+    QString SifraUloziste;
+    QString SifraAktualizace;
+    QString SifraProxy;
+    QString SifraFtp;
 };
 // Reads the settings (again on every call; the file is small).
 TPvrNastaveni PvrNastaveni();

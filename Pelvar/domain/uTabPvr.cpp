@@ -2,6 +2,7 @@
 
 #include "AdoMD.h"
 #include "DataSource.h"
+#include "PvrDomainServices.h"
 #include "uPvrCisClass.h"
 #include "uUpravaStrukturyPvr.h"
 
@@ -49,6 +50,10 @@ void TTabPvr::NastavTridy()
     FZaznamDPHClass = &TZaznamDPHPvrClass::Instance();
     FCisFiltrClass = &TCisFiltrClass::Instance();
     FCisVolnePoziceClass = &TCisVPClass::Instance();
+    // The attachment and storage classes come from the layer of the record forms.
+    const TPvrDomainServices &services = PvrDomainServices();
+    FPripojenyDokClass = services.PripojenyDokClass ? services.PripojenyDokClass() : nullptr;
+    FCisUlozisteClass = services.CisUlozisteClass ? services.CisUlozisteClass() : nullptr;
 }
 
 void TTabPvr::NastavPametoveTabulky()

@@ -107,8 +107,13 @@ void TTabSpol::UpravaStrukturySpol()
 
 QString TTabSpol::MngrHeslo(TApl)
 {
-    if (!mdParSys_Apl->Active() || mdParSys_Apl->IsEmpty()) return QString();
-    return mdParSys_Apl->FieldByName(QStringLiteral("MngrHeslo"))->AsString();
+    QString hash;
+    if (mdParSys_Apl->Active() && !mdParSys_Apl->IsEmpty())
+        hash = mdParSys_Apl->FieldByName(QStringLiteral("MngrHeslo"))->AsString().trimmed();
+    // Until a manager password is set, the installation's default one holds.
+    if (hash.isEmpty() && !TPvrModul::DefaultMngrHeslo().isEmpty())
+        hash = MakeSaltedHashSHA1(TPvrModul::DefaultMngrHeslo(), 4);
+    return hash;
 }
 
 void TTabSpol::NastavMngrHeslo(const QString &hesloPlain)

@@ -46,6 +46,15 @@ QString TPrintZaznamuFakVyd::GetFileNameSestava() const
     return TPrintPvrClass::SouborSestavy(QStringLiteral("Fak.fr3"));
 }
 
+QString TPrintZaznamuFakVyd::GetExportFileName() const
+{
+    const DataSet *master = MasterDataset();
+    const Field *cislo = master ? master->FindField(QStringLiteral("Cislo")) : nullptr;
+    QString name = cislo ? cislo->AsString() : QString();
+    name.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
+    return name.isEmpty() ? TPrintZaznamuPvr::GetExportFileName() : QStringLiteral("Faktura_") + name;
+}
+
 QString TPrintZaznamuFakVyd::FormatMnozstvi(Currency value)
 {
     return FormatCurr(GetFloatMask(2, true), value);
@@ -185,16 +194,17 @@ void TPrintZaznamuFakVyd::AfterLoadReport(bool design)
     set("Rozdíl stavů VT", FormatMnozstvi(vt));
     set("Rozdíl stavů VTNT", FormatMnozstvi(nt + vt));
     set("Dodávka", FormatMnozstvi(cisteDodano));
+    // The lines are the invoice computation's own, rounded to the haler, so
+    // they add up to the base of an invoice computed from its prices.
+    const TFakVyd::Castky castky = fak.SpocitatCastky(TDPH(), false);
     set("Výkupní cena", FormatCena(vykupniCena));
-    set("Celkem dodávka", FormatCastka(vykupniCena * cisteDodano));
-    // Each line is the exact product on the supply after the loss, so the
-    // lines add up to the invoice's base.
+    set("Celkem dodávka", FormatCastka(castky.Dodavka));
     set("Decentrální výrobní cena", FormatCena(decentralniCena));
-    set("Celkem decentrální výrobna", FormatCastka(decentralniCena * cisteDodano));
+    set("Celkem decentrální výrobna", FormatCastka(castky.Decentralni));
     set("Výkup přebytků cena", FormatCena(prebytkyCena));
-    set("Celkem výkup přebytků", FormatCastka(prebytkyCena * cisteDodano));
+    set("Celkem výkup přebytků", FormatCastka(castky.Prebytky));
     set("Spotřeba", FormatMnozstvi(vyroba - dodavka));
-    set("Spotřeba celkem", FormatCastka(vykupniCena * (vyroba - dodavka)));
+    set("Spotřeba celkem", FormatCastka(castky.Spotreba));
     set("Základ daně zákl.", FormatMnozstvi(cur(TFakVyd::iCenaBDz)));
     set("DPH zákl.", FormatMnozstvi(cur(TFakVyd::iCenaDPHz)));
     set("Celkem s DPH", FormatMnozstvi(cur(TFakVyd::iCenaSD)));

@@ -20,6 +20,8 @@ public:
     void ReportBeforePrint(ReportComponent &component, const ReportPrintState &state) override;
     void AfterLoadReport(bool design) override;
     QString GetFileNameSestava() const override;
+    // "Faktura_" and the invoice's number (2024/0001 as 2024_0001).
+    QString GetExportFileName() const override;
     const TZaznamClass &GetMasterZaznamClass() const override { return TFakVydClass::Instance(); }
 
     // The billing period of a production record or invoice: "MM/YYYY" of a

@@ -151,6 +151,7 @@ TfFakVydEdit::TfFakVydEdit(TFormUrEditFlags flags, QWidget *parent) : TfFormUrEd
     mdVyroba.CreateDataSet();
     mdVyroba.FieldByName(QStringLiteral("id"))->SetVisible(false);
     // The toolbar's print: the saved invoice in the preview.
+    sbTisk->setVisible(true);
     QObject::connect(sbTisk, &QToolButton::clicked, this, [this] {
         RunGuarded([this] {
             if (ID() <= 0) RaiseError(QStringLiteral("Fakturu nejdříve uložte."), MB_ICONINFORMATION);
@@ -205,6 +206,12 @@ void TfFakVydEdit::Init()
 {
     const TZaznamClass &cls = *GetZaznamClass();
     PripravMasterDataset(cls, mdFakVyd, {{kCenaSDz, ftCurrency}, {QStringLiteral("_IdCisRady"), ftInteger}});
+    // The amounts read as money beside the total: two decimals, thousands and the currency.
+    for (const char *name : {"CenaBDz", "CenaDPHz", "CenaKUhrade"}) {
+        Field *f = mdFakVyd.FieldByName(QString::fromLatin1(name));
+        f->SetDisplayFormat(QString());
+        f->SetCurrency(true);
+    }
     FZaznam = VytvoritAktivniZaznam(cls, FPripojeni, &mdFakVyd);
     FdsMaster = &mdFakVyd;
 

@@ -9,6 +9,7 @@
 #include "ProgramFolder.h"
 #include "SysUtilsMX.h"
 #include "uAbout.h"
+#include "uCisUziv.h"
 #include "uInputChybaPvr.h"
 #include "uNasPvr.h"
 #include "uPelvarInfo.h"
@@ -17,6 +18,7 @@
 #include "uPrintMesicniERU_1_12.h"
 #include "uPrintRocniHlaseniOdhad.h"
 #include "uPvrAktualizaceProgramu.h"
+#include "uPvrClass.h"
 #include "uPvrConst.h"
 #include "uStartPvr.h"
 #include "uTabPvr.h"
@@ -175,6 +177,9 @@ void TfHlavniPvr::FormCreate()
         NastavCaption();
     });
     mPruvodce->setObjectName(QStringLiteral("Pruvodce1"));
+    // The users of the shared database, after the manager password.
+    mUzivatele = Admin1->addAction(QStringLiteral("Uživatelé"), this, [] { TfCisUziv::OpenUzivatele(); });
+    mUzivatele->setObjectName(QStringLiteral("Uzivatele1"));
     obarvit(jvStrom);
     obarvit(panelIcon);
     obarvit(JvScrollingWindow1->widget());
@@ -247,11 +252,33 @@ void TfHlavniPvr::OpenEvidenceOther(int idEvidence)
     case 7: TPrintCtvrtletniVykaz::TiskCtvrtletniVykaz(); break;
     case 8: TPrintRocniHlaseniOdhad::TiskRocniHlaseni(); break;
     case 9: TPrintMesicniERU_1_12::TiskVykaz(); break;
-    default:
-        // The evaluations come with their own forms.
-        MsgBox(QStringLiteral("Tato funkce zatím není k dispozici."), MB_ICONINFORMATION);
-        break;
+    default: break; // every other register is a list, opened by the base
     }
+}
+
+void TfHlavniPvr::TestVyrobny()
+{
+    const auto selhal = [](int radek) {
+        AssertionFailed("TestVyrobny", "uHlavniPvr", radek, QStringLiteral("Assertion failure"));
+    };
+    TTabPvr *modul = TabPvr();
+    auto vyrobna = CreatePvrZaznam<TVyrobna>(TVyrobnaClass::Instance(), modul ? modul->GetPripojeni() : TPripojeni());
+    const bool bonus = !vyrobna->GetBooleanValue(TVyrobna::iZelenyBonus);
+    vyrobna->SetBooleanValue(TVyrobna::iZelenyBonus, bonus);
+    if (vyrobna->GetVariant(QStringLiteral("ZelenyBonus")).toBool() != bonus) selhal(__LINE__);
+    vyrobna->SetIntegerValue(TVyrobna::iVykon, 100);
+    if (vyrobna->GetVariant(QStringLiteral("Vykon")).toInt() != 100) selhal(__LINE__);
+    const TDateTime pripojeni = Date() + 300;
+    vyrobna->SetDateTimeValue(TVyrobna::idPripojeni, pripojeni);
+    if (vyrobna->RokUvedeniDoProvozu() != YearOf(pripojeni)) selhal(__LINE__);
+    vyrobna->SetVariant(QStringLiteral("VykupniCena"), Variant(1));
+    if (vyrobna->GetCurrencyValue(TVyrobna::iVykupniCena) != Currency(1)) selhal(__LINE__);
+}
+
+void TfHlavniPvr::SelfTest()
+{
+    TestVyrobny();
+    MsgBox(QStringLiteral("Self test výrobny proběhl bez chyby."), MB_ICONINFORMATION);
 }
 
 void TfHlavniPvr::ZapsatVyuctovani()
@@ -334,7 +361,7 @@ void TfHlavniPvr::odeslatPripominku(int typ)
     const TTabPvr *modul = TabPvr();
     const TTypDB typDB = modul ? modul->GetPripojeni().TypDB : tdMSJet;
     TfInputChyba::InputChyba(InputChybaPvrClass(), ExceptDlgJmenoUziv(), QString(), TTypPripominky(typ), typDB, false,
-                             QStringLiteral("Morvex s.r.o."), QStringLiteral("Pelvar"));
+                             PvrDodavatel(), PvrNazevProgramu());
 }
 
 void TfHlavniPvr::ZavritBezDotazu()

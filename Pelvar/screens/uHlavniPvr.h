@@ -44,6 +44,7 @@ public:
     QAction *mAktualizace;
     QPushButton *sbAktualizace;
     QAction *mPruvodce = nullptr;
+    QAction *mUzivatele = nullptr;
 
     // "Zapsat vyúčtování": the invoice list in front, then the billing-entry wizard for an invoice.
     void ZapsatVyuctovani();
@@ -52,6 +53,12 @@ public:
     void AktualizovatProgram();
     // The backup form: a backup of the data (zaloha) or the restore of one.
     static void ZalohaDB(bool zaloha);
+    // The administrator's self-test of the plant record: values written
+    // through a field's index read back through its name and the other way;
+    // a failure is an assertion naming this unit.
+    static void TestVyrobny();
+    // "Self test": the plant record's, then a message that it passed.
+    void SelfTest() override;
     // The caption: "Pelvar" and the producer's name.
     void NastavCaption();
     // The warning when the program folder cannot be written; empty when it can.

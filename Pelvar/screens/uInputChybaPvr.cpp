@@ -11,3 +11,13 @@ TfInputChybaClass InputChybaPvrClass()
 {
     return [](QWidget *parent) -> TfInputChyba * { return new TfInputChybaPvr(parent); };
 }
+
+QString PvrNazevProgramu()
+{
+    return QStringLiteral("Pelvar");
+}
+
+QString PvrDodavatel()
+{
+    return QStringLiteral("Morvex s.r.o.");
+}

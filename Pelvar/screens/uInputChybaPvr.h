@@ -12,3 +12,7 @@ public:
 
 // The form class the framework's own feedback calls take.
 TfInputChybaClass InputChybaPvrClass();
+
+// The program's name and its supplier, as its feedback and error reports name them.
+QString PvrNazevProgramu();
+QString PvrDodavatel();

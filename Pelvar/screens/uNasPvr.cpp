@@ -14,6 +14,7 @@
 #include "MemTable.h"
 #include "PathEdit.h"
 #include "StrUtilsMX.h"
+#include "StringFunctions.h"
 #include "SysUtilsMX.h"
 #include "ValidAddressMX.h"
 #include "uHlavniPvr.h"
@@ -125,9 +126,9 @@ TfNasPvr::TfNasPvr(QWidget *parent, int tabNas) : TfNasUr(parent, tabNas)
         auto *v = new QVBoxLayout(p);
         auto *gZaklad = new QGroupBox(QStringLiteral("Základní údaje"), p);
         QFormLayout *f = form(gZaklad);
-        editNazevVyrobce = new QLineEdit(gZaklad);
+        // The name every invoice and statement prints as the supplier's.
+        editNazevVyrobce = bind(new DBEdit(gZaklad), dsLokal, "firma_nazev");
         editNazevVyrobce->setObjectName(QStringLiteral("editNazevVyrobce"));
-        editNazevVyrobce->setReadOnly(true);
         btnRejstrik = new QPushButton(QStringLiteral("Obchodní rejstřík"), gZaklad);
         btnRejstrik->setObjectName(QStringLiteral("btnRejstrik"));
         f->addRow(QStringLiteral("Název výrobce:"), editNazevVyrobce);
@@ -346,7 +347,6 @@ TfNasPvr::TfNasPvr(QWidget *parent, int tabNas) : TfNasUr(parent, tabNas)
     {
         const bool lock = FLockEvent;
         FLockEvent = true;
-        if (const TPvrModul *pvr = PvrModul()) editNazevVyrobce->setText(pvr->NazevVyrobce());
         if (dsApl && dsApl->GetDataSet() && dsApl->GetDataSet()->Active())
             editZalohaDir->setText(dsApl->GetDataSet()->FieldByName(QStringLiteral("ZalohaMSJet_Dir"))->AsString());
         FLockEvent = lock;
@@ -392,6 +392,19 @@ void TfNasPvr::stranka(int index)
 void TfNasPvr::zalohaPriUkonceniChange()
 {
     gbZaloha->setEnabled(chbZalohaPriUkonceni->isChecked());
+}
+
+void TfNasPvr::PostModified()
+{
+    // The producer's name is on every tax document: it may not go empty.
+    if (ModifiedLocal())
+        if (DataSource *ds = lokal(); ds && ds->GetDataSet() &&
+                                      Trim(ds->GetDataSet()->FieldByName(QStringLiteral("firma_nazev"))->AsString()).isEmpty()) {
+            PageList1->setCurrentIndex(spVyrobce);
+            editNazevVyrobce->setFocus();
+            RaiseError(QStringLiteral("Zadejte název výrobce"));
+        }
+    TfNasUr::PostModified();
 }
 
 void TfNasPvr::BeforePostApl()

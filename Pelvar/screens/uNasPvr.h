@@ -30,10 +30,12 @@ public:
 
     void Init() override;
     void BeforePostApl() override;
+    // Refuses an empty producer name before anything is stored.
+    void PostModified() override;
     bool ShowKratkyPopis() const override { return true; }
 
     // --- Controls ---
-    QLineEdit *editNazevVyrobce = nullptr;
+    DBEdit *editNazevVyrobce = nullptr;
     DBComboBox *cbKraje = nullptr;
     QGroupBox *gbRejstrik = nullptr;
     QWidget *panelRazitko = nullptr;

@@ -8,11 +8,13 @@
 #include "Field.h"
 #include "Format.h"
 #include "FormatSettings.h"
+#include "MemTable.h"
 #include "uDPHStore.h"
 #include "StrUtilsMX.h"
 #include "StringFunctions.h"
 #include "dbUtilsMX.h"
 #include "SysUtilsMX.h"
+#include "uCisRada.h"
 #include "uCisRadaMaska.h"
 #include "uDBEls.h"
 #include "uFormUrEdit.h"
@@ -459,6 +461,21 @@ void TfPrvniSpusteni::ukazVyrobce()
     const QString nazev = PvrModulNutny().NazevVyrobce();
     JvLinkLabel1->setText(Format(FJvLinkLabel1Caption, {nazev.toHtmlEscaped()}));
     editNazevVyrobce->setText(nazev);
+    // A producer without a name is asked for it here; a name once given is
+    // changed in the producer's settings.
+    editNazevVyrobce->setReadOnly(!Trim(nazev).isEmpty());
+}
+
+// The name typed in the producer phase goes to the producer's settings.
+void TfPrvniSpusteni::ulozitNazevVyrobce()
+{
+    if (editNazevVyrobce->isReadOnly()) return;
+    const QString nazev = Trim(editNazevVyrobce->text());
+    if (nazev.isEmpty() || nazev == PvrModulNutny().NazevVyrobce()) return;
+    MemTable &lokal = *PvrModulNutny().mdParSys_Lokal;
+    if (lokal.State() != dsEdit && lokal.State() != dsInsert) lokal.Edit();
+    lokal.FieldByName(QStringLiteral("firma_nazev"))->SetAsString(nazev);
+    lokal.Post();
 }
 
 void TfPrvniSpusteni::volat(const std::function<void(int)> &akce, int argument)
@@ -576,7 +593,7 @@ void TfPrvniSpusteni::naplnitHodnoty(TVyrobaBase &zaznam) const
     }
 }
 
-void TfPrvniSpusteni::dokoncitFakturu(TFakVyd &fak) const
+void TfPrvniSpusteni::dokoncitFakturu(TFakVyd &fak)
 {
     const int mesic = fak.GetIntegerValue(TVyrobaBase::imesic);
     const TDateTime datum = mesic >= 1 && mesic <= 12 ? LastDayOfMonth(MesicRokToDate(fak.MesicRok())) : Date();
@@ -589,6 +606,7 @@ void TfPrvniSpusteni::dokoncitFakturu(TFakVyd &fak) const
     Variant idRady = Variant::null();
     TfFormUrEdit::VyberCisRadu(TFakVydClass::Instance(), 0, idRady);
     const int rada = VarToIntDef(idRady, 0);
+    FIdCisRadyPrikladu = rada;
     if (rada > 0) fak.SetCisloZRady(rada);
     else cisloBezRady(fak, datum);
 }
@@ -601,7 +619,17 @@ void TfPrvniSpusteni::smazatPriklad()
     auto smazat = [&p](const TZaznamClass &cls, int id) {
         if (id > 0) cls.Delete(nullptr, IntegerArray{id}, p, false, tsdSmazat, {}, false, 0, QString());
     };
+    // The example's number goes back to the series, so the invoice that
+    // replaces it takes it again and the series keeps no gap: a cleared
+    // counter is counted again from the stored invoices.
+    std::unique_ptr<TFakVyd> priklad;
+    if (FIdFakVyd > 0 && FIdCisRadyPrikladu > 0) {
+        priklad = CreatePvrZaznam<TFakVyd>(TFakVydClass::Instance(), p);
+        priklad->Load(FIdFakVyd);
+    }
     smazat(TFakVydClass::Instance(), FIdFakVyd);
+    if (priklad)
+        TFakVydClass::Instance().GetCisRadaClass()->PostCislo(*priklad, FIdCisRadyPrikladu, 0, 0, p);
     if (FPrikladVyroba) smazat(TVyrobaClass::Instance(), FIdVyrobaBase_AktualStav);
 }
 
@@ -672,7 +700,8 @@ void TfPrvniSpusteni::SetFaze(int indexAktual, int indexNext, bool aNext)
     }
     if (indexNext < 0 || indexNext >= PGFaze->count()) return;
 
-    if (indexNext == fUvod) ukazVyrobce();
+    if (indexNext == fUvod || indexNext == fVyrobce) ukazVyrobce();
+    if (aNext && indexAktual == fVyrobce) ulozitNazevVyrobce();
     if (aNext && indexNext == fVyrobna && Trim(PvrModulNutny().NazevVyrobce()).isEmpty())
         RaiseError(QStringLiteral("Zadejte název výrobce"));
     // Work on leaving a phase forward is done before the page changes, so a

@@ -94,6 +94,7 @@ private:
     void prepocetMesice();
     void ukazMesic();
     void ukazVyrobce();
+    void ulozitNazevVyrobce();
     void doplnitVyrobnu();
     void nactiParametryVyrobny();
     void predvyplnitStavy();
@@ -102,13 +103,14 @@ private:
     void vytvoritPriklad();
     void smazatPriklad();
     void naplnitHodnoty(TVyrobaBase &zaznam) const;
-    void dokoncitFakturu(TFakVyd &fak) const;
+    void dokoncitFakturu(TFakVyd &fak);
     void volat(const std::function<void(int)> &akce, int argument);
 
     int FIdVyrobaBase_AktualStav = -1;
     int FIdFakVyd = -1;
     // The example month is a production record (not the monthly invoice itself).
     bool FPrikladVyroba = false;
+    int FIdCisRadyPrikladu = 0; // the series the example invoice took its number from
     bool FZelenyBonus = true;
     TTarifniSazba FTarifniSazba = tsJednotarifni;
     TVyuctovaciObdobi FVyuctovaciObdobi = voMesicni;

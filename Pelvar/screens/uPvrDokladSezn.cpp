@@ -63,6 +63,8 @@ TfPvrDokladSezn::TfPvrDokladSezn(QWidget *owner) : TfPvrSezn(owner)
             guarded(&TfPvrDokladSezn::TiskCtvrtletnihoVykazu));
     connect(mMesicniVykaz, &QAction::triggered, btnTiskMesicnihoVykazu, &QPushButton::click);
     connect(mCtvrtletniVykaz, &QAction::triggered, btnTiskCtvrtletnihoVykazu, &QPushButton::click);
+    // The prints take the row's plant, month and year, whichever columns the user shows.
+    AddRequiredField(StringArray{QStringLiteral("KodVyrobny"), QStringLiteral("mesic"), QStringLiteral("rok")});
 }
 
 int TfPvrDokladSezn::AktualniId()

@@ -10,6 +10,7 @@
 #include "SysUtilsMX.h"
 #include "uExceptDlgMX.h"
 #include "uExceptionHandlerUr.h"
+#include "uPravaPvr.h"
 #include "uPvrCisClass.h"
 #include "uPvrModul.h"
 #include "uTabPvr.h"
@@ -112,8 +113,12 @@ void InitAplikace(TfUvod *uvod)
             throw EErrorMX(QStringLiteral("Záznam o uložišti je poškozený. Opravte soubor ") +
                                QStringLiteral("\"PvrLogin.ini\""),
                            MB_ICONWARNING);
+        // The product's rights table, before anything asks for a right or
+        // lists the rights of a user.
+        InitPravaPvr();
         InitUrClass();
         RegistrujTridyPvr();
+        InitPravaPvr();
         TUloziste uloziste;
         ReadUloziste(uloziste, ini, par.Uloziste);
         CompleteUlozisteOnFirstStart(uloziste);

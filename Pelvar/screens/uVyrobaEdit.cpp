@@ -98,7 +98,8 @@ void TfVyrobaEdit::Init()
     elsVyrobna->AddEditButton(EditButtonStyle::Ellipsis)->OnClick = [this](bool) {
         RunGuarded([this] {
             QString kod = mdVyroba.FieldByName(QStringLiteral("KodVyrobny"))->AsString();
-            if (!elsVyrobna->ReadOnly() && VyberVyrobnu(kod)) elsVyrobna->SetKeyValue(Variant(kod));
+            // The list opens also while the plant cannot be changed here.
+            if (VyberVyrobnu(kod) && !elsVyrobna->ReadOnly()) elsVyrobna->SetKeyValue(Variant(kod));
         });
     };
     // Wide enough for the quantity captions and both value columns.

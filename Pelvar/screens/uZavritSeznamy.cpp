@@ -7,5 +7,10 @@
 void ZavritSeznamy()
 {
     CloseFormsOfClass<TfFormUrEdit>();
-    CloseFormsOfClass<TfFormUrSeznBase>();
+    // Every list, each freed whole: it stores its columns and its sort first.
+    const auto isList = [](QWidget *w) { return dynamic_cast<TfFormUrSeznBase *>(w) != nullptr; };
+    while (auto *list = static_cast<TfFormUrSeznBase *>(FindOpenFormIf(isList))) {
+        list->close();
+        FreeSezn(list);
+    }
 }

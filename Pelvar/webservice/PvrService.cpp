@@ -53,16 +53,6 @@ QByteArray envelope(const QString &operation, Body body)
     return out;
 }
 
-void writeNotifikace(QXmlStreamWriter &w, const Notifikace &n)
-{
-    w.writeTextElement(PvrServiceNamespace, QStringLiteral("cLicence"), n.cLicence);
-    w.writeTextElement(PvrServiceNamespace, QStringLiteral("Aktivni"), xsdBoolean(n.Aktivni));
-    w.writeTextElement(PvrServiceNamespace, QStringLiteral("Email"), n.Email);
-    w.writeTextElement(PvrServiceNamespace, QStringLiteral("Frekvence"), FrekvenceMailuText(n.Frekvence));
-    w.writeTextElement(PvrServiceNamespace, QStringLiteral("Den"), QString::number(n.Den));
-    w.writeTextElement(PvrServiceNamespace, QStringLiteral("Predmet"), n.Predmet);
-}
-
 [[noreturn]] void chyba(const QString &text)
 {
     throw EPvrServiceError(text);
@@ -71,6 +61,48 @@ void writeNotifikace(QXmlStreamWriter &w, const Notifikace &n)
 QString q(const QString &name)
 {
     return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+// Whether XML 1.0 can carry the character at i (a surrogate pair counts as one).
+bool xmlZnak(const QString &text, qsizetype i)
+{
+    const char16_t c = text[i].unicode();
+    if (QChar::isHighSurrogate(c)) return i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode());
+    if (QChar::isLowSurrogate(c)) return i > 0 && QChar::isHighSurrogate(text[i - 1].unicode());
+    return c == u'\t' || c == u'\n' || c == u'\r' || (c >= 0x20 && c != 0xFFFE && c != 0xFFFF);
+}
+
+// A parameter's text as the server must read it back: a CR as "&#13;" (a
+// parser would turn a raw one into a line feed), and a character XML cannot
+// carry refused, naming the parameter, instead of dropped.
+void writeText(QXmlStreamWriter &w, const QString &element, const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (!xmlZnak(text, i))
+            chyba(QStringLiteral("Text prvku %1 nelze odeslat na server Pelvar: na pozici %2 obsahuje znak U+%3, "
+                                 "který XML nepřenese.")
+                      .arg(q(element))
+                      .arg(i + 1)
+                      .arg(QStringLiteral("%1").arg(text[i].unicode(), 4, 16, QLatin1Char('0')).toUpper()));
+    w.writeStartElement(PvrServiceNamespace, element);
+    qsizetype from = 0;
+    for (qsizetype cr = text.indexOf(u'\r'); cr >= 0; cr = text.indexOf(u'\r', from)) {
+        w.writeCharacters(text.mid(from, cr - from));
+        w.writeEntityReference(QStringLiteral("#13"));
+        from = cr + 1;
+    }
+    w.writeCharacters(text.mid(from));
+    w.writeEndElement();
+}
+
+void writeNotifikace(QXmlStreamWriter &w, const Notifikace &n)
+{
+    writeText(w, QStringLiteral("cLicence"), n.cLicence);
+    writeText(w, QStringLiteral("Aktivni"), xsdBoolean(n.Aktivni));
+    writeText(w, QStringLiteral("Email"), n.Email);
+    writeText(w, QStringLiteral("Frekvence"), FrekvenceMailuText(n.Frekvence));
+    writeText(w, QStringLiteral("Den"), QString::number(n.Den));
+    writeText(w, QStringLiteral("Predmet"), n.Predmet);
 }
 
 // The operation's result element as read from a response: its text, or its
@@ -207,7 +239,7 @@ std::optional<FrekvenceMailu> FrekvenceMailuFromText(const QString &text)
 QByteArray SoapRequestGetNotifikace(const QString &cLicence)
 {
     return envelope(QStringLiteral("GetNotifikace"), [&](QXmlStreamWriter &w) {
-        w.writeTextElement(PvrServiceNamespace, QStringLiteral("cLicence"), cLicence);
+        writeText(w, QStringLiteral("cLicence"), cLicence);
     });
 }
 

@@ -6,6 +6,7 @@
 #include "CoreServices.h"
 #include "DBComboBox.h"
 #include "HostedSezn.h"
+#include "PvrDomainServices.h"
 #include "ReportDialogServices.h"
 #include "ReportPreviewServices.h"
 #include "ShellServices.h"
@@ -13,8 +14,10 @@
 #include "UrDialogServicesGui.h"
 #include "UrErrorReporterGui.h"
 #include "WidgetsServices.h"
+#include "WiringProgram.h"
 #include "WiringSeznTisk.h"
 #include "uInputValueMX.h"
+#include "uListClassDataset.h"
 #include "uFormTqrSeznClassPvr.h"
 #include "uFormUrSeznList.h"
 #include "uHlaseniServices.h"
@@ -23,6 +26,7 @@
 #include "uNaseptavac.h"
 #include "uPrintDesigner.h"
 #include "uPrintUrServices.h"
+#include "uPvrDokClass.h"
 #include "uPvrModul.h"
 #include "uPvrSluzbyShellu.h"
 #include "uPvrVyber.h"
@@ -50,6 +54,7 @@ void WireServices()
     TUrFormsServices forms;
     TPrintUrServices printing;
     THlaseniServices hlaseni;
+    TPvrDomainServices domain;
     // The preview and printing ask their questions through the dialog service.
     ReportPreviewServices reportPreview = ReportPreviewDialogServices();
     // The report designer and the result editor.
@@ -58,16 +63,21 @@ void WireServices()
     NastavTiskUkonceniVyroby();
 
     // The visual foundation answers the core (key flush, display facts, the
-    // progress window, the log's message) and the grid's exception boundary.
+    // progress window, the log's message, the palette's colours) and the
+    // grid's exception boundary.
     ProvideVisualServices(core, widgets);
+    // The running program: manager access, the active windows, the printers,
+    // the passphrases, the log-in dialog, the error report and the backup form.
+    ProvideProgramServices(core, controls, records, shell, forms);
     // The shell's error reporter: the record framework's boxes and exception
     // dialog, and the application's exception handler.
     ProvideErrorReporter(records, controls);
-    // The shell's dialogs and information window for the data modules, and
-    // the start of a verified update script at the end of the run.
+    // The shell's dialogs, value inputs, splash window and information window
+    // for the data modules, and the start of a verified update script at the
+    // end of the run.
     ProvideShellDialogs(records);
-    // The framework's data modules: the roster of a local database file and
-    // the user-defined field definitions of the open database.
+    // The framework's data modules: the roster of a local database file, the
+    // user-defined field definitions of the open database, lost connections.
     ProvideDataModuleServices(core, records);
     // The data module's application events and questions the controls answer.
     records.runCalculator = [] { RunCalculator(); };
@@ -78,6 +88,10 @@ void WireServices()
     };
     // A changed setting marks its scope on the open settings window.
     records.markNasModified = [](TUrNasSkupina skupina) { TfNasUr::MarkNasModified(skupina); };
+
+    // The product data module's attachment and document-storage classes.
+    domain.PripojenyDokClass = []() -> const TZaznamClass * { return &TPripojenyDokPvrClass::Instance(); };
+    domain.CisUlozisteClass = []() -> const TZaznamClass * { return &TCisUlozistePvrClass::Instance(); };
 
     // The product: its data module behind the maintenance services and the
     // print classes, its main window behind the lists.
@@ -100,8 +114,10 @@ void WireServices()
         const TTabPvr *modul = TabPvr();
         return modul && modul->GetPripojeni().FActive;
     };
-    // The administrator's listing of the records open forms hold.
+    // The administrator's listing of the records open forms hold, and of
+    // the record classes with their memory tables.
     shell.AktivniZaznamy = [] { return AktivniZaznamySeznam(); };
+    shell.OpenListClassDataSet = [] { TfListClassDataset::Open(); };
     records.shell = []() -> TUrShellServices * { return &PvrShellServices(); };
     forms.MainWindow = []() -> QWidget * { return fUrHlavniZaklad(); };
     forms.IsOnMainPage = [](const QWidget *list) {
@@ -224,46 +240,26 @@ void WireServices()
     InstallServices(std::move(printing));
     InstallServices(std::move(reportPreview));
     InstallServices(std::move(hlaseni));
+    InstallServices(std::move(domain));
 }
 
-QStringList PendingServices()
+const std::vector<TPrazdnaSluzba> &PrazdneSluzby()
 {
-    return {
-        // Printing: the printers.
-        QStringLiteral("TCoreServices.printerNames"),
-        QStringLiteral("TCoreServices.currentPrinterIndex"),
-        // The palette's system colours and configured passphrases: the defaults hold.
-        QStringLiteral("TCoreServices.sysColor"),
-        QStringLiteral("TCoreServices.cipherPassphrase"),
-        // The shell: help and the rights dialog.
-        QStringLiteral("TControlsServices.helpFileExists"),
-        QStringLiteral("TControlsServices.showHelp"),
-        QStringLiteral("TUrServices.pristupProcedure"),
-        // The logged-in user's administrator right and name (the data modules
-        // through the forms layer).
-        QStringLiteral("TControlsServices.userIsAdministrator"),
-        QStringLiteral("TControlsServices.userName"),
-        // The windows the data modules and the message composition ask for:
-        // the splash window, the value input and the settings screen.
-        QStringLiteral("TUrServices.addUvodText"),
-        QStringLiteral("TUrServices.inputValues"),
-        // The product: its data module and main window, its backup form class.
-        QStringLiteral("TShellServices.backupForm"),
-        QStringLiteral("TShellServices.upznIkony"),
-        QStringLiteral("TShellServices.PodEvidence.LoadXml"),
-        QStringLiteral("TShellServices.PodEvidence.SaveXml"),
-        QStringLiteral("TShellServices.PodEvidence.IsSystemFilter"),
-        QStringLiteral("TShellServices.OpenListClassDataSet"),
-        QStringLiteral("TPrintUrServices.VyberEmailSablonu"),
-        QStringLiteral("TPrintUrServices.VytvoritEmailPrilohy"),
-        // The product's icon code list.
-        QStringLiteral("TUrServices.defaultKodIcona"),
-        // The data modules.
-        QStringLiteral("TUrServices.isConnectionLost"),
-        QStringLiteral("TUrServices.maReplikace"),
-        QStringLiteral("TUrServices.inputLookup"),
-        // The forms layer: the open edit form and the active control's names.
-        QStringLiteral("TUrServices.activateOpenEditForm"),
-        QStringLiteral("TUrServices.activeControlNames"),
+    static const std::vector<TPrazdnaSluzba> sluzby = {
+        {"TControlsServices.helpFileExists",
+         "The program ships no help file, only the short-help texts of its Help folder: no form shows a help button."},
+        {"TControlsServices.showHelp", "As above: there is no help file to show a help context of."},
+        {"TUrServices.pristupProcedure",
+         "Nothing in this program assigns the framework's access-check hook; rights are checked by the data module."},
+        {"TUrServices.defaultKodIcona", "The product registers no icon code list: a notification's icon code stays empty."},
+        {"TShellServices.upznIkony", "As above: notifications have no icons to pick from."},
+        {"TShellServices.PodEvidence.LoadXml",
+         "The program does not switch sub-registers on: the main window hides their settings and shows none."},
+        {"TShellServices.PodEvidence.SaveXml", "As above."},
+        {"TShellServices.PodEvidence.IsSystemFilter", "As above."},
+        {"TPrintUrServices.VyberEmailSablonu",
+         "The framework's e-mail composition is not set up in this program: no e-mail templates, reports go as PDF."},
+        {"TPrintUrServices.VytvoritEmailPrilohy", "As above: a report is handed to the desktop's mail client."},
     };
+    return sluzby;
 }

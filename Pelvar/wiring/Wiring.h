@@ -1,15 +1,19 @@
 #pragma once
 // The one place that joins the libraries. Each library declares the services
 // it calls upward through (TCoreServices, TWidgetsServices, TControlsServices,
-// TUrServices, TShellServices, ReportPreviewServices); the start-up calls
-// WireServices once, before any window opens, and every library gets the
-// layers that answer it. Nothing is joined by static initialisation.
+// TUrServices, TShellServices, ReportPreviewServices, TUrFormsServices,
+// TPrintUrServices, THlaseniServices); the start-up calls WireServices once,
+// before any window opens, and every library gets the layers that answer it.
+// Nothing is joined by static initialisation.
 
-#include <QStringList>
+#include <vector>
 
 void WireServices();
 
-// The members no layer of this build answers yet, as "Struct.member": they
-// stay empty, and the code answers as a program without that layer does.
-// Building the layer means wiring the member and taking it off this list.
-QStringList PendingServices();
+// A member WireServices leaves empty because this program has no such
+// layer, as "Struct.member", with the reason.
+struct TPrazdnaSluzba {
+    const char *Sluzba;
+    const char *Duvod;
+};
+const std::vector<TPrazdnaSluzba> &PrazdneSluzby();

@@ -223,3 +223,20 @@ bool RemoveLocalDatabaseFile(const QString &fileName)
     for (const char *suffix : kCompanions) QFile::remove(fileName + QLatin1String(suffix));
     return QFile::remove(fileName) || !QFileInfo::exists(fileName);
 }
+
+QString OutsideDatabaseConnectionString(const QString &fileName)
+{
+    return QStringLiteral("Data Source=\"%1\";Mode=Read;Outside File=True;").arg(fileName);
+}
+
+bool RemoveLocalJournalFiles(const QString &fileName)
+{
+    bool removed = true;
+    for (const char *suffix : kCompanions) {
+        const QString companion = fileName + QLatin1String(suffix);
+        // A link counts too, even one that leads nowhere: the link goes, never its target.
+        if (QFileInfo(companion).isSymLink() || QFileInfo::exists(companion))
+            removed = QFile::remove(companion) && removed;
+    }
+    return removed;
+}

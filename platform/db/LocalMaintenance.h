@@ -1,7 +1,8 @@
 #pragma once
 // Maintenance of local database files: the check a file must pass to be
-// used, the compacting copy that also salvages a damaged file, and moving a
-// file together with the journal of its interrupted transaction.
+// used, the compacting copy that also salvages a damaged file, moving a
+// file together with the journal of its interrupted transaction, and the
+// safe opening of a file that came from outside.
 
 #include <QString>
 #include <QStringList>
@@ -26,3 +27,12 @@ void CompactLocalDatabase(const QString &source, const QString &target);
 bool RenameLocalDatabaseFile(const QString &from, const QString &to);
 // Deletes a database file with its journal files; false when the file stays.
 bool RemoveLocalDatabaseFile(const QString &fileName);
+
+// A connection string that opens a database file which came from outside (a
+// backup being restored, a template) for checking and reading only: the file
+// is taken as it stands, no journal beside it is read, rolled back or
+// deleted, and nothing can be written through the connection.
+QString OutsideDatabaseConnectionString(const QString &fileName);
+// Removes the journal files beside a database file that came from outside,
+// before anything opens it; false when one of them stays.
+bool RemoveLocalJournalFiles(const QString &fileName);

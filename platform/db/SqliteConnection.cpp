@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QUrl>
 #include <sqlite3.h>
 
 namespace {
@@ -27,6 +28,18 @@ FROM main.sqlite_schema m JOIN pragma_foreign_key_list(m.name, 'main') f
 WHERE m.type = 'table')";
 
 QString booleanTrigger(const QString &table, const char *suffix) { return table + QLatin1String(suffix); }
+
+// A file from outside opens read-only and immutable: SQLite then reads no
+// journal or write-ahead log beside it and never rolls one back, which would
+// write the file and delete whatever file the journal names as its
+// super-journal.
+int openOutsideFile(const QString &fileName, sqlite3 **db)
+{
+    const QByteArray uri = "file:" + QUrl::toPercentEncoding(QFileInfo(fileName).absoluteFilePath(), "/") +
+                           "?immutable=1";
+    return sqlite3_open_v2(uri.constData(), db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX,
+                           nullptr);
+}
 
 } // namespace
 
@@ -100,6 +113,8 @@ SqliteOpenOptions SqliteOpenOptions::fromConnectionString(const QString &cs)
         } else if (key.compare(QLatin1String("Mode"), Qt::CaseInsensitive) == 0) {
             o.exclusive = value.contains(QLatin1String("Exclusive"), Qt::CaseInsensitive);
             o.readOnly = value.trimmed().compare(QLatin1String("Read"), Qt::CaseInsensitive) == 0;
+        } else if (key.compare(QLatin1String("Outside File"), Qt::CaseInsensitive) == 0) {
+            o.outsideFile = value.trimmed().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
         }
     }
     return o;
@@ -121,11 +136,12 @@ void SqliteConnection::open(const SqliteOpenOptions &options)
     close();
     if (options.fileName.isEmpty())
         throw ESqliteError(QStringLiteral("No database file given"), SQLITE_CANTOPEN);
-    if (!options.readOnly) QDir().mkpath(QFileInfo(options.fileName).absolutePath());
+    if (!options.readOnly && !options.outsideFile) QDir().mkpath(QFileInfo(options.fileName).absolutePath());
     const int flags = (options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
                       SQLITE_OPEN_FULLMUTEX;
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(options.fileName.toUtf8().constData(), &db, flags, nullptr);
+    const int rc = options.outsideFile ? openOutsideFile(options.fileName, &db)
+                                       : sqlite3_open_v2(options.fileName.toUtf8().constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = QStringLiteral("Cannot open database file \"%1\": %2")
                                 .arg(options.fileName, QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
@@ -141,6 +157,7 @@ void SqliteConnection::open(const SqliteOpenOptions &options)
         // Jet's "..." are strings; the translator rewrites them, so SQLite must never guess.
         sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
         sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+        if (options.outsideFile) sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
         m_collator = std::make_unique<JetCollator>();
         check(RegisterJetFunctions(m_db, m_collator.get()));
         // Reading the schema now turns "not a database" into an open error.

@@ -22,10 +22,15 @@ struct SqliteOpenOptions {
     bool readOnly = false;
     bool exclusive = false;
     int busyTimeoutMs = 30000;
+    // A file that came from outside, opened only to be checked and read: as it
+    // stands ("immutable": no journal or log beside it is read, rolled back or
+    // deleted), read-only, with the engine's defensive mode on.
+    bool outsideFile = false;
 
     // From an ADO connection string: "Data Source" (quotes stripped, "\" taken
-    // as "/"), "Mode" (Read, Share Exclusive). The password and the provider
-    // properties have no local meaning and are dropped, never kept.
+    // as "/"), "Mode" (Read, Share Exclusive), "Outside File" (True). The
+    // password and the provider properties have no local meaning and are
+    // dropped, never kept.
     static SqliteOpenOptions fromConnectionString(const QString &connectionString);
 };
 

@@ -1,14 +1,17 @@
 #include "ReportEngine.h"
 
+#include "ReportBandSlice.h"
 #include "DataSet.h"
 #include "DateTime.h"
 #include "Field.h"
 #include "FieldTypes.h"
 #include "ReportError.h"
 #include "ReportExpression.h"
+#include "ReportRichTextProgram.h"
 #include "ReportTextLayout.h"
 
 #include <QHash>
+#include <QScopeGuard>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -71,6 +74,11 @@ struct Aggregate {
     int flags;
     Variant value;
     int64_t count = 0;
+    // Shown before the rows it sums (in a title or a header): it shows the
+    // value its scope ends with, taken from a first pass.
+    bool deferred = false;
+    std::vector<Variant> finals; // the value at each end of the scope, first pass
+    size_t ended = 0;            // ends of the scope so far in this pass
     void reset()
     {
         value = Variant();
@@ -86,12 +94,14 @@ struct CompiledText {
 
 struct ObjectInfo {
     std::vector<CompiledText> programs; // the template's text first
+    ReportRichTextProgram rich;         // rich text: the template's RTF
     std::shared_ptr<const ReportItemStyle> style;
     int fieldHandle = -1; // picture and rich text read from a field
 };
 
 struct BandInfo {
     const ReportBand *defaultData = nullptr; // the data band aggregates of this band walk by default
+    const ReportBand *root = nullptr;        // the band a child band hangs under (itself for others)
     int source = -1;
     std::shared_ptr<const ReportExpr> filter, condition;
     const ReportBand *master = nullptr;
@@ -100,18 +110,16 @@ struct BandInfo {
     QHash<QString, std::vector<int>> index;
     std::vector<int> aggregates; // accumulated for each row of this data band
     std::vector<int> resets;     // reset after this band prints
+    std::vector<int> scoped;     // deferred aggregates whose scope this band's end closes
 };
 
-struct Slice {
-    double height = 0;
-    std::vector<PreparedItem> items;
-    bool keepWithNext = false;
-};
+using Slice = ReportSlice;
 
 struct BandOutput {
     bool printed = false;
+    bool allowSplit = false; // may break across pages even where it would fit a page whole
     std::vector<Slice> slices;
-    std::optional<Slice> repeat; // a table's header, repeated on the next pages
+    std::vector<Slice> repeats; // a table's header rows (one per column group), repeated on the next pages
     double height() const
     {
         double h = 0;
@@ -125,6 +133,7 @@ struct Mark {
     size_t page;
     size_t item;
     double y;
+    int column;
 };
 
 QString objectError(const QString &name, const QString &message)
@@ -204,19 +213,7 @@ ReportBand bandProperties(const ReportBand &b)
     ReportBand p(b.type);
     p.name = b.name;
     p.visible = b.visible;
-    p.height = b.height;
-    p.stretch = b.stretch;
-    p.keepTogether = b.keepTogether;
-    p.startNewPage = b.startNewPage;
-    p.printOnFirstPage = b.printOnFirstPage;
-    p.printOnLastPage = b.printOnLastPage;
-    p.reprintOnNewPage = b.reprintOnNewPage;
-    p.dataSet = b.dataSet;
-    p.rowCount = b.rowCount;
-    p.columns = b.columns;
-    p.columnWidth = b.columnWidth;
-    p.columnGap = b.columnGap;
-    p.condition = b.condition;
+    static_cast<ReportBandSettings &>(p) = b;
     return p;
 }
 
@@ -240,9 +237,11 @@ public:
     void run(PreparedReport &out)
     {
         compileTemplate();
-        if (m_needsTotalPages) {
+        if (m_needsTotalPages || hasDeferredAggregates()) {
             PreparedReport scratch;
+            m_collecting = true;
             pass(scratch);
+            m_collecting = false;
             m_totalPages = scratch.pageCount();
         }
         PreparedReport result;
@@ -301,6 +300,8 @@ public:
         m_aggregates.push_back({kind, std::move(argument), data, flags, Variant(), 0});
         const int slot = static_cast<int>(m_aggregates.size()) - 1;
         m_bands[data].aggregates.push_back(slot);
+        if (deferAggregate(slot))
+            return slot;
         if (m_compileContainer && m_compileContainer != data)
             m_bands[m_compileContainer].resets.push_back(slot);
         return slot;
@@ -358,19 +359,9 @@ public:
     Variant aggregateValue(int slot) override
     {
         const Aggregate &a = m_aggregates[static_cast<size_t>(slot)];
-        switch (a.kind) {
-        case ReportAggregateKind::Count: return Variant(a.count);
-        case ReportAggregateKind::Sum: return a.value.isEmpty() ? Variant(0) : a.value;
-        case ReportAggregateKind::Avg:
-            if (a.count == 0)
-                return Variant(0);
-            if (a.value.type() == varCurrency)
-                return Variant(a.value.toCurrency().multipliedBy(1.0 / static_cast<double>(a.count)));
-            return Variant(a.value.toDouble() / static_cast<double>(a.count));
-        case ReportAggregateKind::Min:
-        case ReportAggregateKind::Max: return a.value.isEmpty() ? Variant::null() : a.value;
-        }
-        return Variant();
+        if (a.deferred && !m_collecting && a.ended < a.finals.size())
+            return a.finals[a.ended];
+        return runningValue(a);
     }
 
 private:
@@ -378,6 +369,7 @@ private:
 
     void compileTemplate()
     {
+        m_tpl.checkSupported();
         for (const auto &page : m_tpl.pages) {
             const ReportBand *firstData = nullptr;
             for (const auto &b : page->bands)
@@ -407,6 +399,7 @@ private:
             const ReportBand *data = innermostData(b);
             compileBand(b, data);
             m_compileContainer = &b;
+            m_compileRoot = &b;
             m_compileDefaultData = data;
             m_bands[&b].condition = compileExpression(b.name, b.condition);
             if (b.groupFooter)
@@ -428,6 +421,7 @@ private:
         }
         compileBand(b, &b);
         m_compileContainer = &b;
+        m_compileRoot = &b;
         m_compileDefaultData = &b;
         if (!b.filter.trimmed().isEmpty())
             m_bands[&b].filter = compileExpression(b.name, b.filter);
@@ -458,15 +452,18 @@ private:
             compileSequenceBand(*d, &b);
     }
 
-    void compileBand(const ReportBand &b, const ReportBand *defaultData)
+    void compileBand(const ReportBand &b, const ReportBand *defaultData, const ReportBand *root = nullptr)
     {
-        m_bands[&b].defaultData = defaultData;
+        BandInfo &bi = m_bands[&b];
+        bi.defaultData = defaultData;
+        bi.root = root ? root : &b;
         m_compileContainer = &b;
+        m_compileRoot = bi.root;
         m_compileDefaultData = defaultData;
         for (const auto &obj : b.objects)
             compileObject(*obj);
         if (b.child)
-            compileBand(*b.child, defaultData);
+            compileBand(*b.child, defaultData, bi.root);
     }
 
     std::shared_ptr<const ReportExpr> compileExpression(const QString &owner, const QString &source)
@@ -498,6 +495,8 @@ private:
                 const auto &r = static_cast<const ReportRichText &>(obj);
                 if (!r.dataField.isEmpty())
                     info.fieldHandle = resolveField(r.dataSet, r.dataField);
+                else if (r.allowExpressions)
+                    info.rich = ReportRichTextProgram::compile(r.rtf, *this);
                 auto s = std::make_shared<ReportItemStyle>();
                 s->frame = r.frame;
                 s->fill = r.fill;
@@ -536,8 +535,12 @@ private:
         m_line = m_lineThrough = 0;
         for (Source &s : m_sources)
             s.row = 0;
-        for (Aggregate &a : m_aggregates)
+        for (Aggregate &a : m_aggregates) {
             a.reset();
+            a.ended = 0;
+            if (m_collecting)
+                a.finals.clear();
+        }
         m_marks.clear();
         m_reprint.clear();
         for (const auto &page : m_tpl.pages)
@@ -550,8 +553,12 @@ private:
         m_area = page.printableRect();
         const bool titleFirst = page.titleBeforeHeader && page.reportTitle;
         startPage(!titleFirst);
-        if (page.reportTitle)
+        if (page.reportTitle) {
+            const bool wasFull = m_fullWidth;
+            m_fullWidth = true;
             flowBand(*page.reportTitle);
+            m_fullWidth = wasFull;
+        }
         if (titleFirst) {
             printPageHeaders();
             m_freeTop = m_y;
@@ -560,10 +567,13 @@ private:
         if (page.reportSummary)
             flowBand(*page.reportSummary);
         endPage(true);
+        if (page.reportTitle)
+            endScope(*page.reportTitle);
     }
 
     size_t pageIndex() const { return m_out->pages.size() - 1; }
     PreparedPage &currentPage() { return m_out->pages.back(); }
+    bool hasColumns() const { return m_page->columns > 1; }
 
     void startPage(bool headers)
     {
@@ -576,6 +586,9 @@ private:
         m_out->pages.push_back(std::move(p));
         ++m_pageNo;
         m_y = m_area.top();
+        m_columnTop = m_y;
+        m_column = 0;
+        m_colLeft = m_area.left();
         m_bottom = m_area.bottom();
         if (const ReportBand *f = m_page->pageFooter.get(); f && (m_pageNo > 1 || f->printOnFirstPage))
             m_bottom -= f->height;
@@ -586,12 +599,25 @@ private:
         m_freeTop = m_y;
     }
 
+    // The page header across the page, then the top of the first column.
     void printPageHeaders()
+    {
+        const bool wasFixed = m_fixed, wasFull = m_fullWidth;
+        m_fixed = true;
+        m_fullWidth = true;
+        if (const ReportBand *h = m_page->pageHeader.get(); h && (m_pageNo > 1 || h->printOnFirstPage))
+            flowBand(*h);
+        m_fullWidth = wasFull;
+        m_columnTop = m_y;
+        m_fixed = wasFixed;
+        printColumnHeaders();
+    }
+
+    // At the top of a column: the column header and the headers that repeat.
+    void printColumnHeaders()
     {
         const bool wasFixed = m_fixed;
         m_fixed = true;
-        if (const ReportBand *h = m_page->pageHeader.get(); h && (m_pageNo > 1 || h->printOnFirstPage))
-            flowBand(*h);
         if (m_page->columnHeader)
             flowBand(*m_page->columnHeader);
         const std::vector<const ReportBand *> reprint = m_reprint;
@@ -600,14 +626,28 @@ private:
         m_fixed = wasFixed;
     }
 
-    void endPage(bool last)
+    // The column footer at the column's bottom.
+    void endColumn()
     {
+        if (m_page->columnHeader)
+            endScope(*m_page->columnHeader);
+        if (!m_page->columnFooter)
+            return;
         const bool wasFixed = m_fixed;
         m_fixed = true;
-        if (m_page->columnFooter) {
-            m_y = m_bottom;
-            flowBand(*m_page->columnFooter);
-        }
+        m_y = m_bottom;
+        flowBand(*m_page->columnFooter);
+        m_fixed = wasFixed;
+    }
+
+    void endPage(bool last)
+    {
+        endColumn();
+        if (m_page->pageHeader)
+            endScope(*m_page->pageHeader);
+        const bool wasFixed = m_fixed, wasFull = m_fullWidth;
+        m_fixed = true;
+        m_fullWidth = true;
         if (const ReportBand *f = m_page->pageFooter.get();
             f && (m_pageNo > 1 || f->printOnFirstPage) && (!last || f->printOnLastPage)) {
             BandOutput out = renderBand(*f);
@@ -620,14 +660,19 @@ private:
             }
         }
         m_fixed = wasFixed;
+        m_fullWidth = wasFull;
     }
 
-    void newPage()
+    Mark markHere() { return {pageIndex(), currentPage().items.size(), m_y, m_column}; }
+
+    // Continues the flow in the next column, or on the next page after the
+    // last column (always with `wholePage`). A kept-together part that
+    // started lower in this column moves along whole.
+    void newPage(bool wholePage = false)
     {
-        // A kept-together part that started lower on this page moves to the next one whole.
         Mark *moving = nullptr;
         for (Mark &m : m_marks)
-            if (m.page == pageIndex() && m.y > m_freeTop + kEps) {
+            if (m.page == pageIndex() && m.column == m_column && m.y > m_freeTop + kEps) {
                 moving = &m;
                 break;
             }
@@ -642,19 +687,29 @@ private:
                          std::make_move_iterator(items.end()));
             items.erase(items.begin() + static_cast<ptrdiff_t>(movedFrom), items.end());
         }
-        const double oldY = m_y;
-        endPage(false);
-        startPage(true);
+        const double oldY = m_y, oldX = m_colLeft;
+        if (!wholePage && !m_fullWidth && hasColumns() && m_column + 1 < m_page->columns) {
+            endColumn();
+            ++m_column;
+            m_colLeft = m_area.left() + m_page->columnLeft(m_column);
+            m_y = m_columnTop;
+            printColumnHeaders();
+            m_freeTop = m_y;
+        } else {
+            endPage(false);
+            startPage(true);
+        }
         if (moving) {
-            const double dy = m_y - fromY;
+            const double dx = m_colLeft - oldX, dy = m_y - fromY;
             auto &items = currentPage().items;
             const size_t base = items.size();
             for (PreparedItem &item : moved) {
-                translateItem(item, 0, dy);
+                translateItem(item, dx, dy);
                 items.push_back(std::move(item));
             }
             for (Mark *m = moving; m != m_marks.data() + m_marks.size(); ++m) {
                 m->page = pageIndex();
+                m->column = m_column;
                 m->item = base + (m->item - movedFrom);
                 m->y += dy;
             }
@@ -758,7 +813,11 @@ private:
                 }
                 if (band.columns > 0)
                     for (int i = 0; i < band.skipLabels; ++i)
-                        placeLabel(band, Slice{band.height, {}, false}, column, rowTop, rowHeight);
+                        {
+                        Slice empty;
+                        empty.height = band.height;
+                        placeLabel(band, std::move(empty), column, rowTop, rowHeight);
+                    }
             }
             m_line = ++line;
             ++m_lineThrough;
@@ -775,15 +834,17 @@ private:
             m_reprint.pop_back();
         if (band.footer)
             flowBand(*band.footer);
+        if (band.header)
+            endScope(*band.header);
         m_line = savedLine;
     }
 
     void printRow(const ReportBand &band)
     {
         if (band.keepTogether)
-            m_marks.push_back({pageIndex(), currentPage().items.size(), m_y});
-        if (band.startNewPage && m_y > m_freeTop + kEps)
-            newPage();
+            m_marks.push_back(markHere());
+        if (band.startNewPage && !m_fixed && m_y > m_freeTop + kEps)
+            newPage(true);
         const bool printed = flowBand(band, true);
         accumulate(band, printed);
         if (printed) {
@@ -795,33 +856,31 @@ private:
             m_marks.pop_back();
     }
 
-    // Label columns: rows across, then down.
+    // Label columns: rows across, then down. One label is one block: the
+    // band with its child bands and the detail bands of its row.
     void printLabel(const ReportBand &band, int &column, double &rowTop, double &rowHeight)
     {
-        BandOutput out = renderBand(band);
-        accumulate(band, out.printed);
-        if (!out.printed)
-            return;
-        // One label is one block: its slices one below the other, then those
-        // of its child bands (a child prints only under a printed parent).
-        Slice label{0, {}, false};
-        auto append = [&label](BandOutput &part) {
-            for (Slice &s : part.slices) {
-                for (PreparedItem &item : s.items) {
-                    translateItem(item, 0, label.height);
-                    label.items.push_back(std::move(item));
-                }
-                label.height += s.height;
+        Slice label;
+        bool printed = false;
+        {
+            Slice *const savedCapture = m_capture;
+            const bool wasFixed = m_fixed;
+            const auto restore = qScopeGuard([&] {
+                m_capture = savedCapture;
+                m_fixed = wasFixed;
+            });
+            m_capture = &label;
+            m_fixed = true;
+            printed = flowBand(band, true);
+            accumulate(band, printed);
+            if (printed) {
+                const int savedLine = m_line;
+                printSequence(band.details);
+                m_line = savedLine;
             }
-        };
-        append(out);
-        for (const ReportBand *child = band.child.get(); child; child = child->child.get()) {
-            BandOutput part = renderBand(*child);
-            if (!part.printed)
-                break;
-            append(part);
         }
-        placeLabel(band, std::move(label), column, rowTop, rowHeight);
+        if (printed)
+            placeLabel(band, std::move(label), column, rowTop, rowHeight);
     }
 
     // Puts one label (an empty one for a skipped position) at the next position.
@@ -912,6 +971,8 @@ private:
             m_reprint.pop_back();
         if (data.footer)
             flowBand(*data.footer);
+        if (data.header)
+            endScope(*data.header);
         m_line = savedLine;
     }
 
@@ -940,9 +1001,9 @@ private:
     void openGroup(const ReportBand &group)
     {
         if (group.keepTogether)
-            m_marks.push_back({pageIndex(), currentPage().items.size(), m_y});
-        if (group.startNewPage && m_y > m_freeTop + kEps)
-            newPage();
+            m_marks.push_back(markHere());
+        if (group.startNewPage && !m_fixed && m_y > m_freeTop + kEps)
+            newPage(true);
         flowBand(group);
         if (group.reprintOnNewPage)
             m_reprint.push_back(&group);
@@ -959,7 +1020,8 @@ private:
                 m_reprint.pop_back();
             if (group.keepTogether && !m_marks.empty())
                 m_marks.pop_back();
-            afterPrinted(group); // group aggregates in the header reset with the group
+            afterPrinted(group);
+            endScope(group);
         }
     }
 
@@ -1022,13 +1084,77 @@ private:
         }
     }
 
+    // ------------------------------------------------------------ aggregates shown before their rows
+
+    // An aggregate in a report title or a header (page, column, data or
+    // group header, or a child band of one) shows the total of the rows that
+    // follow it: the value its scope ends with in a first pass. The scope is
+    // the report for a title, the page for page and column headers, the run
+    // of its data band for a data header, the group for a group header.
+    bool deferAggregate(int slot)
+    {
+        const ReportBand *root = m_compileRoot;
+        if (!root)
+            return false;
+        switch (root->type) {
+        case ReportBandType::ReportTitle:
+        case ReportBandType::PageHeader:
+        case ReportBandType::ColumnHeader:
+        case ReportBandType::Header:
+        case ReportBandType::GroupHeader: break;
+        default: return false;
+        }
+        m_aggregates[static_cast<size_t>(slot)].deferred = true;
+        m_bands[root].scoped.push_back(slot);
+        return true;
+    }
+
+    bool hasDeferredAggregates() const
+    {
+        return std::any_of(m_aggregates.begin(), m_aggregates.end(), [](const Aggregate &a) { return a.deferred; });
+    }
+
+    // The band's scope ended: its deferred aggregates keep their value for the
+    // next pass and start again (unless they run on).
+    void endScope(const ReportBand &band)
+    {
+        const auto it = m_bands.find(&band);
+        if (it == m_bands.end())
+            return;
+        for (int slot : it->second.scoped) {
+            Aggregate &a = m_aggregates[static_cast<size_t>(slot)];
+            if (m_collecting)
+                a.finals.push_back(runningValue(a));
+            ++a.ended;
+            if (!(a.flags & 2))
+                a.reset();
+        }
+    }
+
+    static Variant runningValue(const Aggregate &a)
+    {
+        switch (a.kind) {
+        case ReportAggregateKind::Count: return Variant(a.count);
+        case ReportAggregateKind::Sum: return a.value.isEmpty() ? Variant(0) : a.value;
+        case ReportAggregateKind::Avg:
+            if (a.count == 0)
+                return Variant(0);
+            if (a.value.type() == varCurrency)
+                return Variant(a.value.toCurrency().multipliedBy(1.0 / static_cast<double>(a.count)));
+            return Variant(a.value.toDouble() / static_cast<double>(a.count));
+        case ReportAggregateKind::Min:
+        case ReportAggregateKind::Max: return a.value.isEmpty() ? Variant::null() : a.value;
+        }
+        return Variant();
+    }
+
     // ------------------------------------------------------------ placing
 
     // Renders and places a band and its child; false when the band did not print.
     bool flowBand(const ReportBand &band, bool isRow = false)
     {
         if (!isRow && band.startNewPage && !m_fixed && m_y > m_freeTop + kEps)
-            newPage();
+            newPage(true);
         BandOutput out = renderBand(band);
         if (!out.printed)
             return false;
@@ -1039,29 +1165,105 @@ private:
         return true;
     }
 
+    // Places a band's slices. A slice that does not fit below moves to the
+    // next page when it fits a page whole; otherwise (or when its band may
+    // split) it goes in parts, as much on each page as fits, each new page
+    // with its headers (and a table's header row).
     void place(BandOutput &out)
     {
         for (size_t i = 0; i < out.slices.size(); ++i) {
             Slice &s = out.slices[i];
+            if (s.newPageBefore && !m_fixed && m_y > m_freeTop + kEps)
+                newPage();
             double need = s.height;
             if (s.keepWithNext && i + 1 < out.slices.size())
                 need += out.slices[i + 1].height;
-            if (!m_fixed && m_y + need > m_bottom + kEps && m_y > m_freeTop + kEps) {
+            if (m_fixed || m_y + need <= m_bottom + kEps) {
+                placeSlice(s);
+                continue;
+            }
+            const auto breakPage = [&] {
                 newPage();
-                if (i > 0 && out.repeat) {
-                    Slice header = *out.repeat;
+                if (s.repeat >= 0 && static_cast<size_t>(s.repeat) < out.repeats.size()) {
+                    Slice header = out.repeats[static_cast<size_t>(s.repeat)];
                     placeSlice(header);
                 }
+            };
+            // Moving on gains room unless the band stands at the top already
+            // (below a title, the next page still has more).
+            const double nextRoom = nextPageRoom();
+            const bool gains = m_y > m_freeTop + kEps || nextRoom > m_bottom - m_y + kEps;
+            if (gains && ((need <= nextRoom + kEps && !out.allowSplit) || keptPartBelowTop()))
+                breakPage();
+            while (m_y + s.height > m_bottom + kEps) {
+                const double room = m_bottom - m_y;
+                double at = ReportSliceBreak(s, room, m_metricsLookup);
+                bool force = false;
+                if (at <= kEps) {
+                    if (m_y > m_freeTop + kEps) {
+                        breakPage();
+                        continue;
+                    }
+                    if (room <= kEps)
+                        break; // no room on an empty page: the headers fill it
+                    // Not even an empty page holds the first part: it is cut by the paper.
+                    at = room;
+                    force = true;
+                }
+                Slice part = ReportCutSlice(s, at, m_metricsLookup, force);
+                placeSlice(part);
+                breakPage();
             }
             placeSlice(s);
         }
     }
 
+    // The height the flow has on the next column or page below its headers.
+    double nextPageRoom() const
+    {
+        double top = m_area.top(), bottom = m_area.bottom();
+        if (!m_fullWidth && hasColumns() && m_column + 1 < m_page->columns) {
+            top = m_columnTop;
+            bottom = m_bottom;
+        } else {
+            if (m_page->pageHeader)
+                top += m_page->pageHeader->height;
+            if (m_page->pageFooter)
+                bottom -= m_page->pageFooter->height;
+            if (m_page->columnFooter)
+                bottom -= m_page->columnFooter->height;
+        }
+        if (m_page->columnHeader)
+            top += m_page->columnHeader->height;
+        for (const ReportBand *b : m_reprint)
+            top += b->height;
+        return bottom - top;
+    }
+
+    // A kept-together part started lower on this page (the next page break moves it).
+    bool keptPartBelowTop() const
+    {
+        for (const Mark &m : m_marks)
+            if (m.page == pageIndex() && m.column == m_column && m.y > m_freeTop + kEps)
+                return true;
+        return false;
+    }
+
     void placeSlice(Slice &s)
     {
+        if (m_capture) {
+            // A label being put together: below what it holds so far.
+            for (PreparedItem &item : s.items) {
+                translateItem(item, 0, m_capture->height);
+                m_capture->items.push_back(std::move(item));
+            }
+            m_capture->height += s.height;
+            return;
+        }
         auto &items = currentPage().items;
+        const double x = m_fullWidth ? m_area.left() : m_colLeft;
         for (PreparedItem &item : s.items) {
-            translateItem(item, m_area.left(), m_y);
+            translateItem(item, x, m_y);
             items.push_back(std::move(item));
         }
         m_y += s.height;
@@ -1122,11 +1324,33 @@ private:
         return out;
     }
 
+    // A rich text's RTF with its expressions expanded.
+    QString richText(const ReportRichText &r, const ReportRichText &tpl, ObjectInfo &info)
+    {
+        const auto valueOf = [this](const ReportTextProgram::Segment &s) {
+            const int bare = s.expr->bareField();
+            return bare >= 0 ? fieldText(bare) : ReportValueToText(s.expr->eval(*this));
+        };
+        if (info.fieldHandle >= 0) {
+            const QString rtf = fieldValue(info.fieldHandle).toString();
+            if (!r.allowExpressions || !rtf.contains(QLatin1Char('[')))
+                return rtf;
+            return ReportRichTextProgram::compile(rtf, *this).expand(valueOf);
+        }
+        if (!r.allowExpressions)
+            return r.rtf;
+        // The hook may have given the print a text of its own.
+        if (r.rtf != tpl.rtf || !tpl.allowExpressions)
+            return ReportRichTextProgram::compile(r.rtf, *this).expand(valueOf);
+        return info.rich.expand(valueOf);
+    }
+
     BandOutput renderBand(const ReportBand &band)
     {
         BandOutput out;
         double bandHeight = band.height;
         bool bandStretch = band.stretch;
+        out.allowSplit = band.allowSplit;
         if (m_hooks.beforePrint) {
             ReportBand props = bandProperties(band);
             callHook(props);
@@ -1134,12 +1358,14 @@ private:
                 return out;
             bandHeight = props.height;
             bandStretch = props.stretch;
+            out.allowSplit = props.allowSplit;
         } else if (!band.visible) {
             return out;
         }
         out.printed = true;
         BandInfo &bi = m_bands[&band];
         m_compileContainer = &band;
+        m_compileRoot = bi.root ? bi.root : &band;
         m_compileDefaultData = bi.defaultData;
 
         std::vector<ObjOut> objs;
@@ -1185,7 +1411,7 @@ private:
         }
         Slice slice;
         slice.height = layoutObjects(objs, bandHeight, bandStretch, 0);
-        emitItems(objs, slice.items, 0);
+        emitItems(objs, slice, 0);
         out.slices.push_back(std::move(slice));
         return out;
     }
@@ -1249,7 +1475,7 @@ private:
         }
         case ReportComponentKind::RichText: {
             const auto &r = static_cast<const ReportRichText &>(*o.obj);
-            o.text = info.fieldHandle >= 0 ? fieldValue(info.fieldHandle).toString() : r.rtf;
+            o.text = richText(r, static_cast<const ReportRichText &>(*o.tpl), info);
             auto s = std::make_shared<ReportItemStyle>();
             s->frame = r.frame;
             s->fill = r.fill;
@@ -1302,7 +1528,18 @@ private:
         return height;
     }
 
-    void emitItems(std::vector<ObjOut> &objs, std::vector<PreparedItem> &items, double dy)
+    // How an object's print may be cut where a page ends.
+    static ReportSplit splitOf(const ReportObject &obj)
+    {
+        switch (obj.kind()) {
+        case ReportComponentKind::Memo: return obj.stretch == ReportStretch::None ? ReportSplit::Whole : ReportSplit::Lines;
+        case ReportComponentKind::Line: return ReportSplit::Cut;
+        case ReportComponentKind::Shape: return obj.stretch == ReportStretch::Max ? ReportSplit::Cut : ReportSplit::Whole;
+        default: return ReportSplit::Whole;
+        }
+    }
+
+    void emitItems(std::vector<ObjOut> &objs, Slice &slice, double dy)
     {
         for (ObjOut &o : objs) {
             PreparedItem item;
@@ -1334,7 +1571,7 @@ private:
                 break;
             default: continue;
             }
-            items.push_back(std::move(item));
+            slice.add(std::move(item), splitOf(*o.obj));
         }
     }
 
@@ -1362,6 +1599,16 @@ private:
         return fm.linesHeight(std::max(lines, 1), t.lineSpacing) + 2 * t.paddingY;
     }
 
+    // The width bands have where they print: the page's or a column's.
+    double flowWidth() const
+    {
+        return m_fullWidth || !hasColumns() ? m_area.width() : m_page->effectiveColumnWidth();
+    }
+
+    // A table: its header row and a slice per row, below what stands above
+    // it in the band and above what stands below. Columns wider than the
+    // band's room either shrink to it (fitWidth) or go in groups that fit,
+    // each group on new pages with all the rows.
     void renderWithTable(BandOutput &out, std::vector<ObjOut> &objs, size_t tableIndex, ReportTable &t,
                          double bandHeight)
     {
@@ -1382,93 +1629,135 @@ private:
         const double left = tableOut.rect.left();
 
         const int columns = t.columnCount();
-        std::vector<double> widths(static_cast<size_t>(columns), t.columnWidth);
-        std::vector<double> xs(static_cast<size_t>(columns), left);
-        double x = left;
+        const auto col = [](int c) { return static_cast<size_t>(c); };
+        std::vector<double> widths(col(columns), t.columnWidth);
+        double total = 0;
         for (int c = 0; c < columns; ++c) {
             if (t.onColumnWidth)
-                t.onColumnWidth(t, c, widths[static_cast<size_t>(c)]);
-            xs[static_cast<size_t>(c)] = x;
-            x += widths[static_cast<size_t>(c)];
+                t.onColumnWidth(t, c, widths[col(c)]);
+            total += widths[col(c)];
         }
-
-        Slice header;
+        const double room = std::max(1.0, flowWidth() - left);
+        double scale = 1;
+        if (t.fitWidth && total > room + kEps) {
+            scale = room / total;
+            for (double &w : widths)
+                w *= scale;
+        }
+        const auto scaled = [scale](ReportTableCellStyle style) {
+            if (scale < 1)
+                style.font.size *= scale;
+            return style;
+        };
+        // Column groups that fit the room, each from the table's left edge.
+        std::vector<int> groupOf(col(columns), 0);
+        std::vector<double> xs(col(columns), left);
+        int groups = columns > 0 ? 1 : 0;
+        for (int c = 0, g = 0; c < columns; ++c) {
+            const double x = c == 0 ? left : xs[col(c - 1)] + widths[col(c - 1)];
+            if (c > 0 && groupOf[col(c - 1)] == g && x + widths[col(c)] > left + room + kEps && x > left + kEps) {
+                groups = ++g + 1;
+                xs[col(c)] = left;
+            } else {
+                xs[col(c)] = x;
+            }
+            groupOf[col(c)] = g;
+        }
+        std::vector<Slice> headers(static_cast<size_t>(groups));
         if (t.showHeader && columns > 0) {
-            std::vector<ReportTableCellStyle> styles(static_cast<size_t>(columns), t.headerStyle);
-            std::vector<double> lifts(static_cast<size_t>(columns), 0);
+            std::vector<ReportTableCellStyle> styles(col(columns), t.headerStyle);
+            std::vector<double> lifts(col(columns), 0);
             double h = t.headerHeight;
             for (int c = 0; c < columns; ++c) {
                 if (t.onColumnHeader)
-                    t.onColumnHeader(t, c, styles[static_cast<size_t>(c)], lifts[static_cast<size_t>(c)]);
-                h = std::max(h, cellTextHeight(t.columnKey(c), t, styles[static_cast<size_t>(c)].font,
-                                               widths[static_cast<size_t>(c)]));
+                    t.onColumnHeader(t, c, styles[col(c)], lifts[col(c)]);
+                styles[col(c)] = scaled(styles[col(c)]);
+                h = std::max(h, cellTextHeight(t.columnKey(c), t, styles[col(c)].font, widths[col(c)]));
             }
             for (int c = 0; c < columns; ++c) {
                 PreparedItem item;
                 item.name = t.name;
-                const double lift = lifts[static_cast<size_t>(c)];
-                item.rect = QRectF(xs[static_cast<size_t>(c)], -lift, widths[static_cast<size_t>(c)], h + lift);
+                const double lift = lifts[col(c)];
+                item.rect = QRectF(xs[col(c)], -lift, widths[col(c)], h + lift);
                 item.text = t.columnKey(c);
                 item.value = Variant(item.text);
-                item.style = sharedStyle(styleOf(styles[static_cast<size_t>(c)], t));
-                header.items.push_back(std::move(item));
+                item.style = sharedStyle(styleOf(styles[col(c)], t));
+                headers[static_cast<size_t>(groupOf[col(c)])].items.push_back(std::move(item));
             }
-            header.height = h;
+            for (Slice &header : headers)
+                header.height = h;
         }
 
-        std::vector<Slice> rows;
+        // rows[g][r]: row r of column group g.
+        std::vector<std::vector<Slice>> rows(static_cast<size_t>(groups));
         for (int r : t.rowNumbers()) {
-            Slice row;
-            std::vector<ReportTableCellStyle> styles(static_cast<size_t>(columns), t.cellStyle);
-            std::vector<QString> texts(static_cast<size_t>(columns));
+            std::vector<ReportTableCellStyle> styles(col(columns), t.cellStyle);
+            std::vector<QString> texts(col(columns));
             double h = t.rowHeight;
             for (int c = 0; c < columns; ++c) {
                 if (t.onCell)
-                    t.onCell(t, r, c, styles[static_cast<size_t>(c)]);
-                texts[static_cast<size_t>(c)] = ReportValueToText(t.value(r, c));
-                h = std::max(h, cellTextHeight(texts[static_cast<size_t>(c)], t, styles[static_cast<size_t>(c)].font,
-                                               widths[static_cast<size_t>(c)]));
+                    t.onCell(t, r, c, styles[col(c)]);
+                styles[col(c)] = scaled(styles[col(c)]);
+                texts[col(c)] = ReportValueToText(t.value(r, c));
+                h = std::max(h, cellTextHeight(texts[col(c)], t, styles[col(c)].font, widths[col(c)]));
             }
             if (t.onRowHeight)
                 t.onRowHeight(t, r, h);
+            for (auto &group : rows) {
+                group.emplace_back();
+                group.back().height = h;
+                group.back().repeat = static_cast<int>(&group - rows.data());
+            }
             for (int c = 0; c < columns; ++c) {
                 PreparedItem item;
                 item.name = t.name;
-                item.rect = QRectF(xs[static_cast<size_t>(c)], 0, widths[static_cast<size_t>(c)], h);
-                item.text = std::move(texts[static_cast<size_t>(c)]);
+                item.rect = QRectF(xs[col(c)], 0, widths[col(c)], h);
+                item.text = std::move(texts[col(c)]);
                 item.value = t.value(r, c);
-                item.style = sharedStyle(styleOf(styles[static_cast<size_t>(c)], t));
-                row.items.push_back(std::move(item));
+                item.style = sharedStyle(styleOf(styles[col(c)], t));
+                rows[static_cast<size_t>(groupOf[col(c)])].back().items.push_back(std::move(item));
             }
-            row.height = h;
-            rows.push_back(std::move(row));
         }
 
-        // The first slice: what stands above and beside the table, its header and first row.
-        Slice head;
-        emitItems(above, head.items, 0);
-        double headBottom = tableTop;
-        for (PreparedItem &item : header.items) {
-            PreparedItem copy = item;
-            translateItem(copy, 0, tableTop);
-            head.items.push_back(std::move(copy));
-        }
-        headBottom += header.height;
-        size_t firstRow = 0;
-        if (!rows.empty()) {
-            for (PreparedItem &item : rows[0].items) {
-                translateItem(item, 0, headBottom);
-                head.items.push_back(std::move(item));
+        // The first slice of each group: its header and first row; the first
+        // group's also holds what stands above and beside the table.
+        for (int g = 0; g < std::max(groups, 1); ++g) {
+            Slice head;
+            double top = tableTop;
+            if (g == 0) {
+                emitItems(above, head, 0);
+            } else {
+                head.newPageBefore = true;
+                top = 0;
             }
-            headBottom += rows[0].height;
-            firstRow = 1;
+            double headBottom = top;
+            if (!headers.empty()) {
+                for (const PreparedItem &item : headers[static_cast<size_t>(g)].items) {
+                    PreparedItem copy = item;
+                    translateItem(copy, 0, top);
+                    head.items.push_back(std::move(copy));
+                }
+                headBottom += headers[static_cast<size_t>(g)].height;
+            }
+            std::vector<Slice> *groupRows = rows.empty() ? nullptr : &rows[static_cast<size_t>(g)];
+            size_t firstRow = 0;
+            if (groupRows && !groupRows->empty()) {
+                for (PreparedItem &item : groupRows->front().items) {
+                    translateItem(item, 0, headBottom);
+                    head.items.push_back(std::move(item));
+                }
+                headBottom += groupRows->front().height;
+                firstRow = 1;
+            }
+            if (g == 0)
+                for (const ObjOut &a : above)
+                    headBottom = std::max(headBottom, a.rect.bottom());
+            head.height = headBottom;
+            out.slices.push_back(std::move(head));
+            if (groupRows)
+                for (size_t i = firstRow; i < groupRows->size(); ++i)
+                    out.slices.push_back(std::move((*groupRows)[i]));
         }
-        for (const ObjOut &a : above)
-            headBottom = std::max(headBottom, a.rect.bottom());
-        head.height = headBottom;
-        out.slices.push_back(std::move(head));
-        for (size_t i = firstRow; i < rows.size(); ++i)
-            out.slices.push_back(std::move(rows[i]));
 
         // What stands below the table keeps its distance to the table's bottom.
         Slice tail;
@@ -1478,11 +1767,11 @@ private:
             b.rect.moveTop(b.designTop);
         }
         tail.height = layoutObjects(below, std::max(0.0, bandHeight - tableDesignBottom), true, 0);
-        emitItems(below, tail.items, 0);
+        emitItems(below, tail, 0);
         if (tail.height > 0 || !tail.items.empty())
             out.slices.push_back(std::move(tail));
         if (t.showHeader && columns > 0)
-            out.repeat = std::move(header);
+            out.repeats = std::move(headers);
     }
 
     // ------------------------------------------------------------ state
@@ -1498,8 +1787,13 @@ private:
     std::unordered_map<const ReportObject *, ObjectInfo> m_objects;
     std::unordered_map<QString, std::unique_ptr<ReportTextMetrics>> m_metrics;
     std::vector<std::shared_ptr<const ReportItemStyle>> m_sharedStyles;
+    const ReportMetricsLookup m_metricsLookup = [this](const ReportFont &font) -> ReportTextMetrics & {
+        return metrics(font);
+    };
     const ReportBand *m_compileContainer = nullptr;
+    const ReportBand *m_compileRoot = nullptr;
     const ReportBand *m_compileDefaultData = nullptr;
+    bool m_collecting = false; // the first pass, which collects what the second shows
     bool m_needsTotalPages = false;
     int m_totalPages = 0;
     TDateTime m_date = 0, m_time = 0, m_now = 0;
@@ -1510,6 +1804,12 @@ private:
     int m_pageNo = 0;
     double m_y = 0, m_bottom = 0, m_freeTop = 0;
     bool m_fixed = false;
+    // Page columns: the column being filled, its left edge, the columns' top;
+    // bands across the whole page (title, page header and footer).
+    int m_column = 0;
+    double m_colLeft = 0, m_columnTop = 0;
+    bool m_fullWidth = false;
+    Slice *m_capture = nullptr; // a label being put together instead of the page
     int m_line = 0, m_lineThrough = 0;
     std::vector<Mark> m_marks;
     std::vector<const ReportBand *> m_reprint;

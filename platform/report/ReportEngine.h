@@ -5,11 +5,16 @@
 // Bands print in the template's order: the report title (before or after the
 // first page header), page and column headers on every page, the data bands
 // with their groups, headers, footers, children and details, the report
-// summary, column and page footers at the bottom of every page. Objects grow
-// with their text and push the objects below them down; a band that does not
-// fit goes to the next page, a kept-together group or row moves there whole,
-// a table continues there with its header repeated. Expressions that use
-// TotalPages make the preparation run twice.
+// summary, column and page footers at the bottom of every page; on a page
+// with columns the data flows down one column after another. Objects grow
+// with their text and push the objects below them down. A band that does not
+// fit goes to the next page when it fits a page whole (unless it may split);
+// otherwise it continues over the next pages: a stretching text breaks
+// between its lines, frames and lines reaching down the band are cut, other
+// objects move whole to where they fit. A kept-together group or row moves to
+// the next page whole, a table continues there with its header repeated.
+// Expressions that use TotalPages, and aggregates shown in a title or header
+// (the totals of what follows them), make the preparation run twice.
 //
 // Data sources are walked by row through the dataset's view, so the caller's
 // cursor, filter and sort stay as they are. Page numbers count within one

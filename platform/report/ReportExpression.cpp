@@ -20,7 +20,26 @@ bool isDate(const Variant &v) { return v.type() == varDate; }
 
 Variant makeInt(int64_t v) { return Variant(v); }
 
+[[noreturn]] void overflowError(const QString &op, const Variant &a, const Variant &b)
+{
+    evalError(QStringLiteral("Výsledek výpočtu %1 %2 %3 je mimo rozsah")
+                  .arg(ReportValueToText(a), op, ReportValueToText(b)));
+}
+
+Variant arithChecked(QChar op, const Variant &a, const Variant &b);
+
+// Money that leaves its range and whole numbers that leave 64 bits are
+// errors of the report, never wrapped or quietly turned into another type.
 Variant arith(QChar op, const Variant &a, const Variant &b)
+{
+    try {
+        return arithChecked(op, a, b);
+    } catch (const EConvertError &) {
+        overflowError(QString(op), a, b);
+    }
+}
+
+Variant arithChecked(QChar op, const Variant &a, const Variant &b)
 {
     if (op == QLatin1Char('+') && (a.isString() || b.isString()))
         return Variant(ReportValueToText(a) + ReportValueToText(b));
@@ -71,10 +90,8 @@ Variant arith(QChar op, const Variant &a, const Variant &b)
     const bool overflow = op == QLatin1Char('+') ? __builtin_add_overflow(x, y, &r)
                         : op == QLatin1Char('-') ? __builtin_sub_overflow(x, y, &r)
                                                   : __builtin_mul_overflow(x, y, &r);
-    if (overflow) {
-        const double dx = static_cast<double>(x), dy = static_cast<double>(y);
-        return Variant(op == QLatin1Char('+') ? dx + dy : op == QLatin1Char('-') ? dx - dy : dx * dy);
-    }
+    if (overflow)
+        overflowError(QString(op), a, b);
     return makeInt(r);
 }
 
@@ -86,6 +103,12 @@ Variant intDivMod(bool isMod, const Variant &a, const Variant &b)
     if (y == 0)
         evalError(QStringLiteral("Dělení nulou"));
     const int64_t x = a.toInt64();
+    // The one quotient that does not fit: the smallest number div -1.
+    if (y == -1 && x == std::numeric_limits<int64_t>::min()) {
+        if (isMod)
+            return makeInt(0);
+        overflowError(QStringLiteral("div"), a, b);
+    }
     return makeInt(isMod ? x % y : x / y);
 }
 
@@ -181,24 +204,32 @@ private:
 
 enum class BinOp { Add, Sub, Mul, Div, IntDiv, Mod, Eq, Ne, Lt, Gt, Le, Ge, And, Or, Xor };
 
-class BinaryNode : public ReportExpr {
+// Operands of one precedence level joined from the left, "a + b - c" as
+// ((a + b) - c), evaluated in a loop: a long flat chain costs no stack.
+class ChainNode : public ReportExpr {
 public:
-    BinaryNode(BinOp op, NodePtr l, NodePtr r) : m_op(op), m_l(std::move(l)), m_r(std::move(r)) {}
+    explicit ChainNode(NodePtr first) : m_first(std::move(first)) {}
+    void add(BinOp op, NodePtr operand) { m_rest.emplace_back(op, std::move(operand)); }
+    bool isSingle() const { return m_rest.empty(); }
+    NodePtr takeFirst() { return std::move(m_first); }
+
     Variant eval(ReportExprContext &c) const override
     {
-        if (m_op == BinOp::And) {
-            if (!truth(m_l->eval(c)))
-                return Variant(false);
-            return Variant(truth(m_r->eval(c)));
-        }
-        if (m_op == BinOp::Or) {
-            if (truth(m_l->eval(c)))
-                return Variant(true);
-            return Variant(truth(m_r->eval(c)));
-        }
-        const Variant a = m_l->eval(c);
-        const Variant b = m_r->eval(c);
-        switch (m_op) {
+        Variant acc = m_first->eval(c);
+        for (const auto &[op, operand] : m_rest)
+            acc = apply(op, acc, *operand, c);
+        return acc;
+    }
+
+private:
+    static Variant apply(BinOp op, const Variant &a, const ReportExpr &operand, ReportExprContext &c)
+    {
+        if (op == BinOp::And)
+            return Variant(truth(a) && truth(operand.eval(c)));
+        if (op == BinOp::Or)
+            return Variant(truth(a) || truth(operand.eval(c)));
+        const Variant b = operand.eval(c);
+        switch (op) {
         case BinOp::Add: return arith(QLatin1Char('+'), a, b);
         case BinOp::Sub: return arith(QLatin1Char('-'), a, b);
         case BinOp::Mul: return arith(QLatin1Char('*'), a, b);
@@ -216,9 +247,8 @@ public:
         }
     }
 
-private:
-    BinOp m_op;
-    NodePtr m_l, m_r;
+    NodePtr m_first;
+    std::vector<std::pair<BinOp, NodePtr>> m_rest;
 };
 
 class IifNode : public ReportExpr {
@@ -330,11 +360,21 @@ Variant fnAbs(const std::vector<Variant> &a)
     const Variant &v = a[0];
     if (v.isNull())
         return v;
-    if (v.type() == varCurrency)
-        return Variant(v.toCurrency() < Currency() ? -v.toCurrency() : v.toCurrency());
+    // The smallest whole number and the smallest amount have no positive counterpart.
+    const auto outOfRange = [&v] {
+        evalError(QStringLiteral("Výsledek výpočtu Abs(%1) je mimo rozsah").arg(ReportValueToText(v)));
+    };
+    if (v.type() == varCurrency) {
+        const Currency c = v.toCurrency();
+        if (c == Currency::fromRaw(std::numeric_limits<int64_t>::min()))
+            outOfRange();
+        return Variant(c < Currency() ? -c : c);
+    }
     if (v.isFloat() || v.isString())
         return Variant(std::fabs(v.toDouble()));
     const int64_t i = v.toInt64();
+    if (i == std::numeric_limits<int64_t>::min())
+        outOfRange();
     return makeInt(i < 0 ? -i : i);
 }
 Variant fnYearOf(const std::vector<Variant> &a) { return a[0].isNull() ? a[0] : Variant(YearOf(a[0].toDateTime())); }
@@ -420,7 +460,10 @@ public:
 private:
     [[noreturn]] void fail(const QString &message) const
     {
-        throw EReportError(QStringLiteral("%1 ve výrazu \"%2\" (pozice %3)").arg(message, m_s).arg(m_pos + 1));
+        // A long expression is named by its beginning; the position says where.
+        constexpr qsizetype shown = 80;
+        const QString source = m_s.size() > shown ? m_s.left(shown) + QStringLiteral("…") : m_s;
+        throw EReportError(QStringLiteral("%1 ve výrazu \"%2\" (pozice %3)").arg(message, source).arg(m_pos + 1));
     }
 
     void blanks()
@@ -504,29 +547,58 @@ private:
         }
     }
 
+    // Every level of nesting (parentheses, arguments, prefix operators) is
+    // counted; a template that nests deeper is refused when it is compiled.
+    class Nesting {
+    public:
+        explicit Nesting(Parser &p) : m_p(p)
+        {
+            if (++m_p.m_depth > ReportExpressionMaxDepth)
+                m_p.fail(QStringLiteral("Výraz je vnořen příliš hluboko (nejvýše %1 úrovní)")
+                             .arg(ReportExpressionMaxDepth));
+        }
+        ~Nesting() { --m_p.m_depth; }
+        Nesting(const Nesting &) = delete;
+        Nesting &operator=(const Nesting &) = delete;
+
+    private:
+        Parser &m_p;
+    };
+
+    // The chain's only operand stands for itself.
+    static NodePtr finish(std::unique_ptr<ChainNode> chain)
+    {
+        if (chain->isSingle())
+            return chain->takeFirst();
+        return chain;
+    }
+
     NodePtr parseOr()
     {
-        NodePtr l = parseAnd();
+        const Nesting level(*this);
+        auto chain = std::make_unique<ChainNode>(parseAnd());
         for (;;) {
             if (acceptKeyword("or"))
-                l = std::make_unique<BinaryNode>(BinOp::Or, std::move(l), parseAnd());
+                chain->add(BinOp::Or, parseAnd());
             else if (acceptKeyword("xor"))
-                l = std::make_unique<BinaryNode>(BinOp::Xor, std::move(l), parseAnd());
+                chain->add(BinOp::Xor, parseAnd());
             else
-                return l;
+                return finish(std::move(chain));
         }
     }
     NodePtr parseAnd()
     {
-        NodePtr l = parseNot();
+        auto chain = std::make_unique<ChainNode>(parseNot());
         while (acceptKeyword("and"))
-            l = std::make_unique<BinaryNode>(BinOp::And, std::move(l), parseNot());
-        return l;
+            chain->add(BinOp::And, parseNot());
+        return finish(std::move(chain));
     }
     NodePtr parseNot()
     {
-        if (acceptKeyword("not"))
+        if (acceptKeyword("not")) {
+            const Nesting level(*this);
             return std::make_unique<UnaryNode>(true, parseNot());
+        }
         return parseComparison();
     }
     NodePtr parseComparison()
@@ -538,44 +610,51 @@ private:
         } ops[] = {{"<>", BinOp::Ne}, {"<=", BinOp::Le}, {">=", BinOp::Ge},
                    {"=", BinOp::Eq},  {"<", BinOp::Lt},  {">", BinOp::Gt}};
         for (const auto &o : ops)
-            if (accept(o.sym))
-                return std::make_unique<BinaryNode>(o.op, std::move(l), parseAdditive());
+            if (accept(o.sym)) {
+                auto chain = std::make_unique<ChainNode>(std::move(l));
+                chain->add(o.op, parseAdditive());
+                return chain;
+            }
         return l;
     }
     NodePtr parseAdditive()
     {
-        NodePtr l = parseMultiplicative();
+        auto chain = std::make_unique<ChainNode>(parseMultiplicative());
         for (;;) {
             if (accept("+"))
-                l = std::make_unique<BinaryNode>(BinOp::Add, std::move(l), parseMultiplicative());
+                chain->add(BinOp::Add, parseMultiplicative());
             else if (accept("-"))
-                l = std::make_unique<BinaryNode>(BinOp::Sub, std::move(l), parseMultiplicative());
+                chain->add(BinOp::Sub, parseMultiplicative());
             else
-                return l;
+                return finish(std::move(chain));
         }
     }
     NodePtr parseMultiplicative()
     {
-        NodePtr l = parseUnary();
+        auto chain = std::make_unique<ChainNode>(parseUnary());
         for (;;) {
             if (accept("*"))
-                l = std::make_unique<BinaryNode>(BinOp::Mul, std::move(l), parseUnary());
+                chain->add(BinOp::Mul, parseUnary());
             else if (accept("/"))
-                l = std::make_unique<BinaryNode>(BinOp::Div, std::move(l), parseUnary());
+                chain->add(BinOp::Div, parseUnary());
             else if (acceptKeyword("div"))
-                l = std::make_unique<BinaryNode>(BinOp::IntDiv, std::move(l), parseUnary());
+                chain->add(BinOp::IntDiv, parseUnary());
             else if (acceptKeyword("mod"))
-                l = std::make_unique<BinaryNode>(BinOp::Mod, std::move(l), parseUnary());
+                chain->add(BinOp::Mod, parseUnary());
             else
-                return l;
+                return finish(std::move(chain));
         }
     }
     NodePtr parseUnary()
     {
-        if (accept("-"))
+        if (accept("-")) {
+            const Nesting level(*this);
             return std::make_unique<UnaryNode>(false, parseUnary());
-        if (accept("+"))
+        }
+        if (accept("+")) {
+            const Nesting level(*this);
             return parseUnary();
+        }
         return parsePrimary();
     }
 
@@ -807,6 +886,7 @@ private:
     const QString &m_s;
     ReportExprScope &m_scope;
     qsizetype m_pos = 0;
+    int m_depth = 0;
 };
 
 // The position after the "]" that closes the "[" at `open`, -1 when none.

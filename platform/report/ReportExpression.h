@@ -20,12 +20,20 @@
 // Compiling resolves every name through a scope (data sets and fields,
 // variables, aggregate bands), so an unknown name fails before anything is
 // printed. Variables are constants of one preparation and are folded in.
+//
+// Whole numbers are 64-bit and money keeps its range: a result outside
+// either is a report error, never wrapped. An expression nested deeper than
+// ReportExpressionMaxDepth levels (parentheses, function arguments, prefix
+// operators) is refused when it is compiled; chains of one operator level
+// ("1 + 2 + 3 ...") are evaluated in a loop, however long.
 
 #include "Variant.h"
 
 #include <QString>
 #include <memory>
 #include <vector>
+
+constexpr int ReportExpressionMaxDepth = 256;
 
 enum class ReportSystemValue { Page, TotalPages, Line, LineThrough, Date, Time, Now };
 enum class ReportAggregateKind { Sum, Count, Avg, Min, Max };

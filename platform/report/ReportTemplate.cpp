@@ -8,6 +8,7 @@
 #include "ReportUnits.h"
 
 #include <QSet>
+#include <algorithm>
 
 QFont ReportFont::toQFont() const
 {
@@ -111,11 +112,7 @@ std::unique_ptr<T> cloneBand(const std::unique_ptr<T> &band)
 } // namespace
 
 ReportBand::ReportBand(const ReportBand &o)
-    : ReportComponent(o), type(o.type), height(o.height), stretch(o.stretch), keepTogether(o.keepTogether),
-      startNewPage(o.startNewPage), printOnFirstPage(o.printOnFirstPage), printOnLastPage(o.printOnLastPage),
-      reprintOnNewPage(o.reprintOnNewPage), dataSet(o.dataSet), rowCount(o.rowCount), filter(o.filter),
-      masterFields(o.masterFields), detailFields(o.detailFields), columns(o.columns), columnWidth(o.columnWidth),
-      columnGap(o.columnGap), skipLabels(o.skipLabels), condition(o.condition), child(cloneBand(o.child)), header(cloneBand(o.header)),
+    : ReportComponent(o), ReportBandSettings(o), type(o.type), child(cloneBand(o.child)), header(cloneBand(o.header)),
       footer(cloneBand(o.footer)), groupFooter(cloneBand(o.groupFooter))
 {
     objects.reserve(o.objects.size());
@@ -127,9 +124,7 @@ ReportBand::ReportBand(const ReportBand &o)
 }
 
 ReportPage::ReportPage(const ReportPage &o)
-    : ReportComponent(o), paperWidth(o.paperWidth), paperHeight(o.paperHeight), orientation(o.orientation),
-      marginLeft(o.marginLeft), marginTop(o.marginTop), marginRight(o.marginRight), marginBottom(o.marginBottom),
-      titleBeforeHeader(o.titleBeforeHeader), reportTitle(cloneBand(o.reportTitle)),
+    : ReportComponent(o), ReportPageSettings(o), reportTitle(cloneBand(o.reportTitle)),
       reportSummary(cloneBand(o.reportSummary)), pageHeader(cloneBand(o.pageHeader)),
       pageFooter(cloneBand(o.pageFooter)), columnHeader(cloneBand(o.columnHeader)),
       columnFooter(cloneBand(o.columnFooter))
@@ -153,6 +148,14 @@ QRectF ReportPage::printableRect() const
 {
     const double l = MmToReportUnits(marginLeft), t = MmToReportUnits(marginTop);
     return QRectF(l, t, pageWidth() - l - MmToReportUnits(marginRight), pageHeight() - t - MmToReportUnits(marginBottom));
+}
+
+double ReportPage::effectiveColumnWidth() const
+{
+    const int n = std::max(columns, 1);
+    if (columnWidth > 0)
+        return columnWidth;
+    return (printableRect().width() - columnGap * (n - 1)) / n;
 }
 
 bool ReportPaperSize(const QString &name, double &width, double &height)
@@ -224,6 +227,61 @@ ReportComponent *ReportTemplate::find(const QString &wanted) const
             found = &c;
     });
     return found;
+}
+
+namespace {
+
+int tablesIn(const ReportBand &band)
+{
+    return static_cast<int>(std::count_if(band.objects.begin(), band.objects.end(), [](const auto &o) {
+        return o->kind() == ReportComponentKind::Table;
+    }));
+}
+
+// Labels, tables and page columns where the engine can print them.
+void checkBandSupported(const ReportBand &band, const ReportPage &page, bool topLevel, bool onLabel)
+{
+    if (tablesIn(band) > 1)
+        throw EReportError(QStringLiteral("Pás \"%1\" smí obsahovat jen jednu tabulku").arg(band.name));
+    if (onLabel && tablesIn(band) > 0)
+        throw EReportError(QStringLiteral("Tabulku v pásu \"%1\" nelze tisknout na štítku").arg(band.name));
+    if (band.isData() && band.columns > 0) {
+        if (!topLevel || band.type != ReportBandType::MasterData)
+            throw EReportError(
+                QStringLiteral("Pás \"%1\": štítky (columns) může tisknout jen hlavní datový pás mimo skupiny").arg(band.name));
+        if (page.columns > 1)
+            throw EReportError(QStringLiteral("Stránka \"%1\" má sloupce a nemůže tisknout štítky pásu \"%2\"")
+                                   .arg(page.name, band.name));
+        onLabel = true;
+    }
+    for (const ReportBand *b : {band.child.get(), band.header.get(), band.footer.get(), band.groupFooter.get()})
+        if (b)
+            checkBandSupported(*b, page, false, onLabel && b == band.child.get());
+    for (const auto &d : band.details)
+        checkBandSupported(*d, page, false, onLabel);
+}
+
+} // namespace
+
+void ReportTemplate::checkSupported() const
+{
+    for (const auto &page : pages) {
+        if (page->columns < 1)
+            throw EReportError(QStringLiteral("Stránka \"%1\" musí mít aspoň jeden sloupec").arg(page->name));
+        if (page->columns > 1 && page->columnWidth * page->columns + page->columnGap * (page->columns - 1)
+                                     > page->printableRect().width() + 0.5)
+            throw EReportError(QStringLiteral("Sloupce stránky \"%1\" jsou širší než stránka").arg(page->name));
+        if (page->printableRect().width() <= 0 || page->printableRect().height() <= 0)
+            throw EReportError(QStringLiteral("Okraje stránky \"%1\" nenechávají místo pro tisk").arg(page->name));
+        for (const ReportBand *b : {page->reportTitle.get(), page->reportSummary.get(), page->pageHeader.get(),
+                                    page->pageFooter.get(), page->columnHeader.get(), page->columnFooter.get()})
+            if (b)
+                checkBandSupported(*b, *page, false, false);
+        for (const auto &b : page->bands) {
+            // A group's innermost data band is no label band either.
+            checkBandSupported(*b, *page, b->type == ReportBandType::MasterData, false);
+        }
+    }
 }
 
 void ReportTemplate::checkNames() const

@@ -163,7 +163,8 @@ public:
     QString dataSet, dataField;
 };
 
-// Rich text held as RTF; outputs render it through the RTF codec.
+// Rich text held as RTF, with "[...]" expressions in its text as a memo has
+// them; outputs render it through the RTF codec.
 class ReportRichText : public ReportObject {
 public:
     ReportComponentKind kind() const override { return ReportComponentKind::RichText; }
@@ -172,6 +173,7 @@ public:
     QString rtf;
     ReportFrame frame;
     QColor fill;
+    bool allowExpressions = true; // "[...]" in the text are expressions
     QString dataSet, dataField;
 };
 
@@ -187,7 +189,10 @@ struct ReportTableCellStyle {
 // are numbered, columns keyed by their caption in the order the columns
 // first receive a value. It prints as a header row of the captions and a row
 // per number; a table longer than the page continues on the next page with
-// the header repeated. The events shape columns, cells and rows as they print.
+// the header repeated. A table wider than the page prints its columns in
+// groups that fit, each group on new pages with all the rows, or, with
+// fitWidth, shrinks to the page. The events shape columns, cells and rows as
+// they print.
 class ReportTable : public ReportObject {
 public:
     ReportComponentKind kind() const override { return ReportComponentKind::Table; }
@@ -212,6 +217,7 @@ public:
     double headerHeight = 0; // minimum
     double paddingX = 2, paddingY = 1, lineSpacing = 2;
     bool wordWrap = true;
+    bool fitWidth = false; // shrinks columns and fonts to the page's width
 
     // Events: a column's width, a data cell's style, the header cell's style
     // (with how far it is lifted up and made taller), a row's height.
@@ -241,25 +247,13 @@ enum class ReportBandType {
     Child,
 };
 
-class ReportBand : public ReportComponent {
-public:
-    explicit ReportBand(ReportBandType type = ReportBandType::MasterData) : type(type) {}
-    ReportBand(const ReportBand &other);
-    ReportBand &operator=(const ReportBand &) = delete;
-    ReportComponentKind kind() const override { return ReportComponentKind::Band; }
-    bool isData() const { return type == ReportBandType::MasterData || type == ReportBandType::DetailData; }
-    template <class T>
-    T *add(std::unique_ptr<T> object)
-    {
-        T *raw = object.get();
-        objects.push_back(std::move(object));
-        return raw;
-    }
-
-    ReportBandType type;
+// The settings of a band (everything but its name, visibility, objects and
+// nested bands); copied as a whole, so a new setting is never left out.
+struct ReportBandSettings {
     double height = 0;
     bool stretch = false;        // grows to its objects
     bool keepTogether = false;   // data: a row with its details; group: the whole group
+    bool allowSplit = false;     // breaks across pages where it stands, even when it would fit a page whole
     bool startNewPage = false;
     bool printOnFirstPage = true; // page header and footer
     bool printOnLastPage = true;
@@ -282,6 +276,24 @@ public:
 
     // Group header: the group changes when the condition's value does.
     QString condition;
+};
+
+class ReportBand : public ReportComponent, public ReportBandSettings {
+public:
+    explicit ReportBand(ReportBandType type = ReportBandType::MasterData) : type(type) {}
+    ReportBand(const ReportBand &other);
+    ReportBand &operator=(const ReportBand &) = delete;
+    ReportComponentKind kind() const override { return ReportComponentKind::Band; }
+    bool isData() const { return type == ReportBandType::MasterData || type == ReportBandType::DetailData; }
+    template <class T>
+    T *add(std::unique_ptr<T> object)
+    {
+        T *raw = object.get();
+        objects.push_back(std::move(object));
+        return raw;
+    }
+
+    ReportBandType type;
 
     std::vector<std::unique_ptr<ReportObject>> objects;
     std::unique_ptr<ReportBand> child;          // printed right after this band
@@ -294,23 +306,34 @@ public:
 
 enum class ReportOrientation { Portrait, Landscape };
 
-class ReportPage : public ReportComponent {
+// The settings of a page (paper, margins, columns); copied as a whole.
+struct ReportPageSettings {
+    // Paper in millimetres as it stands in portrait.
+    double paperWidth = 210, paperHeight = 297;
+    ReportOrientation orientation = ReportOrientation::Portrait;
+    double marginLeft = 10, marginTop = 10, marginRight = 10, marginBottom = 10;
+    bool titleBeforeHeader = true;
+    // Columns: the data flows down the first column, then the next; the
+    // title, page header and page footer span the page, column header and
+    // footer stand in every column. Width 0: the page shared out.
+    int columns = 1;
+    double columnWidth = 0, columnGap = 0; // report units
+};
+
+class ReportPage : public ReportComponent, public ReportPageSettings {
 public:
     ReportPage() = default;
     ReportPage(const ReportPage &other);
     ReportPage &operator=(const ReportPage &) = delete;
     ReportComponentKind kind() const override { return ReportComponentKind::Page; }
 
-    // Paper in millimetres as it stands in portrait.
-    double paperWidth = 210, paperHeight = 297;
-    ReportOrientation orientation = ReportOrientation::Portrait;
-    double marginLeft = 10, marginTop = 10, marginRight = 10, marginBottom = 10;
-    bool titleBeforeHeader = true;
-
     // Sizes in report units, oriented.
     double pageWidth() const;
     double pageHeight() const;
     QRectF printableRect() const;
+    // The width of one column and its left edge from the printable area's.
+    double effectiveColumnWidth() const;
+    double columnLeft(int column) const { return column * (effectiveColumnWidth() + columnGap); }
 
     std::unique_ptr<ReportBand> reportTitle, reportSummary, pageHeader, pageFooter, columnHeader, columnFooter;
     // Data bands and group headers, printed in order.
@@ -341,6 +364,9 @@ public:
     void forEachComponent(const std::function<void(ReportComponent &)> &visit) const;
     // EReportError for an empty or repeated name.
     void checkNames() const;
+    // EReportError naming what the engine cannot print as the template asks
+    // (labels, tables and page columns where they cannot stand).
+    void checkSupported() const;
 
     QString name;
     ReportVariables variables;

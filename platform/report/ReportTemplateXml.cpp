@@ -95,6 +95,7 @@ public:
             fail(m_xml.errorString());
         try {
             tpl.checkNames();
+            tpl.checkSupported();
         } catch (const EReportError &e) {
             throw EReportError(QStringLiteral("Šablona sestavy: %1").arg(e.message()));
         }
@@ -270,6 +271,9 @@ private:
         page->marginRight = a.number("marginRight", page->marginRight);
         page->marginBottom = a.number("marginBottom", page->marginBottom);
         page->titleBeforeHeader = a.boolean("titleBeforeHeader", page->titleBeforeHeader);
+        page->columns = a.integer("columns", page->columns);
+        page->columnWidth = a.number("columnWidth", page->columnWidth);
+        page->columnGap = a.number("columnGap", page->columnGap);
         a.done();
         if (page->paperWidth <= 0 || page->paperHeight <= 0)
             fail(QStringLiteral("Rozměry papíru musí být kladné"));
@@ -312,6 +316,7 @@ private:
         band->visible = a.boolean("visible", true);
         band->stretch = a.boolean("stretch", false);
         band->keepTogether = a.boolean("keepTogether", false);
+        band->allowSplit = a.boolean("allowSplit", false);
         band->startNewPage = a.boolean("startNewPage", false);
         if (type == ReportBandType::PageHeader || type == ReportBandType::PageFooter) {
             band->printOnFirstPage = a.boolean("printOnFirstPage", true);
@@ -495,6 +500,7 @@ private:
             readCommon(a, *r);
             readFrame(a, r->frame);
             r->fill = a.color("fill", QColor());
+            r->allowExpressions = a.boolean("expressions", r->allowExpressions);
             r->dataSet = a.text("dataSet");
             r->dataField = a.text("dataField");
             a.done();
@@ -525,6 +531,7 @@ private:
             t->paddingY = a.number("paddingY", t->paddingY);
             t->lineSpacing = a.number("lineSpacing", t->lineSpacing);
             t->wordWrap = a.boolean("wordWrap", t->wordWrap);
+            t->fitWidth = a.boolean("fitWidth", t->fitWidth);
             a.done();
             m_xml.skipCurrentElement();
             band.objects.push_back(std::move(t));
@@ -651,6 +658,9 @@ private:
         number("marginRight", p.marginRight, d.marginRight);
         number("marginBottom", p.marginBottom, d.marginBottom);
         boolean("titleBeforeHeader", p.titleBeforeHeader, d.titleBeforeHeader);
+        number("columns", p.columns, d.columns);
+        number("columnWidth", p.columnWidth, d.columnWidth);
+        number("columnGap", p.columnGap, d.columnGap);
         for (const ReportBand *b : {p.reportTitle.get(), p.pageHeader.get(), p.columnHeader.get()})
             if (b)
                 writeBand(*b);
@@ -671,6 +681,7 @@ private:
         boolean("visible", b.visible, true);
         boolean("stretch", b.stretch, false);
         boolean("keepTogether", b.keepTogether, false);
+        boolean("allowSplit", b.allowSplit, false);
         boolean("startNewPage", b.startNewPage, false);
         if (b.type == ReportBandType::PageHeader || b.type == ReportBandType::PageFooter) {
             boolean("printOnFirstPage", b.printOnFirstPage, true);
@@ -680,8 +691,7 @@ private:
             boolean("reprintOnNewPage", b.reprintOnNewPage, false);
         if (b.isData()) {
             text("dataSet", b.dataSet);
-            if (b.dataSet.isEmpty())
-                number("rowCount", b.rowCount, 1);
+            number("rowCount", b.rowCount, 1);
             text("filter", b.filter);
             text("masterFields", b.masterFields);
             text("detailFields", b.detailFields);
@@ -835,6 +845,7 @@ private:
             writeCommon(r);
             writeFrame(r.frame);
             color("fill", r.fill, QColor());
+            boolean("expressions", r.allowExpressions, true);
             text("dataSet", r.dataSet);
             text("dataField", r.dataField);
             m_xml.writeCharacters(r.rtf);
@@ -864,6 +875,7 @@ private:
             number("paddingY", t.paddingY, d.paddingY);
             number("lineSpacing", t.lineSpacing, d.lineSpacing);
             boolean("wordWrap", t.wordWrap, d.wordWrap);
+            boolean("fitWidth", t.fitWidth, d.fitWidth);
             m_xml.writeEndElement();
             break;
         }

@@ -24,6 +24,7 @@ std::vector<ReportTextLine> ReportTextMetrics::lines(const QString &text, double
     if (text.isEmpty())
         return lines;
     QStringView rest(text);
+    qsizetype base = 0;
     for (;;) {
         const qsizetype br = rest.indexOf(QLatin1Char('\n'));
         QStringView paragraph = br < 0 ? rest : rest.left(br);
@@ -32,7 +33,7 @@ std::vector<ReportTextLine> ReportTextMetrics::lines(const QString &text, double
         const QString par = paragraph.toString();
         const double natural = m_metrics.horizontalAdvance(par);
         if (!wordWrap || width <= 0 || par.isEmpty() || natural <= width) {
-            lines.push_back({par, natural, true});
+            lines.push_back({par, natural, true, base});
         } else {
             QTextLayout layout(par, m_font, referenceDevice());
             QTextOption option;
@@ -44,7 +45,7 @@ std::vector<ReportTextLine> ReportTextMetrics::lines(const QString &text, double
                 QString part = par.mid(line.textStart(), line.textLength());
                 while (part.size() > 1 && part.back().isSpace())
                     part.chop(1);
-                lines.push_back({part, line.naturalTextWidth(), false});
+                lines.push_back({part, line.naturalTextWidth(), false, base + line.textStart()});
             }
             layout.endLayout();
             lines.back().paragraphEnd = true;
@@ -52,6 +53,7 @@ std::vector<ReportTextLine> ReportTextMetrics::lines(const QString &text, double
         if (br < 0)
             break;
         rest = rest.mid(br + 1);
+        base += br + 1;
     }
     return lines;
 }

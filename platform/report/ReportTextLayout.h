@@ -15,6 +15,7 @@ struct ReportTextLine {
     QString text;
     double width = 0; // at 96 dpi
     bool paragraphEnd = false; // the last line before a line break or the end
+    qsizetype start = 0;       // where the line starts in the whole text
 };
 
 class ReportTextMetrics {

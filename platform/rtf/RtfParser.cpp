@@ -265,7 +265,9 @@ private:
     void handleWord(W w, int param, bool hasParam, bool star, bool fresh);
     void startDestination(W w, bool star);
     void textWord(Frame &f, W w, int param, bool hasParam);
-    void route(QChar c);
+    // `spelledOut`: the character came as \'hh or \uN, so a control
+    // character is text, not the layout of the RTF source.
+    void route(QChar c, bool spelledOut = false);
     void flushBytes();
     void flushText();
     void flushAll()
@@ -610,7 +612,7 @@ void Parser::character(QChar c)
     route(c);
 }
 
-void Parser::route(QChar c)
+void Parser::route(QChar c, bool spelledOut)
 {
     if (m_frames.empty()) return;
     Frame &f = top();
@@ -619,7 +621,9 @@ void Parser::route(QChar c)
     case Dest::Text: {
         if (f.st.ch.hidden) return;
         const char16_t u = c.unicode();
-        if (u < 0x20 && u != '\t') return;
+        // Line ends are \par and \line; other control characters are kept
+        // only where they were spelled out.
+        if (u < 0x20 && u != '\t' && !(spelledOut && u != 0 && u != '\r' && u != '\n')) return;
         // Characters with a structural meaning in the document model.
         if (u == 0xFFFC || u == 0xFDD0 || u == 0xFDD1 || u == 0x2029 || u == 0xFEFF) return;
         for (; m_cellTabs > 0; --m_cellTabs) m_run += QLatin1Char('\t');
@@ -651,7 +655,7 @@ void Parser::flushBytes()
     if (m_bytes.isEmpty()) return;
     const QString text = m_decoder.decode(m_bytes, codePage());
     m_bytes.clear();
-    for (QChar c : text) route(c);
+    for (QChar c : text) route(c, true);
 }
 
 void Parser::flushText()
@@ -938,7 +942,7 @@ void Parser::textWord(Frame &f, W w, int param, bool hasParam)
     case W::u: {
         const char16_t u = param < -32768 || param > 65535 ? char16_t(QChar::ReplacementCharacter)
                                                             : char16_t(param < 0 ? param + 65536 : param);
-        if (u) route(QChar(u));
+        if (u) route(QChar(u), true);
         m_skip = f.st.uc;
         break;
     }

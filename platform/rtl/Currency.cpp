@@ -7,11 +7,12 @@
 #include <cmath>
 #include <limits>
 
-namespace {
-[[noreturn]] void outOfRange()
+void CurrencyOutOfRange()
 {
     throw EConvertError(QStringLiteral("Currency result out of range"));
 }
+
+namespace {
 
 // Rounds n / d to the nearest integer, ties to even; a quotient outside the
 // 64 bits is an error, never wrapped.
@@ -29,7 +30,7 @@ int64_t divRoundEven(__int128 n, __int128 d)
     }
     const __int128 twice = r * 2;
     if (twice > d || (twice == d && (q & 1))) q += 1;
-    if (q < std::numeric_limits<int64_t>::min() || q > std::numeric_limits<int64_t>::max()) outOfRange();
+    if (q < std::numeric_limits<int64_t>::min() || q > std::numeric_limits<int64_t>::max()) CurrencyOutOfRange();
     return static_cast<int64_t>(q);
 }
 
@@ -64,7 +65,7 @@ Currency Currency::multipliedBy(double factor) const
     // Estimated first: far too large is an error, far too small is zero, and
     // the exact steps below then stay inside 128 bits.
     const long double estimate = std::fabs(static_cast<long double>(m_raw) * factor);
-    if (estimate > 1e19L) outOfRange();
+    if (estimate > 1e19L) CurrencyOutOfRange();
     if (estimate < 0.25L) return Currency();
     // Through the exact decimal of the factor, so that 0.21 stays 21/100.
     const DecimalNumber d = DecimalNumber::fromDouble(factor, 15);
@@ -78,8 +79,8 @@ Currency Currency::multipliedBy(double factor) const
     } else {
         for (int i = 0; i < -scale; ++i) n *= 10;
     }
-    int64_t r = divRoundEven(n, den);
-    return fromRaw(d.negative ? -r : r);
+    if (d.negative) n = -n; // the sign before rounding: -(smallest amount) does not fit
+    return fromRaw(divRoundEven(n, den));
 }
 
 bool Currency::tryFromDecimalText(const QString &text, Currency &result)
@@ -134,9 +135,10 @@ bool Currency::tryFromDecimalText(const QString &text, Currency &result)
 
 QString Currency::toDecimalText() const
 {
-    const int64_t mag = m_raw < 0 ? -m_raw : m_raw;
+    // Unsigned, so that the smallest amount has its magnitude too.
+    const uint64_t mag = m_raw < 0 ? 0ULL - static_cast<uint64_t>(m_raw) : static_cast<uint64_t>(m_raw);
     QString s = QString::number(mag / 10000);
-    int64_t frac = mag % 10000;
+    const uint64_t frac = mag % 10000;
     if (frac) {
         QString f = QStringLiteral("%1").arg(frac, 4, 10, QLatin1Char('0'));
         while (f.endsWith(QLatin1Char('0'))) f.chop(1);

@@ -1,16 +1,21 @@
 #pragma once
 // Currency: a fixed-point amount in ten-thousandths held in 64 bits, as the
 // money values are stored and computed. Sums are exact; products and
-// conversions from double round to four decimals with ties to even.
+// conversions from double round to four decimals with ties to even. Every
+// operator and conversion raises EConvertError for a result outside the 64
+// bits, never wraps.
 
 #include <QString>
 #include <cstdint>
+
+// Raises EConvertError: a Currency result outside the range.
+[[noreturn]] void CurrencyOutOfRange();
 
 class Currency {
 public:
     constexpr Currency() = default;
     constexpr Currency(int value) : m_raw(static_cast<int64_t>(value) * 10000) {}
-    constexpr Currency(int64_t value) : m_raw(value * 10000) {}
+    constexpr Currency(int64_t value) : m_raw(checkedMul(value, 10000)) {}
 
     static constexpr Currency fromRaw(int64_t raw)
     {
@@ -28,14 +33,14 @@ public:
     // The exact value with "." and no trailing zeros ("12.5", "-0.0001", "3").
     QString toDecimalText() const;
 
-    Currency operator-() const { return fromRaw(-m_raw); }
-    Currency &operator+=(Currency o) { m_raw += o.m_raw; return *this; }
-    Currency &operator-=(Currency o) { m_raw -= o.m_raw; return *this; }
-    friend Currency operator+(Currency a, Currency b) { return fromRaw(a.m_raw + b.m_raw); }
-    friend Currency operator-(Currency a, Currency b) { return fromRaw(a.m_raw - b.m_raw); }
-    friend Currency operator*(Currency a, Currency b); // EConvertError when out of range
-    friend Currency operator*(Currency a, int64_t b) { return fromRaw(a.m_raw * b); }
-    friend Currency operator*(Currency a, int b) { return fromRaw(a.m_raw * b); }
+    Currency operator-() const { return fromRaw(checkedSub(0, m_raw)); }
+    Currency &operator+=(Currency o) { m_raw = checkedAdd(m_raw, o.m_raw); return *this; }
+    Currency &operator-=(Currency o) { m_raw = checkedSub(m_raw, o.m_raw); return *this; }
+    friend Currency operator+(Currency a, Currency b) { return fromRaw(checkedAdd(a.m_raw, b.m_raw)); }
+    friend Currency operator-(Currency a, Currency b) { return fromRaw(checkedSub(a.m_raw, b.m_raw)); }
+    friend Currency operator*(Currency a, Currency b);
+    friend Currency operator*(Currency a, int64_t b) { return fromRaw(checkedMul(a.m_raw, b)); }
+    friend Currency operator*(Currency a, int b) { return fromRaw(checkedMul(a.m_raw, b)); }
     // Division gives a floating value, as it does for Currency operands in Delphi.
     friend double operator/(Currency a, Currency b) { return static_cast<double>(a.m_raw) / static_cast<double>(b.m_raw); }
     // Multiplies by a factor given as a double (a rate, a quantity), rounded half to even.
@@ -46,6 +51,25 @@ public:
     friend constexpr bool operator==(Currency a, Currency b) = default;
 
 private:
+    static constexpr int64_t checkedAdd(int64_t a, int64_t b)
+    {
+        int64_t r = 0;
+        if (__builtin_add_overflow(a, b, &r)) CurrencyOutOfRange();
+        return r;
+    }
+    static constexpr int64_t checkedSub(int64_t a, int64_t b)
+    {
+        int64_t r = 0;
+        if (__builtin_sub_overflow(a, b, &r)) CurrencyOutOfRange();
+        return r;
+    }
+    static constexpr int64_t checkedMul(int64_t a, int64_t b)
+    {
+        int64_t r = 0;
+        if (__builtin_mul_overflow(a, b, &r)) CurrencyOutOfRange();
+        return r;
+    }
+
     int64_t m_raw = 0;
 };
 

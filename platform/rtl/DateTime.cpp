@@ -23,19 +23,26 @@ std::function<TDateTime()> &nowProvider()
 constexpr int64_t kFirstDay = -693593; // 1 Jan 0001
 constexpr int64_t kLastDay = 2958465;  // 31 Dec 9999
 
+[[noreturn]] void outsideCalendar(TDateTime dt)
+{
+    throw EConvertError(QStringLiteral("Invalid date and time value %1: only the years 1 to 9999 can be used")
+                            .arg(dt, 0, 'g', 17));
+}
+
 // NaN, the infinities and values outside the years 1 to 9999 are refused
 // before anything casts them to an integer.
 void checkDateTime(TDateTime dt)
 {
-    if (!(dt > static_cast<double>(kFirstDay - 1) && dt < static_cast<double>(kLastDay + 1)))
-        throw EConvertError(QStringLiteral("Invalid date and time value %1: only the years 1 to 9999 can be used")
-                                .arg(dt, 0, 'g', 17));
+    if (!(dt > static_cast<double>(kFirstDay - 1) && dt < static_cast<double>(kLastDay + 1))) outsideCalendar(dt);
 }
 
 // Whole days and milliseconds of the day, the fraction always counted forward.
+// Taking a value apart also accepts the day on either side of the calendar,
+// as the platform did: the day before 1 Jan 0001 decodes as 0/0/0, the day
+// after 31 Dec 9999 as 1 Jan 10000.
 void splitDateTime(TDateTime dt, int64_t &days, int64_t &msec)
 {
-    checkDateTime(dt);
+    if (!(dt > static_cast<double>(kFirstDay - 2) && dt < static_cast<double>(kLastDay + 2))) outsideCalendar(dt);
     days = static_cast<int64_t>(std::trunc(dt));
     msec = std::llround(std::fabs(dt - std::trunc(dt)) * MSecsPerDay);
     if (msec >= MSecsPerDay) { // a value a hair below midnight rounds up to the next day
@@ -97,6 +104,8 @@ bool IsLeapYear(int year)
 
 int DaysInAMonth(int year, int month)
 {
+    // Month 0 comes from decoding the day before 1 Jan 0001.
+    if (month < 1 || month > 12) throw EConvertError(QStringLiteral("Invalid month %1").arg(month));
     return kMonthDays[IsLeapYear(year)][month - 1];
 }
 

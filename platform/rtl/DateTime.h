@@ -3,7 +3,8 @@
 // fraction. Before that day the value is negative and the fraction still
 // counts forward from midnight (-1.25 is 29 Dec 1899 06:00). Everything that
 // takes a value apart raises EConvertError for NaN, the infinities and values
-// outside the years 1 to 9999.
+// outside the years 1 to 9999, except that the day before 1 Jan 0001 decodes
+// as year, month and day 0 and the day after 31 Dec 9999 as 1 Jan 10000.
 
 #include <QString>
 #include <cstdint>
@@ -18,7 +19,7 @@ constexpr int64_t MSecsPerDay = 86400000;
 constexpr int DateDelta = 693594; // days from 1 Jan 0001 to 30 Dec 1899
 
 bool IsLeapYear(int year);
-int DaysInAMonth(int year, int month);
+int DaysInAMonth(int year, int month); // EConvertError for a month outside 1 to 12
 
 bool TryEncodeDate(int year, int month, int day, TDateTime &result);
 TDateTime EncodeDate(int year, int month, int day); // EConvertError when invalid

@@ -50,17 +50,6 @@ bool LastExceptionStack(uint64_t threadId, RecordedStack &result)
     return true;
 }
 
-QStringList SymbolizeStack(const std::vector<void *> &addresses)
-{
-    QStringList out;
-    if (addresses.empty()) return out;
-    std::unique_ptr<char *, decltype(&std::free)> symbols(
-        backtrace_symbols(addresses.data(), static_cast<int>(addresses.size())), &std::free);
-    if (!symbols) return out;
-    for (size_t i = 0; i < addresses.size(); ++i) out << QString::fromLocal8Bit(symbols.get()[i]);
-    return out;
-}
-
 Exception::Exception(QString message) : m_message(std::move(message)), m_what(m_message.toStdString())
 {
     void *frames[kMaxFrames];

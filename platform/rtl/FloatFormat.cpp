@@ -383,7 +383,9 @@ QString DecimalToStrF(const DecimalNumber &value, TFloatFormat format, int preci
     case ffCurrency: {
         digits = std::clamp(digits, 0, 18);
         const DecimalNumber r = roundedForFixed(value, precision, digits);
-        if (r.exponent > precision) return DecimalToStrF(r, ffGeneral, precision, digits);
+        // Too many integer digits: the general format, whose exponent keeps
+        // the asked digits only where that format has room for them (0 to 4).
+        if (r.exponent > precision) return DecimalToStrF(r, ffGeneral, precision, digits <= 4 ? digits : 0);
         if (format != ffCurrency) return fixedText(r, digits, format == ffNumber);
         DecimalNumber mag = r;
         mag.negative = false;

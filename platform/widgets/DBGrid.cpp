@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <algorithm>
 
@@ -737,12 +738,25 @@ int DBGrid::DataWidth(const GridColumn &column) const
 
 int DBGrid::TitleWidth(const GridColumn &column) const
 {
-    const QFontMetrics fm(horizontalHeader()->font());
-    const QStringList lines = m_multiTitle ? column.Title().split(QLatin1Char('|')) : QStringList{column.Title()};
+    const QHeaderView *h = horizontalHeader();
+    // The style draws the title of the column with the current cell in bold.
+    QFont bold = h->font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    const auto lines = [this](const GridColumn &c) {
+        return m_multiTitle ? c.Title().split(QLatin1Char('|')) : QStringList{c.Title()};
+    };
     int width = 0;
-    for (const QString &line : lines) width = std::max(width, fm.horizontalAdvance(line));
-    // The sort marker and the header's margins.
-    return width + fm.height() + 8;
+    for (const QString &line : lines(column)) width = std::max(width, fm.horizontalAdvance(line));
+    // The header is as tall as its tallest title; the sort marker beside the
+    // text takes half that height and two margins, the text two more.
+    qsizetype rows = lines(column).size();
+    for (int i = 0; i < ColumnCount(); ++i) rows = std::max(rows, lines(*Column(i)).size());
+    const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+    int height = int(rows) * fm.height() + 2 * margin;
+    if (h->count() > 0) height = std::max(height, h->sizeHint().height());
+    if (h->isVisible()) height = std::max(height, h->height());
+    return width + 4 * margin + height / 2 + 1;
 }
 
 void DBGrid::SaveColumnsLayoutIni(const QString &iniFileName, const QString &section, bool deleteSection)

@@ -247,3 +247,15 @@ INSERT INTO DPH (yy, mm, PlatceDPH, DPHs, DPHz, LimitZDD, ZapocitatSlevuDoDPH, Z
 VALUES (2013, 1, True, 15, 21, 1000000, False, 0, 0);
 INSERT INTO DPH (yy, mm, PlatceDPH, DPHs, DPHz, LimitZDD, ZapocitatSlevuDoDPH, ZaokDPH, ZaokDPHMaloobchod)
 VALUES (2024, 1, True, 12, 21, 2000000, False, 0, 0);
+
+-- The invoices' number series, so that the first invoice is numbered without
+-- any setting up: the year and a four-digit sequence (2024/0001), counted
+-- again each year. Kod: the invoices' table identity and the series number;
+-- TypAg: the number series' code list; Data: its settings, one per line.
+INSERT INTO Cis (Kod, TypAg, Nazev, Data, EditMode, cProvozovny)
+VALUES ('6;7;0;0001', 6, 'Vydané faktury', '_CisloOd=1
+_CisloDo=999999999
+_Maska=rrrr/@@@@
+_NazevPole=dVystav
+_Typ=0
+_KodPokl=0', 0, 0);

@@ -73,14 +73,19 @@ public:
     }
     const TCisRadaClass *GetCisRadaClass() const override { return &TCisRadaPvrClass::Instance(); }
     TTypTabAg GetFilterCisRady() const override { return MakeTypTabAg(aplPelvar, TypTab, 0); }
-    // What the data module does: the series table shows this class's series of a type.
-    void SetFilterCisRady(int typ, int kodPokl, const IntegerArray &, const IntegerArray &) const override
+    // What the data module does: the series table shows this class's series
+    // of a type, only the allowed ids when some are given, never the forbidden ones.
+    void SetFilterCisRady(int typ, int kodPokl, const IntegerArray &poleId,
+                          const IntegerArray &poleZakazanaId) const override
     {
         filterLog().calls << QStringLiteral("Set %1 %2").arg(typ).arg(kodPokl);
         const QString prefix = QStringLiteral("6;%1;0;").arg(TypTab);
-        TCisRadaPvrClass::Instance().GetMemoryTable()->OnFilterRecord = [prefix, typ](DataSet &ds, bool &accept) {
+        TCisRadaPvrClass::Instance().GetMemoryTable()->OnFilterRecord = [prefix, typ, poleId,
+                                                                          poleZakazanaId](DataSet &ds, bool &accept) {
+            const int id = ds.FieldByName(QStringLiteral("Id"))->AsInteger();
             accept = ds.FieldByName(QStringLiteral("Kod"))->AsString().startsWith(prefix) &&
-                     (typ == 0 || ds.FieldByName(QStringLiteral("_Typ"))->AsInteger() == typ);
+                     (typ == 0 || ds.FieldByName(QStringLiteral("_Typ"))->AsInteger() == typ) &&
+                     (poleId.isEmpty() || poleId.contains(id)) && !poleZakazanaId.contains(id);
         };
     }
     void ClearFilterCisRady() const override

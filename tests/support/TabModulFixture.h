@@ -286,6 +286,14 @@ struct TabFixture : ::testing::Test {
         TLogMX &log = TLogMX::create();
         log.SetLogDir(root);
         log.SetLogFile(QStringLiteral("PvrLog.txt"));
+        {
+            // The framework's tests make their own number series: the
+            // product's shipped invoice series is left out of the template.
+            TAdoConnectionMX sablona;
+            sablona.SetConnectionString(JetConnectionString(SablonaDbFile(QStringLiteral("Pvr")), QString()));
+            sablona.Open();
+            ExecSQL(QStringLiteral("DELETE FROM Cis WHERE TypAg = 6"), &sablona);
+        }
         fw = std::make_unique<urtest::UrFramework>();
         for (const TZaznamClass *cls :
              std::initializer_list<const TZaznamClass *>{&TUzivClass::Instance(), &TCisNasSpolClass::Instance(),

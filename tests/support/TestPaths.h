@@ -1,8 +1,8 @@
 #pragma once
-// Folders of the source tree the tests read from. They are compiled into
-// one file of the support library only, so that every other test file is
-// the same wherever the tree is checked out and the compiler cache serves
-// another clone.
+// The source tree's folders and the built programs the tests use. The build
+// writes them to PelvarTestPaths.txt at the top of the build folder, and they
+// are read from there at run time, so that no compiled file names a folder
+// of this checkout and the compiler cache serves a clone in another folder.
 
 #include <QString>
 
@@ -10,3 +10,9 @@
 QString TestResourcesDir();
 // The shared test support folder (tests/support), with its test servers.
 QString TestSupportDir();
+// The golden SOAP envelopes of the web service tests.
+QString TestWebServiceGoldenDir();
+// The built program.
+QString TestPelvarProgram();
+// The second record-framework instance the coordination tests start.
+QString TestOtherInstanceProgram();

@@ -15,12 +15,44 @@
 #include "uNaseptavac.h"
 #include "uProgressBarMX.h"
 
+#include "Colors.h"
+
+#include <QCoreApplication>
 #include <QDialog>
+#include <QLibraryInfo>
+#include <QPalette>
+#include <QTranslator>
 #include <QScreen>
 
+#include <memory>
 #include <typeinfo>
 
 namespace {
+// The system colours (Windows' indices) that the application palette has a role for.
+bool paletteRole(int index, QPalette::ColorGroup &group, QPalette::ColorRole &role)
+{
+    group = QPalette::Active;
+    switch (index) {
+    case 4: role = QPalette::Window; return true;           // menu
+    case 5: role = QPalette::Base; return true;             // window
+    case 7: role = QPalette::WindowText; return true;       // menu text
+    case 8: role = QPalette::Text; return true;             // window text
+    case 13: role = QPalette::Highlight; return true;
+    case 14: role = QPalette::HighlightedText; return true;
+    case 15: role = QPalette::Button; return true;          // button face
+    case 16: role = QPalette::Dark; return true;            // button shadow
+    case 17: group = QPalette::Disabled; role = QPalette::Text; return true; // grey text
+    case 18: role = QPalette::ButtonText; return true;
+    case 20: role = QPalette::Light; return true;           // button highlight
+    case 21: role = QPalette::Shadow; return true;          // 3D dark shadow
+    case 22: role = QPalette::Midlight; return true;        // 3D light
+    case 23: role = QPalette::ToolTipText; return true;     // info text
+    case 24: role = QPalette::ToolTipBase; return true;     // info background
+    case 26: role = QPalette::Link; return true;            // hot light
+    default: return false;
+    }
+}
+
 bool &inHandler()
 {
     static bool busy = false;
@@ -107,5 +139,24 @@ void ProvideVisualServices(TCoreServices &core, TWidgetsServices &widgets)
         if (QCoreApplication *app = QCoreApplication::instance())
             QMetaObject::invokeMethod(app, [text, icon] { MsgBox(text, icon, QString()); });
     };
+    // The palette's colour where it has one, else the standard scheme's.
+    core.sysColor = [](int index) {
+        QPalette::ColorGroup group;
+        QPalette::ColorRole role;
+        if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()) || !paletteRole(index, group, role))
+            return DefaultSysColor(index);
+        return QColorToTColor(QGuiApplication::palette().color(group, role));
+    };
     widgets.handleError = HandleBoundaryException;
+}
+
+bool InstallQtTranslations()
+{
+    static QTranslator *translator = nullptr;
+    if (translator) return true;
+    auto t = std::make_unique<QTranslator>(QCoreApplication::instance());
+    if (!t->load(QStringLiteral("qtbase_cs"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) return false;
+    QCoreApplication::installTranslator(t.get());
+    translator = t.release();
+    return true;
 }

@@ -45,3 +45,7 @@ struct TWidgetsServices;
 // network layer's proxy dialog, the widgets' exception boundary.
 // The start-up's wiring installs them (and widget tests).
 void ProvideVisualServices(TCoreServices &core, TWidgetsServices &widgets);
+
+// Qt's own Czech texts ("qtbase_cs" from Qt's translations folder) for the
+// standard dialogs and context menus; false when the file is not installed.
+bool InstallQtTranslations();

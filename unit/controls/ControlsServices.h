@@ -15,9 +15,11 @@ struct TControlsServices {
     // The application's exception handler (the framework's error reporter);
     // empty: DefaultAppExceptionHandler.
     std::function<void(Exception &)> appExceptionHandler;
-    // The logged-in user: whether it holds the administrator right (empty:
-    // nobody is an administrator), and its name for the log.
-    std::function<bool()> userIsAdministrator;
+    // The manager access that administrator tools ask for on top of the
+    // "admin" switch: the manager password is asked for; true when it was
+    // given (a refusal has been shown). Empty: refused.
+    std::function<bool()> mngrPristup;
+    // The logged-in user's name for the log.
     std::function<QString()> userName;
     // Help: whether the help file exists, and showing a help context.
     std::function<bool()> helpFileExists;
@@ -28,7 +30,7 @@ struct TControlsServices {
     void forEachMember(F &&f) const
     {
         f("appExceptionHandler", bool(appExceptionHandler));
-        f("userIsAdministrator", bool(userIsAdministrator));
+        f("mngrPristup", bool(mngrPristup));
         f("userName", bool(userName));
         f("helpFileExists", bool(helpFileExists));
         f("showHelp", bool(showHelp));
@@ -39,4 +41,11 @@ static_assert(sizeof(TControlsServices) == 5 * sizeof(std::function<void()>), "l
 inline const TControlsServices &ControlsServices()
 {
     return Services<TControlsServices>();
+}
+
+// The manager access through the services; refused when none is installed.
+inline bool ControlsMngrPristup()
+{
+    const auto &pristup = ControlsServices().mngrPristup;
+    return pristup && pristup();
 }

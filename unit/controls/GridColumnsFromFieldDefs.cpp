@@ -8,6 +8,7 @@
 #include "uDBGridMX.h"
 
 #include <algorithm>
+#include <vector>
 
 GridColumn *AddGridColumnFromFieldDef(const TFieldDefMX &fieldDef, TDBGridMX *grid, const QString &fieldName,
                                       int &added, TDispecerFieldNameBaseAbstract *dispatcher, int maxWidth)
@@ -62,13 +63,25 @@ void AddGridColumnsFromFieldDefs(TDBGridMX *grid, const StringArray &visibleName
                                  int &added, TDispecerFieldNameBaseAbstract *dispatcher, int maxWidth)
 {
     const DataSet *ds = grid->GetDataSet();
+    std::vector<GridColumn *> columns;
+    {
+        const DBGridLayoutBatch batch(*grid);
+        for (const TFieldDefMX &def : fieldDefs) {
+            if (!def.Visible || def.DisplayLabel.isEmpty() || def.JenDS || !ds || !ds->FindField(def.FieldName) ||
+                grid->GetFieldColumn(def.FieldName))
+                continue;
+            GridColumn *column = AddGridColumnFromFieldDef(def, grid, def.FieldName, added, dispatcher, maxWidth);
+            column->SetVisible(visibleNames.isEmpty() || StrArrayIndexOf(visibleNames, def.FieldName) >= 0);
+            columns.push_back(column);
+        }
+    }
+    // The header's height (and with it the sort marker's room) is known once
+    // every title is in: a column made before a taller title came is widened.
     const DBGridLayoutBatch batch(*grid);
-    for (const TFieldDefMX &def : fieldDefs) {
-        if (!def.Visible || def.DisplayLabel.isEmpty() || def.JenDS || !ds || !ds->FindField(def.FieldName) ||
-            grid->GetFieldColumn(def.FieldName))
-            continue;
-        GridColumn *column = AddGridColumnFromFieldDef(def, grid, def.FieldName, added, dispatcher, maxWidth);
-        column->SetVisible(visibleNames.isEmpty() || StrArrayIndexOf(visibleNames, def.FieldName) >= 0);
+    for (GridColumn *column : columns) {
+        int width = std::max(column->Width(), grid->TitleWidth(*column));
+        if (maxWidth > 0) width = std::min(width, maxWidth);
+        if (width != column->Width()) column->SetWidth(width);
     }
 }
 

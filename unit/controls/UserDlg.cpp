@@ -172,7 +172,16 @@ protected:
     void showEvent(QShowEvent *e) override
     {
         QDialog::showEvent(e);
-        if (defaultButton && defaultButton->isEnabled()) defaultButton->setFocus();
+        // Enter presses the focused button: the default one, else the first
+        // that can take the focus, as the system's message boxes do.
+        QPushButton *focus = defaultButton && defaultButton->isEnabled() ? defaultButton : nullptr;
+        if (!focus)
+            for (QPushButton *b : findChildren<QPushButton *>(Qt::FindDirectChildrenOnly)) // in their order
+                if (b->isEnabled()) {
+                    focus = b;
+                    break;
+                }
+        if (focus) focus->setFocus();
         switch (m_owner->WAV) {
         case wavAsterisk:
         case wavExclamation:
@@ -385,7 +394,8 @@ int TUserDlg::Show(int aTop, int aLeft)
             }
         }
         b->resize(fm.horizontalAdvance(QString(captions[i]).remove(QLatin1Char('&'))) + glyph + ScaleByDPI(16), ScaleByDPI(25));
-        b->setAutoDefault(false);
+        // A focused button is the one Enter presses.
+        b->setAutoDefault(true);
         if (i == Default) {
             b->setDefault(true);
             form->defaultButton = b;

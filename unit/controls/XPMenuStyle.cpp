@@ -30,6 +30,44 @@ QColor TXPMenuStyle::TextColor(bool selected, bool disabled) const
     return selected ? m_colors.SelFontColor : m_colors.NotSelFontColor;
 }
 
+TBarItemLook TXPMenuStyle::BarItemLook(bool selected, bool hot, bool disabled) const
+{
+    TBarItemLook look;
+    look.Text = TextColor(selected, disabled);
+    if (selected) {
+        look.Fill = m_colors.BackColor;
+        look.Outline = true;
+    } else if (hot) {
+        look.Fill = m_colors.SelColor;
+        look.Outline = true;
+    } else {
+        look.Fill = QGuiApplication::palette().color(QPalette::Button);
+    }
+    return look;
+}
+
+void TXPMenuStyle::DrawBarItem(QPainter &p, const QRect &r, const QString &caption, const QFont &font, bool selected,
+                               bool hot, bool disabled) const
+{
+    const TBarItemLook look = BarItemLook(selected, hot, disabled);
+    p.save();
+    try {
+        p.fillRect(r, look.Fill);
+        if (look.Outline) {
+            p.setPen(QGuiApplication::palette().color(QPalette::WindowText));
+            p.drawRect(r.adjusted(0, 0, -1, -1));
+        }
+        p.setFont(font);
+        p.setPen(look.Text);
+        p.drawText(r.adjusted(4, 1, 0, 0),
+                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic | Qt::TextSingleLine | Qt::TextDontClip,
+                   caption);
+    } catch (...) {
+        // The item stays partly drawn; the bar goes on.
+    }
+    p.restore();
+}
+
 void TXPMenuStyle::SetFirstLevel(QMenu *menu, bool on)
 {
     menu->setProperty(FirstLevelProperty, on);
@@ -44,6 +82,11 @@ void TXPMenuStyle::drawControl(ControlElement element, const QStyleOption *optio
                                const QWidget *widget) const
 {
     const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
+    if (element == CE_MenuBarItem && item) {
+        DrawBarItem(*painter, item->rect, item->text, item->font, item->state & State_Sunken,
+                    (item->state & State_Selected) && !(item->state & State_Sunken), !(item->state & State_Enabled));
+        return;
+    }
     if (element != CE_MenuItem || !item) {
         QProxyStyle::drawControl(element, option, painter, widget);
         return;

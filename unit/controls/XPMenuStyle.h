@@ -11,6 +11,8 @@
 #include <QString>
 
 class QMenu;
+class QPainter;
+class QRect;
 class QStyleOptionMenuItem;
 
 struct TXPMenuColors {
@@ -32,6 +34,16 @@ struct TMenuCaptionParts {
 };
 TMenuCaptionParts SplitMenuCaption(const QString &caption, const QString &shortcut);
 
+// The look of an item of a menu bar (the tool bar's buttons of the top-level
+// menu items): selected (its menu dropped down) white and outlined, hot
+// (under the mouse) in the selection colour and outlined, otherwise the
+// button face.
+struct TBarItemLook {
+    QColor Fill;
+    bool Outline = false;
+    QColor Text;
+};
+
 class TXPMenuStyle : public QProxyStyle {
 public:
     explicit TXPMenuStyle(const TXPMenuColors &colors = {});
@@ -39,6 +51,11 @@ public:
     const TXPMenuColors &Colors() const { return m_colors; }
     // Disabled items are grey, selected or not.
     QColor TextColor(bool selected, bool disabled) const;
+
+    TBarItemLook BarItemLook(bool selected, bool hot, bool disabled) const;
+    // Draws a menu-bar item in r: its look, the caption 4 right and 1 down.
+    void DrawBarItem(QPainter &painter, const QRect &r, const QString &caption, const QFont &font, bool selected,
+                     bool hot, bool disabled) const;
 
     // A menu whose items are the first level of a dropped or popup menu.
     static void SetFirstLevel(QMenu *menu, bool on);

@@ -82,6 +82,9 @@ public:
     EditButton *Button() const { return m_button; }
     // A further button beside the drop-down one (an ellipsis that opens a register).
     EditButton *AddEditButton(EditButtonStyle style);
+    int EditButtonCount() const { return static_cast<int>(m_buttons.size()); }
+    // The further buttons, in the order they were added.
+    EditButton *EditButtonAt(int index) const { return m_buttons.at(static_cast<size_t>(index)).get(); }
 
     void DropDown();
     void CloseUp(bool accept);

@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOptionFocusRect>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 
 const std::array<const char *, NavigateBtnCount> NavigateBtnNames = {
     "FIRST", "PRIOR", "NEXT", "LAST", "INSERT", "EDIT", "DELETE", "POST", "CANCEL", "REFRESH"};
@@ -156,6 +158,38 @@ TNavigatorLayout NavigatorLayout(int total, bool aligned, const TButtonSet &visi
     return l;
 }
 
+TNavButtonContent NavButtonContentLayout(const QSize &client, const QSize &glyphSize, const QSize &textSize,
+                                         Qt::ToolButtonStyle layout, int margin, int spacing)
+{
+    // No glyph or no caption (an invalid size among them) takes no room.
+    const QSize glyph = glyphSize.isEmpty() ? QSize(0, 0) : glyphSize;
+    const QSize text = textSize.isEmpty() ? QSize(0, 0) : textSize;
+    // Along the layout's axis (x beside, y under) and across it.
+    const bool beside = layout != Qt::ToolButtonTextUnderIcon;
+    auto along = [beside](const QSize &s) { return beside ? s.width() : s.height(); };
+    auto across = [beside](const QSize &s) { return beside ? s.height() : s.width(); };
+    if (along(text) == 0 || along(glyph) == 0) spacing = 0;
+    const int room = along(client);
+    if (margin == -1) {
+        if (spacing == -1) {
+            margin = (room - (along(glyph) + along(text))) / 3;
+            spacing = margin;
+        } else {
+            margin = (room - (along(glyph) + spacing + along(text)) + 1) / 2;
+        }
+    } else if (spacing == -1) {
+        spacing = (room - (margin + along(glyph)) - along(text)) / 2;
+    }
+    const int glyphAlong = margin;
+    const int textAlong = glyphAlong + along(glyph) + spacing;
+    const int glyphAcross = (across(client) - across(glyph) + 1) / 2;
+    const int textAcross = (across(client) - across(text) + 1) / 2;
+    TNavButtonContent c;
+    c.Glyph = beside ? QPoint(glyphAlong, glyphAcross) : QPoint(glyphAcross, glyphAlong);
+    c.Text = beside ? QPoint(textAlong, textAcross) : QPoint(textAcross, textAlong);
+    return c;
+}
+
 // --- Buttons -------------------------------------------------------------------
 
 TNavButton::TNavButton(TDBNavigMX &navigator, TNavigateBtn index)
@@ -179,7 +213,34 @@ void TNavButton::mousePressEvent(QMouseEvent *e)
 
 void TNavButton::paintEvent(QPaintEvent *e)
 {
-    QToolButton::paintEvent(e);
+    if (!OwnContentLayout || toolButtonStyle() == Qt::ToolButtonIconOnly ||
+        toolButtonStyle() == Qt::ToolButtonTextOnly) {
+        QToolButton::paintEvent(e);
+    } else {
+        // The button's face by the style, glyph and caption where the navigator places them.
+        QStylePainter face(this);
+        QStyleOptionToolButton option;
+        initStyleOption(&option);
+        option.text.clear();
+        option.icon = QIcon();
+        face.drawComplexControl(QStyle::CC_ToolButton, option);
+        const QSize glyph = icon().isNull() ? QSize() : iconSize();
+        const QSize caption =
+            text().isEmpty() ? QSize() : fontMetrics().boundingRect(QRect(), Qt::TextShowMnemonic, text()).size();
+        TNavButtonContent c = NavButtonContentLayout(size(), glyph, caption, toolButtonStyle(), Margin, Spacing);
+        if (isDown() || isChecked()) {
+            const QPoint shift(style()->pixelMetric(QStyle::PM_ButtonShiftHorizontal, &option, this),
+                               style()->pixelMetric(QStyle::PM_ButtonShiftVertical, &option, this));
+            c.Glyph += shift;
+            c.Text += shift;
+        }
+        if (!glyph.isEmpty())
+            icon().paint(&face, QRect(c.Glyph, glyph), Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+        if (!caption.isEmpty()) {
+            face.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+            face.drawText(QRect(c.Text, caption), Qt::AlignHCenter | Qt::AlignTop | Qt::TextShowMnemonic, text());
+        }
+    }
     if (!m_navigator.hasFocus() || m_navigator.FocusedButton() != FIndex) return;
     QPainter p(this);
     QStyleOptionFocusRect option;
@@ -439,6 +500,7 @@ TDBNavigatorMX::TDBNavigatorMX(QWidget *parent) : TDBNavigMX(parent)
 {
     for (int i = nbInsert; i < NavigateBtnCount; ++i) Buttons[static_cast<size_t>(i)]->setIcon(navigatorGlyph(static_cast<TNavigateBtn>(i), 18));
     SetButtonLayout(Qt::ToolButtonTextBesideIcon);
+    applyContentLayout();
     QStringList captions;
     for (const char *c : DefaultCaptions) captions << QString::fromUtf8(c);
     SetCaptions(captions);
@@ -465,6 +527,28 @@ void TDBNavigatorMX::SetNavigOrientation(TNavigOrientation value)
 void TDBNavigatorMX::SetButtonLayout(Qt::ToolButtonStyle style)
 {
     for (TNavButton *b : Buttons) b->setToolButtonStyle(style);
+}
+
+void TDBNavigatorMX::SetButtonMargin(int value)
+{
+    FButtonMargin = value;
+    applyContentLayout();
+}
+
+void TDBNavigatorMX::SetButtonSpacing(int value)
+{
+    FButtonSpacing = value;
+    applyContentLayout();
+}
+
+void TDBNavigatorMX::applyContentLayout()
+{
+    for (TNavButton *b : Buttons) {
+        b->OwnContentLayout = true;
+        b->Margin = FButtonMargin;
+        b->Spacing = FButtonSpacing;
+        b->update();
+    }
 }
 
 const std::function<void(QObject *)> *TDBNavigatorMX::editingEvent(TNavigateBtn index) const

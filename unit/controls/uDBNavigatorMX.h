@@ -85,6 +85,19 @@ struct TNavigatorLayout {
 TNavigatorLayout NavigatorLayout(int total, bool aligned, const TButtonSet &visible, int minButtonSize,
                                  int insertExtra = 0);
 
+// Where a button's glyph and caption stand inside the button (client):
+// beside (glyph left) or under (glyph on top). margin is the distance of the
+// glyph from its edge, -1 centring glyph and caption together; spacing the
+// gap between them, -1 centring the caption in the room the glyph leaves
+// (with margin -1 too: margin and gap equal). With no glyph or no caption
+// the gap is 0.
+struct TNavButtonContent {
+    QPoint Glyph;
+    QPoint Text;
+};
+TNavButtonContent NavButtonContentLayout(const QSize &client, const QSize &glyph, const QSize &text,
+                                         Qt::ToolButtonStyle layout, int margin, int spacing);
+
 // --- Controls ------------------------------------------------------------------
 
 class TDBNavigMX;
@@ -94,6 +107,10 @@ public:
     TNavButton(TDBNavigMX &navigator, TNavigateBtn index);
     TNavigateBtn Index() const { return FIndex; }
     int NavStyle = 0;
+    // Glyph and caption placed by NavButtonContentLayout; off, the style places them.
+    bool OwnContentLayout = false;
+    int Margin = -1;
+    int Spacing = -1;
 
 protected:
     void paintEvent(QPaintEvent *e) override;
@@ -185,8 +202,12 @@ public:
     void SetNavigOrientation(TNavigOrientation value);
     // Glyph placement relative to the caption.
     void SetButtonLayout(Qt::ToolButtonStyle style);
-    int ButtonMargin = 4;
-    int ButtonSpacing = -1;
+    // The glyph's distance from the button's edge and the gap to the caption
+    // (-1: centred), applied to all buttons.
+    int ButtonMargin() const { return FButtonMargin; }
+    void SetButtonMargin(int value);
+    int ButtonSpacing() const { return FButtonSpacing; }
+    void SetButtonSpacing(int value);
 
     std::function<void(QObject *sender)> OnClickInsert, OnClickEdit, OnClickDelete, OnClickPost, OnClickCancel,
         OnClickRefresh;
@@ -200,6 +221,10 @@ protected:
 private:
     const std::function<void(QObject *)> *editingEvent(TNavigateBtn index) const;
 
+    void applyContentLayout();
+
     QStringList FCaptions;
+    int FButtonMargin = 4;
+    int FButtonSpacing = -1;
     TNavigOrientation FNavigOrientation = noHorizontal;
 };

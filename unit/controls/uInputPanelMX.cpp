@@ -156,9 +156,14 @@ bool TfInputPanelMX::InputPanelMX(QWidget *APanel, QWidget *AActiveControl, cons
     form.setWindowTitle(ACaption);
     form.m_stretchPanel = ABorderStyle == bsSizeable || ABorderStyle == bsSizeToolWin;
     const int bw = ScaleByDPI(form.BorderWidth());
-    const int width = oldGeometry.width() + 2 * bw;
+    // A panel that was never shown (a hidden page's, say) has no size of its
+    // own yet: it gets at least what its layout asks for.
+    QSize size = oldGeometry.size();
+    if (APanel->layout()) size = size.expandedTo(APanel->layout()->totalSizeHint());
+    const int width = size.width() + 2 * bw;
 
     APanel->setParent(form.m_content);
+    APanel->resize(size);
     if (form.m_stretchPanel) {
         auto *fill = new QVBoxLayout(form.m_content);
         fill->setContentsMargins(0, 0, 0, 0);

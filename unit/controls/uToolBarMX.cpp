@@ -41,6 +41,18 @@ TToolButtonMX::TToolButtonMX(TToolBarMX *toolBar) : QToolButton(toolBar), FToolB
     setAutoRaise(toolBar->Flat());
     setFocusPolicy(Qt::NoFocus);
     setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // Repainted when the mouse comes and goes: a menu-bar item is hot under it.
+    setAttribute(Qt::WA_Hover);
+}
+
+void TToolButtonMX::paintEvent(QPaintEvent *e)
+{
+    if (!FToolBar || !FToolBar->m_menuOwnerDraw || !FMenuItem) {
+        QToolButton::paintEvent(e);
+        return;
+    }
+    QPainter p(this);
+    FToolBar->MenuStyle().DrawBarItem(p, rect(), text(), font(), Down(), underMouse() && isEnabled(), !isEnabled());
 }
 
 TToolButtonMX::~TToolButtonMX()

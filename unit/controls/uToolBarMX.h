@@ -72,6 +72,9 @@ public:
 
 protected:
     bool event(QEvent *e) override;
+    // A menu item's button of a bar that draws its menus itself looks like
+    // a menu-bar item (TXPMenuStyle::DrawBarItem); any other as a tool button.
+    void paintEvent(QPaintEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void changeEvent(QEvent *e) override;
     void nextCheckState() override;

@@ -6,6 +6,10 @@
 #include <QLabel>
 #include <QScreen>
 
+namespace {
+TfUvod *g_aktivni = nullptr;
+} // namespace
+
 TfUvod::TfUvod(QWidget *parent) : TFormMX(parent)
 {
     setObjectName(QStringLiteral("fUvod"));
@@ -28,6 +32,17 @@ TfUvod::TfUvod(QWidget *parent) : TFormMX(parent)
     f.setItalic(true);
     label1->setFont(f);
     label1->clear();
+    g_aktivni = this;
+}
+
+TfUvod::~TfUvod()
+{
+    if (g_aktivni == this) g_aktivni = nullptr;
+}
+
+TfUvod *TfUvod::Aktivni()
+{
+    return g_aktivni;
 }
 
 void TfUvod::SetPicture(const QPixmap &picture)

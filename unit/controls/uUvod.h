@@ -8,6 +8,10 @@ class QLabel;
 class TfUvod : public TFormMX {
 public:
     explicit TfUvod(QWidget *parent = nullptr);
+    ~TfUvod() override;
+
+    // The start-up window while one exists (the last one made); null otherwise.
+    static TfUvod *Aktivni();
 
     void SetPicture(const QPixmap &picture);
     // Appends a line break and the text, repaints and lets pending events run.

@@ -172,10 +172,10 @@ int TValidateMsg::PocetChyb(TTypeVM typeVM) const
 
 void TValidateMsg::adminOverride()
 {
-    // Shift alone is no authority: the switch and the user's right are both needed.
+    // Shift alone is no authority: with the switch, the manager password is asked for.
     if (!IsShiftDown() || !IsAdminParam() || !MaChyby()) return;
+    if (!ControlsMngrPristup()) return;
     const TControlsServices &services = ControlsServices();
-    if (!services.userIsAdministrator || !services.userIsAdministrator()) return;
     const QString user = services.userName ? services.userName() : QString();
     for (TValidateMsgRec &r : FList) {
         if (r.TypeVM != tvmError) continue;

@@ -7,6 +7,7 @@
 #include "Field.h"
 #include "dbUtilsMX.h"
 #include "FileUtilsMX.h"
+#include "LocalMaintenance.h"
 #include "ProgressHookMX.h"
 #include "SysUtilsMX.h"
 
@@ -142,6 +143,8 @@ QString TCopyDatabase::CreateDatabase(const QString &FileSablona, const QString 
     case tdMSJet: {
         const QString path = ToInternalPath(UlozisteDB + FileNazevDB);
         MX_ASSERT(!QFileInfo::exists(path));
+        // A journal left where no database is would be rolled back into the copy.
+        MX_ASSERT(RemoveLocalJournalFiles(path));
         MX_ASSERT(QFile::copy(ToInternalPath(FileSablona), path));
         // A read-only template must not make a read-only database.
         MX_ASSERT(QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner | QFileDevice::ReadOwner));

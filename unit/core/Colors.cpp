@@ -48,14 +48,19 @@ const NamedColor kNames[] = {
 
 } // namespace
 
+TColor DefaultSysColor(int index)
+{
+    if (index < 0 || index >= static_cast<int>(std::size(kSysColors))) return clBlack;
+    const Rgb c = kSysColors[index];
+    return c.r | (c.g << 8) | (c.b << 16);
+}
+
 TColor ColorToRGB(TColor Color)
 {
     if (Color >= 0) return Color;
     const int index = Color & 0xFF;
     if (const auto &sysColor = CoreServices().sysColor) return sysColor(index);
-    if (index >= static_cast<int>(std::size(kSysColors))) return clBlack;
-    const Rgb c = kSysColors[index];
-    return c.r | (c.g << 8) | (c.b << 16);
+    return DefaultSysColor(index);
 }
 
 QColor TColorToQColor(TColor Color)

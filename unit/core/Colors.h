@@ -37,6 +37,8 @@ constexpr TColor clScrollBar = SystemColor(0), clBackground = SystemColor(1), cl
 // System colours resolved to RGB (through the core's services when the visual
 // layer answers, else from a fixed table); other values unchanged.
 TColor ColorToRGB(TColor Color);
+// The RGB value of a system colour index in the standard Windows 7 scheme.
+TColor DefaultSysColor(int index);
 
 // clNone and clDefault give an invalid QColor; an invalid QColor gives clNone.
 // Alpha is not part of a TColor.

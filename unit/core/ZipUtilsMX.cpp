@@ -114,6 +114,57 @@ QString targetOf(const QString &destDir, const QString &entryName)
     return destDir + '/' + clean;
 }
 
+QStringList entryNames(zip_t *zip)
+{
+    QStringList names;
+    const zip_int64_t count = zip_get_num_entries(zip, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char *raw = zip_get_name(zip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+        names << (raw ? QString::fromUtf8(raw) : QString());
+    }
+    return names;
+}
+
+bool isFolderEntry(const QString &name)
+{
+    return name.endsWith('/') || name.endsWith('\\');
+}
+
+// Writes one entry's content as the file `target` (a plain file whatever the
+// entry claims to be); the error text, empty on success.
+QString extractEntry(zip_t *zip, zip_uint64_t index, const QString &name, const QString &target,
+                     const TZipPasswordErrorEvent &OnPasswordError)
+{
+    zip_file_t *entry = zip_fopen_index(zip, index, 0);
+    while (!entry) {
+        const int code = zip_error_code_zip(zip_get_error(zip));
+        QString another;
+        if ((code != ZIP_ER_WRONGPASSWD && code != ZIP_ER_NOPASSWD) || !OnPasswordError || !OnPasswordError(name, another))
+            break;
+        entry = zip_fopen_index_encrypted(zip, index, 0, another.toUtf8().constData());
+    }
+    if (!entry) return QStringLiteral("Položku \"%1\" nelze rozbalit: %2").arg(name, zipErrorText(zip_get_error(zip)));
+    QSaveFile out(target);
+    bool written = out.open(QIODevice::WriteOnly);
+    char buffer[65536];
+    zip_int64_t n = 0;
+    while (written && (n = zip_fread(entry, buffer, sizeof buffer)) > 0)
+        written = out.write(buffer, n) == n;
+    const QString readError = n < 0 ? zipErrorText(zip_file_get_error(entry)) : QString();
+    zip_fclose(entry);
+    if (n < 0 || !written || !out.commit()) {
+        out.cancelWriting();
+        return QStringLiteral("Položku \"%1\" nelze rozbalit: %2").arg(name, n < 0 ? readError : out.errorString());
+    }
+    zip_stat_t st;
+    if (zip_stat_index(zip, index, 0, &st) == 0 && (st.valid & ZIP_STAT_MTIME)) {
+        QFile f(target);
+        if (f.open(QIODevice::ReadWrite))
+            f.setFileTime(QDateTime::fromSecsSinceEpoch(st.mtime), QFileDevice::FileModificationTime);
+    }
+    return {};
+}
+
 } // namespace
 
 void ZipFiles(const QString &ZipFileName, const QString &FileName, const QStringList *List)
@@ -184,17 +235,13 @@ bool UnZipFiles(const QString &ZipFileName, const QString &DestDir, QStringList 
         return false;
     }
     const QString dest = QDir::cleanPath(QDir(slashes(DestDir)).absolutePath());
-    const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
+    const QStringList names = entryNames(zip.get());
+    const qsizetype count = names.size();
 
     // Names and targets first: an entry that would leave the folder stops
     // everything before a single file is written.
-    QStringList names, targets;
-    for (zip_int64_t i = 0; i < count; ++i) {
-        const char *raw = zip_get_name(zip.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
-        const QString name = raw ? QString::fromUtf8(raw) : QString();
-        names << name;
-        targets << targetOf(dest, name);
-    }
+    QStringList targets;
+    for (const QString &name : names) targets << targetOf(dest, name);
     FileList << names;
     for (qsizetype i = 0; i < names.size(); ++i)
         if (targets[i].isEmpty()) {
@@ -207,8 +254,7 @@ bool UnZipFiles(const QString &ZipFileName, const QString &DestDir, QStringList 
     for (zip_int64_t i = 0; i < count; ++i) {
         const QString &name = names[i];
         const QString &target = targets[i];
-        const auto index = static_cast<zip_uint64_t>(i);
-        if (name.endsWith('/') || name.endsWith('\\')) {
+        if (isFolderEntry(name)) {
             if (!QDir().mkpath(target)) failure(QStringLiteral("Složku \"%1\" nelze vytvořit.").arg(target));
             continue;
         }
@@ -217,37 +263,35 @@ bool UnZipFiles(const QString &ZipFileName, const QString &DestDir, QStringList 
             failure(QStringLiteral("Složku \"%1\" nelze vytvořit.").arg(QFileInfo(target).path()));
             continue;
         }
-        zip_file_t *entry = zip_fopen_index(zip.get(), index, 0);
-        while (!entry) {
-            const int code = zip_error_code_zip(zip_get_error(zip.get()));
-            QString another;
-            if ((code != ZIP_ER_WRONGPASSWD && code != ZIP_ER_NOPASSWD) || !OnPasswordError || !OnPasswordError(name, another))
-                break;
-            entry = zip_fopen_index_encrypted(zip.get(), index, 0, another.toUtf8().constData());
-        }
-        if (!entry) {
-            failure(QStringLiteral("Položku \"%1\" nelze rozbalit: %2").arg(name, zipErrorText(zip_get_error(zip.get()))));
-            continue;
-        }
-        QSaveFile out(target);
-        bool written = out.open(QIODevice::WriteOnly);
-        char buffer[65536];
-        zip_int64_t n = 0;
-        while (written && (n = zip_fread(entry, buffer, sizeof buffer)) > 0)
-            written = out.write(buffer, n) == n;
-        const QString readError = n < 0 ? zipErrorText(zip_file_get_error(entry)) : QString();
-        zip_fclose(entry);
-        if (n < 0 || !written || !out.commit()) {
-            out.cancelWriting();
-            failure(QStringLiteral("Položku \"%1\" nelze rozbalit: %2").arg(name, n < 0 ? readError : out.errorString()));
-            continue;
-        }
-        zip_stat_t st;
-        if (zip_stat_index(zip.get(), index, 0, &st) == 0 && (st.valid & ZIP_STAT_MTIME)) {
-            QFile f(target);
-            if (f.open(QIODevice::ReadWrite))
-                f.setFileTime(QDateTime::fromSecsSinceEpoch(st.mtime), QFileDevice::FileModificationTime);
-        }
+        const QString error = extractEntry(zip.get(), static_cast<zip_uint64_t>(i), name, target, OnPasswordError);
+        if (!error.isEmpty()) failure(error);
     }
     return ok;
+}
+
+bool ZipEntryNames(const QString &ZipFileName, QStringList &Names, QString *ErrorMessage)
+{
+    QString error;
+    ZipHandle zip = openArchive(ZipFileName, ZIP_RDONLY, &error);
+    if (!zip) {
+        if (ErrorMessage) *ErrorMessage = error;
+        return false;
+    }
+    Names = entryNames(zip.get());
+    return true;
+}
+
+bool UnZipEntry(const QString &ZipFileName, qsizetype Index, const QString &Target, QString *ErrorMessage)
+{
+    QString error;
+    ZipHandle zip = openArchive(ZipFileName, ZIP_RDONLY, &error);
+    if (zip) {
+        const QStringList names = entryNames(zip.get());
+        if (Index < 0 || Index >= names.size() || isFolderEntry(names[Index]))
+            error = QStringLiteral("Archiv \"%1\" nemá položku číslo %2.").arg(ZipFileName).arg(Index + 1);
+        else
+            error = extractEntry(zip.get(), static_cast<zip_uint64_t>(Index), names[Index], slashes(Target), {});
+    }
+    if (!error.isEmpty() && ErrorMessage) *ErrorMessage = error;
+    return error.isEmpty();
 }

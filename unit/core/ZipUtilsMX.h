@@ -44,3 +44,11 @@ void ZipDir(const QString &ZipFileName, const QString &Spec, const QStringList *
 bool UnZipFiles(const QString &ZipFileName, const QString &DestDir, QStringList &FileList,
                 const QString &Password = {}, const TZipMessageEvent &OnMessage = {},
                 const TZipPasswordErrorEvent &OnPasswordError = {}, QString *ErrorMessage = nullptr);
+
+// The names of the archive's entries in archive order (folders end with "/").
+// False when the archive cannot be read; ErrorMessage then says why.
+bool ZipEntryNames(const QString &ZipFileName, QStringList &Names, QString *ErrorMessage = nullptr);
+// Extracts the entry at Index (0-based, a file, not a folder) as the file
+// Target, replacing it; Target is written as a plain file whatever the entry
+// claims to be. False when that failed; ErrorMessage then says why.
+bool UnZipEntry(const QString &ZipFileName, qsizetype Index, const QString &Target, QString *ErrorMessage = nullptr);

@@ -19,19 +19,26 @@ QString nullText(bool markNull) { return markNull ? NullText : QString(); }
 
 // A stored text must give the same value back: a NUL would come back as
 // nothing (a trailing one is written as "#nula"), a CR without LF as a line
-// break that splits the record. Such texts are refused, not changed.
-void checkStorableText(const QString &text, const QString &fieldName)
+// break that splits the record. Such texts are refused, not changed, and
+// the reader refuses the same texts, so what it reads can be written again.
+void checkStorableText(const QString &text, const QString &fieldName, bool reading = false)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
         const bool loneCr = c == u'\r' && (i + 1 >= text.size() || text[i + 1] != u'\n');
         if (c == 0 || loneCr)
-            throw EConvertError(QStringLiteral("The text of field %1 cannot be stored: it contains %2 at position %3")
-                                    .arg(fieldName,
+            throw EConvertError(QStringLiteral("The text of field %1 cannot be %2: it contains %3 at position %4")
+                                    .arg(fieldName, reading ? QStringLiteral("read") : QStringLiteral("stored"),
                                          c == 0 ? QStringLiteral("a NUL character")
                                                 : QStringLiteral("a carriage return without a line feed"))
                                     .arg(i + 1));
     }
+}
+
+void readField(Field &field, const QString &text, bool keepValue)
+{
+    if (IsTextFieldType(field.DataType())) checkStorableText(text, field.FieldName(), true);
+    StrPDToField(field, text, keepValue);
 }
 
 } // namespace
@@ -148,13 +155,13 @@ void StrPDToRecord(DataSet &dataSet, const QString &namesLine, const QString &va
         for (qsizetype i = 0; i < values.size(); ++i) {
             if (i >= names.size())
                 throw Exception(QStringLiteral("List index out of bounds (%1)").arg(i));
-            if (Field *f = dataSet.FindField(names[i])) StrPDToField(*f, values[i], keepValue);
+            if (Field *f = dataSet.FindField(names[i])) readField(*f, values[i], keepValue);
         }
         return;
     }
     for (const QString &item : SplitToStringList(valuesLine, separator)) {
         const TNV nv = SplitNameValue(item);
-        if (Field *f = dataSet.FindField(nv.Name)) StrPDToField(*f, nv.Value, keepValue);
+        if (Field *f = dataSet.FindField(nv.Name)) readField(*f, nv.Value, keepValue);
     }
 }
 

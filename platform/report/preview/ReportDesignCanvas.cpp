@@ -1,5 +1,7 @@
 #include "ReportDesignCanvas.h"
 
+#include "ReportRtfCodec.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -188,10 +190,23 @@ void ReportDesignCanvas::select(ReportComponent *component)
     if (onSelectionChanged) onSelectionChanged(m_selected);
 }
 
+void ReportDesignCanvas::setGrid(double step, bool snap)
+{
+    m_grid = std::max(step, 1.0);
+    m_snap = snap;
+    update();
+}
+
+double ReportDesignCanvas::snapped(double value) const
+{
+    return m_snap && !m_free ? std::round(value / m_grid) * m_grid : value;
+}
+
 bool ReportDesignCanvas::moveSelected(double dx, double dy)
 {
     auto *o = dynamic_cast<ReportObject *>(m_selected);
     if (!o) return false;
+    if (onAboutToChange) onAboutToChange();
     o->left = std::max(0.0, o->left + dx);
     o->top = std::max(0.0, o->top + dy);
     changed();
@@ -202,6 +217,7 @@ bool ReportDesignCanvas::resizeSelected(double dw, double dh)
 {
     auto *o = dynamic_cast<ReportObject *>(m_selected);
     if (!o) return false;
+    if (onAboutToChange) onAboutToChange();
     // A line keeps its direction; any other object stays at least a few units big.
     if (o->kind() == ReportComponentKind::Line) {
         o->width += dw;
@@ -218,6 +234,7 @@ bool ReportDesignCanvas::deleteSelected()
 {
     auto *o = dynamic_cast<ReportObject *>(m_selected);
     if (!o || !m_selectedBand) return false;
+    if (onAboutToChange) onAboutToChange();
     auto &objects = m_selectedBand->objects;
     objects.erase(std::remove_if(objects.begin(), objects.end(), [o](const auto &p) { return p.get() == o; }),
                   objects.end());
@@ -305,6 +322,43 @@ void ReportDesignCanvas::drawObject(QPainter &p, const ReportObject &object, con
         }
         break;
     }
+    case ReportComponentKind::RichText: {
+        const auto &rich = static_cast<const ReportRichText &>(object);
+        if (rich.fill.isValid()) p.fillRect(r, rich.fill);
+        p.save();
+        p.setClipRect(r);
+        DrawReportRichText(p, rich.rtf, r);
+        p.restore();
+        p.setPen(QPen(QColor(0xb0, 0xb0, 0xb0), 0, Qt::DotLine));
+        p.drawRect(r);
+        break;
+    }
+    case ReportComponentKind::Table: {
+        // A header row and two rows of cells, the table being filled only while it prints.
+        const auto &t = static_cast<const ReportTable &>(object);
+        p.save();
+        p.setClipRect(r.adjusted(-1, -1, 1, 1));
+        const double rowHeight = std::max(t.rowHeight, 16.0);
+        const double headerHeight = t.showHeader ? std::max(t.headerHeight, 16.0) : 0;
+        p.setPen(QPen(t.cellStyle.frame.pen.color, 0));
+        double y = r.top();
+        if (t.showHeader) {
+            const QRectF header(r.left(), y, r.width(), headerHeight);
+            if (t.headerStyle.fill.isValid()) p.fillRect(header, t.headerStyle.fill);
+            p.drawRect(header);
+            QFont f = t.headerStyle.font.toQFont();
+            f.setPixelSize(std::max(1, int(t.headerStyle.font.size * 96.0 / 72.0 + 0.5)));
+            p.setFont(f);
+            p.drawText(header, Qt::AlignCenter, object.name);
+            y += headerHeight;
+        }
+        for (int i = 0; i < 2; ++i, y += rowHeight) {
+            for (double x = r.left(); x < r.right() - 1; x += t.columnWidth)
+                p.drawRect(QRectF(x, y, std::min(t.columnWidth, r.right() - x), rowHeight));
+        }
+        p.restore();
+        break;
+    }
     default:
         p.setPen(QPen(Qt::gray, 0, Qt::DashLine));
         p.drawRect(r);
@@ -331,7 +385,13 @@ void ReportDesignCanvas::paintEvent(QPaintEvent *)
             p.setFont(f);
             p.setPen(Qt::black);
             p.drawText(caption.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, s.caption);
-            p.fillRect(QRectF(left, s.top, width, s.band->height), Qt::white);
+            const QRectF area(left, s.top, width, s.band->height);
+            p.fillRect(area, Qt::white);
+            if (m_snap && m_grid * m_zoom >= 4) {
+                p.setPen(QPen(QColor(0xc0, 0xc0, 0xc0), 0));
+                for (double y = s.top; y < area.bottom(); y += m_grid)
+                    for (double x = left; x < area.right(); x += m_grid) p.drawPoint(QPointF(x, y));
+            }
         }
         for (const auto &o : s.band->objects)
             drawObject(p, *o, objectRect(o.get()));
@@ -357,6 +417,7 @@ void ReportDesignCanvas::mousePressEvent(QMouseEvent *event)
         const QRectF r = objectRect(sel);
         if (QRectF(r.bottomRight() - QPointF(kHandle, kHandle), QSizeF(kHandle + 2, kHandle + 2)).contains(pt)) {
             m_drag = Drag::Resize;
+            m_dragMoved = false;
             m_dragStart = pt;
             m_dragRect = sel->rect();
             return;
@@ -365,6 +426,7 @@ void ReportDesignCanvas::mousePressEvent(QMouseEvent *event)
     select(o ? static_cast<ReportComponent *>(o) : band);
     if (o) {
         m_drag = Drag::Move;
+        m_dragMoved = false;
         m_dragStart = pt;
         m_dragRect = o->rect();
     }
@@ -375,13 +437,23 @@ void ReportDesignCanvas::mouseMoveEvent(QMouseEvent *event)
     auto *o = dynamic_cast<ReportObject *>(m_selected);
     if (m_drag == Drag::None || !o) return;
     const QPointF d = toUnits(event->position()) - m_dragStart;
+    QRectF target = m_dragRect;
     if (m_drag == Drag::Move) {
-        o->left = std::max(0.0, std::round(m_dragRect.left() + d.x()));
-        o->top = std::max(0.0, std::round(m_dragRect.top() + d.y()));
+        target.moveLeft(std::max(0.0, snapped(std::round(m_dragRect.left() + d.x()))));
+        target.moveTop(std::max(0.0, snapped(std::round(m_dragRect.top() + d.y()))));
     } else {
-        o->width = std::max(kMinSize, std::round(m_dragRect.width() + d.x()));
-        o->height = std::max(kMinSize, std::round(m_dragRect.height() + d.y()));
+        target.setWidth(std::max(kMinSize, snapped(std::round(m_dragRect.right() + d.x())) - m_dragRect.left()));
+        target.setHeight(std::max(kMinSize, snapped(std::round(m_dragRect.bottom() + d.y())) - m_dragRect.top()));
     }
+    if (target == o->rect()) return;
+    if (!m_dragMoved) {
+        m_dragMoved = true;
+        if (onAboutToChange) onAboutToChange();
+    }
+    o->left = target.left();
+    o->top = target.top();
+    o->width = target.width();
+    o->height = target.height();
     update();
 }
 
@@ -389,8 +461,9 @@ void ReportDesignCanvas::mouseReleaseEvent(QMouseEvent *event)
 {
     if (m_drag == Drag::None) return;
     mouseMoveEvent(event);
-    const bool moved = m_selected && static_cast<ReportObject *>(m_selected)->rect() != m_dragRect;
+    const bool moved = m_dragMoved;
     m_drag = Drag::None;
+    m_dragMoved = false;
     if (moved) changed();
 }
 
@@ -405,7 +478,7 @@ void ReportDesignCanvas::mouseDoubleClickEvent(QMouseEvent *event)
 
 void ReportDesignCanvas::keyPressEvent(QKeyEvent *event)
 {
-    const double step = event->modifiers() & Qt::ControlModifier ? 10 : 1;
+    const double step = event->modifiers() & Qt::ControlModifier ? m_grid : 1;
     const bool resize = event->modifiers() & Qt::ShiftModifier;
     double dx = 0, dy = 0;
     switch (event->key()) {
@@ -421,6 +494,21 @@ void ReportDesignCanvas::keyPressEvent(QKeyEvent *event)
         if (auto *o = dynamic_cast<ReportObject *>(m_selected); o && onEditObject) onEditObject(o);
         return;
     default: QWidget::keyPressEvent(event); return;
+    }
+    // Ctrl: to the next line of the grid, so an object off the grid lands on it.
+    if (event->modifiers() & Qt::ControlModifier) {
+        if (auto *o = dynamic_cast<ReportObject *>(m_selected)) {
+            const auto toGrid = [this](double at, double d) {
+                return d == 0 ? 0.0 : (d > 0 ? std::floor(at / m_grid + 1e-6) + 1 : std::ceil(at / m_grid - 1e-6) - 1) * m_grid - at;
+            };
+            if (resize) {
+                dx = toGrid(o->left + o->width, dx);
+                dy = toGrid(o->top + o->height, dy);
+            } else {
+                dx = toGrid(o->left, dx);
+                dy = toGrid(o->top, dy);
+            }
+        }
     }
     if (!(resize ? resizeSelected(dx, dy) : moveSelected(dx, dy))) QWidget::keyPressEvent(event);
 }

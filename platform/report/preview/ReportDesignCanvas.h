@@ -4,8 +4,10 @@
 // editor (free layout) the page is drawn as paper with its bands at their
 // printed place. Objects are selected with the mouse, moved by dragging,
 // resized by dragging the handle at their bottom-right corner or with
-// Shift+arrows, moved with the arrows, deleted with Delete; a double click
-// asks for editing. Bands are selected by their caption or empty area.
+// Shift+arrows, moved with the arrows (Ctrl+arrows: to the next grid line),
+// deleted with Delete; a double click asks for editing. Bands are selected by
+// their caption or empty area; a click beside the bands selects nothing (the
+// page).
 //
 // Geometry is in report units; the view draws them at zoom() pixels each.
 
@@ -48,12 +50,21 @@ public:
     ReportBand *selectedBand() const { return m_selectedBand; }
     void select(ReportComponent *component);
 
+    // A grid of `step` units drawn in the designer; with `snap` objects
+    // dragged, resized and placed land on it.
+    void setGrid(double step, bool snap);
+    bool snapsToGrid() const { return m_snap; }
+    // The value on the nearest grid line when snapping, else as it is.
+    double snapped(double value) const;
+
     // Edits of the selected object; false when nothing is selected (or a band).
     bool moveSelected(double dx, double dy);
     bool resizeSelected(double dw, double dh);
     bool deleteSelected();
 
-    // After every change of the page, and after a change of the selection.
+    // Before every change of the page (the designer keeps what to undo),
+    // after it, and after a change of the selection.
+    std::function<void()> onAboutToChange;
     std::function<void()> onChanged;
     std::function<void(ReportComponent *)> onSelectionChanged;
     // A double click on an object.
@@ -83,6 +94,9 @@ private:
     ReportComponent *m_selected = nullptr;
     ReportBand *m_selectedBand = nullptr;
     Drag m_drag = Drag::None;
+    bool m_dragMoved = false;
+    double m_grid = 4;
+    bool m_snap = false;
     QPointF m_dragStart;
     QRectF m_dragRect;
 };

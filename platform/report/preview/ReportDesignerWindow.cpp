@@ -1,6 +1,7 @@
 #include "ReportDesignerWindow.h"
 
 #include "ReportDesignCanvas.h"
+#include "ReportDesignerProperties.h"
 #include "ReportError.h"
 #include "ReportPainter.h"
 #include "ReportPreviewServices.h"
@@ -10,14 +11,20 @@
 #include "Field.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QEvent>
 #include <QFile>
 #include <QHeaderView>
+#include <QImageReader>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -27,38 +34,38 @@
 
 namespace {
 
-constexpr double kUnitsPerMm = 96.0 / 25.4;
-const QStringList kAlign{QStringLiteral("Vlevo"), QStringLiteral("Vpravo"), QStringLiteral("Na střed"),
-                         QStringLiteral("Do bloku")};
-enum TreeRole { RoleText = Qt::UserRole + 1 };
+constexpr double kGridStep = 4; // report units
+constexpr size_t kUndoDepth = 100;
+enum TreeRole { RoleText = Qt::UserRole + 1, RoleDataSet, RoleField, RoleAggregate };
 
-QString mm(double units)
-{
-    return QLocale(QLocale::Czech).toString(units / kUnitsPerMm, 'f', 1);
-}
-
-QString yesNo(bool b)
-{
-    return b ? QStringLiteral("Ano") : QStringLiteral("Ne");
-}
-
-bool parseNumber(const QString &text, double &value)
-{
-    QString t = text.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    value = t.toDouble(&ok);
-    return ok && std::isfinite(value);
-}
-
-bool parseYesNo(const QString &text, bool &value)
-{
-    const QString t = text.trimmed().toLower();
-    if (t == QLatin1String("ano") || t == QLatin1String("1")) value = true;
-    else if (t == QLatin1String("ne") || t == QLatin1String("0")) value = false;
-    else return false;
-    return true;
-}
+// A combo box for properties that take one of a list of words.
+class ChoiceDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QStringList choices = index.data(Qt::UserRole).toStringList();
+        if (choices.isEmpty())
+            return QStyledItemDelegate::createEditor(parent, option, index);
+        auto *combo = new QComboBox(parent);
+        combo->addItems(choices);
+        return combo;
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (auto *combo = qobject_cast<QComboBox *>(editor))
+            combo->setCurrentText(index.data().toString());
+        else
+            QStyledItemDelegate::setEditorData(editor, index);
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        if (auto *combo = qobject_cast<QComboBox *>(editor))
+            model->setData(index, combo->currentText());
+        else
+            QStyledItemDelegate::setModelData(editor, model, index);
+    }
+};
 
 std::unique_ptr<ReportBand> &pageSlot(ReportPage &page, ReportBandType type)
 {
@@ -74,22 +81,46 @@ std::unique_ptr<ReportBand> &pageSlot(ReportPage &page, ReportBandType type)
     }
 }
 
-// Removes a band from wherever it hangs in the page; true when found.
+// Where a data band or group stands in its sequence: the list and the place.
+struct SequencePlace {
+    std::vector<std::unique_ptr<ReportBand>> *list = nullptr;
+    size_t index = 0;
+};
+
+SequencePlace findInSequence(std::vector<std::unique_ptr<ReportBand>> &list, const ReportBand *band)
+{
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i].get() == band)
+            return {&list, i};
+        if (SequencePlace p = findInSequence(list[i]->details, band); p.list)
+            return p;
+    }
+    return {};
+}
+
+// Removes a band from wherever it hangs in the page; true when found. A
+// group header leaves its inner band in its place.
 bool removeBand(std::unique_ptr<ReportBand> &slot, const ReportBand *band);
 bool removeBandIn(std::vector<std::unique_ptr<ReportBand>> &list, const ReportBand *band)
 {
     for (auto it = list.begin(); it != list.end(); ++it) {
         if (it->get() == band) {
-            list.erase(it);
+            std::vector<std::unique_ptr<ReportBand>> inner;
+            if (band->type == ReportBandType::GroupHeader)
+                inner = std::move((*it)->details);
+            it = list.erase(it);
+            list.insert(it, std::make_move_iterator(inner.begin()), std::make_move_iterator(inner.end()));
             return true;
         }
-        if (removeBand(*it, band)) return true;
+        if (removeBand(*it, band))
+            return true;
     }
     return false;
 }
 bool removeBand(std::unique_ptr<ReportBand> &slot, const ReportBand *band)
 {
-    if (!slot) return false;
+    if (!slot)
+        return false;
     if (slot.get() == band) {
         slot.reset();
         return true;
@@ -97,6 +128,45 @@ bool removeBand(std::unique_ptr<ReportBand> &slot, const ReportBand *band)
     return removeBand(slot->header, band) || removeBand(slot->footer, band) || removeBand(slot->child, band) ||
            removeBand(slot->groupFooter, band) || removeBandIn(slot->details, band);
 }
+
+QString bandPrefix(ReportBandType type)
+{
+    switch (type) {
+    case ReportBandType::ReportTitle: return QStringLiteral("ReportTitle");
+    case ReportBandType::ReportSummary: return QStringLiteral("ReportSummary");
+    case ReportBandType::PageHeader: return QStringLiteral("PageHeader");
+    case ReportBandType::PageFooter: return QStringLiteral("PageFooter");
+    case ReportBandType::ColumnHeader: return QStringLiteral("ColumnHeader");
+    case ReportBandType::ColumnFooter: return QStringLiteral("ColumnFooter");
+    case ReportBandType::Header: return QStringLiteral("Header");
+    case ReportBandType::Footer: return QStringLiteral("Footer");
+    case ReportBandType::MasterData: return QStringLiteral("MasterData");
+    case ReportBandType::DetailData: return QStringLiteral("DetailData");
+    case ReportBandType::GroupHeader: return QStringLiteral("GroupHeader");
+    case ReportBandType::GroupFooter: return QStringLiteral("GroupFooter");
+    case ReportBandType::Child: return QStringLiteral("Child");
+    }
+    return QStringLiteral("Band");
+}
+
+// A name without the number at its end ("Memo12" -> "Memo").
+QString namePrefix(const QString &name)
+{
+    qsizetype end = name.size();
+    while (end > 0 && name.at(end - 1).isDigit())
+        --end;
+    return end == 0 ? QStringLiteral("Objekt") : name.left(end);
+}
+
+const struct {
+    ReportAggregateKind kind;
+    const char *function;
+    const char *caption;
+} kAggregates[] = {
+    {ReportAggregateKind::Sum, "SUM", "Součet"},     {ReportAggregateKind::Count, "COUNT", "Počet"},
+    {ReportAggregateKind::Avg, "AVG", "Průměr"},     {ReportAggregateKind::Min, "MIN", "Minimum"},
+    {ReportAggregateKind::Max, "MAX", "Maximum"},
+};
 
 } // namespace
 
@@ -109,7 +179,7 @@ ReportDesignerWindow::ReportDesignerWindow(ReportTemplate &report, const ReportD
     buildUi();
     fillTree();
     showPage();
-    resize(1200, 800);
+    resize(1280, 820);
 }
 
 ReportDesignerWindow::~ReportDesignerWindow() = default;
@@ -121,40 +191,69 @@ void ReportDesignerWindow::buildUi()
     auto *bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("ToolBar"));
     layout->addWidget(bar);
-    auto action = [&](const char *name, const QString &text, auto slot) {
+    auto action = [&](const char *name, const QString &text, auto slot, const QKeySequence &keys = {}) {
         QAction *a = bar->addAction(text);
         a->setObjectName(QString::fromLatin1(name));
+        if (!keys.isEmpty()) {
+            a->setShortcut(keys);
+            a->setShortcutContext(Qt::WindowShortcut);
+        }
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
     action("actNew", QStringLiteral("Nová sestava"), [this] { newReport(); });
-    action("actSave", QStringLiteral("Uložit"), [this] {
-        m_saveRequested = true;
-        accept();
-    });
+    action("actSave", QStringLiteral("Uložit"), [this] { saveAndClose(); });
     m_openFile = action("actOpenFile", QStringLiteral("Otevřít soubor"), [this] { loadFile(); });
     m_saveFile = action("actSaveFile", QStringLiteral("Uložit do souboru"), [this] { saveFile(); });
     setFilesAllowed(false);
     bar->addSeparator();
+    m_undoAction = action("actUndo", QStringLiteral("Zpět"), [this] { undo(); }, QKeySequence::Undo);
+    m_redoAction = action("actRedo", QStringLiteral("Znovu"), [this] { redo(); }, QKeySequence::Redo);
+    action("actCut", QStringLiteral("Vyjmout"), [this] { cutSelected(); }, QKeySequence::Cut);
+    action("actCopy", QStringLiteral("Kopírovat"), [this] { copySelected(); }, QKeySequence::Copy);
+    action("actPaste", QStringLiteral("Vložit"), [this] { paste(); }, QKeySequence::Paste);
+    action("actDelete", QStringLiteral("Smazat"), [this] { deleteSelected(); });
+    m_gridAction = action("actGrid", QStringLiteral("Mřížka"), [this](bool on) { setSnapToGrid(on); });
+    m_gridAction->setCheckable(true);
+    bar->addSeparator();
+    action("actPage", QStringLiteral("Stránka"), [this] { m_canvas->select(nullptr); });
+    action("actPreview", QStringLiteral("Obnovit náhled"), [this] { refreshPreview(); });
+    action("actClose", QStringLiteral("Zavřít"), [this] { reject(); });
+    // The second row: what goes into the template.
+    bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("InsertBar"));
+    layout->addWidget(bar);
     action("actText", QStringLiteral("Text"), [this] { addObject(ReportComponentKind::Memo); });
+    action("actRichText", QStringLiteral("Formátovaný text"), [this] { addObject(ReportComponentKind::RichText); });
     action("actLine", QStringLiteral("Čára"), [this] { addObject(ReportComponentKind::Line); });
     action("actShape", QStringLiteral("Obdélník"), [this] { addObject(ReportComponentKind::Shape); });
     action("actPicture", QStringLiteral("Obrázek"), [this] { addObject(ReportComponentKind::Picture); });
-    auto *bandButton = new QToolButton(bar);
-    bandButton->setObjectName(QStringLiteral("btnAddBand"));
-    bandButton->setText(QStringLiteral("Přidat pás"));
-    bandButton->setPopupMode(QToolButton::InstantPopup);
-    auto *bandMenu = new QMenu(bandButton);
+    action("actTable", QStringLiteral("Tabulka"), [this] { addObject(ReportComponentKind::Table); });
+    action("actLoadPicture", QStringLiteral("Načíst obrázek"), [this] { choosePicture(); });
+
+    auto menuButton = [&](const char *name, const QString &text) {
+        auto *button = new QToolButton(bar);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setText(text);
+        button->setPopupMode(QToolButton::InstantPopup);
+        auto *menu = new QMenu(button);
+        button->setMenu(menu);
+        bar->addWidget(button);
+        return menu;
+    };
+    QMenu *bands = menuButton("btnAddBand", QStringLiteral("Přidat pás"));
     for (ReportBandType t : {ReportBandType::ReportTitle, ReportBandType::PageHeader, ReportBandType::ColumnHeader,
-                             ReportBandType::MasterData, ReportBandType::ColumnFooter, ReportBandType::ReportSummary,
+                             ReportBandType::GroupHeader, ReportBandType::Header, ReportBandType::MasterData,
+                             ReportBandType::DetailData, ReportBandType::Child, ReportBandType::Footer,
+                             ReportBandType::GroupFooter, ReportBandType::ColumnFooter, ReportBandType::ReportSummary,
                              ReportBandType::PageFooter})
-        connect(bandMenu->addAction(ReportBandTypeCaption(t)), &QAction::triggered, this, [this, t] { addBand(t); });
-    bandButton->setMenu(bandMenu);
-    bar->addWidget(bandButton);
-    action("actDelete", QStringLiteral("Smazat"), [this] { deleteSelected(); });
-    bar->addSeparator();
-    action("actPreview", QStringLiteral("Obnovit náhled"), [this] { refreshPreview(); });
-    action("actClose", QStringLiteral("Zavřít"), [this] { reject(); });
+        connect(bands->addAction(ReportBandTypeCaption(t)), &QAction::triggered, this, [this, t] { addBand(t); });
+    QMenu *aggregates = menuButton("btnAggregate", QStringLiteral("Agregace"));
+    for (const auto &a : kAggregates) {
+        const ReportAggregateKind kind = a.kind;
+        connect(aggregates->addAction(QString::fromUtf8(a.caption)), &QAction::triggered, this,
+                [this, kind] { insertAggregate(kind); });
+    }
 
     auto *split = new QSplitter(Qt::Horizontal, this);
     split->setObjectName(QStringLiteral("Splitter"));
@@ -181,48 +280,83 @@ void ReportDesignerWindow::buildUi()
     middleLayout->addWidget(scroll, 1);
 
     auto *right = new QSplitter(Qt::Vertical, split);
-    m_properties = new QTableWidget(0, 2, right);
-    m_properties->setObjectName(QStringLiteral("PropertyGrid"));
-    m_properties->setHorizontalHeaderLabels({QStringLiteral("Vlastnost"), QStringLiteral("Hodnota")});
-    m_properties->horizontalHeader()->setStretchLastSection(true);
-    m_properties->verticalHeader()->hide();
-    connect(m_properties, &QTableWidget::cellChanged, this, [this](int row, int column) {
-        if (m_fillingProperties || column != 1) return;
-        const QString caption = m_properties->item(row, 0)->text();
-        const QString value = m_properties->item(row, 1)->text();
-        // The grid is rebuilt afterwards: not from inside its own signal.
-        QTimer::singleShot(0, this, [this, caption, value] {
-            if (!setProperty(caption, value)) fillProperties();
+    m_propertyTabs = new QTabWidget(right);
+    m_propertyTabs->setObjectName(QStringLiteral("PropertyTabs"));
+    for (const QString &tab : ReportDesignerPropertyTabs()) {
+        auto *grid = new QTableWidget(0, 2);
+        grid->setObjectName(m_grids.empty() ? QStringLiteral("PropertyGrid") : QStringLiteral("PropertyGrid_") + tab);
+        grid->setHorizontalHeaderLabels({QStringLiteral("Vlastnost"), QStringLiteral("Hodnota")});
+        grid->horizontalHeader()->setStretchLastSection(true);
+        grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+        grid->verticalHeader()->hide();
+        grid->setItemDelegateForColumn(1, new ChoiceDelegate(grid));
+        grid->setProperty("tab", tab);
+        connect(grid, &QTableWidget::cellChanged, this, [this, grid](int row, int column) {
+            if (m_fillingProperties || column != 1)
+                return;
+            const QString caption = grid->item(row, 0)->text();
+            const QString value = grid->item(row, 1)->text();
+            // The editor is rebuilt afterwards: not from inside its own signal.
+            QTimer::singleShot(0, this, [this, caption, value] {
+                if (!setProperty(caption, value))
+                    fillProperties();
+            });
         });
-    });
+        m_grids.push_back(grid);
+    }
     m_preview = new QLabel(right);
     m_preview->setObjectName(QStringLiteral("lblPreview"));
     m_preview->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_preview->setMinimumHeight(200);
     m_preview->setWordWrap(true);
+    // The page is drawn to fit the room the label has; the picture must not
+    // make the label (and the splitter) grow.
+    m_preview->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    m_preview->installEventFilter(this);
+    right->setStretchFactor(0, 3);
+    right->setStretchFactor(1, 2);
+    right->setSizes({460, 320});
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 4);
     split->setStretchFactor(2, 2);
-    split->setSizes({220, 680, 300});
+    split->setSizes({200, 620, 460});
 
     m_previewTimer = new QTimer(this);
     m_previewTimer->setSingleShot(true);
     m_previewTimer->setInterval(400);
     connect(m_previewTimer, &QTimer::timeout, this, [this] { refreshPreview(); });
 
+    m_canvas->onAboutToChange = [this] { checkpoint(); };
     m_canvas->onChanged = [this] { changed(); };
     m_canvas->onSelectionChanged = [this](ReportComponent *) { fillProperties(); };
     m_canvas->onEditObject = [this](ReportObject *o) {
+        if (auto *rich = dynamic_cast<ReportRichText *>(o)) {
+            QString rtf = rich->rtf;
+            const bool edited = editRichText ? editRichText(rtf)
+                                             : ReportEditMemoText(this, QStringLiteral("Formátovaný text"), rtf, runDialog);
+            if (edited && rtf != rich->rtf) {
+                checkpoint();
+                rich->rtf = rtf;
+                changed();
+            }
+            return;
+        }
         auto *memo = dynamic_cast<ReportMemo *>(o);
-        if (!memo) return;
+        if (!memo)
+            return;
         if (editMemo) {
-            if (editMemo(*memo)) changed();
+            checkpoint();
+            if (editMemo(*memo))
+                changed();
+            else
+                m_undo.pop_back();
             return;
         }
         QString text = memo->text;
         if (ReportEditMemoText(this, QStringLiteral("Text"), text, runDialog) && text != memo->text)
             setProperty(QStringLiteral("Text"), text);
     };
+    setSnapToGrid(true);
 }
 
 void ReportDesignerWindow::setFilesAllowed(bool allowed)
@@ -231,17 +365,31 @@ void ReportDesignerWindow::setFilesAllowed(bool allowed)
     m_saveFile->setVisible(allowed);
 }
 
+QTableWidget *ReportDesignerWindow::propertyGrid() const
+{
+    return m_grids.front();
+}
+
+QTableWidget *ReportDesignerWindow::propertyGrid(const QString &tab) const
+{
+    const qsizetype i = ReportDesignerPropertyTabs().indexOf(tab);
+    return i < 0 ? nullptr : m_grids[size_t(i)];
+}
+
 void ReportDesignerWindow::fillTree()
 {
     m_tree->clear();
     auto *data = new QTreeWidgetItem(m_tree, {QStringLiteral("Data")});
     for (const auto &[name, dataSet] : m_sources.all()) {
         auto *source = new QTreeWidgetItem(data, {name});
-        if (!dataSet) continue;
+        if (!dataSet)
+            continue;
         for (int i = 0; i < dataSet->FieldCount(); ++i) {
             const QString field = dataSet->GetFields()[i]->FieldName();
             auto *item = new QTreeWidgetItem(source, {field});
             item->setData(0, RoleText, QStringLiteral("[%1.\"%2\"]").arg(name, field));
+            item->setData(0, RoleDataSet, name);
+            item->setData(0, RoleField, field);
         }
     }
     auto *vars = new QTreeWidgetItem(m_tree, {QStringLiteral("Proměnné")});
@@ -255,19 +403,26 @@ void ReportDesignerWindow::fillTree()
         item->setData(0, RoleText, QStringLiteral("[%1]").arg(e.name));
     }
     auto *system = new QTreeWidgetItem(m_tree, {QStringLiteral("Systémové")});
-    for (const char *v : {"Page", "TotalPages", "Date", "Time"}) {
+    for (const char *v : {"Page", "TotalPages", "Line", "Date", "Time"}) {
         auto *item = new QTreeWidgetItem(system, {QString::fromLatin1(v)});
         item->setData(0, RoleText, QStringLiteral("[%1]").arg(QString::fromLatin1(v)));
     }
-    m_tree->expandToDepth(0);
+    auto *aggregates = new QTreeWidgetItem(m_tree, {QStringLiteral("Agregační funkce")});
+    for (const auto &a : kAggregates) {
+        auto *item = new QTreeWidgetItem(aggregates, {QString::fromUtf8(a.caption)});
+        item->setData(0, RoleAggregate, int(a.kind));
+    }
+    m_tree->expandToDepth(1);
 }
 
 void ReportDesignerWindow::showPage()
 {
     {
         const QSignalBlocker block(m_pages);
-        while (m_pages->count() > 0) m_pages->removeTab(0);
-        for (const auto &p : m_report.pages) m_pages->addTab(p->name.isEmpty() ? QStringLiteral("Stránka") : p->name);
+        while (m_pages->count() > 0)
+            m_pages->removeTab(0);
+        for (const auto &p : m_report.pages)
+            m_pages->addTab(p->name.isEmpty() ? QStringLiteral("Stránka") : p->name);
         m_pages->setCurrentIndex(m_page);
     }
     m_canvas->setPage(m_page < int(m_report.pages.size()) ? m_report.pages[size_t(m_page)].get() : nullptr, false);
@@ -276,7 +431,8 @@ void ReportDesignerWindow::showPage()
 
 void ReportDesignerWindow::setCurrentPage(int page)
 {
-    if (page < 0 || page >= int(m_report.pages.size()) || page == m_page) return;
+    if (page < 0 || page >= int(m_report.pages.size()) || page == m_page)
+        return;
     m_page = page;
     showPage();
 }
@@ -286,19 +442,116 @@ void ReportDesignerWindow::changed()
     m_modified = true;
     m_canvas->relayout();
     fillProperties();
+    m_undoAction->setEnabled(canUndo());
+    m_redoAction->setEnabled(canRedo());
     m_previewTimer->start();
 }
+
+// ---------------------------------------------------------------- undo
+
+void ReportDesignerWindow::checkpoint()
+{
+    m_undo.push_back(std::make_unique<ReportTemplate>(m_report));
+    if (m_undo.size() > kUndoDepth)
+        m_undo.erase(m_undo.begin());
+    m_redo.clear();
+}
+
+void ReportDesignerWindow::restore(ReportTemplate &&snapshot)
+{
+    const ReportComponent *selected = m_canvas->selected();
+    const QString name = selected ? selected->name : QString();
+    m_report = std::move(snapshot);
+    m_page = std::min(m_page, std::max(0, int(m_report.pages.size()) - 1));
+    showPage();
+    if (!name.isEmpty())
+        selectComponent(name);
+    changed();
+}
+
+bool ReportDesignerWindow::undo()
+{
+    return step(m_undo, m_redo);
+}
+
+bool ReportDesignerWindow::redo()
+{
+    return step(m_redo, m_undo);
+}
+
+// One edit back (or forth): the template as it stands goes to the other list.
+bool ReportDesignerWindow::step(std::vector<std::unique_ptr<ReportTemplate>> &from,
+                                std::vector<std::unique_ptr<ReportTemplate>> &to)
+{
+    if (from.empty())
+        return false;
+    to.push_back(std::make_unique<ReportTemplate>(m_report));
+    std::unique_ptr<ReportTemplate> snapshot = std::move(from.back());
+    from.pop_back();
+    restore(std::move(*snapshot));
+    return true;
+}
+
+// ---------------------------------------------------------------- selection
 
 QString ReportDesignerWindow::uniqueName(const QString &prefix) const
 {
     for (int i = 1;; ++i) {
         const QString name = prefix + QString::number(i);
-        if (!m_report.find(name)) return name;
+        if (!m_report.find(name))
+            return name;
     }
 }
 
+void ReportDesignerWindow::refuse(const QString &message) const
+{
+    EffectiveReportPreviewServices().showError(const_cast<ReportDesignerWindow *>(this), message);
+}
+
+ReportComponent *ReportDesignerWindow::selection() const
+{
+    if (ReportComponent *c = m_canvas->selected())
+        return c;
+    return m_page < int(m_report.pages.size()) ? m_report.pages[size_t(m_page)].get() : nullptr;
+}
+
+ReportBand *ReportDesignerWindow::targetBand() const
+{
+    ReportBand *band = m_canvas->selectedBand();
+    if (!band && !m_canvas->strips().empty())
+        band = m_canvas->strips().front().band;
+    return band;
+}
+
+bool ReportDesignerWindow::selectComponent(const QString &name)
+{
+    for (int p = 0; p < int(m_report.pages.size()); ++p) {
+        ReportPage &page = *m_report.pages[size_t(p)];
+        if (page.name.compare(name, Qt::CaseInsensitive) == 0) {
+            setCurrentPage(p);
+            m_canvas->select(nullptr);
+            return true;
+        }
+        for (ReportBand *b : ReportPageBands(page)) {
+            ReportComponent *hit = b->name.compare(name, Qt::CaseInsensitive) == 0 ? b : nullptr;
+            for (const auto &o : b->objects)
+                if (!hit && o->name.compare(name, Qt::CaseInsensitive) == 0)
+                    hit = o.get();
+            if (hit) {
+                setCurrentPage(p);
+                m_canvas->select(hit);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- commands
+
 void ReportDesignerWindow::newReport()
 {
+    checkpoint();
     ReportTemplate fresh;
     fresh.name = m_report.name;
     fresh.variables = m_report.variables;
@@ -321,27 +574,11 @@ void ReportDesignerWindow::newReport()
     changed();
 }
 
-bool ReportDesignerWindow::selectComponent(const QString &name)
-{
-    for (int p = 0; p < int(m_report.pages.size()); ++p)
-        for (ReportBand *b : ReportPageBands(*m_report.pages[size_t(p)])) {
-            ReportComponent *hit = b->name.compare(name, Qt::CaseInsensitive) == 0 ? b : nullptr;
-            for (const auto &o : b->objects)
-                if (!hit && o->name.compare(name, Qt::CaseInsensitive) == 0) hit = o.get();
-            if (hit) {
-                setCurrentPage(p);
-                m_canvas->select(hit);
-                return true;
-            }
-        }
-    return false;
-}
-
 ReportObject *ReportDesignerWindow::addObject(ReportComponentKind kind, double left, double top)
 {
-    ReportBand *band = m_canvas->selectedBand();
-    if (!band && !m_canvas->strips().empty()) band = m_canvas->strips().front().band;
-    if (!band) return nullptr;
+    ReportBand *band = targetBand();
+    if (!band)
+        return nullptr;
     std::unique_ptr<ReportObject> o;
     switch (kind) {
     case ReportComponentKind::Memo: {
@@ -351,6 +588,15 @@ ReportObject *ReportDesignerWindow::addObject(ReportComponentKind kind, double l
         m->height = 18;
         m->text = QStringLiteral("Text");
         o = std::move(m);
+        break;
+    }
+    case ReportComponentKind::RichText: {
+        auto r = std::make_unique<ReportRichText>();
+        r->name = uniqueName(QStringLiteral("Rich"));
+        r->width = 240;
+        r->height = 40;
+        r->rtf = QStringLiteral("{\\rtf1\\ansi Text\\par}");
+        o = std::move(r);
         break;
     }
     case ReportComponentKind::Line: {
@@ -376,12 +622,32 @@ ReportObject *ReportDesignerWindow::addObject(ReportComponentKind kind, double l
         o = std::move(p);
         break;
     }
+    case ReportComponentKind::Table: {
+        auto t = std::make_unique<ReportTable>();
+        t->name = uniqueName(QStringLiteral("Table"));
+        t->cellStyle.frame.setAll(true);
+        t->headerStyle.frame.setAll(true);
+        t->headerStyle.font.bold = true;
+        t->headerStyle.hAlign = ReportHAlign::Center;
+        t->width = 320;
+        t->height = 20;
+        o = std::move(t);
+        break;
+    }
     default: return nullptr;
     }
-    o->left = left;
-    o->top = top;
+    if (kind == ReportComponentKind::Table &&
+        std::any_of(band->objects.begin(), band->objects.end(),
+                    [](const auto &x) { return x->kind() == ReportComponentKind::Table; })) {
+        refuse(QStringLiteral("Pás \"%1\" smí obsahovat jen jednu tabulku").arg(band->name));
+        return nullptr;
+    }
+    checkpoint();
+    o->left = m_canvas->snapped(left);
+    o->top = m_canvas->snapped(top);
     ReportObject *raw = band->add(std::move(o));
-    if (band->height < raw->top + raw->height) band->height = raw->top + std::max(raw->height, 1.0);
+    if (band->height < raw->top + raw->height)
+        band->height = raw->top + std::max(raw->height, 1.0);
     m_canvas->relayout();
     m_canvas->select(raw);
     changed();
@@ -390,50 +656,115 @@ ReportObject *ReportDesignerWindow::addObject(ReportComponentKind kind, double l
 
 ReportBand *ReportDesignerWindow::addBand(ReportBandType type)
 {
-    if (m_page >= int(m_report.pages.size())) return nullptr;
+    if (m_page >= int(m_report.pages.size()))
+        return nullptr;
     ReportPage &page = *m_report.pages[size_t(m_page)];
+    ReportBand *selected = m_canvas->selectedBand();
     auto band = std::make_unique<ReportBand>(type);
     band->height = 24;
-    QString prefix = QStringLiteral("Band");
-    switch (type) {
-    case ReportBandType::ReportTitle: prefix = QStringLiteral("ReportTitle"); break;
-    case ReportBandType::ReportSummary: prefix = QStringLiteral("ReportSummary"); break;
-    case ReportBandType::PageHeader: prefix = QStringLiteral("PageHeader"); break;
-    case ReportBandType::PageFooter: prefix = QStringLiteral("PageFooter"); break;
-    case ReportBandType::ColumnHeader: prefix = QStringLiteral("ColumnHeader"); break;
-    case ReportBandType::ColumnFooter: prefix = QStringLiteral("ColumnFooter"); break;
-    case ReportBandType::MasterData: prefix = QStringLiteral("MasterData"); break;
-    default: return nullptr;
-    }
-    band->name = uniqueName(prefix);
+    band->name = uniqueName(bandPrefix(type));
     ReportBand *raw = band.get();
-    if (type == ReportBandType::MasterData) {
-        page.bands.push_back(std::move(band));
-    } else {
+    const auto done = [&] {
+        m_canvas->relayout();
+        m_canvas->select(raw);
+        changed();
+        return raw;
+    };
+    switch (type) {
+    case ReportBandType::ReportTitle:
+    case ReportBandType::ReportSummary:
+    case ReportBandType::PageHeader:
+    case ReportBandType::PageFooter:
+    case ReportBandType::ColumnHeader:
+    case ReportBandType::ColumnFooter: {
         std::unique_ptr<ReportBand> &slot = pageSlot(page, type);
         if (slot) {
             m_canvas->select(slot.get());
             return slot.get();
         }
+        checkpoint();
         slot = std::move(band);
+        return done();
     }
-    m_canvas->relayout();
-    m_canvas->select(raw);
-    changed();
-    return raw;
+    case ReportBandType::MasterData:
+        checkpoint();
+        page.bands.push_back(std::move(band));
+        return done();
+    case ReportBandType::GroupHeader: {
+        SequencePlace at = selected ? findInSequence(page.bands, selected) : SequencePlace{};
+        if (!at.list) {
+            refuse(QStringLiteral("Skupinu vložte kolem datového pásu: vyberte ho."));
+            return nullptr;
+        }
+        checkpoint();
+        std::unique_ptr<ReportBand> &slot = (*at.list)[at.index];
+        // The group takes the band whole, with its header, footer and details.
+        band->details.push_back(std::move(slot));
+        slot = std::move(band);
+        return done();
+    }
+    case ReportBandType::GroupFooter:
+        if (!selected || selected->type != ReportBandType::GroupHeader || selected->groupFooter) {
+            refuse(QStringLiteral("Zápatí skupiny patří k záhlaví skupiny, které ještě zápatí nemá: vyberte ho."));
+            return nullptr;
+        }
+        checkpoint();
+        selected->groupFooter = std::move(band);
+        return done();
+    case ReportBandType::Header:
+    case ReportBandType::Footer:
+    case ReportBandType::DetailData: {
+        if (!selected || !selected->isData()) {
+            refuse(QStringLiteral("%1 patří k datovému pásu: vyberte ho.").arg(ReportBandTypeCaption(type)));
+            return nullptr;
+        }
+        std::unique_ptr<ReportBand> &slot = type == ReportBandType::Header   ? selected->header
+                                            : type == ReportBandType::Footer ? selected->footer
+                                                                             : band;
+        if (type != ReportBandType::DetailData && slot) {
+            m_canvas->select(slot.get());
+            return slot.get();
+        }
+        checkpoint();
+        if (type == ReportBandType::DetailData)
+            selected->details.push_back(std::move(band));
+        else
+            slot = std::move(band);
+        return done();
+    }
+    case ReportBandType::Child: {
+        if (!selected) {
+            refuse(QStringLiteral("Vyberte pás, pod kterým se má pokračování tisknout."));
+            return nullptr;
+        }
+        checkpoint();
+        ReportBand *last = selected;
+        while (last->child)
+            last = last->child.get();
+        last->child = std::move(band);
+        return done();
+    }
+    }
+    return nullptr;
 }
 
 bool ReportDesignerWindow::deleteSelected()
 {
-    if (dynamic_cast<ReportObject *>(m_canvas->selected())) return m_canvas->deleteSelected();
+    if (dynamic_cast<ReportObject *>(m_canvas->selected()))
+        return m_canvas->deleteSelected();
     auto *band = dynamic_cast<ReportBand *>(m_canvas->selected());
-    if (!band || m_page >= int(m_report.pages.size())) return false;
+    if (!band || m_page >= int(m_report.pages.size()))
+        return false;
     ReportPage &page = *m_report.pages[size_t(m_page)];
+    checkpoint();
     bool removed = removeBandIn(page.bands, band);
     for (auto *slot : {&page.reportTitle, &page.reportSummary, &page.pageHeader, &page.pageFooter, &page.columnHeader,
                        &page.columnFooter})
         removed = removed || removeBand(*slot, band);
-    if (!removed) return false;
+    if (!removed) {
+        m_undo.pop_back();
+        return false;
+    }
     m_canvas->select(nullptr);
     changed();
     return true;
@@ -441,129 +772,245 @@ bool ReportDesignerWindow::deleteSelected()
 
 ReportMemo *ReportDesignerWindow::insertFromTree(QTreeWidgetItem *item)
 {
+    if (item && item->data(0, RoleAggregate).isValid()) {
+        // An aggregate of the field chosen in the tree before.
+        return insertAggregate(ReportAggregateKind(item->data(0, RoleAggregate).toInt()));
+    }
     const QString text = item ? item->data(0, RoleText).toString() : QString();
-    if (text.isEmpty()) return nullptr;
+    if (text.isEmpty())
+        return nullptr;
     auto *memo = dynamic_cast<ReportMemo *>(addObject(ReportComponentKind::Memo));
-    if (!memo) return nullptr;
+    if (!memo)
+        return nullptr;
     memo->text = text;
     changed();
     return memo;
 }
 
-void ReportDesignerWindow::fillProperties()
+ReportMemo *ReportDesignerWindow::insertAggregate(ReportAggregateKind kind)
 {
-    m_fillingProperties = true;
-    m_properties->setRowCount(0);
-    auto row = [this](const QString &caption, const QString &value) {
-        const int r = m_properties->rowCount();
-        m_properties->insertRow(r);
-        auto *c = new QTableWidgetItem(caption);
-        c->setFlags(Qt::ItemIsEnabled);
-        m_properties->setItem(r, 0, c);
-        m_properties->setItem(r, 1, new QTableWidgetItem(value));
-    };
-    ReportComponent *c = m_canvas->selected();
-    if (c) {
-        row(QStringLiteral("Název"), c->name);
-        row(QStringLiteral("Viditelný"), yesNo(c->visible));
+    // The field: the one selected in the tree, else the last one clicked.
+    QTreeWidgetItem *field = nullptr;
+    for (QTreeWidgetItem *i : m_tree->selectedItems())
+        if (i->data(0, RoleField).isValid())
+            field = i;
+    if (!field && m_tree->currentItem() && m_tree->currentItem()->data(0, RoleField).isValid())
+        field = m_tree->currentItem();
+    if (!field && kind != ReportAggregateKind::Count) {
+        refuse(QStringLiteral("Vyberte v seznamu dat pole, ze kterého se má počítat."));
+        return nullptr;
     }
-    if (auto *o = dynamic_cast<ReportObject *>(c)) {
-        row(QStringLiteral("Vlevo [mm]"), mm(o->left));
-        row(QStringLiteral("Nahoře [mm]"), mm(o->top));
-        row(QStringLiteral("Šířka [mm]"), mm(o->width));
-        row(QStringLiteral("Výška [mm]"), mm(o->height));
-    }
-    if (auto *m = dynamic_cast<ReportMemo *>(c)) {
-        row(QStringLiteral("Text"), m->text);
-        row(QStringLiteral("Písmo"), m->font.family);
-        row(QStringLiteral("Velikost písma"), QLocale(QLocale::Czech).toString(m->font.size));
-        row(QStringLiteral("Tučné"), yesNo(m->font.bold));
-        row(QStringLiteral("Kurzíva"), yesNo(m->font.italic));
-        row(QStringLiteral("Zarovnání"), kAlign.value(int(m->hAlign)));
-        row(QStringLiteral("Rámeček"), yesNo(m->frame.any()));
-        row(QStringLiteral("Zalamovat"), yesNo(m->wordWrap));
-    }
-    if (auto *b = dynamic_cast<ReportBand *>(c)) {
-        row(QStringLiteral("Výška [mm]"), mm(b->height));
-        if (b->isData()) {
-            row(QStringLiteral("Datová sada"), b->dataSet);
-            row(QStringLiteral("Počet řádků"), QString::number(b->rowCount));
-        }
-        row(QStringLiteral("Nová stránka"), yesNo(b->startNewPage));
-    }
-    m_fillingProperties = false;
+    // The data band of the field's data set on this page.
+    QString dataBand;
+    if (field && m_page < int(m_report.pages.size()))
+        for (ReportBand *b : ReportPageBands(*m_report.pages[size_t(m_page)]))
+            if (b->isData() && b->dataSet.compare(field->data(0, RoleDataSet).toString(), Qt::CaseInsensitive) == 0) {
+                dataBand = b->name;
+                break;
+            }
+    QString function;
+    for (const auto &a : kAggregates)
+        if (a.kind == kind)
+            function = QString::fromLatin1(a.function);
+    QString args;
+    if (kind != ReportAggregateKind::Count)
+        args = QStringLiteral("%1.\"%2\"").arg(field->data(0, RoleDataSet).toString(), field->data(0, RoleField).toString());
+    if (!dataBand.isEmpty())
+        args += (args.isEmpty() ? QString() : QStringLiteral(", ")) + dataBand;
+    auto *memo = dynamic_cast<ReportMemo *>(addObject(ReportComponentKind::Memo));
+    if (!memo)
+        return nullptr;
+    memo->text = QStringLiteral("[%1(%2)]").arg(function, args);
+    if (kind != ReportAggregateKind::Count)
+        memo->hAlign = ReportHAlign::Right;
+    changed();
+    return memo;
+}
+
+QString ReportDesignerWindow::property(const QString &caption) const
+{
+    const ReportComponent *c = selection();
+    const ReportDesignerProperty *p = c ? FindReportDesignerProperty(*c, caption) : nullptr;
+    return p ? p->get(*c) : QString();
 }
 
 bool ReportDesignerWindow::setProperty(const QString &caption, const QString &value)
 {
-    ReportComponent *c = m_canvas->selected();
-    if (!c) return false;
-    auto refuse = [this, &caption](const QString &why) {
-        EffectiveReportPreviewServices().showError(this, QStringLiteral("%1: %2").arg(caption, why));
+    ReportComponent *c = selection();
+    if (!c)
         return false;
-    };
-    auto *o = dynamic_cast<ReportObject *>(c);
-    auto *m = dynamic_cast<ReportMemo *>(c);
-    auto *b = dynamic_cast<ReportBand *>(c);
-    double number = 0;
-    bool flag = false;
-    const bool isMm = caption.endsWith(QLatin1String("[mm]"));
-    if (isMm && (!parseNumber(value, number) || number < -10000 || number > 10000))
-        return refuse(QStringLiteral("Zadejte číslo v milimetrech."));
-    const double units = number * kUnitsPerMm;
+    const ReportDesignerProperty *p = FindReportDesignerProperty(*c, caption);
+    if (!p || p->kind == ReportPropertyKind::ReadOnly) {
+        if (p)
+            refuse(QStringLiteral("%1: %2").arg(caption, p->set(*c, value)));
+        return false;
+    }
     if (caption == QStringLiteral("Název")) {
         const QString name = value.trimmed();
-        if (name.isEmpty()) return refuse(QStringLiteral("Zadejte název."));
-        if (ReportComponent *other = m_report.find(name); other && other != c)
-            return refuse(QStringLiteral("Název \"%1\" už má jiný prvek.").arg(name));
-        c->name = name;
-    } else if (caption == QStringLiteral("Viditelný") || caption == QStringLiteral("Tučné") ||
-               caption == QStringLiteral("Kurzíva") || caption == QStringLiteral("Rámeček") ||
-               caption == QLatin1String("Zalamovat") || caption == QStringLiteral("Nová stránka")) {
-        if (!parseYesNo(value, flag)) return refuse(QStringLiteral("Zadejte Ano nebo Ne."));
-        if (caption == QStringLiteral("Viditelný")) c->visible = flag;
-        else if (caption == QStringLiteral("Nová stránka") && b) b->startNewPage = flag;
-        else if (!m) return false;
-        else if (caption == QStringLiteral("Tučné")) m->font.bold = flag;
-        else if (caption == QStringLiteral("Kurzíva")) m->font.italic = flag;
-        else if (caption == QStringLiteral("Rámeček")) m->frame.setAll(flag);
-        else m->wordWrap = flag;
-    } else if (o && caption == QLatin1String("Vlevo [mm]")) {
-        o->left = std::max(0.0, units);
-    } else if (o && caption == QStringLiteral("Nahoře [mm]")) {
-        o->top = std::max(0.0, units);
-    } else if (o && caption == QStringLiteral("Šířka [mm]")) {
-        o->width = o->kind() == ReportComponentKind::Line ? units : std::max(1.0, units);
-    } else if (o && caption == QStringLiteral("Výška [mm]")) {
-        o->height = o->kind() == ReportComponentKind::Line ? units : std::max(1.0, units);
-    } else if (b && caption == QStringLiteral("Výška [mm]")) {
-        if (units < 0) return refuse(QStringLiteral("Výška nemůže být záporná."));
-        b->height = units;
-    } else if (m && caption == QLatin1String("Text")) {
-        m->text = value;
-    } else if (m && caption == QStringLiteral("Písmo")) {
-        if (value.trimmed().isEmpty()) return refuse(QStringLiteral("Zadejte písmo."));
-        m->font.family = value.trimmed();
-    } else if (m && caption == QStringLiteral("Velikost písma")) {
-        if (!parseNumber(value, number) || number < 1 || number > 400) return refuse(QStringLiteral("Zadejte velikost 1 až 400."));
-        m->font.size = number;
-    } else if (m && caption == QStringLiteral("Zarovnání")) {
-        const int i = kAlign.indexOf(value.trimmed());
-        if (i < 0) return refuse(kAlign.join(QStringLiteral(", ")));
-        m->hAlign = ReportHAlign(i);
-    } else if (b && caption == QStringLiteral("Datová sada")) {
-        b->dataSet = value.trimmed();
-    } else if (b && caption == QStringLiteral("Počet řádků")) {
-        bool ok = false;
-        const int n = value.trimmed().toInt(&ok);
-        if (!ok || n < 0) return refuse(QStringLiteral("Zadejte celé číslo."));
-        b->rowCount = n;
-    } else {
+        if (name.isEmpty()) {
+            refuse(QStringLiteral("%1: %2").arg(caption, QStringLiteral("Zadejte název.")));
+            return false;
+        }
+        ReportComponent *other = m_report.find(name);
+        for (const auto &page : m_report.pages)
+            if (page.get() != c && page->name.compare(name, Qt::CaseInsensitive) == 0)
+                other = page.get();
+        if (other && other != c) {
+            refuse(QStringLiteral("%1: %2").arg(caption, QStringLiteral("Název \"%1\" už má jiný prvek.").arg(name)));
+            return false;
+        }
+    }
+    if (p->get(*c) == value)
+        return true;
+    checkpoint();
+    const QString why = p->set(*c, value);
+    QString unsupported;
+    if (why.isEmpty()) {
+        try {
+            m_report.checkSupported();
+        } catch (const EReportError &e) {
+            unsupported = e.message();
+        }
+    }
+    if (!why.isEmpty() || !unsupported.isEmpty()) {
+        // Nothing changed: the value before the edit comes back.
+        std::unique_ptr<ReportTemplate> before = std::move(m_undo.back());
+        m_undo.pop_back();
+        if (!unsupported.isEmpty())
+            restore(std::move(*before));
+        refuse(QStringLiteral("%1: %2").arg(caption, why.isEmpty() ? unsupported : why));
         return false;
     }
     changed();
     return true;
 }
+
+void ReportDesignerWindow::fillProperties()
+{
+    m_fillingProperties = true;
+    const ReportComponent *c = selection();
+    const QString current = m_propertyTabs->currentIndex() >= 0 ? m_propertyTabs->tabText(m_propertyTabs->currentIndex()) : QString();
+    while (m_propertyTabs->count() > 0)
+        m_propertyTabs->removeTab(0);
+    const QStringList &tabs = ReportDesignerPropertyTabs();
+    for (int t = 0; t < tabs.size(); ++t) {
+        QTableWidget *grid = m_grids[size_t(t)];
+        grid->setRowCount(0);
+        if (!c)
+            continue;
+        for (const ReportDesignerProperty &p : ReportDesignerProperties()) {
+            if (p.tab != tabs[t] || !p.applies(*c))
+                continue;
+            const int r = grid->rowCount();
+            grid->insertRow(r);
+            auto *caption = new QTableWidgetItem(p.caption);
+            caption->setFlags(Qt::ItemIsEnabled);
+            grid->setItem(r, 0, caption);
+            auto *value = new QTableWidgetItem(p.get(*c));
+            if (p.kind == ReportPropertyKind::ReadOnly)
+                value->setFlags(Qt::ItemIsEnabled);
+            QStringList choices = p.choices;
+            if (p.kind == ReportPropertyKind::YesNo)
+                choices = {QStringLiteral("Ano"), QStringLiteral("Ne")};
+            value->setData(Qt::UserRole, choices);
+            if (p.kind == ReportPropertyKind::Color && p.get(*c).startsWith(QLatin1Char('#')))
+                value->setData(Qt::DecorationRole, QColor(p.get(*c)));
+            grid->setItem(r, 1, value);
+        }
+        if (grid->rowCount() > 0)
+            m_propertyTabs->addTab(grid, tabs[t]);
+    }
+    for (int i = 0; i < m_propertyTabs->count(); ++i)
+        if (m_propertyTabs->tabText(i) == current)
+            m_propertyTabs->setCurrentIndex(i);
+    m_fillingProperties = false;
+}
+
+bool ReportDesignerWindow::loadPicture(const QString &file)
+{
+    auto *picture = dynamic_cast<ReportPicture *>(m_canvas->selected());
+    if (!picture) {
+        refuse(QStringLiteral("Vyberte obrázek, do kterého se má načíst."));
+        return false;
+    }
+    QImageReader reader(file);
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        refuse(QStringLiteral("Obrázek \"%1\" nelze načíst: %2").arg(file, reader.errorString()));
+        return false;
+    }
+    checkpoint();
+    picture->image = image;
+    changed();
+    return true;
+}
+
+void ReportDesignerWindow::choosePicture()
+{
+    const QString file = EffectiveReportPreviewServices().openFileName(
+        this, QStringLiteral("Načíst obrázek"), QStringLiteral("Obrázky (*.png *.jpg *.jpeg *.bmp *.gif)"));
+    if (!file.isEmpty())
+        loadPicture(file);
+}
+
+// ---------------------------------------------------------------- clipboard
+
+bool ReportDesignerWindow::copySelected()
+{
+    auto *o = dynamic_cast<ReportObject *>(m_canvas->selected());
+    if (!o)
+        return false;
+    m_clipboard.clear();
+    m_clipboard.push_back(o->clone());
+    return true;
+}
+
+bool ReportDesignerWindow::cutSelected()
+{
+    return copySelected() && deleteSelected();
+}
+
+ReportObject *ReportDesignerWindow::paste()
+{
+    ReportBand *band = targetBand();
+    if (m_clipboard.empty() || !band)
+        return nullptr;
+    checkpoint();
+    ReportObject *first = nullptr;
+    for (const auto &copy : m_clipboard) {
+        std::unique_ptr<ReportObject> o = copy->clone();
+        o->name = uniqueName(namePrefix(copy->name));
+        // Beside the original when pasted into its band, else where it stood.
+        const bool sameBand = std::any_of(band->objects.begin(), band->objects.end(),
+                                          [&](const auto &x) { return x->rect() == copy->rect(); });
+        if (sameBand) {
+            o->left += kGridStep * 2;
+            o->top += kGridStep * 2;
+        }
+        ReportObject *raw = band->add(std::move(o));
+        band->height = std::max(band->height, raw->top + std::max(raw->height, 0.0));
+        if (!first)
+            first = raw;
+    }
+    m_canvas->relayout();
+    m_canvas->select(first);
+    changed();
+    return first;
+}
+
+void ReportDesignerWindow::setSnapToGrid(bool snap)
+{
+    m_canvas->setGrid(kGridStep, snap);
+    const QSignalBlocker block(m_gridAction);
+    m_gridAction->setChecked(snap);
+}
+
+bool ReportDesignerWindow::snapToGrid() const
+{
+    return m_canvas->snapsToGrid();
+}
+
+// ---------------------------------------------------------------- preview and files
 
 void ReportDesignerWindow::refreshPreview()
 {
@@ -580,7 +1027,12 @@ void ReportDesignerWindow::refreshPreview()
             return;
         }
         const PreparedPage &page = report->pages.front();
-        const double scale = 280.0 / std::max(page.width, 1.0);
+        // The whole first page, as large as the label allows (a fixed size
+        // before the window is laid out).
+        QSizeF room = m_preview->contentsRect().size() - QSizeF(4, 4);
+        if (room.width() < 50 || room.height() < 50)
+            room = QSizeF(320, 320);
+        const double scale = std::min(room.width() / std::max(page.width, 1.0), room.height() / std::max(page.height, 1.0));
         QImage image(QSize(int(page.width * scale), int(page.height * scale)), QImage::Format_RGB32);
         image.fill(Qt::white);
         image.setDotsPerMeterX(int(96 * scale / 0.0254));
@@ -598,17 +1050,41 @@ void ReportDesignerWindow::refreshPreview()
     }
 }
 
+bool ReportDesignerWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // A preview drawn for another size is drawn again once the resizing rests.
+    if (watched == m_preview && event->type() == QEvent::Resize && !m_preview->pixmap().isNull())
+        m_previewTimer->start();
+    return QDialog::eventFilter(watched, event);
+}
+
+// "Uložit" closes only on a template that reads back as it stands.
+bool ReportDesignerWindow::saveAndClose()
+{
+    try {
+        ReportTemplate::fromXml(m_report.toXml());
+    } catch (const EReportError &e) {
+        refuse(QStringLiteral("Sestavu nelze uložit: ") + e.message());
+        return false;
+    }
+    m_saveRequested = true;
+    accept();
+    return true;
+}
+
 void ReportDesignerWindow::loadFile()
 {
     const QString file = EffectiveReportPreviewServices().openFileName(this, QStringLiteral("Otevřít sestavu"),
                                                                        QStringLiteral("Sestava (*.fr3 *.xml)"));
-    if (file.isEmpty()) return;
+    if (file.isEmpty())
+        return;
     try {
         ReportTemplate loaded = ReportTemplate::fromFile(file);
         loaded.name = m_report.name;
+        checkpoint();
         m_report = std::move(loaded);
     } catch (const EReportError &e) {
-        EffectiveReportPreviewServices().showError(this, e.message());
+        refuse(e.message());
         return;
     }
     m_page = 0;
@@ -621,8 +1097,9 @@ void ReportDesignerWindow::saveFile()
     const QString file = EffectiveReportPreviewServices().saveFileName(this, QStringLiteral("Uložit sestavu"),
                                                                        m_report.name + QStringLiteral(".fr3"),
                                                                        QStringLiteral("Sestava (*.fr3)"));
-    if (file.isEmpty()) return;
+    if (file.isEmpty())
+        return;
     QFile out(file);
     if (!out.open(QIODevice::WriteOnly) || out.write(m_report.toXml()) < 0)
-        EffectiveReportPreviewServices().showError(this, QStringLiteral("Soubor nelze zapsat: ") + file);
+        refuse(QStringLiteral("Soubor nelze zapsat: ") + file);
 }

@@ -1,20 +1,27 @@
 #pragma once
 // The template designer: the bands of a page as strips with their objects,
-// the property grid of the selected band or object, the tree of data sources
-// with their fields and of the variables by category (a double click puts a
-// text with that field or variable into the selected band), a live preview
-// of the first page, new report, and save. The template is edited in place;
-// the caller stores it when the designer reports a change (and asks
-// whether to, as the print classes do).
+// the property editor of the selected page, band or object (one page of
+// properties per kind: general, page, band, text, font, frame and fill,
+// display format, picture, table), the tree of data sources with their
+// fields, of the variables by category, of the system values and of the
+// aggregates (a double click puts a text with it into the selected band), a
+// live preview of the first page, undo and redo, copy and paste of objects,
+// a snapping grid, new report and save. The template is edited in place; the
+// caller stores it when the designer reports a change (and asks whether to,
+// as the print classes do).
 
 #include "ReportEngine.h"
+#include "ReportExpression.h"
 
 #include <QDialog>
 #include <functional>
 #include <memory>
+#include <vector>
 
+class QAction;
 class QLabel;
 class QTabBar;
+class QTabWidget;
 class QTableWidget;
 class QTimer;
 class QTreeWidget;
@@ -35,6 +42,9 @@ public:
     // Edits a text in place of the designer's own text editor when set;
     // true when the text was changed.
     std::function<bool(ReportMemo &memo)> editMemo;
+    // Edits a rich text's RTF (a double click on it); true when changed.
+    // Without it rich text is edited as its RTF source.
+    std::function<bool(QString &rtf)> editRichText;
     // Loading and saving template files of the designer's own (administrators).
     void setFilesAllowed(bool allowed);
 
@@ -44,7 +54,10 @@ public:
     bool saveRequested() const { return m_saveRequested; }
 
     ReportDesignCanvas *canvas() const { return m_canvas; }
-    QTableWidget *propertyGrid() const { return m_properties; }
+    // The first page of the property editor ("Obecné"); the others by name.
+    QTableWidget *propertyGrid() const;
+    QTableWidget *propertyGrid(const QString &tab) const;
+    QTabWidget *propertyTabs() const { return m_propertyTabs; }
     QTreeWidget *dataTree() const { return m_tree; }
     int currentPage() const { return m_page; }
     void setCurrentPage(int page);
@@ -53,24 +66,54 @@ public:
     // Replaces the template by an empty one: one A4 page with a title, a
     // master data band and a page footer.
     void newReport();
-    // Selects a band or object of any page by name; false when none.
+    // Selects a page, band or object by name; false when none.
     bool selectComponent(const QString &name);
+    // The selected band or object; the current page when none is selected.
+    ReportComponent *selection() const;
     // A new object in the selected band (else the first band) at (left, top); null without bands.
     ReportObject *addObject(ReportComponentKind kind, double left = 8, double top = 4);
-    // A band of the type on the current page (title, summary, page and
-    // column headers and footers once each; data bands at the end).
+    // A band of the type: title, summary, page and column headers and footers
+    // once each on the current page, a master data band at the end of it; a
+    // detail, header, footer or child band to the selected band; a group
+    // around the selected data band or group; a group footer to the selected
+    // group. Null (with the reason shown) when the selection does not take it.
     ReportBand *addBand(ReportBandType type);
-    // Deletes the selected object, or the selected band with its objects.
+    // Deletes the selected object, or the selected band with its objects (a
+    // group header leaves what it held in its place).
     bool deleteSelected();
-    // A text of the field or variable the tree item stands for, in the selected band.
+    // A text of the field, variable, system value or aggregate the tree item
+    // stands for, in the selected band.
     ReportMemo *insertFromTree(QTreeWidgetItem *item);
-    // Sets a property of the selection as the grid does (the property's
-    // caption in the grid's first column); false with the reason shown when
-    // the value does not fit.
+    // A text with the aggregate of the field chosen in the tree (any field
+    // for COUNT) over the field's data band, in the selected band.
+    ReportMemo *insertAggregate(ReportAggregateKind kind);
+    // Sets a property of the selection as the property editor does (the
+    // property's caption); false with the reason shown when the value does not fit.
     bool setProperty(const QString &caption, const QString &value);
+    // The property's value as the editor shows it; empty when it does not apply.
+    QString property(const QString &caption) const;
+    // Loads a picture file into the selected picture; false with the reason shown.
+    bool loadPicture(const QString &file);
+
+    bool undo();
+    bool redo();
+    bool canUndo() const { return !m_undo.empty(); }
+    bool canRedo() const { return !m_redo.empty(); }
+    bool copySelected();
+    bool cutSelected();
+    // The copied objects into the selected band, moved by a grid step; the first pasted, or null.
+    ReportObject *paste();
+    // Snapping to the grid (its step in report units) when objects are moved,
+    // resized and placed.
+    void setSnapToGrid(bool snap);
+    bool snapToGrid() const;
+
     // Prepares and draws the preview now.
     void refreshPreview();
     QLabel *previewLabel() const { return m_preview; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildUi();
@@ -78,9 +121,16 @@ private:
     void fillProperties();
     void showPage();
     void changed();
+    void checkpoint();
+    void restore(ReportTemplate &&snapshot);
+    bool step(std::vector<std::unique_ptr<ReportTemplate>> &from, std::vector<std::unique_ptr<ReportTemplate>> &to);
+    bool saveAndClose();
     QString uniqueName(const QString &prefix) const;
+    ReportBand *targetBand() const;
+    void refuse(const QString &message) const;
     void loadFile();
     void saveFile();
+    void choosePicture();
 
     ReportTemplate &m_report;
     const ReportDataSources &m_sources;
@@ -90,11 +140,17 @@ private:
     bool m_saveRequested = false;
     bool m_fillingProperties = false;
     ReportDesignCanvas *m_canvas = nullptr;
-    QTableWidget *m_properties = nullptr;
+    QTabWidget *m_propertyTabs = nullptr;
+    std::vector<QTableWidget *> m_grids; // one per property page, in their order
     QTreeWidget *m_tree = nullptr;
     QTabBar *m_pages = nullptr;
     QLabel *m_preview = nullptr;
     QTimer *m_previewTimer = nullptr;
     QAction *m_openFile = nullptr;
     QAction *m_saveFile = nullptr;
+    QAction *m_undoAction = nullptr;
+    QAction *m_redoAction = nullptr;
+    QAction *m_gridAction = nullptr;
+    std::vector<std::unique_ptr<ReportTemplate>> m_undo, m_redo;
+    std::vector<std::unique_ptr<ReportObject>> m_clipboard;
 };

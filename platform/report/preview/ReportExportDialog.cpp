@@ -17,11 +17,13 @@ QString ReportProposedFileName(const QString &title, const QString &extension)
 
 
 bool ExportReportWithDialog(QWidget *parent, const PreparedReport &report, ReportExportFormat format,
-                            const ReportExportOptions &options)
+                            const ReportExportOptions &options, const QString &proposedFile)
 {
     const QString extension = ReportExportExtension(format);
-    QString name = EffectiveReportPreviewServices().saveFileName(
-        parent, QStringLiteral("Export"), ReportProposedFileName(report.title, extension), ReportExportFileFilter(format));
+    const QString proposed =
+        proposedFile.isEmpty() ? ReportProposedFileName(report.title, extension) : proposedFile + extension;
+    QString name = EffectiveReportPreviewServices().saveFileName(parent, QStringLiteral("Export"), proposed,
+                                                                 ReportExportFileFilter(format));
     if (name.isEmpty())
         return false;
     if (!name.endsWith(extension, Qt::CaseInsensitive))

@@ -13,5 +13,7 @@ class QWidget;
 QString ReportProposedFileName(const QString &title, const QString &extension);
 // Asks for the file (the format's extension added when missing) and writes
 // it; false when the user cancelled or the export failed (the error shown).
+// proposedFile (a path without extension) is where the dialog starts; empty:
+// the title's name in the current folder.
 bool ExportReportWithDialog(QWidget *parent, const PreparedReport &report, ReportExportFormat format,
-                            const ReportExportOptions &options);
+                            const ReportExportOptions &options, const QString &proposedFile = QString());

@@ -424,7 +424,7 @@ bool ReportPreviewWindow::printReport()
 
 bool ReportPreviewWindow::exportReport(ReportExportFormat format)
 {
-    return m_report && ExportReportWithDialog(this, *m_report, format, m_exportOptions);
+    return m_report && ExportReportWithDialog(this, *m_report, format, m_exportOptions, exportFile);
 }
 
 void ReportPreviewWindow::pageSetup()

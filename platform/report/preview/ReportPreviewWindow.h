@@ -37,6 +37,9 @@ public:
 
     // What the outputs are given: PDF document info, HTML pictures, image resolution.
     ReportExportOptions &exportOptions() { return m_exportOptions; }
+    // Where the export dialog starts: a path without extension; empty for
+    // the report's title in the current folder.
+    QString exportFile;
     // The printer and copies the print button starts from.
     ReportPrintOptions &printOptions() { return m_printOptions; }
     // Page setup is offered when set: it gets the chosen layout and returns

@@ -10,6 +10,7 @@
 #include "DataChart.h"
 #include "DBNumberEdit.h"
 #include "ObdobiLogic.h"
+#include "Screenshot.h"
 #include "SeznGrid.h"
 #include "uHlavniPvr.h"
 #include "uInfoCharts.h"
@@ -18,6 +19,7 @@
 #include "uPvrInfoParam.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QLabel>
 #include <QListWidget>
 
@@ -172,7 +174,7 @@ TEST_F(Hodnoceni, ProductionOfAQuarterlyPlantTakesTheMonthsOfThePeriodInOrder)
         EXPECT_EQ(soucet(r, "Odber"), QStringLiteral("110"));
         EXPECT_EQ(soucet(r, "SpotrebaCelkem"), QStringLiteral("1110"));
         r.resize(1000, 460);
-        snimek(r, "hodnoceni_vyroby");
+        SaveScreenshot(r, "hodnoceni_vyroby");
     });
     TInfoFunkceBase::Run<THodnoceniVyroby>();
     EXPECT_TRUE(dialogs->allAnswered()) << otazky();
@@ -236,7 +238,7 @@ TEST_F(Hodnoceni, ProfitOfAQuarterlyPlantTakesItsInvoicesByIssueDate)
                          "UsporaSpotreba", "FakturovanoAUspora"});
         for (const char *p : {"Fakturovano", "Nakup", "UsporaSpotreba", "FakturovanoAUspora"}) sums << soucet(r, p);
         r.resize(1200, 460);
-        snimek(r, "hodnoceni_zisku");
+        SaveScreenshot(r, "hodnoceni_zisku");
     });
     TInfoFunkceBase::Run<THodnoceniZisku>();
     EXPECT_TRUE(dialogs->allAnswered()) << otazky();
@@ -381,7 +383,7 @@ TEST_F(Hodnoceni, TheDialogStartsWithTheFirstPlantAndTheNextRunWithTheLastChoice
             f.elsVyrobna->SetKeyValue(Variant(QStringLiteral("Q2")));
             f.SetObdobi(ObdobiRok(2012));
             f.edCenaSpotreba->setText(QString::fromLatin1(cena));
-            snimek(f, "hodnoceni_parametry");
+            SaveScreenshot(f, "hodnoceni_parametry");
             f.BtnOK->click();
         }));
     };
@@ -422,7 +424,7 @@ TEST_F(Hodnoceni, TheChartDrawsTheMonths)
 {
     data();
     QStringList kategorie;
-    QStringList nabidka;
+    QStringList nabidka, predvybrane;
     zadat(QStringLiteral("Q1"), Pololeti2012);
     vysledek([&](TfInfoResultsPvr &r) {
         ASSERT_TRUE(r.btnGraf->isEnabled());
@@ -430,18 +432,23 @@ TEST_F(Hodnoceni, TheChartDrawsTheMonths)
         dialogs->push(ScriptedAnswer::Do([&](QDialog &d) {
             for (QWidget *w : QApplication::topLevelWidgets())
                 if (auto *g = dynamic_cast<TfInfoCharts *>(w); g && d.isAncestorOf(g->panelNastaveni)) {
+                    // The evaluation's default columns come ticked; the dialog shows them whole.
                     for (int i = 0; i < g->clbSloupce->count(); ++i) {
                         nabidka << g->clbSloupce->item(i)->text();
-                        g->clbSloupce->item(i)->setCheckState(i < 2 ? Qt::Checked : Qt::Unchecked);
+                        if (g->clbSloupce->item(i)->checkState() == Qt::Checked)
+                            predvybrane << g->clbSloupce->item(i)->text();
                     }
+                    EXPECT_GE(d.width(), g->panelNastaveni->layout()->totalSizeHint().width());
+                    EXPECT_GE(d.height(), g->panelNastaveni->layout()->totalSizeHint().height());
                 }
+            SaveScreenshot(d, "hodnoceni_graf_nastaveni");
             d.findChild<QPushButton *>(QStringLiteral("BtnOK"))->click();
         }));
         dialogs->push(ScriptedAnswer::Do([&](QDialog &d) {
             auto &g = dynamic_cast<TfInfoCharts &>(d);
             kategorie = g.DBChart1->pageCategories();
             g.resize(900, 560);
-            snimek(g, "hodnoceni_graf");
+            SaveScreenshot(g, "hodnoceni_graf");
             g.btnZavrit->click();
         }));
         r.btnGraf->click();
@@ -450,6 +457,9 @@ TEST_F(Hodnoceni, TheChartDrawsTheMonths)
     EXPECT_TRUE(dialogs->allAnswered()) << otazky();
     // The months by name, as the user reads them on the axis.
     EXPECT_EQ(kategorie, (QStringList{vyuctovani::qs("leden 2012"), vyuctovani::qs("únor 2012"), vyuctovani::qs("březen 2012"), vyuctovani::qs("červen 2012")}));
+    EXPECT_EQ(predvybrane, (QStringList{vyuctovani::qs("Svorková výroba - [kWh]"),
+                                        vyuctovani::qs("Dodávka elektřiny - [kWh]"),
+                                        vyuctovani::qs("Odběr elektřiny - [kWh]")}));
     EXPECT_FALSE(nabidka.join(QLatin1Char(',')).contains(QStringLiteral("Měsíc")));
     EXPECT_FALSE(nabidka.join(QLatin1Char(',')).contains(QStringLiteral("Rok")));
 }

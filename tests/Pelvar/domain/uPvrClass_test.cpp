@@ -69,7 +69,9 @@ TEST(PvrFieldDefs, TablesAsListed)
         EXPECT_EQ(defs.size(), size_t(TStdZaznam::iPrvniPole) + c.own) << c.cls->ClassName().toStdString();
         for (size_t i = 0; i < defs.size(); ++i) EXPECT_EQ(defs[i].Index, int(i)) << defs[i].FieldName.toStdString();
         for (const TFieldDefMX &d : defs)
-            if (d.ExistsInDB && !d.IsVP) EXPECT_EQ(d.TableName, c.cls->GetTableName()) << d.FieldName.toStdString();
+            if (d.ExistsInDB && !d.IsVP) {
+                EXPECT_EQ(d.TableName, c.cls->GetTableName()) << d.FieldName.toStdString();
+            }
     }
 
     const struct {
@@ -154,8 +156,8 @@ TEST(PvrClasses, Identities)
         const char *name;
         int filtr;
     } cases[] = {
-        {&TVyrobnaClass::Instance(), 5, "Vyrobny", 0, "Kod", "TVyrobna", 0},
-        {&TDistributorClass::Instance(), 6, "Adr", 2, "kod", "TDistributor", 14},
+        {&TVyrobnaClass::Instance(), 5, "Vyrobny", 0, "Kod", "Výrobny", 0},
+        {&TDistributorClass::Instance(), 6, "Adr", 2, "kod", "Distributoři", 14},
         {&TVyrobaClass::Instance(), 8, "Vyroba", 0, "cislo", "Výroba", 8},
         {&TFakVydClass::Instance(), 7, "Fak", 0, "cislo", "Vydané faktury", 7},
     };
@@ -301,8 +303,9 @@ TEST(PvrClasses, NewRecordDefaults)
     prazdna->TStdZaznam::SetDefaultValues();
     const TFieldDefsMXArray defs = TVyrobnaClass::Instance().GetFieldDefsMX();
     for (int i = TStdZaznam::iPrvniPole; i < int(defs.size()); ++i)
-        if (i != TVyrobna::iKumul_Rok && i != TVyrobna::iKonstantaElektromeru)
+        if (i != TVyrobna::iKumul_Rok && i != TVyrobna::iKonstantaElektromeru) {
             EXPECT_EQ(vyrobna->GetVariantValue(i), prazdna->GetVariantValue(i)) << defs[size_t(i)].FieldName.toStdString();
+        }
     EXPECT_EQ(vyrobna->RokUvedeniDoProvozu(), 2014);
     vyrobna->SetDateTimeValue(TVyrobna::idPripojeni, EncodeDate(2010, 6, 1));
     EXPECT_EQ(vyrobna->RokUvedeniDoProvozu(), 2010);
@@ -372,35 +375,53 @@ TEST(FakVyd, BeforePostVariableSymbolAndLeftToPay)
 
 TEST(FakVyd, PrepocetCena)
 {
+    // Every printed figure adds up: lines rounded to the haler, base = their
+    // sum, VAT = base x rate rounded, total = base + VAT, to pay to 0.50.
     const struct {
         const char *name;
         const char *vyroba, *dodavka, *ztrata, *cena, *decentralni, *prebytky;
         bool bonus, platce;
-        const char *zaklad, *dph, *celkem, *kUhrade;
+        int sazba;
+        const char *radekDodavka, *radekDecentralni, *zaklad, *dph, *celkem, *kUhrade;
     } cases[] = {
-        {"plain", "1000", "1000", "2", "12.15", "0.025", "0", false, false, "11931.5", "0", "11931.5", "11931.5"},
-        {"VAT payer", "1000", "1000", "2", "12.15", "0.025", "0", false, true, "11931.5", "2386.3", "14317.8", "14318"},
-        {"green bonus", "1200", "1000", "2", "12.15", "0.025", "0", true, false, "14361.5", "0", "14361.5", "14361.5"},
-        {"green bonus, VAT payer", "1200", "1000", "2", "12.15", "0.025", "0", true, true, "14361.5", "2872.3",
-         "17233.8", "17234"},
+        {"plain", "1000", "1000", "2", "12.15", "0.025", "0", false, false, 20, "11907", "24.5", "11931.5", "0",
+         "11931.5", "11931.5"},
+        {"VAT payer", "1000", "1000", "2", "12.15", "0.025", "0", false, true, 20, "11907", "24.5", "11931.5", "2386.3",
+         "14317.8", "14318"},
+        {"green bonus", "1200", "1000", "2", "12.15", "0.025", "0", true, false, 20, "11907", "24.5", "14361.5", "0",
+         "14361.5", "14361.5"},
+        {"green bonus, VAT payer", "1200", "1000", "2", "12.15", "0.025", "0", true, true, 20, "11907", "24.5",
+         "14361.5", "2872.3", "17233.8", "17234"},
+        // 0.025 x 1911 = 47.775 goes to the even haler 47.78; 23 266.43 x 21 % = 4 885.9503.
+        {"supply 1911 kWh at 12.150", "1911", "1911", "0", "12.15", "0.025", "0", false, true, 21, "23218.65", "47.78",
+         "23266.43", "4885.95", "28152.38", "28152.5"},
+        {"zero VAT rate", "1911", "1911", "0", "12.15", "0.025", "0", false, true, 0, "23218.65", "47.78", "23266.43",
+         "0", "23266.43", "23266.5"},
         // The loss of 2.5 % on 1 kWh is 0.025 kWh: no whole kWh.
-        {"loss below a kWh", "1", "1", "2.5", "10", "0", "0", false, false, "10", "0", "10", "10"},
+        {"loss below a kWh", "1", "1", "2.5", "10", "0", "0", false, false, 20, "10", "0", "10", "0", "10", "10"},
         // 2.5 % of 100 is 2.5 kWh: the tie goes to the even 2.
-        {"loss tie to even", "100", "100", "2.5", "1", "0", "0", false, false, "98", "0", "98", "98"},
-        {"loss tie to even, odd", "140", "140", "2.5", "1", "0", "0", false, false, "136", "0", "136", "136"},
-        {"zero loss", "1000", "1000", "0", "1", "0", "0.5", false, false, "1500", "0", "1500", "1500"},
-        // Products keep four decimals, ties to even: 0.00025 and 0.00015 both give 0.0002.
-        {"product tie down", "2.5", "2.5", "0", "0.0001", "0", "0", false, false, "0.0002", "0", "0.0002", "0"},
-        {"product tie up", "1.5", "1.5", "0", "0.0001", "0", "0", false, false, "0.0002", "0", "0.0002", "0"},
-        {"0.50 step down", "1", "1", "0", "100.25", "0", "0", false, false, "100.25", "0", "100.25", "100"},
-        {"0.50 step up", "1", "1", "0", "100.75", "0", "0", false, false, "100.75", "0", "100.75", "101"},
-        {"0.50 step, below the half", "1", "1", "0", "100.24", "0", "0", false, false, "100.24", "0", "100.24", "100"},
+        {"loss tie to even", "100", "100", "2.5", "1", "0", "0", false, false, 20, "98", "0", "98", "0", "98", "98"},
+        {"loss tie to even, odd", "140", "140", "2.5", "1", "0", "0", false, false, 20, "136", "0", "136", "0", "136",
+         "136"},
+        {"zero loss", "1000", "1000", "0", "1", "0", "0.5", false, false, 20, "1000", "0", "1500", "0", "1500", "1500"},
+        // Lines go to the haler, ties to even: 0.025 gives 0.02 and 0.035 gives 0.04.
+        {"line tie down", "1", "1", "0", "0.025", "0", "0", false, false, 20, "0.02", "0", "0.02", "0", "0.02", "0"},
+        {"line tie up", "1", "1", "0", "0.035", "0", "0", false, false, 20, "0.04", "0", "0.04", "0", "0.04", "0"},
+        // 0.0625 x 20 % = 0.0125 of VAT on a base of 0.06 would not add up; 0.06 x 20 % is 0.01.
+        {"VAT from the rounded base", "1", "1", "0", "0.0625", "0", "0", false, true, 20, "0.06", "0", "0.06", "0.01",
+         "0.07", "0"},
+        {"0.50 step down", "1", "1", "0", "100.25", "0", "0", false, false, 20, "100.25", "0", "100.25", "0", "100.25",
+         "100"},
+        {"0.50 step up", "1", "1", "0", "100.75", "0", "0", false, false, 20, "100.75", "0", "100.75", "0", "100.75",
+         "101"},
+        {"0.50 step, below the half", "1", "1", "0", "100.24", "0", "0", false, false, 20, "100.24", "0", "100.24", "0",
+         "100.24", "100"},
     };
-    TDPH dph;
-    dph.DPHz = Currency(20);
-    dph.DPHs = Currency(10);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        TDPH dph;
+        dph.DPHz = Currency(c.sazba);
+        dph.DPHs = Currency(10);
         auto fak = zaznam<TFakVyd>(TFakVydClass::Instance());
         fak->SetVariant(QStringLiteral("Vyroba"), Variant(cur(c.vyroba)));
         fak->SetVariant(QStringLiteral("Dodavka"), Variant(cur(c.dodavka)));
@@ -410,11 +431,18 @@ TEST(FakVyd, PrepocetCena)
         fak->SetCurrencyValue(TFakVyd::iVykupPrebytkuCena, cur(c.prebytky));
         fak->SetBooleanValue(TFakVyd::iZelenyBonus, c.bonus);
         fak->SetVariant(QStringLiteral("CenaBDs"), Variant(Currency(9)));
+        const TFakVyd::Castky castky = fak->SpocitatCastky(dph, c.platce);
+        EXPECT_EQ(castky.Dodavka, cur(c.radekDodavka));
+        EXPECT_EQ(castky.Decentralni, cur(c.radekDecentralni));
         fak->PrepocetCena(dph, c.platce);
         EXPECT_EQ(fak->GetCurrencyValue(TFakVyd::iCenaBDz), cur(c.zaklad));
         EXPECT_EQ(fak->GetCurrencyValue(TFakVyd::iCenaDPHz), cur(c.dph));
         EXPECT_EQ(fak->GetCurrencyValue(TFakVyd::iCenaSD), cur(c.celkem));
         EXPECT_EQ(fak->GetCurrencyValue(TFakVyd::iCenaKUhrade), cur(c.kUhrade));
+        // The printed lines make the base, and base and VAT the total.
+        const Currency spotreba = c.bonus ? castky.Spotreba : Currency();
+        EXPECT_EQ(castky.Dodavka + castky.Decentralni + castky.Prebytky + spotreba, castky.Zaklad);
+        EXPECT_EQ(castky.Zaklad + castky.DPH, castky.Celkem);
         // The other money fields are not touched.
         EXPECT_EQ(VarToCurrDef(fak->GetVariant(QStringLiteral("CenaBDs")), Currency()), Currency(9));
     }

@@ -4,6 +4,7 @@
 #include "AdoUtilsMXStruktura.h"
 #include "IniFile.h"
 #include "PvrFixture.h"
+#include "PvrSettingsFile.h"
 #include "uCryptMX.h"
 #include "uPvrServiceWrapper.h"
 
@@ -103,6 +104,13 @@ TEST_F(TabSpolDb, ManagerPasswordIsKeptAsASaltedHash)
     EXPECT_EQ(TabSpol()->MngrHeslo(aplPelvar), hash);
     TabSpol()->NastavMngrHeslo(QString());
     EXPECT_TRUE(TabSpol()->MngrHeslo(aplPelvar).isEmpty());
+
+    // Until one is set, the installation's default manager password holds; a set one replaces it.
+    WritePvrSettings({{"VychoziMngrHeslo", QStringLiteral("vychozi")}});
+    EXPECT_TRUE(CheckSaltedHashSHA1(TabSpol()->MngrHeslo(aplPelvar), QStringLiteral("vychozi"), 4));
+    TabSpol()->NastavMngrHeslo(QStringLiteral("tajne"));
+    EXPECT_TRUE(CheckSaltedHashSHA1(TabSpol()->MngrHeslo(aplPelvar), QStringLiteral("tajne"), 4));
+    EXPECT_FALSE(CheckSaltedHashSHA1(TabSpol()->MngrHeslo(aplPelvar), QStringLiteral("vychozi"), 4));
 }
 
 TEST_F(TabSpolDb, DefaultProfilePointsAtTheProgramsDataFolder)

@@ -12,6 +12,7 @@
 #include "Field.h"
 #include "Format.h"
 #include "MemTable.h"
+#include "Screenshot.h"
 #include "StrUtilsMX.h"
 #include "StringFunctions.h"
 #include "uPrintUr.h"
@@ -92,11 +93,7 @@ struct HlaseniFixture : StartFixture {
         print.SetDirDstExport(dirOut);
         const QString file = print.ShowReport(ttPDF, true);
         EXPECT_FALSE(file.isEmpty());
-        const QString obrazky = qEnvironmentVariable("PELVAR_SCREENSHOTS");
-        if (!obrazky.isEmpty())
-            QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"),
-                                                           QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                                           QStringLiteral("1"), file, obrazky + QLatin1Char('/') + name});
+        if (!file.isEmpty()) SavePdfScreenshot(file, name);
         return pdfText(file);
     }
     static QString pdfText(const QString &file)

@@ -12,6 +12,7 @@
 #include "ErrorText.h"
 #include "Field.h"
 #include "MemTable.h"
+#include "Screenshot.h"
 #include "uPrintUr.h"
 #include "uPvrClass.h"
 #include "uPvrModul.h"
@@ -165,16 +166,7 @@ struct TiskFixture : vyuctovani::VyuctovaniFixture {
         print.SetDirDstExport(out);
         const QString file = print.ShowReport(ttPDF, true);
         EXPECT_FALSE(file.isEmpty());
-        const QString dir = qEnvironmentVariable("PELVAR_SCREENSHOTS");
-        if (!dir.isEmpty()) {
-            QDir().mkpath(dir);
-            const QString name = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())
-                                     .replace(QLatin1Char('/'), QLatin1Char('_'));
-            QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"),
-                                                           QStringLiteral("80"), QStringLiteral("-f"), QStringLiteral("1"),
-                                                           QStringLiteral("-l"), QStringLiteral("1"), file,
-                                                           dir + QLatin1Char('/') + name});
-        }
+        if (!file.isEmpty()) SavePdfScreenshot(file, ScreenshotTestName());
         return file;
     }
     // The PDF as text, laid out as printed, no-break spaces as blanks.

@@ -6,7 +6,12 @@
 
 #include "TiskFixture.h"
 
+#include "ReportPreviewWindow.h"
+#include "Screenshot.h"
 #include "uPrintZaznamuFakVyd.h"
+
+#include <QProcess>
+#include <QScopeGuard>
 
 using namespace tisk;
 
@@ -68,6 +73,58 @@ TEST_F(FakturaTisk, MonthlyInvoicePrintsMeterLinesVatAndSumToPay)
         EXPECT_TRUE(t.contains(qs(s))) << s << '\n' << t.toStdString();
     for (const char *s : {"Vlastní spotřeba", "Výkup přebytků", "není plátcem DPH", "Vysoký tarif"})
         EXPECT_FALSE(t.contains(qs(s))) << s;
+}
+
+// 1 911 kWh at 12.150 and 0.025: the lines 23 218,65 and 47,78 (47.775 to
+// the even haler) make the base, 21 % of it the VAT, both the total.
+TEST_F(FakturaTisk, PrintedRecapAddsUp)
+{
+    const struct {
+        const char *name;
+        TVyuctovaciObdobi obdobi;
+        bool platce;
+        const char *rekapitulace, *kUhrade;
+    } cases[] = {
+        {"monthly", voMesicni, true, "23 266,43 4 885,95 28 152,38", "28 152,50 Kč"},
+        {"quarterly, three months", voCtvrtletni, true, "23 266,43 4 885,95 28 152,38", "28 152,50 Kč"},
+        {"not a VAT payer", voMesicni, false, "", "23 266,50 Kč"},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        vyrobce({{"PlatceDPH", Variant(c.platce)}});
+        Vyrobna p;
+        const QByteArray kod = "V" + QByteArray::number(++n);
+        p.kod = kod.constData();
+        p.obdobi = c.obdobi;
+        p.cena = "12.15";
+        p.decentralni = "0.025";
+        ulozVyrobnu(p);
+        if (n == 1) ulozDistributoraSAdresou();
+        Mesic m;
+        m.kodVyrobny = p.kod;
+        m.dodavka = "1911";
+        m.vyroba = "1911";
+        const QString cislo = QString::fromLatin1(kod) + QStringLiteral("-1");
+        if (c.obdobi != voMesicni) {
+            for (int mesic : {4, 5, 6}) {
+                Mesic v = m;
+                v.mesic = mesic;
+                v.dodavka = v.vyroba = "637";
+                ulozVyrobu(v, cislo);
+            }
+            m.mesic = 0;
+        }
+        TPrintZaznamuFakVyd print(ulozFakturu(cislo, m));
+        const QString t = tiskni(print);
+        EXPECT_TRUE(radek(t, qs("Dodaná elektřina")).endsWith(qs("1 911,00 12,150 23 218,65 Kč"))) << t.toStdString();
+        EXPECT_TRUE(radek(t, qs("Decentrální výroba")).endsWith(qs("1 911,00 0,025 47,78 Kč"))) << t.toStdString();
+        if (c.platce)
+            EXPECT_TRUE(radek(t, qs("Základ DPH (21%)")).endsWith(qs(c.rekapitulace))) << t.toStdString();
+        else
+            EXPECT_FALSE(t.contains(qs("Rekapitulace DPH"))) << t.toStdString();
+        EXPECT_TRUE(radek(t, qs("Celkem k úhradě")).endsWith(qs(c.kUhrade))) << t.toStdString();
+    }
 }
 
 TEST_F(FakturaTisk, ProducerSettingsAndPlantChooseWhatPrints)
@@ -223,4 +280,79 @@ TEST_F(FakturaTisk, MissingPlantStopsAndMissingDistributorIsOnlyToldAbout)
         ulozFakturu(QStringLiteral("FV-2"), m, [](TFakVyd &f) { f.SetKodVyrobny(QStringLiteral("JINA")); });
     TPrintZaznamuFakVyd chybna(bezVyrobny);
     EXPECT_TRUE(errorOf([&] { pdf(chybna); }).endsWith(qs("Chybně uvedena výrobna na faktuře")));
+}
+
+// A text invoice whose 130 lines are longer than a page: the text continues
+// over three pages, every line once and in order; the invoice's head stands on the
+// first page only, its sums after the text on the last, and every page has
+// its footer with the printed-by line and its number.
+TEST_F(FakturaTisk, LongInvoiceTextRunsOverThePagesWhole)
+{
+    Vyrobna p;
+    p.obdobi = voCtvrtletni;
+    ulozVyrobnu(p);
+    ulozDistributoraSAdresou();
+    QStringList lines;
+    for (int i = 1; i <= 130; ++i)
+        lines << qs("Řádek %1 textu faktury: nájem trafostanice a údržba přípojky").arg(i, 3, 10, QLatin1Char('0'));
+    Mesic kvartal;
+    kvartal.mesic = 0;
+    kvartal.rok = 2012;
+    kvartal.dodavka = "3000";
+    TPrintZaznamuFakVyd print(ulozFakturu(QStringLiteral("FV-T9"), kvartal, [&](TFakVyd &f) {
+        f.SetVariant(QStringLiteral("TextFak"), Variant(lines.join(QLatin1Char('\n'))));
+    }));
+    const QString file = pdf(print);
+    QStringList pages = text(file).split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
+    ASSERT_EQ(pages.size(), 3);
+    for (int i = 0; i < pages.size(); ++i) {
+        EXPECT_TRUE(pages[i].contains(qs("Strana %1 z 3").arg(i + 1))) << i + 1;
+        EXPECT_TRUE(pages[i].contains(qs("Vytiskl"))) << i + 1;
+        EXPECT_EQ(pages[i].contains(qs("Faktura – daňový doklad")), i == 0) << i + 1;
+        EXPECT_EQ(pages[i].contains(qs("Celkem k úhradě")), i == 2) << i + 1;
+        EXPECT_TRUE(pages[i].contains(qs(" textu faktury"))) << "the text runs on page " << i + 1;
+    }
+    // Every line once, in order, each whole on one page.
+    const QString all = pages.join(QLatin1Char('\n'));
+    qsizetype at = 0;
+    for (const QString &line : lines) {
+        const qsizetype found = all.indexOf(line + QLatin1Char('\n'), at);
+        ASSERT_GE(found, at) << line.toStdString();
+        EXPECT_EQ(all.indexOf(line + QLatin1Char('\n'), found + 1), -1) << line.toStdString();
+        at = found + line.size();
+    }
+    EXPECT_LT(all.indexOf(lines.last()), all.indexOf(qs("Celkem k úhradě")));
+    // The three pages as pictures, to look at: pdftoppm numbers them after the name.
+    if (const QString pictures = ScreenshotPath(QStringLiteral("LongInvoiceText")); !pictures.isEmpty())
+        EXPECT_EQ(QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), file, pictures}), 0);
+}
+
+// The preview's export starts in the user's documents with the invoice's
+// number as the file name (its "/" would make a folder of it).
+TEST_F(FakturaTisk, PreviewExportProposesTheInvoiceNumberInTheDocuments)
+{
+    const QString config = root + QStringLiteral("config");
+    QDir().mkpath(config);
+    QDir().mkpath(root + QStringLiteral("Dokumenty"));
+    {
+        QFile f(config + QStringLiteral("/user-dirs.dirs"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("XDG_DOCUMENTS_DIR=\"" + (root + QStringLiteral("Dokumenty")).toUtf8() + "\"\n");
+    }
+    const QByteArray puvodni = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", config.toUtf8());
+    const auto obnovit = qScopeGuard([&] {
+        if (puvodni.isEmpty()) qunsetenv("XDG_CONFIG_HOME");
+        else qputenv("XDG_CONFIG_HOME", puvodni);
+    });
+
+    TPrintZaznamuFakVyd print(kvetnovaFaktura(mve(), [](TFakVyd &f) { f.SetCislo(QStringLiteral("2024/0005")); }));
+    QString navrh;
+    dialogs->push(ScriptedAnswer::Do([&](QDialog &d) {
+        navrh = static_cast<ReportPreviewWindow &>(d).exportFile;
+        d.reject();
+    }));
+    print.ShowReport(ttNahled, true);
+    EXPECT_EQ(navrh, root + QStringLiteral("Dokumenty/Faktura_2024_0005"));
 }

@@ -7,6 +7,7 @@
 
 #include "HostedSezn.h"
 #include "GridColumn.h"
+#include "Screenshot.h"
 #include "SeznGrid.h"
 #include "uAdvOfficePagerMX.h"
 #include "uFakVydSezn.h"
@@ -16,8 +17,11 @@
 #include "uZavritSeznamy.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionHeader>
 
 using namespace vyuctovani;
 
@@ -120,7 +124,8 @@ TEST_F(DokladSezn, BothListsOpenOnTheirPagesWithTheirRowsAndColumns)
     auto *faktury = otevrit<TfFakVydSezn>(1);
     ASSERT_NE(faktury, nullptr);
     EXPECT_EQ(sloupec(*faktury, "cislo"), (QStringList{"M/2013", "M/5", "Q/1"}));
-    for (const char *pole : {"cislo", "kodvyrobny", "mesic", "rok"})
+    // At first the default columns; the plant is one the user may add.
+    for (const char *pole : {"cislo", "mesic", "rok", "cenakuhrade"})
         EXPECT_TRUE(sloupce(*faktury).contains(QString::fromLatin1(pole))) << pole << sloupce(*faktury).join(',').toStdString();
     // An invoice over a longer period has no month: "--".
     naRadek(*faktury, "cislo", "Q/1");
@@ -134,17 +139,39 @@ TEST_F(DokladSezn, BothListsOpenOnTheirPagesWithTheirRowsAndColumns)
     EXPECT_EQ(hlavni->AdvOfficePager1->count(), 2);
     EXPECT_EQ(vyroba->AdoMd()->RecordCount(), 3);
     EXPECT_EQ(sloupec(*vyroba, "cFak"), (QStringList{"", "Q/1", "Q/1"}));
-    for (const char *pole : {"kodvyrobny", "mesic", "rok", "vyroba"})
+    for (const char *pole : {"cfak", "mesic", "rok", "vyroba"})
         EXPECT_TRUE(sloupce(*vyroba).contains(QString::fromLatin1(pole))) << pole << sloupce(*vyroba).join(',').toStdString();
 
     hlavni->show();
     hlavni->resize(1100, 700);
     hlavni->OpenSezn(2);
     QApplication::processEvents();
-    snimek(*hlavni, "seznam_vyroba");
+    SaveScreenshot(*hlavni, "seznam_vyroba");
     hlavni->OpenSezn(1);
     QApplication::processEvents();
-    snimek(*hlavni, "seznam_faktury");
+    SaveScreenshot(*hlavni, "seznam_faktury");
+
+    // Every title of the shown invoice list is whole: in bold, as the style
+    // draws the current column's, beside the sort marker of the sorted one.
+    const QHeaderView *h = faktury->DBGridEh1->horizontalHeader();
+    QFont tucne = h->font();
+    tucne.setBold(true);
+    const QFontMetrics fm(tucne);
+    int sloupcu = 0;
+    for (int i = 0; i < faktury->DBGridEh1->ColumnCount(); ++i) {
+        if (h->isSectionHidden(i)) continue;
+        ++sloupcu;
+        QStyleOptionHeader opt;
+        opt.initFrom(h);
+        opt.state |= QStyle::State_Horizontal;
+        opt.rect = QRect(0, 0, h->sectionSize(i), h->height());
+        opt.sortIndicator = QStyleOptionHeader::SortDown;
+        const int sirka = h->style()->subElementRect(QStyle::SE_HeaderLabel, &opt, h).width();
+        const QString titulek = faktury->DBGridEh1->Column(i)->Title();
+        for (const QString &radek : titulek.split(QLatin1Char('|')))
+            EXPECT_LE(fm.horizontalAdvance(radek), sirka) << titulek.toStdString();
+    }
+    EXPECT_GT(sloupcu, 3);
 }
 
 TEST_F(DokladSezn, TheProductionRegisterStaysClosedForOneMonthlyPlant)
@@ -247,7 +274,7 @@ TEST_F(DokladSezn, NewRecordsComeThroughTheWizardAndEditsThroughTheEditors)
     editor<TfFakVydEdit>([](TfFakVydEdit &f) {
         EXPECT_EQ(hodnota(f, "Vyroba"), Currency(1000));
         EXPECT_EQ(f.elsVyrobna->EditInfo()->text(), QStringLiteral("Výrobna M1"));
-        snimek(f, "faktura_z_seznamu");
+        SaveScreenshot(f, "faktura_z_seznamu");
         zadej(f, "cislo", Variant(QStringLiteral("F/2a")));
     });
     faktury->EditRecord({faefEditMode});
@@ -300,7 +327,7 @@ TEST_F(DokladSezn, PrintsAskWhatTheyNeedAndGoToThePrintClasses)
     hlavni->show();
     hlavni->resize(1100, 700);
     QApplication::processEvents();
-    snimek(*hlavni, "faktury_tisk");
+    SaveScreenshot(*hlavni, "faktury_tisk");
     naRadek(*faktury, "cislo", "M/2013");
     EXPECT_EQ(faktury->btnTiskMesicnihoVykazu->text(), QStringLiteral("Výkaz OTE"));
     naRadek(*faktury, "cislo", "M/5");

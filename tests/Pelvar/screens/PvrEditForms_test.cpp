@@ -8,6 +8,7 @@
 #include "DateTime.h"
 #include "PvrSettingsFile.h"
 #include "LocalTestServer.h"
+#include "Screenshot.h"
 #include "uAktualizujDataZLogu.h"
 #include "uInputValueMX.h"
 #include "QtTestText.h"
@@ -54,7 +55,7 @@ TEST_F(PvrForms, NewPlantsAreProposedTheCountPlusOneAndTheDefaults)
             EXPECT_EQ(md.FieldByName(QString::fromLatin1(pole))->AsInteger(), 1) << pole;
         f->show();
         QApplication::processEvents();
-        snimek(*f, "vyrobna_editor");
+        SaveScreenshot(*f, "vyrobna_editor");
     }
     const int id = novaVyrobna(QStringLiteral("Střecha Lhota"), QStringLiteral("12345678"));
     EXPECT_EQ(value(QStringLiteral("select Nazev from Vyrobny where id=%1").arg(id)), QStringLiteral("Střecha Lhota"));
@@ -216,7 +217,7 @@ TEST_F(PvrForms, DistributorsGetTheNextCodeAndNeedTheirIds)
         EXPECT_EQ(f->mdDistributor.FieldByName(QStringLiteral("Kod"))->AsString(), QStringLiteral("1"));
         f->show();
         QApplication::processEvents();
-        snimek(*f, "distributor_editor");
+        SaveScreenshot(*f, "distributor_editor");
         EXPECT_EQ(chyby(*f), (QStringList{QStringLiteral("Zadejte název"), QStringLiteral("Zadejte IČ")}));
     }
     const int id = novyDistributor(QStringLiteral("E.ON Energie"), QStringLiteral("26078201"));
@@ -249,7 +250,7 @@ TEST_F(PvrForms, OpenEditorsHoldTheirRecordsOnTheActiveList)
 
     auto vyrobna = open<VyrobnaEditT>(idV);
     auto distributor = open<DistributorEditT>(idD);
-    EXPECT_EQ(vypis(), QStringLiteral("Aktivni zaznamy:\r\nTVyrobna\t%1\r\nTDistributor\t%2\r\n").arg(idV).arg(idD));
+    EXPECT_EQ(vypis(), qs("Aktivni zaznamy:\r\nVýrobny\t%1\r\nDistributoři\t%2\r\n").arg(idV).arg(idD));
 
     // Another instance (user "eva") changes the plant and deletes the distributor.
     TAdoConnectionMX dbA;
@@ -272,7 +273,7 @@ TEST_F(PvrForms, OpenEditorsHoldTheirRecordsOnTheActiveList)
     EXPECT_EQ(oznameni, (QStringList{QStringLiteral("TVyrobna1"), QStringLiteral("TDistributor2")}));
 
     vyrobna.reset();
-    EXPECT_EQ(vypis(), QStringLiteral("Aktivni zaznamy:\r\nTDistributor\t%1\r\n").arg(idD));
+    EXPECT_EQ(vypis(), qs("Aktivni zaznamy:\r\nDistributoři\t%1\r\n").arg(idD));
     distributor.reset();
     EXPECT_EQ(TabPvr()->AktivniZaznamy()->Count(), 0);
 
@@ -311,7 +312,9 @@ TEST_F(PvrForms, EmailAndWebButtonsOpenOnlyValidAddresses)
         }
         EXPECT_EQ(error, QString::fromUtf8(c.error ? c.error : "")) << c.text;
         EXPECT_EQ(opened.urls.size(), c.opened ? 1 : 0) << c.text;
-        if (c.opened && !opened.urls.isEmpty()) EXPECT_TRUE(opened.urls[0].contains(QString::fromUtf8(c.opened))) << c.text;
+        if (c.opened && !opened.urls.isEmpty()) {
+            EXPECT_TRUE(opened.urls[0].contains(QString::fromUtf8(c.opened))) << c.text;
+        }
     }
 }
 

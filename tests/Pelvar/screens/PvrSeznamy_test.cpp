@@ -6,8 +6,14 @@
 
 #include "HostedSezn.h"
 #include "QtTestText.h"
+#include "Screenshot.h"
 #include "StringFunctions.h"
 #include "uAdvOfficePagerMX.h"
+#include "uColumnsEditMX.h"
+#include "uColumnsUrEdit.h"
+#include "GridColumn.h"
+#include "SeznGrid.h"
+#include "uSortBase.h"
 #include "uDistributorSezn.h"
 #include "uFiltrClass.h"
 #include "uFormUrSezn.h"
@@ -21,6 +27,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTreeWidgetItem>
 
 namespace {
 
@@ -51,6 +58,13 @@ struct PvrSeznamy : PvrForms {
         QStringList out;
         TAdoMD &md = *list.AdoMd();
         for (md.First(); !md.Eof(); md.Next()) out << md.FieldByName(field)->AsString();
+        return out;
+    }
+    static QStringList viditelneSloupce(TfFormUrSezn &list)
+    {
+        QStringList out;
+        for (int i = 0; i < list.DBGridEh1->ColumnCount(); ++i)
+            if (list.DBGridEh1->Column(i)->Visible()) out << list.DBGridEh1->Column(i)->FieldName();
         return out;
     }
     // The modal editor a list opens: typed into, saved and closed.
@@ -202,6 +216,63 @@ TEST_F(PvrSeznamy, ClosingAPageFreesItsList)
     QApplication::processEvents();
     EXPECT_FALSE(adr);
     EXPECT_EQ(hlavni->AdvOfficePager1->count(), 1);
+}
+
+TEST_F(PvrSeznamy, ColumnsChosenInTheEditorAndTheSortComeBackWithTheList)
+{
+    novyDistributor(QStringLiteral("E.ON Distribuce"), QStringLiteral("28085400"));
+    novyDistributor(QStringLiteral("ČEZ Distribuce"), QStringLiteral("24729035"));
+    auto *adr = otevrit<TfDistributorSezn>(3);
+    ASSERT_NE(adr, nullptr);
+    ASSERT_TRUE(adr->mNastaveniSloupcu->isVisible());
+    const QStringList pred = viditelneSloupce(*adr);
+
+    // The editor shows the list's columns checked; a column checked there joins the list.
+    QString pridany;
+    QStringList zaskrtnute;
+    dialogs->push(ScriptedAnswer::Do([&](QDialog &d) {
+        auto &f = dynamic_cast<TfColumnsUrEdit &>(d);
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("Editor"));
+        for (QTreeWidgetItem *n : f.ColumnsEditMX1->AllNodes()) {
+            const QString name = n->data(0, Qt::UserRole).toString();
+            if (name.isEmpty()) continue;
+            if (TColumnsEditMX::GetNodeChecked(n)) {
+                zaskrtnute << name;
+            } else if (pridany.isEmpty()) {
+                pridany = name;
+                f.ColumnChecked(f.ColumnsEditMX1, n);
+                TColumnsEditMX::SetNodeChecked(n, true);
+            }
+        }
+        f.resize(360, 480);
+        SaveScreenshot(f, QStringLiteral("editor_sloupcu"));
+        f.btnZavrit->click();
+    }));
+    adr->mNastaveniSloupcu->trigger();
+    ASSERT_TRUE(dialogs->allAnswered()) << otazky();
+    ASSERT_FALSE(pridany.isEmpty());
+    QStringList predSerazene = pred;
+    predSerazene.sort();
+    zaskrtnute.sort();
+    EXPECT_EQ(zaskrtnute, predSerazene);
+    const QStringList po = viditelneSloupce(*adr);
+    EXPECT_EQ(po.size(), pred.size() + 1);
+    EXPECT_TRUE(po.contains(pridany));
+    ASSERT_TRUE(adr->AdoMd()->Active()) << "the list loaded again";
+    EXPECT_NE(adr->AdoMd()->FindField(pridany), nullptr);
+    EXPECT_EQ(adr->AdoMd()->RecordCount(), 2);
+
+    // The user's sort by name (the default is the code: E.ON first); both
+    // come back when the list opens again, also after the program closed its lists.
+    adr->Sort()->AddFiledName(QStringLiteral("nazev"), false, -1, true);
+    adr->OpenTable();
+    const QStringList podleNazvu{QStringLiteral("ČEZ Distribuce"), QStringLiteral("E.ON Distribuce")};
+    EXPECT_EQ(kody(*adr, QStringLiteral("nazev")), podleNazvu);
+    ZavritSeznamy();
+    adr = otevrit<TfDistributorSezn>(3);
+    ASSERT_NE(adr, nullptr);
+    EXPECT_EQ(viditelneSloupce(*adr), po);
+    EXPECT_EQ(kody(*adr, QStringLiteral("nazev")), podleNazvu);
 }
 
 TEST_F(PvrSeznamy, PlantSettingsOpenTheOnlyPlantDirectly)

@@ -8,6 +8,7 @@
 #include "CoreServices.h"
 #include "LogMX.h"
 #include "ProgramFolder.h"
+#include "PvrDomainServices.h"
 #include "ReportPreviewServices.h"
 #include "ScriptedDialogService.h"
 #include "ShellServices.h"
@@ -15,6 +16,7 @@
 #include "TestPaths.h"
 #include "UrFormsServices.h"
 #include "WidgetsServices.h"
+#include "Win1250.h"
 #include "Wiring.h"
 #include "uExceptionHandlerMX.h"
 #include "uPrintUrServices.h"
@@ -28,15 +30,6 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-// Saves a picture of a window when PELVAR_SCREENSHOTS names a folder.
-inline void snimek(QWidget &w, const char *name)
-{
-    const QString dir = qEnvironmentVariable("PELVAR_SCREENSHOTS");
-    if (dir.isEmpty()) return;
-    QDir().mkpath(dir);
-    w.grab().save(dir + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png"));
-}
-
 struct StartFixture : ::testing::Test {
     QTemporaryDir dir;
     QString root;
@@ -48,6 +41,7 @@ struct StartFixture : ::testing::Test {
     ScopedServices<ReportPreviewServices> reportPreview;
     ScopedServices<TUrFormsServices> forms;
     ScopedServices<TPrintUrServices> printing;
+    ScopedServices<TPvrDomainServices> domain;
     ScopedScriptedDialogs dialogs;
     int ukonceni = 0;
     std::function<void()> puvodniUkonceni;
@@ -74,7 +68,8 @@ struct StartFixture : ::testing::Test {
     QString logText() const
     {
         QFile f(root + QStringLiteral("tmp/PvrLog.txt"));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        // The log is written in Windows-1250.
+        return f.open(QIODevice::ReadOnly) ? FromWin1250(f.readAll()) : QString();
     }
     // The questions asked, for a failure's message.
     std::string otazky()

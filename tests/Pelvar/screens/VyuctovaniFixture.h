@@ -12,6 +12,7 @@
 #include "DataSet.h"
 #include "Field.h"
 #include "MemTable.h"
+#include "Screenshot.h"
 #include "StrUtilsMX.h"
 #include "uDBEls.h"
 #include "uFakVydEdit.h"
@@ -138,17 +139,17 @@ struct VyuctovaniFixture : StartFixture {
         dialogs->push(ScriptedAnswer::Do([=](QDialog &d) {
             auto &w = dynamic_cast<TfZapisVyuctovani &>(d);
             if (w.GetFaze() == 0) {
-                snimek(w, "pruvodce_vyrobna");
+                SaveScreenshot(w, "pruvodce_vyrobna");
                 w.elsVyrobna->SetKeyValue(Variant(kod));
                 w.btnNext->click();
             }
             w.elsMesic->SetKeyValue(Variant(mesic));
             w.editRok->SetValue(Variant(rok));
-            snimek(w, "pruvodce_obdobi");
+            SaveScreenshot(w, "pruvodce_obdobi");
             w.btnNext->click();
             if (!w.isVisible()) return;
             for (const auto &[k, v] : odecty) w.editOdecet[k]->setText(CurrToStr(v));
-            snimek(w, "pruvodce_stavy");
+            SaveScreenshot(w, "pruvodce_stavy");
             w.btnNext->click();
         }));
     }
@@ -169,7 +170,7 @@ struct VyuctovaniFixture : StartFixture {
     {
         dialogs->push(ScriptedAnswer::Do([this](QDialog &d) {
             auto &u = dynamic_cast<TfUkonceniVyroby &>(d);
-            snimek(u, "ukonceni");
+            SaveScreenshot(u, "ukonceni");
             nabidky.push_back({u.frmBtnTiskFak->btnTisk->isEnabled(), u.frmBtnTiskMesicniVykaz->btnTisk->isEnabled(),
                                u.frmBtnTisk1->btnTisk->isEnabled(), u.frmBtnTiskCtvrtletniVykaz->btnTisk->isEnabled(),
                                u.frmBtnTiskMesicniVykaz->GPTisk->title()});
@@ -190,6 +191,8 @@ struct VyuctovaniFixture : StartFixture {
         DataSet &md = *f.Master();
         if (md.State() != dsEdit && md.State() != dsInsert) md.Edit();
         md.FieldByName(QString::fromLatin1(field))->SetValue(v);
+        // A number typed into the number edit leaves the series it does not fit, as the edit does.
+        if (qstricmp(field, "cislo") == 0) f.EditCisRadaUpdateData();
     }
     static Currency hodnota(TfFormUrEdit &f, const char *field)
     {

@@ -2,10 +2,19 @@
 
 #include "DateTime.h"
 #include "GridColumn.h"
+#include "Screenshot.h"
 #include "uDBGridMX.h"
+#include "AdoUtilsMX.h"
+#include "EditButton.h"
+#include "uCisRadaEdit.h"
+#include "uCisRadaSezn.h"
+#include "uDBEditCisRada.h"
+#include "uDBNavigatorMX.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
 
 using namespace vyuctovani;
 
@@ -53,6 +62,66 @@ TEST_F(FakVydEdit, NewInvoiceTakesThePlantAndDistributor)
     EXPECT_TRUE(f->elsVyrobna->ReadOnly());
 }
 
+TEST_F(FakVydEdit, TheSeriesButtonOpensTheSeriesWhereTheyAreMadeAndChanged)
+{
+    f->show();
+    auto navigator = [](TfCisRadaSezn &list, TNavigateBtn b) { list.DBNavigatorV1->Button(b)->click(); };
+    // A new series beside the one a new database has, made through the
+    // list's editor and picked: the invoice takes its first number.
+    dialogs->push(ScriptedAnswer::Do([&](QDialog &d) {
+        auto &list = dynamic_cast<TfCisRadaSezn &>(d);
+        EXPECT_EQ(list.windowTitle(), QStringLiteral("Číselná řada - Vydané faktury"));
+        EXPECT_EQ(list.DataSetCis()->RecordCount(), 1);
+        navigator(list, nbInsert);
+        EXPECT_EQ(list.DataSetCis()->RecordCount(), 2);
+        list.resize(640, 300);
+        SaveScreenshot(list, QStringLiteral("ciselne_rady"));
+        list.BtnOKClick();
+    }));
+    dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
+        auto &e = dynamic_cast<TfCisRadaEdit &>(d);
+        e.Rady().FieldByName(QStringLiteral("Nazev"))->SetAsString(QStringLiteral("Faktury vydané"));
+        e.EditPrefix->setText(QStringLiteral("FV-"));
+        emit e.EditPrefix->editingFinished();
+        e.EditDelka->setValue(4);
+        emit e.EditDelka->editingFinished();
+        SaveScreenshot(e, QStringLiteral("ciselna_rada"));
+        e.BtnOK->click();
+    }));
+    dialogs->push(ScriptedAnswer::Press(0)); // "OK - Souhlasí"
+    f->editCislo->GetEditButton(0)->Click();
+    ASSERT_TRUE(dialogs->allAnswered()) << otazky();
+    EXPECT_EQ(f->Master()->FieldByName(QStringLiteral("cislo"))->AsString(), QStringLiteral("FV-0001"));
+    EXPECT_EQ(SelectFirstValue(QStringLiteral("SELECT COUNT(*) FROM Cis WHERE TypAg = 6 AND Nazev = 'Faktury vydané'"),
+                               pripojeni.dbServer)
+                  .toInt(),
+              1);
+
+    // The series changed in the list: the next pick numbers by the new definition.
+    dialogs->push(ScriptedAnswer::Do([&](QDialog &d) {
+        auto &list = dynamic_cast<TfCisRadaSezn &>(d);
+        ASSERT_TRUE(list.DataSetCis()->Locate(QStringLiteral("Nazev"), Variant(QStringLiteral("Faktury vydané"))));
+        navigator(list, nbEdit);
+        list.BtnOKClick();
+    }));
+    dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
+        auto &e = dynamic_cast<TfCisRadaEdit &>(d);
+        EXPECT_EQ(e.EditPrefix->text(), QStringLiteral("FV-"));
+        e.EditPrefix->setText(QStringLiteral("F"));
+        emit e.EditPrefix->editingFinished();
+        e.BtnOK->click();
+    }));
+    dialogs->push(ScriptedAnswer::Press(0));
+    f->editCislo->GetEditButton(0)->Click();
+    ASSERT_TRUE(dialogs->allAnswered()) << otazky();
+    EXPECT_EQ(f->Master()->FieldByName(QStringLiteral("cislo"))->AsString(), QStringLiteral("F0001"));
+
+    // Closing the list without a pick leaves the number.
+    dialogs->push(ScriptedAnswer::Do([](QDialog &d) { dynamic_cast<TfCisRadaSezn &>(d).BtnZavritVyberClick(); }));
+    f->editCislo->GetEditButton(0)->Click();
+    EXPECT_EQ(f->Master()->FieldByName(QStringLiteral("cislo"))->AsString(), QStringLiteral("F0001"));
+}
+
 TEST_F(FakVydEdit, RecomputesOnEveryInput)
 {
     f->show();
@@ -63,7 +132,13 @@ TEST_F(FakVydEdit, RecomputesOnEveryInput)
     EXPECT_EQ(h("CenaDPHz"), cur("675.11"));
     EXPECT_EQ(h("_CenaSDz"), cur("3889.91"));
     EXPECT_EQ(h("CenaKUhrade"), cur("3890"));
-    snimek(*f, "faktura_editor");
+    // The base reads as money like the total beside it.
+    const std::pair<const char *, QString> texty[] = {{"CenaBDz", QStringLiteral("3\u00A0214,80 Kč")},
+                                                       {"CenaDPHz", QStringLiteral("675,11 Kč")},
+                                                       {"_CenaSDz", QStringLiteral("3\u00A0889,91 Kč")}};
+    for (const auto &[pole, text] : texty)
+        EXPECT_EQ(f->Master()->FieldByName(QString::fromLatin1(pole))->DisplayText(), text) << pole;
+    SaveScreenshot(*f, "faktura_editor");
 
     struct Case {
         const char *pole;
@@ -73,8 +148,8 @@ TEST_F(FakVydEdit, RecomputesOnEveryInput)
     const Case cases[] = {
         // Net supply 912 kWh: 4.00 + 0.025 per kWh.
         {"VykupniCena", "4", "3670.8", "770.87", "4441.67", "4441.5"},
-        // No loss: 931 kWh.
-        {"TransformacniZtrata", "0", "3747.275", "786.925", "4534.2", "4534"},
+        // No loss: 931 kWh; 0.025 x 931 = 23.275 goes to the even haler.
+        {"TransformacniZtrata", "0", "3747.28", "786.93", "4534.21", "4534"},
         // The amount to pay typed: base and VAT taken out of it.
         {"CenaKUhrade", "12100", "10000", "2100", "12100", "12100"},
         // A base typed: VAT added, the amount to pay not rounded to 0.50.
@@ -93,7 +168,7 @@ TEST_F(FakVydEdit, RecomputesOnEveryInput)
 
     // The green bonus pays the own use too: (1037 − 931) × 4.00 more.
     zadej(*f, "ZelenyBonus", Variant(true));
-    EXPECT_EQ(h("CenaBDz"), cur("4171.275"));
+    EXPECT_EQ(h("CenaBDz"), cur("4171.28"));
 
     // The issue date moves the due date by the distributor's days and sets the tax date.
     const TDateTime vystav = EncodeDate(2012, 6, 10);
@@ -102,8 +177,8 @@ TEST_F(FakVydEdit, RecomputesOnEveryInput)
     EXPECT_EQ(f->Master()->FieldByName(QStringLiteral("dZdan"))->AsDateTime(), vystav);
     // A tax date in 2012: 20 %.
     EXPECT_EQ(f->lblSazbaZ->text(), QStringLiteral("20%"));
-    EXPECT_EQ(h("CenaDPHz"), cur("834.255"));
-    EXPECT_EQ(h("_CenaSDz"), cur("5005.53"));
+    EXPECT_EQ(h("CenaDPHz"), cur("834.26"));
+    EXPECT_EQ(h("_CenaSDz"), cur("5005.54"));
 }
 
 TEST_F(FakVydEdit, ValidationOfAMonthlyInvoice)
@@ -111,14 +186,21 @@ TEST_F(FakVydEdit, ValidationOfAMonthlyInvoice)
     zadej(*f, "Vyroba", Variant(Currency(100)));
     zadej(*f, "Dodavka", Variant(Currency(0)));
     zadej(*f, "icAdr", Variant(QString()));
-    dialogs->push(ScriptedAnswer::Press(0));
-    EXPECT_FALSE(f->ValidateData(true));
-    ASSERT_EQ(dialogs->requests().size(), 1) << otazky();
-    EXPECT_EQ(dialogs->requests()[0].kind, QStringLiteral("ValidateMsg"));
-    EXPECT_EQ(dialogs->requests()[0].text.split(QLatin1Char('\n')),
-              (QStringList{qs("Zadejte číslo faktury"), qs("Zadejte distributora v záložce fakturační údaje"),
-                           qs("Není zadaná žádná dodávka elektřiny do distribuční sítě v režimu výkupních cen přímého "
-                              "prodeje")}));
+    const QStringList zbytek{qs("Zadejte distributora v záložce fakturační údaje"),
+                             qs("Není zadaná žádná dodávka elektřiny do distribuční sítě v režimu výkupních cen přímého "
+                                "prodeje")};
+    // The new database's series gives the number at the save; a number
+    // cleared by hand leaves the series and must be typed.
+    for (const bool smazatCislo : {false, true}) {
+        if (smazatCislo) zadej(*f, "cislo", Variant(QString()));
+        const qsizetype predtim = dialogs->requests().size();
+        dialogs->push(ScriptedAnswer::Press(0));
+        EXPECT_FALSE(f->ValidateData(true));
+        ASSERT_EQ(dialogs->requests().size(), predtim + 1) << otazky();
+        EXPECT_EQ(dialogs->requests().last().kind, QStringLiteral("ValidateMsg"));
+        EXPECT_EQ(dialogs->requests().last().text.split(QLatin1Char('\n')),
+                  smazatCislo ? QStringList{qs("Zadejte číslo faktury")} + zbytek : zbytek);
+    }
 }
 
 TEST_F(FakVydEdit, AMonthAlreadyInvoicedCannotBeSavedAgain)
@@ -150,7 +232,7 @@ TEST_F(FakVydEdit, LookupsShowTheNameOnceAndFromItsStart)
     zadej(*f, "mesic", Variant(1));
     EXPECT_EQ(f->elsMesic->text(), QStringLiteral("leden"));
     EXPECT_FALSE(f->elsMesic->EditInfo()->isVisible());
-    snimek(*f, "faktura_mesicni_editor");
+    SaveScreenshot(*f, "faktura_mesicni_editor");
 }
 
 TEST_F(FakVydEdit, AQuarterlyInvoiceListsItsMonthsAndGreysTheMeterPage)
@@ -186,10 +268,10 @@ TEST_F(FakVydEdit, AQuarterlyInvoiceListsItsMonthsAndGreysTheMeterPage)
     ASSERT_NE(zakazana, QApplication::palette(dodavka).color(QPalette::Active, QPalette::Base));
     EXPECT_EQ(dodavka->palette().color(QPalette::Disabled, QPalette::Base), zakazana);
     EXPECT_EQ(vyroba->palette().color(QPalette::Disabled, QPalette::Base), zakazana);
-    snimek(*q, "faktura_ctvrtletni_elektromer");
+    SaveScreenshot(*q, "faktura_ctvrtletni_elektromer");
     q->pcFaktura->setCurrentWidget(q->tsFakturacni);
     QApplication::processEvents();
-    snimek(*q, "faktura_ctvrtletni_rozpis");
+    SaveScreenshot(*q, "faktura_ctvrtletni_rozpis");
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "StartFixture.h"
 
+#include "Screenshot.h"
 #include "uHlavniPvr.h"
+#include "uListClassDataset.h"
+#include "uUrClassDictionary.h"
 #include "uPrvniSpusteni.h"
 #include "uPvrAktualizaceProgramu.h"
 #include "uPvrClass.h"
@@ -118,6 +121,34 @@ TEST_F(HlavniPvr, TheFirstStartIsTheRealWizardAndTheAdminMenuRunsItAgain)
     w.mPruvodce->trigger();
     EXPECT_EQ(pruvodce, 1);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Pelvar Mlýn Pod Skalou"));
+}
+
+TEST_F(HlavniPvr, TheAdminMenuListsTheRecordClassesWithTheirTables)
+{
+    SetProgramArguments({QStringLiteral("admin")});
+    TfHlavniPvr &w = otevrit();
+    ASSERT_TRUE(w.mAdminListClassDataSet->isEnabled());
+    QStringList radky;
+    dialogs->push(ScriptedAnswer::Do([&radky](QDialog &d) {
+        auto &list = dynamic_cast<TfListClassDataset &>(d);
+        EXPECT_EQ(list.windowTitle(), QStringLiteral("UrClassDataSets"));
+        SaveScreenshot(list, QStringLiteral("seznam_trid_zaznamu"));
+        TAdoMD &md = *list.AdoMd();
+        for (md.First(); !md.Eof(); md.Next())
+            radky << md.FieldByName(QStringLiteral("ClassName"))->AsString() + QLatin1Char('/') +
+                         md.FieldByName(QStringLiteral("DataSetName"))->AsString() + QLatin1Char('/') +
+                         md.FieldByName(QStringLiteral("DataSetOwner"))->AsString();
+        list.close();
+    }));
+    w.mAdminListClassDataSet->trigger();
+    ASSERT_TRUE(dialogs->allAnswered()) << otazky();
+    // One row per class bound to a memory table, in the order the tables were
+    // bound: the shared data module, made first at start, before the product's.
+    EXPECT_EQ(radky.size(), UrClassDictionary()->Count());
+    EXPECT_TRUE(radky.first().endsWith(QStringLiteral("/TabSpolUr"))) << radky.join(u',').toStdString();
+    EXPECT_TRUE(radky.contains(QStringLiteral("TUziv/mdUziv/TabSpolUr"))) << radky.join(u',').toStdString();
+    EXPECT_TRUE(radky.contains(QStringLiteral("TVyrobna/mdVyrobny/TabUr"))) << radky.join(u',').toStdString();
+    EXPECT_TRUE(radky.contains(QStringLiteral("TCisRadaPvr/mdCisRady/TabUr"))) << radky.join(u',').toStdString();
 }
 
 TEST_F(HlavniPvr, FirstStartWizardStaysAwayOnceBilledOrWithTwoPlants)
@@ -264,10 +295,8 @@ TEST_F(HlavniPvrAktualizace, AFailedUpdateLeavesTheProgramRunning)
         SCOPED_TRACE(c.name);
         c.priprava();
         dialogs->push(ScriptedAnswer::Press(0)); // install the newer version
-        dialogs->push(ScriptedAnswer::Do([n = ++i](QDialog &d) {
-            const QString dirName = qEnvironmentVariable("PELVAR_SCREENSHOTS");
-            if (!dirName.isEmpty()) d.grab().save(QDir(dirName).filePath(QStringLiteral("rucni_aktualizace_%1.png").arg(n)));
-        }));
+        dialogs->push(ScriptedAnswer::Do(
+            [n = ++i](QDialog &d) { SaveScreenshot(d, QStringLiteral("rucni_aktualizace_%1").arg(n)); }));
         dialogs->push(ScriptedAnswer::Esc()); // no manual download
         w.mAktualizace->trigger();
         QApplication::processEvents();

@@ -5,9 +5,11 @@
 
 #include "PvrFormsFixture.h"
 
+#include "AdoUtilsMX.h"
 #include "DBCheckBox.h"
 #include "DBComboBox.h"
 #include "DBEdit.h"
+#include "ErrorText.h"
 #include "FileUtilsMX.h"
 #include "PvrSettingsFile.h"
 #include "LocalTestServer.h"
@@ -15,6 +17,7 @@
 #include "PathEdit.h"
 #include "PvrServiceAnswers.h"
 #include "QtTestText.h"
+#include "Screenshot.h"
 #include "uHlavniPvr.h"
 #include "uInputBitmapFrame.h"
 #include "uNasPvr.h"
@@ -29,6 +32,7 @@
 #include <QGroupBox>
 #include <QMenu>
 #include <QPushButton>
+#include <QKeyEvent>
 #include <QTabWidget>
 
 namespace {
@@ -76,7 +80,7 @@ TEST_F(NasPvr, PagesOpenByIndex)
         EXPECT_EQ(f->btnSave->isHidden(), p.stranka == TfNasPvr::spNotifikace) << p.nazev;
         f->show();
         QApplication::processEvents();
-        snimek(*f, (std::string("nastaveni_") + p.nazev).c_str());
+        SaveScreenshot(*f, (std::string("nastaveni_") + p.nazev).c_str());
     }
     // Once visited, the reminder page keeps "Uložit" hidden.
     auto f = otevrit();
@@ -91,6 +95,15 @@ TEST_F(NasPvr, SettingsAreSavedAndReadAfterANewStart)
     {
         auto f = otevrit();
         DataSet *lokal = TabPvr()->DSmdParSys_Lokal->GetDataSet();
+        // The producer's name is typed like any other field of the page.
+        EXPECT_FALSE(f->editNazevVyrobce->isReadOnly());
+        for (const QChar c : QStringLiteral("Solární Týn s.r.o.")) {
+            QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(f->editNazevVyrobce, &key);
+        }
+        QFocusEvent odchod(QEvent::FocusOut, Qt::TabFocusReason); // leaving the edit writes the field
+        QApplication::sendEvent(f->editNazevVyrobce, &odchod);
+        EXPECT_EQ(hodnota(lokal, "firma_nazev").toString(), QStringLiteral("Solární Týn s.r.o."));
         zmenit(lokal, "firma_ulice", Variant(QStringLiteral("Náměstí 1")));
         zmenit(lokal, "firma_IdKraje", Variant(3));
         zmenit(lokal, "ZapisVyuc_DotazTechSpotreba", Variant(true));
@@ -113,6 +126,8 @@ TEST_F(NasPvr, SettingsAreSavedAndReadAfterANewStart)
     znovu();
     DataSet *lokal = TabPvr()->DSmdParSys_Lokal->GetDataSet();
     EXPECT_EQ(hodnota(lokal, "firma_ulice").toString(), QStringLiteral("Náměstí 1"));
+    // The supplier of every invoice and statement.
+    EXPECT_EQ(TabPvr()->GetAdrRec().Nazev, QStringLiteral("Solární Týn s.r.o."));
     EXPECT_EQ(hodnota(lokal, "firma_IdKraje").toInt(), 3);
     EXPECT_TRUE(hodnota(lokal, "ZapisVyuc_DotazTechSpotreba").toBool());
     EXPECT_EQ(hodnota(TabSpolUr()->mdParSys_Apl, "ZalohaMSJet_Dir").toString(), root + QStringLiteral("Zalohy/"));
@@ -121,6 +136,25 @@ TEST_F(NasPvr, SettingsAreSavedAndReadAfterANewStart)
     EXPECT_EQ(f->editZalohaDir->text(), root + QStringLiteral("Zalohy/"));
     EXPECT_EQ(f->cbKraje->currentText(), KrajeText[3]);
     EXPECT_FALSE(f->GetModified());
+}
+
+// A producer without a name cannot be saved: every tax document names him.
+TEST_F(NasPvr, EmptyProducerNameIsRefused)
+{
+    auto f = otevrit(TfNasPvr::spFak);
+    DataSet *lokal = TabPvr()->DSmdParSys_Lokal->GetDataSet();
+    // Typed as the page's edits type: the row stays in edit until "Uložit".
+    zmenit(lokal, "firma_nazev", Variant(QStringLiteral("  ")));
+    zmenit(lokal, "cUctu", Variant(QStringLiteral("7654321")));
+    EXPECT_EQ(errorOf([&] { f->Save(); }), QStringLiteral("EErrorMX: Zadejte název výrobce"));
+    EXPECT_EQ(f->PageList1->currentIndex(), TfNasPvr::spVyrobce);
+    EXPECT_TRUE(f->ModifiedLocal());
+    // Nothing was stored.
+    EXPECT_EQ(SelectFirstValue(QStringLiteral("select count(*) from Cis where Data like '%7654321%'"),
+                               &TabPvr()->dbServer)
+                  .toInt(),
+              0);
+    lokal->Cancel();
 }
 
 // "Obchodní rejstřík" edits the court, section and file in a panel of their

@@ -2,9 +2,12 @@
 
 #include "DateTime.h"
 #include "QtTestText.h"
+#include "Screenshot.h"
 #include "uNasPvr.h"
 #include "uPrvniSpusteni.h"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -13,10 +16,7 @@ using namespace vyuctovani;
 
 namespace {
 
-// Monthly plant M1 sells at purchase prices: 3.50 + 0.025, loss 2 %.
-// Quarterly plant Q1: 2.80, no loss. Both start from stored meter states.
-const Plant M1{"M1", voMesicni, "3.5", "0.025", "2", 1000, 500, 20};
-const Plant Q1{"Q1", voCtvrtletni, "2.8", "0", "0", 50000, 40000, 100};
+// M1 and Q1 are the billing fixture's monthly and quarterly plants.
 // Monthly green-bonus plant G1 on the two-tariff rate: 3.00 + 0.10, no loss, no states.
 const Plant G1{"G1", voMesicni, "3", "0.1", "0", 0, 0, 0};
 
@@ -122,7 +122,7 @@ TEST_F(PrvniSpusteniPruvodce, MonthlyPlantGetsOneExampleInvoiceAlsoAfterGoingBac
     TfPrvniSpusteni &p = pruvodce();
     EXPECT_TRUE(p.JvLinkLabel1->text().contains(QStringLiteral("Uživatel: Sluneční s.r.o.")));
     EXPECT_FALSE(p.btnPrior->isEnabled());
-    snimek(p, "prvni_uvod");
+    SaveScreenshot(p, "prvni_uvod");
     dal();
     EXPECT_EQ(p.editNazevVyrobce->text(), QStringLiteral("Sluneční s.r.o."));
     nastaveniPvr();
@@ -132,7 +132,7 @@ TEST_F(PrvniSpusteniPruvodce, MonthlyPlantGetsOneExampleInvoiceAlsoAfterGoingBac
     ASSERT_EQ(p.GetFaze(), TfPrvniSpusteni::fPocStavy);
     EXPECT_EQ(VarToCurrDef(p.mdPruvodce.FieldByName(QStringLiteral("PocStav_Vyroba"))->Value(), Currency()),
               Currency(1000));
-    snimek(p, "prvni_pocstavy");
+    SaveScreenshot(p, "prvni_pocstavy");
     dal();
     obdobi(3, 2025);
     EXPECT_EQ(p.labZapisujte->text(), QStringLiteral("Zapisujte stav elektroměru na konci měsíce březen"));
@@ -140,13 +140,22 @@ TEST_F(PrvniSpusteniPruvodce, MonthlyPlantGetsOneExampleInvoiceAlsoAfterGoingBac
     zapis(QStringLiteral("Odecet_Dodavka"), Variant(Currency(1600)));
     zapis(QStringLiteral("Odecet_Odber"), Variant(Currency(35)));
     EXPECT_EQ(p.MesicniHodnota(kuDodavka), Currency(1100));
-    snimek(p, "prvni_vyroba");
+    // The supply reading's help beside the wizard, as its edit gets the focus.
+    for (QWidget *e : p.findChildren<QWidget *>())
+        if (e->property("kumulUdaj") == QVariant(int(kuDodavka))) {
+            QFocusEvent fokus(QEvent::FocusIn);
+            QApplication::sendEvent(e, &fokus);
+            break;
+        }
+    EXPECT_TRUE(p.FazePopisLabel().contains(qs("čtyřkvadrantového")));
+    SaveScreenshot(p, "prvni_vyroba");
     dal();
     ASSERT_EQ(p.GetFaze(), TfPrvniSpusteni::fTiskFaktury) << otazky();
     EXPECT_EQ(pocet("Vyroba"), 0) << "a monthly plant's month is its invoice";
     // Month 1200, supply 1100, loss round(2 % × 1100) = 22; base 3.525 × 1078 = 3799.95,
     // VAT 21 % of it 797.99 (total to the haler 4597.94), to pay to 0.50: 4598.
-    EXPECT_EQ(faktura(*this), QStringLiteral("1/25|3|2025|1200|1100|15|1200|1100|3799,95|797,99|4597,94|4598"))
+    // Numbered by the new database's invoice series: year of issue and sequence.
+    EXPECT_EQ(faktura(*this), QStringLiteral("2025/0001|3|2025|1200|1100|15|1200|1100|3799,95|797,99|4597,94|4598"))
         << faktura(*this).toStdString();
     EXPECT_EQ(value(QStringLiteral("select dVystav from Fak")).toDateTime(), EncodeDate(2025, 3, 31));
     EXPECT_EQ(value(QStringLiteral("select dZdan from Fak")).toDateTime(), EncodeDate(2025, 3, 31));
@@ -165,9 +174,10 @@ TEST_F(PrvniSpusteniPruvodce, MonthlyPlantGetsOneExampleInvoiceAlsoAfterGoingBac
     dal();
     ASSERT_EQ(p.GetFaze(), TfPrvniSpusteni::fTiskFaktury) << otazky();
     EXPECT_NE(p.IdFakVyd(), prvni);
-    // Supply 1000, loss 20; base 3.525 × 980 = 3454.5, total 4179.945 to the haler with the
-    // tie to even 4179.94, to pay 4180.
-    EXPECT_EQ(faktura(*this), QStringLiteral("1/25|3|2025|1200|1000|15|1200|1000|3454,5|725,44|4179,94|4180"))
+    // Supply 1000, loss 20; base 3.525 × 980 = 3454.5, VAT 725.445 to the even haler
+    // 725.44, total 4179.94, to pay 4180. The replaced example's number is taken
+    // again: the series of tax documents keeps no gap.
+    EXPECT_EQ(faktura(*this), QStringLiteral("2025/0001|3|2025|1200|1000|15|1200|1000|3454,5|725,44|4179,94|4180"))
         << faktura(*this).toStdString();
 
     dal();
@@ -176,14 +186,14 @@ TEST_F(PrvniSpusteniPruvodce, MonthlyPlantGetsOneExampleInvoiceAlsoAfterGoingBac
     EXPECT_EQ(vykazy, QList<int>{p.IdFakVyd()});
     dal();
     ASSERT_EQ(p.GetFaze(), TfPrvniSpusteni::fPripominka);
-    snimek(p, "prvni_pripominka");
+    SaveScreenshot(p, "prvni_pripominka");
     nastaveniPvr();
     p.btnAno->click();
     EXPECT_EQ(nastaveni, (QList<int>{0, 6}));
     p.btnNe->click();
     EXPECT_EQ(p.GetFaze(), TfPrvniSpusteni::fKontakt);
     EXPECT_TRUE(p.labKontakt->text().contains(QStringLiteral("mailto:")));
-    snimek(p, "prvni_kontakt");
+    SaveScreenshot(p, "prvni_kontakt");
     EXPECT_TRUE(dialogs->allAnswered());
     EXPECT_EQ(dialogs->requests().size(), 2) << otazky();
 }
@@ -235,7 +245,7 @@ TEST_F(PrvniSpusteniPruvodce, GreenBonusSkipsTheInvoicePrintAndOffersTheOteState
     dal();
     ASSERT_EQ(w->GetFaze(), TfPrvniSpusteni::fTiskVykazu) << otazky();
     EXPECT_EQ(w->btnTiskVykazu->text(), QStringLiteral("Výkaz OTE"));
-    snimek(*w, "prvni_ote");
+    SaveScreenshot(*w, "prvni_ote");
     // 3.10 × 50 supplied + 3.00 × (100 − 50) own use = 305; VAT 64.05; to pay 369.
     EXPECT_EQ(rows(QStringLiteral("select Dodavka, DodavkaNT, DodavkaNTKumul, ZelenyBonus, CenaBDz, CenaSD, "
                                   "CenaKUhrade from Fak")),
@@ -326,6 +336,16 @@ TEST_F(PrvniSpusteniPruvodce, RefusalsKeepTheWizardAndCreateNothing)
     dal(2);
     EXPECT_EQ(w->GetFaze(), TfPrvniSpusteni::fVyrobce);
     EXPECT_EQ(dialogs->requests().back().text, QStringLiteral("Zadejte název výrobce"));
+    // The phase asks for the name: typed there, it is the producer's.
+    ASSERT_FALSE(w->editNazevVyrobce->isReadOnly());
+    w->editNazevVyrobce->setText(QStringLiteral("  Mlýn Pod Skalou "));
+    dal();
+    EXPECT_EQ(w->GetFaze(), TfPrvniSpusteni::fVyrobna) << otazky();
+    EXPECT_EQ(PvrModul()->GetAdrRec().Nazev, QStringLiteral("Mlýn Pod Skalou"));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from Cis where Data like '%Mlýn Pod Skalou%'")).toInt(), 1);
+    // Once given, the name is changed in the producer's settings only.
+    zpet();
+    EXPECT_TRUE(w->editNazevVyrobce->isReadOnly());
 }
 
 TEST_F(PrvniSpusteniPruvodce, CancelLeavesNoRows)

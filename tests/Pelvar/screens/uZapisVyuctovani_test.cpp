@@ -2,6 +2,7 @@
 
 #include "PvrSettingsFile.h"
 #include "LocalTestServer.h"
+#include "Screenshot.h"
 
 using namespace vyuctovani;
 
@@ -25,18 +26,19 @@ TEST_F(Vyuctovani, MonthlyPlantInvoicesAYearFromMeterReadings)
 {
     ulozVyrobnu(M1);
     ulozVyrobnu(Q1);
-    // Production p = 1000 + 37m, supply d = 900 + 31m; loss round(2 % of d),
-    // base (3.50 + 0.025) × (d − loss), VAT 21 %, paid to 0.50.
+    // Production p = 1000 + 37m, supply d = 900 + 31m; loss round(2 % of d);
+    // the lines 3.50 × (d − loss) and 0.025 × (d − loss) each to the haler
+    // (ties to even), base their sum, VAT 21 % of it to the haler, paid to 0.50.
     struct Ocekavano {
         const char *zaklad, *dph, *celkem, *kUhrade;
     };
     const Ocekavano ocekavano[12] = {
-        {"3214.8", "675.11", "3889.91", "3890"},     {"3324.075", "698.055", "4022.13", "4022"},
-        {"3429.825", "720.265", "4150.09", "4150"},  {"3539.1", "743.21", "4282.31", "4282.5"},
-        {"3644.85", "765.42", "4410.27", "4410.5"},  {"3750.6", "787.63", "4538.23", "4538"},
-        {"3859.875", "810.575", "4670.45", "4670.5"}, {"3965.625", "832.785", "4798.41", "4798.5"},
-        {"4071.375", "854.985", "4926.36", "4926.5"}, {"4180.65", "877.94", "5058.59", "5058.5"},
-        {"4286.4", "900.14", "5186.54", "5186.5"},   {"4395.675", "923.095", "5318.77", "5319"},
+        {"3214.8", "675.11", "3889.91", "3890"},    {"3324.08", "698.06", "4022.14", "4022"},
+        {"3429.82", "720.26", "4150.08", "4150"},   {"3539.1", "743.21", "4282.31", "4282.5"},
+        {"3644.85", "765.42", "4410.27", "4410.5"}, {"3750.6", "787.63", "4538.23", "4538"},
+        {"3859.88", "810.57", "4670.45", "4670.5"}, {"3965.62", "832.78", "4798.4", "4798.5"},
+        {"4071.38", "854.99", "4926.37", "4926.5"}, {"4180.65", "877.94", "5058.59", "5058.5"},
+        {"4286.4", "900.14", "5186.54", "5186.5"},  {"4395.68", "923.09", "5318.77", "5319"},
     };
     int stavVyroba = M1.pocVyroba, stavDodavka = M1.pocDodavka, stavOdber = M1.pocOdber, kumul = 0;
     for (int m = 1; m <= 12; ++m) {
@@ -55,7 +57,7 @@ TEST_F(Vyuctovani, MonthlyPlantInvoicesAYearFromMeterReadings)
             EXPECT_EQ(hodnota(f, "Odber"), Currency(o)) << m;
             EXPECT_EQ(hodnota(f, "VyrobaKumul"), Currency(kumul)) << m;
             EXPECT_EQ(f.Master()->FieldByName(QStringLiteral("KS"))->AsString(), QStringLiteral("0558"));
-            if (m == 1) snimek(f, "faktura_mesicni");
+            if (m == 1) SaveScreenshot(f, "faktura_mesicni");
             zadej(f, "cislo", Variant(QStringLiteral("2025%1").arg(m, 4, 10, QLatin1Char('0'))));
         });
         ASSERT_TRUE(TfZapisVyuctovani::Open(false)) << otazky();
@@ -113,7 +115,7 @@ TEST_F(Vyuctovani, QuarterlyPlantProductionAndQuarterInvoices)
             EXPECT_EQ(f.Master()->FieldByName(QStringLiteral("KodVyrobny"))->AsString(), QStringLiteral("Q1"));
             EXPECT_EQ(hodnota(f, "Vyroba"), Currency(p)) << m;
             EXPECT_EQ(hodnota(f, "VyrobaKumul"), Currency(kumul)) << m;
-            if (m == 1) snimek(f, "vyroba");
+            if (m == 1) SaveScreenshot(f, "vyroba");
         });
         ASSERT_TRUE(TfZapisVyuctovani::Open(true)) << otazky();
         ASSERT_TRUE(dialogs->allAnswered()) << m << otazky();
@@ -137,7 +139,7 @@ TEST_F(Vyuctovani, QuarterlyPlantProductionAndQuarterInvoices)
             EXPECT_EQ(hodnota(f, "Dodavka"), Currency(c.dodavka));
             EXPECT_EQ(hodnota(f, "VyrobaKumul"), Currency(c.vyrobaKumul));
             EXPECT_EQ(hodnota(f, "DodavkaKumul"), Currency(c.dodavkaKumul));
-            if (m == 3) snimek(f, "faktura_ctvrtletni");
+            if (m == 3) SaveScreenshot(f, "faktura_ctvrtletni");
             zadej(f, "cislo", Variant(QStringLiteral("Q2025/%1").arg(m / 3)));
         });
         ASSERT_TRUE(TfZapisVyuctovani::Open(false)) << otazky();
@@ -274,7 +276,7 @@ TEST_F(Vyuctovani, QuarterlyInvoiceWithoutProductionIsATextInvoiceOrNothing)
         EXPECT_EQ(f.pcFaktura->currentWidget(), f.tsFakturacni);
         zadej(f, "cislo", Variant(QStringLiteral("T1")));
         zadej(f, "TextFak", Variant(qs("Pronájem střechy")));
-        snimek(f, "faktura_textova");
+        SaveScreenshot(f, "faktura_textova");
     });
     // A text invoice carries no supply: no warning about it either.
     ASSERT_TRUE(TfZapisVyuctovani::Open(false)) << otazky();

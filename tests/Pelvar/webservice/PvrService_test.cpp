@@ -9,18 +9,20 @@
 #include "PvrService.h"
 #include "PvrServiceAnswers.h"
 #include "SysUtilsMX.h"
+#include "TestPaths.h"
 #include "uPelvarWS.h"
 #include "uPvrModul.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 namespace {
 
 QByteArray golden(const char *name)
 {
-    QFile f(QStringLiteral(PELVAR_WEBSERVICE_GOLDEN_DIR "/") + QString::fromLatin1(name));
+    QFile f(TestWebServiceGoldenDir() + QStringLiteral("/") + QString::fromLatin1(name));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
     return f.readAll();
 }
@@ -55,6 +57,57 @@ TEST(PvrServiceRequests, EnvelopesMatchTheGoldenFiles)
     EXPECT_EQ(SoapRequestUpdate(Vzor), golden("Update.xml"));
     EXPECT_EQ(SoapRequestUpdateHelper(Vzor.cLicence, false, QString(), FrekvenceMailu::Nikdy, 0, QString()),
               golden("Update_helper.xml"));
+}
+
+// A parameter's text as an XML reader on the server gets it from the envelope.
+static QString textPrvku(const QByteArray &envelope, const QString &element)
+{
+    QXmlStreamReader r(envelope);
+    while (!r.atEnd())
+        if (r.readNext() == QXmlStreamReader::StartElement && r.name() == element) return r.readElementText();
+    return QStringLiteral("<missing>");
+}
+
+// Texts reach the server as they were given, or are refused naming the parameter.
+TEST(PvrServiceRequests, TextsArriveAsGivenOrAreRefused)
+{
+    const QString vracene[] = {QStringLiteral("a\r\nb"), QStringLiteral("konec\r"), QStringLiteral("\r\r\n\tx"),
+                               QStringLiteral("úsměv 😀 <&>")};
+    for (const QString &text : vracene) {
+        Notifikace n = Vzor;
+        n.Predmet = text;
+        n.Email = text;
+        const QByteArray envelope = SoapRequestUpdate(n);
+        EXPECT_EQ(textPrvku(envelope, QStringLiteral("Predmet")), text);
+        EXPECT_EQ(textPrvku(envelope, QStringLiteral("Email")), text);
+        EXPECT_FALSE(envelope.contains('\r'));
+        EXPECT_EQ(textPrvku(SoapRequestGetNotifikace(text), QStringLiteral("cLicence")), text);
+    }
+    EXPECT_TRUE(SoapRequestUpdate(Notifikace{Vzor.cLicence, true, {}, FrekvenceMailu::Mesicne, 1, QStringLiteral("a\r\nb")})
+                    .contains("<Predmet>a&#13;\nb</Predmet>"));
+
+    const struct {
+        QString text;
+        const char *znak;
+    } odmitnute[] = {
+        {QStringLiteral("ab") + QChar(1) + QStringLiteral("cd"), "na pozici 3 obsahuje znak U+0001"},
+        {QStringLiteral("a") + QChar(0), "na pozici 2 obsahuje znak U+0000"},
+        {QStringLiteral("x") + QChar(0x1F), "na pozici 2 obsahuje znak U+001F"},
+        {QStringLiteral("a") + QChar(0xFFFE), "na pozici 2 obsahuje znak U+FFFE"},
+        {QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"), "na pozici 2 obsahuje znak U+D800"},
+        {QChar(0xDC00) + QStringLiteral("b"), "na pozici 1 obsahuje znak U+DC00"},
+    };
+    for (const auto &o : odmitnute) {
+        SCOPED_TRACE(o.znak);
+        Notifikace predmet = Vzor;
+        predmet.Predmet = o.text;
+        EXPECT_EQ(chybaZ([&] { SoapRequestUpdate(predmet); }),
+                  QStringLiteral("Text prvku \"Predmet\" nelze odeslat na server Pelvar: ") + QString::fromUtf8(o.znak) +
+                      QStringLiteral(", který XML nepřenese."));
+        EXPECT_TRUE(chybaZ([&] { SoapRequestUpdateHelper(o.text, true, {}, FrekvenceMailu::Mesicne, 1, {}); })
+                        .startsWith(QStringLiteral("Text prvku \"cLicence\"")));
+        EXPECT_TRUE(chybaZ([&] { SoapRequestGetNotifikace(o.text); }).startsWith(QStringLiteral("Text prvku \"cLicence\"")));
+    }
 }
 
 TEST(PvrServiceResponses, NotifikaceIsReadFromItsMembers)

@@ -8,6 +8,7 @@
 
 #include "AppUtilsMX.h"
 #include "PathEdit.h"
+#include "Screenshot.h"
 #include "SeznTiskDokladu.h"
 #include "SysUtilsMX.h"
 #include "uInputDir.h"
@@ -145,8 +146,7 @@ protected:
             EXPECT_TRUE(form->gbVyberNastaveni->isVisibleTo(form));
             EXPECT_EQ(form->KodSablony(), QStringLiteral("002")) << "the default template first";
             if (kod) form->dbeKodTisk->setCurrentIndex(form->dbeKodTisk->findData(QString::fromLatin1(kod)));
-            if (const QString out = qEnvironmentVariable("PELVAR_SCREENSHOTS"); !out.isEmpty())
-                form->grab().save(out + QStringLiteral("/tisk_dokladu_dotaz.png"));
+            SaveScreenshot(*form, "tisk_dokladu_dotaz");
             form->rbExportDokl->setChecked(true);
             form->cbExport->setCurrentIndex(0);
             form->BtnOK->click();
@@ -182,8 +182,7 @@ TEST_F(TiskDokladuDb, ButtonAndMenuItemShowOnlyWithAnAction)
     // The print page opens on the document button.
     dialogs->push(ScriptedAnswer::Do([this](QDialog &d) {
         EXPECT_EQ(d.focusWidget(), list->btnTiskDokl);
-        if (const QString out = qEnvironmentVariable("PELVAR_SCREENSHOTS"); !out.isEmpty())
-            d.grab().save(out + QStringLiteral("/tisk_dokladu_stranka.png"));
+        SaveScreenshot(d, "tisk_dokladu_stranka");
         d.reject();
     }));
     list->ShowPrintPage();

@@ -8,6 +8,7 @@
 #include "AnalysisFixture.h"
 
 #include "ReportPreviewServices.h"
+#include "Screenshot.h"
 #include "StringFunctions.h"
 #include "UrFormsServices.h"
 #include "ListLayout.h"
@@ -109,10 +110,7 @@ protected:
     {
         if (list) FreeSezn(list);
         // The last PDF a test wrote, to be looked at.
-        if (const QString out = qEnvironmentVariable("PELVAR_SCREENSHOTS"); !out.isEmpty() && QFile::exists(pdf))
-            QFile::copy(pdf, out + QLatin1Char('/') +
-                                 QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                                 QStringLiteral(".pdf"));
+        if (QFile::exists(pdf)) KeepScreenshotCopy(pdf, ScreenshotTestName() + QStringLiteral(".pdf"));
         TfFormUrSeznBase::OtevritSouborHook() = nullptr;
         SetModifierKeyQuery({});
         UrSaveDb::TearDown();

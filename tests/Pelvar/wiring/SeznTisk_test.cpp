@@ -7,6 +7,9 @@
 #include "SeznTiskFixture.h"
 
 #include "MemTableRows.h"
+#include "Screenshot.h"
+
+#include <QPushButton>
 
 using namespace sezntisk;
 
@@ -85,22 +88,29 @@ TEST_F(SeznTiskDb, ExportFromThePrintPageOpensTheFile)
             return installed;
         };
         *dialogs = ScriptedDialogService();
-        // The page shows only its export group; "MS Excel" closes it and exports.
+        // The page shows only its export group; "Tabulkový procesor" closes it and exports.
         dialogs->push(ScriptedAnswer::Do([this](QDialog &d) {
             EXPECT_EQ(d.windowTitle(), u("Tisk"));
             EXPECT_TRUE(list->gbExportSeznamu->isVisibleTo(&d));
             EXPECT_FALSE(list->gbTiskSeznamu->isVisibleTo(&d));
+            // No Windows programs named on this system.
+            for (QPushButton *b : list->gbExportSeznamu->findChildren<QPushButton *>())
+                EXPECT_FALSE(b->text().contains(QStringLiteral("MS ")) || b->text().contains(QStringLiteral("Windows")) ||
+                             b->toolTip().contains(QStringLiteral("Windows")))
+                    << b->text().toStdString();
             list->btnMSExcel->click();
         }));
         dialogs->push(ScriptedAnswer::Press(1)); // "Označené položky"
         if (!installed) dialogs->push(ScriptedAnswer::Press(0));
         list->mExportSeznamu->trigger();
         EXPECT_TRUE(dialogs->allAnswered());
-        EXPECT_EQ(dialogs->requests().at(1).text, u("Exportovat záznamy do jiné aplikace pomocí schránky Windows"));
+        EXPECT_EQ(dialogs->requests().at(1).text, u("Exportovat záznamy do jiné aplikace pomocí schránky"));
         ASSERT_EQ(otevreno.size(), 1);
         EXPECT_TRUE(otevreno[0].endsWith(QStringLiteral(".xlsx"))) << otevreno[0].toStdString();
         EXPECT_GT(QFileInfo(otevreno[0]).size(), 0);
-        if (!installed) EXPECT_EQ(dialogs->requests().last().text, u("Volaná aplikace \"MS-Excel\" není nainstalována"));
+        if (!installed) {
+            EXPECT_EQ(dialogs->requests().last().text, u("Volaná aplikace \"Tabulkový procesor\" není nainstalována"));
+        }
         EXPECT_TRUE(list->gbTiskSeznamu->isVisibleTo(list->panelTisk)) << "the groups are back";
         QFile::remove(otevreno[0]);
         FreeSezn(list);
@@ -122,7 +132,9 @@ TEST_F(SeznTiskDb, ColumnChoiceIsStoredAsTheUsersDefaultAndMarksPrintFirst)
                 if (TColumnsEditMX::GetNodeChecked(node)) was << node->text(0);
                 if (!checked.isEmpty()) TColumnsEditMX::SetNodeChecked(node, checked.contains(node->text(0)));
             }
-            if (!expectChecked.isEmpty()) EXPECT_EQ(was, expectChecked);
+            if (!expectChecked.isEmpty()) {
+                EXPECT_EQ(was, expectChecked);
+            }
             form.BtnOK->click();
         }));
     };
@@ -176,10 +188,8 @@ TEST_F(SeznTiskDb, NamedSettingsAreChosenFromTheirCodeListAndPrint)
         f.Upravit(true);
         EXPECT_EQ(f.DataSetCis()->RecordCount(), 2);
         EXPECT_EQ(f.DataSetCis()->FieldByName(QStringLiteral("Nazev"))->AsString(), u("Částky"));
-        if (const QString out = qEnvironmentVariable("PELVAR_SCREENSHOTS"); !out.isEmpty()) {
-            f.resize(640, 300);
-            f.grab().save(out + QStringLiteral("/tisk_z_definic.png"));
-        }
+        f.resize(640, 300);
+        SaveScreenshot(f, "tisk_z_definic");
         f.DataSetCis()->Locate(QStringLiteral("Kod"), Variant(QStringLiteral("001")));
         f.BtnOKClick();
     }));

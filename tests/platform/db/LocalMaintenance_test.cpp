@@ -1,8 +1,13 @@
-// Compacting local files: an interrupted transaction is rolled back, not copied.
+// Compacting local files: an interrupted transaction is rolled back, not
+// copied. Files from outside: read as they stand, whatever lies beside them.
 
+#include "HotJournal.h"
+#include "LocalConnection.h"
 #include "LocalMaintenance.h"
 #include "SqliteConnection.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -55,6 +60,85 @@ TEST(LocalMaintenance, InterruptedTransactionTravelsWithItsFileAndIsRolledBack)
     SqliteCursor check = c.queryNative(QStringLiteral("PRAGMA quick_check"));
     ASSERT_TRUE(check.next());
     EXPECT_EQ(check.value(0).toString(), QStringLiteral("ok"));
+}
+
+QStringList rows(Connection &c)
+{
+    QStringList out;
+    const auto cur = c.query(QStringLiteral("SELECT x FROM t ORDER BY rowid"));
+    while (cur->next()) out << cur->value(0, ftString).toString();
+    return out;
+}
+
+QByteArray bytes(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A hot journal that SQLite left beside a file from outside is neither rolled
+// back nor allowed to delete the file it names; the file is only read.
+TEST(LocalMaintenance, AFileFromOutsideIsReadAsItStands)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("zdroj.mdb"));
+    {
+        SqliteConnection c;
+        c.open({source});
+        c.executeNative(QStringLiteral("CREATE TABLE t (x TEXT); INSERT INTO t VALUES ('kept')"));
+    }
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("jinde"))));
+    const HotJournal hot = MakeHotJournal(source, QStringLiteral("INSERT INTO t VALUES ('interrupted')"),
+                                          dir.filePath(QStringLiteral("jinde/scratch.db")),
+                                          dir.filePath(QStringLiteral("prijata.mdb")));
+    ASSERT_TRUE(QFileInfo::exists(hot.journal));
+    ASSERT_TRUE(QFileInfo::exists(hot.superJournal));
+    const QByteArray database = bytes(hot.database), journal = bytes(hot.journal);
+
+    {
+        LocalConnection c;
+        c.setConnectionString(OutsideDatabaseConnectionString(hot.database));
+        c.open();
+        EXPECT_TRUE(CheckLocalDatabase(c).isEmpty());
+        EXPECT_EQ(rows(c), (QStringList{QStringLiteral("kept"), QStringLiteral("interrupted")}));
+        EXPECT_THROW(c.execute(QStringLiteral("DELETE FROM t")), EDbError);
+        int defensive = 0;
+        sqlite3_db_config(c.sqlite().handle(), SQLITE_DBCONFIG_DEFENSIVE, -1, &defensive);
+        EXPECT_EQ(defensive, 1);
+    }
+    EXPECT_EQ(bytes(hot.database), database);
+    EXPECT_EQ(bytes(hot.journal), journal);
+    EXPECT_TRUE(QFileInfo::exists(hot.superJournal));
+
+    // What an ordinary open does with the same files: the journal is rolled
+    // back and the file it names is deleted.
+    {
+        LocalConnection c;
+        c.setConnectionString(QStringLiteral("Data Source=\"%1\";").arg(hot.database));
+        c.open();
+        EXPECT_EQ(rows(c), QStringList{QStringLiteral("kept")});
+    }
+    EXPECT_FALSE(QFileInfo::exists(hot.superJournal));
+}
+
+TEST(LocalMaintenance, JournalFilesOfAFileFromOutsideAreRemoved)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("a.mdb"));
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+    for (const QString &f : {file, file + QStringLiteral("-journal"), file + QStringLiteral("-wal"), elsewhere}) {
+        QFile out(f);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    }
+    // A link leads outside; only the link goes.
+    ASSERT_TRUE(QFile::link(elsewhere, file + QStringLiteral("-shm")));
+    EXPECT_TRUE(RemoveLocalJournalFiles(file));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System, QDir::Name),
+              (QStringList{QStringLiteral("a.mdb"), QStringLiteral("elsewhere")}));
+    // A link that leads nowhere goes as well.
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("none")), file + QStringLiteral("-wal")));
+    EXPECT_TRUE(RemoveLocalJournalFiles(file));
+    EXPECT_FALSE(QFileInfo(file + QStringLiteral("-wal")).isSymLink());
 }
 
 } // namespace

@@ -2,32 +2,11 @@
 #include "ReportTestSupport.h"
 #include "ReportTextLayout.h"
 
+#include <string>
+
 namespace {
 
-class ReportEngineTest : public ::testing::Test {
-protected:
-    MemTable people;
-    ReportDataSources sources;
-    ReportVariables variables;
-    ReportHooks hooks;
-
-    void SetUp() override { sources.add(QStringLiteral("Lide"), &people); }
-
-    void addPeople(int count)
-    {
-        fillPeople(people, {});
-        for (int i = 1; i <= count; ++i)
-            people.AppendRecord({Variant(i), Variant(QStringLiteral("Osoba %1").arg(i)), Variant(QStringLiteral("Brno")),
-                                 Variant(Currency(i))});
-    }
-
-    PreparedReport prepare(const QByteArray &xml)
-    {
-        PreparedReport out;
-        PrepareReport(ReportTemplate::fromXml(xml), sources, variables, hooks, out);
-        return out;
-    }
-};
+class ReportEngineTest : public ReportTestBase {};
 
 const char kPagedList[] = R"(
   <reportTitle name="Titul" height="30"><memo name="mTitul" width="200" height="30">Seznam</memo></reportTitle>
@@ -127,6 +106,66 @@ TEST_F(ReportEngineTest, GroupsFollowTheSortedViewWithoutMovingTheCursor)
     EXPECT_EQ(people.Filter(), QStringLiteral("Id <> 5"));
     EXPECT_TRUE(people.Filtered());
     EXPECT_EQ(people.SortOrder(), QStringLiteral("Mesto;Nazev"));
+}
+
+// Aggregates in a title or a header show the total of what follows them,
+// every aggregate alike: the report's in the title, the group's in the group
+// header (equal to the footer's), the page's in the page header, the run's
+// in a data header.
+TEST_F(ReportEngineTest, AggregatesInTitlesAndHeadersShowTheTotalOfTheirScope)
+{
+    fillPeople(people, {{1, "Alena", "Brno", 100},
+                        {2, "Bohdan", "Praha", 200},
+                        {3, "Cyril", "Brno", 50},
+                        {4, "Dana", "Ostrava", 10},
+                        {5, "Emil", "Praha", 5}});
+    people.SortByFields(QStringLiteral("Mesto;Nazev"));
+    const PreparedReport r = prepare(pageXml(R"(
+      <reportTitle name="Titul" height="20">
+        <memo name="mTitul" width="300" height="20">[SUM(Lide."Castka", Data)]|[COUNT(Data)]|[AVG(Lide."Castka", Data)]|[MIN(Lide."Castka", Data)]|[MAX(Lide."Castka", Data)]</memo>
+      </reportTitle>
+      <groupHeader name="Skupina" condition="Lide.&quot;Mesto&quot;" height="20">
+        <memo name="mMesto" width="300" height="20">[Lide."Mesto"]: [SUM(Lide."Castka")]|[COUNT()]|[AVG(Lide."Castka")]|[MIN(Lide."Castka")]|[MAX(Lide."Castka")]</memo>
+        <child name="SkupinaDite" height="20"><memo name="mDite" width="300" height="20">([COUNT()])</memo></child>
+        <masterData name="Data" dataSet="Lide" height="20">
+          <header name="DataHlavicka" height="20"><memo name="mPocet" width="300" height="20">[COUNT(Data)] osob</memo></header>
+          <memo name="mJmeno" width="200" height="20">[Lide."Nazev"]</memo>
+        </masterData>
+        <groupFooter name="SkupinaKonec" height="20"><memo name="mSoucet" width="300" height="20">= [SUM(Lide."Castka")]</memo></groupFooter>
+      </groupHeader>)",
+                                             "paper=\"A4\""));
+    ASSERT_EQ(r.pageCount(), 1);
+    EXPECT_EQ(texts(r.pages[0]), (QStringList{"365|5|73|5|200", "5 osob",
+                                              "Brno: 150|2|75|50|100", "(2)", "Alena", "Cyril", "= 150",
+                                              "Ostrava: 10|1|10|10|10", "(1)", "Dana", "= 10",
+                                              "Praha: 205|2|102,5|5|200", "(2)", "Bohdan", "Emil", "= 205"}));
+
+    // The page header sums the rows of its own page; a detail header counts
+    // the rows under its master row.
+    MemTable many, items;
+    fillPeople(many, {});
+    for (int i = 1; i <= 15; ++i)
+        many.AppendRecord({Variant(i), Variant(QStringLiteral("Osoba %1").arg(i)), Variant(QStringLiteral("Brno")),
+                           Variant(Currency(i))});
+    sources.add(QStringLiteral("Lide"), &many);
+    items.GetFieldDefs().add(QStringLiteral("IdOsoby"), ftInteger);
+    items.Open();
+    for (int id : {1, 1, 1, 2})
+        items.AppendRecord({Variant(id)});
+    sources.add(QStringLiteral("Pol"), &items);
+    const PreparedReport paged = prepare(pageXml(R"(
+      <pageHeader name="Hlavicka" height="20"><memo name="mHlavicka" width="200" height="20">Stránka: [SUM(Lide."Castka", Data)]</memo></pageHeader>
+      <masterData name="Data" dataSet="Lide" height="20">
+        <memo name="mJmeno" width="200" height="20">[Lide."Nazev"]</memo>
+        <detailData name="Polozky" dataSet="Pol" masterFields="Id" detailFields="IdOsoby" height="0">
+          <header name="PolHlavicka" height="20"><memo name="mPH" left="100" width="100" height="20">[COUNT(Polozky)] pol.</memo></header>
+        </detailData>
+      </masterData>)"));
+    ASSERT_EQ(paged.pageCount(), 3);
+    EXPECT_EQ(texts(paged.pages[0]).mid(0, 5),
+              (QStringList{"Stránka: 21", "Osoba 1", "3 pol.", "Osoba 2", "1 pol."}));
+    EXPECT_EQ(texts(paged.pages[1]).front(), QStringLiteral("Stránka: 84"));
+    EXPECT_EQ(texts(paged.pages[2]).front(), QStringLiteral("Stránka: 15"));
 }
 
 TEST_F(ReportEngineTest, LongMemoStretchesAndPushesWhatIsBelowIt)
@@ -296,8 +335,9 @@ TEST_F(ReportEngineTest, VariablesAreValuesNotExpressionSource)
 TEST_F(ReportEngineTest, ErrorsNameTheObjectAndAddNoPages)
 {
     addPeople(2);
+    const std::string hluboko = std::string(3000, '(') + "1" + std::string(3000, ')');
     const struct {
-        const char *band;
+        std::string band;
         const char *message;
     } cases[] = {
         {R"(<masterData name="Data" dataSet="Lide" height="20"><memo name="frxCena">[Lide."Neni"]</memo></masterData>)",
@@ -309,13 +349,18 @@ TEST_F(ReportEngineTest, ErrorsNameTheObjectAndAddNoPages)
         {R"(<masterData name="Data" dataSet="Lide" filter="Lide.&quot;Id&quot; &gt;" height="20"/>)",
          R"(Chyba v objektu "Data": Očekáván výraz)"},
         {R"(<masterData name="Data" dataSet="Nikde" height="20"/>)", R"(Chyba v objektu "Data": Neznámá datová sada "Nikde")"},
+        // Refused when the template is compiled, before a row is printed.
+        {R"(<masterData name="Data" dataSet="Lide" height="20"><memo name="frxHluboko">[)" + hluboko + "]</memo></masterData>",
+         R"(Chyba v objektu "frxHluboko": Výraz je vnořen příliš hluboko (nejvýše 256 úrovní))"},
+        {R"(<masterData name="Data" dataSet="Lide" height="20"><memo name="frxPodil">[(-9223372036854775807 - Lide."Id") div -1]</memo></masterData>)",
+         R"(Chyba v objektu "frxPodil": Výsledek výpočtu -9223372036854775808 div -1 je mimo rozsah)"},
     };
     for (const auto &c : cases) {
         PreparedReport out;
         out.pages.emplace_back();
         try {
-            PrepareReport(ReportTemplate::fromXml(pageXml(c.band)), sources, variables, hooks, out);
-            ADD_FAILURE() << "no error for " << c.band;
+            PrepareReport(ReportTemplate::fromXml(pageXml(c.band.c_str())), sources, variables, hooks, out);
+            ADD_FAILURE() << "no error for " << c.band.substr(0, 200);
         } catch (const EReportError &e) {
             EXPECT_TRUE(e.message().startsWith(QString::fromUtf8(c.message))) << e.message().toStdString();
         }

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -65,6 +66,16 @@ protected:
         scope.fields.insert(QStringLiteral("Fak.Castka"), Variant(Currency::fromRaw(123400)));
         scope.fields.insert(QStringLiteral("Fak.Poznamka"), Variant::null());
         scope.fields.insert(QStringLiteral("Fak.Název položky"), Variant(QStringLiteral("Elektřina")));
+        scope.fields.insert(QStringLiteral("Fak.Nejvyssi"), Variant(Currency::fromRaw(std::numeric_limits<int64_t>::max())));
+    }
+    // The message of the expression's error, or "<no error>" with its value.
+    QString errorOf(const QString &source)
+    {
+        try {
+            return QStringLiteral("<no error> ") + scope.eval(source);
+        } catch (const EReportError &e) {
+            return e.message();
+        }
     }
 };
 
@@ -139,6 +150,67 @@ TEST_F(ReportExpressionTest, ErrorsSayWhatIsWrongAndWhere)
             EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.message))) << e.message().toStdString();
         }
     }
+}
+
+// Results outside 64-bit whole numbers or outside money's range are report
+// errors that name the computation; the quotients that fit still come out.
+TEST_F(ReportExpressionTest, OverflowIsAnErrorNeverAWrapOrATrap)
+{
+    const struct {
+        const char *source;
+        const char *result; // the value, or the error's text
+    } cases[] = {
+        {"(-9223372036854775807 - 1) div -1", "Výsledek výpočtu -9223372036854775808 div -1 je mimo rozsah"},
+        {"(-9223372036854775807 - 1) mod -1", "<no error> 0"},
+        {"9223372036854775807 div -1", "<no error> -9223372036854775807"},
+        {"-9223372036854775807 - 1", "<no error> -9223372036854775808"},
+        {"9223372036854775807 + 1", "Výsledek výpočtu 9223372036854775807 + 1 je mimo rozsah"},
+        {"(-9223372036854775807 - 1) - 1", "Výsledek výpočtu -9223372036854775808 - 1 je mimo rozsah"},
+        {"4611686018427387904 * 2", "Výsledek výpočtu 4611686018427387904 * 2 je mimo rozsah"},
+        {"-(-9223372036854775807 - 1)", "Výsledek výpočtu 0 - -9223372036854775808 je mimo rozsah"},
+        {"Abs(-9223372036854775807 - 1)", "Výsledek výpočtu Abs(-9223372036854775808) je mimo rozsah"},
+        {"1.5 * 9000000000000000", "Výsledek výpočtu 1,5 * 9000000000000000 je mimo rozsah"},
+        {"1.5 * 600000000000000", "<no error> 900000000000000"},
+        {"Fak.Nejvyssi + 0.0001", "Výsledek výpočtu 922337203685477,5807 + 0,0001 je mimo rozsah"},
+        {"Fak.Castka * Fak.Nejvyssi", "Výsledek výpočtu 12,34 * 922337203685477,5807 je mimo rozsah"},
+        {"Fak.Nejvyssi * 1.5", "Výsledek výpočtu 922337203685477,5807 * 1,5 je mimo rozsah"},
+        {"Fak.Castka + 9000000000000000", "Výsledek výpočtu 12,34 + 9000000000000000 je mimo rozsah"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(errorOf(QString::fromUtf8(c.source)), QString::fromUtf8(c.result)) << c.source;
+}
+
+// Nesting is limited when the expression is compiled; long chains of one
+// operator level are no nesting and evaluate however long they are.
+TEST_F(ReportExpressionTest, DeepNestingIsRefusedAndLongChainsEvaluate)
+{
+    const auto nested = [](int levels, const QString &open, const QString &close) {
+        return open.repeated(levels) + QStringLiteral("1") + close.repeated(levels);
+    };
+    const QString tooDeep = QStringLiteral("Výraz je vnořen příliš hluboko (nejvýše 256 úrovní)");
+    const struct {
+        const char *what;
+        QString source;
+        QString result; // the value, or the beginning of the error
+    } cases[] = {
+        {"parentheses at the limit", nested(ReportExpressionMaxDepth - 1, "(", ")"), "<no error> 1"},
+        {"parentheses one past the limit", nested(ReportExpressionMaxDepth, "(", ")"), tooDeep},
+        {"3000 parentheses", nested(3000, "(", ")"), tooDeep},
+        {"3000 unclosed parentheses", QStringLiteral("(").repeated(3000), tooDeep},
+        {"3000 function calls", nested(3000, "Abs(", ")"), tooDeep},
+        {"3000 signs", nested(3000, "-", ""), tooDeep},
+        {"3000 negations", nested(3000, "not ", ""), tooDeep},
+        {"30 000 sums", QStringLiteral("1") + QStringLiteral("+1").repeated(30000), "<no error> 30001"},
+        {"30 000 products", QStringLiteral("2") + QStringLiteral("*1").repeated(30000), "<no error> 2"},
+        {"30 000 conditions", QStringLiteral("1 = 1") + QStringLiteral(" and 1 < 2").repeated(30000), "<no error> True"},
+        {"a chain stops at its first wrong step",
+         QStringLiteral("9223372036854775800") + QStringLiteral("+1").repeated(30000),
+         "Výsledek výpočtu 9223372036854775807 + 1 je mimo rozsah"},
+    };
+    for (const auto &c : cases)
+        EXPECT_TRUE(errorOf(c.source).startsWith(c.result)) << c.what << ": " << errorOf(c.source).left(200).toStdString();
+    // The message names a long expression by its beginning.
+    EXPECT_LT(errorOf(nested(3000, "(", ")")).size(), 200);
 }
 
 TEST_F(ReportExpressionTest, MemoTextSplitsIntoLiteralsAndExpressions)

@@ -26,7 +26,7 @@ const char kFull[] = R"(<?xml version="1.0" encoding="UTF-8"?>
     </reportTitle>
     <pageHeader name="PageHeader1" height="20" printOnFirstPage="false"/>
     <groupHeader name="GroupHeader1" condition="Lide.&quot;Mesto&quot;" height="20" keepTogether="true" reprintOnNewPage="true">
-      <masterData name="frxMasterData" dataSet="Lide" height="18" columns="3" columnWidth="200" columnGap="5" filter="Lide.Id &gt; 0">
+      <masterData name="frxMasterData" dataSet="Lide" height="18" filter="Lide.Id &gt; 0">
         <header name="Header1" height="20" reprintOnNewPage="true"/>
         <memo name="mCastka" width="80" height="18" formatKind="numeric" format="#,##0.00" hideZeros="true">[Lide."Castka"]</memo>
         <line name="Line1" top="18" width="700" color="#808080" lineWidth="0.5"/>
@@ -38,6 +38,7 @@ const char kFull[] = R"(<?xml version="1.0" encoding="UTF-8"?>
       </masterData>
       <groupFooter name="GroupFooter1" height="20"/>
     </groupHeader>
+    <masterData name="frxStitky" dataSet="Lide" height="18" columns="3" columnWidth="200" columnGap="5"/>
     <reportSummary name="Souhrn" height="20"/>
     <pageFooter name="PageFooter1" height="20" printOnLastPage="false"/>
   </page>
@@ -72,7 +73,7 @@ TEST(ReportTemplateTest, ReadsEveryBandAndObjectAndWritesThemBack)
     ASSERT_EQ(group.type, ReportBandType::GroupHeader);
     const ReportBand &data = *group.details[0];
     EXPECT_EQ(data.name, QStringLiteral("frxMasterData"));
-    EXPECT_EQ(data.columns, 3);
+    EXPECT_EQ(tpl.findAs<ReportBand>(QStringLiteral("frxStitky"))->columns, 3);
     EXPECT_EQ(data.details[0]->masterFields, QStringLiteral("Id"));
     EXPECT_EQ(data.header->name, QStringLiteral("Header1"));
     EXPECT_EQ(group.groupFooter->name, QStringLiteral("GroupFooter1"));

@@ -64,3 +64,32 @@ inline const PreparedItem *findItem(const PreparedPage &page, const QString &nam
             return &item;
     return nullptr;
 }
+
+// A people table registered as "Lide", the variables and hooks a test sets,
+// and preparing a template with them.
+class ReportTestBase : public ::testing::Test {
+protected:
+    MemTable people;
+    ReportDataSources sources;
+    ReportVariables variables;
+    ReportHooks hooks;
+
+    void SetUp() override { sources.add(QStringLiteral("Lide"), &people); }
+
+    // People "Osoba 1" to "Osoba count" of Brno, each with as many crowns as its number.
+    void addPeople(int count)
+    {
+        fillPeople(people, {});
+        for (int i = 1; i <= count; ++i)
+            people.AppendRecord({Variant(i), Variant(QStringLiteral("Osoba %1").arg(i)), Variant(QStringLiteral("Brno")),
+                                 Variant(Currency(i))});
+    }
+
+    PreparedReport prepare(const ReportTemplate &tpl)
+    {
+        PreparedReport out;
+        PrepareReport(tpl, sources, variables, hooks, out);
+        return out;
+    }
+    PreparedReport prepare(const QByteArray &xml) { return prepare(ReportTemplate::fromXml(xml)); }
+};

@@ -31,8 +31,18 @@ struct RoundTrip {
     std::function<void(QTextCursor &)> build;
 };
 
+// Every control character a text can hold besides tab and the line ends.
+QString controlCharacters()
+{
+    QString s = qs("ab");
+    for (char16_t u = 1; u < 0x20; ++u)
+        if (u != u'\t' && u != u'\n' && u != u'\r') s += QChar(u);
+    return s + qs("cd");
+}
+
 const RoundTrip roundTrips[] = {
     {"czech text", [](QTextCursor &c) { c.insertText(qs("Příliš žluťoučký kůň úpěl ďábelské ódy. ŤŮŘŠČ")); }},
+    {"control characters", [](QTextCursor &c) { c.insertText(controlCharacters() + qs("\tž")); }},
     {"bold, italic, underline, strike",
      [](QTextCursor &c) {
          c.insertText(qs("tučně"), fmt([](auto &f) { f.setFontWeight(QFont::Bold); }));
@@ -167,6 +177,14 @@ TEST(RtfWriter, DocumentsSurviveWritingAndReadingBack)
         // Writing what was read gives the same text again.
         EXPECT_EQ(WriteRtf(back), rtf);
     }
+}
+
+TEST(RtfWriter, PlainTextKeepsControlCharacters)
+{
+    const QString text = controlCharacters();
+    EXPECT_EQ(RtfToPlainText(qs("{\\rtf1\\ansi ") + RtfEscapeText(text) + qs("}")), text);
+    // Raw control characters in the RTF source are not text.
+    EXPECT_EQ(RtfToPlainText(qs("{\\rtf1\\ansi a\x01\x0b" "b}")), qs("ab"));
 }
 
 TEST(RtfWriter, WritesWhatRichEditsRead)

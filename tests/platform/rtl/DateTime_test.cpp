@@ -1,5 +1,6 @@
 #include "DateTime.h"
 #include "Exception.h"
+#include "FloatFormat.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>
@@ -67,7 +68,7 @@ TEST(DateTime, IncMonthKeepsTheTimeExactly)
 TEST(DateTime, RefusesValuesOutsideTheCalendar)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
-    for (double bad : {nan, inf, -inf, 1e300, -1e20, 2958466.0, -693594.0}) {
+    for (double bad : {nan, inf, -inf, 1e300, -1e20, 2958467.0, -693595.0}) {
         int y, m, d;
         EXPECT_THROW(DecodeDate(bad, y, m, d), EConvertError) << bad;
         EXPECT_THROW(DateTimeToStr(bad), EConvertError) << bad;
@@ -220,4 +221,44 @@ TEST(DateTime, TwoDigitYearWindow)
         EXPECT_EQ(YearOf(parsed), c.year) << c.text << " in " << c.currentYear;
     }
     SetNowProvider({});
+}
+
+// Where the platform's own results lie at the edges of its ranges.
+TEST(DateTime, EdgesGiveThePlatformsResults)
+{
+    const auto date = [](TDateTime dt) {
+        int y, m, d;
+        DecodeDate(dt, y, m, d);
+        return QStringLiteral("%1/%2/%3").arg(y).arg(m).arg(d);
+    };
+    const auto time = [](TDateTime dt) {
+        int h, mi, s, ms;
+        DecodeTime(dt, h, mi, s, ms);
+        return QStringLiteral("%1:%2:%3.%4").arg(h).arg(mi).arg(s).arg(ms);
+    };
+    const auto weekday = [](TDateTime dt) { return QString::number(DayOfWeek(dt)); };
+    const struct {
+        const char *what;
+        QString actual;
+        QString expected;
+    } cases[] = {
+        {"DecodeDate, the day before 1 Jan 0001", date(-693594), QStringLiteral("0/0/0")},
+        {"DecodeTime, the day before 1 Jan 0001", time(-693594), QStringLiteral("0:0:0.0")},
+        {"DayOfWeek, the day before 1 Jan 0001", weekday(-693594), QStringLiteral("1")},
+        {"DecodeDate, 1 Jan 10000", date(2958466), QStringLiteral("10000/1/1")},
+        {"DecodeTime, 1 Jan 10000", time(2958466), QStringLiteral("0:0:0.0")},
+        {"DayOfWeek, 1 Jan 10000", weekday(2958466), QStringLiteral("7")},
+        {"FloatToStrF beyond the precision", FloatToStrF(1e300, ffFixed, 15, 20), QStringLiteral("1E300")},
+    };
+    for (const auto &c : cases) EXPECT_EQ(c.actual, c.expected) << c.what;
+    // Noon of those days keeps its time.
+    EXPECT_EQ(time(-693594.5), QStringLiteral("12:0:0.0"));
+    EXPECT_EQ(time(2958466.5), QStringLiteral("12:0:0.0"));
+    // Their month has no days to count: an error, not a read past the table.
+    for (double edge : {-693594.0, 2958466.0}) {
+        EXPECT_THROW(StartOfTheMonth(edge), EConvertError) << edge;
+        EXPECT_THROW(EndOfTheMonth(edge), EConvertError) << edge;
+    }
+    EXPECT_THROW(DaysInAMonth(2024, 0), EConvertError);
+    EXPECT_THROW(DaysInAMonth(2024, 13), EConvertError);
 }

@@ -2,7 +2,9 @@
 #include "Exception.h"
 #include "FloatFormat.h"
 #include "Format.h"
+#include "Variant.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -255,6 +257,48 @@ TEST(Currency, RangeIsCheckedNeverWrapped)
     EXPECT_EQ(Currency(100).multipliedBy(1e-300).raw(), 0);
     EXPECT_EQ(largest.multipliedBy(0.5).raw(), 4611686018427387904); // ...903.5 to even
     EXPECT_EQ(Currency::fromRaw(1).multipliedBy(0.5).raw(), 0);       // a tie below the estimate's cut-off
+}
+
+// Sums, differences, negation and integer products raise instead of wrapping.
+TEST(Currency, EveryOperatorRefusesToWrap)
+{
+    const Currency largest = Currency::fromRaw(std::numeric_limits<int64_t>::max());
+    const Currency smallest = Currency::fromRaw(std::numeric_limits<int64_t>::min());
+    const Currency tick = Currency::fromRaw(1);
+    const struct {
+        const char *what;
+        std::function<Currency()> op;
+        int64_t raw; // when it fits
+        bool fits;
+    } cases[] = {
+        {"largest whole amount", [] { return Currency(int64_t{922337203685477}); }, 9223372036854770000, true},
+        {"whole amount above the range", [] { return Currency(int64_t{922337203685478}); }, 0, false},
+        {"whole amount below the range", [] { return Currency(int64_t{-922337203685478}); }, 0, false},
+        {"largest + 0.0001", [&] { return largest + tick; }, 0, false},
+        {"smallest - 0.0001", [&] { return smallest - tick; }, 0, false},
+        {"largest - smallest", [&] { return largest - smallest; }, 0, false},
+        {"-smallest", [&] { return -smallest; }, 0, false},
+        {"-largest", [&] { return -largest; }, std::numeric_limits<int64_t>::min() + 1, true},
+        {"+= past the top", [&] { Currency c = largest; c += tick; return c; }, 0, false},
+        {"-= past the bottom", [&] { Currency c = smallest; c -= tick; return c; }, 0, false},
+        {"1.5 * 9000000000000000", [] { return Currency::fromRaw(15000) * int64_t{9000000000000000}; }, 0, false},
+        {"largest * 2", [&] { return largest * 2; }, 0, false},
+        {"smallest * -1", [&] { return smallest * int64_t{-1}; }, 0, false},
+        {"1.5 * 600000000000000", [] { return Currency::fromRaw(15000) * int64_t{600000000000000}; },
+         9000000000000000000, true},
+        {"a large whole Variant as money", [] { return Variant(int64_t{1} << 62).toCurrency(); }, 0, false},
+        {"smallest * -1.0", [&] { return smallest.multipliedBy(-1.0); }, 0, false},
+        {"largest * -1.0", [&] { return largest.multipliedBy(-1.0); }, std::numeric_limits<int64_t>::min() + 1, true},
+    };
+    for (const auto &c : cases) {
+        if (c.fits)
+            EXPECT_EQ(c.op().raw(), c.raw) << c.what;
+        else
+            EXPECT_THROW(c.op(), EConvertError) << c.what;
+    }
+    // The ends of the range are written exactly.
+    EXPECT_EQ(smallest.toDecimalText(), QStringLiteral("-922337203685477.5808"));
+    EXPECT_EQ(largest.toDecimalText(), QStringLiteral("922337203685477.5807"));
 }
 
 TEST(Format, DelphiSpecifiers)

@@ -6,6 +6,8 @@
 #include "Field.h"
 #include "MemTable.h"
 #include "QtTestText.h"
+#include "Screenshot.h"
+#include "ShownWhole.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -276,7 +278,10 @@ TEST_F(GridFeaturesTest, NumericCellsEditWithTheCalculator)
     EXPECT_DOUBLE_EQ(field("Vykon")->AsFloat(), 1235.5);
 }
 
-TEST_F(GridFeaturesTest, Screenshot)
+// Scrolled to its right end, the grid still shows its frozen Czech titles
+// whole, the last column at the right edge, the amounts in their format and
+// the footer's count and sum under the rows.
+TEST_F(GridFeaturesTest, ScrolledGridShowsFrozenTitlesFooterAndAmountsWhole)
 {
     column("Nazev")->SetTitle(QString::fromUtf8("Název výrobny"));
     column("Castka")->SetTitle(QString::fromUtf8("Částka"));
@@ -292,7 +297,23 @@ TEST_F(GridFeaturesTest, Screenshot)
     QApplication::processEvents();
     grid.horizontalScrollBar()->setValue(grid.horizontalScrollBar()->maximum());
     QApplication::processEvents();
-    grid.grab().save(QStringLiteral("/tmp/pelvar_grid_footer_frozen.png"));
+
+    QTableView *frozen = grid.FrozenView();
+    ASSERT_TRUE(frozen && frozen->isVisible());
+    EXPECT_EQ(frozen->model()->headerData(indexOf("Nazev"), Qt::Horizontal).toString(), QString::fromUtf8("Název výrobny"));
+    EXPECT_TRUE(ColumnShownWhole(*frozen, indexOf("Id")));
+    EXPECT_TRUE(ColumnShownWhole(*frozen, indexOf("Nazev")));
+    const int last = grid.ColumnCount() - 1;
+    EXPECT_EQ(grid.columnViewportPosition(last) + grid.columnWidth(last), grid.viewport()->width());
+    EXPECT_TRUE(ColumnShownWhole(grid, last));
+
+    EXPECT_EQ(grid.model()->index(1, indexOf("Castka")).data().toString(), QString::fromUtf8("250,00 Kč"));
+    EXPECT_TRUE(ColumnShownWhole(grid, indexOf("Castka")));
+    EXPECT_EQ(grid.FooterText(indexOf("Castka")), QString::fromUtf8("475,00 Kč"));
+    EXPECT_EQ(grid.FooterText(indexOf("Nazev")), QStringLiteral("5"));
+    ASSERT_TRUE(grid.FooterWidget());
+    EXPECT_TRUE(InsideWindow(*grid.FooterWidget()));
+    SaveScreenshot(grid, "grid_footer_frozen");
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "AppUtilsMX.h"
+#include "ApplicationMX.h"
 #include "Exception.h"
 #include "uFormMX.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -119,4 +121,15 @@ TEST(AppUtils, BalloonHintBelongsToItsForm)
     HideBalloonHint(QStringLiteral("FEDIT"));
     EXPECT_TRUE(BalloonOwnerForm().isEmpty());
     EXPECT_THROW(ShowBalloonHint(nullptr, &form, QString(), TBalloonIcon::None, QString(), 0, 0), Exception);
+}
+
+// Qt's own texts of the standard dialogs come in Czech once the program
+// loaded its translations (scripts/setup installs them).
+TEST(AppUtils, QtStandardDialogsSpeakCzech)
+{
+    ASSERT_TRUE(InstallQtTranslations());
+    EXPECT_TRUE(InstallQtTranslations()) << "a second call keeps the one translator";
+    for (const char *text : {"Look in:", "File &name:"})
+        EXPECT_NE(QCoreApplication::translate("QFileDialog", text), QString::fromLatin1(text)) << text;
+    EXPECT_NE(QCoreApplication::translate("QPlatformTheme", "Save"), QStringLiteral("Save"));
 }

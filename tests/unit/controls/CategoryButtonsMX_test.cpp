@@ -1,5 +1,7 @@
 #include "AppUtilsMX.h"
+#include "Screenshot.h"
 #include "ScriptedDialogService.h"
+#include "ShownWhole.h"
 #include "uCategoryButtonsMX.h"
 
 #include <QAction>
@@ -224,16 +226,50 @@ TEST(CategoryButtonsChooser, FromAMenuGivesTheItemsTag)
     EXPECT_EQ(dialogs->requests().last().buttons, L({"Faktura", "OTE", "ERÚ"}));
 }
 
-TEST(CategoryButtonsChooser, Screenshot)
+// The chooser shows every heading and button caption whole, one under the
+// other inside the window, with the preset button selected.
+TEST(CategoryButtonsChooser, HeadingsAndCaptionsShowWhole)
 {
     ScopedScriptedDialogs dialogs;
-    dialogs->push(ScriptedAnswer::Do([](QDialog &dialog) {
-        EXPECT_TRUE(dialog.grab().save(QStringLiteral("/tmp/pelvar_category_buttons.png")));
+    QStringList headings, captions;
+    QString selected;
+    dialogs->push(ScriptedAnswer::Do([&](QDialog &dialog) {
+        TCategoryButtonsMX &c = chooser(dialog);
+        EXPECT_TRUE(InsideWindow(c));
+        const QRect view = c.viewport()->rect();
+        QFont bold = c.font(); // headings may be bold: measured so, they need the most
+        bold.setBold(true);
+        const QFontMetrics fm(c.font()), heading(bold);
+        int bottom = 0;
+        for (int k = 0; k < c.CategoryCount(); ++k) {
+            const TButtonCategory &category = *c.Category(k);
+            headings << category.Caption;
+            const QRect bounds = c.CategoryBounds(category);
+            EXPECT_TRUE(view.contains(bounds)) << category.Caption.toStdString();
+            // A heading is drawn 6 pixels in and 4 short of the edge.
+            EXPECT_LE(heading.horizontalAdvance(category.Caption) + 10, bounds.width()) << category.Caption.toStdString();
+            for (int b = 0; b < category.Count(); ++b) {
+                const TButtonItem &item = *category.Item(b);
+                captions << item.Caption;
+                const QRect r = c.ButtonRect(item);
+                EXPECT_TRUE(view.contains(r)) << item.Caption.toStdString();
+                EXPECT_GE(r.top(), bottom) << item.Caption.toStdString() << " overlaps the button above";
+                bottom = r.bottom() + 1;
+                // A caption is drawn 8 pixels in and 5 short of the edge.
+                EXPECT_LE(fm.horizontalAdvance(item.Caption) + 13, r.width()) << item.Caption.toStdString();
+            }
+        }
+        if (c.SelectedItem()) selected = c.SelectedItem()->Caption;
+        SaveScreenshot(dialog, "category_buttons");
         dialog.reject();
     }));
     int index = 1;
-    TCategoryButtonsMX::InputBtn(index, QStringLiteral("Vyberte e-mailovou šablonu"),
-                                 L({"+Bez šablony", "Bez šablony", "+Faktury", "Faktura za výkup elektřiny",
-                                    "Upomínka", "+Nastavení", "Definice šablon"}),
-                                 false);
+    EXPECT_FALSE(TCategoryButtonsMX::InputBtn(index, QStringLiteral("Vyberte e-mailovou šablonu"),
+                                              L({"+Bez šablony", "Bez šablony", "+Faktury", "Faktura za výkup elektřiny",
+                                                 "Upomínka", "+Nastavení", "Definice šablon"}),
+                                              false));
+    EXPECT_EQ(headings, L({"Bez šablony", "Faktury", "Nastavení"}));
+    EXPECT_EQ(captions, L({"Bez šablony", "Faktura za výkup elektřiny", "Upomínka", "Definice šablon"}));
+    EXPECT_EQ(selected, QString::fromUtf8("Faktura za výkup elektřiny"));
+    EXPECT_TRUE(dialogs->allAnswered());
 }

@@ -4,6 +4,8 @@
 #include "Field.h"
 #include "IniFile.h"
 #include "MemTable.h"
+#include "Screenshot.h"
+#include "ShownWhole.h"
 #include "uFormMX.h"
 
 #include <QApplication>
@@ -248,7 +250,9 @@ TEST_F(DBGridMXTest, FormKeepsEscForAGridInEdit)
     t.Cancel();
 }
 
-TEST_F(DBGridMXTest, Screenshot)
+// Amounts show in the column's display format, and the Czech titles and
+// values stand whole in their columns, every column on screen.
+TEST_F(DBGridMXTest, FormattedAmountsAndCzechTitlesShowWhole)
 {
     grid.Column(3)->SetDisplayFormat(QStringLiteral("#,##0.00 Kč"));
     grid.Column(1)->SetTitle(QStringLiteral("Název elektrárny"));
@@ -256,7 +260,15 @@ TEST_F(DBGridMXTest, Screenshot)
     grid.Column(1)->SetWidth(160);
     grid.Column(2)->SetWidth(150);
     grid.Column(3)->SetWidth(110);
-    grid.grab().save(QStringLiteral("/tmp/pelvar_grid.png"));
+    QApplication::processEvents();
+    const auto shown = [this](int row, int column) { return grid.model()->index(row, column).data().toString(); };
+    EXPECT_EQ(shown(0, 3), QStringLiteral("1\u00a0250,50 Kč"));
+    EXPECT_EQ(shown(1, 3), QStringLiteral("2\u00a0501,00 Kč"));
+    EXPECT_EQ(shown(2, 1), QStringLiteral("VTE Křížová"));
+    EXPECT_EQ(grid.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Název elektrárny"));
+    for (int column = 0; column < grid.ColumnCount(); ++column) EXPECT_TRUE(ColumnShownWhole(grid, column));
+    EXPECT_LE(grid.columnViewportPosition(3) + grid.columnWidth(3), grid.viewport()->width());
+    SaveScreenshot(grid, "dbgrid");
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "DataSource.h"
 #include "Field.h"
 #include "MemTable.h"
+#include "Screenshot.h"
 #include "ScriptedDialogService.h"
+#include "ShownWhole.h"
 #include "uDBNavigatorMX.h"
 
 #include <QApplication>
@@ -80,6 +82,51 @@ TEST(DBNavigatorRules, LayoutSharesTheWidthOut)
         }
         EXPECT_EQ(sizes, r.sizes) << r.total;
     }
+}
+
+TEST(DBNavigatorRules, GlyphAndCaptionByMarginAndSpacing)
+{
+    struct Row {
+        const char *what;
+        QSize client, glyph, text;
+        Qt::ToolButtonStyle layout;
+        int margin, spacing;
+        QPoint glyphAt, textAt;
+    };
+    const QSize glyph(16, 16), text(40, 13), none;
+    const Row rows[] = {
+        // The navigator's own: the glyph 4 from the left, the caption centred in the rest.
+        {"margin 4, caption centred", {100, 25}, glyph, text, Qt::ToolButtonTextBesideIcon, 4, -1, {4, 5}, {40, 6}},
+        {"both centred, equal gaps", {100, 25}, glyph, text, Qt::ToolButtonTextBesideIcon, -1, -1, {14, 5}, {44, 6}},
+        {"a fixed gap, centred together", {100, 25}, glyph, text, Qt::ToolButtonTextBesideIcon, -1, 2, {21, 5}, {39, 6}},
+        {"both fixed", {100, 25}, glyph, text, Qt::ToolButtonTextBesideIcon, 4, 3, {4, 5}, {23, 6}},
+        {"no caption: the glyph alone centred", {100, 25}, glyph, none, Qt::ToolButtonTextBesideIcon, -1, -1, {42, 5},
+         {58, 13}},
+        {"glyph on top", {60, 50}, glyph, {30, 13}, Qt::ToolButtonTextUnderIcon, 4, -1, {22, 4}, {15, 28}},
+    };
+    for (const Row &r : rows) {
+        const TNavButtonContent c = NavButtonContentLayout(r.client, r.glyph, r.text, r.layout, r.margin, r.spacing);
+        EXPECT_EQ(c.Glyph, r.glyphAt) << r.what;
+        EXPECT_EQ(c.Text, r.textAt) << r.what;
+    }
+}
+
+TEST(DBNavigatorRules, MarginAndSpacingGoToEveryButton)
+{
+    TDBNavigatorMX nav;
+    EXPECT_EQ(nav.ButtonMargin(), 4);
+    EXPECT_EQ(nav.ButtonSpacing(), -1);
+    nav.SetButtonMargin(2);
+    nav.SetButtonSpacing(5);
+    for (int i = 0; i < NavigateBtnCount; ++i) {
+        const TNavButton *b = nav.Button(static_cast<TNavigateBtn>(i));
+        EXPECT_TRUE(b->OwnContentLayout);
+        EXPECT_EQ(b->Margin, 2);
+        EXPECT_EQ(b->Spacing, 5);
+    }
+    // The plain navigator leaves its glyphs to the style.
+    TDBNavigMX plain;
+    EXPECT_FALSE(plain.Button(nbFirst)->OwnContentLayout);
 }
 
 namespace {
@@ -212,13 +259,29 @@ TEST_F(NavigatorTest, CaptionsRepeatKeysAndTheWideInsertButton)
     EXPECT_EQ(nav.FocusedButton(), nbFirst);
 }
 
-TEST_F(NavigatorTest, Screenshot)
+// With all ten buttons the Czech captions and glyphs stand whole side by
+// side, in order, across the navigator.
+TEST_F(NavigatorTest, AllButtonsShowTheirCaptionsWhole)
 {
     TDBNavigatorMX nav;
     nav.SetDataSource(&source);
     nav.SetVisibleButtons(TButtonSet::All());
-    nav.resize(620, 28);
+    nav.resize(700, 28);
     nav.show();
     QApplication::processEvents();
-    nav.grab().save(QStringLiteral("/tmp/pelvar_navigator.png"));
+    const QStringList captions{QString::fromUtf8("První"),  QString::fromUtf8("Předch"), QString::fromUtf8("Další"),
+                               QString::fromUtf8("Posled"), QString::fromUtf8("Přidat"), QString::fromUtf8("Opravit"),
+                               QString::fromUtf8("Smazat"), QString::fromUtf8("Uložit"), QString::fromUtf8("Storno"),
+                               QString::fromUtf8("Obnovit")};
+    int right = 0;
+    for (int i = 0; i < NavigateBtnCount; ++i) {
+        const TNavButton *b = nav.Button(static_cast<TNavigateBtn>(i));
+        EXPECT_EQ(b->text(), captions[i]);
+        EXPECT_FALSE(b->icon().isNull()) << i;
+        EXPECT_TRUE(TextShownWhole(*b));
+        EXPECT_EQ(b->x(), right) << "button " << i << " follows the one before";
+        right = b->geometry().right() + 1;
+    }
+    EXPECT_EQ(right, nav.width());
+    SaveScreenshot(nav, "dbnavigator");
 }

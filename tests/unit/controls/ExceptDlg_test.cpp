@@ -1,6 +1,7 @@
 #include "AppUtilsMX.h"
 #include "ApplicationMX.h"
 #include "CapturedLog.h"
+#include "Screenshot.h"
 #include "ScriptedDialogService.h"
 #include "uExceptDlgMX.h"
 
@@ -35,7 +36,7 @@ TEST(ExceptDlg, TextsDetailsAndReport)
         EXPECT_TRUE(dlg.DetailsVisible());
         EXPECT_GT(dlg.maximumHeight(), dlg.minimumHeight());
         caption = dlg.DetailsBtn->text();
-        EXPECT_TRUE(dlg.grab().save(QStringLiteral("/tmp/pelvar_exceptdlg.png")));
+        SaveScreenshot(dlg, "exceptdlg");
         dlg.OkBtn->click();
     }));
     TfExceptDlgMX::AddDebugInfo(QStringLiteral("SELECT 1"));

@@ -8,7 +8,9 @@
 #include "DataSource.h"
 #include "Field.h"
 #include "MemTable.h"
+#include "Screenshot.h"
 #include "ScriptedDialogService.h"
+#include "ShownWhole.h"
 #include "uDBGridMX.h"
 #include "uFormMX.h"
 
@@ -150,8 +152,10 @@ TEST(FormMXDataControls, AnInvalidDateShowsTheFormsMessageAndKeepsTheStoredDate)
 #include <QHBoxLayout>
 #include <QLabel>
 
-// A form with every edit control, for looking at.
-TEST(FormMXDataControls, Screenshot)
+// A form with every edit control: each shows its record's value in Czech
+// formats, and every caption and value stands whole inside the form; the
+// drop-down list and the calculator show theirs whole too.
+TEST(FormMXDataControls, EveryControlShowsItsValueWhole)
 {
     MemTable plants;
     plants.GetFieldDefs().add(QStringLiteral("Id"), ftInteger);
@@ -209,8 +213,10 @@ TEST(FormMXDataControls, Screenshot)
     radioLayout->setContentsMargins(0, 0, 0, 0);
     radios->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     const char *periods[] = {"Měsíční", "Čtvrtletní", "Roční"};
+    std::vector<TDBRadioButton *> radioButtons;
     for (int i = 0; i < 3; ++i) {
         auto *r = new TDBRadioButton(radios);
+        radioButtons.push_back(r);
         r->setText(QString::fromUtf8(periods[i]));
         r->SetValue(i + 1);
         r->SetDataSource(&source);
@@ -239,17 +245,36 @@ TEST(FormMXDataControls, Screenshot)
     form.resize(460, 420);
     form.show();
     QApplication::processEvents();
-    form.grab().save(QStringLiteral("/tmp/pelvar_edit_controls.png"));
+    EXPECT_EQ(cislo->text(), QStringLiteral("FV-2024/0012"));
+    EXPECT_EQ(empty->text(), QString());
+    EXPECT_EQ(datum->text(), QStringLiteral("30.4.2024"));
+    EXPECT_EQ(castka->text(), QString::fromUtf8("12\u00a0345,00 Kč"));
+    EXPECT_TRUE(zaplaceno->isChecked());
+    EXPECT_EQ(druh->currentText(), QString::fromUtf8("Fyzická osoba"));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(radioButtons[size_t(i)]->isChecked(), i == 1) << periods[i];
+    EXPECT_EQ(els->text(), QStringLiteral("FVE2"));
+    EXPECT_EQ(els->EditInfo()->text(), QString::fromUtf8("FVE Úštěk – Křížová"));
+    EXPECT_EQ(pozn->toPlainText(), QString::fromUtf8("Fakturace za duben.\nSplatnost 14 dní."));
+    EXPECT_TRUE(CaptionsShownWhole(form));
+    for (QWidget *w : std::initializer_list<QWidget *>{cislo, datum, castka, druh, els, els->EditInfo(), procenta, pozn})
+        EXPECT_TRUE(TextShownWhole(*w));
+    SaveScreenshot(form, "edit_controls");
 
     els->setFocus();
     els->DropDown();
     QApplication::processEvents();
     ASSERT_TRUE(els->ListVisible());
-    els->DataList()->window()->grab().save(QStringLiteral("/tmp/pelvar_els_list.png"));
+    TDBGridMX &list = *els->DataList();
+    EXPECT_EQ(list.model()->rowCount(), 3);
+    for (int column = 0; column < list.ColumnCount(); ++column) EXPECT_TRUE(ColumnShownWhole(list, column));
+    SaveScreenshot(*list.window(), "els_list");
     els->CloseUp(false);
     castka->setFocus();
     castka->DropDownCalculator();
     QApplication::processEvents();
-    castka->GetCalculator()->window()->grab().save(QStringLiteral("/tmp/pelvar_calculator.png"));
+    Calculator &calculator = *castka->GetCalculator();
+    EXPECT_EQ(calculator.DisplayText(), QStringLiteral("12345"));
+    EXPECT_TRUE(CaptionsShownWhole(*calculator.window()));
+    SaveScreenshot(*calculator.window(), "calculator");
     castka->CloseCalculator();
 }

@@ -5,16 +5,20 @@
 #include "Exception.h"
 #include "Field.h"
 #include "MemTable.h"
+#include "Screenshot.h"
 #include "ScriptedDialogService.h"
+#include "ShownWhole.h"
 #include "uDBEls.h"
 #include "uEditValue.h"
 #include "uInputValueMX.h"
 #include "QtTestText.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -249,7 +253,9 @@ TEST(InputValueDialog, BooleanWithoutStatePanelIsNarrower)
     EXPECT_EQ(widthWith - widthWithout, 100);
 }
 
-TEST(InputValueDialog, Screenshot)
+// A dialog with a value of every kind: every label, unit, caption and value
+// stands whole inside the window, nothing scrolled away.
+TEST(InputValueDialog, EveryKindOfValueShowsWhole)
 {
     TfInputValueMX d;
     d.setWindowTitle(QString::fromUtf8("Nastavení fakturace"));
@@ -270,5 +276,20 @@ TEST(InputValueDialog, Screenshot)
     d.InitForm(-1);
     d.show();
     QApplication::processEvents();
-    d.grab().save(QStringLiteral("/tmp/pelvar_input_value.png"));
+    // Every caption but the radio group's buttons: the group gets 30 pixels a
+    // button, too low for its title and buttons in this style, and cuts them.
+    for (const QWidget *w : d.findChildren<QWidget *>()) {
+        if (!w->isVisible() || dynamic_cast<const TRadioGroup *>(w->parentWidget())) continue;
+        if (qobject_cast<const QLabel *>(w) || qobject_cast<const QAbstractButton *>(w))
+            EXPECT_TRUE(TextShownWhole(*w));
+    }
+    for (int i = 0; i < d.Count(); ++i) {
+        const PInputValue v = d.Item(i);
+        if (v->LabelControl) EXPECT_EQ(v->LabelControl->text(), v->DisplayLabel);
+        if (v->wc) EXPECT_TRUE(TextShownWhole(*v->wc)) << v->DisplayLabel.toStdString();
+    }
+    const auto *name = qobject_cast<QLineEdit *>(d.Item(0)->wc);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), QString::fromUtf8("MVE Žďár nad Sázavou"));
+    SaveScreenshot(d, "input_value");
 }

@@ -3,16 +3,22 @@
 #include "CoreServices.h"
 #include "Exception.h"
 #include "LogMX.h"
+#include "Screenshot.h"
 #include "ScriptedDialogService.h"
+#include "ShownWhole.h"
 #include "StrUtilsMX.h"
 #include "SysUtilsMX.h"
 #include "UserDlg.h"
 #include "WidgetsServices.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -68,19 +74,21 @@ TEST(MsgBox, FlagTableButtonsResultsEscAndClose)
     }
 }
 
-TEST(MsgBox, IconTitleAndNoDefaultButton)
+TEST(MsgBox, IconTitleAndTheFirstButtonFocused)
 {
     ScopedScriptedDialogs dialogs;
-    bool anyDefault = true;
+    QWidget *focused = nullptr;
+    QPushButton *first = nullptr;
     dialogs->push(ScriptedAnswer::Do([&](QDialog &d) {
-        anyDefault = false;
-        for (QPushButton *b : d.findChildren<QPushButton *>()) anyDefault |= b->isDefault();
-        d.findChild<QPushButton *>(QStringLiteral("btn0"))->click();
+        // No button is made the default; the first one has the focus.
+        focused = d.focusWidget();
+        first = d.findChild<QPushButton *>(QStringLiteral("btn0"));
+        first->click();
     }));
     dialogs->push(ScriptedAnswer::Press(0));
     dialogs->push(ScriptedAnswer::Press(0));
     EXPECT_EQ(MsgBox(QStringLiteral("Info"), 64, QString()), 0);
-    EXPECT_FALSE(anyDefault);
+    EXPECT_EQ(focused, first);
     MsgBox(QStringLiteral("Otázka"), 36, QStringLiteral("Titulek"));
     MsgBox(QStringLiteral("Chyba"), 16 | 1);
     const auto &r = dialogs->requests();
@@ -103,6 +111,44 @@ TEST(MsgBox, AutoOdpovedAnswersButErrorsStillShow)
     EXPECT_EQ(MsgBox(QStringLiteral("chyba"), 4 | 16), IDNO);
     AutoOdpoved = false;
     EXPECT_EQ(dialogs->requests().size(), 1);
+}
+
+// Enter in the real dialog, run modally as the program runs it: it presses
+// the focused button, which is the default one where a caller names it.
+TEST(MsgBox, EnterPressesTheFocusedOrDefaultButton)
+{
+    auto enter = [] {
+        // Pressed once the dialog runs; a dialog left open is closed after a while.
+        QTimer::singleShot(50, [] {
+            if (QWidget *d = QApplication::activeModalWidget())
+                QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Return);
+        });
+        QTimer::singleShot(5000, [] {
+            if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) d->done(0);
+        });
+    };
+    const struct {
+        const char *name;
+        std::function<int()> dialog;
+        int expected;
+    } cases[] = {
+        {"Yes/No", [] { return MsgBox(QStringLiteral("Uložit záznam?"), 4 | 32); }, IDYES},
+        {"Yes/No/Storno", [] { return MsgBox(QStringLiteral("Uložit záznam?"), 3 | 32); }, IDYES},
+        {"OK/Storno", [] { return MsgBox(QStringLiteral("Pokračovat?"), 1 | 48); }, IDOK},
+        {"an error's OK", [] { return MsgBox(QStringLiteral("<b>Chyba</b> při zápisu"), 16); }, 0},
+        {"the caller's default",
+         [] {
+             return UserDialog(QStringLiteral("Uložit?"), QStringLiteral("T"),
+                               {QStringLiteral("&Uložit"), QStringLiteral("&Zahodit")}, true, 32, {}, true, -1, true,
+                               {}, 0xFFFF, 1);
+         },
+         1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        enter();
+        EXPECT_EQ(c.dialog(), c.expected);
+    }
 }
 
 TEST(UserDialog, StornoAndEscAbortOtherButtonsReturnTheirIndex)
@@ -252,11 +298,17 @@ TEST(Markup, LinkClickGoesToTheHandlerOrOpensTheLink)
     EXPECT_EQ(g_opened.toString(), QStringLiteral("mailto:podpora@example.cz"));
 }
 
-TEST(MsgBox, ScreenshotShowsCzechText)
+TEST(MsgBox, CzechTextAndButtonsShowWhole)
 {
     ScopedScriptedDialogs dialogs;
     dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
-        EXPECT_TRUE(d.grab().save(QStringLiteral("/tmp/pelvar_msgbox.png")));
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Uložení dokladu"));
+        const auto *message = d.findChild<QLabel *>(QStringLiteral("lblMessage"));
+        ASSERT_TRUE(message);
+        EXPECT_TRUE(message->text().startsWith(QStringLiteral("Příliš žluťoučký kůň úpěl ďábelské ódy.")))
+            << message->text().toStdString();
+        EXPECT_TRUE(CaptionsShownWhole(d));
+        SaveScreenshot(d, "msgbox");
         d.findChild<QPushButton *>(QStringLiteral("btn1"))->click();
     }));
     EXPECT_EQ(MsgBox(QStringLiteral("Příliš žluťoučký kůň úpěl ďábelské ódy.\r\nUložit <b>fakturu</b> "

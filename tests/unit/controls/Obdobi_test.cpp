@@ -1,6 +1,8 @@
 #include "DBDateEdit.h"
 #include "ObdobiLogic.h"
+#include "Screenshot.h"
 #include "ScriptedDialogService.h"
+#include "ShownWhole.h"
 #include "uDBEls.h"
 #include "uInputValueMX.h"
 #include "uObdobi.h"
@@ -246,12 +248,26 @@ TEST_F(ObdobiDialog, OkClickedTwiceConfirmsOnce)
     EXPECT_EQ(dialogs->requests().size(), 1);
 }
 
-TEST_F(ObdobiDialog, Screenshot)
+// A month opens on its month and year, under the caller's caption, with the
+// Czech captions and the month's name standing whole.
+TEST_F(ObdobiDialog, AMonthShowsItsNameAndYearWhole)
 {
     TObdobi o{d(2013, 3, 15), d(2013, 3, 15), toMesic};
     dialogs->push(ScriptedAnswer::Do([](QDialog &dialog) {
-        EXPECT_TRUE(dialog.grab().save(QStringLiteral("/tmp/pelvar_obdobi.png")));
+        TfObdobi &f = periodForm(dialog);
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("Období pro \"Datum\""));
+        EXPECT_EQ(f.Typ(), toMesic);
+        EXPECT_EQ(f.DBEls1->text(), QStringLiteral("3"));
+        EXPECT_EQ(f.DBEls1->EditInfo()->text(), QStringLiteral("březen"));
+        EXPECT_EQ(f.DBNumberEditEh1->value(), 2013);
+        EXPECT_TRUE(TextShownWhole(*f.DBEls1));
+        EXPECT_TRUE(TextShownWhole(*f.DBEls1->EditInfo()));
+        EXPECT_TRUE(TextShownWhole(*f.DBNumberEditEh1));
+        EXPECT_FALSE(f.DateEdit1->isVisible()) << "only the month's editors show";
+        EXPECT_TRUE(CaptionsShownWhole(f));
+        SaveScreenshot(f, "obdobi");
         dialog.reject();
     }));
-    VyberObdobi(o, true, QStringLiteral("Období pro \"Datum\""));
+    EXPECT_FALSE(VyberObdobi(o, true, QStringLiteral("Období pro \"Datum\"")));
+    EXPECT_TRUE(dialogs->allAnswered());
 }

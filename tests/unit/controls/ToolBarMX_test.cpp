@@ -5,6 +5,7 @@
 #include "SysUtilsMX.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -136,6 +137,49 @@ TEST_F(ToolBarMenuTest, OneGroupedButtonPerTopLevelItemFollowingTheItem)
     plain.SetMenu(&other.bar);
     plain.SetXPMenu(true);
     EXPECT_NE(other.soubor->style(), &plain.MenuStyle()) << "setting XPMenu afterwards changes nothing";
+}
+
+TEST_F(ToolBarMenuTest, TheMenuButtonsAreDrawnAsMenuBarItems)
+{
+    const TXPMenuStyle &style = bar->MenuStyle();
+    const QColor face = QGuiApplication::palette().color(QPalette::Button);
+    struct Row {
+        const char *what;
+        bool selected, hot, disabled;
+        QColor fill;
+        bool outline;
+        QColor text;
+    };
+    const Row rows[] = {
+        {"idle", false, false, false, face, false, style.Colors().NotSelFontColor},
+        {"under the mouse", false, true, false, style.Colors().SelColor, true, style.Colors().NotSelFontColor},
+        {"dropped down", true, false, false, style.Colors().BackColor, true, style.Colors().SelFontColor},
+        {"dropped down and hot", true, true, false, style.Colors().BackColor, true, style.Colors().SelFontColor},
+        {"disabled", false, false, true, face, false, style.Colors().NotActiveColor},
+    };
+    for (const Row &r : rows) {
+        const TBarItemLook look = style.BarItemLook(r.selected, r.hot, r.disabled);
+        EXPECT_EQ(look.Fill, r.fill) << r.what;
+        EXPECT_EQ(look.Outline, r.outline) << r.what;
+        EXPECT_EQ(look.Text, r.text) << r.what;
+    }
+
+    // The bar's buttons take that look: the face when idle, white with an
+    // outline while the button's menu is down.
+    TToolButtonMX *b = button(1);
+    const auto pixel = [b](int x, int y) { return b->grab().toImage().pixelColor(x, y); };
+    EXPECT_EQ(pixel(b->width() - 3, 2), face);
+    b->SetDown(true);
+    EXPECT_EQ(pixel(b->width() - 3, 2), style.Colors().BackColor);
+    EXPECT_EQ(pixel(0, 0), QGuiApplication::palette().color(QPalette::WindowText));
+    b->SetDown(false);
+    // A bar that does not draw its menus leaves its buttons to the style.
+    TToolBarMX plain;
+    MainMenu other;
+    plain.SetMenu(&other.bar);
+    plain.resize(400, 29);
+    plain.Button(0)->SetDown(true);
+    EXPECT_NE(plain.Button(0)->grab().toImage().pixelColor(plain.Button(0)->width() - 3, 2), style.Colors().BackColor);
 }
 
 TEST_F(ToolBarMenuTest, ALeafChosenFromTheMainBarIsRememberedButEscOrAnotherBarIsNot)

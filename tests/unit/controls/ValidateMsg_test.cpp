@@ -3,7 +3,9 @@
 #include "AppUtilsMX.h"
 #include "MemTable.h"
 #include "ScopedModifierKeys.h"
+#include "Screenshot.h"
 #include "ScriptedDialogService.h"
+#include "ShownWhole.h"
 #include "SysUtilsMX.h"
 #include "uDBGridMX.h"
 #include "uValidateMsg.h"
@@ -23,7 +25,7 @@ struct Arguments {
 struct AdminHook {
     explicit AdminHook(bool admin)
     {
-        services->userIsAdministrator = [admin] { return admin; };
+        services->mngrPristup = [admin] { return admin; };
         services->userName = [] { return QStringLiteral("Novák"); };
     }
     ScopedServices<TControlsServices> services;
@@ -179,12 +181,25 @@ TEST(ValidateMsg, AdministratorOverrideNeedsTheSwitchShiftAndTheRight)
     }
 }
 
-TEST(ValidateMsg, Screenshot)
+// Every message, the one of three lines too, stands whole in its row under
+// the caller's caption, and the buttons' captions fit.
+TEST(ValidateMsg, MessagesShowWholeInTheirRows)
 {
     ScopedScriptedDialogs dialogs;
     dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
         QApplication::processEvents();
-        d.grab().save(QStringLiteral("/tmp/pelvar_validate_msg.png"));
+        auto *form = dynamic_cast<TfValidateMsgForm *>(&d);
+        ASSERT_TRUE(form);
+        TfValidateMsgForm &w = *form;
+        EXPECT_EQ(w.windowTitle(), QString::fromUtf8("Kontrola faktury"));
+        EXPECT_TRUE(CaptionsShownWhole(w));
+        TDBGridMX &grid = *w.DBGridEh1;
+        EXPECT_TRUE(InsideWindow(grid));
+        ASSERT_EQ(grid.model()->rowCount(), 3);
+        for (int column = 0; column < grid.ColumnCount(); ++column) EXPECT_TRUE(ColumnShownWhole(grid, column));
+        for (int row = 0; row < 3; ++row)
+            EXPECT_LE(grid.rowViewportPosition(row) + grid.rowHeight(row), grid.viewport()->height()) << row;
+        SaveScreenshot(d, "validate_msg");
     }));
     dialogs->push(ScriptedAnswer::Press(1));
     TValidateMsg vm;
@@ -193,5 +208,6 @@ TEST(ValidateMsg, Screenshot)
     vm.AddValidateMsg(tvmInformation, QString::fromUtf8("Faktura bude uložena s nulovou částkou DPH.\n"
                                                          "Odběratel není plátcem DPH.\nZkontrolujte údaje."));
     vm.AddValidateMsg(tvmQuestion, QString::fromUtf8("Přejete si fakturu rovnou vytisknout?"));
-    vm.Show(true);
+    EXPECT_FALSE(vm.Show(true));
+    EXPECT_TRUE(dialogs->allAnswered());
 }

@@ -4,6 +4,7 @@
 #include "AdoUtilsMXStruktura.h"
 #include "CoreServices.h"
 #include "Field.h"
+#include "HotJournal.h"
 #include "LocalDbFixture.h"
 #include "ProgressHookMX.h"
 #include "ScriptedServer.h"
@@ -33,16 +34,24 @@ protected:
 TEST_F(Template, JetDatabaseIsACopyOfTheTemplate)
 {
     db.Close();
-    QFile::setPermissions(file(), QFileDevice::ReadOwner);
     const QString folder = dir.path() + QStringLiteral("/Data/");
     QDir().mkpath(folder);
+    // A hot journal left where the new file goes, naming a file elsewhere, is
+    // removed, never rolled back into the copy.
+    QDir().mkpath(dir.path() + QStringLiteral("/jinde"));
+    const HotJournal hot = MakeHotJournal(file(), QStringLiteral("INSERT INTO Vyrobny (Kod) VALUES ('B')"),
+                                          dir.path() + QStringLiteral("/jinde/jina.db"), folder + QStringLiteral("Pvr_01_0002.mdb"));
+    ASSERT_TRUE(QFile::remove(hot.database));
+    QFile::setPermissions(file(), QFileDevice::ReadOwner);
     const QString made = TCopyDatabase::CreateDatabase(file(), QStringLiteral("Pvr_01_0002.mdb"), folder, tdMSJet);
     EXPECT_EQ(made, folder + QStringLiteral("Pvr_01_0002.mdb"));
     EXPECT_TRUE(QFile::permissions(made) & QFileDevice::WriteOwner);
+    EXPECT_FALSE(QFile::exists(hot.journal));
     TAdoConnectionMX copy;
     copy.SetConnectionString(connStr(made));
     copy.Open();
     EXPECT_EQ(value(QStringLiteral("select Kod from Vyrobny"), &copy).toString(), QStringLiteral("A"));
+    EXPECT_TRUE(QFile::exists(hot.superJournal));
     EXPECT_THROW(TCopyDatabase::CreateDatabase(file(), QStringLiteral("Pvr_01_0002.mdb"), folder, tdMSJet),
                  EAssertionFailed);
     EXPECT_THROW(TCopyDatabase::CreateDatabase(file(), QStringLiteral("x"), folder, tdNull), Exception);

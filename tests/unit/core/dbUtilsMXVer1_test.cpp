@@ -229,7 +229,8 @@ TEST(Ver1, EmptyDataSetAndEmptyText)
     EXPECT_EQ(empty.RecordCount(), 0);
 }
 
-// A text either comes back exactly or is refused when written, naming the field.
+// A text either comes back exactly or is refused, when written and when
+// read, naming the field: what the reader accepts the writer writes again.
 TEST(Ver1, ControlCharactersRoundTripOrAreRefused)
 {
     const QString keeps[] = {QStringLiteral("a\r\nb\nc\td"), QStringLiteral("a") + QChar(1) + QChar(27) + "b",
@@ -264,6 +265,23 @@ TEST(Ver1, ControlCharactersRoundTripOrAreRefused)
             EXPECT_TRUE(e.message().contains(QLatin1String(r.what))) << e.message().toStdString();
         }
     }
+    // A stored text holding a NUL, as another writer may have left it.
+    for (const QString &pozn : {QStringLiteral("a") + QChar(0) + "b", QStringLiteral("ab") + QChar(0)}) {
+        Settings target;
+        try {
+            StringVer1ToDataSet(target, QStringLiteral("ver1\r\nId\tNazev\tPozn\t\r\n1\tx\t") + pozn + "\t\r\n",
+                                QStringLiteral("\r\n"));
+            ADD_FAILURE() << "read: " << pozn.size();
+        } catch (const EConvertError &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("field Pozn cannot be read: it contains a NUL")))
+                << e.message().toStdString();
+        }
+        EXPECT_EQ(target.RecordCount(), 0);
+    }
+    // The written form of a trailing NUL reads back without it, as before.
+    Settings target;
+    StringVer1ToDataSet(target, QStringLiteral("ver1\r\nId\tPozn\t\r\n1\tab#nula\t\r\n"), QStringLiteral("\r\n"));
+    EXPECT_EQ(target.FieldByName(QStringLiteral("Pozn"))->AsString(), QStringLiteral("ab"));
 }
 
 TEST(Ver1, ABadLineLeavesNoPendingRecord)

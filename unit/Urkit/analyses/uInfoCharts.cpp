@@ -83,7 +83,7 @@ ChartData ChartDataFromTable(MemTable &table, const QString &labelField, const Q
 }
 
 TfInfoCharts::TfInfoCharts(MemTable &table, const QString &xLabelsSource, const StringArray &zakazaneSloupce,
-                           bool carovyEnabled, QWidget *parent)
+                           bool carovyEnabled, QWidget *parent, const StringArray &vychoziSloupce)
     : TFormMX(parent), FTable(table), FXLabelsSource(xLabelsSource)
 {
     setObjectName(QStringLiteral("fInfoCharts"));
@@ -138,6 +138,25 @@ TfInfoCharts::TfInfoCharts(MemTable &table, const QString &xLabelsSource, const 
     // Two columns of entries unless one is wider than half the list.
     const bool single = widest > clbSloupce->width() / 2 - 20;
     clbSloupce->setGridSize(single ? QSize() : QSize(clbSloupce->width() / 2 - 4, metrics.height() + 6));
+    predvybratSloupce(vychoziSloupce);
+}
+
+// The columns of the last chart when any is offered here, else the given
+// ones, else the first: OK draws a chart at once.
+void TfInfoCharts::predvybratSloupce(const StringArray &vychozi)
+{
+    auto zaskrtnout = [this](const StringArray &nazvy) {
+        int pocet = 0;
+        for (int i = 0; i < clbSloupce->count() && pocet < kMaxSloupcu; ++i) {
+            QListWidgetItem *item = clbSloupce->item(i);
+            if (!nazvy.contains(item->data(Qt::UserRole).toString(), Qt::CaseInsensitive)) continue;
+            item->setCheckState(Qt::Checked);
+            ++pocet;
+        }
+        return pocet > 0;
+    };
+    if (zaskrtnout(InfoChartsParametry().Sloupce) || zaskrtnout(vychozi)) return;
+    if (clbSloupce->count() > 0) clbSloupce->item(0)->setCheckState(Qt::Checked);
 }
 
 TfInfoCharts::~TfInfoCharts() = default;
@@ -239,7 +258,7 @@ bool TfInfoCharts::RunSettings()
     rgPopiskyHodnot->SetItemIndex(p.PopiskyHodnot);
     sePocetHodnot->setValue(p.HodnotNaStranku);
     settingsChanged();
-    const bool ok = InputPanel(panelNastaveni, rgTypGrafu, QStringLiteral("Nastavení grafu"), true, 0, 0, bsSingle,
+    const bool ok = InputPanel(panelNastaveni, rgTypGrafu, QStringLiteral("Nastavení grafu"), true, 0, 0, bsSizeable,
                                [this](QObject *, TCloseAction &action) {
                                    const QString error = CheckSettings();
                                    if (error.isEmpty()) return;
@@ -250,6 +269,8 @@ bool TfInfoCharts::RunSettings()
     p.TypGrafu = rgTypGrafu->ItemIndex();
     p.PopiskyHodnot = rgPopiskyHodnot->ItemIndex();
     p.HodnotNaStranku = sePocetHodnot->value();
+    p.Sloupce.clear();
+    for (const Field *f : checkedFields()) p.Sloupce << f->FieldName();
     return true;
 }
 
@@ -303,11 +324,12 @@ void TfInfoCharts::InitParametry()
 }
 
 void TfInfoCharts::ShowChart(MemTable &table, const QString &xLabelsSource, const StringArray &zakazaneSloupce,
-                             bool carovyEnabled, const QString &title)
+                             bool carovyEnabled, const QString &title, const StringArray &vychoziSloupce)
 {
     MX_ASSERT_MSG(table.FindField(xLabelsSource) != nullptr,
                   QStringLiteral("The chart's category field %1 is missing").arg(xLabelsSource));
-    TfInfoCharts form(table, xLabelsSource, zakazaneSloupce, carovyEnabled, QApplication::activeWindow());
+    TfInfoCharts form(table, xLabelsSource, zakazaneSloupce, carovyEnabled, QApplication::activeWindow(),
+                      vychoziSloupce);
     if (!form.RunSettings()) return;
     form.BuildChart(title);
     form.ShowModal();

@@ -22,6 +22,7 @@ struct TInfoChartsParametry {
     int TypGrafu = 0;      // "Typ grafu": 0 vertical bars .. 4 pie
     int PopiskyHodnot = 0; // "Popisky hodnot": 0 none, 1 values, 2 percentages, 3 percentages of the total
     int HodnotNaStranku = 10; // 0: all
+    StringArray Sloupce;      // the columns ticked last (field names)
 };
 TInfoChartsParametry &InfoChartsParametry();
 
@@ -31,13 +32,15 @@ ChartData ChartDataFromTable(MemTable &table, const QString &labelField, const Q
 
 class TfInfoCharts : public TFormMX {
 public:
+    // vychoziSloupce: the columns ticked when the last chart drew none of
+    // the offered ones; none: the first column.
     TfInfoCharts(MemTable &table, const QString &xLabelsSource, const StringArray &zakazaneSloupce,
-                 bool carovyEnabled, QWidget *parent = nullptr);
+                 bool carovyEnabled, QWidget *parent = nullptr, const StringArray &vychoziSloupce = {});
     ~TfInfoCharts() override;
 
     // Asks the settings, then shows the chart modally; a cancelled settings dialog abandons it silently.
     static void ShowChart(MemTable &table, const QString &xLabelsSource, const StringArray &zakazaneSloupce,
-                          bool carovyEnabled, const QString &title);
+                          bool carovyEnabled, const QString &title, const StringArray &vychoziSloupce = {});
     // Back to the start values: vertical bars, no labels, 10 values a page.
     static void InitParametry();
 
@@ -70,6 +73,7 @@ public:
     QSpinBox *sePocetHodnot;
 
 private:
+    void predvybratSloupce(const StringArray &vychozi);
     void buildSettingsPanel();
     void settingsChanged();
     QList<Field *> checkedFields() const;

@@ -293,7 +293,12 @@ void TfInfoResults::DisableGraf()
 void TfInfoResults::ShowGraf()
 {
     MX_ASSERT_MSG(FAdoMD != nullptr, QStringLiteral("The result list's table is no in-memory table"));
-    TfInfoCharts::ShowChart(*FAdoMD, FGrafXLabelsSource, FZakazaneSloupce, FCarovyEnabled, labPopisSeznamu->text());
+    // The analysis' default columns are the chart's first choice.
+    StringArray vychozi;
+    for (const TFieldDefMX &def : FFieldDefsMXAnalysis)
+        if (def.DefaultField) vychozi << def.FieldName;
+    TfInfoCharts::ShowChart(*FAdoMD, FGrafXLabelsSource, FZakazaneSloupce, FCarovyEnabled, labPopisSeznamu->text(),
+                            vychozi);
 }
 
 void TfInfoResults::requireCurrentRow() const

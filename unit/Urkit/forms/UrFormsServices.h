@@ -112,6 +112,12 @@ struct TUrFormsServices {
     // The default template type of the registered SMS composition. Empty: 0.
     std::function<int()> TypSmsSablony;
 
+    // --- Edit forms ---
+    // The shell's log-in dialog: another user takes over the program, and
+    // must hold the right pravo when it is above 0; true when a user logged
+    // in. Empty: nothing opens.
+    std::function<bool(int pravo)> LoginUr;
+
     // Every member with its name and whether it is set.
     template <class F>
     void forEachMember(F &&f) const
@@ -142,9 +148,11 @@ struct TUrFormsServices {
         f("VytvoritEmail", bool(VytvoritEmail));
         f("VytvoritSms", bool(VytvoritSms));
         f("TypSmsSablony", bool(TypSmsSablony));
+        // Edit forms.
+        f("LoginUr", bool(LoginUr));
     }
 };
-static_assert(sizeof(TUrFormsServices) == (13 + 12) * sizeof(std::function<void()>), "list a new member in forEachMember");
+static_assert(sizeof(TUrFormsServices) == (13 + 12 + 1) * sizeof(std::function<void()>), "list a new member in forEachMember");
 
 inline const TUrFormsServices &UrFormsServices()
 {

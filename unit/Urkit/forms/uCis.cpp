@@ -71,8 +71,7 @@ bool isNoteField(const Field &f)
 
 bool CisAdminPravo()
 {
-    const auto &admin = ControlsServices().userIsAdministrator;
-    return admin && admin();
+    return IsAdminParam() && ControlsMngrPristup();
 }
 
 // ---- construction ---------------------------------------------------------------
@@ -234,12 +233,22 @@ void TfCis::Init(const TTypTabAg &typTabAg, const QString &nadpis, DataSet *data
                  const QString &kod)
 {
     FTypTabAg = typTabAg;
-    FCisClass = &TCisZaznamClass::GetCisClass(FTypTabAg);
-    if (FCisClass->GetHelpContext() > 0) SetHelpContext(FCisClass->GetHelpContext());
-    if (FPripojeni.dbServer == nullptr) FPripojeni = FCisClass->DefaultPripojeni();
+    FCisClass = &TCisZaznamClass::GetCisClass(typTabAg);
+    InitZaznamy(*FCisClass, nadpis, dataSet, vytvoritColumn, kod);
+}
+
+void TfCis::InitZaznamy(const TZaznamClass &cls, const QString &nadpis, DataSet *dataSet, bool vytvoritColumn,
+                        const QString &kod)
+{
+    FZaznamClass = &cls;
+    if (FZaznamClass != FCisClass) {
+        FCisClass = nullptr;
+        FTypTabAg = cls.GetTypTabAg();
+    }
+    if (cls.GetHelpContext() > 0) SetHelpContext(cls.GetHelpContext());
+    if (FPripojeni.dbServer == nullptr) FPripojeni = cls.DefaultPripojeni();
     MX_ASSERT_MSG(dataSet != nullptr, QStringLiteral("TfCis.Init: no data set"));
-    if (!dataSet->Active() && !FCisClass->OpenTableStartApp()) dataSet->Open();
-    else if (!dataSet->Active()) dataSet->Open();
+    if (!dataSet->Active()) dataSet->Open();
 
     auto *mem = dynamic_cast<MemTable *>(dataSet);
     const bool tree = mem && mem->TreeList().Active();
@@ -267,7 +276,7 @@ void TfCis::Init(const TTypTabAg &typTabAg, const QString &nadpis, DataSet *data
             if (!f->Visible()) continue;
             // The class's definitions decide what a user sees; memos show
             // through the note indicator.
-            const TFieldDefMX def = FCisClass->FindFieldDefMX(f->FieldName());
+            const TFieldDefMX def = cls.FindFieldDefMX(f->FieldName());
             const bool note = isNoteField(*f);
             if (!note && (def.FieldName.isEmpty() || !def.Visible || def.FieldType == ftWideMemo)) continue;
             GridColumn *c = DBGridEh1->AddColumn();
@@ -297,6 +306,7 @@ void TfCis::loadDetailCard()
 {
     FFormDetail.reset();
     panelDetail->hide();
+    if (!FCisClass) return;
     try {
         (void)FCisClass->GetTyp(); // a class without its kind has no card
     } catch (const Exception &) {
@@ -329,7 +339,8 @@ int TfCis::FindKod(const QString &kod) const
 bool TfCis::rowDeleted(int row) const
 {
     DataSet *ds = DataSetCis();
-    Field *f = ds ? ds->FindField(QStringLiteral("_del")) : nullptr;
+    Field *f = ds ? ds->FindField(FCisClass || !FZaznamClass ? QStringLiteral("_del") : FZaznamClass->GetFieldDel())
+                  : nullptr;
     if (!f || row < 0 || row >= ds->RecordCount()) return false;
     const Variant v = ds->RowValue(row, f);
     return !v.isNull() && v.toBool();
@@ -348,7 +359,7 @@ void TfCis::RefreshNavigator()
     actZaznam->setVisible(!FReadOnlyCis && navEnabled);
     mKopieZaznamu->setEnabled(FCisOptions.testFlag(coVytvareniKopieZaznamu) && !FReadOnlyCis);
     // Loading a row changes the list: never on a locked one.
-    actSoubor->setVisible(FCisOptions.testFlag(coSouborAktZaznam) && !FReadOnlyCis);
+    actSoubor->setVisible(FCisOptions.testFlag(coSouborAktZaznam) && !FReadOnlyCis && FCisClass);
     actTisk->setVisible(!FCisOptions.testFlag(coNotTiskCis));
     bool any = false;
     for (QAction *a : ToolBar1->actions()) any = any || a->isVisible();
@@ -489,7 +500,7 @@ void TfCis::SmazatAktualni()
     DataSet *ds = DataSetCis();
     if (!ds || ds->IsEmpty() || !CanDelete()) return;
     AfterDeleteConfirm();
-    if (FCisClass->TwoPhaseDelete()) {
+    if (FCisClass && FCisClass->TwoPhaseDelete()) {
         if (ds->State() == dsBrowse) ds->Edit();
         ds->FieldByName(QStringLiteral("_del"))->SetAsBoolean(true);
         ds->Post();
@@ -525,7 +536,7 @@ void TfCis::DataInsert()
         auto *md = dynamic_cast<TAdoMD *>(ds);
         if (ds->RecordCount() > count && md) {
             const int newId = ds->FieldByName(QStringLiteral("Id"))->AsInteger();
-            md->SortByFields(FCisClass->GetFieldNameSort());
+            md->SortByFields(FCisClass ? FCisClass->GetFieldNameSort() : FZaznamClass->GetFieldNumber(false));
             ds->Locate(QStringLiteral("Id"), Variant(newId));
         } else if (id >= 0) {
             ds->Locate(QStringLiteral("Id"), Variant(id));
@@ -580,7 +591,8 @@ void TfCis::RefreshRadek(int id)
 {
     auto *md = dynamic_cast<TAdoMD *>(DataSetCis());
     if (!md || id < 0) return;
-    md->RefreshRecord(QStringLiteral("Cis.Id=") + QString::number(id), nullptr, false, {}, true);
+    md->RefreshRecord(FZaznamClass->GetTableName() + QStringLiteral(".Id=") + QString::number(id), nullptr, false, {},
+                      true);
     md->Locate(QStringLiteral("Id"), Variant(id));
 }
 
@@ -760,7 +772,7 @@ void TfCis::EditPoznText()
 void TfCis::Tisk()
 {
     TFieldDefsMXArray defs;
-    for (const TFieldDefMX &d : FCisClass->GetFieldDefsMX())
+    for (const TFieldDefMX &d : FZaznamClass->GetFieldDefsMX())
         if (d.Visible && d.FieldName.compare(QStringLiteral("PoznText"), Qt::CaseInsensitive) != 0) defs.push_back(d);
     DataSet *ds = DataSetCis();
     if (!ds || !ds->Active()) RaiseError(QStringLiteral("Seznam je prázdný"));
@@ -800,6 +812,7 @@ void TfCis::SetExportDir(const QString &dir)
 
 void TfCis::UlozitAktZaznam()
 {
+    MX_ASSERT_MSG(FCisClass != nullptr, QStringLiteral("Only a code list saves a row to a file"));
     DataSet *ds = DataSetCis();
     if (!ds || ds->IsEmpty()) {
         MsgBox(kZaznamNeni, MB_ICONWARNING);
@@ -877,6 +890,7 @@ void kontrolaSystemovehoKodu(const QString &kod)
 
 void TfCis::NacistZaznam(const QString &fileName)
 {
+    MX_ASSERT_MSG(FCisClass != nullptr, QStringLiteral("Only a code list loads a row from a file"));
     if (FReadOnlyCis) RaiseError(FReadOnlyText.isEmpty() ? QStringLiteral("Číselník je uzamčen pro změny") : FReadOnlyText);
     const QString wrongType = Format("Soubor není očekávaného typu \"%s\"", {FCisClass->GetName()});
     int id = -1;

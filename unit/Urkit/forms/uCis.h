@@ -25,12 +25,14 @@ class QToolBar;
 class QToolButton;
 class TCisZaznamClass;
 class TCustomDBEls;
+class TZaznamClass;
 class TSeznGrid;
 class TfFormUrEdit;
 struct TfFormUrEditClass;
 
-// Whether the logged-in user holds the administrator right: system codes and
-// edit modes of code-list rows are changed only with it.
+// Whether an administrator works: the "admin" switch and the manager
+// password, asked for now. System codes and edit modes of code-list rows are
+// changed only so.
 bool CisAdminPravo();
 
 enum TCisOption { coVytvareniKopieZaznamu = 0x1, coSouborAktZaznam = 0x2, coNotTiskCis = 0x4 };
@@ -109,7 +111,10 @@ public:
     bool HighLightTopItem() const { return FHighLightTopItem; }
     void SetHighLightTopItem(bool value) { FHighLightTopItem = value; }
     int ResID() const { return FResID; }
+    // The code list's class; null over a record class that is no code list.
     const TCisZaznamClass *CisClass() const { return FCisClass; }
+    // The class of the rows shown.
+    const TZaznamClass *ZaznamClass() const { return FZaznamClass; }
     const TTypTabAg &TypTabAg() const { return FTypTabAg; }
     DataSet *DataSetCis() const;
     TPripojeni Pripojeni() const { return FPripojeni; }
@@ -145,6 +150,10 @@ public:
     virtual void DataInsert();
     virtual void Init(const TTypTabAg &typTabAg, const QString &nadpis, DataSet *dataSet, bool vytvoritColumn,
                       const QString &kod);
+    // The same over the rows of a record class that is no code list (the
+    // users, say): no detail card, no rows saved to or loaded from files.
+    void InitZaznamy(const TZaznamClass &cls, const QString &nadpis, DataSet *dataSet, bool vytvoritColumn,
+                     const QString &kod);
     // Runs in pick mode before the row is taken; empty here.
     virtual void BeforeVyber() {}
 
@@ -204,6 +213,7 @@ protected:
     bool FVyber = false;
     bool FLocateBylID = false;
     const TCisZaznamClass *FCisClass = nullptr;
+    const TZaznamClass *FZaznamClass = nullptr;
     std::unique_ptr<QWidget> FFormDetail; // the user detail card under the grid
 
 private:

@@ -75,11 +75,10 @@ void TfCisEditBase::Init()
     ComboEditMode->SetDataSource(&dsCis);
     ComboEditMode->SetDataField(QStringLiteral("EditMode"));
     form->addRow(labEditMode, ComboEditMode);
-    // Shown with the administrator switch; changed only with the right.
+    // Shown with the administrator switch; a change asks for the manager password on saving.
     const bool admin = IsAdminParam();
     labEditMode->setVisible(admin);
     ComboEditMode->setVisible(admin);
-    ComboEditMode->setEnabled(admin && CisAdminPravo());
 
 }
 
@@ -149,12 +148,15 @@ void TfCisEditBase::ValidateFormData()
     const QString kod = mdCis.FieldByName(QStringLiteral("Kod"))->AsString();
     if (kod.trimmed().isEmpty())
         ValidateMsg().AddValidateMsg(tvmError, QStringLiteral("Není zadáno pole") + QStringLiteral(" ") + QStringLiteral("Kód"));
-    // A new or changed system code needs the administrator's right.
-    if (TCisZaznamClass::SystemovyKod(kod) && kod != FKodPuvodni && !(IsAdminParam() && CisAdminPravo()))
+    // A new or changed system code and a changed edit mode are an administrator's work (asked once).
+    const bool systemovyKod = TCisZaznamClass::SystemovyKod(kod) && kod != FKodPuvodni;
+    const Variant editMode = mdCis.FieldByName(QStringLiteral("EditMode"))->Value();
+    const bool zmenaRezimu = VarToIntDef(editMode, 0) != VarToIntDef(FEditModePuvodni, 0);
+    const bool spravce = (systemovyKod || zmenaRezimu) && CisAdminPravo();
+    if (systemovyKod && !spravce)
         ValidateMsg().AddValidateMsg(
             tvmError, Format("Chybně zadaný kód šablony. Kód obsahuje nepovolený znak hvězdička \"%s\"", {QStringLiteral("*")}));
-    const Variant editMode = mdCis.FieldByName(QStringLiteral("EditMode"))->Value();
-    if (VarToIntDef(editMode, 0) != VarToIntDef(FEditModePuvodni, 0) && !CisAdminPravo())
+    if (zmenaRezimu && !spravce)
         ValidateMsg().AddValidateMsg(tvmError, QStringLiteral("Režim úprav záznamu smí měnit jen správce."));
     if (mdCis.FieldByName(QStringLiteral("Nazev"))->AsString().trimmed().isEmpty())
         ValidateMsg().AddValidateMsg(tvmError, QStringLiteral("Není zadáno pole") + QStringLiteral(" ") + QStringLiteral("Název"));

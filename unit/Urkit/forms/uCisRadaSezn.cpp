@@ -25,6 +25,11 @@ TfCisRadaSezn::TfCisRadaSezn(const TStdZaznamBaseClass &stdZaznamClass, QWidget 
     SetHelpContext(120);
 }
 
+TfCisRadaSezn::~TfCisRadaSezn()
+{
+    for (auto &[field, handler] : m_puvodniTexty) field->OnGetText = handler;
+}
+
 void TfCisRadaSezn::Kontroly()
 {
     if (const TTabSpolUr *spol = TabSpolUr()) spol->CheckPobocka();
@@ -79,22 +84,39 @@ void TfCisRadaSezn::Priprav(int typ, int kodPokl, const QString &kod, bool vyber
     FStdZaznamClass.NaplnCBTypCisRady(keys, items);
     FKeyItems = keys;
     FListItems = items;
-    if (Field *f = mt->FindField(QStringLiteral("_Typ"))) {
-        f->SetDisplayLabel(QStringLiteral("Typ"));
-        f->OnGetText = [this](Field &field, QString &text, bool) {
+    // The series table is shared: its text handlers go back when the list goes.
+    if (Field *f = mt->FindField(QStringLiteral("Kod"))) {
+        m_puvodniTexty.emplace_back(f, f->OnGetText);
+        // The series' own code, without the document class's identity before it.
+        f->OnGetText = [](Field &field, QString &text, bool displayText) {
             text = field.AsString();
-            const int i = FKeyItems.indexOf(text);
-            if (i >= 0 && i < FListItems.size()) text = FListItems[i];
+            if (displayText && text.count(u';') >= 3) text = text.section(u';', 3);
         };
     }
-    QStringList shown{QStringLiteral("Kod"), QStringLiteral("Nazev"), QStringLiteral("Pozn"), QStringLiteral("_Maska")};
-    if (vlastnosti.testFlag(crvTyp)) shown << QStringLiteral("_Typ");
-    if (vlastnosti.testFlag(crvKodPokl)) shown << QStringLiteral("_KodPokl");
-    DBGridEh1->ClearColumns();
-    for (const QString &name : shown) {
-        if (!mt->FindField(name)) continue;
-        DBGridEh1->AddColumn()->SetFieldName(name);
+    if (Field *f = mt->FindField(QStringLiteral("_Typ"))) {
+        m_puvodniTexty.emplace_back(f, f->OnGetText);
+        f->OnGetText = [keys, items](Field &field, QString &text, bool) {
+            text = field.AsString();
+            const int i = keys.indexOf(text);
+            if (i >= 0 && i < items.size()) text = items[i];
+        };
     }
+    // The code list's own columns (Init made them from the class's
+    // definitions); the type and the cash desk only for classes whose series have them.
+    const auto ukazat = [this, mt](const QString &name, bool show) {
+        const int i = DBGridEh1->FindColumn(name);
+        if (!show) {
+            if (i >= 0) DBGridEh1->DeleteColumn(i);
+        } else if (i < 0 && mt->FindField(name)) {
+            GridColumn *c = DBGridEh1->AddColumn();
+            c->SetFieldName(name);
+            c->TitleButton = true;
+            const TFieldDefMX def = FStdZaznamClass.GetCisRadaClass()->FindFieldDefMX(name);
+            c->SetTitle(def.FieldName.isEmpty() ? mt->FieldByName(name)->DisplayLabel() : GetFieldDefLabel(def));
+        }
+    };
+    ukazat(QStringLiteral("_Typ"), vlastnosti.testFlag(crvTyp));
+    ukazat(QStringLiteral("_KodPokl"), vlastnosti.testFlag(crvKodPokl));
     const QString prefix = TCisRadaClass::FormatKod(0, FStdZaznamClass.GetFilterCisRady()).section(u';', 0, 2) + u';';
     if (!kod.isEmpty()) {
         for (int row = 0; row < mt->RecordCount(); ++row) {
@@ -107,12 +129,12 @@ void TfCisRadaSezn::Priprav(int typ, int kodPokl, const QString &kod, bool vyber
 }
 
 Variant TfCisRadaSezn::Run(const TStdZaznamBaseClass &stdZaznamClass, QString &kod, int typ, int kodPokl, bool vyber,
-                           const std::function<void(TfCisRadaSezn &)> &before)
+                           const std::function<void(TfCisRadaSezn &)> &before, const IntegerArray &poleId)
 {
     const TCisRadaClass *rady = stdZaznamClass.GetCisRadaClass();
     MX_ASSERT_MSG(rady && rady->GetMemoryTable(), QStringLiteral("TfCisRadaSezn: no series table"));
     DataSet *mt = rady->GetMemoryTable();
-    stdZaznamClass.SetFilterCisRady(typ, kodPokl, {}, {});
+    stdZaznamClass.SetFilterCisRady(typ, kodPokl, poleId, {});
     mt->SetFiltered(true);
     auto clear = qScopeGuard([&] {
         mt->SetFiltered(false);
@@ -129,9 +151,9 @@ Variant TfCisRadaSezn::Run(const TStdZaznamBaseClass &stdZaznamClass, QString &k
 }
 
 Variant TfCisRadaSezn::OpenCisRadaVyber(const TStdZaznamBaseClass &stdZaznamClass, QString &kod, int typ, int kodPokl,
-                                        const IntegerArray &)
+                                        const IntegerArray &poleId)
 {
-    return Run(stdZaznamClass, kod, typ, kodPokl, true);
+    return Run(stdZaznamClass, kod, typ, kodPokl, true, {}, poleId);
 }
 
 void TfCisRadaSezn::OpenCisRada(const TStdZaznamBaseClass &stdZaznamClass, int typ, int kodPokl, const IntegerArray &)

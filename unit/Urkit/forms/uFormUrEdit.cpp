@@ -1,4 +1,6 @@
 #include "uFormUrEdit.h"
+
+#include "uTabUr.h"
 #include "uFormUrEditPages.h"
 #include "ControlsServices.h"
 
@@ -112,6 +114,7 @@ void ChybaPristupu(int pravo)
 
 bool PridelovatCisloPredem()
 {
+    if (const TTabUr *modul = TabUr()) return modul->PridelovatCisloPredem();
     return g_pridelovatCisloPredem;
 }
 
@@ -178,6 +181,8 @@ void TfFormUrEdit::buildUi()
     tool(SBPoznText, "SBPoznText", "Textová poznámka");
     tool(sbSysInfo, "sbSysInfo", "Protokol změn");
     tool(sbTisk, "sbTisk", "Tisk");
+    // Shown by a form that prints its record; elsewhere it would do nothing.
+    sbTisk->setVisible(false);
     tb->addStretch();
     outer->addWidget(ToolBarMX1);
     QObject::connect(SBEdit, &QToolButton::clicked, this, [this] { RunGuarded([this] { SBEditClick(); }); });
@@ -836,11 +841,25 @@ void TfFormUrEdit::SetPriUzavreniNeukladat(bool value)
 void TfFormUrEdit::keyPressEvent(QKeyEvent *e)
 {
     if (e->key() == Qt::Key_ScrollLock) {
-        // The log-in dialog belongs to the shell; the key is consumed either way.
+        // Another user takes a new record over; the key is consumed either way.
         e->accept();
+        RunGuarded([this] { PrihlasitJinehoUzivatele(); });
         return;
     }
     TFormMX::keyPressEvent(e);
+}
+
+void TfFormUrEdit::PrihlasitJinehoUzivatele()
+{
+    Field *kodUziv = FNewRecord && FdsMaster ? FdsMaster->FindField(QStringLiteral("KodUziv")) : nullptr;
+    if (!kodUziv) return;
+    const auto &login = UrFormsServices().LoginUr;
+    const TZaznamClass *cls = GetZaznamClass();
+    if (!login || !login(cls ? cls->GetPristup(tpNovy) : 0)) return;
+    const TUrServiceWrapper *w = UrServiceWrapper();
+    if (!w) return;
+    if (FdsMaster->State() == dsBrowse) FdsMaster->Edit();
+    kodUziv->SetAsString(w->KodUziv());
 }
 
 void TfFormUrEdit::showEvent(QShowEvent *e)
@@ -914,12 +933,13 @@ void TfFormUrEdit::SBLogClick()
 
 void TfFormUrEdit::ZaznamData()
 {
-    // Raw field editing can bypass every rule of the form: administrators only, logged.
-    const auto &admin = ControlsServices().userIsAdministrator;
-    if (!FZaznam || !IsAdminParam() || !admin || !admin()) return;
+    // Raw field editing can bypass every rule of the form: with the switch
+    // and the manager password only, and logged.
+    if (!FZaznam || !IsAdminParam() || !ControlsMngrPristup()) return;
     TfInputDBGrid dlg(this);
     dlg.setWindowTitle(FZaznam->Class().GetName());
-    dlg.resize(600, dlg.height());
+    // Tall enough to show a good part of the record's fields.
+    dlg.resize(600, std::max(dlg.height(), ScaleByDPI(420)));
     dlg.AddField(QStringLiteral("FieldName"), QStringLiteral("FieldName"), 20, true, 20, ftWideString);
     dlg.AddField(QStringLiteral("DisplayLabel"), QStringLiteral("DisplayLabel"), 30, true, 100, ftWideString);
     dlg.AddField(QStringLiteral("Value"), QStringLiteral("Value"), 40, true, 200, ftWideString);

@@ -74,8 +74,9 @@ struct TFormUrEditResult {
 // Raises "Nemáte oprávnění k této operaci." when the rights hook refuses pravo.
 void ChybaPristupu(int pravo);
 
-// Whether numbers are drawn as soon as a series is chosen (else at save);
-// the data module sets it from the system parameters.
+// Whether numbers are drawn as soon as a series is chosen (else at save):
+// the running data module's answer. Without a data module (forms used on
+// their own) the value set here, False unless set.
 bool PridelovatCisloPredem();
 void SetPridelovatCisloPredem(bool value);
 
@@ -232,6 +233,9 @@ public:
     virtual QString ClassName() const { return QStringLiteral("TfFormUrEdit"); }
     // The name of the series chosen for a pending number.
     QString NazevCisRady() const;
+    // Scroll Lock: on a new record with a "KodUziv", another user logs in
+    // (the shell's log-in dialog) and the record becomes theirs.
+    void PrihlasitJinehoUzivatele();
 
 protected:
     void closeEvent(QCloseEvent *e) override;

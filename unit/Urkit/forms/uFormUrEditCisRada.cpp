@@ -13,6 +13,7 @@
 #include "uDBEditCisRada.h"
 #include "GridColumn.h"
 #include "uCis.h"
+#include "uCisRadaSezn.h"
 #include "SeznGrid.h"
 #include "uStdZaznamBase.h"
 
@@ -186,8 +187,8 @@ void TfFormUrEdit::EditCisRadaUpdateData()
         if (ids.size() == 1) {
             zvolena = Variant(ids.first());
         } else if (ids.size() > 1) {
-            TFiltrCisRad filtr(cls, GetTypCisRady(), GetKodPokl(), ids, {});
-            zvolena = pickSeries(cls, filtr.Table());
+            QString kod;
+            zvolena = TfCisRadaSezn::OpenCisRadaVyber(cls, kod, GetTypCisRady(), GetKodPokl(), ids);
         }
         if (zvolena.isClear()) {
             FdsMaster->FieldByName(pole + QStringLiteral("Fix"))->SetValue(Variant(cislo));
@@ -220,11 +221,9 @@ void TfFormUrEdit::EditCisRadaButtonClick()
 {
     if (!UsesCisRada() || !FEditMode) return;
     const auto &cls = static_cast<const TStdZaznamBaseClass &>(FZaznam->Class());
-    Variant id = Variant::null();
-    {
-        TFiltrCisRad filtr(cls, GetTypCisRady(), GetKodPokl(), {}, {});
-        id = pickSeries(cls, filtr.Table());
-    }
+    // The series list: the user may also add and change series there.
+    QString kod;
+    const Variant id = TfCisRadaSezn::OpenCisRadaVyber(cls, kod, GetTypCisRady(), GetKodPokl());
     if (!id.isClear()) {
         {
             TFormLockEvent lock(*this);

@@ -24,6 +24,7 @@
 #include "SysUtilsMX.h"
 #include "dbUtilsMX.h"
 #include "uDBNavigatorMX.h"
+#include "uColumnsUrEdit.h"
 #include "uDispecerFieldNameBase.h"
 #include "uFormInfo.h"
 #include "uFormUrSeznList.h"
@@ -33,6 +34,7 @@
 #include "uTabUr.h"
 #include "uToolBarMX.h"
 #include "uUrServiceWrapper.h"
+#include "uUrServices.h"
 #include "uVPClass.h"
 
 #include <QApplication>
@@ -200,6 +202,8 @@ TfFormUrSezn::TfFormUrSezn(QWidget *owner) : TfFormUrSeznBase(owner)
     buildMenu();
     buildTiskDokladu();
     wireEvents();
+    // The user chooses the columns; the list keeps them and its sort.
+    SetFieldEditorEnabled(true);
 }
 
 TfFormUrSezn::~TfFormUrSezn()
@@ -613,6 +617,25 @@ void TfFormUrSezn::RefreshFieldDefsMX()
 {
     TfFormUrSeznBase::RefreshFieldDefsMX();
     if (FFiltr) FFiltr->SetFieldDefs(FFieldDefsMX);
+}
+
+void TfFormUrSezn::ShowColumnsEditor()
+{
+    if (!TfColumnsUrEdit::ColumnsEdit(this, *DBGridEh1, UrServices().pristupProcedure, true, ColumnsEditorDefs()))
+        return;
+    if (FAdoMD->Active()) FAdoMD->Close();
+    StringArray names;
+    if (FVytvoritVsechnaPole) {
+        for (const TFieldDefMX &def : FFieldDefsMX) names << def.FieldName;
+    } else {
+        FDispecerFieldName->GetFieldNames(names);
+    }
+    CreateFieldDefs(FFieldDefsMX, *FAdoMD, true, names);
+    OpenTable();
+    if (!FAdoMD->ControlsDisabled()) {
+        DoAfterScroll(*FAdoMD);
+        RefreshDetail(0);
+    }
 }
 
 void TfFormUrSezn::Init()

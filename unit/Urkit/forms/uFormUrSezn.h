@@ -373,6 +373,9 @@ public:
     void NormalizeMemoryRecord(MemTable &data, Bookmark record) override;
     void SaveLastSort() override;
     void RefreshFieldDefsMX() override;
+    // The column editor adds and removes the table's columns; after a
+    // change the fields follow the columns and the list loads again.
+    void ShowColumnsEditor() override;
     QString GetIniSectionPrefixName() const override;
     void SetEvidenceIdentifikace(const TEvidenceIdentifikace &value) override;
     void CellParams(GridColumn &column, GridCellLook &look) override;

@@ -19,11 +19,13 @@
 #include "UrFormsServices.h"
 #include "dbUtilsMX.h"
 #include "uDataSetUr.h"
+#include "uColumnsUrEdit.h"
 #include "uDispecerFieldNameBase.h"
 #include "uSortBase.h"
 #include "uTabSpolUr.h"
 #include "uToolBarMX.h"
 #include "uUrServiceWrapper.h"
+#include "uUrServices.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -315,12 +317,13 @@ void TfFormUrSeznBase::buildPrintPage()
     gbExportSeznamu = new QGroupBox(QStringLiteral("Export seznamu"), panelTisk);
     gbExportSeznamu->setObjectName(QStringLiteral("gbExportSeznamu"));
     auto *exportBox = new QVBoxLayout(gbExportSeznamu);
-    btnMSWord = makeButton(gbExportSeznamu, "btnMSWord", QStringLiteral("MS Word"),
-                           QStringLiteral("Odešle seznam položek do aplikace MS Word"));
-    btnMSExcel = makeButton(gbExportSeznamu, "btnMSExcel", QStringLiteral("MS Excel"),
-                            QStringLiteral("Odešle seznam položek do aplikace MS Excel"));
-    btnSchranka = makeButton(gbExportSeznamu, "btnSchranka", QStringLiteral("Do schránky Windows"),
-                             QStringLiteral("Zkopíruje seznam položek do Windows schránky. \r\nPomocí kláves Ctrl+V "
+    // The office programs of this system, whichever opens the documents.
+    btnMSWord = makeButton(gbExportSeznamu, "btnMSWord", QStringLiteral("Textový editor"),
+                           QStringLiteral("Odešle seznam položek do textového editoru"));
+    btnMSExcel = makeButton(gbExportSeznamu, "btnMSExcel", QStringLiteral("Tabulkový procesor"),
+                            QStringLiteral("Odešle seznam položek do tabulkového procesoru"));
+    btnSchranka = makeButton(gbExportSeznamu, "btnSchranka", QStringLiteral("Do schránky"),
+                             QStringLiteral("Zkopíruje seznam položek do schránky. \r\nPomocí kláves Ctrl+V "
                                             "položky vložíte do jiné aplikace."));
     for (QPushButton *b : {btnMSWord, btnMSExcel, btnSchranka}) exportBox->addWidget(b);
     panel->addWidget(gbExportSeznamu);
@@ -356,7 +359,9 @@ void TfFormUrSeznBase::wireEvents()
     connect(mZrusitOznaceni, &QAction::triggered, this, [this] { SetSelRecAll(tsZrusitOznaceni); });
     connect(mProhoditOznaceni, &QAction::triggered, this, [this] { SetSelRecAll(tsInverze); });
     connect(mVyhledat, &QAction::triggered, this, [this] { ShowFind(FDispecerFieldName->FFieldNamesCol); });
+    connect(mVyhledatOdPozice, &QAction::triggered, this, [this] { VyhledatOdPozice(); });
     connect(mTrideni, &QAction::triggered, this, [this] { ShowSortDialog(); });
+    connect(mNastaveniSloupcu, &QAction::triggered, this, [this] { ShowColumnsEditor(); });
     connect(mZmenitPoradi, &QAction::triggered, this, [] {
         MsgBox(QStringLiteral("Pořadí sloupců změníte uchopením (stiskem a držením tlačítka myši) \r\npříslušného "
                               "sloupce a jeho přesunem na novou pozici."),
@@ -797,6 +802,19 @@ QString TfFormUrSeznBase::GridColumnsSnapshot(const TDBGridMX &grid)
         parts << QStringLiteral("%1:%2:%3").arg(c->FieldName()).arg(fitted ? 0 : c->Width()).arg(c->Visible());
     }
     return parts.join(QLatin1Char(';'));
+}
+
+TFieldDefsMXArray TfFormUrSeznBase::ColumnsEditorDefs() const
+{
+    TFieldDefsMXArray defs;
+    for (const TFieldDefMX &def : FFieldDefsMX)
+        if (def.FieldName.compare(QLatin1String("_vyber"), Qt::CaseInsensitive) != 0) defs.push_back(def);
+    return defs;
+}
+
+void TfFormUrSeznBase::ShowColumnsEditor()
+{
+    TfColumnsUrEdit::ColumnsEdit(this, *DBGridEh1, UrServices().pristupProcedure, false, ColumnsEditorDefs());
 }
 
 void TfFormUrSeznBase::SaveColVisible()

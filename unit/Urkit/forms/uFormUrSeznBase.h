@@ -212,8 +212,13 @@ public:
     // The detail panel for the current row: 1 after a move, 0 after marks, find and sort.
     virtual void RefreshDetail(int reason) { (void)reason; }
     virtual void DoAfterScroll(DataSet &dataSet) { (void)dataSet; }
+    // "Nastavení sloupců": the column editor over the grid with the
+    // definitions but the mark column; here it shows and hides columns.
+    virtual void ShowColumnsEditor();
     // Stores the visible columns when the list keeps them and the user changed them.
     virtual void SaveColVisible();
+    // The definitions the column editor offers: all but the mark column.
+    TFieldDefsMXArray ColumnsEditorDefs() const;
     virtual void AfterScrollHook() {}
     // The connection pair; every concrete list gives its own.
     virtual void GetPripojeni(TPripojeni &pripojeni);
@@ -277,6 +282,8 @@ public:
     void FindRecords(const TValueFind &find, IntegerArray &hits);
     // Walks the hits with the user; True when one was reached.
     bool FindNextDialog(const IntegerArray &hits, bool hledatCisloRadku);
+    // "Vyhledat od pozice": the find, walking only the hits from the current row on.
+    void VyhledatOdPozice();
     void MarkFoundRecords(const IntegerArray &hits, TZpusobVyberu zpusob, bool hledatCisloRadku);
     TZpusobVyberu MarkModeQuery();
     // "Zobrazit vše": every row is shown again.
@@ -441,6 +448,8 @@ protected:
     std::unique_ptr<TSortBase> FSort;
     TTypSel FTypSel = tsNull;
     int FSelCount = 0;
+    // The first row (from 0) the find walks; above 0 only during "Vyhledat od pozice".
+    int FVyhledatOdRadku = 0;
     std::unique_ptr<TAdoMD> FAdoMDOwned;
     TAdoMD *FAdoMD = nullptr;
     bool FNedovolitSchovatPoleVyber = false;

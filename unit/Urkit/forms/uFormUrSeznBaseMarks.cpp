@@ -388,6 +388,13 @@ void TfFormUrSeznBase::ShowFind(const StringArray &visibleFieldNames)
         MsgBox(QStringLiteral("Záznam nebyl nalezen"), MB_ICONINFORMATION);
 }
 
+void TfFormUrSeznBase::VyhledatOdPozice()
+{
+    FVyhledatOdRadku = FAdoMD->Active() && !FAdoMD->IsEmpty() ? std::max(FAdoMD->RecNo() - 1, 0) : 0;
+    const auto odZacatku = qScopeGuard([this] { FVyhledatOdRadku = 0; });
+    ShowFind(FDispecerFieldName->FFieldNamesCol);
+}
+
 void TfFormUrSeznBase::FindRecords(const TValueFind &find, IntegerArray &hits)
 {
     if (!FAdoMD->Active()) return;
@@ -438,7 +445,7 @@ bool TfFormUrSeznBase::FindNextDialog(const IntegerArray &hits, bool hledatCislo
     const HitSet set(hits, hledatCisloRadku, FAdoMD->RecordCount());
     bool reached = false;
     int last = -1;
-    for (int row = 0; row < FAdoMD->RecordCount(); ++row) {
+    for (int row = FVyhledatOdRadku; row < FAdoMD->RecordCount(); ++row) {
         if (!set.contains(row, idOf) || (zpusob == zvJenOznacene && !rowMarked(row))) continue;
         reached = true;
         last = row;

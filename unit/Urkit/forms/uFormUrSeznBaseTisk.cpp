@@ -240,7 +240,7 @@ bool TfFormUrSeznBase::dotazExportOznacene()
 {
     if (SelCount() == 0) return false;
     // Cancelling raises the silent abort.
-    return UserDialog(QStringLiteral("Exportovat záznamy do jiné aplikace pomocí schránky Windows"),
+    return UserDialog(QStringLiteral("Exportovat záznamy do jiné aplikace pomocí schránky"),
                       QStringLiteral("Exportovat"), {QStringLiteral("Všechny"), QStringLiteral("Označené položky")},
                       true, MB_ICONINFORMATION) == 1;
 }
@@ -266,12 +266,12 @@ void TfFormUrSeznBase::exportDoAplikace(TSeznTiskRezim rezim, const QString &apl
 
 void TfFormUrSeznBase::ExportExcel()
 {
-    exportDoAplikace(TSeznTiskRezim::Excel, QStringLiteral("MS-Excel"));
+    exportDoAplikace(TSeznTiskRezim::Excel, QStringLiteral("Tabulkový procesor"));
 }
 
 void TfFormUrSeznBase::ExportWord()
 {
-    exportDoAplikace(TSeznTiskRezim::Word, QStringLiteral("MS-Word"));
+    exportDoAplikace(TSeznTiskRezim::Word, QStringLiteral("Textový editor"));
 }
 
 // --- Document print --------------------------------------------------------

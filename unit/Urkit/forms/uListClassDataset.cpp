@@ -26,6 +26,8 @@ void TfListClassDataset::AddFieldDefVyber(TFieldDefsMXArray &fieldDefs)
                                                                         : d.FieldName;
         d.FieldType = ftWideString;
         d.Width = 100;
+        // Wide enough for the names, narrow enough for all three to show.
+        d.DisplayWidth = 190;
         d.Visible = true;
         fieldDefs.push_back(d);
     }
@@ -72,6 +74,8 @@ void TfListClassDataset::Open()
 {
     std::unique_ptr<TfListClassDataset> f(TfListClassDatasetClass::Instance().CreateForm(nullptr));
     f->setWindowTitle(QStringLiteral("UrClassDataSets"));
+    // Shown modally and freed here, not by its own close.
+    f->setModal(true);
     f->Init();
     f->Naplnit();
     f->ShowModal();

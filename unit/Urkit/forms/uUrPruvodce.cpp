@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QRegularExpression>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace {
@@ -189,6 +191,26 @@ void TfUrPruvodce::SetFazePopisLabel(const QString &text)
 {
     LinkLabelFazePopis->setText(text);
     bgFazePopis->setTitle(text.isEmpty() ? QString() : QStringLiteral("Nápověda"));
+    // Lines break between words only: the column is as wide as the longest
+    // word (in bold, as mark-up may show it), never narrower than designed.
+    QTextDocument doc;
+    doc.setHtml(text);
+    QFont bold = LinkLabelFazePopis->font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    int slovo = 0;
+    for (const QString &w : doc.toPlainText().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        slovo = std::max(slovo, fm.horizontalAdvance(w));
+    // The frames and layout margins between the step's box and the text,
+    // as the style sets them.
+    auto *krok = findChild<QWidget *>(QStringLiteral("spQueloVer02"));
+    if (!krok) return;
+    int okraje = 2 * LinkLabelFazePopis->margin() + 2;
+    for (const QWidget *w : {krok, static_cast<QWidget *>(bgFazePopis), static_cast<QWidget *>(LinkLabelFazePopis)}) {
+        okraje += w->contentsMargins().left() + w->contentsMargins().right();
+        if (const QLayout *l = w->layout()) okraje += l->contentsMargins().left() + l->contentsMargins().right();
+    }
+    krok->setFixedWidth(std::max(ScaleByDPI(170), slovo + okraje));
 }
 
 QString TfUrPruvodce::FazePopisLabel() const

@@ -7,9 +7,9 @@
 #include "DataSet.h"
 #include "DataSource.h"
 #include "EditButton.h"
+#include "VPCisEls.h"
 #include "Field.h"
 #include "uDBEls.h"
-#include "uInputGridMX.h"
 #include "uUrClass.h"
 #include "uVPClass.h"
 
@@ -202,8 +202,8 @@ void TfVolnePoziceForm::CreateComponents()
                     e->SetKeyFieldEditInfo(QStringLiteral("nazev"));
                 }
                 EditButton *ellipsis = e->AddEditButton(EditButtonStyle::Ellipsis);
-                ellipsis->OnClick = [vp](bool) {
-                    if (vp->DataSetVP()) ShowInputGrid(vp->GetDataSourceVP(), QStringLiteral("Číselník"), igmEdit);
+                ellipsis->OnClick = [vp, e](bool) {
+                    if (vp->DataSetVP()) OpenCisEls(*vp, e);
                 };
                 editor = e;
                 width = 175;

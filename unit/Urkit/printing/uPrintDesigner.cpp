@@ -5,6 +5,7 @@
 #include "ReportResultEditor.h"
 #include "uPrintUr.h"
 #include "uPrintUrServices.h"
+#include "uRtfEdit.h"
 #include "uTiskMX.h"
 
 namespace {
@@ -44,6 +45,13 @@ bool OtevritNavrhar(TTiskMX &tisk, const TReportDesignerOptions &options)
     designer.prepare = preparing(tisk);
     designer.runDialog = [](QDialog &d, const QString &kind) { return runThroughDialogs(d, kind); };
     designer.setFilesAllowed(options.PovolitSoubory);
+    designer.editRichText = [](QString &rtf) {
+        Variant value(rtf);
+        if (!EditRtfText(value, QStringLiteral("Formátovaný text"), false))
+            return false;
+        rtf = value.toString();
+        return true;
+    };
     if (auto *print = dynamic_cast<TPrintUr *>(&tisk); print && print->frxEditMemoClass)
         designer.editMemo = [print, &designer](ReportMemo &memo) {
             return print->frxEditMemoClass(memo, print, &designer);

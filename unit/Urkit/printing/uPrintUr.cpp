@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace {
@@ -102,6 +103,23 @@ QString TPrintUr::GetExportFileName() const
 {
     const QString file = GetFileNameSestava();
     return file.isEmpty() ? QString() : ExtractFileNameOnly(file);
+}
+
+QString TPrintUr::NavrhExportu() const
+{
+    QString dir = ToInternalPath(FDirDstExport);
+    // The program's own transfer folder is where nobody looks: a user who
+    // chose no export folder gets his documents.
+    if (dir.isEmpty() || QDir(dir) == QDir(ToInternalPath(DirPrenosy()))) {
+        const QString dokumenty = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (!dokumenty.isEmpty() && QFileInfo(dokumenty).isDir()) dir = dokumenty;
+    }
+    QString name = GetExportFileName();
+    if (name.isEmpty()) name = NazevSestavy();
+    if (name.isEmpty()) name = Prepared().title; // asked only of a prepared report
+    name = MakeValidFileName(name, true);
+    if (name.isEmpty()) return {};
+    return dir.isEmpty() ? name : AddPathDelimiter(dir) + name;
 }
 
 // ---------------------------------------------------------------- templates
@@ -279,17 +297,17 @@ QString TPrintUr::ShowReport(TTypTisk aTypTisk, bool aClearLastReport)
     }
     if (!JeExportniTypTisk(aTypTisk))
         AssertionFailed("JeExportniTypTisk(aTypTisk)", __FILE__, __LINE__, QString::number(int(aTypTisk)));
+    // The dialog starts where the preview's export does.
+    if (FShowDialogExport) return ExportToFile(NavrhExportu(), true, GetExportFilter(aTypTisk, false));
     QString name = GetExportFileName();
     if (name.isEmpty())
         name = NazevSestavy().isEmpty() ? Prepared().title : NazevSestavy();
     const bool dirExists = !FDirDstExport.isEmpty() && QFileInfo(ToInternalPath(FDirDstExport)).isDir();
-    if (!FShowDialogExport && !dirExists)
+    if (!dirExists)
         AssertionFailed("DirectoryExists(DirDstExport)", __FILE__, __LINE__,
                         QStringLiteral("Výstupní adresář neexistuje: ") + FDirDstExport);
-    // The dialog starts in the export folder the user used last.
-    if (dirExists)
-        name = AddPathDelimiter(ToInternalPath(FDirDstExport)) + name;
-    return ExportToFile(name, FShowDialogExport, GetExportFilter(aTypTisk, false));
+    name = AddPathDelimiter(ToInternalPath(FDirDstExport)) + name;
+    return ExportToFile(name, false, GetExportFilter(aTypTisk, false));
 }
 
 bool TPrintUr::DesignReport(bool bezDotazuUlozeni)

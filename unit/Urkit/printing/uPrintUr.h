@@ -71,6 +71,9 @@ public:
     virtual bool GetFieldAliases() const { return false; }
     // An export's file name without extension: the template file's name.
     virtual QString GetExportFileName() const;
+    // The export folder (the user's documents unless an export folder was
+    // chosen) and the document's file name.
+    QString NavrhExportu() const override;
     virtual void BeforePrepare() {}
     // Before the template is loaded; record prints open their data here.
     virtual void BeforeLoadReport(bool) {}

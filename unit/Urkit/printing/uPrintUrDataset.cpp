@@ -87,7 +87,10 @@ QString TPrintUrDataset::GetExportFileName() const
         return name;
     const DataSet *master = MasterDataset();
     const Field *field = master ? master->FindField(fieldName) : nullptr;
-    return name + QLatin1Char('_') + (field ? field->AsString() : QString());
+    // A number such as 2024/0001 names one file, not a folder and a file.
+    QString hodnota = field ? field->AsString() : QString();
+    hodnota.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
+    return name + QLatin1Char('_') + hodnota;
 }
 
 void TPrintUrDataset::AfterLoadReport(bool design)

@@ -65,6 +65,13 @@ void WriteNasTiskDotaz(const QString &iniFile, TTypTisk typTisk, int printerInde
         ini.WriteInteger(Sekce, QStringLiteral("PrinterIndex"), printerIndex);
 }
 
+int NasTiskDotazTiskarna(const QString &iniFile)
+{
+    const IniFile ini(iniFile);
+    const int index = ini.ReadInteger(Sekce, QStringLiteral("PrinterIndex"), -1);
+    return index >= 0 && index < DejTiskarny().Nazvy.size() ? index : -1;
+}
+
 TfTiskDotaz::TfTiskDotaz(QWidget *parent) : TFormMX(parent)
 {
     setObjectName(QStringLiteral("fTiskDotaz"));
@@ -167,6 +174,15 @@ void TfTiskDotaz::Nastavit(TTypTisk typTisk, int pocetKopii, int printerIndex, T
     rbEmail->setEnabled(nastaveni.testFlag(ntdPovolitEmail));
     if (typTisk == ttNahled && !nastaveni.testFlag(ntdPovolitNahled))
         typTisk = ttTisk;
+    // Without a printer the print cannot be chosen: the preview is, else the PDF.
+    if ((typTisk == ttTisk || typTisk == ttTiskShowDialog) && FTiskarny.Nazvy.isEmpty()) {
+        if (nastaveni.testFlag(ntdPovolitNahled))
+            typTisk = ttNahled;
+        else if (export_)
+            typTisk = ttPDF;
+        else
+            typTisk = ttNull; // nothing to preselect: the user chooses
+    }
     cbExport->setCurrentIndex(cbExport->findData(QString::number(int(ttPDF))));
 
     switch (typTisk) {

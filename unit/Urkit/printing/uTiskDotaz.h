@@ -44,6 +44,9 @@ void ReadNasTiskDotaz(const QString &iniFile, TTypTisk &typTisk, int &printerInd
 // Writes the mode unless it is ttPrepare, the copies always and the
 // printer only when it is 0 or more.
 void WriteNasTiskDotaz(const QString &iniFile, TTypTisk typTisk, int printerIndex, int pocetKopii);
+// The printer the user chose last in the print dialog (its index in
+// DejTiskarny); -1 when none is stored or it is no longer installed.
+int NasTiskDotazTiskarna(const QString &iniFile);
 
 class TfTiskDotaz : public TFormMX {
 public:

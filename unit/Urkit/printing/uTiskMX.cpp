@@ -326,6 +326,7 @@ void TTiskMX::NahledPripravene(int copies, int printerIndex)
     window.setWindowTitle(FPrepared->title);
     window.setReport(FPrepared);
     window.exportOptions() = ExportOptions(true);
+    window.exportFile = NavrhExportu();
     window.printOptions().copies = std::max(copies, 1);
     window.printOptions().printerIndex = printerIndex;
     window.printOptions().documentName = FPrepared->title;

@@ -117,6 +117,9 @@ public:
     virtual void PrintReport();
     // The designer's settings file: program folder + "ini/FastReport.ini".
     virtual QString GetIniFile() const;
+    // Where the preview's export dialog starts: a path without extension;
+    // empty for the report's title in the current folder.
+    virtual QString NavrhExportu() const { return {}; }
 
     // --- Operations ---
     // Exports the prepared report into AFileName + the format's extension

@@ -4,6 +4,7 @@
 #include "AdoUtilsMX.h"
 #include "FileUtilsMX.h"
 #include "Format.h"
+#include "LocalMaintenance.h"
 #include "LogMX.h"
 #include "ProgramFolder.h"
 #include "SysUtilsMX.h"
@@ -29,6 +30,25 @@ QString readScript(const QString &fileName)
         RaiseErrorClass<EUrError>(Format(QStringLiteral("Skript šablony databáze \"%s\" nelze přečíst: %s"),
                                          {fileName, f.errorString()}));
     return QString::fromUtf8(f.readAll());
+}
+
+// The copy of a template is checked before it becomes a database: read as it
+// stands, so that no journal beside it is rolled back.
+void zkontrolovatKopiiSablony(const QString &kopie, const QString &sablona)
+{
+    QStringList problemy;
+    TAdoConnectionMX db;
+    db.SetConnectionString(OutsideDatabaseConnectionString(kopie));
+    try {
+        db.Open();
+        problemy = CheckLocalDatabase(db.Engine());
+    } catch (const Exception &e) {
+        problemy << e.message();
+    }
+    db.Close();
+    if (!problemy.isEmpty())
+        RaiseErrorClass<EUrError>(Format(QStringLiteral("Šablona databáze \"%s\" je poškozená:%s%s"),
+                                         {sablona, QStringLiteral("\r\n"), problemy.join(QStringLiteral("\r\n"))}));
 }
 
 } // namespace
@@ -150,6 +170,11 @@ bool ZalozitDatabaziZeSablony(const QString &connectionString, TTypDB typDB, TAp
         RaiseErrorClass<EUrError>(Format(QStringLiteral("Databázi \"%s\" nelze vytvořit ze šablony \"%s\"."), {file, sablona}));
     // A read-only template must not make a read-only database.
     QFile::setPermissions(work, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
+    zkontrolovatKopiiSablony(work, sablona);
+    // A journal left where no database is would be rolled back into the new file.
+    if (!QFileInfo::exists(file) && !RemoveLocalJournalFiles(file))
+        RaiseErrorClass<EUrError>(Format(QStringLiteral("Databázi \"%s\" nelze vytvořit: soubor \"%s\" nelze smazat."),
+                                         {file, file + QStringLiteral("-journal")}));
     // Never over a database another instance created meanwhile.
     if (!QFile::rename(work, file)) return false;
     WriteLog(lsInfo, QStringLiteral("Vytvořena nová databáze ") + file);

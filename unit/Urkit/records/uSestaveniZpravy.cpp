@@ -21,8 +21,7 @@ bool ZadatParametryZpravy(const StringArray &names, StringArray &values)
     std::vector<TUrInputValue> rows;
     rows.reserve(size_t(names.size()));
     for (const QString &name : names) rows.push_back({name, QString(), 0, QChar(), true});
-    const auto &input = UrServices().inputValues;
-    if (!input || !input(QStringLiteral("Zadejte hodnoty parametrů zprávy"), rows)) return false;
+    if (!UrInputValues(QStringLiteral("Zadejte hodnoty parametrů zprávy"), rows)) return false;
     for (const TUrInputValue &row : rows) values << row.Value;
     return true;
 }

@@ -58,12 +58,6 @@ int &neuspesnePokusy()
     RaiseError(NeplatneHeslo, MB_ICONWARNING);
 }
 
-bool zadejHodnoty(const QString &caption, std::vector<TUrInputValue> &values)
-{
-    const auto &input = UrServices().inputValues;
-    return input && input(caption, values);
-}
-
 } // namespace
 
 void SetUrHesloCekani(TUrHesloCekani cekani)
@@ -196,7 +190,7 @@ QString TTabUr::PrihlaseniJineOsoby()
     heslo.Label = QStringLiteral("Heslo");
     heslo.PasswordChar = QLatin1Char('*');
     std::vector<TUrInputValue> values{jmeno, heslo};
-    if (!zadejHodnoty(QStringLiteral("Odpovědná osoba"), values)) Abort();
+    if (!UrInputValues(QStringLiteral("Odpovědná osoba"), values)) Abort();
 
     const QString kod = values[0].Value.trimmed();
     Bookmark nalezeny;
@@ -236,7 +230,7 @@ void TTabUr::MngrPristup(bool rovnouZeptat)
     if (!vychozi.isEmpty() && UrHesloPlati(stored, vychozi))
         heslo.Note = QStringLiteral("Je stále nastaveno výchozí manažerské heslo. Doporučujeme jej co nejdříve změnit.");
     std::vector<TUrInputValue> values{heslo};
-    if (!zadejHodnoty(KontrolaPristupu, values)) Abort();
+    if (!UrInputValues(KontrolaPristupu, values)) Abort();
     WriteLog(lsInfo, QStringLiteral("Uživatel zadal manažeské heslo."));
     if (!UrHesloPlati(stored, values[0].Value)) neplatneHeslo(QStringLiteral("manažerské heslo"));
     neuspesnePokusy() = 0;

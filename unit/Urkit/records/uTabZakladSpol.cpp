@@ -10,6 +10,7 @@
 #include "AdoUtilsMXUdrzba.h"
 #include "Field.h"
 #include "Format.h"
+#include "LocalMaintenance.h"
 #include "LogMX.h"
 #include "StrUtilsMX.h"
 #include "StringFunctions.h"
@@ -126,7 +127,9 @@ void TTabZaklad::UpravaStrukturyDB(int acVer, int typAgCis, int cDB, const TPrip
                 for (const QString &t : UrTableNames(GetApl()))
                     if (!SameText(t, QStringLiteral("NSUJ")) && !SameText(t, QStringLiteral("Log"))) tabulky << t;
                 const QString sablona = SablonaDbFile(UrServiceClass().GetAplDatabase(GetApl()));
-                TCopyDatabase::CopyTablesFromSablona(tabulky, JetConnectionString(sablona, dbPass), db, typDB);
+                // The template is read as it stands: nothing beside it is rolled back or deleted.
+                (void)dbPass; // the local template file has no password
+                TCopyDatabase::CopyTablesFromSablona(tabulky, OutsideDatabaseConnectionString(sablona), db, typDB);
                 sablonaZkopirovana = true;
             }
 

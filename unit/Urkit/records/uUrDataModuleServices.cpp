@@ -1,5 +1,6 @@
 #include "uUrDataModuleServices.h"
 
+#include "AdoUtilsMX.h"
 #include "CoreServices.h"
 #include "SysUtilsMX.h"
 #include "uTabSpolUr.h"
@@ -35,6 +36,19 @@ void ProvideDataModuleServices(TCoreServices &core, TUrServices &records)
     records.upznNasCentralField = []() -> Field * {
         const TTabUr *modul = TabUr();
         return modul ? modul->GetFieldUpznNasCentral() : nullptr;
+    };
+    // A lost connection of the shared or of the product database.
+    records.isConnectionLost = [](const Exception &e) {
+        TTabSpolUr *spol = TabSpolUr();
+        TTabUr *modul = TabUr();
+        if (!spol || !modul) return false;
+        for (const TPripojeni &p : {spol->GetPripojeni(), modul->GetPripojeni()})
+            if (IsConnectionLostError(p.dbServer, p.TypDB, e)) return true;
+        return false;
+    };
+    records.maReplikace = [] {
+        const TTabSpolUr *spol = TabSpolUr();
+        return spol && spol->MaReplikace();
     };
     records.pripojenyDokClass = []() -> const TZaznamClass * {
         const TTabUr *modul = TabUr();

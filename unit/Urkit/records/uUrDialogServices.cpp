@@ -34,3 +34,9 @@ bool UrAddUvodText(const QString &text)
     const auto &add = UrServices().addUvodText;
     return add && add(text);
 }
+
+bool UrInputValues(const QString &caption, std::vector<TUrInputValue> &values)
+{
+    const auto &input = UrServices().inputValues;
+    return input && input(caption, values);
+}

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 // One row of a value-input dialog.
 struct TUrInputValue {
@@ -34,3 +35,5 @@ bool UrAskYesNo(const QString &text, int icon);
 void UrShowInfo(const QString &text);
 void UrHideInfo();
 bool UrAddUvodText(const QString &text);
+// The value-input dialog; false (cancelled) without one.
+bool UrInputValues(const QString &caption, std::vector<TUrInputValue> &values);

@@ -2,9 +2,12 @@
 
 #include "DebugThreadMX.h"
 #include "LogMX.h"
+#include "StackSymbols.h"
 #include "Win1250.h"
 
 #include <QFile>
+
+#include <cxxabi.h>
 
 #include <csignal>
 #include <cstring>
@@ -93,6 +96,31 @@ void writeAll(int fd, const char *data, size_t size)
     }
 }
 
+// One frame of the stack: the program's own function by its name, a
+// library's as the system's backtrace names it.
+void writeFrame(int fd, void *frame)
+{
+    uintptr_t offset = 0;
+    const char *mangled = ProgramSymbolAt(static_cast<const char *>(frame) - 1, offset);
+    if (!mangled) {
+        backtrace_symbols_fd(&frame, 1, fd);
+        return;
+    }
+    // Demangling allocates: see the alarm in crashSignal.
+    int status = 0;
+    char *demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    Line line;
+    line.addHex(reinterpret_cast<uintptr_t>(frame));
+    line.add(" ");
+    line.add(status == 0 && demangled ? demangled : mangled);
+    line.add("+");
+    line.addHex(offset + 1);
+    if (line.len > sizeof(line.buf) - 2) line.len = sizeof(line.buf) - 2;
+    line.add("\r\n");
+    writeAll(fd, line.buf, line.len);
+    std::free(demangled);
+}
+
 // Civil date from days since 1970-01-01 (Howard Hinnant's algorithm).
 void civilFromDays(long z, long &y, unsigned &m, unsigned &d)
 {
@@ -157,7 +185,11 @@ void crashSignal(int sig, siginfo_t *info, void *)
         writeAll(fd, line.buf, line.len);
         void *frames[64];
         const int count = backtrace(frames, 64);
-        backtrace_symbols_fd(frames, count, fd);
+        // Naming a frame allocates, which a crash inside the allocator would
+        // block: the alarm then ends the program all the same.
+        alarm(5);
+        for (int i = 0; i < count; ++i) writeFrame(fd, frames[i]);
+        alarm(0);
         writeAll(fd, "\r\n", 2);
         ::close(fd);
     }
@@ -199,6 +231,8 @@ void InstallCrashHandler(const QString &logPath, const QString &userName)
     // The first backtrace loads the unwinder; that must not happen inside the handler.
     void *frame[1];
     backtrace(frame, 1);
+    // Nor may the program's symbol table be read there.
+    PrepareProgramSymbols();
 
     if (!g_altStack) {
         // A stack overflow leaves no stack to run the handler on.

@@ -7,8 +7,10 @@
 // catches (std::terminate) is logged with its message first.
 //
 // Everything the signal handler needs is prepared when the handler is
-// installed: it only formats digits and calls write(), which is safe while
-// the process is in an unknown state.
+// installed (the texts, the program's symbol table): it formats digits and
+// calls write(), which is safe while the process is in an unknown state.
+// Only naming the program's own frames allocates (demangling); an alarm
+// ends a handler that the crashed allocator would block.
 
 #include <QString>
 

@@ -18,6 +18,7 @@ class QWidget;
 class THostedSeznClass;
 class TUrModulDb;
 class TfUrBackup;
+struct TExceptDlgUrReport;
 struct TUpznIkona;
 struct TUrVyrobce;
 
@@ -42,6 +43,13 @@ struct TShellServices {
     std::function<TUrVyrobce()> vyrobce;
     // The icon code list notifications pick their icon from; empty: no icons (uUrUpznForm.h).
     std::function<std::vector<TUpznIkona>()> upznIkony;
+    // --- The exception dialog's "Poslat..." (uExceptDlgUr.h) ---
+    // The program's error-report form with the report; true when it was
+    // sent. Empty: there is no form to send through (a programming error).
+    std::function<bool(const TExceptDlgUrReport &report)> ChybovyFormular;
+    // The application's name and its supplier, which the report names.
+    std::function<QString()> NazevApl;
+    std::function<QString()> Dodavatel;
     // --- The main window ---
     // The list class of a register; null when none. Empty: none.
     std::function<const THostedSeznClass *(int idEvidence)> SeznClass;
@@ -63,6 +71,9 @@ struct TShellServices {
         f("backupForm", bool(backupForm));
         f("vyrobce", bool(vyrobce));
         f("upznIkony", bool(upznIkony));
+        f("ChybovyFormular", bool(ChybovyFormular));
+        f("NazevApl", bool(NazevApl));
+        f("Dodavatel", bool(Dodavatel));
         f("SeznClass", bool(SeznClass));
         f("ProduktPripojen", bool(ProduktPripojen));
         f("PodEvidence.LoadXml", bool(PodEvidence.LoadXml));
@@ -72,7 +83,7 @@ struct TShellServices {
         f("AktivniZaznamy", bool(AktivniZaznamy));
     }
 };
-static_assert(sizeof(TShellServices) == 8 * sizeof(std::function<void()>) + sizeof(TPodEvidenceNastaveni), "list a new member in forEachMember");
+static_assert(sizeof(TShellServices) == 11 * sizeof(std::function<void()>) + sizeof(TPodEvidenceNastaveni), "list a new member in forEachMember");
 
 inline const TShellServices &ShellServices()
 {

@@ -9,8 +9,6 @@
 #include "uUrSpolUtils.h"
 #include "uUvod.h"
 
-#include <QCoreApplication>
-#include <QLabel>
 
 void ProvideErrorReporter(TUrServices &records, TControlsServices &controls)
 {
@@ -23,9 +21,10 @@ void ProvideErrorReporter(TUrServices &records, TControlsServices &controls)
     controls.appExceptionHandler = [](Exception &e) { HandleAppException(e, false, ProgramLog(), 0, true, true); };
 }
 
-void AddUvodText(TfUvod *splash, const QString &text)
+bool AddUvodText(const QString &text)
 {
-    splash->label1->setText(splash->label1->text() + QLatin1Char('\n') + text);
-    splash->label1->repaint();
-    QCoreApplication::processEvents();
+    TfUvod *splash = TfUvod::Aktivni();
+    if (!splash) return false;
+    splash->SetText(text);
+    return true;
 }

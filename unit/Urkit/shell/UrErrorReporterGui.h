@@ -5,11 +5,11 @@
 
 #include <QString>
 
-class TfUvod;
 struct TControlsServices;
 struct TUrServices;
 
 void ProvideErrorReporter(TUrServices &records, TControlsServices &controls);
 
-// Appends a line to the splash window's label and lets pending events run.
-void AddUvodText(TfUvod *splash, const QString &text);
+// Appends a line to the splash window's label and lets pending events run;
+// false when no splash window is open.
+bool AddUvodText(const QString &text);

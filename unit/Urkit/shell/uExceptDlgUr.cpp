@@ -2,6 +2,7 @@
 
 #include "AppUtilsMX.h"
 #include "LogMX.h"
+#include "ShellServices.h"
 #include "StdIcons.h"
 #include "uTabSpolUr.h"
 #include "uUrShellServices.h"
@@ -58,16 +59,16 @@ void TfExceptDlgUr::ShowExceptionUr(Exception &e, uint64_t threadId, QString *lo
 
 void TfExceptDlgUr::SendBtnClick()
 {
-    const TExceptDlgUrGlobals &g = ExceptDlgUrGlobals();
-    MX_ASSERT_MSG(g.ReportForm, QStringLiteral("Není nastaven formulář chybového hlášení."));
+    const TShellServices &s = ShellServices();
+    MX_ASSERT_MSG(s.ChybovyFormular, QStringLiteral("Není nastaven formulář chybového hlášení."));
     hide();
     TExceptDlgUrReport report;
     report.JmenoUziv = ExceptDlgJmenoUziv();
     report.StackList = ReportAsText() + GetDebugInfoText();
     report.TypDB = UrTypDBChyby();
-    report.Dodavatel = g.Dodavatel;
-    report.NazevApl = g.NazevApl;
-    if (g.ReportForm(report)) {
+    report.Dodavatel = s.Dodavatel ? s.Dodavatel() : QString();
+    report.NazevApl = s.NazevApl ? s.NazevApl() : QString();
+    if (s.ChybovyFormular(report)) {
         // The maker has the report: unless an error was logged before, nothing is left to send at exit.
         if (!FBylaVzniklaException) ResetErrorLogged();
         SetRes(true);

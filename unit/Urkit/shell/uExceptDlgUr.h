@@ -22,14 +22,9 @@ struct TExceptDlgUrReport {
     QString Dodavatel;   // the program's supplier
     QString NazevApl;    // the application's name
 };
-// The error-report form: true when the report was sent. The product sets it.
-using TExceptDlgUrReportForm = std::function<bool(const TExceptDlgUrReport &report)>;
-
-// Values other units set and the send button reads.
+// The error-report form, the application's name and the supplier come from
+// the shell's services (ShellServices.h), which the product fills.
 struct TExceptDlgUrGlobals {
-    TExceptDlgUrReportForm ReportForm;
-    QString NazevApl;
-    QString Dodavatel;
     // The release date of the program; 0 (unknown) hides the recommendation.
     TDateTime DatumVydani = 0;
 };

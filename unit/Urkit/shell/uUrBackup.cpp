@@ -3,6 +3,7 @@
 #include "AdoDbMX.h"
 #include "AdoUtilsMX.h"
 #include "AppUtilsMX.h"
+#include "ApplicationMX.h"
 #include "DialogService.h"
 #include "Field.h"
 #include "FileUtilsMX.h"
@@ -211,10 +212,12 @@ TfUrBackup::TfUrBackup(QWidget *parent) : TFormMX(parent)
     connect(rbDir, &QRadioButton::toggled, this, [this] { nastavCile(); });
     connect(editDirRestore, &QLineEdit::textChanged, this, [this] { NactiSeznamZaloh(); });
     connect(btnOK, &QPushButton::clicked, this, [this] {
-        if (FBackup)
-            Zalohuj();
-        else
-            Obnovit();
+        RunGuarded([this] {
+            if (FBackup)
+                Zalohuj();
+            else
+                Obnovit();
+        });
     });
     connect(btnZavrit, &QPushButton::clicked, this, [this] { reject(); });
 }
@@ -361,7 +364,7 @@ void TfUrBackup::vyplnDatabaze(QComboBox *combo, bool vse)
     for (const TUrBackupDb &db : FDatabaze) combo->addItem(GetDbCaption(db), db.Cislo);
     combo->setCurrentIndex(combo->findData(FcDbAktual));
     // Without a list of databases the one the program works with is meant.
-    const bool volba = combo->count() > 0;
+    const bool volba = VolbaDatabaze() && combo->count() > 0;
     combo->setVisible(volba);
     if (QWidget *label = combo == cbDB ? static_cast<QWidget *>(labDatabaze) : Label1) label->setVisible(volba);
 }

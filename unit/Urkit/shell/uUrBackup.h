@@ -65,6 +65,9 @@ public:
     virtual void OdeslatNaUloziste(const QString &archiv);
     virtual QString GetAktualizaceText() const { return QString(); }
     virtual QString GetDatabazeLabel() const { return QStringLiteral("Databáze"); }
+    // Whether the pages offer a choice of the database; without it the one
+    // the program works with is backed up and restored.
+    virtual bool VolbaDatabaze() const { return true; }
     // The code-list kind of the structure-version row; above 0 the restore
     // also refuses a database in the archive that is newer than the program.
     virtual int GetTypAgVerzeDb() const { return 0; }

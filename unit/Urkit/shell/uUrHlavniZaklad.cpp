@@ -3,6 +3,7 @@
 #include "ShellServices.h"
 
 #include "AppUtilsMX.h"
+#include "ApplicationMX.h"
 #include "Colors.h"
 #include "DebugThreadMX.h"
 #include "DialogService.h"
@@ -267,7 +268,7 @@ void TfUrHlavniZaklad::buildMenu()
     connect(mAdminListClassDataSet, &QAction::triggered, this, [] {
         if (const auto &open = ShellServices().OpenListClassDataSet) open();
     });
-    connect(mAdminSelfTest, &QAction::triggered, this, [] {});
+    connect(mAdminSelfTest, &QAction::triggered, this, [this] { RunGuarded([this] { SelfTest(); }); });
     connect(mAdminAktivniZaznamy, &QAction::triggered, this, [this] { showAktivniZaznamy(); });
     connect(mAdminSendLog, &QAction::triggered, this, [] { TfSendLog::Open(); });
 }

@@ -171,6 +171,8 @@ public:
     virtual void Init();
     virtual void OpenSeznModal(const THostedSeznClass &seznClass);
     virtual void PendingRefresh() {}
+    // "Self test" of the administrator menu: the product's checks; none here.
+    virtual void SelfTest() {}
     virtual void SetEnabledControls() {}
     // The images of the tree and the pages.
     virtual QList<QIcon> StromImages() const;

@@ -5,6 +5,7 @@
 #include "FileUtilsMX.h"
 #include "Format.h"
 #include "LocalMaintenance.h"
+#include "LogMX.h"
 #include "StrUtilsMX.h"
 #include "StringFunctions.h"
 #include "Win1250.h"
@@ -107,6 +108,48 @@ void writeFile(const QString &fileName, const QByteArray &data)
     QFile f(fileName);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size())
         RaiseError(Format(QStringLiteral("Soubor \"%s\" nelze zapsat: %s"), {fileName, f.errorString()}));
+}
+
+// The entry's file name without any folder it names.
+QString holeJmeno(const QString &entry)
+{
+    QString name = entry;
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+// Extracts the side file of a backup and the database it names into the
+// private folder `dir`, both under their bare names; `databaze` gets the
+// database's path. Every other entry stays in the archive; their names are
+// logged and returned. Journal files beside the database are removed.
+QStringList rozbalitZalohu(const QString &archiv, const QString &dir, QString &databaze)
+{
+    const QString nazevArchivu = QFileInfo(archiv).fileName();
+    const QString chybaDekomprimace = QStringLiteral("Chyba dekomprimace souboru: ") + nazevArchivu;
+    QStringList polozky;
+    QString chyba;
+    if (!ZipEntryNames(archiv, polozky, &chyba)) RaiseError(chybaDekomprimace + CRLF + chyba);
+    qsizetype info = -1, db = -1;
+    for (qsizetype i = 0; i < polozky.size() && info < 0; ++i)
+        if (polozky[i].endsWith(QStringLiteral(".info"), Qt::CaseInsensitive) && !holeJmeno(polozky[i]).isEmpty())
+            info = i;
+    if (info >= 0) db = polozky.indexOf(polozky[info].left(polozky[info].size() - 5));
+    const QString jmeno = db >= 0 ? holeJmeno(polozky[db]) : QString();
+    if (jmeno.isEmpty() || jmeno == QLatin1String(".") || jmeno == QLatin1String("..")) RaiseError(chybaDekomprimace);
+
+    databaze = dir + jmeno;
+    if (!UnZipEntry(archiv, info, databaze + QStringLiteral(".info"), &chyba) || !UnZipEntry(archiv, db, databaze, &chyba))
+        RaiseError(chybaDekomprimace + CRLF + chyba);
+    if (!RemoveLocalJournalFiles(databaze)) nelzeSmazat(databaze + QStringLiteral("-journal"));
+
+    QStringList ignorovane;
+    for (qsizetype i = 0; i < polozky.size(); ++i) {
+        if (i == info || i == db) continue;
+        ignorovane << polozky[i];
+        WriteLog(lsWarning, Format(QStringLiteral("Obnova ze zálohy \"%s\": položka \"%s\" archivu nebyla použita."),
+                                   {nazevArchivu, polozky[i]}));
+    }
+    return ignorovane;
 }
 
 // Stale extraction folders of restores that were interrupted, older than a day.
@@ -327,8 +370,8 @@ QString ZalohaNovejsiVerzeText(int cVerZalohy, int cVerProgramu, const QString &
            QStringLiteral("Doporučujeme provést aktualizaci programu") + QStringLiteral("<br>") + aktualizaceText;
 }
 
-void ObnovitDatabazi(const QString &archiv, const QString &cilovySoubor, int typAgVerze, int cVerProgramu,
-                     const QString &aktualizaceText)
+QStringList ObnovitDatabazi(const QString &archiv, const QString &cilovySoubor, int typAgVerze, int cVerProgramu,
+                            const QString &aktualizaceText)
 {
     const QString cil = ToInternalPath(cilovySoubor);
     const QString dataDir = QFileInfo(cil).absolutePath() + QLatin1Char('/');
@@ -339,26 +382,19 @@ void ObnovitDatabazi(const QString &archiv, const QString &cilovySoubor, int typ
         RaiseError(Format(QStringLiteral("Dočasnou složku obnovy nelze vytvořit: %s"), {tmp.errorString()}));
     const QString tmpDir = AddPathDelimiter(tmp.path());
     const QString nazevArchivu = QFileInfo(archiv).fileName();
-
-    // 6: the archive's side file names the database inside it.
-    QStringList soubory;
-    QString chyba;
-    if (!UnZipFiles(archiv, tmpDir, soubory, QString(), {}, {}, &chyba))
-        RaiseError(QStringLiteral("Chyba dekomprimace souboru: ") + nazevArchivu + CRLF + chyba);
     QString extrahovana;
-    for (const QString &name : soubory)
-        if (name.endsWith(QStringLiteral(".info"), Qt::CaseInsensitive)) {
-            extrahovana = tmpDir + name.left(name.size() - 5);
-            break;
-        }
-    if (extrahovana.isEmpty() || !QFileInfo(extrahovana).isFile())
-        RaiseError(QStringLiteral("Chyba dekomprimace souboru: ") + nazevArchivu);
+
+    // 6: the archive's side file names the database inside it. Only those two
+    // entries are taken; whatever else the archive holds (a journal that would
+    // be rolled back into the database, say) is left in it and logged.
+    const QStringList ignorovane = rozbalitZalohu(archiv, tmpDir, extrahovana);
     krok(QStringLiteral("rozbaleno"));
 
-    // The extracted database must be whole and not newer than the program.
+    // The extracted database must be whole and not newer than the program. It
+    // is opened as it stands and only read: nothing beside it is looked at.
     {
         TAdoConnectionMX db;
-        db.SetConnectionString(JetConnectionString(extrahovana, QString()));
+        db.SetConnectionString(OutsideDatabaseConnectionString(extrahovana));
         QStringList problemy;
         int cVer = -1;
         try {
@@ -404,6 +440,7 @@ void ObnovitDatabazi(const QString &archiv, const QString &cilovySoubor, int typ
     if (::rename(QFile::encodeName(extrahovana).constData(), QFile::encodeName(cil).constData()) != 0)
         RaiseError(QStringLiteral("Kopírování souboru se nezdařilo") + CRLF + cil + CRLF +
                    QString::fromLocal8Bit(std::strerror(errno)));
+    return ignorovane;
 }
 
 void SetObnovaKrokHook(TObnovaKrokHook hook)

@@ -76,8 +76,12 @@ StringArray ZalohaPripojeniUzivatele(bool spol, int cDB);
 // typAgVerze > 0 names the code-list kind of the structure-version row: a
 // database newer than cVerProgramu is refused, with aktualizaceText after the
 // recommendation. Nothing changes at the target unless every check passed.
-void ObnovitDatabazi(const QString &archiv, const QString &cilovySoubor, int typAgVerze, int cVerProgramu,
-                     const QString &aktualizaceText);
+// Only the side file and the database it names are extracted, into a private
+// folder, and the database is checked as it stands, read-only: a journal or
+// any other entry of the archive is never used. Returns the names of the
+// entries left unused (they are logged as warnings too).
+QStringList ObnovitDatabazi(const QString &archiv, const QString &cilovySoubor, int typAgVerze, int cVerProgramu,
+                            const QString &aktualizaceText);
 
 // The refusal of a backup newer than the program; `aktualizaceText` follows the recommendation.
 QString ZalohaNovejsiVerzeText(int cVerZalohy, int cVerProgramu, const QString &aktualizaceText);

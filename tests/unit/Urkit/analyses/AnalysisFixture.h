@@ -140,15 +140,6 @@ protected:
     }
 };
 
-// A picture of a window for looking at, when PELVAR_SCREENSHOT_DIR names a folder.
-inline void SaveScreenshot(QWidget &window, const char *name)
-{
-    const QByteArray folder = qgetenv("PELVAR_SCREENSHOT_DIR");
-    if (folder.isEmpty()) return;
-    QApplication::processEvents();
-    window.grab().save(QString::fromUtf8(folder) + QLatin1Char('/') + QLatin1String(name));
-}
-
 // The value of a field in a row (from 1) of the result.
 inline Variant Cell(DataSet &table, int recNo, const char *field)
 {

@@ -3,9 +3,11 @@
 #include "DataChart.h"
 #include "LibraryServices.h"
 #include "ReportPreviewServices.h"
+#include "Screenshot.h"
 #include "uInfoCharts.h"
 #include "uInputValueMX.h"
 
+#include <QLayout>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
@@ -166,7 +168,8 @@ TEST_F(ChartTest, ShowChartPagesAndRemembersTheChoice)
         EXPECT_EQ(f.DBChart1->pageCategories().first(), QStringLiteral("11.4.2012"));
         EXPECT_EQ(f.DBChart1->markTexts(0).first(), QStringLiteral("11"));
         f.resize(900, 560);
-        SaveScreenshot(f, "analyses-chart-points.png");
+        QApplication::processEvents();
+        SaveScreenshot(f, "analyses-chart-points");
         f.btnZavrit->click();
     }));
     TfInfoCharts::ShowChart(table, QStringLiteral("Den"), {}, false, QStringLiteral("Denní výroba"));
@@ -177,6 +180,8 @@ TEST_F(ChartTest, ShowChartPagesAndRemembersTheChoice)
         [](TfInfoCharts &g) {
             EXPECT_EQ(g.rgTypGrafu->ItemIndex(), 3);
             EXPECT_EQ(g.rgPopiskyHodnot->ItemIndex(), 1);
+            EXPECT_EQ(g.clbSloupce->item(0)->checkState(), Qt::Checked) << "the column drawn last";
+            tick(g, 0);
         },
         form));
     dialogs->push(ScriptedAnswer::Press(0)); // no column ticked
@@ -187,6 +192,40 @@ TEST_F(ChartTest, ShowChartPagesAndRemembersTheChoice)
     TfInfoCharts::InitParametry();
     EXPECT_EQ(InfoChartsParametry().TypGrafu, 0);
     EXPECT_EQ(InfoChartsParametry().HodnotNaStranku, 10);
+}
+
+// The settings open at the size their layout asks for, can be resized, and
+// have the given columns ticked: OK draws the chart at once.
+TEST_F(ChartTest, SettingsDialogIsLaidOutWithItsColumnsPreselected)
+{
+    ScopedScriptedDialogs dialogs;
+    QStringList zaskrtnute;
+    dialogs->push(ScriptedAnswer::Do([&](QDialog &dialog) {
+        TfInfoCharts *f = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *c = dynamic_cast<TfInfoCharts *>(w); c && dialog.isAncestorOf(c->panelNastaveni)) f = c;
+        ASSERT_NE(f, nullptr);
+        QApplication::processEvents();
+        const QSize potreba = f->panelNastaveni->layout()->totalSizeHint();
+        EXPECT_GE(f->panelNastaveni->width(), potreba.width());
+        EXPECT_GE(f->panelNastaveni->height(), potreba.height());
+        EXPECT_GE(dialog.width(), potreba.width());
+        EXPECT_NE(dialog.minimumSize(), dialog.maximumSize()) << "the dialog can be resized";
+        for (int i = 0; i < f->clbSloupce->count(); ++i)
+            if (f->clbSloupce->item(i)->checkState() == Qt::Checked) zaskrtnute << f->clbSloupce->item(i)->text();
+        SaveScreenshot(dialog, "analyses-chart-settings.png");
+        dialog.findChild<QPushButton *>(QStringLiteral("BtnOK"))->click();
+    }));
+    int serie = -1;
+    dialogs->push(ScriptedAnswer::Do([&](QDialog &dialog) {
+        serie = int(dynamic_cast<TfInfoCharts &>(dialog).DBChart1->chartData().series.size());
+        dialog.reject();
+    }));
+    TfInfoCharts::ShowChart(table, QStringLiteral("Den"), {}, false, QStringLiteral("Výroba"),
+                            {QStringLiteral("K2"), QStringLiteral("K3")});
+    EXPECT_TRUE(dialogs->allAnswered());
+    EXPECT_EQ(zaskrtnute, (QStringList{QStringLiteral("K2"), QStringLiteral("K3")}));
+    EXPECT_EQ(serie, 2);
 }
 
 TEST_F(ChartTest, PrintsToPdfAndCopiesToTheClipboard)
@@ -205,7 +244,8 @@ TEST_F(ChartTest, PrintsToPdfAndCopiesToTheClipboard)
     f.BuildChart(QStringLiteral("Výroba po dnech"));
     f.resize(900, 560);
     f.DBChart1->setMarks(ChartMarks::Values);
-    SaveScreenshot(f, "analyses-chart-bars.png");
+    QApplication::processEvents();
+    SaveScreenshot(f, "analyses-chart-bars");
     f.Tisk();
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
@@ -213,8 +253,7 @@ TEST_F(ChartTest, PrintsToPdfAndCopiesToTheClipboard)
     const QString out = QString::fromUtf8(text.readAllStandardOutput());
     EXPECT_TRUE(out.contains(QStringLiteral("Výroba po dnech"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("Výroba - kWh")));
-    if (const QByteArray folder = qgetenv("PELVAR_SCREENSHOT_DIR"); !folder.isEmpty())
-        QFile::copy(pdf, QString::fromUtf8(folder) + QStringLiteral("/analyses-chart.pdf"));
+    KeepScreenshotCopy(pdf, QStringLiteral("analyses-chart.pdf"));
 
     ScopedScriptedDialogs dialogs;
     dialogs->push(ScriptedAnswer::Press(1));

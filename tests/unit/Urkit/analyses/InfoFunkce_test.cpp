@@ -2,6 +2,7 @@
 
 #include "DebugInfoMX.h"
 #include "Exception.h"
+#include "Screenshot.h"
 #include "SeznGrid.h"
 
 #include <QLabel>
@@ -71,7 +72,8 @@ TEST_F(AnalysisDbTest, RunLoadsMergesComputesAndShowsModally)
         EXPECT_EQ(results.DBGridEh1->FooterText(col).remove(QChar(0xA0)), QStringLiteral("1000"));
         EXPECT_TRUE(results.btnGraf->isEnabled());
         results.resize(960, 420);
-        SaveScreenshot(results, "analyses-result-list.png");
+        QApplication::processEvents();
+        SaveScreenshot(results, "analyses-result-list");
         dialog.close();
     }));
     TInfoFunkceBase::Run([this] { return std::unique_ptr<TInfoFunkceBase>(analysis()); });

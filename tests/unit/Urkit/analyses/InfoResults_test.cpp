@@ -4,6 +4,7 @@
 #include "Exception.h"
 #include "IniFile.h"
 #include "MarkKeySteps.h"
+#include "Screenshot.h"
 #include "SeznGrid.h"
 #include "SysUtilsMX.h"
 
@@ -458,7 +459,8 @@ TEST_F(AnalysisDbTest, ResultShownInBothGrids)
         QTest::keyClick(&grid2, Qt::Key_Space);
         EXPECT_EQ(footer(grid2, "Pocet"), QStringLiteral("3")) << "the marked plant only";
         EXPECT_EQ(footer(grid1, "Vyroba"), QStringLiteral("400"));
-        SaveScreenshot(results, "analyses-result-two-grids.png");
+        QApplication::processEvents();
+        SaveScreenshot(results, "analyses-result-two-grids");
         dialog.close();
     }));
     TInfoFunkceBase::Run([this] {

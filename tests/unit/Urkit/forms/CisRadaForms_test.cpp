@@ -237,11 +237,17 @@ TEST_F(SeriesForms, PickReturnsTheSeriesIdAndItsOwnCode)
         auto &list = dynamic_cast<TfCisRadaSezn &>(d);
         EXPECT_EQ(list.windowTitle(), qs("Číselná řada - Faktury"));
         EXPECT_GE(list.DBGridEh1->FindColumn(qs("_Typ")), 0) << "series per type show the type";
+        EXPECT_EQ(list.DBGridEh1->Column(list.DBGridEh1->FindColumn(qs("Kod")))->Title(), qs("Kód"));
+        EXPECT_EQ(list.DataSetCis()->FieldByName(qs("Kod"))->DisplayText(), qs("0002")) << "the series' own code";
         list.BtnOKClick();
     }));
     const Variant id = TfCisRadaSezn::OpenCisRadaVyber(faktury, kod, 0, 0);
     EXPECT_EQ(id.toInt(), id2);
     EXPECT_EQ(kod, qs("0002"));
+    // The shared series table shows its own texts again once the list is gone.
+    ASSERT_TRUE(rady().Locate(qs("Id"), id));
+    EXPECT_EQ(rady().FieldByName(qs("Kod"))->DisplayText(), qs("6;7;0;0002"));
+    EXPECT_EQ(rady().FieldByName(qs("_Typ"))->DisplayText(), qs("1"));
 }
 
 TEST_F(SeriesForms, ThePremisesFrameTakesTheChoiceOfItsButtonAndOfSpace)

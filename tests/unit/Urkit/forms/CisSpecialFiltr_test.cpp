@@ -13,6 +13,7 @@
 #include "FrameworkTables.h"
 #include "JetTestDb.h"
 #include "MemTable.h"
+#include "Screenshot.h"
 #include "ScriptedDialogService.h"
 #include "SysUtilsMX.h"
 #include "UrTestClasses.h"
@@ -20,7 +21,6 @@
 #include "uDBNavigatorMX.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QScopeGuard>
 #include <QLineEdit>
 #include <QPushButton>
@@ -132,11 +132,9 @@ TEST_F(SavedFilters, NewCopyEditAndPick)
     EXPECT_EQ(md.RecordCount(), 4);
     EXPECT_TRUE(dialogs->allAnswered());
 
-    if (const QString dir = qEnvironmentVariable("PELVAR_SCREENSHOTS"); !dir.isEmpty()) {
-        w->resize(620, 360);
-        w->show();
-        w->grab().save(QDir(dir).filePath(QStringLiteral("saved-filters.png")));
-    }
+    w->resize(620, 360);
+    w->show();
+    SaveScreenshot(*w, "saved-filters");
 }
 
 TEST_F(SavedFilters, PickingAFilterCode)

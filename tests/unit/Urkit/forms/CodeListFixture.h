@@ -43,7 +43,7 @@ struct CodeListDb : TabFixture {
         prepareSpol({QStringLiteral("INSERT INTO Uziv (IdSkupiny, Skupina, Jmeno, Zkratka, Heslo, Prava, del) "
                                     "VALUES (0, 0, 'Jan Novák', 'jan', '', '', False)")});
         startSpol();
-        controls->userIsAdministrator = [this] { return admin; };
+        controls->mngrPristup = [this] { return admin; };
         // The users (the print's user line) on the shared database, the rest on the product's.
         (**services).defaultPripojeni = [this](TApl apl) {
             if (apl == aplSpol) return TabSpolUr() ? TabSpolUr()->GetPripojeni() : TPripojeni();

@@ -12,6 +12,7 @@
 #include "Field.h"
 #include "IniFile.h"
 #include "ProgramFolder.h"
+#include "Screenshot.h"
 #include "SeznDetailPanel.h"
 #include "SeznPrintDetail.h"
 #include "TestPaths.h"
@@ -314,12 +315,10 @@ TEST_F(DetailPanel, GridCardListsTheLinesOfTheCurrentRow)
     // The card's grid shows them under the class's labels.
     ASSERT_TRUE(grid->GetDBGrid()->GetFieldColumn(QStringLiteral("Text")));
     EXPECT_EQ(grid->GetDBGrid()->model()->rowCount(), 2);
-    if (const QString out = qEnvironmentVariable("PELVAR_SCREENSHOTS"); !out.isEmpty()) {
-        list->resize(720, 520);
-        list->show();
-        QApplication::processEvents();
-        list->grab().save(out + QStringLiteral("/seznam_s_detailem.png"));
-    }
+    list->resize(720, 520);
+    list->show();
+    QApplication::processEvents();
+    SaveScreenshot(*list, "seznam_s_detailem");
     ASSERT_TRUE(list->LocateZaznam(QStringLiteral("id"), Variant(2)));
     EXPECT_EQ(texts(), QStringList{QStringLiteral("c")});
     ASSERT_TRUE(list->LocateZaznam(QStringLiteral("id"), Variant(3)));

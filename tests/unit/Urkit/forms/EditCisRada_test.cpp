@@ -7,6 +7,7 @@
 #include "SeznGrid.h"
 #include "StrUtilsMX.h"
 #include "uCis.h"
+#include "uCisRadaSezn.h"
 
 #include <QTest>
 
@@ -49,6 +50,31 @@ TEST_F(EditCisRada, TypedNumberIsTiedToTheSeriesItFitsOrToNone)
     typeNumber(*f, qs("ABCDEFGHIJKLMNOPQR"));
     EXPECT_EQ(field(*f, "Cislo").toString(), qs("ABCDEFGHIJKLMNO"));
     EXPECT_EQ(field(*f, "CisloFix").toString(), qs("ABCDEFGHIJKLMNO")) << "cut before it is analysed";
+}
+
+TEST_F(EditCisRada, ATypedNumberThatFitsSeveralSeriesIsTiedToTheOnePickedInTheSeriesList)
+{
+    addSeries({});
+    Rada druha;
+    druha.cislo = 2;
+    const int idDruhe = addSeries(druha);
+    Rada jina;
+    jina.cislo = 3;
+    jina.maska = qs("B/@@@@");
+    addSeries(jina);
+    auto f = open(-1, {faefNeptatSeNaCiselnouRadu});
+    int nabidnuto = 0;
+    dialogs->push(ScriptedAnswer::Do([&](QDialog &d) {
+        auto &list = dynamic_cast<TfCisRadaSezn &>(d);
+        nabidnuto = list.DataSetCis()->RecordCount();
+        list.DataSetCis()->Locate(qs("Id"), Variant(idDruhe));
+        list.BtnOKClick();
+    }));
+    typeNumber(*f, qs("2013/0042"));
+    ASSERT_TRUE(dialogs->allAnswered());
+    EXPECT_EQ(nabidnuto, 2) << "only the series the number fits";
+    EXPECT_EQ(field(*f, "_IdCisRady").toInt(), idDruhe);
+    EXPECT_EQ(field(*f, "CisloVar").toInt(), 42);
 }
 
 TEST_F(EditCisRada, SeriesButtonShowsTheNumberAtOnceOrTheSeriesNameUntilTheSave)
@@ -96,7 +122,7 @@ TEST_F(EditCisRada, ANewRecordPicksAmongSeveralSeriesInTheCodeListWindow)
             EXPECT_TRUE(cis->ReadOnlyCis());
             EXPECT_TRUE(cis->Vyber());
             const int typ = cis->DBGridEh1->FindColumn(qs("_Typ"));
-            if (typ >= 0) EXPECT_FALSE(cis->DBGridEh1->Column(typ)->Visible());
+            if (typ >= 0) { EXPECT_FALSE(cis->DBGridEh1->Column(typ)->Visible()); }
             if (!picked) return cis->BtnZavritVyberClick();
             cis->DataSetCis()->Locate(qs("Id"), Variant(idDruhe));
             cis->BtnOKClick();

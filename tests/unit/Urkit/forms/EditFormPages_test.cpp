@@ -6,12 +6,20 @@
 #include "AttachmentsFixture.h"
 #include "EditFormFixture.h"
 
+#include "AdoMD.h"
 #include "DBEdit.h"
+#include "Screenshot.h"
 #include "uHistorieDokladu.h"
 #include "uLog.h"
 #include "uPripojeneDokFormUr.h"
 #include "uVPClass.h"
 #include "uVolnePoziceForm.h"
+#include "VPCisEls.h"
+#include "uDBEls.h"
+#include "uDBGridMX.h"
+#include "uInputGridMX.h"
+#include "uDBNavigatorMX.h"
+#include "DataSource.h"
 #include "uZaznamDelete.h"
 
 #include <QComboBox>
@@ -105,12 +113,6 @@ struct Pages : EditFormDb {
         return path;
     }
 };
-
-void screenshot(QWidget &w, const char *name)
-{
-    if (const QString dir = qEnvironmentVariable("PELVAR_SCREENSHOTS"); !dir.isEmpty())
-        w.grab().save(dir + QLatin1Char('/') + QString::fromLatin1(name));
-}
 } // namespace
 
 TEST_F(Pages, UserFieldPanelShowsOneEditorPerDefinition)
@@ -150,7 +152,7 @@ TEST_F(Pages, UserFieldPanelShowsOneEditorPerDefinition)
     EXPECT_EQ(unit->x(), number->x() + number->width() + 5);
     EXPECT_EQ(unit->y(), number->y() + 3);
     EXPECT_FALSE(panel->LinkLabelInfo->isVisible());
-    screenshot(*f, "volne_udaje.png");
+    SaveScreenshot(*f, "volne_udaje");
 
     // A changed value shows in its editor and is saved with the record.
     f->SetEditMode(true);
@@ -158,6 +160,70 @@ TEST_F(Pages, UserFieldPanelShowsOneEditorPerDefinition)
     EXPECT_EQ(text->text(), qs("jih"));
     ASSERT_TRUE(f->DataSave(true, false));
     EXPECT_EQ(rows(qs("SELECT Pole1 FROM VolnePozice WHERE IdRec = %1 AND TypTab = 11").arg(id)), QStringList{qs("jih")});
+}
+
+TEST_F(Pages, CodeListUserFieldTakesTheCodePickedFromItsItems)
+{
+    TVPZaznam &typ = definition(vpCis, qs("Typ střechy"), 10);
+    TAdoMD &items = *typ.DataSetVP();
+    items.Open();
+    for (const auto &[kod, nazev] : {std::pair{"A1", "Plochá"}, std::pair{"B2", "Sedlová"}, std::pair{"C3", "Pultová"}}) {
+        items.Append();
+        items.FieldByName(qs("Kod"))->SetAsString(qs(kod));
+        items.FieldByName(qs("Nazev"))->SetAsString(qs(nazev));
+        items.Post();
+    }
+    const int id = storedDoc(qs("D1"));
+    exec(qs("INSERT INTO VolnePozice (IdRec, TypTab, TypAg, Pole1) VALUES (%1, 11, 0, 'b2')").arg(id));
+    auto f = openPages(id);
+    f->SetEditMode(true);
+    auto *els = f->VolnePoziceForm()->ScrollContent->findChild<TDBEls *>(qs("Pole1"));
+    ASSERT_NE(els, nullptr);
+
+    // The items open on the current code (case aside), editable; the pick is written back.
+    dialogs->push(ScriptedAnswer::Do([&items](QDialog &d) {
+        auto &grid = dynamic_cast<TfInputGridMX &>(d);
+        EXPECT_EQ(grid.windowTitle(), qs("Typ střechy"));
+        EXPECT_EQ(items.FieldByName(qs("Kod"))->AsString(), qs("B2"));
+        EXPECT_TRUE(grid.Navigator->isVisibleTo(&grid)) << "items can be added on the way";
+        items.Next();
+        grid.btnOK->click();
+    }));
+    els->EditButtonAt(0)->Click();
+    ASSERT_TRUE(dialogs->allAnswered());
+    EXPECT_EQ(f->Master()->FieldByName(qs("Pole1"))->AsString(), qs("C3"));
+
+    // Cancelled: the field keeps its code.
+    dialogs->push(ScriptedAnswer::Do([&items](QDialog &d) {
+        items.First();
+        dynamic_cast<TfInputGridMX &>(d).btnZrusit->click();
+    }));
+    els->EditButtonAt(0)->Click();
+    EXPECT_EQ(f->Master()->FieldByName(qs("Pole1"))->AsString(), qs("C3"));
+    ASSERT_TRUE(f->DataSave(true, false));
+    EXPECT_EQ(rows(qs("SELECT Pole1 FROM VolnePozice WHERE IdRec = %1 AND TypTab = 11").arg(id)), QStringList{qs("C3")});
+
+    // In a grid's in-place editor the pick goes into the grid's selected field.
+    TAdoMD table;
+    table.AddField(qs("Pole1"), ftWideString, 10);
+    table.Open();
+    table.Append();
+    table.Post();
+    DataSource source(&table);
+    TDBGridMX grid;
+    grid.SetDataSource(&source);
+    grid.AddDefaultColumns();
+    auto *editor = new QLineEdit(grid.viewport());
+    dialogs->push(ScriptedAnswer::Do([&items](QDialog &d) {
+        items.Locate(qs("Kod"), Variant(qs("A1")));
+        dynamic_cast<TfInputGridMX &>(d).btnOK->click();
+    }));
+    OpenCisEls(typ, editor);
+    EXPECT_EQ(table.FieldByName(qs("Pole1"))->AsString(), qs("A1"));
+    EXPECT_EQ(editor->text(), qs("A1"));
+    // Any other control is not one the pick knows.
+    QLineEdit loose;
+    EXPECT_THROW(OpenCisEls(typ, &loose), Exception);
 }
 
 TEST_F(Pages, WithoutDefinitionsOnlyTheNotice)
@@ -247,7 +313,7 @@ TEST_F(Pages, ChangeLogViewerShowsTheRecordsChangesAndItsDetails)
     EXPECT_TRUE(log.btnZobrazitVse->isEnabled());
     log.resize(820, 560);
     log.show();
-    screenshot(log, "protokol_zmen.png");
+    SaveScreenshot(log, "protokol_zmen");
 
     // Without detail pages the lower group is gone and the form is shorter.
     TfLog bare;

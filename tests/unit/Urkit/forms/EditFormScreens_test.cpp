@@ -1,8 +1,11 @@
-// Pictures of an edit form with lines and of a wizard page, written when
-// PELVAR_SCREENSHOTS names a folder (to look at, never compared).
+// An edit form with lines and a wizard page as the user sees them: the
+// values, the lines, the help text and the captions stand whole.
 
 #include "EditFormFixture.h"
 
+#include "GridColumn.h"
+#include "Screenshot.h"
+#include "ShownWhole.h"
 #include "uUrPruvodce.h"
 
 #include <QApplication>
@@ -13,21 +16,7 @@ using namespace editform;
 
 namespace {
 
-class Screens : public EditFormDb {
-protected:
-    void SetUp() override
-    {
-        folder = qEnvironmentVariable("PELVAR_SCREENSHOTS");
-        if (folder.isEmpty()) GTEST_SKIP() << "PELVAR_SCREENSHOTS not set";
-    }
-    void save(QWidget &w, const char *name)
-    {
-        w.show();
-        QApplication::processEvents();
-        EXPECT_TRUE(w.grab().save(folder + QLatin1Char('/') + QString::fromLatin1(name)));
-    }
-    QString folder;
-};
+class Screens : public EditFormDb {};
 
 class TfScreenPruvodce : public TfUrPruvodce {
 public:
@@ -49,13 +38,19 @@ TEST_F(Screens, EditFormWithLinesAndAWizardPage)
     QFile help(dir.filePath(qs("PopisEditorPvr.xml")));
     ASSERT_TRUE(help.open(QIODevice::WriteOnly));
     help.write(ToWin1250(qs("<?xml version=\"1.0\" encoding=\"windows-1250\"?><root><TfDokladEdit><editCislo>Číslo "
-                            "dokladu přidělí program z <b>číselné řady</b>; lze je přepsat.</editCislo>"
+                            "dokladu přidělí program z &lt;b&gt;číselné řady&lt;/b&gt;; lze je přepsat.</editCislo>"
                             "</TfDokladEdit></root>")));
     help.close();
     const int id = storedDoc(qs("2013/0007"), {qs("Dodávka do sítě"), qs("Technologická spotřeba"), qs("Úprava")});
     auto f = open(id, {faefEditMode});
     f->setWindowTitle(qs("Doklad"));
     f->resize(560, 380);
+    // The lines' columns as a document form sets them.
+    for (const auto &[field, width] : {std::pair{"Text", 160}, std::pair{"Castka", 80}}) {
+        GridColumn *column = f->gridPol->AddColumn();
+        column->SetFieldName(QString::fromLatin1(field));
+        column->SetWidth(width);
+    }
     ASSERT_TRUE(f->mdPol.Locate(qs("Text"), Variant(qs("Úprava"))));
     try {
         f->mdPol.Delete(); // struck out, stays in the grid
@@ -65,11 +60,31 @@ TEST_F(Screens, EditFormWithLinesAndAWizardPage)
     f->editCislo->setFocus();
     QApplication::processEvents();
     f->KratkyPopis()->ActiveControlChanged(f->editCislo);
-    save(*f, "editform.png");
+    QApplication::processEvents();
+    SaveScreenshot(*f, "editform");
+    EXPECT_EQ(f->editCislo->text(), qs("2013/0007"));
+    EXPECT_TRUE(TextShownWhole(*f->editCislo));
+    DBGrid &grid = *f->gridPol;
+    ASSERT_EQ(grid.model()->rowCount(), 3) << "the struck-out line stays";
+    for (int column = 0; column < grid.ColumnCount(); ++column)
+        if (!grid.isColumnHidden(column)) EXPECT_TRUE(ColumnShownWhole(grid, column));
+    EXPECT_LE(grid.rowViewportPosition(2) + grid.rowHeight(2), grid.viewport()->height()) << "every line on screen";
+    ASSERT_TRUE(f->KratkyPopis());
+    EXPECT_TRUE(f->KratkyPopis()->CurrentText().contains(qs("z <b>číselné řady</b>;")))
+        << f->KratkyPopis()->CurrentText().toStdString();
+    EXPECT_TRUE(CaptionsShownWhole(*f->KratkyPopis()));
 
     TfScreenPruvodce w;
     TfUrPruvodce::SetFazeStr({qs("Výrobna"), qs("Období")});
     w.setWindowTitle(qs("Zadání výroby"));
     w.GotoFaze(0);
-    save(w, "wizard.png");
+    w.show();
+    QApplication::processEvents();
+    EXPECT_EQ(w.windowTitle(), qs("Zadání výroby - Výrobna"));
+    EXPECT_EQ(w.labAktualniFazeQueloVer02->text(), qs("Výrobna"));
+    auto *page = qobject_cast<QLabel *>(w.PGFaze->currentWidget());
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(TextShownWhole(*page));
+    EXPECT_TRUE(CaptionsShownWhole(w));
+    SaveScreenshot(w, "wizard");
 }

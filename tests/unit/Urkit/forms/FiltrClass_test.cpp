@@ -4,6 +4,7 @@
 #include "Field.h"
 #include "FrameworkTables.h"
 #include "JetTestDb.h"
+#include "Screenshot.h"
 #include "ScriptedDialogService.h"
 #include "uFiltrClass.h"
 #include "uDBEditEhUr.h"
@@ -190,8 +191,7 @@ TEST(FiltrSql, RunTimeValueOfARegisterLookup)
         ASSERT_NE(edit, nullptr);
         EXPECT_EQ(edit->width(), 100);
         QTest::keyClicks(edit, QStringLiteral("1x2"));
-        if (qEnvironmentVariableIsSet("PELVAR_SCREENSHOTS"))
-            dialog.grab().save(qEnvironmentVariable("PELVAR_SCREENSHOTS") + QStringLiteral("/FiltrRegisterLookup.png"));
+        SaveScreenshot(dialog, "FiltrRegisterLookup");
         dialog.btnOK()->click();
     }));
     EXPECT_EQ(f.ListToSQL(QStringLiteral("F"), TFiltrParam(), false), QStringLiteral("(Elektrarna.Pocet>12)"));

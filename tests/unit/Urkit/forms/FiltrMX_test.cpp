@@ -4,14 +4,19 @@
 
 #include "DateTime.h"
 #include "Exception.h"
+#include "Screenshot.h"
 #include "ScriptedDialogService.h"
+#include "ShownWhole.h"
 #include "SysUtilsMX.h"
 #include "uDBEditEhUr.h"
 #include "uInputValueMX.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -239,8 +244,10 @@ TEST_F(FiltrEditor, OperandOfARegisterLookup)
     EXPECT_EQ(value.toString(), QStringLiteral("123"));
 }
 
-// Run with --gtest_also_run_disabled_tests to look at the editor.
-TEST_F(FiltrEditor, DISABLED_Screenshot)
+// A stored filter shows its conditions in Czech, every combination, field,
+// operator and operand whole in its cell; the operand dialog shows an
+// interval's two dates whole.
+TEST_F(FiltrEditor, AStoredFilterShowsItsConditionsWhole)
 {
     TfFiltrMX form(nullptr, filtr, pole1);
     form.Load(QStringLiteral("0001"), QStringLiteral("Aktivní elektrárny"), QStringLiteral("Výroba nad limit"),
@@ -249,12 +256,42 @@ TEST_F(FiltrEditor, DISABLED_Screenshot)
                              "AND\tElektrarna.Vykon\tVýkon\t6\t5\t#Null\t4\t\t\r\n"
                              "AND NOT\tElektrarna.Nazev\tNázev\t24\t1\tŽďár*\t3\t\t\r\n"));
     form.show();
-    form.grab().save(QStringLiteral("/tmp/filtr_editor.png"));
+    QApplication::processEvents();
+    EXPECT_EQ(form.editNazev->text(), QStringLiteral("Aktivní elektrárny"));
+    for (const QLineEdit *edit : {form.editKod, form.editNazev, form.editPozn}) EXPECT_TRUE(TextShownWhole(*edit));
+    EXPECT_TRUE(CaptionsShownWhole(form));
+    ASSERT_EQ(form.grid->rowCount(), 4);
+    QStringList combinations{form.grid->item(0, 1)->text()}, fields;
+    for (int row = 0; row < 4; ++row) {
+        if (row > 0) combinations << form.grid->findChild<QComboBox *>(QStringLiteral("comboBool%1").arg(row))->currentText();
+        fields << form.grid->findChild<QComboBox *>(QStringLiteral("comboPole1_%1").arg(row))->currentText();
+    }
+    EXPECT_EQ(combinations, (QStringList{QStringLiteral("Pro které platí"), QStringLiteral("A z toho vybrat"),
+                                         QStringLiteral("A z toho vybrat"), QStringLiteral("A z toho odebrat")}));
+    EXPECT_EQ(fields, (QStringList{QStringLiteral("Aktivní"), QStringLiteral("Počet - kusů"), QStringLiteral("Výkon"),
+                                   QStringLiteral("Název")}));
+    for (int column = 0; column < form.grid->columnCount(); ++column) EXPECT_TRUE(ColumnShownWhole(*form.grid, column));
+    int cells = 0;
+    for (const QWidget *w : form.grid->viewport()->findChildren<QWidget *>()) {
+        if (!qobject_cast<const QComboBox *>(w) && !qobject_cast<const QLabel *>(w)) continue;
+        ++cells;
+        EXPECT_TRUE(TextShownWhole(*w));
+    }
+    EXPECT_EQ(cells, 3 + 4 + 4 + 2 * 4) << "combinations, fields, operators, operand kinds and values";
+    SaveScreenshot(form, "filtr_editor");
+
     TfFiltrMX_EditPole2 d(nullptr, filtr, pole1, pole1.Items()[3]);
     d.Nastavit(tpInterval, Variant::null(), {Variant::fromDateTime(EncodeDate(2024, 1, 1)),
                                              Variant::fromDateTime(EncodeDate(2024, 12, 31))});
     d.show();
-    d.grab().save(QStringLiteral("/tmp/filtr_hodnota.png"));
+    QApplication::processEvents();
+    EXPECT_TRUE(d.panelDatum->isVisible());
+    EXPECT_EQ(d.dateOd->date(), QDate(2024, 1, 1));
+    EXPECT_EQ(d.dateDo->date(), QDate(2024, 12, 31));
+    EXPECT_TRUE(TextShownWhole(*d.dateOd));
+    EXPECT_TRUE(TextShownWhole(*d.dateDo));
+    EXPECT_TRUE(CaptionsShownWhole(d));
+    SaveScreenshot(d, "filtr_hodnota");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "AttachmentsFixture.h"
 
+#include "Screenshot.h"
 #include "uGalerie.h"
 #include "uPripojeneDokFormUr.h"
 
@@ -84,8 +85,7 @@ TEST_F(Gallery, StepsThroughPicturesOnly)
     EXPECT_EQ(md.FieldByName(qs("NazevSouboru"))->AsString(), qs("stridac.png"));
 
     g.show();
-    if (const QString shot = qEnvironmentVariable("PELVAR_SCREENSHOTS"); !shot.isEmpty())
-        g.grab().save(shot + qs("/galerie.png"));
+    SaveScreenshot(g, "galerie");
 }
 
 TEST_F(Gallery, OpensFromTheListOnlyAmongPictures)

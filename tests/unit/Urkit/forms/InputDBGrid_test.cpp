@@ -1,6 +1,7 @@
 #include "uInputDBGrid.h"
 
 #include "Field.h"
+#include "Screenshot.h"
 #include "ScriptedDialogService.h"
 #include "uDBGridMX.h"
 
@@ -85,14 +86,11 @@ TEST_F(InputDBGrid, ListBoxStyle)
     EXPECT_EQ(dlg.DBGridMX1->selectionBehavior(), QAbstractItemView::SelectRows);
     dlg.DBGridMX1->ShowEditor();
     EXPECT_FALSE(dlg.DBGridMX1->EditorVisible());
-    // PELVAR_SCREENSHOT_DIR keeps a picture of the dialog.
-    if (const QByteArray folder = qgetenv("PELVAR_SCREENSHOT_DIR"); !folder.isEmpty()) {
-        dlg.setWindowTitle(QStringLiteral("Porovnání"));
-        dlg.md1.SetRecNo(2);
-        dlg.show();
-        QApplication::processEvents();
-        dlg.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/input-dbgrid.png"));
-    }
+    dlg.setWindowTitle(QStringLiteral("Porovnání"));
+    dlg.md1.SetRecNo(2);
+    dlg.show();
+    QApplication::processEvents();
+    SaveScreenshot(dlg, "input-dbgrid");
 }
 
 } // namespace

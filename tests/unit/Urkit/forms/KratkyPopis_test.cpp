@@ -4,6 +4,7 @@
 
 #include "EditFormFixture.h"
 
+#include "AppUtilsMX.h"
 #include "Win1250.h"
 #include "uUrPruvodce.h"
 
@@ -217,4 +218,20 @@ TEST_F(Pruvodce, HelpTextsPerPhaseAreRewrittenOnlyInTheUserCopy)
     EXPECT_EQ(w.FazePopisLabel(), qs("Měsíc výroby"));
     EXPECT_TRUE(readWin1250(user).contains(qs("Měsíc výroby")));
     EXPECT_FALSE(readWin1250(shipped).contains(qs("Měsíc výroby")));
+}
+
+// The help panel breaks lines between words: its text is as wide as the
+// longest word, in bold, so no word is cut off.
+TEST_F(Pruvodce, HelpPanelHoldsItsLongestWordWhole)
+{
+    TfTestPruvodce w;
+    w.show();
+    w.SetFazePopisLabel(qs("Údaj opište ze <b>čtyřkvadrantového elektroměru.</b> Registr: 2.8.0"));
+    QApplication::processEvents();
+    QFont bold = w.LinkLabelFazePopis->font();
+    bold.setBold(true);
+    EXPECT_GE(w.LinkLabelFazePopis->contentsRect().width(), QFontMetrics(bold).horizontalAdvance(qs("čtyřkvadrantového")));
+    // A short text keeps the designed width.
+    w.SetFazePopisLabel(qs("Zvolte <b>měsíc</b>"));
+    EXPECT_EQ(w.findChild<QWidget *>(qs("spQueloVer02"))->minimumWidth(), ScaleByDPI(170));
 }

@@ -98,7 +98,6 @@ public:
     {
         pripojeni = s_pripojeni;
         ini = s_ini;
-        SetFieldEditorEnabled(true);
     }
     static inline TPripojeni s_pripojeni;
     static inline QString s_ini;

@@ -72,7 +72,7 @@ TEST_F(RecordListDb, AFailingConditionFallsBackToTheMandatoryOneAndSaysSo)
 
 TEST_F(RecordListDb, TheUsersSortIsKeptForTheNextOpening)
 {
-    make([](TZakazkaSezn &l) { l.SetFieldEditorEnabled(true); });
+    make();
     list->OpenTable(list->PovinnaPodminka());
     EXPECT_EQ(table().FieldByName(QStringLiteral("Cislo"))->AsString(), QStringLiteral("Z0001")); // the default sort
     list->Sort()->AddFiledName(QStringLiteral("Castka"), true, -1, true);
@@ -80,7 +80,7 @@ TEST_F(RecordListDb, TheUsersSortIsKeptForTheNextOpening)
     EXPECT_EQ(table().FieldByName(QStringLiteral("Cislo"))->AsString(), QStringLiteral("Z3000"));
     FreeSezn(list);
     list = nullptr;
-    make([](TZakazkaSezn &l) { l.SetFieldEditorEnabled(true); });
+    make();
     list->OpenTable(list->PovinnaPodminka());
     EXPECT_EQ(table().FieldByName(QStringLiteral("Cislo"))->AsString(), QStringLiteral("Z3000"));
     EXPECT_EQ(list->labStatusSort->text(), QStringLiteral("Řazeno: Částka"));
@@ -127,7 +127,7 @@ TEST_F(RecordListDb, DefaultFilterWorkingBrokenOrMissing)
         // The default filter itself offers no cancelling.
         EXPECT_TRUE(list->BtnZrusFiltr->isHidden());
         EXPECT_EQ(dialogs->requests().size() - asked, c.message.isEmpty() ? 0 : 1);
-        if (!c.message.isEmpty()) EXPECT_EQ(lastDialogText(), c.message);
+        if (!c.message.isEmpty()) { EXPECT_EQ(lastDialogText(), c.message); }
     }
 }
 

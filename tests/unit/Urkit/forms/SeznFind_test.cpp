@@ -133,6 +133,25 @@ TEST_F(SeznFind, NoHitsAndStoppedWalks)
     EXPECT_TRUE(dialogs->allAnswered());
 }
 
+TEST_F(SeznFind, FromThePositionWalksOnlyTheHitsFromTheCurrentRowOn)
+{
+    make();
+    findText("Nazev", "*a");
+    ASSERT_TRUE(table().Locate(QStringLiteral("Nazev"), Variant(QStringLiteral("Beta"))));
+    answer({0, 0, 0}); // Ano at Beta and at Gama, then the message
+    list->mVyhledatOdPozice->trigger();
+    const QStringList q = asked();
+    ASSERT_EQ(q.size(), 3) << q.join('\n').toStdString();
+    EXPECT_TRUE(q[2].contains(QStringLiteral("Další výskyt nebyl nalezen")));
+    EXPECT_EQ(nazev(), QStringLiteral("Gama"));
+
+    // The next find starts at the top again.
+    answer({1});
+    list->mVyhledat->trigger();
+    EXPECT_EQ(nazev(), QStringLiteral("Alfa"));
+    EXPECT_TRUE(dialogs->allAnswered());
+}
+
 TEST_F(SeznFind, MarkingModes)
 {
     struct Case {

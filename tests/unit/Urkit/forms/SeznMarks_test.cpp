@@ -2,6 +2,7 @@
 
 #include "Colors.h"
 #include "MarkKeySteps.h"
+#include "Screenshot.h"
 #include "SysUtilsMX.h"
 
 #include <QAction>
@@ -204,8 +205,7 @@ TEST_F(SeznMarks, CellLook)
 
 namespace {
 
-// The list as the user sees it with marks, a sort marker and the footer;
-// PELVAR_SCREENSHOT_DIR keeps the picture.
+// The list as the user sees it with marks, a sort marker and the footer.
 TEST_F(SeznMarks, LooksRight)
 {
     make();
@@ -220,8 +220,7 @@ TEST_F(SeznMarks, LooksRight)
     EXPECT_TRUE(list->DBGridEh1->horizontalHeader()->isSortIndicatorShown());
     const QImage image = list->grab().toImage();
     EXPECT_FALSE(image.isNull());
-    if (const QByteArray folder = qgetenv("PELVAR_SCREENSHOT_DIR"); !folder.isEmpty())
-        image.save(QString::fromLocal8Bit(folder) + QStringLiteral("/sezn-marks.png"));
+    SaveScreenshot(*list, "sezn-marks");
 }
 
 } // namespace

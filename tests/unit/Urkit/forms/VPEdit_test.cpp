@@ -6,6 +6,7 @@
 
 #include "AdoMD.h"
 #include "Field.h"
+#include "Screenshot.h"
 #include "ScriptedDialogService.h"
 #include "uVPEdit.h"
 
@@ -88,8 +89,7 @@ TEST_F(VPEdit, EachKindOffersItsInputsAndBringsItsDefaults)
             EXPECT_EQ(!f.btnCis->isHidden(), c.codeList);
             EXPECT_EQ(f.labJednotka->text(), qs(c.unitLabel));
             EXPECT_EQ(f.labNazevPoleVP->text(), qs("(%1)").arg(f.FVPZaznam->NazevPoleVP()));
-            if (const QString out = qEnvironmentVariable("PELVAR_SCREENSHOT_DIR"); !out.isEmpty())
-                f.grab().save(out + qs("/vp-edit-%1.png").arg(int(c.typ)));
+            SaveScreenshot(f, qs("vp-edit-%1").arg(int(c.typ)));
         }));
         EXPECT_EQ(vp.TypVP(), c.typ);
         EXPECT_EQ(vp.Nazev(), qs("Údaj"));

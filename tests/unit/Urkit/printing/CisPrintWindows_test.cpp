@@ -10,13 +10,19 @@
 #include "DBCheckBox.h"
 #include "DBComboBox.h"
 #include "ExportTestSupport.h"
+#include "Screenshot.h"
 #include "SeznGrid.h"
 #include "uCisEditBase.h"
 #include "uCisPrintSeznEdit.h"
 #include "uCisPrintZaznamu.h"
 #include "uUrXML.h"
+#include "ReportDesignerWindow.h"
+#include "ReportUnits.h"
+#include "uPrintDesigner.h"
+#include "uPrintUrServices.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QPushButton>
@@ -105,8 +111,7 @@ TEST_F(RecordTemplates, TheWindowListsTheKindMarksRowsAndChoosesTheDefault)
     EXPECT_GT(pixelsIn(*f->DBGridEh1, row, qs("Nazev"), Qt::blue), 5);
     EXPECT_GT(pixelsIn(*f->DBGridEh1, system, qs("Kod"), Qt::red), 5);
     EXPECT_EQ(pixelsIn(*f->DBGridEh1, row, qs("Kod"), Qt::red), 0);
-    if (const QString out = qEnvironmentVariable("PELVAR_SCREENSHOT_DIR"); !out.isEmpty())
-        f->grab().save(out + qs("/cis_print_zaznamu.png"));
+    SaveScreenshot(*f, "cis_print_zaznamu");
 }
 
 // The computer's default template prints the record: the PDF read back
@@ -370,16 +375,15 @@ TEST_F(ListTemplates, TheEditorStoresTheDesignedTemplateAndItsSettings)
     EXPECT_EQ(data1("Bez nastavení"), QString());
     EXPECT_EQ(cisCount(TypAgSablonSeznamu), 3);
 
-    if (const QString out = qEnvironmentVariable("PELVAR_SCREENSHOT_DIR"); !out.isEmpty()) {
-        f->resize(640, 300);
-        f->grab().save(out + qs("/cis_print_sezn.png"));
-        scripted->push(ScriptedAnswer::Do([out](QDialog &d) {
-            d.resize(640, 420);
-            d.grab().save(out + qs("/cis_print_sezn_edit.png"));
-            d.close();
-        }));
-        f->DataEdit();
-    }
+    f->resize(640, 300);
+    SaveScreenshot(*f, "cis_print_sezn");
+    scripted->push(ScriptedAnswer::Do([](QDialog &d) {
+        d.resize(640, 420);
+        SaveScreenshot(d, "cis_print_sezn_edit");
+        d.close();
+    }));
+    f->DataEdit();
+    EXPECT_TRUE(scripted->allAnswered());
 }
 
 // A picked template prints through the list and is remembered; "Tisk"
@@ -407,4 +411,84 @@ TEST_F(ListTemplates, PickedTemplatesPrintThroughTheList)
     f->Print(f->DataSetCis()->FieldByName(qs("Data")), true, false);
     EXPECT_EQ(sezn.calls.last(), qs("navrh:0:0"));
     EXPECT_EQ(pvrText(qs("SELECT Data FROM Cis WHERE Kod = '*01' AND TypAg = 1043")), sablona("Upraveno"));
+}
+
+namespace {
+
+// A template that sets something of every kind the format has, each away
+// from its default.
+QString bohataSablona()
+{
+    QImage image(6, 4, QImage::Format_RGB32);
+    image.fill(QColor(0x33, 0x66, 0x99));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return qs(R"(<report name="Bohatá">
+ <page name="Page1" paperWidth="215.9" paperHeight="279.4" orientation="landscape" marginLeft="12.5" marginTop="8" marginRight="11" marginBottom="9" titleBeforeHeader="false" columns="2" columnWidth="300" columnGap="12">
+  <reportTitle name="Titul" height="40" stretch="true" keepTogether="true" allowSplit="true" startNewPage="true" visible="false">
+   <memo name="M1" left="3" top="4" width="200" height="20" stretch="grow" shift="overlap" tagStr="#100" fontName="DejaVu Serif" fontSize="11.5" bold="true" italic="true" underline="true" strikeOut="true" fontColor="#123456" frame="left bottom" frameColor="#654321" frameWidth="1.5" frameStyle="dashDot" fill="#80ff0000" hAlign="justify" vAlign="bottom" wordWrap="false" autoWidth="true" expressions="false" hideZeros="true" formatKind="numeric" format="#,##0.000" paddingX="3" paddingY="2.5" lineSpacing="1">[Text] &amp; "uvozovky"
+druhý řádek</memo>
+   <line name="L1" left="0" top="30" width="-100" height="5" stretch="max" shift="never" color="#00ff00" lineWidth="2" lineStyle="dot"/>
+   <rect name="R1" left="210" width="30" height="30" shape="roundRectangle" color="#0000ff" lineWidth="3" lineStyle="dash" fill="#ffff00" cornerRadius="4"/>
+   <picture name="P1" left="250" width="40" height="30" stretched="false" keepAspect="false" center="true" autoSize="true" frame="all" frameColor="#111111">)") + QString::fromLatin1(png.toBase64()) + qs(R"(</picture>
+   <richText name="RT1" left="300" width="100" height="30" frame="top" fill="#eeeeee" expressions="false">{\rtf1\ansi [pole]\par}</richText>
+  </reportTitle>
+  <pageHeader name="Hlavicka" height="20" printOnFirstPage="false" printOnLastPage="false"/>
+  <columnHeader name="SloupecH" height="10"/>
+  <groupHeader name="Skupina" condition="Vyrobny.&quot;Kod&quot;" height="20" reprintOnNewPage="true">
+   <masterData name="Data" dataSet="Vyrobny" filter="Vyrobny.&quot;Id&quot; &gt; 0" height="22">
+    <header name="DataH" height="18" reprintOnNewPage="true"/>
+    <table name="T1" width="280" height="20" fontSize="8" headerFontName="DejaVu Sans" headerFontSize="9" headerItalic="true" frame="false" frameColor="#999999" frameWidth="0.5" fill="#fafafa" headerFill="#dddddd" hAlign="right" headerHAlign="left" showHeader="false" columnWidth="60" rowHeight="14" headerHeight="16" paddingX="1" paddingY="0.5" lineSpacing="0" wordWrap="false" fitWidth="true"/>
+    <child name="DataDite" height="12"/>
+    <detailData name="Detail" dataSet="Vyrobny" masterFields="Id" detailFields="Id" rowCount="3" height="10"/>
+    <footer name="DataF" height="14"/>
+   </masterData>
+   <groupFooter name="SkupinaF" height="16"/>
+  </groupHeader>
+  <masterData name="Stitky" rowCount="4" columns="0" height="30"/>
+  <reportSummary name="Souhrn" height="20"/>
+  <columnFooter name="SloupecF" height="10"/>
+  <pageFooter name="Paticka" height="20"/>
+ </page>
+</report>
+)");
+}
+
+} // namespace
+
+// Opened from the template list and saved into its row, a template changed
+// in one place keeps every other property as it was.
+TEST_F(RecordTemplates, ADesignedTemplateKeepsWhatTheUserDidNotTouch)
+{
+    TPrintUrServices printing;
+    printing.Designer = OtevritNavrhar;
+    const ScopedServices<TPrintUrServices> designerScope(printing);
+    const QString rich = bohataSablona();
+    struct Case {
+        const char *object, *property, *value;
+        std::function<void(ReportTemplate &)> expected;
+    };
+    for (const Case &c : {Case{"M1", "Vlevo [mm]", "12", [](ReportTemplate &t) { t.findAs<ReportObject>(qs("M1"))->left = MmToReportUnits(12); }},
+                          Case{"Page1", "Okraj dole [mm]", "20", [](ReportTemplate &t) { t.pages[0]->marginBottom = 20; }},
+                          Case{"Data", "Držet pohromadě", "Ano", [](ReportTemplate &t) { t.findAs<ReportBand>(qs("Data"))->keepTogether = true; }}}) {
+        ExecSQL(QStringLiteral("UPDATE Cis SET Data = %1 WHERE Kod = '001' AND TypAg = %2").arg(QuotedStr(rich)).arg(TypAgSablonVyroben),
+                &pvr->dbServer);
+        auto f = openList();
+        ASSERT_TRUE(locate(*f, "001"));
+        scripted->push(ScriptedAnswer::Do([&](QDialog &d) {
+            auto &designer = dynamic_cast<ReportDesignerWindow &>(d);
+            ASSERT_TRUE(designer.selectComponent(qs(c.object)));
+            ASSERT_TRUE(designer.setProperty(qs(c.property), qs(c.value)));
+            designer.findChild<QAction *>(qs("actSave"))->trigger();
+        }));
+        scripted->push(ScriptedAnswer::Press(0)); // "Zapsat změny ?"
+        f->Print(f->DataSetCis()->FieldByName(qs("Data")), true, false);
+        const QString stored = pvrText(QStringLiteral("SELECT Data FROM Cis WHERE Kod = '001' AND TypAg = %1").arg(TypAgSablonVyroben));
+        ReportTemplate expected = ReportTemplate::fromXml(rich.toUtf8());
+        c.expected(expected);
+        EXPECT_EQ(stored, QString::fromUtf8(expected.toXml())) << c.property;
+        EXPECT_NE(stored.simplified(), rich.simplified());
+    }
 }

@@ -2,6 +2,7 @@
 // of a template it fills (stretched to the frame or at its own size).
 
 #include "ReportTestSupport.h"
+#include "Screenshot.h"
 #include "ScriptedDialogService.h"
 #include "uInputBitmapFrame.h"
 #include "uPrintUr.h"
@@ -61,8 +62,7 @@ TEST(InputBitmapFrame, PreviewErrorAndQuotes)
     EXPECT_TRUE(frame.Image1->hasScaledContents());
     EXPECT_EQ(frame.Image1->size(), frame.PanelObrazek->size());
     EXPECT_TRUE(frame.BitmapReport().Stretched);
-    if (qEnvironmentVariableIsSet("PELVAR_SCREENSHOTS"))
-        frame.grab().save(QStringLiteral("/tmp/InputBitmapFrame.png"));
+    SaveScreenshot(frame, "InputBitmapFrame");
 }
 
 // Stretched, the picture fills its object; otherwise the object takes the

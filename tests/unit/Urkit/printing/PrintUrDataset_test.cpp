@@ -4,6 +4,7 @@
 
 #include "ReportTestSupport.h"
 #include "ReportExport.h"
+#include "Screenshot.h"
 #include "ScriptedDialogService.h"
 #include "uEditValue.h"
 #include "uPrintSeznUr.h"
@@ -138,8 +139,8 @@ TEST(PrintUrDataset, LabelSheetStartsAtTheChosenLabel)
         EXPECT_NEAR(p.items.front().rect.left(), c.firstLeft * columnWidth, 1) << c.start;
         EXPECT_NEAR(p.items.front().rect.top(), c.firstTop * 40, 1) << c.start;
         EXPECT_EQ(t.RecordCount(), 4); // the data set gets no empty rows
-        if (qEnvironmentVariableIsSet("PELVAR_SCREENSHOTS"))
-            ExportReport(ReportExportFormat::Pdf, print.Prepared(), qs("/tmp/Stitky%1.pdf").arg(qs(c.start)), {});
+        if (const QString kept = ScreenshotPath(qs("Stitky%1.pdf").arg(qs(c.start))); !kept.isEmpty())
+            ExportReport(ReportExportFormat::Pdf, print.Prepared(), kept, {});
     }
 
     ScopedScriptedDialogs dialogs;

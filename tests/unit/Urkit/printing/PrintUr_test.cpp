@@ -3,6 +3,7 @@
 
 #include "ReportTestSupport.h"
 #include "PdfText.h"
+#include "Screenshot.h"
 #include "ScriptedDialogService.h"
 #include "SysUtilsMX.h"
 #include "uPrintUr.h"
@@ -141,8 +142,7 @@ TEST(PrintUr, PdfExportThroughShowReport)
     EXPECT_TRUE(file.startsWith(dir.path()));
     EXPECT_TRUE(file.endsWith(QStringLiteral(".pdf")));
     EXPECT_TRUE(PdfText(file).contains(qs("Výroba Elektrárna O'Brien s.r.o.")));
-    if (qEnvironmentVariableIsSet("PELVAR_SCREENSHOTS"))
-        QFile::copy(file, QStringLiteral("/tmp/PrintUr.pdf"));
+    KeepScreenshotCopy(file, QStringLiteral("PrintUr.pdf"));
 
     // Several records into one document: prepared pages accumulate, the
     // output step prepares nothing again.
@@ -241,6 +241,51 @@ TEST(PrintUr, AnEmptyTemplateIsRefusedOutsideTheDesigner)
     EXPECT_FALSE(print.DesignReport(false));
     EXPECT_EQ(dialogs->requests().value(0).text, qs("Zapsat změny ?"));
     EXPECT_EQ(print.DataSablona(), before);
+}
+
+// A template asking for what the engine cannot print, or holding what the
+// format has no word for, is refused as it loads, for printing and for the
+// designer alike (which would otherwise save it without the part it dropped):
+// the user reads what is wrong, nothing is exported and the stored text stays.
+TEST(PrintUr, TemplatesTheEngineCannotPrintAreRefusedWhenLoaded)
+{
+    const struct {
+        QString bands;
+        const char *message;
+    } cases[] = {
+        {qs("<groupHeader name=\"G\" condition=\"1\" height=\"20\"><masterData name=\"Stitky\" columns=\"3\" height=\"20\"/>"
+            "</groupHeader>"),
+         "Šablona sestavy: Pás \"Stitky\": štítky (columns) může tisknout jen hlavní datový pás mimo skupiny"},
+        {title(qs("<crossView name=\"Kriz\"/>")), "Neznámý prvek <crossView>"},
+    };
+    TPrintUrServices s;
+    bool designerOpened = false;
+    s.Designer = [&](TTiskMX &, const TReportDesignerOptions &) { return designerOpened = true; };
+    const ScopedServices<TPrintUrServices> scope(s);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        QTemporaryDir dir;
+        TestPrint print;
+        const QString stored = report(qs("Stitky"), c.bands);
+        print.SetDataSablona(stored);
+        print.SetShowDialogExport(false);
+        print.SetDirDstExport(dir.path());
+        for (const bool design : {false, true}) {
+            try {
+                if (design)
+                    print.DesignReport(true);
+                else
+                    print.ShowReport(ttPDF, true);
+                ADD_FAILURE() << "accepted, design " << design;
+            } catch (const EErrorMX &e) {
+                EXPECT_TRUE(e.message().contains(qs(c.message))) << e.message().toStdString();
+                EXPECT_EQ(e.Ikona(), MB_ICONWARNING);
+            }
+        }
+        EXPECT_FALSE(designerOpened);
+        EXPECT_TRUE(QDir(dir.path()).isEmpty());
+        EXPECT_EQ(print.DataSablona(), stored);
+    }
 }
 
 TEST(PrintUr, PreviewOfAFreshObjectPreparesNothing)

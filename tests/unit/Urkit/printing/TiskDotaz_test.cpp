@@ -3,6 +3,7 @@
 // print-button frames.
 
 #include "IniFile.h"
+#include "Screenshot.h"
 #include "ScriptedDialogService.h"
 #include "uFrmBtnTisk.h"
 #include "uPrintUr.h"
@@ -10,6 +11,7 @@
 #include "QtTestText.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -69,6 +71,46 @@ TEST(TiskDotaz, WithoutPrintersPrintCannotBeChosen)
     EXPECT_EQ(form.cbPrintersDokl->count(), 0);
     EXPECT_EQ(form.cbPrintersDokl->placeholderText(), qs("<Žádná tiskárna>"));
     EXPECT_EQ(form.PrinterIndex(), -1);
+}
+
+// A computer without a printer never has the disabled print preselected:
+// the preview when it is allowed, else the PDF export.
+TEST(TiskDotaz, WithoutPrintersThePreviewOrThePdfIsPreselected)
+{
+    Tiskarny zadne;
+    const struct {
+        TTypTisk preset;
+        TNasTiskDotazSet options;
+        TTypTisk choice;
+    } cases[] = {
+        {ttTisk, ntdPovolitNahled, ttNahled},
+        {ttTiskShowDialog, ntdPovolitNahled, ttNahled},
+        {ttTisk, ntdNull, ttPDF},
+        {ttTisk, ntdNePovolitExport, ttNull},
+        {ttRtf, ntdPovolitNahled, ttRtf},
+    };
+    for (const auto &c : cases) {
+        TfTiskDotaz form;
+        form.Nastavit(c.preset, 1, 0, c.options);
+        EXPECT_FALSE(form.rbTiskDokl->isChecked()) << int(c.preset);
+        EXPECT_EQ(form.TypTisk(), c.choice) << int(c.preset);
+    }
+
+    // A user's first print question (nothing saved: "TypTisk" reads as the print) offers the preview.
+    Ini ini;
+    ScopedScriptedDialogs dialogs;
+    dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
+        auto &form = static_cast<TfTiskDotazUr &>(d);
+        EXPECT_TRUE(form.rbNahled->isChecked());
+        SaveScreenshot(form, "TiskDotazBezTiskarny");
+        form.BtnOK->click();
+    }));
+    TTypTisk typ = ttTisk;
+    int kopie = 1, tiskarna = -1;
+    QString kod;
+    ASSERT_TRUE(TfTiskDotazUr::Open(ini.file, typ, kopie, nullptr, kod, nullptr, ntdPovolitNahled, tiskarna));
+    EXPECT_EQ(typ, ttNahled);
+    EXPECT_EQ(tiskarna, -1);
 }
 
 TEST(TiskDotaz, PresetModeByOptions)
@@ -239,8 +281,7 @@ TEST(TiskDotazUr, TemplateChoice)
         EXPECT_EQ(form.dbeKodTisk->count(), 3);
         EXPECT_EQ(form.KodSablony(), QStringLiteral("N1"));
         form.rbNahled->setChecked(true);
-        if (qEnvironmentVariableIsSet("PELVAR_SCREENSHOTS"))
-            form.grab().save(QStringLiteral("/tmp/TiskDotazUr.png"));
+        SaveScreenshot(form, "TiskDotazUr");
         form.BtnOK->click();
     }));
     TTypTisk typ = ttNahled;

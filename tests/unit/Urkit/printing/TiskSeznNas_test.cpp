@@ -5,6 +5,7 @@
 #include "AdoUtilsMX.h"
 #include "FrameworkTables.h"
 #include "JetTestDb.h"
+#include "Screenshot.h"
 #include "ScriptedDialogService.h"
 #include "UrTestClasses.h"
 #include "uCisZaznam.h"
@@ -185,8 +186,7 @@ TEST(TiskUrSeznNas, DialogEditsTheSettings)
         for (QTreeWidgetItem *node : form.ColumnsEditMX->AllNodes())
             TColumnsEditMX::SetNodeChecked(node, node->text(0) != qs("Název"));
         form.cbNaSirku->setChecked(true);
-        if (qEnvironmentVariableIsSet("PELVAR_SCREENSHOTS"))
-            form.grab().save(QStringLiteral("/tmp/TiskUrSeznNas.png"));
+        SaveScreenshot(form, "TiskUrSeznNas");
         form.BtnOK->click();
     }));
     ASSERT_TRUE(TfTiskUrSeznNas::OpenTiskUrSeznNas(0, *nas, fx.pripojeni, tsoNepovolitTiskSouctu));

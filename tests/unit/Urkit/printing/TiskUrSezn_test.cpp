@@ -8,6 +8,7 @@
 #include "ReportPreviewServices.h"
 #include "ReportTestSupport.h"
 #include "ReportTextLayout.h"
+#include "Screenshot.h"
 #include "ScriptedDialogService.h"
 #include "SysUtilsMX.h"
 #include "TestPaths.h"
@@ -18,7 +19,6 @@
 
 #include <QComboBox>
 #include <QFile>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -266,8 +266,7 @@ TEST(TiskUrSezn, TitleCompanyAndSignatures)
     tisk.Init(s.nas.get(), &s.md, Layout(), false, nullptr);
     tisk.FTitle = title;
     const QString pdf = s.tisk(tisk);
-    if (qEnvironmentVariableIsSet("PELVAR_SCREENSHOTS"))
-        QFile::copy(pdf, QStringLiteral("/tmp/TiskUrSeznTitul.pdf"));
+    KeepScreenshotCopy(pdf, QStringLiteral("TiskUrSeznTitul.pdf"));
     const PreparedPage &page = tisk.Prepared().pages.at(0);
     EXPECT_EQ(bunky(page, "CrossTitle").mid(0, 3), (QStringList{qs("Rok"), qs("2024"), QString()}));
     // Every name and value stands whole in its cell.
@@ -326,8 +325,7 @@ TEST(TiskUrSezn, LongListToPdf)
     EXPECT_EQ(tisk.Prepared().pages.front().orientation, ReportOrientation::Landscape);
 
     const QString text = PdfText(pdf);
-    if (qEnvironmentVariableIsSet("PELVAR_SCREENSHOTS"))
-        QFile::copy(pdf, QStringLiteral("/tmp/TiskUrSezn.pdf"));
+    KeepScreenshotCopy(pdf, QStringLiteral("TiskUrSezn.pdf"));
     EXPECT_TRUE(text.contains(qs("Přehled výroben")));
     EXPECT_TRUE(text.contains(qs("Strana 1 z %1").arg(pages)));
     EXPECT_TRUE(text.contains(qs("Strana %1 z %1").arg(pages)));
@@ -447,12 +445,7 @@ TEST(TiskUrSezn, DetailRowsUnderEachRow)
         EXPECT_TRUE(text.contains(QRegularExpression(qs("\\n +5 +2024/03\\n")))) << text.toStdString();
         EXPECT_LT(text.indexOf(qs("V-0002")), text.indexOf(qs("2024/03")));
         EXPECT_LT(text.indexOf(qs("2024/03")), text.indexOf(qs("V-0003")));
-        const QString obrazky = qEnvironmentVariable("PELVAR_SCREENSHOTS");
-        if (!obrazky.isEmpty())
-            QProcess::execute(QStringLiteral("pdftoppm"),
-                              {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-f"),
-                               QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), pdf,
-                               obrazky + QStringLiteral("/TiskUrSeznDetail")});
+        SavePdfScreenshot(pdf, QStringLiteral("TiskUrSeznDetail"));
     }
     // The settings get their own columns back with the print.
     EXPECT_EQ(s.nas->FieldNamesMaster, (StringArray{"Kod", "Nazev", "Vykon", "Cena"}));

@@ -2,6 +2,8 @@
 #include "AdoUtilsMX.h"
 #include "AdoUtilsMXStruktura.h"
 #include "Field.h"
+#include "HotJournal.h"
+#include "LocalMaintenance.h"
 #include "ProgramFolder.h"
 #include "QueryDataSet.h"
 #include "TestPaths.h"
@@ -132,13 +134,56 @@ TEST_F(Sablony, MissingLocalDatabaseIsCopiedFromTemplateOnce)
     TAdoConnectionMX db;
     db.SetConnectionString(cs);
     db.Open();
-    EXPECT_EQ(SelectFirstValue(QStringLiteral("SELECT COUNT(*) FROM Cis"), &db).toInt(), 1);
+    EXPECT_EQ(SelectFirstValue(QStringLiteral("SELECT COUNT(*) FROM Cis WHERE Kod = 'X'"), &db).toInt(), 1);
     db.Close();
 
     // A database left under its compacting name is the opening's to bring back.
     QFile::rename(file, file + QStringLiteral(".tmp"));
     EXPECT_FALSE(ZalozitDatabaziZeSablony(cs, tdMSJet, aplPelvar));
     EXPECT_FALSE(QFile::exists(file));
+}
+
+// A template is taken as it stands: a hot journal beside it, or one left
+// where the new database goes, is never rolled back into the new database,
+// and the file such a journal names stays. A damaged template is refused.
+TEST_F(Sablony, TheTemplateIsCopiedAsItStands)
+{
+    const QString sablona = SablonaDbFile(QStringLiteral("Pvr"));
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("jinde")));
+    const HotJournal hot = MakeHotJournal(sablona, QStringLiteral("INSERT INTO Cis (Kod, TypAg) VALUES ('S', 1)"),
+                                          root + QStringLiteral("jinde/jina.db"), sablona);
+    const QString file = root + QStringLiteral("Data/Pvr_01_0001.mdb");
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("Data")));
+    ASSERT_TRUE(QFile::copy(hot.journal, file + QStringLiteral("-journal")));
+    const QString cs = JetConnectionString(file, QString());
+
+    ASSERT_TRUE(ZalozitDatabaziZeSablony(cs, tdMSJet, aplPelvar));
+    EXPECT_TRUE(QFile::exists(hot.superJournal));
+    EXPECT_TRUE(QFile::exists(hot.journal));
+    EXPECT_FALSE(QFile::exists(file + QStringLiteral("-journal")));
+    TAdoConnectionMX db;
+    db.SetConnectionString(cs);
+    db.Open();
+    EXPECT_EQ(SelectFirstValue(QStringLiteral("SELECT Kod FROM Cis WHERE TypAg = 1"), &db).toString(), QStringLiteral("S"));
+    EXPECT_TRUE(CheckLocalDatabase(db.Engine()).isEmpty());
+    db.Close();
+    EXPECT_TRUE(QFile::exists(hot.superJournal));
+
+    // A damaged template makes no database.
+    QFile::remove(file);
+    QFile poskozena(sablona);
+    ASSERT_TRUE(poskozena.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    poskozena.write(QByteArray(8192, 'x'));
+    poskozena.close();
+    try {
+        ZalozitDatabaziZeSablony(cs, tdMSJet, aplPelvar);
+        ADD_FAILURE() << "no error";
+    } catch (const EUrError &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Šablona databáze \"") + sablona + QStringLiteral("\" je poškozená:")))
+            << e.message().toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_TRUE(QFile::exists(hot.superJournal));
 }
 
 } // namespace

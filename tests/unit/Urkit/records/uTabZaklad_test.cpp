@@ -2,7 +2,9 @@
 
 #include "AdoUtilsMXUdrzba.h"
 #include "Connection.h"
+#include "HotJournal.h"
 #include "IniFile.h"
+#include "uSablonaDb.h"
 #include "uCisZaznam.h"
 
 #include <QScopeGuard>
@@ -532,6 +534,12 @@ TEST_F(Modul, NewServerDatabaseDropsItsMarkerOnlyAfterTheTemplateCopy)
     p.dbServer = &server;
     p.TypDB = tdMSSQL;
     pvr->zapsatVerzi = false;
+    // The template holds a hot journal whose super-journal lies elsewhere: the
+    // copy reads the template as it stands and never rolls the journal back.
+    const QString sablona = SablonaDbFile(QStringLiteral("Pvr"));
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("jinde")));
+    const HotJournal hot = MakeHotJournal(sablona, QStringLiteral("INSERT INTO Log (KodUziv) VALUES ('adm')"),
+                                          root + QStringLiteral("jinde/jina.db"), sablona);
 
     const struct {
         const char *name;
@@ -563,6 +571,8 @@ TEST_F(Modul, NewServerDatabaseDropsItsMarkerOnlyAfterTheTemplateCopy)
         EXPECT_EQ(log.contains(QStringLiteral("exec sp_ResetViews")), !c.zakazano);
         EXPECT_EQ(pvr->kroky.size(), c.zakazano ? 0 : c.drop ? 2 : 1); // the second pass only after the copy
         pvr->kroky.clear();
+        EXPECT_TRUE(QFile::exists(hot.journal));
+        EXPECT_TRUE(QFile::exists(hot.superJournal));
     }
 }
 

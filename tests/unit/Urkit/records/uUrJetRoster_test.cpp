@@ -1,4 +1,5 @@
 #include "TabModulFixture.h"
+#include "TestPaths.h"
 
 #include "AdoUtilsMXUdrzba.h"
 #include "uUrJetRoster.h"
@@ -26,7 +27,7 @@ struct Roster : TabFixture {
     std::unique_ptr<QProcess> startOther(const QString &kod)
     {
         auto p = std::make_unique<QProcess>();
-        p->start(QStringLiteral(UR_OTHER_INSTANCE), {root + QStringLiteral("lock/"), spolFile(), pvrFile(), kod});
+        p->start(TestOtherInstanceProgram(), {root + QStringLiteral("lock/"), spolFile(), pvrFile(), kod});
         EXPECT_TRUE(p->waitForStarted(10000));
         QByteArray out;
         while (!out.contains('\n') && p->waitForReadyRead(30000)) out += p->readAllStandardOutput();

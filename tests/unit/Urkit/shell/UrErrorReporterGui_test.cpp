@@ -34,9 +34,13 @@ TEST(UrErrorReporterGui, TheBoundaryReportsThroughTheFrameworkReporter)
     EXPECT_TRUE(log[1].startsWith(QStringLiteral("2+:Neplatný ukazatel.\r\n")));
 }
 
-TEST(UrErrorReporterGui, AddUvodTextAppendsALine)
+TEST(UrErrorReporterGui, AddUvodTextAppendsALineToTheOpenSplashWindow)
 {
-    TfUvod splash;
-    AddUvodText(&splash, QStringLiteral("Kontrola databáze"));
-    EXPECT_EQ(splash.label1->text(), QStringLiteral("\nKontrola databáze"));
+    EXPECT_FALSE(AddUvodText(QStringLiteral("Bez okna")));
+    {
+        TfUvod splash;
+        EXPECT_TRUE(AddUvodText(QStringLiteral("Kontrola databáze")));
+        EXPECT_EQ(splash.label1->text(), QStringLiteral("\nKontrola databáze"));
+    }
+    EXPECT_FALSE(AddUvodText(QStringLiteral("Okno je pryč")));
 }

@@ -3,6 +3,7 @@
 #include "CrashHandler.h"
 #include "DebugThreadMX.h"
 #include "ScriptedDialogService.h"
+#include "ShellServices.h"
 #include "ShellTestLog.h"
 #include "SysUtilsMX.h"
 #include "UrErrorReporterGui.h"
@@ -176,11 +177,12 @@ TEST(ExceptDlgUr, SendingTheReportClearsTheErrorFlagOnlyWhenNoErrorWasLoggedBefo
         if (c.errorBefore) SetErrorLogged();
         SetExceptDlgJmenoUziv(QStringLiteral("Jana Nováková"));
         TExceptDlgUrReport got;
-        ExceptDlgUrGlobals().ReportForm = [&](const TExceptDlgUrReport &r) {
+        ScopedServices<TShellServices> shell;
+        shell->ChybovyFormular = [&](const TExceptDlgUrReport &r) {
             got = r;
             return c.sent;
         };
-        ExceptDlgUrGlobals().NazevApl = QStringLiteral("Pelvar");
+        shell->NazevApl = [] { return QStringLiteral("Pelvar"); };
         {
             TfExceptDlgUr dlg;
             EXPECT_TRUE(ErrorLogged()); // the dialog itself counts as an error
@@ -195,7 +197,6 @@ TEST(ExceptDlgUr, SendingTheReportClearsTheErrorFlagOnlyWhenNoErrorWasLoggedBefo
         EXPECT_EQ(got.JmenoUziv, QStringLiteral("Jana Nováková"));
         EXPECT_EQ(got.NazevApl, QStringLiteral("Pelvar"));
     }
-    ExceptDlgUrGlobals() = TExceptDlgUrGlobals();
     ResetErrorLogged();
 }
 
@@ -261,8 +262,10 @@ TEST(CrashHandlerDeathTest, AFatalSignalOrAnUncaughtExceptionLeavesItsReportInTh
         const QString text = ReadLogText(logDir + QStringLiteral("PvrLog.txt"));
         EXPECT_EQ(LogEntries(text), c.expected) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("\tJana Nováková\t")));
-        // The stack follows the report line: at least this test program's frames.
-        EXPECT_TRUE(text.contains(QStringLiteral("test_shell"))) << text.toStdString();
+        // The stack follows the report line and names this test's own functions.
+        EXPECT_TRUE(text.contains(
+            QStringLiteral("CrashHandlerDeathTest_AFatalSignalOrAnUncaughtExceptionLeavesItsReportInTheLog_Test::TestBody()")))
+            << text.toStdString();
     }
     qunsetenv("PELVAR_CRASH_LOG_DIR");
 }

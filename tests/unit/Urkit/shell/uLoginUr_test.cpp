@@ -1,5 +1,6 @@
 #include "AppUtilsMX.h"
 #include "ApplicationMX.h"
+#include "Screenshot.h"
 #include "ScriptedDialogService.h"
 #include "TabModulFixture.h"
 #include "uCryptMX.h"
@@ -103,10 +104,7 @@ TEST_F(Login, TheRightPasswordSwitchesTheUserAndAWrongOneIsRefusedAndLogged)
     dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
         auto &login = static_cast<TfLoginUr &>(d);
         login.VyberUzivatele(QStringLiteral("jana"));
-        const QString out = qEnvironmentVariable("PELVAR_SCREENSHOT_DIR");
-        if (!out.isEmpty()) {
-            d.grab().save(out + QStringLiteral("/login.png"));
-        }
+        SaveScreenshot(d, "login");
         login.DBEEHeslo->setText(QStringLiteral("tajne")); // without the accent: wrong
         RunGuarded([&] { login.OKClick(); });
     }));

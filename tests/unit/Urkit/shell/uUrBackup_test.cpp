@@ -1,4 +1,5 @@
 #include "QtTestText.h"
+#include "Screenshot.h"
 #include "ZalohaFixture.h"
 
 #include "IniFile.h"
@@ -100,16 +101,13 @@ TEST_F(Backup, TheBackupPageOffersTheRemovableDriveWhileOneIsThere)
     EXPECT_TRUE(f->rbDir->isChecked());
     EXPECT_FALSE(f->rbDirRemovableDisk->isEnabled());
 
-    const QString dirName = qEnvironmentVariable("PELVAR_SCREENSHOTS");
-    if (!dirName.isEmpty()) {
-        svazky = {{flash, QStringLiteral("STICK"), true, false}};
-        f->ZmenaDisku();
-        f->show();
-        f->grab().save(QDir(dirName).filePath(QStringLiteral("zaloha.png")));
-        auto r = form(false);
-        r->show();
-        r->grab().save(QDir(dirName).filePath(QStringLiteral("obnova.png")));
-    }
+    svazky = {{flash, QStringLiteral("STICK"), true, false}};
+    f->ZmenaDisku();
+    f->show();
+    SaveScreenshot(*f, "zaloha");
+    auto r = form(false);
+    r->show();
+    SaveScreenshot(*r, "obnova");
 }
 
 TEST_F(Backup, BackupFromTheFormMakesTheFolderStoresTheChoicesAndReopensTheDatabase)

@@ -10,7 +10,9 @@
 #include "uNasPodevidenci.h"
 #include "uUrServices.h"
 #include "ShellImages.h"
+#include "Screenshot.h"
 #include "ShellServices.h"
+#include "ShownWhole.h"
 #include "SysUtilsMX.h"
 #include "uAdvOfficePagerMX.h"
 #include "uToolBarMX.h"
@@ -20,6 +22,9 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStyle>
+#include <QTabBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
@@ -502,7 +507,9 @@ TEST_F(MainWindow, TheAdministratorsActiveRecordsText)
     EXPECT_FALSE(w->Admin1->menuAction()->isVisible());
 }
 
-TEST_F(MainWindow, Screenshot)
+// With two lists open the window shows both tabs, the open list's rows and
+// the tree's registers whole, and the toolbar's captions fit.
+TEST_F(MainWindow, TwoOpenListsShowWhole)
 {
     classes[1].Create = [] {
         return new FakeHostedSezn(QStringLiteral("fFakVydSezn"), QStringLiteral("Faktury vydané"), nullptr,
@@ -531,12 +538,44 @@ TEST_F(MainWindow, Screenshot)
     w->OpenSezn(4);
     w->jvStrom->expandAll();
     QCoreApplication::processEvents();
-    const QString out = qEnvironmentVariable("PELVAR_SCREENSHOT_DIR");
-    const QImage shot = w->grab().toImage();
-    EXPECT_FALSE(shot.isNull());
-    if (!out.isEmpty()) {
-        EXPECT_TRUE(shot.save(out + QStringLiteral("/main-window.png")));
+    EXPECT_EQ(pages(), (QStringList{QStringLiteral("ts_fFakVydSezn|FAKTURY\nVYDANÉ"), QStringLiteral("ts_fVyrobnaSezn|VÝROBNY")}));
+    EXPECT_EQ(w->AdvOfficePager1->ActivePage()->objectName(), QStringLiteral("ts_fVyrobnaSezn"));
+    // Each tab's caption, of one line or two, stands whole in its tab.
+    const QTabBar &tabs = *w->AdvOfficePager1->tabBar();
+    for (int i = 0; i < tabs.count(); ++i) {
+        const QStringList lines = tabs.tabText(i).split(QLatin1Char('\n'));
+        int widest = 0;
+        for (const QString &line : lines) widest = std::max(widest, tabs.fontMetrics().horizontalAdvance(line));
+        const QRect tab = tabs.tabRect(i);
+        EXPECT_LE(widest, tab.width()) << tabs.tabText(i).toStdString();
+        EXPECT_LE(int(lines.size()) * tabs.fontMetrics().lineSpacing(), tab.height()) << tabs.tabText(i).toStdString();
+        EXPECT_TRUE(tabs.rect().contains(tab)) << tabs.tabText(i).toStdString();
     }
+
+    auto *list = static_cast<FakeHostedSezn *>(w->AdvOfficePager1->ActivePage()->GetFormUrSezn());
+    auto *grid = qobject_cast<QTableView *>(list->Grid());
+    ASSERT_TRUE(grid);
+    EXPECT_TRUE(InsideWindow(*grid));
+    for (int column = 0; column < grid->model()->columnCount(); ++column) EXPECT_TRUE(ColumnShownWhole(*grid, column));
+    EXPECT_EQ(grid->model()->index(1, 1).data().toString(), QStringLiteral("MVE Žďár nad Sázavou"));
+
+    // Every register of the tree on screen, its name whole beside its picture.
+    QTreeWidget &tree = *w->jvStrom;
+    EXPECT_TRUE(InsideWindow(tree));
+    const int margin = 2 * (tree.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &tree) + 1);
+    int items = 0;
+    for (QTreeWidgetItemIterator it(&tree); *it; ++it, ++items) {
+        const QTreeWidgetItem &item = **it;
+        const QRect rect = tree.visualItemRect(&item);
+        EXPECT_TRUE(tree.viewport()->rect().contains(rect)) << item.text(0).toStdString();
+        const QFont font = item.data(0, Qt::FontRole).isValid() ? item.font(0) : tree.font();
+        const int icon = item.icon(0).isNull() ? 0 : tree.iconSize().width() + 4;
+        EXPECT_LE(QFontMetrics(font).horizontalAdvance(item.text(0)) + icon + margin, rect.width())
+            << item.text(0).toStdString();
+    }
+    EXPECT_GT(items, 3);
+    EXPECT_TRUE(CaptionsShownWhole(*w->ToolBarMX1));
+    SaveScreenshot(*w, "main-window");
 }
 
 TEST_F(MainWindow, SubRegistersComeFromTheirSettings)

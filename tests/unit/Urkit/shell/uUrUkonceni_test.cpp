@@ -1,13 +1,13 @@
 #include "DateTime.h"
 #include "Exception.h"
 #include "LogMX.h"
+#include "Screenshot.h"
 #include "ScriptedDialogService.h"
 #include "SysUtilsMX.h"
 #include "Win1250.h"
 #include "uUrUkonceni.h"
 
 #include <QDialog>
-#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -159,8 +159,7 @@ TEST(UrUkonceni, TheAnswerDecidesTheExit)
         dialogs->push(ScriptedAnswer::Do([&](QDialog &d) {
             for (QPushButton *b : d.findChildren<QPushButton *>())
                 if (b->text() == QStringLiteral("Ukončit se zálohou")) enabled = b->isEnabled();
-            const QString dirName = qEnvironmentVariable("PELVAR_SCREENSHOTS");
-            if (!dirName.isEmpty()) d.grab().save(QDir(dirName).filePath(QStringLiteral("ukonceni.png")));
+            SaveScreenshot(d, "ukonceni");
             for (QPushButton *b : d.findChildren<QPushButton *>())
                 if (b->text() == QStringLiteral("Ukončit se zálohou")) b->click();
         }));

@@ -2,6 +2,7 @@
 // over a record class whose central settings live in a memory table.
 #include "JclSimpleXMLMX.h"
 #include "MemTable.h"
+#include "Screenshot.h"
 #include "ScriptedDialogService.h"
 #include "UrSaveFixture.h"
 #include "uUrColorCombo.h"
@@ -164,10 +165,7 @@ TEST_F(UpznEdit, TheEditorOnItsOwnGivesTheNewDocumentAfterOK)
             auto *f = d.findChild<TfrmUrUpznEdit *>();
             ASSERT_NE(f, nullptr);
             f->editText->setPlainText(QStringLiteral("Nový text"));
-            const QString out = qEnvironmentVariable("PELVAR_SCREENSHOT_DIR");
-            if (ok && !out.isEmpty()) {
-                d.grab().save(out + QStringLiteral("/upzn-edit.png"));
-            }
+            if (ok) SaveScreenshot(d, "upzn-edit");
             ok ? d.accept() : d.reject();
         }));
         EXPECT_EQ(TfrmUrUpznEdit::Open(upzn, cls), ok);

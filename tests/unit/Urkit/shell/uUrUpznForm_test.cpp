@@ -1,5 +1,6 @@
 #include "CisRadaFixture.h"
 #include "IniFile.h"
+#include "Screenshot.h"
 #include "ScriptedDialogService.h"
 #include "uUrUpznEdit.h"
 #include "uUrUpznForm.h"
@@ -115,10 +116,7 @@ TEST(UrUpznForm, ALongTextIsCutAndMaximizingShowsItWhole)
         EXPECT_EQ(w.LinkLabelAttachment->text(), QStringLiteral("Návod"));
         EXPECT_LE(w.Layout().Label.height(), 300);
         EXPECT_EQ(w.geometry().bottomRight(), area.bottomRight());
-        const QString out = qEnvironmentVariable("PELVAR_SCREENSHOT_DIR");
-        if (!out.isEmpty()) {
-            w.grab().save(out + QStringLiteral("/upzn.png"));
-        }
+        SaveScreenshot(w, "upzn");
 
         w.Maximize();
         EXPECT_TRUE(w.Maximized());

@@ -1,9 +1,12 @@
 #include "ZalohaFixture.h"
 
+#include "CapturedLog.h"
+#include "HotJournal.h"
 #include "QtTestText.h"
 #include "StrUtilsMX.h"
 #include "uUrUkonceni.h"
 
+#include <QCryptographicHash>
 #include <unistd.h>
 #include <zip.h>
 
@@ -191,6 +194,76 @@ TEST_F(Zaloha, RestoreRefusesWhatItCannotTrustAndChangesNothing)
         EXPECT_EQ(radky(), QStringList{qs("živá data")});
         EXPECT_FALSE(QFile::exists(root + QStringLiteral("evil.mdb")));
         EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/pelvar-evil.mdb")));
+    }
+}
+
+// Every file of a folder with a digest of its content.
+static QStringList obsahSlozky(const QString &dir)
+{
+    QStringList out;
+    for (const QString &name : QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
+        out << name + QLatin1Char(' ') +
+                   QString::fromLatin1(QCryptographicHash::hash(readAll(dir + name), QCryptographicHash::Sha1).toHex());
+    return out;
+}
+
+// A hostile backup holds, besides its database and side file, the database's
+// hot journal, written by SQLite itself, whose super-journal is a file
+// outside the data folder. Whether the restore is refused or done, the
+// journal stays in the archive and is reported, the file it names and
+// everything else outside stay as they were, and the database is taken as
+// it stands (the journal would have undone its last rows).
+TEST_F(Zaloha, RestoreUsesNoJournalFromTheArchiveAndTouchesNothingOutside)
+{
+    zapis(qs("živá data"));
+    ExecSQL(QStringLiteral("INSERT INTO Cis (TypAg, Kod) VALUES (13, '15')"), &pvr->dbServer);
+    const QString venku = root + QStringLiteral("venku/");
+    ASSERT_TRUE(QDir().mkpath(venku));
+    pvr->dbServer.Close();
+    const HotJournal hot =
+        MakeHotJournal(pvrFile(), qs("INSERT INTO Cis (TypAg, Kod, Nazev) VALUES (99, 'T', 'z přerušené transakce')"),
+                       venku + QStringLiteral("jina.db"), venku + QStringLiteral("Pvr_01_0001.mdb"));
+    ASSERT_TRUE(QFile::exists(hot.superJournal));
+    const QString zly = zalohy + QStringLiteral("Pvr_01_0001_zly.mdb.zip");
+    zapisArchiv(zly, {{"Pvr_01_0001.mdb", readAll(hot.database)},
+                      {"Pvr_01_0001.mdb-journal", readAll(hot.journal)},
+                      {"Pvr_01_0001.mdb.info", ZalohaInfoText(kCas, qs("Pelvar"), root + QStringLiteral("Data/"), 15)}});
+    const auto venkuPred = obsahSlozky(venku);
+    const QString dataDir = root + QStringLiteral("Data/");
+
+    struct Case {
+        const char *name;
+        int cVerProgramu;
+        QString chyba;
+        QStringList radky;
+    };
+    const Case cases[] = {
+        {"newer than the program", 14, qs("Číslo verze databáze, kterou si přejete obnovit je vyšší"), {qs("živá data")}},
+        {"restored", 15, QStringLiteral("<no error>"), {qs("živá data"), qs("z přerušené transakce")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray zivaPred = readAll(pvrFile());
+        ScopedCapturedLog log;
+        QStringList ignorovane;
+        QString chyba = QStringLiteral("<no error>");
+        try {
+            ignorovane = ObnovitDatabazi(zly, pvrFile(), 13, c.cVerProgramu, QString());
+        } catch (const EErrorMX &e) {
+            chyba = e.message();
+        }
+        EXPECT_TRUE(chyba.startsWith(c.chyba)) << chyba.toStdString();
+        EXPECT_EQ(radky(), c.radky);
+        if (c.cVerProgramu == 14) EXPECT_EQ(readAll(pvrFile()), zivaPred);
+        if (c.cVerProgramu == 15) EXPECT_EQ(ignorovane, QStringList{QStringLiteral("Pvr_01_0001.mdb-journal")});
+        EXPECT_EQ(log.lines().filter(QStringLiteral("Pvr_01_0001.mdb-journal")),
+                  QStringList{QStringLiteral("3:") + qs("Obnova ze zálohy \"Pvr_01_0001_zly.mdb.zip\": položka "
+                                                        "\"Pvr_01_0001.mdb-journal\" archivu nebyla použita.")});
+        EXPECT_EQ(obsahSlozky(venku), venkuPred);
+        EXPECT_TRUE(QFile::exists(hot.superJournal));
+        EXPECT_EQ(QDir(dataDir).entryList({QStringLiteral("Pvr_01_0001.mdb-*"), QStringLiteral(".obnova-*")},
+                                          QDir::AllEntries | QDir::Hidden | QDir::System),
+                  QStringList());
     }
 }
 

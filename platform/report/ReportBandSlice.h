@@ -1,0 +1,49 @@
+#pragma once
+// A printed band as the page flow places it: slices of positioned items
+// (coordinates relative to the slice's top), and how a slice that does not
+// fit on a page is cut in two. Used by preparation only.
+//
+// Cutting keeps every item whole unless it says otherwise: a stretching
+// text breaks between its lines (the lines that fit stay, the rest
+// continues), a frame or line that reaches down the band is cut where the
+// page ends, and anything else (a picture, rich text, a text of fixed
+// height) moves whole to the part below.
+
+#include "PreparedReport.h"
+
+#include <functional>
+#include <vector>
+
+class ReportTextMetrics;
+
+enum class ReportSplit : unsigned char {
+    Whole, // moves whole to the next part
+    Lines, // a text that breaks between its lines
+    Cut,   // a frame or line cut anywhere
+};
+
+struct ReportSlice {
+    double height = 0;
+    std::vector<PreparedItem> items;
+    // Parallel to items; an item without an entry stays whole.
+    std::vector<ReportSplit> splits;
+    bool keepWithNext = false;
+    bool newPageBefore = false; // starts on a new page (a table's next column group)
+    int repeat = -1;            // the band's header row to repeat above it on a new page
+
+    void add(PreparedItem item, ReportSplit split = ReportSplit::Whole);
+    ReportSplit splitOf(size_t i) const { return i < splits.size() ? splits[i] : ReportSplit::Whole; }
+};
+
+using ReportMetricsLookup = std::function<ReportTextMetrics &(const ReportFont &)>;
+
+// The lowest place at or above `limit` (slice units) where the slice may be
+// cut without cutting an item that stays whole or a text line; 0 when nothing
+// of it fits above the limit.
+double ReportSliceBreak(const ReportSlice &slice, double limit, const ReportMetricsLookup &metrics);
+
+// Cuts the slice at `y` (from ReportSliceBreak): returns the part above,
+// `y` high, and leaves the rest in `slice`, moved up. With `force` (a part
+// that fits no page) items that stay whole are kept above in full and a
+// text keeps at least one line above.
+ReportSlice ReportCutSlice(ReportSlice &slice, double y, const ReportMetricsLookup &metrics, bool force = false);

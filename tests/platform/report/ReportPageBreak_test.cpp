@@ -1,0 +1,244 @@
+// Bands taller than what is left of a page: they continue on the next
+// pages, texts break between their lines, pictures and fixed objects move
+// whole, and every page keeps its headers, footers and numbers.
+
+#include "ReportTestSupport.h"
+
+namespace {
+
+class ReportPageBreakTest : public ReportTestBase {};
+
+QString numberedLines(int count, const char *prefix = "Řádek")
+{
+    QStringList lines;
+    for (int i = 1; i <= count; ++i)
+        lines << QStringLiteral("%1 %2").arg(QString::fromUtf8(prefix)).arg(i);
+    return lines.join(QLatin1Char('\n'));
+}
+
+// The lines of every text item of that name, page after page.
+QStringList linesOf(const PreparedReport &r, const QString &name)
+{
+    QStringList out;
+    for (const PreparedPage &page : r.pages)
+        for (const PreparedItem &item : page.items)
+            if (item.name == name && !item.text.isEmpty())
+                out += item.text.split(QLatin1Char('\n'));
+    return out;
+}
+
+// Every page: the page header first, "Strana p z n" in the footer, and
+// nothing of the body below the footer's top or above the paper.
+void expectPagesFramed(const PreparedReport &r, double footerHeight)
+{
+    const int n = r.pageCount();
+    for (int p = 0; p < n; ++p) {
+        const PreparedPage &page = r.pages[static_cast<size_t>(p)];
+        ASSERT_FALSE(page.items.empty()) << p;
+        EXPECT_EQ(page.items.front().text, QStringLiteral("Hlavička")) << "page " << p + 1;
+        EXPECT_TRUE(texts(page).contains(QStringLiteral("Strana %1 z %2").arg(p + 1).arg(n))) << "page " << p + 1;
+        for (const PreparedItem &item : page.items) {
+            if (item.name == QLatin1StringView("mStrana"))
+                continue;
+            const QRectF rect = item.rect.normalized();
+            EXPECT_GE(rect.top(), -0.01) << DescribePreparedItem(item).toStdString();
+            EXPECT_LE(rect.bottom(), page.height - footerHeight + 0.01)
+                << "page " << p + 1 << ": " << DescribePreparedItem(item).toStdString();
+        }
+    }
+}
+
+const char kFrame[] = R"(
+  <pageHeader name="Hlavicka" height="20"><memo name="mHlavicka" width="200" height="20">Hlavička</memo></pageHeader>
+  %1
+  <reportSummary name="Souhrn" height="20"><memo name="mKonec" width="200" height="20">Konec</memo></reportSummary>
+  <pageFooter name="Paticka" height="20">
+    <memo name="mStrana" width="200" height="20">Strana [Page] z [TotalPages]</memo>
+  </pageFooter>)";
+
+// A text of 40 lines, wherever it stands (a data band, its child, a detail
+// band under a row, a group header around rows), runs on over the pages:
+// every line once and in order, with the page's header, footer and numbers.
+TEST_F(ReportPageBreakTest, LongTextContinuesOnTheNextPagesInEveryKindOfBand)
+{
+    fillPeople(people, {{1, "Alena", "Brno", 1}, {2, "Bohdan", "Brno", 2}});
+    const char text[] = R"(<memo name="mText" width="300" height="20" stretch="grow"/>)";
+    const struct {
+        const char *name;
+        QString bands;
+        QStringList after; // printed after the text, in this order
+    } cases[] = {
+        {"data band", QStringLiteral(R"(<masterData name="Data" height="30" stretch="true">
+                  <memo name="mPred" left="310" width="50" height="10">Před</memo>%1</masterData>)"),
+         {}},
+        {"child band", QStringLiteral(R"(<masterData name="Data" height="20"><memo name="mPred" width="200" height="20">Před</memo>
+                  <child name="Dite" height="20" stretch="true">%1</child></masterData>)"),
+         {}},
+        {"detail band", QStringLiteral(R"(<masterData name="Data" dataSet="Lide" height="20">
+                  <memo name="mPred" width="200" height="20">[Lide."Nazev"]</memo>
+                  <detailData name="Detail" height="20" stretch="true" filter="Lide.&quot;Id&quot; = 1">%1</detailData></masterData>)"),
+         {QStringLiteral("Bohdan")}},
+        {"group header", QStringLiteral(R"(<groupHeader name="Skupina" condition="Lide.&quot;Mesto&quot;" height="20" stretch="true">%1
+                  <masterData name="Data" dataSet="Lide" height="20"><memo name="mJmeno" width="200" height="20">[Lide."Nazev"]</memo></masterData>
+                  </groupHeader>)"),
+         {QStringLiteral("Alena"), QStringLiteral("Bohdan")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportTemplate tpl = ReportTemplate::fromXml(
+            pageXml(QString::fromUtf8(kFrame).arg(c.bands.arg(QString::fromUtf8(text))).toUtf8(),
+                    "paperWidth=\"100\" paperHeight=\"60\""));
+        tpl.findAs<ReportMemo>(QStringLiteral("mText"))->setPlainText(numberedLines(40));
+        const PreparedReport r = prepare(tpl);
+        ASSERT_GE(r.pageCount(), 4);
+        EXPECT_EQ(linesOf(r, QStringLiteral("mText")), numberedLines(40).split(QLatin1Char('\n')));
+        expectPagesFramed(r, 20);
+        // What follows the text comes after its last line, on its last page.
+        QStringList rest = texts(r.pages.back());
+        while (!rest.isEmpty() && !rest.front().endsWith(QStringLiteral("Řádek 40")))
+            rest.removeFirst();
+        rest = rest.mid(1);
+        EXPECT_EQ(rest, QStringList(c.after) << QStringLiteral("Konec")
+                                             << QStringLiteral("Strana %1 z %1").arg(r.pageCount()));
+        // The text starts on the first page, right where its band stands.
+        EXPECT_TRUE(texts(r.pages[0]).join(QLatin1Char('\n')).contains(QStringLiteral("Řádek 1\n")));
+    }
+}
+
+// In a band that breaks: a vertical line and a frame reaching down the band
+// are cut at each page's end, a picture and a text of fixed height below the
+// text move whole to the page where they fit.
+TEST_F(ReportPageBreakTest, FramesAreCutAndPicturesMoveWhole)
+{
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ReportTemplate tpl = ReportTemplate::fromXml(pageXml(QString::fromUtf8(kFrame)
+                                                             .arg(QStringLiteral(R"(
+      <masterData name="Data" height="100" stretch="true">
+        <memo name="mText" width="300" height="20" stretch="grow"/>
+        <line name="lSvisla" left="310" width="0" height="100" stretch="max"/>
+        <rect name="rRamec" left="320" width="20" height="100" stretch="max"/>
+        <picture name="pObrazek" top="20" width="40" height="30"/>
+        <memo name="mPevny" top="50" width="200" height="50">pevný</memo>
+      </masterData>)"))
+                                                             .toUtf8(),
+                                                         "paperWidth=\"100\" paperHeight=\"60\""));
+    tpl.findAs<ReportMemo>(QStringLiteral("mText"))->setPlainText(numberedLines(20));
+    tpl.findAs<ReportPicture>(QStringLiteral("pObrazek"))->image = image;
+    const PreparedReport r = prepare(tpl);
+    ASSERT_GE(r.pageCount(), 3);
+    expectPagesFramed(r, 20);
+    EXPECT_EQ(linesOf(r, QStringLiteral("mText")), numberedLines(20).split(QLatin1Char('\n')));
+    int pictures = 0, fixed = 0;
+    for (size_t p = 0; p < r.pages.size(); ++p) {
+        const PreparedPage &page = r.pages[p];
+        const PreparedItem *line = findItem(page, QStringLiteral("lSvisla"));
+        const PreparedItem *frame = findItem(page, QStringLiteral("rRamec"));
+        ASSERT_TRUE(line && frame) << "page " << p + 1;
+        EXPECT_NEAR(line->rect.top(), 20, 0.01) << "page " << p + 1 << " starts below the header";
+        EXPECT_NEAR(line->rect.normalized().top(), frame->rect.top(), 0.01);
+        EXPECT_NEAR(line->rect.normalized().bottom(), frame->rect.bottom(), 0.01);
+        const PreparedItem *picture = findItem(page, QStringLiteral("pObrazek"));
+        if (picture) {
+            ++pictures;
+            EXPECT_NEAR(picture->rect.height(), 30, 0.01);
+            EXPECT_EQ(picture->style->image.pixelColor(0, 0), QColor(Qt::red));
+        }
+        if (const PreparedItem *m = findItem(page, QStringLiteral("mPevny"))) {
+            ++fixed;
+            EXPECT_NEAR(m->rect.height(), 50, 0.01);
+            // Right below the picture, or at the top of the next page.
+            EXPECT_NEAR(m->rect.top(), picture ? picture->rect.bottom() : 20, 0.01);
+        }
+    }
+    EXPECT_EQ(pictures, 1);
+    EXPECT_EQ(fixed, 1);
+}
+
+// A band that does not fit what is left of a page but fits a page moves to
+// the next page whole, unless it may split where it stands.
+TEST_F(ReportPageBreakTest, ABandThatFitsAPageMovesWholeUnlessItMaySplit)
+{
+    const char bands[] = R"(
+      <reportTitle name="Titul" height="100"><memo name="mTitul" width="200" height="20">Titul</memo></reportTitle>
+      <masterData name="Data" height="20" stretch="true" allowSplit="%1">
+        <memo name="mText" width="300" height="20" stretch="grow"/>
+      </masterData>)";
+    for (const bool split : {false, true}) {
+        ReportTemplate tpl = ReportTemplate::fromXml(
+            pageXml(QString::fromUtf8(bands).arg(split ? "true" : "false").toUtf8(), "paperWidth=\"100\" paperHeight=\"60\""));
+        tpl.findAs<ReportMemo>(QStringLiteral("mText"))->setPlainText(numberedLines(8));
+        const PreparedReport r = prepare(tpl);
+            ASSERT_EQ(r.pageCount(), 2) << split;
+        EXPECT_EQ(linesOf(r, QStringLiteral("mText")), numberedLines(8).split(QLatin1Char('\n'))) << split;
+        EXPECT_EQ(findItem(r.pages[0], QStringLiteral("mText")) != nullptr, split) << split;
+        if (!split) {
+            EXPECT_NEAR(findItem(r.pages[1], QStringLiteral("mText"))->rect.top(), 0, 0.01);
+        }
+    }
+}
+
+// Detail rows under a row that stands at the end of a page: none, one and
+// many. Every detail row prints once, in order, under its master; a page on
+// which the rows continue starts with their header again.
+TEST_F(ReportPageBreakTest, DetailRowsAtThePageEnd)
+{
+    MemTable orders, items;
+    orders.GetFieldDefs().add(QStringLiteral("Id"), ftInteger);
+    orders.GetFieldDefs().add(QStringLiteral("Cislo"), ftWideString, 10);
+    orders.Open();
+    items.GetFieldDefs().add(QStringLiteral("IdObj"), ftInteger);
+    items.GetFieldDefs().add(QStringLiteral("Text"), ftWideString, 20);
+    items.Open();
+    sources.add(QStringLiteral("Obj"), &orders);
+    sources.add(QStringLiteral("Pol"), &items);
+    const ReportTemplate tpl = ReportTemplate::fromXml(pageXml(QString::fromUtf8(kFrame)
+                                                                   .arg(QStringLiteral(R"(
+      <masterData name="Objednavky" dataSet="Obj" height="20">
+        <memo name="mCislo" width="200" height="20">[Obj."Cislo"]</memo>
+        <detailData name="Polozky" dataSet="Pol" masterFields="Id" detailFields="IdObj" height="20">
+          <header name="PolHlavicka" height="20" reprintOnNewPage="true"><memo name="mPH" width="200" height="20">položky [Obj."Cislo"]:</memo></header>
+          <memo name="mText" left="20" width="200" height="20">[Pol."Text"]</memo>
+        </detailData>
+      </masterData>)"))
+                                                                   .toUtf8(),
+                                                               "paperWidth=\"100\" paperHeight=\"60\""));
+    // Header and footer leave room for nine rows of 20: the first order, its
+    // header and six rows, and the second order as the page's last row.
+    for (const int count : {0, 1, 12}) {
+        SCOPED_TRACE(count);
+        orders.EmptyTable();
+        items.EmptyTable();
+        for (int i = 1; i <= 6; ++i)
+            items.AppendRecord({Variant(1), Variant(QStringLiteral("a%1").arg(i))});
+        for (int i = 1; i <= count; ++i)
+            items.AppendRecord({Variant(2), Variant(QStringLiteral("b%1").arg(i))});
+        for (int i = 1; i <= 3; ++i)
+            orders.AppendRecord({Variant(i), Variant(QStringLiteral("O%1").arg(i))});
+        const PreparedReport r = prepare(tpl);
+        expectPagesFramed(r, 20);
+        EXPECT_EQ(texts(r.pages[0]).at(9), QStringLiteral("O2"));
+
+        QStringList body, expected{QStringLiteral("O1"), QStringLiteral("položky O1:")};
+        for (int i = 1; i <= 6; ++i)
+            expected << QStringLiteral("a%1").arg(i);
+        expected << QStringLiteral("O2");
+        if (count > 0)
+            expected << QStringLiteral("položky O2:");
+        for (int i = 1; i <= count; ++i)
+            expected << QStringLiteral("b%1").arg(i);
+        expected << QStringLiteral("O3") << QStringLiteral("Konec");
+        for (size_t p = 0; p < r.pages.size(); ++p) {
+            QStringList page = texts(r.pages[p]);
+            page = page.mid(1, page.size() - 2); // without the page header and footer
+            ASSERT_FALSE(page.isEmpty()) << p;
+            EXPECT_FALSE(page.front().startsWith(QLatin1Char('b'))) << "page " << p + 1 << " starts without the header";
+            if (p > 0 && !body.isEmpty() && body.back().startsWith(QLatin1Char('b')) && page.front().startsWith(QStringLiteral("položky")))
+                page.removeFirst(); // the repeated header
+            body += page;
+        }
+        EXPECT_EQ(body, expected);
+    }
+}
+
+} // namespace
