@@ -435,7 +435,14 @@ PackedRecord MemTable::AppendPackedRecord()
     const SlotPlace place = placeOf(static_cast<size_t>(slot));
     if (place.chunk >= m_chunks.size()) {
         m_chunks.emplace_back();
-        m_chunks.back().packed.reserve(chunkSlots(place.chunk) * m_cellsPerSlot);
+        Chunk &fresh = m_chunks.back();
+        fresh.packed.reserve(chunkSlots(place.chunk) * m_cellsPerSlot);
+        // The texts of the chunk before, per record and an eighth more, size
+        // this one's: growing the buffer would copy what it holds again and again.
+        if (place.chunk > 0) {
+            const size_t before = m_chunks[place.chunk - 1].text.size() / chunkSlots(place.chunk - 1);
+            fresh.text.reserve(before * chunkSlots(place.chunk) * 9 / 8);
+        }
     }
     Chunk &c = m_chunks[place.chunk];
     const size_t first = c.packed.size();
