@@ -16,7 +16,9 @@
 #include "uUvod.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
 #include <csignal>
+#include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -28,6 +30,20 @@ void onTerminateSignal(int)
     const char c = 1;
     [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[0], &c, 1);
 }
+
+// PELVAR_QUIT_AFTER_START makes a run that only measures the start: with
+// "app" the program ends as soon as its application object exists (the cost
+// of loading it); with any other value it ends, as closed by the system,
+// right after the main window was shown with its lists open and filled,
+// and says "started" on standard output at that moment. The start-up
+// benchmark times both.
+QString quitAfterStart() { return qEnvironmentVariable("PELVAR_QUIT_AFTER_START"); }
+
+void announceStarted()
+{
+    std::fputs("started\n", stdout);
+    std::fflush(stdout);
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -36,6 +52,10 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("PELVAR"));
     SetAppVersion(QStringLiteral(PELVAR_VERSION));
     SetProgramArguments(QCoreApplication::arguments().mid(1));
+    if (quitAfterStart() == QLatin1String("app")) {
+        announceStarted();
+        return 0;
+    }
     // The standard dialogs (files, printing, colours) speak Czech with the program.
     InstallQtTranslations();
 
@@ -84,6 +104,13 @@ int main(int argc, char **argv)
 
     hlavni->show();
     WriteLog(lsInfo, QStringLiteral("Hlavní okno je otevřené."));
+    // Showing the window opened the lists; the queued call comes once the
+    // window has had its first paint.
+    if (!quitAfterStart().isEmpty())
+        QTimer::singleShot(0, hlavni.get(), [&hlavni] {
+            announceStarted();
+            hlavni->ZavritBezDotazu();
+        });
     const int rc = app.exec();
     UkonciAplikaci();
     return rc;

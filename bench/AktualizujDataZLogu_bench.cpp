@@ -1,7 +1,8 @@
 // The poll of other instances' changes over 25 000 change-log rows of one
 // table written by another user: new rows added to a memory table that does
 // not hold them yet, and changed rows refreshed in a memory table that holds
-// them all.
+// them all. The baseline reads the same log rows and table rows with plain
+// sqlite3 calls, every value into structs.
 
 #include "AdoDbMX.h"
 #include "AdoMD.h"
@@ -14,6 +15,9 @@
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -115,5 +119,50 @@ void BM_PollOfChangedRows(benchmark::State &state)
 
 } // namespace
 
+struct PlainLogRow {
+    int64_t id, idRec;
+    std::string kodUziv, zmena;
+    int typTab, typAg, typOperace, cProvozovny;
+};
+
+struct PlainTableRow {
+    int64_t id;
+    std::string cislo, nazev;
+};
+
+std::string columnText(sqlite3_stmt *st, int i)
+{
+    const unsigned char *p = sqlite3_column_text(st, i);
+    return p ? reinterpret_cast<const char *>(p) : std::string();
+}
+
+void BM_PlainReadOfLogAndRows(benchmark::State &state)
+{
+    Database d(sqlInsert);
+    sqlite3 *raw = nullptr;
+    sqlite3_open_v2(d.dir.filePath(QStringLiteral("Pvr_01_0001.mdb")).toUtf8().constData(), &raw, SQLITE_OPEN_READONLY,
+                    nullptr);
+    for (auto _ : state) {
+        std::vector<PlainLogRow> log;
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(raw, "SELECT Id, KodUziv, TypTab, TypAg, IdRec, TypOperace, Zmena, cProvozovny FROM Log "
+                                "WHERE Id > -1 ORDER BY Id", -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            log.push_back({sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 4), columnText(st, 1),
+                           columnText(st, 6), sqlite3_column_int(st, 2), sqlite3_column_int(st, 3),
+                           sqlite3_column_int(st, 5), sqlite3_column_int(st, 7)});
+        sqlite3_finalize(st);
+        std::vector<PlainTableRow> rows;
+        sqlite3_prepare_v2(raw, "SELECT Id, Cislo, Nazev FROM Zakazka", -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            rows.push_back({sqlite3_column_int64(st, 0), columnText(st, 1), columnText(st, 2)});
+        sqlite3_finalize(st);
+        if (log.size() != RowCount || rows.size() != RowCount) state.SkipWithError("rows missing");
+    }
+    sqlite3_close(raw);
+    state.SetItemsProcessed(state.iterations() * RowCount);
+}
+
 BENCHMARK(BM_PollOfNewRows)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_PollOfChangedRows)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_PlainReadOfLogAndRows)->Unit(benchmark::kMillisecond)->MinTime(2);

@@ -1,6 +1,7 @@
 // The local database through the program's runners against the same work
 // done with plain sqlite3 calls: 100 000 single-row INSERT statements in one
-// transaction, and reading them all back into memory.
+// transaction, and reading them all back with every value of every row read
+// (through the query dataset's cursor and fields, and into structs).
 
 #include "AdoDbMX.h"
 #include "AdoUtilsMX.h"
@@ -164,7 +165,16 @@ void BM_ReadOpenQuery(benchmark::State &state)
     db.fill(jetStatements());
     for (auto _ : state) {
         std::unique_ptr<TADODataSetMX> ds = OpenQuery(QStringLiteral("SELECT * FROM Bench"), true, false, &db.conn);
-        benchmark::DoNotOptimize(ds->RecordCount());
+        std::vector<Field *> fields;
+        for (const auto &f : ds->GetFields()) fields.push_back(f.get());
+        size_t cells = 0;
+        for (ds->First(); !ds->Eof(); ds->Next())
+            for (Field *f : fields) {
+                const Variant v = f->Value();
+                benchmark::DoNotOptimize(v);
+                ++cells;
+            }
+        if (cells != static_cast<size_t>(RowCount) * 7) state.SkipWithError("cells missing");
     }
     state.SetItemsProcessed(state.iterations() * RowCount);
 }

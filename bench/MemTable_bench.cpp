@@ -1,12 +1,20 @@
 // A list of the size the program shows: 100 000 records of 10 mixed columns,
-// loaded in bulk, sorted by two columns, filtered and walked.
+// loaded in bulk, sorted by two columns, filtered and walked. The baselines
+// do the same with the same values in a std::vector of plain structs: fill
+// it, and sort it stably by Czech collation keys made once per row.
 
 #include "DataSet.h"
 #include "DateTime.h"
 #include "Field.h"
 #include "MemTable.h"
 
+#include <QCollator>
+#include <QCollatorSortKey>
+#include <QLocale>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -28,6 +36,55 @@ void defineColumns(MemTable &t)
     defs.add("IdSkupiny", ftInteger);
     defs.add("Poznamka", ftWideMemo);
     defs.add("Poradi", ftSmallint);
+}
+
+struct PlainRow {
+    int id;
+    QString nazev, kod;
+    Currency castka;
+    double mnozstvi;
+    TDateTime datum;
+    bool aktivni;
+    std::optional<int> idSkupiny;
+    QString poznamka;
+    int16_t poradi;
+};
+
+std::vector<PlainRow> plainRows()
+{
+    const TDateTime start = EncodeDate(2010, 1, 1);
+    std::vector<PlainRow> rows;
+    rows.reserve(RowCount);
+    for (int i = 0; i < RowCount; ++i) {
+        const unsigned h = static_cast<unsigned>(i) * 2654435761u;
+        rows.push_back({i + 1, QString::fromUtf8(Words[h % 16]) + QLatin1Char(' ') + QString::number(h % 997),
+                        QString::number(h % 50), Currency::fromRaw(static_cast<int64_t>(h % 10000000)),
+                        (h % 1000) / 7.0, start + (h % 4000), (h & 1) != 0,
+                        i < 100 ? std::nullopt : std::optional<int>(static_cast<int>(h % 100) + 1),
+                        (h % 5) ? QString() : QStringLiteral("poznámka k řádku"), static_cast<int16_t>(h % 30000)});
+    }
+    return rows;
+}
+
+// "Nazev, Datum DESC", as the table sorts: keys made once, then a stable sort.
+void plainSort(std::vector<PlainRow> &rows)
+{
+    QCollator collator{QLocale(QLocale::Czech, QLocale::CzechRepublic)};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(rows.size());
+    for (const PlainRow &r : rows) keys.push_back(collator.sortKey(r.nazev));
+    std::vector<int> order(rows.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const int c = keys[static_cast<size_t>(a)].compare(keys[static_cast<size_t>(b)]);
+        if (c != 0) return c < 0;
+        return rows[static_cast<size_t>(a)].datum > rows[static_cast<size_t>(b)].datum;
+    });
+    std::vector<PlainRow> sorted;
+    sorted.reserve(rows.size());
+    for (int i : order) sorted.push_back(std::move(rows[static_cast<size_t>(i)]));
+    rows.swap(sorted);
 }
 
 void fill(MemTable &t)
@@ -106,6 +163,36 @@ void BM_LoadAndSort(benchmark::State &state)
 }
 BENCHMARK(BM_LoadAndSort)->Unit(benchmark::kMillisecond);
 
+void BM_PlainLoad(benchmark::State &state)
+{
+    for (auto _ : state) benchmark::DoNotOptimize(plainRows().size());
+    state.SetItemsProcessed(state.iterations() * RowCount);
+}
+BENCHMARK(BM_PlainLoad)->Unit(benchmark::kMillisecond);
+
+void BM_PlainSort(benchmark::State &state)
+{
+    const std::vector<PlainRow> rows = plainRows();
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<PlainRow> copy = rows;
+        state.ResumeTiming();
+        plainSort(copy);
+    }
+    state.SetItemsProcessed(state.iterations() * RowCount);
+}
+BENCHMARK(BM_PlainSort)->Unit(benchmark::kMillisecond);
+
+void BM_PlainLoadAndSort(benchmark::State &state)
+{
+    for (auto _ : state) {
+        std::vector<PlainRow> rows = plainRows();
+        plainSort(rows);
+        benchmark::DoNotOptimize(rows.size());
+    }
+}
+BENCHMARK(BM_PlainLoadAndSort)->Unit(benchmark::kMillisecond);
+
 void BM_FilterText(benchmark::State &state)
 {
     MemTable t;
@@ -174,5 +261,51 @@ void BM_LocateLast(benchmark::State &state)
     }
 }
 BENCHMARK(BM_LocateLast)->Unit(benchmark::kMillisecond);
+
+// The two conditions of BM_FilterText over the plain rows.
+void BM_PlainFilter(benchmark::State &state)
+{
+    const std::vector<PlainRow> rows = plainRows();
+    int n = 0;
+    for (auto _ : state) {
+        const bool first = n++ % 2;
+        std::vector<int> kept;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const PlainRow &r = rows[i];
+            if (first ? r.aktivni && r.castka >= Currency(500) : r.kod.startsWith(QLatin1Char('1')) || !r.idSkupiny)
+                kept.push_back(static_cast<int>(i));
+        }
+        benchmark::DoNotOptimize(kept.size());
+    }
+}
+BENCHMARK(BM_PlainFilter)->Unit(benchmark::kMillisecond);
+
+void BM_PlainWalk(benchmark::State &state)
+{
+    std::vector<PlainRow> rows = plainRows();
+    plainSort(rows);
+    for (auto _ : state) {
+        Currency sum;
+        qsizetype chars = 0;
+        for (const PlainRow &r : rows) {
+            sum += r.castka;
+            chars += r.nazev.size();
+        }
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(chars);
+    }
+    state.SetItemsProcessed(state.iterations() * RowCount);
+}
+BENCHMARK(BM_PlainWalk)->Unit(benchmark::kMillisecond);
+
+void BM_PlainLocateLast(benchmark::State &state)
+{
+    const std::vector<PlainRow> rows = plainRows();
+    for (auto _ : state) {
+        const auto it = std::find_if(rows.begin(), rows.end(), [](const PlainRow &r) { return r.id == RowCount; });
+        benchmark::DoNotOptimize(it);
+    }
+}
+BENCHMARK(BM_PlainLocateLast)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,6 +1,6 @@
-// A list report of 1 000 and 10 000 rows prepared and written to PDF, against
-// the same text items drawn straight into a QPdfWriter with QPainter: what the
-// engine adds to the raw drawing.
+// A list report of 1 000 and of 10 000 rows prepared and written to PDF,
+// against the same text items drawn straight into a QPdfWriter with
+// QPainter: what the engine adds to the raw drawing.
 
 #include "Field.h"
 #include "MemTable.h"
@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <benchmark/benchmark.h>
+
 #include <map>
 #include <memory>
 
@@ -87,20 +88,21 @@ void BM_PrepareList(benchmark::State &state)
         benchmark::DoNotOptimize(r.pages.size());
     }
 }
-BENCHMARK(BM_PrepareList)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrepareList)->Unit(benchmark::kMillisecond)->Arg(1000)->Arg(10000);
 
 void BM_ListToPdf(benchmark::State &state)
 {
     size_t bytes = 0;
+    const int rows = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        const PreparedReport r = prepareList(static_cast<int>(state.range(0)));
+        const PreparedReport r = prepareList(rows);
         const QByteArray pdf = RenderReportToPdf(r, {QStringLiteral("Seznam"), {}, {}, QStringLiteral("Pelvar")});
         bytes = static_cast<size_t>(pdf.size());
     }
-    state.counters["pages"] = static_cast<double>(prepareList(static_cast<int>(state.range(0))).pageCount());
+    state.counters["pages"] = static_cast<double>(prepareList(rows).pageCount());
     state.counters["bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_ListToPdf)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListToPdf)->Unit(benchmark::kMillisecond)->Arg(1000)->Arg(10000);
 
 // The baseline: the very texts, fonts and boxes of the prepared list, drawn
 // with QPainter::drawText into a QPdfWriter of the same resolution.
@@ -165,7 +167,7 @@ void BM_RawTextToPdf(benchmark::State &state)
         benchmark::DoNotOptimize(buffer.data().size());
     }
 }
-BENCHMARK(BM_RawTextToPdf)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawTextToPdf)->Unit(benchmark::kMillisecond)->Arg(1000)->Arg(10000);
 
 } // namespace
 

@@ -1,7 +1,8 @@
 // Marks over a list of 100 000 rows, as the keypad's + and * do them: every
 // row marked (and the footer summed over the marked rows), every mark
 // inverted, and every mark cleared. The list is a real list window
-// (offscreen) with a footer of a sum and a count.
+// (offscreen) with a footer of a sum and a count. The baselines do the same
+// to a flag per row of a std::vector and sum the marked amounts.
 
 #include "AdoMD.h"
 #include "Field.h"
@@ -9,7 +10,10 @@
 #include "uFormUrSeznBase.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -124,6 +128,65 @@ void BM_Invert(benchmark::State &state)
     l.SetSelRecAll(tsZrusitOznaceni);
 }
 BENCHMARK(BM_Invert)->Unit(benchmark::kMillisecond);
+
+struct PlainMarks {
+    std::vector<uint8_t> marked = std::vector<uint8_t>(RowCount, 0);
+    std::vector<Currency> castka;
+    PlainMarks()
+    {
+        castka.reserve(RowCount);
+        for (int i = 0; i < RowCount; ++i) castka.push_back(Currency::fromRaw((i % 1000) * 10000 + 2500));
+    }
+    // The footer: the sum of the marked amounts and their count.
+    std::pair<Currency, int> footer() const
+    {
+        Currency sum;
+        int count = 0;
+        for (size_t i = 0; i < marked.size(); ++i)
+            if (marked[i]) {
+                sum += castka[i];
+                ++count;
+            }
+        return {sum, count};
+    }
+};
+
+void BM_PlainMarkAll(benchmark::State &state)
+{
+    PlainMarks m;
+    for (auto _ : state) {
+        std::fill(m.marked.begin(), m.marked.end(), 1);
+        benchmark::DoNotOptimize(m.footer());
+        state.PauseTiming();
+        std::fill(m.marked.begin(), m.marked.end(), 0);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PlainMarkAll)->Unit(benchmark::kMillisecond);
+
+void BM_PlainClearAll(benchmark::State &state)
+{
+    PlainMarks m;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::fill(m.marked.begin(), m.marked.end(), 1);
+        state.ResumeTiming();
+        std::fill(m.marked.begin(), m.marked.end(), 0);
+        benchmark::DoNotOptimize(m.footer());
+    }
+}
+BENCHMARK(BM_PlainClearAll)->Unit(benchmark::kMillisecond);
+
+void BM_PlainInvert(benchmark::State &state)
+{
+    PlainMarks m;
+    for (size_t i = 0; i < m.marked.size(); i += 2) m.marked[i] = 1;
+    for (auto _ : state) {
+        for (uint8_t &f : m.marked) f = !f;
+        benchmark::DoNotOptimize(m.footer());
+    }
+}
+BENCHMARK(BM_PlainInvert)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

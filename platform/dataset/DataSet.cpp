@@ -715,6 +715,13 @@ void DataSet::CalculateFields(const Variant *values, std::vector<Variant> &calc)
     if (OnCalcFields) OnCalcFields(*this);
 }
 
+int DataSet::DataColumnOfField(const Field *field) const
+{
+    if (!field || field->m_dataSet != this) return -1;
+    const int c = field->m_dataIndex;
+    return c >= 0 && c < DataColumnCount() && m_dataFields[static_cast<size_t>(c)] == field ? c : -1;
+}
+
 Variant DataSet::RecordFieldValue(const Variant *values, const Field *field)
 {
     if (field->m_dataIndex >= 0) return values[field->m_dataIndex];
@@ -769,6 +776,9 @@ Variant *DataSet::writableCalc()
 Variant DataSet::fieldValue(const Field &field) const
 {
     if (field.m_dataIndex >= 0) {
+        // Browsing reads the stored record itself.
+        if (!m_override && m_state != dsInactive && m_state != dsEdit && m_state != dsInsert)
+            return m_cursor < 0 || m_cursor >= ViewCount() ? Variant::null() : ViewValue(m_cursor, field.m_dataIndex);
         const Variant *d = activeData();
         return d ? d[field.m_dataIndex] : Variant::null();
     }
@@ -826,7 +836,7 @@ void DataSet::fieldChanged(Field &field)
 Variant DataSet::RowValue(int row, const Field *field) const
 {
     if (m_state == dsInactive || row < 0 || row >= ViewCount()) return Variant::null();
-    if (field->m_dataIndex >= 0) return ViewRecord(row)[field->m_dataIndex];
+    if (field->m_dataIndex >= 0) return ViewValue(row, field->m_dataIndex);
     if (field->m_calcIndex >= 0) {
         if (m_rowCalcRow != row || m_rowCalc.size() != m_calcFields.size()) {
             auto *self = const_cast<DataSet *>(this);

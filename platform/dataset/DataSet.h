@@ -175,6 +175,9 @@ protected:
     virtual int ViewCount() const = 0;
     // The DataColumnCount() values of a view row, contiguous.
     virtual const Variant *ViewRecord(int row) const = 0;
+    // One data column of a view row: a store that keeps records in another
+    // form until they are needed makes just that value.
+    virtual Variant ViewValue(int row, int column) const { return ViewRecord(row)[column]; }
     virtual Bookmark ViewBookmark(int row) const = 0;
     // -1 when the record is gone or not in the view.
     virtual int ViewRowOf(Bookmark bookmark) const = 0;
@@ -198,6 +201,9 @@ protected:
     // --- Helpers for subclasses ---
     int DataColumnCount() const { return static_cast<int>(m_dataFields.size()); }
     Field *DataColumnField(int column) const { return m_dataFields[static_cast<size_t>(column)]; }
+    // The data column of one of this dataset's fields; -1 for a calculated
+    // field or a field of another dataset.
+    int DataColumnOfField(const Field *field) const;
     // Filtering active and something to filter with.
     bool HasActiveFilter() const;
     // Runs the Filter text and OnFilterRecord over a record's values.

@@ -94,28 +94,32 @@ Variant Field::OldValue() const
     return m_owner->OwnedOldFieldValue(*this);
 }
 
-void Field::rangeError(double value, double min, double max) const
+namespace {
+
+[[noreturn]] void fieldRangeError(double value, const QString &name, double min, double max)
 {
-    DatabaseError(Format(QString::fromLatin1(DbText::FieldRangeError), {value, DisplayName(), min, max}));
+    DatabaseError(Format(QString::fromLatin1(DbText::FieldRangeError), {value, name, min, max}));
 }
 
-Variant Field::Coerce(const Variant &value) const
+// The conversions of a field of `type`; `name()` gives the field's name for an error.
+template <class Name>
+Variant coerceToField(const Variant &value, TFieldType type, int size, const QString &trueText,
+                      const QString &falseText, Name name)
 {
     if (value.isClear()) return Variant::null();
-    const VarTypeCode target = FieldValueVarType(m_dataType);
+    const VarTypeCode target = FieldValueVarType(type);
     if (target == varEmpty) return value; // variant fields hold anything
-    if (IsIntegerFieldType(m_dataType)) {
+    if (IsIntegerFieldType(type)) {
         int64_t v;
         if (value.isString()) {
             const QString text = Trim(value.toString());
             if (text.isEmpty()) return Variant::null();
-            if (!TryStrToInt64(text, v))
-                DatabaseErrorFmt(DbText::InvalidIntegerValue, {value.toString(), DisplayName()});
+            if (!TryStrToInt64(text, v)) DatabaseErrorFmt(DbText::InvalidIntegerValue, {value.toString(), name()});
         } else {
             v = value.toInt64();
         }
         int64_t min = std::numeric_limits<int32_t>::min(), max = std::numeric_limits<int32_t>::max();
-        switch (m_dataType) {
+        switch (type) {
         case ftSmallint: min = -32768; max = 32767; break;
         case ftWord: min = 0; max = 65535; break;
         case ftShortint: min = -128; max = 127; break;
@@ -124,14 +128,15 @@ Variant Field::Coerce(const Variant &value) const
         case ftLargeint: min = std::numeric_limits<int64_t>::min(); max = std::numeric_limits<int64_t>::max(); break;
         default: break;
         }
-        if (v < min || v > max) rangeError(static_cast<double>(v), static_cast<double>(min), static_cast<double>(max));
+        if (v < min || v > max)
+            fieldRangeError(static_cast<double>(v), name(), static_cast<double>(min), static_cast<double>(max));
         return value.type() == target ? value : Variant::fromInteger(v, target);
     }
     if (value.type() == target) {
-        if (IsStringFieldType(m_dataType) && m_size > 0 && value.toString().size() > m_size)
-            return Variant::fromString(value.toString().left(m_size), target);
-        if (m_dataType == ftDate) return Variant::fromDateTime(DateOf(value.toDateTime()));
-        if (m_dataType == ftTime) return Variant::fromDateTime(TimeOf(value.toDateTime()));
+        if (IsStringFieldType(type) && size > 0 && value.toString().size() > size)
+            return Variant::fromString(value.toString().left(size), target);
+        if (type == ftDate) return Variant::fromDateTime(DateOf(value.toDateTime()));
+        if (type == ftTime) return Variant::fromDateTime(TimeOf(value.toDateTime()));
         return value;
     }
     switch (target) {
@@ -139,9 +144,9 @@ Variant Field::Coerce(const Variant &value) const
         if (value.isString()) {
             const QString text = Trim(value.toString());
             if (text.isEmpty()) return Variant::null();
-            if (AnsiSameText(text, m_trueText) || SameText(text, QStringLiteral("True"))) return Variant(true);
-            if (AnsiSameText(text, m_falseText) || SameText(text, QStringLiteral("False"))) return Variant(false);
-            DatabaseErrorFmt(DbText::InvalidBoolValue, {value.toString(), DisplayName()});
+            if (AnsiSameText(text, trueText) || SameText(text, QStringLiteral("True"))) return Variant(true);
+            if (AnsiSameText(text, falseText) || SameText(text, QStringLiteral("False"))) return Variant(false);
+            DatabaseErrorFmt(DbText::InvalidBoolValue, {value.toString(), name()});
         }
         return Variant(value.toBool());
     case varDouble:
@@ -150,7 +155,7 @@ Variant Field::Coerce(const Variant &value) const
             const QString text = Trim(value.toString());
             if (text.isEmpty()) return Variant::null();
             double d;
-            if (!TryStrToFloat(text, d)) DatabaseErrorFmt(DbText::InvalidFloatValue, {value.toString(), DisplayName()});
+            if (!TryStrToFloat(text, d)) DatabaseErrorFmt(DbText::InvalidFloatValue, {value.toString(), name()});
             return Variant::fromFloat(d, target);
         }
         return Variant::fromFloat(value.toDouble(), target);
@@ -159,7 +164,7 @@ Variant Field::Coerce(const Variant &value) const
             const QString text = Trim(value.toString());
             if (text.isEmpty()) return Variant::null();
             ::Currency c;
-            if (!TryStrToCurr(text, c)) DatabaseErrorFmt(DbText::InvalidFloatValue, {value.toString(), DisplayName()});
+            if (!TryStrToCurr(text, c)) DatabaseErrorFmt(DbText::InvalidFloatValue, {value.toString(), name()});
             return Variant(c);
         }
         return Variant(value.toCurrency());
@@ -168,36 +173,70 @@ Variant Field::Coerce(const Variant &value) const
         if (value.isString()) {
             const QString text = Trim(value.toString());
             if (text.isEmpty()) return Variant::null();
-            dt = m_dataType == ftDate ? StrToDate(text) : m_dataType == ftTime ? StrToTime(text) : StrToDateTime(text);
+            dt = type == ftDate ? StrToDate(text) : type == ftTime ? StrToTime(text) : StrToDateTime(text);
         } else {
             dt = value.toDateTime();
         }
-        if (m_dataType == ftDate) dt = DateOf(dt);
-        else if (m_dataType == ftTime) dt = TimeOf(dt);
+        if (type == ftDate) dt = DateOf(dt);
+        else if (type == ftTime) dt = TimeOf(dt);
         return Variant::fromDateTime(dt);
     }
     case varByteArray: return Variant(value.toByteArray());
     default: {
         QString text = value.toString();
-        if (IsStringFieldType(m_dataType) && m_size > 0 && text.size() > m_size) text.truncate(m_size);
+        if (IsStringFieldType(type) && size > 0 && text.size() > size) text.truncate(size);
         return Variant::fromString(text, target);
     }
     }
 }
 
-QString Field::asStringOf(const Variant &value) const
+QString valueAsFieldText(const Variant &value, TFieldType type, const QString &trueText, const QString &falseText)
 {
     if (value.isClear()) return QString();
-    if (m_dataType == ftBoolean) return value.toBool() ? m_trueText : m_falseText;
-    if (IsDateTimeFieldType(m_dataType)) {
+    if (type == ftBoolean) return value.toBool() ? trueText : falseText;
+    if (IsDateTimeFieldType(type)) {
         const TDateTime dt = value.toDateTime();
-        if (m_dataType == ftDate) return DateToStr(dt);
-        if (m_dataType == ftTime) return TimeToStr(dt);
+        if (type == ftDate) return DateToStr(dt);
+        if (type == ftTime) return TimeToStr(dt);
         return DateTimeToStr(dt);
     }
-    if (IsFloatFieldType(m_dataType)) return FloatToStr(value.toDouble());
-    if (IsMoneyFieldType(m_dataType)) return CurrToStr(value.toCurrency());
+    if (IsFloatFieldType(type)) return FloatToStr(value.toDouble());
+    if (IsMoneyFieldType(type)) return CurrToStr(value.toCurrency());
     return value.toString();
+}
+
+const QString &defaultTrueText()
+{
+    static const QString text = QStringLiteral("True");
+    return text;
+}
+
+const QString &defaultFalseText()
+{
+    static const QString text = QStringLiteral("False");
+    return text;
+}
+
+} // namespace
+
+Variant CoerceFieldValue(const Variant &value, TFieldType type, int size, const QString &name)
+{
+    return coerceToField(value, type, size, defaultTrueText(), defaultFalseText(), [&name] { return name; });
+}
+
+QString FieldValueAsString(const Variant &value, TFieldType type)
+{
+    return valueAsFieldText(value, type, defaultTrueText(), defaultFalseText());
+}
+
+Variant Field::Coerce(const Variant &value) const
+{
+    return coerceToField(value, m_dataType, m_size, m_trueText, m_falseText, [this] { return DisplayName(); });
+}
+
+QString Field::asStringOf(const Variant &value) const
+{
+    return valueAsFieldText(value, m_dataType, m_trueText, m_falseText);
 }
 
 QString Field::AsString() const

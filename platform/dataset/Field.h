@@ -20,6 +20,12 @@
 class DataSet;
 class Field;
 
+// A field's conversions for a value that lives in no dataset, as a field
+// of that type and size with the default texts of True and False does
+// them (Field::Coerce, Field::AsString); `name` names the field in errors.
+Variant CoerceFieldValue(const Variant &value, TFieldType type, int size, const QString &name);
+QString FieldValueAsString(const Variant &value, TFieldType type);
+
 using FieldNotifyEvent = std::function<void(Field &)>;
 // Fills `text` for display (displayText true) or editing.
 using FieldGetTextEvent = std::function<void(Field &, QString &text, bool displayText)>;
@@ -137,7 +143,6 @@ private:
     Field(FieldOwner *owner, const QString &name, TFieldType type, int size, TFieldKind kind);
 
     QString asStringOf(const Variant &value) const;
-    [[noreturn]] void rangeError(double value, double min, double max) const;
 
     ::DataSet *m_dataSet;
     FieldOwner *m_owner;

@@ -7,6 +7,7 @@
 
 #include <QCollator>
 #include <QCollatorSortKey>
+#include <QHash>
 #include <QLocale>
 #include <algorithm>
 
@@ -41,9 +42,16 @@ void MemTable::unpackChunk(size_t chunk) const
         if (p.type == PackedCell::Boxed) c.cells.push_back(std::move(c.boxed[static_cast<size_t>(p.number)].value));
         else c.cells.push_back(p.unpack(c.text.data()));
     }
-    c.packed = {};
-    c.text = {};
-    c.boxed = {};
+    if (c.cells.size() < chunkSlots(chunk) * m_cellsPerSlot) {
+        // A load still appends here: its buffers keep their room.
+        c.packed.clear();
+        c.text.clear();
+        c.boxed.clear();
+    } else {
+        c.packed = {};
+        c.text = {};
+        c.boxed = {};
+    }
 }
 
 void MemTable::truncateSlots(size_t kept)
@@ -128,6 +136,19 @@ void MemTable::InternalClose()
 const Variant *MemTable::ViewRecord(int row) const
 {
     return slotData(m_view[static_cast<size_t>(row)]);
+}
+
+Variant MemTable::ViewValue(int row, int column) const
+{
+    const SlotPlace p = placeOf(static_cast<size_t>(m_view[static_cast<size_t>(row)]));
+    const Chunk &c = m_chunks[p.chunk];
+    if (c.packed.empty()) return c.cells[p.offset * m_cellsPerSlot + static_cast<size_t>(column)];
+    // A chunk holds its records made into values first, then those still packed.
+    const size_t made = c.cells.empty() ? 0 : c.cells.size() / m_cellsPerSlot;
+    if (p.offset < made) return c.cells[p.offset * m_cellsPerSlot + static_cast<size_t>(column)];
+    const PackedCell &cell = c.packed[(p.offset - made) * m_cellsPerSlot + static_cast<size_t>(column)];
+    if (cell.type == PackedCell::Boxed) return c.boxed[static_cast<size_t>(cell.number)].value;
+    return cell.unpack(c.text.data());
 }
 
 Bookmark MemTable::ViewBookmark(int row) const
@@ -215,13 +236,49 @@ std::vector<MemTable::SortItem> MemTable::parseSortOrder(const QString &order) c
 }
 
 namespace {
-struct SortColumn {
-    bool descending = false;
-    bool text = false;
-    std::vector<uint8_t> isNull;
-    std::vector<double> numbers;
+// Ranks of texts by the collator: each distinct text gets its sort key once
+// (making keys is what sorting text costs), the keys are sorted once, and
+// the records then compare numbers.
+void rankTexts(const QCollator &collator, const std::vector<QString> &texts, const std::vector<uint8_t> &isNull,
+               std::vector<double> &ranks)
+{
+    QHash<QString, int> distinct;
+    distinct.reserve(static_cast<qsizetype>(texts.size() / 4 + 16));
     std::vector<QCollatorSortKey> keys;
-};
+    std::vector<int> keyOf(texts.size(), -1);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (isNull[i]) continue;
+        auto it = distinct.find(texts[i]);
+        if (it == distinct.end()) {
+            it = distinct.insert(texts[i], static_cast<int>(keys.size()));
+            keys.push_back(collator.sortKey(texts[i]));
+        }
+        keyOf[i] = it.value();
+    }
+    std::vector<int> order(keys.size());
+    for (size_t k = 0; k < order.size(); ++k) order[k] = static_cast<int>(k);
+    std::sort(order.begin(), order.end(), [&keys](int a, int b) {
+        return keys[static_cast<size_t>(a)].compare(keys[static_cast<size_t>(b)]) < 0;
+    });
+    std::vector<double> rankOfKey(keys.size());
+    double rank = 0;
+    for (size_t k = 0; k < order.size(); ++k) {
+        if (k > 0 && keys[static_cast<size_t>(order[k - 1])].compare(keys[static_cast<size_t>(order[k])]) != 0) ++rank;
+        rankOfKey[static_cast<size_t>(order[k])] = rank;
+    }
+    ranks.assign(texts.size(), 0);
+    for (size_t i = 0; i < texts.size(); ++i)
+        if (keyOf[i] >= 0) ranks[i] = rankOfKey[static_cast<size_t>(keyOf[i])];
+}
+
+// A number as an unsigned key in the same order, above 0, which stands for
+// Null; both zeros are one key.
+uint64_t orderedKey(double x)
+{
+    if (x == 0) x = 0;
+    const auto bits = std::bit_cast<uint64_t>(x);
+    return bits >> 63 ? ~bits : bits | (uint64_t(1) << 63);
+}
 } // namespace
 
 void MemTable::sortSlots(std::vector<int> &candidates)
@@ -232,46 +289,45 @@ void MemTable::sortSlots(std::vector<int> &candidates)
     QCollator collator{QLocale(QLocale::Czech, QLocale::CzechRepublic)};
     collator.setCaseSensitivity(TextCaseInsensitive() ? Qt::CaseInsensitive : Qt::CaseSensitive);
 
-    // Keys are computed once per record: the comparisons then only touch
-    // numbers and collation keys.
-    std::vector<SortColumn> columns(items.size());
+    // One key per record and column, made once: Null first, texts as their
+    // rank among the column's texts, a descending column with its keys
+    // reversed. The comparisons then only compare integers.
+    std::vector<std::vector<uint64_t>> keys(items.size());
+    std::vector<uint8_t> isNull(n);
+    std::vector<double> numbers(n);
+    std::vector<QString> texts;
     for (size_t k = 0; k < items.size(); ++k) {
         const Field *f = items[k].field;
-        SortColumn &col = columns[k];
-        col.descending = items[k].descending;
-        col.text = IsTextFieldType(f->DataType()) || f->DataType() == ftUnknown || f->DataType() == ftVariant;
-        col.isNull.resize(n);
-        if (col.text) col.keys.reserve(n);
-        else col.numbers.resize(n);
+        const bool text = IsTextFieldType(f->DataType()) || f->DataType() == ftUnknown || f->DataType() == ftVariant;
+        if (text) texts.assign(n, QString());
         for (size_t i = 0; i < n; ++i) {
             const Variant v = RecordFieldValue(slotData(candidates[i]), f);
-            col.isNull[i] = v.isClear();
-            if (col.text) {
-                col.keys.push_back(collator.sortKey(v.isClear() ? QString() : v.toString()));
-            } else if (!v.isClear()) {
-                try {
-                    col.numbers[i] = v.toDouble();
-                } catch (const Exception &) {
-                    col.numbers[i] = 0;
-                }
+            isNull[i] = v.isClear();
+            if (isNull[i]) continue;
+            if (text) {
+                texts[i] = v.toString();
+                continue;
             }
+            try {
+                numbers[i] = v.toDouble();
+            } catch (const Exception &) {
+                numbers[i] = 0;
+            }
+        }
+        if (text) rankTexts(collator, texts, isNull, numbers);
+        std::vector<uint64_t> &column = keys[k];
+        column.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            const uint64_t key = isNull[i] ? 0 : orderedKey(numbers[i]);
+            column[i] = items[k].descending ? ~key : key;
         }
     }
     std::vector<int> order(n);
     for (size_t i = 0; i < n; ++i) order[i] = static_cast<int>(i);
-    std::stable_sort(order.begin(), order.end(), [&columns](int a, int b) {
-        for (const SortColumn &col : columns) {
-            const bool na = col.isNull[static_cast<size_t>(a)], nb = col.isNull[static_cast<size_t>(b)];
-            int c;
-            if (na || nb) {
-                c = na == nb ? 0 : na ? -1 : 1;
-            } else if (col.text) {
-                c = col.keys[static_cast<size_t>(a)].compare(col.keys[static_cast<size_t>(b)]);
-            } else {
-                const double x = col.numbers[static_cast<size_t>(a)], y = col.numbers[static_cast<size_t>(b)];
-                c = x < y ? -1 : x > y ? 1 : 0;
-            }
-            if (c != 0) return col.descending ? c > 0 : c < 0;
+    std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) {
+        for (const std::vector<uint64_t> &column : keys) {
+            const uint64_t x = column[static_cast<size_t>(a)], y = column[static_cast<size_t>(b)];
+            if (x != y) return x < y;
         }
         return false;
     });
@@ -379,7 +435,14 @@ PackedRecord MemTable::AppendPackedRecord()
     const SlotPlace place = placeOf(static_cast<size_t>(slot));
     if (place.chunk >= m_chunks.size()) {
         m_chunks.emplace_back();
-        m_chunks.back().packed.reserve(chunkSlots(place.chunk) * m_cellsPerSlot);
+        Chunk &fresh = m_chunks.back();
+        fresh.packed.reserve(chunkSlots(place.chunk) * m_cellsPerSlot);
+        // The texts of the chunk before, per record and an eighth more, size
+        // this one's: growing the buffer would copy what it holds again and again.
+        if (place.chunk > 0) {
+            const size_t before = m_chunks[place.chunk - 1].text.size() / chunkSlots(place.chunk - 1);
+            fresh.text.reserve(before * chunkSlots(place.chunk) * 9 / 8);
+        }
     }
     Chunk &c = m_chunks[place.chunk];
     const size_t first = c.packed.size();
@@ -389,14 +452,29 @@ PackedRecord MemTable::AppendPackedRecord()
     return PackedRecord(c.packed.data() + first, m_targets.data(), c.text, c.boxed);
 }
 
+void MemTable::normalizeValue(Variant &v, int c) const
+{
+    const VarTypeCode target = m_targets[static_cast<size_t>(c)];
+    if (target == varEmpty || v.type() == target || v.isNull()) return;
+    if (v.isEmpty()) {
+        v = Variant::null();
+        return;
+    }
+    const Field *f = DataColumnField(c);
+    if (!m_loadErrorsNameField) {
+        v = f->Coerce(v);
+        return;
+    }
+    try {
+        v = f->Coerce(v);
+    } catch (Exception &e) {
+        e.setMessage(e.message() + QStringLiteral(". Field: ") + f->FieldName());
+        throw;
+    }
+}
+
 void MemTable::normalizeSlots(int fromSlot)
 {
-    auto normalize = [this](Variant &v, int c) {
-        const VarTypeCode target = m_targets[static_cast<size_t>(c)];
-        if (target == varEmpty || v.type() == target || v.isNull()) return;
-        if (v.isEmpty()) v = Variant::null();
-        else v = DataColumnField(c)->Coerce(v);
-    };
     // Row by row, as the records lie in memory; packed records hold only
     // values of their column's type, but for the boxed ones.
     const SlotPlace from = placeOf(static_cast<size_t>(fromSlot));
@@ -405,10 +483,17 @@ void MemTable::normalizeSlots(int fromSlot)
         const size_t made = chunk.cells.size() / m_cellsPerSlot;
         for (size_t row = k == from.chunk ? from.offset : 0; row < made; ++row) {
             Variant *rec = chunk.cells.data() + row * m_cellsPerSlot;
-            for (int c = 0; c < m_cols; ++c) normalize(rec[c], c);
+            for (int c = 0; c < m_cols; ++c) normalizeValue(rec[c], c);
         }
-        for (BoxedValue &b : chunk.boxed) normalize(b.value, b.column);
+        for (BoxedValue &b : chunk.boxed) normalizeValue(b.value, b.column);
     }
+}
+
+void MemTable::NormalizeLastLoaded()
+{
+    if (m_alive.empty()) return;
+    Variant *rec = slotData(static_cast<int>(m_alive.size()) - 1);
+    for (int c = 0; c < m_cols; ++c) normalizeValue(rec[c], c);
 }
 
 void MemTable::rollbackLoad()
@@ -481,8 +566,8 @@ Variant MemTable::RecordValue(Bookmark record, const Field *field) const
 {
     const int slot = slotOf(record);
     if (slot < 0 || !field) return Variant::null();
-    const int c = DataColumnOf(field->FieldName());
-    if (c < 0 || DataColumnField(c) != field) return Variant::null();
+    const int c = DataColumnOfField(field);
+    if (c < 0) return Variant::null();
     return slotData(slot)[c];
 }
 
@@ -490,8 +575,8 @@ void MemTable::SetRecordValue(Bookmark record, const Field *field, const Variant
 {
     const int slot = slotOf(record);
     if (slot < 0) Error(QString::fromLatin1(DbText::RecordNotFound));
-    const int c = DataColumnOf(field->FieldName());
-    if (c < 0 || DataColumnField(c) != field) DatabaseErrorFmt(DbText::FieldNotFound, {field->FieldName()}, Name());
+    const int c = DataColumnOfField(field);
+    if (c < 0) DatabaseErrorFmt(DbText::FieldNotFound, {field->FieldName()}, Name());
     slotData(slot)[c] = field->Coerce(value);
     RecordsChanged(false);
     if (notify) {

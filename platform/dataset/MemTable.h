@@ -99,11 +99,20 @@ protected:
     // A new record of the load written by what its values are; valid until
     // the next append. Its values are made when the record is first read.
     PackedRecord AppendPackedRecord();
+    // The last record of the load made into values of its fields' types now,
+    // for a hook that reads or writes it before the load ends (the others
+    // are converted when the load ends).
+    void NormalizeLastLoaded();
+    // A value of a load that does not convert to its field's type fails with
+    // ". Field: " and the field's name after the conversion's message.
+    void SetLoadErrorsNameField(bool on) { m_loadErrorsNameField = on; }
 
     void InternalOpen() override;
     void InternalClose() override;
     int ViewCount() const override { return static_cast<int>(m_view.size()); }
     const Variant *ViewRecord(int row) const override;
+    // A packed record's value is made for the one read; its chunk stays packed.
+    Variant ViewValue(int row, int column) const override;
     Bookmark ViewBookmark(int row) const override;
     int ViewRowOf(Bookmark bookmark) const override;
     int InternalPost(int row, bool inserting, std::vector<Variant> &values) override;
@@ -195,6 +204,7 @@ private:
     void sortSlots(std::vector<int> &candidates);
     std::vector<SortItem> parseSortOrder(const QString &order) const;
     void normalizeSlots(int fromSlot);
+    void normalizeValue(Variant &v, int column) const;
     void rollbackLoad();
     // Ends a bulk load: converts the loaded values, or drops them all on failure.
     void completeLoad();
@@ -215,5 +225,6 @@ private:
     QString m_sortOrder;
     bool m_loading = false;
     int m_loadFirstSlot = 0;
+    bool m_loadErrorsNameField = false;
     std::unique_ptr<MemTableTree> m_tree;
 };

@@ -12,6 +12,11 @@ void RowCursor::read(int i, TFieldType as, PackedRecord &record, int column) con
     record.setValue(column, value(i, as));
 }
 
+void RowCursor::readRow(const std::vector<PackedRead> &reads, PackedRecord &record) const
+{
+    for (const PackedRead &r : reads) read(r.cursorColumn, r.as, record, r.column);
+}
+
 int RowCursor::columnOf(const QString &name) const
 {
     for (size_t i = 0; i < m_columns.size(); ++i)

@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class PackedRecord;
@@ -71,6 +72,23 @@ struct ColumnEntry {
 };
 
 // Forward-only rows of one statement.
+// One value of a row on its way into a memory table's packed record: the
+// cursor's column, the record's column, and the field type it goes to with
+// the value type a field of that type holds.
+struct PackedRead {
+    int cursorColumn = 0;
+    int column = 0;
+    TFieldType as = ftUnknown;
+    VarTypeCode target = varEmpty;
+    bool binary = false;
+
+    PackedRead(int cursorColumn, int column, TFieldType as)
+        : cursorColumn(cursorColumn), column(column), as(as), target(FieldValueVarType(as)),
+          binary(IsBinaryFieldType(as))
+    {
+    }
+};
+
 class RowCursor {
 public:
     virtual ~RowCursor() = default;
@@ -83,6 +101,8 @@ public:
     virtual Variant value(int i, TFieldType as) const = 0;
     // The same value written into column `column` of a memory table's packed record.
     virtual void read(int i, TFieldType as, PackedRecord &record, int column) const;
+    // The current row's values of `reads` written into a packed record.
+    virtual void readRow(const std::vector<PackedRead> &reads, PackedRecord &record) const;
 
 protected:
     std::vector<ResultColumn> m_columns;
@@ -139,6 +159,10 @@ public:
 
     virtual QList<TableEntry> tables() = 0;
     virtual QList<ColumnEntry> columns(const QString &table) = 0;
+    // A number that changes whenever the structure of the database may have
+    // changed, by any connection; nothing when the engine cannot tell, and
+    // then nothing worked out from the structure may be kept.
+    virtual std::optional<qint64> structureVersion() { return std::nullopt; }
     // Key columns of a table (its primary key), in key order.
     QStringList primaryKey(const QString &table);
 

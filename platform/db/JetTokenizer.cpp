@@ -117,6 +117,8 @@ JetToken::Kind nextToken(const QString &s, qsizetype i, qsizetype &length)
 }
 } // namespace
 
+JetToken::Kind ScanJetToken(const QString &sql, qsizetype at, qsizetype &length) { return nextToken(sql, at, length); }
+
 std::vector<JetToken> TokenizeJetSql(const QString &s)
 {
     std::vector<JetToken> out;

@@ -30,6 +30,9 @@ struct JetToken {
 
 // Throws EJetUnsupported for an unterminated literal, name or comment.
 std::vector<JetToken> TokenizeJetSql(const QString &sql);
+// The kind and length of the token that starts at `at` (below sql.size()),
+// without copying its text; the same rules and errors as TokenizeJetSql.
+JetToken::Kind ScanJetToken(const QString &sql, qsizetype at, qsizetype &length);
 // Whether a ";" outside literals, names and comments is followed by more than
 // blanks, comments and further ";"; the rules of TokenizeJetSql, without a token list.
 bool HasSeveralJetStatements(const QString &sql);

@@ -642,7 +642,9 @@ JetStatement TranslateJetSql(const QString &jetSql, const JetSchemaLookup *schem
     return Translator(jetSql, schema).run();
 }
 
-QString JetDateLiteralToSql(const QString &content)
+namespace {
+// Days since 30 December 1899 and milliseconds of the day of a #date# literal's content.
+void parseJetDate(const QString &content, qint64 &dayCount, qint64 &ms)
 {
     static const QRegularExpression re(QStringLiteral(
         R"(^\s*(?:(\d{4})-(\d{1,2})-(\d{1,2})|(\d{1,2})/(\d{1,2})/(\d{2,4}))?\s*(?:(\d{1,2}):(\d{2})(?::(\d{2}))?\s*(AM|PM)?)?\s*$)"),
@@ -678,11 +680,34 @@ QString JetDateLiteralToSql(const QString &content)
         }
         if (h > 23 || n > 59 || sec > 59) throw EJetUnsupported(QStringLiteral("date literal #%1#").arg(content));
     }
-    const qint64 ms = ((h * 60LL + n) * 60 + sec) * 1000;
-    const QString day = QString::number(static_cast<qint64>(days));
+    dayCount = static_cast<qint64>(days);
+    ms = ((h * 60LL + n) * 60 + sec) * 1000;
+}
+} // namespace
+
+QString JetDateLiteralToSql(const QString &content)
+{
+    qint64 days = 0, ms = 0;
+    parseJetDate(content, days, ms);
+    const QString day = QString::number(days);
     if (ms == 0) return day;
     // The same operations, in the same order, as OleDate::compose, so the stored double is identical.
     const QString time = QStringLiteral("%1/86400000.0").arg(ms);
     if (days == 0) return u'(' + time + u')';
     return QStringLiteral("(%1%2%3)").arg(day, days < 0 ? u"-" : u"+", time);
+}
+
+JetDateValue JetDateLiteralValue(const QString &content)
+{
+    qint64 days = 0, ms = 0;
+    parseJetDate(content, days, ms);
+    JetDateValue v;
+    v.whole = ms == 0;
+    v.days = days;
+    // What SQLite computes from the expression above: an integer day, or reals in the same order.
+    const double time = static_cast<double>(ms) / 86400000.0;
+    v.value = ms == 0 ? static_cast<double>(days) : days == 0 ? time
+              : days < 0                          ? static_cast<double>(days) - time
+                                                  : static_cast<double>(days) + time;
+    return v;
 }

@@ -43,3 +43,12 @@ JetStatement TranslateJetSql(const QString &jetSql, const JetSchemaLookup *schem
 // The SQLite expression of a #date# literal's content ("2013-03-07",
 // "12:30:00", "2013-03-07 12:30:00", "3/7/2013"); throws EJetUnsupported when invalid.
 QString JetDateLiteralToSql(const QString &content);
+
+// The value that expression evaluates to: whole days are an integer, a time
+// of day makes it a real, computed in SQLite's order.
+struct JetDateValue {
+    bool whole = true;
+    qint64 days = 0;
+    double value = 0;
+};
+JetDateValue JetDateLiteralValue(const QString &content);

@@ -1,5 +1,6 @@
 #include "LocalConnection.h"
 
+#include "ScopeGuard.h"
 #include "SqliteError.h"
 
 #include <sqlite3.h>
@@ -25,6 +26,10 @@ public:
     void read(int i, TFieldType as, PackedRecord &record, int column) const override
     {
         m_cursor.readAs(i, as, record, column);
+    }
+    void readRow(const std::vector<PackedRead> &reads, PackedRecord &record) const override
+    {
+        m_cursor.readRowAs(reads.data(), reads.size(), record);
     }
 
 private:
@@ -95,17 +100,17 @@ std::unique_ptr<RowCursor> LocalConnection::query(const QString &sql)
 qint64 LocalConnection::executeWithParams(const QString &sql, const std::vector<DbParam> &params)
 {
     return guarded([&]() -> qint64 {
+        // The layer writes the rows of one table with the same few texts: each is prepared once.
+        sqlite3_stmt *stmt = m_db.cachedStatement(sql);
         sqlite3 *db = m_db.handle();
-        if (!db) throw ESqliteError(QStringLiteral("The database is not open"), SQLITE_MISUSE, sql);
-        sqlite3_stmt *stmt = nullptr;
-        const QByteArray utf8 = sql.toUtf8();
+        const auto done = OnScopeExit([stmt] {
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+        });
         auto check = [&](int rc) {
             if (rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW) return;
-            const ESqliteError e(QString::fromUtf8(sqlite3_errmsg(db)), sqlite3_extended_errcode(db), sql);
-            sqlite3_finalize(stmt);
-            throw e;
+            throw ESqliteError(QString::fromUtf8(sqlite3_errmsg(db)), sqlite3_extended_errcode(db), sql);
         };
-        check(sqlite3_prepare_v2(db, utf8.constData(), static_cast<int>(utf8.size()), &stmt, nullptr));
         for (size_t k = 0; k < params.size(); ++k) {
             const int idx = static_cast<int>(k) + 1;
             const Variant &v = params[k].value;
@@ -132,7 +137,6 @@ qint64 LocalConnection::executeWithParams(const QString &sql, const std::vector<
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         }
         check(rc);
-        sqlite3_finalize(stmt);
         return sqlite3_changes64(db);
     });
 }
@@ -173,5 +177,13 @@ QList<ColumnEntry> LocalConnection::columns(const QString &table)
         for (const SqliteColumnInfo &c : m_db.columns(table))
             out.append({c.name, c.fieldType, c.size, c.notNull, c.primaryKey, c.autoIncrement});
         return out;
+    });
+}
+
+std::optional<qint64> LocalConnection::structureVersion()
+{
+    return guarded([&]() -> std::optional<qint64> {
+        if (!m_db.isOpen()) return std::nullopt;
+        return m_db.schemaVersion();
     });
 }

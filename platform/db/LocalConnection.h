@@ -33,6 +33,8 @@ public:
 
     QList<TableEntry> tables() override;
     QList<ColumnEntry> columns(const QString &table) override;
+    // PRAGMA schema_version: free inside a transaction, a lock of the file outside.
+    std::optional<qint64> structureVersion() override;
 
     // Milliseconds a statement waits for another connection's lock.
     void setBusyTimeout(int milliseconds) { m_busyTimeoutMs = milliseconds; }

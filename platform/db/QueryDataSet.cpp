@@ -63,13 +63,13 @@ void QueryDataSet::InternalPrepareOpen()
 void QueryDataSet::mapColumns()
 {
     m_map.clear();
-    m_mapTypes.clear();
+    m_reads.clear();
     for (int d = 0; d < DataColumnCount(); ++d) {
         const Field *f = DataColumnField(d);
         for (size_t c = 0; c < m_columnNames.size(); ++c) {
             if (m_columnNames[c].compare(f->FieldName(), Qt::CaseInsensitive) != 0) continue;
             m_map.emplace_back(d, static_cast<int>(c));
-            m_mapTypes.push_back(f->DataType());
+            m_reads.emplace_back(static_cast<int>(c), d, f->DataType());
             break;
         }
     }
@@ -77,14 +77,15 @@ void QueryDataSet::mapColumns()
 
 void QueryDataSet::load()
 {
-    StartLoad(0);
-    const size_t n = m_map.size();
+    // A query tells its row count only by reading them: a reload expects what the last load read.
+    StartLoad(m_lastLoadCount);
     while (m_cursor->next()) {
         PackedRecord rec = AppendPackedRecord();
-        for (size_t k = 0; k < n; ++k) m_cursor->read(m_map[k].second, m_mapTypes[k], rec, m_map[k].first);
+        m_cursor->readRow(m_reads, rec);
     }
     m_cursor.reset();
     FinishLoad();
+    m_lastLoadCount = StoredRecordCount();
 }
 
 void QueryDataSet::InternalOpen()

@@ -63,7 +63,8 @@ private:
     std::vector<QString> m_columnNames;   // unique names of the cursor's columns
     std::vector<ResultColumn> m_columns;  // what the cursor said about them
     std::vector<std::pair<int, int>> m_map; // data column, cursor column
-    std::vector<TFieldType> m_mapTypes;
+    std::vector<PackedRead> m_reads;      // the same, as the load reads them
+    int m_lastLoadCount = 0;
 
     bool m_resolved = false;
     QString m_baseTable;

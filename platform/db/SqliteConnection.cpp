@@ -2,6 +2,7 @@
 
 #include "JetCollator.h"
 #include "JetFunctions.h"
+#include "JetStatementCache.h"
 #include "JetTokenizer.h"
 #include "JetTranslator.h"
 #include "JetTypeMap.h"
@@ -176,6 +177,7 @@ void SqliteConnection::open(const SqliteOpenOptions &options)
 void SqliteConnection::close()
 {
     if (!m_db) return;
+    m_statements.reset();
     sqlite3_finalize(m_schemaVersionStmt);
     m_schemaVersionStmt = nullptr;
     m_columnsCache.clear();
@@ -225,10 +227,52 @@ SqliteCursor SqliteConnection::queryNative(const QString &sql)
     return SqliteCursor(stmt, sql);
 }
 
+JetStatementCache &SqliteConnection::statements()
+{
+    if (!m_statements) m_statements = std::make_unique<JetStatementCache>(m_db);
+    return *m_statements;
+}
+
+SqliteConnection::Schema &SqliteConnection::schema()
+{
+    if (!m_schema) m_schema = std::make_unique<Schema>(*this);
+    return *m_schema;
+}
+
+sqlite3_stmt *SqliteConnection::cachedStatement(const QString &sql)
+{
+    if (!m_db) throw ESqliteError(QStringLiteral("The database is not open"), SQLITE_MISUSE, sql);
+    return statements().prepared(sql);
+}
+
+void SqliteConnection::stepCached(const QString &sql)
+{
+    sqlite3_stmt *stmt = cachedStatement(sql);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+        const ESqliteError e(QString::fromUtf8(sqlite3_errmsg(m_db)), sqlite3_extended_errcode(m_db), sql);
+        sqlite3_reset(stmt);
+        throw e;
+    }
+    sqlite3_reset(stmt);
+}
+
+JetStatement SqliteConnection::translate(const QString &jetSql)
+{
+    JetStatementCache &cache = statements();
+    if (const JetStatement *kept = cache.translation(jetSql)) return *kept;
+    JetStatement st = TranslateJetSql(jetSql, &schema());
+    cache.keepTranslation(jetSql, st);
+    return st;
+}
+
 SqliteCursor SqliteConnection::query(const QString &jetSql)
 {
-    Schema schema(*this);
-    const JetStatement st = TranslateJetSql(jetSql, &schema);
+    if (!m_db) throw ESqliteError(QStringLiteral("The database is not open"), SQLITE_MISUSE, jetSql);
+    statements().checkSchema();
+    const JetStatement st = translate(jetSql);
     // Structure changes need the work execute() does around them.
     if (st.kind != JetStatement::Select && st.kind != JetStatement::Insert && st.kind != JetStatement::Update &&
         st.kind != JetStatement::Delete && st.kind != JetStatement::Other)
@@ -238,12 +282,23 @@ SqliteCursor SqliteConnection::query(const QString &jetSql)
 
 qint64 SqliteConnection::execute(const QString &jetSql)
 {
-    Schema schema(*this);
-    const JetStatement st = TranslateJetSql(jetSql, &schema);
+    if (!m_db) throw ESqliteError(QStringLiteral("The database is not open"), SQLITE_MISUSE, jetSql);
+    JetStatementCache &cache = statements();
+    cache.checkSchema();
+    if (const std::optional<qint64> changes = cache.executeWithLiterals(jetSql, &schema())) return *changes;
+    const JetStatement st = translate(jetSql);
     switch (st.kind) {
+    case JetStatement::Select:
     case JetStatement::Insert:
     case JetStatement::Update:
     case JetStatement::Delete: return step(st.sql);
+    default: break;
+    }
+    // A structure change: nothing kept for the old structure stays.
+    const auto forget = OnScopeExit([this] {
+        if (m_statements) m_statements->clear();
+    });
+    switch (st.kind) {
     case JetStatement::CreateTable:
         step(st.sql);
         refreshBooleanTriggers(st.table);
@@ -270,8 +325,8 @@ qint64 SqliteConnection::lastInsertId() const { return m_db ? sqlite3_last_inser
 void SqliteConnection::beginTransaction(const QString &name)
 {
     // IMMEDIATE takes the write lock at once: a deferred BEGIN could fail later on the lock upgrade.
-    if (m_transactions.isEmpty()) step(QStringLiteral("BEGIN IMMEDIATE"));
-    else step(QStringLiteral("SAVEPOINT level%1").arg(m_transactions.size()));
+    if (m_transactions.isEmpty()) stepCached(QStringLiteral("BEGIN IMMEDIATE"));
+    else stepCached(QStringLiteral("SAVEPOINT level%1").arg(m_transactions.size()));
     m_transactions << name;
 }
 
@@ -279,8 +334,8 @@ void SqliteConnection::commit()
 {
     if (m_transactions.isEmpty())
         throw ESqliteError(QStringLiteral("Commit without a transaction"), SQLITE_MISUSE);
-    if (m_transactions.size() == 1) step(QStringLiteral("COMMIT"));
-    else step(QStringLiteral("RELEASE level%1").arg(m_transactions.size() - 1));
+    if (m_transactions.size() == 1) stepCached(QStringLiteral("COMMIT"));
+    else stepCached(QStringLiteral("RELEASE level%1").arg(m_transactions.size() - 1));
     m_transactions.removeLast();
 }
 

@@ -4,6 +4,7 @@
 // (Boolean coercion, unique index names, table rebuilds for ALTER COLUMN).
 
 #include "FieldTypes.h"
+#include "JetTranslator.h"
 #include "SqliteCursor.h"
 
 #include <QString>
@@ -12,7 +13,9 @@
 #include <memory>
 
 struct sqlite3;
+struct sqlite3_stmt;
 class JetCollator;
+class JetStatementCache;
 
 struct SqliteOpenOptions {
     QString fileName;
@@ -103,6 +106,11 @@ public:
     QList<SqliteForeignKeyInfo> foreignKeys(const QString &table);
 
     sqlite3 *handle() const { return m_db; }
+    // PRAGMA schema_version: it changes with every structure change of any connection.
+    int schemaVersion();
+    // A prepared statement of one SQLite text, kept by the connection for
+    // the next run of the same text: step it, then reset it and clear its bindings.
+    sqlite3_stmt *cachedStatement(const QString &sql);
 
 private:
     class Schema;
@@ -115,9 +123,17 @@ private:
     int m_columnsCacheVersion = -1;
     sqlite3_stmt *m_schemaVersionStmt = nullptr;
 
-    int schemaVersion();
+    // Translations and prepared statements kept between statements, made on first use.
+    std::unique_ptr<JetStatementCache> m_statements;
+    std::unique_ptr<Schema> m_schema;
+
     void check(int rc, const QString &sql = {}) const;
     qint64 step(const QString &sql);
+    // Runs one fixed statement through its kept prepared form.
+    void stepCached(const QString &sql);
+    JetStatementCache &statements();
+    Schema &schema();
+    JetStatement translate(const QString &jetSql);
     void refreshBooleanTriggers(const QString &table);
     void dropBooleanTriggers(const QString &table);
     void rebuildTable(const QString &table, const QString &column, const QString &definition);

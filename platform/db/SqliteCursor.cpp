@@ -1,5 +1,6 @@
 #include "SqliteCursor.h"
 
+#include "Connection.h"
 #include "JetTypeMap.h"
 #include "PackedRecord.h"
 #include "SqliteError.h"
@@ -130,15 +131,15 @@ QVariant SqliteCursor::value(int i) const
 
 namespace {
 
-// Says what a stored value is as a field of type `as` holds it
-// (FieldValueVarType), when the stored value allows that without parsing;
-// otherwise as stored. The sink makes a Variant of it or packs it.
+// Says what a stored value is as a field holds it whose values are of type
+// `target` (FieldValueVarType), when the stored value allows that without
+// parsing; otherwise as stored; `binary`: the field is a binary one. The
+// sink makes a Variant of it or packs it.
 template <class Sink>
-void decodeValue(sqlite3_value *value, TFieldType as, Sink &sink)
+void decodeValue(sqlite3_value *value, VarTypeCode target, bool binary, Sink &sink)
 {
     const int storage = sqlite3_value_type(value);
     if (storage == SQLITE_NULL) return sink.null();
-    const VarTypeCode target = FieldValueVarType(as);
     switch (storage) {
     case SQLITE_INTEGER: {
         const int64_t v = sqlite3_value_int64(value);
@@ -179,7 +180,7 @@ void decodeValue(sqlite3_value *value, TFieldType as, Sink &sink)
         const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(value));
         const int n = sqlite3_value_bytes(value);
         // A text in a binary column stays a text: the field gives its bytes when asked.
-        if (IsBinaryFieldType(as)) return sink.value(Variant::fromString(QString::fromUtf8(p, n), varString));
+        if (binary) return sink.value(Variant::fromString(QString::fromUtf8(p, n), varString));
         return sink.text(p, n);
     }
     }
@@ -214,12 +215,21 @@ Variant SqliteCursor::valueAs(int i, TFieldType as) const
 {
     // One call that takes the connection's mutex; reading the value itself takes none.
     VariantSink sink;
-    decodeValue(sqlite3_column_value(m_stmt, i), as, sink);
+    decodeValue(sqlite3_column_value(m_stmt, i), FieldValueVarType(as), IsBinaryFieldType(as), sink);
     return std::move(sink.result);
 }
 
 void SqliteCursor::readAs(int i, TFieldType as, PackedRecord &record, int column) const
 {
     PackedSink sink{record, column};
-    decodeValue(sqlite3_column_value(m_stmt, i), as, sink);
+    decodeValue(sqlite3_column_value(m_stmt, i), FieldValueVarType(as), IsBinaryFieldType(as), sink);
+}
+
+void SqliteCursor::readRowAs(const PackedRead *reads, size_t count, PackedRecord &record) const
+{
+    for (size_t k = 0; k < count; ++k) {
+        const PackedRead &r = reads[k];
+        PackedSink sink{record, r.column};
+        decodeValue(sqlite3_column_value(m_stmt, r.cursorColumn), r.target, r.binary, sink);
+    }
 }

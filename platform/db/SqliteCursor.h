@@ -8,6 +8,7 @@
 #include <vector>
 
 class PackedRecord;
+struct PackedRead;
 struct sqlite3_stmt;
 
 class SqliteCursor {
@@ -41,6 +42,8 @@ public:
     Variant valueAs(int i, TFieldType as) const;
     // The same value written into a memory table's packed record, without a Variant.
     void readAs(int i, TFieldType as, PackedRecord &record, int column) const;
+    // A row's values at once (Connection.h: PackedRead).
+    void readRowAs(const PackedRead *reads, size_t count, PackedRecord &record) const;
 
 private:
     friend class SqliteConnection;

@@ -9,7 +9,12 @@
 
 #include <cxxabi.h>
 #include <elf.h>
+#include <fcntl.h>
 #include <link.h>
+#include <pthread.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -18,6 +23,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -29,30 +36,42 @@ struct StackElfSymbol {
 
 // The functions of one ELF file by link-time address, read from its symbol
 // table (the full one when the file keeps it, else the exported one). The
-// file stays mapped, so a name is a pointer into it.
+// file stays mapped, so a name is a pointer into it. Plain system calls
+// only: the program's table is read on a thread of its own, which may still
+// run while the process ends.
 class StackModuleSymbols {
 public:
-    explicit StackModuleSymbols(const QString &path);
+    explicit StackModuleSymbols(const std::string &path);
+    ~StackModuleSymbols();
+    StackModuleSymbols(const StackModuleSymbols &) = delete;
+    StackModuleSymbols &operator=(const StackModuleSymbols &) = delete;
     // The mangled name of the function that holds the link-time address and
     // the offset into it; null when none. Allocates nothing.
     const char *find(uint64_t address, uint64_t &offset) const;
     bool hasLines() const { return m_hasLines; }
 
 private:
-    QFile m_file;
+    void *m_map = MAP_FAILED;
+    size_t m_mapSize = 0;
     const char *m_strings = nullptr;
     uint64_t m_stringsSize = 0;
     std::vector<StackElfSymbol> m_symbols;
     bool m_hasLines = false;
 };
 
-StackModuleSymbols::StackModuleSymbols(const QString &path) : m_file(path)
+StackModuleSymbols::StackModuleSymbols(const std::string &path)
 {
-    if (!m_file.open(QIODevice::ReadOnly)) return;
-    const uint64_t size = uint64_t(m_file.size());
-    if (size < sizeof(Elf64_Ehdr)) return;
-    const uchar *data = m_file.map(0, qint64(size));
-    if (!data) return;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && uint64_t(st.st_size) >= sizeof(Elf64_Ehdr)) {
+        m_mapSize = size_t(st.st_size);
+        m_map = ::mmap(nullptr, m_mapSize, PROT_READ, MAP_PRIVATE, fd, 0);
+    }
+    ::close(fd);
+    if (m_map == MAP_FAILED) return;
+    const uint64_t size = m_mapSize;
+    const auto *data = static_cast<const uchar *>(m_map);
     const auto inFile = [size](uint64_t offset, uint64_t length) { return offset <= size && length <= size - offset; };
     const auto *eh = reinterpret_cast<const Elf64_Ehdr *>(data);
     if (std::memcmp(eh->e_ident, ELFMAG, SELFMAG) != 0 || eh->e_ident[EI_CLASS] != ELFCLASS64) return;
@@ -89,6 +108,7 @@ StackModuleSymbols::StackModuleSymbols(const QString &path) : m_file(path)
     m_stringsSize = strings.sh_size;
     const auto *symbols = reinterpret_cast<const Elf64_Sym *>(data + table->sh_offset);
     const size_t count = table->sh_size / sizeof(Elf64_Sym);
+    m_symbols.reserve(count);
     for (size_t i = 0; i < count; ++i) {
         const Elf64_Sym &s = symbols[i];
         const int type = ELF64_ST_TYPE(s.st_info);
@@ -99,6 +119,11 @@ StackModuleSymbols::StackModuleSymbols(const QString &path) : m_file(path)
     }
     std::sort(m_symbols.begin(), m_symbols.end(),
               [](const StackElfSymbol &a, const StackElfSymbol &b) { return a.value < b.value; });
+}
+
+StackModuleSymbols::~StackModuleSymbols()
+{
+    if (m_map != MAP_FAILED) ::munmap(m_map, m_mapSize);
 }
 
 const char *StackModuleSymbols::find(uint64_t address, uint64_t &offset) const
@@ -160,7 +185,7 @@ const StackModuleSymbols &stackModuleSymbols(const QString &path)
 {
     static std::map<QString, std::unique_ptr<StackModuleSymbols>> modules;
     std::unique_ptr<StackModuleSymbols> &entry = modules[path];
-    if (!entry) entry = std::make_unique<StackModuleSymbols>(path);
+    if (!entry) entry = std::make_unique<StackModuleSymbols>(QFile::encodeName(path).toStdString());
     return *entry;
 }
 
@@ -197,6 +222,9 @@ QStringList stackLines(const QString &path, const std::vector<uint64_t> &address
 // The program's own symbols for a signal handler, prepared once and never freed.
 std::atomic<const StackModuleSymbols *> g_programSymbols{nullptr};
 uintptr_t g_programBias = 0;
+// While a background thread reads them (PrepareProgramSymbolsInBackground).
+std::atomic<bool> g_programSymbolsPending{false};
+std::atomic<pthread_t> g_programSymbolsReader{};
 
 } // namespace
 
@@ -261,12 +289,31 @@ void PrepareProgramSymbols()
         if (!stackModuleOf(reinterpret_cast<const void *>(&PrepareProgramSymbols), program)) return;
         g_programBias = program.bias;
         // Kept for the rest of the process: a crash may come at any time, also during the exit.
-        g_programSymbols.store(new StackModuleSymbols(program.path), std::memory_order_release);
+        g_programSymbols.store(new StackModuleSymbols(QFile::encodeName(program.path).toStdString()),
+                               std::memory_order_release);
     });
+}
+
+void PrepareProgramSymbolsInBackground()
+{
+    if (g_programSymbols.load(std::memory_order_acquire) || g_programSymbolsPending.exchange(true)) return;
+    std::thread([] {
+        g_programSymbolsReader.store(pthread_self());
+        PrepareProgramSymbols();
+        g_programSymbolsPending.store(false, std::memory_order_release);
+    }).detach();
 }
 
 const char *ProgramSymbolAt(const void *address, uintptr_t &offset)
 {
+    // A crash while the table is still being read waits for it a little,
+    // unless the crash is in the reading itself.
+    if (g_programSymbolsPending.load(std::memory_order_acquire) &&
+        !pthread_equal(g_programSymbolsReader.load(), pthread_self()))
+        for (int i = 0; i < 2000 && g_programSymbolsPending.load(std::memory_order_acquire); ++i) {
+            timespec pause{0, 1000000};
+            nanosleep(&pause, nullptr);
+        }
     const StackModuleSymbols *symbols = g_programSymbols.load(std::memory_order_acquire);
     const auto a = reinterpret_cast<uintptr_t>(address);
     if (!symbols || a < g_programBias) return nullptr;

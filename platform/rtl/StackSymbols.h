@@ -15,6 +15,9 @@
 // handler); ProgramSymbolAt then gives the mangled name of the program's
 // function that holds the address and the offset into it, without
 // allocating or locking; null outside the program's code or when nothing
-// was prepared.
+// was prepared. PrepareProgramSymbolsInBackground reads the table on a
+// thread of its own, so a start does not wait for it; a crash meanwhile
+// waits up to two seconds for it.
 void PrepareProgramSymbols();
+void PrepareProgramSymbolsInBackground();
 const char *ProgramSymbolAt(const void *address, uintptr_t &offset);

@@ -21,6 +21,8 @@ QString TAdoConnectionMX::ConnectionString() const
 void TAdoConnectionMX::SetConnectionString(const QString &value)
 {
     if (Connected()) DatabaseError(QStringLiteral("Operation cannot be performed while connected"));
+    FStructureFacts.clear();
+    FStructureVersion.reset();
     FEngine = CreateConnection(value);
     FEngine->setCommandTimeout(FCommandTimeout);
     FConnectionString = FEngine->connectionString();
@@ -38,11 +40,15 @@ void TAdoConnectionMX::Open()
     if (!FEngine) DatabaseError(QStringLiteral("Missing ConnectionString"));
     if (OnBeforeConnect) OnBeforeConnect(*this);
     if (auto *server = dynamic_cast<ServerConnection *>(FEngine.get())) server->setLoginTimeout(FConnectionTimeout);
+    FStructureFacts.clear();
+    FStructureVersion.reset();
     FEngine->open();
 }
 
 void TAdoConnectionMX::Close()
 {
+    FStructureFacts.clear();
+    FStructureVersion.reset();
     if (!FEngine) return;
     const bool was = FEngine->connected();
     FEngine->close();
@@ -64,6 +70,21 @@ Connection &TAdoConnectionMX::Engine()
 }
 
 bool TAdoConnectionMX::IsServer() const { return FEngine && FEngine->engine() == Connection::Engine::Server; }
+
+std::shared_ptr<const void> TAdoConnectionMX::StructureFact(const QString &key,
+                                                            const std::function<std::shared_ptr<const void>()> &make)
+{
+    const std::optional<qint64> version = Engine().structureVersion();
+    if (version != FStructureVersion) {
+        FStructureFacts.clear();
+        FStructureVersion = version;
+    }
+    if (!version) return make();
+    if (const std::shared_ptr<const void> kept = FStructureFacts.value(key)) return kept;
+    std::shared_ptr<const void> made = make();
+    FStructureFacts.insert(key, made);
+    return made;
+}
 
 int TAdoConnectionMX::BeginTrans(const QString &ANazevTrans)
 {

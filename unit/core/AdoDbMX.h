@@ -9,9 +9,11 @@
 #include "QueryDataSet.h"
 #include "uClassMX.h"
 
+#include <QHash>
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TAdoConnectionMX {
 public:
@@ -56,6 +58,14 @@ public:
     Connection &Engine();
     bool IsServer() const;
 
+    // Something worked out from the database's structure (how the rows of
+    // a table are written), kept by key while the structure stays as it is:
+    // made by `make` the first time and again after any structure change;
+    // closing the connection forgets it. Not kept at all when the engine
+    // cannot tell structure changes.
+    std::shared_ptr<const void> StructureFact(const QString &key,
+                                              const std::function<std::shared_ptr<const void>()> &make);
+
     // After each CommitTrans / RollbackTrans, with the level left.
     std::function<void(TAdoConnectionMX &, int level)> OnCommitTransComplete;
     std::function<void(TAdoConnectionMX &, int level)> OnRollbackTransComplete;
@@ -69,6 +79,8 @@ public:
 private:
     std::unique_ptr<Connection> FEngine;
     QString FConnectionString;
+    QHash<QString, std::shared_ptr<const void>> FStructureFacts;
+    std::optional<qint64> FStructureVersion;
     QString FNazevTrans;
     int FConnectionTimeout = 15;
     int FCommandTimeout = 30;

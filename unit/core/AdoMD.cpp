@@ -218,10 +218,10 @@ void TAdoMD::InternalOpen()
         if (FAdoDatasetClose) FAdoDataSet->Close();
         MemTable::InternalClose();
     });
-    // A reload reserves what the last load needed: growing the store
-    // row by row moves every value read so far again and again.
-    auto begin = [this] { StartLoad(FLastLoadCount); };
-    auto end = [this] { FinishLoad(); };
+    // The store is sized before the rows come: growing it row by row would
+    // move what was read so far again and again. A reload expects what the
+    // last load needed, a first load what its owner expects.
+    const qsizetype expected = std::max<qsizetype>(FLastLoadCount, FExpectedRecordCount);
     if (FViaDataSet) {
         DataSetRows rows{*FAdoDataSet, {}};
         std::vector<int> map(static_cast<size_t>(ColumnCount()), -1);
@@ -230,19 +230,39 @@ void TAdoMD::InternalOpen()
                 map[static_cast<size_t>(c)] = static_cast<int>(rows.fields.size());
                 rows.fields.push_back(f);
             }
-        readRows(*this, rows, map, OnReadRecord, OnReadRecordAfter, begin, end, false);
+        readRows(*this, rows, map, OnReadRecord, OnReadRecordAfter, [&] { StartLoad(expected); },
+                 [this] { FinishLoad(); }, false);
     } else {
-        CursorRows rows{*FCursor};
-        const std::vector<int> map = mapByName(*this, [this](const QString &name) {
-            for (size_t i = 0; i < FCursorNames.size(); ++i)
-                if (FCursorNames[i].compare(name, Qt::CaseInsensitive) == 0) return static_cast<int>(i);
-            return -1;
-        });
-        readRows(*this, rows, map, OnReadRecord, OnReadRecordAfter, begin, end, false);
+        readPacked(expected);
     }
     FCursor.reset();
     if (FAdoDatasetClose) FAdoDataSet->Close();
     FLastLoadCount = StoredRecordCount();
+}
+
+void TAdoMD::readPacked(qsizetype expected)
+{
+    // Each value goes from the cursor into the record as what it is, without
+    // a Variant; values become Variants when a record is first read. A hook
+    // gets its record with the values of its fields' types, as after a load.
+    std::vector<PackedRead> reads;
+    for (int c = 0; c < ColumnCount(); ++c)
+        for (size_t i = 0; i < FCursorNames.size(); ++i)
+            if (FCursorNames[i].compare(ColumnField(c)->FieldName(), Qt::CaseInsensitive) == 0) {
+                reads.emplace_back(static_cast<int>(i), c, ColumnField(c)->DataType());
+                break;
+            }
+    SetLoadErrorsNameField(true);
+    StartLoad(expected);
+    while (FCursor->next()) {
+        PackedRecord rec = AppendPackedRecord();
+        FCursor->readRow(reads, rec);
+        if (OnReadRecordAfter) {
+            NormalizeLastLoaded();
+            OnReadRecordAfter(*this, StoredRecord(StoredRecordCount() - 1));
+        }
+    }
+    FinishLoad();
 }
 
 void TAdoMD::InternalClose()

@@ -17,6 +17,7 @@
 #include "uClassMX.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -53,6 +54,9 @@ public:
     void SetAdoDatasetClose(bool Value) { FAdoDatasetClose = Value; }
     bool AdoDatasetReadOnly() const { return FAdoDatasetReadOnly; }
     void SetAdoDatasetReadOnly(bool Value) { FAdoDatasetReadOnly = Value; }
+    // How many rows the owner expects the next load to read (a count it ran
+    // before): the store takes room for them before the first row comes.
+    void SetExpectedRecordCount(int Count) { FExpectedRecordCount = std::max(Count, 0); }
     bool Cancelling() const { return FCancelling; }
     // The query's rows as a dataset: the source of the refreshes, and of the
     // load when OnReadRecord is set or the dataset is to stay open.
@@ -127,6 +131,8 @@ protected:
 private:
     TAdoConnectionMX *activeConnection();
     QString commandSql() const;
+    // Loads the rows of FCursor as packed records.
+    void readPacked(qsizetype expected);
     Bookmark findRecord(const std::vector<Field *> &fields, const std::vector<Variant> &values,
                         TLocateOptions options) const;
     Bookmark findById(Field *idField, const Variant &id);
@@ -148,6 +154,7 @@ private:
     std::vector<QString> FCursorNames;
     bool FViaDataSet = false;
     int FLastLoadCount = 0;
+    int FExpectedRecordCount = 0;
 
     // Key lookup of the refreshes and removals: value -> record of one column.
     int FIdCacheColumn = -1;

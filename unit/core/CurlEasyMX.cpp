@@ -3,36 +3,87 @@
 #include "PripojeniErrorMX.h"
 
 #include <cstring>
+#include <dlfcn.h>
 #include <mutex>
 #include <type_traits>
 
 static_assert(std::is_same_v<curl_off_t, long>, "Set(long) passes curl_off_t options");
 
 namespace {
-void globalInit()
+// libcurl and the two dozen libraries it needs (TLS, Kerberos, LDAP, SSH...)
+// are loaded when the first transfer needs them, not with the program:
+// loading them at start cost a noticeable part of every start-up.
+struct CurlApi {
+    decltype(&::curl_global_init) global_init = nullptr;
+    decltype(&::curl_easy_init) easy_init = nullptr;
+    decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&::curl_easy_reset) easy_reset = nullptr;
+    decltype(&::curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&::curl_easy_perform) easy_perform = nullptr;
+    decltype(&::curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&::curl_easy_strerror) easy_strerror = nullptr;
+    decltype(&::curl_slist_append) slist_append = nullptr;
+    decltype(&::curl_slist_free_all) slist_free_all = nullptr;
+};
+
+template <class F>
+void curlSymbol(void *library, const char *name, F &out, QString &missing)
 {
+    out = reinterpret_cast<F>(dlsym(library, name));
+    if (!out && missing.isEmpty()) missing = QString::fromLatin1(name);
+}
+
+// The loaded library, initialised once; raises when it cannot be loaded.
+const CurlApi &curlApi()
+{
+    static CurlApi api;
+    static QString failure;
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [] {
+        // Never unloaded: handles may live until the process ends.
+        void *library = dlopen(PELVAR_CURL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            failure = QString::fromLocal8Bit(dlerror());
+            return;
+        }
+        QString missing;
+        curlSymbol(library, "curl_global_init", api.global_init, missing);
+        curlSymbol(library, "curl_easy_init", api.easy_init, missing);
+        curlSymbol(library, "curl_easy_cleanup", api.easy_cleanup, missing);
+        curlSymbol(library, "curl_easy_reset", api.easy_reset, missing);
+        curlSymbol(library, "curl_easy_setopt", api.easy_setopt, missing);
+        curlSymbol(library, "curl_easy_perform", api.easy_perform, missing);
+        curlSymbol(library, "curl_easy_getinfo", api.easy_getinfo, missing);
+        curlSymbol(library, "curl_easy_strerror", api.easy_strerror, missing);
+        curlSymbol(library, "curl_slist_append", api.slist_append, missing);
+        curlSymbol(library, "curl_slist_free_all", api.slist_free_all, missing);
+        if (!missing.isEmpty()) {
+            failure = QStringLiteral("%1 has no %2").arg(QLatin1String(PELVAR_CURL_LIBRARY), missing);
+            return;
+        }
+        api.global_init(CURL_GLOBAL_DEFAULT);
+    });
+    if (!failure.isEmpty()) throw Exception(QStringLiteral("libcurl: ") + failure);
+    return api;
 }
 } // namespace
 
 CurlEasyMX::CurlEasyMX()
 {
-    globalInit();
-    m_curl = curl_easy_init();
+    m_curl = curlApi().easy_init();
     if (!m_curl) throw Exception(QStringLiteral("libcurl: curl_easy_init failed"));
     bindCallbacks();
 }
 
 CurlEasyMX::~CurlEasyMX()
 {
-    curl_easy_cleanup(m_curl);
+    curlApi().easy_cleanup(m_curl);
     freeLists();
 }
 
 void CurlEasyMX::Reset()
 {
-    curl_easy_reset(m_curl);
+    curlApi().easy_reset(m_curl);
     freeLists();
     bindCallbacks();
 }
@@ -40,45 +91,45 @@ void CurlEasyMX::Reset()
 void CurlEasyMX::bindCallbacks()
 {
     m_error[0] = 0;
-    curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, m_error);
+    curlApi().easy_setopt(m_curl, CURLOPT_ERRORBUFFER, m_error);
     // No signals: transfers run on worker threads too.
-    curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &CurlEasyMX::writeCb);
-    curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(m_curl, CURLOPT_READFUNCTION, &CurlEasyMX::readCb);
-    curl_easy_setopt(m_curl, CURLOPT_READDATA, this);
-    curl_easy_setopt(m_curl, CURLOPT_HEADERFUNCTION, &CurlEasyMX::headerCb);
-    curl_easy_setopt(m_curl, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, &CurlEasyMX::progressCb);
-    curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, this);
-    curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
+    curlApi().easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
+    curlApi().easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &CurlEasyMX::writeCb);
+    curlApi().easy_setopt(m_curl, CURLOPT_WRITEDATA, this);
+    curlApi().easy_setopt(m_curl, CURLOPT_READFUNCTION, &CurlEasyMX::readCb);
+    curlApi().easy_setopt(m_curl, CURLOPT_READDATA, this);
+    curlApi().easy_setopt(m_curl, CURLOPT_HEADERFUNCTION, &CurlEasyMX::headerCb);
+    curlApi().easy_setopt(m_curl, CURLOPT_HEADERDATA, this);
+    curlApi().easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, &CurlEasyMX::progressCb);
+    curlApi().easy_setopt(m_curl, CURLOPT_XFERINFODATA, this);
+    curlApi().easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
 }
 
 void CurlEasyMX::freeLists()
 {
-    for (curl_slist *l : m_lists) curl_slist_free_all(l);
+    for (curl_slist *l : m_lists) curlApi().slist_free_all(l);
     m_lists.clear();
 }
 
 void CurlEasyMX::Set(CURLoption option, long value)
 {
-    curl_easy_setopt(m_curl, option, value);
+    curlApi().easy_setopt(m_curl, option, value);
 }
 
 void CurlEasyMX::Set(CURLoption option, const QByteArray &value)
 {
-    curl_easy_setopt(m_curl, option, value.constData());
+    curlApi().easy_setopt(m_curl, option, value.constData());
 }
 
 void CurlEasyMX::Set(CURLoption option, curl_slist *value)
 {
-    curl_easy_setopt(m_curl, option, value);
+    curlApi().easy_setopt(m_curl, option, value);
 }
 
 curl_slist *CurlEasyMX::MakeList(const QStringList &items)
 {
     curl_slist *list = nullptr;
-    for (const QString &item : items) list = curl_slist_append(list, item.toUtf8().constData());
+    for (const QString &item : items) list = curlApi().slist_append(list, item.toUtf8().constData());
     if (list) m_lists << list;
     return list;
 }
@@ -87,7 +138,7 @@ CURLcode CurlEasyMX::Perform()
 {
     m_error[0] = 0;
     m_pending = nullptr;
-    const CURLcode rc = curl_easy_perform(m_curl);
+    const CURLcode rc = curlApi().easy_perform(m_curl);
     if (m_pending) {
         std::exception_ptr p = m_pending;
         m_pending = nullptr;
@@ -99,13 +150,13 @@ CURLcode CurlEasyMX::Perform()
 QString CurlEasyMX::ErrorText(CURLcode code) const
 {
     if (m_error[0]) return QString::fromUtf8(m_error, qsizetype(std::strlen(m_error))).trimmed();
-    return QString::fromUtf8(curl_easy_strerror(code));
+    return QString::fromUtf8(curlApi().easy_strerror(code));
 }
 
 long CurlEasyMX::ResponseCode() const
 {
     long code = 0;
-    curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &code);
+    curlApi().easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &code);
     return code;
 }
 

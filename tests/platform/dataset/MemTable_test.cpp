@@ -4,6 +4,8 @@
 #include "DbTestSupport.h"
 #include "MemTableTree.h"
 
+#include <functional>
+
 namespace {
 
 class CountingLink : public DataLink {
@@ -399,9 +401,19 @@ protected:
     // Every column of a stored record against what was added, type included.
     void expectRecord(Bookmark b, int id)
     {
+        expectValues(id, [&](const Field *f) { return t.RecordValue(b, f); });
+    }
+    // The same read through the view, one value at a time.
+    void expectRow(int id)
+    {
+        const int viewRow = t.RowOf(t.StoredRecord(id - 1));
+        expectValues(id, [&](const Field *f) { return t.RowValue(viewRow, f); });
+    }
+    void expectValues(int id, const std::function<Variant(const Field *)> &valueOf)
+    {
         const std::vector<Variant> want = row(id);
         for (int c = 0; c < t.ColumnCount(); ++c) {
-            const Variant got = t.RecordValue(b, t.ColumnField(c));
+            const Variant got = valueOf(t.ColumnField(c));
             SCOPED_TRACE(testing::Message() << "Id " << id << ", column " << c);
             if (c >= static_cast<int>(want.size())) {
                 EXPECT_TRUE(got.isNull());
@@ -436,6 +448,21 @@ TEST_P(GrownTableTest, KeepsEveryValueAndBookmarkAcrossStorageBlocks)
     const Bookmark added = t.AddRecord({Variant(5000)});
     EXPECT_TRUE(t.RecordValue(added, t.FieldByName(QStringLiteral("Nazev"))).isNull());
     EXPECT_EQ(t.RowOf(added), t.RecordCount() - 1);
+}
+
+TEST_P(GrownTableTest, ReadsSingleValuesThroughTheViewWhereverTheRecordIs)
+{
+    // Nothing has read the records yet: a packed load still holds them packed.
+    for (int id : {1, 16, 17, 1024, 1025, 2100}) expectRow(id);
+    // The last block made into values, then a second load appends packed records behind them.
+    expectRecord(t.StoredRecord(Count - 1), Count);
+    t.BeginLoad();
+    for (int id = Count + 1; id <= Count + 5; ++id) {
+        PackedRecord r = t.AppendPackedRecord();
+        pack(r, id);
+    }
+    t.EndLoad();
+    for (int id : {Count - 1, Count, Count + 1, Count + 5}) expectRow(id);
 }
 
 TEST_P(GrownTableTest, SortsAndFiltersOverTheWholeTable)

@@ -4,6 +4,8 @@
 
 #include <QDateTime>
 #include <gtest/gtest.h>
+#include <cmath>
+#include <ctime>
 #include <limits>
 
 TEST(DateTime, SerialNumbersAroundTheEpochAndLeapDays)
@@ -180,6 +182,23 @@ TEST(DateTime, ClockCanBeReplaced)
     EXPECT_EQ(YearOf(parsed), 1999);
     SetNowProvider({});
     EXPECT_GT(Now(), EncodeDate(2025, 1, 1));
+}
+
+// The clock is the local time of the zone in force, also of one set while the program runs.
+TEST(DateTime, NowIsTheLocalTime)
+{
+    const QByteArray oldZone = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    for (const char *zone : {"Europe/Prague", "America/New_York"}) {
+        qputenv("TZ", zone);
+        tzset();
+        const double dayMs = 86400000.0;
+        const double diffMs = (Now() - QDateTimeToDateTime(QDateTime::currentDateTime())) * dayMs;
+        EXPECT_LT(std::abs(diffMs), 1000.0) << zone;
+    }
+    if (hadZone) qputenv("TZ", oldZone);
+    else qunsetenv("TZ");
+    tzset();
 }
 
 // A year of one or two digits falls into the hundred years starting 50 years back.

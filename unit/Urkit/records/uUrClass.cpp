@@ -141,13 +141,23 @@ TFieldDefsMXArray TZaznamClass::GetFieldDefsMX() const
 
 TFieldDefMX TZaznamClass::GetFieldDefMXVP(int index, const TTypTabAg &typTabAg)
 {
-    TFieldDefMX def;
-    def.FieldName = QStringLiteral("Pole") + QString::number(index + 1);
-    def.Index = index;
-    def.FieldType = VPSlotFieldType(index + 1);
-    def.IsVP = true;
-    def.Group = QStringLiteral("Volné údaje");
-    def.TableName = QStringLiteral("VolnePozice");
+    // Every record of every class starts with these slots: what they are
+    // without a definition is made once.
+    static const std::vector<TFieldDefMX> bareSlots = [] {
+        std::vector<TFieldDefMX> all(UrVPSlotCount);
+        for (int i = 0; i < UrVPSlotCount; ++i) {
+            TFieldDefMX &d = all[static_cast<size_t>(i)];
+            d.FieldName = QStringLiteral("Pole") + QString::number(i + 1);
+            d.Index = i;
+            d.FieldType = VPSlotFieldType(i + 1);
+            d.IsVP = true;
+            d.Group = QStringLiteral("Volné údaje");
+            d.TableName = QStringLiteral("VolnePozice");
+        }
+        return all;
+    }();
+    MX_ASSERT(index >= 0 && index < UrVPSlotCount);
+    TFieldDefMX def = bareSlots[static_cast<size_t>(index)];
     TUrVPFieldInfo info;
     const IUrVPDefinitions *vp = UrVPDefinitions();
     if (vp && vp->Loaded() && vp->FindField(typTabAg, def.FieldName, info)) {

@@ -16,6 +16,7 @@
 #include "SysUtilsMX.h"
 #include "uUrClass.h"
 #include "uUrClassList.h"
+#include "uUrPripojeni.h"
 #include "uUrServiceWrapper.h"
 #include "uZaznamList.h"
 
@@ -354,13 +355,62 @@ void GetDatumCasLog(TAdoConnectionMX *connection, TTypDB typDB, TDateTime &date,
         time = TimeOf(now);
         return;
     }
-    case tdMSJet:
-        date = Date();
-        time = Time();
+    case tdMSJet: {
+        // One reading of the clock: a date and a time read apart could straddle midnight.
+        const TDateTime now = Now();
+        date = DateOf(now);
+        time = TimeOf(now);
         return;
+    }
     default: RaiseUnexpected(QStringLiteral("GetDatumCasLog"));
     }
 }
+
+namespace {
+
+// What a Jet literal of the date (#yyyy-mm-dd#) and the time (#hh:nn:ss#)
+// stores: whole days, and seconds without their fraction; Null for none.
+Variant logDateValue(TDateTime date)
+{
+    return date <= 0 ? Variant::null() : Variant(static_cast<int64_t>(DateOf(date)));
+}
+
+Variant logTimeValue(TDateTime time)
+{
+    if (time <= 0) return Variant::null();
+    int h, n, s, ms;
+    DecodeTime(time, h, n, s, ms);
+    const int64_t msOfDay = ((h * 60LL + n) * 60 + s) * 1000;
+    return msOfDay == 0 ? Variant(int64_t{0}) : Variant(static_cast<double>(msOfDay) / MSecsPerDay);
+}
+
+// The row DoLog's text writes, as the same values bound into a kept statement.
+void insertLogRow(TAdoConnectionMX *connection, const QString &kodUziv, TDateTime date, TDateTime time, int typTab,
+                  int typAg, int id, TSQLOperation operation, const QString &zmena, const QString &cislo,
+                  int cProvozovny, int idMaster)
+{
+    static const QString sql = QStringLiteral(
+        "INSERT INTO Log (KodUziv, dZapisu, tZapisu, TypTab, TypAg, IdApl, IdRec, TypOperace, Zmena, Cislo, "
+        "cProvozovny, IdMaster) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    // SafeQuotedStr's text without its quotes.
+    QString kod = SafeQuotedStr(kodUziv, 15);
+    kod = kod.mid(1, kod.size() - 2);
+    connection->Engine().executeWithParams(
+        sql, {{Variant(kod), ftWideString},
+              {logDateValue(date), ftDateTime},
+              {logTimeValue(time), ftDateTime},
+              {Variant(typTab), ftInteger},
+              {Variant(typAg), ftInteger},
+              {Variant(0), ftInteger},
+              {Variant(id), ftInteger},
+              {Variant(static_cast<int>(operation)), ftInteger},
+              {Variant(zmena), ftWideMemo},
+              {Variant(cislo.left(20)), ftWideString},
+              {Variant(cProvozovny), ftInteger},
+              {idMaster > 0 ? Variant(idMaster) : Variant::null(), ftInteger}});
+}
+
+} // namespace
 
 void DoLog(const IntegerArray &ids, int typTab, int typAg, TTypDB typDB, TAdoConnectionMX *connection,
            TSQLOperation operation, int idMaster, int cProvozovny, const QString &kodUziv, const QString &cislo,
@@ -369,9 +419,17 @@ void DoLog(const IntegerArray &ids, int typTab, int typAg, TTypDB typDB, TAdoCon
     if (operation == sqlUpdate && zmena.isEmpty()) return;
     MX_ASSERT(connection != nullptr);
     OwnTransaction transaction(connection, QStringLiteral("DoLog"));
+    // On the local database every row goes through one kept statement with
+    // its values bound; a runner installed for the connection sees the text.
+    const bool bound = typDB == tdMSJet && !GetUrSqlRunners().execSQL;
     for (const int id : ids) {
         TDateTime date = 0, time = 0;
         GetDatumCasLog(connection, typDB, date, time);
+        if (bound) {
+            insertLogRow(connection, kodUziv, date, time, typTab, typAg, id, operation, zmena, cislo, cProvozovny,
+                         idMaster);
+            continue;
+        }
         UrExecSQL(connection,
                   Format("INSERT INTO Log (KodUziv, dZapisu, tZapisu, TypTab, TypAg, IdApl, IdRec, TypOperace, "
                          "Zmena, Cislo, cProvozovny, IdMaster) VALUES (%s, %s, %s, %d, %d, %d, %d, %d, %s, %s, "

@@ -26,6 +26,7 @@
 #include "uVPZaznam.h"
 #include "uZaznamList.h"
 #include "uZaznamLog.h"
+#include "uZaznamRowWriter.h"
 #include "uZaznamTransakce.h"
 
 namespace {
@@ -59,55 +60,94 @@ struct ColumnSource {
     bool own = true;
 };
 
-void normalizeColumn(Field *col, const TFieldDefMX &def, const ColumnSource &src, const TZaznamClass &cls)
+// A column of a dataset row being written.
+struct FieldColumn {
+    Field *f;
+    bool IsNull() const { return f->IsNull(); }
+    TFieldType DataType() const { return f->DataType(); }
+    int Size() const { return f->Size(); }
+    QString AsString() const { return f->AsString(); }
+    void SetAsString(const QString &text) { f->SetAsString(text); }
+    void SetValue(const Variant &value) { f->SetValue(value); }
+    void SetAsBoolean(bool value) { f->SetAsBoolean(value); }
+    TDateTime AsDateTime() const { return f->AsDateTime(); }
+    void SetAsDateTime(TDateTime value) { f->SetAsDateTime(value); }
+};
+
+// A value on its way into a statement parameter, converted as a field of
+// its column's type would convert it.
+struct ValueColumn {
+    const TZaznamRowWriter::Column &column;
+    Variant value;
+    bool IsNull() const { return value.isClear(); }
+    TFieldType DataType() const { return column.type; }
+    int Size() const { return column.size; }
+    QString AsString() const { return FieldValueAsString(value, column.type); }
+    void SetAsString(const QString &text)
+    {
+        if (text.isEmpty() && !IsTextFieldType(column.type) && !IsBinaryFieldType(column.type)) value = Variant::null();
+        else SetValue(Variant(text));
+    }
+    void SetValue(const Variant &v) { value = CoerceFieldValue(v, column.type, column.size, column.name); }
+    void SetAsBoolean(bool v) { SetValue(Variant(v)); }
+    TDateTime AsDateTime() const
+    {
+        if (IsTextFieldType(column.type)) return StrToDateTime(value.toString());
+        return value.isClear() ? 0.0 : value.toDateTime();
+    }
+    void SetAsDateTime(TDateTime v) { SetValue(Variant::fromDateTime(v)); }
+};
+
+template <class Column>
+void normalizeColumn(Column &col, const TFieldDefMX &def, const ColumnSource &src, const TZaznamClass &cls)
 {
     const TFieldType type = def.FieldType;
-    if (!def.PovolitNull && col->IsNull()) {
+    if (!def.PovolitNull && col.IsNull()) {
         if (isShortString(type)) {
-            MX_ASSERT_MSG(IsTextFieldType(col->DataType()),
+            MX_ASSERT_MSG(IsTextFieldType(col.DataType()),
                           Format("Pole %s je ve FieldDefs string, ale v DataSetu ne.", {def.FieldName}));
-            col->SetAsString(QString());
+            col.SetAsString(QString());
         } else if (normalizedType(type) == ftInteger || normalizedType(type) == ftFloat) {
-            col->SetValue(Variant(0));
+            col.SetValue(Variant(0));
         } else if (type == ftBoolean) {
-            col->SetAsBoolean(false);
+            col.SetAsBoolean(false);
         }
     }
-    if (isShortString(type) && !col->IsNull()) {
-        col->SetAsString(Trim(col->AsString()));
+    if (isShortString(type) && !col.IsNull()) {
+        col.SetAsString(Trim(col.AsString()));
         const QString own = VarToStr(src.value);
-        if (col->Size() > 0 && own.size() > col->Size()) {
+        if (col.Size() > 0 && own.size() > col.Size()) {
             WriteLog(lsError, Format("Ukládá se delší string (%d) než je velikost pole (%d). Název pole: %s; Název "
                                     "objektu: %s; Internal: %d",
-                                    {static_cast<int>(own.size()), col->Size(), def.FieldName, cls.ClassName(),
+                                    {static_cast<int>(own.size()), col.Size(), def.FieldName, cls.ClassName(),
                                      src.own ? 1 : 0}));
             LogCallStack();
-            col->SetAsString(col->AsString().left(col->Size()));
+            col.SetAsString(col.AsString().left(col.Size()));
         }
         if (def.Visible) {
-            QString text = col->AsString();
+            QString text = col.AsString();
             if (text.contains(QLatin1Char('\r'))) {
                 text.remove(QStringLiteral("\r\n"));
                 text.remove(QLatin1Char('\r'));
-                col->SetAsString(text);
+                col.SetAsString(text);
             }
         }
     }
-    if ((type == ftDate || type == ftDateTime) && !col->IsNull() && !def.Vlastnosti.contains(fdvNekontrolovatDatum) &&
-        col->AsDateTime() < EncodeDate(1990, 1, 1)) {
+    if ((type == ftDate || type == ftDateTime) && !col.IsNull() && !def.Vlastnosti.contains(fdvNekontrolovatDatum) &&
+        col.AsDateTime() < EncodeDate(1990, 1, 1)) {
         WriteLog(lsWarning,
                 Format("Chybně zadané datum. Název pole: %s; Název objektu: %s", {def.FieldName, cls.ClassName()}));
         // Refused instead of being replaced by today behind the user's back.
         const QString label = def.DisplayLabel.isEmpty() ? def.FieldName : GetFieldDefLabel(def);
         RaiseError(Format("Chybně zadané datum %s v poli %s. Datum musí být nejdříve 1.1.1990.",
-                          {DateToStr(col->AsDateTime()), label}),
+                          {DateToStr(col.AsDateTime()), label}),
                    MB_ICONWARNING);
     }
-    if ((type == ftDate || type == ftTime || type == ftDateTime) && !col->IsNull()) {
-        const TDateTime v = col->AsDateTime();
+    if ((type == ftDate || type == ftTime || type == ftDateTime) && !col.IsNull()) {
+        const TDateTime v = col.AsDateTime();
         int h, m, sec, ms;
         DecodeTime(v, h, m, sec, ms);
-        if (v < 10000 && ms != 0) col->SetAsDateTime(EncodeTime(h, m, sec, 0));
+        if (v < 10000 && ms != 0) col.SetAsDateTime(EncodeTime(h, m, sec, 0));
     }
 }
 
@@ -124,9 +164,10 @@ Variant incrementedValue(const Field *col, const TFieldDefMX &def, const Variant
     return Variant(VarToFloatDef(db, 0) + VarToFloatDef(newValue, 0) - VarToFloatDef(oldValue, 0));
 }
 
-int newKey(DataSet &target, TAdoConnectionMX *db)
+// The key of a row just inserted: the id it was written with or given, else
+// the last identity of the connection.
+int newKey(int id, TAdoConnectionMX *db)
 {
-    int id = VarToIntDef(target.FieldByName(QStringLiteral("Id"))->Value(), 0);
     if (id < 1) {
         const auto q = UrOpenQuery(db, QStringLiteral("SELECT @@IDENTITY"));
         id = q->IsEmpty() ? 0 : VarToIntDef(q->GetFields()[0]->Value(), 0);
@@ -154,6 +195,15 @@ private:
     void Insert(TSQLOperation &operationVP);
     // Whether something was written.
     bool Update(bool rozpracOld, TSQLOperation &operationVP);
+    // One pass of an insert: into the given dataset, or straight into the table.
+    void InsertIntoDataSet(DataSet &target, TAdoConnectionMX *db, int pass);
+    void InsertIntoTable(const TZaznamRowWriter &writer, TAdoConnectionMX *db, int pass);
+    // One pass of an update: through the row read into a dataset, or straight into the table.
+    void UpdateThroughDataSet(DataSet *target, TAdoConnectionMX *db, const QString &tableList);
+    void UpdateTable(const TZaznamRowWriter &writer, TAdoConnectionMX *db);
+    [[noreturn]] void RaiseDeleted(const QString &where) const;
+    // Whether a changed value goes into a column of the table.
+    bool ChangesTable(const TZaznamRowWriter &writer) const;
     // Writes the user-field row; whether it was inserted or updated.
     TSQLOperation WriteVP(const QString &vpList, bool insert);
     void LogSave(bool rozpracOld, TSQLOperation operation, TSQLOperation operationVP, bool noRefresh);
@@ -273,36 +323,91 @@ void TZaznamSave::Insert(TSQLOperation &operationVP)
     const bool local = cls.GetLocal() && z.Pripojeni.UseLocal;
     for (int pass = 0; pass < (local ? 2 : 1); ++pass) {
         TAdoConnectionMX *db = pass == 0 ? z.Pripojeni.dbServer : z.Pripojeni.dbLocal;
-        std::unique_ptr<DataSet> query;
-        DataSet *target = aDataSet;
-        if (!target) {
-            query = OpenQuery(Format("SELECT %s FROM %s WHERE Id = -1", {tableList, cls.GetTableName()}), true,
-                              false, db);
-            target = query.get();
+        if (aDataSet) {
+            InsertIntoDataSet(*aDataSet, db, pass);
+            continue;
         }
-        target->Append();
-        if (pass == 0 && !z.FLockBeforeAfterPost) z.BeforePost();
-        z.Position();
-        for (size_t i = 0; i < z.FFieldDefs.size(); ++i) {
-            const TFieldDefMX &def = z.FFieldDefs[i];
-            if (!def.ExistsInDB || def.IsVP || def.Vlastnosti.contains(fdvNoSave)) continue;
-            Field *col = target->FindField(def.FieldName);
-            if (!col || !values.HasColumn(def.FieldName)) continue;
-            const ColumnSource src = source(static_cast<int>(i));
-            // Binary values travel as they are: a trip through a code page would lose bytes.
-            col->SetValue(src.value);
-            normalizeColumn(col, def, src, cls);
-        }
-        if (pass == 1) target->FieldByName(QStringLiteral("Id"))->SetAsInteger(z.Id());
-        target->Post();
-        if (pass == 0) {
-            values.Set(UrIdIndex, Variant(newKey(*target, db)));
-            values.EndEdit();
-            if (!z.FLockBeforeAfterPost) z.AfterPost();
+        const std::shared_ptr<const TZaznamRowWriter> writer = TZaznamRowWriter::For(db, cls.GetTableName(), tableList);
+        if (writer->CanWrite()) {
+            InsertIntoTable(*writer, db, pass);
+        } else {
+            const std::unique_ptr<DataSet> query =
+                OpenQuery(Format("SELECT %s FROM %s WHERE Id = -1", {tableList, cls.GetTableName()}), true, false, db);
+            InsertIntoDataSet(*query, db, pass);
         }
     }
     if (!z.FVPModified && vpList != cls.GetSelectVPZaklad() && z.GetDataChangedVP(true))
         operationVP = WriteVP(vpList, true);
+}
+
+void TZaznamSave::InsertIntoDataSet(DataSet &target, TAdoConnectionMX *db, int pass)
+{
+    target.Append();
+    if (pass == 0 && !z.FLockBeforeAfterPost) z.BeforePost();
+    z.Position();
+    for (size_t i = 0; i < z.FFieldDefs.size(); ++i) {
+        const TFieldDefMX &def = z.FFieldDefs[i];
+        if (!def.ExistsInDB || def.IsVP || def.Vlastnosti.contains(fdvNoSave)) continue;
+        Field *col = target.FindField(def.FieldName);
+        if (!col || !values.HasColumn(def.FieldName)) continue;
+        const ColumnSource src = source(static_cast<int>(i));
+        // Binary values travel as they are: a trip through a code page would lose bytes.
+        col->SetValue(src.value);
+        FieldColumn column{col};
+        normalizeColumn(column, def, src, cls);
+    }
+    if (pass == 1) target.FieldByName(QStringLiteral("Id"))->SetAsInteger(z.Id());
+    target.Post();
+    if (pass == 0) {
+        values.Set(UrIdIndex, Variant(newKey(VarToIntDef(target.FieldByName(QStringLiteral("Id"))->Value(), 0), db)));
+        values.EndEdit();
+        if (!z.FLockBeforeAfterPost) z.AfterPost();
+    }
+}
+
+void TZaznamSave::InsertIntoTable(const TZaznamRowWriter &writer, TAdoConnectionMX *db, int pass)
+{
+    if (pass == 0 && !z.FLockBeforeAfterPost) z.BeforePost();
+    z.Position();
+    // The values go from the record into the statement's parameters, each
+    // converted and normalized as the column's field would hold it.
+    std::vector<Variant> row(static_cast<size_t>(writer.ColumnCount()), Variant::null());
+    for (size_t i = 0; i < z.FFieldDefs.size(); ++i) {
+        const TFieldDefMX &def = z.FFieldDefs[i];
+        if (!def.ExistsInDB || def.IsVP || def.Vlastnosti.contains(fdvNoSave)) continue;
+        const int c = writer.ColumnOf(def.FieldName);
+        if (c < 0 || !values.HasColumn(def.FieldName)) continue;
+        const ColumnSource src = source(static_cast<int>(i));
+        ValueColumn column{writer.GetColumn(c), {}};
+        column.SetValue(src.value);
+        normalizeColumn(column, def, src, cls);
+        row[static_cast<size_t>(c)] = std::move(column.value);
+    }
+    if (pass == 1) {
+        const int id = writer.ColumnOf(QStringLiteral("Id"));
+        if (id < 0) DatabaseErrorFmt(DbText::FieldNotFound, {QStringLiteral("Id")});
+        ValueColumn column{writer.GetColumn(id), {}};
+        column.SetValue(Variant(z.Id()));
+        row[static_cast<size_t>(id)] = std::move(column.value);
+    }
+    const int id = writer.Insert(db, row);
+    if (pass == 0) {
+        values.Set(UrIdIndex, Variant(newKey(id, db)));
+        values.EndEdit();
+        if (!z.FLockBeforeAfterPost) z.AfterPost();
+    }
+}
+
+void TZaznamSave::RaiseDeleted(const QString &where) const
+{
+    const QString text = QStringLiteral("Zatím co jste pracoval/a, byl tento záznam smazán.");
+    WriteLog(lsInfo, text + QStringLiteral(", dataset ") + (aDataSet ? QStringLiteral("not nil") : QStringLiteral("nil")) +
+                         QStringLiteral(", ") + where + QStringLiteral(", IdZaznamListParent:") +
+                         QString::number(z.FIdZaznamListParent));
+    QString msg = text + QStringLiteral("\r\n\r\nZáznam: ") + cls.GetName();
+    const QString numberField = cls.GetFieldNumber(false);
+    if (!numberField.isEmpty()) msg += QLatin1Char(' ') + VarToStr(z.GetVariant(numberField));
+    RaiseError(msg, MB_ICONWARNING);
 }
 
 bool TZaznamSave::Update(bool rozpracOld, TSQLOperation &operationVP)
@@ -323,43 +428,19 @@ bool TZaznamSave::Update(bool rozpracOld, TSQLOperation &operationVP)
     bool written = false;
     const bool local = cls.GetLocal() && z.Pripojeni.UseLocal;
     if (!SameText(tableList, QStringLiteral("Id"))) {
+        // An incremental column adds to what the database holds now: that row is read first.
+        bool readRow = aDataSet != nullptr;
+        for (size_t i = 0; i < z.FFieldDefs.size() && !readRow; ++i)
+            readRow = z.FFieldDefs[i].IncSave && z.FieldChanged(static_cast<int>(i));
+        QString fullList, fullVpList;
+        if (!readRow) cls.GetSelectSQL(&z.FFieldDefs, fullList, fullVpList);
         for (int pass = 0; pass < (local ? 2 : 1); ++pass) {
             TAdoConnectionMX *db = pass == 0 ? z.Pripojeni.dbServer : z.Pripojeni.dbLocal;
-            const QString where = QStringLiteral(" WHERE Id = ") + QString::number(z.Id());
-            std::unique_ptr<DataSet> query;
-            DataSet *target = aDataSet;
-            if (!target) {
-                query = OpenQuery(Format("SELECT %s FROM %s%s", {tableList, cls.GetTableName(), where}), true,
-                                  false, db);
-                target = query.get();
-            }
-            if (target->IsEmpty() || VarToIntDef(target->FieldByName(QStringLiteral("Id"))->Value(), 0) != z.Id()) {
-                const QString text = QStringLiteral("Zatím co jste pracoval/a, byl tento záznam smazán.");
-                WriteLog(lsInfo, text + QStringLiteral(", dataset ") +
-                                     (aDataSet ? QStringLiteral("not nil") : QStringLiteral("nil")) +
-                                     QStringLiteral(", ") + where + QStringLiteral(", IdZaznamListParent:") +
-                                     QString::number(z.FIdZaznamListParent));
-                QString msg = text + QStringLiteral("\r\n\r\nZáznam: ") + cls.GetName();
-                const QString numberField = cls.GetFieldNumber(false);
-                if (!numberField.isEmpty()) msg += QLatin1Char(' ') + VarToStr(z.GetVariant(numberField));
-                RaiseError(msg, MB_ICONWARNING);
-            }
-            target->Edit();
-            z.Position();
-            for (size_t i = 0; i < z.FFieldDefs.size(); ++i) {
-                const TFieldDefMX &def = z.FFieldDefs[i];
-                if (!def.ExistsInDB || def.IsVP || def.Vlastnosti.contains(fdvNoSave)) continue;
-                if (!z.FieldChanged(static_cast<int>(i))) continue;
-                Field *col = target->FindField(def.FieldName);
-                if (!col || !values.HasColumn(def.FieldName)) continue;
-                const ColumnSource src = source(static_cast<int>(i));
-                if (def.IncSave)
-                    col->SetValue(incrementedValue(col, def, src.value, z.OldData.at(static_cast<qsizetype>(i))));
-                else
-                    col->SetValue(src.value);
-                normalizeColumn(col, def, src, cls);
-            }
-            target->Post();
+            std::shared_ptr<const TZaznamRowWriter> writer;
+            if (!readRow) writer = TZaznamRowWriter::For(db, cls.GetTableName(), fullList);
+            // Nothing of the table to write: the row read tells whether it is still there.
+            if (writer && writer->CanWrite() && ChangesTable(*writer)) UpdateTable(*writer, db);
+            else UpdateThroughDataSet(aDataSet, db, tableList);
             if (pass == 0 && !z.FLockBeforeAfterPost) z.AfterPost();
             if (!aNeprovadetRelace) {
                 TPripojeni passPripojeni = z.Pripojeni;
@@ -378,6 +459,68 @@ bool TZaznamSave::Update(bool rozpracOld, TSQLOperation &operationVP)
         written = true;
     }
     return written;
+}
+
+void TZaznamSave::UpdateThroughDataSet(DataSet *target, TAdoConnectionMX *db, const QString &tableList)
+{
+    const QString where = QStringLiteral(" WHERE Id = ") + QString::number(z.Id());
+    std::unique_ptr<DataSet> query;
+    if (!target) {
+        query = OpenQuery(Format("SELECT %s FROM %s%s", {tableList, cls.GetTableName(), where}), true, false, db);
+        target = query.get();
+    }
+    if (target->IsEmpty() || VarToIntDef(target->FieldByName(QStringLiteral("Id"))->Value(), 0) != z.Id())
+        RaiseDeleted(where);
+    target->Edit();
+    z.Position();
+    for (size_t i = 0; i < z.FFieldDefs.size(); ++i) {
+        const TFieldDefMX &def = z.FFieldDefs[i];
+        if (!def.ExistsInDB || def.IsVP || def.Vlastnosti.contains(fdvNoSave)) continue;
+        if (!z.FieldChanged(static_cast<int>(i))) continue;
+        Field *col = target->FindField(def.FieldName);
+        if (!col || !values.HasColumn(def.FieldName)) continue;
+        const ColumnSource src = source(static_cast<int>(i));
+        if (def.IncSave)
+            col->SetValue(incrementedValue(col, def, src.value, z.OldData.at(static_cast<qsizetype>(i))));
+        else
+            col->SetValue(src.value);
+        FieldColumn column{col};
+        normalizeColumn(column, def, src, cls);
+    }
+    target->Post();
+}
+
+bool TZaznamSave::ChangesTable(const TZaznamRowWriter &writer) const
+{
+    for (size_t i = 0; i < z.FFieldDefs.size(); ++i) {
+        const TFieldDefMX &def = z.FFieldDefs[i];
+        if (!def.ExistsInDB || def.IsVP || def.Vlastnosti.contains(fdvNoSave)) continue;
+        if (!z.FieldChanged(static_cast<int>(i))) continue;
+        const int c = writer.ColumnOf(def.FieldName);
+        if (c >= 0 && values.HasColumn(def.FieldName) && !writer.GetColumn(c).baseColumn.isEmpty()) return true;
+    }
+    return false;
+}
+
+void TZaznamSave::UpdateTable(const TZaznamRowWriter &writer, TAdoConnectionMX *db)
+{
+    z.Position();
+    std::vector<std::pair<int, Variant>> changes;
+    for (size_t i = 0; i < z.FFieldDefs.size(); ++i) {
+        const TFieldDefMX &def = z.FFieldDefs[i];
+        if (!def.ExistsInDB || def.IsVP || def.Vlastnosti.contains(fdvNoSave)) continue;
+        if (!z.FieldChanged(static_cast<int>(i))) continue;
+        const int c = writer.ColumnOf(def.FieldName);
+        if (c < 0 || !values.HasColumn(def.FieldName)) continue;
+        const ColumnSource src = source(static_cast<int>(i));
+        ValueColumn column{writer.GetColumn(c), {}};
+        column.SetValue(src.value);
+        normalizeColumn(column, def, src, cls);
+        changes.emplace_back(c, std::move(column.value));
+    }
+    // No row written means none is there any more.
+    if (writer.Update(db, changes, Variant(z.Id())) == 0)
+        RaiseDeleted(QStringLiteral(" WHERE Id = ") + QString::number(z.Id()));
 }
 
 TSQLOperation TZaznamSave::WriteVP(const QString &vpList, bool insert)
@@ -422,7 +565,8 @@ TSQLOperation TZaznamSave::WriteVP(const QString &vpList, bool insert)
         // existing one those that differ from the old value; own values those that changed.
         if (bound ? !newRow && !(value && !(src.value == z.OldData.at(i))) : !z.FieldChanged(i)) continue;
         col->SetValue(src.value);
-        normalizeColumn(col, def, src, cls);
+        FieldColumn column{col};
+        normalizeColumn(column, def, src, cls);
     }
     rows->FieldByName(QStringLiteral("IdRec"))->SetAsInteger(idRec);
     rows->FieldByName(QStringLiteral("TypTab"))->SetAsInteger(cls.GetTypTab());
@@ -441,7 +585,7 @@ TSQLOperation TZaznamSave::WriteVP(const QString &vpList, bool insert)
         f->SetAsBoolean(IndexOfFieldDef(QStringLiteral("Rozprac"), z.FFieldDefs) >= 0 &&
                         VarToBoolDef(z.GetVariant(QStringLiteral("Rozprac")), false));
     rows->Post();
-    z.FIdVP = newKey(*rows, db);
+    z.FIdVP = newKey(VarToIntDef(rows->FieldByName(QStringLiteral("Id"))->Value(), 0), db);
     return op;
 }
 

@@ -231,8 +231,8 @@ void InstallCrashHandler(const QString &logPath, const QString &userName)
     // The first backtrace loads the unwinder; that must not happen inside the handler.
     void *frame[1];
     backtrace(frame, 1);
-    // Nor may the program's symbol table be read there.
-    PrepareProgramSymbols();
+    // Nor may the program's symbol table be read there; reading it is no reason to wait at the start.
+    PrepareProgramSymbolsInBackground();
 
     if (!g_altStack) {
         // A stack overflow leaves no stack to run the handler on.

@@ -65,6 +65,31 @@ TEST_F(ChangeLog, WriterRowsByteForByte)
     EXPECT_THROW(TZakazkaClass::Instance().Log(11, QString(), true, readOnly, sqlInsert, 0, QString()), EErrorMX);
 }
 
+// The writer binds its date and time: they are stored exactly as the Jet
+// literals of the text form store them (whole days, whole seconds, Null).
+TEST_F(ChangeLog, WriterStoresTheDateAndTimeAsTheirLiteralsWould)
+{
+    const struct {
+        TDateTime now;
+        const char *time;
+    } cases[] = {
+        {EncodeDate(2024, 3, 1) + EncodeTime(10, 30, 15, 678), "#10:30:15#"},
+        {EncodeDate(2024, 3, 1) + EncodeTime(0, 0, 0, 400), "#00:00:00#"},
+        {EncodeDate(2024, 3, 1), "Null"},
+    };
+    for (const auto &c : cases) {
+        ExecSQL(QStringLiteral("DELETE FROM Log"), &db);
+        SetNowProvider([&c] { return c.now; });
+        DoLogRec(1, 7, 0, tdMSJet, &db, sqlInsert, 0, 3, QStringLiteral("adm"), QString(), QString());
+        SetNowProvider(nullptr);
+        ExecSQL(QStringLiteral("INSERT INTO Log (dZapisu, tZapisu, IdRec) VALUES (#2024-03-01#, %1, 2)")
+                    .arg(QLatin1String(c.time)),
+                &db);
+        const QString stored = QStringLiteral("SELECT quote(dZapisu), quote(tZapisu) FROM Log WHERE IdRec = %1");
+        EXPECT_EQ(rows(stored.arg(1)), rows(stored.arg(2))) << c.time;
+    }
+}
+
 TEST_F(ChangeLog, HistoryShowsOldAndNewValuesNewestFirst)
 {
     auto spol = std::make_unique<TAdoConnectionMX>();

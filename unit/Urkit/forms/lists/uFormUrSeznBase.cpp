@@ -503,17 +503,21 @@ QString TfFormUrSeznBase::GetPopisDat() const
 
 void TfFormUrSeznBase::NormalizeMemoryRecord(MemTable &data, Bookmark record)
 {
+    // Every loaded record comes here: columns that nothing applies to are not read.
     for (int c = 0; c < data.ColumnCount(); ++c) {
         const Field *f = data.ColumnField(c);
         const TFieldType type = f->DataType();
+        const QString &name = f->FieldName();
+        const bool mark = type == ftBoolean || name.compare(QLatin1String("_vyber"), Qt::CaseInsensitive) == 0;
+        const bool number = IsIntegerFieldType(type) || IsMoneyFieldType(type);
+        const bool note = (type == ftMemo || type == ftWideMemo) &&
+                          name.compare(QLatin1String("PoznText"), Qt::CaseInsensitive) == 0;
+        if (!mark && !number && !note) continue;
         const Variant v = data.RecordValue(record, f);
         if (v.isNull()) {
-            if (f->FieldName().compare(QLatin1String("_vyber"), Qt::CaseInsensitive) == 0 || type == ftBoolean)
-                data.SetRecordValue(record, f, Variant(false));
-            else if (IsIntegerFieldType(type) || IsMoneyFieldType(type))
-                data.SetRecordValue(record, f, Variant(0));
-        } else if ((type == ftMemo || type == ftWideMemo) &&
-                   f->FieldName().compare(QLatin1String("PoznText"), Qt::CaseInsensitive) == 0) {
+            if (mark) data.SetRecordValue(record, f, Variant(false));
+            else if (number) data.SetRecordValue(record, f, Variant(0));
+        } else if (note) {
             const QString text = v.toString();
             if (!text.startsWith(QLatin1String("{\\rtf"))) data.SetRecordValue(record, f, Variant(PoznTextToRtf(text)));
         }

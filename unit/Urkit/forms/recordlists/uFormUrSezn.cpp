@@ -856,6 +856,7 @@ void TfFormUrSezn::OpenTableInternal(TAdoMD &table, const QString &whereSQL, Str
         table.SetADOConnection(SeznConnection());
         table.SetLoadFromAdo(true);
         table.SetCommandText(sql);
+        table.SetExpectedRecordCount(select.Top > 0 ? std::min(count, select.Top) : count);
         table.Open();
         if (!sqlSort) {
             QString order;
