@@ -324,8 +324,9 @@ TEST_F(FakturaTisk, LongInvoiceTextRunsOverThePagesWhole)
     }
     EXPECT_LT(all.indexOf(lines.last()), all.indexOf(qs("Celkem k úhradě")));
     // The three pages as pictures, to look at: pdftoppm numbers them after the name.
-    if (const QString pictures = ScreenshotPath(QStringLiteral("LongInvoiceText")); !pictures.isEmpty())
+    if (const QString pictures = ScreenshotPath(QStringLiteral("LongInvoiceText")); !pictures.isEmpty()) {
         EXPECT_EQ(QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), file, pictures}), 0);
+    }
 }
 
 // The preview's export starts in the user's documents with the invoice's

@@ -238,7 +238,7 @@ TEST(Currency, RangeIsCheckedNeverWrapped)
     for (const auto &t : texts) {
         Currency c;
         EXPECT_EQ(TryStrToCurr(QString::fromUtf8(t.text), c), t.valid) << t.text;
-        if (t.valid) EXPECT_EQ(c.raw(), t.raw) << t.text;
+        if (t.valid) { EXPECT_EQ(c.raw(), t.raw) << t.text; }
     }
     EXPECT_THROW(StrToCurr(QStringLiteral("922337203685477,5808")), EConvertError);
 

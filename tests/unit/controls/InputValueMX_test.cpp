@@ -278,13 +278,14 @@ TEST(InputValueDialog, EveryKindOfValueShowsWhole)
     QApplication::processEvents();
     for (const QWidget *w : d.findChildren<QWidget *>()) {
         if (!w->isVisible()) continue;
-        if (qobject_cast<const QLabel *>(w) || qobject_cast<const QAbstractButton *>(w))
+        if (qobject_cast<const QLabel *>(w) || qobject_cast<const QAbstractButton *>(w)) {
             EXPECT_TRUE(TextShownWhole(*w));
+        }
     }
     for (int i = 0; i < d.Count(); ++i) {
         const PInputValue v = d.Item(i);
-        if (v->LabelControl) EXPECT_EQ(v->LabelControl->text(), v->DisplayLabel);
-        if (v->wc) EXPECT_TRUE(TextShownWhole(*v->wc)) << v->DisplayLabel.toStdString();
+        if (v->LabelControl) { EXPECT_EQ(v->LabelControl->text(), v->DisplayLabel); }
+        if (v->wc) { EXPECT_TRUE(TextShownWhole(*v->wc)) << v->DisplayLabel.toStdString(); }
     }
     const auto *name = qobject_cast<QLineEdit *>(d.Item(0)->wc);
     ASSERT_NE(name, nullptr);

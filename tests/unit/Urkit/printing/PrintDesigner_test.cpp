@@ -820,10 +820,11 @@ TEST(PrintDesigner, EverySettingOfTheShippedTemplatesHasItsPlaceInTheDesigner)
         for (size_t i = 0; i < from.size(); ++i) {
             ASSERT_TRUE(designer.selectComponent(from[i]->name)) << from[i]->name.toStdString();
             for (const ReportDesignerProperty &p : ReportDesignerProperties())
-                if (p.applies(*from[i]) && p.kind != ReportPropertyKind::ReadOnly)
+                if (p.applies(*from[i]) && p.kind != ReportPropertyKind::ReadOnly) {
                     EXPECT_TRUE(designer.setProperty(p.caption, p.get(*from[i])))
                         << from[i]->name.toStdString() << ' ' << p.caption.toStdString() << ": "
                         << errors.value(errors.size() - 1).toStdString();
+                }
         }
         expectSameTemplate(shipped.toXml(), rebuilt.toXml());
     }

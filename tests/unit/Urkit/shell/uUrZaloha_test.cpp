@@ -254,8 +254,8 @@ TEST_F(Zaloha, RestoreUsesNoJournalFromTheArchiveAndTouchesNothingOutside)
         }
         EXPECT_TRUE(chyba.startsWith(c.chyba)) << chyba.toStdString();
         EXPECT_EQ(radky(), c.radky);
-        if (c.cVerProgramu == 14) EXPECT_EQ(readAll(pvrFile()), zivaPred);
-        if (c.cVerProgramu == 15) EXPECT_EQ(ignorovane, QStringList{QStringLiteral("Pvr_01_0001.mdb-journal")});
+        if (c.cVerProgramu == 14) { EXPECT_EQ(readAll(pvrFile()), zivaPred); }
+        if (c.cVerProgramu == 15) { EXPECT_EQ(ignorovane, QStringList{QStringLiteral("Pvr_01_0001.mdb-journal")}); }
         EXPECT_EQ(log.lines().filter(QStringLiteral("Pvr_01_0001.mdb-journal")),
                   QStringList{QStringLiteral("3:") + qs("Obnova ze zálohy \"Pvr_01_0001_zly.mdb.zip\": položka "
                                                         "\"Pvr_01_0001.mdb-journal\" archivu nebyla použita.")});

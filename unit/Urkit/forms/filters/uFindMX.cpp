@@ -114,7 +114,7 @@ void TfInputValueFind::InitForm(int index)
     if (index != -1) return;
     for (int i = 0; i < Count(); ++i) {
         TInputValue *v = Item(i);
-        if (!v->wc || !IsValueTypeInputControl(v->ValueType) && v->ValueType != -10) continue;
+        if (!v->wc || (!IsValueTypeInputControl(v->ValueType) && v->ValueType != -10)) continue;
         if (v->ValueType == varBoolean) v->Value = Variant(false);
         else if (v->ValueType != varDate) v->Value = Variant::null();
         SetControlValue(v->wc, v->Value);

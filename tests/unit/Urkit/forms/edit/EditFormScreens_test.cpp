@@ -67,7 +67,7 @@ TEST_F(Screens, EditFormWithLinesAndAWizardPage)
     DBGrid &grid = *f->gridPol;
     ASSERT_EQ(grid.model()->rowCount(), 3) << "the struck-out line stays";
     for (int column = 0; column < grid.ColumnCount(); ++column)
-        if (!grid.isColumnHidden(column)) EXPECT_TRUE(ColumnShownWhole(grid, column));
+        if (!grid.isColumnHidden(column)) { EXPECT_TRUE(ColumnShownWhole(grid, column)); }
     EXPECT_LE(grid.rowViewportPosition(2) + grid.rowHeight(2), grid.viewport()->height()) << "every line on screen";
     ASSERT_TRUE(f->KratkyPopis());
     EXPECT_TRUE(f->KratkyPopis()->CurrentText().contains(qs("z <b>číselné řady</b>;")))
