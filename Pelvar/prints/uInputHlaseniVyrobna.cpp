@@ -3,6 +3,7 @@
 #include "ApplicationMX.h"
 #include "DBNumberEdit.h"
 #include "EditButton.h"
+#include "FormPieces.h"
 #include "StrUtilsMX.h"
 #include "SysUtilsMX.h"
 #include "uDBEls.h"
@@ -55,15 +56,10 @@ TfInputHlaseniVyrobna::TfInputHlaseniVyrobna(const QString &caption, const QStri
     hlavniLayout->addWidget(gbParametry);
 
     auto *tlacitka = new QHBoxLayout;
-    tlacitka->addStretch();
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnZrusit = new QPushButton(QStringLiteral("Zrušit"), this);
-    btnZrusit->setObjectName(QStringLiteral("btnZrusit"));
+    const TOkZrusitButtons zaver = AddOkZrusitRow(tlacitka, this, QStringLiteral("btnOK"), QStringLiteral("btnZrusit"));
+    btnOK = zaver.Ok;
+    btnZrusit = zaver.Zrusit;
     btnZrusit->setToolTip(QStringLiteral("Zrušení změn, návrat zpět"));
-    tlacitka->addWidget(btnOK);
-    tlacitka->addWidget(btnZrusit);
     hlavniLayout->addLayout(tlacitka);
     connect(btnOK, &QPushButton::clicked, this, [this] { RunGuarded([this] { Potvrdit(); }); });
     connect(btnZrusit, &QPushButton::clicked, this, [this] {

@@ -27,11 +27,12 @@ QPushButton *AddRowButton(QBoxLayout *row, QWidget *parent, const QString &capti
     return button;
 }
 
-TOkZrusitButtons AddOkZrusitRow(QBoxLayout *row, QWidget *parent, const QString &okName, const QString &zrusitName)
+TOkZrusitButtons AddOkZrusitRow(QBoxLayout *row, QWidget *parent, const QString &okName, const QString &zrusitName,
+                                const QString &zrusitCaption)
 {
     row->addStretch();
     TOkZrusitButtons buttons{AddRowButton(row, parent, QStringLiteral("OK"), okName),
-                             AddRowButton(row, parent, QStringLiteral("Zrušit"), zrusitName)};
+                             AddRowButton(row, parent, zrusitCaption, zrusitName)};
     buttons.Ok->setDefault(true);
     return buttons;
 }

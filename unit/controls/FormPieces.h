@@ -23,12 +23,14 @@ QWidget *MakeColorStrip(QWidget *parent, const QString &objectName, const QColor
 QPushButton *AddRowButton(QBoxLayout *row, QWidget *parent, const QString &caption, const QString &objectName);
 
 // The closing buttons of a dialog at the end of `row`, after a stretch:
-// "OK", the default button, and "Zrušit".
+// "OK", the default button, and "Zrušit" (or the form's own second caption,
+// such as "Storno" or "Zavřít").
 struct TOkZrusitButtons {
     QPushButton *Ok;
     QPushButton *Zrusit;
 };
-TOkZrusitButtons AddOkZrusitRow(QBoxLayout *row, QWidget *parent, const QString &okName, const QString &zrusitName);
+TOkZrusitButtons AddOkZrusitRow(QBoxLayout *row, QWidget *parent, const QString &okName, const QString &zrusitName,
+                                const QString &zrusitCaption = QStringLiteral("Zrušit"));
 
 // A memo in a group box, taking the spare height, and under it a panel
 // whose row (without margins) takes the dialog's buttons; both go into `top`.

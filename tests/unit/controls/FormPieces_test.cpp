@@ -55,6 +55,20 @@ TEST(FormPieces, OkZrusitRowEndsTheRowWithTheDefaultOk)
     EXPECT_EQ(form.findChildren<QPushButton *>().last(), buttons.Zrusit);
 }
 
+TEST(FormPieces, OkZrusitRowTakesTheFormsOwnSecondCaption)
+{
+    QWidget form;
+    auto *row = new QHBoxLayout(&form);
+    const TOkZrusitButtons buttons =
+        AddOkZrusitRow(row, &form, QStringLiteral("btnOK"), QStringLiteral("btnStorno"), QStringLiteral("Storno"));
+
+    EXPECT_EQ(rowItems(*row), QStringList({"~", "btnOK", "btnStorno"}));
+    EXPECT_EQ(buttons.Ok->text(), QStringLiteral("OK"));
+    EXPECT_EQ(buttons.Zrusit->text(), QStringLiteral("Storno"));
+    EXPECT_TRUE(buttons.Ok->isDefault());
+    EXPECT_FALSE(buttons.Zrusit->isDefault());
+}
+
 TEST(FormPieces, MemoTakesTheHeightAndTheButtonPanelSitsUnderIt)
 {
     QWidget form;

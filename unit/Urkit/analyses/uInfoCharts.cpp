@@ -4,6 +4,7 @@
 #include "DataChart.h"
 #include "DataSet.h"
 #include "Field.h"
+#include "FormPieces.h"
 #include "MemTable.h"
 #include "ReportPreviewServices.h"
 #include "SysUtilsMX.h"
@@ -49,13 +50,6 @@ bool isDate(const Field *field)
     return field->DataType() == ftDate || field->DataType() == ftDateTime;
 }
 
-QPushButton *button(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
-}
-
 } // namespace
 
 TInfoChartsParametry &InfoChartsParametry()
@@ -95,19 +89,17 @@ TfInfoCharts::TfInfoCharts(MemTable &table, const QString &xLabelsSource, const 
     main->addWidget(DBChart1, 1);
 
     auto *bottom = new QHBoxLayout;
-    btnZavrit = button(this, "btnZavrit", QStringLiteral("Zavřít"));
-    btnTisk = button(this, "btnTisk", QStringLiteral("Tisk"));
-    btnKopirovat = button(this, "btnKopirovat", QStringLiteral("Kopírovat do schránky"));
+    btnZavrit = AddRowButton(bottom, this, QStringLiteral("Zavřít"), QStringLiteral("btnZavrit"));
+    btnTisk = AddRowButton(bottom, this, QStringLiteral("Tisk"), QStringLiteral("btnTisk"));
+    btnKopirovat = AddRowButton(bottom, this, QStringLiteral("Kopírovat do schránky"), QStringLiteral("btnKopirovat"));
+    bottom->addStretch(1);
     labStranka = new QLabel(this);
     labStranka->setObjectName(QStringLiteral("labStranka"));
-    btnPrvni = button(this, "btnPrvni", QStringLiteral("První"));
-    btnPredch = button(this, "btnPredch", QStringLiteral("Předch."));
-    btnDalsi = button(this, "btnDalsi", QStringLiteral("Další"));
-    btnPosl = button(this, "btnPosl", QStringLiteral("Posl."));
-    for (QWidget *w : std::initializer_list<QWidget *>{btnZavrit, btnTisk, btnKopirovat}) bottom->addWidget(w);
-    bottom->addStretch(1);
-    for (QWidget *w : std::initializer_list<QWidget *>{labStranka, btnPrvni, btnPredch, btnDalsi, btnPosl})
-        bottom->addWidget(w);
+    bottom->addWidget(labStranka);
+    btnPrvni = AddRowButton(bottom, this, QStringLiteral("První"), QStringLiteral("btnPrvni"));
+    btnPredch = AddRowButton(bottom, this, QStringLiteral("Předch."), QStringLiteral("btnPredch"));
+    btnDalsi = AddRowButton(bottom, this, QStringLiteral("Další"), QStringLiteral("btnDalsi"));
+    btnPosl = AddRowButton(bottom, this, QStringLiteral("Posl."), QStringLiteral("btnPosl"));
     main->addLayout(bottom);
 
     connect(btnZavrit, &QPushButton::clicked, this, [this] { reject(); });

@@ -3,6 +3,7 @@
 #include "AppUtilsMX.h"
 #include "DBDateEdit.h"
 #include "EditButton.h"
+#include "FormPieces.h"
 #include "SysUtilsMX.h"
 #include "uInputValueMX.h"
 #include "uObdobi.h"
@@ -96,14 +97,9 @@ TfUrInfoParam::TfUrInfoParam(QWidget *parent) : TFormMX(parent)
     main->addStretch(1);
 
     auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    BtnOK = new QPushButton(QStringLiteral("OK"), this);
-    BtnOK->setObjectName(QStringLiteral("BtnOK"));
-    BtnOK->setDefault(true);
-    BtnZrusit = new QPushButton(QStringLiteral("Zrušit"), this);
-    BtnZrusit->setObjectName(QStringLiteral("BtnZrusit"));
-    buttons->addWidget(BtnOK);
-    buttons->addWidget(BtnZrusit);
+    const TOkZrusitButtons zaver = AddOkZrusitRow(buttons, this, QStringLiteral("BtnOK"), QStringLiteral("BtnZrusit"));
+    BtnOK = zaver.Ok;
+    BtnZrusit = zaver.Zrusit;
     main->addLayout(buttons);
 
     btnObdobi = std::make_unique<EditButton>(*edObdobi, EditButtonStyle::Ellipsis);
@@ -212,14 +208,9 @@ TfVyberRozepsani::TfVyberRozepsani(QWidget *parent) : TFormMX(parent)
     seDni->setRange(1, 1000000);
     seDni->setValue(1);
     auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    BtnOK = new QPushButton(QStringLiteral("OK"), this);
-    BtnOK->setObjectName(QStringLiteral("BtnOK"));
-    BtnOK->setDefault(true);
-    BtnZrusit = new QPushButton(QStringLiteral("Zrušit"), this);
-    BtnZrusit->setObjectName(QStringLiteral("BtnZrusit"));
-    buttons->addWidget(BtnOK);
-    buttons->addWidget(BtnZrusit);
+    const TOkZrusitButtons zaver = AddOkZrusitRow(buttons, this, QStringLiteral("BtnOK"), QStringLiteral("BtnZrusit"));
+    BtnOK = zaver.Ok;
+    BtnZrusit = zaver.Zrusit;
     main->addLayout(buttons);
     RadioGroup1->OnClick = [this] { RadioGroup1Click(); };
     connect(BtnOK, &QPushButton::clicked, this, [this] {

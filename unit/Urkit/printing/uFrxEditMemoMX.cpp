@@ -2,6 +2,7 @@
 
 #include "AppUtilsMX.h"
 #include "DialogService.h"
+#include "FormPieces.h"
 #include "ReportTemplate.h"
 #include "SysUtilsMX.h"
 #include "uFrxFormPlacement.h"
@@ -53,9 +54,11 @@ TfFrxEditMemoMX::TfFrxEditMemoMX(QWidget *parent) : QDialog(parent)
     panelHint->setWordWrap(true);
     panelHint->setFrameShape(QFrame::StyledPanel);
     panelHint->setMinimumHeight(40);
-    btnOK = named(new QPushButton(QStringLiteral("OK"), this), "btnOK");
-    btnStorno = named(new QPushButton(QStringLiteral("Storno"), this), "btnStorno");
-    btnOK->setDefault(true);
+    auto *buttons = new QHBoxLayout;
+    const TOkZrusitButtons zaver =
+        AddOkZrusitRow(buttons, this, QStringLiteral("btnOK"), QStringLiteral("btnStorno"), QStringLiteral("Storno"));
+    btnOK = zaver.Ok;
+    btnStorno = zaver.Zrusit;
 
     grid->addWidget(labText, 0, 0);
     grid->addWidget(editText, 0, 1);
@@ -64,10 +67,6 @@ TfFrxEditMemoMX::TfFrxEditMemoMX(QWidget *parent) : QDialog(parent)
     grid->addWidget(editName, 1, 1, 1, 2);
     grid->addWidget(chbZadatPredTiskem, 2, 1, 1, 2);
     grid->addWidget(panelHint, 3, 0, 1, 3);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnStorno);
     grid->addLayout(buttons, 4, 0, 1, 3);
     grid->setColumnStretch(1, 1);
     resize(460, 200);

@@ -2,6 +2,7 @@
 
 #include "AppUtilsMX.h"
 #include "ApplicationMX.h"
+#include "FormPieces.h"
 #include "IniFile.h"
 #include "ReportPrinting.h"
 #include "SysUtilsMX.h"
@@ -128,16 +129,14 @@ TfTiskDotaz::TfTiskDotaz(QWidget *parent) : TFormMX(parent)
     auto *nastaveni = new QVBoxLayout(panelNastaveni);
     nastaveni->setContentsMargins(0, 0, 0, 0);
 
-    BtnOK = named(new QPushButton(QStringLiteral("OK"), this), "BtnOK");
-    BtnOK->setDefault(true);
+    auto *dole = new QHBoxLayout;
+    const TOkZrusitButtons zaver =
+        AddOkZrusitRow(dole, this, QStringLiteral("BtnOK"), QStringLiteral("BtnZavrit"), QStringLiteral("Zavřít"));
+    BtnOK = zaver.Ok;
+    BtnZavrit = zaver.Zrusit;
     const int glyph = LoadBitmapFromRes(QStringLiteral("TISK_16"));
     if (glyph >= 0)
         BtnOK->setIcon(ImageList16().at(glyph));
-    BtnZavrit = named(new QPushButton(QStringLiteral("Zavřít"), this), "BtnZavrit");
-    auto *dole = new QHBoxLayout;
-    dole->addStretch();
-    dole->addWidget(BtnOK);
-    dole->addWidget(BtnZavrit);
 
     auto *top = new QVBoxLayout(this);
     top->addWidget(gbZpusob);

@@ -2,6 +2,7 @@
 
 #include "AppUtilsMX.h"
 #include "ApplicationMX.h"
+#include "FormPieces.h"
 #include "SysUtilsMX.h"
 #include "uCisZaznam.h"
 #include "uColumnsEditMX.h"
@@ -84,13 +85,10 @@ TfTiskUrSeznNas::TfTiskUrSeznNas(QWidget *parent) : TFormMX(parent)
     FColumnsEditMXDetail = named(new TColumnsEditMX(tsDetail), "ColumnsEditMXDetail");
     detailPage->addWidget(FColumnsEditMXDetail);
 
-    BtnOK = named(new QPushButton(QStringLiteral("OK"), this), "BtnOK");
-    BtnOK->setDefault(true);
-    BtnZrusit = named(new QPushButton(QStringLiteral("Zrušit"), this), "BtnZrusit");
     auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BtnOK);
-    buttons->addWidget(BtnZrusit);
+    const TOkZrusitButtons zaver = AddOkZrusitRow(buttons, this, QStringLiteral("BtnOK"), QStringLiteral("BtnZrusit"));
+    BtnOK = zaver.Ok;
+    BtnZrusit = zaver.Zrusit;
     auto *top = new QVBoxLayout(this);
     top->addWidget(pcNastaveni, 1);
     top->addLayout(buttons);

@@ -3,6 +3,7 @@
 #include "DataSet.h"
 #include "DialogService.h"
 #include "Field.h"
+#include "FormPieces.h"
 #include "uFrxFormPlacement.h"
 #include "uPrintUr.h"
 
@@ -115,16 +116,11 @@ TfFrxEditExprMX::TfFrxEditExprMX(TPrintUr *print, QWidget *parent) : QDialog(par
         });
 
     auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("btnOK"));
-    auto *storno = new QPushButton(QStringLiteral("Storno"), this);
-    storno->setObjectName(QStringLiteral("btnStorno"));
-    buttons->addWidget(ok);
-    buttons->addWidget(storno);
+    const TOkZrusitButtons zaver =
+        AddOkZrusitRow(buttons, this, QStringLiteral("btnOK"), QStringLiteral("btnStorno"), QStringLiteral("Storno"));
     hlavniPanel->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(storno, &QPushButton::clicked, this, &QDialog::reject);
+    connect(zaver.Ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(zaver.Zrusit, &QPushButton::clicked, this, &QDialog::reject);
     resize(420, 460);
     ObnovitVyber();
 }

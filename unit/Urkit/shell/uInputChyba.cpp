@@ -6,6 +6,7 @@
 #include "DialogService.h"
 #include "Exception.h"
 #include "FileUtilsMX.h"
+#include "FormPieces.h"
 #include "Format.h"
 #include "LogMX.h"
 #include "StringFunctions.h"
@@ -88,15 +89,11 @@ TfInputChyba::TfInputChyba(QWidget *parent) : TFormMX(parent)
     auto *bottom = new QHBoxLayout;
     chbLog = new QCheckBox(QStringLiteral("Odeslat soubory LOG"), this);
     chbLog->setObjectName(QStringLiteral("chbLog"));
-    BtnOK = new QPushButton(QStringLiteral("OK"), this);
-    BtnOK->setObjectName(QStringLiteral("BtnOK"));
-    BtnOK->setDefault(true);
-    BtnZrusit = new QPushButton(QStringLiteral("Storno"), this);
-    BtnZrusit->setObjectName(QStringLiteral("BtnZrusit"));
     bottom->addWidget(chbLog);
-    bottom->addStretch(1);
-    bottom->addWidget(BtnOK);
-    bottom->addWidget(BtnZrusit);
+    const TOkZrusitButtons zaver =
+        AddOkZrusitRow(bottom, this, QStringLiteral("BtnOK"), QStringLiteral("BtnZrusit"), QStringLiteral("Storno"));
+    BtnOK = zaver.Ok;
+    BtnZrusit = zaver.Zrusit;
     main->addLayout(bottom);
 
     connect(BtnOK, &QPushButton::clicked, this, [this] {

@@ -4,6 +4,7 @@
 #include "BrowserUrl.h"
 #include "DialogService.h"
 #include "FileUtilsMX.h"
+#include "FormPieces.h"
 #include "ShellServices.h"
 
 #include <QFileDialog>
@@ -33,11 +34,11 @@ TfInputFileHttp::TfInputFileHttp(QWidget *parent) : TFormMX(parent)
     rbHttp->setObjectName(QStringLiteral("rbHttp"));
     editHttp = new QLineEdit(QStringLiteral("http://"), GroupBox1);
     editHttp->setObjectName(QStringLiteral("editHttp"));
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnZavrit = new QPushButton(QStringLiteral("Zavřít"), this);
-    btnZavrit->setObjectName(QStringLiteral("BtnZavrit"));
+    auto *buttons = new QHBoxLayout;
+    const TOkZrusitButtons zaver = AddOkZrusitRow(buttons, this, QStringLiteral("btnOK"), QStringLiteral("BtnZavrit"),
+                                                  QStringLiteral("Zavřít"));
+    btnOK = zaver.Ok;
+    btnZavrit = zaver.Zrusit;
 
     auto *group = new QGridLayout(GroupBox1);
     group->addWidget(rbDir, 0, 0, 1, 2);
@@ -45,10 +46,6 @@ TfInputFileHttp::TfInputFileHttp(QWidget *parent) : TFormMX(parent)
     group->addWidget(btnSoubor, 1, 1);
     group->addWidget(rbHttp, 2, 0, 1, 2);
     group->addWidget(editHttp, 3, 0, 1, 2);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnZavrit);
     auto *main = new QVBoxLayout(this);
     main->addWidget(GroupBox1);
     main->addLayout(buttons);

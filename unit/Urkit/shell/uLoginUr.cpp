@@ -5,6 +5,7 @@
 #include "DialogService.h"
 #include "Field.h"
 #include "Format.h"
+#include "FormPieces.h"
 #include "LogMX.h"
 #include "StrUtilsMX.h"
 #include "StringFunctions.h"
@@ -87,15 +88,11 @@ TfLoginUr::TfLoginUr(QWidget *parent) : TFormMX(parent)
     form->addRow(labHeslo, DBEEHeslo);
     form->addRow(labPokladna, DbElsPokladna);
 
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnKonec = new QPushButton(QStringLiteral("Ukončit program"), this);
-    btnKonec->setObjectName(QStringLiteral("btnKonec"));
     auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnKonec);
+    const TOkZrusitButtons zaver = AddOkZrusitRow(buttons, this, QStringLiteral("btnOK"), QStringLiteral("btnKonec"),
+                                                  QStringLiteral("Ukončit program"));
+    btnOK = zaver.Ok;
+    btnKonec = zaver.Zrusit;
     auto *main = new QVBoxLayout(this);
     main->addWidget(PageControl1);
     main->addLayout(buttons);

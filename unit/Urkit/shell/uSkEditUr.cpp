@@ -4,6 +4,7 @@
 #include "DataSource.h"
 #include "DialogService.h"
 #include "Field.h"
+#include "FormPieces.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -32,15 +33,10 @@ TfSkEditUr::TfSkEditUr(QWidget *parent) : TFormMX(parent)
     Pozn->setObjectName(QStringLiteral("Pozn"));
     auto *note = new QVBoxLayout(tsPoznamka);
     note->addWidget(Pozn);
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("BtnOK"));
-    btnOK->setDefault(true);
-    btnZrusit = new QPushButton(QStringLiteral("Zrušit"), this);
-    btnZrusit->setObjectName(QStringLiteral("BtnZrusit"));
     auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnZrusit);
+    const TOkZrusitButtons zaver = AddOkZrusitRow(buttons, this, QStringLiteral("BtnOK"), QStringLiteral("BtnZrusit"));
+    btnOK = zaver.Ok;
+    btnZrusit = zaver.Zrusit;
     auto *main = new QVBoxLayout(this);
     main->addWidget(PageControl1);
     main->addLayout(buttons);

@@ -4,6 +4,7 @@
 #include "ApplicationMX.h"
 #include "DataSet.h"
 #include "DialogService.h"
+#include "FormPieces.h"
 #include "JclSimpleXMLMX.h"
 #include "UpznIkonyOdkazy.h"
 #include "uFormUrSeznList.h"
@@ -34,9 +35,8 @@ TfrmUrUpznEdit::TfrmUrUpznEdit(QWidget *parent) : QFrame(parent)
     setObjectName(QStringLiteral("frmUrUpznEdit"));
 
     gbText = new QGroupBox(QStringLiteral("Text"), this);
-    panelText = new QWidget(gbText);
-    panelText->setObjectName(QStringLiteral("panelText"));
-    panelText->setAutoFillBackground(true);
+    // Behind the text, in the chosen background colour (refreshPreview).
+    panelText = MakeColorStrip(gbText, QStringLiteral("panelText"), gbText->palette().color(QPalette::Window));
     editText = new QPlainTextEdit(panelText);
     editText->setObjectName(QStringLiteral("editText"));
     (new QVBoxLayout(panelText))->addWidget(editText);

@@ -1,6 +1,7 @@
 #include "uUrUpznNasCentral.h"
 
 #include "DialogService.h"
+#include "FormPieces.h"
 #include "uUrClass.h"
 #include "uUrUpzn.h"
 #include "uUrUpznNasZobrazit.h"
@@ -43,14 +44,11 @@ TfUrUpznNasCentral::TfUrUpznNasCentral(const TZaznamClass &zaznamClass, QWidget 
     FfrmUrUpznNasZobrazit = new TfrmUrUpznNasZobrazit(gbZobrazit);
     (new QVBoxLayout(gbZobrazit))->addWidget(FfrmUrUpznNasZobrazit);
 
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnStorno = new QPushButton(QStringLiteral("Storno"), this);
-    btnStorno->setObjectName(QStringLiteral("btnStorno"));
     auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnStorno);
+    const TOkZrusitButtons zaver =
+        AddOkZrusitRow(buttons, this, QStringLiteral("btnOK"), QStringLiteral("btnStorno"), QStringLiteral("Storno"));
+    btnOK = zaver.Ok;
+    btnStorno = zaver.Zrusit;
     auto *l = new QVBoxLayout(this);
     l->addWidget(gbVelikost);
     l->addWidget(gbZobrazit);
