@@ -268,6 +268,9 @@ const std::vector<TPrazdnaSluzba> &PrazdneSluzby()
          "The framework's e-mail composition is not set up in this program: no e-mail templates, reports go as PDF."},
         {"TPrintUrServices.VytvoritEmailPrilohy", "As above: a report is handed to the desktop's mail client."},
         {"TUrFormsServices.DetailCardDesigner", "The lists run Qt Designer on a detail card themselves."},
+        {"TUrFormsServices.OtevritSoubor", "The program has no viewer of its own: the desktop opens an export."},
+        {"TUrFormsServices.MngrPristup",
+         "The code lists ask the data module's manager access, the same the rest of the program asks."},
     };
     return sluzby;
 }

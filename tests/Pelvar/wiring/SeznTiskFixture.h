@@ -101,7 +101,7 @@ protected:
         InstallListLayout();
         pdf = dir.filePath(QStringLiteral("seznam.pdf"));
         preview->saveFileName = [this](QWidget *, const QString &, const QString &, const QString &) { return pdf; };
-        TfFormUrSeznBase::OtevritSouborHook() = [this](const QString &file) {
+        forms->OtevritSoubor = [this](const QString &file) {
             otevreno << file;
             return true;
         };
@@ -111,7 +111,6 @@ protected:
         if (list) FreeSezn(list);
         // The last PDF a test wrote, to be looked at.
         if (QFile::exists(pdf)) KeepScreenshotCopy(pdf, ScreenshotTestName() + QStringLiteral(".pdf"));
-        TfFormUrSeznBase::OtevritSouborHook() = nullptr;
         SetModifierKeyQuery({});
         UrSaveDb::TearDown();
     }

@@ -83,7 +83,7 @@ TEST_F(SeznTiskDb, ExportFromThePrintPageOpensTheFile)
         make();
         mark({"Charlie"});
         otevreno.clear();
-        TfFormUrSeznBase::OtevritSouborHook() = [this, installed](const QString &file) {
+        forms->OtevritSoubor = [this, installed](const QString &file) {
             otevreno << file;
             return installed;
         };

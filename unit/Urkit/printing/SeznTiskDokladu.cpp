@@ -155,6 +155,6 @@ void TiskDokladuSeznamu(TfFormUrSeznBase &list, const IntegerArray &ids, TTypTis
         const int volba = UserDialog(QStringLiteral("<b>Export byl dokončen.</b><br>Adresář: %1").arg(adresar),
                                      QStringLiteral("Export"), {QStringLiteral("OK"), QStringLiteral("Otevři adresář")},
                                      false, MB_ICONINFORMATION);
-        if (volba == 1) TfFormUrSeznBase::OtevritSouborHook()(adresar);
+        if (volba == 1) TfFormUrSeznBase::OtevritSoubor(adresar);
     }
 }

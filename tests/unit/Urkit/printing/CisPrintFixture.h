@@ -12,6 +12,7 @@
 #include "ReportPreviewServices.h"
 #include "ReportTestSupport.h"
 #include "ScriptedDialogService.h"
+#include "UrFormsServices.h"
 #include "uCis.h"
 #include "uCisPrint.h"
 #include "uCisPrintSezn.h"
@@ -115,6 +116,7 @@ struct FakeSezn : ISeznTiskSablony {
 struct CisPrintDb : TabFixture {
     ScopedScriptedDialogs scripted;
     ScopedServices<TControlsServices> controls;
+    ScopedServices<TUrFormsServices> forms;
     std::unique_ptr<ScopedServices<ReportPreviewServices>> preview;
     QStringList mngrChecks;
     QString saveAs; // the export file the save dialog answers
@@ -133,7 +135,7 @@ struct CisPrintDb : TabFixture {
             if (apl == aplSpol) return TabSpolUr() ? TabSpolUr()->GetPripojeni() : TPripojeni();
             return pvr ? pvr->GetPripojeni() : TPripojeni();
         };
-        TfCis::MngrPristupHook() = [this] { mngrChecks << QStringLiteral("mngr"); };
+        forms->MngrPristup = [this] { mngrChecks << QStringLiteral("mngr"); };
         ReportPreviewServices s;
         s.saveFileName = [this](QWidget *, const QString &, const QString &, const QString &) { return saveAs; };
         s.showError = [](QWidget *, const QString &m) { ADD_FAILURE() << m.toStdString(); };
@@ -141,7 +143,6 @@ struct CisPrintDb : TabFixture {
     }
     void TearDown() override
     {
-        TfCis::MngrPristupHook() = nullptr;
         preview.reset();
         TabFixture::TearDown();
     }

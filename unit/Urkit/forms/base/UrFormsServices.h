@@ -117,6 +117,14 @@ struct TUrFormsServices {
     // file) and the visible fields, fills the request and answers False when
     // cancelled. Empty: the find does nothing.
     std::function<bool(TfFormUrSeznBase &list, const QStringList &visibleFieldNames, TValueFind &find)> FindDialog;
+    // Opens a file or folder a list's export wrote in the desktop's program
+    // for it; False when none opened it. Empty: the desktop's handler.
+    std::function<bool(const QString &fileName)> OtevritSoubor;
+
+    // --- Code lists ---
+    // The manager access a protected change of a code list needs; raises an
+    // abort when it is refused. Empty: the data module's manager access.
+    std::function<void()> MngrPristup;
 
     // --- Edit forms ---
     // The shell's log-in dialog: another user takes over the program, and
@@ -161,13 +169,16 @@ struct TUrFormsServices {
         f("VytvoritSms", bool(VytvoritSms));
         f("TypSmsSablony", bool(TypSmsSablony));
         f("FindDialog", bool(FindDialog));
+        f("OtevritSoubor", bool(OtevritSoubor));
+        // Code lists.
+        f("MngrPristup", bool(MngrPristup));
         // Edit forms.
         f("LoginUr", bool(LoginUr));
         // Detail cards.
         f("DetailCardDesigner", bool(DetailCardDesigner));
     }
 };
-static_assert(sizeof(TUrFormsServices) == (13 + 13 + 1 + 1) * sizeof(std::function<void()>), "list a new member in forEachMember");
+static_assert(sizeof(TUrFormsServices) == (13 + 14 + 1 + 1 + 1) * sizeof(std::function<void()>), "list a new member in forEachMember");
 
 inline const TUrFormsServices &UrFormsServices()
 {

@@ -457,15 +457,9 @@ void TfCis::AllowDeleteLocked(bool &allowed)
     allowed = false;
 }
 
-std::function<void()> &TfCis::MngrPristupHook()
-{
-    static std::function<void()> hook;
-    return hook;
-}
-
 void TfCis::MngrPristup()
 {
-    if (const auto &hook = MngrPristupHook()) hook();
+    if (const auto &mngr = UrFormsServices().MngrPristup) mngr();
     else if (TTabUr *t = TabUr()) t->MngrPristup(true);
 }
 

@@ -176,7 +176,6 @@ public:
     // The manager's access check; a hook so that lists without the product's
     // data module (and tests) can answer it. Empty: the running product data
     // module is asked, and without one the check passes.
-    static std::function<void()> &MngrPristupHook();
     // Runs the manager's access check (raises when refused).
     static void MngrPristup();
 

@@ -335,7 +335,8 @@ public:
     virtual std::unique_ptr<TAdoMD> GetDatasetPrintDetail(const TFieldDefsMXArray &detailDefs, QString &masterFields,
                                                           QString &detailFields);
     // Opens an exported file in the desktop's application for it; false when none.
-    static std::function<bool(const QString &fileName)> &OtevritSouborHook();
+    // Opens a file or folder an export wrote (the forms services, else the desktop).
+    static bool OtevritSoubor(const QString &fileName);
 
     // --- Document print ---
     // The documents behind the rows printed by the printing layer

@@ -27,12 +27,10 @@
 #include <QScopeGuard>
 #include <QUrl>
 
-std::function<bool(const QString &fileName)> &TfFormUrSeznBase::OtevritSouborHook()
+bool TfFormUrSeznBase::OtevritSoubor(const QString &fileName)
 {
-    static std::function<bool(const QString &)> hook = [](const QString &fileName) {
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
-    };
-    return hook;
+    if (const auto &otevrit = UrFormsServices().OtevritSoubor) return otevrit(fileName);
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
 }
 
 std::unique_ptr<TAdoMD> TfFormUrSeznBase::GetDatasetPrintDetail(const TFieldDefsMXArray &, QString &, QString &)
@@ -260,7 +258,7 @@ void TfFormUrSeznBase::exportDoAplikace(TSeznTiskRezim rezim, const QString &apl
     p.Dotaz = [oznacene](bool) { return oznacene ? dtvzOznaceny : dtvzVse; };
     const QString soubor = tiskniPozadavek(p);
     if (soubor.isEmpty()) return;
-    if (!OtevritSouborHook()(soubor))
+    if (!OtevritSoubor(soubor))
         RaiseError(QStringLiteral("Volaná aplikace \"%1\" není nainstalována").arg(aplikace), MB_ICONERROR);
 }
 

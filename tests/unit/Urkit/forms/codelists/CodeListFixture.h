@@ -8,6 +8,7 @@
 
 #include "ControlsServices.h"
 #include "ScriptedDialogService.h"
+#include "UrFormsServices.h"
 #include "uCis.h"
 #include "uCisEditBase.h"
 #include "uFormUrEditClass.h"
@@ -33,6 +34,7 @@ public:
 struct CodeListDb : TabFixture {
     ScopedScriptedDialogs scripted;
     ScopedServices<TControlsServices> controls;
+    ScopedServices<TUrFormsServices> forms;
     bool admin = false;
     QTemporaryDir files;
     const TCisNasClass &cls = TCisNasClass::Instance();
@@ -49,11 +51,10 @@ struct CodeListDb : TabFixture {
             if (apl == aplSpol) return TabSpolUr() ? TabSpolUr()->GetPripojeni() : TPripojeni();
             return pvr ? pvr->GetPripojeni() : TPripojeni();
         };
-        TfCis::MngrPristupHook() = [this] { mngrChecks << QStringLiteral("mngr"); };
+        forms->MngrPristup = [this] { mngrChecks << QStringLiteral("mngr"); };
     }
     void TearDown() override
     {
-        TfCis::MngrPristupHook() = nullptr;
         TabFixture::TearDown();
     }
     QStringList mngrChecks;

@@ -1,5 +1,6 @@
 // Saved filters of a register: new codes, copies, edits, the pick of a code,
 // and the frame in which the default filter is chosen.
+#include "UrFormsServices.h"
 #include "uCis.h"
 #include "uCisSpecial.h"
 #include "uCisSpecialFiltr.h"
@@ -186,10 +187,10 @@ TEST_F(SavedFilters, DeleteRespectsTheEditMode)
     auto w = open();
     // A protected filter is refused, then the manager may override it.
     bool mngrPovoli = false;
-    TfCis::MngrPristupHook() = [&mngrPovoli] {
+    ScopedServices<TUrFormsServices> forms;
+    forms->MngrPristup = [&mngrPovoli] {
         if (!mngrPovoli) Abort();
     };
-    const auto reset = qScopeGuard([] { TfCis::MngrPristupHook() = nullptr; });
     for (const bool povoli : {false, true}) {
         SCOPED_TRACE(povoli);
         mngrPovoli = povoli;
