@@ -1,4 +1,5 @@
 #include "uFormUrEdit.h"
+#include "FormPieces.h"
 
 #include "uTabUr.h"
 #include "ControlsServices.h"
@@ -150,14 +151,9 @@ void TfFormUrEdit::buildUi()
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    auto *panelCaraTop = new QWidget(this);
-    panelCaraTop->setObjectName(QStringLiteral("panelCaraTop"));
-    panelCaraTop->setFixedHeight(4);
-    panelCaraTop->setAutoFillBackground(true);
-    QPalette strip = panelCaraTop->palette();
-    strip.setColor(QPalette::Window, QColor(254, 235, 175));
-    panelCaraTop->setPalette(strip);
-    outer->addWidget(panelCaraTop);
+    // The form's light yellow: the line over the tool bar and the button bar.
+    const QColor stripColor(254, 235, 175);
+    outer->addWidget(MakeColorStrip(this, QStringLiteral("panelCaraTop"), stripColor, 4));
 
     ToolBarMX1 = new QWidget(this);
     ToolBarMX1->setObjectName(QStringLiteral("ToolBarMX1"));
@@ -213,12 +209,7 @@ void TfFormUrEdit::buildUi()
     pl->addWidget(PageControl1);
     outer->addWidget(PanelPozadi, 1);
 
-    auto *panel1 = new QWidget(this);
-    panel1->setObjectName(QStringLiteral("Panel1"));
-    panel1->setAutoFillBackground(true);
-    QPalette p1 = panel1->palette();
-    p1.setColor(QPalette::Window, QColor(254, 235, 175));
-    panel1->setPalette(p1);
+    QWidget *panel1 = MakeColorStrip(this, QStringLiteral("Panel1"), stripColor);
     auto *bl = new QHBoxLayout(panel1);
     bl->setContentsMargins(6, 4, 6, 4);
     bl->addStretch();
@@ -226,13 +217,9 @@ void TfFormUrEdit::buildUi()
     panelBtn->setObjectName(QStringLiteral("panelBtn"));
     auto *pbl = new QHBoxLayout(panelBtn);
     pbl->setContentsMargins(0, 0, 0, 0);
-    btnSave = new QPushButton(QStringLiteral("Uložit"), panelBtn);
-    btnSave->setObjectName(QStringLiteral("btnSave"));
+    btnSave = AddRowButton(pbl, panelBtn, QStringLiteral("Uložit"), QStringLiteral("btnSave"));
     btnSave->setEnabled(false);
-    BtnClose = new QPushButton(QStringLiteral("Zavřít"), panelBtn);
-    BtnClose->setObjectName(QStringLiteral("BtnClose"));
-    pbl->addWidget(btnSave);
-    pbl->addWidget(BtnClose);
+    BtnClose = AddRowButton(pbl, panelBtn, QStringLiteral("Zavřít"), QStringLiteral("BtnClose"));
     bl->addWidget(panelBtn);
     outer->addWidget(panel1);
     QObject::connect(btnSave, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnSaveClick(); }); });

@@ -1,5 +1,6 @@
 #include "uUrPruvodce.h"
 
+#include "FormPieces.h"
 #include "AppUtilsMX.h"
 #include "ApplicationMX.h"
 #include "Exception.h"
@@ -50,12 +51,7 @@ TfUrPruvodce::TfUrPruvodce(QWidget *parent) : TFormMX(parent)
     krok->setObjectName(QStringLiteral("spQueloVer02"));
     krok->setFixedWidth(ScaleByDPI(170));
     auto *kl = new QVBoxLayout(krok);
-    auto *panelFaze = new QWidget(krok);
-    panelFaze->setObjectName(QStringLiteral("panelFazeQuelo"));
-    panelFaze->setAutoFillBackground(true);
-    QPalette pal = panelFaze->palette();
-    pal.setColor(QPalette::Window, QColor(216, 228, 248));
-    panelFaze->setPalette(pal);
+    QWidget *panelFaze = MakeColorStrip(krok, QStringLiteral("panelFazeQuelo"), QColor(216, 228, 248));
     auto *pl = new QVBoxLayout(panelFaze);
     ImageFazeQueloVer02 = new QLabel(panelFaze);
     ImageFazeQueloVer02->setObjectName(QStringLiteral("ImageFazeQueloVer02"));
@@ -99,11 +95,9 @@ TfUrPruvodce::TfUrPruvodce(QWidget *parent) : TFormMX(parent)
     btns->setContentsMargins(0, 0, 0, 0);
     btns->addStretch();
     auto button = [&](QPushButton *&b, const char *name, const char *text, const char *hint) {
-        b = new QPushButton(QString::fromUtf8(text), panelBtn);
-        b->setObjectName(QString::fromLatin1(name));
+        b = AddRowButton(btns, panelBtn, QString::fromUtf8(text), QString::fromLatin1(name));
         b->setToolTip(QString::fromUtf8(hint));
         b->setAutoDefault(false);
-        btns->addWidget(b);
     };
     button(btnPrior, "btnPrior", "< Zpět", "Posun na předcházející krok");
     button(btnNext, "btnNext", "Další >", "Posun na následující krok");

@@ -1,4 +1,5 @@
 #include "uFiltrMX.h"
+#include "FormPieces.h"
 
 #include "AppUtilsMX.h"
 #include "ApplicationMX.h"
@@ -135,17 +136,14 @@ TfFiltrMX::TfFiltrMX(QWidget *owner, TFiltr &filtr, const TPole1Class &pole1Clas
     root->addWidget(labError);
 
     auto *buttons = new QHBoxLayout;
-    btnPridat = new QPushButton(QStringLiteral("Přidat řádek"), this);
-    btnSmazat = new QPushButton(QStringLiteral("Smazat řádek"), this);
-    btnPodminka = new QPushButton(QStringLiteral("Zobrazit podmínku filtru"), this);
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("BtnOK"));
-    btnZrusit = new QPushButton(QStringLiteral("Zrušit"), this);
-    btnZrusit->setObjectName(QStringLiteral("BtnZrusit"));
-    for (QPushButton *b : {btnPridat, btnSmazat, btnPodminka}) buttons->addWidget(b);
+    btnPridat = AddRowButton(buttons, this, QStringLiteral("Přidat řádek"), QString());
+    btnSmazat = AddRowButton(buttons, this, QStringLiteral("Smazat řádek"), QString());
+    btnPodminka = AddRowButton(buttons, this, QStringLiteral("Zobrazit podmínku filtru"), QString());
+    // Not the OK/Zrušit builder: the dialog leaves Enter to its first button,
+    // and the builder would give it to OK.
     buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnZrusit);
+    btnOK = AddRowButton(buttons, this, QStringLiteral("OK"), QStringLiteral("BtnOK"));
+    btnZrusit = AddRowButton(buttons, this, QStringLiteral("Zrušit"), QStringLiteral("BtnZrusit"));
     root->addLayout(buttons);
 
     const auto guarded = [this](auto f) {
@@ -601,13 +599,9 @@ TfFiltrMX_EditPole2::TfFiltrMX_EditPole2(QWidget *owner, const TFiltr &filtr, co
     root->addLayout(values);
 
     auto *buttons = new QHBoxLayout;
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("BtnOK"));
-    btnZrusit = new QPushButton(QStringLiteral("Zrušit"), this);
-    btnZrusit->setObjectName(QStringLiteral("BtnZrusit"));
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnZrusit);
+    const TOkZrusitButtons zaver = AddOkZrusitRow(buttons, this, QStringLiteral("BtnOK"), QStringLiteral("BtnZrusit"));
+    btnOK = zaver.Ok;
+    btnZrusit = zaver.Zrusit;
     root->addLayout(buttons);
 
     // The plain-value control by the field's type.

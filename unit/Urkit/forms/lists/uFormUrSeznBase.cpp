@@ -1,4 +1,5 @@
 #include "uFormUrSeznBase.h"
+#include "FormPieces.h"
 
 #include "AdoMD.h"
 #include "AppUtilsMX.h"
@@ -53,10 +54,11 @@ constexpr TColor MarkedRowColor = clYellow;
 // The texts of a marked and an unmarked row in the mark column.
 const QString MarkDisplayValues = QStringLiteral("\u2714;");
 
-QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption, const QString &hint = {})
+// A button at the end of `row`, with its hint.
+QPushButton *seznBaseButton(QBoxLayout *row, QWidget *parent, const char *name, const QString &caption,
+                            const QString &hint = {})
 {
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
+    QPushButton *b = AddRowButton(row, parent, caption, QString::fromLatin1(name));
     if (!hint.isEmpty()) b->setToolTip(hint);
     return b;
 }
@@ -190,28 +192,19 @@ void TfFormUrSeznBase::buildControls()
     auto *buttons = new QVBoxLayout(panelTlacitka);
     buttons->setContentsMargins(0, 0, 0, 4);
     buttons->setSpacing(4);
-    auto *strip = new QWidget(panelTlacitka);
-    strip->setObjectName(QStringLiteral("panelProuzek"));
-    strip->setFixedHeight(3);
-    strip->setAutoFillBackground(true);
-    QPalette stripPalette = strip->palette();
-    stripPalette.setColor(QPalette::Window, TColorToQColor(ButtonStripColor));
-    strip->setPalette(stripPalette);
-    buttons->addWidget(strip);
+    buttons->addWidget(
+        MakeColorStrip(panelTlacitka, QStringLiteral("panelProuzek"), TColorToQColor(ButtonStripColor), 3));
     auto *row = new QHBoxLayout;
     row->setContentsMargins(6, 0, 6, 0);
-    BtnVyhledat = makeButton(panelTlacitka, "BtnVyhledat", QStringLiteral("VYHLEDAT"),
-                             QStringLiteral("Vyhledat záznam (F7)"));
+    BtnVyhledat = seznBaseButton(row, panelTlacitka, "BtnVyhledat", QStringLiteral("VYHLEDAT"),
+                                 QStringLiteral("Vyhledat záznam (F7)"));
     BtnVyhledat->setIcon(QIcon::fromTheme(QStringLiteral("edit-find"),
                                           style()->standardIcon(QStyle::SP_FileDialogContentsView)));
-    btnNahled = makeButton(panelTlacitka, "btnNahled", QStringLiteral("Náhled"));
+    btnNahled = seznBaseButton(row, panelTlacitka, "btnNahled", QStringLiteral("Náhled"));
     // The base gives the button no action; a descendant that does shows it.
     btnNahled->setVisible(false);
-    BtnZavrit = makeButton(panelTlacitka, "BtnZavrit", QStringLiteral("ZAVŘÍT"));
-    row->addWidget(BtnVyhledat);
-    row->addWidget(btnNahled);
     row->addStretch(1);
-    row->addWidget(BtnZavrit);
+    BtnZavrit = seznBaseButton(row, panelTlacitka, "BtnZavrit", QStringLiteral("ZAVŘÍT"));
     buttons->addLayout(row);
     page->addWidget(panelTlacitka);
 
@@ -219,11 +212,11 @@ void TfFormUrSeznBase::buildControls()
     PanelVyber->setObjectName(QStringLiteral("PanelVyber"));
     auto *pick = new QHBoxLayout(PanelVyber);
     pick->setContentsMargins(6, 0, 6, 4);
+    // Not the OK/Zrušit builder: OK is not the list's default button, Enter
+    // keeps acting on the list while it picks.
     pick->addStretch(1);
-    btnOK = makeButton(PanelVyber, "btnOK", QStringLiteral("OK"));
-    btnZrusit = makeButton(PanelVyber, "btnZrusit", QStringLiteral("Zrušit"));
-    pick->addWidget(btnOK);
-    pick->addWidget(btnZrusit);
+    btnOK = seznBaseButton(pick, PanelVyber, "btnOK", QStringLiteral("OK"));
+    btnZrusit = seznBaseButton(pick, PanelVyber, "btnZrusit", QStringLiteral("Zrušit"));
     PanelVyber->setVisible(false);
     page->addWidget(PanelVyber);
 
@@ -234,9 +227,8 @@ void TfFormUrSeznBase::buildControls()
     status->setContentsMargins(4, 0, 4, 0);
     labStatusBarBase = new QLabel(StatusBarBase);
     BtnZrusFiltrBase =
-        makeButton(StatusBarBase, "BtnZrusFiltrBase", QStringLiteral("Zobrazit vše"),
-                   QStringLiteral("Zruší filtr položek, který jste zadali při vyhledávání (kl. mínus)"));
-    status->addWidget(BtnZrusFiltrBase);
+        seznBaseButton(status, StatusBarBase, "BtnZrusFiltrBase", QStringLiteral("Zobrazit vše"),
+                       QStringLiteral("Zruší filtr položek, který jste zadali při vyhledávání (kl. mínus)"));
     status->addWidget(labStatusBarBase, 1);
     StatusBarBase->setVisible(false);
     BtnZrusFiltrBase->setVisible(false);
@@ -304,28 +296,25 @@ void TfFormUrSeznBase::buildPrintPage()
         new QLabel(QStringLiteral("Uživatelské sestavy lze vytvářet a měnit v editoru tiskových sestav."), gbTiskSeznamu);
     popis->setWordWrap(true);
     tisk->addWidget(popis);
-    btnVyberSloupcuPredTiskem =
-        makeButton(gbTiskSeznamu, "btnVyberSloupcuPredTiskem", QStringLiteral("Výběr sloupců\r\npřed tiskem"));
-    btnAktualniSeznam = makeButton(gbTiskSeznamu, "btnAktualniSeznam", QStringLiteral("Aktuální seznam"));
+    btnVyberSloupcuPredTiskem = seznBaseButton(tisk, gbTiskSeznamu, "btnVyberSloupcuPredTiskem",
+                                               QStringLiteral("Výběr sloupců\r\npřed tiskem"));
+    btnAktualniSeznam = seznBaseButton(tisk, gbTiskSeznamu, "btnAktualniSeznam", QStringLiteral("Aktuální seznam"));
     btnVyberSloupcuZDefinic =
-        makeButton(gbTiskSeznamu, "btnVyberSloupcuZDefinic", QStringLiteral("Výběr sloupců z definic"));
-    btnUzivatelskyTisk = makeButton(gbTiskSeznamu, "btnUzivatelskyTisk", QStringLiteral("Uživatelský tisk"));
-    for (QPushButton *b : {btnVyberSloupcuPredTiskem, btnAktualniSeznam, btnVyberSloupcuZDefinic, btnUzivatelskyTisk})
-        tisk->addWidget(b);
+        seznBaseButton(tisk, gbTiskSeznamu, "btnVyberSloupcuZDefinic", QStringLiteral("Výběr sloupců z definic"));
+    btnUzivatelskyTisk = seznBaseButton(tisk, gbTiskSeznamu, "btnUzivatelskyTisk", QStringLiteral("Uživatelský tisk"));
     panel->addWidget(gbTiskSeznamu);
 
     gbExportSeznamu = new QGroupBox(QStringLiteral("Export seznamu"), panelTisk);
     gbExportSeznamu->setObjectName(QStringLiteral("gbExportSeznamu"));
     auto *exportBox = new QVBoxLayout(gbExportSeznamu);
     // The office programs of this system, whichever opens the documents.
-    btnMSWord = makeButton(gbExportSeznamu, "btnMSWord", QStringLiteral("Textový editor"),
-                           QStringLiteral("Odešle seznam položek do textového editoru"));
-    btnMSExcel = makeButton(gbExportSeznamu, "btnMSExcel", QStringLiteral("Tabulkový procesor"),
-                            QStringLiteral("Odešle seznam položek do tabulkového procesoru"));
-    btnSchranka = makeButton(gbExportSeznamu, "btnSchranka", QStringLiteral("Do schránky"),
-                             QStringLiteral("Zkopíruje seznam položek do schránky. \r\nPomocí kláves Ctrl+V "
-                                            "položky vložíte do jiné aplikace."));
-    for (QPushButton *b : {btnMSWord, btnMSExcel, btnSchranka}) exportBox->addWidget(b);
+    btnMSWord = seznBaseButton(exportBox, gbExportSeznamu, "btnMSWord", QStringLiteral("Textový editor"),
+                               QStringLiteral("Odešle seznam položek do textového editoru"));
+    btnMSExcel = seznBaseButton(exportBox, gbExportSeznamu, "btnMSExcel", QStringLiteral("Tabulkový procesor"),
+                                QStringLiteral("Odešle seznam položek do tabulkového procesoru"));
+    btnSchranka = seznBaseButton(exportBox, gbExportSeznamu, "btnSchranka", QStringLiteral("Do schránky"),
+                                 QStringLiteral("Zkopíruje seznam položek do schránky. \r\nPomocí kláves Ctrl+V "
+                                                "položky vložíte do jiné aplikace."));
     panel->addWidget(gbExportSeznamu);
 
     for (auto [button, name] : {std::pair{btnAktualniSeznam, "TISK_16"}, std::pair{btnUzivatelskyTisk, "TISK_16"},

@@ -1,4 +1,5 @@
 #include "uVPEdit.h"
+#include "FormPieces.h"
 
 #include "AdoMD.h"
 #include "AppUtilsMX.h"
@@ -61,16 +62,12 @@ TfVPEdit::TfVPEdit(QWidget *parent) : TFormMX(parent)
     labNazevPoleVP->setObjectName(QStringLiteral("labNazevPoleVP"));
     layout->addWidget(labNazevPoleVP);
     auto *buttons = new QHBoxLayout;
-    btnCis = new QPushButton(QStringLiteral("Číselník"), this);
-    btnCis->setObjectName(QStringLiteral("btnCis"));
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("BtnOK"));
-    btnZavrit = new QPushButton(QStringLiteral("Zrušit"), this);
-    btnZavrit->setObjectName(QStringLiteral("BtnZrusit"));
-    buttons->addWidget(btnCis);
+    btnCis = AddRowButton(buttons, this, QStringLiteral("Číselník"), QStringLiteral("btnCis"));
+    // Not the OK/Zrušit builder: the dialog leaves Enter to its first button,
+    // and the builder would give it to OK.
     buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnZavrit);
+    btnOK = AddRowButton(buttons, this, QStringLiteral("OK"), QStringLiteral("BtnOK"));
+    btnZavrit = AddRowButton(buttons, this, QStringLiteral("Zrušit"), QStringLiteral("BtnZrusit"));
     layout->addLayout(buttons);
 
     connect(cbTypVP, &QComboBox::currentIndexChanged, this, [this] { RunGuarded([this] { cbTypVPChange(); }); });
