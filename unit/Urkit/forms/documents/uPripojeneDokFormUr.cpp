@@ -1,4 +1,5 @@
 #include "uPripojeneDokFormUr.h"
+#include "FormPieces.h"
 
 #include "AdoDbMX.h"
 #include "AdoUtilsMX.h"
@@ -78,15 +79,10 @@ TfPripojeneDokFormUr::TfPripojeneDokFormUr(QWidget *hostPanel, const TPripojenyD
     label->setBuddy(cbUloziste);
     top->addWidget(label);
     top->addWidget(cbUloziste, 1);
-    auto button = [this, top](QPushButton *&b, const char *name, const QString &caption) {
-        b = new QPushButton(caption, Panel1);
-        b->setObjectName(QString::fromLatin1(name));
-        top->addWidget(b);
-    };
-    button(btnPridat, "btnPridat", QStringLiteral("Přidat"));
-    button(btnOtevrit, "btnOtevrit", QStringLiteral("Otevřít"));
-    button(btnOdebrat, "btnOdebrat", QStringLiteral("Odebrat"));
-    button(btnGalerie, "btnGalerie", QStringLiteral("Obrázky"));
+    btnPridat = AddRowButton(top, Panel1, QStringLiteral("Přidat"), QStringLiteral("btnPridat"));
+    btnOtevrit = AddRowButton(top, Panel1, QStringLiteral("Otevřít"), QStringLiteral("btnOtevrit"));
+    btnOdebrat = AddRowButton(top, Panel1, QStringLiteral("Odebrat"), QStringLiteral("btnOdebrat"));
+    btnGalerie = AddRowButton(top, Panel1, QStringLiteral("Obrázky"), QStringLiteral("btnGalerie"));
     layout->addLayout(top);
     Grid = new TDBGridMX(Panel1);
     Grid->setObjectName(QStringLiteral("GridPripojeneDok"));

@@ -1,5 +1,6 @@
 // The record list's dialog of the user's default filter.
 #include "uFormUrSezn.h"
+#include "FormPieces.h"
 
 #include "ApplicationMX.h"
 #include "DataSet.h"
@@ -33,13 +34,9 @@ void TfFormUrSezn::NastaveniVychozihoFiltru()
     (new QVBoxLayout(group))->addWidget(frame);
     layout->addWidget(group);
     auto *buttons = new QHBoxLayout;
-    auto *ok = new QPushButton(QStringLiteral("OK"), &dialog);
-    ok->setObjectName(QStringLiteral("BtnOK"));
-    auto *cancel = new QPushButton(QStringLiteral("Zrušit"), &dialog);
-    cancel->setObjectName(QStringLiteral("BtnZrusit"));
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    const TOkZrusitButtons zaver = AddOkZrusitRow(buttons, &dialog, QStringLiteral("BtnOK"), QStringLiteral("BtnZrusit"));
+    QPushButton *ok = zaver.Ok;
+    QPushButton *cancel = zaver.Zrusit;
     layout->addLayout(buttons);
 
     auto *engine = dynamic_cast<TFiltrSeznEngine *>(FFiltr.get());

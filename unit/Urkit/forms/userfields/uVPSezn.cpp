@@ -1,4 +1,5 @@
 #include "uVPSezn.h"
+#include "FormPieces.h"
 
 #include "ScopeGuard.h"
 #include "AppUtilsMX.h"
@@ -110,14 +111,9 @@ TfVPSezn::TfVPSezn(QWidget *parent) : TFormMX(parent), FVPClass(std::make_unique
     jvStrom->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     layout->addWidget(jvStrom, 1);
     auto *side = new QVBoxLayout;
-    auto button = [this, side](QPushButton *&b, const char *name, const QString &caption) {
-        b = new QPushButton(caption, this);
-        b->setObjectName(QString::fromLatin1(name));
-        side->addWidget(b);
-    };
-    button(btnPridat, "btnPridat", QStringLiteral("Přidat"));
-    button(btnSmazat, "btnSmazat", QStringLiteral("Smazat"));
-    button(btnOpravit, "btnOpravit", QStringLiteral("Opravit"));
+    btnPridat = AddRowButton(side, this, QStringLiteral("Přidat"), QStringLiteral("btnPridat"));
+    btnSmazat = AddRowButton(side, this, QStringLiteral("Smazat"), QStringLiteral("btnSmazat"));
+    btnOpravit = AddRowButton(side, this, QStringLiteral("Opravit"), QStringLiteral("btnOpravit"));
     auto *arrows = new QHBoxLayout;
     btnNahoru = new QToolButton(this);
     btnNahoru->setObjectName(QStringLiteral("btnNahoru"));
@@ -128,9 +124,11 @@ TfVPSezn::TfVPSezn(QWidget *parent) : TFormMX(parent), FVPClass(std::make_unique
     arrows->addWidget(btnNahoru);
     arrows->addWidget(btnDolu);
     side->addLayout(arrows);
+    // Not the OK/Zrušit builder: Enter stays with "Přidat", the dialog's
+    // first button, and OK opens disabled.
     side->addStretch();
-    button(btnOK, "BtnOK", QStringLiteral("OK"));
-    button(btnZavrit, "BtnZrusit", QStringLiteral("Zrušit"));
+    btnOK = AddRowButton(side, this, QStringLiteral("OK"), QStringLiteral("BtnOK"));
+    btnZavrit = AddRowButton(side, this, QStringLiteral("Zrušit"), QStringLiteral("BtnZrusit"));
     layout->addLayout(side);
     btnOK->setEnabled(false);
 
