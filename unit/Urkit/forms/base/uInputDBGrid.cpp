@@ -1,4 +1,5 @@
 #include "uInputDBGrid.h"
+#include "FormPieces.h"
 
 #include "DialogService.h"
 #include "Field.h"
@@ -26,14 +27,10 @@ TfInputDBGrid::TfInputDBGrid(QWidget *parent) : TFormMX(parent)
     Panel1->setObjectName(QStringLiteral("Panel1"));
     auto *buttons = new QHBoxLayout(Panel1);
     buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->addStretch(1);
-    btnOK = new QPushButton(QStringLiteral("OK"), Panel1);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    BitBtn1 = new QPushButton(QStringLiteral("Cancel"), Panel1);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    buttons->addWidget(btnOK);
-    buttons->addWidget(BitBtn1);
+    const TOkZrusitButtons zaver =
+        AddOkZrusitRow(buttons, Panel1, QStringLiteral("btnOK"), QStringLiteral("BitBtn1"), QStringLiteral("Cancel"));
+    btnOK = zaver.Ok;
+    BitBtn1 = zaver.Zrusit;
     layout->addWidget(Panel1);
     connect(btnOK, &QPushButton::clicked, this, [this] { confirm(); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] {

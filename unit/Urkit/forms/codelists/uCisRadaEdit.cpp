@@ -1,4 +1,5 @@
 #include "uCisRadaEdit.h"
+#include "FormPieces.h"
 
 #include "AppUtilsMX.h"
 #include "DBComboBox.h"
@@ -227,13 +228,10 @@ TfCisRadaEdit::TfCisRadaEdit(const TStdZaznamBaseClass &stdZaznamClass, const TC
     nl->addWidget(LinkLabelNapoveda);
     right->addWidget(gbNapoveda, 1);
     auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    BtnOK = new QPushButton(QStringLiteral("OK"), this);
-    BtnOK->setObjectName(QStringLiteral("BtnOK"));
-    BtnZavrit = new QPushButton(QStringLiteral("Zavřít"), this);
-    BtnZavrit->setObjectName(QStringLiteral("BtnZavrit"));
-    buttons->addWidget(BtnOK);
-    buttons->addWidget(BtnZavrit);
+    const TOkZrusitButtons zaver =
+        AddOkZrusitRow(buttons, this, QStringLiteral("BtnOK"), QStringLiteral("BtnZavrit"), QStringLiteral("Zavřít"));
+    BtnOK = zaver.Ok;
+    BtnZavrit = zaver.Zrusit;
     right->addLayout(buttons);
     main->addLayout(right, 2);
     resize(760, 520);
