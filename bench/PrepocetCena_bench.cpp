@@ -55,7 +55,8 @@ Vystup spocitej(const Vstup &x, int64_t sazba, bool platce)
 {
     const int64_t ztrata = x.ztrata == 0 ? 0 : roundEven(__int128(x.dodavka) * x.ztrata, 10000000000LL) * 10000;
     const int64_t ciste = x.dodavka - ztrata;
-    auto krat = [](int64_t a, int64_t b) { return roundEven(__int128(a) * b, 10000); };
+    // A line is the exact product rounded to the haler.
+    auto krat = [](int64_t a, int64_t b) { return roundEven(__int128(a) * b, 1000000) * 100; };
     int64_t zaklad = krat(x.cena, ciste) + krat(x.decentralni, ciste) + krat(x.prebytky, ciste);
     if (x.bonus) zaklad += krat(x.cena, x.vyroba - x.dodavka);
     int64_t celkem = zaklad;
