@@ -1,7 +1,8 @@
 #pragma once
 // The clock at the bottom of the run-time library: the replacement a test
 // installs (SetNowProvider in DateTime.h) and a reading of it that needs no
-// calendar arithmetic, for the layers that DateTime itself depends on.
+// calendar arithmetic, for the layers that DateTime itself depends on. Now()
+// (DateTime.h) is this reading.
 
 #include <functional>
 

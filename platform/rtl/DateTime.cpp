@@ -7,9 +7,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <ctime>
 
 namespace {
 constexpr int kMonthDays[2][12] = {{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
@@ -248,21 +246,7 @@ void SetNowProvider(std::function<TDateTime()> provider)
 
 TDateTime Now()
 {
-    if (nowProvider()) return nowProvider()();
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    // Reading the time zone anew (tzset) checks its file on every call, which
-    // costs more than the rest: once a second still notices a changed zone.
-    static std::atomic<time_t> zoneRead{0};
-    if (now.tv_sec != zoneRead.load(std::memory_order_relaxed)) {
-        tzset();
-        zoneRead.store(now.tv_sec, std::memory_order_relaxed);
-    }
-    tm local{};
-    localtime_r(&now.tv_sec, &local);
-    return ComposeDateTime(EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday),
-                           EncodeTime(local.tm_hour, local.tm_min, std::min(local.tm_sec, 59),
-                                      static_cast<int>(now.tv_nsec / 1000000)));
+    return ClockNow();
 }
 
 TDateTime Date()
