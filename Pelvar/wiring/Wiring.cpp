@@ -73,8 +73,8 @@ void WireServices()
     // the passphrases, the log-in dialog, the error report and the backup form.
     ProvideProgramServices(core, controls, records, shell, forms);
     // The shell's error reporter: the record framework's boxes and exception
-    // dialog, and the application's exception handler.
-    ProvideErrorReporter(records, controls);
+    // dialog, the application's exception handler and worker threads' exceptions.
+    ProvideErrorReporter(core, records, controls);
     // The shell's dialogs, value inputs, splash window and information window
     // for the data modules, and the start of a verified update script at the
     // end of the run.

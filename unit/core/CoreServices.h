@@ -13,6 +13,7 @@
 #include <memory>
 
 class QObject;
+class TDebugThreadMX;
 class TProgressMX;
 class TTransferInfoMX;
 struct TProxyNas;
@@ -59,6 +60,9 @@ struct TCoreServices {
     // The roster of a database file (absolute path): every instance that has it
     // open, this one included, in a stable order; the multi-user coordinator knows it.
     std::function<QList<TJetRosterEntry>(const QString &fileName)> jetUserRoster;
+    // Receives a worker thread's exception on the main thread (the thread's
+    // SyncException is set); without it the exception goes to standard error.
+    std::function<void(TDebugThreadMX &thread)> threadException;
 
     // Every member with its name and whether it is set.
     template <class F>
@@ -78,9 +82,10 @@ struct TCoreServices {
         f("cipherPassphrase", bool(cipherPassphrase));
         f("logMessage", bool(logMessage));
         f("jetUserRoster", bool(jetUserRoster));
+        f("threadException", bool(threadException));
     }
 };
-static_assert(sizeof(TCoreServices) == 14 * sizeof(std::function<void()>), "list a new member in forEachMember");
+static_assert(sizeof(TCoreServices) == 15 * sizeof(std::function<void()>), "list a new member in forEachMember");
 
 inline const TCoreServices &CoreServices()
 {

@@ -1,5 +1,6 @@
 #include "DebugThreadMX.h"
 
+#include "CoreServices.h"
 #include "Exception.h"
 
 #include <QCoreApplication>
@@ -21,12 +22,6 @@ QString ExceptionText(const std::exception_ptr &e)
     }
 }
 
-TDebugThreadExceptionHook &DebugThreadExceptionHook()
-{
-    static TDebugThreadExceptionHook hook;
-    return hook;
-}
-
 TDebugThreadMX::TDebugThreadMX(const QString &threadName, QObject *parent) : QThread(parent), m_name(threadName)
 {
     setObjectName(threadName);
@@ -45,7 +40,7 @@ void TDebugThreadMX::run()
     } catch (...) {
         m_syncException = std::current_exception();
         auto deliver = [this] {
-            const TDebugThreadExceptionHook hook = DebugThreadExceptionHook();
+            const std::function<void(TDebugThreadMX &)> hook = CoreServices().threadException;
             try {
                 if (hook) hook(*this);
                 else std::fprintf(stderr, "Exception in thread %s: %s\n", qPrintable(m_name),

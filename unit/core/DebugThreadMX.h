@@ -39,8 +39,3 @@ private:
 
 // "Class: message" of an exception of any kind, for reports of last resort.
 QString ExceptionText(const std::exception_ptr &e);
-
-// Receives a thread's exception on the main thread (SyncException is set).
-// Empty: the exception is written to standard error.
-using TDebugThreadExceptionHook = std::function<void(TDebugThreadMX &thread)>;
-TDebugThreadExceptionHook &DebugThreadExceptionHook();

@@ -12,6 +12,7 @@
 #include "PvrDomainServices.h"
 #include "CoreServices.h"
 #include "DBComboBox.h"
+#include "DebugThreadMX.h"
 #include "DataSource.h"
 #include "MemTable.h"
 #include "ErrorText.h"
@@ -232,6 +233,19 @@ TEST_F(WiringProgramu, EachWiredServiceAnswersThroughTheStartedProgram)
     kontrola("TCoreServices.jetUserRoster", [&] {
         const QString soubor = root + QStringLiteral("Data/Pvr_01_0001.mdb");
         EXPECT_FALSE(core.jetUserRoster(soubor).isEmpty());
+    });
+    kontrola("TCoreServices.threadException", [&] {
+        // A worker's exception is reported on the main thread while the worker waits.
+        struct PadajiciVlakno : TDebugThreadMX {
+            PadajiciVlakno() : TDebugThreadMX(QStringLiteral("Kontrola")) {}
+            void Execute() override { throw Exception(cz("Výpočet ve vlákně selhal")); }
+        } vlakno;
+        dialogs->push(ScriptedAnswer::Press(0));
+        const qsizetype pred = pocetDotazu();
+        vlakno.start();
+        vlakno.WaitFor();
+        EXPECT_EQ(pocetDotazu(), pred + 1);
+        EXPECT_EQ(posledniText(), cz("Výpočet ve vlákně selhal."));
     });
 
     // --- The visual foundation ---

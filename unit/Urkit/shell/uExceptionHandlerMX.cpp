@@ -3,6 +3,7 @@
 #include "AppUtilsMX.h"
 #include "ApplicationMX.h"
 #include "ControlsServices.h"
+#include "CoreServices.h"
 #include "DebugThreadMX.h"
 #include "Exception.h"
 #include "ShellServices.h"
@@ -53,13 +54,14 @@ TExceptionHandlerMX::TExceptionHandlerMX(bool terminateOnError) : FTerminateOnEr
 {
     std::function<void(Exception &)> &boundary = ServicesSlot<TControlsServices>().appExceptionHandler;
     FPreviousHandler = std::exchange(boundary, [this](Exception &e) { OnException(e); });
-    DebugThreadExceptionHook() = [this](TDebugThreadMX &thread) { OnThreadException(thread); };
+    FPreviousThreadHandler = std::exchange(ServicesSlot<TCoreServices>().threadException,
+                                           [this](TDebugThreadMX &thread) { OnThreadException(thread); });
 }
 
 TExceptionHandlerMX::~TExceptionHandlerMX()
 {
     ServicesSlot<TControlsServices>().appExceptionHandler = std::move(FPreviousHandler);
-    DebugThreadExceptionHook() = nullptr;
+    ServicesSlot<TCoreServices>().threadException = std::move(FPreviousThreadHandler);
 }
 
 void TExceptionHandlerMX::TerminateIfSet(Exception &)

@@ -39,6 +39,7 @@ protected:
 
 private:
     std::function<void(Exception &)> FPreviousHandler;
+    std::function<void(TDebugThreadMX &)> FPreviousThreadHandler;
 };
 
 // Ends the program: marks it terminated, stops showing exception dialogs and

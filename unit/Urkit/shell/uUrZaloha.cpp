@@ -33,17 +33,6 @@ namespace {
 // Folders a restore extracts into, beside the database files.
 const QString kObnovaPrefix = QStringLiteral(".obnova-");
 
-TObnovaKrokHook &krokHook()
-{
-    static TObnovaKrokHook hook;
-    return hook;
-}
-
-void krok(const QString &name)
-{
-    if (krokHook()) krokHook()(name);
-}
-
 TTabSpolUr &spol()
 {
     TTabSpolUr *m = TabSpolUr();
@@ -371,7 +360,7 @@ QString ZalohaNovejsiVerzeText(int cVerZalohy, int cVerProgramu, const QString &
 }
 
 QStringList ObnovitDatabazi(const QString &archiv, const QString &cilovySoubor, int typAgVerze, int cVerProgramu,
-                            const QString &aktualizaceText)
+                            const QString &aktualizaceText, const TObnovaKrok &poKroku)
 {
     const QString cil = ToInternalPath(cilovySoubor);
     const QString dataDir = QFileInfo(cil).absolutePath() + QLatin1Char('/');
@@ -388,7 +377,7 @@ QStringList ObnovitDatabazi(const QString &archiv, const QString &cilovySoubor, 
     // entries are taken; whatever else the archive holds (a journal that would
     // be rolled back into the database, say) is left in it and logged.
     const QStringList ignorovane = rozbalitZalohu(archiv, tmpDir, extrahovana);
-    krok(QStringLiteral("rozbaleno"));
+    if (poKroku) poKroku(QStringLiteral("rozbaleno"));
 
     // The extracted database must be whole and not newer than the program. It
     // is opened as it stands and only read: nothing beside it is looked at.
@@ -412,7 +401,7 @@ QStringList ObnovitDatabazi(const QString &archiv, const QString &cilovySoubor, 
                        CRLF + problemy.join(CRLF));
         if (cVer > cVerProgramu) RaiseError(ZalohaNovejsiVerzeText(cVer, cVerProgramu, aktualizaceText));
     }
-    krok(QStringLiteral("zkontrolovano"));
+    if (poKroku) poKroku(QStringLiteral("zkontrolovano"));
 
     // 7: the journal of an interrupted write belongs to the old file; opening
     // the old file rolls it back, so that none is left to apply to the new one.
@@ -441,9 +430,4 @@ QStringList ObnovitDatabazi(const QString &archiv, const QString &cilovySoubor, 
         RaiseError(QStringLiteral("Kopírování souboru se nezdařilo") + CRLF + cil + CRLF +
                    QString::fromLocal8Bit(std::strerror(errno)));
     return ignorovane;
-}
-
-void SetObnovaKrokHook(TObnovaKrokHook hook)
-{
-    krokHook() = std::move(hook);
 }

@@ -1,6 +1,7 @@
 #include "ApplicationMX.h"
 #include "CapturedLog.h"
 #include "ControlsServices.h"
+#include "CoreServices.h"
 #include "ScriptedDialogService.h"
 #include "SysUtilsMX.h"
 #include "UrErrorReporterGui.h"
@@ -12,9 +13,10 @@
 
 TEST(UrErrorReporterGui, TheBoundaryReportsThroughTheFrameworkReporter)
 {
+    ScopedServices<TCoreServices> core;
     ScopedServices<TUrServices> records;
     ScopedServices<TControlsServices> controls;
-    ProvideErrorReporter(*records, *controls);
+    ProvideErrorReporter(*core, *records, *controls);
     ScopedCapturedLog captured;
     const QStringList &log = captured.lines();
     ScopedScriptedDialogs dialogs;

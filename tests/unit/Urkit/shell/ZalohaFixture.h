@@ -69,7 +69,6 @@ struct ZalohaFixture : tabtest::TabFixture {
     void TearDown() override
     {
         modulScope.reset();
-        SetObnovaKrokHook({});
         SetNowProvider({});
         TabFixture::TearDown();
     }

@@ -1,5 +1,6 @@
 #include "ApplicationMX.h"
 #include "ControlsServices.h"
+#include "CoreServices.h"
 #include "CrashHandler.h"
 #include "DebugThreadMX.h"
 #include "ScriptedDialogService.h"
@@ -27,13 +28,14 @@ struct Boundary : ::testing::Test {
     ShellTestLog log;
     ScopedScriptedDialogs dialogs;
     QStringList journal;
+    ScopedServices<TCoreServices> core;
     ScopedServices<TUrServices> records;
     ScopedServices<TControlsServices> controls;
     ScopedServices<TShellServices> shell;
 
     Boundary()
     {
-        ProvideErrorReporter(*records, *controls);
+        ProvideErrorReporter(*core, *records, *controls);
         records->isConnectionLost = [](const Exception &e) {
             return e.message().contains(QStringLiteral("spojení přerušeno"));
         };
@@ -157,8 +159,14 @@ TEST_F(Boundary, FreeingTheHandlerGivesTheBoundaryBack)
     EXPECT_FALSE(CrashHandlerInstalled());
     dialogs->push(ScriptedAnswer::Press(0));
     RunGuarded([] { throw Exception(QStringLiteral("Po uvolnění")); });
-    // The default handler still reports, but nothing reaches this log any more.
-    EXPECT_EQ(dialogs->requests().size(), 1);
+    // The default handlers still report, a thread's exception too, but
+    // nothing reaches this log any more.
+    dialogs->push(ScriptedAnswer::Press(0));
+    ThrowingThread thread;
+    thread.start();
+    thread.WaitFor();
+    ASSERT_EQ(dialogs->requests().size(), 2);
+    EXPECT_EQ(dialogs->requests()[1].text, QStringLiteral("Test."));
     EXPECT_TRUE(log.entries().isEmpty());
 }
 

@@ -153,12 +153,10 @@ TEST_F(Zaloha, ARestoreKilledBeforeTheLastStepLeavesTheOldDatabase)
     for (const char *krok : {"rozbaleno", "zkontrolovano"}) {
         SCOPED_TRACE(krok);
         EXPECT_EXIT(
-            {
-                SetObnovaKrokHook([krok](const QString &k) {
-                    if (k == QLatin1String(krok)) ::_exit(9);
-                });
-                ObnovitDatabazi(archiv(), pvrFile(), 0, 14, QString());
-            },
+            ObnovitDatabazi(archiv(), pvrFile(), 0, 14, QString(),
+                            [krok](const QString &k) {
+                                if (k == QLatin1String(krok)) ::_exit(9);
+                            }),
             ::testing::ExitedWithCode(9), "");
         EXPECT_EQ(radky(), (QStringList{qs("před zálohou"), qs("po záloze")}));
     }
