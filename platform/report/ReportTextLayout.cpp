@@ -16,7 +16,37 @@ QPaintDevice *ReportTextMetrics::referenceDevice()
     return &device;
 }
 
-ReportTextMetrics::ReportTextMetrics(const QFont &font) : m_font(font), m_metrics(font, referenceDevice()) {}
+ReportTextMetrics::ReportTextMetrics(const QFont &font)
+    : m_font(font), m_metrics(font, referenceDevice()), m_ascent(m_metrics.ascent()), m_height(m_metrics.height())
+{
+}
+
+bool ReportTextMetrics::surelyFits(QStringView text, double width) const
+{
+    // Shaping Latin text changes a line's width only by kerning (and
+    // ligatures, which narrow it); a pair's kerning stays far below a quarter
+    // of the line height in text fonts, so each character gets that much room.
+    const double room = m_height / 4;
+    if (static_cast<double>(text.size()) * room > width)
+        return false;
+    constexpr char16_t End = 0x300; // combining marks and other scripts from here on
+    if (m_charAdvances.empty())
+        m_charAdvances.assign(End, -1.0);
+    double sum = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        // Controls (tabs among them) and the soft hyphen are laid out in their own ways.
+        if (u < 0x20 || (u >= 0x7F && u < 0xA0) || u == 0xAD || u >= End)
+            return false;
+        double &advance = m_charAdvances[u];
+        if (advance < 0)
+            advance = m_metrics.horizontalAdvance(c);
+        sum += advance + room;
+        if (sum > width)
+            return false;
+    }
+    return true;
+}
 
 std::vector<ReportTextLine> ReportTextMetrics::lines(const QString &text, double width, bool wordWrap) const
 {

@@ -23,9 +23,14 @@ public:
     explicit ReportTextMetrics(const QFont &font);
 
     const QFont &font() const { return m_font; }
-    double ascent() const { return m_metrics.ascent(); }
-    double fontHeight() const { return m_metrics.height(); }
+    double ascent() const { return m_ascent; }
+    double fontHeight() const { return m_height; }
     double width(const QString &text) const { return m_metrics.horizontalAdvance(text); }
+    // True when the text is surely no wider than `width`, decided without
+    // shaping it: its characters' own advances with room for kerning. False
+    // when unsure (other scripts, control characters, or too close to call);
+    // then only width() tells.
+    bool surelyFits(QStringView text, double width) const;
     // The lines of a text in a box `width` wide: broken at line breaks, and at
     // word boundaries (within a word when it is longer than a line) with
     // `wordWrap`. Blanks at a wrapped line's end are dropped.
@@ -42,4 +47,7 @@ public:
 private:
     QFont m_font;
     QFontMetricsF m_metrics;
+    double m_ascent, m_height;
+    // Advances of the characters below U+0300 met so far; negative when not yet measured.
+    mutable std::vector<double> m_charAdvances;
 };
