@@ -583,6 +583,10 @@ private:
         p.orientation = m_page->orientation;
         p.paperWidth = m_page->paperWidth;
         p.paperHeight = m_page->paperHeight;
+        // Pages of one report hold about as many items each: room for as
+        // many as the last one spares growing the list item by item.
+        if (!m_out->pages.empty())
+            p.items.reserve(m_out->pages.back().items.size());
         m_out->pages.push_back(std::move(p));
         ++m_pageNo;
         m_y = m_area.top();

@@ -2,6 +2,30 @@
 
 #include <QImage>
 #include <QTextLayout>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Digits and the punctuation of numbers, amounts and dates. Each shapes to
+// its own glyph and is moved only by the kerning of a pair, so a text of them
+// is as wide as its characters' advances and its pairs' kerning together.
+constexpr char16_t ReportFigureSet[] = u"0123456789 .,:;/+-%()'\u00A0\u2212";
+constexpr int ReportFigureCount = static_cast<int>(std::size(ReportFigureSet)) - 1;
+
+// The place of a character in the figure set; -1 for other characters.
+int reportFigureIndex(char16_t c)
+{
+    for (int i = 0; i < ReportFigureCount; ++i)
+        if (ReportFigureSet[i] == c)
+            return i;
+    return -1;
+}
+
+// Characters below U+0300 remember their advance.
+constexpr char16_t ReportCharAdvanceEnd = 0x300;
+
+} // namespace
 
 QPaintDevice *ReportTextMetrics::referenceDevice()
 {
@@ -16,7 +40,75 @@ QPaintDevice *ReportTextMetrics::referenceDevice()
     return &device;
 }
 
-ReportTextMetrics::ReportTextMetrics(const QFont &font) : m_font(font), m_metrics(font, referenceDevice()) {}
+ReportTextMetrics::ReportTextMetrics(const QFont &font)
+    : m_font(font), m_metrics(font, referenceDevice()), m_ascent(m_metrics.ascent()), m_height(m_metrics.height())
+{
+}
+
+double ReportTextMetrics::charAdvance(QChar c) const
+{
+    if (c.unicode() >= ReportCharAdvanceEnd)
+        return m_metrics.horizontalAdvance(c);
+    if (m_charAdvances.empty())
+        m_charAdvances.assign(ReportCharAdvanceEnd, -1.0);
+    double &advance = m_charAdvances[c.unicode()];
+    if (advance < 0)
+        advance = m_metrics.horizontalAdvance(c);
+    return advance;
+}
+
+std::optional<double> ReportTextMetrics::figuresWidth(QStringView text) const
+{
+    double sum = 0;
+    int previous = -1;
+    for (const QChar c : text) {
+        const int index = reportFigureIndex(c.unicode());
+        if (index < 0)
+            return std::nullopt;
+        sum += charAdvance(c);
+        if (previous >= 0) {
+            if (m_figureKerning.empty())
+                m_figureKerning.assign(ReportFigureCount * ReportFigureCount, std::numeric_limits<double>::quiet_NaN());
+            double &kerning = m_figureKerning[static_cast<size_t>(previous * ReportFigureCount + index)];
+            if (std::isnan(kerning)) {
+                const QChar pair[] = {QChar(ReportFigureSet[previous]), c};
+                kerning = m_metrics.horizontalAdvance(QString(pair, 2)) - charAdvance(pair[0]) - charAdvance(c);
+            }
+            sum += kerning;
+        }
+        previous = index;
+    }
+    return sum;
+}
+
+double ReportTextMetrics::width(const QString &text) const
+{
+    if (const std::optional<double> figures = figuresWidth(text))
+        return *figures;
+    return m_metrics.horizontalAdvance(text);
+}
+
+bool ReportTextMetrics::surelyFits(QStringView text, double width) const
+{
+    // Shaping Latin text changes a line's width only by kerning (and
+    // ligatures, which narrow it); a pair's kerning stays far below a quarter
+    // of the line height in text fonts, so each character gets that much room.
+    const double room = m_height / 4;
+    if (static_cast<double>(text.size()) * room > width)
+        return false;
+    double sum = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        // Controls (tabs among them) and the soft hyphen are laid out in
+        // their own ways; combining marks and other scripts from U+0300 on.
+        if (u < 0x20 || (u >= 0x7F && u < 0xA0) || u == 0xAD || u >= ReportCharAdvanceEnd)
+            return false;
+        sum += charAdvance(c) + room;
+        if (sum > width)
+            return false;
+    }
+    return true;
+}
 
 std::vector<ReportTextLine> ReportTextMetrics::lines(const QString &text, double width, bool wordWrap) const
 {
@@ -31,7 +123,7 @@ std::vector<ReportTextLine> ReportTextMetrics::lines(const QString &text, double
         if (paragraph.endsWith(QLatin1Char('\r')))
             paragraph.chop(1);
         const QString par = paragraph.toString();
-        const double natural = m_metrics.horizontalAdvance(par);
+        const double natural = this->width(par);
         if (!wordWrap || width <= 0 || par.isEmpty() || natural <= width) {
             lines.push_back({par, natural, true, base});
         } else {

@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QString>
+#include <optional>
 #include <vector>
 
 class QPaintDevice;
@@ -23,9 +24,15 @@ public:
     explicit ReportTextMetrics(const QFont &font);
 
     const QFont &font() const { return m_font; }
-    double ascent() const { return m_metrics.ascent(); }
-    double fontHeight() const { return m_metrics.height(); }
-    double width(const QString &text) const { return m_metrics.horizontalAdvance(text); }
+    double ascent() const { return m_ascent; }
+    double fontHeight() const { return m_height; }
+    // The advance of a text on one line.
+    double width(const QString &text) const;
+    // True when the text is surely no wider than `width`, decided without
+    // shaping it: its characters' own advances with room for kerning. False
+    // when unsure (other scripts, control characters, or too close to call);
+    // then only width() tells.
+    bool surelyFits(QStringView text, double width) const;
     // The lines of a text in a box `width` wide: broken at line breaks, and at
     // word boundaries (within a word when it is longer than a line) with
     // `wordWrap`. Blanks at a wrapped line's end are dropped.
@@ -42,4 +49,14 @@ public:
 private:
     QFont m_font;
     QFontMetricsF m_metrics;
+    double m_ascent, m_height;
+    // Figures and the punctuation around them (numbers, amounts, dates) add
+    // up to their width without shaping; nullopt for other text.
+    std::optional<double> figuresWidth(QStringView text) const;
+    double charAdvance(QChar c) const;
+
+    // Advances of the characters below U+0300 met so far; negative when not yet measured.
+    mutable std::vector<double> m_charAdvances;
+    // Kerning of pairs of figures met so far, by their places in the figure set; NaN when not yet measured.
+    mutable std::vector<double> m_figureKerning;
 };

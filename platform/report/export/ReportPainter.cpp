@@ -9,12 +9,6 @@
 #include <QTextLayout>
 #include <algorithm>
 
-struct ReportPainter::FontCache {
-    std::shared_ptr<const ReportItemStyle> style; // keeps the key alive
-    ReportTextMetrics metrics;
-    explicit FontCache(std::shared_ptr<const ReportItemStyle> s) : style(std::move(s)), metrics(style->font.toQFont()) {}
-};
-
 ReportPainter::ReportPainter(ReportDrawOptions options) : m_options(std::move(options))
 {
     if (!m_options.drawRichText)
@@ -23,12 +17,18 @@ ReportPainter::ReportPainter(ReportDrawOptions options) : m_options(std::move(op
 
 ReportPainter::~ReportPainter() = default;
 
-const ReportPainter::FontCache &ReportPainter::fonts(const std::shared_ptr<const ReportItemStyle> &style)
+const ReportTextMetrics &ReportPainter::metrics(const std::shared_ptr<const ReportItemStyle> &style)
 {
-    auto it = m_fonts.find(style.get());
-    if (it == m_fonts.end())
-        it = m_fonts.emplace(style.get(), std::make_unique<FontCache>(style)).first;
-    return *it->second;
+    auto it = m_styleFonts.find(style.get());
+    if (it == m_styleFonts.end()) {
+        // Styles that differ in other ways share the metrics of their font.
+        const QFont font = style->font.toQFont();
+        auto m = std::find_if(m_metrics.begin(), m_metrics.end(), [&](const auto &fm) { return fm->font() == font; });
+        if (m == m_metrics.end())
+            m = m_metrics.insert(m_metrics.end(), std::make_unique<ReportTextMetrics>(font));
+        it = m_styleFonts.emplace(style.get(), StyleFont{style, m->get()}).first;
+    }
+    return *it->second.metrics;
 }
 
 QRectF ReportPainter::toDevice(const QRectF &r) const
@@ -51,6 +51,7 @@ void ReportPainter::drawPage(QPainter &painter, const PreparedPage &page)
     m_sx = device->logicalDpiX() / ReportUnitsPerInch;
     m_sy = device->logicalDpiY() / ReportUnitsPerInch;
     painter.save();
+    m_painterFont = nullptr;
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
@@ -122,23 +123,39 @@ void ReportPainter::drawText(QPainter &p, const PreparedItem &item, bool highlig
     if (highlight)
         p.fillRect(dr, m_options.highlightColor);
     if (!item.text.isEmpty()) {
-        const ReportTextMetrics &fm = fonts(item.style).metrics;
+        const ReportTextMetrics &fm = metrics(item.style);
         const double innerWidth = r.width() - 2 * style.paddingX;
         p.setPen(style.font.color);
         // One line that fits: drawn at its place without a layout of ours.
         if (style.hAlign != ReportHAlign::Justify && !item.text.contains(QLatin1Char('\n'))) {
-            const double width = fm.width(item.text);
             const double top = style.vAlign == ReportVAlign::Top      ? r.top() + style.paddingY
                              : style.vAlign == ReportVAlign::Center ? r.top() + (r.height() - fm.fontHeight()) / 2
                                                                      : r.bottom() - style.paddingY - fm.fontHeight();
-            if (width <= innerWidth + 0.01 && top >= r.top() - 0.01 && top + fm.fontHeight() <= r.bottom() + 0.01) {
-                const double x = style.hAlign == ReportHAlign::Right    ? r.right() - style.paddingX - width
-                               : style.hAlign == ReportHAlign::Center ? r.left() + (r.width() - width) / 2
-                                                                       : r.left() + style.paddingX;
-                p.setFont(fm.font());
-                p.drawText(QPointF(x * m_sx, (top + fm.ascent()) * m_sy), item.text);
-                drawFrame(p, dr, style.frame);
-                return;
+            if (top >= r.top() - 0.01 && top + fm.fontHeight() <= r.bottom() + 0.01) {
+                const double room = innerWidth + 0.01;
+                double x = r.left() + style.paddingX;
+                bool fits = true;
+                if (style.hAlign == ReportHAlign::Left) {
+                    // Where it starts does not depend on its width, and
+                    // whether it fits is mostly clear without shaping it
+                    // (drawing shapes it anyway).
+                    fits = fm.surelyFits(item.text, room) || fm.width(item.text) <= room;
+                } else {
+                    const double width = fm.width(item.text);
+                    fits = width <= room;
+                    x = style.hAlign == ReportHAlign::Right ? r.right() - style.paddingX - width
+                                                            : r.left() + (r.width() - width) / 2;
+                }
+                if (fits) {
+                    // Setting the same font again would make the painter look its engine up again.
+                    if (m_painterFont != &fm) {
+                        p.setFont(fm.font());
+                        m_painterFont = &fm;
+                    }
+                    p.drawText(QPointF(x * m_sx, (top + fm.ascent()) * m_sy), item.text);
+                    drawFrame(p, dr, style.frame);
+                    return;
+                }
             }
         }
         QString text = item.text;

@@ -40,8 +40,11 @@ public:
     void drawPage(QPainter &painter, const PreparedPage &page);
 
 private:
-    struct FontCache;
-    const FontCache &fonts(const std::shared_ptr<const ReportItemStyle> &style);
+    struct StyleFont {
+        std::shared_ptr<const ReportItemStyle> style; // keeps the key alive
+        const ReportTextMetrics *metrics;
+    };
+    const ReportTextMetrics &metrics(const std::shared_ptr<const ReportItemStyle> &style);
     void drawText(QPainter &p, const PreparedItem &item, bool highlight);
     void drawFrame(QPainter &p, const QRectF &rect, const ReportFrame &frame);
     void drawPicture(QPainter &p, const PreparedItem &item);
@@ -50,5 +53,7 @@ private:
 
     ReportDrawOptions m_options;
     double m_sx = 1, m_sy = 1; // device pixels per report unit
-    std::unordered_map<const ReportItemStyle *, std::unique_ptr<FontCache>> m_fonts;
+    std::unordered_map<const ReportItemStyle *, StyleFont> m_styleFonts;
+    std::vector<std::unique_ptr<ReportTextMetrics>> m_metrics; // one per font
+    const ReportTextMetrics *m_painterFont = nullptr; // whose font the painter has now
 };

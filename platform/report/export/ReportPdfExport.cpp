@@ -89,7 +89,8 @@ QByteArray RenderReportToPdf(const PreparedReport &report, const ReportPdfInfo &
             pagePainter.drawPage(painter, report.pages[i]);
         }
     }
-    QByteArray pdf = buffer.data();
+    // Taken over, not shared: adding the document information would copy it.
+    QByteArray pdf = std::move(buffer.buffer());
     addDocumentInfo(pdf, info);
     return pdf;
 }
