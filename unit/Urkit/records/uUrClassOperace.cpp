@@ -95,7 +95,7 @@ bool TZaznamBase::JeZamcenVSeznamu() const
 
 void TZaznamBase::AttachToList(TZaznamList &list, int index)
 {
-    MX_ASSERT(list.GetZaznam(index) == this);
+    MX_ASSERT(index >= 0 && index < list.Count() && list.GetZaznam(index) == this);
     FZaznamList = &list;
 }
 
