@@ -14,7 +14,7 @@
 // (uZaznamLoad.h), saving (TZaznamSave, uZaznamSave.h), deleting
 // (uZaznamDelete.h), the change log (uZaznamLog.h), notices
 // (uZaznamNotices.h), relations (uRelace.h). The record's members of those
-// names forward to them (uUrClassOperace.cpp, which sits above them all, so
+// names forward to them (uUrClassOperations.cpp, which sits above them all, so
 // the files of the folder never include each other in a loop). The class's
 // own SQL lives with its descriptor (uUrClassSql.cpp).
 
@@ -61,7 +61,7 @@ public:
     // The relations object the record owns (uRelace.cpp).
     TRelace &Relace() const;
     TZaznamList *ZaznamList() const { return FZaznamList; }
-    // The list that holds the record at index tells it so (uUrClassOperace.cpp).
+    // The list that holds the record at index tells it so (uUrClassOperations.cpp).
     void AttachToList(TZaznamList &list, int index);
     // The record forgets its list (the list keeps it), or its owner.
     void DetachFromList() { FZaznamList = nullptr; }
@@ -189,7 +189,7 @@ protected:
 private:
     // Copies the values of one row into OldData (fields matched by the class's names).
     void CopyRowToOldData(const DataSet &source, const StringArray &polePrekladu);
-    // Leaves the list of members (uUrClassOperace.cpp).
+    // Leaves the list of members (uUrClassOperations.cpp).
     void LeaveMemberList();
 
     // Fields as the record model declares them.
