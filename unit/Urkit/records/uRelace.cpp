@@ -21,13 +21,6 @@ void TRelaceDeleter::operator()(TRelace *relace) const
     delete relace;
 }
 
-TRelace &TZaznamBase::Relace() const
-{
-    // Made when first asked for: most records never change a key.
-    if (!FRelace) FRelace.reset(new TRelace(const_cast<TZaznamBase &>(*this)));
-    return *FRelace;
-}
-
 TRel TRelace::ReverseRel(const TRel &rel)
 {
     TRel r = rel;

@@ -56,8 +56,3 @@ QString SestavitZpravu(const TZaznamBase &zaznam, const QString &text, const TPa
     }
     return result;
 }
-
-QString TZaznamBase::GetTextEmailSMS(const QString &sablona) const
-{
-    return SestavitZpravu(*this, sablona, m_class.GetParametryZpravy());
-}

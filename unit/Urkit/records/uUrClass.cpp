@@ -393,6 +393,11 @@ void TZaznamBase::Init(TZaznamList *aZaznamList, const TPripojeni &aPripojeni, D
     FLockBeforeAfterPost = false;
 }
 
+TZaznamRowState TZaznamBase::RowState()
+{
+    return {*m_values, OldData, FDataSaved, FIdZaznamListParent, FFieldDefs, FZaznamList};
+}
+
 void TZaznamBase::SetEmpty()
 {
     FState = zsUnModified;
@@ -562,7 +567,7 @@ void TZaznamBase::SaveToDataSet(DataSet *aDataSet)
 {
     DataSet *target = aDataSet ? aDataSet : GetDataSet();
     if (!target) throw Exception(QStringLiteral("Toto nelze činit s interními hodnotami!"));
-    if (target == GetDataSet()) Position();
+    if (target == GetDataSet()) m_values->Position();
     m_values->WriteRowTo(*target);
     ReloadBookmark();
 }

@@ -8,20 +8,22 @@
 // in a TZaznamList belongs to the list; one made without a list belongs to
 // the caller (std::unique_ptr).
 //
-// The families of operations on records live in files of their own:
-// SQL text and queries (uUrClassSql.cpp), loading (uZaznamLoad.cpp), saving
-// (uZaznamPost.cpp), deleting (uZaznamDelete.cpp), the change log
-// (uZaznamLog.cpp), notices (uZaznamNotices.cpp), relations (uRelace.cpp),
-// lists (uZaznamList.cpp, uZaznamMemberList.cpp) and the class registry
-// (uUrClassList.cpp). None of them is included here, so the files of the
-// folder never include each other in a loop.
+// The record keeps its state, values and change tracking (uUrClass.cpp); its
+// operations are collaborators of their own that work on it through its
+// public members and its row state (uZaznamRowState.h): loading
+// (uZaznamLoad.h), saving (TZaznamSave, uZaznamSave.h), deleting
+// (uZaznamDelete.h), the change log (uZaznamLog.h), notices
+// (uZaznamNotices.h), relations (uRelace.h). The record's members of those
+// names forward to them (uUrClassOperations.cpp, which sits above them all, so
+// the files of the folder never include each other in a loop). The class's
+// own SQL lives with its descriptor (uUrClassSql.cpp).
 
 #include "uZaznamClass.h"
+#include "uZaznamRowState.h"
 #include "uZaznamValues.h"
 
 class TRelace;
 class TZaznamMemberList;
-class TZaznamSave;
 
 using TZaznamStateEvent = std::function<void(TZaznamBase &)>;
 
@@ -59,11 +61,16 @@ public:
     // The relations object the record owns (uRelace.cpp).
     TRelace &Relace() const;
     TZaznamList *ZaznamList() const { return FZaznamList; }
-    // The record forgets its list (the list keeps it).
+    // The list that holds the record at index tells it so (uUrClassOperations.cpp).
+    void AttachToList(TZaznamList &list, int index);
+    // The record forgets its list (the list keeps it), or its owner.
     void DetachFromList() { FZaznamList = nullptr; }
+    void ForgetOwner() { FOwner = nullptr; }
     // The list of members the record joined (the data module's list of active
-    // records); it leaves it when it is freed. Null when none.
+    // records); it leaves it when it is freed. Null when none. The list tells
+    // the record when it joined (it holds the record) or left (null).
     TZaznamMemberList *MemberOf() const { return m_memberOf; }
+    void SetMemberOf(TZaznamMemberList *list);
     const TFieldDefsMXArray &FieldDefs() const { return FFieldDefs; }
     bool LockBeforeAfterPost() const { return FLockBeforeAfterPost; }
     void SetLockBeforeAfterPost(bool value) { FLockBeforeAfterPost = value; }
@@ -71,6 +78,8 @@ public:
     // The dataset whose current row holds the values; null for a record with values of its own.
     DataSet *GetDataSet() const { return m_values->BoundDataSet(); }
     TAdoConnectionMX *PrefDb(bool local) const { return GetConnection(Pripojeni, local); }
+    // What the record's operations (load, save, delete) reach beyond the public members.
+    TZaznamRowState RowState();
     TZaznamStateEvent OnSetState;
     TZaznamStateEvent OnSetVPModified;
 
@@ -95,7 +104,7 @@ public:
     virtual bool Load(const QString &cislo);
     virtual QString GetNumberLog(bool raiseException) const;
 
-    // --- Saving (uZaznamPost.cpp), deleting (uZaznamDelete.cpp) ---
+    // --- Saving (TZaznamSave), deleting (uZaznamDelete.h) ---
     // Inserts, updates or (by the class's deletion field) deletes the row.
     virtual void Post(bool dontSendRefresh = false, DataSet *aDataSet = nullptr, DataSet *aDataSetVP = nullptr,
                       bool aNeprovadetRelace = false);
@@ -103,7 +112,7 @@ public:
                                   TTypSmazaniDoklSet typSmazaniDoklSet = 0, bool dontRefreshSezn = false);
     // Drops the unsaved changes.
     virtual void Cancel();
-    // --- Change log (uZaznamLog.cpp) ---
+    // --- Change log (uZaznamLog.h) ---
     void Log(TSQLOperation operation, TSQLOperation operationVP, bool dontSendRefresh);
     void Log(TSQLOperation operation, bool dontSendRefresh) { Log(operation, operation, dontSendRefresh); }
     QString GetLogZmena(bool jenVP) const;
@@ -113,7 +122,7 @@ public:
     // Reads that form back: unknown names and the key are skipped; a bound
     // record writes the fields its dataset has.
     void StrToData(const QString &sData, const QString &oddelovacPole);
-    // --- Notices (uZaznamNotices.cpp) ---
+    // --- Notices (uZaznamNotices.h) ---
     void SendRefresh() const;
     void SendRefreshSezn(bool zaznamSeradit);
     // A message template composed with the class's placeholders (the user
@@ -166,22 +175,22 @@ public:
     // A mark on a list item whose row is being saved.
     void SetLockPost(bool value);
     bool LockPost() const { return FLockPost; }
-    // Whether another item of the list that stands for the same row is being saved (uZaznamList.cpp).
+    // Whether another item of the list that stands for the same row is being saved.
     bool JeZamcenVSeznamu() const;
 
 protected:
+    // The descriptor makes records in two steps (TZaznamClass::Create): the
+    // second, virtual step is its alone.
     friend class TZaznamClass;
-    friend class TZaznamList;
-    friend class TZaznamMemberList;
-    friend class TZaznamSave;
     // The second construction step: runs after the object is complete.
     virtual void Init(TZaznamList *aZaznamList, const TPripojeni &aPripojeni, DataSet *aDataSet,
                       TZaznamBase *aOwner);
-    // A bound record puts its dataset on the record's row.
-    void Position() const { m_values->Position(); }
+
+private:
     // Copies the values of one row into OldData (fields matched by the class's names).
     void CopyRowToOldData(const DataSet &source, const StringArray &polePrekladu);
-    TZaznamValues &Values() const { return *m_values; }
+    // Leaves the list of members (uUrClassOperations.cpp).
+    void LeaveMemberList();
 
     // Fields as the record model declares them.
     TZaznamBase *FOwner = nullptr;
@@ -198,11 +207,6 @@ protected:
     TPripojeni Pripojeni;
     mutable std::unique_ptr<TRelace, TRelaceDeleter> FRelace;
     TFieldDefsMXArray FFieldDefs;
-
-private:
-    // Leaves the list of members (uZaznamMemberList.cpp).
-    void LeaveMemberList();
-
     const TZaznamClass &m_class;
     std::unique_ptr<TZaznamValues> m_values;
     TZaznamMemberList *m_memberOf = nullptr;

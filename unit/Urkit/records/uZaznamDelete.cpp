@@ -382,25 +382,28 @@ void TZaznamClass::HromadnyInsert(const QString &oldDbName, const IntegerArray &
 
 // --- The record's own deletion and cancel ---
 
-TTypStornoDokl TZaznamBase::Delete(bool dontSendRefresh, TTypStornoDokl typStornoDokl,
-                                   TTypSmazaniDoklSet typSmazaniDoklSet, bool dontRefreshSezn)
+TTypStornoDokl ZaznamDelete::Delete(TZaznamBase &zaznam, bool dontSendRefresh, TTypStornoDokl typStornoDokl,
+                                    TTypSmazaniDoklSet typSmazaniDoklSet, bool dontRefreshSezn)
 {
-    const QString fieldIdMaster = m_class.GetFieldIdMaster();
-    const int idMaster = fieldIdMaster.isEmpty() ? 0 : VarToIntDef(GetVariant(fieldIdMaster), 0);
+    const TZaznamClass &cls = zaznam.Class();
+    const QString fieldIdMaster = cls.GetFieldIdMaster();
+    const int idMaster = fieldIdMaster.isEmpty() ? 0 : VarToIntDef(zaznam.GetVariant(fieldIdMaster), 0);
     TTypStornoDokl result = tsdNull;
-    if (!JeNovy())
-        result = m_class.Delete(FZaznamList, Id(), idMaster, GetNumberLog(true), Pripojeni, dontSendRefresh,
-                                typStornoDokl, typSmazaniDoklSet, dontRefreshSezn);
-    m_values->DeleteRow();
-    m_values->Clear();
-    ClearOldData();
+    if (!zaznam.JeNovy())
+        result = cls.Delete(zaznam.ZaznamList(), zaznam.Id(), idMaster, zaznam.GetNumberLog(true),
+                            zaznam.GetPripojeni(), dontSendRefresh, typStornoDokl, typSmazaniDoklSet, dontRefreshSezn);
+    TZaznamValues &values = zaznam.RowState().Values();
+    values.DeleteRow();
+    values.Clear();
+    zaznam.ClearOldData();
     return result;
 }
 
-void TZaznamBase::Cancel()
+void ZaznamDelete::Cancel(TZaznamBase &zaznam)
 {
-    if (!JeNovy())
-        m_values->Restore(OldData);
+    TZaznamValues &values = zaznam.RowState().Values();
+    if (!zaznam.JeNovy())
+        values.Restore(zaznam.GetOldData());
     else
-        m_values->DeleteRow();
+        values.DeleteRow();
 }

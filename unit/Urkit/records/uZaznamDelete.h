@@ -3,10 +3,22 @@
 // services), and the slicing of long id lists.
 
 #include "uClassMX.h"
+#include "uZaznamTypes.h"
 
-
+class TZaznamBase;
 class TZaznamClass;
 struct TPripojeni;
+
+// The record's own deletion (TZaznamBase::Delete, Cancel), through its public
+// members and its row state.
+namespace ZaznamDelete {
+// Deletes or cancels the record's row (none for a new record) as its class
+// deletes an id, then clears the values; the kind of deletion done.
+TTypStornoDokl Delete(TZaznamBase &zaznam, bool dontSendRefresh, TTypStornoDokl typStornoDokl,
+                      TTypSmazaniDoklSet typSmazaniDoklSet, bool dontRefreshSezn);
+// Drops the unsaved changes: the old values back, or a new bound row deleted.
+void Cancel(TZaznamBase &zaznam);
+} // namespace ZaznamDelete
 
 // The attachment class the framework data module names; null when none.
 const TZaznamClass *UrPripojenyDokClass();

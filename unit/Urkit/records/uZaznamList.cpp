@@ -10,7 +10,7 @@
 TZaznamList::~TZaznamList()
 {
     // Items leave the list before they are freed, in the list's order.
-    for (const auto &item : m_items) item->FZaznamList = nullptr;
+    for (const auto &item : m_items) item->DetachFromList();
     for (auto &item : m_items) item.reset();
 }
 
@@ -23,7 +23,7 @@ TZaznamBase &TZaznamList::Insert(int index, std::unique_ptr<TZaznamBase> aZaznam
 {
     MX_ASSERT(aZaznam != nullptr);
     TZaznamBase &item = **m_items.insert(m_items.begin() + index, std::move(aZaznam));
-    item.FZaznamList = this;
+    item.AttachToList(*this, index);
     return item;
 }
 
@@ -31,7 +31,7 @@ std::unique_ptr<TZaznamBase> TZaznamList::take(int index)
 {
     std::unique_ptr<TZaznamBase> item = std::move(m_items[static_cast<size_t>(index)]);
     m_items.erase(m_items.begin() + index);
-    item->FZaznamList = nullptr;
+    item->DetachFromList();
     return item;
 }
 
@@ -44,7 +44,7 @@ void TZaznamList::Remove(TZaznamBase *aZaznam)
     // The items it owns go with it, and theirs with them.
     for (size_t k = 0; k < freed.size(); ++k)
         for (int j = Count() - 1; j >= 0; --j)
-            if (m_items[static_cast<size_t>(j)]->FOwner == freed[k].get()) freed.push_back(take(j));
+            if (m_items[static_cast<size_t>(j)]->Owner() == freed[k].get()) freed.push_back(take(j));
 }
 
 std::unique_ptr<TZaznamBase> TZaznamList::Extract(TZaznamBase *aZaznam)
@@ -52,7 +52,7 @@ std::unique_ptr<TZaznamBase> TZaznamList::Extract(TZaznamBase *aZaznam)
     const int i = IndexOf(aZaznam);
     if (i < 0) return nullptr;
     for (const auto &item : m_items)
-        if (item->FOwner == aZaznam) item->FOwner = nullptr;
+        if (item->Owner() == aZaznam) item->ForgetOwner();
     return take(i);
 }
 
@@ -96,14 +96,15 @@ TZaznamBase *TZaznamClass::Create(TZaznamList *list, DataSet *dataSet, TZaznamBa
     return Create(list, DefaultPripojeni(), dataSet, owner);
 }
 
-bool TZaznamBase::JeZamcenVSeznamu() const
+bool ZaznamJeZamcenVSeznamu(const TZaznamBase &zaznam)
 {
-    if (!FZaznamList) return false;
-    const TTypTabAg identity = m_class.GetTypTabAg();
-    const int id = Id();
-    for (int i = 0; i < FZaznamList->Count(); ++i) {
-        const TZaznamBase *item = FZaznamList->GetZaznam(i);
-        if (item->FLockPost && item->Class().GetTypTabAg() == identity && item->Id() == id) return true;
+    const TZaznamList *list = zaznam.ZaznamList();
+    if (!list) return false;
+    const TTypTabAg identity = zaznam.Class().GetTypTabAg();
+    const int id = zaznam.Id();
+    for (int i = 0; i < list->Count(); ++i) {
+        const TZaznamBase *item = list->GetZaznam(i);
+        if (item->LockPost() && item->Class().GetTypTabAg() == identity && item->Id() == id) return true;
     }
     return false;
 }

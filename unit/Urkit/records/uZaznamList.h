@@ -42,6 +42,10 @@ private:
     std::vector<std::unique_ptr<TZaznamBase>> m_retired;
 };
 
+// Whether another item of the record's list that stands for the same row is
+// being saved (TZaznamBase::JeZamcenVSeznamu).
+bool ZaznamJeZamcenVSeznamu(const TZaznamBase &zaznam);
+
 // For each row of dataSet a record of the class bound to it, added to the
 // list, its old values taken from the row. With jenNove, items with an id
 // below 1 are dropped first and only rows whose "id" is 0 or less are taken.

@@ -1,6 +1,8 @@
 // Loading a record: by id or condition from its table, or from another item of
 // its list that stands for the same row, then its user-defined field values.
 
+#include "uZaznamLoad.h"
+
 #include "uUrClass.h"
 
 #include "DataSet.h"
@@ -36,94 +38,101 @@ Variant typed(const Variant &value, TFieldType type)
 
 } // namespace
 
-void TZaznamBase::Load(int aId, const QString &aWhereCislo, const QString &fieldNames)
+void ZaznamLoad::ById(TZaznamBase &zaznam, int aId, const QString &aWhereCislo, const QString &fieldNames)
 {
+    const TZaznamClass &cls = zaznam.Class();
+    const TZaznamRowState state = zaznam.RowState();
+    TZaznamValues &values = state.Values();
+    const TFieldDefsMXArray &defs = zaznam.FieldDefs();
+    const TPripojeni &pripojeni = zaznam.GetPripojeni();
     // 1-2. A list item that stands for the same row gives the values.
-    if (FZaznamList && aId >= 0) {
-        FIdZaznamListParent = -1;
-        const TTypTabAg identity = m_class.GetTypTabAg();
-        for (int i = 0; i < FZaznamList->Count(); ++i) {
-            const TZaznamBase *item = FZaznamList->GetZaznam(i);
-            if (item != this && item->Class().GetTypTabAg() == identity && item->Id() == aId) {
-                FIdZaznamListParent = i;
+    if (TZaznamList *list = zaznam.ZaznamList(); list && aId >= 0) {
+        int parent = -1;
+        const TTypTabAg identity = cls.GetTypTabAg();
+        for (int i = 0; i < list->Count(); ++i) {
+            const TZaznamBase *item = list->GetZaznam(i);
+            if (item != &zaznam && item->Class().GetTypTabAg() == identity && item->Id() == aId) {
+                parent = i;
                 break;
             }
         }
-        if (FIdZaznamListParent >= 0) {
-            const TZaznamBase *item = FZaznamList->GetZaznam(FIdZaznamListParent);
+        state.SetIdZaznamListParent(parent);
+        if (parent >= 0) {
+            const TZaznamBase *item = list->GetZaznam(parent);
             bool failed = false;
-            for (size_t i = 0; i < FFieldDefs.size(); ++i) {
-                if (!FFieldDefs[i].ExistsInDB) continue;
+            for (size_t i = 0; i < defs.size(); ++i) {
+                if (!defs[i].ExistsInDB) continue;
                 try {
-                    SetVariantValue(static_cast<int>(i), item->GetVariantValue(static_cast<int>(i)));
+                    zaznam.SetVariantValue(static_cast<int>(i), item->GetVariantValue(static_cast<int>(i)));
                 } catch (const Exception &e) {
-                    WriteLog(lsError, QStringLiteral("Na formuláři chybí Field: ") + FFieldDefs[i].FieldName +
+                    WriteLog(lsError, QStringLiteral("Na formuláři chybí Field: ") + defs[i].FieldName +
                                           QStringLiteral("\r\n") + e.message());
                     failed = true;
                 }
             }
-            if (!GetDataSet()) OldData = m_values->OwnValues();
+            if (!zaznam.GetDataSet()) state.TakeValuesAsOld();
             if (!failed) return;
         }
     }
 
     // 3-4. The row from the database.
-    const auto q = UrOpenQuery(GetConnection(Pripojeni, m_class.GetLocal()),
-                               m_class.GetLoadSQL(aId, aWhereCislo, fieldNames));
+    const auto q = UrOpenQuery(GetConnection(pripojeni, cls.GetLocal()),
+                               cls.GetLoadSQL(aId, aWhereCislo, fieldNames));
     if (aId >= 0 && q->RecordCount() != 1) {
         const QString text = QStringLiteral("Záznam nebyl nalezen, pravděpodobně již neexistuje.");
         WriteLog(lsWarning, text + Format(" RecordCount: %d, ClassName: %s, ID: %d",
-                                          {q->RecordCount(), ClassName(), aId}));
+                                          {q->RecordCount(), zaznam.ClassName(), aId}));
         throw EUrErrorZaznamNenalezen(text, MB_ICONWARNING);
     }
 
     // 5. Copy: the values, the class's own work on them, then the old values.
-    m_values->CopyRow(*q, {});
-    AfterLoad();
-    m_values->EndEdit();
-    CopyRowToOldData(*q, {});
-    if (GetDataSet()) {
-        ReloadBookmark();
-        if (!m_values->HasBookmark()) throw Exception(QStringLiteral("Tenhle DataSet nepodporuje bookmarky!"));
+    values.CopyRow(*q, {});
+    zaznam.AfterLoad();
+    values.EndEdit();
+    zaznam.LoadOldDataFromDataSet(*q, {});
+    if (zaznam.GetDataSet()) {
+        zaznam.ReloadBookmark();
+        if (!values.HasBookmark()) throw Exception(QStringLiteral("Tenhle DataSet nepodporuje bookmarky!"));
     }
 
     // 6. User-defined fields.
-    if (m_class.GetMaVP() && UrVPDefinitions()) {
-        const QString list = UrVPDefinitions()->SelectSQL(m_class.GetTypTabAg());
+    if (cls.GetMaVP() && UrVPDefinitions()) {
+        const QString list = UrVPDefinitions()->SelectSQL(cls.GetTypTabAg());
         if (!list.isEmpty()) {
             const auto vp = UrOpenQuery(
-                PrefDb(Pripojeni.UseLocal),
+                zaznam.PrefDb(pripojeni.UseLocal),
                 Format("SELECT %s FROM %s WHERE TypTab = %d AND IdRec = %d and TypAg = %d",
-                       {list, VPTableName, m_class.GetTypTab(), Id(), m_class.GetTypAg()}));
+                       {list, VPTableName, cls.GetTypTab(), zaznam.Id(), cls.GetTypAg()}));
             if (!vp->IsEmpty()) {
                 for (int i = 0; i < UrVPSlotCount; ++i) {
-                    const TFieldDefMX &def = FFieldDefs[static_cast<size_t>(i)];
+                    const TFieldDefMX &def = defs[static_cast<size_t>(i)];
                     Field *from = isForbiddenVPColumn(def.FieldName) ? nullptr : vp->FindField(def.FieldName);
                     if (!from) continue;
                     const Variant value = typed(from->Value(), def.FieldType);
-                    m_values->Set(i, value);
-                    OldData[i] = value;
+                    values.Set(i, value);
+                    state.SetOldValue(i, value);
                 }
             }
-            if (GetDataSet()) {
+            if (zaznam.GetDataSet()) {
                 // A bound row's Boolean user fields are never left Null.
                 for (int i = 0; i < UrVPSlotCount; ++i) {
-                    if (FFieldDefs[static_cast<size_t>(i)].FieldType != ftBoolean || !m_class.HasVPField(i)) continue;
-                    const std::optional<Variant> value = m_values->Find(i);
-                    if (value && value->isNull()) m_values->Set(i, Variant(false));
+                    if (defs[static_cast<size_t>(i)].FieldType != ftBoolean || !cls.HasVPField(i)) continue;
+                    const std::optional<Variant> value = values.Find(i);
+                    if (value && value->isNull()) values.Set(i, Variant(false));
                 }
-                m_values->EndEdit();
+                values.EndEdit();
             }
         }
     }
 
     // 7.
-    FDataSaved = false;
+    state.SetDataSaved(false);
 }
 
-bool TZaznamBase::Load(const QString &cislo)
+bool ZaznamLoad::ByNumber(TZaznamBase &zaznam, const QString &cislo)
 {
-    const QString field = m_class.GetFieldNumber(true);
-    Load(-1, field + QLatin1Char('=') + QuotedStr(cislo), QString());
-    return Id() > 0;
+    const QString field = zaznam.Class().GetFieldNumber(true);
+    // Through the record: a class that loads in its own way does so here too.
+    zaznam.Load(-1, field + QLatin1Char('=') + QuotedStr(cislo), QString());
+    return zaznam.Id() > 0;
 }

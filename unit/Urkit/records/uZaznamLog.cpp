@@ -540,51 +540,57 @@ void TZaznamClass::DumpLogAll(MemTable &adoMd, const QString &sqlVazba, const TP
     adoMd.First();
 }
 
-// --- TZaznamBase ---
+// --- The record's side ---
 
-QString TZaznamBase::GetLogZmena(bool jenVP) const
+QString ZaznamLog::Zmena(const TZaznamBase &zaznam, bool jenVP)
 {
+    const TFieldDefsMXArray &defs = zaznam.FieldDefs();
+    const VariantArray &oldData = zaznam.GetOldData();
     QString zmena;
-    for (size_t i = 0; i < FFieldDefs.size(); ++i) {
-        const TFieldDefMX &def = FFieldDefs[i];
+    for (size_t i = 0; i < defs.size(); ++i) {
+        const TFieldDefMX &def = defs[i];
         if (!((!jenVP && def.ExistsInDB) || def.IsVP)) continue;
-        if (def.ZapisLog == zlNull || !FieldChanged(static_cast<int>(i))) continue;
-        zmena += FormatZmenaPole(def.FieldName, VariantToStrPD(OldData.at(static_cast<qsizetype>(i)), false), zapisMode(def));
+        if (def.ZapisLog == zlNull || !zaznam.FieldChanged(static_cast<int>(i))) continue;
+        zmena += FormatZmenaPole(def.FieldName, VariantToStrPD(oldData.at(static_cast<qsizetype>(i)), false), zapisMode(def));
     }
     return zmena;
 }
 
-void TZaznamBase::Log(TSQLOperation operation, TSQLOperation operationVP, bool dontSendRefresh)
+void ZaznamLog::Write(const TZaznamBase &zaznam, TSQLOperation operation, TSQLOperation operationVP,
+                      bool dontSendRefresh)
 {
-    const QString cislo = GetNumberLog(true);
-    const QString fieldIdMaster = m_class.GetFieldIdMaster();
-    const int idMaster = fieldIdMaster.isEmpty() ? 0 : VarToIntDef(GetVariant(fieldIdMaster), 0);
-    m_class.Log(Id(), operation == sqlUpdate ? GetLogZmena(false) : QString(), true, Pripojeni, operation, idMaster,
-                cislo);
-    if (m_class.GetMaVP() && FIdVP > 0)
-        m_class.LogVP(FIdVP, operationVP == sqlUpdate ? GetLogZmena(true) : QString(), true, Pripojeni, operationVP,
-                      cislo);
-    if (!dontSendRefresh) TZaznamClass::SendRefresh(m_class.GetApl(), inTransaction(Pripojeni.dbServer));
+    const TZaznamClass &cls = zaznam.Class();
+    const TPripojeni &pripojeni = zaznam.GetPripojeni();
+    const QString cislo = zaznam.GetNumberLog(true);
+    const QString fieldIdMaster = cls.GetFieldIdMaster();
+    const int idMaster = fieldIdMaster.isEmpty() ? 0 : VarToIntDef(zaznam.GetVariant(fieldIdMaster), 0);
+    cls.Log(zaznam.Id(), operation == sqlUpdate ? zaznam.GetLogZmena(false) : QString(), true, pripojeni, operation,
+            idMaster, cislo);
+    if (cls.GetMaVP() && zaznam.IdVP() > 0)
+        cls.LogVP(zaznam.IdVP(), operationVP == sqlUpdate ? zaznam.GetLogZmena(true) : QString(), true, pripojeni,
+                  operationVP, cislo);
+    if (!dontSendRefresh) TZaznamClass::SendRefresh(cls.GetApl(), inTransaction(pripojeni.dbServer));
 }
 
-void TZaznamBase::DumpLog(MemTable &adoMd, int pocetZaznamu, TLogGridColumns *grid) const
+void ZaznamLog::Dump(const TZaznamBase &zaznam, MemTable &adoMd, int pocetZaznamu, TLogGridColumns *grid)
 {
-    if (JeNovy()) return;
+    if (zaznam.JeNovy()) return;
     HistoryArgs a;
-    a.cls = &m_class;
-    a.condition = QStringLiteral("Log.IdRec = ") + QString::number(Id());
-    a.zaznam = this;
-    a.pripojeni = Pripojeni;
+    a.cls = &zaznam.Class();
+    a.condition = QStringLiteral("Log.IdRec = ") + QString::number(zaznam.Id());
+    a.zaznam = &zaznam;
+    a.pripojeni = zaznam.GetPripojeni();
     dumpHistory(adoMd, pocetZaznamu, a, grid);
 }
 
-QString TZaznamBase::DataToStr(const QString &oddelovacPole) const
+QString ZaznamLog::DataToStr(const TZaznamBase &zaznam, const QString &oddelovacPole)
 {
-    return dataToStr(*this, oddelovacPole, false);
+    return dataToStr(zaznam, oddelovacPole, false);
 }
 
-void TZaznamBase::StrToData(const QString &sData, const QString &oddelovacPole)
+void ZaznamLog::StrToData(TZaznamBase &zaznam, const QString &sData, const QString &oddelovacPole)
 {
+    const TFieldDefsMXArray &defs = zaznam.FieldDefs();
     QString text = sData;
     if (!oddelovacPole.isEmpty() && oddelovacPole != QStringLiteral("\r\n"))
         text.replace(oddelovacPole, QStringLiteral("\r\n"));
@@ -592,9 +598,9 @@ void TZaznamBase::StrToData(const QString &sData, const QString &oddelovacPole)
     for (const QString &line : text.split(lineBreak, Qt::SkipEmptyParts)) {
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (eq < 0) continue;
-        const int i = IndexOfFieldDef(line.left(eq), FFieldDefs);
+        const int i = IndexOfFieldDef(line.left(eq), defs);
         if (i < 0) continue;
-        const TFieldDefMX &def = FFieldDefs[static_cast<size_t>(i)];
+        const TFieldDefMX &def = defs[static_cast<size_t>(i)];
         if (def.FieldType == ftAutoInc) continue;
         const QString value = line.mid(eq + 1);
         Variant v;
@@ -605,7 +611,7 @@ void TZaznamBase::StrToData(const QString &sData, const QString &oddelovacPole)
             v = StrPDToVariant(def.FieldType, value);
         if (v.isEmpty()) continue; // a type without a text form
         // Bound: only the fields the dataset has.
-        SetVariant(def.FieldName, v, false, ftUnknown, true, i);
+        zaznam.SetVariant(def.FieldName, v, false, ftUnknown, true, i);
     }
 }
 

@@ -52,3 +52,19 @@ struct TLogGridColumns {
     int FrozenCols = 0;
     int DefaultWidth = 120;
 };
+
+// The record's side of the change log (TZaznamBase::Log, GetLogZmena, DumpLog,
+// DataToStr, StrToData), through the record's public members.
+namespace ZaznamLog {
+// The change text of the changed fields (with jenVP the user-defined ones only).
+QString Zmena(const TZaznamBase &zaznam, bool jenVP);
+// The log rows of the record and of its user-defined field row, then the notice.
+void Write(const TZaznamBase &zaznam, TSQLOperation operation, TSQLOperation operationVP, bool dontSendRefresh);
+// The record's history into adoMd (nothing for a new record).
+void Dump(const TZaznamBase &zaznam, MemTable &adoMd, int pocetZaznamu, TLogGridColumns *grid);
+// "Name=text" + separator for every stored field with a non-empty text.
+QString DataToStr(const TZaznamBase &zaznam, const QString &oddelovacPole);
+// Reads that form back: unknown names and the key are skipped; a bound
+// record writes the fields its dataset has.
+void StrToData(TZaznamBase &zaznam, const QString &sData, const QString &oddelovacPole);
+} // namespace ZaznamLog

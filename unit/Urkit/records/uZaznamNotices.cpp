@@ -3,6 +3,8 @@
 // open lists directly), the memory-table row hook, and the notification
 // settings of record classes.
 
+#include "uZaznamNotices.h"
+
 #include "uUrClass.h"
 
 #include "AdoDbMX.h"
@@ -52,15 +54,16 @@ void TZaznamClass::SendRefreshSezn(int idRec, bool zaznamSeradit) const
     SendRefreshSezn(IntegerArray{idRec}, zaznamSeradit);
 }
 
-void TZaznamBase::SendRefresh() const
+void ZaznamNotices::SendRefresh(const TZaznamBase &zaznam)
 {
-    TZaznamClass::SendRefresh(m_class.GetApl(), Pripojeni.dbServer && Pripojeni.dbServer->InTransaction());
+    const TAdoConnectionMX *db = zaznam.GetPripojeni().dbServer;
+    TZaznamClass::SendRefresh(zaznam.Class().GetApl(), db && db->InTransaction());
 }
 
-void TZaznamBase::SendRefreshSezn(bool zaznamSeradit)
+void ZaznamNotices::SendRefreshSezn(TZaznamBase &zaznam, bool zaznamSeradit)
 {
-    m_class.SendRefreshSezn(Id(), zaznamSeradit);
-    Relace().InsertUpdateRecords();
+    zaznam.Class().SendRefreshSezn(zaznam.Id(), zaznamSeradit);
+    zaznam.Relace().InsertUpdateRecords();
 }
 
 void TZaznamClass::ReadRecordAfterEvent(MemTable &memTableData, Bookmark memRec) const

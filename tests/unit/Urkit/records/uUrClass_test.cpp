@@ -363,6 +363,28 @@ TEST(ZaznamList, MembersStayTheirOwnersAndLeaveWhenFreed)
     f.reset();
 }
 
+TEST(ZaznamList, ARecordNamesOnlyAListThatHoldsIt)
+{
+    TZaznamList list;
+    TZaznamBase *held = Vyrobna.Create(&list, TPripojeni());
+    auto loose = Vyrobna.Create(TPripojeni());
+    // A list attaches the records it holds, at their place, and no others.
+    for (const int index : {0, 1, -1}) EXPECT_THROW(loose->AttachToList(list, index), EAssertionFailed) << index;
+    EXPECT_EQ(loose->ZaznamList(), nullptr);
+    held->AttachToList(list, 0);
+    EXPECT_EQ(held->ZaznamList(), &list);
+
+    // A member list the record is not in, or one it has not left, is refused.
+    TZaznamMemberList members;
+    EXPECT_THROW(loose->SetMemberOf(&members), EAssertionFailed);
+    EXPECT_EQ(loose->MemberOf(), nullptr);
+    members.Join(*loose);
+    EXPECT_THROW(loose->SetMemberOf(nullptr), EAssertionFailed);
+    EXPECT_EQ(loose->MemberOf(), &members);
+    members.Leave(loose.get());
+    EXPECT_EQ(loose->MemberOf(), nullptr);
+}
+
 TEST(ZaznamList, FromDataSetBindsOneRecordPerRow)
 {
     auto t = vyrobnyTable();

@@ -1,12 +1,14 @@
 // Saving a record: insert or update of its row in a named transaction, the
 // user-defined field row, the relations, then the notices and the change log.
-// TZaznamSave carries one save through its steps; TZaznamBase::Post starts it.
+// TZaznamSave (uZaznamSave.h) carries one save through its steps.
 //
 // A save always works in a transaction level of its own: its own transaction
 // when the connection has none, otherwise a nested level inside the caller's
 // transaction. A failure rolls back that level only, so a save that joined a
 // caller's transaction undoes its own work and leaves the caller's
 // transaction running, neither committed nor rolled back.
+
+#include "uZaznamSave.h"
 
 #include "uUrClass.h"
 
@@ -151,6 +153,15 @@ void normalizeColumn(Column &col, const TFieldDefMX &def, const ColumnSource &sr
     }
 }
 
+// Value i of the record as the column's source.
+ColumnSource columnSource(const TZaznamBase &z, const TZaznamValues &values, int index)
+{
+    ColumnSource src;
+    src.own = !z.GetDataSet();
+    src.value = values.Get(index);
+    return src;
+}
+
 // The value of an incremental column: what the database holds now plus the change.
 Variant incrementedValue(const Field *col, const TFieldDefMX &def, const Variant &newValue, const Variant &oldValue)
 {
@@ -177,79 +188,38 @@ int newKey(int id, TAdoConnectionMX *db)
 
 } // namespace
 
-
-// One save of one record.
-class TZaznamSave {
-public:
-    TZaznamSave(TZaznamBase &zaznam, bool dontSendRefresh, DataSet *aDataSet, DataSet *aDataSetVP,
-                bool aNeprovadetRelace)
-        : z(zaznam), cls(zaznam.Class()), values(zaznam.Values()), dontSendRefresh(dontSendRefresh),
-          aDataSet(aDataSet), aDataSetVP(aDataSetVP), aNeprovadetRelace(aNeprovadetRelace)
-    {
-    }
-    void Run();
-
-private:
-    // A copy of another list item writes into that item only.
-    void IntoListParent();
-    void Insert(TSQLOperation &operationVP);
-    // Whether something was written.
-    bool Update(bool rozpracOld, TSQLOperation &operationVP);
-    // One pass of an insert: into the given dataset, or straight into the table.
-    void InsertIntoDataSet(DataSet &target, TAdoConnectionMX *db, int pass);
-    void InsertIntoTable(const TZaznamRowWriter &writer, TAdoConnectionMX *db, int pass);
-    // One pass of an update: through the row read into a dataset, or straight into the table.
-    void UpdateThroughDataSet(DataSet *target, TAdoConnectionMX *db, const QString &tableList);
-    void UpdateTable(const TZaznamRowWriter &writer, TAdoConnectionMX *db);
-    [[noreturn]] void RaiseDeleted(const QString &where) const;
-    // Whether a changed value goes into a column of the table.
-    bool ChangesTable(const TZaznamRowWriter &writer) const;
-    // Writes the user-field row; whether it was inserted or updated.
-    TSQLOperation WriteVP(const QString &vpList, bool insert);
-    void LogSave(bool rozpracOld, TSQLOperation operation, TSQLOperation operationVP, bool noRefresh);
-    ColumnSource source(int index) const;
-
-    TZaznamBase &z;
-    const TZaznamClass &cls;
-    TZaznamValues &values;
-    const bool dontSendRefresh;
-    DataSet *const aDataSet;
-    DataSet *const aDataSetVP;
-    const bool aNeprovadetRelace;
-};
-
-ColumnSource TZaznamSave::source(int index) const
+TZaznamSave::TZaznamSave(TZaznamBase &zaznam, bool dontSendRefresh, DataSet *aDataSet, DataSet *aDataSetVP,
+                         bool aNeprovadetRelace)
+    : z(zaznam), cls(zaznam.Class()), state(zaznam.RowState()), values(state.Values()), defs(zaznam.FieldDefs()),
+      pripojeni(zaznam.GetPripojeni()), dontSendRefresh(dontSendRefresh), aDataSet(aDataSet), aDataSetVP(aDataSetVP),
+      aNeprovadetRelace(aNeprovadetRelace)
 {
-    ColumnSource src;
-    src.own = !z.GetDataSet();
-    src.value = values.Get(index);
-    return src;
 }
 
 void TZaznamSave::Run()
 {
-    if (z.FIdZaznamListParent >= 0) {
+    if (z.IdZaznamListParent() >= 0) {
         IntoListParent();
         return;
     }
 
-    cls.CheckReadOnly(z.Pripojeni);
+    cls.CheckReadOnly(pripojeni);
     if (z.JeZamcenVSeznamu()) return;
 
     const QString fieldRozprac = cls.GetFieldRozprac();
     const bool rozpracOld = !fieldRozprac.isEmpty() && VarToBoolDef(z.GetOldFieldValue(fieldRozprac), false);
     const bool rozpracNew = !fieldRozprac.isEmpty() && VarToBoolDef(z.GetVariant(fieldRozprac), false);
 
-    const bool locked = z.FZaznamList && z.Id() > 0;
+    const bool locked = z.ZaznamList() && z.Id() > 0;
     if (locked) z.SetLockPost(true);
     const auto unlock = OnScopeExit([this, locked] {
-        if (locked) z.FLockPost = false;
+        if (locked) z.SetLockPost(false);
     });
 
-    z.Position();
+    state.Position();
 
     const QString fieldSmazat = cls.GetFieldSmazat();
-    const bool smazat = !fieldSmazat.isEmpty() && IndexOfFieldDef(fieldSmazat, z.FFieldDefs) >= 0 &&
+    const bool smazat = !fieldSmazat.isEmpty() && IndexOfFieldDef(fieldSmazat, defs) >= 0 &&
                         values.HasColumn(fieldSmazat) && VarToBoolDef(z.GetVariant(fieldSmazat), false);
     if (smazat) {
         z.DetachFromList();
@@ -259,12 +229,12 @@ void TZaznamSave::Run()
 
     const TSQLOperation operation = z.JeNovy() ? sqlInsert : sqlUpdate;
     TSQLOperation operationVP = operation;
-    const bool local = cls.GetLocal() && z.Pripojeni.UseLocal;
-    const bool logged = cls.GetZapisovatLog() && (z.FForceLogRozprac || !rozpracNew);
+    const bool local = cls.GetLocal() && pripojeni.UseLocal;
+    const bool logged = cls.GetZapisovatLog() && (z.ForceLogRozprac() || !rozpracNew);
     TUrTransLevel server, localLevel;
     bool written = true;
-    server.Begin(z.Pripojeni.dbServer, QStringLiteral("Post ") + z.ClassName());
-    if (local) localLevel.Begin(z.Pripojeni.dbLocal, QString());
+    server.Begin(pripojeni.dbServer, QStringLiteral("Post ") + z.ClassName());
+    if (local) localLevel.Begin(pripojeni.dbLocal, QString());
     try {
         if (operation == sqlInsert)
             Insert(operationVP);
@@ -291,19 +261,18 @@ void TZaznamSave::Run()
     if (!written) return;
     if (!dontSendRefresh && FormUrSeznList()) FormUrSeznList()->InsertUpdateRecord(cls.GetTypTabAg(), z.Id());
     if (!dontSendRefresh && logged && !server.Joined())
-        TZaznamClass::SendRefresh(cls.GetApl(), z.Pripojeni.dbServer && z.Pripojeni.dbServer->InTransaction());
+        TZaznamClass::SendRefresh(cls.GetApl(), pripojeni.dbServer && pripojeni.dbServer->InTransaction());
 
     // The stored values are the old ones from now on.
-    for (size_t i = 0; i < z.FFieldDefs.size(); ++i)
-        if (const std::optional<Variant> v = values.Find(static_cast<int>(i))) z.OldData[static_cast<qsizetype>(i)] = *v;
-    z.FDataSaved = true;
+    state.TakeValuesAsOld();
+    state.SetDataSaved(true);
 }
 
 void TZaznamSave::IntoListParent()
 {
-    MX_ASSERT(z.FZaznamList != nullptr);
-    TZaznamBase *item = z.FZaznamList->GetZaznam(z.FIdZaznamListParent);
-    for (size_t i = 0; i < z.FFieldDefs.size(); ++i)
+    MX_ASSERT(z.ZaznamList() != nullptr);
+    TZaznamBase *item = z.ZaznamList()->GetZaznam(z.IdZaznamListParent());
+    for (size_t i = 0; i < defs.size(); ++i)
         if (z.FieldChanged(static_cast<int>(i)))
             item->SetVariantValue(static_cast<int>(i), z.GetVariantValue(static_cast<int>(i)));
 }
@@ -319,10 +288,10 @@ void TZaznamSave::LogSave(bool rozpracOld, TSQLOperation operation, TSQLOperatio
 void TZaznamSave::Insert(TSQLOperation &operationVP)
 {
     QString tableList, vpList;
-    cls.GetSelectSQL(&z.FFieldDefs, tableList, vpList);
-    const bool local = cls.GetLocal() && z.Pripojeni.UseLocal;
+    cls.GetSelectSQL(&defs, tableList, vpList);
+    const bool local = cls.GetLocal() && pripojeni.UseLocal;
     for (int pass = 0; pass < (local ? 2 : 1); ++pass) {
-        TAdoConnectionMX *db = pass == 0 ? z.Pripojeni.dbServer : z.Pripojeni.dbLocal;
+        TAdoConnectionMX *db = pass == 0 ? pripojeni.dbServer : pripojeni.dbLocal;
         if (aDataSet) {
             InsertIntoDataSet(*aDataSet, db, pass);
             continue;
@@ -336,21 +305,21 @@ void TZaznamSave::Insert(TSQLOperation &operationVP)
             InsertIntoDataSet(*query, db, pass);
         }
     }
-    if (!z.FVPModified && vpList != cls.GetSelectVPZaklad() && z.GetDataChangedVP(true))
+    if (!z.VPModified() && vpList != cls.GetSelectVPZaklad() && z.GetDataChangedVP(true))
         operationVP = WriteVP(vpList, true);
 }
 
 void TZaznamSave::InsertIntoDataSet(DataSet &target, TAdoConnectionMX *db, int pass)
 {
     target.Append();
-    if (pass == 0 && !z.FLockBeforeAfterPost) z.BeforePost();
-    z.Position();
-    for (size_t i = 0; i < z.FFieldDefs.size(); ++i) {
-        const TFieldDefMX &def = z.FFieldDefs[i];
+    if (pass == 0 && !z.LockBeforeAfterPost()) z.BeforePost();
+    state.Position();
+    for (size_t i = 0; i < defs.size(); ++i) {
+        const TFieldDefMX &def = defs[i];
         if (!def.ExistsInDB || def.IsVP || def.Vlastnosti.contains(fdvNoSave)) continue;
         Field *col = target.FindField(def.FieldName);
         if (!col || !values.HasColumn(def.FieldName)) continue;
-        const ColumnSource src = source(static_cast<int>(i));
+        const ColumnSource src = columnSource(z, values, static_cast<int>(i));
         // Binary values travel as they are: a trip through a code page would lose bytes.
         col->SetValue(src.value);
         FieldColumn column{col};
@@ -361,23 +330,23 @@ void TZaznamSave::InsertIntoDataSet(DataSet &target, TAdoConnectionMX *db, int p
     if (pass == 0) {
         values.Set(UrIdIndex, Variant(newKey(VarToIntDef(target.FieldByName(QStringLiteral("Id"))->Value(), 0), db)));
         values.EndEdit();
-        if (!z.FLockBeforeAfterPost) z.AfterPost();
+        if (!z.LockBeforeAfterPost()) z.AfterPost();
     }
 }
 
 void TZaznamSave::InsertIntoTable(const TZaznamRowWriter &writer, TAdoConnectionMX *db, int pass)
 {
-    if (pass == 0 && !z.FLockBeforeAfterPost) z.BeforePost();
-    z.Position();
+    if (pass == 0 && !z.LockBeforeAfterPost()) z.BeforePost();
+    state.Position();
     // The values go from the record into the statement's parameters, each
     // converted and normalized as the column's field would hold it.
     std::vector<Variant> row(static_cast<size_t>(writer.ColumnCount()), Variant::null());
-    for (size_t i = 0; i < z.FFieldDefs.size(); ++i) {
-        const TFieldDefMX &def = z.FFieldDefs[i];
+    for (size_t i = 0; i < defs.size(); ++i) {
+        const TFieldDefMX &def = defs[i];
         if (!def.ExistsInDB || def.IsVP || def.Vlastnosti.contains(fdvNoSave)) continue;
         const int c = writer.ColumnOf(def.FieldName);
         if (c < 0 || !values.HasColumn(def.FieldName)) continue;
-        const ColumnSource src = source(static_cast<int>(i));
+        const ColumnSource src = columnSource(z, values, static_cast<int>(i));
         ValueColumn column{writer.GetColumn(c), {}};
         column.SetValue(src.value);
         normalizeColumn(column, def, src, cls);
@@ -394,7 +363,7 @@ void TZaznamSave::InsertIntoTable(const TZaznamRowWriter &writer, TAdoConnection
     if (pass == 0) {
         values.Set(UrIdIndex, Variant(newKey(id, db)));
         values.EndEdit();
-        if (!z.FLockBeforeAfterPost) z.AfterPost();
+        if (!z.LockBeforeAfterPost()) z.AfterPost();
     }
 }
 
@@ -403,7 +372,7 @@ void TZaznamSave::RaiseDeleted(const QString &where) const
     const QString text = QStringLiteral("Zatím co jste pracoval/a, byl tento záznam smazán.");
     WriteLog(lsInfo, text + QStringLiteral(", dataset ") + (aDataSet ? QStringLiteral("not nil") : QStringLiteral("nil")) +
                          QStringLiteral(", ") + where + QStringLiteral(", IdZaznamListParent:") +
-                         QString::number(z.FIdZaznamListParent));
+                         QString::number(z.IdZaznamListParent()));
     QString msg = text + QStringLiteral("\r\n\r\nZáznam: ") + cls.GetName();
     const QString numberField = cls.GetFieldNumber(false);
     if (!numberField.isEmpty()) msg += QLatin1Char(' ') + VarToStr(z.GetVariant(numberField));
@@ -412,11 +381,11 @@ void TZaznamSave::RaiseDeleted(const QString &where) const
 
 bool TZaznamSave::Update(bool rozpracOld, TSQLOperation &operationVP)
 {
-    if (!z.FLockBeforeAfterPost) z.BeforePost();
+    if (!z.LockBeforeAfterPost()) z.BeforePost();
     QString tableList = QStringLiteral("Id");
     QString vpList = cls.GetSelectVPZaklad();
-    for (size_t i = 0; i < z.FFieldDefs.size(); ++i) {
-        const TFieldDefMX &def = z.FFieldDefs[i];
+    for (size_t i = 0; i < defs.size(); ++i) {
+        const TFieldDefMX &def = defs[i];
         if (!z.FieldChanged(static_cast<int>(i))) continue;
         if (def.IsVP) {
             if (cls.GetMaVP() && cls.HasVPField(static_cast<int>(i))) vpList += QStringLiteral(", ") + def.FieldName;
@@ -426,26 +395,26 @@ bool TZaznamSave::Update(bool rozpracOld, TSQLOperation &operationVP)
     }
 
     bool written = false;
-    const bool local = cls.GetLocal() && z.Pripojeni.UseLocal;
+    const bool local = cls.GetLocal() && pripojeni.UseLocal;
     if (!SameText(tableList, QStringLiteral("Id"))) {
         // An incremental column adds to what the database holds now: that row is read first.
         bool readRow = aDataSet != nullptr;
-        for (size_t i = 0; i < z.FFieldDefs.size() && !readRow; ++i)
-            readRow = z.FFieldDefs[i].IncSave && z.FieldChanged(static_cast<int>(i));
+        for (size_t i = 0; i < defs.size() && !readRow; ++i)
+            readRow = defs[i].IncSave && z.FieldChanged(static_cast<int>(i));
         QString fullList, fullVpList;
-        if (!readRow) cls.GetSelectSQL(&z.FFieldDefs, fullList, fullVpList);
+        if (!readRow) cls.GetSelectSQL(&defs, fullList, fullVpList);
         for (int pass = 0; pass < (local ? 2 : 1); ++pass) {
-            TAdoConnectionMX *db = pass == 0 ? z.Pripojeni.dbServer : z.Pripojeni.dbLocal;
+            TAdoConnectionMX *db = pass == 0 ? pripojeni.dbServer : pripojeni.dbLocal;
             std::shared_ptr<const TZaznamRowWriter> writer;
             if (!readRow) writer = TZaznamRowWriter::For(db, cls.GetTableName(), fullList);
             // Nothing of the table to write: the row read tells whether it is still there.
             if (writer && writer->CanWrite() && ChangesTable(*writer)) UpdateTable(*writer, db);
             else UpdateThroughDataSet(aDataSet, db, tableList);
-            if (pass == 0 && !z.FLockBeforeAfterPost) z.AfterPost();
+            if (pass == 0 && !z.LockBeforeAfterPost()) z.AfterPost();
             if (!aNeprovadetRelace) {
-                TPripojeni passPripojeni = z.Pripojeni;
+                TPripojeni passPripojeni = pripojeni;
                 if (pass == 1) {
-                    passPripojeni.dbServer = z.Pripojeni.dbLocal;
+                    passPripojeni.dbServer = pripojeni.dbLocal;
                     passPripojeni.UseLocal = false;
                 }
                 z.Relace().Aktualizace(passPripojeni, dontSendRefresh);
@@ -454,7 +423,7 @@ bool TZaznamSave::Update(bool rozpracOld, TSQLOperation &operationVP)
         written = true;
     }
 
-    if ((!z.FVPModified && vpList != cls.GetSelectVPZaklad() && z.GetDataChangedVP(false)) || rozpracOld) {
+    if ((!z.VPModified() && vpList != cls.GetSelectVPZaklad() && z.GetDataChangedVP(false)) || rozpracOld) {
         operationVP = WriteVP(vpList, false);
         written = true;
     }
@@ -472,16 +441,16 @@ void TZaznamSave::UpdateThroughDataSet(DataSet *target, TAdoConnectionMX *db, co
     if (target->IsEmpty() || VarToIntDef(target->FieldByName(QStringLiteral("Id"))->Value(), 0) != z.Id())
         RaiseDeleted(where);
     target->Edit();
-    z.Position();
-    for (size_t i = 0; i < z.FFieldDefs.size(); ++i) {
-        const TFieldDefMX &def = z.FFieldDefs[i];
+    state.Position();
+    for (size_t i = 0; i < defs.size(); ++i) {
+        const TFieldDefMX &def = defs[i];
         if (!def.ExistsInDB || def.IsVP || def.Vlastnosti.contains(fdvNoSave)) continue;
         if (!z.FieldChanged(static_cast<int>(i))) continue;
         Field *col = target->FindField(def.FieldName);
         if (!col || !values.HasColumn(def.FieldName)) continue;
-        const ColumnSource src = source(static_cast<int>(i));
+        const ColumnSource src = columnSource(z, values, static_cast<int>(i));
         if (def.IncSave)
-            col->SetValue(incrementedValue(col, def, src.value, z.OldData.at(static_cast<qsizetype>(i))));
+            col->SetValue(incrementedValue(col, def, src.value, z.GetOldData().at(static_cast<qsizetype>(i))));
         else
             col->SetValue(src.value);
         FieldColumn column{col};
@@ -492,8 +461,8 @@ void TZaznamSave::UpdateThroughDataSet(DataSet *target, TAdoConnectionMX *db, co
 
 bool TZaznamSave::ChangesTable(const TZaznamRowWriter &writer) const
 {
-    for (size_t i = 0; i < z.FFieldDefs.size(); ++i) {
-        const TFieldDefMX &def = z.FFieldDefs[i];
+    for (size_t i = 0; i < defs.size(); ++i) {
+        const TFieldDefMX &def = defs[i];
         if (!def.ExistsInDB || def.IsVP || def.Vlastnosti.contains(fdvNoSave)) continue;
         if (!z.FieldChanged(static_cast<int>(i))) continue;
         const int c = writer.ColumnOf(def.FieldName);
@@ -504,15 +473,15 @@ bool TZaznamSave::ChangesTable(const TZaznamRowWriter &writer) const
 
 void TZaznamSave::UpdateTable(const TZaznamRowWriter &writer, TAdoConnectionMX *db)
 {
-    z.Position();
+    state.Position();
     std::vector<std::pair<int, Variant>> changes;
-    for (size_t i = 0; i < z.FFieldDefs.size(); ++i) {
-        const TFieldDefMX &def = z.FFieldDefs[i];
+    for (size_t i = 0; i < defs.size(); ++i) {
+        const TFieldDefMX &def = defs[i];
         if (!def.ExistsInDB || def.IsVP || def.Vlastnosti.contains(fdvNoSave)) continue;
         if (!z.FieldChanged(static_cast<int>(i))) continue;
         const int c = writer.ColumnOf(def.FieldName);
         if (c < 0 || !values.HasColumn(def.FieldName)) continue;
-        const ColumnSource src = source(static_cast<int>(i));
+        const ColumnSource src = columnSource(z, values, static_cast<int>(i));
         ValueColumn column{writer.GetColumn(c), {}};
         column.SetValue(src.value);
         normalizeColumn(column, def, src, cls);
@@ -528,7 +497,7 @@ TSQLOperation TZaznamSave::WriteVP(const QString &vpList, bool insert)
     const int idRec = z.Id();
     std::unique_ptr<DataSet> query;
     DataSet *rows = aDataSetVP;
-    TAdoConnectionMX *db = z.Pripojeni.UseLocal ? z.Pripojeni.dbLocal : z.Pripojeni.dbServer;
+    TAdoConnectionMX *db = pripojeni.UseLocal ? pripojeni.dbLocal : pripojeni.dbServer;
     if (rows) {
         if (rows->State() == dsEdit || rows->State() == dsInsert) rows->Cancel();
         rows->Locate(QStringLiteral("IdRec"), Variant(idRec));
@@ -549,12 +518,12 @@ TSQLOperation TZaznamSave::WriteVP(const QString &vpList, bool insert)
             for (const auto &f : rows->GetFields())
                 if (!f->ReadOnly() && !f->IsCalculated()) f->Clear();
     }
-    z.Position();
+    state.Position();
     const bool newRow = VarToIntDef(rows->FieldByName(QStringLiteral("Id"))->Value(), 0) < 1;
     const bool bound = z.GetDataSet() != nullptr;
     for (int i = 0; i < UrVPSlotCount; ++i) {
         if (!cls.HasVPField(i)) continue;
-        const TFieldDefMX &def = z.FFieldDefs[static_cast<size_t>(i)];
+        const TFieldDefMX &def = defs[static_cast<size_t>(i)];
         Field *col = rows->FindField(def.FieldName);
         if (!col) continue;
         const std::optional<Variant> value = values.Find(i);
@@ -563,7 +532,7 @@ TSQLOperation TZaznamSave::WriteVP(const QString &vpList, bool insert)
         src.value = value.value_or(Variant::null());
         // A bound row writes into a new row every user field it has, into an
         // existing one those that differ from the old value; own values those that changed.
-        if (bound ? !newRow && !(value && !(src.value == z.OldData.at(i))) : !z.FieldChanged(i)) continue;
+        if (bound ? !newRow && !(value && !(src.value == z.GetOldData().at(i))) : !z.FieldChanged(i)) continue;
         col->SetValue(src.value);
         FieldColumn column{col};
         normalizeColumn(column, def, src, cls);
@@ -576,20 +545,15 @@ TSQLOperation TZaznamSave::WriteVP(const QString &vpList, bool insert)
     for (const QString &name : {QStringLiteral("cProvozovny"), QStringLiteral("cProvozovny2")}) {
         Field *f = rows->FindField(name);
         if (!f) continue;
-        if (IndexOfFieldDef(name, z.FFieldDefs) >= 0)
+        if (IndexOfFieldDef(name, defs) >= 0)
             f->SetValue(z.GetVariant(name));
         else
             f->SetAsInteger(cProv);
     }
     if (Field *f = rows->FindField(QStringLiteral("Rozprac")))
-        f->SetAsBoolean(IndexOfFieldDef(QStringLiteral("Rozprac"), z.FFieldDefs) >= 0 &&
+        f->SetAsBoolean(IndexOfFieldDef(QStringLiteral("Rozprac"), defs) >= 0 &&
                         VarToBoolDef(z.GetVariant(QStringLiteral("Rozprac")), false));
     rows->Post();
-    z.FIdVP = newKey(VarToIntDef(rows->FieldByName(QStringLiteral("Id"))->Value(), 0), db);
+    z.SetIdVP(newKey(VarToIntDef(rows->FieldByName(QStringLiteral("Id"))->Value(), 0), db));
     return op;
-}
-
-void TZaznamBase::Post(bool dontSendRefresh, DataSet *aDataSet, DataSet *aDataSetVP, bool aNeprovadetRelace)
-{
-    TZaznamSave(*this, dontSendRefresh, aDataSet, aDataSetVP, aNeprovadetRelace).Run();
 }
