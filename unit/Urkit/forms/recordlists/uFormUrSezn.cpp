@@ -28,6 +28,7 @@
 #include "uDispecerFieldNameBase.h"
 #include "uFormInfo.h"
 #include "uFormUrSeznList.h"
+#include "uFiltrSeznEngine.h"
 #include "uPravaUtils.h"
 #include "uSortBase.h"
 #include "uStdZaznamBase.h"
@@ -200,6 +201,10 @@ TfFormUrSezn::TfFormUrSezn(QWidget *owner) : TfFormUrSeznBase(owner)
     setObjectName(QStringLiteral("fFormUrSezn"));
     buildControls();
     buildMenu();
+    FSeznFiltr = std::make_unique<TSeznFiltr>(
+        static_cast<ISeznFiltrHost &>(*this),
+        TSeznFiltrControls{panelQuickFiltr, checkboxQuickFiltr, dateEditQuickFiltr, labStatusFiltr, BtnZrusFiltr, mFiltr,
+                           mQuickFiltr, mZrusitFiltr, mOznacitDleFiltru, mOddelovacNasFiltru, Nastavenvchozchfiltr1});
     buildTiskDokladu();
     wireEvents();
     // The user chooses the columns; the list keeps them and its sort.
@@ -444,10 +449,9 @@ void TfFormUrSezn::wireEvents()
     connect(mZrusitFiltr, &QAction::triggered, this, run([this] { ZrusitFiltrMenu(); }));
     connect(mOznacitDleFiltru, &QAction::triggered, this, run([this] { OznacitDleFiltru(); }));
     connect(BtnZrusFiltr, &QPushButton::clicked, this, run([this] { ZrusitFiltrTlacitko(); }));
-    connect(checkboxQuickFiltr, &QCheckBox::toggled, this, [this, run](bool on) { run([this, on] { quickFiltrToggled(on); })(); });
-    connect(dateEditQuickFiltr, &QDateEdit::dateChanged, this, run([this] {
-                if (!LockEvent()) OpenTableFiltr(QString(), false);
-            }));
+    connect(checkboxQuickFiltr, &QCheckBox::toggled, this,
+            [this, run](bool on) { run([this, on] { FSeznFiltr->QuickFiltrToggled(on); })(); });
+    connect(dateEditQuickFiltr, &QDateEdit::dateChanged, this, run([this] { FSeznFiltr->QuickFiltrDateChanged(); }));
     DBNavigatorV1->OnClickInsert = [this, run](QObject *) { run([this] { DBNavigatorV1ClickInsert(); })(); };
     DBNavigatorV1->OnClickEdit = [this, run](QObject *) { run([this] { DBNavigatorV1ClickEdit(); })(); };
     DBNavigatorV1->OnClickDelete = [this, run](QObject *) { run([this] { DBNavigatorV1ClickDelete(); })(); };
@@ -473,16 +477,49 @@ TTypDB TfFormUrSezn::SeznTypDB()
     return typDB == tdNull ? tdMSJet : typDB;
 }
 
-void TfFormUrSezn::SetFiltrVisible(bool value)
+// --- Filters (TSeznFiltr) -----------------------------------------------------
+
+void TfFormUrSezn::SetFiltrVisible(bool value) { FSeznFiltr->SetFiltrVisible(value); }
+void TfFormUrSezn::SetDefFiltrRec(const TDefFiltrRec &rec) { FSeznFiltr->SetDefFiltrRec(rec, !FPovinneSQLWhere.isEmpty()); }
+std::unique_ptr<ISeznFiltrEngine> TfFormUrSezn::CreateFiltrEngine() { return TFiltrSeznEngine::ForList(*this, GetZaznamClass()); }
+void TfFormUrSezn::OpenTableFiltr(const QString &kod, bool bezDotazu) { FSeznFiltr->OpenTableFiltr(kod, bezDotazu); }
+void TfFormUrSezn::OpenTableDefFiltr(bool hlasitChybuDefFiltr, bool bezDotazu)
 {
-    FFiltrVisible = value;
-    mFiltr->setVisible(value);
-    mOznacitDleFiltru->setVisible(value);
-    if (!value) {
-        FDefFiltrRec = {};
-        panelQuickFiltr->setVisible(false);
-    }
-    RefreshMenu();
+    FSeznFiltr->OpenTableDefFiltr(hlasitChybuDefFiltr, bezDotazu);
+}
+void TfFormUrSezn::VyberFiltru() { FSeznFiltr->VyberFiltru(); }
+void TfFormUrSezn::OznacitDleFiltru() { FSeznFiltr->OznacitDleFiltru(); }
+void TfFormUrSezn::MarkByFiltr(const QString &kod) { FSeznFiltr->MarkByFiltr(kod); }
+void TfFormUrSezn::NastaveniVychozihoFiltru() { FSeznFiltr->NastaveniVychozihoFiltru(); }
+void TfFormUrSezn::ZrusitFiltrMenu() { FSeznFiltr->ZrusitFiltrMenu(); }
+void TfFormUrSezn::ZrusitFiltrTlacitko() { FSeznFiltr->ZrusitFiltrTlacitko(); }
+void TfFormUrSezn::QuickFiltrMenu() { FSeznFiltr->QuickFiltrMenu(); }
+void TfFormUrSezn::SetQuickFiltr(bool on, TDateTime date) { FSeznFiltr->SetQuickFiltr(on, date); }
+void TfFormUrSezn::SetFiltrText(const QString &text, bool cancelVisible) { FSeznFiltr->SetFiltrText(text, cancelVisible); }
+void TfFormUrSezn::SpecialSelect() { FSeznFiltr->SpecialSelect(); }
+void TfFormUrSezn::FillSpecSelect(TCategoryButtonsMX &buttons) { (void)buttons; }
+void TfFormUrSezn::SpecSelectClick(TCategoryButtons &sender, const TButtonItem &item)
+{
+    FSeznFiltr->SpecSelectClick(sender, item);
+}
+
+void TfFormUrSezn::ShowFind(const StringArray &visibleFieldNames)
+{
+    if (!FSeznFiltr->ShowFind(visibleFieldNames)) TfFormUrSeznBase::ShowFind(visibleFieldNames);
+}
+
+QString TfFormUrSezn::FiltrHostQuickFiltrFieldName()
+{
+    QString text;
+    GetQuickFiltrFieldName(text);
+    return text;
+}
+
+QString TfFormUrSezn::FiltrHostDefFiltrFieldName()
+{
+    QString text;
+    GetDefFiltrFieldName(text);
+    return text;
 }
 
 void TfFormUrSezn::SetEvidenceIdentifikace(const TEvidenceIdentifikace &value)
@@ -616,7 +653,7 @@ void TfFormUrSezn::AddFieldDefVyber(TFieldDefsMXArray &fieldDefs)
 void TfFormUrSezn::RefreshFieldDefsMX()
 {
     TfFormUrSeznBase::RefreshFieldDefsMX();
-    if (FFiltr) FFiltr->SetFieldDefs(FFieldDefsMX);
+    FSeznFiltr->SetFieldDefs(FFieldDefsMX);
 }
 
 void TfFormUrSezn::ShowColumnsEditor()
@@ -687,19 +724,9 @@ void TfFormUrSezn::Init()
     FAdoMD->Close();
     FAdoMD->SetLoadFromAdo(true);
 
-    // The default filter.
-    QString defFiltrField;
-    GetDefFiltrFieldName(defFiltrField);
-    if (!defFiltrField.isEmpty() && TabUr() && TabUr()->DSmdParSys_User && TabUr()->DSmdParSys_User->GetDataSet())
-        if (Field *f = TabUr()->DSmdParSys_User->GetDataSet()->FindField(defFiltrField))
-            FDefFiltrRec = DefFiltrRecFromText(f->AsString());
-    if (!FFiltrVisible) FDefFiltrRec = {};
-    if (!FPovinneSQLWhere.isEmpty()) panelQuickFiltr->setVisible(false);
-    else PrepareQuickFiltr();
-    FFiltr = CreateFiltrEngine();
-    if (FFiltr) FFiltr->SetFieldDefs(FFieldDefsMX);
-    Nastavenvchozchfiltr1->setVisible(!defFiltrField.isEmpty());
-    mOddelovacNasFiltru->setVisible(!defFiltrField.isEmpty());
+    // The default filter and the stored filters.
+    FSeznFiltr->Prepare(!FPovinneSQLWhere.isEmpty());
+    FSeznFiltr->SetEngine(CreateFiltrEngine());
     // Only a class with a template flag offers a new record by template.
     bool vzor = false;
     try {

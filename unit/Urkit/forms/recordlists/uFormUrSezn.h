@@ -14,6 +14,7 @@
 #include "DetailForm.h"
 #include "FormUrSeznClass.h"
 #include "SeznDetailHost.h"
+#include "SeznFiltr.h"
 #include "SeznSql.h"
 #include "uFormUrSeznBase.h"
 #include "uFormUrEdit.h"
@@ -40,25 +41,6 @@ class TSeznPrintDetail;
 class TSeznCloseButton;
 struct THistorieDokladuClass;
 
-// A stored filter that does not exist.
-class EUrErrorFiltr : public EUrError {
-public:
-    using EUrError::EUrError;
-    QString className() const override { return QStringLiteral("EUrErrorFiltr"); }
-};
-
-// The stored filters a list narrows itself by.
-class ISeznFiltrEngine {
-public:
-    virtual ~ISeznFiltrEngine() = default;
-    // Whether the filter of the code exists; its condition (may be empty) and its name.
-    virtual bool GetFiltrSqlWhere(const QString &kod, bool bezDotazu, QString &where, QString &nazev) = 0;
-    // The user's choice of a stored filter; False when cancelled.
-    virtual bool VyberKodFiltru(QString &kod) = 0;
-    // The list's field definitions changed.
-    virtual void SetFieldDefs(const TFieldDefsMXArray &defs) { (void)defs; }
-};
-
 // A message of the delete or mass-edit check about one record.
 struct TValidateMsgIdRec {
     TTypeVM TypeVM = tvmNull;
@@ -67,7 +49,7 @@ struct TValidateMsgIdRec {
 };
 using TValidateMsgIdRecs = std::vector<TValidateMsgIdRec>;
 
-class TfFormUrSezn : public TfFormUrSeznBase, private ISeznDetailHost {
+class TfFormUrSezn : public TfFormUrSeznBase, private ISeznDetailHost, private ISeznFiltrHost {
 public:
     explicit TfFormUrSezn(QWidget *owner = nullptr);
     ~TfFormUrSezn() override;
@@ -94,15 +76,15 @@ public:
     // --- Properties ---
     bool ReadOnlySezn() const { return FReadOnlySezn; }
     virtual void SetReadOnlySezn(bool value);
-    bool FiltrVisible() const { return FFiltrVisible; }
+    bool FiltrVisible() const { return FSeznFiltr->FiltrVisible(); }
     void SetFiltrVisible(bool value);
-    ISeznFiltrEngine *Filtr() const { return FFiltr.get(); }
+    ISeznFiltrEngine *Filtr() const { return FSeznFiltr->Engine(); }
     const QString &PovinneSQLWhere() const { return FPovinneSQLWhere; }
     void SetPovinneSQLWhere(const QString &value) { FPovinneSQLWhere = value; }
     const QString &PravePouzivaneSQLWhere() const { return FPravePouzivaneSQLWhere; }
     TRozpracMod RozpracMod() const { return FRozpracMod; }
     void SetRozpracMod(TRozpracMod value) { FRozpracMod = value; }
-    const TDefFiltrRec &DefFiltrRec() const { return FDefFiltrRec; }
+    const TDefFiltrRec &DefFiltrRec() const { return FSeznFiltr->DefFiltrRec(); }
     // A new default filter (the default-filter dialog): the quick filter follows it.
     void SetDefFiltrRec(const TDefFiltrRec &rec);
     // The last balloon hint the list showed (for the status of a load).
@@ -223,8 +205,8 @@ public:
     void SpecialSelect();
     virtual void FillSpecSelect(TCategoryButtonsMX &buttons);
     virtual void SpecSelectClick(TCategoryButtons &sender, const TButtonItem &item);
-    int SpecSelectBtnIndex() const { return FSpecSelectBtnIndex; }
-    int SpecSelectCtgIndex() const { return FSpecSelectCtgIndex; }
+    int SpecSelectBtnIndex() const { return FSeznFiltr->SpecSelectBtnIndex(); }
+    int SpecSelectCtgIndex() const { return FSeznFiltr->SpecSelectCtgIndex(); }
 
     // The field chosen for the mass edit; the chooser asks the user (tests replace it).
     std::function<bool(const TFieldDefsMXArray &defs, QString &fieldName)> ChooseMassEditField;
@@ -406,19 +388,33 @@ private:
     void DetailHostAddRequiredFields(const StringArray &fieldNames) override { AddRequiredField(fieldNames); }
     void DetailHostLinkClick(const QString &linkParam) override { LinkClick(linkParam); }
     void DetailHostOpenTable() override { OpenTable(); }
+    // What the filters ask of the list.
+    TfFormUrSeznBase &FiltrHostList() override { return *this; }
+    const TZaznamClass *FiltrHostZaznamClass() const override { return GetZaznamClass(); }
+    TAdoConnectionMX *FiltrHostConnection() override { return SeznConnection(); }
+    TTypDB FiltrHostTypDB() override { return SeznTypDB(); }
+    void FiltrHostSqlFrom(QString &text) override { GetSqlFrom(true, text); }
+    QString FiltrHostPovinnaPodminka() override { return PovinnaPodminka(); }
+    QString FiltrHostPravePouzivaneSQLWhere() const override { return FPravePouzivaneSQLWhere; }
+    void FiltrHostOpenTable(const QString &where) override { OpenTable(where); }
+    QString FiltrHostQuickFiltrFieldName() override;
+    QString FiltrHostDefFiltrFieldName() override;
+    bool FiltrHostFiltrPovinny() const override { return GetFiltrPovinny(); }
+    bool FiltrHostOwnRecordsOnly() const override { return ownRecordsOnly(); }
+    void FiltrHostShowHint(QWidget *at, const QString &text, int timeMs) override { ShowHint(at, text, timeMs); }
+    void FiltrHostFillSpecSelect(TCategoryButtonsMX &buttons) override { FillSpecSelect(buttons); }
+    void FiltrHostSpecSelectClick(TCategoryButtons &sender, const TButtonItem &item) override
+    {
+        SpecSelectClick(sender, item);
+    }
     void buildControls();
     void buildMenu();
     void wireEvents();
-    void ApplyFiltrKod(const QString &kod, bool bezDotazu);
-    void GetFiltrWhere(const QString &kod, bool bezDotazu, QString &where, bool &found, QString &nazev);
-    void PrepareQuickFiltr();
-    QString quickFiltrWhere();
     bool ownRecordsOnly() const;
     void restoreAfterOpen();
     void afterRowsChanged();
     void showDeleteMessages(const TValidateMsgIdRecs &items, IntegerArray &ids);
     QString currentUserCode() const;
-    void quickFiltrToggled(bool on);
 
     TSeznRegistration *FRegistration = nullptr;
     std::unique_ptr<TSeznDetailPanel> FDetailPanel;
@@ -441,16 +437,13 @@ private:
     std::unique_ptr<TZobrazitUpozorneni> FZobrazitUpozorneniCentral;
     StringArray FRequireFields;
     bool FReadOnlySezn = false;
-    std::unique_ptr<ISeznFiltrEngine> FFiltr;
+    std::unique_ptr<TSeznFiltr> FSeznFiltr;
     TRozpracMod FRozpracMod = rmNeresit;
-    bool FFiltrVisible = true;
     Variant Fid;
     IntegerArray FIDFiltrInternal;
     QString FHromadnaOpravaFieldName;
-    TDefFiltrRec FDefFiltrRec;
     QString FPravePouzivaneSQLWhere;
     QString FLastHint;
-    int FSpecSelectBtnIndex = 0, FSpecSelectCtgIndex = 0;
     static TfFormUrSezn *OpenInstance(const TfFormUrSeznBaseClass &cls);
     static bool vyber(const TfFormUrSeznBaseClass &cls, TRozpracMod rozpracMod, bool readOnly,
                       const QString &povinneSQLWhere, const std::function<void(TfFormUrSezn &)> &locate,
