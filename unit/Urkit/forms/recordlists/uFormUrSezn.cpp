@@ -40,6 +40,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -201,6 +202,7 @@ TfFormUrSezn::TfFormUrSezn(QWidget *owner) : TfFormUrSeznBase(owner)
     setObjectName(QStringLiteral("fFormUrSezn"));
     buildControls();
     buildMenu();
+    FUpzn = std::make_unique<TSeznUpzn>(static_cast<ISeznUpznHost &>(*this));
     FSeznFiltr = std::make_unique<TSeznFiltr>(
         static_cast<ISeznFiltrHost &>(*this),
         TSeznFiltrControls{panelQuickFiltr, checkboxQuickFiltr, dateEditQuickFiltr, labStatusFiltr, BtnZrusFiltr, mFiltr,
@@ -245,7 +247,7 @@ void TfFormUrSezn::BeforeDestruction()
             WriteLog(lsError, e.message());
         }
     }
-    releaseUpzn();
+    FUpzn->Release();
     if (FDetailPanel) {
         FDetailPanel->StoreState();
         FDetailPanel->FreeDetailForm();
@@ -506,6 +508,46 @@ void TfFormUrSezn::SpecSelectClick(TCategoryButtons &sender, const TButtonItem &
 void TfFormUrSezn::ShowFind(const StringArray &visibleFieldNames)
 {
     if (!FSeznFiltr->ShowFind(visibleFieldNames)) TfFormUrSeznBase::ShowFind(visibleFieldNames);
+}
+
+// --- Notifications (TSeznUpzn) -----------------------------------------------
+
+void TfFormUrSezn::ShowUpzn() { FUpzn->Show(); }
+void TfFormUrSezn::CloseUpzn() { TSeznUpzn::Close(); }
+void TfFormUrSezn::DestroyUpzn() { FUpzn->Destroy(); }
+bool TfFormUrSezn::GetUpznDocasneUzavren() const { return TSeznUpzn::DocasneUzavren(); }
+void TfFormUrSezn::RefreshUpznIfShowing() { FUpzn->RefreshIfShowing(); }
+
+void TfFormUrSezn::AfterScrollHook()
+{
+    TfFormUrSeznBase::AfterScrollHook();
+    FUpzn->AfterScroll();
+}
+
+// --- Window events -----------------------------------------------------------
+
+void TfFormUrSezn::showEvent(QShowEvent *e)
+{
+    TfFormUrSeznBase::showEvent(e);
+    // A modal list offers no moves.
+    if (isModal() && FEnabledDetailMenuPresun) {
+        mPresun->setVisible(false);
+        pmDetailSeznPresun->menuAction()->setVisible(false);
+        RefreshMenu();
+    }
+    ShowUpzn();
+}
+
+void TfFormUrSezn::closeEvent(QCloseEvent *e)
+{
+    TfFormUrSeznBase::closeEvent(e);
+    if (e->isAccepted()) CloseUpzn();
+}
+
+void TfFormUrSezn::changeEvent(QEvent *e)
+{
+    TfFormUrSeznBase::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange) FUpzn->ActivationChanged();
 }
 
 QString TfFormUrSezn::FiltrHostQuickFiltrFieldName()

@@ -16,6 +16,7 @@
 #include "SeznDetailHost.h"
 #include "SeznFiltr.h"
 #include "SeznSql.h"
+#include "SeznUpzn.h"
 #include "uFormUrSeznBase.h"
 #include "uFormUrEdit.h"
 #include "uUrClass.h"
@@ -49,7 +50,8 @@ struct TValidateMsgIdRec {
 };
 using TValidateMsgIdRecs = std::vector<TValidateMsgIdRec>;
 
-class TfFormUrSezn : public TfFormUrSeznBase, private ISeznDetailHost, private ISeznFiltrHost {
+class TfFormUrSezn : public TfFormUrSeznBase, private ISeznDetailHost, private ISeznFiltrHost,
+                     private ISeznUpznHost {
 public:
     explicit TfFormUrSezn(QWidget *owner = nullptr);
     ~TfFormUrSezn() override;
@@ -338,7 +340,7 @@ public:
     // Whether a show setting shows notifications while browsing the list.
     virtual bool IsZobrazitUpozorneni(const TZobrazitUpozorneni &setting) const { return setting.ListovaniEvidence; }
     // Posted to the list to show its notification once an activation is over.
-    static constexpr int WM_SHOW_UPZN = 5125;
+    static constexpr int WM_SHOW_UPZN = TSeznUpzn::WM_SHOW_UPZN;
 
     // --- E-mail and SMS ---
     // A message about the current record or the marked ones.
@@ -407,6 +409,12 @@ private:
     {
         SpecSelectClick(sender, item);
     }
+    // What the notifications ask of the list.
+    TfFormUrSeznBase &UpznHostList() override { return *this; }
+    const TZaznamClass *UpznHostClass() const override { return GetUpznClass(); }
+    QString UpznHostFieldName() const override { return GetUpznFieldName(); }
+    bool UpznHostIsZobrazit(const TZobrazitUpozorneni &setting) const override { return IsZobrazitUpozorneni(setting); }
+    void UpznHostClose() override { CloseUpzn(); }
     void buildControls();
     void buildMenu();
     void wireEvents();
@@ -423,18 +431,10 @@ private:
     void buildPresunMenu();
     void buildTiskDokladu();
     std::function<void()> FTiskDokladuClick;
-    void LoadUpznCentral();
-    // The list's own notification message; False for other events.
-    bool upznEvent(QEvent *e);
-    // Closes the notification window when it shows this list's record.
-    void releaseUpzn();
     // Enables the move items for where the list sits; True when moves are offered.
     bool refreshPresun();
     bool FEnabledDetailMenuPresun = true;
-    bool FShowingUpzn = false;
-    bool FChybaUpzn = false;
-    TVelikostOkna FVelikostOknaUpzn;
-    std::unique_ptr<TZobrazitUpozorneni> FZobrazitUpozorneniCentral;
+    std::unique_ptr<TSeznUpzn> FUpzn;
     StringArray FRequireFields;
     bool FReadOnlySezn = false;
     std::unique_ptr<TSeznFiltr> FSeznFiltr;

@@ -212,7 +212,7 @@ bool TfFormUrSezn::event(QEvent *e)
         ShowHint(StatusBar1, QStringLiteral("Přidaný/upravený záznam neodpovídá definici filtru"), 5000);
         return true;
     }
-    if (upznEvent(e)) return true;
+    if (FUpzn->HandleEvent(e)) return true;
     if (e->type() == QEvent::WindowActivate) FormActivate();
     return TfFormUrSeznBase::event(e);
 }
