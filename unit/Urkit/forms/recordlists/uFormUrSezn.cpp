@@ -16,6 +16,7 @@
 #include "IniFile.h"
 #include "SeznDetailPanel.h"
 #include "SeznPrintDetail.h"
+#include "SeznHistorieDokladu.h"
 #include "uDBGridMX.h"
 #include "SeznGrid.h"
 #include "SeznLayout.h"
@@ -203,6 +204,7 @@ TfFormUrSezn::TfFormUrSezn(QWidget *owner) : TfFormUrSeznBase(owner)
     buildControls();
     buildMenu();
     FUpzn = std::make_unique<TSeznUpzn>(static_cast<ISeznUpznHost &>(*this));
+    FPresun = std::make_unique<TSeznPresun>(static_cast<ISeznPresunHost &>(*this));
     FSeznFiltr = std::make_unique<TSeznFiltr>(
         static_cast<ISeznFiltrHost &>(*this),
         TSeznFiltrControls{panelQuickFiltr, checkboxQuickFiltr, dateEditQuickFiltr, labStatusFiltr, BtnZrusFiltr, mFiltr,
@@ -227,7 +229,15 @@ void TfFormUrSezn::AfterConstruction()
     TfFormUrSeznBase::AfterConstruction();
     MX_ASSERT_MSG(CanOpen(true), objectName());
     FDetailPanel = std::make_unique<TSeznDetailPanel>(static_cast<ISeznDetailHost &>(*this));
-    buildPresunMenu();
+    const TSeznPresunMenu &presun = FPresun->Build();
+    mPresun = presun.mPresun;
+    mPresunZpet = presun.mPresunZpet;
+    mPresunHistorie = presun.mPresunHistorie;
+    pmDetailSezn = presun.pmDetailSezn;
+    pmDetailSeznPresun = presun.pmDetailSeznPresun;
+    pmDetailSeznOtevrit = presun.pmDetailSeznOtevrit;
+    pmDetailSeznEditovat = presun.pmDetailSeznEditovat;
+    pmDetailSeznZavrit = presun.pmDetailSeznZavrit;
     if (TfFormUrSeznList *list = FormUrSeznList()) {
         FRegistration = new TSeznRegistration(*this);
         list->Add(FRegistration);
@@ -524,17 +534,26 @@ void TfFormUrSezn::AfterScrollHook()
     FUpzn->AfterScroll();
 }
 
+// --- Moves (TSeznPresun) ----------------------------------------------------
+
+QAction *TfFormUrSezn::AddPresunItem(const QString &caption, int tag) { return FPresun->AddPresunItem(caption, tag); }
+void TfFormUrSezn::SetEnabledDetailMenuPresun(bool value) { FPresun->SetEnabled(value); }
+bool TfFormUrSezn::GetEnabledDetailMenuPresun() const { return FPresun->Offered(); }
+void TfFormUrSezn::RefreshPresunZpet(DataSet &) { FPresun->RefreshPresunZpet(); }
+void TfFormUrSezn::pmDetailSeznPopup() { FPresun->PopupMenu(); }
+void TfFormUrSezn::ToolBarMX1PopupMenu() { FPresun->ToolBarPopupMenu(); }
+void TfFormUrSezn::ShowPresunChooser() { FPresun->ShowPresunChooser(); }
+THistorieDokladuClass TfFormUrSezn::GetHistorieDokladuClass() const { return {}; }
+THistorieDokladuClass TfFormUrSezn::PresunHostHistorieDokladuClass() const { return GetHistorieDokladuClass(); }
+void TfFormUrSezn::ShowHistorieDokladu() { FPresun->ShowHistorieDokladu(); }
+void TfFormUrSezn::SetBtnZavritCaption(const QString &value) { FPresun->SetBtnZavritCaption(value); }
+
 // --- Window events -----------------------------------------------------------
 
 void TfFormUrSezn::showEvent(QShowEvent *e)
 {
     TfFormUrSeznBase::showEvent(e);
-    // A modal list offers no moves.
-    if (isModal() && FEnabledDetailMenuPresun) {
-        mPresun->setVisible(false);
-        pmDetailSeznPresun->menuAction()->setVisible(false);
-        RefreshMenu();
-    }
+    FPresun->AfterShow();
     ShowUpzn();
 }
 

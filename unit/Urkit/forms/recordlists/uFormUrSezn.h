@@ -15,6 +15,7 @@
 #include "FormUrSeznClass.h"
 #include "SeznDetailHost.h"
 #include "SeznFiltr.h"
+#include "SeznPresun.h"
 #include "SeznSql.h"
 #include "SeznUpzn.h"
 #include "uFormUrSeznBase.h"
@@ -51,7 +52,7 @@ struct TValidateMsgIdRec {
 using TValidateMsgIdRecs = std::vector<TValidateMsgIdRec>;
 
 class TfFormUrSezn : public TfFormUrSeznBase, private ISeznDetailHost, private ISeznFiltrHost,
-                     private ISeznUpznHost {
+                     private ISeznUpznHost, private ISeznPresunHost {
 public:
     explicit TfFormUrSezn(QWidget *owner = nullptr);
     ~TfFormUrSezn() override;
@@ -297,12 +298,12 @@ public:
     QMenu *pmDetailSezn, *pmDetailSeznPresun;
     QAction *pmDetailSeznOtevrit, *pmDetailSeznEditovat, *pmDetailSeznZavrit;
     // Tags of the base's move items; a descendant's items carry positive tags of their own.
-    static constexpr int TagPresunZpet = 10001;
-    static constexpr int TagPresunHistorie = 10002;
+    static constexpr int TagPresunZpet = TSeznPresun::TagPresunZpet;
+    static constexpr int TagPresunHistorie = TSeznPresun::TagPresunHistorie;
     // A move item of a descendant under pmDetailSeznPresun (before the base's items).
     QAction *AddPresunItem(const QString &caption, int tag);
     // Moves are offered: the menus are enabled and the list sits on a page of the main window.
-    bool EnabledDetailMenuPresun() const { return FEnabledDetailMenuPresun; }
+    bool EnabledDetailMenuPresun() const { return FPresun->Enabled(); }
     void SetEnabledDetailMenuPresun(bool value);
     bool GetEnabledDetailMenuPresun() const;
     // Enables and captions "Zpět na ..." from the main window's previous register.
@@ -320,7 +321,7 @@ public:
     void ShowHistorieDokladu();
     // The caption the close button shows while the button panel is wide.
     void SetBtnZavritCaption(const QString &value);
-    TSeznCloseButton *CloseButton() const { return FCloseButton; }
+    TSeznCloseButton *CloseButton() const { return FPresun->CloseButton(); }
 
     // --- Notifications ---
     // The current record's notification in the main window's notification
@@ -415,6 +416,12 @@ private:
     QString UpznHostFieldName() const override { return GetUpznFieldName(); }
     bool UpznHostIsZobrazit(const TZobrazitUpozorneni &setting) const override { return IsZobrazitUpozorneni(setting); }
     void UpznHostClose() override { CloseUpzn(); }
+    // What the moves ask of the list.
+    TfFormUrSeznBase &PresunHostList() override { return *this; }
+    const TZaznamClass *PresunHostZaznamClass() const override { return GetZaznamClass(); }
+    void PresunHostEditRecord() override { EditRecord(EditableFlags()); }
+    void PresunHostRefreshMenu(DataSet &table) override { RefreshPresunMenu(table); }
+    THistorieDokladuClass PresunHostHistorieDokladuClass() const override;
     void buildControls();
     void buildMenu();
     void wireEvents();
@@ -427,13 +434,9 @@ private:
     TSeznRegistration *FRegistration = nullptr;
     std::unique_ptr<TSeznDetailPanel> FDetailPanel;
     std::unique_ptr<TSeznPrintDetail> FPrintDetail; // while a user print runs
-    TSeznCloseButton *FCloseButton = nullptr; // owned by the button panel
-    void buildPresunMenu();
+    std::unique_ptr<TSeznPresun> FPresun;
     void buildTiskDokladu();
     std::function<void()> FTiskDokladuClick;
-    // Enables the move items for where the list sits; True when moves are offered.
-    bool refreshPresun();
-    bool FEnabledDetailMenuPresun = true;
     std::unique_ptr<TSeznUpzn> FUpzn;
     StringArray FRequireFields;
     bool FReadOnlySezn = false;
