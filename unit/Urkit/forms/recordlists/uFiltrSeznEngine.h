@@ -5,6 +5,7 @@
 #include "SeznFiltrEngine.h"
 #include "uFiltrClass.h"
 
+class TZaznamClass;
 class TfFormUrSeznBase;
 
 class TFiltrSeznEngine : public ISeznFiltrEngine {

@@ -15,7 +15,6 @@
 #include "GridColumn.h"
 #include "IniFile.h"
 #include "SeznDetailPanel.h"
-#include "SeznPrintDetail.h"
 #include "SeznHistorieDokladu.h"
 #include "uDBGridMX.h"
 #include "SeznGrid.h"
@@ -209,7 +208,13 @@ TfFormUrSezn::TfFormUrSezn(QWidget *owner) : TfFormUrSeznBase(owner)
         static_cast<ISeznFiltrHost &>(*this),
         TSeznFiltrControls{panelQuickFiltr, checkboxQuickFiltr, dateEditQuickFiltr, labStatusFiltr, BtnZrusFiltr, mFiltr,
                            mQuickFiltr, mZrusitFiltr, mOznacitDleFiltru, mOddelovacNasFiltru, Nastavenvchozchfiltr1});
-    buildTiskDokladu();
+    FTisk = std::make_unique<TSeznTisk>(static_cast<ISeznTiskHost &>(*this));
+    const TSeznTiskDokladu &tisk = FTisk->Build();
+    gbTiskDokl = tisk.gbTiskDokl;
+    labTiskDokl = tisk.labTiskDokl;
+    btnTiskDokl = tisk.btnTiskDokl;
+    mTiskDokladu = tisk.mTiskDokladu;
+    mTiskDokladuOddelovac = tisk.mTiskDokladuOddelovac;
     wireEvents();
     // The user chooses the columns; the list keeps them and its sort.
     SetFieldEditorEnabled(true);
@@ -279,28 +284,25 @@ TDetailFormMXArray TfFormUrSezn::GetDatasetPrintDetail(TAdoMD &master, const TPr
 void TfFormUrSezn::UzivatelskyTiskMaster(TAdoMD &master)
 {
     TfFormUrSeznBase::UzivatelskyTiskMaster(master);
-    FPrintDetail = std::make_unique<TSeznPrintDetail>(master, GetDatasetPrintDetail(master, Pripojeni()));
-    FPrintDetail->Follow(UzivatelskyTiskDesign(), UzivatelskyTiskDefinovaneDatasety());
+    FTisk->UzivatelskyTiskMaster(master);
 }
 
 void TfFormUrSezn::UzivatelskyTiskDatasety(QList<std::pair<QString, DataSet *>> &datasets)
 {
     TfFormUrSeznBase::UzivatelskyTiskDatasety(datasets);
-    if (FPrintDetail)
-        for (const auto &[name, table] : FPrintDetail->Datasets()) datasets.append({name, table});
+    FTisk->UzivatelskyTiskDatasety(datasets);
 }
 
 void TfFormUrSezn::UzivatelskyTiskKonec()
 {
-    FPrintDetail.reset();
+    FTisk->UzivatelskyTiskKonec();
     TfFormUrSeznBase::UzivatelskyTiskKonec();
 }
 
 void TfFormUrSezn::SetUzivatelskyTiskDefinovaneDatasety(const StringArray &value)
 {
     TfFormUrSeznBase::SetUzivatelskyTiskDefinovaneDatasety(value);
-    // Known once the template is loaded: the panels it prints follow from now on.
-    if (FPrintDetail) FPrintDetail->Follow(UzivatelskyTiskDesign(), value);
+    FTisk->SetUzivatelskyTiskDefinovaneDatasety(value);
 }
 
 void TfFormUrSezn::CloseDetailConnection()
@@ -547,6 +549,49 @@ THistorieDokladuClass TfFormUrSezn::GetHistorieDokladuClass() const { return {};
 THistorieDokladuClass TfFormUrSezn::PresunHostHistorieDokladuClass() const { return GetHistorieDokladuClass(); }
 void TfFormUrSezn::ShowHistorieDokladu() { FPresun->ShowHistorieDokladu(); }
 void TfFormUrSezn::SetBtnZavritCaption(const QString &value) { FPresun->SetBtnZavritCaption(value); }
+
+// --- Prints (TSeznTisk) -----------------------------------------------------
+
+void TfFormUrSezn::SetTiskDokladuClick(const std::function<void()> &click) { FTisk->SetTiskDokladuClick(click); }
+
+QPushButton *TfFormUrSezn::DefaultPrintButton() const
+{
+    return MaTiskDokladu() ? btnTiskDokl : TfFormUrSeznBase::DefaultPrintButton();
+}
+
+void TfFormUrSezn::TiskDokladu(int id, TTypTisk typTisk)
+{
+    const TZaznamClass *cls = GetZaznamClass();
+    TfFormUrSeznBase::TiskDokladu(id, typTisk, cls ? cls->GetPristup(tpTisk) : -1);
+}
+
+void TfFormUrSezn::DoAfterScroll(DataSet &dataSet)
+{
+    TfFormUrSeznBase::DoAfterScroll(dataSet);
+    FTisk->AfterScroll(dataSet);
+}
+
+QString TfFormUrSezn::GetPrintDatasetName() const
+{
+    AssertionFailed("GetPrintDatasetName", __FILE__, __LINE__, objectName());
+}
+
+std::unique_ptr<TAdoMD> TfFormUrSezn::CreatePrintTable(TDotazTiskVyberZaznamu vyber, const TFieldDefsMXArray &fieldDefs,
+                                                       bool useBeforeOpenTable, const StringArray &fieldNames)
+{
+    return FTisk->CreatePrintTable(vyber, fieldDefs, useBeforeOpenTable, fieldNames);
+}
+
+std::unique_ptr<TAdoMD> TfFormUrSezn::GetDatasetPrintMaster(const TFieldDefsMXArray &fieldDefs,
+                                                          TDotazTiskVyberZaznamu vyber, QString &name)
+{
+    return FTisk->PrintMaster(fieldDefs, vyber, name);
+}
+
+std::unique_ptr<TAdoMD> TfFormUrSezn::TabulkaTiskuNastaveni(TDotazTiskVyberZaznamu vyber, const StringArray &fieldNames)
+{
+    return FTisk->TabulkaTiskuNastaveni(vyber, fieldNames);
+}
 
 // --- Window events -----------------------------------------------------------
 

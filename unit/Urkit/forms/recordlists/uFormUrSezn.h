@@ -17,6 +17,7 @@
 #include "SeznFiltr.h"
 #include "SeznPresun.h"
 #include "SeznSql.h"
+#include "SeznTisk.h"
 #include "SeznUpzn.h"
 #include "uFormUrSeznBase.h"
 #include "uFormUrEdit.h"
@@ -39,7 +40,6 @@ class TDBNavigatorMX;
 class TfFormUrSeznBaseClass;
 class TSeznRegistration;
 class TSeznDetailPanel;
-class TSeznPrintDetail;
 class TSeznCloseButton;
 struct THistorieDokladuClass;
 
@@ -52,7 +52,7 @@ struct TValidateMsgIdRec {
 using TValidateMsgIdRecs = std::vector<TValidateMsgIdRec>;
 
 class TfFormUrSezn : public TfFormUrSeznBase, private ISeznDetailHost, private ISeznFiltrHost,
-                     private ISeznUpznHost, private ISeznPresunHost {
+                     private ISeznUpznHost, private ISeznPresunHost, private ISeznTiskHost {
 public:
     explicit TfFormUrSezn(QWidget *owner = nullptr);
     ~TfFormUrSezn() override;
@@ -280,7 +280,7 @@ public:
     QAction *mTiskDokladu;
     QAction *mTiskDokladuOddelovac;
     void SetTiskDokladuClick(const std::function<void()> &click);
-    bool MaTiskDokladu() const { return bool(FTiskDokladuClick); }
+    bool MaTiskDokladu() const { return FTisk->MaTiskDokladu(); }
     // The documents printed with the record class's document-print right.
     using TfFormUrSeznBase::TiskDokladu;
     void TiskDokladu(int id, TTypTisk typTisk);
@@ -422,6 +422,21 @@ private:
     void PresunHostEditRecord() override { EditRecord(EditableFlags()); }
     void PresunHostRefreshMenu(DataSet &table) override { RefreshPresunMenu(table); }
     THistorieDokladuClass PresunHostHistorieDokladuClass() const override;
+    // What the prints ask of the list.
+    TfFormUrSeznBase &TiskHostList() override { return *this; }
+    const TZaznamClass *TiskHostZaznamClass() const override { return GetZaznamClass(); }
+    void TiskHostOpenTableInternal(TAdoMD &table, const QString &where, const StringArray &fieldNames) override
+    {
+        OpenTableInternal(table, where, fieldNames);
+    }
+    QString TiskHostPravePouzivaneSQLWhere() const override { return FPravePouzivaneSQLWhere; }
+    StringArray TiskHostRequiredFieldNames(const StringArray &names) override { return RequiredFieldNames(names); }
+    QString TiskHostPrintDatasetName() const override { return GetPrintDatasetName(); }
+    TDetailFormMXArray TiskHostDatasetPrintDetail(TAdoMD &master, const TPripojeni &pripojeni) override
+    {
+        return GetDatasetPrintDetail(master, pripojeni);
+    }
+    void TiskHostSpustitTiskovouAkci(const std::function<void()> &akce) override { spustitTiskovouAkci(akce); }
     void buildControls();
     void buildMenu();
     void wireEvents();
@@ -433,10 +448,8 @@ private:
 
     TSeznRegistration *FRegistration = nullptr;
     std::unique_ptr<TSeznDetailPanel> FDetailPanel;
-    std::unique_ptr<TSeznPrintDetail> FPrintDetail; // while a user print runs
     std::unique_ptr<TSeznPresun> FPresun;
-    void buildTiskDokladu();
-    std::function<void()> FTiskDokladuClick;
+    std::unique_ptr<TSeznTisk> FTisk;
     std::unique_ptr<TSeznUpzn> FUpzn;
     StringArray FRequireFields;
     bool FReadOnlySezn = false;
