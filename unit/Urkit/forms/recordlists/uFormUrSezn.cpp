@@ -204,6 +204,7 @@ TfFormUrSezn::TfFormUrSezn(QWidget *owner) : TfFormUrSeznBase(owner)
     buildMenu();
     FUpzn = std::make_unique<TSeznUpzn>(static_cast<ISeznUpznHost &>(*this));
     FPresun = std::make_unique<TSeznPresun>(static_cast<ISeznPresunHost &>(*this));
+    FZpravy = std::make_unique<TSeznZpravy>(static_cast<ISeznZpravyHost &>(*this));
     FSeznFiltr = std::make_unique<TSeznFiltr>(
         static_cast<ISeznFiltrHost &>(*this),
         TSeznFiltrControls{panelQuickFiltr, checkboxQuickFiltr, dateEditQuickFiltr, labStatusFiltr, BtnZrusFiltr, mFiltr,
@@ -592,6 +593,12 @@ std::unique_ptr<TAdoMD> TfFormUrSezn::TabulkaTiskuNastaveni(TDotazTiskVyberZazna
 {
     return FTisk->TabulkaTiskuNastaveni(vyber, fieldNames);
 }
+
+// --- E-mail and SMS (TSeznZpravy) -------------------------------------------
+
+void TfFormUrSezn::VytvoritEmail() { FZpravy->VytvoritEmail(); }
+void TfFormUrSezn::VytvoritSms() { FZpravy->VytvoritSms(); }
+int TfFormUrSezn::GetTypSms() const { return TSeznZpravy::DefaultTypSms(); }
 
 // --- Window events -----------------------------------------------------------
 

@@ -19,6 +19,7 @@
 #include "SeznSql.h"
 #include "SeznTisk.h"
 #include "SeznUpzn.h"
+#include "SeznZpravy.h"
 #include "uFormUrSeznBase.h"
 #include "uFormUrEdit.h"
 #include "uUrClass.h"
@@ -52,7 +53,8 @@ struct TValidateMsgIdRec {
 using TValidateMsgIdRecs = std::vector<TValidateMsgIdRec>;
 
 class TfFormUrSezn : public TfFormUrSeznBase, private ISeznDetailHost, private ISeznFiltrHost,
-                     private ISeznUpznHost, private ISeznPresunHost, private ISeznTiskHost {
+                     private ISeznUpznHost, private ISeznPresunHost, private ISeznTiskHost,
+                     private ISeznZpravyHost {
 public:
     explicit TfFormUrSezn(QWidget *owner = nullptr);
     ~TfFormUrSezn() override;
@@ -437,6 +439,11 @@ private:
         return GetDatasetPrintDetail(master, pripojeni);
     }
     void TiskHostSpustitTiskovouAkci(const std::function<void()> &akce) override { spustitTiskovouAkci(akce); }
+    // What the e-mail and SMS ask of the list.
+    TfFormUrSeznBase &ZpravyHostList() override { return *this; }
+    const TZaznamClass *ZpravyHostZaznamClass() const override { return GetZaznamClass(); }
+    int ZpravyHostTypEmailSablony() const override { return TypEmailSablonySezn(); }
+    int ZpravyHostTypSms() const override { return GetTypSms(); }
     void buildControls();
     void buildMenu();
     void wireEvents();
@@ -450,6 +457,7 @@ private:
     std::unique_ptr<TSeznDetailPanel> FDetailPanel;
     std::unique_ptr<TSeznPresun> FPresun;
     std::unique_ptr<TSeznTisk> FTisk;
+    std::unique_ptr<TSeznZpravy> FZpravy;
     std::unique_ptr<TSeznUpzn> FUpzn;
     StringArray FRequireFields;
     bool FReadOnlySezn = false;
