@@ -205,6 +205,7 @@ TfFormUrSezn::TfFormUrSezn(QWidget *owner) : TfFormUrSeznBase(owner)
     FUpzn = std::make_unique<TSeznUpzn>(static_cast<ISeznUpznHost &>(*this));
     FPresun = std::make_unique<TSeznPresun>(static_cast<ISeznPresunHost &>(*this));
     FZpravy = std::make_unique<TSeznZpravy>(static_cast<ISeznZpravyHost &>(*this));
+    FRefresh = std::make_unique<TSeznRefresh>(static_cast<ISeznRefreshHost &>(*this));
     FSeznFiltr = std::make_unique<TSeznFiltr>(
         static_cast<ISeznFiltrHost &>(*this),
         TSeznFiltrControls{panelQuickFiltr, checkboxQuickFiltr, dateEditQuickFiltr, labStatusFiltr, BtnZrusFiltr, mFiltr,
@@ -492,149 +493,6 @@ TTypDB TfFormUrSezn::SeznTypDB()
     return typDB == tdNull ? tdMSJet : typDB;
 }
 
-// --- Filters (TSeznFiltr) -----------------------------------------------------
-
-void TfFormUrSezn::SetFiltrVisible(bool value) { FSeznFiltr->SetFiltrVisible(value); }
-void TfFormUrSezn::SetDefFiltrRec(const TDefFiltrRec &rec) { FSeznFiltr->SetDefFiltrRec(rec, !FPovinneSQLWhere.isEmpty()); }
-std::unique_ptr<ISeznFiltrEngine> TfFormUrSezn::CreateFiltrEngine() { return TFiltrSeznEngine::ForList(*this, GetZaznamClass()); }
-void TfFormUrSezn::OpenTableFiltr(const QString &kod, bool bezDotazu) { FSeznFiltr->OpenTableFiltr(kod, bezDotazu); }
-void TfFormUrSezn::OpenTableDefFiltr(bool hlasitChybuDefFiltr, bool bezDotazu)
-{
-    FSeznFiltr->OpenTableDefFiltr(hlasitChybuDefFiltr, bezDotazu);
-}
-void TfFormUrSezn::VyberFiltru() { FSeznFiltr->VyberFiltru(); }
-void TfFormUrSezn::OznacitDleFiltru() { FSeznFiltr->OznacitDleFiltru(); }
-void TfFormUrSezn::MarkByFiltr(const QString &kod) { FSeznFiltr->MarkByFiltr(kod); }
-void TfFormUrSezn::NastaveniVychozihoFiltru() { FSeznFiltr->NastaveniVychozihoFiltru(); }
-void TfFormUrSezn::ZrusitFiltrMenu() { FSeznFiltr->ZrusitFiltrMenu(); }
-void TfFormUrSezn::ZrusitFiltrTlacitko() { FSeznFiltr->ZrusitFiltrTlacitko(); }
-void TfFormUrSezn::QuickFiltrMenu() { FSeznFiltr->QuickFiltrMenu(); }
-void TfFormUrSezn::SetQuickFiltr(bool on, TDateTime date) { FSeznFiltr->SetQuickFiltr(on, date); }
-void TfFormUrSezn::SetFiltrText(const QString &text, bool cancelVisible) { FSeznFiltr->SetFiltrText(text, cancelVisible); }
-void TfFormUrSezn::SpecialSelect() { FSeznFiltr->SpecialSelect(); }
-void TfFormUrSezn::FillSpecSelect(TCategoryButtonsMX &buttons) { (void)buttons; }
-void TfFormUrSezn::SpecSelectClick(TCategoryButtons &sender, const TButtonItem &item)
-{
-    FSeznFiltr->SpecSelectClick(sender, item);
-}
-
-void TfFormUrSezn::ShowFind(const StringArray &visibleFieldNames)
-{
-    if (!FSeznFiltr->ShowFind(visibleFieldNames)) TfFormUrSeznBase::ShowFind(visibleFieldNames);
-}
-
-// --- Notifications (TSeznUpzn) -----------------------------------------------
-
-void TfFormUrSezn::ShowUpzn() { FUpzn->Show(); }
-void TfFormUrSezn::CloseUpzn() { TSeznUpzn::Close(); }
-void TfFormUrSezn::DestroyUpzn() { FUpzn->Destroy(); }
-bool TfFormUrSezn::GetUpznDocasneUzavren() const { return TSeznUpzn::DocasneUzavren(); }
-void TfFormUrSezn::RefreshUpznIfShowing() { FUpzn->RefreshIfShowing(); }
-
-void TfFormUrSezn::AfterScrollHook()
-{
-    TfFormUrSeznBase::AfterScrollHook();
-    FUpzn->AfterScroll();
-}
-
-// --- Moves (TSeznPresun) ----------------------------------------------------
-
-QAction *TfFormUrSezn::AddPresunItem(const QString &caption, int tag) { return FPresun->AddPresunItem(caption, tag); }
-void TfFormUrSezn::SetEnabledDetailMenuPresun(bool value) { FPresun->SetEnabled(value); }
-bool TfFormUrSezn::GetEnabledDetailMenuPresun() const { return FPresun->Offered(); }
-void TfFormUrSezn::RefreshPresunZpet(DataSet &) { FPresun->RefreshPresunZpet(); }
-void TfFormUrSezn::pmDetailSeznPopup() { FPresun->PopupMenu(); }
-void TfFormUrSezn::ToolBarMX1PopupMenu() { FPresun->ToolBarPopupMenu(); }
-void TfFormUrSezn::ShowPresunChooser() { FPresun->ShowPresunChooser(); }
-THistorieDokladuClass TfFormUrSezn::GetHistorieDokladuClass() const { return {}; }
-THistorieDokladuClass TfFormUrSezn::PresunHostHistorieDokladuClass() const { return GetHistorieDokladuClass(); }
-void TfFormUrSezn::ShowHistorieDokladu() { FPresun->ShowHistorieDokladu(); }
-void TfFormUrSezn::SetBtnZavritCaption(const QString &value) { FPresun->SetBtnZavritCaption(value); }
-
-// --- Prints (TSeznTisk) -----------------------------------------------------
-
-void TfFormUrSezn::SetTiskDokladuClick(const std::function<void()> &click) { FTisk->SetTiskDokladuClick(click); }
-
-QPushButton *TfFormUrSezn::DefaultPrintButton() const
-{
-    return MaTiskDokladu() ? btnTiskDokl : TfFormUrSeznBase::DefaultPrintButton();
-}
-
-void TfFormUrSezn::TiskDokladu(int id, TTypTisk typTisk)
-{
-    const TZaznamClass *cls = GetZaznamClass();
-    TfFormUrSeznBase::TiskDokladu(id, typTisk, cls ? cls->GetPristup(tpTisk) : -1);
-}
-
-void TfFormUrSezn::DoAfterScroll(DataSet &dataSet)
-{
-    TfFormUrSeznBase::DoAfterScroll(dataSet);
-    FTisk->AfterScroll(dataSet);
-}
-
-QString TfFormUrSezn::GetPrintDatasetName() const
-{
-    AssertionFailed("GetPrintDatasetName", __FILE__, __LINE__, objectName());
-}
-
-std::unique_ptr<TAdoMD> TfFormUrSezn::CreatePrintTable(TDotazTiskVyberZaznamu vyber, const TFieldDefsMXArray &fieldDefs,
-                                                       bool useBeforeOpenTable, const StringArray &fieldNames)
-{
-    return FTisk->CreatePrintTable(vyber, fieldDefs, useBeforeOpenTable, fieldNames);
-}
-
-std::unique_ptr<TAdoMD> TfFormUrSezn::GetDatasetPrintMaster(const TFieldDefsMXArray &fieldDefs,
-                                                          TDotazTiskVyberZaznamu vyber, QString &name)
-{
-    return FTisk->PrintMaster(fieldDefs, vyber, name);
-}
-
-std::unique_ptr<TAdoMD> TfFormUrSezn::TabulkaTiskuNastaveni(TDotazTiskVyberZaznamu vyber, const StringArray &fieldNames)
-{
-    return FTisk->TabulkaTiskuNastaveni(vyber, fieldNames);
-}
-
-// --- E-mail and SMS (TSeznZpravy) -------------------------------------------
-
-void TfFormUrSezn::VytvoritEmail() { FZpravy->VytvoritEmail(); }
-void TfFormUrSezn::VytvoritSms() { FZpravy->VytvoritSms(); }
-int TfFormUrSezn::GetTypSms() const { return TSeznZpravy::DefaultTypSms(); }
-
-// --- Window events -----------------------------------------------------------
-
-void TfFormUrSezn::showEvent(QShowEvent *e)
-{
-    TfFormUrSeznBase::showEvent(e);
-    FPresun->AfterShow();
-    ShowUpzn();
-}
-
-void TfFormUrSezn::closeEvent(QCloseEvent *e)
-{
-    TfFormUrSeznBase::closeEvent(e);
-    if (e->isAccepted()) CloseUpzn();
-}
-
-void TfFormUrSezn::changeEvent(QEvent *e)
-{
-    TfFormUrSeznBase::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange) FUpzn->ActivationChanged();
-}
-
-QString TfFormUrSezn::FiltrHostQuickFiltrFieldName()
-{
-    QString text;
-    GetQuickFiltrFieldName(text);
-    return text;
-}
-
-QString TfFormUrSezn::FiltrHostDefFiltrFieldName()
-{
-    QString text;
-    GetDefFiltrFieldName(text);
-    return text;
-}
-
 void TfFormUrSezn::SetEvidenceIdentifikace(const TEvidenceIdentifikace &value)
 {
     TfFormUrSeznBase::SetEvidenceIdentifikace(value);
@@ -880,35 +738,7 @@ void TfFormUrSezn::CellParams(GridColumn &column, GridCellLook &look)
         look.Font.setBold(true);
 }
 
-// --- Loading -----------------------------------------------------------------
-
-void TfFormUrSezn::GetSqlFrom(bool, QString &text)
-{
-    const TZaznamClass *cls = GetZaznamClass();
-    text = cls ? cls->GetFromSQL(true, false) : QString();
-}
-
-void TfFormUrSezn::GetPovinneSqlWhere(QString &text)
-{
-    const TZaznamClass *cls = GetZaznamClass();
-    const QString table = cls ? cls->GetTableName() : QString();
-    text = SeznPovinnaPodminka(FPovinneSQLWhere, FRozpracMod, SeznTypDB(), table,
-                               ownRecordsOnly() ? currentUserCode() : QString());
-}
-
-QString TfFormUrSezn::PovinnaPodminka()
-{
-    QString text;
-    GetPovinneSqlWhere(text);
-    return text;
-}
-
-void TfFormUrSezn::GetQuickFiltrFieldName(QString &text)
-{
-    text.clear();
-    if (const auto *cls = dynamic_cast<const TStdZaznamBaseClass *>(GetZaznamClass()))
-        if (!cls->GetFieldDatum().isEmpty()) text = cls->GetTableName() + QLatin1Char('.') + cls->GetFieldDatum();
-}
+// --- Hints ------------------------------------------------------------------
 
 void TfFormUrSezn::ShowHint(QWidget *at, const QString &text, int timeMs, int width)
 {
@@ -922,115 +752,6 @@ void TfFormUrSezn::FormActivate()
         DBNavigatorV1->isVisibleTo(this))
         ShowHint(DBNavigatorV1->Button(nbInsert),
                  QStringLiteral("Zadejte nový záznam kliknutím na tlačítko Přidat nebo klávesou F3"), 6000, 130);
-}
-
-void TfFormUrSezn::OpenTableInternal(TAdoMD &table, const QString &whereSQL, StringArray fieldNames)
-{
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    const bool own = &table == FAdoMD;
-    if (own) {
-        SetSelRecAll(tsZrusitOznaceni);
-        StringArray names;
-        FDispecerFieldName->GetFieldNames(names);
-        for (const QString &n : names)
-            if (StrArrayIndexOf(fieldNames, n) < 0) fieldNames << n;
-    }
-    const TZaznamClass *cls = GetZaznamClass();
-    MX_ASSERT(cls);
-    const TTypDB typDB = SeznTypDB();
-    QString selectList;
-    TFieldDefsMXArray aliased = FFieldDefsMX;
-    SetFieldDefsAlias(cls->GetTableName(), aliased);
-    AddFieldsToSelect(fieldNames, aliased, selectList, typDB, cls->GetTableName());
-    // The condition kept for every later refresh: without "where", "()" as none.
-    const QString where = NormalizeSeznWhere(whereSQL);
-    if (own) FPravePouzivaneSQLWhere = where;
-    bool variabilni = false;
-    for (const TFieldDefMX &def : FFieldDefsMX)
-        if (def.Vlastnosti.contains(fdvVariabilniTabulka) && StrArrayIndexOf(fieldNames, def.FieldName) >= 0)
-            variabilni = true;
-    QString from;
-    GetSqlFrom(variabilni, from);
-    BeforeOpenTable(table, selectList);
-
-    // The database sorts when every sort field has SQL; otherwise memory does.
-    bool sqlSort = true;
-    for (const QString &name : FSort->FFieldNames) {
-        const int i = IndexOfFieldDef(name, FFieldDefsMX);
-        const TFieldDefMX *def = i >= 0 ? &FFieldDefsMX[static_cast<size_t>(i)] : nullptr;
-        if (!def || !(def->ExistsInDB || def->IsVP || !GetFieldDefSql(*def, typDB).isEmpty())) sqlSort = false;
-    }
-    QString orderBy;
-    if (sqlSort) FSort->GetOrderBy(true, from, orderBy);
-    if (own) {
-        FSort->SetSortMarkerTitle();
-        SaveLastSort();
-    }
-
-    table.Close();
-    if (selectList.isEmpty()) {
-        MsgBox(QStringLiteral("Seznam nemá žádné pole."), MB_ICONINFORMATION);
-        return;
-    }
-    TSeznSelect select;
-    select.Top = GetMaxRecordCount();
-    select.SelectList = selectList;
-    select.From = from;
-    select.Where = where;
-    select.OrderBy = orderBy;
-    const QString sql = ComposeSeznSelect(select);
-    if (IsShiftDown() && IsAdminParam()) ShowSeznTextWindow(this, QStringLiteral("SQL"), sql);
-
-    std::unique_ptr<TfFormInfo> info;
-    try {
-        const int count = VarToIntDef(SelectValue(ComposeSeznCount(from, where), QString(), SeznConnection()), 0);
-        if (count > 1000 && isVisible()) {
-            info = std::make_unique<TfFormInfo>(this);
-            info->Info(QStringLiteral("Otevírám tabulku") + QLatin1Char(' ') + cls->GetName() + QStringLiteral(". ") +
-                       QStringLiteral("Počet záznamů") + QStringLiteral(": ") + QString::number(count));
-            QCoreApplication::processEvents();
-        }
-        FCachedFieldReadRecordAfter = true;
-        const auto cached = qScopeGuard([this] { FCachedFieldReadRecordAfter = false; });
-        table.SetADOConnection(SeznConnection());
-        table.SetLoadFromAdo(true);
-        table.SetCommandText(sql);
-        table.SetExpectedRecordCount(select.Top > 0 ? std::min(count, select.Top) : count);
-        table.Open();
-        if (!sqlSort) {
-            QString order;
-            FSort->GetOrderBy(false, QString(), order);
-            if (!order.isEmpty()) table.SortByFields(order);
-        }
-        if (own && table.RecordCount() == select.Top)
-            ShowHint(DBGridEh1,
-                     Format(QStringLiteral("Seznam byl zkrácen na %d záznamů. Použijte filtr pro omezení."),
-                            {select.Top}),
-                     5000);
-    } catch (const Exception &e) {
-        WriteLog(lsError, e.message() + QStringLiteral(" SQL: ") + sql);
-        throw;
-    }
-}
-
-void TfFormUrSezn::OpenTable(const QString &whereSQL)
-{
-    try {
-        OpenTableInternal(*FAdoMD, whereSQL, {});
-    } catch (const EAbort &) {
-        throw;
-    } catch (const Exception &e) {
-        // Back to what surely loads: the default sort and the mandatory condition.
-        const QString message = e.message();
-        FSort->Clear();
-        FSort->SetSortDefault();
-        SaveLastSort();
-        OpenTableInternal(*FAdoMD, PovinnaPodminka(), {});
-        throw EErrorMX(message + QStringLiteral("\r\n\r\n") + QStringLiteral("Seznam byl otevřen bez filtru s výchozím řazením"),
-                       MB_ICONWARNING);
-    }
-    RecalcSumList();
 }
 
 // --- Pick mode ---------------------------------------------------------------
@@ -1153,4 +874,158 @@ void TfFormUrSezn::AssignSort(const TfFormUrSeznBaseClass &cls, TSortBase &sort)
     TemporarySezn temp(cls);
     temp.form->Init();
     sort.Assign(*temp.form->FSort);
+}
+
+// --- Filters (TSeznFiltr) -----------------------------------------------------
+
+void TfFormUrSezn::SetFiltrVisible(bool value) { FSeznFiltr->SetFiltrVisible(value); }
+void TfFormUrSezn::SetDefFiltrRec(const TDefFiltrRec &rec) { FSeznFiltr->SetDefFiltrRec(rec, !FPovinneSQLWhere.isEmpty()); }
+std::unique_ptr<ISeznFiltrEngine> TfFormUrSezn::CreateFiltrEngine() { return TFiltrSeznEngine::ForList(*this, GetZaznamClass()); }
+void TfFormUrSezn::OpenTableFiltr(const QString &kod, bool bezDotazu) { FSeznFiltr->OpenTableFiltr(kod, bezDotazu); }
+void TfFormUrSezn::OpenTableDefFiltr(bool hlasitChybuDefFiltr, bool bezDotazu)
+{
+    FSeznFiltr->OpenTableDefFiltr(hlasitChybuDefFiltr, bezDotazu);
+}
+void TfFormUrSezn::VyberFiltru() { FSeznFiltr->VyberFiltru(); }
+void TfFormUrSezn::OznacitDleFiltru() { FSeznFiltr->OznacitDleFiltru(); }
+void TfFormUrSezn::MarkByFiltr(const QString &kod) { FSeznFiltr->MarkByFiltr(kod); }
+void TfFormUrSezn::NastaveniVychozihoFiltru() { FSeznFiltr->NastaveniVychozihoFiltru(); }
+void TfFormUrSezn::ZrusitFiltrMenu() { FSeznFiltr->ZrusitFiltrMenu(); }
+void TfFormUrSezn::ZrusitFiltrTlacitko() { FSeznFiltr->ZrusitFiltrTlacitko(); }
+void TfFormUrSezn::QuickFiltrMenu() { FSeznFiltr->QuickFiltrMenu(); }
+void TfFormUrSezn::SetQuickFiltr(bool on, TDateTime date) { FSeznFiltr->SetQuickFiltr(on, date); }
+void TfFormUrSezn::SetFiltrText(const QString &text, bool cancelVisible) { FSeznFiltr->SetFiltrText(text, cancelVisible); }
+void TfFormUrSezn::SpecialSelect() { FSeznFiltr->SpecialSelect(); }
+void TfFormUrSezn::FillSpecSelect(TCategoryButtonsMX &buttons) { (void)buttons; }
+void TfFormUrSezn::SpecSelectClick(TCategoryButtons &sender, const TButtonItem &item)
+{
+    FSeznFiltr->SpecSelectClick(sender, item);
+}
+
+void TfFormUrSezn::ShowFind(const StringArray &visibleFieldNames)
+{
+    if (!FSeznFiltr->ShowFind(visibleFieldNames)) TfFormUrSeznBase::ShowFind(visibleFieldNames);
+}
+
+// --- Notifications (TSeznUpzn) -----------------------------------------------
+
+void TfFormUrSezn::ShowUpzn() { FUpzn->Show(); }
+void TfFormUrSezn::CloseUpzn() { TSeznUpzn::Close(); }
+void TfFormUrSezn::DestroyUpzn() { FUpzn->Destroy(); }
+bool TfFormUrSezn::GetUpznDocasneUzavren() const { return TSeznUpzn::DocasneUzavren(); }
+void TfFormUrSezn::RefreshUpznIfShowing() { FUpzn->RefreshIfShowing(); }
+
+void TfFormUrSezn::AfterScrollHook()
+{
+    TfFormUrSeznBase::AfterScrollHook();
+    FUpzn->AfterScroll();
+}
+
+// --- Moves (TSeznPresun) ----------------------------------------------------
+
+QAction *TfFormUrSezn::AddPresunItem(const QString &caption, int tag) { return FPresun->AddPresunItem(caption, tag); }
+void TfFormUrSezn::SetEnabledDetailMenuPresun(bool value) { FPresun->SetEnabled(value); }
+bool TfFormUrSezn::GetEnabledDetailMenuPresun() const { return FPresun->Offered(); }
+void TfFormUrSezn::RefreshPresunZpet(DataSet &) { FPresun->RefreshPresunZpet(); }
+void TfFormUrSezn::pmDetailSeznPopup() { FPresun->PopupMenu(); }
+void TfFormUrSezn::ToolBarMX1PopupMenu() { FPresun->ToolBarPopupMenu(); }
+void TfFormUrSezn::ShowPresunChooser() { FPresun->ShowPresunChooser(); }
+THistorieDokladuClass TfFormUrSezn::GetHistorieDokladuClass() const { return {}; }
+THistorieDokladuClass TfFormUrSezn::PresunHostHistorieDokladuClass() const { return GetHistorieDokladuClass(); }
+void TfFormUrSezn::ShowHistorieDokladu() { FPresun->ShowHistorieDokladu(); }
+void TfFormUrSezn::SetBtnZavritCaption(const QString &value) { FPresun->SetBtnZavritCaption(value); }
+
+// --- Prints (TSeznTisk) -----------------------------------------------------
+
+void TfFormUrSezn::SetTiskDokladuClick(const std::function<void()> &click) { FTisk->SetTiskDokladuClick(click); }
+
+QPushButton *TfFormUrSezn::DefaultPrintButton() const
+{
+    return MaTiskDokladu() ? btnTiskDokl : TfFormUrSeznBase::DefaultPrintButton();
+}
+
+void TfFormUrSezn::TiskDokladu(int id, TTypTisk typTisk)
+{
+    const TZaznamClass *cls = GetZaznamClass();
+    TfFormUrSeznBase::TiskDokladu(id, typTisk, cls ? cls->GetPristup(tpTisk) : -1);
+}
+
+void TfFormUrSezn::DoAfterScroll(DataSet &dataSet)
+{
+    TfFormUrSeznBase::DoAfterScroll(dataSet);
+    FTisk->AfterScroll(dataSet);
+}
+
+QString TfFormUrSezn::GetPrintDatasetName() const
+{
+    AssertionFailed("GetPrintDatasetName", __FILE__, __LINE__, objectName());
+}
+
+std::unique_ptr<TAdoMD> TfFormUrSezn::CreatePrintTable(TDotazTiskVyberZaznamu vyber, const TFieldDefsMXArray &fieldDefs,
+                                                       bool useBeforeOpenTable, const StringArray &fieldNames)
+{
+    return FTisk->CreatePrintTable(vyber, fieldDefs, useBeforeOpenTable, fieldNames);
+}
+
+std::unique_ptr<TAdoMD> TfFormUrSezn::GetDatasetPrintMaster(const TFieldDefsMXArray &fieldDefs,
+                                                          TDotazTiskVyberZaznamu vyber, QString &name)
+{
+    return FTisk->PrintMaster(fieldDefs, vyber, name);
+}
+
+std::unique_ptr<TAdoMD> TfFormUrSezn::TabulkaTiskuNastaveni(TDotazTiskVyberZaznamu vyber, const StringArray &fieldNames)
+{
+    return FTisk->TabulkaTiskuNastaveni(vyber, fieldNames);
+}
+
+// --- E-mail and SMS (TSeznZpravy) -------------------------------------------
+
+void TfFormUrSezn::VytvoritEmail() { FZpravy->VytvoritEmail(); }
+void TfFormUrSezn::VytvoritSms() { FZpravy->VytvoritSms(); }
+int TfFormUrSezn::GetTypSms() const { return TSeznZpravy::DefaultTypSms(); }
+
+// --- Window events -----------------------------------------------------------
+
+void TfFormUrSezn::showEvent(QShowEvent *e)
+{
+    TfFormUrSeznBase::showEvent(e);
+    FPresun->AfterShow();
+    ShowUpzn();
+}
+
+void TfFormUrSezn::closeEvent(QCloseEvent *e)
+{
+    TfFormUrSeznBase::closeEvent(e);
+    if (e->isAccepted()) CloseUpzn();
+}
+
+bool TfFormUrSezn::event(QEvent *e)
+{
+    if (TSeznRefresh::IsMismatchEvent(e)) {
+        ShowHint(StatusBar1, QStringLiteral("Přidaný/upravený záznam neodpovídá definici filtru"), 5000);
+        return true;
+    }
+    if (FUpzn->HandleEvent(e)) return true;
+    if (e->type() == QEvent::WindowActivate) FormActivate();
+    return TfFormUrSeznBase::event(e);
+}
+
+void TfFormUrSezn::changeEvent(QEvent *e)
+{
+    TfFormUrSeznBase::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange) FUpzn->ActivationChanged();
+}
+
+QString TfFormUrSezn::FiltrHostQuickFiltrFieldName()
+{
+    QString text;
+    GetQuickFiltrFieldName(text);
+    return text;
+}
+
+QString TfFormUrSezn::FiltrHostDefFiltrFieldName()
+{
+    QString text;
+    GetDefFiltrFieldName(text);
+    return text;
 }

@@ -16,6 +16,7 @@
 #include "SeznDetailHost.h"
 #include "SeznFiltr.h"
 #include "SeznPresun.h"
+#include "SeznRefresh.h"
 #include "SeznSql.h"
 #include "SeznTisk.h"
 #include "SeznUpzn.h"
@@ -54,7 +55,7 @@ using TValidateMsgIdRecs = std::vector<TValidateMsgIdRec>;
 
 class TfFormUrSezn : public TfFormUrSeznBase, private ISeznDetailHost, private ISeznFiltrHost,
                      private ISeznUpznHost, private ISeznPresunHost, private ISeznTiskHost,
-                     private ISeznZpravyHost {
+                     private ISeznZpravyHost, private ISeznRefreshHost {
 public:
     explicit TfFormUrSezn(QWidget *owner = nullptr);
     ~TfFormUrSezn() override;
@@ -444,12 +445,19 @@ private:
     const TZaznamClass *ZpravyHostZaznamClass() const override { return GetZaznamClass(); }
     int ZpravyHostTypEmailSablony() const override { return TypEmailSablonySezn(); }
     int ZpravyHostTypSms() const override { return GetTypSms(); }
+    // What the refresh asks of the list.
+    TfFormUrSeznBase &RefreshHostList() override { return *this; }
+    const TZaznamClass *RefreshHostZaznamClass() const override { return GetZaznamClass(); }
+    TAdoConnectionMX *RefreshHostConnection() override { return SeznConnection(); }
+    QString RefreshHostPravePouzivaneSQLWhere() const override { return FPravePouzivaneSQLWhere; }
+    void RefreshHostOpenTable(const QString &where) override { OpenTable(where); }
+    TIntegerList *RefreshHostIdListSel() override { return GetIdListSel(); }
+    bool RefreshHostSkipIdListSel() const override { return SkipIdListSel(); }
+    void RefreshHostUpznIfShowing() override { RefreshUpznIfShowing(); }
     void buildControls();
     void buildMenu();
     void wireEvents();
     bool ownRecordsOnly() const;
-    void restoreAfterOpen();
-    void afterRowsChanged();
     void showDeleteMessages(const TValidateMsgIdRecs &items, IntegerArray &ids);
     QString currentUserCode() const;
 
@@ -458,13 +466,12 @@ private:
     std::unique_ptr<TSeznPresun> FPresun;
     std::unique_ptr<TSeznTisk> FTisk;
     std::unique_ptr<TSeznZpravy> FZpravy;
+    std::unique_ptr<TSeznRefresh> FRefresh;
     std::unique_ptr<TSeznUpzn> FUpzn;
     StringArray FRequireFields;
     bool FReadOnlySezn = false;
     std::unique_ptr<TSeznFiltr> FSeznFiltr;
     TRozpracMod FRozpracMod = rmNeresit;
-    Variant Fid;
-    IntegerArray FIDFiltrInternal;
     QString FHromadnaOpravaFieldName;
     QString FPravePouzivaneSQLWhere;
     QString FLastHint;
@@ -472,7 +479,6 @@ private:
     static bool vyber(const TfFormUrSeznBaseClass &cls, TRozpracMod rozpracMod, bool readOnly,
                       const QString &povinneSQLWhere, const std::function<void(TfFormUrSezn &)> &locate,
                       const std::function<void(TfFormUrSezn &)> &take);
-    bool FMismatchPosted = false;
 };
 
 class TfFormUrSeznClass : public TfFormUrSeznClassOf<TfFormUrSeznClass, TfFormUrSeznBaseClass, TfFormUrSezn> {
