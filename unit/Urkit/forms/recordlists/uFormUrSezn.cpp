@@ -1,5 +1,7 @@
-// The record list: its controls, its registration among the open lists, its
-// preparation and the loading of its rows.
+// The record list: its controls, menus and their wiring, its registration
+// among the open lists, its preparation, the pick mode, the forwarders to its
+// collaborators (filters, notifications, moves, prints, messages) and its
+// window events.
 #include "uFormUrSezn.h"
 
 #include "AdoDbMX.h"
@@ -52,7 +54,7 @@
 
 // The list as the registry of open lists sees it. The registry owns it:
 // freeing it frees the list; a list freed otherwise takes it along.
-class TSeznRegistration : public IFormUrSezn {
+class TfFormUrSezn::TSeznRegistration : public IFormUrSezn {
 public:
     explicit TSeznRegistration(TfFormUrSezn &form) : m_form(&form) {}
     TfFormUrSezn *Form() const { return m_form; }
@@ -738,7 +740,7 @@ void TfFormUrSezn::CellParams(GridColumn &column, GridCellLook &look)
         look.Font.setBold(true);
 }
 
-// --- Hints ------------------------------------------------------------------
+// --- Hints -------------------------------------------------------------------
 
 void TfFormUrSezn::ShowHint(QWidget *at, const QString &text, int timeMs, int width)
 {
@@ -907,6 +909,20 @@ void TfFormUrSezn::ShowFind(const StringArray &visibleFieldNames)
     if (!FSeznFiltr->ShowFind(visibleFieldNames)) TfFormUrSeznBase::ShowFind(visibleFieldNames);
 }
 
+QString TfFormUrSezn::FiltrHostQuickFiltrFieldName()
+{
+    QString text;
+    GetQuickFiltrFieldName(text);
+    return text;
+}
+
+QString TfFormUrSezn::FiltrHostDefFiltrFieldName()
+{
+    QString text;
+    GetDefFiltrFieldName(text);
+    return text;
+}
+
 // --- Notifications (TSeznUpzn) -----------------------------------------------
 
 void TfFormUrSezn::ShowUpzn() { FUpzn->Show(); }
@@ -1014,18 +1030,4 @@ void TfFormUrSezn::changeEvent(QEvent *e)
 {
     TfFormUrSeznBase::changeEvent(e);
     if (e->type() == QEvent::ActivationChange) FUpzn->ActivationChanged();
-}
-
-QString TfFormUrSezn::FiltrHostQuickFiltrFieldName()
-{
-    QString text;
-    GetQuickFiltrFieldName(text);
-    return text;
-}
-
-QString TfFormUrSezn::FiltrHostDefFiltrFieldName()
-{
-    QString text;
-    GetDefFiltrFieldName(text);
-    return text;
 }

@@ -40,7 +40,6 @@ class TCategoryButtonsMX;
 class QMenu;
 class TDBNavigatorMX;
 class TfFormUrSeznBaseClass;
-class TSeznRegistration;
 class TSeznDetailPanel;
 class TSeznCloseButton;
 struct THistorieDokladuClass;
@@ -386,7 +385,8 @@ protected:
     bool FCachedFieldReadRecordAfter = false;
 
 private:
-    friend class TSeznRegistration;
+    // The list as the registry of open lists sees it (uFormUrSezn.cpp).
+    class TSeznRegistration;
     // What the detail panel asks of the list.
     TfFormUrSeznBase &DetailHostList() override { return *this; }
     const TZaznamClass *DetailHostZaznamClass() const override { return GetZaznamClass(); }
@@ -454,6 +454,7 @@ private:
     TIntegerList *RefreshHostIdListSel() override { return GetIdListSel(); }
     bool RefreshHostSkipIdListSel() const override { return SkipIdListSel(); }
     void RefreshHostUpznIfShowing() override { RefreshUpznIfShowing(); }
+
     void buildControls();
     void buildMenu();
     void wireEvents();
@@ -462,15 +463,16 @@ private:
     QString currentUserCode() const;
 
     TSeznRegistration *FRegistration = nullptr;
+    // The collaborators, each working on the list through its host interface above.
     std::unique_ptr<TSeznDetailPanel> FDetailPanel;
+    std::unique_ptr<TSeznFiltr> FSeznFiltr;
+    std::unique_ptr<TSeznUpzn> FUpzn;
     std::unique_ptr<TSeznPresun> FPresun;
     std::unique_ptr<TSeznTisk> FTisk;
     std::unique_ptr<TSeznZpravy> FZpravy;
     std::unique_ptr<TSeznRefresh> FRefresh;
-    std::unique_ptr<TSeznUpzn> FUpzn;
     StringArray FRequireFields;
     bool FReadOnlySezn = false;
-    std::unique_ptr<TSeznFiltr> FSeznFiltr;
     TRozpracMod FRozpracMod = rmNeresit;
     QString FHromadnaOpravaFieldName;
     QString FPravePouzivaneSQLWhere;
