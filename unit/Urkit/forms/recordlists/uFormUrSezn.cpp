@@ -208,10 +208,18 @@ TfFormUrSezn::TfFormUrSezn(QWidget *owner) : TfFormUrSeznBase(owner)
     FPresun = std::make_unique<TSeznPresun>(static_cast<ISeznPresunHost &>(*this));
     FZpravy = std::make_unique<TSeznZpravy>(static_cast<ISeznZpravyHost &>(*this));
     FRefresh = std::make_unique<TSeznRefresh>(static_cast<ISeznRefreshHost &>(*this));
-    FSeznFiltr = std::make_unique<TSeznFiltr>(
-        static_cast<ISeznFiltrHost &>(*this),
-        TSeznFiltrControls{panelQuickFiltr, checkboxQuickFiltr, dateEditQuickFiltr, labStatusFiltr, BtnZrusFiltr, mFiltr,
-                           mQuickFiltr, mZrusitFiltr, mOznacitDleFiltru, mOddelovacNasFiltru, Nastavenvchozchfiltr1});
+    FSeznFiltr = std::make_unique<TSeznFiltr>(static_cast<ISeznFiltrHost &>(*this),
+                                              TSeznFiltrControls{.panelQuickFiltr = panelQuickFiltr,
+                                                                 .checkboxQuickFiltr = checkboxQuickFiltr,
+                                                                 .dateEditQuickFiltr = dateEditQuickFiltr,
+                                                                 .labStatusFiltr = labStatusFiltr,
+                                                                 .BtnZrusFiltr = BtnZrusFiltr,
+                                                                 .mFiltr = mFiltr,
+                                                                 .mQuickFiltr = mQuickFiltr,
+                                                                 .mZrusitFiltr = mZrusitFiltr,
+                                                                 .mOznacitDleFiltru = mOznacitDleFiltru,
+                                                                 .mOddelovacNasFiltru = mOddelovacNasFiltru,
+                                                                 .Nastavenvchozchfiltr1 = Nastavenvchozchfiltr1});
     FTisk = std::make_unique<TSeznTisk>(static_cast<ISeznTiskHost &>(*this));
     const TSeznTiskDokladu &tisk = FTisk->Build();
     gbTiskDokl = tisk.gbTiskDokl;
