@@ -1,6 +1,8 @@
 #include "uFiltrSeznEngine.h"
 
 #include "uCisSpecialFiltr.h"
+#include "uFormUrSeznBase.h"
+#include "uUrClass.h"
 
 TFiltrSeznEngine::TFiltrSeznEngine(const TPripojeni &pripojeni, const TZaznamClass &zaznamClass,
                                    const TFieldDefsMXArray &defs)
@@ -18,13 +20,10 @@ bool TFiltrSeznEngine::VyberKodFiltru(QString &kod)
     return TfCisSpecialFiltr::VyberKodFiltru(kod, FFiltr.Pripojeni(), nullptr, FFiltr);
 }
 
-std::unique_ptr<ISeznFiltrEngine> TfFormUrSezn::CreateFiltrEngine()
+std::unique_ptr<ISeznFiltrEngine> TFiltrSeznEngine::ForList(TfFormUrSeznBase &list, const TZaznamClass *zaznamClass)
 {
-    const TZaznamClass *cls = GetZaznamClass();
-    if (!cls || cls->GetTypTabAgFiltr().TypAg == 0) return nullptr;
-    TPripojeni pripojeni;
-    GetPripojeni(pripojeni);
-    auto engine = std::make_unique<TFiltrSeznEngine>(pripojeni, *cls, FFieldDefsMX);
-    engine->Filtr().NasVyhledatText = GetNasVyhledatText();
+    if (!zaznamClass || zaznamClass->GetTypTabAgFiltr().TypAg == 0) return nullptr;
+    auto engine = std::make_unique<TFiltrSeznEngine>(list.Pripojeni(), *zaznamClass, list.FieldDefsMX());
+    engine->Filtr().NasVyhledatText = list.GetNasVyhledatText();
     return engine;
 }

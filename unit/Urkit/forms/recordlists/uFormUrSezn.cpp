@@ -1,5 +1,7 @@
-// The record list: its controls, its registration among the open lists, its
-// preparation and the loading of its rows.
+// The record list: its controls, menus and their wiring, its registration
+// among the open lists, its preparation, the pick mode, the forwarders to its
+// collaborators (filters, notifications, moves, prints, messages) and its
+// window events.
 #include "uFormUrSezn.h"
 
 #include "AdoDbMX.h"
@@ -15,7 +17,7 @@
 #include "GridColumn.h"
 #include "IniFile.h"
 #include "SeznDetailPanel.h"
-#include "SeznPrintDetail.h"
+#include "SeznHistorieDokladu.h"
 #include "uDBGridMX.h"
 #include "SeznGrid.h"
 #include "SeznLayout.h"
@@ -28,6 +30,7 @@
 #include "uDispecerFieldNameBase.h"
 #include "uFormInfo.h"
 #include "uFormUrSeznList.h"
+#include "uFiltrSeznEngine.h"
 #include "uPravaUtils.h"
 #include "uSortBase.h"
 #include "uStdZaznamBase.h"
@@ -39,6 +42,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,7 +54,7 @@
 
 // The list as the registry of open lists sees it. The registry owns it:
 // freeing it frees the list; a list freed otherwise takes it along.
-class TSeznRegistration : public IFormUrSezn {
+class TfFormUrSezn::TSeznRegistration : public IFormUrSezn {
 public:
     explicit TSeznRegistration(TfFormUrSezn &form) : m_form(&form) {}
     TfFormUrSezn *Form() const { return m_form; }
@@ -200,7 +204,29 @@ TfFormUrSezn::TfFormUrSezn(QWidget *owner) : TfFormUrSeznBase(owner)
     setObjectName(QStringLiteral("fFormUrSezn"));
     buildControls();
     buildMenu();
-    buildTiskDokladu();
+    FUpzn = std::make_unique<TSeznUpzn>(static_cast<ISeznUpznHost &>(*this));
+    FPresun = std::make_unique<TSeznPresun>(static_cast<ISeznPresunHost &>(*this));
+    FZpravy = std::make_unique<TSeznZpravy>(static_cast<ISeznZpravyHost &>(*this));
+    FRefresh = std::make_unique<TSeznRefresh>(static_cast<ISeznRefreshHost &>(*this));
+    FSeznFiltr = std::make_unique<TSeznFiltr>(static_cast<ISeznFiltrHost &>(*this),
+                                              TSeznFiltrControls{.panelQuickFiltr = panelQuickFiltr,
+                                                                 .checkboxQuickFiltr = checkboxQuickFiltr,
+                                                                 .dateEditQuickFiltr = dateEditQuickFiltr,
+                                                                 .labStatusFiltr = labStatusFiltr,
+                                                                 .BtnZrusFiltr = BtnZrusFiltr,
+                                                                 .mFiltr = mFiltr,
+                                                                 .mQuickFiltr = mQuickFiltr,
+                                                                 .mZrusitFiltr = mZrusitFiltr,
+                                                                 .mOznacitDleFiltru = mOznacitDleFiltru,
+                                                                 .mOddelovacNasFiltru = mOddelovacNasFiltru,
+                                                                 .Nastavenvchozchfiltr1 = Nastavenvchozchfiltr1});
+    FTisk = std::make_unique<TSeznTisk>(static_cast<ISeznTiskHost &>(*this));
+    const TSeznTiskDokladu &tisk = FTisk->Build();
+    gbTiskDokl = tisk.gbTiskDokl;
+    labTiskDokl = tisk.labTiskDokl;
+    btnTiskDokl = tisk.btnTiskDokl;
+    mTiskDokladu = tisk.mTiskDokladu;
+    mTiskDokladuOddelovac = tisk.mTiskDokladuOddelovac;
     wireEvents();
     // The user chooses the columns; the list keeps them and its sort.
     SetFieldEditorEnabled(true);
@@ -220,7 +246,15 @@ void TfFormUrSezn::AfterConstruction()
     TfFormUrSeznBase::AfterConstruction();
     MX_ASSERT_MSG(CanOpen(true), objectName());
     FDetailPanel = std::make_unique<TSeznDetailPanel>(static_cast<ISeznDetailHost &>(*this));
-    buildPresunMenu();
+    const TSeznPresunMenu &presun = FPresun->Build();
+    mPresun = presun.mPresun;
+    mPresunZpet = presun.mPresunZpet;
+    mPresunHistorie = presun.mPresunHistorie;
+    pmDetailSezn = presun.pmDetailSezn;
+    pmDetailSeznPresun = presun.pmDetailSeznPresun;
+    pmDetailSeznOtevrit = presun.pmDetailSeznOtevrit;
+    pmDetailSeznEditovat = presun.pmDetailSeznEditovat;
+    pmDetailSeznZavrit = presun.pmDetailSeznZavrit;
     if (TfFormUrSeznList *list = FormUrSeznList()) {
         FRegistration = new TSeznRegistration(*this);
         list->Add(FRegistration);
@@ -240,7 +274,7 @@ void TfFormUrSezn::BeforeDestruction()
             WriteLog(lsError, e.message());
         }
     }
-    releaseUpzn();
+    FUpzn->Release();
     if (FDetailPanel) {
         FDetailPanel->StoreState();
         FDetailPanel->FreeDetailForm();
@@ -262,28 +296,25 @@ TDetailFormMXArray TfFormUrSezn::GetDatasetPrintDetail(TAdoMD &master, const TPr
 void TfFormUrSezn::UzivatelskyTiskMaster(TAdoMD &master)
 {
     TfFormUrSeznBase::UzivatelskyTiskMaster(master);
-    FPrintDetail = std::make_unique<TSeznPrintDetail>(master, GetDatasetPrintDetail(master, Pripojeni()));
-    FPrintDetail->Follow(UzivatelskyTiskDesign(), UzivatelskyTiskDefinovaneDatasety());
+    FTisk->UzivatelskyTiskMaster(master);
 }
 
 void TfFormUrSezn::UzivatelskyTiskDatasety(QList<std::pair<QString, DataSet *>> &datasets)
 {
     TfFormUrSeznBase::UzivatelskyTiskDatasety(datasets);
-    if (FPrintDetail)
-        for (const auto &[name, table] : FPrintDetail->Datasets()) datasets.append({name, table});
+    FTisk->UzivatelskyTiskDatasety(datasets);
 }
 
 void TfFormUrSezn::UzivatelskyTiskKonec()
 {
-    FPrintDetail.reset();
+    FTisk->UzivatelskyTiskKonec();
     TfFormUrSeznBase::UzivatelskyTiskKonec();
 }
 
 void TfFormUrSezn::SetUzivatelskyTiskDefinovaneDatasety(const StringArray &value)
 {
     TfFormUrSeznBase::SetUzivatelskyTiskDefinovaneDatasety(value);
-    // Known once the template is loaded: the panels it prints follow from now on.
-    if (FPrintDetail) FPrintDetail->Follow(UzivatelskyTiskDesign(), value);
+    FTisk->SetUzivatelskyTiskDefinovaneDatasety(value);
 }
 
 void TfFormUrSezn::CloseDetailConnection()
@@ -444,10 +475,9 @@ void TfFormUrSezn::wireEvents()
     connect(mZrusitFiltr, &QAction::triggered, this, run([this] { ZrusitFiltrMenu(); }));
     connect(mOznacitDleFiltru, &QAction::triggered, this, run([this] { OznacitDleFiltru(); }));
     connect(BtnZrusFiltr, &QPushButton::clicked, this, run([this] { ZrusitFiltrTlacitko(); }));
-    connect(checkboxQuickFiltr, &QCheckBox::toggled, this, [this, run](bool on) { run([this, on] { quickFiltrToggled(on); })(); });
-    connect(dateEditQuickFiltr, &QDateEdit::dateChanged, this, run([this] {
-                if (!LockEvent()) OpenTableFiltr(QString(), false);
-            }));
+    connect(checkboxQuickFiltr, &QCheckBox::toggled, this,
+            [this, run](bool on) { run([this, on] { FSeznFiltr->QuickFiltrToggled(on); })(); });
+    connect(dateEditQuickFiltr, &QDateEdit::dateChanged, this, run([this] { FSeznFiltr->QuickFiltrDateChanged(); }));
     DBNavigatorV1->OnClickInsert = [this, run](QObject *) { run([this] { DBNavigatorV1ClickInsert(); })(); };
     DBNavigatorV1->OnClickEdit = [this, run](QObject *) { run([this] { DBNavigatorV1ClickEdit(); })(); };
     DBNavigatorV1->OnClickDelete = [this, run](QObject *) { run([this] { DBNavigatorV1ClickDelete(); })(); };
@@ -471,18 +501,6 @@ TTypDB TfFormUrSezn::SeznTypDB()
     TTypDB typDB = tdMSJet;
     GetConnectionTypDB(Pripojeni(), LocalConnection(), typDB);
     return typDB == tdNull ? tdMSJet : typDB;
-}
-
-void TfFormUrSezn::SetFiltrVisible(bool value)
-{
-    FFiltrVisible = value;
-    mFiltr->setVisible(value);
-    mOznacitDleFiltru->setVisible(value);
-    if (!value) {
-        FDefFiltrRec = {};
-        panelQuickFiltr->setVisible(false);
-    }
-    RefreshMenu();
 }
 
 void TfFormUrSezn::SetEvidenceIdentifikace(const TEvidenceIdentifikace &value)
@@ -616,7 +634,7 @@ void TfFormUrSezn::AddFieldDefVyber(TFieldDefsMXArray &fieldDefs)
 void TfFormUrSezn::RefreshFieldDefsMX()
 {
     TfFormUrSeznBase::RefreshFieldDefsMX();
-    if (FFiltr) FFiltr->SetFieldDefs(FFieldDefsMX);
+    FSeznFiltr->SetFieldDefs(FFieldDefsMX);
 }
 
 void TfFormUrSezn::ShowColumnsEditor()
@@ -687,19 +705,9 @@ void TfFormUrSezn::Init()
     FAdoMD->Close();
     FAdoMD->SetLoadFromAdo(true);
 
-    // The default filter.
-    QString defFiltrField;
-    GetDefFiltrFieldName(defFiltrField);
-    if (!defFiltrField.isEmpty() && TabUr() && TabUr()->DSmdParSys_User && TabUr()->DSmdParSys_User->GetDataSet())
-        if (Field *f = TabUr()->DSmdParSys_User->GetDataSet()->FindField(defFiltrField))
-            FDefFiltrRec = DefFiltrRecFromText(f->AsString());
-    if (!FFiltrVisible) FDefFiltrRec = {};
-    if (!FPovinneSQLWhere.isEmpty()) panelQuickFiltr->setVisible(false);
-    else PrepareQuickFiltr();
-    FFiltr = CreateFiltrEngine();
-    if (FFiltr) FFiltr->SetFieldDefs(FFieldDefsMX);
-    Nastavenvchozchfiltr1->setVisible(!defFiltrField.isEmpty());
-    mOddelovacNasFiltru->setVisible(!defFiltrField.isEmpty());
+    // The default filter and the stored filters.
+    FSeznFiltr->Prepare(!FPovinneSQLWhere.isEmpty());
+    FSeznFiltr->SetEngine(CreateFiltrEngine());
     // Only a class with a template flag offers a new record by template.
     bool vzor = false;
     try {
@@ -740,35 +748,7 @@ void TfFormUrSezn::CellParams(GridColumn &column, GridCellLook &look)
         look.Font.setBold(true);
 }
 
-// --- Loading -----------------------------------------------------------------
-
-void TfFormUrSezn::GetSqlFrom(bool, QString &text)
-{
-    const TZaznamClass *cls = GetZaznamClass();
-    text = cls ? cls->GetFromSQL(true, false) : QString();
-}
-
-void TfFormUrSezn::GetPovinneSqlWhere(QString &text)
-{
-    const TZaznamClass *cls = GetZaznamClass();
-    const QString table = cls ? cls->GetTableName() : QString();
-    text = SeznPovinnaPodminka(FPovinneSQLWhere, FRozpracMod, SeznTypDB(), table,
-                               ownRecordsOnly() ? currentUserCode() : QString());
-}
-
-QString TfFormUrSezn::PovinnaPodminka()
-{
-    QString text;
-    GetPovinneSqlWhere(text);
-    return text;
-}
-
-void TfFormUrSezn::GetQuickFiltrFieldName(QString &text)
-{
-    text.clear();
-    if (const auto *cls = dynamic_cast<const TStdZaznamBaseClass *>(GetZaznamClass()))
-        if (!cls->GetFieldDatum().isEmpty()) text = cls->GetTableName() + QLatin1Char('.') + cls->GetFieldDatum();
-}
+// --- Hints -------------------------------------------------------------------
 
 void TfFormUrSezn::ShowHint(QWidget *at, const QString &text, int timeMs, int width)
 {
@@ -782,115 +762,6 @@ void TfFormUrSezn::FormActivate()
         DBNavigatorV1->isVisibleTo(this))
         ShowHint(DBNavigatorV1->Button(nbInsert),
                  QStringLiteral("Zadejte nový záznam kliknutím na tlačítko Přidat nebo klávesou F3"), 6000, 130);
-}
-
-void TfFormUrSezn::OpenTableInternal(TAdoMD &table, const QString &whereSQL, StringArray fieldNames)
-{
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    const bool own = &table == FAdoMD;
-    if (own) {
-        SetSelRecAll(tsZrusitOznaceni);
-        StringArray names;
-        FDispecerFieldName->GetFieldNames(names);
-        for (const QString &n : names)
-            if (StrArrayIndexOf(fieldNames, n) < 0) fieldNames << n;
-    }
-    const TZaznamClass *cls = GetZaznamClass();
-    MX_ASSERT(cls);
-    const TTypDB typDB = SeznTypDB();
-    QString selectList;
-    TFieldDefsMXArray aliased = FFieldDefsMX;
-    SetFieldDefsAlias(cls->GetTableName(), aliased);
-    AddFieldsToSelect(fieldNames, aliased, selectList, typDB, cls->GetTableName());
-    // The condition kept for every later refresh: without "where", "()" as none.
-    const QString where = NormalizeSeznWhere(whereSQL);
-    if (own) FPravePouzivaneSQLWhere = where;
-    bool variabilni = false;
-    for (const TFieldDefMX &def : FFieldDefsMX)
-        if (def.Vlastnosti.contains(fdvVariabilniTabulka) && StrArrayIndexOf(fieldNames, def.FieldName) >= 0)
-            variabilni = true;
-    QString from;
-    GetSqlFrom(variabilni, from);
-    BeforeOpenTable(table, selectList);
-
-    // The database sorts when every sort field has SQL; otherwise memory does.
-    bool sqlSort = true;
-    for (const QString &name : FSort->FFieldNames) {
-        const int i = IndexOfFieldDef(name, FFieldDefsMX);
-        const TFieldDefMX *def = i >= 0 ? &FFieldDefsMX[static_cast<size_t>(i)] : nullptr;
-        if (!def || !(def->ExistsInDB || def->IsVP || !GetFieldDefSql(*def, typDB).isEmpty())) sqlSort = false;
-    }
-    QString orderBy;
-    if (sqlSort) FSort->GetOrderBy(true, from, orderBy);
-    if (own) {
-        FSort->SetSortMarkerTitle();
-        SaveLastSort();
-    }
-
-    table.Close();
-    if (selectList.isEmpty()) {
-        MsgBox(QStringLiteral("Seznam nemá žádné pole."), MB_ICONINFORMATION);
-        return;
-    }
-    TSeznSelect select;
-    select.Top = GetMaxRecordCount();
-    select.SelectList = selectList;
-    select.From = from;
-    select.Where = where;
-    select.OrderBy = orderBy;
-    const QString sql = ComposeSeznSelect(select);
-    if (IsShiftDown() && IsAdminParam()) ShowSeznTextWindow(this, QStringLiteral("SQL"), sql);
-
-    std::unique_ptr<TfFormInfo> info;
-    try {
-        const int count = VarToIntDef(SelectValue(ComposeSeznCount(from, where), QString(), SeznConnection()), 0);
-        if (count > 1000 && isVisible()) {
-            info = std::make_unique<TfFormInfo>(this);
-            info->Info(QStringLiteral("Otevírám tabulku") + QLatin1Char(' ') + cls->GetName() + QStringLiteral(". ") +
-                       QStringLiteral("Počet záznamů") + QStringLiteral(": ") + QString::number(count));
-            QCoreApplication::processEvents();
-        }
-        FCachedFieldReadRecordAfter = true;
-        const auto cached = qScopeGuard([this] { FCachedFieldReadRecordAfter = false; });
-        table.SetADOConnection(SeznConnection());
-        table.SetLoadFromAdo(true);
-        table.SetCommandText(sql);
-        table.SetExpectedRecordCount(select.Top > 0 ? std::min(count, select.Top) : count);
-        table.Open();
-        if (!sqlSort) {
-            QString order;
-            FSort->GetOrderBy(false, QString(), order);
-            if (!order.isEmpty()) table.SortByFields(order);
-        }
-        if (own && table.RecordCount() == select.Top)
-            ShowHint(DBGridEh1,
-                     Format(QStringLiteral("Seznam byl zkrácen na %d záznamů. Použijte filtr pro omezení."),
-                            {select.Top}),
-                     5000);
-    } catch (const Exception &e) {
-        WriteLog(lsError, e.message() + QStringLiteral(" SQL: ") + sql);
-        throw;
-    }
-}
-
-void TfFormUrSezn::OpenTable(const QString &whereSQL)
-{
-    try {
-        OpenTableInternal(*FAdoMD, whereSQL, {});
-    } catch (const EAbort &) {
-        throw;
-    } catch (const Exception &e) {
-        // Back to what surely loads: the default sort and the mandatory condition.
-        const QString message = e.message();
-        FSort->Clear();
-        FSort->SetSortDefault();
-        SaveLastSort();
-        OpenTableInternal(*FAdoMD, PovinnaPodminka(), {});
-        throw EErrorMX(message + QStringLiteral("\r\n\r\n") + QStringLiteral("Seznam byl otevřen bez filtru s výchozím řazením"),
-                       MB_ICONWARNING);
-    }
-    RecalcSumList();
 }
 
 // --- Pick mode ---------------------------------------------------------------
@@ -1013,4 +884,158 @@ void TfFormUrSezn::AssignSort(const TfFormUrSeznBaseClass &cls, TSortBase &sort)
     TemporarySezn temp(cls);
     temp.form->Init();
     sort.Assign(*temp.form->FSort);
+}
+
+// --- Filters (TSeznFiltr) -----------------------------------------------------
+
+void TfFormUrSezn::SetFiltrVisible(bool value) { FSeznFiltr->SetFiltrVisible(value); }
+void TfFormUrSezn::SetDefFiltrRec(const TDefFiltrRec &rec) { FSeznFiltr->SetDefFiltrRec(rec, !FPovinneSQLWhere.isEmpty()); }
+std::unique_ptr<ISeznFiltrEngine> TfFormUrSezn::CreateFiltrEngine() { return TFiltrSeznEngine::ForList(*this, GetZaznamClass()); }
+void TfFormUrSezn::OpenTableFiltr(const QString &kod, bool bezDotazu) { FSeznFiltr->OpenTableFiltr(kod, bezDotazu); }
+void TfFormUrSezn::OpenTableDefFiltr(bool hlasitChybuDefFiltr, bool bezDotazu)
+{
+    FSeznFiltr->OpenTableDefFiltr(hlasitChybuDefFiltr, bezDotazu);
+}
+void TfFormUrSezn::VyberFiltru() { FSeznFiltr->VyberFiltru(); }
+void TfFormUrSezn::OznacitDleFiltru() { FSeznFiltr->OznacitDleFiltru(); }
+void TfFormUrSezn::MarkByFiltr(const QString &kod) { FSeznFiltr->MarkByFiltr(kod); }
+void TfFormUrSezn::NastaveniVychozihoFiltru() { FSeznFiltr->NastaveniVychozihoFiltru(); }
+void TfFormUrSezn::ZrusitFiltrMenu() { FSeznFiltr->ZrusitFiltrMenu(); }
+void TfFormUrSezn::ZrusitFiltrTlacitko() { FSeznFiltr->ZrusitFiltrTlacitko(); }
+void TfFormUrSezn::QuickFiltrMenu() { FSeznFiltr->QuickFiltrMenu(); }
+void TfFormUrSezn::SetQuickFiltr(bool on, TDateTime date) { FSeznFiltr->SetQuickFiltr(on, date); }
+void TfFormUrSezn::SetFiltrText(const QString &text, bool cancelVisible) { FSeznFiltr->SetFiltrText(text, cancelVisible); }
+void TfFormUrSezn::SpecialSelect() { FSeznFiltr->SpecialSelect(); }
+void TfFormUrSezn::FillSpecSelect(TCategoryButtonsMX &buttons) { (void)buttons; }
+void TfFormUrSezn::SpecSelectClick(TCategoryButtons &sender, const TButtonItem &item)
+{
+    FSeznFiltr->SpecSelectClick(sender, item);
+}
+
+void TfFormUrSezn::ShowFind(const StringArray &visibleFieldNames)
+{
+    if (!FSeznFiltr->ShowFind(visibleFieldNames)) TfFormUrSeznBase::ShowFind(visibleFieldNames);
+}
+
+QString TfFormUrSezn::FiltrHostQuickFiltrFieldName()
+{
+    QString text;
+    GetQuickFiltrFieldName(text);
+    return text;
+}
+
+QString TfFormUrSezn::FiltrHostDefFiltrFieldName()
+{
+    QString text;
+    GetDefFiltrFieldName(text);
+    return text;
+}
+
+// --- Notifications (TSeznUpzn) -----------------------------------------------
+
+void TfFormUrSezn::ShowUpzn() { FUpzn->Show(); }
+void TfFormUrSezn::CloseUpzn() { TSeznUpzn::Close(); }
+void TfFormUrSezn::DestroyUpzn() { FUpzn->Destroy(); }
+bool TfFormUrSezn::GetUpznDocasneUzavren() const { return TSeznUpzn::DocasneUzavren(); }
+void TfFormUrSezn::RefreshUpznIfShowing() { FUpzn->RefreshIfShowing(); }
+
+void TfFormUrSezn::AfterScrollHook()
+{
+    TfFormUrSeznBase::AfterScrollHook();
+    FUpzn->AfterScroll();
+}
+
+// --- Moves (TSeznPresun) ----------------------------------------------------
+
+QAction *TfFormUrSezn::AddPresunItem(const QString &caption, int tag) { return FPresun->AddPresunItem(caption, tag); }
+void TfFormUrSezn::SetEnabledDetailMenuPresun(bool value) { FPresun->SetEnabled(value); }
+bool TfFormUrSezn::GetEnabledDetailMenuPresun() const { return FPresun->Offered(); }
+void TfFormUrSezn::RefreshPresunZpet(DataSet &) { FPresun->RefreshPresunZpet(); }
+void TfFormUrSezn::pmDetailSeznPopup() { FPresun->PopupMenu(); }
+void TfFormUrSezn::ToolBarMX1PopupMenu() { FPresun->ToolBarPopupMenu(); }
+void TfFormUrSezn::ShowPresunChooser() { FPresun->ShowPresunChooser(); }
+THistorieDokladuClass TfFormUrSezn::GetHistorieDokladuClass() const { return {}; }
+THistorieDokladuClass TfFormUrSezn::PresunHostHistorieDokladuClass() const { return GetHistorieDokladuClass(); }
+void TfFormUrSezn::ShowHistorieDokladu() { FPresun->ShowHistorieDokladu(); }
+void TfFormUrSezn::SetBtnZavritCaption(const QString &value) { FPresun->SetBtnZavritCaption(value); }
+
+// --- Prints (TSeznTisk) -----------------------------------------------------
+
+void TfFormUrSezn::SetTiskDokladuClick(const std::function<void()> &click) { FTisk->SetTiskDokladuClick(click); }
+
+QPushButton *TfFormUrSezn::DefaultPrintButton() const
+{
+    return MaTiskDokladu() ? btnTiskDokl : TfFormUrSeznBase::DefaultPrintButton();
+}
+
+void TfFormUrSezn::TiskDokladu(int id, TTypTisk typTisk)
+{
+    const TZaznamClass *cls = GetZaznamClass();
+    TfFormUrSeznBase::TiskDokladu(id, typTisk, cls ? cls->GetPristup(tpTisk) : -1);
+}
+
+void TfFormUrSezn::DoAfterScroll(DataSet &dataSet)
+{
+    TfFormUrSeznBase::DoAfterScroll(dataSet);
+    FTisk->AfterScroll(dataSet);
+}
+
+QString TfFormUrSezn::GetPrintDatasetName() const
+{
+    AssertionFailed("GetPrintDatasetName", __FILE__, __LINE__, objectName());
+}
+
+std::unique_ptr<TAdoMD> TfFormUrSezn::CreatePrintTable(TDotazTiskVyberZaznamu vyber, const TFieldDefsMXArray &fieldDefs,
+                                                       bool useBeforeOpenTable, const StringArray &fieldNames)
+{
+    return FTisk->CreatePrintTable(vyber, fieldDefs, useBeforeOpenTable, fieldNames);
+}
+
+std::unique_ptr<TAdoMD> TfFormUrSezn::GetDatasetPrintMaster(const TFieldDefsMXArray &fieldDefs,
+                                                          TDotazTiskVyberZaznamu vyber, QString &name)
+{
+    return FTisk->PrintMaster(fieldDefs, vyber, name);
+}
+
+std::unique_ptr<TAdoMD> TfFormUrSezn::TabulkaTiskuNastaveni(TDotazTiskVyberZaznamu vyber, const StringArray &fieldNames)
+{
+    return FTisk->TabulkaTiskuNastaveni(vyber, fieldNames);
+}
+
+// --- E-mail and SMS (TSeznZpravy) -------------------------------------------
+
+void TfFormUrSezn::VytvoritEmail() { FZpravy->VytvoritEmail(); }
+void TfFormUrSezn::VytvoritSms() { FZpravy->VytvoritSms(); }
+int TfFormUrSezn::GetTypSms() const { return TSeznZpravy::DefaultTypSms(); }
+
+// --- Window events -----------------------------------------------------------
+
+void TfFormUrSezn::showEvent(QShowEvent *e)
+{
+    TfFormUrSeznBase::showEvent(e);
+    FPresun->AfterShow();
+    ShowUpzn();
+}
+
+void TfFormUrSezn::closeEvent(QCloseEvent *e)
+{
+    TfFormUrSeznBase::closeEvent(e);
+    if (e->isAccepted()) CloseUpzn();
+}
+
+bool TfFormUrSezn::event(QEvent *e)
+{
+    if (TSeznRefresh::IsMismatchEvent(e)) {
+        ShowHint(StatusBar1, QStringLiteral("Přidaný/upravený záznam neodpovídá definici filtru"), 5000);
+        return true;
+    }
+    if (FUpzn->HandleEvent(e)) return true;
+    if (e->type() == QEvent::WindowActivate) FormActivate();
+    return TfFormUrSeznBase::event(e);
+}
+
+void TfFormUrSezn::changeEvent(QEvent *e)
+{
+    TfFormUrSeznBase::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange) FUpzn->ActivationChanged();
 }

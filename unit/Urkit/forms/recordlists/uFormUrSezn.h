@@ -14,7 +14,13 @@
 #include "DetailForm.h"
 #include "FormUrSeznClass.h"
 #include "SeznDetailHost.h"
+#include "SeznFiltr.h"
+#include "SeznPresun.h"
+#include "SeznRefresh.h"
 #include "SeznSql.h"
+#include "SeznTisk.h"
+#include "SeznUpzn.h"
+#include "SeznZpravy.h"
 #include "uFormUrSeznBase.h"
 #include "uFormUrEdit.h"
 #include "uUrClass.h"
@@ -34,30 +40,9 @@ class TCategoryButtonsMX;
 class QMenu;
 class TDBNavigatorMX;
 class TfFormUrSeznBaseClass;
-class TSeznRegistration;
 class TSeznDetailPanel;
-class TSeznPrintDetail;
 class TSeznCloseButton;
 struct THistorieDokladuClass;
-
-// A stored filter that does not exist.
-class EUrErrorFiltr : public EUrError {
-public:
-    using EUrError::EUrError;
-    QString className() const override { return QStringLiteral("EUrErrorFiltr"); }
-};
-
-// The stored filters a list narrows itself by.
-class ISeznFiltrEngine {
-public:
-    virtual ~ISeznFiltrEngine() = default;
-    // Whether the filter of the code exists; its condition (may be empty) and its name.
-    virtual bool GetFiltrSqlWhere(const QString &kod, bool bezDotazu, QString &where, QString &nazev) = 0;
-    // The user's choice of a stored filter; False when cancelled.
-    virtual bool VyberKodFiltru(QString &kod) = 0;
-    // The list's field definitions changed.
-    virtual void SetFieldDefs(const TFieldDefsMXArray &defs) { (void)defs; }
-};
 
 // A message of the delete or mass-edit check about one record.
 struct TValidateMsgIdRec {
@@ -67,7 +52,9 @@ struct TValidateMsgIdRec {
 };
 using TValidateMsgIdRecs = std::vector<TValidateMsgIdRec>;
 
-class TfFormUrSezn : public TfFormUrSeznBase, private ISeznDetailHost {
+class TfFormUrSezn : public TfFormUrSeznBase, private ISeznDetailHost, private ISeznFiltrHost,
+                     private ISeznUpznHost, private ISeznPresunHost, private ISeznTiskHost,
+                     private ISeznZpravyHost, private ISeznRefreshHost {
 public:
     explicit TfFormUrSezn(QWidget *owner = nullptr);
     ~TfFormUrSezn() override;
@@ -94,15 +81,15 @@ public:
     // --- Properties ---
     bool ReadOnlySezn() const { return FReadOnlySezn; }
     virtual void SetReadOnlySezn(bool value);
-    bool FiltrVisible() const { return FFiltrVisible; }
+    bool FiltrVisible() const { return FSeznFiltr->FiltrVisible(); }
     void SetFiltrVisible(bool value);
-    ISeznFiltrEngine *Filtr() const { return FFiltr.get(); }
+    ISeznFiltrEngine *Filtr() const { return FSeznFiltr->Engine(); }
     const QString &PovinneSQLWhere() const { return FPovinneSQLWhere; }
     void SetPovinneSQLWhere(const QString &value) { FPovinneSQLWhere = value; }
     const QString &PravePouzivaneSQLWhere() const { return FPravePouzivaneSQLWhere; }
     TRozpracMod RozpracMod() const { return FRozpracMod; }
     void SetRozpracMod(TRozpracMod value) { FRozpracMod = value; }
-    const TDefFiltrRec &DefFiltrRec() const { return FDefFiltrRec; }
+    const TDefFiltrRec &DefFiltrRec() const { return FSeznFiltr->DefFiltrRec(); }
     // A new default filter (the default-filter dialog): the quick filter follows it.
     void SetDefFiltrRec(const TDefFiltrRec &rec);
     // The last balloon hint the list showed (for the status of a load).
@@ -223,8 +210,8 @@ public:
     void SpecialSelect();
     virtual void FillSpecSelect(TCategoryButtonsMX &buttons);
     virtual void SpecSelectClick(TCategoryButtons &sender, const TButtonItem &item);
-    int SpecSelectBtnIndex() const { return FSpecSelectBtnIndex; }
-    int SpecSelectCtgIndex() const { return FSpecSelectCtgIndex; }
+    int SpecSelectBtnIndex() const { return FSeznFiltr->SpecSelectBtnIndex(); }
+    int SpecSelectCtgIndex() const { return FSeznFiltr->SpecSelectCtgIndex(); }
 
     // The field chosen for the mass edit; the chooser asks the user (tests replace it).
     std::function<bool(const TFieldDefsMXArray &defs, QString &fieldName)> ChooseMassEditField;
@@ -295,7 +282,7 @@ public:
     QAction *mTiskDokladu;
     QAction *mTiskDokladuOddelovac;
     void SetTiskDokladuClick(const std::function<void()> &click);
-    bool MaTiskDokladu() const { return bool(FTiskDokladuClick); }
+    bool MaTiskDokladu() const { return FTisk->MaTiskDokladu(); }
     // The documents printed with the record class's document-print right.
     using TfFormUrSeznBase::TiskDokladu;
     void TiskDokladu(int id, TTypTisk typTisk);
@@ -313,12 +300,12 @@ public:
     QMenu *pmDetailSezn, *pmDetailSeznPresun;
     QAction *pmDetailSeznOtevrit, *pmDetailSeznEditovat, *pmDetailSeznZavrit;
     // Tags of the base's move items; a descendant's items carry positive tags of their own.
-    static constexpr int TagPresunZpet = 10001;
-    static constexpr int TagPresunHistorie = 10002;
+    static constexpr int TagPresunZpet = TSeznPresun::TagPresunZpet;
+    static constexpr int TagPresunHistorie = TSeznPresun::TagPresunHistorie;
     // A move item of a descendant under pmDetailSeznPresun (before the base's items).
     QAction *AddPresunItem(const QString &caption, int tag);
     // Moves are offered: the menus are enabled and the list sits on a page of the main window.
-    bool EnabledDetailMenuPresun() const { return FEnabledDetailMenuPresun; }
+    bool EnabledDetailMenuPresun() const { return FPresun->Enabled(); }
     void SetEnabledDetailMenuPresun(bool value);
     bool GetEnabledDetailMenuPresun() const;
     // Enables and captions "Zpět na ..." from the main window's previous register.
@@ -336,7 +323,7 @@ public:
     void ShowHistorieDokladu();
     // The caption the close button shows while the button panel is wide.
     void SetBtnZavritCaption(const QString &value);
-    TSeznCloseButton *CloseButton() const { return FCloseButton; }
+    TSeznCloseButton *CloseButton() const { return FPresun->CloseButton(); }
 
     // --- Notifications ---
     // The current record's notification in the main window's notification
@@ -356,7 +343,7 @@ public:
     // Whether a show setting shows notifications while browsing the list.
     virtual bool IsZobrazitUpozorneni(const TZobrazitUpozorneni &setting) const { return setting.ListovaniEvidence; }
     // Posted to the list to show its notification once an activation is over.
-    static constexpr int WM_SHOW_UPZN = 5125;
+    static constexpr int WM_SHOW_UPZN = TSeznUpzn::WM_SHOW_UPZN;
 
     // --- E-mail and SMS ---
     // A message about the current record or the marked ones.
@@ -398,7 +385,8 @@ protected:
     bool FCachedFieldReadRecordAfter = false;
 
 private:
-    friend class TSeznRegistration;
+    // The list as the registry of open lists sees it (uFormUrSezn.cpp).
+    class TSeznRegistration;
     // What the detail panel asks of the list.
     TfFormUrSeznBase &DetailHostList() override { return *this; }
     const TZaznamClass *DetailHostZaznamClass() const override { return GetZaznamClass(); }
@@ -406,56 +394,93 @@ private:
     void DetailHostAddRequiredFields(const StringArray &fieldNames) override { AddRequiredField(fieldNames); }
     void DetailHostLinkClick(const QString &linkParam) override { LinkClick(linkParam); }
     void DetailHostOpenTable() override { OpenTable(); }
+    // What the filters ask of the list.
+    TfFormUrSeznBase &FiltrHostList() override { return *this; }
+    const TZaznamClass *FiltrHostZaznamClass() const override { return GetZaznamClass(); }
+    TAdoConnectionMX *FiltrHostConnection() override { return SeznConnection(); }
+    TTypDB FiltrHostTypDB() override { return SeznTypDB(); }
+    void FiltrHostSqlFrom(QString &text) override { GetSqlFrom(true, text); }
+    QString FiltrHostPovinnaPodminka() override { return PovinnaPodminka(); }
+    QString FiltrHostPravePouzivaneSQLWhere() const override { return FPravePouzivaneSQLWhere; }
+    void FiltrHostOpenTable(const QString &where) override { OpenTable(where); }
+    QString FiltrHostQuickFiltrFieldName() override;
+    QString FiltrHostDefFiltrFieldName() override;
+    bool FiltrHostFiltrPovinny() const override { return GetFiltrPovinny(); }
+    bool FiltrHostOwnRecordsOnly() const override { return ownRecordsOnly(); }
+    void FiltrHostShowHint(QWidget *at, const QString &text, int timeMs) override { ShowHint(at, text, timeMs); }
+    void FiltrHostFillSpecSelect(TCategoryButtonsMX &buttons) override { FillSpecSelect(buttons); }
+    void FiltrHostSpecSelectClick(TCategoryButtons &sender, const TButtonItem &item) override
+    {
+        SpecSelectClick(sender, item);
+    }
+    // What the notifications ask of the list.
+    TfFormUrSeznBase &UpznHostList() override { return *this; }
+    const TZaznamClass *UpznHostClass() const override { return GetUpznClass(); }
+    QString UpznHostFieldName() const override { return GetUpznFieldName(); }
+    bool UpznHostIsZobrazit(const TZobrazitUpozorneni &setting) const override { return IsZobrazitUpozorneni(setting); }
+    void UpznHostClose() override { CloseUpzn(); }
+    // What the moves ask of the list.
+    TfFormUrSeznBase &PresunHostList() override { return *this; }
+    const TZaznamClass *PresunHostZaznamClass() const override { return GetZaznamClass(); }
+    void PresunHostEditRecord() override { EditRecord(EditableFlags()); }
+    void PresunHostRefreshMenu(DataSet &table) override { RefreshPresunMenu(table); }
+    THistorieDokladuClass PresunHostHistorieDokladuClass() const override;
+    // What the prints ask of the list.
+    TfFormUrSeznBase &TiskHostList() override { return *this; }
+    const TZaznamClass *TiskHostZaznamClass() const override { return GetZaznamClass(); }
+    void TiskHostOpenTableInternal(TAdoMD &table, const QString &where, const StringArray &fieldNames) override
+    {
+        OpenTableInternal(table, where, fieldNames);
+    }
+    QString TiskHostPravePouzivaneSQLWhere() const override { return FPravePouzivaneSQLWhere; }
+    StringArray TiskHostRequiredFieldNames(const StringArray &names) override { return RequiredFieldNames(names); }
+    QString TiskHostPrintDatasetName() const override { return GetPrintDatasetName(); }
+    TDetailFormMXArray TiskHostDatasetPrintDetail(TAdoMD &master, const TPripojeni &pripojeni) override
+    {
+        return GetDatasetPrintDetail(master, pripojeni);
+    }
+    void TiskHostSpustitTiskovouAkci(const std::function<void()> &akce) override { spustitTiskovouAkci(akce); }
+    // What the e-mail and SMS ask of the list.
+    TfFormUrSeznBase &ZpravyHostList() override { return *this; }
+    const TZaznamClass *ZpravyHostZaznamClass() const override { return GetZaznamClass(); }
+    int ZpravyHostTypEmailSablony() const override { return TypEmailSablonySezn(); }
+    int ZpravyHostTypSms() const override { return GetTypSms(); }
+    // What the refresh asks of the list.
+    TfFormUrSeznBase &RefreshHostList() override { return *this; }
+    const TZaznamClass *RefreshHostZaznamClass() const override { return GetZaznamClass(); }
+    TAdoConnectionMX *RefreshHostConnection() override { return SeznConnection(); }
+    QString RefreshHostPravePouzivaneSQLWhere() const override { return FPravePouzivaneSQLWhere; }
+    void RefreshHostOpenTable(const QString &where) override { OpenTable(where); }
+    TIntegerList *RefreshHostIdListSel() override { return GetIdListSel(); }
+    bool RefreshHostSkipIdListSel() const override { return SkipIdListSel(); }
+    void RefreshHostUpznIfShowing() override { RefreshUpznIfShowing(); }
+
     void buildControls();
     void buildMenu();
     void wireEvents();
-    void ApplyFiltrKod(const QString &kod, bool bezDotazu);
-    void GetFiltrWhere(const QString &kod, bool bezDotazu, QString &where, bool &found, QString &nazev);
-    void PrepareQuickFiltr();
-    QString quickFiltrWhere();
     bool ownRecordsOnly() const;
-    void restoreAfterOpen();
-    void afterRowsChanged();
     void showDeleteMessages(const TValidateMsgIdRecs &items, IntegerArray &ids);
     QString currentUserCode() const;
-    void quickFiltrToggled(bool on);
 
     TSeznRegistration *FRegistration = nullptr;
+    // The collaborators, each working on the list through its host interface above.
     std::unique_ptr<TSeznDetailPanel> FDetailPanel;
-    std::unique_ptr<TSeznPrintDetail> FPrintDetail; // while a user print runs
-    TSeznCloseButton *FCloseButton = nullptr; // owned by the button panel
-    void buildPresunMenu();
-    void buildTiskDokladu();
-    std::function<void()> FTiskDokladuClick;
-    void LoadUpznCentral();
-    // The list's own notification message; False for other events.
-    bool upznEvent(QEvent *e);
-    // Closes the notification window when it shows this list's record.
-    void releaseUpzn();
-    // Enables the move items for where the list sits; True when moves are offered.
-    bool refreshPresun();
-    bool FEnabledDetailMenuPresun = true;
-    bool FShowingUpzn = false;
-    bool FChybaUpzn = false;
-    TVelikostOkna FVelikostOknaUpzn;
-    std::unique_ptr<TZobrazitUpozorneni> FZobrazitUpozorneniCentral;
+    std::unique_ptr<TSeznFiltr> FSeznFiltr;
+    std::unique_ptr<TSeznUpzn> FUpzn;
+    std::unique_ptr<TSeznPresun> FPresun;
+    std::unique_ptr<TSeznTisk> FTisk;
+    std::unique_ptr<TSeznZpravy> FZpravy;
+    std::unique_ptr<TSeznRefresh> FRefresh;
     StringArray FRequireFields;
     bool FReadOnlySezn = false;
-    std::unique_ptr<ISeznFiltrEngine> FFiltr;
     TRozpracMod FRozpracMod = rmNeresit;
-    bool FFiltrVisible = true;
-    Variant Fid;
-    IntegerArray FIDFiltrInternal;
     QString FHromadnaOpravaFieldName;
-    TDefFiltrRec FDefFiltrRec;
     QString FPravePouzivaneSQLWhere;
     QString FLastHint;
-    int FSpecSelectBtnIndex = 0, FSpecSelectCtgIndex = 0;
     static TfFormUrSezn *OpenInstance(const TfFormUrSeznBaseClass &cls);
     static bool vyber(const TfFormUrSeznBaseClass &cls, TRozpracMod rozpracMod, bool readOnly,
                       const QString &povinneSQLWhere, const std::function<void(TfFormUrSezn &)> &locate,
                       const std::function<void(TfFormUrSezn &)> &take);
-    bool FMismatchPosted = false;
 };
 
 class TfFormUrSeznClass : public TfFormUrSeznClassOf<TfFormUrSeznClass, TfFormUrSeznBaseClass, TfFormUrSezn> {

@@ -205,9 +205,9 @@ void TfFormUrSezn::DBGridEhKeyDown(TDBGridMX &grid, int &key, Qt::KeyboardModifi
         consume([this] { EditRecord(EditableFlags()); });
     else if (key == Qt::Key_F8 && writable && mSmazatStorno->isVisible())
         consume([this] { DBNavigatorV1ClickDelete(); });
-    else if (key == Qt::Key_F7 && ctrl && FFiltrVisible && FFiltr)
+    else if (key == Qt::Key_F7 && ctrl && FiltrVisible() && Filtr())
         consume([this] { VyberFiltru(); });
-    else if (key == Qt::Key_F7 && alt && FFiltrVisible)
+    else if (key == Qt::Key_F7 && alt && FiltrVisible())
         consume([this] { OznacitDleFiltru(); });
     else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         consume([this] {

@@ -1,18 +1,19 @@
-// The record list's e-mail and SMS about its records: the list picks the
+// A record list's e-mail and SMS about its records: the list picks the
 // records, the composition (a library above the forms) writes the message.
-#include "uFormUrSezn.h"
+#include "SeznZpravy.h"
 
 #include "AdoMD.h"
 #include "AppUtilsMX.h"
 #include "Field.h"
 #include "SysUtilsMX.h"
 #include "UrFormsServices.h"
+#include "uFormUrSeznBase.h"
+#include "uUrClass.h"
 
 namespace {
 // The current row's record, loaded.
-std::unique_ptr<TZaznamBase> loadCurrent(TfFormUrSezn &list)
+std::unique_ptr<TZaznamBase> loadCurrent(TfFormUrSeznBase &list, const TZaznamClass *cls)
 {
-    const TZaznamClass *cls = list.GetZaznamClass();
     MX_ASSERT(cls);
     const int id = list.AdoMd()->FieldByName(QStringLiteral("id"))->AsInteger();
     MX_ASSERT_MSG(id > 0, QStringLiteral("Záznam seznamu nemá id: ") + list.objectName());
@@ -27,32 +28,34 @@ void checkNotEmpty(const TAdoMD &table)
 }
 } // namespace
 
-void TfFormUrSezn::VytvoritEmail()
+TSeznZpravy::TSeznZpravy(ISeznZpravyHost &host) : FHost(host), FList(host.ZpravyHostList()) {}
+
+void TSeznZpravy::VytvoritEmail()
 {
-    checkNotEmpty(*FAdoMD);
+    checkNotEmpty(*FList.AdoMd());
     bool marked = false;
-    if (SelCount() > 0)
-        marked = UserDialog(QStringLiteral("Odeslat email"), windowTitle(),
+    if (FList.SelCount() > 0)
+        marked = UserDialog(QStringLiteral("Odeslat email"), FList.windowTitle(),
                             {QStringLiteral("Aktuální záznam"), QStringLiteral("Označené záznamy")}, true,
                             MB_ICONINFORMATION) == 1;
     const auto &compose = UrFormsServices().VytvoritEmail;
     if (!compose) return;
     if (marked) {
-        compose(GetSelRecList(), nullptr, TypEmailSablonySezn());
+        compose(FList.GetSelRecList(), nullptr, FHost.ZpravyHostTypEmailSablony());
         return;
     }
-    const std::unique_ptr<TZaznamBase> record = loadCurrent(*this);
-    compose({record->Id()}, record.get(), TypEmailSablonySezn());
+    const std::unique_ptr<TZaznamBase> record = loadCurrent(FList, FHost.ZpravyHostZaznamClass());
+    compose({record->Id()}, record.get(), FHost.ZpravyHostTypEmailSablony());
 }
 
-void TfFormUrSezn::VytvoritSms()
+void TSeznZpravy::VytvoritSms()
 {
-    checkNotEmpty(*FAdoMD);
-    const std::unique_ptr<TZaznamBase> record = loadCurrent(*this);
-    if (const auto &compose = UrFormsServices().VytvoritSms) compose(*record, GetTypSms());
+    checkNotEmpty(*FList.AdoMd());
+    const std::unique_ptr<TZaznamBase> record = loadCurrent(FList, FHost.ZpravyHostZaznamClass());
+    if (const auto &compose = UrFormsServices().VytvoritSms) compose(*record, FHost.ZpravyHostTypSms());
 }
 
-int TfFormUrSezn::GetTypSms() const
+int TSeznZpravy::DefaultTypSms()
 {
     const auto &hook = UrFormsServices().TypSmsSablony;
     return hook ? hook() : 0;
