@@ -213,7 +213,7 @@ struct PackedSink {
 
 Variant SqliteCursor::valueAs(int i, TFieldType as) const
 {
-    // One call that takes the connection's mutex; reading the value itself takes none.
+    // One call into the statement; reading the value itself works on what it returned.
     VariantSink sink;
     decodeValue(sqlite3_column_value(m_stmt, i), FieldValueVarType(as), IsBinaryFieldType(as), sink);
     return std::move(sink.result);
