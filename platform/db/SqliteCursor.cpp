@@ -136,7 +136,7 @@ namespace {
 // parsing; otherwise as stored; `binary`: the field is a binary one. The
 // sink makes a Variant of it or packs it.
 template <class Sink>
-void decodeValue(sqlite3_value *value, VarTypeCode target, bool binary, Sink &sink)
+[[gnu::always_inline]] inline void decodeValue(sqlite3_value *value, VarTypeCode target, bool binary, Sink &sink)
 {
     const int storage = sqlite3_value_type(value);
     if (storage == SQLITE_NULL) return sink.null();
