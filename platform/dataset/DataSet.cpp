@@ -778,7 +778,7 @@ Variant DataSet::fieldValue(const Field &field) const
     if (field.m_dataIndex >= 0) {
         // Browsing reads the stored record itself.
         if (!m_override && m_state != dsInactive && m_state != dsEdit && m_state != dsInsert)
-            return m_cursor < 0 || m_cursor >= ViewCount() ? Variant::null() : ViewValue(m_cursor, field.m_dataIndex);
+            return ViewValue(m_cursor, field.m_dataIndex);
         const Variant *d = activeData();
         return d ? d[field.m_dataIndex] : Variant::null();
     }
@@ -874,6 +874,12 @@ void DataSet::detachDataSource(DataEventReceiver *source)
 void DataSet::DataEvent(TDataEvent event, Field *field)
 {
     if (m_disableCount == 0) {
+        // Every scroll comes here: no copy of the list when it cannot change under the loop.
+        if (m_dataSources.empty()) return;
+        if (m_dataSources.size() == 1) {
+            m_dataSources.front()->DataEvent(event, field);
+            return;
+        }
         const auto sources = m_dataSources;
         for (DataEventReceiver *s : sources) s->DataEvent(event, field);
     } else if ((event == deUpdateState && m_state == dsInactive) || event == deLayoutChange) {

@@ -140,13 +140,15 @@ const Variant *MemTable::ViewRecord(int row) const
 
 Variant MemTable::ViewValue(int row, int column) const
 {
+    if (static_cast<size_t>(row) >= m_view.size()) return Variant::null(); // a negative row too
     const SlotPlace p = placeOf(static_cast<size_t>(m_view[static_cast<size_t>(row)]));
     const Chunk &c = m_chunks[p.chunk];
-    if (c.packed.empty()) return c.cells[p.offset * m_cellsPerSlot + static_cast<size_t>(column)];
-    // A chunk holds its records made into values first, then those still packed.
-    const size_t made = c.cells.empty() ? 0 : c.cells.size() / m_cellsPerSlot;
-    if (p.offset < made) return c.cells[p.offset * m_cellsPerSlot + static_cast<size_t>(column)];
-    const PackedCell &cell = c.packed[(p.offset - made) * m_cellsPerSlot + static_cast<size_t>(column)];
+    // A chunk holds its records made into values first, then those still
+    // packed, both m_cellsPerSlot cells a record: past the made cells, the
+    // same index counts on in the packed ones.
+    const size_t at = p.offset * m_cellsPerSlot + static_cast<size_t>(column);
+    if (at < c.cells.size()) return c.cells[at];
+    const PackedCell &cell = c.packed[at - c.cells.size()];
     if (cell.type == PackedCell::Boxed) return c.boxed[static_cast<size_t>(cell.number)].value;
     return cell.unpack(c.text.data());
 }

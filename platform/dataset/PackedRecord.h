@@ -10,6 +10,7 @@
 #include "Currency.h"
 #include "Variant.h"
 
+#include <QString>
 #include <QtGlobal>
 #include <cstdint>
 #include <string>
@@ -28,7 +29,20 @@ struct PackedCell {
     };
 
     // The Variant the cell stands for (not Boxed); texts are read from `text`.
-    Variant unpack(const char *text) const;
+    Variant unpack(const char *text) const
+    {
+        switch (type) {
+        case varNull: return Variant::null();
+        case varBoolean: return Variant(number != 0);
+        case varDouble: return Variant(real);
+        case varSingle: return Variant::fromFloat(real, varSingle);
+        case varDate: return Variant::fromDateTime(real);
+        case varCurrency: return Variant(Currency::fromRaw(number));
+        case varUString: return Variant(QString::fromUtf8(text + number, static_cast<qsizetype>(size)));
+        case varInt64: return Variant(number);
+        default: return Variant::fromInteger(number, static_cast<VarTypeCode>(type));
+        }
+    }
 };
 
 // A value kept as a Variant in a packed record, with its column.
@@ -39,13 +53,25 @@ struct BoxedValue {
 
 class PackedRecord {
 public:
-    void setNull(int column);
+    void setNull(int column) { m_cells[column] = PackedCell(); }
     // An ordinal VarType (varInteger, varSmallint, varInt64...), or
     // varBoolean, which is true for any value but 0.
-    void setInteger(int column, int64_t value, VarTypeCode type);
+    void setInteger(int column, int64_t value, VarTypeCode type)
+    {
+        PackedCell cell;
+        cell.type = type;
+        cell.number = value;
+        put(column, cell);
+    }
     // varDouble, varSingle or varDate.
-    void setFloat(int column, double value, VarTypeCode type);
-    void setCurrency(int column, Currency value);
+    void setFloat(int column, double value, VarTypeCode type)
+    {
+        PackedCell cell;
+        cell.type = type;
+        cell.real = value;
+        put(column, cell);
+    }
+    void setCurrency(int column, Currency value) { setInteger(column, value.raw(), varCurrency); }
     // A text of `size` UTF-8 bytes; becomes a UnicodeString.
     void setText(int column, const char *utf8, qsizetype size);
     // Any other value.
@@ -59,7 +85,12 @@ private:
     {
     }
     // Stores the cell when its type is the column's, else boxes its value.
-    void put(int column, const PackedCell &cell);
+    void put(int column, const PackedCell &cell)
+    {
+        const VarTypeCode target = m_targets[column];
+        if (target == varEmpty || cell.type == target) m_cells[column] = cell;
+        else setValue(column, cell.unpack(m_text->data()));
+    }
 
     PackedCell *m_cells;
     const VarTypeCode *m_targets; // FieldValueVarType of each column

@@ -27,6 +27,11 @@ SELECT m.name AS szObject, f.[from] AS szColumn, f.[table] AS szReferencedObject
 FROM main.sqlite_schema m JOIN pragma_foreign_key_list(m.name, 'main') f
 WHERE m.type = 'table')";
 
+// A connection is used by the thread that opened it only (a thread that
+// needs the database opens a connection of its own), so SQLite need not
+// lock it around every call: a row read takes no mutex per value.
+constexpr int kSqliteThreading = SQLITE_OPEN_NOMUTEX;
+
 QString booleanTrigger(const QString &table, const char *suffix) { return table + QLatin1String(suffix); }
 
 // A file from outside opens read-only and immutable: SQLite then reads no
@@ -37,8 +42,7 @@ int openOutsideFile(const QString &fileName, sqlite3 **db)
 {
     const QByteArray uri = "file:" + QUrl::toPercentEncoding(QFileInfo(fileName).absoluteFilePath(), "/") +
                            "?immutable=1";
-    return sqlite3_open_v2(uri.constData(), db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX,
-                           nullptr);
+    return sqlite3_open_v2(uri.constData(), db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | kSqliteThreading, nullptr);
 }
 
 } // namespace
@@ -138,7 +142,7 @@ void SqliteConnection::open(const SqliteOpenOptions &options)
         throw ESqliteError(QStringLiteral("No database file given"), SQLITE_CANTOPEN);
     if (!options.readOnly && !options.outsideFile) QDir().mkpath(QFileInfo(options.fileName).absolutePath());
     const int flags = (options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
-                      SQLITE_OPEN_FULLMUTEX;
+                      kSqliteThreading;
     sqlite3 *db = nullptr;
     const int rc = options.outsideFile ? openOutsideFile(options.fileName, &db)
                                        : sqlite3_open_v2(options.fileName.toUtf8().constData(), &db, flags, nullptr);

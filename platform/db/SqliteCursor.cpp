@@ -136,7 +136,7 @@ namespace {
 // parsing; otherwise as stored; `binary`: the field is a binary one. The
 // sink makes a Variant of it or packs it.
 template <class Sink>
-void decodeValue(sqlite3_value *value, VarTypeCode target, bool binary, Sink &sink)
+[[gnu::always_inline]] inline void decodeValue(sqlite3_value *value, VarTypeCode target, bool binary, Sink &sink)
 {
     const int storage = sqlite3_value_type(value);
     if (storage == SQLITE_NULL) return sink.null();
@@ -213,7 +213,7 @@ struct PackedSink {
 
 Variant SqliteCursor::valueAs(int i, TFieldType as) const
 {
-    // One call that takes the connection's mutex; reading the value itself takes none.
+    // One call into the statement; reading the value itself works on what it returned.
     VariantSink sink;
     decodeValue(sqlite3_column_value(m_stmt, i), FieldValueVarType(as), IsBinaryFieldType(as), sink);
     return std::move(sink.result);

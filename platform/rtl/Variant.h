@@ -52,6 +52,7 @@ public:
     Variant(double v) : m_type(varDouble), m_value(v) {}
     Variant(Currency v) : m_type(varCurrency), m_value(v) {}
     Variant(const QString &v) : m_type(varUString), m_value(v) {}
+    Variant(QString &&v) noexcept : m_type(varUString), m_value(std::move(v)) {}
     Variant(const char *v) : m_type(varUString), m_value(QString::fromUtf8(v)) {}
     Variant(const QByteArray &v) : m_type(varByteArray), m_value(v) {}
 
