@@ -133,14 +133,15 @@ void TRelace::InsertUpdateRecords()
     FTypTabAgIdRecList.Clear();
 }
 
-TRelArray TZaznamClass::GetRelArrayReverse() const
+TRelArray TRelace::RelArrayReverse(const TZaznamClass &zaznamClass)
 {
     TRelArray result;
     const TUrClassList *registry = UrClassList();
     if (!registry) return result;
     for (const TZaznamClass *cls : *registry) {
         for (const TRel &rel : cls->GetRelArray()) {
-            if (!rel.ZaznamClass || !(rel.ZaznamClass->InheritsFrom(*this) || InheritsFrom(*rel.ZaznamClass)))
+            if (!rel.ZaznamClass ||
+                !(rel.ZaznamClass->InheritsFrom(zaznamClass) || zaznamClass.InheritsFrom(*rel.ZaznamClass)))
                 continue;
             TRel copy = rel;
             copy.PrimaryZaznamClass = cls;

@@ -19,6 +19,9 @@ public:
 
     static void AddRelArray(TRelArray &relArray, const TRel &rel) { relArray.push_back(rel); }
     static TRel ReverseRel(const TRel &rel);
+    // The relations of registered classes that point to zaznamClass
+    // (TZaznamClass::GetRelArrayReverse), each naming the class that holds it.
+    static TRelArray RelArrayReverse(const TZaznamClass &zaznamClass);
 
     TZaznamBase &Zaznam() const { return FZaznam; }
     TRelArray RelArray() const { return FZaznam.Class().GetRelArray(); }

@@ -3,8 +3,10 @@
 // answers the class-level questions (table, identity, field definitions,
 // relations) and creates records of the class. Descriptors derive from each
 // other as the record classes do, so a class overrides only what differs.
-// Its members are defined in uUrClass.cpp and the files of the operations
-// (uUrClassSql.cpp, uZaznamDelete.cpp, uZaznamList.cpp, ...).
+// Its members are defined in uUrClass.cpp, its SQL text in uUrClassSql.cpp;
+// its operations (delete, bulk operations, change log, notices, notification
+// settings, relations) forward from uZaznamClassOperations.cpp to their
+// collaborators (ZaznamDelete, ZaznamLog, ZaznamNotices, TRelace).
 
 #include "dbUtilsMX.h"
 #include "uParametrZpravy.h"

@@ -52,6 +52,22 @@ IntegerArray idsOf(TAdoConnectionMX *db, const QString &sql)
     return ids;
 }
 
+// The ids of the user-field rows and attachments of the rows that condIdRec selects.
+struct DependentRowIds {
+    IntegerArray vp, dok;
+};
+DependentRowIds dependentRowIds(const TZaznamClass &cls, TAdoConnectionMX *db, const QString &condIdRec)
+{
+    DependentRowIds ids;
+    if (cls.GetMaVP())
+        ids.vp = idsOf(db, Format("SELECT Id FROM %s WHERE TypTab = %d AND (%s)",
+                                  {VPTableName, cls.GetTypTab(), condIdRec}));
+    if (cls.GetMaPripojeneDok() && UrPripojenyDokClass())
+        ids.dok = idsOf(db, Format("SELECT Id FROM %s WHERE TypTab = %d AND (%s)",
+                                   {UrPripojenyDokClass()->GetTableName(), cls.GetTypTab(), condIdRec}));
+    return ids;
+}
+
 bool mirrored(const TZaznamClass &cls, const TPripojeni &p)
 {
     return cls.GetLocal() && p.UseLocal && p.dbLocal;
@@ -104,10 +120,11 @@ bool UrMaPristup(int pravo)
 
 // --- Deleting a list of ids ---
 
-TTypStornoDokl TZaznamClass::GetTypStornoDokl(TTypStornoDokl typStornoDokl, TTypSmazaniDoklSet typSmazaniDokl,
-                                              const TPripojeni &pripojeni, const IntegerArray &poleId) const
+TTypStornoDokl ZaznamDelete::GetTypStornoDokl(const TZaznamClass &cls, TTypStornoDokl typStornoDokl,
+                                              TTypSmazaniDoklSet typSmazaniDokl, const TPripojeni &pripojeni,
+                                              const IntegerArray &poleId)
 {
-    if (typStornoDokl == tsdStorno) MX_ASSERT(!GetFieldDel().isEmpty());
+    if (typStornoDokl == tsdStorno) MX_ASSERT(!cls.GetFieldDel().isEmpty());
     TTypStornoDokl result = typStornoDokl;
     if (typStornoDokl == tsdSmazatPosledni) {
         if (poleId.size() > 1) {
@@ -116,7 +133,8 @@ TTypStornoDokl TZaznamClass::GetTypStornoDokl(TTypStornoDokl typStornoDokl, TTyp
             result = tsdSmazat;
         } else {
             QString where;
-            if (!GetFieldType().isEmpty() && GetTypAg() > 0) where = Format("%s = %d", {GetFieldType(), GetTypAg()});
+            if (!cls.GetFieldType().isEmpty() && cls.GetTypAg() > 0)
+                where = Format("%s = %d", {cls.GetFieldType(), cls.GetTypAg()});
             if (UrMaReplikace()) {
                 const TUrServiceWrapper *w = UrServiceWrapper();
                 const int cP = w ? w->Uloziste().cProv : TUloziste().cProv;
@@ -125,20 +143,21 @@ TTypStornoDokl TZaznamClass::GetTypStornoDokl(TTypStornoDokl typStornoDokl, TTyp
             }
             const auto q = UrOpenQuery(pripojeni.dbServer,
                                        Format("select max(id) from %s%s",
-                                              {GetTableName(), where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where}));
+                                              {cls.GetTableName(),
+                                               where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where}));
             const int max = q->IsEmpty() ? -1 : VarToIntDef(q->GetFields()[0]->Value(), -1);
             result = max == poleId.first() ? tsdSmazat : tsdStorno;
         }
-        if (result == tsdStorno) MX_ASSERT(!GetFieldDel().isEmpty());
+        if (result == tsdStorno) MX_ASSERT(!cls.GetFieldDel().isEmpty());
     }
     MX_ASSERT(result != tsdNull);
     return result;
 }
 
-void TZaznamClass::KontrolaPravaSmazani(const IntegerArray &, const TPripojeni &, TTypStornoDokl &typStornoDokl) const
+void ZaznamDelete::KontrolaPravaSmazani(const TZaznamClass &cls, TTypStornoDokl &typStornoDokl)
 {
-    const int pd = GetPristup(tpDelete);
-    const int ps = GetPristup(tpStorno);
+    const int pd = cls.GetPristup(tpDelete);
+    const int ps = cls.GetPristup(tpStorno);
     const auto &maPristup = UrServices().maPristup;
     switch (typStornoDokl) {
     case tsdSmazat:
@@ -147,7 +166,7 @@ void TZaznamClass::KontrolaPravaSmazani(const IntegerArray &, const TPripojeni &
                 askRight(pd, ps >= 0 ? QStringLiteral("Stornovat") : QString());
             } catch (const Exception &e) {
                 const bool refused = dynamic_cast<const EAbort *>(&e) || dynamic_cast<const EErrorMX *>(&e);
-                if (!refused || ps < 0 || GetFieldDel().isEmpty()) throw;
+                if (!refused || ps < 0 || cls.GetFieldDel().isEmpty()) throw;
                 askRight(ps, QString());
                 typStornoDokl = tsdStorno;
             }
@@ -160,37 +179,29 @@ void TZaznamClass::KontrolaPravaSmazani(const IntegerArray &, const TPripojeni &
     }
 }
 
-TTypStornoDokl TZaznamClass::Delete(TZaznamList *aZaznamList, int aId, int aIdMaster, const QString &logCislo,
-                                    const TPripojeni &pripojeni, bool dontSendRefresh, TTypStornoDokl typStornoDokl,
-                                    TTypSmazaniDoklSet typSmazaniDoklSet, bool dontRefreshSezn) const
+TTypStornoDokl ZaznamDelete::DeleteIds(const TZaznamClass &cls, TZaznamList *aZaznamList, const IntegerArray &aPoleId,
+                                       const TPripojeni &pripojeni, bool dontSendRefresh, TTypStornoDokl typStornoDokl,
+                                       TTypSmazaniDoklSet typSmazaniDoklSet, bool dontRefreshSezn, int aIdMaster,
+                                       const QString &logCislo)
 {
-    return Delete(aZaznamList, IntegerArray{aId}, pripojeni, dontSendRefresh, typStornoDokl, typSmazaniDoklSet,
-                  dontRefreshSezn, aIdMaster, logCislo);
-}
-
-TTypStornoDokl TZaznamClass::Delete(TZaznamList *aZaznamList, const IntegerArray &aPoleId, const TPripojeni &pripojeni,
-                                    bool dontSendRefresh, TTypStornoDokl typStornoDokl,
-                                    TTypSmazaniDoklSet typSmazaniDoklSet, bool dontRefreshSezn, int aIdMaster,
-                                    const QString &logCislo) const
-{
-    CheckReadOnly(pripojeni);
+    cls.CheckReadOnly(pripojeni);
     if (aPoleId.isEmpty()) return typStornoDokl;
     const int idMasterPrilohy = aPoleId.size() == 1 ? aPoleId.first() : -1;
-    typStornoDokl = GetTypStornoDokl(typStornoDokl, typSmazaniDoklSet, pripojeni, aPoleId);
-    KontrolaPravaSmazani(aPoleId, pripojeni, typStornoDokl);
+    typStornoDokl = cls.GetTypStornoDokl(typStornoDokl, typSmazaniDoklSet, pripojeni, aPoleId);
+    cls.KontrolaPravaSmazani(aPoleId, pripojeni, typStornoDokl);
 
     const bool localCounts = pripojeni.dbLocal && pripojeni.dbLocal->Connected();
     const bool onLocal = localCounts && pripojeni.UseLocal;
     TUrTransLevel server, local;
-    server.Begin(pripojeni.dbServer, QStringLiteral("TZaznam.Delete ") + ClassName());
+    server.Begin(pripojeni.dbServer, QStringLiteral("TZaznam.Delete ") + cls.ClassName());
     if (localCounts) local.Begin(pripojeni.dbLocal, QString());
 
     TSQLOperation operation = sqlDelete;
     QString zmena;
     {
-        BeforeDelete(aPoleId, pripojeni, typSmazaniDoklSet);
+        cls.BeforeDelete(aPoleId, pripojeni, typSmazaniDoklSet);
         TUrServiceWrapper *w = UrServiceWrapper();
-        const TTypTabAg identity = GetTypTabAg();
+        const TTypTabAg identity = cls.GetTypTabAg();
         if (w) w->LockTable(identity, aPoleId, lbWait);
         struct Unlock {
             TUrServiceWrapper *w;
@@ -212,33 +223,34 @@ TTypStornoDokl TZaznamClass::Delete(TZaznamList *aZaznamList, const IntegerArray
             switch (typStornoDokl) {
             case tsdStorno: {
                 QString zeros;
-                for (const TFieldDefMX &def : GetFieldDefsMX())
+                for (const TFieldDefMX &def : cls.GetFieldDefsMX())
                     if (def.ExistsInDB && (IsFloatFieldType(def.FieldType) || IsMoneyFieldType(def.FieldType)))
                         zeros += QStringLiteral(", ") + def.FieldName + QStringLiteral(" = 0");
-                const QString sql = Format("UPDATE %s SET %s = 1 %s WHERE %s", {GetTableName(), GetFieldDel(), zeros, cond});
+                const QString sql = Format("UPDATE %s SET %s = 1 %s WHERE %s",
+                                           {cls.GetTableName(), cls.GetFieldDel(), zeros, cond});
                 UrExecSQL(pripojeni.dbServer, sql);
-                if (GetLocal() && onLocal) UrExecSQL(pripojeni.dbLocal, sql);
+                if (cls.GetLocal() && onLocal) UrExecSQL(pripojeni.dbLocal, sql);
                 if (!dontRefreshSezn && FormUrSeznList()) FormUrSeznList()->InsertUpdateRecord(identity, slice);
                 operation = sqlUpdate;
-                zmena = FormatZmenaPole(GetFieldDel(), QStringLiteral("False"), zlData);
+                zmena = FormatZmenaPole(cls.GetFieldDel(), QStringLiteral("False"), zlData);
                 break;
             }
             case tsdSmazat: {
-                if (!NemazatDetaily()) {
-                    const auto details = UrClassListDetails(*this);
+                if (!cls.NemazatDetaily()) {
+                    const auto details = UrClassListDetails(cls);
                     for (const TZaznamClass *detail : *details)
                         detail->HromadnyDelete(-1, inList(slice, detail->GetFieldIdMaster() + QStringLiteral(" IN")),
                                                pripojeni, !UrMaReplikace());
                     const bool referenced =
                         pripojeni.TypDB == tdMSSQL
-                            ? HasReferencesMSSQL(GetTableName(), QStringLiteral("Id"), slice, pripojeni.dbServer)
-                            : HasReferencesJet(GetTableName(), QStringLiteral("Id"), slice, pripojeni.dbServer);
+                            ? HasReferencesMSSQL(cls.GetTableName(), QStringLiteral("Id"), slice, pripojeni.dbServer)
+                            : HasReferencesJet(cls.GetTableName(), QStringLiteral("Id"), slice, pripojeni.dbServer);
                     if (referenced)
                         RaiseError(QStringLiteral("Záznam nelze smazat, má závislosti."), MB_ICONWARNING);
                 }
-                const QString sql = Format("DELETE FROM %s WHERE %s", {GetTableName(), cond});
+                const QString sql = Format("DELETE FROM %s WHERE %s", {cls.GetTableName(), cond});
                 UrExecSQL(pripojeni.dbServer, sql);
-                if (GetLocal() && onLocal) UrExecSQL(pripojeni.dbLocal, sql);
+                if (cls.GetLocal() && onLocal) UrExecSQL(pripojeni.dbLocal, sql);
                 if (!dontRefreshSezn && FormUrSeznList()) FormUrSeznList()->DeleteRecords(identity, slice);
                 operation = sqlDelete;
                 zmena.clear();
@@ -246,17 +258,18 @@ TTypStornoDokl TZaznamClass::Delete(TZaznamList *aZaznamList, const IntegerArray
             }
             default: RaiseUnexpected(QStringLiteral("TZaznam.Delete"));
             }
-            if (GetMaPripojeneDok() && UrPripojenyDokClass())
+            if (cls.GetMaPripojeneDok() && UrPripojenyDokClass())
                 UrPripojenyDokClass()->HromadnyDelete(
-                    idMasterPrilohy, Format("(TypTab = %d) AND (%s)", {GetTypTab(), condIdRec}), pripojeni, false);
-            if (GetMaVP() && typStornoDokl == tsdSmazat) {
-                const QString sql = Format("DELETE FROM %s WHERE TypTab = %d AND %s", {VPTableName, GetTypTab(), condIdRec});
+                    idMasterPrilohy, Format("(TypTab = %d) AND (%s)", {cls.GetTypTab(), condIdRec}), pripojeni, false);
+            if (cls.GetMaVP() && typStornoDokl == tsdSmazat) {
+                const QString sql =
+                    Format("DELETE FROM %s WHERE TypTab = %d AND %s", {VPTableName, cls.GetTypTab(), condIdRec});
                 UrExecSQL(pripojeni.dbServer, sql);
                 if (onLocal) UrExecSQL(pripojeni.dbLocal, sql);
             }
         });
 
-        AfterDelete(aPoleId, typStornoDokl, pripojeni);
+        cls.AfterDelete(aPoleId, typStornoDokl, pripojeni);
         if (aZaznamList) {
             for (int i = aZaznamList->Count() - 1; i >= 0; --i) {
                 TZaznamBase *item = aZaznamList->GetZaznam(i);
@@ -265,22 +278,22 @@ TTypStornoDokl TZaznamClass::Delete(TZaznamList *aZaznamList, const IntegerArray
             }
         }
         // Inside a caller's transaction the log rows belong to the deletion.
-        if (server.Joined() && GetZapisovatLog())
-            Log(aPoleId, zmena, logCislo, aIdMaster, dontSendRefresh, pripojeni, operation);
+        if (server.Joined() && cls.GetZapisovatLog())
+            cls.Log(aPoleId, zmena, logCislo, aIdMaster, dontSendRefresh, pripojeni, operation);
         server.Commit();
         local.Commit();
     }
 
-    if (!server.Joined() && GetZapisovatLog()) {
+    if (!server.Joined() && cls.GetZapisovatLog()) {
         // The rows are gone: a failing log write is reported in the log, and
         // the other instances are still told that the table changed.
         try {
-            Log(aPoleId, zmena, logCislo, aIdMaster, dontSendRefresh, pripojeni, operation);
+            cls.Log(aPoleId, zmena, logCislo, aIdMaster, dontSendRefresh, pripojeni, operation);
         } catch (const Exception &e) {
             LogException(e.message(), ProgramLog(),
                              QStringLiteral("Záznam byl smazán, ale zápis do protokolu změn selhal:"), lsError);
             if (!dontSendRefresh)
-                SendRefresh(GetApl(), pripojeni.dbServer && pripojeni.dbServer->InTransaction());
+                TZaznamClass::SendRefresh(cls.GetApl(), pripojeni.dbServer && pripojeni.dbServer->InTransaction());
         }
     }
     return typStornoDokl;
@@ -288,35 +301,31 @@ TTypStornoDokl TZaznamClass::Delete(TZaznamList *aZaznamList, const IntegerArray
 
 // --- Bulk operations ---
 
-int TZaznamClass::HromadnyDelete(int idMaster, const QString &whereSQL, const TPripojeni &pripojeni, bool dontLog) const
+int ZaznamDelete::HromadnyDelete(const TZaznamClass &cls, int idMaster, const QString &whereSQL,
+                                 const TPripojeni &pripojeni, bool dontLog)
 {
-    const IntegerArray ids = GetPoleId(whereSQL, pripojeni);
+    const IntegerArray ids = cls.GetPoleId(whereSQL, pripojeni);
     if (ids.isEmpty()) return 0;
-    return HromadnyDelete(idMaster, ids, pripojeni, dontLog);
+    return cls.HromadnyDelete(idMaster, ids, pripojeni, dontLog);
 }
 
-int TZaznamClass::HromadnyDelete(int idMaster, const IntegerArray &poleId, const TPripojeni &pripojeni,
-                                 bool dontLog) const
+int ZaznamDelete::HromadnyDelete(const TZaznamClass &cls, int idMaster, const IntegerArray &poleId,
+                                 const TPripojeni &pripojeni, bool dontLog)
 {
     int rows = 0;
     forEachSlice(poleId, [&](const IntegerArray &slice) {
         const QString condIdRec = inList(slice, QStringLiteral("IdRec IN"));
-        IntegerArray vpIds, dokIds;
-        if (GetMaVP())
-            vpIds = idsOf(pripojeni.dbServer,
-                          Format("SELECT Id FROM %s WHERE TypTab = %d AND (%s)", {VPTableName, GetTypTab(), condIdRec}));
-        if (GetMaPripojeneDok() && UrPripojenyDokClass())
-            dokIds = idsOf(pripojeni.dbServer, Format("SELECT Id FROM %s WHERE TypTab = %d AND (%s)",
-                                                      {UrPripojenyDokClass()->GetTableName(), GetTypTab(), condIdRec}));
-        const QString sql = Format("DELETE FROM %s WHERE %s", {GetTableName(), inList(slice, QStringLiteral("Id IN"))});
+        const auto [vpIds, dokIds] = dependentRowIds(cls, pripojeni.dbServer, condIdRec);
+        const QString sql =
+            Format("DELETE FROM %s WHERE %s", {cls.GetTableName(), inList(slice, QStringLiteral("Id IN"))});
         int sliceRows = UrExecSQL(pripojeni.dbServer, sql);
-        if (mirrored(*this, pripojeni)) sliceRows = UrExecSQL(pripojeni.dbLocal, sql);
+        if (mirrored(cls, pripojeni)) sliceRows = UrExecSQL(pripojeni.dbLocal, sql);
         rows += sliceRows;
         if (!vpIds.isEmpty()) deleteByIds(pripojeni.dbServer, VPTableName, vpIds);
         if (!dokIds.isEmpty()) deleteByIds(pripojeni.dbServer, UrPripojenyDokClass()->GetTableName(), dokIds);
-        if (!dontLog && GetZapisovatLog()) {
-            Log(slice, QString(), QString(), idMaster, true, pripojeni, sqlDelete);
-            for (const int idVP : vpIds) LogVP(idVP, QString(), true, pripojeni, sqlDelete, QString());
+        if (!dontLog && cls.GetZapisovatLog()) {
+            cls.Log(slice, QString(), QString(), idMaster, true, pripojeni, sqlDelete);
+            for (const int idVP : vpIds) cls.LogVP(idVP, QString(), true, pripojeni, sqlDelete, QString());
             for (const int idDok : dokIds)
                 UrPripojenyDokClass()->Log(idDok, QString(), true, pripojeni, sqlDelete, idMaster, QString());
         }
@@ -324,29 +333,30 @@ int TZaznamClass::HromadnyDelete(int idMaster, const IntegerArray &poleId, const
     return rows;
 }
 
-int TZaznamClass::HromadnyUpdate(int idMaster, const QString &setSQL, const QString &whereSQL,
-                                 const StringArray &logFields, const TPripojeni &pripojeni,
-                                 bool ignorujFieldType) const
+int ZaznamDelete::HromadnyUpdate(const TZaznamClass &cls, int idMaster, const QString &setSQL,
+                                 const QString &whereSQL, const StringArray &logFields, const TPripojeni &pripojeni,
+                                 bool ignorujFieldType)
 {
     QString where = whereSQL;
-    if (!ignorujFieldType && !GetFieldType().isEmpty())
-        UrAddSqlCondition(where, Format("%s = %d", {GetFieldType(), GetTypAg()}), QStringLiteral("AND"));
-    const IntegerArray ids = idsOf(pripojeni.dbServer, Format("SELECT Id FROM %0:s WHERE %1:s", {GetTableName(), where}));
-    const QString sql = Format("UPDATE %0:s SET %1:s WHERE %2:s", {GetTableName(), setSQL, where});
+    if (!ignorujFieldType && !cls.GetFieldType().isEmpty())
+        UrAddSqlCondition(where, Format("%s = %d", {cls.GetFieldType(), cls.GetTypAg()}), QStringLiteral("AND"));
+    const IntegerArray ids =
+        idsOf(pripojeni.dbServer, Format("SELECT Id FROM %0:s WHERE %1:s", {cls.GetTableName(), where}));
+    const QString sql = Format("UPDATE %0:s SET %1:s WHERE %2:s", {cls.GetTableName(), setSQL, where});
     int rows = UrExecSQL(pripojeni.dbServer, sql);
-    if (mirrored(*this, pripojeni)) rows = UrExecSQL(pripojeni.dbLocal, sql);
-    if (GetZapisovatLog() && !ids.isEmpty()) {
+    if (mirrored(cls, pripojeni)) rows = UrExecSQL(pripojeni.dbLocal, sql);
+    if (cls.GetZapisovatLog() && !ids.isEmpty()) {
         QString zmena;
         for (const QString &name : logFields) zmena += FormatZmenaPole(name, QString(), zlNazev);
         forEachSlice(ids, [&](const IntegerArray &slice) {
-            Log(slice, zmena, QString(), idMaster, true, pripojeni, sqlUpdate);
+            cls.Log(slice, zmena, QString(), idMaster, true, pripojeni, sqlUpdate);
         });
     }
     return rows;
 }
 
-void TZaznamClass::HromadnyInsert(const QString &oldDbName, const IntegerArray &poleId,
-                                  const TPripojeni &pripojeniSrc, const TPripojeni &pripojeniDst) const
+void ZaznamDelete::HromadnyInsert(const TZaznamClass &cls, const QString &oldDbName, const IntegerArray &poleId,
+                                  const TPripojeni &pripojeniSrc, const TPripojeni &pripojeniDst)
 {
     MX_ASSERT(pripojeniDst.TypDB == tdMSSQL);
     TAdoConnectionMX *dst = pripojeniDst.dbServer;
@@ -360,15 +370,9 @@ void TZaznamClass::HromadnyInsert(const QString &oldDbName, const IntegerArray &
     };
     forEachSlice(poleId, [&](const IntegerArray &slice) {
         const QString condIdRec = inList(slice, QStringLiteral("IdRec IN"));
-        IntegerArray vpIds, dokIds;
-        if (GetMaVP())
-            vpIds = idsOf(pripojeniSrc.dbServer,
-                          Format("SELECT Id FROM %s WHERE TypTab = %d AND (%s)", {VPTableName, GetTypTab(), condIdRec}));
-        if (GetMaPripojeneDok() && UrPripojenyDokClass())
-            dokIds = idsOf(pripojeniSrc.dbServer, Format("SELECT Id FROM %s WHERE TypTab = %d AND (%s)",
-                                                         {UrPripojenyDokClass()->GetTableName(), GetTypTab(), condIdRec}));
-        copyRows(GetTableName(), GetFieldNames(nullptr, true).join(QStringLiteral(", ")), slice);
-        const StringArray vpNames = GetFieldNamesVP();
+        const auto [vpIds, dokIds] = dependentRowIds(cls, pripojeniSrc.dbServer, condIdRec);
+        copyRows(cls.GetTableName(), cls.GetFieldNames(nullptr, true).join(QStringLiteral(", ")), slice);
+        const StringArray vpNames = cls.GetFieldNamesVP();
         if (!vpIds.isEmpty() && !vpNames.isEmpty())
             copyRows(VPTableName,
                      QStringLiteral("Id, TypTab, TypAg, IdRec, cProvozovny, cProvozovny2, Rozprac, ") +

@@ -78,24 +78,6 @@ bool TZaznamList::IsRetired(const TZaznamBase *aZaznam) const
                        [aZaznam](const std::unique_ptr<TZaznamBase> &r) { return r.get() == aZaznam; });
 }
 
-// --- Records made into a list ---
-
-TZaznamBase *TZaznamClass::Create(TZaznamList *list, const TPripojeni &pripojeni, DataSet *dataSet,
-                                  TZaznamBase *owner) const
-{
-    MX_ASSERT(list != nullptr);
-    TZaznamBase &record = list->Add(std::unique_ptr<TZaznamBase>(NewObject()));
-    // A record that fails to initialise leaves the list again.
-    const auto leave = OnScopeFailure([list, &record] { list->Extract(&record); });
-    record.Init(list, pripojeni, dataSet, owner);
-    return &record;
-}
-
-TZaznamBase *TZaznamClass::Create(TZaznamList *list, DataSet *dataSet, TZaznamBase *owner) const
-{
-    return Create(list, DefaultPripojeni(), dataSet, owner);
-}
-
 bool ZaznamJeZamcenVSeznamu(const TZaznamBase &zaznam)
 {
     const TZaznamList *list = zaznam.ZaznamList();

@@ -449,59 +449,54 @@ void DoLogRec(int idRec, int typTab, int typAg, TTypDB typDB, TAdoConnectionMX *
           zmena);
 }
 
-// --- TZaznamClass ---
+// --- The descriptor's side ---
 
-void TZaznamClass::LockWriteLog()
+void ZaznamLog::LockWrite()
 {
     ++g_writeLock;
 }
 
-void TZaznamClass::UnLockWriteLog()
+void ZaznamLog::UnLockWrite()
 {
     --g_writeLock;
 }
 
-void TZaznamClass::Log(const IntegerArray &poleId, const QString &logChange, const QString &logCislo, int aIdMaster,
-                       bool dontSendRefresh, const TPripojeni &pripojeni, TSQLOperation operation) const
+void ZaznamLog::WriteIds(const TZaznamClass &cls, const IntegerArray &poleId, const QString &logChange,
+                         const QString &logCislo, int aIdMaster, bool dontSendRefresh, const TPripojeni &pripojeni,
+                         TSQLOperation operation)
 {
     if (g_writeLock > 0 || (operation == sqlUpdate && logChange.isEmpty())) return;
-    CheckReadOnly(pripojeni);
-    DoLog(poleId, GetTypTab(), GetTypAg(), pripojeni.TypDB, pripojeni.dbServer, operation, aIdMaster,
+    cls.CheckReadOnly(pripojeni);
+    DoLog(poleId, cls.GetTypTab(), cls.GetTypAg(), pripojeni.TypDB, pripojeni.dbServer, operation, aIdMaster,
           logProvozovna(), logKodUziv(), logCislo, logChange);
-    if (!dontSendRefresh) SendRefresh(GetApl(), inTransaction(pripojeni.dbServer));
+    if (!dontSendRefresh) TZaznamClass::SendRefresh(cls.GetApl(), inTransaction(pripojeni.dbServer));
 }
 
-void TZaznamClass::Log(int id, const QString &logChange, bool dontSendRefresh, const TPripojeni &pripojeni,
-                       TSQLOperation operation, int idMaster, const QString &cislo) const
-{
-    Log(IntegerArray{id}, logChange, cislo, idMaster, dontSendRefresh, pripojeni, operation);
-}
-
-void TZaznamClass::LogVP(int idVP, const QString &logChange, bool dontSendRefresh, const TPripojeni &pripojeni,
-                         TSQLOperation operation, const QString &cislo) const
+void ZaznamLog::WriteVP(const TZaznamClass &cls, int idVP, const QString &logChange, bool dontSendRefresh,
+                        const TPripojeni &pripojeni, TSQLOperation operation, const QString &cislo)
 {
     if (g_writeLock > 0 || (operation == sqlUpdate && logChange.isEmpty())) return;
-    CheckReadOnly(pripojeni);
+    cls.CheckReadOnly(pripojeni);
     DoLogRec(idVP, UrTypTabVolnePozice, 0, pripojeni.TypDB, pripojeni.dbServer, operation, 0, logProvozovna(),
              logKodUziv(), cislo, logChange);
-    if (!dontSendRefresh) SendRefresh(GetApl(), inTransaction(pripojeni.dbServer));
+    if (!dontSendRefresh) TZaznamClass::SendRefresh(cls.GetApl(), inTransaction(pripojeni.dbServer));
 }
 
-void TZaznamClass::DumpLogDetail(MemTable &adoMd, int pocetZaznamu, int idMaster, const QString &,
-                                 const TPripojeni &pripojeni, const TZaznamList *zaznamList,
-                                 TLogGridColumns *grid) const
+void ZaznamLog::DumpDetail(const TZaznamClass &cls, MemTable &adoMd, int pocetZaznamu, int idMaster,
+                           const TPripojeni &pripojeni, const TZaznamList *zaznamList, TLogGridColumns *grid)
 {
-    MX_ASSERT(!GetFieldIdMaster().isEmpty());
+    MX_ASSERT(!cls.GetFieldIdMaster().isEmpty());
     HistoryArgs a;
-    a.cls = this;
-    a.condition = Format("(IdMaster = %d) AND (TypAg = %d)", {idMaster, GetTypAg()});
+    a.cls = &cls;
+    a.condition = Format("(IdMaster = %d) AND (TypAg = %d)", {idMaster, cls.GetTypAg()});
     a.zaznamList = zaznamList;
     a.detail = true;
     a.pripojeni = pripojeni;
     dumpHistory(adoMd, pocetZaznamu, a, grid);
 }
 
-void TZaznamClass::DumpLogAll(MemTable &adoMd, const QString &sqlVazba, const TPripojeni &pripojeni, TApl apl) const
+void ZaznamLog::DumpAll(const TZaznamClass &cls, MemTable &adoMd, const QString &sqlVazba, const TPripojeni &pripojeni,
+                        TApl apl)
 {
     const auto q = UrOpenQuery(
         pripojeni.dbServer,
@@ -511,7 +506,7 @@ void TZaznamClass::DumpLogAll(MemTable &adoMd, const QString &sqlVazba, const TP
     if (!adoMd.Active()) adoMd.Open();
     adoMd.EmptyTable();
     UzivJmena jmena;
-    const TApl hledanaApl = apl == aplNull ? GetApl() : apl;
+    const TApl hledanaApl = apl == aplNull ? cls.GetApl() : apl;
     auto set = [&adoMd](const char *name, const Variant &value) {
         if (Field *f = adoMd.FindField(QString::fromLatin1(name))) f->SetValue(value);
     };
@@ -527,10 +522,11 @@ void TZaznamClass::DumpLogAll(MemTable &adoMd, const QString &sqlVazba, const TP
         for (const char *name : {"Id", "TypTab", "TypAg", "IdMaster", "IdRec", "dZapisu", "tZapisu"})
             set(name, value(name));
         set("_JmenoUziv", Variant(jmena(VarToStr(value("KodUziv")))));
-        const TZaznamClass *cls = UrClassList() ? UrClassByTypTabAg(MakeTypTabAg(hledanaApl, VarToIntDef(value("TypTab"), 0),
-                                                                                    VarToIntDef(value("TypAg"), 0)))
-                                                : nullptr;
-        QString zaznamStr = cls ? cls->GetName() + QLatin1Char(' ') : QString();
+        const TZaznamClass *rowCls =
+            UrClassList() ? UrClassByTypTabAg(MakeTypTabAg(hledanaApl, VarToIntDef(value("TypTab"), 0),
+                                                           VarToIntDef(value("TypAg"), 0)))
+                          : nullptr;
+        QString zaznamStr = rowCls ? rowCls->GetName() + QLatin1Char(' ') : QString();
         if (!VarToStr(value("Cislo")).isEmpty()) zaznamStr += QLatin1Char('"') + VarToStr(value("Cislo")) + QLatin1Char('"');
         set("_ZaznamStr", Variant(zaznamStr));
         const int op = VarToIntDef(value("TypOperace"), -1);

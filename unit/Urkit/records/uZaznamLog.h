@@ -12,6 +12,7 @@
 #include "Colors.h"
 #include "dbUtilsMX.h"
 #include "uClassMX.h"
+#include "uUrSpol.h"
 
 #include <QString>
 #include <cstdint>
@@ -19,6 +20,9 @@
 
 class MemTable;
 class TAdoConnectionMX;
+class TZaznamClass;
+class TZaznamList;
+struct TPripojeni;
 
 // The table type under which rows of VolnePozice (user-defined field values) are logged.
 constexpr int UrTypTabVolnePozice = 4;
@@ -54,7 +58,8 @@ struct TLogGridColumns {
 };
 
 // The record's side of the change log (TZaznamBase::Log, GetLogZmena, DumpLog,
-// DataToStr, StrToData), through the record's public members.
+// DataToStr, StrToData), through the record's public members, and the
+// descriptor's, through the class's.
 namespace ZaznamLog {
 // The change text of the changed fields (with jenVP the user-defined ones only).
 QString Zmena(const TZaznamBase &zaznam, bool jenVP);
@@ -67,4 +72,20 @@ QString DataToStr(const TZaznamBase &zaznam, const QString &oddelovacPole);
 // Reads that form back: unknown names and the key are skipped; a bound
 // record writes the fields its dataset has.
 void StrToData(TZaznamBase &zaznam, const QString &sData, const QString &oddelovacPole);
+
+// The descriptor's side (TZaznamClass::Log, LogVP, LockWriteLog, DumpLogDetail, DumpLogAll).
+// While the writing is locked (nested), nothing is written.
+void LockWrite();
+void UnLockWrite();
+// One row per id (an update with an empty change text writes nothing), then the notice.
+void WriteIds(const TZaznamClass &cls, const IntegerArray &poleId, const QString &logChange, const QString &logCislo,
+              int aIdMaster, bool dontSendRefresh, const TPripojeni &pripojeni, TSQLOperation operation);
+// The row of a user-defined field row.
+void WriteVP(const TZaznamClass &cls, int idVP, const QString &logChange, bool dontSendRefresh,
+             const TPripojeni &pripojeni, TSQLOperation operation, const QString &cislo);
+// The history of the details of one master record.
+void DumpDetail(const TZaznamClass &cls, MemTable &adoMd, int pocetZaznamu, int idMaster, const TPripojeni &pripojeni,
+                const TZaznamList *zaznamList, TLogGridColumns *grid);
+// The change log of a whole database, optionally filtered by sqlVazba (aplNull: the class's application).
+void DumpAll(const TZaznamClass &cls, MemTable &adoMd, const QString &sqlVazba, const TPripojeni &pripojeni, TApl apl);
 } // namespace ZaznamLog

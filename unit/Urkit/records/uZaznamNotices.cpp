@@ -1,7 +1,6 @@
 // The small operations by which a record tells others that it changed (the
 // other instances through the coordinator's change counter, this instance's
-// open lists directly), the memory-table row hook, and the notification
-// settings of record classes.
+// open lists directly), and the notification settings of record classes.
 
 #include "uZaznamNotices.h"
 
@@ -34,30 +33,20 @@ void loadCentral(TJclSimpleXMLMX &doc)
 
 // --- Notices ---
 
-void TZaznamClass::SendRefresh(TApl apl, bool inTransaction)
+void ZaznamNotices::SendRefresh(TApl apl, bool inTransaction)
 {
     if (TUrServiceWrapper *w = UrServiceWrapper()) w->SendRefresh(apl == aplSpol, inTransaction);
 }
 
-void TZaznamClass::SendRefresh(bool inTransaction) const
+void ZaznamNotices::SendRefreshSezn(const TZaznamClass &cls, const IntegerArray &idRec, bool zaznamSeradit)
 {
-    SendRefresh(GetApl(), inTransaction);
-}
-
-void TZaznamClass::SendRefreshSezn(const IntegerArray &idRec, bool zaznamSeradit) const
-{
-    if (FormUrSeznList()) FormUrSeznList()->InsertUpdateRecord(GetTypTabAg(), idRec, zaznamSeradit);
-}
-
-void TZaznamClass::SendRefreshSezn(int idRec, bool zaznamSeradit) const
-{
-    SendRefreshSezn(IntegerArray{idRec}, zaznamSeradit);
+    if (FormUrSeznList()) FormUrSeznList()->InsertUpdateRecord(cls.GetTypTabAg(), idRec, zaznamSeradit);
 }
 
 void ZaznamNotices::SendRefresh(const TZaznamBase &zaznam)
 {
     const TAdoConnectionMX *db = zaznam.GetPripojeni().dbServer;
-    TZaznamClass::SendRefresh(zaznam.Class().GetApl(), db && db->InTransaction());
+    SendRefresh(zaznam.Class().GetApl(), db && db->InTransaction());
 }
 
 void ZaznamNotices::SendRefreshSezn(TZaznamBase &zaznam, bool zaznamSeradit)
@@ -66,24 +55,9 @@ void ZaznamNotices::SendRefreshSezn(TZaznamBase &zaznam, bool zaznamSeradit)
     zaznam.Relace().InsertUpdateRecords();
 }
 
-void TZaznamClass::ReadRecordAfterEvent(MemTable &memTableData, Bookmark memRec) const
-{
-    ReadRecordAfter(memTableData, memRec, false, false);
-}
-
 // --- Notification settings ---
 
-std::unique_ptr<TUpznNas> TZaznamClass::CreateUpznNas() const
-{
-    return std::make_unique<TUpznNas>();
-}
-
-std::unique_ptr<TUpznNasCentral> TZaznamClass::CreateUpznNasCentral() const
-{
-    return std::make_unique<TUpznNasCentral>();
-}
-
-void TZaznamClass::GetUpznNas(TUpznNas &upznNas, const QString &xmlUpznNas) const
+void ZaznamNotices::GetUpznNas(TUpznNas &upznNas, const QString &xmlUpznNas)
 {
     if (xmlUpznNas.isEmpty()) return;
     TJclSimpleXMLMX doc;
@@ -91,22 +65,22 @@ void TZaznamClass::GetUpznNas(TUpznNas &upznNas, const QString &xmlUpznNas) cons
     upznNas.LoadFromXml(doc.Root());
 }
 
-void TZaznamClass::GetUpznNasCentral(TUpznNasCentral &upznNasCentral) const
+void ZaznamNotices::GetUpznNasCentral(const TZaznamClass &cls, TUpznNasCentral &upznNasCentral)
 {
     TJclSimpleXMLMX doc;
     loadCentral(doc);
-    if (const SimpleXmlElem *elem = doc.Root().Items().ItemNamed(ClassName())) upznNasCentral.LoadFromXml(*elem);
+    if (const SimpleXmlElem *elem = doc.Root().Items().ItemNamed(cls.ClassName())) upznNasCentral.LoadFromXml(*elem);
 }
 
-void TZaznamClass::SetUpznNasCentral(const TUpznNasCentral &upznNasCentral) const
+void ZaznamNotices::SetUpznNasCentral(const TZaznamClass &cls, const TUpznNasCentral &upznNasCentral)
 {
     const auto doc = CreateSimpleXML();
     loadCentral(*doc);
     // The classes' elements live under one root named "Upzn": a nameless root
     // with elements under it would not be a document that can be read back.
     if (doc->Root().Name.isEmpty()) doc->Root().Name = QStringLiteral("Upzn");
-    SimpleXmlElem *elem = doc->Root().Items().ItemNamed(ClassName());
-    if (!elem) elem = &doc->Root().Items().Add(ClassName());
+    SimpleXmlElem *elem = doc->Root().Items().ItemNamed(cls.ClassName());
+    if (!elem) elem = &doc->Root().Items().Add(cls.ClassName());
     elem->Clear();
     upznNasCentral.SaveToXml(*elem);
     Field &field = upznNasCentralField();
@@ -117,15 +91,16 @@ void TZaznamClass::SetUpznNasCentral(const TUpznNasCentral &upznNasCentral) cons
     ds->Post();
 }
 
-void TZaznamClass::GetZobrazitUpozorneni(TZobrazitUpozorneni &zobrazitUpozorneni, const QString &xmlUpznNas) const
+void ZaznamNotices::GetZobrazitUpozorneni(const TZaznamClass &cls, TZobrazitUpozorneni &zobrazitUpozorneni,
+                                          const QString &xmlUpznNas)
 {
-    const std::unique_ptr<TUpznNas> upznNas = CreateUpznNas();
-    GetUpznNas(*upznNas, xmlUpznNas);
+    const std::unique_ptr<TUpznNas> upznNas = cls.CreateUpznNas();
+    cls.GetUpznNas(*upznNas, xmlUpznNas);
     if (upznNas->ZobrazitUpozorneniIndividual) {
         zobrazitUpozorneni.Assign(*upznNas->ZobrazitUpozorneni);
         return;
     }
-    const std::unique_ptr<TUpznNasCentral> central = CreateUpznNasCentral();
-    GetUpznNasCentral(*central);
+    const std::unique_ptr<TUpznNasCentral> central = cls.CreateUpznNasCentral();
+    cls.GetUpznNasCentral(*central);
     zobrazitUpozorneni.Assign(*central->ZobrazitUpozorneni);
 }
