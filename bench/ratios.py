@@ -7,6 +7,11 @@ itself where the goal is a time. Cold measures start their program once per
 repetition, so each is the first thing that process does.
 
     bench/ratios.py BUILD_DIR/bench [--repetitions 3] [--filter TEXT]
+
+Run it on one core (taskset -c 0): cold measures and their baselines are
+separate processes, and cores of one machine can differ a lot (the same cold
+run of record saves took 120 ms on one core and 200 ms on the next), so on
+several cores a cold ratio compares whichever cores the processes landed on.
 """
 
 import argparse
