@@ -162,6 +162,24 @@ ColumnSource columnSource(const TZaznamBase &z, const TZaznamValues &values, int
     return src;
 }
 
+// Value index of the record as statement column `column` takes it: converted
+// and normalised as a field of the column's type would hold it.
+Variant statementValue(const TZaznamRowWriter::Column &column, const TZaznamBase &z, const TZaznamValues &values,
+                       int index, const TZaznamClass &cls)
+{
+    const ColumnSource src = columnSource(z, values, index);
+    ValueColumn value{column, {}};
+    value.SetValue(src.value);
+    normalizeColumn(value, z.FieldDefs()[static_cast<size_t>(index)], src, cls);
+    return std::move(value.value);
+}
+
+// Whether a save writes the definition's column (user fields are written apart).
+bool isSavedColumn(const TFieldDefMX &def)
+{
+    return def.ExistsInDB && !def.IsVP && !def.Vlastnosti.contains(fdvNoSave);
+}
+
 // The value of an incremental column: what the database holds now plus the change.
 Variant incrementedValue(const Field *col, const TFieldDefMX &def, const Variant &newValue, const Variant &oldValue)
 {
@@ -316,7 +334,7 @@ void TZaznamSave::InsertIntoDataSet(DataSet &target, TAdoConnectionMX *db, int p
     state.Position();
     for (size_t i = 0; i < defs.size(); ++i) {
         const TFieldDefMX &def = defs[i];
-        if (!def.ExistsInDB || def.IsVP || def.Vlastnosti.contains(fdvNoSave)) continue;
+        if (!isSavedColumn(def)) continue;
         Field *col = target.FindField(def.FieldName);
         if (!col || !values.HasColumn(def.FieldName)) continue;
         const ColumnSource src = columnSource(z, values, static_cast<int>(i));
@@ -343,14 +361,10 @@ void TZaznamSave::InsertIntoTable(const TZaznamRowWriter &writer, TAdoConnection
     std::vector<Variant> row(static_cast<size_t>(writer.ColumnCount()), Variant::null());
     for (size_t i = 0; i < defs.size(); ++i) {
         const TFieldDefMX &def = defs[i];
-        if (!def.ExistsInDB || def.IsVP || def.Vlastnosti.contains(fdvNoSave)) continue;
+        if (!isSavedColumn(def)) continue;
         const int c = writer.ColumnOf(def.FieldName);
         if (c < 0 || !values.HasColumn(def.FieldName)) continue;
-        const ColumnSource src = columnSource(z, values, static_cast<int>(i));
-        ValueColumn column{writer.GetColumn(c), {}};
-        column.SetValue(src.value);
-        normalizeColumn(column, def, src, cls);
-        row[static_cast<size_t>(c)] = std::move(column.value);
+        row[static_cast<size_t>(c)] = statementValue(writer.GetColumn(c), z, values, static_cast<int>(i), cls);
     }
     if (pass == 1) {
         const int id = writer.ColumnOf(QStringLiteral("Id"));
@@ -444,7 +458,7 @@ void TZaznamSave::UpdateThroughDataSet(DataSet *target, TAdoConnectionMX *db, co
     state.Position();
     for (size_t i = 0; i < defs.size(); ++i) {
         const TFieldDefMX &def = defs[i];
-        if (!def.ExistsInDB || def.IsVP || def.Vlastnosti.contains(fdvNoSave)) continue;
+        if (!isSavedColumn(def)) continue;
         if (!z.FieldChanged(static_cast<int>(i))) continue;
         Field *col = target->FindField(def.FieldName);
         if (!col || !values.HasColumn(def.FieldName)) continue;
@@ -463,7 +477,7 @@ bool TZaznamSave::ChangesTable(const TZaznamRowWriter &writer) const
 {
     for (size_t i = 0; i < defs.size(); ++i) {
         const TFieldDefMX &def = defs[i];
-        if (!def.ExistsInDB || def.IsVP || def.Vlastnosti.contains(fdvNoSave)) continue;
+        if (!isSavedColumn(def)) continue;
         if (!z.FieldChanged(static_cast<int>(i))) continue;
         const int c = writer.ColumnOf(def.FieldName);
         if (c >= 0 && values.HasColumn(def.FieldName) && !writer.GetColumn(c).baseColumn.isEmpty()) return true;
@@ -477,15 +491,11 @@ void TZaznamSave::UpdateTable(const TZaznamRowWriter &writer, TAdoConnectionMX *
     std::vector<std::pair<int, Variant>> changes;
     for (size_t i = 0; i < defs.size(); ++i) {
         const TFieldDefMX &def = defs[i];
-        if (!def.ExistsInDB || def.IsVP || def.Vlastnosti.contains(fdvNoSave)) continue;
+        if (!isSavedColumn(def)) continue;
         if (!z.FieldChanged(static_cast<int>(i))) continue;
         const int c = writer.ColumnOf(def.FieldName);
         if (c < 0 || !values.HasColumn(def.FieldName)) continue;
-        const ColumnSource src = columnSource(z, values, static_cast<int>(i));
-        ValueColumn column{writer.GetColumn(c), {}};
-        column.SetValue(src.value);
-        normalizeColumn(column, def, src, cls);
-        changes.emplace_back(c, std::move(column.value));
+        changes.emplace_back(c, statementValue(writer.GetColumn(c), z, values, static_cast<int>(i), cls));
     }
     // No row written means none is there any more.
     if (writer.Update(db, changes, Variant(z.Id())) == 0)
