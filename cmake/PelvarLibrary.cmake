@@ -130,8 +130,10 @@ function(pelvar_tests name)
   else()
     _pelvar_shared_pch(test_${name} test_core)
   endif()
+  # The label names the test program, so one folder's tests run alone
+  # (ctest -L, scripts/sanitize).
   gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8" LABELS ${name})
 endfunction()
 
 # One CTest check per source folder: its files never include each other in a
