@@ -1,6 +1,7 @@
 #include "uPvrHostedSezn.h"
 
 #include "AdoMD.h"
+#include "ChildControls.h"
 #include "SeznGrid.h"
 #include "UrFormsServices.h"
 #include "uFormUrSezn.h"
@@ -103,7 +104,7 @@ private:
 
 IHostedSezn *HostedSezn(TfFormUrSezn *list)
 {
-    if (auto *existing = list->findChild<THostedSeznAdapter *>(QStringLiteral("HostedSezn"), Qt::FindDirectChildrenOnly))
+    if (auto *existing = FindChildControl<THostedSeznAdapter>(*list, QStringLiteral("HostedSezn"), Qt::FindDirectChildrenOnly))
         return existing;
     return new THostedSeznAdapter(list);
 }

@@ -6,6 +6,7 @@
 #include "PvrFormsFixture.h"
 
 #include "AdoUtilsMX.h"
+#include "ChildControls.h"
 #include "DBCheckBox.h"
 #include "DBComboBox.h"
 #include "DBEdit.h"
@@ -166,7 +167,7 @@ TEST_F(NasPvr, CommercialRegisterIsEditedInItsPanel)
     dialogs->push(ScriptedAnswer::Do([&](QDialog &d) {
         EXPECT_TRUE(d.isAncestorOf(f->gbRejstrik));
         EXPECT_TRUE(f->gbRejstrik->isVisible());
-        const QList<DBEdit *> edity = f->gbRejstrik->findChildren<DBEdit *>();
+        const QList<DBEdit *> edity = FindChildControls<DBEdit>(*f->gbRejstrik);
         ASSERT_EQ(edity.size(), 3);
         // Typed into the settings row the three edits show.
         const char *hodnoty[] = {"Krajský soud v Brně", "C", "123"};

@@ -6,6 +6,7 @@
 #include "Wiring.h"
 
 #include "AdoMD.h"
+#include "ChildControls.h"
 #include "CipherPassphrases.h"
 #include "Colors.h"
 #include "ControlsServices.h"
@@ -631,7 +632,7 @@ TEST_F(WiringProgramu, EachWiredServiceAnswersThroughTheStartedProgram)
             forms.CreateUpznEdit(&stranka, TVyrobnaClass::Instance(), &master, doc.SaveToString(), false);
         ASSERT_TRUE(page.Modified);
         EXPECT_FALSE(page.Modified());
-        EXPECT_NE(stranka.findChild<TfrmUrUpznEdit *>(), nullptr);
+        EXPECT_NE(FindChildControl<TfrmUrUpznEdit>(stranka), nullptr);
         EXPECT_TRUE(page.GetXml().contains(cz("Revize elektroměru"))) << page.GetXml().toStdString();
     });
     kontrola("TUrFormsServices.UpznShow", [&] {

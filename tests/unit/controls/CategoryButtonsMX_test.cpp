@@ -1,4 +1,5 @@
 #include "AppUtilsMX.h"
+#include "ChildControls.h"
 #include "Screenshot.h"
 #include "ScriptedDialogService.h"
 #include "ShownWhole.h"
@@ -19,7 +20,7 @@ QStringList L(std::initializer_list<const char *> items)
 
 TCategoryButtonsMX &chooser(QDialog &dialog)
 {
-    return *dialog.findChild<TCategoryButtonsMX *>();
+    return *FindChildControl<TCategoryButtonsMX>(dialog);
 }
 
 // Clicks the n-th button (over all categories) with the mouse.

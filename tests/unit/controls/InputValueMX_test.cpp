@@ -1,3 +1,4 @@
+#include "ChildControls.h"
 #include "DBComboBox.h"
 #include "DBDateEdit.h"
 #include "DBEdit.h"
@@ -115,7 +116,7 @@ TEST(InputValueDialog, RefusesAnEmptyRequiredValueAndStaysOpen)
     ScopedScriptedDialogs dialogs;
     auto edit = [](const char *text) {
         return ScriptedAnswer::Do([text](QDialog &d) {
-            d.findChild<TEditValue *>()->setText(QString::fromUtf8(text));
+            FindChildControl<TEditValue>(d)->setText(QString::fromUtf8(text));
         });
     };
     dialogs->push(edit(""));
@@ -171,7 +172,7 @@ TEST(InputValueDialog, GreyCheckBoxDirectoryAndLookup)
     DataSource source(&months);
     ScopedScriptedDialogs dialogs;
     dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
-        auto *els = d.findChild<TDBEls *>();
+        auto *els = FindChildControl<TDBEls>(d);
         els->SetKeyValue(Variant(2));
     }));
     dialogs->push(ScriptedAnswer::Press(0));

@@ -1,6 +1,7 @@
 #include "AnalysisFixture.h"
 
 #include "AppUtilsMX.h"
+#include "ChildControls.h"
 #include "Exception.h"
 #include "IniFile.h"
 #include "MarkKeySteps.h"
@@ -332,7 +333,7 @@ TEST_F(ResultsTest, MarksKeysAndTitleSortInEitherGrid)
         FreeSezn(list);
         showSecondGrid(4);
         MemTable &t = *list->AdoMd();
-        TSeznGrid *grid = list->findChild<TSeznGrid *>(QLatin1String(gridName));
+        TSeznGrid *grid = FindChildControl<TSeznGrid>(*list, QLatin1String(gridName));
         ASSERT_NE(grid, nullptr);
 
         const MarkKeyStep steps[] = {

@@ -3,6 +3,7 @@
 // the program's own attachments, and the SMS text rules.
 
 #include "AppUtilsMX.h"
+#include "ChildControls.h"
 #include "ScriptedDialogService.h"
 #include "SysUtilsMX.h"
 #include "UrTestClasses.h"
@@ -73,7 +74,7 @@ public:
 ScriptedAnswer clickButton(int n)
 {
     return ScriptedAnswer::Do([n](QDialog &dialog) {
-        auto *c = dialog.findChild<TCategoryButtonsMX *>(QStringLiteral("CategoryButtons"));
+        auto *c = FindChildControl<TCategoryButtonsMX>(dialog, QStringLiteral("CategoryButtons"));
         ASSERT_TRUE(c);
         int i = 0;
         for (int k = 0; k < c->CategoryCount(); ++k)

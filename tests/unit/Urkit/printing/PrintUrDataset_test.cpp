@@ -2,6 +2,7 @@
 // rule of field definitions, label sheets, list sorting by group and list
 // variables, export names from the master's field.
 
+#include "ChildControls.h"
 #include "ReportTestSupport.h"
 #include "ReportExport.h"
 #include "Screenshot.h"
@@ -40,7 +41,7 @@ QString page(const char *bands)
 
 void answerInput(ScriptedDialogService &dialogs, const char *text)
 {
-    dialogs.push(ScriptedAnswer::Do([text](QDialog &d) { d.findChild<TEditValue *>()->setText(qs(text)); }));
+    dialogs.push(ScriptedAnswer::Do([text](QDialog &d) { FindChildControl<TEditValue>(d)->setText(qs(text)); }));
     dialogs.push(ScriptedAnswer::Press(0));
 }
 

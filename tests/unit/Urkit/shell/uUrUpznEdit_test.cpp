@@ -1,5 +1,6 @@
 // The notification editor, its show options and the central settings form,
 // over a record class whose central settings live in a memory table.
+#include "ChildControls.h"
 #include "JclSimpleXMLMX.h"
 #include "MemTable.h"
 #include "Screenshot.h"
@@ -162,7 +163,7 @@ TEST_F(UpznEdit, TheEditorOnItsOwnGivesTheNewDocumentAfterOK)
     for (bool ok : {false, true}) {
         ScopedScriptedDialogs dialogs;
         dialogs->push(ScriptedAnswer::Do([ok](QDialog &d) {
-            auto *f = d.findChild<TfrmUrUpznEdit *>();
+            auto *f = FindChildControl<TfrmUrUpznEdit>(d);
             ASSERT_NE(f, nullptr);
             f->editText->setPlainText(QStringLiteral("Nový text"));
             if (ok) SaveScreenshot(d, "upzn-edit");
@@ -193,7 +194,7 @@ TEST_F(UpznEdit, TheShortLayoutEditsTheRestInTheFullEditor)
         ScopedScriptedDialogs dialogs;
         QString shownText;
         dialogs->push(ScriptedAnswer::Do([&](QDialog &d) {
-            auto *full = d.findChild<TfrmUrUpznEdit *>();
+            auto *full = FindChildControl<TfrmUrUpznEdit>(d);
             ASSERT_NE(full, nullptr);
             EXPECT_FALSE(full->ZkracenaVerze());
             EXPECT_FALSE(full->gbVzhled->isHidden());

@@ -1,3 +1,4 @@
+#include "ChildControls.h"
 #include "CisRadaFixture.h"
 #include "IniFile.h"
 #include "Screenshot.h"
@@ -186,7 +187,7 @@ struct UpznUpravit : cisrada::CisRadaDb {
     static ScriptedAnswer edit(const QString &text, bool ok)
     {
         return ScriptedAnswer::Do([text, ok](QDialog &d) {
-            auto *f = d.findChild<TfrmUrUpznEdit *>();
+            auto *f = FindChildControl<TfrmUrUpznEdit>(d);
             ASSERT_NE(f, nullptr);
             f->editText->setPlainText(text);
             ok ? d.accept() : d.reject();

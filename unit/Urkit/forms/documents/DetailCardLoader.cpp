@@ -1,5 +1,6 @@
 #include "DetailCardLoader.h"
 
+#include "ChildControls.h"
 #include "DBCheckBox.h"
 #include "DBEdit.h"
 #include "DBMemo.h"
@@ -69,7 +70,7 @@ std::unique_ptr<QWidget> LoadDetailCardForm(const QString &name, QWidget *panel)
 
 void ConnectDetailCardControls(QWidget &form, DataSource *source, TFieldDefsMXView fieldDefs)
 {
-    for (DBEdit *edit : form.findChildren<DBEdit *>()) {
+    for (DBEdit *edit : FindChildControls<DBEdit>(form)) {
         const QString field = DetailCardDataField(*edit);
         if (field.isEmpty()) continue;
         edit->SetReadOnly(true);
@@ -82,14 +83,14 @@ void ConnectDetailCardControls(QWidget &form, DataSource *source, TFieldDefsMXVi
             edit->setText(QStringLiteral("Chybná reference"));
         }
     }
-    for (DBCheckBox *box : form.findChildren<DBCheckBox *>()) {
+    for (DBCheckBox *box : FindChildControls<DBCheckBox>(form)) {
         const QString field = DetailCardDataField(*box);
         if (!field.isEmpty() && hasDef(fieldDefs, field)) {
             box->SetDataSource(source);
             box->SetDataField(field);
         }
     }
-    for (DBMemo *memo : form.findChildren<DBMemo *>()) {
+    for (DBMemo *memo : FindChildControls<DBMemo>(form)) {
         const QString field = DetailCardDataField(*memo);
         if (!field.isEmpty() && hasDef(fieldDefs, field)) {
             memo->SetReadOnly(true);

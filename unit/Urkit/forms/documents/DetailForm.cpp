@@ -3,6 +3,7 @@
 #include "AdoDbMX.h"
 #include "AdoMD.h"
 #include "AdoUtilsMX.h"
+#include "ChildControls.h"
 #include "DatasetThread.h"
 #include "DetailCardLoader.h"
 #include "Field.h"
@@ -361,7 +362,7 @@ TDetailFormGridBase::~TDetailFormGridBase()
 
 TDBGridMX *TDetailFormGridBase::GetDBGrid() const
 {
-    return FForm ? FForm->findChild<TDBGridMX *>(QStringLiteral("DBGridMX1")) : nullptr;
+    return FForm ? FindChildControl<TDBGridMX>(*FForm, QStringLiteral("DBGridMX1")) : nullptr;
 }
 
 void TDetailFormGridBase::Init()

@@ -1,5 +1,6 @@
 #include "uVolnePoziceForm.h"
 
+#include "ChildControls.h"
 #include "DBCheckBox.h"
 #include "DBDateEdit.h"
 #include "DBEdit.h"
@@ -244,7 +245,7 @@ void TfVolnePoziceForm::UpravitSirkuControls()
         if (!vp->Jednotka().isEmpty()) unitWidth = std::max(unitWidth, fm.horizontalAdvance(vp->Jednotka()));
     const int available = ScrollBox1->viewport()->width();
     ScrollContent->resize(std::max(available, 200), std::max(FHeightScrollBox, 1));
-    for (DBEdit *e : ScrollContent->findChildren<DBEdit *>(QString(), Qt::FindDirectChildrenOnly)) {
+    for (DBEdit *e : FindChildControls<DBEdit>(*ScrollContent, QString(), Qt::FindDirectChildrenOnly)) {
         if (dynamic_cast<DBNumberEdit *>(e) || dynamic_cast<DBDateEdit *>(e)) continue;
         const Field *f = FDataSet ? FDataSet->FindField(e->DataField()) : nullptr;
         if (!f) continue;

@@ -7,6 +7,7 @@
 #include "EditFormFixture.h"
 
 #include "AdoMD.h"
+#include "ChildControls.h"
 #include "DBEdit.h"
 #include "Screenshot.h"
 #include "uHistorieDokladu.h"
@@ -136,12 +137,12 @@ TEST_F(Pages, UserFieldPanelShowsOneEditorPerDefinition)
     QCoreApplication::processEvents();
     panel->UpravitSirkuControls();
 
-    auto *text = panel->ScrollContent->findChild<DBEdit *>(qs("Pole1"));
+    auto *text = FindChildControl<DBEdit>(*panel->ScrollContent, qs("Pole1"));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text(), qs("střecha sever"));
     EXPECT_EQ(text->width(), 300) << "a text of 40 characters";
-    EXPECT_EQ(panel->ScrollContent->findChild<DBEdit *>(qs("Pole2"))->width(), 100) << "5 characters keep their width";
-    auto *number = panel->ScrollContent->findChild<DBEdit *>(qs("Pole16"));
+    EXPECT_EQ(FindChildControl<DBEdit>(*panel->ScrollContent, qs("Pole2"))->width(), 100) << "5 characters keep their width";
+    auto *number = FindChildControl<DBEdit>(*panel->ScrollContent, qs("Pole16"));
     ASSERT_NE(number, nullptr);
     EXPECT_EQ(number->width(), 80);
     QLabel *unit = nullptr;
@@ -177,7 +178,7 @@ TEST_F(Pages, CodeListUserFieldTakesTheCodePickedFromItsItems)
     exec(qs("INSERT INTO VolnePozice (IdRec, TypTab, TypAg, Pole1) VALUES (%1, 11, 0, 'b2')").arg(id));
     auto f = openPages(id);
     f->SetEditMode(true);
-    auto *els = f->VolnePoziceForm()->ScrollContent->findChild<TDBEls *>(qs("Pole1"));
+    auto *els = FindChildControl<TDBEls>(*f->VolnePoziceForm()->ScrollContent, qs("Pole1"));
     ASSERT_NE(els, nullptr);
 
     // The items open on the current code (case aside), editable; the pick is written back.

@@ -4,6 +4,7 @@
 
 #include "RecordListFixture.h"
 
+#include "ChildControls.h"
 #include "ControlsServices.h"
 #include "DataSource.h"
 #include "EditButton.h"
@@ -144,7 +145,7 @@ TEST_F(LookupEdit, TheMassEditOffersTheRegister)
     TFieldDefMX def = FindFieldDef(QStringLiteral("Nazev"), list->FieldDefsMX());
     def.FieldItem = registerItem(IdZakazky, "Cislo");
     dialogs->push(ScriptedAnswer::Do([this](QDialog &d) {
-        auto *edit = d.findChild<TDBEditEhUr *>(QStringLiteral("Nazev"));
+        auto *edit = FindChildControl<TDBEditEhUr>(d, QStringLiteral("Nazev"));
         ASSERT_NE(edit, nullptr);
         EXPECT_EQ(edit->width(), 100);
         answerPicker(QStringLiteral("Z0001"), 5, true);

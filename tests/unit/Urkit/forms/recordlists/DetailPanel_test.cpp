@@ -3,6 +3,7 @@
 #include "RecordListFixture.h"
 
 #include "CapturedLog.h"
+#include "ChildControls.h"
 #include "DBEdit.h"
 #include "DatasetThread.h"
 #include "DetailCardDesigner.h"
@@ -165,7 +166,7 @@ protected:
     DBEdit *cardEdit(const char *name)
     {
         QWidget *form = panel().DetailForm() ? panel().DetailForm()->Form() : nullptr;
-        return form ? form->findChild<DBEdit *>(QString::fromLatin1(name)) : nullptr;
+        return form ? FindChildControl<DBEdit>(*form, QString::fromLatin1(name)) : nullptr;
     }
     int idOfRow(int row) { return table().RowValue(row, table().FieldByName(QStringLiteral("id"))).toInt(); }
     // A dataset card over the list's table on the loader thread.
@@ -345,7 +346,7 @@ TEST_F(DetailPanel, LoaderFollowsFastMovesAndLoadsOnlyTheLast)
     QTest::qWait(300);
     EXPECT_EQ(c->LoadCount(), 1);
     EXPECT_EQ(c->AdoMD().FieldByName(QStringLiteral("Nazev"))->AsString(), QStringLiteral("N7"));
-    EXPECT_EQ(c->Form()->findChild<DBEdit *>(QStringLiteral("editNazev"))->text(), QStringLiteral("N7"));
+    EXPECT_EQ(FindChildControl<DBEdit>(*c->Form(), QStringLiteral("editNazev"))->text(), QStringLiteral("N7"));
 
     // The same id again: reloaded unless the caller says not to.
     c->Refresh(7, true);

@@ -4,6 +4,7 @@
 #include "RecordListFixture.h"
 
 #include "CategoryButtons.h"
+#include "ChildControls.h"
 #include "DBComboBox.h"
 #include "FormUrSeznClass.h"
 #include "uCategoryButtonsMX.h"
@@ -56,7 +57,7 @@ TEST_F(RecordListDb, MassEditOfAValueListOffersItsValues)
     for (const auto &c : cases) {
         QStringList offered;
         dialogs->push(ScriptedAnswer::Do([&](QDialog &d) {
-            auto *combo = d.findChild<DBComboBox *>(QStringLiteral("Mnozstvi"));
+            auto *combo = FindChildControl<DBComboBox>(d, QStringLiteral("Mnozstvi"));
             ASSERT_NE(combo, nullptr);
             for (int i = 0; i < combo->count(); ++i) offered << combo->itemText(i);
             combo->setCurrentIndex(c.index);
@@ -112,7 +113,7 @@ TEST_F(RecordListDb, SpecialMarkingRemembersTheLastChoice)
     QString title;
     dialogs->push(ScriptedAnswer::Do([&title](QDialog &d) {
         title = d.windowTitle();
-        auto *buttons = d.findChild<TCategoryButtonsMX *>(QStringLiteral("SpecSelect"));
+        auto *buttons = FindChildControl<TCategoryButtonsMX>(d, QStringLiteral("SpecSelect"));
         ASSERT_NE(buttons, nullptr);
         buttons->ClickButton(*buttons->Category(1)->Item(1));
     }));
@@ -124,7 +125,7 @@ TEST_F(RecordListDb, SpecialMarkingRemembersTheLastChoice)
     // Next time the last choice is selected.
     const TButtonItem *selected = nullptr;
     dialogs->push(ScriptedAnswer::Do([&selected](QDialog &d) {
-        auto *buttons = d.findChild<TCategoryButtonsMX *>(QStringLiteral("SpecSelect"));
+        auto *buttons = FindChildControl<TCategoryButtonsMX>(d, QStringLiteral("SpecSelect"));
         selected = buttons->SelectedItem();
         EXPECT_EQ(selected, buttons->Category(1)->Item(1));
         d.close();

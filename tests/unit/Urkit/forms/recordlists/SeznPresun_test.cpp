@@ -5,6 +5,7 @@
 
 #include "CapturedLog.h"
 #include "CategoryButtons.h"
+#include "ChildControls.h"
 #include "SeznGrid.h"
 #include "UrFormsServices.h"
 #include "uCategoryButtonsMX.h"
@@ -28,7 +29,7 @@ TEvidenceIdentifikace evidence(int id, const QString &kod = QString())
 ScriptedAnswer chooseButton(const QString &caption)
 {
     return ScriptedAnswer::Do([caption](QDialog &dialog) {
-        auto *c = dialog.findChild<TCategoryButtonsMX *>();
+        auto *c = FindChildControl<TCategoryButtonsMX>(dialog);
         ASSERT_NE(c, nullptr);
         for (int k = 0; k < c->CategoryCount(); ++k)
             for (int b = 0; b < c->Category(k)->Count(); ++b)
