@@ -102,14 +102,14 @@ TEST_F(UpznEdit, TheEditorRoundTripsANotificationAndMarksTheRecordEdited)
     f.FfrmUrUpznNasZobrazit->chbListovaniEvidence->setChecked(true);
     f.editUrl->setText(QStringLiteral("  https://example.invalid/jinam  "));
 
-    const TUpznNas &back = *read(f.GetXml());
-    EXPECT_EQ(back.Text, n.Text);
-    EXPECT_EQ(back.Url, QStringLiteral("https://example.invalid/jinam"));
-    EXPECT_EQ(back.NastaveniVzhleduTextu.ColorText, clRed);
-    EXPECT_EQ(back.NastaveniVzhleduTextu.ColorBackground, TColor(0x123456));
-    EXPECT_TRUE(back.NastaveniVzhleduTextu.Bold);
-    EXPECT_TRUE(back.ZobrazitUpozorneniIndividual);
-    EXPECT_TRUE(back.ZobrazitUpozorneni->ListovaniEvidence);
+    const std::unique_ptr<TUpznNas> back = read(f.GetXml());
+    EXPECT_EQ(back->Text, n.Text);
+    EXPECT_EQ(back->Url, QStringLiteral("https://example.invalid/jinam"));
+    EXPECT_EQ(back->NastaveniVzhleduTextu.ColorText, clRed);
+    EXPECT_EQ(back->NastaveniVzhleduTextu.ColorBackground, TColor(0x123456));
+    EXPECT_TRUE(back->NastaveniVzhleduTextu.Bold);
+    EXPECT_TRUE(back->ZobrazitUpozorneniIndividual);
+    EXPECT_TRUE(back->ZobrazitUpozorneni->ListovaniEvidence);
 
     // Unchecking goes back to the central options; no text stores nothing.
     f.chbNasZobrazitIndividual->setChecked(false);
