@@ -7,6 +7,7 @@
 #include "StrUtilsMX.h"
 #include <QCheckBox>
 #include <typeinfo>
+#include <utility>
 #include "ControlsServices.h"
 #include "AdoDbMX.h"
 #include "IniFile.h"
@@ -135,6 +136,10 @@ TfFormUrEdit::TfFormUrEdit(TFormUrEditFlags flags, QWidget *parent) : TFormMX(pa
 
 TfFormUrEdit::~TfFormUrEdit()
 {
+    // The short-help panel follows the focus and asks this form for its lock;
+    // as a child widget it would live on until QWidget's destructor, where
+    // deleting the other children moves the focus while this form is gone.
+    delete std::exchange(FKratkyPopis, nullptr);
     // A form freed with unsaved changes (the program ending) gives the lock back.
     releaseLock();
 }
