@@ -54,8 +54,16 @@ Exception::Exception(QString message) : m_message(std::move(message)), m_what(m_
 {
     void *frames[kMaxFrames];
     const int n = backtrace(frames, kMaxFrames);
-    // Skip this constructor's own frame.
-    if (n > 1) m_stack.assign(frames + 1, frames + n);
+    // The stack starts at the caller: skip this constructor's own frame, and
+    // any a wrapper of backtrace() adds (the sanitizers intercept it).
+    void *const caller = __builtin_return_address(0);
+    int first = 1;
+    for (int i = 0; i < n; ++i)
+        if (frames[i] == caller) {
+            first = i;
+            break;
+        }
+    if (n > first) m_stack.assign(frames + first, frames + n);
     recordStack(m_stack);
 }
 
