@@ -283,7 +283,10 @@ void ReportDesignerWindow::buildUi()
     m_propertyTabs = new QTabWidget(right);
     m_propertyTabs->setObjectName(QStringLiteral("PropertyTabs"));
     for (const QString &tab : ReportDesignerPropertyTabs()) {
-        auto *grid = new QTableWidget(0, 2);
+        // Owned by the tab widget from the start: a page with no property of
+        // the selection is no tab, and would otherwise belong to nobody.
+        auto *grid = new QTableWidget(0, 2, m_propertyTabs);
+        grid->hide();
         grid->setObjectName(m_grids.empty() ? QStringLiteral("PropertyGrid") : QStringLiteral("PropertyGrid_") + tab);
         grid->setHorizontalHeaderLabels({QStringLiteral("Vlastnost"), QStringLiteral("Hodnota")});
         grid->horizontalHeader()->setStretchLastSection(true);
