@@ -230,12 +230,14 @@ TEST_F(PvrServiceServer, TransportFailuresAreReported)
     EXPECT_EQ(chybaZ([] { TPelvarWS::Update(TNotifikace{}); }), QStringLiteral("Server Pelvar neodpověděl do 1 s."));
     EXPECT_LT(timer.elapsed(), 3500);
 
-    // Nobody listening; HTTPS to a server that speaks none (the check is not skipped).
+    // Nobody listening; HTTPS to a server that speaks none (the check is not
+    // skipped). The usual time limit: on a busy machine the failed handshake
+    // may take longer than the second above.
     for (const QString &url : {QStringLiteral("http://127.0.0.1:1"), QStringLiteral("https://127.0.0.1:%1").arg(http.port())}) {
-        WritePvrSettings({{"WebServis", url}});
-        EXPECT_TRUE(chybaZ([] { TPelvarWS::GetNotifikace(QStringLiteral("x")); })
-                        .startsWith(QStringLiteral("Spojení se serverem Pelvar se nezdařilo: ")))
-            << url.toStdString();
+        WritePvrSettings({{"WebServis", url}, {"WebServisTimeout", QStringLiteral("30")}});
+        const QString chyba = chybaZ([] { TPelvarWS::GetNotifikace(QStringLiteral("x")); });
+        EXPECT_TRUE(chyba.startsWith(QStringLiteral("Spojení se serverem Pelvar se nezdařilo: ")))
+            << url.toStdString() << ": " << chyba.toStdString();
     }
 }
 
