@@ -131,9 +131,10 @@ function(pelvar_tests name)
     _pelvar_shared_pch(test_${name} test_core)
   endif()
   # The label names the test program, so one folder's tests run alone
-  # (ctest -L, scripts/sanitize).
+  # (ctest -L, scripts/sanitize). It comes first: CMake 3.25 writes the
+  # properties out as one flat list, so nothing may follow a list value.
   gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8" LABELS ${name})
+    PROPERTIES LABELS ${name} ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
 endfunction()
 
 # One CTest check per source folder: its files never include each other in a

@@ -48,6 +48,14 @@ struct Boundary : ::testing::Test {
     }
 };
 
+// A write through a null pointer, as a fault of the program makes one: a
+// sanitizer build must let it reach the signal handler, not report it first.
+[[gnu::noinline, gnu::no_sanitize("null")]] void writeThroughNull()
+{
+    volatile int *volatile p = nullptr;
+    *p = 1;
+}
+
 struct ThrowingThread : TDebugThreadMX {
     ThrowingThread() : TDebugThreadMX(QStringLiteral("ExceptionThread")) {}
     void Execute() override { throw Exception(QStringLiteral("Test")); }
@@ -233,10 +241,7 @@ TEST(CrashHandlerDeathTest, AFatalSignalOrAnUncaughtExceptionLeavesItsReportInTh
         QStringList expected;
     } cases[] = {
         {"segmentation fault", SIGSEGV,
-         [](const QString &) {
-             volatile int *volatile p = nullptr;
-             *p = 1;
-         },
+         [](const QString &) { writeThroughNull(); },
          {QStringLiteral("FATAL:Program byl ukončen signálem SIGSEGV (neplatný přístup do paměti). Adresa: 0x0 "
                          "Zásobník:")}},
         {"exception leaving a thread", SIGABRT,
