@@ -84,7 +84,7 @@ TfHlavniPvr::TfHlavniPvr(QWidget *parent) : TfUrHlavniZaklad(parent)
     for (const auto &[text, stranka] : {std::pair{"Nastavení výrobce", 0}, std::pair{"Nastavení fakturace", 1},
                                         std::pair{"Systémové nastavení", 2}, std::pair{"Nastavení zápisu vyúčtování", 5},
                                         std::pair{"Nastavení připomenutí fakturace", 6}})
-        mNastaveni->addAction(QString::fromUtf8(text), this, [stranka] { TfNasPvr::OpenNasPvr(stranka, true); });
+        mNastaveni->addAction(QString::fromUtf8(text), this, [stranka = stranka] { TfNasPvr::OpenNasPvr(stranka, true); });
     mSystem = MainMenu1->addMenu(QStringLiteral("Systém"));
     QMenu *zaloha = mSystem->addMenu(QStringLiteral("Záloha dat"));
     mZalohaNaDisk = zaloha->addAction(QStringLiteral("Záloha dat na disk"));

@@ -756,7 +756,7 @@ void TTiskUrSezn::naplnCrossData(ReportTable &table)
     if (!FDetailSloupce.empty()) {
         detaily = nacistDetailniRadky();
         for (const auto &[name, sloupec] : FDetailSloupce) {
-            const auto it = std::find_if(sloupce.begin(), sloupce.end(), [&sloupec](const Sloupec &s) {
+            const auto it = std::find_if(sloupce.begin(), sloupce.end(), [&sloupec = sloupec](const Sloupec &s) {
                 return s.fieldName.compare(sloupec, Qt::CaseInsensitive) == 0;
             });
             MX_ASSERT(it != sloupce.end());
