@@ -3,6 +3,7 @@
 #include "AdoMD.h"
 #include "AppUtilsMX.h"
 #include "DataSet.h"
+#include "ExceptionBoundary.h"
 #include "Field.h"
 #include "Format.h"
 #include "GridColumn.h"
@@ -33,7 +34,7 @@ TfCisUziv::TfCisUziv(QWidget *parent) : TfCis(parent)
     setObjectName(QStringLiteral("fCisUziv"));
     actMngrHeslo = ToolBar1->addAction(QStringLiteral("Změnit manažerské heslo"));
     actMngrHeslo->setObjectName(QStringLiteral("actMngrHeslo"));
-    connect(actMngrHeslo, &QAction::triggered, this, [this] { ZmenitMngrHeslo(); });
+    connect(actMngrHeslo, &QAction::triggered, this, [this] { RunGuarded([this] { ZmenitMngrHeslo(); }); });
 }
 
 void TfCisUziv::OpenUzivatele()

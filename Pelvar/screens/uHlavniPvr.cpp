@@ -176,7 +176,8 @@ void TfHlavniPvr::FormCreate()
     });
     mPruvodce->setObjectName(QStringLiteral("Pruvodce1"));
     // The users of the shared database, after the manager password.
-    mUzivatele = Admin1->addAction(QStringLiteral("Uživatelé"), this, [] { TfCisUziv::OpenUzivatele(); });
+    mUzivatele = Admin1->addAction(QStringLiteral("Uživatelé"), this,
+                                   [] { RunGuarded([] { TfCisUziv::OpenUzivatele(); }); });
     mUzivatele->setObjectName(QStringLiteral("Uzivatele1"));
     obarvit(jvStrom);
     obarvit(panelIcon);

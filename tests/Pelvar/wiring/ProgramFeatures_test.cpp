@@ -12,6 +12,7 @@
 #include "LogMX.h"
 #include "SysUtilsMX.h"
 #include "uCryptMX.h"
+#include "uCisUziv.h"
 #include "uDBEls.h"
 #include "uExceptDlgMX.h"
 #include "uFormUrSezn.h"
@@ -101,7 +102,6 @@ TEST_F(ProgramFeatures, RecordDataOfAnEditorAsksTheManagerPasswordAndWritesTheCh
     spustit({cz("admin")});
     ulozVyrobnu(cz("01"), voMesicni);
     ulozVyrobnu(cz("02"), voRocni);
-    TabSpol()->NastavMngrHeslo(cz("tajne"));
     otevritHlavniOkno();
     QString nazev;
     dialogs->push(ScriptedAnswer::Do([&nazev](QDialog &d) {
@@ -113,7 +113,7 @@ TEST_F(ProgramFeatures, RecordDataOfAnEditorAsksTheManagerPasswordAndWritesTheCh
         editor.PriUzavreniNeukladat();
         d.reject();
     }));
-    dialogs->push(napsat({cz("tajne")}));
+    dialogs->push(napsat({cz("pvr")})); // a fresh installation's manager password
     dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
         auto &grid = dynamic_cast<TfInputDBGrid &>(d);
         SaveScreenshot(grid, "ZaznamData");
@@ -143,7 +143,6 @@ TEST_F(ProgramFeatures, RecordDataOfAnEditorAsksTheManagerPasswordAndWritesTheCh
 TEST_F(ProgramFeatures, ShiftWithTheAdminSwitchTurnsAValidationErrorIntoAWarningAfterTheManagerPassword)
 {
     spustit({cz("admin")});
-    TabSpol()->NastavMngrHeslo(cz("tajne"));
     otevritHlavniOkno();
     // A new plant without its required values, saved with Shift held: after
     // the password the errors are warnings.
@@ -158,7 +157,7 @@ TEST_F(ProgramFeatures, ShiftWithTheAdminSwitchTurnsAValidationErrorIntoAWarning
         editor.btnSave->click();
         d.reject();
     }));
-    dialogs->push(napsat({cz("tajne")}));
+    dialogs->push(napsat({cz("pvr")}));
     dialogs->push(ScriptedAnswer::Do([&tlacitka](QDialog &d) {
         for (QPushButton *b : d.findChildren<QPushButton *>())
             if (b->isVisible()) tlacitka << b->text();
@@ -168,6 +167,76 @@ TEST_F(ProgramFeatures, ShiftWithTheAdminSwitchTurnsAValidationErrorIntoAWarning
     EXPECT_TRUE(dialogs->allAnswered()) << otazky();
     EXPECT_TRUE(tlacitka.contains(cz("OK"))) << tlacitka.join(QLatin1Char(',')).toStdString();
     EXPECT_TRUE(logText().contains(cz("změnil chybu kontroly na upozornění"))) << logText().toStdString();
+}
+
+// A fresh installation: "Admin" → "Uživatelé" opens with the default manager
+// password, the dialog pointing out that it is still the default one; a
+// wrong password is refused. Once the manager sets his own password there,
+// the note is gone and the default no longer opens the list.
+TEST_F(ProgramFeatures, AFreshInstallationReachesTheUsersListWithTheDefaultManagerPasswordUntilItIsChanged)
+{
+    spustit({cz("admin")});
+    otevritHlavniOkno();
+    ASSERT_TRUE(hlavni->Admin1->menuAction()->isVisible());
+    QAction *uzivatele = menu("Uživatelé");
+    ASSERT_NE(uzivatele, nullptr);
+    const QString poznamka = cz("Je stále nastaveno výchozí manažerské heslo.");
+    // The password dialog's texts, then the password typed and confirmed.
+    QStringList napisy;
+    const auto heslo = [&napisy](const QString &text, const char *snimek = nullptr) {
+        return ScriptedAnswer::Do([&napisy, text, snimek](QDialog &d) {
+            napisy.clear();
+            for (const QLabel *l : d.findChildren<QLabel *>()) napisy << l->text();
+            if (snimek) SaveScreenshot(d, snimek);
+            napsat({text}).action(d);
+        });
+    };
+    bool seznam = false;
+    const auto vSeznamu = [&seznam](const std::function<void(TfCisUziv &)> &prace) {
+        return ScriptedAnswer::Do([&seznam, prace](QDialog &d) {
+            seznam = true;
+            prace(dynamic_cast<TfCisUziv &>(d));
+            d.close();
+        });
+    };
+
+    // A wrong password: the Part's refusal, no list.
+    dialogs->push(heslo(cz("abc")));
+    dialogs->push(ScriptedAnswer::Press(0));
+    uzivatele->trigger();
+    EXPECT_TRUE(dialogs->allAnswered()) << otazky();
+    EXPECT_EQ(posledniText(), cz("Zadal/a jste neplatné heslo."));
+    EXPECT_FALSE(seznam);
+    EXPECT_TRUE(napisy.join(QLatin1Char('|')).contains(poznamka)) << napisy.join(QLatin1Char('|')).toStdString();
+
+    // The default password reaches the list; the note never shows the password.
+    dialogs->push(heslo(cz("pvr"), "mngr_heslo_vychozi"));
+    dialogs->push(vSeznamu([&](TfCisUziv &s) {
+        EXPECT_TRUE(s.DataSetCis()->Locate(QStringLiteral("Zkratka"), Variant(cz("adm")), loCaseInsensitive));
+        dialogs->push(napsat({cz("Nove-heslo1"), cz("Nove-heslo1")}));
+        dialogs->push(ScriptedAnswer::Press(0)); // "Manažerské heslo bylo změněno."
+        s.actMngrHeslo->trigger();
+    }));
+    uzivatele->trigger();
+    EXPECT_TRUE(dialogs->allAnswered()) << otazky();
+    EXPECT_TRUE(seznam);
+    EXPECT_EQ(posledniText(), cz("Manažerské heslo bylo změněno."));
+    EXPECT_TRUE(napisy.join(QLatin1Char('|')).contains(poznamka));
+    for (const QString &n : napisy) EXPECT_FALSE(n.contains(cz("pvr"))) << n.toStdString();
+
+    // The manager's own password: no note, and the default is refused.
+    seznam = false;
+    dialogs->push(heslo(cz("pvr")));
+    dialogs->push(ScriptedAnswer::Press(0));
+    uzivatele->trigger();
+    EXPECT_EQ(posledniText(), cz("Zadal/a jste neplatné heslo."));
+    EXPECT_FALSE(seznam);
+    EXPECT_FALSE(napisy.join(QLatin1Char('|')).contains(poznamka)) << napisy.join(QLatin1Char('|')).toStdString();
+    dialogs->push(heslo(cz("Nove-heslo1")));
+    dialogs->push(vSeznamu([](TfCisUziv &) {}));
+    uzivatele->trigger();
+    EXPECT_TRUE(dialogs->allAnswered()) << otazky();
+    EXPECT_TRUE(seznam);
 }
 
 TEST_F(ProgramFeatures, ScrollLockInANewRecordLetsAnotherUserLogInAndTakeTheRecord)

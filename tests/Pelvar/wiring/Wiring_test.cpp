@@ -261,10 +261,17 @@ TEST_F(WiringProgramu, EachWiredServiceAnswersThroughTheStartedProgram)
         EXPECT_EQ(posledniText(), cz("Záznam je zamčen"));
     });
     kontrola("TControlsServices.mngrPristup", [&] {
-        // No manager password yet: nobody holds the access, and the user is told where to set it.
+        // A fresh installation: the default manager password holds.
+        dialogs->push(ScriptedAnswer::Press(0)); // "&Zadat heslo" of "Kontrola přístupu"
+        dialogs->push(zadat({cz("pvr")}));
+        EXPECT_TRUE(controls.mngrPristup());
+        // With the default emptied and none set, nobody holds the access, and the user is told where to set it.
+        WritePvrSettings({{"VychoziMngrHeslo", QString()}});
         dialogs->push(ScriptedAnswer::Press(0));
         EXPECT_FALSE(controls.mngrPristup());
-        EXPECT_TRUE(posledniText().startsWith(cz("Manažerské heslo není nastaveno."))) << posledniText().toStdString();
+        EXPECT_EQ(posledniText(), cz("Manažerské heslo není nastaveno a výchozí manažerské heslo je prázdné.<br>Výchozí "
+                                     "manažerské heslo nastaví správce programu v souboru ini/PelvarApp.ini programové "
+                                     "složky (sekce Pelvar, klíč VychoziMngrHeslo)."));
         TabSpol()->NastavMngrHeslo(cz("tajne"));
         dialogs->push(ScriptedAnswer::Press(0)); // "&Zadat heslo" of "Kontrola přístupu"
         dialogs->push(zadat({cz("tajne")}));
