@@ -231,6 +231,13 @@ QString CupsPrintQueue::addPdfPrinter(const QString &name)
     return QString();
 }
 
+QString CupsPrintQueue::refuseJobs(const QString &name)
+{
+    int code = -1;
+    const QString out = run(QStringLiteral("cupsreject"), {name}, &code);
+    return code == 0 ? QString() : QStringLiteral("cupsreject %1: %2").arg(name, out);
+}
+
 QString CupsPrintQueue::outputFile(const QString &name) const
 {
     return m_root + QStringLiteral("/out/") + name + QStringLiteral(".pdf");

@@ -30,6 +30,8 @@ public:
     // Adds an A4 PDF printer; the first one added becomes the server's default
     // printer. An error text (empty on success).
     QString addPdfPrinter(const QString &name);
+    // The printer stops accepting jobs (cupsreject); an error text.
+    QString refuseJobs(const QString &name);
     // The file the printer's last job was written into.
     QString outputFile(const QString &name) const;
     // Waits until no job is pending or printing; an error text (with the end

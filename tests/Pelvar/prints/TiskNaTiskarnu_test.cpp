@@ -236,3 +236,26 @@ TEST_F(TiskNaTiskarnu, InvoiceListPrintsOnThePrinterChosenInThePrintQuestion)
     for (const char *s : {"MVE1-0004", "MVE1-0005", "Počet: 2"})
         EXPECT_TRUE(t.contains(qs(s))) << s << '\n' << t.toStdString();
 }
+
+// A printer that refuses jobs: the print ends with a message naming it, not
+// as printed.
+TEST_F(TiskNaTiskarnu, PrinterRefusingTheJobEndsTheInvoicePrintWithAMessage)
+{
+    const QString odmita = cups->refuseJobs(PdfTiskarna);
+    ASSERT_TRUE(odmita.isEmpty()) << odmita.toStdString();
+    TfFakVydSezn *list = faktury("MVE1-0005");
+    ASSERT_NE(list, nullptr);
+    dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
+        auto *dotaz = dynamic_cast<TfTiskDotazUr *>(&d);
+        ASSERT_NE(dotaz, nullptr) << d.windowTitle().toStdString();
+        tisknoutNa(*dotaz, PdfTiskarna, 1);
+    }));
+    dialogs->push(ScriptedAnswer::Press(0));
+    const QString chyba = errorOf([&] { list->btnTiskFaktury->click(); });
+    EXPECT_TRUE(dialogs->allAnswered()) << otazky();
+    const QString zprava = chyba.isEmpty() && !dialogs->requests().isEmpty() ? dialogs->requests().back().text : chyba;
+    EXPECT_TRUE(zprava.contains(qs("Tisk na tiskárnu \"Pelvar_PDF\" se nepodařil."))) << zprava.toStdString();
+    EXPECT_TRUE(cups->waitForJobs().isEmpty());
+    EXPECT_TRUE(cups->completedJobs().isEmpty());
+    EXPECT_FALSE(QFile::exists(cups->outputFile(PdfTiskarna)));
+}
