@@ -7,7 +7,9 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <csignal>
 #include <dlfcn.h>
+#include <sys/prctl.h>
 
 namespace {
 
@@ -180,6 +182,8 @@ bool CupsPrintQueue::start()
     pointCupsClient(m_socket.toLocal8Bit());
     m_clientPointed = true;
     m_cupsd.setProcessChannelMode(QProcess::MergedChannels);
+    // A test that dies does not leave its scheduler running.
+    m_cupsd.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_cupsd.start(cupsd, {QStringLiteral("-f"), QStringLiteral("-c"), m_root + QStringLiteral("/cupsd.conf"),
                           QStringLiteral("-s"), m_root + QStringLiteral("/cups-files.conf")});
     if (!m_cupsd.waitForStarted(10000)) {
