@@ -9,6 +9,7 @@
 #include "CupsPrintQueue.h"
 #include "DialogService.h"
 #include "HostedSezn.h"
+#include "LineArtStamp.h"
 #include "Screenshot.h"
 #include "uFakVydSezn.h"
 #include "uHlavniPvr.h"
@@ -40,27 +41,9 @@ QString poppler(const QString &program, const QStringList &arguments)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-// The stamp of the producer's settings: red and blue strokes one pixel wide.
-QImage razitko()
-{
-    QImage image(160, 76, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    for (int x = 4; x < 156; ++x) {
-        image.setPixelColor(x, 4, QColor(190, 0, 0));
-        image.setPixelColor(x, 71, QColor(190, 0, 0));
-        image.setPixelColor(x, 12 + (x * 5) % 50, QColor(0, 0, 150));
-    }
-    for (int y = 4; y < 72; ++y) {
-        image.setPixelColor(4, y, QColor(190, 0, 0));
-        image.setPixelColor(155, y, QColor(190, 0, 0));
-    }
-    return image;
-}
-
 struct TiskNaTiskarnu : TiskFixture {
     std::unique_ptr<CupsPrintQueue> cups;
     std::unique_ptr<TfHlavniPvr> hlavni;
-    QString razitkoSoubor;
 
     void SetUp() override
     {
@@ -73,8 +56,9 @@ struct TiskNaTiskarnu : TiskFixture {
             const QString chyba = cups->addPdfPrinter(name);
             ASSERT_TRUE(chyba.isEmpty()) << chyba.toStdString();
         }
-        razitkoSoubor = root + QStringLiteral("razitko.png");
-        ASSERT_TRUE(razitko().save(razitkoSoubor));
+        // The producer's stamp, from a PNG file.
+        const QString razitkoSoubor = root + QStringLiteral("razitko.png");
+        ASSERT_TRUE(LineArtStamp().save(razitkoSoubor));
         vyrobce({{"RazitkoPodpis", Variant(razitkoSoubor + QStringLiteral(";1"))}});
         Vyrobna p;
         ulozVyrobnu(p);
@@ -125,6 +109,15 @@ struct TiskNaTiskarnu : TiskFixture {
         dotaz.cbPrintersDokl->setCurrentIndex(dotaz.cbPrintersDokl->findText(tiskarna));
         if (!screenshot.isEmpty()) SaveScreenshot(dotaz, screenshot);
         dotaz.BtnOK->click();
+    }
+    // The same as the answer of the scripted print question.
+    static ScriptedAnswer tisknoutNa(const QString &tiskarna, int kopie)
+    {
+        return ScriptedAnswer::Do([tiskarna, kopie](QDialog &d) {
+            auto *dotaz = dynamic_cast<TfTiskDotazUr *>(&d);
+            ASSERT_NE(dotaz, nullptr) << d.windowTitle().toStdString();
+            tisknoutNa(*dotaz, tiskarna, kopie);
+        });
     }
     // The PDF the chosen printer wrote, after its job ended; the other
     // printer printed nothing.
@@ -203,7 +196,7 @@ TEST_F(TiskNaTiskarnu, InvoicePrintsOnThePrinterChosenInThePrintQuestion)
     for (const QString &o : obrazky) EXPECT_FALSE(o.contains(QLatin1String(" jpeg "))) << o.toStdString();
     poppler(QStringLiteral("pdfimages"), {QStringLiteral("-png"), pdf, root + QStringLiteral("obr")});
     const QImage zpet(root + QStringLiteral("obr-000.png"));
-    const QImage puvodni = razitko();
+    const QImage puvodni = LineArtStamp();
     ASSERT_EQ(zpet.size(), puvodni.size());
     int jine = 0;
     for (int y = 0; y < puvodni.height(); ++y)
@@ -215,11 +208,7 @@ TEST_F(TiskNaTiskarnu, InvoiceListPrintsOnThePrinterChosenInThePrintQuestion)
 {
     TfFakVydSezn *list = faktury("MVE1-0005");
     ASSERT_NE(list, nullptr);
-    dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
-        auto *dotaz = dynamic_cast<TfTiskDotazUr *>(&d);
-        ASSERT_NE(dotaz, nullptr) << d.windowTitle().toStdString();
-        tisknoutNa(*dotaz, PdfTiskarna, 1);
-    }));
+    dialogs->push(tisknoutNa(PdfTiskarna, 1));
     // A list prints through the system's print dialog, which offers the printer chosen.
     dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
         auto *tisk = dynamic_cast<QPrintDialog *>(&d);
@@ -245,11 +234,7 @@ TEST_F(TiskNaTiskarnu, PrinterRefusingTheJobEndsTheInvoicePrintWithAMessage)
     ASSERT_TRUE(odmita.isEmpty()) << odmita.toStdString();
     TfFakVydSezn *list = faktury("MVE1-0005");
     ASSERT_NE(list, nullptr);
-    dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
-        auto *dotaz = dynamic_cast<TfTiskDotazUr *>(&d);
-        ASSERT_NE(dotaz, nullptr) << d.windowTitle().toStdString();
-        tisknoutNa(*dotaz, PdfTiskarna, 1);
-    }));
+    dialogs->push(tisknoutNa(PdfTiskarna, 1));
     dialogs->push(ScriptedAnswer::Press(0));
     const QString chyba = errorOf([&] { list->btnTiskFaktury->click(); });
     EXPECT_TRUE(dialogs->allAnswered()) << otazky();

@@ -1,4 +1,5 @@
 #include "ExportTestSupport.h"
+#include "LineArtStamp.h"
 #include "ReportError.h"
 #include "ReportImageExport.h"
 #include "ReportPdfExport.h"
@@ -12,26 +13,6 @@
 #include <QRegularExpression>
 
 namespace {
-
-// A stamp of line art: one-pixel strokes of two colours on white, whose
-// edges a lossy encoding smears.
-QImage stampImage(QImage::Format format)
-{
-    QImage image(90, 48, QImage::Format_ARGB32);
-    image.fill(format == QImage::Format_ARGB32 ? QColor(Qt::transparent) : QColor(Qt::white));
-    for (int x = 2; x < 88; ++x) {
-        image.setPixelColor(x, 2, QColor(200, 0, 0));
-        image.setPixelColor(x, 45, QColor(200, 0, 0));
-        image.setPixelColor(x, 10 + (x * 7) % 28, QColor(0, 0, 160));
-    }
-    for (int y = 2; y < 46; ++y) {
-        image.setPixelColor(2, y, QColor(200, 0, 0));
-        image.setPixelColor(87, y, QColor(200, 0, 0));
-        if (y % 3) image.setPixelColor(45, y, QColor(0, 0, 160));
-    }
-    return format == QImage::Format_Indexed8 ? image.convertToFormat(format, Qt::ThresholdDither)
-                                             : image.convertToFormat(format);
-}
 
 QByteArray pngBytes(const QImage &image)
 {
@@ -87,7 +68,7 @@ TEST(ReportPdfExportTest, PicturesFromLosslessSourcesKeepTheirPixels)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const QByteArray png = pngBytes(stampImage(c.format));
+        const QByteArray png = pngBytes(LineArtStamp(c.format));
         const QImage source = QImage::fromData(png).convertToFormat(QImage::Format_ARGB32);
         const QByteArray xml = R"(<report name="Razítko"><page name="Page1" paper="A5">
             <reportTitle name="Titul" height="120">
@@ -109,8 +90,10 @@ TEST(ReportPdfExportTest, PicturesFromLosslessSourcesKeepTheirPixels)
         for (const QString &row : rows) {
             const QStringList f = row.simplified().split(QLatin1Char(' '));
             ASSERT_GE(f.size(), 9) << row.toStdString();
-            if (f[2] == QLatin1String("image")) images << f[1];
-            if (f[2] == QLatin1String("image")) EXPECT_NE(f[8], QLatin1String("jpeg")) << row.toStdString();
+            if (f[2] == QLatin1String("image")) {
+                images << f[1];
+                EXPECT_NE(f[8], QLatin1String("jpeg")) << row.toStdString();
+            }
         }
         ASSERT_EQ(images.size(), 1) << rows.join(QLatin1Char('\n')).toStdString();
         runTool(QStringLiteral("pdfimages"), {QStringLiteral("-png"), file, dir.filePath(QStringLiteral("obr"))});
