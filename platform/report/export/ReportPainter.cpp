@@ -55,6 +55,9 @@ void ReportPainter::drawPage(QPainter &painter, const PreparedPage &page)
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    // PDF (and so CUPS) output would store pictures as JPEG, blurring the
+    // edges of stamps and signatures; pictures keep the pixels they have.
+    painter.setRenderHint(QPainter::LosslessImageRendering, true);
     std::vector<bool> marks(page.items.size(), false);
     for (int i : m_options.highlighted)
         if (i >= 0 && static_cast<size_t>(i) < marks.size())

@@ -1,15 +1,27 @@
 #include "ExportTestSupport.h"
+#include "LineArtStamp.h"
 #include "ReportError.h"
 #include "ReportImageExport.h"
 #include "ReportPdfExport.h"
 #include "ReportRtfCodec.h"
 
+#include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
 
 namespace {
+
+QByteArray pngBytes(const QImage &image)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
 
 TEST(ReportPdfExportTest, WritesPagesTextAndDocumentInfo)
 {
@@ -39,6 +51,62 @@ TEST(ReportPdfExportTest, WritesPagesTextAndDocumentInfo)
     EXPECT_TRUE(pages[0].contains(QStringLiteral("Strana 1 z 2")));
     EXPECT_TRUE(pages[1].contains(QStringLiteral("Strana 2 z 2")));
     EXPECT_TRUE(pages[1].contains(QStringLiteral("Žluťoučký kůň č. 40")));
+}
+
+// Pictures from PNG files (a palette stamp, a signature with transparency,
+// a true-colour scan) are stored losslessly: the image taken back out of the
+// PDF has the source's pixels.
+TEST(ReportPdfExportTest, PicturesFromLosslessSourcesKeepTheirPixels)
+{
+    const struct {
+        const char *name;
+        QImage::Format format;
+    } cases[] = {
+        {"palette stamp", QImage::Format_Indexed8},
+        {"transparent signature", QImage::Format_ARGB32},
+        {"true-colour scan", QImage::Format_RGB32},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray png = pngBytes(LineArtStamp(c.format));
+        const QImage source = QImage::fromData(png).convertToFormat(QImage::Format_ARGB32);
+        const QByteArray xml = R"(<report name="Razítko"><page name="Page1" paper="A5">
+            <reportTitle name="Titul" height="120">
+              <memo name="mPodpis" width="200" height="20">Podpis a razítko</memo>
+              <picture name="Razitko" top="24" width="180" height="96" stretched="true" keepAspect="true">)"
+                               + png.toBase64() + R"(</picture>
+            </reportTitle></page></report>)";
+        PreparedReport report;
+        PrepareReport(ReportTemplate::fromXml(xml), ReportDataSources(), ReportVariables(), ReportHooks(), report);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("razitko.pdf"));
+        ExportReportToPdf(report, file, {});
+
+        // page num type width height color comp bpc enc ...
+        const QStringList rows = runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file})
+                                     .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                     .mid(2);
+        QStringList images;
+        for (const QString &row : rows) {
+            const QStringList f = row.simplified().split(QLatin1Char(' '));
+            ASSERT_GE(f.size(), 9) << row.toStdString();
+            if (f[2] == QLatin1String("image")) {
+                images << f[1];
+                EXPECT_NE(f[8], QLatin1String("jpeg")) << row.toStdString();
+            }
+        }
+        ASSERT_EQ(images.size(), 1) << rows.join(QLatin1Char('\n')).toStdString();
+        runTool(QStringLiteral("pdfimages"), {QStringLiteral("-png"), file, dir.filePath(QStringLiteral("obr"))});
+        const QImage back(dir.filePath(QStringLiteral("obr-%1.png").arg(images[0].toInt(), 3, 10, QLatin1Char('0'))));
+        ASSERT_EQ(back.size(), source.size());
+        int differing = 0;
+        for (int y = 0; y < source.height(); ++y)
+            for (int x = 0; x < source.width(); ++x) {
+                const QColor a = source.pixelColor(x, y);
+                if (a.alpha() == 255) differing += back.pixelColor(x, y).rgb() != a.rgb();
+            }
+        EXPECT_EQ(differing, 0);
+    }
 }
 
 // A page of a filled box, a line and a text, drawn by the image output and
