@@ -6,6 +6,7 @@
 
 #include <QTextDocument>
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -62,6 +63,24 @@ private:
     const ReportDataSources &m_sources;
     ReportVariables m_variables;
 };
+
+QString richPlainText(const QString &rtf)
+{
+    QTextDocument document;
+    ReadRtf(rtf, document);
+    return document.toPlainText();
+}
+
+using BracketSpans = std::vector<std::pair<qsizetype, qsizetype>>;
+
+// Every "[...]" of the text is among the spans.
+bool allBracketsIn(const QString &text, const BracketSpans &spans)
+{
+    for (const ReportTextBracket &b : ReportTextBrackets(text))
+        if (std::find(spans.begin(), spans.end(), std::make_pair(b.start, b.end)) == spans.end())
+            return false;
+    return true;
+}
 
 const ReportBand *innermostDataBand(const ReportBand &b)
 {
@@ -173,9 +192,7 @@ private:
             if (!r.dataField.isEmpty()) {
                 field(r.name, r.dataSet, r.dataField);
             } else if (r.allowExpressions && r.rtf.contains(QLatin1Char('['))) {
-                QTextDocument document;
-                ReadRtf(r.rtf, document);
-                text(r.name, document.toPlainText());
+                text(r.name, richPlainText(r.rtf));
             }
             break;
         }
@@ -289,4 +306,47 @@ QString ReportLiteralBrackets(const QString &text, qsizetype start, qsizetype en
     QString part = text.mid(start, end - start);
     part.replace(QLatin1Char('['), QStringLiteral("['[']"));
     return text.left(start) + part + text.mid(end);
+}
+
+bool ReportCanPrintBracketsAsText(const ReportTemplate &tpl, const ReportExpressionProblem &problem,
+                                  const ReportDataSources &sources, const ReportVariables &variables)
+{
+    if (problem.textStart < 0)
+        return false;
+    ReportComponent *c = tpl.find(problem.object);
+    if (auto *memo = dynamic_cast<ReportMemo *>(c))
+        return !memo->text.isEmpty() && memo->allowExpressions;
+    auto *rich = dynamic_cast<ReportRichText *>(c);
+    if (!rich || !rich->allowExpressions)
+        return false;
+    BracketSpans faults;
+    for (const ReportExpressionProblem &p : CheckReportExpressions(tpl, sources, variables))
+        if (p.object == problem.object)
+            faults.emplace_back(p.textStart, p.textEnd);
+    return allBracketsIn(richPlainText(rich->rtf), faults);
+}
+
+bool ReportPrintBracketsAsText(ReportTemplate &tpl, const std::vector<ReportExpressionProblem> &problems,
+                               const ReportDataSources &sources, const ReportVariables &variables)
+{
+    std::map<QString, BracketSpans> spans;
+    for (const ReportExpressionProblem &p : problems)
+        if (ReportCanPrintBracketsAsText(tpl, p, sources, variables))
+            spans[p.object].emplace_back(p.textStart, p.textEnd);
+    for (auto &[name, list] : spans) {
+        ReportComponent *c = tpl.find(name);
+        if (auto *memo = dynamic_cast<ReportMemo *>(c)) {
+            if (allBracketsIn(memo->text, list)) {
+                memo->allowExpressions = false;
+                continue;
+            }
+            // From the last, so the places before stay where they are.
+            std::sort(list.begin(), list.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+            for (const auto &[start, end] : list)
+                memo->text = ReportLiteralBrackets(memo->text, start, end);
+        } else if (auto *rich = dynamic_cast<ReportRichText *>(c)) {
+            rich->allowExpressions = false;
+        }
+    }
+    return !spans.empty();
 }

@@ -39,3 +39,14 @@ std::vector<ReportTextBracket> ReportTextBrackets(const QString &text);
 // The text with the part [start, end) printing as it is written: each "[" in
 // it becomes the expression ['['] (a text literal holding the bracket).
 QString ReportLiteralBrackets(const QString &text, qsizetype start, qsizetype end);
+
+// Whether the fault is a "[...]" of a text that can print as it is written:
+// any bracket of a memo's text; a rich text's when none of its brackets is an
+// expression (rich text has no literal bracket of its own).
+bool ReportCanPrintBracketsAsText(const ReportTemplate &tpl, const ReportExpressionProblem &problem,
+                                  const ReportDataSources &sources, const ReportVariables &variables);
+// The faults' brackets made to print as written: a memo whose every bracket is
+// among them, and such a rich text, gets its expressions off; in any other
+// memo each is written as ['[']. False when none of them can be.
+bool ReportPrintBracketsAsText(ReportTemplate &tpl, const std::vector<ReportExpressionProblem> &problems,
+                               const ReportDataSources &sources, const ReportVariables &variables);

@@ -146,3 +146,47 @@ TEST(ReportExpressionCheckTest, LiteralBracketsPrintAsWritten)
         EXPECT_EQ(texts(out.pages.at(0)), QStringList{qs(c.printed)});
     }
 }
+
+// "Závorky jako text" on every fault of a template: a text with no expression
+// left prints with its expressions off, a text with expressions keeps them
+// and gets literal brackets; rich text only goes without expressions, and
+// only when none of its brackets is one; a field of its own is no text.
+TEST(ReportExpressionCheckTest, MendingBracketsOfTextsAndRichTexts)
+{
+    ReportVariables vars;
+    vars.set(qs("Období"), Variant(qs("leden")));
+    const struct {
+        const char *object;
+        bool mendable;
+        const char *printed; // after mending; nullptr when it still fails
+    } cases[] = {
+        {"<memo name=\"O\" width=\"300\" height=\"10\">Výroba [kWh]</memo>", true, "Výroba [kWh]"},
+        {"<memo name=\"O\" width=\"300\" height=\"10\">[Období]: [kWh]</memo>", true, "leden: [kWh]"},
+        {"<richText name=\"O\" width=\"300\" height=\"10\">{\\rtf1\\ansi V\\'fdroba [kWh]\\par}</richText>", true, nullptr},
+        {"<richText name=\"O\" width=\"300\" height=\"10\">{\\rtf1\\ansi [Období] [kWh]\\par}</richText>", false, nullptr},
+        {"<memo name=\"O\" width=\"300\" height=\"10\" dataSet=\"mdLide\" dataField=\"Neni\"/>", false, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.object);
+        MemTable people;
+        fillPeople(people, {});
+        ReportDataSources sources;
+        sources.add(QStringLiteral("mdLide"), &people);
+        const std::string bands = std::string("<reportTitle name=\"RT\" height=\"20\">") + c.object + "</reportTitle>";
+        ReportTemplate tpl = ReportTemplate::fromXml(pageXml(bands.c_str()));
+        const auto problems = CheckReportExpressions(tpl, sources, vars);
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_EQ(ReportCanPrintBracketsAsText(tpl, problems[0], sources, vars), c.mendable);
+        const QByteArray before = tpl.toXml();
+        EXPECT_EQ(ReportPrintBracketsAsText(tpl, problems, sources, vars), c.mendable);
+        if (!c.mendable) {
+            EXPECT_EQ(tpl.toXml(), before) << "nothing changed";
+            continue;
+        }
+        EXPECT_TRUE(CheckReportExpressions(tpl, sources, vars).empty());
+        PreparedReport out;
+        PrepareReport(tpl, sources, vars, ReportHooks(), out);
+        if (c.printed)
+            EXPECT_EQ(texts(out.pages.at(0)), QStringList{qs(c.printed)});
+    }
+}
