@@ -1026,9 +1026,13 @@ void ReportDesignerWindow::refreshPreview()
         m_preview->setMessage(QString());
         return;
     }
+    // A template being edited may fail anywhere (a format that does not fit
+    // a value too): the preview says why, and nothing leaves the event loop.
     try {
         m_preview->setReport(prepare());
-    } catch (const EReportError &e) {
+    } catch (const EAbort &) {
+        m_preview->setMessage(QString());
+    } catch (const Exception &e) {
         m_preview->setMessage(QStringLiteral("Náhled nelze připravit: ") + e.message());
     }
     m_previewShown = true;

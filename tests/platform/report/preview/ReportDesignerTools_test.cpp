@@ -427,6 +427,22 @@ TEST(ReportDesignerToolsTest, PreviewOfEveryPageFromTheStart)
     });
     f.designer->exec();
     EXPECT_TRUE(checked);
+
+    // A print class's own error while its pages are made (its hooks raise
+    // what they raise): the preview says why, and the designer goes on.
+    f.designer->prepare = [&f] {
+        ReportHooks hooks;
+        hooks.beforePrint = [](ReportComponent &c, const ReportPrintState &) {
+            if (c.name == QStringLiteral("A"))
+                throw EConvertError(qs("Částka není číslo"));
+        };
+        auto out = std::make_shared<PreparedReport>();
+        PrepareReport(f.tpl, f.sources, f.vars, hooks, *out);
+        return std::shared_ptr<const PreparedReport>(out);
+    };
+    f.designer->refreshPreview();
+    EXPECT_EQ(f.designer->previewLabel()->text(), qs("Náhled nelze připravit: Částka není číslo"));
+    EXPECT_EQ(preview.pageCount(), 0);
 }
 
 // "Uložit" checks every expression: a heading with a unit in brackets is
