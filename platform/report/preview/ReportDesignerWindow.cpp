@@ -269,13 +269,24 @@ void ReportDesignerWindow::buildUi()
         const ReportArrange how = a.how;
         connect(item, &QAction::triggered, this, [this, how] { arrangeSelected(how); });
     }
-    // Zoom: a step up or down (Ctrl++, Ctrl+-, Ctrl+wheel), 100 % (Ctrl+0), or a step chosen.
+    // Zoom: a step up or down (Ctrl++, Ctrl+-, Ctrl+wheel), 100 % (Ctrl+0), or
+    // a step chosen; all in one menu, the keys working in the whole window.
     m_zoomMenu = menuButton("btnZoom", QString());
-    action("actZoomOut", QStringLiteral("Zmenšit"), [this] { m_view->zoomOut(); }, {QKeySequence(Qt::CTRL | Qt::Key_Minus)});
-    action("actZoomIn", QStringLiteral("Zvětšit"), [this] { m_view->zoomIn(); },
-           {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
-    action("actZoom100", QStringLiteral("Skutečná velikost"), [this] { setZoomPercent(100); },
-           {QKeySequence(Qt::CTRL | Qt::Key_0)});
+    const auto zoomAction = [&](const char *name, const QString &text, auto slot, const QList<QKeySequence> &keys) {
+        auto *a = new QAction(text, this);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setShortcuts(keys);
+        a->setShortcutContext(Qt::WindowShortcut);
+        connect(a, &QAction::triggered, this, slot);
+        addAction(a);
+        m_zoomMenu->addAction(a);
+    };
+    zoomAction("actZoomIn", QStringLiteral("Zvětšit"), [this] { m_view->zoomIn(); },
+               {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    zoomAction("actZoomOut", QStringLiteral("Zmenšit"), [this] { m_view->zoomOut(); }, {QKeySequence(Qt::CTRL | Qt::Key_Minus)});
+    zoomAction("actZoom100", QStringLiteral("Skutečná velikost"), [this] { setZoomPercent(100); },
+               {QKeySequence(Qt::CTRL | Qt::Key_0)});
+    m_zoomMenu->addSeparator();
     for (int percent : ReportDesignView::zoomLevels())
         connect(m_zoomMenu->addAction(QStringLiteral("%1 %").arg(percent)), &QAction::triggered, this,
                 [this, percent] { setZoomPercent(percent); });
