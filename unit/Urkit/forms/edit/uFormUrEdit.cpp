@@ -767,18 +767,9 @@ void TfFormUrEdit::closeEvent(QCloseEvent *e)
     auto done = qScopeGuard([this] { FFormClosing = false; });
     if (DataChanged() && !FPriUzavreniNeukladat) {
         if (FdsMaster && FdsMaster->State() == dsEdit) FdsMaster->Post();
-        // The lock stays until the user has chosen: Cancel keeps the form open and locked.
-        try {
-            DataSave(false, true);
-        } catch (const EAbort &) {
-            e->ignore();
-            return;
-        } catch (...) {
-            // A failed save keeps the form open with its data.
-            e->ignore();
-            HandleBoundaryException(std::current_exception());
-            return;
-        }
+        // The lock stays until the user has chosen: Cancel, or a failed save,
+        // keeps the form open and locked with its data.
+        if (!RunCloseStep(*e, [this] { DataSave(false, true); })) return;
     }
     if (DataChanged()) {
         // "No", or closing without saving: the changes go and so does the lock.

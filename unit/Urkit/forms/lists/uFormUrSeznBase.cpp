@@ -994,27 +994,23 @@ void TfFormUrSeznBase::closeEvent(QCloseEvent *e)
 {
     // The window system's close is no confirmation.
     if (e->spontaneous()) FRes = false;
-    try {
-        if (FMultiSelect && FSelCount > 0) {
-            const int answer = UserDialog(QStringLiteral("Přejete si vybrat aktuální záznam nebo všechny označené?"),
-                                          QStringLiteral("Vložit"),
-                                          {QStringLiteral("Aktuální záznam"), QStringLiteral("Označené záznamy")},
-                                          true, MB_ICONINFORMATION);
-            FResMultiSelect = answer == 1;
-        }
-        if (FVyberZaznamu && FRes && isVisible()) {
-            if (!FAdoMD->Active() || FAdoMD->IsEmpty()) RaiseError(QStringLiteral("Není vybrán žádný záznam!"));
-            if (!CanAcceptSelection()) {
-                e->ignore();
-                return;
+    bool accepted = true;
+    if (!RunCloseStep(*e, [&] {
+            if (FMultiSelect && FSelCount > 0) {
+                const int answer = UserDialog(QStringLiteral("Přejete si vybrat aktuální záznam nebo všechny označené?"),
+                                              QStringLiteral("Vložit"),
+                                              {QStringLiteral("Aktuální záznam"), QStringLiteral("Označené záznamy")},
+                                              true, MB_ICONINFORMATION);
+                FResMultiSelect = answer == 1;
             }
-        }
-    } catch (const EAbort &) {
-        e->ignore();
+            if (FVyberZaznamu && FRes && isVisible()) {
+                if (!FAdoMD->Active() || FAdoMD->IsEmpty()) RaiseError(QStringLiteral("Není vybrán žádný záznam!"));
+                accepted = CanAcceptSelection();
+            }
+        }))
         return;
-    } catch (...) {
+    if (!accepted) {
         e->ignore();
-        HandleBoundaryException(std::current_exception());
         return;
     }
     saveFormSize();
