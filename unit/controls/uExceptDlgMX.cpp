@@ -5,6 +5,7 @@
 #include "AppUtilsMX.h"
 #include "DialogService.h"
 #include "Format.h"
+#include "SignalGuard.h"
 #include "StdIcons.h"
 
 #include <QApplication>
@@ -95,10 +96,10 @@ TfExceptDlgMX::TfExceptDlgMX(QWidget *parent) : TFormMX(parent)
     main->addWidget(DetailsMemo, 1);
 
     connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
-    connect(DetailsBtn, &QPushButton::clicked, this, [this] { SetDetailsVisible(!FDetailsVisible); });
-    connect(SendBtn, &QPushButton::clicked, this, [this] {
+    connect(DetailsBtn, &QPushButton::clicked, this, Guarded([this] { SetDetailsVisible(!FDetailsVisible); }));
+    connect(SendBtn, &QPushButton::clicked, this, Guarded([this] {
         SendEmail(ReportAddress(), QStringLiteral("Hlášení chyby"), ReportAsText() + GetDebugInfoText(), QString());
-    });
+    }));
     OkBtn->setDefault(true);
 
     // What the form does when it is created.

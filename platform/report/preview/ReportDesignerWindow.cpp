@@ -9,6 +9,7 @@
 
 #include "DataSet.h"
 #include "Field.h"
+#include "SignalGuard.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -198,7 +199,7 @@ void ReportDesignerWindow::buildUi()
             a->setShortcut(keys);
             a->setShortcutContext(Qt::WindowShortcut);
         }
-        connect(a, &QAction::triggered, this, slot);
+        connect(a, &QAction::triggered, this, Guarded(slot));
         return a;
     };
     action("actNew", QStringLiteral("Nová sestava"), [this] { newReport(); });
@@ -247,12 +248,12 @@ void ReportDesignerWindow::buildUi()
                              ReportBandType::DetailData, ReportBandType::Child, ReportBandType::Footer,
                              ReportBandType::GroupFooter, ReportBandType::ColumnFooter, ReportBandType::ReportSummary,
                              ReportBandType::PageFooter})
-        connect(bands->addAction(ReportBandTypeCaption(t)), &QAction::triggered, this, [this, t] { addBand(t); });
+        connect(bands->addAction(ReportBandTypeCaption(t)), &QAction::triggered, this, Guarded([this, t] { addBand(t); }));
     QMenu *aggregates = menuButton("btnAggregate", QStringLiteral("Agregace"));
     for (const auto &a : kAggregates) {
         const ReportAggregateKind kind = a.kind;
         connect(aggregates->addAction(QString::fromUtf8(a.caption)), &QAction::triggered, this,
-                [this, kind] { insertAggregate(kind); });
+                Guarded([this, kind] { insertAggregate(kind); }));
     }
 
     auto *split = new QSplitter(Qt::Horizontal, this);
@@ -262,7 +263,7 @@ void ReportDesignerWindow::buildUi()
     m_tree = new QTreeWidget(split);
     m_tree->setObjectName(QStringLiteral("DataTree"));
     m_tree->setHeaderLabel(QStringLiteral("Data a proměnné"));
-    connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) { insertFromTree(item); });
+    connect(m_tree, &QTreeWidget::itemDoubleClicked, this, Guarded([this](QTreeWidgetItem *item) { insertFromTree(item); }));
 
     auto *middle = new QWidget(split);
     auto *middleLayout = new QVBoxLayout(middle);
@@ -270,7 +271,7 @@ void ReportDesignerWindow::buildUi()
     middleLayout->setSpacing(0);
     m_pages = new QTabBar(middle);
     m_pages->setObjectName(QStringLiteral("PageTabs"));
-    connect(m_pages, &QTabBar::currentChanged, this, [this](int i) { setCurrentPage(i); });
+    connect(m_pages, &QTabBar::currentChanged, this, Guarded([this](int i) { setCurrentPage(i); }));
     middleLayout->addWidget(m_pages);
     auto *scroll = new QScrollArea(middle);
     scroll->setObjectName(QStringLiteral("ScrollArea"));
@@ -291,7 +292,7 @@ void ReportDesignerWindow::buildUi()
         grid->verticalHeader()->hide();
         grid->setItemDelegateForColumn(1, new ChoiceDelegate(grid));
         grid->setProperty("tab", tab);
-        connect(grid, &QTableWidget::cellChanged, this, [this, grid](int row, int column) {
+        connect(grid, &QTableWidget::cellChanged, this, Guarded([this, grid](int row, int column) {
             if (m_fillingProperties || column != 1)
                 return;
             const QString caption = grid->item(row, 0)->text();
@@ -301,7 +302,7 @@ void ReportDesignerWindow::buildUi()
                 if (!setProperty(caption, value))
                     fillProperties();
             });
-        });
+        }));
         m_grids.push_back(grid);
     }
     m_preview = new QLabel(right);
@@ -324,7 +325,7 @@ void ReportDesignerWindow::buildUi()
     m_previewTimer = new QTimer(this);
     m_previewTimer->setSingleShot(true);
     m_previewTimer->setInterval(400);
-    connect(m_previewTimer, &QTimer::timeout, this, [this] { refreshPreview(); });
+    connect(m_previewTimer, &QTimer::timeout, this, Guarded([this] { refreshPreview(); }));
 
     m_canvas->onAboutToChange = [this] { checkpoint(); };
     m_canvas->onChanged = [this] { changed(); };

@@ -3,6 +3,7 @@
 #include "AppUtilsMX.h"
 #include "LogMX.h"
 #include "ShellServices.h"
+#include "SignalGuard.h"
 #include "StdIcons.h"
 #include "uTabSpolUr.h"
 #include "uUrShellServices.h"
@@ -49,7 +50,7 @@ TfExceptDlgUr::TfExceptDlgUr(QWidget *parent) : TfExceptDlgMX(parent), FBylaVzni
     ResetNonDetailsHeight();
 
     disconnect(SendBtn, nullptr, this, nullptr);
-    connect(SendBtn, &QPushButton::clicked, this, [this] { SendBtnClick(); });
+    connect(SendBtn, &QPushButton::clicked, this, Guarded([this] { SendBtnClick(); }));
 }
 
 void TfExceptDlgUr::ShowExceptionUr(Exception &e, uint64_t threadId, QString *logMessage)
