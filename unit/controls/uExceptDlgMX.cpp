@@ -294,7 +294,12 @@ void TfExceptDlgMX::ShowException(Exception &e, uint64_t threadId, QString *logM
         const DialogRequest request{QStringLiteral("ExceptDlg"), dlg->windowTitle(), dlg->m_text,
                                     {dlg->OkBtn->text(), dlg->DetailsBtn->text(), dlg->SendBtn->text()},
                                     MB_ICONERROR};
-        Dialogs().exec(*dlg, request);
+        // A handler that hid the dialog ended its run; it comes back in a run
+        // of its own, so the dialog is never left shown after its run ended.
+        do {
+            dlg->FShowAgain = false;
+            Dialogs().exec(*dlg, request);
+        } while (dlg->FShowAgain);
     }
     if (logMessage) *logMessage = dlg->ReportAsText();
 }

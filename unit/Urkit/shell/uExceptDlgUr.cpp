@@ -62,7 +62,10 @@ void TfExceptDlgUr::SendBtnClick()
 {
     const TShellServices &s = ShellServices();
     MX_ASSERT_MSG(s.ChybovyFormular, QStringLiteral("Není nastaven formulář chybového hlášení."));
+    // Hidden, the dialog's modal run ends; unless the report goes out, the
+    // dialog runs again once this handler has returned (even after an error).
     hide();
+    ShowAgainWhenHidden();
     TExceptDlgUrReport report;
     report.JmenoUziv = ExceptDlgJmenoUziv();
     report.StackList = ReportAsText() + GetDebugInfoText();
@@ -72,9 +75,8 @@ void TfExceptDlgUr::SendBtnClick()
     if (s.ChybovyFormular(report)) {
         // The maker has the report: unless an error was logged before, nothing is left to send at exit.
         if (!FBylaVzniklaException) ResetErrorLogged();
+        KeepClosed();
         SetRes(true);
         accept();
-    } else {
-        show();
     }
 }
