@@ -9,6 +9,7 @@
 #include "GridColumn.h"
 #include "LogMX.h"
 #include "SeznGrid.h"
+#include "SignalGuard.h"
 #include "StrUtilsMX.h"
 #include "StringFunctions.h"
 #include "SysUtilsMX.h"
@@ -34,7 +35,7 @@ TfCisUziv::TfCisUziv(QWidget *parent) : TfCis(parent)
     setObjectName(QStringLiteral("fCisUziv"));
     actMngrHeslo = ToolBar1->addAction(QStringLiteral("Změnit manažerské heslo"));
     actMngrHeslo->setObjectName(QStringLiteral("actMngrHeslo"));
-    connect(actMngrHeslo, &QAction::triggered, this, [this] { RunGuarded([this] { ZmenitMngrHeslo(); }); });
+    connect(actMngrHeslo, &QAction::triggered, this, Guarded([this] { ZmenitMngrHeslo(); }));
 }
 
 void TfCisUziv::OpenUzivatele()

@@ -13,6 +13,7 @@
 #include "Format.h"
 #include "FormatSettings.h"
 #include "GridColumn.h"
+#include "SignalGuard.h"
 #include "StrUtilsMX.h"
 #include "StringFunctions.h"
 #include "SysUtilsMX.h"
@@ -88,10 +89,10 @@ TfInputVyroba::TfInputVyroba(QWidget *parent) : TFormMX(parent)
     ok->setObjectName(QStringLiteral("BtnOK"));
     auto *zrusit = buttons->addButton(QStringLiteral("Zrušit"), QDialogButtonBox::RejectRole);
     zrusit->setObjectName(QStringLiteral("BtnZrusit"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+    QObject::connect(buttons, &QDialogButtonBox::accepted, this, Guarded([this] {
         SetRes(true);
         accept();
-    });
+    }));
     QObject::connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     l->addWidget(buttons);
 }
@@ -152,12 +153,10 @@ TfFakVydEdit::TfFakVydEdit(TFormUrEditFlags flags, QWidget *parent) : TfFormUrEd
     mdVyroba.FieldByName(QStringLiteral("id"))->SetVisible(false);
     // The toolbar's print: the saved invoice in the preview.
     sbTisk->setVisible(true);
-    QObject::connect(sbTisk, &QToolButton::clicked, this, [this] {
-        RunGuarded([this] {
-            if (ID() <= 0) RaiseError(QStringLiteral("Fakturu nejdříve uložte."), MB_ICONINFORMATION);
-            TiskFakVyd(ID(), ttNahled);
-        });
-    });
+    QObject::connect(sbTisk, &QToolButton::clicked, this, Guarded([this] {
+        if (ID() <= 0) RaiseError(QStringLiteral("Fakturu nejdříve uložte."), MB_ICONINFORMATION);
+        TiskFakVyd(ID(), ttNahled);
+    }));
 }
 
 TfFakVydEdit::~TfFakVydEdit()

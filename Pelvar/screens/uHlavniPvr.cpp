@@ -7,6 +7,7 @@
 #include "Exception.h"
 #include "HostedSezn.h"
 #include "ProgramFolder.h"
+#include "SignalGuard.h"
 #include "SysUtilsMX.h"
 #include "uAbout.h"
 #include "uCisUziv.h"
@@ -101,8 +102,8 @@ TfHlavniPvr::TfHlavniPvr(QWidget *parent) : TfUrHlavniZaklad(parent)
     mSystem->addSeparator();
     mUkoncit = mSystem->addAction(QStringLiteral("Ukončit aplikace"), this, [this] { close(); });
 
-    connect(mZalohaNaDisk, &QAction::triggered, this, [] { ZalohaDB(true); });
-    connect(mObnovaZalohy, &QAction::triggered, this, [] { ZalohaDB(false); });
+    connect(mZalohaNaDisk, &QAction::triggered, this, Guarded([] { ZalohaDB(true); }));
+    connect(mObnovaZalohy, &QAction::triggered, this, Guarded([] { ZalohaDB(false); }));
 
     // The side buttons.
     auto *panel = new QWidget;
@@ -110,17 +111,17 @@ TfHlavniPvr::TfHlavniPvr(QWidget *parent) : TfUrHlavniZaklad(parent)
     panelLayout->setContentsMargins(4, 4, 4, 4);
     JvScrollingWindow1->setWidget(panel);
     connect(addSideButton(QStringLiteral("Nastavení výrobce"), TtabVCLPvr::oNastaveniVyrobce), &QPushButton::clicked,
-            this, [] { RunGuarded([] { TfNasPvr::OpenNasPvr(0, true); }); });
+            this, Guarded([] { TfNasPvr::OpenNasPvr(0, true); }));
     connect(addSideButton(QStringLiteral("Nastavení fakturace"), TtabVCLPvr::oNastaveniFakturace), &QPushButton::clicked,
-            this, [] { RunGuarded([] { TfNasPvr::OpenNasPvr(1, true); }); });
+            this, Guarded([] { TfNasPvr::OpenNasPvr(1, true); }));
     connect(addSideButton(QStringLiteral("Nastavení výrobny"), TtabVCLPvr::oNastaveniVyrobny), &QPushButton::clicked, this,
-            [] { TfVyrobnaSezn::OpenVyrobna(); });
+            Guarded([] { TfVyrobnaSezn::OpenVyrobna(); }));
     connect(addSideButton(QStringLiteral("Zapsat vyúčtování"), TtabVCLPvr::oZapsatVyuctovani), &QPushButton::clicked,
-            this, [this] { RunGuarded([this] { ZapsatVyuctovani(); }); });
+            this, Guarded([this] { ZapsatVyuctovani(); }));
     sbAktualizace = addSideButton(QStringLiteral("Aktualizace programu"), TtabVCLPvr::oAktualizace);
-    connect(sbAktualizace, &QPushButton::clicked, this, [this] { RunGuarded([this] { AktualizovatProgram(); }); });
+    connect(sbAktualizace, &QPushButton::clicked, this, Guarded([this] { AktualizovatProgram(); }));
     connect(addSideButton(QStringLiteral("Odeslat dotaz"), TtabVCLPvr::oDotaz), &QPushButton::clicked, this,
-            [this] { odeslatPripominku(tprDotaz); });
+            Guarded([this] { odeslatPripominku(tprDotaz); }));
     panelLayout->addStretch();
     // The panel is as wide as its widest caption.
     int sirka = 0;
@@ -130,7 +131,7 @@ TfHlavniPvr::TfHlavniPvr(QWidget *parent) : TfUrHlavniZaklad(parent)
 
     btnPripominkaFakturace = new QPushButton(QStringLiteral("Připomenutí fakturace"), PanelStrom);
     btnPripominkaFakturace->setObjectName(QStringLiteral("btnPripominkaFakturace"));
-    connect(btnPripominkaFakturace, &QPushButton::clicked, this, [] { TfNasPvr::OpenNasPvr(6, true); });
+    connect(btnPripominkaFakturace, &QPushButton::clicked, this, Guarded([] { TfNasPvr::OpenNasPvr(6, true); }));
     PanelStrom->layout()->addWidget(btnPripominkaFakturace);
 
     StatusBar1 = new QStatusBar(this);

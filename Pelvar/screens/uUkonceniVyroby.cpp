@@ -4,6 +4,7 @@
 #include "ApplicationMX.h"
 #include "DataSet.h"
 #include "Field.h"
+#include "SignalGuard.h"
 #include "StrUtilsMX.h"
 #include "SysUtilsMX.h"
 #include "uFormUrEdit.h"
@@ -83,7 +84,7 @@ TfUkonceniVyroby::TfUkonceniVyroby(TfFormUrEdit &editForm) : FfFormUrEdit(editFo
         frame->OnTisk = [this, frame, co] { RunGuarded([=, this] { tisk(co, 1, *frame); }); };
         frame->OnNahled = [this, frame, co] { RunGuarded([=, this] { tisk(co, 2, *frame); }); };
     }
-    QObject::connect(btnZavrit, &QPushButton::clicked, this, [this] { RunGuarded([this] { NextFaze(); }); });
+    QObject::connect(btnZavrit, &QPushButton::clicked, this, Guarded([this] { NextFaze(); }));
 
     // What is printed: the saved record.
     const DataSet *md = editForm.Master();

@@ -3,6 +3,7 @@
 #include "Exception.h"
 #include "Field.h"
 #include "PopupFrame.h"
+#include "SignalGuard.h"
 #include "WidgetErrors.h"
 
 #include <QCalendarWidget>
@@ -100,8 +101,8 @@ void DBDateEdit::DropDownCalendar()
         m_calendar->setFirstDayOfWeek(Qt::Monday);
         m_calendar->setLocale(QLocale(QLocale::Czech));
         m_popup->SetContent(m_calendar);
-        connect(m_calendar, &QCalendarWidget::clicked, this, [this](QDate d) { pick(QDateToDateTime(d)); });
-        connect(m_calendar, &QCalendarWidget::activated, this, [this](QDate d) { pick(QDateToDateTime(d)); });
+        connect(m_calendar, &QCalendarWidget::clicked, this, Guarded([this](QDate d) { pick(QDateToDateTime(d)); }));
+        connect(m_calendar, &QCalendarWidget::activated, this, Guarded([this](QDate d) { pick(QDateToDateTime(d)); }));
     }
     TDateTime current = 0;
     readDate(text(), current);

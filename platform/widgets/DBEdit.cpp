@@ -1,6 +1,7 @@
 #include "DBEdit.h"
 
 #include "Field.h"
+#include "SignalGuard.h"
 #include "WidgetErrors.h"
 
 #include <QApplication>
@@ -10,7 +11,7 @@
 
 DBEdit::DBEdit(QWidget *parent) : QLineEdit(parent)
 {
-    connect(this, &QLineEdit::textEdited, this, [this] { textEditedByUser(); });
+    connect(this, &QLineEdit::textEdited, this, Guarded([this] { textEditedByUser(); }));
 }
 
 DBEdit::~DBEdit()

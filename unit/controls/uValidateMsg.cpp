@@ -8,6 +8,7 @@
 #include "ExceptionBoundary.h"
 #include "Field.h"
 #include "MemTable.h"
+#include "SignalGuard.h"
 #include "StdIcons.h"
 #include "SysUtilsMX.h"
 #include "uDBGridMX.h"
@@ -103,15 +104,15 @@ TfValidateMsgForm::TfValidateMsgForm() : TFormMX(nullptr), m_md1(std::make_uniqu
         b->hide();
         buttons->addWidget(b);
     }
-    connect(btnOK, &QPushButton::clicked, this, [this] {
+    connect(btnOK, &QPushButton::clicked, this, Guarded([this] {
         FRes = true;
         close();
-    });
-    connect(btnCancel, &QPushButton::clicked, this, [this] {
+    }));
+    connect(btnCancel, &QPushButton::clicked, this, Guarded([this] {
         FRes = false;
         close();
-    });
-    connect(btnZavrit, &QPushButton::clicked, this, [this] { close(); });
+    }));
+    connect(btnZavrit, &QPushButton::clicked, this, Guarded([this] { close(); }));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(group, 1);
     layout->addWidget(panel);

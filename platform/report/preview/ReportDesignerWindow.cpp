@@ -12,6 +12,8 @@
 #include "ReportPreviewServices.h"
 #include "ReportResultEditor.h"
 
+#include "SignalGuard.h"
+
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
@@ -186,7 +188,7 @@ void ReportDesignerWindow::buildUi()
             a->setShortcuts(keys);
             a->setShortcutContext(Qt::WindowShortcut);
         }
-        connect(a, &QAction::triggered, this, slot);
+        connect(a, &QAction::triggered, this, Guarded(slot));
         return a;
     };
     auto menuButton = [&](const char *name, const QString &text) {
@@ -235,12 +237,12 @@ void ReportDesignerWindow::buildUi()
                              ReportBandType::DetailData, ReportBandType::Child, ReportBandType::Footer,
                              ReportBandType::GroupFooter, ReportBandType::ColumnFooter, ReportBandType::ReportSummary,
                              ReportBandType::PageFooter})
-        connect(bands->addAction(ReportBandTypeCaption(t)), &QAction::triggered, this, [this, t] { addBand(t); });
+        connect(bands->addAction(ReportBandTypeCaption(t)), &QAction::triggered, this, Guarded([this, t] { addBand(t); }));
     QMenu *aggregates = menuButton("btnAggregate", QStringLiteral("Agregace"));
     for (const ReportDesignAggregate &a : ReportDesignAggregates()) {
         const ReportAggregateKind kind = a.kind;
         connect(aggregates->addAction(QString::fromUtf8(a.caption)), &QAction::triggered, this,
-                [this, kind] { insertAggregate(kind); });
+                Guarded([this, kind] { insertAggregate(kind); }));
     }
     bar->addSeparator();
     // Several selected objects: aligned, distributed, made the same size.
@@ -296,7 +298,7 @@ void ReportDesignerWindow::buildUi()
     layout->addWidget(split, 1);
 
     m_tree = new ReportDesignDataTree(split);
-    connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) { insertFromTree(item); });
+    connect(m_tree, &QTreeWidget::itemDoubleClicked, this, Guarded([this](QTreeWidgetItem *item) { insertFromTree(item); }));
 
     auto *middle = new QWidget(split);
     auto *middleLayout = new QVBoxLayout(middle);
@@ -304,7 +306,7 @@ void ReportDesignerWindow::buildUi()
     middleLayout->setSpacing(0);
     m_pages = new QTabBar(middle);
     m_pages->setObjectName(QStringLiteral("PageTabs"));
-    connect(m_pages, &QTabBar::currentChanged, this, [this](int i) { setCurrentPage(i); });
+    connect(m_pages, &QTabBar::currentChanged, this, Guarded([this](int i) { setCurrentPage(i); }));
     middleLayout->addWidget(m_pages);
     m_canvas = new ReportDesignCanvas;
     m_view = new ReportDesignView(m_canvas, middle);
@@ -329,7 +331,7 @@ void ReportDesignerWindow::buildUi()
         grid->verticalHeader()->hide();
         grid->setItemDelegateForColumn(1, new ChoiceDelegate(grid));
         grid->setProperty("tab", tab);
-        connect(grid, &QTableWidget::cellChanged, this, [this, grid](int row, int column) {
+        connect(grid, &QTableWidget::cellChanged, this, Guarded([this, grid](int row, int column) {
             if (m_fillingProperties || column != 1)
                 return;
             const QString caption = grid->item(row, 0)->text();
@@ -339,7 +341,7 @@ void ReportDesignerWindow::buildUi()
                 if (!setProperty(caption, value))
                     fillProperties();
             });
-        });
+        }));
         m_grids.push_back(grid);
     }
     m_preview = new ReportDesignPreview(right);
@@ -354,7 +356,7 @@ void ReportDesignerWindow::buildUi()
     m_previewTimer = new QTimer(this);
     m_previewTimer->setSingleShot(true);
     m_previewTimer->setInterval(400);
-    connect(m_previewTimer, &QTimer::timeout, this, [this] { refreshPreview(); });
+    connect(m_previewTimer, &QTimer::timeout, this, Guarded([this] { refreshPreview(); }));
 
     m_canvas->onAboutToChange = [this] { checkpoint(); };
     m_canvas->onChanged = [this] { changed(); };

@@ -23,6 +23,7 @@
 #include "ProgressHookMX.h"
 #include "ReportPreviewServices.h"
 #include "ShellServices.h"
+#include "SignalGuard.h"
 #include "SysUtilsMX.h"
 #include "TestPaths.h"
 #include "TransferInfoWindow.h"
@@ -96,6 +97,7 @@ void collectAll(QStringList &set, QStringList &empty)
 {
     collect<TCoreServices>("TCoreServices", set, empty);
     collect<TWidgetsServices>("TWidgetsServices", set, empty);
+    collect<TSignalGuardServices>("TSignalGuardServices", set, empty);
     collect<TControlsServices>("TControlsServices", set, empty);
     collect<TUrServices>("TUrServices", set, empty);
     collect<TShellServices>("TShellServices", set, empty);
@@ -110,6 +112,7 @@ void collectAll(QStringList &set, QStringList &empty)
 struct WiredServices {
     ScopedServices<TCoreServices> core;
     ScopedServices<TWidgetsServices> widgets;
+    ScopedServices<TSignalGuardServices> signalGuard;
     ScopedServices<TControlsServices> controls;
     ScopedServices<TUrServices> records;
     ScopedServices<TShellServices> shell;
@@ -253,6 +256,12 @@ TEST_F(WiringProgramu, EachWiredServiceAnswersThroughTheStartedProgram)
         dialogs->push(ScriptedAnswer::Press(0));
         WidgetsServices().handleError(std::make_exception_ptr(EErrorMX(cz("Hodnota mimo rozsah"), MB_ICONWARNING)));
         EXPECT_EQ(posledniText(), cz("Hodnota mimo rozsah"));
+    });
+    kontrola("TSignalGuardServices.handleException", [&] {
+        dialogs->push(ScriptedAnswer::Press(0));
+        Services<TSignalGuardServices>().handleException(
+            std::make_exception_ptr(EErrorMX(cz("Soubor nelze otevřít"), MB_ICONWARNING)));
+        EXPECT_EQ(posledniText(), cz("Soubor nelze otevřít"));
     });
     kontrola("TControlsServices.appExceptionHandler", [&] {
         dialogs->push(ScriptedAnswer::Press(0));

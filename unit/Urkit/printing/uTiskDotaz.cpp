@@ -5,6 +5,7 @@
 #include "FormPieces.h"
 #include "IniFile.h"
 #include "ReportPrinting.h"
+#include "SignalGuard.h"
 #include "SysUtilsMX.h"
 
 #include <QButtonGroup>
@@ -107,7 +108,7 @@ TfTiskDotaz::TfTiskDotaz(QWidget *parent) : TFormMX(parent)
     auto *buttons = new QButtonGroup(this);
     for (QRadioButton *rb : {rbTiskDokl, rbNahled, rbExportDokl, rbNavrh, rbEmail, rbDesignPreview}) {
         buttons->addButton(rb);
-        connect(rb, &QRadioButton::toggled, this, [this](bool) { radioClick(); });
+        connect(rb, &QRadioButton::toggled, this, Guarded([this](bool) { radioClick(); }));
     }
     auto *kopie = new QHBoxLayout;
     kopie->addWidget(lblPocetKopii);
@@ -143,11 +144,11 @@ TfTiskDotaz::TfTiskDotaz(QWidget *parent) : TFormMX(parent)
     top->addWidget(panelNastaveni);
     top->addLayout(dole);
 
-    connect(BtnOK, &QPushButton::clicked, this, [this] { RunGuarded([this] { ok(); }); });
-    connect(BtnZavrit, &QPushButton::clicked, this, [this] {
+    connect(BtnOK, &QPushButton::clicked, this, Guarded([this] { ok(); }));
+    connect(BtnZavrit, &QPushButton::clicked, this, Guarded([this] {
         FRes = false;
         reject();
-    });
+    }));
 
     // Without a printer there is nothing to print on.
     FTiskarny = DejTiskarny();

@@ -7,6 +7,7 @@
 #include "Format.h"
 #include "FormPieces.h"
 #include "LogMX.h"
+#include "SignalGuard.h"
 #include "StrUtilsMX.h"
 #include "StringFunctions.h"
 #include "SysUtilsMX.h"
@@ -98,10 +99,10 @@ TfLoginUr::TfLoginUr(QWidget *parent) : TFormMX(parent)
     main->addLayout(buttons);
     setMinimumWidth(ScaleByDPI(340));
 
-    connect(DbElsJmeno, &QComboBox::currentIndexChanged, this, [this](int index) { userChosen(index); });
-    connect(DbElsJmeno, &QComboBox::currentTextChanged, this, [this] { updateOK(); });
-    connect(btnOK, &QPushButton::clicked, this, [this] { OKClick(); });
-    connect(btnKonec, &QPushButton::clicked, this, [this] { UkoncitProgram(); });
+    connect(DbElsJmeno, &QComboBox::currentIndexChanged, this, Guarded([this](int index) { userChosen(index); }));
+    connect(DbElsJmeno, &QComboBox::currentTextChanged, this, Guarded([this] { updateOK(); }));
+    connect(btnOK, &QPushButton::clicked, this, Guarded([this] { OKClick(); }));
+    connect(btnKonec, &QPushButton::clicked, this, Guarded([this] { UkoncitProgram(); }));
 }
 
 TfLoginUr::~TfLoginUr()

@@ -10,6 +10,7 @@
 #include "Format.h"
 #include "IniFile.h"
 #include "ShellServices.h"
+#include "SignalGuard.h"
 #include "StringFunctions.h"
 #include "SysUtilsMX.h"
 #include "uDBGridMX.h"
@@ -71,10 +72,10 @@ QToolButton *folderButton(QWidget *parent, QLineEdit *edit, const QString &name)
     auto *b = new QToolButton(parent);
     b->setObjectName(name);
     b->setText(QStringLiteral("..."));
-    QObject::connect(b, &QToolButton::clicked, edit, [edit] {
+    QObject::connect(b, &QToolButton::clicked, edit, Guarded([edit] {
         const QString dir = QFileDialog::getExistingDirectory(edit->window(), QString(), edit->text());
         if (!dir.isEmpty()) edit->setText(AddPathDelimiter(dir));
-    });
+    }));
     return b;
 }
 
@@ -201,25 +202,23 @@ TfUrBackup::TfUrBackup(QWidget *parent) : TFormMX(parent)
     gridRestore->AddDefaultColumns();
     gridRestore->SetAutoFitColWidths(true);
     // Only the page shown counts for the form's size.
-    connect(pcStranky, &QStackedWidget::currentChanged, this, [this] {
+    connect(pcStranky, &QStackedWidget::currentChanged, this, Guarded([this] {
         for (QWidget *page : {tsZaloha, tsObnova})
             page->setSizePolicy(page == pcStranky->currentWidget() ? QSizePolicy::Preferred : QSizePolicy::Ignored,
                                 page == pcStranky->currentWidget() ? QSizePolicy::Preferred : QSizePolicy::Ignored);
         adjustSize();
-    });
+    }));
 
-    connect(rbDirRemovableDisk, &QRadioButton::toggled, this, [this] { nastavCile(); });
-    connect(rbDir, &QRadioButton::toggled, this, [this] { nastavCile(); });
-    connect(editDirRestore, &QLineEdit::textChanged, this, [this] { NactiSeznamZaloh(); });
-    connect(btnOK, &QPushButton::clicked, this, [this] {
-        RunGuarded([this] {
-            if (FBackup)
-                Zalohuj();
-            else
-                Obnovit();
-        });
-    });
-    connect(btnZavrit, &QPushButton::clicked, this, [this] { reject(); });
+    connect(rbDirRemovableDisk, &QRadioButton::toggled, this, Guarded([this] { nastavCile(); }));
+    connect(rbDir, &QRadioButton::toggled, this, Guarded([this] { nastavCile(); }));
+    connect(editDirRestore, &QLineEdit::textChanged, this, Guarded([this] { NactiSeznamZaloh(); }));
+    connect(btnOK, &QPushButton::clicked, this, Guarded([this] {
+        if (FBackup)
+            Zalohuj();
+        else
+            Obnovit();
+    }));
+    connect(btnZavrit, &QPushButton::clicked, this, Guarded([this] { reject(); }));
 }
 
 TfUrBackup::~TfUrBackup()

@@ -1,5 +1,6 @@
 #include "uCis.h"
 
+#include "SignalGuard.h"
 #include "UrFormsServices.h"
 
 #include "AdoMD.h"
@@ -97,11 +98,11 @@ void TfCis::buildUi()
     actPovolitUpravy = ToolBar1->addAction(QStringLiteral("Povolit úpravy"));
     actPovolitUpravy->setObjectName(QStringLiteral("actPovolitUpravy"));
     actPovolitUpravy->setCheckable(true);
-    connect(actPovolitUpravy, &QAction::triggered, this, [this](bool on) { SetPovolitUpravyGrid(on); });
+    connect(actPovolitUpravy, &QAction::triggered, this, Guarded([this](bool on) { SetPovolitUpravyGrid(on); }));
     actKompletniSeznam = ToolBar1->addAction(QStringLiteral("Kompletní seznam (Ctrl+F9)"));
     actKompletniSeznam->setObjectName(QStringLiteral("actKompletniSeznam"));
     actKompletniSeznam->setCheckable(true);
-    connect(actKompletniSeznam, &QAction::triggered, this, [this] { KompletniSeznamClick(); });
+    connect(actKompletniSeznam, &QAction::triggered, this, Guarded([this] { KompletniSeznamClick(); }));
 
     auto menuButton = [this](const QString &caption, const char *name, QAction *&action) {
         auto *b = new QToolButton(ToolBar1);
@@ -122,7 +123,7 @@ void TfCis::buildUi()
         tbSoubor->menu()->addAction(QStringLiteral("Načíst záznam ze souboru"), this, [this] { NacistZaznamZeSouboru(); });
     actTisk = ToolBar1->addAction(QStringLiteral("Tisk"));
     actTisk->setObjectName(QStringLiteral("actTisk"));
-    connect(actTisk, &QAction::triggered, this, [this] { Tisk(); });
+    connect(actTisk, &QAction::triggered, this, Guarded([this] { Tisk(); }));
     actSoubor->setVisible(false);
     layout->addWidget(ToolBar1);
 
@@ -140,7 +141,7 @@ void TfCis::buildUi()
             look.Font.setStrikeOut(true);
         }
     };
-    connect(DBGridEh1, &QAbstractItemView::doubleClicked, this, [this] { gridDoubleClick(); });
+    connect(DBGridEh1, &QAbstractItemView::doubleClicked, this, Guarded([this] { gridDoubleClick(); }));
     layout->addWidget(DBGridEh1, 1);
 
     DBNavigatorV1 = new TDBNavigatorMX(this);
@@ -171,8 +172,8 @@ void TfCis::buildUi()
     BtnZavritVyber->setObjectName(QStringLiteral("BtnZavritVyber"));
     pv->addWidget(BtnVyber);
     pv->addWidget(BtnZavritVyber);
-    connect(BtnVyber, &QPushButton::clicked, this, [this] { BtnOKClick(); });
-    connect(BtnZavritVyber, &QPushButton::clicked, this, [this] { BtnZavritVyberClick(); });
+    connect(BtnVyber, &QPushButton::clicked, this, Guarded([this] { BtnOKClick(); }));
+    connect(BtnZavritVyber, &QPushButton::clicked, this, Guarded([this] { BtnZavritVyberClick(); }));
     PanelTlacitka = new QWidget(this);
     PanelTlacitka->setObjectName(QStringLiteral("PanelTlacitka"));
     auto *pt = new QHBoxLayout(PanelTlacitka);
@@ -184,7 +185,7 @@ void TfCis::buildUi()
     BtnZavrit->setObjectName(QStringLiteral("BtnZavrit"));
     pt->addWidget(BtnUlozit);
     pt->addWidget(BtnZavrit);
-    connect(BtnZavrit, &QPushButton::clicked, this, [this] { close(); });
+    connect(BtnZavrit, &QPushButton::clicked, this, Guarded([this] { close(); }));
     bottom->addWidget(PanelVyber);
     bottom->addWidget(PanelTlacitka);
     layout->addLayout(bottom);

@@ -1,6 +1,7 @@
 #include "uFormUrEdit.h"
 #include "FormPieces.h"
 
+#include "SignalGuard.h"
 #include "uTabUr.h"
 #include "ControlsServices.h"
 
@@ -177,9 +178,9 @@ void TfFormUrEdit::buildUi()
     sbTisk->setVisible(false);
     tb->addStretch();
     outer->addWidget(ToolBarMX1);
-    QObject::connect(SBEdit, &QToolButton::clicked, this, [this] { RunGuarded([this] { SBEditClick(); }); });
-    QObject::connect(SBPoznText, &QToolButton::clicked, this, [this] { RunGuarded([this] { SBPoznTextClick(); }); });
-    QObject::connect(sbSysInfo, &QToolButton::clicked, this, [this] { RunGuarded([this] { SBLogClick(); }); });
+    QObject::connect(SBEdit, &QToolButton::clicked, this, Guarded([this] { SBEditClick(); }));
+    QObject::connect(SBPoznText, &QToolButton::clicked, this, Guarded([this] { SBPoznTextClick(); }));
+    QObject::connect(sbSysInfo, &QToolButton::clicked, this, Guarded([this] { SBLogClick(); }));
 
     PanelPozadi = new QWidget(this);
     PanelPozadi->setObjectName(QStringLiteral("PanelPozadi"));
@@ -203,9 +204,9 @@ void TfFormUrEdit::buildUi()
     new QVBoxLayout(panelUpzn);
     panelUpzn->layout()->setContentsMargins(0, 0, 0, 0);
     upznLayout->addWidget(panelUpzn);
-    QObject::connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
+    QObject::connect(PageControl1, &QTabWidget::currentChanged, this, Guarded([this](int index) {
         if (PageControl1->widget(index) == tsUpzn) RunGuarded([this] { tsUpznShow(); });
-    });
+    }));
     pl->addWidget(PageControl1);
     outer->addWidget(PanelPozadi, 1);
 
@@ -222,8 +223,8 @@ void TfFormUrEdit::buildUi()
     BtnClose = AddRowButton(pbl, panelBtn, QStringLiteral("Zavřít"), QStringLiteral("BtnClose"));
     bl->addWidget(panelBtn);
     outer->addWidget(panel1);
-    QObject::connect(btnSave, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnSaveClick(); }); });
-    QObject::connect(BtnClose, &QPushButton::clicked, this, [this] { BtnCloseClick(); });
+    QObject::connect(btnSave, &QPushButton::clicked, this, Guarded([this] { btnSaveClick(); }));
+    QObject::connect(BtnClose, &QPushButton::clicked, this, Guarded([this] { BtnCloseClick(); }));
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -241,7 +242,7 @@ void TfFormUrEdit::buildUi()
         admin->setText(QStringLiteral("Zaznam data"));
         admin->setAutoRaise(true);
         tb->insertWidget(tb->count() - 1, admin);
-        QObject::connect(admin, &QToolButton::clicked, this, [this] { RunGuarded([this] { ZaznamData(); }); });
+        QObject::connect(admin, &QToolButton::clicked, this, Guarded([this] { ZaznamData(); }));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "DataSet.h"
 #include "Field.h"
 #include "GridColumn.h"
+#include "SignalGuard.h"
 #include "SysUtilsMX.h"
 #include "dbUtilsMX.h"
 #include "uColumnsEditMX.h"
@@ -41,7 +42,7 @@ TfColumnsUrEdit::TfColumnsUrEdit(ISeznGridHost *owner, DBGrid &grid, const TPris
     layout->addWidget(ColumnsEditMX1, 1);
     btnZavrit = new QPushButton(QStringLiteral("&Zavřít"), this);
     btnZavrit->setObjectName(QStringLiteral("btnZavrit"));
-    connect(btnZavrit, &QPushButton::clicked, this, [this] { close(); });
+    connect(btnZavrit, &QPushButton::clicked, this, Guarded([this] { close(); }));
     layout->addWidget(btnZavrit, 0, Qt::AlignRight);
     resize(320, 460);
 }

@@ -15,6 +15,7 @@
 #include "SeznGrid.h"
 #include "SeznLayout.h"
 #include "SeznTextWindow.h"
+#include "SignalGuard.h"
 #include "StrUtilsMX.h"
 #include "SysUtilsMX.h"
 #include "UrFormsServices.h"
@@ -337,27 +338,27 @@ void TfFormUrSeznBase::wireEvents()
             this, [this] { panelHeader->setFixedHeight(ToolBar1->ActualHeight() + 5); }, Qt::QueuedConnection);
     };
 
-    connect(BtnVyhledat, &QPushButton::clicked, this, [this] { ShowFind(FDispecerFieldName->FFieldNamesCol); });
-    connect(BtnZavrit, &QPushButton::clicked, this, [this] { BtnZavritClick(); });
-    connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
-    connect(btnZrusit, &QPushButton::clicked, this, [this] { btnZrusitClick(); });
-    connect(BtnZrusFiltrBase, &QPushButton::clicked, this, [this] { ZobrazitVse(); });
+    connect(BtnVyhledat, &QPushButton::clicked, this, Guarded([this] { ShowFind(FDispecerFieldName->FFieldNamesCol); }));
+    connect(BtnZavrit, &QPushButton::clicked, this, Guarded([this] { BtnZavritClick(); }));
+    connect(btnOK, &QPushButton::clicked, this, Guarded([this] { btnOKClick(); }));
+    connect(btnZrusit, &QPushButton::clicked, this, Guarded([this] { btnZrusitClick(); }));
+    connect(BtnZrusFiltrBase, &QPushButton::clicked, this, Guarded([this] { ZobrazitVse(); }));
 
-    connect(mOznacitAktualni, &QAction::triggered, this, [this] { SetCurrentMark(true); });
-    connect(mOznacitVse, &QAction::triggered, this, [this] { SetSelRecAll(tsOznacitVse); });
-    connect(mZrusitOznaceni, &QAction::triggered, this, [this] { SetSelRecAll(tsZrusitOznaceni); });
-    connect(mProhoditOznaceni, &QAction::triggered, this, [this] { SetSelRecAll(tsInverze); });
-    connect(mVyhledat, &QAction::triggered, this, [this] { ShowFind(FDispecerFieldName->FFieldNamesCol); });
-    connect(mVyhledatOdPozice, &QAction::triggered, this, [this] { VyhledatOdPozice(); });
-    connect(mTrideni, &QAction::triggered, this, [this] { ShowSortDialog(); });
-    connect(mNastaveniSloupcu, &QAction::triggered, this, [this] { ShowColumnsEditor(); });
-    connect(mZmenitPoradi, &QAction::triggered, this, [] {
+    connect(mOznacitAktualni, &QAction::triggered, this, Guarded([this] { SetCurrentMark(true); }));
+    connect(mOznacitVse, &QAction::triggered, this, Guarded([this] { SetSelRecAll(tsOznacitVse); }));
+    connect(mZrusitOznaceni, &QAction::triggered, this, Guarded([this] { SetSelRecAll(tsZrusitOznaceni); }));
+    connect(mProhoditOznaceni, &QAction::triggered, this, Guarded([this] { SetSelRecAll(tsInverze); }));
+    connect(mVyhledat, &QAction::triggered, this, Guarded([this] { ShowFind(FDispecerFieldName->FFieldNamesCol); }));
+    connect(mVyhledatOdPozice, &QAction::triggered, this, Guarded([this] { VyhledatOdPozice(); }));
+    connect(mTrideni, &QAction::triggered, this, Guarded([this] { ShowSortDialog(); }));
+    connect(mNastaveniSloupcu, &QAction::triggered, this, Guarded([this] { ShowColumnsEditor(); }));
+    connect(mZmenitPoradi, &QAction::triggered, this, Guarded([] {
         MsgBox(QStringLiteral("Pořadí sloupců změníte uchopením (stiskem a držením tlačítka myši) \r\npříslušného "
                               "sloupce a jeho přesunem na novou pozici."),
                MB_ICONINFORMATION);
-    });
-    connect(mVypisSloupcu, &QAction::triggered, this, [this] { ShowAdminListing(false); });
-    connect(mVypisFieldDefsMX, &QAction::triggered, this, [this] { ShowAdminListing(true); });
+    }));
+    connect(mVypisSloupcu, &QAction::triggered, this, Guarded([this] { ShowAdminListing(false); }));
+    connect(mVypisFieldDefsMX, &QAction::triggered, this, Guarded([this] { ShowAdminListing(true); }));
 }
 
 void TfFormUrSeznBase::WireGridEvents(TSeznGrid &grid)

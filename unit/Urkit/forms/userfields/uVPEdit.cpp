@@ -5,6 +5,7 @@
 #include "AppUtilsMX.h"
 #include "ApplicationMX.h"
 #include "Format.h"
+#include "SignalGuard.h"
 #include "uInputGridMX.h"
 #include "uValidateMsg.h"
 #include "uVPClass.h"
@@ -70,9 +71,9 @@ TfVPEdit::TfVPEdit(QWidget *parent) : TFormMX(parent)
     btnZavrit = AddRowButton(buttons, this, QStringLiteral("Zrušit"), QStringLiteral("BtnZrusit"));
     layout->addLayout(buttons);
 
-    connect(cbTypVP, &QComboBox::currentIndexChanged, this, [this] { RunGuarded([this] { cbTypVPChange(); }); });
-    connect(btnOK, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnOKClick(); }); });
-    connect(btnCis, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnCisClick(); }); });
+    connect(cbTypVP, &QComboBox::currentIndexChanged, this, Guarded([this] { cbTypVPChange(); }));
+    connect(btnOK, &QPushButton::clicked, this, Guarded([this] { btnOKClick(); }));
+    connect(btnCis, &QPushButton::clicked, this, Guarded([this] { btnCisClick(); }));
     connect(btnZavrit, &QPushButton::clicked, this, &QDialog::reject);
 }
 

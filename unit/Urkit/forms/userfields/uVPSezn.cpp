@@ -8,6 +8,7 @@
 #include "Field.h"
 #include "Format.h"
 #include "LogMX.h"
+#include "SignalGuard.h"
 #include "SysUtilsMX.h"
 #include "AdoDbMX.h"
 #include "AdoUtilsMX.h"
@@ -132,17 +133,17 @@ TfVPSezn::TfVPSezn(QWidget *parent) : TFormMX(parent), FVPClass(std::make_unique
     layout->addLayout(side);
     btnOK->setEnabled(false);
 
-    connect(btnPridat, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnPridatClick(); }); });
-    connect(btnOpravit, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnOpravitClick(); }); });
-    connect(btnSmazat, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnSmazatClick(); }); });
-    connect(btnNahoru, &QToolButton::clicked, this, [this] { RunGuarded([this] { Posun(true); }); });
-    connect(btnDolu, &QToolButton::clicked, this, [this] { RunGuarded([this] { Posun(false); }); });
+    connect(btnPridat, &QPushButton::clicked, this, Guarded([this] { btnPridatClick(); }));
+    connect(btnOpravit, &QPushButton::clicked, this, Guarded([this] { btnOpravitClick(); }));
+    connect(btnSmazat, &QPushButton::clicked, this, Guarded([this] { btnSmazatClick(); }));
+    connect(btnNahoru, &QToolButton::clicked, this, Guarded([this] { Posun(true); }));
+    connect(btnDolu, &QToolButton::clicked, this, Guarded([this] { Posun(false); }));
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnZavrit, &QPushButton::clicked, this, &QDialog::reject);
-    connect(jvStrom, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *node) {
+    connect(jvStrom, &QTreeWidget::itemDoubleClicked, this, Guarded([this](QTreeWidgetItem *node) {
         if (NodeZaznam(node)) RunGuarded([this] { btnOpravitClick(); });
-    });
-    connect(jvStrom, &QTreeWidget::currentItemChanged, this, [this] { updateButtons(); });
+    }));
+    connect(jvStrom, &QTreeWidget::currentItemChanged, this, Guarded([this] { updateButtons(); }));
 }
 
 TfVPSezn::~TfVPSezn() = default;
