@@ -4,9 +4,10 @@
     python3 GuardedConnects.py <source root> [folder...]
 
 Every connect() call's handler (the fourth argument, or the third when no
-context object is given) must be Guarded(...) (SignalGuard.h) or one of Qt's
-own members (&QDialog::accept, &QObject::deleteLater, ...), which raise none
-of our exceptions. Comments and string literals are skipped.
+context object is given), and every handler given to addAction() (a lambda or
+a member) or to a timer's singleShot(), must be Guarded(...) (SignalGuard.h) or one of Qt's own members
+(&QDialog::accept, &QObject::deleteLater, ...), which raise none of our
+exceptions. Comments and string literals are skipped.
 """
 import pathlib
 import re
@@ -15,6 +16,13 @@ import sys
 FOLDERS = ("platform", "unit", "Pelvar")
 QT_MEMBER = re.compile(r"&\s*Q[A-Za-z0-9_]*\s*::\s*[A-Za-z_][A-Za-z0-9_]*")
 CONNECT = re.compile(r"(?<![A-Za-z0-9_])connect\s*\(")
+# QMenu/QToolBar::addAction(text, receiver, handler...) connects triggered too.
+ADD_ACTION = re.compile(r"(?<![A-Za-z0-9_])addAction\s*\(")
+# A timer's handler runs from the timer's event, and one that throws leaves
+# the single-shot timer object behind (a zero delay is a queued call instead,
+# an ordinary event that the application's notify guards).
+SINGLE_SHOT = re.compile(r"(?<![A-Za-z0-9_])singleShot\s*\(")
+MEMBER = re.compile(r"&\s*[A-Za-z_][A-Za-z0-9_:]*")
 
 
 def blank_comments_and_strings(text):
@@ -77,7 +85,7 @@ def arguments(text, start):
 
 def check(path, root):
     raw = path.read_text(encoding="utf-8")
-    if "connect" not in raw:
+    if "connect" not in raw and "addAction" not in raw and "singleShot" not in raw:
         return []
     text = blank_comments_and_strings(raw)
     problems = []
@@ -94,6 +102,17 @@ def check(path, root):
             continue
         line = text.count("\n", 0, m.start()) + 1
         problems.append(f"{path.relative_to(root)}:{line}: handler not Guarded: {' '.join(handler.split())[:80]}")
+    calls = [(m, arguments(text, m.end() - 1)[2:]) for m in ADD_ACTION.finditer(text)]
+    for m in SINGLE_SHOT.finditer(text):
+        args = arguments(text, m.end() - 1)
+        if args and args[0] != "0":
+            calls.append((m, args[1:]))
+    for m, handlers in calls:
+        for handler in handlers:
+            unguarded = handler.startswith("[") or (MEMBER.fullmatch(handler) and not QT_MEMBER.fullmatch(handler))
+            if unguarded:
+                line = text.count("\n", 0, m.start()) + 1
+                problems.append(f"{path.relative_to(root)}:{line}: handler not Guarded: {' '.join(handler.split())[:80]}")
     return problems
 
 

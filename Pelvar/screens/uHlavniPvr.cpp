@@ -85,22 +85,22 @@ TfHlavniPvr::TfHlavniPvr(QWidget *parent) : TfUrHlavniZaklad(parent)
     for (const auto &[text, stranka] : {std::pair{"Nastavení výrobce", 0}, std::pair{"Nastavení fakturace", 1},
                                         std::pair{"Systémové nastavení", 2}, std::pair{"Nastavení zápisu vyúčtování", 5},
                                         std::pair{"Nastavení připomenutí fakturace", 6}})
-        mNastaveni->addAction(QString::fromUtf8(text), this, [stranka = stranka] { TfNasPvr::OpenNasPvr(stranka, true); });
+        mNastaveni->addAction(QString::fromUtf8(text), this, Guarded([stranka = stranka] { TfNasPvr::OpenNasPvr(stranka, true); }));
     mSystem = MainMenu1->addMenu(QStringLiteral("Systém"));
     QMenu *zaloha = mSystem->addMenu(QStringLiteral("Záloha dat"));
     mZalohaNaDisk = zaloha->addAction(QStringLiteral("Záloha dat na disk"));
     mObnovaZalohy = zaloha->addAction(QStringLiteral("Obnova zálohy dat"));
     mSystem->addSeparator();
-    mSystem->addAction(QStringLiteral("Odeslání námětu k programu"), this, [this] { odeslatPripominku(tprNamet); });
-    mSystem->addAction(QStringLiteral("Odeslání dotazu k programu"), this, [this] { odeslatPripominku(tprDotaz); });
+    mSystem->addAction(QStringLiteral("Odeslání námětu k programu"), this, Guarded([this] { odeslatPripominku(tprNamet); }));
+    mSystem->addAction(QStringLiteral("Odeslání dotazu k programu"), this, Guarded([this] { odeslatPripominku(tprDotaz); }));
     mSystem->addAction(QStringLiteral("Komunikace se servisním technikem"), this,
-                       [this] { odeslatPripominku(tprChyba); });
+                       Guarded([this] { odeslatPripominku(tprChyba); }));
     mSystem->addSeparator();
     mAktualizace = mSystem->addAction(QStringLiteral("Aktualizace programu"), this,
-                                      [this] { RunGuarded([this] { AktualizovatProgram(); }); });
-    mOProgramu = mSystem->addAction(QStringLiteral("O programu Pelvar"), this, [this] { TfAbout::Open(this); });
+                                      Guarded([this] { AktualizovatProgram(); }));
+    mOProgramu = mSystem->addAction(QStringLiteral("O programu Pelvar"), this, Guarded([this] { TfAbout::Open(this); }));
     mSystem->addSeparator();
-    mUkoncit = mSystem->addAction(QStringLiteral("Ukončit aplikace"), this, [this] { close(); });
+    mUkoncit = mSystem->addAction(QStringLiteral("Ukončit aplikace"), this, Guarded([this] { close(); }));
 
     connect(mZalohaNaDisk, &QAction::triggered, this, Guarded([] { ZalohaDB(true); }));
     connect(mObnovaZalohy, &QAction::triggered, this, Guarded([] { ZalohaDB(false); }));
@@ -121,7 +121,7 @@ TfHlavniPvr::TfHlavniPvr(QWidget *parent) : TfUrHlavniZaklad(parent)
     sbAktualizace = addSideButton(QStringLiteral("Aktualizace programu"), TtabVCLPvr::oAktualizace);
     connect(sbAktualizace, &QPushButton::clicked, this, Guarded([this] { AktualizovatProgram(); }));
     connect(addSideButton(QStringLiteral("Odeslat dotaz"), TtabVCLPvr::oDotaz), &QPushButton::clicked, this,
-            Guarded([this] { odeslatPripominku(tprDotaz); }));
+            Guarded(Guarded([this] { odeslatPripominku(tprDotaz); })));
     panelLayout->addStretch();
     // The panel is as wide as its widest caption.
     int sirka = 0;
@@ -171,14 +171,14 @@ QPushButton *TfHlavniPvr::addSideButton(const QString &caption, int image)
 void TfHlavniPvr::FormCreate()
 {
     TfUrHlavniZaklad::FormCreate();
-    mPruvodce = Admin1->addAction(QStringLiteral("Pruvodce"), this, [this] {
+    mPruvodce = Admin1->addAction(QStringLiteral("Pruvodce"), this, Guarded([this] {
         if (PrvniSpusteniWizard) PrvniSpusteniWizard();
         NastavCaption();
-    });
+    }));
     mPruvodce->setObjectName(QStringLiteral("Pruvodce1"));
     // The users of the shared database, after the manager password.
     mUzivatele = Admin1->addAction(QStringLiteral("Uživatelé"), this,
-                                   [] { RunGuarded([] { TfCisUziv::OpenUzivatele(); }); });
+                                   Guarded([] { TfCisUziv::OpenUzivatele(); }));
     mUzivatele->setObjectName(QStringLiteral("Uzivatele1"));
     obarvit(jvStrom);
     obarvit(panelIcon);
@@ -376,7 +376,7 @@ void TfHlavniPvr::ZavritBezDotazu()
             modalni = true;
         }
     if (modalni) {
-        QTimer::singleShot(50, this, [this] { ZavritBezDotazu(); });
+        QTimer::singleShot(50, this, Guarded([this] { ZavritBezDotazu(); }));
         return;
     }
     close();

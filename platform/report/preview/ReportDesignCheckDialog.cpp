@@ -1,5 +1,7 @@
 #include "ReportDesignCheckDialog.h"
 
+#include "SignalGuard.h"
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -62,9 +64,9 @@ ReportDesignCheckDialog::ReportDesignCheckDialog(const std::vector<ReportExpress
     buttons->addWidget(save);
     layout->addLayout(buttons);
     connect(correct, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_literalButton, &QPushButton::clicked, this, [this] { done(LiteralBrackets); });
-    connect(save, &QPushButton::clicked, this, [this] { done(SaveAnyway); });
-    connect(m_table, &QTableWidget::itemSelectionChanged, this, [this] { updateButtons(); });
+    connect(m_literalButton, &QPushButton::clicked, this, Guarded([this] { done(LiteralBrackets); }));
+    connect(save, &QPushButton::clicked, this, Guarded([this] { done(SaveAnyway); }));
+    connect(m_table, &QTableWidget::itemSelectionChanged, this, Guarded([this] { updateButtons(); }));
     updateButtons();
     resize(760, 360);
 }

@@ -1,6 +1,7 @@
 #include "ReportDesignPreview.h"
 
 #include "ReportPainter.h"
+#include "SignalGuard.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,8 +40,8 @@ ReportDesignPreview::ReportDesignPreview(QWidget *parent) : QWidget(parent)
     // make the label (and the splitter) grow.
     m_picture->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     layout->addWidget(m_picture, 1);
-    connect(m_previous, &QToolButton::clicked, this, [this] { setPage(m_page - 1); });
-    connect(m_next, &QToolButton::clicked, this, [this] { setPage(m_page + 1); });
+    connect(m_previous, &QToolButton::clicked, this, Guarded([this] { setPage(m_page - 1); }));
+    connect(m_next, &QToolButton::clicked, this, Guarded([this] { setPage(m_page + 1); }));
     setMessage(QString());
 }
 

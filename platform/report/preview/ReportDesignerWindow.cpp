@@ -269,7 +269,7 @@ void ReportDesignerWindow::buildUi()
         QAction *item = arrange->addAction(ReportArrangeCaption(a.how));
         item->setObjectName(QString::fromLatin1(a.name));
         const ReportArrange how = a.how;
-        connect(item, &QAction::triggered, this, [this, how] { arrangeSelected(how); });
+        connect(item, &QAction::triggered, this, Guarded([this, how] { arrangeSelected(how); }));
     }
     // Zoom: a step up or down (Ctrl++, Ctrl+-, Ctrl+wheel), 100 % (Ctrl+0), or
     // a step chosen; all in one menu, the keys working in the whole window.
@@ -279,7 +279,7 @@ void ReportDesignerWindow::buildUi()
         a->setObjectName(QString::fromLatin1(name));
         a->setShortcuts(keys);
         a->setShortcutContext(Qt::WindowShortcut);
-        connect(a, &QAction::triggered, this, slot);
+        connect(a, &QAction::triggered, this, Guarded(slot));
         addAction(a);
         m_zoomMenu->addAction(a);
     };
@@ -291,7 +291,7 @@ void ReportDesignerWindow::buildUi()
     m_zoomMenu->addSeparator();
     for (int percent : ReportDesignView::zoomLevels())
         connect(m_zoomMenu->addAction(QStringLiteral("%1 %").arg(percent)), &QAction::triggered, this,
-                [this, percent] { setZoomPercent(percent); });
+                Guarded([this, percent] { setZoomPercent(percent); }));
 
     auto *split = new QSplitter(Qt::Horizontal, this);
     split->setObjectName(QStringLiteral("Splitter"));

@@ -253,10 +253,10 @@ void TfLoginUr::OKClick()
         SetFocusSafe(DBEEHeslo);
         if (const int delay = DelayAfterFailures(failures); delay > 0) {
             FWaiting = true;
-            QTimer::singleShot(delay, this, [this] {
+            QTimer::singleShot(delay, this, Guarded([this] {
                 FWaiting = false;
                 updateOK();
-            });
+            }));
         }
         return;
     }

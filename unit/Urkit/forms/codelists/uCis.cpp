@@ -114,13 +114,13 @@ void TfCis::buildUi()
         return b;
     };
     tbZaznam = menuButton(QStringLiteral("Záznam"), "tbZaznam", actZaznam);
-    mNovyZaznam = tbZaznam->menu()->addAction(QStringLiteral("Nový záznam"), this, [this] { DBNavigatorV1ClickInsert(); });
-    mKopieZaznamu = tbZaznam->menu()->addAction(QStringLiteral("Kopie záznamu"), this, [this] { KopieZaznamu(); });
-    mSmazatZaznam = tbZaznam->menu()->addAction(QStringLiteral("Smazat záznam"), this, [this] { DBNavigatorV1ClickDelete(); });
+    mNovyZaznam = tbZaznam->menu()->addAction(QStringLiteral("Nový záznam"), this, Guarded([this] { DBNavigatorV1ClickInsert(); }));
+    mKopieZaznamu = tbZaznam->menu()->addAction(QStringLiteral("Kopie záznamu"), this, Guarded([this] { KopieZaznamu(); }));
+    mSmazatZaznam = tbZaznam->menu()->addAction(QStringLiteral("Smazat záznam"), this, Guarded([this] { DBNavigatorV1ClickDelete(); }));
     tbSoubor = menuButton(QStringLiteral("Soubor"), "tbSoubor", actSoubor);
-    mUlozitZaznam = tbSoubor->menu()->addAction(QStringLiteral("Uložit aktuální záznam"), this, [this] { UlozitAktZaznam(); });
+    mUlozitZaznam = tbSoubor->menu()->addAction(QStringLiteral("Uložit aktuální záznam"), this, Guarded([this] { UlozitAktZaznam(); }));
     mNacistZaznam =
-        tbSoubor->menu()->addAction(QStringLiteral("Načíst záznam ze souboru"), this, [this] { NacistZaznamZeSouboru(); });
+        tbSoubor->menu()->addAction(QStringLiteral("Načíst záznam ze souboru"), this, Guarded([this] { NacistZaznamZeSouboru(); }));
     actTisk = ToolBar1->addAction(QStringLiteral("Tisk"));
     actTisk->setObjectName(QStringLiteral("actTisk"));
     connect(actTisk, &QAction::triggered, this, Guarded([this] { Tisk(); }));
@@ -185,7 +185,7 @@ void TfCis::buildUi()
     BtnZavrit->setObjectName(QStringLiteral("BtnZavrit"));
     pt->addWidget(BtnUlozit);
     pt->addWidget(BtnZavrit);
-    connect(BtnZavrit, &QPushButton::clicked, this, Guarded([this] { close(); }));
+    connect(BtnZavrit, &QPushButton::clicked, this, Guarded(Guarded([this] { close(); })));
     bottom->addWidget(PanelVyber);
     bottom->addWidget(PanelTlacitka);
     layout->addLayout(bottom);

@@ -33,8 +33,8 @@ TfColumnsUrEdit::TfColumnsUrEdit(ISeznGridHost *owner, DBGrid &grid, const TPris
     auto *layout = new QVBoxLayout(this);
     auto *menuBar = new QMenuBar(this);
     QMenu *moznosti = menuBar->addMenu(QStringLiteral("Možnosti"));
-    moznosti->addAction(QStringLiteral("Nastavit původní velikost"), this, [this] { NastavitPuvodniVelikost(); });
-    moznosti->addAction(QStringLiteral("Odstranit všechny pole"), this, [this] { OdstranitVsechnaPole(); });
+    moznosti->addAction(QStringLiteral("Nastavit původní velikost"), this, Guarded([this] { NastavitPuvodniVelikost(); }));
+    moznosti->addAction(QStringLiteral("Odstranit všechny pole"), this, Guarded([this] { OdstranitVsechnaPole(); }));
     layout->setMenuBar(menuBar);
     ColumnsEditMX1 = new TColumnsEditMX(this);
     ColumnsEditMX1->setObjectName(QStringLiteral("ColumnsEditMX1"));
@@ -42,7 +42,7 @@ TfColumnsUrEdit::TfColumnsUrEdit(ISeznGridHost *owner, DBGrid &grid, const TPris
     layout->addWidget(ColumnsEditMX1, 1);
     btnZavrit = new QPushButton(QStringLiteral("&Zavřít"), this);
     btnZavrit->setObjectName(QStringLiteral("btnZavrit"));
-    connect(btnZavrit, &QPushButton::clicked, this, Guarded([this] { close(); }));
+    connect(btnZavrit, &QPushButton::clicked, this, Guarded(Guarded([this] { close(); })));
     layout->addWidget(btnZavrit, 0, Qt::AlignRight);
     resize(320, 460);
 }
