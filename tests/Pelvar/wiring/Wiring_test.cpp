@@ -254,6 +254,16 @@ TEST_F(WiringProgramu, EachWiredServiceAnswersThroughTheStartedProgram)
         WidgetsServices().handleError(std::make_exception_ptr(EErrorMX(cz("Hodnota mimo rozsah"), MB_ICONWARNING)));
         EXPECT_EQ(posledniText(), cz("Hodnota mimo rozsah"));
     });
+    kontrola("TWidgetsServices.raiseValueError", [&] {
+        // The application's user error: a plain message, not the exception dialog.
+        try {
+            WidgetsServices().raiseValueError(cz("Hodnota \"x\" není v poli \"Výkon\" platná: zadejte číslo."));
+            ADD_FAILURE() << "nothing raised";
+        } catch (const EErrorMX &e) {
+            EXPECT_EQ(e.Ikona(), MB_ICONWARNING);
+            EXPECT_TRUE(e.message().startsWith(cz("Hodnota \"x\""))) << e.message().toStdString();
+        }
+    });
     kontrola("TControlsServices.appExceptionHandler", [&] {
         dialogs->push(ScriptedAnswer::Press(0));
         EErrorMX e(cz("Záznam je zamčen"), MB_ICONWARNING);

@@ -766,9 +766,11 @@ void TfFormUrEdit::closeEvent(QCloseEvent *e)
     FFormClosing = true;
     auto done = qScopeGuard([this] { FFormClosing = false; });
     if (DataChanged() && !FPriUzavreniNeukladat) {
-        if (FdsMaster && FdsMaster->State() == dsEdit) FdsMaster->Post();
         // The lock stays until the user has chosen: Cancel keeps the form open and locked.
         try {
+            // A value a control cannot write (a number too large for its
+            // field) is reported and keeps the form open for its correction.
+            if (FdsMaster && FdsMaster->State() == dsEdit) FdsMaster->Post();
             DataSave(false, true);
         } catch (const EAbort &) {
             e->ignore();
