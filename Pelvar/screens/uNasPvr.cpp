@@ -387,8 +387,9 @@ void TfNasPvr::Init()
 void TfNasPvr::stranka(int index)
 {
     if (index == spSysNas) zalohaPriUkonceniChange();
-    // The reminder is stored by its own buttons; once seen, "Uložit" stays away.
-    if (index == spNotifikace) btnSave->hide();
+    // The reminder is stored by its own buttons: "Uložit" is away while its
+    // page shows and back for the other pages, whose changes it saves.
+    btnSave->setVisible(index != spNotifikace);
 }
 
 void TfNasPvr::zalohaPriUkonceniChange()

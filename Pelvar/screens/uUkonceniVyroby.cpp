@@ -10,6 +10,7 @@
 #include "uFormUrEdit.h"
 #include "uFrmBtnTisk.h"
 #include "uPvrClass.h"
+#include "uTiskDotaz.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -146,6 +147,10 @@ void TfUkonceniVyroby::tisk(TTiskUkonceni co, int vystup, const TfrmBtnTisk &fra
     if (!Tiskarna()) RaiseError(QStringLiteral("Tisk není v této instalaci k dispozici."));
     TTiskUkonceniArgs args = FZaznam;
     args.Tisk = co;
+    // With no printer installed "Tisknout" shows the preview, as the print
+    // question preselects it then: from there the print can still be
+    // exported or printed into a file.
+    if (vystup == 1 && DejTiskarny().Nazvy.isEmpty()) vystup = 2;
     args.Vystup = vystup;
     args.Kopie = frame.PocetKopii();
     Tiskarna()(args);

@@ -53,7 +53,7 @@ QString DBDateEdit::FieldText(bool editing) const
 void DBDateEdit::WriteText(const QString &text)
 {
     TDateTime d = 0;
-    if (!readDate(text, d)) throw EConvertError(QStringLiteral("\"%1\" není platný datum.").arg(text));
+    if (!readDate(text, d)) RaiseValueError(QStringLiteral("\"%1\" není platný datum.").arg(text));
     if (text.trimmed().isEmpty()) Field()->Clear();
     else Field()->SetValue(Variant::fromDateTime(d));
 }
@@ -141,7 +141,7 @@ bool DBDateEdit::checkText()
     }
     if (!OnInvalidDate) {
         try {
-            throw EConvertError(QStringLiteral("\"%1\" není platný datum.").arg(text()));
+            RaiseValueError(QStringLiteral("\"%1\" není platný datum.").arg(text()));
         } catch (...) {
             HandleWidgetError(std::current_exception());
         }

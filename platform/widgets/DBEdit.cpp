@@ -77,7 +77,12 @@ QString DBEdit::FieldText(bool editing) const
 
 void DBEdit::WriteText(const QString &text)
 {
-    Field()->SetText(text);
+    ::Field *f = Field();
+    // A text the field cannot take gets the control's own message; a field
+    // that reads its text itself answers for its own errors.
+    if (!f->OnSetText)
+        if (const QString chyba = FieldTextError(*f, text); !chyba.isEmpty()) RaiseValueError(chyba);
+    f->SetText(text);
 }
 
 void DBEdit::DataChange()

@@ -167,6 +167,9 @@ bool GridModel::setData(const QModelIndex &index, const QVariant &value, int rol
     Field *field = column->GetField();
     try {
         if (ds->State() != dsEdit && ds->State() != dsInsert) ds->Edit();
+        // A text the field cannot take gets the same message as in the edits.
+        if (!field->OnSetText)
+            if (const QString chyba = FieldTextError(*field, value.toString()); !chyba.isEmpty()) RaiseValueError(chyba);
         field->SetText(value.toString());
         return true;
     } catch (const EAbort &) {

@@ -99,6 +99,7 @@ void ProvideVisualServices(TCoreServices &core, TWidgetsServices &widgets)
         return QColorToTColor(QGuiApplication::palette().color(group, role));
     };
     widgets.handleError = HandleBoundaryException;
+    widgets.raiseValueError = [](const QString &message) { RaiseError(message, MB_ICONWARNING); };
 }
 
 void ProvideSignalBoundary(TSignalGuardServices &guard)

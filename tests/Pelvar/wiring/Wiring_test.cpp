@@ -263,6 +263,16 @@ TEST_F(WiringProgramu, EachWiredServiceAnswersThroughTheStartedProgram)
             std::make_exception_ptr(EErrorMX(cz("Soubor nelze otevřít"), MB_ICONWARNING)));
         EXPECT_EQ(posledniText(), cz("Soubor nelze otevřít"));
     });
+    kontrola("TWidgetsServices.raiseValueError", [&] {
+        // The application's user error: a plain message, not the exception dialog.
+        try {
+            WidgetsServices().raiseValueError(cz("Hodnota \"x\" není v poli \"Výkon\" platná: zadejte číslo."));
+            ADD_FAILURE() << "nothing raised";
+        } catch (const EErrorMX &e) {
+            EXPECT_EQ(e.Ikona(), MB_ICONWARNING);
+            EXPECT_TRUE(e.message().startsWith(cz("Hodnota \"x\""))) << e.message().toStdString();
+        }
+    });
     kontrola("TControlsServices.appExceptionHandler", [&] {
         dialogs->push(ScriptedAnswer::Press(0));
         EErrorMX e(cz("Záznam je zamčen"), MB_ICONWARNING);

@@ -517,6 +517,7 @@ void TfUrBackup::Obnovit()
                    MB_ICONWARNING) != 0)
         return;
 
+    QStringList ignorovane;
     {
         TUrZavrenaDb zavrena(cDB == FcDbAktual);
         const StringArray users = ZalohaPripojeniUzivatele(false, cDB);
@@ -525,10 +526,10 @@ void TfUrBackup::Obnovit()
             RaiseError(QStringLiteral("Databázi nelze obnovit. Následující uživatelé jsou připojeni:") + CRLF + CRLF +
                        users.join(QStringLiteral(", ")));
         }
-        ObnovitDatabazi(withDelimiter(editDirRestore->text()) + soubor,
-                        ZalohaDataDir() + ZalohaDatabaseFileName(aplikace(), cDB), GetTypAgVerzeDb(), FcVerDB,
-                        GetAktualizaceText());
+        ignorovane = ObnovitDatabazi(withDelimiter(editDirRestore->text()) + soubor,
+                                     ZalohaDataDir() + ZalohaDatabaseFileName(aplikace(), cDB), GetTypAgVerzeDb(),
+                                     FcVerDB, GetAktualizaceText());
     }
-    MsgBox(QStringLiteral("Obnova databáze proběhla v pořádku"), MB_ICONINFORMATION);
+    MsgBox(ZalohaObnovaHotovaText(ignorovane), MB_ICONINFORMATION);
     accept();
 }

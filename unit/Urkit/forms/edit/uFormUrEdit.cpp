@@ -767,10 +767,15 @@ void TfFormUrEdit::closeEvent(QCloseEvent *e)
     FFormClosing = true;
     auto done = qScopeGuard([this] { FFormClosing = false; });
     if (DataChanged() && !FPriUzavreniNeukladat) {
-        if (FdsMaster && FdsMaster->State() == dsEdit) FdsMaster->Post();
         // The lock stays until the user has chosen: Cancel, or a failed save,
-        // keeps the form open and locked with its data.
-        if (!RunCloseStep(*e, [this] { DataSave(false, true); })) return;
+        // keeps the form open and locked with its data; so does a value a
+        // control cannot write (a number too large for its field), reported
+        // for its correction.
+        if (!RunCloseStep(*e, [this] {
+                if (FdsMaster && FdsMaster->State() == dsEdit) FdsMaster->Post();
+                DataSave(false, true);
+            }))
+            return;
     }
     if (DataChanged()) {
         // "No", or closing without saving: the changes go and so does the lock.
