@@ -133,6 +133,7 @@ void TfCis::buildUi()
     DBGridEh1->SetAllowedOperations(GridOperations(alopUpdate) | alopAppend | alopInsert);
     DBGridEh1->SetDataSource(DSCis.get());
     DBGridEh1->SetAutoFitColWidths(true);
+    DBGridEh1->FindDialogEnabled = true;
     DBGridEh1->OnKeyDownFirst = [this](int &key, Qt::KeyboardModifiers shift) { GridKeyDown(key, shift); };
     DBGridEh1->OnGetCellParams = [this](GridColumn &, GridCellLook &look) {
         if (rowDeleted(look.Row)) {
