@@ -241,6 +241,8 @@ TEST_F(ProgramFeatures, TheProductsBackupFormOffersFoldersOnlyAndPointsANewerBac
     dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
         auto &form = dynamic_cast<TfPvrBackup &>(d);
         SaveScreenshot(form, "ZalohaDat");
+        // No room is left where the hidden choices were.
+        EXPECT_LE(form.height(), form.sizeHint().height());
         for (QWidget *w : std::initializer_list<QWidget *>{form.labDatabaze, form.cbDB, form.rbEmail, form.rbUloziste})
             EXPECT_FALSE(w->isVisibleTo(&form)) << w->objectName().toStdString();
         EXPECT_TRUE(form.rbDir->isVisibleTo(&form));
@@ -264,6 +266,7 @@ TEST_F(ProgramFeatures, TheProductsBackupFormOffersFoldersOnlyAndPointsANewerBac
         EXPECT_FALSE(form.cbDBRestore->isVisibleTo(&form));
         form.editDirRestore->setText(slozka.path() + QLatin1Char('/'));
         SaveScreenshot(form, "ObnovaZalohy");
+        EXPECT_LE(form.height(), form.sizeHint().height());
         form.btnOK->click();
         form.reject();
     }));
