@@ -380,6 +380,8 @@ void TfCis::SetBtnVyber(bool value)
     FVyber = value;
     PanelVyber->setVisible(value);
     PanelTlacitka->setVisible(!value);
+    // Enter outside the grid confirms the pick.
+    BtnVyber->setDefault(value);
 }
 
 void TfCis::SetReadOnlyCis(bool value)
