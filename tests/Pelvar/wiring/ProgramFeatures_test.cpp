@@ -11,6 +11,7 @@
 #include "HostedSezn.h"
 #include "LogMX.h"
 #include "SysUtilsMX.h"
+#include "uCisUziv.h"
 #include "uCryptMX.h"
 #include "uDBEls.h"
 #include "uExceptDlgMX.h"
@@ -38,6 +39,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRadioButton>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -274,6 +276,28 @@ TEST_F(ProgramFeatures, TheProductsBackupFormOffersFoldersOnlyAndPointsANewerBac
     menu("Obnova zálohy dat")->trigger();
     EXPECT_TRUE(dialogs->allAnswered()) << otazky();
     EXPECT_TRUE(posledniText().endsWith(cz("Aktualizaci proveďte v menu/systém/aktualizace programu"))) << otazky();
+}
+
+TEST_F(ProgramFeatures, EnterConfirmsTheManagerPasswordAndTheUsersOpen)
+{
+    spustit({cz("admin")});
+    TabSpol()->NastavMngrHeslo(cz("tajne"));
+    otevritHlavniOkno();
+    dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
+        auto &dialog = dynamic_cast<TfInputValueMX &>(d);
+        EXPECT_EQ(dialog.windowTitle(), cz("Kontrola přístupu"));
+        auto *heslo = qobject_cast<QLineEdit *>(dialog.Item(0)->wc);
+        ASSERT_NE(heslo, nullptr);
+        heslo->setFocus();
+        QTest::keyClicks(heslo, cz("tajne"));
+        QTest::keyClick(heslo, Qt::Key_Return);
+    }));
+    dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
+        EXPECT_NE(dynamic_cast<TfCisUziv *>(&d), nullptr);
+        d.reject();
+    }));
+    menu("Uživatelé")->trigger();
+    EXPECT_TRUE(dialogs->allAnswered()) << otazky();
 }
 
 TEST_F(ProgramFeatures, TheAdministratorMenuTestsThePlantRecordAndCtrlANamesTheActiveControl)
