@@ -266,6 +266,10 @@ TFieldDefsMXArray TVyrobaClass::GetFieldDefsMX() const
     TFieldDefMX &cislo = defs[TStdZaznamBase::iCislo];
     cislo.Visible = false;
     cislo.DefaultField = false;
+    // The row count would go out of sight with the number: the month, a
+    // default column, counts the rows instead.
+    cislo.CalcTotal = ctNull;
+    defs[TVyrobaBase::imesic].CalcTotal = ctCount;
     AppendPvrPole(defs, VyrobaPole);
     SetFieldDefsAlias(GetTableName(), defs);
     return defs;

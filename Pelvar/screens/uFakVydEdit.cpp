@@ -314,7 +314,10 @@ void TfFakVydEdit::Init()
     cl->addWidget(editCenaDPHz, 1, 2);
     cl->addWidget(editCenaSDz, 1, 3);
     editCenaKUhrade = bound(new DBNumberEdit(gbCeny), "editCenaKUhrade", dsFakVyd, "CenaKUhrade");
-    cl->addWidget(new QLabel(QStringLiteral("Cenak úhradě:"), gbCeny), 2, 2, Qt::AlignRight);
+    auto *lblCenaKUhrade = new QLabel(QStringLiteral("Cena k úhradě:"), gbCeny);
+    lblCenaKUhrade->setObjectName(QStringLiteral("lblCenaKUhrade"));
+    lblCenaKUhrade->setBuddy(editCenaKUhrade);
+    cl->addWidget(lblCenaKUhrade, 2, 2, Qt::AlignRight);
     cl->addWidget(editCenaKUhrade, 2, 3);
     fl->addWidget(gbCeny, 2, 0, 1, 2);
 

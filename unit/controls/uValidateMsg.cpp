@@ -68,7 +68,9 @@ TfValidateMsgForm::TfValidateMsgForm() : TFormMX(nullptr), m_md1(std::make_uniqu
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->SetFlat(true);
     DBGridEh1->SetColor(palette().color(QPalette::Button));
-    DBGridEh1->setFocusPolicy(Qt::NoFocus);
+    // Not a tab stop; a click gives it the keys, Ctrl+F among them (the find dialog).
+    DBGridEh1->setFocusPolicy(Qt::ClickFocus);
+    DBGridEh1->FindDialogEnabled = true;
     DBGridEh1->SetOptions(GridOptions(dgColLines) | dgRowLines);
     DBGridEh1->setSelectionMode(QAbstractItemView::NoSelection);
     DBGridEh1->SetAutoFitColWidths(true);

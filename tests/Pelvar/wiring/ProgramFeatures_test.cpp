@@ -11,6 +11,7 @@
 #include "HostedSezn.h"
 #include "LogMX.h"
 #include "SysUtilsMX.h"
+#include "uCisUziv.h"
 #include "uCryptMX.h"
 #include "uCisUziv.h"
 #include "uDBEls.h"
@@ -39,6 +40,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRadioButton>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -310,6 +312,8 @@ TEST_F(ProgramFeatures, TheProductsBackupFormOffersFoldersOnlyAndPointsANewerBac
     dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
         auto &form = dynamic_cast<TfPvrBackup &>(d);
         SaveScreenshot(form, "ZalohaDat");
+        // No room is left where the hidden choices were.
+        EXPECT_LE(form.height(), form.sizeHint().height());
         for (QWidget *w : std::initializer_list<QWidget *>{form.labDatabaze, form.cbDB, form.rbEmail, form.rbUloziste})
             EXPECT_FALSE(w->isVisibleTo(&form)) << w->objectName().toStdString();
         EXPECT_TRUE(form.rbDir->isVisibleTo(&form));
@@ -333,6 +337,7 @@ TEST_F(ProgramFeatures, TheProductsBackupFormOffersFoldersOnlyAndPointsANewerBac
         EXPECT_FALSE(form.cbDBRestore->isVisibleTo(&form));
         form.editDirRestore->setText(slozka.path() + QLatin1Char('/'));
         SaveScreenshot(form, "ObnovaZalohy");
+        EXPECT_LE(form.height(), form.sizeHint().height());
         form.btnOK->click();
         form.reject();
     }));
@@ -340,6 +345,28 @@ TEST_F(ProgramFeatures, TheProductsBackupFormOffersFoldersOnlyAndPointsANewerBac
     menu("Obnova zálohy dat")->trigger();
     EXPECT_TRUE(dialogs->allAnswered()) << otazky();
     EXPECT_TRUE(posledniText().endsWith(cz("Aktualizaci proveďte v menu/systém/aktualizace programu"))) << otazky();
+}
+
+TEST_F(ProgramFeatures, EnterConfirmsTheManagerPasswordAndTheUsersOpen)
+{
+    spustit({cz("admin")});
+    TabSpol()->NastavMngrHeslo(cz("tajne"));
+    otevritHlavniOkno();
+    dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
+        auto &dialog = dynamic_cast<TfInputValueMX &>(d);
+        EXPECT_EQ(dialog.windowTitle(), cz("Kontrola přístupu"));
+        auto *heslo = qobject_cast<QLineEdit *>(dialog.Item(0)->wc);
+        ASSERT_NE(heslo, nullptr);
+        heslo->setFocus();
+        QTest::keyClicks(heslo, cz("tajne"));
+        QTest::keyClick(heslo, Qt::Key_Return);
+    }));
+    dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
+        EXPECT_NE(dynamic_cast<TfCisUziv *>(&d), nullptr);
+        d.reject();
+    }));
+    menu("Uživatelé")->trigger();
+    EXPECT_TRUE(dialogs->allAnswered()) << otazky();
 }
 
 TEST_F(ProgramFeatures, TheAdministratorMenuTestsThePlantRecordAndCtrlANamesTheActiveControl)

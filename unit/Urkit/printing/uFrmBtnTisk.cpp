@@ -164,6 +164,8 @@ bool TfrmBtnTisk::eventFilter(QObject *watched, QEvent *event)
         return QWidget::eventFilter(watched, event);
     const auto *key = static_cast<QKeyEvent *>(event);
     if (key->key() == Qt::Key_Escape) {
+        // A frame without "Netisknout" leaves Esc to its window, which closes.
+        if (btnNetisk->isHidden()) return false;
         btnNetisk->click();
         return true;
     }

@@ -14,6 +14,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIntValidator>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -254,6 +255,18 @@ int TfTiskDotaz::PrinterIndex() const
         return -1;
     const int i = static_cast<int>(FTiskarny.Nazvy.indexOf(cbPrintersDokl->currentText()));
     return i >= 0 ? i : FTiskarny.Aktualni;
+}
+
+bool TfTiskDotaz::KeyDown(QKeyEvent *e)
+{
+    const bool enter = (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+                       !e->modifiers().testFlag(Qt::ControlModifier);
+    QWidget *active = focusWidget();
+    if (enter && active && !ControlKeepsKey(active, e->key()) && BtnOK->isEnabled()) {
+        BtnOK->click();
+        return true;
+    }
+    return TFormMX::KeyDown(e);
 }
 
 void TfTiskDotaz::ok()

@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QStackedWidget>
@@ -201,13 +202,7 @@ TfUrBackup::TfUrBackup(QWidget *parent) : TFormMX(parent)
     gridRestore->SetDataSource(&dsFileRestore);
     gridRestore->AddDefaultColumns();
     gridRestore->SetAutoFitColWidths(true);
-    // Only the page shown counts for the form's size.
-    connect(pcStranky, &QStackedWidget::currentChanged, this, Guarded([this] {
-        for (QWidget *page : {tsZaloha, tsObnova})
-            page->setSizePolicy(page == pcStranky->currentWidget() ? QSizePolicy::Preferred : QSizePolicy::Ignored,
-                                page == pcStranky->currentWidget() ? QSizePolicy::Preferred : QSizePolicy::Ignored);
-        adjustSize();
-    }));
+    connect(pcStranky, &QStackedWidget::currentChanged, this, Guarded([this] { prizpusobitVelikost(); }));
 
     connect(rbDirRemovableDisk, &QRadioButton::toggled, this, Guarded([this] { nastavCile(); }));
     connect(rbDir, &QRadioButton::toggled, this, Guarded([this] { nastavCile(); }));
@@ -327,6 +322,28 @@ void TfUrBackup::Init(bool backup, int cDbAktual, int cVerDB)
         else
             editDirRestore->setText(dir); // fills the list
     }
+}
+
+void TfUrBackup::showEvent(QShowEvent *e)
+{
+    TFormMX::showEvent(e);
+    // Before the first show the layouts still count the controls a
+    // descendant hid; shown, they know what the page holds.
+    if (!e->spontaneous()) prizpusobitVelikost();
+}
+
+void TfUrBackup::prizpusobitVelikost()
+{
+    // Only the page shown counts for the form's size, and only the controls it shows.
+    for (QWidget *page : {tsZaloha, tsObnova}) {
+        const QSizePolicy::Policy policy =
+            page == pcStranky->currentWidget() ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        page->setSizePolicy(policy, policy);
+        if (page->layout()) page->layout()->invalidate();
+    }
+    pcStranky->updateGeometry();
+    layout()->invalidate();
+    adjustSize();
 }
 
 void TfUrBackup::nactiDatabaze()

@@ -134,6 +134,7 @@ void TfCis::buildUi()
     DBGridEh1->SetAllowedOperations(GridOperations(alopUpdate) | alopAppend | alopInsert);
     DBGridEh1->SetDataSource(DSCis.get());
     DBGridEh1->SetAutoFitColWidths(true);
+    DBGridEh1->FindDialogEnabled = true;
     DBGridEh1->OnKeyDownFirst = [this](int &key, Qt::KeyboardModifiers shift) { GridKeyDown(key, shift); };
     DBGridEh1->OnGetCellParams = [this](GridColumn &, GridCellLook &look) {
         if (rowDeleted(look.Row)) {
@@ -380,6 +381,8 @@ void TfCis::SetBtnVyber(bool value)
     FVyber = value;
     PanelVyber->setVisible(value);
     PanelTlacitka->setVisible(!value);
+    // Enter outside the grid confirms the pick.
+    BtnVyber->setDefault(value);
 }
 
 void TfCis::SetReadOnlyCis(bool value)

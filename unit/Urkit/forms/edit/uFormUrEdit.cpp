@@ -552,6 +552,8 @@ void TfFormUrEdit::switchDataControls(QWidget *root, bool edit)
         if (w->property("designReadOnly").toBool()) continue;
         if (auto *els = dynamic_cast<TCustomDBEls *>(w)) {
             els->SetReadOnly(!edit);
+            // Its further buttons (a register's picker) follow as an edit's buttons do.
+            for (int i = 0; i < els->EditButtonCount(); ++i) els->EditButtonAt(i)->SetEnabled(edit);
         } else if (auto *e = dynamic_cast<DBEdit *>(w)) {
             e->SetReadOnly(!edit);
             for (int i = 0; i < e->EditButtonCount(); ++i) e->GetEditButton(i)->SetEnabled(edit);

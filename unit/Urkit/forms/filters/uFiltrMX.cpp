@@ -95,6 +95,7 @@ TfFiltrMX::TfFiltrMX(QWidget *owner, TFiltr &filtr, const TPole1Class &pole1Clas
 {
     setObjectName(QStringLiteral("fFiltrMX"));
     setWindowTitle(QStringLiteral("Filtr"));
+    SetKeyPreview(true);
     resize(760, 420);
     auto *root = new QVBoxLayout(this);
 
@@ -140,11 +141,9 @@ TfFiltrMX::TfFiltrMX(QWidget *owner, TFiltr &filtr, const TPole1Class &pole1Clas
     btnPridat = AddRowButton(buttons, this, QStringLiteral("Přidat řádek"), QString());
     btnSmazat = AddRowButton(buttons, this, QStringLiteral("Smazat řádek"), QString());
     btnPodminka = AddRowButton(buttons, this, QStringLiteral("Zobrazit podmínku filtru"), QString());
-    // Not the OK/Zrušit builder: the dialog leaves Enter to its first button,
-    // and the builder would give it to OK.
-    buttons->addStretch(1);
-    btnOK = AddRowButton(buttons, this, QStringLiteral("OK"), QStringLiteral("BtnOK"));
-    btnZrusit = AddRowButton(buttons, this, QStringLiteral("Zrušit"), QStringLiteral("BtnZrusit"));
+    const TOkZrusitButtons zaver = AddOkZrusitRow(buttons, this, QStringLiteral("BtnOK"), QStringLiteral("BtnZrusit"));
+    btnOK = zaver.Ok;
+    btnZrusit = zaver.Zrusit;
     root->addLayout(buttons);
 
     connect(btnPridat, &QPushButton::clicked, this, Guarded([this] { PridatRadek(); }));
@@ -170,6 +169,13 @@ TfFiltrMX::TfFiltrMX(QWidget *owner, TFiltr &filtr, const TPole1Class &pole1Clas
     connect(grid, &QTableWidget::cellDoubleClicked, this, Guarded([this] {
                 if (grid->currentColumn() == colPole2) EditPole2(grid->currentRow());
             }));
+}
+
+bool TfFiltrMX::ControlKeepsKey(QWidget *control, int key)
+{
+    // Esc is the grid's only while a cell's editor (a child of the grid) has the focus.
+    if (control && (control == grid || grid->isAncestorOf(control))) return key != Qt::Key_Escape || control != grid;
+    return TFormMX::ControlKeepsKey(control, key);
 }
 
 void TfFiltrMX::Load(const QString &kod, const QString &nazev, const QString &pozn, const QString &sqlData)

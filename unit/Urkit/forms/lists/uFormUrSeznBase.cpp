@@ -213,8 +213,8 @@ void TfFormUrSeznBase::buildControls()
     PanelVyber->setObjectName(QStringLiteral("PanelVyber"));
     auto *pick = new QHBoxLayout(PanelVyber);
     pick->setContentsMargins(6, 0, 6, 4);
-    // Not the OK/Zrušit builder: OK is not the list's default button, Enter
-    // keeps acting on the list while it picks.
+    // Not the OK/Zrušit builder: OK is the default button only while the
+    // list picks (SetVyberZaznamu).
     pick->addStretch(1);
     btnOK = seznBaseButton(pick, PanelVyber, "btnOK", QStringLiteral("OK"));
     btnZrusit = seznBaseButton(pick, PanelVyber, "btnZrusit", QStringLiteral("Zrušit"));
@@ -468,6 +468,8 @@ void TfFormUrSeznBase::SetVyberZaznamu(bool value)
     FVyberZaznamu = value;
     PanelVyber->setVisible(value);
     BtnZavrit->setVisible(!value);
+    // Enter outside the grid confirms the pick, never "VYHLEDAT".
+    btnOK->setDefault(value);
 }
 
 bool TfFormUrSeznBase::DatasetHasVyber() const

@@ -64,11 +64,9 @@ TfVPEdit::TfVPEdit(QWidget *parent) : TFormMX(parent)
     layout->addWidget(labNazevPoleVP);
     auto *buttons = new QHBoxLayout;
     btnCis = AddRowButton(buttons, this, QStringLiteral("Číselník"), QStringLiteral("btnCis"));
-    // Not the OK/Zrušit builder: the dialog leaves Enter to its first button,
-    // and the builder would give it to OK.
-    buttons->addStretch();
-    btnOK = AddRowButton(buttons, this, QStringLiteral("OK"), QStringLiteral("BtnOK"));
-    btnZavrit = AddRowButton(buttons, this, QStringLiteral("Zrušit"), QStringLiteral("BtnZrusit"));
+    const TOkZrusitButtons zaver = AddOkZrusitRow(buttons, this, QStringLiteral("BtnOK"), QStringLiteral("BtnZrusit"));
+    btnOK = zaver.Ok;
+    btnZavrit = zaver.Zrusit;
     layout->addLayout(buttons);
 
     connect(cbTypVP, &QComboBox::currentIndexChanged, this, Guarded([this] { cbTypVPChange(); }));

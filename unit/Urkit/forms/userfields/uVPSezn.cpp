@@ -125,10 +125,11 @@ TfVPSezn::TfVPSezn(QWidget *parent) : TFormMX(parent), FVPClass(std::make_unique
     arrows->addWidget(btnNahoru);
     arrows->addWidget(btnDolu);
     side->addLayout(arrows);
-    // Not the OK/Zrušit builder: Enter stays with "Přidat", the dialog's
-    // first button, and OK opens disabled.
+    // The buttons stand in a column: not the OK/Zrušit row, but OK is the
+    // default button all the same (it opens disabled, until a change).
     side->addStretch();
     btnOK = AddRowButton(side, this, QStringLiteral("OK"), QStringLiteral("BtnOK"));
+    btnOK->setDefault(true);
     btnZavrit = AddRowButton(side, this, QStringLiteral("Zrušit"), QStringLiteral("BtnZrusit"));
     layout->addLayout(side);
     btnOK->setEnabled(false);
