@@ -1,9 +1,9 @@
 #include "GridFindDialog.h"
 
 #include "AppUtilsMX.h"
-#include "ExceptionBoundary.h"
 #include "FormPieces.h"
 #include "GridColumn.h"
+#include "SignalGuard.h"
 #include "SysUtilsMX.h"
 #include "DBGrid.h"
 
@@ -74,8 +74,8 @@ TfGridFindDlg::TfGridFindDlg(DBGrid &grid, const TGridFindSettings &settings)
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(btnNajit, &QPushButton::clicked, this, [this] { RunGuarded([this] { Najit(); }); });
-    connect(btnZavrit, &QPushButton::clicked, this, [this] { close(); });
+    connect(btnNajit, &QPushButton::clicked, this, Guarded([this] { Najit(); }));
+    connect(btnZavrit, &QPushButton::clicked, this, &QWidget::close);
     cbText->setFocus();
 }
 
