@@ -2,6 +2,8 @@
 #include "ReportTestSupport.h"
 #include "ReportTextLayout.h"
 
+#include <functional>
+#include <limits>
 #include <string>
 
 namespace {
@@ -363,6 +365,48 @@ TEST_F(ReportEngineTest, ErrorsNameTheObjectAndAddNoPages)
             ADD_FAILURE() << "no error for " << c.band.substr(0, 200);
         } catch (const EReportError &e) {
             EXPECT_TRUE(e.message().startsWith(QString::fromUtf8(c.message))) << e.message().toStdString();
+        }
+        EXPECT_EQ(out.pageCount(), 1);
+    }
+}
+
+// What a program or a hook sets is held to the limits a stored template is:
+// the print stops with an error saying what was wrong, and adds no pages.
+TEST_F(ReportEngineTest, LimitsStopARunawayPrint)
+{
+    const struct {
+        const char *name;
+        const char *band;
+        std::function<void(ReportTemplate &, ReportHooks &)> change;
+        const char *message;
+    } cases[] = {
+        {"rows set in code", R"(<masterData name="Data" height="20"/>)",
+         [](ReportTemplate &tpl, ReportHooks &) { tpl.findAs<ReportBand>(QStringLiteral("Data"))->rowCount = 2000000000; },
+         R"(Pás "Data" smí mít nejvýš 1 000 000 řádků (rowCount))"},
+        {"height set by the hook", R"(<masterData name="Data" height="20"/>)",
+         [](ReportTemplate &, ReportHooks &h) {
+             h.beforePrint = [](ReportComponent &c, const ReportPrintState &) {
+                 if (auto *b = dynamic_cast<ReportBand *>(&c))
+                     b->height = std::numeric_limits<double>::infinity();
+             };
+         },
+         R"(Chyba v objektu "Data": Výška pásu musí být nezáporné číslo menší než 100 000)"},
+        {"a page per row", R"(<masterData name="Data" rowCount="200000" height="20" startNewPage="true"/>)", {},
+         "Sestava by měla víc než 100 000 stránek"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportTemplate tpl = ReportTemplate::fromXml(pageXml(c.band));
+        ReportHooks h;
+        if (c.change)
+            c.change(tpl, h);
+        PreparedReport out;
+        out.pages.emplace_back();
+        try {
+            PrepareReport(tpl, sources, variables, h, out);
+            ADD_FAILURE() << "no error";
+        } catch (const EReportError &e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
         }
         EXPECT_EQ(out.pageCount(), 1);
     }
