@@ -475,6 +475,7 @@ private:
         switch (obj.kind()) {
         case ReportComponentKind::Table: return true;
         case ReportComponentKind::Picture: return static_cast<const ReportPicture &>(obj).autoSize;
+        case ReportComponentKind::Memo: return obj.stretch != ReportStretch::None;
         default: return obj.stretch == ReportStretch::Grow || obj.stretch == ReportStretch::Actual;
         }
     }
@@ -1521,7 +1522,8 @@ private:
                         w = std::max(w, line.width);
                     o.rect.setWidth(std::ceil(w + 2 * m.paddingX));
                 }
-                if (m.stretch == ReportStretch::Grow || m.stretch == ReportStretch::Actual) {
+                // A memo that reaches down its band also takes the height its text needs.
+                if (m.stretch != ReportStretch::None) {
                     const int lines = static_cast<int>(fm.lines(o.text, o.rect.width() - 2 * m.paddingX, m.wordWrap).size());
                     const double needed = fm.linesHeight(lines, m.lineSpacing) + 2 * m.paddingY;
                     o.rect.setHeight(m.stretch == ReportStretch::Actual ? needed : std::max(o.rect.height(), needed));
@@ -1878,8 +1880,19 @@ private:
         emitItems(below, tail, 0);
         if (tail.height > 0 || !tail.items.empty())
             out.slices.push_back(std::move(tail));
-        if (t.showHeader && columns > 0)
+        if (t.showHeader && columns > 0) {
+            // On the next pages nothing above makes room for a header lifted
+            // up: it stands below the page's top, as tall as it is drawn.
+            for (Slice &header : headers) {
+                double lift = 0;
+                for (const PreparedItem &item : header.items)
+                    lift = std::max(lift, -item.rect.top());
+                for (PreparedItem &item : header.items)
+                    translateItem(item, 0, lift);
+                header.height += lift;
+            }
             out.repeats = std::move(headers);
+        }
     }
 
     // ------------------------------------------------------------ state
