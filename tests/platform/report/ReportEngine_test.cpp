@@ -417,6 +417,12 @@ TEST_F(ReportEngineTest, LimitsStopARunawayPrint)
          R"(Chyba v objektu "Data": Výška pásu musí být nezáporné číslo menší než 100 000)"},
         {"a page per row", R"(<masterData name="Data" rowCount="200000" height="20" startNewPage="true"/>)", {},
          "Sestava by měla víc než 100 000 stránek"},
+        {"a footer grown over the page",
+         R"(<masterData name="Data" height="20"/><pageFooter name="Paticka" height="20"><memo name="mPata" width="100" height="20" stretch="grow"/></pageFooter>)",
+         [](ReportTemplate &tpl, ReportHooks &) {
+             tpl.findAs<ReportMemo>(QStringLiteral("mPata"))->setPlainText(QStringLiteral("řádek\n").repeated(40));
+         },
+         R"(Záhlaví a zápatí stránky "Page1" (Paticka) nenechávají místo pro řádek dat)"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
