@@ -565,6 +565,7 @@ private:
     {
         m_page = &page;
         m_area = page.printableRect();
+        m_pageHeaderHeight = m_columnHeadersHeight = 0; // every pass decides alike
         const bool titleFirst = page.titleBeforeHeader && page.reportTitle;
         startPage(!titleFirst);
         if (page.reportTitle) {
@@ -1260,31 +1261,28 @@ private:
     // The height the flow has on the next column or page below its headers.
     double nextPageRoom() const
     {
-        double top = m_area.top(), bottom = m_area.bottom();
-        if (!m_fullWidth && hasColumns() && m_column + 1 < m_page->columns) {
-            top = m_columnTop;
-            bottom = m_bottom;
-        } else {
-            if (m_page->pageHeader)
-                top += std::max(m_page->pageHeader->height, m_pageHeaderHeight);
-            bottom -= m_pageFooterRoom + m_columnFooterRoom;
-        }
-        double headers = m_page->columnHeader ? m_page->columnHeader->height : 0;
-        for (const ReportBand *b : m_reprint)
-            headers += b->height;
-        return bottom - top - std::max(headers, m_columnHeadersHeight);
+        if (!m_fullWidth && hasColumns() && m_column + 1 < m_page->columns)
+            return m_bottom - m_columnTop - columnHeadersHeight();
+        return emptyPageRoom();
     }
 
-    // The room an empty page gives a band below its headers.
+    // The room an empty page gives a band below its headers and above its
+    // footers (as tall as they printed last, at least as designed).
     double emptyPageRoom() const
     {
-        double top = m_area.top(), bottom = m_area.bottom() - m_pageFooterRoom - m_columnFooterRoom;
+        double top = m_area.top();
         if (m_page->pageHeader)
             top += std::max(m_page->pageHeader->height, m_pageHeaderHeight);
+        return m_area.bottom() - m_pageFooterRoom - m_columnFooterRoom - top - columnHeadersHeight();
+    }
+
+    // The column header and the headers repeated under it.
+    double columnHeadersHeight() const
+    {
         double headers = m_page->columnHeader ? m_page->columnHeader->height : 0;
         for (const ReportBand *b : m_reprint)
             headers += b->height;
-        return bottom - top - std::max(headers, m_columnHeadersHeight);
+        return std::max(headers, m_columnHeadersHeight);
     }
 
     // A band and the child bands that print after it, rendered; the chain
