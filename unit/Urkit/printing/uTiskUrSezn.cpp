@@ -19,7 +19,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QFontMetricsF>
 #include <QHash>
 #include <QScopeGuard>
 
@@ -408,7 +407,7 @@ void TTiskUrSezn::sestavitPasy(double)
                 // A caption before its value stays on one line.
                 l->setPlainText(QString(popis).replace(QLatin1Char('|'), QLatin1Char(' ')) + QLatin1Char(':'));
                 l->wordWrap = false;
-                const double sirkaPopisu = QFontMetricsF(font.toQFont()).horizontalAdvance(l->text) + 2 * l->paddingX + 2;
+                const double sirkaPopisu = ReportTextMetrics(font.toQFont()).width(l->text) + 2 * l->paddingX + 2;
                 l->width = std::min(sirkaPopisu, w);
                 xHodnoty += l->width;
             }
