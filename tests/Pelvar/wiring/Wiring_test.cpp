@@ -76,6 +76,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
@@ -820,6 +821,11 @@ TEST(Wiring, ErrorsThatEndTheProgramEndIt)
     const auto obnovit = qScopeGuard([] {
         ResetApplicationTerminated();
         TfExceptDlgMX::SetApplicationTerminating(false);
+        // The end asked the application to quit, which Qt keeps until the
+        // application's own loop has run: every later modal loop of this
+        // process would return at once. A loop that ends at once clears it.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
     });
     ShellServices().terminateApplication();
     EXPECT_TRUE(ApplicationTerminated());
