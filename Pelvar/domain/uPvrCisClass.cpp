@@ -1,6 +1,7 @@
 #include "uPvrCisClass.h"
 
 #include "StringFunctions.h"
+#include "uPvrClass.h"
 #include "uPvrConst.h"
 
 int TCisZaznamPvrClass::GetTyp() const

@@ -6,6 +6,7 @@
 #include "StringFunctions.h"
 #include "SysUtilsMX.h"
 #include "TextLines.h"
+#include "uClassMX.h"
 
 #include <QFile>
 #include <QRandomGenerator>
