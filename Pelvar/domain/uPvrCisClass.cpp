@@ -1,7 +1,6 @@
 #include "uPvrCisClass.h"
 
 #include "StringFunctions.h"
-#include "uPvrClass.h"
 #include "uPvrConst.h"
 
 int TCisZaznamPvrClass::GetTyp() const

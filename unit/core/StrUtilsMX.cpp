@@ -6,7 +6,6 @@
 #include "StringFunctions.h"
 #include "SysUtilsMX.h"
 #include "TextLines.h"
-#include "uClassMX.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -194,6 +193,12 @@ QString ReplaceChars(const QString &text, const QString &fromChars, const QStrin
     }
     return out;
 }
+
+namespace {
+// The accented letters of Czech and German and their plain counterparts, position by position.
+const QString AccentedLetters = QStringLiteral("ěščřžýáíéťďúůňóĚŠČŘŽÝÁÉŤĎŮÚŇÓÍüÜöÖ");
+const QString PlainLetters = QStringLiteral("escrzyaietduunoESCRZYAETDUUNOIuUoO");
+} // namespace
 
 QString RemoveDiacritics(const QString &text)
 {
