@@ -7,6 +7,7 @@
 #include "LogMX.h"
 #include "ProgramFolder.h"
 #include "ShippedFilesDir.h"
+#include "SignalGuard.h"
 #include "SysUtilsMX.h"
 #include "Wiring.h"
 #include "uZavritSeznamy.h"
@@ -93,11 +94,11 @@ int main(int argc, char **argv)
     // window would, without the exit question.
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {
         auto *notifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, &app);
-        QObject::connect(notifier, &QSocketNotifier::activated, &app, [&hlavni] {
+        QObject::connect(notifier, &QSocketNotifier::activated, &app, Guarded([&hlavni] {
             char c;
             [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[1], &c, 1);
             if (hlavni) hlavni->ZavritBezDotazu();
-        });
+        }));
         std::signal(SIGTERM, onTerminateSignal);
         std::signal(SIGINT, onTerminateSignal);
     }

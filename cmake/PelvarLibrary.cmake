@@ -105,6 +105,9 @@ function(pelvar_library name)
   endif()
 endfunction()
 
+# Cases a test process runs, about (see cmake/TestBatches.cmake).
+set(PELVAR_TEST_BATCH 25 CACHE STRING "Test cases per test process, about")
+
 # One test program per layer folder: every *_test.cpp of the folder.
 #   pelvar_tests(<name> [LIBS <targets...>] [MAIN Gui|Widgets|Program])
 # MAIN picks a shared main() from tests/support/main that makes the
@@ -130,11 +133,20 @@ function(pelvar_tests name)
   else()
     _pelvar_shared_pch(test_${name} test_core)
   endif()
-  # The label names the test program, so one folder's tests run alone
-  # (ctest -L, scripts/sanitize). It comes first: CMake 3.25 writes the
-  # properties out as one flat list, so nothing may follow a list value.
-  gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS ${name} ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+  # The cases run in batches of whole suites (cmake/TestBatches.cmake), listed
+  # when CTest starts, so a rebuilt program's new cases are picked up.
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/test_${name}_batches.cmake)
+  file(GENERATE OUTPUT ${include_file} CONTENT
+"set(EXE [==[$<TARGET_FILE:test_${name}>]==])
+set(NAME test_${name})
+set(WORKDIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+set(LIST_FILE [==[${CMAKE_CURRENT_BINARY_DIR}/test_${name}_list.cmake]==])
+set(BATCH ${PELVAR_TEST_BATCH})
+set(ENV [==[QT_QPA_PLATFORM=offscreen|LC_ALL=C.UTF-8]==])
+set(CMAKE_BIN [==[${CMAKE_COMMAND}]==])
+include([==[${PROJECT_SOURCE_DIR}/cmake/TestBatches.cmake]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # One CTest check per source folder: its files never include each other in a

@@ -13,25 +13,6 @@
 #include "uUrDialogServices.h"
 #include "uUrServices.h"
 
-const std::array<QString, 9> NazvyTabulekPvr = {
-    QString(),
-    QStringLiteral("Cis"),
-    QStringLiteral("DPH"),
-    QStringLiteral("PripojeneDok"),
-    QStringLiteral("VolnePozice"),
-    QStringLiteral("Vyrobny"),
-    QStringLiteral("Adr"),
-    QStringLiteral("Fak"),
-    QStringLiteral("Vyroba"),
-};
-
-QString NazevTabulkyPvr(int typTab)
-{
-    if (typTab <= 0 || typTab >= static_cast<int>(NazvyTabulekPvr.size()))
-        RaiseUnexpected(QStringLiteral("NazevTabulkyPvr: ") + QString::number(typTab));
-    return NazvyTabulekPvr[size_t(typTab)];
-}
-
 // --- TStdZaznamClass ---
 
 void TStdZaznamClass::SetGlobalDontSendRefresh(bool value) const
@@ -266,6 +247,10 @@ TFieldDefsMXArray TVyrobaClass::GetFieldDefsMX() const
     TFieldDefMX &cislo = defs[TStdZaznamBase::iCislo];
     cislo.Visible = false;
     cislo.DefaultField = false;
+    // The row count would go out of sight with the number: the month, a
+    // default column, counts the rows instead.
+    cislo.CalcTotal = ctNull;
+    defs[TVyrobaBase::imesic].CalcTotal = ctCount;
     AppendPvrPole(defs, VyrobaPole);
     SetFieldDefsAlias(GetTableName(), defs);
     return defs;

@@ -24,9 +24,11 @@ struct TPvrNastaveni {
     QString WebAdresa = QStringLiteral("https://www.pelvar.cz"); // key "WebAdresa": shown to users
     QString EmailInfo = QStringLiteral("info@pelvar.cz");        // key "EmailInfo"
     QString EmailChyby = QStringLiteral("podpora@pelvar.cz");    // key "EmailChyby": error reports
-    // Key "VychoziMngrHeslo": the manager password of a new installation;
-    // none is built in.
-    QString VychoziMngrHeslo;
+    // Key "VychoziMngrHeslo": the manager password in force until one is set
+    // in the users list ("Změnit manažerské heslo"); the password dialog asks
+    // to change it while it holds. An empty value leaves a new installation
+    // without one.
+    QString VychoziMngrHeslo = QStringLiteral("pvr");
     // Key "HesloDb": the databases' password (a local database keeps none).
     QString HesloDb;
     // Key "WebServis": the maker's web service (scheme and host) and key
@@ -119,6 +121,11 @@ public:
     // A field of the producer's settings record as text; empty without a record.
     QString Lokal(const char *field) const { return lokal(field); }
     static QString DefaultMngrHeslo() { return PvrNastaveni().VychoziMngrHeslo; }
+    // Where a user finds that setting, as messages name it.
+    static QString DefaultMngrHesloMisto()
+    {
+        return QStringLiteral("souboru ini/PelvarApp.ini programové složky (sekce Pelvar, klíč VychoziMngrHeslo)");
+    }
 
 private:
     QString lokal(const char *field) const;

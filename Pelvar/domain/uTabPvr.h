@@ -26,6 +26,7 @@ public:
     void NastavPametoveTabulky() override;
     void UpravaStruktury(TDuvodUpravyStruktury duvod) override;
     QString DefaultMngrHeslo() const override { return TPvrModul::DefaultMngrHeslo(); }
+    QString DefaultMngrHesloMisto() const override { return TPvrModul::DefaultMngrHesloMisto(); }
     void GenerujZadostOZmenuMngrHesla() override {}
     TAdrRec GetAdrRec() const override { return m_pvr.GetAdrRec(); }
     QString GetIC() const override { return m_pvr.GetIC(); }

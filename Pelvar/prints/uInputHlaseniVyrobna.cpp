@@ -4,6 +4,7 @@
 #include "DBNumberEdit.h"
 #include "EditButton.h"
 #include "FormPieces.h"
+#include "SignalGuard.h"
 #include "StrUtilsMX.h"
 #include "SysUtilsMX.h"
 #include "uDBEls.h"
@@ -61,11 +62,11 @@ TfInputHlaseniVyrobna::TfInputHlaseniVyrobna(const QString &caption, const QStri
     btnZrusit = zaver.Zrusit;
     btnZrusit->setToolTip(QStringLiteral("Zrušení změn, návrat zpět"));
     hlavniLayout->addLayout(tlacitka);
-    connect(btnOK, &QPushButton::clicked, this, [this] { RunGuarded([this] { Potvrdit(); }); });
-    connect(btnZrusit, &QPushButton::clicked, this, [this] {
+    connect(btnOK, &QPushButton::clicked, this, Guarded([this] { Potvrdit(); }));
+    connect(btnZrusit, &QPushButton::clicked, this, Guarded([this] {
         SetRes(false);
         reject();
-    });
+    }));
 }
 
 QString TfInputHlaseniVyrobna::KodVyrobny() const

@@ -6,6 +6,7 @@
 #include "DataSet.h"
 #include "Field.h"
 #include "Format.h"
+#include "SignalGuard.h"
 #include "StrUtilsMX.h"
 #include "StringFunctions.h"
 #include "SysUtilsMX.h"
@@ -88,7 +89,7 @@ TfInputRocniHlaseniOdhad::TfInputRocniHlaseniOdhad(QWidget *parent)
     lblOdkaz = new QLabel(QStringLiteral("<a href=\"%1\">%1</a>").arg(AdresaOdhaduVynosu()), gbOdhad);
     lblOdkaz->setObjectName(QStringLiteral("lblOdkaz"));
     lblOdkaz->setTextFormat(Qt::RichText);
-    connect(lblOdkaz, &QLabel::linkActivated, this, [](const QString &odkaz) { OpenSafeUrl(odkaz); });
+    connect(lblOdkaz, &QLabel::linkActivated, this, Guarded([](const QString &odkaz) { OpenSafeUrl(odkaz); }));
     gl->addWidget(lblOdkaz, 3, 1, 1, 2);
     hlavniLayout->insertWidget(hlavniLayout->indexOf(gbParametry) + 1, gbOdhad);
 

@@ -2,6 +2,7 @@
 
 #include "AppUtilsMX.h"
 #include "ShellImages.h"
+#include "SignalGuard.h"
 #include "SysUtilsMX.h"
 #include "uPvrModul.h"
 
@@ -28,16 +29,16 @@ TfAbout::TfAbout(QWidget *parent) : TFormMX(parent)
                        QStringLiteral("<br> Verze: %1, ").arg(GetAppVersion().toHtmlEscaped()) +
                        QStringLiteral("<a href=\"%1\">%1</a>").arg(web.toHtmlEscaped()));
     // The link opens through the desktop, and only as a web address.
-    connect(LinkLabel, &QLabel::linkActivated, this, [](const QString &link) { OpenSafeUrl(link); });
+    connect(LinkLabel, &QLabel::linkActivated, this, Guarded([](const QString &link) { OpenSafeUrl(link); }));
     LinkLabel->setMinimumWidth(320);
 
     BtnOK = new QPushButton(QStringLiteral("OK"), this);
     BtnOK->setObjectName(QStringLiteral("BtnOK"));
     BtnOK->setDefault(true);
-    connect(BtnOK, &QPushButton::clicked, this, [this] {
+    connect(BtnOK, &QPushButton::clicked, this, Guarded([this] {
         SetRes(true);
         close();
-    });
+    }));
 
     auto *obsah = new QHBoxLayout;
     obsah->addWidget(Obrazek);

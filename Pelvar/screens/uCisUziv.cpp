@@ -3,11 +3,13 @@
 #include "AdoMD.h"
 #include "AppUtilsMX.h"
 #include "DataSet.h"
+#include "ExceptionBoundary.h"
 #include "Field.h"
 #include "Format.h"
 #include "GridColumn.h"
 #include "LogMX.h"
 #include "SeznGrid.h"
+#include "SignalGuard.h"
 #include "StrUtilsMX.h"
 #include "StringFunctions.h"
 #include "SysUtilsMX.h"
@@ -33,7 +35,7 @@ TfCisUziv::TfCisUziv(QWidget *parent) : TfCis(parent)
     setObjectName(QStringLiteral("fCisUziv"));
     actMngrHeslo = ToolBar1->addAction(QStringLiteral("Změnit manažerské heslo"));
     actMngrHeslo->setObjectName(QStringLiteral("actMngrHeslo"));
-    connect(actMngrHeslo, &QAction::triggered, this, [this] { ZmenitMngrHeslo(); });
+    connect(actMngrHeslo, &QAction::triggered, this, Guarded([this] { ZmenitMngrHeslo(); }));
 }
 
 void TfCisUziv::OpenUzivatele()

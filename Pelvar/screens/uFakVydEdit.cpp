@@ -13,6 +13,7 @@
 #include "Format.h"
 #include "FormatSettings.h"
 #include "GridColumn.h"
+#include "SignalGuard.h"
 #include "StrUtilsMX.h"
 #include "StringFunctions.h"
 #include "SysUtilsMX.h"
@@ -88,10 +89,10 @@ TfInputVyroba::TfInputVyroba(QWidget *parent) : TFormMX(parent)
     ok->setObjectName(QStringLiteral("BtnOK"));
     auto *zrusit = buttons->addButton(QStringLiteral("Zrušit"), QDialogButtonBox::RejectRole);
     zrusit->setObjectName(QStringLiteral("BtnZrusit"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+    QObject::connect(buttons, &QDialogButtonBox::accepted, this, Guarded([this] {
         SetRes(true);
         accept();
-    });
+    }));
     QObject::connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     l->addWidget(buttons);
 }
@@ -152,12 +153,10 @@ TfFakVydEdit::TfFakVydEdit(TFormUrEditFlags flags, QWidget *parent) : TfFormUrEd
     mdVyroba.FieldByName(QStringLiteral("id"))->SetVisible(false);
     // The toolbar's print: the saved invoice in the preview.
     sbTisk->setVisible(true);
-    QObject::connect(sbTisk, &QToolButton::clicked, this, [this] {
-        RunGuarded([this] {
-            if (ID() <= 0) RaiseError(QStringLiteral("Fakturu nejdříve uložte."), MB_ICONINFORMATION);
-            TiskFakVyd(ID(), ttNahled);
-        });
-    });
+    QObject::connect(sbTisk, &QToolButton::clicked, this, Guarded([this] {
+        if (ID() <= 0) RaiseError(QStringLiteral("Fakturu nejdříve uložte."), MB_ICONINFORMATION);
+        TiskFakVyd(ID(), ttNahled);
+    }));
 }
 
 TfFakVydEdit::~TfFakVydEdit()
@@ -315,7 +314,10 @@ void TfFakVydEdit::Init()
     cl->addWidget(editCenaDPHz, 1, 2);
     cl->addWidget(editCenaSDz, 1, 3);
     editCenaKUhrade = bound(new DBNumberEdit(gbCeny), "editCenaKUhrade", dsFakVyd, "CenaKUhrade");
-    cl->addWidget(new QLabel(QStringLiteral("Cenak úhradě:"), gbCeny), 2, 2, Qt::AlignRight);
+    auto *lblCenaKUhrade = new QLabel(QStringLiteral("Cena k úhradě:"), gbCeny);
+    lblCenaKUhrade->setObjectName(QStringLiteral("lblCenaKUhrade"));
+    lblCenaKUhrade->setBuddy(editCenaKUhrade);
+    cl->addWidget(lblCenaKUhrade, 2, 2, Qt::AlignRight);
     cl->addWidget(editCenaKUhrade, 2, 3);
     fl->addWidget(gbCeny, 2, 0, 1, 2);
 

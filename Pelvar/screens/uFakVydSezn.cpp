@@ -4,6 +4,7 @@
 #include "AppUtilsMX.h"
 #include "ApplicationMX.h"
 #include "Field.h"
+#include "SignalGuard.h"
 #include "SysUtilsMX.h"
 #include "uFakVydEdit.h"
 #include "uZapisVyuctovani.h"
@@ -21,7 +22,7 @@ TfFakVydSezn::TfFakVydSezn(QWidget *owner) : TfPvrDokladSezn(owner)
     btnTiskFaktury = new QPushButton(QStringLiteral("Tisk faktury"), gbTiskDokladu);
     btnTiskFaktury->setObjectName(QStringLiteral("btnTiskFaktury"));
     static_cast<QVBoxLayout *>(gbTiskDokladu->layout())->insertWidget(0, btnTiskFaktury);
-    connect(btnTiskFaktury, &QPushButton::clicked, this, [this] { RunGuarded([this] { TiskFaktury(); }); });
+    connect(btnTiskFaktury, &QPushButton::clicked, this, Guarded([this] { TiskFaktury(); }));
 }
 
 const TZaznamClass *TfFakVydSezn::GetZaznamClass() const

@@ -7,6 +7,7 @@
 #include "Exception.h"
 #include "HostedSezn.h"
 #include "ProgramFolder.h"
+#include "SignalGuard.h"
 #include "SysUtilsMX.h"
 #include "uAbout.h"
 #include "uCisUziv.h"
@@ -84,25 +85,25 @@ TfHlavniPvr::TfHlavniPvr(QWidget *parent) : TfUrHlavniZaklad(parent)
     for (const auto &[text, stranka] : {std::pair{"Nastavení výrobce", 0}, std::pair{"Nastavení fakturace", 1},
                                         std::pair{"Systémové nastavení", 2}, std::pair{"Nastavení zápisu vyúčtování", 5},
                                         std::pair{"Nastavení připomenutí fakturace", 6}})
-        mNastaveni->addAction(QString::fromUtf8(text), this, [stranka] { TfNasPvr::OpenNasPvr(stranka, true); });
+        mNastaveni->addAction(QString::fromUtf8(text), this, Guarded([stranka = stranka] { TfNasPvr::OpenNasPvr(stranka, true); }));
     mSystem = MainMenu1->addMenu(QStringLiteral("Systém"));
     QMenu *zaloha = mSystem->addMenu(QStringLiteral("Záloha dat"));
     mZalohaNaDisk = zaloha->addAction(QStringLiteral("Záloha dat na disk"));
     mObnovaZalohy = zaloha->addAction(QStringLiteral("Obnova zálohy dat"));
     mSystem->addSeparator();
-    mSystem->addAction(QStringLiteral("Odeslání námětu k programu"), this, [this] { odeslatPripominku(tprNamet); });
-    mSystem->addAction(QStringLiteral("Odeslání dotazu k programu"), this, [this] { odeslatPripominku(tprDotaz); });
+    mSystem->addAction(QStringLiteral("Odeslání námětu k programu"), this, Guarded([this] { odeslatPripominku(tprNamet); }));
+    mSystem->addAction(QStringLiteral("Odeslání dotazu k programu"), this, Guarded([this] { odeslatPripominku(tprDotaz); }));
     mSystem->addAction(QStringLiteral("Komunikace se servisním technikem"), this,
-                       [this] { odeslatPripominku(tprChyba); });
+                       Guarded([this] { odeslatPripominku(tprChyba); }));
     mSystem->addSeparator();
     mAktualizace = mSystem->addAction(QStringLiteral("Aktualizace programu"), this,
-                                      [this] { RunGuarded([this] { AktualizovatProgram(); }); });
-    mOProgramu = mSystem->addAction(QStringLiteral("O programu Pelvar"), this, [this] { TfAbout::Open(this); });
+                                      Guarded([this] { AktualizovatProgram(); }));
+    mOProgramu = mSystem->addAction(QStringLiteral("O programu Pelvar"), this, Guarded([this] { TfAbout::Open(this); }));
     mSystem->addSeparator();
-    mUkoncit = mSystem->addAction(QStringLiteral("Ukončit aplikace"), this, [this] { close(); });
+    mUkoncit = mSystem->addAction(QStringLiteral("Ukončit aplikace"), this, Guarded([this] { close(); }));
 
-    connect(mZalohaNaDisk, &QAction::triggered, this, [] { ZalohaDB(true); });
-    connect(mObnovaZalohy, &QAction::triggered, this, [] { ZalohaDB(false); });
+    connect(mZalohaNaDisk, &QAction::triggered, this, Guarded([] { ZalohaDB(true); }));
+    connect(mObnovaZalohy, &QAction::triggered, this, Guarded([] { ZalohaDB(false); }));
 
     // The side buttons.
     auto *panel = new QWidget;
@@ -110,17 +111,17 @@ TfHlavniPvr::TfHlavniPvr(QWidget *parent) : TfUrHlavniZaklad(parent)
     panelLayout->setContentsMargins(4, 4, 4, 4);
     JvScrollingWindow1->setWidget(panel);
     connect(addSideButton(QStringLiteral("Nastavení výrobce"), TtabVCLPvr::oNastaveniVyrobce), &QPushButton::clicked,
-            this, [] { RunGuarded([] { TfNasPvr::OpenNasPvr(0, true); }); });
+            this, Guarded([] { TfNasPvr::OpenNasPvr(0, true); }));
     connect(addSideButton(QStringLiteral("Nastavení fakturace"), TtabVCLPvr::oNastaveniFakturace), &QPushButton::clicked,
-            this, [] { RunGuarded([] { TfNasPvr::OpenNasPvr(1, true); }); });
+            this, Guarded([] { TfNasPvr::OpenNasPvr(1, true); }));
     connect(addSideButton(QStringLiteral("Nastavení výrobny"), TtabVCLPvr::oNastaveniVyrobny), &QPushButton::clicked, this,
-            [] { TfVyrobnaSezn::OpenVyrobna(); });
+            Guarded([] { TfVyrobnaSezn::OpenVyrobna(); }));
     connect(addSideButton(QStringLiteral("Zapsat vyúčtování"), TtabVCLPvr::oZapsatVyuctovani), &QPushButton::clicked,
-            this, [this] { RunGuarded([this] { ZapsatVyuctovani(); }); });
+            this, Guarded([this] { ZapsatVyuctovani(); }));
     sbAktualizace = addSideButton(QStringLiteral("Aktualizace programu"), TtabVCLPvr::oAktualizace);
-    connect(sbAktualizace, &QPushButton::clicked, this, [this] { RunGuarded([this] { AktualizovatProgram(); }); });
+    connect(sbAktualizace, &QPushButton::clicked, this, Guarded([this] { AktualizovatProgram(); }));
     connect(addSideButton(QStringLiteral("Odeslat dotaz"), TtabVCLPvr::oDotaz), &QPushButton::clicked, this,
-            [this] { odeslatPripominku(tprDotaz); });
+            Guarded(Guarded([this] { odeslatPripominku(tprDotaz); })));
     panelLayout->addStretch();
     // The panel is as wide as its widest caption.
     int sirka = 0;
@@ -130,7 +131,7 @@ TfHlavniPvr::TfHlavniPvr(QWidget *parent) : TfUrHlavniZaklad(parent)
 
     btnPripominkaFakturace = new QPushButton(QStringLiteral("Připomenutí fakturace"), PanelStrom);
     btnPripominkaFakturace->setObjectName(QStringLiteral("btnPripominkaFakturace"));
-    connect(btnPripominkaFakturace, &QPushButton::clicked, this, [] { TfNasPvr::OpenNasPvr(6, true); });
+    connect(btnPripominkaFakturace, &QPushButton::clicked, this, Guarded([] { TfNasPvr::OpenNasPvr(6, true); }));
     PanelStrom->layout()->addWidget(btnPripominkaFakturace);
 
     StatusBar1 = new QStatusBar(this);
@@ -170,13 +171,14 @@ QPushButton *TfHlavniPvr::addSideButton(const QString &caption, int image)
 void TfHlavniPvr::FormCreate()
 {
     TfUrHlavniZaklad::FormCreate();
-    mPruvodce = Admin1->addAction(QStringLiteral("Pruvodce"), this, [this] {
+    mPruvodce = Admin1->addAction(QStringLiteral("Pruvodce"), this, Guarded([this] {
         if (PrvniSpusteniWizard) PrvniSpusteniWizard();
         NastavCaption();
-    });
+    }));
     mPruvodce->setObjectName(QStringLiteral("Pruvodce1"));
     // The users of the shared database, after the manager password.
-    mUzivatele = Admin1->addAction(QStringLiteral("Uživatelé"), this, [] { TfCisUziv::OpenUzivatele(); });
+    mUzivatele = Admin1->addAction(QStringLiteral("Uživatelé"), this,
+                                   Guarded([] { TfCisUziv::OpenUzivatele(); }));
     mUzivatele->setObjectName(QStringLiteral("Uzivatele1"));
     obarvit(jvStrom);
     obarvit(panelIcon);
@@ -374,7 +376,7 @@ void TfHlavniPvr::ZavritBezDotazu()
             modalni = true;
         }
     if (modalni) {
-        QTimer::singleShot(50, this, [this] { ZavritBezDotazu(); });
+        QTimer::singleShot(50, this, Guarded([this] { ZavritBezDotazu(); }));
         return;
     }
     close();

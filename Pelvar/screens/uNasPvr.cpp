@@ -14,6 +14,7 @@
 #include "MemTable.h"
 #include "PathEdit.h"
 #include "ScopeGuard.h"
+#include "SignalGuard.h"
 #include "StrUtilsMX.h"
 #include "StringFunctions.h"
 #include "SysUtilsMX.h"
@@ -328,17 +329,17 @@ TfNasPvr::TfNasPvr(QWidget *parent, int tabNas) : TfNasUr(parent, tabNas)
     PageList1->setTabVisible(spRejstrik, false);
     PageList1->setTabVisible(spPanel, false);
 
-    connect(btnRejstrik, &QPushButton::clicked, this, [this] { RejstrikClick(); });
-    connect(btnRazitko, &QPushButton::clicked, this, [this] { RazitkoClick(); });
-    connect(btnZaloha, &QPushButton::clicked, this, [this] { ZalohaClick(); });
-    connect(btnNacistNotifikace, &QPushButton::clicked, this, [this] { NacistNotifikaceClick(); });
-    connect(btnAktivovat, &QPushButton::clicked, this, [this] { AktivovatClick(); });
-    connect(btnDeaktivovat, &QPushButton::clicked, this, [this] { DeaktivovatClick(); });
-    connect(chbZalohaPriUkonceni, &QCheckBox::stateChanged, this, [this] { zalohaPriUkonceniChange(); });
-    connect(editZalohaDir, &QLineEdit::textChanged, this, [this] {
+    connect(btnRejstrik, &QPushButton::clicked, this, Guarded([this] { RejstrikClick(); }));
+    connect(btnRazitko, &QPushButton::clicked, this, Guarded([this] { RazitkoClick(); }));
+    connect(btnZaloha, &QPushButton::clicked, this, Guarded([this] { ZalohaClick(); }));
+    connect(btnNacistNotifikace, &QPushButton::clicked, this, Guarded([this] { NacistNotifikaceClick(); }));
+    connect(btnAktivovat, &QPushButton::clicked, this, Guarded([this] { AktivovatClick(); }));
+    connect(btnDeaktivovat, &QPushButton::clicked, this, Guarded([this] { DeaktivovatClick(); }));
+    connect(chbZalohaPriUkonceni, &QCheckBox::stateChanged, this, Guarded([this] { zalohaPriUkonceniChange(); }));
+    connect(editZalohaDir, &QLineEdit::textChanged, this, Guarded([this] {
         if (!FLockEvent) SetModifiedApl(true);
-    });
-    connect(PageList1, &QTabWidget::currentChanged, this, [this](int index) { stranka(index); });
+    }));
+    connect(PageList1, &QTabWidget::currentChanged, this, Guarded([this](int index) { stranka(index); }));
 
     // FormCreate.
     PageList1->setCurrentIndex(spVyrobce);
@@ -386,8 +387,9 @@ void TfNasPvr::Init()
 void TfNasPvr::stranka(int index)
 {
     if (index == spSysNas) zalohaPriUkonceniChange();
-    // The reminder is stored by its own buttons; once seen, "Uložit" stays away.
-    if (index == spNotifikace) btnSave->hide();
+    // The reminder is stored by its own buttons: "Uložit" is away while its
+    // page shows and back for the other pages, whose changes it saves.
+    btnSave->setVisible(index != spNotifikace);
 }
 
 void TfNasPvr::zalohaPriUkonceniChange()

@@ -9,6 +9,7 @@
 #include "Format.h"
 #include "FormatSettings.h"
 #include "MemTable.h"
+#include "SignalGuard.h"
 #include "uDPHStore.h"
 #include "StrUtilsMX.h"
 #include "StringFunctions.h"
@@ -340,31 +341,27 @@ TfPrvniSpusteni::TfPrvniSpusteni()
                               "používáte program Pelvar.")
                    .arg(nas.EmailInfo.toHtmlEscaped(), nas.WebAdresa.toHtmlEscaped()));
         labKontakt->setObjectName(QStringLiteral("labKontakt"));
-        QObject::connect(labKontakt, &QLabel::linkActivated, this, [](const QString &odkaz) { OpenSafeUrl(odkaz); });
+        QObject::connect(labKontakt, &QLabel::linkActivated, this, Guarded([](const QString &odkaz) { OpenSafeUrl(odkaz); }));
         pridat(p, labKontakt);
     }
     konec(p);
 
     // Buttons.
-    QObject::connect(btnNastaveniVyrobce, &QPushButton::clicked, this, [this] {
-        RunGuarded([this] {
-            TfNasPvr::OpenNasPvr(TfNasPvr::spVyrobce, true);
-            ukazVyrobce();
-        });
-    });
-    QObject::connect(btnNastaveniVyrobny, &QPushButton::clicked, this, [] {
-        RunGuarded([] {
-            TfVyrobnaSezn::OpenVyrobna();
-            obnovitVyrobny();
-        });
-    });
+    QObject::connect(btnNastaveniVyrobce, &QPushButton::clicked, this, Guarded([this] {
+        TfNasPvr::OpenNasPvr(TfNasPvr::spVyrobce, true);
+        ukazVyrobce();
+    }));
+    QObject::connect(btnNastaveniVyrobny, &QPushButton::clicked, this, Guarded([] {
+        TfVyrobnaSezn::OpenVyrobna();
+        obnovitVyrobny();
+    }));
     QObject::connect(btnTiskFaktury, &QPushButton::clicked, this,
-                     [this] { RunGuarded([this] { volat(TiskniFakturu, FIdFakVyd); }); });
+                     Guarded([this] { volat(TiskniFakturu, FIdFakVyd); }));
     QObject::connect(btnTiskVykazu, &QPushButton::clicked, this,
-                     [this] { RunGuarded([this] { volat(TiskniMesicniVykaz, FIdFakVyd); }); });
+                     Guarded([this] { volat(TiskniMesicniVykaz, FIdFakVyd); }));
     QObject::connect(btnAno, &QPushButton::clicked, this,
-                     [] { RunGuarded([] { TfNasPvr::OpenNasPvr(TfNasPvr::spNotifikace, true); }); });
-    QObject::connect(btnNe, &QPushButton::clicked, this, [this] { btnNext->click(); });
+                     Guarded([] { TfNasPvr::OpenNasPvr(TfNasPvr::spNotifikace, true); }));
+    QObject::connect(btnNe, &QPushButton::clicked, this, Guarded([this] { btnNext->click(); }));
 
     // The month's values follow the states and readings; the hint follows the month.
     for (const Udaj &u : Udaje) {

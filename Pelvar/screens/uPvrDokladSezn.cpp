@@ -4,6 +4,7 @@
 #include "ApplicationMX.h"
 #include "Exception.h"
 #include "Field.h"
+#include "SignalGuard.h"
 #include "StrUtilsMX.h"
 #include "StringFunctions.h"
 #include "SysUtilsMX.h"
@@ -53,14 +54,11 @@ TfPvrDokladSezn::TfPvrDokladSezn(QWidget *owner) : TfPvrSezn(owner)
     mCtvrtletniVykaz = tisk->addAction(QStringLiteral("Čtvrtletní výkaz"));
     mCtvrtletniVykaz->setObjectName(QStringLiteral("mCtvrtletniVykaz"));
 
-    auto guarded = [this](void (TfPvrDokladSezn::*akce)()) {
-        return [this, akce] { RunGuarded([this, akce] { (this->*akce)(); }); };
-    };
-    connect(btnTisk, &QPushButton::clicked, this, guarded(&TfPvrDokladSezn::ShowPrintPage));
-    connect(btnZpet, &QPushButton::clicked, this, [this] { PageList->setCurrentWidget(tsSeznam); });
-    connect(btnTiskMesicnihoVykazu, &QPushButton::clicked, this, guarded(&TfPvrDokladSezn::TiskMesicnihoVykazu));
+    connect(btnTisk, &QPushButton::clicked, this, Guarded(this, &TfPvrDokladSezn::ShowPrintPage));
+    connect(btnZpet, &QPushButton::clicked, this, Guarded([this] { PageList->setCurrentWidget(tsSeznam); }));
+    connect(btnTiskMesicnihoVykazu, &QPushButton::clicked, this, Guarded(this, &TfPvrDokladSezn::TiskMesicnihoVykazu));
     connect(btnTiskCtvrtletnihoVykazu, &QPushButton::clicked, this,
-            guarded(&TfPvrDokladSezn::TiskCtvrtletnihoVykazu));
+            Guarded(this, &TfPvrDokladSezn::TiskCtvrtletnihoVykazu));
     connect(mMesicniVykaz, &QAction::triggered, btnTiskMesicnihoVykazu, &QPushButton::click);
     connect(mCtvrtletniVykaz, &QAction::triggered, btnTiskCtvrtletnihoVykazu, &QPushButton::click);
     // The prints take the row's plant, month and year, whichever columns the user shows.

@@ -3,6 +3,7 @@
 #include "AdoMD.h"
 #include "ChildControls.h"
 #include "SeznGrid.h"
+#include "SignalGuard.h"
 #include "UrFormsServices.h"
 #include "uFormUrSezn.h"
 
@@ -21,7 +22,7 @@ public:
         // "Zavřít" of a list on a page: the list's own handler first (it may
         // close the main window when this is the only page), then the page
         // goes, once the click has returned.
-        QObject::connect(m_list->BtnZavrit, &QPushButton::clicked, this, [this] {
+        QObject::connect(m_list->BtnZavrit, &QPushButton::clicked, this, Guarded([this] {
             QMetaObject::invokeMethod(
                 this,
                 [this] {
@@ -30,7 +31,7 @@ public:
                     CloseSezn();
                 },
                 Qt::QueuedConnection);
-        });
+        }));
     }
 
     // IHostedSezn

@@ -4,6 +4,7 @@
 #include "DataSet.h"
 #include "Field.h"
 #include "Format.h"
+#include "SignalGuard.h"
 #include "UserDlg.h"
 #include "uTabPvr.h"
 
@@ -46,7 +47,7 @@ void TfPvrSezn::AfterConstruction()
     scroll->setMaximumHeight(labPopisSeznamu->fontMetrics().lineSpacing() * 5);
     box->addWidget(scroll);
     connect(labPopisSeznamu, &QLabel::linkActivated, this,
-            [this](const QString &link) { RunGuarded([this, link] { NapovedaLink(link); }); });
+            Guarded([this](const QString &link) { NapovedaLink(link); }));
     gbPopisSeznamu->setVisible(true);
 }
 

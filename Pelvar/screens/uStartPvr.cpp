@@ -10,6 +10,7 @@
 #include "SysUtilsMX.h"
 #include "uExceptDlgMX.h"
 #include "uExceptionHandlerUr.h"
+#include "uLoginUr.h"
 #include "uPravaPvr.h"
 #include "uPvrCisClass.h"
 #include "uPvrModul.h"
@@ -124,6 +125,8 @@ void InitAplikace(TfUvod *uvod)
         ReadUloziste(uloziste, ini, par.Uloziste);
         CompleteUlozisteOnFirstStart(uloziste);
         TTabSpol::CreateTabSpol(uloziste, par.KodUziv, aplPelvar, 1);
+        // A user whose row holds a password gives it before anything of his opens.
+        TfLoginUr::PrihlasitPriStartu();
         g_tabSpolVCL = std::make_unique<TTabSpolVCLUr>();
         g_tabSpolVCL->LoadImageList();
         g_tabPvr = std::make_unique<TTabPvr>();

@@ -4,11 +4,13 @@
 #include "ApplicationMX.h"
 #include "DataSet.h"
 #include "Field.h"
+#include "SignalGuard.h"
 #include "StrUtilsMX.h"
 #include "SysUtilsMX.h"
 #include "uFormUrEdit.h"
 #include "uFrmBtnTisk.h"
 #include "uPvrClass.h"
+#include "uTiskDotaz.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -83,7 +85,7 @@ TfUkonceniVyroby::TfUkonceniVyroby(TfFormUrEdit &editForm) : FfFormUrEdit(editFo
         frame->OnTisk = [this, frame, co] { RunGuarded([=, this] { tisk(co, 1, *frame); }); };
         frame->OnNahled = [this, frame, co] { RunGuarded([=, this] { tisk(co, 2, *frame); }); };
     }
-    QObject::connect(btnZavrit, &QPushButton::clicked, this, [this] { RunGuarded([this] { NextFaze(); }); });
+    QObject::connect(btnZavrit, &QPushButton::clicked, this, Guarded([this] { NextFaze(); }));
 
     // What is printed: the saved record.
     const DataSet *md = editForm.Master();
@@ -145,6 +147,10 @@ void TfUkonceniVyroby::tisk(TTiskUkonceni co, int vystup, const TfrmBtnTisk &fra
     if (!Tiskarna()) RaiseError(QStringLiteral("Tisk není v této instalaci k dispozici."));
     TTiskUkonceniArgs args = FZaznam;
     args.Tisk = co;
+    // With no printer installed "Tisknout" shows the preview, as the print
+    // question preselects it then: from there the print can still be
+    // exported or printed into a file.
+    if (vystup == 1 && DejTiskarny().Nazvy.isEmpty()) vystup = 2;
     args.Vystup = vystup;
     args.Kopie = frame.PocetKopii();
     Tiskarna()(args);

@@ -5,6 +5,7 @@
 #include "DBEdit.h"
 #include "Field.h"
 #include "Format.h"
+#include "SignalGuard.h"
 #include "StrUtilsMX.h"
 #include "StringFunctions.h"
 #include "uCisZaznam.h"
@@ -75,9 +76,9 @@ void TfUzivEdit::Init()
         auto *e = new QLineEdit(gHeslo);
         e->setObjectName(QString::fromLatin1(name));
         e->setEchoMode(QLineEdit::Password);
-        connect(e, &QLineEdit::textEdited, this, [this] {
+        connect(e, &QLineEdit::textEdited, this, Guarded([this] {
             if (!LockEvent()) SetDataChanged(true);
-        });
+        }));
         hesla->addRow(label, e);
         return e;
     };
@@ -102,9 +103,9 @@ void TfUzivEdit::Init()
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Checked);
     }
-    connect(lbPrava, &QListWidget::itemChanged, this, [this] {
+    connect(lbPrava, &QListWidget::itemChanged, this, Guarded([this] {
         if (!LockEvent()) SetDataChanged(true);
-    });
+    }));
     pravaLayout->addWidget(lbPrava);
 
     grid->addWidget(gUziv, 0, 0, 2, 1);

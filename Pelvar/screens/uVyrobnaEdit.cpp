@@ -3,6 +3,7 @@
 #include "AdoMD.h"
 #include "AdoUtilsMX.h"
 #include "AppUtilsMX.h"
+#include "SignalGuard.h"
 #include "StringFunctions.h"
 #include "DBCheckBox.h"
 #include "DBComboBox.h"
@@ -149,7 +150,7 @@ void TfVyrobnaEdit::Init()
     radkyOstatni.Edit(QStringLiteral("cSmlouvy"));
     radkyOstatni.Edit(QStringLiteral("PredavaciMisto"));
     for (DBComboBox *cb : {cbDruhOZE, cbVyuctovaciObdobi})
-        connect(cb, &QComboBox::currentIndexChanged, this, [this] { SetEnabledControls(); });
+        connect(cb, &QComboBox::currentIndexChanged, this, Guarded([this] { SetEnabledControls(); }));
 
     // Initial meter states.
     QWidget *poc = stranka(pcVyrobna, QStringLiteral("tsPocatecniStav"), QStringLiteral("Počáteční stav"));
@@ -164,7 +165,7 @@ void TfVyrobnaEdit::Init()
     pocLayout->addWidget(gPoc);
     btnPredeslaVyroba = new QPushButton(QStringLiteral("Předešlá výroba"), poc);
     btnPredeslaVyroba->setObjectName(QStringLiteral("btnPredeslaVyroba"));
-    connect(btnPredeslaVyroba, &QPushButton::clicked, this, [this] { PredeslaVyrobaClick(); });
+    connect(btnPredeslaVyroba, &QPushButton::clicked, this, Guarded([this] { PredeslaVyrobaClick(); }));
     pocLayout->addWidget(btnPredeslaVyroba, 0, Qt::AlignLeft);
     pocLayout->addStretch();
 

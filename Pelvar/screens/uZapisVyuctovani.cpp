@@ -7,6 +7,7 @@
 #include "Field.h"
 #include "Format.h"
 #include "LogMX.h"
+#include "SignalGuard.h"
 #include "StrUtilsMX.h"
 #include "StringFunctions.h"
 #include "SysUtilsMX.h"
@@ -167,7 +168,7 @@ TfZapisVyuctovani::TfZapisVyuctovani(bool zapsatVyrobu) : FZapsatVyrobu(zapsatVy
         pl->addWidget(editPocStav[p.typ], 0, 2);
         panel[p.typ] = w;
         const TTypKumulUdaj typ = p.typ;
-        QObject::connect(editOdecet[typ], &QLineEdit::textChanged, this, [this, typ] { ukazMesicniHodnotu(typ); });
+        QObject::connect(editOdecet[typ], &QLineEdit::textChanged, this, Guarded([this, typ] { ukazMesicniHodnotu(typ); }));
         editOdecet[typ]->installEventFilter(this);
         editOdecet[typ]->setProperty("kumulUdaj", int(typ));
         w->setVisible(nastaveni(p.nastaveni));

@@ -11,6 +11,7 @@
 #include "ReportDialogServices.h"
 #include "ReportPreviewServices.h"
 #include "ShellServices.h"
+#include "SignalGuard.h"
 #include "UrFormsServices.h"
 #include "UrDialogServicesGui.h"
 #include "UrErrorReporterGui.h"
@@ -51,6 +52,7 @@ void WireServices()
 {
     TCoreServices core;
     TWidgetsServices widgets;
+    TSignalGuardServices signalGuard;
     TControlsServices controls;
     TUrServices records;
     TShellServices shell;
@@ -69,6 +71,8 @@ void WireServices()
     // progress window, the log's message, the palette's colours) and the
     // grid's exception boundary.
     ProvideVisualServices(core, widgets);
+    // Handlers connected to signals report through the same boundary.
+    ProvideSignalBoundary(signalGuard);
     // The running program: manager access, the active windows, the printers,
     // the passphrases, the log-in dialog, the error report and the backup form.
     ProvideProgramServices(core, controls, records, shell, forms);
@@ -240,6 +244,7 @@ void WireServices()
 
     InstallServices(std::move(core));
     InstallServices(std::move(widgets));
+    InstallServices(std::move(signalGuard));
     InstallServices(std::move(controls));
     InstallServices(std::move(records));
     InstallServices(std::move(shell));

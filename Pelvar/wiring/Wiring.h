@@ -1,6 +1,6 @@
 #pragma once
 // The one place that joins the libraries. Each library declares the services
-// it calls upward through (TCoreServices, TWidgetsServices, TControlsServices,
+// it calls upward through (TCoreServices, TWidgetsServices, TSignalGuardServices, TControlsServices,
 // TUrServices, TShellServices, ReportPreviewServices, TUrFormsServices,
 // TPrintUrServices, THlaseniServices); the start-up calls WireServices once,
 // before any window opens, and every library gets the layers that answer it.

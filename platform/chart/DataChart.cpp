@@ -1,6 +1,7 @@
 #include "DataChart.h"
 
 #include "FloatFormat.h"
+#include "SignalGuard.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -185,7 +186,7 @@ void DataChart::rebuild()
     QChart *old = chart();
     setChart(c);
     delete old;
-    connect(c, &QChart::plotAreaChanged, this, [this] { placeMarks(); });
+    connect(c, &QChart::plotAreaChanged, this, Guarded([this] { placeMarks(); }));
     const QStringList categories = pageCategories();
     const int seriesCount = static_cast<int>(m_data.series.size());
     c->legend()->setVisible(legendShown());

@@ -118,16 +118,8 @@ Variant coerceToField(const Variant &value, TFieldType type, int size, const QSt
         } else {
             v = value.toInt64();
         }
-        int64_t min = std::numeric_limits<int32_t>::min(), max = std::numeric_limits<int32_t>::max();
-        switch (type) {
-        case ftSmallint: min = -32768; max = 32767; break;
-        case ftWord: min = 0; max = 65535; break;
-        case ftShortint: min = -128; max = 127; break;
-        case ftByte: min = 0; max = 255; break;
-        case ftLongWord: min = 0; max = std::numeric_limits<uint32_t>::max(); break;
-        case ftLargeint: min = std::numeric_limits<int64_t>::min(); max = std::numeric_limits<int64_t>::max(); break;
-        default: break;
-        }
+        int64_t min = 0, max = 0;
+        IntegerFieldRange(type, min, max);
         if (v < min || v > max)
             fieldRangeError(static_cast<double>(v), name(), static_cast<double>(min), static_cast<double>(max));
         return value.type() == target ? value : Variant::fromInteger(v, target);

@@ -1,5 +1,7 @@
 #include "FieldTypes.h"
 
+#include <limits>
+
 static_assert(ftWideString == 24 && ftLargeint == 25 && ftGuid == 35 && ftWideMemo == 39 && ftSingle == 51,
               "field type ordinals must stay Delphi's");
 
@@ -43,6 +45,21 @@ bool IsIntegerFieldType(TFieldType type)
     case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint: case ftLongWord:
     case ftShortint: case ftByte: return true;
     default: return false;
+    }
+}
+
+void IntegerFieldRange(TFieldType type, int64_t &min, int64_t &max)
+{
+    min = std::numeric_limits<int32_t>::min();
+    max = std::numeric_limits<int32_t>::max();
+    switch (type) {
+    case ftSmallint: min = -32768; max = 32767; break;
+    case ftWord: min = 0; max = 65535; break;
+    case ftShortint: min = -128; max = 127; break;
+    case ftByte: min = 0; max = 255; break;
+    case ftLongWord: min = 0; max = std::numeric_limits<uint32_t>::max(); break;
+    case ftLargeint: min = std::numeric_limits<int64_t>::min(); max = std::numeric_limits<int64_t>::max(); break;
+    default: break;
     }
 }
 

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 enum TFieldType : int {
     ftUnknown,
     ftString,
@@ -68,6 +70,8 @@ bool IsStringFieldType(TFieldType type);   // short texts: string, fixed char, w
 bool IsMemoFieldType(TFieldType type);     // memo, formatted memo, wide memo, Oracle CLOB
 bool IsTextFieldType(TFieldType type);     // either of the two above
 bool IsIntegerFieldType(TFieldType type);  // every integer type, auto-increment included
+// The values an integer field of `type` takes (a 32-bit integer for the types without a range of their own).
+void IntegerFieldRange(TFieldType type, int64_t &min, int64_t &max);
 bool IsFloatFieldType(TFieldType type);    // float, single, extended
 bool IsMoneyFieldType(TFieldType type);    // currency, BCD, FMT BCD (held as Currency)
 bool IsNumericFieldType(TFieldType type);  // the three above

@@ -111,6 +111,7 @@ struct BandInfo {
     std::vector<int> aggregates; // accumulated for each row of this data band
     std::vector<int> resets;     // reset after this band prints
     std::vector<int> scoped;     // deferred aggregates whose scope this band's end closes
+    bool canGrow = false;        // holds objects that may print taller than designed, or a child band
 };
 
 using Slice = ReportSlice;
@@ -460,10 +461,23 @@ private:
         m_compileContainer = &b;
         m_compileRoot = bi.root;
         m_compileDefaultData = defaultData;
-        for (const auto &obj : b.objects)
+        for (const auto &obj : b.objects) {
             compileObject(*obj);
+            bi.canGrow = bi.canGrow || mayGrow(*obj);
+        }
+        bi.canGrow = bi.canGrow || b.child;
         if (b.child)
             compileBand(*b.child, defaultData, bi.root);
+    }
+
+    static bool mayGrow(const ReportObject &obj)
+    {
+        switch (obj.kind()) {
+        case ReportComponentKind::Table: return true;
+        case ReportComponentKind::Picture: return static_cast<const ReportPicture &>(obj).autoSize;
+        case ReportComponentKind::Memo: return obj.stretch != ReportStretch::None;
+        default: return obj.stretch == ReportStretch::Grow || obj.stretch == ReportStretch::Actual;
+        }
     }
 
     std::shared_ptr<const ReportExpr> compileExpression(const QString &owner, const QString &source)
@@ -551,6 +565,7 @@ private:
     {
         m_page = &page;
         m_area = page.printableRect();
+        m_pageHeaderHeight = m_columnHeadersHeight = 0; // every pass decides alike
         const bool titleFirst = page.titleBeforeHeader && page.reportTitle;
         startPage(!titleFirst);
         if (page.reportTitle) {
@@ -587,17 +602,19 @@ private:
         // many as the last one spares growing the list item by item.
         if (!m_out->pages.empty())
             p.items.reserve(m_out->pages.back().items.size());
+        if (m_out->pages.size() >= static_cast<size_t>(ReportMaxPages))
+            throw EReportError(QStringLiteral("Sestava by měla víc než 100 000 stránek"));
         m_out->pages.push_back(std::move(p));
         ++m_pageNo;
         m_y = m_area.top();
         m_columnTop = m_y;
         m_column = 0;
         m_colLeft = m_area.left();
-        m_bottom = m_area.bottom();
-        if (const ReportBand *f = m_page->pageFooter.get(); f && (m_pageNo > 1 || f->printOnFirstPage))
-            m_bottom -= f->height;
-        if (m_page->columnFooter)
-            m_bottom -= m_page->columnFooter->height;
+        // The footers keep the room they print in, grown as they are now.
+        const ReportBand *f = m_page->pageFooter.get();
+        m_pageFooterRoom = f && (m_pageNo > 1 || f->printOnFirstPage) ? footerRoom(*f) : 0;
+        m_columnFooterRoom = m_page->columnFooter ? footerRoom(*m_page->columnFooter) : 0;
+        m_bottom = m_area.bottom() - m_pageFooterRoom - m_columnFooterRoom;
         if (headers)
             printPageHeaders();
         m_freeTop = m_y;
@@ -609,8 +626,11 @@ private:
         const bool wasFixed = m_fixed, wasFull = m_fullWidth;
         m_fixed = true;
         m_fullWidth = true;
-        if (const ReportBand *h = m_page->pageHeader.get(); h && (m_pageNo > 1 || h->printOnFirstPage))
+        if (const ReportBand *h = m_page->pageHeader.get(); h && (m_pageNo > 1 || h->printOnFirstPage)) {
+            const double top = m_y;
             flowBand(*h);
+            m_pageHeaderHeight = std::max(h->height, m_y - top);
+        }
         m_fullWidth = wasFull;
         m_columnTop = m_y;
         m_fixed = wasFixed;
@@ -622,11 +642,13 @@ private:
     {
         const bool wasFixed = m_fixed;
         m_fixed = true;
+        const double top = m_y;
         if (m_page->columnHeader)
             flowBand(*m_page->columnHeader);
         const std::vector<const ReportBand *> reprint = m_reprint;
         for (const ReportBand *b : reprint)
             flowBand(*b);
+        m_columnHeadersHeight = m_y - top;
         m_fixed = wasFixed;
     }
 
@@ -639,7 +661,7 @@ private:
             return;
         const bool wasFixed = m_fixed;
         m_fixed = true;
-        m_y = m_bottom;
+        m_y = std::max(m_y, m_bottom);
         flowBand(*m_page->columnFooter);
         m_fixed = wasFixed;
     }
@@ -654,13 +676,16 @@ private:
         m_fullWidth = true;
         if (const ReportBand *f = m_page->pageFooter.get();
             f && (m_pageNo > 1 || f->printOnFirstPage) && (!last || f->printOnLastPage)) {
-            BandOutput out = renderBand(*f);
-            if (out.printed) {
-                m_y = m_area.bottom() - out.height();
+            // The footer and its child bands stand at the bottom, grown as
+            // they print now; never over what the page holds.
+            std::vector<std::pair<const ReportBand *, BandOutput>> chain = renderChain(*f);
+            double height = 0;
+            for (const auto &part : chain)
+                height += part.second.height();
+            m_y = std::max(m_y, m_area.bottom() - height);
+            for (auto &[band, out] : chain) {
                 place(out);
-                afterPrinted(*f);
-                if (f->child)
-                    flowBand(*f->child);
+                afterPrinted(*band);
             }
         }
         m_fixed = wasFixed;
@@ -1209,7 +1234,7 @@ private:
                         continue;
                     }
                     if (room <= kEps)
-                        break; // no room on an empty page: the headers fill it
+                        throw EReportError(noRoomError());
                     // Not even an empty page holds the first part: it is cut by the paper.
                     at = room;
                     force = true;
@@ -1222,26 +1247,75 @@ private:
         }
     }
 
+    QString noRoomError() const
+    {
+        QStringList names;
+        for (const ReportBand *b : {m_page->pageHeader.get(), m_page->columnHeader.get(), m_page->columnFooter.get(),
+                                    m_page->pageFooter.get()})
+            if (b)
+                names << b->name;
+        return QStringLiteral("Záhlaví a zápatí stránky \"%1\" (%2) nenechávají místo pro řádek dat")
+            .arg(m_page->name, names.join(QStringLiteral(", ")));
+    }
+
     // The height the flow has on the next column or page below its headers.
     double nextPageRoom() const
     {
-        double top = m_area.top(), bottom = m_area.bottom();
-        if (!m_fullWidth && hasColumns() && m_column + 1 < m_page->columns) {
-            top = m_columnTop;
-            bottom = m_bottom;
-        } else {
-            if (m_page->pageHeader)
-                top += m_page->pageHeader->height;
-            if (m_page->pageFooter)
-                bottom -= m_page->pageFooter->height;
-            if (m_page->columnFooter)
-                bottom -= m_page->columnFooter->height;
-        }
-        if (m_page->columnHeader)
-            top += m_page->columnHeader->height;
+        if (!m_fullWidth && hasColumns() && m_column + 1 < m_page->columns)
+            return m_bottom - m_columnTop - columnHeadersHeight();
+        return emptyPageRoom();
+    }
+
+    // The room an empty page gives a band below its headers and above its
+    // footers (as tall as they printed last, at least as designed).
+    double emptyPageRoom() const
+    {
+        double top = m_area.top();
+        if (m_page->pageHeader)
+            top += std::max(m_page->pageHeader->height, m_pageHeaderHeight);
+        return m_area.bottom() - m_pageFooterRoom - m_columnFooterRoom - top - columnHeadersHeight();
+    }
+
+    // The column header and the headers repeated under it.
+    double columnHeadersHeight() const
+    {
+        double headers = m_page->columnHeader ? m_page->columnHeader->height : 0;
         for (const ReportBand *b : m_reprint)
-            top += b->height;
-        return bottom - top;
+            headers += b->height;
+        return std::max(headers, m_columnHeadersHeight);
+    }
+
+    // A band and the child bands that print after it, rendered; the chain
+    // ends at the first band that does not print.
+    std::vector<std::pair<const ReportBand *, BandOutput>> renderChain(const ReportBand &band)
+    {
+        std::vector<std::pair<const ReportBand *, BandOutput>> chain;
+        for (const ReportBand *b = &band; b; b = b->child.get()) {
+            BandOutput out = renderBand(*b);
+            if (!out.printed)
+                break;
+            chain.emplace_back(b, std::move(out));
+        }
+        return chain;
+    }
+
+    // The room a footer keeps at the bottom: its height with its child
+    // bands as they would print now, and never less than it is designed.
+    double footerRoom(const ReportBand &footer)
+    {
+        if (!m_bands[&footer].canGrow)
+            return footer.height;
+        const bool wasFixed = m_fixed, wasFull = m_fullWidth;
+        m_fixed = true;
+        m_fullWidth = m_fullWidth || footer.type == ReportBandType::PageFooter;
+        const auto restore = qScopeGuard([&] {
+            m_fixed = wasFixed;
+            m_fullWidth = wasFull;
+        });
+        double height = 0;
+        for (const auto &part : renderChain(footer))
+            height += part.second.height();
+        return std::max(height, footer.height);
     }
 
     // A kept-together part started lower on this page (the next page break moves it).
@@ -1294,6 +1368,7 @@ private:
         Variant value;
         std::shared_ptr<const ReportItemStyle> style;
         QImage image;
+        bool scaledDown = false; // a picture made smaller to fit a page
     };
 
     void callHook(ReportComponent &c)
@@ -1363,6 +1438,9 @@ private:
             bandHeight = props.height;
             bandStretch = props.stretch;
             out.allowSplit = props.allowSplit;
+            if (!std::isfinite(bandHeight) || bandHeight < 0 || bandHeight >= ReportMaxBandHeight)
+                throw EReportError(objectError(
+                    band.name, QStringLiteral("Výška pásu musí být nezáporné číslo menší než 100 000")));
         } else if (!band.visible) {
             return out;
         }
@@ -1442,7 +1520,8 @@ private:
                         w = std::max(w, line.width);
                     o.rect.setWidth(std::ceil(w + 2 * m.paddingX));
                 }
-                if (m.stretch == ReportStretch::Grow || m.stretch == ReportStretch::Actual) {
+                // A memo that reaches down its band also takes the height its text needs.
+                if (m.stretch != ReportStretch::None) {
                     const int lines = static_cast<int>(fm.lines(o.text, o.rect.width() - 2 * m.paddingX, m.wordWrap).size());
                     const double needed = fm.linesHeight(lines, m.lineSpacing) + 2 * m.paddingY;
                     o.rect.setHeight(m.stretch == ReportStretch::Actual ? needed : std::max(o.rect.height(), needed));
@@ -1463,17 +1542,30 @@ private:
                     o.image.loadFromData(bytes);
                 }
             }
-            if (p.autoSize && !o.image.isNull()) {
-                const double dpm = o.image.dotsPerMeterX() > 0 ? o.image.dotsPerMeterX() : 3780;
-                o.rect.setWidth(o.image.width() * 3780.0 / dpm);
-                o.rect.setHeight(o.image.height() * 3780.0 / (o.image.dotsPerMeterY() > 0 ? o.image.dotsPerMeterY() : 3780));
-            }
+            const QSizeF natural(o.image.width() * 3780.0 / (o.image.dotsPerMeterX() > 0 ? o.image.dotsPerMeterX() : 3780),
+                                 o.image.height() * 3780.0
+                                     / (o.image.dotsPerMeterY() > 0 ? o.image.dotsPerMeterY() : 3780));
+            if (p.autoSize && !o.image.isNull())
+                o.rect.setSize(natural);
             auto s = std::make_shared<ReportItemStyle>();
             s->frame = p.frame;
-            s->image = std::move(o.image);
             s->stretched = p.stretched;
             s->keepAspect = p.keepAspect;
             s->center = p.center;
+            // Taller than a page: scaled down to fit an empty page, keeping
+            // its proportions (headers and footers stand where they are).
+            if (!m_fixed) {
+                const double room = emptyPageRoom();
+                if (room > kEps && o.rect.height() > room + kEps) {
+                    o.rect.setSize(o.rect.size() * (room / o.rect.height()));
+                    o.scaledDown = true;
+                    if (!s->stretched && (natural.width() > o.rect.width() + kEps || natural.height() > o.rect.height() + kEps)) {
+                        s->stretched = true;
+                        s->keepAspect = true;
+                    }
+                }
+            }
+            s->image = std::move(o.image);
             o.style = std::move(s);
             break;
         }
@@ -1522,10 +1614,22 @@ private:
             }
             o.rect.moveTop(o.designTop - originTop + shift);
         }
+        // A band holds what grew in it (and what grown objects pushed down),
+        // stretching or not; a stretching band holds all of its objects.
         double height = bandHeight;
-        if (bandStretch)
+        double shrunk = 0;
+        for (const ObjOut &o : objs) {
+            if (bandStretch || o.rect.bottom() > o.designBottom - originTop + kEps)
+                height = std::max(height, o.rect.bottom());
+            if (o.scaledDown)
+                shrunk = std::max(shrunk, o.designBottom - originTop - o.rect.bottom());
+        }
+        // A picture scaled down to fit a page takes its band down with it.
+        if (shrunk > kEps) {
+            height = std::max(0.0, height - shrunk);
             for (const ObjOut &o : objs)
                 height = std::max(height, o.rect.bottom());
+        }
         for (ObjOut &o : objs)
             if (o.obj->stretch == ReportStretch::Max)
                 o.rect.setBottom(std::max(o.rect.bottom(), height));
@@ -1774,8 +1878,19 @@ private:
         emitItems(below, tail, 0);
         if (tail.height > 0 || !tail.items.empty())
             out.slices.push_back(std::move(tail));
-        if (t.showHeader && columns > 0)
+        if (t.showHeader && columns > 0) {
+            // On the next pages nothing above makes room for a header lifted
+            // up: it stands below the page's top, as tall as it is drawn.
+            for (Slice &header : headers) {
+                double lift = 0;
+                for (const PreparedItem &item : header.items)
+                    lift = std::max(lift, -item.rect.top());
+                for (PreparedItem &item : header.items)
+                    translateItem(item, 0, lift);
+                header.height += lift;
+            }
             out.repeats = std::move(headers);
+        }
     }
 
     // ------------------------------------------------------------ state
@@ -1807,6 +1922,9 @@ private:
     QRectF m_area;
     int m_pageNo = 0;
     double m_y = 0, m_bottom = 0, m_freeTop = 0;
+    // What the page's footers keep at its bottom, and how tall its headers printed.
+    double m_pageFooterRoom = 0, m_columnFooterRoom = 0;
+    double m_pageHeaderHeight = 0, m_columnHeadersHeight = 0;
     bool m_fixed = false;
     // Page columns: the column being filled, its left edge, the columns' top;
     // bands across the whole page (title, page header and footer).

@@ -8,7 +8,9 @@
 #include "ReportUnits.h"
 
 #include <QSet>
+#include <QStringList>
 #include <algorithm>
+#include <cmath>
 
 QFont ReportFont::toQFont() const
 {
@@ -238,9 +240,15 @@ int tablesIn(const ReportBand &band)
     }));
 }
 
-// Labels, tables and page columns where the engine can print them.
+// Labels, tables and page columns where the engine can print them, and the
+// limits of a band.
 void checkBandSupported(const ReportBand &band, const ReportPage &page, bool topLevel, bool onLabel)
 {
+    if (!std::isfinite(band.height) || band.height < 0 || band.height >= ReportMaxBandHeight)
+        throw EReportError(
+            QStringLiteral("Výška pásu \"%1\" musí být nezáporné číslo menší než 100 000").arg(band.name));
+    if (band.isData() && band.rowCount > ReportMaxRowCount)
+        throw EReportError(QStringLiteral("Pás \"%1\" smí mít nejvýš 1 000 000 řádků (rowCount)").arg(band.name));
     if (tablesIn(band) > 1)
         throw EReportError(QStringLiteral("Pás \"%1\" smí obsahovat jen jednu tabulku").arg(band.name));
     if (onLabel && tablesIn(band) > 0)
@@ -252,6 +260,11 @@ void checkBandSupported(const ReportBand &band, const ReportPage &page, bool top
         if (page.columns > 1)
             throw EReportError(QStringLiteral("Stránka \"%1\" má sloupce a nemůže tisknout štítky pásu \"%2\"")
                                    .arg(page.name, band.name));
+        const double room = page.printableRect().width();
+        const double width = band.columnWidth > 0 ? band.columnWidth
+                                                  : (room - band.columnGap * (band.columns - 1)) / band.columns;
+        if (width <= 0 || width * band.columns + band.columnGap * (band.columns - 1) > room + 0.5)
+            throw EReportError(QStringLiteral("Štítky pásu \"%1\" jsou širší než stránka").arg(band.name));
         onLabel = true;
     }
     for (const ReportBand *b : {band.child.get(), band.header.get(), band.footer.get(), band.groupFooter.get()})
@@ -259,6 +272,44 @@ void checkBandSupported(const ReportBand &band, const ReportPage &page, bool top
             checkBandSupported(*b, page, false, onLabel && b == band.child.get());
     for (const auto &d : band.details)
         checkBandSupported(*d, page, false, onLabel);
+}
+
+// The lowest data band of a sequence that is meant to fit a page (0 when
+// none is): a band taller than the page breaks over pages anyway.
+double lowestRow(const ReportBand &band, double pageHeight)
+{
+    double lowest = band.isData() && band.height > 0 && band.height <= pageHeight ? band.height : 0;
+    for (const auto &d : band.details) {
+        const double h = lowestRow(*d, pageHeight);
+        if (h > 0 && (lowest <= 0 || h < lowest))
+            lowest = h;
+    }
+    return lowest;
+}
+
+// The page header and footer (with the column header and footer) must leave
+// room for a row of the page's data bands between them.
+void checkRoomForRows(const ReportPage &page)
+{
+    QStringList names;
+    double room = page.printableRect().height();
+    for (const ReportBand *b :
+         {page.pageHeader.get(), page.columnHeader.get(), page.columnFooter.get(), page.pageFooter.get()})
+        if (b) {
+            names << b->name;
+            room -= b->height;
+        }
+    if (names.isEmpty())
+        return;
+    double row = 0;
+    for (const auto &b : page.bands) {
+        const double h = lowestRow(*b, page.printableRect().height());
+        if (h > 0 && (row <= 0 || h < row))
+            row = h;
+    }
+    if (room <= 0 || room < row)
+        throw EReportError(QStringLiteral("Záhlaví a zápatí stránky \"%1\" (%2) nenechávají místo pro řádek dat")
+                               .arg(page.name, names.join(QStringLiteral(", "))));
 }
 
 } // namespace
@@ -281,6 +332,7 @@ void ReportTemplate::checkSupported() const
             // A group's innermost data band is no label band either.
             checkBandSupported(*b, *page, b->type == ReportBandType::MasterData, false);
         }
+        checkRoomForRows(*page);
     }
 }
 

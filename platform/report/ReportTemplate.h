@@ -23,6 +23,13 @@
 #include <memory>
 #include <vector>
 
+// What a template may ask of a print, so that no template can stop every
+// print of it: a band's height (report units), a data band's rowCount and
+// the pages of one preparation.
+constexpr double ReportMaxBandHeight = 100000;
+constexpr int ReportMaxRowCount = 1000000;
+constexpr int ReportMaxPages = 100000;
+
 enum class ReportHAlign { Left, Right, Center, Justify };
 enum class ReportVAlign { Top, Center, Bottom };
 // How an object's height follows its contents: not at all, grows only,
@@ -43,8 +50,8 @@ struct ReportFont {
     bool strikeOut = false;
     QColor color = Qt::black;
 
-    // The font for measuring and drawing: size in points, no hinting, so that
-    // text measured at 96 dpi keeps its width at any printer resolution.
+    // The font in points, unhinted; ReportTextMetrics measures and draws
+    // report text with a scaled copy of it.
     QFont toQFont() const;
     bool operator==(const ReportFont &) const = default;
 };
@@ -365,7 +372,9 @@ public:
     // EReportError for an empty or repeated name.
     void checkNames() const;
     // EReportError naming what the engine cannot print as the template asks
-    // (labels, tables and page columns where they cannot stand).
+    // (labels, tables and page columns where they cannot stand, columns
+    // wider than the page, a page header and footer that leave no room for
+    // a row) or what is beyond the limits above.
     void checkSupported() const;
 
     QString name;

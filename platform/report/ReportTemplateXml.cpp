@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <cmath>
 
 namespace {
 
@@ -126,7 +127,7 @@ private:
                 return text(name), def;
             bool ok = false;
             const double v = text(name).trimmed().toDouble(&ok);
-            if (!ok)
+            if (!ok || !std::isfinite(v))
                 bad(name);
             return v;
         }
@@ -337,8 +338,10 @@ private:
         if (type == ReportBandType::GroupHeader)
             band->condition = a.text("condition");
         a.done();
-        if (band->height < 0)
-            fail(QStringLiteral("Výška pásu \"%1\" nesmí být záporná").arg(band->name));
+        if (band->height < 0 || band->height >= ReportMaxBandHeight)
+            fail(QStringLiteral("Výška pásu \"%1\" musí být nezáporné číslo menší než 100 000").arg(band->name));
+        if (band->isData() && band->rowCount > ReportMaxRowCount)
+            fail(QStringLiteral("Pás \"%1\" smí mít nejvýš 1 000 000 řádků (rowCount)").arg(band->name));
         if (band->isData() && (band->masterFields.isEmpty() != band->detailFields.isEmpty()))
             fail(QStringLiteral("Pás \"%1\" musí mít masterFields i detailFields").arg(band->name));
         if (type == ReportBandType::GroupHeader && band->condition.trimmed().isEmpty())

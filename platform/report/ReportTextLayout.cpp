@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QTextLayout>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -25,6 +26,15 @@ int reportFigureIndex(char16_t c)
 // Characters below U+0300 remember their advance.
 constexpr char16_t ReportCharAdvanceEnd = 0x300;
 
+// The font at ReportTextScale times its size in whole pixels of 1/96 inch.
+QFont reportScaledFont(const QFont &font)
+{
+    const double pixels = font.pointSizeF() > 0 ? font.pointSizeF() * 96.0 / 72.0 : std::max(font.pixelSize(), 1);
+    QFont scaled(font);
+    scaled.setPixelSize(std::clamp(static_cast<int>(std::lround(pixels * ReportTextScale)), 1, 0x7fff));
+    return scaled;
+}
+
 } // namespace
 
 QPaintDevice *ReportTextMetrics::referenceDevice()
@@ -41,7 +51,8 @@ QPaintDevice *ReportTextMetrics::referenceDevice()
 }
 
 ReportTextMetrics::ReportTextMetrics(const QFont &font)
-    : m_font(font), m_metrics(font, referenceDevice()), m_ascent(m_metrics.ascent()), m_height(m_metrics.height())
+    : m_font(reportScaledFont(font)), m_metrics(m_font, referenceDevice()), m_ascent(m_metrics.ascent() / ReportTextScale),
+      m_height(m_metrics.height() / ReportTextScale)
 {
 }
 
@@ -84,8 +95,8 @@ std::optional<double> ReportTextMetrics::figuresWidth(QStringView text) const
 double ReportTextMetrics::width(const QString &text) const
 {
     if (const std::optional<double> figures = figuresWidth(text))
-        return *figures;
-    return m_metrics.horizontalAdvance(text);
+        return *figures / ReportTextScale;
+    return m_metrics.horizontalAdvance(text) / ReportTextScale;
 }
 
 bool ReportTextMetrics::surelyFits(QStringView text, double width) const
@@ -93,7 +104,8 @@ bool ReportTextMetrics::surelyFits(QStringView text, double width) const
     // Shaping Latin text changes a line's width only by kerning (and
     // ligatures, which narrow it); a pair's kerning stays far below a quarter
     // of the line height in text fonts, so each character gets that much room.
-    const double room = m_height / 4;
+    const double room = m_height / 4 * ReportTextScale;
+    width *= ReportTextScale;
     if (static_cast<double>(text.size()) * room > width)
         return false;
     double sum = 0;
@@ -133,11 +145,11 @@ std::vector<ReportTextLine> ReportTextMetrics::lines(const QString &text, double
             layout.setTextOption(option);
             layout.beginLayout();
             for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-                line.setLineWidth(width);
+                line.setLineWidth(width * ReportTextScale);
                 QString part = par.mid(line.textStart(), line.textLength());
                 while (part.size() > 1 && part.back().isSpace())
                     part.chop(1);
-                lines.push_back({part, line.naturalTextWidth(), false, base + line.textStart()});
+                lines.push_back({part, line.naturalTextWidth() / ReportTextScale, false, base + line.textStart()});
             }
             layout.endLayout();
             lines.back().paragraphEnd = true;

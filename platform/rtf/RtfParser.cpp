@@ -621,9 +621,10 @@ void Parser::route(QChar c, bool spelledOut)
     case Dest::Text: {
         if (f.st.ch.hidden) return;
         const char16_t u = c.unicode();
-        // Line ends are \par and \line; other control characters are kept
-        // only where they were spelled out.
-        if (u < 0x20 && u != '\t' && !(spelledOut && u != 0 && u != '\r' && u != '\n')) return;
+        // Line ends are \par and \line; other control characters, U+0000
+        // among them, are kept only where they were spelled out (a raw one
+        // in the source is not text).
+        if (u < 0x20 && u != '\t' && !(spelledOut && u != '\r' && u != '\n')) return;
         // Characters with a structural meaning in the document model.
         if (u == 0xFFFC || u == 0xFDD0 || u == 0xFDD1 || u == 0x2029 || u == 0xFEFF) return;
         for (; m_cellTabs > 0; --m_cellTabs) m_run += QLatin1Char('\t');
@@ -942,7 +943,7 @@ void Parser::textWord(Frame &f, W w, int param, bool hasParam)
     case W::u: {
         const char16_t u = param < -32768 || param > 65535 ? char16_t(QChar::ReplacementCharacter)
                                                             : char16_t(param < 0 ? param + 65536 : param);
-        if (u) route(QChar(u), true);
+        route(QChar(u), true);
         m_skip = f.st.uc;
         break;
     }

@@ -19,7 +19,9 @@ struct RtfReadResult {
 bool IsRtfText(const QString &text);
 
 // Replaces the document's content; the load itself cannot be undone.
-// Characters above U+007F stand for themselves (a text column).
+// Characters above U+007F stand for themselves (a text column). Control
+// characters written as escapes (\'xx, \uN), U+0000 included, are text;
+// raw ones in the source are not.
 RtfReadResult ReadRtf(const QString &text, QTextDocument &document);
 // The bytes of a file: 8-bit characters are in the code page the RTF
 // declares; a file that is not RTF is Windows-1250 text.

@@ -2,6 +2,7 @@
 
 #include "FloatFormat.h"
 #include "FormatSettings.h"
+#include "SignalGuard.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -40,7 +41,7 @@ Calculator::Calculator(QWidget *parent) : QFrame(parent)
             b->setObjectName(QStringLiteral("calc_") + key);
             b->setFocusPolicy(Qt::NoFocus);
             b->setFixedSize(30, 24);
-            connect(b, &QPushButton::clicked, this, [this, key] { Press(key); });
+            connect(b, &QPushButton::clicked, this, Guarded([this, key] { Press(key); }));
             grid->addWidget(b, r + 1, c);
         }
     show(0);

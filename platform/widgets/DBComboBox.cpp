@@ -1,6 +1,7 @@
 #include "DBComboBox.h"
 
 #include "Field.h"
+#include "SignalGuard.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -9,10 +10,10 @@
 
 DBComboBox::DBComboBox(QWidget *parent) : QComboBox(parent)
 {
-    connect(this, qOverload<int>(&QComboBox::activated), this, [this] { userChanged(); });
-    connect(this, &QComboBox::editTextChanged, this, [this] {
+    connect(this, qOverload<int>(&QComboBox::activated), this, Guarded([this] { userChanged(); }));
+    connect(this, &QComboBox::editTextChanged, this, Guarded([this] {
         if (!m_setting && lineEdit() && lineEdit()->isModified()) userChanged();
-    });
+    }));
 }
 
 void DBComboBox::SetItems(const QStringList &items, const QStringList &keyItems)

@@ -3,6 +3,7 @@
 #include "Exception.h"
 #include "Field.h"
 #include "PopupFrame.h"
+#include "SignalGuard.h"
 #include "WidgetErrors.h"
 
 #include <QCalendarWidget>
@@ -52,7 +53,7 @@ QString DBDateEdit::FieldText(bool editing) const
 void DBDateEdit::WriteText(const QString &text)
 {
     TDateTime d = 0;
-    if (!readDate(text, d)) throw EConvertError(QStringLiteral("\"%1\" není platný datum.").arg(text));
+    if (!readDate(text, d)) RaiseValueError(QStringLiteral("\"%1\" není platný datum.").arg(text));
     if (text.trimmed().isEmpty()) Field()->Clear();
     else Field()->SetValue(Variant::fromDateTime(d));
 }
@@ -100,8 +101,8 @@ void DBDateEdit::DropDownCalendar()
         m_calendar->setFirstDayOfWeek(Qt::Monday);
         m_calendar->setLocale(QLocale(QLocale::Czech));
         m_popup->SetContent(m_calendar);
-        connect(m_calendar, &QCalendarWidget::clicked, this, [this](QDate d) { pick(QDateToDateTime(d)); });
-        connect(m_calendar, &QCalendarWidget::activated, this, [this](QDate d) { pick(QDateToDateTime(d)); });
+        connect(m_calendar, &QCalendarWidget::clicked, this, Guarded([this](QDate d) { pick(QDateToDateTime(d)); }));
+        connect(m_calendar, &QCalendarWidget::activated, this, Guarded([this](QDate d) { pick(QDateToDateTime(d)); }));
     }
     TDateTime current = 0;
     readDate(text(), current);
@@ -140,7 +141,7 @@ bool DBDateEdit::checkText()
     }
     if (!OnInvalidDate) {
         try {
-            throw EConvertError(QStringLiteral("\"%1\" není platný datum.").arg(text()));
+            RaiseValueError(QStringLiteral("\"%1\" není platný datum.").arg(text()));
         } catch (...) {
             HandleWidgetError(std::current_exception());
         }

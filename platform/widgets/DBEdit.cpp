@@ -1,6 +1,7 @@
 #include "DBEdit.h"
 
 #include "Field.h"
+#include "SignalGuard.h"
 #include "WidgetErrors.h"
 
 #include <QApplication>
@@ -10,7 +11,7 @@
 
 DBEdit::DBEdit(QWidget *parent) : QLineEdit(parent)
 {
-    connect(this, &QLineEdit::textEdited, this, [this] { textEditedByUser(); });
+    connect(this, &QLineEdit::textEdited, this, Guarded([this] { textEditedByUser(); }));
 }
 
 DBEdit::~DBEdit()
@@ -76,7 +77,12 @@ QString DBEdit::FieldText(bool editing) const
 
 void DBEdit::WriteText(const QString &text)
 {
-    Field()->SetText(text);
+    ::Field *f = Field();
+    // A text the field cannot take gets the control's own message; a field
+    // that reads its text itself answers for its own errors.
+    if (!f->OnSetText)
+        if (const QString chyba = FieldTextError(*f, text); !chyba.isEmpty()) RaiseValueError(chyba);
+    f->SetText(text);
 }
 
 void DBEdit::DataChange()

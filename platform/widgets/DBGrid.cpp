@@ -11,6 +11,7 @@
 #include "GridModel.h"
 #include "IniFile.h"
 #include "ScopeGuard.h"
+#include "SignalGuard.h"
 #include "WidgetErrors.h"
 
 #include "FloatFormat.h"
@@ -78,9 +79,9 @@ public:
                 for (int i = 0; i < int(column->EditButtons.size()); ++i) {
                     QAction *a = line->addAction(EditButtonIcon(column->EditButtons[size_t(i)].Style),
                                                  QLineEdit::TrailingPosition);
-                    QObject::connect(a, &QAction::triggered, line, [grid = &m_grid, c = index.column(), i] {
+                    QObject::connect(a, &QAction::triggered, line, Guarded([grid = &m_grid, c = index.column(), i] {
                         if (GridColumn *col = grid->Column(c)) col->ClickEditButton(i);
-                    });
+                    }));
                 }
         }
         m_grid.m_editor = editor;
@@ -196,29 +197,29 @@ DBGrid::DBGrid(QWidget *parent)
     setItemDelegate(m_delegate);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setWordWrap(false);
-    connect(m_model.get(), &QAbstractItemModel::modelReset, this, [this] {
+    connect(m_model.get(), &QAbstractItemModel::modelReset, this, Guarded([this] {
         applyHeader();
         datasetScrolled(m_source->CurrentModelRow());
-    });
+    }));
     connect(horizontalHeader(), &QHeaderView::sectionResized, this,
-            [this](int logical, int, int size) { sectionResized(logical, size); });
+            Guarded([this](int logical, int, int size) { sectionResized(logical, size); }));
     connect(horizontalHeader(), &QHeaderView::sectionMoved, this,
-            [this](int logical, int oldVisual, int newVisual) { sectionMoved(logical, oldVisual, newVisual); });
+            Guarded([this](int logical, int oldVisual, int newVisual) { sectionMoved(logical, oldVisual, newVisual); }));
     // Any change of the rows shown changes the footer.
-    connect(m_model.get(), &QAbstractItemModel::modelReset, this, [this] { footerChanged(); });
-    connect(m_model.get(), &QAbstractItemModel::layoutChanged, this, [this] { footerChanged(); });
-    connect(m_model.get(), &QAbstractItemModel::rowsInserted, this, [this] { footerChanged(); });
-    connect(m_model.get(), &QAbstractItemModel::rowsRemoved, this, [this] { footerChanged(); });
-    connect(m_model.get(), &QAbstractItemModel::dataChanged, this, [this] { footerChanged(); });
+    connect(m_model.get(), &QAbstractItemModel::modelReset, this, Guarded([this] { footerChanged(); }));
+    connect(m_model.get(), &QAbstractItemModel::layoutChanged, this, Guarded([this] { footerChanged(); }));
+    connect(m_model.get(), &QAbstractItemModel::rowsInserted, this, Guarded([this] { footerChanged(); }));
+    connect(m_model.get(), &QAbstractItemModel::rowsRemoved, this, Guarded([this] { footerChanged(); }));
+    connect(m_model.get(), &QAbstractItemModel::dataChanged, this, Guarded([this] { footerChanged(); }));
     // ... and may move, show or hide the row detail panel.
-    connect(m_model.get(), &QAbstractItemModel::modelReset, this, [this] { UpdateRowDetail(); });
-    connect(m_model.get(), &QAbstractItemModel::layoutChanged, this, [this] { UpdateRowDetail(); });
-    connect(m_model.get(), &QAbstractItemModel::rowsInserted, this, [this] { UpdateRowDetail(); });
-    connect(m_model.get(), &QAbstractItemModel::rowsRemoved, this, [this] { UpdateRowDetail(); });
-    connect(m_model.get(), &QAbstractItemModel::dataChanged, this, [this] { UpdateRowDetail(); });
-    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+    connect(m_model.get(), &QAbstractItemModel::modelReset, this, Guarded([this] { UpdateRowDetail(); }));
+    connect(m_model.get(), &QAbstractItemModel::layoutChanged, this, Guarded([this] { UpdateRowDetail(); }));
+    connect(m_model.get(), &QAbstractItemModel::rowsInserted, this, Guarded([this] { UpdateRowDetail(); }));
+    connect(m_model.get(), &QAbstractItemModel::rowsRemoved, this, Guarded([this] { UpdateRowDetail(); }));
+    connect(m_model.get(), &QAbstractItemModel::dataChanged, this, Guarded([this] { UpdateRowDetail(); }));
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, Guarded([this] {
         if (m_footer) m_footer->update();
-    });
+    }));
     setHorizontalScrollMode(ScrollPerPixel);
     SetOptions(m_options);
 }

@@ -1,6 +1,7 @@
 #include "DBMemo.h"
 
 #include "Field.h"
+#include "SignalGuard.h"
 #include "WidgetErrors.h"
 
 #include <QApplication>
@@ -9,9 +10,9 @@
 DBMemo::DBMemo(QWidget *parent) : QPlainTextEdit(parent)
 {
     setTabChangesFocus(true);
-    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+    connect(this, &QPlainTextEdit::textChanged, this, Guarded([this] {
         if (!m_setting) SetModified();
-    });
+    }));
 }
 
 Variant DBMemo::Value() const

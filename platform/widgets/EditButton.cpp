@@ -1,5 +1,7 @@
 #include "EditButton.h"
 
+#include "SignalGuard.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
@@ -53,10 +55,10 @@ QIcon EditButtonIcon(EditButtonStyle style, bool up)
 EditButton::EditButton(QLineEdit &edit, EditButtonStyle style) : m_edit(edit), m_style(style)
 {
     m_up = new QAction(EditButtonIcon(style, true), QString(), &edit);
-    QObject::connect(m_up, &QAction::triggered, &edit, [this] { Click(true); });
+    QObject::connect(m_up, &QAction::triggered, &edit, Guarded([this] { Click(true); }));
     if (style == EditButtonStyle::UpDown) {
         m_down = new QAction(EditButtonIcon(style, false), QString(), &edit);
-        QObject::connect(m_down, &QAction::triggered, &edit, [this] { Click(false); });
+        QObject::connect(m_down, &QAction::triggered, &edit, Guarded([this] { Click(false); }));
     }
     apply();
 }

@@ -7,6 +7,7 @@
 #include "GridColumn.h"
 #include "GridHost.h"
 #include "ScopeGuard.h"
+#include "SignalGuard.h"
 #include "WidgetErrors.h"
 
 namespace {
@@ -24,17 +25,17 @@ QString formatWith(Field &field, const Variant &value, const QString &format)
 
 GridModel::GridModel(GridHost &grid, DataSetTableModel &source) : m_grid(grid), m_source(source)
 {
-    connect(&source, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
-    connect(&source, &QAbstractItemModel::modelReset, this, [this] { endResetModel(); });
+    connect(&source, &QAbstractItemModel::modelAboutToBeReset, this, Guarded([this] { beginResetModel(); }));
+    connect(&source, &QAbstractItemModel::modelReset, this, Guarded([this] { endResetModel(); }));
     connect(&source, &QAbstractItemModel::rowsAboutToBeInserted, this,
-            [this](const QModelIndex &, int first, int last) { beginInsertRows(QModelIndex(), first, last); });
-    connect(&source, &QAbstractItemModel::rowsInserted, this, [this] { endInsertRows(); });
+            Guarded([this](const QModelIndex &, int first, int last) { beginInsertRows(QModelIndex(), first, last); }));
+    connect(&source, &QAbstractItemModel::rowsInserted, this, Guarded([this] { endInsertRows(); }));
     connect(&source, &QAbstractItemModel::rowsAboutToBeRemoved, this,
-            [this](const QModelIndex &, int first, int last) { beginRemoveRows(QModelIndex(), first, last); });
-    connect(&source, &QAbstractItemModel::rowsRemoved, this, [this] { endRemoveRows(); });
-    connect(&source, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &tl, const QModelIndex &br) {
+            Guarded([this](const QModelIndex &, int first, int last) { beginRemoveRows(QModelIndex(), first, last); }));
+    connect(&source, &QAbstractItemModel::rowsRemoved, this, Guarded([this] { endRemoveRows(); }));
+    connect(&source, &QAbstractItemModel::dataChanged, this, Guarded([this](const QModelIndex &tl, const QModelIndex &br) {
         if (columnCount() > 0) emit dataChanged(index(tl.row(), 0), index(br.row(), columnCount() - 1));
-    });
+    }));
 }
 
 void GridModel::Reset()
@@ -166,6 +167,9 @@ bool GridModel::setData(const QModelIndex &index, const QVariant &value, int rol
     Field *field = column->GetField();
     try {
         if (ds->State() != dsEdit && ds->State() != dsInsert) ds->Edit();
+        // A text the field cannot take gets the same message as in the edits.
+        if (!field->OnSetText)
+            if (const QString chyba = FieldTextError(*field, value.toString()); !chyba.isEmpty()) RaiseValueError(chyba);
         field->SetText(value.toString());
         return true;
     } catch (const EAbort &) {

@@ -1,5 +1,10 @@
 #include "WidgetErrors.h"
 
+#include "DatabaseError.h"
+#include "DateTime.h"
+#include "Field.h"
+#include "FieldTypes.h"
+#include "FloatFormat.h"
 #include "WidgetsServices.h"
 
 #include <QPointer>
@@ -11,6 +16,51 @@ void HandleWidgetError(std::exception_ptr e)
     const auto &handle = WidgetsServices().handleError;
     if (!handle) std::rethrow_exception(e);
     handle(e);
+}
+
+void RaiseValueError(const QString &message)
+{
+    if (const auto &raise = WidgetsServices().raiseValueError) raise(message);
+    throw EConvertError(message);
+}
+
+namespace {
+QString celeCislo(int64_t value)
+{
+    return FormatFloat(QStringLiteral("#,##0"), static_cast<double>(value));
+}
+
+// What a field of the type takes, as the end of the control's message.
+QString coPoleBere(TFieldType type)
+{
+    if (IsIntegerFieldType(type)) {
+        int64_t min = 0, max = 0;
+        IntegerFieldRange(type, min, max);
+        return QStringLiteral(": zadejte celé číslo od %1 do %2.").arg(celeCislo(min), celeCislo(max));
+    }
+    // Amounts are kept to four decimals in a 64-bit integer.
+    if (IsMoneyFieldType(type))
+        return QStringLiteral(": zadejte číslo od %1 do %2.")
+            .arg(celeCislo(-922337203685477), celeCislo(922337203685477));
+    if (IsFloatFieldType(type)) return QStringLiteral(": zadejte číslo.");
+    if (type == ftDate) return QStringLiteral(": zadejte datum, například %1.").arg(DateToStr(Date()));
+    if (type == ftTime) return QStringLiteral(": zadejte čas, například 14:30.");
+    if (IsDateTimeFieldType(type))
+        return QStringLiteral(": zadejte datum a čas, například %1 14:30.").arg(DateToStr(Date()));
+    return QStringLiteral(".");
+}
+} // namespace
+
+QString FieldTextError(const ::Field &field, const QString &text)
+{
+    try {
+        field.Coerce(Variant(text));
+        return QString();
+    } catch (const EDatabaseError &) {
+    } catch (const EConvertError &) {
+    }
+    return QStringLiteral("Hodnota \"%1\" není v poli \"%2\" platná").arg(text.trimmed(), field.DisplayName()) +
+           coPoleBere(field.DataType());
 }
 
 void RefocusAfterError(QWidget *control)

@@ -3,6 +3,7 @@
 #include "AppUtilsMX.h"
 
 #include "Exception.h"
+#include "SignalGuard.h"
 
 #include <QAction>
 #include <QMenu>
@@ -32,10 +33,10 @@ void SetMenuItemOnClick(QAction *item, MenuClick onClick)
     const bool connected = item->property(kClickProperty).isValid();
     item->setProperty(kClickProperty, QVariant::fromValue(std::move(onClick)));
     if (!connected)
-        QObject::connect(item, &QAction::triggered, item, [item] {
+        QObject::connect(item, &QAction::triggered, item, Guarded([item] {
             const MenuClick click = MenuItemOnClick(item);
             if (click) click(item);
-        });
+        }));
 }
 
 MenuClick MenuItemOnClick(const QAction *item)

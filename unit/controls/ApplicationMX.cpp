@@ -5,6 +5,7 @@
 #include "CoreServices.h"
 #include "ProgressHookMX.h"
 #include "ProxyNasDlg.h"
+#include "SignalGuard.h"
 #include "SynaUtilsMX.h"
 #include "SysUtilsMX.h"
 #include "TransferInfoWindow.h"
@@ -98,6 +99,12 @@ void ProvideVisualServices(TCoreServices &core, TWidgetsServices &widgets)
         return QColorToTColor(QGuiApplication::palette().color(group, role));
     };
     widgets.handleError = HandleBoundaryException;
+    widgets.raiseValueError = [](const QString &message) { RaiseError(message, MB_ICONWARNING); };
+}
+
+void ProvideSignalBoundary(TSignalGuardServices &guard)
+{
+    guard.handleException = HandleBoundaryException;
 }
 
 bool InstallQtTranslations()

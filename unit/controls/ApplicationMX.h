@@ -23,6 +23,11 @@ struct TWidgetsServices;
 // The start-up's wiring installs them (and widget tests).
 void ProvideVisualServices(TCoreServices &core, TWidgetsServices &widgets);
 
+struct TSignalGuardServices;
+// Handlers connected to signals (SignalGuard.h) hand what escapes them to the
+// exception boundary.
+void ProvideSignalBoundary(TSignalGuardServices &guard);
+
 // Qt's own Czech texts ("qtbase_cs" from Qt's translations folder) for the
 // standard dialogs and context menus; false when the file is not installed.
 bool InstallQtTranslations();

@@ -31,6 +31,22 @@ void RunGuarded(F &&f) noexcept
     }
 }
 
+// Runs one step of a window's close inside the boundary: when it aborts or
+// fails (the failure shown), the close is refused and false returned, so the
+// window stays open with its data.
+template <class Event, class F>
+bool RunCloseStep(Event &closeEvent, F &&f) noexcept
+{
+    try {
+        f();
+        return true;
+    } catch (...) {
+        closeEvent.ignore();
+        HandleBoundaryException(std::current_exception());
+        return false;
+    }
+}
+
 // Runs a modal dialog with the exception boundary around it: an exception that
 // escapes goes to the application's exception handler and the result is 0.
 int RunModal(QDialog &dialog);

@@ -20,3 +20,7 @@ bool LocateTextMatches(const QString &cellText, const QString &text, TLocateText
 // True leaves the grid on the record found; False leaves it where it was.
 bool GridLocateText(DBGrid &grid, const QString &fieldName, const QString &text, TLocateTextMatching matching,
                     TLocateTextDirection direction, int options);
+// The same over every shown column that holds text (picture columns have none);
+// True leaves the grid on the first row with a matching cell.
+bool GridLocateTextAll(DBGrid &grid, const QString &text, TLocateTextMatching matching,
+                       TLocateTextDirection direction, int options);

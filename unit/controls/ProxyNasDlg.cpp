@@ -2,6 +2,7 @@
 
 #include "AppUtilsMX.h"
 #include "DialogService.h"
+#include "SignalGuard.h"
 #include "SynaUtilsMX.h"
 
 #include <QApplication>
@@ -57,14 +58,14 @@ TfProxyNas::TfProxyNas(QWidget *parent) : TFormMX(parent)
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(btnOK, &QPushButton::clicked, this, [this] {
+    connect(btnOK, &QPushButton::clicked, this, Guarded([this] {
         SetRes(true);
         accept();
-    });
-    connect(btnClose, &QPushButton::clicked, this, [this] {
+    }));
+    connect(btnClose, &QPushButton::clicked, this, Guarded([this] {
         SetRes(false);
         reject();
-    });
+    }));
 }
 
 void TfProxyNas::SetValues(const TProxyNas &proxy)

@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QWindow>
 
 namespace {
@@ -49,11 +51,20 @@ void apply(QDialog &dialog, const ScriptedAnswer &a, const DialogRequest &r)
 int ScriptedDialogService::exec(QDialog &dialog, const DialogRequest &request)
 {
     m_requests.append(request);
+    // Modal as QDialog::exec makes it, so the dialog behaves as in the program
+    // (a list form frees itself on closing only when it is not modal).
+    const bool wasShowModal = dialog.testAttribute(Qt::WA_ShowModal);
+    dialog.setAttribute(Qt::WA_ShowModal, true);
+    QPointer<QDialog> alive(&dialog);
+    const auto restore = qScopeGuard([&] {
+        if (alive) dialog.setAttribute(Qt::WA_ShowModal, wasShowModal);
+    });
     dialog.setResult(0);
     dialog.show();
     QCoreApplication::processEvents();
-    // Like a user, keep answering until the dialog closes.
-    while (dialog.isVisible()) {
+    // Like a user, keep answering until the dialog closes. A dialog that
+    // freed itself meanwhile is never read again: it was rejected.
+    while (alive && dialog.isVisible()) {
         if (m_answers.empty()) {
             dialog.hide();
             fail(QStringLiteral("no answer left"), request);
@@ -63,7 +74,7 @@ int ScriptedDialogService::exec(QDialog &dialog, const DialogRequest &request)
         apply(dialog, a, request);
         QCoreApplication::processEvents();
     }
-    return dialog.result();
+    return alive ? dialog.result() : int(QDialog::Rejected);
 }
 
 ScopedScriptedDialogs::ScopedScriptedDialogs()

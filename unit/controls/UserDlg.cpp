@@ -1,6 +1,7 @@
 #include "UserDlg.h"
 
 #include "CoreServices.h"
+#include "SignalGuard.h"
 #include "StrUtilsMX.h"
 
 #include "DialogService.h"
@@ -400,7 +401,7 @@ int TUserDlg::Show(int aTop, int aLeft)
             b->setDefault(true);
             form->defaultButton = b;
         }
-        QObject::connect(b, &QPushButton::clicked, form, [this, i] { pressed(i); });
+        QObject::connect(b, &QPushButton::clicked, form, Guarded([this, i] { pressed(i); }));
         widest = std::max(widest, b->width());
         buttons << b;
     }
@@ -476,10 +477,10 @@ QLabel *TUserDlgMX::CreateMessageLabel(QWidget *parent, const QString &text)
     label->setTextFormat(Qt::RichText);
     label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     label->setOpenExternalLinks(false);
-    QObject::connect(label, &QLabel::linkActivated, label, [this](const QString &link) {
+    QObject::connect(label, &QLabel::linkActivated, label, Guarded([this](const QString &link) {
         if (OnLinkClick) OnLinkClick(link);
         else OpenLink(link);
-    });
+    }));
     m_linkLabel = label;
     return label;
 }

@@ -18,6 +18,10 @@ TColumnsEditMX::TColumnsEditMX(QWidget *parent) : QTreeWidget(parent)
 {
     setColumnCount(1);
     header()->hide();
+    // Items keep their whole caption: the column is as wide as the widest
+    // one shown, with a scroll bar when the tree is narrower.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     setEditTriggers(NoEditTriggers);
 }
 

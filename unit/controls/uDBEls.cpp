@@ -5,6 +5,7 @@
 #include "EditButton.h"
 #include "Field.h"
 #include "PopupFrame.h"
+#include "SignalGuard.h"
 #include "WidgetErrors.h"
 #include "uDBGridMX.h"
 
@@ -38,10 +39,10 @@ TCustomDBEls::TCustomDBEls(QWidget *parent) : QLineEdit(parent)
 
     m_logic.OnViewChanged = [this] { syncView(); };
     m_logic.OnBeep = [] { QApplication::beep(); };
-    connect(this, &QLineEdit::textEdited, this, [this] { textEditedByUser(); });
+    connect(this, &QLineEdit::textEdited, this, Guarded([this] { textEditedByUser(); }));
     // The user's caret and selection are the logic's too.
-    connect(this, &QLineEdit::selectionChanged, this, [this] { selectionByUser(); });
-    connect(this, &QLineEdit::cursorPositionChanged, this, [this] { selectionByUser(); });
+    connect(this, &QLineEdit::selectionChanged, this, Guarded([this] { selectionByUser(); }));
+    connect(this, &QLineEdit::cursorPositionChanged, this, Guarded([this] { selectionByUser(); }));
     SetStyle(csDropDownListEh);
     layoutInfo();
 }
@@ -189,18 +190,18 @@ void TCustomDBEls::buildPopup()
     m_specRow->setFlat(true);
     m_specRow->setFocusPolicy(Qt::NoFocus);
     m_specRow->setStyleSheet(QStringLiteral("text-align: left; padding: 2px 4px;"));
-    connect(m_specRow, &QPushButton::clicked, this, [this] {
+    connect(m_specRow, &QPushButton::clicked, this, Guarded([this] {
         hideList(false);
         m_logic.SelectSpecRow();
         if (OnCloseUp) OnCloseUp(*this, true);
-    });
+    }));
     layout->addWidget(m_specRow);
     m_grid = new TDBGridMX(content);
     m_grid->setObjectName(QStringLiteral("DataList"));
     m_grid->SetOptions(GridOptions(dgColLines) | dgRowSelect);
     m_grid->SetAutoFitColWidths(true);
     m_grid->installEventFilter(this);
-    connect(m_grid, &QAbstractItemView::clicked, this, [this] { CloseUp(true); });
+    connect(m_grid, &QAbstractItemView::clicked, this, Guarded([this] { CloseUp(true); }));
     layout->addWidget(m_grid);
     m_grip = new QSizeGrip(content);
     m_grip->setObjectName(QStringLiteral("SizeGrip"));

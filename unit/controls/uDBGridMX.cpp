@@ -5,6 +5,7 @@
 #include "Exception.h"
 #include "Field.h"
 #include "GridClipboard.h"
+#include "GridFindDialog.h"
 #include "GridLocateText.h"
 #include "IniFile.h"
 #include "ScopeGuard.h"
@@ -195,8 +196,21 @@ void TCustomDBGridMX::ShowEditor()
     }
 }
 
+void TCustomDBGridMX::ShowFindDialog()
+{
+    if (!m_findSettings) m_findSettings = std::make_shared<TGridFindSettings>();
+    TfGridFindDlg dialog(*this, *m_findSettings);
+    dialog.ShowModal();
+    *m_findSettings = dialog.Settings();
+}
+
 void TCustomDBGridMX::KeyDown(int &key, Qt::KeyboardModifiers modifiers)
 {
+    if (FindDialogEnabled && key == Qt::Key_F && modifiers == Qt::ControlModifier && !EditorVisible()) {
+        key = 0;
+        ShowFindDialog();
+        return;
+    }
     const DataSet *ds = GetDataSet();
     if (key == Qt::Key_Escape && EditorVisible() && !m_tmpDisable && (Options() & dgAlwaysShowEditor) && ds &&
         ds->State() == dsBrowse) {

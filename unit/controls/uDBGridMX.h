@@ -10,8 +10,10 @@
 #include <QFlags>
 #include <QPoint>
 #include <functional>
+#include <memory>
 
 class QObject;
+struct TGridFindSettings;
 
 // Which parts of a saved column layout are restored.
 enum TColumnRestoreParam {
@@ -54,6 +56,9 @@ public:
 
     // Whether a column may be dragged to another place.
     bool ColMoving = true;
+    // Ctrl+F in the grid opens its find dialog.
+    bool FindDialogEnabled = false;
+    void ShowFindDialog();
     bool InMouseDown() const { return m_inMouseDown; }
     QPoint MouseDownCell() const { return {}; }
     // True takes dgAlwaysShowEditor out of the options (the editor goes), False puts it back.
@@ -86,6 +91,8 @@ private:
 
     bool m_inMouseDown = false;
     bool m_tmpDisable = false;
+    // What the find dialog asked last.
+    std::shared_ptr<TGridFindSettings> m_findSettings;
 };
 
 class TDBGridMX : public TCustomDBGridMX {

@@ -3,6 +3,7 @@
 #include "AppUtilsMX.h"
 #include "DataSet.h"
 #include "DataSource.h"
+#include "SignalGuard.h"
 #include "SysUtilsMX.h"
 
 #include <QApplication>
@@ -200,7 +201,7 @@ TNavButton::TNavButton(TDBNavigMX &navigator, TNavigateBtn index)
     setIcon(navigatorGlyph(index, 16));
     setIconSize(QSize(14, 14));
     setAutoRaise(navigator.Flat());
-    connect(this, &QToolButton::clicked, &navigator, [this] { m_navigator.ButtonClicked(FIndex); });
+    connect(this, &QToolButton::clicked, &navigator, Guarded([this] { m_navigator.ButtonClicked(FIndex); }));
 }
 
 void TNavButton::mousePressEvent(QMouseEvent *e)

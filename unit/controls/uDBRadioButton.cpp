@@ -1,13 +1,14 @@
 #include "uDBRadioButton.h"
 
 #include "Field.h"
+#include "SignalGuard.h"
 
 TDBRadioButton::TDBRadioButton(QWidget *parent) : QRadioButton(parent)
 {
     // The field decides which button of a group is checked; Qt's own
     // exclusivity could not uncheck them all for a value none of them has.
     setAutoExclusive(false);
-    connect(this, &QAbstractButton::clicked, this, [this] { clicked(); });
+    connect(this, &QAbstractButton::clicked, this, Guarded([this] { clicked(); }));
 }
 
 void TDBRadioButton::SetValue(int value)

@@ -5,6 +5,7 @@
 #include "AppUtilsMX.h"
 #include "DialogService.h"
 #include "Format.h"
+#include "SignalGuard.h"
 #include "StdIcons.h"
 
 #include <QApplication>
@@ -95,10 +96,10 @@ TfExceptDlgMX::TfExceptDlgMX(QWidget *parent) : TFormMX(parent)
     main->addWidget(DetailsMemo, 1);
 
     connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
-    connect(DetailsBtn, &QPushButton::clicked, this, [this] { SetDetailsVisible(!FDetailsVisible); });
-    connect(SendBtn, &QPushButton::clicked, this, [this] {
+    connect(DetailsBtn, &QPushButton::clicked, this, Guarded([this] { SetDetailsVisible(!FDetailsVisible); }));
+    connect(SendBtn, &QPushButton::clicked, this, Guarded([this] {
         SendEmail(ReportAddress(), QStringLiteral("Hlášení chyby"), ReportAsText() + GetDebugInfoText(), QString());
-    });
+    }));
     OkBtn->setDefault(true);
 
     // What the form does when it is created.
@@ -293,7 +294,12 @@ void TfExceptDlgMX::ShowException(Exception &e, uint64_t threadId, QString *logM
         const DialogRequest request{QStringLiteral("ExceptDlg"), dlg->windowTitle(), dlg->m_text,
                                     {dlg->OkBtn->text(), dlg->DetailsBtn->text(), dlg->SendBtn->text()},
                                     MB_ICONERROR};
-        Dialogs().exec(*dlg, request);
+        // A handler that hid the dialog ended its run; it comes back in a run
+        // of its own, so the dialog is never left shown after its run ended.
+        do {
+            dlg->FShowAgain = false;
+            Dialogs().exec(*dlg, request);
+        } while (dlg->FShowAgain);
     }
     if (logMessage) *logMessage = dlg->ReportAsText();
 }

@@ -69,6 +69,11 @@ protected:
     virtual void EnableSend();
     virtual void DisableSend();
     virtual void FillReport();
+    // For a handler that hides the dialog (which ends its modal run) to hand
+    // the user another window: once the handler returns, the dialog is shown
+    // again, modally, unless it was closed meanwhile (KeepClosed).
+    void ShowAgainWhenHidden() { FShowAgain = true; }
+    void KeepClosed() { FShowAgain = false; }
     // Measures the window without its details anew, after a descendant added controls.
     void ResetNonDetailsHeight()
     {
@@ -85,6 +90,7 @@ private:
     void setText(const QString &text);
 
     bool FDetailsVisible = true;
+    bool FShowAgain = false;
     QPointer<QWidget> FLastActiveControl;
     int FNonDetailsHeight = 0;
     int FFullHeight = 0;

@@ -3,6 +3,7 @@
 #include "AppUtilsMX.h"
 #include "FileUtilsMX.h"
 #include "PathEdit.h"
+#include "SignalGuard.h"
 #include "SysUtilsMX.h"
 
 #include <QFileInfo>
@@ -49,11 +50,11 @@ TfInputDir::TfInputDir(QWidget *parent) : TFormMX(parent)
     buttons->addWidget(BitBtn1);
     top->addLayout(buttons);
 
-    QObject::connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
-    QObject::connect(BitBtn1, &QPushButton::clicked, this, [this] {
+    QObject::connect(BitBtn2, &QPushButton::clicked, this, Guarded([this] { BitBtn2Click(); }));
+    QObject::connect(BitBtn1, &QPushButton::clicked, this, Guarded([this] {
         FResult = false;
         reject();
-    });
+    }));
 }
 
 void TfInputDir::BitBtn2Click()

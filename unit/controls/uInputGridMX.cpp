@@ -6,6 +6,7 @@
 #include "DataSource.h"
 #include "Field.h"
 #include "dbUtilsMX.h"
+#include "SignalGuard.h"
 #include "uDBGridMX.h"
 #include "uDBNavigatorMX.h"
 
@@ -73,11 +74,11 @@ TfInputGridMX::TfInputGridMX(QWidget *parent) : TFormMX(parent)
         FRes = true;
         accept();
     };
-    QObject::connect(btnClose, &QPushButton::clicked, this, confirm);
-    QObject::connect(btnOK, &QPushButton::clicked, this, confirm);
+    QObject::connect(btnClose, &QPushButton::clicked, this, Guarded(confirm));
+    QObject::connect(btnOK, &QPushButton::clicked, this, Guarded(confirm));
     // "Storno" leaves the result as it is.
-    QObject::connect(btnZrusit, &QPushButton::clicked, this, [this] { reject(); });
-    QObject::connect(Grid, &QAbstractItemView::doubleClicked, this, [this] { GridDblClick(); });
+    QObject::connect(btnZrusit, &QPushButton::clicked, this, Guarded([this] { reject(); }));
+    QObject::connect(Grid, &QAbstractItemView::doubleClicked, this, Guarded([this] { GridDblClick(); }));
 }
 
 void TfInputGridMX::GridDblClick()

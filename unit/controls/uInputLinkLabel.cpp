@@ -4,6 +4,7 @@
 #include "AppUtilsMX.h"
 #include "Colors.h"
 #include "DialogService.h"
+#include "SignalGuard.h"
 #include "SysUtilsMX.h"
 
 #include <QApplication>
@@ -99,21 +100,21 @@ TfInputLinkLabel::TfInputLinkLabel(QWidget *parent) : TFormMX(parent)
     btnClose = AddRowButton(memo.Buttons, Panel1, QStringLiteral("Zavřít"), QStringLiteral("btnClose"));
 
     QObject::connect(SpeedButton1, &QToolButton::clicked, this,
-                     [this] { InsertTags(QStringLiteral("<b>"), QStringLiteral("</b>")); });
+                     Guarded([this] { InsertTags(QStringLiteral("<b>"), QStringLiteral("</b>")); }));
     QObject::connect(SpeedButton2, &QToolButton::clicked, this,
-                     [this] { InsertTags(QStringLiteral("<i>"), QStringLiteral("</i>")); });
+                     Guarded([this] { InsertTags(QStringLiteral("<i>"), QStringLiteral("</i>")); }));
     QObject::connect(SpeedButton3, &QToolButton::clicked, this,
-                     [this] { InsertTags(QStringLiteral("<u>"), QStringLiteral("</u>")); });
-    QObject::connect(btnBarva, &QToolButton::clicked, this, [this] { btnBarvaClick(); });
-    QObject::connect(btnUkazka, &QPushButton::clicked, this, [this] { btnUkazkaClick(); });
-    QObject::connect(btnOK, &QPushButton::clicked, this, [this] {
+                     Guarded([this] { InsertTags(QStringLiteral("<u>"), QStringLiteral("</u>")); }));
+    QObject::connect(btnBarva, &QToolButton::clicked, this, Guarded([this] { btnBarvaClick(); }));
+    QObject::connect(btnUkazka, &QPushButton::clicked, this, Guarded([this] { btnUkazkaClick(); }));
+    QObject::connect(btnOK, &QPushButton::clicked, this, Guarded([this] {
         FRes = true;
         accept();
-    });
-    QObject::connect(btnClose, &QPushButton::clicked, this, [this] {
+    }));
+    QObject::connect(btnClose, &QPushButton::clicked, this, Guarded([this] {
         FRes = false;
         reject();
-    });
+    }));
     Memo1->setFocus();
 }
 

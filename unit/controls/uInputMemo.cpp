@@ -7,6 +7,7 @@
 #include "MemoPrint.h"
 #include "ReportPrinting.h"
 #include "RtfWriter.h"
+#include "SignalGuard.h"
 #include "SysUtilsMX.h"
 #include "uInputPrinter.h"
 
@@ -54,14 +55,14 @@ TfInputMemo::TfInputMemo(QWidget *parent) : TFormMX(parent)
         FRes = true;
         accept();
     };
-    QObject::connect(BitBtn2, &QPushButton::clicked, this, confirm);
-    QObject::connect(Button1, &QPushButton::clicked, this, confirm);
-    QObject::connect(BitBtn1, &QPushButton::clicked, this, [this] {
+    QObject::connect(BitBtn2, &QPushButton::clicked, this, Guarded(confirm));
+    QObject::connect(Button1, &QPushButton::clicked, this, Guarded(confirm));
+    QObject::connect(BitBtn1, &QPushButton::clicked, this, Guarded([this] {
         FRes = false;
         reject();
-    });
-    QObject::connect(BtnEditor, &QPushButton::clicked, this, [this] { BtnEditorClick(); });
-    QObject::connect(btnTisk, &QPushButton::clicked, this, [this] { btnTiskClick(); });
+    }));
+    QObject::connect(BtnEditor, &QPushButton::clicked, this, Guarded([this] { BtnEditorClick(); }));
+    QObject::connect(btnTisk, &QPushButton::clicked, this, Guarded([this] { btnTiskClick(); }));
 
     ChoosePrinter = [](QPrinter &printer) {
         const int index = InputPrinter(QStringLiteral("Zvolte tiskárnu"), ApplicationTitle());

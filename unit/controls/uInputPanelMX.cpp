@@ -2,6 +2,7 @@
 
 #include "AppUtilsMX.h"
 #include "ExceptionBoundary.h"
+#include "SignalGuard.h"
 
 #include <QHBoxLayout>
 #include <QLayout>
@@ -61,9 +62,9 @@ TfInputPanelMX::TfInputPanelMX(QWidget *parent) : TFormMX(parent)
     buttons->addWidget(panelUlozit);
     top->addWidget(PanelBtn);
 
-    QObject::connect(BtnOK, &QPushButton::clicked, this, [this] { BtnOKClick(); });
-    QObject::connect(btnClose, &QPushButton::clicked, this, [this] { btnCloseClick(); });
-    QObject::connect(BtnZrusit, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    QObject::connect(BtnOK, &QPushButton::clicked, this, Guarded([this] { BtnOKClick(); }));
+    QObject::connect(btnClose, &QPushButton::clicked, this, Guarded([this] { btnCloseClick(); }));
+    QObject::connect(BtnZrusit, &QPushButton::clicked, this, Guarded([this] { BitBtn1Click(); }));
 }
 
 TfInputPanelMX::~TfInputPanelMX() = default;

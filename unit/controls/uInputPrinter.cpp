@@ -3,6 +3,7 @@
 #include "FormPieces.h"
 #include "AppUtilsMX.h"
 #include "ReportPrinting.h"
+#include "SignalGuard.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -35,14 +36,14 @@ TfInputPrinter::TfInputPrinter(QWidget *parent) : TFormMX(parent)
     BitBtn1 = ok.Zrusit;
     top->addLayout(buttons);
 
-    QObject::connect(BitBtn2, &QPushButton::clicked, this, [this] {
+    QObject::connect(BitBtn2, &QPushButton::clicked, this, Guarded([this] {
         FRes = true;
         accept();
-    });
-    QObject::connect(BitBtn1, &QPushButton::clicked, this, [this] {
+    }));
+    QObject::connect(BitBtn1, &QPushButton::clicked, this, Guarded([this] {
         FRes = false;
         reject();
-    });
+    }));
 }
 
 int InputPrinter(const QString &ALabel, const QString &ACaption)

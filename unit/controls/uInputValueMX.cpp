@@ -10,6 +10,7 @@
 #include "Exception.h"
 #include "FileUtilsMX.h"
 #include "PathEdit.h"
+#include "SignalGuard.h"
 #include "StrUtilsMX.h"
 #include "StringFunctions.h"
 #include "SysUtilsMX.h"
@@ -70,9 +71,9 @@ QString labelWithoutColons(const QString &label)
 TRadioGroup::TRadioGroup(QWidget *parent) : QGroupBox(parent), m_group(new QButtonGroup(this))
 {
     new QVBoxLayout(this);
-    QObject::connect(m_group, &QButtonGroup::idClicked, this, [this](int) {
+    QObject::connect(m_group, &QButtonGroup::idClicked, this, Guarded([this](int) {
         if (OnClick) OnClick();
-    });
+    }));
 }
 
 void TRadioGroup::SetItems(const QStringList &items)
@@ -245,14 +246,14 @@ TfInputValueMX::TfInputValueMX(QWidget *parent) : TFormMX(parent)
     layout->setSpacing(0);
     layout->addWidget(m_scrollBox, 1);
     layout->addWidget(m_panel1);
-    connect(m_btnOK, &QPushButton::clicked, this, [this] {
+    connect(m_btnOK, &QPushButton::clicked, this, Guarded([this] {
         FRes = true;
         close();
-    });
-    connect(m_btnClose, &QPushButton::clicked, this, [this] {
+    }));
+    connect(m_btnClose, &QPushButton::clicked, this, Guarded([this] {
         FRes = false;
         close();
-    });
+    }));
 
     setMaximumHeight(500);
     resize(350, 76 + 8);
@@ -264,7 +265,7 @@ TfInputValueMX::TfInputValueMX(QWidget *parent) : TFormMX(parent)
     FVytvoritPanelCheckBox = true;
     // The hint line shows the hint of the control that has the focus.
     m_focusConnection = connect(qApp, &QApplication::focusChanged, this,
-                                [this](QWidget *, QWidget *now) { ActiveControlChange(now); });
+                                Guarded([this](QWidget *, QWidget *now) { ActiveControlChange(now); }));
 }
 
 TfInputValueMX::~TfInputValueMX()
@@ -487,7 +488,7 @@ void TfInputValueMX::buildValue(int i)
                 panel->hide();
                 c->setProperty("statePanel", QVariant::fromValue(static_cast<QObject *>(panel)));
             }
-            connect(c, &QCheckBox::clicked, this, [this, c] { statePanel(c, true); });
+            connect(c, &QCheckBox::clicked, this, Guarded([this, c] { statePanel(c, true); }));
             wc = c;
             break;
         }

@@ -8,6 +8,7 @@
 #include "DataSource.h"
 #include "Field.h"
 #include "MemTable.h"
+#include "SignalGuard.h"
 #include "StrUtilsMX.h"
 #include "SysUtilsMX.h"
 #include "uDBGridMX.h"
@@ -301,7 +302,7 @@ TfNaseptavac::TfNaseptavac(QWidget *owner) : TFormMX(owner)
     btn_Zavrit->setAutoRaise(true);
     btn_Zavrit->setFocusPolicy(Qt::NoFocus);
     btn_Zavrit->setFixedWidth(ScaleByDPI(112));
-    connect(btn_Zavrit, &QToolButton::clicked, this, [this] { HideNaseptavac(); });
+    connect(btn_Zavrit, &QToolButton::clicked, this, Guarded([this] { HideNaseptavac(); }));
     row->addWidget(Label1);
     row->addWidget(LPocetZaznamu, 1);
     row->addWidget(btn_Zavrit);
@@ -373,18 +374,18 @@ void TfNaseptavac::CreateNaseptavac(::DataSource *dataSource, const QString &gri
     if (grid) {
         FGridFieldName = gridFieldName;
         connect(attachedGrid()->selectionModel(), &QItemSelectionModel::currentChanged, m_attachment.get(),
-                [this](const QModelIndex &current, const QModelIndex &previous) {
+                Guarded([this](const QModelIndex &current, const QModelIndex &previous) {
                     if (current.column() != previous.column() && isVisible()) HideNaseptavac();
-                });
+                }));
     } else {
         // Text that arrives without key releases (an input method) filters too.
-        connect(FEdit, &QLineEdit::textEdited, m_attachment.get(), [this](const QString &text) {
+        connect(FEdit, &QLineEdit::textEdited, m_attachment.get(), Guarded([this](const QString &text) {
             if (isVisible()) SetFiltrStr(text);
-        });
+        }));
     }
-    connect(winControl, &QObject::destroyed, m_attachment.get(), [this] {
+    connect(winControl, &QObject::destroyed, m_attachment.get(), Guarded([this] {
         if (isVisible()) HideNaseptavac();
-    });
+    }));
 }
 
 QLineEdit *TfNaseptavac::AttachedEdit() const

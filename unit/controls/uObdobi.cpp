@@ -4,6 +4,7 @@
 #include "AppUtilsMX.h"
 #include "DBDateEdit.h"
 #include "ObdobiLogic.h"
+#include "SignalGuard.h"
 #include "StrUtilsMX.h"
 #include "SysUtilsMX.h"
 #include "uDBEls.h"
@@ -214,8 +215,8 @@ TfObdobi::TfObdobi(QWidget *parent) : TFormMX(parent)
         const TOkZrusitButtons ok = AddOkZrusitRow(l, panelVyber, QStringLiteral("BtnOK"), QStringLiteral("BtnZrusit"));
         BtnOK = ok.Ok;
         BtnZrusit = ok.Zrusit;
-        QObject::connect(BtnOK, &QPushButton::clicked, this, [this] { BtnOKClick(); });
-        QObject::connect(BtnZrusit, &QPushButton::clicked, this, [this] { BtnCloseClick(); });
+        QObject::connect(BtnOK, &QPushButton::clicked, this, Guarded([this] { BtnOKClick(); }));
+        QObject::connect(BtnZrusit, &QPushButton::clicked, this, Guarded([this] { BtnCloseClick(); }));
     }
     top->addWidget(panelVyber);
     // Shown by VyberObdobi; the window grows by it.

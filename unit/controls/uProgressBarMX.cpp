@@ -2,6 +2,7 @@
 
 #include "AppUtilsMX.h"
 #include "ProgressHookMX.h"
+#include "SignalGuard.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -75,10 +76,10 @@ TfProgressBarMX::TfProgressBarMX(QWidget *parent) : QDialog(parent)
     setCursor(Qt::BusyCursor);
     btnCancel->setCursor(Qt::BusyCursor);
     setFixedSize(ScaleByDPI(354), ScaleByDPI(80));
-    connect(btnCancel, &QPushButton::clicked, this, [this] {
+    connect(btnCancel, &QPushButton::clicked, this, Guarded([this] {
         FStorno = true;
         hide();
-    });
+    }));
 }
 
 int TfProgressBarMX::Max() const

@@ -5,6 +5,7 @@
 #include "Field.h"
 #include "RtfReader.h"
 #include "RtfWriter.h"
+#include "SignalGuard.h"
 #include "Variant.h"
 
 #include <QAction>
@@ -224,43 +225,43 @@ TfdbRtfEdit::TfdbRtfEdit(QWidget *parent) : TFormMX(parent)
     FontName->setEditText(font().family());
     FZmenaZaznam = false;
 
-    connect(editor->document(), &QTextDocument::contentsChanged, this, [this] {
+    connect(editor->document(), &QTextDocument::contentsChanged, this, Guarded([this] {
         if (!FLockEvent) FZmenaZaznam = true;
-    });
-    connect(editor, &QTextEdit::cursorPositionChanged, this, [this] { SelectionChange(); });
-    connect(editor, &QTextEdit::selectionChanged, this, [this] { SelectionChange(); });
-    connect(editor, &QTextEdit::currentCharFormatChanged, this, [this] { SelectionChange(); });
-    connect(editor, &QTextEdit::customContextMenuRequested, this, [this](const QPoint &pos) { showContextMenu(pos); });
+    }));
+    connect(editor, &QTextEdit::cursorPositionChanged, this, Guarded([this] { SelectionChange(); }));
+    connect(editor, &QTextEdit::selectionChanged, this, Guarded([this] { SelectionChange(); }));
+    connect(editor, &QTextEdit::currentCharFormatChanged, this, Guarded([this] { SelectionChange(); }));
+    connect(editor, &QTextEdit::customContextMenuRequested, this, Guarded([this](const QPoint &pos) { showContextMenu(pos); }));
 
-    connect(FilePrintCmd, &QAction::triggered, this, [this] { FilePrint(); });
-    connect(EditUndoCmd, &QAction::triggered, this, [this] { editor->undo(); });
-    connect(EditCutCmd, &QAction::triggered, this, [this] { editor->cut(); });
-    connect(EditCopyCmd, &QAction::triggered, this, [this] { editor->copy(); });
-    connect(EditPasteCmd, &QAction::triggered, this, [this] { editor->paste(); });
-    connect(EditFontCmd, &QAction::triggered, this, [this] { EditFont(); });
-    connect(m_bold, &QAction::triggered, this, [this](bool on) {
+    connect(FilePrintCmd, &QAction::triggered, this, Guarded([this] { FilePrint(); }));
+    connect(EditUndoCmd, &QAction::triggered, this, Guarded([this] { editor->undo(); }));
+    connect(EditCutCmd, &QAction::triggered, this, Guarded([this] { editor->cut(); }));
+    connect(EditCopyCmd, &QAction::triggered, this, Guarded([this] { editor->copy(); }));
+    connect(EditPasteCmd, &QAction::triggered, this, Guarded([this] { editor->paste(); }));
+    connect(EditFontCmd, &QAction::triggered, this, Guarded([this] { EditFont(); }));
+    connect(m_bold, &QAction::triggered, this, Guarded([this](bool on) {
         QTextCharFormat f;
         f.setFontWeight(on ? QFont::Bold : QFont::Normal);
         applyCharFormat(f);
-    });
-    connect(m_italic, &QAction::triggered, this, [this](bool on) {
+    }));
+    connect(m_italic, &QAction::triggered, this, Guarded([this](bool on) {
         QTextCharFormat f;
         f.setFontItalic(on);
         applyCharFormat(f);
-    });
-    connect(m_underline, &QAction::triggered, this, [this](bool on) {
+    }));
+    connect(m_underline, &QAction::triggered, this, Guarded([this](bool on) {
         QTextCharFormat f;
         f.setFontUnderline(on);
         applyCharFormat(f);
-    });
-    connect(m_left, &QAction::triggered, this, [this] { AlignClick(Qt::AlignLeft); });
-    connect(m_center, &QAction::triggered, this, [this] { AlignClick(Qt::AlignHCenter); });
-    connect(m_right, &QAction::triggered, this, [this] { AlignClick(Qt::AlignRight); });
-    connect(m_bullets, &QAction::triggered, this, [this](bool on) { BulletsClick(on); });
-    connect(FontName, &QComboBox::textActivated, this, [this](const QString &name) { FontNameChange(name); });
-    connect(FontSize, &QSpinBox::valueChanged, this, [this] { FontSizeChange(); });
-    connect(FontSize, &QSpinBox::editingFinished, this, [this] { FontSizeChange(); });
-    connect(Button1, &QPushButton::clicked, this, [this] { close(); });
+    }));
+    connect(m_left, &QAction::triggered, this, Guarded([this] { AlignClick(Qt::AlignLeft); }));
+    connect(m_center, &QAction::triggered, this, Guarded([this] { AlignClick(Qt::AlignHCenter); }));
+    connect(m_right, &QAction::triggered, this, Guarded([this] { AlignClick(Qt::AlignRight); }));
+    connect(m_bullets, &QAction::triggered, this, Guarded([this](bool on) { BulletsClick(on); }));
+    connect(FontName, &QComboBox::textActivated, this, Guarded([this](const QString &name) { FontNameChange(name); }));
+    connect(FontSize, &QSpinBox::valueChanged, this, Guarded([this] { FontSizeChange(); }));
+    connect(FontSize, &QSpinBox::editingFinished, this, Guarded([this] { FontSizeChange(); }));
+    connect(Button1, &QPushButton::clicked, this, Guarded([this] { close(); }));
 
     m_editing = {EditUndoCmd, EditCutCmd, EditPasteCmd, EditFontCmd, m_bold,
                  m_italic,    m_underline, m_left,      m_center,    m_right, m_bullets};

@@ -4,6 +4,7 @@
 #include "Exception.h"
 #include "IniFile.h"
 #include "LogMX.h"
+#include "SignalGuard.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -81,7 +82,7 @@ void TToolButtonMX::SetMenuItem(QAction *item)
 {
     if (FMenuItem) disconnect(FMenuItem, nullptr, this, nullptr);
     FMenuItem = item;
-    if (item) connect(item, &QAction::changed, this, [this] { itemChanged(); });
+    if (item) connect(item, &QAction::changed, this, Guarded([this] { itemChanged(); }));
     itemChanged();
 }
 

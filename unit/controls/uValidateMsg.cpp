@@ -8,6 +8,7 @@
 #include "ExceptionBoundary.h"
 #include "Field.h"
 #include "MemTable.h"
+#include "SignalGuard.h"
 #include "StdIcons.h"
 #include "SysUtilsMX.h"
 #include "uDBGridMX.h"
@@ -67,7 +68,9 @@ TfValidateMsgForm::TfValidateMsgForm() : TFormMX(nullptr), m_md1(std::make_uniqu
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->SetFlat(true);
     DBGridEh1->SetColor(palette().color(QPalette::Button));
-    DBGridEh1->setFocusPolicy(Qt::NoFocus);
+    // Not a tab stop; a click gives it the keys, Ctrl+F among them (the find dialog).
+    DBGridEh1->setFocusPolicy(Qt::ClickFocus);
+    DBGridEh1->FindDialogEnabled = true;
     DBGridEh1->SetOptions(GridOptions(dgColLines) | dgRowLines);
     DBGridEh1->setSelectionMode(QAbstractItemView::NoSelection);
     DBGridEh1->SetAutoFitColWidths(true);
@@ -103,15 +106,15 @@ TfValidateMsgForm::TfValidateMsgForm() : TFormMX(nullptr), m_md1(std::make_uniqu
         b->hide();
         buttons->addWidget(b);
     }
-    connect(btnOK, &QPushButton::clicked, this, [this] {
+    connect(btnOK, &QPushButton::clicked, this, Guarded([this] {
         FRes = true;
         close();
-    });
-    connect(btnCancel, &QPushButton::clicked, this, [this] {
+    }));
+    connect(btnCancel, &QPushButton::clicked, this, Guarded([this] {
         FRes = false;
         close();
-    });
-    connect(btnZavrit, &QPushButton::clicked, this, [this] { close(); });
+    }));
+    connect(btnZavrit, &QPushButton::clicked, this, Guarded([this] { close(); }));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(group, 1);
     layout->addWidget(panel);

@@ -380,12 +380,12 @@ bool isAnsiEncoding(const QString &encoding)
 
 } // namespace
 
-int SimpleXmlProp::IntValue(int Default) const
+int SimpleXmlNamedValue::IntValue(int Default) const
 {
     return toIntDef(Value, Default);
 }
 
-bool SimpleXmlProp::BoolValue(bool Default) const
+bool SimpleXmlNamedValue::BoolValue(bool Default) const
 {
     return toBoolDef(Value, Default);
 }
@@ -410,29 +410,6 @@ SimpleXmlProp *SimpleXmlProps::ItemNamed(const QString &Name)
     for (SimpleXmlProp &p : m_items)
         if (p.Name.compare(Name, Qt::CaseInsensitive) == 0) return &p;
     return nullptr;
-}
-
-const SimpleXmlProp *SimpleXmlProps::ItemNamed(const QString &Name) const
-{
-    return const_cast<SimpleXmlProps *>(this)->ItemNamed(Name);
-}
-
-QString SimpleXmlProps::Value(const QString &Name, const QString &Default) const
-{
-    const SimpleXmlProp *p = ItemNamed(Name);
-    return p ? p->Value : Default;
-}
-
-int SimpleXmlProps::IntValue(const QString &Name, int Default) const
-{
-    const SimpleXmlProp *p = ItemNamed(Name);
-    return p ? p->IntValue(Default) : Default;
-}
-
-bool SimpleXmlProps::BoolValue(const QString &Name, bool Default) const
-{
-    const SimpleXmlProp *p = ItemNamed(Name);
-    return p ? p->BoolValue(Default) : Default;
 }
 
 void SimpleXmlProps::Delete(const QString &Name)
@@ -464,29 +441,6 @@ SimpleXmlElem *SimpleXmlElems::ItemNamed(const QString &Name)
     return nullptr;
 }
 
-const SimpleXmlElem *SimpleXmlElems::ItemNamed(const QString &Name) const
-{
-    return const_cast<SimpleXmlElems *>(this)->ItemNamed(Name);
-}
-
-QString SimpleXmlElems::Value(const QString &Name, const QString &Default) const
-{
-    const SimpleXmlElem *e = ItemNamed(Name);
-    return e ? e->Value : Default;
-}
-
-int SimpleXmlElems::IntValue(const QString &Name, int Default) const
-{
-    const SimpleXmlElem *e = ItemNamed(Name);
-    return e ? e->IntValue(Default) : Default;
-}
-
-bool SimpleXmlElems::BoolValue(const QString &Name, bool Default) const
-{
-    const SimpleXmlElem *e = ItemNamed(Name);
-    return e ? e->BoolValue(Default) : Default;
-}
-
 void SimpleXmlElems::Delete(int Index)
 {
     m_items.erase(m_items.begin() + Index);
@@ -495,16 +449,6 @@ void SimpleXmlElems::Delete(int Index)
 void SimpleXmlElems::Delete(const QString &Name)
 {
     std::erase_if(m_items, [&](const auto &e) { return e->Name.compare(Name, Qt::CaseInsensitive) == 0; });
-}
-
-int SimpleXmlElem::IntValue(int Default) const
-{
-    return toIntDef(Value, Default);
-}
-
-bool SimpleXmlElem::BoolValue(bool Default) const
-{
-    return toBoolDef(Value, Default);
 }
 
 void SimpleXmlElem::Clear()

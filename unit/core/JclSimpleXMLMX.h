@@ -30,16 +30,49 @@ PELVAR_DECLARE_EXCEPTION(ESimpleXmlError, Exception);
 
 constexpr int SimpleXmlMaxDepth = 256;
 
-class SimpleXmlProp {
+// A name with a text value: an attribute, and the name and value of an element.
+class SimpleXmlNamedValue {
 public:
-    SimpleXmlProp(QString name, QString value) : Name(std::move(name)), Value(std::move(value)) {}
+    SimpleXmlNamedValue(QString name, QString value) : Name(std::move(name)), Value(std::move(value)) {}
     QString Name;
     QString Value;
     int IntValue(int Default = 0) const;
     bool BoolValue(bool Default = false) const;
 };
 
-class SimpleXmlProps {
+class SimpleXmlProp : public SimpleXmlNamedValue {
+public:
+    using SimpleXmlNamedValue::SimpleXmlNamedValue;
+};
+
+// The lookups by name that the attribute and the element lists share: the list
+// (Derived) finds its first item of a name (ItemNamed), names compared without
+// regard to case.
+template <class Derived, class Item>
+class SimpleXmlNamedList {
+public:
+    const Item *ItemNamed(const QString &Name) const
+    {
+        return const_cast<Derived *>(static_cast<const Derived *>(this))->ItemNamed(Name);
+    }
+    QString Value(const QString &Name, const QString &Default = {}) const
+    {
+        const Item *item = ItemNamed(Name);
+        return item ? item->Value : Default;
+    }
+    int IntValue(const QString &Name, int Default = 0) const
+    {
+        const Item *item = ItemNamed(Name);
+        return item ? item->IntValue(Default) : Default;
+    }
+    bool BoolValue(const QString &Name, bool Default = false) const
+    {
+        const Item *item = ItemNamed(Name);
+        return item ? item->BoolValue(Default) : Default;
+    }
+};
+
+class SimpleXmlProps : public SimpleXmlNamedList<SimpleXmlProps, SimpleXmlProp> {
 public:
     int Count() const { return static_cast<int>(m_items.size()); }
     SimpleXmlProp &Item(int Index) { return m_items.at(static_cast<size_t>(Index)); }
@@ -54,10 +87,7 @@ public:
     SimpleXmlProp &Add(const QString &Name, const char *Value) { return Add(Name, QString::fromUtf8(Value)); }
 
     SimpleXmlProp *ItemNamed(const QString &Name);
-    const SimpleXmlProp *ItemNamed(const QString &Name) const;
-    QString Value(const QString &Name, const QString &Default = {}) const;
-    int IntValue(const QString &Name, int Default = 0) const;
-    bool BoolValue(const QString &Name, bool Default = false) const;
+    using SimpleXmlNamedList::ItemNamed;
 
     void Delete(const QString &Name);
     void Clear() { m_items.clear(); }
@@ -68,7 +98,7 @@ private:
 
 class SimpleXmlElem;
 
-class SimpleXmlElems {
+class SimpleXmlElems : public SimpleXmlNamedList<SimpleXmlElems, SimpleXmlElem> {
 public:
     explicit SimpleXmlElems(SimpleXmlElem *owner) : m_owner(owner) {}
     int Count() const { return static_cast<int>(m_items.size()); }
@@ -82,10 +112,7 @@ public:
 
     // The first child of that name, or nullptr.
     SimpleXmlElem *ItemNamed(const QString &Name);
-    const SimpleXmlElem *ItemNamed(const QString &Name) const;
-    QString Value(const QString &Name, const QString &Default = {}) const;
-    int IntValue(const QString &Name, int Default = 0) const;
-    bool BoolValue(const QString &Name, bool Default = false) const;
+    using SimpleXmlNamedList::ItemNamed;
 
     void Delete(int Index);
     void Delete(const QString &Name);
@@ -96,15 +123,12 @@ private:
     std::vector<std::unique_ptr<SimpleXmlElem>> m_items;
 };
 
-class SimpleXmlElem {
+class SimpleXmlElem : public SimpleXmlNamedValue {
 public:
     explicit SimpleXmlElem(QString name = {}, SimpleXmlElem *parent = nullptr)
-        : Name(std::move(name)), m_parent(parent), m_items(this) {}
+        : SimpleXmlNamedValue(std::move(name), {}), m_parent(parent), m_items(this) {}
     SimpleXmlElem(const SimpleXmlElem &) = delete;
     SimpleXmlElem &operator=(const SimpleXmlElem &) = delete;
-
-    QString Name;
-    QString Value;
 
     SimpleXmlElem *Parent() const { return m_parent; }
     SimpleXmlProps &Properties() { return m_props; }
@@ -112,8 +136,6 @@ public:
     SimpleXmlElems &Items() { return m_items; }
     const SimpleXmlElems &Items() const { return m_items; }
 
-    int IntValue(int Default = 0) const;
-    bool BoolValue(bool Default = false) const;
     // Removes the value, the attributes and the children.
     void Clear();
 

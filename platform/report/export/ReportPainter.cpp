@@ -33,28 +33,34 @@ const ReportTextMetrics &ReportPainter::metrics(const std::shared_ptr<const Repo
 
 QRectF ReportPainter::toDevice(const QRectF &r) const
 {
-    return QRectF(r.left() * m_sx, r.top() * m_sy, r.width() * m_sx, r.height() * m_sy);
+    return QRectF(r.left() * ReportTextScale, r.top() * ReportTextScale, r.width() * ReportTextScale,
+                  r.height() * ReportTextScale);
 }
 
 QPen ReportPainter::devicePen(const ReportPen &pen) const
 {
-    QPen p(pen.color, std::max(pen.width * m_sx, 0.0), pen.style);
+    QPen p(pen.color, std::max(pen.width * ReportTextScale, 0.0), pen.style);
     p.setCapStyle(Qt::FlatCap);
     return p;
 }
 
 void ReportPainter::drawPage(QPainter &painter, const PreparedPage &page)
 {
-    // Items are placed in device pixels; text is measured at the 96 dpi
-    // reference with unhinted fonts, whose widths scale exactly.
+    // The page is drawn in units of 1/ReportTextScale report unit, the units
+    // text is shaped in (ReportTextLayout.h): text drawn with the measuring
+    // font is exactly as wide as measured at any resolution.
     const QPaintDevice *device = painter.device();
     m_sx = device->logicalDpiX() / ReportUnitsPerInch;
     m_sy = device->logicalDpiY() / ReportUnitsPerInch;
     painter.save();
+    painter.scale(m_sx / ReportTextScale, m_sy / ReportTextScale);
     m_painterFont = nullptr;
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    // PDF (and so CUPS) output would store pictures as JPEG, blurring the
+    // edges of stamps and signatures; pictures keep the pixels they have.
+    painter.setRenderHint(QPainter::LosslessImageRendering, true);
     std::vector<bool> marks(page.items.size(), false);
     for (int i : m_options.highlighted)
         if (i >= 0 && static_cast<size_t>(i) < marks.size())
@@ -70,7 +76,7 @@ void ReportPainter::drawPage(QPainter &painter, const PreparedPage &page)
                 break;
             const QLineF l = item.line();
             painter.setPen(devicePen(item.style->pen));
-            painter.drawLine(QLineF(l.x1() * m_sx, l.y1() * m_sy, l.x2() * m_sx, l.y2() * m_sy));
+            painter.drawLine(QLineF(l.p1() * ReportTextScale, l.p2() * ReportTextScale));
             break;
         }
         case PreparedItemKind::Shape: {
@@ -82,7 +88,7 @@ void ReportPainter::drawPage(QPainter &painter, const PreparedPage &page)
             if (s.shape == ReportShapeKind::Ellipse)
                 painter.drawEllipse(r);
             else if (s.shape == ReportShapeKind::RoundRectangle)
-                painter.drawRoundedRect(r, s.cornerRadius * m_sx, s.cornerRadius * m_sy);
+                painter.drawRoundedRect(r, s.cornerRadius * ReportTextScale, s.cornerRadius * ReportTextScale);
             else
                 painter.drawRect(r);
             painter.setBrush(Qt::NoBrush);
@@ -99,7 +105,7 @@ void ReportPainter::drawPage(QPainter &painter, const PreparedPage &page)
             if (m_options.drawRichText) {
                 painter.save();
                 painter.setClipRect(r);
-                painter.scale(m_sx, m_sy);
+                painter.scale(ReportTextScale, ReportTextScale);
                 m_options.drawRichText(painter, item.text, item.rect);
                 painter.restore();
             }
@@ -152,7 +158,7 @@ void ReportPainter::drawText(QPainter &p, const PreparedItem &item, bool highlig
                         p.setFont(fm.font());
                         m_painterFont = &fm;
                     }
-                    p.drawText(QPointF(x * m_sx, (top + fm.ascent()) * m_sy), item.text);
+                    p.drawText(QPointF(x, top + fm.ascent()) * ReportTextScale, item.text);
                     drawFrame(p, dr, style.frame);
                     return;
                 }
@@ -174,9 +180,9 @@ void ReportPainter::drawText(QPainter &p, const PreparedItem &item, bool highlig
         int count = 0;
         double widest = 0;
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(std::max(innerWidth, 0.0));
-            line.setPosition(QPointF(0, count * step));
-            widest = std::max(widest, line.naturalTextWidth());
+            line.setLineWidth(std::max(innerWidth, 0.0) * ReportTextScale);
+            line.setPosition(QPointF(0, count * step * ReportTextScale));
+            widest = std::max(widest, line.naturalTextWidth() / ReportTextScale);
             ++count;
         }
         layout.endLayout();
@@ -186,13 +192,14 @@ void ReportPainter::drawText(QPainter &p, const PreparedItem &item, bool highlig
             top = r.top() + (r.height() - textHeight) / 2;
         else if (style.vAlign == ReportVAlign::Bottom)
             top = r.bottom() - style.paddingY - textHeight;
-        // The layout is drawn at the reference resolution, scaled.
-        p.save();
-        if (top < r.top() - 0.01 || top + textHeight > r.bottom() + 0.01 || widest > innerWidth + 0.01)
+        if (top < r.top() - 0.01 || top + textHeight > r.bottom() + 0.01 || widest > innerWidth + 0.01) {
+            p.save();
             p.setClipRect(dr);
-        p.scale(m_sx, m_sy);
-        layout.draw(&p, QPointF(r.left() + style.paddingX, top));
-        p.restore();
+            layout.draw(&p, QPointF(r.left() + style.paddingX, top) * ReportTextScale);
+            p.restore();
+        } else {
+            layout.draw(&p, QPointF(r.left() + style.paddingX, top) * ReportTextScale);
+        }
     }
     drawFrame(p, dr, style.frame);
 }

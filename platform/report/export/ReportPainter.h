@@ -1,8 +1,9 @@
 #pragma once
 // Draws prepared pages with QPainter: the one drawing path of printing, PDF,
-// page images and the preview. Text is broken into lines exactly as
-// preparation measured it (96 dpi reference, unhinted fonts) and placed line
-// by line, so what grew to fit prints without being cut at any resolution.
+// page images and the preview. Text is drawn with the font preparation
+// measured it with and broken into the same lines (ReportTextLayout.h), so
+// what was measured to fit prints as wide as measured, without being cut, at
+// any resolution.
 
 #include "PreparedReport.h"
 
@@ -48,6 +49,7 @@ private:
     void drawText(QPainter &p, const PreparedItem &item, bool highlight);
     void drawFrame(QPainter &p, const QRectF &rect, const ReportFrame &frame);
     void drawPicture(QPainter &p, const PreparedItem &item);
+    // From report units to the units the page is drawn in.
     QRectF toDevice(const QRectF &r) const;
     QPen devicePen(const ReportPen &pen) const;
 

@@ -9,7 +9,8 @@
 #include <QTextDocument>
 
 namespace {
-// The document laid out at the 96 dpi reference the report is measured in.
+// The document laid out at 96 dpi, one pixel per report unit, alike when its
+// height is measured and when it is drawn.
 void load(const QString &rtf, double width, QTextDocument &document)
 {
     document.documentLayout()->setPaintDevice(ReportTextMetrics::referenceDevice());

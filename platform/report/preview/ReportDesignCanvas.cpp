@@ -1,8 +1,10 @@
 #include "ReportDesignCanvas.h"
 
-#include "ReportRtfCodec.h"
+#include "ReportDesignDrawing.h"
 
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
@@ -13,6 +15,8 @@ constexpr double kCaptionHeight = 18; // units
 constexpr double kGap = 4;            // between strips
 constexpr double kHandle = 6;         // the resize handle, units
 constexpr double kMinSize = 4;
+constexpr double kEdgePixels = 4;     // how far below a band its lower edge can be grabbed
+constexpr double kRubberPixels = 3;   // a press that moves less (pixels) is a click
 
 void addBandTree(ReportBand *band, std::vector<ReportBand *> &out)
 {
@@ -73,10 +77,17 @@ ReportDesignCanvas::ReportDesignCanvas(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("ReportDesignCanvas"));
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
+    setAcceptDrops(true);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0xd8, 0xd8, 0xd8));
     setPalette(pal);
+}
+
+const QString &ReportDesignCanvas::textMimeType()
+{
+    static const QString type = QStringLiteral("application/x-pelvar-report-text");
+    return type;
 }
 
 void ReportDesignCanvas::setPage(ReportPage *page, bool freeLayout)
@@ -85,6 +96,8 @@ void ReportDesignCanvas::setPage(ReportPage *page, bool freeLayout)
     m_free = freeLayout;
     m_selected = nullptr;
     m_selectedBand = nullptr;
+    m_objects.clear();
+    m_drag = Drag::None;
     relayout();
     if (onSelectionChanged) onSelectionChanged(nullptr);
 }
@@ -93,6 +106,11 @@ void ReportDesignCanvas::setZoom(double pixelsPerUnit)
 {
     m_zoom = std::clamp(pixelsPerUnit, 0.1, 8.0);
     relayout();
+}
+
+double ReportDesignCanvas::contentLeft() const
+{
+    return m_free && m_page ? m_page->printableRect().left() : kGap;
 }
 
 void ReportDesignCanvas::relayout()
@@ -116,9 +134,12 @@ void ReportDesignCanvas::relayout()
             }
         }
     }
+    // What was deleted (or undone) is no longer selected.
+    std::erase_if(m_objects, [this](ReportObject *o) { return !bandOfObject(o); });
     if (m_selectedBand && !stripOf(m_selectedBand)) {
         m_selected = nullptr;
         m_selectedBand = nullptr;
+        m_objects.clear();
     }
     updateGeometry();
     resize(sizeHint());
@@ -146,8 +167,7 @@ QRectF ReportDesignCanvas::objectRect(const ReportObject *object) const
     const ReportBand *band = bandOfObject(object);
     const Strip *s = band ? stripOf(band) : nullptr;
     if (!s) return {};
-    const double left = m_free ? m_page->printableRect().left() : kGap;
-    return object->rect().normalized().translated(left, s->top);
+    return object->rect().normalized().translated(contentLeft(), s->top);
 }
 
 ReportBand *ReportDesignCanvas::bandOfObject(const ReportObject *object) const
@@ -165,6 +185,19 @@ ReportBand *ReportDesignCanvas::bandAt(const QPointF &pt) const
     return nullptr;
 }
 
+ReportBand *ReportDesignCanvas::bandEdgeAt(const QPointF &pt) const
+{
+    if (m_free || !m_page) return nullptr;
+    const double left = contentLeft();
+    if (pt.x() < left || pt.x() > left + m_page->printableRect().width()) return nullptr;
+    // The line under the band: from a pixel above its edge into the gap below it.
+    for (const Strip &s : m_strips) {
+        const double bottom = s.top + s.band->height;
+        if (pt.y() >= bottom - 1 / m_zoom && pt.y() < bottom + std::max(kGap, kEdgePixels / m_zoom)) return s.band;
+    }
+    return nullptr;
+}
+
 ReportObject *ReportDesignCanvas::objectAt(const QPointF &pt, ReportBand **band) const
 {
     ReportBand *b = bandAt(pt);
@@ -179,15 +212,65 @@ ReportObject *ReportDesignCanvas::objectAt(const QPointF &pt, ReportBand **band)
     return nullptr;
 }
 
+bool ReportDesignCanvas::isSelected(const ReportObject *object) const
+{
+    return std::find(m_objects.begin(), m_objects.end(), object) != m_objects.end();
+}
+
+void ReportDesignCanvas::selectionChanged()
+{
+    update();
+    if (onSelectionChanged) onSelectionChanged(m_selected);
+}
+
 void ReportDesignCanvas::select(ReportComponent *component)
 {
     m_selected = component;
     m_selectedBand = nullptr;
-    if (auto *band = dynamic_cast<ReportBand *>(component)) m_selectedBand = band;
-    else if (auto *o = dynamic_cast<ReportObject *>(component)) m_selectedBand = bandOfObject(o);
+    m_objects.clear();
+    if (auto *band = dynamic_cast<ReportBand *>(component)) {
+        m_selectedBand = stripOf(band) ? band : nullptr;
+    } else if (auto *o = dynamic_cast<ReportObject *>(component)) {
+        m_selectedBand = bandOfObject(o);
+        if (m_selectedBand) m_objects.push_back(o);
+    }
     if (component && !m_selectedBand) m_selected = nullptr;
-    update();
-    if (onSelectionChanged) onSelectionChanged(m_selected);
+    selectionChanged();
+}
+
+void ReportDesignCanvas::selectObjects(const std::vector<ReportObject *> &objects)
+{
+    std::vector<ReportObject *> chosen;
+    for (ReportObject *o : objects)
+        if (bandOfObject(o) && std::find(chosen.begin(), chosen.end(), o) == chosen.end()) chosen.push_back(o);
+    if (chosen.empty()) {
+        select(nullptr);
+        return;
+    }
+    m_objects = std::move(chosen);
+    m_selected = m_objects.back();
+    m_selectedBand = bandOfObject(m_objects.back());
+    selectionChanged();
+}
+
+void ReportDesignCanvas::toggleSelected(ReportObject *object)
+{
+    ReportBand *band = bandOfObject(object);
+    if (!band) return;
+    if (isSelected(object)) {
+        std::erase(m_objects, object);
+        if (m_objects.empty()) {
+            select(band);
+            return;
+        }
+        m_selected = m_objects.back();
+        m_selectedBand = bandOfObject(m_objects.back());
+    } else {
+        m_objects.push_back(object);
+        m_selected = object;
+        m_selectedBand = band;
+    }
+    selectionChanged();
 }
 
 void ReportDesignCanvas::setGrid(double step, bool snap)
@@ -204,27 +287,29 @@ double ReportDesignCanvas::snapped(double value) const
 
 bool ReportDesignCanvas::moveSelected(double dx, double dy)
 {
-    auto *o = dynamic_cast<ReportObject *>(m_selected);
-    if (!o) return false;
+    if (m_objects.empty()) return false;
     if (onAboutToChange) onAboutToChange();
-    o->left = std::max(0.0, o->left + dx);
-    o->top = std::max(0.0, o->top + dy);
+    for (ReportObject *o : m_objects) {
+        o->left = std::max(0.0, o->left + dx);
+        o->top = std::max(0.0, o->top + dy);
+    }
     changed();
     return true;
 }
 
 bool ReportDesignCanvas::resizeSelected(double dw, double dh)
 {
-    auto *o = dynamic_cast<ReportObject *>(m_selected);
-    if (!o) return false;
+    if (m_objects.empty()) return false;
     if (onAboutToChange) onAboutToChange();
-    // A line keeps its direction; any other object stays at least a few units big.
-    if (o->kind() == ReportComponentKind::Line) {
-        o->width += dw;
-        o->height += dh;
-    } else {
-        o->width = std::max(kMinSize, o->width + dw);
-        o->height = std::max(kMinSize, o->height + dh);
+    for (ReportObject *o : m_objects) {
+        // A line keeps its direction; any other object stays at least a few units big.
+        if (o->kind() == ReportComponentKind::Line) {
+            o->width += dw;
+            o->height += dh;
+        } else {
+            o->width = std::max(kMinSize, o->width + dw);
+            o->height = std::max(kMinSize, o->height + dh);
+        }
     }
     changed();
     return true;
@@ -232,12 +317,13 @@ bool ReportDesignCanvas::resizeSelected(double dw, double dh)
 
 bool ReportDesignCanvas::deleteSelected()
 {
-    auto *o = dynamic_cast<ReportObject *>(m_selected);
-    if (!o || !m_selectedBand) return false;
+    if (m_objects.empty() || !m_selectedBand) return false;
     if (onAboutToChange) onAboutToChange();
-    auto &objects = m_selectedBand->objects;
-    objects.erase(std::remove_if(objects.begin(), objects.end(), [o](const auto &p) { return p.get() == o; }),
-                  objects.end());
+    for (ReportObject *o : m_objects) {
+        ReportBand *band = bandOfObject(o);
+        if (band) std::erase_if(band->objects, [o](const auto &p) { return p.get() == o; });
+    }
+    m_objects.clear();
     m_selected = m_selectedBand;
     changed();
     if (onSelectionChanged) onSelectionChanged(m_selected);
@@ -255,116 +341,9 @@ QPointF ReportDesignCanvas::toUnits(const QPointF &widgetPoint) const
     return widgetPoint / m_zoom;
 }
 
-void ReportDesignCanvas::drawObject(QPainter &p, const ReportObject &object, const QRectF &r) const
+QRectF ReportDesignCanvas::rubberRect() const
 {
-    switch (object.kind()) {
-    case ReportComponentKind::Memo: {
-        const auto &m = static_cast<const ReportMemo &>(object);
-        if (m.fill.isValid()) p.fillRect(r, m.fill);
-        QFont f = m.font.toQFont();
-        f.setPixelSize(std::max(1, int(m.font.size * 96.0 / 72.0 + 0.5)));
-        p.setFont(f);
-        p.setPen(m.font.color);
-        int flags = m.wordWrap ? Qt::TextWordWrap : 0;
-        switch (m.hAlign) {
-        case ReportHAlign::Left: flags |= Qt::AlignLeft; break;
-        case ReportHAlign::Right: flags |= Qt::AlignRight; break;
-        case ReportHAlign::Center: flags |= Qt::AlignHCenter; break;
-        case ReportHAlign::Justify: flags |= Qt::AlignJustify; break;
-        }
-        switch (m.vAlign) {
-        case ReportVAlign::Top: flags |= Qt::AlignTop; break;
-        case ReportVAlign::Center: flags |= Qt::AlignVCenter; break;
-        case ReportVAlign::Bottom: flags |= Qt::AlignBottom; break;
-        }
-        QString text = m.text;
-        if (text.isEmpty() && !m.dataField.isEmpty()) text = QStringLiteral("[%1.\"%2\"]").arg(m.dataSet, m.dataField);
-        p.save();
-        p.setClipRect(r);
-        p.drawText(r.adjusted(m.paddingX, m.paddingY, -m.paddingX, -m.paddingY), flags, text);
-        p.restore();
-        if (m.frame.any()) {
-            p.setPen(QPen(m.frame.pen.color, m.frame.pen.width, m.frame.pen.style));
-            if (m.frame.left) p.drawLine(r.topLeft(), r.bottomLeft());
-            if (m.frame.top) p.drawLine(r.topLeft(), r.topRight());
-            if (m.frame.right) p.drawLine(r.topRight(), r.bottomRight());
-            if (m.frame.bottom) p.drawLine(r.bottomLeft(), r.bottomRight());
-        } else {
-            p.setPen(QPen(QColor(0xb0, 0xb0, 0xb0), 0, Qt::DotLine));
-            p.drawRect(r);
-        }
-        break;
-    }
-    case ReportComponentKind::Line: {
-        const auto &l = static_cast<const ReportLine &>(object);
-        p.setPen(QPen(l.pen.color, l.pen.width, l.pen.style));
-        const QPointF a(r.left() + (object.width < 0 ? r.width() : 0), r.top() + (object.height < 0 ? r.height() : 0));
-        p.drawLine(a, a + QPointF(object.width, object.height));
-        break;
-    }
-    case ReportComponentKind::Shape: {
-        const auto &s = static_cast<const ReportShape &>(object);
-        p.setPen(QPen(s.pen.color, s.pen.width, s.pen.style));
-        p.setBrush(s.fill.isValid() ? QBrush(s.fill) : Qt::NoBrush);
-        if (s.shape == ReportShapeKind::Ellipse) p.drawEllipse(r);
-        else if (s.shape == ReportShapeKind::RoundRectangle) p.drawRoundedRect(r, s.cornerRadius, s.cornerRadius);
-        else p.drawRect(r);
-        p.setBrush(Qt::NoBrush);
-        break;
-    }
-    case ReportComponentKind::Picture: {
-        const auto &pic = static_cast<const ReportPicture &>(object);
-        if (!pic.image.isNull()) p.drawImage(r, pic.image);
-        else {
-            p.setPen(QPen(Qt::gray, 0, Qt::DashLine));
-            p.drawRect(r);
-            p.drawText(r, Qt::AlignCenter, QStringLiteral("Obrázek"));
-        }
-        break;
-    }
-    case ReportComponentKind::RichText: {
-        const auto &rich = static_cast<const ReportRichText &>(object);
-        if (rich.fill.isValid()) p.fillRect(r, rich.fill);
-        p.save();
-        p.setClipRect(r);
-        DrawReportRichText(p, rich.rtf, r);
-        p.restore();
-        p.setPen(QPen(QColor(0xb0, 0xb0, 0xb0), 0, Qt::DotLine));
-        p.drawRect(r);
-        break;
-    }
-    case ReportComponentKind::Table: {
-        // A header row and two rows of cells, the table being filled only while it prints.
-        const auto &t = static_cast<const ReportTable &>(object);
-        p.save();
-        p.setClipRect(r.adjusted(-1, -1, 1, 1));
-        const double rowHeight = std::max(t.rowHeight, 16.0);
-        const double headerHeight = t.showHeader ? std::max(t.headerHeight, 16.0) : 0;
-        p.setPen(QPen(t.cellStyle.frame.pen.color, 0));
-        double y = r.top();
-        if (t.showHeader) {
-            const QRectF header(r.left(), y, r.width(), headerHeight);
-            if (t.headerStyle.fill.isValid()) p.fillRect(header, t.headerStyle.fill);
-            p.drawRect(header);
-            QFont f = t.headerStyle.font.toQFont();
-            f.setPixelSize(std::max(1, int(t.headerStyle.font.size * 96.0 / 72.0 + 0.5)));
-            p.setFont(f);
-            p.drawText(header, Qt::AlignCenter, object.name);
-            y += headerHeight;
-        }
-        for (int i = 0; i < 2; ++i, y += rowHeight) {
-            for (double x = r.left(); x < r.right() - 1; x += t.columnWidth)
-                p.drawRect(QRectF(x, y, std::min(t.columnWidth, r.right() - x), rowHeight));
-        }
-        p.restore();
-        break;
-    }
-    default:
-        p.setPen(QPen(Qt::gray, 0, Qt::DashLine));
-        p.drawRect(r);
-        p.drawText(r, Qt::AlignCenter, object.name);
-        break;
-    }
+    return QRectF(m_dragStart, m_dragNow).normalized();
 }
 
 void ReportDesignCanvas::paintEvent(QPaintEvent *)
@@ -374,7 +353,7 @@ void ReportDesignCanvas::paintEvent(QPaintEvent *)
     p.scale(m_zoom, m_zoom);
     if (!m_page) return;
     if (m_free) p.fillRect(QRectF(0, 0, m_page->pageWidth(), m_page->pageHeight()), Qt::white);
-    const double left = m_free ? m_page->printableRect().left() : kGap;
+    const double left = contentLeft();
     const double width = m_page->printableRect().width();
     for (const Strip &s : m_strips) {
         if (!m_free) {
@@ -394,14 +373,22 @@ void ReportDesignCanvas::paintEvent(QPaintEvent *)
             }
         }
         for (const auto &o : s.band->objects)
-            drawObject(p, *o, objectRect(o.get()));
+            DrawReportDesignObject(p, *o, objectRect(o.get()));
     }
-    if (auto *o = dynamic_cast<ReportObject *>(m_selected)) {
+    for (ReportObject *o : m_objects) {
         const QRectF r = objectRect(o);
-        p.setPen(QPen(QColor(0x20, 0x60, 0xd0), 0, Qt::DashLine));
+        p.setPen(QPen(QColor(0x20, 0x60, 0xd0), 0, o == m_selected ? Qt::DashLine : Qt::DotLine));
         p.setBrush(Qt::NoBrush);
         p.drawRect(r);
-        p.fillRect(QRectF(r.bottomRight() - QPointF(kHandle, kHandle), QSizeF(kHandle, kHandle)), QColor(0x20, 0x60, 0xd0));
+        if (o == m_selected)
+            p.fillRect(QRectF(r.bottomRight() - QPointF(kHandle, kHandle), QSizeF(kHandle, kHandle)), QColor(0x20, 0x60, 0xd0));
+        else
+            p.fillRect(QRectF(r.topLeft(), QSizeF(kHandle / 2, kHandle / 2)), QColor(0x20, 0x60, 0xd0));
+    }
+    if (m_drag == Drag::RubberBand && m_dragMoved) {
+        p.setPen(QPen(QColor(0x20, 0x60, 0xd0), 0, Qt::DashLine));
+        p.setBrush(QColor(0x20, 0x60, 0xd0, 0x20));
+        p.drawRect(rubberRect());
     }
 }
 
@@ -410,61 +397,191 @@ void ReportDesignCanvas::mousePressEvent(QMouseEvent *event)
     setFocus();
     if (event->button() != Qt::LeftButton) return;
     const QPointF pt = toUnits(event->position());
-    ReportBand *band = nullptr;
-    ReportObject *o = objectAt(pt, &band);
+    m_dragStart = m_dragNow = pt;
+    m_dragMoved = false;
+    m_pressed = nullptr;
     // The handle of the selected object wins over what lies beneath it.
     if (auto *sel = dynamic_cast<ReportObject *>(m_selected)) {
         const QRectF r = objectRect(sel);
         if (QRectF(r.bottomRight() - QPointF(kHandle, kHandle), QSizeF(kHandle + 2, kHandle + 2)).contains(pt)) {
             m_drag = Drag::Resize;
-            m_dragMoved = false;
-            m_dragStart = pt;
             m_dragRect = sel->rect();
             return;
         }
     }
-    select(o ? static_cast<ReportComponent *>(o) : band);
-    if (o) {
-        m_drag = Drag::Move;
-        m_dragMoved = false;
-        m_dragStart = pt;
-        m_dragRect = o->rect();
+    if (ReportBand *edge = bandEdgeAt(pt)) {
+        select(edge);
+        m_drag = Drag::BandHeight;
+        m_dragBand = edge;
+        m_dragRect = QRectF(0, 0, 0, edge->height);
+        return;
     }
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    ReportBand *band = nullptr;
+    ReportObject *o = objectAt(pt, &band);
+    if (o) {
+        if (shift) {
+            toggleSelected(o);
+            return;
+        }
+        if (!isSelected(o)) {
+            select(o);
+        } else if (m_selected != o) {
+            // Of several selected, the one clicked shows its properties.
+            m_selected = o;
+            m_selectedBand = bandOfObject(o);
+            selectionChanged();
+        }
+        m_drag = Drag::Move;
+        m_pressed = o;
+        m_dragRect = o->rect();
+        m_dragOrigins.clear();
+        for (ReportObject *x : m_objects) m_dragOrigins[x] = QPointF(x->left, x->top);
+        return;
+    }
+    if (!shift) select(band);
+    m_drag = Drag::RubberBand;
+    m_dragAdds = shift;
 }
 
 void ReportDesignCanvas::mouseMoveEvent(QMouseEvent *event)
 {
-    auto *o = dynamic_cast<ReportObject *>(m_selected);
-    if (m_drag == Drag::None || !o) return;
-    const QPointF d = toUnits(event->position()) - m_dragStart;
-    QRectF target = m_dragRect;
-    if (m_drag == Drag::Move) {
-        target.moveLeft(std::max(0.0, snapped(std::round(m_dragRect.left() + d.x()))));
-        target.moveTop(std::max(0.0, snapped(std::round(m_dragRect.top() + d.y()))));
-    } else {
+    const QPointF pt = toUnits(event->position());
+    m_dragNow = pt;
+    const QPointF d = pt - m_dragStart;
+    // A press that has not moved yet is a click: it selects, and moves nothing
+    // (not even onto the grid).
+    if (m_drag != Drag::None && !m_dragMoved && (std::abs(d.x()) + std::abs(d.y())) * m_zoom < kRubberPixels) return;
+    switch (m_drag) {
+    case Drag::None: {
+        // The cursor shows what a press would grab.
+        auto *sel = dynamic_cast<ReportObject *>(m_selected);
+        const QRectF r = sel ? objectRect(sel) : QRectF();
+        if (sel && QRectF(r.bottomRight() - QPointF(kHandle, kHandle), QSizeF(kHandle + 2, kHandle + 2)).contains(pt))
+            setCursor(Qt::SizeFDiagCursor);
+        else if (bandEdgeAt(pt))
+            setCursor(Qt::SizeVerCursor);
+        else
+            unsetCursor();
+        return;
+    }
+    case Drag::RubberBand:
+        m_dragMoved = true;
+        update();
+        return;
+    case Drag::BandHeight: {
+        const double height = std::max(0.0, snapped(std::round(m_dragRect.height() + d.y())));
+        if (!m_dragBand || height == m_dragBand->height) return;
+        if (!m_dragMoved) {
+            m_dragMoved = true;
+            if (onAboutToChange) onAboutToChange();
+        }
+        m_dragBand->height = height;
+        relayout();
+        return;
+    }
+    case Drag::Resize: {
+        auto *o = dynamic_cast<ReportObject *>(m_selected);
+        if (!o) return;
+        QRectF target = m_dragRect;
         target.setWidth(std::max(kMinSize, snapped(std::round(m_dragRect.right() + d.x())) - m_dragRect.left()));
         target.setHeight(std::max(kMinSize, snapped(std::round(m_dragRect.bottom() + d.y())) - m_dragRect.top()));
+        if (target == o->rect()) return;
+        if (!m_dragMoved) {
+            m_dragMoved = true;
+            if (onAboutToChange) onAboutToChange();
+        }
+        o->width = target.width();
+        o->height = target.height();
+        update();
+        return;
     }
-    if (target == o->rect()) return;
-    if (!m_dragMoved) {
-        m_dragMoved = true;
-        if (onAboutToChange) onAboutToChange();
+    case Drag::Move: {
+        if (!m_pressed) return;
+        // The object under the mouse lands on the grid; the others keep their distance to it.
+        const double left = std::max(0.0, snapped(std::round(m_dragRect.left() + d.x())));
+        double top = snapped(std::round(m_dragRect.top() + d.y()));
+        if (m_free) top = std::max(0.0, top);
+        const QPointF shift(left - m_dragRect.left(), top - m_dragRect.top());
+        if (QPointF(m_pressed->left, m_pressed->top) == m_dragRect.topLeft() + shift) return;
+        if (!m_dragMoved) {
+            m_dragMoved = true;
+            if (onAboutToChange) onAboutToChange();
+        }
+        for (const auto &[o, origin] : m_dragOrigins) {
+            o->left = std::max(0.0, origin.x() + shift.x());
+            o->top = m_free ? std::max(0.0, origin.y() + shift.y()) : origin.y() + shift.y();
+        }
+        update();
+        return;
     }
-    o->left = target.left();
-    o->top = target.top();
-    o->width = target.width();
-    o->height = target.height();
-    update();
+    }
+}
+
+// Moved objects whose top now stands in another band go into it, keeping
+// their place on the page; the others stay in their band, not above it.
+void ReportDesignCanvas::finishMove()
+{
+    for (const auto &entry : m_dragOrigins) {
+        ReportObject *o = entry.first;
+        ReportBand *own = bandOfObject(o);
+        const Strip *from = own ? stripOf(own) : nullptr;
+        if (!from) continue;
+        const double y = from->top + o->top;
+        const Strip *to = nullptr;
+        if (!m_free)
+            for (const Strip &s : m_strips)
+                if (y >= s.captionTop && y < s.top + std::max(s.band->height, 1.0)) to = &s;
+        if (!to || to->band == own) {
+            o->top = std::max(0.0, o->top);
+            continue;
+        }
+        auto it = std::find_if(own->objects.begin(), own->objects.end(), [o](const auto &p) { return p.get() == o; });
+        std::unique_ptr<ReportObject> moved = std::move(*it);
+        own->objects.erase(it);
+        moved->top = std::max(0.0, snapped(std::round(y - to->top)));
+        to->band->add(std::move(moved));
+    }
+    m_dragOrigins.clear();
+    if (auto *o = dynamic_cast<ReportObject *>(m_selected)) m_selectedBand = bandOfObject(o);
 }
 
 void ReportDesignCanvas::mouseReleaseEvent(QMouseEvent *event)
 {
     if (m_drag == Drag::None) return;
     mouseMoveEvent(event);
+    const Drag drag = m_drag;
     const bool moved = m_dragMoved;
     m_drag = Drag::None;
     m_dragMoved = false;
-    if (moved) changed();
+    switch (drag) {
+    case Drag::RubberBand: {
+        if (!moved) break;
+        std::vector<ReportObject *> hit = m_dragAdds ? m_objects : std::vector<ReportObject *>();
+        const QRectF area = rubberRect();
+        for (const Strip &s : m_strips)
+            for (const auto &o : s.band->objects)
+                if (objectRect(o.get()).adjusted(-0.5, -0.5, 0.5, 0.5).intersects(area)) hit.push_back(o.get());
+        if (!hit.empty()) selectObjects(hit);
+        update();
+        break;
+    }
+    case Drag::Move:
+        if (moved) {
+            finishMove();
+            changed();
+        } else if (m_objects.size() > 1 && m_pressed && !(event->modifiers() & Qt::ShiftModifier)) {
+            select(m_pressed);
+        }
+        break;
+    case Drag::Resize:
+    case Drag::BandHeight:
+        if (moved) changed();
+        break;
+    case Drag::None: break;
+    }
+    m_pressed = nullptr;
+    m_dragBand = nullptr;
 }
 
 void ReportDesignCanvas::mouseDoubleClickEvent(QMouseEvent *event)
@@ -495,7 +612,8 @@ void ReportDesignCanvas::keyPressEvent(QKeyEvent *event)
         return;
     default: QWidget::keyPressEvent(event); return;
     }
-    // Ctrl: to the next line of the grid, so an object off the grid lands on it.
+    // Ctrl: to the next line of the grid, so an object off the grid lands on
+    // it; the others selected keep their distance to it.
     if (event->modifiers() & Qt::ControlModifier) {
         if (auto *o = dynamic_cast<ReportObject *>(m_selected)) {
             const auto toGrid = [this](double at, double d) {
@@ -511,4 +629,34 @@ void ReportDesignCanvas::keyPressEvent(QKeyEvent *event)
         }
     }
     if (!(resize ? resizeSelected(dx, dy) : moveSelected(dx, dy))) QWidget::keyPressEvent(event);
+}
+
+void ReportDesignCanvas::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!m_free && event->mimeData()->hasFormat(textMimeType()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void ReportDesignCanvas::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!m_free && event->mimeData()->hasFormat(textMimeType()) && bandAt(toUnits(event->position())))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void ReportDesignCanvas::dropEvent(QDropEvent *event)
+{
+    const QPointF pt = toUnits(event->position());
+    ReportBand *band = m_free ? nullptr : bandAt(pt);
+    const Strip *strip = band ? stripOf(band) : nullptr;
+    const QString text = QString::fromUtf8(event->mimeData()->data(textMimeType()));
+    if (!strip || text.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    if (onDropText) onDropText(band, QPointF(std::max(0.0, pt.x() - contentLeft()), std::max(0.0, pt.y() - strip->top)), text);
 }

@@ -1,26 +1,27 @@
 #include "ReportDesignerWindow.h"
 
+#include "ReportDesignArrange.h"
 #include "ReportDesignCanvas.h"
+#include "ReportDesignCheckDialog.h"
+#include "ReportDesignDataTree.h"
+#include "ReportDesignPreview.h"
+#include "ReportDesignView.h"
 #include "ReportDesignerProperties.h"
 #include "ReportError.h"
-#include "ReportPainter.h"
+#include "ReportExpressionCheck.h"
 #include "ReportPreviewServices.h"
 #include "ReportResultEditor.h"
 
-#include "DataSet.h"
-#include "Field.h"
+#include "SignalGuard.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QEvent>
 #include <QFile>
 #include <QHeaderView>
 #include <QImageReader>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
-#include <QScrollArea>
 #include <QSplitter>
 #include <QStyledItemDelegate>
 #include <QTabBar>
@@ -29,14 +30,13 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
 constexpr double kGridStep = 4; // report units
 constexpr size_t kUndoDepth = 100;
-enum TreeRole { RoleText = Qt::UserRole + 1, RoleDataSet, RoleField, RoleAggregate };
 
 // A combo box for properties that take one of a list of words.
 class ChoiceDelegate : public QStyledItemDelegate {
@@ -158,16 +158,6 @@ QString namePrefix(const QString &name)
     return end == 0 ? QStringLiteral("Objekt") : name.left(end);
 }
 
-const struct {
-    ReportAggregateKind kind;
-    const char *function;
-    const char *caption;
-} kAggregates[] = {
-    {ReportAggregateKind::Sum, "SUM", "Součet"},     {ReportAggregateKind::Count, "COUNT", "Počet"},
-    {ReportAggregateKind::Avg, "AVG", "Průměr"},     {ReportAggregateKind::Min, "MIN", "Minimum"},
-    {ReportAggregateKind::Max, "MAX", "Maximum"},
-};
-
 } // namespace
 
 ReportDesignerWindow::ReportDesignerWindow(ReportTemplate &report, const ReportDataSources &sources,
@@ -191,15 +181,25 @@ void ReportDesignerWindow::buildUi()
     auto *bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("ToolBar"));
     layout->addWidget(bar);
-    auto action = [&](const char *name, const QString &text, auto slot, const QKeySequence &keys = {}) {
+    auto action = [&](const char *name, const QString &text, auto slot, const QList<QKeySequence> &keys = {}) {
         QAction *a = bar->addAction(text);
         a->setObjectName(QString::fromLatin1(name));
         if (!keys.isEmpty()) {
-            a->setShortcut(keys);
+            a->setShortcuts(keys);
             a->setShortcutContext(Qt::WindowShortcut);
         }
-        connect(a, &QAction::triggered, this, slot);
+        connect(a, &QAction::triggered, this, Guarded(slot));
         return a;
+    };
+    auto menuButton = [&](const char *name, const QString &text) {
+        auto *button = new QToolButton(bar);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setText(text);
+        button->setPopupMode(QToolButton::InstantPopup);
+        auto *menu = new QMenu(button);
+        button->setMenu(menu);
+        bar->addWidget(button);
+        return menu;
     };
     action("actNew", QStringLiteral("Nová sestava"), [this] { newReport(); });
     action("actSave", QStringLiteral("Uložit"), [this] { saveAndClose(); });
@@ -207,11 +207,11 @@ void ReportDesignerWindow::buildUi()
     m_saveFile = action("actSaveFile", QStringLiteral("Uložit do souboru"), [this] { saveFile(); });
     setFilesAllowed(false);
     bar->addSeparator();
-    m_undoAction = action("actUndo", QStringLiteral("Zpět"), [this] { undo(); }, QKeySequence::Undo);
-    m_redoAction = action("actRedo", QStringLiteral("Znovu"), [this] { redo(); }, QKeySequence::Redo);
-    action("actCut", QStringLiteral("Vyjmout"), [this] { cutSelected(); }, QKeySequence::Cut);
-    action("actCopy", QStringLiteral("Kopírovat"), [this] { copySelected(); }, QKeySequence::Copy);
-    action("actPaste", QStringLiteral("Vložit"), [this] { paste(); }, QKeySequence::Paste);
+    m_undoAction = action("actUndo", QStringLiteral("Zpět"), [this] { undo(); }, {QKeySequence::Undo});
+    m_redoAction = action("actRedo", QStringLiteral("Znovu"), [this] { redo(); }, {QKeySequence::Redo});
+    action("actCut", QStringLiteral("Vyjmout"), [this] { cutSelected(); }, {QKeySequence::Cut});
+    action("actCopy", QStringLiteral("Kopírovat"), [this] { copySelected(); }, {QKeySequence::Copy});
+    action("actPaste", QStringLiteral("Vložit"), [this] { paste(); }, {QKeySequence::Paste});
     action("actDelete", QStringLiteral("Smazat"), [this] { deleteSelected(); });
     m_gridAction = action("actGrid", QStringLiteral("Mřížka"), [this](bool on) { setSnapToGrid(on); });
     m_gridAction->setCheckable(true);
@@ -219,7 +219,7 @@ void ReportDesignerWindow::buildUi()
     action("actPage", QStringLiteral("Stránka"), [this] { m_canvas->select(nullptr); });
     action("actPreview", QStringLiteral("Obnovit náhled"), [this] { refreshPreview(); });
     action("actClose", QStringLiteral("Zavřít"), [this] { reject(); });
-    // The second row: what goes into the template.
+    // The second row: what goes into the template, and how it is arranged and shown.
     bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("InsertBar"));
     layout->addWidget(bar);
@@ -231,38 +231,74 @@ void ReportDesignerWindow::buildUi()
     action("actTable", QStringLiteral("Tabulka"), [this] { addObject(ReportComponentKind::Table); });
     action("actLoadPicture", QStringLiteral("Načíst obrázek"), [this] { choosePicture(); });
 
-    auto menuButton = [&](const char *name, const QString &text) {
-        auto *button = new QToolButton(bar);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setText(text);
-        button->setPopupMode(QToolButton::InstantPopup);
-        auto *menu = new QMenu(button);
-        button->setMenu(menu);
-        bar->addWidget(button);
-        return menu;
-    };
     QMenu *bands = menuButton("btnAddBand", QStringLiteral("Přidat pás"));
     for (ReportBandType t : {ReportBandType::ReportTitle, ReportBandType::PageHeader, ReportBandType::ColumnHeader,
                              ReportBandType::GroupHeader, ReportBandType::Header, ReportBandType::MasterData,
                              ReportBandType::DetailData, ReportBandType::Child, ReportBandType::Footer,
                              ReportBandType::GroupFooter, ReportBandType::ColumnFooter, ReportBandType::ReportSummary,
                              ReportBandType::PageFooter})
-        connect(bands->addAction(ReportBandTypeCaption(t)), &QAction::triggered, this, [this, t] { addBand(t); });
+        connect(bands->addAction(ReportBandTypeCaption(t)), &QAction::triggered, this, Guarded([this, t] { addBand(t); }));
     QMenu *aggregates = menuButton("btnAggregate", QStringLiteral("Agregace"));
-    for (const auto &a : kAggregates) {
+    for (const ReportDesignAggregate &a : ReportDesignAggregates()) {
         const ReportAggregateKind kind = a.kind;
         connect(aggregates->addAction(QString::fromUtf8(a.caption)), &QAction::triggered, this,
-                [this, kind] { insertAggregate(kind); });
+                Guarded([this, kind] { insertAggregate(kind); }));
     }
+    bar->addSeparator();
+    // Several selected objects: aligned, distributed, made the same size.
+    QMenu *arrange = menuButton("btnArrange", QStringLiteral("Zarovnat"));
+    const struct {
+        ReportArrange how;
+        const char *name;
+    } arrangeActions[] = {
+        {ReportArrange::Left, "actAlignLeft"},
+        {ReportArrange::HorizontalCentre, "actAlignHorizontalCentre"},
+        {ReportArrange::Right, "actAlignRight"},
+        {ReportArrange::Top, "actAlignTop"},
+        {ReportArrange::VerticalCentre, "actAlignVerticalCentre"},
+        {ReportArrange::Bottom, "actAlignBottom"},
+        {ReportArrange::DistributeHorizontally, "actDistributeHorizontally"},
+        {ReportArrange::DistributeVertically, "actDistributeVertically"},
+        {ReportArrange::SameWidth, "actSameWidth"},
+        {ReportArrange::SameHeight, "actSameHeight"},
+    };
+    for (const auto &a : arrangeActions) {
+        if (a.how == ReportArrange::Top || a.how == ReportArrange::DistributeHorizontally ||
+            a.how == ReportArrange::SameWidth)
+            arrange->addSeparator();
+        QAction *item = arrange->addAction(ReportArrangeCaption(a.how));
+        item->setObjectName(QString::fromLatin1(a.name));
+        const ReportArrange how = a.how;
+        connect(item, &QAction::triggered, this, Guarded([this, how] { arrangeSelected(how); }));
+    }
+    // Zoom: a step up or down (Ctrl++, Ctrl+-, Ctrl+wheel), 100 % (Ctrl+0), or
+    // a step chosen; all in one menu, the keys working in the whole window.
+    m_zoomMenu = menuButton("btnZoom", QString());
+    const auto zoomAction = [&](const char *name, const QString &text, auto slot, const QList<QKeySequence> &keys) {
+        auto *a = new QAction(text, this);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setShortcuts(keys);
+        a->setShortcutContext(Qt::WindowShortcut);
+        connect(a, &QAction::triggered, this, Guarded(slot));
+        addAction(a);
+        m_zoomMenu->addAction(a);
+    };
+    zoomAction("actZoomIn", QStringLiteral("Zvětšit"), [this] { m_view->zoomIn(); },
+               {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    zoomAction("actZoomOut", QStringLiteral("Zmenšit"), [this] { m_view->zoomOut(); }, {QKeySequence(Qt::CTRL | Qt::Key_Minus)});
+    zoomAction("actZoom100", QStringLiteral("Skutečná velikost"), [this] { setZoomPercent(100); },
+               {QKeySequence(Qt::CTRL | Qt::Key_0)});
+    m_zoomMenu->addSeparator();
+    for (int percent : ReportDesignView::zoomLevels())
+        connect(m_zoomMenu->addAction(QStringLiteral("%1 %").arg(percent)), &QAction::triggered, this,
+                Guarded([this, percent] { setZoomPercent(percent); }));
 
     auto *split = new QSplitter(Qt::Horizontal, this);
     split->setObjectName(QStringLiteral("Splitter"));
     layout->addWidget(split, 1);
 
-    m_tree = new QTreeWidget(split);
-    m_tree->setObjectName(QStringLiteral("DataTree"));
-    m_tree->setHeaderLabel(QStringLiteral("Data a proměnné"));
-    connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) { insertFromTree(item); });
+    m_tree = new ReportDesignDataTree(split);
+    connect(m_tree, &QTreeWidget::itemDoubleClicked, this, Guarded([this](QTreeWidgetItem *item) { insertFromTree(item); }));
 
     auto *middle = new QWidget(split);
     auto *middleLayout = new QVBoxLayout(middle);
@@ -270,21 +306,22 @@ void ReportDesignerWindow::buildUi()
     middleLayout->setSpacing(0);
     m_pages = new QTabBar(middle);
     m_pages->setObjectName(QStringLiteral("PageTabs"));
-    connect(m_pages, &QTabBar::currentChanged, this, [this](int i) { setCurrentPage(i); });
+    connect(m_pages, &QTabBar::currentChanged, this, Guarded([this](int i) { setCurrentPage(i); }));
     middleLayout->addWidget(m_pages);
-    auto *scroll = new QScrollArea(middle);
-    scroll->setObjectName(QStringLiteral("ScrollArea"));
-    scroll->setBackgroundRole(QPalette::Dark);
     m_canvas = new ReportDesignCanvas;
-    scroll->setWidget(m_canvas);
-    middleLayout->addWidget(scroll, 1);
+    m_view = new ReportDesignView(m_canvas, middle);
+    m_view->onZoomChanged = [this](int percent) {
+        qobject_cast<QToolButton *>(m_zoomMenu->parentWidget())->setText(QStringLiteral("Lupa %1 %").arg(percent));
+    };
+    m_view->onZoomChanged(m_view->zoomPercent());
+    middleLayout->addWidget(m_view, 1);
 
     auto *right = new QSplitter(Qt::Vertical, split);
     m_propertyTabs = new QTabWidget(right);
     m_propertyTabs->setObjectName(QStringLiteral("PropertyTabs"));
     for (const QString &tab : ReportDesignerPropertyTabs()) {
-        // Owned by the tab widget from the start: a page with no property of
-        // the selection is no tab, and would otherwise belong to nobody.
+        // Owned by the tabs: a page without rows for the selection is not
+        // among the tabs, and must still go with the window.
         auto *grid = new QTableWidget(0, 2, m_propertyTabs);
         grid->hide();
         grid->setObjectName(m_grids.empty() ? QStringLiteral("PropertyGrid") : QStringLiteral("PropertyGrid_") + tab);
@@ -294,7 +331,7 @@ void ReportDesignerWindow::buildUi()
         grid->verticalHeader()->hide();
         grid->setItemDelegateForColumn(1, new ChoiceDelegate(grid));
         grid->setProperty("tab", tab);
-        connect(grid, &QTableWidget::cellChanged, this, [this, grid](int row, int column) {
+        connect(grid, &QTableWidget::cellChanged, this, Guarded([this, grid](int row, int column) {
             if (m_fillingProperties || column != 1)
                 return;
             const QString caption = grid->item(row, 0)->text();
@@ -304,18 +341,10 @@ void ReportDesignerWindow::buildUi()
                 if (!setProperty(caption, value))
                     fillProperties();
             });
-        });
+        }));
         m_grids.push_back(grid);
     }
-    m_preview = new QLabel(right);
-    m_preview->setObjectName(QStringLiteral("lblPreview"));
-    m_preview->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    m_preview->setMinimumHeight(200);
-    m_preview->setWordWrap(true);
-    // The page is drawn to fit the room the label has; the picture must not
-    // make the label (and the splitter) grow.
-    m_preview->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    m_preview->installEventFilter(this);
+    m_preview = new ReportDesignPreview(right);
     right->setStretchFactor(0, 3);
     right->setStretchFactor(1, 2);
     right->setSizes({460, 320});
@@ -327,11 +356,17 @@ void ReportDesignerWindow::buildUi()
     m_previewTimer = new QTimer(this);
     m_previewTimer->setSingleShot(true);
     m_previewTimer->setInterval(400);
-    connect(m_previewTimer, &QTimer::timeout, this, [this] { refreshPreview(); });
+    connect(m_previewTimer, &QTimer::timeout, this, Guarded([this] { refreshPreview(); }));
 
     m_canvas->onAboutToChange = [this] { checkpoint(); };
     m_canvas->onChanged = [this] { changed(); };
     m_canvas->onSelectionChanged = [this](ReportComponent *) { fillProperties(); };
+    m_canvas->onDropText = [this](ReportBand *band, const QPointF &at, const QString &text) {
+        if (auto *memo = dynamic_cast<ReportMemo *>(addObjectTo(band, ReportComponentKind::Memo, at.x(), at.y()))) {
+            memo->text = text;
+            changed();
+        }
+    };
     m_canvas->onEditObject = [this](ReportObject *o) {
         if (auto *rich = dynamic_cast<ReportRichText *>(o)) {
             QString rtf = rich->rtf;
@@ -381,41 +416,7 @@ QTableWidget *ReportDesignerWindow::propertyGrid(const QString &tab) const
 
 void ReportDesignerWindow::fillTree()
 {
-    m_tree->clear();
-    auto *data = new QTreeWidgetItem(m_tree, {QStringLiteral("Data")});
-    for (const auto &[name, dataSet] : m_sources.all()) {
-        auto *source = new QTreeWidgetItem(data, {name});
-        if (!dataSet)
-            continue;
-        for (int i = 0; i < dataSet->FieldCount(); ++i) {
-            const QString field = dataSet->GetFields()[i]->FieldName();
-            auto *item = new QTreeWidgetItem(source, {field});
-            item->setData(0, RoleText, QStringLiteral("[%1.\"%2\"]").arg(name, field));
-            item->setData(0, RoleDataSet, name);
-            item->setData(0, RoleField, field);
-        }
-    }
-    auto *vars = new QTreeWidgetItem(m_tree, {QStringLiteral("Proměnné")});
-    QTreeWidgetItem *category = vars;
-    for (const ReportVariables::Entry &e : m_variables.entries()) {
-        if (e.isCategory()) {
-            category = new QTreeWidgetItem(vars, {e.name.mid(1)});
-            continue;
-        }
-        auto *item = new QTreeWidgetItem(category, {e.name});
-        item->setData(0, RoleText, QStringLiteral("[%1]").arg(e.name));
-    }
-    auto *system = new QTreeWidgetItem(m_tree, {QStringLiteral("Systémové")});
-    for (const char *v : {"Page", "TotalPages", "Line", "Date", "Time"}) {
-        auto *item = new QTreeWidgetItem(system, {QString::fromLatin1(v)});
-        item->setData(0, RoleText, QStringLiteral("[%1]").arg(QString::fromLatin1(v)));
-    }
-    auto *aggregates = new QTreeWidgetItem(m_tree, {QStringLiteral("Agregační funkce")});
-    for (const auto &a : kAggregates) {
-        auto *item = new QTreeWidgetItem(aggregates, {QString::fromUtf8(a.caption)});
-        item->setData(0, RoleAggregate, int(a.kind));
-    }
-    m_tree->expandToDepth(1);
+    m_tree->fill(m_sources, m_variables);
 }
 
 void ReportDesignerWindow::showPage()
@@ -462,13 +463,26 @@ void ReportDesignerWindow::checkpoint()
 
 void ReportDesignerWindow::restore(ReportTemplate &&snapshot)
 {
+    // The selection comes back by name, in the template restored.
     const ReportComponent *selected = m_canvas->selected();
     const QString name = selected ? selected->name : QString();
+    QStringList objects;
+    for (const ReportObject *o : m_canvas->selectedObjects())
+        if (o != selected)
+            objects << o->name;
     m_report = std::move(snapshot);
     m_page = std::min(m_page, std::max(0, int(m_report.pages.size()) - 1));
     showPage();
     if (!name.isEmpty())
         selectComponent(name);
+    if (!objects.isEmpty() && dynamic_cast<ReportObject *>(m_canvas->selected())) {
+        std::vector<ReportObject *> again;
+        for (const QString &o : objects)
+            if (auto *found = m_report.findAs<ReportObject>(o))
+                again.push_back(found);
+        again.push_back(static_cast<ReportObject *>(m_canvas->selected()));
+        m_canvas->selectObjects(again);
+    }
     changed();
 }
 
@@ -579,7 +593,11 @@ void ReportDesignerWindow::newReport()
 
 ReportObject *ReportDesignerWindow::addObject(ReportComponentKind kind, double left, double top)
 {
-    ReportBand *band = targetBand();
+    return addObjectTo(targetBand(), kind, left, top);
+}
+
+ReportObject *ReportDesignerWindow::addObjectTo(ReportBand *band, ReportComponentKind kind, double left, double top)
+{
     if (!band)
         return nullptr;
     std::unique_ptr<ReportObject> o;
@@ -753,7 +771,7 @@ ReportBand *ReportDesignerWindow::addBand(ReportBandType type)
 
 bool ReportDesignerWindow::deleteSelected()
 {
-    if (dynamic_cast<ReportObject *>(m_canvas->selected()))
+    if (!m_canvas->selectedObjects().empty())
         return m_canvas->deleteSelected();
     auto *band = dynamic_cast<ReportBand *>(m_canvas->selected());
     if (!band || m_page >= int(m_report.pages.size()))
@@ -775,11 +793,11 @@ bool ReportDesignerWindow::deleteSelected()
 
 ReportMemo *ReportDesignerWindow::insertFromTree(QTreeWidgetItem *item)
 {
-    if (item && item->data(0, RoleAggregate).isValid()) {
+    if (item && item->data(0, ReportDesignAggregateRole).isValid()) {
         // An aggregate of the field chosen in the tree before.
-        return insertAggregate(ReportAggregateKind(item->data(0, RoleAggregate).toInt()));
+        return insertAggregate(ReportAggregateKind(item->data(0, ReportDesignAggregateRole).toInt()));
     }
-    const QString text = item ? item->data(0, RoleText).toString() : QString();
+    const QString text = item ? item->data(0, ReportDesignTextRole).toString() : QString();
     if (text.isEmpty())
         return nullptr;
     auto *memo = dynamic_cast<ReportMemo *>(addObject(ReportComponentKind::Memo));
@@ -795,9 +813,9 @@ ReportMemo *ReportDesignerWindow::insertAggregate(ReportAggregateKind kind)
     // The field: the one selected in the tree, else the last one clicked.
     QTreeWidgetItem *field = nullptr;
     for (QTreeWidgetItem *i : m_tree->selectedItems())
-        if (i->data(0, RoleField).isValid())
+        if (i->data(0, ReportDesignFieldRole).isValid())
             field = i;
-    if (!field && m_tree->currentItem() && m_tree->currentItem()->data(0, RoleField).isValid())
+    if (!field && m_tree->currentItem() && m_tree->currentItem()->data(0, ReportDesignFieldRole).isValid())
         field = m_tree->currentItem();
     if (!field && kind != ReportAggregateKind::Count) {
         refuse(QStringLiteral("Vyberte v seznamu dat pole, ze kterého se má počítat."));
@@ -807,17 +825,17 @@ ReportMemo *ReportDesignerWindow::insertAggregate(ReportAggregateKind kind)
     QString dataBand;
     if (field && m_page < int(m_report.pages.size()))
         for (ReportBand *b : ReportPageBands(*m_report.pages[size_t(m_page)]))
-            if (b->isData() && b->dataSet.compare(field->data(0, RoleDataSet).toString(), Qt::CaseInsensitive) == 0) {
+            if (b->isData() && b->dataSet.compare(field->data(0, ReportDesignDataSetRole).toString(), Qt::CaseInsensitive) == 0) {
                 dataBand = b->name;
                 break;
             }
     QString function;
-    for (const auto &a : kAggregates)
+    for (const ReportDesignAggregate &a : ReportDesignAggregates())
         if (a.kind == kind)
             function = QString::fromLatin1(a.function);
     QString args;
     if (kind != ReportAggregateKind::Count)
-        args = QStringLiteral("%1.\"%2\"").arg(field->data(0, RoleDataSet).toString(), field->data(0, RoleField).toString());
+        args = QStringLiteral("%1.\"%2\"").arg(field->data(0, ReportDesignDataSetRole).toString(), field->data(0, ReportDesignFieldRole).toString());
     if (!dataBand.isEmpty())
         args += (args.isEmpty() ? QString() : QStringLiteral(", ")) + dataBand;
     auto *memo = dynamic_cast<ReportMemo *>(addObject(ReportComponentKind::Memo));
@@ -960,11 +978,11 @@ void ReportDesignerWindow::choosePicture()
 
 bool ReportDesignerWindow::copySelected()
 {
-    auto *o = dynamic_cast<ReportObject *>(m_canvas->selected());
-    if (!o)
+    if (m_canvas->selectedObjects().empty())
         return false;
     m_clipboard.clear();
-    m_clipboard.push_back(o->clone());
+    for (const ReportObject *o : m_canvas->selectedObjects())
+        m_clipboard.push_back(o->clone());
     return true;
 }
 
@@ -979,7 +997,7 @@ ReportObject *ReportDesignerWindow::paste()
     if (m_clipboard.empty() || !band)
         return nullptr;
     checkpoint();
-    ReportObject *first = nullptr;
+    std::vector<ReportObject *> pasted;
     for (const auto &copy : m_clipboard) {
         std::unique_ptr<ReportObject> o = copy->clone();
         o->name = uniqueName(namePrefix(copy->name));
@@ -992,13 +1010,12 @@ ReportObject *ReportDesignerWindow::paste()
         }
         ReportObject *raw = band->add(std::move(o));
         band->height = std::max(band->height, raw->top + std::max(raw->height, 0.0));
-        if (!first)
-            first = raw;
+        pasted.push_back(raw);
     }
     m_canvas->relayout();
-    m_canvas->select(first);
+    m_canvas->selectObjects(pasted);
     changed();
-    return first;
+    return pasted.front();
 }
 
 void ReportDesignerWindow::setSnapToGrid(bool snap)
@@ -1019,49 +1036,76 @@ void ReportDesignerWindow::refreshPreview()
 {
     m_previewTimer->stop();
     if (!prepare) {
-        m_preview->setText(QString());
+        m_preview->setMessage(QString());
         return;
     }
+    // A template being edited may fail anywhere (a format that does not fit
+    // a value too): the preview says why, and nothing leaves the event loop.
     try {
-        const auto report = prepare();
-        if (!report || report->pages.empty()) {
-            m_preview->setPixmap({});
-            m_preview->setText(QStringLiteral("Sestava nemá žádnou stránku."));
-            return;
-        }
-        const PreparedPage &page = report->pages.front();
-        // The whole first page, as large as the label allows (a fixed size
-        // before the window is laid out).
-        QSizeF room = m_preview->contentsRect().size() - QSizeF(4, 4);
-        if (room.width() < 50 || room.height() < 50)
-            room = QSizeF(320, 320);
-        const double scale = std::min(room.width() / std::max(page.width, 1.0), room.height() / std::max(page.height, 1.0));
-        QImage image(QSize(int(page.width * scale), int(page.height * scale)), QImage::Format_RGB32);
-        image.fill(Qt::white);
-        image.setDotsPerMeterX(int(96 * scale / 0.0254));
-        image.setDotsPerMeterY(int(96 * scale / 0.0254));
-        {
-            QPainter painter(&image);
-            ReportPainter().drawPage(painter, page);
-            painter.setPen(Qt::gray);
-            painter.drawRect(image.rect().adjusted(0, 0, -1, -1));
-        }
-        m_preview->setPixmap(QPixmap::fromImage(image));
-    } catch (const EReportError &e) {
-        m_preview->setPixmap({});
-        m_preview->setText(QStringLiteral("Náhled nelze připravit: ") + e.message());
+        m_preview->setReport(prepare());
+    } catch (const EAbort &) {
+        m_preview->setMessage(QString());
+    } catch (const Exception &e) {
+        m_preview->setMessage(QStringLiteral("Náhled nelze připravit: ") + e.message());
     }
+    m_previewShown = true;
 }
 
-bool ReportDesignerWindow::eventFilter(QObject *watched, QEvent *event)
+QLabel *ReportDesignerWindow::previewLabel() const
 {
-    // A preview drawn for another size is drawn again once the resizing rests.
-    if (watched == m_preview && event->type() == QEvent::Resize && !m_preview->pixmap().isNull())
-        m_previewTimer->start();
-    return QDialog::eventFilter(watched, event);
+    return m_preview->pageLabel();
 }
 
-// "Uložit" closes only on a template that reads back as it stands.
+void ReportDesignerWindow::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // The preview is there as the designer opens, drawn for the room it has.
+    if (prepare && !m_previewShown)
+        refreshPreview();
+}
+
+// ---------------------------------------------------------------- arranging and zoom
+
+bool ReportDesignerWindow::arrangeSelected(ReportArrange how)
+{
+    const std::vector<ReportObject *> objects = m_canvas->selectedObjects();
+    // The objects as they would stand: nothing changes, nothing to undo.
+    std::vector<std::unique_ptr<ReportObject>> trial;
+    std::vector<ReportObject *> trialObjects;
+    const ReportObject *reference = nullptr;
+    for (const ReportObject *o : objects) {
+        trial.push_back(o->clone());
+        trialObjects.push_back(trial.back().get());
+        if (o == m_canvas->selected())
+            reference = trial.back().get();
+    }
+    if (!ReportArrangeObjects(trialObjects, how, reference))
+        return false;
+    checkpoint();
+    for (size_t i = 0; i < objects.size(); ++i) {
+        objects[i]->left = trialObjects[i]->left;
+        objects[i]->top = trialObjects[i]->top;
+        objects[i]->width = trialObjects[i]->width;
+        objects[i]->height = trialObjects[i]->height;
+    }
+    changed();
+    return true;
+}
+
+int ReportDesignerWindow::zoomPercent() const
+{
+    return m_view->zoomPercent();
+}
+
+void ReportDesignerWindow::setZoomPercent(int percent)
+{
+    m_view->setZoomPercent(percent);
+}
+
+// ---------------------------------------------------------------- saving
+
+// "Uložit" closes only on a template that reads back as it stands, and whose
+// expressions can be evaluated (or that the user stores knowing they cannot).
 bool ReportDesignerWindow::saveAndClose()
 {
     try {
@@ -1070,8 +1114,41 @@ bool ReportDesignerWindow::saveAndClose()
         refuse(QStringLiteral("Sestavu nelze uložit: ") + e.message());
         return false;
     }
+    for (;;) {
+        const std::vector<ReportExpressionProblem> problems = CheckReportExpressions(m_report, m_sources, m_variables);
+        if (problems.empty())
+            break;
+        ReportDesignCheckDialog dialog(
+            problems,
+            [this](const ReportExpressionProblem &p) { return ReportCanPrintBracketsAsText(m_report, p, m_sources, m_variables); },
+            this);
+        const int result = runDialog ? runDialog(dialog, QStringLiteral("ReportExpressionCheck")) : dialog.exec();
+        std::vector<ReportExpressionProblem> chosen;
+        for (size_t row : dialog.chosen())
+            chosen.push_back(problems[row]);
+        if (result == ReportDesignCheckDialog::SaveAnyway)
+            break;
+        if (result == ReportDesignCheckDialog::LiteralBrackets && printAsText(chosen))
+            continue;
+        // Back to the designer, at the object to correct.
+        if (!chosen.empty())
+            selectComponent(chosen.front().object);
+        return false;
+    }
     m_saveRequested = true;
     accept();
+    return true;
+}
+
+bool ReportDesignerWindow::printAsText(const std::vector<ReportExpressionProblem> &problems)
+{
+    if (std::none_of(problems.begin(), problems.end(), [this](const ReportExpressionProblem &p) {
+            return ReportCanPrintBracketsAsText(m_report, p, m_sources, m_variables);
+        }))
+        return false;
+    checkpoint();
+    ReportPrintBracketsAsText(m_report, problems, m_sources, m_variables);
+    changed();
     return true;
 }
 
@@ -1105,4 +1182,9 @@ void ReportDesignerWindow::saveFile()
     QFile out(file);
     if (!out.open(QIODevice::WriteOnly) || out.write(m_report.toXml()) < 0)
         refuse(QStringLiteral("Soubor nelze zapsat: ") + file);
+}
+
+QTreeWidget *ReportDesignerWindow::dataTree() const
+{
+    return m_tree;
 }

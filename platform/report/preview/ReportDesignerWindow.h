@@ -1,15 +1,19 @@
 #pragma once
 // The template designer: the bands of a page as strips with their objects,
-// the property editor of the selected page, band or object (one page of
-// properties per kind: general, page, band, text, font, frame and fill,
-// display format, picture, table), the tree of data sources with their
-// fields, of the variables by category, of the system values and of the
-// aggregates (a double click puts a text with it into the selected band), a
-// live preview of the first page, undo and redo, copy and paste of objects,
-// a snapping grid, new report and save. The template is edited in place; the
-// caller stores it when the designer reports a change (and asks whether to,
-// as the print classes do).
+// zoomed from 50 to 400 % between rulers, the property editor of the selected
+// page, band or object (one page of properties per kind: general, page, band,
+// text, font, frame and fill, display format, picture, table), the tree of
+// data sources with their fields, of the variables by category, of the system
+// values and of the aggregates (a double click puts a text with it into the
+// selected band, dragging it onto a band puts it where it is dropped), a live
+// preview of every page, undo and redo, copy and paste of objects, aligning,
+// distributing and sizing several selected objects, a snapping grid, new
+// report and save. "Uložit" checks every expression against the data sources
+// and variables first. The template is edited in place; the caller stores it
+// when the designer reports a change (and asks whether to, as the print
+// classes do).
 
+#include "ReportDesignArrange.h"
 #include "ReportEngine.h"
 #include "ReportExpression.h"
 
@@ -20,6 +24,7 @@
 
 class QAction;
 class QLabel;
+class QMenu;
 class QTabBar;
 class QTabWidget;
 class QTableWidget;
@@ -27,6 +32,10 @@ class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 class ReportDesignCanvas;
+class ReportDesignDataTree;
+class ReportDesignPreview;
+class ReportDesignView;
+struct ReportExpressionProblem;
 
 class ReportDesignerWindow : public QDialog {
 public:
@@ -54,11 +63,12 @@ public:
     bool saveRequested() const { return m_saveRequested; }
 
     ReportDesignCanvas *canvas() const { return m_canvas; }
+    ReportDesignView *view() const { return m_view; }
     // The first page of the property editor ("Obecné"); the others by name.
     QTableWidget *propertyGrid() const;
     QTableWidget *propertyGrid(const QString &tab) const;
     QTabWidget *propertyTabs() const { return m_propertyTabs; }
-    QTreeWidget *dataTree() const { return m_tree; }
+    QTreeWidget *dataTree() const;
     int currentPage() const { return m_page; }
     void setCurrentPage(int page);
 
@@ -72,6 +82,7 @@ public:
     ReportComponent *selection() const;
     // A new object in the selected band (else the first band) at (left, top); null without bands.
     ReportObject *addObject(ReportComponentKind kind, double left = 8, double top = 4);
+    ReportObject *addObjectTo(ReportBand *band, ReportComponentKind kind, double left, double top);
     // A band of the type: title, summary, page and column headers and footers
     // once each on the current page, a master data band at the end of it; a
     // detail, header, footer or child band to the selected band; a group
@@ -108,12 +119,21 @@ public:
     void setSnapToGrid(bool snap);
     bool snapToGrid() const;
 
-    // Prepares and draws the preview now.
+    // The selected objects aligned, distributed or sized like the one shown
+    // in the property editor (one step to undo); false when nothing changed.
+    bool arrangeSelected(ReportArrange how);
+    int zoomPercent() const;
+    void setZoomPercent(int percent);
+
+    // Prepares and draws the preview now (the designer does it when it opens
+    // and after every change).
     void refreshPreview();
-    QLabel *previewLabel() const { return m_preview; }
+    ReportDesignPreview *preview() const { return m_preview; }
+    // The picture of the page the preview shows, or its message.
+    QLabel *previewLabel() const;
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void buildUi();
@@ -125,6 +145,8 @@ private:
     void restore(ReportTemplate &&snapshot);
     bool step(std::vector<std::unique_ptr<ReportTemplate>> &from, std::vector<std::unique_ptr<ReportTemplate>> &to);
     bool saveAndClose();
+    // "Závorky jako text" for the faults (one step to undo).
+    bool printAsText(const std::vector<ReportExpressionProblem> &problems);
     QString uniqueName(const QString &prefix) const;
     ReportBand *targetBand() const;
     void refuse(const QString &message) const;
@@ -139,12 +161,15 @@ private:
     bool m_modified = false;
     bool m_saveRequested = false;
     bool m_fillingProperties = false;
+    bool m_previewShown = false;
     ReportDesignCanvas *m_canvas = nullptr;
+    ReportDesignView *m_view = nullptr;
+    QMenu *m_zoomMenu = nullptr;
     QTabWidget *m_propertyTabs = nullptr;
     std::vector<QTableWidget *> m_grids; // one per property page, in their order
-    QTreeWidget *m_tree = nullptr;
+    ReportDesignDataTree *m_tree = nullptr;
     QTabBar *m_pages = nullptr;
-    QLabel *m_preview = nullptr;
+    ReportDesignPreview *m_preview = nullptr;
     QTimer *m_previewTimer = nullptr;
     QAction *m_openFile = nullptr;
     QAction *m_saveFile = nullptr;

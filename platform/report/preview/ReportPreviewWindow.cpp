@@ -4,6 +4,7 @@
 #include "ReportExportDialog.h"
 #include "ReportImageExport.h"
 #include "ReportPreviewServices.h"
+#include "SignalGuard.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -100,7 +101,7 @@ void ReportPreviewWindow::buildUi()
         a->setObjectName(QLatin1StringView(name));
         a->setShortcuts(keys);
         a->setShortcutContext(Qt::WindowShortcut);
-        connect(a, &QAction::triggered, this, std::move(slot));
+        connect(a, &QAction::triggered, this, Guarded(std::move(slot)));
         this->addAction(a);
         if (onBar)
             bar->addAction(a);
@@ -119,7 +120,7 @@ void ReportPreviewWindow::buildUi()
             continue; // the program's export list is that of the print dialog
         QAction *a = menu->addAction(ReportExportCaption(format));
         a->setObjectName(QStringLiteral("actExport") + ReportExportCaption(format));
-        connect(a, &QAction::triggered, this, [this, format] { exportReport(format); });
+        connect(a, &QAction::triggered, this, Guarded([this, format] { exportReport(format); }));
     }
     m_exportButton->setMenu(menu);
     bar->addWidget(m_exportButton);
@@ -133,14 +134,14 @@ void ReportPreviewWindow::buildUi()
     for (int p : kPercents)
         m_zoomBox->addItem(QStringLiteral("%1 %").arg(p), p);
     m_zoomBox->setCurrentIndex(1);
-    connect(m_zoomBox, &QComboBox::activated, this, [this](int index) {
+    connect(m_zoomBox, &QComboBox::activated, this, Guarded([this](int index) {
         if (index == 0)
             setZoom(Zoom::WholePage);
         else if (index == 1)
             setZoom(Zoom::PageWidth);
         else
             setZoom(Zoom::Percent, m_zoomBox->itemData(index).toInt());
-    });
+    }));
     bar->addWidget(m_zoomBox);
     auto step = [this](int direction) {
         const int current = static_cast<int>(std::lround(m_zoom * 100));
@@ -170,7 +171,7 @@ void ReportPreviewWindow::buildUi()
     m_pageBox->setObjectName(QStringLiteral("editPage"));
     m_pageBox->setRange(1, 1);
     m_pageBox->setKeyboardTracking(false);
-    connect(m_pageBox, &QSpinBox::valueChanged, this, [this](int value) { setCurrentPage(value - 1); });
+    connect(m_pageBox, &QSpinBox::valueChanged, this, Guarded([this](int value) { setCurrentPage(value - 1); }));
     bar->addWidget(m_pageBox);
     m_pagesLabel = new QLabel(bar);
     m_pagesLabel->setObjectName(QStringLiteral("labPages"));
@@ -186,7 +187,7 @@ void ReportPreviewWindow::buildUi()
     m_findEdit->setPlaceholderText(QStringLiteral("Hledat"));
     m_findEdit->setClearButtonEnabled(true);
     m_findEdit->setMaximumWidth(200);
-    connect(m_findEdit, &QLineEdit::returnPressed, this, [this] { findNext(m_findEdit->text()); });
+    connect(m_findEdit, &QLineEdit::returnPressed, this, Guarded([this] { findNext(m_findEdit->text()); }));
     bar->addWidget(m_findEdit);
     makeAction("actFindNext", QStringLiteral("Najít další"), {QKeySequence::FindNext}, [this] { findNext(m_findEdit->text()); });
     makeAction("actFind", QStringLiteral("Hledat"), {QKeySequence::Find}, [this] {
@@ -208,10 +209,10 @@ void ReportPreviewWindow::buildUi()
     m_thumbnails->setIconSize(QSize(kThumbnailWidth, kThumbnailWidth * 297 / 210));
     m_thumbnails->setGridSize(QSize(kThumbnailWidth + 16, kThumbnailWidth * 297 / 210 + 28));
     m_thumbnails->setMinimumWidth(kThumbnailWidth + 40);
-    connect(m_thumbnails, &QListWidget::currentRowChanged, this, [this](int row) {
+    connect(m_thumbnails, &QListWidget::currentRowChanged, this, Guarded([this](int row) {
         if (row >= 0)
             setCurrentPage(row);
-    });
+    }));
     m_scroll = new QScrollArea(splitter);
     m_scroll->setObjectName(QStringLiteral("scrollPage"));
     m_scroll->setAlignment(Qt::AlignCenter);
@@ -237,7 +238,7 @@ void ReportPreviewWindow::buildUi()
 
     m_thumbnailTimer = new QTimer(this);
     m_thumbnailTimer->setInterval(0);
-    connect(m_thumbnailTimer, &QTimer::timeout, this, [this] { fillThumbnails(); });
+    connect(m_thumbnailTimer, &QTimer::timeout, this, Guarded([this] { fillThumbnails(); }));
     m_pageSetupAction->setEnabled(false);
 }
 

@@ -10,6 +10,35 @@
 #include <QPrinterInfo>
 #include <algorithm>
 
+#include <dlfcn.h>
+
+namespace {
+
+// Qt's CUPS print engine hands the finished document to CUPS and drops the
+// answer, so a printer that refuses jobs (or a print server gone meanwhile)
+// would pass for printed. The answer is still the CUPS library's last status
+// in this thread; it is read from the library Qt's print support loaded
+// (nothing when printing goes through another system). IPP statuses from
+// 0x0400 are errors.
+QString cupsSubmitError()
+{
+    void *library = dlopen("libcups.so.2", RTLD_LAZY | RTLD_NOLOAD);
+    if (!library)
+        return QString();
+    QString error;
+    const auto status = reinterpret_cast<int (*)()>(dlsym(library, "cupsLastError"));
+    const auto text = reinterpret_cast<const char *(*)()>(dlsym(library, "cupsLastErrorString"));
+    if (status && status() >= 0x0400) {
+        const char *message = text ? text() : nullptr;
+        error = message && *message ? QString::fromUtf8(message)
+                                    : QStringLiteral("IPP 0x%1").arg(status(), 4, 16, QLatin1Char('0'));
+    }
+    dlclose(library);
+    return error;
+}
+
+} // namespace
+
 QPageLayout ReportPageLayout(const PreparedPage &page)
 {
     const QPageSize size(QSizeF(page.paperWidth, page.paperHeight), QPageSize::Millimeter, QString(),
@@ -63,7 +92,11 @@ void PrintReportTo(QPrinter &printer, const PreparedReport &report, int copies)
             first = false;
             pagePainter.drawPage(painter, page);
         }
-    painter.end();
+    const bool ended = painter.end();
+    const QString refused = printer.outputFormat() == QPrinter::NativeFormat ? cupsSubmitError() : QString();
+    if (!ended || !refused.isEmpty())
+        throw EReportError(QStringLiteral("Tisk na tiskárnu \"%1\" se nepodařil.").arg(printer.printerName())
+                           + (refused.isEmpty() ? QString() : QLatin1Char('\n') + refused));
 }
 
 bool PrintReport(const PreparedReport &report, const ReportPrintOptions &options)

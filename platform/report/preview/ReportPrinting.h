@@ -29,9 +29,11 @@ struct ReportPrintOptions {
     QWidget *parent = nullptr;
 };
 
-// False when the print dialog was cancelled. EReportError when there is no printer.
+// False when the print dialog was cancelled. EReportError when there is no
+// printer, or when the printer (its print server) did not take the job.
 bool PrintReport(const PreparedReport &report, const ReportPrintOptions &options);
-// Draws every page on the printer; copies are made here when the printer cannot make them.
+// Draws every page on the printer; copies are made here when the printer
+// cannot make them. EReportError when the job was not taken.
 void PrintReportTo(QPrinter &printer, const PreparedReport &report, int copies);
 // The page's paper and orientation, without margins: items are placed on the whole sheet.
 QPageLayout ReportPageLayout(const PreparedPage &page);

@@ -5,6 +5,7 @@
 #include "ReportExportDialog.h"
 #include "ReportPreviewServices.h"
 #include "ReportTemplate.h"
+#include "SignalGuard.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
@@ -63,7 +64,7 @@ void ReportResultEditor::buildUi()
         QAction *a = bar->addAction(text);
         a->setObjectName(QString::fromLatin1(name));
         if (!key.isEmpty()) a->setShortcut(key);
-        connect(a, &QAction::triggered, this, slot);
+        connect(a, &QAction::triggered, this, Guarded(slot));
         return a;
     };
     action("actPrint", QStringLiteral("Tisk"), QKeySequence(Qt::CTRL | Qt::Key_P), [this] { printReport(); });
@@ -74,7 +75,7 @@ void ReportResultEditor::buildUi()
     auto *menu = new QMenu(exportButton);
     for (ReportExportFormat f : ReportExportFormats()) {
         QAction *a = menu->addAction(ReportExportCaption(f));
-        connect(a, &QAction::triggered, this, [this, f] { exportReport(f); });
+        connect(a, &QAction::triggered, this, Guarded([this, f] { exportReport(f); }));
     }
     exportButton->setMenu(menu);
     bar->addWidget(exportButton);
@@ -89,7 +90,7 @@ void ReportResultEditor::buildUi()
     bar->addWidget(m_pageBox);
     m_pagesLabel = new QLabel(bar);
     bar->addWidget(m_pagesLabel);
-    connect(m_pageBox, &QSpinBox::valueChanged, this, [this](int v) { setCurrentPage(v - 1); });
+    connect(m_pageBox, &QSpinBox::valueChanged, this, Guarded([this](int v) { setCurrentPage(v - 1); }));
     bar->addSeparator();
     action("actClose", QStringLiteral("Zavřít"), QKeySequence(Qt::Key_Escape), [this] { accept(); });
 

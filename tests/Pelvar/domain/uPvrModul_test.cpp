@@ -131,8 +131,8 @@ TEST_F(PvrModulDb, SmallAnswers)
     EXPECT_EQ(TVyrobaBaseClass::GetUrFormClass(TFakVydClass::Instance(), true), QStringLiteral("TfFakVydEdit"));
     EXPECT_EQ(TPvrModul::KlicPrvniSpusteni(), QStringLiteral("ByloPrvniSpusteni"));
     EXPECT_EQ(TPvrModul::GetCisloVerDB(), 14);
-    // No manager password is built in; the setting gives one.
-    EXPECT_TRUE(TPvrModul::DefaultMngrHeslo().isEmpty());
+    // The setting's default value, the manager password of a new installation.
+    EXPECT_EQ(TPvrModul::DefaultMngrHeslo(), QStringLiteral("pvr"));
     WritePvrSettings({{"VychoziMngrHeslo", QStringLiteral("abc")}});
     EXPECT_EQ(TPvrModul::DefaultMngrHeslo(), QStringLiteral("abc"));
 

@@ -91,7 +91,8 @@ TEST_F(TabSpolDb, FailingUpgradeIsShownAndTheStartGoesOn)
 TEST_F(TabSpolDb, ManagerPasswordIsKeptAsASaltedHash)
 {
     startSpol();
-    EXPECT_TRUE(TabSpol()->MngrHeslo(aplPelvar).isEmpty());
+    // A new installation: the default manager password holds.
+    EXPECT_TRUE(CheckSaltedHashSHA1(TabSpol()->MngrHeslo(aplPelvar), QStringLiteral("pvr"), 4));
     TabSpol()->NastavMngrHeslo(QStringLiteral("tajne"));
     const QString hash = TabSpol()->MngrHeslo(aplPelvar);
     EXPECT_EQ(hash.size(), 48);
@@ -102,6 +103,8 @@ TEST_F(TabSpolDb, ManagerPasswordIsKeptAsASaltedHash)
     TTabSpol::FreeTabSpol();
     startSpol();
     EXPECT_EQ(TabSpol()->MngrHeslo(aplPelvar), hash);
+    // With the setting emptied and nothing stored there is no manager password.
+    WritePvrSettings({{"VychoziMngrHeslo", QString()}});
     TabSpol()->NastavMngrHeslo(QString());
     EXPECT_TRUE(TabSpol()->MngrHeslo(aplPelvar).isEmpty());
 

@@ -20,6 +20,7 @@
 #include "uDistributorEdit.h"
 #include "uDistributorSezn.h"
 #include "uHlavniPvr.h"
+#include "uLoginUr.h"
 #include "uPrvniSpusteni.h"
 #include "uPvrConst.h"
 #include "uPvrModul.h"
@@ -27,6 +28,7 @@
 #include "uUrDialogServices.h"
 #include "uUrSpol.h"
 #include "uUzivEdit.h"
+#include "uUrServiceWrapper.h"
 #include "uVyrobnaEdit.h"
 #include "uVyrobnaSezn.h"
 #include "uZavritSeznamy.h"
@@ -430,12 +432,21 @@ TEST_F(ProgramRun, AUserAddedByTheAdministratorStartsTheProgramUntilRetired)
         EXPECT_FALSE(q->FieldByName(QStringLiteral("del"))->AsBoolean());
     }
 
-    // The new user works beside the administrator.
+    // The new user works beside the administrator; his start asks for his password.
     const int oken = log().count(Otevreno);
     QProcess &spravce = spustit();
-    QProcess &jan = spustit(QStringLiteral("jan"));
-    ASSERT_TRUE(cekatNaOkna(oken + 2)) << log().toStdString();
-    ukoncit(jan);
+    ASSERT_TRUE(cekatNaOkna(oken + 1)) << log().toStdString();
+    dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
+        auto &login = dynamic_cast<TfLoginUr &>(d);
+        login.DBEEHeslo->setText(QStringLiteral("tajne-heslo"));
+        login.btnOK->click();
+    }));
+    SetProgramArguments({QStringLiteral("KodUziv=jan")});
+    InitAplikace(nullptr);
+    ASSERT_NE(TabPvr(), nullptr) << otazky();
+    EXPECT_EQ(UrServiceWrapper()->KodUziv(), QStringLiteral("jan"));
+    UkonciAplikaci();
+    SetProgramArguments({});
     ukoncit(spravce);
 
     // Renamed, then retired: the row stays, struck through.

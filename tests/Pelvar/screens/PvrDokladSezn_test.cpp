@@ -15,10 +15,14 @@
 #include "uHlavniPvr.h"
 #include "uVyrobaSezn.h"
 #include "uZavritSeznamy.h"
+#include "uColumnsEditMX.h"
+#include "uColumnsUrEdit.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QTreeWidgetItem>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStyleOptionHeader>
@@ -172,6 +176,56 @@ TEST_F(DokladSezn, BothListsOpenOnTheirPagesWithTheirRowsAndColumns)
             EXPECT_LE(fm.horizontalAdvance(radek), sirka) << titulek.toStdString();
     }
     EXPECT_GT(sloupcu, 3);
+}
+
+TEST_F(DokladSezn, TheColumnEditorTicksWhatEachListShowsAndAddsThePlant)
+{
+    historie();
+    auto *faktury = otevrit<TfFakVydSezn>(1);
+    auto *vyroba = otevrit<TfVyrobaSezn>(2);
+    ASSERT_TRUE(faktury && vyroba);
+    // The production months are counted under the month, as the invoices under their number.
+    const int mesic = vyroba->DBGridEh1->FindColumn(QStringLiteral("mesic"));
+    ASSERT_GE(mesic, 0);
+    EXPECT_EQ(vyroba->DBGridEh1->FooterText(mesic), qs("Počet: 3"));
+    EXPECT_EQ(faktury->DBGridEh1->FooterText(faktury->DBGridEh1->FindColumn(QStringLiteral("cislo"))), qs("Počet: 3"));
+
+    // The plant and the green bonus are loaded for the invoices' work, not shown: not ticked.
+    for (TfFormUrSezn *list : std::initializer_list<TfFormUrSezn *>{faktury, vyroba}) {
+        QStringList zaskrtnute;
+        dialogs->push(ScriptedAnswer::Do([&](QDialog &d) {
+            auto &f = dynamic_cast<TfColumnsUrEdit &>(d);
+            for (QTreeWidgetItem *n : f.ColumnsEditMX1->AllNodes())
+                if (TColumnsEditMX::GetNodeChecked(n)) zaskrtnute << n->data(0, Qt::UserRole).toString().toLower();
+            // Every caption whole: the tree needs no sideways scrolling.
+            QApplication::processEvents();
+            EXPECT_EQ(f.ColumnsEditMX1->horizontalScrollBar()->maximum(), 0);
+            SaveScreenshot(f, list == vyroba ? "editor_sloupcu_vyroba" : "editor_sloupcu_faktury");
+            // The production list gains its plant column.
+            if (list == vyroba)
+                for (QTreeWidgetItem *n : f.ColumnsEditMX1->AllNodes())
+                    if (n->data(0, Qt::UserRole).toString() == QStringLiteral("KodVyrobny")) {
+                        f.ColumnChecked(f.ColumnsEditMX1, n);
+                        TColumnsEditMX::SetNodeChecked(n, true);
+                    }
+            f.btnZavrit->click();
+        }));
+        const QStringList predtim = sloupce(*list);
+        list->mNastaveniSloupcu->trigger();
+        ASSERT_TRUE(dialogs->allAnswered()) << otazky();
+        zaskrtnute.sort();
+        QStringList ukazane = predtim;
+        ukazane.sort();
+        EXPECT_EQ(zaskrtnute, ukazane);
+    }
+    EXPECT_FALSE(sloupce(*faktury).contains(QStringLiteral("kodvyrobny")));
+    EXPECT_TRUE(sloupce(*vyroba).contains(QStringLiteral("kodvyrobny")));
+    EXPECT_EQ(sloupec(*vyroba, "KodVyrobny"), (QStringList{"Q1", "Q1", "Q1"}));
+    hlavni->show();
+    hlavni->resize(1100, 700);
+    hlavni->OpenSezn(2);
+    QApplication::processEvents();
+    SaveScreenshot(*hlavni, "seznam_vyroba_s_vyrobnou");
 }
 
 TEST_F(DokladSezn, TheProductionRegisterStaysClosedForOneMonthlyPlant)

@@ -11,6 +11,9 @@
 #include "Screenshot.h"
 #include "uAktualizujDataZLogu.h"
 #include "uInputValueMX.h"
+#include "EditButton.h"
+#include "uDBEls.h"
+#include "uFormUrSezn.h"
 #include "QtTestText.h"
 #include "uPvrClass.h"
 #include "uUrHlavniZaklad.h"
@@ -22,6 +25,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QAction>
+#include <QTest>
+#include <QToolButton>
 #include <QUrl>
 
 namespace {
@@ -320,3 +326,53 @@ TEST_F(PvrForms, EmailAndWebButtonsOpenOnlyValidAddresses)
 }
 
 } // namespace
+
+namespace {
+
+// A plant's editor opened on a stored plant, in browse mode, as a list opens it for viewing.
+std::unique_ptr<VyrobnaEditT> prohlizet(int id)
+{
+    TFormUrEditOpen a;
+    a.Id = id;
+    a.Style = fsHidden;
+    a.Pripojeni = TabPvr()->GetPripojeni();
+    return std::unique_ptr<VyrobnaEditT>(TfFormUrEdit::OpenForm<VyrobnaEditT>(a));
+}
+
+} // namespace
+
+TEST_F(PvrForms, ALookupsPickerFollowsTheEditModeAndEnterPicksInTheList)
+{
+    novyDistributor(QStringLiteral("E.ON Distribuce"), QStringLiteral("27232433"));
+    novyDistributor(QStringLiteral("ČEZ Distribuce"), QStringLiteral("24729035"));
+    const int id = novaVyrobna(QStringLiteral("Střecha"), QStringLiteral("27232433"));
+    auto f = prohlizet(id);
+    ASSERT_FALSE(f->EditMode());
+    ASSERT_EQ(f->elsAdr->EditButtonCount(), 1);
+    EditButton *vyber = f->elsAdr->EditButtonAt(0);
+    EXPECT_FALSE(vyber->Enabled()) << "browsing, as the edits' buttons";
+    EXPECT_FALSE(vyber->Action()->isEnabled());
+    vyber->Click();
+    EXPECT_TRUE(dialogs->requests().isEmpty()) << "a disabled picker opens nothing";
+
+    f->SBEdit->click();
+    ASSERT_TRUE(f->EditMode());
+    EXPECT_TRUE(vyber->Enabled());
+    // The distributors' list picks: Enter takes the row, not "VYHLEDAT".
+    dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
+        auto &list = dynamic_cast<TfFormUrSezn &>(d);
+        EXPECT_TRUE(list.btnOK->isDefault());
+        EXPECT_FALSE(list.BtnVyhledat->isDefault());
+        ASSERT_TRUE(list.AdoMd()->Locate(QStringLiteral("nazev"), Variant(QString::fromUtf8("ČEZ Distribuce"))));
+        // Enter on the window, as from a control that does not use it itself.
+        QTest::keyClick(&list, Qt::Key_Return);
+    }));
+    vyber->Click();
+    EXPECT_TRUE(dialogs->allAnswered()) << otazky();
+    EXPECT_EQ(f->mdVyrobna.FieldByName(QStringLiteral("icAdr"))->AsString(), QStringLiteral("24729035"));
+
+    f->SetPriUzavreniNeukladat(true);
+    f.reset();
+    f = prohlizet(id);
+    EXPECT_FALSE(f->elsAdr->EditButtonAt(0)->Enabled());
+}

@@ -12,6 +12,7 @@
 #include "ReportPreviewServices.h"
 #include "ScriptedDialogService.h"
 #include "ShellServices.h"
+#include "SignalGuard.h"
 #include "SysUtilsMX.h"
 #include "TestPaths.h"
 #include "UrFormsServices.h"
@@ -35,6 +36,7 @@ struct StartFixture : ::testing::Test {
     QString root;
     ScopedServices<TCoreServices> core;
     ScopedServices<TWidgetsServices> widgets;
+    ScopedServices<TSignalGuardServices> signalGuard;
     ScopedServices<TControlsServices> controls;
     ScopedServices<TUrServices> records;
     ScopedServices<TShellServices> shell;

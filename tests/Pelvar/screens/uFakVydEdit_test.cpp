@@ -10,11 +10,17 @@
 #include "uCisRadaSezn.h"
 #include "uDBEditCisRada.h"
 #include "uDBNavigatorMX.h"
+#include "GridFindDialog.h"
+#include "SeznGrid.h"
+#include "ShownWhole.h"
+#include "uValidateMsg.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QComboBox>
+#include <QTest>
 
 using namespace vyuctovani;
 
@@ -72,6 +78,11 @@ TEST_F(FakVydEdit, TheSeriesButtonOpensTheSeriesWhereTheyAreMadeAndChanged)
         auto &list = dynamic_cast<TfCisRadaSezn &>(d);
         EXPECT_EQ(list.windowTitle(), QStringLiteral("Číselná řada - Vydané faktury"));
         EXPECT_EQ(list.DataSetCis()->RecordCount(), 1);
+        // The series' name and mask stand whole in their columns.
+        QApplication::processEvents();
+        for (const char *pole : {"Nazev", "_Maska"})
+            EXPECT_TRUE(ColumnShownWhole(*list.DBGridEh1, list.DBGridEh1->FindColumn(QString::fromLatin1(pole)))) << pole;
+        SaveScreenshot(list, QStringLiteral("ciselne_rady_puvodni"));
         navigator(list, nbInsert);
         EXPECT_EQ(list.DataSetCis()->RecordCount(), 2);
         list.resize(640, 300);
@@ -201,6 +212,49 @@ TEST_F(FakVydEdit, ValidationOfAMonthlyInvoice)
         EXPECT_EQ(dialogs->requests().last().text.split(QLatin1Char('\n')),
                   smazatCislo ? QStringList{qs("Zadejte číslo faktury")} + zbytek : zbytek);
     }
+}
+
+TEST_F(FakVydEdit, TheCheckWindowFindsAMessageThroughItsGridsFindDialog)
+{
+    zadej(*f, "Vyroba", Variant(Currency(100)));
+    zadej(*f, "Dodavka", Variant(Currency(0)));
+    zadej(*f, "icAdr", Variant(QString()));
+    zadej(*f, "cislo", Variant(QString()));
+    QString nalezeno;
+    dialogs->push(ScriptedAnswer::Do([&](QDialog &d) {
+        auto &w = dynamic_cast<TfValidateMsgForm &>(d);
+        // A click gives the grid the keys; Ctrl+F opens its find dialog.
+        QTest::mouseClick(w.DBGridEh1->viewport(), Qt::LeftButton, {}, QPoint(60, 5));
+        EXPECT_EQ(w.focusWidget(), w.DBGridEh1);
+        QTest::keyClick(w.DBGridEh1, Qt::Key_F, Qt::ControlModifier);
+        nalezeno = w.md1().FieldByName(QStringLiteral("text"))->AsString();
+        w.btnZavrit->click();
+    }));
+    dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
+        auto &hledat = dynamic_cast<TfGridFindDlg &>(d);
+        SaveScreenshot(hledat, "kontrola_hledat");
+        EXPECT_TRUE(CaptionsShownWhole(hledat));
+        hledat.cbText->setEditText(QStringLiteral("zalozce")); // typed without accents
+        hledat.btnNajit->click();
+        hledat.btnZavrit->click();
+    }));
+    EXPECT_FALSE(f->ValidateData(true));
+    EXPECT_TRUE(dialogs->allAnswered()) << otazky();
+    EXPECT_EQ(nalezeno, qs("Zadejte distributora v záložce fakturační údaje"));
+}
+
+TEST_F(FakVydEdit, TheInvoicePageShowsItsCaptionsWhole)
+{
+    f->resize(800, 640);
+    f->show();
+    f->pcFaktura->setCurrentWidget(f->tsFakturacni);
+    QApplication::processEvents();
+    auto *cena = f->findChild<QLabel *>(QStringLiteral("lblCenaKUhrade"));
+    ASSERT_NE(cena, nullptr);
+    EXPECT_EQ(cena->text(), qs("Cena k úhradě:"));
+    EXPECT_EQ(cena->buddy(), f->editCenaKUhrade);
+    EXPECT_TRUE(CaptionsShownWhole(*f->tsFakturacni));
+    SaveScreenshot(*f, "faktura_fakturacni_udaje");
 }
 
 TEST_F(FakVydEdit, AMonthAlreadyInvoicedCannotBeSavedAgain)

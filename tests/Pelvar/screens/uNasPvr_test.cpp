@@ -83,12 +83,12 @@ TEST_F(NasPvr, PagesOpenByIndex)
         QApplication::processEvents();
         SaveScreenshot(*f, (std::string("nastaveni_") + p.nazev).c_str());
     }
-    // Once visited, the reminder page keeps "Uložit" hidden.
+    // Leaving the reminder page brings "Uložit" back for the other pages.
     auto f = otevrit();
     EXPECT_EQ(f->cbKraje->count(), PocetKraju);
     f->PageList1->setCurrentIndex(TfNasPvr::spNotifikace);
     f->PageList1->setCurrentIndex(TfNasPvr::spFak);
-    EXPECT_TRUE(f->btnSave->isHidden());
+    EXPECT_FALSE(f->btnSave->isHidden());
 }
 
 TEST_F(NasPvr, SettingsAreSavedAndReadAfterANewStart)

@@ -4,6 +4,8 @@
 #include "LocalTestServer.h"
 #include "Screenshot.h"
 
+#include <QTest>
+
 using namespace vyuctovani;
 
 namespace {
@@ -86,6 +88,35 @@ TEST_F(Vyuctovani, MonthlyPlantInvoicesAYearFromMeterReadings)
         EXPECT_TRUE(nabidky[m - 1].faktura);
         EXPECT_EQ(nabidky[m - 1].ctvrtletni, m % 3 == 0) << m;
     }
+}
+
+TEST_F(Vyuctovani, EscClosesTheEndOfBillingPrints)
+{
+    ulozVyrobnu(M1);
+    // Esc on the invoice's print button, and after the next bill in its copies.
+    for (int m = 1; m <= 2; ++m) {
+        pruvodce(QStringLiteral("M1"), m, 2025,
+                 {{kuVyroba, Currency(M1.pocVyroba + 1000 * m)}, {kuDodavka, Currency(M1.pocDodavka + 900 * m)},
+                  {kuOdber, Currency(M1.pocOdber + 10 * m)}});
+        dialogs->push(ScriptedAnswer::Do([m](QDialog &d) {
+            auto &f = dynamic_cast<TfFakVydEdit &>(d);
+            zadej(f, "cislo", Variant(QStringLiteral("E%1").arg(m)));
+            f.btnSave->click();
+        }));
+        dialogs->push(ScriptedAnswer::Press(0));
+        QString titulek;
+        dialogs->push(ScriptedAnswer::Do([m, &titulek](QDialog &d) {
+            auto &u = dynamic_cast<TfUkonceniVyroby &>(d);
+            titulek = u.windowTitle();
+            QWidget *w = m == 1 ? static_cast<QWidget *>(u.frmBtnTiskFak->btnTisk) : u.frmBtnTiskFak->editPocet;
+            w->setFocus();
+            QTest::keyClick(w, Qt::Key_Escape);
+        }));
+        ASSERT_TRUE(TfZapisVyuctovani::Open(false)) << otazky();
+        EXPECT_TRUE(dialogs->allAnswered()) << m << otazky();
+        EXPECT_EQ(titulek, qs("Ukončení vyúčtování - Tisk"));
+    }
+    EXPECT_EQ(value(QStringLiteral("select count(*) from Fak")).toInt(), 2);
 }
 
 TEST_F(Vyuctovani, QuarterlyPlantProductionAndQuarterInvoices)

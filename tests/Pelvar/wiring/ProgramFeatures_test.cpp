@@ -11,7 +11,9 @@
 #include "HostedSezn.h"
 #include "LogMX.h"
 #include "SysUtilsMX.h"
+#include "uCisUziv.h"
 #include "uCryptMX.h"
+#include "uCisUziv.h"
 #include "uDBEls.h"
 #include "uExceptDlgMX.h"
 #include "uFormUrSezn.h"
@@ -38,6 +40,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRadioButton>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -101,7 +104,6 @@ TEST_F(ProgramFeatures, RecordDataOfAnEditorAsksTheManagerPasswordAndWritesTheCh
     spustit({cz("admin")});
     ulozVyrobnu(cz("01"), voMesicni);
     ulozVyrobnu(cz("02"), voRocni);
-    TabSpol()->NastavMngrHeslo(cz("tajne"));
     otevritHlavniOkno();
     QString nazev;
     dialogs->push(ScriptedAnswer::Do([&nazev](QDialog &d) {
@@ -113,7 +115,7 @@ TEST_F(ProgramFeatures, RecordDataOfAnEditorAsksTheManagerPasswordAndWritesTheCh
         editor.PriUzavreniNeukladat();
         d.reject();
     }));
-    dialogs->push(napsat({cz("tajne")}));
+    dialogs->push(napsat({cz("pvr")})); // a fresh installation's manager password
     dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
         auto &grid = dynamic_cast<TfInputDBGrid &>(d);
         SaveScreenshot(grid, "ZaznamData");
@@ -143,7 +145,6 @@ TEST_F(ProgramFeatures, RecordDataOfAnEditorAsksTheManagerPasswordAndWritesTheCh
 TEST_F(ProgramFeatures, ShiftWithTheAdminSwitchTurnsAValidationErrorIntoAWarningAfterTheManagerPassword)
 {
     spustit({cz("admin")});
-    TabSpol()->NastavMngrHeslo(cz("tajne"));
     otevritHlavniOkno();
     // A new plant without its required values, saved with Shift held: after
     // the password the errors are warnings.
@@ -158,7 +159,7 @@ TEST_F(ProgramFeatures, ShiftWithTheAdminSwitchTurnsAValidationErrorIntoAWarning
         editor.btnSave->click();
         d.reject();
     }));
-    dialogs->push(napsat({cz("tajne")}));
+    dialogs->push(napsat({cz("pvr")}));
     dialogs->push(ScriptedAnswer::Do([&tlacitka](QDialog &d) {
         for (QPushButton *b : d.findChildren<QPushButton *>())
             if (b->isVisible()) tlacitka << b->text();
@@ -168,6 +169,76 @@ TEST_F(ProgramFeatures, ShiftWithTheAdminSwitchTurnsAValidationErrorIntoAWarning
     EXPECT_TRUE(dialogs->allAnswered()) << otazky();
     EXPECT_TRUE(tlacitka.contains(cz("OK"))) << tlacitka.join(QLatin1Char(',')).toStdString();
     EXPECT_TRUE(logText().contains(cz("změnil chybu kontroly na upozornění"))) << logText().toStdString();
+}
+
+// A fresh installation: "Admin" → "Uživatelé" opens with the default manager
+// password, the dialog pointing out that it is still the default one; a
+// wrong password is refused. Once the manager sets his own password there,
+// the note is gone and the default no longer opens the list.
+TEST_F(ProgramFeatures, AFreshInstallationReachesTheUsersListWithTheDefaultManagerPasswordUntilItIsChanged)
+{
+    spustit({cz("admin")});
+    otevritHlavniOkno();
+    ASSERT_TRUE(hlavni->Admin1->menuAction()->isVisible());
+    QAction *uzivatele = menu("Uživatelé");
+    ASSERT_NE(uzivatele, nullptr);
+    const QString poznamka = cz("Je stále nastaveno výchozí manažerské heslo.");
+    // The password dialog's texts, then the password typed and confirmed.
+    QStringList napisy;
+    const auto heslo = [&napisy](const QString &text, const char *snimek = nullptr) {
+        return ScriptedAnswer::Do([&napisy, text, snimek](QDialog &d) {
+            napisy.clear();
+            for (const QLabel *l : d.findChildren<QLabel *>()) napisy << l->text();
+            if (snimek) SaveScreenshot(d, snimek);
+            napsat({text}).action(d);
+        });
+    };
+    bool seznam = false;
+    const auto vSeznamu = [&seznam](const std::function<void(TfCisUziv &)> &prace) {
+        return ScriptedAnswer::Do([&seznam, prace](QDialog &d) {
+            seznam = true;
+            prace(dynamic_cast<TfCisUziv &>(d));
+            d.close();
+        });
+    };
+
+    // A wrong password: the Part's refusal, no list.
+    dialogs->push(heslo(cz("abc")));
+    dialogs->push(ScriptedAnswer::Press(0));
+    uzivatele->trigger();
+    EXPECT_TRUE(dialogs->allAnswered()) << otazky();
+    EXPECT_EQ(posledniText(), cz("Zadal/a jste neplatné heslo."));
+    EXPECT_FALSE(seznam);
+    EXPECT_TRUE(napisy.join(QLatin1Char('|')).contains(poznamka)) << napisy.join(QLatin1Char('|')).toStdString();
+
+    // The default password reaches the list; the note never shows the password.
+    dialogs->push(heslo(cz("pvr"), "mngr_heslo_vychozi"));
+    dialogs->push(vSeznamu([&](TfCisUziv &s) {
+        EXPECT_TRUE(s.DataSetCis()->Locate(QStringLiteral("Zkratka"), Variant(cz("adm")), loCaseInsensitive));
+        dialogs->push(napsat({cz("Nove-heslo1"), cz("Nove-heslo1")}));
+        dialogs->push(ScriptedAnswer::Press(0)); // "Manažerské heslo bylo změněno."
+        s.actMngrHeslo->trigger();
+    }));
+    uzivatele->trigger();
+    EXPECT_TRUE(dialogs->allAnswered()) << otazky();
+    EXPECT_TRUE(seznam);
+    EXPECT_EQ(posledniText(), cz("Manažerské heslo bylo změněno."));
+    EXPECT_TRUE(napisy.join(QLatin1Char('|')).contains(poznamka));
+    for (const QString &n : napisy) EXPECT_FALSE(n.contains(cz("pvr"))) << n.toStdString();
+
+    // The manager's own password: no note, and the default is refused.
+    seznam = false;
+    dialogs->push(heslo(cz("pvr")));
+    dialogs->push(ScriptedAnswer::Press(0));
+    uzivatele->trigger();
+    EXPECT_EQ(posledniText(), cz("Zadal/a jste neplatné heslo."));
+    EXPECT_FALSE(seznam);
+    EXPECT_FALSE(napisy.join(QLatin1Char('|')).contains(poznamka)) << napisy.join(QLatin1Char('|')).toStdString();
+    dialogs->push(heslo(cz("Nove-heslo1")));
+    dialogs->push(vSeznamu([](TfCisUziv &) {}));
+    uzivatele->trigger();
+    EXPECT_TRUE(dialogs->allAnswered()) << otazky();
+    EXPECT_TRUE(seznam);
 }
 
 TEST_F(ProgramFeatures, ScrollLockInANewRecordLetsAnotherUserLogInAndTakeTheRecord)
@@ -241,6 +312,8 @@ TEST_F(ProgramFeatures, TheProductsBackupFormOffersFoldersOnlyAndPointsANewerBac
     dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
         auto &form = dynamic_cast<TfPvrBackup &>(d);
         SaveScreenshot(form, "ZalohaDat");
+        // No room is left where the hidden choices were.
+        EXPECT_LE(form.height(), form.sizeHint().height());
         for (QWidget *w : std::initializer_list<QWidget *>{form.labDatabaze, form.cbDB, form.rbEmail, form.rbUloziste})
             EXPECT_FALSE(w->isVisibleTo(&form)) << w->objectName().toStdString();
         EXPECT_TRUE(form.rbDir->isVisibleTo(&form));
@@ -264,6 +337,7 @@ TEST_F(ProgramFeatures, TheProductsBackupFormOffersFoldersOnlyAndPointsANewerBac
         EXPECT_FALSE(form.cbDBRestore->isVisibleTo(&form));
         form.editDirRestore->setText(slozka.path() + QLatin1Char('/'));
         SaveScreenshot(form, "ObnovaZalohy");
+        EXPECT_LE(form.height(), form.sizeHint().height());
         form.btnOK->click();
         form.reject();
     }));
@@ -271,6 +345,28 @@ TEST_F(ProgramFeatures, TheProductsBackupFormOffersFoldersOnlyAndPointsANewerBac
     menu("Obnova zálohy dat")->trigger();
     EXPECT_TRUE(dialogs->allAnswered()) << otazky();
     EXPECT_TRUE(posledniText().endsWith(cz("Aktualizaci proveďte v menu/systém/aktualizace programu"))) << otazky();
+}
+
+TEST_F(ProgramFeatures, EnterConfirmsTheManagerPasswordAndTheUsersOpen)
+{
+    spustit({cz("admin")});
+    TabSpol()->NastavMngrHeslo(cz("tajne"));
+    otevritHlavniOkno();
+    dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
+        auto &dialog = dynamic_cast<TfInputValueMX &>(d);
+        EXPECT_EQ(dialog.windowTitle(), cz("Kontrola přístupu"));
+        auto *heslo = qobject_cast<QLineEdit *>(dialog.Item(0)->wc);
+        ASSERT_NE(heslo, nullptr);
+        heslo->setFocus();
+        QTest::keyClicks(heslo, cz("tajne"));
+        QTest::keyClick(heslo, Qt::Key_Return);
+    }));
+    dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
+        EXPECT_NE(dynamic_cast<TfCisUziv *>(&d), nullptr);
+        d.reject();
+    }));
+    menu("Uživatelé")->trigger();
+    EXPECT_TRUE(dialogs->allAnswered()) << otazky();
 }
 
 TEST_F(ProgramFeatures, TheAdministratorMenuTestsThePlantRecordAndCtrlANamesTheActiveControl)

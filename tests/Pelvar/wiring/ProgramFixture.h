@@ -7,6 +7,7 @@
 
 #include "StartFixture.h"
 
+#include "AdoMD.h"
 #include "AdoUtilsMX.h"
 #include "AppUtilsMX.h"
 #include "uHlavniPvr.h"

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QPointer>
 
 #include <cxxabi.h>
 #include <cstdlib>
@@ -32,21 +33,30 @@ public:
     {
         const WalkDialog z{request, tridaOf(dialog), m_hloubka};
         zaznamy << z;
+        // A dialog that deletes itself when it closes is gone after the
+        // events are processed: it is read only while it exists, and its
+        // result is kept as it finishes.
+        const QPointer<QDialog> ziva(&dialog);
+        int vysledek = 0;
+        const QMetaObject::Connection konec =
+            QObject::connect(&dialog, &QDialog::finished, [&vysledek](int r) { vysledek = r; });
         dialog.setResult(0);
         dialog.show();
         QCoreApplication::processEvents();
-        if (naDialog && dialog.isVisible()) {
+        if (naDialog && ziva && ziva->isVisible()) {
             ++m_hloubka;
-            naDialog(dialog, z);
+            naDialog(*ziva, z);
             --m_hloubka;
         }
-        if (dialog.isVisible()) dialog.reject();
+        if (ziva && ziva->isVisible()) ziva->reject();
         QCoreApplication::processEvents();
-        if (dialog.isVisible()) {
+        if (ziva && ziva->isVisible()) {
             odmitnuteZavreni << request.kind;
-            dialog.hide();
+            ziva->hide();
         }
-        return dialog.result();
+        if (!ziva) return vysledek;
+        QObject::disconnect(konec);
+        return ziva->result();
     }
 
     static QString tridaOf(const QObject &o)

@@ -24,6 +24,7 @@
 #include "ProgressHookMX.h"
 #include "ReportPreviewServices.h"
 #include "ShellServices.h"
+#include "SignalGuard.h"
 #include "SysUtilsMX.h"
 #include "TestPaths.h"
 #include "TransferInfoWindow.h"
@@ -76,6 +77,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
@@ -97,6 +99,7 @@ void collectAll(QStringList &set, QStringList &empty)
 {
     collect<TCoreServices>("TCoreServices", set, empty);
     collect<TWidgetsServices>("TWidgetsServices", set, empty);
+    collect<TSignalGuardServices>("TSignalGuardServices", set, empty);
     collect<TControlsServices>("TControlsServices", set, empty);
     collect<TUrServices>("TUrServices", set, empty);
     collect<TShellServices>("TShellServices", set, empty);
@@ -111,6 +114,7 @@ void collectAll(QStringList &set, QStringList &empty)
 struct WiredServices {
     ScopedServices<TCoreServices> core;
     ScopedServices<TWidgetsServices> widgets;
+    ScopedServices<TSignalGuardServices> signalGuard;
     ScopedServices<TControlsServices> controls;
     ScopedServices<TUrServices> records;
     ScopedServices<TShellServices> shell;
@@ -255,6 +259,22 @@ TEST_F(WiringProgramu, EachWiredServiceAnswersThroughTheStartedProgram)
         WidgetsServices().handleError(std::make_exception_ptr(EErrorMX(cz("Hodnota mimo rozsah"), MB_ICONWARNING)));
         EXPECT_EQ(posledniText(), cz("Hodnota mimo rozsah"));
     });
+    kontrola("TSignalGuardServices.handleException", [&] {
+        dialogs->push(ScriptedAnswer::Press(0));
+        Services<TSignalGuardServices>().handleException(
+            std::make_exception_ptr(EErrorMX(cz("Soubor nelze otevřít"), MB_ICONWARNING)));
+        EXPECT_EQ(posledniText(), cz("Soubor nelze otevřít"));
+    });
+    kontrola("TWidgetsServices.raiseValueError", [&] {
+        // The application's user error: a plain message, not the exception dialog.
+        try {
+            WidgetsServices().raiseValueError(cz("Hodnota \"x\" není v poli \"Výkon\" platná: zadejte číslo."));
+            ADD_FAILURE() << "nothing raised";
+        } catch (const EErrorMX &e) {
+            EXPECT_EQ(e.Ikona(), MB_ICONWARNING);
+            EXPECT_TRUE(e.message().startsWith(cz("Hodnota \"x\""))) << e.message().toStdString();
+        }
+    });
     kontrola("TControlsServices.appExceptionHandler", [&] {
         dialogs->push(ScriptedAnswer::Press(0));
         EErrorMX e(cz("Záznam je zamčen"), MB_ICONWARNING);
@@ -262,10 +282,17 @@ TEST_F(WiringProgramu, EachWiredServiceAnswersThroughTheStartedProgram)
         EXPECT_EQ(posledniText(), cz("Záznam je zamčen"));
     });
     kontrola("TControlsServices.mngrPristup", [&] {
-        // No manager password yet: nobody holds the access, and the user is told where to set it.
+        // A fresh installation: the default manager password holds.
+        dialogs->push(ScriptedAnswer::Press(0)); // "&Zadat heslo" of "Kontrola přístupu"
+        dialogs->push(zadat({cz("pvr")}));
+        EXPECT_TRUE(controls.mngrPristup());
+        // With the default emptied and none set, nobody holds the access, and the user is told where to set it.
+        WritePvrSettings({{"VychoziMngrHeslo", QString()}});
         dialogs->push(ScriptedAnswer::Press(0));
         EXPECT_FALSE(controls.mngrPristup());
-        EXPECT_TRUE(posledniText().startsWith(cz("Manažerské heslo není nastaveno."))) << posledniText().toStdString();
+        EXPECT_EQ(posledniText(), cz("Manažerské heslo není nastaveno a výchozí manažerské heslo je prázdné.<br>Výchozí "
+                                     "manažerské heslo nastaví správce programu v souboru ini/PelvarApp.ini programové "
+                                     "složky (sekce Pelvar, klíč VychoziMngrHeslo)."));
         TabSpol()->NastavMngrHeslo(cz("tajne"));
         dialogs->push(ScriptedAnswer::Press(0)); // "&Zadat heslo" of "Kontrola přístupu"
         dialogs->push(zadat({cz("tajne")}));
@@ -795,6 +822,11 @@ TEST(Wiring, ErrorsThatEndTheProgramEndIt)
     const auto obnovit = qScopeGuard([] {
         ResetApplicationTerminated();
         TfExceptDlgMX::SetApplicationTerminating(false);
+        // The end asked the application to quit, which Qt keeps until the
+        // application's own loop has run: every later modal loop of this
+        // process would return at once. A loop that ends at once clears it.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
     });
     ShellServices().terminateApplication();
     EXPECT_TRUE(ApplicationTerminated());

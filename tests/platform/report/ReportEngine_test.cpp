@@ -2,6 +2,8 @@
 #include "ReportTestSupport.h"
 #include "ReportTextLayout.h"
 
+#include <functional>
+#include <limits>
 #include <string>
 
 namespace {
@@ -197,6 +199,30 @@ TEST_F(ReportEngineTest, LongMemoStretchesAndPushesWhatIsBelowIt)
     EXPECT_NEAR(findItem(p, "mKonec")->rect.top(), grown + 20, 0.01);
 }
 
+// The cells of a row that reach down their band (stretch="max") end
+// together below the tallest text, which grows its cell as "grow" would.
+TEST_F(ReportEngineTest, CellsReachingDownTheirRowEndBelowTheTallestText)
+{
+    const QString longText = QStringLiteral("Adresa výrobny, která se nevejde na jeden řádek a zalomí se do několika.");
+    ReportTemplate tpl = ReportTemplate::fromXml(pageXml(R"(
+      <masterData name="Radek" height="20">
+        <memo name="mPopisek" width="80" height="20" stretch="max" frame="all">Adresa</memo>
+        <memo name="mHodnota" left="80" width="120" height="20" stretch="max" frame="all"/>
+      </masterData>
+      <reportSummary name="Konec" height="10"><memo name="mKonec" width="50" height="10">Konec</memo></reportSummary>)",
+                                                         "paper=\"A4\""));
+    tpl.findAs<ReportMemo>(QStringLiteral("mHodnota"))->setPlainText(longText);
+    const PreparedReport r = prepare(tpl);
+    const ReportTextMetrics fm(ReportFont().toQFont());
+    const int lines = static_cast<int>(fm.lines(longText, 120 - 4, true).size());
+    ASSERT_GE(lines, 3);
+    const double grown = lines * fm.fontHeight() + (lines - 1) * 2 + 2;
+    const PreparedPage &p = r.pages[0];
+    EXPECT_NEAR(findItem(p, "mHodnota")->rect.height(), grown, 0.01);
+    EXPECT_NEAR(findItem(p, "mPopisek")->rect.height(), grown, 0.01);
+    EXPECT_NEAR(findItem(p, "mKonec")->rect.top(), grown, 0.01);
+}
+
 TEST_F(ReportEngineTest, LabelsFillColumnsAcrossThenDown)
 {
     addPeople(7);
@@ -368,6 +394,54 @@ TEST_F(ReportEngineTest, ErrorsNameTheObjectAndAddNoPages)
     }
 }
 
+// What a program or a hook sets is held to the limits a stored template is:
+// the print stops with an error saying what was wrong, and adds no pages.
+TEST_F(ReportEngineTest, LimitsStopARunawayPrint)
+{
+    const struct {
+        const char *name;
+        const char *band;
+        std::function<void(ReportTemplate &, ReportHooks &)> change;
+        const char *message;
+    } cases[] = {
+        {"rows set in code", R"(<masterData name="Data" height="20"/>)",
+         [](ReportTemplate &tpl, ReportHooks &) { tpl.findAs<ReportBand>(QStringLiteral("Data"))->rowCount = 2000000000; },
+         R"(Pás "Data" smí mít nejvýš 1 000 000 řádků (rowCount))"},
+        {"height set by the hook", R"(<masterData name="Data" height="20"/>)",
+         [](ReportTemplate &, ReportHooks &h) {
+             h.beforePrint = [](ReportComponent &c, const ReportPrintState &) {
+                 if (auto *b = dynamic_cast<ReportBand *>(&c))
+                     b->height = std::numeric_limits<double>::infinity();
+             };
+         },
+         R"(Chyba v objektu "Data": Výška pásu musí být nezáporné číslo menší než 100 000)"},
+        {"a page per row", R"(<masterData name="Data" rowCount="200000" height="20" startNewPage="true"/>)", {},
+         "Sestava by měla víc než 100 000 stránek"},
+        {"a footer grown over the page",
+         R"(<masterData name="Data" height="20"/><pageFooter name="Paticka" height="20"><memo name="mPata" width="100" height="20" stretch="grow"/></pageFooter>)",
+         [](ReportTemplate &tpl, ReportHooks &) {
+             tpl.findAs<ReportMemo>(QStringLiteral("mPata"))->setPlainText(QStringLiteral("řádek\n").repeated(40));
+         },
+         R"(Záhlaví a zápatí stránky "Page1" (Paticka) nenechávají místo pro řádek dat)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportTemplate tpl = ReportTemplate::fromXml(pageXml(c.band));
+        ReportHooks h;
+        if (c.change)
+            c.change(tpl, h);
+        PreparedReport out;
+        out.pages.emplace_back();
+        try {
+            PrepareReport(tpl, sources, variables, h, out);
+            ADD_FAILURE() << "no error";
+        } catch (const EReportError &e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
+        }
+        EXPECT_EQ(out.pageCount(), 1);
+    }
+}
+
 TEST_F(ReportEngineTest, DetailRowsFollowTheirMasterRow)
 {
     MemTable invoices, items;
@@ -495,17 +569,19 @@ TEST_F(ReportEngineTest, TableContinuesOnTheNextPageUnderItsHeader)
                          R"(Text CrossData (150,30 80x20) "0")",
                      }));
     EXPECT_EQ(texts(r.pages[0]).last(), QStringLiteral("60"));
+    // Lifted up above the band on the first page, the repeated header stands
+    // below the top of the next pages.
     EXPECT_EQ(DescribePreparedPage(r.pages[1]).mid(0, 4), (QStringList{
-                                                              R"(Text CrossData (0,-5 150x25) "Jméno")",
-                                                              R"(Text CrossData (150,-5 80x25) "Částka")",
-                                                              R"(Text CrossData (0,20 150x20) "Osoba 7")",
-                                                              R"(Text CrossData (150,20 80x20) "70")",
+                                                              R"(Text CrossData (0,0 150x25) "Jméno")",
+                                                              R"(Text CrossData (150,0 80x25) "Částka")",
+                                                              R"(Text CrossData (0,25 150x20) "Osoba 7")",
+                                                              R"(Text CrossData (150,25 80x20) "70")",
                                                           }));
     const PreparedItem &amount = r.pages[1].items[3];
     EXPECT_EQ(amount.value.type(), varCurrency);
     EXPECT_EQ(amount.style->hAlign, ReportHAlign::Right);
     EXPECT_EQ(r.pages[1].items[0].style->fill, QColor(Qt::lightGray));
-    EXPECT_EQ(DescribePreparedItem(r.pages[2].items.back()), R"(Text mPod (0,120 100x20) "Pod")");
+    EXPECT_EQ(DescribePreparedItem(r.pages[2].items.back()), R"(Text mPod (0,125 100x20) "Pod")");
 }
 
 } // namespace

@@ -201,6 +201,15 @@ TEST_F(ReportLayoutTest, TemplatesAskingForWhatCannotPrintAreRefused)
          R"(Pás "M" smí obsahovat jen jednu tabulku)"},
         {R"(<masterData name="M" height="20"/>)", R"(columns="2" columnWidth="300")",
          R"(Sloupce stránky "Page1" jsou širší než stránka)"},
+        {R"(<masterData name="M" dataSet="Lide" columns="4" columnWidth="100" height="20"/>)", "",
+         R"(Štítky pásu "M" jsou širší než stránka)"},
+        {R"(<masterData name="M" dataSet="Lide" columns="3" columnGap="200" height="20"/>)", "",
+         R"(Štítky pásu "M" jsou širší než stránka)"},
+        // The page is 189 units high: no room at all, and room for less than a row.
+        {R"(<pageHeader name="H" height="100"/><masterData name="M" height="20"/><pageFooter name="F" height="100"/>)", "",
+         R"(Záhlaví a zápatí stránky "Page1" (H, F) nenechávají místo pro řádek dat)"},
+        {R"(<pageHeader name="H" height="90"/><masterData name="M" height="20"/><pageFooter name="F" height="89"/>)", "",
+         R"(Záhlaví a zápatí stránky "Page1" (H, F) nenechávají místo pro řádek dat)"},
     };
     for (const auto &c : cases) {
         const QByteArray size = QByteArray("paperWidth=\"100\" paperHeight=\"50\" ") + c.page;

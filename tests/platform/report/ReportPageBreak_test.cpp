@@ -93,13 +93,15 @@ TEST_F(ReportPageBreakTest, LongTextContinuesOnTheNextPagesInEveryKindOfBand)
         ASSERT_GE(r.pageCount(), 4);
         EXPECT_EQ(linesOf(r, QStringLiteral("mText")), numberedLines(40).split(QLatin1Char('\n')));
         expectPagesFramed(r, 20);
-        // What follows the text comes after its last line, on its last page.
-        QStringList rest = texts(r.pages.back());
+        // What follows the text comes after its last line.
+        QStringList rest;
+        for (const PreparedPage &page : r.pages)
+            for (const PreparedItem &item : page.items)
+                if (item.name != QLatin1StringView("mHlavicka") && item.name != QLatin1StringView("mStrana"))
+                    rest << item.text;
         while (!rest.isEmpty() && !rest.front().endsWith(QStringLiteral("Řádek 40")))
             rest.removeFirst();
-        rest = rest.mid(1);
-        EXPECT_EQ(rest, QStringList(c.after) << QStringLiteral("Konec")
-                                             << QStringLiteral("Strana %1 z %1").arg(r.pageCount()));
+        EXPECT_EQ(rest.mid(1), QStringList(c.after) << QStringLiteral("Konec"));
         // The text starts on the first page, right where its band stands.
         EXPECT_TRUE(texts(r.pages[0]).join(QLatin1Char('\n')).contains(QStringLiteral("Řádek 1\n")));
     }
@@ -238,6 +240,109 @@ TEST_F(ReportPageBreakTest, DetailRowsAtThePageEnd)
             body += page;
         }
         EXPECT_EQ(body, expected);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A text that grows in a band that does not stretch carries the band with
+// it: the band splits over the pages, every line prints once and what
+// follows stands below the text's last line. A text that does not grow
+// leaves the band its design height.
+TEST_F(ReportPageBreakTest, AGrowingTextCarriesABandThatDoesNotStretch)
+{
+    for (const int count : {1, 100}) {
+        SCOPED_TRACE(count);
+        ReportTemplate tpl = ReportTemplate::fromXml(pageXml(QString::fromUtf8(kFrame)
+                                                                 .arg(QStringLiteral(R"(
+          <masterData name="Data" height="20"><memo name="mText" width="300" height="20" stretch="grow"/></masterData>
+          <masterData name="Dalsi" height="20"><memo name="mDalsi" width="300" height="20">Další pás</memo></masterData>)"))
+                                                                 .toUtf8(),
+                                                             "paperWidth=\"100\" paperHeight=\"60\""));
+        tpl.findAs<ReportMemo>(QStringLiteral("mText"))->setPlainText(numberedLines(count));
+        const PreparedReport r = prepare(tpl);
+        EXPECT_EQ(linesOf(r, QStringLiteral("mText")), numberedLines(count).split(QLatin1Char('\n')));
+        expectPagesFramed(r, 20);
+        const PreparedPage &last = r.pages.back();
+        const PreparedItem *next = findItem(last, QStringLiteral("mDalsi"));
+        ASSERT_TRUE(next);
+        double textBottom = 0;
+        for (const PreparedItem &item : last.items)
+            if (item.name == QLatin1StringView("mText"))
+                textBottom = std::max(textBottom, item.rect.bottom());
+        if (count == 1) {
+            EXPECT_EQ(r.pageCount(), 1);
+            EXPECT_NEAR(next->rect.top(), 40, 0.01) << "the band keeps its design height";
+        } else {
+            EXPECT_GE(r.pageCount(), 10);
+            EXPECT_GE(next->rect.top(), textBottom - 0.01) << "nothing prints over the text";
+        }
+    }
+}
+
+// A page footer that grows keeps the room it prints in: the rows stop above
+// it on every page, and every row prints once.
+TEST_F(ReportPageBreakTest, AGrowingPageFooterKeepsItsRoom)
+{
+    addPeople(80);
+    ReportTemplate tpl = ReportTemplate::fromXml(pageXml(R"(
+      <masterData name="Data" dataSet="Lide" height="20"><memo name="mJmeno" width="200" height="20">[Lide."Nazev"]</memo></masterData>
+      <pageFooter name="Paticka" height="20"><memo name="mPoznamka" width="300" height="20" stretch="grow"/></pageFooter>)",
+                                                         "paper=\"A4\""));
+    tpl.findAs<ReportMemo>(QStringLiteral("mPoznamka"))->setPlainText(numberedLines(6, "Poznámka"));
+    const PreparedReport r = prepare(tpl);
+    ASSERT_GE(r.pageCount(), 2);
+    QStringList rows;
+    for (const PreparedPage &page : r.pages) {
+        const PreparedItem *footer = findItem(page, QStringLiteral("mPoznamka"));
+        ASSERT_TRUE(footer);
+        EXPECT_EQ(footer->text, numberedLines(6, "Poznámka"));
+        EXPECT_NEAR(footer->rect.bottom(), page.height, 0.01);
+        for (const PreparedItem &item : page.items)
+            if (item.name == QLatin1StringView("mJmeno")) {
+                rows << item.text;
+                EXPECT_LE(item.rect.bottom(), footer->rect.top() + 0.01) << DescribePreparedItem(item).toStdString();
+            }
+    }
+    QStringList expected;
+    for (int i = 1; i <= 80; ++i)
+        expected << QStringLiteral("Osoba %1").arg(i);
+    EXPECT_EQ(rows, expected);
+}
+
+// A picture taller than a page is scaled down to the room a page has below
+// its header and above its footer, keeping its proportions, whether it is
+// drawn stretched or at its own size; no empty page follows it.
+TEST_F(ReportPageBreakTest, APictureTallerThanAPageShrinksToFitIt)
+{
+    QImage image(20, 400, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    for (const char *stretched : {"true", "false"}) {
+        SCOPED_TRACE(stretched);
+        ReportTemplate tpl = ReportTemplate::fromXml(pageXml(QString::fromUtf8(kFrame)
+                                                                 .arg(QStringLiteral(R"(
+          <masterData name="Data" height="430">
+            <memo name="mNad" width="200" height="30">Nad obrázkem</memo>
+            <picture name="pVysoky" top="30" width="20" height="400" stretched="%1"/>
+          </masterData>)")
+                                                                          .arg(QString::fromLatin1(stretched)))
+                                                                 .toUtf8(),
+                                                             "paperWidth=\"100\" paperHeight=\"60\""));
+        tpl.findAs<ReportPicture>(QStringLiteral("pVysoky"))->image = image;
+        const PreparedReport r = prepare(tpl);
+        expectPagesFramed(r, 20);
+        ASSERT_EQ(r.pageCount(), 3);
+        EXPECT_EQ(texts(r.pages[0]).mid(1, 1), QStringList{QStringLiteral("Nad obrázkem")});
+        const PreparedItem *picture = findItem(r.pages[1], QStringLiteral("pVysoky"));
+        ASSERT_TRUE(picture);
+        const double room = r.pages[1].height - 40;
+        EXPECT_NEAR(picture->rect.top(), 20, 0.01);
+        EXPECT_NEAR(picture->rect.height(), room, 0.01);
+        EXPECT_NEAR(picture->rect.width(), 20 * room / 400, 0.01);
+        EXPECT_TRUE(picture->style->stretched && picture->style->keepAspect);
+        EXPECT_EQ(texts(r.pages[2]).mid(1, 1), QStringList{QStringLiteral("Konec")});
     }
 }
 

@@ -112,6 +112,15 @@ TEST(ReportTemplateTest, DamagedTemplatesNameTheLineAndTheFault)
         {"<report><page name=\"P\" paper=\"B7\"/></report>", "Neznámý formát papíru \"B7\""},
         {"<report><page name=\"P\"><masterData name=\"D\"></page></report>", "řádek 1:"},
         {"<sestava/>", "Kořenový prvek musí být <report>"},
+        // A template cannot make every print of it run without end.
+        {"<report><page name=\"P\"><reportTitle name=\"T\" height=\"1e300\"/></page></report>",
+         "Výška pásu \"T\" musí být nezáporné číslo menší než 100 000"},
+        {"<report><page name=\"P\"><reportTitle name=\"T\" height=\"inf\"/></page></report>",
+         "Neplatná hodnota \"inf\" atributu \"height\""},
+        {"<report><page name=\"P\"><masterData name=\"D\" height=\"20\"><memo name=\"M\" top=\"nan\"/></masterData></page></report>",
+         "Neplatná hodnota \"nan\" atributu \"top\""},
+        {"<report><page name=\"P\"><masterData name=\"D\" rowCount=\"2000000000\"/></page></report>",
+         "Pás \"D\" smí mít nejvýš 1 000 000 řádků (rowCount)"},
     };
     for (const auto &c : cases) {
         try {

@@ -29,9 +29,10 @@ QFont metricsFont(const MetricsFont &f)
     return font.toQFont();
 }
 
-double shapedWidth(const QFont &font, const QString &text)
+// The text shaped with the metrics' font, in report units.
+double shapedWidth(const ReportTextMetrics &fm, const QString &text)
 {
-    return QFontMetricsF(font, ReportTextMetrics::referenceDevice()).horizontalAdvance(text);
+    return QFontMetricsF(fm.font(), ReportTextMetrics::referenceDevice()).horizontalAdvance(text) / ReportTextScale;
 }
 
 } // namespace
@@ -44,13 +45,12 @@ TEST(ReportTextMetricsTest, NumbersAmountsAndDatesMeasureAsShaped)
         QStringLiteral("-0,01"),      QStringLiteral("12 345 Kč"), QString(),
     };
     for (const MetricsFont &f : kMetricsFonts) {
-        const QFont font = metricsFont(f);
-        const ReportTextMetrics fm(font);
+        const ReportTextMetrics fm(metricsFont(f));
         for (const QString &text : texts) {
             SCOPED_TRACE(QStringLiteral("%1 %2: \"%3\"").arg(QString::fromLatin1(f.family)).arg(f.size).arg(text).toStdString());
             // Twice: the second time from what the first remembered.
-            EXPECT_EQ(fm.width(text), shapedWidth(font, text));
-            EXPECT_EQ(fm.width(text), shapedWidth(font, text));
+            EXPECT_EQ(fm.width(text), shapedWidth(fm, text));
+            EXPECT_EQ(fm.width(text), shapedWidth(fm, text));
         }
     }
 }
@@ -60,11 +60,10 @@ TEST(ReportTextMetricsTest, SurelyFitsNeverClaimsRoomTheShapedTextLacks)
     const QString kerned[] = {QStringLiteral("AVATAR Tývka"), QStringLiteral("Žluťoučký kůň úpěl"),
                               QStringLiteral("«Æ«Æ«Æ"), QStringLiteral("To 11. VII.")};
     for (const MetricsFont &f : kMetricsFonts) {
-        const QFont font = metricsFont(f);
-        const ReportTextMetrics fm(font);
+        const ReportTextMetrics fm(metricsFont(f));
         for (const QString &text : kerned) {
             SCOPED_TRACE(QStringLiteral("%1: \"%2\"").arg(QString::fromLatin1(f.family), text).toStdString());
-            const double shaped = shapedWidth(font, text);
+            const double shaped = shapedWidth(fm, text);
             EXPECT_FALSE(fm.surelyFits(text, shaped - 0.01));
             // With room to spare it tells without shaping.
             EXPECT_TRUE(fm.surelyFits(text, shaped + text.size() * fm.fontHeight()));
@@ -72,5 +71,19 @@ TEST(ReportTextMetricsTest, SurelyFitsNeverClaimsRoomTheShapedTextLacks)
         // Tabs, combining marks and other scripts are left to shaping, however wide the box.
         for (const QString &text : {QStringLiteral("a\tb"), QStringLiteral("e\u0301"), QStringLiteral("\u05E9\u05DC\u05D5\u05DD")})
             EXPECT_FALSE(fm.surelyFits(text, 1e6));
+    }
+}
+
+// Text measures at the size asked, not at the whole pixels a device rounds
+// the font to: twice the points, twice the width, at every size.
+TEST(ReportTextMetricsTest, WidthsFollowThePointSizeExactly)
+{
+    const QString text = QStringLiteral("Množství elektřiny 1 234 567,50 Kč");
+    for (const MetricsFont &f : kMetricsFonts) {
+        MetricsFont twice = f;
+        twice.size *= 2;
+        const ReportTextMetrics fm(metricsFont(f)), large(metricsFont(twice));
+        EXPECT_NEAR(large.width(text) / fm.width(text), 2, 0.002) << f.family << ' ' << f.size;
+        EXPECT_NEAR(large.fontHeight() / fm.fontHeight(), 2, 0.002) << f.family << ' ' << f.size;
     }
 }

@@ -31,11 +31,12 @@ struct RoundTrip {
     std::function<void(QTextCursor &)> build;
 };
 
-// Every control character a text can hold besides tab and the line ends.
+// Every control character a text can hold besides tab and the line ends,
+// U+0000 among them.
 QString controlCharacters()
 {
     QString s = qs("ab");
-    for (char16_t u = 1; u < 0x20; ++u)
+    for (char16_t u = 0; u < 0x20; ++u)
         if (u != u'\t' && u != u'\n' && u != u'\r') s += QChar(u);
     return s + qs("cd");
 }
@@ -183,8 +184,10 @@ TEST(RtfWriter, PlainTextKeepsControlCharacters)
 {
     const QString text = controlCharacters();
     EXPECT_EQ(RtfToPlainText(qs("{\\rtf1\\ansi ") + RtfEscapeText(text) + qs("}")), text);
+    // U+0000 spelled as a Unicode escape is text too.
+    EXPECT_EQ(RtfToPlainText(qs("{\\rtf1\\ansi\\uc1 a\\u0?b}")), qs("a") + QChar(0) + qs("b"));
     // Raw control characters in the RTF source are not text.
-    EXPECT_EQ(RtfToPlainText(qs("{\\rtf1\\ansi a\x01\x0b" "b}")), qs("ab"));
+    EXPECT_EQ(RtfToPlainText(qs("{\\rtf1\\ansi a\x01\x0b" "b") + QChar(0) + qs("c}")), qs("abc"));
 }
 
 TEST(RtfWriter, WritesWhatRichEditsRead)

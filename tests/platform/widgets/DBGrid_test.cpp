@@ -5,6 +5,7 @@
 #include "IniFile.h"
 #include "MemTable.h"
 #include "QtTestText.h"
+#include "WidgetsServices.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -143,6 +144,23 @@ TEST_F(DBGridTest, TypedValueStaysPendingUntilTheRecordIsLeft)
     QTest::keyClick(&grid, Qt::Key_Z);
     t.CheckBrowseMode();
     EXPECT_EQ(cell(1, 1), QStringLiteral("z"));
+}
+
+TEST_F(DBGridTest, ACellTextTheFieldCannotTakeGetsTheEditsMessage)
+{
+    ScopedServices<TWidgetsServices> services;
+    QStringList chyby;
+    services->handleError = [&chyby](std::exception_ptr e) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const Exception &x) {
+            chyby << x.message();
+        }
+    };
+    EXPECT_FALSE(grid.model()->setData(grid.model()->index(0, 0), QStringLiteral("99999999999"), Qt::EditRole));
+    EXPECT_EQ(chyby, QStringList{qs("Hodnota \"99999999999\" není v poli \"Id\" platná: zadejte celé číslo od "
+                                    "-2\u00A0147\u00A0483\u00A0648 do 2\u00A0147\u00A0483\u00A0647.")});
+    EXPECT_EQ(field("Id")->AsInteger(), 1);
 }
 
 TEST_F(DBGridTest, ReadOnlyColumnsAndDatasetsOpenNoEditor)

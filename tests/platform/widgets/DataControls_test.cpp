@@ -143,6 +143,88 @@ TEST_F(DataControlsTest, ARefusedValueStaysInTheEditWithTheFocus)
     EXPECT_EQ(field("Nazev")->AsString(), QString::fromUtf8("Žďár"));
 }
 
+// What the application raises for a user's mistake, in the test's services.
+PELVAR_DECLARE_EXCEPTION(EUserError, Exception);
+
+// A text its field cannot take gets the control's own message naming the
+// field and what it takes, raised through the services as the
+// application's user error; the text stays for correcting.
+TEST(DataControlValues, ATextTheFieldCannotTakeGetsTheControlsMessage)
+{
+    MemTable t;
+    const struct {
+        const char *name;
+        TFieldType type;
+        const char *text, *zprava, *platny;
+    } cases[] = {
+        {"Vykon", ftCurrency, "99999999999999999999999",
+         "Hodnota \"99999999999999999999999\" není v poli \"Vykon\" platná: zadejte číslo od -922\u00A0337\u00A0203"
+         "\u00A0685\u00A0477 do 922\u00A0337\u00A0203\u00A0685\u00A0477.", "150,5"},
+        {"Pocet", ftInteger, "3000000000",
+         "Hodnota \"3000000000\" není v poli \"Pocet\" platná: zadejte celé číslo od -2\u00A0147\u00A0483\u00A0648 do "
+         "2\u00A0147\u00A0483\u00A0647.", "12"},
+        {"Maly", ftSmallint, "1,5",
+         "Hodnota \"1,5\" není v poli \"Maly\" platná: zadejte celé číslo od -32\u00A0768 do 32\u00A0767.", "-5"},
+        {"Podil", ftFloat, "1,2,3", "Hodnota \"1,2,3\" není v poli \"Podil\" platná: zadejte číslo.", "0,25"},
+        {"Den", ftDate, "31.2.2024", "Hodnota \"31.2.2024\" není v poli \"Den\" platná: zadejte datum, například ", "29.2.2024"},
+    };
+    for (const auto &c : cases) t.GetFieldDefs().add(QString::fromLatin1(c.name), c.type);
+    t.Open();
+    t.Append();
+    for (const auto &c : cases) {
+        const Field &f = *t.FieldByName(QString::fromLatin1(c.name));
+        EXPECT_TRUE(FieldTextError(f, QString::fromUtf8(c.text)).startsWith(QString::fromUtf8(c.zprava)))
+            << FieldTextError(f, QString::fromUtf8(c.text)).toStdString();
+        EXPECT_EQ(FieldTextError(f, QString::fromLatin1(c.platny)), QString()) << c.name;
+        EXPECT_EQ(FieldTextError(f, QString()), QString()) << c.name;
+    }
+
+    // The number edit: the message once, raised as the services raise it, the
+    // text kept and pending, the field unchanged; a post asks again.
+    ScopedServices<TWidgetsServices> services;
+    QStringList chyby;
+    services->handleError = [&chyby](std::exception_ptr e) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const EUserError &x) {
+            chyby << QStringLiteral("user error: ") + x.message();
+        } catch (const Exception &x) {
+            chyby << x.message();
+        }
+    };
+    services->raiseValueError = [](const QString &zprava) { throw EUserError(zprava); };
+    DataSource source(&t);
+    QWidget form;
+    auto *layout = new QVBoxLayout(&form);
+    auto *vykon = new DBNumberEdit(&form);
+    auto *jinam = new QLineEdit(&form);
+    layout->addWidget(vykon);
+    layout->addWidget(jinam);
+    vykon->SetDataSource(&source);
+    vykon->SetDataField(QStringLiteral("Vykon"));
+    form.show();
+    form.activateWindow();
+    QApplication::processEvents();
+    vykon->setFocus();
+    QTest::keyClicks(vykon, QStringLiteral("99999999999999999999999"));
+    jinam->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(chyby.size(), 1) << chyby.join(u'\n').toStdString();
+    EXPECT_TRUE(chyby[0].startsWith(QString::fromUtf8("user error: Hodnota \"99999999999999999999999\" není v poli"))) << chyby[0].toStdString();
+    QApplication::processEvents();
+    EXPECT_TRUE(vykon->hasFocus());
+    EXPECT_EQ(vykon->text(), QStringLiteral("99999999999999999999999"));
+    EXPECT_TRUE(vykon->ValueModified());
+    EXPECT_TRUE(t.FieldByName(QStringLiteral("Vykon"))->IsNull());
+    EXPECT_THROW(t.Post(), EUserError);
+    EXPECT_EQ(t.State(), dsInsert);
+    // Corrected, it is written.
+    vykon->selectAll();
+    QTest::keyClicks(vykon, QStringLiteral("150"));
+    jinam->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(chyby.size(), 1);
+    EXPECT_EQ(t.FieldByName(QStringLiteral("Vykon"))->AsCurrency(), Currency(150));
+}
+
 TEST_F(DataControlsTest, UnboundEditsHoldTheirOwnValues)
 {
     DBEdit e;

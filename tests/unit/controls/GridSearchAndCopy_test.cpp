@@ -3,16 +3,21 @@
 #include "DataSource.h"
 #include "Exception.h"
 #include "Field.h"
+#include "GridFindDialog.h"
 #include "GridClipboard.h"
 #include "GridLocateText.h"
 #include "MemTable.h"
+#include "ScriptedDialogService.h"
 #include "Win1250.h"
 #include "uDBGridMX.h"
 #include "QtTestText.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -102,6 +107,66 @@ TEST_F(GridSearchAndCopyTest, LocateInAColumnAndIncrementallyWithoutAccents)
     QTest::keyClicks(&grid, QStringLiteral("cerv"));
     EXPECT_EQ(t.RecNo(), 1);
     EXPECT_EQ(grid.IncrementalSearchText(), QStringLiteral("cerv"));
+}
+
+TEST_F(GridSearchAndCopyTest, CtrlFOpensTheFindDialogThatGoesOnFromEachRowFound)
+{
+    ScopedScriptedDialogs dialogs;
+    QTest::keyClick(&grid, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(dialogs->requests().isEmpty()) << "the grid has no find dialog unless switched on";
+
+    grid.FindDialogEnabled = true;
+    QList<int> radky;
+    auto najit = [&](TfGridFindDlg &f) {
+        f.btnNajit->click();
+        radky << t.RecNo();
+    };
+    dialogs->push(ScriptedAnswer::Do([&](QDialog &d) {
+        auto &f = dynamic_cast<TfGridFindDlg &>(d);
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("Hledat"));
+        // The hidden mark column is not offered; the titles read as shown.
+        EXPECT_EQ(f.cbSloupec->count(), 3);
+        EXPECT_EQ(f.cbSloupec->itemText(1), QString::fromUtf8("Název - výrobny"));
+        // Every shown column, without regard to case: on from each hit, then the end.
+        f.cbText->setEditText(QStringLiteral("vrch"));
+        najit(f);
+        najit(f);
+        najit(f);
+        // One column, from its start, from the first row again.
+        f.cbSloupec->setCurrentIndex(2);
+        f.cbShoda->setCurrentIndex(int(TLocateTextMatching::FromBeginning));
+        f.cbSmer->setCurrentIndex(0);
+        f.cbText->setEditText(QStringLiteral("1234"));
+        najit(f);
+        // Case counts when asked: "Na Vrchu" is no "VRCH".
+        f.cbSloupec->setCurrentIndex(0);
+        f.cbShoda->setCurrentIndex(int(TLocateTextMatching::Anywhere));
+        f.cbSmer->setCurrentIndex(0);
+        f.chbVelikost->setChecked(true);
+        f.cbText->setEditText(QStringLiteral("VRCH"));
+        najit(f);
+        f.btnZavrit->click();
+    }));
+    dialogs->push(ScriptedAnswer::Press(0)); // "vrch" found no more
+    dialogs->push(ScriptedAnswer::Press(0)); // "VRCH" not found
+    t.Last();
+    QTest::keyClick(&grid, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(dialogs->allAnswered());
+    EXPECT_EQ(radky, (QList<int>{2, 3, 3, 2, 2}));
+    int nenalezeno = 0;
+    for (const DialogRequest &r : dialogs->requests()) nenalezeno += r.text == QString::fromUtf8("Hledaný text nebyl nalezen.");
+    EXPECT_EQ(nenalezeno, 2);
+
+    // The next time the dialog offers the last texts and keeps the choices.
+    dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
+        auto &f = dynamic_cast<TfGridFindDlg &>(d);
+        EXPECT_EQ(f.cbText->itemText(0), QStringLiteral("VRCH"));
+        EXPECT_EQ(f.cbText->count(), 3);
+        EXPECT_TRUE(f.chbVelikost->isChecked());
+        f.btnZavrit->click();
+    }));
+    QTest::keyClick(&grid, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(dialogs->allAnswered());
 }
 
 TEST_F(GridSearchAndCopyTest, CalculatorStartsFromTheCellReadLeniently)

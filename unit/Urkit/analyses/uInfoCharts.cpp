@@ -7,6 +7,7 @@
 #include "FormPieces.h"
 #include "MemTable.h"
 #include "ReportPreviewServices.h"
+#include "SignalGuard.h"
 #include "SysUtilsMX.h"
 #include "uInputPanelMX.h"
 #include "uInputValueMX.h"
@@ -102,13 +103,13 @@ TfInfoCharts::TfInfoCharts(MemTable &table, const QString &xLabelsSource, const 
     btnPosl = AddRowButton(bottom, this, QStringLiteral("Posl."), QStringLiteral("btnPosl"));
     main->addLayout(bottom);
 
-    connect(btnZavrit, &QPushButton::clicked, this, [this] { reject(); });
-    connect(btnTisk, &QPushButton::clicked, this, [this] { Tisk(); });
-    connect(btnKopirovat, &QPushButton::clicked, this, [this] { KopirovatDoSchranky(); });
-    connect(btnPrvni, &QPushButton::clicked, this, [this] { DBChart1->setPage(1); });
-    connect(btnPredch, &QPushButton::clicked, this, [this] { DBChart1->setPage(DBChart1->page() - 1); });
-    connect(btnDalsi, &QPushButton::clicked, this, [this] { DBChart1->setPage(DBChart1->page() + 1); });
-    connect(btnPosl, &QPushButton::clicked, this, [this] { DBChart1->setPage(DBChart1->pageCount()); });
+    connect(btnZavrit, &QPushButton::clicked, this, Guarded([this] { reject(); }));
+    connect(btnTisk, &QPushButton::clicked, this, Guarded([this] { Tisk(); }));
+    connect(btnKopirovat, &QPushButton::clicked, this, Guarded([this] { KopirovatDoSchranky(); }));
+    connect(btnPrvni, &QPushButton::clicked, this, Guarded([this] { DBChart1->setPage(1); }));
+    connect(btnPredch, &QPushButton::clicked, this, Guarded([this] { DBChart1->setPage(DBChart1->page() - 1); }));
+    connect(btnDalsi, &QPushButton::clicked, this, Guarded([this] { DBChart1->setPage(DBChart1->page() + 1); }));
+    connect(btnPosl, &QPushButton::clicked, this, Guarded([this] { DBChart1->setPage(DBChart1->pageCount()); }));
     DBChart1->onPageChange = [this] { UpdatePagePanel(); };
 
     buildSettingsPanel();
@@ -201,7 +202,7 @@ void TfInfoCharts::buildSettingsPanel()
     grid->addLayout(perPage, 3, 0, 1, 2);
 
     rgTypGrafu->OnClick = [this] { settingsChanged(); };
-    connect(sePocetHodnot, &QSpinBox::valueChanged, this, [this] { settingsChanged(); });
+    connect(sePocetHodnot, &QSpinBox::valueChanged, this, Guarded([this] { settingsChanged(); }));
 }
 
 void TfInfoCharts::settingsChanged()

@@ -10,6 +10,7 @@
 #include "LogMX.h"
 #include "ScopeGuard.h"
 #include "SeznGrid.h"
+#include "SignalGuard.h"
 #include "SysUtilsMX.h"
 #include "dbUtilsMX.h"
 #include "uInfoCharts.h"
@@ -119,16 +120,16 @@ void TfInfoResults::buildResultControls()
     SetMenuItemOnClick(miRozepsat, [this](QAction *) { Rozepsat(0); });
     DBGridEh1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGridEh1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &p) { PopupMenu->popup(DBGridEh1->viewport()->mapToGlobal(p)); });
-    connect(miRozepsat, &QAction::triggered, this, [this] {
+            Guarded([this](const QPoint &p) { PopupMenu->popup(DBGridEh1->viewport()->mapToGlobal(p)); }));
+    connect(miRozepsat, &QAction::triggered, this, Guarded([this] {
         if (const MenuClick click = MenuItemOnClick(miRozepsat)) click(miRozepsat);
-    });
-    connect(aOtevrit, &QAction::triggered, this, [this] { OtevritKartu(); });
-    connect(btnOtevrit, &QPushButton::clicked, this, [this] { OtevritKartu(); });
-    connect(btnRozepsat, &QPushButton::clicked, this, [this] { btnRozepsatClick(); });
-    connect(btnKomplexInfo, &QPushButton::clicked, this, [this] { btnKomplexInfoClick(); });
-    connect(btnGraf, &QPushButton::clicked, this, [this] { ShowGraf(); });
-    connect(DBGridEh1, &QAbstractItemView::doubleClicked, this, [this] { OtevritKartu(); });
+    }));
+    connect(aOtevrit, &QAction::triggered, this, Guarded([this] { OtevritKartu(); }));
+    connect(btnOtevrit, &QPushButton::clicked, this, Guarded([this] { OtevritKartu(); }));
+    connect(btnRozepsat, &QPushButton::clicked, this, Guarded([this] { btnRozepsatClick(); }));
+    connect(btnKomplexInfo, &QPushButton::clicked, this, Guarded([this] { btnKomplexInfoClick(); }));
+    connect(btnGraf, &QPushButton::clicked, this, Guarded([this] { ShowGraf(); }));
+    connect(DBGridEh1, &QAbstractItemView::doubleClicked, this, Guarded([this] { OtevritKartu(); }));
 }
 
 void TfInfoResults::buildSecondGrid()
@@ -145,8 +146,8 @@ void TfInfoResults::buildSecondGrid()
     WireGridEvents(*DBGridEh2);
     DBGridEh2->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGridEh2, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &p) { PopupMenu->popup(DBGridEh2->viewport()->mapToGlobal(p)); });
-    connect(DBGridEh2, &QAbstractItemView::doubleClicked, this, [this] { OtevritKartu(); });
+            Guarded([this](const QPoint &p) { PopupMenu->popup(DBGridEh2->viewport()->mapToGlobal(p)); }));
+    connect(DBGridEh2, &QAbstractItemView::doubleClicked, this, Guarded([this] { OtevritKartu(); }));
 }
 
 void TfInfoResults::CreateDBGridEh2Columns(const StringArray &fieldNames)

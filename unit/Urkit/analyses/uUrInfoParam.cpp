@@ -4,6 +4,7 @@
 #include "DBDateEdit.h"
 #include "EditButton.h"
 #include "FormPieces.h"
+#include "SignalGuard.h"
 #include "SysUtilsMX.h"
 #include "uInputValueMX.h"
 #include "uObdobi.h"
@@ -107,8 +108,8 @@ TfUrInfoParam::TfUrInfoParam(QWidget *parent) : TFormMX(parent)
     btnRozepsani = std::make_unique<EditButton>(*edRozepsani, EditButtonStyle::Ellipsis);
     btnRozepsani->OnClick = [this](bool) { RozepsaniClick(); };
     rgZahrnout->OnClick = [this] { ZahrnoutClick(); };
-    connect(BtnOK, &QPushButton::clicked, this, [this] { BtnOKClick(); });
-    connect(BtnZrusit, &QPushButton::clicked, this, [this] { reject(); });
+    connect(BtnOK, &QPushButton::clicked, this, Guarded([this] { BtnOKClick(); }));
+    connect(BtnZrusit, &QPushButton::clicked, this, Guarded([this] { reject(); }));
 
     // A flow analysis never shows the date, yet it is checked: it starts as today.
     deDatum->SetValue(Variant(Date()));
@@ -213,11 +214,11 @@ TfVyberRozepsani::TfVyberRozepsani(QWidget *parent) : TFormMX(parent)
     BtnZrusit = zaver.Zrusit;
     main->addLayout(buttons);
     RadioGroup1->OnClick = [this] { RadioGroup1Click(); };
-    connect(BtnOK, &QPushButton::clicked, this, [this] {
+    connect(BtnOK, &QPushButton::clicked, this, Guarded([this] {
         SetRes(true);
         accept();
-    });
-    connect(BtnZrusit, &QPushButton::clicked, this, [this] { reject(); });
+    }));
+    connect(BtnZrusit, &QPushButton::clicked, this, Guarded([this] { reject(); }));
     adjustSize();
 }
 

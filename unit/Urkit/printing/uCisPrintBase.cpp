@@ -7,6 +7,7 @@
 #include "DataSource.h"
 #include "Field.h"
 #include "SeznGrid.h"
+#include "SignalGuard.h"
 #include "StrUtilsMX.h"
 #include "SysUtilsMX.h"
 #include "uCisZaznam.h"
@@ -110,7 +111,7 @@ TfCisPrintBase::TfCisPrintBase(QWidget *parent) : TfCis(parent)
     BtnVychoziTisk = ToolBar1->addAction(QStringLiteral("Nastavit výchozí"));
     BtnVychoziTisk->setObjectName(QStringLiteral("BtnVychoziTisk"));
     BtnVychoziTisk->setVisible(false);
-    connect(BtnVychoziTisk, &QAction::triggered, this, [this] { BtnVychoziTiskClick(); });
+    connect(BtnVychoziTisk, &QAction::triggered, this, Guarded([this] { BtnVychoziTiskClick(); }));
 
     panelBtnTisk = new QWidget(this);
     panelBtnTisk->setObjectName(QStringLiteral("panelBtnTisk"));
@@ -126,9 +127,9 @@ TfCisPrintBase::TfCisPrintBase(QWidget *parent) : TfCis(parent)
     row->addWidget(btnTisk);
     row->addWidget(btnVyberTisk);
     row->addWidget(btnZavritTisk);
-    connect(btnTisk, &QPushButton::clicked, this, [this] { BtnTiskClick(); });
-    connect(btnVyberTisk, &QPushButton::clicked, this, [this] { BtnOKClick(); });
-    connect(btnZavritTisk, &QPushButton::clicked, this, [this] { BtnZavritVyberClick(); });
+    connect(btnTisk, &QPushButton::clicked, this, Guarded([this] { BtnTiskClick(); }));
+    connect(btnVyberTisk, &QPushButton::clicked, this, Guarded([this] { BtnOKClick(); }));
+    connect(btnZavritTisk, &QPushButton::clicked, this, Guarded([this] { BtnZavritVyberClick(); }));
     // Beside the code list's own button panels, at the right edge.
     for (int i = 0; i < layout()->count(); ++i)
         if (auto *bottom = qobject_cast<QBoxLayout *>(layout()->itemAt(i)->layout());

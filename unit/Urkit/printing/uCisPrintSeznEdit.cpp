@@ -4,6 +4,7 @@
 #include "DBComboBox.h"
 #include "Field.h"
 #include "SeznTiskSablony.h"
+#include "SignalGuard.h"
 #include "StrUtilsMX.h"
 #include "dbUtilsMX.h"
 #include "uClassMX.h"
@@ -44,7 +45,7 @@ void TfCisPrintSeznEdit::Init()
     btnUpravaSestavy->setObjectName(QStringLiteral("btnUpravaSestavy"));
     btnUpravaSestavy->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     sestava->addWidget(btnUpravaSestavy);
-    connect(btnUpravaSestavy, &QPushButton::clicked, this, [this] { UpravaSestavy(); });
+    connect(btnUpravaSestavy, &QPushButton::clicked, this, Guarded([this] { UpravaSestavy(); }));
     form->addRow(gbSestava);
 
     auto *gbTisk = new QGroupBox(QStringLiteral("Tisk omezit na:"), tsZakladni);

@@ -1,5 +1,7 @@
 #include "uFrmBtnTisk.h"
 
+#include "SignalGuard.h"
+
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -49,16 +51,16 @@ TfrmBtnTisk::TfrmBtnTisk(QWidget *parent) : QWidget(parent)
     for (QWidget *w : std::initializer_list<QWidget *>{btnTisk, btnNetisk, btnNahled, BtnEmail, editPocet})
         w->installEventFilter(this);
     // Without a handler of its owner "Tisknout" acts as "Netisknout".
-    connect(btnTisk, &QPushButton::clicked, this, [this] { OnTisk ? OnTisk() : Netisk(); });
-    connect(btnNetisk, &QPushButton::clicked, this, [this] { OnNetisk ? OnNetisk() : Netisk(); });
-    connect(btnNahled, &QPushButton::clicked, this, [this] {
+    connect(btnTisk, &QPushButton::clicked, this, Guarded([this] { OnTisk ? OnTisk() : Netisk(); }));
+    connect(btnNetisk, &QPushButton::clicked, this, Guarded([this] { OnNetisk ? OnNetisk() : Netisk(); }));
+    connect(btnNahled, &QPushButton::clicked, this, Guarded([this] {
         if (OnNahled)
             OnNahled();
-    });
-    connect(BtnEmail, &QPushButton::clicked, this, [this] {
+    }));
+    connect(BtnEmail, &QPushButton::clicked, this, Guarded([this] {
         if (OnEmail)
             OnEmail();
-    });
+    }));
 }
 
 TfrmBtnTisk::~TfrmBtnTisk()
@@ -162,6 +164,8 @@ bool TfrmBtnTisk::eventFilter(QObject *watched, QEvent *event)
         return QWidget::eventFilter(watched, event);
     const auto *key = static_cast<QKeyEvent *>(event);
     if (key->key() == Qt::Key_Escape) {
+        // A frame without "Netisknout" leaves Esc to its window, which closes.
+        if (btnNetisk->isHidden()) return false;
         btnNetisk->click();
         return true;
     }

@@ -4,6 +4,7 @@
 #include "DialogService.h"
 #include "FormPieces.h"
 #include "ReportTemplate.h"
+#include "SignalGuard.h"
 #include "SysUtilsMX.h"
 #include "uFrxFormPlacement.h"
 #include "uTiskMX.h"
@@ -71,12 +72,12 @@ TfFrxEditMemoMX::TfFrxEditMemoMX(QWidget *parent) : QDialog(parent)
     grid->setColumnStretch(1, 1);
     resize(460, 200);
 
-    connect(chbZadatPredTiskem, &QCheckBox::toggled, this, [this] { UpdateZadat(); });
-    connect(btnVlozitFnc, &QPushButton::clicked, this, [this] {
+    connect(chbZadatPredTiskem, &QCheckBox::toggled, this, Guarded([this] { UpdateZadat(); }));
+    connect(btnVlozitFnc, &QPushButton::clicked, this, Guarded([this] {
         const QString expr = TfFrxEditExprMX::Open(this);
         if (!expr.isEmpty()) editText->setText(expr);
-    });
-    connect(btnOK, &QPushButton::clicked, this, [this] {
+    }));
+    connect(btnOK, &QPushButton::clicked, this, Guarded([this] {
         try {
             Kontrola();
         } catch (const EErrorMX &e) {
@@ -84,12 +85,12 @@ TfFrxEditMemoMX::TfFrxEditMemoMX(QWidget *parent) : QDialog(parent)
             return;
         }
         accept();
-    });
+    }));
     connect(btnStorno, &QPushButton::clicked, this, &QDialog::reject);
     // The hint of the control being entered.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+    connect(qApp, &QApplication::focusChanged, this, Guarded([this](QWidget *, QWidget *now) {
         if (now && now != panelHint && isAncestorOf(now) && !now->toolTip().isEmpty()) panelHint->setText(now->toolTip());
-    });
+    }));
 }
 
 void TfFrxEditMemoMX::UpdateZadat()

@@ -3,6 +3,7 @@
 #include "AppUtilsMX.h"
 #include "DialogService.h"
 #include "EditButton.h"
+#include "SignalGuard.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -52,8 +53,8 @@ TfrmInputBitmapFrame::TfrmInputBitmapFrame(QWidget *parent) : QFrame(parent)
     layout->setColumnStretch(1, 1);
     layout->setRowStretch(3, 1);
 
-    QObject::connect(FilenameEdit1, &QLineEdit::textChanged, this, [this] { RefreshPreview(); });
-    QObject::connect(chbStretChed, &QCheckBox::toggled, this, [this] { LayoutPreview(); });
+    QObject::connect(FilenameEdit1, &QLineEdit::textChanged, this, Guarded([this] { RefreshPreview(); }));
+    QObject::connect(chbStretChed, &QCheckBox::toggled, this, Guarded([this] { LayoutPreview(); }));
 }
 
 TfrmInputBitmapFrame::~TfrmInputBitmapFrame() = default;

@@ -5,6 +5,7 @@
 #include "FormPieces.h"
 #include "IniFile.h"
 #include "ReportPrinting.h"
+#include "SignalGuard.h"
 #include "SysUtilsMX.h"
 
 #include <QButtonGroup>
@@ -13,6 +14,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIntValidator>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -107,7 +109,7 @@ TfTiskDotaz::TfTiskDotaz(QWidget *parent) : TFormMX(parent)
     auto *buttons = new QButtonGroup(this);
     for (QRadioButton *rb : {rbTiskDokl, rbNahled, rbExportDokl, rbNavrh, rbEmail, rbDesignPreview}) {
         buttons->addButton(rb);
-        connect(rb, &QRadioButton::toggled, this, [this](bool) { radioClick(); });
+        connect(rb, &QRadioButton::toggled, this, Guarded([this](bool) { radioClick(); }));
     }
     auto *kopie = new QHBoxLayout;
     kopie->addWidget(lblPocetKopii);
@@ -143,11 +145,11 @@ TfTiskDotaz::TfTiskDotaz(QWidget *parent) : TFormMX(parent)
     top->addWidget(panelNastaveni);
     top->addLayout(dole);
 
-    connect(BtnOK, &QPushButton::clicked, this, [this] { RunGuarded([this] { ok(); }); });
-    connect(BtnZavrit, &QPushButton::clicked, this, [this] {
+    connect(BtnOK, &QPushButton::clicked, this, Guarded([this] { ok(); }));
+    connect(BtnZavrit, &QPushButton::clicked, this, Guarded([this] {
         FRes = false;
         reject();
-    });
+    }));
 
     // Without a printer there is nothing to print on.
     FTiskarny = DejTiskarny();
@@ -253,6 +255,18 @@ int TfTiskDotaz::PrinterIndex() const
         return -1;
     const int i = static_cast<int>(FTiskarny.Nazvy.indexOf(cbPrintersDokl->currentText()));
     return i >= 0 ? i : FTiskarny.Aktualni;
+}
+
+bool TfTiskDotaz::KeyDown(QKeyEvent *e)
+{
+    const bool enter = (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+                       !e->modifiers().testFlag(Qt::ControlModifier);
+    QWidget *active = focusWidget();
+    if (enter && active && !ControlKeepsKey(active, e->key()) && BtnOK->isEnabled()) {
+        BtnOK->click();
+        return true;
+    }
+    return TFormMX::KeyDown(e);
 }
 
 void TfTiskDotaz::ok()

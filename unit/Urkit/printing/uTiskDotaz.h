@@ -80,6 +80,8 @@ public:
 protected:
     // Where descendants put their own groups, above the buttons.
     QWidget *panelNastaveni;
+    // Enter prints (the default button "OK") from every control that does not use it itself.
+    bool KeyDown(QKeyEvent *e) override;
 
 private:
     void radioClick();

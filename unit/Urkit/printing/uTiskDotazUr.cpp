@@ -1,5 +1,6 @@
 #include "uTiskDotazUr.h"
 
+#include "SignalGuard.h"
 #include "uPrintUr.h"
 #include "uPrintUrServices.h"
 #include "uTabSpolUr.h"
@@ -37,7 +38,7 @@ TfTiskDotazUr::TfTiskDotazUr(QWidget *parent) : TfTiskDotaz(parent)
     row->addWidget(dbeKodTisk, 1);
     row->addWidget(btnKodTisk);
     panelNastaveni->layout()->addWidget(gbVyberNastaveni);
-    connect(btnKodTisk, &QToolButton::clicked, this, [this] {
+    connect(btnKodTisk, &QToolButton::clicked, this, Guarded([this] {
         if (!FfCisPrintClass)
             return;
         QString kod = KodSablony();
@@ -46,7 +47,7 @@ TfTiskDotazUr::TfTiskDotazUr(QWidget *parent) : TfTiskDotaz(parent)
             kod = vybrany;
         // The user may have changed the templates meanwhile.
         NactiSablony(kod);
-    });
+    }));
 }
 
 void TfTiskDotazUr::NactiSablony(const QString &kod)

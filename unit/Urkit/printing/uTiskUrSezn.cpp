@@ -19,7 +19,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QFontMetricsF>
 #include <QHash>
 #include <QScopeGuard>
 
@@ -408,7 +407,7 @@ void TTiskUrSezn::sestavitPasy(double)
                 // A caption before its value stays on one line.
                 l->setPlainText(QString(popis).replace(QLatin1Char('|'), QLatin1Char(' ')) + QLatin1Char(':'));
                 l->wordWrap = false;
-                const double sirkaPopisu = QFontMetricsF(font.toQFont()).horizontalAdvance(l->text) + 2 * l->paddingX + 2;
+                const double sirkaPopisu = ReportTextMetrics(font.toQFont()).width(l->text) + 2 * l->paddingX + 2;
                 l->width = std::min(sirkaPopisu, w);
                 xHodnoty += l->width;
             }
@@ -756,7 +755,7 @@ void TTiskUrSezn::naplnCrossData(ReportTable &table)
     if (!FDetailSloupce.empty()) {
         detaily = nacistDetailniRadky();
         for (const auto &[name, sloupec] : FDetailSloupce) {
-            const auto it = std::find_if(sloupce.begin(), sloupce.end(), [&sloupec](const Sloupec &s) {
+            const auto it = std::find_if(sloupce.begin(), sloupce.end(), [&sloupec = sloupec](const Sloupec &s) {
                 return s.fieldName.compare(sloupec, Qt::CaseInsensitive) == 0;
             });
             MX_ASSERT(it != sloupce.end());

@@ -3,6 +3,7 @@
 #include "AppUtilsMX.h"
 #include "ApplicationMX.h"
 #include "FormPieces.h"
+#include "SignalGuard.h"
 #include "SysUtilsMX.h"
 #include "uCisZaznam.h"
 #include "uColumnsEditMX.h"
@@ -99,16 +100,16 @@ TfTiskUrSeznNas::TfTiskUrSeznNas(QWidget *parent) : TFormMX(parent)
             FDataChanged = true;
     };
     for (QLineEdit *e : {editNazev, editNadpis})
-        connect(e, &QLineEdit::textEdited, this, changed);
+        connect(e, &QLineEdit::textEdited, this, Guarded(changed));
     for (QCheckBox *cb : {cbTiskFirma, cbTiskSoucty, cbNaSirku, cbPodbarvitTitulek})
-        connect(cb, &QCheckBox::toggled, this, changed);
+        connect(cb, &QCheckBox::toggled, this, Guarded(changed));
     for (TColumnsEditMX *c : {ColumnsEditMX, ColumnsEditMXTabulka, FColumnsEditMXDetail})
-        connect(c, &QTreeWidget::itemChanged, this, changed);
-    connect(BtnOK, &QPushButton::clicked, this, [this] { RunGuarded([this] { ok(); }); });
-    connect(BtnZrusit, &QPushButton::clicked, this, [this] {
+        connect(c, &QTreeWidget::itemChanged, this, Guarded(changed));
+    connect(BtnOK, &QPushButton::clicked, this, Guarded([this] { ok(); }));
+    connect(BtnZrusit, &QPushButton::clicked, this, Guarded([this] {
         FRes = false;
         reject();
-    });
+    }));
 }
 
 void TfTiskUrSeznNas::DataToMD(const TTiskSeznNas &nas)

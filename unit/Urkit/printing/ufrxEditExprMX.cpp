@@ -4,6 +4,7 @@
 #include "DialogService.h"
 #include "Field.h"
 #include "FormPieces.h"
+#include "SignalGuard.h"
 #include "uFrxFormPlacement.h"
 #include "uPrintUr.h"
 
@@ -86,7 +87,7 @@ TfFrxEditExprMX::TfFrxEditExprMX(TPrintUr *print, QWidget *parent) : QDialog(par
             item->setData(0, RoleExpr, f.Nazev);
         }
     FunkceTree->expandAll();
-    connect(FunkceTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) { ShowPopis(item); });
+    connect(FunkceTree, &QTreeWidget::currentItemChanged, this, Guarded([this](QTreeWidgetItem *item) { ShowPopis(item); }));
 
     if (FPrint) {
         for (const auto &[name, ds] : FPrint->DataSources().all()) {
@@ -111,9 +112,9 @@ TfFrxEditExprMX::TfFrxEditExprMX(TPrintUr *print, QWidget *parent) : QDialog(par
     }
     // A double click in the data means "OK".
     for (QTreeWidget *tree : {FDataTree, variables})
-        connect(tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
+        connect(tree, &QTreeWidget::itemDoubleClicked, this, Guarded([this](QTreeWidgetItem *item) {
             if (!item->data(0, RoleExpr).toString().isEmpty()) accept();
-        });
+        }));
 
     auto *buttons = new QHBoxLayout;
     const TOkZrusitButtons zaver =

@@ -48,6 +48,8 @@ bool zadatHodnoty(const QString &caption, std::vector<TUrInputValue> &values)
         }
     }
     dialog.InitForm(-1);
+    // One value (a password): Enter confirms it.
+    dialog.FExitOnEnter = values.size() == 1;
     dialog.Execute();
     if (!dialog.Res()) return false;
     for (size_t i = 0; i < values.size(); ++i)

@@ -1,6 +1,7 @@
 #include "uAdvOfficePagerMX.h"
 
 #include "HostedSezn.h"
+#include "SignalGuard.h"
 #include "uFormMX.h"
 #include "uTabSpolVCLUr.h"
 
@@ -77,18 +78,18 @@ TAdvOfficePagerMX::TAdvOfficePagerMX(QWidget *parent) : QTabWidget(parent)
     row->addWidget(btnDalsi);
     setCornerWidget(corner, Qt::TopRightCorner);
 
-    connect(btnPredchozi, &QToolButton::clicked, this, [this] { ScrollFirstBtnClickMX(); });
-    connect(btnDalsi, &QToolButton::clicked, this, [this] { ScrollLastBtnClickMX(); });
-    connect(this, &QTabWidget::tabCloseRequested, this, [this](int index) {
+    connect(btnPredchozi, &QToolButton::clicked, this, Guarded([this] { ScrollFirstBtnClickMX(); }));
+    connect(btnDalsi, &QToolButton::clicked, this, Guarded([this] { ScrollLastBtnClickMX(); }));
+    connect(this, &QTabWidget::tabCloseRequested, this, Guarded([this](int index) {
         // The page stays; whoever handles the request removes it.
         if (OnClosePage) OnClosePage(Page(index));
-    });
-    connect(this, &QTabWidget::currentChanged, this, [this](int index) {
+    }));
+    connect(this, &QTabWidget::currentChanged, this, Guarded([this](int index) {
         TAdvOfficePageMX *to = Page(index);
         if (OnChanging && to != m_active) OnChanging(m_active, to);
         m_active = to;
         if (OnChange) OnChange();
-    });
+    }));
 }
 
 TAdvOfficePageMX *TAdvOfficePagerMX::Page(int index) const

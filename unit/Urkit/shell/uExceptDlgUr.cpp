@@ -3,6 +3,7 @@
 #include "AppUtilsMX.h"
 #include "LogMX.h"
 #include "ShellServices.h"
+#include "SignalGuard.h"
 #include "StdIcons.h"
 #include "uTabSpolUr.h"
 #include "uUrShellServices.h"
@@ -49,7 +50,7 @@ TfExceptDlgUr::TfExceptDlgUr(QWidget *parent) : TfExceptDlgMX(parent), FBylaVzni
     ResetNonDetailsHeight();
 
     disconnect(SendBtn, nullptr, this, nullptr);
-    connect(SendBtn, &QPushButton::clicked, this, [this] { SendBtnClick(); });
+    connect(SendBtn, &QPushButton::clicked, this, Guarded([this] { SendBtnClick(); }));
 }
 
 void TfExceptDlgUr::ShowExceptionUr(Exception &e, uint64_t threadId, QString *logMessage)
@@ -61,7 +62,10 @@ void TfExceptDlgUr::SendBtnClick()
 {
     const TShellServices &s = ShellServices();
     MX_ASSERT_MSG(s.ChybovyFormular, QStringLiteral("Není nastaven formulář chybového hlášení."));
+    // Hidden, the dialog's modal run ends; unless the report goes out, the
+    // dialog runs again once this handler has returned (even after an error).
     hide();
+    ShowAgainWhenHidden();
     TExceptDlgUrReport report;
     report.JmenoUziv = ExceptDlgJmenoUziv();
     report.StackList = ReportAsText() + GetDebugInfoText();
@@ -71,9 +75,8 @@ void TfExceptDlgUr::SendBtnClick()
     if (s.ChybovyFormular(report)) {
         // The maker has the report: unless an error was logged before, nothing is left to send at exit.
         if (!FBylaVzniklaException) ResetErrorLogged();
+        KeepClosed();
         SetRes(true);
         accept();
-    } else {
-        show();
     }
 }

@@ -9,6 +9,7 @@
 #include "FormPieces.h"
 #include "Format.h"
 #include "LogMX.h"
+#include "SignalGuard.h"
 #include "StringFunctions.h"
 #include "SysUtilsMX.h"
 #include "ZipUtilsMX.h"
@@ -18,6 +19,7 @@
 #include "uUrVyrobce.h"
 #include "uUrZaloha.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -96,14 +98,14 @@ TfInputChyba::TfInputChyba(QWidget *parent) : TFormMX(parent)
     BtnZrusit = zaver.Zrusit;
     main->addLayout(bottom);
 
-    connect(BtnOK, &QPushButton::clicked, this, [this] {
+    connect(BtnOK, &QPushButton::clicked, this, Guarded([this] {
         SetRes(true);
         accept();
-    });
-    connect(BtnZrusit, &QPushButton::clicked, this, [this] {
+    }));
+    connect(BtnZrusit, &QPushButton::clicked, this, Guarded([this] {
         SetRes(false);
         reject();
-    });
+    }));
 }
 
 void TfInputChyba::Init(const QString &userName, const QString &stackList, TTypPripominky typ, TTypDB typDB,

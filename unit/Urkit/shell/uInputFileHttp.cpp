@@ -6,6 +6,7 @@
 #include "FileUtilsMX.h"
 #include "FormPieces.h"
 #include "ShellServices.h"
+#include "SignalGuard.h"
 
 #include <QFileDialog>
 #include <QGridLayout>
@@ -52,16 +53,16 @@ TfInputFileHttp::TfInputFileHttp(QWidget *parent) : TFormMX(parent)
     resize(ScaleByDPI(460), sizeHint().height());
 
     // The two options are exclusive: the internet option's toggle tells of both.
-    connect(rbHttp, &QRadioButton::toggled, this, [this] { optionChanged(); });
-    connect(btnSoubor, &QToolButton::clicked, this, [this] { chooseFile(); });
-    connect(btnOK, &QPushButton::clicked, this, [this] {
+    connect(rbHttp, &QRadioButton::toggled, this, Guarded([this] { optionChanged(); }));
+    connect(btnSoubor, &QToolButton::clicked, this, Guarded([this] { chooseFile(); }));
+    connect(btnOK, &QPushButton::clicked, this, Guarded([this] {
         FRes = true;
         accept();
-    });
-    connect(btnZavrit, &QPushButton::clicked, this, [this] {
+    }));
+    connect(btnZavrit, &QPushButton::clicked, this, Guarded([this] {
         FRes = false;
         reject();
-    });
+    }));
 }
 
 void TfInputFileHttp::SetCesta(const QString &cesta)

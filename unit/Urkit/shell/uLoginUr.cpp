@@ -7,6 +7,7 @@
 #include "Format.h"
 #include "FormPieces.h"
 #include "LogMX.h"
+#include "SignalGuard.h"
 #include "StrUtilsMX.h"
 #include "StringFunctions.h"
 #include "SysUtilsMX.h"
@@ -98,10 +99,10 @@ TfLoginUr::TfLoginUr(QWidget *parent) : TFormMX(parent)
     main->addLayout(buttons);
     setMinimumWidth(ScaleByDPI(340));
 
-    connect(DbElsJmeno, &QComboBox::currentIndexChanged, this, [this](int index) { userChosen(index); });
-    connect(DbElsJmeno, &QComboBox::currentTextChanged, this, [this] { updateOK(); });
-    connect(btnOK, &QPushButton::clicked, this, [this] { OKClick(); });
-    connect(btnKonec, &QPushButton::clicked, this, [this] { UkoncitProgram(); });
+    connect(DbElsJmeno, &QComboBox::currentIndexChanged, this, Guarded([this](int index) { userChosen(index); }));
+    connect(DbElsJmeno, &QComboBox::currentTextChanged, this, Guarded([this] { updateOK(); }));
+    connect(btnOK, &QPushButton::clicked, this, Guarded([this] { OKClick(); }));
+    connect(btnKonec, &QPushButton::clicked, this, Guarded([this] { UkoncitProgram(); }));
 }
 
 TfLoginUr::~TfLoginUr()
@@ -142,6 +143,43 @@ bool TfLoginUr::LoginUr(const Factory &dialogClass, int aPristup)
     Dialogs().exec(*dlg, DialogRequest{QStringLiteral("Login"), dlg->windowTitle(), aktualni,
                                        {dlg->btnOK->text(), dlg->btnKonec->text()}, 0});
     return dlg->FRes;
+}
+
+void TfLoginUr::PrihlasitPriStartu(const Factory &dialogClass)
+{
+    std::unique_ptr<TfLoginUr> dlg(dialogClass ? dialogClass() : new TfLoginUr(nullptr));
+    const QString kod = dlg->AktualniKodUziv();
+    dlg->FUzivatele = dlg->LoadUzivatele();
+    const TUrLoginUziv *u = dlg->najdi(kod);
+    // An unknown user is refused by the start itself; no password, no question.
+    if (!u || u->Heslo.isEmpty()) return;
+    const QString jmeno = u->Jmeno.isEmpty() ? u->Zkratka : u->Jmeno;
+    dlg->FPriStartu = true;
+    dlg->FRes = false;
+    dlg->setWindowTitle(QStringLiteral("Přihlášení uživatele"));
+    dlg->Prepare();
+    // The program starts for the user it was started with.
+    dlg->DbElsJmeno->setEnabled(false);
+    dlg->DBEEHeslo->setFocus();
+    Dialogs().exec(*dlg, DialogRequest{QStringLiteral("Login"), dlg->windowTitle(), kod,
+                                       {dlg->btnOK->text(), dlg->btnKonec->text()}, 0});
+    if (dlg->FRes) return;
+    if (dlg->FSpatneHeslo)
+        RaiseError(QStringLiteral("Nesprávné uživatelské heslo!<br>Program bude ukončen."), MB_ICONERROR);
+    RaiseError(Format(QStringLiteral("Přihlášení uživatele %s bylo zrušeno.<br>Program bude ukončen."), {jmeno}));
+}
+
+void TfLoginUr::okPriStartu(const TUrLoginUziv &u)
+{
+    // One attempt: the password is never shown or logged, only that it was wrong.
+    if (!u.Heslo.isEmpty() && !CheckSaltedHashSHA1(u.Heslo, DBEEHeslo->text(), kSaltLength)) {
+        FSpatneHeslo = true;
+        LogInfo(Format(QStringLiteral("Uživatel %s zadal při spuštění programu nesprávné heslo."), {u.Jmeno}));
+        done(QDialog::Rejected);
+        return;
+    }
+    FRes = true;
+    accept();
 }
 
 const TUrLoginUziv *TfLoginUr::najdi(const QString &kod) const
@@ -216,6 +254,10 @@ void TfLoginUr::changeEvent(QEvent *e)
 
 bool TfLoginUr::KeyDown(QKeyEvent *e)
 {
+    if (e->key() == Qt::Key_Escape && FPriStartu) {
+        reject();
+        return true;
+    }
     if (e->key() == Qt::Key_Escape)
         RaiseError(QStringLiteral("<b>Aplikace je uzamčena.</b><br>Pro odemčení musíte vybrat uživatele a zadat heslo."));
     return TFormMX::KeyDown(e);
@@ -223,8 +265,8 @@ bool TfLoginUr::KeyDown(QKeyEvent *e)
 
 void TfLoginUr::closeEvent(QCloseEvent *e)
 {
-    // Only a login ends the dialog.
-    if (!FRes) {
+    // Only a login ends the dialog (at the start, leaving it ends the start).
+    if (!FRes && !FPriStartu) {
         e->ignore();
         return;
     }
@@ -242,6 +284,10 @@ void TfLoginUr::OKClick()
     const QString kod = VybranyKod();
     const TUrLoginUziv *u = najdi(kod);
     MX_ASSERT_MSG(u, QStringLiteral("Uživatel %1 není v tabulce uživatelů.").arg(kod));
+    if (FPriStartu) {
+        okPriStartu(*u);
+        return;
+    }
     const QString predchozi = jmeno(AktualniKodUziv());
     if (!u->Heslo.isEmpty() && !CheckSaltedHashSHA1(u->Heslo, DBEEHeslo->text(), kSaltLength)) {
         const int failures = ++FailuresInRow();
@@ -252,10 +298,10 @@ void TfLoginUr::OKClick()
         SetFocusSafe(DBEEHeslo);
         if (const int delay = DelayAfterFailures(failures); delay > 0) {
             FWaiting = true;
-            QTimer::singleShot(delay, this, [this] {
+            QTimer::singleShot(delay, this, Guarded([this] {
                 FWaiting = false;
                 updateOK();
-            });
+            }));
         }
         return;
     }
@@ -324,5 +370,10 @@ void TfLoginUr::LogInfo(const QString &text)
 
 void TfLoginUr::UkoncitProgram()
 {
+    // At the start there is no main window yet: leaving the dialog ends the start.
+    if (FPriStartu) {
+        reject();
+        return;
+    }
     if (TfUrHlavniZaklad *main = fUrHlavniZaklad()) main->close();
 }

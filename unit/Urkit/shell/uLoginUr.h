@@ -9,6 +9,9 @@
 //
 // A wrong password is logged (never the password itself) and every further
 // failure in a row keeps "OK" disabled for longer.
+//
+// The start asks the same dialog for the password of the user it starts
+// with, when that user has one.
 
 #include "uFormMX.h"
 
@@ -39,6 +42,12 @@ public:
     // Shows the dialog (of the class factory makes, this class when empty);
     // true when a user logged in. The current user must be in the users table.
     static bool LoginUr(const Factory &dialogClass, int aPristup);
+    // At the start: the user named on the command line (the current user)
+    // gives his password when his row holds one; a user without a password
+    // is not asked. A wrong password, "Ukončit program", Esc or the close box
+    // raise the user error that ends the start.
+    static void PrihlasitPriStartu(const Factory &dialogClass = {});
+    bool PriStartu() const { return FPriStartu; }
 
     // The right every user who logs in must hold; 0: none.
     static int &PristupLogin();
@@ -99,6 +108,9 @@ protected:
     int FPristup = 0;
 
 private:
+    // The start's own login: the user is fixed, one attempt, leaving ends the start.
+    void okPriStartu(const TUrLoginUziv &u);
+
     const TUrLoginUziv *najdi(const QString &kod) const;
     QString jmeno(const QString &kod) const;
     void userChosen(int index);
@@ -108,4 +120,6 @@ private:
     std::vector<TUrLoginUziv> FUzivatele;
     int FLastIndex = -1;
     bool FWaiting = false; // "OK" is held disabled after a failure
+    bool FPriStartu = false;
+    bool FSpatneHeslo = false; // at the start: the password given was wrong
 };

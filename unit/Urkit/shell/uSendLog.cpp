@@ -6,6 +6,7 @@
 #include "FloatFormat.h"
 #include "Format.h"
 #include "LogMX.h"
+#include "SignalGuard.h"
 #include "StdIcons.h"
 #include "SysUtilsMX.h"
 #include "uTabSpolUr.h"
@@ -72,8 +73,8 @@ TfSendLog::TfSendLog(QWidget *parent) : TFormMX(parent)
     main->addLayout(buttons);
     setMinimumWidth(460);
 
-    connect(btnSend, &QPushButton::clicked, this, [this] { btnSendClick(); });
-    connect(btnZavrit, &QPushButton::clicked, this, [this] { btnZavritClick(); });
+    connect(btnSend, &QPushButton::clicked, this, Guarded([this] { btnSendClick(); }));
+    connect(btnZavrit, &QPushButton::clicked, this, Guarded([this] { btnZavritClick(); }));
 }
 
 void TfSendLog::Open()

@@ -5,6 +5,7 @@
 #include "DialogService.h"
 #include "Field.h"
 #include "FormPieces.h"
+#include "SignalGuard.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -40,15 +41,15 @@ TfSkEditUr::TfSkEditUr(QWidget *parent) : TFormMX(parent)
     auto *main = new QVBoxLayout(this);
     main->addWidget(PageControl1);
     main->addLayout(buttons);
-    connect(btnOK, &QPushButton::clicked, this, [this] {
+    connect(btnOK, &QPushButton::clicked, this, Guarded([this] {
         store();
         FRes = true;
         accept();
-    });
-    connect(btnZrusit, &QPushButton::clicked, this, [this] {
+    }));
+    connect(btnZrusit, &QPushButton::clicked, this, Guarded([this] {
         FRes = false;
         reject();
-    });
+    }));
 }
 
 void TfSkEditUr::Init(DataSource &users)

@@ -10,6 +10,7 @@
 #include "Format.h"
 #include "IniFile.h"
 #include "ShellServices.h"
+#include "SignalGuard.h"
 #include "StringFunctions.h"
 #include "SysUtilsMX.h"
 #include "uDBGridMX.h"
@@ -31,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QStackedWidget>
@@ -71,10 +73,10 @@ QToolButton *folderButton(QWidget *parent, QLineEdit *edit, const QString &name)
     auto *b = new QToolButton(parent);
     b->setObjectName(name);
     b->setText(QStringLiteral("..."));
-    QObject::connect(b, &QToolButton::clicked, edit, [edit] {
+    QObject::connect(b, &QToolButton::clicked, edit, Guarded([edit] {
         const QString dir = QFileDialog::getExistingDirectory(edit->window(), QString(), edit->text());
         if (!dir.isEmpty()) edit->setText(AddPathDelimiter(dir));
-    });
+    }));
     return b;
 }
 
@@ -200,26 +202,18 @@ TfUrBackup::TfUrBackup(QWidget *parent) : TFormMX(parent)
     gridRestore->SetDataSource(&dsFileRestore);
     gridRestore->AddDefaultColumns();
     gridRestore->SetAutoFitColWidths(true);
-    // Only the page shown counts for the form's size.
-    connect(pcStranky, &QStackedWidget::currentChanged, this, [this] {
-        for (QWidget *page : {tsZaloha, tsObnova})
-            page->setSizePolicy(page == pcStranky->currentWidget() ? QSizePolicy::Preferred : QSizePolicy::Ignored,
-                                page == pcStranky->currentWidget() ? QSizePolicy::Preferred : QSizePolicy::Ignored);
-        adjustSize();
-    });
+    connect(pcStranky, &QStackedWidget::currentChanged, this, Guarded([this] { prizpusobitVelikost(); }));
 
-    connect(rbDirRemovableDisk, &QRadioButton::toggled, this, [this] { nastavCile(); });
-    connect(rbDir, &QRadioButton::toggled, this, [this] { nastavCile(); });
-    connect(editDirRestore, &QLineEdit::textChanged, this, [this] { NactiSeznamZaloh(); });
-    connect(btnOK, &QPushButton::clicked, this, [this] {
-        RunGuarded([this] {
-            if (FBackup)
-                Zalohuj();
-            else
-                Obnovit();
-        });
-    });
-    connect(btnZavrit, &QPushButton::clicked, this, [this] { reject(); });
+    connect(rbDirRemovableDisk, &QRadioButton::toggled, this, Guarded([this] { nastavCile(); }));
+    connect(rbDir, &QRadioButton::toggled, this, Guarded([this] { nastavCile(); }));
+    connect(editDirRestore, &QLineEdit::textChanged, this, Guarded([this] { NactiSeznamZaloh(); }));
+    connect(btnOK, &QPushButton::clicked, this, Guarded([this] {
+        if (FBackup)
+            Zalohuj();
+        else
+            Obnovit();
+    }));
+    connect(btnZavrit, &QPushButton::clicked, this, Guarded([this] { reject(); }));
 }
 
 TfUrBackup::~TfUrBackup()
@@ -328,6 +322,28 @@ void TfUrBackup::Init(bool backup, int cDbAktual, int cVerDB)
         else
             editDirRestore->setText(dir); // fills the list
     }
+}
+
+void TfUrBackup::showEvent(QShowEvent *e)
+{
+    TFormMX::showEvent(e);
+    // Before the first show the layouts still count the controls a
+    // descendant hid; shown, they know what the page holds.
+    if (!e->spontaneous()) prizpusobitVelikost();
+}
+
+void TfUrBackup::prizpusobitVelikost()
+{
+    // Only the page shown counts for the form's size, and only the controls it shows.
+    for (QWidget *page : {tsZaloha, tsObnova}) {
+        const QSizePolicy::Policy policy =
+            page == pcStranky->currentWidget() ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        page->setSizePolicy(policy, policy);
+        if (page->layout()) page->layout()->invalidate();
+    }
+    pcStranky->updateGeometry();
+    layout()->invalidate();
+    adjustSize();
 }
 
 void TfUrBackup::nactiDatabaze()
@@ -518,6 +534,7 @@ void TfUrBackup::Obnovit()
                    MB_ICONWARNING) != 0)
         return;
 
+    QStringList ignorovane;
     {
         TUrZavrenaDb zavrena(cDB == FcDbAktual);
         const StringArray users = ZalohaPripojeniUzivatele(false, cDB);
@@ -526,10 +543,10 @@ void TfUrBackup::Obnovit()
             RaiseError(QStringLiteral("Databázi nelze obnovit. Následující uživatelé jsou připojeni:") + CRLF + CRLF +
                        users.join(QStringLiteral(", ")));
         }
-        ObnovitDatabazi(withDelimiter(editDirRestore->text()) + soubor,
-                        ZalohaDataDir() + ZalohaDatabaseFileName(aplikace(), cDB), GetTypAgVerzeDb(), FcVerDB,
-                        GetAktualizaceText());
+        ignorovane = ObnovitDatabazi(withDelimiter(editDirRestore->text()) + soubor,
+                                     ZalohaDataDir() + ZalohaDatabaseFileName(aplikace(), cDB), GetTypAgVerzeDb(),
+                                     FcVerDB, GetAktualizaceText());
     }
-    MsgBox(QStringLiteral("Obnova databáze proběhla v pořádku"), MB_ICONINFORMATION);
+    MsgBox(ZalohaObnovaHotovaText(ignorovane), MB_ICONINFORMATION);
     accept();
 }

@@ -115,8 +115,11 @@ public:
 
 protected:
     QString IniFileName() const;
+    void showEvent(QShowEvent *e) override;
 
 private:
+    // The form as large as the page shown needs.
+    void prizpusobitVelikost();
     void nactiDatabaze();
     void vyplnDatabaze(QComboBox *combo, bool vse);
     void nastavCile();

@@ -1,6 +1,7 @@
 #include "uUrColorCombo.h"
 
 #include "DialogService.h"
+#include "SignalGuard.h"
 
 #include <QColorDialog>
 #include <QPixmap>
@@ -28,10 +29,10 @@ TUrColorCombo::TUrColorCombo(QWidget *parent) : QComboBox(parent)
     };
     for (const auto &[color, name] : barvy) addItem(swatch(color), QString::fromUtf8(name), qint64(color));
     addItem(QStringLiteral("Vlastní..."), kVlastni);
-    connect(this, &QComboBox::activated, this, [this](int index) { picked(index); });
-    connect(this, &QComboBox::currentIndexChanged, this, [this](int index) {
+    connect(this, &QComboBox::activated, this, Guarded([this](int index) { picked(index); }));
+    connect(this, &QComboBox::currentIndexChanged, this, Guarded([this](int index) {
         if (itemData(index).toLongLong() != kVlastni) m_previous = index;
-    });
+    }));
 }
 
 TColor TUrColorCombo::Color() const

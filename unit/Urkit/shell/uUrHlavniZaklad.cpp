@@ -13,6 +13,7 @@
 #include "LogMX.h"
 #include "MenuPath.h"
 #include "ShellImages.h"
+#include "SignalGuard.h"
 #include "StrUtilsMX.h"
 #include "SysUtilsMX.h"
 #include "UrPristup.h"
@@ -233,8 +234,8 @@ TfUrHlavniZaklad::TfUrHlavniZaklad(QWidget *parent) : TFormMX(parent)
     main->addWidget(Splitter1, 1);
     resize(ScaleByDPI(1024), ScaleByDPI(700));
 
-    connect(jvStrom, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { OpenEvidence(item); });
-    connect(sbNasPodevidene, &QToolButton::clicked, this, [this] { nastaveniPodevidenci(); });
+    connect(jvStrom, &QTreeWidget::itemClicked, this, Guarded([this](QTreeWidgetItem *item) { OpenEvidence(item); }));
+    connect(sbNasPodevidene, &QToolButton::clicked, this, Guarded([this] { nastaveniPodevidenci(); }));
     AdvOfficePager1->OnClosePage = [this](TAdvOfficePageMX *page) { closePage(page); };
     AdvOfficePager1->OnChanging = [this](TAdvOfficePageMX *from, TAdvOfficePageMX *to) { pagerChanging(from, to); };
     AdvOfficePager1->OnChange = [this] {
@@ -263,14 +264,14 @@ void TfUrHlavniZaklad::buildMenu()
     MainMenu1->addMenu(Admin1);
     Admin1->menuAction()->setObjectName(QStringLiteral("Admin1"));
 
-    connect(mAdminException, &QAction::triggered, this, [] { throw Exception(QStringLiteral("Test")); });
-    connect(mAdminThreadedException, &QAction::triggered, this, [this] { threadedException(); });
-    connect(mAdminListClassDataSet, &QAction::triggered, this, [] {
+    connect(mAdminException, &QAction::triggered, this, Guarded([] { throw Exception(QStringLiteral("Test")); }));
+    connect(mAdminThreadedException, &QAction::triggered, this, Guarded([this] { threadedException(); }));
+    connect(mAdminListClassDataSet, &QAction::triggered, this, Guarded([] {
         if (const auto &open = ShellServices().OpenListClassDataSet) open();
-    });
-    connect(mAdminSelfTest, &QAction::triggered, this, [this] { RunGuarded([this] { SelfTest(); }); });
-    connect(mAdminAktivniZaznamy, &QAction::triggered, this, [this] { showAktivniZaznamy(); });
-    connect(mAdminSendLog, &QAction::triggered, this, [] { TfSendLog::Open(); });
+    }));
+    connect(mAdminSelfTest, &QAction::triggered, this, Guarded([this] { SelfTest(); }));
+    connect(mAdminAktivniZaznamy, &QAction::triggered, this, Guarded([this] { showAktivniZaznamy(); }));
+    connect(mAdminSendLog, &QAction::triggered, this, Guarded([] { TfSendLog::Open(); }));
 }
 
 TfUrHlavniZaklad::~TfUrHlavniZaklad()
@@ -309,9 +310,9 @@ void TfUrHlavniZaklad::FormCreate()
     ToolBarMX1->SetMenu(MainMenu1);
     MainToolBar = ToolBarMX1;
     // When the program loses the focus, the notification window hides.
-    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, Guarded([this](Qt::ApplicationState state) {
         if (state != Qt::ApplicationActive && !QCoreApplication::closingDown()) CloseUpzn();
-    });
+    }));
     FEvidence = GetEvidence();
     try {
         loadPodEvidence();
@@ -677,11 +678,11 @@ IHostedSezn *TfUrHlavniZaklad::OpenSezn(const TEvidenceIdentifikace identita)
     page->layout()->addWidget(list->Panel1());
     list->Panel1()->show();
     // If the list takes its panel away, the page goes with it.
-    connect(list->Panel1(), &QObject::destroyed, this, [this, page = QPointer<TAdvOfficePageMX>(page)] {
+    connect(list->Panel1(), &QObject::destroyed, this, Guarded([this, page = QPointer<TAdvOfficePageMX>(page)] {
         if (!page) return;
         page->SetFormUrSezn(nullptr); // the panel is going: nothing to give back
         removePage(page);
-    });
+    }));
     const QList<QIcon> images = StromImages();
     const QIcon icon = ev.ImageIndex >= 0 && ev.ImageIndex < images.size() ? images[ev.ImageIndex] : QIcon();
     // The list being left hides its notification; the new one is not ready

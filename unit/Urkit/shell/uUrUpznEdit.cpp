@@ -6,6 +6,7 @@
 #include "DialogService.h"
 #include "FormPieces.h"
 #include "JclSimpleXMLMX.h"
+#include "SignalGuard.h"
 #include "UpznIkonyOdkazy.h"
 #include "uFormUrSeznList.h"
 #include "uFormMX.h"
@@ -106,22 +107,22 @@ TfrmUrUpznEdit::TfrmUrUpznEdit(QWidget *parent) : QFrame(parent)
     l->addWidget(gbZobrazit);
     l->addWidget(gbVice);
 
-    connect(editText, &QPlainTextEdit::textChanged, this, [this] { changed(); });
-    connect(editColorText, &QComboBox::currentIndexChanged, this, [this] { changed(); });
-    connect(EditColorBackground, &QComboBox::currentIndexChanged, this, [this] { changed(); });
-    connect(chbBold, &QCheckBox::toggled, this, [this] { changed(); });
-    connect(elsIkona, &QComboBox::currentIndexChanged, this, [this] { changed(); });
-    connect(editUrl, &QLineEdit::textChanged, this, [this] { changed(); });
-    connect(btnUrl, &QToolButton::clicked, this, [this] { urlButton(); });
-    connect(chbNasZobrazitIndividual, &QCheckBox::toggled, this, [this](bool on) {
+    connect(editText, &QPlainTextEdit::textChanged, this, Guarded([this] { changed(); }));
+    connect(editColorText, &QComboBox::currentIndexChanged, this, Guarded([this] { changed(); }));
+    connect(EditColorBackground, &QComboBox::currentIndexChanged, this, Guarded([this] { changed(); }));
+    connect(chbBold, &QCheckBox::toggled, this, Guarded([this] { changed(); }));
+    connect(elsIkona, &QComboBox::currentIndexChanged, this, Guarded([this] { changed(); }));
+    connect(editUrl, &QLineEdit::textChanged, this, Guarded([this] { changed(); }));
+    connect(btnUrl, &QToolButton::clicked, this, Guarded([this] { urlButton(); }));
+    connect(chbNasZobrazitIndividual, &QCheckBox::toggled, this, Guarded([this](bool on) {
         if (FLockEvent) return;
         if (!on) showCentral();
         FfrmUrUpznNasZobrazit->setEnabled(on);
         changed();
-    });
+    }));
     FfrmUrUpznNasZobrazit->OnChange = [this] { changed(); };
-    connect(btnCentralniNastaveni, &QPushButton::clicked, this, [this] { centralniNastaveni(); });
-    connect(btnZobrazitVice, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnZobrazitViceClick(); }); });
+    connect(btnCentralniNastaveni, &QPushButton::clicked, this, Guarded([this] { centralniNastaveni(); }));
+    connect(btnZobrazitVice, &QPushButton::clicked, this, Guarded([this] { btnZobrazitViceClick(); }));
 }
 
 void TfrmUrUpznEdit::SetZkracenaVerze(bool value)

@@ -4,6 +4,7 @@
 #include "ApplicationMX.h"
 #include "IniFile.h"
 #include "ShellServices.h"
+#include "SignalGuard.h"
 #include "UserDlg.h"
 #include "uUrClass.h"
 #include "uUrClassList.h"
@@ -140,11 +141,11 @@ TfUrUpznForm::TfUrUpznForm(QWidget *owner, bool modal)
     PopupMenu1 = new QMenu(this);
     MenuItemUpravitText = PopupMenu1->addAction(QStringLiteral("Upravit text"));
     MenuItemUpravitText->setObjectName(QStringLiteral("MenuItemUpravitText"));
-    connect(tbClose, &QToolButton::clicked, this, [this] { ZavritUzivatelem(); });
-    connect(tbMaximize, &QToolButton::clicked, this, [this] { Maximize(); });
+    connect(tbClose, &QToolButton::clicked, this, Guarded([this] { ZavritUzivatelem(); }));
+    connect(tbMaximize, &QToolButton::clicked, this, Guarded([this] { Maximize(); }));
     connect(tbDropDown, &QToolButton::clicked, this,
-            [this] { PopupMenu1->popup(tbDropDown->mapToGlobal(QPoint(0, tbDropDown->height()))); });
-    connect(MenuItemUpravitText, &QAction::triggered, this, [this] { RunGuarded([this] { UpravitText(); }); });
+            Guarded([this] { PopupMenu1->popup(tbDropDown->mapToGlobal(QPoint(0, tbDropDown->height()))); }));
+    connect(MenuItemUpravitText, &QAction::triggered, this, Guarded([this] { UpravitText(); }));
 
     BtnCloseModalForm = new QPushButton(QStringLiteral("OK"), this);
     BtnCloseModalForm->setObjectName(QStringLiteral("BtnCloseModalForm"));
@@ -161,7 +162,7 @@ TfUrUpznForm::TfUrUpznForm(QWidget *owner, bool modal)
     LinkLabel->setWordWrap(true);
     LinkLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     LinkLabel->setAttribute(Qt::WA_TranslucentBackground);
-    connect(LinkLabel, &QLabel::linkActivated, this, [](const QString &link) { OpenLink(link); });
+    connect(LinkLabel, &QLabel::linkActivated, this, Guarded([](const QString &link) { OpenLink(link); }));
     LinkLabelAttachment = odkaz(this, "LinkLabelAttachment");
     LinkLabelAttachment->hide();
     LinkLabelAttachment->installEventFilter(this);

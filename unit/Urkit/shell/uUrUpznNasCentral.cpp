@@ -2,6 +2,7 @@
 
 #include "DialogService.h"
 #include "FormPieces.h"
+#include "SignalGuard.h"
 #include "uUrClass.h"
 #include "uUrUpzn.h"
 #include "uUrUpznNasZobrazit.h"
@@ -55,14 +56,14 @@ TfUrUpznNasCentral::TfUrUpznNasCentral(const TZaznamClass &zaznamClass, QWidget 
     l->addStretch();
     l->addLayout(buttons);
 
-    connect(btnOK, &QPushButton::clicked, this, [this] { OKClick(); });
+    connect(btnOK, &QPushButton::clicked, this, Guarded([this] { OKClick(); }));
     connect(btnStorno, &QPushButton::clicked, this, &QDialog::reject);
-    connect(rbPevna, &QRadioButton::toggled, this, [this] {
+    connect(rbPevna, &QRadioButton::toggled, this, Guarded([this] {
         enableSize();
         setModified();
-    });
-    connect(editWidth, &QSpinBox::valueChanged, this, [this] { setModified(); });
-    connect(editHeight, &QSpinBox::valueChanged, this, [this] { setModified(); });
+    }));
+    connect(editWidth, &QSpinBox::valueChanged, this, Guarded([this] { setModified(); }));
+    connect(editHeight, &QSpinBox::valueChanged, this, Guarded([this] { setModified(); }));
     FfrmUrUpznNasZobrazit->OnChange = [this] { setModified(); };
 
     FZaznamBaseClass.GetUpznNasCentral(*FUpznNasCentral);

@@ -1,5 +1,6 @@
 #include "uUrUpznNasZobrazit.h"
 
+#include "SignalGuard.h"
 #include "uUrUpzn.h"
 
 #include <QCheckBox>
@@ -13,7 +14,7 @@ TfrmUrUpznNasZobrazit::TfrmUrUpznNasZobrazit(QWidget *parent) : QFrame(parent)
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(chbListovaniEvidence);
-    connect(chbListovaniEvidence, &QCheckBox::toggled, this, [this] { changed(); });
+    connect(chbListovaniEvidence, &QCheckBox::toggled, this, Guarded([this] { changed(); }));
 }
 
 void TfrmUrUpznNasZobrazit::DataToForm(const TZobrazitUpozorneni &settings)

@@ -1,5 +1,7 @@
 #include "uUrVymennyDisk.h"
 
+#include "SignalGuard.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSocketNotifier>
@@ -89,10 +91,10 @@ TUrSledovaniDisku::TUrSledovaniDisku(QObject *parent) : QObject(parent)
     if (m_fd < 0) return;
     drainMountList(m_fd);
     m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Exception);
-    connect(m_notifier.get(), &QSocketNotifier::activated, this, [this] {
+    connect(m_notifier.get(), &QSocketNotifier::activated, this, Guarded([this] {
         drainMountList(m_fd);
         Zmena();
-    });
+    }));
 }
 
 TUrSledovaniDisku::~TUrSledovaniDisku()

@@ -15,6 +15,7 @@
 #include "uTabZaklad.h"
 #include "uUrServiceWrapper.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -351,6 +352,24 @@ QList<TZalohaSoubor> SeznamZaloh(const QString &dir, TApl apl)
     return list;
 }
 
+QString ZalohaObnovaHotovaText(const QStringList &ignorovane)
+{
+    QString text = QStringLiteral("Obnova databáze proběhla v pořádku");
+    if (ignorovane.isEmpty()) return text;
+    // Names from the archive are shown as they are, never read as mark-up.
+    auto jakoText = [](QString name) {
+        for (QChar &c : name)
+            if (c.category() == QChar::Other_Control) c = QLatin1Char('?');
+        return name.replace(QLatin1Char('<'), QStringLiteral("<\u200B"));
+    };
+    constexpr qsizetype kNejvice = 10;
+    QStringList radky;
+    for (qsizetype i = 0; i < ignorovane.size() && i < kNejvice; ++i) radky << jakoText(ignorovane[i]);
+    if (ignorovane.size() > kNejvice) radky << Format(QStringLiteral("… a další (%d)"), {int(ignorovane.size() - kNejvice)});
+    return text + QStringLiteral("<br><br>") + QStringLiteral("Tyto položky archivu nebyly obnoveny:") +
+           QStringLiteral("<br>") + radky.join(QStringLiteral("<br>"));
+}
+
 QString ZalohaNovejsiVerzeText(int cVerZalohy, int cVerProgramu, const QString &aktualizaceText)
 {
     return Format(QStringLiteral("Číslo verze databáze, kterou si přejete obnovit je vyšší než číslo verze programu."
@@ -423,6 +442,15 @@ QStringList ObnovitDatabazi(const QString &archiv, const QString &cilovySoubor, 
         if (!QFileInfo(dataDir).isWritable()) nelzeSmazat(cil);
         // Whoever could use the old file can use the new one.
         QFile::setPermissions(extrahovana, QFile::permissions(cil));
+    }
+
+    // The file is written now, whatever time its entry carries (an archive
+    // may hold none, which reads as 1980): tools that look at the time see
+    // the change.
+    {
+        QFile novy(extrahovana);
+        if (novy.open(QIODevice::ReadWrite))
+            novy.setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime);
     }
 
     // 8: one rename puts the new file in place of the old one.

@@ -79,12 +79,17 @@ StringArray ZalohaPripojeniUzivatele(bool spol, int cDB);
 // Only the side file and the database it names are extracted, into a private
 // folder, and the database is checked as it stands, read-only: a journal or
 // any other entry of the archive is never used. Returns the names of the
-// entries left unused (they are logged as warnings too). `poKroku`, when
+// entries left unused (they are logged as warnings too). The restored file
+// takes the time of the restore. `poKroku`, when
 // given, is called with "rozbaleno" after the extraction and "zkontrolovano"
 // after the checks, before the live file is touched.
 using TObnovaKrok = std::function<void(const QString &krok)>;
 QStringList ObnovitDatabazi(const QString &archiv, const QString &cilovySoubor, int typAgVerze, int cVerProgramu,
                             const QString &aktualizaceText, const TObnovaKrok &poKroku = {});
+
+// The message of a finished restore; it names the archive's entries the
+// restore left unused (at most ten, then how many more).
+QString ZalohaObnovaHotovaText(const QStringList &ignorovane);
 
 // The refusal of a backup newer than the program; `aktualizaceText` follows the recommendation.
 QString ZalohaNovejsiVerzeText(int cVerZalohy, int cVerProgramu, const QString &aktualizaceText);

@@ -1,15 +1,28 @@
 #include "ExportTestSupport.h"
+#include "LineArtStamp.h"
 #include "ReportError.h"
 #include "ReportImageExport.h"
 #include "ReportPdfExport.h"
 #include "ReportRtfCodec.h"
+#include "ReportTextLayout.h"
 
+#include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
 
 namespace {
+
+QByteArray pngBytes(const QImage &image)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
 
 TEST(ReportPdfExportTest, WritesPagesTextAndDocumentInfo)
 {
@@ -39,6 +52,62 @@ TEST(ReportPdfExportTest, WritesPagesTextAndDocumentInfo)
     EXPECT_TRUE(pages[0].contains(QStringLiteral("Strana 1 z 2")));
     EXPECT_TRUE(pages[1].contains(QStringLiteral("Strana 2 z 2")));
     EXPECT_TRUE(pages[1].contains(QStringLiteral("Žluťoučký kůň č. 40")));
+}
+
+// Pictures from PNG files (a palette stamp, a signature with transparency,
+// a true-colour scan) are stored losslessly: the image taken back out of the
+// PDF has the source's pixels.
+TEST(ReportPdfExportTest, PicturesFromLosslessSourcesKeepTheirPixels)
+{
+    const struct {
+        const char *name;
+        QImage::Format format;
+    } cases[] = {
+        {"palette stamp", QImage::Format_Indexed8},
+        {"transparent signature", QImage::Format_ARGB32},
+        {"true-colour scan", QImage::Format_RGB32},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray png = pngBytes(LineArtStamp(c.format));
+        const QImage source = QImage::fromData(png).convertToFormat(QImage::Format_ARGB32);
+        const QByteArray xml = R"(<report name="Razítko"><page name="Page1" paper="A5">
+            <reportTitle name="Titul" height="120">
+              <memo name="mPodpis" width="200" height="20">Podpis a razítko</memo>
+              <picture name="Razitko" top="24" width="180" height="96" stretched="true" keepAspect="true">)"
+                               + png.toBase64() + R"(</picture>
+            </reportTitle></page></report>)";
+        PreparedReport report;
+        PrepareReport(ReportTemplate::fromXml(xml), ReportDataSources(), ReportVariables(), ReportHooks(), report);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("razitko.pdf"));
+        ExportReportToPdf(report, file, {});
+
+        // page num type width height color comp bpc enc ...
+        const QStringList rows = runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file})
+                                     .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                     .mid(2);
+        QStringList images;
+        for (const QString &row : rows) {
+            const QStringList f = row.simplified().split(QLatin1Char(' '));
+            ASSERT_GE(f.size(), 9) << row.toStdString();
+            if (f[2] == QLatin1String("image")) {
+                images << f[1];
+                EXPECT_NE(f[8], QLatin1String("jpeg")) << row.toStdString();
+            }
+        }
+        ASSERT_EQ(images.size(), 1) << rows.join(QLatin1Char('\n')).toStdString();
+        runTool(QStringLiteral("pdfimages"), {QStringLiteral("-png"), file, dir.filePath(QStringLiteral("obr"))});
+        const QImage back(dir.filePath(QStringLiteral("obr-%1.png").arg(images[0].toInt(), 3, 10, QLatin1Char('0'))));
+        ASSERT_EQ(back.size(), source.size());
+        int differing = 0;
+        for (int y = 0; y < source.height(); ++y)
+            for (int x = 0; x < source.width(); ++x) {
+                const QColor a = source.pixelColor(x, y);
+                if (a.alpha() == 255) differing += back.pixelColor(x, y).rgb() != a.rgb();
+            }
+        EXPECT_EQ(differing, 0);
+    }
 }
 
 // A page of a filled box, a line and a text, drawn by the image output and
@@ -91,6 +160,74 @@ TEST(ReportPageOutputTest, PageImageMatchesTheExpectedDrawing)
     EXPECT_LE(differing, 20); // edge pixels only
     EXPECT_EQ(strayInk, 0);
     EXPECT_GT(ink, 40);
+}
+
+// A single line of text, left-, right- or centre-aligned in a box just as
+// wide as it measured, prints within the box and about as wide as measured:
+// in a PDF (600 dpi, read back by pdftotext) and in page images at several
+// resolutions.
+TEST(ReportPageOutputTest, TextPrintsAsWideAsItWasMeasured)
+{
+    const QString text = QStringLiteral("Množství elektřiny dodané: 123 456 789 012,00 kWh");
+    const ReportHAlign aligns[] = {ReportHAlign::Left, ReportHAlign::Right, ReportHAlign::Center};
+    PreparedReport report;
+    PreparedPage page;
+    page.width = 600;
+    page.height = 140;
+    const double measured = ReportTextMetrics(ReportFont().toQFont()).width(text);
+    std::vector<QRectF> inks; // where each text's glyphs should stand
+    for (size_t i = 0; i < std::size(aligns); ++i) {
+        auto style = std::make_shared<ReportItemStyle>();
+        style->hAlign = aligns[i];
+        // Wider than the text for the aligned ones, so the alignment shows.
+        const double width = measured + 4 + (aligns[i] == ReportHAlign::Left ? 0 : 60);
+        const QRectF box(20, 20 + 40 * static_cast<double>(i), width, 20);
+        const double left = aligns[i] == ReportHAlign::Left    ? box.left() + 2
+                          : aligns[i] == ReportHAlign::Right ? box.right() - 2 - measured
+                                                             : box.center().x() - measured / 2;
+        inks.emplace_back(left, box.top(), measured, box.height());
+        page.items.push_back({PreparedItemKind::Text, QStringLiteral("T%1").arg(i), box, text, {}, style});
+    }
+    report.pages.push_back(page);
+
+    for (const int dpi : {96, 150, 300}) {
+        SCOPED_TRACE(dpi);
+        const QImage image = RenderReportPage(page, dpi);
+        const double unit = dpi / 96.0;
+        for (const QRectF &ink : inks) {
+            int first = image.width(), last = -1;
+            for (int y = static_cast<int>(ink.top() * unit); y < static_cast<int>(ink.bottom() * unit); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (image.pixelColor(x, y).lightness() < 160) {
+                        first = std::min(first, x);
+                        last = std::max(last, x);
+                    }
+            // Glyphs stand a little inside their advances.
+            EXPECT_GE(first / unit, ink.left() - 0.5);
+            EXPECT_LE(first / unit, ink.left() + 2);
+            EXPECT_LE((last + 1) / unit, ink.right() + 0.5);
+            EXPECT_GE((last + 1) / unit, ink.right() - 2);
+        }
+    }
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("sirka.pdf"));
+    ExportReportToPdf(report, file, {});
+    const QString words = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
+    const QRegularExpression word(QStringLiteral(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)")re"));
+    for (const QRectF &ink : inks) {
+        double first = 1e9, last = -1;
+        for (auto it = word.globalMatch(words); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const double top = m.captured(2).toDouble() / 0.75; // points to report units
+            if (top >= ink.top() - 5 && top < ink.bottom()) {
+                first = std::min(first, m.captured(1).toDouble() / 0.75);
+                last = std::max(last, m.captured(3).toDouble() / 0.75);
+            }
+        }
+        EXPECT_NEAR(first, ink.left(), 0.3) << words.toStdString();
+        EXPECT_NEAR(last, ink.right(), 0.3);
+    }
 }
 
 TEST(ReportPageOutputTest, RichTextDrawsThroughTheCodec)

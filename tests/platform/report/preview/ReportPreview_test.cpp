@@ -1,3 +1,4 @@
+#include "CupsPrintQueue.h"
 #include "ExportTestSupport.h"
 #include "ReportError.h"
 #include "ReportPreviewServices.h"
@@ -45,6 +46,40 @@ TEST(ReportPrintingTest, PdfPrinterGoesThroughThePrinterPathWithCopies)
     const QStringList names = ReportPrinterNames();
     for (int i = 0; i < names.size(); ++i)
         EXPECT_EQ(ReportPrinterIndex(names[i]), i);
+}
+
+// On printers of a CUPS scheduler of the test's own: the printer named gets
+// the job; a printer that refuses jobs ends the print with an error naming
+// it instead of passing for printed.
+TEST(ReportPrintingTest, CupsPrinterThatRefusesTheJobIsAnError)
+{
+    CupsPrintQueue cups;
+    if (!cups.skipReason().isEmpty()) GTEST_SKIP() << "no CUPS print server: " << cups.skipReason().toStdString();
+    for (const char *name : {"Sklad", "Porucha"}) {
+        const QString error = cups.addPdfPrinter(QString::fromLatin1(name));
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    }
+    const QString refused = cups.refuseJobs(QStringLiteral("Porucha"));
+    ASSERT_TRUE(refused.isEmpty()) << refused.toStdString();
+    MemTable table;
+    const PreparedReport report = czechReport(table);
+
+    ReportPrintOptions options;
+    options.printerName = QStringLiteral("Sklad");
+    ASSERT_TRUE(PrintReport(report, options));
+    const QString waited = cups.waitForJobs();
+    EXPECT_TRUE(waited.isEmpty()) << waited.toStdString();
+    EXPECT_EQ(pdfPages(cups.outputFile(QStringLiteral("Sklad"))), 2);
+
+    options.printerName = QStringLiteral("Porucha");
+    try {
+        PrintReport(report, options);
+        ADD_FAILURE() << "a refused job passed for printed";
+    } catch (const EReportError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Tisk na tiskárnu \"Porucha\" se nepodařil."))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("not accepting jobs"))) << e.message().toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(cups.outputFile(QStringLiteral("Porucha"))));
 }
 
 class ReportPreviewTest : public ::testing::Test {

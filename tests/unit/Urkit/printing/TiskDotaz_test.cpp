@@ -186,6 +186,45 @@ TEST(TiskDotaz, OkWithoutChoiceStaysOpen)
     EXPECT_EQ(form.TypTisk(), ttNahled);
 }
 
+TEST(TiskDotazUr, EnterPrintsFromTheChoicesAndEscCloses)
+{
+    Tiskarny dve({QStringLiteral("HP"), QStringLiteral("Kyocera")}, 0);
+    Ini ini;
+    ScopedScriptedDialogs dialogs;
+    const struct {
+        const char *name;
+        std::function<QWidget *(TfTiskDotazUr &)> focus;
+        int key;
+        bool printed;
+    } cases[] = {
+        {"Enter on the chosen way", [](TfTiskDotazUr &f) -> QWidget * { return f.rbNahled; }, Qt::Key_Return, true},
+        {"Enter in the copies", [](TfTiskDotazUr &f) -> QWidget * {
+             f.rbTiskDokl->setChecked(true);
+             return f.editPocetKopiiDokl;
+         }, Qt::Key_Enter, true},
+        {"Enter on the printers", [](TfTiskDotazUr &f) -> QWidget * {
+             f.rbTiskDokl->setChecked(true);
+             return f.cbPrintersDokl;
+         }, Qt::Key_Return, true},
+        {"Enter on Zavřít", [](TfTiskDotazUr &f) -> QWidget * { return f.BtnZavrit; }, Qt::Key_Return, false},
+        {"Esc", [](TfTiskDotazUr &f) -> QWidget * { return f.rbNahled; }, Qt::Key_Escape, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs->push(ScriptedAnswer::Do([&c](QDialog &d) {
+            auto &form = static_cast<TfTiskDotazUr &>(d);
+            QWidget *w = c.focus(form);
+            w->setFocus();
+            QTest::keyClick(w, Qt::Key(c.key));
+        }));
+        TTypTisk typ = ttNahled;
+        int kopie = 1, tiskarna = -1;
+        QString kod;
+        EXPECT_EQ(TfTiskDotazUr::Open(ini.file, typ, kopie, nullptr, kod, nullptr, ntdPovolitNahled, tiskarna), c.printed);
+        EXPECT_TRUE(dialogs->allAnswered());
+    }
+}
+
 TEST(TiskDotazUr, AnswersAreSavedPerUser)
 {
     Tiskarny dve({QStringLiteral("HP"), QStringLiteral("Kyocera")}, 0);

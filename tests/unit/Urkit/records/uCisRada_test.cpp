@@ -224,6 +224,37 @@ TEST_F(CisRadaDb, PostCisloStoresTheUsedNumberAlsoBelowTheCounter)
     EXPECT_EQ(draw(id, D2013), qs("2013/0004"));
 }
 
+// A number only proposed (the form of a new document shows it before the
+// save) stores no counter, also when it had to be counted from the
+// documents: a document never saved uses no number.
+TEST_F(CisRadaDb, AProposedNumberStoresNoCounterEvenAfterARecount)
+{
+    const struct {
+        const char *name, *data1, *cislo;
+    } cases[] = {
+        {"no counter yet", "", "2013/0003"},
+        {"a counter behind the documents", "X2013=1", "2013/0003"},
+        {"a counter in step", "X2013=2", "2013/0003"},
+    };
+    addDoc(qs("2013/0001"));
+    addDoc(qs("2013/0002"));
+    int cislo = 0;
+    for (const auto &c : cases) {
+        Rada r;
+        r.cislo = ++cislo;
+        r.data1 = qs(c.data1);
+        const int id = addSeries(r);
+        auto d = doc(D2013);
+        QString pevna;
+        int promenna = 0;
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(rady.GetNextValue(*d, id, 1, 0, false, pripojeni, pripojeni, pevna, promenna), qs(c.cislo))
+                << c.name;
+        EXPECT_EQ(data1(id), qs(c.data1)) << c.name;
+        EXPECT_EQ(mt.Lookup(qs("Id"), Variant(id), qs("Data1")).toString(), qs(c.data1)) << c.name;
+    }
+}
+
 TEST_F(CisRadaDb, PreviewTellsRecountAndOverflowAndStoresNothing)
 {
     Rada r;

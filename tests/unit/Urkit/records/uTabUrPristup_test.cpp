@@ -214,10 +214,12 @@ TEST_F(Pristup, TheManagerPasswordMustMatchTheStoredHash)
     EXPECT_FALSE(inputs.back()[0].Note.isEmpty());
     EXPECT_FALSE(inputs.back()[0].Note.contains(QStringLiteral("tajne")));
 
-    // No manager password set: nobody gets in, nothing is asked.
+    // No manager password at all: nobody gets in, nothing is asked, and the
+    // message names no settings page (the framework knows of none).
     spol().mngrHeslo.clear();
     const size_t before = inputs.size();
-    EXPECT_TRUE(errorOf([&] { m.MngrPristup(true); }).startsWith(qs("Manažerské heslo není nastaveno.")));
+    EXPECT_EQ(errorOf([&] { m.MngrPristup(true); }),
+              qs("Manažerské heslo není nastaveno a výchozí manažerské heslo je prázdné."));
     EXPECT_EQ(inputs.size(), before);
 }
 

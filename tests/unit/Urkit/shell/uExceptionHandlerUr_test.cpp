@@ -184,7 +184,7 @@ TEST(ExceptDlgUr, SendingTheReportClearsTheErrorFlagOnlyWhenNoErrorWasLoggedBefo
         bool errorBefore;
         bool sent;
         bool errorAfter;
-        bool dialogOpen;
+        bool shownAgain;
     } cases[] = {{false, true, false, false}, {true, true, true, false}, {false, false, true, true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.errorBefore << c.sent);
@@ -192,23 +192,33 @@ TEST(ExceptDlgUr, SendingTheReportClearsTheErrorFlagOnlyWhenNoErrorWasLoggedBefo
         if (c.errorBefore) SetErrorLogged();
         SetExceptDlgJmenoUziv(QStringLiteral("Jana Nováková"));
         TExceptDlgUrReport got;
+        bool hiddenMeanwhile = false;
         ScopedServices<TShellServices> shell;
+        ScopedScriptedDialogs dialogs;
         shell->ChybovyFormular = [&](const TExceptDlgUrReport &r) {
             got = r;
+            // The report form has the screen to itself.
+            hiddenMeanwhile = !TfExceptDlgMX::Current()->isVisible();
             return c.sent;
         };
         shell->NazevApl = [] { return QStringLiteral("Pelvar"); };
-        {
-            TfExceptDlgUr dlg;
-            EXPECT_TRUE(ErrorLogged()); // the dialog itself counts as an error
+        bool errorWhileShown = false;
+        dialogs->push(ScriptedAnswer::Do([&](QDialog &d) {
+            auto &dlg = dynamic_cast<TfExceptDlgUr &>(d);
+            errorWhileShown = ErrorLogged(); // the dialog itself counts as an error
             EXPECT_EQ(dlg.BylaVzniklaException(), c.errorBefore);
             EXPECT_FALSE(dlg.gbDoporuceni->isVisibleTo(&dlg));
-            dlg.show();
-            dlg.SendBtnClick();
-            EXPECT_EQ(ErrorLogged(), c.errorAfter);
-            EXPECT_EQ(dlg.isVisible(), c.dialogOpen);
-            EXPECT_EQ(dlg.Res(), c.sent);
-        }
+            dlg.SendBtn->click();
+        }));
+        if (c.shownAgain) dialogs->push(ScriptedAnswer::Press(0));
+        Exception e(QStringLiteral("Chyba"));
+        TfExceptDlgUr::ShowExceptionUr(e, 0, nullptr);
+        EXPECT_TRUE(errorWhileShown);
+        EXPECT_TRUE(hiddenMeanwhile);
+        EXPECT_EQ(ErrorLogged(), c.errorAfter);
+        // Not sent, the dialog comes back in a modal run of its own.
+        EXPECT_EQ(dialogs->requests().size(), c.shownAgain ? 2 : 1);
+        EXPECT_TRUE(dialogs->allAnswered());
         EXPECT_EQ(got.JmenoUziv, QStringLiteral("Jana Nováková"));
         EXPECT_EQ(got.NazevApl, QStringLiteral("Pelvar"));
     }

@@ -7,6 +7,7 @@
 #include "uUrUkonceni.h"
 
 #include <QCryptographicHash>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -28,6 +29,18 @@ void zapisArchiv(const QString &fileName, const std::vector<std::pair<const char
         zip_source_t *src = zip_source_buffer(z, keep.back().constData(), zip_uint64_t(keep.back().size()), 0);
         ASSERT_GE(zip_file_add(z, name, src, ZIP_FL_ENC_UTF_8), 0);
     }
+    ASSERT_EQ(zip_close(z), 0);
+}
+
+// Marks an entry of the archive as a symbolic link (to the path it holds).
+void oznacitOdkaz(const QString &fileName, const char *entry)
+{
+    int err = 0;
+    zip_t *z = zip_open(QFile::encodeName(fileName).constData(), 0, &err);
+    ASSERT_NE(z, nullptr);
+    const zip_int64_t i = zip_name_locate(z, entry, 0);
+    ASSERT_GE(i, 0);
+    ASSERT_EQ(zip_file_set_external_attributes(z, zip_uint64_t(i), 0, ZIP_OPSYS_UNIX, zip_uint32_t(S_IFLNK | 0777) << 16), 0);
     ASSERT_EQ(zip_close(z), 0);
 }
 
@@ -184,10 +197,14 @@ TEST_F(Zaloha, RestoreRefusesWhatItCannotTrustAndChangesNothing)
         {"side file without its database", {{"Pvr_01_0001.mdb.info", info}}, qs("Chyba dekomprimace souboru: ")},
         {"not a database", {{"Pvr_01_0001.mdb", QByteArray(8192, 'x')}, {"Pvr_01_0001.mdb.info", info}},
          qs("Záloha \"Pvr_01_0001_zly.mdb.zip\" neobsahuje nepoškozenou databázi")},
+        // A symbolic link as the database: written as the plain file it holds, then refused.
+        {"database as a link", {{"Pvr_01_0001.mdb", QFile::encodeName(pvrFile())}, {"Pvr_01_0001.mdb.info", info}},
+         qs("Záloha \"Pvr_01_0001_zly.mdb.zip\" neobsahuje nepoškozenou databázi")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         zapisArchiv(zly, c.entries);
+        if (QByteArray(c.name) == "database as a link") oznacitOdkaz(zly, "Pvr_01_0001.mdb");
         EXPECT_TRUE(chybaObnovy(zly).startsWith(c.chyba)) << chybaObnovy(zly).toStdString();
         EXPECT_EQ(radky(), QStringList{qs("živá data")});
         EXPECT_FALSE(QFile::exists(root + QStringLiteral("evil.mdb")));
@@ -263,6 +280,17 @@ TEST_F(Zaloha, RestoreUsesNoJournalFromTheArchiveAndTouchesNothingOutside)
                                           QDir::AllEntries | QDir::Hidden | QDir::System),
                   QStringList());
     }
+}
+
+TEST(ZalohaZprava, TheFinishedRestoreNamesTheEntriesItLeftAsText)
+{
+    EXPECT_EQ(ZalohaObnovaHotovaText({}), qs("Obnova databáze proběhla v pořádku"));
+    QStringList jmena{qs("<link>http://x</link>"), qs("a\nb")};
+    for (int i = 1; i <= 10; ++i) jmena << QStringLiteral("f%1").arg(i);
+    const QString text = ZalohaObnovaHotovaText(jmena);
+    EXPECT_EQ(text, qs("Obnova databáze proběhla v pořádku<br><br>Tyto položky archivu nebyly obnoveny:<br>"
+                       "<\u200Blink>http://x<\u200B/link><br>a?b<br>f1<br>f2<br>f3<br>f4<br>f5<br>f6<br>f7<br>f8<br>"
+                       "… a další (2)"));
 }
 
 TEST_F(Zaloha, RestoreRefusesADatabaseNewerThanTheProgram)

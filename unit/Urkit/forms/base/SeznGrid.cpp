@@ -1,18 +1,20 @@
 #include "SeznGrid.h"
 
+#include "SignalGuard.h"
+
 #include <QHeaderView>
 #include <QMouseEvent>
 
 TSeznGrid::TSeznGrid(QWidget *parent) : TDBGridMX(parent)
 {
-    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int logical) {
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, Guarded([this](int logical) {
         // The header flips its own indicator on a click; the list's sort decides.
         SyncSortIndicator();
         if (OnTitleClick) OnTitleClick(logical);
-    });
+    }));
     horizontalHeader()->setSortIndicatorShown(false);
     // Columns added, removed or moved: the marker follows its column.
-    connect(model(), &QAbstractItemModel::modelReset, this, [this] { SyncSortIndicator(); });
+    connect(model(), &QAbstractItemModel::modelReset, this, Guarded([this] { SyncSortIndicator(); }));
 }
 
 void TSeznGrid::SyncSortIndicator()

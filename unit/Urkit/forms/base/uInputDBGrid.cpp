@@ -3,6 +3,7 @@
 
 #include "DialogService.h"
 #include "Field.h"
+#include "SignalGuard.h"
 #include "uDBGridMX.h"
 
 #include <QHBoxLayout>
@@ -32,11 +33,11 @@ TfInputDBGrid::TfInputDBGrid(QWidget *parent) : TFormMX(parent)
     btnOK = zaver.Ok;
     BitBtn1 = zaver.Zrusit;
     layout->addWidget(Panel1);
-    connect(btnOK, &QPushButton::clicked, this, [this] { confirm(); });
-    connect(BitBtn1, &QPushButton::clicked, this, [this] {
+    connect(btnOK, &QPushButton::clicked, this, Guarded([this] { confirm(); }));
+    connect(BitBtn1, &QPushButton::clicked, this, Guarded([this] {
         FRes = false;
         reject();
-    });
+    }));
 }
 
 TfInputDBGrid::~TfInputDBGrid()

@@ -1,5 +1,6 @@
 #include "uCis.h"
 
+#include "SignalGuard.h"
 #include "UrFormsServices.h"
 
 #include "AdoMD.h"
@@ -97,11 +98,11 @@ void TfCis::buildUi()
     actPovolitUpravy = ToolBar1->addAction(QStringLiteral("Povolit úpravy"));
     actPovolitUpravy->setObjectName(QStringLiteral("actPovolitUpravy"));
     actPovolitUpravy->setCheckable(true);
-    connect(actPovolitUpravy, &QAction::triggered, this, [this](bool on) { SetPovolitUpravyGrid(on); });
+    connect(actPovolitUpravy, &QAction::triggered, this, Guarded([this](bool on) { SetPovolitUpravyGrid(on); }));
     actKompletniSeznam = ToolBar1->addAction(QStringLiteral("Kompletní seznam (Ctrl+F9)"));
     actKompletniSeznam->setObjectName(QStringLiteral("actKompletniSeznam"));
     actKompletniSeznam->setCheckable(true);
-    connect(actKompletniSeznam, &QAction::triggered, this, [this] { KompletniSeznamClick(); });
+    connect(actKompletniSeznam, &QAction::triggered, this, Guarded([this] { KompletniSeznamClick(); }));
 
     auto menuButton = [this](const QString &caption, const char *name, QAction *&action) {
         auto *b = new QToolButton(ToolBar1);
@@ -113,16 +114,16 @@ void TfCis::buildUi()
         return b;
     };
     tbZaznam = menuButton(QStringLiteral("Záznam"), "tbZaznam", actZaznam);
-    mNovyZaznam = tbZaznam->menu()->addAction(QStringLiteral("Nový záznam"), this, [this] { DBNavigatorV1ClickInsert(); });
-    mKopieZaznamu = tbZaznam->menu()->addAction(QStringLiteral("Kopie záznamu"), this, [this] { KopieZaznamu(); });
-    mSmazatZaznam = tbZaznam->menu()->addAction(QStringLiteral("Smazat záznam"), this, [this] { DBNavigatorV1ClickDelete(); });
+    mNovyZaznam = tbZaznam->menu()->addAction(QStringLiteral("Nový záznam"), this, Guarded([this] { DBNavigatorV1ClickInsert(); }));
+    mKopieZaznamu = tbZaznam->menu()->addAction(QStringLiteral("Kopie záznamu"), this, Guarded([this] { KopieZaznamu(); }));
+    mSmazatZaznam = tbZaznam->menu()->addAction(QStringLiteral("Smazat záznam"), this, Guarded([this] { DBNavigatorV1ClickDelete(); }));
     tbSoubor = menuButton(QStringLiteral("Soubor"), "tbSoubor", actSoubor);
-    mUlozitZaznam = tbSoubor->menu()->addAction(QStringLiteral("Uložit aktuální záznam"), this, [this] { UlozitAktZaznam(); });
+    mUlozitZaznam = tbSoubor->menu()->addAction(QStringLiteral("Uložit aktuální záznam"), this, Guarded([this] { UlozitAktZaznam(); }));
     mNacistZaznam =
-        tbSoubor->menu()->addAction(QStringLiteral("Načíst záznam ze souboru"), this, [this] { NacistZaznamZeSouboru(); });
+        tbSoubor->menu()->addAction(QStringLiteral("Načíst záznam ze souboru"), this, Guarded([this] { NacistZaznamZeSouboru(); }));
     actTisk = ToolBar1->addAction(QStringLiteral("Tisk"));
     actTisk->setObjectName(QStringLiteral("actTisk"));
-    connect(actTisk, &QAction::triggered, this, [this] { Tisk(); });
+    connect(actTisk, &QAction::triggered, this, Guarded([this] { Tisk(); }));
     actSoubor->setVisible(false);
     layout->addWidget(ToolBar1);
 
@@ -133,6 +134,7 @@ void TfCis::buildUi()
     DBGridEh1->SetAllowedOperations(GridOperations(alopUpdate) | alopAppend | alopInsert);
     DBGridEh1->SetDataSource(DSCis.get());
     DBGridEh1->SetAutoFitColWidths(true);
+    DBGridEh1->FindDialogEnabled = true;
     DBGridEh1->OnKeyDownFirst = [this](int &key, Qt::KeyboardModifiers shift) { GridKeyDown(key, shift); };
     DBGridEh1->OnGetCellParams = [this](GridColumn &, GridCellLook &look) {
         if (rowDeleted(look.Row)) {
@@ -140,7 +142,7 @@ void TfCis::buildUi()
             look.Font.setStrikeOut(true);
         }
     };
-    connect(DBGridEh1, &QAbstractItemView::doubleClicked, this, [this] { gridDoubleClick(); });
+    connect(DBGridEh1, &QAbstractItemView::doubleClicked, this, Guarded([this] { gridDoubleClick(); }));
     layout->addWidget(DBGridEh1, 1);
 
     DBNavigatorV1 = new TDBNavigatorMX(this);
@@ -171,8 +173,8 @@ void TfCis::buildUi()
     BtnZavritVyber->setObjectName(QStringLiteral("BtnZavritVyber"));
     pv->addWidget(BtnVyber);
     pv->addWidget(BtnZavritVyber);
-    connect(BtnVyber, &QPushButton::clicked, this, [this] { BtnOKClick(); });
-    connect(BtnZavritVyber, &QPushButton::clicked, this, [this] { BtnZavritVyberClick(); });
+    connect(BtnVyber, &QPushButton::clicked, this, Guarded([this] { BtnOKClick(); }));
+    connect(BtnZavritVyber, &QPushButton::clicked, this, Guarded([this] { BtnZavritVyberClick(); }));
     PanelTlacitka = new QWidget(this);
     PanelTlacitka->setObjectName(QStringLiteral("PanelTlacitka"));
     auto *pt = new QHBoxLayout(PanelTlacitka);
@@ -184,7 +186,7 @@ void TfCis::buildUi()
     BtnZavrit->setObjectName(QStringLiteral("BtnZavrit"));
     pt->addWidget(BtnUlozit);
     pt->addWidget(BtnZavrit);
-    connect(BtnZavrit, &QPushButton::clicked, this, [this] { close(); });
+    connect(BtnZavrit, &QPushButton::clicked, this, Guarded(Guarded([this] { close(); })));
     bottom->addWidget(PanelVyber);
     bottom->addWidget(PanelTlacitka);
     layout->addLayout(bottom);
@@ -379,6 +381,8 @@ void TfCis::SetBtnVyber(bool value)
     FVyber = value;
     PanelVyber->setVisible(value);
     PanelTlacitka->setVisible(!value);
+    // Enter outside the grid confirms the pick.
+    BtnVyber->setDefault(value);
 }
 
 void TfCis::SetReadOnlyCis(bool value)

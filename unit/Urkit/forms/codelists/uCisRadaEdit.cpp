@@ -9,6 +9,7 @@
 #include "DateTime.h"
 #include "Field.h"
 #include "Format.h"
+#include "SignalGuard.h"
 #include "StrUtilsMX.h"
 #include "SysUtilsMX.h"
 #include "uCisRada.h"
@@ -236,15 +237,15 @@ TfCisRadaEdit::TfCisRadaEdit(const TStdZaznamBaseClass &stdZaznamClass, const TC
     main->addLayout(right, 2);
     resize(760, 520);
 
-    connect(BtnOK, &QPushButton::clicked, this, [this] {
+    connect(BtnOK, &QPushButton::clicked, this, Guarded([this] {
         if (Potvrdit()) {
             SetRes(true);
             accept();
         }
-    });
-    connect(BtnZavrit, &QPushButton::clicked, this, [this] { Zavrit(); });
+    }));
+    connect(BtnZavrit, &QPushButton::clicked, this, Guarded([this] { Zavrit(); }));
     auto textChanged = [this](QLineEdit *edit, bool suffix) {
-        connect(edit, &QLineEdit::editingFinished, this, [this, edit, suffix] {
+        connect(edit, &QLineEdit::editingFinished, this, Guarded([this, edit, suffix] {
             if (FLockEvent) return;
             QString &old = suffix ? FSuffixOld : FPrefixOld;
             if (edit->text() == old) return;
@@ -254,11 +255,11 @@ TfCisRadaEdit::TfCisRadaEdit(const TStdZaznamBaseClass &stdZaznamClass, const TC
             }
             old = edit->text();
             MaskaZControls();
-        });
+        }));
     };
     textChanged(EditPrefix, false);
     textChanged(EditSuffix, true);
-    connect(cbZarovnat, &QCheckBox::toggled, this, [this](bool on) {
+    connect(cbZarovnat, &QCheckBox::toggled, this, Guarded([this](bool on) {
         if (FLockEvent) return;
         const bool ok = KontrolaTextu(EditPrefix->text(), false) && KontrolaTextu(EditSuffix->text(), true);
         if (!ok && !on) {
@@ -269,10 +270,10 @@ TfCisRadaEdit::TfCisRadaEdit(const TStdZaznamBaseClass &stdZaznamClass, const TC
         }
         FZarovnatOld = on;
         MaskaZControls();
-    });
-    connect(EditDelka, &QSpinBox::editingFinished, this, [this] {
+    }));
+    connect(EditDelka, &QSpinBox::editingFinished, this, Guarded([this] {
         if (!FLockEvent) MaskaZControls();
-    });
+    }));
 }
 
 TfCisRadaEdit::~TfCisRadaEdit() = default;

@@ -16,7 +16,10 @@
 #include "uTabUr.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QScopeGuard>
+
+#include <algorithm>
 
 TfCisRadaSezn::TfCisRadaSezn(const TStdZaznamBaseClass &stdZaznamClass, QWidget *parent)
     : TfCis(parent), FStdZaznamClass(stdZaznamClass)
@@ -117,6 +120,7 @@ void TfCisRadaSezn::Priprav(int typ, int kodPokl, const QString &kod, bool vyber
     };
     ukazat(QStringLiteral("_Typ"), vlastnosti.testFlag(crvTyp));
     ukazat(QStringLiteral("_KodPokl"), vlastnosti.testFlag(crvKodPokl));
+    sirkaSloupcu();
     const QString prefix = TCisRadaClass::FormatKod(0, FStdZaznamClass.GetFilterCisRady()).section(u';', 0, 2) + u';';
     if (!kod.isEmpty()) {
         for (int row = 0; row < mt->RecordCount(); ++row) {
@@ -126,6 +130,24 @@ void TfCisRadaSezn::Priprav(int typ, int kodPokl, const QString &kod, bool vyber
             }
         }
     }
+}
+
+void TfCisRadaSezn::sirkaSloupcu()
+{
+    // A series is read by its name and mask: every column as wide as its
+    // widest text and title (not an equal share of the width), and the
+    // window wide enough for them all.
+    DBGridEh1->SetAutoFitColWidths(false);
+    int celkem = 0;
+    for (int i = 0; i < DBGridEh1->ColumnCount(); ++i) {
+        GridColumn *c = DBGridEh1->Column(i);
+        c->SetWidth(std::max({c->Width(), DBGridEh1->DataWidth(*c) + ScaleByDPI(12), DBGridEh1->TitleWidth(*c)}));
+        if (c->Visible()) celkem += c->Width();
+    }
+    const int okraj = ScaleByDPI(70); // the row indicator, the frame and the scroll bar
+    int sirka = celkem + okraj;
+    if (const QScreen *s = screen()) sirka = std::min(sirka, s->availableGeometry().width() - 40);
+    if (sirka > width()) resize(sirka, height());
 }
 
 Variant TfCisRadaSezn::Run(const TStdZaznamBaseClass &stdZaznamClass, QString &kod, int typ, int kodPokl, bool vyber,

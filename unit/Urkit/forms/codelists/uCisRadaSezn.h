@@ -36,6 +36,8 @@ public:
 private:
     void Priprav(int typ, int kodPokl, const QString &kod, bool vyber);
     void Kontroly();
+    // Columns as wide as their texts.
+    void sirkaSloupcu();
 
     const TStdZaznamBaseClass &FStdZaznamClass;
     QStringList FListItems, FKeyItems;

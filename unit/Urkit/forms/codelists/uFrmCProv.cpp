@@ -4,6 +4,7 @@
 #include "DataSet.h"
 #include "DataSource.h"
 #include "Field.h"
+#include "SignalGuard.h"
 #include "uTabSpolUr.h"
 #include "uTabUr.h"
 
@@ -30,7 +31,7 @@ TFrmCProv::TFrmCProv(QWidget *parent) : QWidget(parent)
     l->addWidget(Label);
     l->addWidget(Lookup, 1);
     l->addWidget(btnVyber);
-    connect(btnVyber, &QToolButton::clicked, this, [this] { RunGuarded([this] { VyberProvozovnu(); }); });
+    connect(btnVyber, &QToolButton::clicked, this, Guarded([this] { VyberProvozovnu(); }));
 }
 
 bool TFrmCProv::eventFilter(QObject *watched, QEvent *e)

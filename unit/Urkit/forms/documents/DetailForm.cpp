@@ -11,6 +11,7 @@
 #include "GridColumnsFromFieldDefs.h"
 #include "IniFile.h"
 #include "LogMX.h"
+#include "SignalGuard.h"
 #include "StrUtilsMX.h"
 #include "AppUtilsMX.h"
 #include "Colors.h"
@@ -91,9 +92,9 @@ void TDetailFormLinkLabelUr::Init()
             popis->setTextFormat(Qt::RichText);
             popis->setWordWrap(true);
             popis->setText(html);
-            QObject::connect(popis, &QLabel::linkActivated, popis, [this](const QString &link) {
+            QObject::connect(popis, &QLabel::linkActivated, popis, Guarded([this](const QString &link) {
                 if (FLinkClickEvent) FLinkClickEvent(link);
-            });
+            }));
         }
     if (FLabelZahlaviEvidence) FLabelZahlaviEvidence->setText(FNadpis);
 }

@@ -4,6 +4,7 @@
 #include "Field.h"
 #include "FileUtilsMX.h"
 #include "Format.h"
+#include "SignalGuard.h"
 #include "uBitmapMX.h"
 #include "uPripojeneDok.h"
 #include "uTabSpolUr.h"
@@ -61,8 +62,8 @@ TfGalerie::TfGalerie(const TPripojenyDokClass &cls, DataSet &zdroj, const TPripo
     buttons->addStretch();
     buttons->addWidget(btnDalsi);
     layout->addLayout(buttons);
-    connect(btnDalsi, &QPushButton::clicked, this, [this] { btnDalsiClick(); });
-    connect(btnPredchozi, &QPushButton::clicked, this, [this] { btnPredchoziClick(); });
+    connect(btnDalsi, &QPushButton::clicked, this, Guarded([this] { btnDalsiClick(); }));
+    connect(btnPredchozi, &QPushButton::clicked, this, Guarded([this] { btnPredchoziClick(); }));
 }
 
 void TfGalerie::Zobraz(const TPripojenyDokClass &cls, DataSet &dataSet, const TPripojeni &pripojeni)

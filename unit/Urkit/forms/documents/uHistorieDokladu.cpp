@@ -7,6 +7,7 @@
 #include "GridColumn.h"
 #include "GridColumnsFromFieldDefs.h"
 #include "dbUtilsMX.h"
+#include "SignalGuard.h"
 #include "uDBGridMX.h"
 #include "uUrClassList.h"
 
@@ -126,8 +127,8 @@ TfHistorieDokladu::TfHistorieDokladu(QWidget *parent) : TFormMX(parent)
     buttons->addWidget(btnOtevrit);
     buttons->addWidget(btnZavrit);
     layout->addLayout(buttons);
-    connect(btnOtevrit, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnOtevritClick(); }); });
-    connect(Grid, &QAbstractItemView::doubleClicked, this, [this] { RunGuarded([this] { btnOtevritClick(); }); });
+    connect(btnOtevrit, &QPushButton::clicked, this, Guarded([this] { btnOtevritClick(); }));
+    connect(Grid, &QAbstractItemView::doubleClicked, this, Guarded([this] { btnOtevritClick(); }));
     connect(btnZavrit, &QPushButton::clicked, this, &QDialog::reject);
 }
 

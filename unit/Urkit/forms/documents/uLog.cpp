@@ -5,6 +5,7 @@
 #include "Field.h"
 #include "Format.h"
 #include "GridColumn.h"
+#include "SignalGuard.h"
 #include "uDetail.h"
 #include "uTabSpolUr.h"
 #include "uUrClass.h"
@@ -72,7 +73,7 @@ TfLog::TfLog(QWidget *parent) : TFormMX(parent)
     panel->addWidget(btnZobrazitVse);
     panel->addWidget(btnZavrit);
     layout->addLayout(panel);
-    connect(btnZobrazitVse, &QPushButton::clicked, this, [this] { btnZobrazitVseClick(); });
+    connect(btnZobrazitVse, &QPushButton::clicked, this, Guarded([this] { btnZobrazitVseClick(); }));
     connect(btnZavrit, &QPushButton::clicked, this, &QDialog::reject);
 }
 

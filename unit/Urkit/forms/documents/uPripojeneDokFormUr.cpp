@@ -7,6 +7,7 @@
 #include "Field.h"
 #include "Format.h"
 #include "GridColumnsFromFieldDefs.h"
+#include "SignalGuard.h"
 #include "uCisZaznam.h"
 #include "uDBGridMX.h"
 #include "uGalerie.h"
@@ -109,11 +110,11 @@ TfPripojeneDokFormUr::TfPripojeneDokFormUr(QWidget *hostPanel, const TPripojenyD
     }
     AddGridColumnsByNames(Grid, columns, {});
 
-    connect(btnPridat, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnPridatClick(); }); });
-    connect(btnOtevrit, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnOtevritClick(); }); });
-    connect(btnOdebrat, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnOdebratClick(); }); });
-    connect(btnGalerie, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnGalerieClick(); }); });
-    connect(Grid, &QAbstractItemView::doubleClicked, this, [this] { RunGuarded([this] { btnOtevritClick(); }); });
+    connect(btnPridat, &QPushButton::clicked, this, Guarded([this] { btnPridatClick(); }));
+    connect(btnOtevrit, &QPushButton::clicked, this, Guarded([this] { btnOtevritClick(); }));
+    connect(btnOdebrat, &QPushButton::clicked, this, Guarded([this] { btnOdebratClick(); }));
+    connect(btnGalerie, &QPushButton::clicked, this, Guarded([this] { btnGalerieClick(); }));
+    connect(Grid, &QAbstractItemView::doubleClicked, this, Guarded([this] { btnOtevritClick(); }));
     NactiUloziste();
 }
 

@@ -1,6 +1,7 @@
 #include "uFormUrEdit.h"
 #include "FormPieces.h"
 
+#include "SignalGuard.h"
 #include "uTabUr.h"
 #include "ControlsServices.h"
 
@@ -182,9 +183,9 @@ void TfFormUrEdit::buildUi()
     sbTisk->setVisible(false);
     tb->addStretch();
     outer->addWidget(ToolBarMX1);
-    QObject::connect(SBEdit, &QToolButton::clicked, this, [this] { RunGuarded([this] { SBEditClick(); }); });
-    QObject::connect(SBPoznText, &QToolButton::clicked, this, [this] { RunGuarded([this] { SBPoznTextClick(); }); });
-    QObject::connect(sbSysInfo, &QToolButton::clicked, this, [this] { RunGuarded([this] { SBLogClick(); }); });
+    QObject::connect(SBEdit, &QToolButton::clicked, this, Guarded([this] { SBEditClick(); }));
+    QObject::connect(SBPoznText, &QToolButton::clicked, this, Guarded([this] { SBPoznTextClick(); }));
+    QObject::connect(sbSysInfo, &QToolButton::clicked, this, Guarded([this] { SBLogClick(); }));
 
     PanelPozadi = new QWidget(this);
     PanelPozadi->setObjectName(QStringLiteral("PanelPozadi"));
@@ -208,9 +209,9 @@ void TfFormUrEdit::buildUi()
     new QVBoxLayout(panelUpzn);
     panelUpzn->layout()->setContentsMargins(0, 0, 0, 0);
     upznLayout->addWidget(panelUpzn);
-    QObject::connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
+    QObject::connect(PageControl1, &QTabWidget::currentChanged, this, Guarded([this](int index) {
         if (PageControl1->widget(index) == tsUpzn) RunGuarded([this] { tsUpznShow(); });
-    });
+    }));
     pl->addWidget(PageControl1);
     outer->addWidget(PanelPozadi, 1);
 
@@ -227,8 +228,8 @@ void TfFormUrEdit::buildUi()
     BtnClose = AddRowButton(pbl, panelBtn, QStringLiteral("Zavřít"), QStringLiteral("BtnClose"));
     bl->addWidget(panelBtn);
     outer->addWidget(panel1);
-    QObject::connect(btnSave, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnSaveClick(); }); });
-    QObject::connect(BtnClose, &QPushButton::clicked, this, [this] { BtnCloseClick(); });
+    QObject::connect(btnSave, &QPushButton::clicked, this, Guarded([this] { btnSaveClick(); }));
+    QObject::connect(BtnClose, &QPushButton::clicked, this, Guarded([this] { BtnCloseClick(); }));
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -246,7 +247,7 @@ void TfFormUrEdit::buildUi()
         admin->setText(QStringLiteral("Zaznam data"));
         admin->setAutoRaise(true);
         tb->insertWidget(tb->count() - 1, admin);
-        QObject::connect(admin, &QToolButton::clicked, this, [this] { RunGuarded([this] { ZaznamData(); }); });
+        QObject::connect(admin, &QToolButton::clicked, this, Guarded([this] { ZaznamData(); }));
     }
 }
 
@@ -556,6 +557,8 @@ void TfFormUrEdit::switchDataControls(QWidget *root, bool edit)
         if (w->property("designReadOnly").toBool()) continue;
         if (auto *els = dynamic_cast<TCustomDBEls *>(w)) {
             els->SetReadOnly(!edit);
+            // Its further buttons (a register's picker) follow as an edit's buttons do.
+            for (int i = 0; i < els->EditButtonCount(); ++i) els->EditButtonAt(i)->SetEnabled(edit);
         } else if (auto *e = dynamic_cast<DBEdit *>(w)) {
             e->SetReadOnly(!edit);
             for (int i = 0; i < e->EditButtonCount(); ++i) e->GetEditButton(i)->SetEnabled(edit);
@@ -771,19 +774,15 @@ void TfFormUrEdit::closeEvent(QCloseEvent *e)
     FFormClosing = true;
     auto done = qScopeGuard([this] { FFormClosing = false; });
     if (DataChanged() && !FPriUzavreniNeukladat) {
-        if (FdsMaster && FdsMaster->State() == dsEdit) FdsMaster->Post();
-        // The lock stays until the user has chosen: Cancel keeps the form open and locked.
-        try {
-            DataSave(false, true);
-        } catch (const EAbort &) {
-            e->ignore();
+        // The lock stays until the user has chosen: Cancel, or a failed save,
+        // keeps the form open and locked with its data; so does a value a
+        // control cannot write (a number too large for its field), reported
+        // for its correction.
+        if (!RunCloseStep(*e, [this] {
+                if (FdsMaster && FdsMaster->State() == dsEdit) FdsMaster->Post();
+                DataSave(false, true);
+            }))
             return;
-        } catch (...) {
-            // A failed save keeps the form open with its data.
-            e->ignore();
-            HandleBoundaryException(std::current_exception());
-            return;
-        }
     }
     if (DataChanged()) {
         // "No", or closing without saving: the changes go and so does the lock.

@@ -1,5 +1,6 @@
 #include "uKratkyPopis.h"
 
+#include "SignalGuard.h"
 #include "SysUtilsMX.h"
 #include "Exception.h"
 #include "AppUtilsMX.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -154,9 +156,9 @@ TKratkyPopisPanel *TKratkyPopisPanel::Attach(IKratkyPopisForm *host)
     if (auto *box = dynamic_cast<QBoxLayout *>(form->layout())) box->insertWidget(0, panel);
     form->resize(form->width() + PanelWidth(), form->height());
     form->setMinimumWidth(form->minimumWidth() + PanelWidth());
-    QObject::connect(qApp, &QApplication::focusChanged, panel, [panel](QWidget *, QWidget *now) {
+    QObject::connect(qApp, &QApplication::focusChanged, panel, Guarded([panel](QWidget *, QWidget *now) {
         panel->ActiveControlChanged(now);
-    });
+    }));
     return panel;
 }
 
@@ -200,9 +202,9 @@ TKratkyPopisPanel::TKratkyPopisPanel(IKratkyPopisForm *host)
     m_button->setVisible(false);
     nl->addWidget(m_button, 0, Qt::AlignHCenter);
     kl->addWidget(napoveda, 1);
-    QObject::connect(m_button, &QPushButton::clicked, this, [this] { UpravitKratkyPopisClick(); });
+    QObject::connect(m_button, &QPushButton::clicked, this, Guarded([this] { UpravitKratkyPopisClick(); }));
     m_timer = new QTimer(this);
-    QObject::connect(m_timer, &QTimer::timeout, this, [this] { updateButton(); });
+    QObject::connect(m_timer, &QTimer::timeout, this, Guarded([this] { updateButton(); }));
     setMouseTracking(true);
 }
 

@@ -1,6 +1,7 @@
 #include "uNasUr.h"
 
 #include "ScopeGuard.h"
+#include "SignalGuard.h"
 #include "UrFormsServices.h"
 
 #include "AdoDbMX.h"
@@ -107,8 +108,8 @@ TfNasUr::TfNasUr(QWidget *parent, int tabNas) : TFormMX(parent), FTabNas(tabNas)
     bl->addWidget(btnSave);
     bl->addWidget(btnClose);
     layout->addWidget(Panel1);
-    connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
-    connect(btnClose, &QPushButton::clicked, this, [this] { btnCloseClick(); });
+    connect(btnSave, &QPushButton::clicked, this, Guarded([this] { btnSaveClick(); }));
+    connect(btnClose, &QPushButton::clicked, this, Guarded([this] { btnCloseClick(); }));
     resize(640, 520);
 
     // FormCreate.

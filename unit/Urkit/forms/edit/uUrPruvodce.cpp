@@ -5,6 +5,7 @@
 #include "ApplicationMX.h"
 #include "Exception.h"
 #include "JclSimpleXMLMX.h"
+#include "SignalGuard.h"
 #include "uKratkyPopis.h"
 
 #include <QApplication>
@@ -105,14 +106,14 @@ TfUrPruvodce::TfUrPruvodce(QWidget *parent) : TFormMX(parent)
     outer->addWidget(panelBtn);
     btnPrior->setEnabled(false);
 
-    QObject::connect(btnPrior, &QPushButton::clicked, this, [this] { RunGuarded([this] { PriorFaze(); }); });
-    QObject::connect(btnNext, &QPushButton::clicked, this, [this] { RunGuarded([this] { NextFaze(); }); });
-    QObject::connect(btnStorno, &QPushButton::clicked, this, [this] { close(); });
+    QObject::connect(btnPrior, &QPushButton::clicked, this, Guarded([this] { PriorFaze(); }));
+    QObject::connect(btnNext, &QPushButton::clicked, this, Guarded([this] { NextFaze(); }));
+    QObject::connect(btnStorno, &QPushButton::clicked, this, Guarded([this] { close(); }));
     QObject::connect(sbUpravitPopis, &QPushButton::clicked, this,
-                     [this] { RunGuarded([this] { sbUpravitPopisClick(); }); });
+                     Guarded([this] { sbUpravitPopisClick(); }));
 
     FTimerUpravitPopis = new QTimer(this);
-    QObject::connect(FTimerUpravitPopis, &QTimer::timeout, this, [this] { updateEditButton(); });
+    QObject::connect(FTimerUpravitPopis, &QTimer::timeout, this, Guarded([this] { updateEditButton(); }));
     resize(640, 420);
 }
 

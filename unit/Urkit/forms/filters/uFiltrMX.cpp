@@ -7,6 +7,7 @@
 #include "DateTime.h"
 #include "Exception.h"
 #include "SeznTextWindow.h"
+#include "SignalGuard.h"
 #include "StringFunctions.h"
 #include "SysUtilsMX.h"
 #include "uDBEls.h"
@@ -94,6 +95,7 @@ TfFiltrMX::TfFiltrMX(QWidget *owner, TFiltr &filtr, const TPole1Class &pole1Clas
 {
     setObjectName(QStringLiteral("fFiltrMX"));
     setWindowTitle(QStringLiteral("Filtr"));
+    SetKeyPreview(true);
     resize(760, 420);
     auto *root = new QVBoxLayout(this);
 
@@ -139,45 +141,41 @@ TfFiltrMX::TfFiltrMX(QWidget *owner, TFiltr &filtr, const TPole1Class &pole1Clas
     btnPridat = AddRowButton(buttons, this, QStringLiteral("Přidat řádek"), QString());
     btnSmazat = AddRowButton(buttons, this, QStringLiteral("Smazat řádek"), QString());
     btnPodminka = AddRowButton(buttons, this, QStringLiteral("Zobrazit podmínku filtru"), QString());
-    // Not the OK/Zrušit builder: the dialog leaves Enter to its first button,
-    // and the builder would give it to OK.
-    buttons->addStretch(1);
-    btnOK = AddRowButton(buttons, this, QStringLiteral("OK"), QStringLiteral("BtnOK"));
-    btnZrusit = AddRowButton(buttons, this, QStringLiteral("Zrušit"), QStringLiteral("BtnZrusit"));
+    const TOkZrusitButtons zaver = AddOkZrusitRow(buttons, this, QStringLiteral("BtnOK"), QStringLiteral("BtnZrusit"));
+    btnOK = zaver.Ok;
+    btnZrusit = zaver.Zrusit;
     root->addLayout(buttons);
 
-    const auto guarded = [this](auto f) {
-        return [this, f] {
-            try {
-                f();
-            } catch (...) {
-                HandleBoundaryException(std::current_exception());
-            }
-        };
-    };
-    connect(btnPridat, &QPushButton::clicked, this, guarded([this] { PridatRadek(); }));
-    connect(btnSmazat, &QPushButton::clicked, this, guarded([this] { SmazatRadek(grid->currentRow()); }));
-    connect(btnPodminka, &QPushButton::clicked, this, guarded([this] { ZobrazitPodminku(); }));
-    connect(btnOK, &QPushButton::clicked, this, guarded([this] {
+    connect(btnPridat, &QPushButton::clicked, this, Guarded([this] { PridatRadek(); }));
+    connect(btnSmazat, &QPushButton::clicked, this, Guarded([this] { SmazatRadek(grid->currentRow()); }));
+    connect(btnPodminka, &QPushButton::clicked, this, Guarded([this] { ZobrazitPodminku(); }));
+    connect(btnOK, &QPushButton::clicked, this, Guarded([this] {
                 if (!Potvrdit()) return;
                 SetRes(true);
                 close();
             }));
-    connect(btnZrusit, &QPushButton::clicked, this, [this] {
+    connect(btnZrusit, &QPushButton::clicked, this, Guarded([this] {
         SetRes(false);
         close();
-    });
-    connect(grid, &QTableWidget::currentCellChanged, this, [this](int, int column) {
+    }));
+    connect(grid, &QTableWidget::currentCellChanged, this, Guarded([this](int, int column) {
         labHint->setText(column == colPole2 ? QStringLiteral("Vyberte pole nebo zapište hodnotu") : QString());
         updateError();
-    });
-    connect(grid, &QTableWidget::cellChanged, this, [this](int row, int column) {
+    }));
+    connect(grid, &QTableWidget::cellChanged, this, Guarded([this](int row, int column) {
         if (FLockevent || column != colPozn) return;
         SetPozn(row, grid->item(row, column)->text());
-    });
-    connect(grid, &QTableWidget::cellDoubleClicked, this, guarded([this] {
+    }));
+    connect(grid, &QTableWidget::cellDoubleClicked, this, Guarded([this] {
                 if (grid->currentColumn() == colPole2) EditPole2(grid->currentRow());
             }));
+}
+
+bool TfFiltrMX::ControlKeepsKey(QWidget *control, int key)
+{
+    // Esc is the grid's only while a cell's editor (a child of the grid) has the focus.
+    if (control && (control == grid || grid->isAncestorOf(control))) return key != Qt::Key_Escape || control != grid;
+    return TFormMX::ControlKeepsKey(control, key);
 }
 
 void TfFiltrMX::Load(const QString &kod, const QString &nazev, const QString &pozn, const QString &sqlData)
@@ -227,7 +225,7 @@ void TfFiltrMX::refreshRow(int r)
         combo->setObjectName(QStringLiteral("comboBool%1").arg(r));
         for (int i = 0; i < 3; ++i) combo->addItem(QString::fromUtf8(BoolCaptions[i]), QString::fromLatin1(BoolKeys[i]));
         combo->setCurrentIndex(combo->findData(rec.TypBoolOperator.trimmed().toUpper()));
-        connect(combo, &QComboBox::activated, this, [this, r, combo] { SetBoolOperator(r, combo->currentData().toString()); });
+        connect(combo, &QComboBox::activated, this, Guarded([this, r, combo] { SetBoolOperator(r, combo->currentData().toString()); }));
         grid->setCellWidget(r, colBool, combo);
     }
 
@@ -235,7 +233,7 @@ void TfFiltrMX::refreshRow(int r)
     pole1->setObjectName(QStringLiteral("comboPole1_%1").arg(r));
     for (const TPole1 &p : Pole1Class.Items()) pole1->addItem(p.DisplayLabel, p.Name);
     pole1->setCurrentIndex(pole1->findData(rec.Pole1_nazev));
-    connect(pole1, &QComboBox::activated, this, [this, r, pole1] { SetPole1(r, pole1->currentData().toString()); });
+    connect(pole1, &QComboBox::activated, this, Guarded([this, r, pole1] { SetPole1(r, pole1->currentData().toString()); }));
     grid->setCellWidget(r, colPole1, pole1);
 
     auto *op = new QComboBox;
@@ -245,7 +243,7 @@ void TfFiltrMX::refreshRow(int r)
         op->addItem(o == toPriblizne ? TypOperatorCaption(o) : TypOperatorSymbol(o), int(o));
     op->setCurrentIndex(op->findData(int(rec.TypOperator)));
     connect(op, &QComboBox::activated, this,
-            [this, r, op] { SetOperator(r, static_cast<TTypOperator>(op->currentData().toInt())); });
+            Guarded([this, r, op] { SetOperator(r, static_cast<TTypOperator>(op->currentData().toInt())); }));
     grid->setCellWidget(r, colOperator, op);
 
     auto *cell = new QWidget;
@@ -261,13 +259,13 @@ void TfFiltrMX::refreshRow(int r)
     value->setStyleSheet(QStringLiteral("color: %1").arg(QLatin1String(color)));
     auto *button = new QToolButton;
     button->setText(QStringLiteral("…"));
-    connect(button, &QToolButton::clicked, this, [this, r] {
+    connect(button, &QToolButton::clicked, this, Guarded([this, r] {
         try {
             EditPole2(r);
         } catch (...) {
             HandleBoundaryException(std::current_exception());
         }
-    });
+    }));
     h->addWidget(kind);
     h->addWidget(value, 1);
     h->addWidget(button);
@@ -620,7 +618,7 @@ TfFiltrMX_EditPole2::TfFiltrMX_EditPole2(QWidget *owner, const TFiltr &filtr, co
         editDo->setPlaceholderText(QStringLiteral("0,0000"));
     }
 
-    connect(CheckBoxZadat, &QCheckBox::toggled, this, [this] { RefreshEnabled(); });
+    connect(CheckBoxZadat, &QCheckBox::toggled, this, Guarded([this] { RefreshEnabled(); }));
     RadioGroup1->OnClick = [this] {
         if (RadioGroup1->ItemIndex() == 2 && isDateType(FPole1.FieldType)) {
             // Empty date bounds start at today.
@@ -629,7 +627,7 @@ TfFiltrMX_EditPole2::TfFiltrMX_EditPole2(QWidget *owner, const TFiltr &filtr, co
         }
         RefreshEnabled();
     };
-    connect(btnOK, &QPushButton::clicked, this, [this] {
+    connect(btnOK, &QPushButton::clicked, this, Guarded([this] {
         try {
             TTypPole t;
             Variant v;
@@ -640,11 +638,11 @@ TfFiltrMX_EditPole2::TfFiltrMX_EditPole2(QWidget *owner, const TFiltr &filtr, co
         } catch (...) {
             HandleBoundaryException(std::current_exception());
         }
-    });
-    connect(btnZrusit, &QPushButton::clicked, this, [this] {
+    }));
+    connect(btnZrusit, &QPushButton::clicked, this, Guarded([this] {
         SetRes(false);
         close();
-    });
+    }));
 }
 
 QWidget *TfFiltrMX_EditPole2::valueControl() const

@@ -77,6 +77,10 @@ public:
 
     QString SqlData, SqlWhere;
 
+protected:
+    // Enter moves to the next control, except inside the grid, which keeps its keys.
+    bool ControlKeepsKey(QWidget *control, int key) override;
+
 private:
     void refreshRow(int row);
     void refreshAll();

@@ -5,6 +5,7 @@
 #include "Field.h"
 #include "IniFile.h"
 #include "LogMX.h"
+#include "SignalGuard.h"
 #include "StrUtilsMX.h"
 #include "SysUtilsMX.h"
 #include "dbUtilsMX.h"
@@ -122,7 +123,7 @@ void TfInputValueFind::InitForm(int index)
     }
     // Rebuilt after the click has returned: the button cannot go inside its own click.
     if (QPushButton *btn = findChild<QPushButton *>(QStringLiteral("btnZobrazitVse")))
-        connect(btn, &QPushButton::clicked, this, [this] { ClickZobrazitVse(); }, Qt::QueuedConnection);
+        connect(btn, &QPushButton::clicked, this, Guarded([this] { ClickZobrazitVse(); }), Qt::QueuedConnection);
     addPeriodButtons();
     FActiveCtrl = nullptr;
     try {
@@ -155,7 +156,7 @@ void TfInputValueFind::addPeriodButtons()
         btn->show();
         m_periodButtons.push_back(btn);
         const QString label = v->DisplayLabel;
-        connect(btn, &QPushButton::clicked, this, [this, i, label] {
+        connect(btn, &QPushButton::clicked, this, Guarded([this, i, label] {
             TObdobi obdobi;
             DefaultObdobi(obdobi);
             ReadObdobiIni(obdobi, FUserIniFileName, IniSection());
@@ -165,7 +166,7 @@ void TfInputValueFind::addPeriodButtons()
             FTagDatumObdobi = i;
             SetRes(true);
             close();
-        });
+        }));
         setMinimumWidth(std::max(minimumWidth(), btn->geometry().right() + 40));
     }
 }

@@ -4,6 +4,7 @@
 #include "ApplicationMX.h"
 #include "DataSet.h"
 #include "Field.h"
+#include "SignalGuard.h"
 #include "SysUtilsMX.h"
 #include "uCisSpecialFiltr.h"
 #include "uFiltrClass.h"
@@ -42,20 +43,20 @@ TfNasFiltrFrame::TfNasFiltrFrame(QWidget *parent) : QWidget(parent)
     form->addRow(QStringLiteral("Dní zpět:"), editDniZpet);
     form->addRow(QStringLiteral("Kód filtru:"), kod);
 
-    connect(comboTyp, &QComboBox::currentIndexChanged, this, [this] {
+    connect(comboTyp, &QComboBox::currentIndexChanged, this, Guarded([this] {
         if (FLockEvent) return;
         ZmenaTyp();
         changed(comboTyp, false);
-    });
-    connect(editDniZpet, &QSpinBox::valueChanged, this, [this] { changed(editDniZpet, true); });
-    connect(editKodFiltru, &QLineEdit::textChanged, this, [this] { changed(editKodFiltru, true); });
-    connect(btnKodFiltru, &QToolButton::clicked, this, [this] {
+    }));
+    connect(editDniZpet, &QSpinBox::valueChanged, this, Guarded([this] { changed(editDniZpet, true); }));
+    connect(editKodFiltru, &QLineEdit::textChanged, this, Guarded([this] { changed(editKodFiltru, true); }));
+    connect(btnKodFiltru, &QToolButton::clicked, this, Guarded([this] {
         try {
             VyberKod();
         } catch (...) {
             HandleBoundaryException(std::current_exception());
         }
-    });
+    }));
 }
 
 void TfNasFiltrFrame::Init(Field *field, TFiltr *filtr, bool quickFiltrEnabled, std::function<void()> onChange)

@@ -7,6 +7,7 @@
 #include "EvidenceNode.h"
 #include "Field.h"
 #include "Format.h"
+#include "SignalGuard.h"
 #include "SysUtilsMX.h"
 #include "uCisSpecialFiltr.h"
 #include "uUrClass.h"
@@ -90,30 +91,21 @@ TfNasPodevidenci::TfNasPodevidenci(QWidget *parent) : TFormMX(parent)
     PanelEdit->hide();
     resize(520, 460);
 
-    const auto guarded = [](auto f) {
-        return [f] {
-            try {
-                f();
-            } catch (...) {
-                HandleBoundaryException(std::current_exception());
-            }
-        };
-    };
-    connect(btnPridat, &QPushButton::clicked, this, guarded([this] { Pridat(); }));
-    connect(btnUpravit, &QPushButton::clicked, this, guarded([this] { Upravit(); }));
-    connect(btnSmazat, &QPushButton::clicked, this, guarded([this] { Smazat(); }));
-    connect(btnUlozit, &QPushButton::clicked, this, guarded([this] { Ulozit(); }));
-    connect(btnZavrit, &QPushButton::clicked, this, [this] { reject(); });
-    connect(btnFiltr, &QToolButton::clicked, this, guarded([this] { vyberFiltr(); }));
-    connect(tvEvidence, &QTreeWidget::currentItemChanged, this, [this] { updateButtons(); });
-    connect(tvEvidence, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
+    connect(btnPridat, &QPushButton::clicked, this, Guarded([this] { Pridat(); }));
+    connect(btnUpravit, &QPushButton::clicked, this, Guarded([this] { Upravit(); }));
+    connect(btnSmazat, &QPushButton::clicked, this, Guarded([this] { Smazat(); }));
+    connect(btnUlozit, &QPushButton::clicked, this, Guarded([this] { Ulozit(); }));
+    connect(btnZavrit, &QPushButton::clicked, this, Guarded([this] { reject(); }));
+    connect(btnFiltr, &QToolButton::clicked, this, Guarded([this] { vyberFiltr(); }));
+    connect(tvEvidence, &QTreeWidget::currentItemChanged, this, Guarded([this] { updateButtons(); }));
+    connect(tvEvidence, &QTreeWidget::itemDoubleClicked, this, Guarded([this](QTreeWidgetItem *item) {
         if (typNode(item) != tnPodevidence) return;
         try {
             Upravit();
         } catch (...) {
             HandleBoundaryException(std::current_exception());
         }
-    });
+    }));
     updateButtons();
 }
 

@@ -1,6 +1,7 @@
 #include "SeznSortDialog.h"
 
 #include "DialogService.h"
+#include "SignalGuard.h"
 
 #include <QFrame>
 #include <QPainter>
@@ -67,10 +68,10 @@ void TSeznSortDialog::AddButton(const QString &caption)
     m_captions << caption;
     auto *button = new CaptionButton(caption, this);
     button->setAutoDefault(false);
-    connect(button, &QPushButton::clicked, this, [this, caption] {
+    connect(button, &QPushButton::clicked, this, Guarded([this, caption] {
         if (OnButtonClicked) OnButtonClicked(caption);
         accept();
-    });
+    }));
     m_buttons->insertWidget(m_buttons->count() - 1, button);
 }
 

@@ -6,6 +6,7 @@
 #include "DataSet.h"
 #include "Field.h"
 #include "GridColumn.h"
+#include "SignalGuard.h"
 #include "SysUtilsMX.h"
 #include "dbUtilsMX.h"
 #include "uColumnsEditMX.h"
@@ -15,6 +16,8 @@
 #include <QScopeGuard>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
 
@@ -32,8 +35,8 @@ TfColumnsUrEdit::TfColumnsUrEdit(ISeznGridHost *owner, DBGrid &grid, const TPris
     auto *layout = new QVBoxLayout(this);
     auto *menuBar = new QMenuBar(this);
     QMenu *moznosti = menuBar->addMenu(QStringLiteral("Možnosti"));
-    moznosti->addAction(QStringLiteral("Nastavit původní velikost"), this, [this] { NastavitPuvodniVelikost(); });
-    moznosti->addAction(QStringLiteral("Odstranit všechny pole"), this, [this] { OdstranitVsechnaPole(); });
+    moznosti->addAction(QStringLiteral("Nastavit původní velikost"), this, Guarded([this] { NastavitPuvodniVelikost(); }));
+    moznosti->addAction(QStringLiteral("Odstranit všechny pole"), this, Guarded([this] { OdstranitVsechnaPole(); }));
     layout->setMenuBar(menuBar);
     ColumnsEditMX1 = new TColumnsEditMX(this);
     ColumnsEditMX1->setObjectName(QStringLiteral("ColumnsEditMX1"));
@@ -41,7 +44,7 @@ TfColumnsUrEdit::TfColumnsUrEdit(ISeznGridHost *owner, DBGrid &grid, const TPris
     layout->addWidget(ColumnsEditMX1, 1);
     btnZavrit = new QPushButton(QStringLiteral("&Zavřít"), this);
     btnZavrit->setObjectName(QStringLiteral("btnZavrit"));
-    connect(btnZavrit, &QPushButton::clicked, this, [this] { close(); });
+    connect(btnZavrit, &QPushButton::clicked, this, Guarded(Guarded([this] { close(); })));
     layout->addWidget(btnZavrit, 0, Qt::AlignRight);
     resize(320, 460);
 }
@@ -57,11 +60,13 @@ bool TfColumnsUrEdit::ColumnsEdit(ISeznGridHost *owner, DBGrid &grid, const TPri
             !grid.GetDataSet()->FindField(grid.Column(i)->FieldName()))
             grid.DeleteColumn(i);
     f.InitTree(fieldDefs);
+    f.fitWidth();
     for (QTreeWidgetItem *node : f.ColumnsEditMX1->AllNodes()) {
         const QString name = node->data(0, Qt::UserRole).toString();
         if (name.isEmpty()) continue;
+        // A column the list keeps hidden (a field it needs but does not show) is not ticked.
         const int col = f.columnOf(name);
-        TColumnsEditMX::SetNodeChecked(node, col >= 0 && (vytvoritSloupce || grid.Column(col)->Visible()));
+        TColumnsEditMX::SetNodeChecked(node, col >= 0 && grid.Column(col)->Visible());
     }
     if (beforeShow) beforeShow(f);
     f.ShowModal();
@@ -71,6 +76,24 @@ bool TfColumnsUrEdit::ColumnsEdit(ISeznGridHost *owner, DBGrid &grid, const TPri
 void TfColumnsUrEdit::InitTree(const TFieldDefsMXArray &fieldDefs)
 {
     ColumnsEditMX1->InitFieldDefsMX(fieldDefs, {});
+}
+
+void TfColumnsUrEdit::fitWidth()
+{
+    // As wide as the longest caption of the tree, expanded or not, within the screen.
+    QTreeWidget &tree = *ColumnsEditMX1;
+    int widest = 0;
+    for (QTreeWidgetItem *node : ColumnsEditMX1->AllNodes()) {
+        int depth = 0;
+        for (const QTreeWidgetItem *p = node->parent(); p; p = p->parent()) ++depth;
+        widest = std::max(widest, (depth + 1) * tree.indentation() + tree.fontMetrics().horizontalAdvance(node->text(0)));
+    }
+    const int checkBox = style()->pixelMetric(QStyle::PM_IndicatorWidth) + 2 * style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing);
+    const QMargins m = layout()->contentsMargins();
+    const int chrome = m.left() + m.right() + 2 * tree.frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    int want = widest + checkBox + chrome + 16;
+    if (const QScreen *s = screen()) want = std::min(want, s->availableGeometry().width() - 40);
+    if (want > width()) resize(want, height());
 }
 
 int TfColumnsUrEdit::columnOf(const QString &fieldName) const
@@ -125,7 +148,9 @@ void TfColumnsUrEdit::ColumnChecked(QObject *, QTreeWidgetItem *node)
                 md->Close();
                 md->SetLoadFromAdo(load);
             });
-            if (GridColumn *c = FList->CreateColumn(name)) c->SetVisible(true);
+            GridColumn *c = FList->CreateColumn(name);
+            if (!c && col >= 0) c = FGrid.Column(col); // the hidden column of a field the list needs
+            if (c) c->SetVisible(true);
         }
     } else if (removing) {
         if (frozen > 0 && frozen + 1 >= visibleColumns()) {

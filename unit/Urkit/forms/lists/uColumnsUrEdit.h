@@ -41,6 +41,8 @@ public:
 private:
     int visibleColumns() const;
     int columnOf(const QString &fieldName) const;
+    // Widens the editor to its longest caption.
+    void fitWidth();
 
     bool FZmena = false;
     DataSet *FDataSet = nullptr;

@@ -15,6 +15,7 @@
 #include "SeznGrid.h"
 #include "SeznLayout.h"
 #include "SeznTextWindow.h"
+#include "SignalGuard.h"
 #include "StrUtilsMX.h"
 #include "SysUtilsMX.h"
 #include "UrFormsServices.h"
@@ -212,8 +213,8 @@ void TfFormUrSeznBase::buildControls()
     PanelVyber->setObjectName(QStringLiteral("PanelVyber"));
     auto *pick = new QHBoxLayout(PanelVyber);
     pick->setContentsMargins(6, 0, 6, 4);
-    // Not the OK/Zrušit builder: OK is not the list's default button, Enter
-    // keeps acting on the list while it picks.
+    // Not the OK/Zrušit builder: OK is the default button only while the
+    // list picks (SetVyberZaznamu).
     pick->addStretch(1);
     btnOK = seznBaseButton(pick, PanelVyber, "btnOK", QStringLiteral("OK"));
     btnZrusit = seznBaseButton(pick, PanelVyber, "btnZrusit", QStringLiteral("Zrušit"));
@@ -337,27 +338,27 @@ void TfFormUrSeznBase::wireEvents()
             this, [this] { panelHeader->setFixedHeight(ToolBar1->ActualHeight() + 5); }, Qt::QueuedConnection);
     };
 
-    connect(BtnVyhledat, &QPushButton::clicked, this, [this] { ShowFind(FDispecerFieldName->FFieldNamesCol); });
-    connect(BtnZavrit, &QPushButton::clicked, this, [this] { BtnZavritClick(); });
-    connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
-    connect(btnZrusit, &QPushButton::clicked, this, [this] { btnZrusitClick(); });
-    connect(BtnZrusFiltrBase, &QPushButton::clicked, this, [this] { ZobrazitVse(); });
+    connect(BtnVyhledat, &QPushButton::clicked, this, Guarded([this] { ShowFind(FDispecerFieldName->FFieldNamesCol); }));
+    connect(BtnZavrit, &QPushButton::clicked, this, Guarded([this] { BtnZavritClick(); }));
+    connect(btnOK, &QPushButton::clicked, this, Guarded([this] { btnOKClick(); }));
+    connect(btnZrusit, &QPushButton::clicked, this, Guarded([this] { btnZrusitClick(); }));
+    connect(BtnZrusFiltrBase, &QPushButton::clicked, this, Guarded([this] { ZobrazitVse(); }));
 
-    connect(mOznacitAktualni, &QAction::triggered, this, [this] { SetCurrentMark(true); });
-    connect(mOznacitVse, &QAction::triggered, this, [this] { SetSelRecAll(tsOznacitVse); });
-    connect(mZrusitOznaceni, &QAction::triggered, this, [this] { SetSelRecAll(tsZrusitOznaceni); });
-    connect(mProhoditOznaceni, &QAction::triggered, this, [this] { SetSelRecAll(tsInverze); });
-    connect(mVyhledat, &QAction::triggered, this, [this] { ShowFind(FDispecerFieldName->FFieldNamesCol); });
-    connect(mVyhledatOdPozice, &QAction::triggered, this, [this] { VyhledatOdPozice(); });
-    connect(mTrideni, &QAction::triggered, this, [this] { ShowSortDialog(); });
-    connect(mNastaveniSloupcu, &QAction::triggered, this, [this] { ShowColumnsEditor(); });
-    connect(mZmenitPoradi, &QAction::triggered, this, [] {
+    connect(mOznacitAktualni, &QAction::triggered, this, Guarded([this] { SetCurrentMark(true); }));
+    connect(mOznacitVse, &QAction::triggered, this, Guarded([this] { SetSelRecAll(tsOznacitVse); }));
+    connect(mZrusitOznaceni, &QAction::triggered, this, Guarded([this] { SetSelRecAll(tsZrusitOznaceni); }));
+    connect(mProhoditOznaceni, &QAction::triggered, this, Guarded([this] { SetSelRecAll(tsInverze); }));
+    connect(mVyhledat, &QAction::triggered, this, Guarded([this] { ShowFind(FDispecerFieldName->FFieldNamesCol); }));
+    connect(mVyhledatOdPozice, &QAction::triggered, this, Guarded([this] { VyhledatOdPozice(); }));
+    connect(mTrideni, &QAction::triggered, this, Guarded([this] { ShowSortDialog(); }));
+    connect(mNastaveniSloupcu, &QAction::triggered, this, Guarded([this] { ShowColumnsEditor(); }));
+    connect(mZmenitPoradi, &QAction::triggered, this, Guarded([] {
         MsgBox(QStringLiteral("Pořadí sloupců změníte uchopením (stiskem a držením tlačítka myši) \r\npříslušného "
                               "sloupce a jeho přesunem na novou pozici."),
                MB_ICONINFORMATION);
-    });
-    connect(mVypisSloupcu, &QAction::triggered, this, [this] { ShowAdminListing(false); });
-    connect(mVypisFieldDefsMX, &QAction::triggered, this, [this] { ShowAdminListing(true); });
+    }));
+    connect(mVypisSloupcu, &QAction::triggered, this, Guarded([this] { ShowAdminListing(false); }));
+    connect(mVypisFieldDefsMX, &QAction::triggered, this, Guarded([this] { ShowAdminListing(true); }));
 }
 
 void TfFormUrSeznBase::WireGridEvents(TSeznGrid &grid)
@@ -467,6 +468,8 @@ void TfFormUrSeznBase::SetVyberZaznamu(bool value)
     FVyberZaznamu = value;
     PanelVyber->setVisible(value);
     BtnZavrit->setVisible(!value);
+    // Enter outside the grid confirms the pick, never "VYHLEDAT".
+    btnOK->setDefault(value);
 }
 
 bool TfFormUrSeznBase::DatasetHasVyber() const
@@ -994,27 +997,23 @@ void TfFormUrSeznBase::closeEvent(QCloseEvent *e)
 {
     // The window system's close is no confirmation.
     if (e->spontaneous()) FRes = false;
-    try {
-        if (FMultiSelect && FSelCount > 0) {
-            const int answer = UserDialog(QStringLiteral("Přejete si vybrat aktuální záznam nebo všechny označené?"),
-                                          QStringLiteral("Vložit"),
-                                          {QStringLiteral("Aktuální záznam"), QStringLiteral("Označené záznamy")},
-                                          true, MB_ICONINFORMATION);
-            FResMultiSelect = answer == 1;
-        }
-        if (FVyberZaznamu && FRes && isVisible()) {
-            if (!FAdoMD->Active() || FAdoMD->IsEmpty()) RaiseError(QStringLiteral("Není vybrán žádný záznam!"));
-            if (!CanAcceptSelection()) {
-                e->ignore();
-                return;
+    bool accepted = true;
+    if (!RunCloseStep(*e, [&] {
+            if (FMultiSelect && FSelCount > 0) {
+                const int answer = UserDialog(QStringLiteral("Přejete si vybrat aktuální záznam nebo všechny označené?"),
+                                              QStringLiteral("Vložit"),
+                                              {QStringLiteral("Aktuální záznam"), QStringLiteral("Označené záznamy")},
+                                              true, MB_ICONINFORMATION);
+                FResMultiSelect = answer == 1;
             }
-        }
-    } catch (const EAbort &) {
-        e->ignore();
+            if (FVyberZaznamu && FRes && isVisible()) {
+                if (!FAdoMD->Active() || FAdoMD->IsEmpty()) RaiseError(QStringLiteral("Není vybrán žádný záznam!"));
+                accepted = CanAcceptSelection();
+            }
+        }))
         return;
-    } catch (...) {
+    if (!accepted) {
         e->ignore();
-        HandleBoundaryException(std::current_exception());
         return;
     }
     saveFormSize();

@@ -2,6 +2,7 @@
 // rows, the list prints and the exports. The report itself is the printing
 // layer's, reached through TUrFormsServices::TiskSeznamu.
 
+#include "SignalGuard.h"
 #include "uFormUrSeznBase.h"
 
 #include "AdoMD.h"
@@ -43,16 +44,16 @@ void TfFormUrSeznBase::wirePrintPage()
     const auto akce = [this](void (TfFormUrSeznBase::*krok)()) {
         return [this, krok] { spustitTiskovouAkci([this, krok] { (this->*krok)(); }); };
     };
-    connect(btnAktualniSeznam, &QPushButton::clicked, this, akce(&TfFormUrSeznBase::TiskAktualniSeznam));
-    connect(btnVyberSloupcuPredTiskem, &QPushButton::clicked, this, akce(&TfFormUrSeznBase::TiskVyberSloupcu));
-    connect(btnSchranka, &QPushButton::clicked, this, akce(&TfFormUrSeznBase::ExportSchranka));
-    connect(btnMSExcel, &QPushButton::clicked, this, akce(&TfFormUrSeznBase::ExportExcel));
-    connect(btnMSWord, &QPushButton::clicked, this, akce(&TfFormUrSeznBase::ExportWord));
-    connect(mTiskSeznamu, &QAction::triggered, this, [this] { RunGuarded([this] { TiskSeznamuMenu(); }); });
+    connect(btnAktualniSeznam, &QPushButton::clicked, this, Guarded(akce(&TfFormUrSeznBase::TiskAktualniSeznam)));
+    connect(btnVyberSloupcuPredTiskem, &QPushButton::clicked, this, Guarded(akce(&TfFormUrSeznBase::TiskVyberSloupcu)));
+    connect(btnSchranka, &QPushButton::clicked, this, Guarded(akce(&TfFormUrSeznBase::ExportSchranka)));
+    connect(btnMSExcel, &QPushButton::clicked, this, Guarded(akce(&TfFormUrSeznBase::ExportExcel)));
+    connect(btnMSWord, &QPushButton::clicked, this, Guarded(akce(&TfFormUrSeznBase::ExportWord)));
+    connect(mTiskSeznamu, &QAction::triggered, this, Guarded([this] { TiskSeznamuMenu(); }));
     connect(mExportSeznamu, &QAction::triggered, this,
-            [this] { RunGuarded([this] { ShowPrintPage(gbExportSeznamu); }); });
-    connect(btnVyberSloupcuZDefinic, &QPushButton::clicked, this, akce(&TfFormUrSeznBase::TiskZDefinic));
-    connect(btnUzivatelskyTisk, &QPushButton::clicked, this, akce(&TfFormUrSeznBase::UzivatelskyTisk));
+            Guarded([this] { ShowPrintPage(gbExportSeznamu); }));
+    connect(btnVyberSloupcuZDefinic, &QPushButton::clicked, this, Guarded(akce(&TfFormUrSeznBase::TiskZDefinic)));
+    connect(btnUzivatelskyTisk, &QPushButton::clicked, this, Guarded(akce(&TfFormUrSeznBase::UzivatelskyTisk)));
     // Enabled by Init for a list that stores settings or templates.
     btnVyberSloupcuZDefinic->setEnabled(false);
     btnUzivatelskyTisk->setEnabled(false);
@@ -370,7 +371,7 @@ void TfFormUrSeznBase::RefreshMenuItemTiskUziv()
         QAction *item = menu->addAction(radky->FieldByName(QStringLiteral("nazev"))->AsString());
         item->setObjectName(QStringLiteral("MenuItemUzivTisk%1").arg(id));
         item->setData(id);
-        connect(item, &QAction::triggered, this, [this, id] { RunGuarded([this, id] { UzivatelskyTiskMenu(id); }); });
+        connect(item, &QAction::triggered, this, Guarded([this, id] { UzivatelskyTiskMenu(id); }));
     }
 }
 

@@ -8,6 +8,7 @@
 #include "Field.h"
 #include "FormUrSeznClass.h"
 #include "IniFile.h"
+#include "SignalGuard.h"
 #include "UrFormsServices.h"
 #include "uDispecerFieldNameBase.h"
 #include "SeznDetailHost.h"
@@ -85,21 +86,18 @@ TSeznDetailPanel::TSeznDetailPanel(ISeznDetailHost &list) : FHost(list), FList(l
                                 : new QAction(QStringLiteral("Zobrazit detaily"), &FList);
     mZobrazeniDetailu->setVisible(false);
 
-    QObject::connect(pmDetail, &QMenu::aboutToShow, pmDetail, [this] { pmDetailPopup(); });
-    auto guarded = [this](void (TSeznDetailPanel::*handler)()) {
-        return [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }); };
-    };
-    QObject::connect(mUpravitkartu, &QAction::triggered, pmDetail, guarded(&TSeznDetailPanel::mUpravitkartuClick));
-    QObject::connect(mNovaKarta, &QAction::triggered, pmDetail, guarded(&TSeznDetailPanel::mNovaKartaClick));
-    QObject::connect(mSmazatKartu, &QAction::triggered, pmDetail, guarded(&TSeznDetailPanel::mSmazatKartuClick));
+    QObject::connect(pmDetail, &QMenu::aboutToShow, pmDetail, Guarded([this] { pmDetailPopup(); }));
+    QObject::connect(mUpravitkartu, &QAction::triggered, pmDetail, Guarded(this, &TSeznDetailPanel::mUpravitkartuClick));
+    QObject::connect(mNovaKarta, &QAction::triggered, pmDetail, Guarded(this, &TSeznDetailPanel::mNovaKartaClick));
+    QObject::connect(mSmazatKartu, &QAction::triggered, pmDetail, Guarded(this, &TSeznDetailPanel::mSmazatKartuClick));
     QObject::connect(mPrejmenovatKartu, &QAction::triggered, pmDetail,
-                     guarded(&TSeznDetailPanel::mPrejmenovatKartuClick));
+                     Guarded(this, &TSeznDetailPanel::mPrejmenovatKartuClick));
     QObject::connect(mPanelDetailZobrazeni, &QAction::triggered, pmDetail,
-                     guarded(&TSeznDetailPanel::mPanelDetailZobrazeniClick));
+                     Guarded(this, &TSeznDetailPanel::mPanelDetailZobrazeniClick));
     QObject::connect(mZobrazeniDetailu, &QAction::triggered, pmDetail,
-                     guarded(&TSeznDetailPanel::mZobrazeniDetailuClick));
+                     Guarded(this, &TSeznDetailPanel::mZobrazeniDetailuClick));
     QObject::connect(TabSetDetail, &QTabBar::currentChanged, TabSetDetail,
-                     [this](int index) { RunGuarded([this, index] { TabSetDetailChange(index); }); });
+                     Guarded([this](int index) { TabSetDetailChange(index); }));
 
     cardHost->setVisible(false);
     if (FHeading) FHeading->setVisible(false);

@@ -15,6 +15,7 @@
 #include "Format.h"
 #include "SeznSql.h"
 #include "SeznTextWindow.h"
+#include "SignalGuard.h"
 #include "StrUtilsMX.h"
 #include "StringFunctions.h"
 #include "SysUtilsMX.h"
@@ -393,7 +394,7 @@ void TSeznFiltr::NastaveniVychozihoFiltru()
     auto *engine = dynamic_cast<TFiltrSeznEngine *>(FEngine.get());
     frame->Init(field, engine ? &engine->Filtr() : nullptr, !quick.isEmpty(), {});
     QString text;
-    QObject::connect(ok, &QPushButton::clicked, &dialog, [&] {
+    QObject::connect(ok, &QPushButton::clicked, &dialog, Guarded([&] {
         try {
             text = frame->GetDefFiltrStr();
             dialog.SetRes(true);
@@ -401,11 +402,11 @@ void TSeznFiltr::NastaveniVychozihoFiltru()
         } catch (...) {
             HandleBoundaryException(std::current_exception());
         }
-    });
-    QObject::connect(cancel, &QPushButton::clicked, &dialog, [&dialog] {
+    }));
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, Guarded([&dialog] {
         dialog.SetRes(false);
         dialog.close();
-    });
+    }));
     dialog.ShowModal();
     if (!dialog.Res()) {
         if (parsys->State() == dsEdit) parsys->Cancel();

@@ -14,6 +14,7 @@
 #include "SeznCloseButton.h"
 #include "SeznGrid.h"
 #include "SeznHistorieDokladu.h"
+#include "SignalGuard.h"
 #include "UrFormsServices.h"
 #include "uCategoryButtonsMX.h"
 #include "uFormUrSeznBase.h"
@@ -45,9 +46,6 @@ TSeznPresun::TSeznPresun(ISeznPresunHost &host) : FHost(host), FList(host.Presun
 
 const TSeznPresunMenu &TSeznPresun::Build()
 {
-    auto guarded = [](auto &&f) {
-        return [f] { RunGuarded([&f] { f(); }); };
-    };
     TfFormUrSeznBase *list = &FList;
     TSeznPresunMenu &m = FMenu;
 
@@ -69,16 +67,16 @@ const TSeznPresunMenu &TSeznPresun::Build()
     m.pmDetailSeznZavrit = popupItem(m.pmDetailSezn, "pmDetailSeznZavrit", QStringLiteral("&Zavřít evidenci"));
 
     list->DBGridEh1->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(list->DBGridEh1, &QWidget::customContextMenuRequested, list, [this, list](const QPoint &pos) {
+    QObject::connect(list->DBGridEh1, &QWidget::customContextMenuRequested, list, Guarded([this, list](const QPoint &pos) {
         RunGuarded([this] { PopupMenu(); });
         FMenu.pmDetailSezn->popup(list->DBGridEh1->viewport()->mapToGlobal(pos));
-    });
-    QObject::connect(m.pmDetailSeznOtevrit, &QAction::triggered, list, guarded([this] { FHost.PresunHostEditRecord(); }));
-    QObject::connect(m.pmDetailSeznEditovat, &QAction::triggered, list, guarded([this] { FHost.PresunHostEditRecord(); }));
+    }));
+    QObject::connect(m.pmDetailSeznOtevrit, &QAction::triggered, list, Guarded([this] { FHost.PresunHostEditRecord(); }));
+    QObject::connect(m.pmDetailSeznEditovat, &QAction::triggered, list, Guarded([this] { FHost.PresunHostEditRecord(); }));
     // As the close button: on a page of the main window the page goes too.
-    QObject::connect(m.pmDetailSeznZavrit, &QAction::triggered, list, [list] { list->BtnZavrit->click(); });
-    QObject::connect(m.mPresunHistorie, &QAction::triggered, list, guarded([this] { ShowHistorieDokladu(); }));
-    QObject::connect(m.mPresunZpet, &QAction::triggered, list, guarded([] {
+    QObject::connect(m.pmDetailSeznZavrit, &QAction::triggered, list, Guarded([list] { list->BtnZavrit->click(); }));
+    QObject::connect(m.mPresunHistorie, &QAction::triggered, list, Guarded([this] { ShowHistorieDokladu(); }));
+    QObject::connect(m.mPresunZpet, &QAction::triggered, list, Guarded([] {
                          if (const auto &open = UrFormsServices().OpenSeznPredesla) open();
                      }));
 
@@ -88,7 +86,7 @@ const TSeznPresunMenu &TSeznPresun::Build()
     m.mPresun->setObjectName(QStringLiteral("mPresun"));
     list->MainMenu1->addAction(m.mPresun);
     menu->addActions(m.pmDetailSeznPresun->actions());
-    QObject::connect(menu, &QMenu::aboutToShow, list, [this] { RunGuarded([this] { ToolBarPopupMenu(); }); });
+    QObject::connect(menu, &QMenu::aboutToShow, list, Guarded([this] { ToolBarPopupMenu(); }));
     if (!list->ToolBar1->OnPopupMenu) list->ToolBar1->OnPopupMenu = [this](QObject *) { ToolBarPopupMenu(); };
 
     FCloseButton = new TSeznCloseButton(list->panelTlacitka, list->BtnZavrit);

@@ -8,6 +8,7 @@
 #include "Exception.h"
 #include "Field.h"
 #include "SeznPrintDetail.h"
+#include "SignalGuard.h"
 #include "StrUtilsMX.h"
 #include "SysUtilsMX.h"
 #include "uFormUrSeznBase.h"
@@ -55,9 +56,9 @@ const TSeznTiskDokladu &TSeznTisk::Build()
     c.mTiskDokladuOddelovac = menu->insertSeparator(first);
     QObject::connect(c.mTiskDokladu, &QAction::triggered, c.btnTiskDokl, &QPushButton::click);
     // The print page's dialog closes first, then the action runs.
-    QObject::connect(c.btnTiskDokl, &QPushButton::clicked, &FList, [this] {
+    QObject::connect(c.btnTiskDokl, &QPushButton::clicked, &FList, Guarded([this] {
         if (const std::function<void()> click = FTiskDokladuClick) FHost.TiskHostSpustitTiskovouAkci(click);
-    });
+    }));
     SetTiskDokladuClick({});
     return FControls;
 }

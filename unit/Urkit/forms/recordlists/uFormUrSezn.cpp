@@ -13,6 +13,7 @@
 #include "ApplicationMX.h"
 #include "Field.h"
 #include "Format.h"
+#include "SignalGuard.h"
 #include "StringFunctions.h"
 #include "GridColumn.h"
 #include "IniFile.h"
@@ -451,38 +452,29 @@ void TfFormUrSezn::buildMenu()
 
 void TfFormUrSezn::wireEvents()
 {
-    auto run = [this](auto &&f) {
-        return [this, f] {
-            try {
-                f();
-            } catch (...) {
-                HandleBoundaryException(std::current_exception());
-            }
-        };
-    };
-    connect(mNovaPolozka, &QAction::triggered, this, run([this] { InsertRecord(-1, false); }));
-    connect(mNovaPolozkaVzor, &QAction::triggered, this, run([this] { NovaPolozkaDleVzoru(); }));
-    connect(mKopiePolozky, &QAction::triggered, this, run([this] { KopiePolozky(); }));
-    connect(mOprava, &QAction::triggered, this, run([this] { EditRecord(EditableFlags()); }));
-    connect(btnNahled, &QPushButton::clicked, this, run([this] { EditRecord(EditableFlags()); }));
-    connect(mHromadnaOprava, &QAction::triggered, this, run([this] { HromadnaOprava(); }));
-    connect(mSpecialSelect, &QAction::triggered, this, run([this] { SpecialSelect(); }));
-    connect(mSmazatStorno, &QAction::triggered, this, run([this] { DBNavigatorV1ClickDelete(); }));
-    connect(Vyhledat2, &QAction::triggered, this, run([this] { ShowFind(FDispecerFieldName->FFieldNamesCol); }));
-    connect(Vbrfiltru1, &QAction::triggered, this, run([this] { VyberFiltru(); }));
-    connect(Nastavenvchozchfiltr1, &QAction::triggered, this, run([this] { NastaveniVychozihoFiltru(); }));
-    connect(mQuickFiltr, &QAction::triggered, this, run([this] { QuickFiltrMenu(); }));
-    connect(mZrusitFiltr, &QAction::triggered, this, run([this] { ZrusitFiltrMenu(); }));
-    connect(mOznacitDleFiltru, &QAction::triggered, this, run([this] { OznacitDleFiltru(); }));
-    connect(BtnZrusFiltr, &QPushButton::clicked, this, run([this] { ZrusitFiltrTlacitko(); }));
+    connect(mNovaPolozka, &QAction::triggered, this, Guarded([this] { InsertRecord(-1, false); }));
+    connect(mNovaPolozkaVzor, &QAction::triggered, this, Guarded([this] { NovaPolozkaDleVzoru(); }));
+    connect(mKopiePolozky, &QAction::triggered, this, Guarded([this] { KopiePolozky(); }));
+    connect(mOprava, &QAction::triggered, this, Guarded([this] { EditRecord(EditableFlags()); }));
+    connect(btnNahled, &QPushButton::clicked, this, Guarded([this] { EditRecord(EditableFlags()); }));
+    connect(mHromadnaOprava, &QAction::triggered, this, Guarded([this] { HromadnaOprava(); }));
+    connect(mSpecialSelect, &QAction::triggered, this, Guarded([this] { SpecialSelect(); }));
+    connect(mSmazatStorno, &QAction::triggered, this, Guarded([this] { DBNavigatorV1ClickDelete(); }));
+    connect(Vyhledat2, &QAction::triggered, this, Guarded([this] { ShowFind(FDispecerFieldName->FFieldNamesCol); }));
+    connect(Vbrfiltru1, &QAction::triggered, this, Guarded([this] { VyberFiltru(); }));
+    connect(Nastavenvchozchfiltr1, &QAction::triggered, this, Guarded([this] { NastaveniVychozihoFiltru(); }));
+    connect(mQuickFiltr, &QAction::triggered, this, Guarded([this] { QuickFiltrMenu(); }));
+    connect(mZrusitFiltr, &QAction::triggered, this, Guarded([this] { ZrusitFiltrMenu(); }));
+    connect(mOznacitDleFiltru, &QAction::triggered, this, Guarded([this] { OznacitDleFiltru(); }));
+    connect(BtnZrusFiltr, &QPushButton::clicked, this, Guarded([this] { ZrusitFiltrTlacitko(); }));
     connect(checkboxQuickFiltr, &QCheckBox::toggled, this,
-            [this, run](bool on) { run([this, on] { FSeznFiltr->QuickFiltrToggled(on); })(); });
-    connect(dateEditQuickFiltr, &QDateEdit::dateChanged, this, run([this] { FSeznFiltr->QuickFiltrDateChanged(); }));
-    DBNavigatorV1->OnClickInsert = [this, run](QObject *) { run([this] { DBNavigatorV1ClickInsert(); })(); };
-    DBNavigatorV1->OnClickEdit = [this, run](QObject *) { run([this] { DBNavigatorV1ClickEdit(); })(); };
-    DBNavigatorV1->OnClickDelete = [this, run](QObject *) { run([this] { DBNavigatorV1ClickDelete(); })(); };
-    DBNavigatorV1->OnClickRefresh = [this, run](QObject *) { run([this] { RefreshTable(); })(); };
-    connect(DBGridEh1, &QAbstractItemView::doubleClicked, this, run([this] {
+            Guarded([this](bool on) { FSeznFiltr->QuickFiltrToggled(on); }));
+    connect(dateEditQuickFiltr, &QDateEdit::dateChanged, this, Guarded([this] { FSeznFiltr->QuickFiltrDateChanged(); }));
+    DBNavigatorV1->OnClickInsert = Guarded([this] { DBNavigatorV1ClickInsert(); });
+    DBNavigatorV1->OnClickEdit = Guarded([this] { DBNavigatorV1ClickEdit(); });
+    DBNavigatorV1->OnClickDelete = Guarded([this] { DBNavigatorV1ClickDelete(); });
+    DBNavigatorV1->OnClickRefresh = Guarded([this] { RefreshTable(); });
+    connect(DBGridEh1, &QAbstractItemView::doubleClicked, this, Guarded([this] {
                 if (!FAdoMD->Active()) return;
                 if (FVyberZaznamu) btnOKClick();
                 else if (!FAdoMD->IsEmpty() && FAdoMD->FindField(QStringLiteral("id"))) DBNavigatorV1ClickEdit();

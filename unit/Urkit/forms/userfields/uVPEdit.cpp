@@ -5,6 +5,7 @@
 #include "AppUtilsMX.h"
 #include "ApplicationMX.h"
 #include "Format.h"
+#include "SignalGuard.h"
 #include "uInputGridMX.h"
 #include "uValidateMsg.h"
 #include "uVPClass.h"
@@ -63,16 +64,14 @@ TfVPEdit::TfVPEdit(QWidget *parent) : TFormMX(parent)
     layout->addWidget(labNazevPoleVP);
     auto *buttons = new QHBoxLayout;
     btnCis = AddRowButton(buttons, this, QStringLiteral("Číselník"), QStringLiteral("btnCis"));
-    // Not the OK/Zrušit builder: the dialog leaves Enter to its first button,
-    // and the builder would give it to OK.
-    buttons->addStretch();
-    btnOK = AddRowButton(buttons, this, QStringLiteral("OK"), QStringLiteral("BtnOK"));
-    btnZavrit = AddRowButton(buttons, this, QStringLiteral("Zrušit"), QStringLiteral("BtnZrusit"));
+    const TOkZrusitButtons zaver = AddOkZrusitRow(buttons, this, QStringLiteral("BtnOK"), QStringLiteral("BtnZrusit"));
+    btnOK = zaver.Ok;
+    btnZavrit = zaver.Zrusit;
     layout->addLayout(buttons);
 
-    connect(cbTypVP, &QComboBox::currentIndexChanged, this, [this] { RunGuarded([this] { cbTypVPChange(); }); });
-    connect(btnOK, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnOKClick(); }); });
-    connect(btnCis, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnCisClick(); }); });
+    connect(cbTypVP, &QComboBox::currentIndexChanged, this, Guarded([this] { cbTypVPChange(); }));
+    connect(btnOK, &QPushButton::clicked, this, Guarded([this] { btnOKClick(); }));
+    connect(btnCis, &QPushButton::clicked, this, Guarded([this] { btnCisClick(); }));
     connect(btnZavrit, &QPushButton::clicked, this, &QDialog::reject);
 }
 

@@ -8,6 +8,7 @@
 #include "Field.h"
 #include "Format.h"
 #include "LogMX.h"
+#include "SignalGuard.h"
 #include "SysUtilsMX.h"
 #include "AdoDbMX.h"
 #include "AdoUtilsMX.h"
@@ -124,25 +125,26 @@ TfVPSezn::TfVPSezn(QWidget *parent) : TFormMX(parent), FVPClass(std::make_unique
     arrows->addWidget(btnNahoru);
     arrows->addWidget(btnDolu);
     side->addLayout(arrows);
-    // Not the OK/Zrušit builder: Enter stays with "Přidat", the dialog's
-    // first button, and OK opens disabled.
+    // The buttons stand in a column: not the OK/Zrušit row, but OK is the
+    // default button all the same (it opens disabled, until a change).
     side->addStretch();
     btnOK = AddRowButton(side, this, QStringLiteral("OK"), QStringLiteral("BtnOK"));
+    btnOK->setDefault(true);
     btnZavrit = AddRowButton(side, this, QStringLiteral("Zrušit"), QStringLiteral("BtnZrusit"));
     layout->addLayout(side);
     btnOK->setEnabled(false);
 
-    connect(btnPridat, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnPridatClick(); }); });
-    connect(btnOpravit, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnOpravitClick(); }); });
-    connect(btnSmazat, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnSmazatClick(); }); });
-    connect(btnNahoru, &QToolButton::clicked, this, [this] { RunGuarded([this] { Posun(true); }); });
-    connect(btnDolu, &QToolButton::clicked, this, [this] { RunGuarded([this] { Posun(false); }); });
+    connect(btnPridat, &QPushButton::clicked, this, Guarded([this] { btnPridatClick(); }));
+    connect(btnOpravit, &QPushButton::clicked, this, Guarded([this] { btnOpravitClick(); }));
+    connect(btnSmazat, &QPushButton::clicked, this, Guarded([this] { btnSmazatClick(); }));
+    connect(btnNahoru, &QToolButton::clicked, this, Guarded([this] { Posun(true); }));
+    connect(btnDolu, &QToolButton::clicked, this, Guarded([this] { Posun(false); }));
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnZavrit, &QPushButton::clicked, this, &QDialog::reject);
-    connect(jvStrom, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *node) {
+    connect(jvStrom, &QTreeWidget::itemDoubleClicked, this, Guarded([this](QTreeWidgetItem *node) {
         if (NodeZaznam(node)) RunGuarded([this] { btnOpravitClick(); });
-    });
-    connect(jvStrom, &QTreeWidget::currentItemChanged, this, [this] { updateButtons(); });
+    }));
+    connect(jvStrom, &QTreeWidget::currentItemChanged, this, Guarded([this] { updateButtons(); }));
 }
 
 TfVPSezn::~TfVPSezn() = default;

@@ -8,6 +8,7 @@
 #include "DataSet.h"
 #include "DataSource.h"
 #include "EditButton.h"
+#include "SignalGuard.h"
 #include "VPCisEls.h"
 #include "Field.h"
 #include "uDBEls.h"
@@ -80,10 +81,10 @@ TfVolnePoziceForm::TfVolnePoziceForm(QWidget *parent) : TFormMX(parent)
     group->addWidget(ScrollBox1, 1);
     layout->addWidget(GroupBox1, 1);
 
-    connect(btnNas, &QPushButton::clicked, this, [this] { btnNasClick(); });
-    connect(LinkLabelInfo, &QLabel::linkActivated, this, [this](const QString &link) {
+    connect(btnNas, &QPushButton::clicked, this, Guarded([this] { btnNasClick(); }));
+    connect(LinkLabelInfo, &QLabel::linkActivated, this, Guarded([this](const QString &link) {
         if (link == QLatin1String("LinkNasVP")) btnNas->click();
-    });
+    }));
 }
 
 TfVolnePoziceForm::~TfVolnePoziceForm() = default;

@@ -5,15 +5,20 @@
 #include "CodeListFixture.h"
 
 #include "DBEdit.h"
+#include "GridFindDialog.h"
 #include "JclSimpleXMLMX.h"
 #include "MemTable.h"
+#include "SeznGrid.h"
 #include "uDBEls.h"
 #include "uUrXML.h"
 
 #include <QAction>
 #include <QFile>
 #include <QFileDialog>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 using namespace codelist;
 
@@ -167,6 +172,22 @@ TEST_F(CodeList, PickReturnsTheCodeAndRefusesAnEmptyList)
     scripted->push(ScriptedAnswer::Do([](QDialog &d) { dynamic_cast<TfCis &>(d).BtnOKClick(); }));
     ASSERT_TRUE(TfCis::OpenCisVyber(kod, cls));
     EXPECT_EQ(kod, qs("X2")) << "the row of the given code (case aside) was current";
+
+    // The grid's find dialog moves to a row; Enter then picks it, not another button.
+    scripted->push(ScriptedAnswer::Do([](QDialog &d) {
+        auto &f = dynamic_cast<TfCis &>(d);
+        EXPECT_TRUE(f.BtnVyber->isDefault());
+        QTest::keyClick(f.DBGridEh1, Qt::Key_F, Qt::ControlModifier);
+        QTest::keyClick(&f, Qt::Key_Return);
+    }));
+    scripted->push(ScriptedAnswer::Do([](QDialog &d) {
+        auto &hledat = dynamic_cast<TfGridFindDlg &>(d);
+        hledat.cbText->setEditText(qs("iks"));
+        hledat.btnNajit->click();
+        hledat.btnZavrit->click();
+    }));
+    ASSERT_TRUE(TfCis::OpenCisVyber(kod, cls)) << lastText().toStdString();
+    EXPECT_EQ(kod, qs("X1"));
 }
 
 TEST_F(CodeList, ALookupPicksFromItsCodeListAndTakesThePickedCode)

@@ -150,6 +150,36 @@ TEST_F(FiltrEditor, RunTimeRowsStoreTheRaiseErrorCondition)
     EXPECT_EQ(data, before);
 }
 
+TEST_F(FiltrEditor, EnterMovesThroughTheEditsAndConfirmsFromTheGridNeverAddingARow)
+{
+    QString kod, nazev, pozn, data, where;
+    size_t radku = 0;
+    QStringList fokus;
+    dialogs->push(ScriptedAnswer::Do([&](QDialog &d) {
+        auto &form = static_cast<TfFiltrMX &>(d);
+        EXPECT_TRUE(form.btnOK->isDefault());
+        form.editKod->setFocus();
+        form.editKod->setText(QStringLiteral("0003"));
+        QTest::keyClick(form.editKod, Qt::Key_Return);
+        fokus << form.focusWidget()->objectName();
+        form.editNazev->setText(QStringLiteral("Velké"));
+        QTest::keyClick(form.editNazev, Qt::Key_Return);
+        fokus << form.focusWidget()->objectName();
+        form.SetPole1(0, QStringLiteral("Elektrarna.Pocet"));
+        form.SetPole2(0, tpHodnota, 10, {});
+        radku = form.Radky().size();
+        form.grid->setFocus();
+        QTest::keyClick(form.grid, Qt::Key_Down); // the grid keeps its keys
+        fokus << form.focusWidget()->objectName();
+        QTest::keyClick(form.grid, Qt::Key_Return);
+    }));
+    ASSERT_TRUE(TfFiltrMX::FiltrMX(pole1, filtr, kod, nazev, pozn, data, where)) << "Enter in the grid confirms";
+    EXPECT_EQ(fokus, (QStringList{QStringLiteral("editNazev"), QStringLiteral("editPozn"), QStringLiteral("DBGridEh1")}));
+    EXPECT_EQ(radku, 1u);
+    EXPECT_EQ(kod, QStringLiteral("0003"));
+    EXPECT_EQ(where, QStringLiteral("(Elektrarna.Pocet=10)"));
+}
+
 TEST_F(FiltrEditor, OperandDialog)
 {
     const TPole1 nazev = pole1.Items()[0], pocet = pole1.Items()[1], datum = pole1.Items()[3];

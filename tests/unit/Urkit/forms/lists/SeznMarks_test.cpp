@@ -131,12 +131,12 @@ TEST_F(SeznMarks, OperationsOnAClosedOrUnmarkableList)
 {
     make();
     table().Close();
-    try {
-        list->mOznacitAktualni->trigger();
-        FAIL() << "no error";
-    } catch (const EErrorMX &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Seznam je prázdný"));
-    }
+    // The menu item's error is shown by the exception boundary.
+    ScopedScriptedDialogs dialogs;
+    dialogs->push(ScriptedAnswer::Press(0));
+    list->mOznacitAktualni->trigger();
+    ASSERT_EQ(dialogs->requests().size(), 1);
+    EXPECT_EQ(dialogs->requests()[0].text, QStringLiteral("Seznam je prázdný"));
     list->SetSelRecAll(tsZrusitOznaceni);
     EXPECT_EQ(list->SelCount(), 0);
 

@@ -4,6 +4,9 @@
 #include "SysUtilsMX.h"
 #include "UrFormsServices.h"
 
+#include <QKeyEvent>
+#include <QPointer>
+
 namespace {
 
 class SeznPick : public SeznTest {
@@ -42,6 +45,37 @@ TEST_F(SeznPick, PickModeOkAndCancel)
     list->SetVyberZaznamu(false);
     EXPECT_FALSE(list->PanelVyber->isVisibleTo(list));
     EXPECT_TRUE(list->BtnZavrit->isVisibleTo(list));
+}
+
+// The dialog service runs a list modally, as QDialog::exec does: closed, the
+// list is not freed under its caller (a list that is not modal frees itself),
+// and the service reads nothing of a dialog that is gone.
+TEST_F(SeznPick, AListRunThroughTheDialogServiceStaysForItsCaller)
+{
+    make(false);
+    list->SetVyberZaznamu(true);
+    goTo(2);
+    const QPointer<TTestSezn> alive(list);
+    dialogs->push(ScriptedAnswer::Do([this](QDialog &) { list->btnOK->click(); }));
+    EXPECT_EQ(Dialogs().exec(*list, {}), QDialog::Accepted);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(alive);
+    EXPECT_EQ(id(), 2);
+    EXPECT_FALSE(list->isModal()); // as before the run
+
+    // A dialog that frees itself on Enter counts as rejected, as in QDialog::exec.
+    auto *dialog = new QDialog;
+    auto *ok = new QPushButton(QStringLiteral("OK"), dialog);
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    QObject::connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
+    const QPointer<QDialog> dialogAlive(dialog);
+    dialogs->push(ScriptedAnswer::Do([dialog](QDialog &) {
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(dialog, &enter);
+    }));
+    EXPECT_EQ(Dialogs().exec(*dialog, {}), QDialog::Rejected);
+    EXPECT_FALSE(dialogAlive);
 }
 
 TEST_F(SeznPick, NoRowOrRefusedSelectionKeepsTheListOpen)

@@ -7,7 +7,14 @@
 
 #include "FrameworkTables.h"
 #include "uVPClass.h"
+#include "uVPEdit.h"
 #include "uVPSezn.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
 
 using namespace editform;
 
@@ -182,4 +189,37 @@ TEST_F(VPSezn, ClearingTheValuesOfADeletedFieldNeedsTheSettingsRight)
         EXPECT_EQ(rows(qs("SELECT %1 FROM VolnePozice").arg(gone)), QStringList{QString()});
         EXPECT_EQ(VPClass()->FindVPZaznam(Doklady, gone), nullptr);
     }
+}
+
+TEST_F(VPSezn, EnterConfirmsBothDialogsNotTheirOtherButtons)
+{
+    int definic = -1;
+    dialogs->push(ScriptedAnswer::Do([&definic](QDialog &d) {
+        auto &sezn = dynamic_cast<TfVPSezn &>(d);
+        EXPECT_TRUE(sezn.btnOK->isDefault());
+        ASSERT_GT(sezn.jvStrom->topLevelItemCount(), 0);
+        QTreeWidgetItem *trida = sezn.jvStrom->topLevelItem(0);
+        sezn.jvStrom->setCurrentItem(trida);
+        sezn.btnPridat->click();
+        definic = trida->childCount();
+        ASSERT_TRUE(sezn.btnOK->isEnabled());
+        sezn.jvStrom->setFocus();
+        QTest::keyClick(sezn.jvStrom, Qt::Key_Return);
+    }));
+    // A code-list field shows "Číselník"; Enter in the name still confirms.
+    dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
+        auto &e = dynamic_cast<TfVPEdit &>(d);
+        e.cbTypVP->setCurrentIndex(e.cbTypVP->findData(QString::number(vpCis)));
+        ASSERT_TRUE(e.btnCis->isVisible());
+        e.editNazev->setFocus();
+        e.editNazev->setText(qs("Barva střechy"));
+        QTest::keyClick(e.editNazev, Qt::Key_Return);
+    }));
+    ASSERT_TRUE(TfVPSezn::OpenVPSezn(Doklady, pripojeni, true)) << lastText().toStdString();
+    EXPECT_TRUE(dialogs->allAnswered());
+    EXPECT_EQ(definic, 1);
+    const TVPZaznamList ulozene = VPClass()->CreateVPListForClass(Doklady);
+    ASSERT_EQ(ulozene.size(), 1u);
+    EXPECT_EQ(ulozene[0]->Nazev(), qs("Barva střechy"));
+    EXPECT_EQ(ulozene[0]->TypVP(), vpCis);
 }

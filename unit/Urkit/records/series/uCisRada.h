@@ -86,7 +86,8 @@ public:
     const TCisRadaClass &Registrovana() const;
 
     // The next number of series idCisRady for a document. With zapisHodnotu
-    // the counter of the document's period is stored. pevnaCast receives the
+    // the counter of the document's period is stored; without it nothing is,
+    // not even after a recount. pevnaCast receives the
     // text before the variable part, "|" and the text after it; promennaCast
     // the counter. Raises EPreteceniCisRady when the series is used up.
     QString GetNextValue(TZaznamBase &zaznam, int idCisRady, int cProv, int kodPokl, bool zapisHodnotu,

@@ -143,6 +143,9 @@ public:
     // The manager password a new installation starts with, a setting of the
     // product; empty when it sets none.
     virtual QString DefaultMngrHeslo() const = 0;
+    // Where that setting is kept, for the message that no manager password
+    // is in force; empty when the product names no place.
+    virtual QString DefaultMngrHesloMisto() const { return {}; }
     // Prepares a request to change a forgotten manager password.
     virtual void GenerujZadostOZmenuMngrHesla() = 0;
     virtual TNasVyhledatText GetNasVyhledatText() const { return {}; }

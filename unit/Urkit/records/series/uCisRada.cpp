@@ -251,20 +251,21 @@ QString TCisRadaClass::GetNextValue(TZaznamBase &zaznam, int idCisRady, int cPro
                            MB_ICONWARNING);
         };
         sestav();
-        bool zapsat = zapisHodnotu;
         if (citac == 0 || citac > rada->CisloDo() || dokladClass.CisloToId(cislo, pripojeniZaznam) >= 0) {
             const DataSet *mt = cls.GetMemoryTable();
             MX_ASSERT_MSG(mt && radekId(*mt, idCisRady) >= 0, QStringLiteral("Číselná řada nebyla nalezena!"));
             citac = MaxCisloVDatabazi(maska, rada->CisloOd(), datum, kodPokl, cProv, dokladClass, pripojeniZaznam) + 1;
             sestav();
-            zapsat = true;
         }
         if (citac > rada->CisloDo()) RaiseErrorClass<EPreteceniCisRady>(TextKonecRady, MB_ICONWARNING);
 
         const TPromennaCastPos pos = NajdiPromennouCast(maska, cislo);
         pevnaCast = cislo.left(pos.Od) + QLatin1Char('|') + cislo.mid(pos.Do + 1);
         promennaCast = citac;
-        if (zapsat) {
+        // A number only proposed (a new document's form shows it before the
+        // save) leaves the counter alone, recounted or not: the save stores
+        // the number it used, and a document never saved uses none.
+        if (zapisHodnotu) {
             rada->SetCisData1(NastavCitac(rada->CisData1(), klic, citac));
             rada->UlozCitace();
         }

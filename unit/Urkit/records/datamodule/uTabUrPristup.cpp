@@ -4,8 +4,8 @@
 // password allow the operation once.
 //
 // Passwords: an empty stored hash authorises nobody (a user without a
-// password cannot vouch for an operation, and there is no manager password
-// until an administrator sets one). A failed attempt is logged without the
+// password cannot vouch for an operation, and without the product's default
+// manager password there is none until an administrator sets one). A failed attempt is logged without the
 // password and answered only after a wait that grows with each failure in a row.
 
 #include "uTabUr.h"
@@ -211,10 +211,15 @@ void TTabUr::MngrPristup(bool rovnouZeptat)
 {
     WriteLog(lsInfo, QStringLiteral("Operace vyžadující manažerské heslo."));
     const QString stored = RequireTabSpolUr().MngrHeslo(GetApl()).trimmed();
-    if (stored.isEmpty())
-        RaiseError(QStringLiteral("Manažerské heslo není nastaveno.<br>Požádejte správce programu, aby manažerské heslo "
-                                  "nastavil v systémovém nastavení."),
-                   MB_ICONWARNING);
+    if (stored.isEmpty()) {
+        // Neither a set password nor the installation's default one: only the
+        // setting can open the way, so the message names it.
+        QString text = QStringLiteral("Manažerské heslo není nastaveno a výchozí manažerské heslo je prázdné.");
+        const QString misto = DefaultMngrHesloMisto();
+        if (!misto.isEmpty())
+            text += QStringLiteral("<br>Výchozí manažerské heslo nastaví správce programu v %1.").arg(misto);
+        RaiseError(text, MB_ICONWARNING);
+    }
     if (!IsAdminParam() && !rovnouZeptat) {
         TUrShellServices *shell = UrShellServices();
         switch (shell ? shell->ShowMngrPristup() : 1) {

@@ -7,6 +7,7 @@
 #include "FileUtilsMX.h"
 #include "Format.h"
 #include "LogMX.h"
+#include "SignalGuard.h"
 #include "StrUtilsMX.h"
 #include "StringFunctions.h"
 #include "SysUtilsMX.h"
@@ -122,7 +123,7 @@ TUrServiceWrapper::TUrServiceWrapper(TApl aApl, const QString &aKodUziv, const T
     FAutoRefresh = uloziste.AutoRefresh;
     FTimer = std::make_unique<QTimer>();
     FTimer->setInterval(1000);
-    QObject::connect(FTimer.get(), &QTimer::timeout, [this] { TimerTick(); });
+    QObject::connect(FTimer.get(), &QTimer::timeout, Guarded([this] { TimerTick(); }));
 }
 
 TUrServiceWrapper::~TUrServiceWrapper() = default;

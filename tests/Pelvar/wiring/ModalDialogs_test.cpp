@@ -1,0 +1,229 @@
+// Dialogs as the started program runs them: QDialog::exec() with its own
+// event loop, answered from timers by clicks and keys that go through the
+// window system as a user's do. Afterwards the main window must still take a
+// click and a key: a modal state left behind would swallow them.
+
+#include "ProgramFixture.h"
+#include "Screenshot.h"
+
+#include "ExceptionBoundary.h"
+#include "SignalGuard.h"
+#include "uExceptDlgMX.h"
+#include "uInputChyba.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QWindow>
+
+#include <deque>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A click on the middle of the control, delivered to its window as the
+// window system delivers one (a window blocked by a modal one ignores it).
+void klik(QWidget &w, QPoint misto = {})
+{
+    QWidget *okno = w.window();
+    ASSERT_NE(okno->windowHandle(), nullptr);
+    if (misto.isNull()) misto = w.rect().center();
+    QTest::mouseClick(okno->windowHandle(), Qt::LeftButton, {}, w.mapTo(okno, misto));
+}
+
+void klavesa(QWidget &okno, Qt::Key key)
+{
+    ASSERT_NE(okno.window()->windowHandle(), nullptr);
+    QTest::keyClick(okno.window()->windowHandle(), key);
+}
+
+QAbstractButton *tlacitko(QWidget &w, const QString &text)
+{
+    for (QAbstractButton *b : w.findChildren<QAbstractButton *>())
+        if (b->isVisible() && b->text().remove(QLatin1Char('&')) == text) return b;
+    return nullptr;
+}
+
+// The user at the screen: each step waits for the modal window it expects
+// and then acts on it. It keeps looking from fresh timers, so a step whose
+// click opens a window of its own loop is answered in that loop. A window
+// that never comes is reported, and whatever is modal then is closed so the
+// test ends.
+class Uzivatel : public QObject {
+public:
+    struct Krok {
+        const char *popis;
+        std::function<bool(QWidget &)> pripraven; // the modal window is the one this step expects
+        std::function<void(QWidget &)> akce;
+    };
+    void potom(Krok k) { m_kroky.push_back(std::move(k)); }
+    void zacit()
+    {
+        m_hodiny.start();
+        naplanovat();
+    }
+    bool hotovo() const { return m_kroky.empty(); }
+    QStringList chyby;
+
+private:
+    void naplanovat()
+    {
+        QTimer::singleShot(20, this, [this] { podivatSe(); });
+    }
+    void podivatSe()
+    {
+        QWidget *w = QApplication::activeModalWidget();
+        if (m_kroky.empty()) return;
+        naplanovat();
+        if (m_hodiny.elapsed() > 30000) {
+            chyby << QString::fromUtf8(m_kroky.front().popis) + QStringLiteral(": no such window came");
+            m_kroky.clear();
+            if (w) w->close();
+            return;
+        }
+        if (!w || !w->isVisible() || !m_kroky.front().pripraven(*w)) return;
+        const Krok k = std::move(m_kroky.front());
+        m_kroky.pop_front();
+        k.akce(*w);
+    }
+    std::deque<Krok> m_kroky;
+    QElapsedTimer m_hodiny;
+};
+
+struct ModalniDialogy : ProgramFixture {
+    Uzivatel uzivatel;
+    std::unique_ptr<DialogService> skriptovane;
+
+    // The program's own dialog service from here on: QDialog::exec().
+    void skutecneDialogy() { skriptovane = SetDialogService(nullptr); }
+    void TearDown() override
+    {
+        if (skriptovane) SetDialogService(std::move(skriptovane));
+        ProgramFixture::TearDown();
+    }
+
+    // The main window takes a key (the evidence tree moves down a row) and
+    // a click (on a register, which opens its list).
+    void oknoPrijimaKlikAKlavesu(TfHlavniPvr &okno)
+    {
+        ASSERT_EQ(QApplication::activeModalWidget(), nullptr);
+        QTreeWidget *strom = okno.jvStrom;
+        strom->expandAll();
+        strom->setCurrentItem(strom->topLevelItem(0));
+        strom->setFocus();
+        QTreeWidgetItem *predtim = strom->currentItem();
+        klavesa(okno, Qt::Key_Down);
+        EXPECT_NE(strom->currentItem(), predtim) << "the main window took no key";
+
+        QTreeWidgetItem *evidence = nullptr;
+        for (QTreeWidgetItemIterator it(strom); *it && !evidence; ++it)
+            if ((*it)->parent() && *it != strom->currentItem()) evidence = *it;
+        ASSERT_NE(evidence, nullptr);
+        strom->scrollToItem(evidence);
+        klik(*strom->viewport(), strom->visualItemRect(evidence).center());
+        EXPECT_EQ(strom->currentItem(), evidence) << "the main window took no click";
+        EXPECT_NE(okno.AktivniSeznam(), nullptr) << "the click opened no list";
+    }
+};
+
+TEST_F(ModalniDialogy, AnErrorInAMenuHandlerShowsTheErrorDialogWhichComesBackAfterTheReportForm)
+{
+    spustit({QStringLiteral("admin")});
+    TfHlavniPvr &okno = otevritHlavniOkno();
+    // The error reaches the boundary through the handler's guard, never
+    // through Qt's signal delivery.
+    QStringList zachyceno;
+    signalGuard->handleException = [&zachyceno](std::exception_ptr e) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const Exception &ex) {
+            zachyceno << ex.message();
+        } catch (...) {
+        }
+        HandleBoundaryException(e);
+    };
+    // No mail program takes the message.
+    GetDesktopHooks().openUrl = [](const QUrl &) { return false; };
+    GetDesktopHooks().runMailClient = [](const QStringList &) { return false; };
+    skutecneDialogy();
+
+    const auto chybovyDialog = [](QWidget &w) {
+        auto *d = dynamic_cast<TfExceptDlgMX *>(&w);
+        return d && d->SendBtn->isEnabled(); // once its details are built
+    };
+    const auto hlaseni = [](QWidget &w) { return dynamic_cast<TfInputChyba *>(&w) != nullptr; };
+    QString text;
+    int zobrazeni = 0;
+    uzivatel.potom({"the error dialog", chybovyDialog, [&](QWidget &w) {
+                        auto &d = dynamic_cast<TfExceptDlgMX &>(w);
+                        text = d.TextLabel->toPlainText();
+                        ++zobrazeni;
+                        klik(*d.SendBtn);
+                    }});
+    uzivatel.potom({"the report form", hlaseni, [](QWidget &w) {
+                        SaveScreenshot(w, "HlaseniChybyModalne");
+                        klik(*dynamic_cast<TfInputChyba &>(w).BtnZrusit);
+                    }});
+    // "Storno": the error dialog is back, modal. Sent again, with "OK" this
+    // time, but no mail program takes it: back again.
+    uzivatel.potom({"the error dialog again", chybovyDialog, [&](QWidget &w) {
+                        auto &d = dynamic_cast<TfExceptDlgMX &>(w);
+                        ++zobrazeni;
+                        EXPECT_TRUE(d.isModal() || d.testAttribute(Qt::WA_ShowModal));
+                        SaveScreenshot(d, "VyjimkaZnovu");
+                        klik(*d.SendBtn);
+                    }});
+    uzivatel.potom({"the report form again", hlaseni,
+                    [](QWidget &w) { klik(*dynamic_cast<TfInputChyba &>(w).BtnOK); }});
+    uzivatel.potom({"the error dialog a third time", chybovyDialog, [&](QWidget &w) {
+                        ++zobrazeni;
+                        klavesa(w, Qt::Key_Return); // its default button, "OK"
+                    }});
+    uzivatel.zacit();
+    okno.mAdminException->trigger();
+
+    EXPECT_TRUE(uzivatel.hotovo());
+    EXPECT_EQ(uzivatel.chyby, QStringList());
+    EXPECT_EQ(zachyceno, QStringList{QStringLiteral("Test")});
+    EXPECT_EQ(text, QStringLiteral("Test."));
+    EXPECT_EQ(zobrazeni, 3);
+    EXPECT_EQ(TfExceptDlgMX::Current(), nullptr);
+    SetDialogService(std::move(skriptovane));
+    oknoPrijimaKlikAKlavesu(okno);
+    EXPECT_TRUE(dialogs->allAnswered()) << otazky();
+}
+
+TEST_F(ModalniDialogy, TheQuestionAtClosingIsAnsweredStornoAndTheProgramGoesOn)
+{
+    spustit();
+    TfHlavniPvr &okno = otevritHlavniOkno();
+    skutecneDialogy();
+    QString otazka;
+    uzivatel.potom({"the question whether to end", [](QWidget &w) { return tlacitko(w, cz("Storno")) != nullptr; },
+                    [&otazka](QWidget &w) {
+                        for (QLabel *l : w.findChildren<QLabel *>()) otazka += l->text();
+                        SaveScreenshot(w, "UkoncitProgramModalne");
+                        klik(*tlacitko(w, cz("Storno")));
+                    }});
+    uzivatel.zacit();
+    okno.windowHandle()->close(); // as the window manager's close button
+
+    EXPECT_TRUE(uzivatel.hotovo());
+    EXPECT_EQ(uzivatel.chyby, QStringList());
+    EXPECT_TRUE(otazka.contains(cz("Ukončit program ?"))) << otazka.toStdString();
+    EXPECT_TRUE(okno.isVisible());
+    EXPECT_EQ(ukonceni, 0);
+    SetDialogService(std::move(skriptovane));
+    oknoPrijimaKlikAKlavesu(okno);
+    EXPECT_TRUE(dialogs->allAnswered()) << otazky();
+}
+
+} // namespace
