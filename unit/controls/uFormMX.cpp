@@ -318,7 +318,15 @@ bool TFormMX::eventFilter(QObject *watched, QEvent *event)
     QWidget *active = activeControl();
     if (w != (active ? active : this)) return false;
     auto *ke = static_cast<QKeyEvent *>(event);
-    return KeyDown(ke) || KeyPress(ke);
+    // The boundary is here, not in the application's notify: Qt's key delivery
+    // is not made to be unwound (an error passing through it left Qt's guard of
+    // the receiver behind). The key is used up.
+    try {
+        return KeyDown(ke) || KeyPress(ke);
+    } catch (...) {
+        HandleWidgetError(std::current_exception());
+        return true;
+    }
 }
 
 bool TFormMX::KeyDown(QKeyEvent *e)
