@@ -1,4 +1,4 @@
-#include "uFormUrSeznBase.h"
+#include "uFormUrSeznBase_p.h"
 #include "FormPieces.h"
 
 #include "AdoMD.h"
@@ -72,28 +72,12 @@ QAction *makeItem(QMenu *menu, const char *name, const QString &caption)
 }
 } // namespace
 
-// Follows the table for the footer the grid would compute itself: every
-// change of the rows (not a mere move) makes the sums stale.
-class TfFormUrSeznBase::FooterLink : public DataLink {
-public:
-    explicit FooterLink(TfFormUrSeznBase &list) : m_list(list) {}
-
-protected:
-    void ActiveChanged() override { m_list.footerDataChanged(); }
-    void DataSetChanged() override { m_list.footerDataChanged(); }
-    void DataSetScrolled(int) override {}
-    void RecordChanged(Field *) override { m_list.footerDataChanged(); }
-
-private:
-    TfFormUrSeznBase &m_list;
-};
-
-TfFormUrSeznBase::TfFormUrSeznBase(QWidget *owner) : TFormMX(owner)
+TfFormUrSeznBase::TfFormUrSeznBase(QWidget *owner) : TFormMX(owner), d(std::make_unique<TPrivate>())
 {
     setObjectName(QStringLiteral("fFormUrSeznBase"));
     setMinimumSize(450, 200);
-    FAdoMDOwned = std::make_unique<TAdoMD>();
-    FAdoMD = FAdoMDOwned.get();
+    d->FAdoMDOwned = std::make_unique<TAdoMD>();
+    FAdoMD = d->FAdoMDOwned.get();
     FAdoMD->SetName(QStringLiteral("mdSezn"));
     DSqSezn.SetDataSet(FAdoMD);
     buildControls();
@@ -105,16 +89,46 @@ TfFormUrSeznBase::TfFormUrSeznBase(QWidget *owner) : TFormMX(owner)
 
 TfFormUrSeznBase::~TfFormUrSeznBase()
 {
-    if (!FDestructionPrepared) {
+    if (!d->FDestructionPrepared) {
         // Deleted without FreeSezn: the base's part of the preparation.
         try {
             TfFormUrSeznBase::BeforeDestruction();
         } catch (...) {
         }
     }
-    FFooterLink.reset();
+    d->FFooterLink.reset();
     DBGridEh1->SetDataSource(nullptr);
     DSqSezn.SetDataSet(nullptr);
+}
+
+// --- Properties kept in the private part ---
+bool TfFormUrSeznBase::LockEvent() const { return d->FLockEvent > 0; }
+bool TfFormUrSeznBase::MultiSelect() const { return d->FMultiSelect; }
+void TfFormUrSeznBase::SetMultiSelect(bool value) { d->FMultiSelect = value; }
+bool TfFormUrSeznBase::ResMultiSelect() const { return d->FResMultiSelect; }
+void TfFormUrSeznBase::SetIniSectionPrefixName(const QString &value) { d->FIniSectionRefixName = value; }
+QString TfFormUrSeznBase::GetIniSectionPrefixName() const { return d->FIniSectionRefixName; }
+const TEvidenceIdentifikace &TfFormUrSeznBase::EvidenceIdentifikace() const { return d->FEvidenceIdentifikace; }
+bool TfFormUrSeznBase::RestoreFormSizeMX() const { return d->FRestoreFormSizeMX; }
+void TfFormUrSeznBase::SetRestoreFormSizeMX(bool value) { d->FRestoreFormSizeMX = value; }
+bool TfFormUrSeznBase::SortEnabled() const { return d->FSortEnabled; }
+TTypSel TfFormUrSeznBase::TypSel() const { return d->FTypSel; }
+bool TfFormUrSeznBase::ShowVyhledavani() const { return d->FShowVyhledavani; }
+void TfFormUrSeznBase::SetShowVyhledavani(bool value) { d->FShowVyhledavani = value; }
+bool TfFormUrSeznBase::NedovolitSchovatPoleVyber() const { return d->FNedovolitSchovatPoleVyber; }
+void TfFormUrSeznBase::SetNedovolitSchovatPoleVyber(bool value) { d->FNedovolitSchovatPoleVyber = value; }
+const TSeznFooterCalc &TfFormUrSeznBase::FooterCalc() const { return d->FFooterCalc; }
+bool TfFormUrSeznBase::FooterExternal() const { return d->FFooterExternal; }
+int TfFormUrSeznBase::IdCisPrint() const { return d->FIdCisPrint; }
+bool TfFormUrSeznBase::UzivatelskyTiskDesign() const { return d->FUzivatelskyTisk_Design; }
+void TfFormUrSeznBase::SetUzivatelskyTiskDesign(bool value) { d->FUzivatelskyTisk_Design = value; }
+const StringArray &TfFormUrSeznBase::UzivatelskyTiskDefinovaneDatasety() const
+{
+    return d->FUzivatelskyTisk_DefinovaneDatasety;
+}
+void TfFormUrSeznBase::SetUzivatelskyTiskDefinovaneDatasety(const StringArray &value)
+{
+    d->FUzivatelskyTisk_DefinovaneDatasety = value;
 }
 
 void FreeSezn(TfFormUrSeznBase *list)
@@ -327,8 +341,8 @@ void TfFormUrSeznBase::buildPrintPage()
 
 void TfFormUrSeznBase::wireEvents()
 {
-    FFooterLink = std::make_unique<FooterLink>(*this);
-    FFooterLink->SetDataSource(&DSqSezn);
+    d->FFooterLink = std::make_unique<TPrivate::FooterLink>(*this);
+    d->FFooterLink->SetDataSource(&DSqSezn);
     wirePrintPage();
 
     WireGridEvents(*DBGridEh1);
@@ -411,7 +425,7 @@ std::unique_ptr<TDispecerFieldNameBase> TfFormUrSeznBase::CreateDispecerFieldNam
 
 void TfFormUrSeznBase::SetLockEvent(bool value)
 {
-    FLockEvent += value ? 1 : -1;
+    d->FLockEvent += value ? 1 : -1;
 }
 
 void TfFormUrSeznBase::SetFieldEditorEnabled(bool value)
@@ -424,7 +438,7 @@ void TfFormUrSeznBase::SetFieldEditorEnabled(bool value)
 
 void TfFormUrSeznBase::SetSortEnabled(bool value)
 {
-    FSortEnabled = value;
+    d->FSortEnabled = value;
     mTrideni->setVisible(value);
     RefreshMenu();
 }
@@ -485,7 +499,7 @@ void TfFormUrSeznBase::FieldGetText(Field &field, QString &text, bool displayTex
         text = field.AsBoolean() ? MarkDisplayValues.section(QLatin1Char(';'), 0, 0) : QString();
         return;
     }
-    TDataSetUr::FieldGetText(field, text, displayText, FFieldDefsMXItems, false, FFieldDatumJakoText, ds != FAdoMD);
+    TDataSetUr::FieldGetText(field, text, displayText, d->FFieldDefsMXItems, false, d->FFieldDatumJakoText, ds != FAdoMD);
 }
 
 QString TfFormUrSeznBase::GetPopisDat() const
@@ -519,7 +533,7 @@ void TfFormUrSeznBase::NormalizeMemoryRecord(MemTable &data, Bookmark record)
 void TfFormUrSeznBase::FooterParams(GridColumn &column, QColor &background, QString &text)
 {
     if (FSelCount > 0) background = TColorToQColor(FooterMarkedColor);
-    const TSeznFooterItem *item = FFooterCalc.Find(column.FieldName());
+    const TSeznFooterItem *item = d->FFooterCalc.Find(column.FieldName());
     if (item && item->Kind == TSeznFooterKind::Count && !text.isEmpty())
         text = QStringLiteral("Počet") + QStringLiteral(": ") + text;
 }
@@ -554,7 +568,7 @@ void TfFormUrSeznBase::AddFieldDefVyber(TFieldDefsMXArray &fieldDefs)
 
 void TfFormUrSeznBase::SetEvidenceIdentifikace(const TEvidenceIdentifikace &value)
 {
-    FEvidenceIdentifikace = value;
+    d->FEvidenceIdentifikace = value;
 }
 
 void TfFormUrSeznBase::GetDefaultFormSize(int &width, int &height)
@@ -600,10 +614,10 @@ void TfFormUrSeznBase::Init()
 {
     FFieldDefsMX.clear();
     AddFieldDefVyber(FFieldDefsMX);
-    FFieldDefsMXItems = TFieldDefsMXClass::FieldDefsItem(FFieldDefsMX);
-    FFieldDatumJakoText.clear();
+    d->FFieldDefsMXItems = TFieldDefsMXClass::FieldDefsItem(FFieldDefsMX);
+    d->FFieldDatumJakoText.clear();
     for (const TFieldDefMX &def : FFieldDefsMX)
-        if (def.Vlastnosti.contains(fdvDatumJakoText)) FFieldDatumJakoText << def.FieldName;
+        if (def.Vlastnosti.contains(fdvDatumJakoText)) d->FFieldDatumJakoText << def.FieldName;
     btnVyberSloupcuPredTiskem->setEnabled(CisTiskClass() != nullptr);
     btnVyberSloupcuZDefinic->setEnabled(CisTiskClass() != nullptr);
     btnUzivatelskyTisk->setEnabled(CisPrintSeznClass() != nullptr);
@@ -620,7 +634,7 @@ void TfFormUrSeznBase::Init()
             font.setFamily(name->AsString());
         DBGridEh1->setFont(font);
     }
-    if (FRestoreFormSizeMX) restoreFormSize();
+    if (d->FRestoreFormSizeMX) restoreFormSize();
 }
 
 void TfFormUrSeznBase::restoreFormSize()
@@ -641,7 +655,7 @@ void TfFormUrSeznBase::restoreFormSize()
 
 void TfFormUrSeznBase::saveFormSize()
 {
-    if (!FRestoreFormSizeMX || UserIniFileName().isEmpty()) return;
+    if (!d->FRestoreFormSizeMX || UserIniFileName().isEmpty()) return;
     try {
         IniFile ini(UserIniFileName());
         const QString section = IniSection(QStringLiteral("FormSize"));
@@ -676,7 +690,7 @@ void TfFormUrSeznBase::DoCreateFieldDefs(TFieldDefsMXView fieldDefs, DataSet &da
 
 void TfFormUrSeznBase::guardVyber(Field &)
 {
-    if (FLockSetValueVyber)
+    if (d->FLockSetValueVyber)
         throw Exception(QStringLiteral("Nelze přiřazovat hodnotu \"_Vyber\" přímo. Použit SetSelRec"));
 }
 
@@ -691,10 +705,10 @@ void TfFormUrSeznBase::RefreshFieldDefsMX()
 {
     FFieldDefsMX.clear();
     AddFieldDefVyber(FFieldDefsMX);
-    FFieldDefsMXItems = TFieldDefsMXClass::FieldDefsItem(FFieldDefsMX);
-    FFieldDatumJakoText.clear();
+    d->FFieldDefsMXItems = TFieldDefsMXClass::FieldDefsItem(FFieldDefsMX);
+    d->FFieldDatumJakoText.clear();
     for (const TFieldDefMX &def : FFieldDefsMX)
-        if (def.Vlastnosti.contains(fdvDatumJakoText)) FFieldDatumJakoText << def.FieldName;
+        if (def.Vlastnosti.contains(fdvDatumJakoText)) d->FFieldDatumJakoText << def.FieldName;
     for (const auto &f : FAdoMD->GetFields()) {
         const int i = IndexOfFieldDef(f->FieldName(), FFieldDefsMX);
         if (i >= 0) f->SetDisplayLabel(GetFieldDefLabel(FFieldDefsMX[static_cast<size_t>(i)]));
@@ -708,7 +722,7 @@ void TfFormUrSeznBase::RefreshFieldDefsMX()
         if (grid != DBGridEh1)
             for (int c = grid->ColumnCount() - 1; c >= 0; --c)
                 if (IndexOfFieldDef(grid->Column(c)->FieldName(), FFieldDefsMX) < 0) {
-                    if (grid->Column(c)->FooterValue != FooterValueType::None) FFooterDirty = true;
+                    if (grid->Column(c)->FooterValue != FooterValueType::None) d->FFooterDirty = true;
                     grid->DeleteColumn(c);
                 }
 }
@@ -721,8 +735,8 @@ GridColumn *TfFormUrSeznBase::CreateColumn(const QString &fieldName)
     if (i < 0 || !FAdoMD->FindField(fieldName)) return nullptr;
     const TFieldDefMX &def = FFieldDefsMX[static_cast<size_t>(i)];
     GridColumn *column =
-        AddGridColumnFromFieldDef(def, DBGridEh1, def.FieldName, FColumnCount, FDispecerFieldName.get(), 0);
-    if (column && column->FooterValue != FooterValueType::None) FFooterDirty = true;
+        AddGridColumnFromFieldDef(def, DBGridEh1, def.FieldName, d->FColumnCount, FDispecerFieldName.get(), 0);
+    if (column && column->FooterValue != FooterValueType::None) d->FFooterDirty = true;
     return column;
 }
 
@@ -741,18 +755,18 @@ void TfFormUrSeznBase::DeleteColumn(const QString &fieldName)
 {
     const int index = DBGridEh1->FindColumn(fieldName);
     if (index < 0) return;
-    if (DBGridEh1->Column(index)->FooterValue != FooterValueType::None) FFooterDirty = true;
+    if (DBGridEh1->Column(index)->FooterValue != FooterValueType::None) d->FFooterDirty = true;
     DBGridEh1->DeleteColumn(index);
-    --FColumnCount;
+    --d->FColumnCount;
     if (FDispecerFieldName) FDispecerFieldName->DeleteFieldNameCol(fieldName);
 }
 
 void TfFormUrSeznBase::DeleteColumnAll()
 {
     DBGridEh1->ClearColumns();
-    FColumnCount = 0;
+    d->FColumnCount = 0;
     if (FDispecerFieldName) FDispecerFieldName->DeleteFieldNameColAll();
-    FFooterDirty = true;
+    d->FFooterDirty = true;
 }
 
 void TfFormUrSeznBase::CreateColumnsAll()
@@ -764,10 +778,10 @@ void TfFormUrSeznBase::CreateColumnsAll()
     }
     const TSeznColumnChoice choice = ChooseSeznColumns(FFieldDefsMX, GetIniSectionPrefixName(), FFieldEditorEnabled,
                                                        stored, IsShiftDown(), FPrvniSpusteniZobrazitVsechnySloupce);
-    FStoredVisibleColumns = choice.StoresColumns;
-    AddGridColumnsFromFieldDefs(DBGridEh1, choice.Names, FFieldDefsMX, FColumnCount, FDispecerFieldName.get(), 0);
-    FFooterDirty = true;
-    FColumnsAtLoad = ColumnsSnapshot();
+    d->FStoredVisibleColumns = choice.StoresColumns;
+    AddGridColumnsFromFieldDefs(DBGridEh1, choice.Names, FFieldDefsMX, d->FColumnCount, FDispecerFieldName.get(), 0);
+    d->FFooterDirty = true;
+    d->FColumnsAtLoad = ColumnsSnapshot();
     RecalcSumList();
 }
 
@@ -776,7 +790,7 @@ void TfFormUrSeznBase::RestoreColumnPosWidth()
     if (!IsShiftDown() && !UserIniFileName().isEmpty())
         DBGridEh1->RestoreColumnsLayoutIniMX(UserIniFileName(), IniSection(QStringLiteral("DBGridEh1")),
                                              TColumnRestoreParams(crpColIndex) | crpColWidths);
-    FColumnsAtLoad = ColumnsSnapshot();
+    d->FColumnsAtLoad = ColumnsSnapshot();
 }
 
 QString TfFormUrSeznBase::ColumnsSnapshot() const
@@ -811,7 +825,7 @@ void TfFormUrSeznBase::ShowColumnsEditor()
 
 void TfFormUrSeznBase::SaveColVisible()
 {
-    if (!FStoredVisibleColumns || UserIniFileName().isEmpty() || ColumnsSnapshot() == FColumnsAtLoad) return;
+    if (!d->FStoredVisibleColumns || UserIniFileName().isEmpty() || ColumnsSnapshot() == d->FColumnsAtLoad) return;
     StringArray visible;
     for (int i = 0; i < DBGridEh1->ColumnCount(); ++i)
         if (DBGridEh1->Column(i)->Visible()) visible << DBGridEh1->Column(i)->FieldName();
@@ -828,7 +842,7 @@ void TfFormUrSeznBase::storeLayout()
         }
         SaveColVisible();
         DBGridEh1->SetAutoFitColWidths(false);
-        if (!UserIniFileName().isEmpty() && ColumnsSnapshot() != FColumnsAtLoad)
+        if (!UserIniFileName().isEmpty() && ColumnsSnapshot() != d->FColumnsAtLoad)
             DBGridEh1->SaveColumnsLayoutIni(UserIniFileName(), IniSection(QStringLiteral("DBGridEh1")), false);
     } catch (const Exception &e) {
         WriteLog(lsError, e.message());
@@ -837,8 +851,8 @@ void TfFormUrSeznBase::storeLayout()
 
 void TfFormUrSeznBase::BeforeDestruction()
 {
-    if (FDestructionPrepared) return;
-    FDestructionPrepared = true;
+    if (d->FDestructionPrepared) return;
+    d->FDestructionPrepared = true;
     storeLayout();
     saveFormSize();
     if (UrIsOnMainPage(this) && !QCoreApplication::closingDown())
@@ -865,7 +879,7 @@ void TfFormUrSeznBase::AutoHeight()
 
 void TfFormUrSeznBase::syncFooterItems()
 {
-    FFooterCalc.Items.clear();
+    d->FFooterCalc.Items.clear();
     // One item per column field; a field summed in both grids is computed once.
     for (TSeznGrid *grid : ListGrids()) {
         bool hasFooter = false;
@@ -880,24 +894,24 @@ void TfFormUrSeznBase::syncFooterItems()
             default: continue;
             }
             hasFooter = true;
-            if (FFooterCalc.Find(item.ColumnField)) continue;
+            if (d->FFooterCalc.Find(item.ColumnField)) continue;
             item.FieldName = !c->FooterFieldName.isEmpty() ? c->FooterFieldName
                              : item.Kind == TSeznFooterKind::Count ? QString()
                                                                    : c->FieldName();
-            FFooterCalc.Items.push_back(item);
+            d->FFooterCalc.Items.push_back(item);
         }
         grid->SetFooterRowCount(hasFooter ? 1 : 0);
     }
-    FFooterDirty = false;
+    d->FFooterDirty = false;
 }
 
 void TfFormUrSeznBase::RecalcSumList()
 {
     syncFooterItems();
-    FFooterCalc.Clear();
+    d->FFooterCalc.Clear();
     if (FAdoMD->Active()) {
         std::vector<Field *> fields;
-        for (const TSeznFooterItem &item : FFooterCalc.Items)
+        for (const TSeznFooterItem &item : d->FFooterCalc.Items)
             fields.push_back(item.FieldName.isEmpty() ? nullptr : FAdoMD->FindField(item.FieldName));
         Field *mark = vyberField();
         const bool tree = FAdoMD->TreeList().Active();
@@ -905,41 +919,41 @@ void TfFormUrSeznBase::RecalcSumList()
         int row = 0;
         const auto value = [&](size_t i) { return fields[i] ? FAdoMD->RowValue(row, fields[i]) : Variant(); };
         for (; row < count; ++row)
-            if (CanRecalcRecord(mark, row)) FFooterCalc.AddRow(1, value, !tree || FAdoMD->TreeList().NodeLevel(row) == 0);
+            if (CanRecalcRecord(mark, row)) d->FFooterCalc.AddRow(1, value, !tree || FAdoMD->TreeList().NodeLevel(row) == 0);
     }
     RefreshFooter();
 }
 
 void TfFormUrSeznBase::addRowToFooter(int sign, int row)
 {
-    if (FFooterDirty) {
+    if (d->FFooterDirty) {
         RecalcSumList();
         return;
     }
     if (row < 0 || row >= FAdoMD->RecordCount()) return;
     const auto value = [&](size_t i) {
-        const QString &name = FFooterCalc.Items[i].FieldName;
+        const QString &name = d->FFooterCalc.Items[i].FieldName;
         Field *f = name.isEmpty() ? nullptr : FAdoMD->FindField(name);
         return f ? FAdoMD->RowValue(row, f) : Variant();
     };
     const bool tree = FAdoMD->TreeList().Active();
-    FFooterCalc.AddRow(sign, value, !tree || FAdoMD->TreeList().NodeLevel(row) == 0);
+    d->FFooterCalc.AddRow(sign, value, !tree || FAdoMD->TreeList().NodeLevel(row) == 0);
 }
 
 void TfFormUrSeznBase::setFooterExternal(bool on)
 {
-    FFooterExternal = on;
+    d->FFooterExternal = on;
     if (!on) RecalcSumList();
 }
 
 void TfFormUrSeznBase::footerDataChanged()
 {
     // Sums over every row follow the rows; the marked rows' sums follow the marks.
-    if (FFooterExternal || FTypSel != tsNull || FFooterRecalcPending) return;
-    FFooterRecalcPending = true;
+    if (d->FFooterExternal || d->FTypSel != tsNull || d->FFooterRecalcPending) return;
+    d->FFooterRecalcPending = true;
     QTimer::singleShot(0, this, [this] {
-        FFooterRecalcPending = false;
-        if (!FFooterExternal) RecalcSumList();
+        d->FFooterRecalcPending = false;
+        if (!d->FFooterExternal) RecalcSumList();
     });
 }
 
@@ -950,7 +964,7 @@ void TfFormUrSeznBase::RefreshFooter()
 
 QString TfFormUrSeznBase::footerText(GridColumn &column)
 {
-    const TSeznFooterItem *item = FFooterCalc.Find(column.FieldName());
+    const TSeznFooterItem *item = d->FFooterCalc.Find(column.FieldName());
     if (!item) return {};
     const Variant value = TSeznFooterCalc::Value(*item);
     if (value.isClear()) return {};
@@ -978,8 +992,8 @@ void TfFormUrSeznBase::showEvent(QShowEvent *e)
         if (QWidget *main = UrMainWindow(); main && main != this)
             move(main->frameGeometry().center() - QPoint(width() / 2, height() / 2));
     TFormMX::showEvent(e);
-    if (FShowVyhledavani) {
-        FShowVyhledavani = false;
+    if (d->FShowVyhledavani) {
+        d->FShowVyhledavani = false;
         QCoreApplication::postEvent(this, new QEvent(ShowFindEvent));
     }
 }
@@ -999,12 +1013,12 @@ void TfFormUrSeznBase::closeEvent(QCloseEvent *e)
     if (e->spontaneous()) FRes = false;
     bool accepted = true;
     if (!RunCloseStep(*e, [&] {
-            if (FMultiSelect && FSelCount > 0) {
+            if (d->FMultiSelect && FSelCount > 0) {
                 const int answer = UserDialog(QStringLiteral("Přejete si vybrat aktuální záznam nebo všechny označené?"),
                                               QStringLiteral("Vložit"),
                                               {QStringLiteral("Aktuální záznam"), QStringLiteral("Označené záznamy")},
                                               true, MB_ICONINFORMATION);
-                FResMultiSelect = answer == 1;
+                d->FResMultiSelect = answer == 1;
             }
             if (FVyberZaznamu && FRes && isVisible()) {
                 if (!FAdoMD->Active() || FAdoMD->IsEmpty()) RaiseError(QStringLiteral("Není vybrán žádný záznam!"));
