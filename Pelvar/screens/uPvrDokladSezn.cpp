@@ -115,7 +115,8 @@ bool TfPvrDokladSezn::VyberTypMesicnihoVykazu()
 
 void TfPvrDokladSezn::Tisk(TTiskUkonceni co, bool faktura, int vystup)
 {
-    if (!TfUkonceniVyroby::Tiskarna()) RaiseError(QStringLiteral("Tisk není v této instalaci k dispozici."));
+    const auto &tiskarna = PvrScreensServices().TiskUkonceni;
+    if (!tiskarna) RaiseError(QStringLiteral("Tisk není v této instalaci k dispozici."));
     TTiskUkonceniArgs args;
     args.Tisk = co;
     args.Vystup = vystup;
@@ -130,7 +131,7 @@ void TfPvrDokladSezn::Tisk(TTiskUkonceni co, bool faktura, int vystup)
     args.KodVyrobny = VarToStr(hodnota("KodVyrobny"));
     args.Mesic = VarToIntDef(hodnota("mesic"), 0);
     args.Rok = VarToIntDef(hodnota("rok"), 0);
-    TfUkonceniVyroby::Tiskarna()(args);
+    tiskarna(args);
 }
 
 void TfPvrDokladSezn::TiskCtvrtletnihoVykazu()

@@ -34,14 +34,12 @@ namespace {
 struct DokladSezn : VyuctovaniFixture {
     std::unique_ptr<TfHlavniPvr> hlavni;
     std::vector<TTiskUkonceniArgs> tisky;
-    std::function<void(const TTiskUkonceniArgs &)> puvodniTiskarna;
 
     void SetUp() override
     {
         VyuctovaniFixture::SetUp();
         ulozDistributora(14);
-        puvodniTiskarna = TfUkonceniVyroby::Tiskarna();
-        TfUkonceniVyroby::Tiskarna() = [this](const TTiskUkonceniArgs &a) { tisky.push_back(a); };
+        screens->TiskUkonceni = [this](const TTiskUkonceniArgs &a) { tisky.push_back(a); };
         hlavni = std::make_unique<TfHlavniPvr>();
         hlavni->FormCreate();
         hlavni->Init();
@@ -50,7 +48,6 @@ struct DokladSezn : VyuctovaniFixture {
     {
         ZavritSeznamy();
         hlavni.reset();
-        TfUkonceniVyroby::Tiskarna() = puvodniTiskarna;
         VyuctovaniFixture::TearDown();
     }
 
