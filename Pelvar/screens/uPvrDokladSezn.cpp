@@ -4,6 +4,7 @@
 #include "ApplicationMX.h"
 #include "Exception.h"
 #include "Field.h"
+#include "PvrScreensServices.h"
 #include "SignalGuard.h"
 #include "StrUtilsMX.h"
 #include "StringFunctions.h"

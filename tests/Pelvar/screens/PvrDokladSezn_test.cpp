@@ -472,6 +472,13 @@ TEST_F(DokladSezn, PrintsAskWhatTheyNeedAndGoToThePrintClasses)
     EXPECT_FALSE(tisky[0].Faktura);
     EXPECT_EQ(tisky[0].Mesic, 2);
     EXPECT_EQ(tisky[0].KodVyrobny, QStringLiteral("Q1"));
+
+    // An installation without the prints says so at the button.
+    screens->TiskUkonceni = nullptr;
+    dialogs->push(ScriptedAnswer::Press(0));
+    faktury->btnTiskFaktury->click();
+    EXPECT_TRUE(dialogs->allAnswered()) << otazky();
+    EXPECT_EQ(dialogs->requests().last().text, qs("Tisk není v této instalaci k dispozici.")) << otazky();
 }
 
 TEST_F(DokladSezn, AnEmptyInvoiceListSaysHowToMakeAnInvoice)
