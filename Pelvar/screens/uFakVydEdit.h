@@ -10,7 +10,10 @@
 #include "MemTable.h"
 #include "uDPHStore.h"
 #include "uFormUrEdit.h"
+#include "uPrednastaveniVyroby.h"
 #include "uPvrClass.h"
+
+#include <optional>
 
 class DBCheckBox;
 class DBDateEdit;
@@ -32,6 +35,12 @@ public:
     ~TfFakVydEdit() override;
 
     void PrednastavitKodVyrobny(const QString &kod) { FPrednastavenKodVyrobny = kod; }
+    // The billing-entry wizard's values of the next new invoice.
+    void Prednastavit(const TPrednastaveniVyroby &prednastaveni)
+    {
+        FPrednastavenKodVyrobny = prednastaveni.KodVyrobny;
+        FPrednastaveni = prednastaveni;
+    }
     // The user answered "Zavřít" to the question about missing production: no invoice is made.
     bool ZadnaVyroba() const { return FZadnaVyroba; }
     TTypFaktury TypFaktury() const;
@@ -100,6 +109,7 @@ private:
     TDPH FDPH;
     int FSplatnostDnu = 21;
     QString FPrednastavenKodVyrobny;
+    std::optional<TPrednastaveniVyroby> FPrednastaveni;
     bool FZadnaVyroba = false;
     QString FPuvodniCislo; // the number the stored invoice had when loaded
 };
