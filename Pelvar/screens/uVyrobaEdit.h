@@ -6,7 +6,7 @@
 
 #include "DataSource.h"
 #include "MemTable.h"
-#include "uFormUrEdit.h"
+#include "uPvrEditZaklad.h"
 
 class DBEdit;
 class DBNumberEdit;
@@ -14,7 +14,7 @@ class TDBEls;
 class TVyroba;
 class TfrmVyroba;
 
-class TfVyrobaEdit : public TfFormUrEdit {
+class TfVyrobaEdit : public TfPvrEditZaklad {
 public:
     explicit TfVyrobaEdit(TFormUrEditFlags flags, QWidget *parent = nullptr);
     ~TfVyrobaEdit() override;
@@ -31,7 +31,6 @@ public:
     void NewDataToMD(bool neptatSeNaCisRadu, int typCisRady) override;
     void TableToMD() override;
     void AfterInit() override;
-    const TZaznamClass *GetZaznamClass() const override;
     QString ClassName() const override { return QStringLiteral("TfVyrobaEdit"); }
 
     // The invoice button: opens the invoice that billed the month.
