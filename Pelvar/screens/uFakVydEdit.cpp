@@ -469,6 +469,9 @@ void TfFakVydEdit::NewDataToMD(bool neptatSeNaCisRadu, int typCisRady)
         if (mdFakVyd.State() == dsEdit) mdFakVyd.Post();
         SetDataChanged(true);
     }
+    // The wizard's month and quantities go in as typed: the cumulative values
+    // and the amounts follow. Not for an invoice that will not be made.
+    if (FPrednastaveni && !FZadnaVyroba) ZapsatPrednastaveni(mdFakVyd, *FPrednastaveni);
 }
 
 void TfFakVydEdit::vyberVyrobu()

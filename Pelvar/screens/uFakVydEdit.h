@@ -9,8 +9,11 @@
 #include "DataSource.h"
 #include "MemTable.h"
 #include "uDPHStore.h"
+#include "uPrednastaveniVyroby.h"
 #include "uPvrEditZaklad.h"
 #include "uPvrClass.h"
+
+#include <optional>
 
 class DBCheckBox;
 class DBDateEdit;
@@ -32,6 +35,12 @@ public:
     ~TfFakVydEdit() override;
 
     void PrednastavitKodVyrobny(const QString &kod) { FPrednastavenKodVyrobny = kod; }
+    // The billing-entry wizard's values of the next new invoice.
+    void Prednastavit(const TPrednastaveniVyroby &prednastaveni)
+    {
+        FPrednastavenKodVyrobny = prednastaveni.KodVyrobny;
+        FPrednastaveni = prednastaveni;
+    }
     // The user answered "Zavřít" to the question about missing production: no invoice is made.
     bool ZadnaVyroba() const { return FZadnaVyroba; }
     TTypFaktury TypFaktury() const;
@@ -99,6 +108,7 @@ private:
     TDPH FDPH;
     int FSplatnostDnu = 21;
     QString FPrednastavenKodVyrobny;
+    std::optional<TPrednastaveniVyroby> FPrednastaveni;
     bool FZadnaVyroba = false;
     QString FPuvodniCislo; // the number the stored invoice had when loaded
 };

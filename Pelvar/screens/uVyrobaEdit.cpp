@@ -114,14 +114,18 @@ void TfVyrobaEdit::nactiVyrobnu()
 void TfVyrobaEdit::NewDataToMD(bool neptatSeNaCisRadu, int typCisRady)
 {
     TfFormUrEdit::NewDataToMD(neptatSeNaCisRadu, typCisRady);
-    TFormLockEvent lock(*this);
-    if (mdVyroba.State() != dsEdit && mdVyroba.State() != dsInsert) mdVyroba.Edit();
-    const TMesicRok predchozi = PredchoziMesic();
-    mdVyroba.FieldByName(QStringLiteral("mesic"))->SetValue(Variant(int(predchozi.Mesic)));
-    mdVyroba.FieldByName(QStringLiteral("rok"))->SetValue(Variant(int(predchozi.Rok)));
-    mdVyroba.FieldByName(QStringLiteral("KodVyrobny"))->SetValue(Variant(FPrednastavenKodVyrobny));
-    nactiVyrobnu();
-    mdVyroba.Post();
+    {
+        TFormLockEvent lock(*this);
+        if (mdVyroba.State() != dsEdit && mdVyroba.State() != dsInsert) mdVyroba.Edit();
+        const TMesicRok predchozi = PredchoziMesic();
+        mdVyroba.FieldByName(QStringLiteral("mesic"))->SetValue(Variant(int(predchozi.Mesic)));
+        mdVyroba.FieldByName(QStringLiteral("rok"))->SetValue(Variant(int(predchozi.Rok)));
+        mdVyroba.FieldByName(QStringLiteral("KodVyrobny"))->SetValue(Variant(FPrednastavenKodVyrobny));
+        nactiVyrobnu();
+        mdVyroba.Post();
+    }
+    // The wizard's month and quantities go in as typed: the cumulative values follow.
+    if (FPrednastaveni) ZapsatPrednastaveni(mdVyroba, *FPrednastaveni);
 }
 
 void TfVyrobaEdit::TableToMD()

@@ -6,7 +6,10 @@
 
 #include "DataSource.h"
 #include "MemTable.h"
+#include "uPrednastaveniVyroby.h"
 #include "uPvrEditZaklad.h"
+
+#include <optional>
 
 class DBEdit;
 class DBNumberEdit;
@@ -21,6 +24,12 @@ public:
 
     // The plant of the next new record.
     void PrednastavitKodVyrobny(const QString &kod) { FPrednastavenKodVyrobny = kod; }
+    // The billing-entry wizard's values of the next new record.
+    void Prednastavit(const TPrednastaveniVyroby &prednastaveni)
+    {
+        FPrednastavenKodVyrobny = prednastaveni.KodVyrobny;
+        FPrednastaveni = prednastaveni;
+    }
     bool ZelenyBonus() const { return FZelenyBonus; }
     TfrmVyroba *Frame() const { return frmVyroba; }
 
@@ -57,4 +66,5 @@ private:
 
     bool FZelenyBonus = false;
     QString FPrednastavenKodVyrobny;
+    std::optional<TPrednastaveniVyroby> FPrednastaveni;
 };
