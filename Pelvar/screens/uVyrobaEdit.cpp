@@ -20,7 +20,6 @@
 #include "uUkonceniVyroby.h"
 #include "uValidateMsg.h"
 
-
 TfVyrobaEdit::TfVyrobaEdit(TFormUrEditFlags flags, QWidget *parent)
     : TfPvrEditZaklad(flags, parent, TVyrobaClass::Instance(), "fVyrobaEdit", "Výroba", mdVyroba, dsVyroba)
 {
