@@ -9,8 +9,8 @@
 #include "DataSource.h"
 #include "MemTable.h"
 #include "uDPHStore.h"
-#include "uFormUrEdit.h"
 #include "uPrednastaveniVyroby.h"
+#include "uPvrEditZaklad.h"
 #include "uPvrClass.h"
 
 #include <optional>
@@ -29,7 +29,7 @@ class TDBEls;
 class TDBGridMX;
 class TfrmVyroba;
 
-class TfFakVydEdit : public TfFormUrEdit {
+class TfFakVydEdit : public TfPvrEditZaklad {
 public:
     explicit TfFakVydEdit(TFormUrEditFlags flags, QWidget *parent = nullptr);
     ~TfFakVydEdit() override;
@@ -56,7 +56,6 @@ public:
     void AfterInit() override;
     void NewDataToMD(bool neptatSeNaCisRadu, int typCisRady) override;
     void TableToMD() override;
-    const TZaznamClass *GetZaznamClass() const override;
     QString ClassName() const override { return QStringLiteral("TfFakVydEdit"); }
 
     MemTable mdFakVyd;

@@ -6,8 +6,8 @@
 
 #include "DataSource.h"
 #include "MemTable.h"
-#include "uFormUrEdit.h"
 #include "uPrednastaveniVyroby.h"
+#include "uPvrEditZaklad.h"
 
 #include <optional>
 
@@ -17,7 +17,7 @@ class TDBEls;
 class TVyroba;
 class TfrmVyroba;
 
-class TfVyrobaEdit : public TfFormUrEdit {
+class TfVyrobaEdit : public TfPvrEditZaklad {
 public:
     explicit TfVyrobaEdit(TFormUrEditFlags flags, QWidget *parent = nullptr);
     ~TfVyrobaEdit() override;
@@ -40,7 +40,6 @@ public:
     void NewDataToMD(bool neptatSeNaCisRadu, int typCisRady) override;
     void TableToMD() override;
     void AfterInit() override;
-    const TZaznamClass *GetZaznamClass() const override;
     QString ClassName() const override { return QStringLiteral("TfVyrobaEdit"); }
 
     // The invoice button: opens the invoice that billed the month.

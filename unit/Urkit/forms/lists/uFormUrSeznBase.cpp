@@ -7,6 +7,7 @@
 #include "Colors.h"
 #include "DataLink.h"
 #include "Field.h"
+#include "FormBuilder.h"
 #include "GridColumnsFromFieldDefs.h"
 #include "IniFile.h"
 #include "LogMX.h"
@@ -140,114 +141,72 @@ void FreeSezn(TfFormUrSeznBase *list)
 
 void TfFormUrSeznBase::buildControls()
 {
-    auto *main = new QVBoxLayout(this);
-    main->setContentsMargins(0, 0, 0, 0);
-    main->setSpacing(0);
-    PageList = new QStackedWidget(this);
-    PageList->setObjectName(QStringLiteral("PageList"));
-    main->addWidget(PageList);
+    FormBuilder b(this, Lay::column().tight());
+    PageList = b.stack("PageList", [&] {
+        tsSeznam = b.page("tsSeznam", {}, Lay::column().tight(), [&] {
+            panelHeader = b.panel("panelHeader", Lay::row().margins(0), [&] {
+                ToolBar1 = b.add(b.make<TToolBarMX>("ToolBar1"));
+            });
 
-    tsSeznam = new QWidget(PageList);
-    tsSeznam->setObjectName(QStringLiteral("tsSeznam"));
-    tsTisk = new QWidget(PageList);
-    tsTisk->setObjectName(QStringLiteral("tsTisk"));
-    PageList->addWidget(tsSeznam);
-    PageList->addWidget(tsTisk);
+            DBGridEh1 = b.add(b.make<TSeznGrid>("DBGridEh1"), {.stretch = 1});
+            DBGridEh1->SetDataSource(&DSqSezn);
+            DBGridEh1->SetFooterColor(TColorToQColor(FooterColor));
+            // Labels with "|" are titles of several lines.
+            DBGridEh1->SetUseMultiTitle(true);
+            // The list keeps the footer values itself (of every row or of the marked rows).
+            DBGridEh1->SetFooterExternalRecalc(true);
+
+            gbPopisSeznamu = b.group("gbPopisSeznamu", {}, Lay::row(), [&] {
+                b.label({})->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(16, 16));
+                labPopisSeznamu = b.label("Popis seznamu", "labPopisSeznamu", {.stretch = 1});
+                labPopisSeznamu->setWordWrap(true);
+            });
+            gbPopisSeznamu->setVisible(false);
+
+            panelDetail = b.panel("panelDetail", Lay::column().margins(0), [&] {
+                b.label("Detail aktuální položky", "labDetail");
+            });
+            panelDetail->setVisible(false);
+
+            panelTlacitka = b.panel("panelTlacitka", Lay::column().margins(0, 0, 0, 4).spacing(4), [&] {
+                b.add(MakeColorStrip(b.host(), QStringLiteral("panelProuzek"), TColorToQColor(ButtonStripColor), 3));
+                b.nest(Lay::row().margins(6, 0, 6, 0), [&] {
+                    BtnVyhledat = b.button("BtnVyhledat", "VYHLEDAT");
+                    BtnVyhledat->setToolTip(QStringLiteral("Vyhledat záznam (F7)"));
+                    BtnVyhledat->setIcon(QIcon::fromTheme(QStringLiteral("edit-find"),
+                                                          style()->standardIcon(QStyle::SP_FileDialogContentsView)));
+                    btnNahled = b.button("btnNahled", "Náhled");
+                    // The base gives the button no action; a descendant that does shows it.
+                    btnNahled->setVisible(false);
+                    b.stretch(1);
+                    BtnZavrit = b.button("BtnZavrit", "ZAVŘÍT");
+                });
+            });
+
+            // Not the OK/Zrušit builder: OK is the default button only while the
+            // list picks (SetVyberZaznamu).
+            PanelVyber = b.panel("PanelVyber", Lay::row().margins(6, 0, 6, 4), [&] {
+                b.stretch(1);
+                btnOK = b.button("btnOK", "OK");
+                btnZrusit = b.button("btnZrusit", "Zrušit");
+            });
+            PanelVyber->setVisible(false);
+
+            StatusBarBase = b.panel("StatusBarBase", Lay::row().margins(4, 0, 4, 0), [&] {
+                labStatusBarBase = b.make<QLabel>({});
+                BtnZrusFiltrBase = b.button("BtnZrusFiltrBase", "Zobrazit vše");
+                BtnZrusFiltrBase->setToolTip(
+                    QStringLiteral("Zruší filtr položek, který jste zadali při vyhledávání (kl. mínus)"));
+                b.add(labStatusBarBase, {.stretch = 1});
+            });
+            StatusBarBase->setFixedHeight(ScaleByDPI(19) + 6);
+            StatusBarBase->setVisible(false);
+            BtnZrusFiltrBase->setVisible(false);
+        });
+        // The print page, laid out by buildPrintPage.
+        tsTisk = b.add(b.make<QWidget>("tsTisk"));
+    });
     PageList->setCurrentWidget(tsSeznam);
-
-    auto *page = new QVBoxLayout(tsSeznam);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-
-    panelHeader = new QWidget(tsSeznam);
-    panelHeader->setObjectName(QStringLiteral("panelHeader"));
-    auto *header = new QHBoxLayout(panelHeader);
-    header->setContentsMargins(0, 0, 0, 0);
-    ToolBar1 = new TToolBarMX(panelHeader);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    header->addWidget(ToolBar1);
-    page->addWidget(panelHeader);
-
-    DBGridEh1 = new TSeznGrid(tsSeznam);
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->SetDataSource(&DSqSezn);
-    DBGridEh1->SetFooterColor(TColorToQColor(FooterColor));
-    // Labels with "|" are titles of several lines.
-    DBGridEh1->SetUseMultiTitle(true);
-    page->addWidget(DBGridEh1, 1);
-
-    // The list keeps the footer values itself (of every row or of the marked rows).
-    DBGridEh1->SetFooterExternalRecalc(true);
-
-    gbPopisSeznamu = new QGroupBox(tsSeznam);
-    gbPopisSeznamu->setObjectName(QStringLiteral("gbPopisSeznamu"));
-    auto *popis = new QHBoxLayout(gbPopisSeznamu);
-    auto *imgPopis = new QLabel(gbPopisSeznamu);
-    imgPopis->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(16, 16));
-    labPopisSeznamu = new QLabel(QStringLiteral("Popis seznamu"), gbPopisSeznamu);
-    labPopisSeznamu->setObjectName(QStringLiteral("labPopisSeznamu"));
-    labPopisSeznamu->setWordWrap(true);
-    popis->addWidget(imgPopis);
-    popis->addWidget(labPopisSeznamu, 1);
-    gbPopisSeznamu->setVisible(false);
-    page->addWidget(gbPopisSeznamu);
-
-    panelDetail = new QWidget(tsSeznam);
-    panelDetail->setObjectName(QStringLiteral("panelDetail"));
-    auto *detail = new QVBoxLayout(panelDetail);
-    detail->setContentsMargins(0, 0, 0, 0);
-    auto *detailHeading = new QLabel(QStringLiteral("Detail aktuální položky"), panelDetail);
-    detailHeading->setObjectName(QStringLiteral("labDetail"));
-    detail->addWidget(detailHeading);
-    panelDetail->setVisible(false);
-    page->addWidget(panelDetail);
-
-    panelTlacitka = new QWidget(tsSeznam);
-    panelTlacitka->setObjectName(QStringLiteral("panelTlacitka"));
-    auto *buttons = new QVBoxLayout(panelTlacitka);
-    buttons->setContentsMargins(0, 0, 0, 4);
-    buttons->setSpacing(4);
-    buttons->addWidget(
-        MakeColorStrip(panelTlacitka, QStringLiteral("panelProuzek"), TColorToQColor(ButtonStripColor), 3));
-    auto *row = new QHBoxLayout;
-    row->setContentsMargins(6, 0, 6, 0);
-    BtnVyhledat = seznBaseButton(row, panelTlacitka, "BtnVyhledat", QStringLiteral("VYHLEDAT"),
-                                 QStringLiteral("Vyhledat záznam (F7)"));
-    BtnVyhledat->setIcon(QIcon::fromTheme(QStringLiteral("edit-find"),
-                                          style()->standardIcon(QStyle::SP_FileDialogContentsView)));
-    btnNahled = seznBaseButton(row, panelTlacitka, "btnNahled", QStringLiteral("Náhled"));
-    // The base gives the button no action; a descendant that does shows it.
-    btnNahled->setVisible(false);
-    row->addStretch(1);
-    BtnZavrit = seznBaseButton(row, panelTlacitka, "BtnZavrit", QStringLiteral("ZAVŘÍT"));
-    buttons->addLayout(row);
-    page->addWidget(panelTlacitka);
-
-    PanelVyber = new QWidget(tsSeznam);
-    PanelVyber->setObjectName(QStringLiteral("PanelVyber"));
-    auto *pick = new QHBoxLayout(PanelVyber);
-    pick->setContentsMargins(6, 0, 6, 4);
-    // Not the OK/Zrušit builder: OK is the default button only while the
-    // list picks (SetVyberZaznamu).
-    pick->addStretch(1);
-    btnOK = seznBaseButton(pick, PanelVyber, "btnOK", QStringLiteral("OK"));
-    btnZrusit = seznBaseButton(pick, PanelVyber, "btnZrusit", QStringLiteral("Zrušit"));
-    PanelVyber->setVisible(false);
-    page->addWidget(PanelVyber);
-
-    StatusBarBase = new QWidget(tsSeznam);
-    StatusBarBase->setObjectName(QStringLiteral("StatusBarBase"));
-    StatusBarBase->setFixedHeight(ScaleByDPI(19) + 6);
-    auto *status = new QHBoxLayout(StatusBarBase);
-    status->setContentsMargins(4, 0, 4, 0);
-    labStatusBarBase = new QLabel(StatusBarBase);
-    BtnZrusFiltrBase =
-        seznBaseButton(status, StatusBarBase, "BtnZrusFiltrBase", QStringLiteral("Zobrazit vše"),
-                       QStringLiteral("Zruší filtr položek, který jste zadali při vyhledávání (kl. mínus)"));
-    status->addWidget(labStatusBarBase, 1);
-    StatusBarBase->setVisible(false);
-    BtnZrusFiltrBase->setVisible(false);
-    page->addWidget(StatusBarBase);
 }
 
 void TfFormUrSeznBase::buildMenu()
