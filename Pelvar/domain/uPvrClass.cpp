@@ -13,25 +13,6 @@
 #include "uUrDialogServices.h"
 #include "uUrServices.h"
 
-const std::array<QString, 9> NazvyTabulekPvr = {
-    QString(),
-    QStringLiteral("Cis"),
-    QStringLiteral("DPH"),
-    QStringLiteral("PripojeneDok"),
-    QStringLiteral("VolnePozice"),
-    QStringLiteral("Vyrobny"),
-    QStringLiteral("Adr"),
-    QStringLiteral("Fak"),
-    QStringLiteral("Vyroba"),
-};
-
-QString NazevTabulkyPvr(int typTab)
-{
-    if (typTab <= 0 || typTab >= static_cast<int>(NazvyTabulekPvr.size()))
-        RaiseUnexpected(QStringLiteral("NazevTabulkyPvr: ") + QString::number(typTab));
-    return NazvyTabulekPvr[size_t(typTab)];
-}
-
 // --- TStdZaznamClass ---
 
 void TStdZaznamClass::SetGlobalDontSendRefresh(bool value) const

@@ -18,11 +18,6 @@
 
 class DataSet;
 
-// The product's table names by table type; index 0 is empty.
-extern const std::array<QString, 9> NazvyTabulekPvr;
-// The table name of a table type; an unknown type is an unexpected value.
-QString NazevTabulkyPvr(int typTab);
-
 // The metered quantities, and one value of each in kWh.
 enum TTypKumulUdaj : uint8_t { kuNull, kuVyroba, kuDodavka, kuOdber, kuTechnologickaSpotreba, kuDodavkaNT, kuDodavkaVT };
 using TKumulUdaje = std::array<Currency, 7>;

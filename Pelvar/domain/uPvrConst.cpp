@@ -1,5 +1,7 @@
 #include "uPvrConst.h"
 
+#include "SysUtilsMX.h"
+
 const std::array<QString, 3> TarifniSazbaText = {QString(), QStringLiteral("Jednotarifní"),
                                                  QStringLiteral("Dvoutarifní")};
 
@@ -71,4 +73,23 @@ TEvidenceArray EvidencePvr()
         evidence.push_back(e);
     }
     return evidence;
+}
+
+const std::array<QString, 9> NazvyTabulekPvr = {
+    QString(),
+    QStringLiteral("Cis"),
+    QStringLiteral("DPH"),
+    QStringLiteral("PripojeneDok"),
+    QStringLiteral("VolnePozice"),
+    QStringLiteral("Vyrobny"),
+    QStringLiteral("Adr"),
+    QStringLiteral("Fak"),
+    QStringLiteral("Vyroba"),
+};
+
+QString NazevTabulkyPvr(int typTab)
+{
+    if (typTab <= 0 || typTab >= static_cast<int>(NazvyTabulekPvr.size()))
+        RaiseUnexpected(QStringLiteral("NazevTabulkyPvr: ") + QString::number(typTab));
+    return NazvyTabulekPvr[size_t(typTab)];
 }

@@ -36,3 +36,8 @@ TEvidenceArray EvidencePvr();
 // Names of the product's code lists by agenda type (the low seven bits of
 // TypAg); every entry is empty, so the framework's own naming applies.
 extern const std::array<QString, 16> NazvyCisPvr;
+
+// The product's table names by table type; index 0 is empty.
+extern const std::array<QString, 9> NazvyTabulekPvr;
+// The table name of a table type; an unknown type is an unexpected value.
+QString NazevTabulkyPvr(int typTab);

@@ -194,6 +194,12 @@ QString ReplaceChars(const QString &text, const QString &fromChars, const QStrin
     return out;
 }
 
+namespace {
+// The accented letters of Czech and German and their plain counterparts, position by position.
+const QString AccentedLetters = QStringLiteral("ěščřžýáíéťďúůňóĚŠČŘŽÝÁÉŤĎŮÚŇÓÍüÜöÖ");
+const QString PlainLetters = QStringLiteral("escrzyaietduunoESCRZYAETDUUNOIuUoO");
+} // namespace
+
 QString RemoveDiacritics(const QString &text)
 {
     return ReplaceChars(text, AccentedLetters, PlainLetters);

@@ -9,8 +9,6 @@
 #include <algorithm>
 
 const std::array<QString, 3> TypDBNazev = {QString(), QStringLiteral("MSSQL"), QStringLiteral("MSJet")};
-const QString AccentedLetters = QStringLiteral("ěščřžýáíéťďúůňóĚŠČŘŽÝÁÉŤĎŮÚŇÓÍüÜöÖ");
-const QString PlainLetters = QStringLiteral("escrzyaietduunoESCRZYAETDUUNOIuUoO");
 const std::array<QString, 8> NazvyDnu = {QString(),
                                          QStringLiteral("pondělí"),
                                          QStringLiteral("úterý"),

@@ -179,8 +179,6 @@ using TFieldDefsMXView = std::span<const TFieldDefMX>;
 
 // Constants.
 extern const std::array<QString, 3> TypDBNazev; // "", "MSSQL", "MSJet"
-extern const QString AccentedLetters;
-extern const QString PlainLetters;
 extern const std::array<QString, 8> NazvyDnu;      // 0 empty, 1..7 Monday..Sunday
 extern const std::array<QString, 8> NazvyDnuAscii;
 // When set, message boxes answer OK/Yes without showing; nothing sets it.

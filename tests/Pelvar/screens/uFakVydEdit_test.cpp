@@ -11,6 +11,7 @@
 #include "uDBEditCisRada.h"
 #include "uDBNavigatorMX.h"
 #include "GridFindDialog.h"
+#include "SeznGrid.h"
 #include "ShownWhole.h"
 #include "uValidateMsg.h"
 

@@ -5,6 +5,7 @@
 #include "uCategoryButtonsMX.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QMenu>
 #include <QTest>
 #include <gtest/gtest.h>

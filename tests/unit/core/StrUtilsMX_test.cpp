@@ -4,6 +4,7 @@
 #include "QtTestText.h"
 #include "StringFunctions.h"
 #include "SysUtilsMX.h"
+#include "uClassMX.h"
 
 #include <QFile>
 #include <QTemporaryDir>

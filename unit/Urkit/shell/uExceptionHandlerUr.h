@@ -6,6 +6,8 @@
 
 #include "uExceptionHandlerMX.h"
 
+#include <cstdint>
+
 class TLogMX;
 
 class TExceptionHandlerUr : public TExceptionHandlerMX {

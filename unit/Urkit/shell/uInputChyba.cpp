@@ -19,6 +19,7 @@
 #include "uUrVyrobce.h"
 #include "uUrZaloha.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>

@@ -26,6 +26,7 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QComboBox>
@@ -485,13 +486,20 @@ TEST_F(MainWindow, EscReopensTheMenuOnTheItemChosenLast)
     LastMenuName = QStringLiteral("mOteExport");
 
     QString highlighted;
-    // Looks at the open menu once the keys have been replayed, then closes it.
-    QTimer::singleShot(300, [&] {
-        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget()))
-            highlighted = menu->activeAction() ? menu->activeAction()->objectName() : QString();
+    // Looks at the open menu until the replayed keys have reached the item (a
+    // busy machine replays slowly; five seconds at most), then closes it.
+    QTimer poll;
+    QElapsedTimer since;
+    since.start();
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        highlighted = menu && menu->activeAction() ? menu->activeAction()->objectName() : QString();
+        if (highlighted != QStringLiteral("mOteExport") && since.elapsed() < 5000) return;
+        poll.stop();
         w->ToolBarMX1->CancelMenu();
         while (QWidget *popup = QApplication::activePopupWidget()) popup->close();
     });
+    poll.start(20);
     key(Qt::Key_Escape);
     EXPECT_EQ(highlighted, QStringLiteral("mOteExport"));
 }

@@ -10,6 +10,7 @@
 #include "Field.h"
 #include "Format.h"
 #include "LogMX.h"
+#include "SeznGrid.h"
 #include "SeznTextWindow.h"
 #include "StrUtilsMX.h"
 #include "SysUtilsMX.h"

@@ -8,6 +8,7 @@
 #include "GridFindDialog.h"
 #include "JclSimpleXMLMX.h"
 #include "MemTable.h"
+#include "SeznGrid.h"
 #include "uDBEls.h"
 #include "uUrXML.h"
 

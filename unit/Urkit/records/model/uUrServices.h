@@ -77,8 +77,8 @@ struct TUrServices {
     std::function<void()> hideAutocomplete;
     std::function<void()> hideBalloonHint;
 
-    // --- The data modules (those of this library answer through
-    // ProvideDataModuleServices, which breaks the include loop back to them) ---
+    // --- The data modules (the framework's own, in records/datamodule, answer
+    // through ProvideDataModuleServices: the model never includes them) ---
     // The connection pair of an application.
     std::function<TPripojeni(TApl apl)> defaultPripojeni;
     // The user-defined field definitions of the open database; null while none are loaded.
