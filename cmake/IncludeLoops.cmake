@@ -1,19 +1,22 @@
 # Fails when the files of a folder include each other in a loop.
 #   cmake -DDIR=<folder> -P IncludeLoops.cmake
-# A unit is a header with the source of the same name (or a source alone); a
-# unit depends on another when one of its files includes the other's header.
+# A unit is a header with the source of the same name and its private header
+# (name_p.h), or a source alone; a unit depends on another when one of its
+# files includes the other's header.
 # A loop is a unit that depends on itself through any chain of such includes.
 cmake_minimum_required(VERSION 3.25)
 file(GLOB files "${DIR}/*.h" "${DIR}/*.cpp")
 set(units "")
 foreach(file IN LISTS files)
   get_filename_component(unit "${file}" NAME_WE)
+  string(REGEX REPLACE "_p$" "" unit "${unit}")
   list(APPEND units "${unit}")
   file(STRINGS "${file}" includes REGEX "^#include \"[^\"]+\\.h\"")
   foreach(line IN LISTS includes)
     string(REGEX REPLACE "^#include \"([^\"]+)\\.h\".*" "\\1" header "${line}")
-    if(EXISTS "${DIR}/${header}.h" AND NOT header STREQUAL unit)
-      list(APPEND "deps_${unit}" "${header}")
+    string(REGEX REPLACE "_p$" "" dep "${header}")
+    if(EXISTS "${DIR}/${header}.h" AND NOT dep STREQUAL unit)
+      list(APPEND "deps_${unit}" "${dep}")
     endif()
   endforeach()
 endforeach()

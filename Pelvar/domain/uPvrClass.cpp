@@ -180,7 +180,7 @@ void TVyrobaBaseClass::OrderBy_ReplaceFieldName(StringArray &fieldNames, Boolean
     if (!rok) insert(indexOf("mesic"), "rok");
 }
 
-QString TVyrobaBaseClass::GetPrintZaznamuMesicniVykazBaseClass(TTypMesicniVykaz, bool) const
+TPrintMesicniVykaz TVyrobaBaseClass::GetPrintZaznamuMesicniVykazBaseClass(TTypMesicniVykaz, bool) const
 {
     AbstractCall("GetPrintZaznamuMesicniVykazBaseClass");
 }
@@ -233,10 +233,9 @@ void TVyrobaBase::SetDefaultValues()
         SetKodVyrobny(vyrobny->FieldByName(QStringLiteral("Kod"))->AsString());
 }
 
-QString TVyrobaBaseClass::GetUrFormClass(const TZaznamClass &vyrobaClass, bool zapsatVyrobu)
+TUrFormVyroby TVyrobaBaseClass::GetUrFormClass(const TZaznamClass &vyrobaClass, bool zapsatVyrobu)
 {
-    return !vyrobaClass.InheritsFrom(TFakVydClass::Instance()) && zapsatVyrobu ? QStringLiteral("TfVyrobaEdit")
-                                                                               : QStringLiteral("TfFakVydEdit");
+    return !vyrobaClass.InheritsFrom(TFakVydClass::Instance()) && zapsatVyrobu ? ufvVyrobaEdit : ufvFakVydEdit;
 }
 
 // --- Production ---
@@ -261,11 +260,11 @@ TTypTabAg TVyrobaClass::GetTypTabAgFiltr() const
     return MakeTypTabAg(aplPelvar, 1, 8);
 }
 
-QString TVyrobaClass::GetPrintZaznamuMesicniVykazBaseClass(TTypMesicniVykaz typ, bool zelenyBonus) const
+TPrintMesicniVykaz TVyrobaClass::GetPrintZaznamuMesicniVykazBaseClass(TTypMesicniVykaz typ, bool zelenyBonus) const
 {
-    if (zelenyBonus) return QStringLiteral("TPrintZaznamuOTE_Vyroba");
-    if (typ == tmvSpotreba) return QStringLiteral("TPrintZaznamuMesicniVykazSpotreba_Vyroba");
-    return QStringLiteral("TPrintZaznamuMesicniVykazVyroba_Vyroba");
+    if (zelenyBonus) return pmvOTE_Vyroba;
+    if (typ == tmvSpotreba) return pmvSpotreba_Vyroba;
+    return pmvVyroba_Vyroba;
 }
 
 bool TVyrobaClass::MaZelenyBonus(int id) const
@@ -337,11 +336,11 @@ TTypTabAg TFakVydClass::GetTypTabAgFiltr() const
     return MakeTypTabAg(aplPelvar, 1, 7);
 }
 
-QString TFakVydClass::GetPrintZaznamuMesicniVykazBaseClass(TTypMesicniVykaz typ, bool zelenyBonus) const
+TPrintMesicniVykaz TFakVydClass::GetPrintZaznamuMesicniVykazBaseClass(TTypMesicniVykaz typ, bool zelenyBonus) const
 {
-    if (zelenyBonus) return QStringLiteral("TPrintZaznamuOTE_Fak");
-    if (typ == tmvSpotreba) return QStringLiteral("TPrintZaznamuMesicniVykazSpotreba_Fak");
-    return QStringLiteral("TPrintZaznamuMesicniVykazVyroba_Fak");
+    if (zelenyBonus) return pmvOTE_Fak;
+    if (typ == tmvSpotreba) return pmvSpotreba_Fak;
+    return pmvVyroba_Fak;
 }
 
 bool TFakVydClass::MaZelenyBonus(int id) const

@@ -30,6 +30,20 @@ extern const std::array<QString, 7> KumulUdajHint;
 
 enum TTypFaktury : uint8_t { tfNull, tfMesicni, tfKumulovana, tfTextova };
 enum TTypMesicniVykaz : uint8_t { tmvVyroba, tmvSpotreba };
+// The print of a record's monthly statement: the statement (production,
+// consumption or OTE) of a production row (_Vyroba) or an invoice (_Fak).
+// The prints map each to its print class.
+enum TPrintMesicniVykaz : uint8_t {
+    pmvVyroba_Vyroba,
+    pmvVyroba_Fak,
+    pmvSpotreba_Vyroba,
+    pmvSpotreba_Fak,
+    pmvOTE_Vyroba,
+    pmvOTE_Fak
+};
+// The editor a production entry opens in: the production editor or the
+// invoice editor. The screens map each to its form class.
+enum TUrFormVyroby : uint8_t { ufvVyrobaEdit, ufvFakVydEdit };
 
 // --- The product's plain record ---
 
@@ -186,8 +200,8 @@ public:
     StringArray GetRequiredFields() const override;
     // Production rows stay grouped by plant and month.
     void OrderBy_ReplaceFieldName(StringArray &fieldNames, BooleanArray &desc) const override;
-    // The name of the print class of a record's monthly statement.
-    virtual QString GetPrintZaznamuMesicniVykazBaseClass(TTypMesicniVykaz typ, bool zelenyBonus) const;
+    // The print of a record's monthly statement.
+    virtual TPrintMesicniVykaz GetPrintZaznamuMesicniVykazBaseClass(TTypMesicniVykaz typ, bool zelenyBonus) const;
 
     // Whether the record with the id is paid by green bonus (an invoice's own
     // flag, a production row's plant's).
@@ -196,8 +210,9 @@ public:
     bool MaVykazOTE(int id) const;
     // Asks which monthly statement to print; false when cancelled.
     static bool InputTypMesicniVykaz(TTypMesicniVykaz &typ);
-    // The edit form of a production entry, by its class name.
-    static QString GetUrFormClass(const TZaznamClass &vyrobaClass, bool zapsatVyrobu);
+    // The editor of a production entry: production only when it is asked
+    // for and the plant's months are not entered on invoices.
+    static TUrFormVyroby GetUrFormClass(const TZaznamClass &vyrobaClass, bool zapsatVyrobu);
 
     // --- Meter sums, on the class's table ---
     // The quantity summed over the plant's months before the given one.
@@ -228,7 +243,7 @@ public:
     QString GetName() const override { return QStringLiteral("Výroba"); }
     TFieldDefsMXArray GetFieldDefsMX() const override;
     TTypTabAg GetTypTabAgFiltr() const override;
-    QString GetPrintZaznamuMesicniVykazBaseClass(TTypMesicniVykaz typ, bool zelenyBonus) const override;
+    TPrintMesicniVykaz GetPrintZaznamuMesicniVykazBaseClass(TTypMesicniVykaz typ, bool zelenyBonus) const override;
     bool MaZelenyBonus(int id) const override;
     // One more than the greatest id of the table, read on the connection.
     static int DalsiCislo(TAdoConnectionMX *db);
@@ -301,7 +316,7 @@ public:
     TTypTabAg GetTypTabAgFiltr() const override;
     bool MaKodVarKodFix() const override { return true; }
     TCisRadaVlastnosti GetCisRadaVlastnosti() const override { return TCisRadaVlastnosti(crvDatum); }
-    QString GetPrintZaznamuMesicniVykazBaseClass(TTypMesicniVykaz typ, bool zelenyBonus) const override;
+    TPrintMesicniVykaz GetPrintZaznamuMesicniVykazBaseClass(TTypMesicniVykaz typ, bool zelenyBonus) const override;
     bool MaZelenyBonus(int id) const override;
 
     // Deleting invoices releases the production months they billed, in the same transaction.

@@ -6,8 +6,9 @@
 // plant and producer, and the numbered fields "Pole1" to "Pole13" and
 // "RES_18", for the month and from the start of the year, in MWh with three
 // decimals and the two money fields in crowns. The source is a production
-// record or a monthly invoice; its record class names the print class
-// (GetPrintZaznamuMesicniVykazBaseClass).
+// record or a monthly invoice; its record class chooses the statement's kind
+// (GetPrintZaznamuMesicniVykazBaseClass), which CreatePrintMesicniVykaz
+// (uTiskPvr.h) maps to one of the classes below.
 
 #include "Currency.h"
 #include "uPrintZaznamuPvr.h"

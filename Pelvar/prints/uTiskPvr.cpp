@@ -5,16 +5,7 @@
 #include "uPrintZaznamuMesicniVykaz.h"
 #include "uTiskDotazUr.h"
 
-#include <functional>
-#include <map>
-
 namespace {
-
-template <class T>
-std::unique_ptr<TPrintZaznamuPvr> vytvor(int id)
-{
-    return std::make_unique<T>(id);
-}
 
 QString vystup(TPrintUr &print, TTypTisk typTisk, int kopie)
 {
@@ -36,21 +27,17 @@ QString vystup(TPrintUr &print, TTypTisk typTisk, int kopie)
 
 } // namespace
 
-std::unique_ptr<TPrintZaznamuPvr> CreatePrintZaznamuPvr(const QString &className, int id)
+std::unique_ptr<TPrintZaznamuPvr> CreatePrintMesicniVykaz(TPrintMesicniVykaz kind, int id)
 {
-    using Factory = std::unique_ptr<TPrintZaznamuPvr> (*)(int);
-    static const std::map<QString, Factory> tridy = {
-        {QStringLiteral("TPrintZaznamuFakVyd"), &vytvor<TPrintZaznamuFakVyd>},
-        {QStringLiteral("TPrintZaznamuMesicniVykazVyroba_Vyroba"), &vytvor<TPrintZaznamuMesicniVykazVyroba_Vyroba>},
-        {QStringLiteral("TPrintZaznamuMesicniVykazVyroba_Fak"), &vytvor<TPrintZaznamuMesicniVykazVyroba_Fak>},
-        {QStringLiteral("TPrintZaznamuMesicniVykazSpotreba_Vyroba"),
-         &vytvor<TPrintZaznamuMesicniVykazSpotreba_Vyroba>},
-        {QStringLiteral("TPrintZaznamuMesicniVykazSpotreba_Fak"), &vytvor<TPrintZaznamuMesicniVykazSpotreba_Fak>},
-        {QStringLiteral("TPrintZaznamuOTE_Vyroba"), &vytvor<TPrintZaznamuOTE_Vyroba>},
-        {QStringLiteral("TPrintZaznamuOTE_Fak"), &vytvor<TPrintZaznamuOTE_Fak>},
-    };
-    const auto it = tridy.find(className);
-    return it == tridy.end() ? nullptr : it->second(id);
+    switch (kind) {
+    case pmvVyroba_Vyroba: return std::make_unique<TPrintZaznamuMesicniVykazVyroba_Vyroba>(id);
+    case pmvVyroba_Fak: return std::make_unique<TPrintZaznamuMesicniVykazVyroba_Fak>(id);
+    case pmvSpotreba_Vyroba: return std::make_unique<TPrintZaznamuMesicniVykazSpotreba_Vyroba>(id);
+    case pmvSpotreba_Fak: return std::make_unique<TPrintZaznamuMesicniVykazSpotreba_Fak>(id);
+    case pmvOTE_Vyroba: return std::make_unique<TPrintZaznamuOTE_Vyroba>(id);
+    case pmvOTE_Fak: return std::make_unique<TPrintZaznamuOTE_Fak>(id);
+    }
+    RaiseUnexpected(QString::number(int(kind)));
 }
 
 QString TiskFakVyd(int idFak, TTypTisk typTisk, int kopie)
@@ -61,10 +48,7 @@ QString TiskFakVyd(int idFak, TTypTisk typTisk, int kopie)
 
 std::unique_ptr<TPrintZaznamuPvr> CreatePrintMesicniVykaz(const TVyrobaBaseClass &cls, int id, TTypMesicniVykaz typ)
 {
-    const QString trida = cls.GetPrintZaznamuMesicniVykazBaseClass(typ, cls.MaVykazOTE(id));
-    auto print = CreatePrintZaznamuPvr(trida, id);
-    if (!print) RaiseUnexpected(trida);
-    return print;
+    return CreatePrintMesicniVykaz(cls.GetPrintZaznamuMesicniVykazBaseClass(typ, cls.MaVykazOTE(id)), id);
 }
 
 QString TiskMesicniVykaz(const TVyrobaBaseClass &cls, int id, TTypMesicniVykaz typ, TTypTisk typTisk, int kopie)

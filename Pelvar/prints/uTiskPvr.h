@@ -15,9 +15,9 @@
 
 class TPrintZaznamuPvr;
 
-// The print class of a record print by its name, as the record classes name
-// them (GetPrintZaznamuMesicniVykazBaseClass); null for an unknown name.
-std::unique_ptr<TPrintZaznamuPvr> CreatePrintZaznamuPvr(const QString &className, int id);
+// The print object of a monthly statement's kind, as the record classes
+// choose it (GetPrintZaznamuMesicniVykazBaseClass), for the record with the id.
+std::unique_ptr<TPrintZaznamuPvr> CreatePrintMesicniVykaz(TPrintMesicniVykaz kind, int id);
 
 // The print object of a record's monthly statement: the production or the
 // consumption statement, or the OTE statement for a month paid by green

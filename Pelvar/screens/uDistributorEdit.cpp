@@ -2,92 +2,61 @@
 
 #include "AppUtilsMX.h"
 #include "DBEdit.h"
+#include "DBNumberEdit.h"
 #include "EditButton.h"
 #include "SysUtilsMX.h"
 #include "Field.h"
 #include "StringFunctions.h"
 #include "ValidAddressMX.h"
 #include "uPvrClass.h"
-#include "uPvrEditRadky.h"
 #include "uPvrEditZaklad.h"
 #include "uTabPvr.h"
 #include "uValidateMsg.h"
 
-#include <QGroupBox>
-#include <QGridLayout>
-#include <QTabWidget>
-
-TfDistributorEdit::TfDistributorEdit(TFormUrEditFlags flags, QWidget *parent) : TfFormUrEdit(flags, parent)
+TfDistributorEdit::TfDistributorEdit(TFormUrEditFlags flags, QWidget *parent)
+    : TfPvrEditZaklad(flags, parent, TDistributorClass::Instance(), "fDistributorEdit", "Distributor", mdDistributor,
+                      dsDistributor)
 {
-    setObjectName(QStringLiteral("fDistributorEdit"));
-    setWindowTitle(QStringLiteral("Distributor"));
-    VytvoritMasterPvr(TDistributorClass::Instance(), mdDistributor);
-}
-
-const TZaznamClass *TfDistributorEdit::GetZaznamClass() const
-{
-    return &TDistributorClass::Instance();
 }
 
 void TfDistributorEdit::Init()
 {
-    const TZaznamClass &cls = *GetZaznamClass();
     if (TTabPvr *modul = TabPvr()) FPripojeni = modul->GetPripojeni();
-    FZaznam = VytvoritAktivniZaznam(cls, FPripojeni, &mdDistributor);
-    FdsMaster = &mdDistributor;
+    PripravitMaster();
 
-    auto *grid = new QGridLayout(tsZakladni);
-    auto group = [this](const QString &title) {
-        auto *g = new QGroupBox(title, tsZakladni);
-        return g;
-    };
-    QGroupBox *gZaklad = group(QString());
-    gZaklad->setObjectName(QStringLiteral("gbZaklad"));
-    TPvrEditRadky zaklad(gZaklad, &dsDistributor, cls);
-    zaklad.Edit(QStringLiteral("Nazev"));
-    zaklad.Edit(QStringLiteral("Ko"));
-    zaklad.Edit(QStringLiteral("Kod"), QStringLiteral("Kód"));
-    zaklad.Edit(QStringLiteral("IC"));
-    zaklad.Edit(QStringLiteral("DIC"));
-
-    QGroupBox *gDodaci = group(QStringLiteral("Dodací adresa"));
-    TPvrEditRadky dodaci(gDodaci, &dsDistributor, cls);
-    dodaci.Edit(QStringLiteral("kUlice"));
-    dodaci.Edit(QStringLiteral("kPSC"));
-    dodaci.Edit(QStringLiteral("kMesto"));
-
-    QGroupBox *gFakturacni = group(QStringLiteral("Fakturační adresa"));
-    TPvrEditRadky fakturacni(gFakturacni, &dsDistributor, cls);
-    fakturacni.Edit(QStringLiteral("sUlice"));
-    fakturacni.Edit(QStringLiteral("sPSC"));
-    fakturacni.Edit(QStringLiteral("sMesto"));
-
-    QGroupBox *gKontakt = group(QStringLiteral("Kontaktní údaje"));
-    TPvrEditRadky kontakt(gKontakt, &dsDistributor, cls);
-    editEmail = kontakt.Edit(QStringLiteral("Email"));
-    editEmail->AddEditButton(EditButtonStyle::Ellipsis)->OnClick = [this](bool) { EmailClick(); };
-    editURL = kontakt.Edit(QStringLiteral("URL"));
-    editURL->AddEditButton(EditButtonStyle::Ellipsis)->OnClick = [this](bool) { URLClick(); };
-    kontakt.Edit(QStringLiteral("tel"));
-    kontakt.Edit(QStringLiteral("Fax"));
-    kontakt.Edit(QStringLiteral("Mobil"));
-
-    QGroupBox *gPozn = group(QStringLiteral("Poznámka"));
-    TPvrEditRadky pozn(gPozn, &dsDistributor, cls);
-    pozn.Edit(QStringLiteral("pozn"));
-
-    QGroupBox *gFakt = group(QStringLiteral("Fakturační údaje"));
-    TPvrEditRadky fakt(gFakt, &dsDistributor, cls);
-    fakt.Edit(QStringLiteral("KS"));
-    fakt.Number(QStringLiteral("splatnost"));
-
-    grid->addWidget(gZaklad, 0, 0);
-    grid->addWidget(gKontakt, 0, 1);
-    grid->addWidget(gDodaci, 1, 0);
-    grid->addWidget(gFakturacni, 1, 1);
-    grid->addWidget(gPozn, 2, 0);
-    grid->addWidget(gFakt, 2, 1);
-    grid->setRowStretch(3, 1);
+    DataFormBuilder b = ZakladniStranka(Lay::grid());
+    b.group("gbZaklad", QString(), Lay::fields(), [&] {
+        b.field<DBEdit>("Nazev");
+        b.field<DBEdit>("Ko");
+        b.field<DBEdit>("Kod", {.caption = "Kód"});
+        b.field<DBEdit>("IC");
+        b.field<DBEdit>("DIC");
+    }, {.row = 0, .column = 0});
+    b.group({}, "Dodací adresa", Lay::fields(), [&] {
+        b.field<DBEdit>("kUlice");
+        b.field<DBEdit>("kPSC");
+        b.field<DBEdit>("kMesto");
+    }, {.row = 1, .column = 0});
+    b.group({}, "Fakturační adresa", Lay::fields(), [&] {
+        b.field<DBEdit>("sUlice");
+        b.field<DBEdit>("sPSC");
+        b.field<DBEdit>("sMesto");
+    }, {.row = 1, .column = 1});
+    b.group({}, "Kontaktní údaje", Lay::fields(), [&] {
+        editEmail = b.field<DBEdit>("Email");
+        editEmail->AddEditButton(EditButtonStyle::Ellipsis)->OnClick = [this](bool) { EmailClick(); };
+        editURL = b.field<DBEdit>("URL");
+        editURL->AddEditButton(EditButtonStyle::Ellipsis)->OnClick = [this](bool) { URLClick(); };
+        b.field<DBEdit>("tel");
+        b.field<DBEdit>("Fax");
+        b.field<DBEdit>("Mobil");
+    }, {.row = 0, .column = 1});
+    b.group({}, "Poznámka", Lay::fields(), [&] { b.field<DBEdit>("pozn"); }, {.row = 2, .column = 0});
+    b.group({}, "Fakturační údaje", Lay::fields(), [&] {
+        b.field<DBEdit>("KS");
+        b.field<DBNumberEdit>("splatnost");
+    }, {.row = 2, .column = 1});
+    b.stretch(1);
 
     TfFormUrEdit::Init();
 }

@@ -5,11 +5,11 @@
 
 #include "DataSource.h"
 #include "MemTable.h"
-#include "uFormUrEdit.h"
+#include "uPvrEditZaklad.h"
 
 class DBEdit;
 
-class TfDistributorEdit : public TfFormUrEdit {
+class TfDistributorEdit : public TfPvrEditZaklad {
 public:
     explicit TfDistributorEdit(TFormUrEditFlags flags, QWidget *parent = nullptr);
 
@@ -18,7 +18,6 @@ public:
     DBEdit *editEmail = nullptr;
     DBEdit *editURL = nullptr;
 
-    const TZaznamClass *GetZaznamClass() const override;
     QString ClassName() const override { return QStringLiteral("TfDistributorEdit"); }
     void Init() override;
     void NewDataToMD(bool neptatSeNaCisRadu, int typCisRady) override;

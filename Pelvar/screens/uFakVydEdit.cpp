@@ -35,7 +35,6 @@
 #include "uZaznamDelete.h"
 
 #include <QDialogButtonBox>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -56,15 +55,6 @@ constexpr const char *PolePrepoctu[] = {"VykupniCena", "DecentralniVyrobniCena",
 QString nazevMesice(int mesic)
 {
     return mesic >= 1 && mesic <= 12 ? FormatSettings().LongMonthNames.value(mesic - 1) : QString();
-}
-
-template <class W>
-W *bound(W *w, const char *name, DataSource &source, const char *field)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    w->SetDataSource(&source);
-    w->SetDataField(QString::fromLatin1(field));
-    return w;
 }
 } // namespace
 
@@ -139,10 +129,9 @@ bool TfInputVyroba::OpenForm(const QString &kodVyrobny, TPripojeni pripojeni, In
 
 // --- The invoice editor ---
 
-TfFakVydEdit::TfFakVydEdit(TFormUrEditFlags flags, QWidget *parent) : TfFormUrEdit(flags, parent)
+TfFakVydEdit::TfFakVydEdit(TFormUrEditFlags flags, QWidget *parent)
+    : TfPvrEditZaklad(flags, parent, TFakVydClass::Instance(), "fFakVydEdit", "Faktura", mdFakVyd, dsFakVyd)
 {
-    setObjectName(QStringLiteral("fFakVydEdit"));
-    setWindowTitle(QStringLiteral("Faktura"));
     NaplnMesice(mdMesic);
     mdVyroba.AddField(QStringLiteral("id"), ftInteger);
     mdVyroba.AddField(QStringLiteral("rok"), ftInteger)->SetDisplayLabel(QStringLiteral("Rok"));
@@ -163,11 +152,6 @@ TfFakVydEdit::~TfFakVydEdit()
 {
     // The controls go before the datasets they show.
     DeleteChildWidgets(tsZakladni);
-}
-
-const TZaznamClass *TfFakVydEdit::GetZaznamClass() const
-{
-    return &TFakVydClass::Instance();
 }
 
 TFakVyd &TfFakVydEdit::fak() const
@@ -203,199 +187,135 @@ TTypFaktury TfFakVydEdit::TypFaktury() const
 
 void TfFakVydEdit::Init()
 {
-    const TZaznamClass &cls = *GetZaznamClass();
-    PripravMasterDataset(cls, mdFakVyd, {{kCenaSDz, ftCurrency}, {QStringLiteral("_IdCisRady"), ftInteger}});
+    PripravitMaster({{kCenaSDz, ftCurrency}, {QStringLiteral("_IdCisRady"), ftInteger}});
     // The amounts read as money beside the total: two decimals, thousands and the currency.
     for (const char *name : {"CenaBDz", "CenaDPHz", "CenaKUhrade"}) {
         Field *f = mdFakVyd.FieldByName(QString::fromLatin1(name));
         f->SetDisplayFormat(QString());
         f->SetCurrency(true);
     }
-    FZaznam = VytvoritAktivniZaznam(cls, FPripojeni, &mdFakVyd);
-    FdsMaster = &mdFakVyd;
 
-    auto *l = new QVBoxLayout(tsZakladni);
-    auto *hv = new QHBoxLayout;
-    hv->addWidget(new QLabel(QStringLiteral("Výrobna:"), tsZakladni));
-    elsVyrobna = NovyLookupVyrobny(tsZakladni, dsFakVyd);
-    hv->addWidget(elsVyrobna, 1);
-    l->addLayout(hv);
-
-    pcFaktura = new QTabWidget(tsZakladni);
-    pcFaktura->setObjectName(QStringLiteral("pcFaktura"));
-    l->addWidget(pcFaktura);
-
-    // "Údaje elektroměru"
-    tsElektromer = new QWidget(pcFaktura);
-    tsElektromer->setObjectName(QStringLiteral("tsElektromer"));
-    auto *el = new QVBoxLayout(tsElektromer);
-    frmVyroba = new TfrmVyroba(tsElektromer);
-    frmVyroba->VyrobaBase = &fak();
-    frmVyroba->FormLocked = [this] { return LockEvent(); };
-    frmVyroba->SetDatasource(&dsFakVyd);
-    frmVyroba->OnPrepocetEvent = [this] { Prepocet(); };
-    el->addWidget(frmVyroba);
-    el->addStretch();
-    pcFaktura->addTab(tsElektromer, QStringLiteral("Údaje elektroměru"));
-
-    // "Fakturační údaje"
-    tsFakturacni = new QWidget(pcFaktura);
-    tsFakturacni->setObjectName(QStringLiteral("tsFakturacni"));
-    auto *fl = new QGridLayout(tsFakturacni);
-    auto *gbZaklad = new QGroupBox(QStringLiteral("Základní údaje"), tsFakturacni);
-    auto *zl = new QGridLayout(gbZaklad);
-    editdVystav = bound(new DBDateEdit(gbZaklad), "editdVystav", dsFakVyd, "dVystav");
-    editdSplat = bound(new DBDateEdit(gbZaklad), "editdSplat", dsFakVyd, "dSplat");
-    editdZdan = bound(new DBDateEdit(gbZaklad), "editdZdan", dsFakVyd, "dZdan");
-    editCislo = bound(new TDBEditCisRada(gbZaklad), "editCislo", dsFakVyd, "cislo");
-    FEditCisRada = editCislo;
-    const struct {
-        const char *caption;
-        QWidget *edit;
-    } zaklad[] = {{"Vystaveno:", editdVystav}, {"Splatnost:", editdSplat}, {"Zdaň. plnění:", editdZdan},
-                  {"Číslo faktury:", editCislo}};
-    int r = 0;
-    for (const auto &z : zaklad) {
-        zl->addWidget(new QLabel(QString::fromUtf8(z.caption), gbZaklad), r, 0);
-        zl->addWidget(z.edit, r++, 1);
-    }
-    fl->addWidget(gbZaklad, 0, 0, 2, 1);
-
-    auto *gbUhrada = new QGroupBox(QStringLiteral("Úhrada faktury"), tsFakturacni);
-    auto *ul = new QGridLayout(gbUhrada);
-    editdUhrady = bound(new DBDateEdit(gbUhrada), "editdUhrady", dsFakVyd, "dUhrady");
-    ul->addWidget(new QLabel(QStringLiteral("Datum úhrady:"), gbUhrada), 0, 0);
-    ul->addWidget(editdUhrady, 0, 1);
-    fl->addWidget(gbUhrada, 0, 1);
-
-    auto *gbDistributor = new QGroupBox(QStringLiteral("Distributor"), tsFakturacni);
-    auto *dl = new QGridLayout(gbDistributor);
-    elsDistributor = bound(new TDBEls(gbDistributor), "elsDistributor", dsFakVyd, "icAdr");
-    elsDistributor->SetListSource(PvrModulNutny().DSmdAdrDistributor);
-    elsDistributor->SetKeyField(QStringLiteral("ic"));
-    elsDistributor->SetListField(QStringLiteral("ic;nazev"));
-    elsDistributor->SetKeyFieldEditInfo(QStringLiteral("nazev"));
-    // A whole company number before the name.
-    elsDistributor->SetWidthComboBox(elsDistributor->fontMetrics().horizontalAdvance(QStringLiteral("88888888")) + 16);
-    elsDistributor->AddEditButton(EditButtonStyle::Ellipsis)->OnClick = [this](bool) {
-        RunGuarded([this] {
-            int id = -1;
-            if (!VyberDistributora(id)) return;
-            auto d = CreatePvrZaznam<TDistributor>(TDistributorClass::Instance(), FPripojeni);
-            d->Load(id);
-            if (d->Id() > 0) elsDistributor->SetKeyValue(d->GetVariant(QStringLiteral("IC")));
+    DataFormBuilder b = ZakladniStranka(Lay::column());
+    b.nest(Lay::row(), [&] {
+        b.label("Výrobna:");
+        elsVyrobna = b.add(NovyLookupVyrobny(b.host(), dsFakVyd), {.stretch = 1});
+    });
+    pcFaktura = b.tabs("pcFaktura", [&] {
+        tsElektromer = b.page("tsElektromer", "Údaje elektroměru", Lay::column(), [&] {
+            frmVyroba = b.add(b.make<TfrmVyroba>({}));
+            frmVyroba->VyrobaBase = &fak();
+            frmVyroba->FormLocked = [this] { return LockEvent(); };
+            frmVyroba->SetDatasource(&dsFakVyd);
+            frmVyroba->OnPrepocetEvent = [this] { Prepocet(); };
+            b.stretch();
         });
-    };
-    dl->addWidget(new QLabel(QStringLiteral("IČ:"), gbDistributor), 0, 0);
-    dl->addWidget(elsDistributor, 0, 1);
-    fl->addWidget(gbDistributor, 1, 1);
-
-    auto *gbCeny = new QWidget(tsFakturacni);
-    gbCeny->setObjectName(QStringLiteral("panelSazby"));
-    // The amounts keep their height; the space left goes to the parts below.
-    gbCeny->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    auto *cl = new QGridLayout(gbCeny);
-    const char *hlavicky[] = {"Sazby", "Základ DPH", "DPH", "Celkem s DPH"};
-    for (int c = 0; c < 4; ++c) {
-        auto *h = new QLabel(QString::fromUtf8(hlavicky[c]), gbCeny);
-        QFont f = h->font();
-        f.setBold(true);
-        h->setFont(f);
-        cl->addWidget(h, 0, c, c == 0 ? Qt::AlignLeft : Qt::AlignRight);
-    }
-    lblSazbaZ = new QLabel(gbCeny);
-    lblSazbaZ->setObjectName(QStringLiteral("lblSazbaZ"));
-    editCenaBDz = bound(new DBNumberEdit(gbCeny), "editCenaBDz", dsFakVyd, "CenaBDz");
-    editCenaDPHz = bound(new DBNumberEdit(gbCeny), "editCenaDPHz", dsFakVyd, "CenaDPHz");
-    editCenaSDz = bound(new DBNumberEdit(gbCeny), "editCenaSDz", dsFakVyd, "_CenaSDz");
-    editCenaSDz->SetReadOnly(true);
-    cl->addWidget(lblSazbaZ, 1, 0);
-    cl->addWidget(editCenaBDz, 1, 1);
-    cl->addWidget(editCenaDPHz, 1, 2);
-    cl->addWidget(editCenaSDz, 1, 3);
-    editCenaKUhrade = bound(new DBNumberEdit(gbCeny), "editCenaKUhrade", dsFakVyd, "CenaKUhrade");
-    auto *lblCenaKUhrade = new QLabel(QStringLiteral("Cena k úhradě:"), gbCeny);
-    lblCenaKUhrade->setObjectName(QStringLiteral("lblCenaKUhrade"));
-    lblCenaKUhrade->setBuddy(editCenaKUhrade);
-    cl->addWidget(lblCenaKUhrade, 2, 2, Qt::AlignRight);
-    cl->addWidget(editCenaKUhrade, 2, 3);
-    fl->addWidget(gbCeny, 2, 0, 1, 2);
-
-    auto *gbSymbol = new QGroupBox(QStringLiteral("Symbol"), tsFakturacni);
-    auto *sl = new QGridLayout(gbSymbol);
-    editKS = bound(new DBEdit(gbSymbol), "editKS", dsFakVyd, "KS");
-    sl->addWidget(new QLabel(QStringLiteral("KS:"), gbSymbol), 0, 0);
-    sl->addWidget(editKS, 0, 1);
-    fl->addWidget(gbSymbol, 3, 0);
-    pcFaktura->addTab(tsFakturacni, QStringLiteral("Fakturační údaje"));
-
-    // "Nastavení výkupu"
-    tsVykup = new QWidget(pcFaktura);
-    tsVykup->setObjectName(QStringLiteral("tsVykup"));
-    auto *vl = new QGridLayout(tsVykup);
-    const QString mena = TPvrModul::GetMena(Variant::null());
-    editVyrobniCislo = bound(new DBEdit(tsVykup), "editVyrobniCislo", dsFakVyd, "VyrobniCisloElektromeru");
-    editDecentralni = bound(new DBNumberEdit(tsVykup), "editDecentralni", dsFakVyd, "DecentralniVyrobniCena");
-    editVykupni = bound(new DBNumberEdit(tsVykup), "editVykupni", dsFakVyd, "VykupniCena");
-    editPrebytky = bound(new DBNumberEdit(tsVykup), "editPrebytky", dsFakVyd, "VykupPrebytkuCena");
-    editZtrata = bound(new DBNumberEdit(tsVykup), "editZtrata", dsFakVyd, "TransformacniZtrata");
-    const struct {
-        const char *caption;
-        QWidget *edit;
-        bool cena;
-    } vykup[] = {{"Výrobní číslo elektroměru:", editVyrobniCislo, false},
-                 {"Cena za decentrální výrobu:", editDecentralni, true},
-                 {"Výkupní cena:", editVykupni, true},
-                 {"Cena za výkup přebytků:", editPrebytky, true},
-                 {"Transformační ztráta:", editZtrata, false}};
-    r = 0;
-    for (const auto &v : vykup) {
-        vl->addWidget(new QLabel(QString::fromUtf8(v.caption), tsVykup), r, 0);
-        vl->addWidget(v.edit, r, 1);
-        if (v.cena) vl->addWidget(new QLabel(QStringLiteral("[%1/kWh]").arg(mena), tsVykup), r, 2);
-        ++r;
-    }
-    cbZelenyBonus = bound(new DBCheckBox(tsVykup), "cbZelenyBonus", dsFakVyd, "ZelenyBonus");
-    cbZelenyBonus->setText(QStringLiteral("Dodávka elektřiny v režimu bonusů"));
-    vl->addWidget(cbZelenyBonus, r, 0, 1, 3);
-    vl->setRowStretch(r + 1, 1);
-    pcFaktura->addTab(tsVykup, QStringLiteral("Nastavení výkupu"));
+        tsFakturacni = b.page("tsFakturacni", "Fakturační údaje", Lay::grid(), [&] {
+            b.group({}, "Základní údaje", Lay::grid(), [&] {
+                editdVystav = b.field<DBDateEdit>("dVystav", {.caption = "Vystaveno", .name = "editdVystav"});
+                editdSplat = b.field<DBDateEdit>("dSplat", {.caption = "Splatnost", .name = "editdSplat"});
+                editdZdan = b.field<DBDateEdit>("dZdan", {.caption = "Zdaň. plnění", .name = "editdZdan"});
+                editCislo = b.field<TDBEditCisRada>("cislo", {.caption = "Číslo faktury", .name = "editCislo"});
+                FEditCisRada = editCislo;
+            }, {.row = 0, .column = 0, .rowSpan = 2});
+            b.group({}, "Úhrada faktury", Lay::grid(), [&] {
+                editdUhrady = b.field<DBDateEdit>("dUhrady", {.caption = "Datum úhrady", .name = "editdUhrady"});
+            }, {.row = 0, .column = 1});
+            b.group({}, "Distributor", Lay::grid(), [&] {
+                elsDistributor = b.bound<TDBEls>("icAdr", "elsDistributor");
+                elsDistributor->SetListSource(PvrModulNutny().DSmdAdrDistributor);
+                elsDistributor->SetKeyField(QStringLiteral("ic"));
+                elsDistributor->SetListField(QStringLiteral("ic;nazev"));
+                elsDistributor->SetKeyFieldEditInfo(QStringLiteral("nazev"));
+                // A whole company number before the name.
+                elsDistributor->SetWidthComboBox(elsDistributor->fontMetrics().horizontalAdvance(QStringLiteral("88888888")) +
+                                                 16);
+                elsDistributor->AddEditButton(EditButtonStyle::Ellipsis)->OnClick = [this](bool) {
+                    RunGuarded([this] {
+                        int id = -1;
+                        if (!VyberDistributora(id)) return;
+                        auto d = CreatePvrZaznam<TDistributor>(TDistributorClass::Instance(), FPripojeni);
+                        d->Load(id);
+                        if (d->Id() > 0) elsDistributor->SetKeyValue(d->GetVariant(QStringLiteral("IC")));
+                    });
+                };
+                b.labelled("IČ:", elsDistributor);
+            }, {.row = 1, .column = 1});
+            QWidget *sazby = b.panel("panelSazby", Lay::grid(), [&] {
+                const char *hlavicky[] = {"Sazby", "Základ DPH", "DPH", "Celkem s DPH"};
+                for (int c = 0; c < 4; ++c) {
+                    QLabel *h = b.label(QString::fromUtf8(hlavicky[c]), {},
+                                        {.align = c == 0 ? Qt::AlignLeft : Qt::AlignRight, .row = 0, .column = c});
+                    QFont f = h->font();
+                    f.setBold(true);
+                    h->setFont(f);
+                }
+                lblSazbaZ = b.label(QString(), "lblSazbaZ", {.row = 1, .column = 0});
+                editCenaBDz = b.add(b.bound<DBNumberEdit>("CenaBDz", "editCenaBDz"), {.row = 1, .column = 1});
+                editCenaDPHz = b.add(b.bound<DBNumberEdit>("CenaDPHz", "editCenaDPHz"), {.row = 1, .column = 2});
+                editCenaSDz = b.add(b.bound<DBNumberEdit>("_CenaSDz", "editCenaSDz"), {.row = 1, .column = 3});
+                editCenaSDz->SetReadOnly(true);
+                editCenaKUhrade = b.bound<DBNumberEdit>("CenaKUhrade", "editCenaKUhrade");
+                b.label("Cena k úhradě:", "lblCenaKUhrade", {.align = Qt::AlignRight, .row = 2, .column = 2})
+                    ->setBuddy(editCenaKUhrade);
+                b.add(editCenaKUhrade, {.row = 2, .column = 3});
+            }, {.row = 2, .column = 0, .columnSpan = 2});
+            // The amounts keep their height; the space left goes to the parts below.
+            sazby->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+            b.group({}, "Symbol", Lay::grid(), [&] {
+                editKS = b.field<DBEdit>("KS", {.caption = "KS", .name = "editKS"});
+            }, {.row = 3, .column = 0});
+        });
+        tsVykup = b.page("tsVykup", "Nastavení výkupu", Lay::grid(), [&] {
+            const QString jednotka = QStringLiteral("[%1/kWh]").arg(TPvrModul::GetMena(Variant::null()));
+            int r = 0;
+            auto radek = [&](auto *edit, bool cena) {
+                if (cena) b.label(jednotka, {}, {.row = r, .column = 2});
+                ++r;
+                return edit;
+            };
+            editVyrobniCislo = radek(b.field<DBEdit>("VyrobniCisloElektromeru",
+                                                     {.caption = "Výrobní číslo elektroměru", .name = "editVyrobniCislo"}),
+                                     false);
+            editDecentralni = radek(b.field<DBNumberEdit>("DecentralniVyrobniCena",
+                                                          {.caption = "Cena za decentrální výrobu", .name = "editDecentralni"}),
+                                    true);
+            editVykupni = radek(b.field<DBNumberEdit>("VykupniCena", {.caption = "Výkupní cena", .name = "editVykupni"}), true);
+            editPrebytky = radek(b.field<DBNumberEdit>("VykupPrebytkuCena",
+                                                       {.caption = "Cena za výkup přebytků", .name = "editPrebytky"}),
+                                 true);
+            editZtrata = radek(b.field<DBNumberEdit>("TransformacniZtrata",
+                                                     {.caption = "Transformační ztráta", .name = "editZtrata"}),
+                               false);
+            cbZelenyBonus = b.add(b.bound<DBCheckBox>("ZelenyBonus", "cbZelenyBonus"), {.columnSpan = 3});
+            cbZelenyBonus->setText(QStringLiteral("Dodávka elektřiny v režimu bonusů"));
+            b.stretch(1);
+        });
+    });
 
     // One of three groups below the pager, by the kind of the invoice.
-    gbObdobi = new QGroupBox(QStringLiteral("Vyúčtování za "), tsZakladni);
-    gbObdobi->setObjectName(QStringLiteral("gbObdobi"));
-    auto *ol = new QHBoxLayout(gbObdobi);
-    elsMesic = NovyLookupMesice(gbObdobi, dsFakVyd, dsMesic);
-    editRok = NovyEditRoku(gbObdobi, dsFakVyd);
-    ol->addWidget(new QLabel(QStringLiteral("Měsíc:"), gbObdobi));
-    ol->addWidget(elsMesic);
-    ol->addWidget(new QLabel(QStringLiteral("rok"), gbObdobi));
-    ol->addWidget(editRok);
-    ol->addStretch();
-    l->addWidget(gbObdobi);
-    gbRozpis = new QGroupBox(QStringLiteral("Rozpis výroby"), tsZakladni);
-    gbRozpis->setObjectName(QStringLiteral("gbRozpis"));
-    auto *rl = new QVBoxLayout(gbRozpis);
-    gridVyroba = new TDBGridMX(gbRozpis);
-    gridVyroba->setObjectName(QStringLiteral("gridVyroba"));
-    gridVyroba->SetDataSource(&dsVyroba);
-    // The grid shows only the columns it is given: the months and their quantities.
-    for (const char *pole : {"rok", "mesic", "vyroba", "dodavka"}) {
-        GridColumn *c = gridVyroba->AddColumn();
-        c->SetFieldName(QString::fromLatin1(pole));
-        if (mdVyroba.FieldByName(c->FieldName())->DataType() == ftCurrency) c->SetDisplayFormat(QStringLiteral(",0"));
-        c->SetWidth(std::max(70, gridVyroba->fontMetrics().horizontalAdvance(c->Title()) + 24));
-    }
-    gridVyroba->setMinimumHeight(110);
-    rl->addWidget(gridVyroba);
-    l->addWidget(gbRozpis);
-    gbText = new QGroupBox(QStringLiteral("Text na faktuře"), tsZakladni);
-    gbText->setObjectName(QStringLiteral("gbText"));
-    auto *tl = new QVBoxLayout(gbText);
-    memoText = bound(new DBMemo(gbText), "memoText", dsFakVyd, "TextFak");
-    memoText->setMinimumHeight(90);
-    tl->addWidget(memoText);
-    l->addWidget(gbText);
+    gbObdobi = b.group("gbObdobi", "Vyúčtování za ", Lay::row(), [&] {
+        elsMesic = NovyLookupMesice(b.host(), dsFakVyd, dsMesic);
+        editRok = NovyEditRoku(b.host(), dsFakVyd);
+        b.labelled("Měsíc:", elsMesic);
+        b.labelled("rok", editRok);
+        b.stretch();
+    });
+    gbRozpis = b.group("gbRozpis", "Rozpis výroby", Lay::column(), [&] {
+        gridVyroba = b.add(b.make<TDBGridMX>("gridVyroba"));
+        gridVyroba->SetDataSource(&dsVyroba);
+        // The grid shows only the columns it is given: the months and their quantities.
+        for (const char *pole : {"rok", "mesic", "vyroba", "dodavka"}) {
+            GridColumn *c = gridVyroba->AddColumn();
+            c->SetFieldName(QString::fromLatin1(pole));
+            if (mdVyroba.FieldByName(c->FieldName())->DataType() == ftCurrency) c->SetDisplayFormat(QStringLiteral(",0"));
+            c->SetWidth(std::max(70, gridVyroba->fontMetrics().horizontalAdvance(c->Title()) + 24));
+        }
+        gridVyroba->setMinimumHeight(110);
+    });
+    gbText = b.group("gbText", "Text na faktuře", Lay::column(), [&] {
+        memoText = b.add(b.bound<DBMemo>("TextFak", "memoText"));
+        memoText->setMinimumHeight(90);
+    });
 
     elsVyrobna->AddEditButton(EditButtonStyle::Ellipsis)->OnClick = [this](bool) {
         RunGuarded([this] {
@@ -549,6 +469,9 @@ void TfFakVydEdit::NewDataToMD(bool neptatSeNaCisRadu, int typCisRady)
         if (mdFakVyd.State() == dsEdit) mdFakVyd.Post();
         SetDataChanged(true);
     }
+    // The wizard's month and quantities go in as typed: the cumulative values
+    // and the amounts follow. Not for an invoice that will not be made.
+    if (FPrednastaveni && !FZadnaVyroba) ZapsatPrednastaveni(mdFakVyd, *FPrednastaveni);
 }
 
 void TfFakVydEdit::vyberVyrobu()

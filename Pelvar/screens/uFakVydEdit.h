@@ -9,8 +9,11 @@
 #include "DataSource.h"
 #include "MemTable.h"
 #include "uDPHStore.h"
-#include "uFormUrEdit.h"
+#include "uPrednastaveniVyroby.h"
+#include "uPvrEditZaklad.h"
 #include "uPvrClass.h"
+
+#include <optional>
 
 class DBCheckBox;
 class DBDateEdit;
@@ -26,12 +29,18 @@ class TDBEls;
 class TDBGridMX;
 class TfrmVyroba;
 
-class TfFakVydEdit : public TfFormUrEdit {
+class TfFakVydEdit : public TfPvrEditZaklad {
 public:
     explicit TfFakVydEdit(TFormUrEditFlags flags, QWidget *parent = nullptr);
     ~TfFakVydEdit() override;
 
     void PrednastavitKodVyrobny(const QString &kod) { FPrednastavenKodVyrobny = kod; }
+    // The billing-entry wizard's values of the next new invoice.
+    void Prednastavit(const TPrednastaveniVyroby &prednastaveni)
+    {
+        FPrednastavenKodVyrobny = prednastaveni.KodVyrobny;
+        FPrednastaveni = prednastaveni;
+    }
     // The user answered "Zavřít" to the question about missing production: no invoice is made.
     bool ZadnaVyroba() const { return FZadnaVyroba; }
     TTypFaktury TypFaktury() const;
@@ -47,7 +56,6 @@ public:
     void AfterInit() override;
     void NewDataToMD(bool neptatSeNaCisRadu, int typCisRady) override;
     void TableToMD() override;
-    const TZaznamClass *GetZaznamClass() const override;
     QString ClassName() const override { return QStringLiteral("TfFakVydEdit"); }
 
     MemTable mdFakVyd;
@@ -100,6 +108,7 @@ private:
     TDPH FDPH;
     int FSplatnostDnu = 21;
     QString FPrednastavenKodVyrobny;
+    std::optional<TPrednastaveniVyroby> FPrednastaveni;
     bool FZadnaVyroba = false;
     QString FPuvodniCislo; // the number the stored invoice had when loaded
 };

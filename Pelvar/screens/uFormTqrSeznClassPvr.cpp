@@ -47,9 +47,8 @@ void TFormTqrSeznClassPvr::Register(int idEvidence, const TfFormUrSeznBaseClass 
 {
     Registrace &r = registry()[idEvidence];
     r.cls = &cls;
-    // The pickers ("…" beside a plant or distributor) find the list by its class name.
-    RegisterFormUrSeznClass(cls);
-    // Lookup edits into a register find its list by the register's identity.
+    // Lookup edits and the pickers ("…" beside a plant or distributor) find
+    // a register's list by the register's identity.
     RegisterEvidenceSeznClass(idEvidence, cls);
     r.hosted.Name = cls.ClassName();
     r.hosted.IsRecordList = true;
@@ -70,8 +69,8 @@ const THostedSeznClass *TFormTqrSeznClassPvr::HostedClass(int idEvidence)
 
 void RegistrujSeznamyPvr()
 {
-    TFormTqrSeznClassPvr::Register(1, TfFakVydSeznClass::Instance(), TFakVydClass::Instance());
-    TFormTqrSeznClassPvr::Register(2, TfVyrobaSeznClass::Instance(), TVyrobaClass::Instance(), &TfVyrobaSezn::MuzeOtevrit);
-    TFormTqrSeznClassPvr::Register(3, TfDistributorSeznClass::Instance(), TDistributorClass::Instance());
-    TFormTqrSeznClassPvr::Register(4, TfVyrobnaSeznClass::Instance(), TVyrobnaClass::Instance());
+    TFormTqrSeznClassPvr::Register(evFakVyd, TfFakVydSeznClass::Instance(), TFakVydClass::Instance());
+    TFormTqrSeznClassPvr::Register(evVyroba, TfVyrobaSeznClass::Instance(), TVyrobaClass::Instance(), &TfVyrobaSezn::MuzeOtevrit);
+    TFormTqrSeznClassPvr::Register(evDistributori, TfDistributorSeznClass::Instance(), TDistributorClass::Instance());
+    TFormTqrSeznClassPvr::Register(evVyrobny, TfVyrobnaSeznClass::Instance(), TVyrobnaClass::Instance());
 }

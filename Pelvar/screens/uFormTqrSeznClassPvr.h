@@ -3,6 +3,8 @@
 // of the main window, how the lists format money and which currency they
 // name.
 
+#include "EvidencePvr.h"
+
 #include <QString>
 #include <functional>
 
@@ -29,5 +31,5 @@ public:
     static const THostedSeznClass *HostedClass(int idEvidence);
 };
 
-// Registers the invoices (1), production (2), distributors (3) and plants (4) lists.
+// Registers the invoices, production, distributors and plants lists.
 void RegistrujSeznamyPvr();

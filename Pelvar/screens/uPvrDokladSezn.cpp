@@ -4,6 +4,7 @@
 #include "ApplicationMX.h"
 #include "Exception.h"
 #include "Field.h"
+#include "PvrScreensServices.h"
 #include "SignalGuard.h"
 #include "StrUtilsMX.h"
 #include "StringFunctions.h"
@@ -115,7 +116,8 @@ bool TfPvrDokladSezn::VyberTypMesicnihoVykazu()
 
 void TfPvrDokladSezn::Tisk(TTiskUkonceni co, bool faktura, int vystup)
 {
-    if (!TfUkonceniVyroby::Tiskarna()) RaiseError(QStringLiteral("Tisk není v této instalaci k dispozici."));
+    const auto &tiskarna = PvrScreensServices().TiskUkonceni;
+    if (!tiskarna) RaiseError(QStringLiteral("Tisk není v této instalaci k dispozici."));
     TTiskUkonceniArgs args;
     args.Tisk = co;
     args.Vystup = vystup;
@@ -130,7 +132,7 @@ void TfPvrDokladSezn::Tisk(TTiskUkonceni co, bool faktura, int vystup)
     args.KodVyrobny = VarToStr(hodnota("KodVyrobny"));
     args.Mesic = VarToIntDef(hodnota("mesic"), 0);
     args.Rok = VarToIntDef(hodnota("rok"), 0);
-    TfUkonceniVyroby::Tiskarna()(args);
+    tiskarna(args);
 }
 
 void TfPvrDokladSezn::TiskCtvrtletnihoVykazu()

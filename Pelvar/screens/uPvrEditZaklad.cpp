@@ -9,17 +9,29 @@
 #include "StrUtilsMX.h"
 #include "StringFunctions.h"
 #include "dbUtilsMX.h"
+#include "uTabUr.h"
 #include "uUrClass.h"
 #include "uValidateMsg.h"
 
-void VytvoritMasterPvr(const TZaznamClass &cls, MemTable &md)
+TfPvrEditZaklad::TfPvrEditZaklad(TFormUrEditFlags flags, QWidget *parent, const TZaznamClass &trida,
+                                 const QString &name, const QString &title, MemTable &master,
+                                 DataSource &masterSource)
+    : TfFormUrEdit(flags, parent), FTrida(trida), FMaster(master), FMasterSource(masterSource)
 {
-    StringArray names;
-    const TFieldDefsMXArray defs = cls.GetFieldDefsMX();
-    for (const TFieldDefMX &d : defs)
-        if (!d.IsVP) names << d.FieldName;
-    CreateMissingFields(defs, md, names, nullptr);
-    md.CreateDataSet();
+    setObjectName(name);
+    setWindowTitle(title);
+}
+
+void TfPvrEditZaklad::PripravitMaster(const QList<TPoleFormulare> &vlastni)
+{
+    PripravMasterDataset(FTrida, FMaster, vlastni);
+    FZaznam = VytvoritAktivniZaznam(FTrida, FPripojeni, &FMaster);
+    FdsMaster = &FMaster;
+}
+
+DataFormBuilder TfPvrEditZaklad::Rozvrzeni(QWidget *host, const Lay &lay)
+{
+    return DataFormBuilder(host, lay, &FMasterSource, FTrida.GetFieldDefsMX());
 }
 
 void NastavitZalozeni(DataSet &md)

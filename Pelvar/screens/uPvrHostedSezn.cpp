@@ -1,6 +1,5 @@
 #include "uPvrHostedSezn.h"
 
-#include "AdoMD.h"
 #include "ChildControls.h"
 #include "SeznGrid.h"
 #include "SignalGuard.h"
@@ -14,9 +13,9 @@
 
 namespace {
 
-class THostedSeznAdapter : public QObject, public IHostedSezn, public IFormUrSezn {
+class THostedSeznAdapter : public QObject, public IHostedSezn {
 public:
-    explicit THostedSeznAdapter(TfFormUrSezn *list) : QObject(list), m_list(list)
+    explicit THostedSeznAdapter(TfFormUrSezn *list) : QObject(list), m_list(list), m_sezn(*list)
     {
         setObjectName(QStringLiteral("HostedSezn"));
         // "Zavřít" of a list on a page: the list's own handler first (it may
@@ -35,7 +34,7 @@ public:
     }
 
     // IHostedSezn
-    IFormUrSezn &Sezn() override { return *this; }
+    IFormUrSezn &Sezn() override { return m_sezn; }
     TFormMX *Form() override { return m_list; }
     QWidget *Panel1() override { return m_list->PageList; }
     bool IsRecordList() const override { return true; }
@@ -66,39 +65,9 @@ public:
     QPushButton *CloseButton() override { return m_list->BtnZavrit; }
     void CloseSezn() override { FreeSezn(m_list); }
 
-    // IFormUrSezn
-    const TZaznamClass *GetZaznamClass() const override { return m_list->GetZaznamClass(); }
-    MemTable *MemoryTable() const override { return m_list->AdoMd(); }
-    TEvidenceIdentifikace EvidenceIdentifikace() const override { return m_list->EvidenceIdentifikace(); }
-    QString FormName() const override { return m_list->objectName(); }
-    QString Caption() const override { return m_list->windowTitle(); }
-    void RefreshTable() override { m_list->RefreshTable(); }
-    void RefreshRecord(const IntegerArray &poleId, bool zaznamSeradit, TfProgressBarMX *progressBar,
-                       bool afterInsertLocateRec) override
-    {
-        m_list->RefreshRecord(poleId, zaznamSeradit, progressBar, afterInsertLocateRec);
-    }
-    void DeleteRecordAdoMD(const IntegerArray &poleId) override { m_list->DeleteRecordAdoMD(poleId); }
-    void RefreshFieldDefsDS() override { m_list->RefreshFieldDefsMX(); }
-    bool CanOpen(bool vyvolatChybu) const override { return m_list->CanOpen(vyvolatChybu); }
-    void DestroyUpzn() override { m_list->DestroyUpzn(); }
-    void Close() override { CloseSezn(); }
-    void SetGridFont(int size, const QString &name) override
-    {
-        QFont font = m_list->DBGridEh1->font();
-        if (size > 0) font.setPointSize(size);
-        if (!name.isEmpty()) font.setFamily(name);
-        m_list->DBGridEh1->setFont(font);
-    }
-    TDetailCardKind DetailCardKind() const override { return TDetailCardKind::None; }
-    bool DetailHasGrid() const override { return false; }
-    void SetDetailGridFont(int, const QString &) override {}
-    int TabSetDetailIndex() const override { return -1; }
-    void TabSetDetailChange(int) override {}
-    bool GetDetailMultiThread() const override { return false; }
-
 private:
     TfFormUrSezn *m_list;
+    TFormUrSeznAdapter m_sezn;
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "uPvrVyber.h"
 
 #include "AdoUtilsMX.h"
+#include "EvidencePvr.h"
 #include "Format.h"
 #include "FormUrSeznClass.h"
 #include "StrUtilsMX.h"
@@ -11,9 +12,9 @@
 // The list's own headers clash with the product's constants: the plants are
 // reached by SQL here.
 namespace {
-bool vyber(const char *trida, int &id)
+bool vyber(int idEvidence, int &id)
 {
-    const TfFormUrSeznBaseClass *cls = FindFormUrSeznClass(QString::fromLatin1(trida));
+    const TfFormUrSeznBaseClass *cls = EvidenceSeznClass(idEvidence);
     if (!cls) return false;
     return TfFormUrSezn::VyberRecord(*cls, id, rmNull, false, QString());
 }
@@ -27,7 +28,7 @@ TAdoConnectionMX *db()
 bool VyberVyrobnu(QString &kod)
 {
     int id = VarToIntDef(SelectFirstValue(Format(QStringLiteral("select id from Vyrobny where Kod=%s"), {QuotedStr(kod)}), db()), -1);
-    if (!vyber("TfVyrobnaSezn", id) || id < 1) return false;
+    if (!vyber(evVyrobny, id) || id < 1) return false;
     const Variant picked = SelectFirstValue(Format(QStringLiteral("select Kod from Vyrobny where id=%d"), {id}), db());
     if (picked.isClear()) return false;
     kod = VarToStr(picked);
@@ -37,5 +38,5 @@ bool VyberVyrobnu(QString &kod)
 bool VyberDistributora(int &id)
 {
     id = -1;
-    return vyber("TfDistributorSezn", id) && id > 0;
+    return vyber(evDistributori, id) && id > 0;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Picking a plant or a distributor from its list, for the ellipsis buttons of
-// the product's forms. The lists register themselves by class name; while a
-// list is not registered, nothing is picked.
+// the product's forms. The lists are those of their registers (evVyrobny,
+// evDistributori); while a register has no list, nothing is picked.
 
 #include <QString>
 

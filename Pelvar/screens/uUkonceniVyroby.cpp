@@ -34,12 +34,6 @@ TfrmBtnTisk *novyFrame(QWidget *parent, const char *name, const char *caption, i
 }
 } // namespace
 
-std::function<void(const TTiskUkonceniArgs &)> &TfUkonceniVyroby::Tiskarna()
-{
-    static std::function<void(const TTiskUkonceniArgs &)> tiskarna;
-    return tiskarna;
-}
-
 TfUkonceniVyroby::TfUkonceniVyroby(TfFormUrEdit &editForm) : FfFormUrEdit(editForm)
 {
     setObjectName(QStringLiteral("fUkonceniVyroby"));
@@ -144,7 +138,8 @@ void TfUkonceniVyroby::SetFaze(int indexAktual, int indexNext, bool aNext)
 
 void TfUkonceniVyroby::tisk(TTiskUkonceni co, int vystup, const TfrmBtnTisk &frame)
 {
-    if (!Tiskarna()) RaiseError(QStringLiteral("Tisk není v této instalaci k dispozici."));
+    const auto &tiskarna = PvrScreensServices().TiskUkonceni;
+    if (!tiskarna) RaiseError(QStringLiteral("Tisk není v této instalaci k dispozici."));
     TTiskUkonceniArgs args = FZaznam;
     args.Tisk = co;
     // With no printer installed "Tisknout" shows the preview, as the print
@@ -153,5 +148,5 @@ void TfUkonceniVyroby::tisk(TTiskUkonceni co, int vystup, const TfrmBtnTisk &fra
     if (vystup == 1 && DejTiskarny().Nazvy.isEmpty()) vystup = 2;
     args.Vystup = vystup;
     args.Kopie = frame.PocetKopii();
-    Tiskarna()(args);
+    tiskarna(args);
 }

@@ -4,9 +4,8 @@
 // OTE statement, the consumption statement, the quarterly report), each with
 // its copies, print and preview buttons.
 
+#include "PvrScreensServices.h"
 #include "uPvrPruvodce.h"
-
-#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -14,20 +13,6 @@ class TfFormUrEdit;
 class TfrmBtnTisk;
 
 enum TFazeVyroba { feTisk, feKonec };
-
-// What the page prints: which print and how (1 print, 2 preview, 3 the
-// print question: the user chooses the output).
-enum class TTiskUkonceni { Faktura, MesicniVykaz, VykazSpotreba, CtvrtletniVykaz };
-struct TTiskUkonceniArgs {
-    TTiskUkonceni Tisk;
-    int Vystup = 1;      // 1 print, 2 preview, 3 the print question
-    int Kopie = 1;
-    int Id = -1;         // the record printed
-    bool Faktura = false; // the record is an invoice
-    bool VykazOTE = false;
-    QString KodVyrobny;
-    int Mesic = 0, Rok = 0;
-};
 
 class TfUkonceniVyroby : public TfPvrPruvodce {
 public:
@@ -40,10 +25,6 @@ public:
 
     void SetFaze(int indexAktual, int indexNext, bool aNext) override;
     QString ClassName() const override { return QStringLiteral("TfUkonceniVyroby"); }
-
-    // Where the prints go; the product's print classes install it. While it
-    // is empty, a print button says that the print is not available.
-    static std::function<void(const TTiskUkonceniArgs &)> &Tiskarna();
 
     TfrmBtnTisk *frmBtnTiskFak = nullptr;
     TfrmBtnTisk *frmBtnTiskMesicniVykaz = nullptr;

@@ -12,14 +12,11 @@
 #include "uCryptMX.h"
 #include "uPravaUtils.h"
 #include "uPvrCisClass.h"
-#include "uPvrEditRadky.h"
 #include "uPvrEditZaklad.h"
 #include "uTabUr.h"
 #include "uValidateMsg.h"
 
-#include <QFormLayout>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -39,79 +36,55 @@ bool platnaZkratka(const QString &zkratka)
 
 } // namespace
 
-TfUzivEdit::TfUzivEdit(TFormUrEditFlags flags, QWidget *parent) : TfFormUrEdit(flags, parent)
+TfUzivEdit::TfUzivEdit(TFormUrEditFlags flags, QWidget *parent)
+    : TfPvrEditZaklad(flags, parent, TUzivClass::Instance(), "fUzivEdit", "Uživatel", mdUziv, dsUziv)
 {
-    setObjectName(QStringLiteral("fUzivEdit"));
-    setWindowTitle(QStringLiteral("Uživatel"));
-    VytvoritMasterPvr(TUzivClass::Instance(), mdUziv);
-}
-
-const TZaznamClass *TfUzivEdit::GetZaznamClass() const
-{
-    return &TUzivClass::Instance();
 }
 
 void TfUzivEdit::Init()
 {
-    const TZaznamClass &cls = *GetZaznamClass();
-    if (!FPripojeni.dbServer) FPripojeni = cls.DefaultPripojeni();
-    FZaznam = VytvoritAktivniZaznam(cls, FPripojeni, &mdUziv);
-    FdsMaster = &mdUziv;
+    if (!FPripojeni.dbServer) FPripojeni = GetZaznamClass()->DefaultPripojeni();
+    PripravitMaster();
 
-    auto *grid = new QGridLayout(tsZakladni);
-    auto *gUziv = new QGroupBox(QStringLiteral("Uživatel"), tsZakladni);
-    gUziv->setObjectName(QStringLiteral("gbUzivatel"));
-    TPvrEditRadky uziv(gUziv, &dsUziv, cls);
-    editJmeno = uziv.Edit(QStringLiteral("Jmeno"));
-    editZkratka = uziv.Edit(QStringLiteral("Zkratka"));
-    uziv.Edit(QStringLiteral("Tel"));
-    uziv.Edit(QStringLiteral("Email"));
-    uziv.Edit(QStringLiteral("Fax"));
-    chbVyrazen = uziv.Check(QStringLiteral("del"), QStringLiteral("Vyřazený uživatel (program již nespustí)"));
-
-    auto *gHeslo = new QGroupBox(QStringLiteral("Heslo"), tsZakladni);
-    gHeslo->setObjectName(QStringLiteral("gbHeslo"));
-    auto *hesla = new QFormLayout(gHeslo);
-    auto heslo = [&](const char *name, const QString &label) {
-        auto *e = new QLineEdit(gHeslo);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setEchoMode(QLineEdit::Password);
-        connect(e, &QLineEdit::textEdited, this, Guarded([this] {
+    DataFormBuilder b = ZakladniStranka(Lay::grid());
+    b.group("gbUzivatel", "Uživatel", Lay::fields(), [&] {
+        editJmeno = b.field<DBEdit>("Jmeno");
+        editZkratka = b.field<DBEdit>("Zkratka");
+        b.field<DBEdit>("Tel");
+        b.field<DBEdit>("Email");
+        b.field<DBEdit>("Fax");
+        chbVyrazen = b.check("del", "Vyřazený uživatel (program již nespustí)");
+    }, {.row = 0, .column = 0, .rowSpan = 2});
+    b.group("gbHeslo", "Heslo", Lay::form(), [&] {
+        auto heslo = [&](const char *name, const QString &label) {
+            auto *e = b.make<QLineEdit>(QString::fromLatin1(name));
+            e->setEchoMode(QLineEdit::Password);
+            connect(e, &QLineEdit::textEdited, this, Guarded([this] {
+                if (!LockEvent()) SetDataChanged(true);
+            }));
+            return b.labelled(label, e);
+        };
+        editHeslo = heslo("editHeslo", QStringLiteral("Nové heslo:"));
+        editHesloZnovu = heslo("editHesloZnovu", QStringLiteral("Heslo znovu:"));
+        b.label("Nevyplněné heslo ponechá dosavadní.")->setWordWrap(true);
+    }, {.row = 0, .column = 1});
+    b.group("gbPrava", "Práva", Lay::grid(), [&] {
+        lbPrava = b.add(b.make<QListWidget>("lbPrava"));
+        for (const TPravo &p : GPrava()) {
+            if (p.Pravo < 1) continue;
+            int hloubka = 0;
+            for (int rodic = p.PravoRodic; rodic > 0 && hloubka < 16; rodic = TPravoClass::GetPravo(rodic).PravoRodic)
+                ++hloubka;
+            auto *item = new QListWidgetItem(QString(hloubka * 4, QLatin1Char(' ')) + p.Nazev, lbPrava);
+            item->setData(Qt::UserRole, p.Pravo);
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+            item->setCheckState(Qt::Checked);
+        }
+        connect(lbPrava, &QListWidget::itemChanged, this, Guarded([this] {
             if (!LockEvent()) SetDataChanged(true);
         }));
-        hesla->addRow(label, e);
-        return e;
-    };
-    editHeslo = heslo("editHeslo", QStringLiteral("Nové heslo:"));
-    editHesloZnovu = heslo("editHesloZnovu", QStringLiteral("Heslo znovu:"));
-    auto *pozn = new QLabel(QStringLiteral("Nevyplněné heslo ponechá dosavadní."), gHeslo);
-    pozn->setWordWrap(true);
-    hesla->addRow(pozn);
-
-    auto *gPrava = new QGroupBox(QStringLiteral("Práva"), tsZakladni);
-    gPrava->setObjectName(QStringLiteral("gbPrava"));
-    auto *pravaLayout = new QGridLayout(gPrava);
-    lbPrava = new QListWidget(gPrava);
-    lbPrava->setObjectName(QStringLiteral("lbPrava"));
-    for (const TPravo &p : GPrava()) {
-        if (p.Pravo < 1) continue;
-        int hloubka = 0;
-        for (int rodic = p.PravoRodic; rodic > 0 && hloubka < 16; rodic = TPravoClass::GetPravo(rodic).PravoRodic)
-            ++hloubka;
-        auto *item = new QListWidgetItem(QString(hloubka * 4, QLatin1Char(' ')) + p.Nazev, lbPrava);
-        item->setData(Qt::UserRole, p.Pravo);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Checked);
-    }
-    connect(lbPrava, &QListWidget::itemChanged, this, Guarded([this] {
-        if (!LockEvent()) SetDataChanged(true);
-    }));
-    pravaLayout->addWidget(lbPrava);
-
-    grid->addWidget(gUziv, 0, 0, 2, 1);
-    grid->addWidget(gHeslo, 0, 1);
-    grid->addWidget(gPrava, 1, 1);
-    grid->setRowStretch(1, 1);
+    }, {.row = 1, .column = 1});
+    static_cast<QGridLayout *>(b.layout())->setRowStretch(1, 1);
 
     TfFormUrEdit::Init();
 }

@@ -6,14 +6,14 @@
 
 #include "DataSource.h"
 #include "MemTable.h"
-#include "uFormUrEdit.h"
+#include "uPvrEditZaklad.h"
 
 class DBCheckBox;
 class DBEdit;
 class QLineEdit;
 class QListWidget;
 
-class TfUzivEdit : public TfFormUrEdit {
+class TfUzivEdit : public TfPvrEditZaklad {
 public:
     explicit TfUzivEdit(TFormUrEditFlags flags, QWidget *parent = nullptr);
 
@@ -27,7 +27,6 @@ public:
     QListWidget *lbPrava = nullptr;
     DBCheckBox *chbVyrazen = nullptr;
 
-    const TZaznamClass *GetZaznamClass() const override;
     QString ClassName() const override { return QStringLiteral("TfUzivEdit"); }
     void Init() override;
     void NewDataToMD(bool neptatSeNaCisRadu, int typCisRady) override;

@@ -20,16 +20,9 @@
 #include "uUkonceniVyroby.h"
 #include "uValidateMsg.h"
 
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QLabel>
-#include <QTabWidget>
-#include <QVBoxLayout>
-
-TfVyrobaEdit::TfVyrobaEdit(TFormUrEditFlags flags, QWidget *parent) : TfFormUrEdit(flags, parent)
+TfVyrobaEdit::TfVyrobaEdit(TFormUrEditFlags flags, QWidget *parent)
+    : TfPvrEditZaklad(flags, parent, TVyrobaClass::Instance(), "fVyrobaEdit", "Výroba", mdVyroba, dsVyroba)
 {
-    setObjectName(QStringLiteral("fVyrobaEdit"));
-    setWindowTitle(QStringLiteral("Výroba"));
     NaplnMesice(mdMesic);
 }
 
@@ -39,11 +32,6 @@ TfVyrobaEdit::~TfVyrobaEdit()
     DeleteChildWidgets(tsZakladni);
 }
 
-const TZaznamClass *TfVyrobaEdit::GetZaznamClass() const
-{
-    return &TVyrobaClass::Instance();
-}
-
 TVyroba &TfVyrobaEdit::vyroba() const
 {
     return static_cast<TVyroba &>(*FZaznam);
@@ -51,49 +39,31 @@ TVyroba &TfVyrobaEdit::vyroba() const
 
 void TfVyrobaEdit::Init()
 {
-    const TZaznamClass &cls = *GetZaznamClass();
-    PripravMasterDataset(cls, mdVyroba);
-    FZaznam = VytvoritAktivniZaznam(cls, FPripojeni, &mdVyroba);
-    FdsMaster = &mdVyroba;
+    PripravitMaster();
 
-    auto *l = new QVBoxLayout(tsZakladni);
-    auto *gbZaklad = new QGroupBox(QStringLiteral("Základní údaje"), tsZakladni);
-    auto *zl = new QGridLayout(gbZaklad);
-    elsVyrobna = NovyLookupVyrobny(gbZaklad, dsVyroba);
-    zl->addWidget(new QLabel(QStringLiteral("Výrobna:"), gbZaklad), 0, 0);
-    zl->addWidget(elsVyrobna, 0, 1);
-    l->addWidget(gbZaklad);
-
-    auto *gbVyuct = new QGroupBox(QStringLiteral("Vyúčtování"), tsZakladni);
-    auto *vl = new QGridLayout(gbVyuct);
-    editFak = new DBEdit(gbVyuct);
-    editFak->setObjectName(QStringLiteral("editFak"));
-    editFak->SetDataSource(&dsVyroba);
-    editFak->SetDataField(QStringLiteral("cFak"));
-    editFak->AddEditButton(EditButtonStyle::Ellipsis)->OnClick = [this](bool) {
-        RunGuarded([this] { editFakButtonClick(); });
-    };
-    vl->addWidget(new QLabel(QStringLiteral("Číslo faktury:"), gbVyuct), 0, 0);
-    vl->addWidget(editFak, 0, 1);
-    l->addWidget(gbVyuct);
-
-    frmVyroba = new TfrmVyroba(tsZakladni);
+    DataFormBuilder b = ZakladniStranka(Lay::column());
+    b.group({}, "Základní údaje", Lay::grid(), [&] {
+        elsVyrobna = b.labelled("Výrobna:", NovyLookupVyrobny(b.host(), dsVyroba));
+    });
+    b.group({}, "Vyúčtování", Lay::grid(), [&] {
+        editFak = b.bound<DBEdit>("cFak", "editFak");
+        editFak->AddEditButton(EditButtonStyle::Ellipsis)->OnClick = [this](bool) {
+            RunGuarded([this] { editFakButtonClick(); });
+        };
+        b.labelled("Číslo faktury:", editFak);
+    });
+    frmVyroba = b.add(b.make<TfrmVyroba>({}));
     frmVyroba->VyrobaBase = &vyroba();
     frmVyroba->FormLocked = [this] { return LockEvent(); };
     frmVyroba->SetDatasource(&dsVyroba);
-    l->addWidget(frmVyroba);
-
-    auto *gbObdobi = new QGroupBox(QStringLiteral("Výroba za"), tsZakladni);
-    auto *ol = new QHBoxLayout(gbObdobi);
-    elsMesic = NovyLookupMesice(gbObdobi, dsVyroba, dsMesic);
-    editRok = NovyEditRoku(gbObdobi, dsVyroba);
-    ol->addWidget(new QLabel(QStringLiteral("Měsíc:"), gbObdobi));
-    ol->addWidget(elsMesic);
-    ol->addWidget(new QLabel(QStringLiteral("rok"), gbObdobi));
-    ol->addWidget(editRok);
-    ol->addStretch();
-    l->addWidget(gbObdobi);
-    l->addStretch();
+    b.group({}, "Výroba za", Lay::row(), [&] {
+        elsMesic = NovyLookupMesice(b.host(), dsVyroba, dsMesic);
+        editRok = NovyEditRoku(b.host(), dsVyroba);
+        b.labelled("Měsíc:", elsMesic);
+        b.labelled("rok", editRok);
+        b.stretch();
+    });
+    b.stretch();
 
     elsVyrobna->AddEditButton(EditButtonStyle::Ellipsis)->OnClick = [this](bool) {
         RunGuarded([this] {
@@ -143,14 +113,18 @@ void TfVyrobaEdit::nactiVyrobnu()
 void TfVyrobaEdit::NewDataToMD(bool neptatSeNaCisRadu, int typCisRady)
 {
     TfFormUrEdit::NewDataToMD(neptatSeNaCisRadu, typCisRady);
-    TFormLockEvent lock(*this);
-    if (mdVyroba.State() != dsEdit && mdVyroba.State() != dsInsert) mdVyroba.Edit();
-    const TMesicRok predchozi = PredchoziMesic();
-    mdVyroba.FieldByName(QStringLiteral("mesic"))->SetValue(Variant(int(predchozi.Mesic)));
-    mdVyroba.FieldByName(QStringLiteral("rok"))->SetValue(Variant(int(predchozi.Rok)));
-    mdVyroba.FieldByName(QStringLiteral("KodVyrobny"))->SetValue(Variant(FPrednastavenKodVyrobny));
-    nactiVyrobnu();
-    mdVyroba.Post();
+    {
+        TFormLockEvent lock(*this);
+        if (mdVyroba.State() != dsEdit && mdVyroba.State() != dsInsert) mdVyroba.Edit();
+        const TMesicRok predchozi = PredchoziMesic();
+        mdVyroba.FieldByName(QStringLiteral("mesic"))->SetValue(Variant(int(predchozi.Mesic)));
+        mdVyroba.FieldByName(QStringLiteral("rok"))->SetValue(Variant(int(predchozi.Rok)));
+        mdVyroba.FieldByName(QStringLiteral("KodVyrobny"))->SetValue(Variant(FPrednastavenKodVyrobny));
+        nactiVyrobnu();
+        mdVyroba.Post();
+    }
+    // The wizard's month and quantities go in as typed: the cumulative values follow.
+    if (FPrednastaveni) ZapsatPrednastaveni(mdVyroba, *FPrednastaveni);
 }
 
 void TfVyrobaEdit::TableToMD()

@@ -6,7 +6,10 @@
 
 #include "DataSource.h"
 #include "MemTable.h"
-#include "uFormUrEdit.h"
+#include "uPrednastaveniVyroby.h"
+#include "uPvrEditZaklad.h"
+
+#include <optional>
 
 class DBEdit;
 class DBNumberEdit;
@@ -14,13 +17,19 @@ class TDBEls;
 class TVyroba;
 class TfrmVyroba;
 
-class TfVyrobaEdit : public TfFormUrEdit {
+class TfVyrobaEdit : public TfPvrEditZaklad {
 public:
     explicit TfVyrobaEdit(TFormUrEditFlags flags, QWidget *parent = nullptr);
     ~TfVyrobaEdit() override;
 
     // The plant of the next new record.
     void PrednastavitKodVyrobny(const QString &kod) { FPrednastavenKodVyrobny = kod; }
+    // The billing-entry wizard's values of the next new record.
+    void Prednastavit(const TPrednastaveniVyroby &prednastaveni)
+    {
+        FPrednastavenKodVyrobny = prednastaveni.KodVyrobny;
+        FPrednastaveni = prednastaveni;
+    }
     bool ZelenyBonus() const { return FZelenyBonus; }
     TfrmVyroba *Frame() const { return frmVyroba; }
 
@@ -31,7 +40,6 @@ public:
     void NewDataToMD(bool neptatSeNaCisRadu, int typCisRady) override;
     void TableToMD() override;
     void AfterInit() override;
-    const TZaznamClass *GetZaznamClass() const override;
     QString ClassName() const override { return QStringLiteral("TfVyrobaEdit"); }
 
     // The invoice button: opens the invoice that billed the month.
@@ -58,4 +66,5 @@ private:
 
     bool FZelenyBonus = false;
     QString FPrednastavenKodVyrobny;
+    std::optional<TPrednastaveniVyroby> FPrednastaveni;
 };

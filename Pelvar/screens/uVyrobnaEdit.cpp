@@ -7,6 +7,8 @@
 #include "StringFunctions.h"
 #include "DBCheckBox.h"
 #include "DBComboBox.h"
+#include "DBDateEdit.h"
+#include "DBEdit.h"
 #include "DBNumberEdit.h"
 #include "DateTime.h"
 #include "EditButton.h"
@@ -20,18 +22,15 @@
 #include "uInputValueMX.h"
 #include "uPvrClass.h"
 #include "uPvrConst.h"
-#include "uPvrEditRadky.h"
 #include "uPvrEditZaklad.h"
 #include "uPvrModul.h"
 #include "uTabPvr.h"
 #include "uValidateMsg.h"
 
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QVBoxLayout>
 #include <cmath>
 
 namespace {
@@ -45,141 +44,100 @@ void polozky(const std::array<QString, N> &texty, QStringList &items, QStringLis
     }
 }
 
-QWidget *stranka(QTabWidget *pager, const QString &name, const QString &caption)
-{
-    auto *page = new QWidget(pager);
-    page->setObjectName(name);
-    pager->addTab(page, caption);
-    return page;
-}
 } // namespace
 
-TfVyrobnaEdit::TfVyrobnaEdit(TFormUrEditFlags flags, QWidget *parent) : TfFormUrEdit(flags, parent)
+TfVyrobnaEdit::TfVyrobnaEdit(TFormUrEditFlags flags, QWidget *parent)
+    : TfPvrEditZaklad(flags, parent, TVyrobnaClass::Instance(), "fVyrobnaEdit", "Výrobna", mdVyrobna, dsVyrobna)
 {
-    setObjectName(QStringLiteral("fVyrobnaEdit"));
-    setWindowTitle(QStringLiteral("Výrobna"));
-    VytvoritMasterPvr(TVyrobnaClass::Instance(), mdVyrobna);
-}
-
-const TZaznamClass *TfVyrobnaEdit::GetZaznamClass() const
-{
-    return &TVyrobnaClass::Instance();
 }
 
 void TfVyrobnaEdit::Init()
 {
-    const TZaznamClass &cls = *GetZaznamClass();
     if (TTabPvr *modul = TabPvr()) FPripojeni = modul->GetPripojeni();
-    FZaznam = VytvoritAktivniZaznam(cls, FPripojeni, &mdVyrobna);
-    FdsMaster = &mdVyrobna;
-
-    auto *main = new QVBoxLayout(tsZakladni);
-    auto *top = new QHBoxLayout;
-    main->addLayout(top);
-
-    auto *gZaklad = new QGroupBox(QStringLiteral("Základní údaje"), tsZakladni);
-    gZaklad->setObjectName(QStringLiteral("gbZakladniUdaje"));
-    TPvrEditRadky zaklad(gZaklad, &dsVyrobna, cls);
-    zaklad.Edit(QStringLiteral("Kod"), QStringLiteral("Kód"));
-    zaklad.Edit(QStringLiteral("Nazev"));
-    zaklad.Edit(QStringLiteral("AdresaVyrobny"));
-    top->addWidget(gZaklad, 1);
-
-    auto *gAdr = new QGroupBox(QStringLiteral("Distributor"), tsZakladni);
-    gAdr->setObjectName(QStringLiteral("gbDistributor"));
-    auto *adrLayout = new QVBoxLayout(gAdr);
-    elsAdr = new TDBEls(gAdr);
-    elsAdr->setObjectName(QStringLiteral("icAdr"));
-    elsAdr->SetDataSource(&dsVyrobna);
-    elsAdr->SetDataField(QStringLiteral("icAdr"));
-    if (const TPvrModul *pvr = PvrModul(); pvr && pvr->DSmdAdrDistributor) {
-        elsAdr->SetListSource(pvr->DSmdAdrDistributor);
-        elsAdr->SetKeyField(QStringLiteral("ic"));
-        elsAdr->SetListField(QStringLiteral("ic;nazev"));
-        elsAdr->SetKeyFieldEditInfo(QStringLiteral("nazev"));
-    }
-    elsAdr->AddEditButton(EditButtonStyle::Ellipsis)->OnClick = [this](bool) { DistributorClick(); };
-    adrLayout->addWidget(elsAdr);
-    adrLayout->addStretch();
-    top->addWidget(gAdr, 1);
-
-    pcVyrobna = new QTabWidget(tsZakladni);
-    pcVyrobna->setObjectName(QStringLiteral("pcVyrobna"));
-    main->addWidget(pcVyrobna, 1);
+    PripravitMaster();
 
     const QString jednotka = Format(QStringLiteral("[%s/kWh]"), {PvrKodMenyAgendy()});
-
-    // Purchase settings.
-    QWidget *vykup = stranka(pcVyrobna, QStringLiteral("tsVykup"), QStringLiteral("Nastavení výkupu"));
-    TPvrEditRadky radkyVykup(vykup, &dsVyrobna, cls);
-    radkyVykup.Check(QStringLiteral("ZelenyBonus"), QStringLiteral("Dodávka elektřiny v režimu bonusů"));
-    int n = 0;
-    for (const char *pole : {"VykupniCena", "DecentralniVyrobniCena", "VykupPrebytkuCena"}) {
-        DBNumberEdit *e = radkyVykup.NumberJednotka(QString::fromLatin1(pole), jednotka,
-                                                    QStringLiteral("labJednotka%1").arg(++n));
-        labJednotky << e->parentWidget()->findChild<QLabel *>(QStringLiteral("labJednotka%1").arg(n));
-        if (n == 1) editVykupniCena = e;
-    }
-    EditButton *cenaEru = editVykupniCena->AddEditButton(EditButtonStyle::Ellipsis);
-    cenaEru->OnClick = [this](bool) { VykupniCenaEruClick(); };
-    cenaEru->SetHint(QStringLiteral("Zjistit výkupní cenu dle ERÚ"));
-    radkyVykup.Number(QStringLiteral("TransformacniZtrata"));
-
-    // Technical data.
-    QWidget *tech = stranka(pcVyrobna, QStringLiteral("tsTechnicke"), QStringLiteral("Technické údaje"));
-    TPvrEditRadky radkyTech(tech, &dsVyrobna, cls);
-    radkyTech.Date(QStringLiteral("dPripojeni"));
-    radkyTech.Number(QStringLiteral("NapetiVedeni"));
-    radkyTech.Number(QStringLiteral("Vykon"));
-    radkyTech.Edit(QStringLiteral("VyrobniCisloElektromeru"));
-    radkyTech.Number(QStringLiteral("KonstantaElektromeru"));
-
-    // Other data.
-    QWidget *ostatni = stranka(pcVyrobna, QStringLiteral("tsOstatni"), QStringLiteral("Ostatní"));
-    TPvrEditRadky radkyOstatni(ostatni, &dsVyrobna, cls);
-    radkyOstatni.Edit(QStringLiteral("cObj"));
-    QStringList items, keys;
-    polozky(TarifniSazbaText, items, keys);
-    cbTarifniSazba = radkyOstatni.Combo(QStringLiteral("TarifniSazba"), items, keys);
-    items.clear(), keys.clear();
-    polozky(DruhOZEText, items, keys);
-    cbDruhOZE = radkyOstatni.Combo(QStringLiteral("DruhOZE"), items, keys);
-    items.clear(), keys.clear();
-    polozky(VyuctovaciObdobiText, items, keys);
-    cbVyuctovaciObdobi = radkyOstatni.Combo(QStringLiteral("VyuctovaciObdobi"), items, keys);
-    radkyOstatni.Edit(QStringLiteral("cSmlouvy"));
-    radkyOstatni.Edit(QStringLiteral("PredavaciMisto"));
+    DataFormBuilder b = ZakladniStranka(Lay::column());
+    b.nest(Lay::row(), [&] {
+        b.group("gbZakladniUdaje", "Základní údaje", Lay::fields(), [&] {
+            b.field<DBEdit>("Kod", {.caption = "Kód"});
+            b.field<DBEdit>("Nazev");
+            b.field<DBEdit>("AdresaVyrobny");
+        }, {.stretch = 1});
+        b.group("gbDistributor", "Distributor", Lay::column(), [&] {
+            elsAdr = b.add(b.bound<TDBEls>("icAdr"));
+            if (const TPvrModul *pvr = PvrModul(); pvr && pvr->DSmdAdrDistributor) {
+                elsAdr->SetListSource(pvr->DSmdAdrDistributor);
+                elsAdr->SetKeyField(QStringLiteral("ic"));
+                elsAdr->SetListField(QStringLiteral("ic;nazev"));
+                elsAdr->SetKeyFieldEditInfo(QStringLiteral("nazev"));
+            }
+            elsAdr->AddEditButton(EditButtonStyle::Ellipsis)->OnClick = [this](bool) { DistributorClick(); };
+            b.stretch();
+        }, {.stretch = 1});
+    });
+    pcVyrobna = b.tabs("pcVyrobna", [&] {
+        b.page("tsVykup", "Nastavení výkupu", Lay::fields(), [&] {
+            b.check("ZelenyBonus", "Dodávka elektřiny v režimu bonusů");
+            int n = 0;
+            for (const char *pole : {"VykupniCena", "DecentralniVyrobniCena", "VykupPrebytkuCena"}) {
+                const QString unitName = QStringLiteral("labJednotka%1").arg(++n);
+                auto *e = b.field<DBNumberEdit>(QString::fromLatin1(pole), {.unit = jednotka, .unitName = unitName});
+                labJednotky << e->parentWidget()->findChild<QLabel *>(unitName);
+                if (n == 1) editVykupniCena = e;
+            }
+            EditButton *cenaEru = editVykupniCena->AddEditButton(EditButtonStyle::Ellipsis);
+            cenaEru->OnClick = [this](bool) { VykupniCenaEruClick(); };
+            cenaEru->SetHint(QStringLiteral("Zjistit výkupní cenu dle ERÚ"));
+            b.field<DBNumberEdit>("TransformacniZtrata");
+        });
+        b.page("tsTechnicke", "Technické údaje", Lay::fields(), [&] {
+            b.field<DBDateEdit>("dPripojeni");
+            b.field<DBNumberEdit>("NapetiVedeni");
+            b.field<DBNumberEdit>("Vykon");
+            b.field<DBEdit>("VyrobniCisloElektromeru");
+            b.field<DBNumberEdit>("KonstantaElektromeru");
+        });
+        b.page("tsOstatni", "Ostatní", Lay::fields(), [&] {
+            b.field<DBEdit>("cObj");
+            QStringList items, keys;
+            polozky(TarifniSazbaText, items, keys);
+            cbTarifniSazba = b.combo("TarifniSazba", items, keys);
+            items.clear(), keys.clear();
+            polozky(DruhOZEText, items, keys);
+            cbDruhOZE = b.combo("DruhOZE", items, keys);
+            items.clear(), keys.clear();
+            polozky(VyuctovaciObdobiText, items, keys);
+            cbVyuctovaciObdobi = b.combo("VyuctovaciObdobi", items, keys);
+            b.field<DBEdit>("cSmlouvy");
+            b.field<DBEdit>("PredavaciMisto");
+        });
+        b.page("tsPocatecniStav", "Počáteční stav", Lay::column(), [&] {
+            b.group("gbPocStav", "Počáteční stavy elekroměru", Lay::fields(), [&] {
+                b.field<DBNumberEdit>("PocStav_Vyroba", {.caption = "Výroba"});
+                b.field<DBNumberEdit>("PocStav_TechnologickaSpotreba", {.caption = "Technologická spotřeba"});
+                b.field<DBNumberEdit>("PocStav_Dodavka", {.caption = "Dodávka"});
+                b.field<DBNumberEdit>("PocStav_Odber", {.caption = "Odběr"});
+            });
+            btnPredeslaVyroba = b.button("btnPredeslaVyroba", "Předešlá výroba", {.align = Qt::AlignLeft});
+            b.stretch();
+        });
+    }, {.stretch = 1});
     for (DBComboBox *cb : {cbDruhOZE, cbVyuctovaciObdobi})
         connect(cb, &QComboBox::currentIndexChanged, this, Guarded([this] { SetEnabledControls(); }));
-
-    // Initial meter states.
-    QWidget *poc = stranka(pcVyrobna, QStringLiteral("tsPocatecniStav"), QStringLiteral("Počáteční stav"));
-    auto *pocLayout = new QVBoxLayout(poc);
-    auto *gPoc = new QGroupBox(QStringLiteral("Počáteční stavy elekroměru"), poc);
-    gPoc->setObjectName(QStringLiteral("gbPocStav"));
-    TPvrEditRadky radkyPoc(gPoc, &dsVyrobna, cls);
-    radkyPoc.Number(QStringLiteral("PocStav_Vyroba"), QStringLiteral("Výroba"));
-    radkyPoc.Number(QStringLiteral("PocStav_TechnologickaSpotreba"), QStringLiteral("Technologická spotřeba"));
-    radkyPoc.Number(QStringLiteral("PocStav_Dodavka"), QStringLiteral("Dodávka"));
-    radkyPoc.Number(QStringLiteral("PocStav_Odber"), QStringLiteral("Odběr"));
-    pocLayout->addWidget(gPoc);
-    btnPredeslaVyroba = new QPushButton(QStringLiteral("Předešlá výroba"), poc);
-    btnPredeslaVyroba->setObjectName(QStringLiteral("btnPredeslaVyroba"));
     connect(btnPredeslaVyroba, &QPushButton::clicked, this, Guarded([this] { PredeslaVyrobaClick(); }));
-    pocLayout->addWidget(btnPredeslaVyroba, 0, Qt::AlignLeft);
-    pocLayout->addStretch();
 
     // The previous cumulative values: a group of their own, shown in a panel
     // window by "Předešlá výroba".
     gbKumul = new QGroupBox(QStringLiteral("Předešlé kumulované hodnoty"), this);
     gbKumul->setObjectName(QStringLiteral("gbKumul"));
     gbKumul->hide();
-    TPvrEditRadky radkyKumul(gbKumul, &dsVyrobna, cls);
-    radkyKumul.Number(QStringLiteral("Kumul_Vyroba"), QStringLiteral("Výroba"));
-    radkyKumul.Number(QStringLiteral("Kumul_TechnologickaSpotreba"), QStringLiteral("Technologická spotřeba"));
-    radkyKumul.Number(QStringLiteral("Kumul_Dodavka"), QStringLiteral("Dodávka"));
-    radkyKumul.Number(QStringLiteral("Kumul_Odber"), QStringLiteral("Odběr"));
-    radkyKumul.Number(QStringLiteral("Kumul_rok"), QStringLiteral("Rok"));
+    DataFormBuilder kumul = Rozvrzeni(gbKumul, Lay::fields());
+    kumul.field<DBNumberEdit>("Kumul_Vyroba", {.caption = "Výroba"});
+    kumul.field<DBNumberEdit>("Kumul_TechnologickaSpotreba", {.caption = "Technologická spotřeba"});
+    kumul.field<DBNumberEdit>("Kumul_Dodavka", {.caption = "Dodávka"});
+    kumul.field<DBNumberEdit>("Kumul_Odber", {.caption = "Odběr"});
+    kumul.field<DBNumberEdit>("Kumul_rok", {.caption = "Rok"});
 
     pcVyrobna->setCurrentIndex(0);
     TfFormUrEdit::Init();

@@ -6,7 +6,7 @@
 
 #include "DataSource.h"
 #include "MemTable.h"
-#include "uFormUrEdit.h"
+#include "uPvrEditZaklad.h"
 
 class DBComboBox;
 class DBNumberEdit;
@@ -14,7 +14,7 @@ class QGroupBox;
 class QLabel;
 class TDBEls;
 
-class TfVyrobnaEdit : public TfFormUrEdit {
+class TfVyrobnaEdit : public TfPvrEditZaklad {
 public:
     explicit TfVyrobnaEdit(TFormUrEditFlags flags, QWidget *parent = nullptr);
 
@@ -31,7 +31,6 @@ public:
     QGroupBox *gbKumul = nullptr;
     QList<QLabel *> labJednotky;
 
-    const TZaznamClass *GetZaznamClass() const override;
     QString ClassName() const override { return QStringLiteral("TfVyrobnaEdit"); }
     void Init() override;
     void NewDataToMD(bool neptatSeNaCisRadu, int typCisRady) override;

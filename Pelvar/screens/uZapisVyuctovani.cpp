@@ -369,37 +369,44 @@ bool TfZapisVyuctovani::Open(bool zapsatVyrobu)
     return true;
 }
 
+TPrednastaveniVyroby TfZapisVyuctovani::Prednastaveni() const
+{
+    TPrednastaveniVyroby p;
+    p.KodVyrobny = FVyrobna->Kod();
+    if (StavyPotrebne()) {
+        p.Obdobi = TMesicRok{uint16_t(VarToIntDef(elsMesic->KeyValue(), 0)), uint16_t(VarToIntDef(editRok->Value(), 0))};
+        for (TTypKumulUdaj k : {kuVyroba, kuTechnologickaSpotreba, kuDodavka, kuOdber})
+            if (panel[k]->isVisibleTo(this) && OdecetZadan(k)) p.Hodnoty.emplace_back(k, MesicniHodnota(k));
+    }
+    return p;
+}
+
 void TfZapisVyuctovani::otevritEditor()
 {
-    const TZaznamClass &vyrobaClass = FVyrobna->GetVyrobaClass();
-    const QString trida = TVyrobaBaseClass::GetUrFormClass(vyrobaClass, FZapsatVyrobu);
     TFormUrEditOpen args;
     args.Id = -1;
     args.Style = fsHidden;
     args.Pripojeni = PvrModulNutny().GetPripojeni();
     args.Flags = TFormUrEditFlags{faefEditMode};
+    // The editor writes the presets into the new record before anyone sees it.
+    const TPrednastaveniVyroby prednastaveni = Prednastaveni();
     std::unique_ptr<TfFormUrEdit> form;
-    if (trida == QLatin1String("TfVyrobaEdit")) {
+    switch (TVyrobaBaseClass::GetUrFormClass(FVyrobna->GetVyrobaClass(), FZapsatVyrobu)) {
+    case ufvVyrobaEdit: {
         auto f = std::make_unique<TfVyrobaEdit>(args.Flags);
-        f->PrednastavitKodVyrobny(FVyrobna->Kod());
+        f->Prednastavit(prednastaveni);
         form.reset(TfFormUrEdit::OpenCreated(std::move(f), args));
-    } else {
+        break;
+    }
+    case ufvFakVydEdit: {
         auto f = std::make_unique<TfFakVydEdit>(args.Flags);
-        f->PrednastavitKodVyrobny(FVyrobna->Kod());
+        f->Prednastavit(prednastaveni);
         form.reset(TfFormUrEdit::OpenCreated(std::move(f), args));
         if (static_cast<TfFakVydEdit &>(*form).ZadnaVyroba()) return;
+        break;
     }
-
-    DataSet &md = *form->Master();
-    if (md.State() != dsEdit && md.State() != dsInsert) md.Edit();
-    if (StavyPotrebne()) {
-        const TMesicRok obdobi{uint16_t(VarToIntDef(elsMesic->KeyValue(), 0)), uint16_t(VarToIntDef(editRok->Value(), 0))};
-        md.FieldByName(QStringLiteral("mesic"))->SetValue(Variant(int(obdobi.Mesic)));
-        md.FieldByName(QStringLiteral("rok"))->SetValue(Variant(int(obdobi.Rok)));
-        for (TTypKumulUdaj k : {kuVyroba, kuTechnologickaSpotreba, kuDodavka, kuOdber})
-            if (panel[k]->isVisibleTo(this) && OdecetZadan(k))
-                md.FieldByName(KumulUdajPole[k])->SetValue(Variant(MesicniHodnota(k)));
     }
+    if (!form) RaiseUnexpected();
     form->setWindowModality(Qt::ApplicationModal);
     form->ShowModal();
 }

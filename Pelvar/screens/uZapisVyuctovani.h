@@ -7,6 +7,7 @@
 
 #include "DataSource.h"
 #include "MemTable.h"
+#include "uPrednastaveniVyroby.h"
 #include "uPvrClass.h"
 #include "uPvrPruvodce.h"
 
@@ -41,6 +42,10 @@ public:
     bool OdecetZadan(TTypKumulUdaj typ) const;
     // Readings are wanted by the mode and the plant (production, or a monthly plant).
     bool StavyPotrebne() const;
+    // What the editor of the new record takes: the plant and, where readings
+    // are wanted, the month and year and the month's values of the readings
+    // entered and shown.
+    TPrednastaveniVyroby Prednastaveni() const;
     // Refuses a production, supply or consumption whose reading was entered
     // (above 0) and whose month's value is below 0.
     static void KontrolaZnamenek(const TKumulUdaje &odecty, const TKumulUdaje &mesicni);

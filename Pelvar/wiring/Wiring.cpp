@@ -8,6 +8,7 @@
 #include "DBComboBox.h"
 #include "HostedSezn.h"
 #include "PvrDomainServices.h"
+#include "PvrScreensServices.h"
 #include "ReportDialogServices.h"
 #include "ReportPreviewServices.h"
 #include "ShellServices.h"
@@ -35,6 +36,7 @@
 #include "uPvrSluzbyShellu.h"
 #include "uPvrVyber.h"
 #include "uTabPvr.h"
+#include "uTiskDotaz.h"
 #include "uTiskUkonceniPvr.h"
 #include "uUrHlavniZaklad.h"
 #include "uUrDataModuleServices.h"
@@ -60,12 +62,15 @@ void WireServices()
     TPrintUrServices printing;
     THlaseniServices hlaseni;
     TPvrDomainServices domain;
+    TPvrScreensServices screens;
     // The preview and printing ask their questions through the dialog service.
     ReportPreviewServices reportPreview = ReportPreviewDialogServices();
     // The report designer and the result editor.
     printing.Designer = OtevritNavrhar;
-    // The end-of-production wizard prints the invoice and the statements.
-    NastavTiskUkonceniVyroby();
+    // The print dialogs offer the system's printers.
+    printing.Tiskarny = SystemoveTiskarny;
+    // A billing's print buttons print the invoice, the statements and the quarterly report.
+    screens.TiskUkonceni = TiskUkonceniVyroby;
 
     // The visual foundation answers the core (key flush, display facts, the
     // progress window, the log's message, the palette's colours) and the
@@ -253,6 +258,7 @@ void WireServices()
     InstallServices(std::move(reportPreview));
     InstallServices(std::move(hlaseni));
     InstallServices(std::move(domain));
+    InstallServices(std::move(screens));
 }
 
 const std::vector<TPrazdnaSluzba> &PrazdneSluzby()

@@ -2,8 +2,9 @@
 // The one place that joins the libraries. Each library declares the services
 // it calls upward through (TCoreServices, TWidgetsServices, TSignalGuardServices, TControlsServices,
 // TUrServices, TShellServices, ReportPreviewServices, TUrFormsServices,
-// TPrintUrServices, THlaseniServices); the start-up calls WireServices once,
-// before any window opens, and every library gets the layers that answer it.
+// TPrintUrServices, THlaseniServices, TPvrDomainServices, TPvrScreensServices);
+// the start-up calls WireServices once, before any window opens, and every
+// library gets the layers that answer it.
 // Nothing is joined by static initialisation.
 
 #include <vector>

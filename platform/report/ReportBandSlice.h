@@ -35,6 +35,22 @@ struct ReportSlice {
     ReportSplit splitOf(size_t i) const { return i < splits.size() ? splits[i] : ReportSplit::Whole; }
 };
 
+// A band as it prints: its slices from the top, and a table's header rows
+// to repeat above its rows on the pages it continues on.
+struct ReportBandOutput {
+    bool printed = false;
+    bool allowSplit = false; // may break across pages even where it would fit a page whole
+    std::vector<ReportSlice> slices;
+    std::vector<ReportSlice> repeats; // one per column group of the table; ReportSlice::repeat picks one
+    double height() const
+    {
+        double h = 0;
+        for (const ReportSlice &s : slices)
+            h += s.height;
+        return h;
+    }
+};
+
 using ReportMetricsLookup = std::function<ReportTextMetrics &(const ReportFont &)>;
 
 // The lowest place at or above `limit` (slice units) where the slice may be

@@ -1,21 +1,18 @@
 #include "ReportEngine.h"
 
-#include "ReportBandSlice.h"
 #include "DataSet.h"
 #include "DateTime.h"
 #include "Field.h"
 #include "FieldTypes.h"
+#include "ReportAggregates.h"
+#include "ReportBandRenderer.h"
+#include "ReportBandSlice.h"
 #include "ReportError.h"
 #include "ReportExpression.h"
-#include "ReportRichTextProgram.h"
-#include "ReportTextLayout.h"
 
 #include <QHash>
 #include <QScopeGuard>
 #include <algorithm>
-#include <cmath>
-#include <limits>
-#include <optional>
 #include <unordered_map>
 
 void ReportDataSources::add(const QString &name, DataSet *dataSet, const QStringList &fieldAliases)
@@ -67,38 +64,6 @@ struct FieldSlot {
     Field *field;
 };
 
-struct Aggregate {
-    ReportAggregateKind kind;
-    std::shared_ptr<const ReportExpr> argument;
-    const ReportBand *data;
-    int flags;
-    Variant value;
-    int64_t count = 0;
-    // Shown before the rows it sums (in a title or a header): it shows the
-    // value its scope ends with, taken from a first pass.
-    bool deferred = false;
-    std::vector<Variant> finals; // the value at each end of the scope, first pass
-    size_t ended = 0;            // ends of the scope so far in this pass
-    void reset()
-    {
-        value = Variant();
-        count = 0;
-    }
-};
-
-struct CompiledText {
-    QString text;
-    bool expressions;
-    ReportTextProgram program;
-};
-
-struct ObjectInfo {
-    std::vector<CompiledText> programs; // the template's text first
-    ReportRichTextProgram rich;         // rich text: the template's RTF
-    std::shared_ptr<const ReportItemStyle> style;
-    int fieldHandle = -1; // picture and rich text read from a field
-};
-
 struct BandInfo {
     const ReportBand *defaultData = nullptr; // the data band aggregates of this band walk by default
     const ReportBand *root = nullptr;        // the band a child band hangs under (itself for others)
@@ -108,26 +73,7 @@ struct BandInfo {
     std::vector<int> masterFields, detailFields;
     bool indexed = false;
     QHash<QString, std::vector<int>> index;
-    std::vector<int> aggregates; // accumulated for each row of this data band
-    std::vector<int> resets;     // reset after this band prints
-    std::vector<int> scoped;     // deferred aggregates whose scope this band's end closes
-    bool canGrow = false;        // holds objects that may print taller than designed, or a child band
-};
-
-using Slice = ReportSlice;
-
-struct BandOutput {
-    bool printed = false;
-    bool allowSplit = false; // may break across pages even where it would fit a page whole
-    std::vector<Slice> slices;
-    std::vector<Slice> repeats; // a table's header rows (one per column group), repeated on the next pages
-    double height() const
-    {
-        double h = 0;
-        for (const Slice &s : slices)
-            h += s.height;
-        return h;
-    }
+    bool canGrow = false; // holds objects that may print taller than designed, or a child band
 };
 
 struct Mark {
@@ -137,94 +83,13 @@ struct Mark {
     int column;
 };
 
-QString objectError(const QString &name, const QString &message)
-{
-    return QStringLiteral("Chyba v objektu \"%1\": %2").arg(name, message);
-}
-
-bool isZero(const Variant &v)
-{
-    if (!v.isNumeric())
-        return false;
-    if (v.type() == varCurrency)
-        return v.toCurrency() == Currency();
-    return v.toDouble() == 0;
-}
-
-QString fontKey(const ReportFont &f)
-{
-    return QStringLiteral("%1|%2|%3%4%5%6")
-        .arg(f.family)
-        .arg(f.size)
-        .arg(f.bold)
-        .arg(f.italic)
-        .arg(f.underline)
-        .arg(f.strikeOut);
-}
-
-ReportItemStyle styleOf(const ReportMemo &m)
-{
-    ReportItemStyle s;
-    s.font = m.font;
-    s.hAlign = m.hAlign;
-    s.vAlign = m.vAlign;
-    s.wordWrap = m.wordWrap;
-    s.paddingX = m.paddingX;
-    s.paddingY = m.paddingY;
-    s.lineSpacing = m.lineSpacing;
-    s.displayFormat = m.displayFormat;
-    s.frame = m.frame;
-    s.fill = m.fill;
-    return s;
-}
-
-ReportItemStyle styleOf(const ReportTableCellStyle &c, const ReportTable &t)
-{
-    ReportItemStyle s;
-    s.font = c.font;
-    s.hAlign = c.hAlign;
-    s.vAlign = c.vAlign;
-    s.frame = c.frame;
-    s.fill = c.fill;
-    s.wordWrap = t.wordWrap;
-    s.paddingX = t.paddingX;
-    s.paddingY = t.paddingY;
-    s.lineSpacing = t.lineSpacing;
-    return s;
-}
-
-ReportItemStyle graphicStyle(const ReportObject &obj)
-{
-    ReportItemStyle s;
-    if (obj.kind() == ReportComponentKind::Line) {
-        s.pen = static_cast<const ReportLine &>(obj).pen;
-    } else if (obj.kind() == ReportComponentKind::Shape) {
-        const auto &shape = static_cast<const ReportShape &>(obj);
-        s.pen = shape.pen;
-        s.fill = shape.fill;
-        s.shape = shape.shape;
-        s.cornerRadius = shape.cornerRadius;
-    }
-    return s;
-}
-
-// The scalar properties of a band, for the hook to change.
-ReportBand bandProperties(const ReportBand &b)
-{
-    ReportBand p(b.type);
-    p.name = b.name;
-    p.visible = b.visible;
-    static_cast<ReportBandSettings &>(p) = b;
-    return p;
-}
-
 void translateItem(PreparedItem &item, double dx, double dy) { item.rect.translate(dx, dy); }
 
-class Preparer : public ReportExprScope, public ReportExprContext, public ReportPrintState {
+class Preparer : public ReportRenderHost {
 public:
     Preparer(const ReportTemplate &tpl, const ReportDataSources &sources, const ReportVariables &variables,
              const ReportHooks &hooks)
-        : m_tpl(tpl), m_hooks(hooks), m_dataSources(sources)
+        : m_tpl(tpl), m_hooks(hooks), m_dataSources(sources), m_renderer(*this, hooks)
     {
         m_variables = tpl.variables;
         m_variables.merge(variables);
@@ -238,15 +103,13 @@ public:
     void run(PreparedReport &out)
     {
         compileTemplate();
-        if (m_needsTotalPages || hasDeferredAggregates()) {
+        if (m_needsTotalPages || m_aggregates.anyDeferred()) {
             PreparedReport scratch;
-            m_collecting = true;
-            pass(scratch);
-            m_collecting = false;
+            pass(scratch, true);
             m_totalPages = scratch.pageCount();
         }
         PreparedReport result;
-        pass(result);
+        pass(result, false);
         if (out.title.isEmpty())
             out.title = m_tpl.name;
         out.append(std::move(result));
@@ -298,14 +161,7 @@ public:
                 throw EReportError(QStringLiteral("Neznámý datový pás \"%1\"").arg(band));
             data = found;
         }
-        m_aggregates.push_back({kind, std::move(argument), data, flags, Variant(), 0});
-        const int slot = static_cast<int>(m_aggregates.size()) - 1;
-        m_bands[data].aggregates.push_back(slot);
-        if (deferAggregate(slot))
-            return slot;
-        if (m_compileContainer && m_compileContainer != data)
-            m_bands[m_compileContainer].resets.push_back(slot);
-        return slot;
+        return m_aggregates.add(kind, std::move(argument), *data, flags, m_compileContainer, m_compileRoot);
     }
 
     void noteSystemValue(ReportSystemValue value) override
@@ -357,13 +213,22 @@ public:
         return Variant();
     }
 
-    Variant aggregateValue(int slot) override
+    Variant aggregateValue(int slot) override { return m_aggregates.value(slot); }
+
+    // ------------------------------------------------------------ render host
+
+    bool isBinaryField(int handle) const override
     {
-        const Aggregate &a = m_aggregates[static_cast<size_t>(slot)];
-        if (a.deferred && !m_collecting && a.ended < a.finals.size())
-            return a.finals[a.ended];
-        return runningValue(a);
+        return IsBinaryFieldType(m_fields[static_cast<size_t>(handle)].field->DataType());
     }
+
+    // The width bands have where they print: the page's or a column's.
+    double flowWidth() const override
+    {
+        return m_fullWidth || !hasColumns() ? m_area.width() : m_page->effectiveColumnWidth();
+    }
+
+    double pictureRoom() const override { return m_fixed ? 0 : emptyPageRoom(); }
 
 private:
     // ------------------------------------------------------------ compiling
@@ -415,10 +280,10 @@ private:
                 if (m_sources[i].name.compare(b.dataSet, Qt::CaseInsensitive) == 0)
                     info.source = static_cast<int>(i);
             if (info.source < 0 || !m_sources[static_cast<size_t>(info.source)].dataSet)
-                throw EReportError(objectError(b.name, QStringLiteral("Neznámá datová sada \"%1\"").arg(b.dataSet)));
+                throw EReportError(ReportObjectError(b.name, QStringLiteral("Neznámá datová sada \"%1\"").arg(b.dataSet)));
             if (!m_sources[static_cast<size_t>(info.source)].dataSet->Active())
                 throw EReportError(
-                    objectError(b.name, QStringLiteral("Datová sada \"%1\" není otevřená").arg(b.dataSet)));
+                    ReportObjectError(b.name, QStringLiteral("Datová sada \"%1\" není otevřená").arg(b.dataSet)));
         }
         compileBand(b, &b);
         m_compileContainer = &b;
@@ -429,20 +294,20 @@ private:
         if (!b.masterFields.isEmpty()) {
             BandInfo &bi = m_bands[&b];
             if (!master || m_bands[master].source < 0 || bi.source < 0)
-                throw EReportError(objectError(b.name, QStringLiteral("Vazba na nadřízený pás vyžaduje datové sady")));
+                throw EReportError(ReportObjectError(b.name, QStringLiteral("Vazba na nadřízený pás vyžaduje datové sady")));
             bi.master = master;
             const QString masterSet = m_sources[static_cast<size_t>(m_bands[master].source)].name;
             const QStringList mf = b.masterFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
             const QStringList df = b.detailFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
             if (mf.size() != df.size())
-                throw EReportError(objectError(b.name, QStringLiteral("Počty polí vazby se liší")));
+                throw EReportError(ReportObjectError(b.name, QStringLiteral("Počty polí vazby se liší")));
             try {
                 for (const QString &f : mf)
                     bi.masterFields.push_back(resolveField(masterSet, f.trimmed()));
                 for (const QString &f : df)
                     bi.detailFields.push_back(resolveField(b.dataSet, f.trimmed()));
             } catch (const EReportError &e) {
-                throw EReportError(objectError(b.name, e.message()));
+                throw EReportError(ReportObjectError(b.name, e.message()));
             }
         }
         if (b.header)
@@ -461,23 +326,10 @@ private:
         m_compileContainer = &b;
         m_compileRoot = bi.root;
         m_compileDefaultData = defaultData;
-        for (const auto &obj : b.objects) {
-            compileObject(*obj);
-            bi.canGrow = bi.canGrow || mayGrow(*obj);
-        }
-        bi.canGrow = bi.canGrow || b.child;
+        m_renderer.compile(b);
+        bi.canGrow = ReportBandRenderer::mayGrow(b);
         if (b.child)
             compileBand(*b.child, defaultData, bi.root);
-    }
-
-    static bool mayGrow(const ReportObject &obj)
-    {
-        switch (obj.kind()) {
-        case ReportComponentKind::Table: return true;
-        case ReportComponentKind::Picture: return static_cast<const ReportPicture &>(obj).autoSize;
-        case ReportComponentKind::Memo: return obj.stretch != ReportStretch::None;
-        default: return obj.stretch == ReportStretch::Grow || obj.stretch == ReportStretch::Actual;
-        }
     }
 
     std::shared_ptr<const ReportExpr> compileExpression(const QString &owner, const QString &source)
@@ -487,74 +339,21 @@ private:
         } catch (const EAbort &) {
             throw;
         } catch (const Exception &e) {
-            throw EReportError(objectError(owner, e.message()));
+            throw EReportError(ReportObjectError(owner, e.message()));
         }
-    }
-
-    void compileObject(const ReportObject &obj)
-    {
-        ObjectInfo &info = m_objects[&obj];
-        try {
-            if (obj.kind() == ReportComponentKind::Memo) {
-                const auto &m = static_cast<const ReportMemo &>(obj);
-                info.style = std::make_shared<ReportItemStyle>(styleOf(m));
-                program(info, m);
-            } else if (obj.kind() == ReportComponentKind::Line || obj.kind() == ReportComponentKind::Shape) {
-                info.style = std::make_shared<ReportItemStyle>(graphicStyle(obj));
-            } else if (obj.kind() == ReportComponentKind::Picture) {
-                const auto &p = static_cast<const ReportPicture &>(obj);
-                if (!p.dataField.isEmpty())
-                    info.fieldHandle = resolveField(p.dataSet, p.dataField);
-            } else if (obj.kind() == ReportComponentKind::RichText) {
-                const auto &r = static_cast<const ReportRichText &>(obj);
-                if (!r.dataField.isEmpty())
-                    info.fieldHandle = resolveField(r.dataSet, r.dataField);
-                else if (r.allowExpressions)
-                    info.rich = ReportRichTextProgram::compile(r.rtf, *this);
-                auto s = std::make_shared<ReportItemStyle>();
-                s->frame = r.frame;
-                s->fill = r.fill;
-                info.style = s;
-            }
-        } catch (const EAbort &) {
-            throw;
-        } catch (const Exception &e) {
-            throw EReportError(objectError(obj.name, e.message()));
-        }
-    }
-
-    static QString effectiveText(const ReportMemo &m)
-    {
-        if (!m.dataField.isEmpty() && m.text.isEmpty())
-            return QStringLiteral("[%1.\"%2\"]").arg(m.dataSet, m.dataField);
-        return m.text;
-    }
-
-    const ReportTextProgram &program(ObjectInfo &info, const ReportMemo &m)
-    {
-        const QString text = effectiveText(m);
-        for (const CompiledText &c : info.programs)
-            if (c.expressions == m.allowExpressions && c.text == text)
-                return c.program;
-        info.programs.push_back({text, m.allowExpressions, ReportTextProgram::compile(text, *this, m.allowExpressions)});
-        return info.programs.back().program;
     }
 
     // ------------------------------------------------------------ passes
 
-    void pass(PreparedReport &out)
+    // One pass over the report; the first of two (`collecting`) learns what the second shows.
+    void pass(PreparedReport &out, bool collecting)
     {
         m_out = &out;
         m_pageNo = 0;
         m_line = m_lineThrough = 0;
         for (Source &s : m_sources)
             s.row = 0;
-        for (Aggregate &a : m_aggregates) {
-            a.reset();
-            a.ended = 0;
-            if (m_collecting)
-                a.finals.clear();
-        }
+        m_aggregates.startPass(collecting);
         m_marks.clear();
         m_reprint.clear();
         for (const auto &page : m_tpl.pages)
@@ -678,7 +477,7 @@ private:
             f && (m_pageNo > 1 || f->printOnFirstPage) && (!last || f->printOnLastPage)) {
             // The footer and its child bands stand at the bottom, grown as
             // they print now; never over what the page holds.
-            std::vector<std::pair<const ReportBand *, BandOutput>> chain = renderChain(*f);
+            std::vector<std::pair<const ReportBand *, ReportBandOutput>> chain = renderChain(*f);
             double height = 0;
             for (const auto &part : chain)
                 height += part.second.height();
@@ -818,7 +617,7 @@ private:
         } catch (const EAbort &) {
             throw;
         } catch (const Exception &e) {
-            throw EReportError(objectError(band.name, e.message()));
+            throw EReportError(ReportObjectError(band.name, e.message()));
         }
     }
 
@@ -843,7 +642,7 @@ private:
                 if (band.columns > 0)
                     for (int i = 0; i < band.skipLabels; ++i)
                         {
-                        Slice empty;
+                        ReportSlice empty;
                         empty.height = band.height;
                         placeLabel(band, std::move(empty), column, rowTop, rowHeight);
                     }
@@ -889,10 +688,10 @@ private:
     // band with its child bands and the detail bands of its row.
     void printLabel(const ReportBand &band, int &column, double &rowTop, double &rowHeight)
     {
-        Slice label;
+        ReportSlice label;
         bool printed = false;
         {
-            Slice *const savedCapture = m_capture;
+            ReportSlice *const savedCapture = m_capture;
             const bool wasFixed = m_fixed;
             const auto restore = qScopeGuard([&] {
                 m_capture = savedCapture;
@@ -913,7 +712,7 @@ private:
     }
 
     // Puts one label (an empty one for a skipped position) at the next position.
-    void placeLabel(const ReportBand &band, Slice label, int &column, double &rowTop, double &rowHeight)
+    void placeLabel(const ReportBand &band, ReportSlice label, int &column, double &rowTop, double &rowHeight)
     {
         const double h = label.height;
         const double width = band.columnWidth > 0 ? band.columnWidth
@@ -1023,7 +822,7 @@ private:
         } catch (const EAbort &) {
             throw;
         } catch (const Exception &e) {
-            throw EReportError(objectError(group.name, e.message()));
+            throw EReportError(ReportObjectError(group.name, e.message()));
         }
     }
 
@@ -1054,128 +853,9 @@ private:
         }
     }
 
-    void accumulate(const ReportBand &band, bool printed)
-    {
-        for (int slot : m_bands[&band].aggregates) {
-            Aggregate &a = m_aggregates[static_cast<size_t>(slot)];
-            if (!printed && !(a.flags & 1))
-                continue;
-            if (a.kind == ReportAggregateKind::Count) {
-                ++a.count;
-                continue;
-            }
-            Variant v;
-            try {
-                v = a.argument->eval(*this);
-            } catch (const EAbort &) {
-                throw;
-            } catch (const Exception &e) {
-                throw EReportError(objectError(band.name, e.message()));
-            }
-            if (v.isClear())
-                continue;
-            ++a.count;
-            if (a.value.isEmpty()) {
-                a.value = v;
-                continue;
-            }
-            switch (a.kind) {
-            case ReportAggregateKind::Sum:
-            case ReportAggregateKind::Avg:
-                if (a.value.type() == varCurrency && (v.type() == varCurrency || v.isOrdinal()))
-                    a.value = Variant(a.value.toCurrency() + v.toCurrency());
-                else if (a.value.isOrdinal() && v.isOrdinal() && a.value.type() != varBoolean)
-                    a.value = Variant(a.value.toInt64() + v.toInt64());
-                else if (v.type() == varCurrency && a.value.isOrdinal())
-                    a.value = Variant(a.value.toCurrency() + v.toCurrency());
-                else
-                    a.value = Variant(a.value.toDouble() + v.toDouble());
-                break;
-            case ReportAggregateKind::Min:
-                if (Variant::compare(v, a.value) < 0)
-                    a.value = v;
-                break;
-            case ReportAggregateKind::Max:
-                if (Variant::compare(v, a.value) > 0)
-                    a.value = v;
-                break;
-            case ReportAggregateKind::Count: break;
-            }
-        }
-    }
-
-    void afterPrinted(const ReportBand &band)
-    {
-        for (int slot : m_bands[&band].resets) {
-            Aggregate &a = m_aggregates[static_cast<size_t>(slot)];
-            if (!(a.flags & 2))
-                a.reset();
-        }
-    }
-
-    // ------------------------------------------------------------ aggregates shown before their rows
-
-    // An aggregate in a report title or a header (page, column, data or
-    // group header, or a child band of one) shows the total of the rows that
-    // follow it: the value its scope ends with in a first pass. The scope is
-    // the report for a title, the page for page and column headers, the run
-    // of its data band for a data header, the group for a group header.
-    bool deferAggregate(int slot)
-    {
-        const ReportBand *root = m_compileRoot;
-        if (!root)
-            return false;
-        switch (root->type) {
-        case ReportBandType::ReportTitle:
-        case ReportBandType::PageHeader:
-        case ReportBandType::ColumnHeader:
-        case ReportBandType::Header:
-        case ReportBandType::GroupHeader: break;
-        default: return false;
-        }
-        m_aggregates[static_cast<size_t>(slot)].deferred = true;
-        m_bands[root].scoped.push_back(slot);
-        return true;
-    }
-
-    bool hasDeferredAggregates() const
-    {
-        return std::any_of(m_aggregates.begin(), m_aggregates.end(), [](const Aggregate &a) { return a.deferred; });
-    }
-
-    // The band's scope ended: its deferred aggregates keep their value for the
-    // next pass and start again (unless they run on).
-    void endScope(const ReportBand &band)
-    {
-        const auto it = m_bands.find(&band);
-        if (it == m_bands.end())
-            return;
-        for (int slot : it->second.scoped) {
-            Aggregate &a = m_aggregates[static_cast<size_t>(slot)];
-            if (m_collecting)
-                a.finals.push_back(runningValue(a));
-            ++a.ended;
-            if (!(a.flags & 2))
-                a.reset();
-        }
-    }
-
-    static Variant runningValue(const Aggregate &a)
-    {
-        switch (a.kind) {
-        case ReportAggregateKind::Count: return Variant(a.count);
-        case ReportAggregateKind::Sum: return a.value.isEmpty() ? Variant(0) : a.value;
-        case ReportAggregateKind::Avg:
-            if (a.count == 0)
-                return Variant(0);
-            if (a.value.type() == varCurrency)
-                return Variant(a.value.toCurrency().multipliedBy(1.0 / static_cast<double>(a.count)));
-            return Variant(a.value.toDouble() / static_cast<double>(a.count));
-        case ReportAggregateKind::Min:
-        case ReportAggregateKind::Max: return a.value.isEmpty() ? Variant::null() : a.value;
-        }
-        return Variant();
-    }
+    void accumulate(const ReportBand &band, bool printed) { m_aggregates.accumulate(band, printed, *this); }
+    void afterPrinted(const ReportBand &band) { m_aggregates.bandPrinted(band); }
+    void endScope(const ReportBand &band) { m_aggregates.scopeEnded(band); }
 
     // ------------------------------------------------------------ placing
 
@@ -1184,7 +864,7 @@ private:
     {
         if (!isRow && band.startNewPage && !m_fixed && m_y > m_freeTop + kEps)
             newPage(true);
-        BandOutput out = renderBand(band);
+        ReportBandOutput out = renderBand(band);
         if (!out.printed)
             return false;
         place(out);
@@ -1198,10 +878,10 @@ private:
     // next page when it fits a page whole; otherwise (or when its band may
     // split) it goes in parts, as much on each page as fits, each new page
     // with its headers (and a table's header row).
-    void place(BandOutput &out)
+    void place(ReportBandOutput &out)
     {
         for (size_t i = 0; i < out.slices.size(); ++i) {
-            Slice &s = out.slices[i];
+            ReportSlice &s = out.slices[i];
             if (s.newPageBefore && !m_fixed && m_y > m_freeTop + kEps)
                 newPage();
             double need = s.height;
@@ -1214,7 +894,7 @@ private:
             const auto breakPage = [&] {
                 newPage();
                 if (s.repeat >= 0 && static_cast<size_t>(s.repeat) < out.repeats.size()) {
-                    Slice header = out.repeats[static_cast<size_t>(s.repeat)];
+                    ReportSlice header = out.repeats[static_cast<size_t>(s.repeat)];
                     placeSlice(header);
                 }
             };
@@ -1226,7 +906,7 @@ private:
                 breakPage();
             while (m_y + s.height > m_bottom + kEps) {
                 const double room = m_bottom - m_y;
-                double at = ReportSliceBreak(s, room, m_metricsLookup);
+                double at = ReportSliceBreak(s, room, m_renderer.objects().metricsLookup());
                 bool force = false;
                 if (at <= kEps) {
                     if (m_y > m_freeTop + kEps) {
@@ -1239,7 +919,7 @@ private:
                     at = room;
                     force = true;
                 }
-                Slice part = ReportCutSlice(s, at, m_metricsLookup, force);
+                ReportSlice part = ReportCutSlice(s, at, m_renderer.objects().metricsLookup(), force);
                 placeSlice(part);
                 breakPage();
             }
@@ -1287,11 +967,11 @@ private:
 
     // A band and the child bands that print after it, rendered; the chain
     // ends at the first band that does not print.
-    std::vector<std::pair<const ReportBand *, BandOutput>> renderChain(const ReportBand &band)
+    std::vector<std::pair<const ReportBand *, ReportBandOutput>> renderChain(const ReportBand &band)
     {
-        std::vector<std::pair<const ReportBand *, BandOutput>> chain;
+        std::vector<std::pair<const ReportBand *, ReportBandOutput>> chain;
         for (const ReportBand *b = &band; b; b = b->child.get()) {
-            BandOutput out = renderBand(*b);
+            ReportBandOutput out = renderBand(*b);
             if (!out.printed)
                 break;
             chain.emplace_back(b, std::move(out));
@@ -1327,7 +1007,7 @@ private:
         return false;
     }
 
-    void placeSlice(Slice &s)
+    void placeSlice(ReportSlice &s)
     {
         if (m_capture) {
             // A label being put together: below what it holds so far.
@@ -1349,548 +1029,14 @@ private:
 
     // ------------------------------------------------------------ rendering
 
-    ReportTextMetrics &metrics(const ReportFont &font)
+    // The band as it prints now. Texts a hook changed compile as the band's own.
+    ReportBandOutput renderBand(const ReportBand &band)
     {
-        const QString key = fontKey(font);
-        auto it = m_metrics.find(key);
-        if (it == m_metrics.end())
-            it = m_metrics.emplace(key, std::make_unique<ReportTextMetrics>(font.toQFont())).first;
-        return *it->second;
-    }
-
-    struct ObjOut {
-        const ReportObject *tpl = nullptr;
-        const ReportObject *obj = nullptr;
-        std::unique_ptr<ReportObject> owned;
-        double designTop = 0, designBottom = 0;
-        QRectF rect;
-        QString text;
-        Variant value;
-        std::shared_ptr<const ReportItemStyle> style;
-        QImage image;
-        bool scaledDown = false; // a picture made smaller to fit a page
-    };
-
-    void callHook(ReportComponent &c)
-    {
-        m_hooks.beforePrint(c, *this);
-    }
-
-    QString memoText(const ReportMemo &m, ObjectInfo &info, Variant &value)
-    {
-        const ReportTextProgram &prog = program(info, m);
-        const bool single = prog.isSingleExpression();
-        QString out;
-        for (const ReportTextProgram::Segment &seg : prog.segments()) {
-            if (!seg.expr) {
-                out += seg.literal;
-                continue;
-            }
-            const int bare = seg.expr->bareField();
-            if (bare >= 0 && m.displayFormat.kind == ReportFormatKind::Text && !m.hideZeros) {
-                out += fieldText(bare);
-                if (single)
-                    value = fieldValue(bare);
-                continue;
-            }
-            const Variant v = seg.expr->eval(*this);
-            if (single)
-                value = v;
-            if (m.hideZeros && isZero(v))
-                continue;
-            out += m.displayFormat.kind == ReportFormatKind::Text ? ReportValueToText(v) : m.displayFormat.apply(v);
-        }
-        return out;
-    }
-
-    // A rich text's RTF with its expressions expanded.
-    QString richText(const ReportRichText &r, const ReportRichText &tpl, ObjectInfo &info)
-    {
-        const auto valueOf = [this](const ReportTextProgram::Segment &s) {
-            const int bare = s.expr->bareField();
-            return bare >= 0 ? fieldText(bare) : ReportValueToText(s.expr->eval(*this));
-        };
-        if (info.fieldHandle >= 0) {
-            const QString rtf = fieldValue(info.fieldHandle).toString();
-            if (!r.allowExpressions || !rtf.contains(QLatin1Char('[')))
-                return rtf;
-            return ReportRichTextProgram::compile(rtf, *this).expand(valueOf);
-        }
-        if (!r.allowExpressions)
-            return r.rtf;
-        // The hook may have given the print a text of its own.
-        if (r.rtf != tpl.rtf || !tpl.allowExpressions)
-            return ReportRichTextProgram::compile(r.rtf, *this).expand(valueOf);
-        return info.rich.expand(valueOf);
-    }
-
-    BandOutput renderBand(const ReportBand &band)
-    {
-        BandOutput out;
-        double bandHeight = band.height;
-        bool bandStretch = band.stretch;
-        out.allowSplit = band.allowSplit;
-        if (m_hooks.beforePrint) {
-            ReportBand props = bandProperties(band);
-            callHook(props);
-            if (!props.visible)
-                return out;
-            bandHeight = props.height;
-            bandStretch = props.stretch;
-            out.allowSplit = props.allowSplit;
-            if (!std::isfinite(bandHeight) || bandHeight < 0 || bandHeight >= ReportMaxBandHeight)
-                throw EReportError(objectError(
-                    band.name, QStringLiteral("Výška pásu musí být nezáporné číslo menší než 100 000")));
-        } else if (!band.visible) {
-            return out;
-        }
-        out.printed = true;
-        BandInfo &bi = m_bands[&band];
+        const BandInfo &bi = m_bands[&band];
         m_compileContainer = &band;
         m_compileRoot = bi.root ? bi.root : &band;
         m_compileDefaultData = bi.defaultData;
-
-        std::vector<ObjOut> objs;
-        objs.reserve(band.objects.size());
-        ReportTable *table = nullptr;
-        size_t tableIndex = 0;
-        for (const auto &tplObj : band.objects) {
-            ObjOut o;
-            o.tpl = tplObj.get();
-            o.obj = tplObj.get();
-            if (m_hooks.beforePrint) {
-                o.owned = tplObj->clone();
-                callHook(*o.owned);
-                o.obj = o.owned.get();
-            }
-            if (!o.obj->visible)
-                continue;
-            o.designTop = o.obj->top;
-            o.designBottom = o.obj->top + o.obj->height;
-            o.rect = o.obj->rect();
-            try {
-                renderObject(o);
-            } catch (const EAbort &) {
-                throw;
-            } catch (const Exception &e) {
-                throw EReportError(objectError(o.obj->name, e.message()));
-            }
-            if (o.obj->kind() == ReportComponentKind::Table && !table) {
-                // The table's events get a copy, so they cannot change the template.
-                if (!o.owned) {
-                    o.owned = o.tpl->clone();
-                    o.obj = o.owned.get();
-                }
-                table = static_cast<ReportTable *>(o.owned.get());
-                tableIndex = objs.size();
-            }
-            objs.push_back(std::move(o));
-        }
-
-        if (table) {
-            renderWithTable(out, objs, tableIndex, *table, bandHeight);
-            return out;
-        }
-        Slice slice;
-        slice.height = layoutObjects(objs, bandHeight, bandStretch, 0);
-        emitItems(objs, slice, 0);
-        out.slices.push_back(std::move(slice));
-        return out;
-    }
-
-    // Content and natural size of one object.
-    void renderObject(ObjOut &o)
-    {
-        ObjectInfo &info = m_objects[o.tpl];
-        switch (o.obj->kind()) {
-        case ReportComponentKind::Memo: {
-            const auto &m = static_cast<const ReportMemo &>(*o.obj);
-            o.text = memoText(m, info, o.value);
-            if (o.obj == o.tpl) {
-                o.style = info.style;
-            } else {
-                const ReportItemStyle style = styleOf(m);
-                o.style = style == *info.style ? info.style : sharedStyle(style);
-            }
-            if (m.stretch != ReportStretch::None || m.autoWidth) {
-                ReportTextMetrics &fm = metrics(m.font);
-                if (m.autoWidth) {
-                    double w = 0;
-                    for (const ReportTextLine &line : fm.lines(o.text, 0, false))
-                        w = std::max(w, line.width);
-                    o.rect.setWidth(std::ceil(w + 2 * m.paddingX));
-                }
-                // A memo that reaches down its band also takes the height its text needs.
-                if (m.stretch != ReportStretch::None) {
-                    const int lines = static_cast<int>(fm.lines(o.text, o.rect.width() - 2 * m.paddingX, m.wordWrap).size());
-                    const double needed = fm.linesHeight(lines, m.lineSpacing) + 2 * m.paddingY;
-                    o.rect.setHeight(m.stretch == ReportStretch::Actual ? needed : std::max(o.rect.height(), needed));
-                }
-            }
-            break;
-        }
-        case ReportComponentKind::Picture: {
-            const auto &p = static_cast<const ReportPicture &>(*o.obj);
-            o.image = p.image;
-            if (info.fieldHandle >= 0) {
-                const FieldSlot &f = m_fields[static_cast<size_t>(info.fieldHandle)];
-                const Variant v = fieldValue(info.fieldHandle);
-                o.image = QImage();
-                if (!v.isClear()) {
-                    const QByteArray bytes = IsBinaryFieldType(f.field->DataType()) ? v.toString().toLatin1()
-                                                                                     : v.toString().toUtf8();
-                    o.image.loadFromData(bytes);
-                }
-            }
-            const QSizeF natural(o.image.width() * 3780.0 / (o.image.dotsPerMeterX() > 0 ? o.image.dotsPerMeterX() : 3780),
-                                 o.image.height() * 3780.0
-                                     / (o.image.dotsPerMeterY() > 0 ? o.image.dotsPerMeterY() : 3780));
-            if (p.autoSize && !o.image.isNull())
-                o.rect.setSize(natural);
-            auto s = std::make_shared<ReportItemStyle>();
-            s->frame = p.frame;
-            s->stretched = p.stretched;
-            s->keepAspect = p.keepAspect;
-            s->center = p.center;
-            // Taller than a page: scaled down to fit an empty page, keeping
-            // its proportions (headers and footers stand where they are).
-            if (!m_fixed) {
-                const double room = emptyPageRoom();
-                if (room > kEps && o.rect.height() > room + kEps) {
-                    o.rect.setSize(o.rect.size() * (room / o.rect.height()));
-                    o.scaledDown = true;
-                    if (!s->stretched && (natural.width() > o.rect.width() + kEps || natural.height() > o.rect.height() + kEps)) {
-                        s->stretched = true;
-                        s->keepAspect = true;
-                    }
-                }
-            }
-            s->image = std::move(o.image);
-            o.style = std::move(s);
-            break;
-        }
-        case ReportComponentKind::RichText: {
-            const auto &r = static_cast<const ReportRichText &>(*o.obj);
-            o.text = richText(r, static_cast<const ReportRichText &>(*o.tpl), info);
-            auto s = std::make_shared<ReportItemStyle>();
-            s->frame = r.frame;
-            s->fill = r.fill;
-            o.style = s;
-            if (m_hooks.richTextHeight && (r.stretch == ReportStretch::Grow || r.stretch == ReportStretch::Actual)) {
-                const double needed = m_hooks.richTextHeight(o.text, o.rect.width());
-                o.rect.setHeight(r.stretch == ReportStretch::Actual ? needed : std::max(o.rect.height(), needed));
-            }
-            break;
-        }
-        case ReportComponentKind::Line:
-        case ReportComponentKind::Shape:
-            o.style = o.obj == o.tpl ? info.style : sharedStyle(graphicStyle(*o.obj));
-            break;
-        default: break;
-        }
-    }
-
-    // Shifts objects below grown ones, stretches to the band; returns the band's height.
-    static double layoutObjects(std::vector<ObjOut> &objs, double bandHeight, bool bandStretch, double originTop)
-    {
-        std::vector<size_t> order(objs.size());
-        for (size_t i = 0; i < order.size(); ++i)
-            order[i] = i;
-        std::stable_sort(order.begin(), order.end(),
-                         [&](size_t a, size_t b) { return objs[a].designTop < objs[b].designTop; });
-        for (size_t oi = 0; oi < order.size(); ++oi) {
-            ObjOut &o = objs[order[oi]];
-            double shift = 0;
-            if (o.obj->shift != ReportShift::Never) {
-                for (size_t pj = 0; pj < oi; ++pj) {
-                    const ObjOut &above = objs[order[pj]];
-                    if (above.designBottom > o.designTop + kEps)
-                        continue;
-                    if (o.obj->shift == ReportShift::WhenOverlapped
-                        && (above.rect.right() <= o.rect.left() + kEps || above.rect.left() >= o.rect.right() - kEps))
-                        continue;
-                    shift = std::max(shift, above.rect.bottom() - above.designBottom);
-                }
-            }
-            o.rect.moveTop(o.designTop - originTop + shift);
-        }
-        // A band holds what grew in it (and what grown objects pushed down),
-        // stretching or not; a stretching band holds all of its objects.
-        double height = bandHeight;
-        double shrunk = 0;
-        for (const ObjOut &o : objs) {
-            if (bandStretch || o.rect.bottom() > o.designBottom - originTop + kEps)
-                height = std::max(height, o.rect.bottom());
-            if (o.scaledDown)
-                shrunk = std::max(shrunk, o.designBottom - originTop - o.rect.bottom());
-        }
-        // A picture scaled down to fit a page takes its band down with it.
-        if (shrunk > kEps) {
-            height = std::max(0.0, height - shrunk);
-            for (const ObjOut &o : objs)
-                height = std::max(height, o.rect.bottom());
-        }
-        for (ObjOut &o : objs)
-            if (o.obj->stretch == ReportStretch::Max)
-                o.rect.setBottom(std::max(o.rect.bottom(), height));
-        return height;
-    }
-
-    // How an object's print may be cut where a page ends.
-    static ReportSplit splitOf(const ReportObject &obj)
-    {
-        switch (obj.kind()) {
-        case ReportComponentKind::Memo: return obj.stretch == ReportStretch::None ? ReportSplit::Whole : ReportSplit::Lines;
-        case ReportComponentKind::Line: return ReportSplit::Cut;
-        case ReportComponentKind::Shape: return obj.stretch == ReportStretch::Max ? ReportSplit::Cut : ReportSplit::Whole;
-        default: return ReportSplit::Whole;
-        }
-    }
-
-    void emitItems(std::vector<ObjOut> &objs, Slice &slice, double dy)
-    {
-        for (ObjOut &o : objs) {
-            PreparedItem item;
-            item.name = o.obj->name;
-            item.rect = o.rect.translated(0, dy);
-            switch (o.obj->kind()) {
-            case ReportComponentKind::Memo:
-                item.kind = PreparedItemKind::Text;
-                item.text = std::move(o.text);
-                item.value = std::move(o.value);
-                item.style = std::move(o.style);
-                break;
-            case ReportComponentKind::Line:
-                item.kind = PreparedItemKind::Line;
-                item.style = std::move(o.style);
-                break;
-            case ReportComponentKind::Shape:
-                item.kind = PreparedItemKind::Shape;
-                item.style = std::move(o.style);
-                break;
-            case ReportComponentKind::Picture:
-                item.kind = PreparedItemKind::Picture;
-                item.style = std::move(o.style);
-                break;
-            case ReportComponentKind::RichText:
-                item.kind = PreparedItemKind::RichText;
-                item.text = std::move(o.text);
-                item.style = std::move(o.style);
-                break;
-            default: continue;
-            }
-            slice.add(std::move(item), splitOf(*o.obj));
-        }
-    }
-
-    // ------------------------------------------------------------ tables
-
-    // Styles of objects changed by the hook and of table cells: equal styles share one object.
-    std::shared_ptr<const ReportItemStyle> sharedStyle(const ReportItemStyle &style)
-    {
-        for (const auto &s : m_sharedStyles)
-            if (*s == style)
-                return s;
-        auto s = std::make_shared<const ReportItemStyle>(style);
-        if (m_sharedStyles.size() >= 64)
-            m_sharedStyles.erase(m_sharedStyles.begin());
-        m_sharedStyles.push_back(s);
-        return s;
-    }
-
-    double cellTextHeight(const QString &text, const ReportTable &t, const ReportFont &font, double width)
-    {
-        ReportTextMetrics &fm = metrics(font);
-        int lines = 1;
-        if (text.contains(QLatin1Char('\n')) || (t.wordWrap && fm.width(text) > width - 2 * t.paddingX))
-            lines = static_cast<int>(fm.lines(text, width - 2 * t.paddingX, t.wordWrap).size());
-        return fm.linesHeight(std::max(lines, 1), t.lineSpacing) + 2 * t.paddingY;
-    }
-
-    // The width bands have where they print: the page's or a column's.
-    double flowWidth() const
-    {
-        return m_fullWidth || !hasColumns() ? m_area.width() : m_page->effectiveColumnWidth();
-    }
-
-    // A table: its header row and a slice per row, below what stands above
-    // it in the band and above what stands below. Columns wider than the
-    // band's room either shrink to it (fitWidth) or go in groups that fit,
-    // each group on new pages with all the rows.
-    void renderWithTable(BandOutput &out, std::vector<ObjOut> &objs, size_t tableIndex, ReportTable &t,
-                         double bandHeight)
-    {
-        const ObjOut &tableOut = objs[tableIndex];
-        const double tableDesignBottom = tableOut.designBottom;
-        std::vector<ObjOut> above, below;
-        for (size_t i = 0; i < objs.size(); ++i) {
-            if (i == tableIndex)
-                continue;
-            (objs[i].designTop >= tableDesignBottom - kEps ? below : above).push_back(std::move(objs[i]));
-        }
-        // The table's top follows the objects above it that grew.
-        double tableTop = tableOut.designTop;
-        for (const ObjOut &a : above)
-            if (a.designBottom <= tableOut.designTop + kEps)
-                tableTop = std::max(tableTop, tableOut.designTop + (a.rect.bottom() - a.designBottom));
-        layoutObjects(above, 0, false, 0);
-        const double left = tableOut.rect.left();
-
-        const int columns = t.columnCount();
-        const auto col = [](int c) { return static_cast<size_t>(c); };
-        std::vector<double> widths(col(columns), t.columnWidth);
-        double total = 0;
-        for (int c = 0; c < columns; ++c) {
-            if (t.onColumnWidth)
-                t.onColumnWidth(t, c, widths[col(c)]);
-            total += widths[col(c)];
-        }
-        const double room = std::max(1.0, flowWidth() - left);
-        double scale = 1;
-        if (t.fitWidth && total > room + kEps) {
-            scale = room / total;
-            for (double &w : widths)
-                w *= scale;
-        }
-        const auto scaled = [scale](ReportTableCellStyle style) {
-            if (scale < 1)
-                style.font.size *= scale;
-            return style;
-        };
-        // Column groups that fit the room, each from the table's left edge.
-        std::vector<int> groupOf(col(columns), 0);
-        std::vector<double> xs(col(columns), left);
-        int groups = columns > 0 ? 1 : 0;
-        for (int c = 0, g = 0; c < columns; ++c) {
-            const double x = c == 0 ? left : xs[col(c - 1)] + widths[col(c - 1)];
-            if (c > 0 && groupOf[col(c - 1)] == g && x + widths[col(c)] > left + room + kEps && x > left + kEps) {
-                groups = ++g + 1;
-                xs[col(c)] = left;
-            } else {
-                xs[col(c)] = x;
-            }
-            groupOf[col(c)] = g;
-        }
-        std::vector<Slice> headers(static_cast<size_t>(groups));
-        if (t.showHeader && columns > 0) {
-            std::vector<ReportTableCellStyle> styles(col(columns), t.headerStyle);
-            std::vector<double> lifts(col(columns), 0);
-            double h = t.headerHeight;
-            for (int c = 0; c < columns; ++c) {
-                if (t.onColumnHeader)
-                    t.onColumnHeader(t, c, styles[col(c)], lifts[col(c)]);
-                styles[col(c)] = scaled(styles[col(c)]);
-                h = std::max(h, cellTextHeight(t.columnKey(c), t, styles[col(c)].font, widths[col(c)]));
-            }
-            for (int c = 0; c < columns; ++c) {
-                PreparedItem item;
-                item.name = t.name;
-                const double lift = lifts[col(c)];
-                item.rect = QRectF(xs[col(c)], -lift, widths[col(c)], h + lift);
-                item.text = t.columnKey(c);
-                item.value = Variant(item.text);
-                item.style = sharedStyle(styleOf(styles[col(c)], t));
-                headers[static_cast<size_t>(groupOf[col(c)])].items.push_back(std::move(item));
-            }
-            for (Slice &header : headers)
-                header.height = h;
-        }
-
-        // rows[g][r]: row r of column group g.
-        std::vector<std::vector<Slice>> rows(static_cast<size_t>(groups));
-        for (int r : t.rowNumbers()) {
-            std::vector<ReportTableCellStyle> styles(col(columns), t.cellStyle);
-            std::vector<QString> texts(col(columns));
-            double h = t.rowHeight;
-            for (int c = 0; c < columns; ++c) {
-                if (t.onCell)
-                    t.onCell(t, r, c, styles[col(c)]);
-                styles[col(c)] = scaled(styles[col(c)]);
-                texts[col(c)] = ReportValueToText(t.value(r, c));
-                h = std::max(h, cellTextHeight(texts[col(c)], t, styles[col(c)].font, widths[col(c)]));
-            }
-            if (t.onRowHeight)
-                t.onRowHeight(t, r, h);
-            for (auto &group : rows) {
-                group.emplace_back();
-                group.back().height = h;
-                group.back().repeat = static_cast<int>(&group - rows.data());
-            }
-            for (int c = 0; c < columns; ++c) {
-                PreparedItem item;
-                item.name = t.name;
-                item.rect = QRectF(xs[col(c)], 0, widths[col(c)], h);
-                item.text = std::move(texts[col(c)]);
-                item.value = t.value(r, c);
-                item.style = sharedStyle(styleOf(styles[col(c)], t));
-                rows[static_cast<size_t>(groupOf[col(c)])].back().items.push_back(std::move(item));
-            }
-        }
-
-        // The first slice of each group: its header and first row; the first
-        // group's also holds what stands above and beside the table.
-        for (int g = 0; g < std::max(groups, 1); ++g) {
-            Slice head;
-            double top = tableTop;
-            if (g == 0) {
-                emitItems(above, head, 0);
-            } else {
-                head.newPageBefore = true;
-                top = 0;
-            }
-            double headBottom = top;
-            if (!headers.empty()) {
-                for (const PreparedItem &item : headers[static_cast<size_t>(g)].items) {
-                    PreparedItem copy = item;
-                    translateItem(copy, 0, top);
-                    head.items.push_back(std::move(copy));
-                }
-                headBottom += headers[static_cast<size_t>(g)].height;
-            }
-            std::vector<Slice> *groupRows = rows.empty() ? nullptr : &rows[static_cast<size_t>(g)];
-            size_t firstRow = 0;
-            if (groupRows && !groupRows->empty()) {
-                for (PreparedItem &item : groupRows->front().items) {
-                    translateItem(item, 0, headBottom);
-                    head.items.push_back(std::move(item));
-                }
-                headBottom += groupRows->front().height;
-                firstRow = 1;
-            }
-            if (g == 0)
-                for (const ObjOut &a : above)
-                    headBottom = std::max(headBottom, a.rect.bottom());
-            head.height = headBottom;
-            out.slices.push_back(std::move(head));
-            if (groupRows)
-                for (size_t i = firstRow; i < groupRows->size(); ++i)
-                    out.slices.push_back(std::move((*groupRows)[i]));
-        }
-
-        // What stands below the table keeps its distance to the table's bottom.
-        Slice tail;
-        for (ObjOut &b : below) {
-            b.designTop -= tableDesignBottom;
-            b.designBottom -= tableDesignBottom;
-            b.rect.moveTop(b.designTop);
-        }
-        tail.height = layoutObjects(below, std::max(0.0, bandHeight - tableDesignBottom), true, 0);
-        emitItems(below, tail, 0);
-        if (tail.height > 0 || !tail.items.empty())
-            out.slices.push_back(std::move(tail));
-        if (t.showHeader && columns > 0) {
-            // On the next pages nothing above makes room for a header lifted
-            // up: it stands below the page's top, as tall as it is drawn.
-            for (Slice &header : headers) {
-                double lift = 0;
-                for (const PreparedItem &item : header.items)
-                    lift = std::max(lift, -item.rect.top());
-                for (PreparedItem &item : header.items)
-                    translateItem(item, 0, lift);
-                header.height += lift;
-            }
-            out.repeats = std::move(headers);
-        }
+        return m_renderer.render(band);
     }
 
     // ------------------------------------------------------------ state
@@ -1901,18 +1047,12 @@ private:
     ReportVariables m_variables;
     std::vector<Source> m_sources;
     std::vector<FieldSlot> m_fields;
-    std::vector<Aggregate> m_aggregates;
+    ReportAggregates m_aggregates;
     std::unordered_map<const ReportBand *, BandInfo> m_bands;
-    std::unordered_map<const ReportObject *, ObjectInfo> m_objects;
-    std::unordered_map<QString, std::unique_ptr<ReportTextMetrics>> m_metrics;
-    std::vector<std::shared_ptr<const ReportItemStyle>> m_sharedStyles;
-    const ReportMetricsLookup m_metricsLookup = [this](const ReportFont &font) -> ReportTextMetrics & {
-        return metrics(font);
-    };
+    ReportBandRenderer m_renderer;
     const ReportBand *m_compileContainer = nullptr;
     const ReportBand *m_compileRoot = nullptr;
     const ReportBand *m_compileDefaultData = nullptr;
-    bool m_collecting = false; // the first pass, which collects what the second shows
     bool m_needsTotalPages = false;
     int m_totalPages = 0;
     TDateTime m_date = 0, m_time = 0, m_now = 0;
@@ -1931,7 +1071,7 @@ private:
     int m_column = 0;
     double m_colLeft = 0, m_columnTop = 0;
     bool m_fullWidth = false;
-    Slice *m_capture = nullptr; // a label being put together instead of the page
+    ReportSlice *m_capture = nullptr; // a label being put together instead of the page
     int m_line = 0, m_lineThrough = 0;
     std::vector<Mark> m_marks;
     std::vector<const ReportBand *> m_reprint;

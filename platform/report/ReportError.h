@@ -6,3 +6,9 @@
 #include "Exception.h"
 
 PELVAR_DECLARE_EXCEPTION(EReportError, Exception);
+
+// The message of an error met in a template's band or object `name`.
+inline QString ReportObjectError(const QString &name, const QString &message)
+{
+    return QStringLiteral("Chyba v objektu \"%1\": %2").arg(name, message);
+}

@@ -1,5 +1,7 @@
 #include "Screenshot.h"
 
+#include "WidgetTreeDump.h"
+
 #include <QDir>
 #include <QFile>
 #include <QPixmap>
@@ -50,6 +52,12 @@ void SaveScreenshot(QWidget &widget, const QString &name)
     const QString path = pngPath(name);
     if (path.isEmpty()) return;
     EXPECT_TRUE(widget.grab().save(path, "PNG")) << path.toStdString();
+    // Beside the picture its widgets as text, to compare two builds of a window.
+    QFile tree(path.chopped(4) + QStringLiteral(".tree.txt"));
+    EXPECT_TRUE(tree.open(QIODevice::WriteOnly | QIODevice::Truncate)) << tree.fileName().toStdString();
+    tree.write((WidgetTreeText(widget) + QStringLiteral("tab order: ") +
+                TabOrderNames(widget).join(QStringLiteral(", ")) + QLatin1Char('\n'))
+                   .toUtf8());
 }
 
 void SavePdfScreenshot(const QString &pdf, const QString &name)

@@ -15,7 +15,8 @@ QString ScreenshotDir();
 // The path of a file of that name in the folder; empty without the folder or
 // for a name that is not a plain file name.
 QString ScreenshotPath(const QString &fileName);
-// The widget as drawn now, saved as "<name>.png".
+// The widget as drawn now, saved as "<name>.png", and its widgets as text
+// (WidgetTreeDump.h) as "<name>.tree.txt".
 void SaveScreenshot(QWidget &widget, const QString &name);
 // The first page of a PDF, rendered as "<name>.png".
 void SavePdfScreenshot(const QString &pdf, const QString &name);

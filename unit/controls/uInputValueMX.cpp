@@ -361,230 +361,256 @@ void TfInputValueMX::fitHeight()
 void TfInputValueMX::buildValue(int i)
 {
     TInputValue &v = *Item(i);
-    QWidget *box = content();
-    const int scrollWidth = width();
     const int code = v.ValueType;
     const bool memo = isStringCode(code) && v.PolohaControl.Height > 50;
-    int T = FAktualTopCaption;
+    // Where the next value starts: after this one's caption or control.
+    int next = FAktualTopCaption;
 
     if (v.OddelovatPred) {
-        QFrame *line = separatorLine(box);
-        line->setGeometry(FLeftCaption, FAktualTopCaption, scrollWidth - 2 * FLeftCaption, ScaleByDPI(3));
-        line->show();
-        m_owned.push_back(line);
+        addLine();
         FAktualTopCaption += ScaleByDPI(3);
-        T += ScaleByDPI(3);
+        next += ScaleByDPI(3);
     }
-    const bool hasLabel = !memo && (code >= 0 || code == -2 || (code <= -6 && code >= -10));
-    if (hasLabel) {
-        auto *label = new QLabel(v.DisplayLabel, box);
-        label->move(FLeftCaption, FAktualTopCaption);
-        T += v.PolohaCaption.Height < 1 ? ScaleByDPI(28) : ScaleByDPI(8) + v.PolohaCaption.Height;
-        label->setWordWrap(v.PolohaCaption.WordWrap);
-        if (v.PolohaCaption.WordWrap) label->resize(v.PolohaCaption.Width, v.PolohaCaption.Height);
-        else label->adjustSize();
-        if (v.PolohaCaption.WordWrap && v.PolohaCaption.Width > 0)
-            label->resize(v.PolohaCaption.Width, std::max(v.PolohaCaption.Height, label->heightForWidth(v.PolohaCaption.Width)));
-        v.PolohaControl.Height = label->height();
-        if (v.FontStyles) {
-            QFont f = label->font();
-            f.setBold(v.FontStyles & ifsBold);
-            f.setItalic(v.FontStyles & ifsItalic);
-            f.setUnderline(v.FontStyles & ifsUnderline);
-            f.setStrikeOut(v.FontStyles & ifsStrikeOut);
-            label->setFont(f);
-        }
-        label->show();
-        v.LabelControl = label;
-        m_owned.push_back(label);
-    } else if (code == -1 || code == -3 || code == -4 || memo) {
-        // These have no label; the radio group and the button grow T themselves.
-        if (memo) T += ScaleByDPI(8) + v.PolohaControl.Height;
-    }
+    if (!memo && (code >= 0 || code == -2 || (code <= -6 && code >= -10))) next += addCaption(v);
+    // A memo is captioned by its own frame; a radio group and a button grow
+    // the step themselves.
+    else if (memo) next += ScaleByDPI(8) + v.PolohaControl.Height;
 
-    const int top = FAktualTopCaption - ScaleByDPI(3);
-    const int w = v.PolohaControl.Width;
     QWidget *wc = v.wc;
     if (wc) {
-        wc->setParent(box);
-        wc->setGeometry(FLeftControl, top, w, wc->height());
+        wc->setParent(content());
+        wc->setGeometry(FLeftControl, controlTop(), v.PolohaControl.Width, wc->height());
     } else {
-        switch (code) {
-        case varInteger:
-        case varDouble:
-        case varCurrency: {
-            auto *e = new TEditValue(box);
-            e->SetEditValueType(code == varInteger ? evtInteger : code == varDouble ? evtFloat : evtCurrency);
-            e->SetAlignment(taRightJustify);
-            e->SetPasswordChar(v.PasswordChar);
-            if (code == varCurrency) e->SetValue(Variant(FormatCurr(QStringLiteral("0.00"), VarToCurrDef(v.Value, Currency()))));
-            else e->SetValue(v.Value);
-            int editWidth = w;
-            if (!v.Jednotka.isEmpty()) {
-                editWidth -= 40;
-                auto *unit = new QLabel(v.Jednotka, box);
-                unit->move(FLeftControl + editWidth + ScaleByDPI(10), FAktualTopCaption);
-                unit->adjustSize();
-                unit->show();
-                m_owned.push_back(unit);
-            }
-            e->setGeometry(FLeftControl, top, editWidth, 20);
-            wc = e;
-            break;
-        }
-        case varDate: {
-            auto *d = new DBDateEdit(box);
-            try {
-                if (!v.Value.isClear()) d->SetValue(v.Value);
-            } catch (const Exception &) {
-                // A value that is no date leaves the edit empty.
-            }
-            d->setGeometry(FLeftControl, top, w, 20);
-            wc = d;
-            break;
-        }
-        case varOleStr:
-        case varString:
-        case varUString:
-            if (memo) {
-                auto *group = new QGroupBox(v.DisplayLabel, box);
-                group->setGeometry(FLeftCaption, FAktualTopCaption, w, v.PolohaControl.Height);
-                auto *layout = new QVBoxLayout(group);
-                layout->setContentsMargins(4, 2, 4, 4);
-                auto *m = new QPlainTextEdit(group);
-                m->setPlainText(v.Value.isClear() ? QString() : v.Value.toString());
-                m->setTabChangesFocus(true);
-                layout->addWidget(m);
-                group->show();
-                wc = m;
-            } else {
-                auto *e = new DBEdit(box);
-                e->SetValue(v.Value.isClear() ? Variant::null() : Variant(v.Value.toString()));
-                if (!v.PasswordChar.isNull()) e->setEchoMode(QLineEdit::Password);
-                if (v.MaxLength > 0) e->setMaxLength(v.MaxLength);
-                if (v.EditButtonEvent) {
-                    e->AddEditButton(EditButtonStyle::Ellipsis);
-                    e->OnButtonClick = [event = v.EditButtonEvent](DBEdit &, int, bool) { event(); };
-                }
-                e->setGeometry(FLeftControl, top, w, 20);
-                wc = e;
-            }
-            break;
-        case varBoolean: {
-            auto *c = new QCheckBox(box);
-            c->setGeometry(v.PolohaCaption.Width < 1 ? FLeftControl : FLeftControl - ScaleByDPI(5), FAktualTopCaption, ScaleByDPI(15), ScaleByDPI(15));
-            if (v.Value.isClear()) {
-                c->setTristate(true);
-                c->setCheckState(Qt::PartiallyChecked);
-            } else {
-                c->setChecked(v.Value.toBool());
-            }
-            if (FVytvoritPanelCheckBox) {
-                auto *panel = new QLabel(box);
-                panel->setObjectName(QStringLiteral("StatePanel%1").arg(i));
-                panel->setProperty("inputTag", i);
-                panel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-                panel->setGeometry(c->x() + ScaleByDPI(15), c->y() - 1, ScaleByDPI(80), 19);
-                panel->hide();
-                c->setProperty("statePanel", QVariant::fromValue(static_cast<QObject *>(panel)));
-            }
-            connect(c, &QCheckBox::clicked, this, Guarded([this, c] { statePanel(c, true); }));
-            wc = c;
-            break;
-        }
-        case -1: {
-            auto *g = new TRadioGroup(box);
-            g->setTitle(v.DisplayLabel);
-            g->SetItems(v.Items);
-            g->SetItemIndex(v.Value.isClear() ? -1 : v.Value.toInt());
-            // As high as its layout needs for the title and one line per button.
-            g->setGeometry(FLeftCaption, top, width() - (2 * FLeftCaption + 10), g->sizeHint().height());
-            T += ScaleByDPI(8) + g->height();
-            wc = g;
-            break;
-        }
-        case -2: T += v.PolohaControl.Height; break;
-        case -3: {
-            auto *b = new QPushButton(v.DisplayLabel, box);
-            b->setGeometry(FLeftCaption, top, scrollWidth - 2 * FLeftCaption, 20);
-            v.AllowNull = true;
-            T += ScaleByDPI(8) + b->height() - 10;
-            wc = b;
-            break;
-        }
-        case -4: {
-            QFrame *line = separatorLine(box);
-            line->setGeometry(FLeftCaption, FAktualTopCaption, scrollWidth - 2 * FLeftCaption, ScaleByDPI(3));
-            line->show();
-            m_owned.push_back(line);
-            v.AllowNull = true;
-            break;
-        }
-        case -6: {
-            auto *e = new TEditValue(box);
-            e->SetEditValueType(evtCurrencyProc);
-            e->SetAlignment(taRightJustify);
-            e->SetPasswordChar(v.PasswordChar);
-            e->SetText(FormatCurr(QStringLiteral("0.00"), VarToCurrDef(v.Value, Currency())) +
-                       (v.Proc ? QStringLiteral("%") : QString()));
-            e->setGeometry(FLeftControl, top, w, 20);
-            wc = e;
-            break;
-        }
-        case -7: {
-            auto *els = new TDBEls(box);
-            els->SetStyle(static_cast<TDBLookupComboboxEhStyle>(v.Lookup.Style));
-            els->SetKeyFieldEditInfo(v.Lookup.KeyFieldEditInfo);
-            els->SetKeyField(v.Lookup.KeyField);
-            els->SetListField(v.Lookup.ListField);
-            els->DropDownBox.Rows = 20;
-            els->setGeometry(FLeftControl, top, w, 20);
-            if (v.Lookup.DropDownWidthFactor > 0) els->DropDownBox.Width = static_cast<int>(w * v.Lookup.DropDownWidthFactor);
-            els->SetListSource(v.Lookup.ListSource);
-            els->SetKeyValue(v.Value);
-            els->SetWidthComboBox(w / 4);
-            wc = els;
-            break;
-        }
-        case -8:
-        case -9: {
-            auto *e = new PathEdit(box, code == -8);
-            e->setText(v.Value.isClear() ? QString() : v.Value.toString());
-            e->setGeometry(FLeftControl, top, w, 20);
-            wc = e;
-            break;
-        }
-        case -10: {
-            auto *c = new DBComboBox(box);
-            c->SetItems(v.Items, v.KeyItems);
-            c->SetValue(v.Value);
-            c->setMaxVisibleItems(20);
-            if (v.DropDownWidthFactor > 0) c->view()->setMinimumWidth(static_cast<int>(w * v.DropDownWidthFactor));
-            c->setGeometry(FLeftControl, top, w, 20);
-            wc = c;
-            break;
-        }
-        default: RaiseUnexpected();
-        }
+        wc = makeControl(v, i, memo, next);
     }
-    if (wc) {
-        v.wc = wc;
-        wc->setObjectName(v.Name);
-        wc->setProperty("inputTag", i);
-        wc->setEnabled(v.Enabled);
-        if (!v.Enabled) SetControlEnabled(wc, false, false);
-        wc->setToolTip(v.Hint);
-        if (wc->focusPolicy() & Qt::TabFocus) {
-            if (m_lastTabStop) QWidget::setTabOrder(m_lastTabStop, wc);
-            m_lastTabStop = wc;
-        }
-        ++FnTabOrder;
-        if (v.Value.isNull())
-            if (auto *e = dynamic_cast<DBEdit *>(wc)) e->clear();
-        wc->show();
-        if (!m_firstFocus && wc->isEnabled() && wc->focusPolicy() != Qt::NoFocus) m_firstFocus = wc;
+    if (wc) finishControl(v, i, wc);
+    FAktualTopCaption = next;
+}
+
+void TfInputValueMX::addLine()
+{
+    QFrame *line = separatorLine(content());
+    line->setGeometry(FLeftCaption, FAktualTopCaption, width() - 2 * FLeftCaption, ScaleByDPI(3));
+    line->show();
+    m_owned.push_back(line);
+}
+
+int TfInputValueMX::addCaption(TInputValue &v)
+{
+    auto *label = new QLabel(v.DisplayLabel, content());
+    label->move(FLeftCaption, FAktualTopCaption);
+    label->setWordWrap(v.PolohaCaption.WordWrap);
+    if (v.PolohaCaption.WordWrap) label->resize(v.PolohaCaption.Width, v.PolohaCaption.Height);
+    else label->adjustSize();
+    if (v.PolohaCaption.WordWrap && v.PolohaCaption.Width > 0)
+        label->resize(v.PolohaCaption.Width, std::max(v.PolohaCaption.Height, label->heightForWidth(v.PolohaCaption.Width)));
+    v.PolohaControl.Height = label->height();
+    if (v.FontStyles) {
+        QFont f = label->font();
+        f.setBold(v.FontStyles & ifsBold);
+        f.setItalic(v.FontStyles & ifsItalic);
+        f.setUnderline(v.FontStyles & ifsUnderline);
+        f.setStrikeOut(v.FontStyles & ifsStrikeOut);
+        label->setFont(f);
     }
-    FAktualTopCaption = T;
+    label->show();
+    v.LabelControl = label;
+    m_owned.push_back(label);
+    return v.PolohaCaption.Height < 1 ? ScaleByDPI(28) : ScaleByDPI(8) + v.PolohaCaption.Height;
+}
+
+int TfInputValueMX::controlTop() const
+{
+    return FAktualTopCaption - ScaleByDPI(3);
+}
+
+QWidget *TfInputValueMX::makeControl(TInputValue &v, int i, bool memo, int &next)
+{
+    QWidget *box = content();
+    const int code = v.ValueType;
+    const int top = controlTop();
+    const int w = v.PolohaControl.Width;
+    switch (code) {
+    case varInteger:
+    case varDouble:
+    case varCurrency: return makeNumber(v);
+    case varDate: {
+        auto *d = new DBDateEdit(box);
+        try {
+            if (!v.Value.isClear()) d->SetValue(v.Value);
+        } catch (const Exception &) {
+            // A value that is no date leaves the edit empty.
+        }
+        d->setGeometry(FLeftControl, top, w, 20);
+        return d;
+    }
+    case varOleStr:
+    case varString:
+    case varUString: return memo ? makeMemo(v) : makeText(v);
+    case varBoolean: return makeCheck(v, i);
+    case -1: {
+        auto *g = new TRadioGroup(box);
+        g->setTitle(v.DisplayLabel);
+        g->SetItems(v.Items);
+        g->SetItemIndex(v.Value.isClear() ? -1 : v.Value.toInt());
+        // As high as its layout needs for the title and one line per button.
+        g->setGeometry(FLeftCaption, top, width() - (2 * FLeftCaption + 10), g->sizeHint().height());
+        next += ScaleByDPI(8) + g->height();
+        return g;
+    }
+    case -2: next += v.PolohaControl.Height; return nullptr;
+    case -3: {
+        auto *b = new QPushButton(v.DisplayLabel, box);
+        b->setGeometry(FLeftCaption, top, width() - 2 * FLeftCaption, 20);
+        v.AllowNull = true;
+        next += ScaleByDPI(8) + b->height() - 10;
+        return b;
+    }
+    case -4:
+        addLine();
+        v.AllowNull = true;
+        return nullptr;
+    case -6: {
+        auto *e = new TEditValue(box);
+        e->SetEditValueType(evtCurrencyProc);
+        e->SetAlignment(taRightJustify);
+        e->SetPasswordChar(v.PasswordChar);
+        e->SetText(FormatCurr(QStringLiteral("0.00"), VarToCurrDef(v.Value, Currency())) +
+                   (v.Proc ? QStringLiteral("%") : QString()));
+        e->setGeometry(FLeftControl, top, w, 20);
+        return e;
+    }
+    case -7: return makeLookup(v);
+    case -8:
+    case -9: {
+        auto *e = new PathEdit(box, code == -8);
+        e->setText(v.Value.isClear() ? QString() : v.Value.toString());
+        e->setGeometry(FLeftControl, top, w, 20);
+        return e;
+    }
+    case -10: {
+        auto *c = new DBComboBox(box);
+        c->SetItems(v.Items, v.KeyItems);
+        c->SetValue(v.Value);
+        c->setMaxVisibleItems(20);
+        if (v.DropDownWidthFactor > 0) c->view()->setMinimumWidth(static_cast<int>(w * v.DropDownWidthFactor));
+        c->setGeometry(FLeftControl, top, w, 20);
+        return c;
+    }
+    default: RaiseUnexpected();
+    }
+}
+
+QWidget *TfInputValueMX::makeNumber(const TInputValue &v)
+{
+    const int code = v.ValueType;
+    auto *e = new TEditValue(content());
+    e->SetEditValueType(code == varInteger ? evtInteger : code == varDouble ? evtFloat : evtCurrency);
+    e->SetAlignment(taRightJustify);
+    e->SetPasswordChar(v.PasswordChar);
+    if (code == varCurrency) e->SetValue(Variant(FormatCurr(QStringLiteral("0.00"), VarToCurrDef(v.Value, Currency()))));
+    else e->SetValue(v.Value);
+    int editWidth = v.PolohaControl.Width;
+    if (!v.Jednotka.isEmpty()) {
+        // The unit after the number, in the edit's last 40 pixels.
+        editWidth -= 40;
+        auto *unit = new QLabel(v.Jednotka, content());
+        unit->move(FLeftControl + editWidth + ScaleByDPI(10), FAktualTopCaption);
+        unit->adjustSize();
+        unit->show();
+        m_owned.push_back(unit);
+    }
+    e->setGeometry(FLeftControl, controlTop(), editWidth, 20);
+    return e;
+}
+
+QWidget *TfInputValueMX::makeMemo(const TInputValue &v)
+{
+    auto *group = new QGroupBox(v.DisplayLabel, content());
+    group->setGeometry(FLeftCaption, FAktualTopCaption, v.PolohaControl.Width, v.PolohaControl.Height);
+    auto *layout = new QVBoxLayout(group);
+    layout->setContentsMargins(4, 2, 4, 4);
+    auto *m = new QPlainTextEdit(group);
+    m->setPlainText(v.Value.isClear() ? QString() : v.Value.toString());
+    m->setTabChangesFocus(true);
+    layout->addWidget(m);
+    group->show();
+    return m;
+}
+
+QWidget *TfInputValueMX::makeText(const TInputValue &v)
+{
+    auto *e = new DBEdit(content());
+    e->SetValue(v.Value.isClear() ? Variant::null() : Variant(v.Value.toString()));
+    if (!v.PasswordChar.isNull()) e->setEchoMode(QLineEdit::Password);
+    if (v.MaxLength > 0) e->setMaxLength(v.MaxLength);
+    if (v.EditButtonEvent) {
+        e->AddEditButton(EditButtonStyle::Ellipsis);
+        e->OnButtonClick = [event = v.EditButtonEvent](DBEdit &, int, bool) { event(); };
+    }
+    e->setGeometry(FLeftControl, controlTop(), v.PolohaControl.Width, 20);
+    return e;
+}
+
+QWidget *TfInputValueMX::makeCheck(const TInputValue &v, int i)
+{
+    QWidget *box = content();
+    auto *c = new QCheckBox(box);
+    c->setGeometry(v.PolohaCaption.Width < 1 ? FLeftControl : FLeftControl - ScaleByDPI(5), FAktualTopCaption,
+                   ScaleByDPI(15), ScaleByDPI(15));
+    if (v.Value.isClear()) {
+        c->setTristate(true);
+        c->setCheckState(Qt::PartiallyChecked);
+    } else {
+        c->setChecked(v.Value.toBool());
+    }
+    if (FVytvoritPanelCheckBox) {
+        auto *panel = new QLabel(box);
+        panel->setObjectName(QStringLiteral("StatePanel%1").arg(i));
+        panel->setProperty("inputTag", i);
+        panel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        panel->setGeometry(c->x() + ScaleByDPI(15), c->y() - 1, ScaleByDPI(80), 19);
+        panel->hide();
+        c->setProperty("statePanel", QVariant::fromValue(static_cast<QObject *>(panel)));
+    }
+    connect(c, &QCheckBox::clicked, this, Guarded([this, c] { statePanel(c, true); }));
+    return c;
+}
+
+QWidget *TfInputValueMX::makeLookup(const TInputValue &v)
+{
+    const int w = v.PolohaControl.Width;
+    auto *els = new TDBEls(content());
+    els->SetStyle(static_cast<TDBLookupComboboxEhStyle>(v.Lookup.Style));
+    els->SetKeyFieldEditInfo(v.Lookup.KeyFieldEditInfo);
+    els->SetKeyField(v.Lookup.KeyField);
+    els->SetListField(v.Lookup.ListField);
+    els->DropDownBox.Rows = 20;
+    els->setGeometry(FLeftControl, controlTop(), w, 20);
+    if (v.Lookup.DropDownWidthFactor > 0) els->DropDownBox.Width = static_cast<int>(w * v.Lookup.DropDownWidthFactor);
+    els->SetListSource(v.Lookup.ListSource);
+    els->SetKeyValue(v.Value);
+    els->SetWidthComboBox(w / 4);
+    return els;
+}
+
+void TfInputValueMX::finishControl(TInputValue &v, int i, QWidget *wc)
+{
+    v.wc = wc;
+    wc->setObjectName(v.Name);
+    wc->setProperty("inputTag", i);
+    wc->setEnabled(v.Enabled);
+    if (!v.Enabled) SetControlEnabled(wc, false, false);
+    wc->setToolTip(v.Hint);
+    if (wc->focusPolicy() & Qt::TabFocus) {
+        if (m_lastTabStop) QWidget::setTabOrder(m_lastTabStop, wc);
+        m_lastTabStop = wc;
+    }
+    ++FnTabOrder;
+    if (v.Value.isNull())
+        if (auto *e = dynamic_cast<DBEdit *>(wc)) e->clear();
+    wc->show();
+    if (!m_firstFocus && wc->isEnabled() && wc->focusPolicy() != Qt::NoFocus) m_firstFocus = wc;
 }
 
 void TfInputValueMX::statePanel(QWidget *check, bool show)

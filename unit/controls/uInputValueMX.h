@@ -146,7 +146,22 @@ protected:
 
 private:
     void layoutWidth();
+    // One value: its separator, caption and control, placed below the last.
     void buildValue(int index);
+    // Parts of a value, placed at the current top.
+    void addLine();
+    int addCaption(TInputValue &v); // the height it takes
+    int controlTop() const;
+    // The control of the value's kind; next grows by what a radio group,
+    // button or text takes beyond its caption.
+    QWidget *makeControl(TInputValue &v, int index, bool memo, int &next);
+    QWidget *makeNumber(const TInputValue &v);
+    QWidget *makeMemo(const TInputValue &v);
+    QWidget *makeText(const TInputValue &v);
+    QWidget *makeCheck(const TInputValue &v, int index);
+    QWidget *makeLookup(const TInputValue &v);
+    // Name, tag, enabled state, hint and tab order of the value's control.
+    void finishControl(TInputValue &v, int index, QWidget *wc);
     void fitHeight();
     bool confirmValues();
     QWidget *content() const;

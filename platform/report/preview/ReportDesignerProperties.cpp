@@ -288,15 +288,10 @@ QString paperName(const ReportPage &p)
     return QStringLiteral("Vlastní");
 }
 
-std::vector<Prop> buildProperties()
+// Obecné: every component.
+void propertiesObecne(std::vector<Prop> &p)
 {
-    std::vector<Prop> p;
-    using M = ReportMemo;
     using O = ReportObject;
-    using B = ReportBand;
-    using Pg = ReportPage;
-
-    // Obecné: every component.
     p.push_back(text<ReportComponent>(kGeneral, QStringLiteral("Název"), [](ReportComponent &c) -> QString & { return c.name; }));
     p.push_back(yesNo<ReportComponent>(kGeneral, QStringLiteral("Viditelný"), [](ReportComponent &c) -> bool & { return c.visible; },
                                        [](const ReportComponent &c) { return c.kind() != ReportComponentKind::Page; }));
@@ -318,8 +313,12 @@ std::vector<Prop> buildProperties()
                                         {ReportShift::WhenOverlapped, QStringLiteral("Při překrytí")},
                                         {ReportShift::Never, QStringLiteral("Nikdy")}}));
     p.push_back(text<O>(kGeneral, QStringLiteral("Značka"), [](O &o) -> QString & { return o.tagStr; }, {}, false));
+}
 
-    // Text.
+// Text: memos and formatted texts.
+void propertiesText(std::vector<Prop> &p)
+{
+    using M = ReportMemo;
     p.push_back(text<M>(kText, QStringLiteral("Text"), [](M &m) -> QString & { return m.text; }, {}, false));
     p.push_back(yesNo<M>(kText, QStringLiteral("Výrazy"), [](M &m) -> bool & { return m.allowExpressions; }));
     p.push_back(yesNo<ReportRichText>(kText, QStringLiteral("Výrazy"),
@@ -337,13 +336,21 @@ std::vector<Prop> buildProperties()
     p.push_back(text<M>(kText, QStringLiteral("Pole"), [](M &m) -> QString & { return m.dataField; }));
     p.push_back(text<ReportRichText>(kText, QStringLiteral("Datová sada"), [](ReportRichText &r) -> QString & { return r.dataSet; }));
     p.push_back(text<ReportRichText>(kText, QStringLiteral("Pole"), [](ReportRichText &r) -> QString & { return r.dataField; }));
+}
 
-    // Písmo.
+// Písmo: the fonts of memos and tables.
+void propertiesPismo(std::vector<Prop> &p)
+{
+    using M = ReportMemo;
     addFont<M>(p, [](M &m) -> ReportFont & { return m.font; });
     addFont<ReportTable>(p, [](ReportTable &t) -> ReportFont & { return t.cellStyle.font; });
     addFont<ReportTable>(p, [](ReportTable &t) -> ReportFont & { return t.headerStyle.font; }, QStringLiteral(" záhlaví"));
+}
 
-    // Rámeček a výplň.
+// Rámeček a výplň: frames, lines, shapes and fills.
+void propertiesRamecek(std::vector<Prop> &p)
+{
+    using M = ReportMemo;
     addFrame<M>(p, [](M &m) -> ReportFrame & { return m.frame; });
     p.push_back(color<M>(kFrame, QStringLiteral("Výplň"), [](M &m) -> QColor & { return m.fill; }, true));
     addFrame<ReportPicture>(p, [](ReportPicture &x) -> ReportFrame & { return x.frame; });
@@ -358,8 +365,12 @@ std::vector<Prop> buildProperties()
                                                       {ReportShapeKind::RoundRectangle, QStringLiteral("Zaoblený obdélník")},
                                                       {ReportShapeKind::Ellipse, QStringLiteral("Elipsa")}}));
     p.push_back(length<ReportShape>(kFrame, QStringLiteral("Zaoblení [mm]"), [](ReportShape &s) -> double & { return s.cornerRadius; }, 0));
+}
 
-    // Formát.
+// Formát: how a memo shows its value.
+void propertiesFormat(std::vector<Prop> &p)
+{
+    using M = ReportMemo;
     p.push_back(choice<M, ReportFormatKind>(kFormat, QStringLiteral("Druh formátu"),
                                             [](M &m) -> ReportFormatKind & { return m.displayFormat.kind; },
                                             {{ReportFormatKind::Text, QStringLiteral("Text")},
@@ -367,8 +378,11 @@ std::vector<Prop> buildProperties()
                                              {ReportFormatKind::DateTime, QStringLiteral("Datum a čas")},
                                              {ReportFormatKind::Boolean, QStringLiteral("Logická hodnota")}}));
     p.push_back(text<M>(kFormat, QStringLiteral("Formát"), [](M &m) -> QString & { return m.displayFormat.format; }, {}, false));
+}
 
-    // Obrázek.
+// Obrázek: pictures.
+void propertiesObrazek(std::vector<Prop> &p)
+{
     using Pic = ReportPicture;
     p.push_back({kPicture, QStringLiteral("Obrázek"), Kind::ReadOnly, {}, isA<Pic>(),
                  [](const ReportComponent &c) {
@@ -382,8 +396,11 @@ std::vector<Prop> buildProperties()
     p.push_back(yesNo<Pic>(kPicture, QStringLiteral("Velikost podle obrázku"), [](Pic &x) -> bool & { return x.autoSize; }));
     p.push_back(text<Pic>(kPicture, QStringLiteral("Datová sada"), [](Pic &x) -> QString & { return x.dataSet; }));
     p.push_back(text<Pic>(kPicture, QStringLiteral("Pole"), [](Pic &x) -> QString & { return x.dataField; }));
+}
 
-    // Tabulka.
+// Tabulka: tables.
+void propertiesTabulka(std::vector<Prop> &p)
+{
     using T = ReportTable;
     p.push_back(yesNo<T>(kTable, QStringLiteral("Záhlaví"), [](T &t) -> bool & { return t.showHeader; }));
     p.push_back(length<T>(kTable, QStringLiteral("Šířka sloupce [mm]"), [](T &t) -> double & { return t.columnWidth; }, 1));
@@ -430,8 +447,12 @@ std::vector<Prop> buildProperties()
     p.push_back(length<T>(kTable, QStringLiteral("Okraj vodorovně [mm]"), [](T &t) -> double & { return t.paddingX; }, 0));
     p.push_back(length<T>(kTable, QStringLiteral("Okraj svisle [mm]"), [](T &t) -> double & { return t.paddingY; }, 0));
     p.push_back(length<T>(kTable, QStringLiteral("Řádkování [mm]"), [](T &t) -> double & { return t.lineSpacing; }, 0));
+}
 
-    // Pás.
+// Pás: bands.
+void propertiesPas(std::vector<Prop> &p)
+{
+    using B = ReportBand;
     const auto isData = [](const B &b) { return b.isData(); };
     p.push_back(length<B>(kBand, QStringLiteral("Výška [mm]"), [](B &b) -> double & { return b.height; }, 0));
     p.push_back(yesNo<B>(kBand, QStringLiteral("Roztahovat"), [](B &b) -> bool & { return b.stretch; }));
@@ -454,8 +475,12 @@ std::vector<Prop> buildProperties()
     p.push_back(integer<B>(kBand, QStringLiteral("Štítky vedle sebe"), [](B &b) -> int & { return b.columns; }, 0, 50, isMaster));
     p.push_back(length<B>(kBand, QStringLiteral("Šířka štítku [mm]"), [](B &b) -> double & { return b.columnWidth; }, 0, isMaster));
     p.push_back(length<B>(kBand, QStringLiteral("Mezera štítků [mm]"), [](B &b) -> double & { return b.columnGap; }, 0, isMaster));
+}
 
-    // Stránka.
+// Stránka: pages.
+void propertiesStranka(std::vector<Prop> &p)
+{
+    using Pg = ReportPage;
     p.push_back({kPage, QStringLiteral("Formát papíru"), Kind::Choice,
                  {QStringLiteral("A4"), QStringLiteral("A3"), QStringLiteral("A5"), QStringLiteral("Letter"),
                   QStringLiteral("Legal"), QStringLiteral("Vlastní")},
@@ -485,6 +510,20 @@ std::vector<Prop> buildProperties()
     p.push_back(integer<Pg>(kPage, QStringLiteral("Sloupce"), [](Pg &g) -> int & { return g.columns; }, 1, 20));
     p.push_back(length<Pg>(kPage, QStringLiteral("Šířka sloupce [mm]"), [](Pg &g) -> double & { return g.columnWidth; }, 0));
     p.push_back(length<Pg>(kPage, QStringLiteral("Mezera sloupců [mm]"), [](Pg &g) -> double & { return g.columnGap; }, 0));
+}
+
+std::vector<Prop> buildProperties()
+{
+    std::vector<Prop> p;
+    propertiesObecne(p);
+    propertiesText(p);
+    propertiesPismo(p);
+    propertiesRamecek(p);
+    propertiesFormat(p);
+    propertiesObrazek(p);
+    propertiesTabulka(p);
+    propertiesPas(p);
+    propertiesStranka(p);
     return p;
 }
 

@@ -12,6 +12,7 @@
 #include "ReportPreviewServices.h"
 #include "ReportResultEditor.h"
 
+#include "FormBuilder.h"
 #include "SignalGuard.h"
 
 #include <QAction>
@@ -30,7 +31,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <algorithm>
 
 namespace {
@@ -176,178 +176,112 @@ ReportDesignerWindow::~ReportDesignerWindow() = default;
 
 void ReportDesignerWindow::buildUi()
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *bar = new QToolBar(this);
-    bar->setObjectName(QStringLiteral("ToolBar"));
-    layout->addWidget(bar);
-    auto action = [&](const char *name, const QString &text, auto slot, const QList<QKeySequence> &keys = {}) {
-        QAction *a = bar->addAction(text);
-        a->setObjectName(QString::fromLatin1(name));
-        if (!keys.isEmpty()) {
-            a->setShortcuts(keys);
-            a->setShortcutContext(Qt::WindowShortcut);
-        }
-        connect(a, &QAction::triggered, this, Guarded(slot));
-        return a;
-    };
-    auto menuButton = [&](const char *name, const QString &text) {
-        auto *button = new QToolButton(bar);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setText(text);
-        button->setPopupMode(QToolButton::InstantPopup);
-        auto *menu = new QMenu(button);
-        button->setMenu(menu);
-        bar->addWidget(button);
-        return menu;
-    };
-    action("actNew", QStringLiteral("Nová sestava"), [this] { newReport(); });
-    action("actSave", QStringLiteral("Uložit"), [this] { saveAndClose(); });
-    m_openFile = action("actOpenFile", QStringLiteral("Otevřít soubor"), [this] { loadFile(); });
-    m_saveFile = action("actSaveFile", QStringLiteral("Uložit do souboru"), [this] { saveFile(); });
-    setFilesAllowed(false);
-    bar->addSeparator();
-    m_undoAction = action("actUndo", QStringLiteral("Zpět"), [this] { undo(); }, {QKeySequence::Undo});
-    m_redoAction = action("actRedo", QStringLiteral("Znovu"), [this] { redo(); }, {QKeySequence::Redo});
-    action("actCut", QStringLiteral("Vyjmout"), [this] { cutSelected(); }, {QKeySequence::Cut});
-    action("actCopy", QStringLiteral("Kopírovat"), [this] { copySelected(); }, {QKeySequence::Copy});
-    action("actPaste", QStringLiteral("Vložit"), [this] { paste(); }, {QKeySequence::Paste});
-    action("actDelete", QStringLiteral("Smazat"), [this] { deleteSelected(); });
-    m_gridAction = action("actGrid", QStringLiteral("Mřížka"), [this](bool on) { setSnapToGrid(on); });
-    m_gridAction->setCheckable(true);
-    bar->addSeparator();
-    action("actPage", QStringLiteral("Stránka"), [this] { m_canvas->select(nullptr); });
-    action("actPreview", QStringLiteral("Obnovit náhled"), [this] { refreshPreview(); });
-    action("actClose", QStringLiteral("Zavřít"), [this] { reject(); });
+    FormBuilder b(this, Lay::column().margins(0));
+    b.toolBar("ToolBar", [&] {
+        b.action("actNew", "Nová sestava", [this] { newReport(); });
+        b.action("actSave", "Uložit", [this] { saveAndClose(); });
+        m_openFile = b.action("actOpenFile", "Otevřít soubor", [this] { loadFile(); });
+        m_saveFile = b.action("actSaveFile", "Uložit do souboru", [this] { saveFile(); });
+        setFilesAllowed(false);
+        b.separator();
+        m_undoAction = b.action("actUndo", "Zpět", [this] { undo(); }, {QKeySequence::Undo});
+        m_redoAction = b.action("actRedo", "Znovu", [this] { redo(); }, {QKeySequence::Redo});
+        b.action("actCut", "Vyjmout", [this] { cutSelected(); }, {QKeySequence::Cut});
+        b.action("actCopy", "Kopírovat", [this] { copySelected(); }, {QKeySequence::Copy});
+        b.action("actPaste", "Vložit", [this] { paste(); }, {QKeySequence::Paste});
+        b.action("actDelete", "Smazat", [this] { deleteSelected(); });
+        m_gridAction = b.action("actGrid", "Mřížka", [this](bool on) { setSnapToGrid(on); });
+        m_gridAction->setCheckable(true);
+        b.separator();
+        b.action("actPage", "Stránka", [this] { m_canvas->select(nullptr); });
+        b.action("actPreview", "Obnovit náhled", [this] { refreshPreview(); });
+        b.action("actClose", "Zavřít", [this] { reject(); });
+    });
     // The second row: what goes into the template, and how it is arranged and shown.
-    bar = new QToolBar(this);
-    bar->setObjectName(QStringLiteral("InsertBar"));
-    layout->addWidget(bar);
-    action("actText", QStringLiteral("Text"), [this] { addObject(ReportComponentKind::Memo); });
-    action("actRichText", QStringLiteral("Formátovaný text"), [this] { addObject(ReportComponentKind::RichText); });
-    action("actLine", QStringLiteral("Čára"), [this] { addObject(ReportComponentKind::Line); });
-    action("actShape", QStringLiteral("Obdélník"), [this] { addObject(ReportComponentKind::Shape); });
-    action("actPicture", QStringLiteral("Obrázek"), [this] { addObject(ReportComponentKind::Picture); });
-    action("actTable", QStringLiteral("Tabulka"), [this] { addObject(ReportComponentKind::Table); });
-    action("actLoadPicture", QStringLiteral("Načíst obrázek"), [this] { choosePicture(); });
+    b.toolBar("InsertBar", [&] {
+        b.action("actText", "Text", [this] { addObject(ReportComponentKind::Memo); });
+        b.action("actRichText", "Formátovaný text", [this] { addObject(ReportComponentKind::RichText); });
+        b.action("actLine", "Čára", [this] { addObject(ReportComponentKind::Line); });
+        b.action("actShape", "Obdélník", [this] { addObject(ReportComponentKind::Shape); });
+        b.action("actPicture", "Obrázek", [this] { addObject(ReportComponentKind::Picture); });
+        b.action("actTable", "Tabulka", [this] { addObject(ReportComponentKind::Table); });
+        b.action("actLoadPicture", "Načíst obrázek", [this] { choosePicture(); });
+        b.menuButton("btnAddBand", "Přidat pás", [&] {
+            for (ReportBandType t : {ReportBandType::ReportTitle, ReportBandType::PageHeader, ReportBandType::ColumnHeader,
+                                     ReportBandType::GroupHeader, ReportBandType::Header, ReportBandType::MasterData,
+                                     ReportBandType::DetailData, ReportBandType::Child, ReportBandType::Footer,
+                                     ReportBandType::GroupFooter, ReportBandType::ColumnFooter, ReportBandType::ReportSummary,
+                                     ReportBandType::PageFooter})
+                b.action({}, ReportBandTypeCaption(t), [this, t] { addBand(t); });
+        });
+        b.menuButton("btnAggregate", "Agregace", [&] {
+            for (const ReportDesignAggregate &a : ReportDesignAggregates()) {
+                const ReportAggregateKind kind = a.kind;
+                b.action({}, QString::fromUtf8(a.caption), [this, kind] { insertAggregate(kind); });
+            }
+        });
+        b.separator();
+        // Several selected objects: aligned, distributed, made the same size.
+        b.menuButton("btnArrange", "Zarovnat", [&] {
+            const struct {
+                ReportArrange how;
+                const char *name;
+            } arrangeActions[] = {
+                {ReportArrange::Left, "actAlignLeft"},
+                {ReportArrange::HorizontalCentre, "actAlignHorizontalCentre"},
+                {ReportArrange::Right, "actAlignRight"},
+                {ReportArrange::Top, "actAlignTop"},
+                {ReportArrange::VerticalCentre, "actAlignVerticalCentre"},
+                {ReportArrange::Bottom, "actAlignBottom"},
+                {ReportArrange::DistributeHorizontally, "actDistributeHorizontally"},
+                {ReportArrange::DistributeVertically, "actDistributeVertically"},
+                {ReportArrange::SameWidth, "actSameWidth"},
+                {ReportArrange::SameHeight, "actSameHeight"},
+            };
+            for (const auto &a : arrangeActions) {
+                if (a.how == ReportArrange::Top || a.how == ReportArrange::DistributeHorizontally ||
+                    a.how == ReportArrange::SameWidth)
+                    b.separator();
+                const ReportArrange how = a.how;
+                b.action(QString::fromLatin1(a.name), ReportArrangeCaption(how), [this, how] { arrangeSelected(how); });
+            }
+        });
+        // Zoom: a step up or down (Ctrl++, Ctrl+-, Ctrl+wheel), 100 % (Ctrl+0), or
+        // a step chosen; all in one menu, the keys working in the whole window.
+        m_zoomMenu = b.menuButton("btnZoom", QString(), [&] {
+            b.action("actZoomIn", "Zvětšit", [this] { m_view->zoomIn(); },
+                     {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+            b.action("actZoomOut", "Zmenšit", [this] { m_view->zoomOut(); }, {QKeySequence(Qt::CTRL | Qt::Key_Minus)});
+            b.action("actZoom100", "Skutečná velikost", [this] { setZoomPercent(100); }, {QKeySequence(Qt::CTRL | Qt::Key_0)});
+            b.separator();
+            for (int percent : ReportDesignView::zoomLevels())
+                b.action({}, QStringLiteral("%1 %").arg(percent), [this, percent] { setZoomPercent(percent); });
+        });
+    });
 
-    QMenu *bands = menuButton("btnAddBand", QStringLiteral("Přidat pás"));
-    for (ReportBandType t : {ReportBandType::ReportTitle, ReportBandType::PageHeader, ReportBandType::ColumnHeader,
-                             ReportBandType::GroupHeader, ReportBandType::Header, ReportBandType::MasterData,
-                             ReportBandType::DetailData, ReportBandType::Child, ReportBandType::Footer,
-                             ReportBandType::GroupFooter, ReportBandType::ColumnFooter, ReportBandType::ReportSummary,
-                             ReportBandType::PageFooter})
-        connect(bands->addAction(ReportBandTypeCaption(t)), &QAction::triggered, this, Guarded([this, t] { addBand(t); }));
-    QMenu *aggregates = menuButton("btnAggregate", QStringLiteral("Agregace"));
-    for (const ReportDesignAggregate &a : ReportDesignAggregates()) {
-        const ReportAggregateKind kind = a.kind;
-        connect(aggregates->addAction(QString::fromUtf8(a.caption)), &QAction::triggered, this,
-                Guarded([this, kind] { insertAggregate(kind); }));
-    }
-    bar->addSeparator();
-    // Several selected objects: aligned, distributed, made the same size.
-    QMenu *arrange = menuButton("btnArrange", QStringLiteral("Zarovnat"));
-    const struct {
-        ReportArrange how;
-        const char *name;
-    } arrangeActions[] = {
-        {ReportArrange::Left, "actAlignLeft"},
-        {ReportArrange::HorizontalCentre, "actAlignHorizontalCentre"},
-        {ReportArrange::Right, "actAlignRight"},
-        {ReportArrange::Top, "actAlignTop"},
-        {ReportArrange::VerticalCentre, "actAlignVerticalCentre"},
-        {ReportArrange::Bottom, "actAlignBottom"},
-        {ReportArrange::DistributeHorizontally, "actDistributeHorizontally"},
-        {ReportArrange::DistributeVertically, "actDistributeVertically"},
-        {ReportArrange::SameWidth, "actSameWidth"},
-        {ReportArrange::SameHeight, "actSameHeight"},
-    };
-    for (const auto &a : arrangeActions) {
-        if (a.how == ReportArrange::Top || a.how == ReportArrange::DistributeHorizontally ||
-            a.how == ReportArrange::SameWidth)
-            arrange->addSeparator();
-        QAction *item = arrange->addAction(ReportArrangeCaption(a.how));
-        item->setObjectName(QString::fromLatin1(a.name));
-        const ReportArrange how = a.how;
-        connect(item, &QAction::triggered, this, Guarded([this, how] { arrangeSelected(how); }));
-    }
-    // Zoom: a step up or down (Ctrl++, Ctrl+-, Ctrl+wheel), 100 % (Ctrl+0), or
-    // a step chosen; all in one menu, the keys working in the whole window.
-    m_zoomMenu = menuButton("btnZoom", QString());
-    const auto zoomAction = [&](const char *name, const QString &text, auto slot, const QList<QKeySequence> &keys) {
-        auto *a = new QAction(text, this);
-        a->setObjectName(QString::fromLatin1(name));
-        a->setShortcuts(keys);
-        a->setShortcutContext(Qt::WindowShortcut);
-        connect(a, &QAction::triggered, this, Guarded(slot));
-        addAction(a);
-        m_zoomMenu->addAction(a);
-    };
-    zoomAction("actZoomIn", QStringLiteral("Zvětšit"), [this] { m_view->zoomIn(); },
-               {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
-    zoomAction("actZoomOut", QStringLiteral("Zmenšit"), [this] { m_view->zoomOut(); }, {QKeySequence(Qt::CTRL | Qt::Key_Minus)});
-    zoomAction("actZoom100", QStringLiteral("Skutečná velikost"), [this] { setZoomPercent(100); },
-               {QKeySequence(Qt::CTRL | Qt::Key_0)});
-    m_zoomMenu->addSeparator();
-    for (int percent : ReportDesignView::zoomLevels())
-        connect(m_zoomMenu->addAction(QStringLiteral("%1 %").arg(percent)), &QAction::triggered, this,
-                Guarded([this, percent] { setZoomPercent(percent); }));
-
-    auto *split = new QSplitter(Qt::Horizontal, this);
-    split->setObjectName(QStringLiteral("Splitter"));
-    layout->addWidget(split, 1);
-
-    m_tree = new ReportDesignDataTree(split);
-    connect(m_tree, &QTreeWidget::itemDoubleClicked, this, Guarded([this](QTreeWidgetItem *item) { insertFromTree(item); }));
-
-    auto *middle = new QWidget(split);
-    auto *middleLayout = new QVBoxLayout(middle);
-    middleLayout->setContentsMargins(0, 0, 0, 0);
-    middleLayout->setSpacing(0);
-    m_pages = new QTabBar(middle);
-    m_pages->setObjectName(QStringLiteral("PageTabs"));
-    connect(m_pages, &QTabBar::currentChanged, this, Guarded([this](int i) { setCurrentPage(i); }));
-    middleLayout->addWidget(m_pages);
-    m_canvas = new ReportDesignCanvas;
-    m_view = new ReportDesignView(m_canvas, middle);
-    m_view->onZoomChanged = [this](int percent) {
-        qobject_cast<QToolButton *>(m_zoomMenu->parentWidget())->setText(QStringLiteral("Lupa %1 %").arg(percent));
-    };
-    m_view->onZoomChanged(m_view->zoomPercent());
-    middleLayout->addWidget(m_view, 1);
-
-    auto *right = new QSplitter(Qt::Vertical, split);
-    m_propertyTabs = new QTabWidget(right);
-    m_propertyTabs->setObjectName(QStringLiteral("PropertyTabs"));
-    for (const QString &tab : ReportDesignerPropertyTabs()) {
-        // Owned by the tabs: a page without rows for the selection is not
-        // among the tabs, and must still go with the window.
-        auto *grid = new QTableWidget(0, 2, m_propertyTabs);
-        grid->hide();
-        grid->setObjectName(m_grids.empty() ? QStringLiteral("PropertyGrid") : QStringLiteral("PropertyGrid_") + tab);
-        grid->setHorizontalHeaderLabels({QStringLiteral("Vlastnost"), QStringLiteral("Hodnota")});
-        grid->horizontalHeader()->setStretchLastSection(true);
-        grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-        grid->verticalHeader()->hide();
-        grid->setItemDelegateForColumn(1, new ChoiceDelegate(grid));
-        grid->setProperty("tab", tab);
-        connect(grid, &QTableWidget::cellChanged, this, Guarded([this, grid](int row, int column) {
-            if (m_fillingProperties || column != 1)
-                return;
-            const QString caption = grid->item(row, 0)->text();
-            const QString value = grid->item(row, 1)->text();
-            // The editor is rebuilt afterwards: not from inside its own signal.
-            QTimer::singleShot(0, this, [this, caption, value] {
-                if (!setProperty(caption, value))
-                    fillProperties();
-            });
-        }));
-        m_grids.push_back(grid);
-    }
-    m_preview = new ReportDesignPreview(right);
-    right->setStretchFactor(0, 3);
-    right->setStretchFactor(1, 2);
-    right->setSizes({460, 320});
+    QSplitter *split = b.splitter("Splitter", Qt::Horizontal, [&] {
+        m_tree = b.add(b.make<ReportDesignDataTree>({}));
+        connect(m_tree, &QTreeWidget::itemDoubleClicked, this, Guarded([this](QTreeWidgetItem *item) { insertFromTree(item); }));
+        b.panel({}, Lay::column().tight(), [&] {
+            m_pages = b.add(b.make<QTabBar>("PageTabs"));
+            connect(m_pages, &QTabBar::currentChanged, this, Guarded([this](int i) { setCurrentPage(i); }));
+            m_canvas = new ReportDesignCanvas;
+            m_view = b.add(b.make<ReportDesignView>({}, m_canvas), {.stretch = 1});
+            m_view->onZoomChanged = [this](int percent) {
+                qobject_cast<QToolButton *>(m_zoomMenu->parentWidget())->setText(QStringLiteral("Lupa %1 %").arg(percent));
+            };
+            m_view->onZoomChanged(m_view->zoomPercent());
+        });
+        QSplitter *right = b.splitter({}, Qt::Vertical, [&] {
+            m_propertyTabs = b.add(b.make<QTabWidget>("PropertyTabs"));
+            for (const QString &tab : ReportDesignerPropertyTabs())
+                addPropertyGrid(tab);
+            m_preview = b.add(b.make<ReportDesignPreview>({}));
+        });
+        right->setStretchFactor(0, 3);
+        right->setStretchFactor(1, 2);
+        right->setSizes({460, 320});
+    }, {.stretch = 1});
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 4);
     split->setStretchFactor(2, 2);
@@ -357,7 +291,41 @@ void ReportDesignerWindow::buildUi()
     m_previewTimer->setSingleShot(true);
     m_previewTimer->setInterval(400);
     connect(m_previewTimer, &QTimer::timeout, this, Guarded([this] { refreshPreview(); }));
+    wireCanvas();
+    setSnapToGrid(true);
+}
 
+void ReportDesignerWindow::addPropertyGrid(const QString &tab)
+{
+    // Owned by the tabs: a page without rows for the selection is not
+    // among the tabs, and must still go with the window.
+    auto *grid = new QTableWidget(0, 2, m_propertyTabs);
+    grid->hide();
+    grid->setObjectName(m_grids.empty() ? QStringLiteral("PropertyGrid") : QStringLiteral("PropertyGrid_") + tab);
+    grid->setHorizontalHeaderLabels({QStringLiteral("Vlastnost"), QStringLiteral("Hodnota")});
+    grid->horizontalHeader()->setStretchLastSection(true);
+    grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    grid->verticalHeader()->hide();
+    grid->setItemDelegateForColumn(1, new ChoiceDelegate(grid));
+    grid->setProperty("tab", tab);
+    connect(grid, &QTableWidget::cellChanged, this, Guarded([this, grid](int row, int column) {
+        if (m_fillingProperties || column != 1)
+            return;
+        const QString caption = grid->item(row, 0)->text();
+        const QString value = grid->item(row, 1)->text();
+        // The editor is rebuilt afterwards: not from inside its own signal.
+        QTimer::singleShot(0, this, [this, caption, value] {
+            if (!setProperty(caption, value))
+                fillProperties();
+        });
+    }));
+    m_grids.push_back(grid);
+}
+
+// What the canvas asks of the window: undo steps, changes, the selection's
+// properties, dropped fields and the editors of objects.
+void ReportDesignerWindow::wireCanvas()
+{
     m_canvas->onAboutToChange = [this] { checkpoint(); };
     m_canvas->onChanged = [this] { changed(); };
     m_canvas->onSelectionChanged = [this](ReportComponent *) { fillProperties(); };
@@ -394,7 +362,6 @@ void ReportDesignerWindow::buildUi()
         if (ReportEditMemoText(this, QStringLiteral("Text"), text, runDialog) && text != memo->text)
             setProperty(QStringLiteral("Text"), text);
     };
-    setSnapToGrid(true);
 }
 
 void ReportDesignerWindow::setFilesAllowed(bool allowed)

@@ -137,6 +137,8 @@ protected:
 
 private:
     void buildUi();
+    void addPropertyGrid(const QString &tab);
+    void wireCanvas();
     void fillTree();
     void fillProperties();
     void showPage();

@@ -1,5 +1,6 @@
 #include "ReportPreviewWindow.h"
 
+#include "FormBuilder.h"
 #include "ReportError.h"
 #include "ReportExportDialog.h"
 #include "ReportImageExport.h"
@@ -8,7 +9,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,7 +24,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <QWheelEvent>
 #include <cmath>
 
@@ -86,63 +85,6 @@ ReportPreviewWindow::~ReportPreviewWindow() = default;
 
 void ReportPreviewWindow::buildUi()
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    auto *bar = new QToolBar(this);
-    bar->setObjectName(QStringLiteral("toolBar"));
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    layout->addWidget(bar);
-
-    auto makeAction = [this, bar](const char *name, const QString &text, const QList<QKeySequence> &keys,
-                                 std::function<void()> slot, bool onBar = true) {
-        auto *a = new QAction(text, this);
-        a->setObjectName(QLatin1StringView(name));
-        a->setShortcuts(keys);
-        a->setShortcutContext(Qt::WindowShortcut);
-        connect(a, &QAction::triggered, this, Guarded(std::move(slot)));
-        this->addAction(a);
-        if (onBar)
-            bar->addAction(a);
-        return a;
-    };
-    makeAction("actPrint", QStringLiteral("Tisk"), {QKeySequence::Print}, [this] { printReport(); });
-
-    m_exportButton = new QToolButton(bar);
-    m_exportButton->setObjectName(QStringLiteral("btnExport"));
-    m_exportButton->setText(QStringLiteral("Export"));
-    m_exportButton->setPopupMode(QToolButton::InstantPopup);
-    auto *menu = new QMenu(m_exportButton);
-    menu->setObjectName(QStringLiteral("menuExport"));
-    for (ReportExportFormat format : ReportExportFormats()) {
-        if (format == ReportExportFormat::Png)
-            continue; // the program's export list is that of the print dialog
-        QAction *a = menu->addAction(ReportExportCaption(format));
-        a->setObjectName(QStringLiteral("actExport") + ReportExportCaption(format));
-        connect(a, &QAction::triggered, this, Guarded([this, format] { exportReport(format); }));
-    }
-    m_exportButton->setMenu(menu);
-    bar->addWidget(m_exportButton);
-    m_pageSetupAction = makeAction("actPageSetup", QStringLiteral("Vzhled stránky"), {}, [this] { pageSetup(); });
-    bar->addSeparator();
-
-    m_zoomBox = new QComboBox(bar);
-    m_zoomBox->setObjectName(QStringLiteral("cbZoom"));
-    m_zoomBox->addItem(QStringLiteral("Celá stránka"));
-    m_zoomBox->addItem(QStringLiteral("Šířka stránky"));
-    for (int p : kPercents)
-        m_zoomBox->addItem(QStringLiteral("%1 %").arg(p), p);
-    m_zoomBox->setCurrentIndex(1);
-    connect(m_zoomBox, &QComboBox::activated, this, Guarded([this](int index) {
-        if (index == 0)
-            setZoom(Zoom::WholePage);
-        else if (index == 1)
-            setZoom(Zoom::PageWidth);
-        else
-            setZoom(Zoom::Percent, m_zoomBox->itemData(index).toInt());
-    }));
-    bar->addWidget(m_zoomBox);
     auto step = [this](int direction) {
         const int current = static_cast<int>(std::lround(m_zoom * 100));
         int next = current;
@@ -159,82 +101,102 @@ void ReportPreviewWindow::buildUi()
         }
         setZoom(Zoom::Percent, next);
     };
-    makeAction("actZoomIn", QStringLiteral("Zvětšit"), {QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)},
-              [step] { step(1); }, false);
-    makeAction("actZoomOut", QStringLiteral("Zmenšit"), {QKeySequence::ZoomOut}, [step] { step(-1); }, false);
-    bar->addSeparator();
 
-    makeAction("actFirstPage", QStringLiteral("|<"), {QKeySequence(Qt::CTRL | Qt::Key_Home), QKeySequence(Qt::Key_Home)},
-              [this] { setCurrentPage(0); });
-    makeAction("actPriorPage", QStringLiteral("<"), {QKeySequence(Qt::Key_PageUp)}, [this] { setCurrentPage(m_page - 1); });
-    m_pageBox = new QSpinBox(bar);
-    m_pageBox->setObjectName(QStringLiteral("editPage"));
-    m_pageBox->setRange(1, 1);
-    m_pageBox->setKeyboardTracking(false);
-    connect(m_pageBox, &QSpinBox::valueChanged, this, Guarded([this](int value) { setCurrentPage(value - 1); }));
-    bar->addWidget(m_pageBox);
-    m_pagesLabel = new QLabel(bar);
-    m_pagesLabel->setObjectName(QStringLiteral("labPages"));
-    m_pagesLabel->setContentsMargins(4, 0, 4, 0);
-    bar->addWidget(m_pagesLabel);
-    makeAction("actNextPage", QStringLiteral(">"), {QKeySequence(Qt::Key_PageDown)}, [this] { setCurrentPage(m_page + 1); });
-    makeAction("actLastPage", QStringLiteral(">|"), {QKeySequence(Qt::CTRL | Qt::Key_End), QKeySequence(Qt::Key_End)},
-              [this] { setCurrentPage(pageCount() - 1); });
-    bar->addSeparator();
+    FormBuilder b(this, Lay::column().tight());
+    QToolBar *bar = b.toolBar("toolBar", [&] {
+        b.action("actPrint", "Tisk", [this] { printReport(); }, {QKeySequence::Print});
+        QMenu *menu = b.menuButton("btnExport", "Export", [&] {
+            for (ReportExportFormat format : ReportExportFormats()) {
+                if (format == ReportExportFormat::Png)
+                    continue; // the program's export list is that of the print dialog
+                b.action(QStringLiteral("actExport") + ReportExportCaption(format), ReportExportCaption(format),
+                         [this, format] { exportReport(format); });
+            }
+        });
+        menu->setObjectName(QStringLiteral("menuExport"));
+        m_exportButton = qobject_cast<QToolButton *>(menu->parentWidget());
+        m_pageSetupAction = b.action("actPageSetup", "Vzhled stránky", [this] { pageSetup(); });
+        b.separator();
 
-    m_findEdit = new QLineEdit(bar);
-    m_findEdit->setObjectName(QStringLiteral("editFind"));
-    m_findEdit->setPlaceholderText(QStringLiteral("Hledat"));
-    m_findEdit->setClearButtonEnabled(true);
-    m_findEdit->setMaximumWidth(200);
-    connect(m_findEdit, &QLineEdit::returnPressed, this, Guarded([this] { findNext(m_findEdit->text()); }));
-    bar->addWidget(m_findEdit);
-    makeAction("actFindNext", QStringLiteral("Najít další"), {QKeySequence::FindNext}, [this] { findNext(m_findEdit->text()); });
-    makeAction("actFind", QStringLiteral("Hledat"), {QKeySequence::Find}, [this] {
+        m_zoomBox = b.add(b.make<QComboBox>("cbZoom"));
+        m_zoomBox->addItem(QStringLiteral("Celá stránka"));
+        m_zoomBox->addItem(QStringLiteral("Šířka stránky"));
+        for (int p : kPercents)
+            m_zoomBox->addItem(QStringLiteral("%1 %").arg(p), p);
+        m_zoomBox->setCurrentIndex(1);
+        connect(m_zoomBox, &QComboBox::activated, this, Guarded([this](int index) {
+            if (index == 0)
+                setZoom(Zoom::WholePage);
+            else if (index == 1)
+                setZoom(Zoom::PageWidth);
+            else
+                setZoom(Zoom::Percent, m_zoomBox->itemData(index).toInt());
+        }));
+        b.separator();
+
+        b.action("actFirstPage", "|<", [this] { setCurrentPage(0); },
+                 {QKeySequence(Qt::CTRL | Qt::Key_Home), QKeySequence(Qt::Key_Home)});
+        b.action("actPriorPage", "<", [this] { setCurrentPage(m_page - 1); }, {QKeySequence(Qt::Key_PageUp)});
+        m_pageBox = b.add(b.make<QSpinBox>("editPage"));
+        m_pageBox->setRange(1, 1);
+        m_pageBox->setKeyboardTracking(false);
+        connect(m_pageBox, &QSpinBox::valueChanged, this, Guarded([this](int value) { setCurrentPage(value - 1); }));
+        m_pagesLabel = b.add(b.make<QLabel>("labPages"));
+        m_pagesLabel->setContentsMargins(4, 0, 4, 0);
+        b.action("actNextPage", ">", [this] { setCurrentPage(m_page + 1); }, {QKeySequence(Qt::Key_PageDown)});
+        b.action("actLastPage", ">|", [this] { setCurrentPage(pageCount() - 1); },
+                 {QKeySequence(Qt::CTRL | Qt::Key_End), QKeySequence(Qt::Key_End)});
+        b.separator();
+
+        m_findEdit = b.add(b.make<QLineEdit>("editFind"));
+        m_findEdit->setPlaceholderText(QStringLiteral("Hledat"));
+        m_findEdit->setClearButtonEnabled(true);
+        m_findEdit->setMaximumWidth(200);
+        connect(m_findEdit, &QLineEdit::returnPressed, this, Guarded([this] { findNext(m_findEdit->text()); }));
+        b.action("actFindNext", "Najít další", [this] { findNext(m_findEdit->text()); }, {QKeySequence::FindNext});
+        b.separator();
+        b.action("actClose", "Zavřít", [this] { reject(); });
+    });
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // Keys without a button.
+    b.action("actZoomIn", "Zvětšit", [step] { step(1); }, {QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    b.action("actZoomOut", "Zmenšit", [step] { step(-1); }, {QKeySequence::ZoomOut});
+    b.action("actFind", "Hledat", [this] {
         m_findEdit->setFocus();
         m_findEdit->selectAll();
-    }, false);
-    bar->addSeparator();
-    makeAction("actClose", QStringLiteral("Zavřít"), {}, [this] { reject(); });
+    }, {QKeySequence::Find});
 
-    auto *splitter = new QSplitter(Qt::Horizontal, this);
-    splitter->setObjectName(QStringLiteral("splitter"));
-    m_thumbnails = new QListWidget(splitter);
-    m_thumbnails->setObjectName(QStringLiteral("listThumbnails"));
-    m_thumbnails->setViewMode(QListView::IconMode);
-    m_thumbnails->setFlow(QListView::LeftToRight);
-    m_thumbnails->setWrapping(true);
-    m_thumbnails->setMovement(QListView::Static);
-    m_thumbnails->setResizeMode(QListView::Adjust);
-    m_thumbnails->setIconSize(QSize(kThumbnailWidth, kThumbnailWidth * 297 / 210));
-    m_thumbnails->setGridSize(QSize(kThumbnailWidth + 16, kThumbnailWidth * 297 / 210 + 28));
-    m_thumbnails->setMinimumWidth(kThumbnailWidth + 40);
-    connect(m_thumbnails, &QListWidget::currentRowChanged, this, Guarded([this](int row) {
-        if (row >= 0)
-            setCurrentPage(row);
-    }));
-    m_scroll = new QScrollArea(splitter);
-    m_scroll->setObjectName(QStringLiteral("scrollPage"));
-    m_scroll->setAlignment(Qt::AlignCenter);
-    QPalette desk = m_scroll->palette();
-    desk.setColor(QPalette::Dark, QColor(128, 128, 128));
-    m_scroll->setPalette(desk);
-    m_scroll->setBackgroundRole(QPalette::Dark);
-    m_view = new ReportPageView;
-    m_view->setObjectName(QStringLiteral("pageView"));
-    m_view->onCtrlWheel = step;
-    m_scroll->setWidget(m_view);
-    splitter->addWidget(m_thumbnails);
-    splitter->addWidget(m_scroll);
+    QSplitter *splitter = b.splitter("splitter", Qt::Horizontal, [&] {
+        m_thumbnails = b.add(b.make<QListWidget>("listThumbnails"));
+        m_thumbnails->setViewMode(QListView::IconMode);
+        m_thumbnails->setFlow(QListView::LeftToRight);
+        m_thumbnails->setWrapping(true);
+        m_thumbnails->setMovement(QListView::Static);
+        m_thumbnails->setResizeMode(QListView::Adjust);
+        m_thumbnails->setIconSize(QSize(kThumbnailWidth, kThumbnailWidth * 297 / 210));
+        m_thumbnails->setGridSize(QSize(kThumbnailWidth + 16, kThumbnailWidth * 297 / 210 + 28));
+        m_thumbnails->setMinimumWidth(kThumbnailWidth + 40);
+        connect(m_thumbnails, &QListWidget::currentRowChanged, this, Guarded([this](int row) {
+            if (row >= 0)
+                setCurrentPage(row);
+        }));
+        m_scroll = b.add(b.make<QScrollArea>("scrollPage"));
+        m_scroll->setAlignment(Qt::AlignCenter);
+        QPalette desk = m_scroll->palette();
+        desk.setColor(QPalette::Dark, QColor(128, 128, 128));
+        m_scroll->setPalette(desk);
+        m_scroll->setBackgroundRole(QPalette::Dark);
+        m_view = new ReportPageView;
+        m_view->setObjectName(QStringLiteral("pageView"));
+        m_view->onCtrlWheel = step;
+        m_scroll->setWidget(m_view);
+    }, {.stretch = 1});
     splitter->setStretchFactor(1, 1);
     splitter->setCollapsible(1, false);
     splitter->setSizes({kThumbnailWidth + 40, 10000});
-    layout->addWidget(splitter, 1);
 
-    m_status = new QLabel(this);
-    m_status->setObjectName(QStringLiteral("labStatus"));
+    m_status = b.add(b.make<QLabel>("labStatus"));
     m_status->setContentsMargins(6, 2, 6, 2);
-    layout->addWidget(m_status);
 
     m_thumbnailTimer = new QTimer(this);
     m_thumbnailTimer->setInterval(0);

@@ -194,15 +194,16 @@ TEST(PvrClasses, Identities)
     const struct {
         TTypMesicniVykaz typ;
         bool bonus;
-        const char *vyroba, *fak;
+        TPrintMesicniVykaz vyroba, fak;
     } tisky[] = {
-        {tmvVyroba, true, "TPrintZaznamuOTE_Vyroba", "TPrintZaznamuOTE_Fak"},
-        {tmvSpotreba, false, "TPrintZaznamuMesicniVykazSpotreba_Vyroba", "TPrintZaznamuMesicniVykazSpotreba_Fak"},
-        {tmvVyroba, false, "TPrintZaznamuMesicniVykazVyroba_Vyroba", "TPrintZaznamuMesicniVykazVyroba_Fak"},
+        {tmvVyroba, true, pmvOTE_Vyroba, pmvOTE_Fak},
+        {tmvSpotreba, true, pmvOTE_Vyroba, pmvOTE_Fak},
+        {tmvSpotreba, false, pmvSpotreba_Vyroba, pmvSpotreba_Fak},
+        {tmvVyroba, false, pmvVyroba_Vyroba, pmvVyroba_Fak},
     };
     for (const auto &t : tisky) {
-        EXPECT_EQ(TVyrobaClass::Instance().GetPrintZaznamuMesicniVykazBaseClass(t.typ, t.bonus), QString::fromLatin1(t.vyroba));
-        EXPECT_EQ(TFakVydClass::Instance().GetPrintZaznamuMesicniVykazBaseClass(t.typ, t.bonus), QString::fromLatin1(t.fak));
+        EXPECT_EQ(TVyrobaClass::Instance().GetPrintZaznamuMesicniVykazBaseClass(t.typ, t.bonus), t.vyroba);
+        EXPECT_EQ(TFakVydClass::Instance().GetPrintZaznamuMesicniVykazBaseClass(t.typ, t.bonus), t.fak);
     }
 }
 

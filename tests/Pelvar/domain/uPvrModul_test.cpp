@@ -126,9 +126,10 @@ TEST_F(PvrModulDb, SmallAnswers)
 {
     EXPECT_EQ(TPvrModul::GetMena(Variant::null()), qs("Kč"));
     EXPECT_EQ(TPvrModul::GetMena(Variant(QStringLiteral("EUR"))), QStringLiteral("EUR"));
-    EXPECT_EQ(TVyrobaBaseClass::GetUrFormClass(TVyrobaClass::Instance(), true), QStringLiteral("TfVyrobaEdit"));
-    EXPECT_EQ(TVyrobaBaseClass::GetUrFormClass(TVyrobaClass::Instance(), false), QStringLiteral("TfFakVydEdit"));
-    EXPECT_EQ(TVyrobaBaseClass::GetUrFormClass(TFakVydClass::Instance(), true), QStringLiteral("TfFakVydEdit"));
+    EXPECT_EQ(TVyrobaBaseClass::GetUrFormClass(TVyrobaClass::Instance(), true), ufvVyrobaEdit);
+    EXPECT_EQ(TVyrobaBaseClass::GetUrFormClass(TVyrobaClass::Instance(), false), ufvFakVydEdit);
+    EXPECT_EQ(TVyrobaBaseClass::GetUrFormClass(TFakVydClass::Instance(), true), ufvFakVydEdit);
+    EXPECT_EQ(TVyrobaBaseClass::GetUrFormClass(TFakVydClass::Instance(), false), ufvFakVydEdit);
     EXPECT_EQ(TPvrModul::KlicPrvniSpusteni(), QStringLiteral("ByloPrvniSpusteni"));
     EXPECT_EQ(TPvrModul::GetCisloVerDB(), 14);
     // The setting's default value, the manager password of a new installation.

@@ -2,9 +2,9 @@
 
 #include "Exception.h"
 #include "ObdobiLogic.h"
+#include "PvrScreensServices.h"
 #include "SysUtilsMX.h"
 #include "uPrintCtvrtletniVykaz.h"
-#include "uUkonceniVyroby.h"
 #include "QtTestText.h"
 
 #include <QRadioButton>
@@ -153,7 +153,7 @@ TEST_F(CtvrtletniVykaz, EndOfProductionWizardPrintsTheRecordsQuarter)
     a.Rok = 2024;
     dialogs->push(ScriptedAnswer::Press(0)); // February is missing
     dialogs->push(ScriptedAnswer::Esc());    // the preview
-    TfUkonceniVyroby::Tiskarna()(a);
+    PvrScreensServices().TiskUkonceni(a);
     ASSERT_EQ(dialogs->requests().size(), 2) << otazky();
     EXPECT_EQ(dialogs->requests()[0].text, qs("V měsíci únor není zadané vyúčtování"));
     EXPECT_EQ(dialogs->requests()[1].kind, qs("ReportPreview"));
@@ -161,7 +161,7 @@ TEST_F(CtvrtletniVykaz, EndOfProductionWizardPrintsTheRecordsQuarter)
 
     a.Mesic = 0;
     dialogs->push(ScriptedAnswer::Esc()); // the quarter refused
-    EXPECT_THROW(TfUkonceniVyroby::Tiskarna()(a), EAbort);
+    EXPECT_THROW(PvrScreensServices().TiskUkonceni(a), EAbort);
     ASSERT_EQ(dialogs->requests().size(), 3) << otazky();
     EXPECT_EQ(dialogs->requests()[2].kind, qs("Obdobi"));
 }

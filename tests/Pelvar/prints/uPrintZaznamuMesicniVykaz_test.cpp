@@ -169,7 +169,7 @@ TEST_F(VykazTisk, EmptyMonthPrintsZerosAndMissingPlantStops)
     EXPECT_TRUE(errorOf([&] { pdf(chybna); }).endsWith(qs("Chybně uvedená výrobna na dokladu")));
 }
 
-TEST_F(VykazTisk, RecordClassesNameRegisteredPrintsWithTheirTemplates)
+TEST_F(VykazTisk, RecordClassesChoosePrintsWithTheirTemplates)
 {
     const struct {
         const TVyrobaBaseClass &cls;
@@ -185,12 +185,12 @@ TEST_F(VykazTisk, RecordClassesNameRegisteredPrintsWithTheirTemplates)
         {TFakVydClass::Instance(), tmvSpotreba, true, "VykazOTE.fr3"},
     };
     for (const auto &c : cases) {
-        const QString trida = c.cls.GetPrintZaznamuMesicniVykazBaseClass(c.typ, c.bonus);
-        SCOPED_TRACE(trida.toStdString());
-        const auto print = CreatePrintZaznamuPvr(trida, 1);
+        const TPrintMesicniVykaz druh = c.cls.GetPrintZaznamuMesicniVykazBaseClass(c.typ, c.bonus);
+        SCOPED_TRACE(int(druh));
+        const auto print = CreatePrintMesicniVykaz(druh, 1);
         ASSERT_NE(print, nullptr);
         EXPECT_TRUE(print->GetFileNameSestava().endsWith(QStringLiteral("/") + QString::fromLatin1(c.sablona)));
         EXPECT_TRUE(&print->GetMasterZaznamClass() == &c.cls);
     }
-    EXPECT_EQ(CreatePrintZaznamuPvr(QStringLiteral("TPrintNeznamy"), 1), nullptr);
+    EXPECT_THROW(CreatePrintMesicniVykaz(static_cast<TPrintMesicniVykaz>(99), 1), Exception);
 }

@@ -3,8 +3,8 @@
 
 #include "TiskFixture.h"
 
+#include "PvrScreensServices.h"
 #include "uTiskDotazUr.h"
-#include "uUkonceniVyroby.h"
 
 #include <QRadioButton>
 
@@ -44,7 +44,7 @@ TEST_F(TiskFixture, EndOfProductionWizardPreviewsTheRightDocument)
         {TTiskUkonceni::MesicniVykaz, vyroba, false, "Měsíční výkaz o výrobě - "},
         {TTiskUkonceni::VykazSpotreba, vyroba, false, "Měsíční výkaz o spotřebě - "},
     };
-    ASSERT_TRUE(TfUkonceniVyroby::Tiskarna());
+    ASSERT_TRUE(PvrScreensServices().TiskUkonceni);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.nahled);
         TTiskUkonceniArgs a;
@@ -54,7 +54,7 @@ TEST_F(TiskFixture, EndOfProductionWizardPreviewsTheRightDocument)
         a.Faktura = c.faktura;
         const qsizetype pred = dialogs->requests().size();
         dialogs->push(ScriptedAnswer::Esc());
-        const QString chyba = errorOf([&] { TfUkonceniVyroby::Tiskarna()(a); });
+        const QString chyba = errorOf([&] { PvrScreensServices().TiskUkonceni(a); });
         EXPECT_TRUE(chyba.isEmpty()) << chyba.toStdString();
         ASSERT_EQ(dialogs->requests().size(), pred + 1);
         EXPECT_EQ(dialogs->requests().back().kind, QStringLiteral("ReportPreview"));
@@ -85,7 +85,7 @@ TEST_F(TiskFixture, ListPrintAsksThePrintQuestionFirst)
         dotaz.BtnOK->click();
     }));
     dialogs->push(ScriptedAnswer::Esc());
-    const QString chyba = errorOf([&] { TfUkonceniVyroby::Tiskarna()(a); });
+    const QString chyba = errorOf([&] { PvrScreensServices().TiskUkonceni(a); });
     EXPECT_TRUE(chyba.isEmpty()) << chyba.toStdString();
     ASSERT_TRUE(dialogs->allAnswered());
     EXPECT_EQ(dialogs->requests().back().kind, QStringLiteral("ReportPreview"));
@@ -93,6 +93,6 @@ TEST_F(TiskFixture, ListPrintAsksThePrintQuestionFirst)
 
     const qsizetype pred = dialogs->requests().size();
     dialogs->push(ScriptedAnswer::Esc());
-    EXPECT_THROW(TfUkonceniVyroby::Tiskarna()(a), EAbort) << "cancelled silently";
+    EXPECT_THROW(PvrScreensServices().TiskUkonceni(a), EAbort) << "cancelled silently";
     EXPECT_EQ(dialogs->requests().size(), pred + 1) << "the question only";
 }

@@ -34,14 +34,12 @@ namespace {
 struct DokladSezn : VyuctovaniFixture {
     std::unique_ptr<TfHlavniPvr> hlavni;
     std::vector<TTiskUkonceniArgs> tisky;
-    std::function<void(const TTiskUkonceniArgs &)> puvodniTiskarna;
 
     void SetUp() override
     {
         VyuctovaniFixture::SetUp();
         ulozDistributora(14);
-        puvodniTiskarna = TfUkonceniVyroby::Tiskarna();
-        TfUkonceniVyroby::Tiskarna() = [this](const TTiskUkonceniArgs &a) { tisky.push_back(a); };
+        screens->TiskUkonceni = [this](const TTiskUkonceniArgs &a) { tisky.push_back(a); };
         hlavni = std::make_unique<TfHlavniPvr>();
         hlavni->FormCreate();
         hlavni->Init();
@@ -50,7 +48,6 @@ struct DokladSezn : VyuctovaniFixture {
     {
         ZavritSeznamy();
         hlavni.reset();
-        TfUkonceniVyroby::Tiskarna() = puvodniTiskarna;
         VyuctovaniFixture::TearDown();
     }
 
@@ -475,6 +472,13 @@ TEST_F(DokladSezn, PrintsAskWhatTheyNeedAndGoToThePrintClasses)
     EXPECT_FALSE(tisky[0].Faktura);
     EXPECT_EQ(tisky[0].Mesic, 2);
     EXPECT_EQ(tisky[0].KodVyrobny, QStringLiteral("Q1"));
+
+    // An installation without the prints says so at the button.
+    screens->TiskUkonceni = nullptr;
+    dialogs->push(ScriptedAnswer::Press(0));
+    faktury->btnTiskFaktury->click();
+    EXPECT_TRUE(dialogs->allAnswered()) << otazky();
+    EXPECT_EQ(dialogs->requests().last().text, qs("Tisk není v této instalaci k dispozici.")) << otazky();
 }
 
 TEST_F(DokladSezn, AnEmptyInvoiceListSaysHowToMakeAnInvoice)

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QAction>
+#include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
@@ -47,6 +48,55 @@ public:
 private:
     std::function<bool(const QUrl &)> m_previous;
 };
+
+// The named controls of a page in the order they were declared, each with the
+// caption a form layout shows beside it: the names are INI keys and test
+// handles, the captions come from the record class's field definitions.
+QStringList namedControls(QWidget *page)
+{
+    QStringList out;
+    const QList<QLabel *> labels = page->findChildren<QLabel *>();
+    for (QWidget *w : page->findChildren<QWidget *>()) {
+        // Qt's own parts of the tab widgets are no controls of the form.
+        if (w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_")) ||
+            qobject_cast<QTabBar *>(w->parentWidget()))
+            continue;
+        // A field with a unit after it is captioned through the panel they share.
+        QWidget *captioned = qobject_cast<QLabel *>(w) || !w->parentWidget()->objectName().isEmpty() ? w : w->parentWidget();
+        QString entry = w->objectName();
+        for (QLabel *l : labels)
+            if (l->buddy() == w || l->buddy() == captioned) entry += QStringLiteral(" \"%1\"").arg(l->text());
+        out << entry;
+    }
+    return out;
+}
+
+TEST_F(PvrForms, EditFormsKeepTheNamesOrderAndCaptionsOfTheirControls)
+{
+    auto vyrobna = open<VyrobnaEditT>(-1);
+    EXPECT_EQ(namedControls(vyrobna->tsZakladni).join(QStringLiteral(", ")),
+              QStringLiteral(
+                  "gbZakladniUdaje, Kod \"Kód:\", Nazev \"Název:\", AdresaVyrobny \"Adresa výrobny:\", gbDistributor, "
+                  "icAdr, EditInfo, pcVyrobna, tsPocatecniStav, gbPocStav, PocStav_Vyroba \"Výroba:\", "
+                  "PocStav_TechnologickaSpotreba \"Technologická spotřeba:\", PocStav_Dodavka \"Dodávka:\", "
+                  "PocStav_Odber \"Odběr:\", btnPredeslaVyroba, tsOstatni, cObj \"Číslo objednávky:\", "
+                  "TarifniSazba \"Tarifní sazba:\", DruhOZE \"Druh OZE:\", VyuctovaciObdobi \"Vyúčtovací období:\", "
+                  "cSmlouvy \"Číslo smlouvy:\", PredavaciMisto \"Označení předávacího místa:\", tsTechnicke, "
+                  "dPripojeni \"Datum uvedení do provozu:\", NapetiVedeni \"Napětí v předávacím místě:\", "
+                  "Vykon \"Instalovaný výkon:\", VyrobniCisloElektromeru \"Výrobní číslo elektroměru:\", "
+                  "KonstantaElektromeru \"Konstanta elektroměru:\", tsVykup, ZelenyBonus, "
+                  "VykupniCena \"Výkupní cena:\", labJednotka1, "
+                  "DecentralniVyrobniCena \"Cena za decentrální výrobu [cena/kWh]:\", labJednotka2, "
+                  "VykupPrebytkuCena \"Cena za výkup přebytků [cena/kWh]:\", labJednotka3, "
+                  "TransformacniZtrata \"Transformační ztráta:\""));
+    auto distributor = open<DistributorEditT>(-1);
+    EXPECT_EQ(namedControls(distributor->tsZakladni).join(QStringLiteral(", ")),
+              QStringLiteral("gbZaklad, Nazev \"Název:\", Ko \"Kontaktní osoba:\", Kod \"Kód:\", IC \"IČ:\", "
+                             "DIC \"DIČ:\", kUlice \"Ulice:\", kPSC \"PSČ:\", kMesto \"Město:\", sUlice \"Ulice:\", "
+                             "sPSC \"PSČ:\", sMesto \"Město:\", Email \"Email:\", URL \"WWW:\", tel \"Tel.:\", "
+                             "Fax \"Fax:\", Mobil \"Mobil:\", pozn \"Poznámka:\", KS \"Konst. symbol:\", "
+                             "splatnost \"Splatnost dnů:\""));
+}
 
 TEST_F(PvrForms, NewPlantsAreProposedTheCountPlusOneAndTheDefaults)
 {

@@ -9,6 +9,7 @@
 #include "LogMX.h"
 #include "ProgramFolder.h"
 #include "PvrDomainServices.h"
+#include "PvrScreensServices.h"
 #include "ReportPreviewServices.h"
 #include "ScriptedDialogService.h"
 #include "ShellServices.h"
@@ -44,6 +45,7 @@ struct StartFixture : ::testing::Test {
     ScopedServices<TUrFormsServices> forms;
     ScopedServices<TPrintUrServices> printing;
     ScopedServices<TPvrDomainServices> domain;
+    ScopedServices<TPvrScreensServices> screens;
     ScopedScriptedDialogs dialogs;
     int ukonceni = 0;
 

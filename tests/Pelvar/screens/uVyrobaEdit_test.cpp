@@ -25,7 +25,8 @@ struct VyrobaEdit : VyuctovaniFixture {
         r->Post();
         return r->Id();
     }
-    std::unique_ptr<TfVyrobaEdit> otevri(int id)
+    // The record with the id, or a new one of Q1 (with the wizard's presets when given).
+    std::unique_ptr<TfVyrobaEdit> otevri(int id, const std::optional<TPrednastaveniVyroby> &prednastaveni = {})
     {
         TFormUrEditOpen args;
         args.Id = id;
@@ -34,6 +35,7 @@ struct VyrobaEdit : VyuctovaniFixture {
         args.Flags = TFormUrEditFlags{faefEditMode};
         auto form = std::make_unique<TfVyrobaEdit>(args.Flags);
         form->PrednastavitKodVyrobny(QStringLiteral("Q1"));
+        if (prednastaveni) form->Prednastavit(*prednastaveni);
         std::unique_ptr<TfVyrobaEdit> f(static_cast<TfVyrobaEdit *>(TfFormUrEdit::OpenCreated(std::move(form), args)));
         // Shown, as the user has it: the base shows a hidden form before its warnings.
         f->show();
@@ -65,6 +67,27 @@ TEST_F(VyrobaEdit, MonthAndCumulativeValuesFollowEachOther)
     ASSERT_TRUE(f->Frame()->PredchoziKumulUdajeExists());
     zadej(*f, "Vyroba", Variant(Currency(70)));
     EXPECT_EQ(hodnota(*f, "VyrobaKumul"), Currency(70));
+}
+
+// The billing-entry wizard's presets go into the new record as typed values
+// would: the cumulative values follow January's (1 200 kWh), a preset 0 is
+// written, and the record counts as changed.
+TEST_F(VyrobaEdit, WizardPresetsGoIntoTheNewRecordAsTyped)
+{
+    ulozMesic(1, 2025, 1200, 1200);
+    TPrednastaveniVyroby p;
+    p.KodVyrobny = QStringLiteral("Q1");
+    p.Obdobi = TMesicRok{2, 2025};
+    p.Hodnoty = {{kuVyroba, Currency(100)}, {kuDodavka, Currency()}};
+    auto f = otevri(-1, p);
+    const DataSet &md = *f->Master();
+    EXPECT_EQ(md.FieldByName(QStringLiteral("mesic"))->AsInteger(), 2);
+    EXPECT_EQ(md.FieldByName(QStringLiteral("rok"))->AsInteger(), 2025);
+    EXPECT_EQ(hodnota(*f, "Vyroba"), Currency(100));
+    EXPECT_EQ(hodnota(*f, "VyrobaKumul"), Currency(1300));
+    EXPECT_FALSE(md.FieldByName(QStringLiteral("Dodavka"))->IsNull());
+    EXPECT_EQ(hodnota(*f, "DodavkaKumul"), Currency(1200));
+    EXPECT_TRUE(f->DataChanged());
 }
 
 // A two-tariff plant's supply is typed in the tariff panel: its two parts add

@@ -287,7 +287,7 @@ TEST_F(NovyUzivatel, TheProducerSettingsSaveAfterTheReminderPageWasOpened)
 // is not there.
 TEST_F(NovyUzivatel, PrintingTheBillWithoutAPrinterShowsThePreview)
 {
-    TiskarnyProvider() = [] { return TTiskarny(); };
+    printing->Tiskarny = [] { return TTiskarny(); };
     spustit();
     otevritHlavniOkno();
     vyrobna("01", false);

@@ -30,7 +30,6 @@ inline QString cz(const char *s)
 struct ProgramFixture : StartFixture {
     std::unique_ptr<TfHlavniPvr> hlavni;
     DesktopHooks puvodniDesktop;
-    std::function<TTiskarny()> puvodniTiskarny;
     QList<QUrl> odkazy;
     QList<QStringList> postovniKlient;
 
@@ -46,8 +45,7 @@ struct ProgramFixture : StartFixture {
             postovniKlient << args;
             return true;
         };
-        puvodniTiskarny = TiskarnyProvider();
-        TiskarnyProvider() = [] {
+        printing->Tiskarny = [] {
             TTiskarny t;
             t.Nazvy = {QStringLiteral("Kancelář"), QStringLiteral("Sklad")};
             t.Aktualni = 0;
@@ -59,7 +57,6 @@ struct ProgramFixture : StartFixture {
     {
         if (TabPvr() || TLogMX::exists()) UkonciAplikaci();
         hlavni.reset();
-        TiskarnyProvider() = puvodniTiskarny;
         GetDesktopHooks() = puvodniDesktop;
         StartFixture::TearDown();
     }

@@ -11,6 +11,7 @@
 #include "Colors.h"
 #include "ControlsServices.h"
 #include "PvrDomainServices.h"
+#include "PvrScreensServices.h"
 #include "CoreServices.h"
 #include "DBComboBox.h"
 #include "DebugThreadMX.h"
@@ -23,6 +24,7 @@
 #include "PvrSettingsFile.h"
 #include "ProgressHookMX.h"
 #include "ReportPreviewServices.h"
+#include "ReportPrinting.h"
 #include "ShellServices.h"
 #include "SignalGuard.h"
 #include "SysUtilsMX.h"
@@ -108,6 +110,7 @@ void collectAll(QStringList &set, QStringList &empty)
     collect<TPrintUrServices>("TPrintUrServices", set, empty);
     collect<THlaseniServices>("THlaseniServices", set, empty);
     collect<TPvrDomainServices>("TPvrDomainServices", set, empty);
+    collect<TPvrScreensServices>("TPvrScreensServices", set, empty);
 }
 
 // Every library's services as the wiring fills them, for one test.
@@ -123,6 +126,7 @@ struct WiredServices {
     ScopedServices<TPrintUrServices> printing;
     ScopedServices<THlaseniServices> hlaseni;
     ScopedServices<TPvrDomainServices> domain;
+    ScopedServices<TPvrScreensServices> screens;
     WiredServices() { WireServices(); }
 };
 
@@ -177,6 +181,7 @@ TEST_F(WiringProgramu, EachWiredServiceAnswersThroughTheStartedProgram)
     const TUrFormsServices &forms = UrFormsServices();
     const TPrintUrServices &printing = PrintUrServices();
     const THlaseniServices &hlaseni = HlaseniServices();
+    const TPvrScreensServices &obrazovky = PvrScreensServices();
     const ReportPreviewServices &preview = Services<ReportPreviewServices>();
     const QString iniUzivatele = TabSpolUr()->IniAppLoc();
 
@@ -579,6 +584,22 @@ TEST_F(WiringProgramu, EachWiredServiceAnswersThroughTheStartedProgram)
         EXPECT_TRUE(printing.Designer(tisk, TReportDesignerOptions{true, false, false}));
         EXPECT_EQ(dialogs->requests().last().kind, cz("ReportDesigner"));
     });
+    kontrola("TPrintUrServices.Tiskarny", [&] {
+        // The program's stand-ins (the wired system's list: PrintDialogsOfferTheSystemsPrinters),
+        // offered by every print dialog.
+        EXPECT_EQ(printing.Tiskarny().Nazvy, (QStringList{cz("Kancelář"), cz("Sklad")}));
+        EXPECT_EQ(DejTiskarny().Nazvy, printing.Tiskarny().Nazvy);
+    });
+    kontrola("TPvrScreensServices.TiskUkonceni", [&] {
+        // The quarterly report of an invoice over a longer period (month 0) asks for its quarter.
+        TTiskUkonceniArgs a;
+        a.Tisk = TTiskUkonceni::CtvrtletniVykaz;
+        a.Vystup = 2;
+        a.KodVyrobny = cz("02");
+        dialogs->push(ScriptedAnswer::Esc());
+        EXPECT_THROW(obrazovky.TiskUkonceni(a), EAbort);
+        EXPECT_EQ(dialogs->requests().last().kind, cz("Obdobi")) << otazky();
+    });
     kontrola("THlaseniServices.VyberVyrobnu", [&] {
         QString kod = cz("01");
         dialogs->push(ScriptedAnswer::Esc());
@@ -848,6 +869,14 @@ TEST(Wiring, TheMakersAddressesAreTheProductsSettings)
     EXPECT_EQ(vyrobce.EmailChyby.toStdString(), "chyby@example.cz");
     EXPECT_EQ(vyrobce.EmailInfo.toStdString(), "info@example.cz");
     EXPECT_EQ(vyrobce.PodporaServer, TUrVyrobce().PodporaServer);
+}
+
+TEST(Wiring, PrintDialogsOfferTheSystemsPrinters)
+{
+    const WiredServices wired;
+    const TTiskarny tiskarny = PrintUrServices().Tiskarny();
+    EXPECT_EQ(tiskarny.Nazvy, ReportPrinterNames());
+    EXPECT_EQ(tiskarny.Aktualni, SystemoveTiskarny().Aktualni);
 }
 
 TEST(Wiring, TheAdministratorsClassListAndTheProductsDocumentClasses)

@@ -72,8 +72,13 @@ TEST(Screenshot, WritesOnlyIntoTheNamedFolderAndOnlyWhenItIsNamed)
     SaveScreenshot(widget, QStringLiteral("okno"));
     KeepScreenshotCopy(produced.fileName(), QStringLiteral("kopie.pdf"));
     KeepScreenshotCopy(produced.fileName(), QStringLiteral("kopie.pdf")); // an older copy is replaced
-    EXPECT_EQ(filesIn(shots), (QStringList{QStringLiteral("kopie.pdf"), QStringLiteral("okno.png")}));
+    EXPECT_EQ(filesIn(shots),
+              (QStringList{QStringLiteral("kopie.pdf"), QStringLiteral("okno.png"), QStringLiteral("okno.tree.txt")}));
     EXPECT_FALSE(QImage(shots + QStringLiteral("/okno.png")).isNull());
+    // Beside the picture, what it shows as text.
+    QFile tree(shots + QStringLiteral("/okno.tree.txt"));
+    ASSERT_TRUE(tree.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(tree.readAll()).startsWith(QStringLiteral("QLabel text=\"Výroba\" @0,0 80x20\n")));
 
     // A name that leaves the folder fails the test and writes nothing, with the folder set or not.
     for (const char *name : {"../ven", "/tmp/pelvar_ven", "podslozka/okno", "..", ""}) {
@@ -84,7 +89,8 @@ TEST(Screenshot, WritesOnlyIntoTheNamedFolderAndOnlyWhenItIsNamed)
         ScopedScreenshotFolder unset{QString()};
         EXPECT_NONFATAL_FAILURE(SaveScreenshot(widget, QStringLiteral("../ven")), "plain file name");
     }
-    EXPECT_EQ(filesIn(shots), (QStringList{QStringLiteral("kopie.pdf"), QStringLiteral("okno.png")}));
+    EXPECT_EQ(filesIn(shots),
+              (QStringList{QStringLiteral("kopie.pdf"), QStringLiteral("okno.png"), QStringLiteral("okno.tree.txt")}));
     EXPECT_EQ(filesIn(root.path()), QStringList{QStringLiteral("tisk.pdf")});
 }
 

@@ -1,14 +1,16 @@
 #pragma once
 // What the print classes need of the layers built above them: the company
 // the application's data module keeps (address and ids), the display name of
-// the open database, the report designer, and the e-mail composition an
-// application registers. The start-up's wiring (Pelvar/wiring) installs
-// them; an empty member answers as noted at each. See LibraryServices.h.
+// the open database, the report designer, the e-mail composition an
+// application registers, and the printers the print dialogs offer. The
+// start-up's wiring (Pelvar/wiring) installs them; an empty member answers as
+// noted at each. See LibraryServices.h.
 
 #include "LibraryServices.h"
 #include "uClassMX.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class TTiskMX;
@@ -20,6 +22,13 @@ struct TReportDesignerOptions {
     bool NovaSestava = false;         // the template was empty: start with a new report
     bool PovolitSoubory = false;      // the designer may load and save template files itself
     bool UpravaVysledku = false;      // the prepared result is edited ("Upravit výsledek")
+};
+
+// The installed printers as the print dialogs offer them, and the current
+// one (-1 none).
+struct TTiskarny {
+    QStringList Nazvy;
+    int Aktualni = -1;
 };
 
 struct TPrintUrServices {
@@ -39,6 +48,10 @@ struct TPrintUrServices {
     // Composes the message with the attachment. Empty: the desktop's mail client.
     std::function<void(const QString &priloha, int kod, const TZaznamBase *zdroj, int typEmailSablony)>
         VytvoritEmailPrilohy;
+    // The printers to offer: the system's (SystemoveTiskarny, uTiskDotaz.h),
+    // or stand-ins where a dialog is shown on a computer without printers.
+    // Empty: the system's printers.
+    std::function<TTiskarny()> Tiskarny;
 
     // Every member with its name and whether it is set.
     template <class F>
@@ -51,9 +64,10 @@ struct TPrintUrServices {
         f("Designer", bool(Designer));
         f("VyberEmailSablonu", bool(VyberEmailSablonu));
         f("VytvoritEmailPrilohy", bool(VytvoritEmailPrilohy));
+        f("Tiskarny", bool(Tiskarny));
     }
 };
-static_assert(sizeof(TPrintUrServices) == 7 * sizeof(std::function<void()>), "list a new member in forEachMember");
+static_assert(sizeof(TPrintUrServices) == 8 * sizeof(std::function<void()>), "list a new member in forEachMember");
 
 inline const TPrintUrServices &PrintUrServices()
 {

@@ -7,6 +7,7 @@
 #include "ReportPrinting.h"
 #include "SignalGuard.h"
 #include "SysUtilsMX.h"
+#include "uPrintUrServices.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -25,6 +26,8 @@ namespace {
 
 const QString Sekce = QStringLiteral("TiskDotaz");
 
+} // namespace
+
 TTiskarny SystemoveTiskarny()
 {
     TTiskarny t;
@@ -35,17 +38,10 @@ TTiskarny SystemoveTiskarny()
     return t;
 }
 
-} // namespace
-
-std::function<TTiskarny()> &TiskarnyProvider()
-{
-    static std::function<TTiskarny()> provider;
-    return provider;
-}
-
 TTiskarny DejTiskarny()
 {
-    return TiskarnyProvider() ? TiskarnyProvider()() : SystemoveTiskarny();
+    const auto &tiskarny = PrintUrServices().Tiskarny;
+    return tiskarny ? tiskarny() : SystemoveTiskarny();
 }
 
 void ReadNasTiskDotaz(const QString &iniFile, TTypTisk &typTisk, int &printerIndex, int &pocetKopii)

@@ -5,11 +5,11 @@
 // live in section "TiskDotaz" of the user's INI file.
 
 #include "uFormMX.h"
+#include "uPrintUrServices.h"
 #include "uTiskMX.h"
 
 #include <QFlags>
 #include <QStringList>
-#include <functional>
 
 class QComboBox;
 class QGroupBox;
@@ -29,15 +29,11 @@ enum TNasTiskDotaz {
 Q_DECLARE_FLAGS(TNasTiskDotazSet, TNasTiskDotaz)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TNasTiskDotazSet)
 
-// The installed printers as the dialog offers them, and the current one
-// (-1 none). Replaceable, so that the dialog can be shown with printers
-// on a computer that has none.
-struct TTiskarny {
-    QStringList Nazvy;
-    int Aktualni = -1;
-};
-std::function<TTiskarny()> &TiskarnyProvider();
+// The printers the dialogs offer: those of the print services
+// (TPrintUrServices::Tiskarny), the system's while it is empty.
 TTiskarny DejTiskarny();
+// The system's installed printers, its default one current.
+TTiskarny SystemoveTiskarny();
 
 // The saved answers; defaults 1 (print), printer 0, one copy.
 void ReadNasTiskDotaz(const QString &iniFile, TTypTisk &typTisk, int &printerIndex, int &pocetKopii);

@@ -4,6 +4,7 @@
 #include "ReportPreviewServices.h"
 #include "ReportPreviewWindow.h"
 #include "ReportPrinting.h"
+#include "Screenshot.h"
 
 #include <QAction>
 #include <QApplication>
@@ -112,6 +113,7 @@ protected:
 
 TEST_F(ReportPreviewTest, KeysAndButtonsTurnPagesAndZoom)
 {
+    SaveScreenshot(window, QStringLiteral("ReportPreview"));
     EXPECT_EQ(child<QLabel>("labPages")->text(), QStringLiteral("z 2"));
     QTest::keyClick(&window, Qt::Key_PageDown);
     EXPECT_EQ(window.currentPage(), 1);

@@ -26,9 +26,9 @@ namespace {
 struct Tiskarny {
     explicit Tiskarny(QStringList nazvy = {}, int aktualni = -1)
     {
-        TiskarnyProvider() = [nazvy, aktualni] { return TTiskarny{nazvy, aktualni}; };
+        services->Tiskarny = [nazvy, aktualni] { return TTiskarny{nazvy, aktualni}; };
     }
-    ~Tiskarny() { TiskarnyProvider() = nullptr; }
+    ScopedServices<TPrintUrServices> services;
 };
 
 struct Ini {

@@ -1,8 +1,8 @@
 #include "uCisRadaEdit.h"
-#include "FormPieces.h"
 
 #include "AppUtilsMX.h"
 #include "DBComboBox.h"
+#include "DataFormBuilder.h"
 #include "DBEdit.h"
 #include "DBNumberEdit.h"
 #include "DataSet.h"
@@ -21,14 +21,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QFormLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -141,100 +138,63 @@ TfCisRadaEdit::TfCisRadaEdit(const TStdZaznamBaseClass &stdZaznamClass, const TC
 {
     setObjectName(QStringLiteral("fCisRadaEdit"));
     setWindowTitle(kCaption);
-    auto *main = new QHBoxLayout(this);
-    auto *left = new QVBoxLayout;
-    main->addLayout(left, 3);
-
-    auto *top = new QFormLayout;
-    EditNazev = new DBEdit(this);
-    EditNazev->setObjectName(QStringLiteral("EditNazev"));
-    EditPozn = new DBEdit(this);
-    EditPozn->setObjectName(QStringLiteral("EditPozn"));
-    top->addRow(QStringLiteral("Název:"), EditNazev);
-    top->addRow(QStringLiteral("Poznámka:"), EditPozn);
-    left->addLayout(top);
-
-    auto group = [&](const char *name, const QString &title) {
-        auto *g = new QGroupBox(title, this);
-        g->setObjectName(QString::fromLatin1(name));
-        left->addWidget(g);
-        return g;
-    };
-    gbPokladna = group("gbPokladna", QStringLiteral("Pokladna"));
-    cbPokladna = new DBComboBox(gbPokladna);
-    cbPokladna->setObjectName(QStringLiteral("cbPokladna"));
-    (new QFormLayout(gbPokladna))->addRow(QStringLiteral("Použít pro pokladnu:"), cbPokladna);
-    gbTyp = group("gbTyp", QStringLiteral("Typ"));
-    cbTyp = new DBComboBox(gbTyp);
-    cbTyp->setObjectName(QStringLiteral("cbTyp"));
-    (new QFormLayout(gbTyp))->addRow(QStringLiteral("Použít pro:"), cbTyp);
-    gbProvozovna = group("gbProvozovna", QStringLiteral("Provozovna"));
-    FrmCProv = new TFrmCProv(gbProvozovna);
-    (new QVBoxLayout(gbProvozovna))->addWidget(FrmCProv);
-
-    auto *gbDef = group("gbDefinice", QStringLiteral("Definice číslování"));
-    auto *def = new QFormLayout(gbDef);
-    auto withNote = [&](QWidget *w, const QString &note) {
-        auto *row = new QHBoxLayout;
-        row->addWidget(w, 1);
-        row->addWidget(new QLabel(note, gbDef));
-        return row;
-    };
-    EditPrefix = new QLineEdit(gbDef);
-    EditPrefix->setObjectName(QStringLiteral("EditPrefix"));
-    EditSuffix = new QLineEdit(gbDef);
-    EditSuffix->setObjectName(QStringLiteral("EditSuffix"));
-    def->addRow(QStringLiteral("Předpona:"), withNote(EditPrefix, QStringLiteral("(pevná část před číslem)")));
-    def->addRow(QStringLiteral("Přípona:"), withNote(EditSuffix, QStringLiteral("(pevná část za číslem)")));
-    EditCisloOd = new DBNumberEdit(gbDef);
-    EditCisloOd->setObjectName(QStringLiteral("EditCisloOd"));
-    EditCisloDo = new DBNumberEdit(gbDef);
-    EditCisloDo->setObjectName(QStringLiteral("EditCisloDo"));
-    auto *rozsah = new QHBoxLayout;
-    rozsah->addWidget(EditCisloOd);
-    rozsah->addWidget(new QLabel(QStringLiteral("do"), gbDef));
-    rozsah->addWidget(EditCisloDo);
-    def->addRow(QStringLiteral("Číslovat od:"), rozsah);
-
-    auto *gbPom = group("gbPomocne", QStringLiteral("Pomocné parametry"));
-    auto *pom = new QVBoxLayout(gbPom);
-    auto *delka = new QHBoxLayout;
-    cbZarovnat = new QCheckBox(QStringLiteral("Číslo doplňovat nulami zleva na délku"), gbPom);
-    cbZarovnat->setObjectName(QStringLiteral("cbZarovnat"));
-    EditDelka = new QSpinBox(gbPom);
-    EditDelka->setObjectName(QStringLiteral("EditDelka"));
-    EditDelka->setRange(0, 99);
-    EditDelka->setValue(6);
-    delka->addWidget(cbZarovnat);
-    delka->addWidget(EditDelka);
-    delka->addWidget(new QLabel(QStringLiteral("znaků"), gbPom));
-    delka->addStretch(1);
-    pom->addLayout(delka);
-    pom->addWidget(new QLabel(QStringLiteral("Pro doplňování časových zkratek ") + QStringLiteral("\n") +
-                                  QStringLiteral("RR (rok), MM (měsíc), DD (den) používat:"),
-                              gbPom));
-    cbNazevPole = new DBComboBox(gbPom);
-    cbNazevPole->setObjectName(QStringLiteral("cbNazevPole"));
-    pom->addWidget(cbNazevPole);
-    left->addStretch(1);
-
-    auto *right = new QVBoxLayout;
-    auto *gbNapoveda = new QGroupBox(QStringLiteral("Nápověda"), this);
-    auto *nl = new QVBoxLayout(gbNapoveda);
-    LinkLabelNapoveda = new QLabel(gbNapoveda);
-    LinkLabelNapoveda->setObjectName(QStringLiteral("LinkLabelNapoveda"));
-    LinkLabelNapoveda->setWordWrap(true);
-    LinkLabelNapoveda->setTextFormat(Qt::RichText);
-    LinkLabelNapoveda->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    nl->addWidget(LinkLabelNapoveda);
-    right->addWidget(gbNapoveda, 1);
-    auto *buttons = new QHBoxLayout;
-    const TOkZrusitButtons zaver =
-        AddOkZrusitRow(buttons, this, QStringLiteral("BtnOK"), QStringLiteral("BtnZavrit"), QStringLiteral("Zavřít"));
-    BtnOK = zaver.Ok;
-    BtnZavrit = zaver.Zrusit;
-    right->addLayout(buttons);
-    main->addLayout(right, 2);
+    DataFormBuilder b(this, Lay::row());
+    b.nest(Lay::column(), [&] {
+        b.nest(Lay::form(), [&] {
+            EditNazev = b.labelled("Název:", b.make<DBEdit>("EditNazev"));
+            EditPozn = b.labelled("Poznámka:", b.make<DBEdit>("EditPozn"));
+        });
+        gbPokladna = b.group("gbPokladna", "Pokladna", Lay::form(), [&] {
+            cbPokladna = b.labelled("Použít pro pokladnu:", b.make<DBComboBox>("cbPokladna"));
+        });
+        gbTyp = b.group("gbTyp", "Typ", Lay::form(), [&] {
+            cbTyp = b.labelled("Použít pro:", b.make<DBComboBox>("cbTyp"));
+        });
+        gbProvozovna = b.group("gbProvozovna", "Provozovna", Lay::column(), [&] {
+            FrmCProv = b.add(b.make<TFrmCProv>({}));
+        });
+        b.group("gbDefinice", "Definice číslování", Lay::form(), [&] {
+            b.labelled("Předpona:", Lay::row(), [&] {
+                EditPrefix = b.add(b.make<QLineEdit>("EditPrefix"), {.stretch = 1});
+                b.label("(pevná část před číslem)");
+            });
+            b.labelled("Přípona:", Lay::row(), [&] {
+                EditSuffix = b.add(b.make<QLineEdit>("EditSuffix"), {.stretch = 1});
+                b.label("(pevná část za číslem)");
+            });
+            b.labelled("Číslovat od:", Lay::row(), [&] {
+                EditCisloOd = b.add(b.make<DBNumberEdit>("EditCisloOd"));
+                b.label("do");
+                EditCisloDo = b.add(b.make<DBNumberEdit>("EditCisloDo"));
+            });
+        });
+        b.group("gbPomocne", "Pomocné parametry", Lay::column(), [&] {
+            b.nest(Lay::row(), [&] {
+                cbZarovnat = b.add(b.make<QCheckBox>("cbZarovnat", "Číslo doplňovat nulami zleva na délku"));
+                EditDelka = b.add(b.make<QSpinBox>("EditDelka"));
+                EditDelka->setRange(0, 99);
+                EditDelka->setValue(6);
+                b.label("znaků");
+                b.stretch(1);
+            });
+            b.label("Pro doplňování časových zkratek \nRR (rok), MM (měsíc), DD (den) používat:");
+            cbNazevPole = b.add(b.make<DBComboBox>("cbNazevPole"));
+        });
+        b.stretch(1);
+    }, {.stretch = 3});
+    b.nest(Lay::column(), [&] {
+        b.group({}, "Nápověda", Lay::column(), [&] {
+            LinkLabelNapoveda = b.label(QString(), "LinkLabelNapoveda");
+            LinkLabelNapoveda->setWordWrap(true);
+            LinkLabelNapoveda->setTextFormat(Qt::RichText);
+            LinkLabelNapoveda->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+        }, {.stretch = 1});
+        b.nest(Lay::row(), [&] {
+            const TOkZrusitButtons zaver = b.okCancel("BtnOK", "BtnZavrit", "Zavřít");
+            BtnOK = zaver.Ok;
+            BtnZavrit = zaver.Zrusit;
+        });
+    }, {.stretch = 2});
     resize(760, 520);
 
     connect(BtnOK, &QPushButton::clicked, this, Guarded([this] {

@@ -1,4 +1,4 @@
-#include "uFormUrSeznBase.h"
+#include "uFormUrSeznBase_p.h"
 #include "FormPieces.h"
 
 #include "AdoMD.h"
@@ -7,6 +7,7 @@
 #include "Colors.h"
 #include "DataLink.h"
 #include "Field.h"
+#include "FormBuilder.h"
 #include "GridColumnsFromFieldDefs.h"
 #include "IniFile.h"
 #include "LogMX.h"
@@ -72,28 +73,12 @@ QAction *makeItem(QMenu *menu, const char *name, const QString &caption)
 }
 } // namespace
 
-// Follows the table for the footer the grid would compute itself: every
-// change of the rows (not a mere move) makes the sums stale.
-class TfFormUrSeznBase::FooterLink : public DataLink {
-public:
-    explicit FooterLink(TfFormUrSeznBase &list) : m_list(list) {}
-
-protected:
-    void ActiveChanged() override { m_list.footerDataChanged(); }
-    void DataSetChanged() override { m_list.footerDataChanged(); }
-    void DataSetScrolled(int) override {}
-    void RecordChanged(Field *) override { m_list.footerDataChanged(); }
-
-private:
-    TfFormUrSeznBase &m_list;
-};
-
-TfFormUrSeznBase::TfFormUrSeznBase(QWidget *owner) : TFormMX(owner)
+TfFormUrSeznBase::TfFormUrSeznBase(QWidget *owner) : TFormMX(owner), d(std::make_unique<TPrivate>())
 {
     setObjectName(QStringLiteral("fFormUrSeznBase"));
     setMinimumSize(450, 200);
-    FAdoMDOwned = std::make_unique<TAdoMD>();
-    FAdoMD = FAdoMDOwned.get();
+    d->FAdoMDOwned = std::make_unique<TAdoMD>();
+    FAdoMD = d->FAdoMDOwned.get();
     FAdoMD->SetName(QStringLiteral("mdSezn"));
     DSqSezn.SetDataSet(FAdoMD);
     buildControls();
@@ -105,16 +90,46 @@ TfFormUrSeznBase::TfFormUrSeznBase(QWidget *owner) : TFormMX(owner)
 
 TfFormUrSeznBase::~TfFormUrSeznBase()
 {
-    if (!FDestructionPrepared) {
+    if (!d->FDestructionPrepared) {
         // Deleted without FreeSezn: the base's part of the preparation.
         try {
             TfFormUrSeznBase::BeforeDestruction();
         } catch (...) {
         }
     }
-    FFooterLink.reset();
+    d->FFooterLink.reset();
     DBGridEh1->SetDataSource(nullptr);
     DSqSezn.SetDataSet(nullptr);
+}
+
+// --- Properties kept in the private part ---
+bool TfFormUrSeznBase::LockEvent() const { return d->FLockEvent > 0; }
+bool TfFormUrSeznBase::MultiSelect() const { return d->FMultiSelect; }
+void TfFormUrSeznBase::SetMultiSelect(bool value) { d->FMultiSelect = value; }
+bool TfFormUrSeznBase::ResMultiSelect() const { return d->FResMultiSelect; }
+void TfFormUrSeznBase::SetIniSectionPrefixName(const QString &value) { d->FIniSectionRefixName = value; }
+QString TfFormUrSeznBase::GetIniSectionPrefixName() const { return d->FIniSectionRefixName; }
+const TEvidenceIdentifikace &TfFormUrSeznBase::EvidenceIdentifikace() const { return d->FEvidenceIdentifikace; }
+bool TfFormUrSeznBase::RestoreFormSizeMX() const { return d->FRestoreFormSizeMX; }
+void TfFormUrSeznBase::SetRestoreFormSizeMX(bool value) { d->FRestoreFormSizeMX = value; }
+bool TfFormUrSeznBase::SortEnabled() const { return d->FSortEnabled; }
+TTypSel TfFormUrSeznBase::TypSel() const { return d->FTypSel; }
+bool TfFormUrSeznBase::ShowVyhledavani() const { return d->FShowVyhledavani; }
+void TfFormUrSeznBase::SetShowVyhledavani(bool value) { d->FShowVyhledavani = value; }
+bool TfFormUrSeznBase::NedovolitSchovatPoleVyber() const { return d->FNedovolitSchovatPoleVyber; }
+void TfFormUrSeznBase::SetNedovolitSchovatPoleVyber(bool value) { d->FNedovolitSchovatPoleVyber = value; }
+const TSeznFooterCalc &TfFormUrSeznBase::FooterCalc() const { return d->FFooterCalc; }
+bool TfFormUrSeznBase::FooterExternal() const { return d->FFooterExternal; }
+int TfFormUrSeznBase::IdCisPrint() const { return d->FIdCisPrint; }
+bool TfFormUrSeznBase::UzivatelskyTiskDesign() const { return d->FUzivatelskyTisk_Design; }
+void TfFormUrSeznBase::SetUzivatelskyTiskDesign(bool value) { d->FUzivatelskyTisk_Design = value; }
+const StringArray &TfFormUrSeznBase::UzivatelskyTiskDefinovaneDatasety() const
+{
+    return d->FUzivatelskyTisk_DefinovaneDatasety;
+}
+void TfFormUrSeznBase::SetUzivatelskyTiskDefinovaneDatasety(const StringArray &value)
+{
+    d->FUzivatelskyTisk_DefinovaneDatasety = value;
 }
 
 void FreeSezn(TfFormUrSeznBase *list)
@@ -126,114 +141,72 @@ void FreeSezn(TfFormUrSeznBase *list)
 
 void TfFormUrSeznBase::buildControls()
 {
-    auto *main = new QVBoxLayout(this);
-    main->setContentsMargins(0, 0, 0, 0);
-    main->setSpacing(0);
-    PageList = new QStackedWidget(this);
-    PageList->setObjectName(QStringLiteral("PageList"));
-    main->addWidget(PageList);
+    FormBuilder b(this, Lay::column().tight());
+    PageList = b.stack("PageList", [&] {
+        tsSeznam = b.page("tsSeznam", {}, Lay::column().tight(), [&] {
+            panelHeader = b.panel("panelHeader", Lay::row().margins(0), [&] {
+                ToolBar1 = b.add(b.make<TToolBarMX>("ToolBar1"));
+            });
 
-    tsSeznam = new QWidget(PageList);
-    tsSeznam->setObjectName(QStringLiteral("tsSeznam"));
-    tsTisk = new QWidget(PageList);
-    tsTisk->setObjectName(QStringLiteral("tsTisk"));
-    PageList->addWidget(tsSeznam);
-    PageList->addWidget(tsTisk);
+            DBGridEh1 = b.add(b.make<TSeznGrid>("DBGridEh1"), {.stretch = 1});
+            DBGridEh1->SetDataSource(&DSqSezn);
+            DBGridEh1->SetFooterColor(TColorToQColor(FooterColor));
+            // Labels with "|" are titles of several lines.
+            DBGridEh1->SetUseMultiTitle(true);
+            // The list keeps the footer values itself (of every row or of the marked rows).
+            DBGridEh1->SetFooterExternalRecalc(true);
+
+            gbPopisSeznamu = b.group("gbPopisSeznamu", {}, Lay::row(), [&] {
+                b.label({})->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(16, 16));
+                labPopisSeznamu = b.label("Popis seznamu", "labPopisSeznamu", {.stretch = 1});
+                labPopisSeznamu->setWordWrap(true);
+            });
+            gbPopisSeznamu->setVisible(false);
+
+            panelDetail = b.panel("panelDetail", Lay::column().margins(0), [&] {
+                b.label("Detail aktuální položky", "labDetail");
+            });
+            panelDetail->setVisible(false);
+
+            panelTlacitka = b.panel("panelTlacitka", Lay::column().margins(0, 0, 0, 4).spacing(4), [&] {
+                b.add(MakeColorStrip(b.host(), QStringLiteral("panelProuzek"), TColorToQColor(ButtonStripColor), 3));
+                b.nest(Lay::row().margins(6, 0, 6, 0), [&] {
+                    BtnVyhledat = b.button("BtnVyhledat", "VYHLEDAT");
+                    BtnVyhledat->setToolTip(QStringLiteral("Vyhledat záznam (F7)"));
+                    BtnVyhledat->setIcon(QIcon::fromTheme(QStringLiteral("edit-find"),
+                                                          style()->standardIcon(QStyle::SP_FileDialogContentsView)));
+                    btnNahled = b.button("btnNahled", "Náhled");
+                    // The base gives the button no action; a descendant that does shows it.
+                    btnNahled->setVisible(false);
+                    b.stretch(1);
+                    BtnZavrit = b.button("BtnZavrit", "ZAVŘÍT");
+                });
+            });
+
+            // Not the OK/Zrušit builder: OK is the default button only while the
+            // list picks (SetVyberZaznamu).
+            PanelVyber = b.panel("PanelVyber", Lay::row().margins(6, 0, 6, 4), [&] {
+                b.stretch(1);
+                btnOK = b.button("btnOK", "OK");
+                btnZrusit = b.button("btnZrusit", "Zrušit");
+            });
+            PanelVyber->setVisible(false);
+
+            StatusBarBase = b.panel("StatusBarBase", Lay::row().margins(4, 0, 4, 0), [&] {
+                labStatusBarBase = b.make<QLabel>({});
+                BtnZrusFiltrBase = b.button("BtnZrusFiltrBase", "Zobrazit vše");
+                BtnZrusFiltrBase->setToolTip(
+                    QStringLiteral("Zruší filtr položek, který jste zadali při vyhledávání (kl. mínus)"));
+                b.add(labStatusBarBase, {.stretch = 1});
+            });
+            StatusBarBase->setFixedHeight(ScaleByDPI(19) + 6);
+            StatusBarBase->setVisible(false);
+            BtnZrusFiltrBase->setVisible(false);
+        });
+        // The print page, laid out by buildPrintPage.
+        tsTisk = b.add(b.make<QWidget>("tsTisk"));
+    });
     PageList->setCurrentWidget(tsSeznam);
-
-    auto *page = new QVBoxLayout(tsSeznam);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-
-    panelHeader = new QWidget(tsSeznam);
-    panelHeader->setObjectName(QStringLiteral("panelHeader"));
-    auto *header = new QHBoxLayout(panelHeader);
-    header->setContentsMargins(0, 0, 0, 0);
-    ToolBar1 = new TToolBarMX(panelHeader);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    header->addWidget(ToolBar1);
-    page->addWidget(panelHeader);
-
-    DBGridEh1 = new TSeznGrid(tsSeznam);
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->SetDataSource(&DSqSezn);
-    DBGridEh1->SetFooterColor(TColorToQColor(FooterColor));
-    // Labels with "|" are titles of several lines.
-    DBGridEh1->SetUseMultiTitle(true);
-    page->addWidget(DBGridEh1, 1);
-
-    // The list keeps the footer values itself (of every row or of the marked rows).
-    DBGridEh1->SetFooterExternalRecalc(true);
-
-    gbPopisSeznamu = new QGroupBox(tsSeznam);
-    gbPopisSeznamu->setObjectName(QStringLiteral("gbPopisSeznamu"));
-    auto *popis = new QHBoxLayout(gbPopisSeznamu);
-    auto *imgPopis = new QLabel(gbPopisSeznamu);
-    imgPopis->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(16, 16));
-    labPopisSeznamu = new QLabel(QStringLiteral("Popis seznamu"), gbPopisSeznamu);
-    labPopisSeznamu->setObjectName(QStringLiteral("labPopisSeznamu"));
-    labPopisSeznamu->setWordWrap(true);
-    popis->addWidget(imgPopis);
-    popis->addWidget(labPopisSeznamu, 1);
-    gbPopisSeznamu->setVisible(false);
-    page->addWidget(gbPopisSeznamu);
-
-    panelDetail = new QWidget(tsSeznam);
-    panelDetail->setObjectName(QStringLiteral("panelDetail"));
-    auto *detail = new QVBoxLayout(panelDetail);
-    detail->setContentsMargins(0, 0, 0, 0);
-    auto *detailHeading = new QLabel(QStringLiteral("Detail aktuální položky"), panelDetail);
-    detailHeading->setObjectName(QStringLiteral("labDetail"));
-    detail->addWidget(detailHeading);
-    panelDetail->setVisible(false);
-    page->addWidget(panelDetail);
-
-    panelTlacitka = new QWidget(tsSeznam);
-    panelTlacitka->setObjectName(QStringLiteral("panelTlacitka"));
-    auto *buttons = new QVBoxLayout(panelTlacitka);
-    buttons->setContentsMargins(0, 0, 0, 4);
-    buttons->setSpacing(4);
-    buttons->addWidget(
-        MakeColorStrip(panelTlacitka, QStringLiteral("panelProuzek"), TColorToQColor(ButtonStripColor), 3));
-    auto *row = new QHBoxLayout;
-    row->setContentsMargins(6, 0, 6, 0);
-    BtnVyhledat = seznBaseButton(row, panelTlacitka, "BtnVyhledat", QStringLiteral("VYHLEDAT"),
-                                 QStringLiteral("Vyhledat záznam (F7)"));
-    BtnVyhledat->setIcon(QIcon::fromTheme(QStringLiteral("edit-find"),
-                                          style()->standardIcon(QStyle::SP_FileDialogContentsView)));
-    btnNahled = seznBaseButton(row, panelTlacitka, "btnNahled", QStringLiteral("Náhled"));
-    // The base gives the button no action; a descendant that does shows it.
-    btnNahled->setVisible(false);
-    row->addStretch(1);
-    BtnZavrit = seznBaseButton(row, panelTlacitka, "BtnZavrit", QStringLiteral("ZAVŘÍT"));
-    buttons->addLayout(row);
-    page->addWidget(panelTlacitka);
-
-    PanelVyber = new QWidget(tsSeznam);
-    PanelVyber->setObjectName(QStringLiteral("PanelVyber"));
-    auto *pick = new QHBoxLayout(PanelVyber);
-    pick->setContentsMargins(6, 0, 6, 4);
-    // Not the OK/Zrušit builder: OK is the default button only while the
-    // list picks (SetVyberZaznamu).
-    pick->addStretch(1);
-    btnOK = seznBaseButton(pick, PanelVyber, "btnOK", QStringLiteral("OK"));
-    btnZrusit = seznBaseButton(pick, PanelVyber, "btnZrusit", QStringLiteral("Zrušit"));
-    PanelVyber->setVisible(false);
-    page->addWidget(PanelVyber);
-
-    StatusBarBase = new QWidget(tsSeznam);
-    StatusBarBase->setObjectName(QStringLiteral("StatusBarBase"));
-    StatusBarBase->setFixedHeight(ScaleByDPI(19) + 6);
-    auto *status = new QHBoxLayout(StatusBarBase);
-    status->setContentsMargins(4, 0, 4, 0);
-    labStatusBarBase = new QLabel(StatusBarBase);
-    BtnZrusFiltrBase =
-        seznBaseButton(status, StatusBarBase, "BtnZrusFiltrBase", QStringLiteral("Zobrazit vše"),
-                       QStringLiteral("Zruší filtr položek, který jste zadali při vyhledávání (kl. mínus)"));
-    status->addWidget(labStatusBarBase, 1);
-    StatusBarBase->setVisible(false);
-    BtnZrusFiltrBase->setVisible(false);
-    page->addWidget(StatusBarBase);
 }
 
 void TfFormUrSeznBase::buildMenu()
@@ -327,8 +300,8 @@ void TfFormUrSeznBase::buildPrintPage()
 
 void TfFormUrSeznBase::wireEvents()
 {
-    FFooterLink = std::make_unique<FooterLink>(*this);
-    FFooterLink->SetDataSource(&DSqSezn);
+    d->FFooterLink = std::make_unique<TPrivate::FooterLink>(*this);
+    d->FFooterLink->SetDataSource(&DSqSezn);
     wirePrintPage();
 
     WireGridEvents(*DBGridEh1);
@@ -411,7 +384,7 @@ std::unique_ptr<TDispecerFieldNameBase> TfFormUrSeznBase::CreateDispecerFieldNam
 
 void TfFormUrSeznBase::SetLockEvent(bool value)
 {
-    FLockEvent += value ? 1 : -1;
+    d->FLockEvent += value ? 1 : -1;
 }
 
 void TfFormUrSeznBase::SetFieldEditorEnabled(bool value)
@@ -424,7 +397,7 @@ void TfFormUrSeznBase::SetFieldEditorEnabled(bool value)
 
 void TfFormUrSeznBase::SetSortEnabled(bool value)
 {
-    FSortEnabled = value;
+    d->FSortEnabled = value;
     mTrideni->setVisible(value);
     RefreshMenu();
 }
@@ -485,7 +458,7 @@ void TfFormUrSeznBase::FieldGetText(Field &field, QString &text, bool displayTex
         text = field.AsBoolean() ? MarkDisplayValues.section(QLatin1Char(';'), 0, 0) : QString();
         return;
     }
-    TDataSetUr::FieldGetText(field, text, displayText, FFieldDefsMXItems, false, FFieldDatumJakoText, ds != FAdoMD);
+    TDataSetUr::FieldGetText(field, text, displayText, d->FFieldDefsMXItems, false, d->FFieldDatumJakoText, ds != FAdoMD);
 }
 
 QString TfFormUrSeznBase::GetPopisDat() const
@@ -519,7 +492,7 @@ void TfFormUrSeznBase::NormalizeMemoryRecord(MemTable &data, Bookmark record)
 void TfFormUrSeznBase::FooterParams(GridColumn &column, QColor &background, QString &text)
 {
     if (FSelCount > 0) background = TColorToQColor(FooterMarkedColor);
-    const TSeznFooterItem *item = FFooterCalc.Find(column.FieldName());
+    const TSeznFooterItem *item = d->FFooterCalc.Find(column.FieldName());
     if (item && item->Kind == TSeznFooterKind::Count && !text.isEmpty())
         text = QStringLiteral("Počet") + QStringLiteral(": ") + text;
 }
@@ -554,7 +527,7 @@ void TfFormUrSeznBase::AddFieldDefVyber(TFieldDefsMXArray &fieldDefs)
 
 void TfFormUrSeznBase::SetEvidenceIdentifikace(const TEvidenceIdentifikace &value)
 {
-    FEvidenceIdentifikace = value;
+    d->FEvidenceIdentifikace = value;
 }
 
 void TfFormUrSeznBase::GetDefaultFormSize(int &width, int &height)
@@ -600,10 +573,10 @@ void TfFormUrSeznBase::Init()
 {
     FFieldDefsMX.clear();
     AddFieldDefVyber(FFieldDefsMX);
-    FFieldDefsMXItems = TFieldDefsMXClass::FieldDefsItem(FFieldDefsMX);
-    FFieldDatumJakoText.clear();
+    d->FFieldDefsMXItems = TFieldDefsMXClass::FieldDefsItem(FFieldDefsMX);
+    d->FFieldDatumJakoText.clear();
     for (const TFieldDefMX &def : FFieldDefsMX)
-        if (def.Vlastnosti.contains(fdvDatumJakoText)) FFieldDatumJakoText << def.FieldName;
+        if (def.Vlastnosti.contains(fdvDatumJakoText)) d->FFieldDatumJakoText << def.FieldName;
     btnVyberSloupcuPredTiskem->setEnabled(CisTiskClass() != nullptr);
     btnVyberSloupcuZDefinic->setEnabled(CisTiskClass() != nullptr);
     btnUzivatelskyTisk->setEnabled(CisPrintSeznClass() != nullptr);
@@ -620,7 +593,7 @@ void TfFormUrSeznBase::Init()
             font.setFamily(name->AsString());
         DBGridEh1->setFont(font);
     }
-    if (FRestoreFormSizeMX) restoreFormSize();
+    if (d->FRestoreFormSizeMX) restoreFormSize();
 }
 
 void TfFormUrSeznBase::restoreFormSize()
@@ -641,7 +614,7 @@ void TfFormUrSeznBase::restoreFormSize()
 
 void TfFormUrSeznBase::saveFormSize()
 {
-    if (!FRestoreFormSizeMX || UserIniFileName().isEmpty()) return;
+    if (!d->FRestoreFormSizeMX || UserIniFileName().isEmpty()) return;
     try {
         IniFile ini(UserIniFileName());
         const QString section = IniSection(QStringLiteral("FormSize"));
@@ -676,7 +649,7 @@ void TfFormUrSeznBase::DoCreateFieldDefs(TFieldDefsMXView fieldDefs, DataSet &da
 
 void TfFormUrSeznBase::guardVyber(Field &)
 {
-    if (FLockSetValueVyber)
+    if (d->FLockSetValueVyber)
         throw Exception(QStringLiteral("Nelze přiřazovat hodnotu \"_Vyber\" přímo. Použit SetSelRec"));
 }
 
@@ -691,10 +664,10 @@ void TfFormUrSeznBase::RefreshFieldDefsMX()
 {
     FFieldDefsMX.clear();
     AddFieldDefVyber(FFieldDefsMX);
-    FFieldDefsMXItems = TFieldDefsMXClass::FieldDefsItem(FFieldDefsMX);
-    FFieldDatumJakoText.clear();
+    d->FFieldDefsMXItems = TFieldDefsMXClass::FieldDefsItem(FFieldDefsMX);
+    d->FFieldDatumJakoText.clear();
     for (const TFieldDefMX &def : FFieldDefsMX)
-        if (def.Vlastnosti.contains(fdvDatumJakoText)) FFieldDatumJakoText << def.FieldName;
+        if (def.Vlastnosti.contains(fdvDatumJakoText)) d->FFieldDatumJakoText << def.FieldName;
     for (const auto &f : FAdoMD->GetFields()) {
         const int i = IndexOfFieldDef(f->FieldName(), FFieldDefsMX);
         if (i >= 0) f->SetDisplayLabel(GetFieldDefLabel(FFieldDefsMX[static_cast<size_t>(i)]));
@@ -708,7 +681,7 @@ void TfFormUrSeznBase::RefreshFieldDefsMX()
         if (grid != DBGridEh1)
             for (int c = grid->ColumnCount() - 1; c >= 0; --c)
                 if (IndexOfFieldDef(grid->Column(c)->FieldName(), FFieldDefsMX) < 0) {
-                    if (grid->Column(c)->FooterValue != FooterValueType::None) FFooterDirty = true;
+                    if (grid->Column(c)->FooterValue != FooterValueType::None) d->FFooterDirty = true;
                     grid->DeleteColumn(c);
                 }
 }
@@ -721,8 +694,8 @@ GridColumn *TfFormUrSeznBase::CreateColumn(const QString &fieldName)
     if (i < 0 || !FAdoMD->FindField(fieldName)) return nullptr;
     const TFieldDefMX &def = FFieldDefsMX[static_cast<size_t>(i)];
     GridColumn *column =
-        AddGridColumnFromFieldDef(def, DBGridEh1, def.FieldName, FColumnCount, FDispecerFieldName.get(), 0);
-    if (column && column->FooterValue != FooterValueType::None) FFooterDirty = true;
+        AddGridColumnFromFieldDef(def, DBGridEh1, def.FieldName, d->FColumnCount, FDispecerFieldName.get(), 0);
+    if (column && column->FooterValue != FooterValueType::None) d->FFooterDirty = true;
     return column;
 }
 
@@ -741,18 +714,18 @@ void TfFormUrSeznBase::DeleteColumn(const QString &fieldName)
 {
     const int index = DBGridEh1->FindColumn(fieldName);
     if (index < 0) return;
-    if (DBGridEh1->Column(index)->FooterValue != FooterValueType::None) FFooterDirty = true;
+    if (DBGridEh1->Column(index)->FooterValue != FooterValueType::None) d->FFooterDirty = true;
     DBGridEh1->DeleteColumn(index);
-    --FColumnCount;
+    --d->FColumnCount;
     if (FDispecerFieldName) FDispecerFieldName->DeleteFieldNameCol(fieldName);
 }
 
 void TfFormUrSeznBase::DeleteColumnAll()
 {
     DBGridEh1->ClearColumns();
-    FColumnCount = 0;
+    d->FColumnCount = 0;
     if (FDispecerFieldName) FDispecerFieldName->DeleteFieldNameColAll();
-    FFooterDirty = true;
+    d->FFooterDirty = true;
 }
 
 void TfFormUrSeznBase::CreateColumnsAll()
@@ -764,10 +737,10 @@ void TfFormUrSeznBase::CreateColumnsAll()
     }
     const TSeznColumnChoice choice = ChooseSeznColumns(FFieldDefsMX, GetIniSectionPrefixName(), FFieldEditorEnabled,
                                                        stored, IsShiftDown(), FPrvniSpusteniZobrazitVsechnySloupce);
-    FStoredVisibleColumns = choice.StoresColumns;
-    AddGridColumnsFromFieldDefs(DBGridEh1, choice.Names, FFieldDefsMX, FColumnCount, FDispecerFieldName.get(), 0);
-    FFooterDirty = true;
-    FColumnsAtLoad = ColumnsSnapshot();
+    d->FStoredVisibleColumns = choice.StoresColumns;
+    AddGridColumnsFromFieldDefs(DBGridEh1, choice.Names, FFieldDefsMX, d->FColumnCount, FDispecerFieldName.get(), 0);
+    d->FFooterDirty = true;
+    d->FColumnsAtLoad = ColumnsSnapshot();
     RecalcSumList();
 }
 
@@ -776,7 +749,7 @@ void TfFormUrSeznBase::RestoreColumnPosWidth()
     if (!IsShiftDown() && !UserIniFileName().isEmpty())
         DBGridEh1->RestoreColumnsLayoutIniMX(UserIniFileName(), IniSection(QStringLiteral("DBGridEh1")),
                                              TColumnRestoreParams(crpColIndex) | crpColWidths);
-    FColumnsAtLoad = ColumnsSnapshot();
+    d->FColumnsAtLoad = ColumnsSnapshot();
 }
 
 QString TfFormUrSeznBase::ColumnsSnapshot() const
@@ -811,7 +784,7 @@ void TfFormUrSeznBase::ShowColumnsEditor()
 
 void TfFormUrSeznBase::SaveColVisible()
 {
-    if (!FStoredVisibleColumns || UserIniFileName().isEmpty() || ColumnsSnapshot() == FColumnsAtLoad) return;
+    if (!d->FStoredVisibleColumns || UserIniFileName().isEmpty() || ColumnsSnapshot() == d->FColumnsAtLoad) return;
     StringArray visible;
     for (int i = 0; i < DBGridEh1->ColumnCount(); ++i)
         if (DBGridEh1->Column(i)->Visible()) visible << DBGridEh1->Column(i)->FieldName();
@@ -828,7 +801,7 @@ void TfFormUrSeznBase::storeLayout()
         }
         SaveColVisible();
         DBGridEh1->SetAutoFitColWidths(false);
-        if (!UserIniFileName().isEmpty() && ColumnsSnapshot() != FColumnsAtLoad)
+        if (!UserIniFileName().isEmpty() && ColumnsSnapshot() != d->FColumnsAtLoad)
             DBGridEh1->SaveColumnsLayoutIni(UserIniFileName(), IniSection(QStringLiteral("DBGridEh1")), false);
     } catch (const Exception &e) {
         WriteLog(lsError, e.message());
@@ -837,8 +810,8 @@ void TfFormUrSeznBase::storeLayout()
 
 void TfFormUrSeznBase::BeforeDestruction()
 {
-    if (FDestructionPrepared) return;
-    FDestructionPrepared = true;
+    if (d->FDestructionPrepared) return;
+    d->FDestructionPrepared = true;
     storeLayout();
     saveFormSize();
     if (UrIsOnMainPage(this) && !QCoreApplication::closingDown())
@@ -865,7 +838,7 @@ void TfFormUrSeznBase::AutoHeight()
 
 void TfFormUrSeznBase::syncFooterItems()
 {
-    FFooterCalc.Items.clear();
+    d->FFooterCalc.Items.clear();
     // One item per column field; a field summed in both grids is computed once.
     for (TSeznGrid *grid : ListGrids()) {
         bool hasFooter = false;
@@ -880,24 +853,24 @@ void TfFormUrSeznBase::syncFooterItems()
             default: continue;
             }
             hasFooter = true;
-            if (FFooterCalc.Find(item.ColumnField)) continue;
+            if (d->FFooterCalc.Find(item.ColumnField)) continue;
             item.FieldName = !c->FooterFieldName.isEmpty() ? c->FooterFieldName
                              : item.Kind == TSeznFooterKind::Count ? QString()
                                                                    : c->FieldName();
-            FFooterCalc.Items.push_back(item);
+            d->FFooterCalc.Items.push_back(item);
         }
         grid->SetFooterRowCount(hasFooter ? 1 : 0);
     }
-    FFooterDirty = false;
+    d->FFooterDirty = false;
 }
 
 void TfFormUrSeznBase::RecalcSumList()
 {
     syncFooterItems();
-    FFooterCalc.Clear();
+    d->FFooterCalc.Clear();
     if (FAdoMD->Active()) {
         std::vector<Field *> fields;
-        for (const TSeznFooterItem &item : FFooterCalc.Items)
+        for (const TSeznFooterItem &item : d->FFooterCalc.Items)
             fields.push_back(item.FieldName.isEmpty() ? nullptr : FAdoMD->FindField(item.FieldName));
         Field *mark = vyberField();
         const bool tree = FAdoMD->TreeList().Active();
@@ -905,41 +878,41 @@ void TfFormUrSeznBase::RecalcSumList()
         int row = 0;
         const auto value = [&](size_t i) { return fields[i] ? FAdoMD->RowValue(row, fields[i]) : Variant(); };
         for (; row < count; ++row)
-            if (CanRecalcRecord(mark, row)) FFooterCalc.AddRow(1, value, !tree || FAdoMD->TreeList().NodeLevel(row) == 0);
+            if (CanRecalcRecord(mark, row)) d->FFooterCalc.AddRow(1, value, !tree || FAdoMD->TreeList().NodeLevel(row) == 0);
     }
     RefreshFooter();
 }
 
 void TfFormUrSeznBase::addRowToFooter(int sign, int row)
 {
-    if (FFooterDirty) {
+    if (d->FFooterDirty) {
         RecalcSumList();
         return;
     }
     if (row < 0 || row >= FAdoMD->RecordCount()) return;
     const auto value = [&](size_t i) {
-        const QString &name = FFooterCalc.Items[i].FieldName;
+        const QString &name = d->FFooterCalc.Items[i].FieldName;
         Field *f = name.isEmpty() ? nullptr : FAdoMD->FindField(name);
         return f ? FAdoMD->RowValue(row, f) : Variant();
     };
     const bool tree = FAdoMD->TreeList().Active();
-    FFooterCalc.AddRow(sign, value, !tree || FAdoMD->TreeList().NodeLevel(row) == 0);
+    d->FFooterCalc.AddRow(sign, value, !tree || FAdoMD->TreeList().NodeLevel(row) == 0);
 }
 
 void TfFormUrSeznBase::setFooterExternal(bool on)
 {
-    FFooterExternal = on;
+    d->FFooterExternal = on;
     if (!on) RecalcSumList();
 }
 
 void TfFormUrSeznBase::footerDataChanged()
 {
     // Sums over every row follow the rows; the marked rows' sums follow the marks.
-    if (FFooterExternal || FTypSel != tsNull || FFooterRecalcPending) return;
-    FFooterRecalcPending = true;
+    if (d->FFooterExternal || d->FTypSel != tsNull || d->FFooterRecalcPending) return;
+    d->FFooterRecalcPending = true;
     QTimer::singleShot(0, this, [this] {
-        FFooterRecalcPending = false;
-        if (!FFooterExternal) RecalcSumList();
+        d->FFooterRecalcPending = false;
+        if (!d->FFooterExternal) RecalcSumList();
     });
 }
 
@@ -950,7 +923,7 @@ void TfFormUrSeznBase::RefreshFooter()
 
 QString TfFormUrSeznBase::footerText(GridColumn &column)
 {
-    const TSeznFooterItem *item = FFooterCalc.Find(column.FieldName());
+    const TSeznFooterItem *item = d->FFooterCalc.Find(column.FieldName());
     if (!item) return {};
     const Variant value = TSeznFooterCalc::Value(*item);
     if (value.isClear()) return {};
@@ -978,8 +951,8 @@ void TfFormUrSeznBase::showEvent(QShowEvent *e)
         if (QWidget *main = UrMainWindow(); main && main != this)
             move(main->frameGeometry().center() - QPoint(width() / 2, height() / 2));
     TFormMX::showEvent(e);
-    if (FShowVyhledavani) {
-        FShowVyhledavani = false;
+    if (d->FShowVyhledavani) {
+        d->FShowVyhledavani = false;
         QCoreApplication::postEvent(this, new QEvent(ShowFindEvent));
     }
 }
@@ -999,12 +972,12 @@ void TfFormUrSeznBase::closeEvent(QCloseEvent *e)
     if (e->spontaneous()) FRes = false;
     bool accepted = true;
     if (!RunCloseStep(*e, [&] {
-            if (FMultiSelect && FSelCount > 0) {
+            if (d->FMultiSelect && FSelCount > 0) {
                 const int answer = UserDialog(QStringLiteral("Přejete si vybrat aktuální záznam nebo všechny označené?"),
                                               QStringLiteral("Vložit"),
                                               {QStringLiteral("Aktuální záznam"), QStringLiteral("Označené záznamy")},
                                               true, MB_ICONINFORMATION);
-                FResMultiSelect = answer == 1;
+                d->FResMultiSelect = answer == 1;
             }
             if (FVyberZaznamu && FRes && isVisible()) {
                 if (!FAdoMD->Active() || FAdoMD->IsEmpty()) RaiseError(QStringLiteral("Není vybrán žádný záznam!"));

@@ -14,7 +14,6 @@
 // layout; closing a list that frees itself runs it, FreeSezn does too.
 
 #include "DataSource.h"
-#include "SeznFooter.h"
 #include "SeznGridHost.h"
 #include "SeznTiskPozadavek.h"
 #include "uClassMX.h"
@@ -45,6 +44,7 @@ class TAdoMD;
 class TCisZaznamClass;
 class TDBGridMX;
 class TDispecerFieldNameBase;
+class TSeznFooterCalc;
 class TSeznGrid;
 class TSeznSortDialog;
 class TSortBase;
@@ -121,7 +121,7 @@ public:
     // --- Properties ---
     // The descriptor the list was made by; null for a list made without one.
     const TfFormUrSeznBaseClass *FormClass() const { return FFormClass; }
-    bool LockEvent() const { return FLockEvent > 0; }
+    bool LockEvent() const;
     // True adds one to the nesting counter, False takes one away.
     void SetLockEvent(bool value);
     const TFieldDefsMXArray &FieldDefsMX() const override { return FFieldDefsMX; }
@@ -132,29 +132,29 @@ public:
     // Also sets VytvoritVsechnaPole to the opposite and shows "Nastavení sloupců" accordingly.
     void SetFieldEditorEnabled(bool value);
     bool VytvoritVsechnaPole() const { return FVytvoritVsechnaPole; }
-    bool MultiSelect() const { return FMultiSelect; }
-    void SetMultiSelect(bool value) { FMultiSelect = value; }
-    bool ResMultiSelect() const { return FResMultiSelect; }
+    bool MultiSelect() const;
+    void SetMultiSelect(bool value);
+    bool ResMultiSelect() const;
     QString IniSectionPrefixName() const { return GetIniSectionPrefixName(); }
-    void SetIniSectionPrefixName(const QString &value) { FIniSectionRefixName = value; }
-    const TEvidenceIdentifikace &EvidenceIdentifikace() const { return FEvidenceIdentifikace; }
-    bool RestoreFormSizeMX() const { return FRestoreFormSizeMX; }
-    void SetRestoreFormSizeMX(bool value) { FRestoreFormSizeMX = value; }
+    void SetIniSectionPrefixName(const QString &value);
+    const TEvidenceIdentifikace &EvidenceIdentifikace() const;
+    bool RestoreFormSizeMX() const;
+    void SetRestoreFormSizeMX(bool value);
     bool SelFieldVisible() const;
     int SelCount() const { return FSelCount; }
     TAdoMD *AdoMd() const override { return FAdoMD; }
     QWidget *HostWidget() override { return this; }
     TSortBase *Sort() const { return FSort.get(); }
     TDispecerFieldNameBase *DispecerFieldName() const { return FDispecerFieldName.get(); }
-    bool SortEnabled() const { return FSortEnabled; }
+    bool SortEnabled() const;
     void SetSortEnabled(bool value);
-    TTypSel TypSel() const { return FTypSel; }
-    bool ShowVyhledavani() const { return FShowVyhledavani; }
-    void SetShowVyhledavani(bool value) { FShowVyhledavani = value; }
+    TTypSel TypSel() const;
+    bool ShowVyhledavani() const;
+    void SetShowVyhledavani(bool value);
     bool PrvniSpusteniZobrazitVsechnySloupce() const { return FPrvniSpusteniZobrazitVsechnySloupce; }
     void SetPrvniSpusteniZobrazitVsechnySloupce(bool value) { FPrvniSpusteniZobrazitVsechnySloupce = value; }
-    bool NedovolitSchovatPoleVyber() const { return FNedovolitSchovatPoleVyber; }
-    void SetNedovolitSchovatPoleVyber(bool value) { FNedovolitSchovatPoleVyber = value; }
+    bool NedovolitSchovatPoleVyber() const;
+    void SetNedovolitSchovatPoleVyber(bool value);
     bool Find_ZobrazitBtnVse() const { return FFind_ZobrazitBtnVse; }
     TPripojeni Pripojeni()
     {
@@ -163,9 +163,9 @@ public:
         return p;
     }
     // The footer values the list keeps (the marked rows while any are marked).
-    const TSeznFooterCalc &FooterCalc() const { return FFooterCalc; }
+    const TSeznFooterCalc &FooterCalc() const;
     // The footer is computed by the list rather than over every row shown.
-    bool FooterExternal() const { return FFooterExternal; }
+    bool FooterExternal() const;
 
     // --- Virtual operations ---
     // The grid never shows a cell editor (it allows editing only for the marks).
@@ -192,7 +192,7 @@ public:
     virtual void SortDialogButtonClicked(const QString &caption);
     // One button per column field, captioned by the sort.
     virtual void FillSortDialog(TSeznSortDialog &dialog);
-    virtual QString GetIniSectionPrefixName() const { return FIniSectionRefixName; }
+    virtual QString GetIniSectionPrefixName() const;
     // Completes a row after it was read: Null marks, numbers and Booleans
     // become False or 0, a plain note becomes RTF.
     virtual void NormalizeMemoryRecord(MemTable &data, Bookmark record);
@@ -370,7 +370,7 @@ public:
     // Rebuilds the items of "Tisk (F5)" for the templates shown in the menu.
     void RefreshMenuItemTiskUziv();
     // The template chosen last; -1 none.
-    int IdCisPrint() const { return FIdCisPrint; }
+    int IdCisPrint() const;
     // The master table of a user print: the chosen records with the
     // definitions' fields, and its report name ("Master").
     virtual std::unique_ptr<TAdoMD> GetDatasetPrintMaster(const TFieldDefsMXArray &fieldDefs,
@@ -382,15 +382,12 @@ public:
     virtual void UzivatelskyTiskDatasety(QList<std::pair<QString, DataSet *>> &datasets) { (void)datasets; }
     virtual void UzivatelskyTiskKonec() {}
     // Whether the running user print opens its template in the designer.
-    bool UzivatelskyTiskDesign() const { return FUzivatelskyTisk_Design; }
-    void SetUzivatelskyTiskDesign(bool value) { FUzivatelskyTisk_Design = value; }
+    bool UzivatelskyTiskDesign() const;
+    void SetUzivatelskyTiskDesign(bool value);
     // The report names of the data sets the loaded template prints (known
     // once the template is loaded, before it is prepared).
-    const StringArray &UzivatelskyTiskDefinovaneDatasety() const { return FUzivatelskyTisk_DefinovaneDatasety; }
-    virtual void SetUzivatelskyTiskDefinovaneDatasety(const StringArray &value)
-    {
-        FUzivatelskyTisk_DefinovaneDatasety = value;
-    }
+    const StringArray &UzivatelskyTiskDefinovaneDatasety() const;
+    virtual void SetUzivatelskyTiskDefinovaneDatasety(const StringArray &value);
 
     // --- Handlers of the buttons and menu items ---
     // Pick mode: without a current row "Není vybrán žádný záznam!", else closes with OK.
@@ -420,38 +417,17 @@ protected:
     // dialog closes first and the action runs after it; errors are shown.
     void spustitTiskovouAkci(const std::function<void()> &akce);
 
-    int FLockEvent = 0;
-    bool FShowVyhledavani = false;
     TFieldDefsMXArray FFieldDefsMX;
-    TFieldDefsMXArray FFieldDefsMXItems;
-    int FColumnCount = 0;
     bool FVyberZaznamu = false;
     bool FMultiSelectMX = true;
     bool FFieldEditorEnabled = false;
     bool FVytvoritVsechnaPole = true;
-    bool FStoredVisibleColumns = false;
-    int FIdCisPrint = -1;
-    bool FMultiSelect = false;
-    bool FResMultiSelect = false;
-    QString FIniSectionRefixName;
-    TEvidenceIdentifikace FEvidenceIdentifikace;
-    bool FRestoreFormSizeMX = false;
-    StringArray FFieldDatumJakoText;
-    bool FLockSetValueVyber = true;
-    bool FNeprovadetIncSearch = false;
     bool FFind_ZobrazitBtnVse = true;
     std::unique_ptr<TDispecerFieldNameBase> FDispecerFieldName;
     bool FPrvniSpusteniZobrazitVsechnySloupce = false;
     std::unique_ptr<TSortBase> FSort;
-    TTypSel FTypSel = tsNull;
     int FSelCount = 0;
-    // The first row (from 0) the find walks; above 0 only during "Vyhledat od pozice".
-    int FVyhledatOdRadku = 0;
-    std::unique_ptr<TAdoMD> FAdoMDOwned;
     TAdoMD *FAdoMD = nullptr;
-    bool FNedovolitSchovatPoleVyber = false;
-    bool FUzivatelskyTisk_Design = false;
-    StringArray FUzivatelskyTisk_DefinovaneDatasety;
 
 private:
     friend class TfFormUrSeznBaseClass;
@@ -486,17 +462,9 @@ private:
     QString footerText(GridColumn &column);
     void showFilteredStatus(int shown, int total);
 
-    bool FSortEnabled = true;
-    bool FPrintPageOpen = false;
-    std::function<void()> FTiskovaAkce;
-    bool FFooterExternal = false;
-    bool FFooterDirty = true;
-    TSeznFooterCalc FFooterCalc;
-    QString FColumnsAtLoad;
-    bool FDestructionPrepared = false;
-    bool FFooterRecalcPending = false;
-    class FooterLink;
-    std::unique_ptr<FooterLink> FFooterLink;
+    // The list's state that descendants do not use (uFormUrSeznBase_p.h).
+    class TPrivate;
+    std::unique_ptr<TPrivate> d;
 };
 
 // Stores the list's layout and deletes it.

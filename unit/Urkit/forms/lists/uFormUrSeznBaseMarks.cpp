@@ -1,5 +1,5 @@
 // The marks of a list and its in-memory find.
-#include "uFormUrSeznBase.h"
+#include "uFormUrSeznBase_p.h"
 
 #include "AdoMD.h"
 #include "AppUtilsMX.h"
@@ -85,8 +85,8 @@ void TfFormUrSeznBase::SetSelMemoryRecord(bool value, Bookmark record)
     if (!f) return;
     const Variant current = FAdoMD->RecordValue(record, f);
     if ((!current.isClear() && current.toBool()) == value) return;
-    const bool guard = std::exchange(FLockSetValueVyber, false);
-    const auto restore = qScopeGuard([this, guard] { FLockSetValueVyber = guard; });
+    const bool guard = std::exchange(d->FLockSetValueVyber, false);
+    const auto restore = qScopeGuard([this, guard] { d->FLockSetValueVyber = guard; });
     // Single marks repaint their row; bulk marks tell the grid once at the end.
     FAdoMD->SetRecordValue(record, f, Variant(value), !FAdoMD->ControlsDisabled());
     FSelCount += value ? 1 : -1;
@@ -111,14 +111,14 @@ void TfFormUrSeznBase::SetSelRec(bool value, bool refreshGrid, int recNo)
     if (row < 0 || row >= FAdoMD->RecordCount() || rowMarked(row) == value) return;
     const Bookmark record = FAdoMD->RowBookmark(row);
     // The first mark starts the footer over: from now on it covers the marked rows.
-    if (FSelCount == 0) FFooterCalc.Clear();
+    if (FSelCount == 0) d->FFooterCalc.Clear();
     SetSelMemoryRecord(value, record);
     if (FSelCount == 0) {
         if (NeedExternalRecalc()) RecalcSumList();
         else setFooterExternal(false);
     } else if (!FAdoMD->ControlsDisabled()) {
         SetSelFieldVisible(true);
-        FFooterExternal = true;
+        d->FFooterExternal = true;
         addRowToFooter(value ? 1 : -1, row);
         if (refreshGrid) repaintGrids();
     }
@@ -151,10 +151,10 @@ void TfFormUrSeznBase::SetSelRecAll(TTypSel typSel, const IntegerArray &hits, bo
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     FAdoMD->DisableControls();
-    FTypSel = typSel;
+    d->FTypSel = typSel;
     {
         const auto restore = qScopeGuard([this] {
-            FTypSel = tsNull;
+            d->FTypSel = tsNull;
             FAdoMD->EnableControls();
             QApplication::restoreOverrideCursor();
         });
@@ -189,8 +189,8 @@ void TfFormUrSeznBase::markAll(TTypSel typSel, const IntegerArray &hits, bool hl
         }
         break;
     case tsOznacitDleVyberu_Pridat:
-        if (FSelCount == 0) FFooterCalc.Clear();
-        FFooterExternal = true;
+        if (FSelCount == 0) d->FFooterCalc.Clear();
+        d->FFooterExternal = true;
         for (int row = 0; row < count; ++row)
             if (!rowMarked(row) && set.contains(row, idOf)) {
                 mark(row, true);
@@ -198,8 +198,8 @@ void TfFormUrSeznBase::markAll(TTypSel typSel, const IntegerArray &hits, bool hl
             }
         break;
     case tsOznacitDleVyberu_ZrusOzn:
-        if (FSelCount == 0) FFooterCalc.Clear();
-        FFooterExternal = true;
+        if (FSelCount == 0) d->FFooterCalc.Clear();
+        d->FFooterExternal = true;
         for (int row = 0; row < count; ++row) {
             if (rowMarked(row)) {
                 mark(row, false);
@@ -223,10 +223,10 @@ void TfFormUrSeznBase::markAll(TTypSel typSel, const IntegerArray &hits, bool hl
     // Marking all or inverting leaves the sums to one pass; no marks left
     // gives the sums over every row.
     if (FSelCount == 0) {
-        FFooterExternal = NeedExternalRecalc();
+        d->FFooterExternal = NeedExternalRecalc();
         RecalcSumList();
     } else if (typSel == tsOznacitVse || typSel == tsInverze) {
-        FFooterExternal = true;
+        d->FFooterExternal = true;
         RecalcSumList();
     }
 }
@@ -266,7 +266,7 @@ void TfFormUrSeznBase::SetSelFieldVisible(bool value)
     if (!DatasetHasVyber()) return;
     int column = DBGridEh1->FindColumn(QStringLiteral("_vyber"));
     const bool visible = column >= 0 && DBGridEh1->Column(column)->Visible();
-    if (value == visible || (!value && FNedovolitSchovatPoleVyber)) {
+    if (value == visible || (!value && d->FNedovolitSchovatPoleVyber)) {
         if (value && column > 0) DBGridEh1->MoveColumn(column, 0);
         return;
     }
@@ -383,8 +383,8 @@ void TfFormUrSeznBase::ShowFind(const StringArray &visibleFieldNames)
 
 void TfFormUrSeznBase::VyhledatOdPozice()
 {
-    FVyhledatOdRadku = FAdoMD->Active() && !FAdoMD->IsEmpty() ? std::max(FAdoMD->RecNo() - 1, 0) : 0;
-    const auto odZacatku = qScopeGuard([this] { FVyhledatOdRadku = 0; });
+    d->FVyhledatOdRadku = FAdoMD->Active() && !FAdoMD->IsEmpty() ? std::max(FAdoMD->RecNo() - 1, 0) : 0;
+    const auto odZacatku = qScopeGuard([this] { d->FVyhledatOdRadku = 0; });
     ShowFind(FDispecerFieldName->FFieldNamesCol);
 }
 
@@ -438,7 +438,7 @@ bool TfFormUrSeznBase::FindNextDialog(const IntegerArray &hits, bool hledatCislo
     const HitSet set(hits, hledatCisloRadku, FAdoMD->RecordCount());
     bool reached = false;
     int last = -1;
-    for (int row = FVyhledatOdRadku; row < FAdoMD->RecordCount(); ++row) {
+    for (int row = d->FVyhledatOdRadku; row < FAdoMD->RecordCount(); ++row) {
         if (!set.contains(row, idOf) || (zpusob == zvJenOznacene && !rowMarked(row))) continue;
         reached = true;
         last = row;

@@ -1,5 +1,5 @@
 // The sort of a list: by title clicks and by the sort dialog.
-#include "uFormUrSeznBase.h"
+#include "uFormUrSeznBase_p.h"
 
 #include "AdoMD.h"
 #include "AppUtilsMX.h"
@@ -39,7 +39,7 @@ void TfFormUrSeznBase::SaveLastSort()
 void TfFormUrSeznBase::gridTitleClick(TSeznGrid &grid, int column)
 {
     GridColumn *c = grid.Column(column);
-    if (!FSortEnabled || !c || !c->TitleButton || !FAdoMD->Active()) {
+    if (!d->FSortEnabled || !c || !c->TitleButton || !FAdoMD->Active()) {
         grid.SyncSortIndicator();
         return;
     }

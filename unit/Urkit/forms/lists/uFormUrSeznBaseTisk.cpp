@@ -3,7 +3,7 @@
 // layer's, reached through TUrFormsServices::TiskSeznamu.
 
 #include "SignalGuard.h"
-#include "uFormUrSeznBase.h"
+#include "uFormUrSeznBase_p.h"
 
 #include "AdoMD.h"
 #include "ChybaPristupu.h"
@@ -63,8 +63,8 @@ void TfFormUrSeznBase::spustitTiskovouAkci(const std::function<void()> &akce)
 {
     // A button pressed in the print page's dialog closes it first; the action
     // runs once the dialog has given the panel back.
-    if (auto *dialog = dynamic_cast<TfInputPanelMX *>(panelTisk->window()); dialog && FPrintPageOpen) {
-        FTiskovaAkce = akce;
+    if (auto *dialog = dynamic_cast<TfInputPanelMX *>(panelTisk->window()); dialog && d->FPrintPageOpen) {
+        d->FTiskovaAkce = akce;
         dialog->btnCloseClick();
         return;
     }
@@ -73,7 +73,7 @@ void TfFormUrSeznBase::spustitTiskovouAkci(const std::function<void()> &akce)
 
 void TfFormUrSeznBase::ShowPrintPage(QGroupBox *group)
 {
-    FTiskovaAkce = nullptr;
+    d->FTiskovaAkce = nullptr;
     {
         // With a group, the others are hidden for the time of the dialog.
         QList<QGroupBox *> hidden;
@@ -82,19 +82,19 @@ void TfFormUrSeznBase::ShowPrintPage(QGroupBox *group)
                 g->setVisible(false);
                 hidden << g;
             }
-        FPrintPageOpen = true;
+        d->FPrintPageOpen = true;
         // Wrapped texts would let the dialog shrink to its buttons.
         const int minimumWidth = panelTisk->minimumWidth();
         panelTisk->setMinimumWidth(std::max(minimumWidth, ScaleByDPI(420)));
         const auto restore = qScopeGuard([this, &hidden, minimumWidth] {
-            FPrintPageOpen = false;
+            d->FPrintPageOpen = false;
             panelTisk->setMinimumWidth(minimumWidth);
             for (QGroupBox *g : hidden) g->setVisible(true);
         });
         panelTisk->adjustSize();
         TfInputPanelMX::InputPanelMX(panelTisk, DefaultPrintButton(), QStringLiteral("Tisk"), false);
     }
-    if (const std::function<void()> akce = std::exchange(FTiskovaAkce, nullptr)) akce();
+    if (const std::function<void()> akce = std::exchange(d->FTiskovaAkce, nullptr)) akce();
 }
 
 void TfFormUrSeznBase::TiskSeznamuMenu()
@@ -137,8 +137,8 @@ std::unique_ptr<TAdoMD> TfFormUrSeznBase::KopieZaznamuProTisk(TDotazTiskVyberZaz
     TAdoMD &zdroj = *FAdoMD;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    const bool guard = std::exchange(FLockSetValueVyber, false);
-    const auto restoreGuard = qScopeGuard([this, guard] { FLockSetValueVyber = guard; });
+    const bool guard = std::exchange(d->FLockSetValueVyber, false);
+    const auto restoreGuard = qScopeGuard([this, guard] { d->FLockSetValueVyber = guard; });
 
     auto kopie = std::make_unique<TAdoMD>();
     CreateFieldDefs(fieldDefs, *kopie, false, {});
@@ -318,7 +318,7 @@ void TfFormUrSeznBase::UzivatelskyTisk()
     MX_ASSERT(sablony != nullptr);
     const auto &otevrit = UrFormsServices().UzivatelskeSablony;
     if (!otevrit) nedostupnyTisk();
-    otevrit(*this, *sablony, FIdCisPrint);
+    otevrit(*this, *sablony, d->FIdCisPrint);
 }
 
 void TfFormUrSeznBase::UzivatelskyTiskMenu(int idCis)

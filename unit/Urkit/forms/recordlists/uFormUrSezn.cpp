@@ -2,7 +2,7 @@
 // among the open lists, its preparation, the pick mode, the forwarders to its
 // collaborators (filters, notifications, moves, prints, messages) and its
 // window events.
-#include "uFormUrSezn.h"
+#include "uFormUrSezn_p.h"
 
 #include "AdoDbMX.h"
 #include "AdoMD.h"
@@ -51,68 +51,72 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTabBar>
 #include <QVBoxLayout>
+
+// --- The registry's view of a list ------------------------------------------
+
+namespace {
+// A size above 0 and a name that is not empty replace the grid's.
+void setRegistryGridFont(QWidget &grid, int size, const QString &name)
+{
+    QFont font = grid.font();
+    if (size > 0) font.setPointSize(size);
+    if (!name.isEmpty()) font.setFamily(name);
+    grid.setFont(font);
+}
+
+TDBGridMX *detailCardGrid(const TfFormUrSezn &list)
+{
+    auto *card = dynamic_cast<TDetailFormGridBase *>(list.DetailPanel()->DetailForm());
+    return card ? card->GetDBGrid() : nullptr;
+}
+} // namespace
+
+const TZaznamClass *TFormUrSeznAdapter::GetZaznamClass() const { return m_list->GetZaznamClass(); }
+MemTable *TFormUrSeznAdapter::MemoryTable() const { return m_list->AdoMd(); }
+TEvidenceIdentifikace TFormUrSeznAdapter::EvidenceIdentifikace() const { return m_list->EvidenceIdentifikace(); }
+QString TFormUrSeznAdapter::FormName() const { return m_list->objectName(); }
+QString TFormUrSeznAdapter::Caption() const { return m_list->windowTitle(); }
+void TFormUrSeznAdapter::RefreshTable() { m_list->RefreshTable(); }
+
+void TFormUrSeznAdapter::RefreshRecord(const IntegerArray &poleId, bool zaznamSeradit, TfProgressBarMX *progressBar,
+                                       bool afterInsertLocateRec)
+{
+    m_list->RefreshRecord(poleId, zaznamSeradit, progressBar, afterInsertLocateRec);
+}
+
+void TFormUrSeznAdapter::DeleteRecordAdoMD(const IntegerArray &poleId) { m_list->DeleteRecordAdoMD(poleId); }
+void TFormUrSeznAdapter::RefreshFieldDefsDS() { m_list->RefreshFieldDefsMX(); }
+bool TFormUrSeznAdapter::CanOpen(bool vyvolatChybu) const { return m_list->CanOpen(vyvolatChybu); }
+void TFormUrSeznAdapter::DestroyUpzn() { m_list->DestroyUpzn(); }
+void TFormUrSeznAdapter::Close() { m_list->close(); }
+void TFormUrSeznAdapter::SetGridFont(int size, const QString &name) { setRegistryGridFont(*m_list->DBGridEh1, size, name); }
+TDetailCardKind TFormUrSeznAdapter::DetailCardKind() const { return m_list->DetailPanel()->Kind(); }
+bool TFormUrSeznAdapter::DetailHasGrid() const { return detailCardGrid(*m_list) != nullptr; }
+
+void TFormUrSeznAdapter::SetDetailGridFont(int size, const QString &name)
+{
+    if (TDBGridMX *grid = detailCardGrid(*m_list)) setRegistryGridFont(*grid, size, name);
+}
+
+int TFormUrSeznAdapter::TabSetDetailIndex() const { return m_list->DetailPanel()->TabSetDetail->currentIndex(); }
+void TFormUrSeznAdapter::TabSetDetailChange(int newTab) { m_list->DetailPanel()->TabSetDetailChange(newTab); }
+bool TFormUrSeznAdapter::GetDetailMultiThread() const { return TSeznDetailPanel::DetailMultiThread(); }
 
 // The list as the registry of open lists sees it. The registry owns it:
 // freeing it frees the list; a list freed otherwise takes it along.
-class TfFormUrSezn::TSeznRegistration : public IFormUrSezn {
+class TfFormUrSezn::TSeznRegistration : public TFormUrSeznAdapter {
 public:
-    explicit TSeznRegistration(TfFormUrSezn &form) : m_form(&form) {}
-    TfFormUrSezn *Form() const { return m_form; }
+    using TFormUrSeznAdapter::TFormUrSeznAdapter;
     ~TSeznRegistration() override
     {
-        if (TfFormUrSezn *form = std::exchange(m_form, nullptr)) {
+        if (TfFormUrSezn *form = std::exchange(m_list, nullptr)) {
             form->FRegistration = nullptr;
             FreeSezn(form);
         }
     }
-    void Detach() { m_form = nullptr; }
-
-    const TZaznamClass *GetZaznamClass() const override { return m_form->GetZaznamClass(); }
-    MemTable *MemoryTable() const override { return m_form->AdoMd(); }
-    TEvidenceIdentifikace EvidenceIdentifikace() const override { return m_form->EvidenceIdentifikace(); }
-    QString FormName() const override { return m_form->objectName(); }
-    QString Caption() const override { return m_form->windowTitle(); }
-    void RefreshTable() override { m_form->RefreshTable(); }
-    void RefreshRecord(const IntegerArray &poleId, bool zaznamSeradit, TfProgressBarMX *progressBar,
-                       bool afterInsertLocateRec) override
-    {
-        m_form->RefreshRecord(poleId, zaznamSeradit, progressBar, afterInsertLocateRec);
-    }
-    void DeleteRecordAdoMD(const IntegerArray &poleId) override { m_form->DeleteRecordAdoMD(poleId); }
-    void RefreshFieldDefsDS() override { m_form->RefreshFieldDefsMX(); }
-    bool CanOpen(bool vyvolatChybu) const override { return m_form->CanOpen(vyvolatChybu); }
-    void DestroyUpzn() override { m_form->DestroyUpzn(); }
-    void Close() override { m_form->close(); }
-    void SetGridFont(int size, const QString &name) override
-    {
-        QFont font = m_form->DBGridEh1->font();
-        if (size > 0) font.setPointSize(size);
-        if (!name.isEmpty()) font.setFamily(name);
-        m_form->DBGridEh1->setFont(font);
-    }
-    TDetailCardKind DetailCardKind() const override { return m_form->FDetailPanel->Kind(); }
-    bool DetailHasGrid() const override
-    {
-        auto *grid = dynamic_cast<TDetailFormGridBase *>(m_form->FDetailPanel->DetailForm());
-        return grid && grid->GetDBGrid();
-    }
-    void SetDetailGridFont(int size, const QString &name) override
-    {
-        auto *card = dynamic_cast<TDetailFormGridBase *>(m_form->FDetailPanel->DetailForm());
-        if (TDBGridMX *grid = card ? card->GetDBGrid() : nullptr) {
-            QFont font = grid->font();
-            if (size > 0) font.setPointSize(size);
-            if (!name.isEmpty()) font.setFamily(name);
-            grid->setFont(font);
-        }
-    }
-    int TabSetDetailIndex() const override { return m_form->FDetailPanel->TabSetDetail->currentIndex(); }
-    void TabSetDetailChange(int newTab) override { m_form->FDetailPanel->TabSetDetailChange(newTab); }
-    bool GetDetailMultiThread() const override { return TSeznDetailPanel::DetailMultiThread(); }
-
-private:
-    TfFormUrSezn *m_form;
+    void Detach() { m_list = nullptr; }
 };
 
 namespace {
@@ -205,11 +209,12 @@ TfFormUrSezn::TfFormUrSezn(QWidget *owner) : TfFormUrSeznBase(owner)
     setObjectName(QStringLiteral("fFormUrSezn"));
     buildControls();
     buildMenu();
-    FUpzn = std::make_unique<TSeznUpzn>(static_cast<ISeznUpznHost &>(*this));
-    FPresun = std::make_unique<TSeznPresun>(static_cast<ISeznPresunHost &>(*this));
-    FZpravy = std::make_unique<TSeznZpravy>(static_cast<ISeznZpravyHost &>(*this));
-    FRefresh = std::make_unique<TSeznRefresh>(static_cast<ISeznRefreshHost &>(*this));
-    FSeznFiltr = std::make_unique<TSeznFiltr>(static_cast<ISeznFiltrHost &>(*this),
+    FHosts = std::make_unique<THosts>(*this);
+    FUpzn = std::make_unique<TSeznUpzn>(static_cast<ISeznUpznHost &>(*FHosts));
+    FPresun = std::make_unique<TSeznPresun>(static_cast<ISeznPresunHost &>(*FHosts));
+    FZpravy = std::make_unique<TSeznZpravy>(static_cast<ISeznZpravyHost &>(*FHosts));
+    FRefresh = std::make_unique<TSeznRefresh>(static_cast<ISeznRefreshHost &>(*FHosts));
+    FSeznFiltr = std::make_unique<TSeznFiltr>(static_cast<ISeznFiltrHost &>(*FHosts),
                                               TSeznFiltrControls{.panelQuickFiltr = panelQuickFiltr,
                                                                  .checkboxQuickFiltr = checkboxQuickFiltr,
                                                                  .dateEditQuickFiltr = dateEditQuickFiltr,
@@ -221,7 +226,7 @@ TfFormUrSezn::TfFormUrSezn(QWidget *owner) : TfFormUrSeznBase(owner)
                                                                  .mOznacitDleFiltru = mOznacitDleFiltru,
                                                                  .mOddelovacNasFiltru = mOddelovacNasFiltru,
                                                                  .Nastavenvchozchfiltr1 = Nastavenvchozchfiltr1});
-    FTisk = std::make_unique<TSeznTisk>(static_cast<ISeznTiskHost &>(*this));
+    FTisk = std::make_unique<TSeznTisk>(static_cast<ISeznTiskHost &>(*FHosts));
     const TSeznTiskDokladu &tisk = FTisk->Build();
     gbTiskDokl = tisk.gbTiskDokl;
     labTiskDokl = tisk.labTiskDokl;
@@ -246,7 +251,7 @@ void TfFormUrSezn::AfterConstruction()
 {
     TfFormUrSeznBase::AfterConstruction();
     MX_ASSERT_MSG(CanOpen(true), objectName());
-    FDetailPanel = std::make_unique<TSeznDetailPanel>(static_cast<ISeznDetailHost &>(*this));
+    FDetailPanel = std::make_unique<TSeznDetailPanel>(static_cast<ISeznDetailHost &>(*FHosts));
     const TSeznPresunMenu &presun = FPresun->Build();
     mPresun = presun.mPresun;
     mPresunZpet = presun.mPresunZpet;
@@ -880,7 +885,10 @@ void TfFormUrSezn::AssignSort(const TfFormUrSeznBaseClass &cls, TSortBase &sort)
 
 // --- Filters (TSeznFiltr) -----------------------------------------------------
 
+bool TfFormUrSezn::FiltrVisible() const { return FSeznFiltr->FiltrVisible(); }
 void TfFormUrSezn::SetFiltrVisible(bool value) { FSeznFiltr->SetFiltrVisible(value); }
+ISeznFiltrEngine *TfFormUrSezn::Filtr() const { return FSeznFiltr->Engine(); }
+const TDefFiltrRec &TfFormUrSezn::DefFiltrRec() const { return FSeznFiltr->DefFiltrRec(); }
 void TfFormUrSezn::SetDefFiltrRec(const TDefFiltrRec &rec) { FSeznFiltr->SetDefFiltrRec(rec, !FPovinneSQLWhere.isEmpty()); }
 std::unique_ptr<ISeznFiltrEngine> TfFormUrSezn::CreateFiltrEngine() { return TFiltrSeznEngine::ForList(*this, GetZaznamClass()); }
 void TfFormUrSezn::OpenTableFiltr(const QString &kod, bool bezDotazu) { FSeznFiltr->OpenTableFiltr(kod, bezDotazu); }
@@ -898,6 +906,8 @@ void TfFormUrSezn::QuickFiltrMenu() { FSeznFiltr->QuickFiltrMenu(); }
 void TfFormUrSezn::SetQuickFiltr(bool on, TDateTime date) { FSeznFiltr->SetQuickFiltr(on, date); }
 void TfFormUrSezn::SetFiltrText(const QString &text, bool cancelVisible) { FSeznFiltr->SetFiltrText(text, cancelVisible); }
 void TfFormUrSezn::SpecialSelect() { FSeznFiltr->SpecialSelect(); }
+int TfFormUrSezn::SpecSelectBtnIndex() const { return FSeznFiltr->SpecSelectBtnIndex(); }
+int TfFormUrSezn::SpecSelectCtgIndex() const { return FSeznFiltr->SpecSelectCtgIndex(); }
 void TfFormUrSezn::FillSpecSelect(TCategoryButtonsMX &buttons) { (void)buttons; }
 void TfFormUrSezn::SpecSelectClick(TCategoryButtons &sender, const TButtonItem &item)
 {
@@ -909,19 +919,6 @@ void TfFormUrSezn::ShowFind(const StringArray &visibleFieldNames)
     if (!FSeznFiltr->ShowFind(visibleFieldNames)) TfFormUrSeznBase::ShowFind(visibleFieldNames);
 }
 
-QString TfFormUrSezn::FiltrHostQuickFiltrFieldName()
-{
-    QString text;
-    GetQuickFiltrFieldName(text);
-    return text;
-}
-
-QString TfFormUrSezn::FiltrHostDefFiltrFieldName()
-{
-    QString text;
-    GetDefFiltrFieldName(text);
-    return text;
-}
 
 // --- Notifications (TSeznUpzn) -----------------------------------------------
 
@@ -930,6 +927,7 @@ void TfFormUrSezn::CloseUpzn() { TSeznUpzn::Close(); }
 void TfFormUrSezn::DestroyUpzn() { FUpzn->Destroy(); }
 bool TfFormUrSezn::GetUpznDocasneUzavren() const { return TSeznUpzn::DocasneUzavren(); }
 void TfFormUrSezn::RefreshUpznIfShowing() { FUpzn->RefreshIfShowing(); }
+bool TfFormUrSezn::IsZobrazitUpozorneni(const TZobrazitUpozorneni &setting) const { return setting.ListovaniEvidence; }
 
 void TfFormUrSezn::AfterScrollHook()
 {
@@ -940,6 +938,7 @@ void TfFormUrSezn::AfterScrollHook()
 // --- Moves (TSeznPresun) ----------------------------------------------------
 
 QAction *TfFormUrSezn::AddPresunItem(const QString &caption, int tag) { return FPresun->AddPresunItem(caption, tag); }
+bool TfFormUrSezn::EnabledDetailMenuPresun() const { return FPresun->Enabled(); }
 void TfFormUrSezn::SetEnabledDetailMenuPresun(bool value) { FPresun->SetEnabled(value); }
 bool TfFormUrSezn::GetEnabledDetailMenuPresun() const { return FPresun->Offered(); }
 void TfFormUrSezn::RefreshPresunZpet(DataSet &) { FPresun->RefreshPresunZpet(); }
@@ -947,13 +946,15 @@ void TfFormUrSezn::pmDetailSeznPopup() { FPresun->PopupMenu(); }
 void TfFormUrSezn::ToolBarMX1PopupMenu() { FPresun->ToolBarPopupMenu(); }
 void TfFormUrSezn::ShowPresunChooser() { FPresun->ShowPresunChooser(); }
 THistorieDokladuClass TfFormUrSezn::GetHistorieDokladuClass() const { return {}; }
-THistorieDokladuClass TfFormUrSezn::PresunHostHistorieDokladuClass() const { return GetHistorieDokladuClass(); }
+THistorieDokladuClass TfFormUrSezn::THosts::PresunHostHistorieDokladuClass() const { return m_list.GetHistorieDokladuClass(); }
 void TfFormUrSezn::ShowHistorieDokladu() { FPresun->ShowHistorieDokladu(); }
 void TfFormUrSezn::SetBtnZavritCaption(const QString &value) { FPresun->SetBtnZavritCaption(value); }
+TSeznCloseButton *TfFormUrSezn::CloseButton() const { return FPresun->CloseButton(); }
 
 // --- Prints (TSeznTisk) -----------------------------------------------------
 
 void TfFormUrSezn::SetTiskDokladuClick(const std::function<void()> &click) { FTisk->SetTiskDokladuClick(click); }
+bool TfFormUrSezn::MaTiskDokladu() const { return FTisk->MaTiskDokladu(); }
 
 QPushButton *TfFormUrSezn::DefaultPrintButton() const
 {

@@ -10,25 +10,17 @@
 // Callers create it (two steps, FormUrSeznClass.h), set PovinneSQLWhere,
 // ReadOnlySezn or the pick mode, call Init and then OpenTableDefFiltr.
 
-#include "DefFiltrRec.h"
-#include "DetailForm.h"
 #include "FormUrSeznClass.h"
-#include "SeznDetailHost.h"
-#include "SeznFiltr.h"
-#include "SeznPresun.h"
-#include "SeznRefresh.h"
+#include "SeznFiltrEngine.h"
 #include "SeznSql.h"
-#include "SeznTisk.h"
-#include "SeznUpzn.h"
-#include "SeznZpravy.h"
+#include "uFormUrEditClass.h"
 #include "uFormUrSeznBase.h"
-#include "uFormUrEdit.h"
 #include "uUrClass.h"
-#include "uUrUpzn.h"
 #include "uValidateMsg.h"
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QCheckBox;
 class QGroupBox;
@@ -39,9 +31,19 @@ class TCategoryButtons;
 class TCategoryButtonsMX;
 class QMenu;
 class TDBNavigatorMX;
+class TDetailFormMX;
+class TfFormUrEdit;
 class TfFormUrSeznBaseClass;
-class TSeznDetailPanel;
 class TSeznCloseButton;
+class TSeznDetailPanel;
+class TSeznFiltr;
+class TSeznPresun;
+class TSeznRefresh;
+class TSeznTisk;
+class TSeznUpzn;
+class TSeznZpravy;
+class TZobrazitUpozorneni;
+struct TDefFiltrRec;
 struct THistorieDokladuClass;
 
 // A message of the delete or mass-edit check about one record.
@@ -52,9 +54,7 @@ struct TValidateMsgIdRec {
 };
 using TValidateMsgIdRecs = std::vector<TValidateMsgIdRec>;
 
-class TfFormUrSezn : public TfFormUrSeznBase, private ISeznDetailHost, private ISeznFiltrHost,
-                     private ISeznUpznHost, private ISeznPresunHost, private ISeznTiskHost,
-                     private ISeznZpravyHost, private ISeznRefreshHost {
+class TfFormUrSezn : public TfFormUrSeznBase {
 public:
     explicit TfFormUrSezn(QWidget *owner = nullptr);
     ~TfFormUrSezn() override;
@@ -81,15 +81,15 @@ public:
     // --- Properties ---
     bool ReadOnlySezn() const { return FReadOnlySezn; }
     virtual void SetReadOnlySezn(bool value);
-    bool FiltrVisible() const { return FSeznFiltr->FiltrVisible(); }
+    bool FiltrVisible() const;
     void SetFiltrVisible(bool value);
-    ISeznFiltrEngine *Filtr() const { return FSeznFiltr->Engine(); }
+    ISeznFiltrEngine *Filtr() const;
     const QString &PovinneSQLWhere() const { return FPovinneSQLWhere; }
     void SetPovinneSQLWhere(const QString &value) { FPovinneSQLWhere = value; }
     const QString &PravePouzivaneSQLWhere() const { return FPravePouzivaneSQLWhere; }
     TRozpracMod RozpracMod() const { return FRozpracMod; }
     void SetRozpracMod(TRozpracMod value) { FRozpracMod = value; }
-    const TDefFiltrRec &DefFiltrRec() const { return FSeznFiltr->DefFiltrRec(); }
+    const TDefFiltrRec &DefFiltrRec() const;
     // A new default filter (the default-filter dialog): the quick filter follows it.
     void SetDefFiltrRec(const TDefFiltrRec &rec);
     // The last balloon hint the list showed (for the status of a load).
@@ -210,8 +210,8 @@ public:
     void SpecialSelect();
     virtual void FillSpecSelect(TCategoryButtonsMX &buttons);
     virtual void SpecSelectClick(TCategoryButtons &sender, const TButtonItem &item);
-    int SpecSelectBtnIndex() const { return FSeznFiltr->SpecSelectBtnIndex(); }
-    int SpecSelectCtgIndex() const { return FSeznFiltr->SpecSelectCtgIndex(); }
+    int SpecSelectBtnIndex() const;
+    int SpecSelectCtgIndex() const;
 
     // The field chosen for the mass edit; the chooser asks the user (tests replace it).
     std::function<bool(const TFieldDefsMXArray &defs, QString &fieldName)> ChooseMassEditField;
@@ -248,7 +248,7 @@ public:
     void CloseDetailConnection();
     void RefreshDetail(int reason) override;
     // The detail datasets of a user print over its print table (SeznPrintDetail.h).
-    TDetailFormMXArray GetDatasetPrintDetail(TAdoMD &master, const TPripojeni &pripojeni);
+    std::vector<std::unique_ptr<TDetailFormMX>> GetDatasetPrintDetail(TAdoMD &master, const TPripojeni &pripojeni);
     // A user print's detail data sets: the grid cards' tables follow the
     // print table's rows (all of them while the template is designed, those
     // the template prints otherwise) and are printed under their report names.
@@ -282,7 +282,7 @@ public:
     QAction *mTiskDokladu;
     QAction *mTiskDokladuOddelovac;
     void SetTiskDokladuClick(const std::function<void()> &click);
-    bool MaTiskDokladu() const { return FTisk->MaTiskDokladu(); }
+    bool MaTiskDokladu() const;
     // The documents printed with the record class's document-print right.
     using TfFormUrSeznBase::TiskDokladu;
     void TiskDokladu(int id, TTypTisk typTisk);
@@ -300,12 +300,12 @@ public:
     QMenu *pmDetailSezn, *pmDetailSeznPresun;
     QAction *pmDetailSeznOtevrit, *pmDetailSeznEditovat, *pmDetailSeznZavrit;
     // Tags of the base's move items; a descendant's items carry positive tags of their own.
-    static constexpr int TagPresunZpet = TSeznPresun::TagPresunZpet;
-    static constexpr int TagPresunHistorie = TSeznPresun::TagPresunHistorie;
+    static constexpr int TagPresunZpet = 10001;
+    static constexpr int TagPresunHistorie = 10002;
     // A move item of a descendant under pmDetailSeznPresun (before the base's items).
     QAction *AddPresunItem(const QString &caption, int tag);
     // Moves are offered: the menus are enabled and the list sits on a page of the main window.
-    bool EnabledDetailMenuPresun() const { return FPresun->Enabled(); }
+    bool EnabledDetailMenuPresun() const;
     void SetEnabledDetailMenuPresun(bool value);
     bool GetEnabledDetailMenuPresun() const;
     // Enables and captions "Zpět na ..." from the main window's previous register.
@@ -323,7 +323,7 @@ public:
     void ShowHistorieDokladu();
     // The caption the close button shows while the button panel is wide.
     void SetBtnZavritCaption(const QString &value);
-    TSeznCloseButton *CloseButton() const { return FPresun->CloseButton(); }
+    TSeznCloseButton *CloseButton() const;
 
     // --- Notifications ---
     // The current record's notification in the main window's notification
@@ -341,9 +341,9 @@ public:
     virtual const TZaznamClass *GetUpznClass() const { return GetZaznamClass(); }
     virtual QString GetUpznFieldName() const { return QStringLiteral("Upzn"); }
     // Whether a show setting shows notifications while browsing the list.
-    virtual bool IsZobrazitUpozorneni(const TZobrazitUpozorneni &setting) const { return setting.ListovaniEvidence; }
+    virtual bool IsZobrazitUpozorneni(const TZobrazitUpozorneni &setting) const;
     // Posted to the list to show its notification once an activation is over.
-    static constexpr int WM_SHOW_UPZN = TSeznUpzn::WM_SHOW_UPZN;
+    static constexpr int WM_SHOW_UPZN = 5125;
 
     // --- E-mail and SMS ---
     // A message about the current record or the marked ones.
@@ -377,83 +377,12 @@ protected:
     std::unique_ptr<TSortBase> CreateSort() override;
     std::unique_ptr<TDispecerFieldNameBase> CreateDispecerFieldName() override;
 
-    void SetFiltrText(const QString &text, bool cancelVisible);
-    void ShowHint(QWidget *at, const QString &text, int timeMs, int width = 300);
-
-    QString FPovinneSQLWhere;
-    bool FEnterEditRecord = true;
-    bool FCachedFieldReadRecordAfter = false;
-
 private:
+    // The list's private part (uFormUrSezn_p.h): its answers to what the
+    // collaborators ask of it, each through its own host interface.
+    class THosts;
     // The list as the registry of open lists sees it (uFormUrSezn.cpp).
     class TSeznRegistration;
-    // What the detail panel asks of the list.
-    TfFormUrSeznBase &DetailHostList() override { return *this; }
-    const TZaznamClass *DetailHostZaznamClass() const override { return GetZaznamClass(); }
-    void DetailHostSqlFrom(QString &text) override { GetSqlFrom(true, text); }
-    void DetailHostAddRequiredFields(const StringArray &fieldNames) override { AddRequiredField(fieldNames); }
-    void DetailHostLinkClick(const QString &linkParam) override { LinkClick(linkParam); }
-    void DetailHostOpenTable() override { OpenTable(); }
-    // What the filters ask of the list.
-    TfFormUrSeznBase &FiltrHostList() override { return *this; }
-    const TZaznamClass *FiltrHostZaznamClass() const override { return GetZaznamClass(); }
-    TAdoConnectionMX *FiltrHostConnection() override { return SeznConnection(); }
-    TTypDB FiltrHostTypDB() override { return SeznTypDB(); }
-    void FiltrHostSqlFrom(QString &text) override { GetSqlFrom(true, text); }
-    QString FiltrHostPovinnaPodminka() override { return PovinnaPodminka(); }
-    QString FiltrHostPravePouzivaneSQLWhere() const override { return FPravePouzivaneSQLWhere; }
-    void FiltrHostOpenTable(const QString &where) override { OpenTable(where); }
-    QString FiltrHostQuickFiltrFieldName() override;
-    QString FiltrHostDefFiltrFieldName() override;
-    bool FiltrHostFiltrPovinny() const override { return GetFiltrPovinny(); }
-    bool FiltrHostOwnRecordsOnly() const override { return ownRecordsOnly(); }
-    void FiltrHostShowHint(QWidget *at, const QString &text, int timeMs) override { ShowHint(at, text, timeMs); }
-    void FiltrHostFillSpecSelect(TCategoryButtonsMX &buttons) override { FillSpecSelect(buttons); }
-    void FiltrHostSpecSelectClick(TCategoryButtons &sender, const TButtonItem &item) override
-    {
-        SpecSelectClick(sender, item);
-    }
-    // What the notifications ask of the list.
-    TfFormUrSeznBase &UpznHostList() override { return *this; }
-    const TZaznamClass *UpznHostClass() const override { return GetUpznClass(); }
-    QString UpznHostFieldName() const override { return GetUpznFieldName(); }
-    bool UpznHostIsZobrazit(const TZobrazitUpozorneni &setting) const override { return IsZobrazitUpozorneni(setting); }
-    void UpznHostClose() override { CloseUpzn(); }
-    // What the moves ask of the list.
-    TfFormUrSeznBase &PresunHostList() override { return *this; }
-    const TZaznamClass *PresunHostZaznamClass() const override { return GetZaznamClass(); }
-    void PresunHostEditRecord() override { EditRecord(EditableFlags()); }
-    void PresunHostRefreshMenu(DataSet &table) override { RefreshPresunMenu(table); }
-    THistorieDokladuClass PresunHostHistorieDokladuClass() const override;
-    // What the prints ask of the list.
-    TfFormUrSeznBase &TiskHostList() override { return *this; }
-    const TZaznamClass *TiskHostZaznamClass() const override { return GetZaznamClass(); }
-    void TiskHostOpenTableInternal(TAdoMD &table, const QString &where, const StringArray &fieldNames) override
-    {
-        OpenTableInternal(table, where, fieldNames);
-    }
-    QString TiskHostPravePouzivaneSQLWhere() const override { return FPravePouzivaneSQLWhere; }
-    StringArray TiskHostRequiredFieldNames(const StringArray &names) override { return RequiredFieldNames(names); }
-    QString TiskHostPrintDatasetName() const override { return GetPrintDatasetName(); }
-    TDetailFormMXArray TiskHostDatasetPrintDetail(TAdoMD &master, const TPripojeni &pripojeni) override
-    {
-        return GetDatasetPrintDetail(master, pripojeni);
-    }
-    void TiskHostSpustitTiskovouAkci(const std::function<void()> &akce) override { spustitTiskovouAkci(akce); }
-    // What the e-mail and SMS ask of the list.
-    TfFormUrSeznBase &ZpravyHostList() override { return *this; }
-    const TZaznamClass *ZpravyHostZaznamClass() const override { return GetZaznamClass(); }
-    int ZpravyHostTypEmailSablony() const override { return TypEmailSablonySezn(); }
-    int ZpravyHostTypSms() const override { return GetTypSms(); }
-    // What the refresh asks of the list.
-    TfFormUrSeznBase &RefreshHostList() override { return *this; }
-    const TZaznamClass *RefreshHostZaznamClass() const override { return GetZaznamClass(); }
-    TAdoConnectionMX *RefreshHostConnection() override { return SeznConnection(); }
-    QString RefreshHostPravePouzivaneSQLWhere() const override { return FPravePouzivaneSQLWhere; }
-    void RefreshHostOpenTable(const QString &where) override { OpenTable(where); }
-    TIntegerList *RefreshHostIdListSel() override { return GetIdListSel(); }
-    bool RefreshHostSkipIdListSel() const override { return SkipIdListSel(); }
-    void RefreshHostUpznIfShowing() override { RefreshUpznIfShowing(); }
 
     void buildControls();
     void buildMenu();
@@ -461,9 +390,15 @@ private:
     bool ownRecordsOnly() const;
     void showDeleteMessages(const TValidateMsgIdRecs &items, IntegerArray &ids);
     QString currentUserCode() const;
+    void SetFiltrText(const QString &text, bool cancelVisible);
+    void ShowHint(QWidget *at, const QString &text, int timeMs, int width = 300);
 
+    QString FPovinneSQLWhere;
+    bool FEnterEditRecord = true;
+    bool FCachedFieldReadRecordAfter = false;
+    std::unique_ptr<THosts> FHosts;
     TSeznRegistration *FRegistration = nullptr;
-    // The collaborators, each working on the list through its host interface above.
+    // The collaborators (see the folder's README), each working on the list through FHosts.
     std::unique_ptr<TSeznDetailPanel> FDetailPanel;
     std::unique_ptr<TSeznFiltr> FSeznFiltr;
     std::unique_ptr<TSeznUpzn> FUpzn;
@@ -477,6 +412,7 @@ private:
     QString FHromadnaOpravaFieldName;
     QString FPravePouzivaneSQLWhere;
     QString FLastHint;
+
     static TfFormUrSezn *OpenInstance(const TfFormUrSeznBaseClass &cls);
     static bool vyber(const TfFormUrSeznBaseClass &cls, TRozpracMod rozpracMod, bool readOnly,
                       const QString &povinneSQLWhere, const std::function<void(TfFormUrSezn &)> &locate,
@@ -491,4 +427,41 @@ public:
     {
         return TfFormUrSezn::VyberHodnotu(*this, fieldName, value);
     }
+};
+
+// A record list as the registry of open lists sees it (IFormUrSezn): each
+// answer forwards to the list, its grid or its detail panel. The list's own
+// registration is one; the main window's page of a hosted list holds another.
+// The adapter does not own the list.
+class TFormUrSeznAdapter : public IFormUrSezn {
+public:
+    explicit TFormUrSeznAdapter(TfFormUrSezn &list) : m_list(&list) {}
+
+    // The list; null once a registration has let it go.
+    TfFormUrSezn *Form() const { return m_list; }
+
+    const TZaznamClass *GetZaznamClass() const override;
+    MemTable *MemoryTable() const override;
+    TEvidenceIdentifikace EvidenceIdentifikace() const override;
+    QString FormName() const override;
+    QString Caption() const override;
+    void RefreshTable() override;
+    void RefreshRecord(const IntegerArray &poleId, bool zaznamSeradit, TfProgressBarMX *progressBar,
+                       bool afterInsertLocateRec) override;
+    void DeleteRecordAdoMD(const IntegerArray &poleId) override;
+    void RefreshFieldDefsDS() override;
+    bool CanOpen(bool vyvolatChybu) const override;
+    void DestroyUpzn() override;
+    // Closes the list's window (a list that is not modal frees itself then).
+    void Close() override;
+    void SetGridFont(int size, const QString &name) override;
+    TDetailCardKind DetailCardKind() const override;
+    bool DetailHasGrid() const override;
+    void SetDetailGridFont(int size, const QString &name) override;
+    int TabSetDetailIndex() const override;
+    void TabSetDetailChange(int newTab) override;
+    bool GetDetailMultiThread() const override;
+
+protected:
+    TfFormUrSezn *m_list;
 };

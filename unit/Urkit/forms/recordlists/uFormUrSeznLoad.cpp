@@ -1,7 +1,7 @@
 // The record list's rows: the SELECT that loads them (the list's FROM, its
 // mandatory condition, the fields and the sort) and keeping them current,
 // which TSeznRefresh does.
-#include "uFormUrSezn.h"
+#include "uFormUrSezn_p.h"
 
 #include "AdoDbMX.h"
 #include "AdoMD.h"

@@ -5,6 +5,8 @@
 
 #include "GridColumn.h"
 #include "RtfReader.h"
+#include "SeznDetailPanel.h"
+#include "SeznGrid.h"
 #include "uSortBase.h"
 #include "uAktualizujDataZLogu.h"
 #include "uZaznamLog.h"
@@ -398,6 +400,33 @@ TEST_F(RecordListDb, AReloadKeepsTheCurrentRowAndNothingHappensWhenClosed)
     list->RefreshRecord(IntegerArray{1, 2}, false, nullptr, true);
     list->DeleteRecordAdoMD(IntegerArray{1});
     EXPECT_FALSE(table().Active());
+}
+
+// The registry of open lists reaches the list through its adapter: its
+// answers are the list's own, and a font change reaches the list's grid.
+TEST_F(RecordListDb, TheRegistryReachesTheListThroughItsAdapter)
+{
+    make();
+    list->setWindowTitle(QStringLiteral("Zakázky"));
+    IFormUrSezn *registered = nullptr;
+    for (int i = 0; i < FormUrSeznList()->Count(); ++i) {
+        auto *adapter = dynamic_cast<TFormUrSeznAdapter *>(FormUrSeznList()->GetItem(i));
+        if (adapter && adapter->Form() == list) registered = adapter;
+    }
+    ASSERT_NE(registered, nullptr);
+    EXPECT_EQ(registered->GetZaznamClass(), &TZakazkaClass::Instance());
+    EXPECT_EQ(registered->MemoryTable(), list->AdoMd());
+    EXPECT_EQ(registered->FormName(), list->objectName());
+    EXPECT_EQ(registered->Caption(), QStringLiteral("Zakázky"));
+    EXPECT_EQ(registered->DetailCardKind(), list->DetailPanel()->Kind());
+
+    const QString family = list->DBGridEh1->font().family();
+    FormUrSeznList()->RefreshFontSize(11, QString());
+    EXPECT_EQ(list->DBGridEh1->font().pointSize(), 11);
+    EXPECT_EQ(list->DBGridEh1->font().family(), family);
+    FormUrSeznList()->RefreshFontSize(0, QStringLiteral("DejaVu Serif"));
+    EXPECT_EQ(list->DBGridEh1->font().pointSize(), 8);
+    EXPECT_EQ(list->DBGridEh1->font().family(), QStringLiteral("DejaVu Serif"));
 }
 
 TEST_F(RecordListDb, ChangesOfAnotherInstanceArriveThroughTheChangeLog)

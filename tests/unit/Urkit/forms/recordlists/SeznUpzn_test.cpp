@@ -9,6 +9,7 @@
 #include "StringFunctions.h"
 #include "UrFormsServices.h"
 #include "uFormUrSeznList.h"
+#include "uUrUpzn.h"
 #include "uUrServices.h"
 
 #include <QTest>

@@ -1,0 +1,404 @@
+#include "ReportObjectRenderer.h"
+
+#include "Field.h"
+#include "FieldTypes.h"
+#include "ReportError.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kObjectEps = 0.01;
+
+bool isZeroValue(const Variant &v)
+{
+    if (!v.isNumeric())
+        return false;
+    if (v.type() == varCurrency)
+        return v.toCurrency() == Currency();
+    return v.toDouble() == 0;
+}
+
+QString fontKey(const ReportFont &f)
+{
+    return QStringLiteral("%1|%2|%3%4%5%6")
+        .arg(f.family)
+        .arg(f.size)
+        .arg(f.bold)
+        .arg(f.italic)
+        .arg(f.underline)
+        .arg(f.strikeOut);
+}
+
+ReportItemStyle memoStyle(const ReportMemo &m)
+{
+    ReportItemStyle s;
+    s.font = m.font;
+    s.hAlign = m.hAlign;
+    s.vAlign = m.vAlign;
+    s.wordWrap = m.wordWrap;
+    s.paddingX = m.paddingX;
+    s.paddingY = m.paddingY;
+    s.lineSpacing = m.lineSpacing;
+    s.displayFormat = m.displayFormat;
+    s.frame = m.frame;
+    s.fill = m.fill;
+    return s;
+}
+
+ReportItemStyle graphicStyle(const ReportObject &obj)
+{
+    ReportItemStyle s;
+    if (obj.kind() == ReportComponentKind::Line) {
+        s.pen = static_cast<const ReportLine &>(obj).pen;
+    } else if (obj.kind() == ReportComponentKind::Shape) {
+        const auto &shape = static_cast<const ReportShape &>(obj);
+        s.pen = shape.pen;
+        s.fill = shape.fill;
+        s.shape = shape.shape;
+        s.cornerRadius = shape.cornerRadius;
+    }
+    return s;
+}
+
+QString effectiveText(const ReportMemo &m)
+{
+    if (!m.dataField.isEmpty() && m.text.isEmpty())
+        return QStringLiteral("[%1.\"%2\"]").arg(m.dataSet, m.dataField);
+    return m.text;
+}
+
+// How an object's print may be cut where a page ends.
+ReportSplit objectSplit(const ReportObject &obj)
+{
+    switch (obj.kind()) {
+    case ReportComponentKind::Memo: return obj.stretch == ReportStretch::None ? ReportSplit::Whole : ReportSplit::Lines;
+    case ReportComponentKind::Line: return ReportSplit::Cut;
+    case ReportComponentKind::Shape: return obj.stretch == ReportStretch::Max ? ReportSplit::Cut : ReportSplit::Whole;
+    default: return ReportSplit::Whole;
+    }
+}
+
+} // namespace
+
+ReportObjectRenderer::ReportObjectRenderer(ReportRenderHost &host, const ReportHooks &hooks)
+    : m_host(host), m_hooks(hooks)
+{
+}
+
+void ReportObjectRenderer::compile(const ReportObject &obj)
+{
+    ObjectInfo &info = m_objects[&obj];
+    try {
+        if (obj.kind() == ReportComponentKind::Memo) {
+            const auto &m = static_cast<const ReportMemo &>(obj);
+            info.style = std::make_shared<ReportItemStyle>(memoStyle(m));
+            program(info, m);
+        } else if (obj.kind() == ReportComponentKind::Line || obj.kind() == ReportComponentKind::Shape) {
+            info.style = std::make_shared<ReportItemStyle>(graphicStyle(obj));
+        } else if (obj.kind() == ReportComponentKind::Picture) {
+            const auto &p = static_cast<const ReportPicture &>(obj);
+            if (!p.dataField.isEmpty())
+                info.fieldHandle = m_host.resolveField(p.dataSet, p.dataField);
+        } else if (obj.kind() == ReportComponentKind::RichText) {
+            const auto &r = static_cast<const ReportRichText &>(obj);
+            if (!r.dataField.isEmpty())
+                info.fieldHandle = m_host.resolveField(r.dataSet, r.dataField);
+            else if (r.allowExpressions)
+                info.rich = ReportRichTextProgram::compile(r.rtf, m_host);
+            auto s = std::make_shared<ReportItemStyle>();
+            s->frame = r.frame;
+            s->fill = r.fill;
+            info.style = s;
+        }
+    } catch (const EAbort &) {
+        throw;
+    } catch (const Exception &e) {
+        throw EReportError(ReportObjectError(obj.name, e.message()));
+    }
+}
+
+bool ReportObjectRenderer::mayGrow(const ReportObject &obj)
+{
+    switch (obj.kind()) {
+    case ReportComponentKind::Table: return true;
+    case ReportComponentKind::Picture: return static_cast<const ReportPicture &>(obj).autoSize;
+    case ReportComponentKind::Memo: return obj.stretch != ReportStretch::None;
+    default: return obj.stretch == ReportStretch::Grow || obj.stretch == ReportStretch::Actual;
+    }
+}
+
+const ReportTextProgram &ReportObjectRenderer::program(ObjectInfo &info, const ReportMemo &m)
+{
+    const QString text = effectiveText(m);
+    for (const CompiledText &c : info.programs)
+        if (c.expressions == m.allowExpressions && c.text == text)
+            return c.program;
+    info.programs.push_back({text, m.allowExpressions, ReportTextProgram::compile(text, m_host, m.allowExpressions)});
+    return info.programs.back().program;
+}
+
+std::optional<ReportRenderedObject> ReportObjectRenderer::render(const ReportObject &tpl)
+{
+    std::optional<ReportRenderedObject> out(std::in_place);
+    ReportRenderedObject &o = *out;
+    o.tpl = &tpl;
+    o.obj = &tpl;
+    if (m_hooks.beforePrint) {
+        o.owned = tpl.clone();
+        m_hooks.beforePrint(*o.owned, m_host);
+        o.obj = o.owned.get();
+    }
+    if (!o.obj->visible)
+        return std::nullopt;
+    o.designTop = o.obj->top;
+    o.designBottom = o.obj->top + o.obj->height;
+    o.rect = o.obj->rect();
+    try {
+        renderContents(o);
+    } catch (const EAbort &) {
+        throw;
+    } catch (const Exception &e) {
+        throw EReportError(ReportObjectError(o.obj->name, e.message()));
+    }
+    return out;
+}
+
+ReportTextMetrics &ReportObjectRenderer::metrics(const ReportFont &font)
+{
+    const QString key = fontKey(font);
+    auto it = m_metrics.find(key);
+    if (it == m_metrics.end())
+        it = m_metrics.emplace(key, std::make_unique<ReportTextMetrics>(font.toQFont())).first;
+    return *it->second;
+}
+
+std::shared_ptr<const ReportItemStyle> ReportObjectRenderer::sharedStyle(const ReportItemStyle &style)
+{
+    for (const auto &s : m_sharedStyles)
+        if (*s == style)
+            return s;
+    auto s = std::make_shared<const ReportItemStyle>(style);
+    if (m_sharedStyles.size() >= 64)
+        m_sharedStyles.erase(m_sharedStyles.begin());
+    m_sharedStyles.push_back(s);
+    return s;
+}
+
+QString ReportObjectRenderer::memoText(const ReportMemo &m, ObjectInfo &info, Variant &value)
+{
+    const ReportTextProgram &prog = program(info, m);
+    const bool single = prog.isSingleExpression();
+    QString out;
+    for (const ReportTextProgram::Segment &seg : prog.segments()) {
+        if (!seg.expr) {
+            out += seg.literal;
+            continue;
+        }
+        const int bare = seg.expr->bareField();
+        if (bare >= 0 && m.displayFormat.kind == ReportFormatKind::Text && !m.hideZeros) {
+            out += m_host.fieldText(bare);
+            if (single)
+                value = m_host.fieldValue(bare);
+            continue;
+        }
+        const Variant v = seg.expr->eval(m_host);
+        if (single)
+            value = v;
+        if (m.hideZeros && isZeroValue(v))
+            continue;
+        out += m.displayFormat.kind == ReportFormatKind::Text ? ReportValueToText(v) : m.displayFormat.apply(v);
+    }
+    return out;
+}
+
+// A rich text's RTF with its expressions expanded.
+QString ReportObjectRenderer::richText(const ReportRichText &r, const ReportRichText &tpl, ObjectInfo &info)
+{
+    const auto valueOf = [this](const ReportTextProgram::Segment &s) {
+        const int bare = s.expr->bareField();
+        return bare >= 0 ? m_host.fieldText(bare) : ReportValueToText(s.expr->eval(m_host));
+    };
+    if (info.fieldHandle >= 0) {
+        const QString rtf = m_host.fieldValue(info.fieldHandle).toString();
+        if (!r.allowExpressions || !rtf.contains(QLatin1Char('[')))
+            return rtf;
+        return ReportRichTextProgram::compile(rtf, m_host).expand(valueOf);
+    }
+    if (!r.allowExpressions)
+        return r.rtf;
+    // The hook may have given the print a text of its own.
+    if (r.rtf != tpl.rtf || !tpl.allowExpressions)
+        return ReportRichTextProgram::compile(r.rtf, m_host).expand(valueOf);
+    return info.rich.expand(valueOf);
+}
+
+// Content and natural size of one object.
+void ReportObjectRenderer::renderContents(ReportRenderedObject &o)
+{
+    ObjectInfo &info = m_objects[o.tpl];
+    switch (o.obj->kind()) {
+    case ReportComponentKind::Memo: {
+        const auto &m = static_cast<const ReportMemo &>(*o.obj);
+        o.text = memoText(m, info, o.value);
+        if (o.obj == o.tpl) {
+            o.style = info.style;
+        } else {
+            const ReportItemStyle style = memoStyle(m);
+            o.style = style == *info.style ? info.style : sharedStyle(style);
+        }
+        if (m.stretch != ReportStretch::None || m.autoWidth) {
+            ReportTextMetrics &fm = metrics(m.font);
+            if (m.autoWidth) {
+                double w = 0;
+                for (const ReportTextLine &line : fm.lines(o.text, 0, false))
+                    w = std::max(w, line.width);
+                o.rect.setWidth(std::ceil(w + 2 * m.paddingX));
+            }
+            // A memo that reaches down its band also takes the height its text needs.
+            if (m.stretch != ReportStretch::None) {
+                const int lines = static_cast<int>(fm.lines(o.text, o.rect.width() - 2 * m.paddingX, m.wordWrap).size());
+                const double needed = fm.linesHeight(lines, m.lineSpacing) + 2 * m.paddingY;
+                o.rect.setHeight(m.stretch == ReportStretch::Actual ? needed : std::max(o.rect.height(), needed));
+            }
+        }
+        break;
+    }
+    case ReportComponentKind::Picture: {
+        const auto &p = static_cast<const ReportPicture &>(*o.obj);
+        o.image = p.image;
+        if (info.fieldHandle >= 0) {
+            const Variant v = m_host.fieldValue(info.fieldHandle);
+            o.image = QImage();
+            if (!v.isClear()) {
+                const QByteArray bytes = m_host.isBinaryField(info.fieldHandle) ? v.toString().toLatin1()
+                                                                                : v.toString().toUtf8();
+                o.image.loadFromData(bytes);
+            }
+        }
+        const QSizeF natural(o.image.width() * 3780.0 / (o.image.dotsPerMeterX() > 0 ? o.image.dotsPerMeterX() : 3780),
+                             o.image.height() * 3780.0
+                                 / (o.image.dotsPerMeterY() > 0 ? o.image.dotsPerMeterY() : 3780));
+        if (p.autoSize && !o.image.isNull())
+            o.rect.setSize(natural);
+        auto s = std::make_shared<ReportItemStyle>();
+        s->frame = p.frame;
+        s->stretched = p.stretched;
+        s->keepAspect = p.keepAspect;
+        s->center = p.center;
+        // Taller than a page: scaled down to fit an empty page, keeping its
+        // proportions (headers and footers stand where they are).
+        const double room = m_host.pictureRoom();
+        if (room > kObjectEps && o.rect.height() > room + kObjectEps) {
+            o.rect.setSize(o.rect.size() * (room / o.rect.height()));
+            o.scaledDown = true;
+            if (!s->stretched
+                && (natural.width() > o.rect.width() + kObjectEps || natural.height() > o.rect.height() + kObjectEps)) {
+                s->stretched = true;
+                s->keepAspect = true;
+            }
+        }
+        s->image = std::move(o.image);
+        o.style = std::move(s);
+        break;
+    }
+    case ReportComponentKind::RichText: {
+        const auto &r = static_cast<const ReportRichText &>(*o.obj);
+        o.text = richText(r, static_cast<const ReportRichText &>(*o.tpl), info);
+        auto s = std::make_shared<ReportItemStyle>();
+        s->frame = r.frame;
+        s->fill = r.fill;
+        o.style = s;
+        if (m_hooks.richTextHeight && (r.stretch == ReportStretch::Grow || r.stretch == ReportStretch::Actual)) {
+            const double needed = m_hooks.richTextHeight(o.text, o.rect.width());
+            o.rect.setHeight(r.stretch == ReportStretch::Actual ? needed : std::max(o.rect.height(), needed));
+        }
+        break;
+    }
+    case ReportComponentKind::Line:
+    case ReportComponentKind::Shape:
+        o.style = o.obj == o.tpl ? info.style : sharedStyle(graphicStyle(*o.obj));
+        break;
+    default: break;
+    }
+}
+
+double ReportObjectRenderer::layout(std::vector<ReportRenderedObject> &objs, double bandHeight, bool bandStretch)
+{
+    std::vector<size_t> order(objs.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return objs[a].designTop < objs[b].designTop; });
+    for (size_t oi = 0; oi < order.size(); ++oi) {
+        ReportRenderedObject &o = objs[order[oi]];
+        double shift = 0;
+        if (o.obj->shift != ReportShift::Never) {
+            for (size_t pj = 0; pj < oi; ++pj) {
+                const ReportRenderedObject &above = objs[order[pj]];
+                if (above.designBottom > o.designTop + kObjectEps)
+                    continue;
+                if (o.obj->shift == ReportShift::WhenOverlapped
+                    && (above.rect.right() <= o.rect.left() + kObjectEps
+                        || above.rect.left() >= o.rect.right() - kObjectEps))
+                    continue;
+                shift = std::max(shift, above.rect.bottom() - above.designBottom);
+            }
+        }
+        o.rect.moveTop(o.designTop + shift);
+    }
+    double height = bandHeight;
+    double shrunk = 0;
+    for (const ReportRenderedObject &o : objs) {
+        if (bandStretch || o.rect.bottom() > o.designBottom + kObjectEps)
+            height = std::max(height, o.rect.bottom());
+        if (o.scaledDown)
+            shrunk = std::max(shrunk, o.designBottom - o.rect.bottom());
+    }
+    if (shrunk > kObjectEps) {
+        height = std::max(0.0, height - shrunk);
+        for (const ReportRenderedObject &o : objs)
+            height = std::max(height, o.rect.bottom());
+    }
+    for (ReportRenderedObject &o : objs)
+        if (o.obj->stretch == ReportStretch::Max)
+            o.rect.setBottom(std::max(o.rect.bottom(), height));
+    return height;
+}
+
+void ReportObjectRenderer::addItems(std::vector<ReportRenderedObject> &objs, ReportSlice &slice)
+{
+    for (ReportRenderedObject &o : objs) {
+        PreparedItem item;
+        item.name = o.obj->name;
+        item.rect = o.rect;
+        switch (o.obj->kind()) {
+        case ReportComponentKind::Memo:
+            item.kind = PreparedItemKind::Text;
+            item.text = std::move(o.text);
+            item.value = std::move(o.value);
+            item.style = std::move(o.style);
+            break;
+        case ReportComponentKind::Line:
+            item.kind = PreparedItemKind::Line;
+            item.style = std::move(o.style);
+            break;
+        case ReportComponentKind::Shape:
+            item.kind = PreparedItemKind::Shape;
+            item.style = std::move(o.style);
+            break;
+        case ReportComponentKind::Picture:
+            item.kind = PreparedItemKind::Picture;
+            item.style = std::move(o.style);
+            break;
+        case ReportComponentKind::RichText:
+            item.kind = PreparedItemKind::RichText;
+            item.text = std::move(o.text);
+            item.style = std::move(o.style);
+            break;
+        default: continue;
+        }
+        slice.add(std::move(item), objectSplit(*o.obj));
+    }
+}

@@ -1,0 +1,107 @@
+#pragma once
+// A band's objects as they print: each object's text, picture or style for
+// this print and the size its contents need, then the objects laid out in
+// their band (moved down below the objects that grew, stretched to the
+// band's bottom) and turned into prepared items. Used by preparation only.
+
+#include "ReportBandSlice.h"
+#include "ReportExpression.h"
+#include "ReportHooks.h"
+#include "ReportRichTextProgram.h"
+#include "ReportTemplate.h"
+#include "ReportTextLayout.h"
+
+#include <QImage>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+// The print in progress as rendering sees it: texts compile in it (a text a
+// hook changed compiles when it prints), expressions evaluate in it, hooks
+// are told about it, and the page says how much room it gives.
+class ReportRenderHost : public ReportExprScope, public ReportExprContext, public ReportPrintState {
+public:
+    // The field behind a handle holds binary data (a picture read from it
+    // is its bytes, not UTF-8 text).
+    virtual bool isBinaryField(int field) const = 0;
+    // The width bands have where they print: the page's or a column's.
+    virtual double flowWidth() const = 0;
+    // The room an empty page gives a band below its headers and above its
+    // footers, to which a taller picture is scaled down; 0 where bands print
+    // at a fixed place (page bands, labels), which scales nothing.
+    virtual double pictureRoom() const = 0;
+};
+
+// One object of a band as it prints.
+struct ReportRenderedObject {
+    const ReportObject *tpl = nullptr; // the template's object
+    const ReportObject *obj = nullptr; // what prints: the template's object or the hook's copy
+    std::unique_ptr<ReportObject> owned;
+    double designTop = 0, designBottom = 0; // in the band, as designed
+    QRectF rect;                            // in the band, as it prints
+    QString text;
+    Variant value;
+    std::shared_ptr<const ReportItemStyle> style;
+    QImage image;
+    bool scaledDown = false; // a picture made smaller to fit a page
+};
+
+class ReportObjectRenderer {
+public:
+    ReportObjectRenderer(ReportRenderHost &host, const ReportHooks &hooks);
+    ReportObjectRenderer(const ReportObjectRenderer &) = delete;
+    ReportObjectRenderer &operator=(const ReportObjectRenderer &) = delete;
+
+    // Compiles the object's texts and resolves its field; raises
+    // EReportError naming the object.
+    void compile(const ReportObject &obj);
+    // The object may print taller than designed.
+    static bool mayGrow(const ReportObject &obj);
+
+    // The object as it prints now, after the before-print hook (whose
+    // exceptions pass unchanged); nothing when it is invisible. Raises
+    // EReportError naming the object for what it cannot print.
+    std::optional<ReportRenderedObject> render(const ReportObject &tpl);
+
+    // Moves each object down by as much as the objects above it grew (as
+    // its shift allows) and stretches those reaching down the band to its
+    // bottom; returns the band's height. A band holds what grew in it, and a
+    // stretching band all of its objects; a picture scaled down to fit a page
+    // takes its band down with it.
+    static double layout(std::vector<ReportRenderedObject> &objs, double bandHeight, bool bandStretch);
+    // The objects as prepared items of the slice, each with how it may be cut.
+    static void addItems(std::vector<ReportRenderedObject> &objs, ReportSlice &slice);
+
+    ReportTextMetrics &metrics(const ReportFont &font);
+    const ReportMetricsLookup &metricsLookup() const { return m_metricsLookup; }
+    // Equal styles (of objects a hook changed, of table cells) share one object.
+    std::shared_ptr<const ReportItemStyle> sharedStyle(const ReportItemStyle &style);
+
+private:
+    struct CompiledText {
+        QString text;
+        bool expressions;
+        ReportTextProgram program;
+    };
+    struct ObjectInfo {
+        std::vector<CompiledText> programs; // the template's text first
+        ReportRichTextProgram rich;         // rich text: the template's RTF
+        std::shared_ptr<const ReportItemStyle> style;
+        int fieldHandle = -1; // picture and rich text read from a field
+    };
+
+    void renderContents(ReportRenderedObject &o);
+    const ReportTextProgram &program(ObjectInfo &info, const ReportMemo &m);
+    QString memoText(const ReportMemo &m, ObjectInfo &info, Variant &value);
+    QString richText(const ReportRichText &r, const ReportRichText &tpl, ObjectInfo &info);
+
+    ReportRenderHost &m_host;
+    const ReportHooks &m_hooks;
+    std::unordered_map<const ReportObject *, ObjectInfo> m_objects;
+    std::unordered_map<QString, std::unique_ptr<ReportTextMetrics>> m_metrics;
+    std::vector<std::shared_ptr<const ReportItemStyle>> m_sharedStyles;
+    const ReportMetricsLookup m_metricsLookup = [this](const ReportFont &font) -> ReportTextMetrics & {
+        return metrics(font);
+    };
+};

@@ -1,0 +1,210 @@
+#include "ReportTableRenderer.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr double kTableEps = 0.01;
+
+ReportItemStyle tableCellItemStyle(const ReportTableCellStyle &c, const ReportTable &t)
+{
+    ReportItemStyle s;
+    s.font = c.font;
+    s.hAlign = c.hAlign;
+    s.vAlign = c.vAlign;
+    s.frame = c.frame;
+    s.fill = c.fill;
+    s.wordWrap = t.wordWrap;
+    s.paddingX = t.paddingX;
+    s.paddingY = t.paddingY;
+    s.lineSpacing = t.lineSpacing;
+    return s;
+}
+
+} // namespace
+
+double ReportTableRenderer::cellTextHeight(const QString &text, const ReportTable &t, const ReportFont &font,
+                                           double width)
+{
+    ReportTextMetrics &fm = m_objects.metrics(font);
+    int lines = 1;
+    if (text.contains(QLatin1Char('\n')) || (t.wordWrap && fm.width(text) > width - 2 * t.paddingX))
+        lines = static_cast<int>(fm.lines(text, width - 2 * t.paddingX, t.wordWrap).size());
+    return fm.linesHeight(std::max(lines, 1), t.lineSpacing) + 2 * t.paddingY;
+}
+
+void ReportTableRenderer::render(ReportBandOutput &out, std::vector<ReportRenderedObject> &objs, size_t tableIndex,
+                                 ReportTable &t, double bandHeight, double flowWidth)
+{
+    const ReportRenderedObject &tableOut = objs[tableIndex];
+    const double tableDesignBottom = tableOut.designBottom;
+    std::vector<ReportRenderedObject> above, below;
+    for (size_t i = 0; i < objs.size(); ++i) {
+        if (i == tableIndex)
+            continue;
+        (objs[i].designTop >= tableDesignBottom - kTableEps ? below : above).push_back(std::move(objs[i]));
+    }
+    // The table's top follows the objects above it that grew.
+    double tableTop = tableOut.designTop;
+    for (const ReportRenderedObject &a : above)
+        if (a.designBottom <= tableOut.designTop + kTableEps)
+            tableTop = std::max(tableTop, tableOut.designTop + (a.rect.bottom() - a.designBottom));
+    ReportObjectRenderer::layout(above, 0, false);
+    const double left = tableOut.rect.left();
+
+    const int columns = t.columnCount();
+    const auto col = [](int c) { return static_cast<size_t>(c); };
+    std::vector<double> widths(col(columns), t.columnWidth);
+    double total = 0;
+    for (int c = 0; c < columns; ++c) {
+        if (t.onColumnWidth)
+            t.onColumnWidth(t, c, widths[col(c)]);
+        total += widths[col(c)];
+    }
+    const double room = std::max(1.0, flowWidth - left);
+    double scale = 1;
+    if (t.fitWidth && total > room + kTableEps) {
+        scale = room / total;
+        for (double &w : widths)
+            w *= scale;
+    }
+    const auto scaled = [scale](ReportTableCellStyle style) {
+        if (scale < 1)
+            style.font.size *= scale;
+        return style;
+    };
+    // Column groups that fit the room, each from the table's left edge.
+    std::vector<int> groupOf(col(columns), 0);
+    std::vector<double> xs(col(columns), left);
+    int groups = columns > 0 ? 1 : 0;
+    for (int c = 0, g = 0; c < columns; ++c) {
+        const double x = c == 0 ? left : xs[col(c - 1)] + widths[col(c - 1)];
+        if (c > 0 && groupOf[col(c - 1)] == g && x + widths[col(c)] > left + room + kTableEps && x > left + kTableEps) {
+            groups = ++g + 1;
+            xs[col(c)] = left;
+        } else {
+            xs[col(c)] = x;
+        }
+        groupOf[col(c)] = g;
+    }
+    std::vector<ReportSlice> headers(static_cast<size_t>(groups));
+    if (t.showHeader && columns > 0) {
+        std::vector<ReportTableCellStyle> styles(col(columns), t.headerStyle);
+        std::vector<double> lifts(col(columns), 0);
+        double h = t.headerHeight;
+        for (int c = 0; c < columns; ++c) {
+            if (t.onColumnHeader)
+                t.onColumnHeader(t, c, styles[col(c)], lifts[col(c)]);
+            styles[col(c)] = scaled(styles[col(c)]);
+            h = std::max(h, cellTextHeight(t.columnKey(c), t, styles[col(c)].font, widths[col(c)]));
+        }
+        for (int c = 0; c < columns; ++c) {
+            PreparedItem item;
+            item.name = t.name;
+            const double lift = lifts[col(c)];
+            item.rect = QRectF(xs[col(c)], -lift, widths[col(c)], h + lift);
+            item.text = t.columnKey(c);
+            item.value = Variant(item.text);
+            item.style = m_objects.sharedStyle(tableCellItemStyle(styles[col(c)], t));
+            headers[static_cast<size_t>(groupOf[col(c)])].items.push_back(std::move(item));
+        }
+        for (ReportSlice &header : headers)
+            header.height = h;
+    }
+
+    // rows[g][r]: row r of column group g.
+    std::vector<std::vector<ReportSlice>> rows(static_cast<size_t>(groups));
+    for (int r : t.rowNumbers()) {
+        std::vector<ReportTableCellStyle> styles(col(columns), t.cellStyle);
+        std::vector<QString> texts(col(columns));
+        double h = t.rowHeight;
+        for (int c = 0; c < columns; ++c) {
+            if (t.onCell)
+                t.onCell(t, r, c, styles[col(c)]);
+            styles[col(c)] = scaled(styles[col(c)]);
+            texts[col(c)] = ReportValueToText(t.value(r, c));
+            h = std::max(h, cellTextHeight(texts[col(c)], t, styles[col(c)].font, widths[col(c)]));
+        }
+        if (t.onRowHeight)
+            t.onRowHeight(t, r, h);
+        for (auto &group : rows) {
+            group.emplace_back();
+            group.back().height = h;
+            group.back().repeat = static_cast<int>(&group - rows.data());
+        }
+        for (int c = 0; c < columns; ++c) {
+            PreparedItem item;
+            item.name = t.name;
+            item.rect = QRectF(xs[col(c)], 0, widths[col(c)], h);
+            item.text = std::move(texts[col(c)]);
+            item.value = t.value(r, c);
+            item.style = m_objects.sharedStyle(tableCellItemStyle(styles[col(c)], t));
+            rows[static_cast<size_t>(groupOf[col(c)])].back().items.push_back(std::move(item));
+        }
+    }
+
+    // The first slice of each group: its header and first row; the first
+    // group's also holds what stands above and beside the table.
+    for (int g = 0; g < std::max(groups, 1); ++g) {
+        ReportSlice head;
+        double top = tableTop;
+        if (g == 0) {
+            ReportObjectRenderer::addItems(above, head);
+        } else {
+            head.newPageBefore = true;
+            top = 0;
+        }
+        double headBottom = top;
+        if (!headers.empty()) {
+            for (const PreparedItem &item : headers[static_cast<size_t>(g)].items) {
+                PreparedItem copy = item;
+                copy.rect.translate(0, top);
+                head.items.push_back(std::move(copy));
+            }
+            headBottom += headers[static_cast<size_t>(g)].height;
+        }
+        std::vector<ReportSlice> *groupRows = rows.empty() ? nullptr : &rows[static_cast<size_t>(g)];
+        size_t firstRow = 0;
+        if (groupRows && !groupRows->empty()) {
+            for (PreparedItem &item : groupRows->front().items) {
+                item.rect.translate(0, headBottom);
+                head.items.push_back(std::move(item));
+            }
+            headBottom += groupRows->front().height;
+            firstRow = 1;
+        }
+        if (g == 0)
+            for (const ReportRenderedObject &a : above)
+                headBottom = std::max(headBottom, a.rect.bottom());
+        head.height = headBottom;
+        out.slices.push_back(std::move(head));
+        if (groupRows)
+            for (size_t i = firstRow; i < groupRows->size(); ++i)
+                out.slices.push_back(std::move((*groupRows)[i]));
+    }
+
+    // What stands below the table keeps its distance to the table's bottom.
+    ReportSlice tail;
+    for (ReportRenderedObject &b : below) {
+        b.designTop -= tableDesignBottom;
+        b.designBottom -= tableDesignBottom;
+        b.rect.moveTop(b.designTop);
+    }
+    tail.height = ReportObjectRenderer::layout(below, std::max(0.0, bandHeight - tableDesignBottom), true);
+    ReportObjectRenderer::addItems(below, tail);
+    if (tail.height > 0 || !tail.items.empty())
+        out.slices.push_back(std::move(tail));
+    if (t.showHeader && columns > 0) {
+        // On the next pages nothing above makes room for a header lifted
+        // up: it stands below the page's top, as tall as it is drawn.
+        for (ReportSlice &header : headers) {
+            double lift = 0;
+            for (const PreparedItem &item : header.items)
+                lift = std::max(lift, -item.rect.top());
+            for (PreparedItem &item : header.items)
+                item.rect.translate(0, lift);
+            header.height += lift;
+        }
+        out.repeats = std::move(headers);
+    }
+}
