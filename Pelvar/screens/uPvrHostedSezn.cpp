@@ -73,7 +73,9 @@ private:
 
 IHostedSezn *HostedSezn(TfFormUrSezn *list)
 {
-    if (auto *existing = list->findChild<THostedSeznAdapter *>(QStringLiteral("HostedSezn"), Qt::FindDirectChildrenOnly))
-        return existing;
+    // The adapter has no meta-object of its own, so Qt's child search cannot
+    // tell it from another child of that name: the dynamic type decides.
+    for (QObject *child : list->children())
+        if (auto *existing = dynamic_cast<THostedSeznAdapter *>(child)) return existing;
     return new THostedSeznAdapter(list);
 }
