@@ -74,6 +74,7 @@ private:
 
 IHostedSezn *HostedSezn(TfFormUrSezn *list)
 {
+    // The adapter has no meta-object of its own: the dynamic type decides.
     if (auto *existing = FindChildControl<THostedSeznAdapter>(*list, QStringLiteral("HostedSezn"), Qt::FindDirectChildrenOnly))
         return existing;
     return new THostedSeznAdapter(list);
