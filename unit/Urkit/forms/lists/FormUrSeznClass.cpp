@@ -8,12 +8,6 @@
 #include <memory>
 
 namespace {
-QList<const TfFormUrSeznBaseClass *> &registry()
-{
-    static QList<const TfFormUrSeznBaseClass *> classes;
-    return classes;
-}
-
 QHash<int, const TfFormUrSeznBaseClass *> &evidenceRegistry()
 {
     static QHash<int, const TfFormUrSeznBaseClass *> classes;
@@ -54,23 +48,6 @@ TfFormUrSeznBase *TfFormUrSeznBaseClass::OpenForm(QWidget *owner) const
     return Create(owner);
 }
 
-void RegisterFormUrSeznClass(const TfFormUrSeznBaseClass &cls)
-{
-    if (!registry().contains(&cls)) registry().append(&cls);
-}
-
-const TfFormUrSeznBaseClass *FindFormUrSeznClass(const QString &className)
-{
-    for (const TfFormUrSeznBaseClass *c : registry())
-        if (c->ClassName().compare(className, Qt::CaseInsensitive) == 0) return c;
-    return nullptr;
-}
-
-QList<const TfFormUrSeznBaseClass *> FormUrSeznClasses()
-{
-    return registry();
-}
-
 void RegisterEvidenceSeznClass(int idEvidence, const TfFormUrSeznBaseClass &cls)
 {
     evidenceRegistry().insert(idEvidence, &cls);
@@ -79,10 +56,4 @@ void RegisterEvidenceSeznClass(int idEvidence, const TfFormUrSeznBaseClass &cls)
 const TfFormUrSeznBaseClass *EvidenceSeznClass(int idEvidence)
 {
     return evidenceRegistry().value(idEvidence, nullptr);
-}
-
-void ClearFormUrSeznClasses()
-{
-    registry().clear();
-    evidenceRegistry().clear();
 }

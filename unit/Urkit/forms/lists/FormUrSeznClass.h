@@ -10,7 +10,6 @@
 //       QString ClassName() const override { return QStringLiteral("TfFooSezn"); }
 //   };
 
-#include <QList>
 #include <QString>
 
 class QWidget;
@@ -74,15 +73,8 @@ T *CreateSeznForm(QWidget *owner = nullptr)
     return form;
 }
 
-// The registry of list form classes by class name.
-void RegisterFormUrSeznClass(const TfFormUrSeznBaseClass &cls);
-// Null when no class of that name (case aside) is registered.
-const TfFormUrSeznBaseClass *FindFormUrSeznClass(const QString &className);
-QList<const TfFormUrSeznBaseClass *> FormUrSeznClasses();
 // Register identities (IdEvidence) to their list classes: the application
 // maps each register it shows; lookups into a register open its list.
 void RegisterEvidenceSeznClass(int idEvidence, const TfFormUrSeznBaseClass &cls);
 // Null when no list class is registered for the register.
 const TfFormUrSeznBaseClass *EvidenceSeznClass(int idEvidence);
-// Forgets both the classes by name and the registers' classes.
-void ClearFormUrSeznClasses();

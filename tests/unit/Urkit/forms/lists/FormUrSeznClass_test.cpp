@@ -46,7 +46,7 @@ public:
     QString ClassName() const override { return QStringLiteral("TMySezn"); }
 };
 
-TEST(FormUrSeznClass, TwoStepCreationAndRegistry)
+TEST(FormUrSeznClass, TwoStepCreation)
 {
     std::unique_ptr<TMySezn> list(TMySeznClass::Instance().CreateForm(nullptr));
     EXPECT_NE(dynamic_cast<TMySort *>(list->Sort()), nullptr) << "the descendant's sort";
@@ -54,17 +54,8 @@ TEST(FormUrSeznClass, TwoStepCreationAndRegistry)
     EXPECT_TRUE(TMySeznClass::Instance().InheritsFrom(TfSeznSimpleClass::Instance()));
     EXPECT_TRUE(TMySeznClass::Instance().InheritsFrom(TfFormUrSeznBaseClass::Instance()));
     EXPECT_FALSE(TfSeznSimpleClass::Instance().InheritsFrom(TMySeznClass::Instance()));
-
-    ClearFormUrSeznClasses();
-    RegisterFormUrSeznClass(TMySeznClass::Instance());
-    RegisterFormUrSeznClass(TfSeznSimpleClass::Instance());
-    RegisterFormUrSeznClass(TMySeznClass::Instance());
-    EXPECT_EQ(FormUrSeznClasses().size(), 2);
-    EXPECT_EQ(FindFormUrSeznClass(QStringLiteral("tmysezn")), &TMySeznClass::Instance());
-    EXPECT_EQ(FindFormUrSeznClass(QStringLiteral("TfNeni")), nullptr);
-    std::unique_ptr<TfFormUrSeznBase> opened(FindFormUrSeznClass(QStringLiteral("TfSeznSimple"))->OpenForm(nullptr));
+    std::unique_ptr<TfFormUrSeznBase> opened(TfSeznSimpleClass::Instance().OpenForm(nullptr));
     EXPECT_NE(dynamic_cast<TfSeznSimple *>(opened.get()), nullptr);
-    ClearFormUrSeznClasses();
 }
 
 TEST(FormUrSeznClass, SimpleListShowsWhatItsCallerFills)
