@@ -436,3 +436,25 @@ TEST_F(NasPvrNotifikace, ActivateAndDeactivate)
     EXPECT_EQ(f->editStav->text(), QStringLiteral("Připomenutí je vypnuté"));
     EXPECT_FALSE(f->btnDeaktivovat->isEnabled());
 }
+
+// Closing the window while the typed name still has the focus: "Ano" to the
+// save question stores the name as typed, not the field's old empty value.
+TEST_F(NasPvr, AValueStillBeingTypedIsSavedAtClose)
+{
+    {
+        auto f = otevrit();
+        f->show();
+        f->editNazevVyrobce->setFocus();
+        for (const QChar c : QStringLiteral("Solární Týn s.r.o.")) {
+            QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(f->editNazevVyrobce, &key);
+        }
+        ASSERT_TRUE(f->btnSave->isEnabled());
+        dialogs->push(ScriptedAnswer::Press(0)); // "Uložit provedené změny ?" Ano
+        EXPECT_TRUE(f->close());
+        EXPECT_EQ(dialogs->requests().last().text, QStringLiteral("Uložit provedené změny ?"));
+        EXPECT_FALSE(f->GetModified());
+    }
+    znovu();
+    EXPECT_EQ(TabPvr()->GetAdrRec().Nazev, QStringLiteral("Solární Týn s.r.o."));
+}

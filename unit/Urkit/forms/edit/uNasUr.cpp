@@ -241,6 +241,10 @@ void TfNasUr::PostModified()
 void TfNasUr::Save()
 {
     CheckNotReadOnly();
+    // A value typed into a control that still has the focus is part of what
+    // is saved: the controls write their pending values before any check.
+    for (const Scope &s : scopes())
+        if (s.table && editing(s.table)) s.table->UpdateRecord();
     ApplyUserSeznSettings();
     TTabUr *tab = TabUr();
     TTabSpolUr *spol = TabSpolUr();
