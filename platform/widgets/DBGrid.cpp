@@ -111,9 +111,16 @@ public:
             return;
         }
         // An editor the user did not change leaves the record alone.
-        if (auto *line = qobject_cast<QLineEdit *>(editor); line && !line->isModified()) return;
-        QStyledItemDelegate::setModelData(editor, model, index);
-        if (auto *line = qobject_cast<QLineEdit *>(editor)) line->setModified(false);
+        auto *line = qobject_cast<QLineEdit *>(editor);
+        if (line && !line->isModified()) return;
+        if (!line) {
+            QStyledItemDelegate::setModelData(editor, model, index);
+            return;
+        }
+        // A refused text stays in the editor, still marked as typed, for the
+        // user to correct; the model has shown why.
+        m_refused = !model->setData(index, line->text(), Qt::EditRole);
+        if (!m_refused) line->setModified(false);
     }
     // The row with the detail panel keeps its cells at its top.
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -149,6 +156,17 @@ protected:
             int key = e->key();
             m_grid.KeyDown(key, e->modifiers());
             if (key == 0) return true;
+            // Enter and Tab leave the cell only when its text was taken.
+            auto *line = qobject_cast<QLineEdit *>(object);
+            if (line && line->isModified() &&
+                (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab || key == Qt::Key_Backtab)) {
+                m_refused = false;
+                emit commitData(line);
+                if (m_refused) {
+                    line->setFocus();
+                    return true;
+                }
+            }
         }
         return QStyledItemDelegate::eventFilter(object, event);
     }
@@ -163,6 +181,8 @@ private:
     }
 
     DBGrid &m_grid;
+    // The last commit of a line editor's text was refused by the model.
+    mutable bool m_refused = false;
 };
 
 // Asks the grid before a column drag may begin.

@@ -161,6 +161,28 @@ TEST_F(DBGridTest, ACellTextTheFieldCannotTakeGetsTheEditsMessage)
     EXPECT_EQ(chyby, QStringList{qs("Hodnota \"99999999999\" není v poli \"Id\" platná: zadejte celé číslo od "
                                     "-2\u00A0147\u00A0483\u00A0648 do 2\u00A0147\u00A0483\u00A0647.")});
     EXPECT_EQ(field("Id")->AsInteger(), 1);
+
+    // Typed into the cell: Enter and Tab leave the text in its editor for
+    // the user to correct, and the message comes once per attempt.
+    chyby.clear();
+    grid.setFocus();
+    grid.SetSelectedIndex(0);
+    QTest::keyClick(&grid, Qt::Key_9);
+    ASSERT_NE(editor(), nullptr);
+    QTest::keyClicks(editor(), QStringLiteral("9999999999"));
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Tab}) {
+        QTest::keyClick(editor(), key);
+        QApplication::processEvents();
+        ASSERT_NE(editor(), nullptr) << key;
+        EXPECT_EQ(editor()->text(), QStringLiteral("99999999999")) << key;
+        EXPECT_TRUE(editor()->hasFocus()) << key;
+    }
+    EXPECT_EQ(chyby.size(), 2);
+    EXPECT_EQ(field("Id")->AsInteger(), 1);
+    editor()->selectAll();
+    QTest::keyClicks(editor(), QStringLiteral("7"));
+    enter();
+    EXPECT_EQ(field("Id")->AsInteger(), 7);
 }
 
 TEST_F(DBGridTest, ReadOnlyColumnsAndDatasetsOpenNoEditor)
