@@ -110,13 +110,13 @@ public:
             if (chosen != index.data(Qt::EditRole).toString()) model->setData(index, chosen, Qt::EditRole);
             return;
         }
-        // An editor the user did not change leaves the record alone.
         auto *line = qobject_cast<QLineEdit *>(editor);
-        if (line && !line->isModified()) return;
         if (!line) {
             QStyledItemDelegate::setModelData(editor, model, index);
             return;
         }
+        // An editor the user did not change leaves the record alone.
+        if (!line->isModified()) return;
         // A refused text stays in the editor, still marked as typed, for the
         // user to correct; the model has shown why.
         m_refused = !model->setData(index, line->text(), Qt::EditRole);
