@@ -237,10 +237,7 @@ private:
     {
         m_tpl.checkSupported();
         for (const auto &page : m_tpl.pages) {
-            const ReportBand *firstData = nullptr;
-            for (const auto &b : page->bands)
-                if (!firstData)
-                    firstData = innermostData(*b);
+            const ReportBand *firstData = FirstDataBand(*page);
             for (const ReportBand *b : {page->reportTitle.get(), page->reportSummary.get(), page->pageHeader.get(),
                                         page->pageFooter.get(), page->columnHeader.get(), page->columnFooter.get()})
                 if (b)
@@ -250,19 +247,11 @@ private:
         }
     }
 
-    static const ReportBand *innermostData(const ReportBand &b)
-    {
-        const ReportBand *cur = &b;
-        while (cur && cur->type == ReportBandType::GroupHeader)
-            cur = cur->details.empty() ? nullptr : cur->details.front().get();
-        return cur;
-    }
-
     // A data band or a group header in a sequence; `master` is the data band the sequence belongs to.
     void compileSequenceBand(const ReportBand &b, const ReportBand *master)
     {
         if (b.type == ReportBandType::GroupHeader) {
-            const ReportBand *data = innermostData(b);
+            const ReportBand *data = InnermostDataBand(b);
             compileBand(b, data);
             m_compileContainer = &b;
             m_compileRoot = &b;

@@ -82,14 +82,6 @@ bool allBracketsIn(const QString &text, const BracketSpans &spans)
     return true;
 }
 
-const ReportBand *innermostDataBand(const ReportBand &b)
-{
-    const ReportBand *cur = &b;
-    while (cur && cur->type == ReportBandType::GroupHeader)
-        cur = cur->details.empty() ? nullptr : cur->details.front().get();
-    return cur;
-}
-
 // Walks the template in preparation's order, with the default data band of
 // every band, and collects what does not resolve.
 class Checker {
@@ -102,10 +94,7 @@ public:
     std::vector<ReportExpressionProblem> run(const ReportTemplate &tpl)
     {
         for (const auto &page : tpl.pages) {
-            const ReportBand *firstData = nullptr;
-            for (const auto &b : page->bands)
-                if (!firstData)
-                    firstData = innermostDataBand(*b);
+            const ReportBand *firstData = FirstDataBand(*page);
             for (const ReportBand *b : {page->reportTitle.get(), page->pageHeader.get(), page->columnHeader.get(),
                                         page->columnFooter.get(), page->reportSummary.get(), page->pageFooter.get()})
                 if (b)
@@ -212,7 +201,7 @@ private:
     void sequenceBand(const ReportBand &b, const ReportBand *master)
     {
         if (b.type == ReportBandType::GroupHeader) {
-            const ReportBand *data = innermostDataBand(b);
+            const ReportBand *data = InnermostDataBand(b);
             band(b, data);
             m_scope.defaultData = data;
             expression(b.name, b.condition);

@@ -348,3 +348,18 @@ void ReportTemplate::checkNames() const
         seen.insert(key);
     });
 }
+
+const ReportBand *InnermostDataBand(const ReportBand &band)
+{
+    const ReportBand *cur = &band;
+    while (cur && cur->type == ReportBandType::GroupHeader)
+        cur = cur->details.empty() ? nullptr : cur->details.front().get();
+    return cur;
+}
+
+const ReportBand *FirstDataBand(const ReportPage &page)
+{
+    for (const auto &b : page.bands)
+        if (const ReportBand *data = InnermostDataBand(*b)) return data;
+    return nullptr;
+}

@@ -384,3 +384,9 @@ public:
 
 // Visits a band, its objects and every band nested in it.
 void ForEachInBand(ReportBand &band, const std::function<void(ReportComponent &)> &visit);
+// The data band whose rows a band stands for: the band itself, or under a
+// group header the innermost data band (null when the group has none).
+const ReportBand *InnermostDataBand(const ReportBand &band);
+// The data band of the page's first sequence that has one, whose row the
+// bands outside any sequence (title, headers, footers, summary) see.
+const ReportBand *FirstDataBand(const ReportPage &page);
