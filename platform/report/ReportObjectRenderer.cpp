@@ -73,7 +73,8 @@ QString effectiveText(const ReportMemo &m)
 ReportSplit objectSplit(const ReportObject &obj)
 {
     switch (obj.kind()) {
-    case ReportComponentKind::Memo: return obj.stretch == ReportStretch::None ? ReportSplit::Whole : ReportSplit::Lines;
+    case ReportComponentKind::Memo:
+    case ReportComponentKind::RichText: return obj.stretch == ReportStretch::None ? ReportSplit::Whole : ReportSplit::Lines;
     case ReportComponentKind::Line: return ReportSplit::Cut;
     case ReportComponentKind::Shape: return obj.stretch == ReportStretch::Max ? ReportSplit::Cut : ReportSplit::Whole;
     default: return ReportSplit::Whole;
