@@ -83,6 +83,12 @@ struct Mark {
     int column;
 };
 
+// The labels of one row of a label band, put together before the row is placed.
+struct LabelRow {
+    ReportSlice slice;
+    int count = 0; // positions filled
+};
+
 void translateItem(PreparedItem &item, double dx, double dy) { item.rect.translate(dx, dy); }
 
 class Preparer : public ReportRenderHost {
@@ -222,9 +228,11 @@ public:
         return IsBinaryFieldType(m_fields[static_cast<size_t>(handle)].field->DataType());
     }
 
-    // The width bands have where they print: the page's or a column's.
+    // The width bands have where they print: the page's, a column's or a label's.
     double flowWidth() const override
     {
+        if (m_capture)
+            return m_labelWidth;
         return m_fullWidth || !hasColumns() ? m_area.width() : m_page->effectiveColumnWidth();
     }
 
@@ -614,8 +622,7 @@ private:
     {
         const std::vector<int> rows = rowsOf(band);
         bool first = true;
-        int column = 0;
-        double rowTop = 0, rowHeight = 0;
+        LabelRow labels;
         const int savedLine = m_line;
         int line = 0;
         for (int r : rows) {
@@ -629,22 +636,20 @@ private:
                         m_reprint.push_back(band.header.get());
                 }
                 if (band.columns > 0)
-                    for (int i = 0; i < band.skipLabels; ++i)
-                        {
+                    for (int i = 0; i < band.skipLabels; ++i) {
                         ReportSlice empty;
                         empty.height = band.height;
-                        placeLabel(band, std::move(empty), column, rowTop, rowHeight);
+                        addLabel(band, std::move(empty), labels);
                     }
             }
             m_line = ++line;
             ++m_lineThrough;
             if (band.columns > 0)
-                printLabel(band, column, rowTop, rowHeight);
+                printLabel(band, labels);
             else
                 printRow(band);
         }
-        if (band.columns > 0 && column > 0)
-            m_y = rowTop + rowHeight;
+        placeLabelRow(labels);
         if (first)
             return;
         if (band.header && band.header->reprintOnNewPage)
@@ -675,19 +680,22 @@ private:
 
     // Label columns: rows across, then down. One label is one block: the
     // band with its child bands and the detail bands of its row.
-    void printLabel(const ReportBand &band, int &column, double &rowTop, double &rowHeight)
+    void printLabel(const ReportBand &band, LabelRow &row)
     {
         ReportSlice label;
         bool printed = false;
         {
             ReportSlice *const savedCapture = m_capture;
             const bool wasFixed = m_fixed;
+            const double savedWidth = m_labelWidth;
             const auto restore = qScopeGuard([&] {
                 m_capture = savedCapture;
                 m_fixed = wasFixed;
+                m_labelWidth = savedWidth;
             });
             m_capture = &label;
             m_fixed = true;
+            m_labelWidth = labelWidth(band);
             printed = flowBand(band, true);
             accumulate(band, printed);
             if (printed) {
@@ -697,31 +705,41 @@ private:
             }
         }
         if (printed)
-            placeLabel(band, std::move(label), column, rowTop, rowHeight);
+            addLabel(band, std::move(label), row);
     }
 
-    // Puts one label (an empty one for a skipped position) at the next position.
-    void placeLabel(const ReportBand &band, ReportSlice label, int &column, double &rowTop, double &rowHeight)
+    double labelWidth(const ReportBand &band) const
     {
-        const double h = label.height;
-        const double width = band.columnWidth > 0 ? band.columnWidth
-                                                  : (m_area.width() - band.columnGap * (band.columns - 1)) / band.columns;
-        if (column == 0) {
-            if (m_y + h > m_bottom + kEps && m_y > m_freeTop + kEps)
-                newPage();
-            rowTop = m_y;
-            rowHeight = 0;
+        return band.columnWidth > 0 ? band.columnWidth
+                                    : (m_area.width() - band.columnGap * (band.columns - 1)) / band.columns;
+    }
+
+    // Puts one label (an empty one for a skipped position) at the next
+    // position of the row; a full row goes onto the page.
+    void addLabel(const ReportBand &band, ReportSlice label, LabelRow &row)
+    {
+        const double x = row.count * (labelWidth(band) + band.columnGap);
+        for (size_t i = 0; i < label.items.size(); ++i) {
+            translateItem(label.items[i], x, 0);
+            row.slice.add(std::move(label.items[i]), label.splitOf(i));
         }
-        const double x = m_area.left() + column * (width + band.columnGap);
-        for (PreparedItem &item : label.items) {
-            translateItem(item, x, rowTop);
-            currentPage().items.push_back(std::move(item));
-        }
-        rowHeight = std::max(rowHeight, h);
-        if (++column == band.columns) {
-            column = 0;
-            m_y = rowTop + rowHeight;
-        }
+        row.slice.height = std::max(row.slice.height, label.height);
+        if (++row.count == band.columns)
+            placeLabelRow(row);
+    }
+
+    // A row of labels placed as one band as tall as its tallest label: on
+    // the next page when it does not fit below, over pages when it is taller
+    // than a page.
+    void placeLabelRow(LabelRow &row)
+    {
+        if (row.count == 0)
+            return;
+        ReportBandOutput out;
+        out.printed = true;
+        out.slices.push_back(std::move(row.slice));
+        row = LabelRow();
+        place(out);
     }
 
     void printGroups(const ReportBand &outer)
@@ -999,10 +1017,11 @@ private:
     void placeSlice(ReportSlice &s)
     {
         if (m_capture) {
-            // A label being put together: below what it holds so far.
-            for (PreparedItem &item : s.items) {
-                translateItem(item, 0, m_capture->height);
-                m_capture->items.push_back(std::move(item));
+            // A label being put together: below what it holds so far, each
+            // item still cut where a page ends as its band allows.
+            for (size_t i = 0; i < s.items.size(); ++i) {
+                translateItem(s.items[i], 0, m_capture->height);
+                m_capture->add(std::move(s.items[i]), s.splitOf(i));
             }
             m_capture->height += s.height;
             return;
@@ -1061,6 +1080,7 @@ private:
     double m_colLeft = 0, m_columnTop = 0;
     bool m_fullWidth = false;
     ReportSlice *m_capture = nullptr; // a label being put together instead of the page
+    double m_labelWidth = 0;          // the width of that label
     int m_line = 0, m_lineThrough = 0;
     std::vector<Mark> m_marks;
     std::vector<const ReportBand *> m_reprint;
