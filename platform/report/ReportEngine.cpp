@@ -927,6 +927,9 @@ private:
                     force = true;
                 }
                 ReportSlice part = ReportCutSlice(s, at, m_renderer.objects().metricsLookup(), force);
+                // Blank space above what continues prints nothing at a page's top.
+                if (part.items.empty() && m_y <= m_freeTop + kEps)
+                    continue;
                 placeSlice(part);
                 breakPage();
             }
