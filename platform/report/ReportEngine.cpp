@@ -402,6 +402,8 @@ private:
             throw EReportError(QStringLiteral("Sestava by měla víc než 100 000 stránek"));
         m_out->pages.push_back(std::move(p));
         ++m_pageNo;
+        m_repeated.clear();
+        m_repeatedHeight = 0;
         m_y = m_area.top();
         m_columnTop = m_y;
         m_column = 0;
@@ -441,9 +443,15 @@ private:
         const double top = m_y;
         if (m_page->columnHeader)
             flowBand(*m_page->columnHeader);
+        const double repeatTop = m_y;
         const std::vector<const ReportBand *> reprint = m_reprint;
-        for (const ReportBand *b : reprint)
+        m_repeated.clear();
+        for (const ReportBand *b : reprint) {
+            const double y = m_y;
             flowBand(*b);
+            m_repeated.emplace_back(b, m_y - y);
+        }
+        m_repeatedHeight = m_y - repeatTop;
         m_columnHeadersHeight = m_y - top;
         m_fixed = wasFixed;
     }
@@ -920,8 +928,12 @@ private:
                         breakPage();
                         continue;
                     }
-                    if (room <= kEps)
-                        throw EReportError(noRoomError());
+                    // The headers repeated on every page may take the room the band needs.
+                    const bool repeatsAtFault =
+                        m_repeatedHeight > kEps
+                        && ReportSliceBreak(s, room + m_repeatedHeight, m_renderer.objects().metricsLookup()) > kEps;
+                    if (room <= kEps || repeatsAtFault)
+                        throw EReportError(noRoomError(s, room));
                     // Not even an empty page holds the first part: it is cut by the paper.
                     at = room;
                     force = true;
@@ -937,9 +949,28 @@ private:
         }
     }
 
-    QString noRoomError() const
+    // What leaves the slice no room on an empty page (`room` below its
+    // headers): the headers repeated on every page when it would fit
+    // without them (those of them that leave no room alone, or all of
+    // them), otherwise the page's own headers and footers.
+    QString noRoomError(const ReportSlice &s, double room)
     {
+        const double free = room + m_repeatedHeight;
+        const auto fits = [&](double limit) {
+            return limit > kEps && ReportSliceBreak(s, limit, m_renderer.objects().metricsLookup()) > kEps;
+        };
         QStringList names;
+        if (!m_repeated.empty() && fits(free)) {
+            for (const auto &[band, height] : m_repeated)
+                if (!fits(free - height))
+                    names << QStringLiteral("\"%1\"").arg(band->name);
+            if (names.isEmpty())
+                for (const auto &repeated : m_repeated)
+                    names << QStringLiteral("\"%1\"").arg(repeated.first->name);
+            return (names.size() == 1 ? QStringLiteral("Opakovaná hlavička %1 nenechává na stránce místo pro řádek dat")
+                                      : QStringLiteral("Opakované hlavičky %1 nenechávají na stránce místo pro řádek dat"))
+                .arg(names.join(QStringLiteral(", ")));
+        }
         for (const ReportBand *b : {m_page->pageHeader.get(), m_page->columnHeader.get(), m_page->columnFooter.get(),
                                     m_page->pageFooter.get()})
             if (b)
@@ -1076,6 +1107,9 @@ private:
     // What the page's footers keep at its bottom, and how tall its headers printed.
     double m_pageFooterRoom = 0, m_columnFooterRoom = 0;
     double m_pageHeaderHeight = 0, m_columnHeadersHeight = 0;
+    // The headers repeated at the top of this column, each as tall as it printed, and all together.
+    std::vector<std::pair<const ReportBand *, double>> m_repeated;
+    double m_repeatedHeight = 0;
     bool m_fixed = false;
     // Page columns: the column being filled, its left edge, the columns' top;
     // bands across the whole page (title, page header and footer).
