@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QScopeGuard>
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 
 void ReportDataSources::add(const QString &name, DataSet *dataSet, const QStringList &fieldAliases)
@@ -361,6 +362,8 @@ private:
     {
         m_page = &page;
         m_area = page.printableRect();
+        m_footersGrow = (page.pageFooter && m_bands[page.pageFooter.get()].canGrow)
+                     || (page.columnFooter && m_bands[page.columnFooter.get()].canGrow);
         m_pageHeaderHeight = m_columnHeadersHeight = 0; // every pass decides alike
         const bool titleFirst = page.titleBeforeHeader && page.reportTitle;
         startPage(!titleFirst);
@@ -377,6 +380,9 @@ private:
         printSequence(page.bands);
         if (page.reportSummary)
             flowBand(*page.reportSummary);
+        // The last footers may need more room than the page has left.
+        if (footerCrowding(true))
+            newPage(true);
         endPage(true);
         if (page.reportTitle)
             endScope(*page.reportTitle);
@@ -402,6 +408,7 @@ private:
             throw EReportError(QStringLiteral("Sestava by měla víc než 100 000 stránek"));
         m_out->pages.push_back(std::move(p));
         ++m_pageNo;
+        m_starts.clear();
         m_repeated.clear();
         m_repeatedHeight = 0;
         m_y = m_area.top();
@@ -500,28 +507,34 @@ private:
 
     // Continues the flow in the next column, or on the next page after the
     // last column (always with `wholePage`). A kept-together part that
-    // started lower in this column moves along whole.
+    // started lower in this column moves along whole, and so does what
+    // reaches into the room the footers need as they print now.
     void newPage(bool wholePage = false)
     {
-        Mark *moving = nullptr;
-        for (Mark &m : m_marks)
+        const bool pageEnds = wholePage || m_fullWidth || !hasColumns() || m_column + 1 >= m_page->columns;
+        std::optional<Mark> from = footerCrowding(false);
+        for (const Mark &m : m_marks)
             if (m.page == pageIndex() && m.column == m_column && m.y > m_freeTop + kEps) {
-                moving = &m;
+                if (!from || m.item < from->item)
+                    from = m;
                 break;
             }
         std::vector<PreparedItem> moved;
-        size_t movedFrom = 0;
-        double fromY = 0;
-        if (moving) {
+        const size_t page = pageIndex();
+        const int column = m_column;
+        if (from) {
             auto &items = currentPage().items;
-            movedFrom = moving->item;
-            fromY = moving->y;
-            moved.assign(std::make_move_iterator(items.begin() + static_cast<ptrdiff_t>(movedFrom)),
+            moved.assign(std::make_move_iterator(items.begin() + static_cast<ptrdiff_t>(from->item)),
                          std::make_move_iterator(items.end()));
-            items.erase(items.begin() + static_cast<ptrdiff_t>(movedFrom), items.end());
+            items.erase(items.begin() + static_cast<ptrdiff_t>(from->item), items.end());
         }
         const double oldY = m_y, oldX = m_colLeft;
-        if (!wholePage && !m_fullWidth && hasColumns() && m_column + 1 < m_page->columns) {
+        if (from)
+            m_y = from->y; // the footers end what stays
+
+        std::vector<Mark> starts;
+        starts.swap(m_starts);
+        if (!pageEnds) {
             endColumn();
             ++m_column;
             m_colLeft = m_area.left() + m_page->columnLeft(m_column);
@@ -532,22 +545,55 @@ private:
             endPage(false);
             startPage(true);
         }
-        if (moving) {
-            const double dx = m_colLeft - oldX, dy = m_y - fromY;
+        if (from) {
+            const double dx = m_colLeft - oldX, dy = m_y - from->y;
             auto &items = currentPage().items;
             const size_t base = items.size();
             for (PreparedItem &item : moved) {
                 translateItem(item, dx, dy);
                 items.push_back(std::move(item));
             }
-            for (Mark *m = moving; m != m_marks.data() + m_marks.size(); ++m) {
-                m->page = pageIndex();
-                m->column = m_column;
-                m->item = base + (m->item - movedFrom);
-                m->y += dy;
-            }
+            const auto follow = [&](Mark &m) {
+                if (m.page != page || m.column != column || m.item < from->item)
+                    return false;
+                m.page = pageIndex();
+                m.column = m_column;
+                m.item = base + (m.item - from->item);
+                m.y += dy;
+                return true;
+            };
+            for (Mark &m : m_marks)
+                follow(m);
+            for (Mark &m : starts)
+                if (follow(m))
+                    m_starts.push_back(m);
             m_y = oldY + dy;
         }
+    }
+
+    // The column and page footers as they print now (on the `last` page
+    // when it ends): they may have grown since the page started, with the
+    // row the report stands on. They keep the room they need from now on,
+    // and when what this column holds already reaches into it, the result is
+    // where the first band placed below their top starts: it moves on with
+    // the flow (unless it started at the column's top). Earlier columns of
+    // the page keep their rows.
+    std::optional<Mark> footerCrowding(bool last)
+    {
+        if (!m_footersGrow || m_fixed)
+            return std::nullopt;
+        const ReportBand *pf = m_page->pageFooter.get();
+        if (pf && m_bands[pf].canGrow && (m_pageNo > 1 || pf->printOnFirstPage) && (!last || pf->printOnLastPage))
+            m_pageFooterRoom = std::max(m_pageFooterRoom, footerRoom(*pf));
+        if (const ReportBand *cf = m_page->columnFooter.get(); cf && m_bands[cf].canGrow)
+            m_columnFooterRoom = std::max(m_columnFooterRoom, footerRoom(*cf));
+        m_bottom = m_area.bottom() - m_pageFooterRoom - m_columnFooterRoom;
+        if (m_y <= m_bottom + kEps)
+            return std::nullopt;
+        for (auto it = m_starts.rbegin(); it != m_starts.rend(); ++it)
+            if (it->y <= m_bottom + kEps)
+                return it->y > m_freeTop + kEps ? std::optional<Mark>(*it) : std::nullopt;
+        return std::nullopt;
     }
 
     // ------------------------------------------------------------ data
@@ -903,7 +949,7 @@ private:
             if (s.keepWithNext && i + 1 < out.slices.size())
                 need += out.slices[i + 1].height;
             if (m_fixed || m_y + need <= m_bottom + kEps) {
-                placeSlice(s);
+                placeFlowing(s);
                 continue;
             }
             const auto breakPage = [&] {
@@ -942,10 +988,10 @@ private:
                 // Blank space above what continues prints nothing at a page's top.
                 if (part.items.empty() && m_y <= m_freeTop + kEps)
                     continue;
-                placeSlice(part);
+                placeFlowing(part);
                 breakPage();
             }
-            placeSlice(s);
+            placeFlowing(s);
         }
     }
 
@@ -1048,6 +1094,15 @@ private:
         return false;
     }
 
+    // A slice of the flow placed; where it starts is remembered while
+    // footers may grow (footerCrowding).
+    void placeFlowing(ReportSlice &s)
+    {
+        if (m_footersGrow && !m_fixed && !m_capture)
+            m_starts.push_back(markHere());
+        placeSlice(s);
+    }
+
     void placeSlice(ReportSlice &s)
     {
         if (m_capture) {
@@ -1120,6 +1175,9 @@ private:
     double m_labelWidth = 0;          // the width of that label
     int m_line = 0, m_lineThrough = 0;
     std::vector<Mark> m_marks;
+    // Where the slices of the flow in this column started, while footers may grow.
+    std::vector<Mark> m_starts;
+    bool m_footersGrow = false;
     std::vector<const ReportBand *> m_reprint;
 };
 
