@@ -23,10 +23,9 @@ ReportRichTextLayout::ReportRichTextLayout(const QString &rtf, double width)
     : m_rtf(rtf), m_width(width), m_document(std::make_unique<QTextDocument>())
 {
     ReportLayOutRichText(rtf, width, *m_document);
-    QAbstractTextDocumentLayout *layout = m_document->documentLayout();
+    // The layout is made when asked for: all of it at once, then read block by block.
+    m_document->documentLayout()->documentSize();
     for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
-        // Laying out the whole document lays out every block; this only reads where.
-        layout->blockBoundingRect(block);
         const QTextLayout *lines = block.layout();
         if (!lines || !block.isVisible())
             continue;
