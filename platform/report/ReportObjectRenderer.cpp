@@ -340,12 +340,12 @@ struct ReportObjectsAbove {
     double lowestDesign = 0, lowestNow = 0;  // the lowest bottom of them
     bool lifted = false;                     // one of them went up with a picture scaled down
 
-    void add(const ReportRenderedObject &above, bool wasLifted)
+    void add(const ReportRenderedObject &above)
     {
         grown = std::max(grown, above.rect.bottom() - above.designBottom);
         lowestDesign = std::max(lowestDesign, above.designBottom);
         lowestNow = std::max(lowestNow, above.rect.bottom());
-        lifted = lifted || wasLifted;
+        lifted = lifted || above.lifted;
     }
     // How far what stands below them moves: down by as much as they grew;
     // where a picture above was scaled down, to as far below the lowest of
@@ -362,7 +362,6 @@ double ReportObjectRenderer::layout(std::vector<ReportRenderedObject> &objs, dou
         order[i] = i;
     std::stable_sort(order.begin(), order.end(),
                      [&](size_t a, size_t b) { return objs[a].designTop < objs[b].designTop; });
-    std::vector<bool> lifted(objs.size(), false);
     for (size_t oi = 0; oi < order.size(); ++oi) {
         ReportRenderedObject &o = objs[order[oi]];
         ReportObjectsAbove above;
@@ -374,21 +373,20 @@ double ReportObjectRenderer::layout(std::vector<ReportRenderedObject> &objs, dou
                 if (o.obj->shift == ReportShift::WhenOverlapped
                     && (a.rect.right() <= o.rect.left() + kObjectEps || a.rect.left() >= o.rect.right() - kObjectEps))
                     continue;
-                above.add(a, lifted[order[pj]]);
+                above.add(a);
             }
         }
         const double shift = above.shift();
         o.rect.moveTop(o.designTop + shift);
-        lifted[order[oi]] = o.scaledDown || shift < -kObjectEps;
+        o.lifted = o.scaledDown || shift < -kObjectEps;
     }
     double height = bandHeight;
     ReportObjectsAbove inBand;
-    for (size_t i = 0; i < objs.size(); ++i) {
-        const ReportRenderedObject &o = objs[i];
+    for (const ReportRenderedObject &o : objs) {
         if (bandStretch || o.rect.bottom() > o.designBottom + kObjectEps)
             height = std::max(height, o.rect.bottom());
         if (o.designBottom <= bandHeight + kObjectEps)
-            inBand.add(o, lifted[i]);
+            inBand.add(o);
     }
     if (inBand.lifted) {
         // A picture scaled down to fit a page takes its band up with it.

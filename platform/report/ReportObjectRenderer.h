@@ -46,6 +46,7 @@ struct ReportRenderedObject {
     std::shared_ptr<const ReportItemStyle> style;
     QImage image;
     bool scaledDown = false; // a picture made smaller to fit a page or its width
+    bool lifted = false;     // scaled down, or moved up below such a picture (layout)
 };
 
 class ReportObjectRenderer {
