@@ -347,3 +347,71 @@ TEST_F(ReportPageBreakTest, APictureTallerThanAPageShrinksToFitIt)
 }
 
 } // namespace
+
+namespace {
+
+// Headers repeated on every page that leave a row no room on a page: the
+// error names them, not the page's header and footer (which leave room).
+TEST_F(ReportPageBreakTest, RepeatedHeadersThatLeaveNoRoomAreNamed)
+{
+    addPeople(20);
+    // The page holds 149 units between its header and footer.
+    const struct {
+        const char *name;
+        int groupHeight, headerHeight;
+        const char *message;
+    } cases[] = {
+        {"group header taller than the room", 160, 20, R"(Opakovaná hlavička "Skupina" nenechává na stránce místo pro řádek dat)"},
+        {"data header leaving less than a row", 0, 140, R"(Opakovaná hlavička "Nadpis" nenechává na stránce místo pro řádek dat)"},
+        {"both together", 80, 80, R"(Opakované hlavičky "Nadpis", "Skupina" nenechávají na stránce místo pro řádek dat)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString data = QStringLiteral(R"(<masterData name="Data" dataSet="Lide" height="20">
+              <header name="Nadpis" height="%1" reprintOnNewPage="true"><memo name="mNadpis" width="200" height="20">Jméno</memo></header>
+              <memo name="mJmeno" width="200" height="20">[Lide."Nazev"]</memo></masterData>)")
+                                 .arg(c.headerHeight);
+        const QString bands = c.groupHeight == 0 ? data
+                                                 : QStringLiteral(R"(<groupHeader name="Skupina" condition="Lide.&quot;Mesto&quot;" height="%1" reprintOnNewPage="true">
+              <memo name="mSkupina" width="200" height="20">[Lide."Mesto"]</memo>%2</groupHeader>)")
+                                                       .arg(c.groupHeight)
+                                                       .arg(data);
+        try {
+            prepare(pageXml(QString::fromUtf8(kFrame).arg(bands).toUtf8(), "paperWidth=\"100\" paperHeight=\"50\""));
+            ADD_FAILURE() << "printed";
+        } catch (const EReportError &e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
+        }
+    }
+}
+
+// A row of labels goes onto the page as one band as tall as its tallest
+// label, wherever in the row that label stands: a row that does not fit
+// moves to the next page whole, with no label past the page footer.
+TEST_F(ReportPageBreakTest, ALabelRowMovesWholeWhenItsTallestLabelDoesNotFit)
+{
+    fillPeople(people, {{1, "Osoba 1", "Brno", 1}, {2, "Osoba 2", "Brno", 2}, {3, "Osoba 3", "Brno", 3},
+                        {4, "Osoba 4", "Brno", 4}, {5, "a\nb\nc\nd\ne\nf\ng", "Brno", 5}, {6, "Osoba 6", "Brno", 6}});
+    ReportTemplate tpl = ReportTemplate::fromXml(pageXml(QString::fromUtf8(kFrame)
+                                                             .arg(QStringLiteral(R"(
+      <masterData name="Stitky" dataSet="Lide" height="40" columns="3" columnWidth="120">
+        <memo name="mStitek" width="120" height="40" stretch="grow">[Lide."Nazev"]</memo>
+      </masterData>)"))
+                                                             .toUtf8(),
+                                                         "paperWidth=\"130\" paperHeight=\"50\""));
+    const PreparedReport r = prepare(tpl);
+    expectPagesFramed(r, 20);
+    ASSERT_EQ(r.pageCount(), 2);
+    // The first row on the first page; the second (its middle label seven lines tall) on the next.
+    QStringList first;
+    for (const PreparedItem &item : r.pages[0].items)
+        if (item.name == QLatin1StringView("mStitek"))
+            first << item.text;
+    EXPECT_EQ(first, (QStringList{"Osoba 1", "Osoba 2", "Osoba 3"}));
+    const PreparedItem *fourth = findItem(r.pages[1], QStringLiteral("mStitek"));
+    ASSERT_TRUE(fourth);
+    EXPECT_EQ(fourth->text, QStringLiteral("Osoba 4"));
+    EXPECT_NEAR(fourth->rect.top(), 20, 0.01);
+}
+
+} // namespace
