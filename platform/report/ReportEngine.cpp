@@ -229,6 +229,7 @@ public:
     }
 
     double pictureRoom() const override { return m_fixed ? 0 : emptyPageRoom(); }
+    const ReportPage *designPage() const override { return m_page; }
 
 private:
     // ------------------------------------------------------------ compiling
@@ -340,6 +341,7 @@ private:
         m_out = &out;
         m_pageNo = 0;
         m_line = m_lineThrough = 0;
+        m_rowsWalked = m_itemsPlaced = 0;
         for (Source &s : m_sources)
             s.row = 0;
         m_aggregates.startPass(collecting);
@@ -591,6 +593,8 @@ private:
     // Positions the band's source on a row; false when the band's filter refuses it.
     bool enterRow(const ReportBand &band, int row)
     {
+        if (++m_rowsWalked > ReportMaxRowsWalked)
+            throw EReportError(QStringLiteral("Sestava by prošla víc než 10 000 000 řádků dat (všech datových pásů dohromady)"));
         BandInfo &bi = m_bands[&band];
         if (bi.source >= 0) {
             Source &src = m_sources[static_cast<size_t>(bi.source)];
@@ -713,6 +717,7 @@ private:
             rowHeight = 0;
         }
         const double x = m_area.left() + column * (width + band.columnGap);
+        countItems(label.items.size(), currentPage().items.size());
         for (PreparedItem &item : label.items) {
             translateItem(item, x, rowTop);
             currentPage().items.push_back(std::move(item));
@@ -996,9 +1001,23 @@ private:
         return false;
     }
 
+    // Counts items about to be placed on the page (or on a label, which
+    // stands on one page), which holds `onPage` already.
+    void countItems(size_t added, size_t onPage, bool label = false)
+    {
+        if (onPage + added > ReportMaxItemsPerPage)
+            throw EReportError(QStringLiteral("Stránka %1 sestavy by měla víc než 20 000 tištěných prvků").arg(m_pageNo));
+        if (label)
+            return;
+        m_itemsPlaced += static_cast<long long>(added);
+        if (m_itemsPlaced > ReportMaxItems)
+            throw EReportError(QStringLiteral("Sestava by měla víc než 2 000 000 tištěných prvků"));
+    }
+
     void placeSlice(ReportSlice &s)
     {
         if (m_capture) {
+            countItems(s.items.size(), m_capture->items.size(), true);
             // A label being put together: below what it holds so far.
             for (PreparedItem &item : s.items) {
                 translateItem(item, 0, m_capture->height);
@@ -1008,6 +1027,7 @@ private:
             return;
         }
         auto &items = currentPage().items;
+        countItems(s.items.size(), items.size());
         const double x = m_fullWidth ? m_area.left() : m_colLeft;
         for (PreparedItem &item : s.items) {
             translateItem(item, x, m_y);
@@ -1062,6 +1082,8 @@ private:
     bool m_fullWidth = false;
     ReportSlice *m_capture = nullptr; // a label being put together instead of the page
     int m_line = 0, m_lineThrough = 0;
+    // What this pass walked and placed, against the limits of a whole preparation.
+    long long m_rowsWalked = 0, m_itemsPlaced = 0;
     std::vector<Mark> m_marks;
     std::vector<const ReportBand *> m_reprint;
 };

@@ -149,6 +149,9 @@ std::optional<ReportRenderedObject> ReportObjectRenderer::render(const ReportObj
         o.owned = tpl.clone();
         m_hooks.beforePrint(*o.owned, m_host);
         o.obj = o.owned.get();
+        // What a program changes holds to the template's limits.
+        if (const ReportPage *page = m_host.designPage())
+            ReportCheckObjectLimits(*o.owned, *page);
     }
     if (!o.obj->visible)
         return std::nullopt;
@@ -324,19 +327,23 @@ void ReportObjectRenderer::renderContents(ReportRenderedObject &o)
     }
 }
 
-double ReportObjectRenderer::layout(std::vector<ReportRenderedObject> &objs, double bandHeight, bool bandStretch)
+double ReportObjectRenderer::layout(std::vector<ReportRenderedObject> &objs, double bandHeight)
 {
     std::vector<size_t> order(objs.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
     std::stable_sort(order.begin(), order.end(),
                      [&](size_t a, size_t b) { return objs[a].designTop < objs[b].designTop; });
+    // Only what ends lower than designed (grown, or pushed down itself)
+    // pushes the objects below it: a band of many fixed objects lays out in
+    // one pass.
+    std::vector<size_t> pushing;
     for (size_t oi = 0; oi < order.size(); ++oi) {
         ReportRenderedObject &o = objs[order[oi]];
         double shift = 0;
         if (o.obj->shift != ReportShift::Never) {
-            for (size_t pj = 0; pj < oi; ++pj) {
-                const ReportRenderedObject &above = objs[order[pj]];
+            for (size_t pj : pushing) {
+                const ReportRenderedObject &above = objs[pj];
                 if (above.designBottom > o.designTop + kObjectEps)
                     continue;
                 if (o.obj->shift == ReportShift::WhenOverlapped
@@ -347,12 +354,15 @@ double ReportObjectRenderer::layout(std::vector<ReportRenderedObject> &objs, dou
             }
         }
         o.rect.moveTop(o.designTop + shift);
+        if (o.rect.bottom() > o.designBottom)
+            pushing.push_back(order[oi]);
     }
+    // A band holds all of its objects, also one that stands below its
+    // height by design: what follows never prints over it.
     double height = bandHeight;
     double shrunk = 0;
     for (const ReportRenderedObject &o : objs) {
-        if (bandStretch || o.rect.bottom() > o.designBottom + kObjectEps)
-            height = std::max(height, o.rect.bottom());
+        height = std::max(height, std::max(o.rect.top(), o.rect.bottom()));
         if (o.scaledDown)
             shrunk = std::max(shrunk, o.designBottom - o.rect.bottom());
     }
