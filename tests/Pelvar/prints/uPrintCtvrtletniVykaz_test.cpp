@@ -219,21 +219,22 @@ TEST_F(CtvrtletniVykaz, ANewReportFromTheDesignerPrintsAndAMissingTextIsNamed)
     EXPECT_TRUE(text.contains(p->GetInfoProgram())) << text.toStdString();
 
     // The text deleted: named at "Uložit", stored knowingly.
-    QStringList chybi;
-    design([&chybi](ReportDesignerWindow &designer) {
+    design([](ReportDesignerWindow &designer) {
         ASSERT_TRUE(designer.selectComponent(qs("frxInfoProgram")));
         ASSERT_TRUE(designer.deleteSelected());
-        designer.runDialog = [&chybi](QDialog &check, const QString &) {
-            auto *table = check.findChild<QTableWidget *>(qs("tblProblems"));
-            for (int r = 0; r < table->rowCount(); ++r)
-                chybi << table->item(r, 0)->text();
-            check.findChild<QPushButton *>(qs("btnSaveAnyway"))->click();
-            return check.result();
-        };
     });
+    QStringList chybi;
+    dialogs->push(ScriptedAnswer::Do([&chybi](QDialog &check) {
+        auto *table = check.findChild<QTableWidget *>(qs("tblProblems"));
+        ASSERT_NE(table, nullptr);
+        for (int r = 0; r < table->rowCount(); ++r)
+            chybi << table->item(r, 0)->text();
+        check.findChild<QPushButton *>(qs("btnSaveAnyway"))->click();
+    }));
     dialogs->push(ScriptedAnswer::Press(0)); // "Zapsat změny ?"
     ASSERT_TRUE(vykaz(qs("FVE1"), 1, 2024)->DesignReport(false)) << otazky();
     EXPECT_EQ(chybi, QStringList{qs("frxInfoProgram")});
+    EXPECT_EQ(dialogs->requests()[dialogs->requests().size() - 2].kind, qs("ReportExpressionCheck"));
 
     const qsizetype before = dialogs->requests().size();
     dialogs->push(ScriptedAnswer::Press(0)); // February is missing
