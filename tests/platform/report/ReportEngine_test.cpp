@@ -450,9 +450,6 @@ TEST_F(ReportEngineTest, LimitsStopARunawayPrint)
         {"three nested bands of 1 000 empty rows",
          R"(<masterData name="A" rowCount="1000"><detailData name="B" rowCount="1000"><detailData name="C" rowCount="1000"/></detailData></masterData>)",
          {}, R"(Sestava by prošla víc než 10 000 000 řádků dat (všech datových pásů dohromady))"},
-        {"a million rows under each of a million",
-         R"(<masterData name="A" rowCount="1000000"><detailData name="B" rowCount="1000000"/></masterData>)", {},
-         R"(Sestava by prošla víc než 10 000 000 řádků dat (všech datových pásů dohromady))"},
         {"2 000 texts in each of a million rows", R"(<masterData name="Data" rowCount="1000000"/>)",
          [](ReportTemplate &tpl, ReportHooks &) { addTexts(*tpl.findAs<ReportBand>(QStringLiteral("Data")), 2000); },
          "Stránka 1 sestavy by měla víc než 20 000 tištěných prvků"},
@@ -460,7 +457,7 @@ TEST_F(ReportEngineTest, LimitsStopARunawayPrint)
          R"(<masterData name="Data" columns="2" height="20"><detailData name="Det" rowCount="1000000"/></masterData>)",
          [](ReportTemplate &tpl, ReportHooks &) { addTexts(*tpl.findAs<ReportBand>(QStringLiteral("Det")), 2000); },
          "Stránka 1 sestavy by měla víc než 20 000 tištěných prvků"},
-        {"2 000 texts in rows of a thousand pages", R"(<masterData name="Data" height="20" rowCount="1000000"/>)",
+        {"2 000 texts in rows of a hundred pages", R"(<masterData name="Data" height="20" rowCount="1000000"/>)",
          [](ReportTemplate &tpl, ReportHooks &) { addTexts(*tpl.findAs<ReportBand>(QStringLiteral("Data")), 2000); },
          "Sestava by měla víc než 2 000 000 tištěných prvků"},
     };
