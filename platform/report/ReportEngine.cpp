@@ -238,6 +238,7 @@ public:
     }
 
     double pictureRoom() const override { return m_fixed ? 0 : emptyPageRoom(); }
+    const ReportPage *designPage() const override { return m_page; }
 
 private:
     // ------------------------------------------------------------ compiling
@@ -349,6 +350,7 @@ private:
         m_out = &out;
         m_pageNo = 0;
         m_line = m_lineThrough = 0;
+        m_rowsWalked = m_itemsPlaced = 0;
         for (Source &s : m_sources)
             s.row = 0;
         m_aggregates.startPass(collecting);
@@ -653,6 +655,8 @@ private:
     // Positions the band's source on a row; false when the band's filter refuses it.
     bool enterRow(const ReportBand &band, int row)
     {
+        if (++m_rowsWalked > ReportMaxRowsWalked)
+            throw EReportError(QStringLiteral("Sestava by prošla víc než 10 000 000 řádků dat (všech datových pásů dohromady)"));
         BandInfo &bi = m_bands[&band];
         if (bi.source >= 0) {
             Source &src = m_sources[static_cast<size_t>(bi.source)];
@@ -1103,9 +1107,23 @@ private:
         placeSlice(s);
     }
 
+    // Counts items about to be placed on the page (or on a label, which
+    // stands on one page), which holds `onPage` already.
+    void countItems(size_t added, size_t onPage, bool label = false)
+    {
+        if (onPage + added > ReportMaxItemsPerPage)
+            throw EReportError(QStringLiteral("Stránka %1 sestavy by měla víc než 20 000 tištěných prvků").arg(m_pageNo));
+        if (label)
+            return;
+        m_itemsPlaced += static_cast<long long>(added);
+        if (m_itemsPlaced > ReportMaxItems)
+            throw EReportError(QStringLiteral("Sestava by měla víc než 2 000 000 tištěných prvků"));
+    }
+
     void placeSlice(ReportSlice &s)
     {
         if (m_capture) {
+            countItems(s.items.size(), m_capture->items.size(), true);
             // A label being put together: below what it holds so far, each
             // item still cut where a page ends as its band allows.
             for (size_t i = 0; i < s.items.size(); ++i) {
@@ -1116,6 +1134,7 @@ private:
             return;
         }
         auto &items = currentPage().items;
+        countItems(s.items.size(), items.size());
         const double x = m_fullWidth ? m_area.left() : m_colLeft;
         for (PreparedItem &item : s.items) {
             translateItem(item, x, m_y);
@@ -1174,6 +1193,8 @@ private:
     ReportSlice *m_capture = nullptr; // a label being put together instead of the page
     double m_labelWidth = 0;          // the width of that label
     int m_line = 0, m_lineThrough = 0;
+    // What this pass walked and placed, against the limits of a whole preparation.
+    long long m_rowsWalked = 0, m_itemsPlaced = 0;
     std::vector<Mark> m_marks;
     // Where the slices of the flow in this column started, while footers may grow.
     std::vector<Mark> m_starts;

@@ -150,6 +150,9 @@ std::optional<ReportRenderedObject> ReportObjectRenderer::render(const ReportObj
         o.owned = tpl.clone();
         m_hooks.beforePrint(*o.owned, m_host);
         o.obj = o.owned.get();
+        // What a program changes holds to the template's limits.
+        if (const ReportPage *page = m_host.designPage())
+            ReportCheckObjectLimits(*o.owned, *page);
     }
     if (!o.obj->visible)
         return std::nullopt;
@@ -355,36 +358,52 @@ struct ReportObjectsAbove {
 
 } // namespace
 
-double ReportObjectRenderer::layout(std::vector<ReportRenderedObject> &objs, double bandHeight, bool bandStretch)
+double ReportObjectRenderer::layout(std::vector<ReportRenderedObject> &objs, double bandHeight)
 {
     std::vector<size_t> order(objs.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
     std::stable_sort(order.begin(), order.end(),
                      [&](size_t a, size_t b) { return objs[a].designTop < objs[b].designTop; });
+    // Only what moved (grew, was pushed down, or went up below a picture
+    // scaled down) moves the objects below it: a band of many fixed objects
+    // lays out in one pass.
+    std::vector<size_t> pushing;
     for (size_t oi = 0; oi < order.size(); ++oi) {
         ReportRenderedObject &o = objs[order[oi]];
         ReportObjectsAbove above;
         if (o.obj->shift != ReportShift::Never) {
-            for (size_t pj = 0; pj < oi; ++pj) {
-                const ReportRenderedObject &a = objs[order[pj]];
+            // Where one of them went up, the lowest of all objects above
+            // counts, so none that stayed is overlapped: rare, and only
+            // then a full pass.
+            const auto consider = [&](const ReportRenderedObject &a) {
                 if (a.designBottom > o.designTop + kObjectEps)
-                    continue;
+                    return;
                 if (o.obj->shift == ReportShift::WhenOverlapped
                     && (a.rect.right() <= o.rect.left() + kObjectEps || a.rect.left() >= o.rect.right() - kObjectEps))
-                    continue;
+                    return;
                 above.add(a);
+            };
+            for (size_t pj : pushing)
+                consider(objs[pj]);
+            if (above.lifted) {
+                above = ReportObjectsAbove();
+                for (size_t pj = 0; pj < oi; ++pj)
+                    consider(objs[order[pj]]);
             }
         }
         const double shift = above.shift();
         o.rect.moveTop(o.designTop + shift);
         o.lifted = o.scaledDown || shift < -kObjectEps;
+        if (o.lifted || o.rect.bottom() > o.designBottom + kObjectEps)
+            pushing.push_back(order[oi]);
     }
+    // A band holds all of its objects, also one that stands below its
+    // height by design: what follows never prints over it.
     double height = bandHeight;
     ReportObjectsAbove inBand;
     for (const ReportRenderedObject &o : objs) {
-        if (bandStretch || o.rect.bottom() > o.designBottom + kObjectEps)
-            height = std::max(height, o.rect.bottom());
+        height = std::max(height, std::max(o.rect.top(), o.rect.bottom()));
         if (o.designBottom <= bandHeight + kObjectEps)
             inBand.add(o);
     }
@@ -392,7 +411,7 @@ double ReportObjectRenderer::layout(std::vector<ReportRenderedObject> &objs, dou
         // A picture scaled down to fit a page takes its band up with it.
         height = std::max(0.0, bandHeight + inBand.shift());
         for (const ReportRenderedObject &o : objs)
-            height = std::max(height, o.rect.bottom());
+            height = std::max(height, std::max(o.rect.top(), o.rect.bottom()));
     }
     for (ReportRenderedObject &o : objs)
         if (o.obj->stretch == ReportStretch::Max)

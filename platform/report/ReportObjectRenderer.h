@@ -32,6 +32,9 @@ public:
     // footers, to which a taller picture is scaled down; 0 where bands print
     // at a fixed place (page bands, labels), which scales nothing.
     virtual double pictureRoom() const = 0;
+    // The page being printed, whose paper bounds what a hook gives an
+    // object; null where no page is known.
+    virtual const ReportPage *designPage() const { return nullptr; }
 };
 
 // One object of a band as it prints.
@@ -68,12 +71,12 @@ public:
 
     // Moves each object down by as much as the objects above it grew (as
     // its shift allows) and stretches those reaching down the band to its
-    // bottom; returns the band's height. A band holds what grew in it, and a
-    // stretching band all of its objects. Below a picture scaled down to fit
-    // a page, objects and the band's bottom move up to stand as far below
-    // the lowest object above them as designed: no gap is left where the
-    // picture was.
-    static double layout(std::vector<ReportRenderedObject> &objs, double bandHeight, bool bandStretch);
+    // bottom; returns the band's height. A band holds all of its objects as
+    // they print, also those standing below its designed height. Below a
+    // picture scaled down to fit a page, objects and the band's bottom move
+    // up to stand as far below the lowest object above them as designed: no
+    // gap is left where the picture was.
+    static double layout(std::vector<ReportRenderedObject> &objs, double bandHeight);
     // The objects as prepared items of the slice, each with how it may be cut.
     static void addItems(std::vector<ReportRenderedObject> &objs, ReportSlice &slice);
 

@@ -312,6 +312,59 @@ TEST_F(ReportPageBreakTest, AGrowingPageFooterKeepsItsRoom)
     EXPECT_EQ(rows, expected);
 }
 
+// An object of fixed height that stands below its band's height is taken
+// in by the band wherever the band prints (a row, its child band, the page
+// footer): what prints next never stands over it, and every row prints once.
+TEST_F(ReportPageBreakTest, ABandHoldsItsObjectsThatReachBelowIt)
+{
+    addPeople(24);
+    const char *const row = R"(<memo name="mJmeno" width="200" height="20">[Lide."Nazev"]</memo>)";
+    const char *const footer = R"(<memo name="mStrana" width="200" height="20">Strana [Page]</memo>)";
+    const struct {
+        const char *name;
+        QString data;       // the data band's content besides the name
+        QString footerMore; // more in the page footer of 20 units
+    } cases[] = {
+        {"a text taller than its row", R"(<memo name="mPoznamka" left="200" width="100" height="45">Poznámka</memo>)", ""},
+        {"a frame below the row in its child band",
+         R"(<child name="Pod" height="5"><rect name="mRamec" width="300" height="25"/></child>)", ""},
+        {"a line under the row", R"(<line name="mCara" top="32" width="300"/>)", ""},
+        {"a footer text below the footer's height", "", R"(<memo name="mPata" top="20" width="200" height="30">Pata</memo>)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString bands = QStringLiteral(R"(<masterData name="Data" dataSet="Lide" height="20">%1%2</masterData>
+            <pageFooter name="Paticka" height="20">%3%4</pageFooter>)")
+                                  .arg(QString::fromUtf8(row), c.data, QString::fromUtf8(footer), c.footerMore);
+        const PreparedReport r = prepare(pageXml(bands.toUtf8(), "paperWidth=\"100\" paperHeight=\"60\""));
+        QStringList names;
+        for (const PreparedPage &page : r.pages) {
+            double footerTop = page.height;
+            for (const PreparedItem &item : page.items)
+                if (item.name == QLatin1StringView("mStrana") || item.name == QLatin1StringView("mPata"))
+                    footerTop = std::min(footerTop, item.rect.top());
+            EXPECT_NEAR(page.height - footerTop, c.footerMore.isEmpty() ? 20 : 50, 0.01) << "the footer at the bottom";
+            // Each row (a name and what follows it) below everything of the row before.
+            double above = 0;
+            for (const PreparedItem &item : page.items) {
+                if (item.name == QLatin1StringView("mStrana") || item.name == QLatin1StringView("mPata"))
+                    continue;
+                const QRectF rect = item.rect.normalized();
+                if (item.name == QLatin1StringView("mJmeno")) {
+                    names << item.text;
+                    EXPECT_GE(rect.top(), above - 0.01) << DescribePreparedItem(item).toStdString();
+                }
+                above = std::max(above, rect.bottom());
+            }
+            EXPECT_LE(above, footerTop + 0.01);
+        }
+        QStringList expected;
+        for (int i = 1; i <= 24; ++i)
+            expected << QStringLiteral("Osoba %1").arg(i);
+        EXPECT_EQ(names, expected);
+    }
+}
+
 // A picture taller than a page is scaled down to the room a page has below
 // its header and above its footer, keeping its proportions, whether it is
 // drawn stretched or at its own size; no empty page follows it.
