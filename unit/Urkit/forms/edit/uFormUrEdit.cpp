@@ -18,12 +18,9 @@
 #include "DateTime.h"
 #include "AppUtilsMX.h"
 #include "ApplicationMX.h"
-#include "DBCheckBox.h"
-#include "DBComboBox.h"
 #include "DBEdit.h"
 #include "DBGrid.h"
 #include "GridColumn.h"
-#include "DBMemo.h"
 #include "DataSet.h"
 #include "DataSource.h"
 #include "DBFieldControl.h"
@@ -37,7 +34,6 @@
 #include "uDBEls.h"
 #include "uDBGridMX.h"
 #include "uDBNavigatorMX.h"
-#include "uDBRadioButton.h"
 #include "ChybaPristupu.h"
 #include "ScopeGuard.h"
 #include "DatasetDisplayFormat.h"
@@ -570,7 +566,6 @@ void TfFormUrEdit::applyEditState(bool edit)
         if (auto *fc = dynamic_cast<DBFieldControl *>(w)) sources.insert(fc->GetDataSource());
         else if (auto *els = dynamic_cast<TCustomDBEls *>(w)) sources.insert(els->GetDataSource());
         else if (auto *g = dynamic_cast<DBGrid *>(w)) sources.insert(g->GetDataSource());
-        else if (w->property("designReadOnly").toBool()) continue;
         // The few controls without a field of the record are switched themselves.
         else if (dynamic_cast<QCheckBox *>(w) || dynamic_cast<TDBNavigatorMX *>(w)) w->setEnabled(edit);
     }
