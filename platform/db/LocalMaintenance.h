@@ -4,6 +4,7 @@
 // file together with the journal of its interrupted transaction, and the
 // safe opening of a file that came from outside.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -14,12 +15,33 @@ class Connection;
 // connection is raised as the EDbError it is, never reported as damage.
 QStringList CheckLocalDatabase(Connection &connection);
 
+// What the salvage of one table read.
+struct LocalTableSalvage {
+    QString table;
+    qint64 rowsKept = 0;
+    // Rows the file still knew of (its indexes name them, or the rebuilt
+    // table refused them) that could not be read into the copy.
+    qint64 rowsLost = 0;
+    // False when damage was found that no complete index accounts for: more
+    // rows than rowsLost may be gone, how many nobody can tell.
+    bool lostExact = true;
+};
+
+struct LocalCompactResult {
+    // The source failed its check (or its copy did) and the copy was rebuilt
+    // from what could be read of it.
+    bool salvaged = false;
+    // A salvage's tables, in the order of the file; empty for a plain compact.
+    QList<LocalTableSalvage> tables;
+};
+
 // Writes a compacted copy of `source` as `target`, which must not exist.
 // A source that fails the check (or whose copy does) is salvaged instead:
-// its tables, then every row that can still be read, table by table, then
-// its indexes, triggers and views. On failure nothing is left at `target`.
+// its tables, every row of each that can still be read (a damaged page
+// costs only the rows stored on it), then its indexes, triggers and views.
+// The source is never removed. On failure nothing is left at `target`.
 // Raises EDbError.
-void CompactLocalDatabase(const QString &source, const QString &target);
+LocalCompactResult CompactLocalDatabase(const QString &source, const QString &target);
 
 // Renames a database file with its journal files, so that an interrupted
 // transaction stays with its file. False when the file itself was not
