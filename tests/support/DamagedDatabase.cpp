@@ -71,6 +71,8 @@ QMap<qint64, QString> RowsReadableOneByOne(const QString &file, const QString &t
 {
     QMap<qint64, QString> rows;
     const DbHandle db = openReadOnly(file);
+    // A file shorter than its schema says is read as far as it goes.
+    sqlite3_exec(db.get(), "PRAGMA writable_schema = ON", nullptr, nullptr, nullptr);
     const StmtHandle st =
         prepare(db.get(), QStringLiteral("SELECT * FROM \"%1\" WHERE rowid = ?1").arg(QString(table).replace(u'"', QLatin1String("\"\""))));
     if (!st) return rows;
@@ -85,4 +87,19 @@ QMap<qint64, QString> RowsReadableOneByOne(const QString &file, const QString &t
         rows.insert(id, values.join(u'|'));
     }
     return rows;
+}
+
+QString RowsMissing(const QMap<qint64, QString> &expected, const QMap<qint64, QString> &actual)
+{
+    QList<qint64> missing, changed, extra;
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        if (!actual.contains(it.key())) missing << it.key();
+        else if (actual.value(it.key()) != it.value()) changed << it.key();
+    }
+    for (auto it = actual.cbegin(); it != actual.cend(); ++it)
+        if (!expected.contains(it.key())) extra << it.key();
+    if (missing.isEmpty() && changed.isEmpty() && extra.isEmpty()) return {};
+    auto first = [](const QList<qint64> &ids) { return ids.isEmpty() ? QString() : QStringLiteral(" (the first %1)").arg(ids[0]); };
+    return QStringLiteral("%1 rows missing%2, %3 changed%4, %5 not expected%6")
+        .arg(missing.size()).arg(first(missing)).arg(changed.size()).arg(first(changed)).arg(extra.size()).arg(first(extra));
 }

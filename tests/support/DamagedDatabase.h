@@ -16,3 +16,6 @@ void DamagePage(const QString &file, int page);
 // The rows of `table` that a lookup by rowid still reads, for the rowids 1
 // to maxRowid: rowid -> the row's values as text.
 QMap<qint64, QString> RowsReadableOneByOne(const QString &file, const QString &table, qint64 maxRowid);
+// Empty when `actual` holds every row of `expected`, unchanged, and no other;
+// else what differs, briefly.
+QString RowsMissing(const QMap<qint64, QString> &expected, const QMap<qint64, QString> &actual);
