@@ -85,15 +85,7 @@ protected:
     {
         const QMap<qint64, QString> readable = RowsReadableOneByOne(damaged(), table, maxRowid);
         const QMap<qint64, QString> kept = RowsReadableOneByOne(copy(), table, maxRowid);
-        QList<qint64> missing, changed;
-        for (auto it = readable.cbegin(); it != readable.cend(); ++it) {
-            if (!kept.contains(it.key())) missing << it.key();
-            else if (kept.value(it.key()) != it.value()) changed << it.key();
-        }
-        EXPECT_TRUE(missing.isEmpty() && changed.isEmpty())
-            << table.toStdString() << ": " << missing.size() << " readable rows missing from the copy (the first: "
-            << missing.value(0) << "), " << changed.size() << " changed";
-        EXPECT_EQ(kept.size(), readable.size()) << table.toStdString() << ": rows in the copy that were not readable";
+        EXPECT_EQ(RowsMissing(readable, kept), QString()) << table.toStdString();
     }
     qint64 nextId(const QString &table)
     {
