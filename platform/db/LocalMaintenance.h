@@ -4,7 +4,8 @@
 // file together with the journal of its interrupted transaction, and the
 // safe opening of a file that came from outside.
 
-#include <QList>
+#include "LocalCompactResult.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -14,26 +15,6 @@ class Connection;
 // connection; empty when the file is sound. A lock held by another
 // connection is raised as the EDbError it is, never reported as damage.
 QStringList CheckLocalDatabase(Connection &connection);
-
-// What the salvage of one table read.
-struct LocalTableSalvage {
-    QString table;
-    qint64 rowsKept = 0;
-    // Rows the file still knew of (its indexes name them, or the rebuilt
-    // table refused them) that could not be read into the copy.
-    qint64 rowsLost = 0;
-    // False when damage was found that no complete index accounts for: more
-    // rows than rowsLost may be gone, how many nobody can tell.
-    bool lostExact = true;
-};
-
-struct LocalCompactResult {
-    // The source failed its check (or its copy did) and the copy was rebuilt
-    // from what could be read of it.
-    bool salvaged = false;
-    // A salvage's tables, in the order of the file; empty for a plain compact.
-    QList<LocalTableSalvage> tables;
-};
 
 // Writes a compacted copy of `source` as `target`, which must not exist.
 // A source that fails the check (or whose copy does) is salvaged instead:

@@ -2,7 +2,9 @@
 // The salvage of a damaged local database file: a new file built from every
 // row that can still be read. Used by CompactLocalDatabase only.
 
-#include "LocalMaintenance.h"
+#include "LocalCompactResult.h"
+
+#include <QString>
 
 // Builds `target` (which must not exist) from `source`: its tables, every
 // row of each that can be read, its AutoNumber counters, then its indexes

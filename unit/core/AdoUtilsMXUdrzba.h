@@ -4,7 +4,7 @@
 // compacting with its ".tmp" protocol, and the SQL Server facts (version,
 // edition, file sizes, the Express size limit, the log shrink).
 
-#include "LocalMaintenance.h"
+#include "LocalCompactResult.h"
 #include "SysUtilsMX.h"
 #include "uClassMX.h"
 
