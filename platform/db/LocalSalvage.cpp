@@ -45,7 +45,7 @@ bool isOperationalError(int rc)
 
 class SalvageStatement {
 public:
-    // A statement that does not prepare leaves get() null; error() tells why.
+    // A statement that does not prepare leaves get() null; required() raises why.
     SalvageStatement(sqlite3 *db, const QString &sql) : m_db(db), m_sql(sql)
     {
         const QByteArray utf8 = sql.toUtf8();
@@ -294,7 +294,7 @@ QList<SalvageSchemaItem> readSalvageSchema(sqlite3 *db)
 {
     QList<SalvageSchemaItem> schema;
     SalvageStatement check(db, QStringLiteral("SELECT count(*) FROM main.sqlite_schema"));
-    if (!check.prepared()) check.required();
+    check.required();
     SalvageWalk walk(db, QStringLiteral("sqlite_schema"), QStringLiteral("type, name, tbl_name, sql"));
     walk.run([&schema](SalvageStatement &row) {
         schema.append({columnText(row, 1), columnText(row, 2), columnText(row, 3), columnText(row, 4)});
@@ -422,9 +422,14 @@ void salvageSequences(sqlite3 *src, SqliteConnection &dst, const QList<SalvageSc
     QHash<QString, qint64> counters = maxLost;
     bool hasSequence = false;
     for (const SalvageSchemaItem &s : schema) hasSequence = hasSequence || s.name == u"sqlite_sequence";
-    if (hasSequence) {
-        SalvageWalk walk(src, QStringLiteral("sqlite_sequence"), QStringLiteral("name, seq"));
-        walk.run([&counters](SalvageStatement &row) {
+    std::optional<SalvageWalk> walk;
+    try {
+        if (hasSequence) walk.emplace(src, QStringLiteral("sqlite_sequence"), QStringLiteral("name, seq"));
+    } catch (const ESqliteError &) {
+        // The counters' table cannot be read at all: the ids known from the rows stand in for it.
+    }
+    if (walk) {
+        walk->run([&counters](SalvageStatement &row) {
             const QString name = columnText(row, 1);
             counters[name] = std::max(counters.value(name, 0), row.int64(2));
         });
@@ -464,27 +469,32 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
     LocalCompactResult result;
     result.salvaged = true;
     dst.executeNative(QStringLiteral("BEGIN"));
-    QList<const SalvageSchemaItem *> tables;
+    QHash<QString, qint64> maxLost;
+    QSet<QString> created;
     for (const SalvageSchemaItem &s : schema) {
         if (!isUserTable(s) || s.sql.isEmpty()) continue;
+        std::optional<TableSalvage> table;
         try {
             dst.executeNative(s.sql);
-            tables << &s;
+            created << s.name.toLower();
+            table.emplace(src.get(), dst.handle(), s.name);
         } catch (const ESqliteError &) {
-            // A definition the damage garbled: nothing of the table can be told.
+            // A definition the damage garbled, or a table named by a part of
+            // the schema the engine itself could not read: nothing of it can be told.
             result.tables.append({s.name, 0, 0, false});
+            continue;
         }
-    }
-    QHash<QString, qint64> maxLost;
-    for (const SalvageSchemaItem *s : tables) {
-        TableSalvage table(src.get(), dst.handle(), s->name);
-        result.tables.append(table.run());
-        if (const auto id = table.maxLostRowid()) maxLost[s->name] = *id;
+        result.tables.append(table->run());
+        if (const auto id = table->maxLostRowid()) maxLost[s.name] = *id;
     }
     salvageSequences(src.get(), dst, schema, maxLost);
     for (const char *type : {"index", "view", "trigger"})
-        for (const SalvageSchemaItem &s : schema)
-            if (s.type == QLatin1String(type) && !s.sql.isEmpty()) dst.executeNative(s.sql);
+        for (const SalvageSchemaItem &s : schema) {
+            if (s.type != QLatin1String(type) || s.sql.isEmpty()) continue;
+            // An index or trigger of a table that could not be made goes with it.
+            if (s.type != u"view" && !created.contains(s.table.toLower())) continue;
+            dst.executeNative(s.sql);
+        }
     dst.executeNative(QStringLiteral("COMMIT"));
     dst.close();
     return result;
