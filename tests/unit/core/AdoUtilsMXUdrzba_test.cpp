@@ -128,17 +128,23 @@ TEST_F(Maintenance, TmpAloneIsCompactedBack)
 // names it and what was lost; the log says the same.
 TEST_F(Maintenance, OpenRepairsADamagedFileAndKeepsItsOriginal)
 {
+    // What the report can say of the rows lost.
+    enum class Lost { None, Counted, Unknown };
     struct Case {
         const char *what;
         std::function<void()> damage;
-        bool indexWhole; // the index still names every row: the count of rows lost is exact
+        Lost lost;
     };
     const QByteArray sound = fileBytes(file());
+    const auto damage = [this](const QString &name, const QString &kind, int nth) {
+        return [this, name, kind, nth] { DamagePage(file(), DatabasePages(file(), name, kind).value(nth)); };
+    };
     const Case cases[] = {
-        {"a page in the middle of the table",
-         [this] { DamagePage(file(), DatabasePages(file(), QStringLiteral("Fak"), QStringLiteral("leaf"))[20]); }, true},
+        {"a page in the middle of the table", damage(QStringLiteral("Fak"), QStringLiteral("leaf"), 20), Lost::Counted},
+        {"the first page of the table", damage(QStringLiteral("Fak"), QString(), 0), Lost::Counted},
+        {"a page of its index", damage(QStringLiteral("FakCastka"), QStringLiteral("leaf"), 2), Lost::None},
         {"the last third of the file lost", [this, &sound] { writeAll(file(), sound.left(sound.size() * 2 / 3)); },
-         false},
+         Lost::Unknown},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -147,7 +153,7 @@ TEST_F(Maintenance, OpenRepairsADamagedFileAndKeepsItsOriginal)
         c.damage();
         const QByteArray damaged = fileBytes(file());
         const QMap<qint64, QString> readable = RowsReadableOneByOne(file(), QStringLiteral("Fak"), 2000);
-        ASSERT_LT(readable.size(), 2000);
+        ASSERT_EQ(readable.size() < 2000, c.lost != Lost::None);
         QStringList shown;
         ScopedServices<TCoreServices> services;
         services->logMessage = [&shown](const QString &text, int) { shown << text; };
@@ -174,18 +180,20 @@ TEST_F(Maintenance, OpenRepairsADamagedFileAndKeepsItsOriginal)
                                                            "nyní pokusí opravit. \r\nPoruchu databáze")
                                                 .arg(file())));
         const QString report = QStringLiteral("Program dokončil úspěšně opravu databáze\r\n\r\nPoškozený původní "
-                                              "soubor databáze zůstal uložen jako %1.\r\n\r\nŘádky, které se "
-                                              "nepodařilo přečíst (tabulka: počet řádků):\r\nFak: ")
+                                              "soubor databáze zůstal uložen jako %1.\r\n\r\n")
                                    .arg(dir.filePath(kept[0]));
+        const QString lostHead = QStringLiteral("Řádky, které se nepodařilo přečíst (tabulka: počet řádků):\r\nFak: ");
         ASSERT_EQ(shown.size(), 1); // shown whole, not cut at the log box's 200 characters
         EXPECT_EQ(log.lines[1], QStringLiteral("4 ") + shown[0]);
         EXPECT_TRUE(shown[0].startsWith(report)) << shown[0].toStdString();
-        const QString count = shown[0].mid(report.size());
-        if (c.indexWhole) {
-            EXPECT_EQ(count, QString::number(2000 - readable.size()));
-        } else {
-            EXPECT_TRUE(count == QStringLiteral("neznámý počet") || count.startsWith(QStringLiteral("nejméně ")))
-                << count.toStdString();
+        const QString rest = shown[0].mid(report.size());
+        switch (c.lost) {
+        case Lost::None: EXPECT_EQ(rest, QStringLiteral("Všechny řádky všech tabulek se podařilo přečíst.")); break;
+        case Lost::Counted: EXPECT_EQ(rest, lostHead + QString::number(2000 - readable.size())); break;
+        case Lost::Unknown:
+            EXPECT_TRUE(rest == lostHead + QStringLiteral("neznámý počet") || rest.startsWith(lostHead + QStringLiteral("nejméně ")))
+                << rest.toStdString();
+            break;
         }
     }
 }
