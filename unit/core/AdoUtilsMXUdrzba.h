@@ -22,7 +22,8 @@ class TLogMX;
 // --- Single user and availability ---
 
 // SQL Server: whether the database is in single-user mode. Jet: whether the
-// file is held exclusively by another connection.
+// file is held exclusively by another connection (a file too damaged to be
+// read is held by nobody: its repair comes with opening it).
 bool IsDatabaseSingleUser(const QString &ConnectionString, TTypDB TypDB);
 // SQL Server only.
 void SetDatabaseSingleUser(const QString &ConnectionString, bool On, TTypDB TypDB);
