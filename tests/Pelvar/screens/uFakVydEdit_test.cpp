@@ -56,6 +56,18 @@ struct FakVydEdit : VyuctovaniFixture {
         VyuctovaniFixture::TearDown();
     }
     Currency h(const char *field) { return hodnota(*f, field); }
+    // A new invoice of the quarterly plant Q1 over its three months, shown.
+    std::unique_ptr<TfFakVydEdit> ctvrtletni()
+    {
+        ulozVyrobnu(Q1);
+        for (int m = 1; m <= 3; ++m) ulozVyrobu("Q1", m, 2025, 1000 * m, 900 * m);
+        int nabidnuto = 0;
+        vyberVyroby(&nabidnuto);
+        auto q = nova(QStringLiteral("Q1"));
+        q->resize(800, 640);
+        q->show();
+        return q;
+    }
 };
 
 TEST_F(FakVydEdit, NewInvoiceTakesThePlantAndDistributor)
@@ -295,14 +307,8 @@ TEST_F(FakVydEdit, LookupsShowTheNameOnceAndFromItsStart)
 
 TEST_F(FakVydEdit, AQuarterlyInvoiceListsItsMonthsAndGreysTheMeterPage)
 {
-    ulozVyrobnu(Q1);
-    for (int m = 1; m <= 3; ++m) ulozVyrobu("Q1", m, 2025, 1000 * m, 900 * m);
-    int nabidnuto = 0;
-    vyberVyroby(&nabidnuto);
-    auto q = nova(QStringLiteral("Q1"));
+    auto q = ctvrtletni();
     ASSERT_EQ(q->TypFaktury(), tfKumulovana);
-    q->resize(800, 640);
-    q->show();
     QApplication::processEvents();
 
     // "Rozpis výroby": a column per shown field, a row per month.
@@ -362,13 +368,7 @@ private:
 
 TEST_F(FakVydEdit, AQuantityTheCellRefusesStaysInItsEditorOnTheFirstTry)
 {
-    ulozVyrobnu(Q1);
-    for (int m = 1; m <= 3; ++m) ulozVyrobu("Q1", m, 2025, 1000 * m, 900 * m);
-    int nabidnuto = 0;
-    vyberVyroby(&nabidnuto);
-    auto q = nova(QStringLiteral("Q1"));
-    q->resize(800, 640);
-    q->show();
+    auto q = ctvrtletni();
     q->pcFaktura->setCurrentWidget(q->tsFakturacni);
     q->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(q.get()));

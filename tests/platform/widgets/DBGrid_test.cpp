@@ -124,6 +124,7 @@ TEST_F(DBGridTest, TypedValueStaysPendingUntilTheRecordIsLeft)
     QTest::keyClick(&grid, Qt::Key_X);
     ASSERT_NE(editor(), nullptr);
     EXPECT_EQ(editor()->text(), QStringLiteral("x"));
+    EXPECT_EQ(editor()->maxLength(), 30); // the text field's size
     enter();
     EXPECT_EQ(t.State(), dsEdit);
     EXPECT_EQ(field("Nazev")->AsString(), QStringLiteral("x"));
