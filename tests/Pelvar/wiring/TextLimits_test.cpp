@@ -13,6 +13,7 @@
 #include "Field.h"
 #include "FieldTypes.h"
 #include "HostedSezn.h"
+#include "StrUtilsMX.h"
 #include "uCisRadaEdit.h"
 #include "uCisRadaSezn.h"
 #include "uCisUziv.h"
@@ -34,6 +35,7 @@
 #include <QTest>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
