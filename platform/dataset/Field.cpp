@@ -126,7 +126,7 @@ Variant coerceToField(const Variant &value, TFieldType type, int size, const QSt
     }
     if (value.type() == target) {
         if (IsStringFieldType(type) && size > 0 && value.toString().size() > size)
-            return Variant::fromString(value.toString().left(size), target);
+            DatabaseError(FieldTextTooLongMessage(name(), value.toString().size(), size));
         if (type == ftDate) return Variant::fromDateTime(DateOf(value.toDateTime()));
         if (type == ftTime) return Variant::fromDateTime(TimeOf(value.toDateTime()));
         return value;
@@ -175,8 +175,9 @@ Variant coerceToField(const Variant &value, TFieldType type, int size, const QSt
     }
     case varByteArray: return Variant(value.toByteArray());
     default: {
-        QString text = value.toString();
-        if (IsStringFieldType(type) && size > 0 && text.size() > size) text.truncate(size);
+        const QString text = value.toString();
+        if (IsStringFieldType(type) && size > 0 && text.size() > size)
+            DatabaseError(FieldTextTooLongMessage(name(), text.size(), size));
         return Variant::fromString(text, target);
     }
     }
@@ -210,6 +211,19 @@ const QString &defaultFalseText()
 }
 
 } // namespace
+
+QString PocetZnakuText(qsizetype n)
+{
+    if (n == 1) return QStringLiteral("1 znak");
+    if (n >= 2 && n <= 4) return QStringLiteral("%1 znaky").arg(n);
+    return QStringLiteral("%1 znaků").arg(n);
+}
+
+QString FieldTextTooLongMessage(const QString &label, qsizetype length, int size)
+{
+    return QStringLiteral("Text v poli \"%1\" má %2, pole pojme nejvýše %3.")
+        .arg(QString(label).replace(QLatin1Char('|'), QStringLiteral(" - ")), PocetZnakuText(length), PocetZnakuText(size));
+}
 
 Variant CoerceFieldValue(const Variant &value, TFieldType type, int size, const QString &name)
 {

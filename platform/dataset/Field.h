@@ -25,6 +25,11 @@ class Field;
 // them (Field::Coerce, Field::AsString); `name` names the field in errors.
 Variant CoerceFieldValue(const Variant &value, TFieldType type, int size, const QString &name);
 QString FieldValueAsString(const Variant &value, TFieldType type);
+// The message for a text longer than its field's size, naming the field by
+// its label: a text field never cuts what it is given.
+QString FieldTextTooLongMessage(const QString &label, qsizetype length, int size);
+// A number of characters in Czech: "1 znak", "3 znaky", "50 znaků".
+QString PocetZnakuText(qsizetype n);
 
 using FieldNotifyEvent = std::function<void(Field &)>;
 // Fills `text` for display (displayText true) or editing.

@@ -4,10 +4,21 @@
 #include "SignalGuard.h"
 #include "WidgetErrors.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
+#include <memory>
+
+namespace {
+// QLineEdit's own limit: no limit of the field's.
+constexpr int kLineEditMaxLength = 32767;
+} // namespace
 
 DBEdit::DBEdit(QWidget *parent) : QLineEdit(parent)
 {
@@ -124,6 +135,51 @@ void DBEdit::UpdateData()
     WriteText(text());
 }
 
+void DBEdit::StateChange()
+{
+    applyEditState();
+    // A text field takes no more than its size.
+    const int limit = Bound() && Field() ? FieldTextLimit(*Field()) : 0;
+    const int maxLength = limit > 0 ? limit : kLineEditMaxLength;
+    if (this->maxLength() != maxLength) setMaxLength(maxLength);
+}
+
+bool DBEdit::insertFits(const QString &inserted)
+{
+    const qsizetype length = text().size() - selectedText().size() + inserted.size();
+    if (length <= maxLength()) return true;
+    const ::Field *f = Field();
+    RefuseText(TextDoesNotFitMessage(f ? f->DisplayName() : accessibleName(), length, maxLength()));
+    return false;
+}
+
+void DBEdit::pasteChecked()
+{
+    if (isReadOnly() || !insertFits(QApplication::clipboard()->text())) return;
+    paste();
+}
+
+void DBEdit::contextMenuEvent(QContextMenuEvent *e)
+{
+    const std::unique_ptr<QMenu> menu(createStandardContextMenu());
+    // The menu's paste goes through the same check as Ctrl+V.
+    if (auto *vlozit = menu->findChild<QAction *>(QStringLiteral("edit-paste"))) {
+        vlozit->disconnect();
+        connect(vlozit, &QAction::triggered, this, Guarded([this] { pasteChecked(); }));
+    }
+    menu->exec(e->globalPos());
+}
+
+void DBEdit::dropEvent(QDropEvent *e)
+{
+    // Text moved inside the edit keeps its length.
+    if (e->source() != this && e->mimeData()->hasText() && !isReadOnly() && !insertFits(e->mimeData()->text())) {
+        e->ignore();
+        return;
+    }
+    QLineEdit::dropEvent(e);
+}
+
 void DBEdit::SetTextQuietly(const QString &t)
 {
     m_settingText = true;
@@ -134,6 +190,12 @@ void DBEdit::SetTextQuietly(const QString &t)
 
 bool DBEdit::SetUserText(const QString &t)
 {
+    // A pick longer than the field is refused, not cut to the edit's limit.
+    if (t.size() > maxLength()) {
+        const ::Field *f = Field();
+        RefuseText(FieldTextTooLongMessage(f ? f->DisplayName() : accessibleName(), t.size(), maxLength()));
+        return false;
+    }
     if (!BeginEdit()) return false;
     m_settingText = true;
     setText(t);
@@ -158,6 +220,11 @@ void DBEdit::textEditedByUser()
 
 void DBEdit::keyPressEvent(QKeyEvent *e)
 {
+    if (e->matches(QKeySequence::Paste)) {
+        e->accept();
+        pasteChecked();
+        return;
+    }
     const QString typed = e->text();
     const bool printable = typed.size() == 1 && typed.at(0).isPrint();
     if (printable && !isReadOnly() && !e->modifiers().testAnyFlags(Qt::ControlModifier | Qt::AltModifier)) {

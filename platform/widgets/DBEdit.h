@@ -3,7 +3,9 @@
 // focused, its display text otherwise; typing puts the dataset into edit
 // (or is refused with a beep when the field cannot change); leaving the
 // edit writes the text into the field. Unbound, it holds a value of its
-// own. An empty required field that may be edited shows a red mark.
+// own. An empty required field that may be edited shows a red mark. Bound
+// to a text field it takes no more than the field's size: a paste, a drop
+// or a pick that would not fit is refused with a message, never cut.
 //
 // Subclasses add pop-ups (calendar, calculator, lists) through the drop-down
 // button and refine which characters may be typed and how text becomes a value.
@@ -53,7 +55,7 @@ protected:
     void DataChange() override;
     void UpdateData() override;
     bool OwnReadOnly() const override { return m_readOnly; }
-    void StateChange() override { applyEditState(); }
+    void StateChange() override;
 
     // The text of the field's value: its edit text while editing, else its display text.
     virtual QString FieldText(bool editing) const;
@@ -76,11 +78,17 @@ protected:
     void focusInEvent(QFocusEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
+    void contextMenuEvent(QContextMenuEvent *e) override;
+    void dropEvent(QDropEvent *e) override;
     void changeEvent(QEvent *e) override;
 
 private:
     void textEditedByUser();
     void applyEditState();
+    // Whether the text with `inserted` in place of the selection fits the
+    // field; otherwise the user is told so.
+    bool insertFits(const QString &inserted);
+    void pasteChecked();
 
     bool m_settingText = false;
     bool m_readOnly = false;

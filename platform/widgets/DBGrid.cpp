@@ -27,6 +27,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <algorithm>
 
 // Follows the grid's data source: a new or reopened dataset, and the moments
@@ -40,8 +41,16 @@ protected:
     void LayoutChanged() override { m_grid.sourceChanged(); }
     void DataSetChanged() override {}
     void RecordChanged(Field *) override {}
+    // The record is written: the editor's text goes first, and a text the
+    // field refuses stops the write.
     void UpdateData() override { m_grid.commitEditor(); }
-    void CheckBrowseMode() override { m_grid.commitEditor(); }
+    // The dataset leaves the record. A text typed while it was browsed puts
+    // it into edit first; while it is edited, a post asks through
+    // UpdateData and a cancel drops the text.
+    void CheckBrowseMode() override
+    {
+        if (!Editing()) m_grid.commitEditor();
+    }
 
 private:
     DBGrid &m_grid;
@@ -75,6 +84,8 @@ public:
         }
         if (auto *line = qobject_cast<QLineEdit *>(editor)) {
             line->setReadOnly(!m_grid.CanEditModify());
+            // A text field takes no more than its size.
+            if (field && IsStringFieldType(field->DataType()) && field->Size() > 0) line->setMaxLength(field->Size());
             if (column && m_grid.CanEditModify())
                 for (int i = 0; i < int(column->EditButtons.size()); ++i) {
                     QAction *a = line->addAction(EditButtonIcon(column->EditButtons[size_t(i)].Style),
@@ -96,6 +107,9 @@ public:
     }
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
     {
+        // The record's notices while the editor's own text is written (the
+        // dataset entering edit, a refused value put back) leave that text alone.
+        if (editor == m_committing) return;
         if (auto *combo = dynamic_cast<DBComboBox *>(editor)) {
             combo->SetValue(Variant(index.data(Qt::EditRole).toString()));
             return;
@@ -117,10 +131,38 @@ public:
         }
         // An editor the user did not change leaves the record alone.
         if (!line->isModified()) return;
+        m_committing = line;
+        const bool taken = model->setData(index, line->text(), Qt::EditRole);
+        m_committing = nullptr;
         // A refused text stays in the editor, still marked as typed, for the
         // user to correct; the model has shown why.
-        m_refused = !model->setData(index, line->text(), Qt::EditRole);
-        if (!m_refused) line->setModified(false);
+        m_refused = !taken;
+        if (!taken) return;
+        line->setModified(false);
+        // The text as the field holds it now.
+        QStyledItemDelegate::setEditorData(line, index);
+    }
+
+    // Writes the editor's typed text into the field. False when the field
+    // refused it: the user has been told why, and the text stays in the
+    // editor. A refusal the user was told of in this same turn of the event
+    // loop (the focus leaving, then the click that moved it) is not told twice.
+    bool commit(QWidget &editor)
+    {
+        auto *line = qobject_cast<QLineEdit *>(&editor);
+        if (!line) {
+            emit commitData(&editor);
+            return true;
+        }
+        if (!line->isModified()) return true;
+        if (m_refusedNow == line && m_refusedText == line->text()) return false;
+        m_refused = false;
+        emit commitData(line);
+        if (!m_refused) return true;
+        m_refusedNow = line;
+        m_refusedText = line->text();
+        QTimer::singleShot(0, this, Guarded([this] { m_refusedNow = nullptr; }));
+        return false;
     }
     // The row with the detail panel keeps its cells at its top.
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -151,21 +193,29 @@ public:
 protected:
     bool eventFilter(QObject *object, QEvent *event) override
     {
+        auto *line = qobject_cast<QLineEdit *>(object);
         if (event->type() == QEvent::KeyPress) {
             auto *e = static_cast<QKeyEvent *>(event);
             int key = e->key();
             m_grid.KeyDown(key, e->modifiers());
             if (key == 0) return true;
-            // Enter and Tab leave the cell only when its text was taken.
-            auto *line = qobject_cast<QLineEdit *>(object);
-            if (line && line->isModified() &&
-                (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab || key == Qt::Key_Backtab)) {
-                m_refused = false;
-                emit commitData(line);
-                if (m_refused) {
-                    line->setFocus();
-                    return true;
-                }
+            // Keys that leave the cell leave it only when its text was taken.
+            if (line && line->isModified() && leavesCell(key, e->modifiers()) && !commit(*line)) {
+                line->setFocus();
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusOut && line) {
+            // Another window taking the focus for a while (a message, the
+            // calculator), or the focus moving inside the editor, leaves the
+            // text pending in the open editor. Leaving the cell writes it, and
+            // a refused text keeps the editor open and gets the focus back.
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (m_committing || reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
+                line->isAncestorOf(QApplication::focusWidget()))
+                return false;
+            if (!commit(*line)) {
+                RefocusAfterError(line);
+                return false;
             }
         }
         return QStyledItemDelegate::eventFilter(object, event);
@@ -180,9 +230,25 @@ private:
         return cell;
     }
 
+    static bool leavesCell(int key, Qt::KeyboardModifiers modifiers)
+    {
+        switch (key) {
+        case Qt::Key_Return: case Qt::Key_Enter: case Qt::Key_Tab: case Qt::Key_Backtab: return true;
+        // Alt+Down opens a numeric cell's calculator.
+        case Qt::Key_Up: case Qt::Key_Down: case Qt::Key_PageUp: case Qt::Key_PageDown:
+            return !modifiers.testFlag(Qt::AltModifier);
+        default: return false;
+        }
+    }
+
     DBGrid &m_grid;
     // The last commit of a line editor's text was refused by the model.
     mutable bool m_refused = false;
+    // The line editor whose text is being written.
+    mutable const QWidget *m_committing = nullptr;
+    // The editor and text refused in this turn of the event loop.
+    QPointer<QLineEdit> m_refusedNow;
+    QString m_refusedText;
 };
 
 // Asks the grid before a column drag may begin.
@@ -580,7 +646,8 @@ void DBGrid::showEditorIfAlways()
 
 void DBGrid::commitEditor()
 {
-    if (m_editor && state() == EditingState) commitData(m_editor);
+    // The text the field refused was shown to the user; what asked for it stops.
+    if (m_editor && state() == EditingState && !m_delegate->commit(*m_editor)) throw EAbort(QString());
 }
 
 bool DBGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
@@ -687,6 +754,13 @@ void DBGrid::keyPressEvent(QKeyEvent *e)
 void DBGrid::mousePressEvent(QMouseEvent *e)
 {
     StopIncrementalSearch();
+    // A click on another cell leaves the editor only when its text was taken.
+    if (m_editor && state() == EditingState && indexAt(e->position().toPoint()) != currentIndex() &&
+        !m_delegate->commit(*m_editor)) {
+        e->accept();
+        m_editor->setFocus();
+        return;
+    }
     MouseDown(e);
 }
 

@@ -3,7 +3,10 @@
 // data source's dataset, one view column per GridColumn. The view's current
 // row is the dataset's current record both ways; edits go through the
 // dataset (Edit, the field's text) and stay pending until the record is
-// posted or left. The column layout can be written to an INI file.
+// posted or left. A text the field refuses stays in the cell's editor for
+// the user to correct: leaving the cell (keys, a click elsewhere) or
+// writing the record stops at it. The column layout can be written to an
+// INI file.
 //
 // Subclasses refine editing through the virtual hooks: CanEditShow (may the
 // editor open), CanEditModify (may the value change), ShowEditor, KeyDown

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QTextCursor>
 
 DBMemo::DBMemo(QWidget *parent) : QPlainTextEdit(parent)
 {
@@ -72,8 +74,33 @@ void DBMemo::UpdateData()
     Field()->SetAsString(toPlainText());
 }
 
+int DBMemo::MaxLength() const
+{
+    return Bound() && Field() ? FieldTextLimit(*Field()) : 0;
+}
+
+namespace {
+// Whether the memo's text with `inserted` in place of its selection passes
+// the limit (0: none); its length then.
+bool passesLimit(const QPlainTextEdit &memo, const QString &inserted, int limit, qsizetype *length = nullptr)
+{
+    const qsizetype n = memo.toPlainText().size() - memo.textCursor().selectedText().size() + inserted.size();
+    if (length) *length = n;
+    return limit > 0 && n > limit;
+}
+} // namespace
+
 void DBMemo::keyPressEvent(QKeyEvent *e)
 {
+    // A character or a new line past a text field's size is refused.
+    const bool novyRadek = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    const QString typed = novyRadek ? QStringLiteral("\n") : e->text();
+    if ((novyRadek || (typed.size() == 1 && typed.at(0).isPrint())) &&
+        !e->modifiers().testAnyFlags(Qt::ControlModifier | Qt::AltModifier) && passesLimit(*this, typed, MaxLength())) {
+        QApplication::beep();
+        e->accept();
+        return;
+    }
     const bool editing = !e->text().isEmpty() || e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete ||
                          e->matches(QKeySequence::Paste) || e->matches(QKeySequence::Cut);
     if (editing && e->key() != Qt::Key_Escape && e->key() != Qt::Key_Tab && e->key() != Qt::Key_Backtab &&
@@ -87,6 +114,10 @@ void DBMemo::keyPressEvent(QKeyEvent *e)
 
 void DBMemo::insertFromMimeData(const QMimeData *source)
 {
+    if (qsizetype length = 0; passesLimit(*this, source->text(), MaxLength(), &length)) {
+        RefuseText(TextDoesNotFitMessage(Field()->DisplayName(), length, MaxLength()));
+        return;
+    }
     if (!BeginEdit()) return;
     QPlainTextEdit::insertFromMimeData(source);
 }

@@ -1,6 +1,8 @@
 #pragma once
 // A data-aware memo: several lines of a text or memo field. It keeps every
 // key but Esc from the form (Enter starts a new line); Tab moves the focus.
+// Bound to a text field it takes no more than the field's size: typing
+// stops there, and a paste that would not fit is refused with a message.
 
 #include "DBFieldControl.h"
 #include "KeyAwareControl.h"
@@ -19,6 +21,10 @@ public:
     void setReadOnly(bool readOnly) { SetReadOnly(readOnly); }
     Variant Value() const;
     void SetValue(const Variant &value);
+
+    // The most characters it takes: the size of a bound text field; 0 for
+    // no limit (a memo field, unbound).
+    int MaxLength() const;
 
     bool KeepsKey(int key) const override { return key != Qt::Key_Escape; }
     bool PopupOpen() const override { return false; }

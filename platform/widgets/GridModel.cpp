@@ -166,10 +166,11 @@ bool GridModel::setData(const QModelIndex &index, const QVariant &value, int rol
         return false;
     Field *field = column->GetField();
     try {
-        if (ds->State() != dsEdit && ds->State() != dsInsert) ds->Edit();
-        // A text the field cannot take gets the same message as in the edits.
+        // A text the field cannot take gets the same message as in the edits,
+        // before the record is touched.
         if (!field->OnSetText)
             if (const QString chyba = FieldTextError(*field, value.toString()); !chyba.isEmpty()) RaiseValueError(chyba);
+        if (ds->State() != dsEdit && ds->State() != dsInsert) ds->Edit();
         field->SetText(value.toString());
         return true;
     } catch (const EAbort &) {

@@ -53,6 +53,8 @@ QString coPoleBere(TFieldType type)
 
 QString FieldTextError(const ::Field &field, const QString &text)
 {
+    if (const int size = FieldTextLimit(field); size > 0 && text.size() > size)
+        return FieldTextTooLongMessage(field.DisplayName(), text.size(), size);
     try {
         field.Coerce(Variant(text));
         return QString();
@@ -61,6 +63,27 @@ QString FieldTextError(const ::Field &field, const QString &text)
     }
     return QStringLiteral("Hodnota \"%1\" není v poli \"%2\" platná").arg(text.trimmed(), field.DisplayName()) +
            coPoleBere(field.DataType());
+}
+
+int FieldTextLimit(const ::Field &field)
+{
+    return IsStringFieldType(field.DataType()) && field.Size() > 0 ? field.Size() : 0;
+}
+
+QString TextDoesNotFitMessage(const QString &label, qsizetype length, int limit)
+{
+    return QStringLiteral("Vkládaný text se do pole \"%1\" nevejde: text by měl %2, pole pojme nejvýše %3.")
+        .arg(QString(label).replace(QLatin1Char('|'), QStringLiteral(" - ")), PocetZnakuText(length),
+             PocetZnakuText(limit));
+}
+
+void RefuseText(const QString &message)
+{
+    try {
+        RaiseValueError(message);
+    } catch (...) {
+        HandleWidgetError(std::current_exception());
+    }
 }
 
 void RefocusAfterError(QWidget *control)

@@ -19,6 +19,15 @@ class Field;
 // number out of the field's range, not a date), naming the field and what
 // it takes; empty when the field takes the text.
 QString FieldTextError(const ::Field &field, const QString &text);
+// The most characters a control may take for the field: a text field's
+// size, 0 for no limit (a memo, a field of another type).
+int FieldTextLimit(const ::Field &field);
+// The message for a paste or a drop that would make the control's text
+// `length` characters long where its field takes `limit`.
+QString TextDoesNotFitMessage(const QString &label, qsizetype length, int limit);
+// Tells the user why a text was not taken, as a refused typed value is told
+// (the application's user error through the widget error handler).
+void RefuseText(const QString &message);
 
 class QWidget;
 // After its value was refused the control takes the focus back, in its

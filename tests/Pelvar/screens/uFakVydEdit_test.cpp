@@ -1,6 +1,9 @@
 #include "VyuctovaniFixture.h"
 
 #include "DateTime.h"
+#include "DBEdit.h"
+#include "DialogService.h"
+#include "SignalGuard.h"
 #include "GridColumn.h"
 #include "Screenshot.h"
 #include "uDBGridMX.h"
@@ -21,6 +24,7 @@
 #include <QSpinBox>
 #include <QComboBox>
 #include <QTest>
+#include <QTimer>
 
 using namespace vyuctovani;
 
@@ -52,6 +56,18 @@ struct FakVydEdit : VyuctovaniFixture {
         VyuctovaniFixture::TearDown();
     }
     Currency h(const char *field) { return hodnota(*f, field); }
+    // A new invoice of the quarterly plant Q1 over its three months, shown.
+    std::unique_ptr<TfFakVydEdit> ctvrtletni()
+    {
+        ulozVyrobnu(Q1);
+        for (int m = 1; m <= 3; ++m) ulozVyrobu("Q1", m, 2025, 1000 * m, 900 * m);
+        int nabidnuto = 0;
+        vyberVyroby(&nabidnuto);
+        auto q = nova(QStringLiteral("Q1"));
+        q->resize(800, 640);
+        q->show();
+        return q;
+    }
 };
 
 TEST_F(FakVydEdit, NewInvoiceTakesThePlantAndDistributor)
@@ -291,14 +307,8 @@ TEST_F(FakVydEdit, LookupsShowTheNameOnceAndFromItsStart)
 
 TEST_F(FakVydEdit, AQuarterlyInvoiceListsItsMonthsAndGreysTheMeterPage)
 {
-    ulozVyrobnu(Q1);
-    for (int m = 1; m <= 3; ++m) ulozVyrobu("Q1", m, 2025, 1000 * m, 900 * m);
-    int nabidnuto = 0;
-    vyberVyroby(&nabidnuto);
-    auto q = nova(QStringLiteral("Q1"));
+    auto q = ctvrtletni();
     ASSERT_EQ(q->TypFaktury(), tfKumulovana);
-    q->resize(800, 640);
-    q->show();
     QApplication::processEvents();
 
     // "Rozpis výroby": a column per shown field, a row per month.
@@ -328,4 +338,103 @@ TEST_F(FakVydEdit, AQuarterlyInvoiceListsItsMonthsAndGreysTheMeterPage)
     SaveScreenshot(*q, "faktura_ctvrtletni_rozpis");
 }
 
+
+// The program's own modal messages, answered with Enter from a timer as a
+// user at the screen answers them; their texts in order.
+class ZpravyOdpovidane {
+public:
+    ZpravyOdpovidane() : m_skriptovane(SetDialogService(nullptr))
+    {
+        m_hodiny.setInterval(20);
+        QObject::connect(&m_hodiny, &QTimer::timeout, Guarded([this] {
+            QWidget *w = QApplication::activeModalWidget();
+            if (!w || !w->isVisible()) return;
+            QStringList texty;
+            for (const QLabel *l : w->findChildren<QLabel *>())
+                if (l->isVisible() && !l->text().isEmpty()) texty << l->text();
+            zpravy << texty.join(QLatin1Char(' '));
+            w->activateWindow();
+            QTest::keyClick(w->windowHandle(), Qt::Key_Return);
+        }));
+        m_hodiny.start();
+    }
+    ~ZpravyOdpovidane() { SetDialogService(std::move(m_skriptovane)); }
+    QStringList zpravy;
+
+private:
+    std::unique_ptr<DialogService> m_skriptovane;
+    QTimer m_hodiny;
+};
+
+TEST_F(FakVydEdit, AQuantityTheCellRefusesStaysInItsEditorOnTheFirstTry)
+{
+    auto q = ctvrtletni();
+    q->pcFaktura->setCurrentWidget(q->tsFakturacni);
+    q->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(q.get()));
+    TDBGridMX &grid = *q->gridVyroba;
+    Field *vyroba = q->mdVyroba.FieldByName(QStringLiteral("vyroba"));
+    // Keys and clicks go to the window, as the window system delivers them.
+    const auto klavesa = [&](Qt::Key key) { QTest::keyClick(q->windowHandle(), key); };
+    const auto klik = [&](QWidget &w, QPoint misto, bool dvakrat = false) {
+        const QPoint bod = w.mapTo(q.get(), misto);
+        if (dvakrat) QTest::mouseDClick(q->windowHandle(), Qt::LeftButton, {}, bod);
+        else QTest::mouseClick(q->windowHandle(), Qt::LeftButton, {}, bod);
+    };
+    const auto bunka = [&](int row, int column) { return grid.visualRect(grid.model()->index(row, column)).center(); };
+    const QString cislo = QStringLiteral("99999999999999999999999");
+
+    const struct {
+        const char *jak;
+        std::function<void()> opustit;
+    } pokusy[] = {
+        {"Tab", [&] { klavesa(Qt::Key_Tab); }},
+        {"Enter", [&] { klavesa(Qt::Key_Return); }},
+        {"a click on the constant symbol", [&] { klik(*q->editKS, {10, 10}); }},
+        {"a click on another month", [&] { klik(*grid.viewport(), bunka(1, 2)); }},
+    };
+    for (const auto &pokus : pokusy) {
+        SCOPED_TRACE(pokus.jak);
+        ZpravyOdpovidane odpovedi;
+        // "Svorková výroba" of the first month: a double click opens its editor.
+        klik(*grid.viewport(), bunka(0, 2));
+        klik(*grid.viewport(), bunka(0, 2), true);
+        auto *editor = qobject_cast<QLineEdit *>(grid.Editor());
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        for (int i = 0; i < cislo.size(); ++i) klavesa(Qt::Key_9);
+        ASSERT_EQ(editor->text(), cislo);
+
+        pokus.opustit();
+        // The window system gives the form its activation back when the message closes.
+        q->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(q.get()));
+        QApplication::processEvents();
+        EXPECT_EQ(odpovedi.zpravy, QStringList{qs("Hodnota \"%1\" není v poli \"Svorková výroba\" platná: zadejte číslo "
+                                                  "od -922\u00A0337\u00A0203\u00A0685\u00A0477 do "
+                                                  "922\u00A0337\u00A0203\u00A0685\u00A0477.")
+                                                    .arg(cislo)});
+        // The typed text is still there, in the same cell's editor, which has the focus back.
+        ASSERT_EQ(grid.Editor(), editor);
+        EXPECT_EQ(editor->text(), cislo);
+        EXPECT_EQ(QApplication::focusWidget(), editor);
+        EXPECT_EQ(grid.currentIndex(), grid.model()->index(0, 2));
+        EXPECT_EQ(q->mdVyroba.RecNo(), 1);
+        EXPECT_EQ(vyroba->AsString(), QStringLiteral("1000"));
+        EXPECT_EQ(q->mdVyroba.State(), dsBrowse);
+
+        // Corrected, the text is taken; Esc drops it again for the next way of leaving.
+        editor->selectAll();
+        for (const Qt::Key k : {Qt::Key_1, Qt::Key_2, Qt::Key_5, Qt::Key_0}) klavesa(k);
+        klavesa(Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(vyroba->AsString(), QStringLiteral("1250"));
+        EXPECT_EQ(odpovedi.zpravy.size(), 1);
+        klavesa(Qt::Key_Escape);
+        EXPECT_EQ(vyroba->AsString(), QStringLiteral("1000"));
+        EXPECT_EQ(q->mdVyroba.State(), dsBrowse);
+    }
+}
+
 } // namespace
+

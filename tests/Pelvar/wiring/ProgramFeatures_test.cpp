@@ -105,13 +105,14 @@ TEST_F(ProgramFeatures, RecordDataOfAnEditorAsksTheManagerPasswordAndWritesTheCh
     ulozVyrobnu(cz("01"), voMesicni);
     ulozVyrobnu(cz("02"), voRocni);
     otevritHlavniOkno();
-    QString nazev;
-    dialogs->push(ScriptedAnswer::Do([&nazev](QDialog &d) {
+    QString nazev, elektromer;
+    dialogs->push(ScriptedAnswer::Do([&nazev, &elektromer](QDialog &d) {
         auto &editor = dynamic_cast<TfVyrobnaEdit &>(d);
         auto *zaznamData = editor.findChild<QToolButton *>(QStringLiteral("sbZaznamData"));
         ASSERT_NE(zaznamData, nullptr);
         zaznamData->click();
         nazev = editor.Master()->FieldByName(QStringLiteral("Nazev"))->AsString();
+        elektromer = editor.Master()->FieldByName(QStringLiteral("VyrobniCisloElektromeru"))->AsString();
         editor.PriUzavreniNeukladat();
         d.reject();
     }));
@@ -123,11 +124,17 @@ TEST_F(ProgramFeatures, RecordDataOfAnEditorAsksTheManagerPasswordAndWritesTheCh
         grid.md1.Edit();
         grid.md1.FieldByName(QStringLiteral("Value"))->SetAsString(cz("Malá vodní elektrárna"));
         grid.md1.Post();
+        // A name longer than twenty characters is shown whole and written to its field.
+        ASSERT_TRUE(grid.md1.Locate(QStringLiteral("FieldName"), Variant(QStringLiteral("VyrobniCisloElektromeru"))));
+        grid.md1.Edit();
+        grid.md1.FieldByName(QStringLiteral("Value"))->SetAsString(cz("EM-4711"));
+        grid.md1.Post();
         grid.btnOK->click();
     }));
     vyrobny(cz("01")).EditRecord(TFormUrEditFlags{faefEditMode});
     EXPECT_TRUE(dialogs->allAnswered()) << otazky();
     EXPECT_EQ(nazev, cz("Malá vodní elektrárna"));
+    EXPECT_EQ(elektromer, cz("EM-4711"));
     EXPECT_TRUE(logText().contains(cz("Zaznam data: TVyrobna.Nazev"))) << logText().toStdString();
 
     // A wrong password: the grid never opens.

@@ -81,7 +81,7 @@ TEST_F(FieldTest, TextsOfTypedValues)
         {"D", Variant::fromDateTime(EncodeDate(2013, 3, 7)), "dd.mm.yyyy", "7.3.2013", "07.03.2013", varDate},
         {"DT", Variant::fromDateTime(EncodeDateTime(2013, 3, 7, 8, 5, 0, 0)), "", "7.3.2013 8:05:00", "7.3.2013 8:05:00",
          varDate},
-        {"S", Variant("abcdefgh"), "", "abcde", "abcde", varUString},
+        {"S", Variant("abcde"), "", "abcde", "abcde", varUString},
         {"S", Variant(12), "", "12", "12", varUString},
         {"M", Variant("řádek\r\nřádek"), "", "řádek\r\nřádek", "řádek\r\nřádek", varUString},
     };
@@ -125,7 +125,10 @@ TEST_F(FieldTest, TextIsParsedIntoTheFieldType)
         {"B", "možná", "'možná' is not a valid boolean value for field 'B'"},
         {"SI", "40000", "40000 is not a valid value for field 'SI'. The allowed range is -32768 to 32767"},
         {"W", "-1", "-1 is not a valid value for field 'W'. The allowed range is 0 to 65535"},
+        // A text field refuses a longer text rather than cutting it.
+        {"S", "abcdef", "Text v poli \"S\" má 6 znaků, pole pojme nejvýše 5 znaků."},
     };
+    f("S")->SetAsString(QStringLiteral("abc"));
     for (const Bad &b : bad) {
         SCOPED_TRACE(b.field);
         try {
@@ -135,6 +138,8 @@ TEST_F(FieldTest, TextIsParsedIntoTheFieldType)
             EXPECT_EQ(e.message(), QString::fromUtf8(b.message));
         }
     }
+    EXPECT_EQ(f("S")->AsString(), QStringLiteral("abc"));
+    EXPECT_THROW(f("S")->SetValue(Variant(123456)), EDatabaseError);
     EXPECT_THROW(f("D")->SetAsString(QStringLiteral("32.1.2013")), EConvertError);
 }
 

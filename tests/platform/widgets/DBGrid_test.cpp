@@ -124,6 +124,7 @@ TEST_F(DBGridTest, TypedValueStaysPendingUntilTheRecordIsLeft)
     QTest::keyClick(&grid, Qt::Key_X);
     ASSERT_NE(editor(), nullptr);
     EXPECT_EQ(editor()->text(), QStringLiteral("x"));
+    EXPECT_EQ(editor()->maxLength(), 30); // the text field's size
     enter();
     EXPECT_EQ(t.State(), dsEdit);
     EXPECT_EQ(field("Nazev")->AsString(), QStringLiteral("x"));
@@ -179,10 +180,28 @@ TEST_F(DBGridTest, ACellTextTheFieldCannotTakeGetsTheEditsMessage)
     }
     EXPECT_EQ(chyby.size(), 2);
     EXPECT_EQ(field("Id")->AsInteger(), 1);
+    EXPECT_EQ(t.State(), dsBrowse);
+
+    // Leaving the record stops at the refused text, told once more.
+    EXPECT_THROW(t.Next(), EAbort);
+    EXPECT_EQ(t.RecNo(), 1);
+    EXPECT_EQ(chyby.size(), 3);
+    EXPECT_EQ(editor()->text(), QStringLiteral("99999999999"));
     editor()->selectAll();
     QTest::keyClicks(editor(), QStringLiteral("7"));
     enter();
     EXPECT_EQ(field("Id")->AsInteger(), 7);
+
+    // A cancel of the record's changes is not stopped by a refused text.
+    QTest::keyClick(&grid, Qt::Key_9);
+    ASSERT_NE(editor(), nullptr);
+    QTest::keyClicks(editor(), QStringLiteral("9999999999"));
+    enter();
+    EXPECT_EQ(chyby.size(), 4);
+    EXPECT_NO_THROW(t.Cancel());
+    EXPECT_EQ(t.State(), dsBrowse);
+    EXPECT_EQ(field("Id")->AsInteger(), 1);
+    EXPECT_EQ(chyby.size(), 4);
 }
 
 TEST_F(DBGridTest, ReadOnlyColumnsAndDatasetsOpenNoEditor)

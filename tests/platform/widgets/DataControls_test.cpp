@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QClipboard>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -423,6 +424,52 @@ TEST_F(DataControlsTest, MemoKeepsKeysAndWritesWhenLeft)
     type(m, QString::fromUtf8("druhý"));
     leave();
     EXPECT_EQ(field("Pozn")->AsString(), QString::fromUtf8("řádek\ndruhý"));
+}
+
+// A pick of a subclass's own (a calendar, a file dialog) as the edit gets it.
+struct PickingEdit : DBEdit {
+    using DBEdit::DBEdit;
+    using DBEdit::SetUserText;
+};
+
+TEST_F(DataControlsTest, TextControlsTakeNoMoreThanTheirTextFieldAndRefuseWhatWouldNotFit)
+{
+    auto *e = add<PickingEdit>("Druh"); // one character, "X"
+    auto *m = add<DBMemo>("Druh");
+    showForm();
+    EXPECT_EQ(e->maxLength(), 1);
+    EXPECT_EQ(m->MaxLength(), 1);
+
+    // Typed: nothing past the size; a replaced selection fits.
+    for (QWidget *w : {static_cast<QWidget *>(e), static_cast<QWidget *>(m)}) {
+        w->setFocus();
+        type(w, QStringLiteral("a"));
+    }
+    EXPECT_EQ(e->text(), QStringLiteral("X"));
+    EXPECT_EQ(m->toPlainText(), QStringLiteral("X"));
+    m->selectAll();
+    type(m, QStringLiteral("b"));
+    EXPECT_EQ(m->toPlainText(), QStringLiteral("b"));
+    EXPECT_TRUE(errors.empty());
+
+    // Pasted or picked: refused whole with a word why, never cut.
+    QApplication::clipboard()->setText(QStringLiteral("YZ"));
+    for (QWidget *w : {static_cast<QWidget *>(e), static_cast<QWidget *>(m)}) {
+        w->setFocus();
+        QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier);
+    }
+    EXPECT_FALSE(e->SetUserText(QStringLiteral("YZ")));
+    const QString nevejde = qs("Vkládaný text se do pole \"Druh\" nevejde: text by měl 3 znaky, pole pojme nejvýše 1 znak.");
+    EXPECT_EQ(errors, (std::vector<QString>{nevejde, nevejde, qs("Text v poli \"Druh\" má 2 znaky, pole pojme nejvýše 1 znak.")}));
+    // Both show the field, which the memo wrote when it was left.
+    EXPECT_EQ(e->text(), QStringLiteral("b"));
+    EXPECT_EQ(m->toPlainText(), QStringLiteral("b"));
+
+    // A memo field or a field of another type sets no limit.
+    e->SetDataField(QStringLiteral("Pozn"));
+    EXPECT_EQ(e->maxLength(), 32767);
+    m->SetDataField(QStringLiteral("Castka"));
+    EXPECT_EQ(m->MaxLength(), 0);
 }
 
 TEST_F(DataControlsTest, FormsFindTheKeyInterfaceOfAControlOrItsParent)

@@ -87,17 +87,44 @@ TEST_F(Save, UpdateWritesTheChangedColumnsAndLogsOldValuesNeverTheHash)
 
 TEST_F(Save, WrittenColumnsAreNormalised)
 {
-    auto z = nova(QStringLiteral("  Z1  "), QStringLiteral("Řádek\r\ndruhý a ještě delší text"));
+    // Fourteen characters that fit the ten of the column once trimmed and on one line.
+    auto z = nova(QStringLiteral("  Z1  "), QStringLiteral(" Řádek\r\ndruhý "));
     z->SetVariantValue(TZakazka::iHeslo, Variant::null());
     z->SetDateTimeValue(TZakazka::iCas, EncodeTime(10, 30, 15, 500));
     z->Post();
-    // Trimmed, line breaks of a visible text removed, cut to the column and logged, Null text stored empty,
+    // Trimmed, line breaks of a visible text removed, Null text stored empty,
     // a time of day loses its milliseconds.
-    EXPECT_EQ(rows(QStringLiteral("SELECT Cislo, Nazev, Heslo FROM Zakazka")), QStringList{"Z1|Řádekdru|"});
+    EXPECT_EQ(rows(QStringLiteral("SELECT Cislo, Nazev, Heslo FROM Zakazka")), QStringList{"Z1|Řádekdruhý|"});
     EXPECT_DOUBLE_EQ(SelectValue(QStringLiteral("SELECT Cas FROM Zakazka"), QString(), &db).toDouble(),
                      EncodeTime(10, 30, 15, 0));
-    EXPECT_TRUE(logText().contains(QStringLiteral("Ukládá se delší string (31) než je velikost pole (10). Název pole: "
+    EXPECT_FALSE(logText().contains(QStringLiteral("Ukládá se delší string")));
+}
+
+TEST_F(Save, ATextLongerThanItsColumnIsRefusedNotCut)
+{
+    const QString dlouhy = QStringLiteral("Řádek\r\ndruhý a ještě delší text");
+    const QString zprava = QStringLiteral("EErrorMX: Text v poli \"Název\" má 29 znaků, pole pojme nejvýše 10 znaků."
+                                          "\r\n\r\nChyba nastala při ukládání tabulky: Zakázka");
+    // A new record: nothing is written.
+    auto z = nova(QStringLiteral("Z1"), dlouhy);
+    EXPECT_EQ(errorOf([&] { z->Post(); }), zprava);
+    EXPECT_TRUE(z->JeNovy());
+    EXPECT_EQ(count(QStringLiteral("Zakazka")), 0);
+    EXPECT_EQ(count(QStringLiteral("Log")), 0);
+    EXPECT_FALSE(db.InTransaction());
+    EXPECT_TRUE(logText().contains(QStringLiteral("Ukládá se delší string (29) než je velikost pole (10). Název pole: "
                                                   "Nazev; Název objektu: TZakazka; Internal: 1")));
+
+    // A saved one: the stored row stays as it was.
+    z->SetStringValue(TZakazka::iNazev, QStringLiteral("Mlýn"));
+    z->Post();
+    auto u = nacti(1);
+    u->SetStringValue(TZakazka::iNazev, dlouhy);
+    u->SetIntegerValue(TZakazka::iMnozstvi, 5);
+    EXPECT_EQ(errorOf([&] { u->Post(); }), zprava);
+    EXPECT_EQ(rows(QStringLiteral("SELECT Nazev, Mnozstvi FROM Zakazka")), QStringList{"Mlýn|0"});
+    EXPECT_EQ(count(QStringLiteral("Log")), 1);
+    EXPECT_FALSE(db.InTransaction());
 }
 
 TEST_F(Save, ADateBefore1990IsRefusedNotReplaced)

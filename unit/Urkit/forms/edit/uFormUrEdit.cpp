@@ -7,8 +7,10 @@
 
 #include "StrUtilsMX.h"
 #include <QCheckBox>
+#include <algorithm>
 #include <typeinfo>
 #include <utility>
+#include <vector>
 #include "ControlsServices.h"
 #include "AdoDbMX.h"
 #include "IniFile.h"
@@ -912,17 +914,30 @@ void TfFormUrEdit::ZaznamData()
     dlg.setWindowTitle(FZaznam->Class().GetName());
     // Tall enough to show a good part of the record's fields.
     dlg.resize(600, std::max(dlg.height(), ScaleByDPI(420)));
-    dlg.AddField(QStringLiteral("FieldName"), QStringLiteral("FieldName"), 20, true, 20, ftWideString);
-    dlg.AddField(QStringLiteral("DisplayLabel"), QStringLiteral("DisplayLabel"), 30, true, 100, ftWideString);
-    dlg.AddField(QStringLiteral("Value"), QStringLiteral("Value"), 40, true, 200, ftWideString);
-    dlg.AddField(QStringLiteral("zmena"), QStringLiteral("zmena"), 0, false, 0, ftBoolean);
-    dlg.md1.Open();
+    struct Radek {
+        QString name, label, value;
+    };
+    std::vector<Radek> radky;
     for (const TFieldDefMX &d : FZaznam->Class().GetFieldDefsMX_Serazeno(true)) {
         if (FdsMaster && !FdsMaster->FindField(d.FieldName)) continue;
         const Variant v = FZaznam->GetVariant(d.FieldName);
-        dlg.md1.AppendRecord({Variant(d.FieldName), Variant(d.DisplayLabel),
-                              Variant(v.isClear() ? QStringLiteral("--") : VarToStr(v)), Variant(false)});
+        radky.push_back({d.FieldName, d.DisplayLabel, v.isClear() ? QStringLiteral("--") : VarToStr(v)});
     }
+    // The columns hold the longest name, label and value whole: a name cut
+    // short would write the value into no field, a value cut short would
+    // write the cut text back.
+    int nameSize = 20, labelSize = 100, valueSize = 200;
+    for (const Radek &r : radky) {
+        nameSize = std::max(nameSize, int(r.name.size()));
+        labelSize = std::max(labelSize, int(r.label.size()));
+        valueSize = std::max(valueSize, int(r.value.size()));
+    }
+    dlg.AddField(QStringLiteral("FieldName"), QStringLiteral("FieldName"), 20, true, nameSize, ftWideString);
+    dlg.AddField(QStringLiteral("DisplayLabel"), QStringLiteral("DisplayLabel"), 30, true, labelSize, ftWideString);
+    dlg.AddField(QStringLiteral("Value"), QStringLiteral("Value"), 40, true, valueSize, ftWideString);
+    dlg.AddField(QStringLiteral("zmena"), QStringLiteral("zmena"), 0, false, 0, ftBoolean);
+    dlg.md1.Open();
+    for (const Radek &r : radky) dlg.md1.AppendRecord({Variant(r.name), Variant(r.label), Variant(r.value), Variant(false)});
     dlg.md1.BeforePost = [](DataSet &ds) { ds.FieldByName(QStringLiteral("zmena"))->SetValue(Variant(true)); };
     if (!dlg.Execute()) return;
     for (dlg.md1.First(); !dlg.md1.Eof(); dlg.md1.Next()) {

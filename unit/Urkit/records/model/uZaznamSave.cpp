@@ -101,7 +101,7 @@ struct ValueColumn {
 };
 
 template <class Column>
-void normalizeColumn(Column &col, const TFieldDefMX &def, const ColumnSource &src, const TZaznamClass &cls)
+void normalizeColumn(Column &col, const TFieldDefMX &def, const TZaznamClass &cls)
 {
     const TFieldType type = def.FieldType;
     if (!def.PovolitNull && col.IsNull()) {
@@ -116,16 +116,8 @@ void normalizeColumn(Column &col, const TFieldDefMX &def, const ColumnSource &sr
         }
     }
     if (isShortString(type) && !col.IsNull()) {
+        // Longer texts were refused before they reached the column (textForColumn).
         col.SetAsString(Trim(col.AsString()));
-        const QString own = VarToStr(src.value);
-        if (col.Size() > 0 && own.size() > col.Size()) {
-            WriteLog(lsError, Format("Ukládá se delší string (%d) než je velikost pole (%d). Název pole: %s; Název "
-                                    "objektu: %s; Internal: %d",
-                                    {static_cast<int>(own.size()), col.Size(), def.FieldName, cls.ClassName(),
-                                     src.own ? 1 : 0}));
-            LogCallStack();
-            col.SetAsString(col.AsString().left(col.Size()));
-        }
         if (def.Visible) {
             QString text = col.AsString();
             if (text.contains(QLatin1Char('\r'))) {
@@ -153,6 +145,25 @@ void normalizeColumn(Column &col, const TFieldDefMX &def, const ColumnSource &sr
     }
 }
 
+// The record's value on its way into a column of `size` characters: a
+// text as the save stores it (trimmed, a visible one on one line), refused
+// with a message naming the field when still longer than the column, never cut.
+Variant textForColumn(const TFieldDefMX &def, const ColumnSource &src, int size, const TZaznamClass &cls)
+{
+    if (!isShortString(def.FieldType) || src.value.isClear()) return src.value;
+    QString text = Trim(VarToStr(src.value));
+    if (def.Visible) text.remove(QStringLiteral("\r\n")).remove(QLatin1Char('\r'));
+    if (size > 0 && text.size() > size) {
+        WriteLog(lsError, Format("Ukládá se delší string (%d) než je velikost pole (%d). Název pole: %s; Název "
+                                "objektu: %s; Internal: %d",
+                                {static_cast<int>(text.size()), size, def.FieldName, cls.ClassName(), src.own ? 1 : 0}));
+        LogCallStack();
+        const QString label = GetFieldDefLabel(def).isEmpty() ? def.FieldName : GetFieldDefFullLabel(def);
+        RaiseError(FieldTextTooLongMessage(label, text.size(), size), MB_ICONWARNING);
+    }
+    return src.value.isString() ? Variant(text) : src.value;
+}
+
 // Value i of the record as the column's source.
 ColumnSource columnSource(const TZaznamBase &z, const TZaznamValues &values, int index)
 {
@@ -169,8 +180,8 @@ Variant statementValue(const TZaznamRowWriter::Column &column, const TZaznamBase
 {
     const ColumnSource src = columnSource(z, values, index);
     ValueColumn value{column, {}};
-    value.SetValue(src.value);
-    normalizeColumn(value, z.FieldDefs()[static_cast<size_t>(index)], src, cls);
+    value.SetValue(textForColumn(z.FieldDefs()[static_cast<size_t>(index)], src, column.size, cls));
+    normalizeColumn(value, z.FieldDefs()[static_cast<size_t>(index)], cls);
     return std::move(value.value);
 }
 
@@ -339,9 +350,9 @@ void TZaznamSave::InsertIntoDataSet(DataSet &target, TAdoConnectionMX *db, int p
         if (!col || !values.HasColumn(def.FieldName)) continue;
         const ColumnSource src = columnSource(z, values, static_cast<int>(i));
         // Binary values travel as they are: a trip through a code page would lose bytes.
-        col->SetValue(src.value);
+        col->SetValue(textForColumn(def, src, col->Size(), cls));
         FieldColumn column{col};
-        normalizeColumn(column, def, src, cls);
+        normalizeColumn(column, def, cls);
     }
     if (pass == 1) target.FieldByName(QStringLiteral("Id"))->SetAsInteger(z.Id());
     target.Post();
@@ -466,9 +477,9 @@ void TZaznamSave::UpdateThroughDataSet(DataSet *target, TAdoConnectionMX *db, co
         if (def.IncSave)
             col->SetValue(incrementedValue(col, def, src.value, z.GetOldData().at(static_cast<qsizetype>(i))));
         else
-            col->SetValue(src.value);
+            col->SetValue(textForColumn(def, src, col->Size(), cls));
         FieldColumn column{col};
-        normalizeColumn(column, def, src, cls);
+        normalizeColumn(column, def, cls);
     }
     target->Post();
 }
@@ -543,9 +554,9 @@ TSQLOperation TZaznamSave::WriteVP(const QString &vpList, bool insert)
         // A bound row writes into a new row every user field it has, into an
         // existing one those that differ from the old value; own values those that changed.
         if (bound ? !newRow && !(value && !(src.value == z.GetOldData().at(i))) : !z.FieldChanged(i)) continue;
-        col->SetValue(src.value);
+        col->SetValue(textForColumn(def, src, col->Size(), cls));
         FieldColumn column{col};
-        normalizeColumn(column, def, src, cls);
+        normalizeColumn(column, def, cls);
     }
     rows->FieldByName(QStringLiteral("IdRec"))->SetAsInteger(idRec);
     rows->FieldByName(QStringLiteral("TypTab"))->SetAsInteger(cls.GetTypTab());

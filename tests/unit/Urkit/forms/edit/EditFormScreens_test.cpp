@@ -41,7 +41,7 @@ TEST_F(Screens, EditFormWithLinesAndAWizardPage)
                             "dokladu přidělí program z &lt;b&gt;číselné řady&lt;/b&gt;; lze je přepsat.</editCislo>"
                             "</TfDokladEdit></root>")));
     help.close();
-    const int id = storedDoc(qs("2013/0007"), {qs("Dodávka do sítě"), qs("Technologická spotřeba"), qs("Úprava")});
+    const int id = storedDoc(qs("2013/0007"), {qs("Dodávka do sítě"), qs("Vlastní spotřeba"), qs("Úprava")});
     auto f = open(id, {faefEditMode});
     f->setWindowTitle(qs("Doklad"));
     f->resize(560, 380);
