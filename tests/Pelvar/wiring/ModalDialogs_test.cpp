@@ -6,13 +6,19 @@
 #include "ProgramFixture.h"
 #include "Screenshot.h"
 
+#include "DataSet.h"
 #include "ExceptionBoundary.h"
+#include "Field.h"
+#include "HostedSezn.h"
 #include "SignalGuard.h"
 #include "uExceptDlgMX.h"
+#include "uFormUrSezn.h"
 #include "uInputChyba.h"
+#include "uVyrobnaEdit.h"
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -221,6 +227,132 @@ TEST_F(ModalniDialogy, TheQuestionAtClosingIsAnsweredStornoAndTheProgramGoesOn)
     EXPECT_TRUE(otazka.contains(cz("Ukončit program ?"))) << otazka.toStdString();
     EXPECT_TRUE(okno.isVisible());
     EXPECT_EQ(ukonceni, 0);
+    SetDialogService(std::move(skriptovane));
+    oknoPrijimaKlikAKlavesu(okno);
+    EXPECT_TRUE(dialogs->allAnswered()) << otazky();
+}
+
+// The administrator's Ctrl+A box: a second Ctrl+A while it is open does
+// nothing, Enter closes it, and the window under it goes on as before.
+struct KlavesaAdmin {
+    Uzivatel &uzivatel;
+    QPointer<QWidget> okenko;
+    int oken = 0;
+    QString text;
+
+    static bool jeOkenko(QWidget &w)
+    {
+        if (w.objectName() != QStringLiteral("TUserDlgForm")) return false;
+        for (const QLabel *l : w.findChildren<QLabel *>())
+            if (l->text().contains(QStringLiteral("Aktivní prvek: "))) return true;
+        return false;
+    }
+    static int viditelnychOkenek()
+    {
+        int n = 0;
+        for (QWidget *w : QApplication::topLevelWidgets()) n += w->isVisible() && jeOkenko(*w);
+        return n;
+    }
+    // The steps after the first Ctrl+A, which the caller sends.
+    void naplanovat()
+    {
+        uzivatel.potom({"the box of Ctrl+A", jeOkenko, [this](QWidget &w) {
+                             okenko = &w;
+                             for (const QLabel *l : w.findChildren<QLabel *>()) text += l->text();
+                             QTest::keyClick(w.windowHandle(), Qt::Key_A, Qt::ControlModifier);
+                         }});
+        uzivatel.potom({"the same box after the second Ctrl+A", jeOkenko, [this](QWidget &w) {
+                             EXPECT_EQ(&w, okenko.data()) << "the second Ctrl+A opened another box";
+                             oken = viditelnychOkenek();
+                             QTest::keyClick(w.windowHandle(), Qt::Key_Return);
+                         }});
+    }
+    void zkontrolovat()
+    {
+        EXPECT_TRUE(uzivatel.hotovo());
+        EXPECT_EQ(uzivatel.chyby, QStringList());
+        EXPECT_EQ(oken, 1);
+        EXPECT_TRUE(text.contains(QStringLiteral("Aktivní class formuláře: "))) << text.toStdString();
+        EXPECT_TRUE(okenko.isNull()) << "the box outlived its run";
+    }
+};
+
+TEST_F(ModalniDialogy, CtrlATwiceWithTheAdminSwitchInTheMainWindowShowsOneBoxThatEnterCloses)
+{
+    spustit({QStringLiteral("admin")});
+    TfHlavniPvr &okno = otevritHlavniOkno();
+    skutecneDialogy();
+    okno.jvStrom->setFocus();
+    KlavesaAdmin admin{uzivatel};
+    admin.naplanovat();
+    uzivatel.zacit();
+    QTest::keyClick(okno.windowHandle(), Qt::Key_A, Qt::ControlModifier);
+
+    admin.zkontrolovat();
+    EXPECT_TRUE(admin.text.contains(okno.objectName() + QLatin1Char('.') + okno.jvStrom->objectName()))
+        << admin.text.toStdString();
+    SetDialogService(std::move(skriptovane));
+    oknoPrijimaKlikAKlavesu(okno);
+    EXPECT_TRUE(dialogs->allAnswered()) << otazky();
+}
+
+// In a new plant's price field with typed, unsaved values: the editor stays,
+// with what was typed.
+TEST_F(ModalniDialogy, CtrlATwiceInANewPlantsPriceFieldKeepsTheEditorAndWhatWasTyped)
+{
+    spustit({QStringLiteral("admin")});
+    TfHlavniPvr &okno = otevritHlavniOkno();
+    auto *vyrobny = dynamic_cast<TfFormUrSezn *>(okno.OpenSezn(4)->Form());
+    ASSERT_NE(vyrobny, nullptr);
+    skutecneDialogy();
+    KlavesaAdmin admin{uzivatel};
+    QPointer<QWidget> editor;
+    const auto cena = [](QWidget &w, const char *pole) { return w.findChild<QLineEdit *>(QLatin1StringView(pole)); };
+    uzivatel.potom({"the new plant's editor", [](QWidget &w) { return dynamic_cast<TfVyrobnaEdit *>(&w) != nullptr; },
+                    [&](QWidget &w) {
+                        editor = &w;
+                        QLineEdit *nazev = cena(w, "Nazev");
+                        ASSERT_NE(nazev, nullptr);
+                        nazev->setFocus();
+                        QTest::keyClicks(nazev, QStringLiteral("Vyrobna s cenou"));
+                        for (const char *pole : {"VykupniCena", "DecentralniVyrobniCena"}) {
+                            QLineEdit *e = cena(w, pole);
+                            ASSERT_NE(e, nullptr) << pole;
+                            dynamic_cast<TfVyrobnaEdit &>(w).pcVyrobna->setCurrentIndex(0);
+                            e->setFocus();
+                            e->selectAll();
+                            QTest::keyClicks(e, QStringLiteral("1234,5"));
+                        }
+                        admin.naplanovat();
+                        uzivatel.potom({"the editor again, with the typed values", [&editor](QWidget &e) {
+                                            return &e == editor.data();
+                                        },
+                                        [&](QWidget &e) {
+                                            auto &f = dynamic_cast<TfVyrobnaEdit &>(e);
+                                            EXPECT_EQ(cena(e, "DecentralniVyrobniCena")->text(), QStringLiteral("1234,5"));
+                                            // Active again, as the window manager makes it, with the focus where it was.
+                                            e.activateWindow();
+                                            EXPECT_TRUE(QTest::qWaitForWindowActive(&e));
+                                            EXPECT_TRUE(cena(e, "DecentralniVyrobniCena")->hasFocus());
+                                            // Posted on leaving the field, as a user's Tab does.
+                                            QTest::keyClick(e.windowHandle(), Qt::Key_Tab);
+                                            DataSet *zaznam = f.Master();
+                                            EXPECT_EQ(zaznam->FieldByName(QStringLiteral("Nazev"))->AsString(),
+                                                      QStringLiteral("Vyrobna s cenou"));
+                                            for (const char *pole : {"VykupniCena", "DecentralniVyrobniCena"})
+                                                EXPECT_EQ(zaznam->FieldByName(QString::fromLatin1(pole))->AsCurrency(),
+                                                          Currency::fromDouble(1234.5))
+                                                    << pole;
+                                            f.PriUzavreniNeukladat();
+                                            f.reject();
+                                        }});
+                        QTest::keyClick(w.windowHandle(), Qt::Key_A, Qt::ControlModifier);
+                    }});
+    uzivatel.zacit();
+    vyrobny->InsertRecord(-1, false);
+
+    admin.zkontrolovat();
+    EXPECT_TRUE(admin.text.contains(QStringLiteral(".DecentralniVyrobniCena"))) << admin.text.toStdString();
     SetDialogService(std::move(skriptovane));
     oknoPrijimaKlikAKlavesu(okno);
     EXPECT_TRUE(dialogs->allAnswered()) << otazky();
