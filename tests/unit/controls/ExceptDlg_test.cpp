@@ -1,3 +1,4 @@
+#include "ControlsServices.h"
 #include "AppUtilsMX.h"
 #include "ApplicationMX.h"
 #include "CapturedLog.h"
@@ -63,9 +64,9 @@ TEST(ExceptDlg, TextsDetailsAndReport)
 TEST(ExceptDlg, SendMailsTheReportWithDebugInfo)
 {
     ScopedScriptedDialogs dialogs;
-    const DesktopHooks saved = GetDesktopHooks();
+    ScopedServices<TControlsServices> desktop;
     QStringList args;
-    GetDesktopHooks().runMailClient = [&](const QStringList &a) {
+    desktop->runMailClient = [&](const QStringList &a) {
         args = a;
         return true;
     };
@@ -75,7 +76,6 @@ TEST(ExceptDlg, SendMailsTheReportWithDebugInfo)
     dialogs->push(ScriptedAnswer::Press(0));
     Exception e(QStringLiteral("Chyba."));
     TfExceptDlgMX::ShowException(e);
-    GetDesktopHooks() = saved;
     ASSERT_FALSE(args.isEmpty());
     EXPECT_EQ(args.last(), QStringLiteral("chyby@example.cz"));
     EXPECT_EQ(args[args.indexOf(QStringLiteral("--subject")) + 1], QStringLiteral("Hlášení chyby"));

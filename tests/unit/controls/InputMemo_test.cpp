@@ -1,3 +1,4 @@
+#include "ControlsServices.h"
 #include "AppUtilsMX.h"
 #include "MemoPrint.h"
 #include "RtfReader.h"
@@ -34,18 +35,17 @@ QString run(const QString &program, const QStringList &args)
 // Replaces how the desktop opens files for the lifetime of the object.
 class OpenedUrls {
 public:
-    explicit OpenedUrls(bool succeed) : m_previous(GetDesktopHooks().openUrl)
+    explicit OpenedUrls(bool succeed)
     {
-        GetDesktopHooks().openUrl = [this, succeed](const QUrl &url) {
+        m_services->openUrl = [this, succeed](const QUrl &url) {
             urls << url;
             return succeed;
         };
     }
-    ~OpenedUrls() { GetDesktopHooks().openUrl = m_previous; }
     QList<QUrl> urls;
 
 private:
-    std::function<bool(const QUrl &)> m_previous;
+    ScopedServices<TControlsServices> m_services;
 };
 } // namespace
 

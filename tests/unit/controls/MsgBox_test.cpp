@@ -1,3 +1,4 @@
+#include "ControlsServices.h"
 #include "AppUtilsMX.h"
 #include "ApplicationMX.h"
 #include "CoreServices.h"
@@ -32,21 +33,20 @@ struct FlagRow {
 
 QUrl g_opened;
 struct CaptureUrls {
-    DesktopHooks saved = GetDesktopHooks();
+    ScopedServices<TControlsServices> desktop;
     QStringList mailArgs;
     CaptureUrls()
     {
         g_opened.clear();
-        GetDesktopHooks().openUrl = [](const QUrl &u) {
+        desktop->openUrl = [](const QUrl &u) {
             g_opened = u;
             return true;
         };
-        GetDesktopHooks().runMailClient = [this](const QStringList &a) {
+        desktop->runMailClient = [this](const QStringList &a) {
             mailArgs = a;
             return true;
         };
     }
-    ~CaptureUrls() { GetDesktopHooks() = saved; }
 };
 } // namespace
 

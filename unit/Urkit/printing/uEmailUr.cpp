@@ -244,12 +244,10 @@ bool OdeslatDesktopem(const QString &prijemce, const QString &predmet, const QSt
 {
     const QStringList args = XdgEmailArgumenty(prijemce, predmet, text, prilohy);
     if (!args.contains(QStringLiteral("--attach"))) {
-        const auto &open = GetDesktopHooks().openUrl;
         QStringList adresy;
         for (const QString &a : prijemce.split(QRegularExpression(QStringLiteral("[,;]")), Qt::SkipEmptyParts))
             if (!a.trimmed().isEmpty()) adresy << a.trimmed();
-        return open && open(MailtoUrl(adresy.join(QLatin1Char(',')), predmet, text));
+        return OpenUrlOnDesktop(MailtoUrl(adresy.join(QLatin1Char(',')), predmet, text));
     }
-    const auto &run = GetDesktopHooks().runMailClient;
-    return run && run(args);
+    return RunDesktopMailClient(args);
 }

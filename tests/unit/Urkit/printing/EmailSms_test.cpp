@@ -2,6 +2,7 @@
 // a message, the desktop mail program's arguments (no shell), the clean-up of
 // the program's own attachments, and the SMS text rules.
 
+#include "ControlsServices.h"
 #include "AppUtilsMX.h"
 #include "ChildControls.h"
 #include "ScriptedDialogService.h"
@@ -93,15 +94,14 @@ struct ScopedEmailForm {
 };
 
 struct DesktopCapture {
-    DesktopHooks saved = GetDesktopHooks();
+    ScopedServices<TControlsServices> desktop;
     QList<QUrl> urls;
     QList<QStringList> runs;
     DesktopCapture()
     {
-        GetDesktopHooks().openUrl = [this](const QUrl &url) { urls << url; return true; };
-        GetDesktopHooks().runMailClient = [this](const QStringList &args) { runs << args; return true; };
+        desktop->openUrl = [this](const QUrl &url) { urls << url; return true; };
+        desktop->runMailClient = [this](const QStringList &args) { runs << args; return true; };
     }
-    ~DesktopCapture() { GetDesktopHooks() = saved; }
 };
 
 struct TemplateDb : testing::Test {
