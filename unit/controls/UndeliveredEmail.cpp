@@ -43,13 +43,18 @@ QLineEdit *udaj(const QString &name, const QString &text, QWidget *parent)
 bool SendEmailOrKeep(const TEmailMessage &zprava, QWidget *parent)
 {
     if (SendEmail(zprava.Prijemce, zprava.Predmet, zprava.Telo, zprava.Priloha)) return true;
+    ShowUndeliveredEmail(zprava, parent);
+    return false;
+}
+
+void ShowUndeliveredEmail(const TEmailMessage &zprava, QWidget *parent)
+{
     WriteLog(lsWarning, Format(QStringLiteral("E-mail pro \"%s\" (předmět \"%s\") se nepodařilo předat "
                                               "e-mailovému klientovi: žádný jej nepřevzal."),
                                {zprava.Prijemce, zprava.Predmet}));
     TfUndeliveredEmail form(zprava, parent);
     form.ShowModal({QStringLiteral("UndeliveredEmail"), form.windowTitle(),
                     form.labZprava->text() + QLatin1Char('\n') + zprava.Prijemce, {}, MB_ICONWARNING});
-    return false;
 }
 
 TfUndeliveredEmail::TfUndeliveredEmail(const TEmailMessage &zprava, QWidget *parent)

@@ -16,13 +16,15 @@ struct TEmailMessage {
     QString Prijemce;
     QString Predmet;
     QString Telo;
-    QString Priloha; // empty without attachment
+    QString Priloha; // empty without attachment; several are separated by "; "
 };
 
-// Hands the message to the mail client (SendEmail). When none takes it, the
-// failure is logged and TfUndeliveredEmail is shown above `parent`. True
-// when the mail client took the message.
+// Hands the message to the mail client (SendEmail). When none takes it,
+// ShowUndeliveredEmail. True when the mail client took the message.
 bool SendEmailOrKeep(const TEmailMessage &zprava, QWidget *parent = nullptr);
+// A message no mail client took: the failure is logged and
+// TfUndeliveredEmail is shown above `parent`.
+void ShowUndeliveredEmail(const TEmailMessage &zprava, QWidget *parent = nullptr);
 
 class TfUndeliveredEmail : public TFormMX {
 public:

@@ -3,6 +3,7 @@
 // the program's own attachments, and the SMS text rules.
 
 #include "ControlsServices.h"
+#include "UndeliveredEmail.h"
 #include "AppUtilsMX.h"
 #include "ChildControls.h"
 #include "ScriptedDialogService.h"
@@ -18,6 +19,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -244,6 +246,24 @@ TEST(EmailDesktop, MailtoWithoutAttachmentsXdgEmailWith)
     EXPECT_EQ(desktop.runs[0], (QStringList{QStringLiteral("--utf8"), QStringLiteral("--subject"), qs("Výkaz"),
                                             QStringLiteral("--attach"), f}));
     EXPECT_EQ(desktop.urls.size(), 1);
+}
+
+// No mail program takes the print: the user is told, and shown where the
+// exported file lies.
+TEST(EmailDesktop, APrintNoMailProgramTakesIsShownWithItsAttachment)
+{
+    QTemporaryDir dir;
+    ScopedServices<TControlsServices> desktop; // no launcher
+    ScopedScriptedDialogs dialogs;
+    const QString f = writeFile(dir.filePath(QStringLiteral("Report_ADM.pdf")));
+    QString priloha;
+    dialogs->push(ScriptedAnswer::Do([&priloha](QDialog &d) {
+        priloha = dynamic_cast<TfUndeliveredEmail &>(d).editPriloha->text();
+        d.reject();
+    }));
+    EXPECT_FALSE(OdeslatDesktopem(qs("a@b.cz"), qs("Výkaz"), QString(), {f}));
+    EXPECT_TRUE(dialogs->allAnswered());
+    EXPECT_EQ(priloha, QDir::toNativeSeparators(f));
 }
 
 // Only a file the program recorded, lying right in its private temporary
