@@ -4,9 +4,11 @@
 #include "CapturedLog.h"
 #include "Screenshot.h"
 #include "ScriptedDialogService.h"
+#include "UndeliveredEmail.h"
 #include "uExceptDlgMX.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -82,6 +84,33 @@ TEST(ExceptDlg, SendMailsTheReportWithDebugInfo)
     const QString body = args[args.indexOf(QStringLiteral("--body")) + 1];
     EXPECT_TRUE(body.startsWith(QStringLiteral("Chyba.\r\n\r\n")));
     EXPECT_TRUE(body.endsWith(QStringLiteral("Debug info:\r\nUPDATE X\r\n")));
+}
+
+// No mail client takes the report: the window that says so shows it with
+// the address, and the exception dialog stays for another try.
+TEST(ExceptDlg, AReportNoMailClientTakesIsShownAndTheDialogStays)
+{
+    ScopedScriptedDialogs dialogs;
+    ScopedServices<TControlsServices> desktop; // no launcher
+    LogCapture log;
+    TfExceptDlgMX::SetReportAddress(QStringLiteral("chyby@example.cz"));
+    QString adresa, text;
+    dialogs->push(ScriptedAnswer::Press(2)); // "&Poslat..."
+    dialogs->push(ScriptedAnswer::Do([&](QDialog &d) {
+        auto &okno = dynamic_cast<TfUndeliveredEmail &>(d);
+        adresa = okno.editKomu->text();
+        text = okno.memoText->toPlainText();
+        d.reject();
+    }));
+    dialogs->push(ScriptedAnswer::Press(0)); // the exception dialog's "OK"
+    Exception e(QStringLiteral("Chyba."));
+    TfExceptDlgMX::ShowException(e);
+    EXPECT_TRUE(dialogs->allAnswered());
+    EXPECT_EQ(adresa, QStringLiteral("chyby@example.cz"));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Chyba.\n\n"))) << text.toStdString();
+    ASSERT_EQ(dialogs->requests().size(), 2);
+    EXPECT_EQ(dialogs->requests()[1].kind, QStringLiteral("UndeliveredEmail"));
+    EXPECT_EQ(log.lines.size(), 1);
 }
 
 TEST(ExceptDlg, NothingShownWhileTerminatingOrWhileAnotherIsOpen)
