@@ -62,7 +62,10 @@ TEST(EnterInSmallDialogs, TheBoxOfValuesTakesNoFocus)
     dialog.Add(QStringLiteral("Heslo znovu:"), Variant(QString()), varUString, QLatin1Char('*'));
     dialog.InitForm(-1);
     dialog.show();
-    for (QWidget *w = dialog.nextInFocusChain(); w != &dialog; w = w->nextInFocusChain())
-        if (auto *box = qobject_cast<QAbstractScrollArea *>(w); box && box->frameShape() == QFrame::NoFrame)
+    for (QWidget *w = dialog.nextInFocusChain(); w != &dialog; w = w->nextInFocusChain()) {
+        auto *box = qobject_cast<QAbstractScrollArea *>(w);
+        if (box && box->frameShape() == QFrame::NoFrame) {
             EXPECT_EQ(box->focusPolicy(), Qt::NoFocus) << box->objectName().toStdString();
+        }
+    }
 }
