@@ -123,6 +123,7 @@ void InitAplikace(TfUvod *uvod)
         InitPravaPvr();
         TUloziste uloziste;
         ReadUloziste(uloziste, ini, par.Uloziste);
+        KontrolaUloziste(uloziste);
         CompleteUlozisteOnFirstStart(uloziste);
         TTabSpol::CreateTabSpol(uloziste, par.KodUziv, aplPelvar, 1);
         // A user whose row holds a password gives it before anything of his opens.

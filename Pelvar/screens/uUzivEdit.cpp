@@ -107,7 +107,6 @@ void TfUzivEdit::DataToForm()
     TFormLockEvent lock(*this);
     // The code is the user's login, the name of his settings and lock files:
     // it is given once, when the user is added.
-    editZkratka->setProperty("designReadOnly", !FNewRecord);
     editZkratka->SetReadOnly(!FNewRecord);
     const TTabUr *modul = TabUr();
     const QString prava = modul ? modul->GetAplPrava(mdUziv.FieldByName(QStringLiteral("Prava"))->AsString(), aplNull)

@@ -86,9 +86,9 @@ void TfVyrobnaEdit::Init()
                 labJednotky << e->parentWidget()->findChild<QLabel *>(unitName);
                 if (n == 1) editVykupniCena = e;
             }
-            EditButton *cenaEru = editVykupniCena->AddEditButton(EditButtonStyle::Ellipsis);
-            cenaEru->OnClick = [this](bool) { VykupniCenaEruClick(); };
-            cenaEru->SetHint(QStringLiteral("Zjistit výkupní cenu dle ERÚ"));
+            btnCenaEru = editVykupniCena->AddEditButton(EditButtonStyle::Ellipsis);
+            btnCenaEru->OnClick = [this](bool) { VykupniCenaEruClick(); };
+            btnCenaEru->SetHint(QStringLiteral("Zjistit výkupní cenu dle ERÚ"));
             b.field<DBNumberEdit>("TransformacniZtrata");
         });
         b.page("tsTechnicke", "Technické údaje", Lay::fields(), [&] {
@@ -167,8 +167,7 @@ void TfVyrobnaEdit::NewDataToMD(bool neptatSeNaCisRadu, int typCisRady)
 
 bool TfVyrobnaEdit::CenaEruEnabled() const
 {
-    const EditButton *b = editVykupniCena ? editVykupniCena->GetEditButton(0) : nullptr;
-    return b && b->Enabled();
+    return btnCenaEru && btnCenaEru->Enabled();
 }
 
 void TfVyrobnaEdit::SetEnabledControls()
@@ -180,7 +179,7 @@ void TfVyrobnaEdit::SetEnabledControls()
     const int kind = VarToIntDef(druh, 0);
     cbTarifniSazba->setEnabled(false);
     cbTarifniSazba->setEnabled(kind == ozeVodni);
-    editVykupniCena->GetEditButton(0)->SetEnabled(kind == ozeFotovoltaika);
+    btnCenaEru->SetEnabled(kind == ozeFotovoltaika);
 }
 
 void TfVyrobnaEdit::ValidateFormData()
@@ -265,7 +264,7 @@ void TfVyrobnaEdit::DistributorClick()
         id = VarToIntDef(found, -1);
     }
     if (!TfFormUrSezn::VyberRecord(TfDistributorSeznClass::Instance(), id, rmNeresit, false, QString())) return;
-    if (elsAdr->Logic().ReadOnly) return;
+    if (!elsAdr->Logic().CanModify(false)) return;
     const TZaznamClass &cls = TDistributorClass::Instance();
     const Variant ic2 = SelectFirstValue(Format(QStringLiteral("select IC from %s where id=%d"), {cls.GetTableName(), id}),
                                          FPripojeni.dbServer);

@@ -10,6 +10,7 @@
 
 class DBComboBox;
 class DBNumberEdit;
+class EditButton;
 class QGroupBox;
 class QLabel;
 class TDBEls;
@@ -24,6 +25,8 @@ public:
     TDBEls *elsAdr = nullptr;
     QTabWidget *pcVyrobna = nullptr;
     DBNumberEdit *editVykupniCena = nullptr;
+    // The purchase price's regulator-price button (beside its calculator's).
+    EditButton *btnCenaEru = nullptr;
     DBComboBox *cbTarifniSazba = nullptr;
     DBComboBox *cbDruhOZE = nullptr;
     DBComboBox *cbVyuctovaciObdobi = nullptr;

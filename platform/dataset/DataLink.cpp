@@ -52,10 +52,13 @@ void DataLink::updateState()
         ActiveChanged();
     }
     const bool editing = (state == dsEdit || state == dsInsert) && !m_readOnly;
-    if (editing != m_editing) {
-        m_editing = editing;
-        EditingChanged();
-    }
+    const bool canEdit = editing || (state == dsBrowse && !m_readOnly && m_dataSource->AutoEdit());
+    const bool editingChanged = editing != m_editing;
+    const bool canEditChanged = canEdit != m_canEdit;
+    m_editing = editing;
+    m_canEdit = canEdit;
+    if (editingChanged) EditingChanged();
+    if (canEditChanged) CanEditChanged();
 }
 
 void DataLink::DataEvent(TDataEvent event, Field *field)

@@ -23,6 +23,10 @@ public:
     bool Active() const { return m_active; }
     // The dataset is in edit or insert and the link is not read-only.
     bool Editing() const { return m_editing; }
+    // The link may change the record: not read-only, the dataset open, and
+    // editing already or its source letting controls start an edit
+    // (AutoEdit). CanEditChanged runs when this changes.
+    bool CanEdit() const { return m_canEdit; }
     bool ReadOnly() const { return m_readOnly; }
     void SetReadOnly(bool readOnly);
     // Puts the dataset into edit through the source; returns Editing().
@@ -33,6 +37,7 @@ public:
 protected:
     virtual void ActiveChanged() {}
     virtual void EditingChanged() {}
+    virtual void CanEditChanged() {}
     // A field (or, with null, the whole record) changed.
     virtual void RecordChanged(Field *) {}
     virtual void DataSetChanged() { RecordChanged(nullptr); }
@@ -50,6 +55,7 @@ private:
     ::DataSource *m_dataSource = nullptr;
     bool m_active = false;
     bool m_editing = false;
+    bool m_canEdit = false;
     bool m_readOnly = false;
     bool m_updating = false;
 };

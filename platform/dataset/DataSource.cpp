@@ -41,6 +41,13 @@ void DataSource::SetEnabled(bool enabled)
     updateState();
 }
 
+void DataSource::SetAutoEdit(bool autoEdit)
+{
+    if (m_autoEdit == autoEdit) return;
+    m_autoEdit = autoEdit;
+    notifyLinks(deUpdateState, nullptr);
+}
+
 void DataSource::Edit()
 {
     if (m_autoEdit && m_state == dsBrowse && m_dataSet) m_dataSet->Edit();

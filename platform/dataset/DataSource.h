@@ -29,9 +29,12 @@ public:
     // A disabled source reports its dataset as inactive to the links.
     bool Enabled() const { return m_enabled; }
     void SetEnabled(bool enabled);
-    // Whether controls may put the dataset into edit; on by default.
+    // Whether controls may put the dataset into edit; on by default. Off,
+    // the controls bound through this source show the record read-only
+    // while the dataset browses (code still edits it); the links learn of
+    // every change.
     bool AutoEdit() const { return m_autoEdit; }
-    void SetAutoEdit(bool autoEdit) { m_autoEdit = autoEdit; }
+    void SetAutoEdit(bool autoEdit);
     // The dataset's state as the links see it.
     TDataSetState State() const { return m_state; }
     // Puts a browsing dataset into edit when AutoEdit is on.

@@ -32,6 +32,7 @@ public:
     void Reset() { RecordChanged(nullptr); }
 
     FieldDataLinkEvent OnDataChange;
+    // Editing() or CanEdit() changed.
     FieldDataLinkEvent OnEditingChange;
     FieldDataLinkEvent OnUpdateData;
     FieldDataLinkEvent OnActiveChange;
@@ -39,6 +40,7 @@ public:
 protected:
     void ActiveChanged() override;
     void EditingChanged() override;
+    void CanEditChanged() override { EditingChanged(); }
     void LayoutChanged() override;
     void RecordChanged(::Field *field) override;
     void UpdateData() override;

@@ -4,6 +4,8 @@
 // file together with the journal of its interrupted transaction, and the
 // safe opening of a file that came from outside.
 
+#include "LocalCompactResult.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -16,10 +18,11 @@ QStringList CheckLocalDatabase(Connection &connection);
 
 // Writes a compacted copy of `source` as `target`, which must not exist.
 // A source that fails the check (or whose copy does) is salvaged instead:
-// its tables, then every row that can still be read, table by table, then
-// its indexes, triggers and views. On failure nothing is left at `target`.
+// its tables, every row of each that can still be read (a damaged page
+// costs only the rows stored on it), then its indexes, triggers and views.
+// The source is never removed. On failure nothing is left at `target`.
 // Raises EDbError.
-void CompactLocalDatabase(const QString &source, const QString &target);
+LocalCompactResult CompactLocalDatabase(const QString &source, const QString &target);
 
 // Renames a database file with its journal files, so that an interrupted
 // transaction stays with its file. False when the file itself was not

@@ -198,7 +198,9 @@ void IniFile::Data::refreshForWrite()
     refresh();
     // Writing now would replace a file whose content we never saw.
     if (!readError.isEmpty())
-        throw EInOutError(QStringLiteral("Unable to write to %1: the file cannot be read (%2)").arg(fileName, readError));
+        throw EIniFileError(QStringLiteral("Soubor nastavení \"%1\" nelze přečíst, proto do něj nelze ani "
+                                           "zapisovat.\r\n\r\n%2")
+                                .arg(fileName, readError));
 }
 
 void IniFile::Data::save()
@@ -215,10 +217,12 @@ void IniFile::Data::save()
     // it over the target; without the direct-write fallback nothing is ever
     // half-written.
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EInOutError(QStringLiteral("Unable to write to %1: %2").arg(fileName, file.errorString()));
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw EInOutError(QStringLiteral("Unable to write to %1: %2").arg(fileName, file.errorString()));
+    const auto failed = [this, &file] {
+        return EIniFileError(
+            QStringLiteral("Do souboru nastavení \"%1\" nelze zapisovat.\r\n\r\n%2").arg(fileName, file.errorString()));
+    };
+    if (!file.open(QIODevice::WriteOnly)) throw failed();
+    if (file.write(bytes) != bytes.size() || !file.commit()) throw failed();
     stamp = stampOf(fileName);
 }
 

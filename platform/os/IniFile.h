@@ -17,13 +17,20 @@
 // When the file changed on disk since it was read (another IniFile, another
 // process), it is read again before the next read or write.
 // Files are written in UTF-8 (a BOM found on read is kept); a file that is not
-// valid UTF-8 is read as Windows-1250. Failed writes raise EInOutError naming
-// the file and leave file and object as they were.
+// valid UTF-8 is read as Windows-1250. A file that cannot be read reads as
+// empty and refuses every write (nothing unseen is replaced). Failed writes
+// raise EIniFileError naming the file and leave file and object as they were.
 // Not thread-safe: one object per thread.
+
+#include "Exception.h"
 
 #include <QString>
 #include <QStringList>
 #include <memory>
+
+// A settings file that cannot be read or written: the message names the file
+// (in Czech, for the user), the system's reason follows.
+PELVAR_DECLARE_EXCEPTION(EIniFileError, EInOutError);
 
 class IniFile {
 public:

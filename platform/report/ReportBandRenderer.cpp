@@ -2,6 +2,7 @@
 
 #include "ReportError.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -32,7 +33,7 @@ void ReportBandRenderer::compile(const ReportBand &band)
 bool ReportBandRenderer::mayGrow(const ReportBand &band)
 {
     for (const auto &obj : band.objects)
-        if (ReportObjectRenderer::mayGrow(*obj))
+        if (ReportObjectRenderer::mayGrow(*obj) || std::max(obj->top, obj->top + obj->height) > band.height)
             return true;
     return band.child != nullptr;
 }
@@ -41,7 +42,6 @@ ReportBandOutput ReportBandRenderer::render(const ReportBand &band)
 {
     ReportBandOutput out;
     double bandHeight = band.height;
-    bool bandStretch = band.stretch;
     out.allowSplit = band.allowSplit;
     if (m_hooks.beforePrint) {
         ReportBand props = bandProperties(band);
@@ -49,7 +49,6 @@ ReportBandOutput ReportBandRenderer::render(const ReportBand &band)
         if (!props.visible)
             return out;
         bandHeight = props.height;
-        bandStretch = props.stretch;
         out.allowSplit = props.allowSplit;
         if (!std::isfinite(bandHeight) || bandHeight < 0 || bandHeight >= ReportMaxBandHeight)
             throw EReportError(ReportObjectError(
@@ -84,7 +83,7 @@ ReportBandOutput ReportBandRenderer::render(const ReportBand &band)
         return out;
     }
     ReportSlice slice;
-    slice.height = ReportObjectRenderer::layout(objs, bandHeight, bandStretch);
+    slice.height = ReportObjectRenderer::layout(objs, bandHeight);
     ReportObjectRenderer::addItems(objs, slice);
     out.slices.push_back(std::move(slice));
     return out;

@@ -16,8 +16,8 @@ public:
     // Compiles the band's objects (not its child band's); raises
     // EReportError naming the object.
     void compile(const ReportBand &band);
-    // The band may print taller than designed: an object of it may grow, or
-    // a child band prints after it.
+    // The band may print taller than designed: an object of it may grow or
+    // stands below its height, or a child band prints after it.
     static bool mayGrow(const ReportBand &band);
 
     // The band as it prints now; not printed when it (or the hook) makes it

@@ -1,5 +1,6 @@
 #include "ReportBandSlice.h"
 
+#include "ReportRichTextLayout.h"
 #include "ReportTextLayout.h"
 
 #include <algorithm>
@@ -57,6 +58,22 @@ double textBreak(const PreparedItem &item, double y, const ReportMetricsLookup &
     return std::min(y, t.top + static_cast<double>(k) * t.step);
 }
 
+// Where a rich text may break at or above y, as textBreak.
+double richTextBreak(const PreparedItem &item, double y)
+{
+    const QRectF r = item.rect.normalized();
+    const ReportRichTextLayout layout(item.text, r.width());
+    const std::vector<ReportRichTextLine> &lines = layout.lines();
+    size_t k = 0;
+    while (k < lines.size() && r.top() + lines[k].bottom <= y + kSliceEps)
+        ++k;
+    if (k >= lines.size())
+        return y;
+    if (k == 0)
+        return r.top();
+    return std::min(y, r.top() + lines[k].top);
+}
+
 std::shared_ptr<const ReportItemStyle> topAligned(const ReportItemStyle &style, double paddingY)
 {
     auto s = std::make_shared<ReportItemStyle>(style);
@@ -65,9 +82,46 @@ std::shared_ptr<const ReportItemStyle> topAligned(const ReportItemStyle &style, 
     return s;
 }
 
-void cutText(PreparedItem &item, double y, const ReportMetricsLookup &metrics, bool force, ReportSlice &upper,
-             ReportSlice &lower)
+// A slice being cut: the part above and the rest below. Parts of items that
+// continue below start at the rest's top; a text there needs its top padding
+// above its first line, so the rest is lowered by the most any text needs
+// (`drop`), the continuing parts growing by as much (finish()).
+struct SliceCut {
+    ReportSlice upper, lower;
+    double y = 0;
+    double drop = 0;
+    std::vector<bool> continued; // parallel to lower.items: a part continuing from above
+    // Per continued text: how far below the rest's top its first line stands before the drop.
+    std::vector<std::pair<size_t, double>> textTops;
+
+    void addBelow(PreparedItem item, ReportSplit split, bool continuing)
+    {
+        lower.add(std::move(item), split);
+        continued.push_back(continuing);
+    }
+
+    void finish()
+    {
+        for (const auto &[i, top] : textTops) {
+            PreparedItem &item = lower.items[i];
+            item.style = topAligned(*item.style, top + drop);
+        }
+        if (drop <= kSliceEps)
+            return;
+        for (size_t i = 0; i < lower.items.size(); ++i) {
+            PreparedItem &item = lower.items[i];
+            if (continued[i])
+                item.rect.setBottom(item.rect.bottom() + drop); // from the rest's top down
+            else
+                item.rect.translate(0, drop);
+        }
+        lower.height += drop;
+    }
+};
+
+void cutText(PreparedItem &item, const ReportMetricsLookup &metrics, bool force, SliceCut &cut)
 {
+    const double y = cut.y;
     const QRectF r = item.rect.normalized();
     const TextLines t = textLines(item, metrics);
     size_t k = t.fitting(y);
@@ -80,9 +134,9 @@ void cutText(PreparedItem &item, double y, const ReportMetricsLookup &metrics, b
         // Every line stands above: below continues only the frame or fill.
         rest.text.clear();
         rest.value = Variant();
-        upper.add(std::move(item), ReportSplit::Lines);
+        cut.upper.add(std::move(item), ReportSplit::Lines);
         if (rest.style && (rest.style->frame.any() || rest.style->fill.isValid()))
-            lower.add(std::move(rest), ReportSplit::Lines);
+            cut.addBelow(std::move(rest), ReportSplit::Lines, true);
         return;
     }
     const QString text = item.text;
@@ -95,21 +149,65 @@ void cutText(PreparedItem &item, double y, const ReportMetricsLookup &metrics, b
     // The text was one value; its parts are text only.
     item.value = Variant();
     rest.value = Variant();
-    // The lines above stay where they stood; those below start at the part's top.
+    // The lines above stay where they stood; those below start where they
+    // stood below the cut, but never higher than the padding (finish()).
+    const double restTop = t.top + static_cast<double>(k) * t.step - y;
+    cut.drop = std::max(cut.drop, rest.style->paddingY - restTop);
+    cut.textTops.emplace_back(cut.lower.items.size(), restTop);
     item.style = topAligned(*item.style, std::max(0.0, t.top - r.top()));
-    rest.style = topAligned(*rest.style, rest.style->paddingY);
     if (force && item.rect.height() < t.lineHeight + (t.top - r.top()))
         item.rect.setHeight(t.lineHeight + (t.top - r.top()));
-    upper.add(std::move(item), ReportSplit::Lines);
-    lower.add(std::move(rest), ReportSplit::Lines);
+    cut.upper.add(std::move(item), ReportSplit::Lines);
+    cut.addBelow(std::move(rest), ReportSplit::Lines, true);
 }
 
-void cutGraphic(PreparedItem &item, double y, ReportSlice &upper, ReportSlice &lower)
+// Rich text breaks between its lines as a text does: the lines above stay,
+// the rest is the document from the first line below, at the rest's top.
+void cutRichText(PreparedItem &item, bool force, SliceCut &cut)
 {
+    const double y = cut.y;
+    const QRectF r = item.rect.normalized();
+    const ReportRichTextLayout layout(item.text, r.width());
+    const std::vector<ReportRichTextLine> &lines = layout.lines();
+    size_t k = 0;
+    while (k < lines.size() && r.top() + lines[k].bottom <= y + kSliceEps)
+        ++k;
+    if (force && k == 0 && !lines.empty())
+        k = 1;
+    PreparedItem rest = item;
+    rest.rect = QRectF(r.left(), 0, r.width(), std::max(0.0, r.bottom() - y));
+    item.rect = QRectF(r.left(), r.top(), r.width(), std::max(0.0, y - r.top()));
+    if (k >= lines.size()) {
+        rest.text.clear();
+        cut.upper.add(std::move(item), ReportSplit::Lines);
+        if (rest.style && (rest.style->frame.any() || rest.style->fill.isValid()))
+            cut.addBelow(std::move(rest), ReportSplit::Lines, true);
+        return;
+    }
+    if (k == 0) {
+        // Nothing of it fits above: it starts below.
+        item.rect = r.translated(0, -y);
+        cut.addBelow(std::move(item), ReportSplit::Lines, false);
+        return;
+    }
+    item.text = layout.head(k);
+    rest.text = layout.rest(k);
+    if (force)
+        item.rect.setBottom(std::max(item.rect.bottom(), r.top() + lines[k - 1].bottom));
+    cut.upper.add(std::move(item), ReportSplit::Lines);
+    cut.addBelow(std::move(rest), ReportSplit::Lines, true);
+}
+
+void cutGraphic(PreparedItem &item, SliceCut &cut)
+{
+    const double y = cut.y;
     PreparedItem rest = item;
     if (item.kind == PreparedItemKind::Line) {
-        const QPointF a = item.rect.topLeft();
-        const QPointF b = item.rect.bottomRight();
+        // The end above the cut stays above, whichever way the line is drawn.
+        QPointF a = item.rect.topLeft();
+        QPointF b = item.rect.bottomRight();
+        if (a.y() > b.y())
+            std::swap(a, b);
         const double t = (y - a.y()) / (b.y() - a.y());
         const QPointF m = a + (b - a) * t;
         item.rect = QRectF(a, m);
@@ -119,8 +217,8 @@ void cutGraphic(PreparedItem &item, double y, ReportSlice &upper, ReportSlice &l
         item.rect = QRectF(r.left(), r.top(), r.width(), y - r.top());
         rest.rect = QRectF(r.left(), 0, r.width(), r.bottom() - y);
     }
-    upper.add(std::move(item), ReportSplit::Cut);
-    lower.add(std::move(rest), ReportSplit::Cut);
+    cut.upper.add(std::move(item), ReportSplit::Cut);
+    cut.addBelow(std::move(rest), ReportSplit::Cut, true);
 }
 
 } // namespace
@@ -148,7 +246,11 @@ double ReportSliceBreak(const ReportSlice &slice, double limit, const ReportMetr
             double at = y;
             switch (slice.splitOf(i)) {
             case ReportSplit::Cut: break;
-            case ReportSplit::Lines: at = item.kind == PreparedItemKind::Text ? textBreak(item, y, metrics) : r.top(); break;
+            case ReportSplit::Lines:
+                at = item.kind == PreparedItemKind::Text       ? textBreak(item, y, metrics)
+                   : item.kind == PreparedItemKind::RichText ? richTextBreak(item, y)
+                                                              : r.top();
+                break;
             case ReportSplit::Whole: at = r.top(); break;
             }
             if (at < y - kSliceEps) {
@@ -162,29 +264,33 @@ double ReportSliceBreak(const ReportSlice &slice, double limit, const ReportMetr
 
 ReportSlice ReportCutSlice(ReportSlice &slice, double y, const ReportMetricsLookup &metrics, bool force)
 {
-    ReportSlice upper, lower;
-    upper.height = y;
-    lower.height = std::max(0.0, slice.height - y);
-    lower.keepWithNext = slice.keepWithNext;
-    lower.repeat = slice.repeat;
+    SliceCut cut;
+    cut.y = y;
+    cut.upper.height = y;
+    cut.lower.height = std::max(0.0, slice.height - y);
+    cut.lower.keepWithNext = slice.keepWithNext;
+    cut.lower.repeat = slice.repeat;
     for (size_t i = 0; i < slice.items.size(); ++i) {
         PreparedItem &item = slice.items[i];
         const ReportSplit split = slice.splitOf(i);
         const QRectF r = item.rect.normalized();
         if (r.bottom() <= y + kSliceEps || (r.top() < y - kSliceEps && split == ReportSplit::Whole)) {
             // Above, or a whole item that fits no page: it stays here (cut by the paper if it must).
-            upper.add(std::move(item), split);
+            cut.upper.add(std::move(item), split);
         } else if (r.top() >= y - kSliceEps) {
             item.rect.translate(0, -y);
-            lower.add(std::move(item), split);
+            cut.addBelow(std::move(item), split, false);
         } else if (split == ReportSplit::Lines && item.kind == PreparedItemKind::Text) {
-            cutText(item, y, metrics, force, upper, lower);
+            cutText(item, metrics, force, cut);
+        } else if (split == ReportSplit::Lines && item.kind == PreparedItemKind::RichText) {
+            cutRichText(item, force, cut);
         } else if (split == ReportSplit::Lines) {
-            upper.add(std::move(item), split);
+            cut.upper.add(std::move(item), split);
         } else {
-            cutGraphic(item, y, upper, lower);
+            cutGraphic(item, cut);
         }
     }
-    slice = std::move(lower);
-    return upper;
+    cut.finish();
+    slice = std::move(cut.lower);
+    return std::move(cut.upper);
 }

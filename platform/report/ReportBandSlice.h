@@ -4,10 +4,11 @@
 // fit on a page is cut in two. Used by preparation only.
 //
 // Cutting keeps every item whole unless it says otherwise: a stretching
-// text breaks between its lines (the lines that fit stay, the rest
-// continues), a frame or line that reaches down the band is cut where the
-// page ends, and anything else (a picture, rich text, a text of fixed
-// height) moves whole to the part below.
+// text or rich text breaks between its lines (the lines that fit stay, the
+// rest continues in a box as tall as the lines it holds, its first line
+// below its top padding), a frame or line that reaches down the band is cut
+// where the page ends, and anything else (a picture, a text of fixed height)
+// moves whole to the part below.
 
 #include "PreparedReport.h"
 
@@ -18,7 +19,7 @@ class ReportTextMetrics;
 
 enum class ReportSplit : unsigned char {
     Whole, // moves whole to the next part
-    Lines, // a text that breaks between its lines
+    Lines, // a text or rich text that breaks between its lines
     Cut,   // a frame or line cut anywhere
 };
 
@@ -59,7 +60,8 @@ using ReportMetricsLookup = std::function<ReportTextMetrics &(const ReportFont &
 double ReportSliceBreak(const ReportSlice &slice, double limit, const ReportMetricsLookup &metrics);
 
 // Cuts the slice at `y` (from ReportSliceBreak): returns the part above,
-// `y` high, and leaves the rest in `slice`, moved up. With `force` (a part
+// `y` high, and leaves the rest in `slice`, moved up (and lowered by the
+// top padding its continuing texts need, so it may grow). With `force` (a part
 // that fits no page) items that stay whole are kept above in full and a
 // text keeps at least one line above.
 ReportSlice ReportCutSlice(ReportSlice &slice, double y, const ReportMetricsLookup &metrics, bool force = false);

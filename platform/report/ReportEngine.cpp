@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QScopeGuard>
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 
 void ReportDataSources::add(const QString &name, DataSet *dataSet, const QStringList &fieldAliases)
@@ -81,6 +82,12 @@ struct Mark {
     size_t item;
     double y;
     int column;
+};
+
+// The labels of one row of a label band, put together before the row is placed.
+struct LabelRow {
+    ReportSlice slice;
+    int count = 0; // positions filled
 };
 
 void translateItem(PreparedItem &item, double dx, double dy) { item.rect.translate(dx, dy); }
@@ -222,13 +229,16 @@ public:
         return IsBinaryFieldType(m_fields[static_cast<size_t>(handle)].field->DataType());
     }
 
-    // The width bands have where they print: the page's or a column's.
+    // The width bands have where they print: the page's, a column's or a label's.
     double flowWidth() const override
     {
+        if (m_capture)
+            return m_labelWidth;
         return m_fullWidth || !hasColumns() ? m_area.width() : m_page->effectiveColumnWidth();
     }
 
     double pictureRoom() const override { return m_fixed ? 0 : emptyPageRoom(); }
+    const ReportPage *designPage() const override { return m_page; }
 
 private:
     // ------------------------------------------------------------ compiling
@@ -340,6 +350,7 @@ private:
         m_out = &out;
         m_pageNo = 0;
         m_line = m_lineThrough = 0;
+        m_rowsWalked = m_itemsPlaced = 0;
         for (Source &s : m_sources)
             s.row = 0;
         m_aggregates.startPass(collecting);
@@ -353,6 +364,8 @@ private:
     {
         m_page = &page;
         m_area = page.printableRect();
+        m_footersGrow = (page.pageFooter && m_bands[page.pageFooter.get()].canGrow)
+                     || (page.columnFooter && m_bands[page.columnFooter.get()].canGrow);
         m_pageHeaderHeight = m_columnHeadersHeight = 0; // every pass decides alike
         const bool titleFirst = page.titleBeforeHeader && page.reportTitle;
         startPage(!titleFirst);
@@ -369,6 +382,9 @@ private:
         printSequence(page.bands);
         if (page.reportSummary)
             flowBand(*page.reportSummary);
+        // The last footers may need more room than the page has left.
+        if (footerCrowding(true))
+            newPage(true);
         endPage(true);
         if (page.reportTitle)
             endScope(*page.reportTitle);
@@ -394,6 +410,9 @@ private:
             throw EReportError(QStringLiteral("Sestava by měla víc než 100 000 stránek"));
         m_out->pages.push_back(std::move(p));
         ++m_pageNo;
+        m_starts.clear();
+        m_repeated.clear();
+        m_repeatedHeight = 0;
         m_y = m_area.top();
         m_columnTop = m_y;
         m_column = 0;
@@ -433,9 +452,15 @@ private:
         const double top = m_y;
         if (m_page->columnHeader)
             flowBand(*m_page->columnHeader);
+        const double repeatTop = m_y;
         const std::vector<const ReportBand *> reprint = m_reprint;
-        for (const ReportBand *b : reprint)
+        m_repeated.clear();
+        for (const ReportBand *b : reprint) {
+            const double y = m_y;
             flowBand(*b);
+            m_repeated.emplace_back(b, m_y - y);
+        }
+        m_repeatedHeight = m_y - repeatTop;
         m_columnHeadersHeight = m_y - top;
         m_fixed = wasFixed;
     }
@@ -484,28 +509,34 @@ private:
 
     // Continues the flow in the next column, or on the next page after the
     // last column (always with `wholePage`). A kept-together part that
-    // started lower in this column moves along whole.
+    // started lower in this column moves along whole, and so does what
+    // reaches into the room the footers need as they print now.
     void newPage(bool wholePage = false)
     {
-        Mark *moving = nullptr;
-        for (Mark &m : m_marks)
+        const bool pageEnds = wholePage || m_fullWidth || !hasColumns() || m_column + 1 >= m_page->columns;
+        std::optional<Mark> from = footerCrowding(false);
+        for (const Mark &m : m_marks)
             if (m.page == pageIndex() && m.column == m_column && m.y > m_freeTop + kEps) {
-                moving = &m;
+                if (!from || m.item < from->item)
+                    from = m;
                 break;
             }
         std::vector<PreparedItem> moved;
-        size_t movedFrom = 0;
-        double fromY = 0;
-        if (moving) {
+        const size_t page = pageIndex();
+        const int column = m_column;
+        if (from) {
             auto &items = currentPage().items;
-            movedFrom = moving->item;
-            fromY = moving->y;
-            moved.assign(std::make_move_iterator(items.begin() + static_cast<ptrdiff_t>(movedFrom)),
+            moved.assign(std::make_move_iterator(items.begin() + static_cast<ptrdiff_t>(from->item)),
                          std::make_move_iterator(items.end()));
-            items.erase(items.begin() + static_cast<ptrdiff_t>(movedFrom), items.end());
+            items.erase(items.begin() + static_cast<ptrdiff_t>(from->item), items.end());
         }
         const double oldY = m_y, oldX = m_colLeft;
-        if (!wholePage && !m_fullWidth && hasColumns() && m_column + 1 < m_page->columns) {
+        if (from)
+            m_y = from->y; // the footers end what stays
+
+        std::vector<Mark> starts;
+        starts.swap(m_starts);
+        if (!pageEnds) {
             endColumn();
             ++m_column;
             m_colLeft = m_area.left() + m_page->columnLeft(m_column);
@@ -516,22 +547,55 @@ private:
             endPage(false);
             startPage(true);
         }
-        if (moving) {
-            const double dx = m_colLeft - oldX, dy = m_y - fromY;
+        if (from) {
+            const double dx = m_colLeft - oldX, dy = m_y - from->y;
             auto &items = currentPage().items;
             const size_t base = items.size();
             for (PreparedItem &item : moved) {
                 translateItem(item, dx, dy);
                 items.push_back(std::move(item));
             }
-            for (Mark *m = moving; m != m_marks.data() + m_marks.size(); ++m) {
-                m->page = pageIndex();
-                m->column = m_column;
-                m->item = base + (m->item - movedFrom);
-                m->y += dy;
-            }
+            const auto follow = [&](Mark &m) {
+                if (m.page != page || m.column != column || m.item < from->item)
+                    return false;
+                m.page = pageIndex();
+                m.column = m_column;
+                m.item = base + (m.item - from->item);
+                m.y += dy;
+                return true;
+            };
+            for (Mark &m : m_marks)
+                follow(m);
+            for (Mark &m : starts)
+                if (follow(m))
+                    m_starts.push_back(m);
             m_y = oldY + dy;
         }
+    }
+
+    // The column and page footers as they print now (on the `last` page
+    // when it ends): they may have grown since the page started, with the
+    // row the report stands on. They keep the room they need from now on,
+    // and when what this column holds already reaches into it, the result is
+    // where the first band placed below their top starts: it moves on with
+    // the flow (unless it started at the column's top). Earlier columns of
+    // the page keep their rows.
+    std::optional<Mark> footerCrowding(bool last)
+    {
+        if (!m_footersGrow || m_fixed)
+            return std::nullopt;
+        const ReportBand *pf = m_page->pageFooter.get();
+        if (pf && m_bands[pf].canGrow && (m_pageNo > 1 || pf->printOnFirstPage) && (!last || pf->printOnLastPage))
+            m_pageFooterRoom = std::max(m_pageFooterRoom, footerRoom(*pf));
+        if (const ReportBand *cf = m_page->columnFooter.get(); cf && m_bands[cf].canGrow)
+            m_columnFooterRoom = std::max(m_columnFooterRoom, footerRoom(*cf));
+        m_bottom = m_area.bottom() - m_pageFooterRoom - m_columnFooterRoom;
+        if (m_y <= m_bottom + kEps)
+            return std::nullopt;
+        for (auto it = m_starts.rbegin(); it != m_starts.rend(); ++it)
+            if (it->y <= m_bottom + kEps)
+                return it->y > m_freeTop + kEps ? std::optional<Mark>(*it) : std::nullopt;
+        return std::nullopt;
     }
 
     // ------------------------------------------------------------ data
@@ -591,6 +655,8 @@ private:
     // Positions the band's source on a row; false when the band's filter refuses it.
     bool enterRow(const ReportBand &band, int row)
     {
+        if (++m_rowsWalked > ReportMaxRowsWalked)
+            throw EReportError(QStringLiteral("Sestava by prošla víc než 10 000 000 řádků dat (všech datových pásů dohromady)"));
         BandInfo &bi = m_bands[&band];
         if (bi.source >= 0) {
             Source &src = m_sources[static_cast<size_t>(bi.source)];
@@ -614,8 +680,7 @@ private:
     {
         const std::vector<int> rows = rowsOf(band);
         bool first = true;
-        int column = 0;
-        double rowTop = 0, rowHeight = 0;
+        LabelRow labels;
         const int savedLine = m_line;
         int line = 0;
         for (int r : rows) {
@@ -629,22 +694,20 @@ private:
                         m_reprint.push_back(band.header.get());
                 }
                 if (band.columns > 0)
-                    for (int i = 0; i < band.skipLabels; ++i)
-                        {
+                    for (int i = 0; i < band.skipLabels; ++i) {
                         ReportSlice empty;
                         empty.height = band.height;
-                        placeLabel(band, std::move(empty), column, rowTop, rowHeight);
+                        addLabel(band, std::move(empty), labels);
                     }
             }
             m_line = ++line;
             ++m_lineThrough;
             if (band.columns > 0)
-                printLabel(band, column, rowTop, rowHeight);
+                printLabel(band, labels);
             else
                 printRow(band);
         }
-        if (band.columns > 0 && column > 0)
-            m_y = rowTop + rowHeight;
+        placeLabelRow(labels);
         if (first)
             return;
         if (band.header && band.header->reprintOnNewPage)
@@ -675,19 +738,22 @@ private:
 
     // Label columns: rows across, then down. One label is one block: the
     // band with its child bands and the detail bands of its row.
-    void printLabel(const ReportBand &band, int &column, double &rowTop, double &rowHeight)
+    void printLabel(const ReportBand &band, LabelRow &row)
     {
         ReportSlice label;
         bool printed = false;
         {
             ReportSlice *const savedCapture = m_capture;
             const bool wasFixed = m_fixed;
+            const double savedWidth = m_labelWidth;
             const auto restore = qScopeGuard([&] {
                 m_capture = savedCapture;
                 m_fixed = wasFixed;
+                m_labelWidth = savedWidth;
             });
             m_capture = &label;
             m_fixed = true;
+            m_labelWidth = labelWidth(band);
             printed = flowBand(band, true);
             accumulate(band, printed);
             if (printed) {
@@ -697,31 +763,41 @@ private:
             }
         }
         if (printed)
-            placeLabel(band, std::move(label), column, rowTop, rowHeight);
+            addLabel(band, std::move(label), row);
     }
 
-    // Puts one label (an empty one for a skipped position) at the next position.
-    void placeLabel(const ReportBand &band, ReportSlice label, int &column, double &rowTop, double &rowHeight)
+    double labelWidth(const ReportBand &band) const
     {
-        const double h = label.height;
-        const double width = band.columnWidth > 0 ? band.columnWidth
-                                                  : (m_area.width() - band.columnGap * (band.columns - 1)) / band.columns;
-        if (column == 0) {
-            if (m_y + h > m_bottom + kEps && m_y > m_freeTop + kEps)
-                newPage();
-            rowTop = m_y;
-            rowHeight = 0;
+        return band.columnWidth > 0 ? band.columnWidth
+                                    : (m_area.width() - band.columnGap * (band.columns - 1)) / band.columns;
+    }
+
+    // Puts one label (an empty one for a skipped position) at the next
+    // position of the row; a full row goes onto the page.
+    void addLabel(const ReportBand &band, ReportSlice label, LabelRow &row)
+    {
+        const double x = row.count * (labelWidth(band) + band.columnGap);
+        for (size_t i = 0; i < label.items.size(); ++i) {
+            translateItem(label.items[i], x, 0);
+            row.slice.add(std::move(label.items[i]), label.splitOf(i));
         }
-        const double x = m_area.left() + column * (width + band.columnGap);
-        for (PreparedItem &item : label.items) {
-            translateItem(item, x, rowTop);
-            currentPage().items.push_back(std::move(item));
-        }
-        rowHeight = std::max(rowHeight, h);
-        if (++column == band.columns) {
-            column = 0;
-            m_y = rowTop + rowHeight;
-        }
+        row.slice.height = std::max(row.slice.height, label.height);
+        if (++row.count == band.columns)
+            placeLabelRow(row);
+    }
+
+    // A row of labels placed as one band as tall as its tallest label: on
+    // the next page when it does not fit below, over pages when it is taller
+    // than a page.
+    void placeLabelRow(LabelRow &row)
+    {
+        if (row.count == 0)
+            return;
+        ReportBandOutput out;
+        out.printed = true;
+        out.slices.push_back(std::move(row.slice));
+        row = LabelRow();
+        place(out);
     }
 
     void printGroups(const ReportBand &outer)
@@ -877,7 +953,7 @@ private:
             if (s.keepWithNext && i + 1 < out.slices.size())
                 need += out.slices[i + 1].height;
             if (m_fixed || m_y + need <= m_bottom + kEps) {
-                placeSlice(s);
+                placeFlowing(s);
                 continue;
             }
             const auto breakPage = [&] {
@@ -902,23 +978,49 @@ private:
                         breakPage();
                         continue;
                     }
-                    if (room <= kEps)
-                        throw EReportError(noRoomError());
+                    // The headers repeated on every page may take the room the band needs.
+                    const bool repeatsAtFault =
+                        m_repeatedHeight > kEps
+                        && ReportSliceBreak(s, room + m_repeatedHeight, m_renderer.objects().metricsLookup()) > kEps;
+                    if (room <= kEps || repeatsAtFault)
+                        throw EReportError(noRoomError(s, room));
                     // Not even an empty page holds the first part: it is cut by the paper.
                     at = room;
                     force = true;
                 }
                 ReportSlice part = ReportCutSlice(s, at, m_renderer.objects().metricsLookup(), force);
-                placeSlice(part);
+                // Blank space above what continues prints nothing at a page's top.
+                if (part.items.empty() && m_y <= m_freeTop + kEps)
+                    continue;
+                placeFlowing(part);
                 breakPage();
             }
-            placeSlice(s);
+            placeFlowing(s);
         }
     }
 
-    QString noRoomError() const
+    // What leaves the slice no room on an empty page (`room` below its
+    // headers): the headers repeated on every page when it would fit
+    // without them (those of them that leave no room alone, or all of
+    // them), otherwise the page's own headers and footers.
+    QString noRoomError(const ReportSlice &s, double room)
     {
+        const double free = room + m_repeatedHeight;
+        const auto fits = [&](double limit) {
+            return limit > kEps && ReportSliceBreak(s, limit, m_renderer.objects().metricsLookup()) > kEps;
+        };
         QStringList names;
+        if (!m_repeated.empty() && fits(free)) {
+            for (const auto &[band, height] : m_repeated)
+                if (!fits(free - height))
+                    names << QStringLiteral("\"%1\"").arg(band->name);
+            if (names.isEmpty())
+                for (const auto &repeated : m_repeated)
+                    names << QStringLiteral("\"%1\"").arg(repeated.first->name);
+            return (names.size() == 1 ? QStringLiteral("Opakovaná hlavička %1 nenechává na stránce místo pro řádek dat")
+                                      : QStringLiteral("Opakované hlavičky %1 nenechávají na stránce místo pro řádek dat"))
+                .arg(names.join(QStringLiteral(", ")));
+        }
         for (const ReportBand *b : {m_page->pageHeader.get(), m_page->columnHeader.get(), m_page->columnFooter.get(),
                                     m_page->pageFooter.get()})
             if (b)
@@ -996,18 +1098,43 @@ private:
         return false;
     }
 
+    // A slice of the flow placed; where it starts is remembered while
+    // footers may grow (footerCrowding).
+    void placeFlowing(ReportSlice &s)
+    {
+        if (m_footersGrow && !m_fixed && !m_capture)
+            m_starts.push_back(markHere());
+        placeSlice(s);
+    }
+
+    // Counts items about to be placed on the page (or on a label, which
+    // stands on one page), which holds `onPage` already.
+    void countItems(size_t added, size_t onPage, bool label = false)
+    {
+        if (onPage + added > ReportMaxItemsPerPage)
+            throw EReportError(QStringLiteral("Stránka %1 sestavy by měla víc než 20 000 tištěných prvků").arg(m_pageNo));
+        if (label)
+            return;
+        m_itemsPlaced += static_cast<long long>(added);
+        if (m_itemsPlaced > ReportMaxItems)
+            throw EReportError(QStringLiteral("Sestava by měla víc než 2 000 000 tištěných prvků"));
+    }
+
     void placeSlice(ReportSlice &s)
     {
         if (m_capture) {
-            // A label being put together: below what it holds so far.
-            for (PreparedItem &item : s.items) {
-                translateItem(item, 0, m_capture->height);
-                m_capture->items.push_back(std::move(item));
+            countItems(s.items.size(), m_capture->items.size(), true);
+            // A label being put together: below what it holds so far, each
+            // item still cut where a page ends as its band allows.
+            for (size_t i = 0; i < s.items.size(); ++i) {
+                translateItem(s.items[i], 0, m_capture->height);
+                m_capture->add(std::move(s.items[i]), s.splitOf(i));
             }
             m_capture->height += s.height;
             return;
         }
         auto &items = currentPage().items;
+        countItems(s.items.size(), items.size());
         const double x = m_fullWidth ? m_area.left() : m_colLeft;
         for (PreparedItem &item : s.items) {
             translateItem(item, x, m_y);
@@ -1054,6 +1181,9 @@ private:
     // What the page's footers keep at its bottom, and how tall its headers printed.
     double m_pageFooterRoom = 0, m_columnFooterRoom = 0;
     double m_pageHeaderHeight = 0, m_columnHeadersHeight = 0;
+    // The headers repeated at the top of this column, each as tall as it printed, and all together.
+    std::vector<std::pair<const ReportBand *, double>> m_repeated;
+    double m_repeatedHeight = 0;
     bool m_fixed = false;
     // Page columns: the column being filled, its left edge, the columns' top;
     // bands across the whole page (title, page header and footer).
@@ -1061,8 +1191,14 @@ private:
     double m_colLeft = 0, m_columnTop = 0;
     bool m_fullWidth = false;
     ReportSlice *m_capture = nullptr; // a label being put together instead of the page
+    double m_labelWidth = 0;          // the width of that label
     int m_line = 0, m_lineThrough = 0;
+    // What this pass walked and placed, against the limits of a whole preparation.
+    long long m_rowsWalked = 0, m_itemsPlaced = 0;
     std::vector<Mark> m_marks;
+    // Where the slices of the flow in this column started, while footers may grow.
+    std::vector<Mark> m_starts;
+    bool m_footersGrow = false;
     std::vector<const ReportBand *> m_reprint;
 };
 

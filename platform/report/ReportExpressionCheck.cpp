@@ -253,6 +253,25 @@ std::vector<ReportExpressionProblem> CheckReportExpressions(const ReportTemplate
     return Checker(tpl, sources, variables).run(tpl);
 }
 
+std::vector<ReportExpressionProblem> CheckReportRequiredTexts(const ReportTemplate &tpl,
+                                                              const std::vector<ReportRequiredText> &required)
+{
+    std::vector<ReportExpressionProblem> out;
+    for (const ReportRequiredText &r : required) {
+        const ReportComponent *c = tpl.find(r.name);
+        if (c && c->kind() == ReportComponentKind::Memo)
+            continue;
+        ReportExpressionProblem p;
+        p.object = r.name;
+        p.message = c ? QStringLiteral("Prvek \"%1\" musí být text (%2), jinak se sestava nevytiskne.").arg(r.name, r.purpose)
+                      : QStringLiteral("Sestavě chybí text \"%1\" (%2), bez něj se nevytiskne. Vložte text s tímto "
+                                       "názvem, nejlépe do zápatí stránky.")
+                            .arg(r.name, r.purpose);
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
 std::vector<ReportTextBracket> ReportTextBrackets(const QString &text)
 {
     std::vector<ReportTextBracket> out;

@@ -4,7 +4,7 @@
 // template names, against the data sources and variables it will be prepared
 // with. Each fault is listed (not only the first), naming the object and the
 // expression, so a template can be corrected before it is stored rather than
-// fail when it is printed.
+// fail when it is printed. Also the texts the print of a template needs.
 //
 // A data set that is closed and knows none of its fields yet takes any field
 // name: what it holds is learnt only when it opens.
@@ -25,6 +25,17 @@ struct ReportExpressionProblem {
 
 std::vector<ReportExpressionProblem> CheckReportExpressions(const ReportTemplate &tpl, const ReportDataSources &sources,
                                                             const ReportVariables &variables);
+
+// A text the print of a template fills and cannot do without (the program's
+// information every page carries): its name and what it shows.
+struct ReportRequiredText {
+    QString name;
+    QString purpose; // "údaj o programu, který sestavu vytiskl"
+};
+// Each required text the template lacks, or holds as another kind of
+// object, as a fault of that name without an expression.
+std::vector<ReportExpressionProblem> CheckReportRequiredTexts(const ReportTemplate &tpl,
+                                                              const std::vector<ReportRequiredText> &required);
 
 // The "[...]" of a text as preparation reads them: start, end (after the
 // "]", or the text's end when the bracket is never closed) and the source

@@ -73,7 +73,8 @@ QString effectiveText(const ReportMemo &m)
 ReportSplit objectSplit(const ReportObject &obj)
 {
     switch (obj.kind()) {
-    case ReportComponentKind::Memo: return obj.stretch == ReportStretch::None ? ReportSplit::Whole : ReportSplit::Lines;
+    case ReportComponentKind::Memo:
+    case ReportComponentKind::RichText: return obj.stretch == ReportStretch::None ? ReportSplit::Whole : ReportSplit::Lines;
     case ReportComponentKind::Line: return ReportSplit::Cut;
     case ReportComponentKind::Shape: return obj.stretch == ReportStretch::Max ? ReportSplit::Cut : ReportSplit::Whole;
     default: return ReportSplit::Whole;
@@ -149,6 +150,9 @@ std::optional<ReportRenderedObject> ReportObjectRenderer::render(const ReportObj
         o.owned = tpl.clone();
         m_hooks.beforePrint(*o.owned, m_host);
         o.obj = o.owned.get();
+        // What a program changes holds to the template's limits.
+        if (const ReportPage *page = m_host.designPage())
+            ReportCheckObjectLimits(*o.owned, *page);
     }
     if (!o.obj->visible)
         return std::nullopt;
@@ -287,11 +291,18 @@ void ReportObjectRenderer::renderContents(ReportRenderedObject &o)
         s->stretched = p.stretched;
         s->keepAspect = p.keepAspect;
         s->center = p.center;
-        // Taller than a page: scaled down to fit an empty page, keeping its
-        // proportions (headers and footers stand where they are).
+        // Taller than a page, or wider than where it prints: scaled down to
+        // fit an empty page and its width, keeping its proportions (headers
+        // and footers stand where they are).
+        double scale = 1;
         const double room = m_host.pictureRoom();
-        if (room > kObjectEps && o.rect.height() > room + kObjectEps) {
-            o.rect.setSize(o.rect.size() * (room / o.rect.height()));
+        if (room > kObjectEps && o.rect.height() > room + kObjectEps)
+            scale = room / o.rect.height();
+        const double across = m_host.flowWidth() - std::max(0.0, o.rect.left());
+        if (across > kObjectEps && o.rect.width() * scale > across + kObjectEps)
+            scale = across / o.rect.width();
+        if (scale < 1) {
+            o.rect.setSize(o.rect.size() * scale);
             o.scaledDown = true;
             if (!s->stretched
                 && (natural.width() > o.rect.width() + kObjectEps || natural.height() > o.rect.height() + kObjectEps)) {
@@ -324,42 +335,83 @@ void ReportObjectRenderer::renderContents(ReportRenderedObject &o)
     }
 }
 
-double ReportObjectRenderer::layout(std::vector<ReportRenderedObject> &objs, double bandHeight, bool bandStretch)
+namespace {
+
+// Where the objects above a place stand, as designed and as they print.
+struct ReportObjectsAbove {
+    double grown = 0;                        // the most any of them grew
+    double lowestDesign = 0, lowestNow = 0;  // the lowest bottom of them
+    bool lifted = false;                     // one of them went up with a picture scaled down
+
+    void add(const ReportRenderedObject &above)
+    {
+        grown = std::max(grown, above.rect.bottom() - above.designBottom);
+        lowestDesign = std::max(lowestDesign, above.designBottom);
+        lowestNow = std::max(lowestNow, above.rect.bottom());
+        lifted = lifted || above.lifted;
+    }
+    // How far what stands below them moves: down by as much as they grew;
+    // where a picture above was scaled down, to as far below the lowest of
+    // them as it stood by design, so no gap stays where the picture was.
+    double shift() const { return lifted ? lowestNow - lowestDesign : grown; }
+};
+
+} // namespace
+
+double ReportObjectRenderer::layout(std::vector<ReportRenderedObject> &objs, double bandHeight)
 {
     std::vector<size_t> order(objs.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
     std::stable_sort(order.begin(), order.end(),
                      [&](size_t a, size_t b) { return objs[a].designTop < objs[b].designTop; });
+    // Only what moved (grew, was pushed down, or went up below a picture
+    // scaled down) moves the objects below it: a band of many fixed objects
+    // lays out in one pass.
+    std::vector<size_t> pushing;
     for (size_t oi = 0; oi < order.size(); ++oi) {
         ReportRenderedObject &o = objs[order[oi]];
-        double shift = 0;
+        ReportObjectsAbove above;
         if (o.obj->shift != ReportShift::Never) {
-            for (size_t pj = 0; pj < oi; ++pj) {
-                const ReportRenderedObject &above = objs[order[pj]];
-                if (above.designBottom > o.designTop + kObjectEps)
-                    continue;
+            // Where one of them went up, the lowest of all objects above
+            // counts, so none that stayed is overlapped: rare, and only
+            // then a full pass.
+            const auto consider = [&](const ReportRenderedObject &a) {
+                if (a.designBottom > o.designTop + kObjectEps)
+                    return;
                 if (o.obj->shift == ReportShift::WhenOverlapped
-                    && (above.rect.right() <= o.rect.left() + kObjectEps
-                        || above.rect.left() >= o.rect.right() - kObjectEps))
-                    continue;
-                shift = std::max(shift, above.rect.bottom() - above.designBottom);
+                    && (a.rect.right() <= o.rect.left() + kObjectEps || a.rect.left() >= o.rect.right() - kObjectEps))
+                    return;
+                above.add(a);
+            };
+            for (size_t pj : pushing)
+                consider(objs[pj]);
+            if (above.lifted) {
+                above = ReportObjectsAbove();
+                for (size_t pj = 0; pj < oi; ++pj)
+                    consider(objs[order[pj]]);
             }
         }
+        const double shift = above.shift();
         o.rect.moveTop(o.designTop + shift);
+        o.lifted = o.scaledDown || shift < -kObjectEps;
+        if (o.lifted || o.rect.bottom() > o.designBottom + kObjectEps)
+            pushing.push_back(order[oi]);
     }
+    // A band holds all of its objects, also one that stands below its
+    // height by design: what follows never prints over it.
     double height = bandHeight;
-    double shrunk = 0;
+    ReportObjectsAbove inBand;
     for (const ReportRenderedObject &o : objs) {
-        if (bandStretch || o.rect.bottom() > o.designBottom + kObjectEps)
-            height = std::max(height, o.rect.bottom());
-        if (o.scaledDown)
-            shrunk = std::max(shrunk, o.designBottom - o.rect.bottom());
+        height = std::max(height, std::max(o.rect.top(), o.rect.bottom()));
+        if (o.designBottom <= bandHeight + kObjectEps)
+            inBand.add(o);
     }
-    if (shrunk > kObjectEps) {
-        height = std::max(0.0, height - shrunk);
+    if (inBand.lifted) {
+        // A picture scaled down to fit a page takes its band up with it.
+        height = std::max(0.0, bandHeight + inBand.shift());
         for (const ReportRenderedObject &o : objs)
-            height = std::max(height, o.rect.bottom());
+            height = std::max(height, std::max(o.rect.top(), o.rect.bottom()));
     }
     for (ReportRenderedObject &o : objs)
         if (o.obj->stretch == ReportStretch::Max)

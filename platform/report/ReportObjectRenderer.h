@@ -25,12 +25,16 @@ public:
     // The field behind a handle holds binary data (a picture read from it
     // is its bytes, not UTF-8 text).
     virtual bool isBinaryField(int field) const = 0;
-    // The width bands have where they print: the page's or a column's.
+    // The width bands have where they print: the page's, a column's or a
+    // label's; a wider picture is scaled down to it.
     virtual double flowWidth() const = 0;
     // The room an empty page gives a band below its headers and above its
     // footers, to which a taller picture is scaled down; 0 where bands print
     // at a fixed place (page bands, labels), which scales nothing.
     virtual double pictureRoom() const = 0;
+    // The page being printed, whose paper bounds what a hook gives an
+    // object; null where no page is known.
+    virtual const ReportPage *designPage() const { return nullptr; }
 };
 
 // One object of a band as it prints.
@@ -44,7 +48,8 @@ struct ReportRenderedObject {
     Variant value;
     std::shared_ptr<const ReportItemStyle> style;
     QImage image;
-    bool scaledDown = false; // a picture made smaller to fit a page
+    bool scaledDown = false; // a picture made smaller to fit a page or its width
+    bool lifted = false;     // scaled down, or moved up below such a picture (layout)
 };
 
 class ReportObjectRenderer {
@@ -66,10 +71,12 @@ public:
 
     // Moves each object down by as much as the objects above it grew (as
     // its shift allows) and stretches those reaching down the band to its
-    // bottom; returns the band's height. A band holds what grew in it, and a
-    // stretching band all of its objects; a picture scaled down to fit a page
-    // takes its band down with it.
-    static double layout(std::vector<ReportRenderedObject> &objs, double bandHeight, bool bandStretch);
+    // bottom; returns the band's height. A band holds all of its objects as
+    // they print, also those standing below its designed height. Below a
+    // picture scaled down to fit a page, objects and the band's bottom move
+    // up to stand as far below the lowest object above them as designed: no
+    // gap is left where the picture was.
+    static double layout(std::vector<ReportRenderedObject> &objs, double bandHeight);
     // The objects as prepared items of the slice, each with how it may be cut.
     static void addItems(std::vector<ReportRenderedObject> &objs, ReportSlice &slice);
 

@@ -49,7 +49,7 @@ void ReportTableRenderer::render(ReportBandOutput &out, std::vector<ReportRender
     for (const ReportRenderedObject &a : above)
         if (a.designBottom <= tableOut.designTop + kTableEps)
             tableTop = std::max(tableTop, tableOut.designTop + (a.rect.bottom() - a.designBottom));
-    ReportObjectRenderer::layout(above, 0, false);
+    ReportObjectRenderer::layout(above, 0);
     const double left = tableOut.rect.left();
 
     const int columns = t.columnCount();
@@ -190,7 +190,7 @@ void ReportTableRenderer::render(ReportBandOutput &out, std::vector<ReportRender
         b.designBottom -= tableDesignBottom;
         b.rect.moveTop(b.designTop);
     }
-    tail.height = ReportObjectRenderer::layout(below, std::max(0.0, bandHeight - tableDesignBottom), true);
+    tail.height = ReportObjectRenderer::layout(below, std::max(0.0, bandHeight - tableDesignBottom));
     ReportObjectRenderer::addItems(below, tail);
     if (tail.height > 0 || !tail.items.empty())
         out.slices.push_back(std::move(tail));

@@ -233,6 +233,39 @@ ReportComponent *ReportTemplate::find(const QString &wanted) const
 
 namespace {
 
+// A number as the messages show it: thousands apart, a decimal comma, at
+// most two decimals.
+QString limitText(double v)
+{
+    if (!std::isfinite(v) || std::abs(v) >= 1e12)
+        return QString::number(v, 'g', 3);
+    QString s = QString::number(std::round(std::abs(v) * 100) / 100, 'f', 2);
+    while (s.endsWith(QLatin1Char('0')))
+        s.chop(1);
+    if (s.endsWith(QLatin1Char('.')))
+        s.chop(1);
+    s.replace(QLatin1Char('.'), QLatin1Char(','));
+    const qsizetype point = s.indexOf(QLatin1Char(','));
+    for (qsizetype i = (point < 0 ? s.size() : point) - 3; i > 0; i -= 3)
+        s.insert(i, QLatin1Char(' '));
+    return v < 0 && s != QLatin1String("0") ? QLatin1Char('-') + s : s;
+}
+
+// An attribute of a named component within [low, high].
+void requireRange(const QString &owner, const char *attribute, double value, double low, double high, const char *why)
+{
+    if (std::isfinite(value) && value >= low && value <= high)
+        return;
+    throw EReportError(QStringLiteral("Objekt \"%1\": %2=\"%3\" je mimo povolený rozsah %4 až %5 (%6)")
+                           .arg(owner, QLatin1StringView(attribute), QString::number(value, 'g', 6), limitText(low),
+                                limitText(high), QString::fromUtf8(why)));
+}
+
+void requireFont(const QString &owner, const ReportFont &font, const char *attribute = "fontSize")
+{
+    requireRange(owner, attribute, font.size, ReportMinFontSize, ReportMaxFontSize, "velikost písma v bodech");
+}
+
 int tablesIn(const ReportBand &band)
 {
     return static_cast<int>(std::count_if(band.objects.begin(), band.objects.end(), [](const auto &o) {
@@ -240,8 +273,75 @@ int tablesIn(const ReportBand &band)
     }));
 }
 
+} // namespace
+
+// An object's place and sizes on the page's paper, its fonts and the lengths
+// it draws with. A band's objects stand relative to the printable area's
+// left edge (a column's or label's, which lie within it).
+void ReportCheckObjectLimits(const ReportObject &o, const ReportPage &page)
+{
+    // Rounding of a converted or hand-written template is no fault.
+    const double slack = ReportUnitsPerMm;
+    const double paperWidth = page.pageWidth(), paperSide = std::max(paperWidth, page.pageHeight());
+    const double marginLeft = page.printableRect().left();
+    const double xLow = -marginLeft - slack, xHigh = paperWidth - marginLeft + slack;
+    const QString &n = o.name;
+    requireRange(n, "left", o.left, xLow, xHigh, "objekt musí začínat na papíře");
+    requireRange(n, "top", o.top, -slack, ReportMaxBandHeight, "objekt nesmí začínat nad svým pásem");
+    if (o.kind() == ReportComponentKind::Line) {
+        requireRange(n, "width", o.width, std::max(xLow - o.left, -paperWidth - slack), paperWidth + slack,
+                     "čára musí začínat na papíře");
+        requireRange(n, "height", o.height, -slack - o.top, ReportMaxBandHeight - o.top,
+                     "čára nesmí sahat nad svůj pás");
+    } else {
+        requireRange(n, "width", o.width, 0, paperWidth + slack, "nejvýš šířka papíru");
+        requireRange(n, "height", o.height, 0, ReportMaxBandHeight - std::max(o.top, 0.0),
+                     "pás je vysoký nejvýš 100 000");
+    }
+    const auto length = [&](const char *attribute, double value, double low) {
+        requireRange(n, attribute, value, low, paperSide, "nejvýš velikost papíru");
+    };
+    const auto pen = [&](const char *attribute, const ReportPen &p) { length(attribute, p.width, 0); };
+    switch (o.kind()) {
+    case ReportComponentKind::Memo: {
+        const auto &m = static_cast<const ReportMemo &>(o);
+        requireFont(n, m.font);
+        length("paddingX", m.paddingX, -paperSide);
+        length("paddingY", m.paddingY, -paperSide);
+        length("lineSpacing", m.lineSpacing, -paperSide);
+        pen("frameWidth", m.frame.pen);
+        break;
+    }
+    case ReportComponentKind::Line: pen("lineWidth", static_cast<const ReportLine &>(o).pen); break;
+    case ReportComponentKind::Shape: {
+        const auto &s = static_cast<const ReportShape &>(o);
+        pen("lineWidth", s.pen);
+        length("cornerRadius", s.cornerRadius, 0);
+        break;
+    }
+    case ReportComponentKind::Picture: pen("frameWidth", static_cast<const ReportPicture &>(o).frame.pen); break;
+    case ReportComponentKind::RichText: pen("frameWidth", static_cast<const ReportRichText &>(o).frame.pen); break;
+    case ReportComponentKind::Table: {
+        const auto &t = static_cast<const ReportTable &>(o);
+        requireFont(n, t.cellStyle.font);
+        requireFont(n, t.headerStyle.font, "headerFontSize");
+        requireRange(n, "columnWidth", t.columnWidth, 0, paperWidth + slack, "nejvýš šířka papíru");
+        length("rowHeight", t.rowHeight, 0);
+        length("headerHeight", t.headerHeight, 0);
+        length("paddingX", t.paddingX, -paperSide);
+        length("paddingY", t.paddingY, -paperSide);
+        length("lineSpacing", t.lineSpacing, -paperSide);
+        pen("frameWidth", t.cellStyle.frame.pen);
+        break;
+    }
+    default: break;
+    }
+}
+
+namespace {
+
 // Labels, tables and page columns where the engine can print them, and the
-// limits of a band.
+// limits of a band and its objects.
 void checkBandSupported(const ReportBand &band, const ReportPage &page, bool topLevel, bool onLabel)
 {
     if (!std::isfinite(band.height) || band.height < 0 || band.height >= ReportMaxBandHeight)
@@ -249,6 +349,8 @@ void checkBandSupported(const ReportBand &band, const ReportPage &page, bool top
             QStringLiteral("Výška pásu \"%1\" musí být nezáporné číslo menší než 100 000").arg(band.name));
     if (band.isData() && band.rowCount > ReportMaxRowCount)
         throw EReportError(QStringLiteral("Pás \"%1\" smí mít nejvýš 1 000 000 řádků (rowCount)").arg(band.name));
+    for (const auto &o : band.objects)
+        ReportCheckObjectLimits(*o, page);
     if (tablesIn(band) > 1)
         throw EReportError(QStringLiteral("Pás \"%1\" smí obsahovat jen jednu tabulku").arg(band.name));
     if (onLabel && tablesIn(band) > 0)
@@ -260,6 +362,8 @@ void checkBandSupported(const ReportBand &band, const ReportPage &page, bool top
         if (page.columns > 1)
             throw EReportError(QStringLiteral("Stránka \"%1\" má sloupce a nemůže tisknout štítky pásu \"%2\"")
                                    .arg(page.name, band.name));
+        if (band.columnWidth < 0 || band.columnGap < 0)
+            throw EReportError(QStringLiteral("Šířka a mezera štítků pásu \"%1\" nesmí být záporné").arg(band.name));
         const double room = page.printableRect().width();
         const double width = band.columnWidth > 0 ? band.columnWidth
                                                   : (room - band.columnGap * (band.columns - 1)) / band.columns;
@@ -317,6 +421,14 @@ void checkRoomForRows(const ReportPage &page)
 void ReportTemplate::checkSupported() const
 {
     for (const auto &page : pages) {
+        if (!(page->paperWidth > 0 && page->paperWidth <= ReportMaxPaperSize && page->paperHeight > 0
+              && page->paperHeight <= ReportMaxPaperSize))
+            throw EReportError(QStringLiteral("Papír stránky \"%1\" (%2 × %3 mm) musí mít strany větší než 0 a nejvýš 5 000 mm")
+                                   .arg(page->name, limitText(page->paperWidth), limitText(page->paperHeight)));
+        if (std::min({page->marginLeft, page->marginTop, page->marginRight, page->marginBottom}) < 0)
+            throw EReportError(QStringLiteral("Okraje stránky \"%1\" nesmí být záporné").arg(page->name));
+        if (page->columnWidth < 0 || page->columnGap < 0)
+            throw EReportError(QStringLiteral("Šířka a mezera sloupců stránky \"%1\" nesmí být záporné").arg(page->name));
         if (page->columns < 1)
             throw EReportError(QStringLiteral("Stránka \"%1\" musí mít aspoň jeden sloupec").arg(page->name));
         if (page->columns > 1 && page->columnWidth * page->columns + page->columnGap * (page->columns - 1)

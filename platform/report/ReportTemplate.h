@@ -29,6 +29,16 @@
 constexpr double ReportMaxBandHeight = 100000;
 constexpr int ReportMaxRowCount = 1000000;
 constexpr int ReportMaxPages = 100000;
+// A side of the paper (mm): the largest page PDF readers show is 200 inches.
+constexpr double ReportMaxPaperSize = 5000;
+// Font sizes in points.
+constexpr double ReportMinFontSize = 1, ReportMaxFontSize = 400;
+// What one preparation may do as a whole, whatever its bands' own limits:
+// the data rows it walks (every row entered, in all data bands together,
+// filtered out or not), the items it places on its pages, and on one page.
+constexpr long long ReportMaxRowsWalked = 10000000;
+constexpr long long ReportMaxItems = 2000000;
+constexpr size_t ReportMaxItemsPerPage = 20000;
 
 enum class ReportHAlign { Left, Right, Center, Justify };
 enum class ReportVAlign { Top, Center, Bottom };
@@ -374,7 +384,7 @@ public:
     // EReportError naming what the engine cannot print as the template asks
     // (labels, tables and page columns where they cannot stand, columns
     // wider than the page, a page header and footer that leave no room for
-    // a row) or what is beyond the limits above.
+    // a row, an object off the paper) or what is beyond the limits above.
     void checkSupported() const;
 
     QString name;
@@ -382,6 +392,10 @@ public:
     std::vector<std::unique_ptr<ReportPage>> pages;
 };
 
+// EReportError naming the object and attribute when the object does not
+// start on the page's paper, is larger than it, or has a font size or a
+// length (padding, pen, table column) beyond the limits.
+void ReportCheckObjectLimits(const ReportObject &object, const ReportPage &page);
 // Visits a band, its objects and every band nested in it.
 void ForEachInBand(ReportBand &band, const std::function<void(ReportComponent &)> &visit);
 // The data band whose rows a band stands for: the band itself, or under a

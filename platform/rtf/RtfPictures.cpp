@@ -35,6 +35,29 @@ QImage fromDib(const QByteArray &dib)
     return QImage::fromData(file, "BMP");
 }
 
+// The first picture of a text, and whether there was one.
+class FirstPicture : public RtfSink {
+public:
+    void text(const QString &, const RtfRun &) override {}
+    void paragraphEnd(const RtfParagraph &, const RtfRun &) override {}
+    void picture(const RtfPicture &picture, const RtfRun &) override
+    {
+        if (!found) {
+            first = picture;
+            found = true;
+        }
+    }
+    void documentEnd(const RtfParagraph &, const RtfRun &) override {}
+
+    RtfPicture first;
+    bool found = false;
+};
+
+bool sevenBit(const QString &text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
 QImage placeholder(int widthTwips, int heightTwips)
 {
     const int w = widthTwips > 0 ? std::clamp(widthTwips / 15, 16, 2000) : 64;
@@ -71,6 +94,43 @@ QString RtfPictureGroup(const QImage &image, int widthTwips, int heightTwips)
                       .arg(widthTwips > 0 ? widthTwips : image.width() * 15)
                       .arg(heightTwips > 0 ? heightTwips : image.height() * 15);
     const QByteArray hex = png.toHex();
+    for (qsizetype i = 0; i < hex.size(); i += 128) {
+        out += QString::fromLatin1(hex.mid(i, 128));
+        out += QLatin1String("\r\n");
+    }
+    out += QLatin1Char('}');
+    return out;
+}
+
+QString RtfSoundPictureGroup(const QString &rawGroup)
+{
+    FirstPicture read;
+    const RtfParseInfo info = ParseRtf(QStringLiteral("{\\rtf1 ") + rawGroup + QLatin1Char('}'), false, read);
+    if (read.found && info.damage.isEmpty() && sevenBit(rawGroup))
+        return rawGroup;
+    if (!read.found)
+        return {};
+    const RtfPicture &p = read.first;
+    static const struct {
+        const char *format, *word;
+        bool bitmap;
+    } words[] = {{"png", "\\pngblip", true},      {"jpeg", "\\jpegblip", true},    {"dib", "\\dibitmap0", true},
+                 {"bmp", "\\wbitmap0", true},     {"emf", "\\emfblip", false},     {"wmf", "\\wmetafile8", false},
+                 {"pict", "\\macpict", false}};
+    const auto *word = std::find_if(std::begin(words), std::end(words),
+                                    [&](const auto &w) { return p.format == QLatin1String(w.format); });
+    if (word == std::end(words) || p.data.isEmpty())
+        return {};
+    // The natural size from the shown one: pixels of a bitmap at 96 dpi,
+    // hundredths of a millimetre of a metafile.
+    const auto natural = [&](int twips) { return word->bitmap ? twips / 15 : int(twips * 2540LL / 1440); };
+    QString out = QStringLiteral("{\\pict%1\\picw%2\\pich%3\\picwgoal%4\\pichgoal%5\r\n")
+                      .arg(QLatin1String(word->word))
+                      .arg(natural(p.widthTwips))
+                      .arg(natural(p.heightTwips))
+                      .arg(p.widthTwips)
+                      .arg(p.heightTwips);
+    const QByteArray hex = p.data.toHex();
     for (qsizetype i = 0; i < hex.size(); i += 128) {
         out += QString::fromLatin1(hex.mid(i, 128));
         out += QLatin1String("\r\n");

@@ -445,8 +445,9 @@ private:
 
     void writeImages(const QTextImageFormat &f, int count)
     {
+        // A group read from RTF goes back as it stood only when sound.
         const QString raw = f.property(RtfRawGroupProperty).toString();
-        QString group = raw;
+        QString group = raw.isEmpty() ? QString() : RtfSoundPictureGroup(raw);
         if (group.isEmpty()) {
             const QVariant resource = m_doc.resource(QTextDocument::ImageResource, QUrl(f.name()));
             QImage image;

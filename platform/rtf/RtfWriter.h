@@ -3,7 +3,7 @@
 // back: Windows-1250 text with \'xx escapes and \uN? for characters outside
 // the code page, font and colour tables, character and paragraph formatting,
 // lists as \pn numbering, hyperlinks as fields, pictures as PNG (pictures read
-// from RTF are written back as they stood).
+// from RTF are written back as they stood when sound, else written anew).
 
 #include <QString>
 

@@ -3,6 +3,7 @@
 #include "Field.h"
 
 #include <QApplication>
+#include <QStyleOptionButton>
 
 DBCheckBox::DBCheckBox(QWidget *parent) : QCheckBox(parent) {}
 
@@ -56,6 +57,12 @@ void DBCheckBox::DataChange()
 void DBCheckBox::UpdateData()
 {
     Field()->SetValue(valueOf(checkState()));
+}
+
+void DBCheckBox::initStyleOption(QStyleOptionButton *option) const
+{
+    QCheckBox::initStyleOption(option);
+    if (!EditAllowed()) option->state &= ~(QStyle::State_Enabled | QStyle::State_MouseOver);
 }
 
 void DBCheckBox::nextCheckState()

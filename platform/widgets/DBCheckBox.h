@@ -30,6 +30,9 @@ protected:
     void DataChange() override;
     void UpdateData() override;
     bool OwnReadOnly() const override { return ReadOnly; }
+    // While the record may not change the box looks disabled and refuses clicks.
+    void StateChange() override { update(); }
+    void initStyleOption(QStyleOptionButton *option) const override;
     void nextCheckState() override;
 
 private:

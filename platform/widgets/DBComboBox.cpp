@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QStyleOptionComboBox>
 
 DBComboBox::DBComboBox(QWidget *parent) : QComboBox(parent)
 {
@@ -78,6 +79,19 @@ void DBComboBox::UpdateData()
     const Variant v = unboundValue();
     if (v.isNull()) Field()->Clear();
     else Field()->SetAsString(v.toString());
+}
+
+void DBComboBox::StateChange()
+{
+    if (lineEdit()) lineEdit()->setReadOnly(!EditAllowed());
+    if (!EditAllowed() && PopupOpen()) hidePopup();
+    update();
+}
+
+void DBComboBox::initStyleOption(QStyleOptionComboBox *option) const
+{
+    QComboBox::initStyleOption(option);
+    if (!EditAllowed()) option->state &= ~(QStyle::State_Enabled | QStyle::State_MouseOver);
 }
 
 void DBComboBox::userChanged()

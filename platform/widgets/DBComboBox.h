@@ -36,6 +36,9 @@ protected:
     void DataChange() override;
     void UpdateData() override;
     bool OwnReadOnly() const override { return ReadOnly; }
+    // While the record may not change the combo looks disabled and opens no list.
+    void StateChange() override;
+    void initStyleOption(QStyleOptionComboBox *option) const override;
     void keyPressEvent(QKeyEvent *e) override;
     void wheelEvent(QWheelEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;

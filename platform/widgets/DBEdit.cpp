@@ -40,7 +40,35 @@ EditButton *DBEdit::AddEditButton(EditButtonStyle style)
     const int index = EditButtonCount();
     m_buttons.push_back(std::make_unique<EditButton>(*this, style));
     m_buttons.back()->OnClick = [this, index](bool up) { EditButtonClick(index, up); };
+    m_buttons.back()->SetAllowed(EditAllowed());
     return m_buttons.back().get();
+}
+
+void DBEdit::SetReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    applyEditState();
+}
+
+void DBEdit::applyEditState()
+{
+    const bool allowed = EditAllowed();
+    m_applyingState = true;
+    QLineEdit::setReadOnly(m_readOnly || !allowed);
+    m_applyingState = false;
+    for (const auto &b : m_buttons) b->SetAllowed(allowed);
+    update();
+}
+
+void DBEdit::changeEvent(QEvent *e)
+{
+    QLineEdit::changeEvent(e);
+    // Set through the line edit itself (its property, a base pointer): that
+    // is the own setting.
+    if (e->type() == QEvent::ReadOnlyChange && !m_applyingState) {
+        m_readOnly = QLineEdit::isReadOnly();
+        applyEditState();
+    }
 }
 
 EditButton *DBEdit::GetEditButton(int index) const

@@ -27,8 +27,13 @@ public:
     virtual Variant Value() const;
     virtual void SetValue(const Variant &value);
 
-    bool ReadOnly() const { return isReadOnly(); }
-    void SetReadOnly(bool readOnly) { setReadOnly(readOnly); }
+    // The edit's own read-only setting. What it shows (isReadOnly) is
+    // read-only also while its record may not change (EditAllowed); its
+    // buttons are held off then.
+    bool ReadOnly() const { return m_readOnly; }
+    void SetReadOnly(bool readOnly);
+    // The line edit's setter sets the own setting too.
+    void setReadOnly(bool readOnly) { SetReadOnly(readOnly); }
     // Enter stays in the edit instead of moving the focus.
     bool WantReturns = false;
 
@@ -47,7 +52,8 @@ public:
 protected:
     void DataChange() override;
     void UpdateData() override;
-    bool OwnReadOnly() const override { return isReadOnly(); }
+    bool OwnReadOnly() const override { return m_readOnly; }
+    void StateChange() override { applyEditState(); }
 
     // The text of the field's value: its edit text while editing, else its display text.
     virtual QString FieldText(bool editing) const;
@@ -70,10 +76,14 @@ protected:
     void focusInEvent(QFocusEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
+    void changeEvent(QEvent *e) override;
 
 private:
     void textEditedByUser();
+    void applyEditState();
 
     bool m_settingText = false;
+    bool m_readOnly = false;
+    bool m_applyingState = false;
     std::vector<std::unique_ptr<EditButton>> m_buttons;
 };

@@ -31,7 +31,7 @@ bool DBFieldControl::CanModifyValue() const
 {
     if (OwnReadOnly()) return false;
     if (!Bound()) return true;
-    return m_link.Active() && m_link.Field() && m_link.CanModify();
+    return m_link.Active() && m_link.Field() && m_link.CanModify() && m_link.CanEdit();
 }
 
 bool DBFieldControl::BeginEdit()

@@ -33,8 +33,15 @@ public:
     // Bound to a data source (data-independent otherwise).
     bool Bound() const { return m_link.GetDataSource() != nullptr; }
     // The user may change the value: the control's own read-only flag off
-    // and, when bound, the link active with a field that can be modified.
+    // and, when bound, the link active with a field that can be modified
+    // and the source letting it edit (EditAllowed).
     bool CanModifyValue() const;
+    // What the state of the bound record allows, whatever the control's own
+    // settings: unbound always; bound, while its source lets controls edit
+    // the record (the dataset editing, or AutoEdit on). A control shows the
+    // record read-only and holds its buttons and drop-downs off otherwise;
+    // a form switches all its controls at once through their sources.
+    bool EditAllowed() const { return !Bound() || m_link.CanEdit(); }
     // The value differs from the field's and waits for UpdateData.
     bool ValueModified() const { return m_link.IsModified(); }
 
@@ -44,7 +51,8 @@ protected:
     virtual void DataChange() = 0;
     // Write the control's value into the field.
     virtual void UpdateData() = 0;
-    // The dataset's editing state or the link's activity changed.
+    // The dataset's editing state, the link's activity or what the source
+    // allows (EditAllowed) changed.
     virtual void StateChange() {}
     virtual bool OwnReadOnly() const = 0;
 

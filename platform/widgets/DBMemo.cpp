@@ -15,6 +15,29 @@ DBMemo::DBMemo(QWidget *parent) : QPlainTextEdit(parent)
     }));
 }
 
+void DBMemo::SetReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    applyEditState();
+}
+
+void DBMemo::applyEditState()
+{
+    m_applyingState = true;
+    QPlainTextEdit::setReadOnly(m_readOnly || !EditAllowed());
+    m_applyingState = false;
+}
+
+void DBMemo::changeEvent(QEvent *e)
+{
+    QPlainTextEdit::changeEvent(e);
+    // Set through the text edit itself (its property, a base pointer): the own setting.
+    if (e->type() == QEvent::ReadOnlyChange && !m_applyingState) {
+        m_readOnly = QPlainTextEdit::isReadOnly();
+        applyEditState();
+    }
+}
+
 Variant DBMemo::Value() const
 {
     if (Bound()) return Field() ? Field()->Value() : Variant::null();

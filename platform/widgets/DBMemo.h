@@ -12,8 +12,11 @@ class DBMemo : public QPlainTextEdit, public DBFieldControl, public KeyAwareCont
 public:
     explicit DBMemo(QWidget *parent = nullptr);
 
-    bool ReadOnly() const { return isReadOnly(); }
-    void SetReadOnly(bool readOnly) { setReadOnly(readOnly); }
+    // The memo's own read-only setting; what it shows (isReadOnly) is
+    // read-only also while its record may not change (EditAllowed).
+    bool ReadOnly() const { return m_readOnly; }
+    void SetReadOnly(bool readOnly);
+    void setReadOnly(bool readOnly) { SetReadOnly(readOnly); }
     Variant Value() const;
     void SetValue(const Variant &value);
 
@@ -23,12 +26,17 @@ public:
 protected:
     void DataChange() override;
     void UpdateData() override;
-    bool OwnReadOnly() const override { return isReadOnly(); }
+    bool OwnReadOnly() const override { return m_readOnly; }
+    void StateChange() override { applyEditState(); }
+    void changeEvent(QEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     void insertFromMimeData(const QMimeData *source) override;
     void focusOutEvent(QFocusEvent *e) override;
 
 private:
     void setQuietly(const QString &text);
+    void applyEditState();
     bool m_setting = false;
+    bool m_readOnly = false;
+    bool m_applyingState = false;
 };

@@ -81,6 +81,13 @@ void EditButton::SetEnabled(bool enabled)
     apply();
 }
 
+void EditButton::SetAllowed(bool allowed)
+{
+    if (m_allowed == allowed) return;
+    m_allowed = allowed;
+    apply();
+}
+
 void EditButton::SetHint(const QString &hint)
 {
     m_up->setToolTip(hint);
@@ -94,14 +101,14 @@ void EditButton::SetGlyph(const QIcon &glyph)
 
 void EditButton::Click(bool up)
 {
-    if (m_visible && m_enabled && OnClick) OnClick(up || !m_down);
+    if (m_visible && Enabled() && OnClick) OnClick(up || !m_down);
 }
 
 void EditButton::apply()
 {
     for (QAction *a : {m_up, m_down}) {
         if (!a) continue;
-        a->setEnabled(m_enabled);
+        a->setEnabled(Enabled());
         const bool shown = m_edit.actions().contains(a);
         if (m_visible && !shown) m_edit.addAction(a, QLineEdit::TrailingPosition);
         else if (!m_visible && shown) m_edit.removeAction(a);

@@ -22,8 +22,12 @@ public:
     EditButtonStyle Style() const { return m_style; }
     bool Visible() const { return m_visible; }
     void SetVisible(bool visible);
-    bool Enabled() const { return m_enabled; }
+    // Enabled as its owner sets it and as its edit allows: an edit whose
+    // record may not change (a form browsing) holds its buttons off.
+    bool Enabled() const { return m_enabled && m_allowed; }
     void SetEnabled(bool enabled);
+    // Set by the edit that owns the button, from its edit state.
+    void SetAllowed(bool allowed);
     void SetHint(const QString &hint);
     // The picture of a Glyph button.
     void SetGlyph(const QIcon &glyph);
@@ -45,6 +49,7 @@ private:
     QAction *m_down = nullptr;
     bool m_visible = true;
     bool m_enabled = true;
+    bool m_allowed = true;
 };
 
 // The picture of a button style, drawn in the text colour.

@@ -4,6 +4,9 @@
 
 #include "AppUtilsMX.h"
 
+#include "DBEdit.h"
+#include "DBMemo.h"
+
 #include "StringFunctions.h"
 #include "SysUtilsMX.h"
 
@@ -108,7 +111,10 @@ void DisableFocusLabels(QWidget *control)
 void SetReadOnlyLook(QWidget *edit, bool readOnly, bool alsoDisable)
 {
     if (!edit) return;
-    if (edit->metaObject()->indexOfProperty("readOnly") >= 0) edit->setProperty("readOnly", readOnly);
+    // A data-aware edit keeps it as its own setting, apart from the state of its record.
+    if (auto *e = dynamic_cast<DBEdit *>(edit)) e->SetReadOnly(readOnly);
+    else if (auto *m = dynamic_cast<DBMemo *>(edit)) m->SetReadOnly(readOnly);
+    else if (edit->metaObject()->indexOfProperty("readOnly") >= 0) edit->setProperty("readOnly", readOnly);
     edit->setFocusPolicy(readOnly ? Qt::ClickFocus : Qt::StrongFocus);
     QPalette pal = edit->palette();
     const QPalette standard = QApplication::palette(edit);

@@ -424,7 +424,7 @@ void TDBElsLogic::SetSelection(int start, int length)
 
 bool TDBElsLogic::CanModify(bool edit)
 {
-    bool ok = (FKeyTextIndependent || FListActive) && !ReadOnly;
+    bool ok = (FKeyTextIndependent || FListActive) && !ReadOnly && EditAllowed();
     if (ok && Bound()) {
         ok = !FMasterFields.empty() && !DataLink().ReadOnly() && DataLink().GetDataSet() &&
              DataLink().GetDataSet()->CanModify();

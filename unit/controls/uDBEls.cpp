@@ -57,6 +57,7 @@ TCustomDBEls::~TCustomDBEls()
 EditButton *TCustomDBEls::AddEditButton(EditButtonStyle style)
 {
     m_buttons.push_back(std::make_unique<EditButton>(*this, style));
+    m_buttons.back()->SetAllowed(m_logic.EditAllowed());
     layoutInfo();
     return m_buttons.back().get();
 }
@@ -128,8 +129,14 @@ void TCustomDBEls::syncView()
     // A long name shows from its start.
     m_info->setCursorPosition(0);
     const bool freeText = m_logic.Style() == csDropDownEh || m_logic.KeyTextIndependent();
-    setReadOnly(!freeText || m_logic.ReadOnly);
+    // While the record may not change, the key is shown read-only and the
+    // buttons and the list are held off.
+    const bool allowed = m_logic.EditAllowed();
+    setReadOnly(!freeText || m_logic.ReadOnly || !allowed);
+    m_button->SetAllowed(allowed);
+    for (const auto &b : m_buttons) b->SetAllowed(allowed);
     m_syncing = false;
+    if (!allowed && ListVisible()) CloseUp(false);
 }
 
 void TCustomDBEls::layoutInfo()
@@ -215,7 +222,7 @@ void TCustomDBEls::buildPopup()
 
 void TCustomDBEls::DropDown()
 {
-    if (ListVisible() || !m_logic.ListActive()) return;
+    if (ListVisible() || !m_logic.ListActive() || !m_logic.EditAllowed()) return;
     setFocus(Qt::OtherFocusReason);
     if (OnDropDown) OnDropDown(*this);
     if (!m_popup) buildPopup();

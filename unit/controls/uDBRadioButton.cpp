@@ -3,6 +3,8 @@
 #include "Field.h"
 #include "SignalGuard.h"
 
+#include <QStyleOptionButton>
+
 TDBRadioButton::TDBRadioButton(QWidget *parent) : QRadioButton(parent)
 {
     // The field decides which button of a group is checked; Qt's own
@@ -27,14 +29,21 @@ void TDBRadioButton::UpdateData()
     if (isChecked() && Field()->AsInteger() != FValue) Field()->SetAsInteger(FValue);
 }
 
+void TDBRadioButton::initStyleOption(QStyleOptionButton *option) const
+{
+    QRadioButton::initStyleOption(option);
+    if (!EditAllowed()) option->state &= ~(QStyle::State_Enabled | QStyle::State_MouseOver);
+}
+
 void TDBRadioButton::nextCheckState()
 {
-    // A click checks; it never unchecks.
-    if (!isChecked()) setChecked(true);
+    // A click checks; it never unchecks, nor checks while the record may not change.
+    if (!isChecked() && EditAllowed()) setChecked(true);
 }
 
 void TDBRadioButton::clicked()
 {
+    if (!EditAllowed()) return;
     if (OnClick) OnClick(*this);
     if (!hasFocus() || !Field() || !DataLink().Edit()) return;
     Field()->SetAsInteger(FValue);

@@ -25,6 +25,9 @@ protected:
     void DataChange() override;
     void UpdateData() override;
     bool OwnReadOnly() const override { return false; }
+    // While the record may not change the button looks disabled and refuses clicks.
+    void StateChange() override { update(); }
+    void initStyleOption(QStyleOptionButton *option) const override;
     void nextCheckState() override;
 
 private:

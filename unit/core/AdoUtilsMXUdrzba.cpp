@@ -16,6 +16,7 @@
 #include "LocalMaintenance.h"
 #include "StringFunctions.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QSysInfo>
 
@@ -115,7 +116,8 @@ bool IsDatabaseSingleUser(const QString &ConnectionString, TTypDB TypDB)
             probe.query(QStringLiteral("SELECT 1+1"))->next();
         } catch (const EDbError &e) {
             if (e.locked()) return true;
-            throw;
+            // A file that cannot even be read is held by nobody: opening it
+            // finds the damage, and the repair of OpenDatabaseRepair deals with it.
         }
         return false;
     }
@@ -251,6 +253,25 @@ void GetSqlServerUsers(const QString &DatabaseName, TAdoConnectionMX *Connection
 
 // --- Local files ---
 
+namespace {
+// The engine's own text after the Czech sentence.
+QString withDetail(const QString &text, const Exception &e)
+{
+    return text + QStringLiteral("\r\n\r\n") + e.message();
+}
+
+// Beside the database, under a name that says what it is and since when; a
+// second repair within the same minute gets a number of its own.
+QString damagedCopyName(const QString &file)
+{
+    const QString base = file + QStringLiteral(".poskozena-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmm"));
+    QString name = base;
+    for (int n = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n) name = base + u'-' + QString::number(n);
+    return name;
+}
+} // namespace
+
 void OpenDatabaseRepair(TAdoConnectionMX *Connection, TTypDB TypDB, TLogMX *Log)
 {
     MX_ASSERT(Connection);
@@ -279,15 +300,32 @@ void OpenDatabaseRepair(TAdoConnectionMX *Connection, TTypDB TypDB, TLogMX *Log)
                                          "ztrátu některých dat."),
                           {file}),
                    true, true);
-        RepairJetDatabase(file);
-        openChecked(Connection, TypDB);
-        Log->Write(lsInfo, QStringLiteral("Program dokončil úspěšně opravu databáze"), true);
+        TJetRepairResult repair;
+        try {
+            repair = RepairJetDatabase(file);
+        } catch (const Exception &e) {
+            throw EDatabazeNelzeOtevrit(withDetail(
+                Format(QStringLiteral("Databázi %s se nepodařilo opravit. Soubor zůstal, jak byl; obnovte databázi "
+                                      "ze zálohy."),
+                       {file}),
+                e));
+        }
+        try {
+            openChecked(Connection, TypDB);
+        } catch (const Exception &e) {
+            QString text = Format(QStringLiteral("Databázi %s se nepodařilo otevřít ani po opravě."), {file});
+            if (!repair.DamagedCopy.isEmpty())
+                text += QStringLiteral(" ") + Format(QStringLiteral("Poškozený původní soubor zůstal uložen jako %s."),
+                                                     {repair.DamagedCopy});
+            throw EDatabazeNelzeOtevrit(withDetail(text, e));
+        }
+        ReportJetRepair(Log, repair);
     }
 }
 
-void RepairJetDatabase(const QString &FileName) { CompactJetDatabase(FileName); }
+TJetRepairResult RepairJetDatabase(const QString &FileName) { return CompactJetDatabase(FileName); }
 
-void CompactJetDatabase(const QString &FileName)
+TJetRepairResult CompactJetDatabase(const QString &FileName)
 {
     const QString file = ToInternalPath(FileName);
     const QString tmp = file + QStringLiteral(".tmp");
@@ -298,6 +336,7 @@ void CompactJetDatabase(const QString &FileName)
     } else if (!QFileInfo::exists(tmp)) {
         throw Exception(Format(QStringLiteral("Soubor neexistuje: %s"), {file}));
     }
+    TJetRepairResult result;
     {
         // The original goes back under its name; nothing of the failed copy stays in its way.
         const auto restore = OnScopeFailure([&] {
@@ -305,9 +344,49 @@ void CompactJetDatabase(const QString &FileName)
             if (QFileInfo::exists(file)) RemoveLocalDatabaseFile(file);
             RenameLocalDatabaseFile(tmp, file);
         });
-        CompactLocalDatabase(tmp, file);
+        result.Compact = CompactLocalDatabase(tmp, file);
     }
-    RemoveLocalDatabaseFile(tmp);
+    if (!result.Compact.salvaged) {
+        RemoveLocalDatabaseFile(tmp);
+        return result;
+    }
+    // The damaged original is what the rows that could not be read may still
+    // be got from: it is kept, never deleted.
+    const QString kept = damagedCopyName(file);
+    result.DamagedCopy = RenameLocalDatabaseFile(tmp, kept) ? kept : tmp;
+    return result;
+}
+
+QString JetRepairText(const TJetRepairResult &Repair)
+{
+    QString text = QStringLiteral("Program dokončil úspěšně opravu databáze");
+    if (Repair.DamagedCopy.isEmpty()) return text;
+    text += QStringLiteral("\r\n\r\n") +
+            Format(QStringLiteral("Poškozený původní soubor databáze zůstal uložen jako %s."), {Repair.DamagedCopy});
+    QStringList lost;
+    for (const LocalTableSalvage &t : Repair.Compact.tables) {
+        if (t.lostExact && t.rowsLost == 0) continue;
+        QString count = QString::number(t.rowsLost);
+        if (!t.lostExact)
+            count = t.rowsLost > 0 ? Format(QStringLiteral("nejméně %s"), {count}) : QStringLiteral("neznámý počet");
+        lost << t.table + QStringLiteral(": ") + count;
+    }
+    if (lost.isEmpty()) return text + QStringLiteral("\r\n\r\nVšechny řádky všech tabulek se podařilo přečíst.");
+    return text + QStringLiteral("\r\n\r\nŘádky, které se nepodařilo přečíst (tabulka: počet řádků):\r\n") +
+           lost.join(QStringLiteral("\r\n"));
+}
+
+void ReportJetRepair(TLogMX *Log, const TJetRepairResult &Repair)
+{
+    MX_ASSERT(Log);
+    const QString text = JetRepairText(Repair);
+    if (Repair.DamagedCopy.isEmpty()) {
+        Log->Write(lsInfo, text, true);
+        return;
+    }
+    // Longer than the log's own box shows: logged, then shown whole.
+    Log->Write(lsInfo, text, false);
+    if (const auto &message = CoreServices().logMessage) message(text, MB_ICONINFORMATION);
 }
 
 // --- SQL Server facts ---

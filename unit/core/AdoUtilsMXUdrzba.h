@@ -4,6 +4,8 @@
 // compacting with its ".tmp" protocol, and the SQL Server facts (version,
 // edition, file sizes, the Express size limit, the log shrink).
 
+#include "LocalCompactResult.h"
+#include "SysUtilsMX.h"
 #include "uClassMX.h"
 
 #include <QList>
@@ -20,7 +22,8 @@ class TLogMX;
 // --- Single user and availability ---
 
 // SQL Server: whether the database is in single-user mode. Jet: whether the
-// file is held exclusively by another connection.
+// file is held exclusively by another connection (a file too damaged to be
+// read is held by nobody: its repair comes with opening it).
 bool IsDatabaseSingleUser(const QString &ConnectionString, TTypDB TypDB);
 // SQL Server only.
 void SetDatabaseSingleUser(const QString &ConnectionString, bool On, TTypDB TypDB);
@@ -47,13 +50,39 @@ void GetSqlServerUsers(const QString &DatabaseName, TAdoConnectionMX *Connection
 
 // --- Local files: open with repair, compact, cache ---
 
+// A local database that cannot be opened, not even after its repair: the
+// message names the file in Czech, the engine's own text follows as detail.
+// The handler logs it when it shows it.
+class EDatabazeNelzeOtevrit : public EErrorMX {
+public:
+    explicit EDatabazeNelzeOtevrit(const QString &message) : EErrorMX(message, MB_ICONERROR) {}
+    QString className() const override { return QStringLiteral("EDatabazeNelzeOtevrit"); }
+    bool ZapsatWarning() const override { return true; }
+};
+
+// What the compact of a local file did. A damaged file is rebuilt from what
+// can be read of it and its original is kept beside the database, never deleted.
+struct TJetRepairResult {
+    // Where the damaged original is kept ("<file>.poskozena-yyyy-MM-dd-hhmm");
+    // empty when the file was sound and only compacted.
+    QString DamagedCopy;
+    // The salvage's account, table by table.
+    LocalCompactResult Compact;
+};
+
 // Opens the connection; a local file that does not open, or fails the check,
-// is logged, repaired and opened again. Log is required.
+// is logged, repaired and opened again, and the repair reported. One that
+// cannot be repaired or opened raises EDatabazeNelzeOtevrit. Log is required.
 void OpenDatabaseRepair(TAdoConnectionMX *Connection, TTypDB TypDB, TLogMX *Log);
-void RepairJetDatabase(const QString &FileName);
+TJetRepairResult RepairJetDatabase(const QString &FileName);
 // Compacts through FileName + ".tmp"; on any failure the original file is
 // back under its name.
-void CompactJetDatabase(const QString &FileName);
+TJetRepairResult CompactJetDatabase(const QString &FileName);
+// "Program dokončil úspěšně opravu databáze" and, after a salvage, where the
+// damaged original is kept and, per table, the rows that could not be read.
+QString JetRepairText(const TJetRepairResult &Repair);
+// Logs JetRepairText as information and shows it whole.
+void ReportJetRepair(TLogMX *Log, const TJetRepairResult &Repair);
 
 // --- SQL Server facts ---
 

@@ -54,8 +54,9 @@ struct TCoreServices {
     std::function<bool(TProxyNas &)> proxyDialog;
     // A configured passphrase; an empty answer keeps the default.
     std::function<QString(TCipherPassphrase kind)> cipherPassphrase;
-    // Shows the first 200 characters of a logged text with a message-box icon
-    // (16, 48 or 64); runs on the writing thread, so it marshals to the GUI thread.
+    // Shows a logged text with a message-box icon (16, 48 or 64): the log its
+    // first 200 characters, a repair's report all of it; runs on the writing
+    // thread, so it marshals to the GUI thread.
     std::function<void(const QString &text, int icon)> logMessage;
     // The roster of a database file (absolute path): every instance that has it
     // open, this one included, in a stable order; the multi-user coordinator knows it.

@@ -4,6 +4,7 @@
 #include "FileLock.h"
 #include "Format.h"
 #include "ProgramFolder.h"
+#include "ScopeGuard.h"
 #include "SysUtilsMX.h"
 #include "Win1250.h"
 
@@ -152,7 +153,11 @@ void CheckDirWritable(const QString &dir, bool plainException, const QString &ac
         // delete each other's probe and fail.
         static std::atomic<int> serial{0};
         const QString testFile = folder + QStringLiteral("_test_%1_%2").arg(QCoreApplication::applicationPid()).arg(++serial);
-        AppendToTextFile(testFile, QStringLiteral("test zapisu"));
+        {
+            // A write that failed (a full disk) may have created the file empty: it goes too.
+            const auto removeProbe = OnScopeFailure([&testFile] { ForceDeleteFile(testFile); });
+            AppendToTextFile(testFile, QStringLiteral("test zapisu"));
+        }
         if (!ForceDeleteFile(testFile))
             throw EInOutError(QStringLiteral("Cannot delete \"%1\": %2").arg(testFile, systemError()));
     } catch (const Exception &e) {

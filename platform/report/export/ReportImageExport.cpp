@@ -5,20 +5,53 @@
 
 #include <QFileInfo>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
-QImage RenderReportPage(const PreparedPage &page, int dpi, const ReportDrawOptions &options)
+namespace {
+
+// The page's size in pixels at `dpi`.
+QSize pageImageSize(const PreparedPage &page, double dpi)
 {
     const double scale = dpi / 96.0;
-    QImage image(static_cast<int>(std::ceil(page.width * scale)), static_cast<int>(std::ceil(page.height * scale)),
-                 QImage::Format_RGB32);
+    return QSize(static_cast<int>(std::ceil(std::max(page.width, 0.0) * scale)),
+                 static_cast<int>(std::ceil(std::max(page.height, 0.0) * scale)));
+}
+
+} // namespace
+
+int ReportPageImageDpi(const PreparedPage &page, int dpi)
+{
+    dpi = std::max(dpi, 1);
+    const QSize size = pageImageSize(page, dpi);
+    const double pixels = static_cast<double>(size.width()) * size.height();
+    if (pixels <= static_cast<double>(ReportMaxPageImagePixels))
+        return dpi;
+    return std::max(1, static_cast<int>(std::floor(dpi * std::sqrt(ReportMaxPageImagePixels / pixels))));
+}
+
+QImage RenderReportPageRegion(const PreparedPage &page, int dpi, const QRect &region, const ReportDrawOptions &options)
+{
+    const QRect part = region.intersected(QRect(QPoint(0, 0), pageImageSize(page, dpi)));
+    if (part.isEmpty())
+        return QImage();
+    QImage image(part.size(), QImage::Format_RGB32);
+    if (image.isNull())
+        throw EReportError(QStringLiteral("Na obrázek stránky není dost paměti"));
     const int dpm = static_cast<int>(std::lround(dpi / 0.0254));
     image.setDotsPerMeterX(dpm);
     image.setDotsPerMeterY(dpm);
     image.fill(Qt::white);
     QPainter painter(&image);
+    painter.translate(-part.topLeft());
     ReportPainter(options).drawPage(painter, page);
     return image;
+}
+
+QImage RenderReportPage(const PreparedPage &page, int dpi, const ReportDrawOptions &options)
+{
+    dpi = ReportPageImageDpi(page, dpi);
+    return RenderReportPageRegion(page, dpi, QRect(QPoint(0, 0), pageImageSize(page, dpi)), options);
 }
 
 QStringList ExportReportToImages(const PreparedReport &report, const QString &fileName, const char *format, int dpi,

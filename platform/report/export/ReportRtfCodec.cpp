@@ -1,24 +1,10 @@
 #include "ReportRtfCodec.h"
 
-#include "ReportTextLayout.h"
-#include "RtfReader.h"
+#include "ReportRichTextLayout.h"
 #include "RtfWriter.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QTextDocument>
-
-namespace {
-// The document laid out at 96 dpi, one pixel per report unit, alike when its
-// height is measured and when it is drawn.
-void load(const QString &rtf, double width, QTextDocument &document)
-{
-    document.documentLayout()->setPaintDevice(ReportTextMetrics::referenceDevice());
-    document.setDocumentMargin(0);
-    ReadRtf(rtf, document);
-    document.setTextWidth(width);
-}
-} // namespace
 
 QString ReportDocumentToRtf(const QTextDocument &document)
 {
@@ -27,8 +13,9 @@ QString ReportDocumentToRtf(const QTextDocument &document)
 
 void DrawReportRichText(QPainter &painter, const QString &rtf, const QRectF &rect)
 {
+    // Laid out as preparation measured and split it.
     QTextDocument document;
-    load(rtf, rect.width(), document);
+    ReportLayOutRichText(rtf, rect.width(), document);
     painter.save();
     painter.translate(rect.topLeft());
     document.drawContents(&painter, QRectF(0, 0, rect.width(), rect.height()));
@@ -38,6 +25,6 @@ void DrawReportRichText(QPainter &painter, const QString &rtf, const QRectF &rec
 double ReportRichTextHeight(const QString &rtf, double width)
 {
     QTextDocument document;
-    load(rtf, width, document);
+    ReportLayOutRichText(rtf, width, document);
     return document.size().height();
 }

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 ReportDesignCheckDialog::ReportDesignCheckDialog(const std::vector<ReportExpressionProblem> &problems,
                                                  const std::function<bool(const ReportExpressionProblem &)> &literal,
@@ -15,9 +16,16 @@ ReportDesignCheckDialog::ReportDesignCheckDialog(const std::vector<ReportExpress
     : QDialog(parent), m_problems(problems), m_literal(literal)
 {
     setObjectName(QStringLiteral("ReportExpressionCheck"));
-    setWindowTitle(QStringLiteral("Kontrola výrazů"));
+    // A fault without an expression is a text the print needs.
+    const bool expressions = std::any_of(m_problems.begin(), m_problems.end(),
+                                         [](const ReportExpressionProblem &p) { return !p.expression.isEmpty(); });
+    const bool texts = std::any_of(m_problems.begin(), m_problems.end(),
+                                   [](const ReportExpressionProblem &p) { return p.expression.isEmpty(); });
+    setWindowTitle(texts ? QStringLiteral("Kontrola sestavy") : QStringLiteral("Kontrola výrazů"));
     auto *layout = new QVBoxLayout(this);
-    auto *heading = new QLabel(QStringLiteral("Tyto výrazy sestavy nelze vyhodnotit, sestava by se nevytiskla:"), this);
+    auto *heading = new QLabel(texts ? QStringLiteral("Sestava by se nevytiskla:")
+                                     : QStringLiteral("Tyto výrazy sestavy nelze vyhodnotit, sestava by se nevytiskla:"),
+                               this);
     heading->setObjectName(QStringLiteral("lblHeading"));
     heading->setWordWrap(true);
     layout->addWidget(heading);
@@ -48,6 +56,7 @@ ReportDesignCheckDialog::ReportDesignCheckDialog(const std::vector<ReportExpress
                             this);
     hint->setObjectName(QStringLiteral("lblHint"));
     hint->setWordWrap(true);
+    hint->setVisible(expressions);
     layout->addWidget(hint);
 
     auto *buttons = new QHBoxLayout;

@@ -1,6 +1,7 @@
 #pragma once
 // What "Uložit" found wrong in a template's expressions, one row per fault:
-// the object, the expression and why it fails. The user goes back to correct
+// the object, the expression and why it fails; also a text the print needs
+// that the template lacks (a row without an expression). The user goes back to correct
 // them ("Opravit": the designer shows the object of the chosen row), has the
 // brackets of the chosen texts printed as they are written ("Závorky jako
 // text"), or stores the template as it is ("Přesto uložit").

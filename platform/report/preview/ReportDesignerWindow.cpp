@@ -551,6 +551,21 @@ void ReportDesignerWindow::newReport()
     page->pageFooter = std::make_unique<ReportBand>(ReportBandType::PageFooter);
     page->pageFooter->name = QStringLiteral("PageFooter1");
     page->pageFooter->height = 24;
+    // The texts the print fills, one below the other, as wide as the page.
+    double top = 4;
+    for (const ReportRequiredText &r : requiredTexts) {
+        auto memo = std::make_unique<ReportMemo>();
+        memo->name = r.name;
+        memo->top = top;
+        memo->width = page->printableRect().width();
+        memo->height = 14;
+        memo->font.size = 7;
+        memo->font.color = QColor(0x60, 0x60, 0x60);
+        memo->allowExpressions = false;
+        page->pageFooter->add(std::move(memo));
+        top += 14;
+    }
+    page->pageFooter->height = std::max(24.0, top + 6);
     fresh.pages.push_back(std::move(page));
     m_report = std::move(fresh);
     m_page = 0;
@@ -1082,7 +1097,9 @@ bool ReportDesignerWindow::saveAndClose()
         return false;
     }
     for (;;) {
-        const std::vector<ReportExpressionProblem> problems = CheckReportExpressions(m_report, m_sources, m_variables);
+        std::vector<ReportExpressionProblem> problems = CheckReportRequiredTexts(m_report, requiredTexts);
+        for (ReportExpressionProblem &p : CheckReportExpressions(m_report, m_sources, m_variables))
+            problems.push_back(std::move(p));
         if (problems.empty())
             break;
         ReportDesignCheckDialog dialog(

@@ -9,13 +9,14 @@
 // preview of every page, undo and redo, copy and paste of objects, aligning,
 // distributing and sizing several selected objects, a snapping grid, new
 // report and save. "Uložit" checks every expression against the data sources
-// and variables first. The template is edited in place; the caller stores it
+// and variables first, and that the texts the print needs are there. The template is edited in place; the caller stores it
 // when the designer reports a change (and asks whether to, as the print
 // classes do).
 
 #include "ReportDesignArrange.h"
 #include "ReportEngine.h"
 #include "ReportExpression.h"
+#include "ReportExpressionCheck.h"
 
 #include <QDialog>
 #include <functional>
@@ -56,6 +57,9 @@ public:
     std::function<bool(QString &rtf)> editRichText;
     // Loading and saving template files of the designer's own (administrators).
     void setFilesAllowed(bool allowed);
+    // The texts the print of this template fills and needs: "Nová sestava"
+    // puts them in the page footer, "Uložit" says when one is missing.
+    std::vector<ReportRequiredText> requiredTexts;
 
     // True when the template was changed (also by "Nová sestava").
     bool modified() const { return m_modified; }
@@ -74,7 +78,7 @@ public:
 
     // --- Operations behind the commands (tests call them directly) ---
     // Replaces the template by an empty one: one A4 page with a title, a
-    // master data band and a page footer.
+    // master data band and a page footer holding the required texts.
     void newReport();
     // Selects a page, band or object by name; false when none.
     bool selectComponent(const QString &name);

@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPageLayout>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -34,29 +35,62 @@ constexpr int kThumbnailWidth = 96;
 
 } // namespace
 
-// The page as an image on a grey desk.
+// The page on a grey desk. Only the part around what the window shows is
+// drawn, so a page of any size at any zoom costs no more than a few windows'
+// worth: the part is kept until the page, the zoom or the part shown changes.
 class ReportPageView : public QWidget {
 public:
     static constexpr int kMargin = 12;
     std::function<void(int steps)> onCtrlWheel;
 
-    void setImage(QImage image)
+    // The page drawn at `dpi` device pixels per inch on a screen of `ratio`
+    // device pixels per pixel; null for none.
+    void setPage(const PreparedPage *page, int dpi, qreal ratio, const ReportDrawOptions &options)
     {
-        m_image = std::move(image);
-        const QSize size = (QSizeF(m_image.size()) / m_image.devicePixelRatio()).toSize();
+        m_page = page;
+        m_dpi = dpi;
+        m_ratio = ratio;
+        m_options = options;
+        m_part = QImage();
+        QSize size(0, 0);
+        if (page) {
+            const double scale = dpi / 96.0;
+            size = QSizeF(std::ceil(page->width * scale) / ratio, std::ceil(page->height * scale) / ratio).toSize();
+        }
+        m_pageSize = size;
         setFixedSize(size + QSize(2 * kMargin, 2 * kMargin));
         update();
     }
-    const QImage &image() const { return m_image; }
+    bool hasPage() const { return m_page != nullptr; }
+    // The part of the page drawn and kept, in device pixels.
+    QSize drawnSize() const { return m_part.size(); }
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    void paintEvent(QPaintEvent *event) override
     {
         QPainter p(this);
         p.fillRect(rect(), QColor(128, 128, 128));
-        const QSize size = (QSizeF(m_image.size()) / m_image.devicePixelRatio()).toSize();
-        p.fillRect(QRect(QPoint(kMargin + 3, kMargin + 3), size), QColor(80, 80, 80));
-        p.drawImage(QPoint(kMargin, kMargin), m_image);
+        if (!m_page)
+            return;
+        const QRect pageRect(QPoint(kMargin, kMargin), m_pageSize);
+        p.fillRect(pageRect.translated(3, 3), QColor(80, 80, 80));
+        const QRect wanted = event->rect().intersected(pageRect);
+        if (wanted.isEmpty())
+            return;
+        if (m_part.isNull() || !m_partRect.contains(wanted)) {
+            // What the scroll area shows of the page now and as much again on
+            // every side (so scrolling a little draws nothing anew), at least
+            // the part asked for: a page of usual size is drawn whole once.
+            const QRect shown = visibleRegion().boundingRect();
+            m_partRect = shown.adjusted(-shown.width(), -shown.height(), shown.width(), shown.height())
+                             .intersected(pageRect)
+                             .united(wanted);
+            const QRect device(QPointF((m_partRect.topLeft() - pageRect.topLeft()) * m_ratio).toPoint(),
+                               QSizeF(QSizeF(m_partRect.size()) * m_ratio).toSize());
+            m_part = RenderReportPageRegion(*m_page, m_dpi, device, m_options);
+            m_part.setDevicePixelRatio(m_ratio);
+        }
+        p.drawImage(m_partRect.topLeft(), m_part);
     }
     void wheelEvent(QWheelEvent *event) override
     {
@@ -69,7 +103,13 @@ protected:
     }
 
 private:
-    QImage m_image;
+    const PreparedPage *m_page = nullptr;
+    int m_dpi = 96;
+    qreal m_ratio = 1;
+    ReportDrawOptions m_options;
+    QSize m_pageSize;
+    QImage m_part;
+    QRect m_partRect; // where the kept part stands in the view
 };
 
 ReportPreviewWindow::ReportPreviewWindow(QWidget *parent) : QDialog(parent)
@@ -246,7 +286,7 @@ void ReportPreviewWindow::setCurrentPage(int page)
         const QSignalBlocker block(m_thumbnails);
         m_thumbnails->setCurrentRow(page);
     }
-    if (changed || m_view->image().isNull()) {
+    if (changed || !m_view->hasPage()) {
         updateZoom();
         m_scroll->verticalScrollBar()->setValue(0);
     }
@@ -274,7 +314,7 @@ void ReportPreviewWindow::setZoom(Zoom mode, int percent)
 void ReportPreviewWindow::updateZoom()
 {
     if (!m_report || m_report->pages.empty()) {
-        m_view->setImage(QImage());
+        m_view->setPage(nullptr, 96, 1, {});
         return;
     }
     const PreparedPage &page = m_report->pages[static_cast<size_t>(m_page)];
@@ -300,10 +340,13 @@ void ReportPreviewWindow::refreshPage()
     ReportDrawOptions options = m_exportOptions.draw;
     if (m_foundPage == m_page)
         options.highlighted = {m_foundItem};
-    QImage image = RenderReportPage(m_report->pages[static_cast<size_t>(m_page)],
-                                    std::max(1, static_cast<int>(std::lround(96 * m_zoom * ratio))), options);
-    image.setDevicePixelRatio(ratio);
-    m_view->setImage(std::move(image));
+    m_view->setPage(&m_report->pages[static_cast<size_t>(m_page)],
+                    std::max(1, static_cast<int>(std::lround(96 * m_zoom * ratio))), ratio, options);
+}
+
+QSize ReportPreviewWindow::drawnPageSize() const
+{
+    return m_view->drawnSize();
 }
 
 void ReportPreviewWindow::fillThumbnails()
@@ -315,7 +358,9 @@ void ReportPreviewWindow::fillThumbnails()
     // A few at a time, so the window stays responsive with long reports.
     for (int n = 0; n < 4 && m_thumbnailsDone < pageCount(); ++n, ++m_thumbnailsDone) {
         const PreparedPage &page = m_report->pages[static_cast<size_t>(m_thumbnailsDone)];
-        const int dpi = std::max(1, static_cast<int>(96.0 * kThumbnailWidth / page.width));
+        const QSize box = m_thumbnails->iconSize();
+        const int dpi = std::max(1, static_cast<int>(std::min(96.0 * box.width() / std::max(page.width, 1.0),
+                                                              96.0 * box.height() / std::max(page.height, 1.0))));
         QListWidgetItem *item = m_thumbnails->item(m_thumbnailsDone);
         if (item)
             item->setIcon(QIcon(QPixmap::fromImage(RenderReportPage(page, dpi))));

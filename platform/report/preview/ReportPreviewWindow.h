@@ -58,6 +58,9 @@ public:
     Zoom zoomMode() const { return m_zoomMode; }
     // Device-independent pixels of the view per report unit.
     double zoomFactor() const { return m_zoom; }
+    // The part of the current page held drawn (device pixels): what the
+    // window shows and as much on every side, however large the page and zoom.
+    QSize drawnPageSize() const;
 
     // Finds the next text item holding the text (without regard to case)
     // after the one marked, around the report; marks and shows it. False when none.

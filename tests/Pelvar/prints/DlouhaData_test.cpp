@@ -12,8 +12,8 @@
 #include "ReportPdfExport.h"
 #include "ReportPreviewServices.h"
 #include "ReportPreviewWindow.h"
+#include "ReportPrintedWhole.h"
 #include "ReportUnits.h"
-#include "ReportTextLayout.h"
 #include "uFormUrSeznBase.h"
 #include "uHlavniPvr.h"
 #include "uPrintCtvrtletniVykaz.h"
@@ -26,7 +26,6 @@
 
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <map>
 
@@ -53,93 +52,9 @@ QString slovo(int length)
     return s;
 }
 
-// Where a text item's lines stand as the outputs draw them.
-struct Blok {
-    const PreparedItem *item;
-    QRectF rect;
-};
-
-std::string popis(const PreparedItem &item)
-{
-    return DescribePreparedItem(item).left(160).toStdString();
-}
-
-// Every page of a prepared report within the printable area, every text
-// whole in its box (a number on one line), no two texts, and no text and
-// line or picture, over each other; every value printed somewhere.
-void expectPrintedWhole(const PreparedReport &r, const QRectF &printable, const QStringList &values)
-{
-    ASSERT_GT(r.pageCount(), 0);
-    const QRectF area = printable.adjusted(-0.5, -0.5, 0.5, 0.5);
-    std::map<QString, std::unique_ptr<ReportTextMetrics>> fonts;
-    const auto metrics = [&](const ReportFont &f) -> ReportTextMetrics & {
-        const QString key = f.toQFont().toString();
-        auto &m = fonts[key];
-        if (!m) m = std::make_unique<ReportTextMetrics>(f.toQFont());
-        return *m;
-    };
-    // Amounts ("1 234,50 Kč") and dates.
-    static const QRegularExpression cislo(
-        qs("^([-−]?[0-9]{1,3}([ \u00A0][0-9]{3})*(,[0-9]+)?( ?(Kč|kWh|MWh|MW|kW|%))?|[0-9]{1,2}\\.[0-9]{1,2}\\.[0-9]{4})$"));
-    std::map<QString, QString> vse; // each object's texts, its parts on several pages joined
-    for (size_t p = 0; p < r.pages.size(); ++p) {
-        SCOPED_TRACE(QStringLiteral("strana %1").arg(p + 1).toStdString());
-        const PreparedPage &page = r.pages[p];
-        std::vector<Blok> texty;
-        std::vector<const PreparedItem *> ostatni;
-        for (const PreparedItem &item : page.items) {
-            const QRectF rect = item.rect.normalized();
-            EXPECT_TRUE(area.contains(rect.topLeft()) && area.contains(rect.bottomRight())) << "mimo papír: " << popis(item);
-            if (item.kind != PreparedItemKind::Text) {
-                if (item.kind == PreparedItemKind::Line || item.kind == PreparedItemKind::Picture) ostatni.push_back(&item);
-                continue;
-            }
-            vse[item.name] += item.text + QLatin1Char(' ');
-            if (item.text.trimmed().isEmpty()) continue;
-            const ReportItemStyle &s = *item.style;
-            ReportTextMetrics &fm = metrics(s.font);
-            const double inner = item.rect.width() - 2 * s.paddingX;
-            const std::vector<ReportTextLine> lines = fm.lines(item.text, inner, s.wordWrap);
-            double widest = 0;
-            for (const ReportTextLine &l : lines) widest = std::max(widest, l.width);
-            const double vyska = fm.linesHeight(static_cast<int>(lines.size()), s.lineSpacing);
-            EXPECT_LE(widest, inner + 0.01) << "širší než rámeček: " << popis(item);
-            if (cislo.match(item.text.trimmed()).hasMatch())
-                EXPECT_EQ(lines.size(), 1u) << "číslo na více řádcích: " << popis(item);
-            // Drawn as the painter places it, clipped by nothing.
-            const double top = s.vAlign == ReportVAlign::Top      ? item.rect.top() + s.paddingY
-                             : s.vAlign == ReportVAlign::Center ? item.rect.top() + (item.rect.height() - vyska) / 2
-                                                                  : item.rect.bottom() - s.paddingY - vyska;
-            EXPECT_TRUE(top >= item.rect.top() - 0.01 && top + vyska <= item.rect.bottom() + 0.01)
-                << "vyšší než rámeček: " << popis(item);
-            const double left = s.hAlign == ReportHAlign::Right    ? item.rect.right() - s.paddingX - widest
-                              : s.hAlign == ReportHAlign::Center ? item.rect.left() + (item.rect.width() - widest) / 2
-                                                                   : item.rect.left() + s.paddingX;
-            texty.push_back({&item, QRectF(left, top, widest, vyska)});
-        }
-        const auto prekryv = [](const QRectF &a, const QRectF &b) {
-            const QRectF i = a.intersected(b);
-            return i.width() > 0.5 && i.height() > 0.5;
-        };
-        for (size_t i = 0; i < texty.size(); ++i) {
-            for (size_t j = i + 1; j < texty.size(); ++j)
-                EXPECT_FALSE(prekryv(texty[i].rect, texty[j].rect))
-                    << "přes sebe:\n" << popis(*texty[i].item) << '\n' << popis(*texty[j].item);
-            for (const PreparedItem *o : ostatni) {
-                // A line has no height: a unit across it, touching an edge is no overlap.
-                const QRectF b = o->rect.normalized().adjusted(-0.5, -0.5, 0.5, 0.5);
-                EXPECT_FALSE(prekryv(texty[i].rect, b)) << "přes text:\n" << popis(*texty[i].item) << '\n' << popis(*o);
-            }
-        }
-    }
-    const auto bezMezer = [](QString t) { return t.remove(QRegularExpression(qs("\\s"))); };
-    for (const QString &v : values)
-        EXPECT_TRUE(std::any_of(vse.begin(), vse.end(), [&](const auto &o) { return bezMezer(o.second).contains(bezMezer(v)); }))
-            << "chybí: " << v.toStdString();
-}
 void expectPrintedWhole(const TTiskMX &print, const QStringList &values)
 {
-    expectPrintedWhole(print.Prepared(), print.Report().pages.front()->printableRect(), values);
+    ExpectPrintedWhole(print.Prepared(), print.Report().pages.front()->printableRect(), values);
 }
 
 // The producer's settings, each as long as its field allows.
@@ -227,9 +142,10 @@ struct DlouhaFaktura : TiskFixture {
         v.kumTech = "65544332211";
         return v;
     }
-    int faktura(const Mesic &m, const std::function<void(TFakVyd &)> &uprava = {})
+    int faktura(const Mesic &m, const std::function<void(TFakVyd &)> &uprava = {},
+                const QString &cislo = QStringLiteral("2024/000000001"))
     {
-        return ulozFakturu(QStringLiteral("2024/000000001"), m, [&](TFakVyd &f) {
+        return ulozFakturu(cislo, m, [&](TFakVyd &f) {
             f.SetVariant(QStringLiteral("KS"), Variant(QStringLiteral("0123456789")));
             f.SetVariant(QStringLiteral("VyrobniCisloElektromeru"), Variant(dlouhy(30, "Elektroměr")));
             if (uprava) uprava(f);
@@ -279,13 +195,22 @@ TEST_F(DlouhaFaktura, InvoiceOfAYearOfMonths)
     vytiskni(print, hodnoty() << mesice.join(QStringLiteral(", ")));
 }
 
-// A text invoice: its long text instead of the quantities.
+// A text invoice: its long text instead of the quantities, one long
+// paragraph or 150 of them over several pages.
 TEST_F(DlouhaFaktura, TextInvoice)
 {
     ulozVyrobnu(voCtvrtletni);
-    const QString text = dlouhy(3000, "Fakturujeme");
-    TPrintZaznamuFakVyd print(faktura(mesic(0), [&](TFakVyd &f) { f.SetVariant(QStringLiteral("TextFak"), Variant(text)); }));
-    vytiskni(print, hodnoty() << text);
+    QStringList odstavce;
+    for (int i = 1; i <= 150; ++i) odstavce << dlouhy(60 + i % 7 * 40, qPrintable(QStringLiteral("Odstavec %1:").arg(i)));
+    const QString texty[] = {dlouhy(3000, "Fakturujeme"), odstavce.join(QLatin1Char('\n'))};
+    int cislo = 0;
+    for (const QString &text : texty) {
+        SCOPED_TRACE(text.left(20).toStdString());
+        TPrintZaznamuFakVyd print(faktura(
+            mesic(0), [&](TFakVyd &f) { f.SetVariant(QStringLiteral("TextFak"), Variant(text)); },
+            QStringLiteral("2024/00000000%1").arg(++cislo)));
+        vytiskni(print, hodnoty() << text);
+    }
 }
 
 // The monthly production, consumption and OTE statements of a month.
@@ -413,7 +338,7 @@ TEST_F(DlouhaHlaseni, ListReport)
     ASSERT_GE(prepared.pageCount(), 2);
     const PreparedPage &page = prepared.pages.front();
     const double okraj = MmToReportUnits(10);
-    expectPrintedWhole(prepared, QRectF(okraj, okraj, page.width - 2 * okraj, page.height - 2 * okraj),
+    ExpectPrintedWhole(prepared, QRectF(okraj, okraj, page.width - 2 * okraj, page.height - 2 * okraj),
                        {dlouhy(50, "Výrobna"), QStringLiteral("V00000000000080")});
 }
 

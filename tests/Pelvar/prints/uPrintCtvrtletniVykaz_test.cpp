@@ -6,8 +6,11 @@
 #include "SysUtilsMX.h"
 #include "uPrintCtvrtletniVykaz.h"
 #include "QtTestText.h"
+#include "ReportDesignerWindow.h"
 
+#include <QAction>
 #include <QRadioButton>
+#include <QTableWidget>
 
 namespace {
 
@@ -183,6 +186,71 @@ TEST_F(CtvrtletniVykaz, DesignOnlyWithTheAdminSwitch)
         EXPECT_TRUE(nahled);
         EXPECT_TRUE(dialogs->allAnswered());
     }
+}
+
+// A report made anew in the designer ("Nová sestava") carries the program's
+// information text and prints. Deleted, the text is named at "Uložit"; the
+// report stored all the same stops at the preview's print button with a
+// Czech message naming the text, without the program's source lines.
+TEST_F(CtvrtletniVykaz, ANewReportFromTheDesignerPrintsAndAMissingTextIsNamed)
+{
+    SetProgramArguments({qs("admin")});
+    const auto design = [&](const std::function<void(ReportDesignerWindow &)> &edit) {
+        dialogs->push(ScriptedAnswer::Do([edit](QDialog &d) {
+            auto &designer = dynamic_cast<ReportDesignerWindow &>(d);
+            edit(designer);
+            designer.findChild<QAction *>(qs("actSave"))->trigger();
+        }));
+    };
+    design([](ReportDesignerWindow &designer) {
+        designer.findChild<QAction *>(qs("actNew"))->trigger();
+        ASSERT_TRUE(designer.selectComponent(qs("ReportTitle1")));
+        ASSERT_TRUE(designer.addObject(ReportComponentKind::Memo));
+        ASSERT_TRUE(designer.setProperty(qs("Text"), qs("Nový výkaz [Název firmy]")));
+        ASSERT_TRUE(designer.setProperty(qs("Šířka [mm]"), qs("150")));
+    });
+    dialogs->push(ScriptedAnswer::Press(0)); // "Zapsat změny ?"
+    ASSERT_TRUE(vykaz(qs("FVE1"), 1, 2024)->DesignReport(false)) << otazky();
+
+    dialogs->push(ScriptedAnswer::Press(0)); // February is missing
+    auto p = vykaz(qs("FVE1"), 1, 2024);
+    const QString text = pdf(*p, qs("novy_vykaz"));
+    EXPECT_TRUE(text.contains(qs("Nový výkaz Solární Týn s.r.o."))) << text.toStdString();
+    EXPECT_TRUE(text.contains(p->GetInfoProgram())) << text.toStdString();
+
+    // The text deleted: named at "Uložit", stored knowingly.
+    design([](ReportDesignerWindow &designer) {
+        ASSERT_TRUE(designer.selectComponent(qs("frxInfoProgram")));
+        ASSERT_TRUE(designer.deleteSelected());
+    });
+    QStringList chybi;
+    dialogs->push(ScriptedAnswer::Do([&chybi](QDialog &check) {
+        auto *table = check.findChild<QTableWidget *>(qs("tblProblems"));
+        ASSERT_NE(table, nullptr);
+        for (int r = 0; r < table->rowCount(); ++r)
+            chybi << table->item(r, 0)->text();
+        check.findChild<QPushButton *>(qs("btnSaveAnyway"))->click();
+    }));
+    dialogs->push(ScriptedAnswer::Press(0)); // "Zapsat změny ?"
+    ASSERT_TRUE(vykaz(qs("FVE1"), 1, 2024)->DesignReport(false)) << otazky();
+    EXPECT_EQ(chybi, QStringList{qs("frxInfoProgram")});
+    EXPECT_EQ(dialogs->requests()[dialogs->requests().size() - 2].kind, qs("ReportExpressionCheck"));
+
+    const qsizetype before = dialogs->requests().size();
+    dialogs->push(ScriptedAnswer::Press(0)); // February is missing
+    dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
+        d.findChild<QAction *>(qs("actPrint"))->trigger();
+        d.reject();
+    }));
+    dialogs->push(ScriptedAnswer::Press(0)); // the error
+    auto q = vykaz(qs("FVE1"), 1, 2024);
+    q->ShowReport(ttNahled, true);
+    EXPECT_TRUE(dialogs->allAnswered()) << otazky();
+    const QString chyba = qs("Poškozená tisková sestava: chybí v ní text \"frxInfoProgram\" (údaj o programu, který "
+                             "sestavu vytiskl). Vložte ho v návrhu sestavy, nejlépe do zápatí stránky.");
+    ASSERT_GE(dialogs->requests().size(), before + 3) << otazky();
+    EXPECT_EQ(dialogs->requests()[before + 2].text, chyba) << otazky();
+    EXPECT_FALSE(q->BylPrint());
 }
 
 TEST_F(CtvrtletniVykaz, WithoutPlantsFromTheMainWindowFails)

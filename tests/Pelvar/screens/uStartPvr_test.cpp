@@ -1,11 +1,20 @@
 #include "StartFixture.h"
 
+#include "AdoDbMX.h"
+#include "AdoUtilsMX.h"
+#include "DamagedDatabase.h"
+#include "uUrSpol.h"
+
 #include "uExceptDlgMX.h"
 #include "uTabSpolUr.h"
 #include "uTabSpolVCLUr.h"
 #include "uTabVCLUr.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+
+#include <functional>
 
 namespace {
 
@@ -132,6 +141,80 @@ TEST_F(StartPvr, AnUnknownUserEndsTheStartBeforeTheProductModule)
     EXPECT_EQ(TabSpolUr(), nullptr);
     EXPECT_EQ(ukonceni, 1);
     EXPECT_TRUE(logText().contains(QStringLiteral("startuje.")));
+}
+
+// A database or settings file the start cannot use ends the start with a
+// Czech message that names the file and what is wrong with it, never with
+// the unexpected-exception dialog; the files are left as they were.
+TEST_F(StartPvr, AFileTheStartCannotUseIsNamedInCzech)
+{
+    const QString pvr = root + QStringLiteral("Data/Pvr_01_0001.mdb");
+    const QString spol = root + QStringLiteral("Data/PvrSpol_01.mdb");
+    const QString login = root + QStringLiteral("ini/PvrLogin.ini");
+    const auto bytes = [](const QString &file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    struct Case {
+        const char *what;
+        std::function<void()> damage;
+        QString message; // the start of the last message shown
+        QString untouched; // a file that must stay byte for byte as the damage left it
+    };
+    const Case cases[] = {
+        {"the product database without its first page", [&] { DamagePage(pvr, 1); },
+         QStringLiteral("Databázi %1 se nepodařilo opravit. Soubor zůstal, jak byl; obnovte databázi ze zálohy.").arg(pvr),
+         pvr},
+        {"the shared database emptied", [&] { QFile(spol).resize(0); },
+         QStringLiteral("Databáze %1 je prázdná: neobsahuje žádné tabulky.").arg(spol), spol},
+        {"a database of another program in the product database's place",
+         [&] {
+             QFile::remove(pvr);
+             TAdoConnectionMX jina;
+             jina.SetConnectionString(JetConnectionString(pvr, QString()));
+             jina.Open();
+             ExecSQL(QStringLiteral("CREATE TABLE Jina (Id INTEGER)"), &jina);
+         },
+         QStringLiteral("Databáze %1 není databází programu nebo je poškozená: chybí v ní tabulka Cis.").arg(pvr), pvr},
+        {"the profile file emptied", [&] { QFile(login).resize(0); },
+         QStringLiteral("Záznam o uložišti \"connect_1\" je poškozený: chybí v něm typ databáze (klíč TypDb), nebo je "
+                        "neplatný. Opravte soubor \"%1\".")
+             .arg(login),
+         QString()},
+        {"the profile file unreadable",
+         [&] {
+             QFile::remove(login);
+             QDir().mkdir(login);
+         },
+         QStringLiteral("Soubor nastavení \"%1\" nelze přečíst, proto do něj nelze ani zapisovat.").arg(login),
+         QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(root + QStringLiteral("Data")).removeRecursively();
+        QDir(login).removeRecursively();
+        QFile::remove(login);
+        ProgramFolder::instance().installShippedFiles();
+        InitAplikace(nullptr);
+        ASSERT_NE(TabPvr(), nullptr) << otazky();
+        UkonciAplikaci();
+        c.damage();
+        const QByteArray damaged = c.untouched.isEmpty() ? QByteArray() : bytes(c.untouched);
+        const qsizetype asked = dialogs->requests().size();
+        for (int i = 0; i < 4; ++i) dialogs->push(ScriptedAnswer::Press(0));
+
+        InitAplikace(nullptr);
+        EXPECT_EQ(TabPvr(), nullptr);
+        const QList<DialogRequest> shown = dialogs->requests().mid(asked);
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_TRUE(shown.last().text.startsWith(c.message)) << shown.last().text.toStdString();
+        for (const DialogRequest &r : shown) {
+            EXPECT_FALSE(r.text.contains(QStringLiteral("neočekávané výjimce"))) << r.text.toStdString();
+            EXPECT_FALSE(r.title.contains(QStringLiteral("chyba v aplikaci"))) << r.title.toStdString();
+        }
+        if (!c.untouched.isEmpty()) EXPECT_EQ(bytes(c.untouched), damaged);
+        if (TabPvr() || TLogMX::exists()) UkonciAplikaci();
+    }
 }
 
 } // namespace

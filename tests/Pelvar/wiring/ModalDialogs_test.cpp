@@ -3,9 +3,11 @@
 // window system as a user's do. Afterwards the main window must still take a
 // click and a key: a modal state left behind would swallow them.
 
+#include "DamagedDatabase.h"
 #include "ProgramFixture.h"
 #include "Screenshot.h"
 
+#include "AdoDbMX.h"
 #include "DataSet.h"
 #include "ExceptionBoundary.h"
 #include "Field.h"
@@ -15,11 +17,14 @@
 #include "uExceptDlgMX.h"
 #include "uFormUrSezn.h"
 #include "uInputChyba.h"
+#include "uPvrModul.h"
 #include "uUrVyrobce.h"
 #include "uVyrobnaEdit.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
@@ -454,6 +459,87 @@ TEST_F(ModalniDialogy, CtrlATwiceInANewPlantsPriceFieldKeepsTheEditorAndWhatWasT
     admin.zkontrolovat();
     EXPECT_TRUE(admin.text.contains(QStringLiteral(".DecentralniVyrobniCena"))) << admin.text.toStdString();
     SetDialogService(std::move(skriptovane));
+    oknoPrijimaKlikAKlavesu(okno);
+    EXPECT_TRUE(dialogs->allAnswered()) << otazky();
+}
+
+// A damaged product database at the start, as its user meets it: the program
+// says the database is damaged, repairs it, and says where the damaged
+// original is kept and how many plants could not be read; then the program
+// opens with every plant that could still be read.
+TEST_F(ModalniDialogy, ADamagedDatabaseIsRepairedAtTheStartAndTheMessageNamesItsKeptOriginal)
+{
+    spustit();
+    {
+        TAdoConnectionMX *db = TabPvr()->GetPripojeni().dbServer;
+        db->BeginTrans(QStringLiteral("vyrobny"));
+        for (int i = 1; i <= 3000; ++i)
+            exec(QStringLiteral("INSERT INTO Vyrobny (Kod, Nazev, AdresaVyrobny) VALUES ('V%1', 'Výrobna %1', '%2')")
+                     .arg(i)
+                     .arg(QString(150, QLatin1Char('x'))));
+        db->CommitTrans();
+    }
+    UkonciAplikaci();
+    const QString data = root + QStringLiteral("Data/");
+    const QString pvr = data + QStringLiteral("Pvr_01_0001.mdb");
+    const QList<int> listy = DatabasePages(pvr, QStringLiteral("Vyrobny"), QStringLiteral("leaf"));
+    ASSERT_GT(listy.size(), 40);
+    DamagePage(pvr, listy[listy.size() / 2]);
+    const QByteArray poskozena = [&pvr] {
+        QFile f(pvr);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    const QMap<qint64, QString> citelne = RowsReadableOneByOne(pvr, QStringLiteral("Vyrobny"), 3000);
+    ASSERT_LT(citelne.size(), 3000);
+
+    skutecneDialogy();
+    const auto zprava = [](const QString &zacatek) {
+        return [zacatek](QWidget &w) {
+            for (QLabel *l : w.findChildren<QLabel *>())
+                if (l->text().contains(zacatek)) return tlacitko(w, QStringLiteral("OK")) != nullptr;
+            return false;
+        };
+    };
+    const auto text = [](QWidget &w) {
+        QString t;
+        for (QLabel *l : w.findChildren<QLabel *>()) t += l->text() + QLatin1Char('\n');
+        return t;
+    };
+    QString oznameni, opraveno;
+    uzivatel.potom({"the notice that the database is damaged", zprava(cz("je pravděpodobně porušena")),
+                    [&](QWidget &w) {
+                        oznameni = text(w);
+                        klik(*tlacitko(w, QStringLiteral("OK")));
+                    }});
+    uzivatel.potom({"the report of the repair", zprava(cz("Program dokončil úspěšně opravu databáze")),
+                    [&](QWidget &w) {
+                        opraveno = text(w);
+                        SaveScreenshot(w, "OpravaDatabaze");
+                        klik(*tlacitko(w, QStringLiteral("OK")));
+                    }});
+    uzivatel.zacit();
+    InitAplikace(nullptr);
+    ASSERT_NE(TabPvr(), nullptr) << opraveno.toStdString();
+    EXPECT_TRUE(uzivatel.hotovo());
+    EXPECT_EQ(uzivatel.chyby, QStringList());
+
+    // The damaged original is kept beside the database as it was, and the report names it.
+    const QStringList kopie = QDir(data).entryList({QStringLiteral("Pvr_01_0001.mdb.poskozena-*")}, QDir::Files);
+    ASSERT_EQ(kopie.size(), 1);
+    QFile puvodni(data + kopie[0]);
+    ASSERT_TRUE(puvodni.open(QIODevice::ReadOnly));
+    EXPECT_EQ(puvodni.readAll(), poskozena);
+    EXPECT_TRUE(oznameni.contains(pvr)) << oznameni.toStdString();
+    EXPECT_TRUE(opraveno.contains(data + kopie[0])) << opraveno.toStdString();
+    EXPECT_TRUE(opraveno.contains(QStringLiteral("Vyrobny: %1").arg(3000 - citelne.size()))) << opraveno.toStdString();
+    EXPECT_TRUE(logText().contains(data + kopie[0]));
+
+    // Every plant that could be read one by one is there, in the file and in the program.
+    EXPECT_EQ(RowsMissing(citelne, RowsReadableOneByOne(pvr, QStringLiteral("Vyrobny"), 3000)), QString());
+    EXPECT_EQ(PvrModul()->mdVyrobny->RecordCount(), citelne.size());
+
+    SetDialogService(std::move(skriptovane));
+    TfHlavniPvr &okno = otevritHlavniOkno();
     oknoPrijimaKlikAKlavesu(okno);
     EXPECT_TRUE(dialogs->allAnswered()) << otazky();
 }

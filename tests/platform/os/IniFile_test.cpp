@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -286,8 +287,9 @@ TEST_F(IniFileTest, UnwritableFileRaisesAndChangesNothing)
         try {
             ini.WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"));
             ADD_FAILURE() << "no error for " << p.toStdString();
-        } catch (const EInOutError &e) {
-            EXPECT_TRUE(e.message().contains(p)) << e.message().toStdString();
+        } catch (const EIniFileError &e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Do souboru nastavení \"%1\" nelze zapisovat.").arg(p)))
+                << e.message().toStdString();
         }
         EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("d")), QStringLiteral("d"));
     }
@@ -305,16 +307,44 @@ TEST_F(IniFileTest, ReadOnlyFolderKeepsTheOldFile)
     EXPECT_EQ(content(), QByteArray("[S]\nK=old\n"));
 }
 
+// A file that cannot be read reads as empty and is never written over: the
+// error names it in Czech, the system's reason follows.
 TEST_F(IniFileTest, UnreadableFileIsNotOverwritten)
 {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
-    put("[S]\nK=old\n");
-    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0200), 0);
-    IniFile ini(path);
-    EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("d")), QStringLiteral("d"));
-    EXPECT_THROW(ini.WriteString(QStringLiteral("S"), QStringLiteral("Other"), QStringLiteral("v")), EInOutError);
-    ::chmod(QFile::encodeName(path).constData(), 0600);
-    EXPECT_EQ(content(), QByteArray("[S]\nK=old\n"));
+    struct Case {
+        const char *what;
+        std::function<bool()> makeUnreadable; // false: cannot be made here
+        std::function<void()> undo;
+    };
+    const Case cases[] = {
+        {"no read permission",
+         [this] { return ::geteuid() != 0 && ::chmod(QFile::encodeName(path).constData(), 0200) == 0; },
+         [this] { ::chmod(QFile::encodeName(path).constData(), 0600); }},
+        {"a folder in the file's place",
+         [this] { return QFile::remove(path) && QDir().mkdir(path); },
+         [this] { QDir().rmdir(path); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        put("[S]\nK=old\n");
+        if (!c.makeUnreadable()) continue;
+        {
+            IniFile ini(path);
+            EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("d")), QStringLiteral("d"));
+            try {
+                ini.WriteString(QStringLiteral("S"), QStringLiteral("Other"), QStringLiteral("v"));
+                ADD_FAILURE() << "written";
+            } catch (const EIniFileError &e) {
+                EXPECT_TRUE(e.message().startsWith(
+                    QStringLiteral("Soubor nastavení \"%1\" nelze přečíst, proto do něj nelze ani zapisovat.\r\n\r\n")
+                        .arg(path)))
+                    << e.message().toStdString();
+            }
+        }
+        c.undo();
+        if (QFileInfo(path).isFile()) EXPECT_EQ(content(), QByteArray("[S]\nK=old\n"));
+        else EXPECT_FALSE(QFileInfo::exists(path));
+    }
 }
 
 TEST_F(IniFileTest, BackslashPathsAreAccepted)

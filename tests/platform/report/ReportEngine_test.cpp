@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 
 namespace {
@@ -394,6 +395,19 @@ TEST_F(ReportEngineTest, ErrorsNameTheObjectAndAddNoPages)
     }
 }
 
+// `count` texts side by side at the top of the band.
+void addTexts(ReportBand &band, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        auto m = std::make_unique<ReportMemo>();
+        m->name = band.name + QString::number(i);
+        m->width = 10;
+        m->height = 10;
+        m->setPlainText(QStringLiteral("x"));
+        band.add(std::move(m));
+    }
+}
+
 // What a program or a hook sets is held to the limits a stored template is:
 // the print stops with an error saying what was wrong, and adds no pages.
 TEST_F(ReportEngineTest, LimitsStopARunawayPrint)
@@ -423,6 +437,29 @@ TEST_F(ReportEngineTest, LimitsStopARunawayPrint)
              tpl.findAs<ReportMemo>(QStringLiteral("mPata"))->setPlainText(QStringLiteral("řádek\n").repeated(40));
          },
          R"(Záhlaví a zápatí stránky "Page1" (Paticka) nenechávají místo pro řádek dat)"},
+        {"an object moved off the paper by the hook", R"(<masterData name="Data" height="20"><memo name="M" width="10" height="20"/></masterData>)",
+         [](ReportTemplate &, ReportHooks &h) {
+             h.beforePrint = [](ReportComponent &c, const ReportPrintState &) {
+                 if (auto *o = dynamic_cast<ReportMemo *>(&c))
+                     o->width = 1e308;
+             };
+         },
+         R"(Objekt "M": width="1e+308" je mimo povolený rozsah 0 až 381,73 (nejvýš šířka papíru))"},
+        // Each band within its own limits, but not the report as a whole: the
+        // rows walked and the items placed are counted across all bands.
+        {"three nested bands of 1 000 empty rows",
+         R"(<masterData name="A" rowCount="1000"><detailData name="B" rowCount="1000"><detailData name="C" rowCount="1000"/></detailData></masterData>)",
+         {}, R"(Sestava by prošla víc než 10 000 000 řádků dat (všech datových pásů dohromady))"},
+        {"2 000 texts in each of a million rows", R"(<masterData name="Data" rowCount="1000000"/>)",
+         [](ReportTemplate &tpl, ReportHooks &) { addTexts(*tpl.findAs<ReportBand>(QStringLiteral("Data")), 2000); },
+         "Stránka 1 sestavy by měla víc než 20 000 tištěných prvků"},
+        {"a label of 2 000 texts in each of its million detail rows",
+         R"(<masterData name="Data" columns="2" height="20"><detailData name="Det" rowCount="1000000"/></masterData>)",
+         [](ReportTemplate &tpl, ReportHooks &) { addTexts(*tpl.findAs<ReportBand>(QStringLiteral("Det")), 2000); },
+         "Stránka 1 sestavy by měla víc než 20 000 tištěných prvků"},
+        {"2 000 texts in rows of a hundred pages", R"(<masterData name="Data" height="20" rowCount="1000000"/>)",
+         [](ReportTemplate &tpl, ReportHooks &) { addTexts(*tpl.findAs<ReportBand>(QStringLiteral("Data")), 2000); },
+         "Sestava by měla víc než 2 000 000 tištěných prvků"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -312,6 +312,59 @@ TEST_F(ReportPageBreakTest, AGrowingPageFooterKeepsItsRoom)
     EXPECT_EQ(rows, expected);
 }
 
+// An object of fixed height that stands below its band's height is taken
+// in by the band wherever the band prints (a row, its child band, the page
+// footer): what prints next never stands over it, and every row prints once.
+TEST_F(ReportPageBreakTest, ABandHoldsItsObjectsThatReachBelowIt)
+{
+    addPeople(24);
+    const char *const row = R"(<memo name="mJmeno" width="200" height="20">[Lide."Nazev"]</memo>)";
+    const char *const footer = R"(<memo name="mStrana" width="200" height="20">Strana [Page]</memo>)";
+    const struct {
+        const char *name;
+        QString data;       // the data band's content besides the name
+        QString footerMore; // more in the page footer of 20 units
+    } cases[] = {
+        {"a text taller than its row", R"(<memo name="mPoznamka" left="200" width="100" height="45">Poznámka</memo>)", ""},
+        {"a frame below the row in its child band",
+         R"(<child name="Pod" height="5"><rect name="mRamec" width="300" height="25"/></child>)", ""},
+        {"a line under the row", R"(<line name="mCara" top="32" width="300"/>)", ""},
+        {"a footer text below the footer's height", "", R"(<memo name="mPata" top="20" width="200" height="30">Pata</memo>)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString bands = QStringLiteral(R"(<masterData name="Data" dataSet="Lide" height="20">%1%2</masterData>
+            <pageFooter name="Paticka" height="20">%3%4</pageFooter>)")
+                                  .arg(QString::fromUtf8(row), c.data, QString::fromUtf8(footer), c.footerMore);
+        const PreparedReport r = prepare(pageXml(bands.toUtf8(), "paperWidth=\"100\" paperHeight=\"60\""));
+        QStringList names;
+        for (const PreparedPage &page : r.pages) {
+            double footerTop = page.height;
+            for (const PreparedItem &item : page.items)
+                if (item.name == QLatin1StringView("mStrana") || item.name == QLatin1StringView("mPata"))
+                    footerTop = std::min(footerTop, item.rect.top());
+            EXPECT_NEAR(page.height - footerTop, c.footerMore.isEmpty() ? 20 : 50, 0.01) << "the footer at the bottom";
+            // Each row (a name and what follows it) below everything of the row before.
+            double above = 0;
+            for (const PreparedItem &item : page.items) {
+                if (item.name == QLatin1StringView("mStrana") || item.name == QLatin1StringView("mPata"))
+                    continue;
+                const QRectF rect = item.rect.normalized();
+                if (item.name == QLatin1StringView("mJmeno")) {
+                    names << item.text;
+                    EXPECT_GE(rect.top(), above - 0.01) << DescribePreparedItem(item).toStdString();
+                }
+                above = std::max(above, rect.bottom());
+            }
+            EXPECT_LE(above, footerTop + 0.01);
+        }
+        QStringList expected;
+        for (int i = 1; i <= 24; ++i)
+            expected << QStringLiteral("Osoba %1").arg(i);
+        EXPECT_EQ(names, expected);
+    }
+}
+
 // A picture taller than a page is scaled down to the room a page has below
 // its header and above its footer, keeping its proportions, whether it is
 // drawn stretched or at its own size; no empty page follows it.
@@ -344,6 +397,74 @@ TEST_F(ReportPageBreakTest, APictureTallerThanAPageShrinksToFitIt)
         EXPECT_TRUE(picture->style->stretched && picture->style->keepAspect);
         EXPECT_EQ(texts(r.pages[2]).mid(1, 1), QStringList{QStringLiteral("Konec")});
     }
+}
+
+} // namespace
+
+namespace {
+
+// Headers repeated on every page that leave a row no room on a page: the
+// error names them, not the page's header and footer (which leave room).
+TEST_F(ReportPageBreakTest, RepeatedHeadersThatLeaveNoRoomAreNamed)
+{
+    addPeople(20);
+    // The page holds 149 units between its header and footer.
+    const struct {
+        const char *name;
+        int groupHeight, headerHeight;
+        const char *message;
+    } cases[] = {
+        {"group header taller than the room", 160, 20, R"(Opakovaná hlavička "Skupina" nenechává na stránce místo pro řádek dat)"},
+        {"data header leaving less than a row", 0, 140, R"(Opakovaná hlavička "Nadpis" nenechává na stránce místo pro řádek dat)"},
+        {"both together", 80, 80, R"(Opakované hlavičky "Nadpis", "Skupina" nenechávají na stránce místo pro řádek dat)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString data = QStringLiteral(R"(<masterData name="Data" dataSet="Lide" height="20">
+              <header name="Nadpis" height="%1" reprintOnNewPage="true"><memo name="mNadpis" width="200" height="20">Jméno</memo></header>
+              <memo name="mJmeno" width="200" height="20">[Lide."Nazev"]</memo></masterData>)")
+                                 .arg(c.headerHeight);
+        const QString bands = c.groupHeight == 0 ? data
+                                                 : QStringLiteral(R"(<groupHeader name="Skupina" condition="Lide.&quot;Mesto&quot;" height="%1" reprintOnNewPage="true">
+              <memo name="mSkupina" width="200" height="20">[Lide."Mesto"]</memo>%2</groupHeader>)")
+                                                       .arg(c.groupHeight)
+                                                       .arg(data);
+        try {
+            prepare(pageXml(QString::fromUtf8(kFrame).arg(bands).toUtf8(), "paperWidth=\"100\" paperHeight=\"50\""));
+            ADD_FAILURE() << "printed";
+        } catch (const EReportError &e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
+        }
+    }
+}
+
+// A row of labels goes onto the page as one band as tall as its tallest
+// label, wherever in the row that label stands: a row that does not fit
+// moves to the next page whole, with no label past the page footer.
+TEST_F(ReportPageBreakTest, ALabelRowMovesWholeWhenItsTallestLabelDoesNotFit)
+{
+    fillPeople(people, {{1, "Osoba 1", "Brno", 1}, {2, "Osoba 2", "Brno", 2}, {3, "Osoba 3", "Brno", 3},
+                        {4, "Osoba 4", "Brno", 4}, {5, "a\nb\nc\nd\ne\nf\ng", "Brno", 5}, {6, "Osoba 6", "Brno", 6}});
+    ReportTemplate tpl = ReportTemplate::fromXml(pageXml(QString::fromUtf8(kFrame)
+                                                             .arg(QStringLiteral(R"(
+      <masterData name="Stitky" dataSet="Lide" height="40" columns="3" columnWidth="120">
+        <memo name="mStitek" width="120" height="40" stretch="grow">[Lide."Nazev"]</memo>
+      </masterData>)"))
+                                                             .toUtf8(),
+                                                         "paperWidth=\"130\" paperHeight=\"50\""));
+    const PreparedReport r = prepare(tpl);
+    expectPagesFramed(r, 20);
+    ASSERT_EQ(r.pageCount(), 2);
+    // The first row on the first page; the second (its middle label seven lines tall) on the next.
+    QStringList first;
+    for (const PreparedItem &item : r.pages[0].items)
+        if (item.name == QLatin1StringView("mStitek"))
+            first << item.text;
+    EXPECT_EQ(first, (QStringList{"Osoba 1", "Osoba 2", "Osoba 3"}));
+    const PreparedItem *fourth = findItem(r.pages[1], QStringLiteral("mStitek"));
+    ASSERT_TRUE(fourth);
+    EXPECT_EQ(fourth->text, QStringLiteral("Osoba 4"));
+    EXPECT_NEAR(fourth->rect.top(), 20, 0.01);
 }
 
 } // namespace

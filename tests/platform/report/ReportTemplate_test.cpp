@@ -121,6 +121,33 @@ TEST(ReportTemplateTest, DamagedTemplatesNameTheLineAndTheFault)
          "Neplatná hodnota \"nan\" atributu \"top\""},
         {"<report><page name=\"P\"><masterData name=\"D\" rowCount=\"2000000000\"/></page></report>",
          "Pás \"D\" smí mít nejvýš 1 000 000 řádků (rowCount)"},
+        // Objects off the paper (A4: 794 units wide, a margin of 37.8 on the left) or beyond sane sizes.
+        {"<report><page name=\"P\"><masterData name=\"D\" height=\"20\"><memo name=\"M\" width=\"1e308\"/></masterData></page></report>",
+         "Objekt \"M\": width=\"1e+308\" je mimo povolený rozsah 0 až 797,48 (nejvýš šířka papíru)"},
+        {"<report><page name=\"P\"><masterData name=\"D\" height=\"20\"><memo name=\"M\" top=\"-1e9\"/></masterData></page></report>",
+         "Objekt \"M\": top=\"-1e+09\" je mimo povolený rozsah -3,78 až 100 000 (objekt nesmí začínat nad svým pásem)"},
+        {"<report><page name=\"P\"><masterData name=\"D\" height=\"20\"><rect name=\"R\" left=\"800\" width=\"10\"/></masterData></page></report>",
+         "Objekt \"R\": left=\"800\" je mimo povolený rozsah -41,57 až 759,69 (objekt musí začínat na papíře)"},
+        {"<report><page name=\"P\"><masterData name=\"D\" height=\"20\"><line name=\"L\" left=\"10\" width=\"-100\"/></masterData></page></report>",
+         "Objekt \"L\": width=\"-100\" je mimo povolený rozsah -51,57 až 797,48 (čára musí začínat na papíře)"},
+        {"<report><page name=\"P\"><masterData name=\"D\" height=\"20\"><picture name=\"O\" height=\"1e6\"/></masterData></page></report>",
+         "Objekt \"O\": height=\"1e+06\" je mimo povolený rozsah 0 až 100 000 (pás je vysoký nejvýš 100 000)"},
+        {"<report><page name=\"P\"><masterData name=\"D\" height=\"20\"><memo name=\"M\" fontSize=\"5000\"/></masterData></page></report>",
+         "Objekt \"M\": fontSize=\"5000\" je mimo povolený rozsah 1 až 400 (velikost písma v bodech)"},
+        {"<report><page name=\"P\"><masterData name=\"D\" height=\"20\"><table name=\"T\" headerFontSize=\"0.01\"/></masterData></page></report>",
+         "Objekt \"T\": headerFontSize=\"0.01\""},
+        {"<report><page name=\"P\"><masterData name=\"D\" height=\"20\"><memo name=\"M\" paddingY=\"1e200\"/></masterData></page></report>",
+         "Objekt \"M\": paddingY=\"1e+200\""},
+        {"<report><page name=\"P\"><masterData name=\"D\" height=\"20\"><line name=\"L\" lineWidth=\"-1\"/></masterData></page></report>",
+         "Objekt \"L\": lineWidth=\"-1\""},
+        // Paper beyond a sane size would ask for pages no output can draw.
+        {"<report><page name=\"P\" paperWidth=\"1e300\"/></report>", "Papír stránky \"P\" (1e+300 × 297 mm)"},
+        {"<report><page name=\"P\" paperHeight=\"10000000\"/></report>", "Papír stránky \"P\" (210 × 10 000 000 mm)"},
+        {"<report><page name=\"P\" marginLeft=\"-1e300\"/></report>", "Okraje stránky \"P\" nesmí být záporné"},
+        {"<report><page name=\"P\" columns=\"2\" columnGap=\"-1e300\"/></report>",
+         "Šířka a mezera sloupců stránky \"P\" nesmí být záporné"},
+        {"<report><page name=\"P\"><masterData name=\"D\" columns=\"2\" columnGap=\"-1e300\"/></page></report>",
+         "Šířka a mezera štítků pásu \"D\" nesmí být záporné"},
     };
     for (const auto &c : cases) {
         try {

@@ -2,14 +2,31 @@
 #include "RtfTestSupport.h"
 #include "RtfWriter.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <random>
 
 namespace {
+// A red pixel as PNG, in hexadecimal digits.
+QString pixelPngHex()
+{
+    QImage image(1, 1, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return QString::fromLatin1(png.toHex());
+}
+
 TEST(RtfMalformed, DamagedTextGivesWhatCanBeReadAndNamesTheProblem)
 {
+    const QString png = pixelPngHex();
+    const QString picture = QString(QChar::ObjectReplacementCharacter);
     const struct {
         const char *name;
         QString rtf;
@@ -35,6 +52,17 @@ TEST(RtfMalformed, DamagedTextGivesWhatCanBeReadAndNamesTheProblem)
         // U+0000 spelled out is text, not structure.
         {"structural characters", qs("{\\rtf1 a\\u65532?\\u8233?\\u65279?b\\'00\\'0dc}"), qs("ab") + QChar(0) + qs("c"), ""},
         {"star before text", qs("{\\rtf1 {\\* skryto}vid\\'ed}"), "vidí", ""},
+        // Damage inside a picture's group never passes into what is written.
+        {"escape without digits in a picture", qs("{\\rtf1 a{\\pict\\pngblip ") + png + qs("\\'zz}b}"),
+         qs("a") + picture + qs("b"), "hexadecimal"},
+        {"a metafile nested too deep", qs("{\\rtf1 a{\\pict\\wmetafile8\\picwgoal300\\pichgoal150 0100") +
+                                          QString(300, QLatin1Char('{')) + qs("0900") + QString(300, QLatin1Char('}')) + qs("}b}"),
+         qs("a") + picture + qs("b"), "nested"},
+        {"damaged data of an embedded object",
+         qs("{\\rtf1 a{\\object\\objemb\\objw300\\objh300{\\*\\objdata 01\\'q}{\\result{\\pict\\pngblip ") + png +
+             qs("}}}b}"),
+         qs("a") + picture + qs("b"), "hexadecimal"},
+        {"binary picture data", qs("{\\rtf1 a{\\pict\\pngblip\\bin4 ") + QChar(0x89) + qs("PNG}b}"), qs("a") + picture + qs("b"), ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -45,10 +73,12 @@ TEST(RtfMalformed, DamagedTextGivesWhatCanBeReadAndNamesTheProblem)
         else EXPECT_EQ(doc.toPlainText(), c.text);
         if (*c.damage) EXPECT_TRUE(r.damage.contains(qs(c.damage))) << r.damage.toStdString();
         else EXPECT_EQ(r.damage, QString());
-        // What was read can always be written and read again.
+        // What was read can always be written, as seven-bit text, and read again.
+        const QString written = WriteRtf(doc);
         QTextDocument again;
-        EXPECT_EQ(ReadRtf(WriteRtf(doc), again).damage, QString());
+        EXPECT_EQ(ReadRtf(written, again).damage, QString()) << written.toStdString();
         EXPECT_EQ(again.toPlainText(), doc.toPlainText());
+        EXPECT_TRUE(std::all_of(written.begin(), written.end(), [](QChar ch) { return ch.unicode() < 0x80; }));
     }
 }
 

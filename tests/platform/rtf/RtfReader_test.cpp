@@ -244,4 +244,38 @@ TEST(RtfReader, PicturesAreShownAndKeptAsTheyStood)
     EXPECT_TRUE(written.contains(wmfGroup));
     EXPECT_EQ(RtfToPlainText(written), qs("obrázek  a metasoubor  doplněno"));
 }
+
+// A picture group the reader found damaged is written anew from what was
+// read of it (format, shown size, data): the picture survives, the damage
+// does not, and the text is read back without fault.
+TEST(RtfReader, DamagedPictureGroupsAreWrittenAnew)
+{
+    QImage image(2, 2, QImage::Format_RGB32);
+    image.fill(QColor(0, 128, 255));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    const QString hex = QString::fromLatin1(png.toHex());
+    const QString rtf = qs("{\\rtf1\\ansi {\\pict\\pngblip\\picwgoal900\\pichgoal450 ") + hex.left(20) + qs("\\'g") +
+                        hex.mid(20) + qs("} {\\pict\\wmetafile8\\picwgoal1134\\pichgoal567 0100{{{") +
+                        QString(300, QLatin1Char('{')) + qs("0900") + QString(303, QLatin1Char('}')) + qs("}\\par}");
+    QTextDocument doc;
+    EXPECT_FALSE(ReadRtf(rtf, doc).damage.isEmpty());
+    const QString written = WriteRtf(doc);
+    const QString groups = QString(written).remove(qs("\r\n"));
+    EXPECT_TRUE(groups.contains(qs("{\\pict\\pngblip\\picw60\\pich30\\picwgoal900\\pichgoal450") + hex + qs("}")))
+        << written.toStdString();
+    EXPECT_TRUE(groups.contains(qs("{\\pict\\wmetafile8\\picw2000\\pich1000\\picwgoal1134\\pichgoal56701000900}")))
+        << written.toStdString();
+    QTextDocument back;
+    EXPECT_EQ(ReadRtf(written, back).damage, QString());
+    QTextCursor c(&back);
+    c.setPosition(back.toPlainText().indexOf(QChar::ObjectReplacementCharacter) + 1);
+    const QTextImageFormat f = c.charFormat().toImageFormat();
+    EXPECT_EQ(f.width(), 60);
+    EXPECT_EQ(back.resource(QTextDocument::ImageResource, QUrl(f.name())).value<QImage>().pixelColor(1, 1),
+              QColor(0, 128, 255));
+    EXPECT_EQ(WriteRtf(back), written);
+}
 } // namespace

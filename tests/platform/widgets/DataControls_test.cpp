@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -444,4 +445,93 @@ TEST_F(DataControlsTest, FormsFindTheKeyInterfaceOfAControlOrItsParent)
     EXPECT_TRUE(e->FormChar(u' '));
     EXPECT_EQ(clicks, 1);
 }
+// The button QLineEdit shows for an edit button, for a click of the mouse.
+QToolButton *shownButton(QLineEdit *edit, const EditButton *button)
+{
+    for (QToolButton *b : edit->findChildren<QToolButton *>())
+        if (b->defaultAction() == button->Action()) return b;
+    return nullptr;
+}
+
+// A source that lets no control start an edit (a form browsing its record):
+// each control shows the record read-only, its buttons and drop-downs are
+// off, and nothing the user does changes the record. Let again, every
+// control is as its own settings say: an edit set read-only and a button
+// its owner disabled meanwhile stay so.
+TEST_F(DataControlsTest, ControlsFollowTheirSourcesAutoEditAndKeepTheirOwnSettings)
+{
+    int clicks = 0;
+    auto *e = add<DBEdit>("Nazev");
+    EditButton *ellipsis = e->AddEditButton(EditButtonStyle::Ellipsis);
+    ellipsis->OnClick = [&clicks](bool) { ++clicks; };
+    auto *own = add<DBEdit>("Nazev");
+    EditButton *ownButton = own->AddEditButton(EditButtonStyle::Ellipsis);
+    ownButton->OnClick = [&clicks](bool) { ++clicks; };
+    auto *n = add<DBNumberEdit>("Castka");
+    auto *d = add<DBDateEdit>("Datum");
+    auto *c = add<DBCheckBox>("Aktivni");
+    auto *cb = add<DBComboBox>("Druh");
+    cb->SetItems({QStringLiteral("F"), QStringLiteral("X")});
+    auto *m = add<DBMemo>("Pozn");
+    showForm();
+    const auto stored = [this] {
+        QStringList values;
+        for (const char *name : {"Nazev", "Castka", "Datum", "Aktivni", "Druh", "Pozn"}) values << field(name)->AsString();
+        return values;
+    };
+    const QStringList before = stored();
+
+    source.SetAutoEdit(false);
+    // Meanwhile the form's own rules: one edit read-only, one button off.
+    own->SetReadOnly(true);
+    ownButton->SetEnabled(false);
+    for (QLineEdit *line : {static_cast<QLineEdit *>(e), static_cast<QLineEdit *>(n), static_cast<QLineEdit *>(d)}) {
+        EXPECT_TRUE(line->isReadOnly()) << line->metaObject()->className();
+        line->setFocus();
+        QTest::keyClicks(line, QStringLiteral("7"));
+        QTest::keyClick(line, Qt::Key_Backspace);
+        QTest::keyClick(line, Qt::Key_Down, Qt::AltModifier); // the calculator or the calendar
+    }
+    EXPECT_FALSE(n->CalculatorVisible());
+    EXPECT_FALSE(d->CalendarVisible());
+    for (DBEdit *edit : {e, static_cast<DBEdit *>(n), static_cast<DBEdit *>(d)})
+        for (int i = 0; i < edit->EditButtonCount(); ++i) {
+            EXPECT_FALSE(edit->GetEditButton(i)->Enabled());
+            QToolButton *shown = shownButton(edit, edit->GetEditButton(i));
+            ASSERT_NE(shown, nullptr);
+            EXPECT_FALSE(shown->isEnabled());
+            QTest::mouseClick(shown, Qt::LeftButton);
+        }
+    EXPECT_FALSE(n->CalculatorVisible());
+    EXPECT_FALSE(d->CalendarVisible());
+    EXPECT_EQ(clicks, 0);
+    const QPoint box(6, c->height() / 2);
+    QTest::mouseClick(c, Qt::LeftButton, {}, box);
+    c->setFocus();
+    QTest::keyClick(c, Qt::Key_Space);
+    QTest::mouseClick(cb, Qt::LeftButton);
+    EXPECT_FALSE(cb->PopupOpen());
+    cb->setFocus();
+    QTest::keyClick(cb, Qt::Key_Down);
+    EXPECT_TRUE(m->isReadOnly());
+    m->setFocus();
+    QTest::keyClicks(m, QStringLiteral("x"));
+    QTest::keyClick(m, Qt::Key_Return);
+    leave();
+    EXPECT_EQ(t.State(), dsBrowse);
+    EXPECT_EQ(stored(), before);
+
+    source.SetAutoEdit(true);
+    EXPECT_FALSE(e->isReadOnly());
+    EXPECT_TRUE(own->isReadOnly()) << "its own setting";
+    EXPECT_TRUE(ellipsis->Enabled());
+    EXPECT_FALSE(ownButton->Enabled()) << "its owner's setting";
+    EXPECT_FALSE(m->isReadOnly());
+    QTest::mouseClick(shownButton(e, ellipsis), Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+    QTest::mouseClick(c, Qt::LeftButton, {}, box);
+    EXPECT_EQ(t.State(), dsEdit);
+    EXPECT_TRUE(field("Aktivni")->AsBoolean());
+}
+
 } // namespace

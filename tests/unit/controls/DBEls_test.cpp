@@ -11,9 +11,12 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <ostream>
+#include <utility>
 
 namespace {
 
@@ -216,6 +219,45 @@ TEST_F(DBElsTest, ASizableListKeepsTheUsersSize)
     EXPECT_FALSE(grip->isVisible());
     QTest::keyClick(grid, Qt::Key_Escape);
     EXPECT_EQ(els->DropDownBox.Rows, 7);
+}
+
+// A source that lets no control start an edit (its form browsing): the
+// lookup shows its key, but its drop-down arrow and its further buttons are
+// off, and neither a click on the text nor a key opens the list or changes
+// the key. Let again, the arrow drops the list down.
+TEST_F(DBElsTest, ASourceThatLetsNoControlEditHoldsTheListAndTheButtonsOff)
+{
+    int clicks = 0;
+    EditButton *picker = els->AddEditButton(EditButtonStyle::Ellipsis);
+    picker->OnClick = [&clicks](bool) { ++clicks; };
+    const auto shown = [this](const EditButton *b) -> QToolButton * {
+        for (QToolButton *t : els->findChildren<QToolButton *>())
+            if (t->defaultAction() == b->Action()) return t;
+        return nullptr;
+    };
+    form.SetKeyPreview(false);
+    invoicesSource.SetAutoEdit(false);
+    for (const EditButton *b : {els->Button(), picker}) {
+        EXPECT_FALSE(b->Enabled());
+        ASSERT_NE(shown(b), nullptr);
+        QTest::mouseClick(shown(b), Qt::LeftButton);
+    }
+    QTest::mouseClick(els, Qt::LeftButton, {}, QPoint(10, els->height() / 2)); // the text of the list style
+    for (const auto &[key, modifiers] : std::initializer_list<std::pair<Qt::Key, Qt::KeyboardModifiers>>{
+             {Qt::Key_F4, {}}, {Qt::Key_Down, Qt::AltModifier}, {Qt::Key_Down, {}}, {Qt::Key_Up, {}},
+             {Qt::Key_V, {}}, {Qt::Key_Space, {}}, {Qt::Key_Delete, {}}})
+        QTest::keyClick(els, key, modifiers);
+    EXPECT_FALSE(els->ListVisible());
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(els->text(), QStringLiteral("FVE2"));
+    EXPECT_EQ(idVyrobny()->AsInteger(), 2);
+    EXPECT_EQ(invoices.State(), dsBrowse);
+
+    invoicesSource.SetAutoEdit(true);
+    EXPECT_TRUE(picker->Enabled());
+    QTest::mouseClick(shown(els->Button()), Qt::LeftButton);
+    EXPECT_TRUE(els->ListVisible());
+    els->CloseUp(false);
 }
 
 } // namespace

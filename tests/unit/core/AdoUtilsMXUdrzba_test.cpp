@@ -2,15 +2,20 @@
 
 #include "AdoUtilsMXUdrzba.h"
 #include "CoreServices.h"
+#include "DamagedDatabase.h"
 #include "LocalDbFixture.h"
 
 #include "Exception.h"
 #include "LogMX.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSysInfo>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -43,6 +48,7 @@ protected:
     {
         LocalDb::SetUp();
         exec(QStringLiteral("CREATE TABLE Fak (Id integer identity PRIMARY KEY, Text VarChar(200), Castka Double)"));
+        exec(QStringLiteral("CREATE INDEX FakCastka ON Fak (Castka)"));
         db.BeginTrans(QStringLiteral("fill"));
         for (int i = 1; i <= 3000; ++i)
             exec(QStringLiteral("INSERT INTO Fak (Text, Castka) VALUES ('%1', %2)")
@@ -66,8 +72,10 @@ protected:
 TEST_F(Maintenance, CompactKeepsDataAndIdsAndLeavesNoTmp)
 {
     const qint64 before = QFileInfo(file()).size();
-    CompactJetDatabase(file());
-    EXPECT_FALSE(QFileInfo::exists(tmp()));
+    const TJetRepairResult result = CompactJetDatabase(file());
+    EXPECT_FALSE(result.Compact.salvaged);
+    EXPECT_TRUE(result.DamagedCopy.isEmpty());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Pvr_01_0001.mdb")});
     EXPECT_LT(QFileInfo(file()).size(), before);
     EXPECT_EQ(rowsIn(file()), 2000);
     db.Open();
@@ -115,23 +123,138 @@ TEST_F(Maintenance, TmpAloneIsCompactedBack)
     EXPECT_EQ(rowsIn(file()), 2000);
 }
 
-TEST_F(Maintenance, OpenRepairsADamagedFile)
+// The start-up's repair of a damaged file: every row that can still be read
+// is kept, the damaged original stays beside the database, and the message
+// names it and what was lost; the log says the same.
+TEST_F(Maintenance, OpenRepairsADamagedFileAndKeepsItsOriginal)
 {
-    const QByteArray whole = fileBytes(file());
-    writeAll(file(), whole.left(whole.size() * 2 / 3)); // the last third of the pages lost
-    OpenDatabaseRepair(&db, tdMSJet, &log);
-    ASSERT_TRUE(db.Connected());
-    const int kept = value(QStringLiteral("select count(*) from Fak")).toInt();
-    EXPECT_GT(kept, 0);
-    EXPECT_LE(kept, 2000);
-    EXPECT_EQ(value(QStringLiteral("select count(*) from Fak where Castka <> Id")).toInt(), 0);
-    exec(QStringLiteral("INSERT INTO Fak (Text) VALUES ('after repair')"));
-    EXPECT_FALSE(QFileInfo::exists(tmp()));
-    ASSERT_EQ(log.lines.size(), 2);
-    EXPECT_TRUE(log.lines[0].startsWith(QStringLiteral("1! Databáze %1 je pravděpodobně porušena. Program se ji nyní "
-                                                       "pokusí opravit. \r\nPoruchu databáze")
-                                            .arg(file())));
-    EXPECT_EQ(log.lines[1], QStringLiteral("4! Program dokončil úspěšně opravu databáze"));
+    // What the report can say of the rows lost.
+    enum class Lost { None, Counted, Unknown };
+    struct Case {
+        const char *what;
+        std::function<void()> damage;
+        Lost lost;
+    };
+    const QByteArray sound = fileBytes(file());
+    const auto damage = [this](const QString &name, const QString &kind, int nth) {
+        return [this, name, kind, nth] { DamagePage(file(), DatabasePages(file(), name, kind).value(nth)); };
+    };
+    const Case cases[] = {
+        {"a page in the middle of the table", damage(QStringLiteral("Fak"), QStringLiteral("leaf"), 20), Lost::Counted},
+        {"the first page of the table", damage(QStringLiteral("Fak"), QString(), 0), Lost::Counted},
+        {"a page of its index", damage(QStringLiteral("FakCastka"), QStringLiteral("leaf"), 2), Lost::None},
+        {"the last third of the file lost", [this, &sound] { writeAll(file(), sound.left(sound.size() * 2 / 3)); },
+         Lost::Unknown},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString &name : QDir(dir.path()).entryList(QDir::Files)) QFile::remove(dir.filePath(name));
+        writeAll(file(), sound);
+        c.damage();
+        const QByteArray damaged = fileBytes(file());
+        const QMap<qint64, QString> readable = RowsReadableOneByOne(file(), QStringLiteral("Fak"), 2000);
+        ASSERT_EQ(readable.size() < 2000, c.lost != Lost::None);
+        QStringList shown;
+        ScopedServices<TCoreServices> services;
+        services->logMessage = [&shown](const QString &text, int) { shown << text; };
+        log.lines.clear();
+
+        OpenDatabaseRepair(&db, tdMSJet, &log);
+        ASSERT_TRUE(db.Connected());
+        EXPECT_EQ(RowsMissing(readable, RowsReadableOneByOne(file(), QStringLiteral("Fak"), 2000)), QString());
+        exec(QStringLiteral("INSERT INTO Fak (Text) VALUES ('after repair')"));
+        EXPECT_EQ(value(QStringLiteral("select Id from Fak where Text = 'after repair'")).toInt(), 3001);
+        db.Close();
+
+        EXPECT_FALSE(QFileInfo::exists(tmp()));
+        const QStringList kept = QDir(dir.path()).entryList({QStringLiteral("Pvr_01_0001.mdb.poskozena-*")}, QDir::Files);
+        ASSERT_EQ(kept.size(), 1);
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^Pvr_01_0001\\.mdb\\.poskozena-\\d{4}-\\d{2}-\\d{2}-\\d{4}$"))
+                        .match(kept[0])
+                        .hasMatch())
+            << kept[0].toStdString();
+        EXPECT_EQ(fileBytes(dir.filePath(kept[0])), damaged);
+
+        ASSERT_EQ(log.lines.size(), 2);
+        EXPECT_TRUE(log.lines[0].startsWith(QStringLiteral("1! Databáze %1 je pravděpodobně porušena. Program se ji "
+                                                           "nyní pokusí opravit. \r\nPoruchu databáze")
+                                                .arg(file())));
+        const QString report = QStringLiteral("Program dokončil úspěšně opravu databáze\r\n\r\nPoškozený původní "
+                                              "soubor databáze zůstal uložen jako %1.\r\n\r\n")
+                                   .arg(dir.filePath(kept[0]));
+        const QString lostHead = QStringLiteral("Řádky, které se nepodařilo přečíst (tabulka: počet řádků):\r\nFak: ");
+        ASSERT_EQ(shown.size(), 1); // shown whole, not cut at the log box's 200 characters
+        EXPECT_EQ(log.lines[1], QStringLiteral("4 ") + shown[0]);
+        EXPECT_TRUE(shown[0].startsWith(report)) << shown[0].toStdString();
+        const QString rest = shown[0].mid(report.size());
+        switch (c.lost) {
+        case Lost::None: EXPECT_EQ(rest, QStringLiteral("Všechny řádky všech tabulek se podařilo přečíst.")); break;
+        case Lost::Counted: EXPECT_EQ(rest, lostHead + QString::number(2000 - readable.size())); break;
+        case Lost::Unknown:
+            EXPECT_TRUE(rest == lostHead + QStringLiteral("neznámý počet") || rest.startsWith(lostHead + QStringLiteral("nejméně ")))
+                << rest.toStdString();
+            break;
+        }
+    }
+}
+
+// The report after a repair, by what the salvage could tell of each table.
+TEST(JetRepair, TheReportNamesTheKeptFileAndWhatWasLostPerTable)
+{
+    const QString head = QStringLiteral("Program dokončil úspěšně opravu databáze");
+    const QString kept = QStringLiteral("/data/Pvr_01_0001.mdb.poskozena-2026-12-16-1530");
+    const QString keptLine = QStringLiteral("\r\n\r\nPoškozený původní soubor databáze zůstal uložen jako %1.").arg(kept);
+    const QString lostHead = QStringLiteral("\r\n\r\nŘádky, které se nepodařilo přečíst (tabulka: počet řádků):");
+    struct Case {
+        const char *what;
+        QString damagedCopy;
+        QList<LocalTableSalvage> tables;
+        QString text;
+    };
+    const Case cases[] = {
+        {"a sound file, only compacted", {}, {}, head},
+        {"nothing lost", kept, {{QStringLiteral("Vyrobny"), 3000, 0, true}, {QStringLiteral("Log"), 10, 0, true}},
+         head + keptLine + QStringLiteral("\r\n\r\nVšechny řádky všech tabulek se podařilo přečíst.")},
+        {"counted, at least, unknown",
+         kept,
+         {{QStringLiteral("Vyrobny"), 2976, 24, true},
+          {QStringLiteral("Cis"), 20, 0, true},
+          {QStringLiteral("Log"), 700, 12, false},
+          {QStringLiteral("Poznamky"), 40, 0, false}},
+         head + keptLine + lostHead +
+             QStringLiteral("\r\nVyrobny: 24\r\nLog: nejméně 12\r\nPoznamky: neznámý počet")},
+    };
+    for (const Case &c : cases) {
+        TJetRepairResult r;
+        r.DamagedCopy = c.damagedCopy;
+        r.Compact.salvaged = !c.damagedCopy.isEmpty();
+        r.Compact.tables = c.tables;
+        EXPECT_EQ(JetRepairText(r), c.text) << c.what;
+    }
+}
+
+// A file of which nothing can be read: a Czech message names it, the
+// engine's text follows, and the file is left as it was.
+TEST_F(Maintenance, AFileThatCannotBeRepairedIsReportedAndLeftAsItWas)
+{
+    DamagePage(file(), 1);
+    const QByteArray damaged = fileBytes(file());
+    // Nobody holds it: the start goes on to the repair.
+    EXPECT_TRUE(IsDatabaseAvailable(connStr(file()), tdMSJet));
+    try {
+        OpenDatabaseRepair(&db, tdMSJet, &log);
+        FAIL() << "opened";
+    } catch (const EDatabazeNelzeOtevrit &e) {
+        EXPECT_EQ(e.Ikona(), MB_ICONERROR);
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Databázi %1 se nepodařilo opravit. Soubor zůstal, jak byl; "
+                                                          "obnovte databázi ze zálohy.\r\n\r\n")
+                                               .arg(file())))
+            << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("not a database"))) << e.message().toStdString();
+    }
+    EXPECT_FALSE(db.Connected());
+    EXPECT_EQ(fileBytes(file()), damaged);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Pvr_01_0001.mdb")});
 }
 
 TEST_F(Maintenance, OpenFindsTheFileOrRefuses)

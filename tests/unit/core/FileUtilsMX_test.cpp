@@ -9,10 +9,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <atomic>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
@@ -164,6 +167,25 @@ TEST(Files, CheckDirWritableComposesOneMessage)
         EXPECT_THROW(CheckDirWritable(readOnly), EErrorMX);
     }
     ::chmod(QFile::encodeName(readOnly).constData(), 0755);
+
+    // A full disk: the probe file is created but takes no byte. The check
+    // fails and leaves nothing behind.
+    const QString full = dir.filePath("plny");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("plny"));
+    {
+        struct rlimit old {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+        struct rlimit none = old;
+        none.rlim_cur = 0;
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
+        const auto restore = qScopeGuard([&] {
+            ::setrlimit(RLIMIT_FSIZE, &old);
+            std::signal(SIGXFSZ, previous);
+        });
+        EXPECT_THROW(CheckDirWritable(full), EErrorMX);
+    }
+    EXPECT_EQ(QDir(full).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
 }
 
 TEST(Files, CopyFileShell)

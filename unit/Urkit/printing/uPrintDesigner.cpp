@@ -45,6 +45,7 @@ bool OtevritNavrhar(TTiskMX &tisk, const TReportDesignerOptions &options)
     designer.prepare = preparing(tisk);
     designer.runDialog = [](QDialog &d, const QString &kind) { return runThroughDialogs(d, kind); };
     designer.setFilesAllowed(options.PovolitSoubory);
+    designer.requiredTexts = tisk.PovinneTexty();
     designer.editRichText = [](QString &rtf) {
         Variant value(rtf);
         if (!EditRtfText(value, QStringLiteral("Formátovaný text"), false))

@@ -96,6 +96,7 @@ bool NactiBitmapReport(ReportPicture &picture, const TBitmapReport &bitmap)
 namespace {
 
 const QString InfoProgramName = QStringLiteral("frxInfoProgram");
+const QString InfoProgramPopis = QStringLiteral("údaj o programu, který sestavu vytiskl");
 
 const char *const HlavPatDoklJmena[] = {"frxPatDokl", "frxHlavDokl"};
 const char *const HlavPatDoklPopisy[] = {"Patička", "Hlavička"};
@@ -211,10 +212,26 @@ void TTiskMX::LoadHlavPatDokl(int index)
     target->visible = true;
 }
 
+std::vector<ReportRequiredText> TTiskMX::PovinneTexty() const
+{
+    if (!InfoProgramRequired())
+        return {};
+    return {{InfoProgramName, InfoProgramPopis}};
+}
+
 void TTiskMX::PrintReport()
 {
-    if (InfoProgramRequired() && !FfrxInfoProgramExists)
-        AssertionFailed("InfoProgramRequired", __FILE__, __LINE__, QStringLiteral("Poškozená tisková sestava"));
+    if (!InfoProgramRequired() || FfrxInfoProgramExists)
+        return;
+    // A damaged template is the user's to mend, so the message says what to do, not where the program stood.
+    const bool chybi = FReport.findAs<ReportMemo>(InfoProgramName) == nullptr;
+    RaiseError(QStringLiteral("Poškozená tisková sestava: ")
+                   + (chybi ? QStringLiteral("chybí v ní text \"%1\" (%2). Vložte ho v návrhu sestavy, "
+                                             "nejlépe do zápatí stránky.")
+                            : QStringLiteral("text \"%1\" (%2) se nevytiskl. V návrhu sestavy ho přesuňte do "
+                                             "zápatí stránky a nechte viditelný."))
+                         .arg(InfoProgramName, InfoProgramPopis),
+               MB_ICONWARNING);
 }
 
 QString TTiskMX::GetIniFile() const

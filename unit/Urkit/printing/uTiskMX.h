@@ -13,6 +13,7 @@
 #include "PreparedReport.h"
 #include "ReportEngine.h"
 #include "ReportExport.h"
+#include "ReportExpressionCheck.h"
 #include "ReportTemplate.h"
 #include "ReportVariables.h"
 
@@ -102,6 +103,10 @@ public:
     virtual void SetDesignPreviewName(ReportObject &object, int index, int page);
     // Whether every template must contain the memo "frxInfoProgram".
     virtual bool InfoProgramRequired() const { return false; }
+    // The texts every template of this print must hold: "frxInfoProgram"
+    // when it is required. The designer puts them into a new report and
+    // says at "Uložit" when one is missing.
+    virtual std::vector<ReportRequiredText> PovinneTexty() const;
     // The text of "frxInfoProgram" and the current user's code.
     virtual QString GetInfoProgram() const = 0;
     virtual QString GetKodUziv() const = 0;
@@ -112,8 +117,9 @@ public:
     virtual bool UseHlavPatDokl(int) const { return false; }
     virtual QString GetHlavPatDokl(int) const { return {}; }
     // Right before the prepared report goes to a printer (also from the
-    // preview): a template without its required information memo stops the
-    // print ("Poškozená tisková sestava").
+    // preview): a template whose required information memo did not print
+    // stops the print with EErrorMX ("Poškozená tisková sestava: ..."),
+    // saying which text is missing or did not print.
     virtual void PrintReport();
     // The designer's settings file: program folder + "ini/FastReport.ini".
     virtual QString GetIniFile() const;

@@ -162,6 +162,55 @@ TEST(ReportPageOutputTest, PageImageMatchesTheExpectedDrawing)
     EXPECT_GT(ink, 40);
 }
 
+// A page too large to draw whole at the asked resolution (5 m square, 3.4
+// gigapixels at 150 dpi) is drawn at the highest resolution that stays
+// within the limit, with its content where it belongs; a page of usual size
+// keeps the resolution asked for. A part of a page is drawn as it stands in
+// the whole.
+TEST(ReportPageOutputTest, PageImagesStayWithinTheirLimit)
+{
+    PreparedPage huge;
+    huge.width = huge.height = 5000 * 96 / 25.4;
+    auto box = std::make_shared<ReportItemStyle>();
+    box->fill = QColor(0, 0, 255);
+    box->pen.width = 0;
+    // A square of 20 cm at the bottom right corner.
+    const double side = 200 * 96 / 25.4;
+    huge.items.push_back({PreparedItemKind::Shape, QStringLiteral("Box"),
+                          QRectF(huge.width - side, huge.height - side, side, side), {}, {}, box});
+    PreparedReport report;
+    report.pages.push_back(huge);
+
+    QTemporaryDir dir;
+    const QStringList files = ExportReportToImages(report, dir.filePath(QStringLiteral("plakat.png")), "PNG", 150);
+    ASSERT_EQ(files.size(), 1);
+    const QImage image(files[0]);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_LE(qint64(image.width()) * image.height(), ReportMaxPageImagePixels);
+    EXPECT_GT(qint64(image.width()) * image.height(), ReportMaxPageImagePixels * 9 / 10);
+    EXPECT_EQ(image.width(), image.height());
+    const int dpi = ReportPageImageDpi(huge, 150);
+    EXPECT_EQ(image.dotsPerMeterX(), std::lround(dpi / 0.0254));
+    EXPECT_EQ(image.pixelColor(image.width() - 5, image.height() - 5), QColor(0, 0, 255));
+    EXPECT_EQ(image.pixelColor(image.width() * 9 / 10, image.height() * 9 / 10), QColor(Qt::white));
+
+    PreparedPage a4;
+    a4.width = 210 * 96 / 25.4;
+    a4.height = 297 * 96 / 25.4;
+    EXPECT_EQ(ReportPageImageDpi(a4, 300), 300);
+    EXPECT_EQ(RenderReportPage(a4, 150).size(), QSize(1241, 1754));
+
+    // The bottom right corner of the huge page at 96 dpi, alone.
+    const QRect corner(int(huge.width) - 1000, int(huge.height) - 1000, 1000, 1000);
+    const QImage part = RenderReportPageRegion(huge, 96, corner);
+    ASSERT_EQ(part.size(), QSize(1000, 1000));
+    EXPECT_EQ(part.pixelColor(990, 990), QColor(0, 0, 255));
+    EXPECT_EQ(part.pixelColor(250, 990), QColor(0, 0, 255));
+    EXPECT_EQ(part.pixelColor(230, 990), QColor(Qt::white)) << "the square begins 756 units from the corner";
+    EXPECT_EQ(RenderReportPageRegion(huge, 96, corner.translated(0, int(huge.height))).size(), QSize(0, 0))
+        << "nothing of the page below it";
+}
+
 // A single line of text, left-, right- or centre-aligned in a box just as
 // wide as it measured, prints within the box and about as wide as measured:
 // in a PDF (600 dpi, read back by pdftotext) and in page images at several

@@ -521,6 +521,54 @@ TEST(ReportDesignerToolsTest, SaveChecksExpressions)
     EXPECT_TRUE(g.find<ReportMemo>("Nadpis")->allowExpressions);
 }
 
+// The texts a print needs: "Nová sestava" puts them in the page footer, so a
+// new report saves without a word; one deleted later is named at "Uložit",
+// which goes back to the designer ("Opravit") or stores the report knowingly.
+TEST(ReportDesignerRequiredTexts, NewReportHoldsThemAndSaveNamesTheMissingOne)
+{
+    DesignerFixture f;
+    f.designer->requiredTexts = {{qs("frxInfoProgram"), qs("údaj o programu, který sestavu vytiskl")}};
+    QStringList shown;
+    std::vector<const char *> buttons;
+    f.designer->runDialog = [&](QDialog &d, const QString &kind) {
+        EXPECT_EQ(kind, QStringLiteral("ReportExpressionCheck"));
+        auto &check = dynamic_cast<ReportDesignCheckDialog &>(d);
+        EXPECT_EQ(check.windowTitle(), qs("Kontrola sestavy"));
+        EXPECT_EQ(check.findChild<QLabel *>(QStringLiteral("lblHeading"))->text(), qs("Sestava by se nevytiskla:"));
+        for (int r = 0; r < check.table()->rowCount(); ++r)
+            shown << check.table()->item(r, 0)->text() + QLatin1Char('|') + check.table()->item(r, 2)->text();
+        EXPECT_FALSE(check.findChild<QPushButton *>(QStringLiteral("btnLiteral"))->isEnabled());
+        const char *button = buttons.empty() ? "btnCorrect" : buttons.front();
+        if (!buttons.empty())
+            buttons.erase(buttons.begin());
+        check.findChild<QPushButton *>(QString::fromLatin1(button))->click();
+        return check.result();
+    };
+
+    f.action("actNew")->trigger();
+    const auto *info = f.find<ReportMemo>("frxInfoProgram");
+    ASSERT_TRUE(info);
+    EXPECT_EQ(f.tpl.pages.at(0)->pageFooter->objects.front().get(), info) << "in the page footer";
+    EXPECT_FALSE(info->allowExpressions);
+    f.action("actSave")->trigger();
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(f.designer->saveRequested());
+
+    DesignerFixture g;
+    g.designer->requiredTexts = f.designer->requiredTexts;
+    g.designer->runDialog = f.designer->runDialog;
+    const QString missing = qs("frxInfoProgram|Sestavě chybí text \"frxInfoProgram\" (údaj o programu, který sestavu "
+                               "vytiskl), bez něj se nevytiskne. Vložte text s tímto názvem, nejlépe do zápatí stránky.");
+    g.action("actSave")->trigger();
+    EXPECT_EQ(shown, QStringList{missing});
+    EXPECT_FALSE(g.designer->saveRequested()) << "back to the designer";
+    shown.clear();
+    buttons = {"btnSaveAnyway"};
+    g.action("actSave")->trigger();
+    EXPECT_EQ(shown, QStringList{missing});
+    EXPECT_TRUE(g.designer->saveRequested()) << "stored knowingly";
+}
+
 // The property pages that the selection does not show go with the window.
 TEST(ReportDesignerToolsTest, PropertyPagesFreedWithTheWindow)
 {

@@ -13,6 +13,7 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
 
@@ -185,6 +186,48 @@ TEST_F(ReportPreviewTest, KeysAndButtonsTurnPagesAndZoom)
     EXPECT_DOUBLE_EQ(window.zoomFactor(), 1.25);
     EXPECT_EQ(window.findChild<QWidget *>(QStringLiteral("pageView"))->width(),
               static_cast<int>(std::ceil(page.width * 1.25)) + 24);
+}
+
+// A page of 5 m by 5 m at 100 % is a widget of 18 898 pixels a side, but
+// only the part around what the window shows is drawn: scrolled to the
+// corner, the preview shows the page's content there.
+TEST(ReportPreviewLargePageTest, OnlyThePartShownIsDrawn)
+{
+    auto report = std::make_shared<PreparedReport>();
+    PreparedPage page;
+    page.width = page.height = 5000 * 96 / 25.4;
+    page.paperWidth = page.paperHeight = 5000;
+    auto box = std::make_shared<ReportItemStyle>();
+    box->fill = QColor(0, 0, 255);
+    box->pen.width = 0;
+    page.items.push_back({PreparedItemKind::Shape, QStringLiteral("Box"),
+                          QRectF(page.width - 100, page.height - 100, 100, 100), {}, {}, box});
+    report->pages.push_back(page);
+    ReportPreviewWindow window;
+    window.resize(800, 600);
+    window.setReport(report);
+    window.show();
+    window.setZoom(ReportPreviewWindow::Zoom::Percent, 100);
+    QApplication::processEvents();
+
+    auto *scroll = window.findChild<QScrollArea *>(QStringLiteral("scrollPage"));
+    const QSize shown = scroll->viewport()->size() * window.devicePixelRatioF();
+    const auto withinThreeWindows = [&] {
+        const QSize drawn = window.drawnPageSize();
+        EXPECT_GT(drawn.width(), 0);
+        EXPECT_LE(drawn.width(), 3 * shown.width());
+        EXPECT_LE(drawn.height(), 3 * shown.height());
+    };
+    withinThreeWindows();
+    scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->maximum());
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    withinThreeWindows();
+    const QImage corner = scroll->viewport()->grab().toImage();
+    // The square stands 12 pixels of desk and 100 of page in from the bottom right.
+    const QPoint inSquare(corner.width() - 12 - 50, corner.height() - 12 - 50);
+    EXPECT_EQ(corner.pixelColor(inSquare * corner.devicePixelRatio()), QColor(0, 0, 255));
+    EXPECT_EQ(corner.pixelColor((inSquare - QPoint(100, 100)) * corner.devicePixelRatio()), QColor(Qt::white));
 }
 
 TEST_F(ReportPreviewTest, FindMarksTheNextMatchAcrossPages)

@@ -430,7 +430,7 @@ QString bohataSablona()
   <reportTitle name="Titul" height="40" stretch="true" keepTogether="true" allowSplit="true" startNewPage="true" visible="false">
    <memo name="M1" left="3" top="4" width="200" height="20" stretch="grow" shift="overlap" tagStr="#100" fontName="DejaVu Serif" fontSize="11.5" bold="true" italic="true" underline="true" strikeOut="true" fontColor="#123456" frame="left bottom" frameColor="#654321" frameWidth="1.5" frameStyle="dashDot" fill="#80ff0000" hAlign="justify" vAlign="bottom" wordWrap="false" autoWidth="true" expressions="false" hideZeros="true" formatKind="numeric" format="#,##0.000" paddingX="3" paddingY="2.5" lineSpacing="1">[Text] &amp; "uvozovky"
 druhý řádek</memo>
-   <line name="L1" left="0" top="30" width="-100" height="5" stretch="max" shift="never" color="#00ff00" lineWidth="2" lineStyle="dot"/>
+   <line name="L1" left="0" top="30" width="-40" height="5" stretch="max" shift="never" color="#00ff00" lineWidth="2" lineStyle="dot"/>
    <rect name="R1" left="210" width="30" height="30" shape="roundRectangle" color="#0000ff" lineWidth="3" lineStyle="dash" fill="#ffff00" cornerRadius="4"/>
    <picture name="P1" left="250" width="40" height="30" stretched="false" keepAspect="false" center="true" autoSize="true" frame="all" frameColor="#111111">)") + QString::fromLatin1(png.toBase64()) + qs(R"(</picture>
    <richText name="RT1" left="300" width="100" height="30" frame="top" fill="#eeeeee" expressions="false">{\rtf1\ansi [pole]\par}</richText>

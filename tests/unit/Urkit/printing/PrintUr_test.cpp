@@ -327,18 +327,39 @@ TEST(TiskMX, EditingTheResultKeepsTheInformationMemo)
               qs("Vytiskl Pelvar 1.0, Sestava byla upravena uživatelem \"ADM\""));
 }
 
+// A template without the information memo the print requires, or with one
+// that does not print, stops the print saying in Czech which text and what
+// to do, without the program's source lines.
 TEST(TiskMX, APrintWithoutTheRequiredInformationMemoStops)
 {
-    TestPrint print;
-    print.required = true;
-    print.SetDataSablona(report(qs("Vykaz"), title(memo("M1", "x"))));
-    try {
-        print.ShowReport(ttTisk, true);
-        FAIL();
-    } catch (const EAssertionFailed &e) {
-        EXPECT_TRUE(e.message().contains(qs("Poškozená tisková sestava")));
+    const struct {
+        const char *name;
+        QString body;
+        const char *message;
+    } cases[] = {
+        {"missing", title(memo("M1", "x")),
+         "Poškozená tisková sestava: chybí v ní text \"frxInfoProgram\" (údaj o programu, který sestavu vytiskl). "
+         "Vložte ho v návrhu sestavy, nejlépe do zápatí stránky."},
+        {"in a band that does not print",
+         title(memo("M1", "x")) + qs("<masterData name=\"Prazdny\" rowCount=\"0\" height=\"20\">") +
+             memo("frxInfoProgram", "?") + qs("</masterData>"),
+         "Poškozená tisková sestava: text \"frxInfoProgram\" (údaj o programu, který sestavu vytiskl) se nevytiskl. "
+         "V návrhu sestavy ho přesuňte do zápatí stránky a nechte viditelný."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestPrint print;
+        print.required = true;
+        print.SetDataSablona(report(qs("Vykaz"), c.body));
+        try {
+            print.ShowReport(ttTisk, true);
+            ADD_FAILURE() << "printed";
+        } catch (const EErrorMX &e) {
+            EXPECT_EQ(e.message(), qs(c.message));
+            EXPECT_EQ(e.Ikona(), MB_ICONWARNING);
+        }
+        EXPECT_FALSE(print.BylPrint());
     }
-    EXPECT_FALSE(print.BylPrint());
 }
 
 // The e-mail attachment goes into the program's private temporary folder.

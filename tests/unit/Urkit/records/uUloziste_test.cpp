@@ -3,6 +3,7 @@
 #include "FileUtilsMX.h"
 #include "IniFile.h"
 #include "ProgramFolder.h"
+#include "SysUtilsMX.h"
 #include "uCryptMX.h"
 #include "uUloziste.h"
 
@@ -73,6 +74,45 @@ TEST_F(StorageProfile, DefaultsAndKeyRules)
     EXPECT_EQ(missing.TypDB, tdNull);
     EXPECT_TRUE(missing.ConnectString.isEmpty());
     EXPECT_TRUE(missing.AutoRefresh);
+}
+
+// A profile that does not say which database it opens stops the start with
+// a message naming the profile and the file, not an internal error later.
+TEST_F(StorageProfile, AProfileWithoutItsDatabaseIsNamedAsDamaged)
+{
+    write("[jet]\nTypDb=2\nconnect=Data source=%0:s_01%1:s.mdb\n"
+          "[sql]\nTypDb=1\nconnect=Provider=SQLOLEDB;Data Source=srv\n"
+          "[bez_typu]\nconnect=Data source=%0:s_01%1:s.mdb\n"
+          "[neznamy_typ]\nTypDb=7\nconnect=Data source=%0:s_01%1:s.mdb\n"
+          "[bez_pripojeni]\nTypDb=2\nconnect= \n"
+          "[sql_bez_serveru]\nTypDb=1\nconnect=Provider=SQLOLEDB;Initial catalog=Pvr\n");
+    struct Case {
+        const char *section;
+        const char *chyba; // empty: the profile is sound
+    };
+    const Case cases[] = {
+        {"jet", ""},
+        {"sql", ""},
+        {"bez_typu", "chybí v něm typ databáze (klíč TypDb), nebo je neplatný"},
+        {"neznamy_typ", "chybí v něm typ databáze (klíč TypDb), nebo je neplatný"},
+        {"bez_pripojeni", "chybí v něm databáze, ke které se připojit (klíč connect)"},
+        {"sql_bez_serveru", "chybí v něm databáze, ke které se připojit (klíč connect)"},
+    };
+    for (const Case &c : cases) {
+        const TUloziste u = read(QString::fromLatin1(c.section));
+        const QString chyba = QString::fromUtf8(c.chyba);
+        if (chyba.isEmpty()) {
+            EXPECT_NO_THROW(KontrolaUloziste(u)) << c.section;
+            continue;
+        }
+        try {
+            KontrolaUloziste(u);
+            ADD_FAILURE() << c.section;
+        } catch (const EErrorMX &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Záznam o uložišti \"%1\" je poškozený: %2. Opravte soubor \"%3\".")
+                                       .arg(QString::fromLatin1(c.section), chyba, iniPath));
+        }
+    }
 }
 
 TEST_F(StorageProfile, JetDataSourceWithFolderStaysAsWritten)

@@ -7,6 +7,7 @@
 #include "UrTestClasses.h"
 #include "uUrClassList.h"
 
+#include "CoreServices.h"
 #include "DateTime.h"
 #include "LogMX.h"
 #include "StrUtilsMX.h"
@@ -314,7 +315,14 @@ TEST_F(UrCoordinator, StaleLockFilesAndTheRepair)
 
     auto w = make(QStringLiteral("adm"), 1, false);
     QStringList repaired;
-    w->Hooks().RepairJetDatabase = [&](const QString &file) { repaired << file; };
+    TJetRepairResult repairResult;
+    w->Hooks().RepairJetDatabase = [&](const QString &file) {
+        repaired << file;
+        return repairResult;
+    };
+    QStringList shown;
+    ScopedServices<TCoreServices> core;
+    core->logMessage = [&shown](const QString &text, int) { shown << text; };
 
     // Before the user is known the check still runs.
     auto nobody = make(QString(), 1, false);
@@ -322,12 +330,21 @@ TEST_F(UrCoordinator, StaleLockFilesAndTheRepair)
     EXPECT_TRUE(repaired.isEmpty());
 
     // Young stale files: the product's are deleted and the database repaired.
+    // It was damaged: the user is told where its original is kept and what was lost.
     touch("LockFile_1_Pvr_1_jan");
     touch("LockFile_1_Spol_0_eva");
+    repairResult.DamagedCopy = mdb + QStringLiteral(".poskozena-2026-12-16-1530");
+    repairResult.Compact.salvaged = true;
+    repairResult.Compact.tables = {{QStringLiteral("Fak"), 97, 3, true}, {QStringLiteral("Cis"), 20, 0, true}};
     w->CheckIntegritaDb(false, mdb);
     EXPECT_EQ(repaired, QStringList{mdb});
     EXPECT_FALSE(QFileInfo::exists(lockDir + QStringLiteral("LockFile_1_Pvr_1_jan")));
     EXPECT_TRUE(logText().contains(QStringLiteral("Úspěšně proběhl repair databáze Pvr_01_0001.mdb")));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains(repairResult.DamagedCopy)) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("\r\nFak: 3"))) << shown[0].toStdString();
+    EXPECT_TRUE(logText().contains(repairResult.DamagedCopy));
+    repairResult = {};
     // The shared database's stale file stays; the whole storage is examined.
     w->CheckIntegritaDb(true, mdb);
     EXPECT_EQ(repaired.size(), 2);
@@ -367,7 +384,9 @@ TEST_F(UrCoordinator, StaleLockFilesAndTheRepair)
     }
 
     // A failed repair is logged and keeps the own lock file after a normal end.
-    w->Hooks().RepairJetDatabase = [](const QString &) { throw Exception(QStringLiteral("disk I/O error")); };
+    w->Hooks().RepairJetDatabase = [](const QString &) -> TJetRepairResult {
+        throw Exception(QStringLiteral("disk I/O error"));
+    };
     touch("LockFile_1_Pvr_1_zz");
     w->CheckIntegritaDb(false, mdb);
     EXPECT_TRUE(w->RepairSeNezdaril(false));

@@ -1,6 +1,8 @@
 #include "AdoDbMX.h"
 #include "AdoUtilsMX.h"
+#include "AdoUtilsMXUdrzba.h"
 #include "CapturedLog.h"
+#include "IniFile.h"
 #include "SysUtilsMX.h"
 #include "uUrServices.h"
 #include "uUrSpolUtils.h"
@@ -49,6 +51,9 @@ TEST_F(Reporter, SortsExceptionsByKind)
     EXPECT_EQ(ClassifyException(ZapsatError(QStringLiteral("x"))), uekErrorMX);
     EXPECT_EQ(ClassifyException(dead), uekDeadlock);
     EXPECT_EQ(ClassifyException(other), uekOther);
+    // A database that cannot be opened says so itself, though the failed open looks like a lost connection.
+    EXPECT_EQ(ClassifyException(EDatabazeNelzeOtevrit(QStringLiteral("Databázi x se nepodařilo opravit. ztráta spojení"))),
+              uekErrorMX);
 
     EAbort abort(QStringLiteral("ticho"));
     HandleAppException(abort, false, &writer, 0, true, true);
@@ -71,6 +76,16 @@ TEST_F(Reporter, SortsExceptionsByKind)
     EXPECT_EQ(log, QStringList{QStringLiteral("3:Výjimka Exception: ") + deadlock});
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("48:Operace selhala")));
+
+    // A settings file that cannot be read: shown as it is and logged, never as a fault of the program.
+    boxes.clear();
+    log.clear();
+    EIniFileError ini(QStringLiteral("Soubor nastavení \"/p/ini/PelvarApp.ini\" nelze přečíst, proto do něj nelze "
+                                     "ani zapisovat.\r\n\r\nIs a directory"));
+    HandleAppException(ini, true, &writer, 0, true, true);
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("16:") + ini.message()});
+    EXPECT_EQ(log, QStringList{QStringLiteral("3:") + ini.message()});
+    EXPECT_TRUE(dialogs.isEmpty());
 
     boxes.clear();
     log.clear();

@@ -18,13 +18,12 @@
 #include "DateTime.h"
 #include "AppUtilsMX.h"
 #include "ApplicationMX.h"
-#include "DBCheckBox.h"
-#include "DBComboBox.h"
 #include "DBEdit.h"
 #include "DBGrid.h"
 #include "GridColumn.h"
-#include "DBMemo.h"
 #include "DataSet.h"
+#include "DataSource.h"
+#include "DBFieldControl.h"
 #include "DialogService.h"
 #include "Field.h"
 #include "Format.h"
@@ -35,7 +34,6 @@
 #include "uDBEls.h"
 #include "uDBGridMX.h"
 #include "uDBNavigatorMX.h"
-#include "uDBRadioButton.h"
 #include "ChybaPristupu.h"
 #include "ScopeGuard.h"
 #include "DatasetDisplayFormat.h"
@@ -62,6 +60,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -337,7 +336,9 @@ TfFormUrEdit *TfFormUrEdit::OpenPrepared(std::unique_ptr<TfFormUrEdit> form, con
     const TZaznamClass *cls = f.GetZaznamClass();
     if (f.FNewRecord) {
         if (cls && cls->GetPristup(tpNovy) > 0) ChybaPristupu(cls->GetPristup(tpNovy));
-        f.SetEditMode(true);
+        // Forced as for a stored record: the flags may have set the mode
+        // already, and the button and the controls must show it.
+        f.forceEditMode(true);
     } else if (args.Flags.contains(faefEditMode)) {
         f.forceEditMode(!cls || cls->GetPristup(tpOprava) < 1 ? true : f.CanEditByRights());
     } else {
@@ -545,37 +546,31 @@ void TfFormUrEdit::SetEditMode(bool value)
     QPalette pal = PanelPozadi->palette();
     pal.setColor(QPalette::WindowText, value ? palette().color(QPalette::WindowText) : QColor(Qt::gray));
     PanelPozadi->setPalette(pal);
-    switchDataControls(this, value);
+    applyEditState(value);
     SetEnabledControls();
     for (int i = 0; i < DetailList->Count(); ++i) DetailList->GetDetail(i).SetEditMode(value);
     if (!value) SBEdit->setVisible(true);
 }
 
-void TfFormUrEdit::switchDataControls(QWidget *root, bool edit)
+void TfFormUrEdit::applyEditState(bool edit)
 {
-    for (QWidget *w : root->findChildren<QWidget *>()) {
-        if (w->property("designReadOnly").toBool()) continue;
-        if (auto *els = dynamic_cast<TCustomDBEls *>(w)) {
-            els->SetReadOnly(!edit);
-            // Its further buttons (a register's picker) follow as an edit's buttons do.
-            for (int i = 0; i < els->EditButtonCount(); ++i) els->EditButtonAt(i)->SetEnabled(edit);
-        } else if (auto *e = dynamic_cast<DBEdit *>(w)) {
-            e->SetReadOnly(!edit);
-            for (int i = 0; i < e->EditButtonCount(); ++i) e->GetEditButton(i)->SetEnabled(edit);
-        } else if (auto *m = dynamic_cast<DBMemo *>(w)) {
-            m->SetReadOnly(!edit);
-        } else if (auto *c = dynamic_cast<DBComboBox *>(w)) {
-            c->ReadOnly = !edit;
-            c->setEnabled(edit);
-        } else if (dynamic_cast<DBCheckBox *>(w) || dynamic_cast<QCheckBox *>(w) ||
-                   dynamic_cast<TDBRadioButton *>(w) || dynamic_cast<TDBNavigatorMX *>(w)) {
-            w->setEnabled(edit);
-        } else if (auto *g = dynamic_cast<DBGrid *>(w)) {
-            for (int i = 0; i < g->ColumnCount(); ++i) g->Column(i)->SetReadOnly(!edit);
-            GridOptions o = g->Options();
-            g->SetOptions(edit ? o | dgEditing : o & ~GridOptions(dgEditing));
-        }
+    // The bound controls follow their data sources: out of edit mode no
+    // source of the form lets a control start an edit, so every control
+    // bound through it shows its record read-only and holds its buttons and
+    // drop-downs off, whatever the form's own rules enable on it. The
+    // sources are those of the form's own controls: a drop-down's list in
+    // its pop-up window belongs to others too.
+    QSet<DataSource *> sources;
+    for (QWidget *w : findChildren<QWidget *>()) {
+        if (w->window() != this) continue;
+        if (auto *fc = dynamic_cast<DBFieldControl *>(w)) sources.insert(fc->GetDataSource());
+        else if (auto *els = dynamic_cast<TCustomDBEls *>(w)) sources.insert(els->GetDataSource());
+        else if (auto *g = dynamic_cast<DBGrid *>(w)) sources.insert(g->GetDataSource());
+        // The few controls without a field of the record are switched themselves.
+        else if (dynamic_cast<QCheckBox *>(w) || dynamic_cast<TDBNavigatorMX *>(w)) w->setEnabled(edit);
     }
+    sources.remove(nullptr);
+    for (DataSource *s : std::as_const(sources)) s->SetAutoEdit(edit);
 }
 
 void TfFormUrEdit::SetEnabledControls()
@@ -686,6 +681,8 @@ void TfFormUrEdit::tsUpznShow()
     auto *panel = tsUpzn->findChild<QWidget *>(QStringLiteral("PanelUpzn"));
     FfrmUrUpznEdit = std::make_unique<TUpznEditPage>(create(panel, *cls, FdsMaster, upzn ? upzn->AsString() : QString(),
                                                                  GetUpznZkracenaVerze()));
+    // Built after the mode was set: its controls take it now.
+    applyEditState(FEditMode);
 }
 
 void TfFormUrEdit::UpznToMD()

@@ -243,7 +243,8 @@ private:
     static TfFormUrEdit *OpenPrepared(std::unique_ptr<TfFormUrEdit> form, const TFormUrEditOpen &args,
                                       TFormUrEditResult *result);
     void forceEditMode(bool value);
-    void switchDataControls(QWidget *root, bool edit);
+    // Every control of the form takes the edit mode (or browsing) through its data source.
+    void applyEditState(bool edit);
     // The steps of MDToTable.
     bool checkConcurrency();
     bool numberBeforeWrite(bool &assigned);

@@ -383,6 +383,7 @@ void TTabSpolUr::CreateTabSpol(std::unique_ptr<TTabSpolUr> modul, TUloziste &ulo
     m.KontrolaIntegrityDb();
     MX_ASSERT_MSG(TLogMX::exists(), QStringLiteral("The log must exist before the shared database opens"));
     OpenDatabaseRepair(&m.dbServer, uloziste.TypDB, &TLogMX::instance());
+    KontrolaZakladuDb(&m.dbServer, uloziste.TypDB);
     m.KontrolaVelikostiDb();
     // 14.
     UrServiceWrapper()->SetKodUziv(kod);

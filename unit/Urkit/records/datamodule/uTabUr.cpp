@@ -334,6 +334,11 @@ bool TTabUr::RunGuarded(const std::function<void()> &checks)
         checks();
         return true;
     } catch (EAbort &) {
+    } catch (EDatabazeNelzeOtevrit &) {
+        // Without its database the start cannot go on: the start-up reports it once and ends.
+        SetPripojeniAktivni(false);
+        dbServer.Close();
+        throw;
     } catch (Exception &e) {
         HandleAppException(e, true, ProgramLog(), 0, true, false);
     }
@@ -378,6 +383,7 @@ void TTabUr::OpenDb()
         RunGuarded([this] {
             MX_ASSERT_MSG(TLogMX::exists(), QStringLiteral("The log must exist before the database opens"));
             OpenDatabaseRepair(&dbServer, FPripojeni.TypDB, &TLogMX::instance());
+            KontrolaZakladuDb(&dbServer, FPripojeni.TypDB);
             SetPripojeniAktivni(true);
             KontrolaVelikostiDb();
             PoKontroleDb();

@@ -228,7 +228,9 @@ protected:
 private:
     void InstallHooks();
     void RemoveHooks();
-    // The guarded checks of OpenDb; false when one failed (reported).
+    // The guarded checks of OpenDb; false when one failed (reported). A
+    // database that cannot be opened at all (EDatabazeNelzeOtevrit) is not
+    // reported here: it leaves OpenDb and ends the start.
     bool RunGuarded(const std::function<void()> &checks);
     void ShowLastBackupFailure();
     void ZalohaPriUkonceni();

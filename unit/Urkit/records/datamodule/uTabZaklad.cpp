@@ -3,6 +3,7 @@
 #include "AdoMD.h"
 #include "AdoUtilsMX.h"
 #include "AdoUtilsMXKopie.h"
+#include "AdoUtilsMXStruktura.h"
 #include "AdoUtilsMXUdrzba.h"
 #include "CisMemoryTable.h"
 #include "DataSource.h"
@@ -175,6 +176,25 @@ int TTabZaklad::GetcVerDb(int typAg, TAdoConnectionMX *connection)
         Format(QStringLiteral("SELECT Kod FROM %s WHERE TypAg = %d"), {TCisZaznamClass::Instance().GetTableName(), typAg}),
         connection);
     return VarToIntDef(v, -1);
+}
+
+void TTabZaklad::KontrolaZakladuDb(TAdoConnectionMX *connection, TTypDB typDB)
+{
+    // A SQL Server database may be new, its tables still to be made by the upgrade.
+    if (typDB != tdMSJet) return;
+    QStringList tables;
+    TableNames(connection, typDB, tables, true, false, false);
+    const QString cis = TCisZaznamClass::Instance().GetTableName();
+    if (tables.contains(cis, Qt::CaseInsensitive)) return;
+    const QString file = GetDatabaseName(connection->ConnectionString(), tdMSJet, false);
+    if (tables.isEmpty())
+        throw EDatabazeNelzeOtevrit(Format(QStringLiteral("Databáze %s je prázdná: neobsahuje žádné tabulky. Soubor "
+                                                          "byl pravděpodobně poškozen nebo nebyl celý zkopírován; "
+                                                          "obnovte databázi ze zálohy."),
+                                           {file}));
+    throw EDatabazeNelzeOtevrit(Format(QStringLiteral("Databáze %s není databází programu nebo je poškozená: chybí "
+                                                      "v ní tabulka %s. Obnovte databázi ze zálohy."),
+                                       {file, cis}));
 }
 
 QString TTabZaklad::GetAplPrava(const QString &strPrava, TApl apl) const

@@ -152,6 +152,11 @@ public:
     // The structure version of a database: the "Kod" of its code-list row of
     // that kind; -1 when there is none.
     static int GetcVerDb(int typAg, TAdoConnectionMX *connection);
+    // A local database just opened must be one of the program's: its
+    // code-list table, which every database has from its template, is there.
+    // An empty file, or one of another program, raises EDatabazeNelzeOtevrit
+    // naming the file, before anything reads it.
+    static void KontrolaZakladuDb(TAdoConnectionMX *connection, TTypDB typDB);
     // The rights text of an application in "abbreviation=rights" pairs
     // joined by ";"; aplNull means this module's application.
     QString GetAplPrava(const QString &strPrava, TApl apl = aplNull) const;

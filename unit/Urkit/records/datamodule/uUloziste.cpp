@@ -5,6 +5,7 @@
 #include "Format.h"
 #include "IniFile.h"
 #include "StringFunctions.h"
+#include "SysUtilsMX.h"
 #include "uCryptMX.h"
 
 #include <algorithm>
@@ -81,6 +82,21 @@ void ReadUloziste(TUloziste &uloziste, const IniFile &iniFile, const QString &se
     uloziste = fresh;
     uloziste.IniSection = section;
     uloziste.IniFile = iniFile.fileName();
+}
+
+void KontrolaUloziste(const TUloziste &u)
+{
+    // The Jet file's name, the server's; a Jet profile without one still got the data folder.
+    const QString zdroj = Trim(GetConnStrValue(u.ConnectString, QStringLiteral("Data source")));
+    QString chyba;
+    if (u.TypDB != tdMSJet && u.TypDB != tdMSSQL)
+        chyba = QStringLiteral("chybí v něm typ databáze (klíč TypDb), nebo je neplatný");
+    else if (zdroj.isEmpty() || zdroj.endsWith(QLatin1Char('/')) || zdroj.endsWith(QLatin1Char('\\')))
+        chyba = QStringLiteral("chybí v něm databáze, ke které se připojit (klíč connect)");
+    if (chyba.isEmpty()) return;
+    throw EErrorMX(Format("Záznam o uložišti \"%s\" je poškozený: %s. Opravte soubor \"%s\".",
+                          {u.IniSection, chyba, u.IniFile}),
+                   MB_ICONWARNING);
 }
 
 void WriteUloziste(TUloziste &u, const QString &userName, const QString &password, const QString &server)

@@ -10,6 +10,10 @@ class IniFile;
 
 // A missing section gives a record of defaults.
 void ReadUloziste(TUloziste &uloziste, const IniFile &iniFile, const QString &section);
+// The profile a start opens must name its database: a missing or unknown kind
+// of database (TypDb) or a missing connection raises EErrorMX naming the
+// profile and its INI file.
+void KontrolaUloziste(const TUloziste &uloziste);
 // "key=value" lines of a section; a stored password that does not decipher
 // raises EUrError naming the profile (its caption, else the section).
 void ReadUlozisteValues(const QStringList &values, TUloziste &uloziste, const QString &section);

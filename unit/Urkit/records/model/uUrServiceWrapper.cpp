@@ -362,12 +362,13 @@ void TUrServiceWrapper::CheckIntegritaDb(bool spol, const QString &fileNameMDB)
     FRepairSeNezdaril[spol] = false;
     if (FHooks.ShowFormInfo) FHooks.ShowFormInfo(QStringLiteral("Provádím kontrolu databáze..."));
     try {
-        if (FHooks.RepairJetDatabase)
-            FHooks.RepairJetDatabase(fileNameMDB);
-        else
-            RepairJetDatabase(fileNameMDB);
+        const TJetRepairResult repair =
+            FHooks.RepairJetDatabase ? FHooks.RepairJetDatabase(fileNameMDB) : RepairJetDatabase(fileNameMDB);
         if (FHooks.HideFormInfo) FHooks.HideFormInfo();
         WriteLog(lsInfo, QStringLiteral("Úspěšně proběhl repair databáze ") + bareName);
+        // A file found damaged was salvaged: the user learns where its original is and what was lost.
+        if (!repair.DamagedCopy.isEmpty())
+            if (TLogMX *log = ProgramLog()) ReportJetRepair(log, repair);
     } catch (const Exception &e) {
         if (FHooks.HideFormInfo) FHooks.HideFormInfo();
         FRepairSeNezdaril[spol] = true;

@@ -17,6 +17,7 @@
 // In every operation with a parameter spol, false is the product database of
 // this application and true the shared database (aplSpol).
 
+#include "AdoUtilsMXUdrzba.h"
 #include "FileLock.h"
 #include "uUrPripojeni.h"
 #include "uUrSpol.h"
@@ -61,7 +62,7 @@ struct TUrServiceHooks {
     // The change-log poll with the data module's connections and callback.
     std::function<void(TUrPollArgs &args)> Poll;
     // Repairs (compacts) a Jet database file, raising on failure; unset: the program's own repair.
-    std::function<void(const QString &fileName)> RepairJetDatabase;
+    std::function<TJetRepairResult(const QString &fileName)> RepairJetDatabase;
     // The information window shown while the repair runs.
     std::function<void(const QString &text)> ShowFormInfo;
     std::function<void()> HideFormInfo;

@@ -2,7 +2,9 @@
 
 #include "AdoUtilsMX.h"
 #include "AdoUtilsMXStruktura.h"
+#include "AdoUtilsMXUdrzba.h"
 #include "Format.h"
+#include "IniFile.h"
 #include "LogMX.h"
 #include "SysUtilsMX.h"
 #include "uUrServices.h"
@@ -40,6 +42,8 @@ const std::array<QString, 7> UrStavPripojeniTexty = {
 
 int ClassifyException(const Exception &e)
 {
+    // It says itself what is wrong with the database, whatever error its connection last saw.
+    if (dynamic_cast<const EDatabazeNelzeOtevrit *>(&e)) return uekErrorMX;
     const auto &lost = UrServices().isConnectionLost;
     if (lost && lost(e)) return uekConnectionLost;
     if (dynamic_cast<const EErrorMX *>(&e)) return uekErrorMX;
@@ -55,6 +59,12 @@ void HandleAppException(Exception &e, bool fatal, TLogMX *log, uint64_t threadId
         if (e.message().contains(QLatin1String("C0000006")))
             e.setMessage(kC0000006Text + QStringLiteral("\r\n\r\n") + e.message());
         const QString logText = QStringLiteral("Výjimka ") + e.className() + QStringLiteral(": ") + e.message();
+        // A settings file that cannot be read or written is the user's to fix, not a fault of the program.
+        if (dynamic_cast<const EIniFileError *>(&e)) {
+            logTo(log, lsWarning, e.message());
+            if (showDialog) showBox(e.message(), MB_ICONERROR);
+            return;
+        }
         switch (ClassifyException(e)) {
         case uekConnectionLost:
             logTo(log, lsInfo, UrConnectionLostText);

@@ -136,11 +136,11 @@ TEST_F(EditForm, ExistingRecordOpensForBrowsingAndLocksOnTheFirstChange)
     const int id = storedDoc(qs("D-7"));
     auto f = open(id);
     EXPECT_FALSE(f->EditMode());
-    EXPECT_TRUE(f->editCislo->ReadOnly());
+    EXPECT_TRUE(f->editCislo->isReadOnly());
     EXPECT_THROW(f->md.Edit(), EErrorMX) << "Záznam nelze upravovat";
 
     f->SetEditMode(true);
-    EXPECT_FALSE(f->editCislo->ReadOnly());
+    EXPECT_FALSE(f->editCislo->isReadOnly());
     auto eva = otherInstance(qs("eva"));
     EXPECT_TRUE(eva->CanLockTable(f->GetTypTabAg(), id));
     type(*f, "Cislo", Variant(qs("D-8")));
