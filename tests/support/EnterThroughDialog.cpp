@@ -37,7 +37,8 @@ QStringList EnterThroughDialog(const QStringList &texts, const std::function<boo
         if (!focus) return;
         stops << QString::fromLatin1(focus->metaObject()->className()) + QLatin1Char(' ') + focus->objectName();
         if (auto *line = qobject_cast<QLineEdit *>(focus)) line->selectAll();
-        for (const QChar ch : texts[step]) key(focus, ch.isLetterOrNumber() ? ch.toUpper().unicode() : Qt::Key_unknown, ch);
+        for (const QChar ch : texts[step])
+            key(focus, ch.isLetterOrNumber() ? int(ch.toUpper().unicode()) : int(Qt::Key_unknown), ch);
         ++step;
         key(focus, Qt::Key_Return, QStringLiteral("\r"));
     });
