@@ -76,6 +76,10 @@ void WireServices()
     // progress window, the log's message, the palette's colours) and the
     // grid's exception boundary.
     ProvideVisualServices(core, widgets);
+    // The desktop: web pages and the program's own files open in their
+    // programs, messages in the mail program.
+    controls.openUrl = SystemOpenUrl;
+    controls.runMailClient = SystemRunMailClient;
     // Handlers connected to signals report through the same boundary.
     ProvideSignalBoundary(signalGuard);
     // The running program: manager access, the active windows, the printers,

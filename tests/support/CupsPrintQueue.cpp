@@ -242,6 +242,17 @@ QString CupsPrintQueue::refuseJobs(const QString &name)
     return code == 0 ? QString() : QStringLiteral("cupsreject %1: %2").arg(name, out);
 }
 
+QString CupsPrintQueue::stopScheduler()
+{
+    m_cupsd.terminate();
+    if (!m_cupsd.waitForFinished(10000)) {
+        m_cupsd.kill();
+        m_cupsd.waitForFinished(5000);
+    }
+    QFile::remove(m_socket);
+    return m_cupsd.state() == QProcess::NotRunning ? QString() : QStringLiteral("cupsd does not end");
+}
+
 QString CupsPrintQueue::outputFile(const QString &name) const
 {
     return m_root + QStringLiteral("/out/") + name + QStringLiteral(".pdf");

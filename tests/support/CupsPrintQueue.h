@@ -32,6 +32,9 @@ public:
     QString addPdfPrinter(const QString &name);
     // The printer stops accepting jobs (cupsreject); an error text.
     QString refuseJobs(const QString &name);
+    // The scheduler ends, as a print service that stopped: the client still
+    // talks to its socket, where nothing answers now. An error text.
+    QString stopScheduler();
     // The file the printer's last job was written into.
     QString outputFile(const QString &name) const;
     // Waits until no job is pending or printing; an error text (with the end

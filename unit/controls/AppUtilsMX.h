@@ -81,13 +81,19 @@ void HideBalloonHint(const QString &formName);
 QString BalloonOwnerForm();
 
 // --- Links and e-mail --------------------------------------------------------
-// How URLs reach the desktop (QDesktopServices) and how a message with an
-// attachment or a long body reaches the mail client (xdg-email); tests replace both.
-struct DesktopHooks {
-    std::function<bool(const QUrl &)> openUrl;
-    std::function<bool(const QStringList &xdgEmailArgs)> runMailClient;
-};
-DesktopHooks &GetDesktopHooks();
+// URLs and messages reach the desktop through the controls' services
+// (openUrl, runMailClient), which the start-up fills with the two System...
+// functions below; without them nothing is opened and False is returned.
+bool OpenUrlOnDesktop(const QUrl &url);
+bool RunDesktopMailClient(const QStringList &xdgEmailArgs);
+// The desktop's own: QDesktopServices, and xdg-email for a message with an
+// attachment or a long body. A "mailto:" link or a message goes out only
+// when the desktop names a mail program (DesktopHasMailClient).
+bool SystemOpenUrl(const QUrl &url);
+bool SystemRunMailClient(const QStringList &xdgEmailArgs);
+// Whether xdg-mime names a program for "mailto:" links; True when it cannot
+// tell (no xdg-mime), leaving the answer to the launcher.
+bool DesktopHasMailClient();
 // Opens only web addresses (http, https, "www.") and "mailto:" links; anything
 // else (files, programs, other schemes) is refused and False returned.
 bool OpenSafeUrl(const QString &target);

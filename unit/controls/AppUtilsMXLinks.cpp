@@ -2,19 +2,53 @@
 
 #include "AppUtilsMX.h"
 
+#include "ControlsServices.h"
+
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QProcess>
 
 // --- Links and e-mail --------------------------------------------------------
 
-DesktopHooks &GetDesktopHooks()
+bool OpenUrlOnDesktop(const QUrl &url)
 {
-    static DesktopHooks hooks{
-        [](const QUrl &url) { return QDesktopServices::openUrl(url); },
-        [](const QStringList &args) { return QProcess::startDetached(QStringLiteral("xdg-email"), args); },
-    };
-    return hooks;
+    const auto &open = ControlsServices().openUrl;
+    return open && open(url);
+}
+
+bool RunDesktopMailClient(const QStringList &xdgEmailArgs)
+{
+    const auto &run = ControlsServices().runMailClient;
+    return run && run(xdgEmailArgs);
+}
+
+bool DesktopHasMailClient()
+{
+    QProcess query;
+    query.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"),
+                                             QStringLiteral("x-scheme-handler/mailto")});
+    if (!query.waitForStarted(3000)) return true;
+    if (!query.waitForFinished(5000)) {
+        query.kill();
+        query.waitForFinished(1000);
+        return true;
+    }
+    if (query.exitStatus() != QProcess::NormalExit) return true;
+    // Both the desktop's launcher and xdg-email hand the message to this
+    // program; without one xdg-open only complains on its standard error.
+    return !query.readAllStandardOutput().trimmed().isEmpty();
+}
+
+bool SystemOpenUrl(const QUrl &url)
+{
+    if (url.scheme().compare(QLatin1String("mailto"), Qt::CaseInsensitive) == 0 && !DesktopHasMailClient())
+        return false;
+    return QDesktopServices::openUrl(url);
+}
+
+bool SystemRunMailClient(const QStringList &xdgEmailArgs)
+{
+    return DesktopHasMailClient() && QProcess::startDetached(QStringLiteral("xdg-email"), xdgEmailArgs);
 }
 
 bool OpenSafeUrl(const QString &target)
@@ -27,8 +61,7 @@ bool OpenSafeUrl(const QString &target)
     const bool web = (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
     const bool mail = scheme == QLatin1String("mailto") && !url.path().isEmpty();
     if (!url.isValid() || !(web || mail)) return false;
-    const auto &open = GetDesktopHooks().openUrl;
-    return open && open(url);
+    return OpenUrlOnDesktop(url);
 }
 
 QUrl MailtoUrl(const QString &recipient, const QString &subject, const QString &body)
@@ -40,14 +73,10 @@ QUrl MailtoUrl(const QString &recipient, const QString &subject, const QString &
 
 bool SendEmail(const QString &recipient, const QString &subject, const QString &body, const QString &attachment)
 {
-    if (attachment.isEmpty() && body.size() < 1000) {
-        const auto &open = GetDesktopHooks().openUrl;
-        return open && open(MailtoUrl(recipient, subject, body));
-    }
+    if (attachment.isEmpty() && body.size() < 1000) return OpenUrlOnDesktop(MailtoUrl(recipient, subject, body));
     // Arguments go to the program as they are: no shell in between.
     QStringList args{QStringLiteral("--utf8"), QStringLiteral("--subject"), subject, QStringLiteral("--body"), body};
     if (!attachment.isEmpty() && QFileInfo::exists(attachment)) args << QStringLiteral("--attach") << attachment;
     args << recipient;
-    const auto &run = GetDesktopHooks().runMailClient;
-    return run && run(args);
+    return RunDesktopMailClient(args);
 }

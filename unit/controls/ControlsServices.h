@@ -6,9 +6,11 @@
 #include "LibraryServices.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class Exception;
+class QUrl;
 class QWidget;
 
 struct TControlsServices {
@@ -24,6 +26,11 @@ struct TControlsServices {
     // Help: whether the help file exists, and showing a help context.
     std::function<bool()> helpFileExists;
     std::function<void(int helpContext)> showHelp;
+    // The desktop: opens a URL (a web page, a "mailto:" link, a file the
+    // program wrote), and hands a message to the mail client as xdg-email's
+    // arguments. True when the desktop took it. Empty: nothing is opened.
+    std::function<bool(const QUrl &url)> openUrl;
+    std::function<bool(const QStringList &xdgEmailArgs)> runMailClient;
 
     // Every member with its name and whether it is set.
     template <class F>
@@ -34,9 +41,11 @@ struct TControlsServices {
         f("userName", bool(userName));
         f("helpFileExists", bool(helpFileExists));
         f("showHelp", bool(showHelp));
+        f("openUrl", bool(openUrl));
+        f("runMailClient", bool(runMailClient));
     }
 };
-static_assert(sizeof(TControlsServices) == 5 * sizeof(std::function<void()>), "list a new member in forEachMember");
+static_assert(sizeof(TControlsServices) == 7 * sizeof(std::function<void()>), "list a new member in forEachMember");
 
 inline const TControlsServices &ControlsServices()
 {

@@ -1,5 +1,6 @@
 #include "MemoPrint.h"
 
+#include "ReportPrinting.h"
 #include "StrUtilsMX.h"
 #include "SysUtilsMX.h"
 
@@ -58,9 +59,7 @@ void PrintMemoLines(QPrinter &printer, const QStringList &lines, const QString &
     printer.setPageOrientation(MemoPrintLandscape(lines) ? QPageLayout::Landscape : QPageLayout::Portrait);
     printer.setDocName(title);
     QPainter painter;
-    if (!painter.begin(&printer))
-        RaiseError(QStringLiteral("Tisk na tiskárnu \"%1\" nelze zahájit.").arg(printer.printerName()),
-                   MB_ICONERROR);
+    if (!painter.begin(&printer)) RaiseError(PrinterUnusableMessage(printer), MB_ICONERROR);
     QFont font(QStringLiteral("MS Sans Serif"), 8);
     font.setStyleHint(QFont::SansSerif);
     painter.setFont(font);
@@ -77,7 +76,8 @@ void PrintMemoLines(QPrinter &printer, const QStringList &lines, const QString &
         // The row's top is its place; the text stands on its base line.
         painter.drawText(item.X, item.Y + metrics.ascent(), item.Text);
     }
-    if (!painter.end())
-        RaiseError(QStringLiteral("Tisk na tiskárnu \"%1\" se nepodařil.").arg(printer.printerName()),
-                   MB_ICONERROR);
+    const bool ended = painter.end();
+    // A job the print server refused did not print either.
+    if (const QString notTaken = PrintNotTakenMessage(printer, ended); !notTaken.isEmpty())
+        RaiseError(notTaken, MB_ICONERROR);
 }

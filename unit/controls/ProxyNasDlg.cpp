@@ -66,6 +66,7 @@ TfProxyNas::TfProxyNas(QWidget *parent) : TFormMX(parent)
         SetRes(false);
         reject();
     }));
+    SetEnterConfirmsIn(edProxyPass, btnOK);
 }
 
 void TfProxyNas::SetValues(const TProxyNas &proxy)

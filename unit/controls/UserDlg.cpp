@@ -151,12 +151,14 @@ public:
     TUserDlgForm(TUserDlg *owner, QWidget *parent) : QDialog(parent), m_owner(owner) {}
     bool canEscape() const { return m_owner->ButtonEscape >= 0 || m_owner->AllowEscape; }
     QPushButton *defaultButton = nullptr;
+    // The pressed button of this form's run (BtnNo once Show returns).
+    int result = -1;
 
 protected:
     void keyPressEvent(QKeyEvent *e) override
     {
         if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
-            if (canEscape()) m_owner->escapePressed();
+            if (canEscape()) m_owner->escapePressed(*this);
             e->accept();
             return;
         }
@@ -307,30 +309,40 @@ void TUserDlg::FitToMessage(const QStringList &lines, int iconHeight)
     Frm->resize(width, std::max(textHeight, iconHeight) + ScaleByDPI(20));
 }
 
-void TUserDlg::pressed(int index)
+void TUserDlg::pressed(TUserDlgForm &form, int index)
 {
-    BtnNo = index;
-    Frm->accept();
+    form.result = index;
+    form.accept();
 }
 
-void TUserDlg::escapePressed()
+void TUserDlg::escapePressed(TUserDlgForm &form)
 {
-    BtnNo = ButtonEscape;
-    Frm->accept();
+    form.result = ButtonEscape;
+    form.accept();
 }
 
 int TUserDlg::Show(int aTop, int aLeft)
 {
     if (const auto &hide = CoreServices().hideAutocompletePopups) hide();
-    // Only one such dialog at a time.
-    static QPointer<QDialog> s_open;
-    if (s_open) delete s_open.data();
-
+    // A box shown while another one is open (from a handler that runs
+    // inside that box's modal loop) opens above it. The other box stays as
+    // it is: its own Show owns it and frees it when its run ends, and what
+    // it asks is still answered by the user.
     QWidget *mainForm = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
                                                           : QApplication::activeWindow();
     auto *form = new TUserDlgForm(this, mainForm);
-    std::unique_ptr<QDialog> owned(form);
-    s_open = form;
+    std::unique_ptr<TUserDlgForm> owned(form);
+    // The controls of an outer run of this object come back when this one ends.
+    struct Restore {
+        TUserDlg *d;
+        QDialog *frm;
+        QLabel *label;
+        ~Restore()
+        {
+            d->Frm = frm;
+            d->lblMessage = label;
+        }
+    } restore{this, Frm, lblMessage};
     Frm = form;
     form->setObjectName(QStringLiteral("TUserDlgForm"));
     form->setFont(Font);
@@ -401,7 +413,7 @@ int TUserDlg::Show(int aTop, int aLeft)
             b->setDefault(true);
             form->defaultButton = b;
         }
-        QObject::connect(b, &QPushButton::clicked, form, Guarded([this, i] { pressed(i); }));
+        QObject::connect(b, &QPushButton::clicked, form, Guarded([this, form, i] { pressed(*form, i); }));
         widest = std::max(widest, b->width());
         buttons << b;
     }
@@ -439,9 +451,9 @@ int TUserDlg::Show(int aTop, int aLeft)
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint;
     if (form->canEscape()) {
         flags |= Qt::WindowCloseButtonHint;
-        BtnNo = m_cancel;
+        form->result = m_cancel;
     } else {
-        BtnNo = -1;
+        form->result = -1;
     }
     form->setWindowFlags(flags);
 
@@ -455,15 +467,8 @@ int TUserDlg::Show(int aTop, int aLeft)
 
     HideBalloonHint(QString());
     DialogRequest request{QStringLiteral("UserDlg"), Title, lines.join(QLatin1Char('\n')), captions, iconCode()};
-    struct Reset {
-        TUserDlg *d;
-        ~Reset()
-        {
-            d->Frm = nullptr;
-            d->lblMessage = nullptr;
-        }
-    } reset{this};
     Dialogs().exec(*form, request);
+    BtnNo = form->result;
     return BtnNo;
 }
 

@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QFont>
 #include <QIcon>
+#include <QLabel>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -17,7 +18,7 @@
 #include "uClassMX.h" // TDefaultIcons
 
 class QDialog;
-class QLabel;
+class TUserDlgForm;
 
 enum TWAV { wavNone, wavFile, wavAsterisk, wavExclamation, wavQuestion, wavDefault, wavResource };
 
@@ -82,8 +83,8 @@ protected:
 
 private:
     friend class TUserDlgForm;
-    void pressed(int index);
-    void escapePressed();
+    void pressed(TUserDlgForm &form, int index);
+    void escapePressed(TUserDlgForm &form);
 
     QStringList m_buttons{QStringLiteral("&OK"), QStringLiteral("&Cancel")};
     int m_cancel = -1;
@@ -97,7 +98,7 @@ class TUserDlgMX : public TUserDlg {
 public:
     LinkClickHandler OnLinkClick; // empty: links open through OpenLink
     // The message control when it shows mark-up, else nullptr.
-    QLabel *LinkLabel() const { return m_linkLabel; }
+    QLabel *LinkLabel() const { return m_linkLabel.data(); }
 
 protected:
     QLabel *CreateMessageLabel(QWidget *parent, const QString &text) override;
@@ -106,7 +107,7 @@ protected:
     void FitToMessage(const QStringList &lines, int iconHeight) override;
 
 private:
-    QLabel *m_linkLabel = nullptr;
+    QPointer<QLabel> m_linkLabel; // null once its form is gone
     QString m_markup;
 };
 

@@ -7,6 +7,7 @@
 #include "Format.h"
 #include "SignalGuard.h"
 #include "StdIcons.h"
+#include "UndeliveredEmail.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -97,8 +98,10 @@ TfExceptDlgMX::TfExceptDlgMX(QWidget *parent) : TFormMX(parent)
 
     connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(DetailsBtn, &QPushButton::clicked, this, Guarded([this] { SetDetailsVisible(!FDetailsVisible); }));
+    // A report no mail client takes is offered for copying or saving; the dialog stays.
     connect(SendBtn, &QPushButton::clicked, this, Guarded([this] {
-        SendEmail(ReportAddress(), QStringLiteral("Hlášení chyby"), ReportAsText() + GetDebugInfoText(), QString());
+        SendEmailOrKeep({ReportAddress(), QStringLiteral("Hlášení chyby"), ReportAsText() + GetDebugInfoText(), QString()},
+                        this);
     }));
     OkBtn->setDefault(true);
 

@@ -329,12 +329,29 @@ bool TFormMX::eventFilter(QObject *watched, QEvent *event)
     }
 }
 
+void TFormMX::SetEnterConfirmsIn(QWidget *field, QAbstractButton *button)
+{
+    m_enterField = field;
+    m_enterButton = button;
+}
+
+bool TFormMX::EnterConfirms(QKeyEvent *e, QWidget *field, QAbstractButton *button)
+{
+    QWidget *active = activeControl();
+    if (!active || !field || !button || !isEnter(e->key()) || e->modifiers().testFlag(Qt::ControlModifier)) return false;
+    if (active != field && !field->isAncestorOf(active)) return false;
+    if (ControlKeepsKey(active, e->key())) return false;
+    if (button->isEnabled()) button->click();
+    return true;
+}
+
 bool TFormMX::KeyDown(QKeyEvent *e)
 {
     QWidget *active = activeControl();
     if (!active) return false;
     const int key = e->key();
     const Qt::KeyboardModifiers mods = e->modifiers();
+    if (EnterConfirms(e, m_enterField, m_enterButton)) return true;
 
     const bool navigation = (key == Qt::Key_Down && !mods.testFlag(Qt::AltModifier)) || key == Qt::Key_Up ||
                             key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Tab ||

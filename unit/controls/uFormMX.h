@@ -9,7 +9,10 @@
 #include <QDialog>
 #include <QIcon>
 #include <QList>
+#include <QPointer>
 #include <functional>
+
+class QAbstractButton;
 
 enum TPosition { poDesigned, poDefault, poScreenCenter, poMainFormCenter, poOwnerFormCenter };
 
@@ -64,6 +67,10 @@ public:
     // Whether the control keeps the key instead of the form's navigation.
     virtual bool ControlKeepsKey(QWidget *control, int key);
 
+    // Enter in `field` (a small dialog's last input, or a control within it)
+    // presses `button` instead of moving on; elsewhere Enter moves on as before.
+    void SetEnterConfirmsIn(QWidget *field, QAbstractButton *button);
+
     // Controls of later layers add their own rules. A keeps-key rule may
     // overwrite the answer; a character rule returns True when it used the
     // character (Space opening a calendar, "K" a calculator).
@@ -74,6 +81,9 @@ public:
 
 protected:
     virtual bool GetRes() const { return FRes; }
+    // Presses `button` when it is enabled and Enter is in `field` without
+    // the control keeping it; True when the key was used so.
+    bool EnterConfirms(QKeyEvent *e, QWidget *field, QAbstractButton *button);
     // The keyboard model; True when the key was used.
     virtual bool KeyDown(QKeyEvent *e);
     virtual bool KeyPress(QKeyEvent *e);
@@ -95,6 +105,8 @@ private:
     void applyPosition(TPosition p);
 
     bool m_keyPreview = false;
+    QPointer<QWidget> m_enterField;
+    QPointer<QAbstractButton> m_enterButton;
     bool m_adjusted = false;
     bool m_helpButton = false;
     int m_helpContext = 0;

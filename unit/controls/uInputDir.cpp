@@ -55,6 +55,7 @@ TfInputDir::TfInputDir(QWidget *parent) : TFormMX(parent)
         FResult = false;
         reject();
     }));
+    SetEnterConfirmsIn(de1, BitBtn2);
 }
 
 void TfInputDir::BitBtn2Click()

@@ -100,8 +100,7 @@ void TfInputMemo::BtnEditorClick()
 
     bool started = false;
     try {
-        const auto &open = GetDesktopHooks().openUrl;
-        started = open && open(QUrl::fromLocalFile(m_editorFile));
+        started = OpenUrlOnDesktop(QUrl::fromLocalFile(m_editorFile));
     } catch (const std::exception &) {
         started = false;
     }

@@ -220,6 +220,8 @@ TfInputValueMX::TfInputValueMX(QWidget *parent) : TFormMX(parent)
     m_scrollBox = new QScrollArea(this);
     m_scrollBox->setObjectName(QStringLiteral("ScrollBox1"));
     m_scrollBox->setFrameShape(QFrame::NoFrame);
+    // Only the values take the focus: the frameless box itself shows none.
+    m_scrollBox->setFocusPolicy(Qt::NoFocus);
     m_scrollBox->setWidget(new QWidget);
     m_scrollBox->setWidgetResizable(false);
     m_panel1 = new QWidget(this);
@@ -631,7 +633,22 @@ bool TfInputValueMX::KeyDown(QKeyEvent *e)
         close();
         return true;
     }
+    // Enter in the last value confirms, as OK does; in the others it moves on.
+    if (EnterConfirms(e, lastValueControl(), m_btnOK)) return true;
     return TFormMX::KeyDown(e);
+}
+
+QWidget *TfInputValueMX::lastValueControl() const
+{
+    for (auto it = FList.rbegin(); it != FList.rend(); ++it) {
+        QWidget *wc = (*it)->wc;
+        if (!wc || !wc->isVisible() || !wc->isEnabled()) continue;
+        if (wc->focusPolicy() != Qt::NoFocus || wc->focusProxy()) return wc;
+        // A group takes the focus in its buttons.
+        for (const QWidget *child : wc->findChildren<QWidget *>())
+            if (child->isVisible() && child->isEnabled() && child->focusPolicy() != Qt::NoFocus) return wc;
+    }
+    return nullptr;
 }
 
 void TfInputValueMX::ActiveControlChange(QWidget *now)

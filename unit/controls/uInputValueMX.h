@@ -164,6 +164,8 @@ private:
     void finishControl(TInputValue &v, int index, QWidget *wc);
     void fitHeight();
     bool confirmValues();
+    // The last value's control that can take the focus (Enter there confirms).
+    QWidget *lastValueControl() const;
     QWidget *content() const;
     void statePanel(QWidget *check, bool show);
 

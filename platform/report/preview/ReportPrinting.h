@@ -35,5 +35,11 @@ bool PrintReport(const PreparedReport &report, const ReportPrintOptions &options
 // Draws every page on the printer; copies are made here when the printer
 // cannot make them. EReportError when the job was not taken.
 void PrintReportTo(QPrinter &printer, const PreparedReport &report, int copies);
+// The messages of a print that failed, naming the printer (or the file) and
+// saying in Czech what failed, CUPS's own text after it: painting on the
+// printer could not begin; the print did not end (`ended` false) or the print
+// server refused the job (empty when it took it).
+QString PrinterUnusableMessage(const QPrinter &printer);
+QString PrintNotTakenMessage(const QPrinter &printer, bool ended);
 // The page's paper and orientation, without margins: items are placed on the whole sheet.
 QPageLayout ReportPageLayout(const PreparedPage &page);

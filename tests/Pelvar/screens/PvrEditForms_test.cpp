@@ -1,5 +1,6 @@
 // The plant and distributor edit forms on a real product database.
 
+#include "ControlsServices.h"
 #include "PvrFormsFixture.h"
 
 #include "AppUtilsMX.h"
@@ -35,18 +36,17 @@ namespace {
 
 class OpenedUrls {
 public:
-    OpenedUrls() : m_previous(GetDesktopHooks().openUrl)
+    OpenedUrls()
     {
-        GetDesktopHooks().openUrl = [this](const QUrl &url) {
+        m_services->openUrl = [this](const QUrl &url) {
             urls << url.toString();
             return true;
         };
     }
-    ~OpenedUrls() { GetDesktopHooks().openUrl = m_previous; }
     QStringList urls;
 
 private:
-    std::function<bool(const QUrl &)> m_previous;
+    ScopedServices<TControlsServices> m_services;
 };
 
 // The named controls of a page in the order they were declared, each with the

@@ -1,3 +1,4 @@
+#include "ControlsServices.h"
 #include "StartFixture.h"
 
 #include "Screenshot.h"
@@ -318,9 +319,8 @@ TEST_F(HlavniPvrAktualizace, TheChosenManualDownloadAlsoEndsTheProgram)
     TfHlavniPvr &w = otevritOkno();
     server.put(QStringLiteral("Pelvar/download/SetupPelvar.tar.gz.sig"), TestSigningKey().sign(balik));
     QList<QUrl> otevrene;
-    const DesktopHooks puvodni = GetDesktopHooks();
-    GetDesktopHooks().openUrl = [&](const QUrl &u) { return otevrene << u, true; };
-    const auto obnovit = qScopeGuard([&] { GetDesktopHooks() = puvodni; });
+    ScopedServices<TControlsServices> plocha;
+    plocha->openUrl = [&](const QUrl &u) { return otevrene << u, true; };
     for (int i = 0; i < 4; ++i) dialogs->push(ScriptedAnswer::Press(0)); // yes, "Stažení balíčku", two notices
     w.mAktualizace->trigger();
     QApplication::processEvents();

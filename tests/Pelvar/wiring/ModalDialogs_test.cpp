@@ -8,20 +8,32 @@
 #include "Screenshot.h"
 
 #include "AdoDbMX.h"
+#include "DataSet.h"
 #include "ExceptionBoundary.h"
+#include "Field.h"
+#include "HostedSezn.h"
 #include "SignalGuard.h"
+#include "UndeliveredEmail.h"
 #include "uExceptDlgMX.h"
+#include "uFormUrSezn.h"
 #include "uInputChyba.h"
 #include "uPvrModul.h"
+#include "uUrVyrobce.h"
+#include "uVyrobnaEdit.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -48,6 +60,11 @@ void klavesa(QWidget &okno, Qt::Key key)
 {
     ASSERT_NE(okno.window()->windowHandle(), nullptr);
     QTest::keyClick(okno.window()->windowHandle(), key);
+}
+
+bool neodeslano(QWidget &w)
+{
+    return dynamic_cast<TfUndeliveredEmail *>(&w) != nullptr;
 }
 
 QAbstractButton *tlacitko(QWidget &w, const QString &text)
@@ -156,8 +173,8 @@ TEST_F(ModalniDialogy, AnErrorInAMenuHandlerShowsTheErrorDialogWhichComesBackAft
         HandleBoundaryException(e);
     };
     // No mail program takes the message.
-    GetDesktopHooks().openUrl = [](const QUrl &) { return false; };
-    GetDesktopHooks().runMailClient = [](const QStringList &) { return false; };
+    controls->openUrl = [](const QUrl &) { return false; };
+    controls->runMailClient = [](const QStringList &) { return false; };
     skutecneDialogy();
 
     const auto chybovyDialog = [](QWidget &w) {
@@ -178,7 +195,9 @@ TEST_F(ModalniDialogy, AnErrorInAMenuHandlerShowsTheErrorDialogWhichComesBackAft
                         klik(*dynamic_cast<TfInputChyba &>(w).BtnZrusit);
                     }});
     // "Storno": the error dialog is back, modal. Sent again, with "OK" this
-    // time, but no mail program takes it: back again.
+    // time, but no mail program takes it: the user is told so, with the
+    // address, and the report form stays with what was typed; its Storno
+    // brings the error dialog back again.
     uzivatel.potom({"the error dialog again", chybovyDialog, [&](QWidget &w) {
                         auto &d = dynamic_cast<TfExceptDlgMX &>(w);
                         ++zobrazeni;
@@ -186,8 +205,25 @@ TEST_F(ModalniDialogy, AnErrorInAMenuHandlerShowsTheErrorDialogWhichComesBackAft
                         SaveScreenshot(d, "VyjimkaZnovu");
                         klik(*d.SendBtn);
                     }});
-    uzivatel.potom({"the report form again", hlaseni,
-                    [](QWidget &w) { klik(*dynamic_cast<TfInputChyba &>(w).BtnOK); }});
+    QPointer<QWidget> formular;
+    uzivatel.potom({"the report form again", hlaseni, [&](QWidget &w) {
+                        auto &f = dynamic_cast<TfInputChyba &>(w);
+                        formular = &f;
+                        QTest::keyClicks(f.MEChyba, QStringLiteral("Stalo se to pri ulozeni."));
+                        klik(*f.BtnOK);
+                    }});
+    QString adresa;
+    uzivatel.potom({"the message that no mail client took it", neodeslano, [&](QWidget &w) {
+                        auto &n = dynamic_cast<TfUndeliveredEmail &>(w);
+                        adresa = n.editKomu->text();
+                        EXPECT_TRUE(n.memoText->toPlainText().startsWith(QStringLiteral("Stalo se to pri ulozeni.")));
+                        klik(*n.btnZavrit);
+                    }});
+    uzivatel.potom({"the report form still open", [&](QWidget &w) { return &w == formular.data(); }, [](QWidget &w) {
+                        auto &f = dynamic_cast<TfInputChyba &>(w);
+                        EXPECT_EQ(f.MEChyba->toPlainText(), QStringLiteral("Stalo se to pri ulozeni."));
+                        klik(*f.BtnZrusit);
+                    }});
     uzivatel.potom({"the error dialog a third time", chybovyDialog, [&](QWidget &w) {
                         ++zobrazeni;
                         klavesa(w, Qt::Key_Return); // its default button, "OK"
@@ -200,6 +236,8 @@ TEST_F(ModalniDialogy, AnErrorInAMenuHandlerShowsTheErrorDialogWhichComesBackAft
     EXPECT_EQ(zachyceno, QStringList{QStringLiteral("Test")});
     EXPECT_EQ(text, QStringLiteral("Test."));
     EXPECT_EQ(zobrazeni, 3);
+    EXPECT_EQ(adresa, UrVyrobce().EmailChyby);
+    EXPECT_TRUE(formular.isNull());
     EXPECT_EQ(TfExceptDlgMX::Current(), nullptr);
     SetDialogService(std::move(skriptovane));
     oknoPrijimaKlikAKlavesu(okno);
@@ -226,6 +264,200 @@ TEST_F(ModalniDialogy, TheQuestionAtClosingIsAnsweredStornoAndTheProgramGoesOn)
     EXPECT_TRUE(otazka.contains(cz("Ukončit program ?"))) << otazka.toStdString();
     EXPECT_TRUE(okno.isVisible());
     EXPECT_EQ(ukonceni, 0);
+    SetDialogService(std::move(skriptovane));
+    oknoPrijimaKlikAKlavesu(okno);
+    EXPECT_TRUE(dialogs->allAnswered()) << otazky();
+}
+
+// "Odeslat dotaz" without a mail client: the question typed is kept. The
+// window that says so copies it and saves it into a file chosen in the
+// file dialog, and the form stays open with the text until Storno.
+TEST_F(ModalniDialogy, AQuestionNoMailClientTakesIsCopiedSavedAndStaysInTheForm)
+{
+    spustit();
+    TfHlavniPvr &okno = otevritHlavniOkno();
+    controls->openUrl = [](const QUrl &) { return false; };
+    controls->runMailClient = [](const QStringList &) { return false; };
+    skutecneDialogy();
+    QTemporaryDir slozka;
+    const QString soubor = slozka.filePath(QStringLiteral("dotaz.txt"));
+    const QString otazka = QStringLiteral("Jak zadat odecet elektromeru?");
+    QPointer<QWidget> formular;
+    QString schranka, stav;
+    uzivatel.potom({"the question form", [](QWidget &w) { return dynamic_cast<TfInputChyba *>(&w) != nullptr; },
+                    [&](QWidget &w) {
+                        auto &f = dynamic_cast<TfInputChyba &>(w);
+                        formular = &f;
+                        QTest::keyClicks(f.MEChyba, otazka);
+                        klik(*f.BtnOK);
+                    }});
+    uzivatel.potom({"the message that no mail client took it", neodeslano, [&](QWidget &w) {
+                        auto &n = dynamic_cast<TfUndeliveredEmail &>(w);
+                        SaveScreenshot(n, "DotazNeodeslan");
+                        klik(*n.btnKopirovat);
+                        schranka = QGuiApplication::clipboard()->text();
+                        klik(*n.btnUlozit);
+                    }});
+    uzivatel.potom({"the file dialog", [](QWidget &w) { return dynamic_cast<QFileDialog *>(&w) != nullptr; },
+                    [&](QWidget &w) {
+                        auto *jmeno = w.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                        ASSERT_NE(jmeno, nullptr);
+                        jmeno->setFocus();
+                        jmeno->setText(soubor);
+                        klavesa(w, Qt::Key_Return);
+                    }});
+    uzivatel.potom({"the message again, after saving", neodeslano, [&](QWidget &w) {
+                        auto &n = dynamic_cast<TfUndeliveredEmail &>(w);
+                        stav = n.labStav->text();
+                        klik(*n.btnZavrit);
+                    }});
+    uzivatel.potom({"the question form still open", [&](QWidget &w) { return &w == formular.data(); }, [&](QWidget &w) {
+                        auto &f = dynamic_cast<TfInputChyba &>(w);
+                        EXPECT_EQ(f.MEChyba->toPlainText(), otazka);
+                        klik(*f.BtnZrusit);
+                    }});
+    uzivatel.zacit();
+    klik(*tlacitko(okno, QStringLiteral("Odeslat dotaz")));
+
+    EXPECT_TRUE(uzivatel.hotovo());
+    EXPECT_EQ(uzivatel.chyby, QStringList());
+    const QString hlavicka = QStringLiteral("Komu: %1\nPředmět: Dotaz k programu ").arg(UrVyrobce().EmailChyby);
+    EXPECT_TRUE(schranka.startsWith(hlavicka)) << schranka.toStdString();
+    EXPECT_TRUE(schranka.contains(QStringLiteral("\n\n") + otazka + QLatin1Char('\n'))) << schranka.toStdString();
+    QFile ulozeny(soubor);
+    ASSERT_TRUE(ulozeny.open(QIODevice::ReadOnly)) << stav.toStdString();
+    EXPECT_EQ(QString::fromUtf8(ulozeny.readAll()), schranka + QLatin1Char('\n'));
+    EXPECT_TRUE(stav.contains(soubor)) << stav.toStdString();
+    EXPECT_TRUE(logText().contains(QStringLiteral("se nepodařilo předat e-mailovému klientovi"))) << logText().toStdString();
+    SetDialogService(std::move(skriptovane));
+    oknoPrijimaKlikAKlavesu(okno);
+    EXPECT_TRUE(dialogs->allAnswered()) << otazky();
+}
+
+// The administrator's Ctrl+A box: a second Ctrl+A while it is open does
+// nothing, Enter closes it, and the window under it goes on as before.
+struct KlavesaAdmin {
+    Uzivatel &uzivatel;
+    QPointer<QWidget> okenko;
+    int oken = 0;
+    QString text;
+
+    static bool jeOkenko(QWidget &w)
+    {
+        if (w.objectName() != QStringLiteral("TUserDlgForm")) return false;
+        for (const QLabel *l : w.findChildren<QLabel *>())
+            if (l->text().contains(QStringLiteral("Aktivní prvek: "))) return true;
+        return false;
+    }
+    static int viditelnychOkenek()
+    {
+        int n = 0;
+        for (QWidget *w : QApplication::topLevelWidgets()) n += w->isVisible() && jeOkenko(*w);
+        return n;
+    }
+    // The steps after the first Ctrl+A, which the caller sends.
+    void naplanovat()
+    {
+        uzivatel.potom({"the box of Ctrl+A", jeOkenko, [this](QWidget &w) {
+                             okenko = &w;
+                             for (const QLabel *l : w.findChildren<QLabel *>()) text += l->text();
+                             QTest::keyClick(w.windowHandle(), Qt::Key_A, Qt::ControlModifier);
+                         }});
+        uzivatel.potom({"the same box after the second Ctrl+A", jeOkenko, [this](QWidget &w) {
+                             EXPECT_EQ(&w, okenko.data()) << "the second Ctrl+A opened another box";
+                             oken = viditelnychOkenek();
+                             QTest::keyClick(w.windowHandle(), Qt::Key_Return);
+                         }});
+    }
+    void zkontrolovat()
+    {
+        EXPECT_TRUE(uzivatel.hotovo());
+        EXPECT_EQ(uzivatel.chyby, QStringList());
+        EXPECT_EQ(oken, 1);
+        EXPECT_TRUE(text.contains(QStringLiteral("Aktivní class formuláře: "))) << text.toStdString();
+        EXPECT_TRUE(okenko.isNull()) << "the box outlived its run";
+    }
+};
+
+TEST_F(ModalniDialogy, CtrlATwiceWithTheAdminSwitchInTheMainWindowShowsOneBoxThatEnterCloses)
+{
+    spustit({QStringLiteral("admin")});
+    TfHlavniPvr &okno = otevritHlavniOkno();
+    skutecneDialogy();
+    okno.jvStrom->setFocus();
+    KlavesaAdmin admin{uzivatel};
+    admin.naplanovat();
+    uzivatel.zacit();
+    QTest::keyClick(okno.windowHandle(), Qt::Key_A, Qt::ControlModifier);
+
+    admin.zkontrolovat();
+    EXPECT_TRUE(admin.text.contains(okno.objectName() + QLatin1Char('.') + okno.jvStrom->objectName()))
+        << admin.text.toStdString();
+    SetDialogService(std::move(skriptovane));
+    oknoPrijimaKlikAKlavesu(okno);
+    EXPECT_TRUE(dialogs->allAnswered()) << otazky();
+}
+
+// In a new plant's price field with typed, unsaved values: the editor stays,
+// with what was typed.
+TEST_F(ModalniDialogy, CtrlATwiceInANewPlantsPriceFieldKeepsTheEditorAndWhatWasTyped)
+{
+    spustit({QStringLiteral("admin")});
+    TfHlavniPvr &okno = otevritHlavniOkno();
+    auto *vyrobny = dynamic_cast<TfFormUrSezn *>(okno.OpenSezn(4)->Form());
+    ASSERT_NE(vyrobny, nullptr);
+    skutecneDialogy();
+    KlavesaAdmin admin{uzivatel};
+    QPointer<QWidget> editor;
+    const auto cena = [](QWidget &w, const char *pole) { return w.findChild<QLineEdit *>(QLatin1StringView(pole)); };
+    uzivatel.potom({"the new plant's editor", [](QWidget &w) { return dynamic_cast<TfVyrobnaEdit *>(&w) != nullptr; },
+                    [&](QWidget &w) {
+                        editor = &w;
+                        // The user's window: active, so that leaving a field posts it.
+                        w.activateWindow();
+                        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+                        QLineEdit *nazev = cena(w, "Nazev");
+                        ASSERT_NE(nazev, nullptr);
+                        nazev->setFocus();
+                        QTest::keyClicks(nazev, QStringLiteral("Vyrobna s cenou"));
+                        for (const char *pole : {"VykupniCena", "DecentralniVyrobniCena"}) {
+                            QLineEdit *e = cena(w, pole);
+                            ASSERT_NE(e, nullptr) << pole;
+                            dynamic_cast<TfVyrobnaEdit &>(w).pcVyrobna->setCurrentIndex(0);
+                            e->setFocus();
+                            e->selectAll();
+                            QTest::keyClicks(e, QStringLiteral("1234,5"));
+                        }
+                        admin.naplanovat();
+                        uzivatel.potom({"the editor again, with the typed values", [&editor](QWidget &e) {
+                                            return &e == editor.data();
+                                        },
+                                        [&](QWidget &e) {
+                                            auto &f = dynamic_cast<TfVyrobnaEdit &>(e);
+                                            EXPECT_EQ(cena(e, "DecentralniVyrobniCena")->text(), QStringLiteral("1234,5"));
+                                            // Active again, as the window manager makes it, with the focus where it was.
+                                            e.activateWindow();
+                                            EXPECT_TRUE(QTest::qWaitForWindowActive(&e));
+                                            EXPECT_TRUE(cena(e, "DecentralniVyrobniCena")->hasFocus());
+                                            // Posted on leaving the field, as a user's Tab does.
+                                            QTest::keyClick(e.windowHandle(), Qt::Key_Tab);
+                                            DataSet *zaznam = f.Master();
+                                            EXPECT_EQ(zaznam->FieldByName(QStringLiteral("Nazev"))->AsString(),
+                                                      QStringLiteral("Vyrobna s cenou"));
+                                            for (const char *pole : {"VykupniCena", "DecentralniVyrobniCena"})
+                                                EXPECT_EQ(zaznam->FieldByName(QString::fromLatin1(pole))->AsCurrency(),
+                                                          Currency::fromDouble(1234.5))
+                                                    << pole;
+                                            f.PriUzavreniNeukladat();
+                                            f.reject();
+                                        }});
+                        QTest::keyClick(w.windowHandle(), Qt::Key_A, Qt::ControlModifier);
+                    }});
+    uzivatel.zacit();
+    vyrobny->InsertRecord(-1, false);
+
+    admin.zkontrolovat();
+    EXPECT_TRUE(admin.text.contains(QStringLiteral(".DecentralniVyrobniCena"))) << admin.text.toStdString();
     SetDialogService(std::move(skriptovane));
     oknoPrijimaKlikAKlavesu(okno);
     EXPECT_TRUE(dialogs->allAnswered()) << otazky();

@@ -29,19 +29,18 @@ inline QString cz(const char *s)
 
 struct ProgramFixture : StartFixture {
     std::unique_ptr<TfHlavniPvr> hlavni;
-    DesktopHooks puvodniDesktop;
     QList<QUrl> odkazy;
     QList<QStringList> postovniKlient;
 
     void SetUp() override
     {
         StartFixture::SetUp();
-        puvodniDesktop = GetDesktopHooks();
-        GetDesktopHooks().openUrl = [this](const QUrl &url) {
+        // The desktop of the wiring is replaced; StartFixture restores the services.
+        controls->openUrl = [this](const QUrl &url) {
             odkazy << url;
             return true;
         };
-        GetDesktopHooks().runMailClient = [this](const QStringList &args) {
+        controls->runMailClient = [this](const QStringList &args) {
             postovniKlient << args;
             return true;
         };
@@ -57,7 +56,6 @@ struct ProgramFixture : StartFixture {
     {
         if (TabPvr() || TLogMX::exists()) UkonciAplikaci();
         hlavni.reset();
-        GetDesktopHooks() = puvodniDesktop;
         StartFixture::TearDown();
     }
 

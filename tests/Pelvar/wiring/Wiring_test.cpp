@@ -17,6 +17,7 @@
 #include "DebugThreadMX.h"
 #include "DataSource.h"
 #include "MemTable.h"
+#include "AppUtilsMX.h"
 #include "ErrorText.h"
 #include "SynaUtilsMX.h"
 #include "Field.h"
@@ -33,6 +34,7 @@
 #include "UrFormsServices.h"
 #include "UrTestClasses.h"
 #include "WidgetsServices.h"
+#include "UserDlg.h"
 #include "uDBEls.h"
 #include "uExceptDlgMX.h"
 #include "uExceptDlgUr.h"
@@ -313,6 +315,21 @@ TEST_F(WiringProgramu, EachWiredServiceAnswersThroughTheStartedProgram)
         TabSpol()->NastavMngrHeslo(QString());
     });
     kontrola("TControlsServices.userName", [&] { EXPECT_EQ(controls.userName(), UrServiceWrapper()->JmenoUziv()); });
+    // The program's stand-ins of the desktop (the wired launchers:
+    // TheDesktopsLaunchersRefuseAMessageWithoutAMailProgram).
+    kontrola("TControlsServices.openUrl", [&] {
+        odkazy.clear();
+        EXPECT_TRUE(OpenLink(QStringLiteral("podpora@example.cz")));
+        EXPECT_EQ(odkazy, QList<QUrl>{QUrl(QStringLiteral("mailto:podpora@example.cz"))});
+        odkazy.clear();
+    });
+    kontrola("TControlsServices.runMailClient", [&] {
+        postovniKlient.clear();
+        EXPECT_TRUE(SendEmail(QStringLiteral("a@b.cz"), cz("Dotaz"), QString(1000, QLatin1Char('x')), QString()));
+        ASSERT_EQ(postovniKlient.size(), 1);
+        EXPECT_EQ(postovniKlient[0].last(), QStringLiteral("a@b.cz"));
+        postovniKlient.clear();
+    });
 
     // --- The record framework ---
     kontrola("TUrServices.msgBox", [&] {
@@ -869,6 +886,30 @@ TEST(Wiring, TheMakersAddressesAreTheProductsSettings)
     EXPECT_EQ(vyrobce.EmailChyby.toStdString(), "chyby@example.cz");
     EXPECT_EQ(vyrobce.EmailInfo.toStdString(), "info@example.cz");
     EXPECT_EQ(vyrobce.PodporaServer, TUrVyrobce().PodporaServer);
+}
+
+// The wired desktop: with xdg-utils that name no mail program (stand-ins on
+// the PATH), a message is refused and no program is started.
+TEST(Wiring, TheDesktopsLaunchersRefuseAMessageWithoutAMailProgram)
+{
+    const WiredServices wired;
+    QTemporaryDir xdg;
+    const QByteArray path = qgetenv("PATH");
+    const auto obnovit = qScopeGuard([&path] { qputenv("PATH", path); });
+    const QString spusteno = xdg.filePath(QStringLiteral("spusteno"));
+    for (const char *nastroj : {"xdg-mime", "xdg-email", "xdg-open"}) {
+        QFile skript(xdg.filePath(QString::fromLatin1(nastroj)));
+        ASSERT_TRUE(skript.open(QIODevice::WriteOnly));
+        skript.write(qstrcmp(nastroj, "xdg-mime") == 0 ? QByteArray("#!/bin/sh\nexit 0\n")
+                                                       : "#!/bin/sh\necho \"$0\" >> '" + spusteno.toLocal8Bit() + "'\n");
+        skript.close();
+        skript.setPermissions(skript.permissions() | QFileDevice::ExeOwner);
+    }
+    qputenv("PATH", xdg.path().toLocal8Bit() + ':' + path);
+    const TControlsServices &controls = ControlsServices();
+    EXPECT_FALSE(controls.openUrl(MailtoUrl(QStringLiteral("podpora@example.cz"), cz("Dotaz"), cz("Text"))));
+    EXPECT_FALSE(controls.runMailClient({QStringLiteral("--subject"), cz("Dotaz"), QStringLiteral("a@b.cz")}));
+    EXPECT_FALSE(QFile::exists(spusteno));
 }
 
 TEST(Wiring, PrintDialogsOfferTheSystemsPrinters)

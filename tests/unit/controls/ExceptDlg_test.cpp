@@ -1,11 +1,14 @@
+#include "ControlsServices.h"
 #include "AppUtilsMX.h"
 #include "ApplicationMX.h"
 #include "CapturedLog.h"
 #include "Screenshot.h"
 #include "ScriptedDialogService.h"
+#include "UndeliveredEmail.h"
 #include "uExceptDlgMX.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -63,9 +66,9 @@ TEST(ExceptDlg, TextsDetailsAndReport)
 TEST(ExceptDlg, SendMailsTheReportWithDebugInfo)
 {
     ScopedScriptedDialogs dialogs;
-    const DesktopHooks saved = GetDesktopHooks();
+    ScopedServices<TControlsServices> desktop;
     QStringList args;
-    GetDesktopHooks().runMailClient = [&](const QStringList &a) {
+    desktop->runMailClient = [&](const QStringList &a) {
         args = a;
         return true;
     };
@@ -75,13 +78,39 @@ TEST(ExceptDlg, SendMailsTheReportWithDebugInfo)
     dialogs->push(ScriptedAnswer::Press(0));
     Exception e(QStringLiteral("Chyba."));
     TfExceptDlgMX::ShowException(e);
-    GetDesktopHooks() = saved;
     ASSERT_FALSE(args.isEmpty());
     EXPECT_EQ(args.last(), QStringLiteral("chyby@example.cz"));
     EXPECT_EQ(args[args.indexOf(QStringLiteral("--subject")) + 1], QStringLiteral("Hlášení chyby"));
     const QString body = args[args.indexOf(QStringLiteral("--body")) + 1];
     EXPECT_TRUE(body.startsWith(QStringLiteral("Chyba.\r\n\r\n")));
     EXPECT_TRUE(body.endsWith(QStringLiteral("Debug info:\r\nUPDATE X\r\n")));
+}
+
+// No mail client takes the report: the window that says so shows it with
+// the address, and the exception dialog stays for another try.
+TEST(ExceptDlg, AReportNoMailClientTakesIsShownAndTheDialogStays)
+{
+    ScopedScriptedDialogs dialogs;
+    ScopedServices<TControlsServices> desktop; // no launcher
+    LogCapture log;
+    TfExceptDlgMX::SetReportAddress(QStringLiteral("chyby@example.cz"));
+    QString adresa, text;
+    dialogs->push(ScriptedAnswer::Press(2)); // "&Poslat..."
+    dialogs->push(ScriptedAnswer::Do([&](QDialog &d) {
+        auto &okno = dynamic_cast<TfUndeliveredEmail &>(d);
+        adresa = okno.editKomu->text();
+        text = okno.memoText->toPlainText();
+        d.reject();
+    }));
+    dialogs->push(ScriptedAnswer::Press(0)); // the exception dialog's "OK"
+    Exception e(QStringLiteral("Chyba."));
+    TfExceptDlgMX::ShowException(e);
+    EXPECT_TRUE(dialogs->allAnswered());
+    EXPECT_EQ(adresa, QStringLiteral("chyby@example.cz"));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Chyba.\n\n"))) << text.toStdString();
+    ASSERT_EQ(dialogs->requests().size(), 2);
+    EXPECT_EQ(dialogs->requests()[1].kind, QStringLiteral("UndeliveredEmail"));
+    EXPECT_EQ(log.lines.size(), 1);
 }
 
 TEST(ExceptDlg, NothingShownWhileTerminatingOrWhileAnotherIsOpen)

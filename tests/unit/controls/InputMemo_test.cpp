@@ -1,3 +1,6 @@
+#include "ControlsServices.h"
+#include "CupsPrintQueue.h"
+#include "SysUtilsMX.h"
 #include "AppUtilsMX.h"
 #include "MemoPrint.h"
 #include "RtfReader.h"
@@ -34,18 +37,17 @@ QString run(const QString &program, const QStringList &args)
 // Replaces how the desktop opens files for the lifetime of the object.
 class OpenedUrls {
 public:
-    explicit OpenedUrls(bool succeed) : m_previous(GetDesktopHooks().openUrl)
+    explicit OpenedUrls(bool succeed)
     {
-        GetDesktopHooks().openUrl = [this, succeed](const QUrl &url) {
+        m_services->openUrl = [this, succeed](const QUrl &url) {
             urls << url;
             return succeed;
         };
     }
-    ~OpenedUrls() { GetDesktopHooks().openUrl = m_previous; }
     QList<QUrl> urls;
 
 private:
-    std::function<bool(const QUrl &)> m_previous;
+    ScopedServices<TControlsServices> m_services;
 };
 } // namespace
 
@@ -233,6 +235,29 @@ TEST(InputMemoDialog, PrintsEveryLineOnPagesThenSaysHotovo)
         QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(run(QStringLiteral("pdfinfo"), {pdf}));
     ASSERT_TRUE(pages.hasMatch());
     EXPECT_GT(pages.captured(1).toInt(), 1);
+}
+
+// A printer whose print server refuses the job: the memo's print says so,
+// naming the printer and what failed, instead of passing for printed.
+TEST(MemoPrintLayoutTest, AJobThePrinterRefusesIsAnError)
+{
+    CupsPrintQueue cups;
+    if (!cups.skipReason().isEmpty()) GTEST_SKIP() << "no CUPS print server: " << cups.skipReason().toStdString();
+    const QString added = cups.addPdfPrinter(QStringLiteral("Porucha"));
+    ASSERT_TRUE(added.isEmpty()) << added.toStdString();
+    const QString refused = cups.refuseJobs(QStringLiteral("Porucha"));
+    ASSERT_TRUE(refused.isEmpty()) << refused.toStdString();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrinterName(QStringLiteral("Porucha"));
+    ASSERT_EQ(printer.printerName(), QStringLiteral("Porucha"));
+    try {
+        PrintMemoLines(printer, {QStringLiteral("Řádek")}, QStringLiteral("Seznam"));
+        ADD_FAILURE() << "a refused job passed for printed";
+    } catch (const EErrorMX &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Tisk na tiskárnu \"Porucha\" se nepodařil.\n"
+                                                          "Tiskárna nepřijímá tiskové úlohy.")))
+            << e.message().toStdString();
+    }
 }
 
 TEST(InputMemoDialog, CancelledPrinterChoiceEndsSilently)

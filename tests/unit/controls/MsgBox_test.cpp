@@ -1,3 +1,4 @@
+#include "ControlsServices.h"
 #include "AppUtilsMX.h"
 #include "ApplicationMX.h"
 #include "CoreServices.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,21 +33,20 @@ struct FlagRow {
 
 QUrl g_opened;
 struct CaptureUrls {
-    DesktopHooks saved = GetDesktopHooks();
+    ScopedServices<TControlsServices> desktop;
     QStringList mailArgs;
     CaptureUrls()
     {
         g_opened.clear();
-        GetDesktopHooks().openUrl = [](const QUrl &u) {
+        desktop->openUrl = [](const QUrl &u) {
             g_opened = u;
             return true;
         };
-        GetDesktopHooks().runMailClient = [this](const QStringList &a) {
+        desktop->runMailClient = [this](const QStringList &a) {
             mailArgs = a;
             return true;
         };
     }
-    ~CaptureUrls() { GetDesktopHooks() = saved; }
 };
 } // namespace
 
@@ -149,6 +150,62 @@ TEST(MsgBox, EnterPressesTheFocusedOrDefaultButton)
         enter();
         EXPECT_EQ(c.dialog(), c.expected);
     }
+}
+
+// A box shown while another is open (a handler running inside the first
+// box's modal loop) opens above it; the first stays open and each Show
+// returns the button its own box was answered with. Both through
+// QDialog::exec(), from a new box object and from the same one.
+TEST(MsgBox, ABoxShownWhileAnotherIsOpenLeavesTheOtherOpenAndAnsweredByItsOwnButton)
+{
+    const auto klik = [](const char *caption) {
+        QWidget *d = QApplication::activeModalWidget();
+        ASSERT_NE(d, nullptr);
+        for (QPushButton *b : d->findChildren<QPushButton *>())
+            if (b->text().remove(QLatin1Char('&')) == QString::fromUtf8(caption)) return b->click();
+        ADD_FAILURE() << "no button " << caption;
+    };
+    TUserDlgMX sdileny;
+    sdileny.Message = QStringList{QStringLiteral("Vnější")};
+    sdileny.SetButtons({QStringLiteral("&Vnější"), QStringLiteral("&Druhé")});
+    const struct {
+        const char *name;
+        std::function<int()> outer;
+        std::function<int()> inner;
+        const char *innerButton, *outerButton;
+        int innerResult, outerResult;
+    } cases[] = {
+        {"a new box",
+         [] { return MsgBox(QStringLiteral("Uložit záznam?"), 4 | 32); },
+         [] { return MsgBox(QStringLiteral("Chyba při zápisu"), 16); }, "OK", "Ne", 0, IDNO},
+        {"the same object", [&sdileny] { return sdileny.Show(); },
+         [&sdileny] {
+             sdileny.Message = QStringList{QStringLiteral("Vnitřní")};
+             return sdileny.Show();
+         },
+         "Druhé", "Vnější", 1, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<QWidget> prvni;
+        int vnitrni = -2;
+        bool prvniOtevrene = false;
+        QTimer::singleShot(50, [&] {
+            prvni = QApplication::activeModalWidget();
+            QTimer::singleShot(50, [&] { klik(c.innerButton); });
+            vnitrni = c.inner();
+            prvniOtevrene = prvni && prvni->isVisible() && QApplication::activeModalWidget() == prvni;
+            QTimer::singleShot(50, [&] { klik(c.outerButton); });
+        });
+        QTimer::singleShot(10000, [] {
+            if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) d->done(0);
+        });
+        EXPECT_EQ(c.outer(), c.outerResult);
+        EXPECT_EQ(vnitrni, c.innerResult);
+        EXPECT_TRUE(prvniOtevrene);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+    EXPECT_EQ(sdileny.Frm, nullptr);
 }
 
 TEST(UserDialog, StornoAndEscAbortOtherButtonsReturnTheirIndex)

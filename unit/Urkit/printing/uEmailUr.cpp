@@ -1,5 +1,7 @@
 #include "uEmailUr.h"
 
+#include "UndeliveredEmail.h"
+
 #include "AppUtilsMX.h"
 #include "DataSet.h"
 #include "Field.h"
@@ -243,13 +245,16 @@ bool OdeslatDesktopem(const QString &prijemce, const QString &predmet, const QSt
                       const QStringList &prilohy)
 {
     const QStringList args = XdgEmailArgumenty(prijemce, predmet, text, prilohy);
+    bool prevzato;
     if (!args.contains(QStringLiteral("--attach"))) {
-        const auto &open = GetDesktopHooks().openUrl;
         QStringList adresy;
         for (const QString &a : prijemce.split(QRegularExpression(QStringLiteral("[,;]")), Qt::SkipEmptyParts))
             if (!a.trimmed().isEmpty()) adresy << a.trimmed();
-        return open && open(MailtoUrl(adresy.join(QLatin1Char(',')), predmet, text));
+        prevzato = OpenUrlOnDesktop(MailtoUrl(adresy.join(QLatin1Char(',')), predmet, text));
+    } else {
+        prevzato = RunDesktopMailClient(args);
     }
-    const auto &run = GetDesktopHooks().runMailClient;
-    return run && run(args);
+    // The user learns that nothing went, and where the attachments lie.
+    if (!prevzato) ShowUndeliveredEmail({prijemce, predmet, text, prilohy.join(QStringLiteral("; "))});
+    return prevzato;
 }

@@ -28,9 +28,6 @@ bool OpenUpznOdkaz(const QString &odkaz)
     const QString target = odkaz.trimmed();
     if (target.isEmpty()) return false;
     // A file opens in its program; anything else only as a web or mail address.
-    if (QFileInfo::exists(target)) {
-        const auto &open = GetDesktopHooks().openUrl;
-        return open && open(QUrl::fromLocalFile(target));
-    }
+    if (QFileInfo::exists(target)) return OpenUrlOnDesktop(QUrl::fromLocalFile(target));
     return OpenLink(target);
 }

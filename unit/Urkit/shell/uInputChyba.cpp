@@ -98,10 +98,7 @@ TfInputChyba::TfInputChyba(QWidget *parent) : TFormMX(parent)
     BtnZrusit = zaver.Zrusit;
     main->addLayout(bottom);
 
-    connect(BtnOK, &QPushButton::clicked, this, Guarded([this] {
-        SetRes(true);
-        accept();
-    }));
+    connect(BtnOK, &QPushButton::clicked, this, Guarded([this] { Odeslat(); }));
     connect(BtnZrusit, &QPushButton::clicked, this, Guarded([this] {
         SetRes(false);
         reject();
@@ -145,9 +142,15 @@ bool TfInputChyba::InputChyba(const TfInputChybaClass &cls, const QString &userN
     request.title = form->windowTitle();
     request.buttons = {form->BtnOK->text(), form->BtnZrusit->text()};
     Dialogs().exec(*form, request);
-    if (!form->Res()) return false;
-    const TInputChybaZprava zprava = form->SestavZpravu();
-    return SendEmail(zprava.Prijemce, zprava.Predmet, zprava.Telo, zprava.Priloha);
+    return form->Res();
+}
+
+void TfInputChyba::Odeslat()
+{
+    SetRes(false);
+    if (!SendEmailOrKeep(SestavZpravu(), this)) return;
+    SetRes(true);
+    accept();
 }
 
 QString TfInputChyba::GetEmailAddress() const

@@ -4,6 +4,7 @@
 // exception, optionally with the program's log and copies of the local
 // databases zipped into "Apl.zog". The user's mail client sends it.
 
+#include "UndeliveredEmail.h"
 #include "uClassMX.h"
 #include "uFormMX.h"
 
@@ -23,19 +24,16 @@ class TfInputChyba;
 using TfInputChybaClass = std::function<TfInputChyba *(QWidget *parent)>;
 
 // The e-mail the form composed.
-struct TInputChybaZprava {
-    QString Prijemce;
-    QString Predmet;
-    QString Telo;
-    QString Priloha; // empty without attachment
-};
+using TInputChybaZprava = TEmailMessage;
 
 class TfInputChyba : public TFormMX {
 public:
     explicit TfInputChyba(QWidget *parent = nullptr);
 
     // Shows the form of the class (empty: this class); OK composes and sends
-    // the e-mail and returns whether the mail client took it; Storno: false.
+    // the e-mail. When no mail client takes it, the user is told so, can
+    // copy or save the message, and the form stays open with what was
+    // typed. True once the mail client took the message; Storno: false.
     static bool InputChyba(const TfInputChybaClass &cls, const QString &userName, const QString &stackList,
                            TTypPripominky typ, TTypDB typDB, bool aChyba, const QString &supplierName,
                            const QString &appName);
@@ -54,6 +52,8 @@ public:
     bool Chyba() const { return FChyba; }
     // The e-mail of what the form holds now.
     TInputChybaZprava SestavZpravu();
+    // OK: composes and sends; the form closes only when the mail client took the message.
+    void Odeslat();
 
     QGroupBox *rgZavaznost;
     QRadioButton *rbTrivialni;

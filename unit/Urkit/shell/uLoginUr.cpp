@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -70,6 +71,9 @@ TfLoginUr::TfLoginUr(QWidget *parent) : TFormMX(parent)
     tsAlternativni->setObjectName(QStringLiteral("tsAlternativni"));
     PageControl1->addTab(tsStandard, QStringLiteral("Standardní přihlášení"));
     PageControl1->addTab(tsAlternativni, QStringLiteral("Alternativní přihlášení"));
+    // The dialog opens in the name, and Enter walks the fields only: the
+    // alternative page is empty, its tab no stop.
+    PageControl1->tabBar()->setFocusPolicy(Qt::NoFocus);
 
     labJmeno = new QLabel(QStringLiteral("Jméno:"), tsStandard);
     DbElsJmeno = new QComboBox(tsStandard);
@@ -102,6 +106,8 @@ TfLoginUr::TfLoginUr(QWidget *parent) : TFormMX(parent)
     connect(DbElsJmeno, &QComboBox::currentIndexChanged, this, Guarded([this](int index) { userChosen(index); }));
     connect(DbElsJmeno, &QComboBox::currentTextChanged, this, Guarded([this] { updateOK(); }));
     connect(btnOK, &QPushButton::clicked, this, Guarded([this] { OKClick(); }));
+    // Enter in the password logs in; in the name it moves on to the password.
+    SetEnterConfirmsIn(DBEEHeslo, btnOK);
     connect(btnKonec, &QPushButton::clicked, this, Guarded([this] { UkoncitProgram(); }));
 }
 

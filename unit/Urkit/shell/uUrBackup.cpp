@@ -13,6 +13,7 @@
 #include "SignalGuard.h"
 #include "StringFunctions.h"
 #include "SysUtilsMX.h"
+#include "UndeliveredEmail.h"
 #include "uDBGridMX.h"
 #include "uFormInfo.h"
 #include "uTabSpolUr.h"
@@ -492,8 +493,11 @@ void TfUrBackup::Zalohuj()
     for (const auto &[cDB, nazev] : databaze) {
         TUrZavrenaDb zavrena(cDB == FcDbAktual);
         archiv = Backup(cDB, apl, nazev, false, FcVerDB, chbPrepsatZalohu->isChecked(), dir);
+        // The archive stays where it was written; without a mail client the
+        // user is told so and shown where it is.
         if (rbEmail->isChecked())
-            SendEmail(QString(), QStringLiteral("Záloha databáze") + QLatin1Char(' ') + nazev, QString(), archiv);
+            SendEmailOrKeep({QString(), QStringLiteral("Záloha databáze") + QLatin1Char(' ') + nazev, QString(), archiv},
+                            this);
         else if (rbUloziste->isChecked())
             OdeslatNaUloziste(archiv);
     }

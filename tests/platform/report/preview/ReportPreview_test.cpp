@@ -40,6 +40,16 @@ TEST(ReportPrintingTest, PdfPrinterGoesThroughThePrinterPathWithCopies)
     EXPECT_EQ(text.count(QStringLiteral("Žluťoučký kůň č. 40")), 2);
     EXPECT_EQ(text.count(QStringLiteral("Přehled výroben – ěščřžýáíé")), 2);
 
+    // A file that cannot be written is named.
+    ReportPrintOptions badFile;
+    badFile.outputFileName = dir.filePath(QStringLiteral("chybi/tisk.pdf"));
+    try {
+        PrintReport(report, badFile);
+        ADD_FAILURE() << "printed into a folder that does not exist";
+    } catch (const EReportError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Soubor \"%1\" nelze zapsat.").arg(badFile.outputFileName));
+    }
+
     if (ReportPrinterNames().isEmpty()) {
         ReportPrintOptions noPrinter;
         noPrinter.printerName = QStringLiteral("Nikde");
@@ -78,10 +88,49 @@ TEST(ReportPrintingTest, CupsPrinterThatRefusesTheJobIsAnError)
         PrintReport(report, options);
         ADD_FAILURE() << "a refused job passed for printed";
     } catch (const EReportError &e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("Tisk na tiskárnu \"Porucha\" se nepodařil."))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Tisk na tiskárnu \"Porucha\" se nepodařil.\n"
+                                                          "Tiskárna nepřijímá tiskové úlohy.\n")))
+            << e.message().toStdString();
         EXPECT_TRUE(e.message().contains(QStringLiteral("not accepting jobs"))) << e.message().toStdString();
     }
     EXPECT_FALSE(QFile::exists(cups.outputFile(QStringLiteral("Porucha"))));
+}
+
+// A print service that stopped: the message names the printer asked for
+// (or the default one) and says in Czech what is wrong, never an empty name.
+TEST(ReportPrintingTest, NoSchedulerNamesThePrinterAndSaysWhy)
+{
+    CupsPrintQueue cups;
+    if (!cups.skipReason().isEmpty()) GTEST_SKIP() << "no CUPS print server: " << cups.skipReason().toStdString();
+    const QString added = cups.addPdfPrinter(QStringLiteral("Sklad"));
+    ASSERT_TRUE(added.isEmpty()) << added.toStdString();
+    ASSERT_EQ(ReportPrinterNames(), QStringList{QStringLiteral("Sklad")});
+    const QString stopped = cups.stopScheduler();
+    ASSERT_TRUE(stopped.isEmpty()) << stopped.toStdString();
+    MemTable table;
+    const PreparedReport report = czechReport(table);
+    const struct {
+        const char *name;
+        QString printer;
+        QString first;
+    } cases[] = {
+        {"named", QStringLiteral("Sklad"), QStringLiteral("Tiskárnu \"Sklad\" nelze použít.")},
+        {"the default", QString(), QStringLiteral("Výchozí tiskárnu nelze použít.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportPrintOptions options;
+        options.printerName = c.printer;
+        try {
+            PrintReport(report, options);
+            ADD_FAILURE() << "printed without a print service";
+        } catch (const EReportError &e) {
+            const QStringList lines = e.message().split(QLatin1Char('\n'));
+            EXPECT_EQ(lines.value(0), c.first) << e.message().toStdString();
+            EXPECT_EQ(lines.value(1), QStringLiteral("Tiskový server (CUPS) neběží nebo není dostupný."))
+                << e.message().toStdString();
+        }
+    }
 }
 
 class ReportPreviewTest : public ::testing::Test {

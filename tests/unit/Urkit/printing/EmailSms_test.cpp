@@ -2,6 +2,8 @@
 // a message, the desktop mail program's arguments (no shell), the clean-up of
 // the program's own attachments, and the SMS text rules.
 
+#include "ControlsServices.h"
+#include "UndeliveredEmail.h"
 #include "AppUtilsMX.h"
 #include "ChildControls.h"
 #include "ScriptedDialogService.h"
@@ -17,6 +19,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -93,15 +96,14 @@ struct ScopedEmailForm {
 };
 
 struct DesktopCapture {
-    DesktopHooks saved = GetDesktopHooks();
+    ScopedServices<TControlsServices> desktop;
     QList<QUrl> urls;
     QList<QStringList> runs;
     DesktopCapture()
     {
-        GetDesktopHooks().openUrl = [this](const QUrl &url) { urls << url; return true; };
-        GetDesktopHooks().runMailClient = [this](const QStringList &args) { runs << args; return true; };
+        desktop->openUrl = [this](const QUrl &url) { urls << url; return true; };
+        desktop->runMailClient = [this](const QStringList &args) { runs << args; return true; };
     }
-    ~DesktopCapture() { GetDesktopHooks() = saved; }
 };
 
 struct TemplateDb : testing::Test {
@@ -244,6 +246,24 @@ TEST(EmailDesktop, MailtoWithoutAttachmentsXdgEmailWith)
     EXPECT_EQ(desktop.runs[0], (QStringList{QStringLiteral("--utf8"), QStringLiteral("--subject"), qs("Výkaz"),
                                             QStringLiteral("--attach"), f}));
     EXPECT_EQ(desktop.urls.size(), 1);
+}
+
+// No mail program takes the print: the user is told, and shown where the
+// exported file lies.
+TEST(EmailDesktop, APrintNoMailProgramTakesIsShownWithItsAttachment)
+{
+    QTemporaryDir dir;
+    ScopedServices<TControlsServices> desktop; // no launcher
+    ScopedScriptedDialogs dialogs;
+    const QString f = writeFile(dir.filePath(QStringLiteral("Report_ADM.pdf")));
+    QString priloha;
+    dialogs->push(ScriptedAnswer::Do([&priloha](QDialog &d) {
+        priloha = dynamic_cast<TfUndeliveredEmail &>(d).editPriloha->text();
+        d.reject();
+    }));
+    EXPECT_FALSE(OdeslatDesktopem(qs("a@b.cz"), qs("Výkaz"), QString(), {f}));
+    EXPECT_TRUE(dialogs->allAnswered());
+    EXPECT_EQ(priloha, QDir::toNativeSeparators(f));
 }
 
 // Only a file the program recorded, lying right in its private temporary

@@ -1,4 +1,5 @@
 #include "AppUtilsMX.h"
+#include "EnterThroughDialog.h"
 #include "ScriptedDialogService.h"
 #include "UrDialogServicesGui.h"
 #include "uFormInfo.h"
@@ -33,6 +34,26 @@ TEST(UrDialogServicesGui, TheDataModulesQuestionsReachTheDialogs)
     dialogs->push(ScriptedAnswer::Esc());
     EXPECT_FALSE(UrAskYesNo(QStringLiteral("Přejete si opakovat operaci?"), MB_ICONQUESTION));
     EXPECT_TRUE(dialogs->allAnswered());
+}
+
+// Two values (a new password and its repetition) in the dialog run modally:
+// Enter moves from the first to the second and confirms there, never
+// stopping on a control that shows nothing.
+TEST(UrDialogServicesGui, EnterInTheLastOfTwoValuesConfirms)
+{
+    ScopedServices<TUrServices> records;
+    ProvideShellDialogs(*records);
+    TUrInputValue nove{QStringLiteral("Nové heslo:"), QString(), 0, QLatin1Char('*'), false, {}, {}, {}};
+    TUrInputValue znovu = nove;
+    znovu.Label = QStringLiteral("Heslo znovu:");
+    std::vector<TUrInputValue> values{nove, znovu};
+    bool result = false;
+    EXPECT_EQ(EnterThroughDialog({QStringLiteral("pvr2"), QStringLiteral("pvr2")},
+                                 [&] { return UrInputValues(QStringLiteral("Manažerské heslo"), values); }, result),
+              (QStringList{QStringLiteral("QLineEdit "), QStringLiteral("QLineEdit "), QStringLiteral("closed")}));
+    EXPECT_TRUE(result);
+    EXPECT_EQ(values[0].Value, QStringLiteral("pvr2"));
+    EXPECT_EQ(values[1].Value, QStringLiteral("pvr2"));
 }
 
 TEST(UrDialogServicesGui, OneInformationWindowWhoseTextIsReplaced)

@@ -1,11 +1,16 @@
+#include "CapturedLog.h"
 #include "QtTestText.h"
 #include "ZalohaFixture.h"
 
 #include "AppUtilsMX.h"
+#include "ControlsServices.h"
 #include "uInputChyba.h"
 #include "uUrVyrobce.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -28,13 +33,12 @@ std::unique_ptr<TfInputChyba> form(TTypPripominky typ, bool chyba, TTypDB typDB 
 struct MailCapture {
     QList<QUrl> urls;
     QList<QStringList> mails;
-    DesktopHooks previous = GetDesktopHooks();
+    ScopedServices<TControlsServices> desktop;
     MailCapture()
     {
-        GetDesktopHooks().openUrl = [this](const QUrl &u) { return urls << u, true; };
-        GetDesktopHooks().runMailClient = [this](const QStringList &a) { return mails << a, true; };
+        desktop->openUrl = [this](const QUrl &u) { return urls << u, true; };
+        desktop->runMailClient = [this](const QStringList &a) { return mails << a, true; };
     }
-    ~MailCapture() { GetDesktopHooks() = previous; }
 };
 
 } // namespace
@@ -150,4 +154,42 @@ TEST_F(InputChybaPriloha, OkSendsThroughTheMailClientAndStornoSendsNothing)
                                               QStringLiteral("Pelvar")));
         EXPECT_EQ(capture.urls.size() + capture.mails.size(), 2);
     }
+}
+
+// No mail client takes the message: the user is told, with the address,
+// the form stays open with what was typed (OK may be pressed again), and
+// only Storno ends it, as not sent.
+TEST_F(InputChybaPriloha, NoMailClientKeepsTheFormOpenWithTheTextAndOffersItForCopying)
+{
+    ScopedServices<TControlsServices> desktop; // no launcher
+    ScopedScriptedDialogs dialogs;
+    ScopedCapturedLog log;
+    QString zbyloVTextu;
+    int vysledek = -1;
+    dialogs->push(ScriptedAnswer::Do([&](QDialog &d) {
+        auto &f = static_cast<TfInputChyba &>(d);
+        f.MEChyba->setPlainText(qs("Jak zadat odečet?"));
+        f.BtnOK->click();
+        vysledek = d.result();
+        zbyloVTextu = f.MEChyba->toPlainText();
+        f.BtnZrusit->click();
+    }));
+    QString adresa, kopie;
+    dialogs->push(ScriptedAnswer::Do([&](QDialog &d) {
+        auto &okno = dynamic_cast<TfUndeliveredEmail &>(d);
+        adresa = okno.editKomu->text();
+        okno.btnKopirovat->click();
+        kopie = QGuiApplication::clipboard()->text();
+        okno.btnZavrit->click();
+    }));
+    EXPECT_FALSE(TfInputChyba::InputChyba({}, qs("Jana"), QString(), tprDotaz, tdMSJet, false, qs("Výrobce"),
+                                          QStringLiteral("Pelvar")));
+    EXPECT_TRUE(dialogs->allAnswered());
+    EXPECT_NE(vysledek, int(QDialog::Accepted));
+    EXPECT_EQ(zbyloVTextu, qs("Jak zadat odečet?"));
+    EXPECT_EQ(adresa, UrVyrobce().EmailInfo);
+    EXPECT_TRUE(kopie.startsWith(qs("Komu: %1\nPředmět: Dotaz k programu Pelvar\n\nJak zadat odečet?\n").arg(adresa)))
+        << kopie.toStdString();
+    ASSERT_EQ(log.lines().size(), 1);
+    EXPECT_TRUE(log.lines()[0].contains(qs("se nepodařilo předat e-mailovému klientovi"))) << log.lines()[0].toStdString();
 }

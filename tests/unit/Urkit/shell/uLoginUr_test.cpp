@@ -1,4 +1,5 @@
 #include "AppUtilsMX.h"
+#include "EnterThroughDialog.h"
 #include "ApplicationMX.h"
 #include "Screenshot.h"
 #include "ScriptedDialogService.h"
@@ -15,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
@@ -300,4 +302,19 @@ TEST_F(LoginSpol, TheGroupDialogEditsTheGroupRow)
                   c.result ? QStringLiteral("Účtárna a fakturace") : QStringLiteral("Účtárna"));
     }
     EXPECT_EQ(md.FieldByName(QStringLiteral("Pozn"))->AsString(), QStringLiteral("Vystavuje faktury."));
+}
+
+// Through the dialog run modally, from the keyboard: Enter in the name moves
+// to the password, Enter in the password logs in.
+TEST_F(Login, EnterInThePasswordLogsIn)
+{
+    auto scripted = SetDialogService(nullptr);
+    const auto back = qScopeGuard([&] { SetDialogService(std::move(scripted)); });
+    bool result = false;
+    const QStringList stops =
+        EnterThroughDialog({QString(), QStringLiteral("cokoli")}, [&] { return TfLoginUr::LoginUr(factory(), 0); }, result);
+    EXPECT_EQ(stops, (QStringList{QStringLiteral("QComboBox DbElsJmeno"), QStringLiteral("QLineEdit DBEEHeslo"),
+                                  QStringLiteral("closed")}));
+    EXPECT_TRUE(result);
+    EXPECT_EQ(journal.last(), QStringLiteral("after"));
 }

@@ -1,3 +1,4 @@
+#include "ControlsServices.h"
 #include "AppUtilsMX.h"
 #include "LocalTestServer.h"
 #include "QtTestText.h"
@@ -374,14 +375,13 @@ TEST_F(Aktualizace, AnUnavailableServiceLeadsToTheManualWay)
                           "Zkuste provést aktualizaci později. Případně nás kontaktujte na podpora@example.cz"));
 
     QList<QUrl> opened;
-    const DesktopHooks previous = GetDesktopHooks();
-    GetDesktopHooks().openUrl = [&](const QUrl &u) { return opened << u, true; };
+    ScopedServices<TControlsServices> desktop;
+    desktop->openUrl = [&](const QUrl &u) { return opened << u, true; };
     ScopedScriptedDialogs dialogs;
     dialogs->push(ScriptedAnswer::Press(0)); // "Stažení balíčku"
     dialogs->push(ScriptedAnswer::Press(0));
     dialogs->push(ScriptedAnswer::Press(0));
     EXPECT_TRUE(aktualizace->AktualizaceProgramu());
-    GetDesktopHooks() = previous;
     ASSERT_EQ(dialogs->requests().size(), 3);
     EXPECT_EQ(dialogs->requests()[0].title, qs("Ruční aktualizace"));
     EXPECT_TRUE(dialogs->requests()[0].text.contains(qs("<link>") + aktualizace->GetUrlName() + qs("</link>")));

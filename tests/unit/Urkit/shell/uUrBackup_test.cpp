@@ -2,7 +2,9 @@
 #include "Screenshot.h"
 #include "ZalohaFixture.h"
 
+#include "ControlsServices.h"
 #include "IniFile.h"
+#include "UndeliveredEmail.h"
 #include "uDBGridMX.h"
 #include "uUrBackup.h"
 #include "uUrVymennyDisk.h"
@@ -141,6 +143,35 @@ TEST_F(Backup, BackupFromTheFormMakesTheFolderStoresTheChoicesAndReopensTheDatab
     EXPECT_THROW(g->Zalohuj(), EAbort);
     EXPECT_FALSE(QDir(root + QStringLiteral("jinam")).exists());
     EXPECT_TRUE(g->btnOK->isEnabled());
+}
+
+// E-mail as the target without a mail client: the archive stays in the
+// folder and the window that says so names it, for sending another way.
+TEST_F(Backup, ABackupNoMailClientTakesIsShownWhereItLies)
+{
+    ScopedServices<TControlsServices> desktop; // no launcher
+    auto f = form(true);
+    f->rbEmail->setChecked(true);
+    // The archive to be mailed is written into the program's temporary folder.
+    const QString tmp = TTabZaklad::DirTmp();
+    ASSERT_TRUE(QDir().mkpath(tmp));
+    ScopedScriptedDialogs dialogs;
+    QString priloha, predmet;
+    dialogs->push(ScriptedAnswer::Do([&](QDialog &d) {
+        auto &okno = dynamic_cast<TfUndeliveredEmail &>(d);
+        priloha = okno.editPriloha->text();
+        predmet = okno.editPredmet->text();
+        EXPECT_TRUE(okno.editPriloha->isVisibleTo(&okno));
+        okno.btnZavrit->click();
+    }));
+    f->Zalohuj();
+    EXPECT_TRUE(dialogs->allAnswered());
+    ASSERT_EQ(dialogs->requests().size(), 1);
+    const QStringList archivy = QDir(tmp).entryList({QStringLiteral("Pvr_01_0001*.mdb.zip")});
+    ASSERT_EQ(archivy.size(), 1);
+    EXPECT_EQ(priloha, QDir::toNativeSeparators(tmp + archivy[0]));
+    EXPECT_TRUE(predmet.startsWith(qs("Záloha databáze "))) << predmet.toStdString();
+    EXPECT_EQ(f->result(), QDialog::Accepted);
 }
 
 TEST_F(Backup, TheRestorePageListsTheArchivesAndRestoresTheChosenOne)

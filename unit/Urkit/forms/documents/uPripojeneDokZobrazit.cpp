@@ -21,7 +21,6 @@ void TPripojenyDokClass::Zobrazit(DataSet *dataSet, const QString &kodTyp, const
     const bool web = target.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
                      target.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
     const QUrl url = web ? QUrl(target, QUrl::StrictMode) : QUrl::fromLocalFile(target);
-    const auto &openUrl = GetDesktopHooks().openUrl;
-    if (!url.isValid() || !openUrl || !openUrl(url))
+    if (!url.isValid() || !OpenUrlOnDesktop(url))
         throw EUrError(Format("Dokument nelze otevřít: %s", {target}), MB_ICONWARNING);
 }

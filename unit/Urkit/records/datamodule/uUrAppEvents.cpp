@@ -1,7 +1,10 @@
 #include "uUrAppEvents.h"
 
+#include "SignalGuard.h"
+
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QScopeGuard>
 
 TUrAppEvents::TUrAppEvents()
 {
@@ -37,8 +40,7 @@ bool TUrAppEvents::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
     switch (event->type()) {
-    case QEvent::KeyPress:
-        return OnShortCut && OnShortCut(static_cast<const QKeyEvent &>(*event));
+    case QEvent::KeyPress: return ShortCut(static_cast<const QKeyEvent &>(*event));
     case QEvent::ApplicationDeactivate:
         if (OnDeactivate) OnDeactivate();
         return false;
@@ -46,5 +48,22 @@ bool TUrAppEvents::eventFilter(QObject *watched, QEvent *event)
         if (OnModalEnd) OnModalEnd();
         return false;
     default: return false;
+    }
+}
+
+bool TUrAppEvents::ShortCut(const QKeyEvent &key)
+{
+    // A handler that opens a modal window sees the keys typed into that
+    // window too: while it runs, the keys go where they were typed.
+    if (!OnShortCut || FInShortCut) return false;
+    FInShortCut = true;
+    const auto done = qScopeGuard([this] { FInShortCut = false; });
+    // Qt's key delivery is not made to be unwound: an error is reported here,
+    // still inside the handler's run, and the key is used up.
+    try {
+        return OnShortCut(key);
+    } catch (...) {
+        HandleSignalException(std::current_exception());
+        return true;
     }
 }

@@ -31,7 +31,9 @@ public:
     // Runs the message's handler; false when the table has none.
     bool Dispatch(const TUrMessageEvent &message) const;
 
-    // A key press anywhere in the application; true consumes it.
+    // A key press anywhere in the application; true consumes it. It is not
+    // entered again while it runs (a box it shows is open), and what it
+    // raises goes to the application's exception boundary.
     std::function<bool(const QKeyEvent &key)> OnShortCut;
     std::function<void()> OnDeactivate;
     std::function<void()> OnModalEnd;
@@ -39,5 +41,8 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    bool ShortCut(const QKeyEvent &key);
+
     std::map<int, MessageHandler> FHandlers;
+    bool FInShortCut = false;
 };

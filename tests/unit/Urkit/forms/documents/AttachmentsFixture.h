@@ -4,6 +4,7 @@
 // 5 and an attachment class over it; a scripted dialog service; opening a
 // document is recorded instead of reaching the desktop.
 
+#include "ControlsServices.h"
 #include "CisRadaFixture.h"
 #include "FrameworkTables.h"
 #include "JetTestDb.h"
@@ -23,19 +24,18 @@ namespace attach {
 // sent) goes into `opened`; the desktop's hooks come back on destruction.
 class ScopedOpenedDocuments {
 public:
-    explicit ScopedOpenedDocuments(QStringList &opened) : m_saved(GetDesktopHooks())
+    explicit ScopedOpenedDocuments(QStringList &opened)
     {
-        GetDesktopHooks().openUrl = [&opened](const QUrl &url) {
+        m_desktop->openUrl = [&opened](const QUrl &url) {
             opened << (url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded));
             return true;
         };
     }
-    ~ScopedOpenedDocuments() { GetDesktopHooks() = m_saved; }
     ScopedOpenedDocuments(const ScopedOpenedDocuments &) = delete;
     ScopedOpenedDocuments &operator=(const ScopedOpenedDocuments &) = delete;
 
 private:
-    DesktopHooks m_saved;
+    ScopedServices<TControlsServices> m_desktop;
 };
 
 

@@ -2,6 +2,7 @@
 // a web storage: adding, opening, sending and deleting, and names from the
 // database that try to leave their folder.
 
+#include "ControlsServices.h"
 #include "AttachmentsFixture.h"
 #include "LocalTestServer.h"
 
@@ -125,7 +126,8 @@ TEST_F(Attachments, LocalDocumentOpensWhereItLiesAndWebStorageGivesAnAddress)
                  EUrError);
 
     // A document the desktop cannot open is not reported as opened.
-    GetDesktopHooks().openUrl = [](const QUrl &) { return false; };
+    ScopedServices<TControlsServices> odmita;
+    odmita->openUrl = [](const QUrl &) { return false; };
     const QString again = writeFile(qs("doc/zprava.txt"), "x");
     EXPECT_EQ(userError([&] {
                   dokumenty.Zobrazit(nullptr, qs("TXT"), QString(), qs("zprava.txt"), QFileInfo(again).path(),
