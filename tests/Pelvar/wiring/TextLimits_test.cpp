@@ -245,4 +245,34 @@ TEST_F(TextLimits, ALongerTextIsRefusedWithTheFieldsNameNeverCut)
     EXPECT_TRUE(ulozene().isEmpty());
 }
 
+// A text stored longer than its field (written by another program, or
+// before the field was narrowed) is neither refused nor cut when its record
+// opens: the editor holds it whole, and a save of another change leaves it
+// as it is stored.
+TEST_F(TextLimits, ATextStoredLongerThanItsFieldOpensWhole)
+{
+    spustit();
+    data();
+    const QString mesto60 = QString(60, QLatin1Char('m'));
+    exec(cz("UPDATE Adr SET sMesto = '") + mesto60 + cz("' WHERE Kod = 'D1'"));
+    otevritHlavniOkno();
+    const auto ulozene = [this](const QString &pole) {
+        return SelectFirstValue(cz("SELECT ") + pole + cz(" FROM Adr WHERE Kod = 'D1'"), TabPvr()->GetPripojeni().dbServer)
+            .toString();
+    };
+
+    editorRegistru(3, [&](TfFormUrEdit &editor) {
+        auto &f = dynamic_cast<TfDistributorEdit &>(editor);
+        EXPECT_EQ(f.mdDistributor.FieldByName(QStringLiteral("sMesto"))->AsString(), mesto60);
+    });
+
+    auto d = CreatePvrZaznam<TDistributor>(TDistributorClass::Instance(), TabPvr()->GetPripojeni());
+    d->Load(VarToIntDef(SelectFirstValue(cz("SELECT Id FROM Adr WHERE Kod = 'D1'"), TabPvr()->GetPripojeni().dbServer), 0));
+    EXPECT_EQ(d->GetVariant(cz("sMesto")).toString(), mesto60);
+    d->SetVariant(cz("nazev"), Variant(cz("Jiný název")));
+    d->Post();
+    EXPECT_EQ(ulozene(cz("nazev")), cz("Jiný název"));
+    EXPECT_EQ(ulozene(cz("sMesto")), mesto60);
+}
+
 } // namespace
