@@ -212,7 +212,9 @@ TEST_F(StartPvr, AFileTheStartCannotUseIsNamedInCzech)
             EXPECT_FALSE(r.text.contains(QStringLiteral("neočekávané výjimce"))) << r.text.toStdString();
             EXPECT_FALSE(r.title.contains(QStringLiteral("chyba v aplikaci"))) << r.title.toStdString();
         }
-        if (!c.untouched.isEmpty()) EXPECT_EQ(bytes(c.untouched), damaged);
+        if (!c.untouched.isEmpty()) {
+            EXPECT_EQ(bytes(c.untouched), damaged);
+        }
         if (TabPvr() || TLogMX::exists()) UkonciAplikaci();
     }
 }

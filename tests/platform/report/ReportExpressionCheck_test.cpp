@@ -186,7 +186,8 @@ TEST(ReportExpressionCheckTest, MendingBracketsOfTextsAndRichTexts)
         EXPECT_TRUE(CheckReportExpressions(tpl, sources, vars).empty());
         PreparedReport out;
         PrepareReport(tpl, sources, vars, ReportHooks(), out);
-        if (c.printed)
+        if (c.printed) {
             EXPECT_EQ(texts(out.pages.at(0)), QStringList{qs(c.printed)});
+        }
     }
 }
