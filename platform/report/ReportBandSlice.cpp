@@ -58,15 +58,22 @@ double textBreak(const PreparedItem &item, double y, const ReportMetricsLookup &
     return std::min(y, t.top + static_cast<double>(k) * t.step);
 }
 
+// How many of a rich text's lines, laid out from top, end at or above y.
+size_t richLinesAbove(const std::vector<ReportRichTextLine> &lines, double top, double y)
+{
+    size_t k = 0;
+    while (k < lines.size() && top + lines[k].bottom <= y + kSliceEps)
+        ++k;
+    return k;
+}
+
 // Where a rich text may break at or above y, as textBreak.
 double richTextBreak(const PreparedItem &item, double y)
 {
     const QRectF r = item.rect.normalized();
     const ReportRichTextLayout layout(item.text, r.width());
     const std::vector<ReportRichTextLine> &lines = layout.lines();
-    size_t k = 0;
-    while (k < lines.size() && r.top() + lines[k].bottom <= y + kSliceEps)
-        ++k;
+    const size_t k = richLinesAbove(lines, r.top(), y);
     if (k >= lines.size())
         return y;
     if (k == 0)
@@ -169,9 +176,7 @@ void cutRichText(PreparedItem &item, bool force, SliceCut &cut)
     const QRectF r = item.rect.normalized();
     const ReportRichTextLayout layout(item.text, r.width());
     const std::vector<ReportRichTextLine> &lines = layout.lines();
-    size_t k = 0;
-    while (k < lines.size() && r.top() + lines[k].bottom <= y + kSliceEps)
-        ++k;
+    size_t k = richLinesAbove(lines, r.top(), y);
     if (force && k == 0 && !lines.empty())
         k = 1;
     PreparedItem rest = item;
