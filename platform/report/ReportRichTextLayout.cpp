@@ -45,13 +45,29 @@ double ReportRichTextLayout::height() const
     return m_document->size().height();
 }
 
+namespace {
+
+// Where a fresh copy of the text, laid out in `document`, is cut: the
+// position, its paragraph and whether the cut falls inside that paragraph.
+struct RichTextCut {
+    int at;
+    QTextBlock block;
+    bool midParagraph;
+};
+
+RichTextCut layOutRichTextCut(const QString &rtf, double width, int at, QTextDocument &document)
+{
+    ReportLayOutRichText(rtf, width, document);
+    const QTextBlock block = document.findBlock(at);
+    return {at, block, at > block.position()};
+}
+
+} // namespace
+
 QString ReportRichTextLayout::head(size_t line) const
 {
     QTextDocument document;
-    ReportLayOutRichText(m_rtf, m_width, document);
-    const int at = m_starts.at(line);
-    const QTextBlock block = document.findBlock(at);
-    const bool midParagraph = at > block.position();
+    const auto [at, block, midParagraph] = layOutRichTextCut(m_rtf, m_width, m_starts.at(line), document);
     QTextCursor cursor(&document);
     cursor.setPosition(midParagraph ? at : at - 1);
     cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
@@ -68,10 +84,7 @@ QString ReportRichTextLayout::head(size_t line) const
 QString ReportRichTextLayout::rest(size_t line) const
 {
     QTextDocument document;
-    ReportLayOutRichText(m_rtf, m_width, document);
-    const int at = m_starts.at(line);
-    const QTextBlock block = document.findBlock(at);
-    const bool midParagraph = at > block.position();
+    const auto [at, block, midParagraph] = layOutRichTextCut(m_rtf, m_width, m_starts.at(line), document);
     QTextBlockFormat format = block.blockFormat();
     const QTextCharFormat charFormat = block.charFormat();
     QTextCursor cursor(&document);
