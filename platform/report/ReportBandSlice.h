@@ -31,6 +31,7 @@ struct ReportSlice {
     bool keepWithNext = false;
     bool newPageBefore = false; // starts on a new page (a table's next column group)
     int repeat = -1;            // the band's header row to repeat above it on a new page
+    bool holdsRepeat = false;   // holds that header row: repeated only above what continues of it
 
     void add(PreparedItem item, ReportSplit split = ReportSplit::Whole);
     ReportSplit splitOf(size_t i) const { return i < splits.size() ? splits[i] : ReportSplit::Whole; }

@@ -956,16 +956,24 @@ private:
                 placeFlowing(s);
                 continue;
             }
+            // A table's header row, repeated above its rows on every new page.
+            const ReportSlice *header = s.repeat >= 0 && static_cast<size_t>(s.repeat) < out.repeats.size()
+                                          ? &out.repeats[static_cast<size_t>(s.repeat)]
+                                          : nullptr;
+            // The top of the room the slice has on this page: below the
+            // headers, and below its header row once that stands above it.
+            double top = m_freeTop;
             const auto breakPage = [&] {
                 newPage();
-                if (s.repeat >= 0 && static_cast<size_t>(s.repeat) < out.repeats.size()) {
-                    ReportSlice header = out.repeats[static_cast<size_t>(s.repeat)];
-                    placeSlice(header);
+                if (header && !s.holdsRepeat) {
+                    ReportSlice copy = *header;
+                    placeSlice(copy);
                 }
+                top = m_y;
             };
             // Moving on gains room unless the band stands at the top already
             // (below a title, the next page still has more).
-            const double nextRoom = nextPageRoom();
+            const double nextRoom = nextPageRoom() - (header && !s.holdsRepeat ? header->height : 0);
             const bool gains = m_y > m_freeTop + kEps || nextRoom > m_bottom - m_y + kEps;
             if (gains && ((need <= nextRoom + kEps && !out.allowSplit) || keptPartBelowTop()))
                 breakPage();
@@ -974,23 +982,26 @@ private:
                 double at = ReportSliceBreak(s, room, m_renderer.objects().metricsLookup());
                 bool force = false;
                 if (at <= kEps) {
-                    if (m_y > m_freeTop + kEps) {
+                    if (m_y > top + kEps) {
                         breakPage();
                         continue;
                     }
                     // The headers repeated on every page may take the room the band needs.
+                    const double repeated = m_repeatedHeight + (top - m_freeTop);
                     const bool repeatsAtFault =
-                        m_repeatedHeight > kEps
-                        && ReportSliceBreak(s, room + m_repeatedHeight, m_renderer.objects().metricsLookup()) > kEps;
+                        repeated > kEps
+                        && ReportSliceBreak(s, room + repeated, m_renderer.objects().metricsLookup()) > kEps;
                     if (room <= kEps || repeatsAtFault)
-                        throw EReportError(noRoomError(s, room));
+                        throw EReportError(noRoomError(s, room, top > m_freeTop + kEps ? header : nullptr));
                     // Not even an empty page holds the first part: it is cut by the paper.
                     at = room;
                     force = true;
                 }
                 ReportSlice part = ReportCutSlice(s, at, m_renderer.objects().metricsLookup(), force);
+                // What continues of a table's first rows has its header row repeated above it.
+                s.holdsRepeat = false;
                 // Blank space above what continues prints nothing at a page's top.
-                if (part.items.empty() && m_y <= m_freeTop + kEps)
+                if (part.items.empty() && m_y <= top + kEps)
                     continue;
                 placeFlowing(part);
                 breakPage();
@@ -1003,12 +1014,15 @@ private:
     // headers): the headers repeated on every page when it would fit
     // without them (those of them that leave no room alone, or all of
     // them), otherwise the page's own headers and footers.
-    QString noRoomError(const ReportSlice &s, double room)
+    QString noRoomError(const ReportSlice &s, double room, const ReportSlice *tableHeader)
     {
-        const double free = room + m_repeatedHeight;
         const auto fits = [&](double limit) {
             return limit > kEps && ReportSliceBreak(s, limit, m_renderer.objects().metricsLookup()) > kEps;
         };
+        if (tableHeader && !tableHeader->items.empty() && fits(room + tableHeader->height))
+            return QStringLiteral("Hlavička tabulky \"%1\" nenechává na stránce místo pro řádek")
+                .arg(tableHeader->items.front().name);
+        const double free = room + m_repeatedHeight;
         QStringList names;
         if (!m_repeated.empty() && fits(free)) {
             for (const auto &[band, height] : m_repeated)

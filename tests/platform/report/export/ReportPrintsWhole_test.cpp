@@ -73,6 +73,12 @@ QByteArray framed(const QString &bands)
         .toUtf8();
 }
 
+// The texts joined, blanks aside.
+QString withoutBlanksJoined(const QStringList &texts)
+{
+    return printed_whole::withoutBlanks(texts.join(QString()));
+}
+
 class ReportPrintsWholeTest : public ReportTestBase {
 protected:
     QTemporaryDir dir;
@@ -284,5 +290,75 @@ TEST_F(ReportPrintsWholeTest, FootersThatGrowWithTheRows)
         EXPECT_GE(r.pageCount(), 2);
     }
 }
+
+
+// The texts a table printed in the column starting at `left`, on all pages in order.
+QStringList tableColumn(const PreparedReport &r, const QString &table, double left)
+{
+    QStringList out;
+    for (const PreparedPage &page : r.pages)
+        for (const PreparedItem &item : page.items)
+            if (item.name == table && std::abs(item.rect.left() - left) < 0.5 && !item.text.isEmpty())
+                out << item.text;
+    return out;
+}
+
+// A table filled by a hook, as the list print fills it, whose rows hold a
+// note taller than a page: the row splits between its cells' lines, every
+// cell continues on the next page, under the repeated header where there is
+// one; a row that fits a page moves whole.
+TEST_F(ReportPrintsWholeTest, TableRowTallerThanAPage)
+{
+    const QStringList note150 = numberedLines(150, "Řádek poznámky"), note40 = numberedLines(40, "Krátká poznámka");
+    hooks.beforePrint = [&](ReportComponent &c, const ReportPrintState &) {
+        auto *t = dynamic_cast<ReportTable *>(&c);
+        if (!t)
+            return;
+        t->clear();
+        const QString notes[] = {QStringLiteral("krátká"), note150.join(QLatin1Char('\n')), note40.join(QLatin1Char('\n')),
+                                 QStringLiteral("poslední")};
+        for (int r = 0; r < 4; ++r) {
+            t->addValue(r, QStringLiteral("Kód"), Variant(QStringLiteral("K-%1").arg(r + 1)));
+            t->addValue(r, QStringLiteral("Poznámka"), Variant(notes[r]));
+            t->addValue(r, QStringLiteral("Stav"), Variant(QStringLiteral("stav %1").arg(r + 1)));
+        }
+        t->onColumnWidth = [](ReportTable &, int column, double &width) { width = column == 1 ? 400 : 100; };
+        t->onColumnHeader = [](ReportTable &, int, ReportTableCellStyle &style, double &lift) {
+            style.vAlign = ReportVAlign::Center;
+            lift = 15;
+        };
+    };
+    for (const char *header : {"true", "false"}) {
+        SCOPED_TRACE(header);
+        const ReportTemplate tpl = ReportTemplate::fromXml(framed(QStringLiteral(R"(
+          <masterData name="Data" height="20" rowCount="1">
+            <table name="tTabulka" top="15" width="600" height="20" fontSize="8" showHeader="%1"/>
+          </masterData>)")
+                                                                     .arg(QString::fromLatin1(header))));
+        const PreparedReport r =
+            printWhole(tpl, QStringLiteral("table_header_%1").arg(QString::fromLatin1(header)), {},
+                       note150.mid(1) + note40.mid(1));
+        EXPECT_GE(r.pageCount(), 3);
+        const QStringList notes = tableColumn(r, QStringLiteral("tTabulka"), tpl.pages.front()->printableRect().left() + 100);
+        const QStringList expected{QStringLiteral("Poznámka"), QStringLiteral("krátká"), note150.join(QLatin1Char('\n')),
+                                   note40.join(QLatin1Char('\n')), QStringLiteral("poslední")};
+        QStringList printed = notes;
+        if (QString::fromLatin1(header) == QLatin1String("true")) {
+            // The header on every page the table continues on.
+            EXPECT_EQ(printed.count(QStringLiteral("Poznámka")), r.pageCount());
+            printed.removeAll(QStringLiteral("Poznámka"));
+        }
+        EXPECT_EQ(withoutBlanksJoined(printed), withoutBlanksJoined(expected.mid(1)));
+        // Every page the long row continues on holds a part of each of its cells.
+        for (size_t p = 1; p + 1 < r.pages.size(); ++p) {
+            SCOPED_TRACE(p);
+            int cells = 0;
+            for (const PreparedItem &item : r.pages[p].items)
+                cells += item.name == QLatin1StringView("tTabulka") && item.text != QLatin1StringView("Poznámka");
+            EXPECT_GE(cells, 3);
+        }
+    }
+}
+
 
 } // namespace
