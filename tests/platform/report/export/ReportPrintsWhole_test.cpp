@@ -8,10 +8,13 @@
 #include "ReportPdfExport.h"
 #include "ReportPrintedWhole.h"
 #include "ReportRtfCodec.h"
+#include "RtfPictures.h"
 #include "RtfWriter.h"
 #include "Screenshot.h"
 
 #include <QImage>
+#include <QTextBlock>
+#include <QTextDocument>
 
 namespace {
 
@@ -360,5 +363,54 @@ TEST_F(ReportPrintsWholeTest, TableRowTallerThanAPage)
     }
 }
 
+
+// Rich text holding a picture taller than the page, or wider than its box:
+// the picture is scaled into the room a page has (and the box's width),
+// keeping its proportions; the text around it prints once, nothing past the
+// paper or over the page footer.
+TEST_F(ReportPrintsWholeTest, RichTextPicturesScaledIntoThePage)
+{
+    hooks.richTextHeight = ReportRichTextHeight;
+    QImage tall(30, 2000, QImage::Format_RGB32), wide(2000, 40, QImage::Format_RGB32);
+    tall.fill(Qt::blue);
+    wide.fill(Qt::green);
+    const QString rtf = QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 "
+                                       "\\pard Před vysokým obrázkem\\par \\pard %1\\par \\pard Za vysokým obrázkem\\par "
+                                       "\\pard %2\\par \\pard Za širokým obrázkem\\par }")
+                            .arg(RtfPictureGroup(tall, 0, 0), RtfPictureGroup(wide, 0, 0));
+    ReportTemplate tpl = ReportTemplate::fromXml(framed(QStringLiteral(R"(
+      <masterData name="Data" height="20" rowCount="1">
+        <richText name="rText" width="600" height="20" stretch="grow" frame="all"/>
+        <memo name="mPod" top="20" width="300" height="20">Pod textem</memo>
+      </masterData>)")));
+    tpl.findAs<ReportRichText>(QStringLiteral("rText"))->rtf = rtf;
+    const QStringList lines{QStringLiteral("Před vysokým obrázkem"), QStringLiteral("Za vysokým obrázkem"),
+                            QStringLiteral("Za širokým obrázkem"), QStringLiteral("Pod textem"), QStringLiteral("Konec")};
+    const PreparedReport r = printWhole(tpl, QStringLiteral("rich_pictures"), {}, lines);
+    // Each picture once, as tall as the room at most and as wide as the box, in its proportions.
+    const double room = tpl.pages.front()->printableRect().height() - 40;
+    std::vector<QSizeF> pictures;
+    for (const PreparedPage &page : r.pages)
+        for (const PreparedItem &item : page.items) {
+            if (item.name != QLatin1StringView("rText"))
+                continue;
+            EXPECT_LE(item.rect.height(), room + 0.01) << printed_whole::describe(item);
+            QTextDocument document;
+            ReportLayOutRichText(item.text, item.rect.width(), document);
+            for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+                for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it)
+                    if (it.fragment().charFormat().isImageFormat()) {
+                        const QTextImageFormat f = it.fragment().charFormat().toImageFormat();
+                        pictures.emplace_back(f.width(), f.height());
+                    }
+        }
+    ASSERT_EQ(pictures.size(), 2u);
+    EXPECT_LE(pictures[0].height(), room);
+    EXPECT_GT(pictures[0].height(), room - 30);
+    EXPECT_NEAR(pictures[0].width() / pictures[0].height(), 30.0 / 2000, 0.001);
+    EXPECT_LE(pictures[1].width(), 600);
+    EXPECT_GT(pictures[1].width(), 590);
+    EXPECT_NEAR(pictures[1].height() / pictures[1].width(), 40.0 / 2000, 0.001);
+}
 
 } // namespace
