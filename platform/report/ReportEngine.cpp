@@ -84,6 +84,24 @@ struct Mark {
     int column;
 };
 
+// A slice of the flow as placed, while footers may grow: where it starts,
+// how many items it holds, how tall it is and how it may be cut.
+struct FlowStart {
+    Mark at;
+    size_t count = 0;
+    double height = 0;
+    std::vector<ReportSplit> splits;
+};
+
+// What footers grown into the rows of a column make move on: the flow from
+// `at` (a band that started below the column's top and what follows), or,
+// where the band reaching into their room started at the column's top
+// (`cut`), that band broken where they begin.
+struct Crowding {
+    FlowStart start;
+    bool cut = false;
+};
+
 // The labels of one row of a label band, put together before the row is placed.
 struct LabelRow {
     ReportSlice slice;
@@ -514,7 +532,10 @@ private:
     void newPage(bool wholePage = false)
     {
         const bool pageEnds = wholePage || m_fullWidth || !hasColumns() || m_column + 1 >= m_page->columns;
-        std::optional<Mark> from = footerCrowding(false);
+        const std::optional<Crowding> crowding = footerCrowding(false);
+        std::optional<Mark> from;
+        if (crowding)
+            from = crowding->start.at;
         for (const Mark &m : m_marks)
             if (m.page == pageIndex() && m.column == m_column && m.y > m_freeTop + kEps) {
                 if (!from || m.item < from->item)
@@ -533,8 +554,12 @@ private:
         const double oldY = m_y, oldX = m_colLeft;
         if (from)
             m_y = from->y; // the footers end what stays
+        // What continues of a band at the column's top that the footers cut.
+        std::optional<ReportSlice> rest;
+        if (crowding && crowding->cut && from->item == crowding->start.at.item)
+            rest = cutAtFooters(crowding->start, moved, *from);
 
-        std::vector<Mark> starts;
+        std::vector<FlowStart> starts;
         starts.swap(m_starts);
         if (!pageEnds) {
             endColumn();
@@ -547,6 +572,8 @@ private:
             endPage(false);
             startPage(true);
         }
+        if (rest)
+            placeFlowing(*rest);
         if (from) {
             const double dx = m_colLeft - oldX, dy = m_y - from->y;
             auto &items = currentPage().items;
@@ -566,21 +593,70 @@ private:
             };
             for (Mark &m : m_marks)
                 follow(m);
-            for (Mark &m : starts)
-                if (follow(m))
-                    m_starts.push_back(m);
+            for (FlowStart &start : starts)
+                if (follow(start.at))
+                    m_starts.push_back(std::move(start));
             m_y = oldY + dy;
         }
+    }
+
+    // Breaks the band at the column's top that reaches into the footers'
+    // room (`start`, its items the first of `moved`, taken off the page)
+    // where they begin: the part above goes back on the page, the flow ends
+    // below it, and what continues of it is returned; `from` then marks what
+    // followed the band, which moves on after it. Nothing when not even a
+    // line of it fits above the footers: the band stays whole and only what
+    // followed it moves on.
+    std::optional<ReportSlice> cutAtFooters(const FlowStart &start, std::vector<PreparedItem> &moved, Mark &from)
+    {
+        const double x = m_fullWidth ? m_area.left() : m_colLeft;
+        const size_t count = std::min(start.count, moved.size());
+        ReportSlice band;
+        band.height = start.height;
+        for (size_t i = 0; i < count; ++i) {
+            PreparedItem item = moved[i];
+            translateItem(item, -x, -start.at.y);
+            band.add(std::move(item), i < start.splits.size() ? start.splits[i] : ReportSplit::Whole);
+        }
+        const ReportMetricsLookup &metrics = m_renderer.objects().metricsLookup();
+        const double limit = m_bottom - start.at.y;
+        double at = ReportSliceBreak(band, limit, metrics);
+        // Texts side by side whose lines never end at one height: each keeps
+        // the lines that end above the footers, as on a page none fits.
+        const bool force = at <= kEps && limit > kEps;
+        if (force)
+            at = limit;
+        std::optional<ReportSlice> rest;
+        auto &items = currentPage().items;
+        if (at > kEps) {
+            ReportSlice upper = ReportCutSlice(band, at, metrics, force);
+            for (PreparedItem &item : upper.items) {
+                translateItem(item, x, start.at.y);
+                items.push_back(std::move(item));
+            }
+            m_y = start.at.y + at;
+            // Blank space of it below prints nothing at the next page's top.
+            if (!band.items.empty())
+                rest = std::move(band);
+        } else {
+            for (size_t i = 0; i < count; ++i)
+                items.push_back(std::move(moved[i]));
+            m_y = start.at.y + start.height;
+        }
+        moved.erase(moved.begin(), moved.begin() + static_cast<ptrdiff_t>(count));
+        from.item += count;
+        from.y = start.at.y + start.height;
+        return rest;
     }
 
     // The column and page footers as they print now (on the `last` page
     // when it ends): they may have grown since the page started, with the
     // row the report stands on. They keep the room they need from now on,
     // and when what this column holds already reaches into it, the result is
-    // where the first band placed below their top starts: it moves on with
-    // the flow (unless it started at the column's top). Earlier columns of
-    // the page keep their rows.
-    std::optional<Mark> footerCrowding(bool last)
+    // the last band placed that starts above their top: it moves on with the
+    // flow, or breaks where they begin when it started at the column's top.
+    // Earlier columns of the page keep their rows.
+    std::optional<Crowding> footerCrowding(bool last)
     {
         if (!m_footersGrow || m_fixed)
             return std::nullopt;
@@ -593,8 +669,8 @@ private:
         if (m_y <= m_bottom + kEps)
             return std::nullopt;
         for (auto it = m_starts.rbegin(); it != m_starts.rend(); ++it)
-            if (it->y <= m_bottom + kEps)
-                return it->y > m_freeTop + kEps ? std::optional<Mark>(*it) : std::nullopt;
+            if (it->at.y <= m_bottom + kEps)
+                return Crowding{*it, it->at.y <= m_freeTop + kEps};
         return std::nullopt;
     }
 
@@ -965,11 +1041,12 @@ private:
             double top = m_freeTop;
             const auto breakPage = [&] {
                 newPage();
+                top = m_freeTop;
                 if (header && !s.holdsRepeat) {
                     ReportSlice copy = *header;
                     placeSlice(copy);
+                    top += copy.height;
                 }
-                top = m_y;
             };
             // Moving on gains room unless the band stands at the top already
             // (below a title, the next page still has more).
@@ -1117,7 +1194,7 @@ private:
     void placeFlowing(ReportSlice &s)
     {
         if (m_footersGrow && !m_fixed && !m_capture)
-            m_starts.push_back(markHere());
+            m_starts.push_back({markHere(), s.items.size(), s.height, s.splits});
         placeSlice(s);
     }
 
@@ -1211,7 +1288,7 @@ private:
     long long m_rowsWalked = 0, m_itemsPlaced = 0;
     std::vector<Mark> m_marks;
     // Where the slices of the flow in this column started, while footers may grow.
-    std::vector<Mark> m_starts;
+    std::vector<FlowStart> m_starts;
     bool m_footersGrow = false;
     std::vector<const ReportBand *> m_reprint;
 };

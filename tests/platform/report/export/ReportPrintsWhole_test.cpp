@@ -364,6 +364,69 @@ TEST_F(ReportPrintsWholeTest, TableRowTallerThanAPage)
 }
 
 
+// A page footer, and a column footer of two page columns above the page
+// number, that show the row the report stands on (its note and a sum)
+// beside texts that split over pages: each footer is as tall as the row
+// makes it where it prints, and where it does not fit below what a page
+// holds the text breaks earlier; the text beside splits along.
+TEST_F(ReportPrintsWholeTest, FootersThatShowTheRowBesideSplitTexts)
+{
+    QStringList texts, beside, all;
+    textRows.GetFieldDefs().add(QStringLiteral("Id"), ftInteger);
+    textRows.GetFieldDefs().add(QStringLiteral("Text"), ftWideMemo);
+    textRows.GetFieldDefs().add(QStringLiteral("Vedle"), ftWideMemo);
+    textRows.GetFieldDefs().add(QStringLiteral("Pata"), ftWideMemo);
+    textRows.Open();
+    for (int i = 1; i <= 30; ++i) {
+        // Every fourth text runs over pages; the footers' notes are of 1 to 12 lines.
+        const QStringList text = numberedLines(i % 4 == 1 ? 60 + (37 * i) % 100 : 1 + i % 6,
+                                               qPrintable(QStringLiteral("Text %1 řádek").arg(i)));
+        const QStringList nextTo = numberedLines(text.size() / 3, qPrintable(QStringLiteral("Vedle %1 řádek").arg(i)));
+        const QStringList note = numberedLines(1 + (5 * i) % 12, qPrintable(QStringLiteral("Pata %1").arg(i)));
+        textRows.AppendRecord({Variant(i), Variant(text.join(QLatin1Char('\n'))), Variant(nextTo.join(QLatin1Char('\n'))),
+                               Variant(note.join(QLatin1Char('\n')))});
+        texts << text.join(QLatin1Char('\n'));
+        beside << nextTo.join(QLatin1Char('\n'));
+        all += text;
+    }
+    const struct {
+        const char *footer;
+        const char *page; // the page's attributes
+        const char *pageFooter;
+    } cases[] = {
+        {"pageFooter", "", ""},
+        {"columnFooter", R"(columns="2" columnGap="10")",
+         R"(<pageFooter name="Strana" height="20"><memo name="mStrana" width="300" height="20">Strana [Page] z [TotalPages]</memo></pageFooter>)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.footer);
+        const QString footer = QString::fromLatin1(c.footer);
+        const ReportTemplate tpl = ReportTemplate::fromXml(QStringLiteral(R"(<report name="Paticky"><page name="Page1" paper="A4" %2>
+          <pageHeader name="Hlavicka" height="20"><memo name="mHlavicka" width="200" height="20">Hlavička</memo></pageHeader>
+          <masterData name="Data" dataSet="Texty" height="20">
+            <memo name="mText" width="120" height="20" stretch="grow" paddingY="5">[Texty."Text"]</memo>
+            <memo name="mVedle" left="125" width="100" height="20" stretch="grow">[Texty."Vedle"]</memo>
+          </masterData>
+          <%1 name="Paticka" height="20">
+            <memo name="mPata" width="150" height="20" stretch="grow">[Texty."Pata"] [SUM(Texty."Id")]</memo>
+          </%1>
+          %3
+        </page></report>)")
+                                                                   .arg(footer, QString::fromLatin1(c.page),
+                                                                        QString::fromLatin1(c.pageFooter))
+                                                                   .toUtf8());
+        const PreparedReport r = printWhole(tpl, footer,
+                                            {{QStringLiteral("mText"), texts.join(QLatin1Char('\n'))},
+                                             {QStringLiteral("mVedle"), beside.join(QLatin1Char('\n'))}},
+                                            all);
+        EXPECT_GE(r.pageCount(), 5);
+        if (footer == QLatin1String("columnFooter")) {
+            for (const PreparedPage &page : r.pages)
+                EXPECT_TRUE(findItem(page, QStringLiteral("mStrana")));
+        }
+    }
+}
+
 // Rich text holding a picture taller than the page, or wider than its box:
 // the picture is scaled into the room a page has (and the box's width),
 // keeping its proportions; the text around it prints once, nothing past the
