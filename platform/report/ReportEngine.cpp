@@ -668,9 +668,14 @@ private:
         m_bottom = m_area.bottom() - m_pageFooterRoom - m_columnFooterRoom;
         if (m_y <= m_bottom + kEps)
             return std::nullopt;
-        for (auto it = m_starts.rbegin(); it != m_starts.rend(); ++it)
-            if (it->at.y <= m_bottom + kEps)
-                return Crowding{*it, it->at.y <= m_freeTop + kEps};
+        for (auto it = m_starts.rbegin(); it != m_starts.rend(); ++it) {
+            if (it->at.y > m_bottom + kEps)
+                continue;
+            if (it->at.y > m_freeTop + kEps)
+                return Crowding{*it, false};
+            // Footers that leave the column no room break nothing.
+            return m_bottom > m_freeTop + kEps ? std::optional<Crowding>(Crowding{*it, true}) : std::nullopt;
+        }
         return std::nullopt;
     }
 

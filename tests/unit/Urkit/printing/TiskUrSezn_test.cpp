@@ -350,8 +350,8 @@ TEST(TiskUrSezn, LongListToPdf)
 
 // A list whose notes run over pages: a 150-line note splits between its
 // lines, every cell of its row continuing on the next pages under the
-// repeated captions; a 40-line note moves whole to a page it fits. All of it
-// on paper, every line once, on the pages and in the PDF.
+// repeated captions; a 40-line note, which fits a page, stays whole. All of
+// it on paper, every line once, on the pages and in the PDF.
 TEST(TiskUrSezn, LongNotesPrintWhole)
 {
     QStringList note150, note40;
@@ -397,6 +397,7 @@ TEST(TiskUrSezn, LongNotesPrintWhole)
               QStringList({qs("bez závad"), note150.join(QLatin1Char('\n')), qs("oprava"), note40.join(QLatin1Char('\n')),
                            qs("poslední")})
                   .join(QLatin1Char('\n')));
+    EXPECT_TRUE(notes.contains(note40.join(QLatin1Char('\n'))));
     // The first line of each note stands beside the row's other cells.
     ExpectPdfPrintedWhole(pdf, printable, note150.mid(1) + note40.mid(1));
 }
