@@ -308,11 +308,13 @@ QStringList tableColumn(const PreparedReport &r, const QString &table, double le
 
 // A table filled by a hook, as the list print fills it, whose rows hold a
 // note taller than a page: the row splits between its cells' lines, every
-// cell continues on the next page, under the repeated header where there is
-// one; a row that fits a page moves whole.
+// cell continues on the next page (one aligned to the middle or bottom of
+// the row printing its text where the row's middle or bottom falls), under
+// the repeated header where there is one; a row that fits a page moves whole.
 TEST_F(ReportPrintsWholeTest, TableRowTallerThanAPage)
 {
     const QStringList note150 = numberedLines(150, "Řádek poznámky"), note40 = numberedLines(40, "Krátká poznámka");
+    bool aligned = false;
     hooks.beforePrint = [&](ReportComponent &c, const ReportPrintState &) {
         auto *t = dynamic_cast<ReportTable *>(&c);
         if (!t)
@@ -326,39 +328,59 @@ TEST_F(ReportPrintsWholeTest, TableRowTallerThanAPage)
             t->addValue(r, QStringLiteral("Stav"), Variant(QStringLiteral("stav %1").arg(r + 1)));
         }
         t->onColumnWidth = [](ReportTable &, int column, double &width) { width = column == 1 ? 400 : 100; };
+        if (aligned) {
+            // The code stands in the middle of its row, the state at its bottom.
+            t->onCell = [](ReportTable &, int, int column, ReportTableCellStyle &style) {
+                style.vAlign = column == 0 ? ReportVAlign::Center : column == 2 ? ReportVAlign::Bottom : ReportVAlign::Top;
+            };
+        }
         t->onColumnHeader = [](ReportTable &, int, ReportTableCellStyle &style, double &lift) {
             style.vAlign = ReportVAlign::Center;
             lift = 15;
         };
     };
-    for (const char *header : {"true", "false"}) {
-        SCOPED_TRACE(header);
+    const struct {
+        const char *name;
+        bool header, aligned;
+    } cases[] = {{"header", true, false}, {"no_header", false, false}, {"aligned", true, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        aligned = c.aligned;
         const ReportTemplate tpl = ReportTemplate::fromXml(framed(QStringLiteral(R"(
           <masterData name="Data" height="20" rowCount="1">
             <table name="tTabulka" top="15" width="600" height="20" fontSize="8" showHeader="%1"/>
           </masterData>)")
-                                                                     .arg(QString::fromLatin1(header))));
-        const PreparedReport r =
-            printWhole(tpl, QStringLiteral("table_header_%1").arg(QString::fromLatin1(header)), {},
-                       note150.mid(1) + note40.mid(1));
+                                                                     .arg(c.header ? "true" : "false")));
+        // Each line of the notes but the first (beside the row's other cells)
+        // on a line of its own in the PDF, where no cell stands lower in the row.
+        const PreparedReport r = printWhole(tpl, QStringLiteral("table_%1").arg(QString::fromLatin1(c.name)), {},
+                                            c.aligned ? QStringList() : note150.mid(1) + note40.mid(1));
         EXPECT_GE(r.pageCount(), 3);
         const QStringList notes = tableColumn(r, QStringLiteral("tTabulka"), tpl.pages.front()->printableRect().left() + 100);
-        const QStringList expected{QStringLiteral("Poznámka"), QStringLiteral("krátká"), note150.join(QLatin1Char('\n')),
-                                   note40.join(QLatin1Char('\n')), QStringLiteral("poslední")};
+        const QStringList expected{QStringLiteral("krátká"), note150.join(QLatin1Char('\n')), note40.join(QLatin1Char('\n')),
+                                   QStringLiteral("poslední")};
         QStringList printed = notes;
-        if (QString::fromLatin1(header) == QLatin1String("true")) {
+        if (c.header) {
             // The header on every page the table continues on.
             EXPECT_EQ(printed.count(QStringLiteral("Poznámka")), r.pageCount());
             printed.removeAll(QStringLiteral("Poznámka"));
         }
-        EXPECT_EQ(withoutBlanksJoined(printed), withoutBlanksJoined(expected.mid(1)));
-        // Every page the long row continues on holds a part of each of its cells.
+        EXPECT_EQ(withoutBlanksJoined(printed), withoutBlanksJoined(expected));
+        // Every page the long row continues on holds a part of each of its
+        // cells; the row's code and state print once each.
         for (size_t p = 1; p + 1 < r.pages.size(); ++p) {
             SCOPED_TRACE(p);
             int cells = 0;
             for (const PreparedItem &item : r.pages[p].items)
                 cells += item.name == QLatin1StringView("tTabulka") && item.text != QLatin1StringView("Poznámka");
             EXPECT_GE(cells, 3);
+        }
+        for (const char *text : {"K-2", "stav 2"}) {
+            int count = 0;
+            for (const PreparedPage &page : r.pages)
+                for (const PreparedItem &item : page.items)
+                    count += item.text == QLatin1StringView(text);
+            EXPECT_EQ(count, 1) << text;
         }
     }
 }
