@@ -151,7 +151,7 @@ void cutText(PreparedItem &item, const ReportMetricsLookup &metrics, bool force,
             cut.addBelow(std::move(rest), ReportSplit::Lines, true);
         return;
     }
-    if (k == 0) {
+    if (k == 0 && t.top >= y - kSliceEps) {
         // All its lines stand below (aligned low in a tall box): above stays
         // only the frame or fill, below it goes on as it was, in the rest of its box.
         item.text.clear();

@@ -85,18 +85,20 @@ struct Mark {
 };
 
 // A slice of the flow as placed, while footers may grow: where it starts,
-// how many items it holds, how tall it is and how it may be cut.
+// how many items it holds, how tall it is and how it may be cut; whether
+// its band goes over pages in parts (it is one, or may split).
 struct FlowStart {
     Mark at;
     size_t count = 0;
     double height = 0;
     std::vector<ReportSplit> splits;
+    bool inParts = false;
 };
 
-// What footers grown into the rows of a column make move on: the flow from
-// `at` (a band that started below the column's top and what follows), or,
-// where the band reaching into their room started at the column's top
-// (`cut`), that band broken where they begin.
+// What footers grown into the rows of a column make move on: the band that
+// reaches into their room and what follows it; that band breaks where they
+// begin (`cut`) when it goes over pages in parts or started at the column's
+// top, else it moves on whole.
 struct Crowding {
     FlowStart start;
     bool cut = false;
@@ -573,7 +575,7 @@ private:
             startPage(true);
         }
         if (rest)
-            placeFlowing(*rest);
+            placeFlowing(*rest, true);
         if (from) {
             const double dx = m_colLeft - oldX, dy = m_y - from->y;
             auto &items = currentPage().items;
@@ -600,13 +602,12 @@ private:
         }
     }
 
-    // Breaks the band at the column's top that reaches into the footers'
-    // room (`start`, its items the first of `moved`, taken off the page)
-    // where they begin: the part above goes back on the page, the flow ends
-    // below it, and what continues of it is returned; `from` then marks what
-    // followed the band, which moves on after it. Nothing when not even a
-    // line of it fits above the footers: the band stays whole and only what
-    // followed it moves on.
+    // Breaks the band that reaches into the footers' room (`start`, its
+    // items the first of `moved`, taken off the page) where they begin: the
+    // part above goes back on the page, the flow ends below it, and what
+    // continues of it is returned; `from` then marks what followed the band,
+    // which moves on after it. Nothing when not even a line of a band below
+    // the column's top fits above the footers: it moves on whole.
     std::optional<ReportSlice> cutAtFooters(const FlowStart &start, std::vector<PreparedItem> &moved, Mark &from)
     {
         const double x = m_fullWidth ? m_area.left() : m_colLeft;
@@ -621,28 +622,45 @@ private:
         const ReportMetricsLookup &metrics = m_renderer.objects().metricsLookup();
         const double limit = m_bottom - start.at.y;
         double at = ReportSliceBreak(band, limit, metrics);
-        // Texts side by side whose lines never end at one height: each keeps
-        // the lines that end above the footers, as on a page none fits.
-        const bool force = at <= kEps && limit > kEps;
-        if (force)
-            at = limit;
-        std::optional<ReportSlice> rest;
-        auto &items = currentPage().items;
+        std::optional<ReportSlice> upper;
         if (at > kEps) {
-            ReportSlice upper = ReportCutSlice(band, at, metrics, force);
-            for (PreparedItem &item : upper.items) {
-                translateItem(item, x, start.at.y);
-                items.push_back(std::move(item));
-            }
-            m_y = start.at.y + at;
-            // Blank space of it below prints nothing at the next page's top.
-            if (!band.items.empty())
-                rest = std::move(band);
+            upper = ReportCutSlice(band, at, metrics);
         } else {
-            for (size_t i = 0; i < count; ++i)
-                items.push_back(std::move(moved[i]));
-            m_y = start.at.y + start.height;
+            // Texts side by side whose lines never end at one height: each
+            // keeps the lines that end above the footers, the rest go on,
+            // where that leaves less to go on.
+            ReportSlice others;
+            for (size_t i = 0; i < band.items.size(); ++i)
+                if (band.items[i].kind != PreparedItemKind::Text || band.splitOf(i) != ReportSplit::Lines)
+                    others.add(band.items[i], band.splitOf(i));
+            at = ReportSliceBreak(others, limit, metrics);
+            if (at > kEps) {
+                ReportSlice lower = band;
+                ReportSlice above = ReportCutSlice(lower, at, metrics);
+                if (lower.height < band.height - kEps) {
+                    band = std::move(lower);
+                    upper = std::move(above);
+                }
+            }
+            // At the column's top what stays whole is cut by the footers
+            // rather than by nothing, as on a page none fits.
+            if (!upper && start.at.y <= m_freeTop + kEps && limit > kEps) {
+                at = limit;
+                upper = ReportCutSlice(band, at, metrics, true);
+            }
         }
+        if (!upper)
+            return std::nullopt;
+        auto &items = currentPage().items;
+        for (PreparedItem &item : upper->items) {
+            translateItem(item, x, start.at.y);
+            items.push_back(std::move(item));
+        }
+        m_y = start.at.y + at;
+        // Blank space of it below prints nothing at the next page's top.
+        std::optional<ReportSlice> rest;
+        if (!band.items.empty())
+            rest = std::move(band);
         moved.erase(moved.begin(), moved.begin() + static_cast<ptrdiff_t>(count));
         from.item += count;
         from.y = start.at.y + start.height;
@@ -672,7 +690,7 @@ private:
             if (it->at.y > m_bottom + kEps)
                 continue;
             if (it->at.y > m_freeTop + kEps)
-                return Crowding{*it, false};
+                return Crowding{*it, it->inParts};
             // Footers that leave the column no room break nothing.
             return m_bottom > m_freeTop + kEps ? std::optional<Crowding>(Crowding{*it, true}) : std::nullopt;
         }
@@ -1034,7 +1052,7 @@ private:
             if (s.keepWithNext && i + 1 < out.slices.size())
                 need += out.slices[i + 1].height;
             if (m_fixed || m_y + need <= m_bottom + kEps) {
-                placeFlowing(s);
+                placeFlowing(s, out.allowSplit);
                 continue;
             }
             // A table's header row, repeated above its rows on every new page.
@@ -1059,6 +1077,7 @@ private:
             const bool gains = m_y > m_freeTop + kEps || nextRoom > m_bottom - m_y + kEps;
             if (gains && ((need <= nextRoom + kEps && !out.allowSplit) || keptPartBelowTop()))
                 breakPage();
+            bool cut = false; // placed in parts
             while (m_y + s.height > m_bottom + kEps) {
                 const double room = m_bottom - m_y;
                 double at = ReportSliceBreak(s, room, m_renderer.objects().metricsLookup());
@@ -1085,10 +1104,11 @@ private:
                 // Blank space above what continues prints nothing at a page's top.
                 if (part.items.empty() && m_y <= top + kEps)
                     continue;
-                placeFlowing(part);
+                placeFlowing(part, true);
                 breakPage();
+                cut = true;
             }
-            placeFlowing(s);
+            placeFlowing(s, cut || out.allowSplit);
         }
     }
 
@@ -1194,12 +1214,13 @@ private:
         return false;
     }
 
-    // A slice of the flow placed; where it starts is remembered while
-    // footers may grow (footerCrowding).
-    void placeFlowing(ReportSlice &s)
+    // A slice of the flow placed (`inParts`: its band goes over pages in
+    // parts); where it starts is remembered while footers may grow
+    // (footerCrowding).
+    void placeFlowing(ReportSlice &s, bool inParts = false)
     {
         if (m_footersGrow && !m_fixed && !m_capture)
-            m_starts.push_back({markHere(), s.items.size(), s.height, s.splits});
+            m_starts.push_back({markHere(), s.items.size(), s.height, s.splits, inParts});
         placeSlice(s);
     }
 
