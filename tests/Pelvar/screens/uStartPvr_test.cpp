@@ -176,6 +176,9 @@ TEST_F(StartPvr, AFileTheStartCannotUseIsNamedInCzech)
              ExecSQL(QStringLiteral("CREATE TABLE Jina (Id INTEGER)"), &jina);
          },
          QStringLiteral("Databáze %1 není databází programu nebo je poškozená: chybí v ní tabulka Cis.").arg(pvr), pvr},
+        {"the product database read-only",
+         [&] { QFile::setPermissions(pvr, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther); },
+         QStringLiteral("Databáze %1 má nastavený atribut souboru pouze ke čtení").arg(pvr), pvr},
         {"the profile file emptied", [&] { QFile(login).resize(0); },
          QStringLiteral("Záznam o uložišti \"connect_1\" je poškozený: chybí v něm typ databáze (klíč TypDb), nebo je "
                         "neplatný. Opravte soubor \"%1\".")
