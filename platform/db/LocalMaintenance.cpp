@@ -46,12 +46,17 @@ QStringList quickCheck(SqliteConnection &db)
     return problems;
 }
 
-// The full check's findings, "ok" left out.
+// The full check's findings, "ok" left out; an unreadable file is a finding, a lock is not.
 QStringList integrityCheck(SqliteConnection &db)
 {
     QStringList problems;
-    SqliteCursor cur = db.queryNative(QStringLiteral("PRAGMA integrity_check"));
-    while (cur.next()) problems << cur.value(0).toString();
+    try {
+        SqliteCursor cur = db.queryNative(QStringLiteral("PRAGMA integrity_check"));
+        while (cur.next()) problems << cur.value(0).toString();
+    } catch (const ESqliteError &e) {
+        if (e.kind() == SqliteErrorKind::Locked) throw;
+        problems << e.message();
+    }
     if (problems == QStringList{QStringLiteral("ok")}) problems.clear();
     return problems;
 }
