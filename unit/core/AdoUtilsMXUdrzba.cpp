@@ -386,7 +386,8 @@ void FinishInterruptedJetMaintenance(const QString &FileName, TLogMX *Log)
     }
     if (text.isEmpty()) return;
     // Shown only when the user has a file to know of; a restored original alone is only logged.
-    Log->Write(lsWarning, text, r.finished || !r.setAside.isEmpty());
+    if (r.finished || !r.setAside.isEmpty()) WriteLogShownWhole(Log, lsWarning, text);
+    else Log->Write(lsWarning, text, false);
 }
 
 QString JetRepairText(const TJetRepairResult &Repair)
@@ -426,9 +427,8 @@ void ReportJetRepair(TLogMX *Log, const TJetRepairResult &Repair)
         Log->Write(lsInfo, text, true);
         return;
     }
-    // Longer than the log's own box shows: logged, then shown whole.
-    Log->Write(lsInfo, text, false);
-    if (const auto &message = CoreServices().logMessage) message(text, MB_ICONINFORMATION);
+    // Longer than the log's own box shows.
+    WriteLogShownWhole(Log, lsInfo, text);
 }
 
 // --- SQL Server facts ---

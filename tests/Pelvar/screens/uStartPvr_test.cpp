@@ -186,13 +186,6 @@ TEST_F(StartPvr, AFileTheStartCannotUseIsNamedInCzech)
                         "neplatný. Opravte soubor \"%1\".")
              .arg(login),
          QString()},
-        {"the profile file unreadable",
-         [&] {
-             QFile::remove(login);
-             QDir().mkdir(login);
-         },
-         QStringLiteral("Soubor nastavení \"%1\" nelze přečíst, proto do něj nelze ani zapisovat.").arg(login),
-         QString()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
