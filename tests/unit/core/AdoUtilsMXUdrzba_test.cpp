@@ -172,9 +172,9 @@ TEST_F(Maintenance, AStartFinishesOrUndoesAnInterruptedRepair)
         SCOPED_TRACE(c.what);
         for (const QString &name : QDir(dir.path()).entryList(QDir::Files)) QFile::remove(dir.filePath(name));
         for (auto it = c.left.begin(); it != c.left.end(); ++it) writeAll(it.key(), it.value());
-        QStringList shown;
+        // Shown messages in the order shown, whichever way they come.
         ScopedServices<TCoreServices> services;
-        services->logMessage = [&shown](const QString &text, int) { shown << text; };
+        services->logMessage = [this](const QString &text, int) { log.lines << QStringLiteral("9! ") + text; };
         log.lines.clear();
 
         OpenDatabaseRepair(&db, tdMSJet, &log);
@@ -198,8 +198,6 @@ TEST_F(Maintenance, AStartFinishesOrUndoesAnInterruptedRepair)
         QStringList dialogs;
         for (const QString &line : log.lines)
             if (line.at(1) == u'!') dialogs << line.mid(3);
-        dialogs << shown;
-        dialogs.removeDuplicates();
         ASSERT_EQ(dialogs.size(), c.shown.size()) << dialogs.join(u'\n').toStdString();
         for (qsizetype i = 0; i < dialogs.size(); ++i) {
             EXPECT_TRUE(dialogs[i].startsWith(c.shown[i])) << dialogs[i].toStdString();
