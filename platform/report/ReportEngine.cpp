@@ -1122,6 +1122,7 @@ private:
 
     void placeSlice(ReportSlice &s)
     {
+        s.finishTexts();
         if (m_capture) {
             countItems(s.items.size(), m_capture->items.size(), true);
             // A label being put together: below what it holds so far, each
