@@ -2,9 +2,9 @@
 // keyboard: several objects selected (rubber band, Shift+click), aligned,
 // distributed and sized; objects dragged into another band and kept on the
 // paper; a band's height dragged; fields dragged in from the tree; zoom and
-// rulers on a landscape page; the preview of every page from the moment the designer opens; the
-// check of expressions at "Uložit"; and the window's property pages freed
-// with it.
+// rulers on a landscape page; the preview of every page from the moment the
+// designer opens; the check of expressions at "Uložit"; and the window's
+// property pages freed with it.
 
 #include "ExportTestSupport.h"
 #include "ReportDesignArrange.h"
