@@ -285,12 +285,16 @@ TEST(ReportDesignerToolsTest, ObjectsStayOnThePaper)
     // A4 landscape: the paper's right edge is 1 084.7 right of the printable area's left edge.
     const double edge = canvas.paperRight();
     ASSERT_NEAR(edge, 1122.52 - 37.8, 0.1);
+    // The mouse pressed at `from` and let go `right` units right of it.
+    const auto dragRight = [&](QPoint from, double right) {
+        const QPoint to = from + (QPointF(right, 0) * canvas.zoom()).toPoint();
+        QTest::mousePress(&canvas, Qt::LeftButton, {}, from);
+        QTest::mouseMove(&canvas, from + QPoint(10, 0));
+        QTest::mouseMove(&canvas, to);
+        QTest::mouseRelease(&canvas, Qt::LeftButton, {}, to);
+    };
     ReportObject *c = f.find("C");
-    const QPoint grab = f.centre("C");
-    QTest::mousePress(&canvas, Qt::LeftButton, {}, grab);
-    QTest::mouseMove(&canvas, grab + QPoint(10, 0));
-    QTest::mouseMove(&canvas, grab + (QPointF(1000, 0) * canvas.zoom()).toPoint());
-    QTest::mouseRelease(&canvas, Qt::LeftButton, {}, grab + (QPointF(1000, 0) * canvas.zoom()).toPoint());
+    dragRight(f.centre("C"), 1000);
     EXPECT_NEAR(c->left + c->width, edge, 0.01);
     EXPECT_EQ(c->width, 110);
     QTest::keyClick(&canvas, Qt::Key_Right);
@@ -301,11 +305,7 @@ TEST(ReportDesignerToolsTest, ObjectsStayOnThePaper)
     // Its handle dragged far right: as wide as reaches the edge.
     ReportObject *a = f.find("A");
     QTest::mouseClick(&canvas, Qt::LeftButton, {}, f.centre("A"));
-    const QPoint handle = (canvas.objectRect(a).bottomRight() * canvas.zoom()).toPoint() - QPoint(2, 2);
-    QTest::mousePress(&canvas, Qt::LeftButton, {}, handle);
-    QTest::mouseMove(&canvas, handle + QPoint(10, 0));
-    QTest::mouseMove(&canvas, handle + (QPointF(2000, 0) * canvas.zoom()).toPoint());
-    QTest::mouseRelease(&canvas, Qt::LeftButton, {}, handle + (QPointF(2000, 0) * canvas.zoom()).toPoint());
+    dragRight((canvas.objectRect(a).bottomRight() * canvas.zoom()).toPoint() - QPoint(2, 2), 2000);
     EXPECT_NEAR(a->left + a->width, edge, 0.01);
     EXPECT_EQ(a->left, 10);
     EXPECT_NO_THROW(ReportTemplate::fromXml(f.tpl.toXml()));
