@@ -8,12 +8,18 @@
 // same executable ending as soon as its application object exists: what
 // loading the program costs before it does anything.
 //
+// After an unclean end (a lock file left behind) the start compacts each
+// database and runs the full check on the copy: "BM_StartAfterUncleanEnd"
+// leaves the lock file before every start; "BM_FullCheck" times the full
+// check alone on the ten-year database (counter "file_kb": its size).
+//
 // The time to the end of the process (the clean-up after the window) is the
 // counter "exit_ms". PELVAR_BENCH_PROGRAM names another executable to start
 // (an older build, to compare with), else the one built beside this.
 
 #include "AdoMD.h"
 #include "DateTime.h"
+#include "LocalMaintenance.h"
 #include "ProgramFolder.h"
 #include "ScriptedDialogService.h"
 #include "SysUtilsMX.h"
@@ -23,9 +29,12 @@
 #include "uPvrModul.h"
 #include "uStartPvr.h"
 #include "uTabPvr.h"
+#include "uUrServiceWrapper.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -42,6 +51,7 @@ constexpr int YearCount = 10;
 struct Folders {
     QTemporaryDir dir;
     QString full, empty;
+    QString fullLockFile; // the lock file of the full folder's user
 };
 
 Folders *g_folders = nullptr;
@@ -115,7 +125,7 @@ void fillPlantsAndYears(const TPripojeni &pripojeni)
 }
 
 // A program folder as a first start leaves it, filled when asked.
-QString makeFolder(const QString &root, bool filled)
+QString makeFolder(const QString &root, bool filled, QString *lockFile = nullptr)
 {
     ProgramFolder::create(root, QStringLiteral(PELVAR_SOURCE_RESOURCES)).installShippedFiles();
     SetProgramArguments({});
@@ -125,6 +135,7 @@ QString makeFolder(const QString &root, bool filled)
         InitAplikace(nullptr);
         if (!TabPvr()) fail(QStringLiteral("the program did not start on ") + root);
         if (filled) fillPlantsAndYears(TabPvr()->GetPripojeni());
+        if (lockFile) *lockFile = UrServiceWrapper()->OwnLockFileName();
         UkonciAplikaci();
     }
     ProgramFolder::reset();
@@ -176,9 +187,31 @@ void BM_StartToMainWindow_10Years20Plants(benchmark::State &state) { timeRuns(st
 void BM_StartToMainWindow_Empty(benchmark::State &state) { timeRuns(state, g_folders->empty, "1"); }
 void BM_StartBare(benchmark::State &state) { timeRuns(state, g_folders->empty, "app"); }
 
+void BM_StartAfterUncleanEnd_10Years20Plants(benchmark::State &state)
+{
+    double exitMs = 0;
+    for (auto _ : state) {
+        QFile(g_folders->fullLockFile).open(QIODevice::WriteOnly);
+        const Run run = runProgram(g_folders->full, "1");
+        state.SetIterationTime(run.startedMs / 1000.0);
+        exitMs += run.exitMs;
+    }
+    state.counters["exit_ms"] = exitMs / static_cast<double>(state.iterations());
+}
+
+void BM_FullCheck_10Years20Plants(benchmark::State &state)
+{
+    const QString file = g_folders->full + QStringLiteral("Data/Pvr_01_0001.mdb");
+    for (auto _ : state)
+        if (!CheckLocalDatabaseIntegrity(file).problems.isEmpty()) fail(QStringLiteral("the full check found damage"));
+    state.counters["file_kb"] = static_cast<double>(QFileInfo(file).size()) / 1024.0;
+}
+
 BENCHMARK(BM_StartToMainWindow_10Years20Plants)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_StartToMainWindow_Empty)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_StartBare)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_StartAfterUncleanEnd_10Years20Plants)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_FullCheck_10Years20Plants)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -190,7 +223,7 @@ int main(int argc, char **argv)
     WireServices();
     Folders folders;
     if (!folders.dir.isValid()) fail(QStringLiteral("no temporary folder"));
-    folders.full = makeFolder(folders.dir.filePath(QStringLiteral("plna/")), true);
+    folders.full = makeFolder(folders.dir.filePath(QStringLiteral("plna/")), true, &folders.fullLockFile);
     folders.empty = makeFolder(folders.dir.filePath(QStringLiteral("prazdna/")), false);
     g_folders = &folders;
     // One start of each first, so every timed start finds its files in the cache.

@@ -86,10 +86,18 @@ void InitAplikace(TfUvod *uvod)
 
     // Until the exception handler exists an error is shown in a plain box
     // and the start ends.
+    QStringList odlozene;
     try {
         // The default profile always points to the program's own data folder.
         // The folders of a fresh program folder (data, settings, temporary files).
         ProgramFolder::instance().ensureAll();
+        // A settings file the program cannot read goes aside before anything
+        // reads or writes it; the shipped profile file takes its place.
+        for (const QString &ini : {LoginIniFile(), GetAppDir() + QStringLiteral("ini/PelvarApp.ini")}) {
+            const QString text = SetAsideUnreadableSettings(ini);
+            if (!text.isEmpty()) odlozene << text;
+        }
+        if (!odlozene.isEmpty()) ProgramFolder::instance().installShippedFiles();
         TTabSpol::ZmenitAdresarMDB(LoginIniFile());
         const QString dirTmp = ProgramFolder::instance().ensure(ProgramFolder::Sub::Tmp);
         CheckDirWritable(dirTmp);
@@ -99,6 +107,7 @@ void InitAplikace(TfUvod *uvod)
         log.LogRotate();
         log.SetJmenoUziv(par.KodUziv);
         log.Write(lsInfo, startText);
+        for (const QString &text : odlozene) WriteLogShownWhole(&log, lsWarning, text);
     } catch (Exception &e) {
         MsgBox(e.message(), MB_ICONERROR);
         TLogMX::reset();

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <sqlite3.h>
 
 namespace {
@@ -45,7 +46,72 @@ QStringList quickCheck(SqliteConnection &db)
     return problems;
 }
 
+// The full check's findings, "ok" left out; an unreadable file is a finding, a lock is not.
+QStringList integrityCheck(SqliteConnection &db)
+{
+    QStringList problems;
+    try {
+        SqliteCursor cur = db.queryNative(QStringLiteral("PRAGMA integrity_check"));
+        while (cur.next()) problems << cur.value(0).toString();
+    } catch (const ESqliteError &e) {
+        if (e.kind() == SqliteErrorKind::Locked) throw;
+        problems << e.message();
+    }
+    if (problems == QStringList{QStringLiteral("ok")}) problems.clear();
+    return problems;
+}
+
+// The index a finding of the full check blames, when it blames only an index.
+QString indexBlamed(const QString &problem)
+{
+    static const QRegularExpression blame(
+        QStringLiteral("^(?:row \\d+ missing from index|wrong # of entries in index|non-unique entry in UNIQUE index) (.+)$"));
+    const QRegularExpressionMatch m = blame.match(problem);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+QString quotedIndexName(const QString &name) { return u'"' + QString(name).replace(u'"', QLatin1String("\"\"")) + u'"'; }
+
 } // namespace
+
+LocalIntegrity CheckLocalDatabaseIntegrity(const QString &file)
+{
+    LocalIntegrity result;
+    try {
+        if (!QFileInfo::exists(file))
+            throw ESqliteError(QStringLiteral("The file \"%1\" does not exist").arg(file), SQLITE_CANTOPEN);
+        SqliteConnection db;
+        db.open({file});
+        const QStringList found = integrityCheck(db);
+        QStringList indexes;
+        for (const QString &problem : found) {
+            const QString index = indexBlamed(problem);
+            if (index.isEmpty()) {
+                result.problems << problem;
+            } else if (!indexes.contains(index)) {
+                indexes << index;
+            }
+        }
+        // Damage beyond the indexes is for a repair to deal with; a rebuild would only read it again.
+        if (!result.problems.isEmpty() || indexes.isEmpty()) {
+            result.problems = found;
+            return result;
+        }
+        for (const QString &index : indexes) {
+            try {
+                db.executeNative(QStringLiteral("REINDEX ") + quotedIndexName(index));
+                result.rebuiltIndexes << index;
+            } catch (const ESqliteError &e) {
+                // A unique index over rows that are not unique cannot be rebuilt: it stays as it was.
+                if (e.kind() != SqliteErrorKind::Constraint) throw;
+            }
+        }
+        result.problems = integrityCheck(db);
+    } catch (const ESqliteError &e) {
+        raise(e);
+    }
+    return result;
+}
 
 QStringList CheckLocalDatabase(Connection &connection)
 {

@@ -16,6 +16,19 @@ class Connection;
 // connection is raised as the EDbError it is, never reported as damage.
 QStringList CheckLocalDatabase(Connection &connection);
 
+// What the full check of a file found: the indexes that disagreed with their
+// tables (rebuilt since), and what a rebuild of indexes does not cure.
+struct LocalIntegrity {
+    QStringList rebuiltIndexes;
+    QStringList problems;
+};
+
+// The full check of a closed file: every page, and every index against its
+// table (which the quick check leaves out). An index that disagrees with its
+// table is rebuilt from the table and the file checked again. A lock held by
+// another connection raises EDbError, as a file that cannot be opened does.
+LocalIntegrity CheckLocalDatabaseIntegrity(const QString &file);
+
 // Writes a compacted copy of `source` as `target`, which must not exist.
 // A source that fails the check (or whose copy does) is salvaged instead:
 // its tables, every row of each that can still be read (a damaged page

@@ -8,13 +8,18 @@
 #include "Exception.h"
 #include "Win1250.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <cstdint>
 #include <iterator>
 #include <vector>
@@ -92,6 +97,29 @@ QString unquoted(const QString &value)
     return value;
 }
 
+// Why the bytes are no settings text (in Czech, for the message naming the
+// file); empty when they are. Tabs, line and page breaks and the old end-of-file
+// mark are text; other control characters are not, nor are bytes that are
+// neither UTF-8 nor defined in Windows-1250.
+QString notTextReason(const QByteArray &bytes)
+{
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 && b != '\t' && b != '\n' && b != '\r' && b != '\f' && b != 0x1A)
+            return QStringLiteral("obsahuje znaky, které v textovém souboru nejsou");
+    }
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    // The decoder decodes only when its result is taken.
+    const QString decoded = utf8.decode(bytes);
+    if (!utf8.hasError()) return {};
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b == 0x81 || b == 0x83 || b == 0x88 || b == 0x90 || b == 0x98)
+            return QStringLiteral("není v kódování UTF-8 ani Windows-1250");
+    }
+    return {};
+}
+
 } // namespace
 
 struct IniFile::Data {
@@ -143,7 +171,10 @@ void IniFile::Data::load()
 
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
-        readError = file.errorString();
+        const QFileInfo info(fileName);
+        readError = info.isDir()         ? QStringLiteral("na jeho místě je složka")
+                    : !info.isReadable() ? QStringLiteral("program nemá právo ho číst")
+                                         : file.errorString();
         return;
     }
     QByteArray bytes = file.readAll();
@@ -155,6 +186,8 @@ void IniFile::Data::load()
         bom = true;
         bytes.remove(0, kUtf8Bom.size());
     }
+    readError = notTextReason(bytes);
+    if (!readError.isEmpty()) return;
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     QString text = utf8.decode(bytes);
     if (utf8.hasError()) text = FromWin1250(bytes);
@@ -245,6 +278,31 @@ IniFile::~IniFile() = default;
 const QString &IniFile::fileName() const
 {
     return d->fileName;
+}
+
+QString IniFile::readError() const
+{
+    d->refresh();
+    return d->readError;
+}
+
+IniFileSetAside SetAsideUnreadableIniFile(const QString &fileName)
+{
+    IniFileSetAside result;
+    const QFileInfo info(fileName);
+    if (!info.exists() && !info.isSymLink()) return result;
+    result.reason = IniFile(fileName).readError();
+    if (result.reason.isEmpty()) return result;
+    const QString base = fileName + QStringLiteral(".poskozeny-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmm"));
+    QString kept = base;
+    for (int n = 2; QFileInfo::exists(kept) || QFileInfo(kept).isSymLink(); ++n) kept = base + u'-' + QString::number(n);
+    // rename(2) itself: a folder or a link goes as it is, and nothing is ever copied.
+    if (::rename(QFile::encodeName(fileName).constData(), QFile::encodeName(kept).constData()) != 0)
+        throw EIniFileError(QStringLiteral("Soubor nastavení \"%1\" nelze přečíst (%2) a nelze ho ani odložit stranou.\r\n\r\n%3")
+                                .arg(fileName, result.reason, QString::fromLocal8Bit(std::strerror(errno))));
+    result.keptAs = kept;
+    return result;
 }
 
 QString IniFile::ReadString(const QString &section, const QString &ident, const QString &defaultValue) const

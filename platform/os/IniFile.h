@@ -17,8 +17,10 @@
 // When the file changed on disk since it was read (another IniFile, another
 // process), it is read again before the next read or write.
 // Files are written in UTF-8 (a BOM found on read is kept); a file that is not
-// valid UTF-8 is read as Windows-1250. A file that cannot be read reads as
-// empty and refuses every write (nothing unseen is replaced). Failed writes
+// valid UTF-8 is read as Windows-1250. A file that cannot be read (not a
+// file, no permission, or no text: control characters, bytes neither UTF-8
+// nor Windows-1250 knows) reads as empty and refuses every write (nothing
+// unseen is replaced). Failed writes
 // raise EIniFileError naming the file and leave file and object as they were.
 // Not thread-safe: one object per thread.
 
@@ -41,6 +43,8 @@ public:
     IniFile &operator=(const IniFile &) = delete;
 
     const QString &fileName() const;
+    // Why the file cannot be read; empty when it can (or is missing).
+    QString readError() const;
 
     QString ReadString(const QString &section, const QString &ident, const QString &defaultValue) const;
     // Line breaks in names and values become spaces: they would split the line.
@@ -81,3 +85,14 @@ private:
     struct Data;
     std::unique_ptr<Data> d;
 };
+
+// A settings file that cannot be read, moved out of the way so that defaults
+// can take its place without writing over it.
+struct IniFileSetAside {
+    QString keptAs; // "<name>.poskozeny-yyyy-MM-dd-HHmm" ("-2", "-3" … when taken); empty: nothing moved
+    QString reason; // why it could not be read
+};
+// Renames a settings file that cannot be read to its kept name. Nothing
+// happens to a missing or readable file. Raises EIniFileError when the file
+// cannot be renamed (it then stays as it is, and refuses writes).
+IniFileSetAside SetAsideUnreadableIniFile(const QString &fileName);

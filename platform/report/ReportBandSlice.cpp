@@ -3,15 +3,56 @@
 #include "ReportRichTextLayout.h"
 #include "ReportTextLayout.h"
 
+#include <QStringView>
 #include <algorithm>
+#include <cmath>
+
+// A text laid out once for all the cuts of it: the whole text (or rich
+// text) and its lines, and which of them the item holds.
+struct ReportSplitText {
+    struct Plain {
+        QString text; // the whole text
+        std::vector<ReportTextLine> lines;
+    };
+    std::shared_ptr<const Plain> plain;
+    std::shared_ptr<const ReportRichTextLayout> rich;
+    size_t first = 0;     // the item holds the lines from here to the end
+    double origin = 0;    // rich text: where the item's top stands in the whole text's layout
+    bool written = true;  // the item's text is its part already (finishTexts() writes it otherwise)
+
+    size_t lineCount() const { return plain ? plain->lines.size() : rich ? rich->lines().size() : 0; }
+};
 
 namespace {
 
 constexpr double kSliceEps = 0.01;
 
+// The split text of a slice's item i, laid out when first asked for.
+const ReportSplitText &splitText(const ReportSlice &slice, size_t i, const ReportMetricsLookup &metrics)
+{
+    if (slice.texts.size() < slice.items.size())
+        slice.texts.resize(slice.items.size());
+    std::shared_ptr<const ReportSplitText> &text = slice.texts[i];
+    if (!text) {
+        const PreparedItem &item = slice.items[i];
+        auto laidOut = std::make_shared<ReportSplitText>();
+        const double width = item.rect.normalized().width();
+        if (item.kind == PreparedItemKind::RichText) {
+            laidOut->rich = std::make_shared<const ReportRichTextLayout>(item.text, width);
+        } else if (item.style) {
+            const ReportItemStyle &s = *item.style;
+            laidOut->plain = std::make_shared<const ReportSplitText::Plain>(ReportSplitText::Plain{
+                item.text, metrics(s.font).lines(item.text, width - 2 * s.paddingX, s.wordWrap)});
+        }
+        text = std::move(laidOut);
+    }
+    return *text;
+}
+
 // Where a text item's lines stand, as the painter draws them.
 struct TextLines {
-    std::vector<ReportTextLine> lines;
+    const std::vector<ReportTextLine> *lines = nullptr;
+    size_t first = 0, count = 0; // the item's lines of the whole text's
     double top = 0;  // of the first line
     double step = 0; // from one line's top to the next one's
     double lineHeight = 0;
@@ -19,29 +60,42 @@ struct TextLines {
     // How many lines end at or above y.
     size_t fitting(double y) const
     {
-        size_t k = 0;
-        while (k < lines.size() && top + static_cast<double>(k) * step + lineHeight <= y + kSliceEps)
+        const auto fits = [&](size_t k) {
+            return top + static_cast<double>(k - 1) * step + lineHeight <= y + kSliceEps;
+        };
+        if (count == 0 || !fits(1))
+            return 0;
+        // Counted from where the spacing puts it, then made exact.
+        size_t k = step > 0 ? static_cast<size_t>(std::clamp(std::floor((y + kSliceEps - top - lineHeight) / step) + 1, 1.0,
+                                                               static_cast<double>(count)))
+                            : 1;
+        while (k < count && fits(k + 1))
             ++k;
+        while (k > 1 && !fits(k))
+            --k;
         return k;
     }
     // All its lines start at or below y, which leaves more than a line's
     // height of its box (`boxTop` down) above: a cut there leaves only empty
     // box above them (of a text aligned to the middle or bottom of a tall box).
     bool allBelow(double boxTop, double y) const { return top >= y - kSliceEps && y - boxTop > lineHeight; }
+    qsizetype start(size_t k) const { return (*lines)[first + k].start; }
 };
 
-TextLines textLines(const PreparedItem &item, const ReportMetricsLookup &metrics)
+TextLines textLines(const PreparedItem &item, const ReportSplitText &split, const ReportMetricsLookup &metrics)
 {
     TextLines t;
-    if (!item.style)
+    if (!item.style || !split.plain)
         return t;
     const ReportItemStyle &s = *item.style;
     ReportTextMetrics &fm = metrics(s.font);
     const QRectF r = item.rect.normalized();
-    t.lines = fm.lines(item.text, r.width() - 2 * s.paddingX, s.wordWrap);
+    t.lines = &split.plain->lines;
+    t.first = split.first;
+    t.count = t.lines->size() - split.first;
     t.lineHeight = fm.fontHeight();
     t.step = t.lineHeight + s.lineSpacing;
-    const double height = fm.linesHeight(static_cast<int>(t.lines.size()), s.lineSpacing);
+    const double height = fm.linesHeight(static_cast<int>(t.count), s.lineSpacing);
     t.top = s.vAlign == ReportVAlign::Top      ? r.top() + s.paddingY
           : s.vAlign == ReportVAlign::Center ? r.top() + (r.height() - height) / 2
                                                : r.bottom() - s.paddingY - height;
@@ -51,38 +105,37 @@ TextLines textLines(const PreparedItem &item, const ReportMetricsLookup &metrics
 // Where a text may break at or above y: y itself when all its lines end
 // above it (or, aligned lower in its box, all start below it), the start of
 // the first line that does not fit, or its top when not even one line fits.
-double textBreak(const PreparedItem &item, double y, const ReportMetricsLookup &metrics)
+double textBreak(const PreparedItem &item, const ReportSplitText &split, double y, const ReportMetricsLookup &metrics)
 {
-    const TextLines t = textLines(item, metrics);
+    const TextLines t = textLines(item, split, metrics);
     const size_t k = t.fitting(y);
-    if (k >= t.lines.size() || (k == 0 && t.allBelow(item.rect.normalized().top(), y)))
+    if (k >= t.count || (k == 0 && t.allBelow(item.rect.normalized().top(), y)))
         return y;
     if (k == 0)
         return item.rect.normalized().top();
     return std::min(y, t.top + static_cast<double>(k) * t.step);
 }
 
-// How many of a rich text's lines, laid out from top, end at or above y.
-size_t richLinesAbove(const std::vector<ReportRichTextLine> &lines, double top, double y)
+// How many of a rich text item's lines, from its top at `top`, end at or above y.
+size_t richLinesAbove(const ReportSplitText &split, double top, double y)
 {
+    const std::vector<ReportRichTextLine> &lines = split.rich->lines();
     size_t k = 0;
-    while (k < lines.size() && top + lines[k].bottom <= y + kSliceEps)
+    while (split.first + k < lines.size() && top + lines[split.first + k].bottom - split.origin <= y + kSliceEps)
         ++k;
     return k;
 }
 
 // Where a rich text may break at or above y, as textBreak.
-double richTextBreak(const PreparedItem &item, double y)
+double richTextBreak(const PreparedItem &item, const ReportSplitText &split, double y)
 {
     const QRectF r = item.rect.normalized();
-    const ReportRichTextLayout layout(item.text, r.width());
-    const std::vector<ReportRichTextLine> &lines = layout.lines();
-    const size_t k = richLinesAbove(lines, r.top(), y);
-    if (k >= lines.size())
+    const size_t k = richLinesAbove(split, r.top(), y);
+    if (k >= split.lineCount() - split.first)
         return y;
     if (k == 0)
         return r.top();
-    return std::min(y, r.top() + lines[k].top);
+    return std::min(y, r.top() + split.rich->lines()[split.first + k].top - split.origin);
 }
 
 std::shared_ptr<const ReportItemStyle> topAligned(const ReportItemStyle &style, double paddingY)
@@ -105,9 +158,10 @@ struct SliceCut {
     // Per continued text: how far below the rest's top its first line stands before the drop.
     std::vector<std::pair<size_t, double>> textTops;
 
-    void addBelow(PreparedItem item, ReportSplit split, bool continuing)
+    void addBelow(PreparedItem item, ReportSplit split, bool continuing,
+                  std::shared_ptr<const ReportSplitText> text = nullptr)
     {
-        lower.add(std::move(item), split);
+        lower.add(std::move(item), split, std::move(text));
         continued.push_back(continuing);
     }
 
@@ -130,23 +184,34 @@ struct SliceCut {
     }
 };
 
-void cutText(PreparedItem &item, const ReportMetricsLookup &metrics, bool force, SliceCut &cut)
+// The part of a split text from line `first` of the whole on, its text not yet written.
+std::shared_ptr<const ReportSplitText> continuing(const ReportSplitText &split, size_t first, double origin = 0)
+{
+    auto part = std::make_shared<ReportSplitText>(split);
+    part->first = first;
+    part->origin = origin;
+    part->written = false;
+    return part;
+}
+
+void cutText(PreparedItem &item, std::shared_ptr<const ReportSplitText> split, const ReportMetricsLookup &metrics,
+             bool force, SliceCut &cut)
 {
     const double y = cut.y;
     const QRectF r = item.rect.normalized();
-    const TextLines t = textLines(item, metrics);
+    const TextLines t = textLines(item, *split, metrics);
     size_t k = t.fitting(y);
     // Forced, a text keeps the line the cut runs through, none below it.
-    if (force && k == 0 && !t.lines.empty() && t.top < y - kSliceEps)
+    if (force && k == 0 && t.count > 0 && t.top < y - kSliceEps)
         k = 1;
     PreparedItem rest = item;
     rest.rect = QRectF(r.left(), 0, r.width(), std::max(0.0, r.bottom() - y));
     item.rect = QRectF(r.left(), r.top(), r.width(), std::max(0.0, y - r.top()));
-    if (k >= t.lines.size()) {
+    if (k >= t.count) {
         // Every line stands above: below continues only the frame or fill.
         rest.text.clear();
         rest.value = Variant();
-        cut.upper.add(std::move(item), ReportSplit::Lines);
+        cut.upper.add(std::move(item), ReportSplit::Lines, std::move(split));
         if (rest.style && (rest.style->frame.any() || rest.style->fill.isValid()))
             cut.addBelow(std::move(rest), ReportSplit::Lines, true);
         return;
@@ -158,16 +223,17 @@ void cutText(PreparedItem &item, const ReportMetricsLookup &metrics, bool force,
         item.value = Variant();
         if (item.style && (item.style->frame.any() || item.style->fill.isValid()))
             cut.upper.add(std::move(item), ReportSplit::Lines);
-        cut.addBelow(std::move(rest), ReportSplit::Lines, true);
+        cut.addBelow(std::move(rest), ReportSplit::Lines, true, std::move(split));
         return;
     }
-    const QString text = item.text;
-    const qsizetype at = t.lines[k].start;
-    QString head = text.left(at);
+    // The lines above stay; those from line k on continue below, written
+    // when they are placed.
+    const qsizetype from = t.count > 0 ? t.start(0) : 0, at = t.start(k);
+    QString head = QStringView(split->plain->text).mid(from, at - from).toString();
     while (!head.isEmpty() && head.back().isSpace())
         head.chop(1);
     item.text = head;
-    rest.text = text.mid(at);
+    rest.text.clear();
     // The text was one value; its parts are text only.
     item.value = Variant();
     rest.value = Variant();
@@ -180,26 +246,26 @@ void cutText(PreparedItem &item, const ReportMetricsLookup &metrics, bool force,
     if (force && item.rect.height() < t.lineHeight + (t.top - r.top()))
         item.rect.setHeight(t.lineHeight + (t.top - r.top()));
     cut.upper.add(std::move(item), ReportSplit::Lines);
-    cut.addBelow(std::move(rest), ReportSplit::Lines, true);
+    cut.addBelow(std::move(rest), ReportSplit::Lines, true, continuing(*split, split->first + k));
 }
 
 // Rich text breaks between its lines as a text does: the lines above stay,
 // the rest is the document from the first line below, at the rest's top.
-void cutRichText(PreparedItem &item, bool force, SliceCut &cut)
+void cutRichText(PreparedItem &item, std::shared_ptr<const ReportSplitText> split, bool force, SliceCut &cut)
 {
     const double y = cut.y;
     const QRectF r = item.rect.normalized();
-    const ReportRichTextLayout layout(item.text, r.width());
-    const std::vector<ReportRichTextLine> &lines = layout.lines();
-    size_t k = richLinesAbove(lines, r.top(), y);
-    if (force && k == 0 && !lines.empty())
+    const std::vector<ReportRichTextLine> &lines = split->rich->lines();
+    const size_t count = lines.size() - split->first;
+    size_t k = richLinesAbove(*split, r.top(), y);
+    if (force && k == 0 && count > 0)
         k = 1;
     PreparedItem rest = item;
     rest.rect = QRectF(r.left(), 0, r.width(), std::max(0.0, r.bottom() - y));
     item.rect = QRectF(r.left(), r.top(), r.width(), std::max(0.0, y - r.top()));
-    if (k >= lines.size()) {
+    if (k >= count) {
         rest.text.clear();
-        cut.upper.add(std::move(item), ReportSplit::Lines);
+        cut.upper.add(std::move(item), ReportSplit::Lines, std::move(split));
         if (rest.style && (rest.style->frame.any() || rest.style->fill.isValid()))
             cut.addBelow(std::move(rest), ReportSplit::Lines, true);
         return;
@@ -207,15 +273,17 @@ void cutRichText(PreparedItem &item, bool force, SliceCut &cut)
     if (k == 0) {
         // Nothing of it fits above: it starts below.
         item.rect = r.translated(0, -y);
-        cut.addBelow(std::move(item), ReportSplit::Lines, false);
+        cut.addBelow(std::move(item), ReportSplit::Lines, false, std::move(split));
         return;
     }
-    item.text = layout.head(k);
-    rest.text = layout.rest(k);
+    const size_t cutLine = split->first + k;
+    item.text = split->rich->piece(split->first, cutLine);
+    rest.text.clear();
     if (force)
-        item.rect.setBottom(std::max(item.rect.bottom(), r.top() + lines[k - 1].bottom));
+        item.rect.setBottom(std::max(item.rect.bottom(), r.top() + lines[cutLine - 1].bottom - split->origin));
     cut.upper.add(std::move(item), ReportSplit::Lines);
-    cut.addBelow(std::move(rest), ReportSplit::Lines, true);
+    // A part's first line stands at its top.
+    cut.addBelow(std::move(rest), ReportSplit::Lines, true, continuing(*split, cutLine, lines[cutLine].top));
 }
 
 void cutGraphic(PreparedItem &item, SliceCut &cut)
@@ -243,13 +311,31 @@ void cutGraphic(PreparedItem &item, SliceCut &cut)
 
 } // namespace
 
-void ReportSlice::add(PreparedItem item, ReportSplit split)
+void ReportSlice::add(PreparedItem item, ReportSplit split, std::shared_ptr<const ReportSplitText> text)
 {
     if (split != ReportSplit::Whole && splits.size() < items.size())
         splits.resize(items.size(), ReportSplit::Whole);
+    if (text && texts.size() < items.size())
+        texts.resize(items.size());
     items.push_back(std::move(item));
     if (split != ReportSplit::Whole || !splits.empty())
         splits.push_back(split);
+    if (text || !texts.empty())
+        texts.push_back(std::move(text));
+}
+
+void ReportSlice::finishTexts()
+{
+    for (size_t i = 0; i < texts.size() && i < items.size(); ++i) {
+        const ReportSplitText *split = texts[i].get();
+        if (!split || split->written)
+            continue;
+        if (split->plain)
+            items[i].text = split->plain->text.mid(split->plain->lines[split->first].start);
+        else if (split->rich)
+            items[i].text = split->rich->piece(split->first, split->rich->lines().size());
+    }
+    texts.clear();
 }
 
 double ReportSliceBreak(const ReportSlice &slice, double limit, const ReportMetricsLookup &metrics)
@@ -267,8 +353,8 @@ double ReportSliceBreak(const ReportSlice &slice, double limit, const ReportMetr
             switch (slice.splitOf(i)) {
             case ReportSplit::Cut: break;
             case ReportSplit::Lines:
-                at = item.kind == PreparedItemKind::Text       ? textBreak(item, y, metrics)
-                   : item.kind == PreparedItemKind::RichText ? richTextBreak(item, y)
+                at = item.kind == PreparedItemKind::Text       ? textBreak(item, splitText(slice, i, metrics), y, metrics)
+                   : item.kind == PreparedItemKind::RichText ? richTextBreak(item, splitText(slice, i, metrics), y)
                                                               : r.top();
                 break;
             case ReportSplit::Whole: at = r.top(); break;
@@ -293,17 +379,23 @@ ReportSlice ReportCutSlice(ReportSlice &slice, double y, const ReportMetricsLook
     for (size_t i = 0; i < slice.items.size(); ++i) {
         PreparedItem &item = slice.items[i];
         const ReportSplit split = slice.splitOf(i);
+        std::shared_ptr<const ReportSplitText> text = i < slice.texts.size() ? slice.texts[i] : nullptr;
         const QRectF r = item.rect.normalized();
+        const bool lines = split == ReportSplit::Lines
+                        && (item.kind == PreparedItemKind::Text || item.kind == PreparedItemKind::RichText);
         if (r.bottom() <= y + kSliceEps || (r.top() < y - kSliceEps && split == ReportSplit::Whole)) {
             // Above, or a whole item that fits no page: it stays here (cut by the paper if it must).
-            cut.upper.add(std::move(item), split);
+            cut.upper.add(std::move(item), split, std::move(text));
         } else if (r.top() >= y - kSliceEps) {
             item.rect.translate(0, -y);
-            cut.addBelow(std::move(item), split, false);
-        } else if (split == ReportSplit::Lines && item.kind == PreparedItemKind::Text) {
-            cutText(item, metrics, force, cut);
-        } else if (split == ReportSplit::Lines && item.kind == PreparedItemKind::RichText) {
-            cutRichText(item, force, cut);
+            cut.addBelow(std::move(item), split, false, std::move(text));
+        } else if (lines) {
+            splitText(slice, i, metrics);
+            text = slice.texts[i];
+            if (item.kind == PreparedItemKind::Text)
+                cutText(item, std::move(text), metrics, force, cut);
+            else
+                cutRichText(item, std::move(text), force, cut);
         } else if (split == ReportSplit::Lines) {
             cut.upper.add(std::move(item), split);
         } else {

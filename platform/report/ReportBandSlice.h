@@ -13,9 +13,12 @@
 #include "PreparedReport.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class ReportTextMetrics;
+// A text or rich text laid out once for all the cuts of it (ReportBandSlice.cpp).
+struct ReportSplitText;
 
 enum class ReportSplit : unsigned char {
     Whole, // moves whole to the next part
@@ -32,9 +35,18 @@ struct ReportSlice {
     bool newPageBefore = false; // starts on a new page (a table's next column group)
     int repeat = -1;            // the band's header row to repeat above it on a new page
     bool holdsRepeat = false;   // holds that header row: repeated only above what continues of it
+    // Parallel to items where a text has been laid out to find a break in it
+    // (kept for the cut), or continues from a cut: the part of the whole
+    // text's lines it holds. Such a part is written (its text or RTF) only
+    // by finishTexts(), so a text split over many pages is laid out and
+    // copied once, not once per page.
+    mutable std::vector<std::shared_ptr<const ReportSplitText>> texts;
 
-    void add(PreparedItem item, ReportSplit split = ReportSplit::Whole);
+    void add(PreparedItem item, ReportSplit split = ReportSplit::Whole,
+             std::shared_ptr<const ReportSplitText> text = nullptr);
     ReportSplit splitOf(size_t i) const { return i < splits.size() ? splits[i] : ReportSplit::Whole; }
+    // Gives every part that continues from a cut its text; before the items are placed.
+    void finishTexts();
 };
 
 // A band as it prints: its slices from the top, and a table's header rows

@@ -370,7 +370,7 @@ private:
         m_out = &out;
         m_pageNo = 0;
         m_line = m_lineThrough = 0;
-        m_rowsWalked = m_itemsPlaced = 0;
+        m_rowsWalked = m_itemBytes = 0;
         for (Source &s : m_sources)
             s.row = 0;
         m_aggregates.startPass(collecting);
@@ -1101,6 +1101,8 @@ private:
                 ReportSlice part = ReportCutSlice(s, at, m_renderer.objects().metricsLookup(), force);
                 // What continues of a table's first rows has its header row repeated above it.
                 s.holdsRepeat = false;
+                if (force)
+                    refuseCutByThePaper(part, room);
                 // Blank space above what continues prints nothing at a page's top.
                 if (part.items.empty() && m_y <= top + kEps)
                     continue;
@@ -1110,6 +1112,18 @@ private:
             }
             placeFlowing(s, cut || out.allowSplit);
         }
+    }
+
+    // A part that fits no page goes on one anyway, as much of it as a page
+    // holds; what still reaches below the room (a whole object, a text's
+    // one line) would be cut by the paper.
+    static void refuseCutByThePaper(const ReportSlice &part, double room)
+    {
+        for (const PreparedItem &item : part.items)
+            if (item.rect.normalized().bottom() > room + kEps)
+                throw EReportError(QStringLiteral("Objekt \"%1\" se nevejde na stránku: je vysoký %2, stránka mu dává %3")
+                                       .arg(item.name, ReportLimitText(item.rect.normalized().height()),
+                                            ReportLimitText(room)));
     }
 
     // What leaves the slice no room on an empty page (`room` below its
@@ -1225,22 +1239,25 @@ private:
     }
 
     // Counts items about to be placed on the page (or on a label, which
-    // stands on one page), which holds `onPage` already.
-    void countItems(size_t added, size_t onPage, bool label = false)
+    // stands on one page), which holds `onPage` already, and the memory
+    // they take.
+    void countItems(const std::vector<PreparedItem> &added, size_t onPage, bool label = false)
     {
-        if (onPage + added > ReportMaxItemsPerPage)
+        if (onPage + added.size() > ReportMaxItemsPerPage)
             throw EReportError(QStringLiteral("Stránka %1 sestavy by měla víc než 20 000 tištěných prvků").arg(m_pageNo));
         if (label)
             return;
-        m_itemsPlaced += static_cast<long long>(added);
-        if (m_itemsPlaced > ReportMaxItems)
-            throw EReportError(QStringLiteral("Sestava by měla víc než 2 000 000 tištěných prvků"));
+        for (const PreparedItem &item : added)
+            m_itemBytes += static_cast<long long>(sizeof(PreparedItem) + static_cast<size_t>(item.text.capacity()) * sizeof(QChar));
+        if (m_itemBytes > ReportMaxItemBytes)
+            throw EReportError(QStringLiteral("Tištěné prvky sestavy by zabraly víc než 1 GB paměti"));
     }
 
     void placeSlice(ReportSlice &s)
     {
+        s.finishTexts();
         if (m_capture) {
-            countItems(s.items.size(), m_capture->items.size(), true);
+            countItems(s.items, m_capture->items.size(), true);
             // A label being put together: below what it holds so far, each
             // item still cut where a page ends as its band allows.
             for (size_t i = 0; i < s.items.size(); ++i) {
@@ -1251,7 +1268,7 @@ private:
             return;
         }
         auto &items = currentPage().items;
-        countItems(s.items.size(), items.size());
+        countItems(s.items, items.size());
         const double x = m_fullWidth ? m_area.left() : m_colLeft;
         for (PreparedItem &item : s.items) {
             translateItem(item, x, m_y);
@@ -1310,8 +1327,8 @@ private:
     ReportSlice *m_capture = nullptr; // a label being put together instead of the page
     double m_labelWidth = 0;          // the width of that label
     int m_line = 0, m_lineThrough = 0;
-    // What this pass walked and placed, against the limits of a whole preparation.
-    long long m_rowsWalked = 0, m_itemsPlaced = 0;
+    // What this pass walked and the memory of what it placed, against the limits of a whole preparation.
+    long long m_rowsWalked = 0, m_itemBytes = 0;
     std::vector<Mark> m_marks;
     // Where the slices of the flow in this column started, while footers may grow.
     std::vector<FlowStart> m_starts;

@@ -70,12 +70,17 @@ QString effectiveText(const ReportMemo &m)
     return m.text;
 }
 
-// How an object's print may be cut where a page ends.
-ReportSplit objectSplit(const ReportObject &obj)
+// How an object's print may be cut where a page ends. A text breaks
+// between its lines when it stretches, or when it is taller than `room`,
+// the room an empty page gives it (0: unknown).
+ReportSplit objectSplit(const ReportObject &obj, double height, double room)
 {
     switch (obj.kind()) {
     case ReportComponentKind::Memo:
-    case ReportComponentKind::RichText: return obj.stretch == ReportStretch::None ? ReportSplit::Whole : ReportSplit::Lines;
+    case ReportComponentKind::RichText:
+        return obj.stretch == ReportStretch::None && (room <= kObjectEps || height <= room + kObjectEps)
+                 ? ReportSplit::Whole
+                 : ReportSplit::Lines;
     case ReportComponentKind::Line: return ReportSplit::Cut;
     case ReportComponentKind::Shape: return obj.stretch == ReportStretch::Max ? ReportSplit::Cut : ReportSplit::Whole;
     default: return ReportSplit::Whole;
@@ -162,6 +167,7 @@ std::optional<ReportRenderedObject> ReportObjectRenderer::render(const ReportObj
     o.rect = o.obj->rect();
     try {
         renderContents(o);
+        o.split = objectSplit(*o.obj, o.rect.height(), m_host.pictureRoom());
     } catch (const EAbort &) {
         throw;
     } catch (const Exception &e) {
@@ -172,10 +178,15 @@ std::optional<ReportRenderedObject> ReportObjectRenderer::render(const ReportObj
 
 ReportTextMetrics &ReportObjectRenderer::metrics(const ReportFont &font)
 {
+    // Most calls ask for the font of the call before (the cells of a table).
+    if (m_lastMetrics && font == m_lastFont)
+        return *m_lastMetrics;
     const QString key = fontKey(font);
     auto it = m_metrics.find(key);
     if (it == m_metrics.end())
         it = m_metrics.emplace(key, std::make_unique<ReportTextMetrics>(font.toQFont())).first;
+    m_lastFont = font;
+    m_lastMetrics = it->second.get();
     return *it->second;
 }
 
@@ -454,6 +465,6 @@ void ReportObjectRenderer::addItems(std::vector<ReportRenderedObject> &objs, Rep
             break;
         default: continue;
         }
-        slice.add(std::move(item), objectSplit(*o.obj));
+        slice.add(std::move(item), o.split);
     }
 }

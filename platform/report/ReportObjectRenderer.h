@@ -29,8 +29,9 @@ public:
     // label's; a wider picture is scaled down to it.
     virtual double flowWidth() const = 0;
     // The room an empty page gives a band below its headers and above its
-    // footers, to which a taller picture is scaled down; 0 where bands print
-    // at a fixed place (page bands, labels), which scales nothing.
+    // footers, to which a taller picture is scaled down and beyond which a
+    // text of fixed height breaks between its lines; 0 where bands print at
+    // a fixed place (page bands, labels), which scales and breaks nothing.
     virtual double pictureRoom() const = 0;
     // The page being printed, whose paper bounds what a hook gives an
     // object; null where no page is known.
@@ -48,6 +49,7 @@ struct ReportRenderedObject {
     Variant value;
     std::shared_ptr<const ReportItemStyle> style;
     QImage image;
+    ReportSplit split = ReportSplit::Whole; // how its item may be cut where a page ends
     bool scaledDown = false; // a picture made smaller to fit a page or its width
     bool lifted = false;     // scaled down, or moved up below such a picture (layout)
 };
@@ -107,6 +109,8 @@ private:
     const ReportHooks &m_hooks;
     std::unordered_map<const ReportObject *, ObjectInfo> m_objects;
     std::unordered_map<QString, std::unique_ptr<ReportTextMetrics>> m_metrics;
+    ReportFont m_lastFont; // of m_lastMetrics
+    ReportTextMetrics *m_lastMetrics = nullptr;
     std::vector<std::shared_ptr<const ReportItemStyle>> m_sharedStyles;
     const ReportMetricsLookup m_metricsLookup = [this](const ReportFont &font) -> ReportTextMetrics & {
         return metrics(font);

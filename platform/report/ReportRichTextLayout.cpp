@@ -8,8 +8,10 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextLayout>
 #include <QTextList>
+#include <QUrl>
 
 void ReportLayOutRichText(const QString &rtf, double width, QTextDocument &document)
 {
@@ -20,7 +22,7 @@ void ReportLayOutRichText(const QString &rtf, double width, QTextDocument &docum
 }
 
 ReportRichTextLayout::ReportRichTextLayout(const QString &rtf, double width)
-    : m_rtf(rtf), m_width(width), m_document(std::make_unique<QTextDocument>())
+    : m_width(width), m_document(std::make_unique<QTextDocument>())
 {
     ReportLayOutRichText(rtf, width, *m_document);
     // The layout is made when asked for: all of it at once, then read block by block.
@@ -45,65 +47,68 @@ double ReportRichTextLayout::height() const
     return m_document->size().height();
 }
 
-namespace {
-
-// Where a fresh copy of the text, laid out in `document`, is cut: the
-// position, its paragraph and whether the cut falls inside that paragraph.
-struct RichTextCut {
-    int at;
-    QTextBlock block;
-    bool midParagraph;
-};
-
-RichTextCut layOutRichTextCut(const QString &rtf, double width, int at, QTextDocument &document)
+QString ReportRichTextLayout::piece(size_t from, size_t to) const
 {
-    ReportLayOutRichText(rtf, width, document);
-    const QTextBlock block = document.findBlock(at);
-    return {at, block, at > block.position()};
-}
-
-} // namespace
-
-QString ReportRichTextLayout::head(size_t line) const
-{
-    QTextDocument document;
-    const auto [at, block, midParagraph] = layOutRichTextCut(m_rtf, m_width, m_starts.at(line), document);
-    QTextCursor cursor(&document);
-    cursor.setPosition(midParagraph ? at : at - 1);
-    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
-    if (midParagraph) {
-        // The paragraph goes on below: no space after it here.
-        QTextBlockFormat format = document.lastBlock().blockFormat();
-        format.setBottomMargin(0);
-        QTextCursor(document.lastBlock()).setBlockFormat(format);
+    QTextDocument &source = *m_document;
+    const int at = m_starts.at(from);
+    const QTextBlock block = source.findBlock(at);
+    const bool midStart = at > block.position();
+    int end = source.characterCount() - 1;
+    bool midEnd = false;
+    if (to < m_lines.size()) {
+        end = m_starts[to];
+        midEnd = end > source.findBlock(end).position();
+        if (!midEnd)
+            --end; // the paragraph mark above line `to` goes with the paragraph below
     }
-    return WriteRtf(document);
-}
-
-QString ReportRichTextLayout::rest(size_t line) const
-{
+    // Copied from the paragraph mark above the first paragraph, which carries
+    // its format and list, to the end; what stands above `at` is removed again.
+    const int copyFrom = block.position() > 0 ? block.position() - 1 : 0;
+    QTextCursor selection(&source);
+    selection.setPosition(copyFrom);
+    selection.setPosition(end, QTextCursor::KeepAnchor);
     QTextDocument document;
-    const auto [at, block, midParagraph] = layOutRichTextCut(m_rtf, m_width, m_starts.at(line), document);
-    QTextBlockFormat format = block.blockFormat();
-    const QTextCharFormat charFormat = block.charFormat();
+    document.setDefaultFont(source.defaultFont());
+    document.setDefaultTextOption(source.defaultTextOption());
     QTextCursor cursor(&document);
+    cursor.insertFragment(QTextDocumentFragment(selection));
+    const QTextBlock first = copyFrom < block.position() ? document.firstBlock().next() : document.firstBlock();
+    QTextBlockFormat format = first.blockFormat();
+    const QTextCharFormat charFormat = first.charFormat();
     cursor.setPosition(0);
-    cursor.setPosition(at, QTextCursor::KeepAnchor);
+    cursor.setPosition(at - copyFrom, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
     // The first paragraph keeps its own format, not that of the paragraph the
     // removal merged it into.
-    QTextCursor first(document.firstBlock());
-    if (midParagraph) {
+    if (midStart) {
         // It goes on from above: no space before it and no indent of a
         // first line.
         format.setTopMargin(0);
         format.setTextIndent(0);
     }
-    first.setBlockFormat(format);
-    first.setBlockCharFormat(charFormat);
-    // Nor a list mark: out of the list, indented as far as its text stood.
-    if (QTextList *list = document.firstBlock().textList(); list && midParagraph)
+    QTextCursor start(document.firstBlock());
+    start.setBlockFormat(format);
+    start.setBlockCharFormat(charFormat);
+    // Nor a list mark: out of the list, indented as far as its text stood
+    // (in its margin, which RTF keeps, rather than in an indent level).
+    if (QTextList *list = document.firstBlock().textList(); list && midStart) {
         list->remove(document.firstBlock());
+        QTextBlockFormat outside = document.firstBlock().blockFormat();
+        outside.setLeftMargin(outside.leftMargin() + outside.indent() * document.indentWidth());
+        outside.setIndent(0);
+        start.setBlockFormat(outside);
+    }
+    if (midEnd) {
+        // The paragraph goes on below: no space after it here.
+        QTextBlockFormat last = document.lastBlock().blockFormat();
+        last.setBottomMargin(0);
+        QTextCursor(document.lastBlock()).setBlockFormat(last);
+    }
+    // Pictures are kept by the document they stand in.
+    for (QTextBlock b = document.firstBlock(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (const QTextImageFormat image = it.fragment().charFormat().toImageFormat(); image.isValid())
+                document.addResource(QTextDocument::ImageResource, QUrl(image.name()),
+                                     source.resource(QTextDocument::ImageResource, QUrl(image.name())));
     return WriteRtf(document);
 }

@@ -29,16 +29,20 @@ public:
     const std::vector<ReportRichTextLine> &lines() const { return m_lines; }
     double height() const;
 
-    // The text cut before line `line` (0 < line < lines().size()): the RTF of
-    // the lines above and of the lines from it on, each laid out alone as its
-    // lines stood here. A paragraph cut in two ends above without its space
-    // after and goes on below without its space before, first-line indent or
-    // list mark.
-    QString head(size_t line) const;
-    QString rest(size_t line) const;
+    // The RTF of lines [from, to) (from < to <= lines().size()), laid out
+    // alone as its lines stood here: its first line at its top (a
+    // paragraph's space before stays out of a document's top), the others as
+    // far below it as here. A paragraph cut in two ends above the cut
+    // without its space after and goes on below it without its space
+    // before, first-line indent or list mark. Costs as much as the part is
+    // long, not the whole text.
+    QString piece(size_t from, size_t to) const;
+    // The text cut before line `line` (0 < line < lines().size()): the lines
+    // above and the lines from it on.
+    QString head(size_t line) const { return piece(0, line); }
+    QString rest(size_t line) const { return piece(line, m_lines.size()); }
 
 private:
-    QString m_rtf;
     double m_width;
     std::unique_ptr<QTextDocument> m_document;
     std::vector<ReportRichTextLine> m_lines;

@@ -28,7 +28,8 @@ double ReportTableRenderer::cellTextHeight(const QString &text, const ReportTabl
 {
     ReportTextMetrics &fm = m_objects.metrics(font);
     int lines = 1;
-    if (text.contains(QLatin1Char('\n')) || (t.wordWrap && fm.width(text) > width - 2 * t.paddingX))
+    if (text.contains(QLatin1Char('\n'))
+        || (t.wordWrap && !fm.surelyFits(text, width - 2 * t.paddingX) && fm.width(text) > width - 2 * t.paddingX))
         lines = static_cast<int>(fm.lines(text, width - 2 * t.paddingX, t.wordWrap).size());
     return fm.linesHeight(std::max(lines, 1), t.lineSpacing) + 2 * t.paddingY;
 }

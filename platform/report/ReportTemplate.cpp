@@ -231,11 +231,7 @@ ReportComponent *ReportTemplate::find(const QString &wanted) const
     return found;
 }
 
-namespace {
-
-// A number as the messages show it: thousands apart, a decimal comma, at
-// most two decimals.
-QString limitText(double v)
+QString ReportLimitText(double v)
 {
     if (!std::isfinite(v) || std::abs(v) >= 1e12)
         return QString::number(v, 'g', 3);
@@ -251,14 +247,16 @@ QString limitText(double v)
     return v < 0 && s != QLatin1String("0") ? QLatin1Char('-') + s : s;
 }
 
+namespace {
+
 // An attribute of a named component within [low, high].
 void requireRange(const QString &owner, const char *attribute, double value, double low, double high, const char *why)
 {
     if (std::isfinite(value) && value >= low && value <= high)
         return;
     throw EReportError(QStringLiteral("Objekt \"%1\": %2=\"%3\" je mimo povolený rozsah %4 až %5 (%6)")
-                           .arg(owner, QLatin1StringView(attribute), QString::number(value, 'g', 6), limitText(low),
-                                limitText(high), QString::fromUtf8(why)));
+                           .arg(owner, QLatin1StringView(attribute), QString::number(value, 'g', 6), ReportLimitText(low),
+                                ReportLimitText(high), QString::fromUtf8(why)));
 }
 
 void requireFont(const QString &owner, const ReportFont &font, const char *attribute = "fontSize")
@@ -289,26 +287,32 @@ void ReportCheckObjectLimits(const ReportObject &o, const ReportPage &page)
     requireRange(n, "left", o.left, xLow, xHigh, "objekt musí začínat na papíře");
     requireRange(n, "top", o.top, -slack, ReportMaxBandHeight, "objekt nesmí začínat nad svým pásem");
     if (o.kind() == ReportComponentKind::Line) {
-        requireRange(n, "width", o.width, std::max(xLow - o.left, -paperWidth - slack), paperWidth + slack,
-                     "čára musí začínat na papíře");
+        const double low = std::max(xLow - o.left, -paperWidth - slack);
+        requireRange(n, "width", o.width, low, paperWidth + slack, "čára musí začínat na papíře");
+        requireRange(n, "width", o.width, low, xHigh - o.left, "čára musí ležet na papíře");
         requireRange(n, "height", o.height, -slack - o.top, ReportMaxBandHeight - o.top,
                      "čára nesmí sahat nad svůj pás");
     } else {
         requireRange(n, "width", o.width, 0, paperWidth + slack, "nejvýš šířka papíru");
+        requireRange(n, "width", o.width, 0, xHigh - o.left, "objekt musí ležet na papíře");
         requireRange(n, "height", o.height, 0, ReportMaxBandHeight - std::max(o.top, 0.0),
                      "pás je vysoký nejvýš 100 000");
     }
     const auto length = [&](const char *attribute, double value, double low) {
         requireRange(n, attribute, value, low, paperSide, "nejvýš velikost papíru");
     };
+    // Less would draw a text above its box or its lines over each other.
+    const auto spacing = [&](const char *attribute, double value) {
+        requireRange(n, attribute, value, 0, paperSide, "nezáporné, nejvýš velikost papíru");
+    };
     const auto pen = [&](const char *attribute, const ReportPen &p) { length(attribute, p.width, 0); };
     switch (o.kind()) {
     case ReportComponentKind::Memo: {
         const auto &m = static_cast<const ReportMemo &>(o);
         requireFont(n, m.font);
-        length("paddingX", m.paddingX, -paperSide);
-        length("paddingY", m.paddingY, -paperSide);
-        length("lineSpacing", m.lineSpacing, -paperSide);
+        spacing("paddingX", m.paddingX);
+        spacing("paddingY", m.paddingY);
+        spacing("lineSpacing", m.lineSpacing);
         pen("frameWidth", m.frame.pen);
         break;
     }
@@ -328,9 +332,9 @@ void ReportCheckObjectLimits(const ReportObject &o, const ReportPage &page)
         requireRange(n, "columnWidth", t.columnWidth, 0, paperWidth + slack, "nejvýš šířka papíru");
         length("rowHeight", t.rowHeight, 0);
         length("headerHeight", t.headerHeight, 0);
-        length("paddingX", t.paddingX, -paperSide);
-        length("paddingY", t.paddingY, -paperSide);
-        length("lineSpacing", t.lineSpacing, -paperSide);
+        spacing("paddingX", t.paddingX);
+        spacing("paddingY", t.paddingY);
+        spacing("lineSpacing", t.lineSpacing);
         pen("frameWidth", t.cellStyle.frame.pen);
         break;
     }
@@ -424,7 +428,7 @@ void ReportTemplate::checkSupported() const
         if (!(page->paperWidth > 0 && page->paperWidth <= ReportMaxPaperSize && page->paperHeight > 0
               && page->paperHeight <= ReportMaxPaperSize))
             throw EReportError(QStringLiteral("Papír stránky \"%1\" (%2 × %3 mm) musí mít strany větší než 0 a nejvýš 5 000 mm")
-                                   .arg(page->name, limitText(page->paperWidth), limitText(page->paperHeight)));
+                                   .arg(page->name, ReportLimitText(page->paperWidth), ReportLimitText(page->paperHeight)));
         if (std::min({page->marginLeft, page->marginTop, page->marginRight, page->marginBottom}) < 0)
             throw EReportError(QStringLiteral("Okraje stránky \"%1\" nesmí být záporné").arg(page->name));
         if (page->columnWidth < 0 || page->columnGap < 0)
@@ -445,6 +449,7 @@ void ReportTemplate::checkSupported() const
             checkBandSupported(*b, *page, b->type == ReportBandType::MasterData, false);
         }
         checkRoomForRows(*page);
+        ReportCheckObjectsFitPage(*page);
     }
 }
 

@@ -35,9 +35,12 @@ constexpr double ReportMaxPaperSize = 5000;
 constexpr double ReportMinFontSize = 1, ReportMaxFontSize = 400;
 // What one preparation may do as a whole, whatever its bands' own limits:
 // the data rows it walks (every row entered, in all data bands together,
-// filtered out or not), the items it places on its pages, and on one page.
+// filtered out or not), the memory the items it places on its pages take
+// (each item with the characters of its text or RTF: a list of 200 000 rows
+// of short values in ten columns takes about 350 MB), and the items on one
+// page.
 constexpr long long ReportMaxRowsWalked = 10000000;
-constexpr long long ReportMaxItems = 2000000;
+constexpr long long ReportMaxItemBytes = 1LL << 30;
 constexpr size_t ReportMaxItemsPerPage = 20000;
 
 enum class ReportHAlign { Left, Right, Center, Justify };
@@ -392,10 +395,26 @@ public:
     std::vector<std::unique_ptr<ReportPage>> pages;
 };
 
+// A number as the limit messages show it: thousands apart, a decimal comma,
+// at most two decimals.
+QString ReportLimitText(double value);
 // EReportError naming the object and attribute when the object does not
-// start on the page's paper, is larger than it, or has a font size or a
-// length (padding, pen, table column) beyond the limits.
+// lie across the page's paper (from the printable area's left edge), is
+// larger than it, or has a font size or a length (padding, pen, table
+// column) beyond the limits; paddings and line spacing are not negative.
 void ReportCheckObjectLimits(const ReportObject &object, const ReportPage &page);
+// Whether a page's objects fit the paper where their bands print: an object
+// lies within the paper across (in the last page column or label too), one
+// line of a text with its paddings fits the room a page gives its band, and
+// an object that neither breaks between pages nor is scaled to the page (a
+// frame that does not reach down its band; on a label or in a page or
+// column header or footer also a picture or a text of fixed height) is no
+// taller than that room. The room of a band that flows down the page is the
+// printable height less the page and column headers and footers; that of a
+// page or column header or footer the printable height less the others.
+// What does not fit would be cut by the paper, so it is refused naming the
+// object, its band and the attribute (EReportError).
+void ReportCheckObjectsFitPage(const ReportPage &page);
 // Visits a band, its objects and every band nested in it.
 void ForEachInBand(ReportBand &band, const std::function<void(ReportComponent &)> &visit);
 // The data band whose rows a band stands for: the band itself, or under a

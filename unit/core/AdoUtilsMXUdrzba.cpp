@@ -14,9 +14,11 @@
 #include "Format.h"
 #include "LocalConnection.h"
 #include "LocalMaintenance.h"
+#include "LocalMaintenanceFiles.h"
 #include "StringFunctions.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QSysInfo>
 
@@ -104,8 +106,8 @@ bool IsDatabaseSingleUser(const QString &ConnectionString, TTypDB TypDB)
         return !access.isClear() && access.toString().compare(QLatin1String("SINGLE_USER"), Qt::CaseInsensitive) == 0;
     }
     case tdMSJet: {
-        // A missing file is held by nobody; the probe must not create it in place of one that a repair
-        // would bring back from its ".tmp".
+        // A missing file is held by nobody; the probe must not create it in place of one that an
+        // interrupted repair left under another name.
         if (!QFileInfo::exists(fileOfConnStr(ConnectionString))) return false;
         // Another connection that holds the file exclusively makes the probe wait for its lock in vain.
         LocalConnection probe;
@@ -260,15 +262,20 @@ QString withDetail(const QString &text, const Exception &e)
     return text + QStringLiteral("\r\n\r\n") + e.message();
 }
 
-// Beside the database, under a name that says what it is and since when; a
-// second repair within the same minute gets a number of its own.
-QString damagedCopyName(const QString &file)
+// The kept original a finished run left: the one renamed last.
+QString lastKeptOriginal(const QString &file)
 {
-    const QString base = file + QStringLiteral(".poskozena-") +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmm"));
-    QString name = base;
-    for (int n = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n) name = base + u'-' + QString::number(n);
-    return name;
+    const QFileInfo info(file);
+    QString kept;
+    QDateTime at;
+    for (const QFileInfo &f :
+         info.dir().entryInfoList({info.fileName() + QStringLiteral(".poskozena-*")}, QDir::Files | QDir::Hidden)) {
+        if (kept.isEmpty() || f.metadataChangeTime() > at) {
+            kept = f.filePath();
+            at = f.metadataChangeTime();
+        }
+    }
+    return kept;
 }
 } // namespace
 
@@ -279,13 +286,14 @@ void OpenDatabaseRepair(TAdoConnectionMX *Connection, TTypDB TypDB, TLogMX *Log)
     QString file;
     if (TypDB == tdMSJet) {
         file = ToInternalPath(GetConnStrValue(Connection->ConnectionString(), QStringLiteral("Data source")));
-        const QString tmp = file + QStringLiteral(".tmp");
-        // A compacting that was interrupted left the database under its temporary name.
-        if (!QFileInfo::exists(file) && QFileInfo::exists(tmp)) RenameLocalDatabaseFile(tmp, file);
+        // A compact or repair that was interrupted: the original (or its complete copy) goes back in place.
+        FinishInterruptedJetMaintenance(file, Log);
+        // Messages for the user, not faults of the program.
         if (!QFileInfo::exists(file))
-            throw Exception(Format(QStringLiteral("Databázový soubor \"%s\" nebyl nalezen"), {file}));
+            throw EDatabazeNelzeOtevrit(Format(QStringLiteral("Databázový soubor \"%s\" nebyl nalezen"), {file}));
         if (!ownsFileWrite(file))
-            throw Exception(Format(QStringLiteral("Databáze %s má nastavený atribut souboru pouze ke čtení"), {file}));
+            throw EDatabazeNelzeOtevrit(
+                Format(QStringLiteral("Databáze %s má nastavený atribut souboru pouze ke čtení"), {file}));
     }
     try {
         openChecked(Connection, TypDB);
@@ -319,6 +327,7 @@ void OpenDatabaseRepair(TAdoConnectionMX *Connection, TTypDB TypDB, TLogMX *Log)
                                                      {repair.DamagedCopy});
             throw EDatabazeNelzeOtevrit(withDetail(text, e));
         }
+        LogRebuiltIndexes(Log, file, repair);
         ReportJetRepair(Log, repair);
     }
 }
@@ -328,33 +337,57 @@ TJetRepairResult RepairJetDatabase(const QString &FileName) { return CompactJetD
 TJetRepairResult CompactJetDatabase(const QString &FileName)
 {
     const QString file = ToInternalPath(FileName);
-    const QString tmp = file + QStringLiteral(".tmp");
-    if (QFileInfo::exists(file)) {
-        if (QFileInfo::exists(tmp)) throw Exception(Format(QStringLiteral("Odstraňte soubor: \"%s\"."), {tmp}));
-        if (!RenameLocalDatabaseFile(file, tmp))
-            throw Exception(Format(QStringLiteral("Chyba přejmenování souboru %s na soubor %s."), {file, tmp}));
-    } else if (!QFileInfo::exists(tmp)) {
-        throw Exception(Format(QStringLiteral("Soubor neexistuje: %s"), {file}));
-    }
+    FinishInterruptedJetMaintenance(file, TLogMX::exists() ? &TLogMX::instance() : nullptr);
+    if (!QFileInfo::exists(file)) throw Exception(Format(QStringLiteral("Soubor neexistuje: %s"), {file}));
+    const QString incomplete = LocalIncompleteCopyName(file);
+    const QString complete = LocalCompleteCopyName(file);
     TJetRepairResult result;
-    {
-        // The original goes back under its name; nothing of the failed copy stays in its way.
-        const auto restore = OnScopeFailure([&] {
-            if (!QFileInfo::exists(tmp)) return;
-            if (QFileInfo::exists(file)) RemoveLocalDatabaseFile(file);
-            RenameLocalDatabaseFile(tmp, file);
-        });
-        result.Compact = CompactLocalDatabase(tmp, file);
-    }
-    if (!result.Compact.salvaged) {
-        RemoveLocalDatabaseFile(tmp);
-        return result;
-    }
+    // Until the copy is in place the original stays under its name; a failed copy goes.
+    const auto dropCopy = OnScopeFailure([&] {
+        RemoveLocalDatabaseFile(incomplete);
+        if (QFileInfo::exists(file)) RemoveLocalDatabaseFile(complete);
+    });
+    result.Compact = CompactLocalDatabase(file, incomplete);
+    // The quick check leaves out whether each index agrees with its table, and
+    // the compact copies an index as it is: the full check runs on the copy.
+    result.RebuiltIndexes = CheckLocalDatabaseIntegrity(incomplete).rebuiltIndexes;
+    CompleteLocalCopy(file, incomplete, complete);
     // The damaged original is what the rows that could not be read may still
-    // be got from: it is kept, never deleted.
-    const QString kept = damagedCopyName(file);
-    result.DamagedCopy = RenameLocalDatabaseFile(tmp, kept) ? kept : tmp;
+    // be got from: it is kept, never deleted. A sound one is replaced.
+    if (result.Compact.salvaged) result.DamagedCopy = LocalDatedName(file, QStringLiteral("poskozena"));
+    PutLocalCopyInPlace(complete, file, result.DamagedCopy);
     return result;
+}
+
+void FinishInterruptedJetMaintenance(const QString &FileName, TLogMX *Log)
+{
+    const QString file = ToInternalPath(FileName);
+    const LocalMaintenanceRecovery r = RecoverLocalMaintenance(file);
+    if (!r.anything() || !Log) return;
+    for (const QString &removed : r.removed)
+        Log->Write(lsInfo, Format(QStringLiteral("Odstraněna nepoužitá kopie databáze: %s"), {removed}), false);
+    QString text;
+    if (r.finished) {
+        text = Format(QStringLiteral("Oprava databáze %s byla přerušena; program ji nyní dokončil."), {file});
+        const QString kept = lastKeptOriginal(file);
+        if (!kept.isEmpty())
+            text += QStringLiteral(" ") +
+                    Format(QStringLiteral("Poškozený původní soubor databáze zůstal uložen jako %s."), {kept});
+    }
+    if (r.restored) {
+        if (!text.isEmpty()) text += QStringLiteral("\r\n\r\n");
+        text += Format(QStringLiteral("Údržba databáze %s byla přerušena; původní soubor databáze je opět na svém místě."),
+                       {file});
+        if (!r.setAside.isEmpty())
+            text += QStringLiteral(" ") +
+                    Format(QStringLiteral("Soubor, který přerušená údržba zanechala pod jménem databáze, zůstal "
+                                         "uložen jako %s."),
+                           {r.setAside});
+    }
+    if (text.isEmpty()) return;
+    // Shown only when the user has a file to know of; a restored original alone is only logged.
+    if (r.finished || !r.setAside.isEmpty()) WriteLogShownWhole(Log, lsWarning, text);
+    else Log->Write(lsWarning, text, false);
 }
 
 QString JetRepairText(const TJetRepairResult &Repair)
@@ -376,6 +409,16 @@ QString JetRepairText(const TJetRepairResult &Repair)
            lost.join(QStringLiteral("\r\n"));
 }
 
+void LogRebuiltIndexes(TLogMX *Log, const QString &FileName, const TJetRepairResult &Repair)
+{
+    if (!Log) return;
+    for (const QString &index : Repair.RebuiltIndexes)
+        Log->Write(lsWarning,
+                   Format(QStringLiteral("Index %s databáze %s neodpovídal své tabulce; program ho sestavil znovu."),
+                          {index, ToInternalPath(FileName)}),
+                   false);
+}
+
 void ReportJetRepair(TLogMX *Log, const TJetRepairResult &Repair)
 {
     MX_ASSERT(Log);
@@ -384,9 +427,8 @@ void ReportJetRepair(TLogMX *Log, const TJetRepairResult &Repair)
         Log->Write(lsInfo, text, true);
         return;
     }
-    // Longer than the log's own box shows: logged, then shown whole.
-    Log->Write(lsInfo, text, false);
-    if (const auto &message = CoreServices().logMessage) message(text, MB_ICONINFORMATION);
+    // Longer than the log's own box shows.
+    WriteLogShownWhole(Log, lsInfo, text);
 }
 
 // --- SQL Server facts ---

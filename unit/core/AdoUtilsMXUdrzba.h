@@ -1,8 +1,9 @@
 #pragma once
 // Database maintenance: whether a database is free to open and who is
 // connected to it, opening a local file with repair of a damaged one, the
-// compacting with its ".tmp" protocol, and the SQL Server facts (version,
-// edition, file sizes, the Express size limit, the log shrink).
+// compacting that never moves the original before its copy is complete, and
+// the SQL Server facts (version, edition, file sizes, the Express size limit,
+// the log shrink).
 
 #include "LocalCompactResult.h"
 #include "SysUtilsMX.h"
@@ -10,6 +11,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class TAdoConnectionMX;
@@ -68,6 +70,9 @@ struct TJetRepairResult {
     QString DamagedCopy;
     // The salvage's account, table by table.
     LocalCompactResult Compact;
+    // Indexes that disagreed with their tables (rows missing from a lookup)
+    // and were rebuilt in the copy.
+    QStringList RebuiltIndexes;
 };
 
 // Opens the connection; a local file that does not open, or fails the check,
@@ -75,14 +80,25 @@ struct TJetRepairResult {
 // cannot be repaired or opened raises EDatabazeNelzeOtevrit. Log is required.
 void OpenDatabaseRepair(TAdoConnectionMX *Connection, TTypDB TypDB, TLogMX *Log);
 TJetRepairResult RepairJetDatabase(const QString &FileName);
-// Compacts through FileName + ".tmp"; on any failure the original file is
-// back under its name.
+// Compacts (or salvages) into a copy beside the file and puts the copy in
+// place only when it is complete and synced; the original stays under its
+// name until then, and a damaged one is kept beside it. A run that was
+// interrupted is finished or undone first. On failure the original is in
+// place and no copy is left.
 TJetRepairResult CompactJetDatabase(const QString &FileName);
+// Settles what an interrupted compact or repair left beside the file (of
+// this program or of an older version): the original, or the complete copy
+// whose original is already kept, is put under the file's name; nothing that
+// may hold data is deleted. Logs what was done, and shows it when the user
+// has a file to know of. Log may be null.
+void FinishInterruptedJetMaintenance(const QString &FileName, TLogMX *Log);
 // "Program dokončil úspěšně opravu databáze" and, after a salvage, where the
 // damaged original is kept and, per table, the rows that could not be read.
 QString JetRepairText(const TJetRepairResult &Repair);
 // Logs JetRepairText as information and shows it whole.
 void ReportJetRepair(TLogMX *Log, const TJetRepairResult &Repair);
+// One line in the log per index the repair rebuilt.
+void LogRebuiltIndexes(TLogMX *Log, const QString &FileName, const TJetRepairResult &Repair);
 
 // --- SQL Server facts ---
 

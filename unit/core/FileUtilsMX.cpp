@@ -2,6 +2,7 @@
 
 #include "Exception.h"
 #include "FileLock.h"
+#include "IniFile.h"
 #include "Format.h"
 #include "ProgramFolder.h"
 #include "ScopeGuard.h"
@@ -213,4 +214,13 @@ bool ForceDeleteFile(const QString &fileName)
     }
     if (!(st.st_mode & S_IWUSR)) ::chmod(native.constData(), st.st_mode | S_IWUSR);
     return ::unlink(native.constData()) == 0;
+}
+
+QString SetAsideUnreadableSettings(const QString &fileName)
+{
+    const IniFileSetAside aside = SetAsideUnreadableIniFile(ToInternalPath(fileName));
+    if (aside.keptAs.isEmpty()) return {};
+    return Format(QStringLiteral("Soubor nastavení \"%s\" nelze přečíst: %s. Program ho beze změny odložil jako \"%s\" "
+                                 "a pokračuje s výchozím nastavením."),
+                  {ToInternalPath(fileName), aside.reason, aside.keptAs});
 }

@@ -50,3 +50,10 @@ int GetPathKind(const QString &path);
 // False when the file does not exist or cannot be deleted (errno tells why);
 // a write-protected file is deleted too; a symbolic link is removed itself.
 bool ForceDeleteFile(const QString &fileName);
+
+// A settings file the program cannot read (not a file, no permission, not
+// text) is moved aside as "<name>.poskozeny-<yyyy-MM-dd-HHmm>", untouched, so
+// that defaults take its place and nothing is written over it. Returns the
+// Czech message naming both names for the user, empty when the file reads or
+// is missing. Raises EIniFileError when it cannot be moved.
+QString SetAsideUnreadableSettings(const QString &fileName);

@@ -152,6 +152,13 @@ bool TLogMX::withLockedFile(const std::function<void(const QString &path)> &acti
     return false;
 }
 
+namespace {
+int iconOf(TLogSeverity severity)
+{
+    return severity == lsFatal || severity == lsError ? 16 : severity == lsWarning ? 48 : 64;
+}
+} // namespace
+
 void TLogMX::Write(TLogSeverity severity, const QString &text, bool showDialog, bool decodeStrZS)
 {
     {
@@ -163,8 +170,7 @@ void TLogMX::Write(TLogSeverity severity, const QString &text, bool showDialog, 
         writeToStderr(line);
     const auto &message = CoreServices().logMessage;
     if (showDialog && message) {
-        const int icon = severity == lsFatal || severity == lsError ? 16 : severity == lsWarning ? 48 : 64;
-        message(text.left(200), icon);
+        message(text.left(200), iconOf(severity));
     }
     if (severity < lsWarning) SetErrorLogged();
 }
@@ -250,6 +256,12 @@ TLogMX *ProgramLog()
 void WriteLog(TLogSeverity severity, const QString &text, bool keepLineBreaks, bool showDialog)
 {
     if (g_instance) g_instance->Write(severity, text, showDialog, !keepLineBreaks);
+}
+
+void WriteLogShownWhole(TLogMX *log, TLogSeverity severity, const QString &text)
+{
+    if (log) log->Write(severity, text, false, false);
+    if (const auto &message = CoreServices().logMessage) message(text, iconOf(severity));
 }
 
 namespace {

@@ -112,6 +112,9 @@ TLogMX *ProgramLog();
 // there is none. keepLineBreaks writes a multi-line text as one entry with its
 // line breaks (reports) instead of turning them into spaces.
 void WriteLog(TLogSeverity severity, const QString &text, bool keepLineBreaks = false, bool showDialog = false);
+// Logs the text (line breaks kept) and shows it whole, not cut as the log's
+// own box cuts it: for messages that name files. The log may be null.
+void WriteLogShownWhole(TLogMX *log, TLogSeverity severity, const QString &text);
 
 // Logs msg (after prefix and a line break when a prefix is given) with the
 // stack of the exception being handled on this thread, as one line.

@@ -285,10 +285,22 @@ double ReportDesignCanvas::snapped(double value) const
     return m_snap && !m_free ? std::round(value / m_grid) * m_grid : value;
 }
 
+double ReportDesignCanvas::paperRight() const
+{
+    return m_page ? m_page->pageWidth() - m_page->printableRect().left() : 0;
+}
+
+double ReportDesignCanvas::rightOf(const ReportObject &o)
+{
+    return o.kind() == ReportComponentKind::Line ? std::max(o.left, o.left + o.width) : o.left + o.width;
+}
+
 bool ReportDesignCanvas::moveSelected(double dx, double dy)
 {
     if (m_objects.empty()) return false;
     if (onAboutToChange) onAboutToChange();
+    for (const ReportObject *o : m_objects)
+        dx = std::min(dx, std::max(0.0, paperRight() - rightOf(*o)));
     for (ReportObject *o : m_objects) {
         o->left = std::max(0.0, o->left + dx);
         o->top = std::max(0.0, o->top + dy);
@@ -310,6 +322,8 @@ bool ReportDesignCanvas::resizeSelected(double dw, double dh)
             o->width = std::max(kMinSize, o->width + dw);
             o->height = std::max(kMinSize, o->height + dh);
         }
+        if (dw > 0 && rightOf(*o) > paperRight())
+            o->width -= std::min(dw, rightOf(*o) - paperRight());
     }
     changed();
     return true;
@@ -485,6 +499,8 @@ void ReportDesignCanvas::mouseMoveEvent(QMouseEvent *event)
         if (!o) return;
         QRectF target = m_dragRect;
         target.setWidth(std::max(kMinSize, snapped(std::round(m_dragRect.right() + d.x())) - m_dragRect.left()));
+        if (target.right() > paperRight() && target.width() > m_dragRect.width())
+            target.setRight(std::max(m_dragRect.right(), paperRight()));
         target.setHeight(std::max(kMinSize, snapped(std::round(m_dragRect.bottom() + d.y())) - m_dragRect.top()));
         if (target == o->rect()) return;
         if (!m_dragMoved) {
@@ -502,7 +518,10 @@ void ReportDesignCanvas::mouseMoveEvent(QMouseEvent *event)
         const double left = std::max(0.0, snapped(std::round(m_dragRect.left() + d.x())));
         double top = snapped(std::round(m_dragRect.top() + d.y()));
         if (m_free) top = std::max(0.0, top);
-        const QPointF shift(left - m_dragRect.left(), top - m_dragRect.top());
+        QPointF shift(left - m_dragRect.left(), top - m_dragRect.top());
+        // None of them past the paper's right edge.
+        for (const auto &[o, origin] : m_dragOrigins)
+            shift.setX(std::min(shift.x(), std::max(0.0, paperRight() - (rightOf(*o) - o->left + origin.x()))));
         if (QPointF(m_pressed->left, m_pressed->top) == m_dragRect.topLeft() + shift) return;
         if (!m_dragMoved) {
             m_dragMoved = true;

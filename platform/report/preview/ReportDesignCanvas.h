@@ -81,8 +81,14 @@ public:
     bool snapsToGrid() const { return m_snap; }
     // The value on the nearest grid line when snapping, else as it is.
     double snapped(double value) const;
+    // The paper's right edge where the page's objects stand (from the
+    // printable area's left edge), and how far an object reaches towards it.
+    double paperRight() const;
+    static double rightOf(const ReportObject &o);
 
     // Edits of the selected objects; false when none is selected (or a band).
+    // Objects stay on the paper across: a move stops at its edge, a resize
+    // reaches it at most.
     bool moveSelected(double dx, double dy);
     bool resizeSelected(double dw, double dh);
     bool deleteSelected();

@@ -3,6 +3,8 @@
 #include "AdoDbMX.h"
 #include "AdoUtilsMX.h"
 #include "DamagedDatabase.h"
+#include "IndexDisagreement.h"
+#include "uUrServiceWrapper.h"
 #include "uUrSpol.h"
 
 #include "uExceptDlgMX.h"
@@ -176,17 +178,13 @@ TEST_F(StartPvr, AFileTheStartCannotUseIsNamedInCzech)
              ExecSQL(QStringLiteral("CREATE TABLE Jina (Id INTEGER)"), &jina);
          },
          QStringLiteral("Databáze %1 není databází programu nebo je poškozená: chybí v ní tabulka Cis.").arg(pvr), pvr},
+        {"the product database read-only",
+         [&] { QFile::setPermissions(pvr, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther); },
+         QStringLiteral("Databáze %1 má nastavený atribut souboru pouze ke čtení").arg(pvr), pvr},
         {"the profile file emptied", [&] { QFile(login).resize(0); },
          QStringLiteral("Záznam o uložišti \"connect_1\" je poškozený: chybí v něm typ databáze (klíč TypDb), nebo je "
                         "neplatný. Opravte soubor \"%1\".")
              .arg(login),
-         QString()},
-        {"the profile file unreadable",
-         [&] {
-             QFile::remove(login);
-             QDir().mkdir(login);
-         },
-         QStringLiteral("Soubor nastavení \"%1\" nelze přečíst, proto do něj nelze ani zapisovat.").arg(login),
          QString()},
     };
     for (const Case &c : cases) {
@@ -217,6 +215,44 @@ TEST_F(StartPvr, AFileTheStartCannotUseIsNamedInCzech)
         }
         if (TabPvr() || TLogMX::exists()) UkonciAplikaci();
     }
+}
+
+// After an unclean end (a lock file left behind) the start compacts the
+// database; an index that no longer agrees with its table, which the quick
+// check passes, is found by the full check and rebuilt, with a line in the
+// log, and the lookup through it finds every row again.
+TEST_F(StartPvr, AfterAnUncleanEndAnIndexThatDisagreesWithItsTableIsRebuilt)
+{
+    const QString pvr = root + QStringLiteral("Data/Pvr_01_0001.mdb");
+    const auto najit = [] {
+        return SelectFirstValue(QStringLiteral("SELECT Id FROM Vyrobny WHERE Kod = 'V3'"), TabPvr()->GetPripojeni().dbServer);
+    };
+    InitAplikace(nullptr);
+    ASSERT_NE(TabPvr(), nullptr) << otazky();
+    for (int i = 1; i <= 5; ++i)
+        ExecSQL(QStringLiteral("INSERT INTO Vyrobny (Kod, Nazev) VALUES ('V%1', 'Výrobna %1')").arg(i),
+                TabPvr()->GetPripojeni().dbServer);
+    const Variant id = najit();
+    ASSERT_FALSE(id.isClear());
+    const QString zamek = UrServiceWrapper()->OwnLockFileName();
+    UkonciAplikaci();
+    HideRowsFromIndex(pvr, QStringLiteral("Vyrobny"), QStringLiteral("VyrobnyKod"), QStringLiteral("Kod"), QStringLiteral("V3"));
+
+    // A clean end before: the start leaves the file as it is, and the lookup misses the plant.
+    InitAplikace(nullptr);
+    ASSERT_NE(TabPvr(), nullptr) << otazky();
+    EXPECT_TRUE(najit().isClear());
+    UkonciAplikaci();
+
+    // The lock file of an instance that did not end cleanly.
+    QFile(zamek).open(QIODevice::WriteOnly);
+    InitAplikace(nullptr);
+    ASSERT_NE(TabPvr(), nullptr) << otazky();
+    EXPECT_EQ(najit().toInt(), id.toInt());
+    EXPECT_EQ(SelectFirstValue(QStringLiteral("SELECT COUNT(*) FROM Vyrobny"), TabPvr()->GetPripojeni().dbServer).toInt(), 5);
+    EXPECT_TRUE(logText().contains(QStringLiteral("Index VyrobnyKod databáze %1 neodpovídal své tabulce; program ho "
+                                                  "sestavil znovu.").arg(pvr)))
+        << logText().toStdString();
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 // window system as a user's do. Afterwards the main window must still take a
 // click and a key: a modal state left behind would swallow them.
 
+#include "AdoUtilsMXUdrzba.h"
 #include "DamagedDatabase.h"
+#include "KilledChild.h"
 #include "ProgramFixture.h"
 #include "Screenshot.h"
 
@@ -25,6 +27,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
@@ -463,36 +466,40 @@ TEST_F(ModalniDialogy, CtrlATwiceInANewPlantsPriceFieldKeepsTheEditorAndWhatWasT
     EXPECT_TRUE(dialogs->allAnswered()) << otazky();
 }
 
-// A damaged product database at the start, as its user meets it: the program
-// says the database is damaged, repairs it, and says where the damaged
-// original is kept and how many plants could not be read; then the program
-// opens with every plant that could still be read.
-TEST_F(ModalniDialogy, ADamagedDatabaseIsRepairedAtTheStartAndTheMessageNamesItsKeptOriginal)
+// A product database of 3000 plants, damaged in the middle of its plants;
+// the plants that can still be read one by one.
+QMap<qint64, QString> poskoditVyrobny(ModalniDialogy &t, const QString &pvr)
 {
-    spustit();
-    {
-        TAdoConnectionMX *db = TabPvr()->GetPripojeni().dbServer;
-        db->BeginTrans(QStringLiteral("vyrobny"));
-        for (int i = 1; i <= 3000; ++i)
-            exec(QStringLiteral("INSERT INTO Vyrobny (Kod, Nazev, AdresaVyrobny) VALUES ('V%1', 'Výrobna %1', '%2')")
-                     .arg(i)
-                     .arg(QString(150, QLatin1Char('x'))));
-        db->CommitTrans();
-    }
+    t.spustit();
+    TAdoConnectionMX *db = TabPvr()->GetPripojeni().dbServer;
+    db->BeginTrans(QStringLiteral("vyrobny"));
+    for (int i = 1; i <= 3000; ++i)
+        t.exec(QStringLiteral("INSERT INTO Vyrobny (Kod, Nazev, AdresaVyrobny) VALUES ('V%1', 'Výrobna %1', '%2')")
+                   .arg(i)
+                   .arg(QString(150, QLatin1Char('x'))));
+    db->CommitTrans();
     UkonciAplikaci();
-    const QString data = root + QStringLiteral("Data/");
-    const QString pvr = data + QStringLiteral("Pvr_01_0001.mdb");
     const QList<int> listy = DatabasePages(pvr, QStringLiteral("Vyrobny"), QStringLiteral("leaf"));
-    ASSERT_GT(listy.size(), 40);
-    DamagePage(pvr, listy[listy.size() / 2]);
-    const QByteArray poskozena = [&pvr] {
-        QFile f(pvr);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }();
-    const QMap<qint64, QString> citelne = RowsReadableOneByOne(pvr, QStringLiteral("Vyrobny"), 3000);
-    ASSERT_LT(citelne.size(), 3000);
+    EXPECT_GT(listy.size(), 40);
+    DamagePage(pvr, listy.value(listy.size() / 2));
+    return RowsReadableOneByOne(pvr, QStringLiteral("Vyrobny"), 3000);
+}
 
-    skutecneDialogy();
+QByteArray obsah(const QString &soubor)
+{
+    QFile f(soubor);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The start on the damaged database with the program's own dialogs: the
+// notice that it is damaged, the report of the repair; then the damaged
+// original is kept beside the database as it was, the report names it, and
+// every plant that could be read one by one is there, in the file and in the
+// program, whose main window takes a click and a key.
+void startSOpravou(ModalniDialogy &t, const QString &pvr, const QByteArray &poskozena,
+                   const QMap<qint64, QString> &citelne)
+{
+    t.skutecneDialogy();
     const auto zprava = [](const QString &zacatek) {
         return [zacatek](QWidget &w) {
             for (QLabel *l : w.findChildren<QLabel *>())
@@ -501,47 +508,77 @@ TEST_F(ModalniDialogy, ADamagedDatabaseIsRepairedAtTheStartAndTheMessageNamesIts
         };
     };
     const auto text = [](QWidget &w) {
-        QString t;
-        for (QLabel *l : w.findChildren<QLabel *>()) t += l->text() + QLatin1Char('\n');
-        return t;
+        QString s;
+        for (QLabel *l : w.findChildren<QLabel *>()) s += l->text() + QLatin1Char('\n');
+        return s;
     };
     QString oznameni, opraveno;
-    uzivatel.potom({"the notice that the database is damaged", zprava(cz("je pravděpodobně porušena")),
-                    [&](QWidget &w) {
-                        oznameni = text(w);
-                        klik(*tlacitko(w, QStringLiteral("OK")));
-                    }});
-    uzivatel.potom({"the report of the repair", zprava(cz("Program dokončil úspěšně opravu databáze")),
-                    [&](QWidget &w) {
-                        opraveno = text(w);
-                        SaveScreenshot(w, "OpravaDatabaze");
-                        klik(*tlacitko(w, QStringLiteral("OK")));
-                    }});
-    uzivatel.zacit();
+    t.uzivatel.potom({"the notice that the database is damaged", zprava(cz("je pravděpodobně porušena")),
+                      [&](QWidget &w) {
+                          oznameni = text(w);
+                          klik(*tlacitko(w, QStringLiteral("OK")));
+                      }});
+    t.uzivatel.potom({"the report of the repair", zprava(cz("Program dokončil úspěšně opravu databáze")),
+                      [&](QWidget &w) {
+                          opraveno = text(w);
+                          SaveScreenshot(w, "OpravaDatabaze");
+                          klik(*tlacitko(w, QStringLiteral("OK")));
+                      }});
+    t.uzivatel.zacit();
     InitAplikace(nullptr);
     ASSERT_NE(TabPvr(), nullptr) << opraveno.toStdString();
-    EXPECT_TRUE(uzivatel.hotovo());
-    EXPECT_EQ(uzivatel.chyby, QStringList());
+    EXPECT_TRUE(t.uzivatel.hotovo());
+    EXPECT_EQ(t.uzivatel.chyby, QStringList());
 
-    // The damaged original is kept beside the database as it was, and the report names it.
+    const QString data = QFileInfo(pvr).absolutePath() + QLatin1Char('/');
     const QStringList kopie = QDir(data).entryList({QStringLiteral("Pvr_01_0001.mdb.poskozena-*")}, QDir::Files);
     ASSERT_EQ(kopie.size(), 1);
-    QFile puvodni(data + kopie[0]);
-    ASSERT_TRUE(puvodni.open(QIODevice::ReadOnly));
-    EXPECT_EQ(puvodni.readAll(), poskozena);
+    EXPECT_EQ(obsah(data + kopie[0]), poskozena);
+    EXPECT_EQ(QDir(data).entryList({QStringLiteral("Pvr_01_0001.mdb*")}, QDir::Files),
+              (QStringList{QStringLiteral("Pvr_01_0001.mdb"), kopie[0]}));
     EXPECT_TRUE(oznameni.contains(pvr)) << oznameni.toStdString();
     EXPECT_TRUE(opraveno.contains(data + kopie[0])) << opraveno.toStdString();
     EXPECT_TRUE(opraveno.contains(QStringLiteral("Vyrobny: %1").arg(3000 - citelne.size()))) << opraveno.toStdString();
-    EXPECT_TRUE(logText().contains(data + kopie[0]));
+    EXPECT_TRUE(t.logText().contains(data + kopie[0]));
 
-    // Every plant that could be read one by one is there, in the file and in the program.
     EXPECT_EQ(RowsMissing(citelne, RowsReadableOneByOne(pvr, QStringLiteral("Vyrobny"), 3000)), QString());
     EXPECT_EQ(PvrModul()->mdVyrobny->RecordCount(), citelne.size());
 
-    SetDialogService(std::move(skriptovane));
-    TfHlavniPvr &okno = otevritHlavniOkno();
-    oknoPrijimaKlikAKlavesu(okno);
-    EXPECT_TRUE(dialogs->allAnswered()) << otazky();
+    SetDialogService(std::move(t.skriptovane));
+    TfHlavniPvr &okno = t.otevritHlavniOkno();
+    t.oknoPrijimaKlikAKlavesu(okno);
+    EXPECT_TRUE(t.dialogs->allAnswered()) << t.otazky();
+}
+
+// A damaged product database at the start, as its user meets it: the program
+// says the database is damaged, repairs it, and says where the damaged
+// original is kept and how many plants could not be read; then the program
+// opens with every plant that could still be read.
+TEST_F(ModalniDialogy, ADamagedDatabaseIsRepairedAtTheStartAndTheMessageNamesItsKeptOriginal)
+{
+    const QString pvr = root + QStringLiteral("Data/Pvr_01_0001.mdb");
+    const QMap<qint64, QString> citelne = poskoditVyrobny(*this, pvr);
+    ASSERT_LT(citelne.size(), 3000);
+    startSOpravou(*this, pvr, obsah(pvr), citelne);
+}
+
+// A repair killed while it writes its copy (a power cut, a user ending a start
+// that seems to hang): the original never left its place, and the next start
+// repairs it again as if nothing had happened; no message asks for a file to
+// be deleted.
+TEST_F(ModalniDialogy, AStartAfterAKilledRepairRepairsAgainFromTheOriginal)
+{
+    const QString pvr = root + QStringLiteral("Data/Pvr_01_0001.mdb");
+    const QMap<qint64, QString> citelne = poskoditVyrobny(*this, pvr);
+    ASSERT_LT(citelne.size(), 3000);
+    const QByteArray poskozena = obsah(pvr);
+    const QString kopie = QStringLiteral("Pvr_01_0001.mdb.kopie-neuplna");
+    ASSERT_TRUE(KillChildAt([&pvr] { RepairJetDatabase(pvr); }, root + QStringLiteral("Data"),
+                            [&kopie](const QString &name) { return name == kopie; }));
+    ASSERT_TRUE(QFileInfo::exists(root + QStringLiteral("Data/") + kopie));
+    ASSERT_EQ(obsah(pvr), poskozena);
+    startSOpravou(*this, pvr, poskozena, citelne);
+    EXPECT_FALSE(logText().contains(cz("Odstraňte")));
 }
 
 } // namespace

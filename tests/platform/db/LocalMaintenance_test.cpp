@@ -1,7 +1,9 @@
 // Compacting local files: an interrupted transaction is rolled back, not
 // copied. Files from outside: read as they stand, whatever lies beside them.
 
+#include "DamagedDatabase.h"
 #include "HotJournal.h"
+#include "IndexDisagreement.h"
 #include "LocalConnection.h"
 #include "LocalMaintenance.h"
 #include "SqliteConnection.h"
@@ -139,6 +141,54 @@ TEST(LocalMaintenance, JournalFilesOfAFileFromOutsideAreRemoved)
     ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("none")), file + QStringLiteral("-wal")));
     EXPECT_TRUE(RemoveLocalJournalFiles(file));
     EXPECT_FALSE(QFileInfo(file + QStringLiteral("-wal")).isSymLink());
+}
+
+// An index that no longer agrees with its table passes the quick check and
+// misses rows in a lookup; the full check finds it and rebuilds it. Damage
+// beyond the indexes is left to a repair.
+TEST(LocalMaintenance, TheFullCheckRebuildsAnIndexThatDisagreesWithItsTable)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("a.mdb"));
+    {
+        SqliteConnection c;
+        c.open({file});
+        c.executeNative(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, k TEXT, x TEXT); CREATE INDEX tk ON t (k); "
+                                       "CREATE UNIQUE INDEX tx ON t (x)"));
+        c.executeNative(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
+                                       "INSERT INTO t (k, x) SELECT 'k' || i, 'x' || i FROM n"));
+    }
+    const auto lookup = [&file](const QString &sql) {
+        SqliteConnection c;
+        c.open({file});
+        SqliteCursor cur = c.queryNative(sql);
+        return cur.next() ? cur.value(0).toLongLong() : 0;
+    };
+    const QString byIndex = QStringLiteral("SELECT id FROM t INDEXED BY tk WHERE k = 'k250'");
+    EXPECT_EQ(lookup(byIndex), 250);
+    EXPECT_TRUE(CheckLocalDatabaseIntegrity(file).rebuiltIndexes.isEmpty());
+
+    HideRowsFromIndex(file, QStringLiteral("t"), QStringLiteral("tk"), QStringLiteral("k"), QStringLiteral("k250"));
+    EXPECT_EQ(lookup(byIndex), 0);
+    {
+        LocalConnection c;
+        c.setConnectionString(QStringLiteral("Data Source=\"%1\";").arg(file));
+        c.open();
+        EXPECT_TRUE(CheckLocalDatabase(c).isEmpty()); // the quick check does not see it
+    }
+    const LocalIntegrity found = CheckLocalDatabaseIntegrity(file);
+    EXPECT_EQ(found.rebuiltIndexes, QStringList{QStringLiteral("tk")});
+    EXPECT_TRUE(found.problems.isEmpty()) << found.problems.join(u'\n').toStdString();
+    EXPECT_EQ(lookup(byIndex), 250);
+    EXPECT_EQ(lookup(QStringLiteral("SELECT count(*) FROM t")), 500);
+
+    // A damaged page of the table: nothing is rebuilt, the findings go to whoever repairs the file.
+    const QByteArray before = bytes(file);
+    DamagePage(file, DatabasePages(file, QStringLiteral("t"), QStringLiteral("leaf")).value(1));
+    const LocalIntegrity damaged = CheckLocalDatabaseIntegrity(file);
+    EXPECT_TRUE(damaged.rebuiltIndexes.isEmpty());
+    EXPECT_FALSE(damaged.problems.isEmpty());
+    EXPECT_NE(bytes(file), before);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -315,7 +316,10 @@ TEST_F(IniFileTest, UnreadableFileIsNotOverwritten)
         const char *what;
         std::function<bool()> makeUnreadable; // false: cannot be made here
         std::function<void()> undo;
+        QByteArray left = "[S]\nK=old\n"; // the file after the undo
     };
+    const QByteArray binary("[S]\nK=old\n\0\x01\x02\xff", 14);
+    const QByteArray unknownBytes("[S]\nK=old\x81\x98\n");
     const Case cases[] = {
         {"no read permission",
          [this] { return ::geteuid() != 0 && ::chmod(QFile::encodeName(path).constData(), 0200) == 0; },
@@ -323,6 +327,8 @@ TEST_F(IniFileTest, UnreadableFileIsNotOverwritten)
         {"a folder in the file's place",
          [this] { return QFile::remove(path) && QDir().mkdir(path); },
          [this] { QDir().rmdir(path); }},
+        {"bytes that are no text", [&] { return put(binary), true; }, [] {}, binary},
+        {"bytes neither UTF-8 nor Windows-1250", [&] { return put(unknownBytes), true; }, [] {}, unknownBytes},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -342,9 +348,38 @@ TEST_F(IniFileTest, UnreadableFileIsNotOverwritten)
             }
         }
         c.undo();
-        if (QFileInfo(path).isFile()) EXPECT_EQ(content(), QByteArray("[S]\nK=old\n"));
+        if (QFileInfo(path).isFile()) EXPECT_EQ(content(), c.left);
         else EXPECT_FALSE(QFileInfo::exists(path));
     }
+}
+
+// A settings file that cannot be read goes aside under a name of its own,
+// as it is; a readable or missing one stays where it is.
+TEST_F(IniFileTest, AnUnreadableFileIsSetAsideAsItIs)
+{
+    const QByteArray binary("K=\0\x01", 4);
+    put(binary);
+    const IniFileSetAside aside = SetAsideUnreadableIniFile(path);
+    EXPECT_EQ(aside.reason, QStringLiteral("obsahuje znaky, které v textovém souboru nejsou"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\Q%1\\E\\.poskozeny-\\d{4}-\\d{2}-\\d{2}-\\d{4}$").arg(path))
+                    .match(aside.keptAs)
+                    .hasMatch())
+        << aside.keptAs.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path));
+    QFile kept(aside.keptAs);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), binary);
+
+    // A folder goes aside too, under the next free name; a text written as Windows-1250 is a setting.
+    ASSERT_TRUE(QDir().mkdir(path));
+    const IniFileSetAside folder = SetAsideUnreadableIniFile(path);
+    EXPECT_EQ(folder.reason, QStringLiteral("na jeho místě je složka"));
+    EXPECT_EQ(folder.keptAs, aside.keptAs + QStringLiteral("-2"));
+    EXPECT_TRUE(QFileInfo(folder.keptAs).isDir());
+    EXPECT_TRUE(SetAsideUnreadableIniFile(path).keptAs.isEmpty());
+    put("[S]\nK=P\xf8\xedli\x9a\n");
+    EXPECT_EQ(SetAsideUnreadableIniFile(path).keptAs, QString());
+    EXPECT_EQ(IniFile(path).ReadString(QStringLiteral("S"), QStringLiteral("K"), QString()), QStringLiteral("Příliš"));
 }
 
 TEST_F(IniFileTest, BackslashPathsAreAccepted)

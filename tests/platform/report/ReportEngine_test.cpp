@@ -445,6 +445,15 @@ TEST_F(ReportEngineTest, LimitsStopARunawayPrint)
              };
          },
          R"(Objekt "M": width="1e+308" je mimo povolený rozsah 0 až 381,73 (nejvýš šířka papíru))"},
+        {"a frame made taller than the page by the hook",
+         R"(<masterData name="Data" height="20"><rect name="R" width="10" height="20"/></masterData>)",
+         [](ReportTemplate &, ReportHooks &h) {
+             h.beforePrint = [](ReportComponent &c, const ReportPrintState &) {
+                 if (auto *o = dynamic_cast<ReportShape *>(&c))
+                     o->height = 1000;
+             };
+         },
+         R"(Objekt "R" se nevejde na stránku: je vysoký 1 000, stránka mu dává 188,98)"},
         // Each band within its own limits, but not the report as a whole: the
         // rows walked and the items placed are counted across all bands.
         {"three nested bands of 1 000 empty rows",
@@ -459,7 +468,7 @@ TEST_F(ReportEngineTest, LimitsStopARunawayPrint)
          "Stránka 1 sestavy by měla víc než 20 000 tištěných prvků"},
         {"2 000 texts in rows of a hundred pages", R"(<masterData name="Data" height="20" rowCount="1000000"/>)",
          [](ReportTemplate &tpl, ReportHooks &) { addTexts(*tpl.findAs<ReportBand>(QStringLiteral("Data")), 2000); },
-         "Sestava by měla víc než 2 000 000 tištěných prvků"},
+         "Tištěné prvky sestavy by zabraly víc než 1 GB paměti"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

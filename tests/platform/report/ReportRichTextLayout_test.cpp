@@ -21,41 +21,43 @@ const char kRtf[] = R"({\rtf1\ansi\deff0{\fonttbl{\f0 Arial;}}\f0\fs20
 \pard\sb120\fs28 V\u283?t\u353?\u237? p\u237?smo na konci, op\u283?t zalomen\u233? do v\u237?ce \u345?\u225?dk\u367?.\par
 })";
 
+// Cut at every line, at widths where a list item wraps at other words once
+// out of its list: the head, the rest and a piece from the middle each hold
+// their lines as they stood, wrapped alike, the first at the piece's top.
 TEST(ReportRichTextLayoutTest, CutAtEveryLineTheLinesStayAsTheyStood)
 {
-    const double width = 220;
-    const ReportRichTextLayout whole(QString::fromLatin1(kRtf), width);
-    const std::vector<ReportRichTextLine> &lines = whole.lines();
-    ASSERT_GE(lines.size(), 10u);
-    const QString text = RtfToPlainText(QString::fromLatin1(kRtf)).simplified();
-    for (size_t k = 1; k < lines.size(); ++k) {
-        SCOPED_TRACE(k);
-        const QString head = whole.head(k), rest = whole.rest(k);
-        const ReportRichTextLayout above(head, width), below(rest, width);
-        // Above: the first k lines where they stood.
-        ASSERT_EQ(above.lines().size(), k);
-        for (size_t i = 0; i < k; ++i) {
-            EXPECT_NEAR(above.lines()[i].top, lines[i].top, 0.01);
-            EXPECT_NEAR(above.lines()[i].bottom, lines[i].bottom, 0.01);
+    for (const double width : {120.0, 220.0}) {
+        SCOPED_TRACE(width);
+        const ReportRichTextLayout whole(QString::fromLatin1(kRtf), width);
+        const std::vector<ReportRichTextLine> &lines = whole.lines();
+        ASSERT_GE(lines.size(), 10u);
+        const QString text = RtfToPlainText(QString::fromLatin1(kRtf)).simplified();
+        // The lines [from, to) of `part` laid out alone stand as they stood in the whole, moved up to its top.
+        const auto expectLines = [&](const QString &part, size_t from, size_t to) {
+            const ReportRichTextLayout alone(part, width);
+            ASSERT_EQ(alone.lines().size(), to - from);
+            const double shift = lines[from].top;
+            for (size_t i = 0; i < to - from; ++i) {
+                EXPECT_NEAR(alone.lines()[i].top + shift, lines[from + i].top, 0.01) << i;
+                EXPECT_NEAR(alone.lines()[i].bottom + shift, lines[from + i].bottom, 0.01) << i;
+            }
+        };
+        for (size_t k = 1; k < lines.size(); ++k) {
+            SCOPED_TRACE(k);
+            const QString head = whole.head(k), rest = whole.rest(k);
+            expectLines(head, 0, k);
+            expectLines(rest, k, lines.size());
+            expectLines(whole.piece(k, std::min(k + 3, lines.size())), k, std::min(k + 3, lines.size()));
+            EXPECT_EQ((RtfToPlainText(head) + QLatin1Char(' ') + RtfToPlainText(rest)).simplified(), text);
+            // A list item cut in two shows its mark once, above.
+            QTextDocument document;
+            ReadRtf(rest, document);
+            const QString firstLine = document.firstBlock().text().trimmed();
+            if (firstLine.startsWith(QStringLiteral("Položka")) || firstLine.startsWith(QStringLiteral("Druhá")))
+                EXPECT_TRUE(document.firstBlock().textList()) << "a new list item keeps its mark";
+            else
+                EXPECT_FALSE(document.firstBlock().textList()) << firstLine.toStdString();
         }
-        // Below: the other lines, as tall and as far apart, from the top (a
-        // new paragraph keeps its space before).
-        ASSERT_EQ(below.lines().size(), lines.size() - k);
-        const double shift = lines[k].top - below.lines()[0].top;
-        EXPECT_GE(below.lines()[0].top, -0.01);
-        for (size_t i = 0; i < below.lines().size(); ++i) {
-            EXPECT_NEAR(below.lines()[i].top + shift, lines[k + i].top, 0.01);
-            EXPECT_NEAR(below.lines()[i].bottom + shift, lines[k + i].bottom, 0.01);
-        }
-        EXPECT_EQ((RtfToPlainText(head) + QLatin1Char(' ') + RtfToPlainText(rest)).simplified(), text);
-        // A list item cut in two shows its mark once, above.
-        QTextDocument document;
-        ReadRtf(rest, document);
-        const QString firstLine = document.firstBlock().text().trimmed();
-        if (firstLine.startsWith(QStringLiteral("Položka")) || firstLine.startsWith(QStringLiteral("Druhá")))
-            EXPECT_TRUE(document.firstBlock().textList()) << "a new list item keeps its mark";
-        else
-            EXPECT_FALSE(document.firstBlock().textList()) << firstLine.toStdString();
     }
 }
 

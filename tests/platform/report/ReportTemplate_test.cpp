@@ -159,6 +159,64 @@ TEST(ReportTemplateTest, DamagedTemplatesNameTheLineAndTheFault)
     }
 }
 
+// Geometry that would draw past the paper, over itself or nothing is refused
+// at load, naming the object (and its band where the page decides) and the
+// attribute. A4 portrait with 10 mm margins: 718 wide from 37.8, 1 046.9
+// high; A5 landscape: 483.8 high.
+TEST(ReportTemplateTest, GeometryOffThePaperIsRefused)
+{
+    const struct {
+        const char *page; // the page's attributes
+        const char *bands;
+        const char *message;
+    } cases[] = {
+        // Negative spacing draws lines above the paper or over each other, negative padding nothing.
+        {"", R"(<masterData name="D" height="20"><memo name="M" width="100" height="20" lineSpacing="-5"/></masterData>)",
+         R"(Objekt "M": lineSpacing="-5" je mimo povolený rozsah 0 až 1 122,52 (nezáporné, nejvýš velikost papíru))"},
+        {"", R"(<masterData name="D" height="20"><memo name="M" width="100" height="20" paddingY="-3"/></masterData>)",
+         R"(Objekt "M": paddingY="-3" je mimo povolený rozsah 0 až)"},
+        {"", R"(<masterData name="D" height="20"><memo name="M" width="100" height="20" paddingX="-60"/></masterData>)",
+         R"(Objekt "M": paddingX="-60" je mimo)"},
+        {"", R"(<masterData name="D" height="20"><table name="T" width="100" height="20" lineSpacing="-1"/></masterData>)",
+         R"(Objekt "T": lineSpacing="-1" je mimo)"},
+        // What starts on the paper ends on it too.
+        {"", R"(<masterData name="D" height="20"><memo name="M" left="700" width="100" height="20"/></masterData>)",
+         R"(Objekt "M": width="100" je mimo povolený rozsah 0 až 59,69 (objekt musí ležet na papíře))"},
+        {"", R"(<masterData name="D" height="20"><line name="L" left="700" width="300"/></masterData>)",
+         R"(Objekt "L": width="300" je mimo povolený rozsah -741,57 až 59,69 (čára musí ležet na papíře))"},
+        {R"(paper="A4" columns="2" columnWidth="350" columnGap="10")",
+         R"(<masterData name="D" height="20"><memo name="M" left="300" width="100" height="20"/></masterData>)",
+         R"(Objekt "M" v pásu "D": width="100" je mimo povolený rozsah 0 až 99,69 (objekt musí ležet na papíře i v posledním sloupci stránky))"},
+        {"", R"(<masterData name="D" height="20" columns="3" columnWidth="230" columnGap="10"><memo name="M" width="300" height="20"/></masterData>)",
+         R"(Objekt "M" v pásu "D": width="300" je mimo povolený rozsah 0 až 279,69 (objekt musí ležet na papíře i na posledním štítku řady))"},
+        // What neither breaks between pages nor shrinks fits the room a page gives its band.
+        {"", R"(<pageHeader name="H" height="20"/><masterData name="D" height="20"><rect name="R" width="100" height="1200"/></masterData><pageFooter name="F" height="30"/>)",
+         R"(Objekt "R" v pásu "D": height="1200" je mimo povolený rozsah 0 až 996,93 (objekt se mezi stránky nedělí a vyšší by papír uřízl))"},
+        {"", R"(<masterData name="D" height="20"/><pageFooter name="F" height="30"><picture name="O" top="10" width="100" height="1100"/></pageFooter>)",
+         R"(Objekt "O" v pásu "F": height="1100" je mimo povolený rozsah 0 až 1 036,93 (pás záhlaví nebo zápatí se mezi stránky nedělí a vyšší objekt by papír uřízl))"},
+        {"", R"(<masterData name="D" height="20" columns="2"><child name="C" height="20"><memo name="M" width="100" height="1100"/></child></masterData>)",
+         R"(Objekt "M" v pásu "C": height="1100" je mimo povolený rozsah 0 až 1 046,93 (text pevné výšky na štítku se mezi stránky nedělí, vyšší by papír uřízl))"},
+        // A line of the font fits the page.
+        {R"(paper="A5" orientation="landscape")",
+         R"(<masterData name="D" height="20"><memo name="M" width="600" height="20" fontSize="400"/></masterData>)",
+         R"(Objekt "M" v pásu "D": fontSize="400" je příliš velké písmo: jeho řádek je vysoký)"},
+        {R"(paper="A5" orientation="landscape")",
+         R"(<masterData name="D" height="20"><table name="T" width="600" height="20" headerFontSize="350"/></masterData>)",
+         R"(Objekt "T" v pásu "D": headerFontSize="350" je příliš velké písmo)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bands);
+        const QByteArray page = *c.page ? QByteArray(c.page) : QByteArray(R"(paper="A4")");
+        const QByteArray xml = R"(<report><page name="P" )" + page + ">" + c.bands + "</page></report>";
+        try {
+            ReportTemplate::fromXml(xml);
+            ADD_FAILURE() << "no error";
+        } catch (const EReportError &e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.message))) << e.message().toStdString();
+        }
+    }
+}
+
 TEST(ReportTemplateTest, CopiesAreDeep)
 {
     const ReportTemplate tpl = ReportTemplate::fromXml(kFull);

@@ -6,6 +6,7 @@
 #include "LocalDbFixture.h"
 
 #include "Exception.h"
+#include "LocalMaintenance.h"
 #include "LogMX.h"
 
 #include <QDir>
@@ -14,6 +15,8 @@
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 
@@ -72,7 +75,21 @@ protected:
 TEST_F(Maintenance, CompactKeepsDataAndIdsAndLeavesNoTmp)
 {
     const qint64 before = QFileInfo(file()).size();
+    // Shared with the group: the copy must stay so. A group the process may give it is kept too.
+    const auto shared = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup;
+    ASSERT_TRUE(QFile::setPermissions(file(), shared));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(file()).constData(), &st), 0);
+    gid_t group = st.st_gid;
+    for (gid_t other : {gid_t(1), gid_t(::getegid())})
+        if (other != group && ::chown(QFile::encodeName(file()).constData(), uid_t(-1), other) == 0) {
+            group = other;
+            break;
+        }
     const TJetRepairResult result = CompactJetDatabase(file());
+    ASSERT_EQ(::stat(QFile::encodeName(file()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0660u);
+    EXPECT_EQ(st.st_gid, group);
     EXPECT_FALSE(result.Compact.salvaged);
     EXPECT_TRUE(result.DamagedCopy.isEmpty());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Pvr_01_0001.mdb")});
@@ -83,18 +100,116 @@ TEST_F(Maintenance, CompactKeepsDataAndIdsAndLeavesNoTmp)
     EXPECT_EQ(value(QStringLiteral("select Id from Fak where Text = 'new'")).toInt(), 3001); // ids are not reused
 }
 
-TEST_F(Maintenance, CompactRefusedWhileTmpExists)
+// What an interrupted compact or repair left beside the database, of this
+// program or of an older one: the start puts the original (or the complete
+// copy whose original is already kept) in place, deletes only copies whose
+// original is in place, keeps everything else under a name of its own, and
+// repairs what is still damaged. No message asks for a file to be deleted.
+TEST_F(Maintenance, AStartFinishesOrUndoesAnInterruptedRepair)
 {
-    writeAll(tmp(), "left over");
-    const QByteArray original = fileBytes(file());
-    try {
-        CompactJetDatabase(file());
-        FAIL() << "compacted";
-    } catch (const Exception &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Odstraňte soubor: \"%1\".").arg(tmp()));
+    const QByteArray sound = fileBytes(file());
+    const QString scratch = dir.filePath(QStringLiteral("scratch"));
+    const auto copyOf = [&scratch](const QString &source) {
+        QFile::remove(scratch);
+        CompactLocalDatabase(source, scratch);
+        return fileBytes(scratch);
+    };
+    const QByteArray compacted = copyOf(file());
+    const QMap<qint64, QString> all = RowsReadableOneByOne(file(), QStringLiteral("Fak"), 2000);
+    DamagePage(file(), DatabasePages(file(), QStringLiteral("Fak"), QStringLiteral("leaf")).value(20));
+    const QByteArray damaged = fileBytes(file());
+    const QMap<qint64, QString> readable = RowsReadableOneByOne(file(), QStringLiteral("Fak"), 2000);
+    ASSERT_LT(readable.size(), 2000);
+    const QByteArray salvaged = copyOf(file());
+    QFile::remove(scratch);
+
+    const QString incomplete = file() + QStringLiteral(".kopie-neuplna");
+    const QString complete = file() + QStringLiteral(".kopie-hotova");
+    const QString kept = file() + QStringLiteral(".poskozena-2026-12-01-0800");
+    struct Case {
+        const char *what;
+        QMap<QString, QByteArray> left;       // the files the run left
+        QStringList after;                    // the folder after the start (dated names as "<date>")
+        QMap<QString, QByteArray> untouched;  // files that hold these bytes after the start
+        bool damagedInPlace;                  // the database opened is the salvaged one
+        QStringList shown;                    // the start of each message shown
+    };
+    const QString jmeno = QStringLiteral("Pvr_01_0001.mdb");
+    const QString repairShown = QStringLiteral("Program dokončil úspěšně opravu databáze");
+    const QString damageShown = QStringLiteral("Databáze %1 je pravděpodobně porušena.").arg(file());
+    const Case cases[] = {
+        {"a copy being written beside a sound original",
+         {{file(), sound}, {incomplete, compacted.left(compacted.size() / 2)}},
+         {jmeno}, {{file(), sound}}, false, {}},
+        {"a complete copy beside the original still in place",
+         {{file(), sound}, {complete, compacted}}, {jmeno}, {{file(), sound}}, false, {}},
+        {"a copy being written beside a damaged original",
+         {{file(), damaged}, {incomplete, salvaged.left(salvaged.size() / 3)}},
+         {jmeno, jmeno + QStringLiteral(".poskozena-<date>")}, {{jmeno + QStringLiteral(".poskozena-<date>"), damaged}}, true,
+         {damageShown, repairShown}},
+        {"the damaged original kept, its complete copy not yet in place",
+         {{kept, damaged}, {complete, salvaged}}, {jmeno, jmeno + QStringLiteral(".poskozena-<date>")}, {{kept, damaged}, {file(), salvaged}},
+         true, {QStringLiteral("Oprava databáze %1 byla přerušena; program ji nyní dokončil. Poškozený původní soubor "
+                               "databáze zůstal uložen jako %2.").arg(file(), kept)}},
+        {"an older version: the original under .tmp, nothing in its place",
+         {{tmp(), sound}}, {jmeno}, {{file(), sound}}, false, {}},
+        {"an older version: the original under .tmp, an empty file in its place",
+         {{tmp(), damaged}, {file(), QByteArray()}}, {jmeno, jmeno + QStringLiteral(".poskozena-<date>")},
+         {{jmeno + QStringLiteral(".poskozena-<date>"), damaged}}, true, {damageShown, repairShown}},
+        {"an older version: the damaged original under .tmp, part of its copy in its place",
+         {{tmp(), damaged}, {file(), salvaged.left(salvaged.size() / 2)}},
+         {jmeno, jmeno + QStringLiteral(".poskozena-<date>"), jmeno + QStringLiteral(".prerusena-<date>")},
+         {{jmeno + QStringLiteral(".poskozena-<date>"), damaged},
+          {jmeno + QStringLiteral(".prerusena-<date>"), salvaged.left(salvaged.size() / 2)}},
+         true,
+         {QStringLiteral("Údržba databáze %1 byla přerušena; původní soubor databáze je opět na svém místě. Soubor, "
+                         "který přerušená údržba zanechala pod jménem databáze, zůstal uložen jako %1.prerusena-")
+              .arg(file()),
+          damageShown, repairShown}},
+    };
+    const QRegularExpression dated(QStringLiteral("-\\d{4}-\\d{2}-\\d{2}-\\d{4}$"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString &name : QDir(dir.path()).entryList(QDir::Files)) QFile::remove(dir.filePath(name));
+        for (auto it = c.left.begin(); it != c.left.end(); ++it) writeAll(it.key(), it.value());
+        // Shown messages in the order shown, whichever way they come.
+        ScopedServices<TCoreServices> services;
+        services->logMessage = [this](const QString &text, int) { log.lines << QStringLiteral("9! ") + text; };
+        log.lines.clear();
+
+        OpenDatabaseRepair(&db, tdMSJet, &log);
+        ASSERT_TRUE(db.Connected());
+        db.Close();
+        EXPECT_EQ(RowsMissing(c.damagedInPlace ? readable : all, RowsReadableOneByOne(file(), QStringLiteral("Fak"), 2000)),
+                  QString());
+
+        QStringList after = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
+        for (QString &name : after) name.replace(dated, QStringLiteral("-<date>"));
+        EXPECT_EQ(after, c.after);
+        for (auto it = c.untouched.begin(); it != c.untouched.end(); ++it) {
+            QString name = it.key();
+            if (name.contains(QLatin1String("<date>"))) {
+                const QStringList found = QDir(dir.path()).entryList({QString(name).replace(QLatin1String("<date>"), QLatin1String("*"))}, QDir::Files);
+                ASSERT_EQ(found.size(), 1) << name.toStdString();
+                name = dir.filePath(found[0]);
+            }
+            EXPECT_EQ(fileBytes(name), it.value()) << name.toStdString();
+        }
+        QStringList dialogs;
+        for (const QString &line : log.lines)
+            if (line.at(1) == u'!') dialogs << line.mid(3);
+        ASSERT_EQ(dialogs.size(), c.shown.size()) << dialogs.join(u'\n').toStdString();
+        for (qsizetype i = 0; i < dialogs.size(); ++i) {
+            EXPECT_TRUE(dialogs[i].startsWith(c.shown[i])) << dialogs[i].toStdString();
+            EXPECT_FALSE(dialogs[i].contains(QStringLiteral("Odstraňte"))) << dialogs[i].toStdString();
+        }
     }
-    EXPECT_EQ(fileBytes(file()), original);
-    EXPECT_EQ(fileBytes(tmp()), QByteArray("left over"));
+
+    // Only an incomplete copy, and no database: nothing that may hold data is deleted.
+    for (const QString &name : QDir(dir.path()).entryList(QDir::Files)) QFile::remove(dir.filePath(name));
+    writeAll(incomplete, salvaged.left(4096));
+    EXPECT_THROW(OpenDatabaseRepair(&db, tdMSJet, &log), Exception);
+    EXPECT_EQ(fileBytes(incomplete), salvaged.left(4096));
 }
 
 TEST_F(Maintenance, FailedCompactPutsTheOriginalBack)
@@ -259,14 +374,6 @@ TEST_F(Maintenance, AFileThatCannotBeRepairedIsReportedAndLeftAsItWas)
 
 TEST_F(Maintenance, OpenFindsTheFileOrRefuses)
 {
-    ASSERT_TRUE(QFile::rename(file(), tmp()));
-    OpenDatabaseRepair(&db, tdMSJet, &log);
-    EXPECT_TRUE(db.Connected());
-    EXPECT_TRUE(QFileInfo::exists(file()));
-    EXPECT_FALSE(QFileInfo::exists(tmp()));
-    EXPECT_TRUE(log.lines.isEmpty());
-    db.Close();
-
     QFile(file()).setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup);
     try {
         OpenDatabaseRepair(&db, tdMSJet, &log);

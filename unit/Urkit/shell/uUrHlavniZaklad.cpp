@@ -838,11 +838,9 @@ void TfUrHlavniZaklad::RestoreFormSezn()
         IniFile ini(IniAppLoc());
         const QString sekce = SekceFormSezn();
         QStringList items = SplitFormSezn(ini.ReadString(sekce, kFormSezn, QString()));
-        if (items.isEmpty()) {
-            // The older form kept the pages under the window's name alone.
-            items = SplitFormSezn(ini.ReadString(objectName(), kFormSezn, QString()));
-            ini.WriteString(objectName(), kFormSezn, QString());
-        }
+        // The older form kept the pages under the window's name alone.
+        const bool older = items.isEmpty() && ini.ValueExists(objectName(), kFormSezn);
+        if (older) items = SplitFormSezn(ini.ReadString(objectName(), kFormSezn, QString()));
         if (items.isEmpty()) {
             OpenDefaultSezn();
         } else {
@@ -850,9 +848,19 @@ void TfUrHlavniZaklad::RestoreFormSezn()
             const TEvidenceIdentifikace aktivni = strToIdentita(ini.ReadString(sekce, kFormSeznAktivni, QString()));
             if (aktivni.IdEvidence >= 0) OpenSezn(aktivni);
         }
+        if (older) ini.WriteString(objectName(), kFormSezn, QString());
     } catch (const EAbort &) {
     } catch (const Exception &e) {
         LogException(e.message(), ProgramLog(), QStringLiteral("RestoreFormSezn"), lsWarning);
+    }
+    // Whatever the stored layout held, the window never stays without a list.
+    if (GetFormSeznList().isEmpty()) {
+        try {
+            OpenDefaultSezn();
+        } catch (const EAbort &) {
+        } catch (const Exception &e) {
+            LogException(e.message(), ProgramLog(), QStringLiteral("RestoreFormSezn"), lsWarning);
+        }
     }
 }
 

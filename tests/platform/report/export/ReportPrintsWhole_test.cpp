@@ -153,6 +153,93 @@ TEST_F(ReportPrintsWholeTest, LongTextsOverPages)
     }
 }
 
+// A text of fixed height taller than the page, plain or rich, breaks between
+// its lines as a growing one does (nothing of it is cut by the paper), and
+// so does a text in the largest font a line of which fits the page.
+TEST_F(ReportPrintsWholeTest, FixedTextsAndLargeFontsOverPages)
+{
+    hooks.richTextHeight = ReportRichTextHeight;
+    const QStringList lines = numberedLines(80), rich = paragraphs(20), large = numberedLines(12, "V");
+    const struct {
+        const char *name;
+        QByteArray xml;
+        QString text;
+        QStringList pdfLines;
+        int minPages;
+    } cases[] = {
+        {"fixed_memo", framed(QStringLiteral(R"(
+          <masterData name="Data" height="1500" rowCount="1">
+            <memo name="mText" width="300" height="1500" frame="all" paddingY="6"/>
+          </masterData>)")),
+         lines.join(QLatin1Char('\n')), lines, 2},
+        // Rich text as tall as its box holds.
+        {"fixed_rich", framed(QStringLiteral(R"(
+          <masterData name="Data" height="1500" rowCount="1">
+            <richText name="rText" width="600" height="1500" frame="all"/>
+          </masterData>)")),
+         rich.join(QLatin1Char('\n')), {}, 2},
+        // A5 landscape: 483.8 high between its margins; a line of 200 points is 307 high.
+        {"large_font", QByteArrayLiteral(R"(<report name="Velke"><page name="Page1" paper="A5" orientation="landscape">
+          <masterData name="Data" height="20" rowCount="1">
+            <memo name="mText" width="718" height="20" stretch="grow" fontSize="200" frame="all"/>
+          </masterData></page></report>)"),
+         large.join(QLatin1Char('\n')), large, 12},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportTemplate tpl = ReportTemplate::fromXml(c.xml);
+        QString object = QStringLiteral("mText");
+        if (auto *memo = tpl.findAs<ReportMemo>(object)) {
+            memo->setPlainText(c.text);
+        } else {
+            object = QStringLiteral("rText");
+            tpl.findAs<ReportRichText>(object)->rtf = richParagraphs(rich);
+            ASSERT_LT(ReportRichTextHeight(richParagraphs(rich), 600), 1500);
+        }
+        const PreparedReport r = printWhole(tpl, QString::fromUtf8(c.name), {{object, c.text}}, c.pdfLines);
+        EXPECT_GE(r.pageCount(), c.minPages);
+    }
+}
+
+// A list of 200 000 rows in ten text columns prints (what stops a runaway
+// print is the memory its items take, far above such a list's): its first
+// and last pages print whole.
+TEST_F(ReportPrintsWholeTest, ALargeListPrints)
+{
+    const int rows = 200000, columns = 10;
+    MemTable list;
+    QString memos;
+    for (int c = 0; c < columns; ++c) {
+        list.GetFieldDefs().add(QStringLiteral("S%1").arg(c), ftWideString, 30);
+        memos += QStringLiteral(R"(<memo name="m%1" left="%2" width="70" height="16" fontSize="8" frame="all">[Seznam."S%1"]</memo>)")
+                     .arg(c)
+                     .arg(c * 71);
+    }
+    list.Open();
+    list.BeginLoad(rows);
+    for (int i = 1; i <= rows; ++i) {
+        Variant *rec = list.AppendRecordData();
+        for (int c = 0; c < columns; ++c)
+            rec[c] = Variant(QStringLiteral("Ř %1/%2").arg(i).arg(c));
+    }
+    list.EndLoad();
+    sources.add(QStringLiteral("Seznam"), &list);
+    const ReportTemplate tpl = ReportTemplate::fromXml(
+        framed(QStringLiteral(R"(<masterData name="Data" dataSet="Seznam" height="16">%1</masterData>)").arg(memos)));
+    const PreparedReport r = prepare(tpl);
+    ASSERT_GT(r.pageCount(), 3000);
+    PreparedReport ends;
+    for (const size_t p : {size_t(0), size_t(1), r.pages.size() - 2, r.pages.size() - 1})
+        ends.pages.push_back(r.pages[p]);
+    const QStringList firstAndLast = {QStringLiteral("Ř 1/0"), QStringLiteral("Ř 1/9"),
+                                      QStringLiteral("Ř 200000/0"), QStringLiteral("Ř 200000/9")};
+    const QRectF printable = tpl.pages.front()->printableRect();
+    ExpectPrintedWhole(ends, printable, firstAndLast);
+    const QString file = dir.filePath(QStringLiteral("list.pdf"));
+    ExportReportToPdf(ends, file, {});
+    ExpectPdfPrintedWhole(file, printable, {QStringLiteral("Konec"), QStringLiteral("Strana 1 z %1").arg(r.pageCount())});
+}
+
 // Rich text taller than the pages breaks between its lines, within a
 // paragraph or between two: every paragraph on paper once, and what follows
 // right below its end.

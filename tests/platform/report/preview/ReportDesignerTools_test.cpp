@@ -1,10 +1,10 @@
 // The designer's tools as a report author uses them with the mouse and the
 // keyboard: several objects selected (rubber band, Shift+click), aligned,
-// distributed and sized; objects dragged into another band; a band's height
-// dragged; fields dragged in from the tree; zoom and rulers on a landscape
-// page; the preview of every page from the moment the designer opens; the
-// check of expressions at "Uložit"; and the window's property pages freed
-// with it.
+// distributed and sized; objects dragged into another band and kept on the
+// paper; a band's height dragged; fields dragged in from the tree; zoom and
+// rulers on a landscape page; the preview of every page from the moment the
+// designer opens; the check of expressions at "Uložit"; and the window's
+// property pages freed with it.
 
 #include "ExportTestSupport.h"
 #include "ReportDesignArrange.h"
@@ -272,6 +272,44 @@ TEST(ReportDesignerToolsTest, DraggingIntoBandsAndBandHeights)
     EXPECT_TRUE(f.designer->undo());
     EXPECT_EQ(f.find<ReportBand>("MD")->height, 80);
     EXPECT_EQ(f.find("A")->left, 30) << "one step back";
+}
+
+// Objects dragged, resized or moved by the keys stop at the paper's right
+// edge (a template with an object past it would not load again).
+TEST(ReportDesignerToolsTest, ObjectsStayOnThePaper)
+{
+    DesignerFixture f;
+    f.designer->show();
+    f.designer->setSnapToGrid(false);
+    ReportDesignCanvas &canvas = f.canvas();
+    // A4 landscape: the paper's right edge is 1 084.7 right of the printable area's left edge.
+    const double edge = canvas.paperRight();
+    ASSERT_NEAR(edge, 1122.52 - 37.8, 0.1);
+    // The mouse pressed at `from` and let go `right` units right of it.
+    const auto dragRight = [&](QPoint from, double right) {
+        const QPoint to = from + (QPointF(right, 0) * canvas.zoom()).toPoint();
+        QTest::mousePress(&canvas, Qt::LeftButton, {}, from);
+        QTest::mouseMove(&canvas, from + QPoint(10, 0));
+        QTest::mouseMove(&canvas, to);
+        QTest::mouseRelease(&canvas, Qt::LeftButton, {}, to);
+    };
+    ReportObject *c = f.find("C");
+    dragRight(f.centre("C"), 1000);
+    EXPECT_NEAR(c->left + c->width, edge, 0.01);
+    EXPECT_EQ(c->width, 110);
+    QTest::keyClick(&canvas, Qt::Key_Right);
+    QTest::keyClick(&canvas, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_NEAR(c->left + c->width, edge, 0.01);
+    EXPECT_EQ(c->width, 110);
+
+    // Its handle dragged far right: as wide as reaches the edge.
+    ReportObject *a = f.find("A");
+    QTest::mouseClick(&canvas, Qt::LeftButton, {}, f.centre("A"));
+    dragRight((canvas.objectRect(a).bottomRight() * canvas.zoom()).toPoint() - QPoint(2, 2), 2000);
+    EXPECT_NEAR(a->left + a->width, edge, 0.01);
+    EXPECT_EQ(a->left, 10);
+    EXPECT_NO_THROW(ReportTemplate::fromXml(f.tpl.toXml()));
+    EXPECT_TRUE(f.errors.isEmpty()) << f.errors.join('\n').toStdString();
 }
 
 // A field dragged from the tree onto a band becomes a text with its

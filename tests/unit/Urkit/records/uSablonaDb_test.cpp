@@ -137,10 +137,18 @@ TEST_F(Sablony, MissingLocalDatabaseIsCopiedFromTemplateOnce)
     EXPECT_EQ(SelectFirstValue(QStringLiteral("SELECT COUNT(*) FROM Cis WHERE Kod = 'X'"), &db).toInt(), 1);
     db.Close();
 
-    // A database left under its compacting name is the opening's to bring back.
+    // A database an interrupted compact left under another name is brought back, not replaced.
     QFile::rename(file, file + QStringLiteral(".tmp"));
     EXPECT_FALSE(ZalozitDatabaziZeSablony(cs, tdMSJet, aplPelvar));
+    EXPECT_FALSE(QFile::exists(file + QStringLiteral(".tmp")));
+    db.Open();
+    EXPECT_EQ(SelectFirstValue(QStringLiteral("SELECT COUNT(*) FROM Cis WHERE Kod = 'X'"), &db).toInt(), 1);
+    db.Close();
+    // An incomplete copy alone is no database: nothing is made in its place, and it stays.
+    QFile::rename(file, file + QStringLiteral(".kopie-neuplna"));
+    EXPECT_FALSE(ZalozitDatabaziZeSablony(cs, tdMSJet, aplPelvar));
     EXPECT_FALSE(QFile::exists(file));
+    EXPECT_TRUE(QFile::exists(file + QStringLiteral(".kopie-neuplna")));
 }
 
 // A template is taken as it stands: a hot journal beside it, or one left

@@ -1,10 +1,12 @@
 #include "uSablonaDb.h"
 
 #include "AdoDbMX.h"
+#include "AdoUtilsMXUdrzba.h"
 #include "AdoUtilsMX.h"
 #include "FileUtilsMX.h"
 #include "Format.h"
 #include "LocalMaintenance.h"
+#include "LocalMaintenanceFiles.h"
 #include "LogMX.h"
 #include "ProgramFolder.h"
 #include "SysUtilsMX.h"
@@ -156,8 +158,10 @@ bool ZalozitDatabaziZeSablony(const QString &connectionString, TTypDB typDB, TAp
 {
     if (typDB != tdMSJet) return false;
     const QString file = ToInternalPath(GetConnStrValue(connectionString, QStringLiteral("Data source")));
-    // A database under its compacting name is brought back by the opening, not replaced.
-    if (file.isEmpty() || QFileInfo::exists(file) || QFileInfo::exists(file + QStringLiteral(".tmp"))) return false;
+    if (file.isEmpty()) return false;
+    // A database an interrupted compact or repair left under another name is brought back, not replaced.
+    FinishInterruptedJetMaintenance(file, TLogMX::exists() ? &TLogMX::instance() : nullptr);
+    if (QFileInfo::exists(file) || LocalMaintenanceInterrupted(file)) return false;
     const QString sablona = SablonaDbFile(UrServiceClass().GetAplDatabase(apl));
 
     const QFileInfo target(file);

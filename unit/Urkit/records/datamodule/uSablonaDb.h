@@ -27,5 +27,7 @@ QString SablonaDbFile(const QString &nazevDb);
 
 // A local database that does not exist yet is created as a copy of the
 // template of the application's database name; true when it was created.
+// What an interrupted compact or repair left is settled first: a database
+// that is only under another name is brought back, never replaced.
 // Another instance creating it at the same time is no error.
 bool ZalozitDatabaziZeSablony(const QString &connectionString, TTypDB typDB, TApl apl);

@@ -304,6 +304,17 @@ void TTabSpolUr::SetIni(const QString &kod)
     FIniAppLoc = GetAppDir() + QStringLiteral("ini/") + Format(QStringLiteral("IniAppLoc_%s.ini"), {kod});
     FIniAppComp = GetAppDir() + QStringLiteral("ini/") + Format(QStringLiteral("IniAppComp_%s.ini"), {computerName()});
     FDirSablony = GetAppDir() + QStringLiteral("Sablony/");
+    // Settings the program cannot read go aside before anything reads or
+    // writes them: the user learns of it once, and the program goes on with
+    // defaults. One that cannot be moved stays untouched (it refuses writes).
+    for (const QString &ini : {iniAppSpol(), FIniAppLoc, FIniAppComp}) {
+        try {
+            const QString text = SetAsideUnreadableSettings(ini);
+            if (!text.isEmpty()) WriteLogShownWhole(ProgramLog(), lsWarning, text);
+        } catch (const Exception &e) {
+            WriteLogShownWhole(ProgramLog(), lsWarning, e.message());
+        }
+    }
 }
 
 void TTabSpolUr::CreateServiceWrapper(const TUloziste &uloziste, const QString &kod, TApl apl)

@@ -366,6 +366,7 @@ void TUrServiceWrapper::CheckIntegritaDb(bool spol, const QString &fileNameMDB)
             FHooks.RepairJetDatabase ? FHooks.RepairJetDatabase(fileNameMDB) : RepairJetDatabase(fileNameMDB);
         if (FHooks.HideFormInfo) FHooks.HideFormInfo();
         WriteLog(lsInfo, QStringLiteral("Úspěšně proběhl repair databáze ") + bareName);
+        LogRebuiltIndexes(ProgramLog(), fileNameMDB, repair);
         // A file found damaged was salvaged: the user learns where its original is and what was lost.
         if (!repair.DamagedCopy.isEmpty())
             if (TLogMX *log = ProgramLog()) ReportJetRepair(log, repair);
