@@ -75,6 +75,10 @@ struct TextLines {
             --k;
         return k;
     }
+    // All its lines start at or below y, which leaves more than a line's
+    // height of its box (`boxTop` down) above: a cut there leaves only empty
+    // box above them (of a text aligned to the middle or bottom of a tall box).
+    bool allBelow(double boxTop, double y) const { return top >= y - kSliceEps && y - boxTop > lineHeight; }
     qsizetype start(size_t k) const { return (*lines)[first + k].start; }
 };
 
@@ -99,13 +103,13 @@ TextLines textLines(const PreparedItem &item, const ReportSplitText &split, cons
 }
 
 // Where a text may break at or above y: y itself when all its lines end
-// above it, the start of the first line that does not fit, or its top when
-// not even one line fits.
+// above it (or, aligned lower in its box, all start below it), the start of
+// the first line that does not fit, or its top when not even one line fits.
 double textBreak(const PreparedItem &item, const ReportSplitText &split, double y, const ReportMetricsLookup &metrics)
 {
     const TextLines t = textLines(item, split, metrics);
     const size_t k = t.fitting(y);
-    if (k >= t.count)
+    if (k >= t.count || (k == 0 && t.allBelow(item.rect.normalized().top(), y)))
         return y;
     if (k == 0)
         return item.rect.normalized().top();
@@ -197,7 +201,8 @@ void cutText(PreparedItem &item, std::shared_ptr<const ReportSplitText> split, c
     const QRectF r = item.rect.normalized();
     const TextLines t = textLines(item, *split, metrics);
     size_t k = t.fitting(y);
-    if (force && k == 0 && t.count > 0)
+    // Forced, a text keeps the line the cut runs through, none below it.
+    if (force && k == 0 && t.count > 0 && t.top < y - kSliceEps)
         k = 1;
     PreparedItem rest = item;
     rest.rect = QRectF(r.left(), 0, r.width(), std::max(0.0, r.bottom() - y));
@@ -209,6 +214,16 @@ void cutText(PreparedItem &item, std::shared_ptr<const ReportSplitText> split, c
         cut.upper.add(std::move(item), ReportSplit::Lines, std::move(split));
         if (rest.style && (rest.style->frame.any() || rest.style->fill.isValid()))
             cut.addBelow(std::move(rest), ReportSplit::Lines, true);
+        return;
+    }
+    if (k == 0 && t.top >= y - kSliceEps) {
+        // All its lines stand below (aligned low in a tall box): above stays
+        // only the frame or fill, below it goes on as it was, in the rest of its box.
+        item.text.clear();
+        item.value = Variant();
+        if (item.style && (item.style->frame.any() || item.style->fill.isValid()))
+            cut.upper.add(std::move(item), ReportSplit::Lines);
+        cut.addBelow(std::move(rest), ReportSplit::Lines, true, std::move(split));
         return;
     }
     // The lines above stay; those from line k on continue below, written

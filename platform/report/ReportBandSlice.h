@@ -34,6 +34,7 @@ struct ReportSlice {
     bool keepWithNext = false;
     bool newPageBefore = false; // starts on a new page (a table's next column group)
     int repeat = -1;            // the band's header row to repeat above it on a new page
+    bool holdsRepeat = false;   // holds that header row: repeated only above what continues of it
     // Parallel to items where a text has been laid out to find a break in it
     // (kept for the cut), or continues from a cut: the part of the whole
     // text's lines it holds. Such a part is written (its text or RTF) only

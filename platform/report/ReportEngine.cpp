@@ -84,6 +84,26 @@ struct Mark {
     int column;
 };
 
+// A slice of the flow as placed, while footers may grow: where it starts,
+// how many items it holds, how tall it is and how it may be cut; whether
+// its band goes over pages in parts (it is one, or may split).
+struct FlowStart {
+    Mark at;
+    size_t count = 0;
+    double height = 0;
+    std::vector<ReportSplit> splits;
+    bool inParts = false;
+};
+
+// What footers grown into the rows of a column make move on: the band that
+// reaches into their room and what follows it; that band breaks where they
+// begin (`cut`) when it goes over pages in parts or started at the column's
+// top, else it moves on whole.
+struct Crowding {
+    FlowStart start;
+    bool cut = false;
+};
+
 // The labels of one row of a label band, put together before the row is placed.
 struct LabelRow {
     ReportSlice slice;
@@ -514,7 +534,10 @@ private:
     void newPage(bool wholePage = false)
     {
         const bool pageEnds = wholePage || m_fullWidth || !hasColumns() || m_column + 1 >= m_page->columns;
-        std::optional<Mark> from = footerCrowding(false);
+        const std::optional<Crowding> crowding = footerCrowding(false);
+        std::optional<Mark> from;
+        if (crowding)
+            from = crowding->start.at;
         for (const Mark &m : m_marks)
             if (m.page == pageIndex() && m.column == m_column && m.y > m_freeTop + kEps) {
                 if (!from || m.item < from->item)
@@ -533,8 +556,12 @@ private:
         const double oldY = m_y, oldX = m_colLeft;
         if (from)
             m_y = from->y; // the footers end what stays
+        // What continues of a band at the column's top that the footers cut.
+        std::optional<ReportSlice> rest;
+        if (crowding && crowding->cut && from->item == crowding->start.at.item)
+            rest = cutAtFooters(crowding->start, moved, *from);
 
-        std::vector<Mark> starts;
+        std::vector<FlowStart> starts;
         starts.swap(m_starts);
         if (!pageEnds) {
             endColumn();
@@ -547,6 +574,8 @@ private:
             endPage(false);
             startPage(true);
         }
+        if (rest)
+            placeFlowing(*rest, true);
         if (from) {
             const double dx = m_colLeft - oldX, dy = m_y - from->y;
             auto &items = currentPage().items;
@@ -566,21 +595,86 @@ private:
             };
             for (Mark &m : m_marks)
                 follow(m);
-            for (Mark &m : starts)
-                if (follow(m))
-                    m_starts.push_back(m);
+            for (FlowStart &start : starts)
+                if (follow(start.at))
+                    m_starts.push_back(std::move(start));
             m_y = oldY + dy;
         }
+    }
+
+    // Breaks the band that reaches into the footers' room (`start`, its
+    // items the first of `moved`, taken off the page) where they begin: the
+    // part above goes back on the page, the flow ends below it, and what
+    // continues of it is returned; `from` then marks what followed the band,
+    // which moves on after it. Nothing when not even a line of a band below
+    // the column's top fits above the footers: it moves on whole.
+    std::optional<ReportSlice> cutAtFooters(const FlowStart &start, std::vector<PreparedItem> &moved, Mark &from)
+    {
+        const double x = m_fullWidth ? m_area.left() : m_colLeft;
+        const size_t count = std::min(start.count, moved.size());
+        ReportSlice band;
+        band.height = start.height;
+        for (size_t i = 0; i < count; ++i) {
+            PreparedItem item = moved[i];
+            translateItem(item, -x, -start.at.y);
+            band.add(std::move(item), i < start.splits.size() ? start.splits[i] : ReportSplit::Whole);
+        }
+        const ReportMetricsLookup &metrics = m_renderer.objects().metricsLookup();
+        const double limit = m_bottom - start.at.y;
+        double at = ReportSliceBreak(band, limit, metrics);
+        std::optional<ReportSlice> upper;
+        if (at > kEps) {
+            upper = ReportCutSlice(band, at, metrics);
+        } else {
+            // Texts side by side whose lines never end at one height: each
+            // keeps the lines that end above the footers, the rest go on,
+            // where that leaves less to go on.
+            ReportSlice others;
+            for (size_t i = 0; i < band.items.size(); ++i)
+                if (band.items[i].kind != PreparedItemKind::Text || band.splitOf(i) != ReportSplit::Lines)
+                    others.add(band.items[i], band.splitOf(i));
+            at = ReportSliceBreak(others, limit, metrics);
+            if (at > kEps) {
+                ReportSlice lower = band;
+                ReportSlice above = ReportCutSlice(lower, at, metrics);
+                if (lower.height < band.height - kEps) {
+                    band = std::move(lower);
+                    upper = std::move(above);
+                }
+            }
+            // At the column's top what stays whole is cut by the footers
+            // rather than by nothing, as on a page none fits.
+            if (!upper && start.at.y <= m_freeTop + kEps && limit > kEps) {
+                at = limit;
+                upper = ReportCutSlice(band, at, metrics, true);
+            }
+        }
+        if (!upper)
+            return std::nullopt;
+        auto &items = currentPage().items;
+        for (PreparedItem &item : upper->items) {
+            translateItem(item, x, start.at.y);
+            items.push_back(std::move(item));
+        }
+        m_y = start.at.y + at;
+        // Blank space of it below prints nothing at the next page's top.
+        std::optional<ReportSlice> rest;
+        if (!band.items.empty())
+            rest = std::move(band);
+        moved.erase(moved.begin(), moved.begin() + static_cast<ptrdiff_t>(count));
+        from.item += count;
+        from.y = start.at.y + start.height;
+        return rest;
     }
 
     // The column and page footers as they print now (on the `last` page
     // when it ends): they may have grown since the page started, with the
     // row the report stands on. They keep the room they need from now on,
     // and when what this column holds already reaches into it, the result is
-    // where the first band placed below their top starts: it moves on with
-    // the flow (unless it started at the column's top). Earlier columns of
-    // the page keep their rows.
-    std::optional<Mark> footerCrowding(bool last)
+    // the last band placed that starts above their top: it moves on with the
+    // flow, or breaks where they begin when it started at the column's top.
+    // Earlier columns of the page keep their rows.
+    std::optional<Crowding> footerCrowding(bool last)
     {
         if (!m_footersGrow || m_fixed)
             return std::nullopt;
@@ -592,9 +686,14 @@ private:
         m_bottom = m_area.bottom() - m_pageFooterRoom - m_columnFooterRoom;
         if (m_y <= m_bottom + kEps)
             return std::nullopt;
-        for (auto it = m_starts.rbegin(); it != m_starts.rend(); ++it)
-            if (it->y <= m_bottom + kEps)
-                return it->y > m_freeTop + kEps ? std::optional<Mark>(*it) : std::nullopt;
+        for (auto it = m_starts.rbegin(); it != m_starts.rend(); ++it) {
+            if (it->at.y > m_bottom + kEps)
+                continue;
+            if (it->at.y > m_freeTop + kEps)
+                return Crowding{*it, it->inParts};
+            // Footers that leave the column no room break nothing.
+            return m_bottom > m_freeTop + kEps ? std::optional<Crowding>(Crowding{*it, true}) : std::nullopt;
+        }
         return std::nullopt;
     }
 
@@ -953,51 +1052,65 @@ private:
             if (s.keepWithNext && i + 1 < out.slices.size())
                 need += out.slices[i + 1].height;
             if (m_fixed || m_y + need <= m_bottom + kEps) {
-                placeFlowing(s);
+                placeFlowing(s, out.allowSplit);
                 continue;
             }
+            // A table's header row, repeated above its rows on every new page.
+            const ReportSlice *header = s.repeat >= 0 && static_cast<size_t>(s.repeat) < out.repeats.size()
+                                          ? &out.repeats[static_cast<size_t>(s.repeat)]
+                                          : nullptr;
+            // The top of the room the slice has on this page: below the
+            // headers, and below its header row once that stands above it.
+            double top = m_freeTop;
             const auto breakPage = [&] {
                 newPage();
-                if (s.repeat >= 0 && static_cast<size_t>(s.repeat) < out.repeats.size()) {
-                    ReportSlice header = out.repeats[static_cast<size_t>(s.repeat)];
-                    placeSlice(header);
+                top = m_freeTop;
+                if (header && !s.holdsRepeat) {
+                    ReportSlice copy = *header;
+                    placeSlice(copy);
+                    top += copy.height;
                 }
             };
             // Moving on gains room unless the band stands at the top already
             // (below a title, the next page still has more).
-            const double nextRoom = nextPageRoom();
+            const double nextRoom = nextPageRoom() - (header && !s.holdsRepeat ? header->height : 0);
             const bool gains = m_y > m_freeTop + kEps || nextRoom > m_bottom - m_y + kEps;
             if (gains && ((need <= nextRoom + kEps && !out.allowSplit) || keptPartBelowTop()))
                 breakPage();
+            bool cut = false; // placed in parts
             while (m_y + s.height > m_bottom + kEps) {
                 const double room = m_bottom - m_y;
                 double at = ReportSliceBreak(s, room, m_renderer.objects().metricsLookup());
                 bool force = false;
                 if (at <= kEps) {
-                    if (m_y > m_freeTop + kEps) {
+                    if (m_y > top + kEps) {
                         breakPage();
                         continue;
                     }
                     // The headers repeated on every page may take the room the band needs.
+                    const double repeated = m_repeatedHeight + (top - m_freeTop);
                     const bool repeatsAtFault =
-                        m_repeatedHeight > kEps
-                        && ReportSliceBreak(s, room + m_repeatedHeight, m_renderer.objects().metricsLookup()) > kEps;
+                        repeated > kEps
+                        && ReportSliceBreak(s, room + repeated, m_renderer.objects().metricsLookup()) > kEps;
                     if (room <= kEps || repeatsAtFault)
-                        throw EReportError(noRoomError(s, room));
+                        throw EReportError(noRoomError(s, room, top > m_freeTop + kEps ? header : nullptr));
                     // Not even an empty page holds the first part: it is cut by the paper.
                     at = room;
                     force = true;
                 }
                 ReportSlice part = ReportCutSlice(s, at, m_renderer.objects().metricsLookup(), force);
+                // What continues of a table's first rows has its header row repeated above it.
+                s.holdsRepeat = false;
                 if (force)
                     refuseCutByThePaper(part, room);
                 // Blank space above what continues prints nothing at a page's top.
-                if (part.items.empty() && m_y <= m_freeTop + kEps)
+                if (part.items.empty() && m_y <= top + kEps)
                     continue;
-                placeFlowing(part);
+                placeFlowing(part, true);
                 breakPage();
+                cut = true;
             }
-            placeFlowing(s);
+            placeFlowing(s, cut || out.allowSplit);
         }
     }
 
@@ -1017,12 +1130,15 @@ private:
     // headers): the headers repeated on every page when it would fit
     // without them (those of them that leave no room alone, or all of
     // them), otherwise the page's own headers and footers.
-    QString noRoomError(const ReportSlice &s, double room)
+    QString noRoomError(const ReportSlice &s, double room, const ReportSlice *tableHeader)
     {
-        const double free = room + m_repeatedHeight;
         const auto fits = [&](double limit) {
             return limit > kEps && ReportSliceBreak(s, limit, m_renderer.objects().metricsLookup()) > kEps;
         };
+        if (tableHeader && !tableHeader->items.empty() && fits(room + tableHeader->height))
+            return QStringLiteral("Hlavička tabulky \"%1\" nenechává na stránce místo pro řádek")
+                .arg(tableHeader->items.front().name);
+        const double free = room + m_repeatedHeight;
         QStringList names;
         if (!m_repeated.empty() && fits(free)) {
             for (const auto &[band, height] : m_repeated)
@@ -1112,12 +1228,13 @@ private:
         return false;
     }
 
-    // A slice of the flow placed; where it starts is remembered while
-    // footers may grow (footerCrowding).
-    void placeFlowing(ReportSlice &s)
+    // A slice of the flow placed (`inParts`: its band goes over pages in
+    // parts); where it starts is remembered while footers may grow
+    // (footerCrowding).
+    void placeFlowing(ReportSlice &s, bool inParts = false)
     {
         if (m_footersGrow && !m_fixed && !m_capture)
-            m_starts.push_back(markHere());
+            m_starts.push_back({markHere(), s.items.size(), s.height, s.splits, inParts});
         placeSlice(s);
     }
 
@@ -1214,7 +1331,7 @@ private:
     long long m_rowsWalked = 0, m_itemBytes = 0;
     std::vector<Mark> m_marks;
     // Where the slices of the flow in this column started, while footers may grow.
-    std::vector<Mark> m_starts;
+    std::vector<FlowStart> m_starts;
     bool m_footersGrow = false;
     std::vector<const ReportBand *> m_reprint;
 };

@@ -3,6 +3,7 @@
 #include "Field.h"
 #include "FieldTypes.h"
 #include "ReportError.h"
+#include "ReportRichTextPictures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -328,6 +329,8 @@ void ReportObjectRenderer::renderContents(ReportRenderedObject &o)
     case ReportComponentKind::RichText: {
         const auto &r = static_cast<const ReportRichText &>(*o.obj);
         o.text = richText(r, static_cast<const ReportRichText &>(*o.tpl), info);
+        // Its pictures fit a page and the box, as picture objects do.
+        o.text = ReportFitRichTextPictures(o.text, o.rect.width(), m_host.pictureRoom());
         auto s = std::make_shared<ReportItemStyle>();
         s->frame = r.frame;
         s->fill = r.fill;

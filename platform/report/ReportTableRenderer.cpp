@@ -140,7 +140,8 @@ void ReportTableRenderer::render(ReportBandOutput &out, std::vector<ReportRender
             item.text = std::move(texts[col(c)]);
             item.value = t.value(r, c);
             item.style = m_objects.sharedStyle(tableCellItemStyle(styles[col(c)], t));
-            rows[static_cast<size_t>(groupOf[col(c)])].back().items.push_back(std::move(item));
+            // A row taller than a page breaks between its cells' lines.
+            rows[static_cast<size_t>(groupOf[col(c)])].back().add(std::move(item), ReportSplit::Lines);
         }
     }
 
@@ -160,19 +161,23 @@ void ReportTableRenderer::render(ReportBandOutput &out, std::vector<ReportRender
             for (const PreparedItem &item : headers[static_cast<size_t>(g)].items) {
                 PreparedItem copy = item;
                 copy.rect.translate(0, top);
-                head.items.push_back(std::move(copy));
+                head.add(std::move(copy));
             }
             headBottom += headers[static_cast<size_t>(g)].height;
         }
         std::vector<ReportSlice> *groupRows = rows.empty() ? nullptr : &rows[static_cast<size_t>(g)];
         size_t firstRow = 0;
         if (groupRows && !groupRows->empty()) {
-            for (PreparedItem &item : groupRows->front().items) {
-                item.rect.translate(0, headBottom);
-                head.items.push_back(std::move(item));
+            ReportSlice &first = groupRows->front();
+            for (size_t i = 0; i < first.items.size(); ++i) {
+                first.items[i].rect.translate(0, headBottom);
+                head.add(std::move(first.items[i]), first.splitOf(i));
             }
-            headBottom += groupRows->front().height;
+            headBottom += first.height;
             firstRow = 1;
+            // Where its first row continues on the next page, the header stands above it again.
+            head.repeat = first.repeat;
+            head.holdsRepeat = true;
         }
         if (g == 0)
             for (const ReportRenderedObject &a : above)

@@ -2,7 +2,8 @@
 // A band holding a table as it prints: what stands above the table, the
 // table's header row and first row in one slice, every further row a slice
 // of its own (so the table continues on the next page under its repeated
-// header), and what stands below the table after it. Columns wider than the
+// header; a row taller than a page breaks between its cells' lines), and
+// what stands below the table after it. Columns wider than the
 // room right of the table's left edge either shrink to it (fitWidth) or go
 // in groups that fit, each group from a new page with all the rows. Used by
 // preparation only.

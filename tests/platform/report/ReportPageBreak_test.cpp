@@ -436,6 +436,25 @@ TEST_F(ReportPageBreakTest, RepeatedHeadersThatLeaveNoRoomAreNamed)
             EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
         }
     }
+
+    // A table's header row repeated above a row that goes on, leaving it no
+    // line: named, where pages would otherwise follow without end.
+    hooks.beforePrint = [](ReportComponent &c, const ReportPrintState &) {
+        if (auto *t = dynamic_cast<ReportTable *>(&c)) {
+            t->clear();
+            t->addValue(0, QStringLiteral("Poznámka"), Variant(numberedLines(30)));
+        }
+    };
+    try {
+        prepare(pageXml(QString::fromUtf8(kFrame)
+                            .arg(QStringLiteral(R"(<masterData name="Data" rowCount="1" height="20">
+                                   <table name="tTabulka" width="200" height="20" headerHeight="140"/></masterData>)"))
+                            .toUtf8(),
+                        "paperWidth=\"100\" paperHeight=\"50\""));
+        ADD_FAILURE() << "printed";
+    } catch (const EReportError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral(R"(Hlavička tabulky "tTabulka" nenechává na stránce místo pro řádek)"));
+    }
 }
 
 // A row of labels goes onto the page as one band as tall as its tallest

@@ -8,10 +8,13 @@
 #include "ReportPdfExport.h"
 #include "ReportPrintedWhole.h"
 #include "ReportRtfCodec.h"
+#include "RtfPictures.h"
 #include "RtfWriter.h"
 #include "Screenshot.h"
 
 #include <QImage>
+#include <QTextBlock>
+#include <QTextDocument>
 
 namespace {
 
@@ -71,6 +74,12 @@ QByteArray framed(const QString &bands)
     </page></report>)")
         .arg(bands)
         .toUtf8();
+}
+
+// The texts joined, blanks aside.
+QString withoutBlanksJoined(const QStringList &texts)
+{
+    return printed_whole::withoutBlanks(texts.join(QString()));
 }
 
 class ReportPrintsWholeTest : public ReportTestBase {
@@ -370,6 +379,210 @@ TEST_F(ReportPrintsWholeTest, FootersThatGrowWithTheRows)
             printWhole(tpl, footer, {{QStringLiteral("mJmeno"), ids.join(QLatin1Char(' '))}}, {});
         EXPECT_GE(r.pageCount(), 2);
     }
+}
+
+
+// The texts a table printed in the column starting at `left`, on all pages in order.
+QStringList tableColumn(const PreparedReport &r, const QString &table, double left)
+{
+    QStringList out;
+    for (const PreparedPage &page : r.pages)
+        for (const PreparedItem &item : page.items)
+            if (item.name == table && std::abs(item.rect.left() - left) < 0.5 && !item.text.isEmpty())
+                out << item.text;
+    return out;
+}
+
+// A table filled by a hook, as the list print fills it, whose rows hold a
+// note taller than a page: the row splits between its cells' lines, every
+// cell continues on the next page (one aligned to the middle or bottom of
+// the row printing its text where the row's middle or bottom falls), under
+// the repeated header where there is one; a row that fits a page moves whole.
+TEST_F(ReportPrintsWholeTest, TableRowTallerThanAPage)
+{
+    const QStringList note150 = numberedLines(150, "Řádek poznámky"), note40 = numberedLines(40, "Krátká poznámka");
+    bool aligned = false;
+    hooks.beforePrint = [&](ReportComponent &c, const ReportPrintState &) {
+        auto *t = dynamic_cast<ReportTable *>(&c);
+        if (!t)
+            return;
+        t->clear();
+        const QString notes[] = {QStringLiteral("krátká"), note150.join(QLatin1Char('\n')), note40.join(QLatin1Char('\n')),
+                                 QStringLiteral("poslední")};
+        for (int r = 0; r < 4; ++r) {
+            t->addValue(r, QStringLiteral("Kód"), Variant(QStringLiteral("K-%1").arg(r + 1)));
+            t->addValue(r, QStringLiteral("Poznámka"), Variant(notes[r]));
+            t->addValue(r, QStringLiteral("Stav"), Variant(QStringLiteral("stav %1").arg(r + 1)));
+        }
+        t->onColumnWidth = [](ReportTable &, int column, double &width) { width = column == 1 ? 400 : 100; };
+        if (aligned) {
+            // The code stands in the middle of its row, the state at its bottom.
+            t->onCell = [](ReportTable &, int, int column, ReportTableCellStyle &style) {
+                style.vAlign = column == 0 ? ReportVAlign::Center : column == 2 ? ReportVAlign::Bottom : ReportVAlign::Top;
+            };
+        }
+        t->onColumnHeader = [](ReportTable &, int, ReportTableCellStyle &style, double &lift) {
+            style.vAlign = ReportVAlign::Center;
+            lift = 15;
+        };
+    };
+    const struct {
+        const char *name;
+        bool header, aligned;
+    } cases[] = {{"header", true, false}, {"no_header", false, false}, {"aligned", true, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        aligned = c.aligned;
+        const ReportTemplate tpl = ReportTemplate::fromXml(framed(QStringLiteral(R"(
+          <masterData name="Data" height="20" rowCount="1">
+            <table name="tTabulka" top="15" width="600" height="20" fontSize="8" showHeader="%1"/>
+          </masterData>)")
+                                                                     .arg(c.header ? "true" : "false")));
+        // Each line of the notes but the first (beside the row's other cells)
+        // on a line of its own in the PDF, where no cell stands lower in the row.
+        const PreparedReport r = printWhole(tpl, QStringLiteral("table_%1").arg(QString::fromLatin1(c.name)), {},
+                                            c.aligned ? QStringList() : note150.mid(1) + note40.mid(1));
+        EXPECT_GE(r.pageCount(), 3);
+        const QStringList notes = tableColumn(r, QStringLiteral("tTabulka"), tpl.pages.front()->printableRect().left() + 100);
+        const QStringList expected{QStringLiteral("krátká"), note150.join(QLatin1Char('\n')), note40.join(QLatin1Char('\n')),
+                                   QStringLiteral("poslední")};
+        QStringList printed = notes;
+        if (c.header) {
+            // The header on every page the table continues on.
+            EXPECT_EQ(printed.count(QStringLiteral("Poznámka")), r.pageCount());
+            printed.removeAll(QStringLiteral("Poznámka"));
+        }
+        EXPECT_EQ(withoutBlanksJoined(printed), withoutBlanksJoined(expected));
+        // Every page the long row continues on holds a part of each of its
+        // cells; the row's code and state print once each.
+        for (size_t p = 1; p + 1 < r.pages.size(); ++p) {
+            SCOPED_TRACE(p);
+            int cells = 0;
+            for (const PreparedItem &item : r.pages[p].items)
+                cells += item.name == QLatin1StringView("tTabulka") && item.text != QLatin1StringView("Poznámka");
+            EXPECT_GE(cells, 3);
+        }
+        for (const char *text : {"K-2", "stav 2"}) {
+            int count = 0;
+            for (const PreparedPage &page : r.pages)
+                for (const PreparedItem &item : page.items)
+                    count += item.text == QLatin1StringView(text);
+            EXPECT_EQ(count, 1) << text;
+        }
+    }
+}
+
+
+// A page footer, and a column footer of two page columns above the page
+// number, that show the row the report stands on (its note and a sum)
+// beside texts that split over pages: each footer is as tall as the row
+// makes it where it prints, and where it does not fit below what a page
+// holds the text breaks earlier; the text beside splits along.
+TEST_F(ReportPrintsWholeTest, FootersThatShowTheRowBesideSplitTexts)
+{
+    QStringList texts, beside, all;
+    textRows.GetFieldDefs().add(QStringLiteral("Id"), ftInteger);
+    textRows.GetFieldDefs().add(QStringLiteral("Text"), ftWideMemo);
+    textRows.GetFieldDefs().add(QStringLiteral("Vedle"), ftWideMemo);
+    textRows.GetFieldDefs().add(QStringLiteral("Pata"), ftWideMemo);
+    textRows.Open();
+    for (int i = 1; i <= 30; ++i) {
+        // Every fourth text runs over pages; the footers' notes are of 1 to 12 lines.
+        const QStringList text = numberedLines(i % 4 == 1 ? 60 + (37 * i) % 100 : 1 + i % 6,
+                                               qPrintable(QStringLiteral("Text %1 řádek").arg(i)));
+        const QStringList nextTo = numberedLines(text.size() / 3, qPrintable(QStringLiteral("Vedle %1 řádek").arg(i)));
+        const QStringList note = numberedLines(1 + (5 * i) % 12, qPrintable(QStringLiteral("Pata %1").arg(i)));
+        textRows.AppendRecord({Variant(i), Variant(text.join(QLatin1Char('\n'))), Variant(nextTo.join(QLatin1Char('\n'))),
+                               Variant(note.join(QLatin1Char('\n')))});
+        texts << text.join(QLatin1Char('\n'));
+        beside << nextTo.join(QLatin1Char('\n'));
+        all += text;
+    }
+    const struct {
+        const char *footer;
+        const char *page; // the page's attributes
+        const char *pageFooter;
+    } cases[] = {
+        {"pageFooter", "", ""},
+        {"columnFooter", R"(columns="2" columnGap="10")",
+         R"(<pageFooter name="Strana" height="20"><memo name="mStrana" width="300" height="20">Strana [Page] z [TotalPages]</memo></pageFooter>)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.footer);
+        const QString footer = QString::fromLatin1(c.footer);
+        const ReportTemplate tpl = ReportTemplate::fromXml(QStringLiteral(R"(<report name="Paticky"><page name="Page1" paper="A4" %2>
+          <pageHeader name="Hlavicka" height="20"><memo name="mHlavicka" width="200" height="20">Hlavička</memo></pageHeader>
+          <masterData name="Data" dataSet="Texty" height="20">
+            <memo name="mText" width="120" height="20" stretch="grow" paddingY="5">[Texty."Text"]</memo>
+            <memo name="mVedle" left="125" width="100" height="20" stretch="grow">[Texty."Vedle"]</memo>
+          </masterData>
+          <%1 name="Paticka" height="20">
+            <memo name="mPata" width="150" height="20" stretch="grow">[Texty."Pata"] [SUM(Texty."Id")]</memo>
+          </%1>
+          %3
+        </page></report>)")
+                                                                   .arg(footer, QString::fromLatin1(c.page),
+                                                                        QString::fromLatin1(c.pageFooter))
+                                                                   .toUtf8());
+        const PreparedReport r = printWhole(tpl, footer,
+                                            {{QStringLiteral("mText"), texts.join(QLatin1Char('\n'))},
+                                             {QStringLiteral("mVedle"), beside.join(QLatin1Char('\n'))}},
+                                            all);
+        EXPECT_GE(r.pageCount(), 5);
+        if (footer == QLatin1String("columnFooter")) {
+            for (const PreparedPage &page : r.pages)
+                EXPECT_TRUE(findItem(page, QStringLiteral("mStrana")));
+        }
+    }
+}
+
+// Rich text holding a picture taller than the page, or wider than its box:
+// the picture is scaled into the room a page has (and the box's width),
+// keeping its proportions; the text around it prints once, nothing past the
+// paper or over the page footer.
+TEST_F(ReportPrintsWholeTest, RichTextPicturesScaledIntoThePage)
+{
+    hooks.richTextHeight = ReportRichTextHeight;
+    QImage tall(30, 2000, QImage::Format_RGB32), wide(2000, 40, QImage::Format_RGB32);
+    tall.fill(Qt::blue);
+    wide.fill(Qt::green);
+    const QString rtf = QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 "
+                                       "\\pard Před vysokým obrázkem\\par \\pard %1\\par \\pard Za vysokým obrázkem\\par "
+                                       "\\pard %2\\par \\pard Za širokým obrázkem\\par }")
+                            .arg(RtfPictureGroup(tall, 0, 0), RtfPictureGroup(wide, 0, 0));
+    ReportTemplate tpl = ReportTemplate::fromXml(framed(QStringLiteral(R"(
+      <masterData name="Data" height="20" rowCount="1">
+        <richText name="rText" width="600" height="20" stretch="grow" frame="all"/>
+        <memo name="mPod" top="20" width="300" height="20">Pod textem</memo>
+      </masterData>)")));
+    tpl.findAs<ReportRichText>(QStringLiteral("rText"))->rtf = rtf;
+    const QStringList lines{QStringLiteral("Před vysokým obrázkem"), QStringLiteral("Za vysokým obrázkem"),
+                            QStringLiteral("Za širokým obrázkem"), QStringLiteral("Pod textem"), QStringLiteral("Konec")};
+    const PreparedReport r = printWhole(tpl, QStringLiteral("rich_pictures"), {}, lines);
+    // Each picture once, as tall as the room at most and as wide as the box, in its proportions.
+    const double room = tpl.pages.front()->printableRect().height() - 40;
+    std::vector<QSizeF> pictures;
+    for (const PreparedPage &page : r.pages)
+        for (const PreparedItem &item : page.items) {
+            if (item.name != QLatin1StringView("rText"))
+                continue;
+            EXPECT_LE(item.rect.height(), room + 0.01) << printed_whole::describe(item);
+            QTextDocument document;
+            ReportLayOutRichText(item.text, item.rect.width(), document);
+            for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+                for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it)
+                    if (it.fragment().charFormat().isImageFormat()) {
+                        const QTextImageFormat f = it.fragment().charFormat().toImageFormat();
+                        pictures.emplace_back(f.width(), f.height());
+                    }
+        }
+    ASSERT_EQ(pictures.size(), 2u);
+    EXPECT_LE(pictures[0].height(), room);
+    EXPECT_GT(pictures[0].height(), room - 30);
+    EXPECT_NEAR(pictures[0].width() / pictures[0].height(), 30.0 / 2000, 0.001);
+    EXPECT_LE(pictures[1].width(), 600);
+    EXPECT_GT(pictures[1].width(), 590);
+    EXPECT_NEAR(pictures[1].height() / pictures[1].width(), 40.0 / 2000, 0.001);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "MemTableRows.h"
 #include "PdfText.h"
 #include "ReportPreviewServices.h"
+#include "ReportPrintedWhole.h"
 #include "ReportTestSupport.h"
 #include "ReportTextLayout.h"
 #include "Screenshot.h"
@@ -59,12 +60,15 @@ struct Seznam {
     std::unique_ptr<TTiskSeznNas> nas;
     QTemporaryDir dir;
 
-    explicit Seznam(int rows = 3)
+    // With `notes`, row i also has a note column "Poznámka" holding notes[i - 1].
+    explicit Seznam(int rows = 3, const QStringList &notes = {})
     {
         md.GetFieldDefs().add(QStringLiteral("Kod"), ftWideString, 10);
         md.GetFieldDefs().add(QStringLiteral("Nazev"), ftWideString, 40);
         md.GetFieldDefs().add(QStringLiteral("Vykon"), ftInteger);
         md.GetFieldDefs().add(QStringLiteral("Cena"), ftCurrency);
+        if (!notes.isEmpty())
+            md.GetFieldDefs().add(QStringLiteral("Poznamka"), ftWideMemo);
         md.Open();
         for (int i = 1; i <= rows; ++i) {
             md.Append();
@@ -72,14 +76,20 @@ struct Seznam {
             md.FieldByName(QStringLiteral("Nazev"))->SetAsString(qs("Malá vodní elektrárna Štěpánov %1").arg(i));
             md.FieldByName(QStringLiteral("Vykon"))->SetAsInteger(i * 10);
             md.FieldByName(QStringLiteral("Cena"))->SetAsCurrency(Currency::fromDouble(i * 1000.5));
+            if (!notes.isEmpty())
+                md.FieldByName(QStringLiteral("Poznamka"))->SetAsString(notes.value(i - 1));
             md.Post();
         }
         md.First();
         grid.SetDataSource(&ds);
         TFieldDefsMXArray defs{def("Kod", "Kód"), def("Nazev", "Název výrobny"),
                                def("Vykon", "Výkon|kW", ctSum), def("Cena", "Cena", ctSum, "#,##0.00")};
+        if (!notes.isEmpty())
+            defs.push_back(def("Poznamka", "Poznámka"));
         nas = TTiskSeznNas::Create(nullptr, QString(), defs);
         nas->FieldNamesMaster = {"Kod", "Nazev", "Vykon", "Cena"};
+        if (!notes.isEmpty())
+            nas->FieldNamesMaster << QStringLiteral("Poznamka");
         nas->Nadpis = qs("Přehled výroben");
     }
     void sirka(const char *field, int width)
@@ -336,6 +346,60 @@ TEST(TiskUrSezn, LongListToPdf)
     EXPECT_TRUE(text.contains(QRegularExpression(qs("Počet: 5000 +125025000 +12.508.751.250,00"))));
     // The caption repeats on every page.
     EXPECT_EQ(text.count(qs("Název výrobny")), pages);
+}
+
+// A list whose notes run over pages: a 150-line note splits between its
+// lines, every cell of its row continuing on the next pages under the
+// repeated captions; a 40-line note, which fits a page, stays whole. All of
+// it on paper, every line once, on the pages and in the PDF.
+TEST(TiskUrSezn, LongNotesPrintWhole)
+{
+    QStringList note150, note40;
+    for (int i = 1; i <= 150; ++i)
+        note150 << qs("Revize turbíny č. %1 – výměna těsnění").arg(i);
+    for (int i = 1; i <= 40; ++i)
+        note40 << qs("Měření průtoku č. %1").arg(i);
+    Seznam s(6, {qs("bez závad"), note150.join(QLatin1Char('\n')), qs("oprava"), note40.join(QLatin1Char('\n')),
+                 QString(), qs("poslední")});
+    s.nas->TiskSoucty = true;
+    s.sirka("Kod", 60);
+    s.sirka("Nazev", 200);
+    s.sirka("Vykon", 50);
+    s.sirka("Cena", 80);
+    s.sirka("Poznamka", 250);
+    TestTisk tisk;
+    tisk.Init(s.nas.get(), &s.md, Layout(), false, &s.grid);
+    const QString pdf = s.tisk(tisk);
+    KeepScreenshotCopy(pdf, QStringLiteral("TiskUrSeznPoznamky.pdf"));
+    const PreparedReport &r = tisk.Prepared();
+    ASSERT_GE(r.pageCount(), 3);
+    const QRectF printable = tisk.Report().pages.front()->printableRect();
+    ExpectPrintedWhole(r, printable, {qs("Počet: 6"), qs("poslední")});
+    // The note column: its caption on every page, each note whole and once, in order.
+    double left = -1;
+    for (const PreparedItem &item : r.pages.front().items)
+        if (item.name == qs("CrossData") && item.text == qs("Poznámka"))
+            left = item.rect.left();
+    ASSERT_GE(left, 0);
+    QStringList notes;
+    int captions = 0;
+    for (const PreparedPage &page : r.pages)
+        for (const PreparedItem &item : page.items) {
+            if (item.name != qs("CrossData") || std::abs(item.rect.left() - left) > 0.5 || item.text.isEmpty())
+                continue;
+            if (item.text == qs("Poznámka"))
+                ++captions;
+            else
+                notes << item.text;
+        }
+    EXPECT_EQ(captions, r.pageCount());
+    EXPECT_EQ(notes.join(QLatin1Char('\n')),
+              QStringList({qs("bez závad"), note150.join(QLatin1Char('\n')), qs("oprava"), note40.join(QLatin1Char('\n')),
+                           qs("poslední")})
+                  .join(QLatin1Char('\n')));
+    EXPECT_TRUE(notes.contains(note40.join(QLatin1Char('\n'))));
+    // The first line of each note stands beside the row's other cells.
+    ExpectPdfPrintedWhole(pdf, printable, note150.mid(1) + note40.mid(1));
 }
 
 namespace {
