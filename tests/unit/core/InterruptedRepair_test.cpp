@@ -135,8 +135,11 @@ TEST_F(InterruptedRepair, AKilledCompactOrRepairNeverCostsTheOriginal)
             SCOPED_TRACE((m.description + (isDamaged ? QStringLiteral(", damaged") : QStringLiteral(", sound"))).toStdString());
             fresh();
             const bool killed = killAt(m, runNs);
-            // After the last rename the run has only the folder's sync left: it may end first.
-            if (!m.name.isEmpty() && m.name != fileName()) {
+            // The copy takes long enough to be killed for sure; the renames
+            // after it follow within microseconds, so a loaded machine may let
+            // the run end before the kill lands (each of their states is also
+            // built exactly in Maintenance.AStartFinishesOrUndoesAnInterruptedRepair).
+            if (m.name == fileName() + QStringLiteral(".kopie-neuplna")) {
                 EXPECT_TRUE(killed);
             }
 
