@@ -272,7 +272,7 @@ QString damagedCopyName(const QString &file)
 }
 } // namespace
 
-void OpenDatabaseRepair(TAdoConnectionMX *Connection, TTypDB TypDB, TLogMX *Log)
+void OpenDatabaseRepair(TAdoConnectionMX *Connection, TTypDB TypDB, TLogMX *Log, const LocalSalvageOptions &Options)
 {
     MX_ASSERT(Connection);
     MX_ASSERT(Log);
@@ -302,7 +302,7 @@ void OpenDatabaseRepair(TAdoConnectionMX *Connection, TTypDB TypDB, TLogMX *Log)
                    true, true);
         TJetRepairResult repair;
         try {
-            repair = RepairJetDatabase(file);
+            repair = RepairJetDatabase(file, Options);
         } catch (const Exception &e) {
             throw EDatabazeNelzeOtevrit(withDetail(
                 Format(QStringLiteral("Databázi %s se nepodařilo opravit. Soubor zůstal, jak byl; obnovte databázi "
@@ -323,9 +323,12 @@ void OpenDatabaseRepair(TAdoConnectionMX *Connection, TTypDB TypDB, TLogMX *Log)
     }
 }
 
-TJetRepairResult RepairJetDatabase(const QString &FileName) { return CompactJetDatabase(FileName); }
+TJetRepairResult RepairJetDatabase(const QString &FileName, const LocalSalvageOptions &Options)
+{
+    return CompactJetDatabase(FileName, Options);
+}
 
-TJetRepairResult CompactJetDatabase(const QString &FileName)
+TJetRepairResult CompactJetDatabase(const QString &FileName, const LocalSalvageOptions &Options)
 {
     const QString file = ToInternalPath(FileName);
     const QString tmp = file + QStringLiteral(".tmp");
@@ -344,7 +347,7 @@ TJetRepairResult CompactJetDatabase(const QString &FileName)
             if (QFileInfo::exists(file)) RemoveLocalDatabaseFile(file);
             RenameLocalDatabaseFile(tmp, file);
         });
-        result.Compact = CompactLocalDatabase(tmp, file);
+        result.Compact = CompactLocalDatabase(tmp, file, Options);
     }
     if (!result.Compact.salvaged) {
         RemoveLocalDatabaseFile(tmp);
@@ -371,9 +374,21 @@ QString JetRepairText(const TJetRepairResult &Repair)
             count = t.rowsLost > 0 ? Format(QStringLiteral("nejméně %s"), {count}) : QStringLiteral("neznámý počet");
         lost << t.table + QStringLiteral(": ") + count;
     }
-    if (lost.isEmpty()) return text + QStringLiteral("\r\n\r\nVšechny řádky všech tabulek se podařilo přečíst.");
-    return text + QStringLiteral("\r\n\r\nŘádky, které se nepodařilo přečíst (tabulka: počet řádků):\r\n") +
-           lost.join(QStringLiteral("\r\n"));
+    if (Repair.Compact.tablesMayBeMissing)
+        text += QStringLiteral("\r\n\r\nČást seznamu tabulek databáze se nepodařilo přečíst: některé tabulky mohou "
+                               "chybět celé.");
+    else if (lost.isEmpty())
+        text += QStringLiteral("\r\n\r\nVšechny řádky všech tabulek se podařilo přečíst.");
+    if (!lost.isEmpty())
+        text += QStringLiteral("\r\n\r\nŘádky, které se nepodařilo přečíst (tabulka: počet řádků):\r\n") +
+                lost.join(QStringLiteral("\r\n"));
+    QStringList doubtful;
+    for (const LocalTableSalvage &t : Repair.Compact.tables)
+        if (!t.doubtful.isEmpty()) doubtful << t.table + QStringLiteral(": ") + QString::number(t.doubtful.size());
+    if (doubtful.isEmpty()) return text;
+    return text + QStringLiteral("\r\n\r\nŘádky přečtené ze stránek, které kontrola označila za poškozené; jejich "
+                                 "hodnoty ověřte, čísla (Id) jsou v logu (tabulka: počet řádků):\r\n") +
+           doubtful.join(QStringLiteral("\r\n"));
 }
 
 void ReportJetRepair(TLogMX *Log, const TJetRepairResult &Repair)
@@ -386,6 +401,15 @@ void ReportJetRepair(TLogMX *Log, const TJetRepairResult &Repair)
     }
     // Longer than the log's own box shows: logged, then shown whole.
     Log->Write(lsInfo, text, false);
+    for (const LocalTableSalvage &t : Repair.Compact.tables) {
+        if (t.doubtful.isEmpty()) continue;
+        QStringList ids;
+        for (const qint64 id : t.doubtful) ids << QString::number(id);
+        Log->Write(lsWarning,
+                   Format(QStringLiteral("Oprava databáze: řádky tabulky %s přečtené z poškozených stránek (Id): %s"),
+                          {t.table, ids.join(QStringLiteral(", "))}),
+                   false);
+    }
     if (const auto &message = CoreServices().logMessage) message(text, MB_ICONINFORMATION);
 }
 

@@ -5,6 +5,7 @@
 // edition, file sizes, the Express size limit, the log shrink).
 
 #include "LocalCompactResult.h"
+#include "LocalSalvage.h"
 #include "SysUtilsMX.h"
 #include "uClassMX.h"
 
@@ -73,15 +74,20 @@ struct TJetRepairResult {
 // Opens the connection; a local file that does not open, or fails the check,
 // is logged, repaired and opened again, and the repair reported. One that
 // cannot be repaired or opened raises EDatabazeNelzeOtevrit. Log is required.
-void OpenDatabaseRepair(TAdoConnectionMX *Connection, TTypDB TypDB, TLogMX *Log);
-TJetRepairResult RepairJetDatabase(const QString &FileName);
+// Options give a salvage the file's reference structure (its template) and
+// a place to show its progress.
+void OpenDatabaseRepair(TAdoConnectionMX *Connection, TTypDB TypDB, TLogMX *Log,
+                        const LocalSalvageOptions &Options = {});
+TJetRepairResult RepairJetDatabase(const QString &FileName, const LocalSalvageOptions &Options = {});
 // Compacts through FileName + ".tmp"; on any failure the original file is
 // back under its name.
-TJetRepairResult CompactJetDatabase(const QString &FileName);
+TJetRepairResult CompactJetDatabase(const QString &FileName, const LocalSalvageOptions &Options = {});
 // "Program dokončil úspěšně opravu databáze" and, after a salvage, where the
-// damaged original is kept and, per table, the rows that could not be read.
+// damaged original is kept, per table the rows that could not be read, and
+// per table the rows read from pages the check found damaged.
 QString JetRepairText(const TJetRepairResult &Repair);
-// Logs JetRepairText as information and shows it whole.
+// Logs JetRepairText as information and shows it whole; the ids of the
+// doubtful rows go to the log only.
 void ReportJetRepair(TLogMX *Log, const TJetRepairResult &Repair);
 
 // --- SQL Server facts ---
