@@ -200,3 +200,35 @@ int DatabasePageSize(const QString &file)
     const DbHandle db = openReadOnly(file);
     return pageSize(db.get());
 }
+
+namespace {
+// The schema's entries by rowid: (type, name), read from the values' text.
+QMap<qint64, QStringList> schemaEntries(const QString &file)
+{
+    QMap<qint64, QStringList> entries;
+    const QMap<qint64, QString> rows = TableRows(file, QStringLiteral("sqlite_schema"));
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+        const QStringList values = it.value().split(u'|');
+        entries.insert(it.key(), {values.value(0).mid(2), values.value(1).mid(2)});
+    }
+    return entries;
+}
+} // namespace
+
+int SchemaPageOf(const QString &file, const QString &name)
+{
+    const QMap<qint64, QStringList> entries = schemaEntries(file);
+    for (const StoredRow &r : StoredRows(file, QStringLiteral("sqlite_schema")))
+        if (entries.value(r.rowid).value(1) == name) return r.leaf;
+    ADD_FAILURE() << "no schema entry of " << name.toStdString();
+    return 0;
+}
+
+QStringList TablesOnSchemaPage(const QString &file, int page)
+{
+    const QMap<qint64, QStringList> entries = schemaEntries(file);
+    QStringList tables;
+    for (const StoredRow &r : StoredRows(file, QStringLiteral("sqlite_schema")))
+        if (r.leaf == page && entries.value(r.rowid).value(0) == u"table") tables << entries.value(r.rowid).value(1);
+    return tables;
+}

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 // The pages of a table's or an index's b-tree in key order, the root first;
 // `kind` "leaf" or "internal" keeps only those.
@@ -41,5 +42,9 @@ QMap<qint64, QString> RowsOnIntactPages(const QString &originalFile, const QStri
 // `original`, each unchanged; else what differs, briefly.
 QString RowsNotKeptOrAltered(const QMap<qint64, QString> &intact, const QMap<qint64, QString> &original,
                              const QMap<qint64, QString> &copy);
+// The page of the schema that holds the entry of a table (or index).
+int SchemaPageOf(const QString &file, const QString &name);
+// The tables whose schema entries a page of the schema holds.
+QStringList TablesOnSchemaPage(const QString &file, int page);
 // The page size of a readable file.
 int DatabasePageSize(const QString &file);

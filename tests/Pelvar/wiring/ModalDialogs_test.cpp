@@ -19,7 +19,9 @@
 #include "uInputChyba.h"
 #include "uPvrModul.h"
 #include "uUrVyrobce.h"
+#include "uUvod.h"
 #include "uVyrobnaEdit.h"
+#include "EvidencePvr.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
@@ -540,6 +542,83 @@ TEST_F(ModalniDialogy, ADamagedDatabaseIsRepairedAtTheStartAndTheMessageNamesIts
 
     SetDialogService(std::move(skriptovane));
     TfHlavniPvr &okno = otevritHlavniOkno();
+    oknoPrijimaKlikAKlavesu(okno);
+    EXPECT_TRUE(dialogs->allAnswered()) << otazky();
+}
+
+// A damaged page of the schema, as its user meets it at the start: the
+// invoices whose table's entry was on it are all back (the repair finds the
+// table's pages by the template's columns), the splash window shows the
+// repair's progress, and the message names every table whose rows are not
+// all back.
+TEST_F(ModalniDialogy, ADamagedSchemaPageIsRepairedAtTheStartAndTheInvoicesAreBack)
+{
+    spustit();
+    {
+        TAdoConnectionMX *db = TabPvr()->GetPripojeni().dbServer;
+        db->BeginTrans(QStringLiteral("faktury"));
+        for (int i = 1; i <= 300; ++i)
+            exec(QStringLiteral("INSERT INTO Fak (Cislo, CisloFix, CisloVar, KodVyrobny, dVystav, mesic, rok, "
+                                "CenaKUhrade, TextFak) VALUES ('2024/%1', '2024/', %1, 'V1', #2024-03-01#, 3, 2024, "
+                                "%1, '%2')")
+                     .arg(i)
+                     .arg(QString(i % 3 ? 20 : 5000, QLatin1Char('t'))));
+        db->CommitTrans();
+    }
+    UkonciAplikaci();
+    const QString data = root + QStringLiteral("Data/");
+    const QString pvr = data + QStringLiteral("Pvr_01_0001.mdb");
+    const int strana = SchemaPageOf(pvr, QStringLiteral("Fak"));
+    ASSERT_GT(strana, 1);
+    QMap<QString, qint64> pocty; // the tables whose entries the page holds, with their rows
+    for (const QString &tabulka : TablesOnSchemaPage(pvr, strana)) pocty.insert(tabulka, TableRows(pvr, tabulka).size());
+    ASSERT_EQ(pocty.value(QStringLiteral("Fak")), 300);
+    DamagePage(pvr, strana);
+
+    skutecneDialogy();
+    const auto zprava = [](const QString &zacatek) {
+        return [zacatek](QWidget &w) {
+            for (QLabel *l : w.findChildren<QLabel *>())
+                if (l->text().contains(zacatek)) return tlacitko(w, QStringLiteral("OK")) != nullptr;
+            return false;
+        };
+    };
+    QString opraveno;
+    uzivatel.potom({"the notice that the database is damaged", zprava(cz("je pravděpodobně porušena")),
+                    [&](QWidget &w) { klik(*tlacitko(w, QStringLiteral("OK"))); }});
+    uzivatel.potom({"the report of the repair", zprava(cz("Program dokončil úspěšně opravu databáze")),
+                    [&](QWidget &w) {
+                        for (QLabel *l : w.findChildren<QLabel *>()) opraveno += l->text() + QLatin1Char('\n');
+                        SaveScreenshot(w, "OpravaStrankySchematu");
+                        klik(*tlacitko(w, QStringLiteral("OK")));
+                    }});
+    uzivatel.zacit();
+    auto uvod = std::make_unique<TfUvod>();
+    uvod->show();
+    InitAplikace(uvod.get());
+    ASSERT_NE(TabPvr(), nullptr) << opraveno.toStdString();
+    EXPECT_TRUE(uzivatel.hotovo());
+    EXPECT_EQ(uzivatel.chyby, QStringList());
+    EXPECT_TRUE(uvod->label1->text().contains(QStringLiteral("Opravuji databázi: 100 %"))) << uvod->label1->text().toStdString();
+    SaveScreenshot(*uvod, "UvodPoOprave");
+    uvod.reset();
+
+    // Every invoice is back, in the file and in the invoice list.
+    EXPECT_EQ(TableRows(pvr, QStringLiteral("Fak")).size(), 300);
+    // A table of the page that did not come back whole is named in the message.
+    for (auto it = pocty.cbegin(); it != pocty.cend(); ++it)
+        if (TableRows(pvr, it.key()).size() < it.value())
+            EXPECT_TRUE(opraveno.contains(it.key() + QStringLiteral(": "))) << it.key().toStdString() << "\n"
+                                                                           << opraveno.toStdString();
+    EXPECT_FALSE(opraveno.contains(cz("Všechny řádky všech tabulek se podařilo přečíst")) &&
+                 opraveno.contains(cz("nepodařilo přečíst (tabulka")))
+        << opraveno.toStdString();
+
+    SetDialogService(std::move(skriptovane));
+    TfHlavniPvr &okno = otevritHlavniOkno();
+    auto *faktury = dynamic_cast<TfFormUrSezn *>(okno.OpenSezn(evFakVyd)->Form());
+    ASSERT_NE(faktury, nullptr);
+    EXPECT_EQ(faktury->AdoMd()->RecordCount(), 300);
     oknoPrijimaKlikAKlavesu(okno);
     EXPECT_TRUE(dialogs->allAnswered()) << otazky();
 }

@@ -31,16 +31,6 @@ const LocalTableSalvage *tableOf(const LocalCompactResult &r, const QString &tab
     return nullptr;
 }
 
-// The page of the schema that holds a table's entry.
-int schemaPageOf(const QString &file, const QString &table)
-{
-    const QMap<qint64, QString> entries = TableRows(file, QStringLiteral("sqlite_schema"));
-    for (const StoredRow &r : StoredRows(file, QStringLiteral("sqlite_schema")))
-        if (entries.value(r.rowid).startsWith(QStringLiteral("3:table|3:%1|").arg(table))) return r.leaf;
-    ADD_FAILURE() << "no schema entry of " << table.toStdString();
-    return 0;
-}
-
 // Every overflow page of a table's rows.
 QList<int> overflowPages(const QString &file, const QString &table)
 {
@@ -135,9 +125,9 @@ TEST_F(Salvage, EveryRowOfAnIntactPageIsKeptAndNothingElse)
         {"the root of the three-level change log", pages("Log", "internal", {0})},
         {"an interior page below the change log's root", pages("Log", "internal", {1})},
         {"the schema page with the invoices' entry",
-         [](const QString &f) { return QList<int>{schemaPageOf(f, QStringLiteral("Fak"))}; }},
+         [](const QString &f) { return QList<int>{SchemaPageOf(f, QStringLiteral("Fak"))}; }},
         {"the schema page with the code list's entry",
-         [](const QString &f) { return QList<int>{schemaPageOf(f, QStringLiteral("Cis"))}; }},
+         [](const QString &f) { return QList<int>{SchemaPageOf(f, QStringLiteral("Cis"))}; }},
         {"a leaf of the invoices' index", pages("FakCislo", "leaf", {1})},
         {"overflow pages of invoices",
          [](const QString &f) {
