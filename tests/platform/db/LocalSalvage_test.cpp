@@ -128,7 +128,7 @@ TEST_F(Salvage, EveryRowOfAnIntactPageIsKeptAndNothingElse)
          [](const QString &f) { return QList<int>{SchemaPageOf(f, QStringLiteral("Fak"))}; }},
         {"the schema page with the code list's entry",
          [](const QString &f) { return QList<int>{SchemaPageOf(f, QStringLiteral("Cis"))}; }},
-        {"a leaf of the invoices' index", pages("FakCislo", "leaf", {1})},
+        {"the first leaf of the invoices' index", pages("FakCislo", "leaf", {0})},
         {"overflow pages of invoices",
          [](const QString &f) {
              const QList<int> o = overflowPages(f, QStringLiteral("Fak"));
