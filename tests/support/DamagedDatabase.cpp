@@ -171,13 +171,18 @@ QList<StoredRow> StoredRows(const QString &file, const QString &table)
 QMap<qint64, QString> RowsOnIntactPages(const QString &originalFile, const QString &table, const QList<int> &damaged,
                                         qint64 keptBytes)
 {
-    const int size = DatabasePageSize(originalFile);
+    return RowsOnIntactPages(StoredRows(originalFile, table), TableRows(originalFile, table), DatabasePageSize(originalFile),
+                             damaged, keptBytes);
+}
+
+QMap<qint64, QString> RowsOnIntactPages(const QList<StoredRow> &stored, const QMap<qint64, QString> &original,
+                                        int pageSize, const QList<int> &damaged, qint64 keptBytes)
+{
     const QSet<int> bad(damaged.begin(), damaged.end());
-    const auto intact = [&](int page) { return !bad.contains(page) && (keptBytes < 0 || qint64(page) * size <= keptBytes); };
-    const QMap<qint64, QString> all = TableRows(originalFile, table);
+    const auto intact = [&](int page) { return !bad.contains(page) && (keptBytes < 0 || qint64(page) * pageSize <= keptBytes); };
     QMap<qint64, QString> rows;
-    for (const StoredRow &r : StoredRows(originalFile, table))
-        if (intact(r.leaf) && std::all_of(r.overflow.begin(), r.overflow.end(), intact)) rows.insert(r.rowid, all.value(r.rowid));
+    for (const StoredRow &r : stored)
+        if (intact(r.leaf) && std::all_of(r.overflow.begin(), r.overflow.end(), intact)) rows.insert(r.rowid, original.value(r.rowid));
     return rows;
 }
 

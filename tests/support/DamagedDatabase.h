@@ -38,6 +38,9 @@ QList<StoredRow> StoredRows(const QString &file, const QString &table);
 // the file after `keptBytes` bytes; -1: not cut).
 QMap<qint64, QString> RowsOnIntactPages(const QString &originalFile, const QString &table, const QList<int> &damaged,
                                         qint64 keptBytes = -1);
+// The same from what StoredRows and TableRows told of the original.
+QMap<qint64, QString> RowsOnIntactPages(const QList<StoredRow> &stored, const QMap<qint64, QString> &original,
+                                        int pageSize, const QList<int> &damaged, qint64 keptBytes = -1);
 // Empty when `copy` keeps every row of `intact` and holds only rows of
 // `original`, each unchanged; else what differs, briefly.
 QString RowsNotKeptOrAltered(const QMap<qint64, QString> &intact, const QMap<qint64, QString> &original,

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace {
@@ -69,6 +70,7 @@ protected:
         ASSERT_TRUE(s_dir->isValid());
         BuildScriptDatabase(sound());
         BuildScriptTemplate(reference());
+        for (const QString &table : kTables) s_original[table] = {StoredRows(sound(), table), TableRows(sound(), table)};
     }
     static void TearDownTestSuite() { s_dir.reset(); }
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
@@ -98,10 +100,39 @@ protected:
         return c.lastInsertId();
     }
 
+    // Every row of a table in the undamaged file, unchanged, and each row of
+    // its intact pages in the copy.
+    void expectIntactRowsKept(const LocalCompactResult &result, const QList<int> &damagedPages, qint64 cut)
+    {
+        const int pageSize = DatabasePageSize(sound());
+        for (const QString &table : kTables) {
+            SCOPED_TRACE(table.toStdString());
+            const Original &o = s_original[table];
+            const QMap<qint64, QString> kept = TableRows(copy(), table);
+            EXPECT_EQ(RowsNotKeptOrAltered(RowsOnIntactPages(o.stored, o.rows, pageSize, damagedPages, cut), o.rows, kept),
+                      QString());
+            const LocalTableSalvage *account = tableOf(result, table);
+            ASSERT_NE(account, nullptr);
+            EXPECT_EQ(account->rowsKept, kept.size());
+            // What is missing is named: counted exactly, or at least as "unknown".
+            if (account->lostExact) {
+                EXPECT_EQ(account->rowsLost, o.rows.size() - kept.size());
+            } else {
+                EXPECT_LE(account->rowsLost, o.rows.size() - kept.size());
+            }
+        }
+    }
+
+    struct Original {
+        QList<StoredRow> stored;
+        QMap<qint64, QString> rows;
+    };
     static std::unique_ptr<QTemporaryDir> s_dir;
+    static std::map<QString, Original> s_original;
     QTemporaryDir dir;
 };
 std::unique_ptr<QTemporaryDir> Salvage::s_dir;
+std::map<QString, Salvage::Original> Salvage::s_original;
 
 TEST_F(Salvage, EveryRowOfAnIntactPageIsKeptAndNothingElse)
 {
@@ -161,26 +192,28 @@ TEST_F(Salvage, EveryRowOfAnIntactPageIsKeptAndNothingElse)
 
         EXPECT_TRUE(result.salvaged);
         EXPECT_EQ(fileBytes(damaged()), before); // the damaged file is read, never changed
-        for (const QString &table : kTables) {
-            SCOPED_TRACE(table.toStdString());
-            const QMap<qint64, QString> original = TableRows(sound(), table);
-            const QMap<qint64, QString> kept = TableRows(copy(), table);
-            EXPECT_EQ(RowsNotKeptOrAltered(RowsOnIntactPages(sound(), table, hit, cut), original, kept), QString());
-            const LocalTableSalvage *account = tableOf(result, table);
-            ASSERT_NE(account, nullptr);
-            EXPECT_EQ(account->rowsKept, kept.size());
-            // What is missing is named: counted exactly, or at least as "unknown".
-            if (account->lostExact) {
-                EXPECT_EQ(account->rowsLost, original.size() - kept.size());
-            } else {
-                EXPECT_LE(account->rowsLost, original.size() - kept.size());
-            }
-        }
+        expectIntactRowsKept(result, hit, cut);
         SqliteConnection check;
         check.open({copy()});
         SqliteCursor ok = check.queryNative(QStringLiteral("PRAGMA integrity_check"));
         ASSERT_TRUE(ok.next());
         EXPECT_EQ(ok.value(0).toString(), QStringLiteral("ok"));
+    }
+}
+
+// A file cut anywhere: the salvage ends, with every row of the pages left whole.
+TEST_F(Salvage, AFileCutAnywhereKeepsTheRowsOfItsWholePages)
+{
+    const qint64 size = QFileInfo(sound()).size();
+    const int pageSize = DatabasePageSize(sound());
+    for (int k = 1; k < 12; ++k) {
+        const qint64 cut = size * k / 12 + (k * 977) % pageSize;
+        SCOPED_TRACE(cut);
+        fresh();
+        cutFile(damaged(), cut);
+        const LocalCompactResult result = salvage();
+        EXPECT_TRUE(result.salvaged);
+        expectIntactRowsKept(result, {}, cut);
     }
 }
 
