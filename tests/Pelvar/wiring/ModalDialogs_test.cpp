@@ -76,6 +76,24 @@ QAbstractButton *tlacitko(QWidget &w, const QString &text)
     return nullptr;
 }
 
+// A message box whose text holds `zacatek`, with its "OK".
+std::function<bool(QWidget &)> zprava(const QString &zacatek)
+{
+    return [zacatek](QWidget &w) {
+        for (QLabel *l : w.findChildren<QLabel *>())
+            if (l->text().contains(zacatek)) return tlacitko(w, QStringLiteral("OK")) != nullptr;
+        return false;
+    };
+}
+
+// The texts of a message box, a line each.
+QString textyZpravy(QWidget &w)
+{
+    QString t;
+    for (QLabel *l : w.findChildren<QLabel *>()) t += l->text() + QLatin1Char('\n');
+    return t;
+}
+
 // The user at the screen: each step waits for the modal window it expects
 // and then acts on it. It keeps looking from fresh timers, so a step whose
 // click opens a window of its own loop is answered in that loop. A window
@@ -495,27 +513,15 @@ TEST_F(ModalniDialogy, ADamagedDatabaseIsRepairedAtTheStartAndTheMessageNamesIts
     ASSERT_LT(citelne.size(), 3000);
 
     skutecneDialogy();
-    const auto zprava = [](const QString &zacatek) {
-        return [zacatek](QWidget &w) {
-            for (QLabel *l : w.findChildren<QLabel *>())
-                if (l->text().contains(zacatek)) return tlacitko(w, QStringLiteral("OK")) != nullptr;
-            return false;
-        };
-    };
-    const auto text = [](QWidget &w) {
-        QString t;
-        for (QLabel *l : w.findChildren<QLabel *>()) t += l->text() + QLatin1Char('\n');
-        return t;
-    };
     QString oznameni, opraveno;
     uzivatel.potom({"the notice that the database is damaged", zprava(cz("je pravděpodobně porušena")),
                     [&](QWidget &w) {
-                        oznameni = text(w);
+                        oznameni = textyZpravy(w);
                         klik(*tlacitko(w, QStringLiteral("OK")));
                     }});
     uzivatel.potom({"the report of the repair", zprava(cz("Program dokončil úspěšně opravu databáze")),
                     [&](QWidget &w) {
-                        opraveno = text(w);
+                        opraveno = textyZpravy(w);
                         SaveScreenshot(w, "OpravaDatabaze");
                         klik(*tlacitko(w, QStringLiteral("OK")));
                     }});
@@ -576,19 +582,12 @@ TEST_F(ModalniDialogy, ADamagedSchemaPageIsRepairedAtTheStartAndTheInvoicesAreBa
     DamagePage(pvr, strana);
 
     skutecneDialogy();
-    const auto zprava = [](const QString &zacatek) {
-        return [zacatek](QWidget &w) {
-            for (QLabel *l : w.findChildren<QLabel *>())
-                if (l->text().contains(zacatek)) return tlacitko(w, QStringLiteral("OK")) != nullptr;
-            return false;
-        };
-    };
     QString opraveno;
     uzivatel.potom({"the notice that the database is damaged", zprava(cz("je pravděpodobně porušena")),
                     [&](QWidget &w) { klik(*tlacitko(w, QStringLiteral("OK"))); }});
     uzivatel.potom({"the report of the repair", zprava(cz("Program dokončil úspěšně opravu databáze")),
                     [&](QWidget &w) {
-                        for (QLabel *l : w.findChildren<QLabel *>()) opraveno += l->text() + QLatin1Char('\n');
+                        opraveno = textyZpravy(w);
                         SaveScreenshot(w, "OpravaStrankySchematu");
                         klik(*tlacitko(w, QStringLiteral("OK")));
                     }});
