@@ -495,15 +495,21 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
     for (SalvageTable &t : tables)
         if (t.created && t.root != 0) t.tree = file.tableTree(t.root, reached);
     QHash<QString, qint64> counters;
+    // A counter row: the table's name and its last id.
+    const auto isCounter = [](const SqliteFileRecord &r) {
+        return r.size() == 2 && r[0].type == SqliteFileValue::Text && r[1].type == SqliteFileValue::Integer;
+    };
+    bool countersRead = false;
     for (const SalvageSchemaItem &s : items) {
         if (s.type != u"table" || s.name.compare(QLatin1String("sqlite_sequence"), Qt::CaseInsensitive) != 0 || !s.root)
             continue;
         qint64 rowid = 0;
         SqliteFileRecord r;
-        for (const quint32 leaf : file.tableTree(s.root, reached).leaves)
+        const SqliteTableTree tree = file.tableTree(s.root, reached);
+        countersRead = tree.gaps.empty();
+        for (const quint32 leaf : tree.leaves)
             for (int i = 0; i < file.cellCount(leaf); ++i)
-                if (file.tableCell(leaf, i, &rowid, &r) == SqliteCellRead::Read && r.size() == 2 &&
-                    r[0].type == SqliteFileValue::Text && r[1].type == SqliteFileValue::Integer) {
+                if (file.tableCell(leaf, i, &rowid, &r) == SqliteCellRead::Read && isCounter(r)) {
                     qint64 &c = counters[fileText(r[0], encoding).toLower()];
                     c = std::max(c, r[1].integer);
                 }
@@ -550,6 +556,24 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
         best->orphans.push_back(page);
         for (const auto &row : orphan.rows) best->rowids.insert(row.first);
     }
+    // Counters whose tree is lost are looked for among the leaves no table
+    // took: a page of counter rows, each naming a table. A stale one counts
+    // lower than the file did, and the highest count stands.
+    for (quint32 page = 2; !countersRead && page <= file.pageCount(); ++page) {
+        if (file.kind(page) != SqlitePageKind::TableLeaf || reached[page] || file.isFree(page)) continue;
+        QHash<QString, qint64> found;
+        bool all = file.cellCount(page) > 0;
+        for (int i = 0; all && i < file.cellCount(page); ++i) {
+            qint64 rowid = 0;
+            SqliteFileRecord r;
+            all = file.tableCell(page, i, &rowid, &r) == SqliteCellRead::Read && isCounter(r) &&
+                  tableOf(fileText(r[0], encoding));
+            if (all) found[fileText(r[0], encoding).toLower()] = r[1].integer;
+        }
+        if (!all) continue;
+        for (auto it = found.cbegin(); it != found.cend(); ++it) counters[it.key()] = std::max(counters[it.key()], it.value());
+    }
+
     // A table whose schema entry is lost may still have its tree: an interior
     // page no tree reached whose walk gives exactly the leaves the table
     // took, with no gap, is its root, and then nothing of it is missing.

@@ -258,15 +258,26 @@ TEST_F(Salvage, CountersLostWithTheirPageStayAboveEveryIdKnown)
     EXPECT_EQ(nextId(QStringLiteral("Fak")), 1451);
 }
 
-// With the counters' page whole, no id given before is given again.
+// With the counters' rows readable, no id given before is given again: also
+// when the schema's entry of their table is lost.
 TEST_F(Salvage, CountersReadFromTheFileAreKept)
 {
-    fresh();
-    DamagePage(damaged(), DatabasePages(sound(), QStringLiteral("Fak"), QStringLiteral("leaf"))[4]);
-    salvage();
-    EXPECT_EQ(nextId(QStringLiteral("Fak")), 1501);
-    EXPECT_EQ(nextId(QStringLiteral("Cis")), 402); // the template's own row and 400
-    EXPECT_EQ(nextId(QStringLiteral("Log")), 3001);
+    const struct {
+        const char *what;
+        int page;
+    } cases[] = {
+        {"a leaf of invoices", DatabasePages(sound(), QStringLiteral("Fak"), QStringLiteral("leaf"))[4]},
+        {"the schema page with the counters' entry", SchemaPageOf(sound(), QStringLiteral("sqlite_sequence"))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        DamagePage(damaged(), c.page);
+        salvage();
+        EXPECT_EQ(nextId(QStringLiteral("Fak")), 1501);
+        EXPECT_EQ(nextId(QStringLiteral("Cis")), 402); // the template's own row and 400
+        EXPECT_EQ(nextId(QStringLiteral("Log")), 3001);
+    }
 }
 
 // A file of which nothing at all can be read is refused, and nothing is left
