@@ -44,7 +44,7 @@ QString salvageName(const QString &name) { return u'"' + QString(name).replace(u
 
 bool isSqliteInternal(const QString &name) { return name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive); }
 
-QString fileText(const SqliteFileValue &v, int encoding)
+QString salvageFileText(const SqliteFileValue &v, int encoding)
 {
     switch (encoding) {
     case 2: return QStringDecoder(QStringDecoder::Utf16LE).decode(v.bytes);
@@ -114,8 +114,8 @@ std::optional<SalvageSchemaItem> schemaItem(const SqliteFileRecord &r, int encod
         r[2].type != SqliteFileValue::Text || (r[3].type != SqliteFileValue::Integer && r[3].type != SqliteFileValue::Null) ||
         (r[4].type != SqliteFileValue::Text && r[4].type != SqliteFileValue::Null))
         return std::nullopt;
-    SalvageSchemaItem s{fileText(r[0], encoding), fileText(r[1], encoding), fileText(r[2], encoding),
-                        r[4].type == SqliteFileValue::Text ? fileText(r[4], encoding) : QString()};
+    SalvageSchemaItem s{salvageFileText(r[0], encoding), salvageFileText(r[1], encoding), salvageFileText(r[2], encoding),
+                        r[4].type == SqliteFileValue::Text ? salvageFileText(r[4], encoding) : QString()};
     static const QStringList kTypes{QStringLiteral("table"), QStringLiteral("index"), QStringLiteral("view"),
                                     QStringLiteral("trigger")};
     if (!kTypes.contains(s.type)) return std::nullopt;
@@ -274,7 +274,7 @@ struct SalvageTable {
 };
 
 // The columns of a table the copy made, for recognising its pages and for its insert.
-void readShape(sqlite3 *db, SalvageTable &t)
+void readSalvageShape(sqlite3 *db, SalvageTable &t)
 {
     sqlite3_stmt *st = nullptr;
     const QByteArray name = t.name.toUtf8();
@@ -432,7 +432,7 @@ bool isPartialIndex(const SalvageSchemaItem &s)
 
 // Runs a schema statement of the damaged file or the reference; one the
 // damage garbled is left out.
-bool createItem(SqliteConnection &dst, const SalvageSchemaItem &s)
+bool createSalvageItem(SqliteConnection &dst, const SalvageSchemaItem &s)
 {
     try {
         dst.executeNative(s.sql);
@@ -477,8 +477,8 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
         SalvageTable t;
         t.name = s.name;
         t.root = s.root;
-        t.created = createItem(dst, s);
-        if (t.created) readShape(dst.handle(), t);
+        t.created = createSalvageItem(dst, s);
+        if (t.created) readSalvageShape(dst.handle(), t);
         tables.push_back(std::move(t));
     }
     const auto tableOf = [&tables](const QString &name) -> SalvageTable * {
@@ -488,7 +488,7 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
     };
     // A unique index refuses the rows that would break it before they are in.
     for (const SalvageSchemaItem &s : items)
-        if (isUniqueIndex(s) && tableOf(s.table)) createItem(dst, s);
+        if (isUniqueIndex(s) && tableOf(s.table)) createSalvageItem(dst, s);
 
     // The trees: the tables', the counters', then the indexes' (an index
     // that names every row counts what was lost).
@@ -510,7 +510,7 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
         for (const quint32 leaf : tree.leaves)
             for (int i = 0; i < file.cellCount(leaf); ++i)
                 if (file.tableCell(leaf, i, &rowid, &r) == SqliteCellRead::Read && isCounter(r)) {
-                    qint64 &c = counters[fileText(r[0], encoding).toLower()];
+                    qint64 &c = counters[salvageFileText(r[0], encoding).toLower()];
                     c = std::max(c, r[1].integer);
                 }
     }
@@ -567,8 +567,8 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
             qint64 rowid = 0;
             SqliteFileRecord r;
             all = file.tableCell(page, i, &rowid, &r) == SqliteCellRead::Read && isCounter(r) &&
-                  tableOf(fileText(r[0], encoding));
-            if (all) found[fileText(r[0], encoding).toLower()] = r[1].integer;
+                  tableOf(salvageFileText(r[0], encoding));
+            if (all) found[salvageFileText(r[0], encoding).toLower()] = r[1].integer;
         }
         if (!all) continue;
         for (auto it = found.cbegin(); it != found.cend(); ++it) counters[it.key()] = std::max(counters[it.key()], it.value());
@@ -666,7 +666,7 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
             if (s.type != QLatin1String(type) || s.sql.isEmpty() || isUniqueIndex(s)) continue;
             // An index or trigger of a table that could not be made goes with it.
             if (s.type != u"view" && !tableOf(s.table)) continue;
-            createItem(dst, s);
+            createSalvageItem(dst, s);
         }
     dst.executeNative(QStringLiteral("COMMIT"));
     dst.close();

@@ -81,7 +81,7 @@ bool validUtf8(QByteArrayView v)
     return true;
 }
 
-bool isInterior(SqlitePageKind k)
+bool isInteriorPage(SqlitePageKind k)
 {
     return k == SqlitePageKind::TableInterior || k == SqlitePageKind::IndexInterior;
 }
@@ -421,7 +421,7 @@ void SqlitePageReader::walkIndex(quint32 number, int depth, std::vector<bool> &r
     reached[number] = true;
     const QByteArrayView v = page(number);
     const qsizetype h = number == 1 ? 100 : 0;
-    const qsizetype headerSize = isInterior(k) ? 12 : 8;
+    const qsizetype headerSize = isInteriorPage(k) ? 12 : 8;
     const qsizetype end = std::min(v.size(), m_usable);
     const int cells = cellCount(number);
     QByteArray buffer;
@@ -433,7 +433,7 @@ void SqlitePageReader::walkIndex(quint32 number, int depth, std::vector<bool> &r
             break;
         }
         qsizetype at = readU16(v, pointer);
-        if (isInterior(k)) {
+        if (isInteriorPage(k)) {
             if (at + 4 > end) {
                 tree.complete = false;
                 continue;
@@ -452,5 +452,5 @@ void SqlitePageReader::walkIndex(quint32 number, int depth, std::vector<bool> &r
         }
         tree.rowids.push_back(record.back().integer);
     }
-    if (isInterior(k)) walkIndex(readU32(v, h + 8), depth + 1, reached, tree);
+    if (isInteriorPage(k)) walkIndex(readU32(v, h + 8), depth + 1, reached, tree);
 }
