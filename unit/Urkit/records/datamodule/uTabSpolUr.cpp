@@ -316,6 +316,7 @@ void TTabSpolUr::CreateServiceWrapper(const TUloziste &uloziste, const QString &
     h.UzivToJmeno = [this](const QString &k) { return KodUzivToJmeno(k); };
     h.ShowFormInfo = [](const QString &text) { UrShowInfo(text); };
     h.HideFormInfo = [] { UrHideInfo(); };
+    h.RepairOptions = [apl](bool spol) { return MoznostiOpravyDb(spol ? aplSpol : apl); };
     h.JetFileUsers = [&w](const QString &file) { return UrJetRosterUsers(w, file); };
     h.JetConnectionUsers = [&w](bool spol) {
         StringArray users;
