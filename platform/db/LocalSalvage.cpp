@@ -633,7 +633,8 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
                 case SqliteCellRead::Unreadable: ++withoutRowid; break;
                 case SqliteCellRead::RowidOnly: lost.insert(rowid); break;
                 case SqliteCellRead::Read:
-                    if (kept.count(rowid) || !insert.insert(rowid, record)) {
+                    // More values than the table has columns: not a row of it as it stands.
+                    if (record.size() > t.columns.size() || kept.count(rowid) || !insert.insert(rowid, record)) {
                         lost.insert(rowid);
                         break;
                     }

@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -214,6 +215,44 @@ TEST_F(Salvage, AFileCutAnywhereKeepsTheRowsOfItsWholePages)
         const LocalCompactResult result = salvage();
         EXPECT_TRUE(result.salvaged);
         expectIntactRowsKept(result, {}, cut);
+    }
+}
+
+// Damage inside pages (bytes of cells, headers and pointers changed, as a
+// torn write leaves them): the salvage ends with a sound copy, or refuses
+// the file with an error; a value changed inside a readable record cannot be
+// told from one stored so, so only the copy's soundness is checked.
+TEST_F(Salvage, GarbleWithinPagesEndsWithASoundCopy)
+{
+    const int pageSize = DatabasePageSize(sound());
+    const qint64 pages = QFileInfo(sound()).size() / pageSize;
+    QRandomGenerator random(82);
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        fresh();
+        {
+            QFile f(damaged());
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            for (int patch = 0; patch < 40; ++patch) {
+                const qint64 page = 2 + random.bounded(pages - 1);
+                const int offset = int(random.bounded(pageSize - 16));
+                QByteArray bytes(1 + int(random.bounded(16)), Qt::Uninitialized);
+                for (char &b : bytes) b = char(random.bounded(256));
+                ASSERT_TRUE(f.seek((page - 1) * pageSize + offset));
+                f.write(bytes);
+            }
+        }
+        try {
+            salvage();
+        } catch (const EDbError &) {
+            EXPECT_FALSE(QFileInfo::exists(copy()));
+            continue;
+        }
+        SqliteConnection check;
+        check.open({copy()});
+        SqliteCursor ok = check.queryNative(QStringLiteral("PRAGMA integrity_check"));
+        ASSERT_TRUE(ok.next());
+        EXPECT_EQ(ok.value(0).toString(), QStringLiteral("ok"));
     }
 }
 
