@@ -128,6 +128,10 @@ struct SalvageSchema {
     QList<SalvageSchemaItem> items;
     // Every page of the schema's tree and every entry on them read.
     bool complete = true;
+    // The damaged pages below the schema's tree: its gaps.
+    qsizetype gaps = 0;
+    // Every entry on the pages read could be read.
+    bool entriesRead = true;
 };
 
 void addSchemaItem(SalvageSchema &schema, const SalvageSchemaItem &item)
@@ -143,7 +147,7 @@ SalvageSchema readSalvageSchema(const SqlitePageReader &file, std::vector<bool> 
 {
     SalvageSchema schema;
     const SqliteTableTree tree = file.tableTree(1, reached);
-    schema.complete = tree.gaps.empty();
+    schema.gaps = qsizetype(tree.gaps.size());
     qint64 rowid = 0;
     SqliteFileRecord record;
     for (const quint32 leaf : tree.leaves)
@@ -152,8 +156,9 @@ SalvageSchema readSalvageSchema(const SqlitePageReader &file, std::vector<bool> 
                                   ? schemaItem(record, file.textEncoding())
                                   : std::nullopt;
             if (item) addSchemaItem(schema, *item);
-            else schema.complete = false;
+            else schema.entriesRead = false;
         }
+    schema.complete = schema.gaps == 0 && schema.entriesRead;
     if (schema.complete) return schema;
     for (quint32 page = 2; page <= file.pageCount(); ++page) {
         if (file.kind(page) != SqlitePageKind::TableLeaf || reached[page] || file.isFree(page)) continue;
@@ -571,6 +576,7 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
             if (all) found[salvageFileText(r[0], encoding).toLower()] = r[1].integer;
         }
         if (!all) continue;
+        reached[page] = true;
         for (auto it = found.cbegin(); it != found.cend(); ++it) counters[it.key()] = std::max(counters[it.key()], it.value());
     }
 
@@ -658,6 +664,35 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
             qint64 &c = counters[t.name.toLower()];
             c = std::max(c, *std::max_element(lost.begin(), lost.end()));
         }
+    }
+    // The tables whose schema entries are lost may have lost rows nobody can
+    // count, unless every page of the file is accounted for: reached by a
+    // tree, taken as a table's leaf, free, part of an overflow chain read
+    // whole, an index's (no rows), or one of the schema's own damaged pages.
+    // Then nothing else held rows: a table that found no page was empty, as
+    // an empty table's only page is an empty leaf, and there must be as many
+    // of these as there are such tables.
+    if (!schema.complete && schema.entriesRead && file.wholeFile()) {
+        qsizetype unexplained = 0, emptyLeaves = 0, pageless = 0;
+        bool tablePages = false;
+        for (quint32 page = 1; page <= file.pageCount(); ++page) {
+            if (reached[page] || file.isFree(page) || file.isChained(page)) continue;
+            switch (file.kind(page)) {
+            case SqlitePageKind::TableLeaf:
+                if (file.cellCount(page) == 0) ++emptyLeaves;
+                else tablePages = true;
+                break;
+            case SqlitePageKind::TableInterior: tablePages = true; break;
+            case SqlitePageKind::IndexLeaf:
+            case SqlitePageKind::IndexInterior: break;
+            case SqlitePageKind::Other: ++unexplained; break;
+            }
+        }
+        for (const SalvageTable &t : tables)
+            if (t.created && t.withRowid && t.root == 0 && t.orphans.empty()) ++pageless;
+        if (!tablePages && unexplained <= schema.gaps && emptyLeaves == pageless)
+            for (size_t i = 0; i < tables.size(); ++i)
+                if (tables[i].created && tables[i].withRowid && tables[i].root == 0) result.tables[qsizetype(i)].lostExact = true;
     }
     salvageSequences(dst, items, counters);
     progress(90);

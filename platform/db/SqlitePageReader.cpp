@@ -130,8 +130,10 @@ bool SqlitePageReader::open(const QString &fileName, QString *error)
     m_pageCount = quint32(std::min<quint64>(headerCountValid ? std::min<quint64>(inHeader, filePages) : filePages,
                                             0xfffffffeu));
 
+    m_wholeFile = headerCountValid && inHeader == filePages && m_data.size() % m_pageSize == 0;
     m_kinds.assign(size_t(m_pageCount) + 1, SqlitePageKind::Other);
     m_free.assign(size_t(m_pageCount) + 1, false);
+    m_chained.assign(size_t(m_pageCount) + 1, false);
     for (quint32 p = 1; p <= m_pageCount; ++p) m_kinds[p] = readKind(p);
 
     // Pointer-map pages of an auto-vacuum file: the second page, then one
@@ -285,6 +287,7 @@ bool SqlitePageReader::payload(quint32 number, qsizetype offset, quint64 size, b
     buffer->append(v.sliced(offset, local));
     quint64 remaining = size - quint64(local);
     quint32 next = readU32(v, offset + local);
+    std::vector<quint32> chain;
     // Each page takes at least one byte, so the chain ends; a page that is a
     // b-tree page, free, missing or cut short breaks it, and so does a last
     // page that points on.
@@ -295,9 +298,11 @@ bool SqlitePageReader::payload(quint32 number, qsizetype offset, quint64 size, b
         if (o.size() < 4 + take) return false;
         buffer->append(o.sliced(4, take));
         remaining -= quint64(take);
+        chain.push_back(next);
         next = readU32(o, 0);
         if (remaining == 0 && next != 0) return false;
     }
+    for (const quint32 p : chain) m_chained[p] = true;
     *out = *buffer;
     return true;
 }

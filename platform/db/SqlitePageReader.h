@@ -74,6 +74,10 @@ public:
     bool isFree(quint32 page) const { return page >= 1 && page <= m_pageCount && m_free[page]; }
     // Whether the freelist was read to its end and held as many pages as the header says.
     bool freelistComplete() const { return m_freelistComplete; }
+    // An overflow page of a payload read whole so far.
+    bool isChained(quint32 page) const { return page >= 1 && page <= m_pageCount && m_chained[page]; }
+    // The file holds every page its header counts, whole, and no more.
+    bool wholeFile() const { return m_wholeFile; }
 
     int cellCount(quint32 page) const;
     // One cell of a table leaf: its rowid and record, with the overflow chain
@@ -109,5 +113,7 @@ private:
     int m_encoding = 1;
     std::vector<SqlitePageKind> m_kinds;
     std::vector<bool> m_free;
+    mutable std::vector<bool> m_chained;
     bool m_freelistComplete = true;
+    bool m_wholeFile = false;
 };

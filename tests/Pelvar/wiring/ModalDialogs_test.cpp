@@ -604,14 +604,16 @@ TEST_F(ModalniDialogy, ADamagedSchemaPageIsRepairedAtTheStartAndTheInvoicesAreBa
 
     // Every invoice is back, in the file and in the invoice list.
     EXPECT_EQ(TableRows(pvr, QStringLiteral("Fak")).size(), 300);
-    // A table of the page that did not come back whole is named in the message.
-    for (auto it = pocty.cbegin(); it != pocty.cend(); ++it)
-        if (TableRows(pvr, it.key()).size() < it.value())
-            EXPECT_TRUE(opraveno.contains(it.key() + QStringLiteral(": "))) << it.key().toStdString() << "\n"
-                                                                           << opraveno.toStdString();
-    EXPECT_FALSE(opraveno.contains(cz("Všechny řádky všech tabulek se podařilo přečíst")) &&
-                 opraveno.contains(cz("nepodařilo přečíst (tabulka")))
-        << opraveno.toStdString();
+    // A table of the page that did not come back whole is named in the
+    // message, and one that did is not.
+    bool vse = true;
+    for (auto it = pocty.cbegin(); it != pocty.cend(); ++it) {
+        const bool cela = TableRows(pvr, it.key()).size() == it.value();
+        vse = vse && cela;
+        EXPECT_EQ(opraveno.contains(QLatin1Char('\n') + it.key() + QStringLiteral(": ")), !cela)
+            << it.key().toStdString() << "\n" << opraveno.toStdString();
+    }
+    EXPECT_EQ(opraveno.contains(cz("Všechny řádky všech tabulek se podařilo přečíst.")), vse) << opraveno.toStdString();
 
     SetDialogService(std::move(skriptovane));
     TfHlavniPvr &okno = otevritHlavniOkno();

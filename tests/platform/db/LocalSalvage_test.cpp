@@ -102,8 +102,9 @@ protected:
     }
 
     // Every row of a table in the undamaged file, unchanged, and each row of
-    // its intact pages in the copy.
-    void expectIntactRowsKept(const LocalCompactResult &result, const QList<int> &damagedPages, qint64 cut)
+    // its intact pages in the copy; `exact`: every account counts its loss exactly.
+    void expectIntactRowsKept(const LocalCompactResult &result, const QList<int> &damagedPages, qint64 cut,
+                              bool exact = false)
     {
         const int pageSize = DatabasePageSize(sound());
         for (const QString &table : kTables) {
@@ -115,6 +116,9 @@ protected:
             const LocalTableSalvage *account = tableOf(result, table);
             ASSERT_NE(account, nullptr);
             EXPECT_EQ(account->rowsKept, kept.size());
+            if (exact) {
+                EXPECT_TRUE(account->lostExact);
+            }
             // What is missing is named: counted exactly, or at least as "unknown".
             if (account->lostExact) {
                 EXPECT_EQ(account->rowsLost, o.rows.size() - kept.size());
@@ -193,7 +197,10 @@ TEST_F(Salvage, EveryRowOfAnIntactPageIsKeptAndNothingElse)
 
         EXPECT_TRUE(result.salvaged);
         EXPECT_EQ(fileBytes(damaged()), before); // the damaged file is read, never changed
-        expectIntactRowsKept(result, hit, cut);
+        // Damaged pages of a whole file: each table's tree, an index or the
+        // accounting of every page tells exactly what was lost.
+        expectIntactRowsKept(result, hit, cut, cut < 0);
+        EXPECT_FALSE(result.tablesMayBeMissing);
         SqliteConnection check;
         check.open({copy()});
         SqliteCursor ok = check.queryNative(QStringLiteral("PRAGMA integrity_check"));
