@@ -26,6 +26,8 @@ void BuildScriptDatabase(const QString &file, const ScriptDatabaseRows &rows)
     const auto each = [](int count) {
         return QStringLiteral("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < %1) ").arg(count);
     };
+    // Freed pages keep their old rows, as a library built without secure delete leaves them.
+    c.executeNative(QStringLiteral("PRAGMA secure_delete = OFF"));
     c.executeNative(QStringLiteral("BEGIN"));
     c.executeNative(each(rows.invoices) + QStringLiteral(
         "INSERT INTO Fak (Cislo, CisloFix, CisloVar, dZaloz, KodUziv, mesic, rok, KodVyrobny, Vyroba, dVystav, "

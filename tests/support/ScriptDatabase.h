@@ -14,5 +14,6 @@ struct ScriptDatabaseRows {
     int codes = 400;       // Cis, besides the template's own rows
     int log = 3000;        // Log: long changes, a tree of three levels; every tenth deleted
 };
-// The template filled with rows (Czech texts among them).
+// The template filled with rows (Czech texts among them); the pages the
+// deletions freed keep their old rows.
 void BuildScriptDatabase(const QString &file, const ScriptDatabaseRows &rows = {});

@@ -54,6 +54,14 @@ void swapFirstCells(const QString &file, int page)
     f.write(pointers.mid(2, 2) + pointers.left(2));
 }
 
+// The first trunk page of the freelist, as the file's header names it.
+int firstTrunk(const QString &file)
+{
+    const QByteArray header = fileBytes(file).left(100);
+    return int(quint8(header[32])) << 24 | int(quint8(header[33])) << 16 | int(quint8(header[34])) << 8 |
+           int(quint8(header[35]));
+}
+
 void cutFile(const QString &file, qint64 bytes)
 {
     QFile f(file);
@@ -177,12 +185,11 @@ TEST_F(Salvage, EveryRowOfAnIntactPageIsKeptAndNothingElse)
         {"the file cut late in a page", none, [](qint64 size) { return size * 3 / 4 + 3900; }},
         {"the file cut within its last page", none, [](qint64 size) { return size - 700; }},
         {"the file cut and a leaf damaged", pages("Vyroba", "leaf", {3}), [](qint64 size) { return size - 20000; }},
-        {"the freelist's first trunk page damaged",
-         [](const QString &f) {
-             const QByteArray header = fileBytes(f).left(100);
-             return QList<int>{int(quint8(header[32])) << 24 | int(quint8(header[33])) << 16 |
-                               int(quint8(header[34])) << 8 | int(quint8(header[35]))};
-         }},
+        {"the freelist's first trunk page damaged", [](const QString &f) { return QList<int>{firstTrunk(f)}; }},
+        // The freed pages of the deleted invoices are no longer known as free,
+        // and the invoices' tree has lost its root: their rows must not come back.
+        {"the freelist's trunk and the invoices' root",
+         [&](const QString &f) { return QList<int>{firstTrunk(f), pages("Fak", "internal", {0})(f).first()}; }},
     };
     const qint64 size = QFileInfo(sound()).size();
     for (const Case &c : cases) {
