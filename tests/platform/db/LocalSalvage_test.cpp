@@ -156,10 +156,10 @@ TEST_F(Salvage, EveryRowOfAnIntactPageIsKeptAndNothingElse)
         std::function<qint64(qint64 size)> cut = [](qint64) { return -1; };
     };
     const auto pages = [](const char *name, const char *kind, std::initializer_list<int> nth) {
-        return [=](const QString &f) {
+        return [name, kind, wanted = QList<int>(nth)](const QString &f) {
             const QList<int> all = DatabasePages(f, QLatin1String(name), QLatin1String(kind));
             QList<int> out;
-            for (const int n : nth) out << all.at(n < 0 ? all.size() + n : n);
+            for (const int n : wanted) out << all.at(n < 0 ? all.size() + n : n);
             return out;
         };
     };
