@@ -101,6 +101,14 @@ protected:
         options.referenceDatabase = [] { return reference(); };
         return CompactLocalDatabase(damaged(), copy(), options);
     }
+    // The engine's integrity check of the copy: its first line.
+    QString copyCheck() const
+    {
+        SqliteConnection check;
+        check.open({copy()});
+        SqliteCursor ok = check.queryNative(QStringLiteral("PRAGMA integrity_check"));
+        return ok.next() ? ok.value(0).toString() : QString();
+    }
     qint64 nextId(const QString &table)
     {
         SqliteConnection c;
@@ -208,11 +216,7 @@ TEST_F(Salvage, EveryRowOfAnIntactPageIsKeptAndNothingElse)
         // accounting of every page tells exactly what was lost.
         expectIntactRowsKept(result, hit, cut, cut < 0);
         EXPECT_FALSE(result.tablesMayBeMissing);
-        SqliteConnection check;
-        check.open({copy()});
-        SqliteCursor ok = check.queryNative(QStringLiteral("PRAGMA integrity_check"));
-        ASSERT_TRUE(ok.next());
-        EXPECT_EQ(ok.value(0).toString(), QStringLiteral("ok"));
+        EXPECT_EQ(copyCheck(), QStringLiteral("ok"));
     }
 }
 
@@ -262,11 +266,7 @@ TEST_F(Salvage, GarbleWithinPagesEndsWithASoundCopy)
             EXPECT_FALSE(QFileInfo::exists(copy()));
             continue;
         }
-        SqliteConnection check;
-        check.open({copy()});
-        SqliteCursor ok = check.queryNative(QStringLiteral("PRAGMA integrity_check"));
-        ASSERT_TRUE(ok.next());
-        EXPECT_EQ(ok.value(0).toString(), QStringLiteral("ok"));
+        EXPECT_EQ(copyCheck(), QStringLiteral("ok"));
     }
 }
 
