@@ -43,6 +43,16 @@ QStringList quickCheck(SqliteConnection &db)
         problems << e.message();
     }
     if (problems == QStringList{QStringLiteral("ok")}) problems.clear();
+    // A file cut within a page is read as if its missing end were zeros,
+    // which the check does not see.
+    try {
+        SqliteCursor size = db.queryNative(QStringLiteral("PRAGMA page_size"));
+        const qint64 pageSize = size.next() ? size.value(0).toLongLong() : 0;
+        if (pageSize > 0 && QFileInfo(db.fileName()).size() % pageSize != 0)
+            problems << QStringLiteral("The file ends within a page");
+    } catch (const ESqliteError &e) {
+        if (e.kind() == SqliteErrorKind::Locked) throw;
+    }
     return problems;
 }
 
@@ -125,7 +135,8 @@ QStringList CheckLocalDatabase(Connection &connection)
     }
 }
 
-LocalCompactResult CompactLocalDatabase(const QString &source, const QString &target)
+LocalCompactResult CompactLocalDatabase(const QString &source, const QString &target,
+                                        const LocalSalvageOptions &options)
 {
     if (QFileInfo::exists(target))
         raise(ESqliteError(QStringLiteral("The file \"%1\" already exists").arg(target), SQLITE_CANTOPEN));
@@ -151,7 +162,7 @@ LocalCompactResult CompactLocalDatabase(const QString &source, const QString &ta
         }
         if (sound) return {};
         removeWithCompanions(target);
-        return SalvageLocalDatabase(source, target);
+        return SalvageLocalDatabase(source, target, options);
     } catch (const ESqliteError &e) {
         raise(e);
     }

@@ -5,6 +5,7 @@
 // safe opening of a file that came from outside.
 
 #include "LocalCompactResult.h"
+#include "LocalSalvage.h"
 
 #include <QString>
 #include <QStringList>
@@ -32,10 +33,12 @@ LocalIntegrity CheckLocalDatabaseIntegrity(const QString &file);
 // Writes a compacted copy of `source` as `target`, which must not exist.
 // A source that fails the check (or whose copy does) is salvaged instead:
 // its tables, every row of each that can still be read (a damaged page
-// costs only the rows stored on it), then its indexes, triggers and views.
+// costs only the rows stored on it), then its indexes, triggers and views;
+// `options` give the salvage its reference structure and progress.
 // The source is never removed. On failure nothing is left at `target`.
 // Raises EDbError.
-LocalCompactResult CompactLocalDatabase(const QString &source, const QString &target);
+LocalCompactResult CompactLocalDatabase(const QString &source, const QString &target,
+                                        const LocalSalvageOptions &options = {});
 
 // Renames a database file with its journal files, so that an interrupted
 // transaction stays with its file. False when the file itself was not

@@ -4,498 +4,708 @@
 #include "JetFunctions.h"
 #include "SqliteConnection.h"
 #include "SqliteError.h"
+#include "SqlitePageReader.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
+#include <QStringDecoder>
 #include <algorithm>
-#include <functional>
-#include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sqlite3.h>
+#include <unordered_set>
 
-// How the salvage reads past damage. SQLite's own recovery (the recover
-// extension behind the shell's ".recover") is not part of the library the
-// program links, so the salvage walks each table itself: in rowid order, and
-// where a page cannot be read it probes forward for the first rowid a seek
-// reaches again, which costs only the rows stored on that page. The table's
-// indexes name its rows independently of the table's own pages: rows they
-// name that the walk did not reach are read one by one, and those that
-// cannot be read are the count of what was lost.
+// How the salvage reads a damaged file. The library the program links has
+// no recovery of its own, so the file's pages are read by SqlitePageReader.
+// Each table's b-tree is walked down from its root; below a damaged interior
+// page lies a gap, a range of rowids whose leaves the walk cannot reach. A
+// table leaf that no tree reaches and that is not on the freelist (an
+// "orphan") holds rows cut off by such a gap or by a lost schema page: it is
+// given to the one table that has a gap its rowids fit, whose columns its
+// records fit (count and value types), none of whose rows it repeats, and
+// whose complete index, where it has one, names its rows. A page that fits
+// no table, or several equally, is left out. So the rows of a freed page are
+// never brought back: the freelist names the pages SQLite freed, a table
+// whose tree is whole takes no orphans, and one whose tree has a gap takes
+// only rows that fit the gap and are not already kept. Whatever of a row
+// does not read (its cell, record or overflow chain) is a lost row, never a
+// row filled up with nulls.
+//
+// The account: a table's rows lost are the rowids its pages name that could
+// not be read, those the rebuilt table refused, and those a complete index
+// names that were not kept. It is exact when the table's tree was read
+// whole or an index of it was; else more may be gone.
 
 namespace {
 
-constexpr qint64 kMaxRowid = std::numeric_limits<qint64>::max();
-
 QString salvageName(const QString &name) { return u'"' + QString(name).replace(u'"', QLatin1String("\"\"")) + u'"'; }
-QString salvageText(const QString &text) { return u'\'' + QString(text).replace(u'\'', QLatin1String("''")) + u'\''; }
 
-// Errors that say nothing about the file's pages: they end the salvage.
-bool isOperationalError(int rc)
+bool isSqliteInternal(const QString &name) { return name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive); }
+
+QString salvageFileText(const SqliteFileValue &v, int encoding)
 {
-    switch (rc & 0xff) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-    case SQLITE_NOMEM:
-    case SQLITE_INTERRUPT:
-    case SQLITE_MISUSE: return true;
-    default: return false;
+    switch (encoding) {
+    case 2: return QStringDecoder(QStringDecoder::Utf16LE).decode(v.bytes);
+    case 3: return QStringDecoder(QStringDecoder::Utf16BE).decode(v.bytes);
+    default: return QString::fromUtf8(v.bytes);
     }
 }
 
-class SalvageStatement {
+// Reports each percentage once, rising.
+class SalvageProgress {
 public:
-    // A statement that does not prepare leaves get() null; required() raises why.
-    SalvageStatement(sqlite3 *db, const QString &sql) : m_db(db), m_sql(sql)
+    explicit SalvageProgress(const std::function<void(int)> &report) : m_report(report) {}
+    void operator()(int percent)
     {
-        const QByteArray utf8 = sql.toUtf8();
-        m_rc = sqlite3_prepare_v2(db, utf8.constData(), static_cast<int>(utf8.size()), &m_stmt, nullptr);
-        if (m_rc != SQLITE_OK) {
-            m_error = QString::fromUtf8(sqlite3_errmsg(db));
-            m_rc = sqlite3_extended_errcode(db);
-        }
+        if (!m_report || percent <= m_last) return;
+        m_last = percent;
+        m_report(percent);
     }
-    ~SalvageStatement() { sqlite3_finalize(m_stmt); }
-    SalvageStatement(const SalvageStatement &) = delete;
-    SalvageStatement &operator=(const SalvageStatement &) = delete;
-
-    sqlite3_stmt *get() const { return m_stmt; }
-    bool prepared() const { return m_stmt != nullptr; }
-    // Raises when the statement did not prepare.
-    SalvageStatement &required()
-    {
-        if (!m_stmt) throw ESqliteError(m_error, m_rc, m_sql);
-        return *this;
-    }
-    // Runs the statement anew with one integer parameter; the first step's result.
-    int start(qint64 value)
-    {
-        sqlite3_reset(m_stmt);
-        sqlite3_bind_int64(m_stmt, 1, value);
-        return step();
-    }
-    int start()
-    {
-        sqlite3_reset(m_stmt);
-        return step();
-    }
-    // SQLITE_ROW, SQLITE_DONE or the extended error code; an operational
-    // error (a lock, memory) is raised.
-    int step()
-    {
-        const int rc = sqlite3_step(m_stmt);
-        if (rc == SQLITE_ROW || rc == SQLITE_DONE) return rc;
-        const int code = sqlite3_extended_errcode(m_db);
-        if (isOperationalError(code)) raise(code);
-        return code;
-    }
-    [[noreturn]] void raise(int code) const
-    {
-        throw ESqliteError(QString::fromUtf8(sqlite3_errmsg(m_db)), code, m_sql);
-    }
-    qint64 int64(int column) const { return sqlite3_column_int64(m_stmt, column); }
 
 private:
-    sqlite3 *m_db;
-    QString m_sql;
-    sqlite3_stmt *m_stmt = nullptr;
-    int m_rc = SQLITE_OK;
-    QString m_error;
+    const std::function<void(int)> &m_report;
+    int m_last = -1;
 };
 
-// The damaged file, read on a connection of its own so that its errors
-// never reach the transaction that writes the copy.
-class SalvageSource {
-public:
-    explicit SalvageSource(const QString &file)
-    {
-        // Opened for writing: the journal of an interrupted transaction is rolled back, not read as data.
-        const int rc = sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
-        if (rc != SQLITE_OK) {
-            const ESqliteError e(QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc)), rc);
-            sqlite3_close_v2(m_db);
-            throw e;
-        }
-        sqlite3_extended_result_codes(m_db, 1);
-        // The collation of text indexes, for reading them.
-        RegisterJetFunctions(m_db, &m_collator);
-        // A schema that does not parse whole still yields the tables it names,
-        // and a file shorter than its header says is read as far as it goes.
-        sqlite3_exec(m_db, "PRAGMA writable_schema = ON", nullptr, nullptr, nullptr);
-    }
-    ~SalvageSource() { sqlite3_close_v2(m_db); }
-    SalvageSource(const SalvageSource &) = delete;
-    SalvageSource &operator=(const SalvageSource &) = delete;
-    sqlite3 *get() const { return m_db; }
-
-private:
-    JetCollator m_collator;
-    sqlite3 *m_db = nullptr;
-};
-
-// Reads the rows of one table in rowid order, past damaged pages.
-class SalvageWalk {
-public:
-    using RowHandler = std::function<void(SalvageStatement &row)>;
-
-    // `columns`: the select list after the rowid. A table without rowids
-    // (or whose columns take every name of it) is read by a plain scan.
-    SalvageWalk(sqlite3 *db, const QString &table, const QString &columns)
-    {
-        const QString t = QStringLiteral("main.") + salvageName(table);
-        QString rowid;
-        for (const char *candidate : {"rowid", "_rowid_", "oid"})
-            if (!hasColumn(db, table, QLatin1String(candidate))) {
-                rowid = QLatin1String(candidate);
-                break;
+// The pages the engine's integrity check names as damaged; a page it finds
+// no tree uses is not damaged. Opening the file for writing first rolls back
+// the journal of an interrupted transaction, so the pages read are committed ones.
+std::unordered_set<quint32> integrityFindings(const QString &source)
+{
+    std::unordered_set<quint32> pages;
+    JetCollator collator;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(source.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        // The collation of text indexes, for checking their order.
+        RegisterJetFunctions(db, &collator);
+        // A schema that does not parse whole still lets the check run.
+        sqlite3_exec(db, "PRAGMA writable_schema = ON", nullptr, nullptr, nullptr);
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check(10000)", -1, &st, nullptr) == SQLITE_OK) {
+            static const QRegularExpression pageNumber(QStringLiteral("\\bpage (\\d+)"),
+                                                       QRegularExpression::CaseInsensitiveOption);
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                const QString finding = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+                if (finding.contains(QLatin1String("never used"))) continue;
+                for (auto it = pageNumber.globalMatch(finding); it.hasNext();) pages.insert(it.next().captured(1).toUInt());
             }
-        if (!rowid.isEmpty()) {
-            m_probe = std::make_unique<SalvageStatement>(
-                db, QStringLiteral("SELECT %1 FROM %2 WHERE %1 >= ?1 ORDER BY %1 LIMIT 1").arg(rowid, t));
-            if (!m_probe->prepared()) m_probe.reset();
         }
-        if (m_probe) {
-            m_read = std::make_unique<SalvageStatement>(
-                db, QStringLiteral("SELECT %1, %3 FROM %2 WHERE %1 >= ?1 ORDER BY %1").arg(rowid, t, columns));
-            m_one = std::make_unique<SalvageStatement>(
-                db, QStringLiteral("SELECT %1, %3 FROM %2 WHERE %1 = ?1").arg(rowid, t, columns));
-            m_one->required();
-            m_rowidName = rowid;
-        } else {
-            m_read = std::make_unique<SalvageStatement>(db, QStringLiteral("SELECT NULL, %2 FROM %1").arg(t, columns));
-        }
-        m_read->required();
+        sqlite3_finalize(st);
     }
-
-    // The statement whose columns the handler gets: 0 is the rowid, then `columns`.
-    SalvageStatement &reader() { return *m_read; }
-    const QString &rowidName() const { return m_rowidName; }
-    bool hasRowids() const { return m_probe != nullptr; }
-
-    void run(const RowHandler &row)
-    {
-        if (!m_probe) {
-            int rc = m_read->start();
-            for (; rc == SQLITE_ROW; rc = m_read->step()) row(*m_read);
-            if (rc != SQLITE_DONE) m_pagesSkipped = true;
-            return;
-        }
-        qint64 from = std::numeric_limits<qint64>::min();
-        for (;;) {
-            int rc = m_read->start(from);
-            bool atEnd = false;
-            for (; rc == SQLITE_ROW; rc = m_read->step()) {
-                const qint64 id = m_read->int64(0);
-                row(*m_read);
-                if (id == kMaxRowid) {
-                    atEnd = true;
-                    break;
-                }
-                from = id + 1;
-            }
-            if (atEnd || rc == SQLITE_DONE) return;
-            // Where the reading stopped: a row whose content cannot be read
-            // (its overflow pages), or a page that cannot be read at all.
-            const auto [kind, id] = probe(from);
-            if (kind == SQLITE_ROW) {
-                m_unreadable.insert(id);
-                if (id == kMaxRowid) return;
-                from = id + 1;
-                continue;
-            }
-            if (kind == SQLITE_DONE) return;
-            m_pagesSkipped = true;
-            const std::optional<qint64> next = resumeAfter(from);
-            if (!next) return;
-            from = *next;
-        }
-    }
-
-    // Reads the row of one rowid: SQLITE_ROW (handed to `row`), SQLITE_DONE
-    // when there is none, else the error; an unreadable row is remembered.
-    int readOne(qint64 id, const RowHandler &row)
-    {
-        const int rc = m_one->start(id);
-        if (rc == SQLITE_ROW) row(*m_one);
-        else if (rc != SQLITE_DONE) m_unreadable.insert(id);
-        return rc;
-    }
-
-    // A damaged page was passed over: how many rows it held nobody knows.
-    bool pagesSkipped() const { return m_pagesSkipped; }
-    // Rows known to exist whose content could not be read.
-    const QSet<qint64> &unreadable() const { return m_unreadable; }
-
-private:
-    static bool hasColumn(sqlite3 *db, const QString &table, const QString &name)
-    {
-        SalvageStatement info(db, QStringLiteral("SELECT 1 FROM pragma_table_info(%1) WHERE name = %2 COLLATE NOCASE")
-                                      .arg(salvageText(table), salvageText(name)));
-        return info.prepared() && info.start() == SQLITE_ROW;
-    }
-
-    // The first row at or after `from` that a seek reaches: SQLITE_ROW with
-    // its rowid, SQLITE_DONE when there is none, else the error.
-    std::pair<int, qint64> probe(qint64 from)
-    {
-        const int rc = m_probe->start(from);
-        return {rc, rc == SQLITE_ROW ? m_probe->int64(0) : 0};
-    }
-
-    // The smallest rowid after `failed` from which a seek reads again: found
-    // by steps of growing length, then narrowed down by halving.
-    std::optional<qint64> resumeAfter(qint64 failed)
-    {
-        auto reads = [this](qint64 at) {
-            const int rc = probe(at).first;
-            return rc == SQLITE_ROW || rc == SQLITE_DONE;
-        };
-        qint64 bad = failed;
-        qint64 good = 0;
-        for (quint64 step = 1;; step = step > quint64(kMaxRowid) ? step : step * 2) {
-            if (bad == kMaxRowid) return std::nullopt;
-            const quint64 room = quint64(kMaxRowid) - quint64(bad);
-            const qint64 at = qint64(quint64(bad) + (step < room ? step : room));
-            if (reads(at)) {
-                good = at;
-                break;
-            }
-            bad = at;
-        }
-        while (quint64(good) - quint64(bad) > 1) {
-            const qint64 mid = qint64(quint64(bad) + (quint64(good) - quint64(bad)) / 2);
-            (reads(mid) ? good : bad) = mid;
-        }
-        return good;
-    }
-
-    std::unique_ptr<SalvageStatement> m_read, m_probe, m_one;
-    QString m_rowidName;
-    bool m_pagesSkipped = false;
-    QSet<qint64> m_unreadable;
-};
+    sqlite3_close_v2(db);
+    return pages;
+}
 
 struct SalvageSchemaItem {
     QString type, name, table, sql;
+    quint32 root = 0;
 };
 
 bool isUserTable(const SalvageSchemaItem &s)
 {
-    return s.type == u"table" && !s.name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive);
+    return s.type == u"table" && !isSqliteInternal(s.name) && !s.sql.isEmpty();
 }
 
-QString columnText(SalvageStatement &row, int column)
+std::optional<SalvageSchemaItem> schemaItem(const SqliteFileRecord &r, int encoding)
 {
-    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(row.get(), column)));
+    if (r.size() != 5 || r[0].type != SqliteFileValue::Text || r[1].type != SqliteFileValue::Text ||
+        r[2].type != SqliteFileValue::Text || (r[3].type != SqliteFileValue::Integer && r[3].type != SqliteFileValue::Null) ||
+        (r[4].type != SqliteFileValue::Text && r[4].type != SqliteFileValue::Null))
+        return std::nullopt;
+    SalvageSchemaItem s{salvageFileText(r[0], encoding), salvageFileText(r[1], encoding), salvageFileText(r[2], encoding),
+                        r[4].type == SqliteFileValue::Text ? salvageFileText(r[4], encoding) : QString()};
+    static const QStringList kTypes{QStringLiteral("table"), QStringLiteral("index"), QStringLiteral("view"),
+                                    QStringLiteral("trigger")};
+    if (!kTypes.contains(s.type)) return std::nullopt;
+    if (r[3].type == SqliteFileValue::Integer && r[3].integer > 0 && r[3].integer <= 0xffffffffll)
+        s.root = quint32(r[3].integer);
+    return s;
 }
 
-// The schema as far as it can be read; raises when nothing of it can.
-QList<SalvageSchemaItem> readSalvageSchema(sqlite3 *db)
+struct SalvageSchema {
+    QList<SalvageSchemaItem> items;
+    // Every page of the schema's tree and every entry on them read.
+    bool complete = true;
+    // The damaged pages below the schema's tree: its gaps.
+    qsizetype gaps = 0;
+    // Every entry on the pages read could be read.
+    bool entriesRead = true;
+};
+
+void addSchemaItem(SalvageSchema &schema, const SalvageSchemaItem &item)
 {
-    QList<SalvageSchemaItem> schema;
-    SalvageStatement check(db, QStringLiteral("SELECT count(*) FROM main.sqlite_schema"));
-    check.required();
-    SalvageWalk walk(db, QStringLiteral("sqlite_schema"), QStringLiteral("type, name, tbl_name, sql"));
-    walk.run([&schema](SalvageStatement &row) {
-        schema.append({columnText(row, 1), columnText(row, 2), columnText(row, 3), columnText(row, 4)});
-    });
-    if (schema.isEmpty() && (walk.pagesSkipped() || !walk.unreadable().isEmpty())) {
-        // Not a single entry: the file's first page is gone.
-        const int rc = check.start();
-        if (rc != SQLITE_ROW) check.raise(rc);
+    for (const SalvageSchemaItem &s : schema.items)
+        if (s.name.compare(item.name, Qt::CaseInsensitive) == 0) return;
+    schema.items.append(item);
+}
+
+// The schema's tree from the first page; where it is damaged, also the
+// orphan leaves whose every row is a schema entry.
+SalvageSchema readSalvageSchema(const SqlitePageReader &file, std::vector<bool> &reached)
+{
+    SalvageSchema schema;
+    const SqliteTableTree tree = file.tableTree(1, reached);
+    schema.gaps = qsizetype(tree.gaps.size());
+    qint64 rowid = 0;
+    SqliteFileRecord record;
+    for (const quint32 leaf : tree.leaves)
+        for (int i = 0; i < file.cellCount(leaf); ++i) {
+            const auto item = file.tableCell(leaf, i, &rowid, &record) == SqliteCellRead::Read
+                                  ? schemaItem(record, file.textEncoding())
+                                  : std::nullopt;
+            if (item) addSchemaItem(schema, *item);
+            else schema.entriesRead = false;
+        }
+    schema.complete = schema.gaps == 0 && schema.entriesRead;
+    if (schema.complete) return schema;
+    for (quint32 page = 2; page <= file.pageCount(); ++page) {
+        if (file.kind(page) != SqlitePageKind::TableLeaf || reached[page] || file.isFree(page)) continue;
+        QList<SalvageSchemaItem> items;
+        bool all = file.cellCount(page) > 0;
+        for (int i = 0; all && i < file.cellCount(page); ++i) {
+            const auto item = file.tableCell(page, i, &rowid, &record) == SqliteCellRead::Read
+                                  ? schemaItem(record, file.textEncoding())
+                                  : std::nullopt;
+            if (item) items.append(*item);
+            else all = false;
+        }
+        if (!all) continue;
+        reached[page] = true;
+        for (const SalvageSchemaItem &s : items) addSchemaItem(schema, s);
     }
     return schema;
 }
 
-// Copies one table's readable rows into the same table of `dst`.
-class TableSalvage {
+// The schema of the reference database: every entry with SQL of its own.
+QList<SalvageSchemaItem> readReferenceSchema(const QString &fileName)
+{
+    QList<SalvageSchemaItem> items;
+    sqlite3 *db = nullptr;
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_open_v2(fileName.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "SELECT type, name, tbl_name, sql FROM sqlite_schema WHERE sql IS NOT NULL", -1, &st,
+                           nullptr) == SQLITE_OK) {
+        const auto text = [st](int column) {
+            return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, column)));
+        };
+        while (sqlite3_step(st) == SQLITE_ROW) items.append({text(0), text(1), text(2), text(3)});
+    }
+    sqlite3_finalize(st);
+    sqlite3_close_v2(db);
+    return items;
+}
+
+// SQLite's rules for the affinity of a declared column type.
+enum class SalvageAffinity { Integer, Text, Blob, Real, Numeric };
+
+SalvageAffinity affinityOf(const QString &declared)
+{
+    const QString t = declared.toUpper();
+    if (t.contains(QLatin1String("INT"))) return SalvageAffinity::Integer;
+    if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("CLOB")) || t.contains(QLatin1String("TEXT")))
+        return SalvageAffinity::Text;
+    if (t.contains(QLatin1String("BLOB")) || t.isEmpty()) return SalvageAffinity::Blob;
+    if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) || t.contains(QLatin1String("DOUB")))
+        return SalvageAffinity::Real;
+    return SalvageAffinity::Numeric;
+}
+
+// Whether a value can lie in a column of that affinity: a text column
+// never holds a number, a numeric one never a text.
+bool fitsAffinity(const SqliteFileValue &v, SalvageAffinity a)
+{
+    switch (v.type) {
+    case SqliteFileValue::Null:
+    case SqliteFileValue::Blob: return true;
+    case SqliteFileValue::Text: return a == SalvageAffinity::Text || a == SalvageAffinity::Blob;
+    case SqliteFileValue::Integer:
+    case SqliteFileValue::Real: return a != SalvageAffinity::Text;
+    }
+    return false;
+}
+
+// The readable rows of a page no tree reached.
+struct SalvageOrphan {
+    quint32 page = 0;
+    std::vector<std::pair<qint64, SqliteFileRecord>> rows;
+};
+
+struct SalvageTable {
+    QString name;
+    quint32 root = 0; // 0: its schema entry is lost
+    bool created = false;
+    bool withRowid = true;
+    QStringList columnNames;
+    std::vector<SalvageAffinity> columns;
+    int alias = -1; // the column that is the rowid
+    SqliteTableTree tree;
+    std::vector<quint32> orphans;
+    // The rowids on every page taken for the table.
+    std::unordered_set<qint64> rowids;
+    std::vector<SqliteIndexTree> indexes;
+    const SqliteIndexTree *completeIndex = nullptr;
+
+    bool takesOrphans() const { return created && withRowid && !columns.empty() && (root == 0 || !tree.gaps.empty()); }
+
+    // 2 when every row of the page fits the table with all its columns, 1
+    // when some rows have fewer (written before columns were added), 0 when
+    // the page is not one of the table's.
+    int fit(const SalvageOrphan &page) const
+    {
+        bool whole = true;
+        for (const auto &[rowid, record] : page.rows) {
+            if (record.empty() || record.size() > columns.size()) return 0;
+            for (size_t i = 0; i < record.size(); ++i) {
+                if (int(i) == alias ? record[i].type != SqliteFileValue::Null : !fitsAffinity(record[i], columns[i]))
+                    return 0;
+            }
+            whole = whole && record.size() == columns.size();
+            if (rowids.count(rowid)) return 0;
+            if (completeIndex && !std::binary_search(completeIndex->rowids.begin(), completeIndex->rowids.end(), rowid))
+                return 0;
+        }
+        if (root != 0) {
+            const qint64 first = page.rows.front().first;
+            const auto gap = std::find_if(tree.gaps.begin(), tree.gaps.end(),
+                                          [first](const SqliteTableTree::Gap &g) { return first > g.after && first <= g.upTo; });
+            if (gap == tree.gaps.end()) return 0;
+            for (const auto &row : page.rows)
+                if (row.first <= gap->after || row.first > gap->upTo) return 0;
+        }
+        return whole ? 2 : 1;
+    }
+};
+
+// The columns of a table the copy made, for recognising its pages and for its insert.
+void readSalvageShape(sqlite3 *db, SalvageTable &t)
+{
+    sqlite3_stmt *st = nullptr;
+    const QByteArray name = t.name.toUtf8();
+    if (sqlite3_prepare_v2(db, "SELECT wr FROM pragma_table_list WHERE schema = 'main' AND name = ?1", -1, &st,
+                           nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(st) == SQLITE_ROW) t.withRowid = sqlite3_column_int(st, 0) == 0;
+    }
+    sqlite3_finalize(st);
+    st = nullptr;
+    int keys = 0, key = -1;
+    QString keyType;
+    if (sqlite3_prepare_v2(db, "SELECT name, type, pk FROM pragma_table_info(?1)", -1, &st, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const QString type = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1)));
+            if (sqlite3_column_int(st, 2) > 0) {
+                ++keys;
+                key = int(t.columns.size());
+                keyType = type;
+            }
+            t.columnNames << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+            t.columns.push_back(affinityOf(type));
+        }
+    }
+    sqlite3_finalize(st);
+    if (t.withRowid && keys == 1 && keyType.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0) t.alias = key;
+}
+
+// Writes a table's rows into the copy under their own rowids.
+class SalvageInsert {
 public:
-    TableSalvage(sqlite3 *src, sqlite3 *dst, const QString &table)
-        : m_src(src), m_dst(dst), m_table(table), m_walk(src, table, QStringLiteral("*"))
+    SalvageInsert(sqlite3 *db, const SalvageTable &t, int encoding) : m_db(db), m_table(t), m_encoding(encoding)
     {
-        SalvageStatement &read = m_walk.reader();
-        const int n = sqlite3_column_count(read.get());
-        QStringList names{m_walk.hasRowids() ? m_walk.rowidName() : QStringLiteral("rowid")};
-        QStringList marks{QStringLiteral("?1")};
-        for (int i = 1; i < n; ++i) {
-            names << salvageName(QString::fromUtf8(sqlite3_column_name(read.get(), i)));
-            marks << QStringLiteral("?%1").arg(i + 1);
-        }
-        // Without rowids the copy numbers the rows itself.
-        if (!m_walk.hasRowids()) {
-            names.removeFirst();
-            marks.removeLast();
-        }
-        m_insert = std::make_unique<SalvageStatement>(
-            dst, QStringLiteral("INSERT INTO main.%1 (%2) VALUES (%3)")
-                     .arg(salvageName(table), names.join(u','), marks.join(u',')));
-        m_insert->required();
-    }
-
-    LocalTableSalvage run()
-    {
-        const auto copy = [this](SalvageStatement &row) { insert(row); };
-        m_walk.run(copy);
-        bool complete = false;
-        if (m_walk.hasRowids())
-            for (const QString &index : indexes()) complete = readByIndex(index, copy) || complete;
-        LocalTableSalvage out;
-        out.table = m_table;
-        out.rowsKept = m_keptCount;
-        QSet<qint64> lost = m_walk.unreadable();
-        lost.unite(m_refused);
-        out.rowsLost = lost.size() + m_refusedWithoutRowid;
-        out.lostExact = !m_walk.pagesSkipped() || complete;
-        m_maxLost = lost.isEmpty() ? std::nullopt : std::optional<qint64>(*std::max_element(lost.begin(), lost.end()));
-        return out;
-    }
-
-    // The highest rowid known to have existed among the rows not copied.
-    std::optional<qint64> maxLostRowid() const { return m_maxLost; }
-
-private:
-    void insert(SalvageStatement &row)
-    {
-        sqlite3_stmt *in = m_insert->get();
-        sqlite3_reset(in);
-        const int n = sqlite3_column_count(row.get());
-        const int first = m_walk.hasRowids() ? 0 : 1;
-        for (int i = first; i < n; ++i) sqlite3_bind_value(in, i - first + 1, sqlite3_column_value(row.get(), i));
-        const int rc = sqlite3_step(in);
-        const qint64 id = row.int64(0);
-        if (rc == SQLITE_DONE) {
-            ++m_keptCount;
-            if (m_walk.hasRowids()) m_kept.insert(id);
+        if (t.alias >= 0) {
+            m_rowidName = salvageName(t.columnNames[t.alias]);
             return;
         }
-        // A row the rebuilt table refuses is lost with the damage; anything
-        // else (a full disk) ends the salvage.
-        if ((sqlite3_extended_errcode(m_dst) & 0xff) != SQLITE_CONSTRAINT) m_insert->raise(sqlite3_extended_errcode(m_dst));
-        if (m_walk.hasRowids()) m_refused.insert(id);
-        else ++m_refusedWithoutRowid;
+        for (const char *candidate : {"rowid", "_rowid_", "oid"})
+            if (!t.columnNames.contains(QLatin1String(candidate), Qt::CaseInsensitive)) {
+                m_rowidName = QLatin1String(candidate);
+                break;
+            }
+    }
+    ~SalvageInsert()
+    {
+        for (const auto &entry : m_statements) sqlite3_finalize(entry.second);
+    }
+    SalvageInsert(const SalvageInsert &) = delete;
+    SalvageInsert &operator=(const SalvageInsert &) = delete;
+
+    // False when the table refuses the row (a constraint); anything else (a full disk) raises.
+    bool insert(qint64 rowid, const SqliteFileRecord &record)
+    {
+        sqlite3_stmt *st = statement(record.size());
+        sqlite3_reset(st);
+        int n = 1;
+        if (!m_rowidName.isEmpty()) sqlite3_bind_int64(st, n++, rowid);
+        for (size_t i = 0; i < record.size(); ++i)
+            if (int(i) != m_table.alias) bind(st, n++, record[i]);
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_DONE) return true;
+        const int code = sqlite3_extended_errcode(m_db);
+        if ((code & 0xff) == SQLITE_CONSTRAINT) return false;
+        throw ESqliteError(QString::fromUtf8(sqlite3_errmsg(m_db)), code);
     }
 
-    // The table's indexes that list all its rows (partial ones do not).
-    QStringList indexes() const
+private:
+    // A record shorter than the table leaves the later columns to their defaults, as reading it would.
+    sqlite3_stmt *statement(size_t values)
     {
-        QStringList out;
-        SalvageStatement list(m_src, QStringLiteral("SELECT name FROM pragma_index_list(%1) WHERE partial = 0")
-                                         .arg(salvageText(m_table)));
-        if (!list.prepared()) return out;
-        for (int rc = list.start(); rc == SQLITE_ROW; rc = list.step()) out << columnText(list, 0);
-        return out;
+        sqlite3_stmt *&st = m_statements[values];
+        if (st) return st;
+        QStringList names, marks;
+        if (!m_rowidName.isEmpty()) names << m_rowidName;
+        for (size_t i = 0; i < values; ++i)
+            if (int(i) != m_table.alias) names << salvageName(m_table.columnNames[qsizetype(i)]);
+        for (qsizetype i = 1; i <= names.size(); ++i) marks << QStringLiteral("?%1").arg(i);
+        const QString sql = names.isEmpty() ? QStringLiteral("INSERT INTO main.%1 DEFAULT VALUES").arg(salvageName(m_table.name))
+                                            : QStringLiteral("INSERT INTO main.%1 (%2) VALUES (%3)")
+                                                  .arg(salvageName(m_table.name), names.join(u','), marks.join(u','));
+        const QByteArray utf8 = sql.toUtf8();
+        if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &st, nullptr) != SQLITE_OK)
+            throw ESqliteError(QString::fromUtf8(sqlite3_errmsg(m_db)), sqlite3_extended_errcode(m_db), sql);
+        return st;
     }
-
-    // Reads the rows an index names that the walk did not copy; true when the
-    // index was read to its end, so that it named every row of the table.
-    bool readByIndex(const QString &index, const SalvageWalk::RowHandler &copy)
+    void bind(sqlite3_stmt *st, int n, const SqliteFileValue &v) const
     {
-        SalvageStatement scan(m_src, QStringLiteral("SELECT %1 FROM main.%2 INDEXED BY %3")
-                                         .arg(m_walk.rowidName(), salvageName(m_table), salvageName(index)));
-        if (!scan.prepared()) return false;
-        QList<qint64> missing;
-        int rc = scan.start();
-        for (; rc == SQLITE_ROW; rc = scan.step()) {
-            const qint64 id = scan.int64(0);
-            if (!m_kept.contains(id) && !m_refused.contains(id) && !m_walk.unreadable().contains(id)) missing << id;
+        switch (v.type) {
+        case SqliteFileValue::Null: sqlite3_bind_null(st, n); break;
+        case SqliteFileValue::Integer: sqlite3_bind_int64(st, n, v.integer); break;
+        case SqliteFileValue::Real: sqlite3_bind_double(st, n, v.real); break;
+        case SqliteFileValue::Text:
+            sqlite3_bind_text64(st, n, v.bytes.constData(), sqlite3_uint64(v.bytes.size()), SQLITE_TRANSIENT,
+                                m_encoding == 2   ? SQLITE_UTF16LE
+                                : m_encoding == 3 ? SQLITE_UTF16BE
+                                                  : SQLITE_UTF8);
+            break;
+        case SqliteFileValue::Blob:
+            sqlite3_bind_blob64(st, n, v.bytes.constData(), sqlite3_uint64(v.bytes.size()), SQLITE_TRANSIENT);
+            break;
         }
-        for (const qint64 id : missing)
-            if (!m_kept.contains(id) && !m_walk.unreadable().contains(id)) m_walk.readOne(id, copy);
-        return rc == SQLITE_DONE;
     }
 
-    sqlite3 *m_src, *m_dst;
-    QString m_table;
-    SalvageWalk m_walk;
-    std::unique_ptr<SalvageStatement> m_insert;
-    QSet<qint64> m_kept, m_refused;
-    qint64 m_keptCount = 0;
-    qint64 m_refusedWithoutRowid = 0;
-    std::optional<qint64> m_maxLost;
+    sqlite3 *m_db;
+    const SalvageTable &m_table;
+    int m_encoding;
+    QString m_rowidName;
+    std::map<size_t, sqlite3_stmt *> m_statements;
 };
 
 // The AutoNumber counters: never below what the file counted, nor below an
 // id known to have been given, so that no id is given twice.
-void salvageSequences(sqlite3 *src, SqliteConnection &dst, const QList<SalvageSchemaItem> &schema,
-                      const QHash<QString, qint64> &maxLost)
+void salvageSequences(SqliteConnection &dst, const QList<SalvageSchemaItem> &items,
+                      const QHash<QString, qint64> &counters)
 {
-    QHash<QString, qint64> counters = maxLost;
-    bool hasSequence = false;
-    for (const SalvageSchemaItem &s : schema) hasSequence = hasSequence || s.name == u"sqlite_sequence";
-    std::optional<SalvageWalk> walk;
-    try {
-        if (hasSequence) walk.emplace(src, QStringLiteral("sqlite_sequence"), QStringLiteral("name, seq"));
-    } catch (const ESqliteError &) {
-        // The counters' table cannot be read at all: the ids known from the rows stand in for it.
-    }
-    if (walk) {
-        walk->run([&counters](SalvageStatement &row) {
-            const QString name = columnText(row, 1);
-            counters[name] = std::max(counters.value(name, 0), row.int64(2));
-        });
-    }
     QSet<QString> autoNumbered;
-    for (const SalvageSchemaItem &s : schema)
-        if (isUserTable(s) && s.sql.contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive)) autoNumbered << s.name;
-    SalvageStatement lift(dst.handle(),
-                           QStringLiteral("UPDATE main.sqlite_sequence SET seq = max(seq, ?2) WHERE name = ?1"));
-    SalvageStatement add(dst.handle(), QStringLiteral("INSERT INTO main.sqlite_sequence (name, seq) SELECT ?1, ?2 "
-                                                      "WHERE NOT EXISTS (SELECT 1 FROM main.sqlite_sequence WHERE "
-                                                      "name = ?1)"));
+    for (const SalvageSchemaItem &s : items)
+        if (isUserTable(s) && s.sql.contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive))
+            autoNumbered << s.name.toLower();
     if (autoNumbered.isEmpty()) return;
-    lift.required();
-    add.required();
+    const char *const statements[] = {
+        "UPDATE main.sqlite_sequence SET seq = max(seq, ?2) WHERE name = ?1 COLLATE NOCASE",
+        "INSERT INTO main.sqlite_sequence (name, seq) SELECT ?1, ?2 WHERE NOT EXISTS "
+        "(SELECT 1 FROM main.sqlite_sequence WHERE name = ?1 COLLATE NOCASE)"};
     for (auto it = counters.cbegin(); it != counters.cend(); ++it) {
-        if (!autoNumbered.contains(it.key())) continue;
-        for (SalvageStatement *st : {&lift, &add}) {
-            sqlite3_reset(st->get());
-            const QByteArray name = it.key().toUtf8();
-            sqlite3_bind_text(st->get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_int64(st->get(), 2, it.value());
-            const int rc = sqlite3_step(st->get());
-            if (rc != SQLITE_DONE) st->raise(sqlite3_extended_errcode(dst.handle()));
+        const QString &name = it.key();
+        const qint64 value = it.value();
+        if (!autoNumbered.contains(name)) continue;
+        for (const char *sql : statements) {
+            sqlite3_stmt *st = nullptr;
+            const QByteArray n = name.toUtf8();
+            if (sqlite3_prepare_v2(dst.handle(), sql, -1, &st, nullptr) == SQLITE_OK) {
+                sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_int64(st, 2, value);
+                sqlite3_step(st);
+            }
+            const int rc = sqlite3_finalize(st);
+            if (rc != SQLITE_OK) throw ESqliteError(QString::fromUtf8(sqlite3_errmsg(dst.handle())), rc, QLatin1String(sql));
         }
+    }
+}
+
+bool isUniqueIndex(const SalvageSchemaItem &s)
+{
+    static const QRegularExpression unique(QStringLiteral("^\\s*CREATE\\s+UNIQUE\\b"), QRegularExpression::CaseInsensitiveOption);
+    return s.type == u"index" && unique.match(s.sql).hasMatch();
+}
+
+bool isPartialIndex(const SalvageSchemaItem &s)
+{
+    static const QRegularExpression where(QStringLiteral("\\bWHERE\\b"), QRegularExpression::CaseInsensitiveOption);
+    return where.match(s.sql).hasMatch();
+}
+
+// Runs a schema statement of the damaged file or the reference; one the
+// damage garbled is left out.
+bool createSalvageItem(SqliteConnection &dst, const SalvageSchemaItem &s)
+{
+    try {
+        dst.executeNative(s.sql);
+        return true;
+    } catch (const ESqliteError &) {
+        return false;
     }
 }
 
 } // namespace
 
-LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &target)
+LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &target, const LocalSalvageOptions &options)
 {
-    SalvageSource src(source);
-    const QList<SalvageSchemaItem> schema = readSalvageSchema(src.get());
+    SalvageProgress progress(options.progress);
+    progress(0);
+    const std::unordered_set<quint32> damaged = integrityFindings(source);
+    progress(5);
+    SqlitePageReader file;
+    QString error;
+    if (!file.open(source, &error)) throw ESqliteError(error, SQLITE_NOTADB);
+    const int encoding = file.textEncoding();
+    std::vector<bool> reached(size_t(file.pageCount()) + 1, false);
+
+    SalvageSchema schema = readSalvageSchema(file, reached);
+    bool referenceRead = false;
+    if (!schema.complete && options.referenceDatabase) {
+        const QString reference = options.referenceDatabase();
+        const QList<SalvageSchemaItem> referenceItems = reference.isEmpty() ? QList<SalvageSchemaItem>() : readReferenceSchema(reference);
+        for (const SalvageSchemaItem &s : referenceItems) addSchemaItem(schema, s);
+        referenceRead = !referenceItems.isEmpty();
+    }
+    if (schema.items.isEmpty() && !schema.complete)
+        throw ESqliteError(QStringLiteral("The schema of \"%1\" cannot be read").arg(source), SQLITE_CORRUPT);
+    const QList<SalvageSchemaItem> &items = schema.items;
+
     SqliteConnection dst;
     dst.open({target});
+    dst.executeNative(QStringLiteral("BEGIN"));
+    std::vector<SalvageTable> tables;
+    for (const SalvageSchemaItem &s : items) {
+        if (!isUserTable(s)) continue;
+        SalvageTable t;
+        t.name = s.name;
+        t.root = s.root;
+        t.created = createSalvageItem(dst, s);
+        if (t.created) readSalvageShape(dst.handle(), t);
+        tables.push_back(std::move(t));
+    }
+    const auto tableOf = [&tables](const QString &name) -> SalvageTable * {
+        for (SalvageTable &t : tables)
+            if (t.created && t.name.compare(name, Qt::CaseInsensitive) == 0) return &t;
+        return nullptr;
+    };
+    // A unique index refuses the rows that would break it before they are in.
+    for (const SalvageSchemaItem &s : items)
+        if (isUniqueIndex(s) && tableOf(s.table)) createSalvageItem(dst, s);
+
+    // The trees: the tables', the counters', then the indexes' (an index
+    // that names every row counts what was lost).
+    for (SalvageTable &t : tables)
+        if (t.created && t.root != 0) t.tree = file.tableTree(t.root, reached);
+    QHash<QString, qint64> counters;
+    // A counter row: the table's name and its last id.
+    const auto isCounter = [](const SqliteFileRecord &r) {
+        return r.size() == 2 && r[0].type == SqliteFileValue::Text && r[1].type == SqliteFileValue::Integer;
+    };
+    bool countersRead = false;
+    for (const SalvageSchemaItem &s : items) {
+        if (s.type != u"table" || s.name.compare(QLatin1String("sqlite_sequence"), Qt::CaseInsensitive) != 0 || !s.root)
+            continue;
+        qint64 rowid = 0;
+        SqliteFileRecord r;
+        const SqliteTableTree tree = file.tableTree(s.root, reached);
+        countersRead = tree.gaps.empty();
+        for (const quint32 leaf : tree.leaves)
+            for (int i = 0; i < file.cellCount(leaf); ++i)
+                if (file.tableCell(leaf, i, &rowid, &r) == SqliteCellRead::Read && isCounter(r)) {
+                    qint64 &c = counters[salvageFileText(r[0], encoding).toLower()];
+                    c = std::max(c, r[1].integer);
+                }
+    }
+    for (const SalvageSchemaItem &s : items) {
+        SalvageTable *t = s.type == u"index" && s.root && !isPartialIndex(s) ? tableOf(s.table) : nullptr;
+        if (!t || !t->withRowid) continue;
+        t->indexes.push_back(file.indexTree(s.root, reached));
+        std::sort(t->indexes.back().rowids.begin(), t->indexes.back().rowids.end());
+    }
+    for (SalvageTable &t : tables) {
+        for (const SqliteIndexTree &index : t.indexes)
+            if (index.complete) t.completeIndex = &index;
+        qint64 rowid = 0;
+        for (const quint32 leaf : t.tree.leaves)
+            for (int i = 0; i < file.cellCount(leaf); ++i)
+                if (file.tableRowid(leaf, i, &rowid)) t.rowids.insert(rowid);
+    }
+    progress(10);
+
+    // The orphan leaves, each to the one table it fits best.
+    std::vector<SalvageTable *> takers;
+    for (SalvageTable &t : tables)
+        if (t.takesOrphans()) takers.push_back(&t);
+    for (quint32 page = 2; !takers.empty() && page <= file.pageCount(); ++page) {
+        if (file.kind(page) != SqlitePageKind::TableLeaf || reached[page] || file.isFree(page)) continue;
+        SalvageOrphan orphan{page, {}};
+        for (int i = 0; i < file.cellCount(page); ++i) {
+            qint64 rowid = 0;
+            SqliteFileRecord r;
+            if (file.tableCell(page, i, &rowid, &r) == SqliteCellRead::Read) orphan.rows.emplace_back(rowid, std::move(r));
+        }
+        if (orphan.rows.empty()) continue;
+        SalvageTable *best = nullptr;
+        int bestFit = 0;
+        bool tie = false;
+        for (SalvageTable *t : takers) {
+            const int f = t->fit(orphan);
+            if (f > bestFit) best = t, bestFit = f, tie = false;
+            else if (f > 0 && f == bestFit) tie = true;
+        }
+        if (!best || tie) continue;
+        reached[page] = true;
+        best->orphans.push_back(page);
+        for (const auto &row : orphan.rows) best->rowids.insert(row.first);
+    }
+    // Counters whose tree is lost are looked for among the leaves no table
+    // took: a page of counter rows, each naming a table. A stale one counts
+    // lower than the file did, and the highest count stands.
+    for (quint32 page = 2; !countersRead && page <= file.pageCount(); ++page) {
+        if (file.kind(page) != SqlitePageKind::TableLeaf || reached[page] || file.isFree(page)) continue;
+        QHash<QString, qint64> found;
+        bool all = file.cellCount(page) > 0;
+        for (int i = 0; all && i < file.cellCount(page); ++i) {
+            qint64 rowid = 0;
+            SqliteFileRecord r;
+            all = file.tableCell(page, i, &rowid, &r) == SqliteCellRead::Read && isCounter(r) &&
+                  tableOf(salvageFileText(r[0], encoding));
+            if (all) found[salvageFileText(r[0], encoding).toLower()] = r[1].integer;
+        }
+        if (!all) continue;
+        reached[page] = true;
+        for (auto it = found.cbegin(); it != found.cend(); ++it) counters[it.key()] = std::max(counters[it.key()], it.value());
+    }
+
+    // A table whose schema entry is lost may still have its tree: an interior
+    // page no tree reached whose walk gives exactly the leaves the table
+    // took, with no gap, is its root, and then nothing of it is missing.
+    for (SalvageTable &t : tables) {
+        if (t.root != 0 || t.orphans.size() < 2) continue;
+        const std::unordered_set<quint32> taken(t.orphans.begin(), t.orphans.end());
+        for (quint32 page = 2; page <= file.pageCount(); ++page) {
+            if (file.kind(page) != SqlitePageKind::TableInterior || reached[page] || file.isFree(page)) continue;
+            std::vector<bool> scratch = reached;
+            for (const quint32 leaf : t.orphans) scratch[leaf] = false;
+            SqliteTableTree tree = file.tableTree(page, scratch);
+            if (!tree.gaps.empty() || tree.leaves.size() != taken.size() ||
+                !std::all_of(tree.leaves.begin(), tree.leaves.end(), [&taken](quint32 p) { return taken.count(p) > 0; }))
+                continue;
+            reached.swap(scratch);
+            t.root = page;
+            t.tree = std::move(tree);
+            t.orphans.clear();
+            break;
+        }
+    }
+    progress(15);
+
+    // The rows, table by table, in rowid order.
+    qint64 leavesTotal = 0, leavesDone = 0;
+    for (const SalvageTable &t : tables) leavesTotal += qint64(t.tree.leaves.size() + t.orphans.size());
     LocalCompactResult result;
     result.salvaged = true;
-    dst.executeNative(QStringLiteral("BEGIN"));
-    QHash<QString, qint64> maxLost;
-    QSet<QString> created;
-    for (const SalvageSchemaItem &s : schema) {
-        if (!isUserTable(s) || s.sql.isEmpty()) continue;
-        std::optional<TableSalvage> table;
-        try {
-            dst.executeNative(s.sql);
-            created << s.name.toLower();
-            table.emplace(src.get(), dst.handle(), s.name);
-        } catch (const ESqliteError &) {
-            // A definition the damage garbled, or a table named by a part of
-            // the schema the engine itself could not read: nothing of it can be told.
-            result.tables.append({s.name, 0, 0, false});
+    result.tablesMayBeMissing = !schema.complete && !referenceRead;
+    for (SalvageTable &t : tables) {
+        LocalTableSalvage account;
+        account.table = t.name;
+        if (!t.created || !t.withRowid) {
+            // A definition the damage garbled, or a table this reader cannot read: nothing of it can be told.
+            account.lostExact = false;
+            result.tables.append(account);
             continue;
         }
-        result.tables.append(table->run());
-        if (const auto id = table->maxLostRowid()) maxLost[s.name] = *id;
+        std::vector<std::pair<qint64, quint32>> leaves;
+        for (const auto *list : {&t.tree.leaves, &t.orphans})
+            for (const quint32 leaf : *list) {
+                qint64 first = 0;
+                for (int i = 0; i < file.cellCount(leaf) && !file.tableRowid(leaf, i, &first); ++i) {
+                }
+                leaves.emplace_back(first, leaf);
+            }
+        std::sort(leaves.begin(), leaves.end());
+        SalvageInsert insert(dst.handle(), t, encoding);
+        std::unordered_set<qint64> kept, lost;
+        qint64 withoutRowid = 0;
+        SqliteFileRecord record;
+        for (const auto &[first, leaf] : leaves) {
+            const bool doubtful = damaged.count(leaf) > 0;
+            for (int i = 0; i < file.cellCount(leaf); ++i) {
+                qint64 rowid = 0;
+                switch (file.tableCell(leaf, i, &rowid, &record)) {
+                case SqliteCellRead::Unreadable: ++withoutRowid; break;
+                case SqliteCellRead::RowidOnly: lost.insert(rowid); break;
+                case SqliteCellRead::Read:
+                    // More values than the table has columns: not a row of it as it stands.
+                    if (record.size() > t.columns.size() || kept.count(rowid) || !insert.insert(rowid, record)) {
+                        lost.insert(rowid);
+                        break;
+                    }
+                    kept.insert(rowid);
+                    if (doubtful) account.doubtful.append(rowid);
+                    break;
+                }
+            }
+            progress(int(15 + 75 * ++leavesDone / std::max<qint64>(leavesTotal, 1)));
+        }
+        for (const SqliteIndexTree &index : t.indexes)
+            for (const qint64 rowid : index.rowids)
+                if (!kept.count(rowid)) lost.insert(rowid);
+        for (const qint64 rowid : kept) lost.erase(rowid);
+        account.rowsKept = qint64(kept.size());
+        account.rowsLost = qint64(lost.size()) + (t.completeIndex ? 0 : withoutRowid);
+        account.lostExact = t.completeIndex || (t.root != 0 && t.tree.gaps.empty());
+        std::sort(account.doubtful.begin(), account.doubtful.end());
+        result.tables.append(account);
+        if (!lost.empty()) {
+            qint64 &c = counters[t.name.toLower()];
+            c = std::max(c, *std::max_element(lost.begin(), lost.end()));
+        }
     }
-    salvageSequences(src.get(), dst, schema, maxLost);
+    // The tables whose schema entries are lost may have lost rows nobody can
+    // count, unless every page of the file is accounted for: reached by a
+    // tree, taken as a table's leaf, free, part of an overflow chain read
+    // whole, an index's (no rows), or one of the schema's own damaged pages.
+    // Then nothing else held rows: a table that found no page was empty, as
+    // an empty table's only page is an empty leaf, and there must be as many
+    // of these as there are such tables.
+    if (!schema.complete && schema.entriesRead && file.wholeFile()) {
+        qsizetype unexplained = 0, emptyLeaves = 0, pageless = 0;
+        bool tablePages = false;
+        for (quint32 page = 1; page <= file.pageCount(); ++page) {
+            if (reached[page] || file.isFree(page) || file.isChained(page)) continue;
+            switch (file.kind(page)) {
+            case SqlitePageKind::TableLeaf:
+                if (file.cellCount(page) == 0) ++emptyLeaves;
+                else tablePages = true;
+                break;
+            case SqlitePageKind::TableInterior: tablePages = true; break;
+            case SqlitePageKind::IndexLeaf:
+            case SqlitePageKind::IndexInterior: break;
+            case SqlitePageKind::Other: ++unexplained; break;
+            }
+        }
+        for (const SalvageTable &t : tables)
+            if (t.created && t.withRowid && t.root == 0 && t.orphans.empty()) ++pageless;
+        if (!tablePages && unexplained <= schema.gaps && emptyLeaves == pageless)
+            for (size_t i = 0; i < tables.size(); ++i)
+                if (tables[i].created && tables[i].withRowid && tables[i].root == 0) result.tables[qsizetype(i)].lostExact = true;
+    }
+    salvageSequences(dst, items, counters);
+    progress(90);
+
     for (const char *type : {"index", "view", "trigger"})
-        for (const SalvageSchemaItem &s : schema) {
-            if (s.type != QLatin1String(type) || s.sql.isEmpty()) continue;
+        for (const SalvageSchemaItem &s : items) {
+            if (s.type != QLatin1String(type) || s.sql.isEmpty() || isUniqueIndex(s)) continue;
             // An index or trigger of a table that could not be made goes with it.
-            if (s.type != u"view" && !created.contains(s.table.toLower())) continue;
-            dst.executeNative(s.sql);
+            if (s.type != u"view" && !tableOf(s.table)) continue;
+            createSalvageItem(dst, s);
         }
     dst.executeNative(QStringLiteral("COMMIT"));
     dst.close();
+    progress(100);
     return result;
 }

@@ -1,13 +1,29 @@
 #pragma once
 // The salvage of a damaged local database file: a new file built from every
-// row that can still be read. Used by CompactLocalDatabase only.
+// row of the damaged one's intact pages. Used by CompactLocalDatabase only.
 
 #include "LocalCompactResult.h"
 
 #include <QString>
+#include <functional>
 
-// Builds `target` (which must not exist) from `source`: its tables, every
-// row of each that can be read, its AutoNumber counters, then its indexes
-// (rebuilt from the rows read), triggers and views. Raises ESqliteError when
-// not even the list of tables can be read.
-LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &target);
+struct LocalSalvageOptions {
+    // The file of a sound database of the structure the damaged one was made
+    // with (the template it was copied from); asked for only when the damaged
+    // file's own schema cannot be read whole. Its tables, indexes, views and
+    // triggers stand in for those whose schema entries are lost, and its
+    // tables' columns recognise their pages. Unset or empty: none.
+    std::function<QString()> referenceDatabase;
+    // How far the salvage has got, 0 to 100, on the calling thread; each
+    // percentage once.
+    std::function<void(int percent)> progress;
+};
+
+// Builds `target` (which must not exist) from `source`: its tables with
+// every row of their intact leaf pages (found through the tables' b-trees,
+// or, past a damaged page, by the rows' shape), its AutoNumber counters,
+// then its indexes (rebuilt from the rows read), triggers and views. The
+// account per table counts what was lost. Raises ESqliteError when the file
+// has no readable header, or nothing of its schema can be told.
+LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &target,
+                                        const LocalSalvageOptions &options = {});

@@ -1,8 +1,11 @@
 #include "DamagedDatabase.h"
 
 #include <QFile>
+#include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <memory>
 #include <sqlite3.h>
 
@@ -26,6 +29,18 @@ StmtHandle prepare(sqlite3 *db, const QString &sql)
     if (sqlite3_prepare_v2(db, utf8.constData(), -1, &stmt, nullptr) != SQLITE_OK)
         ADD_FAILURE() << sql.toStdString() << ": " << sqlite3_errmsg(db);
     return StmtHandle(stmt, &sqlite3_finalize);
+}
+
+QString storedTableName(const QString &table) { return u'"' + QString(table).replace(u'"', QLatin1String("\"\"")) + u'"'; }
+
+// The values of the current row from column `from` on, as the yardsticks compare them.
+QString storedRowText(sqlite3_stmt *st, int from)
+{
+    QStringList values;
+    for (int i = from; i < sqlite3_column_count(st); ++i)
+        values << QString::number(sqlite3_column_type(st, i)) + u':' +
+                      QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i)));
+    return values.join(u'|');
 }
 
 int pageSize(sqlite3 *db)
@@ -80,11 +95,7 @@ QMap<qint64, QString> RowsReadableOneByOne(const QString &file, const QString &t
         sqlite3_reset(st.get());
         sqlite3_bind_int64(st.get(), 1, id);
         if (sqlite3_step(st.get()) != SQLITE_ROW) continue;
-        QStringList values;
-        for (int i = 0; i < sqlite3_column_count(st.get()); ++i)
-            values << QString::number(sqlite3_column_type(st.get(), i)) + u':' +
-                          QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.get(), i)));
-        rows.insert(id, values.join(u'|'));
+        rows.insert(id, storedRowText(st.get(), 0));
     }
     return rows;
 }
@@ -102,4 +113,127 @@ QString RowsMissing(const QMap<qint64, QString> &expected, const QMap<qint64, QS
     auto first = [](const QList<qint64> &ids) { return ids.isEmpty() ? QString() : QStringLiteral(" (the first %1)").arg(ids[0]); };
     return QStringLiteral("%1 rows missing%2, %3 changed%4, %5 not expected%6")
         .arg(missing.size()).arg(first(missing)).arg(changed.size()).arg(first(changed)).arg(extra.size()).arg(first(extra));
+}
+
+QMap<qint64, QString> TableRows(const QString &file, const QString &table)
+{
+    QMap<qint64, QString> rows;
+    const DbHandle db = openReadOnly(file);
+    const StmtHandle st = prepare(db.get(), QStringLiteral("SELECT rowid, * FROM %1").arg(storedTableName(table)));
+    while (st && sqlite3_step(st.get()) == SQLITE_ROW) rows.insert(sqlite3_column_int64(st.get(), 0), storedRowText(st.get(), 1));
+    return rows;
+}
+
+QList<StoredRow> StoredRows(const QString &file, const QString &table)
+{
+    const DbHandle db = openReadOnly(file);
+    // Leaves in key order with their cell counts; an overflow page's path is
+    // its leaf's path, the cell's index (hex) and "+" its place in the chain.
+    const StmtHandle pages = prepare(db.get(), QStringLiteral("SELECT pageno, pagetype, path, ncell FROM dbstat "
+                                                              "WHERE name = ?1 ORDER BY path"));
+    const QByteArray name = table.toUtf8();
+    sqlite3_bind_text(pages.get(), 1, name.constData(), -1, SQLITE_TRANSIENT);
+    struct Leaf {
+        int page, cells;
+    };
+    QList<Leaf> leaves;
+    QHash<QString, int> leafOfPath;
+    QHash<QPair<int, int>, QList<int>> overflow; // (leaf index, cell) -> pages
+    while (pages && sqlite3_step(pages.get()) == SQLITE_ROW) {
+        const QString type = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(pages.get(), 1)));
+        const QString path = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(pages.get(), 2)));
+        if (type == u"leaf") {
+            leafOfPath.insert(path, int(leaves.size()));
+            leaves.append({sqlite3_column_int(pages.get(), 0), sqlite3_column_int(pages.get(), 3)});
+        } else if (type == u"overflow") {
+            const qsizetype plus = path.indexOf(u'+');
+            const QString leafPath = path.left(plus - 3);
+            const int cell = path.mid(plus - 3, 3).toInt(nullptr, 16);
+            overflow[{leafOfPath.value(leafPath, -1), cell}].append(sqlite3_column_int(pages.get(), 0));
+        }
+    }
+    QList<StoredRow> rows;
+    const StmtHandle ids = prepare(db.get(), QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(storedTableName(table)));
+    qsizetype leaf = 0;
+    int cell = 0;
+    while (ids && sqlite3_step(ids.get()) == SQLITE_ROW) {
+        while (leaf < leaves.size() && cell >= leaves[leaf].cells) ++leaf, cell = 0;
+        if (leaf >= leaves.size()) {
+            ADD_FAILURE() << "more rows than cells in " << table.toStdString();
+            break;
+        }
+        rows.append({sqlite3_column_int64(ids.get(), 0), leaves[leaf].page, overflow.value({int(leaf), cell})});
+        ++cell;
+    }
+    return rows;
+}
+
+QMap<qint64, QString> RowsOnIntactPages(const QString &originalFile, const QString &table, const QList<int> &damaged,
+                                        qint64 keptBytes)
+{
+    return RowsOnIntactPages(StoredRows(originalFile, table), TableRows(originalFile, table), DatabasePageSize(originalFile),
+                             damaged, keptBytes);
+}
+
+QMap<qint64, QString> RowsOnIntactPages(const QList<StoredRow> &stored, const QMap<qint64, QString> &original,
+                                        int pageSize, const QList<int> &damaged, qint64 keptBytes)
+{
+    const QSet<int> bad(damaged.begin(), damaged.end());
+    const auto intact = [&](int page) { return !bad.contains(page) && (keptBytes < 0 || qint64(page) * pageSize <= keptBytes); };
+    QMap<qint64, QString> rows;
+    for (const StoredRow &r : stored)
+        if (intact(r.leaf) && std::all_of(r.overflow.begin(), r.overflow.end(), intact)) rows.insert(r.rowid, original.value(r.rowid));
+    return rows;
+}
+
+QString RowsNotKeptOrAltered(const QMap<qint64, QString> &intact, const QMap<qint64, QString> &original,
+                             const QMap<qint64, QString> &copy)
+{
+    QList<qint64> missing, altered;
+    for (auto it = intact.cbegin(); it != intact.cend(); ++it)
+        if (!copy.contains(it.key())) missing << it.key();
+    for (auto it = copy.cbegin(); it != copy.cend(); ++it)
+        if (original.value(it.key()) != it.value()) altered << it.key();
+    if (missing.isEmpty() && altered.isEmpty()) return {};
+    auto first = [](const QList<qint64> &ids) { return ids.isEmpty() ? QString() : QStringLiteral(" (the first %1)").arg(ids[0]); };
+    return QStringLiteral("%1 rows of intact pages missing%2, %3 rows invented or altered%4")
+        .arg(missing.size()).arg(first(missing)).arg(altered.size()).arg(first(altered));
+}
+
+int DatabasePageSize(const QString &file)
+{
+    const DbHandle db = openReadOnly(file);
+    return pageSize(db.get());
+}
+
+namespace {
+// The schema's entries by rowid: (type, name), read from the values' text.
+QMap<qint64, QStringList> schemaEntries(const QString &file)
+{
+    QMap<qint64, QStringList> entries;
+    const QMap<qint64, QString> rows = TableRows(file, QStringLiteral("sqlite_schema"));
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+        const QStringList values = it.value().split(u'|');
+        entries.insert(it.key(), {values.value(0).mid(2), values.value(1).mid(2)});
+    }
+    return entries;
+}
+} // namespace
+
+int SchemaPageOf(const QString &file, const QString &name)
+{
+    const QMap<qint64, QStringList> entries = schemaEntries(file);
+    for (const StoredRow &r : StoredRows(file, QStringLiteral("sqlite_schema")))
+        if (entries.value(r.rowid).value(1) == name) return r.leaf;
+    ADD_FAILURE() << "no schema entry of " << name.toStdString();
+    return 0;
+}
+
+QStringList TablesOnSchemaPage(const QString &file, int page)
+{
+    const QMap<qint64, QStringList> entries = schemaEntries(file);
+    QStringList tables;
+    for (const StoredRow &r : StoredRows(file, QStringLiteral("sqlite_schema")))
+        if (r.leaf == page && entries.value(r.rowid).value(0) == u"table") tables << entries.value(r.rowid).value(1);
+    return tables;
 }

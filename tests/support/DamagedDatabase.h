@@ -7,6 +7,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 // The pages of a table's or an index's b-tree in key order, the root first;
 // `kind` "leaf" or "internal" keeps only those.
@@ -19,3 +20,34 @@ QMap<qint64, QString> RowsReadableOneByOne(const QString &file, const QString &t
 // Empty when `actual` holds every row of `expected`, unchanged, and no other;
 // else what differs, briefly.
 QString RowsMissing(const QMap<qint64, QString> &expected, const QMap<qint64, QString> &actual);
+
+// Every row of a table of a readable file: rowid -> its values as text (as
+// RowsReadableOneByOne gives them).
+QMap<qint64, QString> TableRows(const QString &file, const QString &table);
+// Where a sound file stores a row: its leaf page and its overflow pages,
+// told by the engine's page statistics (the leaves in key order, each with
+// its cell count, and each overflow page with the cell it continues).
+struct StoredRow {
+    qint64 rowid = 0;
+    int leaf = 0;
+    QList<int> overflow;
+};
+QList<StoredRow> StoredRows(const QString &file, const QString &table);
+// The rows of a salvage's yardstick: those of `original` whose leaf and
+// overflow pages are all intact (none damaged, none at or past a cut of
+// the file after `keptBytes` bytes; -1: not cut).
+QMap<qint64, QString> RowsOnIntactPages(const QString &originalFile, const QString &table, const QList<int> &damaged,
+                                        qint64 keptBytes = -1);
+// The same from what StoredRows and TableRows told of the original.
+QMap<qint64, QString> RowsOnIntactPages(const QList<StoredRow> &stored, const QMap<qint64, QString> &original,
+                                        int pageSize, const QList<int> &damaged, qint64 keptBytes = -1);
+// Empty when `copy` keeps every row of `intact` and holds only rows of
+// `original`, each unchanged; else what differs, briefly.
+QString RowsNotKeptOrAltered(const QMap<qint64, QString> &intact, const QMap<qint64, QString> &original,
+                             const QMap<qint64, QString> &copy);
+// The page of the schema that holds the entry of a table (or index).
+int SchemaPageOf(const QString &file, const QString &name);
+// The tables whose schema entries a page of the schema holds.
+QStringList TablesOnSchemaPage(const QString &file, int page);
+// The page size of a readable file.
+int DatabasePageSize(const QString &file);

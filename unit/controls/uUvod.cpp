@@ -3,6 +3,7 @@
 #include "AppUtilsMX.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QLabel>
 #include <QScreen>
 
@@ -52,7 +53,18 @@ void TfUvod::SetPicture(const QPixmap &picture)
 
 void TfUvod::SetText(const QString &s)
 {
+    FPrubehNaKonci = false;
     label1->setText(label1->text() + QLatin1Char('\n') + s);
     label1->repaint();
     QCoreApplication::processEvents();
+}
+
+void TfUvod::SetProgress(const QString &s)
+{
+    QString text = label1->text();
+    if (FPrubehNaKonci) text.truncate(text.lastIndexOf(QLatin1Char('\n')));
+    FPrubehNaKonci = true;
+    label1->setText(text + QLatin1Char('\n') + s);
+    label1->repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

@@ -16,7 +16,15 @@ public:
     void SetPicture(const QPixmap &picture);
     // Appends a line break and the text, repaints and lets pending events run.
     void SetText(const QString &s);
+    // How far a long step has got: the last line, in place of the step's
+    // previous one; repaints, and lets pending events other than the user's
+    // input run, so that the window keeps painting.
+    void SetProgress(const QString &s);
 
     QLabel *label1;
     QLabel *Image1;
+
+private:
+    // The last line is a progress line that the next one replaces.
+    bool FPrubehNaKonci = false;
 };

@@ -279,7 +279,7 @@ QString lastKeptOriginal(const QString &file)
 }
 } // namespace
 
-void OpenDatabaseRepair(TAdoConnectionMX *Connection, TTypDB TypDB, TLogMX *Log)
+void OpenDatabaseRepair(TAdoConnectionMX *Connection, TTypDB TypDB, TLogMX *Log, const LocalSalvageOptions &Options)
 {
     MX_ASSERT(Connection);
     MX_ASSERT(Log);
@@ -310,7 +310,7 @@ void OpenDatabaseRepair(TAdoConnectionMX *Connection, TTypDB TypDB, TLogMX *Log)
                    true, true);
         TJetRepairResult repair;
         try {
-            repair = RepairJetDatabase(file);
+            repair = RepairJetDatabase(file, Options);
         } catch (const Exception &e) {
             throw EDatabazeNelzeOtevrit(withDetail(
                 Format(QStringLiteral("Databázi %s se nepodařilo opravit. Soubor zůstal, jak byl; obnovte databázi "
@@ -332,9 +332,12 @@ void OpenDatabaseRepair(TAdoConnectionMX *Connection, TTypDB TypDB, TLogMX *Log)
     }
 }
 
-TJetRepairResult RepairJetDatabase(const QString &FileName) { return CompactJetDatabase(FileName); }
+TJetRepairResult RepairJetDatabase(const QString &FileName, const LocalSalvageOptions &Options)
+{
+    return CompactJetDatabase(FileName, Options);
+}
 
-TJetRepairResult CompactJetDatabase(const QString &FileName)
+TJetRepairResult CompactJetDatabase(const QString &FileName, const LocalSalvageOptions &Options)
 {
     const QString file = ToInternalPath(FileName);
     FinishInterruptedJetMaintenance(file, TLogMX::exists() ? &TLogMX::instance() : nullptr);
@@ -347,7 +350,7 @@ TJetRepairResult CompactJetDatabase(const QString &FileName)
         RemoveLocalDatabaseFile(incomplete);
         if (QFileInfo::exists(file)) RemoveLocalDatabaseFile(complete);
     });
-    result.Compact = CompactLocalDatabase(file, incomplete);
+    result.Compact = CompactLocalDatabase(file, incomplete, Options);
     // The quick check leaves out whether each index agrees with its table, and
     // the compact copies an index as it is: the full check runs on the copy.
     result.RebuiltIndexes = CheckLocalDatabaseIntegrity(incomplete).rebuiltIndexes;
@@ -404,9 +407,21 @@ QString JetRepairText(const TJetRepairResult &Repair)
             count = t.rowsLost > 0 ? Format(QStringLiteral("nejméně %s"), {count}) : QStringLiteral("neznámý počet");
         lost << t.table + QStringLiteral(": ") + count;
     }
-    if (lost.isEmpty()) return text + QStringLiteral("\r\n\r\nVšechny řádky všech tabulek se podařilo přečíst.");
-    return text + QStringLiteral("\r\n\r\nŘádky, které se nepodařilo přečíst (tabulka: počet řádků):\r\n") +
-           lost.join(QStringLiteral("\r\n"));
+    if (Repair.Compact.tablesMayBeMissing)
+        text += QStringLiteral("\r\n\r\nČást seznamu tabulek databáze se nepodařilo přečíst: některé tabulky mohou "
+                               "chybět celé.");
+    else if (lost.isEmpty())
+        text += QStringLiteral("\r\n\r\nVšechny řádky všech tabulek se podařilo přečíst.");
+    if (!lost.isEmpty())
+        text += QStringLiteral("\r\n\r\nŘádky, které se nepodařilo přečíst (tabulka: počet řádků):\r\n") +
+                lost.join(QStringLiteral("\r\n"));
+    QStringList doubtful;
+    for (const LocalTableSalvage &t : Repair.Compact.tables)
+        if (!t.doubtful.isEmpty()) doubtful << t.table + QStringLiteral(": ") + QString::number(t.doubtful.size());
+    if (doubtful.isEmpty()) return text;
+    return text + QStringLiteral("\r\n\r\nŘádky přečtené ze stránek, které kontrola označila za poškozené; jejich "
+                                 "hodnoty ověřte, čísla (Id) jsou v logu (tabulka: počet řádků):\r\n") +
+           doubtful.join(QStringLiteral("\r\n"));
 }
 
 void LogRebuiltIndexes(TLogMX *Log, const QString &FileName, const TJetRepairResult &Repair)
@@ -426,6 +441,15 @@ void ReportJetRepair(TLogMX *Log, const TJetRepairResult &Repair)
     if (Repair.DamagedCopy.isEmpty()) {
         Log->Write(lsInfo, text, true);
         return;
+    }
+    for (const LocalTableSalvage &t : Repair.Compact.tables) {
+        if (t.doubtful.isEmpty()) continue;
+        QStringList ids;
+        for (const qint64 id : t.doubtful) ids << QString::number(id);
+        Log->Write(lsWarning,
+                   Format(QStringLiteral("Oprava databáze: řádky tabulky %s přečtené z poškozených stránek (Id): %s"),
+                          {t.table, ids.join(QStringLiteral(", "))}),
+                   false);
     }
     // Longer than the log's own box shows.
     WriteLogShownWhole(Log, lsInfo, text);

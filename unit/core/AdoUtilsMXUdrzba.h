@@ -6,6 +6,7 @@
 // the log shrink).
 
 #include "LocalCompactResult.h"
+#include "LocalSalvage.h"
 #include "SysUtilsMX.h"
 #include "uClassMX.h"
 
@@ -78,14 +79,17 @@ struct TJetRepairResult {
 // Opens the connection; a local file that does not open, or fails the check,
 // is logged, repaired and opened again, and the repair reported. One that
 // cannot be repaired or opened raises EDatabazeNelzeOtevrit. Log is required.
-void OpenDatabaseRepair(TAdoConnectionMX *Connection, TTypDB TypDB, TLogMX *Log);
-TJetRepairResult RepairJetDatabase(const QString &FileName);
+// Options give a salvage the file's reference structure (its template) and
+// a place to show its progress.
+void OpenDatabaseRepair(TAdoConnectionMX *Connection, TTypDB TypDB, TLogMX *Log,
+                        const LocalSalvageOptions &Options = {});
+TJetRepairResult RepairJetDatabase(const QString &FileName, const LocalSalvageOptions &Options = {});
 // Compacts (or salvages) into a copy beside the file and puts the copy in
 // place only when it is complete and synced; the original stays under its
 // name until then, and a damaged one is kept beside it. A run that was
 // interrupted is finished or undone first. On failure the original is in
 // place and no copy is left.
-TJetRepairResult CompactJetDatabase(const QString &FileName);
+TJetRepairResult CompactJetDatabase(const QString &FileName, const LocalSalvageOptions &Options = {});
 // Settles what an interrupted compact or repair left beside the file (of
 // this program or of an older version): the original, or the complete copy
 // whose original is already kept, is put under the file's name; nothing that
@@ -93,9 +97,11 @@ TJetRepairResult CompactJetDatabase(const QString &FileName);
 // has a file to know of. Log may be null.
 void FinishInterruptedJetMaintenance(const QString &FileName, TLogMX *Log);
 // "Program dokončil úspěšně opravu databáze" and, after a salvage, where the
-// damaged original is kept and, per table, the rows that could not be read.
+// damaged original is kept, per table the rows that could not be read, and
+// per table the rows read from pages the check found damaged.
 QString JetRepairText(const TJetRepairResult &Repair);
-// Logs JetRepairText as information and shows it whole.
+// Logs JetRepairText as information and shows it whole; the ids of the
+// doubtful rows go to the log only.
 void ReportJetRepair(TLogMX *Log, const TJetRepairResult &Repair);
 // One line in the log per index the repair rebuilt.
 void LogRebuiltIndexes(TLogMX *Log, const QString &FileName, const TJetRepairResult &Repair);

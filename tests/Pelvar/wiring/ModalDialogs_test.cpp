@@ -21,7 +21,9 @@
 #include "uInputChyba.h"
 #include "uPvrModul.h"
 #include "uUrVyrobce.h"
+#include "uUvod.h"
 #include "uVyrobnaEdit.h"
+#include "EvidencePvr.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
@@ -75,6 +77,24 @@ QAbstractButton *tlacitko(QWidget &w, const QString &text)
     for (QAbstractButton *b : w.findChildren<QAbstractButton *>())
         if (b->isVisible() && b->text().remove(QLatin1Char('&')) == text) return b;
     return nullptr;
+}
+
+// A message box whose text holds `zacatek`, with its "OK".
+std::function<bool(QWidget &)> zprava(const QString &zacatek)
+{
+    return [zacatek](QWidget &w) {
+        for (QLabel *l : w.findChildren<QLabel *>())
+            if (l->text().contains(zacatek)) return tlacitko(w, QStringLiteral("OK")) != nullptr;
+        return false;
+    };
+}
+
+// The texts of a message box, a line each.
+QString textyZpravy(QWidget &w)
+{
+    QString t;
+    for (QLabel *l : w.findChildren<QLabel *>()) t += l->text() + QLatin1Char('\n');
+    return t;
 }
 
 // The user at the screen: each step waits for the modal window it expects
@@ -500,27 +520,15 @@ void startSOpravou(ModalniDialogy &t, const QString &pvr, const QByteArray &posk
                    const QMap<qint64, QString> &citelne)
 {
     t.skutecneDialogy();
-    const auto zprava = [](const QString &zacatek) {
-        return [zacatek](QWidget &w) {
-            for (QLabel *l : w.findChildren<QLabel *>())
-                if (l->text().contains(zacatek)) return tlacitko(w, QStringLiteral("OK")) != nullptr;
-            return false;
-        };
-    };
-    const auto text = [](QWidget &w) {
-        QString s;
-        for (QLabel *l : w.findChildren<QLabel *>()) s += l->text() + QLatin1Char('\n');
-        return s;
-    };
     QString oznameni, opraveno;
     t.uzivatel.potom({"the notice that the database is damaged", zprava(cz("je pravděpodobně porušena")),
                       [&](QWidget &w) {
-                          oznameni = text(w);
+                          oznameni = textyZpravy(w);
                           klik(*tlacitko(w, QStringLiteral("OK")));
                       }});
     t.uzivatel.potom({"the report of the repair", zprava(cz("Program dokončil úspěšně opravu databáze")),
                       [&](QWidget &w) {
-                          opraveno = text(w);
+                          opraveno = textyZpravy(w);
                           SaveScreenshot(w, "OpravaDatabaze");
                           klik(*tlacitko(w, QStringLiteral("OK")));
                       }});
@@ -579,6 +587,78 @@ TEST_F(ModalniDialogy, AStartAfterAKilledRepairRepairsAgainFromTheOriginal)
     ASSERT_EQ(obsah(pvr), poskozena);
     startSOpravou(*this, pvr, poskozena, citelne);
     EXPECT_FALSE(logText().contains(cz("Odstraňte")));
+}
+
+// A damaged page of the schema, as its user meets it at the start: the
+// invoices whose table's entry was on it are all back (the repair finds the
+// table's pages by the template's columns), the splash window shows the
+// repair's progress, and the message names every table whose rows are not
+// all back.
+TEST_F(ModalniDialogy, ADamagedSchemaPageIsRepairedAtTheStartAndTheInvoicesAreBack)
+{
+    spustit();
+    {
+        TAdoConnectionMX *db = TabPvr()->GetPripojeni().dbServer;
+        db->BeginTrans(QStringLiteral("faktury"));
+        for (int i = 1; i <= 300; ++i)
+            exec(QStringLiteral("INSERT INTO Fak (Cislo, CisloFix, CisloVar, KodVyrobny, dVystav, mesic, rok, "
+                                "CenaKUhrade, TextFak) VALUES ('2024/%1', '2024/', %1, 'V1', #2024-03-01#, 3, 2024, "
+                                "%1, '%2')")
+                     .arg(i)
+                     .arg(QString(i % 3 ? 20 : 5000, QLatin1Char('t'))));
+        db->CommitTrans();
+    }
+    UkonciAplikaci();
+    const QString data = root + QStringLiteral("Data/");
+    const QString pvr = data + QStringLiteral("Pvr_01_0001.mdb");
+    const int strana = SchemaPageOf(pvr, QStringLiteral("Fak"));
+    ASSERT_GT(strana, 1);
+    QMap<QString, qint64> pocty; // the tables whose entries the page holds, with their rows
+    for (const QString &tabulka : TablesOnSchemaPage(pvr, strana)) pocty.insert(tabulka, TableRows(pvr, tabulka).size());
+    ASSERT_EQ(pocty.value(QStringLiteral("Fak")), 300);
+    DamagePage(pvr, strana);
+
+    skutecneDialogy();
+    QString opraveno;
+    uzivatel.potom({"the notice that the database is damaged", zprava(cz("je pravděpodobně porušena")),
+                    [&](QWidget &w) { klik(*tlacitko(w, QStringLiteral("OK"))); }});
+    uzivatel.potom({"the report of the repair", zprava(cz("Program dokončil úspěšně opravu databáze")),
+                    [&](QWidget &w) {
+                        opraveno = textyZpravy(w);
+                        SaveScreenshot(w, "OpravaStrankySchematu");
+                        klik(*tlacitko(w, QStringLiteral("OK")));
+                    }});
+    uzivatel.zacit();
+    auto uvod = std::make_unique<TfUvod>();
+    uvod->show();
+    InitAplikace(uvod.get());
+    ASSERT_NE(TabPvr(), nullptr) << opraveno.toStdString();
+    EXPECT_TRUE(uzivatel.hotovo());
+    EXPECT_EQ(uzivatel.chyby, QStringList());
+    EXPECT_TRUE(uvod->label1->text().contains(QStringLiteral("Opravuji databázi: 100 %"))) << uvod->label1->text().toStdString();
+    SaveScreenshot(*uvod, "UvodPoOprave");
+    uvod.reset();
+
+    // Every invoice is back, in the file and in the invoice list.
+    EXPECT_EQ(TableRows(pvr, QStringLiteral("Fak")).size(), 300);
+    // A table of the page that did not come back whole is named in the
+    // message, and one that did is not.
+    bool vse = true;
+    for (auto it = pocty.cbegin(); it != pocty.cend(); ++it) {
+        const bool cela = TableRows(pvr, it.key()).size() == it.value();
+        vse = vse && cela;
+        EXPECT_EQ(opraveno.contains(QLatin1Char('\n') + it.key() + QStringLiteral(": ")), !cela)
+            << it.key().toStdString() << "\n" << opraveno.toStdString();
+    }
+    EXPECT_EQ(opraveno.contains(cz("Všechny řádky všech tabulek se podařilo přečíst.")), vse) << opraveno.toStdString();
+
+    SetDialogService(std::move(skriptovane));
+    TfHlavniPvr &okno = otevritHlavniOkno();
+    auto *faktury = dynamic_cast<TfFormUrSezn *>(okno.OpenSezn(evFakVyd)->Form());
+    ASSERT_NE(faktury, nullptr);
+    EXPECT_EQ(faktury->AdoMd()->RecordCount(), 300);
+    oknoPrijimaKlikAKlavesu(okno);
+    EXPECT_TRUE(dialogs->allAnswered()) << otazky();
 }
 
 } // namespace

@@ -380,6 +380,17 @@ TEST_F(WiringProgramu, EachWiredServiceAnswersThroughTheStartedProgram)
         EXPECT_TRUE(records.addUvodText(cz("Připojuji se k databázi...")));
         EXPECT_TRUE(uvod.label1->text().endsWith(cz("Připojuji se k databázi...")));
     });
+    kontrola("TUrServices.uvodProgress", [&] {
+        EXPECT_FALSE(records.uvodProgress(cz("Bez úvodního okna")));
+        TfUvod uvod;
+        records.addUvodText(cz("Připojuji se k databázi..."));
+        EXPECT_TRUE(records.uvodProgress(cz("Opravuji databázi: 5 %")));
+        EXPECT_TRUE(records.uvodProgress(cz("Opravuji databázi: 60 %")));
+        // The step's line is replaced, the line before it stays.
+        EXPECT_EQ(uvod.label1->text(), cz("\nPřipojuji se k databázi...\nOpravuji databázi: 60 %"));
+        records.addUvodText(cz("Otevírám tabulky..."));
+        EXPECT_TRUE(uvod.label1->text().endsWith(cz("60 %\nOtevírám tabulky...")));
+    });
     kontrola("TUrServices.inputValues", [&] {
         TUrInputValue jmeno;
         jmeno.Label = cz("Jméno");

@@ -1,18 +1,22 @@
-// The salvage of a damaged file: every row that can still be read one by one
-// is in the copy, whichever page the damage hit, and the counters never give
-// an id that was given before.
+// The salvage of a damaged file, on a product database made by the program's
+// structure scripts: every row whose leaf and overflow pages are intact is
+// kept, whatever else the damage hit; no row is invented or altered; the
+// account names what was lost; and the counters never give an id twice.
 
 #include "DamagedDatabase.h"
 #include "LocalMaintenance.h"
+#include "ScriptDatabase.h"
 #include "SqliteConnection.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <memory>
 
 namespace {
 
@@ -29,63 +33,81 @@ const LocalTableSalvage *tableOf(const LocalCompactResult &r, const QString &tab
     return nullptr;
 }
 
-// Plants with a text index, a change log with one, notes without any index,
-// and a small code list. Some rows deleted on the way, as in use.
+// Every overflow page of a table's rows.
+QList<int> overflowPages(const QString &file, const QString &table)
+{
+    QList<int> pages;
+    for (const StoredRow &r : StoredRows(file, table)) pages += r.overflow;
+    return pages;
+}
+
+// Exchanges the first two cell pointers of a page: each cell still reads,
+// but out of key order, which the engine's integrity check reports.
+void swapFirstCells(const QString &file, int page)
+{
+    const int size = DatabasePageSize(file);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(qint64(page - 1) * size + 8));
+    const QByteArray pointers = f.read(4);
+    ASSERT_TRUE(f.seek(qint64(page - 1) * size + 8));
+    f.write(pointers.mid(2, 2) + pointers.left(2));
+}
+
+// The first trunk page of the freelist, as the file's header names it.
+int firstTrunk(const QString &file)
+{
+    const QByteArray header = fileBytes(file).left(100);
+    return int(quint8(header[32])) << 24 | int(quint8(header[33])) << 16 | int(quint8(header[34])) << 8 |
+           int(quint8(header[35]));
+}
+
+void cutFile(const QString &file, qint64 bytes)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.resize(bytes));
+}
+
+const QStringList kTables{QStringLiteral("Fak"), QStringLiteral("Vyroba"), QStringLiteral("Cis"), QStringLiteral("Log"),
+                          QStringLiteral("DPH"), QStringLiteral("Vyrobny")};
+
 class Salvage : public testing::Test {
 protected:
-    static constexpr qint64 kPlants = 3000;
-    static constexpr qint64 kLog = 800;
-    static constexpr qint64 kNotes = 1500;
-
-    void SetUp() override
+    static void SetUpTestSuite()
     {
-        ASSERT_TRUE(dir.isValid());
-        build();
+        s_dir = std::make_unique<QTemporaryDir>();
+        ASSERT_TRUE(s_dir->isValid());
+        BuildScriptDatabase(sound());
+        BuildScriptTemplate(reference());
+        for (const QString &table : kTables) s_original[table] = {StoredRows(sound(), table), TableRows(sound(), table)};
     }
-    // The file, made anew.
-    void build()
+    static void TearDownTestSuite() { s_dir.reset(); }
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+
+    static QString sound() { return s_dir->filePath(QStringLiteral("zdrava.mdb")); }
+    static QString reference() { return s_dir->filePath(QStringLiteral("Pvr.mdb")); }
+    QString damaged() const { return dir.filePath(QStringLiteral("Pvr_01_0001.mdb.tmp")); }
+    QString copy() const { return dir.filePath(QStringLiteral("Pvr_01_0001.mdb")); }
+    void fresh()
     {
         QFile::remove(copy());
         QFile::remove(damaged());
-        SqliteConnection c;
-        c.open({damaged()});
-        c.execute(QStringLiteral("CREATE TABLE Vyrobny (Id COUNTER PRIMARY KEY, Kod TEXT(15), Nazev TEXT(50), "
-                                 "Adresa TEXT(200), Vykon CURRENCY)"));
-        c.execute(QStringLiteral("CREATE INDEX VyrobnyKod ON Vyrobny (Kod)"));
-        c.execute(QStringLiteral("CREATE TABLE Log (Id COUNTER PRIMARY KEY, TypTab INTEGER, IdRec INTEGER, Zmena MEMO)"));
-        c.execute(QStringLiteral("CREATE INDEX LogTypTabIdRec ON Log (TypTab, IdRec)"));
-        c.execute(QStringLiteral("CREATE TABLE Poznamky (Id COUNTER PRIMARY KEY, Text MEMO)"));
-        c.execute(QStringLiteral("CREATE TABLE Cis (Id COUNTER PRIMARY KEY, Kod TEXT(15), TypAg INTEGER, Data MEMO)"));
-        c.beginTransaction();
-        for (qint64 i = 1; i <= kPlants; ++i)
-            c.execute(QStringLiteral("INSERT INTO Vyrobny (Kod, Nazev, Adresa, Vykon) VALUES ('V%1', 'Výrobna %1', "
-                                     "'%2', %1.25)")
-                          .arg(i)
-                          .arg(QString(150, QChar(char16_t(u'a' + i % 26)))));
-        for (qint64 i = 1; i <= kLog; ++i)
-            c.execute(QStringLiteral("INSERT INTO Log (TypTab, IdRec, Zmena) VALUES (4, %1, '%2')")
-                          .arg(i)
-                          .arg(QString(100, QChar(u'k'))));
-        for (qint64 i = 1; i <= kNotes; ++i)
-            c.execute(QStringLiteral("INSERT INTO Poznamky (Text) VALUES ('%1')").arg(QString(120, QChar(u'p'))));
-        for (int i = 1; i <= 20; ++i)
-            c.execute(QStringLiteral("INSERT INTO Cis (Kod, TypAg, Data) VALUES ('%1', 13, 'x')").arg(i));
-        // Gaps in the ids, and counters beyond the last row.
-        c.execute(QStringLiteral("DELETE FROM Vyrobny WHERE Id % 7 = 0 OR Id > 2990"));
-        c.execute(QStringLiteral("DELETE FROM Log WHERE Id > 790"));
-        c.commit();
+        ASSERT_TRUE(QFile::copy(sound(), damaged()));
+        QFile::setPermissions(damaged(), QFile::ReadOwner | QFile::WriteOwner);
     }
-
-    QString damaged() const { return dir.filePath(QStringLiteral("Pvr_01_0001.mdb.tmp")); }
-    QString copy() const { return dir.filePath(QStringLiteral("Pvr_01_0001.mdb")); }
-    static qint64 plantsThatExisted() { return 2990 - 2990 / 7; }
-
-    // Every row the damaged file still reads one by one is in the copy, unchanged.
-    void expectEveryReadableRowKept(const QString &table, qint64 maxRowid)
+    LocalCompactResult salvage()
     {
-        const QMap<qint64, QString> readable = RowsReadableOneByOne(damaged(), table, maxRowid);
-        const QMap<qint64, QString> kept = RowsReadableOneByOne(copy(), table, maxRowid);
-        EXPECT_EQ(RowsMissing(readable, kept), QString()) << table.toStdString();
+        LocalSalvageOptions options;
+        options.referenceDatabase = [] { return reference(); };
+        return CompactLocalDatabase(damaged(), copy(), options);
+    }
+    // The engine's integrity check of the copy: its first line.
+    QString copyCheck() const
+    {
+        SqliteConnection check;
+        check.open({copy()});
+        SqliteCursor ok = check.queryNative(QStringLiteral("PRAGMA integrity_check"));
+        return ok.next() ? ok.value(0).toString() : QString();
     }
     qint64 nextId(const QString &table)
     {
@@ -95,80 +117,178 @@ protected:
         return c.lastInsertId();
     }
 
+    // Every row of a table in the undamaged file, unchanged, and each row of
+    // its intact pages in the copy; `exact`: every account counts its loss exactly.
+    void expectIntactRowsKept(const LocalCompactResult &result, const QList<int> &damagedPages, qint64 cut,
+                              bool exact = false)
+    {
+        const int pageSize = DatabasePageSize(sound());
+        for (const QString &table : kTables) {
+            SCOPED_TRACE(table.toStdString());
+            const Original &o = s_original[table];
+            const QMap<qint64, QString> kept = TableRows(copy(), table);
+            EXPECT_EQ(RowsNotKeptOrAltered(RowsOnIntactPages(o.stored, o.rows, pageSize, damagedPages, cut), o.rows, kept),
+                      QString());
+            const LocalTableSalvage *account = tableOf(result, table);
+            ASSERT_NE(account, nullptr);
+            EXPECT_EQ(account->rowsKept, kept.size());
+            if (exact) {
+                EXPECT_TRUE(account->lostExact);
+            }
+            // What is missing is named: counted exactly, or at least as "unknown".
+            if (account->lostExact) {
+                EXPECT_EQ(account->rowsLost, o.rows.size() - kept.size());
+            } else {
+                EXPECT_LE(account->rowsLost, o.rows.size() - kept.size());
+            }
+        }
+    }
+
+    struct Original {
+        QList<StoredRow> stored;
+        QMap<qint64, QString> rows;
+    };
+    static std::unique_ptr<QTemporaryDir> s_dir;
+    static std::map<QString, Original> s_original;
     QTemporaryDir dir;
 };
+std::unique_ptr<QTemporaryDir> Salvage::s_dir;
+std::map<QString, Salvage::Original> Salvage::s_original;
 
-TEST_F(Salvage, EveryRowThatCanBeReadIsKeptWhicheverPageIsDamaged)
+TEST_F(Salvage, EveryRowOfAnIntactPageIsKeptAndNothingElse)
 {
     struct Case {
         const char *what;
         std::function<QList<int>(const QString &file)> pages; // the pages to damage
-        qint64 plantsReadable;                                  // -1: not fixed by the case
-        bool plantsLostExact;
+        // Where the file is cut (its size given), -1: not cut.
+        std::function<qint64(qint64 size)> cut = [](qint64) { return -1; };
     };
-    const auto leaves = [](const QString &f) { return DatabasePages(f, QStringLiteral("Vyrobny"), QStringLiteral("leaf")); };
+    const auto pages = [](const char *name, const char *kind, std::initializer_list<int> nth) {
+        return [name, kind, wanted = QList<int>(nth)](const QString &f) {
+            const QList<int> all = DatabasePages(f, QLatin1String(name), QLatin1String(kind));
+            QList<int> out;
+            for (const int n : wanted) out << all.at(n < 0 ? all.size() + n : n);
+            return out;
+        };
+    };
+    const auto none = [](const QString &) { return QList<int>{}; };
     const Case cases[] = {
-        {"a leaf in the middle", [&](const QString &f) { return QList<int>{leaves(f)[60]}; }, -1, true},
-        {"the first leaf", [&](const QString &f) { return QList<int>{leaves(f).first()}; }, -1, true},
-        {"the last leaf", [&](const QString &f) { return QList<int>{leaves(f).last()}; }, -1, true},
-        {"two leaves with one readable between them",
-         [&](const QString &f) { return QList<int>{leaves(f)[40], leaves(f)[42]}; }, -1, true},
-        {"the first page of the table",
-         [](const QString &f) { return QList<int>{DatabasePages(f, QStringLiteral("Vyrobny")).first()}; }, 0, true},
-        {"a page of its index",
-         [](const QString &f) { return QList<int>{DatabasePages(f, QStringLiteral("VyrobnyKod"), QStringLiteral("leaf"))[3]}; },
-         plantsThatExisted(), true},
-        {"leaves of a table without an index",
+        {"a leaf of production", pages("Vyroba", "leaf", {10})},
+        {"the root of the three-level change log", pages("Log", "internal", {0})},
+        {"an interior page below the change log's root", pages("Log", "internal", {1})},
+        {"the schema page with the invoices' entry",
+         [](const QString &f) { return QList<int>{SchemaPageOf(f, QStringLiteral("Fak"))}; }},
+        {"the schema page with the code list's entry",
+         [](const QString &f) { return QList<int>{SchemaPageOf(f, QStringLiteral("Cis"))}; }},
+        {"the first leaf of the invoices' index", pages("FakCislo", "leaf", {0})},
+        {"overflow pages of invoices",
          [](const QString &f) {
-             const QList<int> p = DatabasePages(f, QStringLiteral("Poznamky"), QStringLiteral("leaf"));
-             return QList<int>{p[5], p[7], p.last()};
-         },
-         plantsThatExisted(), true},
+             const QList<int> o = overflowPages(f, QStringLiteral("Fak"));
+             return QList<int>{o.first(), o[o.size() / 2], o.last()};
+         }},
+        {"two damaged stretches around an intact leaf", pages("Vyroba", "leaf", {20, 21, 22, 24, 25, 26})},
+        {"leaves of several tables and an interior page",
+         pages("Log", "", {5, 40, 41, -1})},
+        {"the file cut in the middle of a page", none, [](qint64 size) { return size / 2 + 1000; }},
+        {"the file cut late in a page", none, [](qint64 size) { return size * 3 / 4 + 3900; }},
+        {"the file cut within its last page", none, [](qint64 size) { return size - 700; }},
+        {"the file cut and a leaf damaged", pages("Vyroba", "leaf", {3}), [](qint64 size) { return size - 20000; }},
+        {"the freelist's first trunk page damaged", [](const QString &f) { return QList<int>{firstTrunk(f)}; }},
+        // The freed pages of the deleted invoices are no longer known as free,
+        // and the invoices' tree has lost its root: their rows must not come back.
+        {"the freelist's trunk and the invoices' root",
+         [&](const QString &f) { return QList<int>{firstTrunk(f), pages("Fak", "internal", {0})(f).first()}; }},
     };
+    const qint64 size = QFileInfo(sound()).size();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        build();
-        for (const int page : c.pages(damaged())) DamagePage(damaged(), page);
+        fresh();
+        const QList<int> hit = c.pages(sound());
+        for (const int page : hit) DamagePage(damaged(), page);
+        const qint64 cut = c.cut(size);
+        if (cut >= 0) cutFile(damaged(), cut);
         const QByteArray before = fileBytes(damaged());
-        const LocalCompactResult result = CompactLocalDatabase(damaged(), copy());
+        const LocalCompactResult result = salvage();
 
         EXPECT_TRUE(result.salvaged);
         EXPECT_EQ(fileBytes(damaged()), before); // the damaged file is read, never changed
-        expectEveryReadableRowKept(QStringLiteral("Vyrobny"), kPlants);
-        expectEveryReadableRowKept(QStringLiteral("Log"), kLog);
-        expectEveryReadableRowKept(QStringLiteral("Poznamky"), kNotes);
-        expectEveryReadableRowKept(QStringLiteral("Cis"), 20);
-
-        const qint64 readable = RowsReadableOneByOne(damaged(), QStringLiteral("Vyrobny"), kPlants).size();
-        if (c.plantsReadable >= 0) {
-            EXPECT_EQ(readable, c.plantsReadable);
-        }
-        const LocalTableSalvage *plants = tableOf(result, QStringLiteral("Vyrobny"));
-        ASSERT_NE(plants, nullptr);
-        EXPECT_EQ(plants->rowsKept, readable);
-        EXPECT_EQ(plants->rowsLost, plantsThatExisted() - readable);
-        EXPECT_EQ(plants->lostExact, c.plantsLostExact);
-        const LocalTableSalvage *cis = tableOf(result, QStringLiteral("Cis"));
-        ASSERT_NE(cis, nullptr);
-        EXPECT_EQ(cis->rowsKept, 20);
-        EXPECT_EQ(cis->rowsLost, 0);
-
-        // The copy is sound, its indexes are rebuilt from the rows kept, and
-        // no id given before is given again.
-        {
-            SqliteConnection check;
-            check.open({copy()});
-            SqliteCursor ok = check.queryNative(QStringLiteral("PRAGMA integrity_check"));
-            ASSERT_TRUE(ok.next());
-            EXPECT_EQ(ok.value(0).toString(), QStringLiteral("ok"));
-            SqliteCursor byIndex = check.query(QStringLiteral("SELECT count(*) FROM Vyrobny WHERE Kod >= 'V'"));
-            ASSERT_TRUE(byIndex.next());
-            EXPECT_EQ(byIndex.value(0).toLongLong(), readable);
-        }
-        EXPECT_EQ(nextId(QStringLiteral("Vyrobny")), 3001);
-        EXPECT_EQ(nextId(QStringLiteral("Log")), kLog + 1);
-        EXPECT_EQ(nextId(QStringLiteral("Poznamky")), kNotes + 1);
+        // Damaged pages of a whole file: each table's tree, an index or the
+        // accounting of every page tells exactly what was lost.
+        expectIntactRowsKept(result, hit, cut, cut < 0);
+        EXPECT_FALSE(result.tablesMayBeMissing);
+        EXPECT_EQ(copyCheck(), QStringLiteral("ok"));
     }
+}
+
+// A file cut anywhere: the salvage ends, with every row of the pages left whole.
+TEST_F(Salvage, AFileCutAnywhereKeepsTheRowsOfItsWholePages)
+{
+    const qint64 size = QFileInfo(sound()).size();
+    const int pageSize = DatabasePageSize(sound());
+    for (int k = 1; k < 12; ++k) {
+        const qint64 cut = size * k / 12 + (k * 977) % pageSize;
+        SCOPED_TRACE(cut);
+        fresh();
+        cutFile(damaged(), cut);
+        const LocalCompactResult result = salvage();
+        EXPECT_TRUE(result.salvaged);
+        expectIntactRowsKept(result, {}, cut);
+    }
+}
+
+// Damage inside pages (bytes of cells, headers and pointers changed, as a
+// torn write leaves them): the salvage ends with a sound copy, or refuses
+// the file with an error; a value changed inside a readable record cannot be
+// told from one stored so, so only the copy's soundness is checked.
+TEST_F(Salvage, GarbleWithinPagesEndsWithASoundCopy)
+{
+    const int pageSize = DatabasePageSize(sound());
+    const qint64 pages = QFileInfo(sound()).size() / pageSize;
+    QRandomGenerator random(82);
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        fresh();
+        {
+            QFile f(damaged());
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            for (int patch = 0; patch < 40; ++patch) {
+                const qint64 page = 2 + random.bounded(pages - 1);
+                const int offset = int(random.bounded(pageSize - 16));
+                QByteArray bytes(1 + int(random.bounded(16)), Qt::Uninitialized);
+                for (char &b : bytes) b = char(random.bounded(256));
+                ASSERT_TRUE(f.seek((page - 1) * pageSize + offset));
+                f.write(bytes);
+            }
+        }
+        try {
+            salvage();
+        } catch (const EDbError &) {
+            EXPECT_FALSE(QFileInfo::exists(copy()));
+            continue;
+        }
+        EXPECT_EQ(copyCheck(), QStringLiteral("ok"));
+    }
+}
+
+// Rows of a page the engine's check names as damaged are kept, and their
+// ids are named as doubtful.
+TEST_F(Salvage, RowsOfAPageTheCheckNamesAreDoubtful)
+{
+    fresh();
+    const int leaf = DatabasePages(sound(), QStringLiteral("Vyroba"), QStringLiteral("leaf"))[7];
+    swapFirstCells(damaged(), leaf);
+    const LocalCompactResult result = salvage();
+    ASSERT_TRUE(result.salvaged);
+    QList<qint64> onPage;
+    for (const StoredRow &r : StoredRows(sound(), QStringLiteral("Vyroba")))
+        if (r.leaf == leaf) onPage << r.rowid;
+    const LocalTableSalvage *vyroba = tableOf(result, QStringLiteral("Vyroba"));
+    ASSERT_NE(vyroba, nullptr);
+    EXPECT_EQ(vyroba->doubtful, onPage);
+    EXPECT_EQ(vyroba->rowsLost, 0);
+    EXPECT_EQ(TableRows(copy(), QStringLiteral("Vyroba")), TableRows(sound(), QStringLiteral("Vyroba")));
+    for (const LocalTableSalvage &t : result.tables)
+        if (t.table != vyroba->table) EXPECT_TRUE(t.doubtful.isEmpty()) << t.table.toStdString();
 }
 
 // Without the file's own counters (their page is gone) the ids known from
@@ -176,27 +296,50 @@ TEST_F(Salvage, EveryRowThatCanBeReadIsKeptWhicheverPageIsDamaged)
 // read included.
 TEST_F(Salvage, CountersLostWithTheirPageStayAboveEveryIdKnown)
 {
-    DamagePage(damaged(), DatabasePages(damaged(), QStringLiteral("sqlite_sequence")).first());
-    const QList<int> logLeaves = DatabasePages(damaged(), QStringLiteral("Log"), QStringLiteral("leaf"));
-    DamagePage(damaged(), logLeaves.last());
-    const LocalCompactResult result = CompactLocalDatabase(damaged(), copy());
+    fresh();
+    DamagePage(damaged(), DatabasePages(sound(), QStringLiteral("sqlite_sequence")).first());
+    DamagePage(damaged(), DatabasePages(sound(), QStringLiteral("Log"), QStringLiteral("leaf")).last());
+    const LocalCompactResult result = salvage();
     ASSERT_TRUE(result.salvaged);
     const LocalTableSalvage *log = tableOf(result, QStringLiteral("Log"));
     ASSERT_NE(log, nullptr);
     EXPECT_GT(log->rowsLost, 0);
     EXPECT_TRUE(log->lostExact);
-    // Log rows up to 790 existed; those of the lost last page are known from its index.
-    EXPECT_EQ(nextId(QStringLiteral("Log")), 791);
-    // Plants up to 3000 were given; the rows left end at 2990, and nothing tells of the others.
-    EXPECT_EQ(nextId(QStringLiteral("Vyrobny")), 2991);
+    // Log rows up to 2999 exist; those of the lost last page are known from its index.
+    EXPECT_EQ(nextId(QStringLiteral("Log")), 3000);
+    // Invoices up to 1500 were given; the rows left end at 1450, and nothing tells of the others.
+    EXPECT_EQ(nextId(QStringLiteral("Fak")), 1451);
+}
+
+// With the counters' rows readable, no id given before is given again: also
+// when the schema's entry of their table is lost.
+TEST_F(Salvage, CountersReadFromTheFileAreKept)
+{
+    const struct {
+        const char *what;
+        int page;
+    } cases[] = {
+        {"a leaf of invoices", DatabasePages(sound(), QStringLiteral("Fak"), QStringLiteral("leaf"))[4]},
+        {"the schema page with the counters' entry", SchemaPageOf(sound(), QStringLiteral("sqlite_sequence"))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        DamagePage(damaged(), c.page);
+        salvage();
+        EXPECT_EQ(nextId(QStringLiteral("Fak")), 1501);
+        EXPECT_EQ(nextId(QStringLiteral("Cis")), 402); // the template's own row and 400
+        EXPECT_EQ(nextId(QStringLiteral("Log")), 3001);
+    }
 }
 
 // A file of which nothing at all can be read is refused, and nothing is left
 // in the copy's place.
 TEST_F(Salvage, AFileWithoutItsFirstPageIsRefused)
 {
+    fresh();
     DamagePage(damaged(), 1);
-    EXPECT_THROW(CompactLocalDatabase(damaged(), copy()), EDbError);
+    EXPECT_THROW(salvage(), EDbError);
     EXPECT_FALSE(QFileInfo::exists(copy()));
 }
 

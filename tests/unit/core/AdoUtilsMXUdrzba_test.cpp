@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSysInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -247,28 +248,33 @@ TEST_F(Maintenance, OpenRepairsADamagedFileAndKeepsItsOriginal)
     enum class Lost { None, Counted, Unknown };
     struct Case {
         const char *what;
-        std::function<void()> damage;
+        QList<int> pages; // damaged
+        qint64 cut;       // the bytes left of a cut file, -1: not cut
         Lost lost;
     };
+    // The yardstick: the rows of the sound file's intact pages.
+    QTemporaryDir soundDir;
+    const QString soundFile = soundDir.filePath(QStringLiteral("zdrava.mdb"));
+    ASSERT_TRUE(QFile::copy(file(), soundFile));
     const QByteArray sound = fileBytes(file());
-    const auto damage = [this](const QString &name, const QString &kind, int nth) {
-        return [this, name, kind, nth] { DamagePage(file(), DatabasePages(file(), name, kind).value(nth)); };
+    const auto pages = [&soundFile](const QString &name, const QString &kind, int nth) {
+        return QList<int>{DatabasePages(soundFile, name, kind).value(nth)};
     };
+    const qint64 twoThirds = sound.size() * 2 / 3;
     const Case cases[] = {
-        {"a page in the middle of the table", damage(QStringLiteral("Fak"), QStringLiteral("leaf"), 20), Lost::Counted},
-        {"the first page of the table", damage(QStringLiteral("Fak"), QString(), 0), Lost::Counted},
-        {"a page of its index", damage(QStringLiteral("FakCastka"), QStringLiteral("leaf"), 2), Lost::None},
-        {"the last third of the file lost", [this, &sound] { writeAll(file(), sound.left(sound.size() * 2 / 3)); },
-         Lost::Unknown},
+        {"a page in the middle of the table", pages(QStringLiteral("Fak"), QStringLiteral("leaf"), 20), -1, Lost::Counted},
+        {"the first page of the table", pages(QStringLiteral("Fak"), QString(), 0), -1, Lost::None},
+        {"a page of its index", pages(QStringLiteral("FakCastka"), QStringLiteral("leaf"), 2), -1, Lost::None},
+        {"the last third of the file lost", {}, twoThirds, Lost::Unknown},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         for (const QString &name : QDir(dir.path()).entryList(QDir::Files)) QFile::remove(dir.filePath(name));
-        writeAll(file(), sound);
-        c.damage();
+        writeAll(file(), c.cut < 0 ? sound : sound.left(c.cut));
+        for (const int page : c.pages) DamagePage(file(), page);
         const QByteArray damaged = fileBytes(file());
-        const QMap<qint64, QString> readable = RowsReadableOneByOne(file(), QStringLiteral("Fak"), 2000);
-        ASSERT_EQ(readable.size() < 2000, c.lost != Lost::None);
+        const QMap<qint64, QString> intact = RowsOnIntactPages(soundFile, QStringLiteral("Fak"), c.pages, c.cut);
+        const QMap<qint64, QString> original = TableRows(soundFile, QStringLiteral("Fak"));
         QStringList shown;
         ScopedServices<TCoreServices> services;
         services->logMessage = [&shown](const QString &text, int) { shown << text; };
@@ -276,7 +282,9 @@ TEST_F(Maintenance, OpenRepairsADamagedFileAndKeepsItsOriginal)
 
         OpenDatabaseRepair(&db, tdMSJet, &log);
         ASSERT_TRUE(db.Connected());
-        EXPECT_EQ(RowsMissing(readable, RowsReadableOneByOne(file(), QStringLiteral("Fak"), 2000)), QString());
+        const QMap<qint64, QString> rows = TableRows(file(), QStringLiteral("Fak"));
+        EXPECT_EQ(RowsNotKeptOrAltered(intact, original, rows), QString());
+        EXPECT_EQ(rows.size() < 2000, c.lost != Lost::None);
         exec(QStringLiteral("INSERT INTO Fak (Text) VALUES ('after repair')"));
         EXPECT_EQ(value(QStringLiteral("select Id from Fak where Text = 'after repair'")).toInt(), 3001);
         db.Close();
@@ -304,7 +312,7 @@ TEST_F(Maintenance, OpenRepairsADamagedFileAndKeepsItsOriginal)
         const QString rest = shown[0].mid(report.size());
         switch (c.lost) {
         case Lost::None: EXPECT_EQ(rest, QStringLiteral("Všechny řádky všech tabulek se podařilo přečíst.")); break;
-        case Lost::Counted: EXPECT_EQ(rest, lostHead + QString::number(2000 - readable.size())); break;
+        case Lost::Counted: EXPECT_EQ(rest, lostHead + QString::number(2000 - rows.size())); break;
         case Lost::Unknown:
             EXPECT_TRUE(rest == lostHead + QStringLiteral("neznámý počet") || rest.startsWith(lostHead + QStringLiteral("nejméně ")))
                 << rest.toStdString();
@@ -320,11 +328,15 @@ TEST(JetRepair, TheReportNamesTheKeptFileAndWhatWasLostPerTable)
     const QString kept = QStringLiteral("/data/Pvr_01_0001.mdb.poskozena-2026-12-16-1530");
     const QString keptLine = QStringLiteral("\r\n\r\nPoškozený původní soubor databáze zůstal uložen jako %1.").arg(kept);
     const QString lostHead = QStringLiteral("\r\n\r\nŘádky, které se nepodařilo přečíst (tabulka: počet řádků):");
+    const QString doubtfulHead = QStringLiteral("\r\n\r\nŘádky přečtené ze stránek, které kontrola označila za "
+                                                "poškozené; jejich hodnoty ověřte, čísla (Id) jsou v logu (tabulka: "
+                                                "počet řádků):");
     struct Case {
         const char *what;
         QString damagedCopy;
         QList<LocalTableSalvage> tables;
         QString text;
+        bool tablesMayBeMissing = false;
     };
     const Case cases[] = {
         {"a sound file, only compacted", {}, {}, head},
@@ -338,14 +350,48 @@ TEST(JetRepair, TheReportNamesTheKeptFileAndWhatWasLostPerTable)
           {QStringLiteral("Poznamky"), 40, 0, false}},
          head + keptLine + lostHead +
              QStringLiteral("\r\nVyrobny: 24\r\nLog: nejméně 12\r\nPoznamky: neznámý počet")},
+        {"a table whose schema entry and rows are lost", kept,
+         {{QStringLiteral("Vyrobny"), 30, 0, true}, {QStringLiteral("Fak"), 0, 0, false}},
+         head + keptLine + lostHead + QStringLiteral("\r\nFak: neznámý počet")},
+        {"rows read from pages the check found damaged", kept,
+         {{QStringLiteral("Vyrobny"), 30, 0, true, {7, 8, 9}}, {QStringLiteral("Log"), 700, 2, true, {500}}},
+         head + keptLine + lostHead + QStringLiteral("\r\nLog: 2") + doubtfulHead +
+             QStringLiteral("\r\nVyrobny: 3\r\nLog: 1")},
+        {"doubtful rows, none lost", kept, {{QStringLiteral("Vyrobny"), 30, 0, true, {7}}},
+         head + keptLine + QStringLiteral("\r\n\r\nVšechny řádky všech tabulek se podařilo přečíst.") + doubtfulHead +
+             QStringLiteral("\r\nVyrobny: 1")},
+        {"tables the schema named may be missing", kept, {{QStringLiteral("Vyrobny"), 30, 0, true}},
+         head + keptLine +
+             QStringLiteral("\r\n\r\nČást seznamu tabulek databáze se nepodařilo přečíst: některé tabulky mohou chybět celé."),
+         true},
     };
     for (const Case &c : cases) {
         TJetRepairResult r;
         r.DamagedCopy = c.damagedCopy;
         r.Compact.salvaged = !c.damagedCopy.isEmpty();
         r.Compact.tables = c.tables;
+        r.Compact.tablesMayBeMissing = c.tablesMayBeMissing;
         EXPECT_EQ(JetRepairText(r), c.text) << c.what;
     }
+}
+
+// The ids of rows read from damaged pages are in the log, not in the message.
+TEST(JetRepair, TheIdsOfDoubtfulRowsGoToTheLog)
+{
+    CapturedLog log;
+    TJetRepairResult r;
+    r.DamagedCopy = QStringLiteral("/data/Pvr_01_0001.mdb.poskozena-2026-12-16-1530");
+    r.Compact.salvaged = true;
+    r.Compact.tables = {{QStringLiteral("Vyrobny"), 30, 0, true, {7, 8, 9}}, {QStringLiteral("Cis"), 3, 0, true}};
+    QStringList shown;
+    ScopedServices<TCoreServices> services;
+    services->logMessage = [&shown](const QString &text, int) { shown << text; };
+    ReportJetRepair(&log, r);
+    ASSERT_EQ(log.lines.size(), 2);
+    EXPECT_EQ(log.lines[1],
+              QStringLiteral("3 Oprava databáze: řádky tabulky Vyrobny přečtené z poškozených stránek (Id): 7, 8, 9"));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_FALSE(shown[0].contains(QStringLiteral("7, 8, 9")));
 }
 
 // A file of which nothing can be read: a Czech message names it, the

@@ -103,6 +103,7 @@ void ProvideShellDialogs(TUrServices &records)
     records.hideInfo = [] { delete infoWindow().data(); };
     records.runUpdateScript = [](const QString &fileName) { SpustitAktualizacniSkript(fileName); };
     records.addUvodText = AddUvodText;
+    records.uvodProgress = ShowUvodProgress;
     records.inputValues = zadatHodnoty;
     records.inputLookup = vybratRadek;
 }

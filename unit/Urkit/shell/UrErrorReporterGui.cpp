@@ -37,3 +37,11 @@ bool AddUvodText(const QString &text)
     splash->SetText(text);
     return true;
 }
+
+bool ShowUvodProgress(const QString &text)
+{
+    TfUvod *splash = TfUvod::Aktivni();
+    if (!splash) return false;
+    splash->SetProgress(text);
+    return true;
+}

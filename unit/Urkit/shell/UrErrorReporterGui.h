@@ -14,3 +14,6 @@ void ProvideErrorReporter(TCoreServices &core, TUrServices &records, TControlsSe
 // Appends a line to the splash window's label and lets pending events run;
 // false when no splash window is open.
 bool AddUvodText(const QString &text);
+// Shows a long step's progress as the splash window's last line; false when
+// no splash window is open.
+bool ShowUvodProgress(const QString &text);

@@ -9,6 +9,7 @@
 #include "uUrRefreshEvent.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QScopeGuard>
 #include <QRegularExpression>
@@ -93,6 +94,14 @@ TEST_F(TabUrModul, ALockFileLeftByAnEndedInstanceGetsTheDatabaseRepairedAtStart)
     EXPECT_FALSE(QFile::exists(stale));
     EXPECT_FALSE(UrServiceWrapper()->RepairSeNezdaril(false));
     EXPECT_TRUE(m.GetPripojeni().FActive);
+    // A salvage there gets the template of the file's own database as its reference structure.
+    const auto &options = UrServiceWrapper()->Hooks().RepairOptions;
+    ASSERT_TRUE(options);
+    for (const TApl apl : {aplPelvar, aplSpol}) {
+        const QString reference = options(apl == aplSpol).referenceDatabase();
+        EXPECT_EQ(QFileInfo(reference).fileName(), UrServiceClass().GetAplDatabase(apl) + QStringLiteral(".mdb"));
+        EXPECT_TRUE(QFileInfo::exists(reference)) << reference.toStdString();
+    }
 }
 
 TEST_F(TabUrModul, FailingUpgradeIsReportedAndTheStartGoesOnWithoutTheDatabase)

@@ -10,6 +10,7 @@
 #include "LogMX.h"
 #include "ProgramFolder.h"
 #include "SysUtilsMX.h"
+#include "uUrDialogServices.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -183,4 +184,20 @@ bool ZalozitDatabaziZeSablony(const QString &connectionString, TTypDB typDB, TAp
     if (!QFile::rename(work, file)) return false;
     WriteLog(lsInfo, QStringLiteral("Vytvořena nová databáze ") + file);
     return true;
+}
+
+LocalSalvageOptions MoznostiOpravyDb(TApl apl)
+{
+    LocalSalvageOptions options;
+    options.referenceDatabase = [apl] {
+        try {
+            return SablonaDbFile(UrServiceClass().GetAplDatabase(apl));
+        } catch (const Exception &e) {
+            // Without it the salvage names only the tables the file itself still lists.
+            WriteLog(lsWarning, QStringLiteral("Šablonu databáze nelze při opravě použít: ") + e.message());
+            return QString();
+        }
+    };
+    options.progress = [](int percent) { UrUvodProgress(QStringLiteral("Opravuji databázi: %1 %").arg(percent)); };
+    return options;
 }

@@ -6,6 +6,7 @@
 // program folder), and a local database file that does not exist yet is made
 // as a copy of its template.
 
+#include "LocalSalvage.h"
 #include "uUrSpol.h"
 
 #include <QString>
@@ -31,3 +32,9 @@ QString SablonaDbFile(const QString &nazevDb);
 // that is only under another name is brought back, never replaced.
 // Another instance creating it at the same time is no error.
 bool ZalozitDatabaziZeSablony(const QString &connectionString, TTypDB typDB, TApl apl);
+
+// What the repair of a damaged local database of the application needs: its
+// template as the structure the salvage recognises lost tables by (built
+// when missing, only if the salvage asks), and the splash window's last line
+// for the salvage's progress.
+LocalSalvageOptions MoznostiOpravyDb(TApl apl);

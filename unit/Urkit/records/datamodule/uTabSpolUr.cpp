@@ -327,6 +327,7 @@ void TTabSpolUr::CreateServiceWrapper(const TUloziste &uloziste, const QString &
     h.UzivToJmeno = [this](const QString &k) { return KodUzivToJmeno(k); };
     h.ShowFormInfo = [](const QString &text) { UrShowInfo(text); };
     h.HideFormInfo = [] { UrHideInfo(); };
+    h.RepairOptions = [apl](bool spol) { return MoznostiOpravyDb(spol ? aplSpol : apl); };
     h.JetFileUsers = [&w](const QString &file) { return UrJetRosterUsers(w, file); };
     h.JetConnectionUsers = [&w](bool spol) {
         StringArray users;
@@ -393,7 +394,7 @@ void TTabSpolUr::CreateTabSpol(std::unique_ptr<TTabSpolUr> modul, TUloziste &ulo
     ZalozitDatabaziZeSablony(m.dbServer.ConnectionString(), uloziste.TypDB, aplSpol);
     m.KontrolaIntegrityDb();
     MX_ASSERT_MSG(TLogMX::exists(), QStringLiteral("The log must exist before the shared database opens"));
-    OpenDatabaseRepair(&m.dbServer, uloziste.TypDB, &TLogMX::instance());
+    OpenDatabaseRepair(&m.dbServer, uloziste.TypDB, &TLogMX::instance(), MoznostiOpravyDb(aplSpol));
     KontrolaZakladuDb(&m.dbServer, uloziste.TypDB);
     m.KontrolaVelikostiDb();
     // 14.
@@ -401,7 +402,7 @@ void TTabSpolUr::CreateTabSpol(std::unique_ptr<TTabSpolUr> modul, TUloziste &ulo
     // 15.
     if (m.FUseLocal) {
         m.dbLocal.SetConnectionString(m.FConnectStringLocal);
-        OpenDatabaseRepair(&m.dbLocal, tdMSJet, &TLogMX::instance());
+        OpenDatabaseRepair(&m.dbLocal, tdMSJet, &TLogMX::instance(), MoznostiOpravyDb(aplSpol));
     }
     // 16-17.
     m.OpenParSysSpol(true);

@@ -382,7 +382,7 @@ void TTabUr::OpenDb()
     if (kontrolaOk)
         RunGuarded([this] {
             MX_ASSERT_MSG(TLogMX::exists(), QStringLiteral("The log must exist before the database opens"));
-            OpenDatabaseRepair(&dbServer, FPripojeni.TypDB, &TLogMX::instance());
+            OpenDatabaseRepair(&dbServer, FPripojeni.TypDB, &TLogMX::instance(), MoznostiOpravyDb(GetApl()));
             KontrolaZakladuDb(&dbServer, FPripojeni.TypDB);
             SetPripojeniAktivni(true);
             KontrolaVelikostiDb();
@@ -392,7 +392,8 @@ void TTabUr::OpenDb()
     if (FPripojeni.UseLocal) {
         dbLocal.Close();
         dbLocal.SetConnectionString(local);
-        if (PripojeniAktivni(FPripojeni)) OpenDatabaseRepair(&dbLocal, tdMSJet, &TLogMX::instance());
+        if (PripojeniAktivni(FPripojeni))
+            OpenDatabaseRepair(&dbLocal, tdMSJet, &TLogMX::instance(), MoznostiOpravyDb(GetApl()));
     }
     RequireTabSpolUr().SetMemoryTables();
     NastavPametoveTabulky();

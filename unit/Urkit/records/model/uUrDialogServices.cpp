@@ -35,6 +35,12 @@ bool UrAddUvodText(const QString &text)
     return add && add(text);
 }
 
+bool UrUvodProgress(const QString &text)
+{
+    const auto &show = UrServices().uvodProgress;
+    return show && show(text);
+}
+
 bool UrInputValues(const QString &caption, std::vector<TUrInputValue> &values)
 {
     const auto &input = UrServices().inputValues;

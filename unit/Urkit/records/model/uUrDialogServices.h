@@ -35,5 +35,7 @@ bool UrAskYesNo(const QString &text, int icon);
 void UrShowInfo(const QString &text);
 void UrHideInfo();
 bool UrAddUvodText(const QString &text);
+// The splash window's progress line of a long step; false without one.
+bool UrUvodProgress(const QString &text);
 // The value-input dialog; false (cancelled) without one.
 bool UrInputValues(const QString &caption, std::vector<TUrInputValue> &values);

@@ -363,7 +363,9 @@ void TUrServiceWrapper::CheckIntegritaDb(bool spol, const QString &fileNameMDB)
     if (FHooks.ShowFormInfo) FHooks.ShowFormInfo(QStringLiteral("Provádím kontrolu databáze..."));
     try {
         const TJetRepairResult repair =
-            FHooks.RepairJetDatabase ? FHooks.RepairJetDatabase(fileNameMDB) : RepairJetDatabase(fileNameMDB);
+            FHooks.RepairJetDatabase ? FHooks.RepairJetDatabase(fileNameMDB)
+                                     : RepairJetDatabase(fileNameMDB, FHooks.RepairOptions ? FHooks.RepairOptions(spol)
+                                                                                           : LocalSalvageOptions());
         if (FHooks.HideFormInfo) FHooks.HideFormInfo();
         WriteLog(lsInfo, QStringLiteral("Úspěšně proběhl repair databáze ") + bareName);
         LogRebuiltIndexes(ProgramLog(), fileNameMDB, repair);

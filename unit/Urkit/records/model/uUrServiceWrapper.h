@@ -63,6 +63,9 @@ struct TUrServiceHooks {
     std::function<void(TUrPollArgs &args)> Poll;
     // Repairs (compacts) a Jet database file, raising on failure; unset: the program's own repair.
     std::function<TJetRepairResult(const QString &fileName)> RepairJetDatabase;
+    // What the program's own repair of the shared (or the application's)
+    // database gives a salvage: the template and the progress line.
+    std::function<LocalSalvageOptions(bool spol)> RepairOptions;
     // The information window shown while the repair runs.
     std::function<void(const QString &text)> ShowFormInfo;
     std::function<void()> HideFormInfo;

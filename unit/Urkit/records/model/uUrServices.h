@@ -50,6 +50,9 @@ struct TUrServices {
     std::function<void()> hideInfo;
     // Appends a line to the splash window; false when there is none.
     std::function<bool(const QString &text)> addUvodText;
+    // Shows how far a long step of the start has got as the splash window's
+    // last line, in place of the step's previous line; false when there is none.
+    std::function<bool(const QString &text)> uvodProgress;
     // The value-input dialog; values are written back on confirmation. Empty: cancelled.
     std::function<bool(const QString &caption, std::vector<TUrInputValue> &values)> inputValues;
     // A row chosen from a data source: the caption, the label, the source,
@@ -110,6 +113,7 @@ struct TUrServices {
         f("showInfo", bool(showInfo));
         f("hideInfo", bool(hideInfo));
         f("addUvodText", bool(addUvodText));
+        f("uvodProgress", bool(uvodProgress));
         f("inputValues", bool(inputValues));
         f("inputLookup", bool(inputLookup));
         f("inputRadioIndex", bool(inputRadioIndex));
@@ -129,7 +133,7 @@ struct TUrServices {
         f("mena", bool(mena));
     }
 };
-static_assert(sizeof(TUrServices) == 29 * sizeof(std::function<void()>), "list a new member in forEachMember");
+static_assert(sizeof(TUrServices) == 30 * sizeof(std::function<void()>), "list a new member in forEachMember");
 
 inline const TUrServices &UrServices()
 {
