@@ -442,6 +442,8 @@ void ReportJetRepair(TLogMX *Log, const TJetRepairResult &Repair)
         Log->Write(lsInfo, text, true);
         return;
     }
+    // Longer than the log's own box shows: logged with the ids of the doubtful rows, then shown whole.
+    Log->Write(lsInfo, text, false, false);
     for (const LocalTableSalvage &t : Repair.Compact.tables) {
         if (t.doubtful.isEmpty()) continue;
         QStringList ids;
@@ -451,8 +453,7 @@ void ReportJetRepair(TLogMX *Log, const TJetRepairResult &Repair)
                           {t.table, ids.join(QStringLiteral(", "))}),
                    false);
     }
-    // Longer than the log's own box shows.
-    WriteLogShownWhole(Log, lsInfo, text);
+    if (const auto &message = CoreServices().logMessage) message(text, MB_ICONINFORMATION);
 }
 
 // --- SQL Server facts ---

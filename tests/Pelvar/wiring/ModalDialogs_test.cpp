@@ -5,6 +5,7 @@
 
 #include "AdoUtilsMXUdrzba.h"
 #include "DamagedDatabase.h"
+#include "FileBytes.h"
 #include "KilledChild.h"
 #include "ProgramFixture.h"
 #include "Screenshot.h"
@@ -505,12 +506,6 @@ QMap<qint64, QString> poskoditVyrobny(ModalniDialogy &t, const QString &pvr)
     return RowsReadableOneByOne(pvr, QStringLiteral("Vyrobny"), 3000);
 }
 
-QByteArray obsah(const QString &soubor)
-{
-    QFile f(soubor);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // The start on the damaged database with the program's own dialogs: the
 // notice that it is damaged, the report of the repair; then the damaged
 // original is kept beside the database as it was, the report names it, and
@@ -541,7 +536,7 @@ void startSOpravou(ModalniDialogy &t, const QString &pvr, const QByteArray &posk
     const QString data = QFileInfo(pvr).absolutePath() + QLatin1Char('/');
     const QStringList kopie = QDir(data).entryList({QStringLiteral("Pvr_01_0001.mdb.poskozena-*")}, QDir::Files);
     ASSERT_EQ(kopie.size(), 1);
-    EXPECT_EQ(obsah(data + kopie[0]), poskozena);
+    EXPECT_EQ(FileBytes(data + kopie[0]), poskozena);
     EXPECT_EQ(QDir(data).entryList({QStringLiteral("Pvr_01_0001.mdb*")}, QDir::Files),
               (QStringList{QStringLiteral("Pvr_01_0001.mdb"), kopie[0]}));
     EXPECT_TRUE(oznameni.contains(pvr)) << oznameni.toStdString();
@@ -567,7 +562,7 @@ TEST_F(ModalniDialogy, ADamagedDatabaseIsRepairedAtTheStartAndTheMessageNamesIts
     const QString pvr = root + QStringLiteral("Data/Pvr_01_0001.mdb");
     const QMap<qint64, QString> citelne = poskoditVyrobny(*this, pvr);
     ASSERT_LT(citelne.size(), 3000);
-    startSOpravou(*this, pvr, obsah(pvr), citelne);
+    startSOpravou(*this, pvr, FileBytes(pvr), citelne);
 }
 
 // A repair killed while it writes its copy (a power cut, a user ending a start
@@ -579,12 +574,12 @@ TEST_F(ModalniDialogy, AStartAfterAKilledRepairRepairsAgainFromTheOriginal)
     const QString pvr = root + QStringLiteral("Data/Pvr_01_0001.mdb");
     const QMap<qint64, QString> citelne = poskoditVyrobny(*this, pvr);
     ASSERT_LT(citelne.size(), 3000);
-    const QByteArray poskozena = obsah(pvr);
+    const QByteArray poskozena = FileBytes(pvr);
     const QString kopie = QStringLiteral("Pvr_01_0001.mdb.kopie-neuplna");
     ASSERT_TRUE(KillChildAt([&pvr] { RepairJetDatabase(pvr); }, root + QStringLiteral("Data"),
                             [&kopie](const QString &name) { return name == kopie; }));
     ASSERT_TRUE(QFileInfo::exists(root + QStringLiteral("Data/") + kopie));
-    ASSERT_EQ(obsah(pvr), poskozena);
+    ASSERT_EQ(FileBytes(pvr), poskozena);
     startSOpravou(*this, pvr, poskozena, citelne);
     EXPECT_FALSE(logText().contains(cz("Odstraňte")));
 }

@@ -3,6 +3,7 @@
 // the program goes on with defaults, its main window shows a list, and
 // nothing is ever written over the file.
 
+#include "FileBytes.h"
 #include "ProgramFixture.h"
 
 #include "uTabSpolUr.h"
@@ -17,12 +18,6 @@
 namespace {
 
 using NecitelneNastaveni = ProgramFixture;
-
-QByteArray obsahSouboru(const QString &soubor)
-{
-    QFile f(soubor);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 TEST_F(NecitelneNastaveni, ASettingsFileTheProgramCannotReadIsKeptAsideOnceAndNeverWrittenOver)
 {
@@ -75,7 +70,7 @@ TEST_F(NecitelneNastaveni, ASettingsFileTheProgramCannotReadIsKeptAsideOnceAndNe
             if (p.bytes.isEmpty()) {
                 EXPECT_TRUE(QFileInfo(ini + odlozene[0]).isDir());
             } else {
-                EXPECT_EQ(obsahSouboru(ini + odlozene[0]), p.bytes);
+                EXPECT_EQ(FileBytes(ini + odlozene[0]), p.bytes);
             }
 
             // Said once: the next start goes on with what the program wrote in its place.

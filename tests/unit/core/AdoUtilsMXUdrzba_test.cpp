@@ -3,6 +3,7 @@
 #include "AdoUtilsMXUdrzba.h"
 #include "CoreServices.h"
 #include "DamagedDatabase.h"
+#include "FileBytes.h"
 #include "LocalDbFixture.h"
 
 #include "Exception.h"
@@ -22,19 +23,6 @@
 #include <functional>
 
 namespace {
-
-QByteArray fileBytes(const QString &file)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString &file, const QByteArray &data)
-{
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(data);
-}
 
 // Keeps what is written instead of writing a file.
 class CapturedLog : public TLogMX {
@@ -108,17 +96,17 @@ TEST_F(Maintenance, CompactKeepsDataAndIdsAndLeavesNoTmp)
 // repairs what is still damaged. No message asks for a file to be deleted.
 TEST_F(Maintenance, AStartFinishesOrUndoesAnInterruptedRepair)
 {
-    const QByteArray sound = fileBytes(file());
+    const QByteArray sound = FileBytes(file());
     const QString scratch = dir.filePath(QStringLiteral("scratch"));
     const auto copyOf = [&scratch](const QString &source) {
         QFile::remove(scratch);
         CompactLocalDatabase(source, scratch);
-        return fileBytes(scratch);
+        return FileBytes(scratch);
     };
     const QByteArray compacted = copyOf(file());
     const QMap<qint64, QString> all = RowsReadableOneByOne(file(), QStringLiteral("Fak"), 2000);
     DamagePage(file(), DatabasePages(file(), QStringLiteral("Fak"), QStringLiteral("leaf")).value(20));
-    const QByteArray damaged = fileBytes(file());
+    const QByteArray damaged = FileBytes(file());
     const QMap<qint64, QString> readable = RowsReadableOneByOne(file(), QStringLiteral("Fak"), 2000);
     ASSERT_LT(readable.size(), 2000);
     const QByteArray salvaged = copyOf(file());
@@ -172,7 +160,9 @@ TEST_F(Maintenance, AStartFinishesOrUndoesAnInterruptedRepair)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         for (const QString &name : QDir(dir.path()).entryList(QDir::Files)) QFile::remove(dir.filePath(name));
-        for (auto it = c.left.begin(); it != c.left.end(); ++it) writeAll(it.key(), it.value());
+        for (auto it = c.left.begin(); it != c.left.end(); ++it) {
+            ASSERT_TRUE(WriteFileBytes(it.key(), it.value()));
+        }
         // Shown messages in the order shown, whichever way they come.
         ScopedServices<TCoreServices> services;
         services->logMessage = [this](const QString &text, int) { log.lines << QStringLiteral("9! ") + text; };
@@ -194,7 +184,7 @@ TEST_F(Maintenance, AStartFinishesOrUndoesAnInterruptedRepair)
                 ASSERT_EQ(found.size(), 1) << name.toStdString();
                 name = dir.filePath(found[0]);
             }
-            EXPECT_EQ(fileBytes(name), it.value()) << name.toStdString();
+            EXPECT_EQ(FileBytes(name), it.value()) << name.toStdString();
         }
         QStringList dialogs;
         for (const QString &line : log.lines)
@@ -208,18 +198,18 @@ TEST_F(Maintenance, AStartFinishesOrUndoesAnInterruptedRepair)
 
     // Only an incomplete copy, and no database: nothing that may hold data is deleted.
     for (const QString &name : QDir(dir.path()).entryList(QDir::Files)) QFile::remove(dir.filePath(name));
-    writeAll(incomplete, salvaged.left(4096));
+    ASSERT_TRUE(WriteFileBytes(incomplete, salvaged.left(4096)));
     EXPECT_THROW(OpenDatabaseRepair(&db, tdMSJet, &log), Exception);
-    EXPECT_EQ(fileBytes(incomplete), salvaged.left(4096));
+    EXPECT_EQ(FileBytes(incomplete), salvaged.left(4096));
 }
 
 TEST_F(Maintenance, FailedCompactPutsTheOriginalBack)
 {
     // Not a database at all: nothing can be copied from it.
     const QByteArray garbage(8192, 'x');
-    writeAll(file(), garbage);
+    ASSERT_TRUE(WriteFileBytes(file(), garbage));
     EXPECT_THROW(CompactJetDatabase(file()), Exception);
-    EXPECT_EQ(fileBytes(file()), garbage);
+    EXPECT_EQ(FileBytes(file()), garbage);
     EXPECT_FALSE(QFileInfo::exists(tmp()));
 
     QFile::remove(file());
@@ -256,7 +246,7 @@ TEST_F(Maintenance, OpenRepairsADamagedFileAndKeepsItsOriginal)
     QTemporaryDir soundDir;
     const QString soundFile = soundDir.filePath(QStringLiteral("zdrava.mdb"));
     ASSERT_TRUE(QFile::copy(file(), soundFile));
-    const QByteArray sound = fileBytes(file());
+    const QByteArray sound = FileBytes(file());
     const auto pages = [&soundFile](const QString &name, const QString &kind, int nth) {
         return QList<int>{DatabasePages(soundFile, name, kind).value(nth)};
     };
@@ -270,9 +260,9 @@ TEST_F(Maintenance, OpenRepairsADamagedFileAndKeepsItsOriginal)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         for (const QString &name : QDir(dir.path()).entryList(QDir::Files)) QFile::remove(dir.filePath(name));
-        writeAll(file(), c.cut < 0 ? sound : sound.left(c.cut));
+        ASSERT_TRUE(WriteFileBytes(file(), c.cut < 0 ? sound : sound.left(c.cut)));
         for (const int page : c.pages) DamagePage(file(), page);
-        const QByteArray damaged = fileBytes(file());
+        const QByteArray damaged = FileBytes(file());
         const QMap<qint64, QString> intact = RowsOnIntactPages(soundFile, QStringLiteral("Fak"), c.pages, c.cut);
         const QMap<qint64, QString> original = TableRows(soundFile, QStringLiteral("Fak"));
         QStringList shown;
@@ -296,7 +286,7 @@ TEST_F(Maintenance, OpenRepairsADamagedFileAndKeepsItsOriginal)
                         .match(kept[0])
                         .hasMatch())
             << kept[0].toStdString();
-        EXPECT_EQ(fileBytes(dir.filePath(kept[0])), damaged);
+        EXPECT_EQ(FileBytes(dir.filePath(kept[0])), damaged);
 
         ASSERT_EQ(log.lines.size(), 2);
         EXPECT_TRUE(log.lines[0].startsWith(QStringLiteral("1! Databáze %1 je pravděpodobně porušena. Program se ji "
@@ -399,7 +389,7 @@ TEST(JetRepair, TheIdsOfDoubtfulRowsGoToTheLog)
 TEST_F(Maintenance, AFileThatCannotBeRepairedIsReportedAndLeftAsItWas)
 {
     DamagePage(file(), 1);
-    const QByteArray damaged = fileBytes(file());
+    const QByteArray damaged = FileBytes(file());
     // Nobody holds it: the start goes on to the repair.
     EXPECT_TRUE(IsDatabaseAvailable(connStr(file()), tdMSJet));
     try {
@@ -414,7 +404,7 @@ TEST_F(Maintenance, AFileThatCannotBeRepairedIsReportedAndLeftAsItWas)
         EXPECT_TRUE(e.message().contains(QStringLiteral("not a database"))) << e.message().toStdString();
     }
     EXPECT_FALSE(db.Connected());
-    EXPECT_EQ(fileBytes(file()), damaged);
+    EXPECT_EQ(FileBytes(file()), damaged);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Pvr_01_0001.mdb")});
 }
 

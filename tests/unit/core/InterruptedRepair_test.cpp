@@ -5,6 +5,7 @@
 #include "AdoUtilsMXUdrzba.h"
 #include "CoreServices.h"
 #include "DamagedDatabase.h"
+#include "FileBytes.h"
 #include "KilledChild.h"
 #include "LocalDbFixture.h"
 
@@ -22,19 +23,6 @@
 #include <random>
 
 namespace {
-
-QByteArray bytesOf(const QString &file)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &file, const QByteArray &data)
-{
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(data), data.size());
-}
 
 class ShownLog : public TLogMX {
 public:
@@ -88,16 +76,16 @@ protected:
 
 TEST_F(InterruptedRepair, AKilledCompactOrRepairNeverCostsTheOriginal)
 {
-    const QByteArray sound = bytesOf(file());
+    const QByteArray sound = FileBytes(file());
     const QMap<qint64, QString> allRows = RowsReadableOneByOne(file(), QStringLiteral("Fak"), kRows);
     ASSERT_EQ(allRows.size(), kRows);
     QByteArray damaged = sound;
     {
-        writeBytes(file(), sound);
+        ASSERT_TRUE(WriteFileBytes(file(), sound));
         const QList<int> leaves = DatabasePages(file(), QStringLiteral("Fak"), QStringLiteral("leaf"));
         ASSERT_GT(leaves.size(), 100);
         DamagePage(file(), leaves[leaves.size() / 3]);
-        damaged = bytesOf(file());
+        damaged = FileBytes(file());
     }
     const QMap<qint64, QString> readable = RowsReadableOneByOne(file(), QStringLiteral("Fak"), kRows);
     ASSERT_LT(readable.size(), kRows);
@@ -110,7 +98,7 @@ TEST_F(InterruptedRepair, AKilledCompactOrRepairNeverCostsTheOriginal)
         const QMap<qint64, QString> &rows = isDamaged ? readable : allRows;
         const auto fresh = [&] {
             for (const QString &name : folder()) QFile::remove(dir.filePath(name));
-            writeBytes(file(), original);
+            ASSERT_TRUE(WriteFileBytes(file(), original));
         };
         // The uninterrupted run: how long it takes, and what it leaves.
         fresh();
@@ -119,7 +107,7 @@ TEST_F(InterruptedRepair, AKilledCompactOrRepairNeverCostsTheOriginal)
         const TJetRepairResult whole = RepairJetDatabase(file());
         const qint64 runNs = clock.nsecsElapsed();
         ASSERT_EQ(whole.Compact.salvaged, isDamaged);
-        const QByteArray finished = bytesOf(file());
+        const QByteArray finished = FileBytes(file());
 
         QList<Moment> moments = {
             {QStringLiteral("the copy begun"), fileName() + QStringLiteral(".kopie-neuplna")},
@@ -145,12 +133,12 @@ TEST_F(InterruptedRepair, AKilledCompactOrRepairNeverCostsTheOriginal)
 
             // Until the copy is in place the original is there, unchanged; a damaged one stays for good.
             const QStringList kept = QDir(dir.path()).entryList({fileName() + QStringLiteral(".poskozena-*")}, QDir::Files);
-            const QByteArray inPlace = bytesOf(file());
+            const QByteArray inPlace = FileBytes(file());
             if (inPlace != original) {
                 ASSERT_TRUE(!QFileInfo::exists(file()) || inPlace == finished) << folder().join(u' ').toStdString();
                 if (isDamaged) {
                     ASSERT_EQ(kept.size(), 1) << folder().join(u' ').toStdString();
-                    EXPECT_EQ(bytesOf(dir.filePath(kept[0])), original);
+                    EXPECT_EQ(FileBytes(dir.filePath(kept[0])), original);
                 } else {
                     EXPECT_TRUE(QFileInfo::exists(file())) << folder().join(u' ').toStdString();
                 }
@@ -170,7 +158,7 @@ TEST_F(InterruptedRepair, AKilledCompactOrRepairNeverCostsTheOriginal)
             EXPECT_EQ(after.size(), isDamaged ? 2 : 1) << after.join(u' ').toStdString();
             ASSERT_EQ(keptAfter.size(), isDamaged ? 1 : 0) << after.join(u' ').toStdString();
             if (isDamaged) {
-                EXPECT_EQ(bytesOf(dir.filePath(keptAfter[0])), original);
+                EXPECT_EQ(FileBytes(dir.filePath(keptAfter[0])), original);
             }
             for (const QString &text : log.shown + shown)
                 EXPECT_FALSE(text.contains(QStringLiteral("Odstraňte"))) << text.toStdString();
