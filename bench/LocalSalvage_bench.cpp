@@ -1,9 +1,11 @@
 // The salvage of a large damaged file: a product database made by the
-// program's structure scripts with 200 000 rows (production, invoices with
-// long texts on overflow pages, a change log), damaged at a leaf, an
-// interior page of the production table and the schema page holding the
-// invoices' entry, and cut in the middle of a page near its end. Timed: the
-// compact that finds it damaged and salvages it, reference structure and all.
+// program's structure scripts with 25 000 rows a unit of size (production,
+// invoices with long texts on overflow pages, a change log), damaged at a
+// leaf, an interior page of the production table and the schema page holding
+// the invoices' entry, and cut in the middle of a page near its end. Timed:
+// the compact that finds it damaged and salvages it, reference structure and
+// all, at one unit and at eight (200 000 rows), which must cost about eight
+// times as much.
 
 #include "LocalMaintenance.h"
 #include "SqliteConnection.h"
@@ -16,12 +18,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 namespace {
 
-constexpr int ProductionRows = 170000;
-constexpr int InvoiceRows = 20000;
-constexpr int LogRows = 10000;
+// Rows a unit of size.
+constexpr int ProductionRows = 21250;
+constexpr int InvoiceRows = 2500;
+constexpr int LogRows = 1250;
 
 [[noreturn]] void failSalvageBench(const QString &what)
 {
@@ -62,73 +66,78 @@ struct SalvageFiles {
     qint64 cut = 0;
 };
 
-SalvageFiles *g_salvage = nullptr;
+std::map<int, SalvageFiles *> g_salvageFiles;
 
-void makeSalvageFiles()
+SalvageFiles *makeSalvageFiles(int scale)
 {
-    g_salvage = new SalvageFiles;
-    g_salvage->sound = g_salvage->dir.filePath(QStringLiteral("zdrava.mdb"));
-    g_salvage->reference = g_salvage->dir.filePath(QStringLiteral("Pvr.mdb"));
+    auto *files = new SalvageFiles;
+    files->sound = files->dir.filePath(QStringLiteral("zdrava.mdb"));
+    files->reference = files->dir.filePath(QStringLiteral("Pvr.mdb"));
     const QString script = readScripts();
-    VytvoritDatabaziZeSkriptu(script, g_salvage->reference);
-    VytvoritDatabaziZeSkriptu(script, g_salvage->sound);
+    VytvoritDatabaziZeSkriptu(script, files->reference);
+    VytvoritDatabaziZeSkriptu(script, files->sound);
     SqliteConnection c;
-    c.open({g_salvage->sound});
+    c.open({files->sound});
     const auto each = [](int count) {
         return QStringLiteral("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < %1) ").arg(count);
     };
     c.executeNative(QStringLiteral("BEGIN"));
-    c.executeNative(each(ProductionRows) + QStringLiteral(
+    c.executeNative(each(ProductionRows * scale) + QStringLiteral(
         "INSERT INTO Vyroba (Cislo, dZaloz, mesic, rok, KodVyrobny, Vyroba, VyrobaKumul, Dodavka, DodavkaKumul, Odber, "
         "OdberKumul, TechnologickaSpotreba, TechnologickaSpotrebaKumul, DodavkaVT, DodavkaNT, DodavkaVTKumul, "
         "DodavkaNTKumul) SELECT printf('V%d', n), 44000 + n / 50, n % 12 + 1, 2000 + n / 600, printf('V%d', n % 50), "
         "n * 2.5, n * 30, n, n * 12, 0, 0, n * 0.1, n * 1.2, n / 2, n / 3, n * 6, n * 4 FROM c"));
-    c.executeNative(each(InvoiceRows) + QStringLiteral(
+    c.executeNative(each(InvoiceRows * scale) + QStringLiteral(
         "INSERT INTO Fak (Cislo, CisloFix, CisloVar, dVystav, mesic, rok, KodVyrobny, CenaKUhrade, Pozn, TextFak) "
         "SELECT printf('2024/%05d', n), '2024/', n, 45000 + n, n % 12 + 1, 2024, printf('V%d', n % 50), n * 100.5, "
         "printf('Faktura č. %d', n), CASE WHEN n % 10 = 0 THEN printf('%.*c', 6000, 'ř') END FROM c"));
-    c.executeNative(each(LogRows) + QStringLiteral(
+    c.executeNative(each(LogRows * scale) + QStringLiteral(
         "INSERT INTO Log (KodUziv, dZapisu, TypTab, IdRec, TypOperace, Zmena) "
         "SELECT 'adm', 45000 + n / 10, 7, n, n % 3, printf('Změna %d', n) FROM c"));
     c.executeNative(QStringLiteral("COMMIT"));
     c.close();
-    g_salvage->damaged = {
-        pageOf(g_salvage->sound, "SELECT pageno FROM dbstat WHERE name = 'Vyroba' AND pagetype = 'leaf' "
-                                 "ORDER BY path LIMIT 1 OFFSET 500"),
-        pageOf(g_salvage->sound, "SELECT pageno FROM dbstat WHERE name = 'Vyroba' AND pagetype = 'internal' "
-                                 "ORDER BY path LIMIT 1 OFFSET 3"),
-        pageOf(g_salvage->sound, "SELECT min(pageno) FROM dbstat WHERE name = 'sqlite_schema' AND pagetype = 'leaf' "
+    files->damaged = {
+        pageOf(files->sound, "SELECT pageno FROM dbstat WHERE name = 'Vyroba' AND pagetype = 'leaf' "
+                                 "ORDER BY path LIMIT 1 OFFSET (SELECT count(*) / 3 FROM dbstat WHERE name = 'Vyroba' "
+                                 "AND pagetype = 'leaf')"),
+        pageOf(files->sound, "SELECT pageno FROM dbstat WHERE name = 'Vyroba' AND pagetype = 'internal' "
+                                 "ORDER BY path LIMIT 1 OFFSET (SELECT count(*) / 2 FROM dbstat WHERE name = 'Vyroba' "
+                                 "AND pagetype = 'internal')"),
+        pageOf(files->sound, "SELECT min(pageno) FROM dbstat WHERE name = 'sqlite_schema' AND pagetype = 'leaf' "
                                  "AND pageno > 1"),
     };
-    g_salvage->cut = QFile(g_salvage->sound).size() - 3 * 4096 - 1234;
+    files->cut = QFile(files->sound).size() - 3 * 4096 - 1234;
+    return files;
 }
 
-void damageCopy(const QString &target)
+void damageCopy(const SalvageFiles *files, const QString &target)
 {
     QFile::remove(target);
-    if (!QFile::copy(g_salvage->sound, target)) failSalvageBench(QStringLiteral("copy"));
+    if (!QFile::copy(files->sound, target)) failSalvageBench(QStringLiteral("copy"));
     QFile f(target);
     if (!f.open(QIODevice::ReadWrite)) failSalvageBench(target);
-    for (const int page : g_salvage->damaged) {
+    for (const int page : files->damaged) {
         f.seek(qint64(page - 1) * 4096);
         f.write(QByteArray(4096, char(0xA5)));
     }
-    f.resize(g_salvage->cut);
+    f.resize(files->cut);
 }
 
 void BM_SalvageOfADamagedFile(benchmark::State &state)
 {
-    if (!g_salvage) makeSalvageFiles();
-    const QString damaged = g_salvage->dir.filePath(QStringLiteral("poskozena.mdb"));
-    const QString copy = g_salvage->dir.filePath(QStringLiteral("kopie.mdb"));
+    const int scale = int(state.range(0));
+    SalvageFiles *&files = g_salvageFiles[scale];
+    if (!files) files = makeSalvageFiles(scale);
+    const QString damaged = files->dir.filePath(QStringLiteral("poskozena.mdb"));
+    const QString copy = files->dir.filePath(QStringLiteral("kopie.mdb"));
     LocalSalvageOptions options;
-    options.referenceDatabase = [] { return g_salvage->reference; };
+    options.referenceDatabase = [files] { return files->reference; };
     int percent = 0;
     options.progress = [&percent](int p) { percent = p; };
     qint64 kept = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        damageCopy(damaged);
+        damageCopy(files, damaged);
         QFile::remove(copy);
         state.ResumeTiming();
         const LocalCompactResult result = CompactLocalDatabase(damaged, copy, options);
@@ -137,9 +146,9 @@ void BM_SalvageOfADamagedFile(benchmark::State &state)
         if (!result.salvaged || percent != 100) failSalvageBench(QStringLiteral("not salvaged"));
     }
     state.counters["rows_kept"] = double(kept);
-    state.counters["rows"] = double(ProductionRows + InvoiceRows + LogRows);
+    state.counters["rows"] = double((ProductionRows + InvoiceRows + LogRows) * scale);
 }
-BENCHMARK(BM_SalvageOfADamagedFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SalvageOfADamagedFile)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -64,6 +64,8 @@ MEASURES = [
      "BM_PrepocetCena_Int64", None),
     ("analysis into the result list / one SQL query", "bench_infofunkce", "BM_AnalysisIntoResultList",
      "BM_GroupingAsOneSqlQuery", None),
+    ("salvage of a damaged file, 200 000 rows / 25 000 rows", "bench_localsalvage", "BM_SalvageOfADamagedFile/8",
+     "BM_SalvageOfADamagedFile/1", 9.0),
 ]
 
 
