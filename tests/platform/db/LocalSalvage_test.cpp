@@ -288,7 +288,9 @@ TEST_F(Salvage, RowsOfAPageTheCheckNamesAreDoubtful)
     EXPECT_EQ(vyroba->rowsLost, 0);
     EXPECT_EQ(TableRows(copy(), QStringLiteral("Vyroba")), TableRows(sound(), QStringLiteral("Vyroba")));
     for (const LocalTableSalvage &t : result.tables)
-        if (t.table != vyroba->table) EXPECT_TRUE(t.doubtful.isEmpty()) << t.table.toStdString();
+        if (t.table != vyroba->table) {
+            EXPECT_TRUE(t.doubtful.isEmpty()) << t.table.toStdString();
+        }
 }
 
 // Without the file's own counters (their page is gone) the ids known from
