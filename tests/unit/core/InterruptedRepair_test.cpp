@@ -3,6 +3,7 @@
 // right with every row the original could give.
 
 #include "AdoUtilsMXUdrzba.h"
+#include "CapturedLog.h"
 #include "CoreServices.h"
 #include "DamagedDatabase.h"
 #include "FileBytes.h"
@@ -11,7 +12,6 @@
 
 #include "Exception.h"
 #include "LocalMaintenance.h"
-#include "LogMX.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -23,15 +23,6 @@
 #include <random>
 
 namespace {
-
-class ShownLog : public TLogMX {
-public:
-    void Write(TLogSeverity, const QString &text, bool showDialog, bool) override
-    {
-        if (showDialog) shown << text;
-    }
-    QStringList shown;
-};
 
 constexpr int kRows = 40000;
 
@@ -145,7 +136,7 @@ TEST_F(InterruptedRepair, AKilledCompactOrRepairNeverCostsTheOriginal)
             }
 
             // The next start.
-            ShownLog log;
+            CapturedLog log;
             ScopedServices<TCoreServices> services;
             QStringList shown;
             services->logMessage = [&shown](const QString &text, int) { shown << text; };
@@ -160,7 +151,7 @@ TEST_F(InterruptedRepair, AKilledCompactOrRepairNeverCostsTheOriginal)
             if (isDamaged) {
                 EXPECT_EQ(FileBytes(dir.filePath(keptAfter[0])), original);
             }
-            for (const QString &text : log.shown + shown)
+            for (const QString &text : log.lines + shown)
                 EXPECT_FALSE(text.contains(QStringLiteral("Odstraňte"))) << text.toStdString();
         }
     }
