@@ -31,18 +31,25 @@ void removeWithCompanions(const QString &file)
     for (const char *suffix : kCompanions) QFile::remove(file + QLatin1String(suffix));
 }
 
-// The quick check's findings; an unreadable file is a finding, a lock is not.
-QStringList quickCheck(SqliteConnection &db)
+// What a check pragma finds, "ok" left out; an unreadable file is a finding, a lock is not.
+QStringList checkFindings(SqliteConnection &db, const QString &pragma)
 {
     QStringList problems;
     try {
-        SqliteCursor cur = db.queryNative(QStringLiteral("PRAGMA quick_check"));
+        SqliteCursor cur = db.queryNative(pragma);
         while (cur.next()) problems << cur.value(0).toString();
     } catch (const ESqliteError &e) {
         if (e.kind() == SqliteErrorKind::Locked) throw;
         problems << e.message();
     }
     if (problems == QStringList{QStringLiteral("ok")}) problems.clear();
+    return problems;
+}
+
+// The quick check's findings.
+QStringList quickCheck(SqliteConnection &db)
+{
+    QStringList problems = checkFindings(db, QStringLiteral("PRAGMA quick_check"));
     // A file cut within a page is read as if its missing end were zeros,
     // which the check does not see.
     try {
@@ -56,20 +63,8 @@ QStringList quickCheck(SqliteConnection &db)
     return problems;
 }
 
-// The full check's findings, "ok" left out; an unreadable file is a finding, a lock is not.
-QStringList integrityCheck(SqliteConnection &db)
-{
-    QStringList problems;
-    try {
-        SqliteCursor cur = db.queryNative(QStringLiteral("PRAGMA integrity_check"));
-        while (cur.next()) problems << cur.value(0).toString();
-    } catch (const ESqliteError &e) {
-        if (e.kind() == SqliteErrorKind::Locked) throw;
-        problems << e.message();
-    }
-    if (problems == QStringList{QStringLiteral("ok")}) problems.clear();
-    return problems;
-}
+// The full check's findings.
+QStringList integrityCheck(SqliteConnection &db) { return checkFindings(db, QStringLiteral("PRAGMA integrity_check")); }
 
 // The index a finding of the full check blames, when it blames only an index.
 QString indexBlamed(const QString &problem)
