@@ -23,6 +23,19 @@ protected:
     }
     void exec(const QString &sql, TAdoConnectionMX *c = nullptr) { ExecSQL(sql, c ? c : &db); }
     Variant value(const QString &sql, TAdoConnectionMX *c = nullptr) { return SelectFirstValue(sql, c ? c : &db); }
+    // A table Fak with an index on its amounts and `rows` rows whose texts
+    // are `textLength` letters and the row's number, written in one transaction.
+    void fillFak(int rows, int textLength)
+    {
+        exec(QStringLiteral("CREATE TABLE Fak (Id integer identity PRIMARY KEY, Text VarChar(200), Castka Double)"));
+        exec(QStringLiteral("CREATE INDEX FakCastka ON Fak (Castka)"));
+        db.BeginTrans(QStringLiteral("fill"));
+        for (int i = 1; i <= rows; ++i)
+            exec(QStringLiteral("INSERT INTO Fak (Text, Castka) VALUES ('%1 %2', %2)")
+                     .arg(QString(textLength, QChar(u'a' + i % 26)))
+                     .arg(i));
+        db.CommitTrans();
+    }
 
     QTemporaryDir dir;
     TAdoConnectionMX db;

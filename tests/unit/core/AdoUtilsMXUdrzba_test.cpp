@@ -39,14 +39,7 @@ protected:
     void SetUp() override
     {
         LocalDb::SetUp();
-        exec(QStringLiteral("CREATE TABLE Fak (Id integer identity PRIMARY KEY, Text VarChar(200), Castka Double)"));
-        exec(QStringLiteral("CREATE INDEX FakCastka ON Fak (Castka)"));
-        db.BeginTrans(QStringLiteral("fill"));
-        for (int i = 1; i <= 3000; ++i)
-            exec(QStringLiteral("INSERT INTO Fak (Text, Castka) VALUES ('%1', %2)")
-                     .arg(QString(150, QChar(u'a' + i % 26)))
-                     .arg(i));
-        db.CommitTrans();
+        fillFak(3000, 150);
         exec(QStringLiteral("DELETE FROM Fak WHERE Id > 2000"));
         db.Close();
     }

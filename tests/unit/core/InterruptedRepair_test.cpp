@@ -39,14 +39,7 @@ protected:
     void SetUp() override
     {
         LocalDb::SetUp();
-        exec(QStringLiteral("CREATE TABLE Fak (Id integer identity PRIMARY KEY, Text VarChar(200), Castka Double)"));
-        exec(QStringLiteral("CREATE INDEX FakCastka ON Fak (Castka)"));
-        db.BeginTrans(QStringLiteral("fill"));
-        for (int i = 1; i <= kRows; ++i)
-            exec(QStringLiteral("INSERT INTO Fak (Text, Castka) VALUES ('%1 %2', %2)")
-                     .arg(QString(80, QChar(u'a' + i % 26)))
-                     .arg(i));
-        db.CommitTrans();
+        fillFak(kRows, 80);
         db.Close();
     }
 
