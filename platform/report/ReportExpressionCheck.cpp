@@ -2,6 +2,7 @@
 
 #include "DataSet.h"
 #include "ReportError.h"
+#include "ReportExpression.h"
 #include "RtfReader.h"
 
 #include <QTextDocument>
