@@ -14,7 +14,9 @@
 #include <QHash>
 #include <QScopeGuard>
 #include <algorithm>
-#include <optional>
+#include <memory>
+#include <utility>
+#include <vector>
 #include <unordered_map>
 
 void ReportDataSources::add(const QString &name, DataSet *dataSet, const QStringList &fieldAliases)
@@ -375,8 +377,9 @@ private:
         printSequence(page.bands);
         if (page.reportSummary)
             flowBand(*page.reportSummary);
-        // The last footers may need more room than the page has left.
-        if (footerCrowding(true))
+        // The last footers may need more room than the page has left, and
+        // again on the page what they push on reaches.
+        while (footerCrowding(true))
             newPage(true);
         endPage(true);
         if (page.reportTitle)
@@ -400,6 +403,7 @@ private:
         m_out->pages.push_back(std::move(p));
         ++m_pageNo;
         m_starts.clear();
+        m_columns.clear();
         m_repeated.clear();
         m_repeatedHeight = 0;
         m_y = m_area.top();
@@ -410,6 +414,7 @@ private:
         const ReportBand *f = m_page->pageFooter.get();
         m_pageFooterRoom = f && (m_pageNo > 1 || f->printOnFirstPage) ? footerRoom(*f) : 0;
         m_columnFooterRoom = m_page->columnFooter ? footerRoom(*m_page->columnFooter) : 0;
+        refuseFootersTallerThanAPage();
         m_bottom = m_area.bottom() - m_pageFooterRoom - m_columnFooterRoom;
         if (headers)
             printPageHeaders();

@@ -6,9 +6,14 @@
 // parts, as much in each column as fits (a text breaking between its
 // lines). A kept-together part that started lower in the column moves
 // along whole. Page and column footers that grow with the row the report
-// stands on are measured again where a column or page ends: what reaches
-// into the room they need then moves on, and a band that started at the
-// column's top breaks where they begin.
+// stands on are measured again wherever a column or page ends: what
+// reaches into the room they need then moves on, and a band that started
+// at the column's top breaks where they begin; what moved on is measured
+// against the footers it meets there, as often as needed. A page footer
+// that grew since earlier columns of its page ended keeps its room in
+// them too: their flow is laid out again above it. Footers that do not
+// fit an empty page, or leave a band no room at a column's top, stop the
+// print with an error naming them.
 //
 // The Preparer (ReportEngine.cpp) walks the data, groups and design pages
 // and derives from this: it says what a break prints (the column and page
@@ -52,6 +57,7 @@ protected:
         double height = 0;
         std::vector<ReportSplit> splits;
         bool inParts = false;
+        bool fullWidth = false; // placed across the page (a title)
     };
 
     // What footers grown into the rows of a column make move on: the band that
@@ -61,6 +67,17 @@ protected:
     struct Crowding {
         FlowStart start;
         bool cut = false;
+    };
+
+    // A column of the page being filled: where it stands and its flow
+    // begins; once the flow has left it, where its flow had to end, the
+    // room the page footer had then, and where its footer stands (its
+    // items, and their top).
+    struct PageColumn {
+        double left = 0, freeTop = 0;
+        size_t headerBegin = 0, headerEnd = 0;
+        double bottom = 0, pageFooterRoom = 0, footerTop = 0;
+        size_t footerBegin = 0, footerEnd = 0;
     };
 
     // ------------------------------------------------------------ what a break prints
@@ -89,7 +106,8 @@ protected:
     // last column (always with `wholePage`).
     void newPage(bool wholePage = false);
     // The column and page footers measured again as they print now (on the
-    // `last` page when it ends); what of this column they crowd.
+    // `last` page when it ends), earlier columns of the page laid out again
+    // below a grown page footer; what of this column they crowd.
     std::optional<Crowding> footerCrowding(bool last);
     // Places a band's slices, breaking where they do not fit.
     void place(ReportBandOutput &out);
@@ -123,15 +141,29 @@ protected:
     long long m_itemBytes = 0;
     // Kept-together parts open now, where each started.
     std::vector<Mark> m_marks;
-    // Where the slices of the flow in this column started, while footers may grow.
+    // Where the slices of the flow on this page started, column after
+    // column, while footers may grow.
     std::vector<FlowStart> m_starts;
+    // The columns of page m_columnsPage the flow has filled, while footers may grow.
+    std::vector<PageColumn> m_columns;
+    size_t m_columnsPage = 0;
     // The design page's footers that grow with what they show.
     bool m_footersGrow = false, m_pageFooterGrows = false, m_columnFooterGrows = false;
     // The headers repeated at the top of every column while their bands print.
     std::vector<const ReportBand *> m_reprint;
 
+    // Footers as tall as they print now that do not fit an empty page stop the print.
+    void refuseFootersTallerThanAPage() const;
+
 private:
-    std::optional<ReportSlice> cutAtFooters(const FlowStart &start, std::vector<PreparedItem> &moved, Mark &from);
+    void breakFlow(bool wholePage, const std::optional<Crowding> &crowding);
+    PageColumn &pageColumn();
+    void layOutColumnsAgain();
+    std::optional<ReportSlice> cutAtFooters(const FlowStart &start, std::vector<PreparedItem> &moved, Mark &from,
+                                            std::optional<FlowStart> &stays);
+    std::optional<ReportSlice> cutToFit(ReportSlice &band, double limit, bool atTop);
+    QString footersLeaveNoRoom() const;
+    QString pageBandsLeaveNoRoom() const;
     static void refuseCutByThePaper(const ReportSlice &part, double room);
     QString noRoomError(const ReportSlice &s, double room, const ReportSlice *tableHeader);
     double nextPageRoom() const;
