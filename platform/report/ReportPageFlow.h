@@ -116,6 +116,8 @@ protected:
     void placeSlice(ReportSlice &s);
     // The room an empty page gives a band below its headers and above its footers.
     double emptyPageRoom() const;
+    // Footers, as tall as they print now, that do not fit an empty page stop the print.
+    void refuseFootersTallerThanAPage() const;
 
     // ------------------------------------------------------------ state
 
@@ -144,16 +146,13 @@ protected:
     // Where the slices of the flow on this page started, column after
     // column, while footers may grow.
     std::vector<FlowStart> m_starts;
-    // The columns of page m_columnsPage the flow has filled, while footers may grow.
+    // The columns of this page the flow has filled, once it has left the
+    // first, while footers may grow.
     std::vector<PageColumn> m_columns;
-    size_t m_columnsPage = 0;
     // The design page's footers that grow with what they show.
     bool m_footersGrow = false, m_pageFooterGrows = false, m_columnFooterGrows = false;
     // The headers repeated at the top of every column while their bands print.
     std::vector<const ReportBand *> m_reprint;
-
-    // Footers as tall as they print now that do not fit an empty page stop the print.
-    void refuseFootersTallerThanAPage() const;
 
 private:
     void breakFlow(bool wholePage, const std::optional<Crowding> &crowding);
