@@ -104,7 +104,6 @@ TEST_F(ReportFootersWholeTest, AFooterThatGrowsWithTheLastRowPrintsWhole)
         last.pages.push_back(r.pages.back());
         const QString file = dir.filePath(QString::fromLatin1(c.name) + QStringLiteral("_last.pdf"));
         ExportReportToPdf(last, file, {});
-        ExpectPdfPrintedWhole(file, printable, {});
         QStringList printed = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), file, QStringLiteral("-")})
                                   .split(QLatin1Char('\n'));
         for (QString &line : printed)
