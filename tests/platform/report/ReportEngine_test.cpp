@@ -436,7 +436,7 @@ TEST_F(ReportEngineTest, LimitsStopARunawayPrint)
          [](ReportTemplate &tpl, ReportHooks &) {
              tpl.findAs<ReportMemo>(QStringLiteral("mPata"))->setPlainText(QStringLiteral("řádek\n").repeated(40));
          },
-         R"(Záhlaví a zápatí stránky "Page1" (Paticka) nenechávají místo pro řádek dat)"},
+         R"(Zápatí stránky "Paticka" by bylo vysoké 692,73, prázdná stránka mu dává nejvýš 188,98)"},
         {"an object moved off the paper by the hook", R"(<masterData name="Data" height="20"><memo name="M" width="10" height="20"/></masterData>)",
          [](ReportTemplate &, ReportHooks &h) {
              h.beforePrint = [](ReportComponent &c, const ReportPrintState &) {

@@ -1,0 +1,657 @@
+#include "ReportPageFlow.h"
+
+#include "ReportError.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <iterator>
+
+// Continues the flow in the next column, or on the next page after the
+// last column (always with `wholePage`). What moves on meets the footers
+// there as they print now: what of it does not fit above them moves on
+// again, as often as needed.
+void ReportPageFlow::newPage(bool wholePage)
+{
+    std::optional<Crowding> crowding = footerCrowding(false);
+    breakFlow(wholePage, crowding);
+    while (m_y > m_bottom + kEps && (crowding = footerCrowding(false)))
+        breakFlow(false, crowding);
+}
+
+// One break. A kept-together part that started lower in this column moves
+// along whole, and so does what reaches into the room the footers need
+// (`crowding`); a band at the column's top that reaches into it breaks
+// where they begin.
+void ReportPageFlow::breakFlow(bool wholePage, const std::optional<Crowding> &crowding)
+{
+    const bool pageEnds = wholePage || m_fullWidth || !hasColumns() || m_column + 1 >= m_page->columns;
+    std::optional<Mark> from;
+    if (crowding)
+        from = crowding->start.at;
+    for (const Mark &m : m_marks)
+        if (m.page == pageIndex() && m.column == m_column && m.y > m_freeTop + kEps) {
+            if (!from || m.item < from->item)
+                from = m;
+            break;
+        }
+    std::vector<PreparedItem> moved;
+    const size_t page = pageIndex();
+    const int column = m_column;
+    if (from) {
+        auto &items = currentPage().items;
+        moved.assign(std::make_move_iterator(items.begin() + static_cast<ptrdiff_t>(from->item)),
+                     std::make_move_iterator(items.end()));
+        items.erase(items.begin() + static_cast<ptrdiff_t>(from->item), items.end());
+    }
+    const double oldY = m_y, oldX = m_colLeft;
+    if (from)
+        m_y = from->y; // the footers end what stays
+    // What continues of a band at the column's top that the footers cut,
+    // and the part of it that stays.
+    std::optional<ReportSlice> rest;
+    std::optional<FlowStart> stays;
+    if (crowding && crowding->cut && from->item == crowding->start.at.item)
+        rest = cutAtFooters(crowding->start, moved, *from, stays);
+
+    std::vector<FlowStart> starts;
+    starts.swap(m_starts);
+    if (!pageEnds) {
+        // The column left keeps what stays in it, which a page footer that
+        // grows later on this page may yet move on.
+        for (FlowStart &start : starts) {
+            if (from && start.at.item >= from->item)
+                break;
+            m_starts.push_back(stays && start.at.item == stays->at.item ? *stays : std::move(start));
+        }
+        PageColumn &left = pageColumn();
+        auto &items = currentPage().items;
+        left.bottom = m_bottom;
+        left.pageFooterRoom = m_pageFooterRoom;
+        left.footerTop = std::max(m_y, m_bottom);
+        left.footerBegin = items.size();
+        endColumn();
+        left.footerEnd = currentPage().items.size();
+        ++m_column;
+        m_colLeft = m_area.left() + m_page->columnLeft(m_column);
+        m_y = m_columnTop;
+        const size_t headers = currentPage().items.size();
+        printColumnHeaders();
+        m_freeTop = m_y;
+        PageColumn next;
+        next.left = m_colLeft;
+        next.freeTop = m_freeTop;
+        next.headerBegin = headers;
+        next.headerEnd = currentPage().items.size();
+        m_columns.push_back(next);
+    } else {
+        endPage(false);
+        startPage(true);
+    }
+    if (rest)
+        placeFlowing(*rest, true);
+    if (from) {
+        const double dx = m_colLeft - oldX, dy = m_y - from->y;
+        auto &items = currentPage().items;
+        const size_t base = items.size();
+        for (PreparedItem &item : moved) {
+            item.rect.translate(dx, dy);
+            items.push_back(std::move(item));
+        }
+        const auto follow = [&](Mark &m) {
+            if (m.page != page || m.column != column || m.item < from->item)
+                return false;
+            m.page = pageIndex();
+            m.column = m_column;
+            m.item = base + (m.item - from->item);
+            m.y += dy;
+            return true;
+        };
+        for (Mark &m : m_marks)
+            follow(m);
+        for (FlowStart &start : starts)
+            if (follow(start.at))
+                m_starts.push_back(std::move(start));
+        m_y = oldY + dy;
+    }
+}
+
+// The record of the column being filled; the page's first column is
+// recorded when the flow first leaves it.
+ReportPageFlow::PageColumn &ReportPageFlow::pageColumn()
+{
+    if (m_columns.empty()) {
+        PageColumn first;
+        first.left = m_colLeft;
+        first.freeTop = m_freeTop;
+        m_columns.push_back(first);
+    }
+    return m_columns[static_cast<size_t>(m_column)];
+}
+
+// Breaks the band that reaches into the footers' room (`start`, its
+// items the first of `moved`, taken off the page) where they begin: the
+// part above goes back on the page (`stays`), the flow ends below it, and
+// what continues of it is returned; `from` then marks what followed the
+// band, which moves on after it. Nothing when not even a line of a band
+// below the column's top fits above the footers: it moves on whole.
+std::optional<ReportSlice> ReportPageFlow::cutAtFooters(const FlowStart &start, std::vector<PreparedItem> &moved,
+                                                        Mark &from, std::optional<FlowStart> &stays)
+{
+    const double x = m_fullWidth ? m_area.left() : m_colLeft;
+    const size_t count = std::min(start.count, moved.size());
+    ReportSlice band;
+    band.height = start.height;
+    for (size_t i = 0; i < count; ++i) {
+        PreparedItem item = moved[i];
+        item.rect.translate(-x, -start.at.y);
+        band.add(std::move(item), i < start.splits.size() ? start.splits[i] : ReportSplit::Whole);
+    }
+    std::optional<ReportSlice> upper = cutToFit(band, m_bottom - start.at.y, start.at.y <= m_freeTop + kEps);
+    if (!upper)
+        return std::nullopt;
+    auto &items = currentPage().items;
+    stays = FlowStart{start.at, upper->items.size(), upper->height, upper->splits, true, start.fullWidth};
+    for (PreparedItem &item : upper->items) {
+        item.rect.translate(x, start.at.y);
+        items.push_back(std::move(item));
+    }
+    m_y = start.at.y + upper->height;
+    // Blank space of it below prints nothing at the next page's top.
+    std::optional<ReportSlice> rest;
+    if (!band.items.empty())
+        rest = std::move(band);
+    moved.erase(moved.begin(), moved.begin() + static_cast<ptrdiff_t>(count));
+    from.item += count;
+    from.y = start.at.y + start.height;
+    return rest;
+}
+
+// Cuts the band (slice units) where `limit` ends the room above the
+// footers: returns the part above and leaves the rest in `band`; nothing
+// when not even a line of it fits there. At the column's top (`atTop`)
+// what stays whole is cut by the footers rather than by nothing, as on a
+// page none fits; footers that leave it no room at all, or only room that
+// an object or a line of it standing whole reaches below, stop the print.
+std::optional<ReportSlice> ReportPageFlow::cutToFit(ReportSlice &band, double limit, bool atTop)
+{
+    const ReportMetricsLookup &lookup = metrics();
+    double at = ReportSliceBreak(band, limit, lookup);
+    if (at > kEps)
+        return ReportCutSlice(band, at, lookup);
+    // Texts side by side whose lines never end at one height: each keeps
+    // the lines that end above the footers, the rest go on, where that
+    // leaves less to go on.
+    ReportSlice others;
+    for (size_t i = 0; i < band.items.size(); ++i)
+        if (band.items[i].kind != PreparedItemKind::Text || band.splitOf(i) != ReportSplit::Lines)
+            others.add(band.items[i], band.splitOf(i));
+    at = ReportSliceBreak(others, limit, lookup);
+    if (at > kEps) {
+        ReportSlice lower = band;
+        ReportSlice above = ReportCutSlice(lower, at, lookup);
+        if (lower.height < band.height - kEps) {
+            band = std::move(lower);
+            return above;
+        }
+    }
+    if (!atTop)
+        return std::nullopt;
+    if (limit <= kEps)
+        throw EReportError(footersLeaveNoRoom());
+    ReportSlice upper = ReportCutSlice(band, limit, lookup, true);
+    for (const PreparedItem &item : upper.items)
+        if (item.rect.normalized().bottom() > limit + kEps)
+            throw EReportError(footersLeaveNoRoom());
+    return upper;
+}
+
+// The footers that grew with what they show and leave a band at the
+// column's top no room: the page footer when it grew, else the column
+// footer (else the page's headers and footers).
+QString ReportPageFlow::footersLeaveNoRoom() const
+{
+    const ReportBand *pf = m_page->pageFooter.get();
+    if (pf && m_pageFooterRoom > pf->height + kEps)
+        return QStringLiteral("Zápatí stránky \"%1\" by bylo vysoké %2 a nenechalo na stránce místo pro řádek dat")
+            .arg(pf->name, ReportLimitText(m_pageFooterRoom));
+    const ReportBand *cf = m_page->columnFooter.get();
+    if (cf && m_columnFooterRoom > cf->height + kEps)
+        return QStringLiteral("Zápatí sloupce \"%1\" by bylo vysoké %2 a nenechalo ve sloupci místo pro řádek dat")
+            .arg(cf->name, ReportLimitText(m_columnFooterRoom));
+    return pageBandsLeaveNoRoom();
+}
+
+// Page and column footers, as tall as they print now, that do not fit an
+// empty page below its headers stop the print, naming the footer.
+void ReportPageFlow::refuseFootersTallerThanAPage() const
+{
+    const double room = emptyPageRoom();
+    if (room >= -kEps)
+        return;
+    const ReportBand *pf = m_page->pageFooter.get();
+    if (pf && m_pageFooterRoom > pf->height + kEps)
+        throw EReportError(QStringLiteral("Zápatí stránky \"%1\" by bylo vysoké %2, prázdná stránka mu dává nejvýš %3")
+                               .arg(pf->name, ReportLimitText(m_pageFooterRoom),
+                                    ReportLimitText(std::max(0.0, m_pageFooterRoom + room))));
+    if (const ReportBand *cf = m_page->columnFooter.get(); cf && m_columnFooterRoom > cf->height + kEps)
+        throw EReportError(QStringLiteral("Zápatí sloupce \"%1\" by bylo vysoké %2, prázdná stránka mu dává nejvýš %3")
+                               .arg(cf->name, ReportLimitText(m_columnFooterRoom),
+                                    ReportLimitText(std::max(0.0, m_columnFooterRoom + room))));
+}
+
+// The column and page footers as they print now (on the `last` page
+// when it ends): they may have grown since the page started, with the
+// row the report stands on. They keep the room they need from now on; a
+// page footer that grew since earlier columns of the page ended moves
+// what of them reaches into its room on (layOutColumnsAgain). When what
+// this column holds already reaches into it, the result is the last band
+// placed that starts above their top: it moves on with the flow, or
+// breaks where they begin when it started at the column's top.
+std::optional<ReportPageFlow::Crowding> ReportPageFlow::footerCrowding(bool last)
+{
+    if (!m_footersGrow || m_fixed)
+        return std::nullopt;
+    const ReportBand *pf = m_page->pageFooter.get();
+    if (pf && m_pageFooterGrows && (m_pageNo > 1 || pf->printOnFirstPage) && (!last || pf->printOnLastPage))
+        m_pageFooterRoom = std::max(m_pageFooterRoom, footerRoom(*pf));
+    if (const ReportBand *cf = m_page->columnFooter.get(); cf && m_columnFooterGrows)
+        m_columnFooterRoom = std::max(m_columnFooterRoom, footerRoom(*cf));
+    refuseFootersTallerThanAPage();
+    m_bottom = m_area.bottom() - m_pageFooterRoom - m_columnFooterRoom;
+    if (m_column > 0 && !m_columns.empty())
+        layOutColumnsAgain();
+    if (m_y <= m_bottom + kEps)
+        return std::nullopt;
+    for (auto it = m_starts.rbegin(); it != m_starts.rend() && it->at.column == m_column; ++it) {
+        if (it->at.y > m_bottom + kEps)
+            continue;
+        if (it->at.y > m_freeTop + kEps)
+            return Crowding{*it, it->inParts};
+        return Crowding{*it, true};
+    }
+    return std::nullopt;
+}
+
+// A page footer that grew since earlier columns of the page ended keeps
+// its room in them too: their column footers move up with it, and where
+// the flow of one reaches into its room, the flow from the last slice
+// that starts above it on is laid out again over the columns that follow,
+// each slice in the column where it fits (one that goes in parts, or fits
+// no column whole, cut where a column ends; the columns' headers and
+// footers stay as they printed); what reaches the column being filled
+// stands at its top, the rest of its flow below.
+void ReportPageFlow::layOutColumnsAgain()
+{
+    auto &items = currentPage().items;
+    const auto grownIn = [&](const PageColumn &c) { return m_pageFooterRoom - c.pageFooterRoom; };
+    // The first column whose flow reaches into the room; those before it only move their footers.
+    int crowded = -1;
+    for (int j = 0; j < m_column && crowded < 0; ++j) {
+        PageColumn &c = m_columns[static_cast<size_t>(j)];
+        const double grown = grownIn(c);
+        if (grown <= kEps)
+            continue;
+        double end = c.freeTop;
+        for (const FlowStart &start : m_starts)
+            if (start.at.column == j && !start.fullWidth)
+                end = std::max(end, start.at.y + start.height);
+        if (end > c.bottom - grown + kEps) {
+            crowded = j;
+            break;
+        }
+        for (size_t i = c.footerBegin; i < c.footerEnd; ++i)
+            items[i].rect.translate(0, c.bottom - grown - c.footerTop);
+        c.bottom -= grown;
+        c.footerTop = c.bottom;
+        c.pageFooterRoom = m_pageFooterRoom;
+    }
+    if (crowded < 0)
+        return;
+
+    // The slices laid out again: from the last of the crowded column that
+    // starts above the room on (a title across the page stays).
+    const double crowdedBottom = m_columns[static_cast<size_t>(crowded)].bottom
+                               - grownIn(m_columns[static_cast<size_t>(crowded)]);
+    size_t first = m_starts.size();
+    for (size_t i = 0; i < m_starts.size(); ++i) {
+        const FlowStart &start = m_starts[i];
+        if (start.at.column > crowded)
+            break;
+        if (start.at.column == crowded && !start.fullWidth
+            && (first == m_starts.size() || start.at.y <= crowdedBottom + kEps))
+            first = i;
+    }
+    if (first == m_starts.size())
+        return;
+    const size_t from = m_starts[first].at.item;
+    // Everything from there on is a slice of the flow or a column's header
+    // or footer (what is not stays where it is).
+    size_t covered = 0;
+    for (size_t i = first; i < m_starts.size(); ++i) {
+        if (m_starts[i].fullWidth)
+            return;
+        covered += m_starts[i].count;
+    }
+    for (int j = crowded; j <= m_column; ++j) {
+        const PageColumn &c = m_columns[static_cast<size_t>(j)];
+        covered += (j < m_column ? c.footerEnd - c.footerBegin : 0) + (j > crowded ? c.headerEnd - c.headerBegin : 0);
+    }
+    if (covered != items.size() - from)
+        return;
+    std::vector<PreparedItem> taken(std::make_move_iterator(items.begin() + static_cast<ptrdiff_t>(from)),
+                                    std::make_move_iterator(items.end()));
+    items.erase(items.begin() + static_cast<ptrdiff_t>(from), items.end());
+    const auto takenRange = [&](size_t begin, size_t end) {
+        return std::vector<PreparedItem>(std::make_move_iterator(taken.begin() + static_cast<ptrdiff_t>(begin - from)),
+                                         std::make_move_iterator(taken.begin() + static_cast<ptrdiff_t>(end - from)));
+    };
+    struct Unit {
+        ReportSlice slice;
+        bool inParts;
+        size_t item; // where it stood
+    };
+    std::vector<Unit> units;
+    for (size_t i = first; i < m_starts.size(); ++i) {
+        const FlowStart &start = m_starts[i];
+        const double x = start.fullWidth ? m_area.left() : m_columns[static_cast<size_t>(start.at.column)].left;
+        Unit unit{ReportSlice(), start.inParts, start.at.item};
+        unit.slice.height = start.height;
+        std::vector<PreparedItem> own = takenRange(start.at.item, start.at.item + start.count);
+        for (size_t k = 0; k < own.size(); ++k) {
+            own[k].rect.translate(-x, -start.at.y);
+            unit.slice.add(std::move(own[k]), k < start.splits.size() ? start.splits[k] : ReportSplit::Whole);
+        }
+        units.push_back(std::move(unit));
+    }
+    // The columns' footers and headers from the crowded column on, as they printed.
+    std::vector<std::vector<PreparedItem>> footers, headers;
+    for (int j = crowded; j <= m_column; ++j) {
+        const PageColumn &c = m_columns[static_cast<size_t>(j)];
+        footers.push_back(j < m_column ? takenRange(c.footerBegin, c.footerEnd) : std::vector<PreparedItem>());
+        headers.push_back(j > crowded ? takenRange(c.headerBegin, c.headerEnd) : std::vector<PreparedItem>());
+    }
+    double y = m_starts[first].at.y;
+    m_starts.resize(first);
+
+    int column = crowded;
+    const auto bottomOf = [&](int j) {
+        return j == m_column ? m_bottom : m_columns[static_cast<size_t>(j)].bottom - grownIn(m_columns[static_cast<size_t>(j)]);
+    };
+    const auto put = [&](ReportSlice &s, bool inParts) {
+        const PageColumn &c = m_columns[static_cast<size_t>(column)];
+        m_starts.push_back({{pageIndex(), items.size(), y, column}, s.items.size(), s.height, s.splits, inParts, false});
+        s.finishTexts();
+        for (PreparedItem &item : s.items) {
+            item.rect.translate(c.left, y);
+            items.push_back(std::move(item));
+        }
+        y += s.height;
+    };
+    const auto nextColumn = [&] {
+        PageColumn &c = m_columns[static_cast<size_t>(column)];
+        const double bottom = bottomOf(column);
+        c.footerBegin = items.size();
+        for (PreparedItem &item : footers[static_cast<size_t>(column - crowded)]) {
+            item.rect.translate(0, bottom - c.footerTop);
+            items.push_back(std::move(item));
+        }
+        c.footerEnd = items.size();
+        c.bottom = bottom;
+        c.footerTop = bottom;
+        c.pageFooterRoom = m_pageFooterRoom;
+        ++column;
+        PageColumn &n = m_columns[static_cast<size_t>(column)];
+        n.headerBegin = items.size();
+        for (PreparedItem &item : headers[static_cast<size_t>(column - crowded)])
+            items.push_back(std::move(item));
+        n.headerEnd = items.size();
+        y = n.freeTop;
+    };
+    // Kept-together parts started in what is laid out again follow the slice they started with.
+    std::vector<std::pair<size_t, Mark>> moves; // where a slice stood, where it stands now
+    for (Unit &unit : units) {
+        for (;;) {
+            const double bottom = bottomOf(column);
+            if (column == m_column || y + unit.slice.height <= bottom + kEps) {
+                moves.emplace_back(unit.item, Mark{pageIndex(), items.size(), y, column});
+                put(unit.slice, unit.inParts);
+                break;
+            }
+            const PageColumn &c = m_columns[static_cast<size_t>(column)];
+            const PageColumn &n = m_columns[static_cast<size_t>(column + 1)];
+            const bool atTop = y <= c.freeTop + kEps;
+            if (!unit.inParts && !atTop && unit.slice.height <= bottomOf(column + 1) - n.freeTop + kEps) {
+                nextColumn();
+                continue;
+            }
+            const Mark here{pageIndex(), items.size(), y, column};
+            if (std::optional<ReportSlice> upper = cutToFit(unit.slice, bottom - y, atTop)) {
+                moves.emplace_back(unit.item, here);
+                put(*upper, true);
+                unit.inParts = true;
+            }
+            nextColumn();
+        }
+    }
+    while (column < m_column)
+        nextColumn();
+    for (Mark &m : m_marks) {
+        if (m.page != pageIndex() || m.item < from)
+            continue;
+        const auto it = std::find_if(moves.begin(), moves.end(), [&](const auto &move) { return move.first >= m.item; });
+        m = it != moves.end() ? it->second : Mark{pageIndex(), items.size(), y, column};
+    }
+    m_y = y;
+}
+
+// Places a band's slices. A slice that does not fit below moves to the
+// next page when it fits a page whole; otherwise (or when its band may
+// split) it goes in parts, as much on each page as fits, each new page
+// with its headers (and a table's header row).
+void ReportPageFlow::place(ReportBandOutput &out)
+{
+    for (size_t i = 0; i < out.slices.size(); ++i) {
+        ReportSlice &s = out.slices[i];
+        if (s.newPageBefore && !m_fixed && m_y > m_freeTop + kEps)
+            newPage();
+        double need = s.height;
+        if (s.keepWithNext && i + 1 < out.slices.size())
+            need += out.slices[i + 1].height;
+        if (m_fixed || m_y + need <= m_bottom + kEps) {
+            placeFlowing(s, out.allowSplit);
+            continue;
+        }
+        // A table's header row, repeated above its rows on every new page.
+        const ReportSlice *header = s.repeat >= 0 && static_cast<size_t>(s.repeat) < out.repeats.size()
+                                      ? &out.repeats[static_cast<size_t>(s.repeat)]
+                                      : nullptr;
+        // The top of the room the slice has on this page: below the
+        // headers, and below its header row once that stands above it.
+        double top = m_freeTop;
+        const auto breakPage = [&] {
+            newPage();
+            top = m_freeTop;
+            if (header && !s.holdsRepeat) {
+                ReportSlice copy = *header;
+                placeFlowing(copy);
+                top += copy.height;
+            }
+        };
+        // Moving on gains room unless the band stands at the top already
+        // (below a title, the next page still has more).
+        const double nextRoom = nextPageRoom() - (header && !s.holdsRepeat ? header->height : 0);
+        const bool gains = m_y > m_freeTop + kEps || nextRoom > m_bottom - m_y + kEps;
+        if (gains && ((need <= nextRoom + kEps && !out.allowSplit) || keptPartBelowTop()))
+            breakPage();
+        bool cut = false; // placed in parts
+        while (m_y + s.height > m_bottom + kEps) {
+            const double room = m_bottom - m_y;
+            double at = ReportSliceBreak(s, room, metrics());
+            bool force = false;
+            if (at <= kEps) {
+                if (m_y > top + kEps) {
+                    breakPage();
+                    continue;
+                }
+                // The headers repeated on every page may take the room the band needs.
+                const double repeated = m_repeatedHeight + (top - m_freeTop);
+                const bool repeatsAtFault =
+                    repeated > kEps
+                    && ReportSliceBreak(s, room + repeated, metrics()) > kEps;
+                if (room <= kEps || repeatsAtFault)
+                    throw EReportError(noRoomError(s, room, top > m_freeTop + kEps ? header : nullptr));
+                // Not even an empty page holds the first part: it is cut by the paper.
+                at = room;
+                force = true;
+            }
+            ReportSlice part = ReportCutSlice(s, at, metrics(), force);
+            // What continues of a table's first rows has its header row repeated above it.
+            s.holdsRepeat = false;
+            if (force)
+                refuseCutByThePaper(part, room);
+            // Blank space above what continues prints nothing at a page's top.
+            if (part.items.empty() && m_y <= top + kEps)
+                continue;
+            placeFlowing(part, true);
+            breakPage();
+            cut = true;
+        }
+        placeFlowing(s, cut || out.allowSplit);
+    }
+}
+
+// A part that fits no page goes on one anyway, as much of it as a page
+// holds; what still reaches below the room (a whole object, a text's
+// one line) would be cut by the paper.
+void ReportPageFlow::refuseCutByThePaper(const ReportSlice &part, double room)
+{
+    for (const PreparedItem &item : part.items)
+        if (item.rect.normalized().bottom() > room + kEps)
+            throw EReportError(QStringLiteral("Objekt \"%1\" se nevejde na stránku: je vysoký %2, stránka mu dává %3")
+                                   .arg(item.name, ReportLimitText(item.rect.normalized().height()),
+                                        ReportLimitText(room)));
+}
+
+// What leaves the slice no room on an empty page (`room` below its
+// headers): the headers repeated on every page when it would fit
+// without them (those of them that leave no room alone, or all of
+// them), otherwise the page's own headers and footers.
+QString ReportPageFlow::noRoomError(const ReportSlice &s, double room, const ReportSlice *tableHeader)
+{
+    const auto fits = [&](double limit) {
+        return limit > kEps && ReportSliceBreak(s, limit, metrics()) > kEps;
+    };
+    if (tableHeader && !tableHeader->items.empty() && fits(room + tableHeader->height))
+        return QStringLiteral("Hlavička tabulky \"%1\" nenechává na stránce místo pro řádek")
+            .arg(tableHeader->items.front().name);
+    const double free = room + m_repeatedHeight;
+    QStringList names;
+    if (!m_repeated.empty() && fits(free)) {
+        for (const auto &[band, height] : m_repeated)
+            if (!fits(free - height))
+                names << QStringLiteral("\"%1\"").arg(band->name);
+        if (names.isEmpty())
+            for (const auto &repeated : m_repeated)
+                names << QStringLiteral("\"%1\"").arg(repeated.first->name);
+        return (names.size() == 1 ? QStringLiteral("Opakovaná hlavička %1 nenechává na stránce místo pro řádek dat")
+                                  : QStringLiteral("Opakované hlavičky %1 nenechávají na stránce místo pro řádek dat"))
+            .arg(names.join(QStringLiteral(", ")));
+    }
+    return footersLeaveNoRoom();
+}
+
+QString ReportPageFlow::pageBandsLeaveNoRoom() const
+{
+    QStringList names;
+    for (const ReportBand *b : {m_page->pageHeader.get(), m_page->columnHeader.get(), m_page->columnFooter.get(),
+                                m_page->pageFooter.get()})
+        if (b)
+            names << b->name;
+    return QStringLiteral("Záhlaví a zápatí stránky \"%1\" (%2) nenechávají místo pro řádek dat")
+        .arg(m_page->name, names.join(QStringLiteral(", ")));
+}
+
+// The height the flow has on the next column or page below its headers.
+double ReportPageFlow::nextPageRoom() const
+{
+    if (!m_fullWidth && hasColumns() && m_column + 1 < m_page->columns)
+        return m_bottom - m_columnTop - columnHeadersHeight();
+    return emptyPageRoom();
+}
+
+// The room an empty page gives a band below its headers and above its
+// footers (as tall as they printed last, at least as designed).
+double ReportPageFlow::emptyPageRoom() const
+{
+    double top = m_area.top();
+    if (m_page->pageHeader)
+        top += std::max(m_page->pageHeader->height, m_pageHeaderHeight);
+    return m_area.bottom() - m_pageFooterRoom - m_columnFooterRoom - top - columnHeadersHeight();
+}
+
+// The column header and the headers repeated under it.
+double ReportPageFlow::columnHeadersHeight() const
+{
+    double headers = m_page->columnHeader ? m_page->columnHeader->height : 0;
+    for (const ReportBand *b : m_reprint)
+        headers += b->height;
+    return std::max(headers, m_columnHeadersHeight);
+}
+
+// A kept-together part started lower on this page (the next page break moves it).
+bool ReportPageFlow::keptPartBelowTop() const
+{
+    for (const Mark &m : m_marks)
+        if (m.page == pageIndex() && m.column == m_column && m.y > m_freeTop + kEps)
+            return true;
+    return false;
+}
+
+// A slice of the flow placed (`inParts`: its band goes over pages in
+// parts); where it starts is remembered while footers may grow
+// (footerCrowding).
+void ReportPageFlow::placeFlowing(ReportSlice &s, bool inParts)
+{
+    if (m_footersGrow && !m_fixed && !m_capture)
+        m_starts.push_back({markHere(), s.items.size(), s.height, s.splits, inParts, m_fullWidth});
+    placeSlice(s);
+}
+
+// Counts items about to be placed on the page (or on a label, which
+// stands on one page), which holds `onPage` already, and the memory
+// they take.
+void ReportPageFlow::countItems(const std::vector<PreparedItem> &added, size_t onPage, bool label)
+{
+    if (onPage + added.size() > ReportMaxItemsPerPage)
+        throw EReportError(QStringLiteral("Stránka %1 sestavy by měla víc než 20 000 tištěných prvků").arg(m_pageNo));
+    if (label)
+        return;
+    for (const PreparedItem &item : added)
+        m_itemBytes += static_cast<long long>(sizeof(PreparedItem) + static_cast<size_t>(item.text.capacity()) * sizeof(QChar));
+    if (m_itemBytes > ReportMaxItemBytes)
+        throw EReportError(QStringLiteral("Tištěné prvky sestavy by zabraly víc než 1 GB paměti"));
+}
+
+void ReportPageFlow::placeSlice(ReportSlice &s)
+{
+    s.finishTexts();
+    if (m_capture) {
+        countItems(s.items, m_capture->items.size(), true);
+        // A label being put together: below what it holds so far, each
+        // item still cut where a page ends as its band allows.
+        for (size_t i = 0; i < s.items.size(); ++i) {
+            s.items[i].rect.translate(0, m_capture->height);
+            m_capture->add(std::move(s.items[i]), s.splitOf(i));
+        }
+        m_capture->height += s.height;
+        return;
+    }
+    auto &items = currentPage().items;
+    countItems(s.items, items.size());
+    const double x = m_fullWidth ? m_area.left() : m_colLeft;
+    for (PreparedItem &item : s.items) {
+        item.rect.translate(x, m_y);
+        items.push_back(std::move(item));
+    }
+    m_y += s.height;
+}

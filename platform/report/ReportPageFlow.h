@@ -1,0 +1,172 @@
+#pragma once
+// The flow of printed bands down the pages of a preparation, and where it
+// breaks. The flow stands on a page and in one of its columns, at a height;
+// a band's slices are placed there. A slice that does not fit below moves
+// to the next column or page when it fits one whole, otherwise it goes in
+// parts, as much in each column as fits (a text breaking between its
+// lines). A kept-together part that started lower in the column moves
+// along whole. Page and column footers that grow with the row the report
+// stands on are measured again wherever a column or page ends: what
+// reaches into the room they need then moves on, and a band that started
+// at the column's top breaks where they begin; what moved on is measured
+// against the footers it meets there, as often as needed. A page footer
+// that grew since earlier columns of its page ended keeps its room in
+// them too: their flow is laid out again above it. Footers that do not
+// fit an empty page, or leave a band no room at a column's top, stop the
+// print with an error naming them.
+//
+// The Preparer (ReportEngine.cpp) walks the data, groups and design pages
+// and derives from this: it says what a break prints (the column and page
+// footers, the next page's or column's headers) and how tall a footer
+// prints now. Used by preparation only.
+
+#include "PreparedReport.h"
+#include "ReportBandSlice.h"
+#include "ReportTemplate.h"
+
+#include <QRectF>
+#include <QString>
+#include <cstddef>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class ReportPageFlow {
+protected:
+    ReportPageFlow() = default;
+    virtual ~ReportPageFlow() = default;
+    ReportPageFlow(const ReportPageFlow &) = delete;
+    ReportPageFlow &operator=(const ReportPageFlow &) = delete;
+
+    static constexpr double kEps = 0.01;
+
+    // A place in the flow: the item count of a page before it, its height and column.
+    struct Mark {
+        size_t page;
+        size_t item;
+        double y;
+        int column;
+    };
+
+    // A slice of the flow as placed, while footers may grow: where it starts,
+    // how many items it holds, how tall it is and how it may be cut; whether
+    // its band goes over pages in parts (it is one, or may split).
+    struct FlowStart {
+        Mark at;
+        size_t count = 0;
+        double height = 0;
+        std::vector<ReportSplit> splits;
+        bool inParts = false;
+        bool fullWidth = false; // placed across the page (a title)
+    };
+
+    // What footers grown into the rows of a column make move on: the band that
+    // reaches into their room and what follows it; that band breaks where they
+    // begin (`cut`) when it goes over pages in parts or started at the column's
+    // top, else it moves on whole.
+    struct Crowding {
+        FlowStart start;
+        bool cut = false;
+    };
+
+    // A column of the page being filled: where it stands and its flow
+    // begins; once the flow has left it, where its flow had to end, the
+    // room the page footer had then, and where its footer stands (its
+    // items, and their top).
+    struct PageColumn {
+        double left = 0, freeTop = 0;
+        size_t headerBegin = 0, headerEnd = 0;
+        double bottom = 0, pageFooterRoom = 0, footerTop = 0;
+        size_t footerBegin = 0, footerEnd = 0;
+    };
+
+    // ------------------------------------------------------------ what a break prints
+
+    // The column footer at the bottom of the column being left.
+    virtual void endColumn() = 0;
+    // The column and page footers of the page being left (`last`: the report's last page).
+    virtual void endPage(bool last) = 0;
+    // A new page, with its page and column headers when `headers`.
+    virtual void startPage(bool headers) = 0;
+    // The column header and the repeated headers at the top of a new column.
+    virtual void printColumnHeaders() = 0;
+    // The room a footer needs at the bottom as it would print now.
+    virtual double footerRoom(const ReportBand &footer) = 0;
+    // How texts are measured for cutting a slice.
+    virtual const ReportMetricsLookup &metrics() = 0;
+
+    // ------------------------------------------------------------ the flow
+
+    size_t pageIndex() const { return m_out->pages.size() - 1; }
+    PreparedPage &currentPage() { return m_out->pages.back(); }
+    bool hasColumns() const { return m_page->columns > 1; }
+    Mark markHere() { return {pageIndex(), currentPage().items.size(), m_y, m_column}; }
+
+    // Continues the flow in the next column, or on the next page after the
+    // last column (always with `wholePage`).
+    void newPage(bool wholePage = false);
+    // The column and page footers measured again as they print now (on the
+    // `last` page when it ends), earlier columns of the page laid out again
+    // below a grown page footer; what of this column they crowd.
+    std::optional<Crowding> footerCrowding(bool last);
+    // Places a band's slices, breaking where they do not fit.
+    void place(ReportBandOutput &out);
+    // A slice placed at the flow's height (`inParts`: its band goes over pages in parts).
+    void placeFlowing(ReportSlice &s, bool inParts = false);
+    void placeSlice(ReportSlice &s);
+    // The room an empty page gives a band below its headers and above its footers.
+    double emptyPageRoom() const;
+    // Footers, as tall as they print now, that do not fit an empty page stop the print.
+    void refuseFootersTallerThanAPage() const;
+
+    // ------------------------------------------------------------ state
+
+    PreparedReport *m_out = nullptr;
+    const ReportPage *m_page = nullptr;
+    QRectF m_area;
+    int m_pageNo = 0;
+    double m_y = 0, m_bottom = 0, m_freeTop = 0;
+    // What the page's footers keep at its bottom, and how tall its headers printed.
+    double m_pageFooterRoom = 0, m_columnFooterRoom = 0;
+    double m_pageHeaderHeight = 0, m_columnHeadersHeight = 0;
+    // The headers repeated at the top of this column, each as tall as it printed, and all together.
+    std::vector<std::pair<const ReportBand *, double>> m_repeated;
+    double m_repeatedHeight = 0;
+    bool m_fixed = false;
+    // Page columns: the column being filled, its left edge, the columns' top;
+    // bands across the whole page (title, page header and footer).
+    int m_column = 0;
+    double m_colLeft = 0, m_columnTop = 0;
+    bool m_fullWidth = false;
+    ReportSlice *m_capture = nullptr; // a label being put together instead of the page
+    // The memory of what this pass placed, against the limit of a whole preparation.
+    long long m_itemBytes = 0;
+    // Kept-together parts open now, where each started.
+    std::vector<Mark> m_marks;
+    // Where the slices of the flow on this page started, column after
+    // column, while footers may grow.
+    std::vector<FlowStart> m_starts;
+    // The columns of this page the flow has filled, once it has left the
+    // first, while footers may grow.
+    std::vector<PageColumn> m_columns;
+    // The design page's footers that grow with what they show.
+    bool m_footersGrow = false, m_pageFooterGrows = false, m_columnFooterGrows = false;
+    // The headers repeated at the top of every column while their bands print.
+    std::vector<const ReportBand *> m_reprint;
+
+private:
+    void breakFlow(bool wholePage, const std::optional<Crowding> &crowding);
+    PageColumn &pageColumn();
+    void layOutColumnsAgain();
+    std::optional<ReportSlice> cutAtFooters(const FlowStart &start, std::vector<PreparedItem> &moved, Mark &from,
+                                            std::optional<FlowStart> &stays);
+    std::optional<ReportSlice> cutToFit(ReportSlice &band, double limit, bool atTop);
+    QString footersLeaveNoRoom() const;
+    QString pageBandsLeaveNoRoom() const;
+    static void refuseCutByThePaper(const ReportSlice &part, double room);
+    QString noRoomError(const ReportSlice &s, double room, const ReportSlice *tableHeader);
+    double nextPageRoom() const;
+    double columnHeadersHeight() const;
+    bool keptPartBelowTop() const;
+    void countItems(const std::vector<PreparedItem> &added, size_t onPage, bool label = false);
+};
