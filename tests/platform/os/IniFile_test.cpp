@@ -453,7 +453,7 @@ TEST_F(IniFileTest, AFileThatCannotBeMovedIsUsedInMemoryWithDefaults)
     ASSERT_TRUE(QDir().mkdir(folder));
     const QString file = folder + QStringLiteral("/nastaveni.ini");
     const QString defaults = dir.filePath(QStringLiteral("vychozi.ini"));
-    const QByteArray binary("[S]\nK=\0\x01", 10);
+    const QByteArray binary("[S]\nK=\0\x01", 8);
     const QByteArray iso("[S]\nK=P\xf8\xedli\xb9\n");
     {
         QFile f(defaults);
