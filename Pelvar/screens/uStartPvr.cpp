@@ -28,6 +28,7 @@
 
 #include <QRandomGenerator>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 std::unique_ptr<TExceptionHandlerUr> g_handler;
@@ -93,8 +94,15 @@ void InitAplikace(TfUvod *uvod)
         ProgramFolder::instance().ensureAll();
         // A settings file the program cannot read goes aside before anything
         // reads or writes it; the shipped profile file takes its place.
-        for (const QString &ini : {LoginIniFile(), GetAppDir() + QStringLiteral("ini/PelvarApp.ini")}) {
-            const QString text = SetAsideUnreadableSettings(ini);
+        // One that cannot be moved either (a folder the program may not
+        // write) stays untouched; its defaults, the shipped ones for the
+        // profiles, stand in for it in memory.
+        const QString dodany = ProgramFolder::instance().resourceDir().isEmpty()
+                                   ? QString()
+                                   : ProgramFolder::instance().resourceDir() + QStringLiteral("ini/PvrLogin.ini");
+        for (const auto &[ini, vychozi] : {std::pair{LoginIniFile(), dodany},
+                                           std::pair{GetAppDir() + QStringLiteral("ini/PelvarApp.ini"), QString()}}) {
+            const QString text = SetAsideUnreadableSettings(ini, vychozi);
             if (!text.isEmpty()) odlozene << text;
         }
         if (!odlozene.isEmpty()) ProgramFolder::instance().installShippedFiles();
@@ -175,4 +183,6 @@ void UkonciAplikaci()
     }
     uvolnit(g_handler);
     TLogMX::reset();
+    // The settings kept in memory for this run are not the next run's.
+    ForgetIniFilesInMemory();
 }

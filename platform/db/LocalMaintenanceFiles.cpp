@@ -3,8 +3,12 @@
 #include "Connection.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
+#include <optional>
 
 #include <cerrno>
 #include <cstdio>
@@ -76,18 +80,56 @@ void removeWithJournals(const QString &file)
 }
 
 // A database file with its journals, the journals first: a journal must never
-// be found beside a file it does not belong to.
-void moveDatabase(const QString &from, const QString &to)
+// be found beside a file it does not belong to. At the database's own name a
+// journal without its file is removed (it would be rolled back into the file
+// moved there); a kept name is chosen free, and nothing there is ever removed.
+enum class JournalsAtTarget { Remove, Refuse };
+void moveDatabase(const QString &from, const QString &to, JournalsAtTarget atTarget = JournalsAtTarget::Remove)
 {
     if (present(to)) failStep(QStringLiteral("\"%1\" cannot be renamed to \"%2\"").arg(from, to), EEXIST);
     for (const char *suffix : kJournals) {
         const QString journal = from + QLatin1String(suffix), target = to + QLatin1String(suffix);
-        removeFile(target);
+        if (atTarget == JournalsAtTarget::Remove) removeFile(target);
         if (present(journal)) renameNew(journal, target);
     }
     renameNew(from, to);
     syncFolderOf(to);
 }
+
+// Why a trace of an interrupted run is no database; none when it is one. A
+// damaged magic string alone does not make it none: the page size and the
+// first page's b-tree header still show a database.
+std::optional<LocalTraceFault> traceFault(const QString &file)
+{
+    const QFileInfo info(file);
+    if (!info.isFile()) return LocalTraceFault::Unreadable;
+    if (info.size() == 0) return LocalTraceFault::Empty;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return LocalTraceFault::Unreadable;
+    const QByteArray head = f.read(101);
+    if (f.error() != QFileDevice::NoError) return LocalTraceFault::Unreadable;
+    if (head.startsWith(QByteArray("SQLite format 3", 16))) return std::nullopt;
+    if (head.size() > 100) {
+        const unsigned pageSize = unsigned(uchar(head[16])) << 8 | uchar(head[17]);
+        const bool sizeValid = pageSize == 1 || (pageSize >= 512 && (pageSize & (pageSize - 1)) == 0);
+        const auto type = uchar(head[100]);
+        if (sizeValid && (type == 0x05 || type == 0x0D)) return std::nullopt;
+    }
+    return LocalTraceFault::NotDatabase;
+}
+
+// Whether `name` and every name derived from it are free in its folder.
+bool nameFree(const QString &name)
+{
+    const QFileInfo info(name);
+    const QString base = info.fileName();
+    const QStringList taken =
+        info.dir().entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    return std::none_of(taken.begin(), taken.end(), [&base](const QString &n) { return n.startsWith(base); });
+}
+
+const QLatin1String kUnshownAccount(".zprava-neukazana");
+const QLatin1String kShownAccount(".zprava");
 
 } // namespace
 
@@ -99,8 +141,64 @@ QString LocalDatedName(const QString &file, const QString &kind)
 {
     const QString base = file + u'.' + kind + u'-' + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmm"));
     QString name = base;
-    for (int n = 2; present(name); ++n) name = base + u'-' + QString::number(n);
+    for (int n = 2; !nameFree(name); ++n) name = base + u'-' + QString::number(n);
     return name;
+}
+
+QString LocalUnshownRepairAccountName(const QString &kept) { return kept + kUnshownAccount; }
+QString LocalRepairAccountName(const QString &kept) { return kept + kShownAccount; }
+
+void WriteLocalRepairAccount(const QString &kept, const QByteArray &content)
+{
+    const QString name = LocalUnshownRepairAccountName(kept);
+    const int fd = ::open(nativeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) failStep(QStringLiteral("\"%1\" cannot be created").arg(name));
+    qsizetype written = 0;
+    while (written < content.size()) {
+        const ssize_t n = ::write(fd, content.constData() + written, size_t(content.size() - written));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        written += n;
+    }
+    const int error = errno;
+    const bool complete = written == content.size() && ::fsync(fd) == 0;
+    const int syncError = errno;
+    ::close(fd);
+    if (!complete) {
+        ::unlink(nativeName(name).constData());
+        failStep(QStringLiteral("\"%1\" cannot be written").arg(name), written == content.size() ? syncError : error);
+    }
+    syncFolderOf(name);
+}
+
+QStringList LocalUnshownRepairAccounts(const QString &file)
+{
+    const QFileInfo info(file);
+    QList<QFileInfo> accounts = info.dir().entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    accounts.removeIf([&info](const QFileInfo &a) {
+        return !a.fileName().startsWith(info.fileName() + QStringLiteral(".poskozena-")) ||
+               !a.fileName().endsWith(kUnshownAccount);
+    });
+    std::sort(accounts.begin(), accounts.end(),
+              [](const QFileInfo &a, const QFileInfo &b) { return a.lastModified() < b.lastModified(); });
+    QStringList kept;
+    for (const QFileInfo &a : accounts) {
+        const QString original = a.filePath().chopped(kUnshownAccount.size());
+        // Written just before the original was to be kept: a run stopped in
+        // between kept nothing, and the repair that followed wrote its own.
+        if (!present(original)) {
+            removeFile(a.filePath());
+            continue;
+        }
+        kept << original;
+    }
+    return kept;
+}
+
+void MarkLocalRepairAccountShown(const QString &kept)
+{
+    renameNew(LocalUnshownRepairAccountName(kept), LocalRepairAccountName(kept));
+    syncFolderOf(kept);
 }
 
 bool LocalMaintenanceInterrupted(const QString &file)
@@ -125,12 +223,27 @@ LocalMaintenanceRecovery RecoverLocalMaintenance(const QString &file)
         removeWithJournals(incomplete);
         r.removed << incomplete;
     }
+    // A trace that is no database is kept under a name of its own, never used.
+    const auto keepAside = [&r, &file](const QString &trace, const QString &kind, LocalTraceFault fault) {
+        const QString keptAs = LocalDatedName(file, kind);
+        moveDatabase(trace, keptAs, JournalsAtTarget::Refuse);
+        r.notDatabases << LocalTraceSetAside{trace, keptAs, fault};
+    };
     if (present(complete)) {
         clearEmptyPlace();
         if (present(file)) {
             // The original never left: the copy is one more copy of it.
             removeWithJournals(complete);
             r.removed << complete;
+        } else if (const auto fault = traceFault(complete)) {
+            keepAside(complete, QStringLiteral("kopie-hotova"), *fault);
+            // The run's own original, kept with its account just before: it is the database again.
+            const QStringList unshown = LocalUnshownRepairAccounts(file);
+            if (!unshown.isEmpty()) {
+                moveDatabase(unshown.back(), file);
+                removeFile(LocalUnshownRepairAccountName(unshown.back()));
+                r.originalBack = unshown.back();
+            }
         } else {
             // The original was kept already; the copy was complete and synced.
             moveDatabase(complete, file);
@@ -139,13 +252,20 @@ LocalMaintenanceRecovery RecoverLocalMaintenance(const QString &file)
     }
     if (present(older)) {
         clearEmptyPlace();
-        if (present(file)) {
-            // An older run was writing its copy here: kept, as someone may have worked in it since.
-            r.setAside = LocalDatedName(file, QStringLiteral("prerusena"));
-            moveDatabase(file, r.setAside);
+        const auto fault = traceFault(older);
+        if (fault && (present(file) || *fault != LocalTraceFault::NotDatabase)) {
+            // Nothing an older run kept: the database (if any) stays in use.
+            keepAside(older, QStringLiteral("tmp"), *fault);
+        } else {
+            if (present(file)) {
+                // An older run was writing its copy here: kept, as someone may have worked in it since.
+                r.setAsideIsDatabase = !traceFault(file);
+                r.setAside = LocalDatedName(file, QStringLiteral("prerusena"));
+                moveDatabase(file, r.setAside, JournalsAtTarget::Refuse);
+            }
+            moveDatabase(older, file);
+            r.restored = true;
         }
-        moveDatabase(older, file);
-        r.restored = true;
     }
     syncFolderOf(file);
     return r;
@@ -180,7 +300,7 @@ void CompleteLocalCopy(const QString &original, const QString &incomplete, const
 void PutLocalCopyInPlace(const QString &complete, const QString &file, const QString &keepOriginalAs)
 {
     if (!keepOriginalAs.isEmpty()) {
-        moveDatabase(file, keepOriginalAs);
+        moveDatabase(file, keepOriginalAs, JournalsAtTarget::Refuse);
         try {
             moveDatabase(complete, file);
         } catch (...) {

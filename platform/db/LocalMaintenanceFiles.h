@@ -13,7 +13,13 @@
 //      a compact does not keep), the folder synced.
 // Older runs renamed the original to "<file>.tmp" first and wrote the copy
 // under the database's own name; those traces are recognised as well.
+// A repair writes its account (what it could not read, the rows it doubts)
+// beside the kept original before step 3, as "<kept>.zprava-neukazana",
+// renamed "<kept>.zprava" once the user has seen it: a run killed after
+// step 3 leaves its account for the next start to show.
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -21,11 +27,37 @@ QString LocalIncompleteCopyName(const QString &file);
 QString LocalCompleteCopyName(const QString &file);
 // "<file>.tmp": where older runs kept the original while they wrote the copy.
 QString LocalOlderTemporaryName(const QString &file);
-// "<file>.<kind>-yyyy-MM-dd-HHmm", with "-2", "-3" … when taken.
+// "<file>.<kind>-yyyy-MM-dd-HHmm", with "-2", "-3" … when taken: a name is
+// free only when no file in the folder begins with it, so that neither a
+// journal nor an account lying at a name derived from it is ever taken over.
 QString LocalDatedName(const QString &file, const QString &kind);
+
+// The account of the repair that kept its damaged original as `kept`: unshown
+// while the user has not seen it, then shown.
+QString LocalUnshownRepairAccountName(const QString &kept);
+QString LocalRepairAccountName(const QString &kept);
+// Writes the unshown account of `kept` (which must not exist yet), synced
+// with its folder, before the original is renamed to `kept`. Raises EDbError.
+void WriteLocalRepairAccount(const QString &kept, const QByteArray &content);
+// The kept originals beside `file` whose accounts the user has not seen,
+// the oldest first. An account whose original was never kept (the run was
+// stopped before step 3, and repeated) is removed.
+QStringList LocalUnshownRepairAccounts(const QString &file);
+// Renames the account of `kept` to its shown name. Raises EDbError.
+void MarkLocalRepairAccountShown(const QString &kept);
 
 // Whether an interrupted run left traces beside `file`.
 bool LocalMaintenanceInterrupted(const QString &file);
+
+// Why a trace was not taken for a database.
+enum class LocalTraceFault { Empty, Unreadable, NotDatabase };
+
+// A trace of an interrupted run that is no database, moved to a name of its own.
+struct LocalTraceSetAside {
+    QString trace;  // the name it was found under
+    QString keptAs; // "<file>.tmp-<date>", "<file>.kopie-hotova-<date>"
+    LocalTraceFault fault = LocalTraceFault::NotDatabase;
+};
 
 // What the recovery found and did.
 struct LocalMaintenanceRecovery {
@@ -38,13 +70,26 @@ struct LocalMaintenanceRecovery {
     // What an older run had written under the database's name while the
     // original was away: kept under this name, never deleted.
     QString setAside;
-    bool anything() const { return !removed.isEmpty() || finished || restored || !setAside.isEmpty(); }
+    // The file set aside was a database as well: both hold data.
+    bool setAsideIsDatabase = false;
+    // Traces that are no database (empty, unreadable, not a database file):
+    // they never replace the database, and are kept under names of their own.
+    QList<LocalTraceSetAside> notDatabases;
+    // A complete copy that was no database could not finish the run: its
+    // original, kept under this name, is the database again, to be repaired anew.
+    QString originalBack;
+    bool anything() const
+    {
+        return !removed.isEmpty() || finished || restored || !setAside.isEmpty() || !notDatabases.isEmpty() ||
+               !originalBack.isEmpty();
+    }
 };
 
 // Settles what an interrupted run left beside `file`, so that the original
 // (or the complete copy, once the original was kept) is under the file's name
-// again; removes only copies whose original is in place and empty files.
-// Raises EDbError when a rename fails; what was there stays.
+// again; removes only copies whose original is in place and empty files. A
+// trace that is no database never takes the database's place while it holds
+// one. Raises EDbError when a rename fails; what was there stays.
 LocalMaintenanceRecovery RecoverLocalMaintenance(const QString &file);
 
 // Step 2: the finished copy `incomplete` of `original` gets the original's

@@ -9,14 +9,19 @@
 #include "Win1250.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -120,7 +125,70 @@ QString notTextReason(const QByteArray &bytes)
     return {};
 }
 
+// Whether bytes read as Windows-1250 may as well be ISO-8859-2: they hold a
+// byte the two read as different letters, and none of 0x80-0x9F (control
+// characters in ISO-8859-2, "š", "ž", "ť" … in Windows-1250).
+bool win1250InDoubt(const QByteArray &bytes)
+{
+    static const QByteArray differing("\xA1\xA5\xA6\xA9\xAB\xAC\xAE\xB1\xB5\xB6\xB7\xB9\xBB\xBC\xBE");
+    bool differs = false;
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x80 && b <= 0x9F) return false;
+        differs = differs || differing.contains(c);
+    }
+    return differs;
+}
+
+// "<fileName>.<kind>-yyyy-MM-dd-HHmm", or with "-2", "-3" … the first free one.
+QString freeKeptName(const QString &fileName, const QString &kind)
+{
+    const QString base = fileName + u'.' + kind + u'-' +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmm"));
+    QString kept = base;
+    for (int n = 2; QFileInfo::exists(kept) || QFileInfo(kept).isSymLink(); ++n) kept = base + u'-' + QString::number(n);
+    return kept;
+}
+
+// The files kept in memory instead of on disk, by their absolute names.
+struct MemoryFile {
+    QByteArray bytes;
+    quint64 generation = 0;
+};
+std::mutex g_memoryMutex;
+std::map<QString, MemoryFile> g_memoryFiles;
+
+QString memoryKey(const QString &fileName)
+{
+    return QDir::cleanPath(QFileInfo(QString(fileName).replace(u'\\', u'/')).absoluteFilePath());
+}
+
+std::optional<MemoryFile> memoryFile(const QString &fileName)
+{
+    const std::lock_guard<std::mutex> lock(g_memoryMutex);
+    if (g_memoryFiles.empty()) return std::nullopt;
+    const auto it = g_memoryFiles.find(memoryKey(fileName));
+    if (it == g_memoryFiles.end()) return std::nullopt;
+    return it->second;
+}
+
 } // namespace
+
+void UseIniFileInMemory(const QString &fileName, const QByteArray &bytes)
+{
+    const std::lock_guard<std::mutex> lock(g_memoryMutex);
+    MemoryFile &f = g_memoryFiles[memoryKey(fileName)];
+    f.bytes = bytes;
+    ++f.generation;
+}
+
+bool IniFileInMemory(const QString &fileName) { return memoryFile(fileName).has_value(); }
+
+void ForgetIniFilesInMemory()
+{
+    const std::lock_guard<std::mutex> lock(g_memoryMutex);
+    g_memoryFiles.clear();
+}
 
 struct IniFile::Data {
     QString fileName;
@@ -129,12 +197,22 @@ struct IniFile::Data {
     QString eol = QStringLiteral("\n");
     FileStamp stamp;
     QString readError; // set when the file exists but could not be read
+    bool inDoubt = false;
+    QString keptOriginal;
+    // Read from memory, never from or to the disk; the copy's generation read.
+    bool inMemory = false;
+    quint64 generation = 0;
 
     void load();
+    void read(QByteArray bytes);
     void parse(const QString &text);
     void refresh()
     {
-        if (!(stampOf(fileName) == stamp)) load();
+        if (const auto memory = memoryFile(fileName)) {
+            if (!inMemory || memory->generation != generation) load();
+        } else if (inMemory || !(stampOf(fileName) == stamp)) {
+            load();
+        }
     }
     void refreshForWrite();
     void save();
@@ -165,6 +243,19 @@ void IniFile::Data::load()
     bom = false;
     eol = QStringLiteral("\n");
     readError.clear();
+    inDoubt = false;
+    if (const auto memory = memoryFile(fileName)) {
+        inMemory = true;
+        generation = memory->generation;
+        read(memory->bytes);
+        // What cannot be read in memory reads as nothing: the defaults.
+        if (!readError.isEmpty()) {
+            sections.clear();
+            readError.clear();
+        }
+        return;
+    }
+    inMemory = false;
     // Stamp before reading: a change that races the read is seen next time.
     stamp = stampOf(fileName);
     if (!stamp.exists) return;
@@ -177,11 +268,16 @@ void IniFile::Data::load()
                                          : file.errorString();
         return;
     }
-    QByteArray bytes = file.readAll();
+    const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         readError = file.errorString();
         return;
     }
+    read(bytes);
+}
+
+void IniFile::Data::read(QByteArray bytes)
+{
     if (bytes.startsWith(kUtf8Bom)) {
         bom = true;
         bytes.remove(0, kUtf8Bom.size());
@@ -190,7 +286,10 @@ void IniFile::Data::load()
     if (!readError.isEmpty()) return;
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     QString text = utf8.decode(bytes);
-    if (utf8.hasError()) text = FromWin1250(bytes);
+    if (utf8.hasError()) {
+        text = FromWin1250(bytes);
+        inDoubt = win1250InDoubt(bytes);
+    }
     parse(text);
 }
 
@@ -246,6 +345,26 @@ void IniFile::Data::save()
     QByteArray bytes = text.toUtf8();
     if (bom) bytes.prepend(kUtf8Bom);
 
+    if (inMemory) {
+        UseIniFileInMemory(fileName, bytes);
+        if (const auto memory = memoryFile(fileName)) generation = memory->generation;
+        return;
+    }
+    // Read in doubt: its letters may have been read wrong, so the original is
+    // kept as it is before anything replaces it.
+    if (inDoubt) {
+        const QString kept = freeKeptName(fileName, QStringLiteral("puvodni"));
+        // A second name for the same file: nothing is copied, and a rename over the name leaves it as it was.
+        if (::link(QFile::encodeName(fileName).constData(), QFile::encodeName(kept).constData()) != 0 &&
+            !QFile::copy(fileName, kept))
+            throw EIniFileError(QStringLiteral("Soubor nastavení \"%1\" není v kódování UTF-8 a jeho kódování není "
+                                               "jisté; jeho původní podobu nelze uložit stranou, proto do něj program "
+                                               "nezapisuje.\r\n\r\n%2")
+                                    .arg(fileName, QString::fromLocal8Bit(std::strerror(errno))));
+        keptOriginal = kept;
+        inDoubt = false;
+    }
+
     // QSaveFile writes a temporary file beside the target, syncs it and renames
     // it over the target; without the direct-write fallback nothing is ever
     // half-written.
@@ -286,22 +405,55 @@ QString IniFile::readError() const
     return d->readError;
 }
 
-IniFileSetAside SetAsideUnreadableIniFile(const QString &fileName)
+bool IniFile::encodingInDoubt() const
+{
+    d->refresh();
+    return d->inDoubt;
+}
+
+QString IniFile::keptOriginal() const
+{
+    return d->keptOriginal;
+}
+
+void IniFile::rewriteInUtf8()
+{
+    d->refreshForWrite();
+    if (d->inDoubt && !d->inMemory) d->commit();
+}
+
+IniFileSetAside SetAsideUnreadableIniFile(const QString &fileName, const QString &defaultsFile)
 {
     IniFileSetAside result;
     const QFileInfo info(fileName);
     if (!info.exists() && !info.isSymLink()) return result;
-    result.reason = IniFile(fileName).readError();
-    if (result.reason.isEmpty()) return result;
-    const QString base = fileName + QStringLiteral(".poskozeny-") +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmm"));
-    QString kept = base;
-    for (int n = 2; QFileInfo::exists(kept) || QFileInfo(kept).isSymLink(); ++n) kept = base + u'-' + QString::number(n);
+    if (IniFileInMemory(fileName)) return result;
+    IniFile ini(fileName);
+    result.reason = ini.readError();
+    if (result.reason.isEmpty()) {
+        if (!ini.encodingInDoubt()) return result;
+        result.inDoubt = true;
+        try {
+            ini.rewriteInUtf8();
+            result.keptAs = ini.keptOriginal();
+        } catch (const EIniFileError &e) {
+            result.inMemory = e.message().section(QStringLiteral("\r\n\r\n"), -1);
+            QFile file(fileName);
+            UseIniFileInMemory(fileName, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+        }
+        return result;
+    }
+    const QString kept = freeKeptName(fileName, QStringLiteral("poskozeny"));
     // rename(2) itself: a folder or a link goes as it is, and nothing is ever copied.
-    if (::rename(QFile::encodeName(fileName).constData(), QFile::encodeName(kept).constData()) != 0)
-        throw EIniFileError(QStringLiteral("Soubor nastavení \"%1\" nelze přečíst (%2) a nelze ho ani odložit stranou.\r\n\r\n%3")
-                                .arg(fileName, result.reason, QString::fromLocal8Bit(std::strerror(errno))));
-    result.keptAs = kept;
+    if (::rename(QFile::encodeName(fileName).constData(), QFile::encodeName(kept).constData()) == 0) {
+        result.keptAs = kept;
+        return result;
+    }
+    // It stays as it is, unread and unwritten; defaults stand in for it in memory.
+    result.inMemory = QString::fromLocal8Bit(std::strerror(errno));
+    QFile defaults(defaultsFile);
+    UseIniFileInMemory(fileName, !defaultsFile.isEmpty() && defaults.open(QIODevice::ReadOnly) ? defaults.readAll()
+                                                                                            : QByteArray());
     return result;
 }
 

@@ -17,11 +17,17 @@
 // When the file changed on disk since it was read (another IniFile, another
 // process), it is read again before the next read or write.
 // Files are written in UTF-8 (a BOM found on read is kept); a file that is not
-// valid UTF-8 is read as Windows-1250. A file that cannot be read (not a
+// valid UTF-8 is read as Windows-1250. Where its bytes may as well be
+// ISO-8859-2 (the letters "š", "ž", "ť" … lie elsewhere there) the reading is
+// in doubt, and the first write keeps the original aside before it writes
+// the file in UTF-8. A file that cannot be read (not a
 // file, no permission, or no text: control characters, bytes neither UTF-8
 // nor Windows-1250 knows) reads as empty and refuses every write (nothing
 // unseen is replaced). Failed writes
 // raise EIniFileError naming the file and leave file and object as they were.
+// A file the program may neither read nor move can be kept in memory
+// instead (UseIniFileInMemory): every object of that name then reads and
+// writes the memory's copy, never the file.
 // Not thread-safe: one object per thread.
 
 #include "Exception.h"
@@ -45,6 +51,15 @@ public:
     const QString &fileName() const;
     // Why the file cannot be read; empty when it can (or is missing).
     QString readError() const;
+    // The file was read as Windows-1250, though it may be ISO-8859-2.
+    bool encodingInDoubt() const;
+    // Where a write kept the original of a file read in doubt
+    // ("<name>.puvodni-yyyy-MM-dd-HHmm", "-2" … when taken); empty: nowhere.
+    QString keptOriginal() const;
+    // A file read in doubt is kept aside as it is and written anew in UTF-8;
+    // nothing happens to any other. Raises EIniFileError when the original
+    // cannot be kept (the file is then not written).
+    void rewriteInUtf8();
 
     QString ReadString(const QString &section, const QString &ident, const QString &defaultValue) const;
     // Line breaks in names and values become spaces: they would split the line.
@@ -86,13 +101,31 @@ private:
     std::unique_ptr<Data> d;
 };
 
+// From now on, in this process, every IniFile of `fileName` reads `bytes`
+// (the shipped file's, or none) instead of the file, and keeps what is
+// written in memory; the file itself is never written.
+void UseIniFileInMemory(const QString &fileName, const QByteArray &bytes);
+bool IniFileInMemory(const QString &fileName);
+// Every file back to the disk: the program's clean-up.
+void ForgetIniFilesInMemory();
+
 // A settings file that cannot be read, moved out of the way so that defaults
-// can take its place without writing over it.
+// can take its place without writing over it; or one read in doubt, whose
+// original is kept before the file is written in UTF-8.
 struct IniFileSetAside {
-    QString keptAs; // "<name>.poskozeny-yyyy-MM-dd-HHmm" ("-2", "-3" … when taken); empty: nothing moved
-    QString reason; // why it could not be read
+    // "<name>.poskozeny-yyyy-MM-dd-HHmm" for a file that cannot be read,
+    // "<name>.puvodni-yyyy-MM-dd-HHmm" for the original of one read in doubt
+    // ("-2", "-3" … when taken); empty: nothing kept.
+    QString keptAs;
+    QString reason;  // why it could not be read; empty for one read in doubt
+    bool inDoubt = false;
+    // Why the file could not be moved or kept (a folder the program may not
+    // write): it stays as it is, and is used in memory only (defaults for one
+    // that cannot be read, its reading for one read in doubt). Empty: kept.
+    QString inMemory;
 };
-// Renames a settings file that cannot be read to its kept name. Nothing
-// happens to a missing or readable file. Raises EIniFileError when the file
-// cannot be renamed (it then stays as it is, and refuses writes).
-IniFileSetAside SetAsideUnreadableIniFile(const QString &fileName);
+// Renames a settings file that cannot be read to its kept name; keeps the
+// original of one read in doubt and writes the file in UTF-8. Where that is
+// not possible, the file is used in memory, seeded from `defaultsFile` when
+// it cannot be read. Nothing happens to a missing or readable file.
+IniFileSetAside SetAsideUnreadableIniFile(const QString &fileName, const QString &defaultsFile = QString());

@@ -19,7 +19,11 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSysInfo>
 
 namespace {
@@ -270,12 +274,73 @@ QString lastKeptOriginal(const QString &file)
     QDateTime at;
     for (const QFileInfo &f :
          info.dir().entryInfoList({info.fileName() + QStringLiteral(".poskozena-*")}, QDir::Files | QDir::Hidden)) {
+        // A repair's account beside it.
+        if (f.fileName().mid(info.fileName().size()).contains(QLatin1String(".zprava"))) continue;
         if (kept.isEmpty() || f.metadataChangeTime() > at) {
             kept = f.filePath();
             at = f.metadataChangeTime();
         }
     }
     return kept;
+}
+
+// The account of a repair as written beside its kept original: the message
+// and the log's lines of doubtful ids, line by line, for people to read too.
+QByteArray jetRepairAccount(const TJetRepairResult &repair)
+{
+    QJsonObject account;
+    account.insert(QStringLiteral("zprava"),
+                   QJsonArray::fromStringList(JetRepairText(repair).split(QStringLiteral("\r\n"))));
+    account.insert(QStringLiteral("log"), QJsonArray::fromStringList(JetRepairDoubtfulLines(repair)));
+    return QJsonDocument(account).toJson(QJsonDocument::Indented);
+}
+
+// The message of an account; empty when the file does not hold one.
+QString accountMessage(const QString &name)
+{
+    QFile f(name);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QJsonDocument doc = QJsonDocument::fromJson(f.read(1 << 20));
+    const QJsonValue lines = doc.object().value(QStringLiteral("zprava"));
+    QStringList text;
+    for (const QJsonValue &line : lines.toArray()) {
+        if (!line.isString()) return {};
+        text << line.toString();
+    }
+    return text.join(QStringLiteral("\r\n")).trimmed();
+}
+
+void markAccountShown(TLogMX *log, const QString &kept)
+{
+    try {
+        MarkLocalRepairAccountShown(kept);
+    } catch (const Exception &e) {
+        // Shown again at the next start: better twice than never.
+        if (log) log->Write(lsWarning, e.message(), false);
+    }
+}
+
+// The account of a repair whose run ended before the user saw it.
+void showUnshownAccount(TLogMX *log, const QString &file, const QString &kept)
+{
+    QString text = accountMessage(LocalUnshownRepairAccountName(kept));
+    if (text.isEmpty())
+        text = Format(QStringLiteral("Program dokončil opravu databáze %s. Poškozený původní soubor databáze zůstal "
+                                     "uložen jako %s. Zprávu o tom, které řádky se nepodařilo přečíst, nelze přečíst "
+                                     "ze souboru %s."),
+                      {file, kept, LocalUnshownRepairAccountName(kept)});
+    WriteLogShownWhole(log, lsInfo, text);
+    markAccountShown(log, kept);
+}
+
+QString traceFaultText(LocalTraceFault fault)
+{
+    switch (fault) {
+    case LocalTraceFault::Empty: return QStringLiteral("je prázdný");
+    case LocalTraceFault::Unreadable: return QStringLiteral("nelze ho přečíst");
+    case LocalTraceFault::NotDatabase: return QStringLiteral("není to soubor databáze");
+    }
+    return {};
 }
 } // namespace
 
@@ -310,7 +375,7 @@ void OpenDatabaseRepair(TAdoConnectionMX *Connection, TTypDB TypDB, TLogMX *Log,
                    true, true);
         TJetRepairResult repair;
         try {
-            repair = RepairJetDatabase(file, Options);
+            repair = RepairJetDatabase(file, Options, Log);
         } catch (const Exception &e) {
             throw EDatabazeNelzeOtevrit(withDetail(
                 Format(QStringLiteral("Databázi %s se nepodařilo opravit. Soubor zůstal, jak byl; obnovte databázi "
@@ -332,16 +397,20 @@ void OpenDatabaseRepair(TAdoConnectionMX *Connection, TTypDB TypDB, TLogMX *Log,
     }
 }
 
-TJetRepairResult RepairJetDatabase(const QString &FileName, const LocalSalvageOptions &Options)
+TJetRepairResult RepairJetDatabase(const QString &FileName, const LocalSalvageOptions &Options, TLogMX *Log)
 {
-    return CompactJetDatabase(FileName, Options);
+    return CompactJetDatabase(FileName, Options, Log);
 }
 
-TJetRepairResult CompactJetDatabase(const QString &FileName, const LocalSalvageOptions &Options)
+TJetRepairResult CompactJetDatabase(const QString &FileName, const LocalSalvageOptions &Options, TLogMX *Log)
 {
     const QString file = ToInternalPath(FileName);
-    FinishInterruptedJetMaintenance(file, TLogMX::exists() ? &TLogMX::instance() : nullptr);
+    if (!Log && TLogMX::exists()) Log = &TLogMX::instance();
+    FinishInterruptedJetMaintenance(file, Log);
     if (!QFileInfo::exists(file)) throw Exception(Format(QStringLiteral("Soubor neexistuje: %s"), {file}));
+    // Nothing is written over a file its user made read-only, not even a compacted copy of it.
+    if (!ownsFileWrite(file))
+        throw Exception(Format(QStringLiteral("Databáze %s má nastavený atribut souboru pouze ke čtení"), {file}));
     const QString incomplete = LocalIncompleteCopyName(file);
     const QString complete = LocalCompleteCopyName(file);
     TJetRepairResult result;
@@ -349,6 +418,9 @@ TJetRepairResult CompactJetDatabase(const QString &FileName, const LocalSalvageO
     const auto dropCopy = OnScopeFailure([&] {
         RemoveLocalDatabaseFile(incomplete);
         if (QFileInfo::exists(file)) RemoveLocalDatabaseFile(complete);
+        // An account whose original was not kept after all.
+        if (result.AccountWritten && !QFileInfo::exists(result.DamagedCopy))
+            QFile::remove(LocalUnshownRepairAccountName(result.DamagedCopy));
     });
     result.Compact = CompactLocalDatabase(file, incomplete, Options);
     // The quick check leaves out whether each index agrees with its table, and
@@ -357,7 +429,16 @@ TJetRepairResult CompactJetDatabase(const QString &FileName, const LocalSalvageO
     CompleteLocalCopy(file, incomplete, complete);
     // The damaged original is what the rows that could not be read may still
     // be got from: it is kept, never deleted. A sound one is replaced.
-    if (result.Compact.salvaged) result.DamagedCopy = LocalDatedName(file, QStringLiteral("poskozena"));
+    if (result.Compact.salvaged) {
+        result.DamagedCopy = LocalDatedName(file, QStringLiteral("poskozena"));
+        // What was lost outlives a kill: in the log and beside the kept original before anything moves.
+        if (Log) {
+            Log->Write(lsInfo, JetRepairText(result), false, false);
+            for (const QString &line : JetRepairDoubtfulLines(result)) Log->Write(lsWarning, line, false);
+        }
+        WriteLocalRepairAccount(result.DamagedCopy, jetRepairAccount(result));
+        result.AccountWritten = true;
+    }
     PutLocalCopyInPlace(complete, file, result.DamagedCopy);
     return result;
 }
@@ -366,31 +447,66 @@ void FinishInterruptedJetMaintenance(const QString &FileName, TLogMX *Log)
 {
     const QString file = ToInternalPath(FileName);
     const LocalMaintenanceRecovery r = RecoverLocalMaintenance(file);
-    if (!r.anything() || !Log) return;
+    if (!Log) return;
+    // The accounts of repairs the user has not seen: shown as the repair shows them.
+    const QStringList unshown = LocalUnshownRepairAccounts(file);
     for (const QString &removed : r.removed)
         Log->Write(lsInfo, Format(QStringLiteral("Odstraněna nepoužitá kopie databáze: %s"), {removed}), false);
+    for (const LocalTraceSetAside &t : r.notDatabases)
+        WriteLogShownWhole(
+            Log, lsWarning,
+            Format(QStringLiteral("Vedle databáze %s ležel soubor %s, který zanechala přerušená údržba databáze. "
+                                  "Databází ale není (%s), proto se nepoužije; zůstal beze změny uložen jako %s."),
+                   {file, t.trace, traceFaultText(t.fault), t.keptAs}));
+    if (!r.originalBack.isEmpty())
+        Log->Write(lsWarning,
+                   Format(QStringLiteral("Oprava databáze %s byla přerušena a její kopie není použitelná; poškozený "
+                                         "původní soubor databáze %s je opět na svém místě a program ho opraví znovu."),
+                          {file, r.originalBack}),
+                   false);
     QString text;
+    bool shown = false;
     if (r.finished) {
         text = Format(QStringLiteral("Oprava databáze %s byla přerušena; program ji nyní dokončil."), {file});
         const QString kept = lastKeptOriginal(file);
-        if (!kept.isEmpty())
+        if (unshown.contains(kept)) {
+            // Its account says the rest, as the repair would have said it.
+            Log->Write(lsWarning, text, false);
+            text.clear();
+        } else if (!kept.isEmpty()) {
             text += QStringLiteral(" ") +
                     Format(QStringLiteral("Poškozený původní soubor databáze zůstal uložen jako %s."), {kept});
+            shown = true;
+        }
     }
     if (r.restored) {
         if (!text.isEmpty()) text += QStringLiteral("\r\n\r\n");
-        text += Format(QStringLiteral("Údržba databáze %s byla přerušena; původní soubor databáze je opět na svém místě."),
-                       {file});
-        if (!r.setAside.isEmpty())
-            text += QStringLiteral(" ") +
-                    Format(QStringLiteral("Soubor, který přerušená údržba zanechala pod jménem databáze, zůstal "
-                                         "uložen jako %s."),
-                           {r.setAside});
+        if (r.setAsideIsDatabase) {
+            text += Format(QStringLiteral("Údržba databáze %s byla přerušena a zanechala dva soubory databáze, oba s "
+                                          "daty. Program nyní používá původní soubor, který je opět pod jménem "
+                                          "databáze %s. Druhý soubor, do té doby pod jménem databáze, zůstal uložen "
+                                          "jako %s; mohou v něm být i novější data."),
+                           {file, file, r.setAside});
+            shown = true;
+        } else {
+            text += Format(QStringLiteral("Údržba databáze %s byla přerušena; původní soubor databáze je opět na "
+                                          "svém místě."),
+                           {file});
+            if (!r.setAside.isEmpty()) {
+                text += QStringLiteral(" ") +
+                        Format(QStringLiteral("Soubor, který přerušená údržba zanechala pod jménem databáze, zůstal "
+                                              "uložen jako %s."),
+                               {r.setAside});
+                shown = true;
+            }
+        }
     }
-    if (text.isEmpty()) return;
     // Shown only when the user has a file to know of; a restored original alone is only logged.
-    if (r.finished || !r.setAside.isEmpty()) WriteLogShownWhole(Log, lsWarning, text);
-    else Log->Write(lsWarning, text, false);
+    if (!text.isEmpty()) {
+        if (shown) WriteLogShownWhole(Log, lsWarning, text);
+        else Log->Write(lsWarning, text, false);
+    }
+    for (const QString &kept : unshown) showUnshownAccount(Log, file, kept);
 }
 
 QString JetRepairText(const TJetRepairResult &Repair)
@@ -434,6 +550,19 @@ void LogRebuiltIndexes(TLogMX *Log, const QString &FileName, const TJetRepairRes
                    false);
 }
 
+QStringList JetRepairDoubtfulLines(const TJetRepairResult &Repair)
+{
+    QStringList lines;
+    for (const LocalTableSalvage &t : Repair.Compact.tables) {
+        if (t.doubtful.isEmpty()) continue;
+        QStringList ids;
+        for (const qint64 id : t.doubtful) ids << QString::number(id);
+        lines << Format(QStringLiteral("Oprava databáze: řádky tabulky %s přečtené z poškozených stránek (Id): %s"),
+                        {t.table, ids.join(QStringLiteral(", "))});
+    }
+    return lines;
+}
+
 void ReportJetRepair(TLogMX *Log, const TJetRepairResult &Repair)
 {
     MX_ASSERT(Log);
@@ -443,17 +572,12 @@ void ReportJetRepair(TLogMX *Log, const TJetRepairResult &Repair)
         return;
     }
     // Longer than the log's own box shows: logged with the ids of the doubtful rows, then shown whole.
-    Log->Write(lsInfo, text, false, false);
-    for (const LocalTableSalvage &t : Repair.Compact.tables) {
-        if (t.doubtful.isEmpty()) continue;
-        QStringList ids;
-        for (const qint64 id : t.doubtful) ids << QString::number(id);
-        Log->Write(lsWarning,
-                   Format(QStringLiteral("Oprava databáze: řádky tabulky %s přečtené z poškozených stránek (Id): %s"),
-                          {t.table, ids.join(QStringLiteral(", "))}),
-                   false);
+    if (!Repair.AccountWritten) {
+        Log->Write(lsInfo, text, false, false);
+        for (const QString &line : JetRepairDoubtfulLines(Repair)) Log->Write(lsWarning, line, false);
     }
     if (const auto &message = CoreServices().logMessage) message(text, MB_ICONINFORMATION);
+    if (Repair.AccountWritten) markAccountShown(Log, Repair.DamagedCopy);
 }
 
 // --- SQL Server facts ---

@@ -74,6 +74,9 @@ struct TJetRepairResult {
     // Indexes that disagreed with their tables (rows missing from a lookup)
     // and were rebuilt in the copy.
     QStringList RebuiltIndexes;
+    // The salvage's account was logged, and written beside the kept original,
+    // before the original was moved: the report only shows it.
+    bool AccountWritten = false;
 };
 
 // Opens the connection; a local file that does not open, or fails the check,
@@ -83,25 +86,36 @@ struct TJetRepairResult {
 // a place to show its progress.
 void OpenDatabaseRepair(TAdoConnectionMX *Connection, TTypDB TypDB, TLogMX *Log,
                         const LocalSalvageOptions &Options = {});
-TJetRepairResult RepairJetDatabase(const QString &FileName, const LocalSalvageOptions &Options = {});
+// Log: where a salvage's account goes; null: the program's log, if any.
+TJetRepairResult RepairJetDatabase(const QString &FileName, const LocalSalvageOptions &Options = {},
+                                   TLogMX *Log = nullptr);
 // Compacts (or salvages) into a copy beside the file and puts the copy in
 // place only when it is complete and synced; the original stays under its
-// name until then, and a damaged one is kept beside it. A run that was
-// interrupted is finished or undone first. On failure the original is in
-// place and no copy is left.
-TJetRepairResult CompactJetDatabase(const QString &FileName, const LocalSalvageOptions &Options = {});
+// name until then, and a damaged one is kept beside it. A salvage's account
+// (JetRepairText and the doubtful ids) is logged and written beside the kept
+// original before the original moves, so that a run killed later still has
+// it shown by the next start. A run that was interrupted is finished or
+// undone first. On failure the original is in place and no copy is left.
+TJetRepairResult CompactJetDatabase(const QString &FileName, const LocalSalvageOptions &Options = {},
+                                    TLogMX *Log = nullptr);
 // Settles what an interrupted compact or repair left beside the file (of
 // this program or of an older version): the original, or the complete copy
 // whose original is already kept, is put under the file's name; nothing that
-// may hold data is deleted. Logs what was done, and shows it when the user
-// has a file to know of. Log may be null.
+// may hold data is deleted, and a trace that is no database never takes the
+// database's place. Logs what was done, and shows it when the user has a
+// file to know of; shows the account of a repair that the user has not seen
+// yet (its run was killed after it moved the original) as the repair itself
+// shows it. Log may be null: then nothing is shown.
 void FinishInterruptedJetMaintenance(const QString &FileName, TLogMX *Log);
 // "Program dokončil úspěšně opravu databáze" and, after a salvage, where the
 // damaged original is kept, per table the rows that could not be read, and
 // per table the rows read from pages the check found damaged.
 QString JetRepairText(const TJetRepairResult &Repair);
-// Logs JetRepairText as information and shows it whole; the ids of the
-// doubtful rows go to the log only.
+// The log's lines of the ids of the doubtful rows, one per table.
+QStringList JetRepairDoubtfulLines(const TJetRepairResult &Repair);
+// Logs JetRepairText as information (unless the repair logged its account
+// already) and shows it whole; the ids of the doubtful rows go to the log
+// only. The account beside the kept original is then marked as seen.
 void ReportJetRepair(TLogMX *Log, const TJetRepairResult &Repair);
 // One line in the log per index the repair rebuilt.
 void LogRebuiltIndexes(TLogMX *Log, const QString &FileName, const TJetRepairResult &Repair);

@@ -216,11 +216,28 @@ bool ForceDeleteFile(const QString &fileName)
     return ::unlink(native.constData()) == 0;
 }
 
-QString SetAsideUnreadableSettings(const QString &fileName)
+QString SetAsideUnreadableSettings(const QString &fileName, const QString &defaultsFile)
 {
-    const IniFileSetAside aside = SetAsideUnreadableIniFile(ToInternalPath(fileName));
+    const QString file = ToInternalPath(fileName);
+    const IniFileSetAside aside = SetAsideUnreadableIniFile(file, defaultsFile);
+    const QString doubt = QStringLiteral("Soubor nastavení \"%s\" není v kódování UTF-8 a program nepozná s jistotou, "
+                                         "v jakém kódování je; čte ho jako Windows-1250, takže písmena s diakritikou "
+                                         "v něm mohou být chybně.");
+    if (aside.inDoubt && aside.inMemory.isEmpty())
+        return Format(doubt + QStringLiteral(" Program původní soubor beze změny odložil jako \"%s\" a soubor "
+                                             "nastavení zapsal v kódování UTF-8."),
+                      {file, aside.keptAs});
+    if (aside.inDoubt)
+        return Format(doubt + QStringLiteral(" Původní soubor nelze odložit stranou (%s), proto ho program nechává "
+                                             "beze změny a nic do něj nezapíše."),
+                      {file, aside.inMemory});
+    if (!aside.inMemory.isEmpty())
+        return Format(QStringLiteral("Soubor nastavení \"%s\" nelze přečíst: %s. Nelze ho ani odložit stranou (%s), "
+                                     "proto ho program nechává beze změny, pokračuje s výchozím nastavením a nic do "
+                                     "souboru nezapíše."),
+                      {file, aside.reason, aside.inMemory});
     if (aside.keptAs.isEmpty()) return {};
     return Format(QStringLiteral("Soubor nastavení \"%s\" nelze přečíst: %s. Program ho beze změny odložil jako \"%s\" "
                                  "a pokračuje s výchozím nastavením."),
-                  {ToInternalPath(fileName), aside.reason, aside.keptAs});
+                  {file, aside.reason, aside.keptAs});
 }

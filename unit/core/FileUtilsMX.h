@@ -53,7 +53,11 @@ bool ForceDeleteFile(const QString &fileName);
 
 // A settings file the program cannot read (not a file, no permission, not
 // text) is moved aside as "<name>.poskozeny-<yyyy-MM-dd-HHmm>", untouched, so
-// that defaults take its place and nothing is written over it. Returns the
-// Czech message naming both names for the user, empty when the file reads or
-// is missing. Raises EIniFileError when it cannot be moved.
-QString SetAsideUnreadableSettings(const QString &fileName);
+// that defaults take its place and nothing is written over it; one read in
+// doubt (not UTF-8, and Windows-1250 only a guess) is kept aside as
+// "<name>.puvodni-<yyyy-MM-dd-HHmm>" before it is written in UTF-8. Where the
+// folder does not allow it, the file stays untouched and the program uses it
+// in memory only: defaults (`defaultsFile`'s, when given) for one that cannot
+// be read. Returns the Czech message for the user, empty when the file reads
+// without doubt or is missing.
+QString SetAsideUnreadableSettings(const QString &fileName, const QString &defaultsFile = QString());

@@ -17,6 +17,7 @@
 #include <QFile>
 
 #include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -157,6 +158,7 @@ TEST_F(StartPvr, AFileTheStartCannotUseIsNamedInCzech)
         QFile f(file);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     };
+    QString zamek; // the lock file of this user's instance
     struct Case {
         const char *what;
         std::function<void()> damage;
@@ -181,11 +183,22 @@ TEST_F(StartPvr, AFileTheStartCannotUseIsNamedInCzech)
         {"the product database read-only",
          [&] { QFile::setPermissions(pvr, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther); },
          QStringLiteral("Databáze %1 má nastavený atribut souboru pouze ke čtení").arg(pvr), pvr},
+        // The start compacts after an unclean end, but never a file its user made read-only.
+        {"the product database read-only, with the lock file of an instance that did not end cleanly",
+         [&] {
+             QFile::setPermissions(pvr, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+             QFile(zamek).open(QIODevice::WriteOnly);
+         },
+         QStringLiteral("Databáze %1 má nastavený atribut souboru pouze ke čtení").arg(pvr), pvr},
         {"the profile file emptied", [&] { QFile(login).resize(0); },
          QStringLiteral("Záznam o uložišti \"connect_1\" je poškozený: chybí v něm typ databáze (klíč TypDb), nebo je "
                         "neplatný. Opravte soubor \"%1\".")
              .arg(login),
          QString()},
+    };
+    const auto inode = [](const QString &file) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? st.st_ino : ino_t(0);
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -195,9 +208,11 @@ TEST_F(StartPvr, AFileTheStartCannotUseIsNamedInCzech)
         ProgramFolder::instance().installShippedFiles();
         InitAplikace(nullptr);
         ASSERT_NE(TabPvr(), nullptr) << otazky();
+        zamek = UrServiceWrapper()->OwnLockFileName();
         UkonciAplikaci();
         c.damage();
         const QByteArray damaged = c.untouched.isEmpty() ? QByteArray() : bytes(c.untouched);
+        const ino_t node = c.untouched.isEmpty() ? ino_t(0) : inode(c.untouched);
         const qsizetype asked = dialogs->requests().size();
         for (int i = 0; i < 4; ++i) dialogs->push(ScriptedAnswer::Press(0));
 
@@ -212,6 +227,7 @@ TEST_F(StartPvr, AFileTheStartCannotUseIsNamedInCzech)
         }
         if (!c.untouched.isEmpty()) {
             EXPECT_EQ(bytes(c.untouched), damaged);
+            EXPECT_EQ(inode(c.untouched), node); // never replaced by a copy
         }
         if (TabPvr() || TLogMX::exists()) UkonciAplikaci();
     }

@@ -535,10 +535,11 @@ void startSOpravou(ModalniDialogy &t, const QString &pvr, const QByteArray &posk
 
     const QString data = QFileInfo(pvr).absolutePath() + QLatin1Char('/');
     const QStringList kopie = QDir(data).entryList({QStringLiteral("Pvr_01_0001.mdb.poskozena-*")}, QDir::Files);
-    ASSERT_EQ(kopie.size(), 1);
+    ASSERT_EQ(kopie.size(), 2); // the kept original and the account of its repair
+    EXPECT_EQ(kopie[1], kopie[0] + QStringLiteral(".zprava"));
     EXPECT_EQ(FileBytes(data + kopie[0]), poskozena);
     EXPECT_EQ(QDir(data).entryList({QStringLiteral("Pvr_01_0001.mdb*")}, QDir::Files),
-              (QStringList{QStringLiteral("Pvr_01_0001.mdb"), kopie[0]}));
+              (QStringList{QStringLiteral("Pvr_01_0001.mdb"), kopie[0], kopie[1]}));
     EXPECT_TRUE(oznameni.contains(pvr)) << oznameni.toStdString();
     EXPECT_TRUE(opraveno.contains(data + kopie[0])) << opraveno.toStdString();
     EXPECT_TRUE(opraveno.contains(QStringLiteral("Vyrobny: %1").arg(3000 - citelne.size()))) << opraveno.toStdString();
@@ -582,6 +583,57 @@ TEST_F(ModalniDialogy, AStartAfterAKilledRepairRepairsAgainFromTheOriginal)
     ASSERT_EQ(FileBytes(pvr), poskozena);
     startSOpravou(*this, pvr, poskozena, citelne);
     EXPECT_FALSE(logText().contains(cz("Odstraňte")));
+}
+
+// A repair killed just after it put its copy in place (a user ending a start
+// whose window said "Opravuji databázi: 100 %"): the next start says what the
+// repair lost, in the same message the repair would have shown, once; then
+// the program opens with every plant that could be read.
+TEST_F(ModalniDialogy, AStartAfterARepairKilledAtItsLastStepShowsWhatItLost)
+{
+    const QString pvr = root + QStringLiteral("Data/Pvr_01_0001.mdb");
+    const QMap<qint64, QString> citelne = poskoditVyrobny(*this, pvr);
+    ASSERT_LT(citelne.size(), 3000);
+    const QByteArray poskozena = FileBytes(pvr);
+    KillChildAt([&pvr] { RepairJetDatabase(pvr); }, root + QStringLiteral("Data"),
+                [](const QString &name) { return name == QStringLiteral("Pvr_01_0001.mdb"); });
+    const QString data = root + QStringLiteral("Data/");
+    QStringList kopie = QDir(data).entryList({QStringLiteral("Pvr_01_0001.mdb.poskozena-*")}, QDir::Files);
+    ASSERT_EQ(kopie.size(), 2) << kopie.join(u' ').toStdString();
+    ASSERT_EQ(kopie[1], kopie[0] + QStringLiteral(".zprava-neukazana"));
+    ASSERT_NE(FileBytes(pvr), poskozena);
+
+    skutecneDialogy();
+    QString opraveno;
+    uzivatel.potom({"the report of the repair", zprava(cz("Program dokončil úspěšně opravu databáze")),
+                    [&](QWidget &w) {
+                        opraveno = textyZpravy(w);
+                        klik(*tlacitko(w, QStringLiteral("OK")));
+                    }});
+    uzivatel.zacit();
+    InitAplikace(nullptr);
+    ASSERT_NE(TabPvr(), nullptr) << opraveno.toStdString();
+    EXPECT_TRUE(uzivatel.hotovo());
+    EXPECT_EQ(uzivatel.chyby, QStringList());
+    EXPECT_TRUE(opraveno.contains(data + kopie[0])) << opraveno.toStdString();
+    EXPECT_TRUE(opraveno.contains(QStringLiteral("Vyrobny: %1").arg(3000 - citelne.size()))) << opraveno.toStdString();
+    EXPECT_EQ(FileBytes(data + kopie[0]), poskozena);
+    EXPECT_EQ(QDir(data).entryList({QStringLiteral("Pvr_01_0001.mdb*")}, QDir::Files),
+              (QStringList{QStringLiteral("Pvr_01_0001.mdb"), kopie[0], kopie[0] + QStringLiteral(".zprava")}));
+    EXPECT_EQ(PvrModul()->mdVyrobny->RecordCount(), citelne.size());
+
+    SetDialogService(std::move(skriptovane));
+    TfHlavniPvr &okno = otevritHlavniOkno();
+    oknoPrijimaKlikAKlavesu(okno);
+    EXPECT_TRUE(dialogs->allAnswered()) << otazky();
+    EXPECT_FALSE(logText().contains(cz("Odstraňte")));
+
+    // Said once: the next start has nothing to say of it.
+    UkonciAplikaci();
+    hlavni.reset();
+    const qsizetype pred = dialogs->requests().size();
+    spustit();
+    EXPECT_EQ(dialogs->requests().size(), pred) << otazky();
 }
 
 // A damaged page of the schema, as its user meets it at the start: the

@@ -4,13 +4,18 @@
 // nothing is ever written over the file.
 
 #include "FileBytes.h"
+#include "LockedPaths.h"
 #include "ProgramFixture.h"
 
 #include "uTabSpolUr.h"
 
+#include "Win1250.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QStringEncoder>
 
 #include <functional>
 #include <unistd.h>
@@ -79,6 +84,116 @@ TEST_F(NecitelneNastaveni, ASettingsFileTheProgramCannotReadIsKeptAsideOnceAndNe
             UkonciAplikaci();
         }
     EXPECT_TRUE(dialogs->allAnswered()) << otazky();
+}
+
+// A settings file written elsewhere in ISO-8859-2, met at the start: the
+// program cannot tell its encoding for sure and reads it as Windows-1250, so
+// it keeps the original aside untouched before it writes the file anew in
+// UTF-8, and says so once.
+TEST_F(NecitelneNastaveni, ASettingsFileOfAnUncertainEncodingIsKeptBeforeItIsWrittenInUtf8)
+{
+    const QString ini = root + QStringLiteral("ini/");
+    spustit();
+    UkonciAplikaci();
+    QStringEncoder latin2("ISO-8859-2");
+    const QByteArray iso = latin2.encode(cz("[Pelvar]\r\nPoznamka=Příliš žluťoučký kůň\r\n"));
+    for (const QString &jmeno : {QStringLiteral("PelvarApp.ini"), QStringLiteral("IniAppLoc_adm.ini")}) {
+        SCOPED_TRACE(jmeno.toStdString());
+        const QString soubor = ini + jmeno;
+        ASSERT_TRUE(WriteFileBytes(soubor, iso));
+        const qsizetype pred = dialogs->requests().size();
+        dialogs->push(ScriptedAnswer::Press(0));
+        spustit();
+        UkonciAplikaci();
+        const QList<DialogRequest> zpravy = dialogs->requests().mid(pred);
+        ASSERT_EQ(zpravy.size(), 1) << otazky();
+        const QStringList puvodni = QDir(ini).entryList({jmeno + QStringLiteral(".puvodni-*")}, QDir::Files);
+        ASSERT_EQ(puvodni.size(), 1);
+        EXPECT_EQ(FileBytes(ini + puvodni[0]), iso);
+        EXPECT_EQ(zpravy[0].text, cz("Soubor nastavení \"%1\" není v kódování UTF-8 a program nepozná s jistotou, v jakém "
+                                     "kódování je; čte ho jako Windows-1250, takže písmena s diakritikou v něm mohou být "
+                                     "chybně. Program původní soubor beze změny odložil jako \"%2\" a soubor nastavení "
+                                     "zapsal v kódování UTF-8.")
+                                      .arg(soubor, ini + puvodni[0]));
+        EXPECT_TRUE(FileBytes(soubor).startsWith(FromWin1250(iso).toUtf8())) << FileBytes(soubor).toStdString();
+
+        // Said once: the file is UTF-8 now.
+        spustit();
+        EXPECT_EQ(dialogs->requests().size(), pred + 1) << otazky();
+        UkonciAplikaci();
+    }
+    EXPECT_TRUE(dialogs->allAnswered()) << otazky();
+}
+
+// Settings files the program can neither read nor move (files of another
+// user, locked against change): the start says so once for each, goes on
+// with defaults kept in memory (the shipped profiles for the profile file),
+// opens its main window with a list, and never writes the files. In a
+// settings folder the program may not write at all the start goes as far as
+// the check of that folder, which ends it with its own message.
+TEST_F(NecitelneNastaveni, AnUnreadableSettingsFileThatCannotBeMovedLeavesDefaultsInMemory)
+{
+    const QString ini = root + QStringLiteral("ini/");
+    // A first start writes what it writes into a writable folder.
+    spustit();
+    otevritHlavniOkno();
+    UkonciAplikaci();
+    hlavni.reset();
+    const QByteArray notText("[connect_1]\nTypDb=\x01\x00\xff\xfe", 22);
+    const QString soubory[] = {QStringLiteral("PvrLogin.ini"), QStringLiteral("PelvarApp.ini")};
+    for (const QString &jmeno : soubory) {
+        QFile f(ini + jmeno);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(notText);
+    }
+    const auto zpravaO = [&ini](const QString &jmeno, const QString &proc) {
+        return cz("Soubor nastavení \"%1\" nelze přečíst: obsahuje znaky, které v textovém souboru nejsou. Nelze ho "
+                  "ani odložit stranou (%2), proto ho program nechává beze změny, pokračuje s výchozím nastavením a nic "
+                  "do souboru nezapíše.")
+            .arg(ini + jmeno, proc);
+    };
+    {
+        LockedFile login(ini + soubory[0]), app(ini + soubory[1]);
+        if (!login.locked() || !app.locked()) GTEST_SKIP() << "the files cannot be locked against change here";
+        for (int start = 0; start < 2; ++start) {
+            SCOPED_TRACE(start);
+            const qsizetype otazek = dialogs->requests().size();
+            for (int i = 0; i < 2; ++i) dialogs->push(ScriptedAnswer::Press(0));
+            spustit();
+            TfHlavniPvr &okno = otevritHlavniOkno();
+            EXPECT_FALSE(okno.GetFormSeznList().isEmpty()); // a list in the list pane
+            UkonciAplikaci();
+            hlavni.reset();
+
+            QStringList zpravy;
+            for (const DialogRequest &r : dialogs->requests().mid(otazek)) zpravy << r.text;
+            EXPECT_EQ(zpravy, (QStringList{zpravaO(soubory[0], QStringLiteral("Operation not permitted")),
+                                           zpravaO(soubory[1], QStringLiteral("Operation not permitted"))}));
+            for (const QString &jmeno : soubory) EXPECT_EQ(FileBytes(ini + jmeno), notText) << jmeno.toStdString();
+            EXPECT_EQ(QDir(ini).entryList({QStringLiteral("*.poskozeny-*")}, QDir::AllEntries), QStringList());
+            EXPECT_TRUE(dialogs->allAnswered()) << otazky();
+        }
+    }
+
+    QMap<QString, QByteArray> pred;
+    for (const QString &jmeno : QDir(ini).entryList(QDir::Files)) pred.insert(jmeno, FileBytes(ini + jmeno));
+    LockedFolder slozka(QDir::cleanPath(ini));
+    if (!slozka.locked()) GTEST_SKIP() << "the folder cannot be made read-only here";
+    const qsizetype otazek = dialogs->requests().size();
+    for (int i = 0; i < 3; ++i) dialogs->push(ScriptedAnswer::Press(0));
+    InitAplikace(nullptr);
+    EXPECT_EQ(TabPvr(), nullptr);
+    QStringList zpravy;
+    for (const DialogRequest &r : dialogs->requests().mid(otazek)) zpravy << r.text;
+    ASSERT_EQ(zpravy.size(), 3) << zpravy.join(QStringLiteral("\n---\n")).toStdString();
+    EXPECT_TRUE(zpravy[0].startsWith(zpravaO(soubory[0], QString()).section(u'(', 0, 0))) << zpravy[0].toStdString();
+    EXPECT_TRUE(zpravy[1].startsWith(zpravaO(soubory[1], QString()).section(u'(', 0, 0))) << zpravy[1].toStdString();
+    EXPECT_TRUE(zpravy[2].startsWith(cz("Do cílového adresáře nelze zapisovat"))) << zpravy[2].toStdString();
+    EXPECT_TRUE(zpravy[2].contains(ini)) << zpravy[2].toStdString();
+    QMap<QString, QByteArray> po;
+    for (const QString &jmeno : QDir(ini).entryList(QDir::Files)) po.insert(jmeno, FileBytes(ini + jmeno));
+    EXPECT_EQ(po.keys(), pred.keys());
+    EXPECT_TRUE(po == pred);
 }
 
 } // namespace

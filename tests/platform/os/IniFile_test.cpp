@@ -1,5 +1,6 @@
 #include "DateTime.h"
 #include "IniFile.h"
+#include "LockedPaths.h"
 
 #include "Exception.h"
 #include "Win1250.h"
@@ -8,6 +9,8 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -380,6 +383,125 @@ TEST_F(IniFileTest, AnUnreadableFileIsSetAsideAsItIs)
     put("[S]\nK=P\xf8\xedli\x9a\n");
     EXPECT_EQ(SetAsideUnreadableIniFile(path).keptAs, QString());
     EXPECT_EQ(IniFile(path).ReadString(QStringLiteral("S"), QStringLiteral("K"), QString()), QStringLiteral("Příliš"));
+}
+
+// A text that is not UTF-8 is read as Windows-1250; where ISO-8859-2 would
+// read its letters otherwise (a file written elsewhere), the reading is in
+// doubt, and the file is never written over before its original was kept.
+TEST_F(IniFileTest, AFileReadInDoubtIsKeptBeforeItIsWrittenInUtf8)
+{
+    const QString text = QStringLiteral("[Uživatel]\r\nJméno=Příliš žluťoučký kůň\r\n");
+    QStringEncoder latin2("ISO-8859-2");
+    const QByteArray iso = latin2.encode(text);
+    ASSERT_FALSE(latin2.hasError());
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        bool inDoubt;
+    };
+    const Case cases[] = {
+        {"Windows-1250: š, ž and ť only there", ToWin1250(text), false},
+        {"ISO-8859-2: š, ž and ť where Windows-1250 has other letters", iso, true},
+        {"Windows-1250 without š, ž or ť", ToWin1250(QStringLiteral("[S]\nK=Čeněk\n")), false},
+        {"UTF-8", text.toUtf8(), false},
+    };
+    const QString keptPattern = QStringLiteral("^\\Q%1\\E\\.puvodni-\\d{4}-\\d{2}-\\d{2}-\\d{4}$").arg(path);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString &name : QDir(dir.path()).entryList(QDir::Files)) QFile::remove(dir.filePath(name));
+        put(c.bytes);
+        IniFile ini(path);
+        EXPECT_EQ(ini.encodingInDoubt(), c.inDoubt);
+        ini.WriteString(QStringLiteral("S"), QStringLiteral("Nový"), QStringLiteral("č"));
+        const QStringList files = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
+        if (c.inDoubt) {
+            ASSERT_EQ(files.size(), 2) << files.join(u' ').toStdString();
+            EXPECT_TRUE(QRegularExpression(keptPattern).match(ini.keptOriginal()).hasMatch()) << ini.keptOriginal().toStdString();
+            QFile kept(ini.keptOriginal());
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), c.bytes);
+        } else {
+            EXPECT_EQ(files, QStringList{QStringLiteral("test.ini")});
+            EXPECT_EQ(ini.keptOriginal(), QString());
+        }
+        EXPECT_TRUE(content().contains(QStringLiteral("Nový=č").toUtf8()));
+        EXPECT_FALSE(IniFile(path).encodingInDoubt());
+    }
+
+    // At the start: the original kept, the file written in UTF-8 as it was read, said once.
+    for (const QString &name : QDir(dir.path()).entryList(QDir::Files)) QFile::remove(dir.filePath(name));
+    put(iso);
+    const IniFileSetAside aside = SetAsideUnreadableIniFile(path);
+    EXPECT_TRUE(aside.inDoubt);
+    EXPECT_EQ(aside.inMemory, QString());
+    EXPECT_TRUE(QRegularExpression(keptPattern).match(aside.keptAs).hasMatch()) << aside.keptAs.toStdString();
+    QFile kept(aside.keptAs);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), iso);
+    EXPECT_EQ(content(), FromWin1250(iso).toUtf8());
+    const IniFileSetAside again = SetAsideUnreadableIniFile(path);
+    EXPECT_FALSE(again.inDoubt);
+    EXPECT_EQ(again.keptAs, QString());
+}
+
+// A settings file that cannot be read in a folder the program may not write:
+// it stays as it is, and the program goes on with defaults kept in memory,
+// which every object of that name reads and writes; nothing reaches the disk.
+TEST_F(IniFileTest, AFileThatCannotBeMovedIsUsedInMemoryWithDefaults)
+{
+    const QString folder = dir.filePath(QStringLiteral("ini"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString file = folder + QStringLiteral("/nastaveni.ini");
+    const QString defaults = dir.filePath(QStringLiteral("vychozi.ini"));
+    const QByteArray binary("[S]\nK=\0\x01", 8);
+    const QByteArray iso("[S]\nK=P\xf8\xedli\xb9\n");
+    {
+        QFile f(defaults);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[S]\nK=default\n");
+    }
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        QString read; // what K reads
+        bool inDoubt;
+    };
+    const Case cases[] = {
+        {"no text", binary, QStringLiteral("default"), false},
+        {"read in doubt", iso, FromWin1250("P\xf8\xedli\xb9"), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.bytes);
+        }
+        const auto forget = qScopeGuard([] { ForgetIniFilesInMemory(); });
+        LockedFolder lock(folder);
+        if (!lock.locked()) GTEST_SKIP() << "the folder cannot be made read-only here";
+        const IniFileSetAside aside = SetAsideUnreadableIniFile(file, defaults);
+        EXPECT_EQ(aside.keptAs, QString());
+        EXPECT_EQ(aside.inDoubt, c.inDoubt);
+        EXPECT_FALSE(aside.inMemory.isEmpty());
+        EXPECT_TRUE(IniFileInMemory(file));
+        IniFile ini(file);
+        EXPECT_EQ(ini.readError(), QString());
+        EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("K"), QString()), c.read);
+        ini.WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("changed"));
+        EXPECT_EQ(IniFile(file).ReadString(QStringLiteral("S"), QStringLiteral("K"), QString()), QStringLiteral("changed"));
+        // Said once in a run: asked again, it is settled.
+        const IniFileSetAside again = SetAsideUnreadableIniFile(file, defaults);
+        EXPECT_EQ(again.inMemory, QString());
+        EXPECT_EQ(again.reason, QString());
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), c.bytes);
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("nastaveni.ini")});
+    }
+    // Back on the disk: as it was.
+    EXPECT_FALSE(IniFileInMemory(file));
+    EXPECT_EQ(IniFile(file).ReadString(QStringLiteral("S"), QStringLiteral("K"), QString()), cases[1].read);
 }
 
 TEST_F(IniFileTest, BackslashPathsAreAccepted)

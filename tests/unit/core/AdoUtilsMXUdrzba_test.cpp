@@ -8,11 +8,16 @@
 
 #include "Exception.h"
 #include "LocalMaintenance.h"
+#include "LocalMaintenanceFiles.h"
 #include "LogMX.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -105,9 +110,26 @@ TEST_F(Maintenance, AStartFinishesOrUndoesAnInterruptedRepair)
     const QByteArray salvaged = copyOf(file());
     QFile::remove(scratch);
 
+    // What a repair of the damaged file writes beside its kept original, as if it had kept it as `kept`.
+    const QString kept = file() + QStringLiteral(".poskozena-2026-12-01-0800");
+    QByteArray account;
+    QString accountShown;
+    {
+        QTemporaryDir elsewhere;
+        const QString other = elsewhere.filePath(QStringLiteral("Pvr_01_0001.mdb"));
+        ASSERT_TRUE(WriteFileBytes(other, damaged));
+        const TJetRepairResult r = RepairJetDatabase(other);
+        ASSERT_TRUE(r.AccountWritten);
+        account = FileBytes(LocalUnshownRepairAccountName(r.DamagedCopy)).replace(r.DamagedCopy.toUtf8(), kept.toUtf8());
+        accountShown = JetRepairText(r).replace(r.DamagedCopy, kept);
+        ASSERT_TRUE(accountShown.contains(QStringLiteral("\r\nFak: %1").arg(2000 - readable.size())))
+            << accountShown.toStdString();
+    }
+
     const QString incomplete = file() + QStringLiteral(".kopie-neuplna");
     const QString complete = file() + QStringLiteral(".kopie-hotova");
-    const QString kept = file() + QStringLiteral(".poskozena-2026-12-01-0800");
+    const QString unshown = kept + QStringLiteral(".zprava-neukazana");
+    const QByteArray garbage(9000, 'x');
     struct Case {
         const char *what;
         QMap<QString, QByteArray> left;       // the files the run left
@@ -117,8 +139,15 @@ TEST_F(Maintenance, AStartFinishesOrUndoesAnInterruptedRepair)
         QStringList shown;                    // the start of each message shown
     };
     const QString jmeno = QStringLiteral("Pvr_01_0001.mdb");
+    const QString keptName = jmeno + QStringLiteral(".poskozena-<date>");
+    const QString accountName = keptName + QStringLiteral(".zprava");
     const QString repairShown = QStringLiteral("Program dokončil úspěšně opravu databáze");
     const QString damageShown = QStringLiteral("Databáze %1 je pravděpodobně porušena.").arg(file());
+    const auto notDatabase = [this](const QString &trace, const QString &why) {
+        return QStringLiteral("Vedle databáze %1 ležel soubor %2, který zanechala přerušená údržba databáze. Databází "
+                              "ale není (%3), proto se nepoužije; zůstal beze změny uložen jako %2-")
+            .arg(file(), trace, why);
+    };
     const Case cases[] = {
         {"a copy being written beside a sound original",
          {{file(), sound}, {incomplete, compacted.left(compacted.size() / 2)}},
@@ -127,29 +156,61 @@ TEST_F(Maintenance, AStartFinishesOrUndoesAnInterruptedRepair)
          {{file(), sound}, {complete, compacted}}, {jmeno}, {{file(), sound}}, false, {}},
         {"a copy being written beside a damaged original",
          {{file(), damaged}, {incomplete, salvaged.left(salvaged.size() / 3)}},
-         {jmeno, jmeno + QStringLiteral(".poskozena-<date>")}, {{jmeno + QStringLiteral(".poskozena-<date>"), damaged}}, true,
+         {jmeno, keptName, accountName}, {{keptName, damaged}}, true,
          {damageShown, repairShown}},
-        {"the damaged original kept, its complete copy not yet in place",
-         {{kept, damaged}, {complete, salvaged}}, {jmeno, jmeno + QStringLiteral(".poskozena-<date>")}, {{kept, damaged}, {file(), salvaged}},
+        {"the damaged original kept by an older version, its complete copy not yet in place",
+         {{kept, damaged}, {complete, salvaged}}, {jmeno, keptName}, {{kept, damaged}, {file(), salvaged}},
          true, {QStringLiteral("Oprava databáze %1 byla přerušena; program ji nyní dokončil. Poškozený původní soubor "
                                "databáze zůstal uložen jako %2.").arg(file(), kept)}},
+        {"the damaged original kept with its account, its complete copy not yet in place",
+         {{kept, damaged}, {unshown, account}, {complete, salvaged}}, {jmeno, keptName, accountName},
+         {{kept, damaged}, {file(), salvaged}, {keptName + QStringLiteral(".zprava"), account}}, true, {accountShown}},
+        {"the copy in place, its account not yet shown",
+         {{kept, damaged}, {unshown, account}, {file(), salvaged}}, {jmeno, keptName, accountName},
+         {{kept, damaged}, {file(), salvaged}}, true, {accountShown}},
+        {"an account whose original was never kept: the repair runs again",
+         {{file(), damaged}, {unshown, account}, {complete, salvaged}}, {jmeno, keptName, accountName},
+         {{keptName, damaged}}, true, {damageShown, repairShown}},
+        {"a complete copy that is no database: its original is repaired again",
+         {{kept, damaged}, {unshown, account}, {complete, garbage}},
+         {jmeno, jmeno + QStringLiteral(".kopie-hotova-<date>"), keptName, accountName},
+         {{keptName, damaged}, {jmeno + QStringLiteral(".kopie-hotova-<date>"), garbage}}, true,
+         {notDatabase(complete, QStringLiteral("není to soubor databáze")), damageShown, repairShown}},
         {"an older version: the original under .tmp, nothing in its place",
          {{tmp(), sound}}, {jmeno}, {{file(), sound}}, false, {}},
         {"an older version: the original under .tmp, an empty file in its place",
-         {{tmp(), damaged}, {file(), QByteArray()}}, {jmeno, jmeno + QStringLiteral(".poskozena-<date>")},
-         {{jmeno + QStringLiteral(".poskozena-<date>"), damaged}}, true, {damageShown, repairShown}},
+         {{tmp(), damaged}, {file(), QByteArray()}}, {jmeno, keptName, accountName},
+         {{keptName, damaged}}, true, {damageShown, repairShown}},
         {"an older version: the damaged original under .tmp, part of its copy in its place",
          {{tmp(), damaged}, {file(), salvaged.left(salvaged.size() / 2)}},
-         {jmeno, jmeno + QStringLiteral(".poskozena-<date>"), jmeno + QStringLiteral(".prerusena-<date>")},
-         {{jmeno + QStringLiteral(".poskozena-<date>"), damaged},
-          {jmeno + QStringLiteral(".prerusena-<date>"), salvaged.left(salvaged.size() / 2)}},
+         {jmeno, keptName, accountName, jmeno + QStringLiteral(".prerusena-<date>")},
+         {{keptName, damaged}, {jmeno + QStringLiteral(".prerusena-<date>"), salvaged.left(salvaged.size() / 2)}},
          true,
-         {QStringLiteral("Údržba databáze %1 byla přerušena; původní soubor databáze je opět na svém místě. Soubor, "
-                         "který přerušená údržba zanechala pod jménem databáze, zůstal uložen jako %1.prerusena-")
+         {QStringLiteral("Údržba databáze %1 byla přerušena a zanechala dva soubory databáze, oba s daty. Program nyní "
+                         "používá původní soubor, který je opět pod jménem databáze %1. Druhý soubor, do té doby pod "
+                         "jménem databáze, zůstal uložen jako %1.prerusena-")
               .arg(file()),
           damageShown, repairShown}},
+        {"a sound database with an empty .tmp beside it",
+         {{file(), sound}, {tmp(), QByteArray()}}, {jmeno, jmeno + QStringLiteral(".tmp-<date>")},
+         {{file(), sound}, {jmeno + QStringLiteral(".tmp-<date>"), QByteArray()}}, false,
+         {notDatabase(tmp(), QStringLiteral("je prázdný"))}},
+        {"a sound database with a .tmp that is no database",
+         {{file(), sound}, {tmp(), garbage}}, {jmeno, jmeno + QStringLiteral(".tmp-<date>")},
+         {{file(), sound}, {jmeno + QStringLiteral(".tmp-<date>"), garbage}}, false,
+         {notDatabase(tmp(), QStringLiteral("není to soubor databáze"))}},
+        {"an empty .tmp and no database",
+         {{tmp(), QByteArray()}}, {jmeno, jmeno + QStringLiteral(".tmp-<date>")},
+         {{jmeno + QStringLiteral(".tmp-<date>"), QByteArray()}}, false,
+         {notDatabase(tmp(), QStringLiteral("je prázdný"))}},
     };
-    const QRegularExpression dated(QStringLiteral("-\\d{4}-\\d{2}-\\d{2}-\\d{4}$"));
+    const QRegularExpression dated(QStringLiteral("-\\d{4}-\\d{2}-\\d{2}-\\d{4}(?=$|\\.)"));
+    const auto folder = [this, &dated] {
+        QMap<QString, QString> names; // as the cases write them: real name
+        for (const QString &name : QDir(dir.path()).entryList(QDir::Files, QDir::Name))
+            names.insert(QString(name).replace(dated, QStringLiteral("-<date>")), name);
+        return names;
+    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         for (const QString &name : QDir(dir.path()).entryList(QDir::Files)) QFile::remove(dir.filePath(name));
@@ -160,6 +221,12 @@ TEST_F(Maintenance, AStartFinishesOrUndoesAnInterruptedRepair)
         ScopedServices<TCoreServices> services;
         services->logMessage = [this](const QString &text, int) { log.lines << QStringLiteral("9! ") + text; };
         log.lines.clear();
+        // The empty .tmp alone leaves no database: the start makes a new one, as for a missing file.
+        if (c.left.contains(tmp()) && c.left.value(tmp()).isEmpty() && !c.left.contains(file())) {
+            FinishInterruptedJetMaintenance(file(), &log);
+            ASSERT_FALSE(QFileInfo::exists(file()));
+            ASSERT_TRUE(WriteFileBytes(file(), sound));
+        }
 
         OpenDatabaseRepair(&db, tdMSJet, &log);
         ASSERT_TRUE(db.Connected());
@@ -167,16 +234,12 @@ TEST_F(Maintenance, AStartFinishesOrUndoesAnInterruptedRepair)
         EXPECT_EQ(RowsMissing(c.damagedInPlace ? readable : all, RowsReadableOneByOne(file(), QStringLiteral("Fak"), 2000)),
                   QString());
 
-        QStringList after = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
-        for (QString &name : after) name.replace(dated, QStringLiteral("-<date>"));
-        EXPECT_EQ(after, c.after);
+        const QMap<QString, QString> after = folder();
+        EXPECT_EQ(after.keys(), c.after);
         for (auto it = c.untouched.begin(); it != c.untouched.end(); ++it) {
-            QString name = it.key();
-            if (name.contains(QLatin1String("<date>"))) {
-                const QStringList found = QDir(dir.path()).entryList({QString(name).replace(QLatin1String("<date>"), QLatin1String("*"))}, QDir::Files);
-                ASSERT_EQ(found.size(), 1) << name.toStdString();
-                name = dir.filePath(found[0]);
-            }
+            const QString name = it.key().contains(QLatin1String("<date>"))
+                                     ? dir.filePath(after.value(QFileInfo(it.key()).fileName()))
+                                     : it.key();
             EXPECT_EQ(FileBytes(name), it.value()) << name.toStdString();
         }
         QStringList dialogs;
@@ -187,6 +250,13 @@ TEST_F(Maintenance, AStartFinishesOrUndoesAnInterruptedRepair)
             EXPECT_TRUE(dialogs[i].startsWith(c.shown[i])) << dialogs[i].toStdString();
             EXPECT_FALSE(dialogs[i].contains(QStringLiteral("Odstraňte"))) << dialogs[i].toStdString();
         }
+
+        // Said once: the next start finds nothing to say.
+        log.lines.clear();
+        OpenDatabaseRepair(&db, tdMSJet, &log);
+        db.Close();
+        EXPECT_EQ(log.lines, QStringList());
+        EXPECT_EQ(folder().keys(), c.after);
     }
 
     // Only an incomplete copy, and no database: nothing that may hold data is deleted.
@@ -194,6 +264,36 @@ TEST_F(Maintenance, AStartFinishesOrUndoesAnInterruptedRepair)
     ASSERT_TRUE(WriteFileBytes(incomplete, salvaged.left(4096)));
     EXPECT_THROW(OpenDatabaseRepair(&db, tdMSJet, &log), Exception);
     EXPECT_EQ(FileBytes(incomplete), salvaged.left(4096));
+}
+
+// A file lying where a repair would keep its original (a journal of an
+// earlier kept file, of this minute or the next) is never taken over: the
+// repair keeps its original under a name of which nothing exists yet.
+TEST_F(Maintenance, AKeptNameNeverTakesOverAFileAlreadyThere)
+{
+    DamagePage(file(), DatabasePages(file(), QStringLiteral("Fak"), QStringLiteral("leaf")).value(20));
+    const QByteArray damaged = FileBytes(file());
+    QMap<QString, QByteArray> lying;
+    for (const int minute : {0, 1}) {
+        const QString name = file() + QStringLiteral(".poskozena-") +
+                             QDateTime::currentDateTime().addSecs(60 * minute).toString(QStringLiteral("yyyy-MM-dd-HHmm"));
+        lying.insert(name + QStringLiteral("-journal"), QByteArray("journal of ") + name.toUtf8());
+        lying.insert(name + QStringLiteral(".zprava"), QByteArray("account of ") + name.toUtf8());
+    }
+    for (auto it = lying.begin(); it != lying.end(); ++it) {
+        ASSERT_TRUE(WriteFileBytes(it.key(), it.value()));
+    }
+    ScopedServices<TCoreServices> services;
+    services->logMessage = [](const QString &, int) {};
+    OpenDatabaseRepair(&db, tdMSJet, &log);
+    db.Close();
+    for (auto it = lying.begin(); it != lying.end(); ++it) EXPECT_EQ(FileBytes(it.key()), it.value()) << it.key().toStdString();
+    QStringList kept = QDir(dir.path()).entryList({QStringLiteral("Pvr_01_0001.mdb.poskozena-*")}, QDir::Files);
+    for (auto it = lying.begin(); it != lying.end(); ++it) kept.removeOne(QFileInfo(it.key()).fileName());
+    ASSERT_EQ(kept.size(), 2) << kept.join(u' ').toStdString();
+    EXPECT_TRUE(kept[0].endsWith(QStringLiteral("-2"))) << kept[0].toStdString();
+    EXPECT_EQ(FileBytes(dir.filePath(kept[0])), damaged);
+    EXPECT_EQ(kept[1], kept[0] + QStringLiteral(".zprava"));
 }
 
 TEST_F(Maintenance, FailedCompactPutsTheOriginalBack)
@@ -273,8 +373,11 @@ TEST_F(Maintenance, OpenRepairsADamagedFileAndKeepsItsOriginal)
         db.Close();
 
         EXPECT_FALSE(QFileInfo::exists(tmp()));
-        const QStringList kept = QDir(dir.path()).entryList({QStringLiteral("Pvr_01_0001.mdb.poskozena-*")}, QDir::Files);
-        ASSERT_EQ(kept.size(), 1);
+        QStringList kept = QDir(dir.path()).entryList({QStringLiteral("Pvr_01_0001.mdb.poskozena-*")}, QDir::Files);
+        // Its account beside it, seen by the user now.
+        ASSERT_EQ(kept.size(), 2) << kept.join(u' ').toStdString();
+        ASSERT_EQ(kept[1], kept[0] + QStringLiteral(".zprava"));
+        const QByteArray account = FileBytes(dir.filePath(kept.takeLast()));
         EXPECT_TRUE(QRegularExpression(QStringLiteral("^Pvr_01_0001\\.mdb\\.poskozena-\\d{4}-\\d{2}-\\d{2}-\\d{4}$"))
                         .match(kept[0])
                         .hasMatch())
@@ -292,6 +395,10 @@ TEST_F(Maintenance, OpenRepairsADamagedFileAndKeepsItsOriginal)
         ASSERT_EQ(shown.size(), 1); // shown whole, not cut at the log box's 200 characters
         EXPECT_EQ(log.lines[1], QStringLiteral("4 ") + shown[0]);
         EXPECT_TRUE(shown[0].startsWith(report)) << shown[0].toStdString();
+        QStringList accountLines;
+        for (const QJsonValue &line : QJsonDocument::fromJson(account).object().value(QStringLiteral("zprava")).toArray())
+            accountLines << line.toString();
+        EXPECT_EQ(accountLines.join(QStringLiteral("\r\n")), shown[0]);
         const QString rest = shown[0].mid(report.size());
         switch (c.lost) {
         case Lost::None: EXPECT_EQ(rest, QStringLiteral("Všechny řádky všech tabulek se podařilo přečíst.")); break;

@@ -1,6 +1,8 @@
 // A compact or repair killed at any moment: the original survives byte for
 // byte until the copy is in place, and the next start's opening puts things
-// right with every row the original could give.
+// right with every row the original could give. What a repair lost is in the
+// log before the original moves, and the next start shows it once, as the
+// uninterrupted repair would have.
 
 #include "AdoUtilsMXUdrzba.h"
 #include "CapturedLog.h"
@@ -12,14 +14,19 @@
 
 #include "Exception.h"
 #include "LocalMaintenance.h"
+#include "LogMX.h"
+#include "Win1250.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <random>
 
 namespace {
@@ -30,7 +37,7 @@ constexpr int kRows = 40000;
 // share of an uninterrupted run's time.
 struct Moment {
     QString description;
-    QString name;       // a file of this name was created or renamed to (one ending in "-": a name it begins)
+    QString name;       // a file of a name this matches whole was created or renamed to
     double share = -1;  // of the uninterrupted run's time
 };
 
@@ -45,17 +52,34 @@ protected:
 
     QString fileName() const { return QStringLiteral("Pvr_01_0001.mdb"); }
 
-    // Runs the repair in a child and kills it at the moment.
+    // Runs the repair in a child with a program log of its own and kills it at the moment.
     bool killAt(const Moment &m, qint64 runNs)
     {
-        const auto at = [&m](const QString &name) {
-            return name == m.name || (m.name.endsWith(u'-') && name.startsWith(m.name));
-        };
-        return KillChildAt([this] { RepairJetDatabase(file()); }, dir.path(),
-                    m.name.isEmpty() ? std::function<bool(const QString &)>() : at, qint64(m.share * double(runNs)));
+        const QRegularExpression name(QRegularExpression::anchoredPattern(m.name));
+        const auto at = [&name](const QString &created) { return name.match(created).hasMatch(); };
+        QFile::remove(logs.filePath(QStringLiteral("PvrLog.txt")));
+        return KillChildAt(
+            [this] {
+                auto log = std::make_unique<TLogMX>();
+                log->SetLogDir(logs.path() + u'/');
+                log->SetLogFile(QStringLiteral("PvrLog.txt"));
+                TLogMX::install(std::move(log));
+                RepairJetDatabase(file());
+            },
+            dir.path(), m.name.isEmpty() ? std::function<bool(const QString &)>() : at, qint64(m.share * double(runNs)));
     }
+    QString childLog() const { return FromWin1250(FileBytes(logs.filePath(QStringLiteral("PvrLog.txt")))); }
 
     QStringList folder() const { return QDir(dir.path()).entryList(QDir::Files, QDir::Name); }
+    // The kept original, without its account.
+    QStringList keptOriginals() const
+    {
+        QStringList kept = QDir(dir.path()).entryList({fileName() + QStringLiteral(".poskozena-*")}, QDir::Files);
+        kept.removeIf([](const QString &name) { return name.contains(QLatin1String(".zprava")); });
+        return kept;
+    }
+
+    QTemporaryDir logs;
 };
 
 TEST_F(InterruptedRepair, AKilledCompactOrRepairNeverCostsTheOriginal)
@@ -92,13 +116,22 @@ TEST_F(InterruptedRepair, AKilledCompactOrRepairNeverCostsTheOriginal)
         const qint64 runNs = clock.nsecsElapsed();
         ASSERT_EQ(whole.Compact.salvaged, isDamaged);
         const QByteArray finished = FileBytes(file());
+        // What the uninterrupted repair would show, its kept original's name aside.
+        const QString account = JetRepairText(whole).replace(whole.DamagedCopy, QStringLiteral("<kept>"));
+        if (isDamaged) {
+            ASSERT_TRUE(account.contains(QStringLiteral("\r\nFak: %1").arg(kRows - readable.size()))) << account.toStdString();
+        }
 
+        const QString base = QRegularExpression::escape(fileName());
         QList<Moment> moments = {
-            {QStringLiteral("the copy begun"), fileName() + QStringLiteral(".kopie-neuplna")},
-            {QStringLiteral("the copy complete"), fileName() + QStringLiteral(".kopie-hotova")},
-            {QStringLiteral("the copy put in place"), fileName()},
+            {QStringLiteral("the copy begun"), base + QStringLiteral("\\.kopie-neuplna")},
+            {QStringLiteral("the copy complete"), base + QStringLiteral("\\.kopie-hotova")},
+            {QStringLiteral("the copy put in place"), base},
         };
-        if (isDamaged) moments.insert(2, {QStringLiteral("the original kept"), fileName() + QStringLiteral(".poskozena-")});
+        if (isDamaged) {
+            moments.insert(2, {QStringLiteral("the account written"), base + QStringLiteral("\\.poskozena-[-0-9]+\\.zprava-neukazana")});
+            moments.insert(3, {QStringLiteral("the original kept"), base + QStringLiteral("\\.poskozena-[-0-9]+")});
+        }
         for (int i = 0; i < 4; ++i) {
             const double s = share(random);
             moments << Moment{QStringLiteral("after %1 % of the run").arg(s * 100, 0, 'f', 1), QString(), s};
@@ -111,12 +144,17 @@ TEST_F(InterruptedRepair, AKilledCompactOrRepairNeverCostsTheOriginal)
             // after it follow within microseconds, so a loaded machine may let
             // the run end before the kill lands (each of their states is also
             // built exactly in Maintenance.AStartFinishesOrUndoesAnInterruptedRepair).
-            if (m.name == fileName() + QStringLiteral(".kopie-neuplna")) {
+            if (m.description == QStringLiteral("the copy begun")) {
                 EXPECT_TRUE(killed);
             }
 
             // Until the copy is in place the original is there, unchanged; a damaged one stays for good.
-            const QStringList kept = QDir(dir.path()).entryList({fileName() + QStringLiteral(".poskozena-*")}, QDir::Files);
+            const QStringList kept = keptOriginals();
+            // Once it is kept, what the repair lost is in the log.
+            if (!kept.isEmpty()) {
+                EXPECT_TRUE(childLog().contains(QString(account).replace(QStringLiteral("<kept>"), dir.filePath(kept[0]))))
+                    << childLog().toStdString();
+            }
             const QByteArray inPlace = FileBytes(file());
             if (inPlace != original) {
                 ASSERT_TRUE(!QFileInfo::exists(file()) || inPlace == finished) << folder().join(u' ').toStdString();
@@ -138,14 +176,28 @@ TEST_F(InterruptedRepair, AKilledCompactOrRepairNeverCostsTheOriginal)
             db.Close();
             EXPECT_EQ(RowsMissing(rows, RowsReadableOneByOne(file(), QStringLiteral("Fak"), kRows)), QString());
             const QStringList after = folder();
-            const QStringList keptAfter = QDir(dir.path()).entryList({fileName() + QStringLiteral(".poskozena-*")}, QDir::Files);
-            EXPECT_EQ(after.size(), isDamaged ? 2 : 1) << after.join(u' ').toStdString();
+            const QStringList keptAfter = keptOriginals();
+            EXPECT_EQ(after.size(), isDamaged ? 3 : 1) << after.join(u' ').toStdString();
             ASSERT_EQ(keptAfter.size(), isDamaged ? 1 : 0) << after.join(u' ').toStdString();
             if (isDamaged) {
                 EXPECT_EQ(FileBytes(dir.filePath(keptAfter[0])), original);
+                // The account is shown once, as the uninterrupted repair shows it, and marked as seen.
+                const QString keptPath = dir.filePath(keptAfter[0]);
+                EXPECT_EQ(shown.filter(QStringLiteral("Program dokončil")).size(), 1) << shown.join(u'\n').toStdString();
+                EXPECT_TRUE(shown.contains(QString(account).replace(QStringLiteral("<kept>"), keptPath)))
+                    << shown.join(u'\n').toStdString();
+                EXPECT_TRUE(after.contains(keptAfter[0] + QStringLiteral(".zprava"))) << after.join(u' ').toStdString();
+            } else {
+                EXPECT_EQ(shown, QStringList());
             }
             for (const QString &text : log.lines + shown)
                 EXPECT_FALSE(text.contains(QStringLiteral("Odstraňte"))) << text.toStdString();
+
+            // The start after it has nothing more to say.
+            shown.clear();
+            OpenDatabaseRepair(&db, tdMSJet, &log);
+            db.Close();
+            EXPECT_EQ(shown, QStringList());
         }
     }
 }

@@ -1,4 +1,5 @@
 #include "ExportTestSupport.h"
+#include "LockedPaths.h"
 #include "ReportError.h"
 #include "ReportExport.h"
 #include "ReportHtmlExport.h"
@@ -9,9 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -130,49 +128,6 @@ TEST_F(ReportDataExportTest, RtfGoesThroughTheCodec)
     EXPECT_TRUE(rtf.contains("Pek\\'e1rna")) << rtf.constData();
     EXPECT_TRUE(rtf.contains("\\tab 99,00")) << rtf.constData();
 }
-
-// A folder nobody may write into; as root, permissions do not stop writes,
-// so the folder is also made immutable where the file system allows it.
-class LockedFolder {
-public:
-    explicit LockedFolder(const QString &path) : m_path(path)
-    {
-        ::chmod(QFile::encodeName(path).constData(), 0555);
-        if (::geteuid() == 0)
-            setImmutable(true);
-    }
-    ~LockedFolder()
-    {
-        if (m_immutable)
-            setImmutable(false);
-        ::chmod(QFile::encodeName(m_path).constData(), 0755);
-    }
-    bool locked() const
-    {
-        QFile probe(m_path + QStringLiteral("/probe"));
-        const bool writable = probe.open(QIODevice::WriteOnly);
-        if (writable)
-            probe.remove();
-        return !writable;
-    }
-
-private:
-    void setImmutable(bool on)
-    {
-        const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_DIRECTORY);
-        if (fd < 0)
-            return;
-        int flags = 0;
-        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-            flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-            if (::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0)
-                m_immutable = on;
-        }
-        ::close(fd);
-    }
-    QString m_path;
-    bool m_immutable = false;
-};
 
 TEST_F(ReportDataExportTest, ExportIntoReadOnlyFolderKeepsTheOldFile)
 {
