@@ -1,5 +1,7 @@
 #include "ReportTableRenderer.h"
 
+#include "ReportTemplate.h"
+
 #include <algorithm>
 
 namespace {
@@ -58,8 +60,11 @@ void ReportTableRenderer::render(ReportBandOutput &out, std::vector<ReportRender
     std::vector<double> widths(col(columns), t.columnWidth);
     double total = 0;
     for (int c = 0; c < columns; ++c) {
-        if (t.onColumnWidth)
+        if (t.onColumnWidth) {
             t.onColumnWidth(t, c, widths[col(c)]);
+            // A column 0 wide would print its rows as a line.
+            ReportCheckColumnWidth(t, widths[col(c)]);
+        }
         total += widths[col(c)];
     }
     const double room = std::max(1.0, flowWidth - left);

@@ -367,19 +367,19 @@ TEST_F(ReportEngineTest, ErrorsNameTheObjectAndAddNoPages)
         std::string band;
         const char *message;
     } cases[] = {
-        {R"(<masterData name="Data" dataSet="Lide" height="20"><memo name="frxCena">[Lide."Neni"]</memo></masterData>)",
+        {R"(<masterData name="Data" dataSet="Lide" height="20"><memo name="frxCena" width="100">[Lide."Neni"]</memo></masterData>)",
          R"(Chyba v objektu "frxCena": Datová sada "Lide" nemá pole "Neni")"},
-        {R"(<masterData name="Data" dataSet="Lide" height="20"><memo name="frxCena">[1 / (Lide."Id" - 1)]</memo></masterData>)",
+        {R"(<masterData name="Data" dataSet="Lide" height="20"><memo name="frxCena" width="100">[1 / (Lide."Id" - 1)]</memo></masterData>)",
          R"(Chyba v objektu "frxCena": Dělení nulou)"},
-        {R"(<masterData name="Data" dataSet="Lide" height="20"><memo name="frxCena">[SUM(Lide."Id", Nic)]</memo></masterData>)",
+        {R"(<masterData name="Data" dataSet="Lide" height="20"><memo name="frxCena" width="100">[SUM(Lide."Id", Nic)]</memo></masterData>)",
          R"(Chyba v objektu "frxCena": Neznámý datový pás "Nic")"},
         {R"(<masterData name="Data" dataSet="Lide" filter="Lide.&quot;Id&quot; &gt;" height="20"/>)",
          R"(Chyba v objektu "Data": Očekáván výraz)"},
         {R"(<masterData name="Data" dataSet="Nikde" height="20"/>)", R"(Chyba v objektu "Data": Neznámá datová sada "Nikde")"},
         // Refused when the template is compiled, before a row is printed.
-        {R"(<masterData name="Data" dataSet="Lide" height="20"><memo name="frxHluboko">[)" + hluboko + "]</memo></masterData>",
+        {R"(<masterData name="Data" dataSet="Lide" height="20"><memo name="frxHluboko" width="100">[)" + hluboko + "]</memo></masterData>",
          R"(Chyba v objektu "frxHluboko": Výraz je vnořen příliš hluboko (nejvýše 256 úrovní))"},
-        {R"(<masterData name="Data" dataSet="Lide" height="20"><memo name="frxPodil">[(-9223372036854775807 - Lide."Id") div -1]</memo></masterData>)",
+        {R"(<masterData name="Data" dataSet="Lide" height="20"><memo name="frxPodil" width="100">[(-9223372036854775807 - Lide."Id") div -1]</memo></masterData>)",
          R"(Chyba v objektu "frxPodil": Výsledek výpočtu -9223372036854775808 div -1 je mimo rozsah)"},
     };
     for (const auto &c : cases) {
