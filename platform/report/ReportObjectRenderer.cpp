@@ -250,6 +250,41 @@ QString ReportObjectRenderer::richText(const ReportRichText &r, const ReportRich
     return info.rich.expand(valueOf);
 }
 
+// A memo of auto width as wide as its widest line, but reaching no farther
+// right than where its band prints ends (the printable area's edge, a
+// column's or a label's), or its designed width where that reaches farther;
+// whether it stopped there, short of its text.
+bool ReportObjectRenderer::fitAutoWidth(ReportRenderedObject &o, const ReportMemo &m, ReportTextMetrics &fm)
+{
+    double widest = 0;
+    for (const ReportTextLine &line : fm.lines(o.text, 0, false))
+        widest = std::max(widest, line.width);
+    // Never 0 wide, so a copy of the print as a template stays valid.
+    const double natural = std::max(1.0, std::ceil(widest + 2 * m.paddingX));
+    const double limit = std::max(m.width, m_host.flowWidth() - o.rect.left());
+    o.rect.setWidth(std::min(natural, limit));
+    return natural > limit + kObjectEps;
+}
+
+// A memo of auto width stopped short of its text prints it wrapped in the
+// width it has: every line in it, and in its height unless it stretches.
+void ReportObjectRenderer::checkWrappedAutoWidth(const ReportRenderedObject &o, const ReportMemo &m,
+                                                 ReportTextMetrics &fm)
+{
+    const double inner = o.rect.width() - 2 * m.paddingX;
+    const std::vector<ReportTextLine> lines = fm.lines(o.text, inner, true);
+    for (const ReportTextLine &line : lines)
+        if (inner <= 0 || line.width > inner + kObjectEps)
+            throw EReportError(QStringLiteral("text s automatickou šířkou se nevejde mezi svůj levý okraj a pravý okraj "
+                                              "tisku (%1) ani zalomený")
+                                   .arg(ReportLimitText(o.rect.width())));
+    const double needed = fm.linesHeight(static_cast<int>(lines.size()), m.lineSpacing) + 2 * m.paddingY;
+    if (m.stretch == ReportStretch::None && needed > o.rect.height() + kObjectEps)
+        throw EReportError(QStringLiteral("text s automatickou šířkou sahá až k pravému okraji tisku, zalomený je vysoký "
+                                          "%1, ale objekt pevné výšky má jen %2 (zapněte mu roztahování)")
+                               .arg(ReportLimitText(needed), ReportLimitText(o.rect.height())));
+}
+
 // Content and natural size of one object.
 void ReportObjectRenderer::renderContents(ReportRenderedObject &o)
 {
@@ -266,15 +301,20 @@ void ReportObjectRenderer::renderContents(ReportRenderedObject &o)
         }
         if (m.stretch != ReportStretch::None || m.autoWidth) {
             ReportTextMetrics &fm = metrics(m.font);
-            if (m.autoWidth) {
-                double w = 0;
-                for (const ReportTextLine &line : fm.lines(o.text, 0, false))
-                    w = std::max(w, line.width);
-                o.rect.setWidth(std::ceil(w + 2 * m.paddingX));
+            bool wraps = m.wordWrap;
+            if (m.autoWidth && fitAutoWidth(o, m, fm)) {
+                // Stopped at the edge: its text wraps there, whatever its own setting.
+                if (!wraps) {
+                    ReportItemStyle style = *o.style;
+                    style.wordWrap = true;
+                    o.style = sharedStyle(style);
+                }
+                wraps = true;
+                checkWrappedAutoWidth(o, m, fm);
             }
             // A memo that reaches down its band also takes the height its text needs.
             if (m.stretch != ReportStretch::None) {
-                const int lines = static_cast<int>(fm.lines(o.text, o.rect.width() - 2 * m.paddingX, m.wordWrap).size());
+                const int lines = static_cast<int>(fm.lines(o.text, o.rect.width() - 2 * m.paddingX, wraps).size());
                 const double needed = fm.linesHeight(lines, m.lineSpacing) + 2 * m.paddingY;
                 o.rect.setHeight(m.stretch == ReportStretch::Actual ? needed : std::max(o.rect.height(), needed));
             }

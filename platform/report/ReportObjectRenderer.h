@@ -101,6 +101,9 @@ private:
     };
 
     void renderContents(ReportRenderedObject &o);
+    std::shared_ptr<const ReportItemStyle> fittedPicture(std::shared_ptr<const ReportItemStyle> style, const QSizeF &box);
+    bool fitAutoWidth(ReportRenderedObject &o, const ReportMemo &m, ReportTextMetrics &fm);
+    static void checkWrappedAutoWidth(const ReportRenderedObject &o, const ReportMemo &m, ReportTextMetrics &fm);
     const ReportTextProgram &program(ObjectInfo &info, const ReportMemo &m);
     QString memoText(const ReportMemo &m, ObjectInfo &info, Variant &value);
     QString richText(const ReportRichText &r, const ReportRichText &tpl, ObjectInfo &info);
