@@ -371,6 +371,7 @@ private:
         m_pageNo = 0;
         m_line = m_lineThrough = 0;
         m_rowsWalked = m_itemBytes = 0;
+        m_itemBytesOf.clear();
         for (Source &s : m_sources)
             s.row = 0;
         m_aggregates.startPass(collecting);
@@ -1248,7 +1249,7 @@ private:
         if (label)
             return;
         for (const PreparedItem &item : added)
-            m_itemBytes += static_cast<long long>(sizeof(PreparedItem) + static_cast<size_t>(item.text.capacity()) * sizeof(QChar));
+            m_itemBytes += m_itemBytesOf.add(item);
         if (m_itemBytes > ReportMaxItemBytes)
             throw EReportError(QStringLiteral("Tištěné prvky sestavy by zabraly víc než 1 GB paměti"));
     }
@@ -1329,6 +1330,7 @@ private:
     int m_line = 0, m_lineThrough = 0;
     // What this pass walked and the memory of what it placed, against the limits of a whole preparation.
     long long m_rowsWalked = 0, m_itemBytes = 0;
+    PreparedItemBytes m_itemBytesOf;
     std::vector<Mark> m_marks;
     // Where the slices of the flow in this column started, while footers may grow.
     std::vector<FlowStart> m_starts;

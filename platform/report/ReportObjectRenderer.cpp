@@ -3,6 +3,7 @@
 #include "Field.h"
 #include "FieldTypes.h"
 #include "ReportError.h"
+#include "ReportPictureFit.h"
 #include "ReportRichTextPictures.h"
 
 #include <algorithm>
@@ -328,8 +329,7 @@ void ReportObjectRenderer::renderContents(ReportRenderedObject &o)
             const Variant v = m_host.fieldValue(info.fieldHandle);
             o.image = QImage();
             if (!v.isClear()) {
-                const QByteArray bytes = m_host.isBinaryField(info.fieldHandle) ? v.toString().toLatin1()
-                                                                                : v.toString().toUtf8();
+                const QByteArray bytes = m_host.isBinaryField(info.fieldHandle) ? v.toByteArray() : v.toString().toUtf8();
                 o.image.loadFromData(bytes);
             }
         }
@@ -473,6 +473,31 @@ double ReportObjectRenderer::layout(std::vector<ReportRenderedObject> &objs, dou
     return height;
 }
 
+std::shared_ptr<const ReportItemStyle> ReportObjectRenderer::fittedPicture(std::shared_ptr<const ReportItemStyle> style,
+                                                                           const QSizeF &box)
+{
+    if (!style || style->image.isNull())
+        return style;
+    const qint64 source = style->image.cacheKey();
+    const auto same = [&](const FittedPicture &f) {
+        return f.source == source && f.box == box && f.stretched == style->stretched
+            && f.keepAspect == style->keepAspect && f.center == style->center;
+    };
+    auto it = std::find_if(m_fittedPictures.begin(), m_fittedPictures.end(), same);
+    if (it == m_fittedPictures.end()) {
+        const QImage fitted = ReportPictureForBox(style->image, box, {style->stretched, style->keepAspect, style->center});
+        if (m_fittedPictures.size() >= 16)
+            m_fittedPictures.erase(m_fittedPictures.begin());
+        m_fittedPictures.push_back({source, box, style->stretched, style->keepAspect, style->center, fitted});
+        it = std::prev(m_fittedPictures.end());
+    }
+    if (it->image.cacheKey() == source)
+        return style;
+    auto fitted = std::make_shared<ReportItemStyle>(*style);
+    fitted->image = it->image;
+    return fitted;
+}
+
 void ReportObjectRenderer::addItems(std::vector<ReportRenderedObject> &objs, ReportSlice &slice)
 {
     for (ReportRenderedObject &o : objs) {
@@ -496,7 +521,7 @@ void ReportObjectRenderer::addItems(std::vector<ReportRenderedObject> &objs, Rep
             break;
         case ReportComponentKind::Picture:
             item.kind = PreparedItemKind::Picture;
-            item.style = std::move(o.style);
+            item.style = fittedPicture(std::move(o.style), o.rect.size());
             break;
         case ReportComponentKind::RichText:
             item.kind = PreparedItemKind::RichText;

@@ -156,7 +156,7 @@ void ReportTableRenderer::render(ReportBandOutput &out, std::vector<ReportRender
         ReportSlice head;
         double top = tableTop;
         if (g == 0) {
-            ReportObjectRenderer::addItems(above, head);
+            m_objects.addItems(above, head);
         } else {
             head.newPageBefore = true;
             top = 0;
@@ -202,7 +202,7 @@ void ReportTableRenderer::render(ReportBandOutput &out, std::vector<ReportRender
         b.rect.moveTop(b.designTop);
     }
     tail.height = ReportObjectRenderer::layout(below, std::max(0.0, bandHeight - tableDesignBottom));
-    ReportObjectRenderer::addItems(below, tail);
+    m_objects.addItems(below, tail);
     if (tail.height > 0 || !tail.items.empty())
         out.slices.push_back(std::move(tail));
     if (t.showHeader && columns > 0) {
