@@ -2,6 +2,7 @@
 #include "ReportTestSupport.h"
 #include "ReportTextLayout.h"
 
+#include <QImage>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -486,6 +487,24 @@ TEST_F(ReportEngineTest, LimitsStopARunawayPrint)
         }
         EXPECT_EQ(out.pageCount(), 1);
     }
+}
+
+// A template's picture on each of 400 pages shares its pixels (3.5 MB kept
+// at 300 dpi): counted once against the memory limit, not 400 times (1.4 GB).
+TEST_F(ReportEngineTest, APictureOnEveryPageCountsOnce)
+{
+    ReportTemplate tpl = ReportTemplate::fromXml(pageXml(R"(<masterData name="Data" rowCount="400" height="320" startNewPage="true">
+        <picture name="pLogo" width="300" height="300"/></masterData>)",
+                                                         "paper=\"A4\""));
+    QImage logo(3000, 3000, QImage::Format_RGB32);
+    logo.fill(Qt::darkGreen);
+    tpl.findAs<ReportPicture>(QStringLiteral("pLogo"))->image = logo;
+    const PreparedReport r = prepare(tpl);
+    ASSERT_EQ(r.pageCount(), 400);
+    const QImage &kept = findItem(r.pages.back(), QStringLiteral("pLogo"))->style->image;
+    EXPECT_EQ(kept.size(), QSize(938, 938));
+    EXPECT_EQ(kept.cacheKey(), findItem(r.pages.front(), QStringLiteral("pLogo"))->style->image.cacheKey());
+    EXPECT_LT(PreparedReportBytes(r), 4 << 20);
 }
 
 TEST_F(ReportEngineTest, DetailRowsFollowTheirMasterRow)
