@@ -12,6 +12,7 @@
 #include "ReportTextLayout.h"
 
 #include <QImage>
+#include <QSizeF>
 #include <memory>
 #include <optional>
 #include <unordered_map>
