@@ -448,6 +448,36 @@ TEST(TiskUrSezn, DetailTablePrintsInBuiltBands)
     EXPECT_TRUE(texty.contains(qs("30")));
 }
 
+// A column narrower than its caption, in the bands built for a detail
+// table (caption beside value): the caption leaves its value half the
+// column and wraps; every value prints, nothing is 0 wide.
+TEST(TiskUrSezn, NarrowColumnBesideItsCaption)
+{
+    Seznam s(2);
+    MemTable vyroba;
+    FillMemTable(vyroba, {{"IdVyrobny", ftWideString, 10}, {"Mesic", ftInteger}, {"Vyroba", ftInteger}},
+                 {{"V-0002", 1, 700}, {"V-0001", 1, 500}});
+    auto nas = TTiskSeznNas::Create<NasSVyrobou>(nullptr, QString(), s.nas->FieldDefsMXMaster());
+    nas->FieldNamesMaster = {"Kod", "Nazev", "Vykon"};
+    nas->SetFieldNamesDetail({"Mesic", "Vyroba"});
+    s.sirka("Kod", 100);
+    s.sirka("Nazev", 500);
+    s.sirka("Vykon", 30);
+
+    TestTisk tisk;
+    tisk.SetDataSetDetail(&vyroba, QStringLiteral("Kod"), QStringLiteral("IdVyrobny"));
+    tisk.Init(nas.get(), &s.md, Layout(), false, &s.grid);
+    ASSERT_TRUE(tisk.ManualBuild());
+    s.tisk(tisk);
+    ASSERT_GT(tisk.Prepared().pageCount(), 0);
+    const QStringList texty = texts(tisk.Prepared().pages.at(0));
+    for (const char *text : {"Výkon kW:", "10", "20", "500", "700"})
+        EXPECT_TRUE(texty.contains(qs(text))) << text;
+    for (const PreparedItem &item : tisk.Prepared().pages.at(0).items)
+        if (item.kind == PreparedItemKind::Text)
+            EXPECT_GT(item.rect.width(), 0) << DescribePreparedItem(item).toStdString();
+}
+
 namespace {
 // Production months under the plants: none under the first, one under the
 // second, two under the third. The output shares the plants' column by its
