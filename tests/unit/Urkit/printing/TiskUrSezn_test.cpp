@@ -157,6 +157,13 @@ TEST(TiskUrSezn, WidthsFromTheGridFittedToThePage)
     EXPECT_EQ(defs[0].DisplayWidth, 239);
     EXPECT_EQ(defs[1].DisplayWidth, 239);
     EXPECT_EQ(defs[2].DisplayWidth, 240);
+    // A column whose share rounds to nothing keeps a unit: one 0 wide would not print.
+    defs[0].DisplayWidth = 5;
+    defs[1].DisplayWidth = 4000;
+    defs[2].DisplayWidth = 4000;
+    TTiskUrSezn::UpravitSirky(defs, {"A", "B", "C"}, 718);
+    EXPECT_EQ(defs[0].DisplayWidth, 1);
+    EXPECT_EQ(defs[0].DisplayWidth + defs[1].DisplayWidth + defs[2].DisplayWidth, 718);
 
     s.tisk(tisk);
     const PreparedPage &page = tisk.Prepared().pages.at(0);
