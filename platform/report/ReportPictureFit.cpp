@@ -61,9 +61,18 @@ QImage ReportPictureForBox(const QImage &image, const QSizeF &box, const ReportP
     const int h = std::min(source.height(), std::max(1, static_cast<int>(std::ceil(source.height() / perUnitY * needed))));
     if (source == image.rect() && w == image.width() && h == image.height())
         return image;
-    QImage out = source == image.rect() ? image : image.copy(source);
-    if (w != out.width() || h != out.height())
-        out = out.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage shown = source == image.rect() ? image : image.copy(source);
+    if (w == shown.width() && h == shown.height())
+        return shown;
+    // Scaled smoothly in 32 bits a pixel (scaling keeps no colour table); a
+    // picture of fewer bits (a scanned signature of one bit) may take less
+    // memory at its own resolution.
+    const bool table = shown.colorCount() > 0;
+    const QImage full = table ? shown.convertToFormat(shown.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32)
+                              : shown;
+    QImage out = full.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (out.sizeInBytes() >= shown.sizeInBytes())
+        return shown;
     // The same size on paper from fewer pixels.
     out.setDotsPerMeterX(std::max(1, static_cast<int>(std::lround(ppmX * w / source.width()))));
     out.setDotsPerMeterY(std::max(1, static_cast<int>(std::lround(ppmY * h / source.height()))));

@@ -25,5 +25,7 @@ struct ReportPictureFitting {
 // `image` as it prints in a box of `box` (report units): without what the
 // box cuts off and at no more than ReportPictureDpi where it is drawn, its
 // dots per metre set so that it draws at the same place and size. The image
-// itself (sharing its pixels) when it has no more than that.
+// itself (sharing its pixels) when it has no more than that; what the box
+// shows at its own resolution where fewer pixels would take no less memory
+// (a picture of one bit a pixel).
 QImage ReportPictureForBox(const QImage &image, const QSizeF &box, const ReportPictureFitting &fitting);

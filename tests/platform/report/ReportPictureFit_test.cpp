@@ -87,6 +87,32 @@ TEST(ReportPictureFitTest, APictureWithNoMoreThanItNeedsStaysItself)
         EXPECT_EQ(fitted.cacheKey(), small.cacheKey()) << "its pixels shared, not copied";
     }
     EXPECT_TRUE(ReportPictureForBox(QImage(), {100, 100}, {}).isNull());
+    // Fewer pixels never take more memory, nor lose their colours: a
+    // signature of one or eight bits a pixel at 600 dpi stays as it is, as
+    // at 300 dpi in 32 bits it would take no less.
+    for (const QImage::Format format : {QImage::Format_Mono, QImage::Format_Indexed8}) {
+        QImage signature(2400, 600, format);
+        signature.setColorCount(2);
+        signature.setColor(0, qRgb(255, 255, 255));
+        signature.setColor(1, qRgb(0, 0, 90));
+        signature.fill(1);
+        signature.setDotsPerMeterX(23625);
+        signature.setDotsPerMeterY(23625);
+        const QImage fitted = ReportPictureForBox(signature, {384, 96}, {});
+        EXPECT_LE(fitted.sizeInBytes(), signature.sizeInBytes()) << format;
+        EXPECT_EQ(fitted.width(), 2400) << format;
+        EXPECT_EQ(fitted.pixel(0, 0), qRgb(0, 0, 90)) << format;
+    }
+    // Of eight bits at 1 200 dpi it is smaller at 300 dpi, in its colours.
+    QImage scan(4800, 1200, QImage::Format_Indexed8);
+    scan.setColorCount(1);
+    scan.setColor(0, qRgb(0, 0, 90));
+    scan.fill(0);
+    scan.setDotsPerMeterX(47250);
+    scan.setDotsPerMeterY(47250);
+    const QImage fitted = ReportPictureForBox(scan, {384, 96}, {});
+    EXPECT_EQ(fitted.size(), QSize(1200, 300));
+    EXPECT_EQ(fitted.pixel(600, 150), qRgb(0, 0, 90));
     EXPECT_EQ(ReportPictureForBox(small, {0, 100}, {}).cacheKey(), small.cacheKey());
 }
 
