@@ -3,7 +3,8 @@
 // QPainter: what the engine adds to the raw drawing. And one text of 1 000
 // and of 8 000 lines prepared over pages, plain and rich: splitting a text
 // over pages costs in proportion to its length, so the longer one takes
-// about eight times as long.
+// about eight times as long. And a photo per row of a list: what the
+// prepared report and the process keep of 150 photos.
 
 #include "Field.h"
 #include "MemTable.h"
@@ -16,11 +17,15 @@
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPainter>
+#include <QFont>
+#include <QImage>
+#include <QLinearGradient>
 #include <QPdfWriter>
 #include <benchmark/benchmark.h>
 
 #include <map>
 #include <memory>
+#include <sys/resource.h>
 
 namespace {
 
@@ -232,6 +237,87 @@ BENCHMARK(BM_PrepareLongText)->Unit(benchmark::kMillisecond)->Arg(1000)->Arg(800
 
 void BM_PrepareLongRichText(benchmark::State &state) { prepareLongText(state, true); }
 BENCHMARK(BM_PrepareLongRichText)->Unit(benchmark::kMillisecond)->Arg(1000)->Arg(8000);
+
+// A photo per row of a list, 2 000 × 2 000 pixels from a blob field (a
+// plant's picture), printed 5 cm wide beside its name: what the prepared
+// report keeps of the pictures (counted as the memory limit counts them) and
+// the process's peak memory, against 16 MB of pixels a picture holds.
+QByteArray photoJpeg(int row)
+{
+    QImage image(2000, 2000, QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient sky(0, 0, 2000, 2000);
+    sky.setColorAt(0, QColor::fromHsv((row * 37) % 360, 120, 250));
+    sky.setColorAt(1, QColor::fromHsv((row * 37 + 120) % 360, 200, 120));
+    p.fillRect(image.rect(), sky);
+    p.setBrush(QColor::fromHsv((row * 53) % 360, 255, 200));
+    p.drawEllipse(QPointF(600 + row % 800, 900), 400, 300);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(300);
+    p.setFont(font);
+    p.drawText(image.rect(), Qt::AlignCenter, QString::number(row));
+    p.end();
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 85);
+    return jpeg;
+}
+
+MemTable &photos(int rowCount)
+{
+    static std::map<int, std::unique_ptr<MemTable>> tables;
+    std::unique_ptr<MemTable> &table = tables[rowCount];
+    if (!table) {
+        table = std::make_unique<MemTable>();
+        table->GetFieldDefs().add("Id", ftInteger);
+        table->GetFieldDefs().add("Nazev", ftWideString, 60);
+        table->GetFieldDefs().add("Foto", ftBlob);
+        table->Open();
+        for (int i = 1; i <= rowCount; ++i)
+            table->AppendRecord({Variant(i), Variant(QStringLiteral("Výrobna %1").arg(i)), Variant(photoJpeg(i))});
+    }
+    return *table;
+}
+
+const char kPhotoTemplate[] = R"(<report name="Fotky">
+  <page name="Page1" paper="A4">
+    <masterData name="Data" dataSet="Vyrobny" height="195">
+      <picture name="pFoto" width="189" height="189" dataSet="Vyrobny" dataField="Foto"/>
+      <memo name="mNazev" left="200" width="300" height="20">[Vyrobny."Nazev"]</memo>
+    </masterData>
+    <pageFooter name="Paticka" height="20"><memo name="mStrana" width="300" height="20">Strana [Page] z [TotalPages]</memo></pageFooter>
+  </page>
+</report>)";
+
+long peakRssKb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+void BM_PicturePerRow(benchmark::State &state)
+{
+    static const ReportTemplate tpl = ReportTemplate::fromXml(kPhotoTemplate);
+    ReportDataSources sources;
+    sources.add(QStringLiteral("Vyrobny"), &photos(static_cast<int>(state.range(0))));
+    long long kept = 0;
+    int pages = 0;
+    const long before = peakRssKb();
+    for (auto _ : state) {
+        PreparedReport out;
+        PrepareReport(tpl, sources, ReportVariables(), ReportHooks(), out);
+        kept = PreparedReportBytes(out);
+        pages = out.pageCount();
+    }
+    state.counters["pages"] = pages;
+    state.counters["prepared_MB"] = static_cast<double>(kept) / (1 << 20);
+    // The data set's compressed photos were in memory before.
+    state.counters["peak_rss_MB"] = static_cast<double>(peakRssKb()) / 1024;
+    state.counters["rss_before_MB"] = static_cast<double>(before) / 1024;
+}
+BENCHMARK(BM_PicturePerRow)->Unit(benchmark::kMillisecond)->Arg(150)->Iterations(1);
 
 } // namespace
 

@@ -10,6 +10,25 @@ void PreparedReport::append(PreparedReport &&other)
     other.pages.clear();
 }
 
+long long PreparedItemBytes::add(const PreparedItem &item)
+{
+    long long bytes = static_cast<long long>(sizeof(PreparedItem) + static_cast<size_t>(item.text.capacity()) * sizeof(QChar));
+    if (item.kind == PreparedItemKind::Picture && item.style && !item.style->image.isNull()
+        && m_pictures.insert(item.style->image.cacheKey()).second)
+        bytes += static_cast<long long>(item.style->image.sizeInBytes());
+    return bytes;
+}
+
+long long PreparedReportBytes(const PreparedReport &report)
+{
+    PreparedItemBytes counter;
+    long long total = 0;
+    for (const PreparedPage &page : report.pages)
+        for (const PreparedItem &item : page.items)
+            total += counter.add(item);
+    return total;
+}
+
 namespace {
 QString num(double v)
 {

@@ -9,6 +9,7 @@
 #include <QLineF>
 #include <QStringList>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 enum class PreparedItemKind { Text, Line, Shape, Picture, RichText };
@@ -72,6 +73,22 @@ public:
     // Appends another report's pages after these.
     void append(PreparedReport &&other);
 };
+
+// The memory prepared items take, as a preparation counts it against
+// ReportMaxItemBytes: each item with the characters of its text, and the
+// pixels of each picture once, however many items show it (a template's
+// logo on every page shares its pixels).
+class PreparedItemBytes {
+public:
+    // What the item adds to the items counted so far.
+    long long add(const PreparedItem &item);
+    void clear() { m_pictures.clear(); }
+
+private:
+    std::unordered_set<qint64> m_pictures;
+};
+// The memory of all the report's items, counted so.
+long long PreparedReportBytes(const PreparedReport &report);
 
 // One line per item, for comparing prepared reports without pixels:
 //   Text Memo1 (37.8,75.6 100x18) "Hello"

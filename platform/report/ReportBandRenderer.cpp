@@ -84,7 +84,7 @@ ReportBandOutput ReportBandRenderer::render(const ReportBand &band)
     }
     ReportSlice slice;
     slice.height = ReportObjectRenderer::layout(objs, bandHeight);
-    ReportObjectRenderer::addItems(objs, slice);
+    m_objects.addItems(objs, slice);
     out.slices.push_back(std::move(slice));
     return out;
 }

@@ -345,6 +345,7 @@ private:
         m_pageNo = 0;
         m_line = m_lineThrough = 0;
         m_rowsWalked = m_itemBytes = 0;
+        m_itemBytesOf.clear();
         for (Source &s : m_sources)
             s.row = 0;
         m_aggregates.startPass(collecting);

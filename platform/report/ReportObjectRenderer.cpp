@@ -3,6 +3,7 @@
 #include "Field.h"
 #include "FieldTypes.h"
 #include "ReportError.h"
+#include "ReportPictureFit.h"
 #include "ReportRichTextPictures.h"
 
 #include <algorithm>
@@ -250,6 +251,41 @@ QString ReportObjectRenderer::richText(const ReportRichText &r, const ReportRich
     return info.rich.expand(valueOf);
 }
 
+// A memo of auto width as wide as its widest line, but reaching no farther
+// right than where its band prints ends (the printable area's edge, a
+// column's or a label's), or its designed width where that reaches farther;
+// whether it stopped there, short of its text.
+bool ReportObjectRenderer::fitAutoWidth(ReportRenderedObject &o, const ReportMemo &m, ReportTextMetrics &fm)
+{
+    double widest = 0;
+    for (const ReportTextLine &line : fm.lines(o.text, 0, false))
+        widest = std::max(widest, line.width);
+    // Never 0 wide, so a copy of the print as a template stays valid.
+    const double natural = std::max(1.0, std::ceil(widest + 2 * m.paddingX));
+    const double limit = std::max(m.width, m_host.flowWidth() - o.rect.left());
+    o.rect.setWidth(std::min(natural, limit));
+    return natural > limit + kObjectEps;
+}
+
+// A memo of auto width stopped short of its text prints it wrapped in the
+// width it has: every line in it, and in its height unless it stretches.
+void ReportObjectRenderer::checkWrappedAutoWidth(const ReportRenderedObject &o, const ReportMemo &m,
+                                                 ReportTextMetrics &fm)
+{
+    const double inner = o.rect.width() - 2 * m.paddingX;
+    const std::vector<ReportTextLine> lines = fm.lines(o.text, inner, true);
+    for (const ReportTextLine &line : lines)
+        if (inner <= 0 || line.width > inner + kObjectEps)
+            throw EReportError(QStringLiteral("text s automatickou šířkou se nevejde mezi svůj levý okraj a pravý okraj "
+                                              "tisku (%1) ani zalomený")
+                                   .arg(ReportLimitText(o.rect.width())));
+    const double needed = fm.linesHeight(static_cast<int>(lines.size()), m.lineSpacing) + 2 * m.paddingY;
+    if (m.stretch == ReportStretch::None && needed > o.rect.height() + kObjectEps)
+        throw EReportError(QStringLiteral("text s automatickou šířkou sahá až k pravému okraji tisku, zalomený je vysoký "
+                                          "%1, ale objekt pevné výšky má jen %2 (zapněte mu roztahování)")
+                               .arg(ReportLimitText(needed), ReportLimitText(o.rect.height())));
+}
+
 // Content and natural size of one object.
 void ReportObjectRenderer::renderContents(ReportRenderedObject &o)
 {
@@ -266,15 +302,20 @@ void ReportObjectRenderer::renderContents(ReportRenderedObject &o)
         }
         if (m.stretch != ReportStretch::None || m.autoWidth) {
             ReportTextMetrics &fm = metrics(m.font);
-            if (m.autoWidth) {
-                double w = 0;
-                for (const ReportTextLine &line : fm.lines(o.text, 0, false))
-                    w = std::max(w, line.width);
-                o.rect.setWidth(std::ceil(w + 2 * m.paddingX));
+            bool wraps = m.wordWrap;
+            if (m.autoWidth && fitAutoWidth(o, m, fm)) {
+                // Stopped at the edge: its text wraps there, whatever its own setting.
+                if (!wraps) {
+                    ReportItemStyle style = *o.style;
+                    style.wordWrap = true;
+                    o.style = sharedStyle(style);
+                }
+                wraps = true;
+                checkWrappedAutoWidth(o, m, fm);
             }
             // A memo that reaches down its band also takes the height its text needs.
             if (m.stretch != ReportStretch::None) {
-                const int lines = static_cast<int>(fm.lines(o.text, o.rect.width() - 2 * m.paddingX, m.wordWrap).size());
+                const int lines = static_cast<int>(fm.lines(o.text, o.rect.width() - 2 * m.paddingX, wraps).size());
                 const double needed = fm.linesHeight(lines, m.lineSpacing) + 2 * m.paddingY;
                 o.rect.setHeight(m.stretch == ReportStretch::Actual ? needed : std::max(o.rect.height(), needed));
             }
@@ -288,8 +329,7 @@ void ReportObjectRenderer::renderContents(ReportRenderedObject &o)
             const Variant v = m_host.fieldValue(info.fieldHandle);
             o.image = QImage();
             if (!v.isClear()) {
-                const QByteArray bytes = m_host.isBinaryField(info.fieldHandle) ? v.toString().toLatin1()
-                                                                                : v.toString().toUtf8();
+                const QByteArray bytes = m_host.isBinaryField(info.fieldHandle) ? v.toByteArray() : v.toString().toUtf8();
                 o.image.loadFromData(bytes);
             }
         }
@@ -433,6 +473,31 @@ double ReportObjectRenderer::layout(std::vector<ReportRenderedObject> &objs, dou
     return height;
 }
 
+std::shared_ptr<const ReportItemStyle> ReportObjectRenderer::fittedPicture(std::shared_ptr<const ReportItemStyle> style,
+                                                                           const QSizeF &box)
+{
+    if (!style || style->image.isNull())
+        return style;
+    const qint64 source = style->image.cacheKey();
+    const auto same = [&](const FittedPicture &f) {
+        return f.source == source && f.box == box && f.stretched == style->stretched
+            && f.keepAspect == style->keepAspect && f.center == style->center;
+    };
+    auto it = std::find_if(m_fittedPictures.begin(), m_fittedPictures.end(), same);
+    if (it == m_fittedPictures.end()) {
+        const QImage fitted = ReportPictureForBox(style->image, box, {style->stretched, style->keepAspect, style->center});
+        if (m_fittedPictures.size() >= 16)
+            m_fittedPictures.erase(m_fittedPictures.begin());
+        m_fittedPictures.push_back({source, box, style->stretched, style->keepAspect, style->center, fitted});
+        it = std::prev(m_fittedPictures.end());
+    }
+    if (it->image.cacheKey() == source)
+        return style;
+    auto fitted = std::make_shared<ReportItemStyle>(*style);
+    fitted->image = it->image;
+    return fitted;
+}
+
 void ReportObjectRenderer::addItems(std::vector<ReportRenderedObject> &objs, ReportSlice &slice)
 {
     for (ReportRenderedObject &o : objs) {
@@ -456,7 +521,7 @@ void ReportObjectRenderer::addItems(std::vector<ReportRenderedObject> &objs, Rep
             break;
         case ReportComponentKind::Picture:
             item.kind = PreparedItemKind::Picture;
-            item.style = std::move(o.style);
+            item.style = fittedPicture(std::move(o.style), o.rect.size());
             break;
         case ReportComponentKind::RichText:
             item.kind = PreparedItemKind::RichText;

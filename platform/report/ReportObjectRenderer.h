@@ -12,6 +12,7 @@
 #include "ReportTextLayout.h"
 
 #include <QImage>
+#include <QSizeF>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -79,8 +80,10 @@ public:
     // up to stand as far below the lowest object above them as designed: no
     // gap is left where the picture was.
     static double layout(std::vector<ReportRenderedObject> &objs, double bandHeight);
-    // The objects as prepared items of the slice, each with how it may be cut.
-    static void addItems(std::vector<ReportRenderedObject> &objs, ReportSlice &slice);
+    // The objects as prepared items of the slice, each with how it may be
+    // cut; a picture with no more pixels than its box needs on paper
+    // (ReportPictureFit.h).
+    void addItems(std::vector<ReportRenderedObject> &objs, ReportSlice &slice);
 
     ReportTextMetrics &metrics(const ReportFont &font);
     const ReportMetricsLookup &metricsLookup() const { return m_metricsLookup; }
@@ -101,6 +104,9 @@ private:
     };
 
     void renderContents(ReportRenderedObject &o);
+    std::shared_ptr<const ReportItemStyle> fittedPicture(std::shared_ptr<const ReportItemStyle> style, const QSizeF &box);
+    bool fitAutoWidth(ReportRenderedObject &o, const ReportMemo &m, ReportTextMetrics &fm);
+    static void checkWrappedAutoWidth(const ReportRenderedObject &o, const ReportMemo &m, ReportTextMetrics &fm);
     const ReportTextProgram &program(ObjectInfo &info, const ReportMemo &m);
     QString memoText(const ReportMemo &m, ObjectInfo &info, Variant &value);
     QString richText(const ReportRichText &r, const ReportRichText &tpl, ObjectInfo &info);
@@ -112,6 +118,15 @@ private:
     ReportFont m_lastFont; // of m_lastMetrics
     ReportTextMetrics *m_lastMetrics = nullptr;
     std::vector<std::shared_ptr<const ReportItemStyle>> m_sharedStyles;
+    // The last pictures fitted to their boxes: a template's picture printed
+    // on every row or page is fitted once.
+    struct FittedPicture {
+        qint64 source;
+        QSizeF box;
+        bool stretched, keepAspect, center;
+        QImage image;
+    };
+    std::vector<FittedPicture> m_fittedPictures;
     const ReportMetricsLookup m_metricsLookup = [this](const ReportFont &font) -> ReportTextMetrics & {
         return metrics(font);
     };

@@ -627,7 +627,7 @@ void ReportPageFlow::countItems(const std::vector<PreparedItem> &added, size_t o
     if (label)
         return;
     for (const PreparedItem &item : added)
-        m_itemBytes += static_cast<long long>(sizeof(PreparedItem) + static_cast<size_t>(item.text.capacity()) * sizeof(QChar));
+        m_itemBytes += m_itemBytesOf.add(item);
     if (m_itemBytes > ReportMaxItemBytes)
         throw EReportError(QStringLiteral("Tištěné prvky sestavy by zabraly víc než 1 GB paměti"));
 }

@@ -139,8 +139,10 @@ protected:
     double m_colLeft = 0, m_columnTop = 0;
     bool m_fullWidth = false;
     ReportSlice *m_capture = nullptr; // a label being put together instead of the page
-    // The memory of what this pass placed, against the limit of a whole preparation.
+    // The memory of what this pass placed (each picture's pixels once),
+    // against the limit of a whole preparation.
     long long m_itemBytes = 0;
+    PreparedItemBytes m_itemBytesOf;
     // Kept-together parts open now, where each started.
     std::vector<Mark> m_marks;
     // Where the slices of the flow on this page started, column after

@@ -1,5 +1,7 @@
 #include "ReportTableRenderer.h"
 
+#include "ReportTemplate.h"
+
 #include <algorithm>
 
 namespace {
@@ -58,8 +60,11 @@ void ReportTableRenderer::render(ReportBandOutput &out, std::vector<ReportRender
     std::vector<double> widths(col(columns), t.columnWidth);
     double total = 0;
     for (int c = 0; c < columns; ++c) {
-        if (t.onColumnWidth)
+        if (t.onColumnWidth) {
             t.onColumnWidth(t, c, widths[col(c)]);
+            // A column 0 wide would print its rows as a line.
+            ReportCheckColumnWidth(t, widths[col(c)]);
+        }
         total += widths[col(c)];
     }
     const double room = std::max(1.0, flowWidth - left);
@@ -151,7 +156,7 @@ void ReportTableRenderer::render(ReportBandOutput &out, std::vector<ReportRender
         ReportSlice head;
         double top = tableTop;
         if (g == 0) {
-            ReportObjectRenderer::addItems(above, head);
+            m_objects.addItems(above, head);
         } else {
             head.newPageBefore = true;
             top = 0;
@@ -197,7 +202,7 @@ void ReportTableRenderer::render(ReportBandOutput &out, std::vector<ReportRender
         b.rect.moveTop(b.designTop);
     }
     tail.height = ReportObjectRenderer::layout(below, std::max(0.0, bandHeight - tableDesignBottom));
-    ReportObjectRenderer::addItems(below, tail);
+    m_objects.addItems(below, tail);
     if (tail.height > 0 || !tail.items.empty())
         out.slices.push_back(std::move(tail));
     if (t.showHeader && columns > 0) {

@@ -259,6 +259,15 @@ void requireRange(const QString &owner, const char *attribute, double value, dou
                                 ReportLimitText(high), QString::fromUtf8(why)));
 }
 
+// A width that must be more than 0: what is 0 wide prints nothing of itself.
+void requireWidth(const QString &owner, const char *attribute, double value, const char *why)
+{
+    if (value > 0)
+        return;
+    throw EReportError(QStringLiteral("Objekt \"%1\": %2=\"%3\" musí být větší než 0 (%4)")
+                           .arg(owner, QLatin1StringView(attribute), QString::number(value, 'g', 6), QString::fromUtf8(why)));
+}
+
 void requireFont(const QString &owner, const ReportFont &font, const char *attribute = "fontSize")
 {
     requireRange(owner, attribute, font.size, ReportMinFontSize, ReportMaxFontSize, "velikost písma v bodech");
@@ -340,6 +349,23 @@ void ReportCheckObjectLimits(const ReportObject &o, const ReportPage &page)
     }
     default: break;
     }
+    // What is 0 wide prints nothing: but a line (upright), a memo or picture
+    // that takes the width of its contents, and a table, whose columns have
+    // widths of their own.
+    const bool sized = o.kind() == ReportComponentKind::Line || o.kind() == ReportComponentKind::Table
+                    || (o.kind() == ReportComponentKind::Memo && static_cast<const ReportMemo &>(o).autoWidth)
+                    || (o.kind() == ReportComponentKind::Picture && static_cast<const ReportPicture &>(o).autoSize);
+    if (!sized)
+        requireWidth(n, "width", o.width, "objekt nulové šířky by se nevytiskl");
+    if (o.kind() == ReportComponentKind::Table)
+        requireWidth(n, "columnWidth", static_cast<const ReportTable &>(o).columnWidth,
+                     "sloupec nulové šířky by se nevytiskl");
+}
+
+void ReportCheckColumnWidth(const ReportTable &table, double width)
+{
+    requireRange(table.name, "columnWidth", width, 0, MmToReportUnits(ReportMaxPaperSize), "nejvýš největší papír");
+    requireWidth(table.name, "columnWidth", width, "sloupec nulové šířky by se nevytiskl");
 }
 
 namespace {

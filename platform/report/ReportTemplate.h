@@ -400,9 +400,14 @@ public:
 QString ReportLimitText(double value);
 // EReportError naming the object and attribute when the object does not
 // lie across the page's paper (from the printable area's left edge), is
-// larger than it, or has a font size or a length (padding, pen, table
+// larger than it, is 0 wide (but a line, a table, a memo of auto width or a
+// picture that takes its size), or has a font size or a length (padding, pen, table
 // column) beyond the limits; paddings and line spacing are not negative.
 void ReportCheckObjectLimits(const ReportObject &object, const ReportPage &page);
+// EReportError naming the table when a width its events give a column is
+// not more than 0 (or beyond the largest paper), as the template's
+// columnWidth is refused.
+void ReportCheckColumnWidth(const ReportTable &table, double width);
 // Whether a page's objects fit the paper where their bands print: an object
 // lies within the paper across (in the last page column or label too), one
 // line of a text with its paddings fits the room a page gives its band, and

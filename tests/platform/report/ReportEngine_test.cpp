@@ -2,6 +2,7 @@
 #include "ReportTestSupport.h"
 #include "ReportTextLayout.h"
 
+#include <QImage>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -367,19 +368,19 @@ TEST_F(ReportEngineTest, ErrorsNameTheObjectAndAddNoPages)
         std::string band;
         const char *message;
     } cases[] = {
-        {R"(<masterData name="Data" dataSet="Lide" height="20"><memo name="frxCena">[Lide."Neni"]</memo></masterData>)",
+        {R"(<masterData name="Data" dataSet="Lide" height="20"><memo name="frxCena" width="100">[Lide."Neni"]</memo></masterData>)",
          R"(Chyba v objektu "frxCena": Datová sada "Lide" nemá pole "Neni")"},
-        {R"(<masterData name="Data" dataSet="Lide" height="20"><memo name="frxCena">[1 / (Lide."Id" - 1)]</memo></masterData>)",
+        {R"(<masterData name="Data" dataSet="Lide" height="20"><memo name="frxCena" width="100">[1 / (Lide."Id" - 1)]</memo></masterData>)",
          R"(Chyba v objektu "frxCena": Dělení nulou)"},
-        {R"(<masterData name="Data" dataSet="Lide" height="20"><memo name="frxCena">[SUM(Lide."Id", Nic)]</memo></masterData>)",
+        {R"(<masterData name="Data" dataSet="Lide" height="20"><memo name="frxCena" width="100">[SUM(Lide."Id", Nic)]</memo></masterData>)",
          R"(Chyba v objektu "frxCena": Neznámý datový pás "Nic")"},
         {R"(<masterData name="Data" dataSet="Lide" filter="Lide.&quot;Id&quot; &gt;" height="20"/>)",
          R"(Chyba v objektu "Data": Očekáván výraz)"},
         {R"(<masterData name="Data" dataSet="Nikde" height="20"/>)", R"(Chyba v objektu "Data": Neznámá datová sada "Nikde")"},
         // Refused when the template is compiled, before a row is printed.
-        {R"(<masterData name="Data" dataSet="Lide" height="20"><memo name="frxHluboko">[)" + hluboko + "]</memo></masterData>",
+        {R"(<masterData name="Data" dataSet="Lide" height="20"><memo name="frxHluboko" width="100">[)" + hluboko + "]</memo></masterData>",
          R"(Chyba v objektu "frxHluboko": Výraz je vnořen příliš hluboko (nejvýše 256 úrovní))"},
-        {R"(<masterData name="Data" dataSet="Lide" height="20"><memo name="frxPodil">[(-9223372036854775807 - Lide."Id") div -1]</memo></masterData>)",
+        {R"(<masterData name="Data" dataSet="Lide" height="20"><memo name="frxPodil" width="100">[(-9223372036854775807 - Lide."Id") div -1]</memo></masterData>)",
          R"(Chyba v objektu "frxPodil": Výsledek výpočtu -9223372036854775808 div -1 je mimo rozsah)"},
     };
     for (const auto &c : cases) {
@@ -486,6 +487,24 @@ TEST_F(ReportEngineTest, LimitsStopARunawayPrint)
         }
         EXPECT_EQ(out.pageCount(), 1);
     }
+}
+
+// A template's picture on each of 400 pages shares its pixels (3.5 MB kept
+// at 300 dpi): counted once against the memory limit, not 400 times (1.4 GB).
+TEST_F(ReportEngineTest, APictureOnEveryPageCountsOnce)
+{
+    ReportTemplate tpl = ReportTemplate::fromXml(pageXml(R"(<masterData name="Data" rowCount="400" height="320" startNewPage="true">
+        <picture name="pLogo" width="300" height="300"/></masterData>)",
+                                                         "paper=\"A4\""));
+    QImage logo(3000, 3000, QImage::Format_RGB32);
+    logo.fill(Qt::darkGreen);
+    tpl.findAs<ReportPicture>(QStringLiteral("pLogo"))->image = logo;
+    const PreparedReport r = prepare(tpl);
+    ASSERT_EQ(r.pageCount(), 400);
+    const QImage &kept = findItem(r.pages.back(), QStringLiteral("pLogo"))->style->image;
+    EXPECT_EQ(kept.size(), QSize(938, 938));
+    EXPECT_EQ(kept.cacheKey(), findItem(r.pages.front(), QStringLiteral("pLogo"))->style->image.cacheKey());
+    EXPECT_LT(PreparedReportBytes(r), 4 << 20);
 }
 
 TEST_F(ReportEngineTest, DetailRowsFollowTheirMasterRow)

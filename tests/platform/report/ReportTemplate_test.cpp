@@ -196,6 +196,13 @@ TEST(ReportTemplateTest, GeometryOffThePaperIsRefused)
          R"(Objekt "O" v pásu "F": height="1100" je mimo povolený rozsah 0 až 1 036,93 (pás záhlaví nebo zápatí se mezi stránky nedělí a vyšší objekt by papír uřízl))"},
         {"", R"(<masterData name="D" height="20" columns="2"><child name="C" height="20"><memo name="M" width="100" height="1100"/></child></masterData>)",
          R"(Objekt "M" v pásu "C": height="1100" je mimo povolený rozsah 0 až 1 046,93 (text pevné výšky na štítku se mezi stránky nedělí, vyšší by papír uřízl))"},
+        // What is 0 wide prints nothing of itself.
+        {"", R"(<masterData name="D" height="20"><rect name="R" height="20"/></masterData>)",
+         R"(Objekt "R": width="0" musí být větší než 0 (objekt nulové šířky by se nevytiskl))"},
+        {"", R"(<masterData name="D" height="20"><picture name="O" width="0" height="20"/></masterData>)",
+         R"(Objekt "O": width="0" musí být větší než 0)"},
+        {"", R"(<masterData name="D" height="20"><richText name="T" height="20"/></masterData>)",
+         R"(Objekt "T": width="0" musí být větší než 0)"},
         // A line of the font fits the page.
         {R"(paper="A5" orientation="landscape")",
          R"(<masterData name="D" height="20"><memo name="M" width="600" height="20" fontSize="400"/></masterData>)",
@@ -215,6 +222,16 @@ TEST(ReportTemplateTest, GeometryOffThePaperIsRefused)
             EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.message))) << e.message().toStdString();
         }
     }
+}
+
+// What takes its width from its contents, an upright line, and a table
+// (whose columns have their own widths) may stand 0 wide.
+TEST(ReportTemplateTest, ZeroWidthsThatPrint)
+{
+    EXPECT_NO_THROW(ReportTemplate::fromXml(R"(<report><page name="P" columns="2" columnWidth="0"><masterData name="D" height="20">
+        <memo name="M" height="20" autoWidth="true"/><picture name="O" height="20" autoSize="true"/>
+        <line name="L" height="20"/><table name="T" height="20"/>
+        </masterData></page></report>)"));
 }
 
 TEST(ReportTemplateTest, CopiesAreDeep)

@@ -22,6 +22,7 @@
 #include <QHash>
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -173,7 +174,9 @@ void TTiskUrSezn::UpravitSirky(TFieldDefsMXArray &defs, const StringArray &names
             posledni = -1;
             continue;
         }
-        const int w = s == 0 ? 0 : static_cast<int>(static_cast<long long>(total) * defs[size_t(i)].DisplayWidth / s);
+        // A column keeps a unit at least: one 0 wide would not print.
+        const int w = s == 0 ? 0
+                             : std::max(1, static_cast<int>(static_cast<long long>(total) * defs[size_t(i)].DisplayWidth / s));
         defs[size_t(i)].DisplayWidth = w;
         zbyva -= w;
         posledni = i;
@@ -409,6 +412,11 @@ void TTiskUrSezn::sestavitPasy(double)
                 l->wordWrap = false;
                 const double sirkaPopisu = ReportTextMetrics(font.toQFont()).width(l->text) + 2 * l->paddingX + 2;
                 l->width = std::min(sirkaPopisu, w);
+                if (l->width > w - 1) {
+                    // No room left for the value, which a text 0 wide would not print: each takes half, the caption wraps.
+                    l->width = w / 2;
+                    l->wordWrap = true;
+                }
                 xHodnoty += l->width;
             }
             ReportMemo *v = memo(*band, xHodnoty, x + w - xHodnoty, vyska, tucne);

@@ -12,7 +12,10 @@
 #include "RtfWriter.h"
 #include "Screenshot.h"
 
+#include <QBuffer>
 #include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -586,3 +589,298 @@ TEST_F(ReportPrintsWholeTest, RichTextPicturesScaledIntoThePage)
 }
 
 } // namespace
+
+namespace {
+
+// The lines a printed text item shows, as the outputs lay it out.
+QStringList printedLines(const PreparedItem &item)
+{
+    const ReportItemStyle &s = *item.style;
+    QStringList out;
+    for (const ReportTextLine &line :
+         ReportTextMetrics(s.font.toQFont()).lines(item.text, item.rect.width() - 2 * s.paddingX, s.wordWrap))
+        out << line.text;
+    return out;
+}
+
+// The message a print stops with, or an empty text.
+QString printError(const ReportTemplate &tpl, const ReportDataSources &sources, const ReportHooks &hooks)
+{
+    try {
+        PreparedReport out;
+        PrepareReport(tpl, sources, ReportVariables(), hooks, out);
+    } catch (const EReportError &e) {
+        return e.message();
+    }
+    return QString();
+}
+
+} // namespace
+
+// A memo of auto width beside the paper's right edge: an address at left
+// 450 on A4, whose text would end at 1 041.8 on a paper 793.7 wide, reaches
+// the printable area's edge (a page column's in columns) and wraps there,
+// growing as a stretching memo does, whatever its own wrapping; one of fixed
+// height prints wrapped where its height holds the lines and is refused,
+// naming it, where it does not; a short text keeps its own width.
+TEST_F(ReportPrintsWholeTest, AutoWidthStopsAtThePaper)
+{
+    const QString address = QStringLiteral("Malá vodní elektrárna Pod Skalou s.r.o., Dlouhá 1234/56, 123 45 Horní Dolní");
+    const struct {
+        const char *name;
+        const char *page;   // the page's attributes
+        const char *memo;   // mAdresa's attributes
+        QString text;
+        double right;       // where its band's room ends, from the printable area's left edge
+        int lines;
+    } cases[] = {
+        {"grows", "", R"(left="450" width="100" height="20" stretch="grow")", address, 718.1, 2},
+        {"fixed_tall_enough", "", R"(left="450" width="100" height="60")", address, 718.1, 2},
+        {"no_wrap_wraps", "", R"(left="450" width="100" height="20" stretch="grow" wordWrap="false")", address, 718.1, 2},
+        {"column", R"(columns="2" columnGap="10")", R"(left="100" width="100" height="20" stretch="grow")", address, 354.05, 2},
+        {"short", "", R"(left="450" width="100" height="20")", QStringLiteral("Horní Dolní"), 0, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportTemplate tpl = ReportTemplate::fromXml(QStringLiteral(R"(<report name="Adresa"><page name="Page1" paper="A4" %1>
+          <masterData name="Data" height="40" rowCount="1">
+            <memo name="mOdberatel" width="300" height="20">Odběratel:</memo>
+            <memo name="mAdresa" top="20" autoWidth="true" %2/>
+          </masterData>
+          <reportSummary name="Souhrn" height="20"><memo name="mKonec" width="300" height="20">Konec</memo></reportSummary>
+        </page></report>)")
+                                                         .arg(QString::fromLatin1(c.page), QString::fromLatin1(c.memo))
+                                                         .toUtf8());
+        tpl.findAs<ReportMemo>(QStringLiteral("mAdresa"))->setPlainText(c.text);
+        const PreparedReport probe = prepare(tpl);
+        const PreparedItem *item = findItem(probe.pages.at(0), QStringLiteral("mAdresa"));
+        ASSERT_TRUE(item);
+        const QStringList lines = printedLines(*item);
+        EXPECT_EQ(lines.size(), c.lines) << lines.join(QLatin1Char('|')).toStdString();
+        const QRectF printable = tpl.pages.front()->printableRect();
+        if (c.right > 0)
+            EXPECT_NEAR(item->rect.right(), printable.left() + c.right, 0.1);
+        else
+            EXPECT_LT(item->rect.width(), 100);
+        printWhole(tpl, QString::fromLatin1(c.name), {{QStringLiteral("mAdresa"), c.text}}, lines);
+    }
+
+    // Of fixed height, one line high: the wrapped address would be cut.
+    ReportTemplate fixed = ReportTemplate::fromXml(framed(QStringLiteral(R"(
+      <masterData name="Data" height="20" rowCount="1"><memo name="mAdresa" left="450" width="100" height="20" autoWidth="true"/></masterData>)")));
+    fixed.findAs<ReportMemo>(QStringLiteral("mAdresa"))->setPlainText(address);
+    EXPECT_TRUE(printError(fixed, sources, hooks)
+                    .startsWith(QStringLiteral("Chyba v objektu \"mAdresa\": text s automatickou šířkou sahá až k pravému "
+                                               "okraji tisku, zalomený je vysoký")))
+        << printError(fixed, sources, hooks).toStdString();
+}
+
+// A width of 0 is refused for an object and a table column, at load and
+// where a hook or a table's event sets it, with the same message naming the
+// object; page and label columns of width 0 share out the page and print.
+TEST_F(ReportPrintsWholeTest, ZeroWidths)
+{
+    const QString zeroMemo = QStringLiteral("Objekt \"mJmeno\": width=\"0\" musí být větší než 0 (objekt nulové šířky by se nevytiskl)");
+    const QString zeroColumn =
+        QStringLiteral("Objekt \"tTabulka\": columnWidth=\"0\" musí být větší než 0 (sloupec nulové šířky by se nevytiskl)");
+    const QString table = QStringLiteral(R"(<masterData name="Data" height="20" rowCount="1">
+        <table name="tTabulka" width="600" height="20" columnWidth="%1"/></masterData>)");
+    for (const auto &[xml, message] :
+         {std::pair{framed(QStringLiteral(R"(<masterData name="Data" height="20" rowCount="1"><memo name="mJmeno" height="20">Jméno</memo></masterData>)")),
+                    zeroMemo},
+          std::pair{framed(table.arg(0)), zeroColumn}}) {
+        try {
+            ReportTemplate::fromXml(xml);
+            ADD_FAILURE() << "loaded";
+        } catch (const EReportError &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Šablona sestavy: ") + message);
+        }
+    }
+
+    // Set while printing: the print stops with the same message.
+    addPeople(20);
+    hooks.beforePrint = [](ReportComponent &c, const ReportPrintState &) {
+        if (c.name == QLatin1StringView("mJmeno"))
+            static_cast<ReportMemo &>(c).width = 0;
+        if (auto *t = dynamic_cast<ReportTable *>(&c)) {
+            t->clear();
+            for (int r = 0; r < 20; ++r)
+                t->addValue(r, QStringLiteral("Jméno"), Variant(QStringLiteral("Osoba %1").arg(r + 1)));
+            t->onColumnWidth = [](ReportTable &, int, double &width) { width = 0; };
+        }
+    };
+    const ReportTemplate memoByHook = ReportTemplate::fromXml(framed(QStringLiteral(R"(
+      <masterData name="Data" dataSet="Lide" height="20"><memo name="mJmeno" width="200" height="20">[Lide."Nazev"]</memo></masterData>)")));
+    EXPECT_EQ(printError(memoByHook, sources, hooks), zeroMemo);
+    EXPECT_EQ(printError(ReportTemplate::fromXml(framed(table.arg(80))), sources, hooks), zeroColumn);
+    hooks.beforePrint = nullptr;
+
+    // Page columns and labels 0 wide: the printable width shared out.
+    QStringList names;
+    for (int i = 1; i <= 20; ++i)
+        names << QStringLiteral("Osoba %1").arg(i);
+    const struct {
+        const char *name;
+        const char *page, *band; // attributes
+        double second;           // where the second column or label starts
+    } shared[] = {
+        {"page_columns", R"(columns="2" columnWidth="0" columnGap="10")", R"(height="60")", (718.1 - 10) / 2 + 10},
+        {"labels", "", R"(height="60" columns="3" columnWidth="0" columnGap="10")", (718.1 - 20) / 3 + 10},
+    };
+    for (const auto &c : shared) {
+        SCOPED_TRACE(c.name);
+        const ReportTemplate tpl = ReportTemplate::fromXml(QStringLiteral(R"(<report name="Sloupce"><page name="Page1" paper="A4" %1>
+          <masterData name="Data" dataSet="Lide" %2><memo name="mJmeno" width="200" height="20" frame="all">[Lide."Nazev"]</memo></masterData>
+        </page></report>)")
+                                                               .arg(QString::fromLatin1(c.page), QString::fromLatin1(c.band))
+                                                               .toUtf8());
+        // Names side by side share their lines in the PDF: each once among them.
+        const PreparedReport r =
+            printWhole(tpl, QString::fromLatin1(c.name), {{QStringLiteral("mJmeno"), names.join(QLatin1Char(' '))}}, {});
+        const QString pdf = runTool(QStringLiteral("pdftotext"),
+                                    {QStringLiteral("-raw"), dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".pdf")),
+                                     QStringLiteral("-")});
+        for (const QString &name : names)
+            EXPECT_EQ(pdf.count(QRegularExpression(name + QStringLiteral("\\b"))), 1) << name.toStdString();
+        const double left = tpl.pages.front()->printableRect().left();
+        bool second = false;
+        for (const PreparedPage &page : r.pages)
+            for (const PreparedItem &item : page.items)
+                second = second || std::abs(item.rect.left() - left - c.second) < 0.5;
+        EXPECT_TRUE(second) << "nothing in the second column";
+    }
+}
+
+namespace {
+
+// A plant's photo as a camera gives it: 2 000 × 2 000 pixels of JPEG, a
+// gradient with a shape, a fence of fine slats (detail a print at 300 dpi
+// still shows) and the row's number, different in every row.
+QByteArray plantPhoto(int row)
+{
+    QImage image(2000, 2000, QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient sky(0, 0, 2000, 2000);
+    sky.setColorAt(0, QColor::fromHsv((row * 37) % 360, 120, 250));
+    sky.setColorAt(1, QColor::fromHsv((row * 37 + 120) % 360, 200, 120));
+    p.fillRect(image.rect(), sky);
+    p.setPen(QPen(Qt::black, 12));
+    p.setBrush(QColor::fromHsv((row * 53) % 360, 255, 200));
+    p.drawEllipse(QPointF(600 + row % 800, 900), 400, 300);
+    for (int x = 100; x < 1900; x += 24)
+        p.fillRect(x, 1400, 6, 500, QColor(40, 30, 20));
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(300);
+    p.setFont(font);
+    p.drawText(image.rect(), Qt::AlignCenter, QString::number(row));
+    p.end();
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 85);
+    return jpeg;
+}
+
+// The part `area` (pixels at 300 dpi) of a PDF's first page rendered at 300 dpi.
+QImage pdfAt300Dpi(const QString &pdf, const QRect &area, const QString &prefix)
+{
+    runTool(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+             QStringLiteral("1"), QStringLiteral("-x"), QString::number(area.x()), QStringLiteral("-y"),
+             QString::number(area.y()), QStringLiteral("-W"), QString::number(area.width()), QStringLiteral("-H"),
+             QString::number(area.height()), QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf, prefix});
+    return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+}
+
+// The mean difference of two pictures' channels, 0 to 255.
+double meanDifference(const QImage &a, const QImage &b)
+{
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    return sum / (3.0 * a.width() * a.height());
+}
+
+} // namespace
+
+// A photo per row from a blob field, 150 rows of 2 000 × 2 000 pixels (16 MB
+// each decoded) printed 5 cm wide: each is kept at 300 dpi, 591 × 591, so
+// the prepared report holds some 200 MB rather than 2.4 GB, and prints
+// whole; in the PDF each photo is 300 dpi and looks at 300 dpi as the full
+// photo does.
+TEST_F(ReportPrintsWholeTest, APhotoPerRowCostsWhatItPrints)
+{
+    const int rows = 150;
+    MemTable plants;
+    plants.GetFieldDefs().add(QStringLiteral("Id"), ftInteger);
+    plants.GetFieldDefs().add(QStringLiteral("Nazev"), ftWideString, 60);
+    plants.GetFieldDefs().add(QStringLiteral("Foto"), ftBlob);
+    plants.Open();
+    QStringList names;
+    for (int i = 1; i <= rows; ++i) {
+        names << QStringLiteral("Výrobna %1").arg(i);
+        plants.AppendRecord({Variant(i), Variant(names.back()), Variant(plantPhoto(i))});
+    }
+    sources.add(QStringLiteral("Vyrobny"), &plants);
+    const ReportTemplate tpl = ReportTemplate::fromXml(QByteArrayLiteral(R"(<report name="Fotky"><page name="Page1" paper="A4">
+      <masterData name="Data" dataSet="Vyrobny" height="195">
+        <picture name="pFoto" width="189" height="189" dataSet="Vyrobny" dataField="Foto"/>
+        <memo name="mNazev" left="200" width="300" height="20">[Vyrobny."Nazev"]</memo>
+      </masterData>
+      <pageFooter name="Paticka" height="20"><memo name="mStrana" width="300" height="20">Strana [Page]</memo></pageFooter>
+    </page></report>)"));
+    const PreparedReport r = printWhole(tpl, QStringLiteral("photos"), {{QStringLiteral("mNazev"), names.join(QLatin1Char(' '))}},
+                                        names);
+    int photos = 0;
+    for (const PreparedPage &page : r.pages)
+        for (const PreparedItem &item : page.items)
+            if (item.kind == PreparedItemKind::Picture) {
+                ++photos;
+                EXPECT_EQ(item.style->image.size(), QSize(591, 591));
+            }
+    EXPECT_EQ(photos, rows);
+    const long long bytes = PreparedReportBytes(r);
+    EXPECT_LT(bytes, 250LL << 20) << "MB: " << (bytes >> 20);
+    EXPECT_GT(bytes, rows * 591LL * 591 * 4) << "every photo counted";
+
+    // In the PDF at 300 dpi.
+    const QString pdf = dir.filePath(QStringLiteral("photos.pdf"));
+    const QStringList list = runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).split(QLatin1Char('\n'));
+    int listed = 0;
+    for (const QString &line : list.mid(2)) {
+        const QStringList f = line.simplified().split(QLatin1Char(' '));
+        if (f.size() < 14)
+            continue;
+        ++listed;
+        EXPECT_EQ(f[3].toInt(), 591);
+        EXPECT_NEAR(f[12].toDouble(), 300, 1);
+    }
+    EXPECT_EQ(listed, rows);
+
+    // The first photo as kept and as the full photo prints, both at 300 dpi: the same.
+    const PreparedItem *photo = findItem(r.pages.front(), QStringLiteral("pFoto"));
+    ASSERT_TRUE(photo);
+    PreparedReport kept, full;
+    for (PreparedReport *one : {&kept, &full}) {
+        one->pages.push_back(r.pages.front());
+        one->pages.front().items = {*photo};
+    }
+    auto style = std::make_shared<ReportItemStyle>(*photo->style);
+    style->image = QImage::fromData(plantPhoto(1));
+    ASSERT_EQ(style->image.width(), 2000);
+    full.pages.front().items.front().style = style;
+    const QRect area =
+        QRectF(photo->rect.topLeft() * 300 / 96, photo->rect.size() * 300 / 96).toAlignedRect().adjusted(2, 2, -2, -2);
+    QImage shown[2];
+    for (int i = 0; i < 2; ++i) {
+        const QString name = i == 0 ? QStringLiteral("kept") : QStringLiteral("full");
+        ExportReportToPdf(i == 0 ? kept : full, dir.filePath(name + QStringLiteral(".pdf")), {});
+        shown[i] = pdfAt300Dpi(dir.filePath(name + QStringLiteral(".pdf")), area, dir.filePath(name));
+        ASSERT_EQ(shown[i].size(), area.size());
+    }
+    KeepScreenshotCopy(dir.filePath(QStringLiteral("kept.png")), ScreenshotTestName() + QStringLiteral("_kept.png"));
+    EXPECT_LT(meanDifference(shown[0], shown[1]), 2.0);
+}

@@ -559,6 +559,36 @@ TEST(ReportDesignerToolsTest, SaveChecksExpressions)
     EXPECT_TRUE(g.find<ReportMemo>("Nadpis")->allowExpressions);
 }
 
+// A template a program handed the designer with a text 0 wide, or a table
+// column 0 wide: "Uložit" names the object and stays in the designer, and
+// the width cannot be typed in either.
+TEST(ReportDesignerToolsTest, SaveRefusesAZeroWidth)
+{
+    for (const char *what : {"memo", "column"}) {
+        SCOPED_TRACE(what);
+        DesignerFixture f(pageXml("<masterData name=\"MD\" dataSet=\"mdLide\" height=\"40\">"
+                                  "<memo name=\"A\" width=\"120\" height=\"18\">[mdLide.&quot;Nazev&quot;]</memo>"
+                                  "<table name=\"T\" top=\"20\" width=\"200\" height=\"20\"/></masterData>",
+                                  "paper=\"A4\""));
+        const bool memo = qstrcmp(what, "memo") == 0;
+        if (memo)
+            f.find("A")->width = 0;
+        else
+            f.find<ReportTable>("T")->columnWidth = 0;
+        f.action("actSave")->trigger();
+        EXPECT_FALSE(f.designer->saveRequested());
+        ASSERT_EQ(f.errors.size(), 1);
+        EXPECT_TRUE(f.errors.front().startsWith(
+            memo ? qs("Sestavu nelze uložit: Šablona sestavy: Objekt \"A\": width=\"0\" musí být větší než 0")
+                 : qs("Sestavu nelze uložit: Šablona sestavy: Objekt \"T\": columnWidth=\"0\" musí být větší než 0")))
+            << f.errors.front().toStdString();
+    }
+    DesignerFixture g;
+    ASSERT_TRUE(g.designer->selectComponent(QStringLiteral("A")));
+    EXPECT_FALSE(g.designer->setProperty(qs("Šířka [mm]"), QStringLiteral("0")));
+    EXPECT_EQ(g.find("A")->width, 120);
+}
+
 // The texts a print needs: "Nová sestava" puts them in the page footer, so a
 // new report saves without a word; one deleted later is named at "Uložit",
 // which goes back to the designer ("Opravit") or stores the report knowingly.

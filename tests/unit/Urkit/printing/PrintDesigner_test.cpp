@@ -719,10 +719,14 @@ TEST(PrintDesigner, PicturesTablesAndRichTextFromTheDesigner)
 namespace {
 
 // A component put back to what a new one of its kind holds, its name kept;
-// a picture keeps its image, which "Načíst obrázek" loads.
+// a picture keeps its image, which "Načíst obrázek" loads, and an object its
+// width.
 void resetToNew(ReportComponent &c)
 {
     const QString name = c.name;
+    // The designer makes no object 0 wide.
+    auto *object = dynamic_cast<ReportObject *>(&c);
+    const double width = object ? object->width : 0;
     switch (c.kind()) {
     case ReportComponentKind::Page: static_cast<ReportPageSettings &>(static_cast<ReportPage &>(c)) = ReportPageSettings(); break;
     case ReportComponentKind::Band: static_cast<ReportBandSettings &>(static_cast<ReportBand &>(c)) = ReportBandSettings(); break;
@@ -741,6 +745,8 @@ void resetToNew(ReportComponent &c)
     }
     c.name = name;
     c.visible = true;
+    if (object)
+        object->width = width;
 }
 
 std::vector<ReportComponent *> componentsOf(const ReportTemplate &tpl)

@@ -157,6 +157,13 @@ TEST(TiskUrSezn, WidthsFromTheGridFittedToThePage)
     EXPECT_EQ(defs[0].DisplayWidth, 239);
     EXPECT_EQ(defs[1].DisplayWidth, 239);
     EXPECT_EQ(defs[2].DisplayWidth, 240);
+    // A column whose share rounds to nothing keeps a unit: one 0 wide would not print.
+    defs[0].DisplayWidth = 5;
+    defs[1].DisplayWidth = 4000;
+    defs[2].DisplayWidth = 4000;
+    TTiskUrSezn::UpravitSirky(defs, {"A", "B", "C"}, 718);
+    EXPECT_EQ(defs[0].DisplayWidth, 1);
+    EXPECT_EQ(defs[0].DisplayWidth + defs[1].DisplayWidth + defs[2].DisplayWidth, 718);
 
     s.tisk(tisk);
     const PreparedPage &page = tisk.Prepared().pages.at(0);
@@ -446,6 +453,36 @@ TEST(TiskUrSezn, DetailTablePrintsInBuiltBands)
     // The grid's footer gives the sums; the first column without one names the row.
     EXPECT_TRUE(texty.contains(qs("Součty:")));
     EXPECT_TRUE(texty.contains(qs("30")));
+}
+
+// A column narrower than its caption, in the bands built for a detail
+// table (caption beside value): the caption leaves its value half the
+// column and wraps; every value prints, nothing is 0 wide.
+TEST(TiskUrSezn, NarrowColumnBesideItsCaption)
+{
+    Seznam s(2);
+    MemTable vyroba;
+    FillMemTable(vyroba, {{"IdVyrobny", ftWideString, 10}, {"Mesic", ftInteger}, {"Vyroba", ftInteger}},
+                 {{"V-0002", 1, 700}, {"V-0001", 1, 500}});
+    auto nas = TTiskSeznNas::Create<NasSVyrobou>(nullptr, QString(), s.nas->FieldDefsMXMaster());
+    nas->FieldNamesMaster = {"Kod", "Nazev", "Vykon"};
+    nas->SetFieldNamesDetail({"Mesic", "Vyroba"});
+    s.sirka("Kod", 100);
+    s.sirka("Nazev", 500);
+    s.sirka("Vykon", 30);
+
+    TestTisk tisk;
+    tisk.SetDataSetDetail(&vyroba, QStringLiteral("Kod"), QStringLiteral("IdVyrobny"));
+    tisk.Init(nas.get(), &s.md, Layout(), false, &s.grid);
+    ASSERT_TRUE(tisk.ManualBuild());
+    s.tisk(tisk);
+    ASSERT_GT(tisk.Prepared().pageCount(), 0);
+    const QStringList texty = texts(tisk.Prepared().pages.at(0));
+    for (const char *text : {"Výkon kW:", "10", "20", "500", "700"})
+        EXPECT_TRUE(texty.contains(qs(text))) << text;
+    for (const PreparedItem &item : tisk.Prepared().pages.at(0).items)
+        if (item.kind == PreparedItemKind::Text)
+            EXPECT_GT(item.rect.width(), 0) << DescribePreparedItem(item).toStdString();
 }
 
 namespace {
