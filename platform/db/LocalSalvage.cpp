@@ -33,10 +33,14 @@
 // does not read (its cell, record or overflow chain) is a lost row, never a
 // row filled up with nulls.
 //
-// The account: a table's rows lost are the rowids its pages name that could
-// not be read, those the rebuilt table refused, and those a complete index
-// names that were not kept. It is exact when the table's tree was read
-// whole or an index of it was; else more may be gone.
+// The account: where a complete index names every row of a table, its rows
+// lost are exactly those the index names that were not kept. Else they are
+// the rowids of cells that could not be read or that the rebuilt table
+// refused (where the rowid lies in its page's order; one out of it was
+// read from changed bytes), plus the larger of the rows an index names
+// beyond those and the cells whose id is unknown, so that no row is counted
+// twice. It is exact when the table's tree was read whole or an index of it
+// was; else more may be gone, and in a cut file how many is unknown.
 
 namespace {
 
