@@ -522,7 +522,6 @@ TEST_F(Salvage, ACutFileIsNamedAndWhatItCannotCountIsUnknown)
         for (const QString &table : kTables) {
             const LocalTableSalvage *account = tableOf(result, table);
             ASSERT_NE(account, nullptr);
-            const QMap<qint64, QString> kept = TableRows(copy(), table);
             if (account->rowsKept < s_original[table].rows.size()) {
                 EXPECT_TRUE(account->lostExact || account->lostUnknown) << table.toStdString();
             }
