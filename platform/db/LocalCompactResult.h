@@ -15,9 +15,15 @@ struct LocalTableSalvage {
     // False when damage was found that no complete index accounts for: more
     // rows than rowsLost may be gone, how many nobody can tell.
     bool lostExact = true;
-    // The ids (rowids) of rows kept that were read from a page the engine's
-    // integrity check names as damaged: their values may not be what was stored.
+    // The ids (rowids) of rows kept whose values may not be what was stored:
+    // read from a page the engine's integrity check names as damaged, over
+    // an overflow page of zeros, with a NUL character in a text, or under an
+    // id the table's complete index does not name.
     QList<qint64> doubtful;
+    // The file is cut and pages of the table may have lain in its missing
+    // part: rowsLost is only what the pages left tell, not even a bound
+    // worth naming.
+    bool lostUnknown = false;
 };
 
 struct LocalCompactResult {
@@ -29,4 +35,13 @@ struct LocalCompactResult {
     // Part of the file's schema could not be read and no reference structure
     // told which tables it held: tables may be missing that `tables` does not name.
     bool tablesMayBeMissing = false;
+    // The file ends early: it holds `pagesPresent` whole pages of the
+    // `pagesExpected` it should (at least that many where not exact).
+    bool cut = false;
+    qint64 pagesPresent = 0;
+    qint64 pagesExpected = 0;
+    bool pagesExpectedExact = true;
+    // The file's header did not agree with its pages (or was no database's):
+    // the pages were read by the layout they show.
+    bool headerDamaged = false;
 };

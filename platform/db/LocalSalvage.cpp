@@ -33,10 +33,14 @@
 // does not read (its cell, record or overflow chain) is a lost row, never a
 // row filled up with nulls.
 //
-// The account: a table's rows lost are the rowids its pages name that could
-// not be read, those the rebuilt table refused, and those a complete index
-// names that were not kept. It is exact when the table's tree was read
-// whole or an index of it was; else more may be gone.
+// The account: where a complete index names every row of a table, its rows
+// lost are exactly those the index names that were not kept. Else they are
+// the rowids of cells that could not be read or that the rebuilt table
+// refused (where the rowid lies in its page's order; one out of it was
+// read from changed bytes), plus the larger of the rows an index names
+// beyond those and the cells whose id is unknown, so that no row is counted
+// twice. It is exact when the table's tree was read whole or an index of it
+// was; else more may be gone, and in a cut file how many is unknown.
 
 namespace {
 
@@ -69,9 +73,30 @@ private:
     int m_last = -1;
 };
 
-// The pages the engine's integrity check names as damaged; a page it finds
-// no tree uses is not damaged. Opening the file for writing first rolls back
-// the journal of an interrupted transaction, so the pages read are committed ones.
+// The pages the engine's integrity check of an open file names as damaged;
+// a page it finds no tree uses is not damaged.
+std::unordered_set<quint32> pagesTheCheckNames(sqlite3 *db)
+{
+    std::unordered_set<quint32> pages;
+    // A schema that does not parse whole still lets the check run.
+    sqlite3_exec(db, "PRAGMA writable_schema = ON", nullptr, nullptr, nullptr);
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check(10000)", -1, &st, nullptr) == SQLITE_OK) {
+        static const QRegularExpression pageNumber(QStringLiteral("\\bpage (\\d+)"),
+                                                   QRegularExpression::CaseInsensitiveOption);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const QString finding = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+            if (finding.contains(QLatin1String("never used"))) continue;
+            for (auto it = pageNumber.globalMatch(finding); it.hasNext();) pages.insert(it.next().captured(1).toUInt());
+        }
+    }
+    sqlite3_finalize(st);
+    return pages;
+}
+
+// The pages the engine's integrity check names as damaged. Opening the file
+// for writing first rolls back the journal of an interrupted transaction, so
+// the pages read are committed ones.
 std::unordered_set<quint32> integrityFindings(const QString &source)
 {
     std::unordered_set<quint32> pages;
@@ -80,19 +105,24 @@ std::unordered_set<quint32> integrityFindings(const QString &source)
     if (sqlite3_open_v2(source.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
         // The collation of text indexes, for checking their order.
         RegisterJetFunctions(db, &collator);
-        // A schema that does not parse whole still lets the check run.
-        sqlite3_exec(db, "PRAGMA writable_schema = ON", nullptr, nullptr, nullptr);
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check(10000)", -1, &st, nullptr) == SQLITE_OK) {
-            static const QRegularExpression pageNumber(QStringLiteral("\\bpage (\\d+)"),
-                                                       QRegularExpression::CaseInsensitiveOption);
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                const QString finding = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-                if (finding.contains(QLatin1String("never used"))) continue;
-                for (auto it = pageNumber.globalMatch(finding); it.hasNext();) pages.insert(it.next().captured(1).toUInt());
-            }
-        }
-        sqlite3_finalize(st);
+        pages = pagesTheCheckNames(db);
+    }
+    sqlite3_close_v2(db);
+    return pages;
+}
+
+// The same for the file's pages under a header the salvage mended: the
+// engine checks what its own header would have hidden or misread.
+std::unordered_set<quint32> integrityFindingsOfImage(QByteArray &image)
+{
+    std::unordered_set<quint32> pages;
+    JetCollator collator;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+        sqlite3_deserialize(db, "main", reinterpret_cast<unsigned char *>(image.data()), image.size(), image.size(),
+                            SQLITE_DESERIALIZE_READONLY) == SQLITE_OK) {
+        RegisterJetFunctions(db, &collator);
+        pages = pagesTheCheckNames(db);
     }
     sqlite3_close_v2(db);
     return pages;
@@ -197,6 +227,38 @@ QList<SalvageSchemaItem> readReferenceSchema(const QString &fileName)
     return items;
 }
 
+// Whether a record holds a text with the NUL character, which no text the
+// program writes has.
+bool salvageHasNul(const SqliteFileRecord &record, int encoding)
+{
+    for (const SqliteFileValue &v : record) {
+        if (v.type != SqliteFileValue::Text) continue;
+        if (encoding == 1) {
+            if (v.bytes.contains('\0')) return true;
+            continue;
+        }
+        for (qsizetype i = 0; i + 1 < v.bytes.size(); i += 2)
+            if (v.bytes[i] == 0 && v.bytes[i + 1] == 0) return true;
+    }
+    return false;
+}
+
+// Whether the rowid of a page's cell `i` lies between those of its nearest
+// readable neighbours, as every rowid of a leaf does; one that does not was
+// read from damaged bytes.
+bool salvageIdInOrder(const std::vector<std::optional<qint64>> &ids, int i)
+{
+    const qint64 id = *ids[size_t(i)];
+    for (int j = i - 1; j >= 0; --j)
+        if (ids[size_t(j)]) {
+            if (*ids[size_t(j)] >= id) return false;
+            break;
+        }
+    for (size_t j = size_t(i) + 1; j < ids.size(); ++j)
+        if (ids[j]) return *ids[j] > id;
+    return true;
+}
+
 // SQLite's rules for the affinity of a declared column type.
 enum class SalvageAffinity { Integer, Text, Blob, Real, Numeric };
 
@@ -236,6 +298,7 @@ struct SalvageTable {
     QString name;
     quint32 root = 0; // 0: its schema entry is lost
     bool created = false;
+    bool autoNumbered = false;
     bool withRowid = true;
     QStringList columnNames;
     std::vector<SalvageAffinity> columns;
@@ -392,23 +455,21 @@ private:
 };
 
 // The AutoNumber counters: never below what the file counted, nor below an
-// id known to have been given, so that no id is given twice.
-void salvageSequences(SqliteConnection &dst, const QList<SalvageSchemaItem> &items,
+// id known to have been given, so that no id is given twice. `counters` are
+// keyed by the tables' names in lower case, as table names match; each is
+// written under its table's own name, which is the one the engine looks up.
+void salvageSequences(SqliteConnection &dst, const std::vector<SalvageTable> &tables,
                       const QHash<QString, qint64> &counters)
 {
-    QSet<QString> autoNumbered;
-    for (const SalvageSchemaItem &s : items)
-        if (isUserTable(s) && s.sql.contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive))
-            autoNumbered << s.name.toLower();
-    if (autoNumbered.isEmpty()) return;
     const char *const statements[] = {
-        "UPDATE main.sqlite_sequence SET seq = max(seq, ?2) WHERE name = ?1 COLLATE NOCASE",
+        "UPDATE main.sqlite_sequence SET seq = max(seq, ?2) WHERE name = ?1",
         "INSERT INTO main.sqlite_sequence (name, seq) SELECT ?1, ?2 WHERE NOT EXISTS "
-        "(SELECT 1 FROM main.sqlite_sequence WHERE name = ?1 COLLATE NOCASE)"};
-    for (auto it = counters.cbegin(); it != counters.cend(); ++it) {
-        const QString &name = it.key();
-        const qint64 value = it.value();
-        if (!autoNumbered.contains(name)) continue;
+        "(SELECT 1 FROM main.sqlite_sequence WHERE name = ?1)"};
+    for (const SalvageTable &t : tables) {
+        if (!t.created || !t.autoNumbered) continue;
+        const QString &name = t.name;
+        const qint64 value = counters.value(name.toLower());
+        if (value <= 0) continue;
         for (const char *sql : statements) {
             sqlite3_stmt *st = nullptr;
             const QByteArray n = name.toUtf8();
@@ -453,19 +514,35 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
 {
     SalvageProgress progress(options.progress);
     progress(0);
-    const std::unordered_set<quint32> damaged = integrityFindings(source);
+    std::unordered_set<quint32> damaged = integrityFindings(source);
     progress(5);
+    // The reference is asked for once, and only where the file's own header or schema leaves a doubt.
+    std::optional<QString> referenceFile;
+    const auto reference = [&]() -> QString {
+        if (!referenceFile) referenceFile = options.referenceDatabase ? options.referenceDatabase() : QString();
+        return *referenceFile;
+    };
     SqlitePageReader file;
     QString error;
-    if (!file.open(source, &error)) throw ESqliteError(error, SQLITE_NOTADB);
+    if (!file.open(source, &error, [&] {
+            const QString r = reference();
+            return r.isEmpty() ? SqliteFileLayout() : SqlitePageReader::headerLayout(r);
+        }))
+        throw ESqliteError(error, SQLITE_NOTADB);
+    // The engine read the file by its damaged header: its findings are of pages it misread.
+    if (file.headerDamaged()) {
+        QByteArray image = file.imageWithSoundHeader();
+        damaged = integrityFindingsOfImage(image);
+    }
     const int encoding = file.textEncoding();
     std::vector<bool> reached(size_t(file.pageCount()) + 1, false);
 
     SalvageSchema schema = readSalvageSchema(file, reached);
     bool referenceRead = false;
     if (!schema.complete && options.referenceDatabase) {
-        const QString reference = options.referenceDatabase();
-        const QList<SalvageSchemaItem> referenceItems = reference.isEmpty() ? QList<SalvageSchemaItem>() : readReferenceSchema(reference);
+        const QString referencePath = reference();
+        const QList<SalvageSchemaItem> referenceItems =
+            referencePath.isEmpty() ? QList<SalvageSchemaItem>() : readReferenceSchema(referencePath);
         for (const SalvageSchemaItem &s : referenceItems) addSchemaItem(schema, s);
         referenceRead = !referenceItems.isEmpty();
     }
@@ -482,6 +559,7 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
         SalvageTable t;
         t.name = s.name;
         t.root = s.root;
+        t.autoNumbered = s.sql.contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
         t.created = createSalvageItem(dst, s);
         if (t.created) readSalvageShape(dst.handle(), t);
         tables.push_back(std::move(t));
@@ -545,7 +623,9 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
         for (int i = 0; i < file.cellCount(page); ++i) {
             qint64 rowid = 0;
             SqliteFileRecord r;
-            if (file.tableCell(page, i, &rowid, &r) == SqliteCellRead::Read) orphan.rows.emplace_back(rowid, std::move(r));
+            const SqliteCellRead read = file.tableCell(page, i, &rowid, &r);
+            if (read == SqliteCellRead::Read || read == SqliteCellRead::ReadOverZeros)
+                orphan.rows.emplace_back(rowid, std::move(r));
         }
         if (orphan.rows.empty()) continue;
         SalvageTable *best = nullptr;
@@ -628,42 +708,77 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
             }
         std::sort(leaves.begin(), leaves.end());
         SalvageInsert insert(dst.handle(), t, encoding);
+        // The rows that did not come into the copy: by their ids where these
+        // can be trusted, else only counted (a cell whose rowid did not read,
+        // or reads out of its page's order, is a row whose id is unknown).
         std::unordered_set<qint64> kept, lost;
-        qint64 withoutRowid = 0;
+        qint64 lostWithoutId = 0;
         SqliteFileRecord record;
+        std::vector<std::optional<qint64>> ids;
         for (const auto &[first, leaf] : leaves) {
-            const bool doubtful = damaged.count(leaf) > 0;
-            for (int i = 0; i < file.cellCount(leaf); ++i) {
+            const bool pageDoubtful = damaged.count(leaf) > 0;
+            const int cells = file.cellCount(leaf);
+            ids.assign(size_t(cells), std::nullopt);
+            for (int i = 0; i < cells; ++i)
+                if (qint64 rowid = 0; file.tableRowid(leaf, i, &rowid)) ids[size_t(i)] = rowid;
+            for (int i = 0; i < cells; ++i) {
                 qint64 rowid = 0;
-                switch (file.tableCell(leaf, i, &rowid, &record)) {
-                case SqliteCellRead::Unreadable: ++withoutRowid; break;
-                case SqliteCellRead::RowidOnly: lost.insert(rowid); break;
+                const SqliteCellRead read = file.tableCell(leaf, i, &rowid, &record);
+                const auto notKept = [&] {
+                    if (salvageIdInOrder(ids, i)) lost.insert(rowid);
+                    else ++lostWithoutId;
+                };
+                switch (read) {
+                case SqliteCellRead::Unreadable: ++lostWithoutId; break;
+                case SqliteCellRead::RowidOnly: notKept(); break;
                 case SqliteCellRead::Read:
+                case SqliteCellRead::ReadOverZeros:
                     // More values than the table has columns: not a row of it as it stands.
                     if (record.size() > t.columns.size() || kept.count(rowid) || !insert.insert(rowid, record)) {
-                        lost.insert(rowid);
+                        notKept();
                         break;
                     }
                     kept.insert(rowid);
-                    if (doubtful) account.doubtful.append(rowid);
+                    // Values that may not be what was written: from a page the
+                    // engine finds damaged, over a lost block, a text with a
+                    // NUL character (which the program never stores), or an
+                    // id that the table's complete index does not know.
+                    if (pageDoubtful || read == SqliteCellRead::ReadOverZeros || salvageHasNul(record, encoding) ||
+                        (t.completeIndex && !std::binary_search(t.completeIndex->rowids.begin(),
+                                                                t.completeIndex->rowids.end(), rowid)))
+                        account.doubtful.append(rowid);
                     break;
                 }
             }
             progress(int(15 + 75 * ++leavesDone / std::max<qint64>(leavesTotal, 1)));
         }
-        for (const SqliteIndexTree &index : t.indexes)
-            for (const qint64 rowid : index.rowids)
-                if (!kept.count(rowid)) lost.insert(rowid);
         for (const qint64 rowid : kept) lost.erase(rowid);
+        // The rows the indexes name that were not read; each counted once.
+        std::unordered_set<qint64> named;
+        qint64 highestNamed = 0;
+        for (const SqliteIndexTree &index : t.indexes)
+            for (const qint64 rowid : index.rowids) {
+                highestNamed = std::max(highestNamed, rowid);
+                if (!kept.count(rowid) && !lost.count(rowid)) named.insert(rowid);
+            }
         account.rowsKept = qint64(kept.size());
-        account.rowsLost = qint64(lost.size()) + (t.completeIndex ? 0 : withoutRowid);
+        if (t.completeIndex) {
+            // Every row the table held, by the index: exactly those not kept
+            // are lost, whatever their cells read as.
+            account.rowsLost = 0;
+            for (const qint64 rowid : t.completeIndex->rowids) account.rowsLost += !kept.count(rowid);
+        } else {
+            // A cell whose id is unknown may be a row an index names: it
+            // adds to the count only beyond those.
+            account.rowsLost = qint64(lost.size()) + std::max<qint64>(qint64(named.size()), lostWithoutId);
+        }
         account.lostExact = t.completeIndex || (t.root != 0 && t.tree.gaps.empty());
         std::sort(account.doubtful.begin(), account.doubtful.end());
+        account.doubtful.erase(std::unique(account.doubtful.begin(), account.doubtful.end()), account.doubtful.end());
         result.tables.append(account);
-        if (!lost.empty()) {
-            qint64 &c = counters[t.name.toLower()];
-            c = std::max(c, *std::max_element(lost.begin(), lost.end()));
-        }
+        // Every id the file shows was given: the counter stays above them.
+        qint64 &c = counters[t.name.toLower()];
+        c = std::max({c, highestNamed, t.tree.highestKey, lost.empty() ? 0 : *std::max_element(lost.begin(), lost.end())});
     }
     // The tables whose schema entries are lost may have lost rows nobody can
     // count, unless every page of the file is accounted for: reached by a
@@ -694,7 +809,17 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
             for (size_t i = 0; i < tables.size(); ++i)
                 if (tables[i].created && tables[i].withRowid && tables[i].root == 0) result.tables[qsizetype(i)].lostExact = true;
     }
-    salvageSequences(dst, items, counters);
+    // A cut file may have held pages of any table whose loss is not known
+    // exactly: only a complete index or tree could have counted it.
+    if (file.cut()) {
+        result.cut = true;
+        result.pagesPresent = file.wholePages();
+        result.pagesExpected = file.pagesExpected(&result.pagesExpectedExact);
+        for (LocalTableSalvage &account : result.tables)
+            if (!account.lostExact) account.lostUnknown = true;
+    }
+    result.headerDamaged = file.headerDamaged();
+    salvageSequences(dst, tables, counters);
     progress(90);
 
     for (const char *type : {"index", "view", "trigger"})

@@ -9,10 +9,12 @@
 
 struct LocalSalvageOptions {
     // The file of a sound database of the structure the damaged one was made
-    // with (the template it was copied from); asked for only when the damaged
-    // file's own schema cannot be read whole. Its tables, indexes, views and
-    // triggers stand in for those whose schema entries are lost, and its
-    // tables' columns recognise their pages. Unset or empty: none.
+    // with (the template it was copied from); asked for (once) only when the
+    // damaged file's own header or schema leaves a doubt. Its page size,
+    // reserved bytes and text encoding settle what the header and the pages
+    // leave open; its tables, indexes, views and triggers stand in for those
+    // whose schema entries are lost, and its tables' columns recognise their
+    // pages. Unset or empty: none.
     std::function<QString()> referenceDatabase;
     // How far the salvage has got, 0 to 100, on the calling thread; each
     // percentage once.
@@ -23,7 +25,9 @@ struct LocalSalvageOptions {
 // every row of their intact leaf pages (found through the tables' b-trees,
 // or, past a damaged page, by the rows' shape), its AutoNumber counters,
 // then its indexes (rebuilt from the rows read), triggers and views. The
-// account per table counts what was lost. Raises ESqliteError when the file
-// has no readable header, or nothing of its schema can be told.
+// account per table counts what was lost and names the rows whose values
+// may not be what was written; a cut or a damaged header is named. Raises
+// ESqliteError when neither the file's header nor its pages show a
+// database, or nothing of its schema can be told.
 LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &target,
                                         const LocalSalvageOptions &options = {});

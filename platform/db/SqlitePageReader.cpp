@@ -91,7 +91,159 @@ bool isInteriorPage(SqlitePageKind k)
 SqlitePageReader::SqlitePageReader() = default;
 SqlitePageReader::~SqlitePageReader() = default;
 
-bool SqlitePageReader::open(const QString &fileName, QString *error)
+namespace {
+
+constexpr char kSqliteMagic[] = "SQLite format 3";
+constexpr qsizetype kMinUsable = 480;
+// How many table leaves the encoding is judged by.
+constexpr int kEncodingSampleLeaves = 64;
+
+bool validPageSize(qsizetype size) { return size >= 512 && size <= 65536 && (size & (size - 1)) == 0; }
+
+// Whether a text reads whole in an encoding, without the NUL character.
+bool readsAsText(QByteArrayView bytes, int encoding)
+{
+    if (encoding == 1) return validUtf8(bytes) && !bytes.contains('\0');
+    if (bytes.size() % 2 != 0) return false;
+    for (qsizetype i = 0; i < bytes.size(); i += 2) {
+        const quint32 unit = encoding == 2 ? quint32(quint8(bytes[i])) | quint32(quint8(bytes[i + 1])) << 8
+                                           : quint32(quint8(bytes[i])) << 8 | quint32(quint8(bytes[i + 1]));
+        if (unit == 0) return false;
+        if (unit >= 0xdc00 && unit <= 0xdfff) return false;
+        if (unit >= 0xd800 && unit <= 0xdbff) {
+            if (i + 3 >= bytes.size()) return false;
+            const quint32 low = encoding == 2 ? quint32(quint8(bytes[i + 2])) | quint32(quint8(bytes[i + 3])) << 8
+                                              : quint32(quint8(bytes[i + 2])) << 8 | quint32(quint8(bytes[i + 3]));
+            if (low < 0xdc00 || low > 0xdfff) return false;
+            i += 2;
+        }
+    }
+    return true;
+}
+
+void writeU32(char *at, quint32 value)
+{
+    at[0] = char(value >> 24);
+    at[1] = char(value >> 16);
+    at[2] = char(value >> 8);
+    at[3] = char(value);
+}
+
+} // namespace
+
+SqliteFileLayout SqlitePageReader::headerLayout(const QString &fileName)
+{
+    SqliteFileLayout layout;
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly)) return layout;
+    const QByteArray h = f.read(100);
+    if (h.size() < 100 || std::memcmp(h.constData(), kSqliteMagic, sizeof kSqliteMagic) != 0) return layout;
+    const quint32 raw = readU16(h, 16);
+    const qsizetype size = raw == 1 ? 65536 : raw;
+    if (validPageSize(size)) layout.pageSize = size;
+    layout.reserved = quint8(h[20]);
+    const quint32 encoding = readU32(h, 56);
+    if (encoding >= 1 && encoding <= 3) layout.encoding = int(encoding);
+    return layout;
+}
+
+void SqlitePageReader::setGeometry(qsizetype pageSize, int reserved)
+{
+    m_pageSize = pageSize;
+    m_usable = pageSize - reserved;
+    m_pageCount = quint32(std::min<quint64>((quint64(m_data.size()) + quint64(pageSize) - 1) / quint64(pageSize),
+                                            0xfffffffeu));
+}
+
+quint64 SqlitePageReader::btreePages() const
+{
+    quint64 n = 0;
+    for (quint32 p = 1; p <= m_pageCount; ++p) n += readKind(p) != SqlitePageKind::Other;
+    return n;
+}
+
+SqliteFileLayout SqlitePageReader::voteGeometry(const SqliteFileLayout &header, const SqliteFileLayout &reference)
+{
+    // The header's page size first, then the reference's, so that they win
+    // where as many pages parse; with each, the most reserved bytes under
+    // which as many pages parse (every page that parses with more reserved
+    // bytes parses with fewer).
+    std::vector<qsizetype> sizes;
+    for (const qsizetype s : {header.pageSize, reference.pageSize})
+        if (validPageSize(s) && std::find(sizes.begin(), sizes.end(), s) == sizes.end()) sizes.push_back(s);
+    for (qsizetype s = 512; s <= 65536; s *= 2)
+        if (std::find(sizes.begin(), sizes.end(), s) == sizes.end()) sizes.push_back(s);
+    std::vector<int> reserves{0};
+    for (const int r : {header.reserved, reference.reserved})
+        if (r > 0 && std::find(reserves.begin(), reserves.end(), r) == reserves.end()) reserves.push_back(r);
+    std::sort(reserves.rbegin(), reserves.rend());
+
+    SqliteFileLayout best;
+    quint64 bestPages = 0;
+    for (const qsizetype size : sizes)
+        for (const int reserved : reserves) {
+            if (size - reserved < kMinUsable) continue;
+            setGeometry(size, reserved);
+            const quint64 pages = btreePages();
+            if (pages > bestPages) {
+                bestPages = pages;
+                best.pageSize = size;
+                best.reserved = reserved;
+            }
+        }
+    return best;
+}
+
+int SqlitePageReader::voteEncoding(int header, int reference) const
+{
+    // Every text of the first table leaves (the schema's among them) is
+    // tried in each encoding: one written in another rarely reads whole, and
+    // never without NUL characters where it holds Latin letters.
+    quint64 score[4] = {};
+    int leaves = 0;
+    QByteArray buffer;
+    SqliteFileRecord record;
+    for (quint32 p = 1; p <= m_pageCount && leaves < kEncodingSampleLeaves; ++p) {
+        if (m_kinds[p] != SqlitePageKind::TableLeaf || m_free[p]) continue;
+        ++leaves;
+        const QByteArrayView v = page(p);
+        const qsizetype end = std::min(v.size(), m_usable);
+        for (int i = 0; i < cellCount(p); ++i) {
+            const qsizetype pointer = (p == 1 ? 100 : 0) + 8 + 2 * qsizetype(i);
+            if (pointer + 2 > v.size()) break;
+            const qsizetype at = readU16(v, pointer);
+            quint64 size = 0, key = 0;
+            const int n1 = readVarint(v, at, end, &size);
+            const int n2 = n1 ? readVarint(v, at + n1, end, &key) : 0;
+            QByteArrayView bytes;
+            if (!n2 || !payload(p, at + n1 + n2, size, true, &buffer, &bytes) || !parseRecord(bytes, &record, 0))
+                continue;
+            for (const SqliteFileValue &value : record)
+                if (value.type == SqliteFileValue::Text && !value.bytes.isEmpty())
+                    for (int e = 1; e <= 3; ++e) score[e] += readsAsText(value.bytes, e);
+        }
+    }
+    int best = 0;
+    for (const int e : {header, reference, 1, 2, 3})
+        if (e >= 1 && e <= 3 && (best == 0 || score[e] > score[best])) best = e;
+    return best;
+}
+
+bool SqlitePageReader::pointerMapsConfirmed() const
+{
+    // The first pointer-map page (page 2) holds a five-byte entry for each
+    // page after it, its type 1 to 5 first.
+    const QByteArrayView v = page(2);
+    if (v.size() < m_usable) return false;
+    const quint64 entries = std::min<quint64>(quint64(m_usable / 5), m_pageCount > 2 ? m_pageCount - 2 : 0);
+    for (quint64 i = 0; i < entries; ++i) {
+        const quint8 type = quint8(v[qsizetype(i * 5)]);
+        if (type < 1 || type > 5) return false;
+    }
+    return true;
+}
+
+bool SqlitePageReader::open(const QString &fileName, QString *error, const std::function<SqliteFileLayout()> &reference)
 {
     m_file = std::make_unique<QFile>(fileName);
     if (!m_file->open(QIODevice::ReadOnly)) {
@@ -105,48 +257,135 @@ bool SqlitePageReader::open(const QString &fileName, QString *error)
         m_copy = m_file->readAll();
         m_data = m_copy;
     }
-    static const char kMagic[] = "SQLite format 3";
-    if (m_data.size() < 100 || std::memcmp(m_data.data(), kMagic, sizeof kMagic) != 0) {
+    const QByteArrayView h = m_data.size() >= 100 ? m_data.first(100) : QByteArrayView();
+    const bool magic = !h.isEmpty() && std::memcmp(h.data(), kSqliteMagic, sizeof kSqliteMagic) == 0;
+    SqliteFileLayout header;
+    if (!h.isEmpty()) {
+        const quint32 raw = readU16(h, 16);
+        if (validPageSize(raw == 1 ? 65536 : raw)) header.pageSize = raw == 1 ? 65536 : raw;
+        header.reserved = quint8(h[20]);
+        if (header.pageSize && header.pageSize - header.reserved < kMinUsable) header.reserved = -1;
+        const quint32 encoding = readU32(h, 56);
+        if (encoding >= 1 && encoding <= 3) header.encoding = int(encoding);
+    }
+    if (m_data.isEmpty()) {
         *error = QStringLiteral("file is not a database");
         return false;
     }
-    const quint32 rawSize = readU16(m_data, 16);
-    m_pageSize = rawSize == 1 ? 65536 : rawSize;
-    const int reserved = quint8(m_data[20]);
-    m_usable = m_pageSize - reserved;
-    if (m_pageSize < 512 || (m_pageSize & (m_pageSize - 1)) != 0 || m_usable < 480) {
-        *error = QStringLiteral("file is not a database: page size %1").arg(m_pageSize);
+
+    // The page size and reserved bytes: the header's unless more pages parse
+    // under others. The reference is asked for only where the header is in doubt.
+    SqliteFileLayout ref;
+    bool referenceAsked = false;
+    const auto askReference = [&] {
+        if (!referenceAsked && reference) ref = reference();
+        referenceAsked = true;
+    };
+    if (!magic || !header.pageSize || header.reserved < 0 || !header.encoding) askReference();
+    SqliteFileLayout chosen = voteGeometry(header, ref);
+    if ((chosen.pageSize != header.pageSize || chosen.reserved != header.reserved) && !referenceAsked) {
+        askReference();
+        chosen = voteGeometry(header, ref);
+    }
+    if (!chosen.pageSize) {
+        *error = QStringLiteral("file is not a database");
         return false;
     }
-    const quint32 encoding = readU32(m_data, 56);
-    m_encoding = encoding >= 1 && encoding <= 3 ? int(encoding) : 1;
-
-    // The header's page count holds where the file says it was written by a
-    // library that keeps it; pages past it are no part of the database, and
-    // a cut file holds fewer.
-    const quint64 filePages = (quint64(m_data.size()) + m_pageSize - 1) / m_pageSize;
-    const quint32 inHeader = readU32(m_data, 28);
-    const bool headerCountValid = inHeader != 0 && readU32(m_data, 24) == readU32(m_data, 92);
-    m_pageCount = quint32(std::min<quint64>(headerCountValid ? std::min<quint64>(inHeader, filePages) : filePages,
-                                            0xfffffffeu));
-
-    m_wholeFile = headerCountValid && inHeader == filePages && m_data.size() % m_pageSize == 0;
+    setGeometry(chosen.pageSize, chosen.reserved);
     m_kinds.assign(size_t(m_pageCount) + 1, SqlitePageKind::Other);
     m_free.assign(size_t(m_pageCount) + 1, false);
     m_chained.assign(size_t(m_pageCount) + 1, false);
-    for (quint32 p = 1; p <= m_pageCount; ++p) m_kinds[p] = readKind(p);
+    quint64 btree = 0;
+    for (quint32 p = 1; p <= m_pageCount; ++p) {
+        m_kinds[p] = readKind(p);
+        btree += m_kinds[p] != SqlitePageKind::Other;
+    }
+    // Without the magic string, a file is taken for a database only when
+    // its first page, or an eighth of its pages, parse as b-tree pages: a
+    // file of other bytes has hardly one.
+    if (!magic && m_kinds[1] == SqlitePageKind::Other && (btree == 0 || btree * 8 < m_pageCount)) {
+        *error = QStringLiteral("file is not a database");
+        return false;
+    }
+
+    // The header's page count holds where the file says it was written by a
+    // library that keeps it; pages past it are no part of the database
+    // (unless a page read names one: then the count is what is damaged), and
+    // a cut file holds fewer.
+    // A header whose magic string is damaged has no count to go by.
+    if (magic && readU32(h, 28) != 0 && readU32(h, 24) == readU32(h, 92)) m_headerPages = readU32(h, 28);
 
     // Pointer-map pages of an auto-vacuum file: the second page, then one
-    // after every run of the pages one of them describes.
-    if (readU32(m_data, 52) != 0) {
-        const quint64 run = quint64(m_usable / 5) + 1;
-        for (quint64 p = 2; p <= m_pageCount; p += run) m_free[p] = true;
+    // after every run of the pages one of them describes. The header's field
+    // alone would take the rows of every such page for no data.
+    if (!h.isEmpty() && readU32(h, 52) != 0) {
+        m_autoVacuum = pointerMapsConfirmed();
+        if (m_autoVacuum) {
+            const quint64 run = quint64(m_usable / 5) + 1;
+            for (quint64 p = 2; p <= m_pageCount; p += run) m_free[p] = true;
+        }
     }
     // The page holding the byte range the file locks is never used.
     const quint64 lockPage = 1073741824ull / quint64(m_pageSize) + 1;
     if (lockPage <= m_pageCount) m_free[lockPage] = true;
-    readFreelist(readU32(m_data, 32), readU32(m_data, 36));
+    if (!h.isEmpty()) readFreelist(readU32(h, 32), readU32(h, 36));
+
+    if (header.encoding) m_encoding = header.encoding;
+    const int voted = voteEncoding(header.encoding, 0);
+    if (voted != header.encoding) {
+        askReference();
+        m_encoding = voteEncoding(header.encoding, ref.encoding);
+    }
+
+    m_headerDamaged = h.isEmpty() || !magic || chosen.pageSize != header.pageSize || chosen.reserved != quint8(h[20]) ||
+                      m_encoding != header.encoding || quint8(h[21]) != 64 || quint8(h[22]) != 32 ||
+                      quint8(h[23]) != 32 || quint8(h[18]) < 1 || quint8(h[18]) > 2 || quint8(h[19]) < 1 ||
+                      quint8(h[19]) > 2 || readU32(h, 44) < 1 || readU32(h, 44) > 4 ||
+                      (readU32(h, 52) != 0 && !m_autoVacuum);
     return true;
+}
+
+QByteArray SqlitePageReader::imageWithSoundHeader() const
+{
+    QByteArray image(qsizetype(m_pageCount) * m_pageSize, '\0');
+    std::memcpy(image.data(), m_data.data(), size_t(std::min<qsizetype>(image.size(), m_data.size())));
+    if (image.size() < 100) return image;
+    char *h = image.data();
+    std::memcpy(h, kSqliteMagic, sizeof kSqliteMagic);
+    h[16] = char(m_pageSize == 65536 ? 0 : m_pageSize >> 8);
+    h[17] = char(m_pageSize == 65536 ? 1 : m_pageSize & 0xff);
+    for (const int at : {18, 19})
+        if (h[at] != 1 && h[at] != 2) h[at] = 1;
+    h[20] = char(m_pageSize - m_usable);
+    h[21] = 64;
+    h[22] = 32;
+    h[23] = 32;
+    writeU32(h + 28, m_pageCount);
+    std::memcpy(h + 92, h + 24, 4);
+    if (readU32(image, 44) < 1 || readU32(image, 44) > 4) writeU32(h + 44, 4);
+    if (!m_autoVacuum) {
+        writeU32(h + 52, 0);
+        writeU32(h + 64, 0);
+    }
+    writeU32(h + 56, quint32(m_encoding));
+    return image;
+}
+
+bool SqlitePageReader::wholeFile() const
+{
+    return m_data.size() % m_pageSize == 0 && m_highestNamed <= m_pageCount && m_headerPages <= m_pageCount;
+}
+
+bool SqlitePageReader::cut() const
+{
+    return m_data.size() % m_pageSize != 0 ||
+           (m_headerPages > m_pageCount && m_highestNamed > m_pageCount && m_highestNamed <= m_headerPages);
+}
+
+quint32 SqlitePageReader::pagesExpected(bool *exact) const
+{
+    *exact = m_headerPages >= m_pageCount;
+    return *exact ? m_headerPages : m_pageCount;
 }
 
 QByteArrayView SqlitePageReader::page(quint32 page) const
@@ -194,10 +433,16 @@ void SqlitePageReader::readFreelist(quint32 firstTrunk, quint32 expected)
 {
     quint64 found = 0;
     const quint64 maxLeaves = quint64(m_usable / 4 - 2);
+    // Page numbers past the file are those a cut took away, never more than the header counted.
+    const quint32 lastPage = std::max(m_pageCount, m_headerPages);
     for (quint32 trunk = firstTrunk; trunk != 0;) {
+        // The header's pointer to the first trunk names no page of its own accord.
+        if (trunk != firstTrunk) named(trunk);
         const QByteArrayView v = page(trunk);
-        // A trunk out of the file, seen before, or cut short: the rest of the list is unknown.
-        if (trunk > m_pageCount || m_free[trunk] || v.size() < 8) {
+        // A trunk out of the file, seen before, cut short, or a b-tree page
+        // (a damaged pointer): the rest of the list is unknown.
+        if (trunk < 2 || trunk > m_pageCount || m_free[trunk] || v.size() < 8 ||
+            m_kinds[trunk] != SqlitePageKind::Other) {
             m_freelistComplete = false;
             return;
         }
@@ -206,11 +451,21 @@ void SqlitePageReader::readFreelist(quint32 firstTrunk, quint32 expected)
             m_freelistComplete = false;
             return;
         }
+        // A page whose numbers are not all pages of the file is no trunk (a
+        // damaged pointer led to another page): none of them is taken for free.
+        for (quint32 i = 0; i < leaves; ++i) {
+            const quint32 leaf = readU32(v, 8 + 4 * qsizetype(i));
+            if (leaf < 2 || leaf > lastPage || leaf == trunk) {
+                m_freelistComplete = false;
+                return;
+            }
+        }
         m_free[trunk] = true;
         ++found;
         for (quint32 i = 0; i < leaves; ++i) {
             const quint32 leaf = readU32(v, 8 + 4 * qsizetype(i));
-            if (leaf < 2 || leaf > m_pageCount) {
+            named(leaf);
+            if (leaf > m_pageCount) {
                 m_freelistComplete = false;
                 continue;
             }
@@ -254,13 +509,14 @@ SqliteCellRead SqlitePageReader::tableCell(quint32 number, int cell, qint64 *row
     const int n2 = readVarint(v, at + n1, end, &key);
     QByteArray buffer;
     QByteArrayView bytes;
-    if (!payload(number, at + n1 + n2, size, true, &buffer, &bytes) || !parseRecord(bytes, record))
+    bool zeros = false;
+    if (!payload(number, at + n1 + n2, size, true, &buffer, &bytes, &zeros) || !parseRecord(bytes, record, m_encoding))
         return SqliteCellRead::RowidOnly;
-    return SqliteCellRead::Read;
+    return zeros ? SqliteCellRead::ReadOverZeros : SqliteCellRead::Read;
 }
 
 bool SqlitePageReader::payload(quint32 number, qsizetype offset, quint64 size, bool tableLeaf, QByteArray *buffer,
-                               QByteArrayView *out) const
+                               QByteArrayView *out, bool *zeros) const
 {
     // How much of a payload stays on its page: all of it up to X bytes;
     // else at least M, plus what leaves the overflow pages filled whole as
@@ -291,23 +547,29 @@ bool SqlitePageReader::payload(quint32 number, qsizetype offset, quint64 size, b
     // Each page takes at least one byte, so the chain ends; a page that is a
     // b-tree page, free, missing or cut short breaks it, and so does a last
     // page that points on.
+    bool zeroPage = false;
     while (remaining > 0) {
+        named(next);
         if (next < 2 || next > m_pageCount || m_kinds[next] != SqlitePageKind::Other || m_free[next]) return false;
         const QByteArrayView o = page(next);
         const qsizetype take = qsizetype(std::min<quint64>(remaining, quint64(u - 4)));
         if (o.size() < 4 + take) return false;
         buffer->append(o.sliced(4, take));
+        // A last page that reads as nothing but zeros (its pointer to no next page included) is a lost block.
+        if (remaining == quint64(take) && std::all_of(o.begin(), o.end(), [](char c) { return c == 0; }))
+            zeroPage = true;
         remaining -= quint64(take);
         chain.push_back(next);
         next = readU32(o, 0);
         if (remaining == 0 && next != 0) return false;
     }
     for (const quint32 p : chain) m_chained[p] = true;
+    if (zeros) *zeros = zeroPage;
     *out = *buffer;
     return true;
 }
 
-bool SqlitePageReader::parseRecord(QByteArrayView v, SqliteFileRecord *record) const
+bool SqlitePageReader::parseRecord(QByteArrayView v, SqliteFileRecord *record, int encoding) const
 {
     record->clear();
     quint64 headerSize = 0;
@@ -345,7 +607,8 @@ bool SqlitePageReader::parseRecord(QByteArrayView v, SqliteFileRecord *record) c
             value.type = type % 2 == 0 ? SqliteFileValue::Blob : SqliteFileValue::Text;
             const QByteArrayView bytes = v.sliced(body, length);
             // A text the program wrote is always whole in the file's encoding.
-            if (value.type == SqliteFileValue::Text && (m_encoding == 1 ? !validUtf8(bytes) : length % 2 != 0))
+            if (value.type == SqliteFileValue::Text && encoding != 0 &&
+                (encoding == 1 ? !validUtf8(bytes) : length % 2 != 0))
                 return false;
             value.bytes = bytes.toByteArray();
         } else {
@@ -367,6 +630,7 @@ SqliteTableTree SqlitePageReader::tableTree(quint32 root, std::vector<bool> &rea
 void SqlitePageReader::walkTable(quint32 number, qint64 after, qint64 upTo, int depth, std::vector<bool> &reached,
                                  SqliteTableTree &tree) const
 {
+    named(number);
     const SqlitePageKind k = kind(number);
     const auto gap = [&] { tree.gaps.push_back({after, upTo}); };
     if (depth > kMaxTreeDepth || (k != SqlitePageKind::TableLeaf && k != SqlitePageKind::TableInterior) ||
@@ -400,6 +664,7 @@ void SqlitePageReader::walkTable(quint32 number, qint64 after, qint64 upTo, int 
         previous = qint64(key);
     }
     reached[number] = true;
+    if (!children.empty()) tree.highestKey = std::max(tree.highestKey, children.back().second);
     previous = after;
     for (const auto &[child, key] : children) {
         walkTable(child, previous, key, depth + 1, reached, tree);
@@ -417,6 +682,7 @@ SqliteIndexTree SqlitePageReader::indexTree(quint32 root, std::vector<bool> &rea
 
 void SqlitePageReader::walkIndex(quint32 number, int depth, std::vector<bool> &reached, SqliteIndexTree &tree) const
 {
+    named(number);
     const SqlitePageKind k = kind(number);
     if (depth > kMaxTreeDepth || (k != SqlitePageKind::IndexLeaf && k != SqlitePageKind::IndexInterior) ||
         reached[number] || m_free[number]) {
@@ -450,7 +716,7 @@ void SqlitePageReader::walkIndex(quint32 number, int depth, std::vector<bool> &r
         quint64 size = 0;
         const int n = readVarint(v, at, end, &size);
         QByteArrayView bytes;
-        if (n == 0 || !payload(number, at + n, size, false, &buffer, &bytes) || !parseRecord(bytes, &record) ||
+        if (n == 0 || !payload(number, at + n, size, false, &buffer, &bytes) || !parseRecord(bytes, &record, m_encoding) ||
             record.empty() || record.back().type != SqliteFileValue::Integer) {
             tree.complete = false;
             continue;

@@ -4,12 +4,15 @@
 // the b-tree pages (table and index, interior and leaf) with their cells,
 // varints and records, the overflow chains of long payloads, and the
 // freelist. Nothing read is trusted: every page number, size and offset is
-// checked against the file, and what does not parse is refused, never
-// guessed or filled up. Used by the salvage (LocalSalvage) only.
+// checked against the file, no field of the header is taken without the
+// pages agreeing, and what does not parse is refused, never guessed or
+// filled up. Used by the salvage (LocalSalvage) only.
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -29,13 +32,24 @@ using SqliteFileRecord = std::vector<SqliteFileValue>;
 // The b-tree page types of the format, by their first header byte.
 enum class SqlitePageKind : quint8 { Other = 0, IndexInterior = 2, TableInterior = 5, IndexLeaf = 10, TableLeaf = 13 };
 
-// What one cell of a table leaf gave.
-enum class SqliteCellRead { Read, RowidOnly, Unreadable };
+// What one cell of a table leaf gave. ReadOverZeros: the record reads, but
+// an overflow page it runs through holds nothing but zeros, as a disk block
+// that was lost reads back; its values may not be what was written.
+enum class SqliteCellRead { Read, ReadOverZeros, RowidOnly, Unreadable };
+
+// The layout of a file as its header gives it.
+struct SqliteFileLayout {
+    qsizetype pageSize = 0; // 512 to 65536; 0: unknown
+    int reserved = -1;      // bytes unused at the end of each page; -1: unknown
+    int encoding = 0;       // 1 UTF-8, 2 UTF-16le, 3 UTF-16be; 0: unknown
+};
 
 // A table b-tree as far as it can be walked down from its root.
 struct SqliteTableTree {
     // The leaves reached, in key order.
     std::vector<quint32> leaves;
+    // The highest key its interior pages name: a rowid the table once held.
+    qint64 highestKey = 0;
     // Key ranges whose pages could not be read: rowids in (after, upTo].
     struct Gap {
         qint64 after;
@@ -58,26 +72,60 @@ public:
     SqlitePageReader(const SqlitePageReader &) = delete;
     SqlitePageReader &operator=(const SqlitePageReader &) = delete;
 
-    // Maps the file, reads its header and sorts its pages. False, with the
-    // reason, when the file has no readable database header.
-    bool open(const QString &fileName, QString *error);
+    // The layout the header of a sound file gives; unknown where it cannot be read.
+    static SqliteFileLayout headerLayout(const QString &fileName);
+
+    // Maps the file, finds its layout and sorts its pages. The header's page
+    // size, reserved bytes and text encoding are each checked against the
+    // pages: where they disagree, the values under which the most pages
+    // (records) parse win, and where as many parse either way, the header's
+    // and then those of `reference` (asked for only then: the layout of a
+    // sound file of the same structure). The page count, auto-vacuum and
+    // freelist fields are taken only where the pages bear them out. False,
+    // with the reason, when neither the magic string nor the pages show a
+    // database.
+    bool open(const QString &fileName, QString *error, const std::function<SqliteFileLayout()> &reference = {});
 
     // The pages of the file, a last partial one included (numbered from 1).
     quint32 pageCount() const { return m_pageCount; }
     // 1 UTF-8, 2 UTF-16le, 3 UTF-16be.
     int textEncoding() const { return m_encoding; }
+    // A field of the header that the pages contradict or that no database
+    // can have (the magic string, the page size, the reserved bytes, the
+    // payload fractions, the format versions, the text encoding, auto-vacuum).
+    bool headerDamaged() const { return m_headerDamaged; }
+    // The file's pages, the last padded to a whole page, under a header as
+    // the pages show it: what the engine itself can check where the file's
+    // own header stops it.
+    QByteArray imageWithSoundHeader() const;
 
     // The kind of a page whose b-tree header and cell pointers are sound;
     // Other for every other page (overflow, freelist, damaged, past the end).
     SqlitePageKind kind(quint32 page) const { return page >= 1 && page <= m_pageCount ? m_kinds[page] : SqlitePageKind::Other; }
-    // On the freelist as far as it can be read, a pointer-map page or the lock-byte page: no live data.
-    bool isFree(quint32 page) const { return page >= 1 && page <= m_pageCount && m_free[page]; }
+    // On the freelist as far as it can be read, a pointer-map page, the
+    // lock-byte page, or past the header's page count (while nothing read
+    // names a page there): no live data.
+    bool isFree(quint32 page) const
+    {
+        return page >= 1 && page <= m_pageCount &&
+               (m_free[page] || (m_headerPages && page > m_headerPages && m_highestNamed <= m_headerPages));
+    }
     // Whether the freelist was read to its end and held as many pages as the header says.
     bool freelistComplete() const { return m_freelistComplete; }
     // An overflow page of a payload read whole so far.
     bool isChained(quint32 page) const { return page >= 1 && page <= m_pageCount && m_chained[page]; }
-    // The file holds every page its header counts, whole, and no more.
-    bool wholeFile() const { return m_wholeFile; }
+    // As far as the pages read so far show: the file holds every page its
+    // header counts and every page named, whole.
+    bool wholeFile() const;
+    // The file ends early: its last page is cut short, or it has fewer pages
+    // than the header counts and pages read so far name some of the missing.
+    bool cut() const;
+    // The whole pages the file holds.
+    quint32 wholePages() const { return quint32(m_data.size() / m_pageSize); }
+    // The pages a cut file should have: the header's count where it is
+    // valid and no lower than the file's, else at least the file's own
+    // (`exact` says which).
+    quint32 pagesExpected(bool *exact) const;
 
     int cellCount(quint32 page) const;
     // One cell of a table leaf: its rowid and record, with the overflow chain
@@ -95,11 +143,24 @@ private:
     // The bytes of a page that the file holds: fewer than a page at a cut end.
     QByteArrayView page(quint32 page) const;
     SqlitePageKind readKind(quint32 page) const;
+    // Takes a page size and reserved bytes: the pages to read by them.
+    void setGeometry(qsizetype pageSize, int reserved);
+    // The pages that parse as b-tree pages under the current geometry.
+    quint64 btreePages() const;
+    // The page size and reserved bytes under which the most pages parse.
+    SqliteFileLayout voteGeometry(const SqliteFileLayout &header, const SqliteFileLayout &reference);
+    // The encoding under which the most texts of the first table leaves read.
+    int voteEncoding(int header, int reference) const;
+    bool pointerMapsConfirmed() const;
     void readFreelist(quint32 firstTrunk, quint32 expected);
-    // The payload of a cell: `size` bytes from `offset` on, its overflow chain followed.
+    // The payload of a cell: `size` bytes from `offset` on, its overflow
+    // chain followed; `zeros` is set when a page of the chain holds only zeros.
     bool payload(quint32 page, qsizetype offset, quint64 size, bool tableLeaf, QByteArray *buffer,
-                 QByteArrayView *out) const;
-    bool parseRecord(QByteArrayView payload, SqliteFileRecord *record) const;
+                 QByteArrayView *out, bool *zeros = nullptr) const;
+    // A record; its texts checked against `encoding` (0: not checked).
+    bool parseRecord(QByteArrayView payload, SqliteFileRecord *record, int encoding) const;
+    // A page number a pointer read names, for telling a cut file.
+    void named(quint32 page) const { m_highestNamed = std::max(m_highestNamed, page); }
     void walkTable(quint32 page, qint64 after, qint64 upTo, int depth, std::vector<bool> &reached,
                    SqliteTableTree &tree) const;
     void walkIndex(quint32 page, int depth, std::vector<bool> &reached, SqliteIndexTree &tree) const;
@@ -110,10 +171,15 @@ private:
     qsizetype m_pageSize = 0;
     qsizetype m_usable = 0;
     quint32 m_pageCount = 0;
+    // The header's page count where it is valid, else 0; pages past it are
+    // no part of the database as long as nothing read names one of them.
+    quint32 m_headerPages = 0;
     int m_encoding = 1;
+    bool m_autoVacuum = false;
+    bool m_headerDamaged = false;
     std::vector<SqlitePageKind> m_kinds;
     std::vector<bool> m_free;
     mutable std::vector<bool> m_chained;
+    mutable quint32 m_highestNamed = 0;
     bool m_freelistComplete = true;
-    bool m_wholeFile = false;
 };

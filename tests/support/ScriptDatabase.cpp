@@ -49,6 +49,10 @@ void BuildScriptDatabase(const QString &file, const ScriptDatabaseRows &rows)
         "INSERT INTO Log (KodUziv, dZapisu, tZapisu, TypTab, TypAg, IdApl, IdRec, TypOperace, Zmena, Cislo) "
         "SELECT 'adm', 45000 + n / 10, (n % 86400) / 86400.0, 7, 0, 1, n, n % 3, "
         "printf('Změna %d: ', n) || printf('%.*c', 880, 'z'), printf('2024/%04d', n) FROM c"));
+    c.executeNative(each(rows.plants) + QStringLiteral(
+        "INSERT INTO Vyrobny (Kod, Nazev, AdresaVyrobny, dZaloz, VykupniCena) "
+        "SELECT printf('V%d', n), printf('Výrobna %d', n), printf('Ulice %d, ', n) || printf('%.*c', 150, 'x'), "
+        "44000 + n, n * 0.25 FROM c"));
     c.executeNative(QStringLiteral("DELETE FROM Fak WHERE Id > %1").arg(rows.invoices - 50));
     c.executeNative(QStringLiteral("DELETE FROM Log WHERE Id % 10 = 0"));
     c.executeNative(QStringLiteral("COMMIT"));

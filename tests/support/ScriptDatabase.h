@@ -13,6 +13,7 @@ struct ScriptDatabaseRows {
     int production = 3000; // Vyroba
     int codes = 400;       // Cis, besides the template's own rows
     int log = 3000;        // Log: long changes, a tree of three levels; every tenth deleted
+    int plants = 1500;     // Vyrobny
 };
 // The template filled with rows (Czech texts among them); the pages the
 // deletions freed keep their old rows.

@@ -515,12 +515,22 @@ QString JetRepairText(const TJetRepairResult &Repair)
     if (Repair.DamagedCopy.isEmpty()) return text;
     text += QStringLiteral("\r\n\r\n") +
             Format(QStringLiteral("Poškozený původní soubor databáze zůstal uložen jako %s."), {Repair.DamagedCopy});
+    if (Repair.Compact.headerDamaged)
+        text += QStringLiteral("\r\n\r\nHlavička souboru databáze byla poškozená; stránky se přečetly podle toho, "
+                               "co ukazují samy.");
+    if (Repair.Compact.cut)
+        text += QStringLiteral("\r\n\r\n") +
+                Format(Repair.Compact.pagesExpectedExact
+                           ? QStringLiteral("Soubor databáze je zkrácený: obsahuje jen %s z %s stránek, ostatní chybějí.")
+                           : QStringLiteral("Soubor databáze je zkrácený: obsahuje jen %s z nejméně %s stránek, ostatní "
+                                            "chybějí."),
+                       {QString::number(Repair.Compact.pagesPresent), QString::number(Repair.Compact.pagesExpected)});
     QStringList lost;
     for (const LocalTableSalvage &t : Repair.Compact.tables) {
         if (t.lostExact && t.rowsLost == 0) continue;
         QString count = QString::number(t.rowsLost);
-        if (!t.lostExact)
-            count = t.rowsLost > 0 ? Format(QStringLiteral("nejméně %s"), {count}) : QStringLiteral("neznámý počet");
+        if (t.lostUnknown || (!t.lostExact && t.rowsLost == 0)) count = QStringLiteral("neznámý počet");
+        else if (!t.lostExact) count = Format(QStringLiteral("nejméně %s"), {count});
         lost << t.table + QStringLiteral(": ") + count;
     }
     if (Repair.Compact.tablesMayBeMissing)

@@ -166,7 +166,15 @@ TEST_F(StartPvr, AFileTheStartCannotUseIsNamedInCzech)
         QString untouched; // a file that must stay byte for byte as the damage left it
     };
     const Case cases[] = {
-        {"the product database without its first page", [&] { DamagePage(pvr, 1); },
+        // A file of which no page reads as a database page: nothing to salvage.
+        {"the product database overwritten with text",
+         [&] {
+             QFile f(pvr);
+             const qint64 size = f.size();
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             const QByteArray line("Toto není databáze, jen text přes celý soubor.\n");
+             for (qint64 n = 0; n < size; n += line.size()) f.write(line);
+         },
          QStringLiteral("Databázi %1 se nepodařilo opravit. Soubor zůstal, jak byl; obnovte databázi ze zálohy.").arg(pvr),
          pvr},
         {"the shared database emptied", [&] { QFile(spol).resize(0); },

@@ -487,9 +487,8 @@ TEST_F(ModalniDialogy, CtrlATwiceInANewPlantsPriceFieldKeepsTheEditorAndWhatWasT
     EXPECT_TRUE(dialogs->allAnswered()) << otazky();
 }
 
-// A product database of 3000 plants, damaged in the middle of its plants;
-// the plants that can still be read one by one.
-QMap<qint64, QString> poskoditVyrobny(ModalniDialogy &t, const QString &pvr)
+// A product database of 3000 plants, written by the program.
+void naplnitVyrobny(ModalniDialogy &t)
 {
     t.spustit();
     TAdoConnectionMX *db = TabPvr()->GetPripojeni().dbServer;
@@ -500,6 +499,13 @@ QMap<qint64, QString> poskoditVyrobny(ModalniDialogy &t, const QString &pvr)
                    .arg(QString(150, QLatin1Char('x'))));
     db->CommitTrans();
     UkonciAplikaci();
+}
+
+// The same, damaged in the middle of its plants; the plants that can still
+// be read one by one.
+QMap<qint64, QString> poskoditVyrobny(ModalniDialogy &t, const QString &pvr)
+{
+    naplnitVyrobny(t);
     const QList<int> listy = DatabasePages(pvr, QStringLiteral("Vyrobny"), QStringLiteral("leaf"));
     EXPECT_GT(listy.size(), 40);
     DamagePage(pvr, listy.value(listy.size() / 2));
@@ -509,10 +515,11 @@ QMap<qint64, QString> poskoditVyrobny(ModalniDialogy &t, const QString &pvr)
 // The start on the damaged database with the program's own dialogs: the
 // notice that it is damaged, the report of the repair; then the damaged
 // original is kept beside the database as it was, the report names it, and
-// every plant that could be read one by one is there, in the file and in the
-// program, whose main window takes a click and a key.
+// every plant of `citelne` is there, in the file and in the program, whose
+// main window takes a click and a key. `obsah` checks the rest of the report;
+// by default it names the plants not in `citelne` as lost.
 void startSOpravou(ModalniDialogy &t, const QString &pvr, const QByteArray &poskozena,
-                   const QMap<qint64, QString> &citelne)
+                   const QMap<qint64, QString> &citelne, const std::function<void(const QString &)> &obsah = {})
 {
     t.skutecneDialogy();
     QString oznameni, opraveno;
@@ -542,7 +549,8 @@ void startSOpravou(ModalniDialogy &t, const QString &pvr, const QByteArray &posk
               (QStringList{QStringLiteral("Pvr_01_0001.mdb"), kopie[0], kopie[1]}));
     EXPECT_TRUE(oznameni.contains(pvr)) << oznameni.toStdString();
     EXPECT_TRUE(opraveno.contains(data + kopie[0])) << opraveno.toStdString();
-    EXPECT_TRUE(opraveno.contains(QStringLiteral("Vyrobny: %1").arg(3000 - citelne.size()))) << opraveno.toStdString();
+    if (obsah) obsah(opraveno);
+    else EXPECT_TRUE(opraveno.contains(QStringLiteral("Vyrobny: %1").arg(3000 - citelne.size()))) << opraveno.toStdString();
     EXPECT_TRUE(t.logText().contains(data + kopie[0]));
 
     EXPECT_EQ(RowsMissing(citelne, RowsReadableOneByOne(pvr, QStringLiteral("Vyrobny"), 3000)), QString());
@@ -564,6 +572,60 @@ TEST_F(ModalniDialogy, ADamagedDatabaseIsRepairedAtTheStartAndTheMessageNamesIts
     const QMap<qint64, QString> citelne = poskoditVyrobny(*this, pvr);
     ASSERT_LT(citelne.size(), 3000);
     startSOpravou(*this, pvr, FileBytes(pvr), citelne);
+}
+
+// A database whose header byte of the bytes reserved at the end of each page
+// was torn (the header's page is the one every transaction rewrites), as its
+// user meets it at the start: the repair reads the pages as they are, keeps
+// every plant, and says that the header was damaged and every row was read.
+TEST_F(ModalniDialogy, ADamagedHeaderIsRepairedAtTheStartWithEveryRow)
+{
+    const QString pvr = root + QStringLiteral("Data/Pvr_01_0001.mdb");
+    naplnitVyrobny(*this);
+    const QMap<qint64, QString> vse = RowsReadableOneByOne(pvr, QStringLiteral("Vyrobny"), 3000);
+    ASSERT_EQ(vse.size(), 3000);
+    {
+        QFile f(pvr);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(20));
+        ASSERT_EQ(f.write(QByteArray(1, char(29))), 1);
+    }
+    startSOpravou(*this, pvr, FileBytes(pvr), vse, [](const QString &text) {
+        EXPECT_TRUE(text.contains(cz("Hlavička souboru databáze byla poškozená"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(cz("Všechny řádky všech tabulek se podařilo přečíst."))) << text.toStdString();
+        EXPECT_FALSE(text.contains(cz("ověřte"))) << text.toStdString(); // no row doubtful for the header's sake
+    });
+}
+
+// A database cut at a third of its pages (a copy that stopped, a full
+// disk), as its user meets it at the start: the plants of the pages left are
+// there, and the message says the file is cut and how many of its pages it
+// holds, and names the plants' loss as a number or as unknown, never as a
+// bound the pages left cannot give.
+TEST_F(ModalniDialogy, ACutDatabaseIsRepairedAtTheStartAndTheMessageNamesTheCut)
+{
+    const QString pvr = root + QStringLiteral("Data/Pvr_01_0001.mdb");
+    naplnitVyrobny(*this);
+    QTemporaryDir zdravaDir;
+    const QString zdrava = zdravaDir.filePath(QStringLiteral("zdrava.mdb"));
+    ASSERT_TRUE(QFile::copy(pvr, zdrava));
+    const int stranka = DatabasePageSize(zdrava);
+    const qint64 stranek = QFileInfo(zdrava).size() / stranka;
+    const qint64 konec = stranek / 3 * stranka;
+    ASSERT_TRUE(QFile(pvr).resize(konec));
+    const QMap<qint64, QString> citelne = RowsOnIntactPages(zdrava, QStringLiteral("Vyrobny"), {}, konec);
+    ASSERT_LT(citelne.size(), 3000);
+    startSOpravou(*this, pvr, FileBytes(pvr), citelne, [&](const QString &text) {
+        EXPECT_TRUE(text.contains(QStringLiteral("Soubor databáze je zkrácený: obsahuje jen %1 z %2 stránek, "
+                                                 "ostatní chybějí.")
+                                      .arg(stranek / 3)
+                                      .arg(stranek)))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("\nVyrobny: %1").arg(3000 - citelne.size())) ||
+                    text.contains(cz("\nVyrobny: neznámý počet")))
+            << text.toStdString();
+        EXPECT_FALSE(text.contains(cz("nejméně"))) << text.toStdString();
+    });
 }
 
 // A repair killed while it writes its copy (a power cut, a user ending a start

@@ -3,10 +3,12 @@
 // kept, whatever else the damage hit; no row is invented or altered; the
 // account names what was lost; and the counters never give an id twice.
 
+#include "ConnectionFactory.h"
 #include "DamagedDatabase.h"
 #include "LocalMaintenance.h"
 #include "ScriptDatabase.h"
 #include "SqliteConnection.h"
+#include "Variant.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -68,6 +70,50 @@ void cutFile(const QString &file, qint64 bytes)
     ASSERT_TRUE(f.resize(bytes));
 }
 
+void patchFile(const QString &file, qint64 at, const QByteArray &bytes)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(at));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// Where in the file the cell of a row starts: the leaf's cell pointer, by
+// the row's place among the rows of its leaf.
+qint64 cellOffset(const QString &file, const QList<StoredRow> &rows, qint64 rowid)
+{
+    int leaf = 0, index = 0;
+    for (const StoredRow &r : rows)
+        if (r.rowid == rowid) leaf = r.leaf;
+    for (const StoredRow &r : rows) {
+        if (r.rowid == rowid) break;
+        index += r.leaf == leaf;
+    }
+    EXPECT_GT(leaf, 1) << "no leaf holds row " << rowid;
+    const int size = DatabasePageSize(file);
+    const QByteArray page = fileBytes(file).mid(qint64(leaf - 1) * size, size);
+    const int pointer = 8 + 2 * index;
+    return qint64(leaf - 1) * size + (int(quint8(page[pointer])) << 8 | quint8(page[pointer + 1]));
+}
+
+// The length of the varint at `at`.
+int varintLength(const QByteArray &bytes, qint64 at)
+{
+    int n = 1;
+    while (n < 9 && quint8(bytes[at + n - 1]) & 0x80) ++n;
+    return n;
+}
+
+// A row added as the program adds one: Jet SQL over the local connection.
+qint64 insertedByProgram(const QString &file, const QString &table)
+{
+    const std::unique_ptr<Connection> c =
+        CreateConnection(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"%1\";").arg(file));
+    c->open();
+    c->execute(QStringLiteral("INSERT INTO %1 (Kod) VALUES ('Nový')").arg(table));
+    return c->lastInsertId().toInt64();
+}
+
 const QStringList kTables{QStringLiteral("Fak"), QStringLiteral("Vyroba"), QStringLiteral("Cis"), QStringLiteral("Log"),
                           QStringLiteral("DPH"), QStringLiteral("Vyrobny")};
 
@@ -117,8 +163,9 @@ protected:
         return c.lastInsertId();
     }
 
-    // Every row of a table in the undamaged file, unchanged, and each row of
-    // its intact pages in the copy; `exact`: every account counts its loss exactly.
+    // Each row of the tables' intact pages in the copy, every row of the copy
+    // as the undamaged file held it unless the account names it doubtful;
+    // `exact`: every account counts its loss exactly.
     void expectIntactRowsKept(const LocalCompactResult &result, const QList<int> &damagedPages, qint64 cut,
                               bool exact = false)
     {
@@ -127,19 +174,27 @@ protected:
             SCOPED_TRACE(table.toStdString());
             const Original &o = s_original[table];
             const QMap<qint64, QString> kept = TableRows(copy(), table);
-            EXPECT_EQ(RowsNotKeptOrAltered(RowsOnIntactPages(o.stored, o.rows, pageSize, damagedPages, cut), o.rows, kept),
-                      QString());
             const LocalTableSalvage *account = tableOf(result, table);
             ASSERT_NE(account, nullptr);
+            // A doubtful row may differ from what was written, or be one under an id the table never held.
+            QMap<qint64, QString> judged = kept;
+            for (const qint64 id : account->doubtful) {
+                if (o.rows.contains(id)) judged[id] = o.rows.value(id);
+                else judged.remove(id);
+            }
+            EXPECT_EQ(RowsNotKeptOrAltered(RowsOnIntactPages(o.stored, o.rows, pageSize, damagedPages, cut), o.rows, judged),
+                      QString());
             EXPECT_EQ(account->rowsKept, kept.size());
             if (exact) {
                 EXPECT_TRUE(account->lostExact);
             }
-            // What is missing is named: counted exactly, or at least as "unknown".
+            qint64 lost = 0;
+            for (auto it = o.rows.cbegin(); it != o.rows.cend(); ++it) lost += !kept.contains(it.key());
+            // What is missing is named: counted exactly, at least, or as "unknown".
             if (account->lostExact) {
-                EXPECT_EQ(account->rowsLost, o.rows.size() - kept.size());
+                EXPECT_EQ(account->rowsLost, lost);
             } else {
-                EXPECT_LE(account->rowsLost, o.rows.size() - kept.size());
+                EXPECT_LE(account->rowsLost, lost);
             }
         }
     }
@@ -335,14 +390,236 @@ TEST_F(Salvage, CountersReadFromTheFileAreKept)
     }
 }
 
-// A file of which nothing at all can be read is refused, and nothing is left
-// in the copy's place.
-TEST_F(Salvage, AFileWithoutItsFirstPageIsRefused)
+// A damaged header (page 1 is the page every transaction rewrites, so the
+// likeliest to be torn): the pages show what it should say, every row of
+// them is kept, and none is doubtful for the header's sake.
+TEST_F(Salvage, AHeaderThePagesContradictCostsNoRow)
 {
-    fresh();
-    DamagePage(damaged(), 1);
-    EXPECT_THROW(salvage(), EDbError);
-    EXPECT_FALSE(QFileInfo::exists(copy()));
+    struct Case {
+        const char *what;
+        qint64 at;        // where the header is overwritten
+        QByteArray bytes; // empty: the whole first page is damaged
+    };
+    const Case cases[] = {
+        {"reserved bytes 29", 20, QByteArray(1, char(29))},
+        {"reserved bytes 8", 20, QByteArray(1, char(8))},
+        {"the magic string garbled", 0, QByteArray(16, char(0xA5))},
+        {"the page size garbled", 16, QByteArray(2, char(0xA5))},
+        {"the page size halved", 16, QByteArray::fromHex("0800")},
+        {"the page size doubled", 16, QByteArray::fromHex("2000")},
+        {"the text encoding UTF-16", 56, QByteArray::fromHex("00000002")},
+        {"auto-vacuum claimed", 52, QByteArray::fromHex("00000007")},
+        {"the freelist starting at a leaf of production", 32, {}},
+        {"all of the first 100 bytes garbled", 0, QByteArray(100, char(0xA5))},
+        {"the whole first page", 0, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        QList<int> pages;
+        if (c.at == 32) {
+            const int leaf = DatabasePages(sound(), QStringLiteral("Vyroba"), QStringLiteral("leaf"))[5];
+            patchFile(damaged(), 32, QByteArray::fromHex(QByteArray::number(leaf, 16).rightJustified(8, '0')));
+        } else if (c.bytes.isEmpty()) {
+            DamagePage(damaged(), 1);
+            pages << 1;
+        } else {
+            patchFile(damaged(), c.at, c.bytes);
+        }
+        const LocalCompactResult result = salvage();
+        ASSERT_TRUE(result.salvaged);
+        expectIntactRowsKept(result, pages, -1, true);
+        for (const LocalTableSalvage &t : result.tables) {
+            EXPECT_EQ(t.rowsLost, 0) << t.table.toStdString();
+            EXPECT_EQ(t.doubtful, QList<qint64>()) << t.table.toStdString();
+        }
+        EXPECT_EQ(result.headerDamaged, c.at != 32);
+        EXPECT_FALSE(result.cut);
+        EXPECT_FALSE(result.tablesMayBeMissing);
+        EXPECT_EQ(copyCheck(), QStringLiteral("ok"));
+    }
+}
+
+// A file that holds no database (no magic string, hardly a page that
+// parses) is refused, and nothing is left in the copy's place.
+TEST_F(Salvage, AFileOfOtherBytesIsRefused)
+{
+    QByteArray text;
+    while (text.size() < 50000) text += "Výroba elektřiny za leden: 1234,5 kWh\r\n";
+    QByteArray noise(65536, Qt::Uninitialized);
+    QRandomGenerator random(86);
+    for (char &b : noise) b = char(random.bounded(256));
+    for (const QByteArray &bytes : {text, noise}) {
+        SCOPED_TRACE(bytes.size());
+        fresh();
+        QFile f(damaged());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        EXPECT_THROW(salvage(), EDbError);
+        EXPECT_FALSE(QFileInfo::exists(copy()));
+    }
+}
+
+// Nothing of the plants' table is kept, and yet a new plant, added as the
+// program adds one, gets an id no plant of the damaged file had: the
+// counter is written under the table's own name, and the file's counter
+// row or the table's index tells the highest id.
+TEST_F(Salvage, ANewRowNeverGetsAnIdTheDamagedFileHeld)
+{
+    const QList<int> leaves = DatabasePages(sound(), QStringLiteral("Vyrobny"), QStringLiteral("leaf"));
+    const QList<int> index = DatabasePages(sound(), QStringLiteral("VyrobnyKod"));
+    const QList<int> counters = DatabasePages(sound(), QStringLiteral("sqlite_sequence"));
+    const qint64 highest = s_original[QStringLiteral("Vyrobny")].rows.lastKey();
+    ASSERT_EQ(highest, 1500);
+    const struct {
+        const char *what;
+        QList<int> pages;
+        bool counted; // the loss is known exactly
+    } cases[] = {
+        {"every leaf of the plants", leaves, true},
+        {"every leaf and the index of the plants", leaves + index, false},
+        {"every leaf of the plants and the counters' page", leaves + counters, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        for (const int page : c.pages) DamagePage(damaged(), page);
+        const LocalCompactResult result = salvage();
+        expectIntactRowsKept(result, c.pages, -1);
+        const LocalTableSalvage *plants = tableOf(result, QStringLiteral("Vyrobny"));
+        ASSERT_NE(plants, nullptr);
+        EXPECT_EQ(plants->rowsKept, 0);
+        EXPECT_EQ(plants->lostExact, c.counted);
+        if (c.counted) {
+            EXPECT_EQ(plants->rowsLost, highest);
+        }
+        EXPECT_GT(insertedByProgram(copy(), QStringLiteral("Vyrobny")), highest);
+    }
+}
+
+// A file cut at a third of its pages, and one cut within a page: the
+// account names the cut, counts exactly what a tree or an index read whole
+// tells, and calls every other table's loss unknown, never "at least" a
+// number far below it.
+TEST_F(Salvage, ACutFileIsNamedAndWhatItCannotCountIsUnknown)
+{
+    const int pageSize = DatabasePageSize(sound());
+    const qint64 pages = QFileInfo(sound()).size() / pageSize;
+    const qint64 cuts[] = {pages / 3 * pageSize, pages * 2 / 3 * pageSize + 1000};
+    for (const qint64 cut : cuts) {
+        SCOPED_TRACE(cut);
+        fresh();
+        cutFile(damaged(), cut);
+        const LocalCompactResult result = salvage();
+        ASSERT_TRUE(result.salvaged);
+        expectIntactRowsKept(result, {}, cut);
+        EXPECT_TRUE(result.cut);
+        EXPECT_EQ(result.pagesPresent, cut / pageSize);
+        EXPECT_EQ(result.pagesExpected, pages);
+        EXPECT_TRUE(result.pagesExpectedExact);
+        bool unknown = false;
+        for (const QString &table : kTables) {
+            const LocalTableSalvage *account = tableOf(result, table);
+            ASSERT_NE(account, nullptr);
+            if (account->rowsKept < s_original[table].rows.size()) {
+                EXPECT_TRUE(account->lostExact || account->lostUnknown) << table.toStdString();
+            }
+            unknown = unknown || account->lostUnknown;
+        }
+        EXPECT_TRUE(unknown);
+    }
+}
+
+// Values that are not what was written: a long invoice whose overflow chain
+// ends in a page of zeros (a lost disk block), or a text with a NUL
+// character, which the program never stores (with a leaf of production
+// damaged, for the quick check to find). The row is lost or doubtful, never
+// quietly kept; a chain broken by zeros loses its row.
+TEST_F(Salvage, ARowReadOverZerosOrWithANulIsDoubtful)
+{
+    const QList<StoredRow> &invoices = s_original[QStringLiteral("Fak")].stored;
+    const auto rowOf = [&invoices](qint64 id) {
+        for (const StoredRow &r : invoices)
+            if (r.rowid == id) return r;
+        return StoredRow{};
+    };
+    const int pageSize = DatabasePageSize(sound());
+    const StoredRow shortChain = rowOf(300), longChain = rowOf(1428);
+    ASSERT_GE(shortChain.overflow.size(), 2);
+    ASSERT_GE(longChain.overflow.size(), 3);
+    const QByteArray needle = QStringLiteral("Faktura č. 77 –").toUtf8();
+    const qint64 nul = fileBytes(sound()).indexOf(needle) + needle.size() - 6;
+    ASSERT_GT(nul, 0);
+    const struct {
+        const char *what;
+        qint64 id;
+        QList<int> pages;     // zeroed
+        qint64 at = -1;       // a byte set to 0
+        bool lost = false;
+    } cases[] = {
+        {"the last page of a chain zeroed", 300, {shortChain.overflow.last()}},
+        {"the last page of a long chain zeroed", 1428, {longChain.overflow.last()}},
+        {"a middle page of a chain zeroed", 1428, {longChain.overflow[1]}, -1, true},
+        {"a NUL in a text", 77, {}, nul},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        for (const int page : c.pages) patchFile(damaged(), qint64(page - 1) * pageSize, QByteArray(pageSize, '\0'));
+        if (c.at >= 0) patchFile(damaged(), c.at, QByteArray(1, '\0'));
+        const int production = DatabasePages(sound(), QStringLiteral("Vyroba"), QStringLiteral("leaf"))[9];
+        DamagePage(damaged(), production);
+        const LocalCompactResult result = salvage();
+        ASSERT_TRUE(result.salvaged);
+        QList<int> hit = c.pages;
+        hit << production;
+        if (c.at >= 0) hit << int(c.at / pageSize + 1);
+        expectIntactRowsKept(result, hit, -1, true);
+        const LocalTableSalvage *fak = tableOf(result, QStringLiteral("Fak"));
+        ASSERT_NE(fak, nullptr);
+        const bool kept = TableRows(copy(), QStringLiteral("Fak")).contains(c.id);
+        EXPECT_EQ(kept, !c.lost);
+        EXPECT_EQ(fak->doubtful, kept ? QList<qint64>{c.id} : QList<qint64>());
+        EXPECT_EQ(fak->rowsLost, c.lost ? 1 : 0);
+    }
+}
+
+// A rowid changed in its cell (and a leaf of production damaged, for the
+// quick check to find): the row the complete index names is counted lost
+// once, however the changed cell reads, and where it reads under the other
+// id it is kept only as doubtful.
+TEST_F(Salvage, AChangedRowidCountsItsRowOnce)
+{
+    const QList<StoredRow> &log = s_original[QStringLiteral("Log")].stored;
+    const QByteArray bytes = fileBytes(sound());
+    const qint64 cell = cellOffset(sound(), log, 1231);
+    const qint64 rowid = cell + varintLength(bytes, cell);
+    ASSERT_EQ(varintLength(bytes, rowid), 2);
+    const struct {
+        const char *what;
+        qint64 at;
+        char value;
+        QList<qint64> doubtful;
+    } cases[] = {
+        {"the rowid reads as a deleted row's", rowid + 1, char(bytes[rowid + 1] ^ 1), {1230}},
+        {"the rowid runs into the record", rowid, 0, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        patchFile(damaged(), c.at, QByteArray(1, c.value));
+        const int production = DatabasePages(sound(), QStringLiteral("Vyroba"), QStringLiteral("leaf"))[9];
+        DamagePage(damaged(), production);
+        const LocalCompactResult result = salvage();
+        ASSERT_TRUE(result.salvaged);
+        expectIntactRowsKept(result, {int(c.at / DatabasePageSize(sound()) + 1), production}, -1, true);
+        const LocalTableSalvage *account = tableOf(result, QStringLiteral("Log"));
+        ASSERT_NE(account, nullptr);
+        EXPECT_EQ(account->rowsLost, 1);
+        EXPECT_FALSE(TableRows(copy(), QStringLiteral("Log")).contains(1231));
+        for (const qint64 id : c.doubtful) EXPECT_TRUE(account->doubtful.contains(id)) << id;
+    }
 }
 
 } // namespace

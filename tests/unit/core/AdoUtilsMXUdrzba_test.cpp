@@ -403,10 +403,16 @@ TEST_F(Maintenance, OpenRepairsADamagedFileAndKeepsItsOriginal)
         switch (c.lost) {
         case Lost::None: EXPECT_EQ(rest, QStringLiteral("Všechny řádky všech tabulek se podařilo přečíst.")); break;
         case Lost::Counted: EXPECT_EQ(rest, lostHead + QString::number(2000 - rows.size())); break;
-        case Lost::Unknown:
-            EXPECT_TRUE(rest == lostHead + QStringLiteral("neznámý počet") || rest.startsWith(lostHead + QStringLiteral("nejméně ")))
-                << rest.toStdString();
+        case Lost::Unknown: {
+            // The cut is named, and the loss the pages left cannot count is unknown.
+            const int pageSize = DatabasePageSize(soundFile);
+            EXPECT_EQ(rest, QStringLiteral("Soubor databáze je zkrácený: obsahuje jen %1 z %2 stránek, ostatní chybějí."
+                                           "\r\n\r\n")
+                                    .arg(c.cut / pageSize)
+                                    .arg(sound.size() / pageSize) +
+                                lostHead + QStringLiteral("neznámý počet"));
             break;
+        }
         }
     }
 }
@@ -465,6 +471,44 @@ TEST(JetRepair, TheReportNamesTheKeptFileAndWhatWasLostPerTable)
     }
 }
 
+// The report of a cut file names the cut, and a table whose pages may have
+// lain in the missing part is of unknown loss, whatever the pages left
+// counted; the report of a file whose header was damaged says so.
+TEST(JetRepair, TheReportNamesACutAndADamagedHeader)
+{
+    const QString kept = QStringLiteral("/data/Pvr_01_0001.mdb.poskozena-2026-12-16-1530");
+    const QString head = QStringLiteral("Program dokončil úspěšně opravu databáze\r\n\r\nPoškozený původní soubor "
+                                        "databáze zůstal uložen jako %1.")
+                             .arg(kept);
+    TJetRepairResult r;
+    r.DamagedCopy = kept;
+    r.Compact.salvaged = true;
+    r.Compact.cut = true;
+    r.Compact.pagesPresent = 1878;
+    r.Compact.pagesExpected = 5608;
+    LocalTableSalvage log{QStringLiteral("Log"), 1200, 15, false};
+    log.lostUnknown = true;
+    r.Compact.tables = {{QStringLiteral("Cis"), 100, 3, true}, log, {QStringLiteral("DPH"), 6, 0, true}};
+    const QString lost = QStringLiteral("\r\n\r\nŘádky, které se nepodařilo přečíst (tabulka: počet řádků):\r\n"
+                                        "Cis: 3\r\nLog: neznámý počet");
+    EXPECT_EQ(JetRepairText(r), head +
+                                    QStringLiteral("\r\n\r\nSoubor databáze je zkrácený: obsahuje jen 1878 z 5608 "
+                                                   "stránek, ostatní chybějí.") +
+                                    lost);
+    r.Compact.pagesExpectedExact = false;
+    EXPECT_EQ(JetRepairText(r), head +
+                                    QStringLiteral("\r\n\r\nSoubor databáze je zkrácený: obsahuje jen 1878 z nejméně "
+                                                   "5608 stránek, ostatní chybějí.") +
+                                    lost);
+    r.Compact.cut = false;
+    r.Compact.headerDamaged = true;
+    r.Compact.tables = {{QStringLiteral("Cis"), 100, 0, true}};
+    EXPECT_EQ(JetRepairText(r), head +
+                                    QStringLiteral("\r\n\r\nHlavička souboru databáze byla poškozená; stránky se "
+                                                   "přečetly podle toho, co ukazují samy.\r\n\r\nVšechny řádky všech "
+                                                   "tabulek se podařilo přečíst."));
+}
+
 // The ids of rows read from damaged pages are in the log, not in the message.
 TEST(JetRepair, TheIdsOfDoubtfulRowsGoToTheLog)
 {
@@ -484,8 +528,9 @@ TEST(JetRepair, TheIdsOfDoubtfulRowsGoToTheLog)
     EXPECT_FALSE(shown[0].contains(QStringLiteral("7, 8, 9")));
 }
 
-// A file of which nothing can be read: a Czech message names it, the
-// engine's text follows, and the file is left as it was.
+// A file of which nothing can be read (its only schema page is lost, and
+// no template tells its tables): a Czech message names it, the salvage's
+// text follows, and the file is left as it was.
 TEST_F(Maintenance, AFileThatCannotBeRepairedIsReportedAndLeftAsItWas)
 {
     DamagePage(file(), 1);
@@ -501,7 +546,7 @@ TEST_F(Maintenance, AFileThatCannotBeRepairedIsReportedAndLeftAsItWas)
                                                           "obnovte databázi ze zálohy.\r\n\r\n")
                                                .arg(file())))
             << e.message().toStdString();
-        EXPECT_TRUE(e.message().contains(QStringLiteral("not a database"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("cannot be read"))) << e.message().toStdString();
     }
     EXPECT_FALSE(db.Connected());
     EXPECT_EQ(FileBytes(file()), damaged);
