@@ -1,8 +1,9 @@
 // Content taller than the room a page gives it printed whole: long texts
 // with any padding, frame and alignment, rich text, labels, pictures taller
-// or wider than the page, footers that grow with the rows. Each case is
-// checked on its prepared pages and on its PDF (ReportPrintedWhole.h); the
-// PDFs are kept (PELVAR_SCREENSHOTS) to be looked at.
+// or wider than the page, footers that grow with the rows, a title across
+// page columns. Each case is checked on its prepared pages and on its PDF
+// (ReportPrintedWhole.h); the PDFs are kept (PELVAR_SCREENSHOTS) to be
+// looked at.
 
 #include "ExportTestSupport.h"
 #include "ReportPdfExport.h"
@@ -298,6 +299,62 @@ TEST_F(ReportPrintsWholeTest, LabelsFitTheirPages)
     printed.sort();
     all.sort();
     EXPECT_EQ(printed, all);
+}
+
+// A report title across a page of columns, after the page header or before
+// it, of one line or taller than a page: the columns start below it (the
+// column header under its end), on the page it continues on as well, and
+// every page holds the page header once, at the top of the page or right
+// below the title's first part.
+TEST_F(ReportPrintsWholeTest, ATitleAcrossPageColumns)
+{
+    QStringList rows;
+    for (int i = 1; i <= 200; ++i)
+        rows << QStringLiteral("Řádek %1").arg(i);
+    fillTexts(textRows, rows);
+    const struct {
+        const char *name;
+        const char *before; // titleBeforeHeader
+        int columns, lines; // the title's lines
+    } cases[] = {
+        {"after_header", "false", 3, 1},
+        {"tall_after_header", "false", 3, 90},
+        {"tall_before_header", "true", 3, 90},
+        {"tall_before_header_one_column", "true", 1, 90},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList title = numberedLines(c.lines, "Titul sestavy – přehled výroben za celý rok, řádek");
+        variables.set(QStringLiteral("Titul"), Variant(title.join(QLatin1Char('\n'))));
+        const ReportTemplate tpl = ReportTemplate::fromXml(QStringLiteral(R"(<report name="Titul"><page name="Page1" paper="A4" columns="%2" columnGap="10" titleBeforeHeader="%1">
+          <reportTitle name="Titul" height="20"><memo name="mTitul" width="700" height="20" fontSize="12" stretch="grow">[Titul]</memo></reportTitle>
+          <pageHeader name="Hlavicka" height="20"><memo name="mHlavicka" width="300" height="20">Hlavička</memo></pageHeader>
+          <columnHeader name="Sloupec" height="14"><memo name="mSloupec" width="150" height="14" fontSize="8">Sloupec</memo></columnHeader>
+          <masterData name="Data" dataSet="Texty" height="14"><memo name="mRadek" width="150" height="14" fontSize="8">[Texty."Text"]</memo></masterData>
+        </page></report>)")
+                                                               .arg(QString::fromLatin1(c.before))
+                                                               .arg(c.columns)
+                                                               .toUtf8());
+        const PreparedReport r = printWhole(tpl, QString::fromLatin1(c.name),
+                                            {{QStringLiteral("mRadek"), rows.join(QLatin1Char(' '))},
+                                             {QStringLiteral("mTitul"), title.join(QLatin1Char(' '))}},
+                                            title);
+        for (size_t p = 0; p < r.pages.size(); ++p) {
+            SCOPED_TRACE("page " + std::to_string(p + 1));
+            const PreparedPage &page = r.pages[p];
+            // (Not on a first page the title fills before the header.)
+            EXPECT_TRUE(findItem(page, QStringLiteral("mHlavicka")) || (p == 0 && c.lines > 1));
+            EXPECT_FALSE(findItem(page, QStringLiteral("mHlavicka"), 1)) << "the page header twice";
+            // The columns' headers and rows stand below what the title holds of the page.
+            const PreparedItem *titlePart = findItem(page, QStringLiteral("mTitul"));
+            if (!titlePart)
+                continue;
+            for (const PreparedItem &item : page.items)
+                if (item.name == QLatin1StringView("mSloupec") || item.name == QLatin1StringView("mRadek")) {
+                    EXPECT_GE(item.rect.top(), titlePart->rect.bottom() - 0.01) << DescribePreparedItem(item).toStdString();
+                }
+        }
+    }
 }
 
 // A picture taller than the page is scaled to it without an empty page
