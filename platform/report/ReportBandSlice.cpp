@@ -223,6 +223,14 @@ void cutText(PreparedItem &item, std::shared_ptr<const ReportSplitText> split, c
         item.value = Variant();
         if (item.style && (item.style->frame.any() || item.style->fill.isValid()))
             cut.upper.add(std::move(item), ReportSplit::Lines);
+        if (rest.style && rest.style->vAlign == ReportVAlign::Top) {
+            // Cut within its top padding: its lines keep where they stood,
+            // the rest lowered for the padding they need above (finish()),
+            // never pushed down out of a box cut short below them already.
+            const double restTop = t.top - y;
+            cut.drop = std::max(cut.drop, rest.style->paddingY - restTop);
+            cut.textTops.emplace_back(cut.lower.items.size(), restTop);
+        }
         cut.addBelow(std::move(rest), ReportSplit::Lines, true, std::move(split));
         return;
     }

@@ -364,15 +364,22 @@ private:
         m_footersGrow = m_pageFooterGrows || m_columnFooterGrows;
         m_pageHeaderHeight = m_columnHeadersHeight = 0; // every pass decides alike
         const bool titleFirst = page.titleBeforeHeader && page.reportTitle;
+        // The title spans the page above its columns: while it prints, a
+        // page starts with its page header only.
+        m_titleOpen = page.reportTitle != nullptr;
         startPage(!titleFirst);
         if (page.reportTitle) {
+            const int firstPage = m_pageNo;
             const bool wasFull = m_fullWidth;
             m_fullWidth = true;
             flowBand(*page.reportTitle);
             m_fullWidth = wasFull;
-        }
-        if (titleFirst) {
-            printPageHeaders();
+            m_titleOpen = false;
+            // Before the page header, the title has it below itself on the
+            // first page; a page it went on to started with it already.
+            if (titleFirst && m_pageNo == firstPage)
+                printPageHeader();
+            printColumnTops();
             m_freeTop = m_y;
         }
         printSequence(page.bands);
@@ -422,8 +429,16 @@ private:
         m_freeTop = m_y;
     }
 
-    // The page header across the page, then the top of the first column.
+    // The page header across the page, then the top of the first column
+    // (below the report title, while that prints).
     void printPageHeaders()
+    {
+        printPageHeader();
+        if (!m_titleOpen)
+            printColumnTops();
+    }
+
+    void printPageHeader()
     {
         const bool wasFixed = m_fixed, wasFull = m_fullWidth;
         m_fixed = true;
@@ -434,8 +449,13 @@ private:
             m_pageHeaderHeight = std::max(h->height, m_y - top);
         }
         m_fullWidth = wasFull;
-        m_columnTop = m_y;
         m_fixed = wasFixed;
+    }
+
+    // The columns start here, each with its headers.
+    void printColumnTops()
+    {
+        m_columnTop = m_y;
         printColumnHeaders();
     }
 
@@ -909,6 +929,7 @@ private:
     TDateTime m_date = 0, m_time = 0, m_now = 0;
 
     double m_labelWidth = 0; // the width of a label being put together
+    bool m_titleOpen = false; // the report title prints: the page's columns start below it
     int m_line = 0, m_lineThrough = 0;
     // What this pass walked, against the limit of a whole preparation.
     long long m_rowsWalked = 0;

@@ -87,8 +87,30 @@ void ReportPageFlow::breakFlow(bool wholePage, const std::optional<Crowding> &cr
         endPage(false);
         startPage(true);
     }
+    // The rows of a table that go on here have its header row above them:
+    // those of the table being placed once its first rows stand on the page
+    // (unless those move along), else those of one whose rows moved on.
+    TablePart restTable = crowding ? crowding->start.table : TablePart();
+    restTable.holdsHeader = false;
+    std::shared_ptr<const ReportSlice> header;
+    const bool headMoves = m_table.top && from && m_table.top->page == page && m_table.top->column == column
+                        && m_table.top->item >= from->item;
+    if (m_table.header && m_table.top && !headMoves) {
+        header = m_table.header;
+    } else if (rest) {
+        header = restTable.header;
+    } else if (from) {
+        for (const FlowStart &start : starts)
+            if (start.at.page == page && start.at.column == column && start.at.item >= from->item) {
+                if (!start.table.holdsHeader && !start.table.headerCopy)
+                    header = start.table.header;
+                break;
+            }
+    }
+    if (header)
+        repeatTableHeader(header);
     if (rest)
-        placeFlowing(*rest, true);
+        placeFlowing(*rest, true, restTable);
     if (from) {
         const double dx = m_colLeft - oldX, dy = m_y - from->y;
         auto &items = currentPage().items;
@@ -108,6 +130,8 @@ void ReportPageFlow::breakFlow(bool wholePage, const std::optional<Crowding> &cr
         };
         for (Mark &m : m_marks)
             follow(m);
+        if (m_table.top)
+            follow(*m_table.top);
         for (FlowStart &start : starts)
             if (follow(start.at))
                 m_starts.push_back(std::move(start));
@@ -126,6 +150,22 @@ ReportPageFlow::PageColumn &ReportPageFlow::pageColumn()
         m_columns.push_back(first);
     }
     return m_columns[static_cast<size_t>(m_column)];
+}
+
+// The table's header row repeated at the top of the column.
+void ReportPageFlow::repeatTableHeader(const std::shared_ptr<const ReportSlice> &header)
+{
+    if (header == m_table.header)
+        m_table.top = markHere();
+    ReportSlice copy = *header;
+    placeFlowing(copy, false, {header, false, true});
+}
+
+// The header row of the table being placed stands at the top of this column.
+bool ReportPageFlow::tableHeaderAtColumnTop() const
+{
+    const std::optional<Mark> &top = m_table.top;
+    return m_table.header && top && top->page == pageIndex() && top->column == m_column && top->y <= m_freeTop + kEps;
 }
 
 // Breaks the band that reaches into the footers' room (`start`, its
@@ -150,7 +190,7 @@ std::optional<ReportSlice> ReportPageFlow::cutAtFooters(const FlowStart &start, 
     if (!upper)
         return std::nullopt;
     auto &items = currentPage().items;
-    stays = FlowStart{start.at, upper->items.size(), upper->height, upper->splits, true, start.fullWidth};
+    stays = FlowStart{start.at, upper->items.size(), upper->height, upper->splits, true, start.fullWidth, start.table};
     for (PreparedItem &item : upper->items) {
         item.rect.translate(x, start.at.y);
         items.push_back(std::move(item));
@@ -349,12 +389,17 @@ void ReportPageFlow::layOutColumnsAgain()
         ReportSlice slice;
         bool inParts;
         size_t item; // where it stood
+        TablePart table;
     };
+    // A table's header rows repeated at columns' tops are left out: they
+    // are put again at the tops its rows reach now.
     std::vector<Unit> units;
     for (size_t i = first; i < m_starts.size(); ++i) {
         const FlowStart &start = m_starts[i];
+        if (start.table.headerCopy)
+            continue;
         const double x = start.fullWidth ? m_area.left() : m_columns[static_cast<size_t>(start.at.column)].left;
-        Unit unit{ReportSlice(), start.inParts, start.at.item};
+        Unit unit{ReportSlice(), start.inParts, start.at.item, start.table};
         unit.slice.height = start.height;
         std::vector<PreparedItem> own = takenRange(start.at.item, start.at.item + start.count);
         for (size_t k = 0; k < own.size(); ++k) {
@@ -377,9 +422,9 @@ void ReportPageFlow::layOutColumnsAgain()
     const auto bottomOf = [&](int j) {
         return j == m_column ? m_bottom : m_columns[static_cast<size_t>(j)].bottom - grownIn(m_columns[static_cast<size_t>(j)]);
     };
-    const auto put = [&](ReportSlice &s, bool inParts) {
+    const auto put = [&](ReportSlice &s, bool inParts, const TablePart &table) {
         const PageColumn &c = m_columns[static_cast<size_t>(column)];
-        m_starts.push_back({{pageIndex(), items.size(), y, column}, s.items.size(), s.height, s.splits, inParts, false});
+        m_starts.push_back({{pageIndex(), items.size(), y, column}, s.items.size(), s.height, s.splits, inParts, false, table});
         s.finishTexts();
         for (PreparedItem &item : s.items) {
             item.rect.translate(c.left, y);
@@ -412,23 +457,35 @@ void ReportPageFlow::layOutColumnsAgain()
     for (Unit &unit : units) {
         for (;;) {
             const double bottom = bottomOf(column);
-            if (column == m_column || y + unit.slice.height <= bottom + kEps) {
+            const PageColumn &c = m_columns[static_cast<size_t>(column)];
+            const bool atTop = y <= c.freeTop + kEps;
+            // A table's rows at a column's top stand under its header row.
+            const double header = unit.table.header && !unit.table.holdsHeader ? unit.table.header->height : 0;
+            const auto putHeader = [&] {
+                if (atTop && header > 0) {
+                    ReportSlice copy = *unit.table.header;
+                    put(copy, false, {unit.table.header, false, true});
+                }
+            };
+            if (column == m_column || y + (atTop ? header : 0) + unit.slice.height <= bottom + kEps) {
                 moves.emplace_back(unit.item, Mark{pageIndex(), items.size(), y, column});
-                put(unit.slice, unit.inParts);
+                putHeader();
+                put(unit.slice, unit.inParts, unit.table);
                 break;
             }
-            const PageColumn &c = m_columns[static_cast<size_t>(column)];
             const PageColumn &n = m_columns[static_cast<size_t>(column + 1)];
-            const bool atTop = y <= c.freeTop + kEps;
-            if (!unit.inParts && !atTop && unit.slice.height <= bottomOf(column + 1) - n.freeTop + kEps) {
+            if (!unit.inParts && !atTop && header + unit.slice.height <= bottomOf(column + 1) - n.freeTop + kEps) {
                 nextColumn();
                 continue;
             }
             const Mark here{pageIndex(), items.size(), y, column};
-            if (std::optional<ReportSlice> upper = cutToFit(unit.slice, bottom - y, atTop)) {
+            if (std::optional<ReportSlice> upper =
+                    cutToFit(unit.slice, bottom - y - (atTop ? header : 0), atTop)) {
                 moves.emplace_back(unit.item, here);
-                put(*upper, true);
+                putHeader();
+                put(*upper, true, unit.table);
                 unit.inParts = true;
+                unit.table.holdsHeader = false;
             }
             nextColumn();
         }
@@ -441,6 +498,14 @@ void ReportPageFlow::layOutColumnsAgain()
         const auto it = std::find_if(moves.begin(), moves.end(), [&](const auto &move) { return move.first >= m.item; });
         m = it != moves.end() ? it->second : Mark{pageIndex(), items.size(), y, column};
     }
+    // The header of the table being placed stands where it was put last
+    // (in no column when none stands on the page any more).
+    if (m_table.top && m_table.top->page == pageIndex() && m_table.top->item >= from) {
+        m_table.top = Mark{pageIndex(), items.size(), y, -1};
+        for (const FlowStart &start : m_starts)
+            if (start.table.header == m_table.header && (start.table.headerCopy || start.table.holdsHeader))
+                m_table.top = start.at;
+    }
     m_y = y;
 }
 
@@ -450,32 +515,43 @@ void ReportPageFlow::layOutColumnsAgain()
 // with its headers (and a table's header row).
 void ReportPageFlow::place(ReportBandOutput &out)
 {
+    // A table's header rows, shared by the slices of its rows the flow records.
+    std::vector<std::shared_ptr<const ReportSlice>> headers;
+    headers.reserve(out.repeats.size());
+    for (ReportSlice &h : out.repeats)
+        headers.push_back(std::make_shared<const ReportSlice>(std::move(h)));
+    out.repeats.clear();
+    // A band placed at a break while a table is being placed (a footer) has a table of its own.
+    TableRun outer = std::move(m_table);
+    m_table = TableRun();
     for (size_t i = 0; i < out.slices.size(); ++i) {
         ReportSlice &s = out.slices[i];
+        // A table's header row, repeated above its rows at the top of every
+        // column they go on to (the flow puts it there at a break).
+        const std::shared_ptr<const ReportSlice> header =
+            s.repeat >= 0 && static_cast<size_t>(s.repeat) < headers.size() ? headers[static_cast<size_t>(s.repeat)] : nullptr;
+        if (header != m_table.header) // the table, or its next group of columns, starts
+            m_table = TableRun{header, std::nullopt};
+        const auto placeHere = [&](ReportSlice &slice, bool inParts, bool holdsHeader) {
+            if (header && holdsHeader)
+                m_table.top = markHere();
+            placeFlowing(slice, inParts, {header, holdsHeader, false});
+        };
         if (s.newPageBefore && !m_fixed && m_y > m_freeTop + kEps)
             newPage();
         double need = s.height;
         if (s.keepWithNext && i + 1 < out.slices.size())
             need += out.slices[i + 1].height;
         if (m_fixed || m_y + need <= m_bottom + kEps) {
-            placeFlowing(s, out.allowSplit);
+            placeHere(s, out.allowSplit, s.holdsRepeat);
             continue;
         }
-        // A table's header row, repeated above its rows on every new page.
-        const ReportSlice *header = s.repeat >= 0 && static_cast<size_t>(s.repeat) < out.repeats.size()
-                                      ? &out.repeats[static_cast<size_t>(s.repeat)]
-                                      : nullptr;
         // The top of the room the slice has on this page: below the
         // headers, and below its header row once that stands above it.
         double top = m_freeTop;
         const auto breakPage = [&] {
             newPage();
-            top = m_freeTop;
-            if (header && !s.holdsRepeat) {
-                ReportSlice copy = *header;
-                placeFlowing(copy);
-                top += copy.height;
-            }
+            top = tableHeaderAtColumnTop() ? m_table.top->y + header->height : m_freeTop;
         };
         // Moving on gains room unless the band stands at the top already
         // (below a title, the next page still has more).
@@ -499,11 +575,12 @@ void ReportPageFlow::place(ReportBandOutput &out)
                     repeated > kEps
                     && ReportSliceBreak(s, room + repeated, metrics()) > kEps;
                 if (room <= kEps || repeatsAtFault)
-                    throw EReportError(noRoomError(s, room, top > m_freeTop + kEps ? header : nullptr));
+                    throw EReportError(noRoomError(s, room, top > m_freeTop + kEps ? header.get() : nullptr));
                 // Not even an empty page holds the first part: it is cut by the paper.
                 at = room;
                 force = true;
             }
+            const bool holdsHeader = s.holdsRepeat;
             ReportSlice part = ReportCutSlice(s, at, metrics(), force);
             // What continues of a table's first rows has its header row repeated above it.
             s.holdsRepeat = false;
@@ -512,12 +589,13 @@ void ReportPageFlow::place(ReportBandOutput &out)
             // Blank space above what continues prints nothing at a page's top.
             if (part.items.empty() && m_y <= top + kEps)
                 continue;
-            placeFlowing(part, true);
+            placeHere(part, true, holdsHeader);
             breakPage();
             cut = true;
         }
-        placeFlowing(s, cut || out.allowSplit);
+        placeHere(s, cut || out.allowSplit, s.holdsRepeat);
     }
+    m_table = std::move(outer);
 }
 
 // A part that fits no page goes on one anyway, as much of it as a page
@@ -612,8 +690,13 @@ bool ReportPageFlow::keptPartBelowTop() const
 // (footerCrowding).
 void ReportPageFlow::placeFlowing(ReportSlice &s, bool inParts)
 {
+    placeFlowing(s, inParts, TablePart());
+}
+
+void ReportPageFlow::placeFlowing(ReportSlice &s, bool inParts, const TablePart &table)
+{
     if (m_footersGrow && !m_fixed && !m_capture)
-        m_starts.push_back({markHere(), s.items.size(), s.height, s.splits, inParts, m_fullWidth});
+        m_starts.push_back({markHere(), s.items.size(), s.height, s.splits, inParts, m_fullWidth, table});
     placeSlice(s);
 }
 

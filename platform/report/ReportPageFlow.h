@@ -13,7 +13,8 @@
 // that grew since earlier columns of its page ended keeps its room in
 // them too: their flow is laid out again above it. Footers that do not
 // fit an empty page, or leave a band no room at a column's top, stop the
-// print with an error naming them.
+// print with an error naming them. Wherever a table's rows go on to a new
+// column, moved on or laid out again, its header row stands at the top.
 //
 // The Preparer (ReportEngine.cpp) walks the data, groups and design pages
 // and derives from this: it says what a break prints (the column and page
@@ -27,6 +28,7 @@
 #include <QRectF>
 #include <QString>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -48,6 +50,15 @@ protected:
         int column;
     };
 
+    // What a slice of a table's rows is to its header row: the header row
+    // repeated above it where it starts a column, unless it holds the header
+    // itself (the table's first rows), or is that header repeated.
+    struct TablePart {
+        std::shared_ptr<const ReportSlice> header;
+        bool holdsHeader = false;
+        bool headerCopy = false;
+    };
+
     // A slice of the flow as placed, while footers may grow: where it starts,
     // how many items it holds, how tall it is and how it may be cut; whether
     // its band goes over pages in parts (it is one, or may split).
@@ -58,6 +69,16 @@ protected:
         std::vector<ReportSplit> splits;
         bool inParts = false;
         bool fullWidth = false; // placed across the page (a title)
+        TablePart table;
+    };
+
+    // The table whose rows place() is putting on the pages: its header row,
+    // and where the last one of it stands (its first rows, or the header
+    // repeated) once its first rows stand on the page; every column its rows
+    // go on to from then on starts with the header.
+    struct TableRun {
+        std::shared_ptr<const ReportSlice> header;
+        std::optional<Mark> top;
     };
 
     // What footers grown into the rows of a column make move on: the band that
@@ -111,8 +132,10 @@ protected:
     std::optional<Crowding> footerCrowding(bool last);
     // Places a band's slices, breaking where they do not fit.
     void place(ReportBandOutput &out);
-    // A slice placed at the flow's height (`inParts`: its band goes over pages in parts).
+    // A slice placed at the flow's height (`inParts`: its band goes over
+    // pages in parts; `table`: what it is of a table's rows).
     void placeFlowing(ReportSlice &s, bool inParts = false);
+    void placeFlowing(ReportSlice &s, bool inParts, const TablePart &table);
     void placeSlice(ReportSlice &s);
     // The room an empty page gives a band below its headers and above its footers.
     double emptyPageRoom() const;
@@ -155,9 +178,12 @@ protected:
     bool m_footersGrow = false, m_pageFooterGrows = false, m_columnFooterGrows = false;
     // The headers repeated at the top of every column while their bands print.
     std::vector<const ReportBand *> m_reprint;
+    TableRun m_table;
 
 private:
     void breakFlow(bool wholePage, const std::optional<Crowding> &crowding);
+    void repeatTableHeader(const std::shared_ptr<const ReportSlice> &header);
+    bool tableHeaderAtColumnTop() const;
     PageColumn &pageColumn();
     void layOutColumnsAgain();
     std::optional<ReportSlice> cutAtFooters(const FlowStart &start, std::vector<PreparedItem> &moved, Mark &from,

@@ -175,6 +175,51 @@ TEST_F(ReportFootersWholeTest, APageFooterThatGrowsInALaterColumnCoversNoRow)
     }
 }
 
+// A row that may split stands at a page's end with a text of one line and,
+// beside it, one of three lines, in boxes of wide padding, and a frame down
+// the row: the page ends within the second text's lines, which leaves the
+// first text's box little more than its line; the footer that grows with
+// the row then ends the row's room within that text's top padding. What
+// moves on keeps its text's line whole in its box, its top padding above
+// it, wherever the row stands on the page (each height of the page header).
+TEST_F(ReportFootersWholeTest, ARowCutWhereAFooterGrowsKeepsItsLinesInTheirBoxes)
+{
+    const struct {
+        const char *footer;
+        const char *page; // the page's attributes
+    } cases[] = {{"pageFooter", ""}, {"columnFooter", R"(columns="2" columnGap="10")"}};
+    for (const auto &c : cases) {
+        for (int header = 20; header < 44; ++header) {
+            SCOPED_TRACE(c.footer + std::string(", header ") + std::to_string(header));
+            QStringList texts, notes, rowNames;
+            for (int i = 1; i <= 45; ++i) {
+                texts << (i == 42 ? footerLines(3, QStringLiteral("Vedle")).join(QLatin1Char('\n')) : QStringLiteral("Vedle"));
+                notes << (i == 42 ? footerLines(2, QStringLiteral("Pata")).join(QLatin1Char('\n')) : QStringLiteral("Pata"));
+                rowNames << QStringLiteral("Řádek %1").arg(i);
+            }
+            MemTable rows;
+            fillRows(rows, texts, notes);
+            const ReportTemplate tpl = ReportTemplate::fromXml(QStringLiteral(R"(<report name="Mezery"><page name="Page1" paper="A4" %2>
+              <pageHeader name="Hlavicka" height="%3"><memo name="mHlavicka" width="300" height="20">Hlavička</memo></pageHeader>
+              <masterData name="Data" dataSet="Radky" height="24" allowSplit="true">
+                <memo name="mRadek" width="110" height="24" stretch="grow" fontSize="8" paddingY="6">Řádek [Radky."Id"]</memo>
+                <memo name="mVedle" left="115" width="60" height="24" stretch="grow" fontSize="8" paddingY="6">[Radky."Text"]</memo>
+                <rect name="rRam" width="180" height="24" stretch="max"/>
+              </masterData>
+              <%1 name="Paticka" height="14"><memo name="mPata" width="300" height="14" stretch="grow">[Radky."Pata"]</memo></%1>
+            </page></report>)")
+                                                                   .arg(QString::fromLatin1(c.footer), QString::fromLatin1(c.page))
+                                                                   .arg(header)
+                                                                   .toUtf8());
+            const PreparedReport r = prepare(tpl);
+            const QRectF printable = tpl.pages.front()->printableRect();
+            ExpectPrintedWhole(r, printable, {}, {{QStringLiteral("mRadek"), rowNames.join(QLatin1Char(' '))}});
+            if (header == 26)
+                expectPdfWhole(r, printable, QStringLiteral("padding_%1").arg(QString::fromLatin1(c.footer)), {});
+        }
+    }
+}
+
 // A page or column footer that grows taller than an empty page has room
 // for, or leaves it no room for a row, stops the print with an error
 // naming it; one that is that tall by design is refused when the template

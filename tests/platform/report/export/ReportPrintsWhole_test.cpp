@@ -1,8 +1,9 @@
 // Content taller than the room a page gives it printed whole: long texts
 // with any padding, frame and alignment, rich text, labels, pictures taller
-// or wider than the page, footers that grow with the rows. Each case is
-// checked on its prepared pages and on its PDF (ReportPrintedWhole.h); the
-// PDFs are kept (PELVAR_SCREENSHOTS) to be looked at.
+// or wider than the page, footers that grow with the rows, a title across
+// page columns. Each case is checked on its prepared pages and on its PDF
+// (ReportPrintedWhole.h); the PDFs are kept (PELVAR_SCREENSHOTS) to be
+// looked at.
 
 #include "ExportTestSupport.h"
 #include "ReportPdfExport.h"
@@ -300,6 +301,62 @@ TEST_F(ReportPrintsWholeTest, LabelsFitTheirPages)
     EXPECT_EQ(printed, all);
 }
 
+// A report title across a page of columns, after the page header or before
+// it, of one line or taller than a page: the columns start below it (the
+// column header under its end), on the page it continues on as well, and
+// every page holds the page header once, at the top of the page or right
+// below the title's first part.
+TEST_F(ReportPrintsWholeTest, ATitleAcrossPageColumns)
+{
+    QStringList rows;
+    for (int i = 1; i <= 200; ++i)
+        rows << QStringLiteral("Řádek %1").arg(i);
+    fillTexts(textRows, rows);
+    const struct {
+        const char *name;
+        const char *before; // titleBeforeHeader
+        int columns, lines; // the title's lines
+    } cases[] = {
+        {"after_header", "false", 3, 1},
+        {"tall_after_header", "false", 3, 90},
+        {"tall_before_header", "true", 3, 90},
+        {"tall_before_header_one_column", "true", 1, 90},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList title = numberedLines(c.lines, "Titul sestavy – přehled výroben za celý rok, řádek");
+        variables.set(QStringLiteral("Titul"), Variant(title.join(QLatin1Char('\n'))));
+        const ReportTemplate tpl = ReportTemplate::fromXml(QStringLiteral(R"(<report name="Titul"><page name="Page1" paper="A4" columns="%2" columnGap="10" titleBeforeHeader="%1">
+          <reportTitle name="Titul" height="20"><memo name="mTitul" width="700" height="20" fontSize="12" stretch="grow">[Titul]</memo></reportTitle>
+          <pageHeader name="Hlavicka" height="20"><memo name="mHlavicka" width="300" height="20">Hlavička</memo></pageHeader>
+          <columnHeader name="Sloupec" height="14"><memo name="mSloupec" width="150" height="14" fontSize="8">Sloupec</memo></columnHeader>
+          <masterData name="Data" dataSet="Texty" height="14"><memo name="mRadek" width="150" height="14" fontSize="8">[Texty."Text"]</memo></masterData>
+        </page></report>)")
+                                                               .arg(QString::fromLatin1(c.before))
+                                                               .arg(c.columns)
+                                                               .toUtf8());
+        const PreparedReport r = printWhole(tpl, QString::fromLatin1(c.name),
+                                            {{QStringLiteral("mRadek"), rows.join(QLatin1Char(' '))},
+                                             {QStringLiteral("mTitul"), title.join(QLatin1Char(' '))}},
+                                            title);
+        for (size_t p = 0; p < r.pages.size(); ++p) {
+            SCOPED_TRACE("page " + std::to_string(p + 1));
+            const PreparedPage &page = r.pages[p];
+            // (Not on a first page the title fills before the header.)
+            EXPECT_TRUE(findItem(page, QStringLiteral("mHlavicka")) || (p == 0 && c.lines > 1));
+            EXPECT_FALSE(findItem(page, QStringLiteral("mHlavicka"), 1)) << "the page header twice";
+            // The columns' headers and rows stand below what the title holds of the page.
+            const PreparedItem *titlePart = findItem(page, QStringLiteral("mTitul"));
+            if (!titlePart)
+                continue;
+            for (const PreparedItem &item : page.items)
+                if (item.name == QLatin1StringView("mSloupec") || item.name == QLatin1StringView("mRadek")) {
+                    EXPECT_GE(item.rect.top(), titlePart->rect.bottom() - 0.01) << DescribePreparedItem(item).toStdString();
+                }
+        }
+    }
+}
+
 // A picture taller than the page is scaled to it without an empty page
 // before it (where blank space above it does not fit with it) or a gap after
 // it; one wider than the page is scaled to its width; none leaves the
@@ -475,6 +532,102 @@ TEST_F(ReportPrintsWholeTest, TableRowTallerThanAPage)
     }
 }
 
+
+// A table's rows that move on with what carries them: its header row heads
+// every page column its rows go on to, and stands nowhere else but above its
+// first row. Rows move on with a group kept together; or a page footer that
+// grows with the next row moves the last rows on, on pages of one to three
+// columns (where the earlier columns are laid out again below it).
+TEST_F(ReportPrintsWholeTest, ATableHeaderHeadsEveryColumnItsRowsGoOnTo)
+{
+    int tableRows = 0;
+    hooks.beforePrint = [&](ReportComponent &c, const ReportPrintState &) {
+        auto *t = dynamic_cast<ReportTable *>(&c);
+        if (!t)
+            return;
+        t->clear();
+        for (int r = 0; r < tableRows; ++r) {
+            t->addValue(r, QStringLiteral("Kód"), Variant(QStringLiteral("K-%1").arg(r + 1)));
+            t->addValue(r, QStringLiteral("Poznámka"),
+                        Variant(r % 13 == 5 ? numberedLines(5 + r % 7, qPrintable(QStringLiteral("T%1 ř").arg(r + 1)))
+                                                  .join(QLatin1Char('\n'))
+                                            : QStringLiteral("T%1").arg(r + 1)));
+        }
+        t->onColumnWidth = [](ReportTable &, int column, double &width) { width = column == 1 ? 120 : 60; };
+    };
+    // Three rows, each with a table; the second row's note makes the footer 25 lines tall.
+    textRows.GetFieldDefs().add(QStringLiteral("Id"), ftInteger);
+    textRows.GetFieldDefs().add(QStringLiteral("Skupina"), ftInteger);
+    textRows.GetFieldDefs().add(QStringLiteral("Pata"), ftWideMemo);
+    textRows.Open();
+    for (int i = 1; i <= 3; ++i)
+        textRows.AppendRecord({Variant(i), Variant(i / 2),
+                               Variant(numberedLines(i == 2 ? 25 : 3, qPrintable(QStringLiteral("Pata %1").arg(i)))
+                                           .join(QLatin1Char('\n')))});
+    const struct {
+        const char *name;
+        int columns, rows; // page columns, rows of each table
+        bool keptGroup;    // the rows in groups kept together, the footer without the note
+    } cases[] = {
+        {"kept_group", 1, 20, true}, {"footer_1", 1, 200, false}, {"footer_2", 2, 200, false}, {"footer_3", 3, 200, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        tableRows = c.rows;
+        const QString data = QStringLiteral(R"(<masterData name="Data" dataSet="Texty" height="34">
+              <memo name="mRadek" width="150" height="14" fontSize="8">Řádek [Texty."Id"]</memo>
+              <table name="tTabulka" top="14" width="180" height="20" fontSize="8"/>
+            </masterData>)");
+        const ReportTemplate tpl = ReportTemplate::fromXml(
+            QStringLiteral(R"(<report name="Tabulky"><page name="Page1" paper="A4" columns="%1" columnGap="10">%2
+              <pageFooter name="Paticka" height="20"><memo name="mPata" width="600" height="20" fontSize="8" stretch="grow">%3</memo></pageFooter>
+            </page></report>)")
+                .arg(c.columns)
+                .arg(c.keptGroup ? QStringLiteral(R"(<groupHeader name="Skupina" condition="Texty.&quot;Skupina&quot;" height="16" keepTogether="true">
+                  <memo name="mSkupina" width="150" height="16">Skupina [Texty."Skupina"]</memo>%1</groupHeader>)")
+                                       .arg(data)
+                                 : data)
+                .arg(c.keptGroup ? QStringLiteral("Strana [Page]") : QStringLiteral(R"([Texty."Pata"])"))
+                .toUtf8());
+        const PreparedReport r = printWhole(tpl, QStringLiteral("table_header_%1").arg(QString::fromLatin1(c.name)),
+                                            {{QStringLiteral("mRadek"), QStringLiteral("Řádek 1 Řádek 2 Řádek 3")}}, {});
+        // The first column of the tables, column after column, page after page.
+        const QString header = QStringLiteral("Kód");
+        const double width = tpl.pages.front()->effectiveColumnWidth() + 10;
+        const double left = tpl.pages.front()->printableRect().left();
+        QStringList codes;
+        int headers = 0;
+        for (size_t p = 0; p < r.pages.size(); ++p)
+            for (int k = 0; k < c.columns; ++k) {
+                SCOPED_TRACE("page " + std::to_string(p + 1) + ", column " + std::to_string(k + 1));
+                std::vector<const PreparedItem *> cells;
+                for (const PreparedItem &item : r.pages[p].items)
+                    if (item.name == QLatin1StringView("tTabulka") && std::abs(item.rect.left() - (left + k * width)) < 0.5)
+                        cells.push_back(&item);
+                std::stable_sort(cells.begin(), cells.end(),
+                                 [](const PreparedItem *a, const PreparedItem *b) { return a->rect.top() < b->rect.top(); });
+                for (size_t i = 0; i < cells.size(); ++i) {
+                    const bool isHeader = cells[i]->text == header;
+                    if (i == 0) {
+                        EXPECT_TRUE(isHeader) << "rows without their header: " << cells[i]->text.toStdString();
+                    }
+                    if (isHeader) {
+                        ++headers;
+                        EXPECT_TRUE(i == 0 || (i + 1 < cells.size() && cells[i + 1]->text == QLatin1StringView("K-1")))
+                            << "a header among the rows, above " << (i + 1 < cells.size() ? cells[i + 1]->text.toStdString() : "");
+                    } else {
+                        codes << cells[i]->text;
+                    }
+                }
+            }
+        QStringList expected;
+        for (int t = 0; t < 3; ++t)
+            for (int i = 1; i <= c.rows; ++i)
+                expected << QStringLiteral("K-%1").arg(i);
+        EXPECT_EQ(codes, expected);
+        EXPECT_GE(headers, 3);
+    }
+}
 
 // A page footer, and a column footer of two page columns above the page
 // number, that show the row the report stands on (its note and a sum)
