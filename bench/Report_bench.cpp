@@ -8,6 +8,7 @@
 
 #include "Field.h"
 #include "MemTable.h"
+#include "PlantPhoto.h"
 #include "ReportEngine.h"
 #include "ReportPdfExport.h"
 #include "ReportRtfCodec.h"
@@ -19,7 +20,6 @@
 #include <QPainter>
 #include <QFont>
 #include <QImage>
-#include <QLinearGradient>
 #include <QPdfWriter>
 #include <benchmark/benchmark.h>
 
@@ -242,28 +242,6 @@ BENCHMARK(BM_PrepareLongRichText)->Unit(benchmark::kMillisecond)->Arg(1000)->Arg
 // plant's picture), printed 5 cm wide beside its name: what the prepared
 // report keeps of the pictures (counted as the memory limit counts them) and
 // the process's peak memory, against 16 MB of pixels a picture holds.
-QByteArray photoJpeg(int row)
-{
-    QImage image(2000, 2000, QImage::Format_RGB32);
-    QPainter p(&image);
-    QLinearGradient sky(0, 0, 2000, 2000);
-    sky.setColorAt(0, QColor::fromHsv((row * 37) % 360, 120, 250));
-    sky.setColorAt(1, QColor::fromHsv((row * 37 + 120) % 360, 200, 120));
-    p.fillRect(image.rect(), sky);
-    p.setBrush(QColor::fromHsv((row * 53) % 360, 255, 200));
-    p.drawEllipse(QPointF(600 + row % 800, 900), 400, 300);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(300);
-    p.setFont(font);
-    p.drawText(image.rect(), Qt::AlignCenter, QString::number(row));
-    p.end();
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 85);
-    return jpeg;
-}
-
 MemTable &photos(int rowCount)
 {
     static std::map<int, std::unique_ptr<MemTable>> tables;
@@ -275,7 +253,7 @@ MemTable &photos(int rowCount)
         table->GetFieldDefs().add("Foto", ftBlob);
         table->Open();
         for (int i = 1; i <= rowCount; ++i)
-            table->AppendRecord({Variant(i), Variant(QStringLiteral("Výrobna %1").arg(i)), Variant(photoJpeg(i))});
+            table->AppendRecord({Variant(i), Variant(QStringLiteral("Výrobna %1").arg(i)), Variant(PlantPhotoJpeg(i))});
     }
     return *table;
 }

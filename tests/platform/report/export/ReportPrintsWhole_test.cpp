@@ -6,6 +6,7 @@
 // looked at.
 
 #include "ExportTestSupport.h"
+#include "PlantPhoto.h"
 #include "ReportPdfExport.h"
 #include "ReportPrintedWhole.h"
 #include "ReportRtfCodec.h"
@@ -15,7 +16,6 @@
 
 #include <QBuffer>
 #include <QImage>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -906,34 +906,6 @@ TEST_F(ReportPrintsWholeTest, ZeroWidths)
 
 namespace {
 
-// A plant's photo as a camera gives it: 2 000 × 2 000 pixels of JPEG, a
-// gradient with a shape, a fence of fine slats (detail a print at 300 dpi
-// still shows) and the row's number, different in every row.
-QByteArray plantPhoto(int row)
-{
-    QImage image(2000, 2000, QImage::Format_RGB32);
-    QPainter p(&image);
-    QLinearGradient sky(0, 0, 2000, 2000);
-    sky.setColorAt(0, QColor::fromHsv((row * 37) % 360, 120, 250));
-    sky.setColorAt(1, QColor::fromHsv((row * 37 + 120) % 360, 200, 120));
-    p.fillRect(image.rect(), sky);
-    p.setPen(QPen(Qt::black, 12));
-    p.setBrush(QColor::fromHsv((row * 53) % 360, 255, 200));
-    p.drawEllipse(QPointF(600 + row % 800, 900), 400, 300);
-    for (int x = 100; x < 1900; x += 24)
-        p.fillRect(x, 1400, 6, 500, QColor(40, 30, 20));
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(300);
-    p.setFont(font);
-    p.drawText(image.rect(), Qt::AlignCenter, QString::number(row));
-    p.end();
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 85);
-    return jpeg;
-}
-
 // The part `area` (pixels at 300 dpi) of a PDF's first page rendered at 300 dpi.
 QImage pdfAt300Dpi(const QString &pdf, const QRect &area, const QString &prefix)
 {
@@ -975,7 +947,7 @@ TEST_F(ReportPrintsWholeTest, APhotoPerRowCostsWhatItPrints)
     QStringList names;
     for (int i = 1; i <= rows; ++i) {
         names << QStringLiteral("Výrobna %1").arg(i);
-        plants.AppendRecord({Variant(i), Variant(names.back()), Variant(plantPhoto(i))});
+        plants.AppendRecord({Variant(i), Variant(names.back()), Variant(PlantPhotoJpeg(i))});
     }
     sources.add(QStringLiteral("Vyrobny"), &plants);
     const ReportTemplate tpl = ReportTemplate::fromXml(QByteArrayLiteral(R"(<report name="Fotky"><page name="Page1" paper="A4">
@@ -1022,7 +994,7 @@ TEST_F(ReportPrintsWholeTest, APhotoPerRowCostsWhatItPrints)
         one->pages.front().items = {*photo};
     }
     auto style = std::make_shared<ReportItemStyle>(*photo->style);
-    style->image = QImage::fromData(plantPhoto(1));
+    style->image = QImage::fromData(PlantPhotoJpeg(1));
     ASSERT_EQ(style->image.width(), 2000);
     full.pages.front().items.front().style = style;
     const QRect area =
