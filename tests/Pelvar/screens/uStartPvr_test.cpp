@@ -179,6 +179,14 @@ TEST_F(StartPvr, AFileTheStartCannotUseIsNamedInCzech)
          pvr},
         {"the shared database emptied", [&] { QFile(spol).resize(0); },
          QStringLiteral("Databáze %1 je prázdná: neobsahuje žádné tabulky.").arg(spol), spol},
+        {"the product database emptied", [&] { QFile(pvr).resize(0); },
+         QStringLiteral("Databáze %1 je prázdná: neobsahuje žádné tabulky.").arg(pvr), pvr},
+        {"the product database emptied, with the lock file of an instance that did not end cleanly",
+         [&] {
+             QFile(pvr).resize(0);
+             QFile(zamek).open(QIODevice::WriteOnly);
+         },
+         QStringLiteral("Databáze %1 je prázdná: neobsahuje žádné tabulky.").arg(pvr), pvr},
         {"a database of another program in the product database's place",
          [&] {
              QFile::remove(pvr);
