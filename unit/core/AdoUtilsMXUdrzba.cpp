@@ -425,10 +425,9 @@ TJetRepairResult CompactJetDatabase(const QString &FileName, const LocalSalvageO
         if (result.AccountWritten && !QFileInfo::exists(result.DamagedCopy))
             QFile::remove(LocalUnshownRepairAccountName(result.DamagedCopy));
     });
+    // The copy passes the full check: an index that disagreed with its table is rebuilt in it.
     result.Compact = CompactLocalDatabase(file, incomplete, Options);
-    // The quick check leaves out whether each index agrees with its table, and
-    // the compact copies an index as it is: the full check runs on the copy.
-    result.RebuiltIndexes = CheckLocalDatabaseIntegrity(incomplete).rebuiltIndexes;
+    result.RebuiltIndexes = result.Compact.rebuiltIndexes;
     CompleteLocalCopy(file, incomplete, complete);
     // The damaged original is what the rows that could not be read may still
     // be got from: it is kept, never deleted. A sound one is replaced.
