@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // What the salvage of one table read.
 struct LocalTableSalvage {
@@ -44,4 +45,7 @@ struct LocalCompactResult {
     // The file's header did not agree with its pages (or was no database's):
     // the pages were read by the layout they show.
     bool headerDamaged = false;
+    // Indexes of the copy that disagreed with their tables (an index that
+    // misses rows) and were rebuilt from them.
+    QStringList rebuiltIndexes;
 };

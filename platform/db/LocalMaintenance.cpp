@@ -77,45 +77,52 @@ QString indexBlamed(const QString &problem)
 
 QString quotedIndexName(const QString &name) { return u'"' + QString(name).replace(u'"', QLatin1String("\"\"")) + u'"'; }
 
+// The full check of a closed file, with the rebuild of the indexes it blames
+// alone. Raises ESqliteError.
+LocalIntegrity fullCheck(const QString &file)
+{
+    LocalIntegrity result;
+    if (!QFileInfo::exists(file))
+        throw ESqliteError(QStringLiteral("The file \"%1\" does not exist").arg(file), SQLITE_CANTOPEN);
+    SqliteConnection db;
+    db.open({file});
+    const QStringList found = integrityCheck(db);
+    QStringList indexes;
+    for (const QString &problem : found) {
+        const QString index = indexBlamed(problem);
+        if (index.isEmpty()) {
+            result.problems << problem;
+        } else if (!indexes.contains(index)) {
+            indexes << index;
+        }
+    }
+    // Damage beyond the indexes is for a repair to deal with; a rebuild would only read it again.
+    if (!result.problems.isEmpty() || indexes.isEmpty()) {
+        result.problems = found;
+        return result;
+    }
+    for (const QString &index : indexes) {
+        try {
+            db.executeNative(QStringLiteral("REINDEX ") + quotedIndexName(index));
+            result.rebuiltIndexes << index;
+        } catch (const ESqliteError &e) {
+            // A unique index over rows that are not unique cannot be rebuilt: it stays as it was.
+            if (e.kind() != SqliteErrorKind::Constraint) throw;
+        }
+    }
+    result.problems = integrityCheck(db);
+    return result;
+}
+
 } // namespace
 
 LocalIntegrity CheckLocalDatabaseIntegrity(const QString &file)
 {
-    LocalIntegrity result;
     try {
-        if (!QFileInfo::exists(file))
-            throw ESqliteError(QStringLiteral("The file \"%1\" does not exist").arg(file), SQLITE_CANTOPEN);
-        SqliteConnection db;
-        db.open({file});
-        const QStringList found = integrityCheck(db);
-        QStringList indexes;
-        for (const QString &problem : found) {
-            const QString index = indexBlamed(problem);
-            if (index.isEmpty()) {
-                result.problems << problem;
-            } else if (!indexes.contains(index)) {
-                indexes << index;
-            }
-        }
-        // Damage beyond the indexes is for a repair to deal with; a rebuild would only read it again.
-        if (!result.problems.isEmpty() || indexes.isEmpty()) {
-            result.problems = found;
-            return result;
-        }
-        for (const QString &index : indexes) {
-            try {
-                db.executeNative(QStringLiteral("REINDEX ") + quotedIndexName(index));
-                result.rebuiltIndexes << index;
-            } catch (const ESqliteError &e) {
-                // A unique index over rows that are not unique cannot be rebuilt: it stays as it was.
-                if (e.kind() != SqliteErrorKind::Constraint) throw;
-            }
-        }
-        result.problems = integrityCheck(db);
+        return fullCheck(file);
     } catch (const ESqliteError &e) {
         raise(e);
     }
-    return result;
 }
 
 QStringList CheckLocalDatabase(Connection &connection)
@@ -155,9 +162,29 @@ LocalCompactResult CompactLocalDatabase(const QString &source, const QString &ta
             copy.open({target});
             sound = quickCheck(copy).isEmpty();
         }
-        if (sound) return {};
+        // The quick check leaves out whether each index agrees with its
+        // table, and the compact copies an index (and any entry of it that
+        // no longer reads) as it is: the copy must pass the full check. An
+        // index it blames alone is rebuilt; damage beyond that, which the
+        // copy carried over from the original, sends the original to the salvage.
+        if (sound) {
+            const LocalIntegrity integrity = fullCheck(target);
+            if (integrity.problems.isEmpty()) {
+                LocalCompactResult compacted;
+                compacted.rebuiltIndexes = integrity.rebuiltIndexes;
+                return compacted;
+            }
+        }
         removeWithCompanions(target);
-        return SalvageLocalDatabase(source, target, options);
+        LocalCompactResult salvaged = SalvageLocalDatabase(source, target, options);
+        // A salvaged copy that does not pass the full check is never the result.
+        const LocalIntegrity integrity = fullCheck(target);
+        if (!integrity.problems.isEmpty())
+            throw ESqliteError(QStringLiteral("The salvaged copy of \"%1\" fails the integrity check: %2")
+                                   .arg(source, integrity.problems.join(QLatin1String("; "))),
+                               SQLITE_CORRUPT);
+        salvaged.rebuiltIndexes = integrity.rebuiltIndexes;
+        return salvaged;
     } catch (const ESqliteError &e) {
         raise(e);
     }

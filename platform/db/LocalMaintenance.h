@@ -31,12 +31,14 @@ struct LocalIntegrity {
 LocalIntegrity CheckLocalDatabaseIntegrity(const QString &file);
 
 // Writes a compacted copy of `source` as `target`, which must not exist.
-// A source that fails the check (or whose copy does) is salvaged instead:
-// its tables, every row of each that can still be read (a damaged page
-// costs only the rows stored on it), then its indexes, triggers and views;
-// `options` give the salvage its reference structure and progress.
-// The source is never removed. On failure nothing is left at `target`.
-// Raises EDbError.
+// The copy must pass the full check: an index that disagrees with its table
+// is rebuilt (named in the result). A source that fails the quick check, or
+// whose copy fails the full check for more than such an index, is salvaged
+// instead: its tables, every row of each that can still be read (a damaged
+// page costs only the rows stored on it), then its indexes, triggers and
+// views; `options` give the salvage its reference structure and progress.
+// A salvaged copy that fails the full check is refused. The source is never
+// removed. On failure nothing is left at `target`. Raises EDbError.
 LocalCompactResult CompactLocalDatabase(const QString &source, const QString &target,
                                         const LocalSalvageOptions &options = {});
 

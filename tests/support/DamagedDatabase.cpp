@@ -206,6 +206,28 @@ int DatabasePageSize(const QString &file)
     return pageSize(db.get());
 }
 
+QList<DatabasePageUse> DatabasePageUses(const QString &file)
+{
+    const DbHandle db = openReadOnly(file);
+    qint64 pages = 0;
+    {
+        const StmtHandle count = prepare(db.get(), QStringLiteral("PRAGMA page_count"));
+        if (count && sqlite3_step(count.get()) == SQLITE_ROW) pages = sqlite3_column_int64(count.get(), 0);
+    }
+    QList<DatabasePageUse> uses(pages + 1);
+    const StmtHandle st = prepare(db.get(), QStringLiteral("SELECT d.pageno, d.name, d.pagetype, d.path, s.type = 'index' "
+                                                           "FROM dbstat d LEFT JOIN sqlite_schema s ON s.name = d.name"));
+    const auto text = [&st](int column) {
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.get(), column)));
+    };
+    while (st && sqlite3_step(st.get()) == SQLITE_ROW) {
+        const qint64 page = sqlite3_column_int64(st.get(), 0);
+        if (page < 1 || page > pages) continue;
+        uses[page] = {text(1), text(2), text(3) == u"/", sqlite3_column_int(st.get(), 4) != 0};
+    }
+    return uses;
+}
+
 namespace {
 // The schema's entries by rowid: (type, name), read from the values' text.
 QMap<qint64, QStringList> schemaEntries(const QString &file)

@@ -51,3 +51,16 @@ int SchemaPageOf(const QString &file, const QString &name);
 QStringList TablesOnSchemaPage(const QString &file, int page);
 // The page size of a readable file.
 int DatabasePageSize(const QString &file);
+
+// What each page of a sound file holds, by the engine's page statistics:
+// the table or index it belongs to ("" for a free page), its kind
+// ("internal", "leaf", "overflow"; "free" for a page no b-tree uses),
+// whether it is the b-tree's root and whether the b-tree is an index's.
+// Index 0 is unused; page n is at n.
+struct DatabasePageUse {
+    QString name;
+    QString kind = QStringLiteral("free");
+    bool root = false;
+    bool index = false;
+};
+QList<DatabasePageUse> DatabasePageUses(const QString &file);

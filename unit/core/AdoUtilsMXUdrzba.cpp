@@ -411,9 +411,12 @@ TJetRepairResult CompactJetDatabase(const QString &FileName, const LocalSalvageO
     // Nothing is written over a file its user made read-only, not even a compacted copy of it.
     if (!ownsFileWrite(file))
         throw Exception(Format(QStringLiteral("Databáze %s má nastavený atribut souboru pouze ke čtení"), {file}));
+    TJetRepairResult result;
+    // A file of no bytes holds nothing to compact or salvage; it stays as the
+    // user's file is, for the start to say that it is empty.
+    if (QFileInfo(file).size() == 0) return result;
     const QString incomplete = LocalIncompleteCopyName(file);
     const QString complete = LocalCompleteCopyName(file);
-    TJetRepairResult result;
     // Until the copy is in place the original stays under its name; a failed copy goes.
     const auto dropCopy = OnScopeFailure([&] {
         RemoveLocalDatabaseFile(incomplete);
@@ -422,10 +425,9 @@ TJetRepairResult CompactJetDatabase(const QString &FileName, const LocalSalvageO
         if (result.AccountWritten && !QFileInfo::exists(result.DamagedCopy))
             QFile::remove(LocalUnshownRepairAccountName(result.DamagedCopy));
     });
+    // The copy passes the full check: an index that disagreed with its table is rebuilt in it.
     result.Compact = CompactLocalDatabase(file, incomplete, Options);
-    // The quick check leaves out whether each index agrees with its table, and
-    // the compact copies an index as it is: the full check runs on the copy.
-    result.RebuiltIndexes = CheckLocalDatabaseIntegrity(incomplete).rebuiltIndexes;
+    result.RebuiltIndexes = result.Compact.rebuiltIndexes;
     CompleteLocalCopy(file, incomplete, complete);
     // The damaged original is what the rows that could not be read may still
     // be got from: it is kept, never deleted. A sound one is replaced.

@@ -96,6 +96,7 @@ TJetRepairResult RepairJetDatabase(const QString &FileName, const LocalSalvageOp
 // original before the original moves, so that a run killed later still has
 // it shown by the next start. A run that was interrupted is finished or
 // undone first. On failure the original is in place and no copy is left.
+// A file of no bytes is left as it is: it holds no database to compact.
 TJetRepairResult CompactJetDatabase(const QString &FileName, const LocalSalvageOptions &Options = {},
                                     TLogMX *Log = nullptr);
 // Settles what an interrupted compact or repair left beside the file (of

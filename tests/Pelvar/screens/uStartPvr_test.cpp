@@ -4,6 +4,7 @@
 #include "AdoUtilsMX.h"
 #include "DamagedDatabase.h"
 #include "IndexDisagreement.h"
+#include "LocalMaintenance.h"
 #include "uUrServiceWrapper.h"
 #include "uUrSpol.h"
 
@@ -179,6 +180,14 @@ TEST_F(StartPvr, AFileTheStartCannotUseIsNamedInCzech)
          pvr},
         {"the shared database emptied", [&] { QFile(spol).resize(0); },
          QStringLiteral("Databáze %1 je prázdná: neobsahuje žádné tabulky.").arg(spol), spol},
+        {"the product database emptied", [&] { QFile(pvr).resize(0); },
+         QStringLiteral("Databáze %1 je prázdná: neobsahuje žádné tabulky.").arg(pvr), pvr},
+        {"the product database emptied, with the lock file of an instance that did not end cleanly",
+         [&] {
+             QFile(pvr).resize(0);
+             QFile(zamek).open(QIODevice::WriteOnly);
+         },
+         QStringLiteral("Databáze %1 je prázdná: neobsahuje žádné tabulky.").arg(pvr), pvr},
         {"a database of another program in the product database's place",
          [&] {
              QFile::remove(pvr);
@@ -277,6 +286,65 @@ TEST_F(StartPvr, AfterAnUncleanEndAnIndexThatDisagreesWithItsTableIsRebuilt)
     EXPECT_TRUE(logText().contains(QStringLiteral("Index VyrobnyKod databáze %1 neodpovídal své tabulce; program ho "
                                                   "sestavil znovu.").arg(pvr)))
         << logText().toStdString();
+}
+
+// After an unclean end the start compacts the database. An entry of an
+// index whose record no longer reads (a torn write in the index's page)
+// passes the quick check, and the compact would copy it as it is: the copy
+// then fails the full check, so the file is repaired from its own pages
+// instead. The copy in place passes the full check, every change-log row is
+// there, the original is kept as it was, and the user is told where.
+TEST_F(StartPvr, AfterAnUncleanEndACopyThatFailsTheFullCheckIsNeverPutInPlace)
+{
+    const QString pvr = root + QStringLiteral("Data/Pvr_01_0001.mdb");
+    InitAplikace(nullptr);
+    ASSERT_NE(TabPvr(), nullptr) << otazky();
+    TAdoConnectionMX *db = TabPvr()->GetPripojeni().dbServer;
+    db->BeginTrans(QStringLiteral("zmeny"));
+    for (int i = 1; i <= 3000; ++i)
+        ExecSQL(QStringLiteral("INSERT INTO Log (KodUziv, TypTab, IdRec, Zmena) VALUES ('adm', 7, %1, 'Změna %1')").arg(i),
+                db);
+    db->CommitTrans();
+    const QString zamek = UrServiceWrapper()->OwnLockFileName();
+    UkonciAplikaci();
+    const QMap<qint64, QString> zmeny = TableRows(pvr, QStringLiteral("Log"));
+    ASSERT_GE(zmeny.size(), 3000);
+    {
+        // The size of the first entry's record header now reads as a varint far beyond its payload.
+        const int stranka = DatabasePageSize(pvr);
+        const int list = DatabasePages(pvr, QStringLiteral("LogTypTabIdRec"), QStringLiteral("leaf")).value(2);
+        QFile f(pvr);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(qint64(list - 1) * stranka + 8));
+        const QByteArray ukazatel = f.read(2);
+        ASSERT_TRUE(f.seek(qint64(list - 1) * stranka + (quint8(ukazatel[0]) << 8 | quint8(ukazatel[1])) + 1));
+        ASSERT_EQ(f.write(QByteArray::fromHex("9282")), 2);
+    }
+    QFile f(pvr);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray poskozena = f.readAll();
+    f.close();
+    QFile(zamek).open(QIODevice::WriteOnly);
+    const qsizetype asked = dialogs->requests().size();
+    for (int i = 0; i < 4; ++i) dialogs->push(ScriptedAnswer::Press(0));
+
+    InitAplikace(nullptr);
+    ASSERT_NE(TabPvr(), nullptr) << otazky();
+    EXPECT_EQ(TableRows(pvr, QStringLiteral("Log")), zmeny);
+    EXPECT_EQ(CheckLocalDatabaseIntegrity(pvr).problems, QStringList());
+    const QStringList kept =
+        QDir(root + QStringLiteral("Data")).entryList({QStringLiteral("Pvr_01_0001.mdb.poskozena-*")}, QDir::Files);
+    ASSERT_EQ(kept.size(), 2) << kept.join(u' ').toStdString();
+    QFile original(root + QStringLiteral("Data/") + kept[0]);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(original.readAll(), poskozena);
+    QStringList shown;
+    for (const DialogRequest &r : dialogs->requests().mid(asked)) shown << r.text;
+    ASSERT_EQ(shown.filter(QStringLiteral("Program dokončil úspěšně opravu databáze")).size(), 1) << otazky();
+    const QString zprava = shown.filter(QStringLiteral("Program dokončil úspěšně opravu databáze"))[0];
+    EXPECT_TRUE(zprava.contains(root + QStringLiteral("Data/") + kept[0])) << zprava.toStdString();
+    EXPECT_TRUE(zprava.contains(QStringLiteral("Všechny řádky všech tabulek se podařilo přečíst.")))
+        << zprava.toStdString();
 }
 
 } // namespace

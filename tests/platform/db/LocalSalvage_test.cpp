@@ -43,6 +43,21 @@ QList<int> overflowPages(const QString &file, const QString &table)
     return pages;
 }
 
+// The engine's full check of a file: its findings, or the error that stopped it.
+QString fullCheck(const QString &file)
+{
+    QStringList found;
+    try {
+        SqliteConnection check;
+        check.open({file});
+        SqliteCursor cur = check.queryNative(QStringLiteral("PRAGMA integrity_check"));
+        while (cur.next()) found << cur.value(0).toString();
+    } catch (const std::exception &e) {
+        found << QString::fromUtf8(e.what());
+    }
+    return found.join(u'\n');
+}
+
 // Exchanges the first two cell pointers of a page: each cell still reads,
 // but out of key order, which the engine's integrity check reports.
 void swapFirstCells(const QString &file, int page)
@@ -620,6 +635,40 @@ TEST_F(Salvage, AChangedRowidCountsItsRowOnce)
         EXPECT_FALSE(TableRows(copy(), QStringLiteral("Log")).contains(1231));
         for (const qint64 id : c.doubtful) EXPECT_TRUE(account->doubtful.contains(id)) << id;
     }
+}
+
+// An entry of an index whose record no longer reads (the size of its
+// header garbled, as a torn write leaves it): the quick check passes the file, the
+// engine's compact copies the entry as it is, and the copy fails the full
+// check, which stops at the entry instead of blaming the index. Such a copy
+// is never the result: the file's pages are salvaged instead, every row
+// kept, the indexes rebuilt from the rows, the copy sound.
+TEST_F(Salvage, ACompactThatFailsTheFullCheckIsSalvagedInstead)
+{
+    fresh();
+    const int leaf = DatabasePages(sound(), QStringLiteral("LogTypTabIdRec"), QStringLiteral("leaf"))[2];
+    const int pageSize = DatabasePageSize(sound());
+    const QByteArray page = fileBytes(sound()).mid(qint64(leaf - 1) * pageSize, pageSize);
+    const int cell = int(quint8(page[8])) << 8 | quint8(page[9]);
+    ASSERT_EQ(quint8(page[cell]), 9); // a payload of 9 bytes: a header of 4, TypTab, IdRec and the rowid
+    // The header's size now reads as a varint of three bytes, far beyond the payload.
+    patchFile(damaged(), qint64(leaf - 1) * pageSize + cell + 1, QByteArray::fromHex("9282"));
+    {
+        SqliteConnection check;
+        check.open({damaged()});
+        SqliteCursor quick = check.queryNative(QStringLiteral("PRAGMA quick_check"));
+        ASSERT_TRUE(quick.next());
+        ASSERT_EQ(quick.value(0).toString(), QStringLiteral("ok"));
+    }
+    const QByteArray before = fileBytes(damaged());
+    const LocalCompactResult result = salvage();
+    EXPECT_TRUE(result.salvaged);
+    EXPECT_EQ(fileBytes(damaged()), before);
+    expectIntactRowsKept(result, {leaf}, -1, true);
+    for (const LocalTableSalvage &t : result.tables) {
+        EXPECT_EQ(t.rowsLost, 0) << t.table.toStdString();
+    }
+    EXPECT_EQ(fullCheck(copy()), QStringLiteral("ok"));
 }
 
 } // namespace

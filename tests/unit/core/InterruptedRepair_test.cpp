@@ -1,6 +1,7 @@
-// A compact or repair killed at any moment: the original survives byte for
+// A compact or repair killed at any moment (of a sound file, of one with a
+// damaged leaf, a torn header or a cut end): the original survives byte for
 // byte until the copy is in place, and the next start's opening puts things
-// right with every row the original could give. What a repair lost is in the
+// right with every row an uninterrupted run keeps. What a repair lost is in the
 // log before the original moves, and the next start shows it once, as the
 // uninterrupted repair would have.
 
@@ -87,23 +88,45 @@ TEST_F(InterruptedRepair, AKilledCompactOrRepairNeverCostsTheOriginal)
     const QByteArray sound = FileBytes(file());
     const QMap<qint64, QString> allRows = RowsReadableOneByOne(file(), QStringLiteral("Fak"), kRows);
     ASSERT_EQ(allRows.size(), kRows);
-    QByteArray damaged = sound;
+    // The originals: sound; a leaf damaged; a header byte torn (the bytes
+    // reserved at the end of each page, which the pages contradict); the
+    // file cut within a page two thirds in. Each with the rows of its intact
+    // pages and what the account of its repair says.
+    struct Original {
+        const char *what;
+        QByteArray bytes;
+        QMap<qint64, QString> rows;
+        QString said;
+        int randomMoments = 1;
+    };
+    QList<Original> originals{{"sound", sound, allRows, QString(), 4}};
     {
-        ASSERT_TRUE(WriteFileBytes(file(), sound));
         const QList<int> leaves = DatabasePages(file(), QStringLiteral("Fak"), QStringLiteral("leaf"));
         ASSERT_GT(leaves.size(), 100);
         DamagePage(file(), leaves[leaves.size() / 3]);
-        damaged = FileBytes(file());
+        const QMap<qint64, QString> readable = RowsReadableOneByOne(file(), QStringLiteral("Fak"), kRows);
+        ASSERT_LT(readable.size(), kRows);
+        originals << Original{"a leaf damaged", FileBytes(file()), readable,
+                              QStringLiteral("\r\nFak: %1").arg(kRows - readable.size()), 4};
+        QByteArray torn = sound;
+        torn[20] = char(29);
+        originals << Original{"a header byte torn", torn, allRows,
+                              QStringLiteral("Hlavička souboru databáze byla poškozená")};
+        const QString soundFile = logs.filePath(QStringLiteral("zdrava.mdb"));
+        ASSERT_TRUE(WriteFileBytes(soundFile, sound));
+        const qint64 cut = sound.size() * 2 / 3 + 1000;
+        const QMap<qint64, QString> left = RowsOnIntactPages(soundFile, QStringLiteral("Fak"), {}, cut);
+        ASSERT_LT(left.size(), kRows);
+        originals << Original{"the file cut", sound.left(cut), left, QStringLiteral("Soubor databáze je zkrácený")};
     }
-    const QMap<qint64, QString> readable = RowsReadableOneByOne(file(), QStringLiteral("Fak"), kRows);
-    ASSERT_LT(readable.size(), kRows);
 
     std::random_device seed;
     std::mt19937 random(seed());
     std::uniform_real_distribution<double> share(0.0, 1.0);
-    for (const bool isDamaged : {false, true}) {
-        const QByteArray original = isDamaged ? damaged : sound;
-        const QMap<qint64, QString> &rows = isDamaged ? readable : allRows;
+    for (const Original &o : originals) {
+        SCOPED_TRACE(o.what);
+        const bool isDamaged = o.bytes != sound;
+        const QByteArray &original = o.bytes;
         const auto fresh = [&] {
             for (const QString &name : folder()) QFile::remove(dir.filePath(name));
             ASSERT_TRUE(WriteFileBytes(file(), original));
@@ -115,12 +138,13 @@ TEST_F(InterruptedRepair, AKilledCompactOrRepairNeverCostsTheOriginal)
         const TJetRepairResult whole = RepairJetDatabase(file());
         const qint64 runNs = clock.nsecsElapsed();
         ASSERT_EQ(whole.Compact.salvaged, isDamaged);
+        // Every row of the intact pages, none altered; the kills must keep as many.
+        const QMap<qint64, QString> rows = RowsReadableOneByOne(file(), QStringLiteral("Fak"), kRows);
+        ASSERT_EQ(RowsNotKeptOrAltered(o.rows, allRows, rows), QString());
         const QByteArray finished = FileBytes(file());
         // What the uninterrupted repair would show, its kept original's name aside.
         const QString account = JetRepairText(whole).replace(whole.DamagedCopy, QStringLiteral("<kept>"));
-        if (isDamaged) {
-            ASSERT_TRUE(account.contains(QStringLiteral("\r\nFak: %1").arg(kRows - readable.size()))) << account.toStdString();
-        }
+        ASSERT_TRUE(account.contains(o.said)) << account.toStdString();
 
         const QString base = QRegularExpression::escape(fileName());
         QList<Moment> moments = {
@@ -132,12 +156,12 @@ TEST_F(InterruptedRepair, AKilledCompactOrRepairNeverCostsTheOriginal)
             moments.insert(2, {QStringLiteral("the account written"), base + QStringLiteral("\\.poskozena-[-0-9]+\\.zprava-neukazana")});
             moments.insert(3, {QStringLiteral("the original kept"), base + QStringLiteral("\\.poskozena-[-0-9]+")});
         }
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < o.randomMoments; ++i) {
             const double s = share(random);
             moments << Moment{QStringLiteral("after %1 % of the run").arg(s * 100, 0, 'f', 1), QString(), s};
         }
         for (const Moment &m : moments) {
-            SCOPED_TRACE((m.description + (isDamaged ? QStringLiteral(", damaged") : QStringLiteral(", sound"))).toStdString());
+            SCOPED_TRACE(m.description.toStdString());
             fresh();
             const bool killed = killAt(m, runNs);
             // The copy takes long enough to be killed for sure; the renames
