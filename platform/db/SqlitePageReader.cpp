@@ -129,22 +129,28 @@ void writeU32(char *at, quint32 value)
     at[3] = char(value);
 }
 
-} // namespace
-
-SqliteFileLayout SqlitePageReader::headerLayout(const QString &fileName)
+// What the 100 bytes of a database header say of the pages' layout, each
+// field only where it holds a value the format allows.
+SqliteFileLayout layoutOfHeader(QByteArrayView h)
 {
     SqliteFileLayout layout;
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly)) return layout;
-    const QByteArray h = f.read(100);
-    if (h.size() < 100 || std::memcmp(h.constData(), kSqliteMagic, sizeof kSqliteMagic) != 0) return layout;
     const quint32 raw = readU16(h, 16);
-    const qsizetype size = raw == 1 ? 65536 : raw;
-    if (validPageSize(size)) layout.pageSize = size;
+    if (validPageSize(raw == 1 ? 65536 : raw)) layout.pageSize = raw == 1 ? 65536 : raw;
     layout.reserved = quint8(h[20]);
     const quint32 encoding = readU32(h, 56);
     if (encoding >= 1 && encoding <= 3) layout.encoding = int(encoding);
     return layout;
+}
+
+} // namespace
+
+SqliteFileLayout SqlitePageReader::headerLayout(const QString &fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QByteArray h = f.read(100);
+    if (h.size() < 100 || std::memcmp(h.constData(), kSqliteMagic, sizeof kSqliteMagic) != 0) return {};
+    return layoutOfHeader(h);
 }
 
 void SqlitePageReader::setGeometry(qsizetype pageSize, int reserved)
@@ -261,12 +267,8 @@ bool SqlitePageReader::open(const QString &fileName, QString *error, const std::
     const bool magic = !h.isEmpty() && std::memcmp(h.data(), kSqliteMagic, sizeof kSqliteMagic) == 0;
     SqliteFileLayout header;
     if (!h.isEmpty()) {
-        const quint32 raw = readU16(h, 16);
-        if (validPageSize(raw == 1 ? 65536 : raw)) header.pageSize = raw == 1 ? 65536 : raw;
-        header.reserved = quint8(h[20]);
+        header = layoutOfHeader(h);
         if (header.pageSize && header.pageSize - header.reserved < kMinUsable) header.reserved = -1;
-        const quint32 encoding = readU32(h, 56);
-        if (encoding >= 1 && encoding <= 3) header.encoding = int(encoding);
     }
     if (m_data.isEmpty()) {
         *error = QStringLiteral("file is not a database");
