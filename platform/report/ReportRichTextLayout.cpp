@@ -13,11 +13,11 @@
 #include <QTextList>
 #include <QUrl>
 
-void ReportLayOutRichText(const QString &rtf, double width, QTextDocument &document)
+void ReportLayOutRichText(const QString &rtf, double width, QTextDocument &document, const QSizeF &pictureBox)
 {
     document.documentLayout()->setPaintDevice(ReportTextMetrics::referenceDevice());
     document.setDocumentMargin(0);
-    ReadRtf(rtf, document);
+    ReadRtf(rtf, document, pictureBox);
     document.setTextWidth(width);
 }
 

@@ -4,14 +4,16 @@
 // margin, as wide as its box. Preparation measures rich text and breaks it
 // between its lines where a page ends with the same layout the outputs draw.
 
+#include <QSizeF>
 #include <QString>
 #include <memory>
 #include <vector>
 
 class QTextDocument;
 
-// Reads the RTF into the document and lays it out `width` units wide.
-void ReportLayOutRichText(const QString &rtf, double width, QTextDocument &document);
+// Reads the RTF into the document and lays it out `width` units wide; its
+// pictures decoded for a box of `pictureBox` at most (RtfReader.h).
+void ReportLayOutRichText(const QString &rtf, double width, QTextDocument &document, const QSizeF &pictureBox = {});
 
 // One laid-out line, in units from the document's top.
 struct ReportRichTextLine {

@@ -5,6 +5,7 @@
 #include "Currency.h"
 #include "DateTime.h"
 #include "ReportError.h"
+#include "ReportPictureDecode.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -13,6 +14,7 @@
 #include <QSet>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -278,6 +280,7 @@ private:
         a.done();
         if (page->paperWidth <= 0 || page->paperHeight <= 0)
             fail(QStringLiteral("Rozměry papíru musí být kladné"));
+        m_printable = page->printableRect().size().expandedTo(QSizeF(1, 1));
         while (m_xml.readNextStartElement()) {
             const ReportBandType type = bandType();
             auto single = [&](std::unique_ptr<ReportBand> &slot) {
@@ -379,6 +382,21 @@ private:
         if (type == ReportBandType::GroupHeader && band->details.empty())
             fail(QStringLiteral("Skupina \"%1\" neobsahuje datový pás").arg(band->name));
         return band;
+    }
+
+    // A picture is kept whole up to what its page prints of it at most, the
+    // printable area at 300 dpi; a larger one (a photo of 8 000 × 8 000
+    // pixels) is kept reduced to that, decoded no larger, and prints from
+    // its bytes at what its box needs.
+    void readPicture(ReportPicture &p, const QByteArray &data)
+    {
+        ReportEncodedPicture encoded(data);
+        const QSizeF most = m_printable * (ReportPictureDpi / 96);
+        const QImage image = encoded.within(QSize(std::max(1, static_cast<int>(std::ceil(most.width()))),
+                                                  std::max(1, static_cast<int>(std::ceil(most.height())))));
+        if (image.isNull())
+            fail(QStringLiteral("Obrázek \"%1\" nelze načíst: %2").arg(p.name, encoded.error()));
+        p.setImage(image, data, image.size() != encoded.pixels());
     }
 
     void readCommon(Attrs &a, ReportObject &o)
@@ -494,8 +512,8 @@ private:
             p->dataField = a.text("dataField");
             a.done();
             const QByteArray data = QByteArray::fromBase64(m_xml.readElementText().toLatin1());
-            if (!data.isEmpty() && !p->image.loadFromData(data))
-                fail(QStringLiteral("Obrázek \"%1\" nelze načíst").arg(p->name));
+            if (!data.isEmpty())
+                readPicture(*p, data);
             band.objects.push_back(std::move(p));
         } else if (n == QLatin1StringView("richText")) {
             auto r = std::make_unique<ReportRichText>();
@@ -545,6 +563,7 @@ private:
     }
 
     QXmlStreamReader m_xml;
+    QSizeF m_printable; // of the page being read
     std::vector<QByteArray> m_keys; // attribute names built from a prefix
 };
 
@@ -832,7 +851,9 @@ private:
             writeFrame(p.frame);
             text("dataSet", p.dataSet);
             text("dataField", p.dataField);
-            if (!p.image.isNull()) {
+            if (const QByteArray data = p.imageData(); !data.isEmpty()) {
+                m_xml.writeCharacters(QString::fromLatin1(data.toBase64()));
+            } else if (!p.image.isNull()) {
                 QByteArray png;
                 QBuffer buffer(&png);
                 buffer.open(QIODevice::WriteOnly);

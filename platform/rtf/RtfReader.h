@@ -6,6 +6,7 @@
 // read and names the first problem.
 
 #include <QByteArray>
+#include <QSizeF>
 #include <QString>
 
 class QTextDocument;
@@ -23,6 +24,10 @@ bool IsRtfText(const QString &text);
 // characters written as escapes (\'xx, \uN), U+0000 included, are text;
 // raw ones in the source are not.
 RtfReadResult ReadRtf(const QString &text, QTextDocument &document);
+// Where the text is shown in a box of `pictureBox` units at most (one
+// side 0: no bound on it), in which a larger picture is made smaller: its
+// pictures are decoded for that (RtfPictureDpi).
+RtfReadResult ReadRtf(const QString &text, QTextDocument &document, const QSizeF &pictureBox);
 // The bytes of a file: 8-bit characters are in the code page the RTF
 // declares; a file that is not RTF is Windows-1250 text.
 RtfReadResult ReadRtfBytes(const QByteArray &bytes, QTextDocument &document);
