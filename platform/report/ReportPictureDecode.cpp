@@ -197,8 +197,17 @@ QImage ReportEncodedPicture::decode(const QRect &source, QSize out)
         reader.setClipRect(source);
         reader.setScaledSize(out);
     } else {
-        // Read whole at the scale the part needs, then cut.
-        const double fx = double(out.width()) / source.width(), fy = double(out.height()) / source.height();
+        // Read whole at the scale the part needs, then cut; a picture that
+        // would be too big so is read smaller, and its part keeps the pixels
+        // it has then (fewer than 300 dpi, rather than none).
+        double fx = double(out.width()) / source.width(), fy = double(out.height()) / source.height();
+        const double area = m_pixels.width() * fx * m_pixels.height() * fy;
+        if (area > double(most)) {
+            const double f = std::sqrt(double(most) / area) * 0.99; // rounded up below
+            fx *= f;
+            fy *= f;
+            out = QSize(std::max(1, int(source.width() * fx)), std::max(1, int(source.height() * fy)));
+        }
         const QSize scaled(std::clamp(int(std::ceil(m_pixels.width() * fx)), 1, m_pixels.width()),
                            std::clamp(int(std::ceil(m_pixels.height() * fy)), 1, m_pixels.height()));
         reader.setScaledSize(scaled);
