@@ -4,7 +4,8 @@
 // margin, as wide as its box. Preparation measures rich text and breaks it
 // between its lines where a page ends with the same layout the outputs draw.
 
-#include <QSizeF>
+#include "RtfReader.h"
+
 #include <QString>
 #include <memory>
 #include <vector>
@@ -12,8 +13,10 @@
 class QTextDocument;
 
 // Reads the RTF into the document and lays it out `width` units wide; its
-// pictures decoded for a box of `pictureBox` at most (RtfReader.h).
-void ReportLayOutRichText(const QString &rtf, double width, QTextDocument &document, const QSizeF &pictureBox = {});
+// pictures read as `pictures` says (RtfReader.h): decoded where the
+// document is drawn, not where it is only measured.
+void ReportLayOutRichText(const QString &rtf, double width, QTextDocument &document,
+                          const RtfPictureReading &pictures = {});
 
 // One laid-out line, in units from the document's top.
 struct ReportRichTextLine {

@@ -41,7 +41,7 @@ QString ReportFitRichTextPictures(const QString &rtf, double width, double heigh
     // Decoded for the box and the room, no larger: a photo bigger than the
     // box is never held whole.
     QTextDocument document;
-    ReportLayOutRichText(rtf, width, document, QSizeF(width, height));
+    ReportLayOutRichText(rtf, width, document, {QSizeF(width, height), true});
     document.documentLayout()->documentSize();
     std::vector<ScaledPicture> scaled;
     int number = 0;

@@ -105,13 +105,25 @@ QImage decodeForShown(const QByteArray &data, const char *format, QSize shown, c
 }
 } // namespace
 
-RtfPictureImage RtfReadPicture(const RtfPicture &picture, const QSizeF &box)
+RtfPictureImage RtfReadPicture(const RtfPicture &picture, const QSizeF &box, bool decode)
 {
     RtfPictureImage out;
     const char *format = picture.format == QLatin1String("png")    ? "PNG"
                        : picture.format == QLatin1String("jpeg") ? "JPEG"
                        : picture.format == QLatin1String("dib")  ? "BMP"
                                                                   : nullptr;
+    // A bitmap is written back from its data; what is shown in place of
+    // anything else (the placeholder) is written back as shown.
+    if (!decode && format && !picture.data.isEmpty()) {
+        QByteArray data = picture.format == QLatin1String("dib") ? bmpFromDib(picture.data) : picture.data;
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::ReadOnly);
+        out.pixels = QImageReader(&buffer, format).size();
+        if (!out.pixels.isValid() || out.pixels.isEmpty()) out.pixels = QSize();
+        out.image = QImage(1, 1, QImage::Format_ARGB32);
+        out.image.fill(Qt::transparent);
+        return out;
+    }
     if (format) {
         const QByteArray data = picture.format == QLatin1String("dib") ? bmpFromDib(picture.data) : picture.data;
         out.image = decodeForShown(data, format, QSize(picture.widthTwips, picture.heightTwips), box, out.pixels);

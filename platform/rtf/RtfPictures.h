@@ -27,8 +27,9 @@ struct RtfPictureImage {
 // units, 96 an inch; no bound where a side is 0), the most it is shown at
 // where the text is laid out; or a placeholder of the picture's size for
 // data that cannot be read and for formats that cannot be shown here
-// (metafiles, device-dependent bitmaps, embedded objects).
-RtfPictureImage RtfReadPicture(const RtfPicture &picture, const QSizeF &box = {});
+// (metafiles, device-dependent bitmaps, embedded objects). A bitmap not
+// `decode`d is a blank pixel, with the pixels its data's header gives.
+RtfPictureImage RtfReadPicture(const RtfPicture &picture, const QSizeF &box = {}, bool decode = true);
 // "{\pict\pngblip...}" with the image as PNG (or "JPEG", \jpegblip) shown
 // at the given size in twips.
 QString RtfPictureGroup(const QImage &image, int widthTwips, int heightTwips, const char *format = "PNG");

@@ -56,8 +56,8 @@ QTextListFormat::Style listStyle(RtfListKind kind)
 // paragraph does not leave an empty block behind, as rich edits read it.
 class DocumentBuilder final : public RtfSink {
 public:
-    DocumentBuilder(QTextDocument &doc, const QSizeF &pictureBox)
-        : m_doc(doc), m_cursor(&doc), m_pictureBox(pictureBox)
+    DocumentBuilder(QTextDocument &doc, const RtfPictureReading &pictures)
+        : m_doc(doc), m_cursor(&doc), m_pictures(pictures)
     {
         m_cursor.beginEditBlock();
     }
@@ -79,8 +79,8 @@ public:
     void picture(const RtfPicture &picture, const RtfRun &run) override
     {
         beginBlock();
-        const RtfPictureImage read = RtfReadPicture(picture, m_pictureBox);
-        const QString name = QStringLiteral("rtfpicture:%1").arg(++m_pictures);
+        const RtfPictureImage read = RtfReadPicture(picture, m_pictures.box, m_pictures.decode);
+        const QString name = QStringLiteral("rtfpicture:%1").arg(++m_pictureCount);
         m_doc.addResource(QTextDocument::ImageResource, QUrl(name), read.image);
         // Without a shown size it is shown at its pixels, whatever it was decoded at.
         const QSize natural = read.pixels.isEmpty() ? read.image.size() : read.pixels;
@@ -179,9 +179,9 @@ private:
 
     QTextDocument &m_doc;
     QTextCursor m_cursor;
-    QSizeF m_pictureBox;
+    RtfPictureReading m_pictures;
     bool m_pending = false;
-    int m_pictures = 0;
+    int m_pictureCount = 0;
     QTextList *m_lastList = nullptr;
     RtfList m_lastKey;
     std::map<int, QTextList *> m_lsLists;
@@ -234,11 +234,12 @@ RtfReadResult load(QTextDocument &document, Load &&fill)
     return result;
 }
 
-RtfReadResult parseInto(const QString &text, bool rawBytes, QTextDocument &document, const QSizeF &pictureBox = {})
+RtfReadResult parseInto(const QString &text, bool rawBytes, QTextDocument &document,
+                        const RtfPictureReading &pictures = {})
 {
     RtfParseInfo info;
     {
-        DocumentBuilder builder(document, pictureBox);
+        DocumentBuilder builder(document, pictures);
         info = ParseRtf(text, rawBytes, builder);
     }
     setDefaultTab(document, info.defaultTabTwips);
@@ -255,13 +256,13 @@ bool IsRtfText(const QString &text)
 
 RtfReadResult ReadRtf(const QString &text, QTextDocument &document)
 {
-    return ReadRtf(text, document, QSizeF());
+    return ReadRtf(text, document, RtfPictureReading());
 }
 
-RtfReadResult ReadRtf(const QString &text, QTextDocument &document, const QSizeF &pictureBox)
+RtfReadResult ReadRtf(const QString &text, QTextDocument &document, const RtfPictureReading &pictures)
 {
     return load(document, [&] {
-        if (IsRtfText(text)) return parseInto(text, false, document, pictureBox);
+        if (IsRtfText(text)) return parseInto(text, false, document, pictures);
         document.setPlainText(text);
         setDefaultTab(document, 720);
         return RtfReadResult{};

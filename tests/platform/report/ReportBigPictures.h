@@ -70,7 +70,7 @@ inline void chunk(QByteArray &png, const char *type, const QByteArray &data)
 
 // An RGB PNG of `width` × `height` at 96 dpi: the first row as it is, every
 // other one the same as the row above (filter "up": all zeros).
-inline QByteArray bigPicturePng(int width = kBigPictureSide, int height = kBigPictureSide)
+inline QByteArray makeBigPicturePng(int width, int height)
 {
     using namespace big_picture_detail;
     QByteArray raw;
@@ -99,6 +99,12 @@ inline QByteArray bigPicturePng(int width = kBigPictureSide, int height = kBigPi
     chunk(png, "pHYs", physical);
     chunk(png, "IDAT", qCompress(raw, 1).mid(4)); // a zlib stream without Qt's length
     chunk(png, "IEND", {});
+    return png;
+}
+
+inline const QByteArray &bigPicturePng()
+{
+    static const QByteArray png = makeBigPicturePng(kBigPictureSide, kBigPictureSide);
     return png;
 }
 
