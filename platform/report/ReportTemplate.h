@@ -191,13 +191,12 @@ public:
     // its page prints, kept smaller): it prints from the bytes, decoded at
     // what its box needs.
     bool imageReduced() const { return m_imageReduced && !imageData().isEmpty(); }
-    void setImage(const QImage &read, const QByteArray &data, bool reduced)
-    {
-        image = read;
-        m_imageData = data;
-        m_imageKey = read.cacheKey();
-        m_imageReduced = reduced;
-    }
+    // Reads the picture from its bytes (PNG, JPEG, BMP, GIF) as a template
+    // keeps it on a page of `printable` units to print on: whole up to 300
+    // dpi of that, a larger one reduced to it (decoded no larger), with its
+    // bytes. What is wrong (in Czech) when they hold no picture that can be
+    // read; nothing changes then.
+    QString readImage(const QByteArray &data, const QSizeF &printable);
 
 private:
     QByteArray m_imageData;

@@ -5,7 +5,6 @@
 #include "Currency.h"
 #include "DateTime.h"
 #include "ReportError.h"
-#include "ReportPictureDecode.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -14,7 +13,6 @@
 #include <QSet>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
-#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -386,17 +384,11 @@ private:
 
     // A picture is kept whole up to what its page prints of it at most, the
     // printable area at 300 dpi; a larger one (a photo of 8 000 × 8 000
-    // pixels) is kept reduced to that, decoded no larger, and prints from
-    // its bytes at what its box needs.
+    // pixels) is kept reduced to that and prints from its bytes.
     void readPicture(ReportPicture &p, const QByteArray &data)
     {
-        ReportEncodedPicture encoded(data);
-        const QSizeF most = m_printable * (ReportPictureDpi / 96);
-        const QImage image = encoded.within(QSize(std::max(1, static_cast<int>(std::ceil(most.width()))),
-                                                  std::max(1, static_cast<int>(std::ceil(most.height())))));
-        if (image.isNull())
-            fail(QStringLiteral("Obrázek \"%1\" nelze načíst: %2").arg(p.name, encoded.error()));
-        p.setImage(image, data, image.size() != encoded.pixels());
+        if (const QString error = p.readImage(data, m_printable); !error.isEmpty())
+            fail(QStringLiteral("Obrázek \"%1\" nelze načíst: %2").arg(p.name, error));
     }
 
     void readCommon(Attrs &a, ReportObject &o)
