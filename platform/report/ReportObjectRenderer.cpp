@@ -338,7 +338,9 @@ void ReportObjectRenderer::renderContents(ReportRenderedObject &o)
         o.image = p.image;
         // A picture from a field, or one a template keeps reduced, is
         // decoded once its box is known, at what the box needs.
-        std::optional<ReportEncodedPicture> encoded;
+        std::optional<ReportEncodedPicture> fromField;
+        ReportEncodedPicture *encoded = nullptr;
+        DecodedPicture &decoded = info.decoded;
         if (info.fieldHandle >= 0) {
             const Variant v = m_host.fieldValue(info.fieldHandle);
             o.image = QImage();
@@ -346,12 +348,15 @@ void ReportObjectRenderer::renderContents(ReportRenderedObject &o)
             if (!v.isClear())
                 bytes = m_host.isBinaryField(info.fieldHandle) ? v.toByteArray() : v.toString().toUtf8();
             if (!bytes.isEmpty()) {
-                encoded.emplace(bytes);
+                encoded = &fromField.emplace(bytes);
                 if (!encoded->error().isEmpty())
                     throw EReportError(pictureFieldError(p.dataSet, p.dataField, encoded->error()));
             }
         } else if (p.imageReduced()) {
-            encoded.emplace(p.imageData());
+            // A template's picture on every row or page is read once.
+            if (!decoded.encoded || !decoded.source.isSharedWith(p.imageData()))
+                decoded = {p.imageData(), std::make_shared<ReportEncodedPicture>(p.imageData()), {}, {}, {}};
+            encoded = decoded.encoded.get();
         }
         const bool shown = encoded || !o.image.isNull();
         const QSizeF natural =
@@ -386,14 +391,16 @@ void ReportObjectRenderer::renderContents(ReportRenderedObject &o)
         }
         if (encoded) {
             const ReportPictureFitting fitting{s->stretched, s->keepAspect, s->center};
-            if (info.fieldHandle >= 0) {
+            if (encoded != decoded.encoded.get()) {
                 o.image = encoded->forBox(o.rect.size(), fitting);
             } else {
-                // A template's picture on every row or page is decoded once per box.
-                DecodedPicture &d = info.decoded;
-                if (d.image.isNull() || !d.source.isSharedWith(p.imageData()) || d.box != o.rect.size() || d.fitting != fitting)
-                    d = {p.imageData(), o.rect.size(), fitting, encoded->forBox(o.rect.size(), fitting)};
-                o.image = d.image;
+                // and decoded once for each box it prints in.
+                if (decoded.image.isNull() || decoded.box != o.rect.size() || decoded.fitting != fitting) {
+                    decoded.box = o.rect.size();
+                    decoded.fitting = fitting;
+                    decoded.image = encoded->forBox(o.rect.size(), fitting);
+                }
+                o.image = decoded.image;
             }
             if (o.image.isNull())
                 throw EReportError(info.fieldHandle >= 0 ? pictureFieldError(p.dataSet, p.dataField, encoded->error())
@@ -412,11 +419,10 @@ void ReportObjectRenderer::renderContents(ReportRenderedObject &o)
         } catch (const EReportError &e) {
             if (info.fieldHandle < 0)
                 throw;
+            const int row = m_host.currentRow(r.dataSet);
             throw EReportError(QStringLiteral("%1 (pole %2.\"%3\"%4)")
                                    .arg(e.message(), r.dataSet, r.dataField,
-                                        m_host.currentRow(r.dataSet) >= 0
-                                            ? QStringLiteral(", %1. řádek").arg(m_host.currentRow(r.dataSet) + 1)
-                                            : QString()));
+                                        row >= 0 ? QStringLiteral(", %1. řádek").arg(row + 1) : QString()));
         }
         auto s = std::make_shared<ReportItemStyle>();
         s->frame = r.frame;

@@ -7,6 +7,7 @@
 #include "ReportBandSlice.h"
 #include "ReportExpression.h"
 #include "ReportHooks.h"
+#include "ReportPictureDecode.h"
 #include "ReportPictureFit.h"
 #include "ReportRichTextProgram.h"
 #include "ReportTemplate.h"
@@ -97,9 +98,10 @@ private:
         bool expressions;
         ReportTextProgram program;
     };
-    // A template's picture decoded from its bytes for a box.
+    // A template's picture read from its bytes, and decoded for a box.
     struct DecodedPicture {
         QByteArray source;
+        std::shared_ptr<ReportEncodedPicture> encoded;
         QSizeF box;
         ReportPictureFitting fitting;
         QImage image;
