@@ -4,7 +4,8 @@
 // and of 8 000 lines prepared over pages, plain and rich: splitting a text
 // over pages costs in proportion to its length, so the longer one takes
 // about eight times as long. And a photo per row of a list: what the
-// prepared report and the process keep of 150 photos.
+// prepared report and the process keep of 150 photos; and rich text with a
+// phone's photo in every row.
 
 #include "Field.h"
 #include "MemTable.h"
@@ -296,6 +297,58 @@ void BM_PicturePerRow(benchmark::State &state)
     state.counters["rss_before_MB"] = static_cast<double>(before) / 1024;
 }
 BENCHMARK(BM_PicturePerRow)->Unit(benchmark::kMillisecond)->Arg(150)->Iterations(1);
+
+// Rich text from a field with a photo of 5 600 × 5 600 pixels in every row,
+// shown 15 cm wide (some 950 dpi as written): the photo is decoded at no
+// more than the print needs and the prepared text keeps it at 300 dpi.
+MemTable &richTextPhotos(int rowCount)
+{
+    static std::map<int, std::unique_ptr<MemTable>> tables;
+    std::unique_ptr<MemTable> &table = tables[rowCount];
+    if (!table) {
+        static const QByteArray photo = PlantPhotoJpeg(1, 5600);
+        QString rtf = QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Výrobna %1\\par "
+                                     "{\\pict\\jpegblip\\picw5600\\pich5600\\picwgoal8500\\pichgoal8500 ");
+        rtf += QString::fromLatin1(photo.toHex());
+        rtf += QStringLiteral("}\\par }");
+        table = std::make_unique<MemTable>();
+        table->GetFieldDefs().add("Id", ftInteger);
+        table->GetFieldDefs().add("Popis", ftWideMemo);
+        table->Open();
+        for (int i = 1; i <= rowCount; ++i)
+            table->AppendRecord({Variant(i), Variant(rtf.arg(i))});
+    }
+    return *table;
+}
+
+const char kRichTextPhotoTemplate[] = R"(<report name="Popisy">
+  <page name="Page1" paper="A4">
+    <masterData name="Data" dataSet="Vyrobny" height="40">
+      <richText name="rPopis" width="600" height="40" stretch="grow" dataSet="Vyrobny" dataField="Popis"/>
+    </masterData>
+  </page>
+</report>)";
+
+void BM_RichTextPicturePerRow(benchmark::State &state)
+{
+    static const ReportTemplate tpl = ReportTemplate::fromXml(kRichTextPhotoTemplate);
+    ReportDataSources sources;
+    sources.add(QStringLiteral("Vyrobny"), &richTextPhotos(static_cast<int>(state.range(0))));
+    ReportHooks hooks;
+    hooks.richTextHeight = ReportRichTextHeight;
+    long long kept = 0;
+    int pages = 0;
+    for (auto _ : state) {
+        PreparedReport out;
+        PrepareReport(tpl, sources, ReportVariables(), hooks, out);
+        kept = PreparedReportBytes(out);
+        pages = out.pageCount();
+    }
+    state.counters["pages"] = pages;
+    state.counters["prepared_MB"] = static_cast<double>(kept) / (1 << 20);
+    state.counters["peak_rss_MB"] = static_cast<double>(peakRssKb()) / 1024;
+}
+BENCHMARK(BM_RichTextPicturePerRow)->Unit(benchmark::kMillisecond)->Arg(12)->Iterations(1);
 
 } // namespace
 

@@ -68,7 +68,7 @@ private:
 QString richPlainText(const QString &rtf)
 {
     QTextDocument document;
-    ReadRtf(rtf, document);
+    ReadRtf(rtf, document, {{}, false}); // its text only: pictures are not decoded
     return document.toPlainText();
 }
 

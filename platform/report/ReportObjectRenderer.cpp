@@ -3,6 +3,7 @@
 #include "Field.h"
 #include "FieldTypes.h"
 #include "ReportError.h"
+#include "ReportPictureDecode.h"
 #include "ReportPictureFit.h"
 #include "ReportRichTextPictures.h"
 
@@ -286,6 +287,16 @@ void ReportObjectRenderer::checkWrappedAutoWidth(const ReportRenderedObject &o, 
                                .arg(ReportLimitText(needed), ReportLimitText(o.rect.height())));
 }
 
+// The message of a picture or rich text from a field whose picture cannot be
+// read: the field and the row, so the user finds the record to mend.
+QString ReportObjectRenderer::pictureFieldError(const QString &dataSet, const QString &field, const QString &error) const
+{
+    const int row = m_host.currentRow(dataSet);
+    const QString where = row >= 0 ? QStringLiteral("pole %1.\"%2\" v %3. řádku").arg(dataSet, field).arg(row + 1)
+                                   : QStringLiteral("pole %1.\"%2\"").arg(dataSet, field);
+    return QStringLiteral("obrázek z %1 nelze načíst: %2").arg(where, error);
+}
+
 // Content and natural size of one object.
 void ReportObjectRenderer::renderContents(ReportRenderedObject &o)
 {
@@ -325,18 +336,34 @@ void ReportObjectRenderer::renderContents(ReportRenderedObject &o)
     case ReportComponentKind::Picture: {
         const auto &p = static_cast<const ReportPicture &>(*o.obj);
         o.image = p.image;
+        // A picture from a field, or one a template keeps reduced, is
+        // decoded once its box is known, at what the box needs.
+        std::optional<ReportEncodedPicture> fromField;
+        ReportEncodedPicture *encoded = nullptr;
+        DecodedPicture &decoded = info.decoded;
         if (info.fieldHandle >= 0) {
             const Variant v = m_host.fieldValue(info.fieldHandle);
             o.image = QImage();
-            if (!v.isClear()) {
-                const QByteArray bytes = m_host.isBinaryField(info.fieldHandle) ? v.toByteArray() : v.toString().toUtf8();
-                o.image.loadFromData(bytes);
+            QByteArray bytes;
+            if (!v.isClear())
+                bytes = m_host.isBinaryField(info.fieldHandle) ? v.toByteArray() : v.toString().toUtf8();
+            if (!bytes.isEmpty()) {
+                encoded = &fromField.emplace(bytes);
+                if (!encoded->error().isEmpty())
+                    throw EReportError(pictureFieldError(p.dataSet, p.dataField, encoded->error()));
             }
+        } else if (p.imageReduced()) {
+            // A template's picture on every row or page is read once.
+            if (!decoded.encoded || !decoded.source.isSharedWith(p.imageData()))
+                decoded = {p.imageData(), std::make_shared<ReportEncodedPicture>(p.imageData()), {}, {}, {}};
+            encoded = decoded.encoded.get();
         }
-        const QSizeF natural(o.image.width() * 3780.0 / (o.image.dotsPerMeterX() > 0 ? o.image.dotsPerMeterX() : 3780),
-                             o.image.height() * 3780.0
-                                 / (o.image.dotsPerMeterY() > 0 ? o.image.dotsPerMeterY() : 3780));
-        if (p.autoSize && !o.image.isNull())
+        const bool shown = encoded || !o.image.isNull();
+        const QSizeF natural =
+            encoded ? encoded->naturalSize()
+                    : QSizeF(o.image.width() * 3780.0 / (o.image.dotsPerMeterX() > 0 ? o.image.dotsPerMeterX() : 3780),
+                             o.image.height() * 3780.0 / (o.image.dotsPerMeterY() > 0 ? o.image.dotsPerMeterY() : 3780));
+        if (p.autoSize && shown)
             o.rect.setSize(natural);
         auto s = std::make_shared<ReportItemStyle>();
         s->frame = p.frame;
@@ -362,6 +389,23 @@ void ReportObjectRenderer::renderContents(ReportRenderedObject &o)
                 s->keepAspect = true;
             }
         }
+        if (encoded) {
+            const ReportPictureFitting fitting{s->stretched, s->keepAspect, s->center};
+            if (encoded != decoded.encoded.get()) {
+                o.image = encoded->forBox(o.rect.size(), fitting);
+            } else {
+                // and decoded once for each box it prints in.
+                if (decoded.image.isNull() || decoded.box != o.rect.size() || decoded.fitting != fitting) {
+                    decoded.box = o.rect.size();
+                    decoded.fitting = fitting;
+                    decoded.image = encoded->forBox(o.rect.size(), fitting);
+                }
+                o.image = decoded.image;
+            }
+            if (o.image.isNull())
+                throw EReportError(info.fieldHandle >= 0 ? pictureFieldError(p.dataSet, p.dataField, encoded->error())
+                                                         : QStringLiteral("obrázek nelze načíst: %1").arg(encoded->error()));
+        }
         s->image = std::move(o.image);
         o.style = std::move(s);
         break;
@@ -370,7 +414,16 @@ void ReportObjectRenderer::renderContents(ReportRenderedObject &o)
         const auto &r = static_cast<const ReportRichText &>(*o.obj);
         o.text = richText(r, static_cast<const ReportRichText &>(*o.tpl), info);
         // Its pictures fit a page and the box, as picture objects do.
-        o.text = ReportFitRichTextPictures(o.text, o.rect.width(), m_host.pictureRoom());
+        try {
+            o.text = ReportFitRichTextPictures(o.text, o.rect.width(), m_host.pictureRoom());
+        } catch (const EReportError &e) {
+            if (info.fieldHandle < 0)
+                throw;
+            const int row = m_host.currentRow(r.dataSet);
+            throw EReportError(QStringLiteral("%1 (pole %2.\"%3\"%4)")
+                                   .arg(e.message(), r.dataSet, r.dataField,
+                                        row >= 0 ? QStringLiteral(", %1. řádek").arg(row + 1) : QString()));
+        }
         auto s = std::make_shared<ReportItemStyle>();
         s->frame = r.frame;
         s->fill = r.fill;

@@ -7,6 +7,8 @@
 #include "ReportBandSlice.h"
 #include "ReportExpression.h"
 #include "ReportHooks.h"
+#include "ReportPictureDecode.h"
+#include "ReportPictureFit.h"
 #include "ReportRichTextProgram.h"
 #include "ReportTemplate.h"
 #include "ReportTextLayout.h"
@@ -96,14 +98,24 @@ private:
         bool expressions;
         ReportTextProgram program;
     };
+    // A template's picture read from its bytes, and decoded for a box.
+    struct DecodedPicture {
+        QByteArray source;
+        std::shared_ptr<ReportEncodedPicture> encoded;
+        QSizeF box;
+        ReportPictureFitting fitting;
+        QImage image;
+    };
     struct ObjectInfo {
         std::vector<CompiledText> programs; // the template's text first
         ReportRichTextProgram rich;         // rich text: the template's RTF
         std::shared_ptr<const ReportItemStyle> style;
         int fieldHandle = -1; // picture and rich text read from a field
+        DecodedPicture decoded;
     };
 
     void renderContents(ReportRenderedObject &o);
+    QString pictureFieldError(const QString &dataSet, const QString &field, const QString &error) const;
     std::shared_ptr<const ReportItemStyle> fittedPicture(std::shared_ptr<const ReportItemStyle> style, const QSizeF &box);
     bool fitAutoWidth(ReportRenderedObject &o, const ReportMemo &m, ReportTextMetrics &fm);
     static void checkWrappedAutoWidth(const ReportRenderedObject &o, const ReportMemo &m, ReportTextMetrics &fm);

@@ -28,14 +28,16 @@ void pictureShownSpan(int pixels, double shown, bool center, int &from, int &cou
 
 } // namespace
 
-QImage ReportPictureForBox(const QImage &image, const QSizeF &box, const ReportPictureFitting &fitting)
+ReportPicturePart ReportPictureShownPart(const QSize &pixels, const QSizeF &dotsPerMeter, const QSizeF &box,
+                                         const ReportPictureFitting &fitting)
 {
-    if (image.isNull() || !(box.width() > 0) || !(box.height() > 0))
-        return image;
-    const double ppmX = picturePpm(image.dotsPerMeterX()), ppmY = picturePpm(image.dotsPerMeterY());
+    ReportPicturePart part{QRect(QPoint(), pixels), pixels};
+    if (pixels.isEmpty() || !(box.width() > 0) || !(box.height() > 0))
+        return part;
+    const double ppmX = picturePpm(dotsPerMeter.width()), ppmY = picturePpm(dotsPerMeter.height());
     // The picture's size on paper as the outputs draw it (ReportPainter).
-    const QSizeF natural(image.width() * kReportPictureDefaultDpm / ppmX,
-                         image.height() * kReportPictureDefaultDpm / ppmY);
+    const QSizeF natural(pixels.width() * kReportPictureDefaultDpm / ppmX,
+                         pixels.height() * kReportPictureDefaultDpm / ppmY);
     QSizeF drawn = natural;
     if (fitting.stretched) {
         if (fitting.keepAspect)
@@ -44,21 +46,33 @@ QImage ReportPictureForBox(const QImage &image, const QSizeF &box, const ReportP
             drawn = box;
     }
     if (!(drawn.width() > 0) || !(drawn.height() > 0))
-        return image;
+        return part;
     // Picture pixels per report unit where it is drawn.
-    const double perUnitX = image.width() / drawn.width(), perUnitY = image.height() / drawn.height();
-    QRect source = image.rect();
+    const double perUnitX = pixels.width() / drawn.width(), perUnitY = pixels.height() / drawn.height();
     if (!fitting.stretched) {
         // At its own size the box cuts it: only what lies within the box shows.
         int x = 0, y = 0, w = 0, h = 0;
-        pictureShownSpan(image.width(), std::min(drawn.width(), box.width()) * perUnitX, fitting.center, x, w);
-        pictureShownSpan(image.height(), std::min(drawn.height(), box.height()) * perUnitY, fitting.center, y, h);
-        source = QRect(x, y, w, h);
+        pictureShownSpan(pixels.width(), std::min(drawn.width(), box.width()) * perUnitX, fitting.center, x, w);
+        pictureShownSpan(pixels.height(), std::min(drawn.height(), box.height()) * perUnitY, fitting.center, y, h);
+        part.source = QRect(x, y, w, h);
     }
     // What the shown part needs on paper.
     const double needed = ReportPictureDpi / 96;
-    const int w = std::min(source.width(), std::max(1, static_cast<int>(std::ceil(source.width() / perUnitX * needed))));
-    const int h = std::min(source.height(), std::max(1, static_cast<int>(std::ceil(source.height() / perUnitY * needed))));
+    const QRect &source = part.source;
+    part.pixels = QSize(
+        std::min(source.width(), std::max(1, static_cast<int>(std::ceil(source.width() / perUnitX * needed)))),
+        std::min(source.height(), std::max(1, static_cast<int>(std::ceil(source.height() / perUnitY * needed)))));
+    return part;
+}
+
+QImage ReportPictureForBox(const QImage &image, const QSizeF &box, const ReportPictureFitting &fitting)
+{
+    if (image.isNull())
+        return image;
+    const double ppmX = picturePpm(image.dotsPerMeterX()), ppmY = picturePpm(image.dotsPerMeterY());
+    const ReportPicturePart part = ReportPictureShownPart(image.size(), QSizeF(ppmX, ppmY), box, fitting);
+    const QRect &source = part.source;
+    const int w = part.pixels.width(), h = part.pixels.height();
     if (source == image.rect() && w == image.width() && h == image.height())
         return image;
     const QImage shown = source == image.rect() ? image : image.copy(source);

@@ -7,6 +7,8 @@
 // pixels), so every output draws it as before, only from fewer pixels.
 
 #include <QImage>
+#include <QRect>
+#include <QSize>
 #include <QSizeF>
 
 // The resolution a picture keeps on paper: finer than any photo or stamp
@@ -20,7 +22,21 @@ struct ReportPictureFitting {
     bool stretched = true;
     bool keepAspect = true;
     bool center = false;
+
+    bool operator==(const ReportPictureFitting &) const = default;
 };
+
+// What a box shows of a picture of `pixels` pixels at `dotsPerMeter` (0
+// where the picture does not say: 96 dpi): the part in the picture's
+// pixels, and the pixels it keeps of it, at no more than ReportPictureDpi
+// where it is drawn and never more than it has. The whole picture and all
+// of its pixels where the box is empty.
+struct ReportPicturePart {
+    QRect source;
+    QSize pixels;
+};
+ReportPicturePart ReportPictureShownPart(const QSize &pixels, const QSizeF &dotsPerMeter, const QSizeF &box,
+                                         const ReportPictureFitting &fitting);
 
 // `image` as it prints in a box of `box` (report units): without what the
 // box cuts off and at no more than ReportPictureDpi where it is drawn, its

@@ -13,18 +13,20 @@
 #include <QTextList>
 #include <QUrl>
 
-void ReportLayOutRichText(const QString &rtf, double width, QTextDocument &document)
+void ReportLayOutRichText(const QString &rtf, double width, QTextDocument &document, const RtfPictureReading &pictures)
 {
     document.documentLayout()->setPaintDevice(ReportTextMetrics::referenceDevice());
     document.setDocumentMargin(0);
-    ReadRtf(rtf, document);
+    ReadRtf(rtf, document, pictures);
     document.setTextWidth(width);
 }
 
 ReportRichTextLayout::ReportRichTextLayout(const QString &rtf, double width)
     : m_width(width), m_document(std::make_unique<QTextDocument>())
 {
-    ReportLayOutRichText(rtf, width, *m_document);
+    // Measured and cut, never drawn: its pictures are not decoded (each
+    // piece keeps them as they were written).
+    ReportLayOutRichText(rtf, width, *m_document, {{}, false});
     // The layout is made when asked for: all of it at once, then read block by block.
     m_document->documentLayout()->documentSize();
     for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {

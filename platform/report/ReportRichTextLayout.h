@@ -4,14 +4,19 @@
 // margin, as wide as its box. Preparation measures rich text and breaks it
 // between its lines where a page ends with the same layout the outputs draw.
 
+#include "RtfReader.h"
+
 #include <QString>
 #include <memory>
 #include <vector>
 
 class QTextDocument;
 
-// Reads the RTF into the document and lays it out `width` units wide.
-void ReportLayOutRichText(const QString &rtf, double width, QTextDocument &document);
+// Reads the RTF into the document and lays it out `width` units wide; its
+// pictures read as `pictures` says (RtfReader.h): decoded where the
+// document is drawn, not where it is only measured.
+void ReportLayOutRichText(const QString &rtf, double width, QTextDocument &document,
+                          const RtfPictureReading &pictures = {});
 
 // One laid-out line, in units from the document's top.
 struct ReportRichTextLine {

@@ -1,7 +1,10 @@
 #include "ReportRichTextPictures.h"
 
+#include "ReportError.h"
+#include "ReportPictureFit.h"
 #include "ReportRichTextLayout.h"
 #include "RtfFormatProperties.h"
+#include "RtfPictures.h"
 #include "RtfWriter.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -9,6 +12,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -34,10 +38,13 @@ QString ReportFitRichTextPictures(const QString &rtf, double width, double heigh
 {
     if (!rtf.contains(QLatin1String("\\pict")) && !rtf.contains(QLatin1String("\\object")))
         return rtf;
+    // Decoded for the box and the room, no larger: a photo bigger than the
+    // box is never held whole.
     QTextDocument document;
-    ReportLayOutRichText(rtf, width, document);
+    ReportLayOutRichText(rtf, width, document, {QSizeF(width, height), true});
     document.documentLayout()->documentSize();
     std::vector<ScaledPicture> scaled;
+    int number = 0;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         const QTextLayout *layout = block.layout();
         if (!layout || !block.isVisible())
@@ -46,7 +53,10 @@ QString ReportFitRichTextPictures(const QString &rtf, double width, double heigh
             const QTextFragment fragment = it.fragment();
             if (!fragment.isValid() || !fragment.charFormat().isImageFormat())
                 continue;
+            number += fragment.length();
             QTextImageFormat format = fragment.charFormat().toImageFormat();
+            if (format.boolProperty(RtfPictureUnreadableProperty))
+                throw EReportError(QStringLiteral("%1. obrázek textu nelze načíst, jeho data jsou poškozená").arg(number));
             const double w = format.width(), h = format.height();
             const QTextLine line = layout->lineForTextPosition(fragment.position() - block.position());
             if (!line.isValid() || w <= 0 || h <= 0)
@@ -64,12 +74,36 @@ QString ReportFitRichTextPictures(const QString &rtf, double width, double heigh
             const double across = width - layout->position().x() - line.x() - block.blockFormat().rightMargin();
             if (w * scale > across)
                 scale = std::max(std::floor(across), 1.0) / w;
-            if (scale >= 1)
+            if (scale < 1) {
+                format.setWidth(wholeTwipsBelow(w * scale));
+                format.setHeight(wholeTwipsBelow(h * scale));
+            }
+            // The pixels it prints with: at most 300 dpi of where it is shown,
+            // as a picture object keeps (its data may hold many more).
+            const double dots = ReportPictureDpi / 96;
+            const QSize needed(std::max(1, static_cast<int>(std::ceil(format.width() * dots - 1e-6))),
+                               std::max(1, static_cast<int>(std::ceil(format.height() * dots - 1e-6))));
+            const QSize held = format.property(RtfPicturePixelsProperty).toSize();
+            const bool dense = held.isValid() && (held.width() > needed.width() || held.height() > needed.height());
+            if (scale >= 1 && !dense)
                 continue;
-            format.setWidth(wholeTwipsBelow(w * scale));
-            format.setHeight(wholeTwipsBelow(h * scale));
-            // Written anew at its new size, not as the group it was read from.
-            format.clearProperty(RtfRawGroupProperty);
+            QImage image = document.resource(QTextDocument::ImageResource, QUrl(format.name())).value<QImage>();
+            if (dense && !image.isNull()) {
+                if (image.width() > needed.width() || image.height() > needed.height())
+                    image = image.scaled(needed.boundedTo(image.size()), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                // Written anew from these pixels: a photo stays a JPEG.
+                const bool jpeg = format.property(RtfPictureFormatProperty).toString() == QLatin1String("jpeg")
+                               && !image.hasAlphaChannel();
+                format.setProperty(RtfRawGroupProperty,
+                                   RtfPictureGroup(image, static_cast<int>(std::lround(format.width() * RtfTwipsPerPixel)),
+                                                   static_cast<int>(std::lround(format.height() * RtfTwipsPerPixel)),
+                                                   jpeg ? "JPEG" : "PNG"));
+                format.setProperty(RtfPicturePixelsProperty, image.size());
+                document.addResource(QTextDocument::ImageResource, QUrl(format.name()), image);
+            } else {
+                // Written anew at its new size, not as the group it was read from.
+                format.clearProperty(RtfRawGroupProperty);
+            }
             scaled.push_back({fragment.position(), fragment.length(), format});
         }
     }

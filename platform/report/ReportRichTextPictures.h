@@ -2,12 +2,16 @@
 // Pictures in rich text made to fit where the text prints, as picture
 // objects are: one whose line is taller than the room an empty page has, or
 // wider than its line, is scaled down keeping its proportions, so the text
-// can break before and after it and no piece of it runs past the paper.
-// Used by preparation only.
+// can break before and after it and no piece of it runs past the paper; and
+// kept with no more pixels than 300 dpi of where it is shown
+// (ReportPictureFit.h), decoded no larger, so a text with a phone's photo
+// costs what it prints wherever it is read again. Used by preparation only.
 
 #include <QString>
 
 // The RTF with its pictures fitted to lines at most `height` units tall
-// (none when 0) in a box `width` units wide; the RTF itself when every
-// picture fits already.
+// (none when 0) in a box `width` units wide, and those of more pixels than
+// they print with written anew with fewer (a photo as JPEG); the RTF itself
+// when every picture fits already. Raises EReportError naming a picture
+// whose data cannot be read (by its number in the text).
 QString ReportFitRichTextPictures(const QString &rtf, double width, double height);

@@ -14,7 +14,7 @@ ReportRichTextProgram ReportRichTextProgram::compile(const QString &rtf, ReportE
     if (!rtf.contains(QLatin1Char('[')))
         return p;
     QTextDocument document;
-    ReadRtf(rtf, document);
+    ReadRtf(rtf, document, {{}, false}); // its text only
     p.m_program = ReportTextProgram::compile(document.toPlainText(), scope);
     return p;
 }
@@ -23,8 +23,9 @@ QString ReportRichTextProgram::expand(const std::function<QString(const ReportTe
 {
     if (isLiteral())
         return m_rtf;
+    // Its pictures are written back as they were read, never decoded.
     QTextDocument document;
-    ReadRtf(m_rtf, document);
+    ReadRtf(m_rtf, document, {{}, false});
     // Where each expression stands: a document position per plain-text character.
     struct Place {
         int at, length;

@@ -5,6 +5,7 @@
 #include "Format.h"
 #include "ReportError.h"
 #include "ReportExpression.h"
+#include "ReportPictureDecode.h"
 #include "ReportUnits.h"
 
 #include <QSet>
@@ -505,4 +506,18 @@ const ReportBand *FirstDataBand(const ReportPage &page)
     for (const auto &b : page.bands)
         if (const ReportBand *data = InnermostDataBand(*b)) return data;
     return nullptr;
+}
+
+QString ReportPicture::readImage(const QByteArray &data, const QSizeF &printable)
+{
+    ReportEncodedPicture encoded(data);
+    const QSizeF most = printable.expandedTo(QSizeF(1, 1)) * (ReportPictureDpi / 96);
+    const QImage read = encoded.within(QSize(static_cast<int>(std::ceil(most.width())), static_cast<int>(std::ceil(most.height()))));
+    if (read.isNull())
+        return encoded.error();
+    image = read;
+    m_imageData = data;
+    m_imageKey = read.cacheKey();
+    m_imageReduced = read.size() != encoded.pixels();
+    return {};
 }

@@ -13,6 +13,7 @@
 
 #include "ReportVariables.h"
 
+#include <QByteArray>
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -181,6 +182,26 @@ public:
     bool autoSize = false;
     ReportFrame frame;
     QString dataSet, dataField;
+
+    // The bytes (PNG, JPEG, BMP) `image` was read from, as a template holds
+    // them, while `image` is still what was read: written back unchanged.
+    // Empty once the image is set anew.
+    QByteArray imageData() const { return image.cacheKey() == m_imageKey ? m_imageData : QByteArray(); }
+    // `image` has fewer pixels than its bytes hold (a picture larger than
+    // its page prints, kept smaller): it prints from the bytes, decoded at
+    // what its box needs.
+    bool imageReduced() const { return m_imageReduced && !imageData().isEmpty(); }
+    // Reads the picture from its bytes (PNG, JPEG, BMP, GIF) as a template
+    // keeps it on a page of `printable` units to print on: whole up to 300
+    // dpi of that, a larger one reduced to it (decoded no larger), with its
+    // bytes. What is wrong (in Czech) when they hold no picture that can be
+    // read; nothing changes then.
+    QString readImage(const QByteArray &data, const QSizeF &printable);
+
+private:
+    QByteArray m_imageData;
+    qint64 m_imageKey = 0;
+    bool m_imageReduced = false;
 };
 
 // Rich text held as RTF, with "[...]" expressions in its text as a memo has

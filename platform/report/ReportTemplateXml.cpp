@@ -278,6 +278,7 @@ private:
         a.done();
         if (page->paperWidth <= 0 || page->paperHeight <= 0)
             fail(QStringLiteral("Rozměry papíru musí být kladné"));
+        m_printable = page->printableRect().size().expandedTo(QSizeF(1, 1));
         while (m_xml.readNextStartElement()) {
             const ReportBandType type = bandType();
             auto single = [&](std::unique_ptr<ReportBand> &slot) {
@@ -379,6 +380,15 @@ private:
         if (type == ReportBandType::GroupHeader && band->details.empty())
             fail(QStringLiteral("Skupina \"%1\" neobsahuje datový pás").arg(band->name));
         return band;
+    }
+
+    // A picture is kept whole up to what its page prints of it at most, the
+    // printable area at 300 dpi; a larger one (a photo of 8 000 × 8 000
+    // pixels) is kept reduced to that and prints from its bytes.
+    void readPicture(ReportPicture &p, const QByteArray &data)
+    {
+        if (const QString error = p.readImage(data, m_printable); !error.isEmpty())
+            fail(QStringLiteral("Obrázek \"%1\" nelze načíst: %2").arg(p.name, error));
     }
 
     void readCommon(Attrs &a, ReportObject &o)
@@ -494,8 +504,8 @@ private:
             p->dataField = a.text("dataField");
             a.done();
             const QByteArray data = QByteArray::fromBase64(m_xml.readElementText().toLatin1());
-            if (!data.isEmpty() && !p->image.loadFromData(data))
-                fail(QStringLiteral("Obrázek \"%1\" nelze načíst").arg(p->name));
+            if (!data.isEmpty())
+                readPicture(*p, data);
             band.objects.push_back(std::move(p));
         } else if (n == QLatin1StringView("richText")) {
             auto r = std::make_unique<ReportRichText>();
@@ -545,6 +555,7 @@ private:
     }
 
     QXmlStreamReader m_xml;
+    QSizeF m_printable; // of the page being read
     std::vector<QByteArray> m_keys; // attribute names built from a prefix
 };
 
@@ -832,7 +843,9 @@ private:
             writeFrame(p.frame);
             text("dataSet", p.dataSet);
             text("dataField", p.dataField);
-            if (!p.image.isNull()) {
+            if (const QByteArray data = p.imageData(); !data.isEmpty()) {
+                m_xml.writeCharacters(QString::fromLatin1(data.toBase64()));
+            } else if (!p.image.isNull()) {
                 QByteArray png;
                 QBuffer buffer(&png);
                 buffer.open(QIODevice::WriteOnly);

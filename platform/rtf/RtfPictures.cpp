@@ -4,9 +4,11 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 quint32 le32(const QByteArray &d, int at)
@@ -16,7 +18,7 @@ quint32 le32(const QByteArray &d, int at)
 }
 
 // A device-independent bitmap is a BMP file without its file header.
-QImage fromDib(const QByteArray &dib)
+QByteArray bmpFromDib(const QByteArray &dib)
 {
     if (dib.size() < 40) return {};
     const quint32 headerSize = le32(dib, 0);
@@ -32,7 +34,7 @@ QImage fromDib(const QByteArray &dib)
     for (quint32 v : {fileSize, 0u, offset})
         for (int i = 0; i < 4; ++i) file += char((v >> (8 * i)) & 0xFF);
     file += dib;
-    return QImage::fromData(file, "BMP");
+    return file;
 }
 
 // The first picture of a text, and whether there was one.
@@ -71,29 +73,80 @@ QImage placeholder(int widthTwips, int heightTwips)
     p.drawLine(0, h - 1, w - 1, 0);
     return image;
 }
+
+// The picture in `data` decoded at no more pixels than RtfPictureDpi of the
+// size it is shown at (`shown` in twips, or its pixels where 0), made smaller
+// in its proportions to fit `box` (units; no bound where a side is 0). The
+// image reader scales while it decodes where the format lets it, so no more
+// than that is held at any time.
+QImage decodeForShown(const QByteArray &data, const char *format, QSize shown, const QSizeF &box, QSize &pixels)
+{
+    QByteArray bytes = data;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    reader.setAutoTransform(false);
+    pixels = reader.size();
+    if (pixels.isValid() && !pixels.isEmpty()) {
+        double w = shown.width() > 0 ? shown.width() / 15.0 : pixels.width();
+        double h = shown.height() > 0 ? shown.height() / 15.0 : pixels.height();
+        double f = 1;
+        if (box.width() > 0 && w > box.width()) f = box.width() / w;
+        if (box.height() > 0 && h * f > box.height()) f = box.height() / h;
+        w *= f * RtfPictureDpi / 96;
+        h *= f * RtfPictureDpi / 96;
+        const QSize out(std::clamp(int(std::ceil(w - 1e-6)), 1, pixels.width()),
+                        std::clamp(int(std::ceil(h - 1e-6)), 1, pixels.height()));
+        if (out != pixels) reader.setScaledSize(out);
+    }
+    QImage image = reader.read();
+    if (image.isNull()) pixels = QSize();
+    return image;
+}
 } // namespace
 
-QImage RtfPictureImage(const RtfPicture &picture)
+RtfPictureImage RtfReadPicture(const RtfPicture &picture, const QSizeF &box, bool decode)
 {
-    QImage image;
-    if (picture.format == QLatin1String("png")) image = QImage::fromData(picture.data, "PNG");
-    else if (picture.format == QLatin1String("jpeg")) image = QImage::fromData(picture.data, "JPEG");
-    else if (picture.format == QLatin1String("dib")) image = fromDib(picture.data);
-    return image.isNull() ? placeholder(picture.widthTwips, picture.heightTwips) : image;
+    RtfPictureImage out;
+    const char *format = picture.format == QLatin1String("png")    ? "PNG"
+                       : picture.format == QLatin1String("jpeg") ? "JPEG"
+                       : picture.format == QLatin1String("dib")  ? "BMP"
+                                                                  : nullptr;
+    // A bitmap is written back from its data; what is shown in place of
+    // anything else (the placeholder) is written back as shown.
+    if (!decode && format && !picture.data.isEmpty()) {
+        QByteArray data = picture.format == QLatin1String("dib") ? bmpFromDib(picture.data) : picture.data;
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::ReadOnly);
+        out.pixels = QImageReader(&buffer, format).size();
+        if (!out.pixels.isValid() || out.pixels.isEmpty()) out.pixels = QSize();
+        out.image = QImage(1, 1, QImage::Format_ARGB32);
+        out.image.fill(Qt::transparent);
+        return out;
+    }
+    if (format) {
+        const QByteArray data = picture.format == QLatin1String("dib") ? bmpFromDib(picture.data) : picture.data;
+        out.image = decodeForShown(data, format, QSize(picture.widthTwips, picture.heightTwips), box, out.pixels);
+        out.unreadable = out.image.isNull();
+    }
+    if (out.image.isNull()) out.image = placeholder(picture.widthTwips, picture.heightTwips);
+    return out;
 }
 
-QString RtfPictureGroup(const QImage &image, int widthTwips, int heightTwips)
+QString RtfPictureGroup(const QImage &image, int widthTwips, int heightTwips, const char *format)
 {
-    QByteArray png;
-    QBuffer buffer(&png);
+    const bool jpeg = qstricmp(format, "JPEG") == 0;
+    QByteArray data;
+    QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    QString out = QStringLiteral("{\\pict\\pngblip\\picw%1\\pich%2\\picwgoal%3\\pichgoal%4\r\n")
+    image.save(&buffer, jpeg ? "JPEG" : "PNG", jpeg ? 90 : -1);
+    QString out = QStringLiteral("{\\pict%1\\picw%2\\pich%3\\picwgoal%4\\pichgoal%5\r\n")
+                      .arg(jpeg ? QLatin1String("\\jpegblip") : QLatin1String("\\pngblip"))
                       .arg(image.width())
                       .arg(image.height())
                       .arg(widthTwips > 0 ? widthTwips : image.width() * 15)
                       .arg(heightTwips > 0 ? heightTwips : image.height() * 15);
-    const QByteArray hex = png.toHex();
+    const QByteArray hex = data.toHex();
     for (qsizetype i = 0; i < hex.size(); i += 128) {
         out += QString::fromLatin1(hex.mid(i, 128));
         out += QLatin1String("\r\n");

@@ -2,17 +2,37 @@
 // Pictures of RTF documents: the image shown for a picture group, and the
 // picture group written for an image.
 
+#include <QImage>
+#include <QSize>
+#include <QSizeF>
 #include <QString>
 
-class QImage;
 struct RtfPicture;
 
-// The decoded picture (PNG, JPEG, device-independent bitmap), or a
-// placeholder of the picture's size for formats that cannot be shown here
-// (metafiles, device-dependent bitmaps, embedded objects).
-QImage RtfPictureImage(const RtfPicture &picture);
-// "{\pict\pngblip...}" with the image as PNG shown at the given size in twips.
-QString RtfPictureGroup(const QImage &image, int widthTwips, int heightTwips);
+// Pictures are decoded with no more pixels than this many an inch of the
+// size they are shown at: more shows neither on a screen nor on paper, and
+// a phone's photo of 48 megapixels shown 10 cm wide is decoded at the
+// 1 181 pixels across it needs, never whole.
+inline constexpr double RtfPictureDpi = 300;
+
+// A picture of a text as it is shown.
+struct RtfPictureImage {
+    QImage image;  // decoded, or a placeholder of the picture's size
+    QSize pixels;  // the pixels its data holds; empty where they could not be read
+    bool unreadable = false; // a bitmap (PNG, JPEG, DIB) whose data is damaged: `image` is a placeholder
+};
+
+// The decoded picture (PNG, JPEG, device-independent bitmap), at no more
+// than RtfPictureDpi of the size it is shown at, and of `box` (report
+// units, 96 an inch; no bound where a side is 0), the most it is shown at
+// where the text is laid out; or a placeholder of the picture's size for
+// data that cannot be read and for formats that cannot be shown here
+// (metafiles, device-dependent bitmaps, embedded objects). A bitmap not
+// `decode`d is a blank pixel, with the pixels its data's header gives.
+RtfPictureImage RtfReadPicture(const RtfPicture &picture, const QSizeF &box = {}, bool decode = true);
+// "{\pict\pngblip...}" with the image as PNG (or "JPEG", \jpegblip) shown
+// at the given size in twips.
+QString RtfPictureGroup(const QImage &image, int widthTwips, int heightTwips, const char *format = "PNG");
 // A picture's (or embedded object's) group as read, as it may be written
 // back: as it stood when it is seven-bit text that the reader takes back
 // without fault; otherwise written anew from the picture read out of it

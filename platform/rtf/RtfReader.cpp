@@ -56,7 +56,11 @@ QTextListFormat::Style listStyle(RtfListKind kind)
 // paragraph does not leave an empty block behind, as rich edits read it.
 class DocumentBuilder final : public RtfSink {
 public:
-    explicit DocumentBuilder(QTextDocument &doc) : m_doc(doc), m_cursor(&doc) { m_cursor.beginEditBlock(); }
+    DocumentBuilder(QTextDocument &doc, const RtfPictureReading &pictures)
+        : m_doc(doc), m_cursor(&doc), m_pictures(pictures)
+    {
+        m_cursor.beginEditBlock();
+    }
     ~DocumentBuilder() override { m_cursor.endEditBlock(); }
 
     void text(const QString &text, const RtfRun &run) override
@@ -75,15 +79,20 @@ public:
     void picture(const RtfPicture &picture, const RtfRun &run) override
     {
         beginBlock();
-        const QImage image = RtfPictureImage(picture);
-        const QString name = QStringLiteral("rtfpicture:%1").arg(++m_pictures);
-        m_doc.addResource(QTextDocument::ImageResource, QUrl(name), image);
+        const RtfPictureImage read = RtfReadPicture(picture, m_pictures.box, m_pictures.decode);
+        const QString name = QStringLiteral("rtfpicture:%1").arg(++m_pictureCount);
+        m_doc.addResource(QTextDocument::ImageResource, QUrl(name), read.image);
+        // Without a shown size it is shown at its pixels, whatever it was decoded at.
+        const QSize natural = read.pixels.isEmpty() ? read.image.size() : read.pixels;
         QTextImageFormat f;
         f.merge(charFormat(run));
         f.setName(name);
-        f.setWidth(picture.widthTwips > 0 ? picture.widthTwips / RtfTwipsPerPixel : image.width());
-        f.setHeight(picture.heightTwips > 0 ? picture.heightTwips / RtfTwipsPerPixel : image.height());
+        f.setWidth(picture.widthTwips > 0 ? picture.widthTwips / RtfTwipsPerPixel : natural.width());
+        f.setHeight(picture.heightTwips > 0 ? picture.heightTwips / RtfTwipsPerPixel : natural.height());
         f.setProperty(RtfRawGroupProperty, picture.rawGroup);
+        f.setProperty(RtfPictureFormatProperty, picture.format);
+        if (!read.pixels.isEmpty()) f.setProperty(RtfPicturePixelsProperty, read.pixels);
+        if (read.unreadable) f.setProperty(RtfPictureUnreadableProperty, true);
         m_cursor.insertImage(f);
     }
 
@@ -170,8 +179,9 @@ private:
 
     QTextDocument &m_doc;
     QTextCursor m_cursor;
+    RtfPictureReading m_pictures;
     bool m_pending = false;
-    int m_pictures = 0;
+    int m_pictureCount = 0;
     QTextList *m_lastList = nullptr;
     RtfList m_lastKey;
     std::map<int, QTextList *> m_lsLists;
@@ -224,11 +234,12 @@ RtfReadResult load(QTextDocument &document, Load &&fill)
     return result;
 }
 
-RtfReadResult parseInto(const QString &text, bool rawBytes, QTextDocument &document)
+RtfReadResult parseInto(const QString &text, bool rawBytes, QTextDocument &document,
+                        const RtfPictureReading &pictures = {})
 {
     RtfParseInfo info;
     {
-        DocumentBuilder builder(document);
+        DocumentBuilder builder(document, pictures);
         info = ParseRtf(text, rawBytes, builder);
     }
     setDefaultTab(document, info.defaultTabTwips);
@@ -245,8 +256,13 @@ bool IsRtfText(const QString &text)
 
 RtfReadResult ReadRtf(const QString &text, QTextDocument &document)
 {
+    return ReadRtf(text, document, RtfPictureReading());
+}
+
+RtfReadResult ReadRtf(const QString &text, QTextDocument &document, const RtfPictureReading &pictures)
+{
     return load(document, [&] {
-        if (IsRtfText(text)) return parseInto(text, false, document);
+        if (IsRtfText(text)) return parseInto(text, false, document, pictures);
         document.setPlainText(text);
         setDefaultTab(document, 720);
         return RtfReadResult{};

@@ -6,6 +6,7 @@
 // read and names the first problem.
 
 #include <QByteArray>
+#include <QSizeF>
 #include <QString>
 
 class QTextDocument;
@@ -23,6 +24,16 @@ bool IsRtfText(const QString &text);
 // characters written as escapes (\'xx, \uN), U+0000 included, are text;
 // raw ones in the source are not.
 RtfReadResult ReadRtf(const QString &text, QTextDocument &document);
+// How the pictures of a text are read: decoded for a box of `box` units at
+// most (one side 0: no bound on it), in which a larger picture is shown
+// smaller (RtfPictureDpi); or, for a document that is only measured, cut
+// and written back, not decoded at all: each shows as a blank pixel at the
+// size its format gives and is written back as it was read.
+struct RtfPictureReading {
+    QSizeF box;
+    bool decode = true;
+};
+RtfReadResult ReadRtf(const QString &text, QTextDocument &document, const RtfPictureReading &pictures);
 // The bytes of a file: 8-bit characters are in the code page the RTF
 // declares; a file that is not RTF is Windows-1250 text.
 RtfReadResult ReadRtfBytes(const QByteArray &bytes, QTextDocument &document);

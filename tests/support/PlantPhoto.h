@@ -1,8 +1,9 @@
 #pragma once
 // A plant's photo as a camera gives it, for prints with a picture per row:
-// 2 000 × 2 000 pixels of JPEG, a gradient with a shape, a fence of fine
-// slats (detail a print at 300 dpi still shows) and the row's number,
-// different in every row. Header-only, so benchmarks use it too.
+// 2 000 × 2 000 pixels of JPEG (or `side` × `side`, as a phone's camera
+// gives), a gradient with a shape, a fence of fine slats (detail a print at
+// 300 dpi still shows) and the row's number, different in every row.
+// Header-only, so benchmarks use it too.
 
 #include <QBuffer>
 #include <QByteArray>
@@ -13,16 +14,18 @@
 #include <QPainter>
 #include <QPen>
 #include <QPointF>
+#include <QRectF>
 #include <QString>
 
-inline QByteArray PlantPhotoJpeg(int row)
+inline QByteArray PlantPhotoJpeg(int row, int side = 2000)
 {
-    QImage image(2000, 2000, QImage::Format_RGB32);
+    QImage image(side, side, QImage::Format_RGB32);
     QPainter p(&image);
+    p.scale(side / 2000.0, side / 2000.0);
     QLinearGradient sky(0, 0, 2000, 2000);
     sky.setColorAt(0, QColor::fromHsv((row * 37) % 360, 120, 250));
     sky.setColorAt(1, QColor::fromHsv((row * 37 + 120) % 360, 200, 120));
-    p.fillRect(image.rect(), sky);
+    p.fillRect(QRectF(0, 0, 2000, 2000), sky);
     p.setPen(QPen(Qt::black, 12));
     p.setBrush(QColor::fromHsv((row * 53) % 360, 255, 200));
     p.drawEllipse(QPointF(600 + row % 800, 900), 400, 300);
@@ -31,7 +34,7 @@ inline QByteArray PlantPhotoJpeg(int row)
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(300);
     p.setFont(font);
-    p.drawText(image.rect(), Qt::AlignCenter, QString::number(row));
+    p.drawText(QRectF(0, 0, 2000, 2000), Qt::AlignCenter, QString::number(row));
     p.end();
     QByteArray jpeg;
     QBuffer buffer(&jpeg);

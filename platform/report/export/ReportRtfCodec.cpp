@@ -24,7 +24,8 @@ void DrawReportRichText(QPainter &painter, const QString &rtf, const QRectF &rec
 
 double ReportRichTextHeight(const QString &rtf, double width)
 {
+    // Measured only: its pictures are not decoded.
     QTextDocument document;
-    ReportLayOutRichText(rtf, width, document);
+    ReportLayOutRichText(rtf, width, document, {{}, false});
     return document.size().height();
 }

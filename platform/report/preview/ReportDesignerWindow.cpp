@@ -19,7 +19,6 @@
 #include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
-#include <QImageReader>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
@@ -936,14 +935,23 @@ bool ReportDesignerWindow::loadPicture(const QString &file)
         refuse(QStringLiteral("Vyberte obrázek, do kterého se má načíst."));
         return false;
     }
-    QImageReader reader(file);
-    const QImage image = reader.read();
-    if (image.isNull()) {
-        refuse(QStringLiteral("Obrázek \"%1\" nelze načíst: %2").arg(file, reader.errorString()));
+    // A photo larger than the page prints (8 000 × 8 000 pixels, more than
+    // the image reader decodes whole) is kept reduced, with its bytes.
+    QFile source(file);
+    if (!source.open(QIODevice::ReadOnly)) {
+        refuse(QStringLiteral("Obrázek \"%1\" nelze načíst: %2").arg(file, source.errorString()));
+        return false;
+    }
+    const QByteArray bytes = source.readAll();
+    const ReportPage *page = m_page < int(m_report.pages.size()) ? m_report.pages[size_t(m_page)].get() : nullptr;
+    ReportPicture read(*picture);
+    const QString error = read.readImage(bytes, page ? page->printableRect().size() : QSizeF(794, 1123));
+    if (!error.isEmpty()) {
+        refuse(QStringLiteral("Obrázek \"%1\" nelze načíst: %2").arg(file, error));
         return false;
     }
     checkpoint();
-    picture->image = image;
+    *picture = std::move(read);
     changed();
     return true;
 }

@@ -3,12 +3,18 @@
 // and the memory a prepared report's pictures take, each counted once.
 
 #include "PreparedReport.h"
+#include "ReportBigPictures.h"
+#include "ReportPictureDecode.h"
 #include "ReportPictureFit.h"
+#include "ReportTestSupport.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
+#include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -145,4 +151,184 @@ TEST(ReportPictureFitTest, PicturesCountOnceWhereverTheyPrint)
     report.pages[2].items.push_back(pictureItem(changed));
     EXPECT_EQ(PreparedReportBytes(report),
               items + static_cast<long long>(sizeof(PreparedItem)) + texts + 2 * logo.sizeInBytes() + photo.sizeInBytes());
+}
+
+// Pictures bigger than the image reader decodes whole (ReportBigPictures.h)
+// decoded at what their box shows at 300 dpi: never empty, in their colours,
+// at their size on paper.
+TEST(ReportPictureFitTest, BigPicturesDecodeAtWhatTheBoxShows)
+{
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        bool cuts; // the reader cuts it while it decodes
+    } pictures[] = {{"jpeg", bigPictureJpeg(), true}, {"png", bigPicturePng(), false}};
+    for (const auto &picture : pictures) {
+        SCOPED_TRACE(picture.name);
+        ASSERT_TRUE(QImage::fromData(picture.bytes).isNull()) << "the reader decodes it whole: the case shows nothing";
+        ReportEncodedPicture encoded(picture.bytes);
+        ASSERT_EQ(encoded.error(), QString());
+        EXPECT_EQ(encoded.pixels(), QSize(kBigPictureSide, kBigPictureSide));
+        // 96 dpi as JPEG keeps it: 3 779 dots a metre.
+        const QSizeF natural = encoded.naturalSize();
+        EXPECT_NEAR(natural.width(), kBigPictureSide, 3);
+        const struct {
+            const char *name;
+            QSizeF box;
+            ReportPictureFitting fitting;
+            QSize pixels;
+            QColor left, right; // at its left and right edge
+        } cases[] = {
+            // 5 cm wide: 591 pixels at 300 dpi.
+            {"stretched", {189, 189}, {}, {591, 591}, kBigPictureLeft, kBigPictureRight},
+            {"stretched_out_of_aspect", {400, 100}, {true, false, false}, {1250, 313}, kBigPictureLeft, kBigPictureRight},
+            // At its own size (96 dpi) the box shows its top-left corner, or
+            // its middle: of a PNG, which the reader cannot cut while it
+            // decodes, with fewer pixels (it is read whole within 128 MB).
+            {"own_size", {189, 100}, {false, true, false}, {189, 100}, kBigPictureLeft, kBigPictureLeft},
+            {"own_size_centred", {189, 100}, {false, true, true}, {190, 100}, kBigPictureLeft, kBigPictureRight},
+        };
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.name);
+            const QImage image = encoded.forBox(c.box, c.fitting);
+            ASSERT_FALSE(image.isNull()) << encoded.error().toStdString();
+            if (c.fitting.stretched || picture.cuts) {
+                EXPECT_EQ(image.size(), c.pixels);
+            } else {
+                EXPECT_LE(image.width(), c.pixels.width());
+                EXPECT_GE(image.width(), c.pixels.width() * 7 / 10);
+            }
+            EXPECT_TRUE(nearColour(image.pixel(2, image.height() / 2), c.left)) << std::hex << image.pixel(2, 0);
+            EXPECT_TRUE(nearColour(image.pixel(image.width() - 3, image.height() / 2), c.right));
+            // Fewer pixels, the same size on paper: it draws where it did
+            // (of one not stretched, the part shown at one pixel a unit).
+            const QSizeF expected = c.fitting.stretched ? natural : QSizeF(c.pixels);
+            EXPECT_NEAR(naturalSize(image).width(), expected.width(), expected.width() * 0.003);
+            EXPECT_NEAR(naturalSize(image).height(), expected.height(), expected.height() * 0.003);
+        }
+        // Kept by a template: within 300 dpi of its page, in its proportions.
+        const QImage kept = encoded.within({2244, 3272});
+        EXPECT_EQ(kept.size(), QSize(2244, 2244));
+        EXPECT_NEAR(naturalSize(kept).width(), natural.width(), natural.width() * 0.003);
+    }
+}
+
+TEST(ReportPictureFitTest, BytesThatHoldNoPictureAreNamed)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    quadrants(400, 400).save(&buffer, "PNG");
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        const char *error;
+    } cases[] = {
+        {"not a picture", "Toto není obrázek", "data nejsou obrázek ve známém formátu (PNG, JPEG, BMP, GIF)"},
+        {"cut short", png.left(png.size() / 2), "obrázek ve formátu PNG je poškozený"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportEncodedPicture encoded(c.bytes);
+        EXPECT_TRUE(encoded.forBox({100, 100}, {}).isNull());
+        EXPECT_EQ(encoded.error(), QString::fromUtf8(c.error));
+    }
+}
+
+namespace {
+
+class ReportBigPictureTest : public ReportTestBase {
+protected:
+    // The picture items of a prepared report, in order.
+    static std::vector<const PreparedItem *> pictures(const PreparedReport &r)
+    {
+        std::vector<const PreparedItem *> out;
+        for (const PreparedPage &page : r.pages)
+            for (const PreparedItem &item : page.items)
+                if (item.kind == PreparedItemKind::Picture)
+                    out.push_back(&item);
+        return out;
+    }
+    // A picture item of `pixels`, no more than 300 dpi of its box, red on
+    // its left and blue on its right.
+    static void expectPrinted(const PreparedItem &item, const QSize &pixels)
+    {
+        ASSERT_TRUE(item.style);
+        const QImage &image = item.style->image;
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.size(), pixels);
+        EXPECT_LE(image.width(), std::ceil(item.rect.width() * 300 / 96));
+        EXPECT_LE(image.height(), std::ceil(item.rect.height() * 300 / 96));
+        EXPECT_TRUE(nearColour(image.pixel(2, image.height() / 2), kBigPictureLeft));
+        EXPECT_TRUE(nearColour(image.pixel(image.width() - 3, image.height() / 2), kBigPictureRight));
+    }
+};
+
+} // namespace
+
+// A phone's photo in a blob field prints at what its box needs; a field
+// whose bytes hold no picture stops the print naming the object, the field
+// and the row, never an empty box.
+TEST_F(ReportBigPictureTest, PicturesFromAFieldPrintOrAreNamed)
+{
+    MemTable plants;
+    plants.GetFieldDefs().add(QStringLiteral("Id"), ftInteger);
+    plants.GetFieldDefs().add(QStringLiteral("Foto"), ftBlob);
+    plants.Open();
+    plants.AppendRecord({Variant(1), Variant(bigPictureJpeg())});
+    plants.AppendRecord({Variant(2), Variant(bigPicturePng())});
+    sources.add(QStringLiteral("Vyrobny"), &plants);
+    const QByteArray xml = pageXml(R"(<masterData name="Data" dataSet="Vyrobny" height="200">
+        <picture name="pFoto" width="189" height="189" dataSet="Vyrobny" dataField="Foto"/></masterData>)",
+                                   "paper=\"A4\"");
+    const PreparedReport r = prepare(xml);
+    const auto items = pictures(r);
+    ASSERT_EQ(items.size(), 2u);
+    for (const PreparedItem *item : items)
+        expectPrinted(*item, {591, 591});
+    plants.AppendRecord({Variant(3), Variant(QByteArray("poškozená fotka"))});
+    try {
+        prepare(xml);
+        ADD_FAILURE() << "printed without the third row's photo";
+    } catch (const EReportError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Chyba v objektu \"pFoto\": obrázek z pole Vyrobny.\"Foto\" v 3. řádku nelze "
+                                              "načíst: data nejsou obrázek ve známém formátu (PNG, JPEG, BMP, GIF)"));
+    }
+}
+
+// A template holding a picture bigger than its page prints is read (kept
+// reduced, its bytes written back as they were) and prints from its bytes
+// at what its box needs, also at its own size, cut by its box; one whose
+// bytes hold no picture is refused naming it.
+TEST_F(ReportBigPictureTest, TemplatesWithBigPicturesLoadAndPrint)
+{
+    const QByteArray jpeg = bigPictureJpeg();
+    const QByteArray xml = pageXml(QByteArray(R"(<masterData name="Data" rowCount="2" height="400">
+        <picture name="pFoto" width="189" height="189">)") + jpeg.toBase64() + R"(</picture>
+        <picture name="pVyrez" top="200" width="378" height="189" stretched="false" center="true">)"
+                                       + jpeg.toBase64() + R"(</picture></masterData>)",
+                                   "paper=\"A4\"");
+    const ReportTemplate tpl = ReportTemplate::fromXml(xml);
+    const auto *photo = tpl.findAs<ReportPicture>(QStringLiteral("pFoto"));
+    EXPECT_TRUE(photo->imageReduced());
+    EXPECT_LE(photo->image.width(), 2481) << "no more than 300 dpi of an A4 page's printable width";
+    EXPECT_EQ(photo->imageData(), jpeg);
+    EXPECT_EQ(ReportTemplate::fromXml(tpl.toXml()).findAs<ReportPicture>(QStringLiteral("pFoto"))->imageData(), jpeg);
+
+    const PreparedReport r = prepare(tpl);
+    const auto items = pictures(r);
+    ASSERT_EQ(items.size(), 4u);
+    expectPrinted(*items[0], {591, 591});
+    // At its own size, 96 dpi: the middle 378 × 190 of its pixels (as many left out above as below), where red meets blue.
+    expectPrinted(*items[1], {378, 190});
+    EXPECT_EQ(items[2]->style->image.cacheKey(), items[0]->style->image.cacheKey()) << "decoded once for every row";
+
+    try {
+        ReportTemplate::fromXml(pageXml(R"(<masterData name="Data" height="40">
+            <picture name="pRozbity" width="40" height="40">AAECAwQFBgcICQ==</picture></masterData>)"));
+        ADD_FAILURE() << "read a picture that is not one";
+    } catch (const EReportError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Šablona sestavy, řádek 2: Obrázek \"pRozbity\" nelze načíst: data nejsou "
+                                              "obrázek ve známém formátu (PNG, JPEG, BMP, GIF)"));
+    }
 }

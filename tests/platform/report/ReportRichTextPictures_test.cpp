@@ -1,16 +1,26 @@
 // Pictures in rich text fitted where it prints: one taller than the room or
 // wider than its line shrinks in its proportions, until its line (with the
-// space before its paragraph) fits the room; a text whose pictures fit stays
-// as it was written.
+// space before its paragraph) fits the room; one of more pixels than 300 dpi
+// of where it prints is written again with that many, decoded no larger; a
+// text whose pictures fit stays as it was written; a picture that cannot be
+// read is named.
 
+#include "ReportBigPictures.h"
+#include "ReportError.h"
 #include "ReportRichTextLayout.h"
 #include "ReportRichTextPictures.h"
+#include "ReportTestSupport.h"
+#include "RtfFormatProperties.h"
 #include "RtfPictures.h"
+#include "RtfReader.h"
 
 #include <QImage>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QUrl>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -85,3 +95,154 @@ TEST(ReportRichTextPicturesTest, PicturesShrinkIntoTheRoomAndTheLine)
 }
 
 } // namespace
+
+namespace {
+
+// A text with `picture` (its data as bytes) in a paragraph of its own,
+// shown at `goalTwips` a side (as many pixels at 96 dpi as it has, where 0).
+QString withData(const char *blip, const QByteArray &picture, int goalTwips)
+{
+    const QString goal = goalTwips > 0 ? QStringLiteral("\\picwgoal%1\\pichgoal%1").arg(goalTwips) : QString();
+    return QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Fotka\\par {\\pict\\%1%2 %3}\\par }")
+        .arg(QLatin1String(blip), goal, QString::fromLatin1(picture.toHex()));
+}
+
+// The pictures of a text as written: the size each is shown at, the pixels
+// its data holds, and its image.
+struct WrittenPicture {
+    QSizeF shown;
+    QSize pixels;
+    QImage image;
+};
+
+std::vector<WrittenPicture> writtenPictures(const QString &rtf)
+{
+    QTextDocument document;
+    ReadRtf(rtf, document);
+    std::vector<WrittenPicture> out;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat()) {
+                const QTextImageFormat f = it.fragment().charFormat().toImageFormat();
+                out.push_back({{f.width(), f.height()},
+                               f.property(RtfPicturePixelsProperty).toSize(),
+                               document.resource(QTextDocument::ImageResource, QUrl(f.name())).value<QImage>()});
+            }
+    return out;
+}
+
+void expectAtPrintResolution(const WrittenPicture &picture, const QSizeF &shown)
+{
+    EXPECT_NEAR(picture.shown.width(), shown.width(), 0.1);
+    EXPECT_NEAR(picture.shown.height(), shown.height(), 0.1);
+    EXPECT_LE(picture.pixels.width(), std::ceil(shown.width() * 300 / 96));
+    EXPECT_GT(picture.pixels.width(), shown.width() * 300 / 96 - 2) << "no fewer than the print needs";
+    ASSERT_FALSE(picture.image.isNull());
+    EXPECT_TRUE(nearColour(picture.image.pixel(2, picture.image.height() / 2), kBigPictureLeft));
+    EXPECT_TRUE(nearColour(picture.image.pixel(picture.image.width() - 3, picture.image.height() / 2), kBigPictureRight));
+}
+
+} // namespace
+
+// A photo of more pixels than the reader decodes whole, in a text: decoded
+// for its box and written again at 300 dpi of where it is shown (a JPEG as
+// a JPEG), shrunk to the box where it is wider; a text whose picture holds
+// no more than that stays as it was.
+TEST(ReportRichTextPicturesTest, BigPicturesAreKeptAtPrintResolution)
+{
+    const double width = 600, room = 1000;
+    const struct {
+        const char *name;
+        const char *blip;
+        QByteArray data;
+        int goalTwips;
+        QSizeF shown; // where it prints
+        const char *written;
+    } cases[] = {
+        // 15 cm wide as written, some 1 350 dpi.
+        {"jpeg shown 15 cm", "jpegblip", bigPictureJpeg(), 8500, {566.67, 566.67}, "\\jpegblip"},
+        // At its pixels, 8 000 units wide: shrunk to the box.
+        {"png at its pixels", "pngblip", bigPicturePng(), 0, {600, 600}, "\\pngblip"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString rtf = withData(c.blip, c.data, c.goalTwips);
+        const QString fitted = ReportFitRichTextPictures(rtf, width, room);
+        EXPECT_LT(fitted.size(), 3 << 20) << "its pixels at 300 dpi, not 8 000 × 8 000";
+        EXPECT_TRUE(fitted.contains(QLatin1String(c.written)));
+        const std::vector<WrittenPicture> pictures = writtenPictures(fitted);
+        ASSERT_EQ(pictures.size(), 1u);
+        expectAtPrintResolution(pictures[0], c.shown);
+    }
+    const QString rtf = withPicture(100, 100, "");
+    EXPECT_EQ(ReportFitRichTextPictures(rtf, width, room), rtf);
+}
+
+TEST(ReportRichTextPicturesTest, APictureThatCannotBeReadIsNamed)
+{
+    QImage image(40, 40, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    const QString rtf = QStringLiteral("{\\rtf1\\ansi Dva obr\\u225?zky: %1 a {\\pict\\pngblip 0102030405060708}\\par }")
+                            .arg(RtfPictureGroup(image, 0, 0));
+    try {
+        ReportFitRichTextPictures(rtf, 400, 500);
+        ADD_FAILURE() << "a placeholder printed for the second picture";
+    } catch (const EReportError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("2. obrázek textu nelze načíst, jeho data jsou poškozená"));
+    }
+}
+
+namespace {
+
+class ReportRichTextBigPictureTest : public ReportTestBase {
+protected:
+    // The rich text items of a prepared report, in order.
+    static std::vector<const PreparedItem *> richTexts(const PreparedReport &r)
+    {
+        std::vector<const PreparedItem *> out;
+        for (const PreparedPage &page : r.pages)
+            for (const PreparedItem &item : page.items)
+                if (item.kind == PreparedItemKind::RichText)
+                    out.push_back(&item);
+        return out;
+    }
+};
+
+} // namespace
+
+// Rich text with a big photo, from a field row by row and in the template:
+// each prints with its photo at 300 dpi; a row whose picture cannot be read
+// stops the print naming the object, the picture, the field and the row.
+TEST_F(ReportRichTextBigPictureTest, PrintsFromFieldsAndTemplates)
+{
+    const QString photo = withData("jpegblip", bigPictureJpeg(), 8500);
+    MemTable notes;
+    notes.GetFieldDefs().add(QStringLiteral("Id"), ftInteger);
+    notes.GetFieldDefs().add(QStringLiteral("Popis"), ftWideMemo);
+    notes.Open();
+    notes.AppendRecord({Variant(1), Variant(photo)});
+    notes.AppendRecord({Variant(2), Variant(photo)});
+    sources.add(QStringLiteral("Vyrobny"), &notes);
+    ReportTemplate tpl = ReportTemplate::fromXml(pageXml(R"(<masterData name="Data" dataSet="Vyrobny" height="600">
+        <richText name="rPopis" width="600" height="600" dataSet="Vyrobny" dataField="Popis"/></masterData>
+      <reportSummary name="Souhrn" height="600"><richText name="rSouhrn" width="600" height="600"/></reportSummary>)",
+                                                         "paper=\"A4\""));
+    tpl.findAs<ReportRichText>(QStringLiteral("rSouhrn"))->rtf = photo;
+    const PreparedReport r = prepare(tpl);
+    const auto items = richTexts(r);
+    ASSERT_EQ(items.size(), 3u);
+    for (const PreparedItem *item : items) {
+        SCOPED_TRACE(item->name.toStdString());
+        const std::vector<WrittenPicture> pictures = writtenPictures(item->text);
+        ASSERT_EQ(pictures.size(), 1u);
+        expectAtPrintResolution(pictures[0], {566.67, 566.67});
+    }
+    notes.AppendRecord({Variant(3), Variant(withData("pngblip", "nen\xc3\xad to obr\xc3\xa1zek", 0))});
+    try {
+        prepare(tpl);
+        ADD_FAILURE() << "the third row printed without its picture";
+    } catch (const EReportError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Chyba v objektu \"rPopis\": 1. obrázek textu nelze načíst, jeho data jsou "
+                                              "poškozená (pole Vyrobny.\"Popis\", 3. řádek)"));
+    }
+}

@@ -1,4 +1,5 @@
 #include "RtfTestSupport.h"
+#include "RtfFormatProperties.h"
 #include "RtfReader.h"
 #include "RtfWriter.h"
 
@@ -9,6 +10,7 @@
 #include <QTextDocument>
 #include <QTextList>
 #include <QUrl>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -243,6 +245,65 @@ TEST(RtfReader, PicturesAreShownAndKeptAsTheyStood)
     EXPECT_TRUE(written.contains(pngGroup));
     EXPECT_TRUE(written.contains(wmfGroup));
     EXPECT_EQ(RtfToPlainText(written), qs("obrázek  a metasoubor  doplněno"));
+}
+
+// A picture of more pixels than its shown size needs at 300 dpi is decoded
+// with no more, whole where it needs them, smaller again where the reader is
+// told the box it is shown in; one not decoded (a text only measured) is a
+// blank pixel; a bitmap whose data is damaged is a placeholder marked so.
+// Every one of them keeps its shown size and is written back as it stood.
+TEST(RtfReader, PicturesAreDecodedAtNoMoreThanTheyShow)
+{
+    QImage image(1200, 600, QImage::Format_RGB32);
+    image.fill(QColor(0, 128, 255));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    // Shown 96 × 48 units (an inch wide): 300 × 150 pixels at 300 dpi.
+    const QString shownSmall = qs("{\\pict\\pngblip\\picwgoal1440\\pichgoal720 ") + QString::fromLatin1(png.toHex()) + qs("}");
+    // Shown at its pixels: it needs all of them.
+    const QString atItsPixels = qs("{\\pict\\pngblip ") + QString::fromLatin1(png.toHex()) + qs("}");
+    const QString damaged = qs("{\\pict\\pngblip\\picwgoal600\\pichgoal600 0102030405}");
+    const QString rtf = qs("{\\rtf1\\ansi ") + shownSmall + atItsPixels + damaged + qs("\\par}");
+    const struct {
+        const char *name;
+        RtfPictureReading reading;
+        QSize shown[2]; // the pixels of the first two as shown
+    } cases[] = {
+        {"decoded", {}, {{300, 150}, {1200, 600}}},
+        {"in a box 600 wide", {{600, 0}, true}, {{300, 150}, {1200, 600}}},
+        {"in a box 120 wide", {{120, 0}, true}, {{300, 150}, {375, 188}}},
+        {"not decoded", {{}, false}, {{1, 1}, {1, 1}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument doc;
+        ReadRtf(rtf, doc, c.reading);
+        std::vector<QTextImageFormat> formats;
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().isImageFormat())
+                    formats.push_back(it.fragment().charFormat().toImageFormat());
+        ASSERT_EQ(formats.size(), 3u);
+        const QSizeF shownAt[] = {{96, 48}, {1200, 600}, {40, 40}};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(QSizeF(formats[i].width(), formats[i].height()), shownAt[i]) << i;
+            const QImage shown = doc.resource(QTextDocument::ImageResource, QUrl(formats[i].name())).value<QImage>();
+            if (i < 2) {
+                EXPECT_EQ(shown.size(), c.shown[i]) << i;
+                EXPECT_EQ(formats[i].property(RtfPicturePixelsProperty).toSize(), QSize(1200, 600)) << i;
+                EXPECT_FALSE(formats[i].boolProperty(RtfPictureUnreadableProperty)) << i;
+                if (c.reading.decode)
+                    EXPECT_EQ(shown.pixelColor(shown.width() - 1, 0), QColor(0, 128, 255)) << i;
+            } else {
+                EXPECT_EQ(formats[i].boolProperty(RtfPictureUnreadableProperty), c.reading.decode);
+            }
+        }
+        const QString written = WriteRtf(doc);
+        EXPECT_TRUE(written.contains(shownSmall));
+        EXPECT_TRUE(written.contains(atItsPixels));
+    }
 }
 
 // A picture group the reader found damaged is written anew from what was

@@ -3,12 +3,14 @@
 // preview, and output of the edited pages.
 
 #include "ExportTestSupport.h"
+#include "ReportBigPictures.h"
 #include "ReportDesignCanvas.h"
 #include "ReportDesignerWindow.h"
 #include "ReportPreviewServices.h"
 #include "ReportResultEditor.h"
 
 #include <QAction>
+#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTableWidget>
@@ -274,4 +276,31 @@ TEST(ReportDesignerTest, OpenFileAsksTheServices)
     }
     EXPECT_EQ(tpl.name, QStringLiteral("Vykaz"));
     EXPECT_TRUE(designer.modified());
+}
+
+// "Načíst obrázek" with a photo larger than the reader decodes whole: the
+// picture is kept reduced to what its page prints, with the file's bytes,
+// which the saved template holds as they were.
+TEST(ReportDesignerTest, ABigPictureLoadsAndIsSavedAsItWas)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("fotka.jpg")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bigPictureJpeg());
+    file.close();
+    ReportTemplate tpl = resultTemplate();
+    ReportDesignerWindow designer(tpl, ReportDataSources(), ReportVariables());
+    ScriptedPreview scripted;
+    scripted.openFile = file.fileName();
+    const ScopedServices<ReportPreviewServices> services(scripted.services());
+    ASSERT_TRUE(designer.selectComponent(QStringLiteral("RT")));
+    auto *picture = static_cast<ReportPicture *>(designer.addObject(ReportComponentKind::Picture, 10, 100));
+    ASSERT_TRUE(picture);
+    designer.findChild<QAction *>(QStringLiteral("actLoadPicture"))->trigger();
+    EXPECT_TRUE(scripted.errors.isEmpty()) << scripted.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(picture->imageReduced());
+    // The page is 100 × 60 mm: 709 pixels high at 300 dpi.
+    EXPECT_EQ(picture->image.size(), QSize(709, 709));
+    const ReportTemplate saved = ReportTemplate::fromXml(tpl.toXml());
+    EXPECT_EQ(saved.findAs<ReportPicture>(picture->name)->imageData(), bigPictureJpeg());
 }

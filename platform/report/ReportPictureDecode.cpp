@@ -1,0 +1,227 @@
+#include "ReportPictureDecode.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Dots per metre of a picture that does not say, as Qt gives it a new image.
+double decodeDefaultDpm(bool x)
+{
+    static const QImage fresh(1, 1, QImage::Format_RGB32);
+    return x ? fresh.dotsPerMeterX() : fresh.dotsPerMeterY();
+}
+
+// The resolution a PNG states (its pHYs chunk, in pixels a metre), as Qt's
+// reader gives it the image; an empty size where it states none. Qt's
+// reader gives a picture it scales while decoding the dots per metre of its
+// fewer pixels, so they are read here from the file.
+QSizeF pngDotsPerMeter(const QByteArray &png)
+{
+    qsizetype at = 8; // the signature
+    while (at + 12 <= png.size()) {
+        const quint32 length = qFromBigEndian<quint32>(png.constData() + at);
+        const QByteArray type = png.mid(at + 4, 4);
+        if (type == "IDAT" || type == "IEND" || length > quint32(png.size() - at - 12))
+            break;
+        if (type == "pHYs" && length >= 9) {
+            const char *data = png.constData() + at + 8;
+            const quint32 x = qFromBigEndian<quint32>(data), y = qFromBigEndian<quint32>(data + 4);
+            if (data[8] == 1 && x > 0 && y > 0) // pixels a metre
+                return QSizeF(x, y);
+            break;
+        }
+        at += 12 + qsizetype(length);
+    }
+    return {};
+}
+
+// `image` (the picture's `source` part) made `out` pixels, its dots per metre
+// following its pixels so it keeps its size on paper (`dpm`: the whole
+// picture's).
+QImage decodeFitted(QImage image, const QSize &out, const QRect &source, const QSizeF &dpm)
+{
+    if (image.isNull())
+        return image;
+    if (image.size() != out)
+        image = image.scaled(out, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    image.setDotsPerMeterX(std::max(1, static_cast<int>(std::lround(dpm.width() * out.width() / source.width()))));
+    image.setDotsPerMeterY(std::max(1, static_cast<int>(std::lround(dpm.height() * out.height() / source.height()))));
+    return image;
+}
+
+} // namespace
+
+qint64 ReportPictureMaxPixels()
+{
+    const int megabytes = QImageReader::allocationLimit();
+    return megabytes > 0 ? qint64(megabytes) * 1024 * 1024 / 4 : std::numeric_limits<qint64>::max();
+}
+
+ReportEncodedPicture::ReportEncodedPicture(QByteArray bytes) : m_bytes(std::move(bytes))
+{
+    QBuffer buffer(&m_bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    m_format = reader.format();
+    m_pixels = reader.size();
+    if (m_format.isEmpty() || !reader.canRead()) {
+        m_error = QStringLiteral("data nejsou obrázek ve známém formátu (PNG, JPEG, BMP, GIF)");
+        return;
+    }
+    m_scales = reader.supportsOption(QImageIOHandler::ScaledSize);
+    m_clips = reader.supportsOption(QImageIOHandler::ClipRect);
+    // A reader that does not tell the size before decoding decodes it whole.
+    if (!m_pixels.isValid() || m_pixels.isEmpty())
+        decodeWhole();
+}
+
+void ReportEncodedPicture::fail(const QString &error)
+{
+    if (m_error.isEmpty())
+        m_error = error;
+}
+
+QImage ReportEncodedPicture::decodeWhole()
+{
+    if (!m_whole.isNull() || !m_error.isEmpty())
+        return m_whole;
+    QBuffer buffer(&m_bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, m_format);
+    reader.setAutoTransform(false);
+    m_whole = reader.read();
+    if (m_whole.isNull()) {
+        if (m_pixels.isValid() && qint64(m_pixels.width()) * m_pixels.height() > ReportPictureMaxPixels())
+            fail(QStringLiteral("obrázek %1 × %2 bodů je příliš velký, a ve formátu %3 ho nelze načíst zmenšený "
+                                "(uložte ho jako JPEG nebo PNG)")
+                     .arg(m_pixels.width())
+                     .arg(m_pixels.height())
+                     .arg(QString::fromLatin1(m_format.toUpper())));
+        else
+            fail(QStringLiteral("obrázek ve formátu %1 je poškozený").arg(QString::fromLatin1(m_format.toUpper())));
+        return m_whole;
+    }
+    m_pixels = m_whole.size();
+    return m_whole;
+}
+
+QSizeF ReportEncodedPicture::dotsPerMeter()
+{
+    if (!m_dpm.isEmpty() || !m_error.isEmpty())
+        return m_dpm;
+    if (!m_whole.isNull()) {
+        m_dpm = QSizeF(m_whole.dotsPerMeterX(), m_whole.dotsPerMeterY());
+    } else if (m_format == "png") {
+        m_dpm = pngDotsPerMeter(m_bytes);
+    } else if (m_scales) {
+        // A small copy tells: the readers that scale while they decode (JPEG)
+        // keep the picture's own dots per metre.
+        QBuffer buffer(&m_bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, m_format);
+        reader.setAutoTransform(false);
+        reader.setScaledSize(m_pixels.scaled(QSize(16, 16), Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+        const QImage probe = reader.read();
+        if (probe.isNull()) {
+            fail(QStringLiteral("obrázek ve formátu %1 je poškozený").arg(QString::fromLatin1(m_format.toUpper())));
+            return m_dpm;
+        }
+        m_dpm = QSizeF(probe.dotsPerMeterX(), probe.dotsPerMeterY());
+    } else if (!decodeWhole().isNull()) {
+        m_dpm = QSizeF(m_whole.dotsPerMeterX(), m_whole.dotsPerMeterY());
+    }
+    if (!(m_dpm.width() > 0) || !(m_dpm.height() > 0))
+        m_dpm = QSizeF(decodeDefaultDpm(true), decodeDefaultDpm(false));
+    return m_dpm;
+}
+
+QSizeF ReportEncodedPicture::naturalSize()
+{
+    const QSizeF dpm = dotsPerMeter();
+    if (!m_error.isEmpty())
+        return {};
+    return QSizeF(m_pixels.width() * 3780.0 / dpm.width(), m_pixels.height() * 3780.0 / dpm.height());
+}
+
+QImage ReportEncodedPicture::forBox(const QSizeF &box, const ReportPictureFitting &fitting)
+{
+    const QSizeF dpm = dotsPerMeter();
+    if (!m_error.isEmpty())
+        return {};
+    const ReportPicturePart part = ReportPictureShownPart(m_pixels, dpm, box, fitting);
+    return decode(part.source, part.pixels);
+}
+
+QImage ReportEncodedPicture::within(const QSize &most)
+{
+    dotsPerMeter();
+    if (!m_error.isEmpty())
+        return {};
+    QSize out = m_pixels;
+    if (out.width() > most.width() || out.height() > most.height())
+        out = m_pixels.scaled(most.expandedTo(QSize(1, 1)), Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    return decode(QRect(QPoint(), m_pixels), out);
+}
+
+QImage ReportEncodedPicture::decode(const QRect &source, QSize out)
+{
+    const QSizeF dpm = dotsPerMeter();
+    if (!m_error.isEmpty())
+        return {};
+    // Never more pixels than the reader may allocate: a picture so big in a
+    // box so large prints below 300 dpi rather than not at all.
+    const qint64 most = ReportPictureMaxPixels();
+    if (qint64(out.width()) * out.height() > most) {
+        const double f = std::sqrt(double(most) / (double(out.width()) * out.height()));
+        out = QSize(std::max(1, int(out.width() * f)), std::max(1, int(out.height() * f)));
+    }
+    const bool whole = source == QRect(QPoint(), m_pixels);
+    if (!m_whole.isNull() || !m_scales) {
+        const QImage all = decodeWhole();
+        return decodeFitted(whole ? all : all.copy(source), out, source, dpm);
+    }
+    QBuffer buffer(&m_bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, m_format);
+    reader.setAutoTransform(false);
+    QRect cut; // what is cut from the picture as read
+    if (whole) {
+        reader.setScaledSize(out);
+    } else if (m_clips) {
+        reader.setClipRect(source);
+        reader.setScaledSize(out);
+    } else {
+        // Read whole at the scale the part needs, then cut; a picture that
+        // would be too big so is read smaller, and its part keeps the pixels
+        // it has then (fewer than 300 dpi, rather than none).
+        double fx = double(out.width()) / source.width(), fy = double(out.height()) / source.height();
+        const double area = m_pixels.width() * fx * m_pixels.height() * fy;
+        if (area > double(most)) {
+            const double f = std::sqrt(double(most) / area) * 0.99; // rounded up below
+            fx *= f;
+            fy *= f;
+            out = QSize(std::max(1, int(source.width() * fx)), std::max(1, int(source.height() * fy)));
+        }
+        const QSize scaled(std::clamp(int(std::ceil(m_pixels.width() * fx)), 1, m_pixels.width()),
+                           std::clamp(int(std::ceil(m_pixels.height() * fy)), 1, m_pixels.height()));
+        reader.setScaledSize(scaled);
+        const double sx = double(scaled.width()) / m_pixels.width(), sy = double(scaled.height()) / m_pixels.height();
+        cut = QRect(QPoint(int(std::floor(source.left() * sx)), int(std::floor(source.top() * sy))),
+                    QPoint(int(std::ceil((source.right() + 1) * sx)) - 1, int(std::ceil((source.bottom() + 1) * sy)) - 1))
+                  .intersected(QRect(QPoint(), scaled));
+    }
+    QImage image = reader.read();
+    if (image.isNull()) {
+        fail(QStringLiteral("obrázek ve formátu %1 je poškozený").arg(QString::fromLatin1(m_format.toUpper())));
+        return image;
+    }
+    if (!cut.isNull())
+        image = image.copy(cut);
+    return decodeFitted(std::move(image), out, source, dpm);
+}

@@ -1,0 +1,58 @@
+#pragma once
+// A picture read from its bytes (PNG, JPEG, BMP, GIF: a blob field, a
+// template) at no more than it prints. The image reader scales and cuts
+// while it decodes, so a photo of 8 000 × 8 000 pixels printed 5 cm wide
+// costs the 591 × 591 pixels it keeps, not the 256 MB it holds whole (more
+// than the reader allocates at all, 128 MB by default, and seconds of
+// decoding). Used by preparation and by the template reader.
+
+#include "ReportPictureFit.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QRect>
+#include <QSize>
+#include <QSizeF>
+#include <QString>
+
+class ReportEncodedPicture {
+public:
+    // Reads the picture's header only.
+    explicit ReportEncodedPicture(QByteArray bytes);
+
+    // Why no picture can be read from the bytes (in Czech, as the end of a
+    // sentence naming the picture); empty while one can.
+    const QString &error() const { return m_error; }
+    // The pixels the picture holds.
+    QSize pixels() const { return m_pixels; }
+    // Its size on paper at its own resolution, in report units: as a
+    // picture that is not stretched is drawn, and one of `autoSize` is sized.
+    QSizeF naturalSize();
+
+    // What a box of `box` units shows of the picture, with as many pixels as
+    // ReportPictureForBox keeps of the whole picture, decoded no larger (its
+    // dots per metre such that it draws at the same size); null, with
+    // error() set, when it cannot be read.
+    QImage forBox(const QSizeF &box, const ReportPictureFitting &fitting);
+    // The whole picture with at most `most` pixels a side, in its proportions.
+    QImage within(const QSize &most);
+
+private:
+    QSizeF dotsPerMeter();
+    QImage decode(const QRect &source, QSize out);
+    QImage decodeWhole();
+    void fail(const QString &error);
+
+    QByteArray m_bytes;
+    QByteArray m_format;
+    QSize m_pixels;
+    bool m_scales = false; // the format's reader scales while it decodes
+    bool m_clips = false;  // and cuts
+    QSizeF m_dpm;          // once known
+    QImage m_whole;        // once decoded whole, where the format's reader cannot scale
+    QString m_error;
+};
+
+// The pixels a decoded picture may take at most: what the image reader
+// allocates (its limit in force), at four bytes a pixel.
+qint64 ReportPictureMaxPixels();

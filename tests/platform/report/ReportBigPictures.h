@@ -1,0 +1,117 @@
+#pragma once
+// Pictures bigger than the image reader decodes whole (8 000 × 8 000 pixels
+// are 256 MB in 32 bits; it allocates 128 MB at most): a JPEG made once, and
+// a PNG written here row by row, which costs next to nothing as its rows
+// repeat. Each is red in its left half and blue in its right.
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <QtEndian>
+
+#include <array>
+#include <cstdlib>
+
+constexpr int kBigPictureSide = 8000;
+inline const QColor kBigPictureLeft(200, 30, 30), kBigPictureRight(30, 30, 200);
+
+inline const QByteArray &bigPictureJpeg()
+{
+    static const QByteArray jpeg = [] {
+        QImage image(kBigPictureSide, kBigPictureSide, QImage::Format_RGB32);
+        QPainter p(&image);
+        p.fillRect(0, 0, kBigPictureSide / 2, kBigPictureSide, kBigPictureLeft);
+        p.fillRect(kBigPictureSide / 2, 0, kBigPictureSide / 2, kBigPictureSide, kBigPictureRight);
+        p.end();
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPEG", 10);
+        return bytes;
+    }();
+    return jpeg;
+}
+
+namespace big_picture_detail {
+
+inline quint32 crc32(const QByteArray &data)
+{
+    static const std::array<quint32, 256> table = [] {
+        std::array<quint32, 256> t{};
+        for (quint32 n = 0; n < 256; ++n) {
+            quint32 c = n;
+            for (int k = 0; k < 8; ++k)
+                c = c & 1 ? 0xedb88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    quint32 c = 0xffffffffu;
+    for (const char ch : data)
+        c = table[(c ^ static_cast<uchar>(ch)) & 0xff] ^ (c >> 8);
+    return c ^ 0xffffffffu;
+}
+
+inline void chunk(QByteArray &png, const char *type, const QByteArray &data)
+{
+    char length[4];
+    qToBigEndian<quint32>(static_cast<quint32>(data.size()), length);
+    png.append(length, 4);
+    const QByteArray body = QByteArray(type, 4) + data;
+    png += body;
+    char crc[4];
+    qToBigEndian<quint32>(crc32(body), crc);
+    png.append(crc, 4);
+}
+
+} // namespace big_picture_detail
+
+// An RGB PNG of `width` × `height` at 96 dpi: the first row as it is, every
+// other one the same as the row above (filter "up": all zeros).
+inline QByteArray makeBigPicturePng(int width, int height)
+{
+    using namespace big_picture_detail;
+    QByteArray raw;
+    raw.reserve(qsizetype(height) * (1 + 3 * width));
+    raw += char(0);
+    for (int x = 0; x < width; ++x) {
+        const QColor c = x < width / 2 ? kBigPictureLeft : kBigPictureRight;
+        raw += char(c.red());
+        raw += char(c.green());
+        raw += char(c.blue());
+    }
+    const QByteArray up = char(2) + QByteArray(3 * width, 0);
+    for (int y = 1; y < height; ++y)
+        raw += up;
+    QByteArray header(13, 0);
+    qToBigEndian<quint32>(width, header.data());
+    qToBigEndian<quint32>(height, header.data() + 4);
+    header[8] = 8; // bits a channel
+    header[9] = 2; // RGB
+    QByteArray physical(9, 0);
+    qToBigEndian<quint32>(3780, physical.data());
+    qToBigEndian<quint32>(3780, physical.data() + 4);
+    physical[8] = 1; // a metre
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    chunk(png, "IHDR", header);
+    chunk(png, "pHYs", physical);
+    chunk(png, "IDAT", qCompress(raw, 1).mid(4)); // a zlib stream without Qt's length
+    chunk(png, "IEND", {});
+    return png;
+}
+
+inline const QByteArray &bigPicturePng()
+{
+    static const QByteArray png = makeBigPicturePng(kBigPictureSide, kBigPictureSide);
+    return png;
+}
+
+// Whether a colour read back from a picture is `expected`, give or take
+// what JPEG and scaling change.
+inline bool nearColour(QRgb actual, const QColor &expected, int tolerance = 24)
+{
+    return std::abs(qRed(actual) - expected.red()) <= tolerance && std::abs(qGreen(actual) - expected.green()) <= tolerance
+        && std::abs(qBlue(actual) - expected.blue()) <= tolerance;
+}
