@@ -294,87 +294,6 @@ void ReportObjectRenderer::checkWrappedAutoWidth(const ReportRenderedObject &o, 
                                     ReportLimitText(needed), ReportLimitText(o.rect.height())));
 }
 
-// A memo's style as it prints: where its paddings leave its text less room
-// than one letter, they give way as far as a letter needs.
-ReportItemStyle ReportObjectRenderer::memoStyleFor(const ReportMemo &m)
-{
-    ReportItemStyle s = memoStyle(m);
-    // No letter is wider than one and a half times the font's size.
-    if (m.autoWidth || m.width - 2 * m.paddingX >= 1.5 * m.font.size * 96 / 72)
-        return s;
-    const double letter = metrics(m.font).letterWidth();
-    if (m.width - 2 * m.paddingX < letter)
-        s.paddingX = std::max(0.0, std::min(m.paddingX, (m.width - letter) / 2));
-    return s;
-}
-
-// A memo a program changed that has a text to show holds one letter:
-// narrower, not even one would show (a template's memo is refused when the
-// template loads).
-void ReportObjectRenderer::requireLetter(const ReportRenderedObject &o, const ReportMemo &m)
-{
-    if (m.autoWidth || m.width >= 1.5 * m.font.size * 96 / 72
-        || std::all_of(o.text.cbegin(), o.text.cend(), [](QChar c) { return c.isSpace(); }))
-        return;
-    const double letter = metrics(m.font).letterWidth();
-    if (m.width < letter - 0.01)
-        throw EReportError(QStringLiteral("width=\"%1\" musí být aspoň %2 (do užšího textu se nevejde ani jedno písmeno)")
-                               .arg(QString::number(m.width, 'g', 6), ReportLimitText(letter)));
-}
-
-// A memo's height as its text needs it in the width it has, where it stretches.
-void ReportObjectRenderer::growMemo(ReportRenderedObject &o, const ReportMemo &m, bool wraps)
-{
-    if (m.stretch == ReportStretch::None)
-        return;
-    ReportTextMetrics &fm = metrics(m.font);
-    const int lines = static_cast<int>(fm.lines(o.text, o.rect.width() - 2 * o.style->paddingX, wraps).size());
-    const double needed = fm.linesHeight(lines, m.lineSpacing) + 2 * m.paddingY;
-    o.rect.setHeight(m.stretch == ReportStretch::Actual ? needed : std::max(o.rect.height(), needed));
-}
-
-void ReportObjectRenderer::fitAutoWidths(std::vector<ReportRenderedObject> &objs)
-{
-    for (ReportRenderedObject &o : objs) {
-        if (!o.widthPending)
-            continue;
-        o.widthPending = false;
-        const auto &m = static_cast<const ReportMemo &>(*o.obj);
-        // The nearest object to its right that stands beside it, as designed.
-        double edge = m_host.flowWidth();
-        const ReportRenderedObject *beside = nullptr;
-        for (const ReportRenderedObject &n : objs) {
-            const double left = n.rect.normalized().left();
-            const double top = std::min(n.designTop, n.designBottom), bottom = std::max(n.designTop, n.designBottom);
-            if (&n == &o || left <= o.rect.left() + kObjectEps || left >= edge - kObjectEps
-                || top >= o.designBottom - kObjectEps || bottom <= o.designTop + kObjectEps)
-                continue;
-            edge = left;
-            beside = &n;
-        }
-        try {
-            ReportTextMetrics &fm = metrics(m.font);
-            bool wraps = m.wordWrap;
-            if (fitAutoWidth(o, m, fm, edge)) {
-                // Stopped at the edge: its text wraps there, whatever its own setting.
-                if (!wraps) {
-                    ReportItemStyle style = *o.style;
-                    style.wordWrap = true;
-                    o.style = sharedStyle(style);
-                }
-                wraps = true;
-                checkWrappedAutoWidth(o, m, fm, beside ? beside->obj->name : QString());
-            }
-            growMemo(o, m, wraps);
-            o.split = objectSplit(m, o.rect.height(), m_host.pictureRoom());
-        } catch (const EAbort &) {
-            throw;
-        } catch (const Exception &e) {
-            throw EReportError(ReportObjectError(m.name, e.message()));
-        }
-    }
-}
-
 // The message of a picture or rich text from a field whose picture cannot be
 // read: the field and the row, so the user finds the record to mend.
 QString ReportObjectRenderer::pictureFieldError(const QString &dataSet, const QString &field, const QString &error) const
@@ -516,6 +435,87 @@ void ReportObjectRenderer::renderContents(ReportRenderedObject &o)
         o.style = o.obj == o.tpl ? info.style : sharedStyle(graphicStyle(*o.obj));
         break;
     default: break;
+    }
+}
+
+// A memo's style as it prints: where its paddings leave its text less room
+// than one letter, they give way as far as a letter needs.
+ReportItemStyle ReportObjectRenderer::memoStyleFor(const ReportMemo &m)
+{
+    ReportItemStyle s = memoStyle(m);
+    // No letter is wider than one and a half times the font's size.
+    if (m.autoWidth || m.width - 2 * m.paddingX >= 1.5 * m.font.size * 96 / 72)
+        return s;
+    const double letter = metrics(m.font).letterWidth();
+    if (m.width - 2 * m.paddingX < letter)
+        s.paddingX = std::max(0.0, std::min(m.paddingX, (m.width - letter) / 2));
+    return s;
+}
+
+// A memo a program changed that has a text to show holds one letter:
+// narrower, not even one would show (a template's memo is refused when the
+// template loads).
+void ReportObjectRenderer::requireLetter(const ReportRenderedObject &o, const ReportMemo &m)
+{
+    if (m.autoWidth || m.width >= 1.5 * m.font.size * 96 / 72
+        || std::all_of(o.text.cbegin(), o.text.cend(), [](QChar c) { return c.isSpace(); }))
+        return;
+    const double letter = metrics(m.font).letterWidth();
+    if (m.width < letter - 0.01)
+        throw EReportError(QStringLiteral("width=\"%1\" musí být aspoň %2 (do užšího textu se nevejde ani jedno písmeno)")
+                               .arg(QString::number(m.width, 'g', 6), ReportLimitText(letter)));
+}
+
+// A memo's height as its text needs it in the width it has, where it stretches.
+void ReportObjectRenderer::growMemo(ReportRenderedObject &o, const ReportMemo &m, bool wraps)
+{
+    if (m.stretch == ReportStretch::None)
+        return;
+    ReportTextMetrics &fm = metrics(m.font);
+    const int lines = static_cast<int>(fm.lines(o.text, o.rect.width() - 2 * o.style->paddingX, wraps).size());
+    const double needed = fm.linesHeight(lines, m.lineSpacing) + 2 * m.paddingY;
+    o.rect.setHeight(m.stretch == ReportStretch::Actual ? needed : std::max(o.rect.height(), needed));
+}
+
+void ReportObjectRenderer::fitAutoWidths(std::vector<ReportRenderedObject> &objs)
+{
+    for (ReportRenderedObject &o : objs) {
+        if (!o.widthPending)
+            continue;
+        o.widthPending = false;
+        const auto &m = static_cast<const ReportMemo &>(*o.obj);
+        // The nearest object to its right that stands beside it, as designed.
+        double edge = m_host.flowWidth();
+        const ReportRenderedObject *beside = nullptr;
+        for (const ReportRenderedObject &n : objs) {
+            const double left = n.rect.normalized().left();
+            const double top = std::min(n.designTop, n.designBottom), bottom = std::max(n.designTop, n.designBottom);
+            if (&n == &o || left <= o.rect.left() + kObjectEps || left >= edge - kObjectEps
+                || top >= o.designBottom - kObjectEps || bottom <= o.designTop + kObjectEps)
+                continue;
+            edge = left;
+            beside = &n;
+        }
+        try {
+            ReportTextMetrics &fm = metrics(m.font);
+            bool wraps = m.wordWrap;
+            if (fitAutoWidth(o, m, fm, edge)) {
+                // Stopped at the edge: its text wraps there, whatever its own setting.
+                if (!wraps) {
+                    ReportItemStyle style = *o.style;
+                    style.wordWrap = true;
+                    o.style = sharedStyle(style);
+                }
+                wraps = true;
+                checkWrappedAutoWidth(o, m, fm, beside ? beside->obj->name : QString());
+            }
+            growMemo(o, m, wraps);
+            o.split = objectSplit(m, o.rect.height(), m_host.pictureRoom());
+        } catch (const EAbort &) {
+            throw;
+        } catch (const Exception &e) {
+            throw EReportError(ReportObjectError(m.name, e.message()));
+        }
     }
 }
 
