@@ -197,9 +197,9 @@ private:
                                     ReportLimitText(line + 2 * std::max(0.0, paddingY)), ReportLimitText(room)));
     }
 
-    // The height of a line of the font and the width of its widest letter
-    // as the print measures them; 0 without fonts (no GUI application),
-    // where nothing can print anyway.
+    // The height of a line of the font and the width of a letter as wide
+    // as most (ReportTextMetrics::letterWidth) as the print measures them;
+    // 0 without fonts (no GUI application), where nothing can print anyway.
     double lineHeight(const ReportFont &font) { return measured(font).first; }
     double letterWidth(const ReportFont &font) { return measured(font).second; }
     std::pair<double, double> measured(const ReportFont &font)
