@@ -178,7 +178,8 @@ TEST_F(ReportBandLayoutTest, AutoWidthStopsAtTheObjectBesideIt)
       </masterData>)"));
     auto *memo = tpl.findAs<ReportMemo>(QStringLiteral("mAdresa"));
     memo->setPlainText(QStringLiteral("Brno"));
-    const PreparedItem *item = findItem(prepare(tpl).pages.at(0), QStringLiteral("mAdresa"));
+    const PreparedReport shortText = prepare(tpl);
+    const PreparedItem *item = findItem(shortText.pages.at(0), QStringLiteral("mAdresa"));
     ASSERT_TRUE(item);
     EXPECT_LT(item->rect.right(), 50);
     memo->setPlainText(address);
