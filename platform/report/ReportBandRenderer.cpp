@@ -77,6 +77,7 @@ ReportBandOutput ReportBandRenderer::render(const ReportBand &band)
         }
         objs.push_back(std::move(*o));
     }
+    m_objects.fitAutoWidths(objs);
 
     if (table) {
         m_tables.render(out, objs, tableIndex, *table, bandHeight, m_host.flowWidth());

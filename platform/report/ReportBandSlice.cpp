@@ -147,15 +147,18 @@ std::shared_ptr<const ReportItemStyle> topAligned(const ReportItemStyle &style, 
 }
 
 // A slice being cut: the part above and the rest below. Parts of items that
-// continue below start at the rest's top; a text there needs its top padding
-// above its first line, so the rest is lowered by the most any text needs
-// (`drop`), the continuing parts growing by as much (finish()).
+// continue below start at the rest's top; a text there starts its first line
+// its top padding below it, never lower, however far below the cut its line
+// stood (so cut after cut over pages it gains nothing). Where a line stood
+// closer below the cut than that, the rest is lowered by the most any text
+// needs (`drop`), the continuing parts growing by as much (finish()): each
+// text's lines then end no lower in its box than they did.
 struct SliceCut {
     ReportSlice upper, lower;
     double y = 0;
     double drop = 0;
     std::vector<bool> continued; // parallel to lower.items: a part continuing from above
-    // Per continued text: how far below the rest's top its first line stands before the drop.
+    // Per continued text: its top padding, where its first line starts.
     std::vector<std::pair<size_t, double>> textTops;
 
     void addBelow(PreparedItem item, ReportSplit split, bool continuing,
@@ -167,9 +170,9 @@ struct SliceCut {
 
     void finish()
     {
-        for (const auto &[i, top] : textTops) {
+        for (const auto &[i, padding] : textTops) {
             PreparedItem &item = lower.items[i];
-            item.style = topAligned(*item.style, top + drop);
+            item.style = topAligned(*item.style, padding);
         }
         if (drop <= kSliceEps)
             return;
@@ -224,12 +227,12 @@ void cutText(PreparedItem &item, std::shared_ptr<const ReportSplitText> split, c
         if (item.style && (item.style->frame.any() || item.style->fill.isValid()))
             cut.upper.add(std::move(item), ReportSplit::Lines);
         if (rest.style && rest.style->vAlign == ReportVAlign::Top) {
-            // Cut within its top padding: its lines keep where they stood,
-            // the rest lowered for the padding they need above (finish()),
-            // never pushed down out of a box cut short below them already.
+            // Cut within its top padding: the rest lowered for the padding
+            // its lines need above (finish()), never pushed down out of a
+            // box cut short below them already.
             const double restTop = t.top - y;
             cut.drop = std::max(cut.drop, rest.style->paddingY - restTop);
-            cut.textTops.emplace_back(cut.lower.items.size(), restTop);
+            cut.textTops.emplace_back(cut.lower.items.size(), rest.style->paddingY);
         }
         cut.addBelow(std::move(rest), ReportSplit::Lines, true, std::move(split));
         return;
@@ -245,11 +248,11 @@ void cutText(PreparedItem &item, std::shared_ptr<const ReportSplitText> split, c
     // The text was one value; its parts are text only.
     item.value = Variant();
     rest.value = Variant();
-    // The lines above stay where they stood; those below start where they
-    // stood below the cut, but never higher than the padding (finish()).
+    // The lines above stay where they stood; those below start below the
+    // top padding (finish()).
     const double restTop = t.top + static_cast<double>(k) * t.step - y;
     cut.drop = std::max(cut.drop, rest.style->paddingY - restTop);
-    cut.textTops.emplace_back(cut.lower.items.size(), restTop);
+    cut.textTops.emplace_back(cut.lower.items.size(), rest.style->paddingY);
     item.style = topAligned(*item.style, std::max(0.0, t.top - r.top()));
     if (force && item.rect.height() < t.lineHeight + (t.top - r.top()))
         item.rect.setHeight(t.lineHeight + (t.top - r.top()));

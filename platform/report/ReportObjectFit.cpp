@@ -8,6 +8,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -137,6 +138,50 @@ private:
             checkLine(o, band, "fontSize", t.cellStyle.font, t.paddingY, room);
             checkLine(o, band, "headerFontSize", t.headerStyle.font, t.paddingY, room);
         }
+        checkLetter(o, band);
+    }
+
+    // A text's box holds one letter: narrower, not even one would show (its
+    // paddings give way as it prints, ReportObjectRenderer). A memo of auto
+    // width takes the width of its text, and one with no text of its own
+    // shows nothing (what a program gives it is checked as it prints); rich
+    // text is measured with the default font.
+    void checkLetter(const ReportObject &o, const ReportBand &band)
+    {
+        switch (o.kind()) {
+        case ReportComponentKind::Memo: {
+            const auto &m = static_cast<const ReportMemo &>(o);
+            if (!m.autoWidth && (!m.text.isEmpty() || !m.dataField.isEmpty()))
+                requireLetter(o, band, "width", m.width, m.font, "do užšího textu se nevejde ani jedno písmeno");
+            break;
+        }
+        case ReportComponentKind::RichText: {
+            const auto &r = static_cast<const ReportRichText &>(o);
+            if (!r.rtf.isEmpty() || !r.dataField.isEmpty())
+                requireLetter(o, band, "width", r.width, ReportFont(), "do užšího textu se nevejde ani jedno písmeno");
+            break;
+        }
+        case ReportComponentKind::Table: {
+            const auto &t = static_cast<const ReportTable &>(o);
+            const char *why = "do užšího sloupce se nevejde ani jedno písmeno";
+            requireLetter(o, band, "columnWidth", t.columnWidth, t.cellStyle.font, why);
+            if (t.showHeader)
+                requireLetter(o, band, "columnWidth", t.columnWidth, t.headerStyle.font, why);
+            break;
+        }
+        default: break;
+        }
+    }
+
+    void requireLetter(const ReportObject &o, const ReportBand &band, const char *attribute, double width,
+                       const ReportFont &font, const char *why)
+    {
+        const double needed = letterWidth(font);
+        if (width >= needed - 0.01)
+            return;
+        throw EReportError(QStringLiteral("Objekt \"%1\" v pásu \"%2\": %3=\"%4\" musí být aspoň %5 (%6)")
+                               .arg(o.name, band.name, QLatin1StringView(attribute), QString::number(width, 'g', 6),
+                                    ReportLimitText(needed), QString::fromUtf8(why)));
     }
 
     // One line of the font between the paddings fits the room.
@@ -152,17 +197,22 @@ private:
                                     ReportLimitText(line + 2 * std::max(0.0, paddingY)), ReportLimitText(room)));
     }
 
-    // The height of a line of the font as the print measures it; 0 without
-    // fonts (no GUI application), where nothing can print anyway.
-    double lineHeight(const ReportFont &font)
+    // The height of a line of the font and the width of a letter as wide
+    // as most (ReportTextMetrics::letterWidth) as the print measures them;
+    // 0 without fonts (no GUI application), where nothing can print anyway.
+    double lineHeight(const ReportFont &font) { return measured(font).first; }
+    double letterWidth(const ReportFont &font) { return measured(font).second; }
+    std::pair<double, double> measured(const ReportFont &font)
     {
         if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-            return 0;
+            return {0, 0};
         const QFont f = font.toQFont();
         const QString key = f.key();
-        auto it = m_lineHeights.find(key);
-        if (it == m_lineHeights.end())
-            it = m_lineHeights.emplace(key, ReportTextMetrics(f).fontHeight()).first;
+        auto it = m_fonts.find(key);
+        if (it == m_fonts.end()) {
+            const ReportTextMetrics metrics(f);
+            it = m_fonts.emplace(key, std::pair(metrics.fontHeight(), metrics.letterWidth())).first;
+        }
         return it->second;
     }
 
@@ -176,7 +226,7 @@ private:
 
     const ReportPage &m_page;
     double m_paperRight = 0, m_flowRoom = 0;
-    std::map<QString, double> m_lineHeights;
+    std::map<QString, std::pair<double, double>> m_fonts;
 };
 
 } // namespace

@@ -102,7 +102,7 @@ void ReportObjectRenderer::compile(const ReportObject &obj)
     try {
         if (obj.kind() == ReportComponentKind::Memo) {
             const auto &m = static_cast<const ReportMemo &>(obj);
-            info.style = std::make_shared<ReportItemStyle>(memoStyle(m));
+            info.style = std::make_shared<ReportItemStyle>(memoStyleFor(m));
             program(info, m);
         } else if (obj.kind() == ReportComponentKind::Line || obj.kind() == ReportComponentKind::Shape) {
             info.style = std::make_shared<ReportItemStyle>(graphicStyle(obj));
@@ -169,7 +169,8 @@ std::optional<ReportRenderedObject> ReportObjectRenderer::render(const ReportObj
     o.rect = o.obj->rect();
     try {
         renderContents(o);
-        o.split = objectSplit(*o.obj, o.rect.height(), m_host.pictureRoom());
+        if (!o.widthPending)
+            o.split = objectSplit(*o.obj, o.rect.height(), m_host.pictureRoom());
     } catch (const EAbort &) {
         throw;
     } catch (const Exception &e) {
@@ -253,38 +254,44 @@ QString ReportObjectRenderer::richText(const ReportRichText &r, const ReportRich
 }
 
 // A memo of auto width as wide as its widest line, but reaching no farther
-// right than where its band prints ends (the printable area's edge, a
-// column's or a label's), or its designed width where that reaches farther;
-// whether it stopped there, short of its text.
-bool ReportObjectRenderer::fitAutoWidth(ReportRenderedObject &o, const ReportMemo &m, ReportTextMetrics &fm)
+// right than `edge` (where its band prints ends, or the object beside it
+// begins), or its designed width where that reaches farther; whether it
+// stopped there, short of its text.
+bool ReportObjectRenderer::fitAutoWidth(ReportRenderedObject &o, const ReportMemo &m, ReportTextMetrics &fm,
+                                        double edge)
 {
     double widest = 0;
     for (const ReportTextLine &line : fm.lines(o.text, 0, false))
         widest = std::max(widest, line.width);
     // Never 0 wide, so a copy of the print as a template stays valid.
     const double natural = std::max(1.0, std::ceil(widest + 2 * m.paddingX));
-    const double limit = std::max(m.width, m_host.flowWidth() - o.rect.left());
+    const double limit = std::max(m.width, edge - o.rect.left());
     o.rect.setWidth(std::min(natural, limit));
     return natural > limit + kObjectEps;
 }
 
 // A memo of auto width stopped short of its text prints it wrapped in the
 // width it has: every line in it, and in its height unless it stretches.
+// `beside` names the object that stopped it (empty: the edge of the print).
 void ReportObjectRenderer::checkWrappedAutoWidth(const ReportRenderedObject &o, const ReportMemo &m,
-                                                 ReportTextMetrics &fm)
+                                                 ReportTextMetrics &fm, const QString &beside)
 {
     const double inner = o.rect.width() - 2 * m.paddingX;
     const std::vector<ReportTextLine> lines = fm.lines(o.text, inner, true);
     for (const ReportTextLine &line : lines)
         if (inner <= 0 || line.width > inner + kObjectEps)
-            throw EReportError(QStringLiteral("text s automatickou šířkou se nevejde mezi svůj levý okraj a pravý okraj "
-                                              "tisku (%1) ani zalomený")
-                                   .arg(ReportLimitText(o.rect.width())));
+            throw EReportError(QStringLiteral("text s automatickou šířkou se nevejde mezi svůj levý okraj a %1 (%2) ani "
+                                              "zalomený")
+                                   .arg(beside.isEmpty() ? QStringLiteral("pravý okraj tisku")
+                                                         : QStringLiteral("objekt \"%1\" vedle něj").arg(beside),
+                                        ReportLimitText(o.rect.width())));
     const double needed = fm.linesHeight(static_cast<int>(lines.size()), m.lineSpacing) + 2 * m.paddingY;
     if (m.stretch == ReportStretch::None && needed > o.rect.height() + kObjectEps)
-        throw EReportError(QStringLiteral("text s automatickou šířkou sahá až k pravému okraji tisku, zalomený je vysoký "
-                                          "%1, ale objekt pevné výšky má jen %2 (zapněte mu roztahování)")
-                               .arg(ReportLimitText(needed), ReportLimitText(o.rect.height())));
+        throw EReportError(QStringLiteral("text s automatickou šířkou sahá až k %1, zalomený je vysoký %2, ale objekt "
+                                          "pevné výšky má jen %3 (zapněte mu roztahování)")
+                               .arg(beside.isEmpty() ? QStringLiteral("pravému okraji tisku")
+                                                     : QStringLiteral("objektu \"%1\" vedle něj").arg(beside),
+                                    ReportLimitText(needed), ReportLimitText(o.rect.height())));
 }
 
 // The message of a picture or rich text from a field whose picture cannot be
@@ -308,29 +315,18 @@ void ReportObjectRenderer::renderContents(ReportRenderedObject &o)
         if (o.obj == o.tpl) {
             o.style = info.style;
         } else {
-            const ReportItemStyle style = memoStyle(m);
+            const ReportItemStyle style = memoStyleFor(m);
             o.style = style == *info.style ? info.style : sharedStyle(style);
         }
-        if (m.stretch != ReportStretch::None || m.autoWidth) {
-            ReportTextMetrics &fm = metrics(m.font);
-            bool wraps = m.wordWrap;
-            if (m.autoWidth && fitAutoWidth(o, m, fm)) {
-                // Stopped at the edge: its text wraps there, whatever its own setting.
-                if (!wraps) {
-                    ReportItemStyle style = *o.style;
-                    style.wordWrap = true;
-                    o.style = sharedStyle(style);
-                }
-                wraps = true;
-                checkWrappedAutoWidth(o, m, fm);
-            }
-            // A memo that reaches down its band also takes the height its text needs.
-            if (m.stretch != ReportStretch::None) {
-                const int lines = static_cast<int>(fm.lines(o.text, o.rect.width() - 2 * m.paddingX, wraps).size());
-                const double needed = fm.linesHeight(lines, m.lineSpacing) + 2 * m.paddingY;
-                o.rect.setHeight(m.stretch == ReportStretch::Actual ? needed : std::max(o.rect.height(), needed));
-            }
-        }
+        if (o.obj != o.tpl)
+            requireLetter(o, m);
+        // Of auto width, its width (and so its height) waits for the
+        // objects of its band (fitAutoWidths). A memo that reaches down
+        // its band also takes the height its text needs.
+        if (m.autoWidth)
+            o.widthPending = true;
+        else
+            growMemo(o, m, m.wordWrap);
         break;
     }
     case ReportComponentKind::Picture: {
@@ -442,6 +438,87 @@ void ReportObjectRenderer::renderContents(ReportRenderedObject &o)
     }
 }
 
+// A memo's style as it prints: where its paddings leave its text less room
+// than one letter, they give way as far as a letter needs.
+ReportItemStyle ReportObjectRenderer::memoStyleFor(const ReportMemo &m)
+{
+    ReportItemStyle s = memoStyle(m);
+    // No letter is wider than one and a half times the font's size.
+    if (m.autoWidth || m.width - 2 * m.paddingX >= 1.5 * m.font.size * 96 / 72)
+        return s;
+    const double letter = metrics(m.font).letterWidth();
+    if (m.width - 2 * m.paddingX < letter)
+        s.paddingX = std::max(0.0, std::min(m.paddingX, (m.width - letter) / 2));
+    return s;
+}
+
+// A memo a program changed that has a text to show holds one letter:
+// narrower, not even one would show (a template's memo is refused when the
+// template loads).
+void ReportObjectRenderer::requireLetter(const ReportRenderedObject &o, const ReportMemo &m)
+{
+    if (m.autoWidth || m.width >= 1.5 * m.font.size * 96 / 72
+        || std::all_of(o.text.cbegin(), o.text.cend(), [](QChar c) { return c.isSpace(); }))
+        return;
+    const double letter = metrics(m.font).letterWidth();
+    if (m.width < letter - 0.01)
+        throw EReportError(QStringLiteral("width=\"%1\" musí být aspoň %2 (do užšího textu se nevejde ani jedno písmeno)")
+                               .arg(QString::number(m.width, 'g', 6), ReportLimitText(letter)));
+}
+
+// A memo's height as its text needs it in the width it has, where it stretches.
+void ReportObjectRenderer::growMemo(ReportRenderedObject &o, const ReportMemo &m, bool wraps)
+{
+    if (m.stretch == ReportStretch::None)
+        return;
+    ReportTextMetrics &fm = metrics(m.font);
+    const int lines = static_cast<int>(fm.lines(o.text, o.rect.width() - 2 * o.style->paddingX, wraps).size());
+    const double needed = fm.linesHeight(lines, m.lineSpacing) + 2 * m.paddingY;
+    o.rect.setHeight(m.stretch == ReportStretch::Actual ? needed : std::max(o.rect.height(), needed));
+}
+
+void ReportObjectRenderer::fitAutoWidths(std::vector<ReportRenderedObject> &objs)
+{
+    for (ReportRenderedObject &o : objs) {
+        if (!o.widthPending)
+            continue;
+        o.widthPending = false;
+        const auto &m = static_cast<const ReportMemo &>(*o.obj);
+        // The nearest object to its right that stands beside it, as designed.
+        double edge = m_host.flowWidth();
+        const ReportRenderedObject *beside = nullptr;
+        for (const ReportRenderedObject &n : objs) {
+            const double left = n.rect.normalized().left();
+            const double top = std::min(n.designTop, n.designBottom), bottom = std::max(n.designTop, n.designBottom);
+            if (&n == &o || left <= o.rect.left() + kObjectEps || left >= edge - kObjectEps
+                || top >= o.designBottom - kObjectEps || bottom <= o.designTop + kObjectEps)
+                continue;
+            edge = left;
+            beside = &n;
+        }
+        try {
+            ReportTextMetrics &fm = metrics(m.font);
+            bool wraps = m.wordWrap;
+            if (fitAutoWidth(o, m, fm, edge)) {
+                // Stopped at the edge: its text wraps there, whatever its own setting.
+                if (!wraps) {
+                    ReportItemStyle style = *o.style;
+                    style.wordWrap = true;
+                    o.style = sharedStyle(style);
+                }
+                wraps = true;
+                checkWrappedAutoWidth(o, m, fm, beside ? beside->obj->name : QString());
+            }
+            growMemo(o, m, wraps);
+            o.split = objectSplit(m, o.rect.height(), m_host.pictureRoom());
+        } catch (const EAbort &) {
+            throw;
+        } catch (const Exception &e) {
+            throw EReportError(ReportObjectError(m.name, e.message()));
+        }
+    }
+}
+
 namespace {
 
 // Where the objects above a place stand, as designed and as they print.
@@ -510,6 +587,8 @@ double ReportObjectRenderer::layout(std::vector<ReportRenderedObject> &objs, dou
     double height = bandHeight;
     ReportObjectsAbove inBand;
     for (const ReportRenderedObject &o : objs) {
+        if (o.obj->kind() == ReportComponentKind::Table)
+            continue;
         height = std::max(height, std::max(o.rect.top(), o.rect.bottom()));
         if (o.designBottom <= bandHeight + kObjectEps)
             inBand.add(o);
@@ -518,10 +597,11 @@ double ReportObjectRenderer::layout(std::vector<ReportRenderedObject> &objs, dou
         // A picture scaled down to fit a page takes its band up with it.
         height = std::max(0.0, bandHeight + inBand.shift());
         for (const ReportRenderedObject &o : objs)
-            height = std::max(height, std::max(o.rect.top(), o.rect.bottom()));
+            if (o.obj->kind() != ReportComponentKind::Table)
+                height = std::max(height, std::max(o.rect.top(), o.rect.bottom()));
     }
     for (ReportRenderedObject &o : objs)
-        if (o.obj->stretch == ReportStretch::Max)
+        if (o.obj->stretch == ReportStretch::Max && o.obj->kind() != ReportComponentKind::Table)
             o.rect.setBottom(std::max(o.rect.bottom(), height));
     return height;
 }

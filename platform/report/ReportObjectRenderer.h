@@ -55,6 +55,7 @@ struct ReportRenderedObject {
     ReportSplit split = ReportSplit::Whole; // how its item may be cut where a page ends
     bool scaledDown = false; // a picture made smaller to fit a page or its width
     bool lifted = false;     // scaled down, or moved up below such a picture (layout)
+    bool widthPending = false; // a memo of auto width, sized beside its band's objects (fitAutoWidths)
 };
 
 class ReportObjectRenderer {
@@ -73,6 +74,13 @@ public:
     // exceptions pass unchanged); nothing when it is invisible. Raises
     // EReportError naming the object for what it cannot print.
     std::optional<ReportRenderedObject> render(const ReportObject &tpl);
+    // The memos of auto width among a band's rendered objects as wide as
+    // their text, but reaching no farther right than the nearest object to
+    // their right that stands beside them, nor than where the band prints
+    // ends (their designed width where that reaches farther); stopped short,
+    // they wrap there and grow as they stretch. Raises EReportError naming
+    // the memo whose text does not fit there.
+    void fitAutoWidths(std::vector<ReportRenderedObject> &objs);
 
     // Moves each object down by as much as the objects above it grew (as
     // its shift allows) and stretches those reaching down the band to its
@@ -80,7 +88,8 @@ public:
     // they print, also those standing below its designed height. Below a
     // picture scaled down to fit a page, objects and the band's bottom move
     // up to stand as far below the lowest object above them as designed: no
-    // gap is left where the picture was.
+    // gap is left where the picture was. A table among them is only placed
+    // (it moves as designed and pushes nothing): its rows make its height.
     static double layout(std::vector<ReportRenderedObject> &objs, double bandHeight);
     // The objects as prepared items of the slice, each with how it may be
     // cut; a picture with no more pixels than its box needs on paper
@@ -117,8 +126,12 @@ private:
     void renderContents(ReportRenderedObject &o);
     QString pictureFieldError(const QString &dataSet, const QString &field, const QString &error) const;
     std::shared_ptr<const ReportItemStyle> fittedPicture(std::shared_ptr<const ReportItemStyle> style, const QSizeF &box);
-    bool fitAutoWidth(ReportRenderedObject &o, const ReportMemo &m, ReportTextMetrics &fm);
-    static void checkWrappedAutoWidth(const ReportRenderedObject &o, const ReportMemo &m, ReportTextMetrics &fm);
+    bool fitAutoWidth(ReportRenderedObject &o, const ReportMemo &m, ReportTextMetrics &fm, double edge);
+    static void checkWrappedAutoWidth(const ReportRenderedObject &o, const ReportMemo &m, ReportTextMetrics &fm,
+                                      const QString &beside);
+    void growMemo(ReportRenderedObject &o, const ReportMemo &m, bool wraps);
+    ReportItemStyle memoStyleFor(const ReportMemo &m);
+    void requireLetter(const ReportRenderedObject &o, const ReportMemo &m);
     const ReportTextProgram &program(ObjectInfo &info, const ReportMemo &m);
     QString memoText(const ReportMemo &m, ObjectInfo &info, Variant &value);
     QString richText(const ReportRichText &r, const ReportRichText &tpl, ObjectInfo &info);

@@ -1,5 +1,6 @@
 #include "ReportTableRenderer.h"
 
+#include "ReportError.h"
 #include "ReportTemplate.h"
 
 #include <algorithm>
@@ -36,6 +37,36 @@ double ReportTableRenderer::cellTextHeight(const QString &text, const ReportTabl
     return fm.linesHeight(std::max(lines, 1), t.lineSpacing) + 2 * t.paddingY;
 }
 
+// Every column holds one letter of its cells' and header's fonts, as the
+// events and fitting the page made it: narrower, not even one would show.
+// Where the paddings leave less room than a letter, they give way as far
+// as one needs.
+void ReportTableRenderer::fitLetter(ReportTable &t, const std::vector<double> &widths, double scale)
+{
+    if (widths.empty())
+        return;
+    const double narrowest = *std::min_element(widths.begin(), widths.end());
+    double letter = 0;
+    for (const ReportFont *font : {&t.cellStyle.font, t.showHeader ? &t.headerStyle.font : nullptr})
+        if (font) {
+            ReportFont f = *font;
+            f.size *= scale;
+            letter = std::max(letter, m_objects.metrics(f).letterWidth());
+        }
+    if (narrowest >= letter - 0.01) {
+        if (narrowest - 2 * t.paddingX < letter)
+            t.paddingX = std::max(0.0, (narrowest - letter) / 2);
+        return;
+    }
+    if (scale < 1)
+        throw EReportError(QStringLiteral("Objekt \"%1\": sloupce zúžené na šířku stránky (fitWidth) by byly úzké %2, "
+                                          "do sloupce užšího než %3 se nevejde ani jedno písmeno")
+                               .arg(t.name, ReportLimitText(narrowest), ReportLimitText(letter)));
+    throw EReportError(QStringLiteral("Objekt \"%1\": columnWidth=\"%2\" musí být aspoň %3 (do užšího sloupce se "
+                                      "nevejde ani jedno písmeno)")
+                           .arg(t.name, QString::number(narrowest, 'g', 6), ReportLimitText(letter)));
+}
+
 void ReportTableRenderer::render(ReportBandOutput &out, std::vector<ReportRenderedObject> &objs, size_t tableIndex,
                                  ReportTable &t, double bandHeight, double flowWidth)
 {
@@ -47,12 +78,23 @@ void ReportTableRenderer::render(ReportBandOutput &out, std::vector<ReportRender
             continue;
         (objs[i].designTop >= tableDesignBottom - kTableEps ? below : above).push_back(std::move(objs[i]));
     }
-    // The table's top follows the objects above it that grew.
-    double tableTop = tableOut.designTop;
-    for (const ReportRenderedObject &a : above)
-        if (a.designBottom <= tableOut.designTop + kTableEps)
-            tableTop = std::max(tableTop, tableOut.designTop + (a.rect.bottom() - a.designBottom));
+    // The table's top is where the band's layout puts it: below the
+    // objects above it as they grew and were pushed down by what grew above
+    // them (as its shift allows). It takes part as designed: it pushes
+    // nothing and its rows are not the layout's business.
+    {
+        ReportRenderedObject place;
+        place.tpl = tableOut.tpl;
+        place.obj = tableOut.obj;
+        place.designTop = tableOut.designTop;
+        place.designBottom = tableOut.designBottom;
+        place.rect = QRectF(tableOut.rect.left(), tableOut.designTop, tableOut.rect.width(),
+                            tableOut.designBottom - tableOut.designTop);
+        above.push_back(std::move(place));
+    }
     ReportObjectRenderer::layout(above, 0);
+    const double tableTop = above.back().rect.top();
+    above.pop_back();
     const double left = tableOut.rect.left();
 
     const int columns = t.columnCount();
@@ -79,6 +121,7 @@ void ReportTableRenderer::render(ReportBandOutput &out, std::vector<ReportRender
             style.font.size *= scale;
         return style;
     };
+    fitLetter(t, widths, scale);
     // Column groups that fit the room, each from the table's left edge.
     std::vector<int> groupOf(col(columns), 0);
     std::vector<double> xs(col(columns), left);

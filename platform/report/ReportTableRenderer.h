@@ -22,6 +22,7 @@ public:
                 double bandHeight, double flowWidth);
 
 private:
+    void fitLetter(ReportTable &t, const std::vector<double> &widths, double scale);
     double cellTextHeight(const QString &text, const ReportTable &t, const ReportFont &font, double width);
 
     ReportObjectRenderer &m_objects;

@@ -56,6 +56,13 @@ ReportTextMetrics::ReportTextMetrics(const QFont &font)
 {
 }
 
+double ReportTextMetrics::letterWidth() const
+{
+    if (m_letterWidth < 0)
+        m_letterWidth = std::max(width(QStringLiteral("n")), width(QStringLiteral("0")));
+    return m_letterWidth;
+}
+
 double ReportTextMetrics::charAdvance(QChar c) const
 {
     if (c.unicode() >= ReportCharAdvanceEnd)

@@ -57,6 +57,9 @@ public:
     // word boundaries (within a word when it is longer than a line) with
     // `wordWrap`. Blanks at a wrapped line's end are dropped.
     std::vector<ReportTextLine> lines(const QString &text, double width, bool wordWrap) const;
+    // The width of a letter or figure as wide as most are ("n", "0"): the
+    // least a text's box must give one letter to show it.
+    double letterWidth() const;
     // The height of `count` lines `lineSpacing` apart.
     double linesHeight(int count, double lineSpacing) const
     {
@@ -70,6 +73,7 @@ private:
     QFont m_font;
     QFontMetricsF m_metrics; // of m_font: in pixels of the scaled font
     double m_ascent, m_height;
+    mutable double m_letterWidth = -1; // measured when first asked for
     // Figures and the punctuation around them (numbers, amounts, dates) add
     // up to their width without shaping; nullopt for other text.
     std::optional<double> figuresWidth(QStringView text) const;

@@ -4,6 +4,7 @@
 
 #include "PreparedReport.h"
 #include "ReportBigPictures.h"
+#include "ReportError.h"
 #include "ReportPictureDecode.h"
 #include "ReportPictureFit.h"
 #include "ReportTestSupport.h"
