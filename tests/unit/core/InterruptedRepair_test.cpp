@@ -15,6 +15,7 @@
 
 #include "Exception.h"
 #include "LocalMaintenance.h"
+#include "LocalMaintenanceFiles.h"
 #include "LogMX.h"
 #include "Win1250.h"
 
@@ -22,6 +23,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -70,6 +74,15 @@ protected:
             dir.path(), m.name.isEmpty() ? std::function<bool(const QString &)>() : at, qint64(m.share * double(runNs)));
     }
     QString childLog() const { return FromWin1250(FileBytes(logs.filePath(QStringLiteral("PvrLog.txt")))); }
+
+    // The message of the account written beside a kept original.
+    static QString accountWritten(const QString &kept)
+    {
+        const QJsonDocument doc = QJsonDocument::fromJson(FileBytes(LocalUnshownRepairAccountName(kept)));
+        QStringList lines;
+        for (const QJsonValue &line : doc.object().value(QStringLiteral("zprava")).toArray()) lines << line.toString();
+        return lines.join(QStringLiteral("\r\n"));
+    }
 
     QStringList folder() const { return QDir(dir.path()).entryList(QDir::Files, QDir::Name); }
     // The kept original, without its account.
@@ -174,10 +187,14 @@ TEST_F(InterruptedRepair, AKilledCompactOrRepairNeverCostsTheOriginal)
 
             // Until the copy is in place the original is there, unchanged; a damaged one stays for good.
             const QStringList kept = keptOriginals();
-            // Once it is kept, what the repair lost is in the log.
+            // Once it is kept, what the repair lost is in its account beside
+            // it; the log has it only once the copy is in place.
             if (!kept.isEmpty()) {
-                EXPECT_TRUE(childLog().contains(QString(account).replace(QStringLiteral("<kept>"), dir.filePath(kept[0]))))
-                    << childLog().toStdString();
+                const QString written = accountWritten(dir.filePath(kept[0]));
+                EXPECT_EQ(written, QString(account).replace(QStringLiteral("<kept>"), dir.filePath(kept[0])));
+                if (FileBytes(file()) != finished) {
+                    EXPECT_FALSE(childLog().contains(QStringLiteral("Program dokončil"))) << childLog().toStdString();
+                }
             }
             const QByteArray inPlace = FileBytes(file());
             if (inPlace != original) {
