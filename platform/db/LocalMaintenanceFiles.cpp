@@ -370,9 +370,13 @@ LocalMaintenanceRecovery RecoverLocalMaintenance(const QString &file)
         candidates.removeIf([](const QString &kept) { return traceFault(kept).has_value(); });
         if (!candidates.isEmpty()) {
             clearEmptyPlace();
-            moveDatabase(candidates.front(), file);
-            // Its repair runs again and writes its own account.
+            // Its repair runs again and writes its own account. Removed first:
+            // an account must never outlive its original's move to the name,
+            // where it would claim the original lost; the original without it
+            // is still found here.
             removeFile(LocalUnshownRepairAccountName(candidates.front()));
+            syncFolderOf(file);
+            moveDatabase(candidates.front(), file);
             r.originalBack = candidates.front();
         }
     }
