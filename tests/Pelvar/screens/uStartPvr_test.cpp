@@ -2,9 +2,11 @@
 
 #include "AdoDbMX.h"
 #include "AdoUtilsMX.h"
+#include "AdoUtilsMXUdrzba.h"
 #include "DamagedDatabase.h"
 #include "IndexDisagreement.h"
 #include "LocalMaintenance.h"
+#include "LocalMaintenanceFiles.h"
 #include "uUrServiceWrapper.h"
 #include "uUrSpol.h"
 
@@ -345,6 +347,73 @@ TEST_F(StartPvr, AfterAnUncleanEndACopyThatFailsTheFullCheckIsNeverPutInPlace)
     EXPECT_TRUE(zprava.contains(root + QStringLiteral("Data/") + kept[0])) << zprava.toStdString();
     EXPECT_TRUE(zprava.contains(QStringLiteral("Všechny řádky všech tabulek se podařilo přečíst.")))
         << zprava.toStdString();
+}
+
+// A repair killed after it kept its damaged original (with the account of
+// what it lost), its complete copy either still beside the database's name or
+// gone (the user deleted it, or a kill fell between two renames): the start
+// never makes a new, empty database there. It puts the copy in place, or
+// else the kept original back and repairs it again, and then shows the
+// repair's account once; every plant that could be read is there.
+TEST_F(StartPvr, AStartAfterAKilledRepairNeverOpensANewDatabaseBesideTheKeptOriginal)
+{
+    const QString data = root + QStringLiteral("Data/");
+    const QString pvr = data + QStringLiteral("Pvr_01_0001.mdb");
+    for (const bool sKopii : {true, false}) {
+        SCOPED_TRACE(sKopii ? "the complete copy beside the name" : "the complete copy gone");
+        QDir(data).removeRecursively();
+        ProgramFolder::instance().installShippedFiles();
+        InitAplikace(nullptr);
+        ASSERT_NE(TabPvr(), nullptr) << otazky();
+        TAdoConnectionMX *db = TabPvr()->GetPripojeni().dbServer;
+        db->BeginTrans(QStringLiteral("vyrobny"));
+        for (int i = 1; i <= 600; ++i)
+            ExecSQL(QStringLiteral("INSERT INTO Vyrobny (Kod, Nazev) VALUES ('V%1', 'Výrobna číslo %1 %2')")
+                        .arg(i)
+                        .arg(QString(60, QChar(u'a' + i % 26))),
+                    db);
+        db->CommitTrans();
+        UkonciAplikaci();
+        const QList<int> listy = DatabasePages(pvr, QStringLiteral("Vyrobny"), QStringLiteral("leaf"));
+        ASSERT_GT(listy.size(), 4);
+        DamagePage(pvr, listy.value(listy.size() / 2));
+        const QMap<qint64, QString> citelne = RowsReadableOneByOne(pvr, QStringLiteral("Vyrobny"), 600);
+        ASSERT_LT(citelne.size(), 600);
+        QFile poskozenaSoubor(pvr);
+        ASSERT_TRUE(poskozenaSoubor.open(QIODevice::ReadOnly));
+        const QByteArray poskozena = poskozenaSoubor.readAll();
+        poskozenaSoubor.close();
+        // The run up to the kill: the original kept with its account, the copy made.
+        const TJetRepairResult oprava = RepairJetDatabase(pvr);
+        ASSERT_TRUE(oprava.AccountWritten);
+        if (sKopii) ASSERT_TRUE(QFile::rename(pvr, LocalCompleteCopyName(pvr)));
+        else ASSERT_TRUE(QFile::remove(pvr));
+        const qsizetype asked = dialogs->requests().size();
+        for (int i = 0; i < 4; ++i) dialogs->push(ScriptedAnswer::Press(0));
+
+        InitAplikace(nullptr);
+        ASSERT_NE(TabPvr(), nullptr) << otazky();
+        EXPECT_EQ(RowsMissing(citelne, TableRows(pvr, QStringLiteral("Vyrobny"))), QString());
+        EXPECT_EQ(TableRows(pvr, QStringLiteral("Vyrobny")).size(), citelne.size());
+        EXPECT_FALSE(logText().contains(QStringLiteral("Vytvořena nová databáze"))) << logText().toStdString();
+        QStringList zpravy;
+        for (const DialogRequest &r : dialogs->requests().mid(asked)) zpravy << r.text;
+        EXPECT_EQ(zpravy.filter(QStringLiteral("Program dokončil úspěšně opravu databáze")).size(), 1) << otazky();
+        QStringList kopie = QDir(data).entryList({QStringLiteral("Pvr_01_0001.mdb.poskozena-*")}, QDir::Files);
+        ASSERT_EQ(kopie.size(), 2) << kopie.join(u' ').toStdString();
+        EXPECT_EQ(kopie[1], kopie[0] + QStringLiteral(".zprava"));
+        QFile drzena(data + kopie[0]);
+        ASSERT_TRUE(drzena.open(QIODevice::ReadOnly));
+        EXPECT_EQ(drzena.readAll(), poskozena);
+        UkonciAplikaci();
+
+        // Said once: the next start has nothing to say of it.
+        const qsizetype pred = dialogs->requests().size();
+        InitAplikace(nullptr);
+        ASSERT_NE(TabPvr(), nullptr) << otazky();
+        EXPECT_EQ(dialogs->requests().size(), pred) << otazky();
+        UkonciAplikaci();
+    }
 }
 
 } // namespace
