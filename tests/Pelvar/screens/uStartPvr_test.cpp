@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <functional>
 #include <sys/stat.h>
@@ -253,11 +254,17 @@ TEST_F(StartPvr, AFileTheStartCannotUseIsNamedInCzech)
             EXPECT_FALSE(r.text.contains(QStringLiteral("neočekávané výjimce"))) << r.text.toStdString();
             EXPECT_FALSE(r.title.contains(QStringLiteral("chyba v aplikaci"))) << r.title.toStdString();
         }
+        // Said once; a read-only database is neither repaired nor compacted.
+        QStringList texty;
+        for (const DialogRequest &r : shown) texty << r.text;
+        EXPECT_EQ(texty.filter(c.message.left(40)).size(), 1) << texty.join(u'\n').toStdString();
         if (!c.untouched.isEmpty()) {
             EXPECT_EQ(bytes(c.untouched), damaged);
             EXPECT_EQ(inode(c.untouched), node); // never replaced by a copy
         }
         if (TabPvr() || TLogMX::exists()) UkonciAplikaci();
+        // A start that ended leaves no lock file of its user behind.
+        EXPECT_FALSE(QFileInfo::exists(zamek));
     }
 }
 
