@@ -169,6 +169,11 @@ TEST_F(Maintenance, AStartFinishesOrUndoesAnInterruptedRepair)
         {"the copy in place, its account not yet shown",
          {{kept, damaged}, {unshown, account}, {file(), salvaged}}, {jmeno, keptName, accountName},
          {{kept, damaged}, {file(), salvaged}}, true, {accountShown}},
+        {"the copy in place, its account not yet shown, its kept original renamed since",
+         {{unshown, account}, {file(), salvaged}}, {jmeno, accountName}, {{file(), salvaged}}, true,
+         {accountShown + QStringLiteral("\r\n\r\nPoškozený původní soubor databáze už pod jménem %1 není: byl "
+                                        "přejmenován, přesunut nebo smazán.")
+                             .arg(kept)}},
         {"an account whose original was never kept: the repair runs again",
          {{file(), damaged}, {unshown, account}, {complete, salvaged}}, {jmeno, keptName, accountName},
          {{keptName, damaged}}, true, {damageShown, repairShown}},

@@ -46,10 +46,18 @@
 // many steps, so that a run can be stopped between any two of them.
 namespace {
 int g_fileStepsBeforeKill = 0; // 0: not armed
+// Run after every file step of this process while set: what another program
+// does meanwhile.
+std::function<void()> g_afterEachFileStep;
 
 int afterFileStep(int rc)
 {
     if (rc == 0 && g_fileStepsBeforeKill > 0 && --g_fileStepsBeforeKill == 0) ::raise(SIGKILL);
+    if (rc == 0 && g_afterEachFileStep) {
+        const std::function<void()> action = std::move(g_afterEachFileStep);
+        action();
+        if (!g_afterEachFileStep) g_afterEachFileStep = action;
+    }
     return rc;
 }
 
@@ -452,6 +460,48 @@ TEST_F(InterruptedStart, AStartKilledAtAnyFileStepKeepsTheOriginalAndShowsItsAcc
             EXPECT_EQ(folder(), settled);
         }
     }
+}
+
+// A file put at the database's name by another program between the repair's
+// two renames (after the original was kept, before the copy took its place):
+// the repair fails, and nothing is deleted on the assumption that the file at
+// the name is the original. The complete copy and the account stay, and the
+// next start puts the copy in place and keeps that file under a dated name.
+TEST_F(InterruptedStart, AFileAtTheNameBetweenTheRenamesNeverCostsTheCopy)
+{
+    DamagePage(file(), DatabasePages(file(), QStringLiteral("Fak"), QStringLiteral("leaf")).value(10));
+    const QByteArray damaged = FileBytes(file());
+    const QMap<qint64, QString> readable = RowsReadableOneByOne(file(), QStringLiteral("Fak"), kStartRows);
+    const QByteArray foreign("not the original");
+    const QString complete = LocalCompleteCopyName(file());
+    g_afterEachFileStep = [&] {
+        const QStringList kept = QDir(dir.path()).entryList({QStringLiteral("Pvr_01_0001.mdb.poskozena-*")}, QDir::Files);
+        if (QFileInfo::exists(file()) || kept.filter(QStringLiteral(".zprava")).size() == kept.size()) return;
+        g_afterEachFileStep = nullptr;
+        WriteFileBytes(file(), foreign);
+    };
+    EXPECT_THROW(RepairJetDatabase(file()), Exception);
+    g_afterEachFileStep = nullptr;
+    EXPECT_EQ(FileBytes(file()), foreign);
+    EXPECT_TRUE(QFileInfo::exists(complete)) << folder().join(u' ').toStdString();
+    EXPECT_TRUE(kept(damaged)) << folder().join(u' ').toStdString();
+
+    CapturedLog log;
+    ScopedServices<TCoreServices> services;
+    QStringList shown;
+    services->logMessage = [&shown](const QString &text, int) { shown << text; };
+    OpenDatabaseRepair(&db, tdMSJet, &log);
+    db.Close();
+    EXPECT_EQ(RowsMissing(readable, TableRows(file(), QStringLiteral("Fak"))), QString());
+    EXPECT_TRUE(kept(damaged));
+    EXPECT_TRUE(kept(foreign));
+    const QStringList aside = QDir(dir.path()).entryList({QStringLiteral("Pvr_01_0001.mdb.prerusena-*")}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1) << folder().join(u' ').toStdString();
+    ASSERT_EQ(shown.size(), 2) << shown.join(u'\n').toStdString();
+    EXPECT_EQ(shown[0], QStringLiteral("Pod jménem databáze %1 stál soubor, který vznikl až po přerušené opravě databáze. "
+                                       "Zůstal beze změny uložen jako %2.")
+                            .arg(file(), dir.filePath(aside[0])));
+    EXPECT_TRUE(shown[1].startsWith(QStringLiteral("Program dokončil úspěšně opravu databáze"))) << shown[1].toStdString();
 }
 
 } // namespace
