@@ -2,6 +2,7 @@
 
 #include "uZavritSeznamy.h"
 
+#include "AdoUtilsMXUdrzba.h"
 #include "Exception.h"
 #include "FileUtilsMX.h"
 #include "IniFile.h"
@@ -183,6 +184,8 @@ void UkonciAplikaci()
     }
     uvolnit(g_handler);
     TLogMX::reset();
-    // The settings kept in memory for this run are not the next run's.
+    // The settings kept in memory for this run are not the next run's, nor
+    // are the repair accounts it showed.
     ForgetIniFilesInMemory();
+    ForgetShownRepairAccounts();
 }

@@ -125,6 +125,23 @@ LocalIntegrity CheckLocalDatabaseIntegrity(const QString &file)
     }
 }
 
+bool LocalDatabaseSoundAsItStands(const QString &file)
+{
+    // Only a regular file is opened: a pipe or device at the name would block or never end.
+    const QFileInfo info(file);
+    if (!info.isFile() || info.isSymLink() || info.size() == 0) return false;
+    try {
+        SqliteOpenOptions options;
+        options.fileName = file;
+        options.outsideFile = true;
+        SqliteConnection db;
+        db.open(options);
+        return quickCheck(db).isEmpty() && integrityCheck(db).isEmpty();
+    } catch (const ESqliteError &) {
+        return false;
+    }
+}
+
 QStringList CheckLocalDatabase(Connection &connection)
 {
     auto *local = dynamic_cast<LocalConnection *>(&connection);

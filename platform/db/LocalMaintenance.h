@@ -30,6 +30,12 @@ struct LocalIntegrity {
 // another connection raises EDbError, as a file that cannot be opened does.
 LocalIntegrity CheckLocalDatabaseIntegrity(const QString &file);
 
+// Whether a closed file passes the full check as it stands, read without
+// writing anything to it or beside it (no journal is rolled back, no index
+// rebuilt): a regular file of whole pages in which the check finds nothing.
+// False for anything else, a file that cannot be opened included.
+bool LocalDatabaseSoundAsItStands(const QString &file);
+
 // Writes a compacted copy of `source` as `target`, which must not exist.
 // The copy must pass the full check: an index that disagrees with its table
 // is rebuilt (named in the result). A source that fails the quick check, or

@@ -1,6 +1,7 @@
 #include "LocalMaintenanceFiles.h"
 
 #include "Connection.h"
+#include "LocalMaintenance.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -182,17 +183,34 @@ QStringList LocalUnshownRepairAccounts(const QString &file)
     std::sort(accounts.begin(), accounts.end(),
               [](const QFileInfo &a, const QFileInfo &b) { return a.lastModified() < b.lastModified(); });
     QStringList kept;
-    for (const QFileInfo &a : accounts) {
-        const QString original = a.filePath().chopped(kUnshownAccount.size());
-        // Written just before the original was to be kept: a run stopped in
-        // between kept nothing, and the repair that followed wrote its own.
-        if (!present(original)) {
-            removeFile(a.filePath());
-            continue;
-        }
-        kept << original;
-    }
+    for (const QFileInfo &a : accounts) kept << a.filePath().chopped(kUnshownAccount.size());
     return kept;
+}
+
+QByteArray ReadLocalRepairAccount(const QString &kept, bool *ok)
+{
+    const QByteArray name = nativeName(LocalUnshownRepairAccountName(kept));
+    if (ok) *ok = false;
+    // Never blocks: a pipe or device at the name is not opened for reading, a link is not followed.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return {};
+    QByteArray content;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        constexpr qint64 kLimit = 1 << 20;
+        content.resize(qsizetype(std::min<qint64>(st.st_size, kLimit)));
+        qsizetype read = 0;
+        while (read < content.size()) {
+            const ssize_t n = ::read(fd, content.data() + read, size_t(content.size() - read));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            read += n;
+        }
+        content.truncate(read);
+        if (ok) *ok = true;
+    }
+    ::close(fd);
+    return content;
 }
 
 void MarkLocalRepairAccountShown(const QString &kept)
@@ -207,65 +225,165 @@ bool LocalMaintenanceInterrupted(const QString &file)
            present(LocalOlderTemporaryName(file));
 }
 
+namespace {
+
+// When the file's inode last changed: a write, a change of mode, or a rename
+// to or from its name.
+std::optional<timespec> changedAt(const QString &file)
+{
+    struct stat st {};
+    if (::lstat(nativeName(file).constData(), &st) != 0) return std::nullopt;
+    return st.st_ctim;
+}
+
+bool notLater(const timespec &a, const timespec &b)
+{
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec <= b.tv_nsec);
+}
+
+// The damaged originals kept beside `file`, their accounts and journals left out, the latest kept first.
+QStringList keptOriginals(const QString &file)
+{
+    const QFileInfo info(file);
+    const QString prefix = info.fileName() + QStringLiteral(".poskozena-");
+    QList<std::pair<timespec, QString>> kept;
+    for (const QFileInfo &f : info.dir().entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QString rest = f.fileName().mid(prefix.size());
+        if (!f.fileName().startsWith(prefix) || rest.contains(u'.')) continue;
+        if (std::any_of(std::begin(kJournals), std::end(kJournals),
+                        [&rest](const char *suffix) { return rest.endsWith(QLatin1String(suffix)); }))
+            continue;
+        if (const auto at = changedAt(f.filePath())) kept.append({*at, f.filePath()});
+    }
+    std::sort(kept.begin(), kept.end(), [](const auto &a, const auto &b) { return !notLater(a.first, b.first); });
+    QStringList names;
+    for (const auto &k : kept) names << k.second;
+    return names;
+}
+
+// The original a repair kept after `complete` was finished: that run moved the
+// original away, so whatever stands at the database's name came later.
+QString keptAfter(const QString &file, const QString &complete)
+{
+    const auto copyAt = changedAt(complete);
+    if (!copyAt) return {};
+    for (const QString &kept : keptOriginals(file))
+        if (const auto at = changedAt(kept); at && notLater(*copyAt, *at)) return kept;
+    return {};
+}
+
+} // namespace
+
 LocalMaintenanceRecovery RecoverLocalMaintenance(const QString &file)
 {
     LocalMaintenanceRecovery r;
     const QString incomplete = LocalIncompleteCopyName(file);
     const QString complete = LocalCompleteCopyName(file);
     const QString older = LocalOlderTemporaryName(file);
-    if (!present(incomplete) && !present(complete) && !present(older)) return r;
+    const auto noDatabase = [&file] { return !present(file) || (emptyFile(file) && !hasJournal(file)); };
+    if (!present(incomplete) && !present(complete) && !present(older) &&
+        (!noDatabase() || keptOriginals(file).isEmpty()))
+        return r;
 
     const auto clearEmptyPlace = [&file] {
         if (emptyFile(file) && !hasJournal(file)) removeFile(file);
     };
-    // Never used as it is: its original is in place, or under one of the other names.
-    if (present(incomplete) && (present(file) || present(complete) || present(older))) {
-        removeWithJournals(incomplete);
-        r.removed << incomplete;
-    }
-    // A trace that is no database is kept under a name of its own, never used.
+    // A trace that does not take the database's place is kept under a name of its own, never used.
     const auto keepAside = [&r, &file](const QString &trace, const QString &kind, LocalTraceFault fault) {
         const QString keptAs = LocalDatedName(file, kind);
         moveDatabase(trace, keptAs, JournalsAtTarget::Refuse);
         r.notDatabases << LocalTraceSetAside{trace, keptAs, fault};
     };
+    // What stands at the database's name while the database belongs elsewhere: kept, as it may hold data.
+    const auto setAsideAtName = [&r, &file] {
+        r.setAsideIsDatabase = !traceFault(file);
+        r.setAside = LocalDatedName(file, QStringLiteral("prerusena"));
+        moveDatabase(file, r.setAside, JournalsAtTarget::Refuse);
+    };
+    // Why a trace may not take the database's place as it is; none when it passes the full check.
+    const auto unfit = [](const QString &trace) -> std::optional<LocalTraceFault> {
+        if (const auto fault = traceFault(trace)) return fault;
+        if (!LocalDatabaseSoundAsItStands(trace)) return LocalTraceFault::Damaged;
+        return std::nullopt;
+    };
+
     if (present(complete)) {
         clearEmptyPlace();
-        if (present(file)) {
-            // The original never left: the copy is one more copy of it.
+        const auto fault = unfit(complete);
+        const QString runKept = present(file) ? keptAfter(file, complete) : QString();
+        const auto copyChanged = changedAt(complete);
+        const auto placeChanged = changedAt(file);
+        if (!present(file) || !runKept.isEmpty()) {
+            // The run had kept its original already: the copy finishes it, or
+            // the kept original comes back below to be repaired again. What
+            // stands at the name came after the run, and is kept aside.
+            if (fault) {
+                keepAside(complete, QStringLiteral("kopie-hotova"), *fault);
+                if (!runKept.isEmpty()) setAsideAtName();
+            } else {
+                if (present(file)) setAsideAtName();
+                moveDatabase(complete, file);
+                r.finished = true;
+            }
+        } else if (copyChanged && placeChanged && notLater(*placeChanged, *copyChanged)) {
+            // The original never left, and has not changed since its copy was
+            // finished: the copy is one more copy of it. So is an account
+            // written for it after the copy, whose original was never kept.
             removeWithJournals(complete);
             r.removed << complete;
-        } else if (const auto fault = traceFault(complete)) {
-            keepAside(complete, QStringLiteral("kopie-hotova"), *fault);
-            // The run's own original, kept with its account just before: it is the database again.
-            const QStringList unshown = LocalUnshownRepairAccounts(file);
-            if (!unshown.isEmpty()) {
-                moveDatabase(unshown.back(), file);
-                removeFile(LocalUnshownRepairAccountName(unshown.back()));
-                r.originalBack = unshown.back();
+            for (const QString &kept : LocalUnshownRepairAccounts(file)) {
+                const QString account = LocalUnshownRepairAccountName(kept);
+                const auto written = changedAt(account);
+                if (!present(kept) && written && notLater(*copyChanged, *written)) removeFile(account);
             }
         } else {
-            // The original was kept already; the copy was complete and synced.
-            moveDatabase(complete, file);
-            r.finished = true;
+            // The file at the name changed after the copy was finished: it
+            // stays in use, and the copy, which it may no longer match, is kept.
+            keepAside(complete, QStringLiteral("kopie-hotova"), LocalTraceFault::Outdated);
         }
     }
     if (present(older)) {
         clearEmptyPlace();
         const auto fault = traceFault(older);
-        if (fault && (present(file) || *fault != LocalTraceFault::NotDatabase)) {
-            // Nothing an older run kept: the database (if any) stays in use.
-            keepAside(older, QStringLiteral("tmp"), *fault);
-        } else {
-            if (present(file)) {
-                // An older run was writing its copy here: kept, as someone may have worked in it since.
-                r.setAsideIsDatabase = !traceFault(file);
-                r.setAside = LocalDatedName(file, QStringLiteral("prerusena"));
-                moveDatabase(file, r.setAside, JournalsAtTarget::Refuse);
-            }
+        const bool sound = !fault && LocalDatabaseSoundAsItStands(older);
+        // An older run kept its original here while it wrote the copy under
+        // the database's name. It comes back when it passes the full check, or
+        // when it is a database and nothing sound stands at the name (then the
+        // start repairs it, keeping it as it is): never a cut or foreign file
+        // over a sound database.
+        if (!fault && (sound || !present(file) || !LocalDatabaseSoundAsItStands(file))) {
+            if (present(file)) setAsideAtName();
             moveDatabase(older, file);
             r.restored = true;
+        } else {
+            keepAside(older, QStringLiteral("tmp"), fault ? *fault : LocalTraceFault::Damaged);
         }
+    }
+    // No database, but the original a repair kept: it is the database again,
+    // to be repaired anew, rather than a new and empty one. The one whose
+    // account the user has not seen first, else the one kept last.
+    if (noDatabase()) {
+        QStringList candidates = keptOriginals(file);
+        const QStringList unshown = LocalUnshownRepairAccounts(file);
+        std::stable_partition(candidates.begin(), candidates.end(),
+                              [&unshown](const QString &kept) { return unshown.contains(kept); });
+        candidates.removeIf([](const QString &kept) { return traceFault(kept).has_value(); });
+        if (!candidates.isEmpty()) {
+            clearEmptyPlace();
+            // Its repair runs again and writes its own account. Removed first:
+            // an account must never outlive its original's move to the name,
+            // where it would claim the original lost; the original without it
+            // is still found here.
+            removeFile(LocalUnshownRepairAccountName(candidates.front()));
+            syncFolderOf(file);
+            moveDatabase(candidates.front(), file);
+            r.originalBack = candidates.front();
+        }
+    }
+    // Never used as it is: its original is in place, or under one of the other names.
+    if (present(incomplete) && (present(file) || present(complete) || present(older))) {
+        removeWithJournals(incomplete);
+        r.removed << incomplete;
     }
     syncFolderOf(file);
     return r;
@@ -304,6 +422,8 @@ void PutLocalCopyInPlace(const QString &complete, const QString &file, const QSt
         try {
             moveDatabase(complete, file);
         } catch (...) {
+            // Something stands at the name now: it is not the original, which
+            // stays kept, and the copy stays complete for the next start.
             if (!present(file)) moveDatabase(keepOriginalAs, file);
             throw;
         }

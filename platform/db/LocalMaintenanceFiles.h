@@ -40,17 +40,23 @@ QString LocalRepairAccountName(const QString &kept);
 // with its folder, before the original is renamed to `kept`. Raises EDbError.
 void WriteLocalRepairAccount(const QString &kept, const QByteArray &content);
 // The kept originals beside `file` whose accounts the user has not seen,
-// the oldest first. An account whose original was never kept (the run was
-// stopped before step 3, and repeated) is removed.
+// the oldest first; an original may no longer be at its name (the user
+// renamed it). The recovery removes an account whose original was never kept.
 QStringList LocalUnshownRepairAccounts(const QString &file);
+// The unshown account of `kept`, read only from a regular file (never a pipe
+// or device, never through a link), at most 1 MiB; `ok` false when it could
+// not be read so.
+QByteArray ReadLocalRepairAccount(const QString &kept, bool *ok = nullptr);
 // Renames the account of `kept` to its shown name. Raises EDbError.
 void MarkLocalRepairAccountShown(const QString &kept);
 
 // Whether an interrupted run left traces beside `file`.
 bool LocalMaintenanceInterrupted(const QString &file);
 
-// Why a trace was not taken for a database.
-enum class LocalTraceFault { Empty, Unreadable, NotDatabase };
+// Why a trace was not taken for the database: no database at all, one that
+// fails the full check (cut or damaged), or a copy the database at the name
+// changed after.
+enum class LocalTraceFault { Empty, Unreadable, NotDatabase, Damaged, Outdated };
 
 // A trace of an interrupted run that is no database, moved to a name of its own.
 struct LocalTraceSetAside {
@@ -67,16 +73,18 @@ struct LocalMaintenanceRecovery {
     bool finished = false;
     // The original brought back from the temporary name of an older run.
     bool restored = false;
-    // What an older run had written under the database's name while the
-    // original was away: kept under this name, never deleted.
+    // What stood at the database's name while the database belonged elsewhere
+    // (an older run's copy, or a file made after a run had kept its
+    // original): kept under this name, never deleted.
     QString setAside;
     // The file set aside was a database as well: both hold data.
     bool setAsideIsDatabase = false;
     // Traces that are no database (empty, unreadable, not a database file):
     // they never replace the database, and are kept under names of their own.
     QList<LocalTraceSetAside> notDatabases;
-    // A complete copy that was no database could not finish the run: its
-    // original, kept under this name, is the database again, to be repaired anew.
+    // No database stood at the name (the run's complete copy was missing or
+    // unfit): the original a repair kept under this name is the database
+    // again, to be repaired anew.
     QString originalBack;
     bool anything() const
     {
@@ -87,9 +95,11 @@ struct LocalMaintenanceRecovery {
 
 // Settles what an interrupted run left beside `file`, so that the original
 // (or the complete copy, once the original was kept) is under the file's name
-// again; removes only copies whose original is in place and empty files. A
-// trace that is no database never takes the database's place while it holds
-// one. Raises EDbError when a rename fails; what was there stays.
+// again; removes only copies whose original is in place and unchanged since,
+// and empty files. A trace takes the database's place only when it passes the
+// full check; a damaged original of an older run only when nothing sound
+// stands at the name. Where no database stands at the name, a kept original
+// comes back. Raises EDbError when a rename fails; what was there stays.
 LocalMaintenanceRecovery RecoverLocalMaintenance(const QString &file);
 
 // Step 2: the finished copy `incomplete` of `original` gets the original's

@@ -140,6 +140,51 @@ bool win1250InDoubt(const QByteArray &bytes)
     return differs;
 }
 
+// Where a file read in doubt reads as ISO-8859-2 rather than Windows-1250:
+// the two differ only in these bytes (0x80-0x9F aside, which a file in doubt
+// has none of), and the reading that gives a letter where the other gives a
+// symbol wins, a Czech letter counting over a foreign one ("©»®" between
+// letters are "Šťž"). A symbol that stands alone ("© 2024") reads as it is in
+// Windows-1250; a tie stays with Windows-1250.
+bool readsAsIso88592(const QByteArray &bytes)
+{
+    static const char differing[] = "\xA1\xA5\xA6\xA9\xAB\xAC\xAE\xB1\xB5\xB6\xB7\xB9\xBB\xBC\xBE";
+    static const char16_t iso[] = u"\u0104\u013D\u015A\u0160\u0164\u0179\u017D\u0105\u013E\u015B\u02C7\u0161\u0165\u017A\u017E";
+    static const QString czech = QStringLiteral("áčďéěíňóřšťúůýžÁČĎÉĚÍŇÓŘŠŤÚŮÝŽ");
+    const auto letter = [](QChar c) { return c.isLetter() && c != QChar(0x00B5); };
+    const QString w1250 = FromWin1250(bytes);
+    int forIso = 0, forWin1250 = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char *at = std::strchr(differing, bytes[i]);
+        if (bytes[i] == 0 || !at) continue;
+        const QChar w = w1250[i], o = QChar(iso[at - differing]);
+        const bool besideLetter = (i > 0 && letter(w1250[i - 1])) || (i + 1 < w1250.size() && letter(w1250[i + 1])) ||
+                                  (i > 0 && std::strchr(differing, bytes[i - 1]) && bytes[i - 1] != 0) ||
+                                  (i + 1 < bytes.size() && std::strchr(differing, bytes[i + 1]) && bytes[i + 1] != 0);
+        if (letter(o) && !letter(w)) {
+            ++(besideLetter ? forIso : forWin1250);
+        } else if (letter(w) && !letter(o)) {
+            ++forWin1250;
+        } else if (letter(o) && letter(w)) {
+            if (czech.contains(o) && !czech.contains(w)) ++forIso;
+            else if (czech.contains(w) && !czech.contains(o)) ++forWin1250;
+        }
+    }
+    return forIso > forWin1250;
+}
+
+// The text of bytes in ISO-8859-2 whose 0x80-0x9F are none: Windows-1250's
+// reading with the differing bytes read otherwise.
+QString fromIso88592(const QByteArray &bytes)
+{
+    static const char differing[] = "\xA1\xA5\xA6\xA9\xAB\xAC\xAE\xB1\xB5\xB6\xB7\xB9\xBB\xBC\xBE";
+    static const char16_t iso[] = u"\u0104\u013D\u015A\u0160\u0164\u0179\u017D\u0105\u013E\u015B\u02C7\u0161\u0165\u017A\u017E";
+    QString text = FromWin1250(bytes);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        if (const char *at = bytes[i] ? std::strchr(differing, bytes[i]) : nullptr) text[i] = QChar(iso[at - differing]);
+    return text;
+}
+
 // "<fileName>.<kind>-yyyy-MM-dd-HHmm", or with "-2", "-3" … the first free one.
 QString freeKeptName(const QString &fileName, const QString &kind)
 {
@@ -148,6 +193,24 @@ QString freeKeptName(const QString &fileName, const QString &kind)
     QString kept = base;
     for (int n = 2; QFileInfo::exists(kept) || QFileInfo(kept).isSymLink(); ++n) kept = base + u'-' + QString::number(n);
     return kept;
+}
+
+// A "<fileName>.<kind>-…" that is a second name of the file itself (a hard
+// link an earlier write made and did not finish with); empty when none.
+QString keptNameOfSameFile(const QString &fileName, const QString &kind)
+{
+    struct stat file {};
+    if (::stat(QFile::encodeName(fileName).constData(), &file) != 0) return {};
+    const QFileInfo info(fileName);
+    const QString prefix = info.fileName() + u'.' + kind + u'-';
+    for (const QString &name : info.dir().entryList({prefix + u'*'}, QDir::Files | QDir::Hidden | QDir::System)) {
+        struct stat other {};
+        const QString path = info.dir().filePath(name);
+        if (::lstat(QFile::encodeName(path).constData(), &other) == 0 && other.st_dev == file.st_dev &&
+            other.st_ino == file.st_ino)
+            return path;
+    }
+    return {};
 }
 
 // The files kept in memory instead of on disk, by their absolute names.
@@ -198,6 +261,7 @@ struct IniFile::Data {
     FileStamp stamp;
     QString readError; // set when the file exists but could not be read
     bool inDoubt = false;
+    bool readAsIso = false; // read in doubt, as ISO-8859-2
     QString keptOriginal;
     // Read from memory, never from or to the disk; the copy's generation read.
     bool inMemory = false;
@@ -244,6 +308,7 @@ void IniFile::Data::load()
     eol = QStringLiteral("\n");
     readError.clear();
     inDoubt = false;
+    readAsIso = false;
     if (const auto memory = memoryFile(fileName)) {
         inMemory = true;
         generation = memory->generation;
@@ -260,6 +325,11 @@ void IniFile::Data::load()
     stamp = stampOf(fileName);
     if (!stamp.exists) return;
 
+    // Only a regular file is opened: a pipe at the name would block the read for good.
+    if (const QFileInfo info(fileName); !info.isFile() && !info.isDir()) {
+        readError = QStringLiteral("na jeho místě není obyčejný soubor");
+        return;
+    }
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         const QFileInfo info(fileName);
@@ -287,8 +357,9 @@ void IniFile::Data::read(QByteArray bytes)
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     QString text = utf8.decode(bytes);
     if (utf8.hasError()) {
-        text = FromWin1250(bytes);
         inDoubt = win1250InDoubt(bytes);
+        readAsIso = inDoubt && readsAsIso88592(bytes);
+        text = readAsIso ? fromIso88592(bytes) : FromWin1250(bytes);
     }
     parse(text);
 }
@@ -350,31 +421,44 @@ void IniFile::Data::save()
         if (const auto memory = memoryFile(fileName)) generation = memory->generation;
         return;
     }
-    // Read in doubt: its letters may have been read wrong, so the original is
-    // kept as it is before anything replaces it.
-    if (inDoubt) {
-        const QString kept = freeKeptName(fileName, QStringLiteral("puvodni"));
-        // A second name for the same file: nothing is copied, and a rename over the name leaves it as it was.
-        if (::link(QFile::encodeName(fileName).constData(), QFile::encodeName(kept).constData()) != 0 &&
-            !QFile::copy(fileName, kept))
-            throw EIniFileError(QStringLiteral("Soubor nastavení \"%1\" není v kódování UTF-8 a jeho kódování není "
-                                               "jisté; jeho původní podobu nelze uložit stranou, proto do něj program "
-                                               "nezapisuje.\r\n\r\n%2")
-                                    .arg(fileName, QString::fromLocal8Bit(std::strerror(errno))));
-        keptOriginal = kept;
-        inDoubt = false;
-    }
-
     // QSaveFile writes a temporary file beside the target, syncs it and renames
     // it over the target; without the direct-write fallback nothing is ever
-    // half-written.
+    // half-written. It refuses a file that may not be written before anything
+    // else happens.
     QSaveFile file(fileName);
     const auto failed = [this, &file] {
         return EIniFileError(
             QStringLiteral("Do souboru nastavení \"%1\" nelze zapisovat.\r\n\r\n%2").arg(fileName, file.errorString()));
     };
     if (!file.open(QIODevice::WriteOnly)) throw failed();
-    if (file.write(bytes) != bytes.size() || !file.commit()) throw failed();
+    if (file.write(bytes) != bytes.size()) throw failed();
+    // Read in doubt: its letters may have been read wrong, so the original is
+    // kept as it is before anything replaces it: once, whatever happens to
+    // this write (a name kept by an earlier write that did not end is reused).
+    QString keptNow;
+    if (inDoubt) {
+        QString kept = keptNameOfSameFile(fileName, QStringLiteral("puvodni"));
+        if (kept.isEmpty()) {
+            kept = freeKeptName(fileName, QStringLiteral("puvodni"));
+            // A second name for the same file: nothing is copied, and a rename over the name leaves it as it was.
+            if (::link(QFile::encodeName(fileName).constData(), QFile::encodeName(kept).constData()) != 0 &&
+                !QFile::copy(fileName, kept))
+                throw EIniFileError(QStringLiteral("Soubor nastavení \"%1\" není v kódování UTF-8 a jeho kódování "
+                                                   "není jisté; jeho původní podobu nelze uložit stranou, proto do něj "
+                                                   "program nezapisuje.\r\n\r\n%2")
+                                        .arg(fileName, QString::fromLocal8Bit(std::strerror(errno))));
+            keptNow = kept;
+        }
+        keptOriginal = kept;
+    }
+    if (!file.commit()) {
+        // The file stays as it was: a second name made for it now goes again.
+        if (!keptNow.isEmpty()) QFile::remove(keptNow);
+        keptOriginal.clear();
+        throw failed();
+    }
+    inDoubt = false;
+    readAsIso = false;
     stamp = stampOf(fileName);
 }
 
@@ -411,6 +495,12 @@ bool IniFile::encodingInDoubt() const
     return d->inDoubt;
 }
 
+bool IniFile::readAsIso88592() const
+{
+    d->refresh();
+    return d->readAsIso;
+}
+
 QString IniFile::keptOriginal() const
 {
     return d->keptOriginal;
@@ -433,6 +523,7 @@ IniFileSetAside SetAsideUnreadableIniFile(const QString &fileName, const QString
     if (result.reason.isEmpty()) {
         if (!ini.encodingInDoubt()) return result;
         result.inDoubt = true;
+        result.readAsIso88592 = ini.readAsIso88592();
         try {
             ini.rewriteInUtf8();
             result.keptAs = ini.keptOriginal();

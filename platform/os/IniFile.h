@@ -19,9 +19,10 @@
 // Files are written in UTF-8 (a BOM found on read is kept); a file that is not
 // valid UTF-8 is read as Windows-1250. Where its bytes may as well be
 // ISO-8859-2 (the letters "š", "ž", "ť" … lie elsewhere there) the reading is
-// in doubt, and the first write keeps the original aside before it writes
-// the file in UTF-8. A file that cannot be read (not a
-// file, no permission, or no text: control characters, bytes neither UTF-8
+// in doubt: the reading that gives letters where the other gives symbols
+// wins (ties: Windows-1250), and the first write keeps the original aside
+// once before it writes the file in UTF-8. A file that cannot be read (not a
+// regular file, no permission, or no text: control characters, bytes neither UTF-8
 // nor Windows-1250 knows) reads as empty and refuses every write (nothing
 // unseen is replaced). Failed writes
 // raise EIniFileError naming the file and leave file and object as they were.
@@ -51,8 +52,11 @@ public:
     const QString &fileName() const;
     // Why the file cannot be read; empty when it can (or is missing).
     QString readError() const;
-    // The file was read as Windows-1250, though it may be ISO-8859-2.
+    // The file is neither UTF-8 nor surely Windows-1250: it may be ISO-8859-2.
     bool encodingInDoubt() const;
+    // Read in doubt as ISO-8859-2: that reading gives letters where
+    // Windows-1250 gives symbols. Otherwise a file in doubt reads as Windows-1250.
+    bool readAsIso88592() const;
     // Where a write kept the original of a file read in doubt
     // ("<name>.puvodni-yyyy-MM-dd-HHmm", "-2" … when taken); empty: nowhere.
     QString keptOriginal() const;
@@ -119,6 +123,7 @@ struct IniFileSetAside {
     QString keptAs;
     QString reason;  // why it could not be read; empty for one read in doubt
     bool inDoubt = false;
+    bool readAsIso88592 = false; // read in doubt as ISO-8859-2, else as Windows-1250
     // Why the file could not be moved or kept (a folder the program may not
     // write): it stays as it is, and is used in memory only (defaults for one
     // that cannot be read, its reading for one read in doubt). Empty: kept.

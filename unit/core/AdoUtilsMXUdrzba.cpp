@@ -24,7 +24,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QSysInfo>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -113,6 +116,8 @@ bool IsDatabaseSingleUser(const QString &ConnectionString, TTypDB TypDB)
         // A missing file is held by nobody; the probe must not create it in place of one that an
         // interrupted repair left under another name.
         if (!QFileInfo::exists(fileOfConnStr(ConnectionString))) return false;
+        // Nor does it open what is no regular file: a pipe would block it for good.
+        if (!QFileInfo(fileOfConnStr(ConnectionString)).isFile()) return false;
         // Another connection that holds the file exclusively makes the probe wait for its lock in vain.
         LocalConnection probe;
         probe.setConnectionString(ConnectionString);
@@ -295,12 +300,13 @@ QByteArray jetRepairAccount(const TJetRepairResult &repair)
     return QJsonDocument(account).toJson(QJsonDocument::Indented);
 }
 
-// The message of an account; empty when the file does not hold one.
-QString accountMessage(const QString &name)
+// The message of the unshown account of `kept`; empty when it holds none.
+QString accountMessage(const QString &kept)
 {
-    QFile f(name);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    const QJsonDocument doc = QJsonDocument::fromJson(f.read(1 << 20));
+    bool ok = false;
+    const QByteArray content = ReadLocalRepairAccount(kept, &ok);
+    if (!ok) return {};
+    const QJsonDocument doc = QJsonDocument::fromJson(content);
     const QJsonValue lines = doc.object().value(QStringLiteral("zprava"));
     QStringList text;
     for (const QJsonValue &line : lines.toArray()) {
@@ -310,25 +316,59 @@ QString accountMessage(const QString &name)
     return text.join(QStringLiteral("\r\n")).trimmed();
 }
 
+// The accounts shown in this run, each by its file's name and identity (a
+// new account written at the same name later is another one): one that
+// cannot be marked as seen is shown again at the next start, never twice in one.
+QSet<QString> &accountsShownThisRun()
+{
+    static QSet<QString> shown;
+    return shown;
+}
+
+QString accountIdentity(const QString &kept)
+{
+    const QString account = QFileInfo(LocalUnshownRepairAccountName(kept)).absoluteFilePath();
+    struct stat st {};
+    if (::lstat(QFile::encodeName(account).constData(), &st) != 0) return account;
+    return account + QStringLiteral("|%1|%2|%3.%4")
+                         .arg(st.st_dev)
+                         .arg(st.st_ino)
+                         .arg(st.st_mtim.tv_sec)
+                         .arg(st.st_mtim.tv_nsec);
+}
+
 void markAccountShown(TLogMX *log, const QString &kept)
 {
+    accountsShownThisRun().insert(accountIdentity(kept));
     try {
         MarkLocalRepairAccountShown(kept);
-    } catch (const Exception &e) {
+    } catch (const Exception &) {
         // Shown again at the next start: better twice than never.
-        if (log) log->Write(lsWarning, e.message(), false);
+        if (log)
+            log->Write(lsWarning,
+                       Format(QStringLiteral("Zprávu o opravě databáze (soubor %s) nelze označit jako zobrazenou; "
+                                             "program ji zobrazí znovu při příštím startu."),
+                              {LocalUnshownRepairAccountName(kept)}),
+                       false);
     }
 }
 
 // The account of a repair whose run ended before the user saw it.
 void showUnshownAccount(TLogMX *log, const QString &file, const QString &kept)
 {
-    QString text = accountMessage(LocalUnshownRepairAccountName(kept));
+    if (accountsShownThisRun().contains(accountIdentity(kept))) return;
+    const bool keptThere = QFileInfo::exists(kept) || QFileInfo(kept).isSymLink();
+    QString text = accountMessage(kept);
     if (text.isEmpty())
         text = Format(QStringLiteral("Program dokončil opravu databáze %s. Poškozený původní soubor databáze zůstal "
                                      "uložen jako %s. Zprávu o tom, které řádky se nepodařilo přečíst, nelze přečíst "
                                      "ze souboru %s."),
                       {file, kept, LocalUnshownRepairAccountName(kept)});
+    if (!keptThere)
+        text += QStringLiteral("\r\n\r\n") +
+                Format(QStringLiteral("Poškozený původní soubor databáze už pod jménem %s není: byl přejmenován, "
+                                      "přesunut nebo smazán."),
+                       {kept});
     WriteLogShownWhole(log, lsInfo, text);
     markAccountShown(log, kept);
 }
@@ -339,8 +379,39 @@ QString traceFaultText(LocalTraceFault fault)
     case LocalTraceFault::Empty: return QStringLiteral("je prázdný");
     case LocalTraceFault::Unreadable: return QStringLiteral("nelze ho přečíst");
     case LocalTraceFault::NotDatabase: return QStringLiteral("není to soubor databáze");
+    case LocalTraceFault::Damaged: return QStringLiteral("je zkrácený nebo poškozený");
+    case LocalTraceFault::Outdated: return QStringLiteral("databáze se od jeho vzniku změnila");
     }
     return {};
+}
+
+// The sentence naming a trace that was kept aside.
+QString traceSetAsideText(const QString &file, const LocalTraceSetAside &t)
+{
+    const QString why = traceFaultText(t.fault);
+    switch (t.fault) {
+    case LocalTraceFault::Damaged:
+        return Format(QStringLiteral("Vedle databáze %s ležel soubor %s, který zanechala přerušená údržba databáze. "
+                                     "Neprošel ale kontrolou celistvosti (%s), proto se nepoužije; zůstal beze změny "
+                                     "uložen jako %s."),
+                      {file, t.trace, why, t.keptAs});
+    case LocalTraceFault::Outdated:
+        return Format(QStringLiteral("Vedle databáze %s ležel soubor %s, který zanechala přerušená údržba databáze. "
+                                     "Nepoužije se, protože %s; zůstal beze změny uložen jako %s."),
+                      {file, t.trace, why, t.keptAs});
+    default:
+        return Format(QStringLiteral("Vedle databáze %s ležel soubor %s, který zanechala přerušená údržba databáze. "
+                                     "Databází ale není (%s), proto se nepoužije; zůstal beze změny uložen jako %s."),
+                      {file, t.trace, why, t.keptAs});
+    }
+}
+
+// Whether a database's name holds something other than a regular file (a
+// pipe, a device, a folder), which the program never opens.
+bool notRegularFile(const QString &file)
+{
+    const QFileInfo info(file);
+    return (info.exists() || info.isSymLink()) && !info.isFile();
 }
 } // namespace
 
@@ -354,6 +425,10 @@ void OpenDatabaseRepair(TAdoConnectionMX *Connection, TTypDB TypDB, TLogMX *Log,
         // A compact or repair that was interrupted: the original (or its complete copy) goes back in place.
         FinishInterruptedJetMaintenance(file, Log);
         // Messages for the user, not faults of the program.
+        if (notRegularFile(file))
+            throw EDatabazeNelzeOtevrit(Format(QStringLiteral("Na místě databáze %s není soubor, ale složka, "
+                                                              "pojmenovaná roura nebo zařízení; program ho neotevře."),
+                                               {file}));
         if (!QFileInfo::exists(file))
             throw EDatabazeNelzeOtevrit(Format(QStringLiteral("Databázový soubor \"%s\" nebyl nalezen"), {file}));
         if (!ownsFileWrite(file))
@@ -420,10 +495,12 @@ TJetRepairResult CompactJetDatabase(const QString &FileName, const LocalSalvageO
     // Until the copy is in place the original stays under its name; a failed copy goes.
     const auto dropCopy = OnScopeFailure([&] {
         RemoveLocalDatabaseFile(incomplete);
-        if (QFileInfo::exists(file)) RemoveLocalDatabaseFile(complete);
+        // Once the original was kept, what stands at the name may be anything
+        // else: the complete copy stays for the next start, with the account.
+        const bool originalKept = !result.DamagedCopy.isEmpty() && QFileInfo::exists(result.DamagedCopy);
+        if (QFileInfo::exists(file) && !originalKept) RemoveLocalDatabaseFile(complete);
         // An account whose original was not kept after all.
-        if (result.AccountWritten && !QFileInfo::exists(result.DamagedCopy))
-            QFile::remove(LocalUnshownRepairAccountName(result.DamagedCopy));
+        if (result.AccountWritten && !originalKept) QFile::remove(LocalUnshownRepairAccountName(result.DamagedCopy));
     });
     // The copy passes the full check: an index that disagreed with its table is rebuilt in it.
     result.Compact = CompactLocalDatabase(file, incomplete, Options);
@@ -433,15 +510,17 @@ TJetRepairResult CompactJetDatabase(const QString &FileName, const LocalSalvageO
     // be got from: it is kept, never deleted. A sound one is replaced.
     if (result.Compact.salvaged) {
         result.DamagedCopy = LocalDatedName(file, QStringLiteral("poskozena"));
-        // What was lost outlives a kill: in the log and beside the kept original before anything moves.
-        if (Log) {
-            Log->Write(lsInfo, JetRepairText(result), false, false);
-            for (const QString &line : JetRepairDoubtfulLines(result)) Log->Write(lsWarning, line, false);
-        }
+        // What was lost outlives a kill: beside the kept original before
+        // anything moves; a start shows it when the run ends before it does.
         WriteLocalRepairAccount(result.DamagedCopy, jetRepairAccount(result));
         result.AccountWritten = true;
     }
     PutLocalCopyInPlace(complete, file, result.DamagedCopy);
+    // The success is logged only once the copy is in place.
+    if (result.AccountWritten && Log) {
+        Log->Write(lsInfo, JetRepairText(result), false, false);
+        for (const QString &line : JetRepairDoubtfulLines(result)) Log->Write(lsWarning, line, false);
+    }
     return result;
 }
 
@@ -454,31 +533,41 @@ void FinishInterruptedJetMaintenance(const QString &FileName, TLogMX *Log)
     const QStringList unshown = LocalUnshownRepairAccounts(file);
     for (const QString &removed : r.removed)
         Log->Write(lsInfo, Format(QStringLiteral("Odstraněna nepoužitá kopie databáze: %s"), {removed}), false);
-    for (const LocalTraceSetAside &t : r.notDatabases)
-        WriteLogShownWhole(
-            Log, lsWarning,
-            Format(QStringLiteral("Vedle databáze %s ležel soubor %s, který zanechala přerušená údržba databáze. "
-                                  "Databází ale není (%s), proto se nepoužije; zůstal beze změny uložen jako %s."),
-                   {file, t.trace, traceFaultText(t.fault), t.keptAs}));
+    for (const LocalTraceSetAside &t : r.notDatabases) WriteLogShownWhole(Log, lsWarning, traceSetAsideText(file, t));
+    // The repair that follows names the kept original again, and shows what it lost.
     if (!r.originalBack.isEmpty())
         Log->Write(lsWarning,
-                   Format(QStringLiteral("Oprava databáze %s byla přerušena a její kopie není použitelná; poškozený "
-                                         "původní soubor databáze %s je opět na svém místě a program ho opraví znovu."),
+                   Format(QStringLiteral("Databáze %s chyběla a její úplná opravená kopie není k dispozici; poškozený "
+                                         "původní soubor databáze %s je opět na jejím místě a program ho opraví znovu."),
                           {file, r.originalBack}),
                    false);
     QString text;
     bool shown = false;
+    // A file that stood at the name after a repair had kept its original.
+    if (!r.restored && !r.setAside.isEmpty()) {
+        text = Format(r.setAsideIsDatabase
+                          ? QStringLiteral("Pod jménem databáze %s stál soubor databáze, který vznikl až po přerušené "
+                                           "opravě databáze; mohou v něm být i novější data. Zůstal beze změny uložen "
+                                           "jako %s.")
+                          : QStringLiteral("Pod jménem databáze %s stál soubor, který vznikl až po přerušené opravě "
+                                           "databáze. Zůstal beze změny uložen jako %s."),
+                      {file, r.setAside});
+        shown = true;
+    }
     if (r.finished) {
-        text = Format(QStringLiteral("Oprava databáze %s byla přerušena; program ji nyní dokončil."), {file});
+        const QString finished = Format(QStringLiteral("Oprava databáze %s byla přerušena; program ji nyní dokončil."), {file});
         const QString kept = lastKeptOriginal(file);
         if (unshown.contains(kept)) {
             // Its account says the rest, as the repair would have said it.
-            Log->Write(lsWarning, text, false);
-            text.clear();
-        } else if (!kept.isEmpty()) {
-            text += QStringLiteral(" ") +
-                    Format(QStringLiteral("Poškozený původní soubor databáze zůstal uložen jako %s."), {kept});
-            shown = true;
+            Log->Write(lsWarning, finished, false);
+        } else {
+            if (!text.isEmpty()) text += QStringLiteral("\r\n\r\n");
+            text += finished;
+            if (!kept.isEmpty()) {
+                text += QStringLiteral(" ") +
+                        Format(QStringLiteral("Poškozený původní soubor databáze zůstal uložen jako %s."), {kept});
+                shown = true;
+            }
         }
     }
     if (r.restored) {
@@ -574,6 +663,8 @@ QStringList JetRepairDoubtfulLines(const TJetRepairResult &Repair)
     }
     return lines;
 }
+
+void ForgetShownRepairAccounts() { accountsShownThisRun().clear(); }
 
 void ReportJetRepair(TLogMX *Log, const TJetRepairResult &Repair)
 {

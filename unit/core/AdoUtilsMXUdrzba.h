@@ -74,8 +74,8 @@ struct TJetRepairResult {
     // Indexes that disagreed with their tables (rows missing from a lookup)
     // and were rebuilt in the copy.
     QStringList RebuiltIndexes;
-    // The salvage's account was logged, and written beside the kept original,
-    // before the original was moved: the report only shows it.
+    // The salvage's account was written beside the kept original before the
+    // original was moved, and logged once the copy was in place: the report only shows it.
     bool AccountWritten = false;
 };
 
@@ -114,6 +114,9 @@ void FinishInterruptedJetMaintenance(const QString &FileName, TLogMX *Log);
 QString JetRepairText(const TJetRepairResult &Repair);
 // The log's lines of the ids of the doubtful rows, one per table.
 QStringList JetRepairDoubtfulLines(const TJetRepairResult &Repair);
+// The accounts shown in this run are not shown again in it, even where they
+// cannot be marked as seen; the program's clean-up forgets them.
+void ForgetShownRepairAccounts();
 // Logs JetRepairText as information (unless the repair logged its account
 // already) and shows it whole; the ids of the doubtful rows go to the log
 // only. The account beside the kept original is then marked as seen.

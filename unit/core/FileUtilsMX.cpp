@@ -221,15 +221,17 @@ QString SetAsideUnreadableSettings(const QString &fileName, const QString &defau
     const QString file = ToInternalPath(fileName);
     const IniFileSetAside aside = SetAsideUnreadableIniFile(file, defaultsFile);
     const QString doubt = QStringLiteral("Soubor nastavení \"%s\" není v kódování UTF-8 a program nepozná s jistotou, "
-                                         "v jakém kódování je; čte ho jako Windows-1250, takže písmena s diakritikou "
-                                         "v něm mohou být chybně.");
+                                         "v jakém kódování je; čte ho jako ") +
+                          (aside.readAsIso88592 ? QStringLiteral("ISO-8859-2") : QStringLiteral("Windows-1250")) +
+                          QStringLiteral(", takže písmena s diakritikou v něm mohou být chybně.");
     if (aside.inDoubt && aside.inMemory.isEmpty())
         return Format(doubt + QStringLiteral(" Program původní soubor beze změny odložil jako \"%s\" a soubor "
                                              "nastavení zapsal v kódování UTF-8."),
                       {file, aside.keptAs});
     if (aside.inDoubt)
-        return Format(doubt + QStringLiteral(" Původní soubor nelze odložit stranou (%s), proto ho program nechává "
-                                             "beze změny a nic do něj nezapíše."),
+        return Format(doubt + QStringLiteral(" Soubor nelze zapsat znovu v kódování UTF-8 ani jeho původní podobu "
+                                             "odložit stranou (%s), proto ho program nechává beze změny a nic do něj "
+                                             "nezapíše."),
                       {file, aside.inMemory});
     if (!aside.inMemory.isEmpty())
         return Format(QStringLiteral("Soubor nastavení \"%s\" nelze přečíst: %s. Nelze ho ani odložit stranou (%s), "

@@ -2,9 +2,11 @@
 
 #include "AdoDbMX.h"
 #include "AdoUtilsMX.h"
+#include "AdoUtilsMXUdrzba.h"
 #include "DamagedDatabase.h"
 #include "IndexDisagreement.h"
 #include "LocalMaintenance.h"
+#include "LocalMaintenanceFiles.h"
 #include "uUrServiceWrapper.h"
 #include "uUrSpol.h"
 
@@ -16,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <functional>
 #include <sys/stat.h>
@@ -165,6 +168,14 @@ TEST_F(StartPvr, AFileTheStartCannotUseIsNamedInCzech)
         std::function<void()> damage;
         QString message; // the start of the last message shown
         QString untouched; // a file that must stay byte for byte as the damage left it
+        QList<int> odpovedi = {0, 0, 0, 0}; // the buttons the dialogs are answered with, in order
+    };
+    const auto prazdna = [](const QString &file) {
+        return QStringLiteral("Databáze %1 je prázdná: neobsahuje žádné tabulky. Soubor byl pravděpodobně poškozen nebo "
+                              "nebyl celý zkopírován. Odložte ho stranou pod jiným jménem (například %1.prazdna) a "
+                              "spusťte program znovu: vytvoří novou databázi, do které obnovíte data ze zálohy v menu "
+                              "Systém → Záloha dat → Obnova zálohy dat.")
+            .arg(file);
     };
     const Case cases[] = {
         // A file of which no page reads as a database page: nothing to salvage.
@@ -178,16 +189,16 @@ TEST_F(StartPvr, AFileTheStartCannotUseIsNamedInCzech)
          },
          QStringLiteral("Databázi %1 se nepodařilo opravit. Soubor zůstal, jak byl; obnovte databázi ze zálohy.").arg(pvr),
          pvr},
-        {"the shared database emptied", [&] { QFile(spol).resize(0); },
-         QStringLiteral("Databáze %1 je prázdná: neobsahuje žádné tabulky.").arg(spol), spol},
-        {"the product database emptied", [&] { QFile(pvr).resize(0); },
-         QStringLiteral("Databáze %1 je prázdná: neobsahuje žádné tabulky.").arg(pvr), pvr},
+        // Asked whether to set the empty file aside and start anew, the user says no.
+        {"the shared database emptied", [&] { QFile(spol).resize(0); }, prazdna(spol), spol, {1, 0, 0}},
+        // The shared database's upgrade notice comes first.
+        {"the product database emptied", [&] { QFile(pvr).resize(0); }, prazdna(pvr), pvr, {0, 1, 0, 0}},
         {"the product database emptied, with the lock file of an instance that did not end cleanly",
          [&] {
              QFile(pvr).resize(0);
              QFile(zamek).open(QIODevice::WriteOnly);
          },
-         QStringLiteral("Databáze %1 je prázdná: neobsahuje žádné tabulky.").arg(pvr), pvr},
+         prazdna(pvr), pvr, {0, 1, 0, 0}},
         {"a database of another program in the product database's place",
          [&] {
              QFile::remove(pvr);
@@ -230,23 +241,30 @@ TEST_F(StartPvr, AFileTheStartCannotUseIsNamedInCzech)
         c.damage();
         const QByteArray damaged = c.untouched.isEmpty() ? QByteArray() : bytes(c.untouched);
         const ino_t node = c.untouched.isEmpty() ? ino_t(0) : inode(c.untouched);
-        const qsizetype asked = dialogs->requests().size();
-        for (int i = 0; i < 4; ++i) dialogs->push(ScriptedAnswer::Press(0));
+        // The answers of this case only.
+        ScopedScriptedDialogs odpovedi;
+        for (const int tlacitko : c.odpovedi) odpovedi->push(ScriptedAnswer::Press(tlacitko));
 
         InitAplikace(nullptr);
         EXPECT_EQ(TabPvr(), nullptr);
-        const QList<DialogRequest> shown = dialogs->requests().mid(asked);
+        const QList<DialogRequest> shown = odpovedi->requests();
         ASSERT_FALSE(shown.isEmpty());
-        EXPECT_TRUE(shown.last().text.startsWith(c.message)) << shown.last().text.toStdString();
+        EXPECT_TRUE(shown.last().text.startsWith(c.message)) << [&] { QStringList t; for (const DialogRequest &r : shown) t << r.text.left(150); return t.join(u'\n').toStdString(); }();
         for (const DialogRequest &r : shown) {
             EXPECT_FALSE(r.text.contains(QStringLiteral("neočekávané výjimce"))) << r.text.toStdString();
             EXPECT_FALSE(r.title.contains(QStringLiteral("chyba v aplikaci"))) << r.title.toStdString();
         }
+        // Said once; a read-only database is neither repaired nor compacted.
+        QStringList texty;
+        for (const DialogRequest &r : shown) texty << r.text;
+        EXPECT_EQ(texty.filter(c.message.left(40)).size(), 1) << texty.join(u'\n').toStdString();
         if (!c.untouched.isEmpty()) {
             EXPECT_EQ(bytes(c.untouched), damaged);
             EXPECT_EQ(inode(c.untouched), node); // never replaced by a copy
         }
         if (TabPvr() || TLogMX::exists()) UkonciAplikaci();
+        // A start that ended leaves no lock file of its user behind.
+        EXPECT_FALSE(QFileInfo::exists(zamek));
     }
 }
 
@@ -345,6 +363,105 @@ TEST_F(StartPvr, AfterAnUncleanEndACopyThatFailsTheFullCheckIsNeverPutInPlace)
     EXPECT_TRUE(zprava.contains(root + QStringLiteral("Data/") + kept[0])) << zprava.toStdString();
     EXPECT_TRUE(zprava.contains(QStringLiteral("Všechny řádky všech tabulek se podařilo přečíst.")))
         << zprava.toStdString();
+}
+
+// A repair killed after it kept its damaged original (with the account of
+// what it lost), its complete copy either still beside the database's name or
+// gone (the user deleted it, or a kill fell between two renames): the start
+// never makes a new, empty database there. It puts the copy in place, or
+// else the kept original back and repairs it again, and then shows the
+// repair's account once; every plant that could be read is there.
+TEST_F(StartPvr, AStartAfterAKilledRepairNeverOpensANewDatabaseBesideTheKeptOriginal)
+{
+    const QString data = root + QStringLiteral("Data/");
+    const QString pvr = data + QStringLiteral("Pvr_01_0001.mdb");
+    for (const bool sKopii : {true, false}) {
+        SCOPED_TRACE(sKopii ? "the complete copy beside the name" : "the complete copy gone");
+        QDir(data).removeRecursively();
+        ProgramFolder::instance().installShippedFiles();
+        InitAplikace(nullptr);
+        ASSERT_NE(TabPvr(), nullptr) << otazky();
+        TAdoConnectionMX *db = TabPvr()->GetPripojeni().dbServer;
+        db->BeginTrans(QStringLiteral("vyrobny"));
+        for (int i = 1; i <= 600; ++i)
+            ExecSQL(QStringLiteral("INSERT INTO Vyrobny (Kod, Nazev) VALUES ('V%1', 'Výrobna číslo %1 %2')")
+                        .arg(i)
+                        .arg(QString(60, QChar(u'a' + i % 26))),
+                    db);
+        db->CommitTrans();
+        UkonciAplikaci();
+        const QList<int> listy = DatabasePages(pvr, QStringLiteral("Vyrobny"), QStringLiteral("leaf"));
+        ASSERT_GT(listy.size(), 4);
+        DamagePage(pvr, listy.value(listy.size() / 2));
+        const QMap<qint64, QString> citelne = RowsReadableOneByOne(pvr, QStringLiteral("Vyrobny"), 600);
+        ASSERT_LT(citelne.size(), 600);
+        QFile poskozenaSoubor(pvr);
+        ASSERT_TRUE(poskozenaSoubor.open(QIODevice::ReadOnly));
+        const QByteArray poskozena = poskozenaSoubor.readAll();
+        poskozenaSoubor.close();
+        // The run up to the kill: the original kept with its account, the copy made.
+        const TJetRepairResult oprava = RepairJetDatabase(pvr);
+        ASSERT_TRUE(oprava.AccountWritten);
+        if (sKopii) ASSERT_TRUE(QFile::rename(pvr, LocalCompleteCopyName(pvr)));
+        else ASSERT_TRUE(QFile::remove(pvr));
+        const qsizetype asked = dialogs->requests().size();
+        for (int i = 0; i < 4; ++i) dialogs->push(ScriptedAnswer::Press(0));
+        const qsizetype logPred = logText().size();
+
+        InitAplikace(nullptr);
+        ASSERT_NE(TabPvr(), nullptr) << otazky();
+        EXPECT_EQ(RowsMissing(citelne, TableRows(pvr, QStringLiteral("Vyrobny"))), QString());
+        EXPECT_EQ(TableRows(pvr, QStringLiteral("Vyrobny")).size(), citelne.size());
+        EXPECT_FALSE(logText().mid(logPred).contains(QStringLiteral("Vytvořena nová databáze"))) << logText().toStdString();
+        QStringList zpravy;
+        for (const DialogRequest &r : dialogs->requests().mid(asked)) zpravy << r.text;
+        EXPECT_EQ(zpravy.filter(QStringLiteral("Program dokončil úspěšně opravu databáze")).size(), 1) << otazky();
+        QStringList kopie = QDir(data).entryList({QStringLiteral("Pvr_01_0001.mdb.poskozena-*")}, QDir::Files);
+        ASSERT_EQ(kopie.size(), 2) << kopie.join(u' ').toStdString();
+        EXPECT_EQ(kopie[1], kopie[0] + QStringLiteral(".zprava"));
+        QFile drzena(data + kopie[0]);
+        ASSERT_TRUE(drzena.open(QIODevice::ReadOnly));
+        EXPECT_EQ(drzena.readAll(), poskozena);
+        UkonciAplikaci();
+
+        // Said once: the next start has nothing to say of it.
+        const qsizetype pred = dialogs->requests().size();
+        InitAplikace(nullptr);
+        ASSERT_NE(TabPvr(), nullptr) << otazky();
+        EXPECT_EQ(dialogs->requests().size(), pred) << otazky();
+        UkonciAplikaci();
+    }
+}
+
+// An empty product database file (a copy that never got its data): the start
+// asks once whether to set it aside and begin with a new database, from
+// which a backup is restored through the program's menu; answered yes, the
+// empty file is kept under a dated name and the program opens.
+TEST_F(StartPvr, AnEmptyDatabaseFileIsSetAsideOnOneQuestionAndANewOneOpens)
+{
+    const QString pvr = root + QStringLiteral("Data/Pvr_01_0001.mdb");
+    InitAplikace(nullptr);
+    ASSERT_NE(TabPvr(), nullptr) << otazky();
+    UkonciAplikaci();
+    ASSERT_TRUE(QFile(pvr).resize(0));
+    const qsizetype asked = dialogs->requests().size();
+    for (int i = 0; i < 4; ++i) dialogs->push(ScriptedAnswer::Press(0));
+
+    InitAplikace(nullptr);
+    ASSERT_NE(TabPvr(), nullptr) << otazky();
+    const QList<DialogRequest> shown = dialogs->requests().mid(asked);
+    // The question, then what a new database brings (the notice of its structure's upgrade).
+    ASSERT_FALSE(shown.isEmpty());
+    const QStringList odlozene = QDir(root + QStringLiteral("Data")).entryList({QStringLiteral("Pvr_01_0001.mdb.prazdna-*")}, QDir::Files);
+    ASSERT_EQ(odlozene.size(), 1);
+    EXPECT_EQ(QFileInfo(root + QStringLiteral("Data/") + odlozene[0]).size(), 0);
+    EXPECT_TRUE(shown[0].text.startsWith(QStringLiteral("Soubor databáze %1 je prázdný: nejsou v něm žádná data. Program "
+                                                        "ho může beze změny odložit jako %1.prazdna-")
+                                             .arg(pvr)))
+        << shown[0].text.toStdString();
+    EXPECT_TRUE(shown[0].text.contains(QStringLiteral("Systém → Záloha dat → Obnova zálohy dat"))) << shown[0].text.toStdString();
+    EXPECT_GT(QFileInfo(pvr).size(), 0);
+    EXPECT_TRUE(logText().contains(QStringLiteral("Vytvořena nová databáze ") + pvr)) << logText().toStdString();
 }
 
 } // namespace

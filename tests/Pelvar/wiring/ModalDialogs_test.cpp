@@ -698,6 +698,25 @@ TEST_F(ModalniDialogy, AStartAfterARepairKilledAtItsLastStepShowsWhatItLost)
     EXPECT_EQ(dialogs->requests().size(), pred) << otazky();
 }
 
+// A repair killed after it kept its original, its complete copy gone since
+// (deleted by the user, or lost between two renames), as its user meets the
+// next start: the program puts the kept original back and repairs it again
+// rather than opening a new, empty database, says so once, and opens with
+// every plant that could be read.
+TEST_F(ModalniDialogy, AStartWithoutTheCopyOfAKilledRepairRepairsTheKeptOriginalAgain)
+{
+    const QString pvr = root + QStringLiteral("Data/Pvr_01_0001.mdb");
+    const QMap<qint64, QString> citelne = poskoditVyrobny(*this, pvr);
+    ASSERT_LT(citelne.size(), 3000);
+    const QByteArray poskozena = FileBytes(pvr);
+    const TJetRepairResult oprava = RepairJetDatabase(pvr);
+    ASSERT_TRUE(oprava.AccountWritten);
+    ASSERT_TRUE(QFile::remove(pvr));
+    const qsizetype logPred = logText().size();
+    startSOpravou(*this, pvr, poskozena, citelne);
+    EXPECT_FALSE(logText().mid(logPred).contains(cz("Vytvořena nová databáze"))) << logText().toStdString();
+}
+
 // A damaged page of the schema, as its user meets it at the start: the
 // invoices whose table's entry was on it are all back (the repair finds the
 // table's pages by the template's columns), the splash window shows the

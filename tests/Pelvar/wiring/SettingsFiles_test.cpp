@@ -87,7 +87,8 @@ TEST_F(NecitelneNastaveni, ASettingsFileTheProgramCannotReadIsKeptAsideOnceAndNe
 }
 
 // A settings file written elsewhere in ISO-8859-2, met at the start: the
-// program cannot tell its encoding for sure and reads it as Windows-1250, so
+// program cannot tell its encoding for sure and reads it as ISO-8859-2 (the
+// reading with letters where Windows-1250 has symbols), so
 // it keeps the original aside untouched before it writes the file anew in
 // UTF-8, and says so once.
 TEST_F(NecitelneNastaveni, ASettingsFileOfAnUncertainEncodingIsKeptBeforeItIsWrittenInUtf8)
@@ -111,11 +112,12 @@ TEST_F(NecitelneNastaveni, ASettingsFileOfAnUncertainEncodingIsKeptBeforeItIsWri
         ASSERT_EQ(puvodni.size(), 1);
         EXPECT_EQ(FileBytes(ini + puvodni[0]), iso);
         EXPECT_EQ(zpravy[0].text, cz("Soubor nastavení \"%1\" není v kódování UTF-8 a program nepozná s jistotou, v jakém "
-                                     "kódování je; čte ho jako Windows-1250, takže písmena s diakritikou v něm mohou být "
+                                     "kódování je; čte ho jako ISO-8859-2, takže písmena s diakritikou v něm mohou být "
                                      "chybně. Program původní soubor beze změny odložil jako \"%2\" a soubor nastavení "
                                      "zapsal v kódování UTF-8.")
                                       .arg(soubor, ini + puvodni[0]));
-        EXPECT_TRUE(FileBytes(soubor).startsWith(FromWin1250(iso).toUtf8())) << FileBytes(soubor).toStdString();
+        EXPECT_TRUE(FileBytes(soubor).startsWith(cz("[Pelvar]\r\nPoznamka=Příliš žluťoučký kůň\r\n").toUtf8()))
+            << FileBytes(soubor).toStdString();
 
         // Said once: the file is UTF-8 now.
         spustit();

@@ -438,10 +438,60 @@ TEST_F(IniFileTest, AFileReadInDoubtIsKeptBeforeItIsWrittenInUtf8)
     QFile kept(aside.keptAs);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), iso);
-    EXPECT_EQ(content(), FromWin1250(iso).toUtf8());
+    // Read as ISO-8859-2: "ť" is "»" in Windows-1250, "š" and "ž" foreign letters there.
+    EXPECT_TRUE(aside.readAsIso88592);
+    EXPECT_EQ(content(), text.toUtf8());
     const IniFileSetAside again = SetAsideUnreadableIniFile(path);
     EXPECT_FALSE(again.inDoubt);
     EXPECT_EQ(again.keptAs, QString());
+}
+
+// Between the two readings of a file in doubt, the one with letters where the
+// other has symbols wins; a symbol standing alone stays a symbol; a tie reads
+// as Windows-1250.
+TEST_F(IniFileTest, AFileInDoubtReadsAsTheEncodingThatGivesLetters)
+{
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        QString read;
+        bool iso;
+    };
+    const Case cases[] = {
+        {"\"©»®\" between letters", QByteArray("[S]\nK=Ko\xA9\xBB\xAEka\n"), QStringLiteral("KoŠťŽka"), true},
+        {"only \"š\" and \"ž\", letters in both", QByteArray("[S]\nK=\xB9\xE1\xBE" "e\n"), QStringLiteral("šáže"), true},
+        {"a copyright sign standing alone", QByteArray("[S]\nK=Firma \xA9 2024\n"), QStringLiteral("Firma © 2024"), false},
+        {"a foreign letter in each reading", QByteArray("[S]\nK=\xA5o\n"), QStringLiteral("Ąo"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        put(c.bytes);
+        const IniFile ini(path);
+        EXPECT_TRUE(ini.encodingInDoubt());
+        EXPECT_EQ(ini.readAsIso88592(), c.iso);
+        EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("K"), QString()), c.read);
+    }
+}
+
+// A file read in doubt that may not be replaced (locked against change) stays
+// as it is and is used in memory, at every start: no kept original is made
+// for it, so none piles up, while one that can be written is kept once.
+TEST_F(IniFileTest, AFileInDoubtThatMayNotBeReplacedLeavesNoKeptOriginalBehind)
+{
+    const QByteArray iso("[S]\nK=Ko\xA9\xBB\xAEka\n");
+    put(iso);
+    LockedFile lock(path);
+    if (!lock.locked()) GTEST_SKIP() << "the file cannot be locked against change here";
+    for (int start = 0; start < 3; ++start) {
+        const auto forget = qScopeGuard([] { ForgetIniFilesInMemory(); });
+        const IniFileSetAside aside = SetAsideUnreadableIniFile(path);
+        EXPECT_TRUE(aside.inDoubt);
+        EXPECT_FALSE(aside.inMemory.isEmpty());
+        EXPECT_EQ(aside.keptAs, QString());
+        EXPECT_EQ(IniFile(path).ReadString(QStringLiteral("S"), QStringLiteral("K"), QString()), QStringLiteral("KoŠťŽka"));
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("test.ini")});
+    EXPECT_EQ(content(), iso);
 }
 
 // A settings file that cannot be read in a folder the program may not write:
@@ -468,7 +518,7 @@ TEST_F(IniFileTest, AFileThatCannotBeMovedIsUsedInMemoryWithDefaults)
     };
     const Case cases[] = {
         {"no text", binary, QStringLiteral("default"), false},
-        {"read in doubt", iso, FromWin1250("P\xf8\xedli\xb9"), true},
+        {"read in doubt", iso, QStringLiteral("Příliš"), true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -502,6 +552,18 @@ TEST_F(IniFileTest, AFileThatCannotBeMovedIsUsedInMemoryWithDefaults)
     // Back on the disk: as it was.
     EXPECT_FALSE(IniFileInMemory(file));
     EXPECT_EQ(IniFile(file).ReadString(QStringLiteral("S"), QStringLiteral("K"), QString()), cases[1].read);
+}
+
+// A pipe at a settings file's name is never opened (reading it would wait
+// for a writer for good): it cannot be read, and is set aside as it is.
+TEST_F(IniFileTest, APipeAtTheNameIsNotReadAndIsSetAside)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    EXPECT_EQ(IniFile(path).readError(), QStringLiteral("na jeho místě není obyčejný soubor"));
+    const IniFileSetAside aside = SetAsideUnreadableIniFile(path);
+    EXPECT_EQ(aside.reason, QStringLiteral("na jeho místě není obyčejný soubor"));
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_FALSE(aside.keptAs.isEmpty());
 }
 
 TEST_F(IniFileTest, BackslashPathsAreAccepted)

@@ -20,6 +20,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSysInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -168,6 +169,11 @@ TEST_F(Maintenance, AStartFinishesOrUndoesAnInterruptedRepair)
         {"the copy in place, its account not yet shown",
          {{kept, damaged}, {unshown, account}, {file(), salvaged}}, {jmeno, keptName, accountName},
          {{kept, damaged}, {file(), salvaged}}, true, {accountShown}},
+        {"the copy in place, its account not yet shown, its kept original renamed since",
+         {{unshown, account}, {file(), salvaged}}, {jmeno, accountName}, {{file(), salvaged}}, true,
+         {accountShown + QStringLiteral("\r\n\r\nPoškozený původní soubor databáze už pod jménem %1 není: byl "
+                                        "přejmenován, přesunut nebo smazán.")
+                             .arg(kept)}},
         {"an account whose original was never kept: the repair runs again",
          {{file(), damaged}, {unshown, account}, {complete, salvaged}}, {jmeno, keptName, accountName},
          {{keptName, damaged}}, true, {damageShown, repairShown}},
@@ -294,6 +300,72 @@ TEST_F(Maintenance, AKeptNameNeverTakesOverAFileAlreadyThere)
     EXPECT_TRUE(kept[0].endsWith(QStringLiteral("-2"))) << kept[0].toStdString();
     EXPECT_EQ(FileBytes(dir.filePath(kept[0])), damaged);
     EXPECT_EQ(kept[1], kept[0] + QStringLiteral(".zprava"));
+}
+
+// Pipes at the names the start opens never block it: an account that is a
+// pipe is shown with the sentence that it cannot be read, a pipe beside the
+// database as a trace is set aside, and one at the database's name is
+// refused with a Czech message. A hang fails the test through the alarm.
+TEST_F(Maintenance, APipeAtANameTheStartOpensNeverBlocksIt)
+{
+    ::alarm(120);
+    const auto noAlarm = qScopeGuard([] { ::alarm(0); });
+    const auto fifo = [](const QString &name) { ASSERT_EQ(::mkfifo(QFile::encodeName(name).constData(), 0600), 0); };
+    ScopedServices<TCoreServices> services;
+    QStringList shown;
+    services->logMessage = [&shown](const QString &text, int) { shown << text; };
+
+    const QString kept = file() + QStringLiteral(".poskozena-2026-12-01-0800");
+    ASSERT_TRUE(QFile::copy(file(), kept));
+    fifo(LocalUnshownRepairAccountName(kept));
+    fifo(tmp());
+    OpenDatabaseRepair(&db, tdMSJet, &log);
+    EXPECT_TRUE(db.Connected());
+    db.Close();
+    ASSERT_EQ(shown.size(), 2) << shown.join(u'\n').toStdString();
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("(nelze ho přečíst)"))) << shown[0].toStdString();
+    EXPECT_TRUE(shown[1].contains(QStringLiteral("nelze přečíst ze souboru %1").arg(LocalUnshownRepairAccountName(kept))))
+        << shown[1].toStdString();
+    EXPECT_TRUE(QFileInfo::exists(LocalRepairAccountName(kept)));
+    EXPECT_FALSE(QFileInfo::exists(tmp()));
+
+    ASSERT_TRUE(QFile::remove(file()));
+    fifo(file());
+    EXPECT_TRUE(IsDatabaseAvailable(connStr(file()), tdMSJet));
+    try {
+        OpenDatabaseRepair(&db, tdMSJet, &log);
+        FAIL() << "opened";
+    } catch (const EDatabazeNelzeOtevrit &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Na místě databáze %1 není soubor, ale složka, pojmenovaná roura nebo "
+                                              "zařízení; program ho neotevře.")
+                                   .arg(file()));
+    }
+}
+
+// An account that cannot be marked as seen (its shown name is taken) is shown
+// once in a run however often the start settles the traces, with a Czech
+// line in the log; the next run shows it again.
+TEST_F(Maintenance, AnAccountThatCannotBeMarkedIsShownOncePerRun)
+{
+    ScopedServices<TCoreServices> services;
+    QStringList shown;
+    services->logMessage = [&shown](const QString &text, int) { shown << text; };
+    const QString kept = file() + QStringLiteral(".poskozena-2026-12-01-0800");
+    ASSERT_TRUE(QFile::copy(file(), kept));
+    ASSERT_TRUE(WriteFileBytes(LocalUnshownRepairAccountName(kept), "{\"zprava\": [\"Program dokončil úspěšně opravu databáze\"]}"));
+    ASSERT_TRUE(QDir().mkdir(LocalRepairAccountName(kept)));
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        shown.clear();
+        log.lines.clear();
+        FinishInterruptedJetMaintenance(file(), &log);
+        OpenDatabaseRepair(&db, tdMSJet, &log);
+        db.Close();
+        FinishInterruptedJetMaintenance(file(), &log);
+        EXPECT_EQ(shown, QStringList{QStringLiteral("Program dokončil úspěšně opravu databáze")});
+        EXPECT_EQ(log.lines.filter(QStringLiteral("nelze označit jako zobrazenou")).size(), 1) << log.lines.join(u'\n').toStdString();
+        ForgetShownRepairAccounts();
+    }
 }
 
 TEST_F(Maintenance, FailedCompactPutsTheOriginalBack)

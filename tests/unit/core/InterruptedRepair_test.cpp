@@ -15,6 +15,7 @@
 
 #include "Exception.h"
 #include "LocalMaintenance.h"
+#include "LocalMaintenanceFiles.h"
 #include "LogMX.h"
 #include "Win1250.h"
 
@@ -22,6 +23,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -30,7 +34,93 @@
 #include <memory>
 #include <random>
 
+#include <csignal>
+#include <cstdio>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// Every file step of this program (a rename, a removal, a sync) passes
+// through these: a child armed with a count kills itself right after that
+// many steps, so that a run can be stopped between any two of them.
 namespace {
+int g_fileStepsBeforeKill = 0; // 0: not armed
+// Run after every file step of this process while set: what another program
+// does meanwhile.
+std::function<void()> g_afterEachFileStep;
+
+int afterFileStep(int rc)
+{
+    if (rc == 0 && g_fileStepsBeforeKill > 0 && --g_fileStepsBeforeKill == 0) ::raise(SIGKILL);
+    if (rc == 0 && g_afterEachFileStep) {
+        const std::function<void()> action = std::move(g_afterEachFileStep);
+        action();
+        if (!g_afterEachFileStep) g_afterEachFileStep = action;
+    }
+    return rc;
+}
+
+template <class F>
+F nextDefinition(const char *name)
+{
+    return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
+}
+} // namespace
+
+extern "C" {
+int rename(const char *from, const char *to) noexcept
+{
+    static const auto real = nextDefinition<int (*)(const char *, const char *)>("rename");
+    return afterFileStep(real(from, to));
+}
+int renameat(int fromDir, const char *from, int toDir, const char *to) noexcept
+{
+    static const auto real = nextDefinition<int (*)(int, const char *, int, const char *)>("renameat");
+    return afterFileStep(real(fromDir, from, toDir, to));
+}
+int renameat2(int fromDir, const char *from, int toDir, const char *to, unsigned flags) noexcept
+{
+    static const auto real = nextDefinition<int (*)(int, const char *, int, const char *, unsigned)>("renameat2");
+    return afterFileStep(real(fromDir, from, toDir, to, flags));
+}
+int unlink(const char *name) noexcept
+{
+    static const auto real = nextDefinition<int (*)(const char *)>("unlink");
+    return afterFileStep(real(name));
+}
+int unlinkat(int dir, const char *name, int flags) noexcept
+{
+    static const auto real = nextDefinition<int (*)(int, const char *, int)>("unlinkat");
+    return afterFileStep(real(dir, name, flags));
+}
+int fsync(int fd)
+{
+    static const auto real = nextDefinition<int (*)(int)>("fsync");
+    return afterFileStep(real(fd));
+}
+}
+
+namespace {
+
+// Runs `work` in a child killed right after its `steps`-th file step. True
+// when it was killed, false when it ended first.
+bool KillAfterFileSteps(const std::function<void()> &work, int steps)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        g_fileStepsBeforeKill = steps;
+        try {
+            work();
+        } catch (...) {
+            ::_exit(2);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
 
 constexpr int kRows = 40000;
 
@@ -70,6 +160,15 @@ protected:
             dir.path(), m.name.isEmpty() ? std::function<bool(const QString &)>() : at, qint64(m.share * double(runNs)));
     }
     QString childLog() const { return FromWin1250(FileBytes(logs.filePath(QStringLiteral("PvrLog.txt")))); }
+
+    // The message of the account written beside a kept original.
+    static QString accountWritten(const QString &kept)
+    {
+        const QJsonDocument doc = QJsonDocument::fromJson(FileBytes(LocalUnshownRepairAccountName(kept)));
+        QStringList lines;
+        for (const QJsonValue &line : doc.object().value(QStringLiteral("zprava")).toArray()) lines << line.toString();
+        return lines.join(QStringLiteral("\r\n"));
+    }
 
     QStringList folder() const { return QDir(dir.path()).entryList(QDir::Files, QDir::Name); }
     // The kept original, without its account.
@@ -174,10 +273,14 @@ TEST_F(InterruptedRepair, AKilledCompactOrRepairNeverCostsTheOriginal)
 
             // Until the copy is in place the original is there, unchanged; a damaged one stays for good.
             const QStringList kept = keptOriginals();
-            // Once it is kept, what the repair lost is in the log.
+            // Once it is kept, what the repair lost is in its account beside
+            // it; the log has it only once the copy is in place.
             if (!kept.isEmpty()) {
-                EXPECT_TRUE(childLog().contains(QString(account).replace(QStringLiteral("<kept>"), dir.filePath(kept[0]))))
-                    << childLog().toStdString();
+                const QString written = accountWritten(dir.filePath(kept[0]));
+                EXPECT_EQ(written, QString(account).replace(QStringLiteral("<kept>"), dir.filePath(kept[0])));
+                if (FileBytes(file()) != finished) {
+                    EXPECT_FALSE(childLog().contains(QStringLiteral("Program dokončil"))) << childLog().toStdString();
+                }
             }
             const QByteArray inPlace = FileBytes(file());
             if (inPlace != original) {
@@ -224,6 +327,181 @@ TEST_F(InterruptedRepair, AKilledCompactOrRepairNeverCostsTheOriginal)
             EXPECT_EQ(shown, QStringList());
         }
     }
+}
+
+// What an interrupted run leaves for the start, each state killed again
+// between every two file steps of the start: the start after it never loses
+// the kept original nor a complete copy, never leaves the database's name
+// empty while a kept original lies beside it (the program would make a new,
+// empty database there), never puts a cut or foreign trace over a sound
+// database, and shows a repair's account once.
+class InterruptedStart : public LocalDb {
+protected:
+    void SetUp() override
+    {
+        LocalDb::SetUp();
+        fillFak(kStartRows, 60);
+        db.Close();
+    }
+    static constexpr int kStartRows = 1200;
+    QStringList folder() const { return QDir(dir.path()).entryList(QDir::Files, QDir::Name); }
+    // Whether some file in the folder holds exactly these bytes.
+    bool kept(const QByteArray &bytes) const
+    {
+        const QStringList names = folder();
+        return std::any_of(names.begin(), names.end(),
+                           [&](const QString &name) { return FileBytes(dir.filePath(name)) == bytes; });
+    }
+    QTemporaryDir shownDir;
+};
+
+TEST_F(InterruptedStart, AStartKilledAtAnyFileStepKeepsTheOriginalAndShowsItsAccountOnce)
+{
+    const QByteArray sound = FileBytes(file());
+    const QMap<qint64, QString> allRows = TableRows(file(), QStringLiteral("Fak"));
+    ASSERT_EQ(allRows.size(), kStartRows);
+    // An older version of the database, cut in half (its header intact).
+    QByteArray older;
+    {
+        TAdoConnectionMX c;
+        c.SetConnectionString(connStr(file()));
+        c.Open();
+        ExecSQL(QStringLiteral("DELETE FROM Fak WHERE Id > 500"), &c);
+        c.Close();
+        older = FileBytes(file());
+        older.truncate(older.size() / 2);
+        ASSERT_TRUE(WriteFileBytes(file(), sound));
+    }
+    // A repair of a damaged leaf, killed after it kept its original: the
+    // kept original, its unshown account and the complete copy.
+    DamagePage(file(), DatabasePages(file(), QStringLiteral("Fak"), QStringLiteral("leaf")).value(10));
+    const QByteArray damaged = FileBytes(file());
+    const QMap<qint64, QString> readable = RowsReadableOneByOne(file(), QStringLiteral("Fak"), kStartRows);
+    ASSERT_LT(readable.size(), kStartRows);
+    const TJetRepairResult repair = RepairJetDatabase(file());
+    ASSERT_TRUE(repair.AccountWritten);
+    const QString keptName = repair.DamagedCopy;
+    const QByteArray account = FileBytes(LocalUnshownRepairAccountName(keptName));
+    const QByteArray copy = FileBytes(file());
+    ASSERT_EQ(FileBytes(keptName), damaged);
+
+    const QString complete = LocalCompleteCopyName(file());
+    const QString tmp = LocalOlderTemporaryName(file());
+    QByteArray random(9000, Qt::Uninitialized);
+    std::mt19937 bytes(90);
+    for (char &b : random) b = char(bytes() & 0xFF);
+    struct State {
+        const char *what;
+        QList<std::pair<QString, QByteArray>> left; // written in this order, as the run wrote them
+        QMap<qint64, QString> rows;                 // in the database after the start; none: no database
+        QList<QByteArray> precious;                 // bytes some file must always hold
+        bool account;                               // a repair's account is shown
+    };
+    const State states[] = {
+        {"no database: the kept original, its account and the complete copy",
+         {{complete, copy}, {LocalUnshownRepairAccountName(keptName), account}, {keptName, damaged}},
+         readable, {damaged}, true},
+        {"no database: the kept original and its account, the copy gone",
+         {{LocalUnshownRepairAccountName(keptName), account}, {keptName, damaged}}, readable, {damaged}, true},
+        {"a cut older .tmp beside a sound database", {{file(), sound}, {tmp, older}}, allRows, {sound, older}, false},
+        {"a random .tmp and no database", {{tmp, random}}, {}, {random}, false},
+        {"a random .tmp and an empty database", {{file(), QByteArray()}, {tmp, random}}, {}, {random}, false},
+    };
+    const QString shownFile = shownDir.filePath(QStringLiteral("shown"));
+    // The start as far as the database's files go: the traces settled, then
+    // the database opened (and repaired) where there is one. Each message
+    // shown is appended to a file, so that a killed start's count too.
+    const auto start = [&] {
+        CapturedLog log;
+        ScopedServices<TCoreServices> services;
+        services->logMessage = [&shownFile](const QString &text, int) {
+            QFile f(shownFile);
+            if (f.open(QIODevice::Append)) f.write(text.toUtf8().replace('\n', ' ') + '\n');
+        };
+        FinishInterruptedJetMaintenance(file(), &log);
+        if (!QFileInfo::exists(file())) return false;
+        OpenDatabaseRepair(&db, tdMSJet, &log);
+        db.Close();
+        return true;
+    };
+    const auto shownAccounts = [&shownFile] {
+        return QString::fromUtf8(FileBytes(shownFile)).count(QStringLiteral("Program dokončil"));
+    };
+    for (const State &st : states) {
+        SCOPED_TRACE(st.what);
+        bool killed = true;
+        for (int steps = 1; killed; ++steps) {
+            SCOPED_TRACE(QStringLiteral("killed after %1 file steps").arg(steps).toStdString());
+            ASSERT_LT(steps, 400);
+            for (const QString &name : folder()) QFile::remove(dir.filePath(name));
+            QFile::remove(shownFile);
+            for (const auto &[name, content] : st.left) ASSERT_TRUE(WriteFileBytes(name, content));
+            killed = KillAfterFileSteps([&] { start(); }, steps);
+            for (const QByteArray &b : st.precious) EXPECT_TRUE(kept(b)) << folder().join(u' ').toStdString();
+            const qsizetype shownKilled = shownAccounts();
+
+            // The next start, whole.
+            QFile::remove(shownFile);
+            const bool opened = start();
+            ASSERT_EQ(opened, !st.rows.isEmpty()) << folder().join(u' ').toStdString();
+            if (opened) {
+                EXPECT_EQ(RowsMissing(st.rows, TableRows(file(), QStringLiteral("Fak"))), QString());
+            }
+            for (const QByteArray &b : st.precious) EXPECT_TRUE(kept(b)) << folder().join(u' ').toStdString();
+            const qsizetype shownNext = shownAccounts();
+            EXPECT_LE(shownNext, 1) << FileBytes(shownFile).toStdString();
+            EXPECT_EQ(shownKilled + shownNext >= 1, st.account) << shownKilled << " + " << shownNext;
+
+            // The start after it has nothing more to say, and changes nothing.
+            QFile::remove(shownFile);
+            const QStringList settled = folder();
+            EXPECT_EQ(start(), opened);
+            EXPECT_EQ(FileBytes(shownFile), QByteArray());
+            EXPECT_EQ(folder(), settled);
+        }
+    }
+}
+
+// A file put at the database's name by another program between the repair's
+// two renames (after the original was kept, before the copy took its place):
+// the repair fails, and nothing is deleted on the assumption that the file at
+// the name is the original. The complete copy and the account stay, and the
+// next start puts the copy in place and keeps that file under a dated name.
+TEST_F(InterruptedStart, AFileAtTheNameBetweenTheRenamesNeverCostsTheCopy)
+{
+    DamagePage(file(), DatabasePages(file(), QStringLiteral("Fak"), QStringLiteral("leaf")).value(10));
+    const QByteArray damaged = FileBytes(file());
+    const QMap<qint64, QString> readable = RowsReadableOneByOne(file(), QStringLiteral("Fak"), kStartRows);
+    const QByteArray foreign("not the original");
+    const QString complete = LocalCompleteCopyName(file());
+    g_afterEachFileStep = [&] {
+        const QStringList kept = QDir(dir.path()).entryList({QStringLiteral("Pvr_01_0001.mdb.poskozena-*")}, QDir::Files);
+        if (QFileInfo::exists(file()) || kept.filter(QStringLiteral(".zprava")).size() == kept.size()) return;
+        g_afterEachFileStep = nullptr;
+        WriteFileBytes(file(), foreign);
+    };
+    EXPECT_THROW(RepairJetDatabase(file()), Exception);
+    g_afterEachFileStep = nullptr;
+    EXPECT_EQ(FileBytes(file()), foreign);
+    EXPECT_TRUE(QFileInfo::exists(complete)) << folder().join(u' ').toStdString();
+    EXPECT_TRUE(kept(damaged)) << folder().join(u' ').toStdString();
+
+    CapturedLog log;
+    ScopedServices<TCoreServices> services;
+    QStringList shown;
+    services->logMessage = [&shown](const QString &text, int) { shown << text; };
+    OpenDatabaseRepair(&db, tdMSJet, &log);
+    db.Close();
+    EXPECT_EQ(RowsMissing(readable, TableRows(file(), QStringLiteral("Fak"))), QString());
+    EXPECT_TRUE(kept(damaged));
+    EXPECT_TRUE(kept(foreign));
+    const QStringList aside = QDir(dir.path()).entryList({QStringLiteral("Pvr_01_0001.mdb.prerusena-*")}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1) << folder().join(u' ').toStdString();
+    ASSERT_EQ(shown.size(), 2) << shown.join(u'\n').toStdString();
+    EXPECT_EQ(shown[0], QStringLiteral("Pod jménem databáze %1 stál soubor, který vznikl až po přerušené opravě databáze. "
+                                       "Zůstal beze změny uložen jako %2.")
+                            .arg(file(), dir.filePath(aside[0])));
+    EXPECT_TRUE(shown[1].startsWith(QStringLiteral("Program dokončil úspěšně opravu databáze"))) << shown[1].toStdString();
 }
 
 } // namespace

@@ -162,6 +162,28 @@ bool ZalozitDatabaziZeSablony(const QString &connectionString, TTypDB typDB, TAp
     if (file.isEmpty()) return false;
     // A database an interrupted compact or repair left under another name is brought back, not replaced.
     FinishInterruptedJetMaintenance(file, TLogMX::exists() ? &TLogMX::instance() : nullptr);
+    // A database file of no bytes holds nothing (a copy that never got its
+    // data, a full disk); with no journal beside it nothing can come back into
+    // it either. Asked once, it goes aside as it is under a dated name, and a
+    // new database takes its place, into which a backup can be restored.
+    const QFileInfo stavajici(file);
+    if (stavajici.isFile() && !stavajici.isSymLink() && stavajici.size() == 0 &&
+        !QFileInfo::exists(file + QStringLiteral("-journal")) && !QFileInfo::exists(file + QStringLiteral("-wal"))) {
+        const QString odlozit = LocalDatedName(file, QStringLiteral("prazdna"));
+        if (!UrAskYesNo(Format(QStringLiteral("Soubor databáze %s je prázdný: nejsou v něm žádná data. Program ho může "
+                                              "beze změny odložit jako %s a začít s novou databází, do které pak "
+                                              "obnovíte data ze zálohy v menu Systém → Záloha dat → Obnova zálohy "
+                                              "dat.\r\n\r\nOdložit prázdný soubor a začít s novou databází?"),
+                               {file, odlozit}),
+                        MB_ICONWARNING))
+            return false;
+        if (!RenameLocalDatabaseFile(file, odlozit))
+            RaiseErrorClass<EUrError>(
+                Format(QStringLiteral("Prázdný soubor databáze \"%s\" nelze odložit jako \"%s\"."), {file, odlozit}));
+        WriteLog(lsWarning, Format(QStringLiteral("Prázdný soubor databáze %s byl odložen jako %s; program vytvoří "
+                                                  "novou databázi."),
+                                   {file, odlozit}));
+    }
     if (QFileInfo::exists(file) || LocalMaintenanceInterrupted(file)) return false;
     const QString sablona = SablonaDbFile(UrServiceClass().GetAplDatabase(apl));
 

@@ -187,11 +187,15 @@ void TTabZaklad::KontrolaZakladuDb(TAdoConnectionMX *connection, TTypDB typDB)
     const QString cis = TCisZaznamClass::Instance().GetTableName();
     if (tables.contains(cis, Qt::CaseInsensitive)) return;
     const QString file = GetDatabaseName(connection->ConnectionString(), tdMSJet, false);
+    // Restoring a backup is a menu of the program: the way there goes through a new database.
     if (tables.isEmpty())
         throw EDatabazeNelzeOtevrit(Format(QStringLiteral("Databáze %s je prázdná: neobsahuje žádné tabulky. Soubor "
-                                                          "byl pravděpodobně poškozen nebo nebyl celý zkopírován; "
-                                                          "obnovte databázi ze zálohy."),
-                                           {file}));
+                                                          "byl pravděpodobně poškozen nebo nebyl celý zkopírován. "
+                                                          "Odložte ho stranou pod jiným jménem (například %s.prazdna) "
+                                                          "a spusťte program znovu: vytvoří novou databázi, do které "
+                                                          "obnovíte data ze zálohy v menu Systém → Záloha dat → "
+                                                          "Obnova zálohy dat."),
+                                           {file, file}));
     throw EDatabazeNelzeOtevrit(Format(QStringLiteral("Databáze %s není databází programu nebo je poškozená: chybí "
                                                       "v ní tabulka %s. Obnovte databázi ze zálohy."),
                                        {file, cis}));

@@ -354,6 +354,18 @@ void TUrServiceWrapper::CheckIntegritaDb(bool spol, const QString &fileNameMDB)
     if (!repair || IsAdminParam()) return;
 
     const QString bareName = QFileInfo(ToInternalPath(fileNameMDB)).fileName();
+    // A file its user made read-only is never written, not even repaired: the
+    // opening that follows says so, once. A dead instance's lock file of this
+    // user goes too, so that a start that ends there leaves none behind.
+    const QFileInfo mdbInfo(ToInternalPath(fileNameMDB));
+    if (mdbInfo.exists() && !(mdbInfo.permissions() & QFileDevice::WriteOwner)) {
+        FRepairSeNezdaril[spol] = false;
+        const QString own = IsSafeFileNamePart(FKodUziv) ? OwnLockFileName() : QString();
+        if (!spol && !own.isEmpty() && QFileInfo::exists(own) && !IsFileInUse(own)) ForceDeleteFile(own);
+        WriteLog(lsInfo, QStringLiteral("Databáze je jen ke čtení, kontrola po neočekávaném ukončení se neprovede. ") +
+                             bareName);
+        return;
+    }
     if (IsFileInUse(fileNameMDB)) {
         FRepairSeNezdaril[spol] = true;
         WriteLog(lsInfo, QStringLiteral("Databáze je uzamčena, nelze provést Repair. ") + bareName);
