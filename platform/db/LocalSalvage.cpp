@@ -819,6 +819,7 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
             if (!account.lostExact) account.lostUnknown = true;
     }
     result.headerDamaged = file.headerDamaged();
+    result.headerFields = file.headerFieldsOverruled();
     salvageSequences(dst, tables, counters);
     progress(90);
 
