@@ -671,4 +671,169 @@ TEST_F(Salvage, ACompactThatFailsTheFullCheckIsSalvagedInstead)
     EXPECT_EQ(fullCheck(copy()), QStringLiteral("ok"));
 }
 
+// A database in which every table holds rows, as a user's file does: the
+// product tables of the script database and, besides, addresses, attached
+// documents and free fields. A page of an empty table no longer tells a
+// wrong layout from the right one.
+class SalvageOfAFullDatabase : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = std::make_unique<QTemporaryDir>();
+        ASSERT_TRUE(s_dir->isValid());
+        BuildScriptDatabase(sound(), {600, 1200, 150, 1200, 300});
+        BuildScriptTemplate(reference());
+        {
+            SqliteConnection c;
+            c.open({sound()});
+            const auto each = [](int count) {
+                return QStringLiteral("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < %1) ")
+                    .arg(count);
+            };
+            c.executeNative(QStringLiteral("BEGIN"));
+            c.executeNative(each(400) + QStringLiteral(
+                "INSERT INTO Adr (Kod, nazev, sUlice, sMesto, sPSC, PoznText, TypAg, del, Splatnost) "
+                "SELECT printf('A%d', n), printf('Odběratel %d s.r.o.', n), printf('Nádražní %d', n), 'Třebíč', "
+                "'67401', printf('%.*c', n % 7 * 300, 'ž'), 1, 0, 14 FROM c"));
+            c.executeNative(each(250) + QStringLiteral(
+                "INSERT INTO PripojeneDok (TypTab, IdRec, dZaloz, KodUziv, Nazev, Popis, NazevSouboru) "
+                "SELECT 7, n, 45000 + n, 'adm', printf('Smlouva %d', n), printf('Příloha %d: ', n) || "
+                "printf('%.*c', 1500 + n * 13 % 3000, 'š'), printf('smlouva_%d.pdf', n) FROM c"));
+            c.executeNative(each(500) + QStringLiteral(
+                "INSERT INTO VolnePozice (TypTab, TypAg, IdRec, Pole1, Pole2, Pole16, Pole26, Pole31, Pole39) "
+                "SELECT 7, 0, n, printf('Pole %d', n), printf('Poznámka č. %d', n), n * 1.5, 45000 + n, n % 2, "
+                "n * 10.25 FROM c"));
+            c.executeNative(QStringLiteral("COMMIT"));
+            SqliteCursor tables = c.queryNative(QStringLiteral(
+                "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name"));
+            while (tables.next()) s_tables << tables.value(0).toString();
+            SqliteCursor seq = c.queryNative(QStringLiteral("SELECT name, seq FROM sqlite_sequence"));
+            while (seq.next()) s_counters[seq.value(0).toString()] = seq.value(1).toLongLong();
+        }
+        for (const QString &table : s_tables) {
+            s_stored[table] = StoredRows(sound(), table);
+            s_rows[table] = TableRows(sound(), table);
+            ASSERT_FALSE(s_rows[table].isEmpty()) << table.toStdString();
+        }
+    }
+    static void TearDownTestSuite() { s_dir.reset(); }
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+
+    static QString sound() { return s_dir->filePath(QStringLiteral("plna.mdb")); }
+    static QString reference() { return s_dir->filePath(QStringLiteral("Pvr.mdb")); }
+    QString damaged() const { return dir.filePath(QStringLiteral("Pvr_01_0001.mdb.tmp")); }
+    QString copy() const { return dir.filePath(QStringLiteral("Pvr_01_0001.mdb")); }
+    void fresh()
+    {
+        QFile::remove(copy());
+        QFile::remove(damaged());
+        ASSERT_TRUE(QFile::copy(sound(), damaged()));
+        QFile::setPermissions(damaged(), QFile::ReadOwner | QFile::WriteOwner);
+    }
+    LocalCompactResult salvage()
+    {
+        LocalSalvageOptions options;
+        options.referenceDatabase = [] { return reference(); };
+        return CompactLocalDatabase(damaged(), copy(), options);
+    }
+    static qint64 pages() { return QFileInfo(sound()).size() / DatabasePageSize(sound()); }
+
+    // Every row of the intact pages kept as it was, nothing else kept unless
+    // named doubtful, the rows lost counted (exactly where the account says
+    // so), and each counter at least the highest id kept, never above the
+    // original's: a new row gets an id the file never held, which the
+    // program reads as itself.
+    void expectIntactRowsKept(const LocalCompactResult &result, const QList<int> &damagedPages, qint64 cut)
+    {
+        const int pageSize = DatabasePageSize(sound());
+        QMap<QString, qint64> counters;
+        {
+            SqliteConnection c;
+            c.open({copy()});
+            SqliteCursor seq = c.queryNative(QStringLiteral("SELECT name, seq FROM sqlite_sequence"));
+            while (seq.next()) counters[seq.value(0).toString()] = seq.value(1).toLongLong();
+        }
+        for (const QString &table : s_tables) {
+            SCOPED_TRACE(table.toStdString());
+            const QMap<qint64, QString> &original = s_rows[table];
+            const QMap<qint64, QString> kept = TableRows(copy(), table);
+            const LocalTableSalvage *account = tableOf(result, table);
+            ASSERT_NE(account, nullptr);
+            QMap<qint64, QString> judged = kept;
+            for (const qint64 id : account->doubtful) {
+                if (original.contains(id)) judged[id] = original.value(id);
+                else judged.remove(id);
+            }
+            EXPECT_EQ(RowsNotKeptOrAltered(RowsOnIntactPages(s_stored[table], original, pageSize, damagedPages, cut),
+                                           original, judged),
+                      QString());
+            EXPECT_EQ(account->rowsKept, kept.size());
+            qint64 lost = 0;
+            for (auto it = original.cbegin(); it != original.cend(); ++it) lost += !kept.contains(it.key());
+            if (account->lostExact) {
+                EXPECT_EQ(account->rowsLost, lost);
+            } else {
+                EXPECT_TRUE(account->lostUnknown || account->rowsLost <= lost);
+            }
+            if (s_counters.contains(table)) {
+                EXPECT_GE(counters.value(table), kept.isEmpty() ? 0 : kept.lastKey());
+                EXPECT_LE(counters.value(table), s_counters.value(table));
+            }
+        }
+    }
+    // Every row kept, none lost or doubtful, the counters the original's.
+    void expectEveryRowKept(const LocalCompactResult &result, const QList<int> &damagedPages = {})
+    {
+        expectIntactRowsKept(result, damagedPages, -1);
+        for (const LocalTableSalvage &t : result.tables) {
+            SCOPED_TRACE(t.table.toStdString());
+            EXPECT_EQ(t.rowsKept, s_rows[t.table].size());
+            EXPECT_EQ(t.rowsLost, 0);
+            EXPECT_TRUE(t.lostExact);
+            EXPECT_EQ(t.doubtful, QList<qint64>());
+        }
+        SqliteConnection c;
+        c.open({copy()});
+        SqliteCursor seq = c.queryNative(QStringLiteral("SELECT name, seq FROM sqlite_sequence"));
+        QMap<QString, qint64> counters;
+        while (seq.next()) counters[seq.value(0).toString()] = seq.value(1).toLongLong();
+        EXPECT_EQ(counters, s_counters);
+    }
+
+    static std::unique_ptr<QTemporaryDir> s_dir;
+    static QStringList s_tables;
+    static std::map<QString, QList<StoredRow>> s_stored;
+    static std::map<QString, QMap<qint64, QString>> s_rows;
+    static QMap<QString, qint64> s_counters;
+    QTemporaryDir dir;
+};
+std::unique_ptr<QTemporaryDir> SalvageOfAFullDatabase::s_dir;
+QStringList SalvageOfAFullDatabase::s_tables;
+std::map<QString, QList<StoredRow>> SalvageOfAFullDatabase::s_stored;
+std::map<QString, QMap<qint64, QString>> SalvageOfAFullDatabase::s_rows;
+QMap<QString, qint64> SalvageOfAFullDatabase::s_counters;
+
+// One flipped bit of the header's reserved bytes: nearly every page still
+// parses under 1 to 4 reserved bytes, but the cells at a page's end and
+// every overflow chain do not. The layout under which the cells read wins,
+// every row comes back as it was, and the account names the field.
+TEST_F(SalvageOfAFullDatabase, AFlippedReservedBytesFieldCostsNoRow)
+{
+    for (const char reserved : {1, 2, 3, 4}) {
+        SCOPED_TRACE(int(reserved));
+        fresh();
+        patchFile(damaged(), 20, QByteArray(1, reserved));
+        const QByteArray before = fileBytes(damaged());
+        const LocalCompactResult result = salvage();
+        ASSERT_TRUE(result.salvaged);
+        EXPECT_EQ(fileBytes(damaged()), before);
+        expectEveryRowKept(result);
+        EXPECT_TRUE(result.headerDamaged);
+        EXPECT_EQ(result.headerFields, quint32(LocalHeaderField::ReservedBytes));
+        EXPECT_FALSE(result.cut);
+        EXPECT_FALSE(result.tablesMayBeMissing);
+        EXPECT_EQ(fullCheck(copy()), QStringLiteral("ok"));
+    }
+}
+
 } // namespace
