@@ -836,4 +836,166 @@ TEST_F(SalvageOfAFullDatabase, AFlippedReservedBytesFieldCostsNoRow)
     }
 }
 
+// Five bytes garbled over the last key of a table's root so that it reads
+// 2^31 + 5 and still rises: the right-most child's intact leaves read in
+// order below it, so the key is the damaged byte. Every row is kept, and the
+// counter stays the original's, never the garbled key.
+TEST_F(SalvageOfAFullDatabase, AnInteriorKeyTheLeavesContradictIsTheDamagedByte)
+{
+    const int pageSize = DatabasePageSize(sound());
+    for (const QString table : {QStringLiteral("Vyroba"), QStringLiteral("Log")}) {
+        SCOPED_TRACE(table.toStdString());
+        fresh();
+        const int root = DatabasePages(sound(), table).first();
+        const QByteArray page = fileBytes(sound()).mid(qint64(root - 1) * pageSize, pageSize);
+        ASSERT_EQ(quint8(page[0]), 5); // a table's interior page
+        const int cells = int(quint8(page[3])) << 8 | quint8(page[4]);
+        ASSERT_GT(cells, 1);
+        const int pointer = 12 + 2 * (cells - 1);
+        const int cell = int(quint8(page[pointer])) << 8 | quint8(page[pointer + 1]);
+        patchFile(damaged(), qint64(root - 1) * pageSize + cell + 4, QByteArray::fromHex("8880808005"));
+        const LocalCompactResult result = salvage();
+        ASSERT_TRUE(result.salvaged);
+        expectEveryRowKept(result, {root});
+        EXPECT_FALSE(result.headerDamaged);
+        EXPECT_FALSE(result.cut);
+        EXPECT_EQ(fullCheck(copy()), QStringLiteral("ok"));
+    }
+}
+
+// A file cut at a page boundary, where the header's page count cannot be
+// used (the magic string or the change counter garbled) or one child
+// pointer far past the end stands among those that name the missing pages,
+// and a file cut within a page: the cut is named, with the pages the
+// pointers read name as the least the file had, every row of the pages
+// left is kept, and each table whose loss no complete tree or index counts
+// is of unknown loss.
+TEST_F(SalvageOfAFullDatabase, ACutIsNamedWheneverThePagesShowIt)
+{
+    const int pageSize = DatabasePageSize(sound());
+    const qint64 all = pages();
+    const qint64 half = all / 2;
+    const QList<DatabasePageUse> uses = DatabasePageUses(sound());
+    // An interior page in the part left, whose right-most child pointer is set far past the end.
+    int interior = 0;
+    for (int p = 2; p <= half && !interior; ++p)
+        if (uses[p].kind == u"internal" && !uses[p].index) interior = p;
+    ASSERT_GT(interior, 0);
+    const struct {
+        const char *what;
+        qint64 cut;
+        qint64 at;
+        QByteArray bytes;
+        bool exact; // the header's count is the pages expected
+    } cases[] = {
+        {"at a page boundary, the magic string garbled", half * pageSize, 0, QByteArray(16, char(0xA5)), false},
+        {"at a page boundary, the change counter garbled", half * pageSize, 24, QByteArray::fromHex("5a5a5a5a"), false},
+        {"at a page boundary, one child pointer far past the end", half * pageSize,
+         qint64(interior - 1) * pageSize + 8, QByteArray::fromHex("00001000"), true},
+        {"within a page, the change counter garbled", half * pageSize + 1000, 24, QByteArray::fromHex("5a5a5a5a"),
+         false},
+        {"within a page", half * pageSize + 1000, -1, {}, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        if (c.at >= 0) patchFile(damaged(), c.at, c.bytes);
+        cutFile(damaged(), c.cut);
+        const LocalCompactResult result = salvage();
+        ASSERT_TRUE(result.salvaged);
+        const QList<int> hit = c.at >= 100 ? QList<int>{int(c.at / pageSize + 1)} : QList<int>{};
+        expectIntactRowsKept(result, hit, c.cut);
+        EXPECT_TRUE(result.cut);
+        EXPECT_EQ(result.pagesPresent, half);
+        EXPECT_EQ(result.pagesExpectedExact, c.exact);
+        if (c.exact) {
+            EXPECT_EQ(result.pagesExpected, all);
+        } else {
+            EXPECT_GT(result.pagesExpected, half + 1);
+            EXPECT_LE(result.pagesExpected, all);
+        }
+        for (const LocalTableSalvage &t : result.tables) {
+            if (t.rowsKept < s_rows[t.table].size()) {
+                EXPECT_TRUE(t.lostUnknown || t.lostExact) << t.table.toStdString();
+            }
+        }
+        EXPECT_EQ(result.headerDamaged, c.at == 0);
+        EXPECT_EQ(fullCheck(copy()), QStringLiteral("ok"));
+    }
+}
+
+// A torn header saying the file is read through a write-ahead log (bytes 18
+// and 19 = 2), with a leaf whose cell pointers are swapped: the engine's
+// check of the pages still runs (on an image under a sound header, the file
+// itself untouched), and the leaf's rows are kept as doubtful. Where the
+// check cannot run at all (the schema's own page is damaged), that is said,
+// and a leaf whose ids do not rise is doubtful all the same.
+TEST_F(SalvageOfAFullDatabase, TheCheckOfATornHeadersPagesRuns)
+{
+    const int leaf = DatabasePages(sound(), QStringLiteral("Vyroba"), QStringLiteral("leaf"))[7];
+    QList<qint64> onLeaf;
+    for (const StoredRow &r : s_stored[QStringLiteral("Vyroba")])
+        if (r.leaf == leaf) onLeaf << r.rowid;
+    const struct {
+        const char *what;
+        QByteArray header; // from byte 18; empty: the whole first page damaged
+        bool checked;
+    } cases[] = {
+        {"write-ahead log", QByteArray::fromHex("0202"), true},
+        {"write-ahead log and reserved bytes 29", QByteArray::fromHex("02021d"), true},
+        {"the whole first page", {}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        swapFirstCells(damaged(), leaf);
+        if (c.header.isEmpty()) DamagePage(damaged(), 1);
+        else patchFile(damaged(), 18, c.header);
+        const QByteArray before = fileBytes(damaged());
+        const LocalCompactResult result = salvage();
+        ASSERT_TRUE(result.salvaged);
+        EXPECT_EQ(fileBytes(damaged()), before);
+        EXPECT_FALSE(QFileInfo::exists(damaged() + QStringLiteral("-wal")));
+        expectIntactRowsKept(result, c.header.isEmpty() ? QList<int>{1, leaf} : QList<int>{leaf}, -1);
+        const LocalTableSalvage *vyroba = tableOf(result, QStringLiteral("Vyroba"));
+        ASSERT_NE(vyroba, nullptr);
+        EXPECT_EQ(vyroba->doubtful, onLeaf);
+        EXPECT_EQ(vyroba->rowsLost, 0);
+        EXPECT_EQ(TableRows(copy(), QStringLiteral("Vyroba")), s_rows[QStringLiteral("Vyroba")]);
+        EXPECT_EQ(result.pagesChecked, c.checked);
+        if (c.header.size() == 2) {
+            EXPECT_FALSE(result.headerDamaged);
+        } else if (c.header.size() == 3) {
+            EXPECT_EQ(result.headerFields, quint32(LocalHeaderField::ReservedBytes));
+        }
+    }
+}
+
+// A file of two pages whose header's auto-vacuum field is set: too few
+// pointer-map entries to judge page 2 by, which is the table's only page.
+TEST(SalvageOfASmallFile, AutoVacuumClaimedOnTwoPagesLosesNoRow)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("mala.mdb"));
+    {
+        SqliteConnection c;
+        c.open({file});
+        c.executeNative(QStringLiteral("CREATE TABLE Kod (Id INTEGER PRIMARY KEY, Kod TEXT, Nazev TEXT)"));
+        for (int i = 1; i <= 20; ++i)
+            c.executeNative(QStringLiteral("INSERT INTO Kod (Kod, Nazev) VALUES ('K%1', 'Číselník %1')").arg(i));
+    }
+    const QMap<qint64, QString> rows = TableRows(file, QStringLiteral("Kod"));
+    ASSERT_EQ(rows.size(), 20);
+    ASSERT_EQ(QFileInfo(file).size(), 2 * DatabasePageSize(file));
+    patchFile(file, 52, QByteArray::fromHex("00000002"));
+    const QString copy = dir.filePath(QStringLiteral("kopie.mdb"));
+    const LocalCompactResult result = CompactLocalDatabase(file, copy);
+    ASSERT_TRUE(result.salvaged);
+    EXPECT_EQ(TableRows(copy, QStringLiteral("Kod")), rows);
+    ASSERT_EQ(result.tables.size(), 1);
+    EXPECT_EQ(result.tables[0].rowsLost, 0);
+    EXPECT_EQ(result.headerFields, quint32(LocalHeaderField::AutoVacuum));
+}
+
 } // namespace
