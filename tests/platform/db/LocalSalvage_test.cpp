@@ -839,28 +839,36 @@ TEST_F(SalvageOfAFullDatabase, AFlippedReservedBytesFieldCostsNoRow)
 // Five bytes garbled over the last key of a table's root so that it reads
 // 2^31 + 5 and still rises: the right-most child's intact leaves read in
 // order below it, so the key is the damaged byte. Every row is kept, and the
-// counter stays the original's, never the garbled key.
+// counter stays the original's, never the garbled key; also where the
+// right-most leaf is lost too and nothing contradicts the key.
 TEST_F(SalvageOfAFullDatabase, AnInteriorKeyTheLeavesContradictIsTheDamagedByte)
 {
     const int pageSize = DatabasePageSize(sound());
-    for (const QString table : {QStringLiteral("Vyroba"), QStringLiteral("Log")}) {
-        SCOPED_TRACE(table.toStdString());
-        fresh();
-        const int root = DatabasePages(sound(), table).first();
-        const QByteArray page = fileBytes(sound()).mid(qint64(root - 1) * pageSize, pageSize);
-        ASSERT_EQ(quint8(page[0]), 5); // a table's interior page
-        const int cells = int(quint8(page[3])) << 8 | quint8(page[4]);
-        ASSERT_GT(cells, 1);
-        const int pointer = 12 + 2 * (cells - 1);
-        const int cell = int(quint8(page[pointer])) << 8 | quint8(page[pointer + 1]);
-        patchFile(damaged(), qint64(root - 1) * pageSize + cell + 4, QByteArray::fromHex("8880808005"));
-        const LocalCompactResult result = salvage();
-        ASSERT_TRUE(result.salvaged);
-        expectEveryRowKept(result, {root});
-        EXPECT_FALSE(result.headerDamaged);
-        EXPECT_FALSE(result.cut);
-        EXPECT_EQ(fullCheck(copy()), QStringLiteral("ok"));
-    }
+    for (const QString table : {QStringLiteral("Vyroba"), QStringLiteral("Log")})
+        for (const bool lastLeafLost : {false, true}) {
+            SCOPED_TRACE(table.toStdString() + (lastLeafLost ? " and its last leaf" : ""));
+            fresh();
+            const int root = DatabasePages(sound(), table).first();
+            const QByteArray page = fileBytes(sound()).mid(qint64(root - 1) * pageSize, pageSize);
+            ASSERT_EQ(quint8(page[0]), 5); // a table's interior page
+            const int cells = int(quint8(page[3])) << 8 | quint8(page[4]);
+            ASSERT_GT(cells, 1);
+            const int pointer = 12 + 2 * (cells - 1);
+            const int cell = int(quint8(page[pointer])) << 8 | quint8(page[pointer + 1]);
+            patchFile(damaged(), qint64(root - 1) * pageSize + cell + 4, QByteArray::fromHex("8880808005"));
+            QList<int> hit{root};
+            if (lastLeafLost) {
+                hit << DatabasePages(sound(), table, QStringLiteral("leaf")).last();
+                DamagePage(damaged(), hit.last());
+            }
+            const LocalCompactResult result = salvage();
+            ASSERT_TRUE(result.salvaged);
+            if (lastLeafLost) expectIntactRowsKept(result, hit, -1);
+            else expectEveryRowKept(result, hit);
+            EXPECT_FALSE(result.headerDamaged);
+            EXPECT_FALSE(result.cut);
+            EXPECT_EQ(fullCheck(copy()), QStringLiteral("ok"));
+        }
 }
 
 // A file cut at a page boundary, where the header's page count cannot be
