@@ -366,7 +366,10 @@ TEST_F(StartPvr, AFlippedBitOfTheHeaderCostsNoRowOfAnyTable)
              {QStringLiteral("INSERT INTO Vyrobny (Kod, Nazev, AdresaVyrobny) VALUES ('V%1', 'Výrobna %1', 'Ulice %1')"),
               QStringLiteral("INSERT INTO Adr (Kod, nazev, PoznText) VALUES ('A%1', 'Odběratel %1', '%2')"),
               QStringLiteral("INSERT INTO Fak (Cislo, Pozn, TextFak) VALUES ('2024/%1', 'Faktura %1', '%2')"),
-              QStringLiteral("INSERT INTO Vyroba (Cislo, KodVyrobny, Vyroba) VALUES ('P%1', 'V%1', %1.5)"),
+              QStringLiteral("INSERT INTO Vyroba (Cislo, dZaloz, mesic, rok, KodVyrobny, PoznText, Vyroba, VyrobaKumul, "
+                             "Dodavka, DodavkaKumul, Odber, OdberKumul, TechnologickaSpotreba, "
+                             "TechnologickaSpotrebaKumul, DodavkaVT, DodavkaNT, DodavkaVTKumul, DodavkaNTKumul) VALUES "
+                             "('P%1', 45000, 1, 2024, 'V%1', '%2', %1.5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)"),
               QStringLiteral("INSERT INTO Log (KodUziv, TypTab, IdRec, Zmena) VALUES ('adm', 7, %1, 'Změna %1')"),
               QStringLiteral("INSERT INTO Cis (Kod, TypAg, Nazev) VALUES ('K%1', 21, 'Číselník %1')"),
               QStringLiteral("INSERT INTO DPH (yy, mm, Kod) VALUES (%1, 1, 'D%1')"),
