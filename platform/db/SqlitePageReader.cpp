@@ -95,6 +95,8 @@ namespace {
 
 constexpr char kSqliteMagic[] = "SQLite format 3";
 constexpr qsizetype kMinUsable = 480;
+// About how many pages the cells of a layout are judged by.
+constexpr quint32 kVoteSamplePages = 4096;
 // How many table leaves the encoding is judged by.
 constexpr int kEncodingSampleLeaves = 64;
 
@@ -173,7 +175,11 @@ quint64 SqlitePageReader::cellsReadWhole() const
     quint64 n = 0;
     QByteArray buffer;
     SqliteFileRecord record;
-    for (quint32 p = 1; p <= m_pageCount; ++p) {
+    // Pages spread over the whole file, enough of them to tell layouts apart
+    // (nearly every page's cells differ), at a cost that does not grow with
+    // it; the count is of the whole file, as each page stands for `stride`.
+    const quint32 stride = std::max<quint32>(1, m_pageCount / kVoteSamplePages);
+    for (quint32 p = 1; p <= m_pageCount; p += stride) {
         const SqlitePageKind k = m_kinds[p];
         if (k == SqlitePageKind::Other) continue;
         const QByteArrayView v = page(p);
@@ -199,7 +205,7 @@ quint64 SqlitePageReader::cellsReadWhole() const
                  parseRecord(bytes, &record, 0);
         }
     }
-    return n;
+    return n * stride;
 }
 
 SqliteFileLayout SqlitePageReader::voteGeometry(const SqliteFileLayout &header, const SqliteFileLayout &reference,
