@@ -497,7 +497,7 @@ quint32 SqlitePageReader::highestTrustedPastEnd() const
 {
     // The header's count, where it is valid, says which pages the file
     // should hold: a pointer to one of those is believed, one past it is not.
-    if (m_headerPages > m_pageCount) {
+    if (m_headerPages >= m_pageCount) {
         const auto beyond = m_namedPastEnd.upper_bound(m_headerPages);
         return beyond == m_namedPastEnd.begin() ? 0 : *std::prev(beyond);
     }
