@@ -889,6 +889,7 @@ TEST_F(SalvageOfAFullDatabase, ACutIsNamedWheneverThePagesShowIt)
     for (int p = 2; p <= half && !interior; ++p)
         if (uses[p].kind == u"internal" && !uses[p].index) interior = p;
     ASSERT_GT(interior, 0);
+    ASSERT_LT(all, 0x1000); // the stray pointer names page 4096, past every page
     const struct {
         const char *what;
         qint64 cut;
@@ -902,16 +903,24 @@ TEST_F(SalvageOfAFullDatabase, ACutIsNamedWheneverThePagesShowIt)
          qint64(interior - 1) * pageSize + 8, QByteArray::fromHex("00001000"), true},
         {"within a page, the change counter garbled", half * pageSize + 1000, 24, QByteArray::fromHex("5a5a5a5a"),
          false},
+        {"at a page boundary, the change counter garbled and one child pointer far past the end", half * pageSize,
+         -2, {}, false},
         {"within a page", half * pageSize + 1000, -1, {}, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         fresh();
         if (c.at >= 0) patchFile(damaged(), c.at, c.bytes);
+        if (c.at == -2) {
+            patchFile(damaged(), 24, QByteArray::fromHex("5a5a5a5a"));
+            patchFile(damaged(), qint64(interior - 1) * pageSize + 8, QByteArray::fromHex("00001000"));
+        }
         cutFile(damaged(), c.cut);
         const LocalCompactResult result = salvage();
         ASSERT_TRUE(result.salvaged);
-        const QList<int> hit = c.at >= 100 ? QList<int>{int(c.at / pageSize + 1)} : QList<int>{};
+        const QList<int> hit = c.at >= 100 ? QList<int>{int(c.at / pageSize + 1)}
+                               : c.at == -2 ? QList<int>{interior}
+                                            : QList<int>{};
         expectIntactRowsKept(result, hit, c.cut);
         EXPECT_TRUE(result.cut);
         EXPECT_EQ(result.pagesPresent, half);
