@@ -61,8 +61,8 @@ struct LocalCompactResult {
     // Which of its fields the pages overruled: LocalHeaderField bits.
     quint32 headerFields = 0;
     // The engine's check of the salvaged file's pages ran: where it could
-    // not (its schema page damaged), only rows whose leaf does not read in
-    // rising order were named doubtful.
+    // not (no schema to find the trees by), only rows of a leaf whose ids
+    // do not rise were named doubtful.
     bool pagesChecked = true;
     // Indexes of the copy that disagreed with their tables (an index that
     // misses rows) and were rebuilt from them.

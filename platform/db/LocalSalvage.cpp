@@ -88,24 +88,30 @@ private:
 
 // The pages the engine's integrity check of an open file names as damaged;
 // a page it finds no tree uses is not damaged. None when the check could
-// not run to its end: that is no finding.
+// not run: that is no finding. (A check that names pages and then stops, as
+// it does where it compares an index with a damaged table, has checked
+// every tree's pages first.)
 using SalvageFindings = std::optional<std::unordered_set<quint32>>;
 SalvageFindings pagesTheCheckNames(sqlite3 *db)
 {
     std::unordered_set<quint32> pages;
     // A schema that does not parse whole still lets the check run.
     sqlite3_exec(db, "PRAGMA writable_schema = ON", nullptr, nullptr, nullptr);
+    // Without its schema the check knows no tree to check.
+    if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) != SQLITE_OK) return std::nullopt;
     sqlite3_stmt *st = nullptr;
     if (sqlite3_prepare_v2(db, "PRAGMA integrity_check(10000)", -1, &st, nullptr) != SQLITE_OK) return std::nullopt;
     static const QRegularExpression pageNumber(QStringLiteral("\\bpage (\\d+)"), QRegularExpression::CaseInsensitiveOption);
     int rc = SQLITE_ROW;
+    bool found = false;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        found = true;
         const QString finding = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
         if (finding.contains(QLatin1String("never used"))) continue;
         for (auto it = pageNumber.globalMatch(finding); it.hasNext();) pages.insert(it.next().captured(1).toUInt());
     }
     sqlite3_finalize(st);
-    if (rc != SQLITE_DONE) return std::nullopt;
+    if (rc != SQLITE_DONE && !found) return std::nullopt;
     return pages;
 }
 
@@ -564,8 +570,8 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
         findings = integrityFindingsOfImage(image);
     }
     // Where even that cannot run (the schema's own page is damaged), nothing
-    // is known sound by it: a leaf whose cells do not read in rising order
-    // is then what it would have named.
+    // is known sound by it. A leaf whose cells do not read in rising order is
+    // what it names, and is named here too.
     const std::unordered_set<quint32> damaged = findings.value_or(std::unordered_set<quint32>());
     const int encoding = file.textEncoding();
     std::vector<bool> reached(size_t(file.pageCount()) + 1, false);
@@ -754,7 +760,7 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
             ids.assign(size_t(cells), std::nullopt);
             for (int i = 0; i < cells; ++i)
                 if (qint64 rowid = 0; file.tableRowid(leaf, i, &rowid)) ids[size_t(i)] = rowid;
-            const bool pageDoubtful = findings ? damaged.count(leaf) > 0 : !salvageIdsRise(ids);
+            const bool pageDoubtful = damaged.count(leaf) > 0 || !salvageIdsRise(ids);
             for (int i = 0; i < cells; ++i) {
                 qint64 rowid = 0;
                 const SqliteCellRead read = file.tableCell(leaf, i, &rowid, &record);
