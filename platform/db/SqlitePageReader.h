@@ -81,10 +81,11 @@ public:
 
     // Maps the file, finds its layout and sorts its pages. The header's page
     // size, reserved bytes and text encoding are each checked against the
-    // pages: where they disagree, the values under which the most pages
-    // (records) parse win, and where as many parse either way, the header's
-    // and then those of `reference` (asked for only then: the layout of a
-    // sound file of the same structure). The page count, auto-vacuum and
+    // pages: the page size and reserved bytes under which the most cells read
+    // whole win, and where as many read under another layout, those of
+    // `reference` (asked for only then: the layout of a sound file of the
+    // same structure); the encoding in which the most texts read, the
+    // header's where as many do. The page count, auto-vacuum and
     // freelist fields are taken only where the pages bear them out. False,
     // with the reason, when neither the magic string nor the pages show a
     // database.
