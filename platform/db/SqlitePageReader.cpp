@@ -212,8 +212,9 @@ SqliteFileLayout SqlitePageReader::voteGeometry(const SqliteFileLayout &header, 
                                                 bool *tied)
 {
     // Every page size with the header's, the reference's and no reserved
-    // bytes. Those under which at least half as many pages parse as b-tree
-    // pages as under the best are then judged by their cells: a wrong count
+    // bytes. Those under which more than half as many pages parse as b-tree
+    // pages as under the best (under twice the page size, every other page
+    // does) are then judged by their cells: a wrong count
     // of reserved bytes still lets nearly every page parse, but cuts off the
     // cells at a page's end and misreads every overflow chain. Where as many
     // cells read, the reference's layout wins, then the header's.
@@ -245,7 +246,7 @@ SqliteFileLayout SqlitePageReader::voteGeometry(const SqliteFileLayout &header, 
     if (mostPages == 0) return {};
     std::vector<size_t> close;
     for (size_t i = 0; i < candidates.size(); ++i)
-        if (pages[i] * 2 >= mostPages) close.push_back(i);
+        if (pages[i] * 2 > mostPages) close.push_back(i);
     if (close.size() == 1) return candidates[close.front()];
 
     m_voting = true;
