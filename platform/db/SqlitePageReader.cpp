@@ -842,12 +842,15 @@ void SqlitePageReader::walkTable(quint32 number, const KeyRange &range, int dept
         if (i > qint64(n)) return range.wideUpTo;
         return children[size_t(i - 1)].second;
     };
+    std::vector<quint32> childPages(n);
+    for (size_t i = 0; i < n; ++i) childPages[i] = children[i].first;
+    std::sort(childPages.begin(), childPages.end());
     std::vector<qint64> first(n, 0), last(n, 0);
     std::vector<bool> added(n, false);
     for (size_t i = 0; i < n; ++i) {
         const quint32 child = children[i].first;
-        const bool once =
-            std::count_if(children.begin(), children.end(), [child](const auto &c) { return c.first == child; }) == 1;
+        const auto same = std::equal_range(childPages.begin(), childPages.end(), child);
+        const bool once = same.second - same.first == 1;
         const size_t before = tree.leaves.size();
         const qint64 lastBefore = lastRowid;
         walkTable(child, {bound(qint64(i)), bound(qint64(i) + 1), bound(qint64(i) - 1), bound(qint64(i) + 2), once},
