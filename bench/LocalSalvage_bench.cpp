@@ -5,7 +5,9 @@
 // the invoices' entry, and cut in the middle of a page near its end. Timed:
 // the compact that finds it damaged and salvages it, reference structure and
 // all, at one unit and at eight (200 000 rows), which must cost about eight
-// times as much.
+// times as much. Also the same file whose only damage is one flipped bit of
+// the header's reserved bytes, where every layout that nearly every page
+// parses under is judged by the cells that read whole.
 
 #include "LocalMaintenance.h"
 #include "SqliteConnection.h"
@@ -110,12 +112,17 @@ SalvageFiles *makeSalvageFiles(int scale)
     return files;
 }
 
-void damageCopy(const SalvageFiles *files, const QString &target)
+void damageCopy(const SalvageFiles *files, const QString &target, bool headerBitOnly)
 {
     QFile::remove(target);
     if (!QFile::copy(files->sound, target)) failSalvageBench(QStringLiteral("copy"));
     QFile f(target);
     if (!f.open(QIODevice::ReadWrite)) failSalvageBench(target);
+    if (headerBitOnly) {
+        f.seek(20);
+        f.write(QByteArray(1, char(1)));
+        return;
+    }
     for (const int page : files->damaged) {
         f.seek(qint64(page - 1) * 4096);
         f.write(QByteArray(4096, char(0xA5)));
@@ -126,6 +133,7 @@ void damageCopy(const SalvageFiles *files, const QString &target)
 void BM_SalvageOfADamagedFile(benchmark::State &state)
 {
     const int scale = int(state.range(0));
+    const bool headerBitOnly = state.range(1) != 0;
     SalvageFiles *&files = g_salvageFiles[scale];
     if (!files) files = makeSalvageFiles(scale);
     const QString damaged = files->dir.filePath(QStringLiteral("poskozena.mdb"));
@@ -137,7 +145,7 @@ void BM_SalvageOfADamagedFile(benchmark::State &state)
     qint64 kept = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        damageCopy(files, damaged);
+        damageCopy(files, damaged, headerBitOnly);
         QFile::remove(copy);
         state.ResumeTiming();
         const LocalCompactResult result = CompactLocalDatabase(damaged, copy, options);
@@ -148,7 +156,11 @@ void BM_SalvageOfADamagedFile(benchmark::State &state)
     state.counters["rows_kept"] = double(kept);
     state.counters["rows"] = double((ProductionRows + InvoiceRows + LogRows) * scale);
 }
-BENCHMARK(BM_SalvageOfADamagedFile)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SalvageOfADamagedFile)
+    ->ArgsProduct({{1, 8}, {0, 1}})
+    ->ArgNames({"scale", "header_bit"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace
 

@@ -27,6 +27,19 @@ struct LocalTableSalvage {
     bool lostUnknown = false;
 };
 
+// The fields of a database file's header that the salvage can find
+// damaged, as bits of LocalCompactResult::headerFields.
+enum class LocalHeaderField : quint32 {
+    MagicString = 1,
+    PageSize = 2,
+    ReservedBytes = 4,
+    FormatVersions = 8,
+    PayloadFractions = 16,
+    SchemaFormat = 32,
+    TextEncoding = 64,
+    AutoVacuum = 128,
+};
+
 struct LocalCompactResult {
     // The source failed its check (or its copy did) and the copy was rebuilt
     // from what could be read of it.
@@ -45,6 +58,12 @@ struct LocalCompactResult {
     // The file's header did not agree with its pages (or was no database's):
     // the pages were read by the layout they show.
     bool headerDamaged = false;
+    // Which of its fields the pages overruled: LocalHeaderField bits.
+    quint32 headerFields = 0;
+    // The engine's check of the salvaged file's pages ran: where it could
+    // not (no schema to find the trees by), only rows of a leaf whose ids
+    // do not rise were named doubtful.
+    bool pagesChecked = true;
     // Indexes of the copy that disagreed with their tables (an index that
     // misses rows) and were rebuilt from them.
     QStringList rebuiltIndexes;

@@ -44,6 +44,19 @@
 
 namespace {
 
+// The highest id the program reads as itself (its ids are 32-bit): a
+// higher one in the file was read from damaged bytes.
+constexpr qint64 kHighestSalvageId = 2147483647;
+
+// The highest of the ids the program can have given, 0 for none.
+qint64 highestGivenId(std::initializer_list<qint64> ids)
+{
+    qint64 highest = 0;
+    for (const qint64 id : ids)
+        if (id <= kHighestSalvageId) highest = std::max(highest, id);
+    return highest;
+}
+
 QString salvageName(const QString &name) { return u'"' + QString(name).replace(u'"', QLatin1String("\"\"")) + u'"'; }
 
 bool isSqliteInternal(const QString &name) { return name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive); }
@@ -74,32 +87,40 @@ private:
 };
 
 // The pages the engine's integrity check of an open file names as damaged;
-// a page it finds no tree uses is not damaged.
-std::unordered_set<quint32> pagesTheCheckNames(sqlite3 *db)
+// a page it finds no tree uses is not damaged. None when the check could
+// not run: that is no finding. (A check that names pages and then stops, as
+// it does where it compares an index with a damaged table, has checked
+// every tree's pages first.)
+using SalvageFindings = std::optional<std::unordered_set<quint32>>;
+SalvageFindings pagesTheCheckNames(sqlite3 *db)
 {
     std::unordered_set<quint32> pages;
     // A schema that does not parse whole still lets the check run.
     sqlite3_exec(db, "PRAGMA writable_schema = ON", nullptr, nullptr, nullptr);
+    // Without its schema the check knows no tree to check.
+    if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) != SQLITE_OK) return std::nullopt;
     sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check(10000)", -1, &st, nullptr) == SQLITE_OK) {
-        static const QRegularExpression pageNumber(QStringLiteral("\\bpage (\\d+)"),
-                                                   QRegularExpression::CaseInsensitiveOption);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            const QString finding = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-            if (finding.contains(QLatin1String("never used"))) continue;
-            for (auto it = pageNumber.globalMatch(finding); it.hasNext();) pages.insert(it.next().captured(1).toUInt());
-        }
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check(10000)", -1, &st, nullptr) != SQLITE_OK) return std::nullopt;
+    static const QRegularExpression pageNumber(QStringLiteral("\\bpage (\\d+)"), QRegularExpression::CaseInsensitiveOption);
+    int rc = SQLITE_ROW;
+    bool found = false;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        found = true;
+        const QString finding = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        if (finding.contains(QLatin1String("never used"))) continue;
+        for (auto it = pageNumber.globalMatch(finding); it.hasNext();) pages.insert(it.next().captured(1).toUInt());
     }
     sqlite3_finalize(st);
+    if (rc != SQLITE_DONE && !found) return std::nullopt;
     return pages;
 }
 
 // The pages the engine's integrity check names as damaged. Opening the file
 // for writing first rolls back the journal of an interrupted transaction, so
 // the pages read are committed ones.
-std::unordered_set<quint32> integrityFindings(const QString &source)
+SalvageFindings integrityFindings(const QString &source)
 {
-    std::unordered_set<quint32> pages;
+    SalvageFindings pages;
     JetCollator collator;
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(source.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
@@ -113,9 +134,9 @@ std::unordered_set<quint32> integrityFindings(const QString &source)
 
 // The same for the file's pages under a header the salvage mended: the
 // engine checks what its own header would have hidden or misread.
-std::unordered_set<quint32> integrityFindingsOfImage(QByteArray &image)
+SalvageFindings integrityFindingsOfImage(QByteArray &image)
 {
-    std::unordered_set<quint32> pages;
+    SalvageFindings pages;
     JetCollator collator;
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
@@ -126,6 +147,18 @@ std::unordered_set<quint32> integrityFindingsOfImage(QByteArray &image)
     }
     sqlite3_close_v2(db);
     return pages;
+}
+
+// Whether the ids of a leaf's cells rise, as the engine's check requires.
+bool salvageIdsRise(const std::vector<std::optional<qint64>> &ids)
+{
+    std::optional<qint64> previous;
+    for (const std::optional<qint64> &id : ids) {
+        if (!id) continue;
+        if (previous && *id <= *previous) return false;
+        previous = id;
+    }
+    return true;
 }
 
 struct SalvageSchemaItem {
@@ -514,7 +547,7 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
 {
     SalvageProgress progress(options.progress);
     progress(0);
-    std::unordered_set<quint32> damaged = integrityFindings(source);
+    SalvageFindings findings = integrityFindings(source);
     progress(5);
     // The reference is asked for once, and only where the file's own header or schema leaves a doubt.
     std::optional<QString> referenceFile;
@@ -529,11 +562,17 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
             return r.isEmpty() ? SqliteFileLayout() : SqlitePageReader::headerLayout(r);
         }))
         throw ESqliteError(error, SQLITE_NOTADB);
-    // The engine read the file by its damaged header: its findings are of pages it misread.
-    if (file.headerDamaged()) {
+    // The engine read the file by its damaged header: its findings are of
+    // pages it misread. Where it could not check the file, it checks the
+    // pages under a sound header.
+    if (file.headerDamaged() || !findings) {
         QByteArray image = file.imageWithSoundHeader();
-        damaged = integrityFindingsOfImage(image);
+        findings = integrityFindingsOfImage(image);
     }
+    // Where even that cannot run (the schema's own page is damaged), nothing
+    // is known sound by it. A leaf whose cells do not read in rising order is
+    // what it names, and is named here too.
+    const std::unordered_set<quint32> damaged = findings.value_or(std::unordered_set<quint32>());
     const int encoding = file.textEncoding();
     std::vector<bool> reached(size_t(file.pageCount()) + 1, false);
 
@@ -594,7 +633,7 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
             for (int i = 0; i < file.cellCount(leaf); ++i)
                 if (file.tableCell(leaf, i, &rowid, &r) == SqliteCellRead::Read && isCounter(r)) {
                     qint64 &c = counters[salvageFileText(r[0], encoding).toLower()];
-                    c = std::max(c, r[1].integer);
+                    c = highestGivenId({c, r[1].integer});
                 }
     }
     for (const SalvageSchemaItem &s : items) {
@@ -657,7 +696,8 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
         }
         if (!all) continue;
         reached[page] = true;
-        for (auto it = found.cbegin(); it != found.cend(); ++it) counters[it.key()] = std::max(counters[it.key()], it.value());
+        for (auto it = found.cbegin(); it != found.cend(); ++it)
+            counters[it.key()] = highestGivenId({counters[it.key()], it.value()});
     }
 
     // A table whose schema entry is lost may still have its tree: an interior
@@ -716,11 +756,11 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
         SqliteFileRecord record;
         std::vector<std::optional<qint64>> ids;
         for (const auto &[first, leaf] : leaves) {
-            const bool pageDoubtful = damaged.count(leaf) > 0;
             const int cells = file.cellCount(leaf);
             ids.assign(size_t(cells), std::nullopt);
             for (int i = 0; i < cells; ++i)
                 if (qint64 rowid = 0; file.tableRowid(leaf, i, &rowid)) ids[size_t(i)] = rowid;
+            const bool pageDoubtful = damaged.count(leaf) > 0 || !salvageIdsRise(ids);
             for (int i = 0; i < cells; ++i) {
                 qint64 rowid = 0;
                 const SqliteCellRead read = file.tableCell(leaf, i, &rowid, &record);
@@ -733,6 +773,11 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
                 case SqliteCellRead::RowidOnly: notKept(); break;
                 case SqliteCellRead::Read:
                 case SqliteCellRead::ReadOverZeros:
+                    // An id the program cannot have given: the cell's id is damaged.
+                    if (t.autoNumbered && rowid > kHighestSalvageId) {
+                        ++lostWithoutId;
+                        break;
+                    }
                     // More values than the table has columns: not a row of it as it stands.
                     if (record.size() > t.columns.size() || kept.count(rowid) || !insert.insert(rowid, record)) {
                         notKept();
@@ -758,7 +803,7 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
         qint64 highestNamed = 0;
         for (const SqliteIndexTree &index : t.indexes)
             for (const qint64 rowid : index.rowids) {
-                highestNamed = std::max(highestNamed, rowid);
+                highestNamed = highestGivenId({highestNamed, rowid});
                 if (!kept.count(rowid) && !lost.count(rowid)) named.insert(rowid);
             }
         account.rowsKept = qint64(kept.size());
@@ -778,7 +823,8 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
         result.tables.append(account);
         // Every id the file shows was given: the counter stays above them.
         qint64 &c = counters[t.name.toLower()];
-        c = std::max({c, highestNamed, t.tree.highestKey, lost.empty() ? 0 : *std::max_element(lost.begin(), lost.end())});
+        for (const qint64 rowid : lost) c = highestGivenId({c, rowid});
+        c = highestGivenId({c, highestNamed, t.tree.highestKey});
     }
     // The tables whose schema entries are lost may have lost rows nobody can
     // count, unless every page of the file is accounted for: reached by a
@@ -819,6 +865,8 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
             if (!account.lostExact) account.lostUnknown = true;
     }
     result.headerDamaged = file.headerDamaged();
+    result.headerFields = file.headerFieldsOverruled();
+    result.pagesChecked = findings.has_value();
     salvageSequences(dst, tables, counters);
     progress(90);
 

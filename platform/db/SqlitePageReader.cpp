@@ -95,6 +95,8 @@ namespace {
 
 constexpr char kSqliteMagic[] = "SQLite format 3";
 constexpr qsizetype kMinUsable = 480;
+// About how many pages the cells of a layout are judged by.
+constexpr quint32 kVoteSamplePages = 4096;
 // How many table leaves the encoding is judged by.
 constexpr int kEncodingSampleLeaves = 64;
 
@@ -168,35 +170,107 @@ quint64 SqlitePageReader::btreePages() const
     return n;
 }
 
-SqliteFileLayout SqlitePageReader::voteGeometry(const SqliteFileLayout &header, const SqliteFileLayout &reference)
+quint64 SqlitePageReader::cellsReadWhole() const
 {
-    // The header's page size first, then the reference's, so that they win
-    // where as many pages parse; with each, the most reserved bytes under
-    // which as many pages parse (every page that parses with more reserved
-    // bytes parses with fewer).
-    std::vector<qsizetype> sizes;
-    for (const qsizetype s : {header.pageSize, reference.pageSize})
-        if (validPageSize(s) && std::find(sizes.begin(), sizes.end(), s) == sizes.end()) sizes.push_back(s);
-    for (qsizetype s = 512; s <= 65536; s *= 2)
-        if (std::find(sizes.begin(), sizes.end(), s) == sizes.end()) sizes.push_back(s);
-    std::vector<int> reserves{0};
-    for (const int r : {header.reserved, reference.reserved})
-        if (r > 0 && std::find(reserves.begin(), reserves.end(), r) == reserves.end()) reserves.push_back(r);
-    std::sort(reserves.rbegin(), reserves.rend());
-
-    SqliteFileLayout best;
-    quint64 bestPages = 0;
-    for (const qsizetype size : sizes)
-        for (const int reserved : reserves) {
-            if (size - reserved < kMinUsable) continue;
-            setGeometry(size, reserved);
-            const quint64 pages = btreePages();
-            if (pages > bestPages) {
-                bestPages = pages;
-                best.pageSize = size;
-                best.reserved = reserved;
+    quint64 n = 0;
+    QByteArray buffer;
+    SqliteFileRecord record;
+    // Pages spread over the whole file, enough of them to tell layouts apart
+    // (nearly every page's cells differ), at a cost that does not grow with
+    // it; the count is of the whole file, as each page stands for `stride`.
+    const quint32 stride = std::max<quint32>(1, m_pageCount / kVoteSamplePages);
+    for (quint32 p = 1; p <= m_pageCount; p += stride) {
+        const SqlitePageKind k = m_kinds[p];
+        if (k == SqlitePageKind::Other) continue;
+        const QByteArrayView v = page(p);
+        const qsizetype h = p == 1 ? 100 : 0;
+        const qsizetype pointers = h + (isInteriorPage(k) ? 12 : 8);
+        const qsizetype end = std::min(v.size(), m_usable);
+        const int cells = int(readU16(v, h + 3));
+        for (int i = 0; i < cells; ++i) {
+            const qsizetype pointer = pointers + 2 * qsizetype(i);
+            if (pointer + 2 > v.size()) break;
+            qsizetype at = readU16(v, pointer);
+            quint64 size = 0, key = 0;
+            if (k == SqlitePageKind::TableInterior) {
+                n += at + 4 <= end && readVarint(v, at + 4, end, &key) != 0;
+                continue;
             }
+            if (k == SqlitePageKind::IndexInterior) at += 4;
+            const int n1 = readVarint(v, at, end, &size);
+            const int n2 = n1 && k == SqlitePageKind::TableLeaf ? readVarint(v, at + n1, end, &key) : 0;
+            if (!n1 || (k == SqlitePageKind::TableLeaf && !n2)) continue;
+            QByteArrayView bytes;
+            n += payload(p, at + n1 + n2, size, k == SqlitePageKind::TableLeaf, &buffer, &bytes) &&
+                 parseRecord(bytes, &record, 0);
         }
+    }
+    return n * stride;
+}
+
+SqliteFileLayout SqlitePageReader::voteGeometry(const SqliteFileLayout &header, const SqliteFileLayout &reference,
+                                                bool *tied)
+{
+    // Every page size with the header's, the reference's and no reserved
+    // bytes. Those under which more than half as many pages parse as b-tree
+    // pages as under the best (under twice the page size, every other page
+    // does) are then judged by their cells: a wrong count
+    // of reserved bytes still lets nearly every page parse, but cuts off the
+    // cells at a page's end and misreads every overflow chain. Where as many
+    // cells read, the reference's layout wins, then the header's.
+    std::vector<SqliteFileLayout> candidates;
+    const auto add = [&candidates](qsizetype size, int reserved) {
+        if (!validPageSize(size) || reserved < 0 || size - reserved < kMinUsable) return;
+        for (const SqliteFileLayout &c : candidates)
+            if (c.pageSize == size && c.reserved == reserved) return;
+        candidates.push_back({size, reserved, 0});
+    };
+    add(reference.pageSize, reference.reserved);
+    add(header.pageSize, header.reserved);
+    std::vector<int> reserves{0};
+    for (const int r : {reference.reserved, header.reserved})
+        if (r > 0 && std::find(reserves.begin(), reserves.end(), r) == reserves.end()) reserves.push_back(r);
+    for (const qsizetype s : {reference.pageSize, header.pageSize})
+        for (const int r : reserves) add(s, r);
+    for (qsizetype s = 512; s <= 65536; s *= 2)
+        for (const int r : reserves) add(s, r);
+
+    std::vector<quint64> pages(candidates.size());
+    quint64 mostPages = 0;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        setGeometry(candidates[i].pageSize, candidates[i].reserved);
+        pages[i] = btreePages();
+        mostPages = std::max(mostPages, pages[i]);
+    }
+    *tied = false;
+    if (mostPages == 0) return {};
+    std::vector<size_t> close;
+    for (size_t i = 0; i < candidates.size(); ++i)
+        if (pages[i] * 2 > mostPages) close.push_back(i);
+    if (close.size() == 1) return candidates[close.front()];
+
+    m_voting = true;
+    SqliteFileLayout best;
+    std::pair<quint64, quint64> bestScore{0, 0};
+    bool first = true;
+    for (const size_t i : close) {
+        setGeometry(candidates[i].pageSize, candidates[i].reserved);
+        m_kinds.assign(size_t(m_pageCount) + 1, SqlitePageKind::Other);
+        m_free.assign(size_t(m_pageCount) + 1, false);
+        m_chained.assign(size_t(m_pageCount) + 1, false);
+        for (quint32 p = 1; p <= m_pageCount; ++p) m_kinds[p] = readKind(p);
+        // Where as many cells read (a file of empty pages), the pages that parse.
+        const std::pair<quint64, quint64> score{cellsReadWhole(), pages[i]};
+        if (first || score > bestScore) {
+            best = candidates[i];
+            bestScore = score;
+            *tied = false;
+            first = false;
+        } else if (score == bestScore) {
+            *tied = true;
+        }
+    }
+    m_voting = false;
     return best;
 }
 
@@ -238,15 +312,43 @@ int SqlitePageReader::voteEncoding(int header, int reference) const
 bool SqlitePageReader::pointerMapsConfirmed() const
 {
     // The first pointer-map page (page 2) holds a five-byte entry for each
-    // page after it, its type 1 to 5 first.
+    // page after it: its type 1 to 5 and its parent. It is believed only
+    // where enough entries name the parents the pages really have: a b-tree
+    // root (1) has none, a b-tree page below a root (5) is a child of the
+    // interior page named. A page 2 that is itself a b-tree page is none.
     const QByteArrayView v = page(2);
-    if (v.size() < m_usable) return false;
+    if (v.size() < m_usable || m_kinds[2] != SqlitePageKind::Other) return false;
     const quint64 entries = std::min<quint64>(quint64(m_usable / 5), m_pageCount > 2 ? m_pageCount - 2 : 0);
+    quint64 judged = 0, matching = 0;
     for (quint64 i = 0; i < entries; ++i) {
         const quint8 type = quint8(v[qsizetype(i * 5)]);
         if (type < 1 || type > 5) return false;
+        const quint32 pageNumber = quint32(3 + i);
+        if (m_kinds[pageNumber] == SqlitePageKind::Other) continue;
+        const quint32 parent = readU32(v, qsizetype(i * 5 + 1));
+        ++judged;
+        if (type == 1) matching += parent == 0;
+        else if (type == 5) matching += parent >= 1 && parent <= m_pageCount && isChildOf(pageNumber, parent);
     }
-    return true;
+    return matching >= 1 && matching * 4 >= judged * 3;
+}
+
+bool SqlitePageReader::isChildOf(quint32 child, quint32 parent) const
+{
+    const SqlitePageKind k = m_kinds[parent];
+    if (!isInteriorPage(k)) return false;
+    const QByteArrayView v = page(parent);
+    const qsizetype h = parent == 1 ? 100 : 0;
+    const qsizetype end = std::min(v.size(), m_usable);
+    if (readU32(v, h + 8) == child) return true;
+    const int cells = int(readU16(v, h + 3));
+    for (int i = 0; i < cells; ++i) {
+        const qsizetype pointer = h + 12 + 2 * qsizetype(i);
+        if (pointer + 2 > v.size()) break;
+        const qsizetype at = readU16(v, pointer);
+        if (at + 4 <= end && readU32(v, at) == child) return true;
+    }
+    return false;
 }
 
 bool SqlitePageReader::open(const QString &fileName, QString *error, const std::function<SqliteFileLayout()> &reference)
@@ -284,10 +386,13 @@ bool SqlitePageReader::open(const QString &fileName, QString *error, const std::
         referenceAsked = true;
     };
     if (!magic || !header.pageSize || header.reserved < 0 || !header.encoding) askReference();
-    SqliteFileLayout chosen = voteGeometry(header, ref);
-    if ((chosen.pageSize != header.pageSize || chosen.reserved != header.reserved) && !referenceAsked) {
+    bool tied = false;
+    SqliteFileLayout chosen = voteGeometry(header, ref, &tied);
+    // Where another layout reads as well, the reference's wins, never the
+    // header's on its own: the header is what is in doubt.
+    if ((chosen.pageSize != header.pageSize || chosen.reserved != header.reserved || tied) && !referenceAsked) {
         askReference();
-        chosen = voteGeometry(header, ref);
+        chosen = voteGeometry(header, ref, &tied);
     }
     if (!chosen.pageSize) {
         *error = QStringLiteral("file is not a database");
@@ -339,11 +444,20 @@ bool SqlitePageReader::open(const QString &fileName, QString *error, const std::
         m_encoding = voteEncoding(header.encoding, ref.encoding);
     }
 
-    m_headerDamaged = h.isEmpty() || !magic || chosen.pageSize != header.pageSize || chosen.reserved != quint8(h[20]) ||
-                      m_encoding != header.encoding || quint8(h[21]) != 64 || quint8(h[22]) != 32 ||
-                      quint8(h[23]) != 32 || quint8(h[18]) < 1 || quint8(h[18]) > 2 || quint8(h[19]) < 1 ||
-                      quint8(h[19]) > 2 || readU32(h, 44) < 1 || readU32(h, 44) > 4 ||
-                      (readU32(h, 52) != 0 && !m_autoVacuum);
+    using F = LocalHeaderField;
+    const auto overruled = [this](F field, bool yes) {
+        if (yes) m_headerFields |= quint32(field);
+    };
+    overruled(F::MagicString, !magic);
+    overruled(F::PageSize, h.isEmpty() || chosen.pageSize != header.pageSize);
+    overruled(F::ReservedBytes, h.isEmpty() || chosen.reserved != quint8(h[20]));
+    if (!h.isEmpty()) {
+        overruled(F::FormatVersions, quint8(h[18]) < 1 || quint8(h[18]) > 2 || quint8(h[19]) < 1 || quint8(h[19]) > 2);
+        overruled(F::PayloadFractions, quint8(h[21]) != 64 || quint8(h[22]) != 32 || quint8(h[23]) != 32);
+        overruled(F::SchemaFormat, readU32(h, 44) < 1 || readU32(h, 44) > 4);
+        overruled(F::AutoVacuum, readU32(h, 52) != 0 && !m_autoVacuum);
+    }
+    overruled(F::TextEncoding, m_encoding != header.encoding);
     return true;
 }
 
@@ -356,8 +470,10 @@ QByteArray SqlitePageReader::imageWithSoundHeader() const
     std::memcpy(h, kSqliteMagic, sizeof kSqliteMagic);
     h[16] = char(m_pageSize == 65536 ? 0 : m_pageSize >> 8);
     h[17] = char(m_pageSize == 65536 ? 1 : m_pageSize & 0xff);
-    for (const int at : {18, 19})
-        if (h[at] != 1 && h[at] != 2) h[at] = 1;
+    // A file read through the rollback journal: with 2 (write-ahead log) the
+    // engine would look for a log beside an image that has none.
+    h[18] = 1;
+    h[19] = 1;
     h[20] = char(m_pageSize - m_usable);
     h[21] = 64;
     h[22] = 32;
@@ -378,16 +494,36 @@ bool SqlitePageReader::wholeFile() const
     return m_data.size() % m_pageSize == 0 && m_highestNamed <= m_pageCount && m_headerPages <= m_pageCount;
 }
 
+quint32 SqlitePageReader::highestTrustedPastEnd() const
+{
+    // The header's count, where it is valid, says which pages the file
+    // should hold: a pointer to one of those is believed, one past it is not.
+    if (m_headerPages >= m_pageCount) {
+        const auto beyond = m_namedPastEnd.upper_bound(m_headerPages);
+        return beyond == m_namedPastEnd.begin() ? 0 : *std::prev(beyond);
+    }
+    // Else the pages a cut took away are named by many pointers lying
+    // together past the end; a damaged pointer names one page far off.
+    const quint32 step = std::max<quint32>(64, m_pageCount / 4);
+    quint32 last = m_pageCount, trusted = 0;
+    for (const quint32 p : m_namedPastEnd) {
+        if (p - last > step) break;
+        last = p;
+        ++trusted;
+    }
+    return trusted >= 2 ? last : 0;
+}
+
 bool SqlitePageReader::cut() const
 {
-    return m_data.size() % m_pageSize != 0 ||
-           (m_headerPages > m_pageCount && m_highestNamed > m_pageCount && m_highestNamed <= m_headerPages);
+    return m_data.size() % m_pageSize != 0 || highestTrustedPastEnd() > 0;
 }
 
 quint32 SqlitePageReader::pagesExpected(bool *exact) const
 {
-    *exact = m_headerPages >= m_pageCount;
-    return *exact ? m_headerPages : m_pageCount;
+    const quint32 named = highestTrustedPastEnd();
+    *exact = m_headerPages >= m_pageCount && m_headerPages >= named;
+    return *exact ? m_headerPages : std::max(m_pageCount, named);
 }
 
 QByteArrayView SqlitePageReader::page(quint32 page) const
@@ -622,57 +758,117 @@ bool SqlitePageReader::parseRecord(QByteArrayView v, SqliteFileRecord *record, i
     return at == qsizetype(headerSize) && body == v.size();
 }
 
+std::vector<qint64> SqlitePageReader::leafRowids(quint32 number) const
+{
+    std::vector<qint64> ids;
+    const int cells = cellCount(number);
+    ids.reserve(size_t(cells));
+    for (int i = 0; i < cells; ++i)
+        if (qint64 rowid = 0; tableRowid(number, i, &rowid)) ids.push_back(rowid);
+    return ids;
+}
+
 SqliteTableTree SqlitePageReader::tableTree(quint32 root, std::vector<bool> &reached) const
 {
     SqliteTableTree tree;
-    walkTable(root, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(), 0, reached, tree);
+    constexpr qint64 lowest = std::numeric_limits<qint64>::min(), highest = std::numeric_limits<qint64>::max();
+    qint64 lastRowid = lowest;
+    walkTable(root, {lowest, highest, lowest, highest, false}, 0, reached, tree, lastRowid);
     return tree;
 }
 
-void SqlitePageReader::walkTable(quint32 number, qint64 after, qint64 upTo, int depth, std::vector<bool> &reached,
-                                 SqliteTableTree &tree) const
+void SqlitePageReader::walkTable(quint32 number, const KeyRange &range, int depth, std::vector<bool> &reached,
+                                 SqliteTableTree &tree, qint64 &lastRowid) const
 {
     named(number);
     const SqlitePageKind k = kind(number);
-    const auto gap = [&] { tree.gaps.push_back({after, upTo}); };
+    const auto gap = [&] { tree.gaps.push_back({range.after, range.upTo}); };
     if (depth > kMaxTreeDepth || (k != SqlitePageKind::TableLeaf && k != SqlitePageKind::TableInterior) ||
         reached[number] || m_free[number])
         return gap();
+    const auto within = [](qint64 id, qint64 after, qint64 upTo) { return id > after && id <= upTo; };
     const int cells = cellCount(number);
     if (k == SqlitePageKind::TableLeaf) {
-        // A leaf whose keys lie outside the range its parent gives it is no leaf of this tree.
-        for (int i = 0; i < cells; ++i) {
-            qint64 rowid = 0;
-            if (tableRowid(number, i, &rowid) && (rowid <= after || rowid > upTo)) return gap();
+        // A leaf whose keys lie outside the range its parent gives it is no
+        // leaf of this tree, unless its cells read in order, after every row
+        // before them and within the keys one further out: then the one key
+        // between is the damaged byte, and the intact leaf is believed over it.
+        const std::vector<qint64> ids = leafRowids(number);
+        const bool inRange =
+            std::all_of(ids.begin(), ids.end(), [&](qint64 id) { return within(id, range.after, range.upTo); });
+        if (!inRange) {
+            const bool inOrder = std::adjacent_find(ids.begin(), ids.end(), std::greater_equal<qint64>()) == ids.end();
+            if (!range.relaxable || !inOrder || ids.front() <= lastRowid ||
+                !within(ids.front(), range.wideAfter, range.wideUpTo) ||
+                !within(ids.back(), range.wideAfter, range.wideUpTo))
+                return gap();
         }
         reached[number] = true;
         tree.leaves.push_back(number);
+        if (!ids.empty()) lastRowid = std::max(lastRowid, *std::max_element(ids.begin(), ids.end()));
         return;
     }
-    // An interior page is taken only whole: every key read, rising within the range.
+    // An interior page is taken only whole: every key read, rising within the
+    // range (or, as a leaf, within the wider one after every row before it).
     const QByteArrayView v = page(number);
     const qsizetype h = number == 1 ? 100 : 0;
     const qsizetype end = std::min(v.size(), m_usable);
     std::vector<std::pair<quint32, qint64>> children;
-    qint64 previous = after;
+    qint64 previous = range.wideAfter;
+    bool inRange = true;
     for (int i = 0; i < cells; ++i) {
         const qsizetype pointer = h + 12 + 2 * qsizetype(i);
         if (pointer + 2 > v.size()) return gap();
         const qsizetype at = readU16(v, pointer);
         quint64 key = 0;
         if (at + 4 > end || readVarint(v, at + 4, end, &key) == 0) return gap();
-        if (qint64(key) <= previous || qint64(key) > upTo) return gap();
+        if (qint64(key) <= previous || qint64(key) > range.wideUpTo) return gap();
+        inRange = inRange && within(qint64(key), range.after, range.upTo);
         children.emplace_back(readU32(v, at), qint64(key));
         previous = qint64(key);
     }
+    if (!inRange && (!range.relaxable || children.front().second <= lastRowid)) return gap();
+    children.emplace_back(readU32(v, h + 8), 0);
     reached[number] = true;
-    if (!children.empty()) tree.highestKey = std::max(tree.highestKey, children.back().second);
-    previous = after;
-    for (const auto &[child, key] : children) {
-        walkTable(child, previous, key, depth + 1, reached, tree);
-        previous = key;
+    // The bounds of the children: the keys, between the page's own range
+    // (or the wider one where a key lies outside it).
+    const size_t n = children.size();
+    const bool lowOk = n == 1 || children.front().second > range.after;
+    const bool highOk = n == 1 || children[n - 2].second <= range.upTo;
+    const auto bound = [&](qint64 i) -> qint64 {
+        if (i < 0) return range.wideAfter;
+        if (i == 0) return lowOk ? range.after : range.wideAfter;
+        if (i == qint64(n)) return highOk ? range.upTo : range.wideUpTo;
+        if (i > qint64(n)) return range.wideUpTo;
+        return children[size_t(i - 1)].second;
+    };
+    std::vector<quint32> childPages(n);
+    for (size_t i = 0; i < n; ++i) childPages[i] = children[i].first;
+    std::sort(childPages.begin(), childPages.end());
+    std::vector<qint64> first(n, 0), last(n, 0);
+    std::vector<bool> added(n, false);
+    for (size_t i = 0; i < n; ++i) {
+        const quint32 child = children[i].first;
+        const auto same = std::equal_range(childPages.begin(), childPages.end(), child);
+        const bool once = same.second - same.first == 1;
+        const size_t before = tree.leaves.size();
+        const qint64 lastBefore = lastRowid;
+        walkTable(child, {bound(qint64(i)), bound(qint64(i) + 1), bound(qint64(i) - 1), bound(qint64(i) + 2), once},
+                  depth + 1, reached, tree, lastRowid);
+        if (tree.leaves.size() > before && lastRowid != lastBefore) {
+            added[i] = true;
+            const std::vector<qint64> ids = leafRowids(tree.leaves[before]);
+            first[i] = ids.empty() ? lastRowid : ids.front();
+            last[i] = lastRowid;
+        }
     }
-    walkTable(readU32(v, h + 8), previous, upTo, depth + 1, reached, tree);
+    // A key is a rowid the table held where it agrees with the leaves on
+    // either side; one they contradict was read from damaged bytes.
+    for (size_t i = 0; i + 1 < n; ++i) {
+        const qint64 key = children[i].second;
+        if ((added[i] && last[i] > key) || (added[i + 1] && first[i + 1] <= key)) continue;
+        tree.highestKey = std::max(tree.highestKey, key);
+    }
 }
 
 SqliteIndexTree SqlitePageReader::indexTree(quint32 root, std::vector<bool> &reached) const

@@ -8,12 +8,15 @@
 // pages agreeing, and what does not parse is refused, never guessed or
 // filled up. Used by the salvage (LocalSalvage) only.
 
+#include "LocalCompactResult.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 class QFile;
@@ -48,7 +51,8 @@ struct SqliteFileLayout {
 struct SqliteTableTree {
     // The leaves reached, in key order.
     std::vector<quint32> leaves;
-    // The highest key its interior pages name: a rowid the table once held.
+    // The highest key of its interior pages that agrees with the keys beside
+    // it and the leaves on either side: a rowid the table once held.
     qint64 highestKey = 0;
     // Key ranges whose pages could not be read: rowids in (after, upTo].
     struct Gap {
@@ -77,10 +81,11 @@ public:
 
     // Maps the file, finds its layout and sorts its pages. The header's page
     // size, reserved bytes and text encoding are each checked against the
-    // pages: where they disagree, the values under which the most pages
-    // (records) parse win, and where as many parse either way, the header's
-    // and then those of `reference` (asked for only then: the layout of a
-    // sound file of the same structure). The page count, auto-vacuum and
+    // pages: the page size and reserved bytes under which the most cells read
+    // whole win, and where as many read under another layout, those of
+    // `reference` (asked for only then: the layout of a sound file of the
+    // same structure); the encoding in which the most texts read, the
+    // header's where as many do. The page count, auto-vacuum and
     // freelist fields are taken only where the pages bear them out. False,
     // with the reason, when neither the magic string nor the pages show a
     // database.
@@ -93,7 +98,9 @@ public:
     // A field of the header that the pages contradict or that no database
     // can have (the magic string, the page size, the reserved bytes, the
     // payload fractions, the format versions, the text encoding, auto-vacuum).
-    bool headerDamaged() const { return m_headerDamaged; }
+    bool headerDamaged() const { return m_headerFields != 0; }
+    // Which fields, as LocalHeaderField bits.
+    quint32 headerFieldsOverruled() const { return m_headerFields; }
     // The file's pages, the last padded to a whole page, under a header as
     // the pages show it: what the engine itself can check where the file's
     // own header stops it.
@@ -147,11 +154,17 @@ private:
     void setGeometry(qsizetype pageSize, int reserved);
     // The pages that parse as b-tree pages under the current geometry.
     quint64 btreePages() const;
-    // The page size and reserved bytes under which the most pages parse.
-    SqliteFileLayout voteGeometry(const SqliteFileLayout &header, const SqliteFileLayout &reference);
+    // The cells of b-tree pages that read whole under the current geometry:
+    // table leaf records with their overflow chains, interior keys, index keys.
+    quint64 cellsReadWhole() const;
+    // The page size and reserved bytes under which the most cells read
+    // whole; `tied` when another geometry reads as many.
+    SqliteFileLayout voteGeometry(const SqliteFileLayout &header, const SqliteFileLayout &reference, bool *tied);
     // The encoding under which the most texts of the first table leaves read.
     int voteEncoding(int header, int reference) const;
     bool pointerMapsConfirmed() const;
+    // Whether an interior page names `child` among its children.
+    bool isChildOf(quint32 child, quint32 parent) const;
     void readFreelist(quint32 firstTrunk, quint32 expected);
     // The payload of a cell: `size` bytes from `offset` on, its overflow
     // chain followed; `zeros` is set when a page of the chain holds only zeros.
@@ -160,9 +173,29 @@ private:
     // A record; its texts checked against `encoding` (0: not checked).
     bool parseRecord(QByteArrayView payload, SqliteFileRecord *record, int encoding) const;
     // A page number a pointer read names, for telling a cut file.
-    void named(quint32 page) const { m_highestNamed = std::max(m_highestNamed, page); }
-    void walkTable(quint32 page, qint64 after, qint64 upTo, int depth, std::vector<bool> &reached,
-                   SqliteTableTree &tree) const;
+    void named(quint32 page) const
+    {
+        if (m_voting) return;
+        m_highestNamed = std::max(m_highestNamed, page);
+        if (page > m_pageCount) m_namedPastEnd.insert(page);
+    }
+    // The pages past the file's end that pointers name and that lie together
+    // with the others (a stray pointer names one far away): the highest, or 0.
+    quint32 highestTrustedPastEnd() const;
+    // The rowids of a leaf's cells that read, in cell order.
+    std::vector<qint64> leafRowids(quint32 page) const;
+    // A table b-tree page with the key range its parent gives it, (after,
+    // upTo], and the wider one of the keys one further out on either side,
+    // (wideAfter, wideUpTo]: a leaf whose cells read in order within the
+    // wider range is kept whatever the one key between says.
+    // `relaxable`: the parent names the page once (a page named twice is a
+    // damaged child pointer, not a damaged key).
+    struct KeyRange {
+        qint64 after, upTo, wideAfter, wideUpTo;
+        bool relaxable;
+    };
+    void walkTable(quint32 page, const KeyRange &range, int depth, std::vector<bool> &reached, SqliteTableTree &tree,
+                   qint64 &lastRowid) const;
     void walkIndex(quint32 page, int depth, std::vector<bool> &reached, SqliteIndexTree &tree) const;
 
     std::unique_ptr<QFile> m_file;
@@ -176,10 +209,13 @@ private:
     quint32 m_headerPages = 0;
     int m_encoding = 1;
     bool m_autoVacuum = false;
-    bool m_headerDamaged = false;
     std::vector<SqlitePageKind> m_kinds;
     std::vector<bool> m_free;
     mutable std::vector<bool> m_chained;
     mutable quint32 m_highestNamed = 0;
+    mutable std::set<quint32> m_namedPastEnd;
+    // While the geometry is voted on: the pointers read name nothing.
+    bool m_voting = false;
+    quint32 m_headerFields = 0;
     bool m_freelistComplete = true;
 };

@@ -600,6 +600,29 @@ void FinishInterruptedJetMaintenance(const QString &FileName, TLogMX *Log)
     for (const QString &kept : unshown) showUnshownAccount(Log, file, kept);
 }
 
+namespace {
+
+// The fields of a damaged header that the pages overruled, as the account names them.
+QString headerFieldsText(quint32 fields)
+{
+    static const std::pair<LocalHeaderField, const char *> names[] = {
+        {LocalHeaderField::MagicString, "označení formátu"},
+        {LocalHeaderField::PageSize, "velikost stránky"},
+        {LocalHeaderField::ReservedBytes, "vyhrazené bajty na konci stránky"},
+        {LocalHeaderField::FormatVersions, "verze formátu"},
+        {LocalHeaderField::PayloadFractions, "ukládání dlouhých záznamů"},
+        {LocalHeaderField::SchemaFormat, "formát seznamu tabulek"},
+        {LocalHeaderField::TextEncoding, "kódování textů"},
+        {LocalHeaderField::AutoVacuum, "automatické zmenšování souboru"},
+    };
+    QStringList named;
+    for (const auto &[field, name] : names)
+        if (fields & quint32(field)) named << QString::fromUtf8(name);
+    return named.isEmpty() ? QString() : QStringLiteral(" (neplatné údaje: %1)").arg(named.join(QStringLiteral(", ")));
+}
+
+} // namespace
+
 QString JetRepairText(const TJetRepairResult &Repair)
 {
     QString text = QStringLiteral("Program dokončil úspěšně opravu databáze");
@@ -607,8 +630,12 @@ QString JetRepairText(const TJetRepairResult &Repair)
     text += QStringLiteral("\r\n\r\n") +
             Format(QStringLiteral("Poškozený původní soubor databáze zůstal uložen jako %s."), {Repair.DamagedCopy});
     if (Repair.Compact.headerDamaged)
-        text += QStringLiteral("\r\n\r\nHlavička souboru databáze byla poškozená; stránky se přečetly podle toho, "
-                               "co ukazují samy.");
+        text += QStringLiteral("\r\n\r\nHlavička souboru databáze byla poškozená%1; stránky se přečetly podle toho, "
+                               "co ukazují samy.")
+                    .arg(headerFieldsText(Repair.Compact.headerFields));
+    if (!Repair.Compact.pagesChecked)
+        text += QStringLiteral("\r\n\r\nStránky databáze nebylo možné zkontrolovat celé; hodnoty řádků ověřte i "
+                               "tam, kde je oprava za pochybné neoznačila.");
     if (Repair.Compact.cut)
         text += QStringLiteral("\r\n\r\n") +
                 Format(Repair.Compact.pagesExpectedExact

@@ -365,6 +365,78 @@ TEST_F(StartPvr, AfterAnUncleanEndACopyThatFailsTheFullCheckIsNeverPutInPlace)
         << zprava.toStdString();
 }
 
+// A flipped bit of the header's reserved bytes in a database in which every
+// table holds rows, as its user meets it at the start: the repair reads the
+// pages by the layout their cells show, every row of every table is back,
+// the report names the damaged field and no row as doubtful, and the next
+// new row takes an id the file never held.
+TEST_F(StartPvr, AFlippedBitOfTheHeaderCostsNoRowOfAnyTable)
+{
+    const QString pvr = root + QStringLiteral("Data/Pvr_01_0001.mdb");
+    InitAplikace(nullptr);
+    ASSERT_NE(TabPvr(), nullptr) << otazky();
+    TAdoConnectionMX *db = TabPvr()->GetPripojeni().dbServer;
+    const QString dlouhy = QString(1200, QChar(u'ř'));
+    db->BeginTrans(QStringLiteral("radky"));
+    for (int i = 1; i <= 300; ++i) {
+        const QString n = QString::number(i);
+        for (const QString &sql :
+             {QStringLiteral("INSERT INTO Vyrobny (Kod, Nazev, AdresaVyrobny) VALUES ('V%1', 'Výrobna %1', 'Ulice %1')"),
+              QStringLiteral("INSERT INTO Adr (Kod, nazev, PoznText) VALUES ('A%1', 'Odběratel %1', '%2')"),
+              QStringLiteral("INSERT INTO Fak (Cislo, Pozn, TextFak) VALUES ('2024/%1', 'Faktura %1', '%2')"),
+              QStringLiteral("INSERT INTO Vyroba (Cislo, dZaloz, mesic, rok, KodVyrobny, PoznText, Vyroba, VyrobaKumul, "
+                             "Dodavka, DodavkaKumul, Odber, OdberKumul, TechnologickaSpotreba, "
+                             "TechnologickaSpotrebaKumul, DodavkaVT, DodavkaNT, DodavkaVTKumul, DodavkaNTKumul) VALUES "
+                             "('P%1', 45000, 1, 2024, 'V%1', '%2', %1.5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)"),
+              QStringLiteral("INSERT INTO Log (KodUziv, TypTab, IdRec, Zmena) VALUES ('adm', 7, %1, 'Změna %1')"),
+              QStringLiteral("INSERT INTO Cis (Kod, TypAg, Nazev) VALUES ('K%1', 21, 'Číselník %1')"),
+              QStringLiteral("INSERT INTO DPH (yy, mm, Kod) VALUES (%1, 1, 'D%1')"),
+              QStringLiteral("INSERT INTO PripojeneDok (TypTab, IdRec, Nazev, Popis) VALUES (7, %1, 'Smlouva %1', '%2')"),
+              QStringLiteral("INSERT INTO VolnePozice (TypTab, IdRec, Pole1, Pole16) VALUES (7, %1, 'Pole %1', %1.25)")})
+            ExecSQL(QString(sql).replace(QStringLiteral("%2"), i % 3 == 0 ? dlouhy + n : n).arg(n), db);
+    }
+    db->CommitTrans();
+    UkonciAplikaci();
+    const QStringList tabulky{QStringLiteral("Vyrobny"), QStringLiteral("Adr"),          QStringLiteral("Fak"),
+                              QStringLiteral("Vyroba"),  QStringLiteral("Log"),          QStringLiteral("Cis"),
+                              QStringLiteral("DPH"),     QStringLiteral("PripojeneDok"), QStringLiteral("VolnePozice")};
+    QMap<QString, QMap<qint64, QString>> radky;
+    for (const QString &t : tabulky) radky[t] = TableRows(pvr, t);
+    {
+        QFile f(pvr);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(20));
+        ASSERT_EQ(f.write(QByteArray(1, char(1))), 1);
+    }
+    const qsizetype asked = dialogs->requests().size();
+    for (int i = 0; i < 4; ++i) dialogs->push(ScriptedAnswer::Press(0));
+
+    InitAplikace(nullptr);
+    ASSERT_NE(TabPvr(), nullptr) << otazky();
+    QStringList shown;
+    for (const DialogRequest &r : dialogs->requests().mid(asked)) shown << r.text;
+    const QStringList zpravy = shown.filter(QStringLiteral("Program dokončil úspěšně opravu databáze"));
+    ASSERT_EQ(zpravy.size(), 1) << otazky();
+    EXPECT_TRUE(zpravy[0].contains(QStringLiteral("Hlavička souboru databáze byla poškozená (neplatné údaje: vyhrazené "
+                                                  "bajty na konci stránky); stránky se přečetly podle toho, co ukazují "
+                                                  "samy.")))
+        << zpravy[0].toStdString();
+    EXPECT_TRUE(zpravy[0].contains(QStringLiteral("Všechny řádky všech tabulek se podařilo přečíst.")))
+        << zpravy[0].toStdString();
+    EXPECT_FALSE(zpravy[0].contains(QStringLiteral("ověřte"))) << zpravy[0].toStdString();
+    ExecSQL(QStringLiteral("INSERT INTO Vyrobny (Kod, Nazev) VALUES ('Nová', 'Nová výrobna')"), TabPvr()->GetPripojeni().dbServer);
+    EXPECT_EQ(SelectFirstValue(QStringLiteral("SELECT Id FROM Vyrobny WHERE Kod = 'Nová'"),
+                               TabPvr()->GetPripojeni().dbServer)
+                  .toInt(),
+              radky[QStringLiteral("Vyrobny")].lastKey() + 1);
+    UkonciAplikaci();
+    for (const QString &t : tabulky) {
+        QMap<qint64, QString> ted = TableRows(pvr, t);
+        if (t == u"Vyrobny") ted.remove(ted.lastKey());
+        EXPECT_EQ(RowsMissing(radky[t], ted), QString()) << t.toStdString();
+    }
+}
+
 // A repair killed after it kept its damaged original (with the account of
 // what it lost), its complete copy either still beside the database's name or
 // gone (the user deleted it, or a kill fell between two renames): the start

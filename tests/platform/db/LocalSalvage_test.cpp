@@ -671,4 +671,348 @@ TEST_F(Salvage, ACompactThatFailsTheFullCheckIsSalvagedInstead)
     EXPECT_EQ(fullCheck(copy()), QStringLiteral("ok"));
 }
 
+// A database in which every table holds rows, as a user's file does: the
+// product tables of the script database and, besides, addresses, attached
+// documents and free fields. A page of an empty table no longer tells a
+// wrong layout from the right one.
+class SalvageOfAFullDatabase : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = std::make_unique<QTemporaryDir>();
+        ASSERT_TRUE(s_dir->isValid());
+        BuildScriptDatabase(sound(), {600, 1200, 150, 1200, 300});
+        BuildScriptTemplate(reference());
+        {
+            SqliteConnection c;
+            c.open({sound()});
+            const auto each = [](int count) {
+                return QStringLiteral("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < %1) ")
+                    .arg(count);
+            };
+            c.executeNative(QStringLiteral("BEGIN"));
+            c.executeNative(each(400) + QStringLiteral(
+                "INSERT INTO Adr (Kod, nazev, sUlice, sMesto, sPSC, PoznText, TypAg, del, Splatnost) "
+                "SELECT printf('A%d', n), printf('Odběratel %d s.r.o.', n), printf('Nádražní %d', n), 'Třebíč', "
+                "'67401', printf('%.*c', n % 7 * 300, 'ž'), 1, 0, 14 FROM c"));
+            c.executeNative(each(250) + QStringLiteral(
+                "INSERT INTO PripojeneDok (TypTab, IdRec, dZaloz, KodUziv, Nazev, Popis, NazevSouboru) "
+                "SELECT 7, n, 45000 + n, 'adm', printf('Smlouva %d', n), printf('Příloha %d: ', n) || "
+                "printf('%.*c', 1500 + n * 13 % 3000, 'š'), printf('smlouva_%d.pdf', n) FROM c"));
+            c.executeNative(each(500) + QStringLiteral(
+                "INSERT INTO VolnePozice (TypTab, TypAg, IdRec, Pole1, Pole2, Pole16, Pole26, Pole31, Pole39) "
+                "SELECT 7, 0, n, printf('Pole %d', n), printf('Poznámka č. %d', n), n * 1.5, 45000 + n, n % 2, "
+                "n * 10.25 FROM c"));
+            c.executeNative(QStringLiteral("COMMIT"));
+            SqliteCursor tables = c.queryNative(QStringLiteral(
+                "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name"));
+            while (tables.next()) s_tables << tables.value(0).toString();
+            SqliteCursor seq = c.queryNative(QStringLiteral("SELECT name, seq FROM sqlite_sequence"));
+            while (seq.next()) s_counters[seq.value(0).toString()] = seq.value(1).toLongLong();
+        }
+        for (const QString &table : s_tables) {
+            s_stored[table] = StoredRows(sound(), table);
+            s_rows[table] = TableRows(sound(), table);
+            ASSERT_FALSE(s_rows[table].isEmpty()) << table.toStdString();
+        }
+    }
+    static void TearDownTestSuite() { s_dir.reset(); }
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+
+    static QString sound() { return s_dir->filePath(QStringLiteral("plna.mdb")); }
+    static QString reference() { return s_dir->filePath(QStringLiteral("Pvr.mdb")); }
+    QString damaged() const { return dir.filePath(QStringLiteral("Pvr_01_0001.mdb.tmp")); }
+    QString copy() const { return dir.filePath(QStringLiteral("Pvr_01_0001.mdb")); }
+    void fresh()
+    {
+        QFile::remove(copy());
+        QFile::remove(damaged());
+        ASSERT_TRUE(QFile::copy(sound(), damaged()));
+        QFile::setPermissions(damaged(), QFile::ReadOwner | QFile::WriteOwner);
+    }
+    LocalCompactResult salvage()
+    {
+        LocalSalvageOptions options;
+        options.referenceDatabase = [] { return reference(); };
+        return CompactLocalDatabase(damaged(), copy(), options);
+    }
+    static qint64 pages() { return QFileInfo(sound()).size() / DatabasePageSize(sound()); }
+
+    // Every row of the intact pages kept as it was, nothing else kept unless
+    // named doubtful, the rows lost counted (exactly where the account says
+    // so), and each counter at least the highest id kept, never above the
+    // original's: a new row gets an id the file never held, which the
+    // program reads as itself.
+    void expectIntactRowsKept(const LocalCompactResult &result, const QList<int> &damagedPages, qint64 cut)
+    {
+        const int pageSize = DatabasePageSize(sound());
+        QMap<QString, qint64> counters;
+        {
+            SqliteConnection c;
+            c.open({copy()});
+            SqliteCursor seq = c.queryNative(QStringLiteral("SELECT name, seq FROM sqlite_sequence"));
+            while (seq.next()) counters[seq.value(0).toString()] = seq.value(1).toLongLong();
+        }
+        for (const QString &table : s_tables) {
+            SCOPED_TRACE(table.toStdString());
+            const QMap<qint64, QString> &original = s_rows[table];
+            const QMap<qint64, QString> kept = TableRows(copy(), table);
+            const LocalTableSalvage *account = tableOf(result, table);
+            ASSERT_NE(account, nullptr);
+            QMap<qint64, QString> judged = kept;
+            for (const qint64 id : account->doubtful) {
+                if (original.contains(id)) judged[id] = original.value(id);
+                else judged.remove(id);
+            }
+            EXPECT_EQ(RowsNotKeptOrAltered(RowsOnIntactPages(s_stored[table], original, pageSize, damagedPages, cut),
+                                           original, judged),
+                      QString());
+            EXPECT_EQ(account->rowsKept, kept.size());
+            qint64 lost = 0;
+            for (auto it = original.cbegin(); it != original.cend(); ++it) lost += !kept.contains(it.key());
+            if (account->lostExact) {
+                EXPECT_EQ(account->rowsLost, lost);
+            } else {
+                EXPECT_TRUE(account->lostUnknown || account->rowsLost <= lost);
+            }
+            if (s_counters.contains(table)) {
+                EXPECT_GE(counters.value(table), kept.isEmpty() ? 0 : kept.lastKey());
+                EXPECT_LE(counters.value(table), s_counters.value(table));
+            }
+        }
+    }
+    // Every row kept, none lost or doubtful, the counters the original's.
+    void expectEveryRowKept(const LocalCompactResult &result, const QList<int> &damagedPages = {})
+    {
+        expectIntactRowsKept(result, damagedPages, -1);
+        for (const LocalTableSalvage &t : result.tables) {
+            SCOPED_TRACE(t.table.toStdString());
+            EXPECT_EQ(t.rowsKept, s_rows[t.table].size());
+            EXPECT_EQ(t.rowsLost, 0);
+            EXPECT_TRUE(t.lostExact);
+            EXPECT_EQ(t.doubtful, QList<qint64>());
+        }
+        SqliteConnection c;
+        c.open({copy()});
+        SqliteCursor seq = c.queryNative(QStringLiteral("SELECT name, seq FROM sqlite_sequence"));
+        QMap<QString, qint64> counters;
+        while (seq.next()) counters[seq.value(0).toString()] = seq.value(1).toLongLong();
+        EXPECT_EQ(counters, s_counters);
+    }
+
+    static std::unique_ptr<QTemporaryDir> s_dir;
+    static QStringList s_tables;
+    static std::map<QString, QList<StoredRow>> s_stored;
+    static std::map<QString, QMap<qint64, QString>> s_rows;
+    static QMap<QString, qint64> s_counters;
+    QTemporaryDir dir;
+};
+std::unique_ptr<QTemporaryDir> SalvageOfAFullDatabase::s_dir;
+QStringList SalvageOfAFullDatabase::s_tables;
+std::map<QString, QList<StoredRow>> SalvageOfAFullDatabase::s_stored;
+std::map<QString, QMap<qint64, QString>> SalvageOfAFullDatabase::s_rows;
+QMap<QString, qint64> SalvageOfAFullDatabase::s_counters;
+
+// One flipped bit of the header's reserved bytes: nearly every page still
+// parses under 1 to 4 reserved bytes, but the cells at a page's end and
+// every overflow chain do not. The layout under which the cells read wins,
+// every row comes back as it was, and the account names the field.
+TEST_F(SalvageOfAFullDatabase, AFlippedReservedBytesFieldCostsNoRow)
+{
+    for (const char reserved : {1, 2, 3, 4}) {
+        SCOPED_TRACE(int(reserved));
+        fresh();
+        patchFile(damaged(), 20, QByteArray(1, reserved));
+        const QByteArray before = fileBytes(damaged());
+        const LocalCompactResult result = salvage();
+        ASSERT_TRUE(result.salvaged);
+        EXPECT_EQ(fileBytes(damaged()), before);
+        expectEveryRowKept(result);
+        EXPECT_TRUE(result.headerDamaged);
+        EXPECT_EQ(result.headerFields, quint32(LocalHeaderField::ReservedBytes));
+        EXPECT_FALSE(result.cut);
+        EXPECT_FALSE(result.tablesMayBeMissing);
+        EXPECT_EQ(fullCheck(copy()), QStringLiteral("ok"));
+    }
+}
+
+// Five bytes garbled over the last key of a table's root so that it reads
+// 2^31 + 5 and still rises: the right-most child's intact leaves read in
+// order below it, so the key is the damaged byte. Every row is kept, and the
+// counter stays the original's, never the garbled key; also where the
+// right-most leaf is lost too and nothing contradicts the key.
+TEST_F(SalvageOfAFullDatabase, AnInteriorKeyTheLeavesContradictIsTheDamagedByte)
+{
+    const int pageSize = DatabasePageSize(sound());
+    for (const QString table : {QStringLiteral("Vyroba"), QStringLiteral("Log")})
+        for (const bool lastLeafLost : {false, true}) {
+            SCOPED_TRACE(table.toStdString() + (lastLeafLost ? " and its last leaf" : ""));
+            fresh();
+            const int root = DatabasePages(sound(), table).first();
+            const QByteArray page = fileBytes(sound()).mid(qint64(root - 1) * pageSize, pageSize);
+            ASSERT_EQ(quint8(page[0]), 5); // a table's interior page
+            const int cells = int(quint8(page[3])) << 8 | quint8(page[4]);
+            ASSERT_GT(cells, 1);
+            const int pointer = 12 + 2 * (cells - 1);
+            const int cell = int(quint8(page[pointer])) << 8 | quint8(page[pointer + 1]);
+            patchFile(damaged(), qint64(root - 1) * pageSize + cell + 4, QByteArray::fromHex("8880808005"));
+            QList<int> hit{root};
+            if (lastLeafLost) {
+                hit << DatabasePages(sound(), table, QStringLiteral("leaf")).last();
+                DamagePage(damaged(), hit.last());
+            }
+            const LocalCompactResult result = salvage();
+            ASSERT_TRUE(result.salvaged);
+            if (lastLeafLost) expectIntactRowsKept(result, hit, -1);
+            else expectEveryRowKept(result, hit);
+            EXPECT_FALSE(result.headerDamaged);
+            EXPECT_FALSE(result.cut);
+            EXPECT_EQ(fullCheck(copy()), QStringLiteral("ok"));
+        }
+}
+
+// A file cut at a page boundary, where the header's page count cannot be
+// used (the magic string or the change counter garbled) or one child
+// pointer far past the end stands among those that name the missing pages,
+// and a file cut within a page: the cut is named, with the pages the
+// pointers read name as the least the file had, every row of the pages
+// left is kept, and each table whose loss no complete tree or index counts
+// is of unknown loss.
+TEST_F(SalvageOfAFullDatabase, ACutIsNamedWheneverThePagesShowIt)
+{
+    const int pageSize = DatabasePageSize(sound());
+    const qint64 all = pages();
+    const qint64 half = all / 2;
+    const QList<DatabasePageUse> uses = DatabasePageUses(sound());
+    // An interior page in the part left, whose right-most child pointer is set far past the end.
+    int interior = 0;
+    for (int p = 2; p <= half && !interior; ++p)
+        if (uses[p].kind == u"internal" && !uses[p].index) interior = p;
+    ASSERT_GT(interior, 0);
+    ASSERT_LT(all, 0x1000); // the stray pointer names page 4096, past every page
+    const struct {
+        const char *what;
+        qint64 cut;
+        qint64 at;
+        QByteArray bytes;
+        bool exact; // the header's count is the pages expected
+    } cases[] = {
+        {"at a page boundary, the magic string garbled", half * pageSize, 0, QByteArray(16, char(0xA5)), false},
+        {"at a page boundary, the change counter garbled", half * pageSize, 24, QByteArray::fromHex("5a5a5a5a"), false},
+        {"at a page boundary, one child pointer far past the end", half * pageSize,
+         qint64(interior - 1) * pageSize + 8, QByteArray::fromHex("00001000"), true},
+        {"within a page, the change counter garbled", half * pageSize + 1000, 24, QByteArray::fromHex("5a5a5a5a"),
+         false},
+        {"at a page boundary, the change counter garbled and one child pointer far past the end", half * pageSize,
+         -2, {}, false},
+        {"within a page", half * pageSize + 1000, -1, {}, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        if (c.at >= 0) patchFile(damaged(), c.at, c.bytes);
+        if (c.at == -2) {
+            patchFile(damaged(), 24, QByteArray::fromHex("5a5a5a5a"));
+            patchFile(damaged(), qint64(interior - 1) * pageSize + 8, QByteArray::fromHex("00001000"));
+        }
+        cutFile(damaged(), c.cut);
+        const LocalCompactResult result = salvage();
+        ASSERT_TRUE(result.salvaged);
+        const QList<int> hit = c.at >= 100 ? QList<int>{int(c.at / pageSize + 1)}
+                               : c.at == -2 ? QList<int>{interior}
+                                            : QList<int>{};
+        expectIntactRowsKept(result, hit, c.cut);
+        EXPECT_TRUE(result.cut);
+        EXPECT_EQ(result.pagesPresent, half);
+        EXPECT_EQ(result.pagesExpectedExact, c.exact);
+        if (c.exact) {
+            EXPECT_EQ(result.pagesExpected, all);
+        } else {
+            EXPECT_GT(result.pagesExpected, half + 1);
+            EXPECT_LE(result.pagesExpected, all);
+        }
+        for (const LocalTableSalvage &t : result.tables) {
+            if (t.rowsKept < s_rows[t.table].size()) {
+                EXPECT_TRUE(t.lostUnknown || t.lostExact) << t.table.toStdString();
+            }
+        }
+        EXPECT_EQ(result.headerDamaged, c.at == 0);
+        EXPECT_EQ(fullCheck(copy()), QStringLiteral("ok"));
+    }
+}
+
+// A torn header saying the file is read through a write-ahead log (bytes 18
+// and 19 = 2), with a leaf whose cell pointers are swapped: the engine's
+// check of the pages still runs (on an image under a sound header, the file
+// itself untouched), and the leaf's rows are kept as doubtful. Where the
+// check cannot run at all (the schema's own page is damaged), that is said,
+// and a leaf whose ids do not rise is doubtful all the same.
+TEST_F(SalvageOfAFullDatabase, TheCheckOfATornHeadersPagesRuns)
+{
+    const int leaf = DatabasePages(sound(), QStringLiteral("Vyroba"), QStringLiteral("leaf"))[7];
+    QList<qint64> onLeaf;
+    for (const StoredRow &r : s_stored[QStringLiteral("Vyroba")])
+        if (r.leaf == leaf) onLeaf << r.rowid;
+    const struct {
+        const char *what;
+        QByteArray header; // from byte 18; empty: the whole first page damaged
+        bool checked;
+    } cases[] = {
+        {"write-ahead log", QByteArray::fromHex("0202"), true},
+        {"write-ahead log and reserved bytes 29", QByteArray::fromHex("02021d"), true},
+        {"the whole first page", {}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        swapFirstCells(damaged(), leaf);
+        if (c.header.isEmpty()) DamagePage(damaged(), 1);
+        else patchFile(damaged(), 18, c.header);
+        const QByteArray before = fileBytes(damaged());
+        const LocalCompactResult result = salvage();
+        ASSERT_TRUE(result.salvaged);
+        EXPECT_EQ(fileBytes(damaged()), before);
+        EXPECT_FALSE(QFileInfo::exists(damaged() + QStringLiteral("-wal")));
+        expectIntactRowsKept(result, c.header.isEmpty() ? QList<int>{1, leaf} : QList<int>{leaf}, -1);
+        const LocalTableSalvage *vyroba = tableOf(result, QStringLiteral("Vyroba"));
+        ASSERT_NE(vyroba, nullptr);
+        EXPECT_EQ(vyroba->doubtful, onLeaf);
+        EXPECT_EQ(vyroba->rowsLost, 0);
+        EXPECT_EQ(TableRows(copy(), QStringLiteral("Vyroba")), s_rows[QStringLiteral("Vyroba")]);
+        EXPECT_EQ(result.pagesChecked, c.checked);
+        if (c.header.size() == 2) {
+            EXPECT_FALSE(result.headerDamaged);
+        } else if (c.header.size() == 3) {
+            EXPECT_EQ(result.headerFields, quint32(LocalHeaderField::ReservedBytes));
+        }
+    }
+}
+
+// A file of two pages whose header's auto-vacuum field is set: too few
+// pointer-map entries to judge page 2 by, which is the table's only page.
+TEST(SalvageOfASmallFile, AutoVacuumClaimedOnTwoPagesLosesNoRow)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("mala.mdb"));
+    {
+        SqliteConnection c;
+        c.open({file});
+        c.executeNative(QStringLiteral("CREATE TABLE Kod (Id INTEGER PRIMARY KEY, Kod TEXT, Nazev TEXT)"));
+        for (int i = 1; i <= 20; ++i)
+            c.executeNative(QStringLiteral("INSERT INTO Kod (Kod, Nazev) VALUES ('K%1', 'Číselník %1')").arg(i));
+    }
+    const QMap<qint64, QString> rows = TableRows(file, QStringLiteral("Kod"));
+    ASSERT_EQ(rows.size(), 20);
+    ASSERT_EQ(QFileInfo(file).size(), 2 * DatabasePageSize(file));
+    patchFile(file, 52, QByteArray::fromHex("00000002"));
+    const QString copy = dir.filePath(QStringLiteral("kopie.mdb"));
+    const LocalCompactResult result = CompactLocalDatabase(file, copy);
+    ASSERT_TRUE(result.salvaged);
+    EXPECT_EQ(TableRows(copy, QStringLiteral("Kod")), rows);
+    ASSERT_EQ(result.tables.size(), 1);
+    EXPECT_EQ(result.tables[0].rowsLost, 0);
+    EXPECT_EQ(result.headerFields, quint32(LocalHeaderField::AutoVacuum));
+}
+
 } // namespace

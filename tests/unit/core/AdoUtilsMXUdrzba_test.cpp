@@ -579,6 +579,16 @@ TEST(JetRepair, TheReportNamesACutAndADamagedHeader)
                                     QStringLiteral("\r\n\r\nHlavička souboru databáze byla poškozená; stránky se "
                                                    "přečetly podle toho, co ukazují samy.\r\n\r\nVšechny řádky všech "
                                                    "tabulek se podařilo přečíst."));
+    // The fields the pages overruled are named; a check of the pages that could not run is said.
+    r.Compact.headerFields = quint32(LocalHeaderField::ReservedBytes) | quint32(LocalHeaderField::FormatVersions);
+    r.Compact.pagesChecked = false;
+    EXPECT_EQ(JetRepairText(r), head +
+                                    QStringLiteral("\r\n\r\nHlavička souboru databáze byla poškozená (neplatné "
+                                                   "údaje: vyhrazené bajty na konci stránky, verze formátu); stránky se "
+                                                   "přečetly podle toho, co ukazují samy.\r\n\r\nStránky databáze "
+                                                   "nebylo možné zkontrolovat celé; hodnoty řádků ověřte i tam, kde je "
+                                                   "oprava za pochybné neoznačila.\r\n\r\nVšechny řádky všech "
+                                                   "tabulek se podařilo přečíst."));
 }
 
 // The ids of rows read from damaged pages are in the log, not in the message.
