@@ -1,0 +1,335 @@
+// Random templates of every band and object a user can place in the
+// designer (RandomReportTemplate.h), each with its own data: a template the
+// designer accepts (it loads) prints whole (RandomReportCheck.h, and for
+// every tenth its PDF: every word within the printable area, every token of
+// what prints once there once) or is refused with a Czech message, within
+// a time limit.
+//
+// The suite runs a fixed set of seeds. A sweep runs many once:
+//   PELVAR_RANDOM_TEMPLATES=5000 [PELVAR_RANDOM_SEED=100000] [PELVAR_RANDOM_DUMP=dir]
+//   [PELVAR_RANDOM_PDF=1] [PELVAR_RANDOM_LIMIT=seconds]
+//   test_report_export --gtest_filter='ReportRandomTemplates.Sweep'
+// and writes each failing template's XML and data to the dump folder.
+
+#include "ExportTestSupport.h"
+#include "RandomReportCheck.h"
+#include "RandomReportTemplate.h"
+#include "ReportError.h"
+#include "ReportPdfExport.h"
+#include "ReportRtfCodec.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using namespace random_report;
+
+// Thrown by the hooks when a preparation runs past its time.
+struct RandomTemplateTimedOut {};
+
+struct RandomOutcome {
+    enum Kind { Printed, Refused, Failed } kind = Printed;
+    QString message; // the refusal's
+    std::vector<Fault> faults;
+    int pages = 0;
+    double seconds = 0;
+};
+
+double limitSeconds()
+{
+    const QByteArray v = qgetenv("PELVAR_RANDOM_LIMIT");
+    return v.isEmpty() ? 20 : v.toDouble();
+}
+
+// Ends the process naming the seed when a preparation runs far past its
+// limit without calling a hook that could stop it.
+class HangWatch {
+public:
+    HangWatch(uint64_t seed, double seconds)
+        : m_thread([this, seed, seconds] {
+              std::unique_lock lock(m_mutex);
+              if (!m_done.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return m_finished; })) {
+                  std::fprintf(stderr, "seed %llu: preparation hangs past %.0f s (rule: time limit)\n",
+                               static_cast<unsigned long long>(seed), seconds);
+                  std::fflush(stderr);
+                  std::abort();
+              }
+          })
+    {
+    }
+    ~HangWatch()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_finished = true;
+        }
+        m_done.notify_all();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    std::thread m_thread;
+};
+
+// The PDF of a whole print: every word within the printable area, every
+// token of what prints once printed once.
+void checkPdf(const RandomReport &r, const PreparedReport &prepared, const QRectF &printable, std::vector<Fault> &faults)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("nahodna.pdf"));
+    ExportReportToPdf(prepared, file, {});
+    const QRectF area(printable.left() * 0.75 - 2, printable.top() * 0.75 - 2, printable.width() * 0.75 + 4,
+                      printable.height() * 0.75 + 4);
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    const QString boxes = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
+    for (auto it = word.globalMatch(boxes); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QRectF box(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                         QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()));
+        if (!area.contains(box)) {
+            faults.push_back({QStringLiteral("off the printable area in the PDF"),
+                              QStringLiteral("\"%1\" at %2, %3 pt").arg(m.captured(5)).arg(box.left()).arg(box.top())});
+            break;
+        }
+    }
+    QHash<QString, int> count;
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    for (const QString &w : runTool(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), file, QStringLiteral("-")})
+                                .split(blanks, Qt::SkipEmptyParts))
+        ++count[w];
+    QStringList wrong;
+    for (const QString &token : r.once)
+        if (count.value(token) != 1)
+            wrong << QStringLiteral("%1×%2").arg(token).arg(count.value(token));
+    if (!wrong.isEmpty())
+        faults.push_back({QStringLiteral("printed not once in the PDF"),
+                          QStringLiteral("%1: %2").arg(wrong.size()).arg(wrong.mid(0, 12).join(QLatin1Char(' ')))});
+}
+
+RandomOutcome runRandomTemplate(const RandomReport &r, bool pdf)
+{
+    RandomOutcome out;
+    const auto refused = [&out](const QString &message) {
+        out.kind = RandomOutcome::Refused;
+        out.message = message;
+        if (!CzechMessage(message))
+            out.faults.push_back({QStringLiteral("refused without a Czech message"), message});
+        if (message.contains(QStringLiteral("100 000 stránek")))
+            out.faults.push_back({QStringLiteral("endless pages"), message});
+    };
+    ReportTemplate tpl;
+    try {
+        tpl = ReportTemplate::fromXml(r.xml);
+    } catch (const EReportError &e) {
+        refused(e.message());
+        return out;
+    } catch (const std::exception &e) {
+        out.kind = RandomOutcome::Failed;
+        out.faults.push_back({QStringLiteral("exception"), QStringLiteral("loading: %1").arg(QString::fromUtf8(e.what()))});
+        return out;
+    }
+    ReportDataSources sources;
+    r.registerSources(sources);
+    const double limit = limitSeconds();
+    QElapsedTimer clock;
+    clock.start();
+    ReportHooks hooks;
+    hooks.richTextHeight = [&](const QString &rtf, double width) {
+        if (clock.elapsed() > limit * 1000)
+            throw RandomTemplateTimedOut();
+        return ReportRichTextHeight(rtf, width);
+    };
+    hooks.beforePrint = [&](ReportComponent &c, const ReportPrintState &state) {
+        if (clock.elapsed() > limit * 1000)
+            throw RandomTemplateTimedOut();
+        auto *table = dynamic_cast<ReportTable *>(&c);
+        if (!table)
+            return;
+        table->clear();
+        const int row = state.currentRow(QStringLiteral("M"));
+        if (row < 0 || row >= static_cast<int>(r.tables.size()))
+            return;
+        const TableRows &rows = r.tables[static_cast<size_t>(row)];
+        for (size_t t = 0; t < rows.size(); ++t)
+            for (qsizetype k = 0; k < rows[t].size(); ++k)
+                table->addValue(static_cast<int>(t), r.tableCaptions[k], Variant(rows[t][k]));
+    };
+    PreparedReport prepared;
+    try {
+        HangWatch watch(r.seed, limit + 60);
+        PrepareReport(tpl, sources, ReportVariables(), hooks, prepared);
+    } catch (const RandomTemplateTimedOut &) {
+        out.seconds = clock.elapsed() / 1000.0;
+        out.kind = RandomOutcome::Failed;
+        out.faults.push_back({QStringLiteral("time limit"), QStringLiteral("stopped after %1 s").arg(out.seconds)});
+        return out;
+    } catch (const EReportError &e) {
+        out.seconds = clock.elapsed() / 1000.0;
+        refused(e.message());
+        return out;
+    } catch (const std::exception &e) {
+        out.seconds = clock.elapsed() / 1000.0;
+        out.kind = RandomOutcome::Failed;
+        out.faults.push_back({QStringLiteral("exception"), QString::fromUtf8(e.what())});
+        return out;
+    }
+    out.seconds = clock.elapsed() / 1000.0;
+    if (out.seconds > limit)
+        out.faults.push_back({QStringLiteral("time limit"), QStringLiteral("printed after %1 s").arg(out.seconds)});
+    out.pages = prepared.pageCount();
+    out.faults = [&] {
+        std::vector<Fault> faults = std::move(out.faults);
+        for (Fault &f : CheckRandomPrint(r, *tpl.pages.front(), prepared))
+            faults.push_back(std::move(f));
+        return faults;
+    }();
+    if (r.nearZeroWidth)
+        out.faults.push_back({QStringLiteral("near-zero width printed"), QString()});
+    if (pdf && out.faults.empty())
+        checkPdf(r, prepared, tpl.pages.front()->printableRect(), out.faults);
+    if (!out.faults.empty())
+        out.kind = RandomOutcome::Failed;
+    return out;
+}
+
+QString describeFaults(uint64_t seed, const RandomOutcome &o)
+{
+    QString text = QStringLiteral("seed %1:").arg(seed);
+    for (const Fault &f : o.faults)
+        text += QStringLiteral("\n  [%1] %2").arg(f.rule, f.detail.left(400));
+    return text;
+}
+
+// The template and its data, to read or reproduce a failure.
+void dumpRandomTemplate(const RandomReport &r, const RandomOutcome &o, const QString &folder)
+{
+    QDir().mkpath(folder);
+    QFile xml(QDir(folder).filePath(QStringLiteral("seed_%1.xml").arg(r.seed)));
+    if (xml.open(QIODevice::WriteOnly)) {
+        QString head = QStringLiteral("<!-- %1\n").arg(describeFaults(r.seed, o).replace(QStringLiteral("--"), QStringLiteral("- -")));
+        head += QStringLiteral("shapes: %1\n").arg(QStringList(r.shapes.begin(), r.shapes.end()).join(QStringLiteral(", ")));
+        // The rows, without pictures (their size shows).
+        for (int i = 0; i < r.master->RecordCount(); ++i) {
+            QStringList fields;
+            for (const char *f : {"Id", "Grp", "Txt", "Adr", "Nb", "Stk", "Pata", "Rtf", "Obr"}) {
+                const Variant v = r.master->RowValue(i, r.master->FieldByName(QString::fromLatin1(f)));
+                QString s = QString::fromLatin1(f) == QLatin1StringView("Obr")
+                                ? QStringLiteral("%1 bytes").arg(v.toByteArray().size())
+                                : v.toString();
+                if (s.size() > 200)
+                    s = s.left(200) + QStringLiteral("…");
+                fields << QStringLiteral("%1=%2").arg(QString::fromLatin1(f), s.replace(QLatin1Char('\n'), QStringLiteral("⏎")));
+            }
+            head += QStringLiteral("M %1\n").arg(fields.join(QStringLiteral(" | ")).replace(QStringLiteral("--"), QStringLiteral("- -")));
+        }
+        head += QStringLiteral("D rows: %1\n-->\n").arg(r.detail->RecordCount());
+        xml.write(head.toUtf8());
+        xml.write(r.xml);
+    }
+}
+
+// Seeds that still fail on the engine as it is, each with what fails:
+// left out of the fixed set until the engine prints them whole.
+const std::set<uint64_t> kKnownFailing = {};
+
+TEST(ReportRandomTemplates, FixedSeedsPrintWholeOrAreRefused)
+{
+    int printed = 0, refusedCount = 0;
+    QStringList failures;
+    for (uint64_t seed = 1; seed <= 300; ++seed) {
+        if (kKnownFailing.count(seed))
+            continue;
+        const RandomReport r = MakeRandomReport(seed);
+        const RandomOutcome o = runRandomTemplate(r, seed % 10 == 0);
+        if (!o.faults.empty()) {
+            failures << describeFaults(seed, o);
+            if (qEnvironmentVariableIsSet("PELVAR_RANDOM_DUMP"))
+                dumpRandomTemplate(r, o, qEnvironmentVariable("PELVAR_RANDOM_DUMP"));
+        }
+        else if (o.kind == RandomOutcome::Refused)
+            ++refusedCount;
+        else
+            ++printed;
+    }
+    EXPECT_TRUE(failures.isEmpty()) << failures.size() << " failing:\n" << failures.join(QLatin1Char('\n')).toStdString();
+    // Most print: a generator that made only refusals would test little.
+    EXPECT_GT(printed, refusedCount) << printed << " printed, " << refusedCount << " refused";
+}
+
+// Runs many seeds once (PELVAR_RANDOM_TEMPLATES) and sorts the failures by
+// rule and by the shapes of their templates.
+TEST(ReportRandomTemplates, Sweep)
+{
+    const int count = qEnvironmentVariableIntValue("PELVAR_RANDOM_TEMPLATES");
+    if (count <= 0)
+        GTEST_SKIP() << "set PELVAR_RANDOM_TEMPLATES to sweep";
+    const uint64_t first = qEnvironmentVariableIsSet("PELVAR_RANDOM_SEED") ? qgetenv("PELVAR_RANDOM_SEED").toULongLong() : 100000;
+    const QString dump = qEnvironmentVariableIsSet("PELVAR_RANDOM_DUMP") ? qEnvironmentVariable("PELVAR_RANDOM_DUMP")
+                                                                        : QDir::temp().filePath(QStringLiteral("pelvar-random"));
+    const bool pdf = qEnvironmentVariableIntValue("PELVAR_RANDOM_PDF") > 0;
+    std::map<QString, int> byRule, byShape, shapesSeen, refusals;
+    int printed = 0, refusedCount = 0, failed = 0;
+    double slowest = 0;
+    uint64_t slowestSeed = 0;
+    for (uint64_t seed = first; seed < first + static_cast<uint64_t>(count); ++seed) {
+        const RandomReport r = MakeRandomReport(seed);
+        const RandomOutcome o = runRandomTemplate(r, pdf);
+        for (const QString &s : r.shapes)
+            ++shapesSeen[s];
+        if (o.seconds > slowest) {
+            slowest = o.seconds;
+            slowestSeed = seed;
+        }
+        if (o.faults.empty()) {
+            if (o.kind == RandomOutcome::Refused) {
+                ++refusedCount;
+                static const QRegularExpression names(QStringLiteral("\"[^\"]*\"|[0-9][0-9 ,.]*"));
+                ++refusals[QString(o.message).replace(names, QStringLiteral("…")).left(120)];
+            } else {
+                ++printed;
+            }
+            continue;
+        }
+        ++failed;
+        std::set<QString> rules;
+        for (const Fault &f : o.faults)
+            rules.insert(f.rule);
+        for (const QString &rule : rules)
+            ++byRule[rule];
+        for (const QString &s : r.shapes)
+            ++byShape[s];
+        std::printf("%s\n  shapes: %s (%.2f s)\n", qPrintable(describeFaults(seed, o)),
+                    qPrintable(QStringList(r.shapes.begin(), r.shapes.end()).join(QStringLiteral(", "))), o.seconds);
+        std::fflush(stdout);
+        dumpRandomTemplate(r, o, dump);
+    }
+    std::printf("\n%d templates from seed %llu: %d printed whole, %d refused, %d failed; slowest %.2f s (seed %llu)\n", count,
+                static_cast<unsigned long long>(first), printed, refusedCount, failed, slowest,
+                static_cast<unsigned long long>(slowestSeed));
+    std::printf("failures by rule:\n");
+    for (const auto &[rule, n] : byRule)
+        std::printf("  %5d  %s\n", n, qPrintable(rule));
+    std::printf("failures by shape (of templates with the shape):\n");
+    for (const auto &[shape, n] : byShape)
+        std::printf("  %5d / %5d  %s\n", n, shapesSeen[shape], qPrintable(shape));
+    std::printf("refusals:\n");
+    for (const auto &[message, n] : refusals)
+        std::printf("  %5d  %s\n", n, qPrintable(message));
+    std::printf("failing templates in %s\n", qPrintable(dump));
+    EXPECT_EQ(failed, 0);
+}
+
+} // namespace
