@@ -229,9 +229,18 @@ inline std::vector<Fault> CheckRandomPrint(const RandomReport &r, const ReportPa
             return a.page != b.page ? a.page < b.page : a.column != b.column ? a.column < b.column : a.top < b.top - 0.01;
         });
         int group = 0;
-        for (const Placed &p : reading) {
+        for (size_t i = 0; i < reading.size(); ++i) {
+            const Placed &p = reading[i];
             if (p.row == 0) {
                 group = p.group;
+                // A group kept together moves on with its header.
+                const bool alone = i + 1 == reading.size() || reading[i + 1].page != p.page || reading[i + 1].column != p.column
+                                || reading[i + 1].row == 0;
+                if (r.keptGroups && alone && std::any_of(reading.begin(), reading.end(), [](const Placed &q) { return q.row > 0; })) {
+                    faults.push_back({QStringLiteral("group header without its rows"),
+                                      QStringLiteral("group %1 (page %2, column %3)").arg(p.group).arg(p.page + 1).arg(p.column + 1)});
+                    break;
+                }
                 continue;
             }
             const int own = r.rowGroup.at(p.row);

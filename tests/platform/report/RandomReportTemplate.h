@@ -74,7 +74,7 @@ struct RandomReport {
     QStringList once;
     // Each master row's group (by row id), when the rows stand in groups.
     std::map<int, int> rowGroup;
-    bool grouped = false;
+    bool grouped = false, keptGroups = false;
     // The page's columns as the checks need them.
     int columns = 1;
     // Pictures of the blob field that a whole print shows (one per row that has one),
@@ -278,7 +278,7 @@ private:
         QStringList none;
         const int groups = std::max(1, std::min(f.groups, std::max(m_rows, 1)));
         int detailRow = 0;
-        const bool longLastNote = m_dice.chance(0.4);
+        const bool longLastNote = m_dice.chance(0.3);
         for (int i = 1; i <= m_rows; ++i) {
             const int group = 1 + (i - 1) * groups / std::max(m_rows, 1);
             m_r.rowGroup[i] = group;
@@ -608,8 +608,10 @@ private:
             g += QStringLiteral("</groupHeader>\n");
             band = g;
             m_r.shapes.insert(reprint ? QStringLiteral("reprinted group header") : QStringLiteral("group"));
-            if (keep)
+            if (keep) {
+                m_r.keptGroups = true;
                 m_r.shapes.insert(QStringLiteral("kept-together group"));
+            }
             fillRows(f);
             std::set<int> seen;
             for (const auto &[row, group] : m_r.rowGroup)

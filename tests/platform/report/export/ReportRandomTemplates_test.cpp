@@ -7,9 +7,13 @@
 //
 // The suite runs a fixed set of seeds. A sweep runs many once:
 //   PELVAR_RANDOM_TEMPLATES=5000 [PELVAR_RANDOM_SEED=100000] [PELVAR_RANDOM_DUMP=dir]
-//   [PELVAR_RANDOM_PDF=1] [PELVAR_RANDOM_LIMIT=seconds]
+//   [PELVAR_RANDOM_PDF=1] [PELVAR_RANDOM_LIMIT=seconds] [PELVAR_RANDOM_MINIMIZE=1]
 //   test_report_export --gtest_filter='ReportRandomTemplates.Sweep'
-// and writes each failing template's XML and data to the dump folder.
+// and writes each failing template's XML and data to the dump folder
+// (seed_N.xml), with MINIMIZE also the template made as small as still
+// fails by its first rule (seed_N.min.xml), with DESCRIBE the prepared
+// pages item by item (seed_N.pages.txt). PELVAR_RANDOM_XML=file runs the
+// seed's data with that template instead of the seed's own.
 
 #include "ExportTestSupport.h"
 #include "RandomReportCheck.h"
@@ -21,6 +25,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImageReader>
 #include <QRegularExpression>
 #include <chrono>
 #include <condition_variable>
@@ -95,6 +100,8 @@ void checkPdf(const RandomReport &r, const PreparedReport &prepared, const QRect
     static const QRegularExpression word(QStringLiteral(
         "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
     const QString boxes = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
+    if (!r.once.isEmpty() && !boxes.contains(QLatin1StringView("<word")))
+        faults.push_back({QStringLiteral("no text in the PDF"), QString()});
     for (auto it = word.globalMatch(boxes); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         const QRectF box(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
@@ -119,7 +126,7 @@ void checkPdf(const RandomReport &r, const PreparedReport &prepared, const QRect
                           QStringLiteral("%1: %2").arg(wrong.size()).arg(wrong.mid(0, 12).join(QLatin1Char(' ')))});
 }
 
-RandomOutcome runRandomTemplate(const RandomReport &r, bool pdf)
+RandomOutcome runRandomTemplate(const RandomReport &r, bool pdf, PreparedReport *keep = nullptr)
 {
     RandomOutcome out;
     const auto refused = [&out](const QString &message) {
@@ -202,6 +209,8 @@ RandomOutcome runRandomTemplate(const RandomReport &r, bool pdf)
         checkPdf(r, prepared, tpl.pages.front()->printableRect(), out.faults);
     if (!out.faults.empty())
         out.kind = RandomOutcome::Failed;
+    if (keep)
+        *keep = std::move(prepared);
     return out;
 }
 
@@ -213,6 +222,30 @@ QString describeFaults(uint64_t seed, const RandomOutcome &o)
     return text;
 }
 
+// The data rows, for a comment (pictures by their size).
+QString describeData(const RandomReport &r)
+{
+    QString head;
+    for (int i = 0; i < r.master->RecordCount(); ++i) {
+        QStringList fields;
+        for (const char *f : {"Id", "Grp", "Txt", "Adr", "Nb", "Stk", "Pata", "Rtf", "Obr"}) {
+            const Variant v = r.master->RowValue(i, r.master->FieldByName(QString::fromLatin1(f)));
+            QString s = v.toString();
+            if (QString::fromLatin1(f) == QLatin1StringView("Obr")) {
+                QByteArray png = v.toByteArray();
+                QBuffer buffer(&png);
+                const QSize size = QImageReader(&buffer).size();
+                s = png.isEmpty() ? QString() : QStringLiteral("PNG %1×%2").arg(size.width()).arg(size.height());
+            }
+            if (s.size() > 200)
+                s = s.left(200) + QStringLiteral("…");
+            fields << QStringLiteral("%1=%2").arg(QString::fromLatin1(f), s.replace(QLatin1Char('\n'), QStringLiteral("⏎")));
+        }
+        head += QStringLiteral("M %1\n").arg(fields.join(QStringLiteral(" | ")).replace(QStringLiteral("--"), QStringLiteral("- -")));
+    }
+    return head + QStringLiteral("D rows: %1\n").arg(r.detail->RecordCount());
+}
+
 // The template and its data, to read or reproduce a failure.
 void dumpRandomTemplate(const RandomReport &r, const RandomOutcome &o, const QString &folder)
 {
@@ -221,24 +254,79 @@ void dumpRandomTemplate(const RandomReport &r, const RandomOutcome &o, const QSt
     if (xml.open(QIODevice::WriteOnly)) {
         QString head = QStringLiteral("<!-- %1\n").arg(describeFaults(r.seed, o).replace(QStringLiteral("--"), QStringLiteral("- -")));
         head += QStringLiteral("shapes: %1\n").arg(QStringList(r.shapes.begin(), r.shapes.end()).join(QStringLiteral(", ")));
-        // The rows, without pictures (their size shows).
-        for (int i = 0; i < r.master->RecordCount(); ++i) {
-            QStringList fields;
-            for (const char *f : {"Id", "Grp", "Txt", "Adr", "Nb", "Stk", "Pata", "Rtf", "Obr"}) {
-                const Variant v = r.master->RowValue(i, r.master->FieldByName(QString::fromLatin1(f)));
-                QString s = QString::fromLatin1(f) == QLatin1StringView("Obr")
-                                ? QStringLiteral("%1 bytes").arg(v.toByteArray().size())
-                                : v.toString();
-                if (s.size() > 200)
-                    s = s.left(200) + QStringLiteral("…");
-                fields << QStringLiteral("%1=%2").arg(QString::fromLatin1(f), s.replace(QLatin1Char('\n'), QStringLiteral("⏎")));
-            }
-            head += QStringLiteral("M %1\n").arg(fields.join(QStringLiteral(" | ")).replace(QStringLiteral("--"), QStringLiteral("- -")));
-        }
-        head += QStringLiteral("D rows: %1\n-->\n").arg(r.detail->RecordCount());
+        head += describeData(r) + QStringLiteral("-->\n");
         xml.write(head.toUtf8());
         xml.write(r.xml);
     }
+}
+
+bool hasRule(const RandomOutcome &o, const QString &rule)
+{
+    return std::any_of(o.faults.begin(), o.faults.end(), [&](const Fault &f) { return f.rule == rule; });
+}
+
+// The template made smaller while it still breaks `rule` with the seed's
+// data: bands and objects left out one by one (a group unwrapped around
+// its rows), as long as that leaves the fault. The generator writes every
+// object and every band's start and end on lines of their own.
+QByteArray minimizeTemplate(RandomReport &r, const QString &rule)
+{
+    static const QRegularExpression object(QStringLiteral("^<(memo|picture|table|line|richText) ")),
+        band(QStringLiteral("^<(reportTitle|pageHeader|columnHeader|reportSummary|columnFooter|pageFooter|header|footer|child|detailData|groupFooter|groupHeader) "));
+    QElapsedTimer clock;
+    clock.start();
+    const QByteArray original = r.xml;
+    QStringList lines = QString::fromUtf8(r.xml).split(QLatin1Char('\n'));
+    bool smaller = true;
+    while (smaller && clock.elapsed() < 120000) {
+        smaller = false;
+        for (qsizetype i = 0; i < lines.size() && clock.elapsed() < 120000; ++i) {
+            const QString line = lines[i].trimmed();
+            std::vector<qsizetype> drop;
+            if (object.match(line).hasMatch()) {
+                // The rows and group headers the checks find their way by stay.
+                if (line.contains(QLatin1StringView("name=\"mRow\"")) || line.contains(QLatin1StringView("name=\"mGrp\"")))
+                    continue;
+                drop.push_back(i);
+            } else if (const QRegularExpressionMatch m = band.match(line); m.hasMatch()) {
+                const QString close = QStringLiteral("</%1>").arg(m.captured(1));
+                qsizetype end = i;
+                while (end < lines.size() && !lines[end].contains(close))
+                    ++end;
+                if (end == lines.size())
+                    continue;
+                if (m.captured(1) == QLatin1StringView("groupHeader")) {
+                    // Unwrapped: its rows stay, its header text and footer go.
+                    drop = {i, i + 1, end};
+                    for (qsizetype k = i + 1; k < end; ++k)
+                        if (lines[k].trimmed().startsWith(QLatin1StringView("<groupFooter")))
+                            for (qsizetype e = k; e < end; ++e) {
+                                drop.push_back(e);
+                                if (lines[e].contains(QLatin1StringView("</groupFooter>")))
+                                    break;
+                            }
+                } else {
+                    for (qsizetype k = i; k <= end; ++k)
+                        drop.push_back(k);
+                }
+            } else {
+                continue;
+            }
+            QStringList tried;
+            for (qsizetype k = 0; k < lines.size(); ++k)
+                if (std::find(drop.begin(), drop.end(), k) == drop.end())
+                    tried << lines[k];
+            r.xml = tried.join(QLatin1Char('\n')).toUtf8();
+            if (hasRule(runRandomTemplate(r, false), rule)) {
+                lines = tried;
+                smaller = true;
+                --i;
+            }
+        }
+    }
+    const QByteArray reduced = lines.join(QLatin1Char('\n')).toUtf8();
+    r.xml = original;
+    return reduced;
 }
 
 // Seeds that still fail on the engine as it is, each with what fails:
@@ -284,9 +372,30 @@ TEST(ReportRandomTemplates, Sweep)
     int printed = 0, refusedCount = 0, failed = 0;
     double slowest = 0;
     uint64_t slowestSeed = 0;
+    QDir().mkpath(dump);
+    QFile refusalLog(QDir(dump).filePath(QStringLiteral("refusals.txt")));
+    refusalLog.open(QIODevice::WriteOnly);
     for (uint64_t seed = first; seed < first + static_cast<uint64_t>(count); ++seed) {
-        const RandomReport r = MakeRandomReport(seed);
-        const RandomOutcome o = runRandomTemplate(r, pdf);
+        RandomReport r = MakeRandomReport(seed);
+        if (qEnvironmentVariableIsSet("PELVAR_RANDOM_XML")) {
+            // The seed's data with a template of one's own (a minimized one, edited).
+            QFile file(qEnvironmentVariable("PELVAR_RANDOM_XML"));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(file.fileName());
+            r.xml = file.readAll();
+        }
+        PreparedReport pages;
+        const RandomOutcome o = runRandomTemplate(r, pdf, &pages);
+        if (qEnvironmentVariableIntValue("PELVAR_RANDOM_DESCRIBE") > 0) {
+            // The prepared pages item by item, to see a failure.
+            QDir().mkpath(dump);
+            QFile described(QDir(dump).filePath(QStringLiteral("seed_%1.pages.txt").arg(seed)));
+            if (described.open(QIODevice::WriteOnly))
+                for (int p = 0; p < pages.pageCount(); ++p)
+                    described.write((QStringLiteral("page %1\n").arg(p + 1)
+                                     + DescribePreparedPage(pages.pages[static_cast<size_t>(p)]).join(QLatin1Char('\n'))
+                                     + QLatin1Char('\n'))
+                                        .toUtf8());
+        }
         for (const QString &s : r.shapes)
             ++shapesSeen[s];
         if (o.seconds > slowest) {
@@ -298,6 +407,10 @@ TEST(ReportRandomTemplates, Sweep)
                 ++refusedCount;
                 static const QRegularExpression names(QStringLiteral("\"[^\"]*\"|[0-9][0-9 ,.]*"));
                 ++refusals[QString(o.message).replace(names, QStringLiteral("…")).left(120)];
+                refusalLog.write(QStringLiteral("seed %1: %2 | %3\n")
+                                     .arg(seed)
+                                     .arg(o.message, QStringList(r.shapes.begin(), r.shapes.end()).join(QStringLiteral(", ")))
+                                     .toUtf8());
             } else {
                 ++printed;
             }
@@ -315,6 +428,16 @@ TEST(ReportRandomTemplates, Sweep)
                     qPrintable(QStringList(r.shapes.begin(), r.shapes.end()).join(QStringLiteral(", "))), o.seconds);
         std::fflush(stdout);
         dumpRandomTemplate(r, o, dump);
+        if (qEnvironmentVariableIntValue("PELVAR_RANDOM_MINIMIZE") > 0) {
+            QFile min(QDir(dump).filePath(QStringLiteral("seed_%1.min.xml").arg(seed)));
+            if (min.open(QIODevice::WriteOnly))
+                min.write(QStringLiteral("<!-- seed %1, %2: PELVAR_RANDOM_SEED=%1 PELVAR_RANDOM_TEMPLATES=1 PELVAR_RANDOM_XML=<this file> "
+                                         "test_report_export --gtest_filter=ReportRandomTemplates.Sweep\n%3-->\n")
+                              .arg(seed)
+                              .arg(o.faults.front().rule, describeData(r))
+                              .toUtf8()
+                          + minimizeTemplate(r, o.faults.front().rule));
+        }
     }
     std::printf("\n%d templates from seed %llu: %d printed whole, %d refused, %d failed; slowest %.2f s (seed %llu)\n", count,
                 static_cast<unsigned long long>(first), printed, refusedCount, failed, slowest,
