@@ -224,7 +224,8 @@ inline std::vector<Fault> CheckRandomPrint(const RandomReport &r, const ReportPa
                               .arg(richPictures)
                               .arg(r.richPictures)
                               .arg(standIns)});
-    if (r.grouped) {
+    const bool headers = std::any_of(reading.begin(), reading.end(), [](const Placed &p) { return p.row == 0; });
+    if (r.grouped && headers) {
         std::stable_sort(reading.begin(), reading.end(), [](const Placed &a, const Placed &b) {
             return a.page != b.page ? a.page < b.page : a.column != b.column ? a.column < b.column : a.top < b.top - 0.01;
         });

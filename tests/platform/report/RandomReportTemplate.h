@@ -22,9 +22,11 @@
 #include "ReportEngine.h"
 #include "ReportTemplate.h"
 
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -87,6 +89,36 @@ struct RandomReport {
     std::set<QString> shapes;
     // A memo of near-zero width that holds text: the print can only be refused.
     bool nearZeroWidth = false;
+    // As made, when narrowed to another template.
+    QStringList allOnce;
+    std::array<int, 3> allPictures{};
+
+    // What a template of one's own (a smaller one, with the same data) is to
+    // print: the tokens and pictures of the objects it still holds.
+    void narrowTo(const QByteArray &otherXml)
+    {
+        if (allOnce.isEmpty())
+            allOnce = once, allPictures = {fieldPictures, titlePictures, richPictures};
+        const QString x = QString::fromUtf8(otherXml);
+        const auto holds = [&x](const char *marker) { return x.contains(QLatin1StringView(marker)); };
+        const std::map<QChar, bool> kept = {
+            {u't', holds("t0y")}, {u's', holds("s0y")}, {u'r', holds("M.\"Txt\"")}, {u'a', holds("M.\"Adr\"")},
+            {u'n', holds("M.\"Nb\"")}, {u'm', holds("m[M.\"Id\"]")}, {u'b', holds("M.\"Stk\"")}, {u'd', holds("D.\"Txt\"")},
+            {u'k', holds("k[M.\"Id\"]")}, {u'e', holds("dataField=\"Rtf\"")}, {u'q', holds("<table")},
+            {u'g', holds("M.\"GrpT\"")}, {u'u', holds("M.\"GrpF\"")}, {u'w', holds("w[M.\"Id\"]")},
+            {u'h', holds(">hd1<")}, {u'f', holds(">fd1<")}};
+        once.clear();
+        for (const QString &token : allOnce)
+            if (kept.at(token.front()))
+                once << token;
+        fieldPictures = holds("dataField=\"Obr\"") ? allPictures[0] : 0;
+        titlePictures = holds("pLogo") ? allPictures[1] : 0;
+        richPictures = holds("dataField=\"Rtf\"") ? allPictures[2] : 0;
+        nearZeroWidth = holds("w[M.\"Id\"]");
+        grouped = holds("<groupHeader");
+        keptGroups = QRegularExpression(QStringLiteral("<groupHeader [^>]*keepTogether=\"true\"")).match(x).hasMatch();
+        xml = otherXml;
+    }
 
     void registerSources(ReportDataSources &sources) const
     {

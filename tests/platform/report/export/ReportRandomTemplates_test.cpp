@@ -136,6 +136,14 @@ RandomOutcome runRandomTemplate(const RandomReport &r, bool pdf, PreparedReport 
             out.faults.push_back({QStringLiteral("refused without a Czech message"), message});
         if (message.contains(QStringLiteral("100 000 stránek")))
             out.faults.push_back({QStringLiteral("endless pages"), message});
+        // Nothing here is made taller by a hook: a text or a table breaks
+        // between its lines and a picture is scaled to the page, so an
+        // object refused while printing is a print that could have been whole.
+        static const QRegularExpression objectTooTall(QStringLiteral("^Objekt \"[^\"]+\" se nevejde na stránku"));
+        if (objectTooTall.match(message).hasMatch())
+            out.faults.push_back({QStringLiteral("refused an object that breaks or scales"), message});
+        if (message.contains(QStringLiteral("nelze načíst")))
+            out.faults.push_back({QStringLiteral("refused a picture as unreadable"), message});
     };
     ReportTemplate tpl;
     try {
@@ -296,6 +304,8 @@ QByteArray minimizeTemplate(RandomReport &r, const QString &rule)
                 if (end == lines.size())
                     continue;
                 if (m.captured(1) == QLatin1StringView("groupHeader")) {
+                    if (rule.contains(QLatin1StringView("group")))
+                        continue; // the checks of groups need the group
                     // Unwrapped: its rows stay, its header text and footer go.
                     drop = {i, i + 1, end};
                     for (qsizetype k = i + 1; k < end; ++k)
@@ -316,7 +326,7 @@ QByteArray minimizeTemplate(RandomReport &r, const QString &rule)
             for (qsizetype k = 0; k < lines.size(); ++k)
                 if (std::find(drop.begin(), drop.end(), k) == drop.end())
                     tried << lines[k];
-            r.xml = tried.join(QLatin1Char('\n')).toUtf8();
+            r.narrowTo(tried.join(QLatin1Char('\n')).toUtf8());
             if (hasRule(runRandomTemplate(r, false), rule)) {
                 lines = tried;
                 smaller = true;
@@ -325,7 +335,7 @@ QByteArray minimizeTemplate(RandomReport &r, const QString &rule)
         }
     }
     const QByteArray reduced = lines.join(QLatin1Char('\n')).toUtf8();
-    r.xml = original;
+    r.narrowTo(original);
     return reduced;
 }
 
@@ -381,7 +391,7 @@ TEST(ReportRandomTemplates, Sweep)
             // The seed's data with a template of one's own (a minimized one, edited).
             QFile file(qEnvironmentVariable("PELVAR_RANDOM_XML"));
             ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(file.fileName());
-            r.xml = file.readAll();
+            r.narrowTo(file.readAll());
         }
         PreparedReport pages;
         const RandomOutcome o = runRandomTemplate(r, pdf, &pages);
@@ -431,8 +441,8 @@ TEST(ReportRandomTemplates, Sweep)
         if (qEnvironmentVariableIntValue("PELVAR_RANDOM_MINIMIZE") > 0) {
             QFile min(QDir(dump).filePath(QStringLiteral("seed_%1.min.xml").arg(seed)));
             if (min.open(QIODevice::WriteOnly))
-                min.write(QStringLiteral("<!-- seed %1, %2: PELVAR_RANDOM_SEED=%1 PELVAR_RANDOM_TEMPLATES=1 PELVAR_RANDOM_XML=<this file> "
-                                         "test_report_export --gtest_filter=ReportRandomTemplates.Sweep\n%3-->\n")
+                min.write(QStringLiteral("<!-- seed %1, %2; run ReportRandomTemplates.Sweep with PELVAR_RANDOM_SEED=%1 "
+                                         "PELVAR_RANDOM_TEMPLATES=1 PELVAR_RANDOM_XML=(this file)\n%3-->\n")
                               .arg(seed)
                               .arg(o.faults.front().rule, describeData(r))
                               .toUtf8()
