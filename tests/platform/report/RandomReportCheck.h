@@ -163,28 +163,20 @@ inline std::vector<Fault> CheckRandomPrint(const RandomReport &r, const ReportPa
         int page, column;
         double top;
         int group; // a header's group
-        int row;   // a row's id
+        int row;   // a row's id by its text's first line; -1 for another part of a row
     };
     std::vector<Placed> reading;
-    static const QRegularExpression rowToken(QStringLiteral("^r(\\d+)y")), groupToken(QStringLiteral("^g(\\d+)$"));
+    static const QRegularExpression rowToken(QStringLiteral("^r(\\d+)y")), groupToken(QStringLiteral("^g(\\d+)$")),
+        rowPart(QStringLiteral("^(mRow|mAdr|mNa|mNb|mStk|rRtf|tTab|pObr|mDet|mK|mW|lL)[0-9]*$"));
     const double columnStep = page.effectiveColumnWidth() + page.columnGap;
     for (size_t p = 0; p < prepared.pages.size(); ++p) {
         const PreparedPage &pg = prepared.pages[p];
         pages.check(pg, static_cast<int>(p) + 1);
         for (const PreparedItem &item : pg.items) {
+            const int column = r.columns > 1 ? static_cast<int>((item.rect.left() - printable.left() + 0.5) / columnStep) : 0;
             if (item.kind == PreparedItemKind::Text) {
                 for (const QString &word : item.text.split(blanks, Qt::SkipEmptyParts))
                     ++count[word];
-                const int column = r.columns > 1 ? static_cast<int>((item.rect.left() - printable.left() + 0.5) / columnStep) : 0;
-                if (item.name == QLatin1StringView("mGrp")) {
-                    const QRegularExpressionMatch m = groupToken.match(item.text.trimmed());
-                    if (m.hasMatch())
-                        reading.push_back({static_cast<int>(p), column, item.rect.top(), m.captured(1).toInt(), 0});
-                } else if (item.name == QLatin1StringView("mRow") && r.grouped) {
-                    const QRegularExpressionMatch m = rowToken.match(item.text.trimmed());
-                    if (m.hasMatch())
-                        reading.push_back({static_cast<int>(p), column, item.rect.top(), 0, m.captured(1).toInt()});
-                }
             } else if (item.kind == PreparedItemKind::RichText) {
                 for (const QString &word : RtfToPlainText(item.text).split(blanks, Qt::SkipEmptyParts))
                     ++count[word];
@@ -195,6 +187,19 @@ inline std::vector<Fault> CheckRandomPrint(const RandomReport &r, const ReportPa
                     fieldPictures += shown;
                 else if (item.name.startsWith(QLatin1StringView("pLogo")))
                     titlePictures += shown;
+            }
+            if (!r.grouped)
+                continue;
+            if (item.name == QLatin1StringView("mGrp")) {
+                const QRegularExpressionMatch m = groupToken.match(item.text.trimmed());
+                if (m.hasMatch())
+                    reading.push_back({static_cast<int>(p), column, item.rect.top(), m.captured(1).toInt(), 0});
+            } else if (rowPart.match(item.name).hasMatch()) {
+                // A row by its text's first line, or another part of a row
+                // (one split over pages goes on without its text's first line).
+                const QRegularExpressionMatch m = rowToken.match(item.text.trimmed());
+                const bool first = item.name == QLatin1StringView("mRow") && m.hasMatch();
+                reading.push_back({static_cast<int>(p), column, item.rect.top(), 0, first ? m.captured(1).toInt() : -1});
             }
         }
     }
@@ -225,25 +230,29 @@ inline std::vector<Fault> CheckRandomPrint(const RandomReport &r, const ReportPa
                               .arg(r.richPictures)
                               .arg(standIns)});
     const bool headers = std::any_of(reading.begin(), reading.end(), [](const Placed &p) { return p.row == 0; });
-    if (r.grouped && headers) {
+    const bool rows = std::any_of(reading.begin(), reading.end(), [](const Placed &p) { return p.row > 0; });
+    if (r.grouped && headers && rows) {
         std::stable_sort(reading.begin(), reading.end(), [](const Placed &a, const Placed &b) {
-            return a.page != b.page ? a.page < b.page : a.column != b.column ? a.column < b.column : a.top < b.top - 0.01;
+            return a.page != b.page ? a.page < b.page : a.column != b.column ? a.column < b.column : a.top < b.top;
         });
         int group = 0;
         for (size_t i = 0; i < reading.size(); ++i) {
             const Placed &p = reading[i];
             if (p.row == 0) {
                 group = p.group;
-                // A group kept together moves on with its header.
+                // A group kept together moves on with its header: some of
+                // its rows stand right below it.
                 const bool alone = i + 1 == reading.size() || reading[i + 1].page != p.page || reading[i + 1].column != p.column
                                 || reading[i + 1].row == 0;
-                if (r.keptGroups && alone && std::any_of(reading.begin(), reading.end(), [](const Placed &q) { return q.row > 0; })) {
+                if (r.keptGroups && alone) {
                     faults.push_back({QStringLiteral("group header without its rows"),
                                       QStringLiteral("group %1 (page %2, column %3)").arg(p.group).arg(p.page + 1).arg(p.column + 1)});
                     break;
                 }
                 continue;
             }
+            if (p.row < 0)
+                continue;
             const int own = r.rowGroup.at(p.row);
             if (own != group) {
                 faults.push_back({QStringLiteral("row under another group's header"),

@@ -6,14 +6,18 @@
 // a time limit.
 //
 // The suite runs a fixed set of seeds. A sweep runs many once:
-//   PELVAR_RANDOM_TEMPLATES=5000 [PELVAR_RANDOM_SEED=100000] [PELVAR_RANDOM_DUMP=dir]
-//   [PELVAR_RANDOM_PDF=1] [PELVAR_RANDOM_LIMIT=seconds] [PELVAR_RANDOM_MINIMIZE=1]
-//   test_report_export --gtest_filter='ReportRandomTemplates.Sweep'
-// and writes each failing template's XML and data to the dump folder
-// (seed_N.xml), with MINIMIZE also the template made as small as still
-// fails by its first rule (seed_N.min.xml), with DESCRIBE the prepared
-// pages item by item (seed_N.pages.txt). PELVAR_RANDOM_XML=file runs the
-// seed's data with that template instead of the seed's own.
+//   PELVAR_RANDOM_TEMPLATES=5000 test_report_export --gtest_filter='ReportRandomTemplates.Sweep'
+// with, as wanted:
+//   PELVAR_RANDOM_SEED=S      the first seed (100000)
+//   PELVAR_RANDOM_DUMP=dir    where failing templates go (seed_N.xml: the
+//                             template, its faults and data rows), and refusals.txt
+//   PELVAR_RANDOM_PDF=1       the PDF checked for every template
+//   PELVAR_RANDOM_LIMIT=s     the time limit of one preparation (20 s)
+//   PELVAR_RANDOM_MINIMIZE=1  also the template made as small as still fails
+//                             by its first rule (seed_N.min.xml)
+//   PELVAR_RANDOM_DESCRIBE=1  the prepared pages item by item (seed_N.pages.txt)
+//   PELVAR_RANDOM_XML=file    the seed's data printed with that template
+//                             (a minimized or edited one) instead of its own
 
 #include "ExportTestSupport.h"
 #include "RandomReportCheck.h"
