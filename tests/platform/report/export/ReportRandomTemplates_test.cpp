@@ -18,6 +18,9 @@
 //   PELVAR_RANDOM_DESCRIBE=1  the prepared pages item by item (seed_N.pages.txt)
 //   PELVAR_RANDOM_XML=file    the seed's data printed with that template
 //                             (a minimized or edited one) instead of its own
+// A preparation that calls no hook for 10 s past the limit ends the run,
+// naming its seed and leaving seed_N.hang.xml; the sweep goes on from the
+// next seed when started again.
 
 #include "ExportTestSupport.h"
 #include "RandomReportCheck.h"
@@ -59,16 +62,58 @@ double limitSeconds()
     return v.isEmpty() ? 20 : v.toDouble();
 }
 
+// The data rows, for a comment (pictures by their size).
+QString describeData(const RandomReport &r)
+{
+    QString head;
+    for (int i = 0; i < r.master->RecordCount(); ++i) {
+        QStringList fields;
+        for (const char *f : {"Id", "Grp", "Txt", "Adr", "Nb", "Stk", "Pata", "Rtf", "Obr"}) {
+            const Variant v = r.master->RowValue(i, r.master->FieldByName(QString::fromLatin1(f)));
+            QString s = v.toString();
+            if (QString::fromLatin1(f) == QLatin1StringView("Obr")) {
+                QByteArray png = v.toByteArray();
+                QBuffer buffer(&png);
+                const QSize size = QImageReader(&buffer).size();
+                s = png.isEmpty() ? QString() : QStringLiteral("PNG %1×%2").arg(size.width()).arg(size.height());
+            }
+            if (s.size() > 200)
+                s = s.left(200) + QStringLiteral("…");
+            fields << QStringLiteral("%1=%2").arg(QString::fromLatin1(f), s.replace(QLatin1Char('\n'), QStringLiteral("⏎")));
+        }
+        head += QStringLiteral("M %1\n").arg(fields.join(QStringLiteral(" | ")).replace(QStringLiteral("--"), QStringLiteral("- -")));
+    }
+    return head + QStringLiteral("D rows: %1\n").arg(r.detail->RecordCount());
+}
+
+QString dumpFolder()
+{
+    return qEnvironmentVariableIsSet("PELVAR_RANDOM_DUMP") ? qEnvironmentVariable("PELVAR_RANDOM_DUMP")
+                                                          : QDir::temp().filePath(QStringLiteral("pelvar-random"));
+}
+
 // Ends the process naming the seed when a preparation runs far past its
-// limit without calling a hook that could stop it.
+// limit without calling a hook that could stop it, leaving its template
+// and data in the dump folder.
 class HangWatch {
 public:
-    HangWatch(uint64_t seed, double seconds)
-        : m_thread([this, seed, seconds] {
+    HangWatch(const RandomReport &r, double seconds)
+        : m_thread([this, &r, seconds] {
               std::unique_lock lock(m_mutex);
               if (!m_done.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return m_finished; })) {
-                  std::fprintf(stderr, "seed %llu: preparation hangs past %.0f s (rule: time limit)\n",
-                               static_cast<unsigned long long>(seed), seconds);
+                  QDir().mkpath(dumpFolder());
+                  const QString path = QDir(dumpFolder()).filePath(QStringLiteral("seed_%1.hang.xml").arg(r.seed));
+                  QFile xml(path);
+                  if (xml.open(QIODevice::WriteOnly))
+                      xml.write(QStringLiteral("<!-- seed %1 hangs: no hook called for %2 s\n%3-->\n")
+                                    .arg(r.seed)
+                                    .arg(seconds)
+                                    .arg(describeData(r))
+                                    .toUtf8()
+                                + r.xml);
+                  xml.close();
+                  std::fprintf(stderr, "seed %llu: preparation hangs past %.0f s (rule: time limit), template in %s\n",
+                               static_cast<unsigned long long>(r.seed), seconds, qPrintable(path));
                   std::fflush(stderr);
                   std::abort();
               }
@@ -188,7 +233,7 @@ RandomOutcome runRandomTemplate(const RandomReport &r, bool pdf, PreparedReport 
     };
     PreparedReport prepared;
     try {
-        HangWatch watch(r.seed, limit + 60);
+        HangWatch watch(r, limit + 10);
         PrepareReport(tpl, sources, ReportVariables(), hooks, prepared);
     } catch (const RandomTemplateTimedOut &) {
         out.seconds = clock.elapsed() / 1000.0;
@@ -232,30 +277,6 @@ QString describeFaults(uint64_t seed, const RandomOutcome &o)
     for (const Fault &f : o.faults)
         text += QStringLiteral("\n  [%1] %2").arg(f.rule, f.detail.left(400));
     return text;
-}
-
-// The data rows, for a comment (pictures by their size).
-QString describeData(const RandomReport &r)
-{
-    QString head;
-    for (int i = 0; i < r.master->RecordCount(); ++i) {
-        QStringList fields;
-        for (const char *f : {"Id", "Grp", "Txt", "Adr", "Nb", "Stk", "Pata", "Rtf", "Obr"}) {
-            const Variant v = r.master->RowValue(i, r.master->FieldByName(QString::fromLatin1(f)));
-            QString s = v.toString();
-            if (QString::fromLatin1(f) == QLatin1StringView("Obr")) {
-                QByteArray png = v.toByteArray();
-                QBuffer buffer(&png);
-                const QSize size = QImageReader(&buffer).size();
-                s = png.isEmpty() ? QString() : QStringLiteral("PNG %1×%2").arg(size.width()).arg(size.height());
-            }
-            if (s.size() > 200)
-                s = s.left(200) + QStringLiteral("…");
-            fields << QStringLiteral("%1=%2").arg(QString::fromLatin1(f), s.replace(QLatin1Char('\n'), QStringLiteral("⏎")));
-        }
-        head += QStringLiteral("M %1\n").arg(fields.join(QStringLiteral(" | ")).replace(QStringLiteral("--"), QStringLiteral("- -")));
-    }
-    return head + QStringLiteral("D rows: %1\n").arg(r.detail->RecordCount());
 }
 
 // The template and its data, to read or reproduce a failure.
@@ -379,8 +400,7 @@ TEST(ReportRandomTemplates, Sweep)
     if (count <= 0)
         GTEST_SKIP() << "set PELVAR_RANDOM_TEMPLATES to sweep";
     const uint64_t first = qEnvironmentVariableIsSet("PELVAR_RANDOM_SEED") ? qgetenv("PELVAR_RANDOM_SEED").toULongLong() : 100000;
-    const QString dump = qEnvironmentVariableIsSet("PELVAR_RANDOM_DUMP") ? qEnvironmentVariable("PELVAR_RANDOM_DUMP")
-                                                                        : QDir::temp().filePath(QStringLiteral("pelvar-random"));
+    const QString dump = dumpFolder();
     const bool pdf = qEnvironmentVariableIntValue("PELVAR_RANDOM_PDF") > 0;
     std::map<QString, int> byRule, byShape, shapesSeen, refusals;
     int printed = 0, refusedCount = 0, failed = 0;
