@@ -234,7 +234,6 @@ private:
     int m_columns = 1;
     double m_bandWidth = 0, m_pageRoom = 0;
     int m_rows = 0;
-    bool m_footerNote = false;
     int m_names = 0;
 
     QString name(const char *prefix) { return QStringLiteral("%1%2").arg(QLatin1StringView(prefix)).arg(++m_names); }
@@ -466,7 +465,6 @@ private:
             objects += memo(name("mN"), std::min(width / 2, 156.0), 0, width - std::min(width / 2, 156.0) - 2, fontSize,
                             QStringLiteral("[M.\"Pata\"]"), QStringLiteral("stretch=\"grow\""));
             m_r.shapes.insert(QStringLiteral("growing ") + element);
-            m_footerNote = true;
         }
         QString more;
         if (element == QLatin1StringView("pageHeader") && m_dice.chance(0.2))

@@ -365,8 +365,9 @@ QByteArray minimizeTemplate(RandomReport &r, const QString &rule)
 }
 
 // Seeds that still fail on the engine as it is, each with what fails:
-// left out of the fixed set until the engine prints them whole.
-const std::set<uint64_t> kKnownFailing = {};
+// left out of the fixed set until the engine prints them whole (the sweep
+// still runs their shapes).
+const std::map<uint64_t, const char *> kKnownFailing = {};
 
 TEST(ReportRandomTemplates, FixedSeedsPrintWholeOrAreRefused)
 {
