@@ -28,16 +28,20 @@
 #include "ReportError.h"
 #include "ReportPdfExport.h"
 #include "ReportRtfCodec.h"
+#include "ReportTextLayout.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImageReader>
 #include <QRegularExpression>
+#include <QSet>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -166,9 +170,28 @@ void checkPdf(const RandomReport &r, const PreparedReport &prepared, const QRect
     for (const QString &w : runTool(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), file, QStringLiteral("-")})
                                 .split(blanks, Qt::SkipEmptyParts))
         ++count[w];
+    // A word longer than its box's line is broken inside (a narrow table
+    // cell): the PDF shows it in pieces.
+    QSet<QString> broken;
+    std::map<QString, std::unique_ptr<ReportTextMetrics>> fonts;
+    for (const PreparedPage &page : prepared.pages)
+        for (const PreparedItem &item : page.items) {
+            if (item.kind != PreparedItemKind::Text || !item.style)
+                continue;
+            auto &fm = fonts[item.style->font.toQFont().toString()];
+            if (!fm)
+                fm = std::make_unique<ReportTextMetrics>(item.style->font.toQFont());
+            QSet<QString> whole;
+            for (const ReportTextLine &line : fm->lines(item.text, item.rect.width() - 2 * item.style->paddingX, item.style->wordWrap))
+                for (const QString &w : line.text.split(blanks, Qt::SkipEmptyParts))
+                    whole.insert(w);
+            for (const QString &w : item.text.split(blanks, Qt::SkipEmptyParts))
+                if (!whole.contains(w))
+                    broken.insert(w);
+        }
     QStringList wrong;
     for (const QString &token : r.once)
-        if (count.value(token) != 1)
+        if (!broken.contains(token) && count.value(token) != 1)
             wrong << QStringLiteral("%1×%2").arg(token).arg(count.value(token));
     if (!wrong.isEmpty())
         faults.push_back({QStringLiteral("printed not once in the PDF"),
