@@ -171,7 +171,7 @@ void checkPdf(const RandomReport &r, const PreparedReport &prepared, const QRect
                                 .split(blanks, Qt::SkipEmptyParts))
         ++count[w];
     // A word longer than its box's line is broken inside (a narrow table
-    // cell): the PDF shows it in pieces.
+    // cell): the PDF shows it in pieces, so it is not counted there.
     QSet<QString> broken;
     std::map<QString, std::unique_ptr<ReportTextMetrics>> fonts;
     for (const PreparedPage &page : prepared.pages)
@@ -189,9 +189,13 @@ void checkPdf(const RandomReport &r, const PreparedReport &prepared, const QRect
                 if (!whole.contains(w))
                     broken.insert(w);
         }
+    // Nor a word that a broken one's first piece may look like.
+    const auto piece = [&broken](const QString &token) {
+        return std::any_of(broken.begin(), broken.end(), [&token](const QString &w) { return w.startsWith(token); });
+    };
     QStringList wrong;
     for (const QString &token : r.once)
-        if (!broken.contains(token) && count.value(token) != 1)
+        if (count.value(token) != 1 && !piece(token))
             wrong << QStringLiteral("%1×%2").arg(token).arg(count.value(token));
     if (!wrong.isEmpty())
         faults.push_back({QStringLiteral("printed not once in the PDF"),
