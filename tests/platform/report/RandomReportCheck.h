@@ -203,12 +203,26 @@ inline std::vector<Fault> CheckRandomPrint(const RandomReport &r, const ReportPa
             }
         }
     }
+    // A word longer than its box's line (in a narrow table cell) is broken
+    // inside, and where the cell is cut over pages its pieces stand in two
+    // items: the word is printed when its pieces are, and its first piece
+    // is no word of its own.
+    QHash<QString, int> pieces;
+    const auto printedInPieces = [&](const QString &token) {
+        for (qsizetype k = 1; k < token.size(); ++k)
+            if (count.value(token.left(k)) > pieces.value(token.left(k)) && count.value(token.mid(k)) > 0) {
+                ++pieces[token.left(k)];
+                return true;
+            }
+        return false;
+    };
     QStringList missing, repeated;
-    for (const QString &token : r.once) {
-        const int n = count.value(token);
-        if (n == 0)
+    for (const QString &token : r.once)
+        if (count.value(token) == 0 && !printedInPieces(token))
             missing << token;
-        else if (n > 1)
+    for (const QString &token : r.once) {
+        const int n = count.value(token) - pieces.value(token);
+        if (n > 1)
             repeated << QStringLiteral("%1×%2").arg(token).arg(n);
     }
     const auto list = [](const QStringList &tokens) {
