@@ -395,54 +395,21 @@ QByteArray minimizeTemplate(RandomReport &r, const QString &rule)
 // left out of the fixed set until the engine prints them whole (the sweep
 // still runs their shapes).
 const std::map<uint64_t, const char *> kKnownFailing = {
-    {4, "an auto-width memo prints over its neighbour"},
+    {4, "a kept-together group's header stands alone, its rows in the next column or page"},
     {13, "a kept-together group's header stands alone, its rows in the next column or page"},
-    {18, "a table prints over a memo that grew above it"},
-    {21, "a table prints over rich text that grew above it"},
     {34, "a one-line memo is refused where a grown footer leaves no room"},
-    {38, "a table prints over rich text that grew above it"},
-    {42, "a table prints over a memo that grew above it"},
-    {49, "an auto-width memo prints over its neighbour"},
     {50, "a picture is refused instead of scaled to the page"},
-    {57, "an auto-width memo prints over its neighbour"},
-    {59, "a memo of near-zero width prints, unreadable"},
+    {57, "a kept-together group's header stands alone, its rows in the next column or page"},
     {65, "a kept-together group's header stands alone, its rows in the next column or page"},
-    {66, "a table prints over rich text that grew above it"},
-    {69, "a memo of near-zero width prints, unreadable"},
-    {74, "a memo of near-zero width prints, unreadable"},
-    {78, "a memo of near-zero width prints, unreadable"},
-    {94, "a memo of near-zero width prints, unreadable"},
-    {101, "a table prints over rich text that grew above it"},
     {124, "rich text with a picture is refused instead of scaled"},
-    {129, "a memo of near-zero width prints, unreadable"},
     {130, "a kept-together group's header stands alone, its rows in the next column or page"},
-    {138, "a memo of near-zero width prints, unreadable"},
-    {140, "an auto-width memo prints over its neighbour"},
-    {141, "a memo of near-zero width prints, unreadable"},
-    {146, "an auto-width memo prints over its neighbour"},
-    {147, "a memo of near-zero width prints, unreadable"},
-    {149, "a table prints over a memo that grew above it"},
-    {150, "a memo of near-zero width prints, unreadable"},
-    {162, "an auto-width memo prints over its neighbour"},
-    {164, "an auto-width memo prints over its neighbour"},
-    {166, "an auto-width memo prints over its neighbour"},
     {170, "a kept-together group's header stands alone, its rows in the next column or page"},
-    {174, "a table prints over rich text that grew above it"},
-    {200, "a table prints over rich text that grew above it"},
-    {203, "a table prints over rich text that grew above it"},
-    {207, "an auto-width memo prints over its neighbour"},
-    {211, "a table prints over rich text that grew above it"},
-    {219, "an auto-width memo prints over its neighbour"},
     {227, "a kept-together group's header stands alone, its rows in the next column or page"},
     {229, "a picture in rich text is not scaled to its box"},
-    {234, "an auto-width memo prints over its neighbour"},
     {248, "a kept-together group's header stands alone, its rows in the next column or page"},
-    {252, "a table prints over a memo that grew above it"},
     {255, "a kept-together group's header stands alone, its rows in the next column or page"},
     {257, "a picture is refused instead of scaled to the page"},
-    {262, "a table prints over rich text that grew above it"},
     {263, "rich text with a picture is refused instead of scaled"},
-    {278, "a memo of near-zero width prints, unreadable"},
     {292, "a kept-together group's header stands alone, its rows in the next column or page"},
     {299, "a kept-together group's header stands alone, its rows in the next column or page"},
 };
@@ -452,7 +419,8 @@ TEST(ReportRandomTemplates, FixedSeedsPrintWholeOrAreRefused)
     int printed = 0, refusedCount = 0;
     QStringList failures;
     for (uint64_t seed = 1; seed <= 300; ++seed) {
-        if (kKnownFailing.count(seed))
+        // PELVAR_RANDOM_KNOWN=1 runs the left-out seeds too, to see which print whole by now.
+        if (kKnownFailing.count(seed) && !qEnvironmentVariableIsSet("PELVAR_RANDOM_KNOWN"))
             continue;
         const RandomReport r = MakeRandomReport(seed);
         const RandomOutcome o = runRandomTemplate(r, seed % 10 == 0);
