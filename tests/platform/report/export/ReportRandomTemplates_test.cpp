@@ -1,0 +1,539 @@
+// Random templates of every band and object a user can place in the
+// designer (RandomReportTemplate.h), each with its own data: a template the
+// designer accepts (it loads) prints whole (RandomReportCheck.h, and for
+// every tenth its PDF: every word within the printable area, every token of
+// what prints once there once) or is refused with a Czech message, within
+// a time limit.
+//
+// The suite runs a fixed set of seeds. A sweep runs many once:
+//   PELVAR_RANDOM_TEMPLATES=5000 test_report_export --gtest_filter='ReportRandomTemplates.Sweep'
+// with, as wanted:
+//   PELVAR_RANDOM_SEED=S      the first seed (100000)
+//   PELVAR_RANDOM_DUMP=dir    where failing templates go (seed_N.xml: the
+//                             template, its faults and data rows), and refusals.txt
+//   PELVAR_RANDOM_PDF=1       the PDF checked for every template
+//   PELVAR_RANDOM_LIMIT=s     the time limit of one preparation (20 s)
+//   PELVAR_RANDOM_MINIMIZE=1  also the template made as small as still fails
+//                             by its first rule (seed_N.min.xml)
+//   PELVAR_RANDOM_DESCRIBE=1  the prepared pages item by item (seed_N.pages.txt)
+//   PELVAR_RANDOM_XML=file    the seed's data printed with that template
+//                             (a minimized or edited one) instead of its own
+// A preparation that calls no hook for 10 s past the limit ends the run,
+// naming its seed and leaving seed_N.hang.xml; the sweep goes on from the
+// next seed when started again.
+
+#include "ExportTestSupport.h"
+#include "RandomReportCheck.h"
+#include "RandomReportTemplate.h"
+#include "ReportError.h"
+#include "ReportPdfExport.h"
+#include "ReportRtfCodec.h"
+#include "ReportTextLayout.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImageReader>
+#include <QRegularExpression>
+#include <QSet>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using namespace random_report;
+
+// Thrown by the hooks when a preparation runs past its time.
+struct RandomTemplateTimedOut {};
+
+struct RandomOutcome {
+    enum Kind { Printed, Refused, Failed } kind = Printed;
+    QString message; // the refusal's
+    std::vector<Fault> faults;
+    int pages = 0;
+    double seconds = 0;
+};
+
+double limitSeconds()
+{
+    const QByteArray v = qgetenv("PELVAR_RANDOM_LIMIT");
+    return v.isEmpty() ? 20 : v.toDouble();
+}
+
+// The data rows, for a comment (pictures by their size).
+QString describeData(const RandomReport &r)
+{
+    QString head;
+    for (int i = 0; i < r.master->RecordCount(); ++i) {
+        QStringList fields;
+        for (const char *f : {"Id", "Grp", "Txt", "Adr", "Nb", "Stk", "Pata", "Rtf", "Obr"}) {
+            const Variant v = r.master->RowValue(i, r.master->FieldByName(QString::fromLatin1(f)));
+            QString s = v.toString();
+            if (QString::fromLatin1(f) == QLatin1StringView("Obr")) {
+                QByteArray png = v.toByteArray();
+                QBuffer buffer(&png);
+                const QSize size = QImageReader(&buffer).size();
+                s = png.isEmpty() ? QString() : QStringLiteral("PNG %1×%2").arg(size.width()).arg(size.height());
+            }
+            if (s.size() > 200)
+                s = s.left(200) + QStringLiteral("…");
+            fields << QStringLiteral("%1=%2").arg(QString::fromLatin1(f), s.replace(QLatin1Char('\n'), QStringLiteral("⏎")));
+        }
+        head += QStringLiteral("M %1\n").arg(fields.join(QStringLiteral(" | ")).replace(QStringLiteral("--"), QStringLiteral("- -")));
+    }
+    return head + QStringLiteral("D rows: %1\n").arg(r.detail->RecordCount());
+}
+
+QString dumpFolder()
+{
+    return qEnvironmentVariableIsSet("PELVAR_RANDOM_DUMP") ? qEnvironmentVariable("PELVAR_RANDOM_DUMP")
+                                                          : QDir::temp().filePath(QStringLiteral("pelvar-random"));
+}
+
+// Ends the process naming the seed when a preparation runs far past its
+// limit without calling a hook that could stop it, leaving its template
+// and data in the dump folder.
+class HangWatch {
+public:
+    HangWatch(const RandomReport &r, double seconds)
+        : m_thread([this, &r, seconds] {
+              std::unique_lock lock(m_mutex);
+              if (!m_done.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return m_finished; })) {
+                  QDir().mkpath(dumpFolder());
+                  const QString path = QDir(dumpFolder()).filePath(QStringLiteral("seed_%1.hang.xml").arg(r.seed));
+                  QFile xml(path);
+                  if (xml.open(QIODevice::WriteOnly))
+                      xml.write(QStringLiteral("<!-- seed %1 hangs: no hook called for %2 s\n%3-->\n")
+                                    .arg(r.seed)
+                                    .arg(seconds)
+                                    .arg(describeData(r))
+                                    .toUtf8()
+                                + r.xml);
+                  xml.close();
+                  std::fprintf(stderr, "seed %llu: preparation hangs past %.0f s (rule: time limit), template in %s\n",
+                               static_cast<unsigned long long>(r.seed), seconds, qPrintable(path));
+                  std::fflush(stderr);
+                  std::abort();
+              }
+          })
+    {
+    }
+    ~HangWatch()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_finished = true;
+        }
+        m_done.notify_all();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    std::thread m_thread;
+};
+
+// The PDF of a whole print: every word within the printable area, every
+// token of what prints once printed once.
+void checkPdf(const RandomReport &r, const PreparedReport &prepared, const QRectF &printable, std::vector<Fault> &faults)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("nahodna.pdf"));
+    ExportReportToPdf(prepared, file, {});
+    const QRectF area(printable.left() * 0.75 - 2, printable.top() * 0.75 - 2, printable.width() * 0.75 + 4,
+                      printable.height() * 0.75 + 4);
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    const QString boxes = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
+    if (!r.once.isEmpty() && !boxes.contains(QLatin1StringView("<word")))
+        faults.push_back({QStringLiteral("no text in the PDF"), QString()});
+    for (auto it = word.globalMatch(boxes); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QRectF box(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                         QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()));
+        if (!area.contains(box)) {
+            faults.push_back({QStringLiteral("off the printable area in the PDF"),
+                              QStringLiteral("\"%1\" at %2, %3 pt").arg(m.captured(5)).arg(box.left()).arg(box.top())});
+            break;
+        }
+    }
+    QHash<QString, int> count;
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    for (const QString &w : runTool(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), file, QStringLiteral("-")})
+                                .split(blanks, Qt::SkipEmptyParts))
+        ++count[w];
+    // A word longer than its box's line is broken inside (a narrow table
+    // cell): the PDF shows it in pieces, so it is not counted there.
+    QSet<QString> broken;
+    std::map<QString, std::unique_ptr<ReportTextMetrics>> fonts;
+    for (const PreparedPage &page : prepared.pages)
+        for (const PreparedItem &item : page.items) {
+            if (item.kind != PreparedItemKind::Text || !item.style)
+                continue;
+            auto &fm = fonts[item.style->font.toQFont().toString()];
+            if (!fm)
+                fm = std::make_unique<ReportTextMetrics>(item.style->font.toQFont());
+            QSet<QString> whole;
+            for (const ReportTextLine &line : fm->lines(item.text, item.rect.width() - 2 * item.style->paddingX, item.style->wordWrap))
+                for (const QString &w : line.text.split(blanks, Qt::SkipEmptyParts))
+                    whole.insert(w);
+            for (const QString &w : item.text.split(blanks, Qt::SkipEmptyParts))
+                if (!whole.contains(w))
+                    broken.insert(w);
+        }
+    // Nor a word that a broken one's first piece may look like.
+    const auto piece = [&broken](const QString &token) {
+        return std::any_of(broken.begin(), broken.end(), [&token](const QString &w) { return w.startsWith(token); });
+    };
+    QStringList wrong;
+    for (const QString &token : r.once)
+        if (count.value(token) != 1 && !piece(token))
+            wrong << QStringLiteral("%1×%2").arg(token).arg(count.value(token));
+    if (!wrong.isEmpty())
+        faults.push_back({QStringLiteral("printed not once in the PDF"),
+                          QStringLiteral("%1: %2").arg(wrong.size()).arg(wrong.mid(0, 12).join(QLatin1Char(' ')))});
+}
+
+RandomOutcome runRandomTemplate(const RandomReport &r, bool pdf, PreparedReport *keep = nullptr)
+{
+    RandomOutcome out;
+    const auto refused = [&out](const QString &message) {
+        out.kind = RandomOutcome::Refused;
+        out.message = message;
+        if (!CzechMessage(message))
+            out.faults.push_back({QStringLiteral("refused without a Czech message"), message});
+        if (message.contains(QStringLiteral("100 000 stránek")))
+            out.faults.push_back({QStringLiteral("endless pages"), message});
+        // Nothing here is made taller by a hook: a text or a table breaks
+        // between its lines and a picture is scaled to the page, so an
+        // object refused while printing is a print that could have been whole.
+        static const QRegularExpression objectTooTall(QStringLiteral("^Objekt \"[^\"]+\" se nevejde na stránku"));
+        if (objectTooTall.match(message).hasMatch())
+            out.faults.push_back({QStringLiteral("refused an object that breaks or scales"), message});
+        if (message.contains(QStringLiteral("nelze načíst")))
+            out.faults.push_back({QStringLiteral("refused a picture as unreadable"), message});
+    };
+    ReportTemplate tpl;
+    try {
+        tpl = ReportTemplate::fromXml(r.xml);
+    } catch (const EReportError &e) {
+        refused(e.message());
+        return out;
+    } catch (const std::exception &e) {
+        out.kind = RandomOutcome::Failed;
+        out.faults.push_back({QStringLiteral("exception"), QStringLiteral("loading: %1").arg(QString::fromUtf8(e.what()))});
+        return out;
+    }
+    ReportDataSources sources;
+    r.registerSources(sources);
+    const double limit = limitSeconds();
+    QElapsedTimer clock;
+    clock.start();
+    ReportHooks hooks;
+    hooks.richTextHeight = [&](const QString &rtf, double width) {
+        if (clock.elapsed() > limit * 1000)
+            throw RandomTemplateTimedOut();
+        return ReportRichTextHeight(rtf, width);
+    };
+    hooks.beforePrint = [&](ReportComponent &c, const ReportPrintState &state) {
+        if (clock.elapsed() > limit * 1000)
+            throw RandomTemplateTimedOut();
+        auto *table = dynamic_cast<ReportTable *>(&c);
+        if (!table)
+            return;
+        table->clear();
+        const int row = state.currentRow(QStringLiteral("M"));
+        if (row < 0 || row >= static_cast<int>(r.tables.size()))
+            return;
+        const TableRows &rows = r.tables[static_cast<size_t>(row)];
+        for (size_t t = 0; t < rows.size(); ++t)
+            for (qsizetype k = 0; k < rows[t].size(); ++k)
+                table->addValue(static_cast<int>(t), r.tableCaptions[k], Variant(rows[t][k]));
+    };
+    PreparedReport prepared;
+    try {
+        HangWatch watch(r, limit + 10);
+        PrepareReport(tpl, sources, ReportVariables(), hooks, prepared);
+    } catch (const RandomTemplateTimedOut &) {
+        out.seconds = clock.elapsed() / 1000.0;
+        out.kind = RandomOutcome::Failed;
+        out.faults.push_back({QStringLiteral("time limit"), QStringLiteral("stopped after %1 s").arg(out.seconds)});
+        return out;
+    } catch (const EReportError &e) {
+        out.seconds = clock.elapsed() / 1000.0;
+        refused(e.message());
+        return out;
+    } catch (const std::exception &e) {
+        out.seconds = clock.elapsed() / 1000.0;
+        out.kind = RandomOutcome::Failed;
+        out.faults.push_back({QStringLiteral("exception"), QString::fromUtf8(e.what())});
+        return out;
+    }
+    out.seconds = clock.elapsed() / 1000.0;
+    if (out.seconds > limit)
+        out.faults.push_back({QStringLiteral("time limit"), QStringLiteral("printed after %1 s").arg(out.seconds)});
+    out.pages = prepared.pageCount();
+    out.faults = [&] {
+        std::vector<Fault> faults = std::move(out.faults);
+        for (Fault &f : CheckRandomPrint(r, *tpl.pages.front(), prepared))
+            faults.push_back(std::move(f));
+        return faults;
+    }();
+    if (r.nearZeroWidth)
+        out.faults.push_back({QStringLiteral("near-zero width printed"), QString()});
+    if (pdf && out.faults.empty())
+        checkPdf(r, prepared, tpl.pages.front()->printableRect(), out.faults);
+    if (!out.faults.empty())
+        out.kind = RandomOutcome::Failed;
+    if (keep)
+        *keep = std::move(prepared);
+    return out;
+}
+
+QString describeFaults(uint64_t seed, const RandomOutcome &o)
+{
+    QString text = QStringLiteral("seed %1:").arg(seed);
+    for (const Fault &f : o.faults)
+        text += QStringLiteral("\n  [%1] %2").arg(f.rule, f.detail.left(400));
+    return text;
+}
+
+// The template and its data, to read or reproduce a failure.
+void dumpRandomTemplate(const RandomReport &r, const RandomOutcome &o, const QString &folder)
+{
+    QDir().mkpath(folder);
+    QFile xml(QDir(folder).filePath(QStringLiteral("seed_%1.xml").arg(r.seed)));
+    if (xml.open(QIODevice::WriteOnly)) {
+        QString head = QStringLiteral("<!-- %1\n").arg(describeFaults(r.seed, o).replace(QStringLiteral("--"), QStringLiteral("- -")));
+        head += QStringLiteral("shapes: %1\n").arg(QStringList(r.shapes.begin(), r.shapes.end()).join(QStringLiteral(", ")));
+        head += describeData(r) + QStringLiteral("-->\n");
+        xml.write(head.toUtf8());
+        xml.write(r.xml);
+    }
+}
+
+bool hasRule(const RandomOutcome &o, const QString &rule)
+{
+    return std::any_of(o.faults.begin(), o.faults.end(), [&](const Fault &f) { return f.rule == rule; });
+}
+
+// The template made smaller while it still breaks `rule` with the seed's
+// data: bands and objects left out one by one (a group unwrapped around
+// its rows), as long as that leaves the fault. The generator writes every
+// object and every band's start and end on lines of their own.
+QByteArray minimizeTemplate(RandomReport &r, const QString &rule)
+{
+    static const QRegularExpression object(QStringLiteral("^<(memo|picture|table|line|richText) ")),
+        band(QStringLiteral("^<(reportTitle|pageHeader|columnHeader|reportSummary|columnFooter|pageFooter|header|footer|child|detailData|groupFooter|groupHeader) "));
+    QElapsedTimer clock;
+    clock.start();
+    const QByteArray original = r.xml;
+    QStringList lines = QString::fromUtf8(r.xml).split(QLatin1Char('\n'));
+    bool smaller = true;
+    while (smaller && clock.elapsed() < 120000) {
+        smaller = false;
+        for (qsizetype i = 0; i < lines.size() && clock.elapsed() < 120000; ++i) {
+            const QString line = lines[i].trimmed();
+            std::vector<qsizetype> drop;
+            if (object.match(line).hasMatch()) {
+                // The rows and group headers the checks find their way by stay.
+                if (line.contains(QLatin1StringView("name=\"mRow\"")) || line.contains(QLatin1StringView("name=\"mGrp\"")))
+                    continue;
+                drop.push_back(i);
+            } else if (const QRegularExpressionMatch m = band.match(line); m.hasMatch()) {
+                const QString close = QStringLiteral("</%1>").arg(m.captured(1));
+                qsizetype end = i;
+                while (end < lines.size() && !lines[end].contains(close))
+                    ++end;
+                if (end == lines.size())
+                    continue;
+                if (m.captured(1) == QLatin1StringView("groupHeader")) {
+                    if (rule.contains(QLatin1StringView("group")))
+                        continue; // the checks of groups need the group
+                    // Unwrapped: its rows stay, its header text and footer go.
+                    drop = {i, i + 1, end};
+                    for (qsizetype k = i + 1; k < end; ++k)
+                        if (lines[k].trimmed().startsWith(QLatin1StringView("<groupFooter")))
+                            for (qsizetype e = k; e < end; ++e) {
+                                drop.push_back(e);
+                                if (lines[e].contains(QLatin1StringView("</groupFooter>")))
+                                    break;
+                            }
+                } else {
+                    for (qsizetype k = i; k <= end; ++k)
+                        drop.push_back(k);
+                }
+            } else {
+                continue;
+            }
+            QStringList tried;
+            for (qsizetype k = 0; k < lines.size(); ++k)
+                if (std::find(drop.begin(), drop.end(), k) == drop.end())
+                    tried << lines[k];
+            r.narrowTo(tried.join(QLatin1Char('\n')).toUtf8());
+            if (hasRule(runRandomTemplate(r, false), rule)) {
+                lines = tried;
+                smaller = true;
+                --i;
+            }
+        }
+    }
+    const QByteArray reduced = lines.join(QLatin1Char('\n')).toUtf8();
+    r.narrowTo(original);
+    return reduced;
+}
+
+// Seeds that still fail on the engine as it is, each with what fails:
+// left out of the fixed set until the engine prints them whole (the sweep
+// still runs their shapes).
+const std::map<uint64_t, const char *> kKnownFailing = {
+    {4, "a kept-together group's header stands alone, its rows in the next column or page"},
+    {13, "a kept-together group's header stands alone, its rows in the next column or page"},
+    {34, "a one-line memo is refused where a grown footer leaves no room"},
+    {50, "a picture is refused instead of scaled to the page"},
+    {57, "a kept-together group's header stands alone, its rows in the next column or page"},
+    {65, "a kept-together group's header stands alone, its rows in the next column or page"},
+    {124, "rich text with a picture is refused instead of scaled"},
+    {130, "a kept-together group's header stands alone, its rows in the next column or page"},
+    {170, "a kept-together group's header stands alone, its rows in the next column or page"},
+    {227, "a kept-together group's header stands alone, its rows in the next column or page"},
+    {229, "a picture in rich text is not scaled to its box"},
+    {248, "a kept-together group's header stands alone, its rows in the next column or page"},
+    {255, "a kept-together group's header stands alone, its rows in the next column or page"},
+    {257, "a picture is refused instead of scaled to the page"},
+    {263, "rich text with a picture is refused instead of scaled"},
+    {292, "a kept-together group's header stands alone, its rows in the next column or page"},
+    {299, "a kept-together group's header stands alone, its rows in the next column or page"},
+};
+
+TEST(ReportRandomTemplates, FixedSeedsPrintWholeOrAreRefused)
+{
+    int printed = 0, refusedCount = 0;
+    QStringList failures;
+    for (uint64_t seed = 1; seed <= 300; ++seed) {
+        // PELVAR_RANDOM_KNOWN=1 runs the left-out seeds too, to see which print whole by now.
+        if (kKnownFailing.count(seed) && !qEnvironmentVariableIsSet("PELVAR_RANDOM_KNOWN"))
+            continue;
+        const RandomReport r = MakeRandomReport(seed);
+        const RandomOutcome o = runRandomTemplate(r, seed % 10 == 0);
+        if (!o.faults.empty()) {
+            failures << describeFaults(seed, o);
+            if (qEnvironmentVariableIsSet("PELVAR_RANDOM_DUMP"))
+                dumpRandomTemplate(r, o, qEnvironmentVariable("PELVAR_RANDOM_DUMP"));
+        }
+        else if (o.kind == RandomOutcome::Refused)
+            ++refusedCount;
+        else
+            ++printed;
+    }
+    EXPECT_TRUE(failures.isEmpty()) << failures.size() << " failing:\n" << failures.join(QLatin1Char('\n')).toStdString();
+    // Most print: a generator that made only refusals would test little.
+    EXPECT_GT(printed, refusedCount) << printed << " printed, " << refusedCount << " refused";
+}
+
+// Runs many seeds once (PELVAR_RANDOM_TEMPLATES) and sorts the failures by
+// rule and by the shapes of their templates.
+TEST(ReportRandomTemplates, Sweep)
+{
+    const int count = qEnvironmentVariableIntValue("PELVAR_RANDOM_TEMPLATES");
+    if (count <= 0)
+        GTEST_SKIP() << "set PELVAR_RANDOM_TEMPLATES to sweep";
+    const uint64_t first = qEnvironmentVariableIsSet("PELVAR_RANDOM_SEED") ? qgetenv("PELVAR_RANDOM_SEED").toULongLong() : 100000;
+    const QString dump = dumpFolder();
+    const bool pdf = qEnvironmentVariableIntValue("PELVAR_RANDOM_PDF") > 0;
+    std::map<QString, int> byRule, byShape, shapesSeen, refusals;
+    int printed = 0, refusedCount = 0, failed = 0;
+    double slowest = 0;
+    uint64_t slowestSeed = 0;
+    QDir().mkpath(dump);
+    QFile refusalLog(QDir(dump).filePath(QStringLiteral("refusals.txt")));
+    refusalLog.open(QIODevice::WriteOnly);
+    for (uint64_t seed = first; seed < first + static_cast<uint64_t>(count); ++seed) {
+        RandomReport r = MakeRandomReport(seed);
+        if (qEnvironmentVariableIsSet("PELVAR_RANDOM_XML")) {
+            // The seed's data with a template of one's own (a minimized one, edited).
+            QFile file(qEnvironmentVariable("PELVAR_RANDOM_XML"));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(file.fileName());
+            r.narrowTo(file.readAll());
+        }
+        PreparedReport pages;
+        const RandomOutcome o = runRandomTemplate(r, pdf, &pages);
+        if (qEnvironmentVariableIntValue("PELVAR_RANDOM_DESCRIBE") > 0) {
+            // The prepared pages item by item, to see a failure.
+            QDir().mkpath(dump);
+            QFile described(QDir(dump).filePath(QStringLiteral("seed_%1.pages.txt").arg(seed)));
+            if (described.open(QIODevice::WriteOnly))
+                for (int p = 0; p < pages.pageCount(); ++p)
+                    described.write((QStringLiteral("page %1\n").arg(p + 1)
+                                     + DescribePreparedPage(pages.pages[static_cast<size_t>(p)]).join(QLatin1Char('\n'))
+                                     + QLatin1Char('\n'))
+                                        .toUtf8());
+        }
+        for (const QString &s : r.shapes)
+            ++shapesSeen[s];
+        if (o.seconds > slowest) {
+            slowest = o.seconds;
+            slowestSeed = seed;
+        }
+        if (o.faults.empty()) {
+            if (o.kind == RandomOutcome::Refused) {
+                ++refusedCount;
+                static const QRegularExpression names(QStringLiteral("\"[^\"]*\"|[0-9][0-9 ,.]*"));
+                ++refusals[QString(o.message).replace(names, QStringLiteral("…")).left(120)];
+                refusalLog.write(QStringLiteral("seed %1: %2 | %3\n")
+                                     .arg(seed)
+                                     .arg(o.message, QStringList(r.shapes.begin(), r.shapes.end()).join(QStringLiteral(", ")))
+                                     .toUtf8());
+            } else {
+                ++printed;
+            }
+            continue;
+        }
+        ++failed;
+        std::set<QString> rules;
+        for (const Fault &f : o.faults)
+            rules.insert(f.rule);
+        for (const QString &rule : rules)
+            ++byRule[rule];
+        for (const QString &s : r.shapes)
+            ++byShape[s];
+        std::printf("%s\n  shapes: %s (%.2f s)\n", qPrintable(describeFaults(seed, o)),
+                    qPrintable(QStringList(r.shapes.begin(), r.shapes.end()).join(QStringLiteral(", "))), o.seconds);
+        std::fflush(stdout);
+        dumpRandomTemplate(r, o, dump);
+        if (qEnvironmentVariableIntValue("PELVAR_RANDOM_MINIMIZE") > 0) {
+            QFile min(QDir(dump).filePath(QStringLiteral("seed_%1.min.xml").arg(seed)));
+            if (min.open(QIODevice::WriteOnly))
+                min.write(QStringLiteral("<!-- seed %1, %2; run ReportRandomTemplates.Sweep with PELVAR_RANDOM_SEED=%1 "
+                                         "PELVAR_RANDOM_TEMPLATES=1 PELVAR_RANDOM_XML=(this file)\n%3-->\n")
+                              .arg(seed)
+                              .arg(o.faults.front().rule, describeData(r))
+                              .toUtf8()
+                          + minimizeTemplate(r, o.faults.front().rule));
+        }
+    }
+    std::printf("\n%d templates from seed %llu: %d printed whole, %d refused, %d failed; slowest %.2f s (seed %llu)\n", count,
+                static_cast<unsigned long long>(first), printed, refusedCount, failed, slowest,
+                static_cast<unsigned long long>(slowestSeed));
+    std::printf("failures by rule:\n");
+    for (const auto &[rule, n] : byRule)
+        std::printf("  %5d  %s\n", n, qPrintable(rule));
+    std::printf("failures by shape (of templates with the shape):\n");
+    for (const auto &[shape, n] : byShape)
+        std::printf("  %5d / %5d  %s\n", n, shapesSeen[shape], qPrintable(shape));
+    std::printf("refusals:\n");
+    for (const auto &[message, n] : refusals)
+        std::printf("  %5d  %s\n", n, qPrintable(message));
+    std::printf("failing templates in %s\n", qPrintable(dump));
+    EXPECT_EQ(failed, 0);
+}
+
+} // namespace
