@@ -6,6 +6,210 @@
 #include <algorithm>
 #include <iterator>
 
+void ReportPageFlow::beginPass(PreparedReport &out)
+{
+    m_out = &out;
+    m_pageNo = 0;
+    m_itemBytes = 0;
+    m_itemBytesOf.clear();
+    m_marks.clear();
+    m_reprint.clear();
+}
+
+// The title spans the page above its columns: while it prints, a page
+// starts with its page header only. Before the page header, the title has
+// it below itself on the first page; a page it went on to started with it
+// already.
+void ReportPageFlow::beginDesignPage(const ReportPage &page, bool pageFooterGrows, bool columnFooterGrows)
+{
+    m_page = &page;
+    m_area = page.printableRect();
+    m_pageFooterGrows = pageFooterGrows;
+    m_columnFooterGrows = columnFooterGrows;
+    m_footersGrow = m_pageFooterGrows || m_columnFooterGrows;
+    m_pageHeaderHeight = m_columnHeadersHeight = 0; // every pass decides alike
+    const bool titleFirst = page.titleBeforeHeader && page.reportTitle;
+    m_titleOpen = page.reportTitle != nullptr;
+    startPage(!titleFirst);
+    if (!page.reportTitle)
+        return;
+    const int firstPage = m_pageNo;
+    const bool wasFull = m_fullWidth;
+    m_fullWidth = true;
+    printBand(*page.reportTitle);
+    m_fullWidth = wasFull;
+    m_titleOpen = false;
+    if (titleFirst && m_pageNo == firstPage)
+        printPageHeader();
+    startColumns();
+    m_freeTop = m_y;
+}
+
+// The last footers may need more room than the page has left, and again
+// on the page what they push on reaches.
+void ReportPageFlow::endDesignPage()
+{
+    while (footerCrowding(true))
+        newPage(true);
+    endPage(true);
+}
+
+void ReportPageFlow::breakBeforeBand(bool wholePage)
+{
+    if (!m_fixed && m_y > m_freeTop + kEps)
+        newPage(wholePage);
+}
+
+void ReportPageFlow::openKeptPart() { m_marks.push_back(markHere()); }
+
+void ReportPageFlow::closeKeptPart()
+{
+    if (!m_marks.empty())
+        m_marks.pop_back();
+}
+
+void ReportPageFlow::repeatAtColumnTops(const ReportBand &header) { m_reprint.push_back(&header); }
+
+void ReportPageFlow::stopRepeating(const ReportBand &header)
+{
+    if (!m_reprint.empty() && m_reprint.back() == &header)
+        m_reprint.pop_back();
+}
+
+ReportPageFlow::FixedPlace::FixedPlace(ReportPageFlow &flow, bool across)
+    : m_flow(flow), m_wasFixed(flow.m_fixed), m_wasFullWidth(flow.m_fullWidth)
+{
+    flow.m_fixed = true;
+    flow.m_fullWidth = flow.m_fullWidth || across;
+}
+
+ReportPageFlow::FixedPlace::~FixedPlace()
+{
+    m_flow.m_fixed = m_wasFixed;
+    m_flow.m_fullWidth = m_wasFullWidth;
+}
+
+ReportPageFlow::LabelCapture::LabelCapture(ReportPageFlow &flow, ReportSlice &label, double width)
+    : m_flow(flow), m_wasCapture(flow.m_capture), m_wasWidth(flow.m_labelWidth), m_fixed(flow, false)
+{
+    flow.m_capture = &label;
+    flow.m_labelWidth = width;
+}
+
+ReportPageFlow::LabelCapture::~LabelCapture()
+{
+    m_flow.m_capture = m_wasCapture;
+    m_flow.m_labelWidth = m_wasWidth;
+}
+
+double ReportPageFlow::bandWidth() const
+{
+    if (m_capture)
+        return m_labelWidth;
+    return m_fullWidth || !hasColumns() ? m_area.width() : m_page->effectiveColumnWidth();
+}
+
+// A new page of the design page. Its footers keep the room they print in,
+// grown as they are now.
+void ReportPageFlow::startPage(bool headers)
+{
+    PreparedPage p;
+    p.width = m_page->pageWidth();
+    p.height = m_page->pageHeight();
+    p.orientation = m_page->orientation;
+    p.paperWidth = m_page->paperWidth;
+    p.paperHeight = m_page->paperHeight;
+    // Pages of one report hold about as many items each: room for as
+    // many as the last one spares growing the list item by item.
+    if (!m_out->pages.empty())
+        p.items.reserve(m_out->pages.back().items.size());
+    if (m_out->pages.size() >= static_cast<size_t>(ReportMaxPages))
+        throw EReportError(QStringLiteral("Sestava by měla víc než 100 000 stránek"));
+    m_out->pages.push_back(std::move(p));
+    ++m_pageNo;
+    m_starts.clear();
+    m_columns.clear();
+    m_repeated.clear();
+    m_repeatedHeight = 0;
+    m_y = m_area.top();
+    m_columnTop = m_y;
+    m_column = 0;
+    m_colLeft = m_area.left();
+    const ReportBand *f = m_page->pageFooter.get();
+    m_pageFooterRoom = f && (m_pageNo > 1 || f->printOnFirstPage) ? footerRoom(*f) : 0;
+    m_columnFooterRoom = m_page->columnFooter ? footerRoom(*m_page->columnFooter) : 0;
+    refuseFootersTallerThanAPage();
+    m_bottom = m_area.bottom() - m_pageFooterRoom - m_columnFooterRoom;
+    if (headers) {
+        printPageHeader();
+        // Below the report title, while that prints.
+        if (!m_titleOpen)
+            startColumns();
+    }
+    m_freeTop = m_y;
+}
+
+void ReportPageFlow::printPageHeader()
+{
+    const FixedPlace fixed(*this, true);
+    if (const ReportBand *h = m_page->pageHeader.get(); h && (m_pageNo > 1 || h->printOnFirstPage)) {
+        const double top = m_y;
+        printBand(*h);
+        m_pageHeaderHeight = std::max(h->height, m_y - top);
+    }
+}
+
+void ReportPageFlow::startColumns()
+{
+    m_columnTop = m_y;
+    printColumnHeaders();
+}
+
+void ReportPageFlow::printColumnHeaders()
+{
+    const FixedPlace fixed(*this, false);
+    const double top = m_y;
+    if (m_page->columnHeader)
+        printBand(*m_page->columnHeader);
+    const double repeatTop = m_y;
+    const std::vector<const ReportBand *> reprint = m_reprint;
+    m_repeated.clear();
+    for (const ReportBand *b : reprint) {
+        const double y = m_y;
+        printBand(*b);
+        m_repeated.emplace_back(b, m_y - y);
+    }
+    m_repeatedHeight = m_y - repeatTop;
+    m_columnHeadersHeight = m_y - top;
+}
+
+// The column footer stands at the column's bottom, below what it holds.
+void ReportPageFlow::endColumn()
+{
+    if (m_page->columnHeader)
+        endBandScope(*m_page->columnHeader);
+    if (!m_page->columnFooter)
+        return;
+    const FixedPlace fixed(*this, false);
+    m_y = std::max(m_y, m_bottom);
+    printBand(*m_page->columnFooter);
+}
+
+void ReportPageFlow::endPage(bool last)
+{
+    endColumn();
+    if (m_page->pageHeader)
+        endBandScope(*m_page->pageHeader);
+    const FixedPlace fixed(*this, true);
+    if (const ReportBand *f = m_page->pageFooter.get();
+        f && (m_pageNo > 1 || f->printOnFirstPage) && (!last || f->printOnLastPage))
+        printPageFooter(*f);
+}
+
+// The footer and its child bands stand at the bottom, grown as they print
+// now; never over what the page holds.
+void ReportPageFlow::placeAtFoot(double height) { m_y = std::max(m_y, m_area.bottom() - height); }
+
 // Continues the flow in the next column, or on the next page after the
 // last column (always with `wholePage`). What moves on meets the footers
 // there as they print now: what of it does not fit above them moves on
