@@ -746,6 +746,29 @@ private:
 
     const ReportMetricsLookup &metrics() override { return m_renderer.objects().metricsLookup(); }
 
+    std::vector<int> dataRows() const override
+    {
+        std::vector<int> rows;
+        rows.reserve(m_sources.size());
+        for (const Source &s : m_sources)
+            rows.push_back(s.row);
+        return rows;
+    }
+
+    // The sources stand on those rows again; a caller whose tables follow
+    // a source's cursor sees it move there.
+    void goToDataRows(const std::vector<int> &rows) override
+    {
+        for (size_t i = 0; i < m_sources.size() && i < rows.size(); ++i) {
+            Source &src = m_sources[i];
+            if (src.row == rows[i])
+                continue;
+            src.row = rows[i];
+            if (m_hooks.rowEntered && src.dataSet)
+                m_hooks.rowEntered(*src.dataSet, src.row);
+        }
+    }
+
     // ------------------------------------------------------------ state
 
     const ReportTemplate &m_tpl;

@@ -2,6 +2,7 @@
 
 #include "ReportError.h"
 
+#include <QScopeGuard>
 #include <QStringList>
 #include <algorithm>
 #include <iterator>
@@ -165,14 +166,35 @@ void ReportPageFlow::startColumns()
     printColumnHeaders();
 }
 
-void ReportPageFlow::printColumnHeaders()
+std::shared_ptr<const ReportPageFlow::FlowContext> ReportPageFlow::contextHere()
 {
+    std::vector<int> rows = dataRows();
+    if (!m_context || m_context->rows != rows || m_context->reprint != m_reprint)
+        m_context = std::make_shared<const FlowContext>(FlowContext{m_reprint, std::move(rows)});
+    return m_context;
+}
+
+// Headers repeated above rows the flow moved on show the group of those
+// rows: they print as of the rows the data stood on when those were placed.
+void ReportPageFlow::printColumnHeaders(const FlowContext *context)
+{
+    if (!context)
+        context = m_headerContext.get();
     const FixedPlace fixed(*this, false);
+    std::vector<int> rowsNow;
+    if (context) {
+        rowsNow = dataRows();
+        goToDataRows(context->rows);
+    }
+    const auto back = qScopeGuard([&] {
+        if (context)
+            goToDataRows(rowsNow);
+    });
     const double top = m_y;
     if (m_page->columnHeader)
         printBand(*m_page->columnHeader);
     const double repeatTop = m_y;
-    const std::vector<const ReportBand *> reprint = m_reprint;
+    const std::vector<const ReportBand *> reprint = context ? context->reprint : m_reprint;
     m_repeated.clear();
     for (const ReportBand *b : reprint) {
         const double y = m_y;
@@ -259,6 +281,8 @@ void ReportPageFlow::breakFlow(bool wholePage, const std::optional<Crowding> &cr
 
     std::vector<FlowStart> starts;
     starts.swap(m_starts);
+    m_headerContext = from ? from->context : nullptr;
+    const auto headersDone = qScopeGuard([&] { m_headerContext.reset(); });
     if (!pageEnds) {
         // The column left keeps what stays in it, which a page footer that
         // grows later on this page may yet move on.
@@ -313,8 +337,13 @@ void ReportPageFlow::breakFlow(bool wholePage, const std::optional<Crowding> &cr
     }
     if (header)
         repeatTableHeader(header);
-    if (rest)
+    if (rest) {
+        // What continues of the band stood under what the band did.
+        const size_t recorded = m_starts.size();
         placeFlowing(*rest, true, restTable);
+        if (m_starts.size() > recorded)
+            m_starts.back().at.context = crowding->start.at.context;
+    }
     if (from) {
         const double dx = m_colLeft - oldX, dy = m_y - from->y;
         auto &items = currentPage().items;
@@ -594,6 +623,7 @@ void ReportPageFlow::layOutColumnsAgain()
         bool inParts;
         size_t item; // where it stood
         TablePart table;
+        std::shared_ptr<const FlowContext> context;
     };
     // A table's header rows repeated at columns' tops are left out: they
     // are put again at the tops its rows reach now.
@@ -603,7 +633,7 @@ void ReportPageFlow::layOutColumnsAgain()
         if (start.table.headerCopy)
             continue;
         const double x = start.fullWidth ? m_area.left() : m_columns[static_cast<size_t>(start.at.column)].left;
-        Unit unit{ReportSlice(), start.inParts, start.at.item, start.table};
+        Unit unit{ReportSlice(), start.inParts, start.at.item, start.table, start.at.context};
         unit.slice.height = start.height;
         std::vector<PreparedItem> own = takenRange(start.at.item, start.at.item + start.count);
         for (size_t k = 0; k < own.size(); ++k) {
@@ -626,9 +656,11 @@ void ReportPageFlow::layOutColumnsAgain()
     const auto bottomOf = [&](int j) {
         return j == m_column ? m_bottom : m_columns[static_cast<size_t>(j)].bottom - grownIn(m_columns[static_cast<size_t>(j)]);
     };
-    const auto put = [&](ReportSlice &s, bool inParts, const TablePart &table) {
+    const auto put = [&](ReportSlice &s, bool inParts, const TablePart &table,
+                         const std::shared_ptr<const FlowContext> &context) {
         const PageColumn &c = m_columns[static_cast<size_t>(column)];
-        m_starts.push_back({{pageIndex(), items.size(), y, column}, s.items.size(), s.height, s.splits, inParts, false, table});
+        m_starts.push_back(
+            {{pageIndex(), items.size(), y, column, context}, s.items.size(), s.height, s.splits, inParts, false, table});
         s.finishTexts();
         for (PreparedItem &item : s.items) {
             item.rect.translate(c.left, y);
@@ -636,7 +668,9 @@ void ReportPageFlow::layOutColumnsAgain()
         }
         y += s.height;
     };
-    const auto nextColumn = [&] {
+    // A column that rows moved into heads them with the headers that stood
+    // above them (`context`), printed again as of their rows.
+    const auto nextColumn = [&](const std::shared_ptr<const FlowContext> &context) {
         PageColumn &c = m_columns[static_cast<size_t>(column)];
         const double bottom = bottomOf(column);
         c.footerBegin = items.size();
@@ -651,8 +685,21 @@ void ReportPageFlow::layOutColumnsAgain()
         ++column;
         PageColumn &n = m_columns[static_cast<size_t>(column)];
         n.headerBegin = items.size();
-        for (PreparedItem &item : headers[static_cast<size_t>(column - crowded)])
-            items.push_back(std::move(item));
+        if (context) {
+            const double savedY = m_y, savedLeft = m_colLeft;
+            const bool savedFull = m_fullWidth;
+            m_y = m_columnTop;
+            m_colLeft = n.left;
+            m_fullWidth = false;
+            printColumnHeaders(context.get());
+            n.freeTop = m_y;
+            m_y = savedY;
+            m_colLeft = savedLeft;
+            m_fullWidth = savedFull;
+        } else {
+            for (PreparedItem &item : headers[static_cast<size_t>(column - crowded)])
+                items.push_back(std::move(item));
+        }
         n.headerEnd = items.size();
         y = n.freeTop;
     };
@@ -668,44 +715,47 @@ void ReportPageFlow::layOutColumnsAgain()
             const auto putHeader = [&] {
                 if (atTop && header > 0) {
                     ReportSlice copy = *unit.table.header;
-                    put(copy, false, {unit.table.header, false, true});
+                    put(copy, false, {unit.table.header, false, true}, unit.context);
                 }
             };
             if (column == m_column || y + (atTop ? header : 0) + unit.slice.height <= bottom + kEps) {
-                moves.emplace_back(unit.item, Mark{pageIndex(), items.size(), y, column});
+                moves.emplace_back(unit.item, Mark{pageIndex(), items.size(), y, column, unit.context});
                 putHeader();
-                put(unit.slice, unit.inParts, unit.table);
+                put(unit.slice, unit.inParts, unit.table, unit.context);
                 break;
             }
             const PageColumn &n = m_columns[static_cast<size_t>(column + 1)];
             if (!unit.inParts && !atTop && header + unit.slice.height <= bottomOf(column + 1) - n.freeTop + kEps) {
-                nextColumn();
+                nextColumn(unit.context);
                 continue;
             }
-            const Mark here{pageIndex(), items.size(), y, column};
+            const Mark here{pageIndex(), items.size(), y, column, unit.context};
             if (std::optional<ReportSlice> upper =
                     cutToFit(unit.slice, bottom - y - (atTop ? header : 0), atTop)) {
                 moves.emplace_back(unit.item, here);
                 putHeader();
-                put(*upper, true, unit.table);
+                put(*upper, true, unit.table, unit.context);
                 unit.inParts = true;
                 unit.table.holdsHeader = false;
             }
-            nextColumn();
+            nextColumn(unit.context);
         }
     }
     while (column < m_column)
-        nextColumn();
+        nextColumn(nullptr);
+    m_freeTop = m_columns[static_cast<size_t>(m_column)].freeTop;
     for (Mark &m : m_marks) {
         if (m.page != pageIndex() || m.item < from)
             continue;
         const auto it = std::find_if(moves.begin(), moves.end(), [&](const auto &move) { return move.first >= m.item; });
-        m = it != moves.end() ? it->second : Mark{pageIndex(), items.size(), y, column};
+        std::shared_ptr<const FlowContext> context = std::move(m.context);
+        m = it != moves.end() ? it->second : Mark{pageIndex(), items.size(), y, column, nullptr};
+        m.context = std::move(context);
     }
     // The header of the table being placed stands where it was put last
     // (in no column when none stands on the page any more).
     if (m_table.top && m_table.top->page == pageIndex() && m_table.top->item >= from) {
-        m_table.top = Mark{pageIndex(), items.size(), y, -1};
+        m_table.top = Mark{pageIndex(), items.size(), y, -1, nullptr};
         for (const FlowStart &start : m_starts)
             if (start.table.header == m_table.header && (start.table.headerCopy || start.table.holdsHeader))
                 m_table.top = start.at;

@@ -116,6 +116,10 @@ protected:
     virtual double footerRoom(const ReportBand &footer) = 0;
     // How texts are measured for cutting a slice.
     virtual const ReportMetricsLookup &metrics() = 0;
+    // The rows the data sources stand on, and going back to rows they stood
+    // on (a header repeated above rows the flow moved prints as of them).
+    virtual std::vector<int> dataRows() const = 0;
+    virtual void goToDataRows(const std::vector<int> &rows) = 0;
 
     // Where the page footer starts: at the bottom, `height` above the
     // paper's printable end, never over what the page holds.
@@ -124,12 +128,21 @@ protected:
 private:
     static constexpr double kEps = 0.01;
 
-    // A place in the flow: the item count of a page before it, its height and column.
+    // What stood above a place in the flow when it was placed: the headers
+    // repeated at a column's top then, and the rows the data stood on.
+    struct FlowContext {
+        std::vector<const ReportBand *> reprint;
+        std::vector<int> rows;
+    };
+
+    // A place in the flow: the item count of a page before it, its height
+    // and column; and what stood above it when it was placed.
     struct Mark {
         size_t page;
         size_t item;
         double y;
         int column;
+        std::shared_ptr<const FlowContext> context;
     };
     // What a slice of a table's rows is to its header row: the header row
     // repeated above it where it starts a column, unless it holds the header
@@ -187,7 +200,8 @@ private:
     size_t pageIndex() const { return m_out->pages.size() - 1; }
     PreparedPage &currentPage() { return m_out->pages.back(); }
     bool hasColumns() const { return m_page->columns > 1; }
-    Mark markHere() { return {pageIndex(), currentPage().items.size(), m_y, m_column}; }
+    Mark markHere() { return {pageIndex(), currentPage().items.size(), m_y, m_column, contextHere()}; }
+    std::shared_ptr<const FlowContext> contextHere();
 
     // A new page: its footers' room, and its page and column headers when `headers`.
     void startPage(bool headers);
@@ -195,8 +209,9 @@ private:
     void printPageHeader();
     // The columns start here, each with its headers.
     void startColumns();
-    // The column header and the repeated headers at the top of a new column.
-    void printColumnHeaders();
+    // The column header and the repeated headers at the top of a new column
+    // (those that stood above what heads it, `context`, as of its rows).
+    void printColumnHeaders(const FlowContext *context = nullptr);
     // The column footer at the bottom of the column being left.
     void endColumn();
     // The column and page footers of the page being left (`last`: the report's last page).
@@ -257,6 +272,9 @@ private:
     bool m_footersGrow = false, m_pageFooterGrows = false, m_columnFooterGrows = false;
     // The headers repeated at the top of every column while their bands print.
     std::vector<const ReportBand *> m_reprint;
+    std::shared_ptr<const FlowContext> m_context; // the last one made, while it holds
+    // What heads the column or page the flow breaks to, when the break moves it.
+    std::shared_ptr<const FlowContext> m_headerContext;
     TableRun m_table;
 
     void breakFlow(bool wholePage, const std::optional<Crowding> &crowding);
