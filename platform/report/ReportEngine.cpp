@@ -81,6 +81,7 @@ struct BandInfo {
 struct LabelRow {
     ReportSlice slice;
     int count = 0; // positions filled
+    const ReportBand *band = nullptr;
 };
 
 void translateItem(PreparedItem &item, double dx, double dy) { item.rect.translate(dx, dy); }
@@ -368,7 +369,7 @@ private:
             height += part.second.height();
         placeAtFoot(height);
         for (auto &[band, out] : chain) {
-            place(out);
+            place(out, *band);
             afterPrinted(*band);
         }
     }
@@ -497,7 +498,7 @@ private:
     void printRow(const ReportBand &band)
     {
         if (band.keepTogether)
-            openKeptPart();
+            openKeptPart(band);
         if (band.startNewPage)
             breakBeforeBand(true);
         const bool printed = flowBand(band, true);
@@ -547,6 +548,7 @@ private:
             row.slice.add(std::move(label.items[i]), label.splitOf(i));
         }
         row.slice.height = std::max(row.slice.height, label.height);
+        row.band = &band;
         if (++row.count == band.columns)
             placeLabelRow(row);
     }
@@ -561,8 +563,9 @@ private:
         ReportBandOutput out;
         out.printed = true;
         out.slices.push_back(std::move(row.slice));
+        const ReportBand &band = *row.band;
         row = LabelRow();
-        place(out);
+        place(out, band);
     }
 
     void printGroups(const ReportBand &outer)
@@ -659,7 +662,7 @@ private:
     void openGroup(const ReportBand &group)
     {
         if (group.keepTogether)
-            openKeptPart();
+            openKeptPart(group);
         if (group.startNewPage)
             breakBeforeBand(true);
         flowBand(group);
@@ -697,7 +700,7 @@ private:
         ReportBandOutput out = renderBand(band);
         if (!out.printed)
             return false;
-        place(out);
+        place(out, band);
         afterPrinted(band);
         if (band.child)
             flowBand(*band.child);

@@ -9,6 +9,8 @@
 
 void ReportPageFlow::beginPass(PreparedReport &out)
 {
+    m_lastMove = PageMove();
+    m_placed = 0;
     m_out = &out;
     m_pageNo = 0;
     m_itemBytes = 0;
@@ -61,7 +63,11 @@ void ReportPageFlow::breakBeforeBand(bool wholePage)
         newPage(wholePage);
 }
 
-void ReportPageFlow::openKeptPart() { m_marks.push_back(markHere()); }
+void ReportPageFlow::openKeptPart(const ReportBand &band)
+{
+    m_marks.push_back(markHere());
+    m_marks.back().band = &band;
+}
 
 void ReportPageFlow::closeKeptPart()
 {
@@ -279,6 +285,17 @@ void ReportPageFlow::breakFlow(bool wholePage, const std::optional<Crowding> &cr
     if (crowding && crowding->cut && from->item == crowding->start.at.item)
         rest = cutAtFooters(crowding->start, moved, *from, stays);
 
+    if (pageEnds) {
+        // A page the last break made, left with nothing placed on it since
+        // and all it was given moving on again, would be followed by such
+        // pages without end.
+        const PageMove move{moved.size() + (rest ? rest->items.size() : 0),
+                            (from ? oldY - from->y : 0) + (rest ? rest->height : 0), m_placed};
+        if (from && move.items > 0 && m_lastMove.placed == m_placed && move.items >= m_lastMove.items
+            && move.height >= m_lastMove.height - kEps)
+            refuseNoProgress(crowding && !rest ? crowding->start.at : *from, move.height);
+        m_lastMove = from && move.items > 0 ? move : PageMove();
+    }
     std::vector<FlowStart> starts;
     starts.swap(m_starts);
     m_headerContext = from ? from->context : nullptr;
@@ -341,8 +358,10 @@ void ReportPageFlow::breakFlow(bool wholePage, const std::optional<Crowding> &cr
         // What continues of the band stood under what the band did.
         const size_t recorded = m_starts.size();
         placeFlowing(*rest, true, restTable);
-        if (m_starts.size() > recorded)
+        if (m_starts.size() > recorded) {
             m_starts.back().at.context = crowding->start.at.context;
+            m_starts.back().at.band = crowding->start.at.band;
+        }
     }
     if (from) {
         const double dx = m_colLeft - oldX, dy = m_y - from->y;
@@ -624,6 +643,7 @@ void ReportPageFlow::layOutColumnsAgain()
         size_t item; // where it stood
         TablePart table;
         std::shared_ptr<const FlowContext> context;
+        const ReportBand *band;
     };
     // A table's header rows repeated at columns' tops are left out: they
     // are put again at the tops its rows reach now.
@@ -633,7 +653,7 @@ void ReportPageFlow::layOutColumnsAgain()
         if (start.table.headerCopy)
             continue;
         const double x = start.fullWidth ? m_area.left() : m_columns[static_cast<size_t>(start.at.column)].left;
-        Unit unit{ReportSlice(), start.inParts, start.at.item, start.table, start.at.context};
+        Unit unit{ReportSlice(), start.inParts, start.at.item, start.table, start.at.context, start.at.band};
         unit.slice.height = start.height;
         std::vector<PreparedItem> own = takenRange(start.at.item, start.at.item + start.count);
         for (size_t k = 0; k < own.size(); ++k) {
@@ -657,10 +677,10 @@ void ReportPageFlow::layOutColumnsAgain()
         return j == m_column ? m_bottom : m_columns[static_cast<size_t>(j)].bottom - grownIn(m_columns[static_cast<size_t>(j)]);
     };
     const auto put = [&](ReportSlice &s, bool inParts, const TablePart &table,
-                         const std::shared_ptr<const FlowContext> &context) {
+                         const std::shared_ptr<const FlowContext> &context, const ReportBand *band) {
         const PageColumn &c = m_columns[static_cast<size_t>(column)];
         m_starts.push_back(
-            {{pageIndex(), items.size(), y, column, context}, s.items.size(), s.height, s.splits, inParts, false, table});
+            {{pageIndex(), items.size(), y, column, context, band}, s.items.size(), s.height, s.splits, inParts, false, table});
         s.finishTexts();
         for (PreparedItem &item : s.items) {
             item.rect.translate(c.left, y);
@@ -715,13 +735,13 @@ void ReportPageFlow::layOutColumnsAgain()
             const auto putHeader = [&] {
                 if (atTop && header > 0) {
                     ReportSlice copy = *unit.table.header;
-                    put(copy, false, {unit.table.header, false, true}, unit.context);
+                    put(copy, false, {unit.table.header, false, true}, unit.context, unit.band);
                 }
             };
             if (column == m_column || y + (atTop ? header : 0) + unit.slice.height <= bottom + kEps) {
-                moves.emplace_back(unit.item, Mark{pageIndex(), items.size(), y, column, unit.context});
+                moves.emplace_back(unit.item, Mark{pageIndex(), items.size(), y, column, unit.context, unit.band});
                 putHeader();
-                put(unit.slice, unit.inParts, unit.table, unit.context);
+                put(unit.slice, unit.inParts, unit.table, unit.context, unit.band);
                 break;
             }
             const PageColumn &n = m_columns[static_cast<size_t>(column + 1)];
@@ -729,12 +749,12 @@ void ReportPageFlow::layOutColumnsAgain()
                 nextColumn(unit.context);
                 continue;
             }
-            const Mark here{pageIndex(), items.size(), y, column, unit.context};
+            const Mark here{pageIndex(), items.size(), y, column, unit.context, unit.band};
             if (std::optional<ReportSlice> upper =
                     cutToFit(unit.slice, bottom - y - (atTop ? header : 0), atTop)) {
                 moves.emplace_back(unit.item, here);
                 putHeader();
-                put(*upper, true, unit.table, unit.context);
+                put(*upper, true, unit.table, unit.context, unit.band);
                 unit.inParts = true;
                 unit.table.holdsHeader = false;
             }
@@ -749,8 +769,10 @@ void ReportPageFlow::layOutColumnsAgain()
             continue;
         const auto it = std::find_if(moves.begin(), moves.end(), [&](const auto &move) { return move.first >= m.item; });
         std::shared_ptr<const FlowContext> context = std::move(m.context);
+        const ReportBand *band = m.band;
         m = it != moves.end() ? it->second : Mark{pageIndex(), items.size(), y, column, nullptr};
         m.context = std::move(context);
+        m.band = band;
     }
     // The header of the table being placed stands where it was put last
     // (in no column when none stands on the page any more).
@@ -767,8 +789,11 @@ void ReportPageFlow::layOutColumnsAgain()
 // next page when it fits a page whole; otherwise (or when its band may
 // split) it goes in parts, as much on each page as fits, each new page
 // with its headers (and a table's header row).
-void ReportPageFlow::place(ReportBandOutput &out)
+void ReportPageFlow::place(ReportBandOutput &out, const ReportBand &band)
 {
+    const ReportBand *const outerBand = m_placing;
+    m_placing = &band;
+    const auto placed = qScopeGuard([&] { m_placing = outerBand; });
     // A table's header rows, shared by the slices of its rows the flow records.
     std::vector<std::shared_ptr<const ReportSlice>> headers;
     headers.reserve(out.repeats.size());
@@ -787,6 +812,8 @@ void ReportPageFlow::place(ReportBandOutput &out)
         if (header != m_table.header) // the table, or its next group of columns, starts
             m_table = TableRun{header, std::nullopt};
         const auto placeHere = [&](ReportSlice &slice, bool inParts, bool holdsHeader) {
+            if (!m_fixed)
+                ++m_placed;
             if (header && holdsHeader)
                 m_table.top = markHere();
             placeFlowing(slice, inParts, {header, holdsHeader, false});
@@ -850,6 +877,27 @@ void ReportPageFlow::place(ReportBandOutput &out)
         placeHere(s, cut || out.allowSplit, s.holdsRepeat);
     }
     m_table = std::move(outer);
+}
+
+// What the flow moves on does not fit the page it moves to, nor the next:
+// the band it starts with is named, as tall as what moves, against the
+// room the page gives below its headers and above its footers as they
+// print now.
+void ReportPageFlow::refuseNoProgress(const Mark &from, double height)
+{
+    const QString room = ReportLimitText(std::max(0.0, m_bottom - m_freeTop));
+    const ReportBand *pf = m_page->pageFooter.get();
+    const ReportBand *cf = m_page->columnFooter.get();
+    QString footers;
+    if (pf && m_pageFooterRoom > pf->height + kEps)
+        footers = QStringLiteral(" (zápatí stránky \"%1\" je vysoké %2)").arg(pf->name, ReportLimitText(m_pageFooterRoom));
+    else if (cf && m_columnFooterRoom > cf->height + kEps)
+        footers = QStringLiteral(" (zápatí sloupce \"%1\" je vysoké %2)").arg(cf->name, ReportLimitText(m_columnFooterRoom));
+    const QString name = from.band ? from.band->name : QStringLiteral("?");
+    throw EReportError(QStringLiteral("Pás \"%1\" se nevejde na stránku %2: je vysoký %3, stránka mu dává %4%5")
+                           .arg(name)
+                           .arg(m_pageNo)
+                           .arg(ReportLimitText(height), room, footers));
 }
 
 // A part that fits no page goes on one anyway, as much of it as a page

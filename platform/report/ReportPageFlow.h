@@ -54,12 +54,12 @@ protected:
     // The design page ends: its last footers, and the pages what they push on reaches.
     void endDesignPage();
     // Places a band's slices, breaking where they do not fit.
-    void place(ReportBandOutput &out);
+    void place(ReportBandOutput &out, const ReportBand &band);
     // A band that starts a new page (or column) does so unless the flow
     // stands at the top already, or prints at a fixed place.
     void breakBeforeBand(bool wholePage);
     // A kept-together part (a row with its details, a group) opens and closes.
-    void openKeptPart();
+    void openKeptPart(const ReportBand &band);
     void closeKeptPart();
     // A header repeated at the top of every column while its band prints.
     void repeatAtColumnTops(const ReportBand &header);
@@ -143,6 +143,7 @@ private:
         double y;
         int column;
         std::shared_ptr<const FlowContext> context;
+        const ReportBand *band = nullptr; // the band placed there
     };
     // What a slice of a table's rows is to its header row: the header row
     // repeated above it where it starts a column, unless it holds the header
@@ -200,7 +201,7 @@ private:
     size_t pageIndex() const { return m_out->pages.size() - 1; }
     PreparedPage &currentPage() { return m_out->pages.back(); }
     bool hasColumns() const { return m_page->columns > 1; }
-    Mark markHere() { return {pageIndex(), currentPage().items.size(), m_y, m_column, contextHere()}; }
+    Mark markHere() { return {pageIndex(), currentPage().items.size(), m_y, m_column, contextHere(), m_placing}; }
     std::shared_ptr<const FlowContext> contextHere();
 
     // A new page: its footers' room, and its page and column headers when `headers`.
@@ -276,6 +277,18 @@ private:
     // What heads the column or page the flow breaks to, when the break moves it.
     std::shared_ptr<const FlowContext> m_headerContext;
     TableRun m_table;
+    // The band place() is placing.
+    const ReportBand *m_placing = nullptr;
+    // What the last page break moved on to the page it made (its items and
+    // height), and how many slices place() had placed by then: a break
+    // that moves on all of it again, nothing placed since, makes no progress.
+    struct PageMove {
+        size_t items = 0;
+        double height = 0;
+        long long placed = -1;
+    };
+    PageMove m_lastMove;
+    long long m_placed = 0;
 
     void breakFlow(bool wholePage, const std::optional<Crowding> &crowding);
     void repeatTableHeader(const std::shared_ptr<const ReportSlice> &header);
@@ -292,5 +305,6 @@ private:
     double nextPageRoom() const;
     double columnHeadersHeight() const;
     bool keptPartBelowTop() const;
+    void refuseNoProgress(const Mark &from, double height);
     void countItems(const std::vector<PreparedItem> &added, size_t onPage, bool label = false);
 };
