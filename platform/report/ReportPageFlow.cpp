@@ -46,6 +46,7 @@ void ReportPageFlow::beginDesignPage(const ReportPage &page, bool pageFooterGrow
         printPageHeader();
     startColumns();
     m_freeTop = m_y;
+    m_belowTitle = true;
 }
 
 // The last footers may need more room than the page has left, and again
@@ -134,6 +135,7 @@ void ReportPageFlow::startPage(bool headers)
         throw EReportError(QStringLiteral("Sestava by měla víc než 100 000 stránek"));
     m_out->pages.push_back(std::move(p));
     ++m_pageNo;
+    m_belowTitle = false;
     m_starts.clear();
     m_columns.clear();
     m_repeated.clear();
@@ -256,6 +258,10 @@ void ReportPageFlow::newPage(bool wholePage)
 // where they begin.
 void ReportPageFlow::breakFlow(bool wholePage, const std::optional<Crowding> &crowding)
 {
+    if (crowding && crowding->start.fullWidth && !m_fullWidth) {
+        breakBelowSpanning(*crowding);
+        return;
+    }
     const bool pageEnds = wholePage || m_fullWidth || !hasColumns() || m_column + 1 >= m_page->columns;
     std::optional<Mark> from;
     if (crowding)
@@ -389,6 +395,131 @@ void ReportPageFlow::breakFlow(bool wholePage, const std::optional<Crowding> &cr
                 m_starts.push_back(std::move(start));
         m_y = oldY + dy;
     }
+}
+
+// Footers grown into what spans the page (the report title) end the page
+// there: what continues of it goes on across the next page, below its page
+// header, and the page's columns start below it; the columns' flow that
+// stood below it follows in the first column, as it was placed (the
+// columns' headers and footers print anew).
+void ReportPageFlow::breakBelowSpanning(const Crowding &crowding)
+{
+    const FlowStart &start = crowding.start;
+    Mark from = start.at;
+    auto &items = currentPage().items;
+    std::vector<PreparedItem> moved(std::make_move_iterator(items.begin() + static_cast<ptrdiff_t>(from.item)),
+                                    std::make_move_iterator(items.end()));
+    items.erase(items.begin() + static_cast<ptrdiff_t>(from.item), items.end());
+    const size_t page = pageIndex();
+    std::optional<ReportSlice> rest;
+    std::optional<FlowStart> stays;
+    m_y = from.y;
+    {
+        const bool wasFull = m_fullWidth;
+        m_fullWidth = true;
+        rest = cutAtFooters(start, moved, from, stays);
+        m_fullWidth = wasFull;
+    }
+    if (!stays) {
+        // Not a line of it fits above the footers: it moves on whole.
+        rest = ReportSlice();
+        rest->height = start.height;
+        const size_t count = std::min(start.count, moved.size());
+        for (size_t i = 0; i < count; ++i) {
+            PreparedItem item = moved[i];
+            item.rect.translate(-m_area.left(), -start.at.y);
+            rest->add(std::move(item), i < start.splits.size() ? start.splits[i] : ReportSplit::Whole);
+        }
+        moved.erase(moved.begin(), moved.begin() + static_cast<ptrdiff_t>(count));
+        from.item += count;
+    }
+    // The slices of the flow below it, each as it stood; the rest of what
+    // stood there (headers, footers, header rows repeated) prints anew.
+    struct Moved {
+        FlowStart start;
+        ReportSlice slice;
+    };
+    std::vector<Moved> units;
+    std::vector<FlowStart> starts;
+    starts.swap(m_starts);
+    for (FlowStart &s : starts) {
+        if (s.at.page != page || s.at.item < from.item) {
+            if (stays && s.at.item == stays->at.item)
+                m_starts.push_back(*stays);
+            else if (s.at.page != page || s.at.item < start.at.item)
+                m_starts.push_back(std::move(s));
+            continue;
+        }
+        if (s.table.headerCopy || s.at.item - from.item + s.count > moved.size())
+            continue;
+        const double x = s.fullWidth ? m_area.left() : m_area.left() + m_page->columnLeft(s.at.column);
+        Moved unit{s, ReportSlice()};
+        unit.slice.height = s.height;
+        for (size_t k = 0; k < s.count; ++k) {
+            PreparedItem item = std::move(moved[s.at.item - from.item + k]);
+            item.rect.translate(-x, -s.at.y);
+            unit.slice.add(std::move(item), k < s.splits.size() ? s.splits[k] : ReportSplit::Whole);
+        }
+        units.push_back(std::move(unit));
+    }
+    const PageMove move{units.size() + (rest ? rest->items.size() : 0), m_y - from.y + (rest ? rest->height : 0),
+                        m_placed};
+    if (!stays && m_lastMove.placed == m_placed && move.items >= m_lastMove.items
+        && move.height >= m_lastMove.height - kEps)
+        refuseNoProgress(start.at, move.height);
+    m_lastMove = move;
+
+    m_column = 0;
+    m_colLeft = m_area.left();
+    m_y = stays ? stays->at.y + stays->height : from.y;
+    m_columns.clear();
+    endPage(false);
+    m_titleOpen = true;
+    startPage(true);
+    m_titleOpen = false;
+    if (rest && !rest->items.empty()) {
+        const bool wasFull = m_fullWidth;
+        m_fullWidth = true;
+        const size_t recorded = m_starts.size();
+        placeFlowing(*rest, true, start.table);
+        m_fullWidth = wasFull;
+        if (m_starts.size() > recorded) {
+            m_starts.back().at.context = start.at.context;
+            m_starts.back().at.band = start.at.band;
+        }
+    }
+    if (!units.empty())
+        m_headerContext = units.front().start.at.context;
+    startColumns();
+    m_headerContext.reset();
+    m_freeTop = m_y;
+    m_belowTitle = true;
+    std::vector<std::pair<size_t, Mark>> marks; // where a slice stood, where it stands now
+    for (Moved &unit : units) {
+        Mark here{pageIndex(), currentPage().items.size(), m_y, m_column, unit.start.at.context, unit.start.at.band};
+        marks.emplace_back(unit.start.at.item, here);
+        unit.slice.finishTexts();
+        for (PreparedItem &item : unit.slice.items) {
+            item.rect.translate(m_colLeft, m_y);
+            currentPage().items.push_back(std::move(item));
+        }
+        if (m_footersGrow)
+            m_starts.push_back({here, unit.start.count, unit.start.height, unit.start.splits, unit.start.inParts, false,
+                                unit.start.table});
+        m_y += unit.slice.height;
+    }
+    for (Mark &m : m_marks) {
+        if (m.page != page || m.item < from.item)
+            continue;
+        const auto it = std::find_if(marks.begin(), marks.end(), [&](const auto &k) { return k.first >= m.item; });
+        std::shared_ptr<const FlowContext> context = std::move(m.context);
+        const ReportBand *band = m.band;
+        m = it != marks.end() ? it->second : markHere();
+        m.context = std::move(context);
+        m.band = band;
+    }
+    if (m_table.top && m_table.top->page == page && m_table.top->item >= start.at.item)
+        m_table.top.reset();
 }
 
 // The record of the column being filled; the page's first column is
@@ -848,6 +979,13 @@ void ReportPageFlow::place(ReportBandOutput &out, const ReportBand &band)
             if (at <= kEps) {
                 if (m_y > top + kEps) {
                     breakPage();
+                    continue;
+                }
+                // Columns below the title on its page leave the band less
+                // room than the next page gives it: it starts there.
+                if (m_belowTitle && !m_fixed && emptyPageRoom() > room + kEps) {
+                    newPage(true);
+                    top = tableHeaderAtColumnTop() ? m_table.top->y + header->height : m_freeTop;
                     continue;
                 }
                 // The headers repeated on every page may take the room the band needs.

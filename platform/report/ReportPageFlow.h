@@ -250,6 +250,8 @@ private:
     bool m_fixed = false;
     // The report title prints: the page's columns start below it.
     bool m_titleOpen = false;
+    // The page's columns start below the title, which may leave them less room than a page.
+    bool m_belowTitle = false;
     // Page columns: the column being filled, its left edge, the columns' top;
     // bands across the whole page (title, page header and footer).
     int m_column = 0;
@@ -291,6 +293,7 @@ private:
     long long m_placed = 0;
 
     void breakFlow(bool wholePage, const std::optional<Crowding> &crowding);
+    void breakBelowSpanning(const Crowding &crowding);
     void repeatTableHeader(const std::shared_ptr<const ReportSlice> &header);
     bool tableHeaderAtColumnTop() const;
     PageColumn &pageColumn();

@@ -10,6 +10,7 @@
 #include "ReportPrintedWhole.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -30,25 +31,27 @@ struct Row {
 
 class ReportFlowMovesOnTest : public ReportTestBase {
 protected:
-    MemTable rows;
+    std::unique_ptr<MemTable> rows;
     QStringList allTexts; // the rows' texts, in order
 
     // Rows "R<id> g<group> l<n>" of Id, Grp, Text and the footer note Pata, registered as "Radky".
     void fillRows(const std::vector<Row> &data)
     {
-        rows.GetFieldDefs().add(QStringLiteral("Id"), ftInteger);
-        rows.GetFieldDefs().add(QStringLiteral("Grp"), ftInteger);
-        rows.GetFieldDefs().add(QStringLiteral("Text"), ftWideMemo);
-        rows.GetFieldDefs().add(QStringLiteral("Pata"), ftWideMemo);
-        rows.Open();
+        rows = std::make_unique<MemTable>();
+        allTexts.clear();
+        rows->GetFieldDefs().add(QStringLiteral("Id"), ftInteger);
+        rows->GetFieldDefs().add(QStringLiteral("Grp"), ftInteger);
+        rows->GetFieldDefs().add(QStringLiteral("Text"), ftWideMemo);
+        rows->GetFieldDefs().add(QStringLiteral("Pata"), ftWideMemo);
+        rows->Open();
         for (size_t i = 0; i < data.size(); ++i) {
             const int id = static_cast<int>(i) + 1;
             const QString text = numbered(data[i].lines, QStringLiteral("R%1 g%2").arg(id).arg(data[i].group));
             allTexts << text;
-            rows.AppendRecord({Variant(id), Variant(data[i].group), Variant(text),
+            rows->AppendRecord({Variant(id), Variant(data[i].group), Variant(text),
                                Variant(numbered(data[i].noteLines, QStringLiteral("P%1").arg(id)))});
         }
-        sources.add(QStringLiteral("Radky"), &rows);
+        sources.add(QStringLiteral("Radky"), rows.get());
     }
 
     // Every row text once and whole within the printable area, nothing over
@@ -122,6 +125,50 @@ TEST_F(ReportFlowMovesOnTest, RowsMovedByAGrowingFooterStandUnderTheirOwnGroup)
         const PreparedReport r = prepare(tpl);
         EXPECT_GE(r.pageCount(), 2);
         expectWholeUnderOwnGroups(r, tpl);
+    }
+}
+
+// A report title taller than a page, across a page of columns, with a page
+// footer that grows with an early row: where the footer's room reaches into
+// the title's last lines, they go on across the next page, below its page
+// header, never into a column; the rows follow in the columns below them.
+TEST_F(ReportFlowMovesOnTest, ATitleCrowdedByAGrowingFooterKeepsSpanningThePage)
+{
+    std::vector<Row> data;
+    for (int i = 1; i <= 30; ++i)
+        data.push_back({1, i % 7 == 0 ? 4 : 1, 1});
+    for (const int grows : {1, 2, 3, 5}) {
+        SCOPED_TRACE("the footer grows with row " + std::to_string(grows));
+        std::vector<Row> rowsHere = data;
+        rowsHere[static_cast<size_t>(grows - 1)].noteLines = 20;
+        fillRows(rowsHere);
+        ReportTemplate tpl = ReportTemplate::fromXml(QByteArray(R"(<report name="Titul">
+          <page name="Page1" paperWidth="210" paperHeight="150" columns="3" columnGap="5" columnWidth="60">
+          <pageHeader name="Hlavicka" height="20"><memo name="mHlavicka" width="300" height="20">Hlavička</memo></pageHeader>
+          <reportTitle name="Titul" height="20"><memo name="mTitul" width="600" height="20" stretch="grow" fontSize="8"/></reportTitle>
+          <masterData name="Data" dataSet="Radky" height="18">
+            <memo name="mRadek" width="200" height="18" stretch="grow" fontSize="8">[Radky."Text"]</memo>
+          </masterData>
+          <pageFooter name="Paticka" height="16"><memo name="mPata" width="500" height="16" stretch="grow" fontSize="8">[Radky."Pata"]</memo></pageFooter>
+          </page></report>)"));
+        const QString title = numbered(80, QStringLiteral("Titul"));
+        tpl.findAs<ReportMemo>(QStringLiteral("mTitul"))->setPlainText(title);
+        const PreparedReport r = prepare(tpl);
+        const QRectF printable = tpl.pages.front()->printableRect();
+        ExpectPrintedWhole(r, printable, {},
+                           {{QStringLiteral("mRadek"), allTexts.join(QLatin1Char('\n'))}, {QStringLiteral("mTitul"), title}});
+        for (size_t p = 0; p < r.pages.size(); ++p) {
+            double titleEnd = 0;
+            for (const PreparedItem &item : r.pages[p].items)
+                if (item.name == QLatin1StringView("mTitul")) {
+                    EXPECT_NEAR(item.rect.left(), printable.left(), 0.01) << "page " << p + 1 << ": title in a column";
+                    titleEnd = std::max(titleEnd, item.rect.bottom());
+                }
+            for (const PreparedItem &item : r.pages[p].items)
+                if (item.name == QLatin1StringView("mRadek")) {
+                    EXPECT_GE(item.rect.top(), titleEnd - 0.01) << "page " << p + 1 << ": a row beside the title";
+                }
+        }
     }
 }
 
