@@ -622,6 +622,7 @@ std::optional<ReportSlice> ReportPageFlow::cutToFit(ReportSlice &band, double li
     if (limit <= kEps)
         throw EReportError(footersLeaveNoRoom());
     ReportSlice upper = ReportCutSlice(band, limit, lookup, true);
+    fitPicturesToGrownFooters(upper, limit);
     for (const PreparedItem &item : upper.items)
         if (item.rect.normalized().bottom() > limit + kEps)
             throw EReportError(footersLeaveNoRoom());
@@ -1041,13 +1042,52 @@ void ReportPageFlow::refuseNoProgress(const Mark &from, double height)
 // A part that fits no page goes on one anyway, as much of it as a page
 // holds; what still reaches below the room (a whole object, a text's
 // one line) would be cut by the paper.
-void ReportPageFlow::refuseCutByThePaper(const ReportSlice &part, double room)
+void ReportPageFlow::refuseCutByThePaper(ReportSlice &part, double room) const
 {
+    const double grown = grownFooters();
+    fitPicturesToGrownFooters(part, room);
     for (const PreparedItem &item : part.items)
-        if (item.rect.normalized().bottom() > room + kEps)
+        if (item.rect.normalized().bottom() > room + kEps) {
+            // What would fit the room the footers have as designed is refused naming them.
+            if (grown > kEps && item.rect.normalized().bottom() <= room + grown + kEps)
+                throw EReportError(footersLeaveNoRoom());
             throw EReportError(QStringLiteral("Objekt \"%1\" se nevejde na stránku: je vysoký %2, stránka mu dává %3")
                                    .arg(item.name, ReportLimitText(item.rect.normalized().height()),
                                         ReportLimitText(room)));
+        }
+}
+
+// Footers that grew since a picture was scaled to the room a page had
+// leave it less: it is scaled again, keeping its proportions, to the
+// `room` above them.
+void ReportPageFlow::fitPicturesToGrownFooters(ReportSlice &part, double room) const
+{
+    const double grown = grownFooters();
+    if (grown <= kEps)
+        return;
+    for (PreparedItem &item : part.items) {
+        const QRectF r = item.rect.normalized();
+        if (item.kind != PreparedItemKind::Picture || r.bottom() <= room + kEps || r.top() >= room - 1
+            || r.bottom() > room + grown + kEps || !item.style)
+            continue;
+        item.rect = QRectF(r.left(), r.top(), r.width() * (room - r.top()) / r.height(), room - r.top());
+        if (!item.style->stretched || !item.style->keepAspect) {
+            auto style = std::make_shared<ReportItemStyle>(*item.style);
+            style->stretched = style->keepAspect = true;
+            item.style = std::move(style);
+        }
+    }
+}
+
+// How much taller the footers print now than they are designed.
+double ReportPageFlow::grownFooters() const
+{
+    double grown = 0;
+    if (const ReportBand *pf = m_page->pageFooter.get(); pf && m_pageFooterRoom > pf->height)
+        grown += m_pageFooterRoom - pf->height;
+    if (const ReportBand *cf = m_page->columnFooter.get(); cf && m_columnFooterRoom > cf->height)
+        grown += m_columnFooterRoom - cf->height;
+    return grown;
 }
 
 // What leaves the slice no room on an empty page (`room` below its

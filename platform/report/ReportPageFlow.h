@@ -303,7 +303,9 @@ private:
     std::optional<ReportSlice> cutToFit(ReportSlice &band, double limit, bool atTop);
     QString footersLeaveNoRoom() const;
     QString pageBandsLeaveNoRoom() const;
-    static void refuseCutByThePaper(const ReportSlice &part, double room);
+    void refuseCutByThePaper(ReportSlice &part, double room) const;
+    double grownFooters() const;
+    void fitPicturesToGrownFooters(ReportSlice &part, double room) const;
     QString noRoomError(const ReportSlice &s, double room, const ReportSlice *tableHeader);
     double nextPageRoom() const;
     double columnHeadersHeight() const;

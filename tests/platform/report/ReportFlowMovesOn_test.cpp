@@ -27,6 +27,7 @@ struct Row {
     int group;
     int lines;
     int noteLines;
+    int columnNoteLines = 1;
 };
 
 class ReportFlowMovesOnTest : public ReportTestBase {
@@ -34,7 +35,8 @@ protected:
     std::unique_ptr<MemTable> rows;
     QStringList allTexts; // the rows' texts, in order
 
-    // Rows "R<id> g<group> l<n>" of Id, Grp, Text and the footer note Pata, registered as "Radky".
+    // Rows "R<id> g<group> l<n>" of Id, Grp, Text and the footer notes Pata
+    // and Pata2 (of the page's and the column's footer), registered as "Radky".
     void fillRows(const std::vector<Row> &data)
     {
         rows = std::make_unique<MemTable>();
@@ -43,13 +45,15 @@ protected:
         rows->GetFieldDefs().add(QStringLiteral("Grp"), ftInteger);
         rows->GetFieldDefs().add(QStringLiteral("Text"), ftWideMemo);
         rows->GetFieldDefs().add(QStringLiteral("Pata"), ftWideMemo);
+        rows->GetFieldDefs().add(QStringLiteral("Pata2"), ftWideMemo);
         rows->Open();
         for (size_t i = 0; i < data.size(); ++i) {
             const int id = static_cast<int>(i) + 1;
             const QString text = numbered(data[i].lines, QStringLiteral("R%1 g%2").arg(id).arg(data[i].group));
             allTexts << text;
             rows->AppendRecord({Variant(id), Variant(data[i].group), Variant(text),
-                               Variant(numbered(data[i].noteLines, QStringLiteral("P%1").arg(id)))});
+                               Variant(numbered(data[i].noteLines, QStringLiteral("P%1").arg(id))),
+                               Variant(numbered(data[i].columnNoteLines, QStringLiteral("Q%1").arg(id)))});
         }
         sources.add(QStringLiteral("Radky"), rows.get());
     }
@@ -132,13 +136,49 @@ TEST_F(ReportFlowMovesOnTest, RowsMovedByAGrowingFooterStandUnderTheirOwnGroup)
 // footer that grows with an early row: where the footer's room reaches into
 // the title's last lines, they go on across the next page, below its page
 // header, never into a column; the rows follow in the columns below them.
+// A title of three lines across two columns, with column headers and
+// footers, and a page footer that grows with the fifth row by 32 lines into
+// the title's room: the title's lines it crowds go on across the next page,
+// never into the second column.
+TEST_F(ReportFlowMovesOnTest, ATitleCrowdedByAGrowingFooterGoesOnAcrossTheNextPage)
+{
+    fillRows({{1, 25, 1}, {1, 1, 1}, {2, 1, 1}, {2, 1, 4}, {3, 1, 32}, {3, 1, 1}, {4, 1, 2, 7}, {4, 1, 1, 3},
+              {5, 1, 9}, {5, 1, 1, 4}});
+    const QString title = numbered(3, QStringLiteral("Titul"));
+    ReportTemplate tpl = ReportTemplate::fromXml(QByteArray(R"(<report name="Titul">
+      <page name="Page1" paperWidth="210" paperHeight="154" columns="2" columnGap="10" columnWidth="190">
+      <reportTitle name="Titul" height="20"><memo name="mTitul" width="500" height="20" stretch="grow"/></reportTitle>
+      <columnHeader name="SHlavicka" height="14"><memo name="mSH" width="150" height="14" fontSize="8">Sloupec</memo></columnHeader>
+      <masterData name="Data" dataSet="Radky" height="18" allowSplit="true">
+        <memo name="mRadek" width="180" height="18" stretch="grow" fontSize="8">[Radky."Text"]</memo>
+      </masterData>
+      <pageFooter name="Paticka" height="16"><memo name="mPata" width="500" height="16" stretch="grow" fontSize="8">[Radky."Pata"]</memo></pageFooter>
+      <columnFooter name="SPaticka" height="14"><memo name="mSPata" width="150" height="14" stretch="grow" fontSize="8">[Radky."Pata2"]</memo></columnFooter>
+      </page></report>)"));
+    tpl.findAs<ReportMemo>(QStringLiteral("mTitul"))->setPlainText(title);
+    const PreparedReport r = prepare(tpl);
+    const QRectF printable = tpl.pages.front()->printableRect();
+    ExpectPrintedWhole(r, printable, {},
+                       {{QStringLiteral("mRadek"), allTexts.join(QLatin1Char('\n'))}, {QStringLiteral("mTitul"), title}});
+    for (size_t p = 0; p < r.pages.size(); ++p)
+        for (const PreparedItem &item : r.pages[p].items)
+            if (item.name == QLatin1StringView("mTitul")) {
+                EXPECT_NEAR(item.rect.left(), printable.left(), 0.01) << "page " << p + 1 << ": title in a column";
+            }
+}
+
+// A report title taller than a page, across a page of columns, with a page
+// footer that grows with an early row: where the footer's room reaches into
+// the title's last lines, they go on across the next page, below its page
+// header, never into a column; the rows follow in the columns below them.
 TEST_F(ReportFlowMovesOnTest, ATitleCrowdedByAGrowingFooterKeepsSpanningThePage)
 {
     std::vector<Row> data;
     for (int i = 1; i <= 30; ++i)
         data.push_back({1, i % 7 == 0 ? 4 : 1, 1});
+    for (const int titleLines : {60, 70, 80, 90})
     for (const int grows : {1, 2, 3, 5}) {
-        SCOPED_TRACE("the footer grows with row " + std::to_string(grows));
+        SCOPED_TRACE("a title of " + std::to_string(titleLines) + " lines, the footer grows with row " + std::to_string(grows));
         std::vector<Row> rowsHere = data;
         rowsHere[static_cast<size_t>(grows - 1)].noteLines = 20;
         fillRows(rowsHere);
@@ -151,7 +191,7 @@ TEST_F(ReportFlowMovesOnTest, ATitleCrowdedByAGrowingFooterKeepsSpanningThePage)
           </masterData>
           <pageFooter name="Paticka" height="16"><memo name="mPata" width="500" height="16" stretch="grow" fontSize="8">[Radky."Pata"]</memo></pageFooter>
           </page></report>)"));
-        const QString title = numbered(80, QStringLiteral("Titul"));
+        const QString title = numbered(titleLines, QStringLiteral("Titul"));
         tpl.findAs<ReportMemo>(QStringLiteral("mTitul"))->setPlainText(title);
         const PreparedReport r = prepare(tpl);
         const QRectF printable = tpl.pages.front()->printableRect();
@@ -170,6 +210,90 @@ TEST_F(ReportFlowMovesOnTest, ATitleCrowdedByAGrowingFooterKeepsSpanningThePage)
                 }
         }
     }
+}
+
+// Rows holding a picture scaled to the room the page had for the first
+// row's footer, or a text of fixed height, and a page footer that grows
+// with the second row: the picture is scaled again to the room the grown
+// footer leaves it, and prints; the text, which the footer leaves less than
+// its height, is refused naming the footer, not the text.
+TEST_F(ReportFlowMovesOnTest, AGrownFooterScalesAPictureAndIsNamedWhenItLeavesNoRoom)
+{
+    QImage image(100, 200, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    const struct {
+        const char *name;
+        const char *object;
+        int noteLines;
+    } cases[] = {
+        {"picture", R"(<picture name="pObrazek" top="18" width="90" height="180"/>)", 5},
+        {"fixed text", R"(<memo name="mPevny" top="18" width="100" height="170">pevný text</memo>)", 9},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        fillRows({{1, 1, 1}, {1, 1, c.noteLines}});
+        ReportTemplate tpl = ReportTemplate::fromXml(QStringLiteral(R"(<report name="Obrazek">
+          <page name="Page1" paperWidth="100" paperHeight="60" marginLeft="0" marginTop="0" marginRight="0" marginBottom="0">
+          <masterData name="Data" dataSet="Radky" height="18">
+            <memo name="mRadek" width="200" height="18" fontSize="8">[Radky."Text"]</memo>%1
+          </masterData>
+          <pageFooter name="Paticka" height="16"><memo name="mPata" width="300" height="16" stretch="grow" fontSize="8">[Radky."Pata"]</memo></pageFooter>
+          </page></report>)")
+                                                         .arg(QString::fromLatin1(c.object))
+                                                         .toUtf8());
+        if (auto *picture = tpl.findAs<ReportPicture>(QStringLiteral("pObrazek")))
+            picture->image = image;
+        try {
+            const PreparedReport r = prepare(tpl);
+            EXPECT_STREQ(c.name, "picture") << "printed";
+            ExpectPrintedWhole(r, tpl.pages.front()->printableRect(), {},
+                               {{QStringLiteral("mRadek"), allTexts.join(QLatin1Char('\n'))}});
+            int pictures = 0;
+            for (const PreparedPage &page : r.pages)
+                for (const PreparedItem &item : page.items)
+                    if (item.name == QLatin1StringView("pObrazek")) {
+                        ++pictures;
+                        EXPECT_NEAR(item.rect.width() / item.rect.height(), 0.5, 0.01) << "keeps its proportions";
+                    }
+            EXPECT_EQ(pictures, 2);
+        } catch (const EReportError &e) {
+            EXPECT_STREQ(c.name, "fixed text") << e.message().toStdString();
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral(R"(Zápatí stránky "Paticka" by bylo vysoké )")))
+                << e.message().toStdString();
+            EXPECT_TRUE(e.message().endsWith(QStringLiteral("a nenechalo na stránce místo pro řádek dat")))
+                << e.message().toStdString();
+        }
+    }
+}
+
+// A long text in the second row, and a page footer that grows with that
+// row until it leaves the page less than one of the text's lines: the
+// print is refused naming the footer, never the text; with a line's room
+// or more, the text prints whole.
+TEST_F(ReportFlowMovesOnTest, AFooterLeavingLessThanALineIsNamed)
+{
+    int refused = 0;
+    for (int noteLines = 14; noteLines <= 20; ++noteLines) {
+        SCOPED_TRACE("a note of " + std::to_string(noteLines) + " lines");
+        fillRows({{1, 1, 1}, {1, 30, noteLines}});
+        const ReportTemplate tpl = ReportTemplate::fromXml(QByteArray(R"(<report name="Radek">
+          <page name="Page1" paperWidth="100" paperHeight="60" marginLeft="0" marginTop="0" marginRight="0" marginBottom="0">
+          <masterData name="Data" dataSet="Radky" height="18">
+            <memo name="mRadek" width="200" height="18" stretch="grow" fontSize="8">[Radky."Text"]</memo>
+          </masterData>
+          <pageFooter name="Paticka" height="16"><memo name="mPata" width="300" height="16" stretch="grow" fontSize="8">[Radky."Pata"]</memo></pageFooter>
+          </page></report>)"));
+        try {
+            const PreparedReport r = prepare(tpl);
+            ExpectPrintedWhole(r, tpl.pages.front()->printableRect(), {},
+                               {{QStringLiteral("mRadek"), allTexts.join(QLatin1Char('\n'))}});
+        } catch (const EReportError &e) {
+            ++refused;
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral(R"(Zápatí stránky "Paticka" by bylo vysoké )")))
+                << e.message().toStdString();
+        }
+    }
+    EXPECT_GT(refused, 0) << "no footer left less than a line";
 }
 
 } // namespace
