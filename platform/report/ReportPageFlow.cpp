@@ -1,6 +1,7 @@
 #include "ReportPageFlow.h"
 
 #include "ReportError.h"
+#include "ReportTextLayout.h"
 
 #include <QScopeGuard>
 #include <QStringList>
@@ -53,8 +54,24 @@ void ReportPageFlow::beginDesignPage(const ReportPage &page, bool pageFooterGrow
 // on the page what they push on reaches.
 void ReportPageFlow::endDesignPage()
 {
-    while (footerCrowding(true))
-        newPage(true);
+    bool madeForFooters = false;
+    for (;;) {
+        if (footerCrowding(true)) {
+            newPage(true);
+            continue;
+        }
+        // Only the column's headers stand where the footers grew to (a
+        // column that starts low below a title): the footers go on the
+        // next page, unless they reach over its headers as well.
+        if (!m_fixed && m_y > m_bottom + kEps) {
+            if (madeForFooters)
+                throw EReportError(footersLeaveNoRoom());
+            newPage(true);
+            madeForFooters = true;
+            continue;
+        }
+        break;
+    }
     endPage(true);
 }
 
@@ -599,8 +616,15 @@ std::optional<ReportSlice> ReportPageFlow::cutToFit(ReportSlice &band, double li
 {
     const ReportMetricsLookup &lookup = metrics();
     double at = ReportSliceBreak(band, limit, lookup);
-    if (at > kEps)
-        return ReportCutSlice(band, at, lookup);
+    if (at > kEps) {
+        // Unless the part above would hold a text's line squeezed into less room than it takes.
+        ReportSlice lower = band;
+        ReportSlice upper = ReportCutSlice(lower, at, lookup);
+        if (!squeezedText(upper)) {
+            band = std::move(lower);
+            return upper;
+        }
+    }
     // Texts side by side whose lines never end at one height: each keeps
     // the lines that end above the footers, the rest go on, where that
     // leaves less to go on.
@@ -612,7 +636,7 @@ std::optional<ReportSlice> ReportPageFlow::cutToFit(ReportSlice &band, double li
     if (at > kEps) {
         ReportSlice lower = band;
         ReportSlice above = ReportCutSlice(lower, at, lookup);
-        if (lower.height < band.height - kEps) {
+        if (lower.height < band.height - kEps && !squeezedText(above)) {
             band = std::move(lower);
             return above;
         }
@@ -626,6 +650,8 @@ std::optional<ReportSlice> ReportPageFlow::cutToFit(ReportSlice &band, double li
     for (const PreparedItem &item : upper.items)
         if (item.rect.normalized().bottom() > limit + kEps)
             throw EReportError(footersLeaveNoRoom());
+    if (squeezedText(upper))
+        throw EReportError(footersLeaveNoRoom());
     return upper;
 }
 
@@ -686,13 +712,20 @@ std::optional<ReportPageFlow::Crowding> ReportPageFlow::footerCrowding(bool last
         layOutColumnsAgain();
     if (m_y <= m_bottom + kEps)
         return std::nullopt;
-    for (auto it = m_starts.rbegin(); it != m_starts.rend() && it->at.column == m_column; ++it) {
+    const FlowStart *top = nullptr; // the first of this column's flow
+    for (auto it = m_starts.rbegin(); it != m_starts.rend() && it->at.column == m_column && it->at.page == pageIndex();
+         ++it) {
+        top = &*it;
         if (it->at.y > m_bottom + kEps)
             continue;
         if (it->at.y > m_freeTop + kEps)
             return Crowding{*it, it->inParts};
         return Crowding{*it, true};
     }
+    // The footers reach above all of it (a column that starts low below a
+    // title): it all moves on.
+    if (top)
+        return Crowding{*top, false};
     return std::nullopt;
 }
 
@@ -1039,13 +1072,43 @@ void ReportPageFlow::refuseNoProgress(const Mark &from, double height)
                            .arg(ReportLimitText(height), room, footers));
 }
 
+// A text of the part whose lines take more room than its box has there:
+// squeezed into it, they would not print whole.
+const PreparedItem *ReportPageFlow::squeezedText(const ReportSlice &part)
+{
+    ReportSlice written = part;
+    written.finishTexts();
+    for (size_t i = 0; i < written.items.size(); ++i) {
+        const PreparedItem &item = written.items[i];
+        if (item.kind != PreparedItemKind::Text || written.splitOf(i) != ReportSplit::Lines || !item.style
+            || item.text.trimmed().isEmpty())
+            continue;
+        const ReportItemStyle &style = *item.style;
+        const QRectF r = item.rect.normalized();
+        ReportTextMetrics &fm = metrics()(style.font);
+        const auto lines = fm.lines(item.text, r.width() - 2 * style.paddingX, style.wordWrap);
+        const double height = fm.linesHeight(static_cast<int>(lines.size()), style.lineSpacing);
+        const double need = style.vAlign == ReportVAlign::Center ? height : height + style.paddingY;
+        if (need > r.height() + kEps)
+            return &part.items[i];
+    }
+    return nullptr;
+}
+
 // A part that fits no page goes on one anyway, as much of it as a page
 // holds; what still reaches below the room (a whole object, a text's
-// one line) would be cut by the paper.
-void ReportPageFlow::refuseCutByThePaper(ReportSlice &part, double room) const
+// one line) would be cut by the paper. Footers that grew are named where
+// what they leave no room would fit them as designed.
+void ReportPageFlow::refuseCutByThePaper(ReportSlice &part, double room)
 {
     const double grown = grownFooters();
     fitPicturesToGrownFooters(part, room);
+    if (const PreparedItem *text = squeezedText(part)) {
+        if (grown > kEps)
+            throw EReportError(footersLeaveNoRoom());
+        throw EReportError(QStringLiteral("Objekt \"%1\" se nevejde na stránku: řádek jeho textu je vyšší, než kolik mu stránka dává (%2)")
+                               .arg(text->name, ReportLimitText(room)));
+    }
     for (const PreparedItem &item : part.items)
         if (item.rect.normalized().bottom() > room + kEps) {
             // What would fit the room the footers have as designed is refused naming them.
@@ -1218,3 +1281,4 @@ void ReportPageFlow::placeSlice(ReportSlice &s)
     }
     m_y += s.height;
 }
+

@@ -303,7 +303,8 @@ private:
     std::optional<ReportSlice> cutToFit(ReportSlice &band, double limit, bool atTop);
     QString footersLeaveNoRoom() const;
     QString pageBandsLeaveNoRoom() const;
-    void refuseCutByThePaper(ReportSlice &part, double room) const;
+    void refuseCutByThePaper(ReportSlice &part, double room);
+    const PreparedItem *squeezedText(const ReportSlice &part);
     double grownFooters() const;
     void fitPicturesToGrownFooters(ReportSlice &part, double room) const;
     QString noRoomError(const ReportSlice &s, double room, const ReportSlice *tableHeader);

@@ -266,34 +266,69 @@ TEST_F(ReportFlowMovesOnTest, AGrownFooterScalesAPictureAndIsNamedWhenItLeavesNo
     }
 }
 
-// A long text in the second row, and a page footer that grows with that
-// row until it leaves the page less than one of the text's lines: the
-// print is refused naming the footer, never the text; with a line's room
-// or more, the text prints whole.
-TEST_F(ReportFlowMovesOnTest, AFooterLeavingLessThanALineIsNamed)
+// Footers that grow until they leave less than a line of a row where it
+// must stand: a page footer over a title's last lines and three columns, a
+// column footer over two columns that start low below the title (where
+// the whole column's flow stands under the footer's top), a page footer of
+// a single row. The print is refused naming the footer, never a row
+// squeezed into less than its line, nor a footer past the paper.
+TEST_F(ReportFlowMovesOnTest, FootersLeavingLessThanALineAreNamed)
 {
-    int refused = 0;
-    for (int noteLines = 14; noteLines <= 20; ++noteLines) {
-        SCOPED_TRACE("a note of " + std::to_string(noteLines) + " lines");
-        fillRows({{1, 1, 1}, {1, 30, noteLines}});
-        const ReportTemplate tpl = ReportTemplate::fromXml(QByteArray(R"(<report name="Radek">
-          <page name="Page1" paperWidth="100" paperHeight="60" marginLeft="0" marginTop="0" marginRight="0" marginBottom="0">
-          <masterData name="Data" dataSet="Radky" height="18">
-            <memo name="mRadek" width="200" height="18" stretch="grow" fontSize="8">[Radky."Text"]</memo>
-          </masterData>
-          <pageFooter name="Paticka" height="16"><memo name="mPata" width="300" height="16" stretch="grow" fontSize="8">[Radky."Pata"]</memo></pageFooter>
-          </page></report>)"));
+    const QByteArray header = R"(<pageHeader name="Hlavicka" height="20"><memo name="mHlavicka" width="300" height="20">Hlavička</memo></pageHeader>
+      <reportTitle name="Titul" height="20"><memo name="mTitul" width="500" height="20" stretch="grow"/></reportTitle>
+      <columnHeader name="SHlavicka" height="14"><memo name="mSH" width="150" height="14" fontSize="8">Sloupec</memo></columnHeader>)";
+    const QByteArray data = R"(<masterData name="Data" dataSet="Radky" height="18" keepTogether="%1">
+        <memo name="mRadek" width="180" height="18" stretch="grow" fontSize="8">[Radky."Text"]</memo></masterData>)";
+    const QByteArray pageFooter = R"(<pageFooter name="Paticka" height="16"><memo name="mPata" width="500" height="16" stretch="grow" fontSize="8">[Radky."Pata"]</memo></pageFooter>)";
+    const QByteArray columnFooter = R"(<columnFooter name="SPaticka" height="14"><memo name="mSPata" width="150" height="14" stretch="grow" fontSize="8">[Radky."Pata2"]</memo></columnFooter>)";
+    const struct {
+        const char *name;
+        QByteArray page; // the page's attributes
+        QByteArray bands;
+        int titleLines;
+        std::vector<Row> rows;
+        const char *message; // how the refusal starts
+    } cases[] = {
+        {"a page footer over a title's end and three columns",
+         R"(paperWidth="210" paperHeight="172" columns="3" columnGap="10" columnWidth="190")",
+         header + QByteArray(data).replace("%1", "false") + pageFooter + columnFooter, 78,
+         {{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 2}, {1, 4, 1, 1}, {1, 1, 6, 3}, {1, 1, 1, 1},
+          {1, 1, 1, 1}, {1, 1, 35, 1}, {2, 1, 1, 1}, {2, 1, 33, 4}},
+         R"(Zápatí stránky "Paticka" by bylo vysoké )"},
+        {"a column footer over all of a column below the title",
+         R"(paperWidth="210" paperHeight="176" columns="2" columnGap="10" columnWidth="190")",
+         header + R"(<groupHeader name="Skupina" condition="Radky.&quot;Grp&quot;" height="16" keepTogether="true">
+           <memo name="mSkupina" width="150" height="16" fontSize="8">skupina [Radky."Grp"]</memo>)"
+             + QByteArray(data).replace("%1", "true")
+             + R"(</groupHeader><reportSummary name="Souhrn" height="20"><memo name="mSouhrn" width="500" height="20">Souhrn</memo></reportSummary>)"
+             + columnFooter,
+         1,
+         {{1, 1, 30, 13}, {1, 5, 1, 10}, {1, 1, 1, 1}, {1, 1, 28, 1}, {2, 1, 1, 1}, {2, 1, 1, 2}, {2, 6, 1, 1},
+          {2, 1, 6, 32}, {3, 1, 1, 1}, {3, 1, 4, 3}, {3, 1, 1, 1}, {3, 2, 1, 3}, {4, 1, 5, 1}, {4, 1, 1, 31},
+          {4, 1, 1, 1}, {4, 1, 1, 1}, {5, 1, 24, 39}},
+         R"(Zápatí sloupce "SPaticka" by bylo vysoké )"},
+        {"a page footer of one long row",
+         R"(paperWidth="100" paperHeight="60" marginLeft="0" marginTop="0" marginRight="0" marginBottom="0")",
+         QByteArray(data).replace("%1", "false") + QByteArray(pageFooter).replace("width=\"500\"", "width=\"300\""), 0,
+         {{1, 1, 1}, {1, 30, 18}},
+         R"(Zápatí stránky "Paticka" by bylo vysoké )"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        fillRows(c.rows);
+        ReportTemplate tpl = ReportTemplate::fromXml("<report name=\"Paticky\"><page name=\"Page1\" " + c.page + ">" + c.bands
+                                                     + "</page></report>");
+        if (c.titleLines > 0)
+            tpl.findAs<ReportMemo>(QStringLiteral("mTitul"))->setPlainText(numbered(c.titleLines, QStringLiteral("T")));
         try {
             const PreparedReport r = prepare(tpl);
             ExpectPrintedWhole(r, tpl.pages.front()->printableRect(), {},
                                {{QStringLiteral("mRadek"), allTexts.join(QLatin1Char('\n'))}});
+            ADD_FAILURE() << "printed";
         } catch (const EReportError &e) {
-            ++refused;
-            EXPECT_TRUE(e.message().startsWith(QStringLiteral(R"(Zápatí stránky "Paticka" by bylo vysoké )")))
-                << e.message().toStdString();
+            EXPECT_TRUE(e.message().startsWith(QString::fromUtf8(c.message))) << e.message().toStdString();
         }
     }
-    EXPECT_GT(refused, 0) << "no footer left less than a line";
 }
 
 } // namespace
