@@ -1057,6 +1057,9 @@ void ReportPageFlow::place(ReportBandOutput &out, const ReportBand &band)
 // print now.
 void ReportPageFlow::refuseNoProgress(const Mark &from, double height)
 {
+    // Footers that grew leave it no room it would have with them as designed: they are named.
+    if (const double grown = grownFooters(); grown > kEps && height <= m_bottom - m_freeTop + grown + kEps)
+        throw EReportError(footersLeaveNoRoom());
     const QString room = ReportLimitText(std::max(0.0, m_bottom - m_freeTop));
     const ReportBand *pf = m_page->pageFooter.get();
     const ReportBand *cf = m_page->columnFooter.get();

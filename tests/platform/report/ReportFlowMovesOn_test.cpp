@@ -307,6 +307,18 @@ TEST_F(ReportFlowMovesOnTest, FootersLeavingLessThanALineAreNamed)
           {2, 1, 6, 32}, {3, 1, 1, 1}, {3, 1, 4, 3}, {3, 1, 1, 1}, {3, 2, 1, 3}, {4, 1, 5, 1}, {4, 1, 1, 31},
           {4, 1, 1, 1}, {4, 1, 1, 1}, {5, 1, 24, 39}},
          R"(Zápatí sloupce "SPaticka" by bylo vysoké )"},
+        {"a page footer that grows with rows of kept-together groups in three columns",
+         R"(paperWidth="210" paperHeight="146" columns="3" columnGap="10" columnWidth="190")",
+         R"(<groupHeader name="Skupina" condition="Radky.&quot;Grp&quot;" height="16" reprintOnNewPage="true" keepTogether="true">
+           <memo name="mSkupina" width="150" height="16" fontSize="8">skupina [Radky."Grp"]</memo>
+           <masterData name="Data" dataSet="Radky" height="18">
+             <header name="Nadpis" height="16"><memo name="mNadpis" width="150" height="16" fontSize="8">Jméno</memo></header>
+             <memo name="mRadek" width="180" height="18" stretch="grow" fontSize="8">[Radky."Text"]</memo></masterData>
+           </groupHeader>)" + pageFooter,
+         0,
+         {{1, 1, 1, 22}, {1, 1, 20, 1}, {1, 1, 25, 12}, {1, 1, 13, 17}, {1, 6, 29, 23}, {1, 7, 32, 17}, {1, 1, 9, 30},
+          {1, 8, 1, 4}, {1, 1, 18, 18}, {2, 1, 33, 1}, {2, 1, 1, 10}, {2, 1, 29, 23}, {2, 1, 31, 33}, {2, 1, 11, 14}},
+         R"(Zápatí stránky "Paticka" by bylo vysoké )"},
         {"a page footer of one long row",
          R"(paperWidth="100" paperHeight="60" marginLeft="0" marginTop="0" marginRight="0" marginBottom="0")",
          QByteArray(data).replace("%1", "false") + QByteArray(pageFooter).replace("width=\"500\"", "width=\"300\""), 0,
