@@ -43,6 +43,15 @@ void ReportPageFlow::beginDesignPage(const ReportPage &page, bool pageFooterGrow
     printBand(*page.reportTitle);
     m_fullWidth = wasFull;
     m_titleOpen = false;
+    // The headers that follow the title go on the next page when the title
+    // leaves them no room on its own.
+    const bool pageHeaderHere = titleFirst && m_pageNo == firstPage && m_page->pageHeader
+                             && (m_pageNo > 1 || m_page->pageHeader->printOnFirstPage);
+    const double headers = (pageHeaderHere ? m_page->pageHeader->height : 0) + columnHeadersHeight();
+    if (m_y + headers > m_bottom + kEps && m_y > m_area.top() + kEps) {
+        newPage(true);
+        return;
+    }
     if (titleFirst && m_pageNo == firstPage)
         printPageHeader();
     startColumns();

@@ -132,10 +132,32 @@ TEST_F(ReportFlowMovesOnTest, RowsMovedByAGrowingFooterStandUnderTheirOwnGroup)
     }
 }
 
-// A report title taller than a page, across a page of columns, with a page
-// footer that grows with an early row: where the footer's room reaches into
-// the title's last lines, they go on across the next page, below its page
-// header, never into a column; the rows follow in the columns below them.
+// A title above the page header that ends at any height of its page, over
+// three columns with their headers: where it leaves the page header and
+// the column header no room, they start the next page, never past the paper.
+TEST_F(ReportFlowMovesOnTest, HeadersBelowATitleThatFillsItsPageGoOnTheNextPage)
+{
+    fillRows({{1, 1, 1}, {1, 3, 1}, {1, 1, 1}});
+    for (int titleLines = 10; titleLines <= 20; ++titleLines) {
+        SCOPED_TRACE("a title of " + std::to_string(titleLines) + " lines");
+        ReportTemplate tpl = ReportTemplate::fromXml(QByteArray(R"(<report name="Titul">
+          <page name="Page1" paperWidth="210" paperHeight="60" columns="3" columnGap="5" columnWidth="60"
+                marginLeft="0" marginTop="0" marginRight="0" marginBottom="0">
+          <pageHeader name="Hlavicka" height="20"><memo name="mHlavicka" width="300" height="20">Hlavička</memo></pageHeader>
+          <reportTitle name="Titul" height="20"><memo name="mTitul" width="600" height="20" stretch="grow" fontSize="8"/></reportTitle>
+          <columnHeader name="SHlavicka" height="14"><memo name="mSH" width="150" height="14" fontSize="8">Sloupec</memo></columnHeader>
+          <masterData name="Data" dataSet="Radky" height="18">
+            <memo name="mRadek" width="200" height="18" stretch="grow" fontSize="8">[Radky."Text"]</memo>
+          </masterData>
+          </page></report>)"));
+        const QString title = numbered(titleLines, QStringLiteral("Titul"));
+        tpl.findAs<ReportMemo>(QStringLiteral("mTitul"))->setPlainText(title);
+        const PreparedReport r = prepare(tpl);
+        ExpectPrintedWhole(r, tpl.pages.front()->printableRect(), {},
+                           {{QStringLiteral("mRadek"), allTexts.join(QLatin1Char('\n'))}, {QStringLiteral("mTitul"), title}});
+    }
+}
+
 // A title of three lines across two columns, with column headers and
 // footers, and a page footer that grows with the fifth row by 32 lines into
 // the title's room: the title's lines it crowds go on across the next page,
