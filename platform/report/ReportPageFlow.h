@@ -13,8 +13,13 @@
 // that grew since earlier columns of its page ended keeps its room in
 // them too: their flow is laid out again above it. Footers that do not
 // fit an empty page, or leave a band no room at a column's top, stop the
-// print with an error naming them. Wherever a table's rows go on to a new
-// column, moved on or laid out again, its header row stands at the top.
+// print with an error naming them, and so do footers that leave a row
+// less than its line. Wherever a table's rows go on to a new column, moved
+// on or laid out again, its header row stands at the top; headers repeated
+// above rows moved on print as of those rows. What spans the page (the
+// report title) is never moved into a column: footers that crowd it end
+// the page there. A page break that moves on all the last one brought,
+// with nothing placed since, stops the print naming the band.
 //
 // The flow owns the pages it makes and where it stands on them: it starts
 // and ends pages and columns, keeps the footers' room, and says which
