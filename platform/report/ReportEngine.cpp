@@ -12,7 +12,6 @@
 #include "ReportPageFlow.h"
 
 #include <QHash>
-#include <QScopeGuard>
 #include <algorithm>
 #include <memory>
 #include <utility>
@@ -82,6 +81,7 @@ struct BandInfo {
 struct LabelRow {
     ReportSlice slice;
     int count = 0; // positions filled
+    const ReportBand *band = nullptr;
 };
 
 void translateItem(PreparedItem &item, double dx, double dy) { item.rect.translate(dx, dy); }
@@ -180,7 +180,7 @@ public:
                 return s.row;
         return -1;
     }
-    int page() const override { return m_pageNo; }
+    int page() const override { return pageNumber(); }
 
     // ------------------------------------------------------------ context
 
@@ -203,7 +203,7 @@ public:
     Variant systemValue(ReportSystemValue value) override
     {
         switch (value) {
-        case ReportSystemValue::Page: return Variant(m_pageNo);
+        case ReportSystemValue::Page: return Variant(pageNumber());
         case ReportSystemValue::TotalPages: return Variant(m_totalPages);
         case ReportSystemValue::Line: return Variant(m_line);
         case ReportSystemValue::LineThrough: return Variant(m_lineThrough);
@@ -224,15 +224,10 @@ public:
     }
 
     // The width bands have where they print: the page's, a column's or a label's.
-    double flowWidth() const override
-    {
-        if (m_capture)
-            return m_labelWidth;
-        return m_fullWidth || !hasColumns() ? m_area.width() : m_page->effectiveColumnWidth();
-    }
+    double flowWidth() const override { return bandWidth(); }
 
-    double pictureRoom() const override { return m_fixed ? 0 : emptyPageRoom(); }
-    const ReportPage *designPage() const override { return m_page; }
+    double pictureRoom() const override { return pictureHeightLimit(); }
+    const ReportPage *designPage() const override { return designPageNow(); }
 
 private:
     // ------------------------------------------------------------ compiling
@@ -341,185 +336,43 @@ private:
     // One pass over the report; the first of two (`collecting`) learns what the second shows.
     void pass(PreparedReport &out, bool collecting)
     {
-        m_out = &out;
-        m_pageNo = 0;
+        beginPass(out);
         m_line = m_lineThrough = 0;
-        m_rowsWalked = m_itemBytes = 0;
-        m_itemBytesOf.clear();
+        m_rowsWalked = 0;
         for (Source &s : m_sources)
             s.row = 0;
         m_aggregates.startPass(collecting);
-        m_marks.clear();
-        m_reprint.clear();
         for (const auto &page : m_tpl.pages)
             printDesignPage(*page);
     }
 
     void printDesignPage(const ReportPage &page)
     {
-        m_page = &page;
-        m_area = page.printableRect();
-        m_pageFooterGrows = page.pageFooter && m_bands[page.pageFooter.get()].canGrow;
-        m_columnFooterGrows = page.columnFooter && m_bands[page.columnFooter.get()].canGrow;
-        m_footersGrow = m_pageFooterGrows || m_columnFooterGrows;
-        m_pageHeaderHeight = m_columnHeadersHeight = 0; // every pass decides alike
-        const bool titleFirst = page.titleBeforeHeader && page.reportTitle;
-        // The title spans the page above its columns: while it prints, a
-        // page starts with its page header only.
-        m_titleOpen = page.reportTitle != nullptr;
-        startPage(!titleFirst);
-        if (page.reportTitle) {
-            const int firstPage = m_pageNo;
-            const bool wasFull = m_fullWidth;
-            m_fullWidth = true;
-            flowBand(*page.reportTitle);
-            m_fullWidth = wasFull;
-            m_titleOpen = false;
-            // Before the page header, the title has it below itself on the
-            // first page; a page it went on to started with it already.
-            if (titleFirst && m_pageNo == firstPage)
-                printPageHeader();
-            printColumnTops();
-            m_freeTop = m_y;
-        }
+        beginDesignPage(page, page.pageFooter && m_bands[page.pageFooter.get()].canGrow,
+                        page.columnFooter && m_bands[page.columnFooter.get()].canGrow);
         printSequence(page.bands);
         if (page.reportSummary)
             flowBand(*page.reportSummary);
-        // The last footers may need more room than the page has left, and
-        // again on the page what they push on reaches.
-        while (footerCrowding(true))
-            newPage(true);
-        endPage(true);
+        endDesignPage();
         if (page.reportTitle)
             endScope(*page.reportTitle);
     }
 
-    void startPage(bool headers) override
-    {
-        PreparedPage p;
-        p.width = m_page->pageWidth();
-        p.height = m_page->pageHeight();
-        p.orientation = m_page->orientation;
-        p.paperWidth = m_page->paperWidth;
-        p.paperHeight = m_page->paperHeight;
-        // Pages of one report hold about as many items each: room for as
-        // many as the last one spares growing the list item by item.
-        if (!m_out->pages.empty())
-            p.items.reserve(m_out->pages.back().items.size());
-        if (m_out->pages.size() >= static_cast<size_t>(ReportMaxPages))
-            throw EReportError(QStringLiteral("Sestava by měla víc než 100 000 stránek"));
-        m_out->pages.push_back(std::move(p));
-        ++m_pageNo;
-        m_starts.clear();
-        m_columns.clear();
-        m_repeated.clear();
-        m_repeatedHeight = 0;
-        m_y = m_area.top();
-        m_columnTop = m_y;
-        m_column = 0;
-        m_colLeft = m_area.left();
-        // The footers keep the room they print in, grown as they are now.
-        const ReportBand *f = m_page->pageFooter.get();
-        m_pageFooterRoom = f && (m_pageNo > 1 || f->printOnFirstPage) ? footerRoom(*f) : 0;
-        m_columnFooterRoom = m_page->columnFooter ? footerRoom(*m_page->columnFooter) : 0;
-        refuseFootersTallerThanAPage();
-        m_bottom = m_area.bottom() - m_pageFooterRoom - m_columnFooterRoom;
-        if (headers)
-            printPageHeaders();
-        m_freeTop = m_y;
-    }
+    void printBand(const ReportBand &band) override { flowBand(band); }
+    void endBandScope(const ReportBand &band) override { endScope(band); }
 
-    // The page header across the page, then the top of the first column
-    // (below the report title, while that prints).
-    void printPageHeaders()
+    void printPageFooter(const ReportBand &footer) override
     {
-        printPageHeader();
-        if (!m_titleOpen)
-            printColumnTops();
-    }
-
-    void printPageHeader()
-    {
-        const bool wasFixed = m_fixed, wasFull = m_fullWidth;
-        m_fixed = true;
-        m_fullWidth = true;
-        if (const ReportBand *h = m_page->pageHeader.get(); h && (m_pageNo > 1 || h->printOnFirstPage)) {
-            const double top = m_y;
-            flowBand(*h);
-            m_pageHeaderHeight = std::max(h->height, m_y - top);
+        std::vector<std::pair<const ReportBand *, ReportBandOutput>> chain = renderChain(footer);
+        double height = 0;
+        for (const auto &part : chain)
+            height += part.second.height();
+        placeAtFoot(height);
+        for (auto &[band, out] : chain) {
+            place(out, *band);
+            afterPrinted(*band);
         }
-        m_fullWidth = wasFull;
-        m_fixed = wasFixed;
     }
-
-    // The columns start here, each with its headers.
-    void printColumnTops()
-    {
-        m_columnTop = m_y;
-        printColumnHeaders();
-    }
-
-    // At the top of a column: the column header and the headers that repeat.
-    void printColumnHeaders() override
-    {
-        const bool wasFixed = m_fixed;
-        m_fixed = true;
-        const double top = m_y;
-        if (m_page->columnHeader)
-            flowBand(*m_page->columnHeader);
-        const double repeatTop = m_y;
-        const std::vector<const ReportBand *> reprint = m_reprint;
-        m_repeated.clear();
-        for (const ReportBand *b : reprint) {
-            const double y = m_y;
-            flowBand(*b);
-            m_repeated.emplace_back(b, m_y - y);
-        }
-        m_repeatedHeight = m_y - repeatTop;
-        m_columnHeadersHeight = m_y - top;
-        m_fixed = wasFixed;
-    }
-
-    // The column footer at the column's bottom.
-    void endColumn() override
-    {
-        if (m_page->columnHeader)
-            endScope(*m_page->columnHeader);
-        if (!m_page->columnFooter)
-            return;
-        const bool wasFixed = m_fixed;
-        m_fixed = true;
-        m_y = std::max(m_y, m_bottom);
-        flowBand(*m_page->columnFooter);
-        m_fixed = wasFixed;
-    }
-
-    void endPage(bool last) override
-    {
-        endColumn();
-        if (m_page->pageHeader)
-            endScope(*m_page->pageHeader);
-        const bool wasFixed = m_fixed, wasFull = m_fullWidth;
-        m_fixed = true;
-        m_fullWidth = true;
-        if (const ReportBand *f = m_page->pageFooter.get();
-            f && (m_pageNo > 1 || f->printOnFirstPage) && (!last || f->printOnLastPage)) {
-            // The footer and its child bands stand at the bottom, grown as
-            // they print now; never over what the page holds.
-            std::vector<std::pair<const ReportBand *, ReportBandOutput>> chain = renderChain(*f);
-            double height = 0;
-            for (const auto &part : chain)
-                height += part.second.height();
-            m_y = std::max(m_y, m_area.bottom() - height);
-            for (auto &[band, out] : chain) {
-                place(out);
-                afterPrinted(*band);
-            }
-        }
-        m_fixed = wasFixed;
-        m_fullWidth = wasFull;
-    }
-
 
     // ------------------------------------------------------------ data
 
@@ -614,7 +467,7 @@ private:
                 if (band.header) {
                     flowBand(*band.header);
                     if (band.header->reprintOnNewPage)
-                        m_reprint.push_back(band.header.get());
+                        repeatAtColumnTops(*band.header);
                 }
                 if (band.columns > 0)
                     for (int i = 0; i < band.skipLabels; ++i) {
@@ -634,7 +487,7 @@ private:
         if (first)
             return;
         if (band.header && band.header->reprintOnNewPage)
-            m_reprint.pop_back();
+            stopRepeating(*band.header);
         if (band.footer)
             flowBand(*band.footer);
         if (band.header)
@@ -645,9 +498,9 @@ private:
     void printRow(const ReportBand &band)
     {
         if (band.keepTogether)
-            m_marks.push_back(markHere());
-        if (band.startNewPage && !m_fixed && m_y > m_freeTop + kEps)
-            newPage(true);
+            openKeptPart(band);
+        if (band.startNewPage)
+            breakBeforeBand(true);
         const bool printed = flowBand(band, true);
         accumulate(band, printed);
         if (printed) {
@@ -656,7 +509,7 @@ private:
             m_line = savedLine;
         }
         if (band.keepTogether)
-            m_marks.pop_back();
+            closeKeptPart();
     }
 
     // Label columns: rows across, then down. One label is one block: the
@@ -666,17 +519,7 @@ private:
         ReportSlice label;
         bool printed = false;
         {
-            ReportSlice *const savedCapture = m_capture;
-            const bool wasFixed = m_fixed;
-            const double savedWidth = m_labelWidth;
-            const auto restore = qScopeGuard([&] {
-                m_capture = savedCapture;
-                m_fixed = wasFixed;
-                m_labelWidth = savedWidth;
-            });
-            m_capture = &label;
-            m_fixed = true;
-            m_labelWidth = labelWidth(band);
+            const LabelCapture capture(*this, label, labelWidth(band));
             printed = flowBand(band, true);
             accumulate(band, printed);
             if (printed) {
@@ -692,7 +535,7 @@ private:
     double labelWidth(const ReportBand &band) const
     {
         return band.columnWidth > 0 ? band.columnWidth
-                                    : (m_area.width() - band.columnGap * (band.columns - 1)) / band.columns;
+                                    : (printableArea().width() - band.columnGap * (band.columns - 1)) / band.columns;
     }
 
     // Puts one label (an empty one for a skipped position) at the next
@@ -705,6 +548,7 @@ private:
             row.slice.add(std::move(label.items[i]), label.splitOf(i));
         }
         row.slice.height = std::max(row.slice.height, label.height);
+        row.band = &band;
         if (++row.count == band.columns)
             placeLabelRow(row);
     }
@@ -719,8 +563,9 @@ private:
         ReportBandOutput out;
         out.printed = true;
         out.slices.push_back(std::move(row.slice));
+        const ReportBand &band = *row.band;
         row = LabelRow();
-        place(out);
+        place(out, band);
     }
 
     void printGroups(const ReportBand &outer)
@@ -755,7 +600,7 @@ private:
                 if (data.header) {
                     flowBand(*data.header);
                     if (data.header->reprintOnNewPage)
-                        m_reprint.push_back(data.header.get());
+                        repeatAtColumnTops(*data.header);
                 }
             } else {
                 for (size_t g = 0; g < k; ++g)
@@ -784,7 +629,7 @@ private:
         restoreRow(previousRow);
         closeGroups(groups, 0);
         if (data.header && data.header->reprintOnNewPage)
-            m_reprint.pop_back();
+            stopRepeating(*data.header);
         if (data.footer)
             flowBand(*data.footer);
         if (data.header)
@@ -817,12 +662,12 @@ private:
     void openGroup(const ReportBand &group)
     {
         if (group.keepTogether)
-            m_marks.push_back(markHere());
-        if (group.startNewPage && !m_fixed && m_y > m_freeTop + kEps)
-            newPage(true);
+            openKeptPart(group);
+        if (group.startNewPage)
+            breakBeforeBand(true);
         flowBand(group);
         if (group.reprintOnNewPage)
-            m_reprint.push_back(&group);
+            repeatAtColumnTops(group);
     }
 
     // Closes the open groups from the innermost down to `level`.
@@ -832,10 +677,10 @@ private:
             const ReportBand &group = *groups[g];
             if (group.groupFooter)
                 flowBand(*group.groupFooter);
-            if (group.reprintOnNewPage && !m_reprint.empty() && m_reprint.back() == &group)
-                m_reprint.pop_back();
-            if (group.keepTogether && !m_marks.empty())
-                m_marks.pop_back();
+            if (group.reprintOnNewPage)
+                stopRepeating(group);
+            if (group.keepTogether)
+                closeKeptPart();
             afterPrinted(group);
             endScope(group);
         }
@@ -850,12 +695,12 @@ private:
     // Renders and places a band and its child; false when the band did not print.
     bool flowBand(const ReportBand &band, bool isRow = false)
     {
-        if (!isRow && band.startNewPage && !m_fixed && m_y > m_freeTop + kEps)
-            newPage(true);
+        if (!isRow && band.startNewPage)
+            breakBeforeBand(true);
         ReportBandOutput out = renderBand(band);
         if (!out.printed)
             return false;
-        place(out);
+        place(out, band);
         afterPrinted(band);
         if (band.child)
             flowBand(*band.child);
@@ -882,13 +727,7 @@ private:
     {
         if (!m_bands[&footer].canGrow)
             return footer.height;
-        const bool wasFixed = m_fixed, wasFull = m_fullWidth;
-        m_fixed = true;
-        m_fullWidth = m_fullWidth || footer.type == ReportBandType::PageFooter;
-        const auto restore = qScopeGuard([&] {
-            m_fixed = wasFixed;
-            m_fullWidth = wasFull;
-        });
+        const FixedPlace fixed(*this, footer.type == ReportBandType::PageFooter);
         double height = 0;
         for (const auto &part : renderChain(footer))
             height += part.second.height();
@@ -910,6 +749,29 @@ private:
 
     const ReportMetricsLookup &metrics() override { return m_renderer.objects().metricsLookup(); }
 
+    std::vector<int> dataRows() const override
+    {
+        std::vector<int> rows;
+        rows.reserve(m_sources.size());
+        for (const Source &s : m_sources)
+            rows.push_back(s.row);
+        return rows;
+    }
+
+    // The sources stand on those rows again; a caller whose tables follow
+    // a source's cursor sees it move there.
+    void goToDataRows(const std::vector<int> &rows) override
+    {
+        for (size_t i = 0; i < m_sources.size() && i < rows.size(); ++i) {
+            Source &src = m_sources[i];
+            if (src.row == rows[i])
+                continue;
+            src.row = rows[i];
+            if (m_hooks.rowEntered && src.dataSet)
+                m_hooks.rowEntered(*src.dataSet, src.row);
+        }
+    }
+
     // ------------------------------------------------------------ state
 
     const ReportTemplate &m_tpl;
@@ -928,8 +790,6 @@ private:
     int m_totalPages = 0;
     TDateTime m_date = 0, m_time = 0, m_now = 0;
 
-    double m_labelWidth = 0; // the width of a label being put together
-    bool m_titleOpen = false; // the report title prints: the page's columns start below it
     int m_line = 0, m_lineThrough = 0;
     // What this pass walked, against the limit of a whole preparation.
     long long m_rowsWalked = 0;

@@ -1,10 +1,270 @@
 #include "ReportPageFlow.h"
 
 #include "ReportError.h"
+#include "ReportTextLayout.h"
 
+#include <QScopeGuard>
 #include <QStringList>
 #include <algorithm>
 #include <iterator>
+
+void ReportPageFlow::beginPass(PreparedReport &out)
+{
+    m_lastMove = PageMove();
+    m_placed = 0;
+    m_out = &out;
+    m_pageNo = 0;
+    m_itemBytes = 0;
+    m_itemBytesOf.clear();
+    m_marks.clear();
+    m_reprint.clear();
+}
+
+// The title spans the page above its columns: while it prints, a page
+// starts with its page header only. Before the page header, the title has
+// it below itself on the first page; a page it went on to started with it
+// already.
+void ReportPageFlow::beginDesignPage(const ReportPage &page, bool pageFooterGrows, bool columnFooterGrows)
+{
+    m_page = &page;
+    m_area = page.printableRect();
+    m_pageFooterGrows = pageFooterGrows;
+    m_columnFooterGrows = columnFooterGrows;
+    m_footersGrow = m_pageFooterGrows || m_columnFooterGrows;
+    m_pageHeaderHeight = m_columnHeadersHeight = 0; // every pass decides alike
+    const bool titleFirst = page.titleBeforeHeader && page.reportTitle;
+    m_titleOpen = page.reportTitle != nullptr;
+    startPage(!titleFirst);
+    if (!page.reportTitle)
+        return;
+    const int firstPage = m_pageNo;
+    const bool wasFull = m_fullWidth;
+    m_fullWidth = true;
+    printBand(*page.reportTitle);
+    m_fullWidth = wasFull;
+    m_titleOpen = false;
+    // The headers that follow the title go on the next page when the title
+    // leaves them no room on its own.
+    const bool pageHeaderHere = titleFirst && m_pageNo == firstPage && m_page->pageHeader
+                             && (m_pageNo > 1 || m_page->pageHeader->printOnFirstPage);
+    const double headers = (pageHeaderHere ? m_page->pageHeader->height : 0) + columnHeadersHeight();
+    if (m_y + headers > m_bottom + kEps && m_y > m_area.top() + kEps) {
+        newPage(true);
+        return;
+    }
+    if (titleFirst && m_pageNo == firstPage)
+        printPageHeader();
+    startColumns();
+    m_freeTop = m_y;
+    m_belowTitle = true;
+}
+
+// The last footers may need more room than the page has left, and again
+// on the page what they push on reaches.
+void ReportPageFlow::endDesignPage()
+{
+    bool madeForFooters = false;
+    for (;;) {
+        if (footerCrowding(true)) {
+            newPage(true);
+            continue;
+        }
+        // Only the column's headers stand where the footers grew to (a
+        // column that starts low below a title): the footers go on the
+        // next page, unless they reach over its headers as well.
+        if (!m_fixed && m_y > m_bottom + kEps) {
+            if (madeForFooters)
+                throw EReportError(footersLeaveNoRoom());
+            newPage(true);
+            madeForFooters = true;
+            continue;
+        }
+        break;
+    }
+    endPage(true);
+}
+
+void ReportPageFlow::breakBeforeBand(bool wholePage)
+{
+    if (!m_fixed && m_y > m_freeTop + kEps)
+        newPage(wholePage);
+}
+
+void ReportPageFlow::openKeptPart(const ReportBand &band)
+{
+    m_marks.push_back(markHere());
+    m_marks.back().band = &band;
+}
+
+void ReportPageFlow::closeKeptPart()
+{
+    if (!m_marks.empty())
+        m_marks.pop_back();
+}
+
+void ReportPageFlow::repeatAtColumnTops(const ReportBand &header) { m_reprint.push_back(&header); }
+
+void ReportPageFlow::stopRepeating(const ReportBand &header)
+{
+    if (!m_reprint.empty() && m_reprint.back() == &header)
+        m_reprint.pop_back();
+}
+
+ReportPageFlow::FixedPlace::FixedPlace(ReportPageFlow &flow, bool across)
+    : m_flow(flow), m_wasFixed(flow.m_fixed), m_wasFullWidth(flow.m_fullWidth)
+{
+    flow.m_fixed = true;
+    flow.m_fullWidth = flow.m_fullWidth || across;
+}
+
+ReportPageFlow::FixedPlace::~FixedPlace()
+{
+    m_flow.m_fixed = m_wasFixed;
+    m_flow.m_fullWidth = m_wasFullWidth;
+}
+
+ReportPageFlow::LabelCapture::LabelCapture(ReportPageFlow &flow, ReportSlice &label, double width)
+    : m_flow(flow), m_wasCapture(flow.m_capture), m_wasWidth(flow.m_labelWidth), m_fixed(flow, false)
+{
+    flow.m_capture = &label;
+    flow.m_labelWidth = width;
+}
+
+ReportPageFlow::LabelCapture::~LabelCapture()
+{
+    m_flow.m_capture = m_wasCapture;
+    m_flow.m_labelWidth = m_wasWidth;
+}
+
+double ReportPageFlow::bandWidth() const
+{
+    if (m_capture)
+        return m_labelWidth;
+    return m_fullWidth || !hasColumns() ? m_area.width() : m_page->effectiveColumnWidth();
+}
+
+// A new page of the design page. Its footers keep the room they print in,
+// grown as they are now.
+void ReportPageFlow::startPage(bool headers)
+{
+    PreparedPage p;
+    p.width = m_page->pageWidth();
+    p.height = m_page->pageHeight();
+    p.orientation = m_page->orientation;
+    p.paperWidth = m_page->paperWidth;
+    p.paperHeight = m_page->paperHeight;
+    // Pages of one report hold about as many items each: room for as
+    // many as the last one spares growing the list item by item.
+    if (!m_out->pages.empty())
+        p.items.reserve(m_out->pages.back().items.size());
+    if (m_out->pages.size() >= static_cast<size_t>(ReportMaxPages))
+        throw EReportError(QStringLiteral("Sestava by měla víc než 100 000 stránek"));
+    m_out->pages.push_back(std::move(p));
+    ++m_pageNo;
+    m_belowTitle = false;
+    m_starts.clear();
+    m_columns.clear();
+    m_repeated.clear();
+    m_repeatedHeight = 0;
+    m_y = m_area.top();
+    m_columnTop = m_y;
+    m_column = 0;
+    m_colLeft = m_area.left();
+    const ReportBand *f = m_page->pageFooter.get();
+    m_pageFooterRoom = f && (m_pageNo > 1 || f->printOnFirstPage) ? footerRoom(*f) : 0;
+    m_columnFooterRoom = m_page->columnFooter ? footerRoom(*m_page->columnFooter) : 0;
+    refuseFootersTallerThanAPage();
+    m_bottom = m_area.bottom() - m_pageFooterRoom - m_columnFooterRoom;
+    if (headers) {
+        printPageHeader();
+        // Below the report title, while that prints.
+        if (!m_titleOpen)
+            startColumns();
+    }
+    m_freeTop = m_y;
+}
+
+void ReportPageFlow::printPageHeader()
+{
+    const FixedPlace fixed(*this, true);
+    if (const ReportBand *h = m_page->pageHeader.get(); h && (m_pageNo > 1 || h->printOnFirstPage)) {
+        const double top = m_y;
+        printBand(*h);
+        m_pageHeaderHeight = std::max(h->height, m_y - top);
+    }
+}
+
+void ReportPageFlow::startColumns()
+{
+    m_columnTop = m_y;
+    printColumnHeaders();
+}
+
+std::shared_ptr<const ReportPageFlow::FlowContext> ReportPageFlow::contextHere()
+{
+    std::vector<int> rows = dataRows();
+    if (!m_context || m_context->rows != rows || m_context->reprint != m_reprint)
+        m_context = std::make_shared<const FlowContext>(FlowContext{m_reprint, std::move(rows)});
+    return m_context;
+}
+
+// Headers repeated above rows the flow moved on show the group of those
+// rows: they print as of the rows the data stood on when those were placed.
+void ReportPageFlow::printColumnHeaders(const FlowContext *context)
+{
+    if (!context)
+        context = m_headerContext.get();
+    const FixedPlace fixed(*this, false);
+    std::vector<int> rowsNow;
+    if (context) {
+        rowsNow = dataRows();
+        goToDataRows(context->rows);
+    }
+    const auto back = qScopeGuard([&] {
+        if (context)
+            goToDataRows(rowsNow);
+    });
+    const double top = m_y;
+    if (m_page->columnHeader)
+        printBand(*m_page->columnHeader);
+    const double repeatTop = m_y;
+    const std::vector<const ReportBand *> reprint = context ? context->reprint : m_reprint;
+    m_repeated.clear();
+    for (const ReportBand *b : reprint) {
+        const double y = m_y;
+        printBand(*b);
+        m_repeated.emplace_back(b, m_y - y);
+    }
+    m_repeatedHeight = m_y - repeatTop;
+    m_columnHeadersHeight = m_y - top;
+}
+
+// The column footer stands at the column's bottom, below what it holds.
+void ReportPageFlow::endColumn()
+{
+    if (m_page->columnHeader)
+        endBandScope(*m_page->columnHeader);
+    if (!m_page->columnFooter)
+        return;
+    const FixedPlace fixed(*this, false);
+    m_y = std::max(m_y, m_bottom);
+    printBand(*m_page->columnFooter);
+}
+
+void ReportPageFlow::endPage(bool last)
+{
+    endColumn();
+    if (m_page->pageHeader)
+        endBandScope(*m_page->pageHeader);
+    const FixedPlace fixed(*this, true);
+    if (const ReportBand *f = m_page->pageFooter.get();
+        f && (m_pageNo > 1 || f->printOnFirstPage) && (!last || f->printOnLastPage))
+        printPageFooter(*f);
+}
+
+// The footer and its child bands stand at the bottom, grown as they print
+// now; never over what the page holds.
+void ReportPageFlow::placeAtFoot(double height) { m_y = std::max(m_y, m_area.bottom() - height); }
 
 // Continues the flow in the next column, or on the next page after the
 // last column (always with `wholePage`). What moves on meets the footers
@@ -24,6 +284,10 @@ void ReportPageFlow::newPage(bool wholePage)
 // where they begin.
 void ReportPageFlow::breakFlow(bool wholePage, const std::optional<Crowding> &crowding)
 {
+    if (crowding && crowding->start.fullWidth && !m_fullWidth) {
+        breakBelowSpanning(*crowding);
+        return;
+    }
     const bool pageEnds = wholePage || m_fullWidth || !hasColumns() || m_column + 1 >= m_page->columns;
     std::optional<Mark> from;
     if (crowding)
@@ -53,8 +317,21 @@ void ReportPageFlow::breakFlow(bool wholePage, const std::optional<Crowding> &cr
     if (crowding && crowding->cut && from->item == crowding->start.at.item)
         rest = cutAtFooters(crowding->start, moved, *from, stays);
 
+    if (pageEnds) {
+        // A page the last break made, left with nothing placed on it since
+        // and all it was given moving on again, would be followed by such
+        // pages without end.
+        const PageMove move{moved.size() + (rest ? rest->items.size() : 0),
+                            (from ? oldY - from->y : 0) + (rest ? rest->height : 0), m_placed};
+        if (from && move.items > 0 && m_lastMove.placed == m_placed && move.items >= m_lastMove.items
+            && move.height >= m_lastMove.height - kEps)
+            refuseNoProgress(crowding && !rest ? crowding->start.at : *from, move.height);
+        m_lastMove = from && move.items > 0 ? move : PageMove();
+    }
     std::vector<FlowStart> starts;
     starts.swap(m_starts);
+    m_headerContext = from ? from->context : nullptr;
+    const auto headersDone = qScopeGuard([&] { m_headerContext.reset(); });
     if (!pageEnds) {
         // The column left keeps what stays in it, which a page footer that
         // grows later on this page may yet move on.
@@ -109,8 +386,15 @@ void ReportPageFlow::breakFlow(bool wholePage, const std::optional<Crowding> &cr
     }
     if (header)
         repeatTableHeader(header);
-    if (rest)
+    if (rest) {
+        // What continues of the band stood under what the band did.
+        const size_t recorded = m_starts.size();
         placeFlowing(*rest, true, restTable);
+        if (m_starts.size() > recorded) {
+            m_starts.back().at.context = crowding->start.at.context;
+            m_starts.back().at.band = crowding->start.at.band;
+        }
+    }
     if (from) {
         const double dx = m_colLeft - oldX, dy = m_y - from->y;
         auto &items = currentPage().items;
@@ -137,6 +421,131 @@ void ReportPageFlow::breakFlow(bool wholePage, const std::optional<Crowding> &cr
                 m_starts.push_back(std::move(start));
         m_y = oldY + dy;
     }
+}
+
+// Footers grown into what spans the page (the report title) end the page
+// there: what continues of it goes on across the next page, below its page
+// header, and the page's columns start below it; the columns' flow that
+// stood below it follows in the first column, as it was placed (the
+// columns' headers and footers print anew).
+void ReportPageFlow::breakBelowSpanning(const Crowding &crowding)
+{
+    const FlowStart &start = crowding.start;
+    Mark from = start.at;
+    auto &items = currentPage().items;
+    std::vector<PreparedItem> moved(std::make_move_iterator(items.begin() + static_cast<ptrdiff_t>(from.item)),
+                                    std::make_move_iterator(items.end()));
+    items.erase(items.begin() + static_cast<ptrdiff_t>(from.item), items.end());
+    const size_t page = pageIndex();
+    std::optional<ReportSlice> rest;
+    std::optional<FlowStart> stays;
+    m_y = from.y;
+    {
+        const bool wasFull = m_fullWidth;
+        m_fullWidth = true;
+        rest = cutAtFooters(start, moved, from, stays);
+        m_fullWidth = wasFull;
+    }
+    if (!stays) {
+        // Not a line of it fits above the footers: it moves on whole.
+        rest = ReportSlice();
+        rest->height = start.height;
+        const size_t count = std::min(start.count, moved.size());
+        for (size_t i = 0; i < count; ++i) {
+            PreparedItem item = moved[i];
+            item.rect.translate(-m_area.left(), -start.at.y);
+            rest->add(std::move(item), i < start.splits.size() ? start.splits[i] : ReportSplit::Whole);
+        }
+        moved.erase(moved.begin(), moved.begin() + static_cast<ptrdiff_t>(count));
+        from.item += count;
+    }
+    // The slices of the flow below it, each as it stood; the rest of what
+    // stood there (headers, footers, header rows repeated) prints anew.
+    struct Moved {
+        FlowStart start;
+        ReportSlice slice;
+    };
+    std::vector<Moved> units;
+    std::vector<FlowStart> starts;
+    starts.swap(m_starts);
+    for (FlowStart &s : starts) {
+        if (s.at.page != page || s.at.item < from.item) {
+            if (stays && s.at.item == stays->at.item)
+                m_starts.push_back(*stays);
+            else if (s.at.page != page || s.at.item < start.at.item)
+                m_starts.push_back(std::move(s));
+            continue;
+        }
+        if (s.table.headerCopy || s.at.item - from.item + s.count > moved.size())
+            continue;
+        const double x = s.fullWidth ? m_area.left() : m_area.left() + m_page->columnLeft(s.at.column);
+        Moved unit{s, ReportSlice()};
+        unit.slice.height = s.height;
+        for (size_t k = 0; k < s.count; ++k) {
+            PreparedItem item = std::move(moved[s.at.item - from.item + k]);
+            item.rect.translate(-x, -s.at.y);
+            unit.slice.add(std::move(item), k < s.splits.size() ? s.splits[k] : ReportSplit::Whole);
+        }
+        units.push_back(std::move(unit));
+    }
+    const PageMove move{units.size() + (rest ? rest->items.size() : 0), m_y - from.y + (rest ? rest->height : 0),
+                        m_placed};
+    if (!stays && m_lastMove.placed == m_placed && move.items >= m_lastMove.items
+        && move.height >= m_lastMove.height - kEps)
+        refuseNoProgress(start.at, move.height);
+    m_lastMove = move;
+
+    m_column = 0;
+    m_colLeft = m_area.left();
+    m_y = stays ? stays->at.y + stays->height : from.y;
+    m_columns.clear();
+    endPage(false);
+    m_titleOpen = true;
+    startPage(true);
+    m_titleOpen = false;
+    if (rest && !rest->items.empty()) {
+        const bool wasFull = m_fullWidth;
+        m_fullWidth = true;
+        const size_t recorded = m_starts.size();
+        placeFlowing(*rest, true, start.table);
+        m_fullWidth = wasFull;
+        if (m_starts.size() > recorded) {
+            m_starts.back().at.context = start.at.context;
+            m_starts.back().at.band = start.at.band;
+        }
+    }
+    if (!units.empty())
+        m_headerContext = units.front().start.at.context;
+    startColumns();
+    m_headerContext.reset();
+    m_freeTop = m_y;
+    m_belowTitle = true;
+    std::vector<std::pair<size_t, Mark>> marks; // where a slice stood, where it stands now
+    for (Moved &unit : units) {
+        Mark here{pageIndex(), currentPage().items.size(), m_y, m_column, unit.start.at.context, unit.start.at.band};
+        marks.emplace_back(unit.start.at.item, here);
+        unit.slice.finishTexts();
+        for (PreparedItem &item : unit.slice.items) {
+            item.rect.translate(m_colLeft, m_y);
+            currentPage().items.push_back(std::move(item));
+        }
+        if (m_footersGrow)
+            m_starts.push_back({here, unit.start.count, unit.start.height, unit.start.splits, unit.start.inParts, false,
+                                unit.start.table});
+        m_y += unit.slice.height;
+    }
+    for (Mark &m : m_marks) {
+        if (m.page != page || m.item < from.item)
+            continue;
+        const auto it = std::find_if(marks.begin(), marks.end(), [&](const auto &k) { return k.first >= m.item; });
+        std::shared_ptr<const FlowContext> context = std::move(m.context);
+        const ReportBand *band = m.band;
+        m = it != marks.end() ? it->second : markHere();
+        m.context = std::move(context);
+        m.band = band;
+    }
+    if (m_table.top && m_table.top->page == page && m_table.top->item >= start.at.item)
+        m_table.top.reset();
 }
 
 // The record of the column being filled; the page's first column is
@@ -216,8 +625,15 @@ std::optional<ReportSlice> ReportPageFlow::cutToFit(ReportSlice &band, double li
 {
     const ReportMetricsLookup &lookup = metrics();
     double at = ReportSliceBreak(band, limit, lookup);
-    if (at > kEps)
-        return ReportCutSlice(band, at, lookup);
+    if (at > kEps) {
+        // Unless the part above would hold a text's line squeezed into less room than it takes.
+        ReportSlice lower = band;
+        ReportSlice upper = ReportCutSlice(lower, at, lookup);
+        if (!squeezedText(upper)) {
+            band = std::move(lower);
+            return upper;
+        }
+    }
     // Texts side by side whose lines never end at one height: each keeps
     // the lines that end above the footers, the rest go on, where that
     // leaves less to go on.
@@ -229,7 +645,7 @@ std::optional<ReportSlice> ReportPageFlow::cutToFit(ReportSlice &band, double li
     if (at > kEps) {
         ReportSlice lower = band;
         ReportSlice above = ReportCutSlice(lower, at, lookup);
-        if (lower.height < band.height - kEps) {
+        if (lower.height < band.height - kEps && !squeezedText(above)) {
             band = std::move(lower);
             return above;
         }
@@ -239,9 +655,12 @@ std::optional<ReportSlice> ReportPageFlow::cutToFit(ReportSlice &band, double li
     if (limit <= kEps)
         throw EReportError(footersLeaveNoRoom());
     ReportSlice upper = ReportCutSlice(band, limit, lookup, true);
+    fitPicturesToGrownFooters(upper, limit);
     for (const PreparedItem &item : upper.items)
         if (item.rect.normalized().bottom() > limit + kEps)
             throw EReportError(footersLeaveNoRoom());
+    if (squeezedText(upper))
+        throw EReportError(footersLeaveNoRoom());
     return upper;
 }
 
@@ -302,13 +721,20 @@ std::optional<ReportPageFlow::Crowding> ReportPageFlow::footerCrowding(bool last
         layOutColumnsAgain();
     if (m_y <= m_bottom + kEps)
         return std::nullopt;
-    for (auto it = m_starts.rbegin(); it != m_starts.rend() && it->at.column == m_column; ++it) {
+    const FlowStart *top = nullptr; // the first of this column's flow
+    for (auto it = m_starts.rbegin(); it != m_starts.rend() && it->at.column == m_column && it->at.page == pageIndex();
+         ++it) {
+        top = &*it;
         if (it->at.y > m_bottom + kEps)
             continue;
         if (it->at.y > m_freeTop + kEps)
             return Crowding{*it, it->inParts};
         return Crowding{*it, true};
     }
+    // The footers reach above all of it (a column that starts low below a
+    // title): it all moves on.
+    if (top)
+        return Crowding{*top, false};
     return std::nullopt;
 }
 
@@ -390,6 +816,8 @@ void ReportPageFlow::layOutColumnsAgain()
         bool inParts;
         size_t item; // where it stood
         TablePart table;
+        std::shared_ptr<const FlowContext> context;
+        const ReportBand *band;
     };
     // A table's header rows repeated at columns' tops are left out: they
     // are put again at the tops its rows reach now.
@@ -399,7 +827,7 @@ void ReportPageFlow::layOutColumnsAgain()
         if (start.table.headerCopy)
             continue;
         const double x = start.fullWidth ? m_area.left() : m_columns[static_cast<size_t>(start.at.column)].left;
-        Unit unit{ReportSlice(), start.inParts, start.at.item, start.table};
+        Unit unit{ReportSlice(), start.inParts, start.at.item, start.table, start.at.context, start.at.band};
         unit.slice.height = start.height;
         std::vector<PreparedItem> own = takenRange(start.at.item, start.at.item + start.count);
         for (size_t k = 0; k < own.size(); ++k) {
@@ -422,9 +850,11 @@ void ReportPageFlow::layOutColumnsAgain()
     const auto bottomOf = [&](int j) {
         return j == m_column ? m_bottom : m_columns[static_cast<size_t>(j)].bottom - grownIn(m_columns[static_cast<size_t>(j)]);
     };
-    const auto put = [&](ReportSlice &s, bool inParts, const TablePart &table) {
+    const auto put = [&](ReportSlice &s, bool inParts, const TablePart &table,
+                         const std::shared_ptr<const FlowContext> &context, const ReportBand *band) {
         const PageColumn &c = m_columns[static_cast<size_t>(column)];
-        m_starts.push_back({{pageIndex(), items.size(), y, column}, s.items.size(), s.height, s.splits, inParts, false, table});
+        m_starts.push_back(
+            {{pageIndex(), items.size(), y, column, context, band}, s.items.size(), s.height, s.splits, inParts, false, table});
         s.finishTexts();
         for (PreparedItem &item : s.items) {
             item.rect.translate(c.left, y);
@@ -432,7 +862,9 @@ void ReportPageFlow::layOutColumnsAgain()
         }
         y += s.height;
     };
-    const auto nextColumn = [&] {
+    // A column that rows moved into heads them with the headers that stood
+    // above them (`context`), printed again as of their rows.
+    const auto nextColumn = [&](const std::shared_ptr<const FlowContext> &context) {
         PageColumn &c = m_columns[static_cast<size_t>(column)];
         const double bottom = bottomOf(column);
         c.footerBegin = items.size();
@@ -447,8 +879,21 @@ void ReportPageFlow::layOutColumnsAgain()
         ++column;
         PageColumn &n = m_columns[static_cast<size_t>(column)];
         n.headerBegin = items.size();
-        for (PreparedItem &item : headers[static_cast<size_t>(column - crowded)])
-            items.push_back(std::move(item));
+        if (context) {
+            const double savedY = m_y, savedLeft = m_colLeft;
+            const bool savedFull = m_fullWidth;
+            m_y = m_columnTop;
+            m_colLeft = n.left;
+            m_fullWidth = false;
+            printColumnHeaders(context.get());
+            n.freeTop = m_y;
+            m_y = savedY;
+            m_colLeft = savedLeft;
+            m_fullWidth = savedFull;
+        } else {
+            for (PreparedItem &item : headers[static_cast<size_t>(column - crowded)])
+                items.push_back(std::move(item));
+        }
         n.headerEnd = items.size();
         y = n.freeTop;
     };
@@ -464,44 +909,49 @@ void ReportPageFlow::layOutColumnsAgain()
             const auto putHeader = [&] {
                 if (atTop && header > 0) {
                     ReportSlice copy = *unit.table.header;
-                    put(copy, false, {unit.table.header, false, true});
+                    put(copy, false, {unit.table.header, false, true}, unit.context, unit.band);
                 }
             };
             if (column == m_column || y + (atTop ? header : 0) + unit.slice.height <= bottom + kEps) {
-                moves.emplace_back(unit.item, Mark{pageIndex(), items.size(), y, column});
+                moves.emplace_back(unit.item, Mark{pageIndex(), items.size(), y, column, unit.context, unit.band});
                 putHeader();
-                put(unit.slice, unit.inParts, unit.table);
+                put(unit.slice, unit.inParts, unit.table, unit.context, unit.band);
                 break;
             }
             const PageColumn &n = m_columns[static_cast<size_t>(column + 1)];
             if (!unit.inParts && !atTop && header + unit.slice.height <= bottomOf(column + 1) - n.freeTop + kEps) {
-                nextColumn();
+                nextColumn(unit.context);
                 continue;
             }
-            const Mark here{pageIndex(), items.size(), y, column};
+            const Mark here{pageIndex(), items.size(), y, column, unit.context, unit.band};
             if (std::optional<ReportSlice> upper =
                     cutToFit(unit.slice, bottom - y - (atTop ? header : 0), atTop)) {
                 moves.emplace_back(unit.item, here);
                 putHeader();
-                put(*upper, true, unit.table);
+                put(*upper, true, unit.table, unit.context, unit.band);
                 unit.inParts = true;
                 unit.table.holdsHeader = false;
             }
-            nextColumn();
+            nextColumn(unit.context);
         }
     }
     while (column < m_column)
-        nextColumn();
+        nextColumn(nullptr);
+    m_freeTop = m_columns[static_cast<size_t>(m_column)].freeTop;
     for (Mark &m : m_marks) {
         if (m.page != pageIndex() || m.item < from)
             continue;
         const auto it = std::find_if(moves.begin(), moves.end(), [&](const auto &move) { return move.first >= m.item; });
-        m = it != moves.end() ? it->second : Mark{pageIndex(), items.size(), y, column};
+        std::shared_ptr<const FlowContext> context = std::move(m.context);
+        const ReportBand *band = m.band;
+        m = it != moves.end() ? it->second : Mark{pageIndex(), items.size(), y, column, nullptr};
+        m.context = std::move(context);
+        m.band = band;
     }
     // The header of the table being placed stands where it was put last
     // (in no column when none stands on the page any more).
     if (m_table.top && m_table.top->page == pageIndex() && m_table.top->item >= from) {
-        m_table.top = Mark{pageIndex(), items.size(), y, -1};
+        m_table.top = Mark{pageIndex(), items.size(), y, -1, nullptr};
         for (const FlowStart &start : m_starts)
             if (start.table.header == m_table.header && (start.table.headerCopy || start.table.holdsHeader))
                 m_table.top = start.at;
@@ -513,8 +963,11 @@ void ReportPageFlow::layOutColumnsAgain()
 // next page when it fits a page whole; otherwise (or when its band may
 // split) it goes in parts, as much on each page as fits, each new page
 // with its headers (and a table's header row).
-void ReportPageFlow::place(ReportBandOutput &out)
+void ReportPageFlow::place(ReportBandOutput &out, const ReportBand &band)
 {
+    const ReportBand *const outerBand = m_placing;
+    m_placing = &band;
+    const auto placed = qScopeGuard([&] { m_placing = outerBand; });
     // A table's header rows, shared by the slices of its rows the flow records.
     std::vector<std::shared_ptr<const ReportSlice>> headers;
     headers.reserve(out.repeats.size());
@@ -533,6 +986,8 @@ void ReportPageFlow::place(ReportBandOutput &out)
         if (header != m_table.header) // the table, or its next group of columns, starts
             m_table = TableRun{header, std::nullopt};
         const auto placeHere = [&](ReportSlice &slice, bool inParts, bool holdsHeader) {
+            if (!m_fixed)
+                ++m_placed;
             if (header && holdsHeader)
                 m_table.top = markHere();
             placeFlowing(slice, inParts, {header, holdsHeader, false});
@@ -569,6 +1024,13 @@ void ReportPageFlow::place(ReportBandOutput &out)
                     breakPage();
                     continue;
                 }
+                // Columns below the title on its page leave the band less
+                // room than the next page gives it: it starts there.
+                if (m_belowTitle && !m_fixed && emptyPageRoom() > room + kEps) {
+                    newPage(true);
+                    top = tableHeaderAtColumnTop() ? m_table.top->y + header->height : m_freeTop;
+                    continue;
+                }
                 // The headers repeated on every page may take the room the band needs.
                 const double repeated = m_repeatedHeight + (top - m_freeTop);
                 const bool repeatsAtFault =
@@ -598,16 +1060,109 @@ void ReportPageFlow::place(ReportBandOutput &out)
     m_table = std::move(outer);
 }
 
+// What the flow moves on does not fit the page it moves to, nor the next:
+// the band it starts with is named, as tall as what moves, against the
+// room the page gives below its headers and above its footers as they
+// print now.
+void ReportPageFlow::refuseNoProgress(const Mark &from, double height)
+{
+    // Footers that grew leave it no room it would have with them as designed: they are named.
+    if (const double grown = grownFooters(); grown > kEps && height <= m_bottom - m_freeTop + grown + kEps)
+        throw EReportError(footersLeaveNoRoom());
+    const QString room = ReportLimitText(std::max(0.0, m_bottom - m_freeTop));
+    const ReportBand *pf = m_page->pageFooter.get();
+    const ReportBand *cf = m_page->columnFooter.get();
+    QString footers;
+    if (pf && m_pageFooterRoom > pf->height + kEps)
+        footers = QStringLiteral(" (zápatí stránky \"%1\" je vysoké %2)").arg(pf->name, ReportLimitText(m_pageFooterRoom));
+    else if (cf && m_columnFooterRoom > cf->height + kEps)
+        footers = QStringLiteral(" (zápatí sloupce \"%1\" je vysoké %2)").arg(cf->name, ReportLimitText(m_columnFooterRoom));
+    const QString name = from.band ? from.band->name : QStringLiteral("?");
+    throw EReportError(QStringLiteral("Pás \"%1\" se nevejde na stránku %2: je vysoký %3, stránka mu dává %4%5")
+                           .arg(name)
+                           .arg(m_pageNo)
+                           .arg(ReportLimitText(height), room, footers));
+}
+
+// A text of the part whose lines take more room than its box has there:
+// squeezed into it, they would not print whole.
+const PreparedItem *ReportPageFlow::squeezedText(const ReportSlice &part)
+{
+    ReportSlice written = part;
+    written.finishTexts();
+    for (size_t i = 0; i < written.items.size(); ++i) {
+        const PreparedItem &item = written.items[i];
+        if (item.kind != PreparedItemKind::Text || written.splitOf(i) != ReportSplit::Lines || !item.style
+            || item.text.trimmed().isEmpty())
+            continue;
+        const ReportItemStyle &style = *item.style;
+        const QRectF r = item.rect.normalized();
+        ReportTextMetrics &fm = metrics()(style.font);
+        const auto lines = fm.lines(item.text, r.width() - 2 * style.paddingX, style.wordWrap);
+        const double height = fm.linesHeight(static_cast<int>(lines.size()), style.lineSpacing);
+        const double need = style.vAlign == ReportVAlign::Center ? height : height + style.paddingY;
+        if (need > r.height() + kEps)
+            return &part.items[i];
+    }
+    return nullptr;
+}
+
 // A part that fits no page goes on one anyway, as much of it as a page
 // holds; what still reaches below the room (a whole object, a text's
-// one line) would be cut by the paper.
-void ReportPageFlow::refuseCutByThePaper(const ReportSlice &part, double room)
+// one line) would be cut by the paper. Footers that grew are named where
+// what they leave no room would fit them as designed.
+void ReportPageFlow::refuseCutByThePaper(ReportSlice &part, double room)
 {
+    const double grown = grownFooters();
+    fitPicturesToGrownFooters(part, room);
+    if (const PreparedItem *text = squeezedText(part)) {
+        if (grown > kEps)
+            throw EReportError(footersLeaveNoRoom());
+        throw EReportError(QStringLiteral("Objekt \"%1\" se nevejde na stránku: řádek jeho textu je vyšší, než kolik mu stránka dává (%2)")
+                               .arg(text->name, ReportLimitText(room)));
+    }
     for (const PreparedItem &item : part.items)
-        if (item.rect.normalized().bottom() > room + kEps)
+        if (item.rect.normalized().bottom() > room + kEps) {
+            // What would fit the room the footers have as designed is refused naming them.
+            if (grown > kEps && item.rect.normalized().bottom() <= room + grown + kEps)
+                throw EReportError(footersLeaveNoRoom());
             throw EReportError(QStringLiteral("Objekt \"%1\" se nevejde na stránku: je vysoký %2, stránka mu dává %3")
                                    .arg(item.name, ReportLimitText(item.rect.normalized().height()),
                                         ReportLimitText(room)));
+        }
+}
+
+// Footers that grew since a picture was scaled to the room a page had
+// leave it less: it is scaled again, keeping its proportions, to the
+// `room` above them.
+void ReportPageFlow::fitPicturesToGrownFooters(ReportSlice &part, double room) const
+{
+    const double grown = grownFooters();
+    if (grown <= kEps)
+        return;
+    for (PreparedItem &item : part.items) {
+        const QRectF r = item.rect.normalized();
+        if (item.kind != PreparedItemKind::Picture || r.bottom() <= room + kEps || r.top() >= room - 1
+            || r.bottom() > room + grown + kEps || !item.style)
+            continue;
+        item.rect = QRectF(r.left(), r.top(), r.width() * (room - r.top()) / r.height(), room - r.top());
+        if (!item.style->stretched || !item.style->keepAspect) {
+            auto style = std::make_shared<ReportItemStyle>(*item.style);
+            style->stretched = style->keepAspect = true;
+            item.style = std::move(style);
+        }
+    }
+}
+
+// How much taller the footers print now than they are designed.
+double ReportPageFlow::grownFooters() const
+{
+    double grown = 0;
+    if (const ReportBand *pf = m_page->pageFooter.get(); pf && m_pageFooterRoom > pf->height)
+        grown += m_pageFooterRoom - pf->height;
+    if (const ReportBand *cf = m_page->columnFooter.get(); cf && m_columnFooterRoom > cf->height)
+        grown += m_columnFooterRoom - cf->height;
+    return grown;
 }
 
 // What leaves the slice no room on an empty page (`room` below its
@@ -738,3 +1293,4 @@ void ReportPageFlow::placeSlice(ReportSlice &s)
     }
     m_y += s.height;
 }
+

@@ -13,13 +13,20 @@
 // that grew since earlier columns of its page ended keeps its room in
 // them too: their flow is laid out again above it. Footers that do not
 // fit an empty page, or leave a band no room at a column's top, stop the
-// print with an error naming them. Wherever a table's rows go on to a new
-// column, moved on or laid out again, its header row stands at the top.
+// print with an error naming them, and so do footers that leave a row
+// less than its line. Wherever a table's rows go on to a new column, moved
+// on or laid out again, its header row stands at the top; headers repeated
+// above rows moved on print as of those rows. What spans the page (the
+// report title) is never moved into a column: footers that crowd it end
+// the page there. A page break that moves on all the last one brought,
+// with nothing placed since, stops the print naming the band.
 //
-// The Preparer (ReportEngine.cpp) walks the data, groups and design pages
-// and derives from this: it says what a break prints (the column and page
-// footers, the next page's or column's headers) and how tall a footer
-// prints now. Used by preparation only.
+// The flow owns the pages it makes and where it stands on them: it starts
+// and ends pages and columns, keeps the footers' room, and says which
+// page and column headers and footers print where. The Preparer
+// (ReportEngine.cpp) walks the data, groups and design pages and derives
+// from this: it places each band it prints, and prints a band the flow
+// asks for (a header or footer) as it prints now. Used by preparation only.
 
 #include "PreparedReport.h"
 #include "ReportBandSlice.h"
@@ -40,16 +47,109 @@ protected:
     ReportPageFlow(const ReportPageFlow &) = delete;
     ReportPageFlow &operator=(const ReportPageFlow &) = delete;
 
+    // ------------------------------------------------------------ what the Preparer calls
+
+    // A pass of the preparation starts, into `out`.
+    void beginPass(PreparedReport &out);
+    // A design page starts on a new page: its report title across the
+    // page (above the columns, before or after the page header), then the
+    // columns with their headers. `pageFooterGrows`, `columnFooterGrows`:
+    // its footers may print taller than designed.
+    void beginDesignPage(const ReportPage &page, bool pageFooterGrows, bool columnFooterGrows);
+    // The design page ends: its last footers, and the pages what they push on reaches.
+    void endDesignPage();
+    // Places a band's slices, breaking where they do not fit.
+    void place(ReportBandOutput &out, const ReportBand &band);
+    // A band that starts a new page (or column) does so unless the flow
+    // stands at the top already, or prints at a fixed place.
+    void breakBeforeBand(bool wholePage);
+    // A kept-together part (a row with its details, a group) opens and closes.
+    void openKeptPart(const ReportBand &band);
+    void closeKeptPart();
+    // A header repeated at the top of every column while its band prints.
+    void repeatAtColumnTops(const ReportBand &header);
+    void stopRepeating(const ReportBand &header);
+
+    // Bands printed at a fixed place (headers, footers, a footer measured)
+    // rather than in the flow, across the page when `across`.
+    class FixedPlace {
+    public:
+        FixedPlace(ReportPageFlow &flow, bool across);
+        ~FixedPlace();
+        FixedPlace(const FixedPlace &) = delete;
+        FixedPlace &operator=(const FixedPlace &) = delete;
+
+    private:
+        ReportPageFlow &m_flow;
+        bool m_wasFixed, m_wasFullWidth;
+    };
+    // While it lives, what prints is put together into `label` (of that
+    // width), which stands on one page, instead of the page.
+    class LabelCapture {
+    public:
+        LabelCapture(ReportPageFlow &flow, ReportSlice &label, double width);
+        ~LabelCapture();
+        LabelCapture(const LabelCapture &) = delete;
+        LabelCapture &operator=(const LabelCapture &) = delete;
+
+    private:
+        ReportPageFlow &m_flow;
+        ReportSlice *m_wasCapture;
+        double m_wasWidth;
+        FixedPlace m_fixed;
+    };
+
+    // The number of the page the flow stands on (from 1).
+    int pageNumber() const { return m_pageNo; }
+    // The design page being printed, and its printable area.
+    const ReportPage *designPageNow() const { return m_page; }
+    const QRectF &printableArea() const { return m_area; }
+    // The width a band has where it prints: a label's, the page's or a column's.
+    double bandWidth() const;
+    // The most height a picture may take: an empty page's room, none at a fixed place.
+    double pictureHeightLimit() const { return m_fixed ? 0 : emptyPageRoom(); }
+
+    // ------------------------------------------------------------ what a break prints
+
+    // Prints a band (and its child bands) where the flow stands.
+    virtual void printBand(const ReportBand &band) = 0;
+    // The page footer, as it prints now, standing at the page's bottom (placeAtFoot).
+    virtual void printPageFooter(const ReportBand &footer) = 0;
+    // What a band totals over ends with the page or column it heads.
+    virtual void endBandScope(const ReportBand &band) = 0;
+    // The room a footer needs at the bottom as it would print now.
+    virtual double footerRoom(const ReportBand &footer) = 0;
+    // How texts are measured for cutting a slice.
+    virtual const ReportMetricsLookup &metrics() = 0;
+    // The rows the data sources stand on, and going back to rows they stood
+    // on (a header repeated above rows the flow moved prints as of them).
+    virtual std::vector<int> dataRows() const = 0;
+    virtual void goToDataRows(const std::vector<int> &rows) = 0;
+
+    // Where the page footer starts: at the bottom, `height` above the
+    // paper's printable end, never over what the page holds.
+    void placeAtFoot(double height);
+
+private:
     static constexpr double kEps = 0.01;
 
-    // A place in the flow: the item count of a page before it, its height and column.
+    // What stood above a place in the flow when it was placed: the headers
+    // repeated at a column's top then, and the rows the data stood on.
+    struct FlowContext {
+        std::vector<const ReportBand *> reprint;
+        std::vector<int> rows;
+    };
+
+    // A place in the flow: the item count of a page before it, its height
+    // and column; and what stood above it when it was placed.
     struct Mark {
         size_t page;
         size_t item;
         double y;
         int column;
+        std::shared_ptr<const FlowContext> context;
+        const ReportBand *band = nullptr; // the band placed there
     };
-
     // What a slice of a table's rows is to its header row: the header row
     // repeated above it where it starts a column, unless it holds the header
     // itself (the table's first rows), or is that header repeated.
@@ -101,28 +201,27 @@ protected:
         size_t footerBegin = 0, footerEnd = 0;
     };
 
-    // ------------------------------------------------------------ what a break prints
-
-    // The column footer at the bottom of the column being left.
-    virtual void endColumn() = 0;
-    // The column and page footers of the page being left (`last`: the report's last page).
-    virtual void endPage(bool last) = 0;
-    // A new page, with its page and column headers when `headers`.
-    virtual void startPage(bool headers) = 0;
-    // The column header and the repeated headers at the top of a new column.
-    virtual void printColumnHeaders() = 0;
-    // The room a footer needs at the bottom as it would print now.
-    virtual double footerRoom(const ReportBand &footer) = 0;
-    // How texts are measured for cutting a slice.
-    virtual const ReportMetricsLookup &metrics() = 0;
-
     // ------------------------------------------------------------ the flow
 
     size_t pageIndex() const { return m_out->pages.size() - 1; }
     PreparedPage &currentPage() { return m_out->pages.back(); }
     bool hasColumns() const { return m_page->columns > 1; }
-    Mark markHere() { return {pageIndex(), currentPage().items.size(), m_y, m_column}; }
+    Mark markHere() { return {pageIndex(), currentPage().items.size(), m_y, m_column, contextHere(), m_placing}; }
+    std::shared_ptr<const FlowContext> contextHere();
 
+    // A new page: its footers' room, and its page and column headers when `headers`.
+    void startPage(bool headers);
+    // The page header, across the page, as tall as it printed.
+    void printPageHeader();
+    // The columns start here, each with its headers.
+    void startColumns();
+    // The column header and the repeated headers at the top of a new column
+    // (those that stood above what heads it, `context`, as of its rows).
+    void printColumnHeaders(const FlowContext *context = nullptr);
+    // The column footer at the bottom of the column being left.
+    void endColumn();
+    // The column and page footers of the page being left (`last`: the report's last page).
+    void endPage(bool last);
     // Continues the flow in the next column, or on the next page after the
     // last column (always with `wholePage`).
     void newPage(bool wholePage = false);
@@ -130,8 +229,6 @@ protected:
     // `last` page when it ends), earlier columns of the page laid out again
     // below a grown page footer; what of this column they crowd.
     std::optional<Crowding> footerCrowding(bool last);
-    // Places a band's slices, breaking where they do not fit.
-    void place(ReportBandOutput &out);
     // A slice placed at the flow's height (`inParts`: its band goes over
     // pages in parts; `table`: what it is of a table's rows).
     void placeFlowing(ReportSlice &s, bool inParts = false);
@@ -156,12 +253,17 @@ protected:
     std::vector<std::pair<const ReportBand *, double>> m_repeated;
     double m_repeatedHeight = 0;
     bool m_fixed = false;
+    // The report title prints: the page's columns start below it.
+    bool m_titleOpen = false;
+    // The page's columns start below the title, which may leave them less room than a page.
+    bool m_belowTitle = false;
     // Page columns: the column being filled, its left edge, the columns' top;
     // bands across the whole page (title, page header and footer).
     int m_column = 0;
     double m_colLeft = 0, m_columnTop = 0;
     bool m_fullWidth = false;
     ReportSlice *m_capture = nullptr; // a label being put together instead of the page
+    double m_labelWidth = 0;          // its width
     // The memory of what this pass placed (each picture's pixels once),
     // against the limit of a whole preparation.
     long long m_itemBytes = 0;
@@ -178,10 +280,25 @@ protected:
     bool m_footersGrow = false, m_pageFooterGrows = false, m_columnFooterGrows = false;
     // The headers repeated at the top of every column while their bands print.
     std::vector<const ReportBand *> m_reprint;
+    std::shared_ptr<const FlowContext> m_context; // the last one made, while it holds
+    // What heads the column or page the flow breaks to, when the break moves it.
+    std::shared_ptr<const FlowContext> m_headerContext;
     TableRun m_table;
+    // The band place() is placing.
+    const ReportBand *m_placing = nullptr;
+    // What the last page break moved on to the page it made (its items and
+    // height), and how many slices place() had placed by then: a break
+    // that moves on all of it again, nothing placed since, makes no progress.
+    struct PageMove {
+        size_t items = 0;
+        double height = 0;
+        long long placed = -1;
+    };
+    PageMove m_lastMove;
+    long long m_placed = 0;
 
-private:
     void breakFlow(bool wholePage, const std::optional<Crowding> &crowding);
+    void breakBelowSpanning(const Crowding &crowding);
     void repeatTableHeader(const std::shared_ptr<const ReportSlice> &header);
     bool tableHeaderAtColumnTop() const;
     PageColumn &pageColumn();
@@ -191,10 +308,14 @@ private:
     std::optional<ReportSlice> cutToFit(ReportSlice &band, double limit, bool atTop);
     QString footersLeaveNoRoom() const;
     QString pageBandsLeaveNoRoom() const;
-    static void refuseCutByThePaper(const ReportSlice &part, double room);
+    void refuseCutByThePaper(ReportSlice &part, double room);
+    const PreparedItem *squeezedText(const ReportSlice &part);
+    double grownFooters() const;
+    void fitPicturesToGrownFooters(ReportSlice &part, double room) const;
     QString noRoomError(const ReportSlice &s, double room, const ReportSlice *tableHeader);
     double nextPageRoom() const;
     double columnHeadersHeight() const;
     bool keptPartBelowTop() const;
+    void refuseNoProgress(const Mark &from, double height);
     void countItems(const std::vector<PreparedItem> &added, size_t onPage, bool label = false);
 };

@@ -4,6 +4,8 @@
 
 #include "ReportTestSupport.h"
 
+#include "ReportError.h"
+
 namespace {
 
 class ReportPageBreakTest : public ReportTestBase {};

@@ -1,0 +1,368 @@
+// What the page flow moves on when footers grow with a later row: rows
+// moved to a later column or page stand under their own group's header,
+// what spans the page keeps its place, and a flow that cannot place
+// anything on the pages it makes is refused at once, naming the band.
+// Each case is checked on its prepared pages (ReportPrintedWhole.h).
+
+#include "ReportTestSupport.h"
+
+#include "ReportError.h"
+#include "ReportPrintedWhole.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+QString numbered(int count, const QString &prefix)
+{
+    QStringList lines;
+    for (int i = 1; i <= count; ++i)
+        lines << QStringLiteral("%1 l%2").arg(prefix).arg(i);
+    return lines.join(QLatin1Char('\n'));
+}
+
+// A row of the test data: its group, its text's lines and its footer note's.
+struct Row {
+    int group;
+    int lines;
+    int noteLines;
+    int columnNoteLines = 1;
+};
+
+class ReportFlowMovesOnTest : public ReportTestBase {
+protected:
+    std::unique_ptr<MemTable> rows;
+    QStringList allTexts; // the rows' texts, in order
+
+    // Rows "R<id> g<group> l<n>" of Id, Grp, Text and the footer notes Pata
+    // and Pata2 (of the page's and the column's footer), registered as "Radky".
+    void fillRows(const std::vector<Row> &data)
+    {
+        rows = std::make_unique<MemTable>();
+        allTexts.clear();
+        rows->GetFieldDefs().add(QStringLiteral("Id"), ftInteger);
+        rows->GetFieldDefs().add(QStringLiteral("Grp"), ftInteger);
+        rows->GetFieldDefs().add(QStringLiteral("Text"), ftWideMemo);
+        rows->GetFieldDefs().add(QStringLiteral("Pata"), ftWideMemo);
+        rows->GetFieldDefs().add(QStringLiteral("Pata2"), ftWideMemo);
+        rows->Open();
+        for (size_t i = 0; i < data.size(); ++i) {
+            const int id = static_cast<int>(i) + 1;
+            const QString text = numbered(data[i].lines, QStringLiteral("R%1 g%2").arg(id).arg(data[i].group));
+            allTexts << text;
+            rows->AppendRecord({Variant(id), Variant(data[i].group), Variant(text),
+                               Variant(numbered(data[i].noteLines, QStringLiteral("P%1").arg(id))),
+                               Variant(numbered(data[i].columnNoteLines, QStringLiteral("Q%1").arg(id)))});
+        }
+        sources.add(QStringLiteral("Radky"), rows.get());
+    }
+
+    // Every row text once and whole within the printable area, nothing over
+    // anything; and, read column after column, every row under the last
+    // group header above it, which names the row's group.
+    void expectWholeUnderOwnGroups(const PreparedReport &r, const ReportTemplate &tpl)
+    {
+        const ReportPage &page = *tpl.pages.front();
+        ExpectPrintedWhole(r, page.printableRect(), {}, {{QStringLiteral("mRadek"), allTexts.join(QLatin1Char('\n'))}});
+        const double columnWidth = page.columns > 1 ? page.effectiveColumnWidth() + page.columnGap : page.printableRect().width();
+        QString group;
+        for (size_t p = 0; p < r.pages.size(); ++p) {
+            std::vector<const PreparedItem *> items;
+            for (const PreparedItem &item : r.pages[p].items)
+                if (item.name == QLatin1StringView("mRadek") || item.name == QLatin1StringView("mSkupina"))
+                    items.push_back(&item);
+            const auto column = [&](const PreparedItem *item) {
+                return static_cast<int>((item->rect.left() - page.printableRect().left() + 1) / columnWidth);
+            };
+            std::stable_sort(items.begin(), items.end(), [&](const PreparedItem *a, const PreparedItem *b) {
+                return column(a) != column(b) ? column(a) < column(b) : a->rect.top() < b->rect.top();
+            });
+            for (const PreparedItem *item : items) {
+                if (item->name == QLatin1StringView("mSkupina")) {
+                    group = item->text.section(QLatin1Char(' '), 1, 1);
+                    continue;
+                }
+                EXPECT_EQ(item->text.section(QLatin1Char(' '), 1, 1).mid(1), group)
+                    << "page " << p + 1 << ", column " << column(item) + 1 << ": " << item->text.left(20).toStdString();
+            }
+        }
+    }
+};
+
+// A group header repeated at the top of every column, on pages of one to
+// three columns, with a page footer that shows the row's note: the note of
+// a group's first row is long, so the footer grows as the group starts and
+// the last rows of the group before move on to the next column or page.
+// The header repeated above them names their group, not the one that
+// started; so does a repeated header where a long row continues.
+TEST_F(ReportFlowMovesOnTest, RowsMovedByAGrowingFooterStandUnderTheirOwnGroup)
+{
+    std::vector<Row> data;
+    for (int i = 1; i <= 40; ++i) {
+        const int group = (i - 1) / 5 + 1;
+        const bool groupStarts = (i - 1) % 5 == 0;
+        data.push_back({group, i == 2 ? 25 : i == 12 ? 40 : groupStarts ? 8 : 1, groupStarts ? 1 + i / 4 : 1});
+    }
+    fillRows(data);
+    const struct {
+        int columns;
+        const char *keepTogether;
+    } cases[] = {{3, "false"}, {2, "false"}, {1, "false"}, {3, "true"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.columns) + " columns, kept together " + c.keepTogether);
+        const ReportTemplate tpl = ReportTemplate::fromXml(QStringLiteral(R"(<report name="Skupiny">
+          <page name="Page1" paperWidth="210" paperHeight="177" columns="%1" columnGap="10" columnWidth="%2">
+          <columnHeader name="SHlavicka" height="14"><memo name="mSH" width="150" height="14" fontSize="8">Sloupec</memo></columnHeader>
+          <groupHeader name="Skupina" condition="Radky.&quot;Grp&quot;" height="16" reprintOnNewPage="true" keepTogether="%3">
+            <memo name="mSkupina" width="150" height="16" fontSize="8">skupina [Radky."Grp"]</memo>
+            <masterData name="Data" dataSet="Radky" height="18">
+              <memo name="mRadek" width="180" height="18" stretch="grow" fontSize="8">[Radky."Text"]</memo>
+            </masterData>
+          </groupHeader>
+          <pageFooter name="Paticka" height="16"><memo name="mPata" width="500" height="16" stretch="grow" fontSize="8">[Radky."Pata"]</memo></pageFooter>
+          </page></report>)")
+                                                               .arg(c.columns)
+                                                               .arg(c.columns > 1 ? 190 : 0)
+                                                               .arg(QString::fromLatin1(c.keepTogether))
+                                                               .toUtf8());
+        const PreparedReport r = prepare(tpl);
+        EXPECT_GE(r.pageCount(), 2);
+        expectWholeUnderOwnGroups(r, tpl);
+    }
+}
+
+// A title above the page header that ends at any height of its page, over
+// three columns with their headers: where it leaves the page header and
+// the column header no room, they start the next page, never past the paper.
+TEST_F(ReportFlowMovesOnTest, HeadersBelowATitleThatFillsItsPageGoOnTheNextPage)
+{
+    fillRows({{1, 1, 1}, {1, 3, 1}, {1, 1, 1}});
+    for (int titleLines = 10; titleLines <= 20; ++titleLines) {
+        SCOPED_TRACE("a title of " + std::to_string(titleLines) + " lines");
+        ReportTemplate tpl = ReportTemplate::fromXml(QByteArray(R"(<report name="Titul">
+          <page name="Page1" paperWidth="210" paperHeight="60" columns="3" columnGap="5" columnWidth="60"
+                marginLeft="0" marginTop="0" marginRight="0" marginBottom="0">
+          <pageHeader name="Hlavicka" height="20"><memo name="mHlavicka" width="300" height="20">Hlavička</memo></pageHeader>
+          <reportTitle name="Titul" height="20"><memo name="mTitul" width="600" height="20" stretch="grow" fontSize="8"/></reportTitle>
+          <columnHeader name="SHlavicka" height="14"><memo name="mSH" width="150" height="14" fontSize="8">Sloupec</memo></columnHeader>
+          <masterData name="Data" dataSet="Radky" height="18">
+            <memo name="mRadek" width="200" height="18" stretch="grow" fontSize="8">[Radky."Text"]</memo>
+          </masterData>
+          </page></report>)"));
+        const QString title = numbered(titleLines, QStringLiteral("Titul"));
+        tpl.findAs<ReportMemo>(QStringLiteral("mTitul"))->setPlainText(title);
+        const PreparedReport r = prepare(tpl);
+        ExpectPrintedWhole(r, tpl.pages.front()->printableRect(), {},
+                           {{QStringLiteral("mRadek"), allTexts.join(QLatin1Char('\n'))}, {QStringLiteral("mTitul"), title}});
+    }
+}
+
+// A title of three lines across two columns, with column headers and
+// footers, and a page footer that grows with the fifth row by 32 lines into
+// the title's room: the title's lines it crowds go on across the next page,
+// never into the second column.
+TEST_F(ReportFlowMovesOnTest, ATitleCrowdedByAGrowingFooterGoesOnAcrossTheNextPage)
+{
+    fillRows({{1, 25, 1}, {1, 1, 1}, {2, 1, 1}, {2, 1, 4}, {3, 1, 32}, {3, 1, 1}, {4, 1, 2, 7}, {4, 1, 1, 3},
+              {5, 1, 9}, {5, 1, 1, 4}});
+    const QString title = numbered(3, QStringLiteral("Titul"));
+    ReportTemplate tpl = ReportTemplate::fromXml(QByteArray(R"(<report name="Titul">
+      <page name="Page1" paperWidth="210" paperHeight="154" columns="2" columnGap="10" columnWidth="190">
+      <reportTitle name="Titul" height="20"><memo name="mTitul" width="500" height="20" stretch="grow"/></reportTitle>
+      <columnHeader name="SHlavicka" height="14"><memo name="mSH" width="150" height="14" fontSize="8">Sloupec</memo></columnHeader>
+      <masterData name="Data" dataSet="Radky" height="18" allowSplit="true">
+        <memo name="mRadek" width="180" height="18" stretch="grow" fontSize="8">[Radky."Text"]</memo>
+      </masterData>
+      <pageFooter name="Paticka" height="16"><memo name="mPata" width="500" height="16" stretch="grow" fontSize="8">[Radky."Pata"]</memo></pageFooter>
+      <columnFooter name="SPaticka" height="14"><memo name="mSPata" width="150" height="14" stretch="grow" fontSize="8">[Radky."Pata2"]</memo></columnFooter>
+      </page></report>)"));
+    tpl.findAs<ReportMemo>(QStringLiteral("mTitul"))->setPlainText(title);
+    const PreparedReport r = prepare(tpl);
+    const QRectF printable = tpl.pages.front()->printableRect();
+    ExpectPrintedWhole(r, printable, {},
+                       {{QStringLiteral("mRadek"), allTexts.join(QLatin1Char('\n'))}, {QStringLiteral("mTitul"), title}});
+    for (size_t p = 0; p < r.pages.size(); ++p)
+        for (const PreparedItem &item : r.pages[p].items)
+            if (item.name == QLatin1StringView("mTitul")) {
+                EXPECT_NEAR(item.rect.left(), printable.left(), 0.01) << "page " << p + 1 << ": title in a column";
+            }
+}
+
+// A report title taller than a page, across a page of columns, with a page
+// footer that grows with an early row: where the footer's room reaches into
+// the title's last lines, they go on across the next page, below its page
+// header, never into a column; the rows follow in the columns below them.
+TEST_F(ReportFlowMovesOnTest, ATitleCrowdedByAGrowingFooterKeepsSpanningThePage)
+{
+    std::vector<Row> data;
+    for (int i = 1; i <= 30; ++i)
+        data.push_back({1, i % 7 == 0 ? 4 : 1, 1});
+    for (const int titleLines : {60, 70, 80, 90})
+    for (const int grows : {1, 2, 3, 5}) {
+        SCOPED_TRACE("a title of " + std::to_string(titleLines) + " lines, the footer grows with row " + std::to_string(grows));
+        std::vector<Row> rowsHere = data;
+        rowsHere[static_cast<size_t>(grows - 1)].noteLines = 20;
+        fillRows(rowsHere);
+        ReportTemplate tpl = ReportTemplate::fromXml(QByteArray(R"(<report name="Titul">
+          <page name="Page1" paperWidth="210" paperHeight="150" columns="3" columnGap="5" columnWidth="60">
+          <pageHeader name="Hlavicka" height="20"><memo name="mHlavicka" width="300" height="20">Hlavička</memo></pageHeader>
+          <reportTitle name="Titul" height="20"><memo name="mTitul" width="600" height="20" stretch="grow" fontSize="8"/></reportTitle>
+          <masterData name="Data" dataSet="Radky" height="18">
+            <memo name="mRadek" width="200" height="18" stretch="grow" fontSize="8">[Radky."Text"]</memo>
+          </masterData>
+          <pageFooter name="Paticka" height="16"><memo name="mPata" width="500" height="16" stretch="grow" fontSize="8">[Radky."Pata"]</memo></pageFooter>
+          </page></report>)"));
+        const QString title = numbered(titleLines, QStringLiteral("Titul"));
+        tpl.findAs<ReportMemo>(QStringLiteral("mTitul"))->setPlainText(title);
+        const PreparedReport r = prepare(tpl);
+        const QRectF printable = tpl.pages.front()->printableRect();
+        ExpectPrintedWhole(r, printable, {},
+                           {{QStringLiteral("mRadek"), allTexts.join(QLatin1Char('\n'))}, {QStringLiteral("mTitul"), title}});
+        for (size_t p = 0; p < r.pages.size(); ++p) {
+            double titleEnd = 0;
+            for (const PreparedItem &item : r.pages[p].items)
+                if (item.name == QLatin1StringView("mTitul")) {
+                    EXPECT_NEAR(item.rect.left(), printable.left(), 0.01) << "page " << p + 1 << ": title in a column";
+                    titleEnd = std::max(titleEnd, item.rect.bottom());
+                }
+            for (const PreparedItem &item : r.pages[p].items)
+                if (item.name == QLatin1StringView("mRadek")) {
+                    EXPECT_GE(item.rect.top(), titleEnd - 0.01) << "page " << p + 1 << ": a row beside the title";
+                }
+        }
+    }
+}
+
+// Rows holding a picture scaled to the room the page had for the first
+// row's footer, or a text of fixed height, and a page footer that grows
+// with the second row: the picture is scaled again to the room the grown
+// footer leaves it, and prints; the text, which the footer leaves less than
+// its height, is refused naming the footer, not the text.
+TEST_F(ReportFlowMovesOnTest, AGrownFooterScalesAPictureAndIsNamedWhenItLeavesNoRoom)
+{
+    QImage image(100, 200, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    const struct {
+        const char *name;
+        const char *object;
+        int noteLines;
+    } cases[] = {
+        {"picture", R"(<picture name="pObrazek" top="18" width="90" height="180"/>)", 5},
+        {"fixed text", R"(<memo name="mPevny" top="18" width="100" height="170">pevný text</memo>)", 9},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        fillRows({{1, 1, 1}, {1, 1, c.noteLines}});
+        ReportTemplate tpl = ReportTemplate::fromXml(QStringLiteral(R"(<report name="Obrazek">
+          <page name="Page1" paperWidth="100" paperHeight="60" marginLeft="0" marginTop="0" marginRight="0" marginBottom="0">
+          <masterData name="Data" dataSet="Radky" height="18">
+            <memo name="mRadek" width="200" height="18" fontSize="8">[Radky."Text"]</memo>%1
+          </masterData>
+          <pageFooter name="Paticka" height="16"><memo name="mPata" width="300" height="16" stretch="grow" fontSize="8">[Radky."Pata"]</memo></pageFooter>
+          </page></report>)")
+                                                         .arg(QString::fromLatin1(c.object))
+                                                         .toUtf8());
+        if (auto *picture = tpl.findAs<ReportPicture>(QStringLiteral("pObrazek")))
+            picture->image = image;
+        try {
+            const PreparedReport r = prepare(tpl);
+            EXPECT_STREQ(c.name, "picture") << "printed";
+            ExpectPrintedWhole(r, tpl.pages.front()->printableRect(), {},
+                               {{QStringLiteral("mRadek"), allTexts.join(QLatin1Char('\n'))}});
+            int pictures = 0;
+            for (const PreparedPage &page : r.pages)
+                for (const PreparedItem &item : page.items)
+                    if (item.name == QLatin1StringView("pObrazek")) {
+                        ++pictures;
+                        EXPECT_NEAR(item.rect.width() / item.rect.height(), 0.5, 0.01) << "keeps its proportions";
+                    }
+            EXPECT_EQ(pictures, 2);
+        } catch (const EReportError &e) {
+            EXPECT_STREQ(c.name, "fixed text") << e.message().toStdString();
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral(R"(Zápatí stránky "Paticka" by bylo vysoké )")))
+                << e.message().toStdString();
+            EXPECT_TRUE(e.message().endsWith(QStringLiteral("a nenechalo na stránce místo pro řádek dat")))
+                << e.message().toStdString();
+        }
+    }
+}
+
+// Footers that grow until they leave less than a line of a row where it
+// must stand: a page footer over a title's last lines and three columns, a
+// column footer over two columns that start low below the title (where
+// the whole column's flow stands under the footer's top), a page footer of
+// a single row. The print is refused naming the footer, never a row
+// squeezed into less than its line, nor a footer past the paper.
+TEST_F(ReportFlowMovesOnTest, FootersLeavingLessThanALineAreNamed)
+{
+    const QByteArray header = R"(<pageHeader name="Hlavicka" height="20"><memo name="mHlavicka" width="300" height="20">Hlavička</memo></pageHeader>
+      <reportTitle name="Titul" height="20"><memo name="mTitul" width="500" height="20" stretch="grow"/></reportTitle>
+      <columnHeader name="SHlavicka" height="14"><memo name="mSH" width="150" height="14" fontSize="8">Sloupec</memo></columnHeader>)";
+    const QByteArray data = R"(<masterData name="Data" dataSet="Radky" height="18" keepTogether="%1">
+        <memo name="mRadek" width="180" height="18" stretch="grow" fontSize="8">[Radky."Text"]</memo></masterData>)";
+    const QByteArray pageFooter = R"(<pageFooter name="Paticka" height="16"><memo name="mPata" width="500" height="16" stretch="grow" fontSize="8">[Radky."Pata"]</memo></pageFooter>)";
+    const QByteArray columnFooter = R"(<columnFooter name="SPaticka" height="14"><memo name="mSPata" width="150" height="14" stretch="grow" fontSize="8">[Radky."Pata2"]</memo></columnFooter>)";
+    const struct {
+        const char *name;
+        QByteArray page; // the page's attributes
+        QByteArray bands;
+        int titleLines;
+        std::vector<Row> rows;
+        const char *message; // how the refusal starts
+    } cases[] = {
+        {"a page footer over a title's end and three columns",
+         R"(paperWidth="210" paperHeight="172" columns="3" columnGap="10" columnWidth="190")",
+         header + QByteArray(data).replace("%1", "false") + pageFooter + columnFooter, 78,
+         {{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 2}, {1, 4, 1, 1}, {1, 1, 6, 3}, {1, 1, 1, 1},
+          {1, 1, 1, 1}, {1, 1, 35, 1}, {2, 1, 1, 1}, {2, 1, 33, 4}},
+         R"(Zápatí stránky "Paticka" by bylo vysoké )"},
+        {"a column footer over all of a column below the title",
+         R"(paperWidth="210" paperHeight="176" columns="2" columnGap="10" columnWidth="190")",
+         header + R"(<groupHeader name="Skupina" condition="Radky.&quot;Grp&quot;" height="16" keepTogether="true">
+           <memo name="mSkupina" width="150" height="16" fontSize="8">skupina [Radky."Grp"]</memo>)"
+             + QByteArray(data).replace("%1", "true")
+             + R"(</groupHeader><reportSummary name="Souhrn" height="20"><memo name="mSouhrn" width="500" height="20">Souhrn</memo></reportSummary>)"
+             + columnFooter,
+         1,
+         {{1, 1, 30, 13}, {1, 5, 1, 10}, {1, 1, 1, 1}, {1, 1, 28, 1}, {2, 1, 1, 1}, {2, 1, 1, 2}, {2, 6, 1, 1},
+          {2, 1, 6, 32}, {3, 1, 1, 1}, {3, 1, 4, 3}, {3, 1, 1, 1}, {3, 2, 1, 3}, {4, 1, 5, 1}, {4, 1, 1, 31},
+          {4, 1, 1, 1}, {4, 1, 1, 1}, {5, 1, 24, 39}},
+         R"(Zápatí sloupce "SPaticka" by bylo vysoké )"},
+        {"a page footer that grows with rows of kept-together groups in three columns",
+         R"(paperWidth="210" paperHeight="146" columns="3" columnGap="10" columnWidth="190")",
+         R"(<groupHeader name="Skupina" condition="Radky.&quot;Grp&quot;" height="16" reprintOnNewPage="true" keepTogether="true">
+           <memo name="mSkupina" width="150" height="16" fontSize="8">skupina [Radky."Grp"]</memo>
+           <masterData name="Data" dataSet="Radky" height="18">
+             <header name="Nadpis" height="16"><memo name="mNadpis" width="150" height="16" fontSize="8">Jméno</memo></header>
+             <memo name="mRadek" width="180" height="18" stretch="grow" fontSize="8">[Radky."Text"]</memo></masterData>
+           </groupHeader>)" + pageFooter,
+         0,
+         {{1, 1, 1, 22}, {1, 1, 20, 1}, {1, 1, 25, 12}, {1, 1, 13, 17}, {1, 6, 29, 23}, {1, 7, 32, 17}, {1, 1, 9, 30},
+          {1, 8, 1, 4}, {1, 1, 18, 18}, {2, 1, 33, 1}, {2, 1, 1, 10}, {2, 1, 29, 23}, {2, 1, 31, 33}, {2, 1, 11, 14}},
+         R"(Zápatí stránky "Paticka" by bylo vysoké )"},
+        {"a page footer of one long row",
+         R"(paperWidth="100" paperHeight="60" marginLeft="0" marginTop="0" marginRight="0" marginBottom="0")",
+         QByteArray(data).replace("%1", "false") + QByteArray(pageFooter).replace("width=\"500\"", "width=\"300\""), 0,
+         {{1, 1, 1}, {1, 30, 18}},
+         R"(Zápatí stránky "Paticka" by bylo vysoké )"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        fillRows(c.rows);
+        ReportTemplate tpl = ReportTemplate::fromXml("<report name=\"Paticky\"><page name=\"Page1\" " + c.page + ">" + c.bands
+                                                     + "</page></report>");
+        if (c.titleLines > 0)
+            tpl.findAs<ReportMemo>(QStringLiteral("mTitul"))->setPlainText(numbered(c.titleLines, QStringLiteral("T")));
+        try {
+            const PreparedReport r = prepare(tpl);
+            ExpectPrintedWhole(r, tpl.pages.front()->printableRect(), {},
+                               {{QStringLiteral("mRadek"), allTexts.join(QLatin1Char('\n'))}});
+            ADD_FAILURE() << "printed";
+        } catch (const EReportError &e) {
+            EXPECT_TRUE(e.message().startsWith(QString::fromUtf8(c.message))) << e.message().toStdString();
+        }
+    }
+}
+
+} // namespace
