@@ -1,6 +1,7 @@
 #include "ReportBandSlice.h"
 
 #include "ReportRichTextLayout.h"
+#include "ReportRichTextPictures.h"
 #include "ReportTextLayout.h"
 
 #include <QStringView>
@@ -269,14 +270,31 @@ void cutRichText(PreparedItem &item, std::shared_ptr<const ReportSplitText> spli
     const std::vector<ReportRichTextLine> &lines = split->rich->lines();
     const size_t count = lines.size() - split->first;
     size_t k = richLinesAbove(*split, r.top(), y);
-    if (force && k == 0 && count > 0)
+    // Forced, it keeps the line the cut runs through; its pictures are
+    // scaled to the room above the cut, as a picture object's are, so the
+    // line ends within its box.
+    QString forcedLine;
+    if (force && k == 0 && count > 0) {
         k = 1;
+        const double room = y - r.top();
+        if (room > kSliceEps && r.top() + lines[split->first].bottom - split->origin > y + kSliceEps) {
+            const QString line = split->rich->piece(split->first, split->first + 1);
+            const QString fitted = ReportFitRichTextPictures(line, r.width(), room);
+            if (fitted != line)
+                forcedLine = fitted;
+        }
+    }
     PreparedItem rest = item;
     rest.rect = QRectF(r.left(), 0, r.width(), std::max(0.0, r.bottom() - y));
     item.rect = QRectF(r.left(), r.top(), r.width(), std::max(0.0, y - r.top()));
     if (k >= count) {
         rest.text.clear();
-        cut.upper.add(std::move(item), ReportSplit::Lines, std::move(split));
+        if (!forcedLine.isEmpty()) {
+            item.text = forcedLine;
+            cut.upper.add(std::move(item), ReportSplit::Lines);
+        } else {
+            cut.upper.add(std::move(item), ReportSplit::Lines, std::move(split));
+        }
         if (rest.style && (rest.style->frame.any() || rest.style->fill.isValid()))
             cut.addBelow(std::move(rest), ReportSplit::Lines, true);
         return;
@@ -288,10 +306,14 @@ void cutRichText(PreparedItem &item, std::shared_ptr<const ReportSplitText> spli
         return;
     }
     const size_t cutLine = split->first + k;
-    item.text = split->rich->piece(split->first, cutLine);
+    item.text = forcedLine.isEmpty() ? split->rich->piece(split->first, cutLine) : forcedLine;
     rest.text.clear();
-    if (force)
+    if (force && forcedLine.isEmpty())
         item.rect.setBottom(std::max(item.rect.bottom(), r.top() + lines[cutLine - 1].bottom - split->origin));
+    // The rest starts at its first line, which a forced cut may run
+    // through: what stands below the cut moves down by as much, so the
+    // rest's box holds all its lines.
+    cut.drop = std::max(cut.drop, y - (r.top() + lines[cutLine].top - split->origin));
     cut.upper.add(std::move(item), ReportSplit::Lines);
     // A part's first line stands at its top.
     cut.addBelow(std::move(rest), ReportSplit::Lines, true, continuing(*split, cutLine, lines[cutLine].top));

@@ -5,11 +5,13 @@
 // text whose pictures fit stays as it was written; a picture that cannot be
 // read is named.
 
+#include "ReportBandSlice.h"
 #include "ReportBigPictures.h"
 #include "ReportError.h"
 #include "ReportRichTextLayout.h"
 #include "ReportRichTextPictures.h"
 #include "ReportTestSupport.h"
+#include "ReportTextLayout.h"
 #include "RtfFormatProperties.h"
 #include "RtfPictures.h"
 #include "RtfReader.h"
@@ -244,5 +246,84 @@ TEST_F(ReportRichTextBigPictureTest, PrintsFromFieldsAndTemplates)
     } catch (const EReportError &e) {
         EXPECT_EQ(e.message(), QStringLiteral("Chyba v objektu \"rPopis\": 1. obrázek textu nelze načíst, jeho data jsou "
                                               "poškozená (pole Vyrobny.\"Popis\", 3. řádek)"));
+    }
+}
+
+// A rich text cut where no page has more room for it (a forced cut) through
+// a picture's line: each part prints within its box. The line kept above
+// has its picture scaled to the room; a rest that starts at a picture line
+// above the cut has a box from that line down, what stands below moved down
+// as much. Nothing of the text is lost.
+TEST(ReportRichTextPicturesTest, AForcedCutThroughAPictureLineKeepsEachPartInItsBox)
+{
+    const double width = 200;
+    QImage image(20, 400, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    const QString picture = RtfPictureGroup(image, 0, 0);
+    const struct {
+        const char *name;
+        QString rtf;
+        double y; // the cut, from the text's top
+    } cases[] = {
+        {"the picture's line first, taller than the room",
+         QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 \\pard %1\\par \\pard Konec\\par }").arg(picture),
+         290},
+        {"the picture's line alone, taller than the room",
+         QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 \\pard %1\\par }").arg(picture), 290},
+        {"lines above the picture, the cut through it",
+         QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 \\pard Nahore\\par \\pard %1\\par "
+                        "\\pard Konec\\par }")
+             .arg(picture),
+         200},
+    };
+    const ReportMetricsLookup metrics = [](const ReportFont &) -> ReportTextMetrics & {
+        static ReportTextMetrics m{QFont()};
+        return m;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const double height = ReportRichTextLayout(c.rtf, width).height();
+        ASSERT_GT(height, c.y + 100);
+        PreparedItem item;
+        item.kind = PreparedItemKind::RichText;
+        item.name = QStringLiteral("rText");
+        item.rect = QRectF(0, 0, width, height);
+        item.text = c.rtf;
+        item.style = std::make_shared<ReportItemStyle>();
+        PreparedItem below; // a memo under the text
+        below.name = QStringLiteral("mPod");
+        below.rect = QRectF(0, height, width, 20);
+        below.text = QStringLiteral("Pod textem");
+        below.style = item.style;
+        ReportSlice slice;
+        slice.height = height + 20;
+        slice.add(item, ReportSplit::Lines);
+        slice.add(below);
+        ReportSlice upper = ReportCutSlice(slice, c.y, metrics, true);
+        upper.finishTexts();
+        slice.finishTexts();
+        QString words;
+        double restBottom = 0;
+        for (const ReportSlice *part : {&upper, &slice})
+            for (const PreparedItem &i : part->items) {
+                if (i.kind != PreparedItemKind::RichText) {
+                    if (part == &slice && i.name == QLatin1StringView("mPod"))
+                        EXPECT_GE(i.rect.top(), restBottom - 0.01) << "the memo below stands over the rest";
+                    continue;
+                }
+                const ReportRichTextLayout laidOut(i.text, width);
+                EXPECT_LE(laidOut.height(), i.rect.height() + 0.01) << (part == &upper ? "above" : "below");
+                if (part == &upper)
+                    EXPECT_LE(i.rect.bottom(), c.y + 0.01);
+                else
+                    restBottom = i.rect.bottom();
+                QTextDocument document;
+                ReportLayOutRichText(i.text, width, document);
+                words += document.toPlainText();
+                EXPECT_EQ(pictureSizes(i.text, width).size(), i.text.contains(QLatin1String("\\pict")) ? 1u : 0u);
+            }
+        if (c.rtf.contains(QLatin1String("Konec")))
+            EXPECT_TRUE(words.contains(QLatin1String("Konec"))) << words.toStdString();
+        EXPECT_EQ(words.count(QChar::ObjectReplacementCharacter), 1) << "the picture printed once";
     }
 }
