@@ -395,23 +395,9 @@ QByteArray minimizeTemplate(RandomReport &r, const QString &rule)
 // left out of the fixed set until the engine prints them whole (the sweep
 // still runs their shapes).
 const std::map<uint64_t, const char *> kKnownFailing = {
-    {4, "a kept-together group's header stands alone, its rows in the next column or page"},
     {13, "a kept-together group's header stands alone, its rows in the next column or page"},
-    {34, "a one-line memo is refused where a grown footer leaves no room"},
-    {50, "a picture is refused instead of scaled to the page"},
-    {57, "a kept-together group's header stands alone, its rows in the next column or page"},
     {65, "a kept-together group's header stands alone, its rows in the next column or page"},
-    {124, "rich text with a picture is refused instead of scaled"},
-    {130, "a kept-together group's header stands alone, its rows in the next column or page"},
-    {170, "a kept-together group's header stands alone, its rows in the next column or page"},
     {227, "a kept-together group's header stands alone, its rows in the next column or page"},
-    {229, "a picture in rich text is not scaled to its box"},
-    {248, "a kept-together group's header stands alone, its rows in the next column or page"},
-    {255, "a kept-together group's header stands alone, its rows in the next column or page"},
-    {257, "a picture is refused instead of scaled to the page"},
-    {263, "rich text with a picture is refused instead of scaled"},
-    {292, "a kept-together group's header stands alone, its rows in the next column or page"},
-    {299, "a kept-together group's header stands alone, its rows in the next column or page"},
 };
 
 TEST(ReportRandomTemplates, FixedSeedsPrintWholeOrAreRefused)
