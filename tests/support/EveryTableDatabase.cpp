@@ -13,6 +13,7 @@ void BuildEveryTableDatabase(const QString &file)
     const auto each = [](int count) {
         return QStringLiteral("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < %1) ").arg(count);
     };
+    c.executeNative(QStringLiteral("PRAGMA secure_delete = OFF"));
     c.executeNative(QStringLiteral("BEGIN"));
     c.executeNative(each(300) + QStringLiteral(
         "INSERT INTO Adr (Kod, dZaloz, KodUziv, PoznText, TypAg, nazev, del, sUlice, sMesto, sPSC, email, dic, IC, KS, "
@@ -30,5 +31,7 @@ void BuildEveryTableDatabase(const QString &file)
         "Pole31, Pole39, Pole43) "
         "SELECT 7, 0, n, 0, 0, printf('Pole %d', n), 'Žlutý kůň', n * 1.5, n / 3.0, 45000 + n, -1, n * 10.25, n "
         "FROM c"));
+    // The new rows took the freed pages: a run of change-log rows goes, so that free pages keep old rows again.
+    c.executeNative(QStringLiteral("DELETE FROM Log WHERE Id BETWEEN 2001 AND 2300"));
     c.executeNative(QStringLiteral("COMMIT"));
 }
