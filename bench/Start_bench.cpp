@@ -224,13 +224,17 @@ void BM_Compact_10Years20Plants(benchmark::State &state)
     QFile::remove(copy);
 }
 
-// What the compact looks for beyond the engine's checks, alone: texts with
-// NUL, overflow chains ending in a page of zeros.
+// What the compact looks for beyond the engine's checks, alone, in the
+// compacted copy it looks in: texts with NUL, overflow chains ending in a
+// page of zeros.
 void BM_UnseenDamage_10Years20Plants(benchmark::State &state)
 {
-    const QString file = g_folders->full + QStringLiteral("Data/Pvr_01_0001.mdb");
+    const QString copy = g_folders->dir.filePath(QStringLiteral("kopie-zdrava.mdb"));
+    QFile::remove(copy);
+    CompactLocalDatabase(g_folders->full + QStringLiteral("Data/Pvr_01_0001.mdb"), copy);
     for (auto _ : state)
-        if (!FindUnseenDamage(file, {}).isEmpty()) fail(QStringLiteral("rows of the sound database named doubtful"));
+        if (!FindUnseenDamage(copy, {}).isEmpty()) fail(QStringLiteral("rows of the sound database named doubtful"));
+    QFile::remove(copy);
 }
 
 BENCHMARK(BM_StartToMainWindow_10Years20Plants)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);

@@ -41,6 +41,22 @@ QList<UnseenTable> userTables(SqliteConnection &db)
     return tables;
 }
 
+// has_nul(value, ...): whether a text among the values holds the NUL
+// character; one call per row, where a test per column would cost a call per value.
+void unseenHasNul(sqlite3_context *context, int count, sqlite3_value **values)
+{
+    for (int i = 0; i < count; ++i) {
+        if (sqlite3_value_type(values[i]) != SQLITE_TEXT) continue;
+        const void *text = sqlite3_value_text(values[i]);
+        const int bytes = sqlite3_value_bytes(values[i]);
+        if (text && bytes > 0 && std::memchr(text, 0, size_t(bytes))) {
+            sqlite3_result_int(context, 1);
+            return;
+        }
+    }
+    sqlite3_result_int(context, 0);
+}
+
 // The rows of a table with a text that holds NUL; a blob may hold any byte.
 QList<qint64> rowsWithNul(SqliteConnection &db, const QString &table)
 {
@@ -58,11 +74,19 @@ QList<qint64> rowsWithNul(SqliteConnection &db, const QString &table)
         }
         names << name;
     }
+    // A function takes at most 127 arguments.
+    constexpr qsizetype kPerCall = 100;
+    QStringList columnsOfCall;
     for (const QString &name : names) {
         // The rowid itself is a number.
         if (keys == 1 && name == keyColumn) continue;
-        tests << QStringLiteral("(typeof(%1) = 'text' AND instr(%1, char(0)) > 0)").arg(unseenName(name));
+        columnsOfCall << unseenName(name);
+        if (columnsOfCall.size() == kPerCall) {
+            tests << QStringLiteral("unseen_has_nul(%1)").arg(columnsOfCall.join(u','));
+            columnsOfCall.clear();
+        }
     }
+    if (!columnsOfCall.isEmpty()) tests << QStringLiteral("unseen_has_nul(%1)").arg(columnsOfCall.join(u','));
     QList<qint64> rows;
     if (tests.isEmpty()) return rows;
     SqliteCursor cur = db.queryNative(QStringLiteral("SELECT rowid FROM %1 WHERE %2")
@@ -158,6 +182,8 @@ QList<LocalTableSalvage> FindUnseenDamage(const QString &file, const QList<Local
     QList<LocalTableSalvage> result;
     SqliteConnection db;
     db.open({file, true});
+    sqlite3_create_function_v2(db.handle(), "unseen_has_nul", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                               unseenHasNul, nullptr, nullptr, nullptr);
     const QList<UnseenTable> tables = userTables(db);
     QHash<QString, QList<qint64>> doubtful;
     for (const UnseenTable &t : tables)
