@@ -452,20 +452,7 @@ protected:
     // sweep (PELVAR_DAMAGE_ALL_KINDS=1) runs them too.
     static const std::map<QString, const char *> &pendingKinds()
     {
-        static const std::map<QString, const char *> pending = {
-            {QStringLiteral("header byte 20 = 1 to 4"),
-             "hundreds of rows of intact pages lost and some kept altered, counters below the highest id"},
-            {QStringLiteral("a root's last key garbled above its right leaf"),
-             "the right-most leaf's rows lost, the counter set to 2147483653"},
-            {QStringLiteral("cut at a page boundary, the magic string damaged"),
-             "the cut not named, \"at least\" far below the loss"},
-            {QStringLiteral("cut at a page boundary, the change counter damaged"),
-             "the cut not named, \"at least\" far below the loss"},
-            {QStringLiteral("cut at a page boundary, one child pointer far past the end"),
-             "the cut not named, or not by the header's page count"},
-            {QStringLiteral("bytes 18/19 = 2 with swapped cell pointers"),
-             "the rows of the leaf kept without being named doubtful"},
-        };
+        static const std::map<QString, const char *> pending = {};
         return pending;
     }
 
