@@ -11,7 +11,10 @@
 // After an unclean end (a lock file left behind) the start compacts each
 // database and runs the full check on the copy: "BM_StartAfterUncleanEnd"
 // leaves the lock file before every start; "BM_FullCheck" times the full
-// check alone on the ten-year database (counter "file_kb": its size).
+// check alone on the ten-year database (counter "file_kb": its size),
+// "BM_Compact" the whole compact alone, and "BM_UnseenDamage" what the
+// compact looks for beyond the engine's checks (texts with NUL, overflow
+// chains ending in zeros).
 //
 // The time to the end of the process (the clean-up after the window) is the
 // counter "exit_ms". PELVAR_BENCH_PROGRAM names another executable to start
@@ -20,6 +23,7 @@
 #include "AdoMD.h"
 #include "DateTime.h"
 #include "LocalMaintenance.h"
+#include "LocalUnseenDamage.h"
 #include "ProgramFolder.h"
 #include "ScriptedDialogService.h"
 #include "SysUtilsMX.h"
@@ -207,11 +211,39 @@ void BM_FullCheck_10Years20Plants(benchmark::State &state)
     state.counters["file_kb"] = static_cast<double>(QFileInfo(file).size()) / 1024.0;
 }
 
+// The compact the start runs after an unclean end, alone: the copy, its
+// checks and what it looks for that the checks cannot see.
+void BM_Compact_10Years20Plants(benchmark::State &state)
+{
+    const QString file = g_folders->full + QStringLiteral("Data/Pvr_01_0001.mdb");
+    const QString copy = g_folders->dir.filePath(QStringLiteral("kopie.mdb"));
+    for (auto _ : state) {
+        QFile::remove(copy);
+        CompactLocalDatabase(file, copy);
+    }
+    QFile::remove(copy);
+}
+
+// What the compact looks for beyond the engine's checks, alone, in the
+// compacted copy it looks in: texts with NUL, overflow chains ending in a
+// page of zeros.
+void BM_UnseenDamage_10Years20Plants(benchmark::State &state)
+{
+    const QString copy = g_folders->dir.filePath(QStringLiteral("kopie-zdrava.mdb"));
+    QFile::remove(copy);
+    CompactLocalDatabase(g_folders->full + QStringLiteral("Data/Pvr_01_0001.mdb"), copy);
+    for (auto _ : state)
+        if (!FindUnseenDamage(copy, {}).isEmpty()) fail(QStringLiteral("rows of the sound database named doubtful"));
+    QFile::remove(copy);
+}
+
 BENCHMARK(BM_StartToMainWindow_10Years20Plants)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_StartToMainWindow_Empty)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_StartBare)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_StartAfterUncleanEnd_10Years20Plants)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_FullCheck_10Years20Plants)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Compact_10Years20Plants)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnseenDamage_10Years20Plants)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

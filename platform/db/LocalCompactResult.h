@@ -40,11 +40,23 @@ enum class LocalHeaderField : quint32 {
     AutoVacuum = 128,
 };
 
+// An index that disagreed with its table, and the ids of the table's rows
+// it did not hold as the table does (their values or their id differ).
+struct LocalIndexDisagreement {
+    QString index;
+    QString table;
+    QList<qint64> rowids;
+    bool compared = true;
+};
+
 struct LocalCompactResult {
     // The source failed its check (or its copy did) and the copy was rebuilt
     // from what could be read of it.
     bool salvaged = false;
-    // A salvage's tables, in the order of the file; empty for a plain compact.
+    // A salvage's tables, in the order of the file. For a plain compact, the
+    // tables in which rows were found whose values may not be what was
+    // written, though the engine's checks pass the file (see
+    // LocalUnseenDamage.h): nothing of them is lost, the rows are doubtful.
     QList<LocalTableSalvage> tables;
     // Part of the file's schema could not be read and no reference structure
     // told which tables it held: tables may be missing that `tables` does not name.
@@ -67,4 +79,14 @@ struct LocalCompactResult {
     // Indexes of the copy that disagreed with their tables (an index that
     // misses rows) and were rebuilt from them.
     QStringList rebuiltIndexes;
+    // Of those, the rows where each disagreed, read before the rebuild.
+    QList<LocalIndexDisagreement> indexDisagreements;
+
+    // Whether any table has rows named doubtful.
+    bool hasDoubtfulRows() const
+    {
+        for (const LocalTableSalvage &t : tables)
+            if (!t.doubtful.isEmpty()) return true;
+        return false;
+    }
 };

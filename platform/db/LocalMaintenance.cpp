@@ -2,6 +2,7 @@
 
 #include "LocalConnection.h"
 #include "LocalSalvage.h"
+#include "LocalUnseenDamage.h"
 #include "ScopeGuard.h"
 #include "SqliteConnection.h"
 #include "SqliteError.h"
@@ -102,8 +103,21 @@ LocalIntegrity fullCheck(const QString &file)
         return result;
     }
     for (const QString &index : indexes) {
+        // Which rows the index held otherwise than its table: read before the
+        // rebuild makes them agree. An index that cannot be read beside its
+        // table is damage a rebuild does not tell.
+        LocalIndexDisagreement disagreement;
+        try {
+            disagreement = IndexDisagreement(db, index);
+        } catch (const ESqliteError &e) {
+            if (e.kind() == SqliteErrorKind::Locked) throw;
+            result.problems = found;
+            result.problems << e.message();
+            return result;
+        }
         try {
             db.executeNative(QStringLiteral("REINDEX ") + quotedIndexName(index));
+            result.disagreements << disagreement;
             result.rebuiltIndexes << index;
         } catch (const ESqliteError &e) {
             // A unique index over rows that are not unique cannot be rebuilt: it stays as it was.
@@ -189,6 +203,9 @@ LocalCompactResult CompactLocalDatabase(const QString &source, const QString &ta
             if (integrity.problems.isEmpty()) {
                 LocalCompactResult compacted;
                 compacted.rebuiltIndexes = integrity.rebuiltIndexes;
+                compacted.indexDisagreements = integrity.disagreements;
+                // What the engine's checks cannot see: rows kept, but named doubtful.
+                compacted.tables = FindUnseenDamage(target, integrity.disagreements);
                 return compacted;
             }
         }

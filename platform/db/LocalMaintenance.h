@@ -21,6 +21,8 @@ QStringList CheckLocalDatabase(Connection &connection);
 // tables (rebuilt since), and what a rebuild of indexes does not cure.
 struct LocalIntegrity {
     QStringList rebuiltIndexes;
+    // Of those, the rows where each held otherwise than its table.
+    QList<LocalIndexDisagreement> disagreements;
     QStringList problems;
 };
 
@@ -38,7 +40,9 @@ bool LocalDatabaseSoundAsItStands(const QString &file);
 
 // Writes a compacted copy of `source` as `target`, which must not exist.
 // The copy must pass the full check: an index that disagrees with its table
-// is rebuilt (named in the result). A source that fails the quick check, or
+// is rebuilt (named in the result, with the rows where it disagreed). What
+// the engine's checks pass over is looked for in the copy (see
+// LocalUnseenDamage.h): such rows are kept and named doubtful in `tables`. A source that fails the quick check, or
 // whose copy fails the full check for more than such an index, is salvaged
 // instead: its tables, every row of each that can still be read (a damaged
 // page costs only the rows stored on it), then its indexes, triggers and

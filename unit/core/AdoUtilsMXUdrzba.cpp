@@ -507,8 +507,9 @@ TJetRepairResult CompactJetDatabase(const QString &FileName, const LocalSalvageO
     result.RebuiltIndexes = result.Compact.rebuiltIndexes;
     CompleteLocalCopy(file, incomplete, complete);
     // The damaged original is what the rows that could not be read may still
-    // be got from: it is kept, never deleted. A sound one is replaced.
-    if (result.Compact.salvaged) {
+    // be got from: it is kept, never deleted, and so is one in which rows
+    // were found whose values may not be what was written. A sound one is replaced.
+    if (result.Compact.salvaged || result.Compact.hasDoubtfulRows()) {
         result.DamagedCopy = LocalDatedName(file, QStringLiteral("poskozena"));
         // What was lost outlives a kill: beside the kept original before
         // anything moves; a start shows it when the run ends before it does.
@@ -671,11 +672,18 @@ QString JetRepairText(const TJetRepairResult &Repair)
 void LogRebuiltIndexes(TLogMX *Log, const QString &FileName, const TJetRepairResult &Repair)
 {
     if (!Log) return;
-    for (const QString &index : Repair.RebuiltIndexes)
-        Log->Write(lsWarning,
-                   Format(QStringLiteral("Index %s databáze %s neodpovídal své tabulce; program ho sestavil znovu."),
-                          {index, ToInternalPath(FileName)}),
-                   false);
+    for (const QString &index : Repair.RebuiltIndexes) {
+        QString line = Format(QStringLiteral("Index %s databáze %s neodpovídal své tabulce; program ho sestavil znovu."),
+                              {index, ToInternalPath(FileName)});
+        for (const LocalIndexDisagreement &d : Repair.Compact.indexDisagreements) {
+            if (d.index != index || d.rowids.isEmpty()) continue;
+            QStringList ids;
+            for (const qint64 id : d.rowids) ids << QString::number(id);
+            line += QStringLiteral(" ") + Format(QStringLiteral("Řádky tabulky %s, u nichž index nesouhlasil (Id): %s"),
+                                                 {d.table, ids.join(QStringLiteral(", "))});
+        }
+        Log->Write(lsWarning, line, false);
+    }
 }
 
 QStringList JetRepairDoubtfulLines(const TJetRepairResult &Repair)

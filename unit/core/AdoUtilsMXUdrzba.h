@@ -64,10 +64,14 @@ public:
 };
 
 // What the compact of a local file did. A damaged file is rebuilt from what
-// can be read of it and its original is kept beside the database, never deleted.
+// can be read of it and its original is kept beside the database, never
+// deleted; so is a file the engine's checks pass in which rows were found
+// whose values may not be what was written (a text with NUL, an overflow
+// page of zeros, an index that held a row otherwise): its copy keeps every
+// row and the account names those doubtful.
 struct TJetRepairResult {
     // Where the damaged original is kept ("<file>.poskozena-yyyy-MM-dd-hhmm");
-    // empty when the file was sound and only compacted.
+    // empty when the file was sound, with no row in doubt, and only compacted.
     QString DamagedCopy;
     // The salvage's account, table by table.
     LocalCompactResult Compact;
@@ -121,7 +125,8 @@ void ForgetShownRepairAccounts();
 // already) and shows it whole; the ids of the doubtful rows go to the log
 // only. The account beside the kept original is then marked as seen.
 void ReportJetRepair(TLogMX *Log, const TJetRepairResult &Repair);
-// One line in the log per index the repair rebuilt.
+// One line in the log per index the repair rebuilt, with the ids of the rows
+// where it disagreed with its table.
 void LogRebuiltIndexes(TLogMX *Log, const QString &FileName, const TJetRepairResult &Repair);
 
 // --- SQL Server facts ---

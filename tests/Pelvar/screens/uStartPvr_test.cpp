@@ -271,7 +271,9 @@ TEST_F(StartPvr, AFileTheStartCannotUseIsNamedInCzech)
 // After an unclean end (a lock file left behind) the start compacts the
 // database; an index that no longer agrees with its table, which the quick
 // check passes, is found by the full check and rebuilt, with a line in the
-// log, and the lookup through it finds every row again.
+// log naming the row where it disagreed, and the lookup through it finds
+// every row again. The row is named doubtful in the account shown, and the
+// original is kept beside the database.
 TEST_F(StartPvr, AfterAnUncleanEndAnIndexThatDisagreesWithItsTableIsRebuilt)
 {
     const QString pvr = root + QStringLiteral("Data/Pvr_01_0001.mdb");
@@ -297,13 +299,28 @@ TEST_F(StartPvr, AfterAnUncleanEndAnIndexThatDisagreesWithItsTableIsRebuilt)
 
     // The lock file of an instance that did not end cleanly.
     QFile(zamek).open(QIODevice::WriteOnly);
+    const qsizetype asked = dialogs->requests().size();
+    dialogs->push(ScriptedAnswer::Press(0));
     InitAplikace(nullptr);
     ASSERT_NE(TabPvr(), nullptr) << otazky();
     EXPECT_EQ(najit().toInt(), id.toInt());
     EXPECT_EQ(SelectFirstValue(QStringLiteral("SELECT COUNT(*) FROM Vyrobny"), TabPvr()->GetPripojeni().dbServer).toInt(), 5);
     EXPECT_TRUE(logText().contains(QStringLiteral("Index VyrobnyKod databáze %1 neodpovídal své tabulce; program ho "
-                                                  "sestavil znovu.").arg(pvr)))
+                                                  "sestavil znovu. Řádky tabulky Vyrobny, u nichž index nesouhlasil "
+                                                  "(Id): %2")
+                                       .arg(pvr)
+                                       .arg(id.toInt())))
         << logText().toStdString();
+    EXPECT_TRUE(logText().contains(
+        QStringLiteral("Oprava databáze: řádky tabulky Vyrobny přečtené z poškozených stránek (Id): %1").arg(id.toInt())))
+        << logText().toStdString();
+    QStringList shown;
+    for (const DialogRequest &r : dialogs->requests().mid(asked)) shown << r.text;
+    const QStringList zpravy = shown.filter(QStringLiteral("Program dokončil úspěšně opravu databáze"));
+    ASSERT_EQ(zpravy.size(), 1) << otazky();
+    EXPECT_TRUE(zpravy[0].contains(QStringLiteral("Všechny řádky všech tabulek se podařilo přečíst."))) << zpravy[0].toStdString();
+    EXPECT_TRUE(zpravy[0].trimmed().endsWith(QStringLiteral("(tabulka: počet řádků):\nVyrobny: 1"))) << zpravy[0].toStdString();
+    EXPECT_EQ(QDir(root + QStringLiteral("Data")).entryList({QStringLiteral("Pvr_01_0001.mdb.poskozena-*")}, QDir::Files).size(), 2);
 }
 
 // After an unclean end the start compacts the database. An entry of an

@@ -1,0 +1,233 @@
+// Damage the engine's quick and full checks pass, alone in a file, repaired
+// as the start repairs after an unclean end: a long row's last overflow
+// page zeroed, a text with a NUL character, a rowid changed within its
+// page's order (which only an index shows). The row is kept and named
+// doubtful with its id (in the account shown, in the log and in the account
+// beside the kept original), the original is kept byte for byte, and
+// nothing else is lost or changed. A sound file is only compacted.
+
+#include "AdoUtilsMXUdrzba.h"
+#include "CapturedLog.h"
+#include "DamagedDatabase.h"
+#include "EveryTableDatabase.h"
+#include "FileBytes.h"
+#include "LeafCells.h"
+#include "ScriptDatabase.h"
+
+#include "Exception.h"
+#include "LocalMaintenanceFiles.h"
+#include "SqliteConnection.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace {
+
+class UnseenDamageRepair : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = std::make_unique<QTemporaryDir>();
+        ASSERT_TRUE(s_dir->isValid());
+        BuildEveryTableDatabase(sound());
+        BuildScriptTemplate(reference());
+        s_bytes = FileBytes(sound());
+        s_pageSize = DatabasePageSize(sound());
+        SqliteConnection c;
+        c.open({sound(), true});
+        SqliteCursor tables = c.queryNative(
+            QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"));
+        while (tables.next()) s_rows[tables.value(0).toString()] = TableRows(sound(), tables.value(0).toString());
+    }
+    static void TearDownTestSuite()
+    {
+        s_dir.reset();
+        s_rows.clear();
+    }
+
+    static QString sound() { return s_dir->filePath(QStringLiteral("zdrava.mdb")); }
+    static QString reference() { return s_dir->filePath(QStringLiteral("Pvr.mdb")); }
+
+    // A row of `table` stored as `accept` wants it.
+    static StoredRow rowWhere(const QString &table, const std::function<bool(const StoredRow &)> &accept)
+    {
+        for (const StoredRow &r : StoredRows(sound(), table))
+            if (accept(r)) return r;
+        ADD_FAILURE() << "no such row in " << table.toStdString();
+        return {};
+    }
+
+    static std::unique_ptr<QTemporaryDir> s_dir;
+    static QByteArray s_bytes;
+    static int s_pageSize;
+    static std::map<QString, QMap<qint64, QString>> s_rows;
+};
+std::unique_ptr<QTemporaryDir> UnseenDamageRepair::s_dir;
+QByteArray UnseenDamageRepair::s_bytes;
+int UnseenDamageRepair::s_pageSize = 0;
+std::map<QString, QMap<qint64, QString>> UnseenDamageRepair::s_rows;
+
+QString checkOf(const QString &file, const char *pragma)
+{
+    SqliteConnection c;
+    c.open({file, true});
+    SqliteCursor cur = c.queryNative(QLatin1String(pragma));
+    QStringList found;
+    while (cur.next()) found << cur.value(0).toString();
+    return found.join(u'\n');
+}
+
+TEST_F(UnseenDamageRepair, TheRowIsKeptAndNamedDoubtfulWithItsId)
+{
+    struct Case {
+        const char *what;
+        QString table;
+        // Damages the file's bytes; the id the row has in the damaged file.
+        std::function<qint64(QByteArray &)> damage;
+    };
+    const Case cases[] = {
+        {"a lone zeroed last overflow page", QStringLiteral("Fak"),
+         [](QByteArray &bytes) {
+             const StoredRow r = rowWhere(QStringLiteral("Fak"), [](const StoredRow &s) { return s.overflow.size() >= 2; });
+             bytes.replace(qint64(r.overflow.last() - 1) * s_pageSize, s_pageSize, QByteArray(s_pageSize, '\0'));
+             return r.rowid;
+         }},
+        {"a text with a NUL character", QStringLiteral("Cis"),
+         [](QByteArray &bytes) {
+             const StoredRow r = rowWhere(QStringLiteral("Cis"), [](const StoredRow &s) { return s.rowid > 100; });
+             const auto cell = FindLeafCell(bytes, s_pageSize, r.leaf, r.rowid);
+             const QList<LeafText> texts = cell ? LocalTexts(bytes, *cell) : QList<LeafText>();
+             EXPECT_FALSE(texts.isEmpty());
+             if (!texts.isEmpty()) bytes[texts.last().at + texts.last().length / 2] = '\0';
+             return r.rowid;
+         }},
+        // Every tenth change-log row is deleted: row 1009 read as 1010 stays in its page's order.
+        {"a rowid changed within its page's order", QStringLiteral("Log"),
+         [](QByteArray &bytes) {
+             const auto all = StoredRows(sound(), QStringLiteral("Log"));
+             for (qsizetype i = 0; i + 1 < all.size(); ++i) {
+                 const StoredRow &r = all[i];
+                 if (r.rowid < 1000 || r.rowid % 10 != 9 || all[i + 1].leaf != r.leaf) continue;
+                 const auto cell = FindLeafCell(bytes, s_pageSize, r.leaf, r.rowid);
+                 const QByteArray id = SqliteVarint(quint64(r.rowid + 1));
+                 if (!cell || id.size() != cell->rowidLength) continue;
+                 bytes.replace(cell->rowidAt, id.size(), id);
+                 return r.rowid + 1;
+             }
+             ADD_FAILURE() << "no row to change";
+             return qint64(0);
+         }},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("Pvr_01_0001.mdb"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString &name : QDir(dir.path()).entryList(QDir::Files)) QFile::remove(dir.filePath(name));
+        QByteArray bytes = s_bytes;
+        const qint64 id = c.damage(bytes);
+        ASSERT_TRUE(WriteFileBytes(file, bytes));
+        // Alone, the damage passes both of the engine's checks.
+        ASSERT_EQ(checkOf(file, "PRAGMA quick_check").toStdString(), "ok");
+        if (c.table != u"Log") ASSERT_EQ(checkOf(file, "PRAGMA integrity_check").toStdString(), "ok");
+
+        LocalSalvageOptions options;
+        options.referenceDatabase = [] { return reference(); };
+        CapturedLog log;
+        const TJetRepairResult result = RepairJetDatabase(file, options, &log);
+
+        // The original is kept as it was, with the account beside it.
+        ASSERT_FALSE(result.DamagedCopy.isEmpty());
+        EXPECT_EQ(FileBytes(result.DamagedCopy), bytes);
+        const QString account = LocalUnshownRepairAccountName(result.DamagedCopy);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name),
+                  (QStringList{QFileInfo(file).fileName(), QFileInfo(result.DamagedCopy).fileName(),
+                               QFileInfo(account).fileName()}));
+        // Named doubtful with its id, and nothing counted lost.
+        ASSERT_EQ(result.Compact.tables.size(), 1);
+        EXPECT_EQ(result.Compact.tables[0].table, c.table);
+        EXPECT_EQ(result.Compact.tables[0].doubtful, QList<qint64>{id});
+        EXPECT_EQ(result.Compact.tables[0].rowsLost, 0);
+        const QString text = JetRepairText(result);
+        EXPECT_TRUE(text.contains(QStringLiteral("Všechny řádky všech tabulek se podařilo přečíst."))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("jejich hodnoty ověřte, čísla (Id) jsou v logu (tabulka: počet "
+                                                 "řádků):\r\n%1: 1").arg(c.table)))
+            << text.toStdString();
+        const QString idLine = QStringLiteral("Oprava databáze: řádky tabulky %1 přečtené z poškozených stránek (Id): %2")
+                                   .arg(c.table)
+                                   .arg(id);
+        EXPECT_EQ(log.lines.filter(idLine).size(), 1) << log.lines.join(u'\n').toStdString();
+        EXPECT_TRUE(QString::fromUtf8(FileBytes(account)).contains(idLine));
+
+        // Every row is there: all others as they were, the doubtful one under its id.
+        EXPECT_EQ(checkOf(file, "PRAGMA integrity_check").toStdString(), "ok");
+        for (const auto &[table, original] : s_rows) {
+            SCOPED_TRACE(table.toStdString());
+            QMap<qint64, QString> kept = TableRows(file, table);
+            QMap<qint64, QString> expected = original;
+            if (table == c.table) {
+                ASSERT_TRUE(kept.contains(id));
+                // A changed value is kept as it reads.
+                if (original.contains(id)) EXPECT_NE(kept.value(id), original.value(id));
+                kept.remove(id);
+                expected.remove(id);
+                // The row whose id changed is there under the new one, with its values.
+                if (!original.contains(id)) expected.remove(id - 1);
+            }
+            EXPECT_EQ(RowsMissing(expected, kept).toStdString(), "");
+        }
+    }
+}
+
+// The index that disagreed names the row in the log line of its rebuild.
+TEST_F(UnseenDamageRepair, AnIndexRebuiltNamesTheRowsWhereItDisagreed)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("Pvr_01_0001.mdb"));
+    QByteArray bytes = s_bytes;
+    const auto all = StoredRows(sound(), QStringLiteral("Log"));
+    qint64 id = 0;
+    for (qsizetype i = 0; i + 1 < all.size() && !id; ++i) {
+        const StoredRow &r = all[i];
+        if (r.rowid < 2000 || r.rowid % 10 != 9 || all[i + 1].leaf != r.leaf) continue;
+        const auto cell = FindLeafCell(bytes, s_pageSize, r.leaf, r.rowid);
+        if (!cell || cell->rowidLength != 2) continue;
+        bytes.replace(cell->rowidAt, 2, SqliteVarint(quint64(r.rowid + 1)));
+        id = r.rowid + 1;
+    }
+    ASSERT_NE(id, 0);
+    ASSERT_TRUE(WriteFileBytes(file, bytes));
+    CapturedLog log;
+    const TJetRepairResult result = RepairJetDatabase(file, {}, &log);
+    ASSERT_FALSE(result.RebuiltIndexes.isEmpty());
+    LogRebuiltIndexes(&log, file, result);
+    const QStringList rebuilt = log.lines.filter(QStringLiteral("neodpovídal své tabulce; program ho sestavil znovu."));
+    ASSERT_EQ(rebuilt.size(), result.RebuiltIndexes.size());
+    for (const QString &line : rebuilt)
+        EXPECT_TRUE(line.endsWith(QStringLiteral("Řádky tabulky Log, u nichž index nesouhlasil (Id): %1").arg(id)))
+            << line.toStdString();
+}
+
+TEST_F(UnseenDamageRepair, ASoundFileIsOnlyCompacted)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("Pvr_01_0001.mdb"));
+    ASSERT_TRUE(WriteFileBytes(file, s_bytes));
+    CapturedLog log;
+    const TJetRepairResult result = RepairJetDatabase(file, {}, &log);
+    EXPECT_TRUE(result.DamagedCopy.isEmpty());
+    EXPECT_TRUE(result.Compact.tables.isEmpty());
+    EXPECT_TRUE(result.RebuiltIndexes.isEmpty());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QFileInfo(file).fileName()});
+    for (const auto &[table, original] : s_rows) EXPECT_EQ(RowsMissing(original, TableRows(file, table)).toStdString(), "");
+}
+
+} // namespace
