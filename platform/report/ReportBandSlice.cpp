@@ -205,8 +205,12 @@ void cutText(PreparedItem &item, std::shared_ptr<const ReportSplitText> split, c
     const QRectF r = item.rect.normalized();
     const TextLines t = textLines(item, *split, metrics);
     size_t k = t.fitting(y);
-    // Forced, a text keeps the line the cut runs through, none below it.
-    if (force && k == 0 && t.count > 0 && t.top < y - kSliceEps)
+    // Forced, a text keeps the line the cut runs through, none below it; at
+    // the slice's top it keeps its first line also where the cut runs through
+    // its top padding: the rest, lowered for that padding (finish()), would
+    // be the whole slice again, and the same cut would follow without end.
+    if (force && k == 0 && t.count > 0
+        && (t.top < y - kSliceEps || (r.top() <= kSliceEps && item.style->vAlign == ReportVAlign::Top)))
         k = 1;
     PreparedItem rest = item;
     rest.rect = QRectF(r.left(), 0, r.width(), std::max(0.0, r.bottom() - y));

@@ -488,4 +488,55 @@ TEST_F(ReportPageBreakTest, ALabelRowMovesWholeWhenItsTallestLabelDoesNotFit)
     EXPECT_NEAR(fourth->rect.top(), 20, 0.01);
 }
 
+// A row whose text stands at its band's top, below a top padding taller
+// than the room the footers leave on a page: no page ever holds its first
+// line, so the print is refused at once, naming the bands or the footer
+// that grew (never cut after cut of its padding without end). As the
+// footer's note grows line by line, the row prints whole until that room
+// runs out.
+TEST_F(ReportPageBreakTest, ARowWhosePaddingOutgrowsThePageIsRefusedAtOnce)
+{
+    const auto rowXml = [](const QString &footer) {
+        return pageXml(QStringLiteral(R"(<pageHeader name="Hlavicka" height="20"/>
+              <masterData name="Data" rowCount="1" height="50">
+                <memo name="mAdresa" top="20" width="200" height="20" paddingY="40" autoWidth="true" stretch="max"/>
+              </masterData>%1)")
+                           .arg(footer)
+                           .toUtf8()
+                           .constData());
+    };
+    const auto prepareRow = [&](ReportTemplate tpl) {
+        tpl.findAs<ReportMemo>(QStringLiteral("mAdresa"))->setPlainText(numberedLines(10, "Adresa"));
+        return prepare(tpl);
+    };
+
+    // Bands of fixed height leave 5 units, within the text's top padding: they are named.
+    try {
+        prepareRow(ReportTemplate::fromXml(rowXml(QStringLiteral(R"(<pageFooter name="Paticka" height="164"/>)"))));
+        ADD_FAILURE() << "printed";
+    } catch (const EReportError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral(R"(Záhlaví a zápatí stránky "Page1" (Hlavicka, Paticka) nenechávají místo pro řádek dat)"));
+    }
+
+    // A page footer whose note grows: printed whole while a line fits, then refused naming the footer.
+    int printed = 0, refused = 0;
+    for (int lines = 1; lines <= 12; ++lines) {
+        SCOPED_TRACE(lines);
+        ReportTemplate tpl = ReportTemplate::fromXml(rowXml(QStringLiteral(R"(<pageFooter name="Paticka" height="20">
+              <memo name="mPoznamka" width="300" height="20" stretch="grow"/></pageFooter>)")));
+        tpl.findAs<ReportMemo>(QStringLiteral("mPoznamka"))->setPlainText(numberedLines(lines, "Poznámka"));
+        try {
+            const PreparedReport r = prepareRow(std::move(tpl));
+            EXPECT_EQ(linesOf(r, QStringLiteral("mAdresa")), numberedLines(10, "Adresa").split(QLatin1Char('\n')));
+            ++printed;
+        } catch (const EReportError &e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral(R"(Zápatí stránky "Paticka" by bylo vysoké)")))
+                << e.message().toStdString();
+            ++refused;
+        }
+    }
+    EXPECT_GT(printed, 0);
+    EXPECT_GT(refused, 0);
+}
+
 } // namespace
