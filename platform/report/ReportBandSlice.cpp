@@ -110,7 +110,10 @@ double textBreak(const PreparedItem &item, const ReportSplitText &split, double 
 {
     const TextLines t = textLines(item, split, metrics);
     const size_t k = t.fitting(y);
-    if (k >= t.count || (k == 0 && t.allBelow(item.rect.normalized().top(), y)))
+    // A top-aligned text cut above its lines is lowered below by its top
+    // padding (SliceCut::finish()): such a cut gains nothing for it.
+    if (k >= t.count
+        || (k == 0 && t.allBelow(item.rect.normalized().top(), y) && item.style->vAlign != ReportVAlign::Top))
         return y;
     if (k == 0)
         return item.rect.normalized().top();
