@@ -4,35 +4,18 @@
 // Huffman block), so an 8 000 × 8 000 picture costs a megabyte of PNG and
 // no pixels until a reader decodes it; small coloured ones through QImage.
 
+#include "ReportBigPictures.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
 #include <QString>
-#include <array>
 #include <cstdint>
 #include <map>
 #include <utility>
 
 namespace random_report {
-
-inline uint32_t pngCrc(const QByteArray &bytes)
-{
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t n = 0; n < 256; ++n) {
-            uint32_t c = n;
-            for (int k = 0; k < 8; ++k)
-                c = c & 1 ? 0xedb88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    uint32_t c = 0xffffffffu;
-    for (const char b : bytes)
-        c = table[(c ^ static_cast<uint8_t>(b)) & 0xff] ^ (c >> 8);
-    return c ^ 0xffffffffu;
-}
 
 inline void putBigEndian(QByteArray &out, uint32_t v)
 {
@@ -97,19 +80,13 @@ inline QByteArray blackPng(int width, int height)
     putBigEndian(zlib, static_cast<uint32_t>(((raw % 65521) << 16) | 1)); // Adler-32 of zeros
 
     QByteArray png("\x89PNG\r\n\x1a\n", 8);
-    const auto chunk = [&png](const char *type, const QByteArray &data) {
-        putBigEndian(png, static_cast<uint32_t>(data.size()));
-        const QByteArray typed = QByteArray(type, 4) + data;
-        png += typed;
-        putBigEndian(png, pngCrc(typed));
-    };
     QByteArray header;
     putBigEndian(header, static_cast<uint32_t>(width));
     putBigEndian(header, static_cast<uint32_t>(height));
     header.append("\x08\x02\x00\x00\x00", 5); // 8 bits, RGB, deflate, no filter change, not interlaced
-    chunk("IHDR", header);
-    chunk("IDAT", zlib);
-    chunk("IEND", QByteArray());
+    big_picture_detail::chunk(png, "IHDR", header);
+    big_picture_detail::chunk(png, "IDAT", zlib);
+    big_picture_detail::chunk(png, "IEND", QByteArray());
     return png;
 }
 
