@@ -666,6 +666,8 @@ private:
         if (group.startNewPage)
             breakBeforeBand(true);
         flowBand(group);
+        if (group.keepTogether)
+            keptHeadPrinted();
         if (group.reprintOnNewPage)
             repeatAtColumnTops(group);
     }

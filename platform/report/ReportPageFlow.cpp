@@ -94,6 +94,18 @@ void ReportPageFlow::openKeptPart(const ReportBand &band)
 {
     m_marks.push_back(markHere());
     m_marks.back().band = &band;
+    m_marks.back().placedAtOpen = m_placed;
+}
+
+void ReportPageFlow::keptHeadPrinted()
+{
+    if (m_marks.empty() || m_placed <= m_marks.back().placedAtOpen)
+        return;
+    Mark &head = m_marks.back();
+    head.placedAtHead = m_placed;
+    for (FlowStart &start : m_starts)
+        if (start.at.page == head.page && start.at.item >= head.item)
+            start.keptHead = true;
 }
 
 void ReportPageFlow::closeKeptPart()
@@ -293,7 +305,8 @@ void ReportPageFlow::breakFlow(bool wholePage, const std::optional<Crowding> &cr
     if (crowding)
         from = crowding->start.at;
     for (const Mark &m : m_marks)
-        if (m.page == pageIndex() && m.column == m_column && m.y > m_freeTop + kEps) {
+        if (m.page == pageIndex() && m.column == m_column && m.y > m_freeTop + kEps
+            && !leavesKeptHeadAlone(m.placedAtOpen)) {
             if (!from || m.item < from->item)
                 from = m;
             break;
@@ -531,18 +544,14 @@ void ReportPageFlow::breakBelowSpanning(const Crowding &crowding)
         }
         if (m_footersGrow)
             m_starts.push_back({here, unit.start.count, unit.start.height, unit.start.splits, unit.start.inParts, false,
-                                unit.start.table});
+                                unit.start.table, unit.start.keptHead});
         m_y += unit.slice.height;
     }
     for (Mark &m : m_marks) {
         if (m.page != page || m.item < from.item)
             continue;
         const auto it = std::find_if(marks.begin(), marks.end(), [&](const auto &k) { return k.first >= m.item; });
-        std::shared_ptr<const FlowContext> context = std::move(m.context);
-        const ReportBand *band = m.band;
-        m = it != marks.end() ? it->second : markHere();
-        m.context = std::move(context);
-        m.band = band;
+        m.standAt(it != marks.end() ? it->second : markHere());
     }
     if (m_table.top && m_table.top->page == page && m_table.top->item >= start.at.item)
         m_table.top.reset();
@@ -727,8 +736,26 @@ std::optional<ReportPageFlow::Crowding> ReportPageFlow::footerCrowding(bool last
         top = &*it;
         if (it->at.y > m_bottom + kEps)
             continue;
-        if (it->at.y > m_freeTop + kEps)
+        if (it->at.y > m_freeTop + kEps) {
+            // A kept group's header standing right above what moves on moves
+            // along; one heading the column stays, and what follows it breaks below it.
+            auto first = it;
+            bool headAtTop = false;
+            for (auto above = std::next(first); !it->keptHead && above != m_starts.rend() && above->keptHead
+                                                && above->at.column == m_column && above->at.page == pageIndex();
+                 ++above) {
+                if (above->at.y <= m_freeTop + kEps) {
+                    headAtTop = true;
+                    break;
+                }
+                first = above;
+            }
+            if (headAtTop)
+                return Crowding{*it, true};
+            if (first != it)
+                return Crowding{*first, false};
             return Crowding{*it, it->inParts};
+        }
         return Crowding{*it, true};
     }
     // The footers reach above all of it (a column that starts low below a
@@ -818,6 +845,7 @@ void ReportPageFlow::layOutColumnsAgain()
         TablePart table;
         std::shared_ptr<const FlowContext> context;
         const ReportBand *band;
+        bool keptHead;
     };
     // A table's header rows repeated at columns' tops are left out: they
     // are put again at the tops its rows reach now.
@@ -827,7 +855,7 @@ void ReportPageFlow::layOutColumnsAgain()
         if (start.table.headerCopy)
             continue;
         const double x = start.fullWidth ? m_area.left() : m_columns[static_cast<size_t>(start.at.column)].left;
-        Unit unit{ReportSlice(), start.inParts, start.at.item, start.table, start.at.context, start.at.band};
+        Unit unit{ReportSlice(), start.inParts, start.at.item, start.table, start.at.context, start.at.band, start.keptHead};
         unit.slice.height = start.height;
         std::vector<PreparedItem> own = takenRange(start.at.item, start.at.item + start.count);
         for (size_t k = 0; k < own.size(); ++k) {
@@ -899,11 +927,34 @@ void ReportPageFlow::layOutColumnsAgain()
     };
     // Kept-together parts started in what is laid out again follow the slice they started with.
     std::vector<std::pair<size_t, Mark>> moves; // where a slice stood, where it stands now
-    for (Unit &unit : units) {
+    // Whether a kept group's header run starting with units[u] would stand
+    // alone at the foot of the column: what follows it puts nothing there.
+    const auto headLeftAlone = [&](size_t u, double bottom) {
+        double at = y;
+        size_t next = u;
+        for (; next < units.size() && units[next].keptHead; ++next)
+            at += units[next].slice.height;
+        if (next == units.size())
+            return false;
+        const Unit &row = units[next];
+        if (at + row.slice.height <= bottom + kEps)
+            return false;
+        const PageColumn &n = m_columns[static_cast<size_t>(column + 1)];
+        if (!row.inParts && row.slice.height <= bottomOf(column + 1) - n.freeTop + kEps)
+            return true;
+        return ReportSliceBreak(row.slice, bottom - at, metrics()) <= kEps;
+    };
+    for (size_t u = 0; u < units.size(); ++u) {
+        Unit &unit = units[u];
         for (;;) {
             const double bottom = bottomOf(column);
             const PageColumn &c = m_columns[static_cast<size_t>(column)];
             const bool atTop = y <= c.freeTop + kEps;
+            if (unit.keptHead && !atTop && column < m_column && (u == 0 || !units[u - 1].keptHead)
+                && headLeftAlone(u, bottom)) {
+                nextColumn(unit.context);
+                continue;
+            }
             // A table's rows at a column's top stand under its header row.
             const double header = unit.table.header && !unit.table.holdsHeader ? unit.table.header->height : 0;
             const auto putHeader = [&] {
@@ -916,6 +967,7 @@ void ReportPageFlow::layOutColumnsAgain()
                 moves.emplace_back(unit.item, Mark{pageIndex(), items.size(), y, column, unit.context, unit.band});
                 putHeader();
                 put(unit.slice, unit.inParts, unit.table, unit.context, unit.band);
+                m_starts.back().keptHead = unit.keptHead;
                 break;
             }
             const PageColumn &n = m_columns[static_cast<size_t>(column + 1)];
@@ -929,6 +981,7 @@ void ReportPageFlow::layOutColumnsAgain()
                 moves.emplace_back(unit.item, here);
                 putHeader();
                 put(*upper, true, unit.table, unit.context, unit.band);
+                m_starts.back().keptHead = unit.keptHead;
                 unit.inParts = true;
                 unit.table.holdsHeader = false;
             }
@@ -942,11 +995,7 @@ void ReportPageFlow::layOutColumnsAgain()
         if (m.page != pageIndex() || m.item < from)
             continue;
         const auto it = std::find_if(moves.begin(), moves.end(), [&](const auto &move) { return move.first >= m.item; });
-        std::shared_ptr<const FlowContext> context = std::move(m.context);
-        const ReportBand *band = m.band;
-        m = it != moves.end() ? it->second : Mark{pageIndex(), items.size(), y, column, nullptr};
-        m.context = std::move(context);
-        m.band = band;
+        m.standAt(it != moves.end() ? it->second : Mark{pageIndex(), items.size(), y, column, nullptr});
     }
     // The header of the table being placed stands where it was put last
     // (in no column when none stands on the page any more).
@@ -1012,7 +1061,10 @@ void ReportPageFlow::place(ReportBandOutput &out, const ReportBand &band)
         // (below a title, the next page still has more).
         const double nextRoom = nextPageRoom() - (header && !s.holdsRepeat ? header->height : 0);
         const bool gains = m_y > m_freeTop + kEps || nextRoom > m_bottom - m_y + kEps;
-        if (gains && ((need <= nextRoom + kEps && !out.allowSplit) || keptPartBelowTop()))
+        // Below a kept group's header that heads the column, the first of
+        // the group goes in parts from here rather than leave the header alone.
+        if (gains && !leavesKeptHeadAlone(m_placed)
+            && ((need <= nextRoom + kEps && !out.allowSplit) || keptPartBelowTop()))
             breakPage();
         bool cut = false; // placed in parts
         while (m_y + s.height > m_bottom + kEps) {
@@ -1235,9 +1287,38 @@ double ReportPageFlow::columnHeadersHeight() const
 bool ReportPageFlow::keptPartBelowTop() const
 {
     for (const Mark &m : m_marks)
-        if (m.page == pageIndex() && m.column == m_column && m.y > m_freeTop + kEps)
+        if (m.page == pageIndex() && m.column == m_column && m.y > m_freeTop + kEps
+            && !leavesKeptHeadAlone(m.placedAtOpen))
             return true;
     return false;
+}
+
+// Moving on what the flow placed from its `placedFrom`th slice on would
+// leave a kept part's head (a group's header) alone at the top of this
+// column: the part started there, so moving it all gains no room.
+bool ReportPageFlow::leavesKeptHeadAlone(long long placedFrom) const
+{
+    for (const Mark &m : m_marks)
+        if (m.placedAtHead == placedFrom && m.page == pageIndex() && m.column == m_column && m.y <= m_freeTop + kEps)
+            return true;
+    return false;
+}
+
+// An empty page's room; for the first row of a kept group, the room an
+// empty page leaves below the group's header, so that a picture moves on
+// with the header, unless that would halve it.
+double ReportPageFlow::pictureHeightLimit() const
+{
+    if (m_fixed)
+        return 0;
+    const double page = emptyPageRoom();
+    for (const Mark &m : m_marks)
+        if (m.placedAtHead == m_placed && m.page == pageIndex() && m.column == m_column) {
+            const double below = page - (m_y - m.y);
+            if (below >= page / 2)
+                return below;
+        }
+    return page;
 }
 
 // A slice of the flow placed (`inParts`: its band goes over pages in

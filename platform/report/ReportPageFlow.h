@@ -66,6 +66,9 @@ protected:
     // A kept-together part (a row with its details, a group) opens and closes.
     void openKeptPart(const ReportBand &band);
     void closeKeptPart();
+    // The head of the kept part opened last (a group's header) has printed:
+    // it never stays alone at a column's end while what follows it moves on.
+    void keptHeadPrinted();
     // A header repeated at the top of every column while its band prints.
     void repeatAtColumnTops(const ReportBand &header);
     void stopRepeating(const ReportBand &header);
@@ -107,7 +110,7 @@ protected:
     // The width a band has where it prints: a label's, the page's or a column's.
     double bandWidth() const;
     // The most height a picture may take: an empty page's room, none at a fixed place.
-    double pictureHeightLimit() const { return m_fixed ? 0 : emptyPageRoom(); }
+    double pictureHeightLimit() const;
 
     // ------------------------------------------------------------ what a break prints
 
@@ -149,6 +152,18 @@ private:
         int column;
         std::shared_ptr<const FlowContext> context;
         const ReportBand *band = nullptr; // the band placed there
+        // A kept-together part: how many slices the flow had placed when it
+        // opened, and when its head (a group's header) had printed.
+        long long placedAtOpen = -1, placedAtHead = -1;
+
+        // Stands where `to` stands, still the same place in the flow.
+        void standAt(const Mark &to)
+        {
+            page = to.page;
+            item = to.item;
+            y = to.y;
+            column = to.column;
+        }
     };
     // What a slice of a table's rows is to its header row: the header row
     // repeated above it where it starts a column, unless it holds the header
@@ -170,6 +185,7 @@ private:
         bool inParts = false;
         bool fullWidth = false; // placed across the page (a title)
         TablePart table;
+        bool keptHead = false; // of a kept group's header
     };
 
     // The table whose rows place() is putting on the pages: its header row,
@@ -316,6 +332,7 @@ private:
     double nextPageRoom() const;
     double columnHeadersHeight() const;
     bool keptPartBelowTop() const;
+    bool leavesKeptHeadAlone(long long placedFrom) const;
     void refuseNoProgress(const Mark &from, double height);
     void countItems(const std::vector<PreparedItem> &added, size_t onPage, bool label = false);
 };

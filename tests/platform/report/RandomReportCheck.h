@@ -163,7 +163,7 @@ inline std::vector<Fault> CheckRandomPrint(const RandomReport &r, const ReportPa
         int page, column;
         double top;
         int group; // a header's group
-        int row;   // a row's id by its text's first line; -1 for another part of a row
+        int row;   // a row's id by its text's first line; -1 for another part of a row, -2 for a group's footer
     };
     std::vector<Placed> reading;
     static const QRegularExpression rowToken(QStringLiteral("^r(\\d+)y")), groupToken(QStringLiteral("^g(\\d+)$")),
@@ -200,6 +200,10 @@ inline std::vector<Fault> CheckRandomPrint(const RandomReport &r, const ReportPa
                 const QRegularExpressionMatch m = rowToken.match(item.text.trimmed());
                 const bool first = item.name == QLatin1StringView("mRow") && m.hasMatch();
                 reading.push_back({static_cast<int>(p), column, item.rect.top(), 0, first ? m.captured(1).toInt() : -1});
+            } else if (item.name.startsWith(QLatin1StringView("mGF"))) {
+                // A group's footer: a header reprinted above it alone (the
+                // group's rows all stood before) is not alone.
+                reading.push_back({static_cast<int>(p), column, item.rect.top(), 0, -2});
             }
         }
     }

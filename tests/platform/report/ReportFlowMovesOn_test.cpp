@@ -58,6 +58,35 @@ protected:
         sources.add(QStringLiteral("Radky"), rows.get());
     }
 
+    // Read column after column, every group header has a row (its text or
+    // its picture) below it in its column: a kept-together group's header
+    // never stands alone.
+    void expectNoLoneGroupHeader(const PreparedReport &r, const ReportTemplate &tpl)
+    {
+        const ReportPage &page = *tpl.pages.front();
+        const double columnWidth = page.columns > 1 ? page.effectiveColumnWidth() + page.columnGap : page.printableRect().width();
+        for (size_t p = 0; p < r.pages.size(); ++p) {
+            std::vector<const PreparedItem *> items;
+            for (const PreparedItem &item : r.pages[p].items)
+                if (item.name == QLatin1StringView("mRadek") || item.name == QLatin1StringView("mSkupina")
+                    || item.name == QLatin1StringView("pObrazek"))
+                    items.push_back(&item);
+            const auto column = [&](const PreparedItem *item) {
+                return static_cast<int>((item->rect.left() - page.printableRect().left() + 1) / columnWidth);
+            };
+            std::stable_sort(items.begin(), items.end(), [&](const PreparedItem *a, const PreparedItem *b) {
+                return column(a) != column(b) ? column(a) < column(b) : a->rect.top() < b->rect.top();
+            });
+            for (size_t i = 0; i < items.size(); ++i)
+                if (items[i]->name == QLatin1StringView("mSkupina")) {
+                    const bool alone = i + 1 == items.size() || column(items[i + 1]) != column(items[i])
+                                    || items[i + 1]->name == QLatin1StringView("mSkupina");
+                    EXPECT_FALSE(alone) << "page " << p + 1 << ", column " << column(items[i]) + 1 << ": "
+                                        << items[i]->text.toStdString() << " alone";
+                }
+        }
+    }
+
     // Every row text once and whole within the printable area, nothing over
     // anything; and, read column after column, every row under the last
     // group header above it, which names the row's group.
@@ -363,6 +392,65 @@ TEST_F(ReportFlowMovesOnTest, FootersLeavingLessThanALineAreNamed)
             EXPECT_TRUE(e.message().startsWith(QString::fromUtf8(c.message))) << e.message().toStdString();
         }
     }
+}
+
+// Kept-together groups whose first row does not fit below the header:
+// the header heads the page with a kept row taller than a page, or one that
+// fits a page only without the header; a group starting low on the page;
+// a page footer growing with the group's first row; pages of three columns
+// laid out again below a footer that grows in a later column. The first
+// row starts below its header (going on over pages where it must), or the
+// header moves on with it; never does the header stand alone.
+TEST_F(ReportFlowMovesOnTest, AKeptGroupsHeaderNeverStandsAloneAtAColumnsEnd)
+{
+    const QByteArray group = R"(<groupHeader name="Skupina" condition="Radky.&quot;Grp&quot;" height="16" reprintOnNewPage="true" keepTogether="true">
+        <memo name="mSkupina" width="150" height="16" fontSize="8">skupina [Radky."Grp"]</memo>
+        <masterData name="Data" dataSet="Radky" height="18" keepTogether="%1">
+          <memo name="mRadek" width="180" height="18" stretch="grow" fontSize="8">[Radky."Text"]</memo>
+        </masterData></groupHeader>)";
+    const QByteArray pageFooter = R"(<pageFooter name="Paticka" height="16"><memo name="mPata" width="150" height="16" stretch="grow" fontSize="8">[Radky."Pata"]</memo></pageFooter>)";
+    QImage image(100, 400, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    std::vector<Row> columnsLaidOutAgain;
+    for (int i = 1; i <= 45; ++i)
+        columnsLaidOutAgain.push_back({(i + 1) / 3, i % 5 == 0 ? 6 : 1, i % 9 == 0 ? 12 : 1});
+    const struct {
+        const char *name;
+        QByteArray page; // the page's attributes
+        QByteArray bands;
+        std::vector<Row> rows;
+    } cases[] = {
+        {"a kept row taller than a page below its header", R"(paperWidth="150" paperHeight="100")",
+         QByteArray(group).replace("%1", "true"), {{1, 40, 1}, {1, 2, 1}, {2, 60, 1}}},
+        {"a kept row that fits a page only without its header", R"(paperWidth="150" paperHeight="100")",
+         QByteArray(group).replace("%1", "true"), {{1, 1, 1}, {2, 25, 1}, {3, 26, 1}, {4, 27, 1}, {5, 28, 1}, {6, 29, 1}}},
+        {"a group starting low on the page", R"(paperWidth="150" paperHeight="100")",
+         QByteArray(group).replace("%1", "false"), {{1, 9, 1}, {2, 6, 1}, {2, 1, 1}, {3, 30, 1}}},
+        {"a page footer growing with the group's first row", R"(paperWidth="150" paperHeight="100")",
+         QByteArray(group).replace("%1", "false") + pageFooter, {{1, 1, 1}, {1, 3, 1}, {2, 1, 1}, {2, 1, 1}, {3, 1, 8}}},
+        {"a picture taller than a page in the group's first row", R"(paperWidth="150" paperHeight="100")",
+         QByteArray(group).replace("%1", "false").replace("</masterData>", R"(<picture name="pObrazek" left="190" width="90" height="400"/></masterData>)"),
+         {{1, 1, 1}, {2, 1, 1}}},
+        {"three columns laid out again", R"(paperWidth="210" paperHeight="120" columns="3" columnGap="5" columnWidth="60")",
+         QByteArray(group).replace("%1", "true") + pageFooter, columnsLaidOutAgain},
+    };
+    // Each case also below a first group of 1 to 24 lines, which moves the
+    // rest to every height of the page.
+    for (const auto &c : cases)
+        for (int shift = 0; shift <= 24; ++shift) {
+            SCOPED_TRACE(std::string(c.name) + " below " + std::to_string(shift) + " lines");
+            std::vector<Row> rowsHere = c.rows;
+            if (shift > 0)
+                rowsHere.insert(rowsHere.begin(), Row{0, shift, 1});
+            fillRows(rowsHere);
+            ReportTemplate tpl = ReportTemplate::fromXml("<report name=\"Skupiny\"><page name=\"Page1\" " + c.page + ">" + c.bands
+                                                         + "</page></report>");
+            if (auto *picture = tpl.findAs<ReportPicture>(QStringLiteral("pObrazek")))
+                picture->image = image;
+            const PreparedReport r = prepare(tpl);
+            expectWholeUnderOwnGroups(r, tpl);
+            expectNoLoneGroupHeader(r, tpl);
+        }
 }
 
 } // namespace

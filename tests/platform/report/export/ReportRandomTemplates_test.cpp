@@ -394,11 +394,7 @@ QByteArray minimizeTemplate(RandomReport &r, const QString &rule)
 // Seeds that still fail on the engine as it is, each with what fails:
 // left out of the fixed set until the engine prints them whole (the sweep
 // still runs their shapes).
-const std::map<uint64_t, const char *> kKnownFailing = {
-    {13, "a kept-together group's header stands alone, its rows in the next column or page"},
-    {65, "a kept-together group's header stands alone, its rows in the next column or page"},
-    {227, "a kept-together group's header stands alone, its rows in the next column or page"},
-};
+const std::map<uint64_t, const char *> kKnownFailing = {};
 
 TEST(ReportRandomTemplates, FixedSeedsPrintWholeOrAreRefused)
 {
