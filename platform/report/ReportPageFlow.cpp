@@ -305,8 +305,7 @@ void ReportPageFlow::breakFlow(bool wholePage, const std::optional<Crowding> &cr
     if (crowding)
         from = crowding->start.at;
     for (const Mark &m : m_marks)
-        if (m.page == pageIndex() && m.column == m_column && m.y > m_freeTop + kEps
-            && !leavesKeptHeadAlone(m.placedAtOpen)) {
+        if (keptPartMoves(m)) {
             if (!from || m.item < from->item)
                 from = m;
             break;
@@ -1286,11 +1285,20 @@ double ReportPageFlow::columnHeadersHeight() const
 // A kept-together part started lower on this page (the next page break moves it).
 bool ReportPageFlow::keptPartBelowTop() const
 {
-    for (const Mark &m : m_marks)
-        if (m.page == pageIndex() && m.column == m_column && m.y > m_freeTop + kEps
-            && !leavesKeptHeadAlone(m.placedAtOpen))
-            return true;
-    return false;
+    return std::any_of(m_marks.begin(), m_marks.end(), [&](const Mark &m) { return keptPartMoves(m); });
+}
+
+// A kept part a break moves on whole: one that started lower in this
+// column, unless that would leave a kept group's header alone; or a
+// group's header with nothing of its group below it yet, heading columns
+// below the title (the next page gives it more room).
+bool ReportPageFlow::keptPartMoves(const Mark &m) const
+{
+    if (m.page != pageIndex() || m.column != m_column)
+        return false;
+    if (m.y > m_freeTop + kEps)
+        return !leavesKeptHeadAlone(m.placedAtOpen);
+    return m.placedAtHead == m_placed && topGainsOnNextPage();
 }
 
 // Moving on what the flow placed from its `placedFrom`th slice on would
@@ -1300,8 +1308,14 @@ bool ReportPageFlow::leavesKeptHeadAlone(long long placedFrom) const
 {
     for (const Mark &m : m_marks)
         if (m.placedAtHead == placedFrom && m.page == pageIndex() && m.column == m_column && m.y <= m_freeTop + kEps)
-            return true;
+            return !topGainsOnNextPage();
     return false;
+}
+
+// The columns start below the title, and a new page gives them more room.
+bool ReportPageFlow::topGainsOnNextPage() const
+{
+    return m_belowTitle && !m_fixed && emptyPageRoom() > m_bottom - m_freeTop + kEps;
 }
 
 // An empty page's room; for the first row of a kept group, the room an

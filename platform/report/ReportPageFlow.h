@@ -332,7 +332,9 @@ private:
     double nextPageRoom() const;
     double columnHeadersHeight() const;
     bool keptPartBelowTop() const;
+    bool keptPartMoves(const Mark &m) const;
     bool leavesKeptHeadAlone(long long placedFrom) const;
+    bool topGainsOnNextPage() const;
     void refuseNoProgress(const Mark &from, double height);
     void countItems(const std::vector<PreparedItem> &added, size_t onPage, bool label = false);
 };

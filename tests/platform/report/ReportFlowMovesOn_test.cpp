@@ -431,6 +431,10 @@ TEST_F(ReportFlowMovesOnTest, AKeptGroupsHeaderNeverStandsAloneAtAColumnsEnd)
         {"a picture taller than a page in the group's first row", R"(paperWidth="150" paperHeight="100")",
          QByteArray(group).replace("%1", "false").replace("</masterData>", R"(<picture name="pObrazek" left="190" width="90" height="400"/></masterData>)"),
          {{1, 1, 1}, {2, 1, 1}}},
+        {"a picture taller than a page in the first row of a group below the title", R"(paperWidth="150" paperHeight="100")",
+         R"(<reportTitle name="Titul" height="60"><memo name="mTitul" width="300" height="60">Titul</memo></reportTitle>)"
+             + QByteArray(group).replace("%1", "false").replace("</masterData>", R"(<picture name="pObrazek" left="190" width="90" height="400"/></masterData>)"),
+         {{1, 1, 1}, {2, 1, 1}}},
         {"three columns laid out again", R"(paperWidth="210" paperHeight="120" columns="3" columnGap="5" columnWidth="60")",
          QByteArray(group).replace("%1", "true") + pageFooter, columnsLaidOutAgain},
     };
