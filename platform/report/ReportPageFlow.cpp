@@ -1290,15 +1290,20 @@ bool ReportPageFlow::keptPartBelowTop() const
 
 // A kept part a break moves on whole: one that started lower in this
 // column, unless that would leave a kept group's header alone; or a
-// group's header with nothing of its group below it yet, heading columns
-// below the title (the next page gives it more room).
+// group's header heading columns below the title (the next page gives it
+// more room) with nothing of its group below it yet but a kept part that
+// moves.
 bool ReportPageFlow::keptPartMoves(const Mark &m) const
 {
     if (m.page != pageIndex() || m.column != m_column)
         return false;
     if (m.y > m_freeTop + kEps)
         return !leavesKeptHeadAlone(m.placedAtOpen);
-    return m.placedAtHead == m_placed && topGainsOnNextPage();
+    if (m.placedAtHead < 0 || !topGainsOnNextPage())
+        return false;
+    return m.placedAtHead == m_placed || std::any_of(m_marks.begin(), m_marks.end(), [&](const Mark &k) {
+               return k.placedAtOpen == m.placedAtHead && k.page == m.page && k.column == m.column && k.y > m_freeTop + kEps;
+           });
 }
 
 // Moving on what the flow placed from its `placedFrom`th slice on would
@@ -1312,10 +1317,12 @@ bool ReportPageFlow::leavesKeptHeadAlone(long long placedFrom) const
     return false;
 }
 
-// The columns start below the title, and a new page gives them more room.
+// The columns start below the title, a break from this column starts a
+// new page, and that gives them more room.
 bool ReportPageFlow::topGainsOnNextPage() const
 {
-    return m_belowTitle && !m_fixed && emptyPageRoom() > m_bottom - m_freeTop + kEps;
+    return m_belowTitle && !m_fixed && (m_fullWidth || !hasColumns() || m_column + 1 >= m_page->columns)
+        && emptyPageRoom() > m_bottom - m_freeTop + kEps;
 }
 
 // An empty page's room; for the first row of a kept group, the room an
