@@ -305,7 +305,7 @@ void ReportPageFlow::breakFlow(bool wholePage, const std::optional<Crowding> &cr
     if (crowding)
         from = crowding->start.at;
     for (const Mark &m : m_marks)
-        if (keptPartMoves(m)) {
+        if (keptPartMoves(m, pageEnds)) {
             if (!from || m.item < from->item)
                 from = m;
             break;
@@ -1062,7 +1062,7 @@ void ReportPageFlow::place(ReportBandOutput &out, const ReportBand &band)
         const bool gains = m_y > m_freeTop + kEps || nextRoom > m_bottom - m_y + kEps;
         // Below a kept group's header that heads the column, the first of
         // the group goes in parts from here rather than leave the header alone.
-        if (gains && !leavesKeptHeadAlone(m_placed)
+        if (gains && !leavesKeptHeadAlone(m_placed, breakEndsPage())
             && ((need <= nextRoom + kEps && !out.allowSplit) || keptPartBelowTop()))
             breakPage();
         bool cut = false; // placed in parts
@@ -1072,6 +1072,13 @@ void ReportPageFlow::place(ReportBandOutput &out, const ReportBand &band)
             bool force = false;
             if (at <= kEps) {
                 if (m_y > top + kEps) {
+                    // A kept group's header heading columns below the title
+                    // goes on with its first row to a new page, which gives it more room.
+                    if (leavesKeptHeadAlone(m_placed, breakEndsPage()) && !leavesKeptHeadAlone(m_placed, true)) {
+                        newPage(true);
+                        top = tableHeaderAtColumnTop() ? m_table.top->y + header->height : m_freeTop;
+                        continue;
+                    }
                     breakPage();
                     continue;
                 }
@@ -1285,21 +1292,21 @@ double ReportPageFlow::columnHeadersHeight() const
 // A kept-together part started lower on this page (the next page break moves it).
 bool ReportPageFlow::keptPartBelowTop() const
 {
-    return std::any_of(m_marks.begin(), m_marks.end(), [&](const Mark &m) { return keptPartMoves(m); });
+    return std::any_of(m_marks.begin(), m_marks.end(), [&](const Mark &m) { return keptPartMoves(m, breakEndsPage()); });
 }
 
-// A kept part a break moves on whole: one that started lower in this
-// column, unless that would leave a kept group's header alone; or a
-// group's header heading columns below the title (the next page gives it
-// more room) with nothing of its group below it yet but a kept part that
-// moves.
-bool ReportPageFlow::keptPartMoves(const Mark &m) const
+// A kept part a break (to a new page when `pageEnds`) moves on whole: one
+// that started lower in this column, unless that would leave a kept
+// group's header alone; or a group's header heading columns below the
+// title, when the break makes a new page that gives it more room, with
+// nothing of its group below it yet but a kept part that moves.
+bool ReportPageFlow::keptPartMoves(const Mark &m, bool pageEnds) const
 {
     if (m.page != pageIndex() || m.column != m_column)
         return false;
     if (m.y > m_freeTop + kEps)
-        return !leavesKeptHeadAlone(m.placedAtOpen);
-    if (m.placedAtHead < 0 || !topGainsOnNextPage())
+        return !leavesKeptHeadAlone(m.placedAtOpen, pageEnds);
+    if (m.placedAtHead < 0 || !topGainsOnNextPage(pageEnds))
         return false;
     return m.placedAtHead == m_placed || std::any_of(m_marks.begin(), m_marks.end(), [&](const Mark &k) {
                return k.placedAtOpen == m.placedAtHead && k.page == m.page && k.column == m.column && k.y > m_freeTop + kEps;
@@ -1309,20 +1316,25 @@ bool ReportPageFlow::keptPartMoves(const Mark &m) const
 // Moving on what the flow placed from its `placedFrom`th slice on would
 // leave a kept part's head (a group's header) alone at the top of this
 // column: the part started there, so moving it all gains no room.
-bool ReportPageFlow::leavesKeptHeadAlone(long long placedFrom) const
+bool ReportPageFlow::leavesKeptHeadAlone(long long placedFrom, bool pageEnds) const
 {
     for (const Mark &m : m_marks)
         if (m.placedAtHead == placedFrom && m.page == pageIndex() && m.column == m_column && m.y <= m_freeTop + kEps)
-            return !topGainsOnNextPage();
+            return !topGainsOnNextPage(pageEnds);
     return false;
 }
 
-// The columns start below the title, a break from this column starts a
-// new page, and that gives them more room.
-bool ReportPageFlow::topGainsOnNextPage() const
+// A break from this column goes to a new page (not the next column).
+bool ReportPageFlow::breakEndsPage() const
 {
-    return m_belowTitle && !m_fixed && (m_fullWidth || !hasColumns() || m_column + 1 >= m_page->columns)
-        && emptyPageRoom() > m_bottom - m_freeTop + kEps;
+    return m_fullWidth || !hasColumns() || m_column + 1 >= m_page->columns;
+}
+
+// The columns start below the title, the break makes a new page
+// (`pageEnds`), and that gives them more room.
+bool ReportPageFlow::topGainsOnNextPage(bool pageEnds) const
+{
+    return m_belowTitle && !m_fixed && pageEnds && emptyPageRoom() > m_bottom - m_freeTop + kEps;
 }
 
 // An empty page's room; for the first row of a kept group, the room an

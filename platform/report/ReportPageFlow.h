@@ -332,9 +332,10 @@ private:
     double nextPageRoom() const;
     double columnHeadersHeight() const;
     bool keptPartBelowTop() const;
-    bool keptPartMoves(const Mark &m) const;
-    bool leavesKeptHeadAlone(long long placedFrom) const;
-    bool topGainsOnNextPage() const;
+    bool keptPartMoves(const Mark &m, bool pageEnds) const;
+    bool leavesKeptHeadAlone(long long placedFrom, bool pageEnds) const;
+    bool breakEndsPage() const;
+    bool topGainsOnNextPage(bool pageEnds) const;
     void refuseNoProgress(const Mark &from, double height);
     void countItems(const std::vector<PreparedItem> &added, size_t onPage, bool label = false);
 };

@@ -440,6 +440,11 @@ TEST_F(ReportFlowMovesOnTest, AKeptGroupsHeaderNeverStandsAloneAtAColumnsEnd)
          R"(<reportTitle name="Titul" height="40"><memo name="mTitul" width="300" height="40">Titul</memo></reportTitle>)"
              + QByteArray(group).replace("%1", "true"),
          {{1, 40, 1}, {2, 2, 1}, {3, 60, 1}}},
+        {"a picture taller than the columns below the title in a group's first row",
+         R"(paperWidth="210" paperHeight="100" columns="2" columnGap="5" columnWidth="90")",
+         R"(<reportTitle name="Titul" height="40"><memo name="mTitul" width="300" height="40">Titul</memo></reportTitle>)"
+             + QByteArray(group).replace("%1", "false").replace("</masterData>", R"(<picture name="pObrazek" left="190" width="90" height="400"/></masterData>)"),
+         {{1, 1, 1}, {2, 1, 1}}},
         {"three columns laid out again", R"(paperWidth="210" paperHeight="120" columns="3" columnGap="5" columnWidth="60")",
          QByteArray(group).replace("%1", "true") + pageFooter, columnsLaidOutAgain},
     };
