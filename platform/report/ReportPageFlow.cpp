@@ -327,7 +327,7 @@ void ReportPageFlow::breakFlow(bool wholePage, const std::optional<Crowding> &cr
     std::optional<ReportSlice> rest;
     std::optional<FlowStart> stays;
     if (crowding && crowding->cut && from->item == crowding->start.at.item)
-        rest = cutAtFooters(crowding->start, moved, *from, stays);
+        rest = cutAtFooters(crowding->start, moved, *from, stays, crowding->underHead);
 
     if (pageEnds) {
         // A page the last break made, left with nothing placed on it since
@@ -343,6 +343,16 @@ void ReportPageFlow::breakFlow(bool wholePage, const std::optional<Crowding> &cr
     std::vector<FlowStart> starts;
     starts.swap(m_starts);
     m_headerContext = from ? from->context : nullptr;
+    if (crowding && crowding->cut && !rest && from) {
+        // Nothing of the band the footers cut goes on: the headers print as
+        // of what follows it, or as the flow stands now.
+        m_headerContext.reset();
+        for (const FlowStart &start : starts)
+            if (start.at.page == page && start.at.item >= from->item) {
+                m_headerContext = start.at.context;
+                break;
+            }
+    }
     const auto headersDone = qScopeGuard([&] { m_headerContext.reset(); });
     if (!pageEnds) {
         // The column left keeps what stays in it, which a page footer that
@@ -591,8 +601,24 @@ bool ReportPageFlow::tableHeaderAtColumnTop() const
 // what continues of it is returned; `from` then marks what followed the
 // band, which moves on after it. Nothing when not even a line of a band
 // below the column's top fits above the footers: it moves on whole.
+// The first of a kept group below its header heading the column, which
+// no line of fits there: cut as at the column's top (pictures scaled to the
+// room grown footers leave) where that fits, else nothing.
+std::optional<ReportSlice> ReportPageFlow::cutBelowKeptHead(ReportSlice &band, double room)
+{
+    ReportSlice trial = band;
+    try {
+        std::optional<ReportSlice> upper = cutToFit(trial, room, true);
+        if (upper)
+            band = std::move(trial);
+        return upper;
+    } catch (const EReportError &) {
+        return std::nullopt;
+    }
+}
+
 std::optional<ReportSlice> ReportPageFlow::cutAtFooters(const FlowStart &start, std::vector<PreparedItem> &moved,
-                                                        Mark &from, std::optional<FlowStart> &stays)
+                                                        Mark &from, std::optional<FlowStart> &stays, bool underHead)
 {
     const double x = m_fullWidth ? m_area.left() : m_colLeft;
     const size_t count = std::min(start.count, moved.size());
@@ -604,6 +630,8 @@ std::optional<ReportSlice> ReportPageFlow::cutAtFooters(const FlowStart &start, 
         band.add(std::move(item), i < start.splits.size() ? start.splits[i] : ReportSplit::Whole);
     }
     std::optional<ReportSlice> upper = cutToFit(band, m_bottom - start.at.y, start.at.y <= m_freeTop + kEps);
+    if (!upper && underHead)
+        upper = cutBelowKeptHead(band, m_bottom - start.at.y);
     if (!upper)
         return std::nullopt;
     auto &items = currentPage().items;
@@ -750,7 +778,7 @@ std::optional<ReportPageFlow::Crowding> ReportPageFlow::footerCrowding(bool last
                 first = above;
             }
             if (headAtTop)
-                return Crowding{*it, true};
+                return Crowding{*it, true, true};
             if (first != it)
                 return Crowding{*first, false};
             return Crowding{*it, it->inParts};
@@ -1074,10 +1102,25 @@ void ReportPageFlow::place(ReportBandOutput &out, const ReportBand &band)
                 if (m_y > top + kEps) {
                     // A kept group's header heading columns below the title
                     // goes on with its first row to a new page, which gives it more room.
-                    if (leavesKeptHeadAlone(m_placed, breakEndsPage()) && !leavesKeptHeadAlone(m_placed, true)) {
-                        newPage(true);
-                        top = tableHeaderAtColumnTop() ? m_table.top->y + header->height : m_freeTop;
-                        continue;
+                    if (leavesKeptHeadAlone(m_placed, breakEndsPage())) {
+                        if (!leavesKeptHeadAlone(m_placed, true)) {
+                            newPage(true);
+                            top = tableHeaderAtColumnTop() ? m_table.top->y + header->height : m_freeTop;
+                            continue;
+                        }
+                        // Else pictures scaled before footers grew are scaled
+                        // to the room they leave below the header, where that fits.
+                        if (std::optional<ReportSlice> upper = cutBelowKeptHead(s, room)) {
+                            placeHere(*upper, true, s.holdsRepeat);
+                            s.holdsRepeat = false;
+                            if (s.items.empty()) {
+                                s.height = 0; // only blank space was left of it
+                                break;
+                            }
+                            breakPage();
+                            cut = true;
+                            continue;
+                        }
                     }
                     breakPage();
                     continue;
@@ -1113,6 +1156,9 @@ void ReportPageFlow::place(ReportBandOutput &out, const ReportBand &band)
             breakPage();
             cut = true;
         }
+        // Blank space left of a band cut over pages prints nothing at a page's top.
+        if (cut && s.items.empty() && m_y <= top + kEps)
+            continue;
         placeHere(s, cut || out.allowSplit, s.holdsRepeat);
     }
     m_table = std::move(outer);

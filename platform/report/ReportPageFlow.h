@@ -204,6 +204,7 @@ private:
     struct Crowding {
         FlowStart start;
         bool cut = false;
+        bool underHead = false; // the first of a kept group whose header heads the column
     };
 
     // A column of the page being filled: where it stands and its flow
@@ -320,8 +321,9 @@ private:
     PageColumn &pageColumn();
     void layOutColumnsAgain();
     std::optional<ReportSlice> cutAtFooters(const FlowStart &start, std::vector<PreparedItem> &moved, Mark &from,
-                                            std::optional<FlowStart> &stays);
+                                            std::optional<FlowStart> &stays, bool underHead = false);
     std::optional<ReportSlice> cutToFit(ReportSlice &band, double limit, bool atTop);
+    std::optional<ReportSlice> cutBelowKeptHead(ReportSlice &band, double room);
     QString footersLeaveNoRoom() const;
     QString pageBandsLeaveNoRoom() const;
     void refuseCutByThePaper(ReportSlice &part, double room);

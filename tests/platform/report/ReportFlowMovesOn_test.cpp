@@ -445,6 +445,11 @@ TEST_F(ReportFlowMovesOnTest, AKeptGroupsHeaderNeverStandsAloneAtAColumnsEnd)
          R"(<reportTitle name="Titul" height="40"><memo name="mTitul" width="300" height="40">Titul</memo></reportTitle>)"
              + QByteArray(group).replace("%1", "false").replace("</masterData>", R"(<picture name="pObrazek" left="190" width="90" height="400"/></masterData>)"),
          {{1, 1, 1}, {2, 1, 1}}},
+        {"a page footer growing with the group's first row, which holds a picture taller than a page",
+         R"(paperWidth="150" paperHeight="100")",
+         QByteArray(group).replace("%1", "true").replace("</masterData>", R"(<picture name="pObrazek" left="190" width="90" height="400"/></masterData>)")
+             + pageFooter,
+         {{1, 1, 1}, {1, 1, 1}, {2, 1, 6}, {2, 1, 1}, {3, 1, 9}}},
         {"three columns laid out again", R"(paperWidth="210" paperHeight="120" columns="3" columnGap="5" columnWidth="60")",
          QByteArray(group).replace("%1", "true") + pageFooter, columnsLaidOutAgain},
     };
