@@ -103,8 +103,9 @@ void ReportPageFlow::keptHeadPrinted()
         return;
     Mark &head = m_marks.back();
     head.placedAtHead = m_placed;
+    // (Blank space left of a band before it starts at the same item.)
     for (FlowStart &start : m_starts)
-        if (start.at.page == head.page && start.at.item >= head.item)
+        if (start.at.page == head.page && start.at.item >= head.item && start.at.y >= head.y - kEps && start.count > 0)
             start.keptHead = true;
 }
 

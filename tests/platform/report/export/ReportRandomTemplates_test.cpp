@@ -396,11 +396,21 @@ QByteArray minimizeTemplate(RandomReport &r, const QString &rule)
 // still runs their shapes).
 const std::map<uint64_t, const char *> kKnownFailing = {};
 
+// Seeds from sweeps, each a shape that once printed wrong: kept groups'
+// headers left alone below titles, beside columns, above pictures scaled
+// before a footer grew, after blank space left of a cut band.
+const uint64_t kSweepSeeds[] = {500024, 500193, 500764, 501480, 501617, 700562, 700676,
+                                800578, 802272, 802853, 901477};
+
 TEST(ReportRandomTemplates, FixedSeedsPrintWholeOrAreRefused)
 {
     int printed = 0, refusedCount = 0;
     QStringList failures;
-    for (uint64_t seed = 1; seed <= 300; ++seed) {
+    std::vector<uint64_t> seeds;
+    for (uint64_t seed = 1; seed <= 300; ++seed)
+        seeds.push_back(seed);
+    seeds.insert(seeds.end(), std::begin(kSweepSeeds), std::end(kSweepSeeds));
+    for (const uint64_t seed : seeds) {
         // PELVAR_RANDOM_KNOWN=1 runs the left-out seeds too, to see which print whole by now.
         if (kKnownFailing.count(seed) && !qEnvironmentVariableIsSet("PELVAR_RANDOM_KNOWN"))
             continue;
