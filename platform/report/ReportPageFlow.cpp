@@ -301,7 +301,7 @@ void ReportPageFlow::breakFlow(bool wholePage, const std::optional<Crowding> &cr
         breakBelowSpanning(*crowding);
         return;
     }
-    const bool pageEnds = wholePage || m_fullWidth || !hasColumns() || m_column + 1 >= m_page->columns;
+    const bool pageEnds = wholePage || breakEndsPage();
     std::optional<Mark> from;
     if (crowding)
         from = crowding->start.at;
@@ -602,22 +602,6 @@ bool ReportPageFlow::tableHeaderAtColumnTop() const
 // what continues of it is returned; `from` then marks what followed the
 // band, which moves on after it. Nothing when not even a line of a band
 // below the column's top fits above the footers: it moves on whole.
-// The first of a kept group below its header heading the column, which
-// no line of fits there: cut as at the column's top (pictures scaled to the
-// room grown footers leave) where that fits, else nothing.
-std::optional<ReportSlice> ReportPageFlow::cutBelowKeptHead(ReportSlice &band, double room)
-{
-    ReportSlice trial = band;
-    try {
-        std::optional<ReportSlice> upper = cutToFit(trial, room, true);
-        if (upper)
-            band = std::move(trial);
-        return upper;
-    } catch (const EReportError &) {
-        return std::nullopt;
-    }
-}
-
 std::optional<ReportSlice> ReportPageFlow::cutAtFooters(const FlowStart &start, std::vector<PreparedItem> &moved,
                                                         Mark &from, std::optional<FlowStart> &stays, bool underHead)
 {
@@ -650,6 +634,22 @@ std::optional<ReportSlice> ReportPageFlow::cutAtFooters(const FlowStart &start, 
     from.item += count;
     from.y = start.at.y + start.height;
     return rest;
+}
+
+// The first of a kept group below its header heading the column, which
+// no line of fits there: cut as at the column's top (pictures scaled to the
+// room grown footers leave) where that fits, else nothing.
+std::optional<ReportSlice> ReportPageFlow::cutBelowKeptHead(ReportSlice &band, double room)
+{
+    ReportSlice trial = band;
+    try {
+        std::optional<ReportSlice> upper = cutToFit(trial, room, true);
+        if (upper)
+            band = std::move(trial);
+        return upper;
+    } catch (const EReportError &) {
+        return std::nullopt;
+    }
 }
 
 // Cuts the band (slice units) where `limit` ends the room above the
@@ -1101,9 +1101,10 @@ void ReportPageFlow::place(ReportBandOutput &out, const ReportBand &band)
             bool force = false;
             if (at <= kEps) {
                 if (m_y > top + kEps) {
-                    // A kept group's header heading columns below the title
-                    // goes on with its first row to a new page, which gives it more room.
+                    // Below a kept group's header heading the column, the
+                    // first of the group moves on only with the header.
                     if (leavesKeptHeadAlone(m_placed, breakEndsPage())) {
+                        // Below the title, both go on to a new page, which gives them more room.
                         if (!leavesKeptHeadAlone(m_placed, true)) {
                             newPage(true);
                             top = tableHeaderAtColumnTop() ? m_table.top->y + header->height : m_freeTop;
@@ -1336,7 +1337,7 @@ double ReportPageFlow::columnHeadersHeight() const
     return std::max(headers, m_columnHeadersHeight);
 }
 
-// A kept-together part started lower on this page (the next page break moves it).
+// A kept-together part the next break moves on whole.
 bool ReportPageFlow::keptPartBelowTop() const
 {
     return std::any_of(m_marks.begin(), m_marks.end(), [&](const Mark &m) { return keptPartMoves(m, breakEndsPage()); });

@@ -5,7 +5,9 @@
 // to the next column or page when it fits one whole, otherwise it goes in
 // parts, as much in each column as fits (a text breaking between its
 // lines). A kept-together part that started lower in the column moves
-// along whole. Page and column footers that grow with the row the report
+// along whole. A kept group's header never stays alone at a column's end:
+// it moves on with the group's first row, or, where it heads the column
+// already, that row starts below it (its pictures scaled to the room). Page and column footers that grow with the row the report
 // stands on are measured again wherever a column or page ends: what
 // reaches into the room they need then moves on, and a band that started
 // at the column's top breaks where they begin; what moved on is measured
