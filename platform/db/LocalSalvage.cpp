@@ -799,19 +799,21 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
         }
         for (const qint64 rowid : kept) lost.erase(rowid);
         // The rows the indexes name that were not read; each counted once.
+        // An id the program cannot have given is a damaged index entry, not a row.
+        const auto givenId = [&](qint64 rowid) { return !t.autoNumbered || (rowid > 0 && rowid <= kHighestSalvageId); };
         std::unordered_set<qint64> named;
         qint64 highestNamed = 0;
         for (const SqliteIndexTree &index : t.indexes)
             for (const qint64 rowid : index.rowids) {
                 highestNamed = highestGivenId({highestNamed, rowid});
-                if (!kept.count(rowid) && !lost.count(rowid)) named.insert(rowid);
+                if (givenId(rowid) && !kept.count(rowid) && !lost.count(rowid)) named.insert(rowid);
             }
         account.rowsKept = qint64(kept.size());
         if (t.completeIndex) {
             // Every row the table held, by the index: exactly those not kept
             // are lost, whatever their cells read as.
             account.rowsLost = 0;
-            for (const qint64 rowid : t.completeIndex->rowids) account.rowsLost += !kept.count(rowid);
+            for (const qint64 rowid : t.completeIndex->rowids) account.rowsLost += givenId(rowid) && !kept.count(rowid);
         } else {
             // A cell whose id is unknown may be a row an index names: it
             // adds to the count only beyond those.

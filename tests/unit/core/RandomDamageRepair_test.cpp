@@ -38,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -702,8 +703,15 @@ TEST_F(RandomDamageRepair, EveryRowOfAnIntactPageIsKeptAndTheAccountHolds)
     const int first = roundsFromEnvironment("PELVAR_DAMAGE_FIRST", 0);
     // Two rounds of each kind by default.
     const int rounds = roundsFromEnvironment("PELVAR_DAMAGE_ROUNDS", int(kinds.size()) * 2);
+    // Rounds a sweep found wrong, run with the default ones: 134 garbles an
+    // index entry into an id no row can have.
+    std::vector<int> chosen;
+    for (int round = first; round < first + rounds; ++round)
+        chosen.push_back(round);
+    if (!qEnvironmentVariableIsSet("PELVAR_DAMAGE_FIRST") && !qEnvironmentVariableIsSet("PELVAR_DAMAGE_ROUNDS"))
+        chosen.push_back(134);
     DamageFigures figures;
-    for (int round = first; round < first + rounds; ++round) {
+    for (const int round : chosen) {
         checkRound(round, kinds, figures);
         if (HasFatalFailure()) return;
     }
