@@ -758,6 +758,15 @@ std::optional<ReportPageFlow::Crowding> ReportPageFlow::footerCrowding(bool last
         layOutColumnsAgain();
     if (m_y <= m_bottom + kEps)
         return std::nullopt;
+    // A table's rows right below its header row repeated at the column's
+    // top stand at the top too: moved on whole, they would meet the same
+    // header row and footers on every page that follows.
+    const auto belowHeaderAtTop = [this](auto it) {
+        const auto above = std::next(it);
+        return it->table.header && above != m_starts.rend() && above->at.page == it->at.page
+            && above->at.column == it->at.column && above->table.headerCopy && above->table.header == it->table.header
+            && above->at.y <= m_freeTop + kEps && it->at.y <= above->at.y + above->height + kEps;
+    };
     const FlowStart *top = nullptr; // the first of this column's flow
     for (auto it = m_starts.rbegin(); it != m_starts.rend() && it->at.column == m_column && it->at.page == pageIndex();
          ++it) {
@@ -782,6 +791,8 @@ std::optional<ReportPageFlow::Crowding> ReportPageFlow::footerCrowding(bool last
                 return Crowding{*it, true, true};
             if (first != it)
                 return Crowding{*first, false};
+            if (belowHeaderAtTop(it))
+                return Crowding{*it, true};
             return Crowding{*it, it->inParts};
         }
         return Crowding{*it, true};

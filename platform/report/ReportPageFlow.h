@@ -10,7 +10,8 @@
 // already, that row starts below it (its pictures scaled to the room). Page and column footers that grow with the row the report
 // stands on are measured again wherever a column or page ends: what
 // reaches into the room they need then moves on, and a band that started
-// at the column's top breaks where they begin; what moved on is measured
+// at the column's top (or a table's rows right below its header row
+// repeated there) breaks where they begin; what moved on is measured
 // against the footers it meets there, as often as needed. A page footer
 // that grew since earlier columns of its page ended keeps its room in
 // them too: their flow is laid out again above it. Footers that do not

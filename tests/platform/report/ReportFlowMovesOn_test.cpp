@@ -472,4 +472,116 @@ TEST_F(ReportFlowMovesOnTest, AKeptGroupsHeaderNeverStandsAloneAtAColumnsEnd)
         }
 }
 
+// Rows each holding a table, and footers that grow with the last row
+// until the room they leave holds the table's header row and a few of its
+// rows but not all: on one page, in two columns with a column footer, in
+// two columns with a page footer and a cell of many lines. The table's
+// rows below its header row repeated at a column's top break where the
+// footers begin and go on below the header row on the next pages, never
+// moved on whole to page after page: the table prints whole, or, where
+// the footers leave no line, the print is refused at once naming them.
+TEST_F(ReportFlowMovesOnTest, TableRowsBelowARepeatedHeaderGoOnUnderGrowingFooters)
+{
+    const QStringList captions = {QStringLiteral("Sloupec A"), QStringLiteral("Sloupec B")};
+    // Each row's table: six rows of cells "T<row>r<n>c<k>", the second
+    // column's cell of the fourth row of `tallLines` lines.
+    int tallLines = 1;
+    const auto cell = [&](int row, int r, int c) {
+        QStringList lines;
+        for (int l = 1; l <= (c == 1 && r == 3 ? tallLines : 1); ++l)
+            lines << QStringLiteral("T%1r%2c%3%4").arg(row).arg(r).arg(c).arg(l > 1 ? QStringLiteral("l%1").arg(l) : QString());
+        return lines.join(QLatin1Char('\n'));
+    };
+    hooks.beforePrint = [&](ReportComponent &c, const ReportPrintState &state) {
+        auto *table = dynamic_cast<ReportTable *>(&c);
+        if (!table)
+            return;
+        table->clear();
+        const int row = state.currentRow(QStringLiteral("Radky")) + 1;
+        for (int r = 0; r < 6; ++r)
+            for (int k = 0; k < 2; ++k)
+                table->addValue(r, captions[k], Variant(cell(row, r, k)));
+    };
+    const char *bands = R"(<masterData name="Data" dataSet="Radky" height="44">
+        <memo name="mRadek" width="180" height="18" stretch="actual" fontSize="8">[Radky."Text"]</memo>
+        <table name="tTab" top="20" width="180" height="20" fontSize="8" columnWidth="85"/>
+      </masterData>%1)";
+    const QString pageFooter = QStringLiteral(
+        R"(<pageFooter name="Paticka" height="16"><memo name="mPata" width="500" height="16" stretch="grow" fontSize="8">[Radky."Pata"]</memo></pageFooter>)");
+    const QString columnFooter = QStringLiteral(
+        R"(<columnFooter name="SPaticka" height="14"><memo name="mSPata" width="150" height="14" stretch="grow" fontSize="8">[Radky."Pata2"]</memo></columnFooter>)");
+    const struct {
+        const char *name;
+        const char *page;
+        QString footer;
+        bool columnNote; // the column footer's note grows, else the page footer's
+        int tallLines;
+    } cases[] = {
+        {"one column, a page footer", "", pageFooter, false, 1},
+        {"two columns, a column footer", R"(columns="2" columnGap="10" columnWidth="190")", columnFooter, true, 1},
+        {"two columns, a page footer, a tall cell", R"(columns="2" columnGap="10" columnWidth="190")", pageFooter, false, 12},
+    };
+    for (const auto &c : cases) {
+        int printedCount = 0, refusedCount = 0;
+        for (int noteLines = 20; noteLines <= 34; noteLines += 2) {
+            SCOPED_TRACE(std::string(c.name) + ", the footer grows by " + std::to_string(noteLines) + " lines");
+            tallLines = c.tallLines;
+            std::vector<Row> data;
+            for (int i = 1; i <= 12; ++i)
+                data.push_back({1, 1, i == 12 && !c.columnNote ? noteLines : 1, i == 12 && c.columnNote ? noteLines : 1});
+            fillRows(data);
+            const ReportTemplate tpl = ReportTemplate::fromXml(
+                QStringLiteral(R"(<report name="Tabulky"><page name="Page1" paperWidth="210" paperHeight="150" %1>%2</page></report>)")
+                    .arg(QString::fromLatin1(c.page), QString::fromUtf8(bands).arg(c.footer))
+                    .toUtf8());
+            QStringList cells;
+            for (int row = 1; row <= 12; ++row)
+                for (int r = 0; r < 6; ++r)
+                    for (int k = 0; k < 2; ++k)
+                        cells += cell(row, r, k).split(QLatin1Char('\n'));
+            try {
+                const PreparedReport r = prepare(tpl);
+                ExpectPrintedWhole(r, tpl.pages.front()->printableRect(), {},
+                                   {{QStringLiteral("mRadek"), allTexts.join(QLatin1Char('\n'))}});
+                // Every line of every cell once, the header rows aside.
+                QStringList printed;
+                for (const PreparedPage &page : r.pages)
+                    for (const PreparedItem &item : page.items)
+                        if (item.name == QLatin1StringView("tTab") && !captions.contains(item.text))
+                            printed += item.text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+                printed.sort();
+                cells.sort();
+                EXPECT_EQ(printed, cells);
+                // Each page and column that holds cells has the header row at their top.
+                for (size_t p = 0; p < r.pages.size(); ++p)
+                    for (const double left : {0.0, 200.0}) {
+                        double header = -1, firstCell = -1;
+                        for (const PreparedItem &item : r.pages[p].items)
+                            if (item.name == QLatin1StringView("tTab") && item.rect.left() >= left + 30
+                                && item.rect.left() < left + 230) {
+                                double &top = captions.contains(item.text) ? header : firstCell;
+                                top = top < 0 ? item.rect.top() : std::min(top, item.rect.top());
+                            }
+                        if (firstCell >= 0) {
+                            EXPECT_GE(header, 0) << "page " << p + 1 << ": cells without the header row";
+                            EXPECT_LT(header, firstCell) << "page " << p + 1 << ": the header row below cells";
+                        }
+                    }
+                ++printedCount;
+            } catch (const EReportError &e) {
+                const QString message = e.message();
+                EXPECT_TRUE(message.startsWith(QStringLiteral(R"(Zápatí stránky "Paticka" by bylo vysoké )"))
+                            || message.startsWith(QStringLiteral(R"(Zápatí sloupce "SPaticka" by bylo vysoké )"))
+                            || message.startsWith(QStringLiteral(R"(Pás "Data" se nevejde na stránku)")))
+                    << message.toStdString();
+                ++refusedCount;
+            }
+        }
+        // Printed whole while the footer leaves the header row and a line
+        // of the table below it; only the note of 34 lines leaves less.
+        EXPECT_EQ(printedCount, 7) << c.name;
+        EXPECT_EQ(refusedCount, 1) << c.name;
+    }
+}
+
 } // namespace
