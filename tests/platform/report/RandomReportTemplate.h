@@ -201,6 +201,11 @@ inline double memoHeight(int fontSize)
 class RandomReportMaker {
 public:
     explicit RandomReportMaker(uint64_t seed) : m_dice(seed) { m_r.seed = seed; }
+    // Every template with three page columns (where the paper is wide
+    // enough), a page footer whose note grows (to 45 lines on any row), a
+    // table in the rows, often with a tall cell, and more rows. The dice
+    // are thrown as often as without, so a seed's other choices stay.
+    void footerOverColumns() { m_footerOverColumns = true; }
 
     RandomReport make()
     {
@@ -218,7 +223,7 @@ public:
             bands += title(QStringLiteral("reportSummary"), QStringLiteral("Souhrn"), QStringLiteral("s"));
         if (m_columns > 1 && m_dice.chance(0.45))
             bands += pageBand(QStringLiteral("columnFooter"), QStringLiteral("cf"), true);
-        if (m_dice.chance(0.65))
+        if (m_dice.chance(0.65) || m_footerOverColumns)
             bands += pageBand(QStringLiteral("pageFooter"), QStringLiteral("pf"), true);
         m_r.xml = QStringLiteral("<report name=\"Nahodna\">\n<page name=\"Page1\" %1>\n%2</page>\n</report>\n")
                       .arg(m_pageAttributes, bands)
@@ -235,6 +240,7 @@ private:
     double m_bandWidth = 0, m_pageRoom = 0;
     int m_rows = 0;
     int m_names = 0;
+    bool m_footerOverColumns = false;
 
     QString name(const char *prefix) { return QStringLiteral("%1%2").arg(QLatin1StringView(prefix)).arg(++m_names); }
 
@@ -263,6 +269,8 @@ private:
         const double printableWidth = (w - 2 * margin) * 96 / 25.4;
         m_pageRoom = (h - 2 * margin) * 96 / 25.4;
         m_columns = m_dice.chance(0.5) ? 1 : m_dice.range(2, 3);
+        if (m_footerOverColumns)
+            m_columns = 3;
         const int gap = m_dice.pick({0, 6, 10, 20});
         while (m_columns > 1 && (printableWidth - gap * (m_columns - 1)) / m_columns < 160)
             --m_columns;
@@ -278,7 +286,7 @@ private:
 
     void makeData()
     {
-        m_rows = m_dice.chance(0.1) ? 0 : m_dice.range(1, m_dice.chance(0.2) ? 40 : 14);
+        m_rows = m_dice.chance(m_footerOverColumns ? 0 : 0.1) ? 0 : m_dice.range(1, m_dice.chance(m_footerOverColumns ? 0.7 : 0.2) ? 40 : 14);
         auto &m = m_r.master;
         m = std::make_unique<MemTable>();
         m->SetName(QStringLiteral("mdM"));
@@ -329,7 +337,7 @@ private:
             {
                 const bool last = i == m_rows;
                 const int lines = last && longLastNote ? m_dice.pick({5, 20, 40, 70, 200})
-                                  : m_dice.chance(0.1)  ? m_dice.range(3, 25)
+                                  : m_dice.chance(0.1)  ? m_dice.range(3, m_footerOverColumns ? 45 : 25)
                                                         : 1;
                 note = tokenLines(m_dice, QStringLiteral("f%1").arg(i), lines, 2, none);
             }
@@ -372,7 +380,7 @@ private:
             if (f.table) {
                 TableRows rows;
                 const int count = m_dice.chance(0.2) ? m_dice.range(10, 60) : m_dice.range(0, 6);
-                const bool tall = m_dice.chance(0.15);
+                const bool tall = m_dice.chance(m_footerOverColumns ? 0.5 : 0.15);
                 for (int t = 0; t < count; ++t) {
                     QStringList cells;
                     for (int c = 0; c < m_r.tableCaptions.size(); ++c) {
@@ -460,7 +468,7 @@ private:
         QString objects = memo(name("mP"), 0, 0, std::min(width / 2 - 6, 150.0), fontSize,
                                element == QLatin1StringView("pageFooter") ? QStringLiteral("%1 [Page]").arg(token) : token);
         double height = memoHeight(fontSize);
-        if (footer && m_rows > 0 && m_dice.chance(0.6)) {
+        if (footer && m_rows > 0 && (m_dice.chance(0.6) || (m_footerOverColumns && element == QLatin1StringView("pageFooter")))) {
             // The note of the row the report stands on, growing with it.
             objects += memo(name("mN"), std::min(width / 2, 156.0), 0, width - std::min(width / 2, 156.0) - 2, fontSize,
                             QStringLiteral("[M.\"Pata\"]"), QStringLiteral("stretch=\"grow\""));
@@ -558,7 +566,7 @@ private:
             l.nextShelf();
         }
         // A table the hook fills, below what grows.
-        if (!labels && m_dice.chance(0.25)) {
+        if (!labels && (m_dice.chance(0.25) || m_footerOverColumns)) {
             f.table = true;
             const int columns = m_dice.range(2, 3);
             for (int c = 0; c < columns; ++c)
@@ -659,9 +667,13 @@ private:
     }
 };
 
-inline RandomReport MakeRandomReport(uint64_t seed)
+// `footerOverColumns`: see RandomReportMaker::footerOverColumns().
+inline RandomReport MakeRandomReport(uint64_t seed, bool footerOverColumns = false)
 {
-    return RandomReportMaker(seed).make();
+    RandomReportMaker maker(seed);
+    if (footerOverColumns)
+        maker.footerOverColumns();
+    return maker.make();
 }
 
 } // namespace random_report

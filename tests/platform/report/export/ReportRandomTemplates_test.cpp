@@ -18,6 +18,9 @@
 //   PELVAR_RANDOM_DESCRIBE=1  the prepared pages item by item (seed_N.pages.txt)
 //   PELVAR_RANDOM_XML=file    the seed's data printed with that template
 //                             (a minimized or edited one) instead of its own
+//   PELVAR_RANDOM_FOOTER_COLUMNS=1  every template with three page columns,
+//                             a page footer that grows and a table with tall
+//                             cells (RandomReportMaker::footerOverColumns)
 // A preparation that calls no hook for 10 s past the limit ends the run,
 // naming its seed and leaving seed_N.hang.xml; the sweep goes on from the
 // next seed when started again.
@@ -449,7 +452,7 @@ TEST(ReportRandomTemplates, Sweep)
     QFile refusalLog(QDir(dump).filePath(QStringLiteral("refusals.txt")));
     refusalLog.open(QIODevice::WriteOnly);
     for (uint64_t seed = first; seed < first + static_cast<uint64_t>(count); ++seed) {
-        RandomReport r = MakeRandomReport(seed);
+        RandomReport r = MakeRandomReport(seed, qEnvironmentVariableIntValue("PELVAR_RANDOM_FOOTER_COLUMNS") > 0);
         if (qEnvironmentVariableIsSet("PELVAR_RANDOM_XML")) {
             // The seed's data with a template of one's own (a minimized one, edited).
             QFile file(qEnvironmentVariable("PELVAR_RANDOM_XML"));
