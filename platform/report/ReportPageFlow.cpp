@@ -253,11 +253,16 @@ void ReportPageFlow::printColumnHeaders(const FlowContext *context)
 }
 
 // The column footer stands at the column's bottom, below what it holds.
+// A column below a title that the footers, grown since it started, left
+// nothing of the flow has no footer, as the columns a page's flow never
+// reaches: below the title there is no room for it.
 void ReportPageFlow::endColumn()
 {
     if (m_page->columnHeader)
         endBandScope(*m_page->columnHeader);
     if (!m_page->columnFooter)
+        return;
+    if (!m_fixed && m_y > m_bottom + kEps && m_y <= m_freeTop + kEps)
         return;
     const FixedPlace fixed(*this, false);
     m_y = std::max(m_y, m_bottom);
@@ -614,7 +619,12 @@ std::optional<ReportSlice> ReportPageFlow::cutAtFooters(const FlowStart &start, 
         item.rect.translate(-x, -start.at.y);
         band.add(std::move(item), i < start.splits.size() ? start.splits[i] : ReportSplit::Whole);
     }
-    std::optional<ReportSlice> upper = cutToFit(band, m_bottom - start.at.y, start.at.y <= m_freeTop + kEps);
+    // Columns below the title that leave less room than the next page
+    // gives are no column's top: what fits no line there goes on whole.
+    const bool shortBelowTitle =
+        m_belowTitle && !start.fullWidth && emptyPageRoom() > m_bottom - m_freeTop + kEps;
+    std::optional<ReportSlice> upper =
+        cutToFit(band, m_bottom - start.at.y, start.at.y <= m_freeTop + kEps && !shortBelowTitle);
     if (!upper && underHead)
         upper = cutBelowKeptHead(band, m_bottom - start.at.y);
     if (!upper)
@@ -754,18 +764,33 @@ std::optional<ReportPageFlow::Crowding> ReportPageFlow::footerCrowding(bool last
         m_columnFooterRoom = std::max(m_columnFooterRoom, footerRoom(*cf));
     refuseFootersTallerThanAPage();
     m_bottom = m_area.bottom() - m_pageFooterRoom - m_columnFooterRoom;
+    // Footers grown in a later column into what spans the page above the
+    // columns (the title) end the page there, as in the first column.
+    if (m_column > 0)
+        for (const FlowStart &start : m_starts)
+            if (start.at.page == pageIndex() && start.fullWidth && start.at.y + start.height > m_bottom + kEps)
+                return Crowding{start, true};
     if (m_column > 0 && !m_columns.empty())
         layOutColumnsAgain();
     if (m_y <= m_bottom + kEps)
         return std::nullopt;
-    // A table's rows right below its header row repeated at the column's
-    // top stand at the top too: moved on whole, they would meet the same
-    // header row and footers on every page that follows.
+    // A table's rows (nothing but its cells) right below its header row
+    // repeated at the column's top stand at the top too: moved on whole,
+    // they would meet the same header row and footers on every page that
+    // follows.
     const auto belowHeaderAtTop = [this](auto it) {
         const auto above = std::next(it);
-        return it->table.header && above != m_starts.rend() && above->at.page == it->at.page
-            && above->at.column == it->at.column && above->table.headerCopy && above->table.header == it->table.header
-            && above->at.y <= m_freeTop + kEps && it->at.y <= above->at.y + above->height + kEps;
+        if (!it->table.header || it->table.header->items.empty() || above == m_starts.rend()
+            || above->at.page != it->at.page || above->at.column != it->at.column || !above->table.headerCopy
+            || above->table.header != it->table.header || above->at.y > m_freeTop + kEps
+            || it->at.y > above->at.y + above->height + kEps)
+            return false;
+        const auto &items = currentPage().items;
+        const QString &table = it->table.header->items.front().name;
+        for (size_t i = it->at.item; i < it->at.item + it->count && i < items.size(); ++i)
+            if (items[i].name != table)
+                return false;
+        return true;
     };
     const FlowStart *top = nullptr; // the first of this column's flow
     for (auto it = m_starts.rbegin(); it != m_starts.rend() && it->at.column == m_column && it->at.page == pageIndex();

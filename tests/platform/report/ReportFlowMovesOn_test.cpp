@@ -227,11 +227,27 @@ TEST_F(ReportFlowMovesOnTest, ATitleCrowdedByAGrowingFooterKeepsSpanningThePage)
     std::vector<Row> data;
     for (int i = 1; i <= 30; ++i)
         data.push_back({1, i % 7 == 0 ? 4 : 1, 1});
+    const struct {
+        const char *name;
+        QByteArray footer;
+        bool columnNote; // the column footer's note grows, else the page footer's
+        int noteLines;
+    } footers[] = {
+        {"a page footer",
+         R"(<pageFooter name="Paticka" height="16"><memo name="mPata" width="500" height="16" stretch="grow" fontSize="8">[Radky."Pata"]</memo></pageFooter>)",
+         false, 20},
+        {"a column footer",
+         R"(<columnFooter name="SPaticka" height="14"><memo name="mSPata" width="60" height="14" stretch="grow" fontSize="8">[Radky."Pata2"]</memo></columnFooter>)",
+         true, 30},
+    };
+    for (const auto &f : footers)
     for (const int titleLines : {60, 70, 80, 90})
-    for (const int grows : {1, 2, 3, 5}) {
-        SCOPED_TRACE("a title of " + std::to_string(titleLines) + " lines, the footer grows with row " + std::to_string(grows));
+    for (const int grows : {1, 2, 3, 5, 9, 14, 20}) {
+        SCOPED_TRACE(std::string(f.name) + ", a title of " + std::to_string(titleLines) + " lines, the footer grows with row "
+                     + std::to_string(grows));
         std::vector<Row> rowsHere = data;
-        rowsHere[static_cast<size_t>(grows - 1)].noteLines = 20;
+        (f.columnNote ? rowsHere[static_cast<size_t>(grows - 1)].columnNoteLines
+                      : rowsHere[static_cast<size_t>(grows - 1)].noteLines) = f.noteLines;
         fillRows(rowsHere);
         ReportTemplate tpl = ReportTemplate::fromXml(QByteArray(R"(<report name="Titul">
           <page name="Page1" paperWidth="210" paperHeight="150" columns="3" columnGap="5" columnWidth="60">
@@ -239,9 +255,7 @@ TEST_F(ReportFlowMovesOnTest, ATitleCrowdedByAGrowingFooterKeepsSpanningThePage)
           <reportTitle name="Titul" height="20"><memo name="mTitul" width="600" height="20" stretch="grow" fontSize="8"/></reportTitle>
           <masterData name="Data" dataSet="Radky" height="18">
             <memo name="mRadek" width="200" height="18" stretch="grow" fontSize="8">[Radky."Text"]</memo>
-          </masterData>
-          <pageFooter name="Paticka" height="16"><memo name="mPata" width="500" height="16" stretch="grow" fontSize="8">[Radky."Pata"]</memo></pageFooter>
-          </page></report>)"));
+          </masterData>)") + f.footer + "</page></report>");
         const QString title = numbered(titleLines, QStringLiteral("Titul"));
         tpl.findAs<ReportMemo>(QStringLiteral("mTitul"))->setPlainText(title);
         const PreparedReport r = prepare(tpl);
@@ -318,11 +332,14 @@ TEST_F(ReportFlowMovesOnTest, AGrownFooterScalesAPictureAndIsNamedWhenItLeavesNo
 }
 
 // Footers that grow until they leave less than a line of a row where it
-// must stand: a page footer over a title's last lines and three columns, a
-// column footer over two columns that start low below the title (where
-// the whole column's flow stands under the footer's top), a page footer of
-// a single row. The print is refused naming the footer, never a row
-// squeezed into less than its line, nor a footer past the paper.
+// must stand: a column footer over two columns that start low below the
+// title (where the whole column's flow stands under the footer's top), a
+// page footer that grows with rows of kept-together groups, a page footer
+// of a single row. The print is refused naming the footer, never a row
+// squeezed into less than its line, nor a footer past the paper. A page
+// footer over a title's last lines and three columns, grown in a later
+// column, ends the page there: the title's end and the rows go on across
+// the next pages, and print whole.
 TEST_F(ReportFlowMovesOnTest, FootersLeavingLessThanALineAreNamed)
 {
     const QByteArray header = R"(<pageHeader name="Hlavicka" height="20"><memo name="mHlavicka" width="300" height="20">Hlavička</memo></pageHeader>
@@ -338,14 +355,14 @@ TEST_F(ReportFlowMovesOnTest, FootersLeavingLessThanALineAreNamed)
         QByteArray bands;
         int titleLines;
         std::vector<Row> rows;
-        const char *message; // how the refusal starts
+        const char *message; // how the refusal starts; none: printed whole
     } cases[] = {
         {"a page footer over a title's end and three columns",
          R"(paperWidth="210" paperHeight="172" columns="3" columnGap="10" columnWidth="190")",
          header + QByteArray(data).replace("%1", "false") + pageFooter + columnFooter, 78,
          {{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 2}, {1, 4, 1, 1}, {1, 1, 6, 3}, {1, 1, 1, 1},
           {1, 1, 1, 1}, {1, 1, 35, 1}, {2, 1, 1, 1}, {2, 1, 33, 4}},
-         R"(Zápatí stránky "Paticka" by bylo vysoké )"},
+         nullptr},
         {"a column footer over all of a column below the title",
          R"(paperWidth="210" paperHeight="176" columns="2" columnGap="10" columnWidth="190")",
          header + R"(<groupHeader name="Skupina" condition="Radky.&quot;Grp&quot;" height="16" keepTogether="true">
@@ -387,9 +404,10 @@ TEST_F(ReportFlowMovesOnTest, FootersLeavingLessThanALineAreNamed)
             const PreparedReport r = prepare(tpl);
             ExpectPrintedWhole(r, tpl.pages.front()->printableRect(), {},
                                {{QStringLiteral("mRadek"), allTexts.join(QLatin1Char('\n'))}});
-            ADD_FAILURE() << "printed";
+            if (c.message)
+                ADD_FAILURE() << "printed";
         } catch (const EReportError &e) {
-            EXPECT_TRUE(e.message().startsWith(QString::fromUtf8(c.message))) << e.message().toStdString();
+            EXPECT_TRUE(c.message && e.message().startsWith(QString::fromUtf8(c.message))) << e.message().toStdString();
         }
     }
 }
