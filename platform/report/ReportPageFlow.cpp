@@ -687,7 +687,7 @@ std::optional<ReportSlice> ReportPageFlow::cutToFit(ReportSlice &band, double li
     ReportSlice others;
     for (size_t i = 0; i < band.items.size(); ++i)
         if (band.items[i].kind != PreparedItemKind::Text || band.splitOf(i) != ReportSplit::Lines)
-            others.add(band.items[i], band.splitOf(i));
+            others.add(band.items[i], band.splitOf(i), i < band.texts.size() ? band.texts[i] : nullptr);
     at = ReportSliceBreak(others, limit, lookup);
     if (at > kEps) {
         ReportSlice lower = band;
