@@ -210,10 +210,12 @@ inline std::vector<Fault> CheckRandomPrint(const RandomReport &r, const ReportPa
     // A word longer than its box's line (in a narrow table cell) is broken
     // inside, and where the cell is cut over pages its pieces stand in two
     // items: the word is printed when its pieces are, and its first piece
-    // is no word of its own.
+    // is no word of its own. The first piece is what fits a line, the most
+    // of the word: tried longest first, so that a short prefix followed by
+    // a page number ("q1y2v1" and "12" for "q1y2v112") is not taken for it.
     QHash<QString, int> pieces;
     const auto printedInPieces = [&](const QString &token) {
-        for (qsizetype k = 1; k < token.size(); ++k)
+        for (qsizetype k = token.size() - 1; k >= 1; --k)
             if (count.value(token.left(k)) > pieces.value(token.left(k)) && count.value(token.mid(k)) > 0) {
                 ++pieces[token.left(k)];
                 return true;
