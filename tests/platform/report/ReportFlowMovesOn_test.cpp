@@ -602,4 +602,62 @@ TEST_F(ReportFlowMovesOnTest, TableRowsBelowARepeatedHeaderGoOnUnderGrowingFoote
     }
 }
 
+// Three page columns of rows with a table of tall cells (a text of many
+// lines), and a page footer whose note grows to 40 lines with a row on a
+// late page (the 12th to the 18th), in any of its columns: the earlier
+// columns of that page are laid out again above the grown footer, which
+// covers none of their rows, and everything stands on the paper.
+TEST_F(ReportFlowMovesOnTest, AFooterGrownInALaterColumnCoversNoTallTableCells)
+{
+    const QStringList captions = {QStringLiteral("Sloupec A"), QStringLiteral("Sloupec B")};
+    const auto cell = [](int row, int r, int c) {
+        QStringList lines;
+        for (int l = 1; l <= (c == 1 && (row + r) % 3 == 0 ? 4 + (row * 7 + r) % 27 : 1); ++l)
+            lines << QStringLiteral("T%1r%2c%3l%4").arg(row).arg(r).arg(c).arg(l);
+        return lines.join(QLatin1Char('\n'));
+    };
+    hooks.beforePrint = [&](ReportComponent &c, const ReportPrintState &state) {
+        auto *table = dynamic_cast<ReportTable *>(&c);
+        if (!table)
+            return;
+        table->clear();
+        const int row = state.currentRow(QStringLiteral("Radky")) + 1;
+        for (int r = 0; r < 3; ++r)
+            for (int k = 0; k < 2; ++k)
+                table->addValue(r, captions[k], Variant(cell(row, r, k)));
+    };
+    const int rows = 150;
+    QStringList cells;
+    for (int row = 1; row <= rows; ++row)
+        for (int r = 0; r < 3; ++r)
+            for (int k = 0; k < 2; ++k)
+                cells += cell(row, r, k).split(QLatin1Char('\n'));
+    cells.sort();
+    for (int grows = 100; grows <= rows; grows += 5) {
+        SCOPED_TRACE("the footer grows with row " + std::to_string(grows));
+        std::vector<Row> data;
+        for (int i = 1; i <= rows; ++i)
+            data.push_back({1, 1 + i % 3, i == grows ? 40 : 1});
+        fillRows(data);
+        const ReportTemplate tpl = ReportTemplate::fromXml(QByteArray(R"(<report name="Tabulky">
+          <page name="Page1" paperWidth="210" paperHeight="297" columns="3" columnGap="6" columnWidth="176">
+          <masterData name="Data" dataSet="Radky" height="44">
+            <memo name="mRadek" width="170" height="18" stretch="grow" fontSize="8">[Radky."Text"]</memo>
+            <table name="tTab" top="20" width="170" height="20" fontSize="8" columnWidth="85"/>
+          </masterData>
+          <pageFooter name="Paticka" height="16"><memo name="mPata" width="600" height="16" stretch="grow" fontSize="8">[Radky."Pata"]</memo></pageFooter>
+          </page></report>)"));
+        const PreparedReport r = prepare(tpl);
+        ExpectPrintedWhole(r, tpl.pages.front()->printableRect(), {},
+                           {{QStringLiteral("mRadek"), allTexts.join(QLatin1Char('\n'))}});
+        QStringList printed;
+        for (const PreparedPage &page : r.pages)
+            for (const PreparedItem &item : page.items)
+                if (item.name == QLatin1StringView("tTab") && !captions.contains(item.text))
+                    printed += item.text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        printed.sort();
+        EXPECT_EQ(printed, cells);
+    }
+}
+
 } // namespace
