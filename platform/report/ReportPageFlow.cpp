@@ -296,6 +296,13 @@ void ReportPageFlow::newPage(bool wholePage)
         breakFlow(false, crowding);
 }
 
+// Whether `s` is the record of the slice `cut` (a blank slice before it
+// starts at the same item, and is no part of it).
+bool ReportPageFlow::isCutStart(const FlowStart &s, const FlowStart &cut)
+{
+    return s.at.page == cut.at.page && s.at.item == cut.at.item && s.at.y == cut.at.y && s.count == cut.count;
+}
+
 // One break. A kept-together part that started lower in this column moves
 // along whole, and so does what reaches into the room the footers need
 // (`crowding`); a band at the column's top that reaches into it breaks
@@ -366,7 +373,7 @@ void ReportPageFlow::breakFlow(bool wholePage, const std::optional<Crowding> &cr
         for (FlowStart &start : starts) {
             if (from && start.at.item >= from->item)
                 break;
-            m_starts.push_back(stays && start.at.item == stays->at.item ? *stays : std::move(start));
+            m_starts.push_back(stays && isCutStart(start, crowding->start) ? *stays : std::move(start));
         }
         PageColumn &left = pageColumn();
         auto &items = currentPage().items;
@@ -498,7 +505,7 @@ void ReportPageFlow::breakBelowSpanning(const Crowding &crowding)
     starts.swap(m_starts);
     for (FlowStart &s : starts) {
         if (s.at.page != page || s.at.item < from.item) {
-            if (stays && s.at.item == stays->at.item)
+            if (stays && isCutStart(s, start))
                 m_starts.push_back(*stays);
             else if (s.at.page != page || s.at.item < start.at.item)
                 m_starts.push_back(std::move(s));

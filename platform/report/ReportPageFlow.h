@@ -318,6 +318,7 @@ private:
     long long m_placed = 0;
 
     void breakFlow(bool wholePage, const std::optional<Crowding> &crowding);
+    static bool isCutStart(const FlowStart &s, const FlowStart &cut);
     void breakBelowSpanning(const Crowding &crowding);
     void repeatTableHeader(const std::shared_ptr<const ReportSlice> &header);
     bool tableHeaderAtColumnTop() const;
