@@ -405,19 +405,29 @@ const std::map<uint64_t, const char *> kKnownFailing = {};
 const uint64_t kSweepSeeds[] = {500024, 500193, 500764, 501480, 501617, 700562, 700676,
                                 800578, 802272, 802853, 901477};
 
+// Seeds of templates with three page columns, a growing page footer and
+// tables of tall cells (PELVAR_RANDOM_FOOTER_COLUMNS) that once printed
+// wrong: a rich text laid out again above its column's top (501021), a
+// page footer grown over the rows of a column a kept-together group left
+// (504228), a word broken over pages counted twice (500899).
+const uint64_t kFooterOverColumnsSeeds[] = {500899, 501021, 504228};
+
 TEST(ReportRandomTemplates, FixedSeedsPrintWholeOrAreRefused)
 {
     int printed = 0, refusedCount = 0;
     QStringList failures;
-    std::vector<uint64_t> seeds;
+    std::vector<std::pair<uint64_t, bool>> seeds; // a seed, and whether of footers over columns
     for (uint64_t seed = 1; seed <= 300; ++seed)
-        seeds.push_back(seed);
-    seeds.insert(seeds.end(), std::begin(kSweepSeeds), std::end(kSweepSeeds));
-    for (const uint64_t seed : seeds) {
+        seeds.emplace_back(seed, false);
+    for (const uint64_t seed : kSweepSeeds)
+        seeds.emplace_back(seed, false);
+    for (const uint64_t seed : kFooterOverColumnsSeeds)
+        seeds.emplace_back(seed, true);
+    for (const auto &[seed, footerOverColumns] : seeds) {
         // PELVAR_RANDOM_KNOWN=1 runs the left-out seeds too, to see which print whole by now.
-        if (kKnownFailing.count(seed) && !qEnvironmentVariableIsSet("PELVAR_RANDOM_KNOWN"))
+        if (!footerOverColumns && kKnownFailing.count(seed) && !qEnvironmentVariableIsSet("PELVAR_RANDOM_KNOWN"))
             continue;
-        const RandomReport r = MakeRandomReport(seed);
+        const RandomReport r = MakeRandomReport(seed, footerOverColumns);
         const RandomOutcome o = runRandomTemplate(r, seed % 10 == 0);
         if (!o.faults.empty()) {
             failures << describeFaults(seed, o);
