@@ -523,8 +523,12 @@ void ReportPageFlow::breakBelowSpanning(const Crowding &crowding)
         }
         units.push_back(std::move(unit));
     }
-    const PageMove move{units.size() + (rest ? rest->items.size() : 0), m_y - from.y + (rest ? rest->height : 0),
-                        m_placed};
+    // What moves on, counted as a break in the columns counts it: items and height.
+    PageMove move{rest ? rest->items.size() : 0, rest ? rest->height : 0, m_placed};
+    for (const Moved &unit : units) {
+        move.items += unit.slice.items.size();
+        move.height += unit.slice.height;
+    }
     if (!stays && m_lastMove.placed == m_placed && move.items >= m_lastMove.items
         && move.height >= m_lastMove.height - kEps)
         refuseNoProgress(start.at, move.height);
