@@ -219,26 +219,31 @@ TEST_F(ReportFlowMovesOnTest, ATitleCrowdedByAGrowingFooterGoesOnAcrossTheNextPa
 }
 
 // A report title taller than a page, across a page of columns, with a page
-// footer that grows with an early row: where the footer's room reaches into
-// the title's last lines, they go on across the next page, below its page
-// header, never into a column; the rows follow in the columns below them.
+// or column footer that grows with a row in the first column below the
+// title or a later one: where the footer's room reaches into the title's
+// last lines, they go on across the next page, below its page header,
+// never into a column; the rows follow in the columns below them. A
+// column the footers leave no room below the title prints no footer past
+// the paper.
 TEST_F(ReportFlowMovesOnTest, ATitleCrowdedByAGrowingFooterKeepsSpanningThePage)
 {
     std::vector<Row> data;
     for (int i = 1; i <= 30; ++i)
         data.push_back({1, i % 7 == 0 ? 4 : 1, 1});
+    const QByteArray columnFooter =
+        R"(<columnFooter name="SPaticka" height="14"><memo name="mSPata" width="60" height="14" stretch="grow" fontSize="8">[Radky."Pata2"]</memo></columnFooter>)";
     const struct {
         const char *name;
         QByteArray footer;
         bool columnNote; // the column footer's note grows, else the page footer's
         int noteLines;
+        bool numbered = false; // each row with its number below its text
     } footers[] = {
         {"a page footer",
          R"(<pageFooter name="Paticka" height="16"><memo name="mPata" width="500" height="16" stretch="grow" fontSize="8">[Radky."Pata"]</memo></pageFooter>)",
          false, 20},
-        {"a column footer",
-         R"(<columnFooter name="SPaticka" height="14"><memo name="mSPata" width="60" height="14" stretch="grow" fontSize="8">[Radky."Pata2"]</memo></columnFooter>)",
-         true, 30},
+        {"a column footer", columnFooter, true, 30},
+        {"a column footer, rows of two texts", columnFooter, true, 30, true},
     };
     for (const auto &f : footers)
     for (const int titleLines : {60, 70, 80, 90})
@@ -254,8 +259,9 @@ TEST_F(ReportFlowMovesOnTest, ATitleCrowdedByAGrowingFooterKeepsSpanningThePage)
           <pageHeader name="Hlavicka" height="20"><memo name="mHlavicka" width="300" height="20">Hlavička</memo></pageHeader>
           <reportTitle name="Titul" height="20"><memo name="mTitul" width="600" height="20" stretch="grow" fontSize="8"/></reportTitle>
           <masterData name="Data" dataSet="Radky" height="18">
-            <memo name="mRadek" width="200" height="18" stretch="grow" fontSize="8">[Radky."Text"]</memo>
-          </masterData>)") + f.footer + "</page></report>");
+            <memo name="mRadek" width="200" height="18" stretch="grow" fontSize="8">[Radky."Text"]</memo>)")
+                                                     + (f.numbered ? R"(<memo name="mCislo" top="18" width="60" height="14" fontSize="8">č. [Radky."Id"]</memo>)" : "")
+                                                     + "</masterData>" + f.footer + "</page></report>");
         const QString title = numbered(titleLines, QStringLiteral("Titul"));
         tpl.findAs<ReportMemo>(QStringLiteral("mTitul"))->setPlainText(title);
         const PreparedReport r = prepare(tpl);
