@@ -788,10 +788,14 @@ std::optional<ReportPageFlow::Crowding> ReportPageFlow::footerCrowding(bool last
     // A table's rows (nothing but its cells) right below its header row
     // repeated at the column's top stand at the top too: moved on whole,
     // they would meet the same header row and footers on every page that
-    // follows.
+    // follows. Not in a kept-together part open in the column, which
+    // moves along as a whole.
     const auto belowHeaderAtTop = [this](auto it) {
         const auto above = std::next(it);
-        if (!it->table.header || it->table.header->items.empty() || above == m_starts.rend()
+        const bool keptHere = std::any_of(m_marks.begin(), m_marks.end(), [this](const Mark &m) {
+            return m.page == pageIndex() && m.column == m_column;
+        });
+        if (keptHere || !it->table.header || it->table.header->items.empty() || above == m_starts.rend()
             || above->at.page != it->at.page || above->at.column != it->at.column || !above->table.headerCopy
             || above->table.header != it->table.header || above->at.y > m_freeTop + kEps
             || it->at.y > above->at.y + above->height + kEps)
