@@ -1129,6 +1129,12 @@ void ReportPageFlow::place(ReportBandOutput &out, const ReportBand &band)
             placeHere(s, out.allowSplit, s.holdsRepeat);
             continue;
         }
+        // Blank space (what is left of a band below its objects) that does
+        // not fit ends with the column: it starts no page of its own.
+        if (s.items.empty() && !s.keepWithNext) {
+            m_y = std::max(m_y, m_bottom);
+            continue;
+        }
         // The top of the room the slice has on this page: below the
         // headers, and below its header row once that stands above it.
         double top = m_freeTop;

@@ -666,4 +666,43 @@ TEST_F(ReportFlowMovesOnTest, AFooterGrownInALaterColumnCoversNoTallTableCells)
     }
 }
 
+// Rows of a table in a band taller than its objects (blank space below the
+// table, which goes as a slice of its own), below a page header and a group
+// header repeated on every page, the last row's table at every height of its
+// page: blank space left of a band that does not fit at a page's end starts
+// no page of its own, so no page holds nothing but headers.
+TEST_F(ReportFlowMovesOnTest, ABandsBlankRestStartsNoPageOfItsOwn)
+{
+    int tableRows = 1;
+    hooks.beforePrint = [&](ReportComponent &c, const ReportPrintState &state) {
+        auto *table = dynamic_cast<ReportTable *>(&c);
+        if (!table)
+            return;
+        table->clear();
+        const int row = state.currentRow(QStringLiteral("Radky")) + 1;
+        const int rows = row == 3 ? tableRows : 2;
+        for (int r = 0; r < rows; ++r)
+            table->addValue(r, QStringLiteral("Sloupec"), Variant(QStringLiteral("T%1r%2").arg(row).arg(r)));
+    };
+    const ReportTemplate tpl = ReportTemplate::fromXml(R"(<report name="Mezery"><page name="Page1" paperWidth="150" paperHeight="100">
+      <pageHeader name="Hlavicka" height="16"><memo name="mHlavicka" width="150" height="16">Hlavička</memo></pageHeader>
+      <groupHeader name="Skupina" condition="Radky.&quot;Grp&quot;" height="16" reprintOnNewPage="true">
+        <memo name="mSkupina" width="150" height="16" fontSize="8">skupina [Radky."Grp"]</memo>
+        <masterData name="Data" dataSet="Radky" height="60">
+          <memo name="mRadek" width="180" height="18" fontSize="8">[Radky."Text"]</memo>
+          <table name="tTab" top="20" width="180" height="20" fontSize="8" columnWidth="170"/>
+        </masterData></groupHeader>
+      </page></report>)");
+    fillRows({{1, 1, 1}, {1, 1, 1}, {1, 1, 1}});
+    for (tableRows = 1; tableRows <= 24; ++tableRows) {
+        SCOPED_TRACE("a last table of " + std::to_string(tableRows) + " rows");
+        const PreparedReport r = prepare(tpl);
+        expectWholeUnderOwnGroups(r, tpl);
+        for (size_t p = 0; p < r.pages.size(); ++p)
+            EXPECT_TRUE(std::any_of(r.pages[p].items.begin(), r.pages[p].items.end(),
+                                    [](const PreparedItem &item) { return item.name == QLatin1StringView("tTab"); }))
+                << "page " << p + 1 << " holds none of the rows";
+    }
+}
+
 } // namespace
