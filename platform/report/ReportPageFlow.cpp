@@ -367,6 +367,7 @@ void ReportPageFlow::breakFlow(bool wholePage, const std::optional<Crowding> &cr
             }
     }
     const auto headersDone = qScopeGuard([&] { m_headerContext.reset(); });
+    const size_t itemsLeft = currentPage().items.size(); // what stays in the column
     if (!pageEnds) {
         // The column left keeps what stays in it, which a page footer that
         // grows later on this page may yet move on.
@@ -456,6 +457,11 @@ void ReportPageFlow::breakFlow(bool wholePage, const std::optional<Crowding> &cr
                 m_starts.push_back(std::move(start));
         m_y = oldY + dy;
     }
+    // Kept parts opened where the column ended, nothing of them placed in
+    // it, start where the flow goes on.
+    for (Mark &m : m_marks)
+        if (m.page == page && m.column == column && m.item >= itemsLeft)
+            m.standAt(markHere());
 }
 
 // Footers grown into what spans the page (the report title) end the page

@@ -474,6 +474,11 @@ TEST_F(ReportFlowMovesOnTest, AKeptGroupsHeaderNeverStandsAloneAtAColumnsEnd)
          QByteArray(group).replace("%1", "true").replace("</masterData>", R"(<picture name="pObrazek" left="190" width="90" height="400"/></masterData>)")
              + pageFooter,
          {{1, 1, 1}, {1, 1, 1}, {2, 1, 6}, {2, 1, 1}, {3, 1, 9}}},
+        {"a kept row taller than a page in a group below a title that fills its page",
+         R"(paperWidth="150" paperHeight="100")",
+         R"(<reportTitle name="Titul" height="40"><picture name="pTitul" width="90" height="400"/></reportTitle>)"
+             + QByteArray(group).replace("%1", "true"),
+         {{1, 40, 1}, {1, 2, 1}, {2, 60, 1}}},
         {"three columns laid out again", R"(paperWidth="210" paperHeight="120" columns="3" columnGap="5" columnWidth="60")",
          QByteArray(group).replace("%1", "true") + pageFooter, columnsLaidOutAgain},
     };
@@ -488,8 +493,9 @@ TEST_F(ReportFlowMovesOnTest, AKeptGroupsHeaderNeverStandsAloneAtAColumnsEnd)
             fillRows(rowsHere);
             ReportTemplate tpl = ReportTemplate::fromXml("<report name=\"Skupiny\"><page name=\"Page1\" " + c.page + ">" + c.bands
                                                          + "</page></report>");
-            if (auto *picture = tpl.findAs<ReportPicture>(QStringLiteral("pObrazek")))
-                picture->image = image;
+            for (const QString &name : {QStringLiteral("pObrazek"), QStringLiteral("pTitul")})
+                if (auto *picture = tpl.findAs<ReportPicture>(name))
+                    picture->image = image;
             const PreparedReport r = prepare(tpl);
             expectWholeUnderOwnGroups(r, tpl);
             expectNoLoneGroupHeader(r, tpl);
