@@ -243,11 +243,14 @@ void ReportPageFlow::printColumnHeaders(const FlowContext *context)
     const double repeatTop = m_y;
     const std::vector<const ReportBand *> reprint = context ? context->reprint : m_reprint;
     m_repeated.clear();
+    const size_t repeatBegin = currentPage().items.size();
     for (const ReportBand *b : reprint) {
         const double y = m_y;
         printBand(*b);
         m_repeated.emplace_back(b, m_y - y);
     }
+    if (!context)
+        m_repeatItems = {pageIndex(), m_column, repeatBegin, currentPage().items.size()};
     m_repeatedHeight = m_y - repeatTop;
     m_columnHeadersHeight = m_y - top;
 }
@@ -341,6 +344,7 @@ void ReportPageFlow::breakFlow(bool wholePage, const std::optional<Crowding> &cr
     std::optional<FlowStart> stays;
     if (crowding && crowding->cut && from->item == crowding->start.at.item)
         rest = cutAtFooters(crowding->start, moved, *from, stays, crowding->underHead);
+    dropLoneRepeatedHeaders();
 
     if (pageEnds) {
         // A page the last break made, left with nothing placed on it since
@@ -462,6 +466,20 @@ void ReportPageFlow::breakFlow(bool wholePage, const std::optional<Crowding> &cr
     for (Mark &m : m_marks)
         if (m.page == page && m.column == column && m.item >= itemsLeft)
             m.standAt(markHere());
+}
+
+// A column the flow leaves with nothing below the headers repeated at its
+// top (what they head goes on in the next) keeps none of them.
+void ReportPageFlow::dropLoneRepeatedHeaders()
+{
+    auto &items = currentPage().items;
+    const RepeatedItems r = m_repeatItems;
+    if (r.page != pageIndex() || r.column != m_column || r.end <= r.begin || items.size() != r.end || m_y > m_freeTop + kEps)
+        return;
+    items.erase(items.begin() + static_cast<ptrdiff_t>(r.begin), items.end());
+    if (static_cast<size_t>(m_column) < m_columns.size() && m_columns[static_cast<size_t>(m_column)].headerEnd == r.end)
+        m_columns[static_cast<size_t>(m_column)].headerEnd = r.begin;
+    m_repeatItems = RepeatedItems();
 }
 
 // Footers grown into what spans the page (the report title) end the page

@@ -272,6 +272,13 @@ private:
     // The headers repeated at the top of this column, each as tall as it printed, and all together.
     std::vector<std::pair<const ReportBand *, double>> m_repeated;
     double m_repeatedHeight = 0;
+    // Where their items stand: the page, column and items.
+    struct RepeatedItems {
+        size_t page = static_cast<size_t>(-1);
+        int column = -1;
+        size_t begin = 0, end = 0;
+    };
+    RepeatedItems m_repeatItems;
     bool m_fixed = false;
     // The report title prints: the page's columns start below it.
     bool m_titleOpen = false;
@@ -318,6 +325,7 @@ private:
     long long m_placed = 0;
 
     void breakFlow(bool wholePage, const std::optional<Crowding> &crowding);
+    void dropLoneRepeatedHeaders();
     static bool isCutStart(const FlowStart &s, const FlowStart &cut);
     void breakBelowSpanning(const Crowding &crowding);
     void repeatTableHeader(const std::shared_ptr<const ReportSlice> &header);

@@ -401,16 +401,19 @@ const std::map<uint64_t, const char *> kKnownFailing = {};
 
 // Seeds from sweeps, each a shape that once printed wrong: kept groups'
 // headers left alone below titles, beside columns, above pictures scaled
-// before a footer grew, after blank space left of a cut band.
-const uint64_t kSweepSeeds[] = {500024, 500193, 500764, 501480, 501617, 700562, 700676,
-                                800578, 802272, 802853, 901477};
+// before a footer grew, after blank space left of a cut band, opened where
+// a title filled its page (1200119), headers repeated at the top of a
+// column nothing else went to (901323, 1201270).
+const uint64_t kSweepSeeds[] = {500024, 500193, 500764, 501480, 501617, 700562, 700676, 800578,
+                                802272, 802853, 901323, 901477, 1200119, 1201270};
 
 // Seeds of templates with three page columns, a growing page footer and
 // tables of tall cells (PELVAR_RANDOM_FOOTER_COLUMNS) that once printed
 // wrong: a rich text laid out again above its column's top (501021), a
 // page footer grown over the rows of a column a kept-together group left
-// (504228), a word broken over pages counted twice (500899).
-const uint64_t kFooterOverColumnsSeeds[] = {500899, 501021, 504228};
+// (504228), a word broken over pages counted twice (500899), blank space
+// left of a band starting a page of headers alone (505849, 506400).
+const uint64_t kFooterOverColumnsSeeds[] = {500899, 501021, 504228, 505849, 506400};
 
 TEST(ReportRandomTemplates, FixedSeedsPrintWholeOrAreRefused)
 {
