@@ -81,6 +81,7 @@ void ReportPageFlow::endDesignPage()
         }
         break;
     }
+    dropLoneRepeatedHeaders();
     endPage(true);
 }
 
@@ -468,13 +469,14 @@ void ReportPageFlow::breakFlow(bool wholePage, const std::optional<Crowding> &cr
             m.standAt(markHere());
 }
 
-// A column the flow leaves with nothing below the headers repeated at its
-// top (what they head goes on in the next) keeps none of them.
+// A column the flow leaves, or the report ends in, with nothing printed
+// below the headers repeated at its top (what they head goes on in the
+// next, or ended before) keeps none of them.
 void ReportPageFlow::dropLoneRepeatedHeaders()
 {
     auto &items = currentPage().items;
     const RepeatedItems r = m_repeatItems;
-    if (r.page != pageIndex() || r.column != m_column || r.end <= r.begin || items.size() != r.end || m_y > m_freeTop + kEps)
+    if (r.page != pageIndex() || r.column != m_column || r.end <= r.begin || items.size() != r.end)
         return;
     items.erase(items.begin() + static_cast<ptrdiff_t>(r.begin), items.end());
     if (static_cast<size_t>(m_column) < m_columns.size() && m_columns[static_cast<size_t>(m_column)].headerEnd == r.end)
@@ -489,6 +491,7 @@ void ReportPageFlow::dropLoneRepeatedHeaders()
 // columns' headers and footers print anew).
 void ReportPageFlow::breakBelowSpanning(const Crowding &crowding)
 {
+    m_repeatItems = RepeatedItems(); // the items move
     const FlowStart &start = crowding.start;
     Mark from = start.at;
     auto &items = currentPage().items;
@@ -934,6 +937,7 @@ void ReportPageFlow::layOutColumnsAgain()
     }
     if (covered != items.size() - from)
         return;
+    m_repeatItems = RepeatedItems(); // the items move
     std::vector<PreparedItem> taken(std::make_move_iterator(items.begin() + static_cast<ptrdiff_t>(from)),
                                     std::make_move_iterator(items.end()));
     items.erase(items.begin() + static_cast<ptrdiff_t>(from), items.end());
