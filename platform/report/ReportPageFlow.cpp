@@ -1475,7 +1475,7 @@ bool ReportPageFlow::topGainsOnNextPage(bool pageEnds) const
 // with the header, unless that would halve it.
 double ReportPageFlow::pictureHeightLimit() const
 {
-    if (m_fixed)
+    if (m_fixed && !m_capture)
         return 0;
     const double page = emptyPageRoom();
     for (const Mark &m : m_marks)

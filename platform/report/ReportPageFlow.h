@@ -112,7 +112,9 @@ protected:
     const QRectF &printableArea() const { return m_area; }
     // The width a band has where it prints: a label's, the page's or a column's.
     double bandWidth() const;
-    // The most height a picture may take: an empty page's room, none at a fixed place.
+    // The most height a picture may take: an empty page's room (a label,
+    // put together aside, goes onto the pages in its row as a band does),
+    // none at a fixed place.
     double pictureHeightLimit() const;
 
     // ------------------------------------------------------------ what a break prints

@@ -401,6 +401,58 @@ TEST_F(ReportPageBreakTest, APictureTallerThanAPageShrinksToFitIt)
     }
 }
 
+// A picture of `autoSize` taller than a page takes the room an empty page
+// gives it wherever its band prints: in the band, in a child band, on a
+// label (put together aside, then placed in its row as a band) and in a
+// label's child band. Each prints once a row, whole, within the page.
+TEST_F(ReportPageBreakTest, AnAutoSizePictureTallerThanAPageShrinksWhereverItPrints)
+{
+    QImage image(20, 400, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    const char picture[] = R"(<picture name="pVysoky" top="%1" width="20" height="20" autoSize="true"/>)";
+    const struct {
+        const char *name;
+        const char *band; // %1: the picture
+        int top, rows;
+    } cases[] = {
+        {"data band", R"(<masterData name="Data" rowCount="2" height="30">
+            <memo name="mNad" width="100" height="30">Nad</memo>%1</masterData>)", 30, 2},
+        {"child band", R"(<masterData name="Data" rowCount="2" height="30">
+            <memo name="mNad" width="100" height="30">Nad</memo>
+            <child name="Dite" height="20">%1</child></masterData>)", 0, 2},
+        {"label", R"(<masterData name="Stitky" rowCount="3" height="30" columns="2" columnWidth="150">
+            <memo name="mNad" width="100" height="30">Nad</memo>%1</masterData>)", 30, 3},
+        {"label's child band", R"(<masterData name="Stitky" rowCount="3" height="30" columns="2" columnWidth="150">
+            <memo name="mNad" width="100" height="30">Nad</memo>
+            <child name="Dite" height="20">%1</child></masterData>)", 0, 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString band = QString::fromUtf8(c.band).arg(QString::fromUtf8(picture).arg(c.top));
+        ReportTemplate tpl = ReportTemplate::fromXml(
+            pageXml(QString::fromUtf8(kFrame).arg(band).toUtf8(), "paperWidth=\"100\" paperHeight=\"60\""));
+        tpl.findAs<ReportPicture>(QStringLiteral("pVysoky"))->image = image;
+        PreparedReport r;
+        try {
+            r = prepare(tpl);
+        } catch (const EReportError &e) {
+            ADD_FAILURE() << e.message().toStdString();
+            continue;
+        }
+        expectPagesFramed(r, 20);
+        int pictures = 0;
+        for (const PreparedPage &page : r.pages)
+            for (const PreparedItem &item : page.items)
+                if (item.name == QLatin1StringView("pVysoky")) {
+                    ++pictures;
+                    const double room = page.height - 40;
+                    EXPECT_NEAR(item.rect.height(), room, 0.01);
+                    EXPECT_NEAR(item.rect.width(), 20 * room / 400, 0.01);
+                }
+        EXPECT_EQ(pictures, c.rows);
+    }
+}
+
 } // namespace
 
 namespace {
