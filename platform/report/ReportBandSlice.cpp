@@ -208,11 +208,13 @@ void cutText(PreparedItem &item, std::shared_ptr<const ReportSplitText> split, c
     const QRectF r = item.rect.normalized();
     const TextLines t = textLines(item, *split, metrics);
     size_t k = t.fitting(y);
-    // Forced, a text keeps the line the cut runs through, none below it; at
-    // the slice's top it keeps its first line also where the cut runs through
-    // its top padding: the rest, lowered for that padding (finish()), would
-    // be the whole slice again, and the same cut would follow without end.
-    if (force && k == 0 && t.count > 0
+    // Forced, a text at the slice's top keeps the line the cut runs through,
+    // none below it, also where the cut runs through its top padding: the
+    // rest, lowered for that padding (finish()), would be the whole slice
+    // again, and the same cut would follow without end. One that starts
+    // lower goes on below from its first line, which gains the room above it.
+    const bool atTop = r.top() <= kSliceEps || t.top - item.style->paddingY <= kSliceEps;
+    if (force && k == 0 && t.count > 0 && atTop
         && (t.top < y - kSliceEps || (r.top() <= kSliceEps && item.style->vAlign == ReportVAlign::Top)))
         k = 1;
     PreparedItem rest = item;
@@ -262,9 +264,11 @@ void cutText(PreparedItem &item, std::shared_ptr<const ReportSplitText> split, c
     cut.drop = std::max(cut.drop, rest.style->paddingY - restTop);
     cut.textTops.emplace_back(cut.lower.items.size(), rest.style->paddingY);
     item.style = topAligned(*item.style, std::max(0.0, t.top - r.top()));
-    if (force && item.rect.height() < t.lineHeight + (t.top - r.top()))
+    if (force && k > 0 && item.rect.height() < t.lineHeight + (t.top - r.top()))
         item.rect.setHeight(t.lineHeight + (t.top - r.top()));
-    cut.upper.add(std::move(item), ReportSplit::Lines);
+    // With no line above (its first one runs through a forced cut), above stays only the frame or fill.
+    if (k > 0 || (item.style->frame.any() || item.style->fill.isValid()))
+        cut.upper.add(std::move(item), ReportSplit::Lines);
     cut.addBelow(std::move(rest), ReportSplit::Lines, true, continuing(*split, split->first + k));
 }
 
@@ -277,11 +281,12 @@ void cutRichText(PreparedItem &item, std::shared_ptr<const ReportSplitText> spli
     const std::vector<ReportRichTextLine> &lines = split->rich->lines();
     const size_t count = lines.size() - split->first;
     size_t k = richLinesAbove(*split, r.top(), y);
-    // Forced, it keeps the line the cut runs through; its pictures are
-    // scaled to the room above the cut, as a picture object's are, so the
-    // line ends within its box.
+    // Forced, one at the slice's top keeps the line the cut runs through;
+    // its pictures are scaled to the room above the cut, as a picture
+    // object's are, so the line ends within its box. One that starts lower
+    // goes on below.
     QString forcedLine;
-    if (force && k == 0 && count > 0) {
+    if (force && k == 0 && count > 0 && r.top() <= kSliceEps) {
         k = 1;
         const double room = y - r.top();
         if (room > kSliceEps && r.top() + lines[split->first].bottom - split->origin > y + kSliceEps) {
@@ -307,8 +312,10 @@ void cutRichText(PreparedItem &item, std::shared_ptr<const ReportSplitText> spli
         return;
     }
     if (k == 0) {
-        // Nothing of it fits above: it starts below.
+        // Nothing of it fits above: it starts below, the rest lowered so
+        // that it stands at its top at the least.
         item.rect = r.translated(0, -y);
+        cut.drop = std::max(cut.drop, y - r.top());
         cut.addBelow(std::move(item), ReportSplit::Lines, false, std::move(split));
         return;
     }
@@ -423,7 +430,15 @@ ReportSlice ReportCutSlice(ReportSlice &slice, double y, const ReportMetricsLook
         const QRectF r = item.rect.normalized();
         const bool lines = split == ReportSplit::Lines
                         && (item.kind == PreparedItemKind::Text || item.kind == PreparedItemKind::RichText);
-        if (r.bottom() <= y + kSliceEps || (r.top() < y - kSliceEps && split == ReportSplit::Whole)) {
+        if (force && split == ReportSplit::Whole && r.top() > kSliceEps && r.top() < y - kSliceEps
+            && r.bottom() > y + kSliceEps) {
+            // Forced through a whole item that starts lower than the slice's
+            // top: it goes on below, the rest lowered so that it stands at
+            // its top at the least.
+            item.rect = r.translated(0, -y);
+            cut.drop = std::max(cut.drop, y - r.top());
+            cut.addBelow(std::move(item), split, false);
+        } else if (r.bottom() <= y + kSliceEps || (r.top() < y - kSliceEps && split == ReportSplit::Whole)) {
             // Above, or a whole item that fits no page: it stays here (cut by the paper if it must).
             cut.upper.add(std::move(item), split, std::move(text));
         } else if (r.top() >= y - kSliceEps) {

@@ -75,6 +75,8 @@ double ReportSliceBreak(const ReportSlice &slice, double limit, const ReportMetr
 // Cuts the slice at `y` (from ReportSliceBreak): returns the part above,
 // `y` high, and leaves the rest in `slice`, moved up (and lowered by the
 // top padding its continuing texts need, so it may grow). With `force` (a part
-// that fits no page) items that stay whole are kept above in full and a
-// text keeps at least one line above.
+// that fits no page at any cut) items at the slice's top that stay whole are
+// kept above in full and a text there keeps at least one line above; a whole
+// item or a text's first line that starts lower and runs through the cut
+// goes on below, the rest lowered to hold it.
 ReportSlice ReportCutSlice(ReportSlice &slice, double y, const ReportMetricsLookup &metrics, bool force = false);

@@ -453,6 +453,54 @@ TEST_F(ReportPageBreakTest, AnAutoSizePictureTallerThanAPageShrinksWhereverItPri
     }
 }
 
+// A picture that fills a page's room beside an object that starts lower
+// (not moved by it) and runs past the room: the band fits no page at a single cut, so it is
+// cut where the page ends. The picture stays; the object beside it, a
+// memo of fixed height, a growing one or rich text, goes on whole at the
+// top of the next page (never kept across the page's end and refused).
+TEST_F(ReportPageBreakTest, WhatStartsBesideAPictureThatFillsThePageGoesOnWhole)
+{
+    QImage image(20, 400, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    const struct {
+        const char *name;
+        const char *object;
+    } cases[] = {
+        {"memo of fixed height", R"(<memo name="oVedle" left="100" top="180" shift="overlap" width="150" height="20">Vedle obrázku</memo>)"},
+        {"growing memo", R"(<memo name="oVedle" left="100" top="180" shift="overlap" width="150" height="20" stretch="grow">Vedle obrázku</memo>)"},
+        {"rich text", R"(<richText name="oVedle" left="100" top="180" shift="overlap" width="150" height="20" stretch="grow">{\rtf1\ansi\deff0{\fonttbl{\f0 Arial;}}\f0\fs20 \pard Vedle obrázku\par }</richText>)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString band = QStringLiteral(R"(<masterData name="Data" rowCount="1" height="40">
+            <picture name="pVysoky" width="20" height="20" autoSize="true"/>%1</masterData>)")
+                                 .arg(QString::fromUtf8(c.object));
+        ReportTemplate tpl = ReportTemplate::fromXml(
+            pageXml(QString::fromUtf8(kFrame).arg(band).toUtf8(), "paperWidth=\"100\" paperHeight=\"60\""));
+        tpl.findAs<ReportPicture>(QStringLiteral("pVysoky"))->image = image;
+        PreparedReport r;
+        try {
+            r = prepare(tpl);
+        } catch (const EReportError &e) {
+            ADD_FAILURE() << e.message().toStdString();
+            continue;
+        }
+        expectPagesFramed(r, 20);
+        ASSERT_GE(r.pageCount(), 2);
+        const PreparedItem *picture = findItem(r.pages[0], QStringLiteral("pVysoky"));
+        ASSERT_TRUE(picture);
+        EXPECT_NEAR(picture->rect.height(), r.pages[0].height - 40, 0.01);
+        EXPECT_FALSE(findItem(r.pages[0], QStringLiteral("oVedle")));
+        const PreparedItem *beside = findItem(r.pages[1], QStringLiteral("oVedle"));
+        ASSERT_TRUE(beside);
+        EXPECT_NEAR(beside->rect.top(), 20, 0.01);
+        EXPECT_GE(beside->rect.height(), 20 - 0.01);
+        if (beside->kind == PreparedItemKind::Text)
+            EXPECT_EQ(beside->text, QStringLiteral("Vedle obrázku"));
+        EXPECT_TRUE(texts(r.pages.back()).contains(QStringLiteral("Konec")));
+    }
+}
+
 } // namespace
 
 namespace {
