@@ -5,6 +5,7 @@
 #include "Currency.h"
 #include "DateTime.h"
 #include "ReportError.h"
+#include "ReportXmlFault.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -72,13 +73,13 @@ const char *enumName(const EnumName<E> (&table)[N], E value)
 
 class Reader {
 public:
-    explicit Reader(const QByteArray &xml) : m_xml(xml) {}
+    explicit Reader(const QByteArray &xml) : m_source(xml), m_xml(xml) {}
 
     ReportTemplate read()
     {
         ReportTemplate tpl;
         if (!m_xml.readNextStartElement())
-            fail(m_xml.hasError() ? m_xml.errorString() : QStringLiteral("Chybí kořenový prvek <report>"));
+            fail(QStringLiteral("Chybí kořenový prvek <report>"));
         if (m_xml.name() != QLatin1StringView("report"))
             fail(QStringLiteral("Kořenový prvek musí být <report>, ne <%1>").arg(m_xml.name()));
         Attrs a(*this);
@@ -92,8 +93,11 @@ public:
             else
                 unknownElement();
         }
+        // Nothing but comments and blanks may follow the report.
+        while (!m_xml.hasError() && !m_xml.atEnd())
+            m_xml.readNext();
         if (m_xml.hasError())
-            fail(m_xml.errorString());
+            failXml();
         try {
             tpl.checkNames();
             tpl.checkSupported();
@@ -104,9 +108,17 @@ public:
     }
 
 private:
+    // A fault in the XML itself is named before what it left unfinished
+    // (an element cut short, a picture's data broken off).
     [[noreturn]] void fail(const QString &message) const
     {
+        if (m_xml.hasError())
+            failXml();
         throw EReportError(QStringLiteral("Šablona sestavy, řádek %1: %2").arg(m_xml.lineNumber()).arg(message));
+    }
+    [[noreturn]] void failXml() const
+    {
+        throw EReportError(QStringLiteral("Šablona sestavy, %1").arg(ReportXmlFaultText(m_xml, m_source)));
     }
     [[noreturn]] void unknownElement() const { fail(QStringLiteral("Neznámý prvek <%1>").arg(m_xml.name())); }
 
@@ -554,6 +566,7 @@ private:
         return true;
     }
 
+    QByteArray m_source;
     QXmlStreamReader m_xml;
     QSizeF m_printable; // of the page being read
     std::vector<QByteArray> m_keys; // attribute names built from a prefix

@@ -110,7 +110,7 @@ TEST(ReportTemplateTest, DamagedTemplatesNameTheLineAndTheFault)
         {"<report><page name=\"P\"><pageFooter name=\"F\"/><pageFooter name=\"F2\"/></page></report>",
          "Stránka smí mít jen jeden prvek <pageFooter>"},
         {"<report><page name=\"P\" paper=\"B7\"/></report>", "Neznámý formát papíru \"B7\""},
-        {"<report><page name=\"P\"><masterData name=\"D\"></page></report>", "řádek 1:"},
+        {"<report><page name=\"P\"><masterData name=\"D\"></page></report>", "řádek 1, sloupec 52:"},
         {"<sestava/>", "Kořenový prvek musí být <report>"},
         // A template cannot make every print of it run without end.
         {"<report><page name=\"P\"><reportTitle name=\"T\" height=\"1e300\"/></page></report>",
@@ -157,6 +157,50 @@ TEST(ReportTemplateTest, DamagedTemplatesNameTheLineAndTheFault)
             EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.message))) << e.message().toStdString();
         }
     }
+}
+
+// A template that is no well-formed XML is refused in Czech, naming the
+// line and column of the fault and what it is (the parser's own English
+// texts never show), also where the fault cuts short what would otherwise
+// be refused for itself.
+TEST(ReportTemplateTest, XmlFaultsAreNamedInCzechWithTheirPlace)
+{
+    const struct {
+        const char *xml;
+        const char *message;
+    } cases[] = {
+        {"<report name=\"R\"><page name=\"P\"/></report x>",
+         "řádek 1, sloupec 44: XML není správně utvořené: značka není uzavřena znakem >"},
+        {"<report>\n<page name=\"P\"\n<masterData name=\"D\"/></page></report>",
+         "řádek 3, sloupec 2: XML není správně utvořené: značka není uzavřena znakem >"},
+        {"<report>\n<page name=\"P\">\n<masterData name=\"D\"></page></report>",
+         "řádek 3, sloupec 29: XML není správně utvořené: koncová značka neodpovídá otevřenému prvku"},
+        {"<report><page name=P/></report>", "řádek 1, sloupec 21: XML není správně utvořené: hodnota atributu není v uvozovkách"},
+        {"<report><page name=\"P\" name=\"Q\"/></report>",
+         "řádek 1, sloupec 34: XML není správně utvořené: atribut \"name\" je u prvku vícekrát"},
+        {"<report><page name=\"P\">&nbsp;</page></report>", "řádek 1, sloupec 30: XML není správně utvořené: neznámá entita &nbsp;"},
+        {"<report/><report/>", "řádek 1, sloupec 19: XML není správně utvořené: za koncem kořenového prvku následuje další obsah"},
+        {"<report>\n<page name=\"P\">", "řádek 2, sloupec 16: neočekávaný konec souboru (některý prvek není uzavřen)"},
+        {" \n", "řádek 1, sloupec 1: šablona je prázdná"},
+        // Characters XML does not allow, named where they stand.
+        {"<report>\n<page name=\"P\">\n<reportTitle name=\"T\">\x01</reportTitle></page></report>",
+         "řádek 3, sloupec 23: neplatný znak U+0001"},
+        {"<report>\n<page name=\"Příjmy\">\n<reportTitle name=\"T\">\xff</reportTitle></page></report>",
+         "řádek 3, sloupec 23: neplatný znak (bajt 0xFF nepatří do kódování UTF-8)"},
+        // A picture's data cut short by the fault: the fault is named, not the picture.
+        {"<report><page name=\"P\"><masterData name=\"D\" height=\"20\"><picture name=\"O\" width=\"20\" height=\"20\">iVBOR</pict"
+         "</masterData></page></report>",
+         "řádek 1, sloupec 110: XML není správně utvořené: značka není uzavřena znakem >"},
+    };
+    for (const auto &c : cases) {
+        try {
+            ReportTemplate::fromXml(c.xml);
+            ADD_FAILURE() << "no error for " << c.xml;
+        } catch (const EReportError &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Šablona sestavy, ") + QString::fromUtf8(c.message)) << c.xml;
+        }
+    }    // Comments and blanks after the report are no fault.
+    EXPECT_NO_THROW(ReportTemplate::fromXml("<report name=\"R\"/>\n<!-- konec -->\n"));
 }
 
 // Geometry that would draw past the paper, over itself or nothing is refused
