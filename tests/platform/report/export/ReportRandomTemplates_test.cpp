@@ -21,6 +21,9 @@
 //   PELVAR_RANDOM_FOOTER_COLUMNS=1  every template with three page columns,
 //                             a page footer that grows and a table with tall
 //                             cells (RandomReportMaker::footerOverColumns)
+//   PELVAR_RANDOM_SHAPES=a,b  only the seeds whose templates have all these
+//                             shapes ("labels,picture autoSize"); the count
+//                             is of seeds tried
 // A preparation that calls no hook for 10 s past the limit ends the run,
 // naming its seed and leaving seed_N.hang.xml; the sweep goes on from the
 // next seed when started again.
@@ -39,6 +42,7 @@
 #include <QImageReader>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -459,6 +463,7 @@ TEST(ReportRandomTemplates, Sweep)
     const uint64_t first = qEnvironmentVariableIsSet("PELVAR_RANDOM_SEED") ? qgetenv("PELVAR_RANDOM_SEED").toULongLong() : 100000;
     const QString dump = dumpFolder();
     const bool pdf = qEnvironmentVariableIntValue("PELVAR_RANDOM_PDF") > 0;
+    const QStringList wantedShapes = qEnvironmentVariable("PELVAR_RANDOM_SHAPES").split(QLatin1Char(','), Qt::SkipEmptyParts);
     std::map<QString, int> byRule, byShape, shapesSeen, refusals;
     int printed = 0, refusedCount = 0, failed = 0;
     double slowest = 0;
@@ -468,6 +473,8 @@ TEST(ReportRandomTemplates, Sweep)
     refusalLog.open(QIODevice::WriteOnly);
     for (uint64_t seed = first; seed < first + static_cast<uint64_t>(count); ++seed) {
         RandomReport r = MakeRandomReport(seed, qEnvironmentVariableIntValue("PELVAR_RANDOM_FOOTER_COLUMNS") > 0);
+        if (!std::all_of(wantedShapes.begin(), wantedShapes.end(), [&](const QString &w) { return r.shapes.count(w) > 0; }))
+            continue;
         if (qEnvironmentVariableIsSet("PELVAR_RANDOM_XML")) {
             // The seed's data with a template of one's own (a minimized one, edited).
             QFile file(qEnvironmentVariable("PELVAR_RANDOM_XML"));
