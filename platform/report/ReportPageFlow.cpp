@@ -1219,11 +1219,22 @@ void ReportPageFlow::place(ReportBandOutput &out, const ReportBand &band)
                     top = tableHeaderAtColumnTop() ? m_table.top->y + header->height : m_freeTop;
                     continue;
                 }
-                // The headers repeated on every page may take the room the band needs.
+                // The headers repeated on every page may take the room the band
+                // needs: named where a cut where the page ends would cut what it
+                // keeps by the paper (texts side by side whose lines do not line
+                // up may have no break of their own, yet their lines fit).
                 const double repeated = m_repeatedHeight + (top - m_freeTop);
+                const auto paperCuts = [&] {
+                    ReportSlice rest = s;
+                    const ReportSlice part = ReportCutSlice(rest, room, metrics(), true);
+                    return squeezedText(part) != nullptr
+                        || std::any_of(part.items.begin(), part.items.end(), [&](const PreparedItem &item) {
+                               return item.rect.normalized().bottom() > room + kEps;
+                           });
+                };
                 const bool repeatsAtFault =
                     repeated > kEps
-                    && ReportSliceBreak(s, room + repeated, metrics()) > kEps;
+                    && ReportSliceBreak(s, room + repeated, metrics()) > kEps && paperCuts();
                 if (room <= kEps || repeatsAtFault)
                     throw EReportError(noRoomError(s, room, top > m_freeTop + kEps ? header.get() : nullptr));
                 // Not even an empty page holds the first part: it is cut by the paper.

@@ -5,6 +5,7 @@
 #include "ReportTestSupport.h"
 
 #include "ReportError.h"
+#include "ReportTextLayout.h"
 
 namespace {
 
@@ -557,6 +558,45 @@ TEST_F(ReportPageBreakTest, RepeatedHeadersThatLeaveNoRoomAreNamed)
     } catch (const EReportError &e) {
         EXPECT_EQ(e.message(), QStringLiteral(R"(Hlavička tabulky "tTabulka" nenechává na stránce místo pro řádek)"));
     }
+}
+
+// Two texts side by side whose lines do not line up (one starts 3 units
+// lower) have no common break within a page: the row, below a header
+// repeated on every page, is cut where the page ends, each text keeping the
+// lines that fit. The header is not blamed, although the row would have a
+// clean break in the room the header takes.
+TEST_F(ReportPageBreakTest, TextsWhoseLinesDoNotLineUpBelowARepeatedHeaderPrintWhole)
+{
+    // The page holds 186.77 units between its header and footer, 166.77 below the repeated header.
+    const double room = 186.77 - 20;
+    ReportTextMetrics fm(ReportFont().toQFont());
+    int shortLines = 1;
+    while (3 + 1 + fm.linesHeight(shortLines, 2) <= room + 1)
+        ++shortLines;
+    ASSERT_LT(3 + 1 + fm.linesHeight(shortLines, 2), room + 19);
+    ReportTemplate tpl = ReportTemplate::fromXml(pageXml(QString::fromUtf8(kFrame)
+                                                             .arg(QStringLiteral(R"(
+      <masterData name="Data" rowCount="1" height="30">
+        <header name="Nadpis" height="20" reprintOnNewPage="true"><memo name="mNadpis" width="200" height="20">Jméno</memo></header>
+        <memo name="mLevy" width="90" height="20" stretch="grow"/>
+        <memo name="mPravy" left="100" top="3" width="90" height="20" stretch="grow"/>
+      </masterData>)"))
+                                                             .toUtf8(),
+                                                         "paperWidth=\"100\" paperHeight=\"60\""));
+    tpl.findAs<ReportMemo>(QStringLiteral("mLevy"))->setPlainText(numberedLines(30, "Levý"));
+    tpl.findAs<ReportMemo>(QStringLiteral("mPravy"))->setPlainText(numberedLines(shortLines, "Pravý"));
+    PreparedReport r;
+    try {
+        r = prepare(tpl);
+    } catch (const EReportError &e) {
+        FAIL() << e.message().toStdString();
+    }
+    expectPagesFramed(r, 20);
+    EXPECT_EQ(linesOf(r, QStringLiteral("mLevy")), numberedLines(30, "Levý").split(QLatin1Char('\n')));
+    EXPECT_EQ(linesOf(r, QStringLiteral("mPravy")), numberedLines(shortLines, "Pravý").split(QLatin1Char('\n')));
+    for (const PreparedPage &page : r.pages)
+        if (findItem(page, QStringLiteral("mLevy")))
+            EXPECT_TRUE(findItem(page, QStringLiteral("mNadpis")));
 }
 
 // A row of labels goes onto the page as one band as tall as its tallest
