@@ -1226,7 +1226,8 @@ void ReportPageFlow::place(ReportBandOutput &out, const ReportBand &band)
                 const double repeated = m_repeatedHeight + (top - m_freeTop);
                 const auto paperCuts = [&] {
                     ReportSlice rest = s;
-                    const ReportSlice part = ReportCutSlice(rest, room, metrics(), true);
+                    ReportSlice part = ReportCutSlice(rest, room, metrics(), true);
+                    fitPicturesToGrownFooters(part, room);
                     return squeezedText(part) != nullptr
                         || std::any_of(part.items.begin(), part.items.end(), [&](const PreparedItem &item) {
                                return item.rect.normalized().bottom() > room + kEps;
