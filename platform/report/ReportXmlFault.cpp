@@ -81,7 +81,9 @@ std::optional<XmlBadCharacter> firstBadXmlCharacter(const QByteArray &xml)
 
 // The reader's own texts (as it gives them untranslated) that say more
 // than that the document is not well-formed, and what they say in Czech
-// (%1: what the English text names).
+// (%1: what the English text names). A text it gives otherwise (a
+// translation loaded) or not listed here leaves only that it is not
+// well-formed; the place is given either way.
 struct XmlFaultDetail {
     const char *pattern;
     const char *czech;
