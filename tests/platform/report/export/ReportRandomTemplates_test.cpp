@@ -200,9 +200,19 @@ void checkPdf(const RandomReport &r, const PreparedReport &prepared, const QRect
     const auto piece = [&broken](const QString &token) {
         return std::any_of(broken.begin(), broken.end(), [&token](const QString &w) { return w.startsWith(token); });
     };
+    // And a word broken where a page cut its text between the word's pieces:
+    // each piece stands in an item of its own.
+    const auto inPieces = [&count](const QString &token) {
+        if (count.value(token) != 0)
+            return false;
+        for (qsizetype k = 1; k < token.size(); ++k)
+            if (count.value(token.left(k)) > 0 && count.value(token.mid(k)) > 0)
+                return true;
+        return false;
+    };
     QStringList wrong;
     for (const QString &token : r.once)
-        if (count.value(token) != 1 && !piece(token))
+        if (count.value(token) != 1 && !piece(token) && !inPieces(token))
             wrong << QStringLiteral("%1×%2").arg(token).arg(count.value(token));
     if (!wrong.isEmpty())
         faults.push_back({QStringLiteral("printed not once in the PDF"),
