@@ -1449,8 +1449,9 @@ bool ReportPageFlow::keptPartMoves(const Mark &m, bool pageEnds) const
 {
     if (m.page != pageIndex() || m.column != m_column)
         return false;
+    // (One taller than the next page's room goes in parts from where it stands.)
     if (m.y > m_freeTop + kEps)
-        return !leavesKeptHeadAlone(m.placedAtOpen, pageEnds);
+        return !leavesKeptHeadAlone(m.placedAtOpen, pageEnds) && m_y - m.y <= nextPageRoom() + kEps;
     if (m.placedAtHead < 0 || !topGainsOnNextPage(pageEnds))
         return false;
     return m.placedAtHead == m_placed || std::any_of(m_marks.begin(), m_marks.end(), [&](const Mark &k) {

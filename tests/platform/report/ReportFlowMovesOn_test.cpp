@@ -711,4 +711,29 @@ TEST_F(ReportFlowMovesOnTest, ABandsBlankRestStartsNoPageOfItsOwn)
     }
 }
 
+// A kept-together group that starts below a data header on the first page
+// and fills it, taller than the room later pages leave below their page
+// header and the data header repeated: it goes in parts from where it
+// stands instead of moving on whole past the paper's end.
+TEST_F(ReportFlowMovesOnTest, AKeptGroupTallerThanTheNextPagesRoomGoesInPartsFromWhereItStands)
+{
+    const ReportTemplate tpl = ReportTemplate::fromXml(R"(<report name="Skupiny"><page name="Page1" paperWidth="150" paperHeight="100">
+      <pageHeader name="Hlavicka" height="40" printOnFirstPage="false"><memo name="mHlavicka" width="150" height="40">Hlavička</memo></pageHeader>
+      <groupHeader name="Skupina" condition="Radky.&quot;Grp&quot;" height="16" reprintOnNewPage="true" keepTogether="true">
+        <memo name="mSkupina" width="150" height="16" fontSize="8">skupina [Radky."Grp"]</memo>
+        <masterData name="Data" dataSet="Radky" height="18">
+          <header name="Nadpis" height="16" reprintOnNewPage="true"><memo name="mNadpis" width="150" height="16" fontSize="8">Jméno</memo></header>
+          <memo name="mRadek" width="180" height="18" fontSize="8">[Radky."Text"]</memo>
+        </masterData></groupHeader>
+      </page></report>)");
+    for (int rows = 10; rows <= 18; ++rows) {
+        SCOPED_TRACE("a first group of " + std::to_string(rows) + " rows");
+        std::vector<Row> data(static_cast<size_t>(rows), Row{1, 1, 1});
+        data.push_back({2, 1, 1});
+        fillRows(data);
+        const PreparedReport r = prepare(tpl);
+        expectWholeUnderOwnGroups(r, tpl);
+    }
+}
+
 } // namespace
