@@ -425,6 +425,12 @@ void ReportPageFlow::breakFlow(bool wholePage, const std::optional<Crowding> &cr
                 break;
             }
     }
+    // Columns below the title too short for the table's header row: the
+    // rows go on at the next page, which has more room.
+    if (header && !pageEnds && m_y + header->height > m_bottom + kEps && topGainsOnNextPage(true)) {
+        endPage(false);
+        startPage(true);
+    }
     if (header)
         repeatTableHeader(header);
     if (rest) {

@@ -419,9 +419,11 @@ const std::map<uint64_t, const char *> kKnownFailing = {};
 // a title filled its page (1200119), headers repeated at the top of a
 // column nothing else went to (901323, 1201270); a picture of autoSize
 // taller than the page on a label (500078), one filling the page beside a
-// text that runs past its end (600032).
-const uint64_t kSweepSeeds[] = {500024, 500078, 500193, 500764, 501480, 501617, 600032, 700562, 700676,
-                                800578, 802272, 802853, 901323, 901477, 1200119, 1201270};
+// text that runs past its end (600032); a kept group taller than the next
+// page moved on past the paper (630799), a table's header row repeated in
+// a column below the title too short for it (650126).
+const uint64_t kSweepSeeds[] = {500024, 500078, 500193, 500764, 501480, 501617, 600032, 630799, 650126,
+                                700562, 700676, 800578, 802272, 802853, 901323, 901477, 1200119, 1201270};
 
 // Seeds of templates with three page columns, a growing page footer and
 // tables of tall cells (PELVAR_RANDOM_FOOTER_COLUMNS) that once printed
