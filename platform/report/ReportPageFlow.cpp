@@ -428,6 +428,7 @@ void ReportPageFlow::breakFlow(bool wholePage, const std::optional<Crowding> &cr
     // Columns below the title too short for the table's header row: the
     // rows go on at the next page, which has more room.
     if (header && !pageEnds && m_y + header->height > m_bottom + kEps && topGainsOnNextPage(true)) {
+        dropLoneRepeatedHeaders();
         endPage(false);
         startPage(true);
     }

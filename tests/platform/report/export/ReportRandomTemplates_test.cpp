@@ -421,9 +421,10 @@ const std::map<uint64_t, const char *> kKnownFailing = {};
 // taller than the page on a label (500078), one filling the page beside a
 // text that runs past its end (600032); a kept group taller than the next
 // page moved on past the paper (630799), a table's header row repeated in
-// a column below the title too short for it (650126).
-const uint64_t kSweepSeeds[] = {500024, 500078, 500193, 500764, 501480, 501617, 600032, 630799, 650126,
-                                700562, 700676, 800578, 802272, 802853, 901323, 901477, 1200119, 1201270};
+// a column below the title too short for it (650126, and the group
+// header repeated above it left alone: 1734502).
+const uint64_t kSweepSeeds[] = {500024, 500078, 500193, 500764, 501480, 501617, 600032, 630799, 650126, 700562,
+                                700676, 800578, 802272, 802853, 901323, 901477, 1200119, 1201270, 1734502};
 
 // Seeds of templates with three page columns, a growing page footer and
 // tables of tall cells (PELVAR_RANDOM_FOOTER_COLUMNS) that once printed
