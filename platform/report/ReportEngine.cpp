@@ -465,6 +465,7 @@ private:
             if (first) {
                 first = false;
                 if (band.header) {
+                    const DataHeaderPlace place(*this);
                     flowBand(*band.header);
                     if (band.header->reprintOnNewPage)
                         repeatAtColumnTops(*band.header);
@@ -598,6 +599,7 @@ private:
             if (previousRow < 0) {
                 level = 0;
                 if (data.header) {
+                    const DataHeaderPlace place(*this);
                     flowBand(*data.header);
                     if (data.header->reprintOnNewPage)
                         repeatAtColumnTops(*data.header);

@@ -18,6 +18,8 @@ void ReportPageFlow::beginPass(PreparedReport &out)
     m_itemBytesOf.clear();
     m_marks.clear();
     m_reprint.clear();
+    m_dataHead = DataHead();
+    m_repeatItems = RepeatedItems();
 }
 
 // The title spans the page above its columns: while it prints, a page
@@ -87,7 +89,12 @@ void ReportPageFlow::endDesignPage()
 
 void ReportPageFlow::breakBeforeBand(bool wholePage)
 {
-    if (!m_fixed && m_y > m_freeTop + kEps)
+    // Nothing but a data header heading the column stands above: the band
+    // starts here, below it, as at a new page.
+    const DataHead &d = m_dataHead;
+    const bool belowDataHeader = !m_out->pages.empty() && d.page == pageIndex() && d.column == m_column
+                              && d.placed == m_placed && m_y <= d.end + kEps;
+    if (!m_fixed && m_y > m_freeTop + kEps && !belowDataHeader)
         newPage(wholePage);
 }
 
@@ -117,6 +124,21 @@ void ReportPageFlow::closeKeptPart()
 }
 
 void ReportPageFlow::repeatAtColumnTops(const ReportBand &header) { m_reprint.push_back(&header); }
+
+ReportPageFlow::DataHeaderPlace::DataHeaderPlace(ReportPageFlow &flow)
+    : m_flow(flow), m_page(flow.m_out && !flow.m_out->pages.empty() ? flow.pageIndex() : 0), m_column(flow.m_column),
+      m_atTop(!flow.m_fixed && !flow.m_capture && flow.m_y <= flow.m_freeTop + kEps)
+{
+}
+
+ReportPageFlow::DataHeaderPlace::~DataHeaderPlace()
+{
+    ReportPageFlow &f = m_flow;
+    if (m_atTop && f.m_out && !f.m_out->pages.empty() && f.pageIndex() == m_page && f.m_column == m_column)
+        f.m_dataHead = {m_page, m_column, f.m_y, f.m_placed};
+    else
+        f.m_dataHead = DataHead();
+}
 
 void ReportPageFlow::stopRepeating(const ReportBand &header)
 {
@@ -1457,7 +1479,7 @@ bool ReportPageFlow::keptPartMoves(const Mark &m, bool pageEnds) const
     if (m.page != pageIndex() || m.column != m_column)
         return false;
     // (One taller than the next page's room goes in parts from where it stands.)
-    if (m.y > m_freeTop + kEps)
+    if (!atKeptTop(m))
         return !leavesKeptHeadAlone(m.placedAtOpen, pageEnds) && m_y - m.y <= nextPageRoom() + kEps;
     if (m.placedAtHead < 0 || !topGainsOnNextPage(pageEnds))
         return false;
@@ -1472,9 +1494,20 @@ bool ReportPageFlow::keptPartMoves(const Mark &m, bool pageEnds) const
 bool ReportPageFlow::leavesKeptHeadAlone(long long placedFrom, bool pageEnds) const
 {
     for (const Mark &m : m_marks)
-        if (m.placedAtHead == placedFrom && m.page == pageIndex() && m.column == m_column && m.y <= m_freeTop + kEps)
+        if (m.placedAtHead == placedFrom && m.page == pageIndex() && m.column == m_column && atKeptTop(m))
             return !topGainsOnNextPage(pageEnds);
     return false;
+}
+
+// A kept part stands at the column's top: nothing above it but the
+// column's headers, or a data header heading the column right above it
+// (moving it on would leave that header alone).
+bool ReportPageFlow::atKeptTop(const Mark &m) const
+{
+    if (m.y <= m_freeTop + kEps)
+        return true;
+    const DataHead &d = m_dataHead;
+    return d.page == m.page && d.column == m.column && d.placed == m.placedAtOpen && m.y <= d.end + kEps;
 }
 
 // A break from this column goes to a new page (not the next column).

@@ -72,6 +72,22 @@ protected:
     // The head of the kept part opened last (a group's header) has printed:
     // it never stays alone at a column's end while what follows it moves on.
     void keptHeadPrinted();
+    // While it lives, a data band's header prints above its first row:
+    // where it heads a column, kept parts that follow it right below stand
+    // at the column's top.
+    class DataHeaderPlace {
+    public:
+        explicit DataHeaderPlace(ReportPageFlow &flow);
+        ~DataHeaderPlace();
+        DataHeaderPlace(const DataHeaderPlace &) = delete;
+        DataHeaderPlace &operator=(const DataHeaderPlace &) = delete;
+
+    private:
+        ReportPageFlow &m_flow;
+        size_t m_page;
+        int m_column;
+        bool m_atTop;
+    };
     // A header repeated at the top of every column while its band prints.
     void repeatAtColumnTops(const ReportBand &header);
     void stopRepeating(const ReportBand &header);
@@ -281,6 +297,15 @@ private:
         size_t begin = 0, end = 0;
     };
     RepeatedItems m_repeatItems;
+    // The data header heading a column, where it ends: its page, column and
+    // height, and how many slices the flow had placed then.
+    struct DataHead {
+        size_t page = static_cast<size_t>(-1);
+        int column = -1;
+        double end = 0;
+        long long placed = -1;
+    };
+    DataHead m_dataHead;
     bool m_fixed = false;
     // The report title prints: the page's columns start below it.
     bool m_titleOpen = false;
@@ -349,6 +374,7 @@ private:
     double columnHeadersHeight() const;
     bool keptPartBelowTop() const;
     bool keptPartMoves(const Mark &m, bool pageEnds) const;
+    bool atKeptTop(const Mark &m) const;
     bool leavesKeptHeadAlone(long long placedFrom, bool pageEnds) const;
     bool breakEndsPage() const;
     bool topGainsOnNextPage(bool pageEnds) const;

@@ -11,7 +11,8 @@
 //   PELVAR_RANDOM_SEED=S      the first seed (100000)
 //   PELVAR_RANDOM_DUMP=dir    where failing templates go (seed_N.xml: the
 //                             template, its faults and data rows), and refusals.txt
-//   PELVAR_RANDOM_PDF=1       the PDF checked for every template
+//   PELVAR_RANDOM_PDF=1       the PDF checked for every template (and kept
+//                             in the dump folder as seed_N.pdf when one is set)
 //   PELVAR_RANDOM_LIMIT=s     the time limit of one preparation (20 s)
 //   PELVAR_RANDOM_MINIMIZE=1  also the template made as small as still fails
 //                             by its first rule (seed_N.min.xml)
@@ -155,6 +156,14 @@ void checkPdf(const RandomReport &r, const PreparedReport &prepared, const QRect
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("nahodna.pdf"));
     ExportReportToPdf(prepared, file, {});
+    if (qEnvironmentVariableIsSet("PELVAR_RANDOM_DUMP")) {
+        // Kept to be looked at (pdftoppm) beside the dumped templates.
+        const QDir dump(qEnvironmentVariable("PELVAR_RANDOM_DUMP"));
+        dump.mkpath(QStringLiteral("."));
+        const QString kept = dump.filePath(QStringLiteral("seed_%1.pdf").arg(r.seed));
+        QFile::remove(kept);
+        QFile::copy(file, kept);
+    }
     const QRectF area(printable.left() * 0.75 - 2, printable.top() * 0.75 - 2, printable.width() * 0.75 + 4,
                       printable.height() * 0.75 + 4);
     static const QRegularExpression word(QStringLiteral(
