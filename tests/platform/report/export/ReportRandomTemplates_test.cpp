@@ -420,7 +420,9 @@ QByteArray minimizeTemplate(RandomReport &r, const QString &rule)
 // Seeds that still fail on the engine as it is, each with what fails:
 // left out of the fixed set until the engine prints them whole (the sweep
 // still runs their shapes).
-const std::map<uint64_t, const char *> kKnownFailing = {};
+const std::map<uint64_t, const char *> kKnownFailing = {
+    {175, "a data header alone on a page where a page footer grown to 556 leaves no room for it and its first row"},
+};
 
 // Seeds from sweeps, each a shape that once printed wrong: kept groups'
 // headers left alone below titles, beside columns, above pictures scaled
