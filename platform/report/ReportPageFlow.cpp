@@ -841,6 +841,25 @@ std::optional<ReportPageFlow::Crowding> ReportPageFlow::footerCrowding(bool last
         layOutColumnsAgain();
     if (m_y <= m_bottom + kEps)
         return std::nullopt;
+    // Only blank space (a band's room below its objects) reaches into the
+    // footers' room: the column's flow ends there.
+    {
+        const auto &items = currentPage().items;
+        bool blankOnly = !m_starts.empty() && m_starts.back().at.page == pageIndex() && m_starts.back().at.column == m_column
+                      && m_starts.back().at.item + m_starts.back().count == items.size();
+        for (auto it = m_starts.rbegin(); blankOnly && it != m_starts.rend() && it->at.page == pageIndex()
+                                          && it->at.column == m_column;
+             ++it)
+            for (size_t i = it->at.item; i < it->at.item + it->count && i < items.size(); ++i)
+                if (items[i].rect.normalized().bottom() > m_bottom + kEps) {
+                    blankOnly = false;
+                    break;
+                }
+        if (blankOnly) {
+            m_y = m_bottom;
+            return std::nullopt;
+        }
+    }
     // A table's rows (nothing but its cells) right below its header row
     // repeated at the column's top stand at the top too: moved on whole,
     // they would meet the same header row and footers on every page that
