@@ -170,16 +170,18 @@ inline std::vector<Fault> CheckRandomPrint(const RandomReport &r, const ReportPa
         rowPart(QStringLiteral("^(mRow|mAdr|mNa|mNb|mStk|rRtf|tTab|pObr|mDet|mK|mW|lL)[0-9]*$"));
     const double columnStep = page.effectiveColumnWidth() + page.columnGap;
     // What only heads or ends a page: page and column headers and footers,
-    // data and group headers.
+    // data headers, and the headers of groups kept together (one that is
+    // not may end a page alone).
     static const QRegularExpression headerPart(QStringLiteral("^(mP|mN|mH)[0-9]+$|^mGrp$"));
+    const auto onlyHeads = [&r](const PreparedItem &item) {
+        return headerPart.match(item.name).hasMatch() && (r.keptGroups || item.name != QLatin1StringView("mGrp"));
+    };
     for (size_t p = 0; p < prepared.pages.size(); ++p) {
         const PreparedPage &pg = prepared.pages[p];
         pages.check(pg, static_cast<int>(p) + 1);
         // A page holds something of the report besides its headers and
         // footers (unless there is nothing else: no rows, no title).
-        if (prepared.pages.size() > 1 && std::all_of(pg.items.begin(), pg.items.end(), [](const PreparedItem &item) {
-                return headerPart.match(item.name).hasMatch();
-            }))
+        if (prepared.pages.size() > 1 && std::all_of(pg.items.begin(), pg.items.end(), onlyHeads))
             faults.push_back({QStringLiteral("page of headers alone"), QStringLiteral("page %1").arg(p + 1)});
         for (const PreparedItem &item : pg.items) {
             const int column = r.columns > 1 ? static_cast<int>((item.rect.left() - printable.left() + 0.5) / columnStep) : 0;
