@@ -127,7 +127,7 @@ void ReportPageFlow::repeatAtColumnTops(const ReportBand &header) { m_reprint.pu
 
 ReportPageFlow::DataHeaderPlace::DataHeaderPlace(ReportPageFlow &flow)
     : m_flow(flow), m_page(flow.m_out && !flow.m_out->pages.empty() ? flow.pageIndex() : 0), m_column(flow.m_column),
-      m_atTop(!flow.m_fixed && !flow.m_capture && flow.m_y <= flow.m_freeTop + kEps)
+      m_atTop(!flow.m_fixed && !flow.m_capture && flow.m_y <= flow.m_freeTop + kEps), m_start(flow.m_y)
 {
 }
 
@@ -135,7 +135,7 @@ ReportPageFlow::DataHeaderPlace::~DataHeaderPlace()
 {
     ReportPageFlow &f = m_flow;
     if (m_atTop && f.m_out && !f.m_out->pages.empty() && f.pageIndex() == m_page && f.m_column == m_column)
-        f.m_dataHead = {m_page, m_column, f.m_y, f.m_placed};
+        f.m_dataHead = {m_page, m_column, m_start, f.m_y, f.m_placed};
     else
         f.m_dataHead = DataHead();
 }
@@ -1515,7 +1515,18 @@ bool ReportPageFlow::leavesKeptHeadAlone(long long placedFrom, bool pageEnds) co
     for (const Mark &m : m_marks)
         if (m.placedAtHead == placedFrom && m.page == pageIndex() && m.column == m_column && atKeptTop(m))
             return !topGainsOnNextPage(pageEnds);
+    // The data header heading the column is such a head for the first row.
+    if (belowDataHead(placedFrom))
+        return !topGainsOnNextPage(pageEnds);
     return false;
+}
+
+// Nothing but the data header heading this column was placed before the
+// `placedFrom`th slice.
+bool ReportPageFlow::belowDataHead(long long placedFrom) const
+{
+    const DataHead &d = m_dataHead;
+    return !m_out->pages.empty() && d.page == pageIndex() && d.column == m_column && d.placed == placedFrom;
 }
 
 // A kept part stands at the column's top: nothing above it but the
@@ -1550,12 +1561,19 @@ double ReportPageFlow::pictureHeightLimit() const
     if (m_fixed && !m_capture)
         return 0;
     const double page = emptyPageRoom();
+    const DataHead &d = m_dataHead;
+    const auto belowHead = [&](double headTop) {
+        const double below = page - (m_y - headTop);
+        return below >= page / 2 ? below : page;
+    };
     for (const Mark &m : m_marks)
-        if (m.placedAtHead == m_placed && m.page == pageIndex() && m.column == m_column) {
-            const double below = page - (m_y - m.y);
-            if (below >= page / 2)
-                return below;
-        }
+        if (m.placedAtHead == m_placed && m.page == pageIndex() && m.column == m_column)
+            // The data header heading the column above the group's header stays with them too.
+            return belowHead(d.page == m.page && d.column == m.column && d.placed == m.placedAtOpen && m.y <= d.end + kEps
+                                 ? d.start
+                                 : m.y);
+    if (belowDataHead(m_placed))
+        return belowHead(d.start);
     return page;
 }
 

@@ -87,6 +87,7 @@ protected:
         size_t m_page;
         int m_column;
         bool m_atTop;
+        double m_start;
     };
     // A header repeated at the top of every column while its band prints.
     void repeatAtColumnTops(const ReportBand &header);
@@ -302,7 +303,7 @@ private:
     struct DataHead {
         size_t page = static_cast<size_t>(-1);
         int column = -1;
-        double end = 0;
+        double start = 0, end = 0;
         long long placed = -1;
     };
     DataHead m_dataHead;
@@ -375,6 +376,7 @@ private:
     bool keptPartBelowTop() const;
     bool keptPartMoves(const Mark &m, bool pageEnds) const;
     bool atKeptTop(const Mark &m) const;
+    bool belowDataHead(long long placedFrom) const;
     bool leavesKeptHeadAlone(long long placedFrom, bool pageEnds) const;
     bool breakEndsPage() const;
     bool topGainsOnNextPage(bool pageEnds) const;

@@ -434,9 +434,12 @@ const std::map<uint64_t, const char *> kKnownFailing = {
 // page moved on past the paper (630799), a table's header row repeated in
 // a column below the title too short for it (650126, and the group
 // header repeated above it left alone: 1734502); a page made for footers
-// that only the last row's blank space reached into (2000407).
-const uint64_t kSweepSeeds[] = {500024, 500078, 500193, 500764, 501480, 501617, 600032, 630799, 650126, 700562, 700676,
-                                800578, 802272, 802853, 901323, 901477, 1200119, 1201270, 1734502, 2000407};
+// that only the last row's blank space reached into (2000407); a data
+// header left alone above a first row whose picture was scaled to a whole
+// page (2100255, 2100321).
+const uint64_t kSweepSeeds[] = {500024,  500078,  500193,  500764,  501480,  501617,  600032,
+                                630799,  650126,  700562,  700676,  800578,  802272,  802853,
+                                901323,  901477,  1200119, 1201270, 1734502, 2000407, 2100255, 2100321};
 
 // Seeds of templates with three page columns, a growing page footer and
 // tables of tall cells (PELVAR_RANDOM_FOOTER_COLUMNS) that once printed
