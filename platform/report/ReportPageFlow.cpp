@@ -91,10 +91,7 @@ void ReportPageFlow::breakBeforeBand(bool wholePage)
 {
     // Nothing but a data header heading the column stands above: the band
     // starts here, below it, as at a new page.
-    const DataHead &d = m_dataHead;
-    const bool belowDataHeader = !m_out->pages.empty() && d.page == pageIndex() && d.column == m_column
-                              && d.placed == m_placed && m_y <= d.end + kEps;
-    if (!m_fixed && m_y > m_freeTop + kEps && !belowDataHeader)
+    if (!m_fixed && m_y > m_freeTop + kEps && !(belowDataHead(m_placed) && m_y <= m_dataHead.end + kEps))
         newPage(wholePage);
 }
 

@@ -10,6 +10,8 @@
 #include "ReportPrintedWhole.h"
 
 #include <algorithm>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 
 namespace {
@@ -58,30 +60,71 @@ protected:
         sources.add(QStringLiteral("Radky"), rows.get());
     }
 
+    // The page column an item stands in.
+    static int columnOf(const ReportPage &page, const PreparedItem &item)
+    {
+        const double columnWidth = page.columns > 1 ? page.effectiveColumnWidth() + page.columnGap : page.printableRect().width();
+        return static_cast<int>((item.rect.left() - page.printableRect().left() + 1) / columnWidth);
+    }
+
+    // A page's items of these names, read column after column, top down.
+    static std::vector<const PreparedItem *> inReadingOrder(const PreparedPage &printed, const ReportPage &page,
+                                                            std::initializer_list<QLatin1StringView> names)
+    {
+        std::vector<const PreparedItem *> items;
+        for (const PreparedItem &item : printed.items)
+            if (std::find(names.begin(), names.end(), item.name) != names.end())
+                items.push_back(&item);
+        std::stable_sort(items.begin(), items.end(), [&](const PreparedItem *a, const PreparedItem *b) {
+            const int ca = columnOf(page, *a), cb = columnOf(page, *b);
+            return ca != cb ? ca < cb : a->rect.top() < b->rect.top();
+        });
+        return items;
+    }
+
+    // Every page holds an item of that name (a row), not only headers.
+    static void expectEveryPageHolds(const PreparedReport &r, QLatin1StringView name)
+    {
+        for (size_t p = 0; p < r.pages.size(); ++p)
+            EXPECT_TRUE(std::any_of(r.pages[p].items.begin(), r.pages[p].items.end(),
+                                    [&](const PreparedItem &item) { return item.name == name; }))
+                << "page " << p + 1 << " holds no " << name.data();
+    }
+
+    // Each row's table filled by the hook: `rowsOf(row)` table rows under
+    // these captions, each cell `cell(row, r, c)`.
+    void fillTables(const QStringList &captions, std::function<int(int row)> rowsOf,
+                    std::function<QString(int row, int r, int c)> cell)
+    {
+        hooks.beforePrint = [captions, rowsOf = std::move(rowsOf), cell = std::move(cell)](ReportComponent &c,
+                                                                                           const ReportPrintState &state) {
+            auto *table = dynamic_cast<ReportTable *>(&c);
+            if (!table)
+                return;
+            table->clear();
+            const int row = state.currentRow(QStringLiteral("Radky")) + 1;
+            for (int r = 0; r < rowsOf(row); ++r)
+                for (int k = 0; k < captions.size(); ++k)
+                    table->addValue(r, captions[k], Variant(cell(row, r, k)));
+        };
+    }
+
     // Read column after column, every group header has a row (its text or
     // its picture) below it in its column: a kept-together group's header
     // never stands alone.
     void expectNoLoneGroupHeader(const PreparedReport &r, const ReportTemplate &tpl)
     {
         const ReportPage &page = *tpl.pages.front();
-        const double columnWidth = page.columns > 1 ? page.effectiveColumnWidth() + page.columnGap : page.printableRect().width();
         for (size_t p = 0; p < r.pages.size(); ++p) {
-            std::vector<const PreparedItem *> items;
-            for (const PreparedItem &item : r.pages[p].items)
-                if (item.name == QLatin1StringView("mRadek") || item.name == QLatin1StringView("mSkupina")
-                    || item.name == QLatin1StringView("pObrazek"))
-                    items.push_back(&item);
-            const auto column = [&](const PreparedItem *item) {
-                return static_cast<int>((item->rect.left() - page.printableRect().left() + 1) / columnWidth);
-            };
-            std::stable_sort(items.begin(), items.end(), [&](const PreparedItem *a, const PreparedItem *b) {
-                return column(a) != column(b) ? column(a) < column(b) : a->rect.top() < b->rect.top();
-            });
+            const std::vector<const PreparedItem *> items = inReadingOrder(
+                r.pages[p], page,
+                {QLatin1StringView("mRadek"), QLatin1StringView("mSkupina"), QLatin1StringView("pObrazek")});
             for (size_t i = 0; i < items.size(); ++i)
                 if (items[i]->name == QLatin1StringView("mSkupina")) {
-                    const bool alone = i + 1 == items.size() || column(items[i + 1]) != column(items[i])
+                    const int column = columnOf(page, *items[i]);
+                    const bool alone = i + 1 == items.size() || columnOf(page, *items[i + 1]) != column
                                     || items[i + 1]->name == QLatin1StringView("mSkupina");
-                    EXPECT_FALSE(alone) << "page " << p + 1 << ", column " << column(items[i]) + 1 << ": "
+                    EXPECT_FALSE(alone) << "page " << p + 1 << ", column " << column + 1 << ": "
                                         << items[i]->text.toStdString() << " alone";
                 }
         }
@@ -94,28 +137,17 @@ protected:
     {
         const ReportPage &page = *tpl.pages.front();
         ExpectPrintedWhole(r, page.printableRect(), {}, {{QStringLiteral("mRadek"), allTexts.join(QLatin1Char('\n'))}});
-        const double columnWidth = page.columns > 1 ? page.effectiveColumnWidth() + page.columnGap : page.printableRect().width();
         QString group;
-        for (size_t p = 0; p < r.pages.size(); ++p) {
-            std::vector<const PreparedItem *> items;
-            for (const PreparedItem &item : r.pages[p].items)
-                if (item.name == QLatin1StringView("mRadek") || item.name == QLatin1StringView("mSkupina"))
-                    items.push_back(&item);
-            const auto column = [&](const PreparedItem *item) {
-                return static_cast<int>((item->rect.left() - page.printableRect().left() + 1) / columnWidth);
-            };
-            std::stable_sort(items.begin(), items.end(), [&](const PreparedItem *a, const PreparedItem *b) {
-                return column(a) != column(b) ? column(a) < column(b) : a->rect.top() < b->rect.top();
-            });
-            for (const PreparedItem *item : items) {
+        for (size_t p = 0; p < r.pages.size(); ++p)
+            for (const PreparedItem *item :
+                 inReadingOrder(r.pages[p], page, {QLatin1StringView("mRadek"), QLatin1StringView("mSkupina")})) {
                 if (item->name == QLatin1StringView("mSkupina")) {
                     group = item->text.section(QLatin1Char(' '), 1, 1);
                     continue;
                 }
                 EXPECT_EQ(item->text.section(QLatin1Char(' '), 1, 1).mid(1), group)
-                    << "page " << p + 1 << ", column " << column(item) + 1 << ": " << item->text.left(20).toStdString();
+                    << "page " << p + 1 << ", column " << columnOf(page, *item) + 1 << ": " << item->text.left(20).toStdString();
             }
-        }
     }
 };
 
@@ -522,16 +554,7 @@ TEST_F(ReportFlowMovesOnTest, TableRowsBelowARepeatedHeaderGoOnUnderGrowingFoote
             lines << QStringLiteral("T%1r%2c%3%4").arg(row).arg(r).arg(c).arg(l > 1 ? QStringLiteral("l%1").arg(l) : QString());
         return lines.join(QLatin1Char('\n'));
     };
-    hooks.beforePrint = [&](ReportComponent &c, const ReportPrintState &state) {
-        auto *table = dynamic_cast<ReportTable *>(&c);
-        if (!table)
-            return;
-        table->clear();
-        const int row = state.currentRow(QStringLiteral("Radky")) + 1;
-        for (int r = 0; r < 6; ++r)
-            for (int k = 0; k < 2; ++k)
-                table->addValue(r, captions[k], Variant(cell(row, r, k)));
-    };
+    fillTables(captions, [](int) { return 6; }, cell);
     const char *bands = R"(<masterData name="Data" dataSet="Radky" height="44">
         <memo name="mRadek" width="180" height="18" stretch="actual" fontSize="8">[Radky."Text"]</memo>
         <table name="tTab" top="20" width="180" height="20" fontSize="8" columnWidth="85"/>
@@ -628,16 +651,7 @@ TEST_F(ReportFlowMovesOnTest, AFooterGrownInALaterColumnCoversNoTallTableCells)
             lines << QStringLiteral("T%1r%2c%3l%4").arg(row).arg(r).arg(c).arg(l);
         return lines.join(QLatin1Char('\n'));
     };
-    hooks.beforePrint = [&](ReportComponent &c, const ReportPrintState &state) {
-        auto *table = dynamic_cast<ReportTable *>(&c);
-        if (!table)
-            return;
-        table->clear();
-        const int row = state.currentRow(QStringLiteral("Radky")) + 1;
-        for (int r = 0; r < 3; ++r)
-            for (int k = 0; k < 2; ++k)
-                table->addValue(r, captions[k], Variant(cell(row, r, k)));
-    };
+    fillTables(captions, [](int) { return 3; }, cell);
     const int rows = 150;
     QStringList cells;
     for (int row = 1; row <= rows; ++row)
@@ -680,16 +694,8 @@ TEST_F(ReportFlowMovesOnTest, AFooterGrownInALaterColumnCoversNoTallTableCells)
 TEST_F(ReportFlowMovesOnTest, ABandsBlankRestStartsNoPageOfItsOwn)
 {
     int tableRows = 1;
-    hooks.beforePrint = [&](ReportComponent &c, const ReportPrintState &state) {
-        auto *table = dynamic_cast<ReportTable *>(&c);
-        if (!table)
-            return;
-        table->clear();
-        const int row = state.currentRow(QStringLiteral("Radky")) + 1;
-        const int rows = row == 3 ? tableRows : 2;
-        for (int r = 0; r < rows; ++r)
-            table->addValue(r, QStringLiteral("Sloupec"), Variant(QStringLiteral("T%1r%2").arg(row).arg(r)));
-    };
+    fillTables({QStringLiteral("Sloupec")}, [&](int row) { return row == 3 ? tableRows : 2; },
+               [](int row, int r, int) { return QStringLiteral("T%1r%2").arg(row).arg(r); });
     const ReportTemplate tpl = ReportTemplate::fromXml(R"(<report name="Mezery"><page name="Page1" paperWidth="150" paperHeight="100">
       <pageHeader name="Hlavicka" height="16"><memo name="mHlavicka" width="150" height="16">Hlavička</memo></pageHeader>
       <groupHeader name="Skupina" condition="Radky.&quot;Grp&quot;" height="16" reprintOnNewPage="true">
@@ -704,10 +710,7 @@ TEST_F(ReportFlowMovesOnTest, ABandsBlankRestStartsNoPageOfItsOwn)
         SCOPED_TRACE("a last table of " + std::to_string(tableRows) + " rows");
         const PreparedReport r = prepare(tpl);
         expectWholeUnderOwnGroups(r, tpl);
-        for (size_t p = 0; p < r.pages.size(); ++p)
-            EXPECT_TRUE(std::any_of(r.pages[p].items.begin(), r.pages[p].items.end(),
-                                    [](const PreparedItem &item) { return item.name == QLatin1StringView("tTab"); }))
-                << "page " << p + 1 << " holds none of the rows";
+        expectEveryPageHolds(r, QLatin1StringView("tTab"));
     }
 }
 
@@ -760,10 +763,7 @@ TEST_F(ReportFlowMovesOnTest, AGroupStartingANewPageStartsTheFirstBelowTheDataHe
         const PreparedReport r = prepare(tpl);
         expectWholeUnderOwnGroups(r, tpl);
         EXPECT_EQ(r.pageCount(), 3);
-        for (size_t p = 0; p < r.pages.size(); ++p)
-            EXPECT_TRUE(std::any_of(r.pages[p].items.begin(), r.pages[p].items.end(),
-                                    [](const PreparedItem &item) { return item.name == QLatin1StringView("mRadek"); }))
-                << "page " << p + 1 << " holds no row";
+        expectEveryPageHolds(r, QLatin1StringView("mRadek"));
     }
     fillRows({{1, 40, 1}, {1, 2, 1}, {2, 1, 1}});
     const ReportTemplate tall = ReportTemplate::fromXml(R"(<report name="Skupiny"><page name="Page1" paperWidth="150" paperHeight="100">
@@ -776,10 +776,8 @@ TEST_F(ReportFlowMovesOnTest, AGroupStartingANewPageStartsTheFirstBelowTheDataHe
       </page></report>)");
     const PreparedReport r = prepare(tall);
     expectWholeUnderOwnGroups(r, tall);
-    for (size_t p = 0; p < r.pages.size(); ++p)
-        EXPECT_TRUE(std::any_of(r.pages[p].items.begin(), r.pages[p].items.end(),
-                                [](const PreparedItem &item) { return item.name == QLatin1StringView("mRadek"); }))
-            << "a kept row taller than a page: page " << p + 1 << " holds no row";
+    SCOPED_TRACE("a kept row taller than a page");
+    expectEveryPageHolds(r, QLatin1StringView("mRadek"));
 }
 
 } // namespace
