@@ -37,6 +37,7 @@ void ReportPageFlow::beginDesignPage(const ReportPage &page, bool pageFooterGrow
     const bool titleFirst = page.titleBeforeHeader && page.reportTitle;
     m_titleOpen = page.reportTitle != nullptr;
     startPage(!titleFirst);
+    m_designFirstPage = m_pageNo;
     if (!page.reportTitle)
         return;
     const int firstPage = m_pageNo;
@@ -84,6 +85,19 @@ void ReportPageFlow::endDesignPage()
         break;
     }
     dropLoneRepeatedHeaders();
+    // A page begun for what printed nothing (the blank rest of a band cut
+    // where the page before ended) is not kept: the report ended before
+    // it. Unless the page before printed a footer the last page has not.
+    const ReportBand *pf = m_page->pageFooter.get();
+    if (m_flowedOnPage == 0 && m_pageNo > m_designFirstPage && (!pf || pf->printOnLastPage)) {
+        if (m_page->columnHeader)
+            endBandScope(*m_page->columnHeader);
+        if (m_page->pageHeader)
+            endBandScope(*m_page->pageHeader);
+        m_out->pages.pop_back();
+        --m_pageNo;
+        return;
+    }
     endPage(true);
 }
 
@@ -195,6 +209,7 @@ void ReportPageFlow::startPage(bool headers)
     m_out->pages.push_back(std::move(p));
     ++m_pageNo;
     m_belowTitle = false;
+    m_flowedOnPage = 0;
     m_starts.clear();
     m_columns.clear();
     m_repeated.clear();
@@ -466,6 +481,7 @@ void ReportPageFlow::breakFlow(bool wholePage, const std::optional<Crowding> &cr
         const double dx = m_colLeft - oldX, dy = m_y - from->y;
         auto &items = currentPage().items;
         const size_t base = items.size();
+        m_flowedOnPage += !moved.empty();
         for (PreparedItem &item : moved) {
             item.rect.translate(dx, dy);
             items.push_back(std::move(item));
@@ -617,6 +633,7 @@ void ReportPageFlow::breakBelowSpanning(const Crowding &crowding)
         Mark here{pageIndex(), currentPage().items.size(), m_y, m_column, unit.start.at.context, unit.start.at.band};
         marks.emplace_back(unit.start.at.item, here);
         unit.slice.finishTexts();
+        m_flowedOnPage += !unit.slice.items.empty();
         for (PreparedItem &item : unit.slice.items) {
             item.rect.translate(m_colLeft, m_y);
             currentPage().items.push_back(std::move(item));
@@ -695,6 +712,7 @@ std::optional<ReportSlice> ReportPageFlow::cutAtFooters(const FlowStart &start, 
         return std::nullopt;
     auto &items = currentPage().items;
     stays = FlowStart{start.at, upper->items.size(), upper->height, upper->splits, true, start.fullWidth, start.table};
+    m_flowedOnPage += !upper->items.empty();
     for (PreparedItem &item : upper->items) {
         item.rect.translate(x, start.at.y);
         items.push_back(std::move(item));
@@ -1036,6 +1054,7 @@ void ReportPageFlow::layOutColumnsAgain()
         m_starts.push_back(
             {{pageIndex(), items.size(), y, column, context, band}, s.items.size(), s.height, s.splits, inParts, false, table});
         s.finishTexts();
+        m_flowedOnPage += !s.items.empty();
         for (PreparedItem &item : s.items) {
             item.rect.translate(c.left, y);
             items.push_back(std::move(item));
@@ -1620,6 +1639,8 @@ void ReportPageFlow::placeSlice(ReportSlice &s)
     }
     auto &items = currentPage().items;
     countItems(s.items, items.size());
+    if (!m_fixed && !s.items.empty())
+        ++m_flowedOnPage;
     const double x = m_fullWidth ? m_area.left() : m_colLeft;
     for (PreparedItem &item : s.items) {
         item.rect.translate(x, m_y);

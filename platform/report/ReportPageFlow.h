@@ -284,6 +284,8 @@ private:
     const ReportPage *m_page = nullptr;
     QRectF m_area;
     int m_pageNo = 0;
+    int m_designFirstPage = 0;   // the design page's first page
+    size_t m_flowedOnPage = 0;  // slices of the flow with items placed on this page
     double m_y = 0, m_bottom = 0, m_freeTop = 0;
     // What the page's footers keep at its bottom, and how tall its headers printed.
     double m_pageFooterRoom = 0, m_columnFooterRoom = 0;

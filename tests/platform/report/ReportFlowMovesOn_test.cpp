@@ -714,6 +714,30 @@ TEST_F(ReportFlowMovesOnTest, ABandsBlankRestStartsNoPageOfItsOwn)
     }
 }
 
+// The last row cut where a page ends, below its one line only blank space
+// (its text's padding, the band's room below it): the report ends on that
+// page, with no page that holds nothing but its header and footer (one
+// that grows with the rows). Rows of three lines go on over pages as before.
+TEST_F(ReportFlowMovesOnTest, TheLastRowsBlankRestLeavesNoPageOfFooters)
+{
+    const ReportTemplate tpl = ReportTemplate::fromXml(R"(<report name="Mezery"><page name="Page1" paperWidth="150" paperHeight="100">
+      <pageHeader name="Hlavicka" height="16"><memo name="mHlavicka" width="150" height="16">Hlavička</memo></pageHeader>
+      <masterData name="Data" dataSet="Radky" height="30" allowSplit="true">
+        <memo name="mRadek" width="180" height="18" fontSize="8" stretch="grow">[Radky."Text"]</memo>
+      </masterData>
+      <pageFooter name="Paticka" height="16"><memo name="mPata" width="150" height="16" fontSize="8" stretch="grow">[Radky."Pata"]</memo></pageFooter>
+      </page></report>)");
+    for (const int lines : {1, 3})
+        for (int rows = 1; rows <= 14; ++rows) {
+            SCOPED_TRACE(std::to_string(rows) + " rows of " + std::to_string(lines) + " lines");
+            fillRows(std::vector<Row>(static_cast<size_t>(rows), Row{1, lines, 2}));
+            const PreparedReport r = prepare(tpl);
+            ExpectPrintedWhole(r, tpl.pages.front()->printableRect(), {},
+                               {{QStringLiteral("mRadek"), allTexts.join(QLatin1Char('\n'))}});
+            expectEveryPageHolds(r, QLatin1StringView("mRadek"));
+        }
+}
+
 // A kept-together group that starts below a data header on the first page
 // and fills it, taller than the room later pages leave below their page
 // header and the data header repeated: it goes in parts from where it
