@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <iterator>
+#include <limits>
 
 void ReportPageFlow::beginPass(PreparedReport &out)
 {
@@ -783,8 +784,8 @@ std::optional<ReportSlice> ReportPageFlow::cutToFit(ReportSlice &band, double li
         return std::nullopt;
     if (limit <= kEps)
         throw EReportError(footersLeaveNoRoom());
+    fitPicturesToGrownFooters(band, limit);
     ReportSlice upper = ReportCutSlice(band, limit, lookup, true);
-    fitPicturesToGrownFooters(upper, limit);
     for (const PreparedItem &item : upper.items)
         if (item.rect.normalized().bottom() > limit + kEps)
             throw EReportError(footersLeaveNoRoom());
@@ -1307,6 +1308,10 @@ void ReportPageFlow::place(ReportBandOutput &out, const ReportBand &band)
                 force = true;
             }
             const bool holdsHeader = s.holdsRepeat;
+            // Pictures scaled before the footers grew are scaled to the room
+            // they leave, what stands below them rising along, before the cut.
+            if (force)
+                fitPicturesToGrownFooters(s, room);
             ReportSlice part = ReportCutSlice(s, at, metrics(), force);
             // What continues of a table's first rows has its header row repeated above it.
             s.holdsRepeat = false;
@@ -1418,6 +1423,26 @@ void ReportPageFlow::fitPicturesToGrownFooters(ReportSlice &part, double room) c
             style->stretched = style->keepAspect = true;
             item.style = std::move(style);
         }
+        // What stood below it, pushed down by its height, rises by as much
+        // as it shrank, as far as nothing else holds it down: else the
+        // room it left would go on to the next page as a page of nothing.
+        double below = std::numeric_limits<double>::max(), floor = room;
+        for (const PreparedItem &other : part.items) {
+            const QRectF o = other.rect.normalized();
+            if (&other == &item)
+                continue;
+            if (o.top() >= r.bottom() - kEps)
+                below = std::min(below, o.top());
+            else
+                floor = std::max(floor, o.bottom());
+        }
+        const double lift = std::min(r.bottom() - room, below - floor);
+        if (below == std::numeric_limits<double>::max() || lift <= kEps)
+            continue;
+        for (PreparedItem &other : part.items)
+            if (other.rect.normalized().top() >= r.bottom() - kEps)
+                other.rect.translate(0, -lift);
+        part.height = std::max(room, part.height - lift);
     }
 }
 

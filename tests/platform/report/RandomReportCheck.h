@@ -146,8 +146,52 @@ inline void richTextPictures(const PreparedItem &item, int &pictures, int &stand
 }
 
 // The faults of a whole print of the random report.
-inline std::vector<Fault> CheckRandomPrint(const RandomReport &r, const ReportPage &page, const PreparedReport &prepared)
+// Whether the headers alone on page `p` (what `onlyHeads` holds) could have
+// stood with what follows them: the least of the next page's first band (a
+// line of each text that breaks between lines, every other object whole,
+// of what starts at its top) fits below them above the page's footers. A
+// footer grown with the row may leave room for a header but not for it with
+// its row on any page: the header then ends its page alone, as it must.
+template <class OnlyHeads>
+bool headersCouldStandWithWhatFollows(const ReportTemplate &tpl, const PreparedReport &prepared, size_t p,
+                                      const OnlyHeads &onlyHeads)
 {
+    if (p + 1 >= prepared.pages.size())
+        return true;
+    static const QRegularExpression lone(QStringLiteral("^mH[0-9]+$|^mGrp$"));
+    double headTop = 1e9, headBottom = -1e9;
+    for (const PreparedItem &item : prepared.pages[p].items)
+        if (lone.match(item.name).hasMatch()) {
+            headTop = std::min(headTop, item.rect.normalized().top());
+            headBottom = std::max(headBottom, item.rect.normalized().bottom());
+        }
+    if (headTop > headBottom)
+        return true;
+    double footerTop = tpl.pages.front()->printableRect().bottom();
+    for (const PreparedItem &item : prepared.pages[p].items)
+        if (item.rect.normalized().top() >= headBottom - 0.01)
+            footerTop = std::min(footerTop, item.rect.normalized().top());
+    double contentTop = 1e9;
+    for (const PreparedItem &item : prepared.pages[p + 1].items)
+        if (!onlyHeads(item))
+            contentTop = std::min(contentTop, item.rect.normalized().top());
+    double least = 0;
+    for (const PreparedItem &item : prepared.pages[p + 1].items) {
+        const QRectF rect = item.rect.normalized();
+        if (onlyHeads(item) || rect.top() > contentTop + 0.5)
+            continue;
+        double h = rect.height();
+        const auto *object = dynamic_cast<const ReportObject *>(tpl.find(item.name));
+        if (item.kind == PreparedItemKind::Text && item.style && object && object->stretch != ReportStretch::None)
+            h = std::min(h, item.style->paddingY + ReportTextMetrics(item.style->font.toQFont()).fontHeight());
+        least = std::max(least, h);
+    }
+    return headBottom - headTop + least <= footerTop - headTop + 0.01;
+}
+
+inline std::vector<Fault> CheckRandomPrint(const RandomReport &r, const ReportTemplate &tpl, const PreparedReport &prepared)
+{
+    const ReportPage &page = *tpl.pages.front();
     std::vector<Fault> faults;
     if (prepared.pageCount() == 0) {
         faults.push_back({QStringLiteral("no pages"), QString()});
@@ -181,7 +225,8 @@ inline std::vector<Fault> CheckRandomPrint(const RandomReport &r, const ReportPa
         pages.check(pg, static_cast<int>(p) + 1);
         // A page holds something of the report besides its headers and
         // footers (unless there is nothing else: no rows, no title).
-        if (prepared.pages.size() > 1 && std::all_of(pg.items.begin(), pg.items.end(), onlyHeads))
+        if (prepared.pages.size() > 1 && std::all_of(pg.items.begin(), pg.items.end(), onlyHeads)
+            && headersCouldStandWithWhatFollows(tpl, prepared, p, onlyHeads))
             faults.push_back({QStringLiteral("page of headers alone"), QStringLiteral("page %1").arg(p + 1)});
         for (const PreparedItem &item : pg.items) {
             const int column = r.columns > 1 ? static_cast<int>((item.rect.left() - printable.left() + 0.5) / columnStep) : 0;

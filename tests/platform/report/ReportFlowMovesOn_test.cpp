@@ -369,6 +369,50 @@ TEST_F(ReportFlowMovesOnTest, AGrownFooterScalesAPictureAndIsNamedWhenItLeavesNo
     }
 }
 
+// Rows holding a picture sized to its image, taller than designed, which
+// pushes the text below it down, and a page footer that grows with a later
+// row: the picture scaled again to the room the grown footer leaves takes
+// the text along up: it follows the picture at the gap the design gives,
+// on its page or at the next page's top, never after a page of nothing.
+TEST_F(ReportFlowMovesOnTest, APictureScaledToAGrownFooterTakesWhatStandsBelowItAlong)
+{
+    QImage image(100, 200, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    for (const int noteLines : {4, 8, 10, 12}) {
+        SCOPED_TRACE(std::to_string(noteLines) + " lines of the footer");
+        fillRows({{1, 1, 1}, {1, 1, 1}, {1, 1, noteLines}});
+        ReportTemplate tpl = ReportTemplate::fromXml(R"(<report name="Obrazek">
+          <page name="Page1" paperWidth="100" paperHeight="60" marginLeft="0" marginTop="0" marginRight="0" marginBottom="0">
+          <masterData name="Data" dataSet="Radky" height="80">
+            <memo name="mRadek" width="200" height="18" fontSize="8">[Radky."Text"]</memo>
+            <picture name="pObrazek" top="18" width="40" height="40" autoSize="true"/>
+            <memo name="mPod" top="60" width="100" height="16" fontSize="8">pod obrázkem</memo>
+          </masterData>
+          <pageFooter name="Paticka" height="16"><memo name="mPata" width="300" height="16" stretch="grow" fontSize="8">[Radky."Pata"]</memo></pageFooter>
+          </page></report>)");
+        tpl.findAs<ReportPicture>(QStringLiteral("pObrazek"))->image = image;
+        const PreparedReport r = prepare(tpl);
+        ExpectPrintedWhole(r, tpl.pages.front()->printableRect(), {},
+                           {{QStringLiteral("mRadek"), allTexts.join(QLatin1Char('\n'))}});
+        for (size_t p = 0; p < r.pages.size(); ++p) {
+            const PreparedItem *picture = nullptr;
+            for (const PreparedItem &item : r.pages[p].items) {
+                if (item.name == QLatin1StringView("pObrazek"))
+                    picture = &item;
+                if (item.name != QLatin1StringView("mPod"))
+                    continue;
+                if (picture)
+                    EXPECT_NEAR(item.rect.top(), picture->rect.bottom() + 2, 0.01) << "page " << p + 1;
+                else
+                    EXPECT_LE(item.rect.top(), 2.01) << "page " << p + 1;
+            }
+            EXPECT_TRUE(std::any_of(r.pages[p].items.begin(), r.pages[p].items.end(),
+                                    [](const PreparedItem &item) { return item.name != QLatin1StringView("mPata"); }))
+                << "page " << p + 1 << " holds only its footer";
+        }
+    }
+}
+
 // Footers that grow until they leave less than a line of a row where it
 // must stand: a column footer over two columns that start low below the
 // title (where the whole column's flow stands under the footer's top), a

@@ -309,7 +309,7 @@ RandomOutcome runRandomTemplate(const RandomReport &r, bool pdf, PreparedReport 
     out.pages = prepared.pageCount();
     out.faults = [&] {
         std::vector<Fault> faults = std::move(out.faults);
-        for (Fault &f : CheckRandomPrint(r, *tpl.pages.front(), prepared))
+        for (Fault &f : CheckRandomPrint(r, tpl, prepared))
             faults.push_back(std::move(f));
         return faults;
     }();
