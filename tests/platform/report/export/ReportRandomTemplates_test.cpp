@@ -420,9 +420,7 @@ QByteArray minimizeTemplate(RandomReport &r, const QString &rule)
 // Seeds that still fail on the engine as it is, each with what fails:
 // left out of the fixed set until the engine prints them whole (the sweep
 // still runs their shapes).
-const std::map<uint64_t, const char *> kKnownFailing = {
-    {175, "a data header alone on a page where a page footer grown to 556 leaves no room for it and its first row"},
-};
+const std::map<uint64_t, const char *> kKnownFailing = {};
 
 // Seeds from sweeps, each a shape that once printed wrong: kept groups'
 // headers left alone below titles, beside columns, above pictures scaled
@@ -436,10 +434,13 @@ const std::map<uint64_t, const char *> kKnownFailing = {
 // header repeated above it left alone: 1734502); a page made for footers
 // that only the last row's blank space reached into (2000407); a data
 // header left alone above a first row whose picture was scaled to a whole
-// page (2100255, 2100321).
-const uint64_t kSweepSeeds[] = {500024,  500078,  500193,  500764,  501480,  501617,  600032,
-                                630799,  650126,  700562,  700676,  800578,  802272,  802853,
-                                901323,  901477,  1200119, 1201270, 1734502, 2000407, 2100255, 2100321};
+// page (2100255, 2100321); a page begun for the last row's blank rest
+// (2002057, 2101931); the room a picture left when scaled again to grown
+// footers going on as a page of nothing (1201214).
+const uint64_t kSweepSeeds[] = {500024,  500078,  500193,  500764,  501480,  501617,  600032,  630799,
+                                650126,  700562,  700676,  800578,  802272,  802853,  901323,  901477,
+                                1200119, 1201214, 1201270, 1734502, 2000407, 2002057, 2100255, 2100321,
+                                2101931};
 
 // Seeds of templates with three page columns, a growing page footer and
 // tables of tall cells (PELVAR_RANDOM_FOOTER_COLUMNS) that once printed
