@@ -17,6 +17,7 @@
 //   PELVAR_RANDOM_MINIMIZE=1  also the template made as small as still fails
 //                             by its first rule (seed_N.min.xml)
 //   PELVAR_RANDOM_DESCRIBE=1  the prepared pages item by item (seed_N.pages.txt)
+//   PELVAR_RANDOM_FULLDATA=1  the data in a dump's comment uncut
 //   PELVAR_RANDOM_XML=file    the seed's data printed with that template
 //                             (a minimized or edited one) instead of its own
 //   PELVAR_RANDOM_FOOTER_COLUMNS=1  every template with three page columns,
@@ -90,7 +91,7 @@ QString describeData(const RandomReport &r)
                 s = png.isEmpty() ? QString() : QStringLiteral("PNG %1×%2").arg(size.width()).arg(size.height());
             }
             if (s.size() > 200)
-                s = s.left(200) + QStringLiteral("…");
+                s = s.left(qEnvironmentVariableIsSet("PELVAR_RANDOM_FULLDATA") ? 100000 : 200) + QStringLiteral("…");
             fields << QStringLiteral("%1=%2").arg(QString::fromLatin1(f), s.replace(QLatin1Char('\n'), QStringLiteral("⏎")));
         }
         head += QStringLiteral("M %1\n").arg(fields.join(QStringLiteral(" | ")).replace(QStringLiteral("--"), QStringLiteral("- -")));
