@@ -719,10 +719,21 @@ std::optional<ReportSlice> ReportPageFlow::cutAtFooters(const FlowStart &start, 
         items.push_back(std::move(item));
     }
     m_y = start.at.y + upper->height;
-    // Blank space of it below prints nothing at the next page's top.
+    // Blank space of it below prints nothing at the next page's top: a
+    // rest that is blank only goes no further, one that starts with blank
+    // space (the room between its objects) starts with what follows it.
     std::optional<ReportSlice> rest;
-    if (!band.items.empty())
+    if (!band.items.empty()) {
+        double blank = band.height;
+        for (const PreparedItem &item : band.items)
+            blank = std::min(blank, item.rect.normalized().top());
+        if (blank > kEps) {
+            for (PreparedItem &item : band.items)
+                item.rect.translate(0, -blank);
+            band.height -= blank;
+        }
         rest = std::move(band);
+    }
     moved.erase(moved.begin(), moved.begin() + static_cast<ptrdiff_t>(count));
     from.item += count;
     from.y = start.at.y + start.height;

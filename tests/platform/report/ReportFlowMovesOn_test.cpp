@@ -413,6 +413,33 @@ TEST_F(ReportFlowMovesOnTest, APictureScaledToAGrownFooterTakesWhatStandsBelowIt
     }
 }
 
+// A row whose objects stand far apart (a text at its top, another at its
+// bottom), cut where a page footer grown with the next row begins, at
+// every room the footer leaves: the blank space between them prints
+// nothing at the next page's top, so no page holds nothing but the footer.
+TEST_F(ReportFlowMovesOnTest, BlankSpaceInsideARowCutAtGrownFootersStartsNoPage)
+{
+    const ReportTemplate tpl = ReportTemplate::fromXml(R"(<report name="Mezery">
+      <page name="Page1" paperWidth="100" paperHeight="80" marginLeft="0" marginTop="0" marginRight="0" marginBottom="0">
+      <masterData name="Data" dataSet="Radky" height="200">
+        <memo name="mRadek" width="200" height="18" fontSize="8" stretch="grow">[Radky."Text"]</memo>
+        <memo name="mDole" top="180" width="100" height="18" fontSize="8">dole</memo>
+      </masterData>
+      <pageFooter name="Paticka" height="16"><memo name="mPata" width="300" height="16" stretch="grow" fontSize="8">[Radky."Pata"]</memo></pageFooter>
+      </page></report>)");
+    for (int noteLines = 1; noteLines <= 18; ++noteLines) {
+        SCOPED_TRACE(std::to_string(noteLines) + " lines of the footer");
+        fillRows({{1, 3, 1}, {1, 1, noteLines}});
+        const PreparedReport r = prepare(tpl);
+        ExpectPrintedWhole(r, tpl.pages.front()->printableRect(), {},
+                           {{QStringLiteral("mRadek"), allTexts.join(QLatin1Char('\n'))}});
+        for (size_t p = 0; p < r.pages.size(); ++p)
+            EXPECT_TRUE(std::any_of(r.pages[p].items.begin(), r.pages[p].items.end(),
+                                    [](const PreparedItem &item) { return item.name != QLatin1StringView("mPata"); }))
+                << "page " << p + 1 << " holds only its footer";
+    }
+}
+
 // Footers that grow until they leave less than a line of a row where it
 // must stand: a column footer over two columns that start low below the
 // title (where the whole column's flow stands under the footer's top), a

@@ -448,8 +448,10 @@ const uint64_t kSweepSeeds[] = {500024,  500078,  500193,  500764,  501480,  501
 // wrong: a rich text laid out again above its column's top (501021), a
 // page footer grown over the rows of a column a kept-together group left
 // (504228), a word broken over pages counted twice (500899), blank space
-// left of a band starting a page of headers alone (505849, 506400).
-const uint64_t kFooterOverColumnsSeeds[] = {500899, 501021, 504228, 505849, 506400};
+// left of a band starting a page of headers alone (505849, 506400), and
+// the room between a row's objects going on over columns in pieces that
+// print nothing (3300052).
+const uint64_t kFooterOverColumnsSeeds[] = {500899, 501021, 504228, 505849, 506400, 3300052};
 
 TEST(ReportRandomTemplates, FixedSeedsPrintWholeOrAreRefused)
 {
