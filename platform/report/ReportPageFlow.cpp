@@ -427,6 +427,12 @@ void ReportPageFlow::breakFlow(bool wholePage, const std::optional<Crowding> &cr
         ++m_column;
         m_colLeft = m_area.left() + m_page->columnLeft(m_column);
         m_y = m_columnTop;
+        // A column footer grows with the rows of its own column: the next
+        // column's starts as tall as it prints now.
+        if (const ReportBand *cf = m_page->columnFooter.get(); cf && m_columnFooterGrows) {
+            m_columnFooterRoom = footerRoom(*cf);
+            m_bottom = m_area.bottom() - m_pageFooterRoom - m_columnFooterRoom;
+        }
         const size_t headers = currentPage().items.size();
         printColumnHeaders();
         m_freeTop = m_y;
