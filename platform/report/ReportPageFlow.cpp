@@ -890,6 +890,12 @@ std::optional<ReportPageFlow::Crowding> ReportPageFlow::footerCrowding(bool last
                 }
         if (blankOnly) {
             m_y = m_bottom;
+            // Kept parts opened in that blank space, nothing of them placed
+            // yet, start where the flow ends now: a break moving them on
+            // would otherwise end the column below the footers' top again.
+            for (Mark &m : m_marks)
+                if (m.page == pageIndex() && m.column == m_column && m.item >= items.size() && m.y > m_y)
+                    m.y = m_y;
             return std::nullopt;
         }
     }

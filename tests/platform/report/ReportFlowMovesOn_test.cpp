@@ -809,6 +809,49 @@ TEST_F(ReportFlowMovesOnTest, TheLastRowsBlankRestLeavesNoPageOfFooters)
         }
 }
 
+// Rows of a table in a band taller than its objects (blank space below
+// the table), the second row's table ending at every height of the first
+// page, and a page footer that grows with the third row: a kept row of the
+// same group, or the first row of a kept group whose header is taller than
+// what the footer grows by. Where the grown footer reaches only into the
+// second row's blank space, the kept part opened there moves on to the
+// next page from where the flow ends above the footer: the footer stays on
+// the paper and the next page starts at its printable top.
+TEST_F(ReportFlowMovesOnTest, AKeptPartOpenedInBlankSpaceAGrownFooterTookMovesOnWhole)
+{
+    int tableRows = 1;
+    fillTables({QStringLiteral("Sloupec")}, [&](int row) { return row == 2 ? tableRows : 2; },
+               [](int row, int r, int) { return QStringLiteral("T%1r%2").arg(row).arg(r); });
+    const struct {
+        const char *name;
+        int thirdGroup;
+        const char *keptRow;
+    } cases[] = {{"a kept row", 1, "true"}, {"a kept group", 2, "false"}};
+    for (const auto &c : cases) {
+        const ReportTemplate tpl = ReportTemplate::fromXml(QStringLiteral(R"(<report name="Mezery"><page name="Page1" paperWidth="150" paperHeight="100">
+          <groupHeader name="Skupina" condition="Radky.&quot;Grp&quot;" height="50" keepTogether="true">
+            <memo name="mSkupina" width="150" height="16" fontSize="8">skupina [Radky."Grp"]</memo>
+            <masterData name="Data" dataSet="Radky" height="60" keepTogether="%1">
+              <memo name="mRadek" width="180" height="18" fontSize="8" stretch="actual">[Radky."Text"]</memo>
+              <table name="tTab" top="20" width="180" height="20" fontSize="8" columnWidth="170" showHeader="false"/>
+            </masterData></groupHeader>
+          <pageFooter name="Paticka" height="16"><memo name="mPata" width="150" height="16" fontSize="8" stretch="grow">[Radky."Pata"]</memo></pageFooter>
+          </page></report>)")
+                                                               .arg(QString::fromLatin1(c.keptRow))
+                                                               .toUtf8());
+        for (const int noteLines : {4, 8}) {
+            fillRows({{1, 1, 1}, {1, 1, 1}, {c.thirdGroup, 1, noteLines}, {c.thirdGroup, 1, 1}});
+            for (tableRows = 1; tableRows <= 16; ++tableRows) {
+                SCOPED_TRACE(std::string(c.name) + ", a note of " + std::to_string(noteLines) + " lines, a second table of "
+                             + std::to_string(tableRows) + " rows");
+                const PreparedReport r = prepare(tpl);
+                expectWholeUnderOwnGroups(r, tpl);
+                expectEveryPageHolds(r, QLatin1StringView("tTab"));
+            }
+        }
+    }
+}
+
 // A kept-together group that starts below a data header on the first page
 // and fills it, taller than the room later pages leave below their page
 // header and the data header repeated: it goes in parts from where it

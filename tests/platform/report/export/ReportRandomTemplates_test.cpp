@@ -437,14 +437,16 @@ const std::map<uint64_t, const char *> kKnownFailing = {};
 // header left alone above a first row whose picture was scaled to a whole
 // page (2100255, 2100321); a page begun for the last row's blank rest
 // (2002057, 2101931); the room a picture left when scaled again to grown
-// footers going on as a page of nothing (1201214); the room between a
-// row's objects going on over columns in pieces that print nothing
-// (3100589); a column footer grown with the rows of one column leaving the
-// next column short, a kept group's header alone at its top (3500562).
+// footers going on as a page of nothing (1201214); a kept row opened in
+// blank space a grown page footer took, moved on from below the footer's
+// top (2300282); the room between a row's objects going on over columns
+// in pieces that print nothing (3100589); a column footer grown with the
+// rows of one column leaving the next column short, a kept group's header
+// alone at its top (3500562).
 const uint64_t kSweepSeeds[] = {500024,  500078,  500193,  500764,  501480,  501617,  600032,  630799,
                                 650126,  700562,  700676,  800578,  802272,  802853,  901323,  901477,
                                 1200119, 1201214, 1201270, 1734502, 2000407, 2002057, 2100255, 2100321,
-                                2101931, 3100589, 3500562};
+                                2101931, 2300282, 3100589, 3500562};
 
 // Seeds of templates with three page columns, a growing page footer and
 // tables of tall cells (PELVAR_RANDOM_FOOTER_COLUMNS) that once printed
