@@ -928,6 +928,13 @@ std::optional<ReportPageFlow::Crowding> ReportPageFlow::footerCrowding(bool last
         if (it->at.y > m_bottom + kEps)
             continue;
         if (it->at.y > m_freeTop + kEps) {
+            // Right below the data header heading the column, the first row
+            // breaks where the footers begin: moved on, it would leave the
+            // header alone.
+            const DataHead &d = m_dataHead;
+            if (!it->keptHead && d.page == it->at.page && d.column == it->at.column && it->at.y <= d.end + kEps
+                && d.start <= m_freeTop + kEps)
+                return Crowding{*it, true, true};
             // A kept group's header standing right above what moves on moves
             // along; one heading the column stays, and what follows it breaks below it.
             auto first = it;

@@ -440,6 +440,30 @@ TEST_F(ReportFlowMovesOnTest, BlankSpaceInsideARowCutAtGrownFootersStartsNoPage)
     }
 }
 
+// A data header heading the page above a long first row, and a page footer
+// that grows with a later row on the page until the first row fits the
+// room only without the header: the row breaks where the footer begins,
+// below the header, rather than move on and leave the header alone.
+TEST_F(ReportFlowMovesOnTest, TheFirstRowBelowADataHeaderBreaksAtAGrownFooter)
+{
+    const ReportTemplate tpl = ReportTemplate::fromXml(R"(<report name="Nadpis"><page name="Page1" paperWidth="150" paperHeight="100">
+      <masterData name="Data" dataSet="Radky" height="18">
+        <header name="Nadpis" height="16"><memo name="mNadpis" width="150" height="16" fontSize="8">Jméno</memo></header>
+        <memo name="mRadek" width="180" height="18" stretch="grow" fontSize="8">[Radky."Text"]</memo>
+      </masterData>
+      <pageFooter name="Paticka" height="16"><memo name="mPata" width="150" height="16" stretch="grow" fontSize="8">[Radky."Pata"]</memo></pageFooter>
+      </page></report>)");
+    for (const int noteLines : {4, 8})
+        for (int lines = 8; lines <= 20; ++lines) {
+            SCOPED_TRACE(std::to_string(lines) + " lines below the header, a footer of " + std::to_string(noteLines));
+            fillRows({{1, lines, 1}, {1, 1, 1}, {1, 1, noteLines}});
+            const PreparedReport r = prepare(tpl);
+            ExpectPrintedWhole(r, tpl.pages.front()->printableRect(), {},
+                               {{QStringLiteral("mRadek"), allTexts.join(QLatin1Char('\n'))}});
+            expectEveryPageHolds(r, QLatin1StringView("mRadek"));
+        }
+}
+
 // Footers that grow until they leave less than a line of a row where it
 // must stand: a column footer over two columns that start low below the
 // title (where the whole column's flow stands under the footer's top), a
