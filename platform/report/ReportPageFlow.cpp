@@ -139,15 +139,20 @@ void ReportPageFlow::repeatAtColumnTops(const ReportBand &header) { m_reprint.pu
 
 ReportPageFlow::DataHeaderPlace::DataHeaderPlace(ReportPageFlow &flow)
     : m_flow(flow), m_page(flow.m_out && !flow.m_out->pages.empty() ? flow.pageIndex() : 0), m_column(flow.m_column),
-      m_atTop(!flow.m_fixed && !flow.m_capture && flow.m_y <= flow.m_freeTop + kEps), m_start(flow.m_y)
+      m_flowing(!flow.m_fixed && !flow.m_capture), m_atTop(m_flowing && flow.m_y <= flow.m_freeTop + kEps),
+      m_start(flow.m_y)
 {
 }
 
 ReportPageFlow::DataHeaderPlace::~DataHeaderPlace()
 {
     ReportPageFlow &f = m_flow;
-    if (m_atTop && f.m_out && !f.m_out->pages.empty() && f.pageIndex() == m_page && f.m_column == m_column)
+    const bool here = f.m_out && !f.m_out->pages.empty() && f.pageIndex() == m_page && f.m_column == m_column;
+    if (m_atTop && here)
         f.m_dataHead = {m_page, m_column, m_start, f.m_y, f.m_placed};
+    else if (m_flowing && !here && f.m_out && !f.m_out->pages.empty())
+        // It went on to the next column, which it heads (below a title that filled its page).
+        f.m_dataHead = {f.pageIndex(), f.m_column, f.m_freeTop, f.m_y, f.m_placed};
     else
         f.m_dataHead = DataHead();
 }

@@ -86,6 +86,7 @@ protected:
         ReportPageFlow &m_flow;
         size_t m_page;
         int m_column;
+        bool m_flowing; // placed by the flow (not in a fixed band, nor on a label)
         bool m_atTop;
         double m_start;
     };

@@ -902,30 +902,40 @@ TEST_F(ReportFlowMovesOnTest, AKeptGroupTallerThanTheNextPagesRoomGoesInPartsFro
 }
 
 // A data header above groups that each start a new page, kept together or
-// not: the first group starts below the header on the first page, which
-// holds more than the header alone; each later group starts a page of its
-// own below the header repeated there. And a kept group right below the
+// not, at the report's start or below a title that fills its page: the
+// first group starts below the header on its page, which holds more than
+// the header alone; each later group starts a page of its own below the
+// header repeated there. And a kept group right below the
 // data header whose kept row is taller than a page: it goes in parts from
 // there, leaving no page with the data header alone.
 TEST_F(ReportFlowMovesOnTest, AGroupStartingANewPageStartsTheFirstBelowTheDataHeader)
 {
     fillRows({{1, 1, 1}, {1, 2, 1}, {2, 1, 1}, {3, 3, 1}});
-    for (const char *kept : {"false", "true"}) {
-        SCOPED_TRACE(std::string("kept together ") + kept);
-        const ReportTemplate tpl = ReportTemplate::fromXml(QStringLiteral(R"(<report name="Skupiny"><page name="Page1" paperWidth="150" paperHeight="100">
-          <groupHeader name="Skupina" condition="Radky.&quot;Grp&quot;" height="16" startNewPage="true" keepTogether="%1">
-            <memo name="mSkupina" width="150" height="16" fontSize="8">skupina [Radky."Grp"]</memo>
-            <masterData name="Data" dataSet="Radky" height="18">
-              <header name="Nadpis" height="16" reprintOnNewPage="true"><memo name="mNadpis" width="150" height="16" fontSize="8">Jméno</memo></header>
-              <memo name="mRadek" width="180" height="18" stretch="grow" fontSize="8">[Radky."Text"]</memo>
-            </masterData></groupHeader>
-          </page></report>)")
-                                                               .arg(QString::fromLatin1(kept))
-                                                               .toUtf8());
-        const PreparedReport r = prepare(tpl);
-        expectWholeUnderOwnGroups(r, tpl);
-        EXPECT_EQ(r.pageCount(), 3);
-        expectEveryPageHolds(r, QLatin1StringView("mRadek"));
+    QImage image(100, 400, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    for (const char *title : {"", R"(<reportTitle name="Titul" height="40"><picture name="pTitul" width="90" height="400"/></reportTitle>)"}) {
+        for (const char *kept : {"false", "true"}) {
+            SCOPED_TRACE(std::string("kept together ") + kept + (*title ? ", below a title that fills its page" : ""));
+            ReportTemplate tpl = ReportTemplate::fromXml(QStringLiteral(R"(<report name="Skupiny"><page name="Page1" paperWidth="150" paperHeight="100">%2
+              <groupHeader name="Skupina" condition="Radky.&quot;Grp&quot;" height="16" startNewPage="true" keepTogether="%1">
+                <memo name="mSkupina" width="150" height="16" fontSize="8">skupina [Radky."Grp"]</memo>
+                <masterData name="Data" dataSet="Radky" height="18">
+                  <header name="Nadpis" height="16" reprintOnNewPage="true"><memo name="mNadpis" width="150" height="16" fontSize="8">Jméno</memo></header>
+                  <memo name="mRadek" width="180" height="18" stretch="grow" fontSize="8">[Radky."Text"]</memo>
+                </masterData></groupHeader>
+              </page></report>)")
+                                                             .arg(QString::fromLatin1(kept), QString::fromLatin1(title))
+                                                             .toUtf8());
+            if (auto *picture = tpl.findAs<ReportPicture>(QStringLiteral("pTitul")))
+                picture->image = image;
+            const PreparedReport r = prepare(tpl);
+            expectWholeUnderOwnGroups(r, tpl);
+            EXPECT_EQ(r.pageCount(), *title ? 4 : 3);
+            for (size_t p = *title ? 1 : 0; p < r.pages.size(); ++p)
+                EXPECT_TRUE(std::any_of(r.pages[p].items.begin(), r.pages[p].items.end(),
+                                        [](const PreparedItem &item) { return item.name == QLatin1StringView("mRadek"); }))
+                    << "page " << p + 1 << " holds no row";
+        }
     }
     fillRows({{1, 40, 1}, {1, 2, 1}, {2, 1, 1}});
     const ReportTemplate tall = ReportTemplate::fromXml(R"(<report name="Skupiny"><page name="Page1" paperWidth="150" paperHeight="100">
