@@ -266,6 +266,8 @@ std::shared_ptr<const ReportPageFlow::FlowContext> ReportPageFlow::contextHere()
 // rows: they print as of the rows the data stood on when those were placed.
 void ReportPageFlow::printColumnHeaders(const FlowContext *context)
 {
+    // Those of the column the flow goes on in (not of one laid out again).
+    const bool flowColumn = !context;
     if (!context)
         context = m_headerContext.get();
     const FixedPlace fixed(*this, false);
@@ -290,8 +292,9 @@ void ReportPageFlow::printColumnHeaders(const FlowContext *context)
         printBand(*b);
         m_repeated.emplace_back(b, m_y - y);
     }
-    if (!context)
-        m_repeatItems = {pageIndex(), m_column, repeatBegin, currentPage().items.size()};
+    m_printedRepeats = {pageIndex(), m_column, repeatBegin, currentPage().items.size()};
+    if (flowColumn)
+        m_repeatItems = m_printedRepeats;
     m_repeatedHeight = m_y - repeatTop;
     m_columnHeadersHeight = m_y - top;
 }
@@ -1122,6 +1125,11 @@ void ReportPageFlow::layOutColumnsAgain()
             m_fullWidth = false;
             printColumnHeaders(context.get());
             n.freeTop = m_y;
+            // The headers repeated at the top of the column the flow goes on in.
+            if (column == m_column) {
+                m_repeatItems = m_printedRepeats;
+                m_repeatItems.column = column;
+            }
             m_y = savedY;
             m_colLeft = savedLeft;
             m_fullWidth = savedFull;

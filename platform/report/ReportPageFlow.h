@@ -301,6 +301,7 @@ private:
         size_t begin = 0, end = 0;
     };
     RepeatedItems m_repeatItems;
+    RepeatedItems m_printedRepeats; // those printColumnHeaders() printed last
     // The data header heading a column, where it ends: its page, column and
     // height, and how many slices the flow had placed then.
     struct DataHead {

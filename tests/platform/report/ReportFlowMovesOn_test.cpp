@@ -464,6 +464,38 @@ TEST_F(ReportFlowMovesOnTest, TheFirstRowBelowADataHeaderBreaksAtAGrownFooter)
         }
 }
 
+// Kept groups in two columns that start low below the title, a row's
+// picture going on from the short column below the title to the next page,
+// which has the room for it, and a page footer that grows with a later
+// group, so that the columns are laid out again: the group's header
+// repeated at the top of the column the picture leaves empty is dropped
+// there, never left alone.
+TEST_F(ReportFlowMovesOnTest, HeadersRepeatedAboveNothingInColumnsLaidOutAgainAreDropped)
+{
+    QImage image(90, 455, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    for (const int height : {440, 455, 470})
+        for (const int footerLines : {12, 16}) {
+            SCOPED_TRACE("a picture " + std::to_string(height) + " high, a footer of " + std::to_string(footerLines) + " lines");
+            ReportTemplate tpl = ReportTemplate::fromXml(QStringLiteral(R"(<report name="Skupiny">
+      <page name="Page1" paperWidth="148" paperHeight="210" columns="2" columnGap="10">
+      <reportTitle name="Titul" height="31"><memo name="mTitul" width="200" height="31">Titul</memo></reportTitle>
+      <groupHeader name="Skupina" condition="Radky.&quot;Grp&quot;" height="24" reprintOnNewPage="true" keepTogether="true">
+        <memo name="mSkupina" width="100" height="24" fontSize="8">skupina [Radky."Grp"]</memo>
+        <masterData name="Data" dataSet="Radky" height="114">
+          <memo name="mRadek" width="90" height="24" stretch="grow" fontSize="8">[Radky."Text"]</memo>
+          <picture name="pObrazek" top="92" width="90" height="%1"/>
+        </masterData></groupHeader>
+      <pageFooter name="Paticka" height="16"><memo name="mPata" width="300" height="16" stretch="grow" fontSize="8">[Radky."Pata"]</memo></pageFooter>
+      </page></report>)").arg(height).toUtf8());
+            tpl.findAs<ReportPicture>(QStringLiteral("pObrazek"))->image = image;
+            fillRows({{1, 1, 1}, {2, 1, 1}, {3, 3, footerLines}});
+            const PreparedReport r = prepare(tpl);
+            expectWholeUnderOwnGroups(r, tpl);
+            expectNoLoneGroupHeader(r, tpl);
+        }
+}
+
 // Footers that grow until they leave less than a line of a row where it
 // must stand: a column footer over two columns that start low below the
 // title (where the whole column's flow stands under the footer's top), a
