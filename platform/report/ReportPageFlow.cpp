@@ -1081,6 +1081,20 @@ void ReportPageFlow::layOutColumnsAgain()
         headers.push_back(j > crowded ? takenRange(c.headerBegin, c.headerEnd) : std::vector<PreparedItem>());
     }
     double y = m_starts[first].at.y;
+    // Nothing but kept groups' headers, from the column's top, stands above
+    // in the crowded column (the first of what is laid out again heads
+    // their group); and so far in each column it goes on to.
+    bool keptHeadsOnly = true;
+    {
+        const PageColumn &c = m_columns[static_cast<size_t>(crowded)];
+        double top = y;
+        for (size_t i = first;
+             i-- > 0 && m_starts[i].at.column == crowded && m_starts[i].at.page == pageIndex() && !m_starts[i].fullWidth;) {
+            keptHeadsOnly = keptHeadsOnly && m_starts[i].keptHead;
+            top = m_starts[i].at.y;
+        }
+        keptHeadsOnly = keptHeadsOnly && top <= c.freeTop + kEps;
+    }
     m_starts.resize(first);
 
     int column = crowded;
@@ -1139,6 +1153,7 @@ void ReportPageFlow::layOutColumnsAgain()
         }
         n.headerEnd = items.size();
         y = n.freeTop;
+        keptHeadsOnly = true;
     };
     // Kept-together parts started in what is laid out again follow the slice they started with.
     std::vector<std::pair<size_t, Mark>> moves; // where a slice stood, where it stands now
@@ -1183,10 +1198,16 @@ void ReportPageFlow::layOutColumnsAgain()
                 putHeader();
                 put(unit.slice, unit.inParts, unit.table, unit.context, unit.band);
                 m_starts.back().keptHead = unit.keptHead;
+                keptHeadsOnly = keptHeadsOnly && unit.keptHead;
                 break;
             }
+            // Below kept groups' headers heading the column, the first of the
+            // group breaks where it can rather than leave them alone.
+            const bool belowHeads = keptHeadsOnly && !unit.keptHead && !atTop
+                                 && ReportSliceBreak(unit.slice, bottom - y - header, metrics()) > kEps;
             const PageColumn &n = m_columns[static_cast<size_t>(column + 1)];
-            if (!unit.inParts && !atTop && header + unit.slice.height <= bottomOf(column + 1) - n.freeTop + kEps) {
+            if (!unit.inParts && !atTop && !belowHeads
+                && header + unit.slice.height <= bottomOf(column + 1) - n.freeTop + kEps) {
                 nextColumn(unit.context);
                 continue;
             }
@@ -1197,6 +1218,7 @@ void ReportPageFlow::layOutColumnsAgain()
                 putHeader();
                 put(*upper, true, unit.table, unit.context, unit.band);
                 m_starts.back().keptHead = unit.keptHead;
+                keptHeadsOnly = keptHeadsOnly && unit.keptHead;
                 unit.inParts = true;
                 unit.table.holdsHeader = false;
             }

@@ -469,13 +469,14 @@ TEST_F(ReportFlowMovesOnTest, TheFirstRowBelowADataHeaderBreaksAtAGrownFooter)
 // which has the room for it, and a page footer that grows with a later
 // group, so that the columns are laid out again: the group's header
 // repeated at the top of the column the picture leaves empty is dropped
-// there, never left alone.
+// there; the row's text stays below the header heading the column, the
+// picture going on. No header is left alone.
 TEST_F(ReportFlowMovesOnTest, HeadersRepeatedAboveNothingInColumnsLaidOutAgainAreDropped)
 {
     QImage image(90, 455, QImage::Format_RGB32);
     image.fill(Qt::darkGreen);
-    for (const int height : {440, 455, 470})
-        for (const int footerLines : {12, 16}) {
+    for (const int height : {420, 440, 455, 470})
+        for (const int footerLines : {8, 12, 16}) {
             SCOPED_TRACE("a picture " + std::to_string(height) + " high, a footer of " + std::to_string(footerLines) + " lines");
             ReportTemplate tpl = ReportTemplate::fromXml(QStringLiteral(R"(<report name="Skupiny">
       <page name="Page1" paperWidth="148" paperHeight="210" columns="2" columnGap="10">
