@@ -929,6 +929,21 @@ std::optional<ReportPageFlow::Crowding> ReportPageFlow::footerCrowding(bool last
                 return false;
         return true;
     };
+    // Whether the slice placed at `start` has a break (between lines, above
+    // an object) above `bottom`, other than at its top.
+    const auto breaksAbove = [this](const FlowStart &start, double bottom) {
+        const auto &items = currentPage().items;
+        const double x = start.fullWidth ? m_area.left() : m_colLeft;
+        ReportSlice slice;
+        slice.height = start.height;
+        for (size_t i = start.at.item; i < start.at.item + start.count && i < items.size(); ++i) {
+            PreparedItem item = items[i];
+            item.rect.translate(-x, -start.at.y);
+            const size_t k = i - start.at.item;
+            slice.add(std::move(item), k < start.splits.size() ? start.splits[k] : ReportSplit::Whole);
+        }
+        return ReportSliceBreak(slice, bottom - start.at.y, metrics()) > kEps;
+    };
     const FlowStart *top = nullptr; // the first of this column's flow
     for (auto it = m_starts.rbegin(); it != m_starts.rend() && it->at.column == m_column && it->at.page == pageIndex();
          ++it) {
@@ -946,18 +961,24 @@ std::optional<ReportPageFlow::Crowding> ReportPageFlow::footerCrowding(bool last
             // A kept group's header standing right above what moves on moves
             // along; one heading the column stays, and what follows it breaks below it.
             auto first = it;
-            bool headAtTop = false;
+            const FlowStart *headAtTop = nullptr;
             for (auto above = std::next(first); !it->keptHead && above != m_starts.rend() && above->keptHead
                                                 && above->at.column == m_column && above->at.page == pageIndex();
                  ++above) {
                 if (above->at.y <= m_freeTop + kEps) {
-                    headAtTop = true;
+                    headAtTop = &*above;
                     break;
                 }
                 first = above;
             }
-            if (headAtTop)
+            if (headAtTop) {
+                // Columns below the title too short for the header with
+                // anything of what follows it: both go on, to the next page,
+                // which has more room.
+                if (topGainsOnNextPage(true) && !breaksAbove(*it, m_bottom))
+                    return Crowding{*headAtTop, false};
                 return Crowding{*it, true, true};
+            }
             if (first != it)
                 return Crowding{*first, false};
             if (belowHeaderAtTop(it))
@@ -1024,6 +1045,11 @@ void ReportPageFlow::layOutColumnsAgain()
     }
     if (first == m_starts.size())
         return;
+    // A kept group's headers right above it are laid out again with what
+    // they head, which must not leave them alone.
+    while (first > 0 && m_starts[first - 1].keptHead && m_starts[first - 1].at.column == crowded
+           && m_starts[first - 1].at.page == pageIndex() && !m_starts[first - 1].fullWidth)
+        --first;
     const size_t from = m_starts[first].at.item;
     // Everything from there on is a slice of the flow or a column's header
     // or footer (what is not stays where it is).
@@ -1081,20 +1107,8 @@ void ReportPageFlow::layOutColumnsAgain()
         headers.push_back(j > crowded ? takenRange(c.headerBegin, c.headerEnd) : std::vector<PreparedItem>());
     }
     double y = m_starts[first].at.y;
-    // Nothing but kept groups' headers, from the column's top, stands above
-    // in the crowded column (the first of what is laid out again heads
-    // their group); and so far in each column it goes on to.
-    bool keptHeadsOnly = true;
-    {
-        const PageColumn &c = m_columns[static_cast<size_t>(crowded)];
-        double top = y;
-        for (size_t i = first;
-             i-- > 0 && m_starts[i].at.column == crowded && m_starts[i].at.page == pageIndex() && !m_starts[i].fullWidth;) {
-            keptHeadsOnly = keptHeadsOnly && m_starts[i].keptHead;
-            top = m_starts[i].at.y;
-        }
-        keptHeadsOnly = keptHeadsOnly && top <= c.freeTop + kEps;
-    }
+    // Nothing but kept groups' headers stands in the column so far, from its top.
+    bool keptHeadsOnly = y <= m_columns[static_cast<size_t>(crowded)].freeTop + kEps;
     m_starts.resize(first);
 
     int column = crowded;
@@ -1180,8 +1194,10 @@ void ReportPageFlow::layOutColumnsAgain()
             const double bottom = bottomOf(column);
             const PageColumn &c = m_columns[static_cast<size_t>(column)];
             const bool atTop = y <= c.freeTop + kEps;
-            if (unit.keptHead && !atTop && column < m_column && (u == 0 || !units[u - 1].keptHead)
-                && headLeftAlone(u, bottom)) {
+            // (At the top of a column below the title, the header goes along
+            // too: the next page has more room for them.)
+            if (unit.keptHead && (!atTop || topGainsOnNextPage(true)) && column < m_column
+                && (u == 0 || !units[u - 1].keptHead) && headLeftAlone(u, bottom)) {
                 nextColumn(unit.context);
                 continue;
             }

@@ -641,6 +641,11 @@ TEST_F(ReportFlowMovesOnTest, AKeptGroupsHeaderNeverStandsAloneAtAColumnsEnd)
          {{1, 40, 1}, {1, 2, 1}, {2, 60, 1}}},
         {"three columns laid out again", R"(paperWidth="210" paperHeight="120" columns="3" columnGap="5" columnWidth="60")",
          QByteArray(group).replace("%1", "true") + pageFooter, columnsLaidOutAgain},
+        {"columns below the title left too short for the header and a line by a footer grown later",
+         R"(paperWidth="210" paperHeight="100" columns="2" columnGap="5" columnWidth="90")",
+         R"(<reportTitle name="Titul" height="40"><memo name="mTitul" width="300" height="40">Titul</memo></reportTitle>)"
+             + QByteArray(group).replace("%1", "false") + pageFooter,
+         {{1, 1, 1}, {1, 1, 17}}},
     };
     // Each case also below a first group of 1 to 24 lines, which moves the
     // rest to every height of the page.
