@@ -451,9 +451,10 @@ const std::map<uint64_t, const char *> kKnownFailing = {};
 // left alone by their first row, which went on to the next column or page
 // once a footer grew (801723, 1500464).
 const uint64_t kSweepSeeds[] = {500024,  500078,  500193,  500764,  501480,  501617,  600032,  630799,
-                                650126,  700562,  700676,  800578,  802272,  802853,  901323,  901477,
-                                1200119, 1201214, 1201270, 1734502, 2000407, 2002057, 2100255, 2100321,
-                                2101931, 2300282, 3100589, 3500562, 3800340, 3800433, 701374,  1300634, 3800072, 801723,  1500464};
+                                650126,  700562,  700676,  701374,  800578,  801723,  802272,  802853,
+                                901323,  901477, 1200119, 1201214, 1201270, 1300634, 1500464, 1734502,
+                                2000407, 2002057, 2100255, 2100321, 2101931, 2300282, 3100589, 3500562,
+                                3800072, 3800340, 3800433};
 
 // Seeds of templates with three page columns, a growing page footer and
 // tables of tall cells (PELVAR_RANDOM_FOOTER_COLUMNS) that once printed
