@@ -721,8 +721,14 @@ std::optional<ReportSlice> ReportPageFlow::cutAtFooters(const FlowStart &start, 
         m_belowTitle && !start.fullWidth && emptyPageRoom() > m_bottom - m_freeTop + kEps;
     std::optional<ReportSlice> upper =
         cutToFit(band, m_bottom - start.at.y, start.at.y <= m_freeTop + kEps && !shortBelowTitle);
-    if (!upper && underHead)
+    if (!upper && underHead) {
         upper = cutBelowKeptHead(band, m_bottom - start.at.y);
+        // Footers grown so that no page holds the header with anything of
+        // what it heads are named: that would go on without its header.
+        if (const double grown = grownFooters(); !upper && grown > kEps && !topGainsOnNextPage(true)
+                                                 && ReportSliceBreak(band, m_bottom - start.at.y + grown, metrics()) > kEps)
+            throw EReportError(footersLeaveNoRoom());
+    }
     if (!upper)
         return std::nullopt;
     auto &items = currentPage().items;
@@ -1354,6 +1360,12 @@ void ReportPageFlow::place(ReportBandOutput &out, const ReportBand &band)
                             cut = true;
                             continue;
                         }
+                        // Footers grown so that no page holds the header with
+                        // anything of its group are named: the group would
+                        // print without its header on every page.
+                        if (const double grown = grownFooters();
+                            grown > kEps && ReportSliceBreak(s, room + grown, metrics()) > kEps)
+                            throw EReportError(footersLeaveNoRoom());
                     }
                     breakPage();
                     continue;

@@ -505,7 +505,9 @@ TEST_F(ReportFlowMovesOnTest, HeadersRepeatedAboveNothingInColumnsLaidOutAgainAr
 // squeezed into less than its line, nor a footer past the paper. A page
 // footer over a title's last lines and three columns, grown in a later
 // column, ends the page there: the title's end and the rows go on across
-// the next pages, and print whole.
+// the next pages, and print whole. A page footer that leaves a kept
+// group's header room, but not for a line of its first row, is named too:
+// the header would stand alone on every page.
 TEST_F(ReportFlowMovesOnTest, FootersLeavingLessThanALineAreNamed)
 {
     const QByteArray header = R"(<pageHeader name="Hlavicka" height="20"><memo name="mHlavicka" width="300" height="20">Hlavička</memo></pageHeader>
@@ -557,6 +559,22 @@ TEST_F(ReportFlowMovesOnTest, FootersLeavingLessThanALineAreNamed)
          R"(paperWidth="100" paperHeight="60" marginLeft="0" marginTop="0" marginRight="0" marginBottom="0")",
          QByteArray(data).replace("%1", "false") + QByteArray(pageFooter).replace("width=\"500\"", "width=\"300\""), 0,
          {{1, 1, 1}, {1, 30, 18}},
+         R"(Zápatí stránky "Paticka" by bylo vysoké )"},
+        {"a page footer that leaves a kept group's header no room for a line below it",
+         R"(paperWidth="100" paperHeight="60" marginLeft="0" marginTop="0" marginRight="0" marginBottom="0")",
+         R"(<groupHeader name="Skupina" condition="Radky.&quot;Grp&quot;" height="16" keepTogether="true">
+           <memo name="mSkupina" width="150" height="16" fontSize="8">skupina [Radky."Grp"]</memo>)"
+             + QByteArray(data).replace("%1", "false") + "</groupHeader>"
+             + QByteArray(pageFooter).replace("width=\"500\"", "width=\"300\""),
+         0, {{1, 1, 1}, {2, 1, 15}},
+         R"(Zápatí stránky "Paticka" by bylo vysoké )"},
+        {"a page footer grown before a kept group's header, leaving it no room for a line below it",
+         R"(paperWidth="100" paperHeight="60" marginLeft="0" marginTop="0" marginRight="0" marginBottom="0")",
+         R"(<groupHeader name="Skupina" condition="Radky.&quot;Grp&quot;" height="16" keepTogether="true">
+           <memo name="mSkupina" width="150" height="16" fontSize="8">skupina [Radky."Grp"]</memo>)"
+             + QByteArray(data).replace("%1", "false") + "</groupHeader>"
+             + QByteArray(pageFooter).replace("width=\"500\"", "width=\"300\""),
+         0, {{1, 1, 15}, {1, 1, 15}, {2, 1, 15}, {2, 1, 15}},
          R"(Zápatí stránky "Paticka" by bylo vysoké )"},
     };
     for (const auto &c : cases) {

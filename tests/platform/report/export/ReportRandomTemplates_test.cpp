@@ -449,12 +449,14 @@ const std::map<uint64_t, const char *> kKnownFailing = {};
 // nothing in a column laid out again below a grown footer (701374,
 // 1300634, 3800072); kept groups' headers heading columns below the title
 // left alone by their first row, which went on to the next column or page
-// once a footer grew (801723, 1500464).
+// once a footer grew (801723, 1500464); footers grown to leave a kept
+// group's or data header room, but not for a line below it, named
+// (175, 802607, 1301878, 4300896).
 const uint64_t kSweepSeeds[] = {500024,  500078,  500193,  500764,  501480,  501617,  600032,  630799,
-                                650126,  700562,  700676,  701374,  800578,  801723,  802272,  802853,
-                                901323,  901477, 1200119, 1201214, 1201270, 1300634, 1500464, 1734502,
-                                2000407, 2002057, 2100255, 2100321, 2101931, 2300282, 3100589, 3500562,
-                                3800072, 3800340, 3800433};
+                                650126,  700562,  700676,  701374,  800578,  801723,  802272,  802607,
+                                802853,  901323,  901477,  1200119, 1201214, 1201270, 1300634, 1301878,
+                                1500464, 1734502, 2000407, 2002057, 2100255, 2100321, 2101931, 2300282,
+                                3100589, 3500562, 3800072, 3800340, 3800433, 4300896};
 
 // Seeds of templates with three page columns, a growing page footer and
 // tables of tall cells (PELVAR_RANDOM_FOOTER_COLUMNS) that once printed
