@@ -939,18 +939,22 @@ std::optional<ReportPageFlow::Crowding> ReportPageFlow::footerCrowding(bool last
             // Right below the data header heading the column, the first row
             // breaks where the footers begin: moved on, it would leave the
             // header alone.
-            const DataHead &d = m_dataHead;
-            if (!it->keptHead && d.page == it->at.page && d.column == it->at.column && it->at.y <= d.end + kEps
-                && d.start <= m_freeTop + kEps)
+            const auto belowDataHead = [this](const FlowStart &s) {
+                const DataHead &d = m_dataHead;
+                return d.page == s.at.page && d.column == s.at.column && s.at.y <= d.end + kEps
+                    && d.start <= m_freeTop + kEps;
+            };
+            if (!it->keptHead && belowDataHead(*it))
                 return Crowding{*it, true, true};
             // A kept group's header standing right above what moves on moves
-            // along; one heading the column stays, and what follows it breaks below it.
+            // along; one heading the column (or right below the data header
+            // heading it) stays, and what follows it breaks below it.
             auto first = it;
             bool headAtTop = false;
             for (auto above = std::next(first); !it->keptHead && above != m_starts.rend() && above->keptHead
                                                 && above->at.column == m_column && above->at.page == pageIndex();
                  ++above) {
-                if (above->at.y <= m_freeTop + kEps) {
+                if (above->at.y <= m_freeTop + kEps || belowDataHead(*above)) {
                     headAtTop = true;
                     break;
                 }

@@ -447,11 +447,15 @@ const std::map<uint64_t, const char *> kKnownFailing = {};
 // a data header gone on below a title that filled its page left alone by
 // a group starting a new page (3800433); a group's header repeated above
 // nothing in a column laid out again below a grown footer (701374,
-// 1300634, 3800072).
+// 1300634, 3800072); a data header gone on below a title that filled its
+// page left alone by a kept group moving on from below it (2100416); a
+// kept group's header right below a data header heading the page moved on
+// with its first row by a grown footer (2100911).
 const uint64_t kSweepSeeds[] = {500024,  500078,  500193,  500764,  501480,  501617,  600032,  630799,
                                 650126,  700562,  700676,  800578,  802272,  802853,  901323,  901477,
                                 1200119, 1201214, 1201270, 1734502, 2000407, 2002057, 2100255, 2100321,
-                                2101931, 2300282, 3100589, 3500562, 3800340, 3800433, 701374,  1300634, 3800072};
+                                2101931, 2300282, 3100589, 3500562, 3800340, 3800433, 701374,  1300634, 3800072,
+                                2100416, 2100911};
 
 // Seeds of templates with three page columns, a growing page footer and
 // tables of tall cells (PELVAR_RANDOM_FOOTER_COLUMNS) that once printed
