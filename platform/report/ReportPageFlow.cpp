@@ -1267,8 +1267,13 @@ void ReportPageFlow::place(ReportBandOutput &out, const ReportBand &band)
     // A band placed at a break while a table is being placed (a footer) has a table of its own.
     TableRun outer = std::move(m_table);
     m_table = TableRun();
+    bool wentOn = false; // a slice of the band went on over pages
     for (size_t i = 0; i < out.slices.size(); ++i) {
         ReportSlice &s = out.slices[i];
+        // Blank space left of a band that went on over pages prints nothing
+        // at a page's top: what follows starts there.
+        if (wentOn && s.items.empty() && !s.keepWithNext && !m_fixed && m_y <= m_freeTop + kEps)
+            continue;
         // A table's header row, repeated above its rows at the top of every
         // column they go on to (the flow puts it there at a break).
         const std::shared_ptr<const ReportSlice> header =
@@ -1391,7 +1396,7 @@ void ReportPageFlow::place(ReportBandOutput &out, const ReportBand &band)
                 continue;
             placeHere(part, true, holdsHeader);
             breakPage();
-            cut = true;
+            cut = wentOn = true;
         }
         // Blank space left of a band cut over pages prints nothing at a page's top.
         if (cut && s.items.empty() && m_y <= top + kEps)

@@ -9,7 +9,8 @@
 // it moves on with the group's first row, or, where it heads the column
 // already, that row starts below it (its pictures scaled to the room); a
 // data header heading a column (also one a break moved there) is such a
-// head for the first row. Page and column footers that grow
+// head for the first row. Blank space left of a band that went on over
+// pages prints nothing at a page's top. Page and column footers that grow
 // with the row the report stands on are measured again wherever a column
 // or page ends: what reaches into the room they need then moves on, and a
 // band that started at the column's top (or a table's rows right below

@@ -1042,4 +1042,33 @@ TEST_F(ReportFlowMovesOnTest, ADataHeaderMovedToANewPageHeadsItWithTheFirstRow)
     }
 }
 
+// Kept-together rows taller than a page, with an empty table below the
+// text (the band's room below it a slice of its own), the first row's
+// text ending at every height of a page (pages 0.2 mm apart in height),
+// down to its padding alone going on: the blank rest of the row at the
+// next page's top prints nothing, and the second row starts there instead
+// of moving on from below it and leaving a page that holds nothing.
+TEST_F(ReportFlowMovesOnTest, ABlankRestAtAPagesTopLeavesItToTheNextRow)
+{
+    fillTables({QStringLiteral("Sloupec")}, [](int) { return 0; }, [](int, int, int) { return QString(); });
+    for (int lines = 15; lines <= 45; ++lines)
+        for (int tenths = 920; tenths <= 960; tenths += 2) {
+            SCOPED_TRACE("a first row of " + std::to_string(lines) + " lines, a page " + std::to_string(tenths)
+                         + " tenths of a millimetre high");
+            fillRows({{1, lines, 1}, {1, 40, 1}});
+            const ReportTemplate tpl = ReportTemplate::fromXml(
+                QStringLiteral(R"(<report name="Mezery"><page name="Page1" paperWidth="150" paperHeight="%1">
+                  <masterData name="Data" dataSet="Radky" height="44" keepTogether="true">
+                    <memo name="mRadek" width="180" height="18" fontSize="8" stretch="grow">[Radky."Text"]</memo>
+                    <table name="tTab" top="20" width="180" height="20" fontSize="8" columnWidth="170"/>
+                  </masterData></page></report>)")
+                    .arg(tenths / 10.0)
+                    .toUtf8());
+            const PreparedReport r = prepare(tpl);
+            ExpectPrintedWhole(r, tpl.pages.front()->printableRect(), {},
+                               {{QStringLiteral("mRadek"), allTexts.join(QLatin1Char('\n'))}});
+            expectEveryPageHolds(r, QLatin1StringView("mRadek"));
+        }
+}
+
 } // namespace
