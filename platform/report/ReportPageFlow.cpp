@@ -960,18 +960,22 @@ std::optional<ReportPageFlow::Crowding> ReportPageFlow::footerCrowding(bool last
             // Right below the data header heading the column, the first row
             // breaks where the footers begin: moved on, it would leave the
             // header alone.
-            const DataHead &d = m_dataHead;
-            if (!it->keptHead && d.page == it->at.page && d.column == it->at.column && it->at.y <= d.end + kEps
-                && d.start <= m_freeTop + kEps)
+            const auto underDataHead = [this](const FlowStart &s) {
+                const DataHead &d = m_dataHead;
+                return d.page == s.at.page && d.column == s.at.column && s.at.y <= d.end + kEps
+                    && d.start <= m_freeTop + kEps;
+            };
+            if (!it->keptHead && underDataHead(*it))
                 return Crowding{*it, true, true};
             // A kept group's header standing right above what moves on moves
-            // along; one heading the column stays, and what follows it breaks below it.
+            // along; one heading the column (or right below the data header
+            // heading it) stays, and what follows it breaks below it.
             auto first = it;
             const FlowStart *headAtTop = nullptr;
             for (auto above = std::next(first); !it->keptHead && above != m_starts.rend() && above->keptHead
                                                 && above->at.column == m_column && above->at.page == pageIndex();
                  ++above) {
-                if (above->at.y <= m_freeTop + kEps) {
+                if (above->at.y <= m_freeTop + kEps || underDataHead(*above)) {
                     headAtTop = &*above;
                     break;
                 }
@@ -1285,8 +1289,13 @@ void ReportPageFlow::place(ReportBandOutput &out, const ReportBand &band)
     // A band placed at a break while a table is being placed (a footer) has a table of its own.
     TableRun outer = std::move(m_table);
     m_table = TableRun();
+    bool wentOn = false; // a slice of the band went on over pages
     for (size_t i = 0; i < out.slices.size(); ++i) {
         ReportSlice &s = out.slices[i];
+        // Blank space left of a band that went on over pages prints nothing
+        // at a page's top: what follows starts there.
+        if (wentOn && s.items.empty() && !s.keepWithNext && !m_fixed && m_y <= m_freeTop + kEps)
+            continue;
         // A table's header row, repeated above its rows at the top of every
         // column they go on to (the flow puts it there at a break).
         const std::shared_ptr<const ReportSlice> header =
@@ -1415,7 +1424,7 @@ void ReportPageFlow::place(ReportBandOutput &out, const ReportBand &band)
                 continue;
             placeHere(part, true, holdsHeader);
             breakPage();
-            cut = true;
+            cut = wentOn = true;
         }
         // Blank space left of a band cut over pages prints nothing at a page's top.
         if (cut && s.items.empty() && m_y <= top + kEps)

@@ -7,12 +7,16 @@
 // lines). A kept-together part that started lower in the column moves
 // along whole. A kept group's header never stays alone at a column's end:
 // it moves on with the group's first row, or, where it heads the column
-// already, that row starts below it (its pictures scaled to the room). Page and column footers that grow with the row the report
-// stands on are measured again wherever a column or page ends: what
-// reaches into the room they need then moves on, and a band that started
-// at the column's top (or a table's rows right below its header row
-// repeated there) breaks where they begin; what moved on is measured
-// against the footers it meets there, as often as needed. A page footer
+// already, that row starts below it (its pictures scaled to the room); a
+// data header heading a column (also one a break moved there) is such a
+// head for the first row. Blank space left of a band that went on over
+// pages prints nothing at a page's top. Page and column footers that grow
+// with the row the report stands on are measured again wherever a column
+// or page ends: what reaches into the room they need then moves on, and a
+// band that started at the column's top (or a table's rows right below
+// its header row repeated there, or the first row below a head heading
+// it) breaks where they begin; what moved on is measured against the
+// footers it meets there, as often as needed. A page footer
 // that grew since earlier columns of its page ended keeps its room in
 // them too: their flow is laid out again above it. Footers that do not
 // fit an empty page, or leave a band no room at a column's top, stop the

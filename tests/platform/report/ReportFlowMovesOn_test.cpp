@@ -440,28 +440,48 @@ TEST_F(ReportFlowMovesOnTest, BlankSpaceInsideARowCutAtGrownFootersStartsNoPage)
     }
 }
 
-// A data header heading the page above a long first row, and a page footer
-// that grows with a later row on the page until the first row fits the
-// room only without the header: the row breaks where the footer begins,
-// below the header, rather than move on and leave the header alone.
+// A data header heading the page (or its first column) above a long first
+// row, alone or with a kept group's header between them, and a page
+// footer that grows with the last row on the page until the first row fits
+// the room only without the header: the row breaks where the footer
+// begins, below the headers, rather than move on and leave them alone.
 TEST_F(ReportFlowMovesOnTest, TheFirstRowBelowADataHeaderBreaksAtAGrownFooter)
 {
-    const ReportTemplate tpl = ReportTemplate::fromXml(R"(<report name="Nadpis"><page name="Page1" paperWidth="150" paperHeight="100">
-      <masterData name="Data" dataSet="Radky" height="18">
+    const QByteArray data = R"(<masterData name="Data" dataSet="Radky" height="18">
         <header name="Nadpis" height="16"><memo name="mNadpis" width="150" height="16" fontSize="8">Jméno</memo></header>
         <memo name="mRadek" width="180" height="18" stretch="grow" fontSize="8">[Radky."Text"]</memo>
-      </masterData>
-      <pageFooter name="Paticka" height="16"><memo name="mPata" width="150" height="16" stretch="grow" fontSize="8">[Radky."Pata"]</memo></pageFooter>
-      </page></report>)");
-    for (const int noteLines : {4, 8})
-        for (int lines = 8; lines <= 20; ++lines) {
-            SCOPED_TRACE(std::to_string(lines) + " lines below the header, a footer of " + std::to_string(noteLines));
-            fillRows({{1, lines, 1}, {1, 1, 1}, {1, 1, noteLines}});
-            const PreparedReport r = prepare(tpl);
-            ExpectPrintedWhole(r, tpl.pages.front()->printableRect(), {},
-                               {{QStringLiteral("mRadek"), allTexts.join(QLatin1Char('\n'))}});
-            expectEveryPageHolds(r, QLatin1StringView("mRadek"));
-        }
+      </masterData>)";
+    const QByteArray group = R"(<groupHeader name="Skupina" condition="Radky.&quot;Grp&quot;" height="16" reprintOnNewPage="true" keepTogether="true">
+        <memo name="mSkupina" width="150" height="16" fontSize="8">skupina [Radky."Grp"]</memo>)"
+                             + data + "</groupHeader>";
+    const char *twoColumns = R"(columns="2" columnGap="10" columnWidth="200")";
+    const struct {
+        const char *name;
+        const char *columns;
+        QByteArray bands;
+    } cases[] = {
+        {"one column", "", data},
+        {"two columns", twoColumns, data},
+        {"a kept group", "", group},
+        {"a kept group, two columns", twoColumns, group},
+    };
+    for (const auto &c : cases) {
+        const ReportTemplate tpl = ReportTemplate::fromXml(
+            QByteArray(R"(<report name="Nadpis"><page name="Page1" paperWidth="150" paperHeight="100" )") + c.columns + ">"
+            + c.bands
+            + R"(<pageFooter name="Paticka" height="16"><memo name="mPata" width="150" height="16" stretch="grow" fontSize="8">[Radky."Pata"]</memo></pageFooter>
+              </page></report>)");
+        for (const int noteLines : {4, 8})
+            for (int lines = 8; lines <= 20; ++lines) {
+                SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(lines) + " lines below the header, a footer of "
+                             + std::to_string(noteLines));
+                fillRows({{1, lines, 1}, {1, 1, 1}, {1, 1, noteLines}});
+                const PreparedReport r = prepare(tpl);
+                ExpectPrintedWhole(r, tpl.pages.front()->printableRect(), {},
+                                   {{QStringLiteral("mRadek"), allTexts.join(QLatin1Char('\n'))}});
+                expectEveryPageHolds(r, QLatin1StringView("mRadek"));
+            }
+    }
 }
 
 // Kept groups in two columns that start low below the title, a row's
@@ -1006,6 +1026,72 @@ TEST_F(ReportFlowMovesOnTest, AGroupStartingANewPageStartsTheFirstBelowTheDataHe
     expectWholeUnderOwnGroups(r, tall);
     SCOPED_TRACE("a kept row taller than a page");
     expectEveryPageHolds(r, QLatin1StringView("mRadek"));
+}
+
+// A title that ends at every height of the first page's foot, then a
+// data header (repeated on every page or not) and kept-together groups
+// below it: where the header does not fit below the title, it heads the
+// next page, and the first group's header and row start below it there
+// (the row going on over pages where it is taller than the room), never
+// leaving a page with the headers alone.
+TEST_F(ReportFlowMovesOnTest, ADataHeaderMovedToANewPageHeadsItWithTheFirstRow)
+{
+    for (const char *reprint : {"true", "false"})
+    for (const int lines : {10, 22, 40}) {
+        fillRows({{1, lines, 1}, {1, 1, 1}, {2, 1, 1}});
+        for (int titleHeight = 262; titleHeight <= 302; titleHeight += 4) {
+            SCOPED_TRACE(std::string("header repeated ") + reprint + ", a title " + std::to_string(titleHeight)
+                         + " high, a first row of " + std::to_string(lines) + " lines");
+            const ReportTemplate tpl = ReportTemplate::fromXml(QStringLiteral(R"(<report name="Titul">
+              <page name="Page1" paperWidth="150" paperHeight="80" marginLeft="0" marginTop="0" marginRight="0" marginBottom="0">
+              <reportTitle name="Titul" height="%1"><memo name="mTitul" width="150" height="%1" fontSize="8">Titul</memo></reportTitle>
+              <groupHeader name="Skupina" condition="Radky.&quot;Grp&quot;" height="16" reprintOnNewPage="true" keepTogether="true">
+                <memo name="mSkupina" width="150" height="16" fontSize="8">skupina [Radky."Grp"]</memo>
+                <masterData name="Data" dataSet="Radky" height="18">
+                  <header name="Nadpis" height="16" reprintOnNewPage="%2"><memo name="mNadpis" width="150" height="16" fontSize="8">Jméno</memo></header>
+                  <memo name="mRadek" width="180" height="18" stretch="grow" fontSize="8">[Radky."Text"]</memo>
+                </masterData></groupHeader>
+              </page></report>)")
+                                                                   .arg(titleHeight)
+                                                                   .arg(QString::fromLatin1(reprint))
+                                                                   .toUtf8());
+            const PreparedReport r = prepare(tpl);
+            expectWholeUnderOwnGroups(r, tpl);
+            for (size_t p = 0; p < r.pages.size(); ++p)
+                EXPECT_TRUE(std::any_of(r.pages[p].items.begin(), r.pages[p].items.end(), [](const PreparedItem &item) {
+                    return item.name != QLatin1StringView("mNadpis") && item.name != QLatin1StringView("mSkupina");
+                })) << "page " << p + 1 << " holds headers alone";
+        }
+    }
+}
+
+// Kept-together rows taller than a page, with an empty table below the
+// text (the band's room below it a slice of its own), the first row's
+// text ending at every height of a page (pages 0.2 mm apart in height),
+// down to its padding alone going on: the blank rest of the row at the
+// next page's top prints nothing, and the second row starts there instead
+// of moving on from below it and leaving a page that holds nothing.
+TEST_F(ReportFlowMovesOnTest, ABlankRestAtAPagesTopLeavesItToTheNextRow)
+{
+    fillTables({QStringLiteral("Sloupec")}, [](int) { return 0; }, [](int, int, int) { return QString(); });
+    for (int lines = 15; lines <= 45; ++lines)
+        for (int tenths = 920; tenths <= 960; tenths += 2) {
+            SCOPED_TRACE("a first row of " + std::to_string(lines) + " lines, a page " + std::to_string(tenths)
+                         + " tenths of a millimetre high");
+            fillRows({{1, lines, 1}, {1, 40, 1}});
+            const ReportTemplate tpl = ReportTemplate::fromXml(
+                QStringLiteral(R"(<report name="Mezery"><page name="Page1" paperWidth="150" paperHeight="%1">
+                  <masterData name="Data" dataSet="Radky" height="44" keepTogether="true">
+                    <memo name="mRadek" width="180" height="18" fontSize="8" stretch="grow">[Radky."Text"]</memo>
+                    <table name="tTab" top="20" width="180" height="20" fontSize="8" columnWidth="170"/>
+                  </masterData></page></report>)")
+                    .arg(tenths / 10.0)
+                    .toUtf8());
+            const PreparedReport r = prepare(tpl);
+            ExpectPrintedWhole(r, tpl.pages.front()->printableRect(), {},
+                               {{QStringLiteral("mRadek"), allTexts.join(QLatin1Char('\n'))}});
+            expectEveryPageHolds(r, QLatin1StringView("mRadek"));
+        }
 }
 
 } // namespace

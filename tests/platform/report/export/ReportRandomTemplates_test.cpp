@@ -436,7 +436,8 @@ const std::map<uint64_t, const char *> kKnownFailing = {};
 // that only the last row's blank space reached into (2000407); a data
 // header left alone above a first row whose picture was scaled to a whole
 // page (2100255, 2100321); a page begun for the last row's blank rest
-// (2002057, 2101931); the room a picture left when scaled again to grown
+// (2002057, 2101931), or for a kept row's, the next row moving on from
+// below its blank rest there (2100517); the room a picture left when scaled again to grown
 // footers going on as a page of nothing (1201214); a kept row opened in
 // blank space a grown page footer took, moved on from below the footer's
 // top (2300282); the room between a row's objects going on over columns
@@ -451,12 +452,18 @@ const std::map<uint64_t, const char *> kKnownFailing = {};
 // left alone by their first row, which went on to the next column or page
 // once a footer grew (801723, 1500464); footers grown to leave a kept
 // group's or data header room, but not for a line below it, named
-// (175, 802607, 1301878, 4300896).
+// (175, 802607, 1301878, 4300896); a data header gone on below a title that
+// filled its page left alone by a kept group moving on from below it
+// (2100416); a kept group's header right below a data header heading the
+// page moved on with its first row by a grown footer (2100911); a page
+// begun for a kept row's blank rest, the next row moving on from below it
+// there (2100517).
 const uint64_t kSweepSeeds[] = {500024,  500078,  500193,  500764,  501480,  501617,  600032,  630799,
                                 650126,  700562,  700676,  701374,  800578,  801723,  802272,  802607,
                                 802853,  901323,  901477,  1200119, 1201214, 1201270, 1300634, 1301878,
-                                1500464, 1734502, 2000407, 2002057, 2100255, 2100321, 2101931, 2300282,
-                                3100589, 3500562, 3800072, 3800340, 3800433, 4300896};
+                                1500464, 1734502, 2000407, 2002057, 2100255, 2100321, 2100416, 2100517,
+                                2100911, 2101931, 2300282, 3100589, 3500562, 3800072, 3800340, 3800433,
+                                4300896};
 
 // Seeds of templates with three page columns, a growing page footer and
 // tables of tall cells (PELVAR_RANDOM_FOOTER_COLUMNS) that once printed
