@@ -83,6 +83,19 @@ protected:
     }
 
     // Every page holds an item of that name (a row), not only headers.
+    // Groups of rows headed by a data header: the attributes of the group's
+    // header (`group`), of the data band (`data`) and of its header (`header`).
+    static QString groupsWithDataHeader(const QString &group, const QString &data, const QString &header)
+    {
+        return QStringLiteral(R"(<groupHeader name="Skupina" condition="Radky.&quot;Grp&quot;" height="16" %1>
+          <memo name="mSkupina" width="150" height="16" fontSize="8">skupina [Radky."Grp"]</memo>
+          <masterData name="Data" dataSet="Radky" height="18" %2>
+            <header name="Nadpis" height="16" %3><memo name="mNadpis" width="150" height="16" fontSize="8">Jméno</memo></header>
+            <memo name="mRadek" width="180" height="18" stretch="grow" fontSize="8">[Radky."Text"]</memo>
+          </masterData></groupHeader>)")
+            .arg(group, data, header);
+    }
+
     static void expectEveryPageHolds(const PreparedReport &r, QLatin1StringView name)
     {
         for (size_t p = 0; p < r.pages.size(); ++p)
@@ -537,6 +550,11 @@ TEST_F(ReportFlowMovesOnTest, FootersLeavingLessThanALineAreNamed)
         <memo name="mRadek" width="180" height="18" stretch="grow" fontSize="8">[Radky."Text"]</memo></masterData>)";
     const QByteArray pageFooter = R"(<pageFooter name="Paticka" height="16"><memo name="mPata" width="500" height="16" stretch="grow" fontSize="8">[Radky."Pata"]</memo></pageFooter>)";
     const QByteArray columnFooter = R"(<columnFooter name="SPaticka" height="14"><memo name="mSPata" width="150" height="14" stretch="grow" fontSize="8">[Radky."Pata2"]</memo></columnFooter>)";
+    const QByteArray small = R"(paperWidth="100" paperHeight="60" marginLeft="0" marginTop="0" marginRight="0" marginBottom="0")";
+    const QByteArray keptGroups = R"(<groupHeader name="Skupina" condition="Radky.&quot;Grp&quot;" height="16" keepTogether="true">
+           <memo name="mSkupina" width="150" height="16" fontSize="8">skupina [Radky."Grp"]</memo>)"
+                                + QByteArray(data).replace("%1", "false") + "</groupHeader>"
+                                + QByteArray(pageFooter).replace("width=\"500\"", "width=\"300\"");
     const struct {
         const char *name;
         QByteArray page; // the page's attributes
@@ -581,19 +599,11 @@ TEST_F(ReportFlowMovesOnTest, FootersLeavingLessThanALineAreNamed)
          {{1, 1, 1}, {1, 30, 18}},
          R"(Zápatí stránky "Paticka" by bylo vysoké )"},
         {"a page footer that leaves a kept group's header no room for a line below it",
-         R"(paperWidth="100" paperHeight="60" marginLeft="0" marginTop="0" marginRight="0" marginBottom="0")",
-         R"(<groupHeader name="Skupina" condition="Radky.&quot;Grp&quot;" height="16" keepTogether="true">
-           <memo name="mSkupina" width="150" height="16" fontSize="8">skupina [Radky."Grp"]</memo>)"
-             + QByteArray(data).replace("%1", "false") + "</groupHeader>"
-             + QByteArray(pageFooter).replace("width=\"500\"", "width=\"300\""),
+         small, keptGroups,
          0, {{1, 1, 1}, {2, 1, 15}},
          R"(Zápatí stránky "Paticka" by bylo vysoké )"},
         {"a page footer grown before a kept group's header, leaving it no room for a line below it",
-         R"(paperWidth="100" paperHeight="60" marginLeft="0" marginTop="0" marginRight="0" marginBottom="0")",
-         R"(<groupHeader name="Skupina" condition="Radky.&quot;Grp&quot;" height="16" keepTogether="true">
-           <memo name="mSkupina" width="150" height="16" fontSize="8">skupina [Radky."Grp"]</memo>)"
-             + QByteArray(data).replace("%1", "false") + "</groupHeader>"
-             + QByteArray(pageFooter).replace("width=\"500\"", "width=\"300\""),
+         small, keptGroups,
          0, {{1, 1, 15}, {1, 1, 15}, {2, 1, 15}, {2, 1, 15}},
          R"(Zápatí stránky "Paticka" by bylo vysoké )"},
     };
@@ -992,16 +1002,12 @@ TEST_F(ReportFlowMovesOnTest, AGroupStartingANewPageStartsTheFirstBelowTheDataHe
     for (const char *title : {"", R"(<reportTitle name="Titul" height="40"><picture name="pTitul" width="90" height="400"/></reportTitle>)"}) {
         for (const char *kept : {"false", "true"}) {
             SCOPED_TRACE(std::string("kept together ") + kept + (*title ? ", below a title that fills its page" : ""));
-            ReportTemplate tpl = ReportTemplate::fromXml(QStringLiteral(R"(<report name="Skupiny"><page name="Page1" paperWidth="150" paperHeight="100">%2
-              <groupHeader name="Skupina" condition="Radky.&quot;Grp&quot;" height="16" startNewPage="true" keepTogether="%1">
-                <memo name="mSkupina" width="150" height="16" fontSize="8">skupina [Radky."Grp"]</memo>
-                <masterData name="Data" dataSet="Radky" height="18">
-                  <header name="Nadpis" height="16" reprintOnNewPage="true"><memo name="mNadpis" width="150" height="16" fontSize="8">Jméno</memo></header>
-                  <memo name="mRadek" width="180" height="18" stretch="grow" fontSize="8">[Radky."Text"]</memo>
-                </masterData></groupHeader>
-              </page></report>)")
-                                                             .arg(QString::fromLatin1(kept), QString::fromLatin1(title))
-                                                             .toUtf8());
+            ReportTemplate tpl = ReportTemplate::fromXml(
+                (R"(<report name="Skupiny"><page name="Page1" paperWidth="150" paperHeight="100">)" + QString::fromLatin1(title)
+                 + groupsWithDataHeader(QStringLiteral(R"(startNewPage="true" keepTogether="%1")").arg(QString::fromLatin1(kept)),
+                                        QString(), QStringLiteral(R"(reprintOnNewPage="true")"))
+                 + "</page></report>")
+                    .toUtf8());
             if (auto *picture = tpl.findAs<ReportPicture>(QStringLiteral("pTitul")))
                 picture->image = image;
             const PreparedReport r = prepare(tpl);
@@ -1014,14 +1020,12 @@ TEST_F(ReportFlowMovesOnTest, AGroupStartingANewPageStartsTheFirstBelowTheDataHe
         }
     }
     fillRows({{1, 40, 1}, {1, 2, 1}, {2, 1, 1}});
-    const ReportTemplate tall = ReportTemplate::fromXml(R"(<report name="Skupiny"><page name="Page1" paperWidth="150" paperHeight="100">
-      <groupHeader name="Skupina" condition="Radky.&quot;Grp&quot;" height="16" keepTogether="true">
-        <memo name="mSkupina" width="150" height="16" fontSize="8">skupina [Radky."Grp"]</memo>
-        <masterData name="Data" dataSet="Radky" height="18" keepTogether="true">
-          <header name="Nadpis" height="16" reprintOnNewPage="true"><memo name="mNadpis" width="150" height="16" fontSize="8">Jméno</memo></header>
-          <memo name="mRadek" width="180" height="18" stretch="grow" fontSize="8">[Radky."Text"]</memo>
-        </masterData></groupHeader>
-      </page></report>)");
+    const ReportTemplate tall = ReportTemplate::fromXml(
+        (R"(<report name="Skupiny"><page name="Page1" paperWidth="150" paperHeight="100">)"
+         + groupsWithDataHeader(QStringLiteral(R"(keepTogether="true")"), QStringLiteral(R"(keepTogether="true")"),
+                                QStringLiteral(R"(reprintOnNewPage="true")"))
+         + "</page></report>")
+            .toUtf8());
     const PreparedReport r = prepare(tall);
     expectWholeUnderOwnGroups(r, tall);
     SCOPED_TRACE("a kept row taller than a page");
@@ -1042,19 +1046,15 @@ TEST_F(ReportFlowMovesOnTest, ADataHeaderMovedToANewPageHeadsItWithTheFirstRow)
         for (int titleHeight = 262; titleHeight <= 302; titleHeight += 4) {
             SCOPED_TRACE(std::string("header repeated ") + reprint + ", a title " + std::to_string(titleHeight)
                          + " high, a first row of " + std::to_string(lines) + " lines");
-            const ReportTemplate tpl = ReportTemplate::fromXml(QStringLiteral(R"(<report name="Titul">
+            const ReportTemplate tpl = ReportTemplate::fromXml(
+                (QStringLiteral(R"(<report name="Titul">
               <page name="Page1" paperWidth="150" paperHeight="80" marginLeft="0" marginTop="0" marginRight="0" marginBottom="0">
-              <reportTitle name="Titul" height="%1"><memo name="mTitul" width="150" height="%1" fontSize="8">Titul</memo></reportTitle>
-              <groupHeader name="Skupina" condition="Radky.&quot;Grp&quot;" height="16" reprintOnNewPage="true" keepTogether="true">
-                <memo name="mSkupina" width="150" height="16" fontSize="8">skupina [Radky."Grp"]</memo>
-                <masterData name="Data" dataSet="Radky" height="18">
-                  <header name="Nadpis" height="16" reprintOnNewPage="%2"><memo name="mNadpis" width="150" height="16" fontSize="8">Jméno</memo></header>
-                  <memo name="mRadek" width="180" height="18" stretch="grow" fontSize="8">[Radky."Text"]</memo>
-                </masterData></groupHeader>
-              </page></report>)")
-                                                                   .arg(titleHeight)
-                                                                   .arg(QString::fromLatin1(reprint))
-                                                                   .toUtf8());
+              <reportTitle name="Titul" height="%1"><memo name="mTitul" width="150" height="%1" fontSize="8">Titul</memo></reportTitle>)")
+                     .arg(titleHeight)
+                 + groupsWithDataHeader(QStringLiteral(R"(reprintOnNewPage="true" keepTogether="true")"), QString(),
+                                        QStringLiteral(R"(reprintOnNewPage="%1")").arg(QString::fromLatin1(reprint)))
+                 + "</page></report>")
+                    .toUtf8());
             const PreparedReport r = prepare(tpl);
             expectWholeUnderOwnGroups(r, tpl);
             for (size_t p = 0; p < r.pages.size(); ++p)
