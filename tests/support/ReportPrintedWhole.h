@@ -13,6 +13,7 @@
 
 #include "PreparedReport.h"
 #include "ReportRichTextLayout.h"
+#include "ReportTextInk.h"
 #include "ReportTextLayout.h"
 #include "RtfReader.h"
 
@@ -99,28 +100,15 @@ inline void ExpectPrintedWhole(const PreparedReport &r, const QRectF &printable,
             printed[item.name] += item.text + QLatin1Char(' ');
             if (item.text.trimmed().isEmpty())
                 continue;
-            const ReportItemStyle &s = *item.style;
-            ReportTextMetrics &fm = metrics(s.font);
-            const double inner = rect.width() - 2 * s.paddingX;
-            const std::vector<ReportTextLine> lines = fm.lines(item.text, inner, s.wordWrap);
-            double widest = 0;
-            for (const ReportTextLine &l : lines)
-                widest = std::max(widest, l.width);
-            const double height = fm.linesHeight(static_cast<int>(lines.size()), s.lineSpacing);
-            EXPECT_LE(widest, inner + 0.01) << "wider than its box: " << describe(item);
+            const ReportTextInk ink = ReportTextInkOf(item, rect, metrics(item.style->font));
+            EXPECT_LE(ink.widest, ink.inner + 0.01) << "wider than its box: " << describe(item);
             if (number.match(item.text.trimmed()).hasMatch()) {
-                EXPECT_EQ(lines.size(), 1u) << "a number on several lines: " << describe(item);
+                EXPECT_EQ(ink.lines, 1u) << "a number on several lines: " << describe(item);
             }
             // Drawn as the painter places it, clipped by nothing.
-            const double top = s.vAlign == ReportVAlign::Top      ? rect.top() + s.paddingY
-                             : s.vAlign == ReportVAlign::Center ? rect.top() + (rect.height() - height) / 2
-                                                                  : rect.bottom() - s.paddingY - height;
-            EXPECT_TRUE(top >= rect.top() - 0.01 && top + height <= rect.bottom() + 0.01)
+            EXPECT_TRUE(ink.rect.top() >= rect.top() - 0.01 && ink.rect.bottom() <= rect.bottom() + 0.01)
                 << "taller than its box: " << describe(item);
-            const double left = s.hAlign == ReportHAlign::Right    ? rect.right() - s.paddingX - widest
-                              : s.hAlign == ReportHAlign::Center ? rect.left() + (rect.width() - widest) / 2
-                                                                   : rect.left() + s.paddingX;
-            texts.push_back({&item, QRectF(left, top, widest, height)});
+            texts.push_back({&item, ink.rect});
         }
         for (size_t i = 0; i < texts.size(); ++i) {
             for (size_t j = i + 1; j < texts.size(); ++j)

@@ -11,6 +11,7 @@
 #include "PreparedReport.h"
 #include "RandomReportTemplate.h"
 #include "ReportRichTextLayout.h"
+#include "ReportTextInk.h"
 #include "ReportTextLayout.h"
 #include "RtfReader.h"
 
@@ -72,23 +73,11 @@ public:
             }
             if (item.kind != PreparedItemKind::Text || item.text.trimmed().isEmpty())
                 continue;
-            const ReportItemStyle &s = *item.style;
-            ReportTextMetrics &fm = metrics(s.font);
-            const double inner = rect.width() - 2 * s.paddingX;
-            const std::vector<ReportTextLine> lines = fm.lines(item.text, inner, s.wordWrap);
-            double widest = 0;
-            for (const ReportTextLine &l : lines)
-                widest = std::max(widest, l.width);
-            const double height = fm.linesHeight(static_cast<int>(lines.size()), s.lineSpacing);
-            const double top = s.vAlign == ReportVAlign::Top      ? rect.top() + s.paddingY
-                             : s.vAlign == ReportVAlign::Center ? rect.top() + (rect.height() - height) / 2
-                                                                  : rect.bottom() - s.paddingY - height;
-            if (widest > inner + 0.01 || top < rect.top() - 0.01 || top + height > rect.bottom() + 0.01)
+            const ReportTextInk ink = ReportTextInkOf(item, rect, metrics(item.style->font));
+            if (ink.widest > ink.inner + 0.01 || ink.rect.top() < rect.top() - 0.01
+                || ink.rect.bottom() > rect.bottom() + 0.01)
                 fault(QStringLiteral("text outside its box"), where + itemText(item));
-            const double left = s.hAlign == ReportHAlign::Right    ? rect.right() - s.paddingX - widest
-                              : s.hAlign == ReportHAlign::Center ? rect.left() + (rect.width() - widest) / 2
-                                                                   : rect.left() + s.paddingX;
-            texts.push_back({&item, QRectF(left, top, widest, height)});
+            texts.push_back({&item, ink.rect});
         }
         const auto over = [](const QRectF &a, const QRectF &b) {
             const QRectF i = a.intersected(b);

@@ -480,9 +480,11 @@ TEST(TiskUrSezn, NarrowColumnBesideItsCaption)
     const QStringList texty = texts(tisk.Prepared().pages.at(0));
     for (const char *text : {"Výkon kW:", "10", "20", "500", "700"})
         EXPECT_TRUE(texty.contains(qs(text))) << text;
-    for (const PreparedItem &item : tisk.Prepared().pages.at(0).items)
-        if (item.kind == PreparedItemKind::Text)
+    for (const PreparedItem &item : tisk.Prepared().pages.at(0).items) {
+        if (item.kind == PreparedItemKind::Text) {
             EXPECT_GT(item.rect.width(), 0) << DescribePreparedItem(item).toStdString();
+        }
+    }
 }
 
 namespace {
