@@ -20,10 +20,9 @@
 #include "AdoUtilsMXUdrzba.h"
 #include "CapturedLog.h"
 #include "DamagedDatabase.h"
-#include "EveryTableDatabase.h"
 #include "FileBytes.h"
 #include "LeafCells.h"
-#include "ScriptDatabase.h"
+#include "SoundDatabase.h"
 
 #include "Exception.h"
 #include "LocalMaintenanceFiles.h"
@@ -105,36 +104,30 @@ class RandomDamageRepair : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        s_dir = std::make_unique<QTemporaryDir>();
-        ASSERT_TRUE(s_dir->isValid());
-        BuildEveryTableDatabase(sound());
-        BuildScriptTemplate(reference());
-        s_bytes = FileBytes(sound());
-        s_pageSize = DatabasePageSize(sound());
+        s_db = std::make_unique<SoundDatabase>();
+        ASSERT_TRUE(s_db->valid());
+        s_bytes = s_db->bytes();
+        s_pageSize = s_db->pageSize();
         s_uses = DatabasePageUses(sound());
         SqliteConnection c;
         c.open({sound(), true});
         SqliteCursor indexes = c.queryNative(QStringLiteral("SELECT tbl_name, name FROM sqlite_schema WHERE type = 'index'"));
         while (indexes.next()) s_indexes[indexes.value(0).toString()] << indexes.value(1).toString();
-        SqliteCursor tables = c.queryNative(
-            QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"));
-        while (tables.next()) {
-            const QString table = tables.value(0).toString();
+        for (const QString &table : s_db->tables())
             s_original[table] = {StoredRows(sound(), table), TableRows(sound(), table), 0};
-        }
         SqliteCursor counters = c.queryNative(QStringLiteral("SELECT name, seq FROM sqlite_sequence"));
         while (counters.next()) s_original[counters.value(0).toString()].counter = counters.value(1).toLongLong();
     }
     static void TearDownTestSuite()
     {
-        s_dir.reset();
+        s_db.reset();
         s_original.clear();
         s_indexes.clear();
     }
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
 
-    static QString sound() { return s_dir->filePath(QStringLiteral("zdrava.mdb")); }
-    static QString reference() { return s_dir->filePath(QStringLiteral("Pvr.mdb")); }
+    static QString sound() { return s_db->path(); }
+    static QString reference() { return s_db->reference(); }
     QString file() const { return dir.filePath(QStringLiteral("Pvr_01_0001.mdb")); }
     static int pageCount() { return int(s_bytes.size() / s_pageSize); }
 
@@ -495,7 +488,7 @@ protected:
 
     void checkRound(int round, const QList<Kind> &kinds, DamageFigures &figures);
 
-    static std::unique_ptr<QTemporaryDir> s_dir;
+    static std::unique_ptr<SoundDatabase> s_db;
     static QByteArray s_bytes;
     static int s_pageSize;
     static QList<DatabasePageUse> s_uses;
@@ -503,7 +496,7 @@ protected:
     static QMap<QString, QStringList> s_indexes; // the indexes of each table
     QTemporaryDir dir;
 };
-std::unique_ptr<QTemporaryDir> RandomDamageRepair::s_dir;
+std::unique_ptr<SoundDatabase> RandomDamageRepair::s_db;
 QByteArray RandomDamageRepair::s_bytes;
 int RandomDamageRepair::s_pageSize = 0;
 QList<DatabasePageUse> RandomDamageRepair::s_uses;
@@ -628,9 +621,11 @@ void RandomDamageRepair::checkRound(int round, const QList<Kind> &kinds, DamageF
         EXPECT_TRUE(intactAltered.isEmpty()) << intactAltered.size() << " rows of intact pages kept altered, the first "
                                              << intactAltered.value(0);
         // Damage known to be seen names its rows.
-        for (const ExpectedDoubtful &e : done.doubtful)
-            if (e.table == table && kept.contains(e.rowid))
+        for (const ExpectedDoubtful &e : done.doubtful) {
+            if (e.table == table && kept.contains(e.rowid)) {
                 EXPECT_TRUE(account && account->doubtful.contains(e.rowid)) << "row " << e.rowid << " not named doubtful";
+            }
+        }
         // A doubtful row may differ from what was written, or be one under an id the table never held.
         QMap<qint64, QString> judged = kept;
         if (account)

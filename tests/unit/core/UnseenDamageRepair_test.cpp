@@ -9,10 +9,9 @@
 #include "AdoUtilsMXUdrzba.h"
 #include "CapturedLog.h"
 #include "DamagedDatabase.h"
-#include "EveryTableDatabase.h"
 #include "FileBytes.h"
 #include "LeafCells.h"
-#include "ScriptDatabase.h"
+#include "SoundDatabase.h"
 
 #include "Exception.h"
 #include "LocalMaintenanceFiles.h"
@@ -33,26 +32,20 @@ class UnseenDamageRepair : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        s_dir = std::make_unique<QTemporaryDir>();
-        ASSERT_TRUE(s_dir->isValid());
-        BuildEveryTableDatabase(sound());
-        BuildScriptTemplate(reference());
-        s_bytes = FileBytes(sound());
-        s_pageSize = DatabasePageSize(sound());
-        SqliteConnection c;
-        c.open({sound(), true});
-        SqliteCursor tables = c.queryNative(
-            QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"));
-        while (tables.next()) s_rows[tables.value(0).toString()] = TableRows(sound(), tables.value(0).toString());
+        s_db = std::make_unique<SoundDatabase>();
+        ASSERT_TRUE(s_db->valid());
+        s_bytes = s_db->bytes();
+        s_pageSize = s_db->pageSize();
+        for (const QString &table : s_db->tables()) s_rows[table] = TableRows(sound(), table);
     }
     static void TearDownTestSuite()
     {
-        s_dir.reset();
+        s_db.reset();
         s_rows.clear();
     }
 
-    static QString sound() { return s_dir->filePath(QStringLiteral("zdrava.mdb")); }
-    static QString reference() { return s_dir->filePath(QStringLiteral("Pvr.mdb")); }
+    static QString sound() { return s_db->path(); }
+    static QString reference() { return s_db->reference(); }
 
     // A row of `table` stored as `accept` wants it.
     static StoredRow rowWhere(const QString &table, const std::function<bool(const StoredRow &)> &accept)
@@ -63,12 +56,12 @@ protected:
         return {};
     }
 
-    static std::unique_ptr<QTemporaryDir> s_dir;
+    static std::unique_ptr<SoundDatabase> s_db;
     static QByteArray s_bytes;
     static int s_pageSize;
     static std::map<QString, QMap<qint64, QString>> s_rows;
 };
-std::unique_ptr<QTemporaryDir> UnseenDamageRepair::s_dir;
+std::unique_ptr<SoundDatabase> UnseenDamageRepair::s_db;
 QByteArray UnseenDamageRepair::s_bytes;
 int UnseenDamageRepair::s_pageSize = 0;
 std::map<QString, QMap<qint64, QString>> UnseenDamageRepair::s_rows;
@@ -135,7 +128,9 @@ TEST_F(UnseenDamageRepair, TheRowIsKeptAndNamedDoubtfulWithItsId)
         ASSERT_TRUE(WriteFileBytes(file, bytes));
         // Alone, the damage passes both of the engine's checks.
         ASSERT_EQ(checkOf(file, "PRAGMA quick_check").toStdString(), "ok");
-        if (c.table != u"Log") ASSERT_EQ(checkOf(file, "PRAGMA integrity_check").toStdString(), "ok");
+        if (c.table != u"Log") {
+            ASSERT_EQ(checkOf(file, "PRAGMA integrity_check").toStdString(), "ok");
+        }
 
         LocalSalvageOptions options;
         options.referenceDatabase = [] { return reference(); };
@@ -174,7 +169,9 @@ TEST_F(UnseenDamageRepair, TheRowIsKeptAndNamedDoubtfulWithItsId)
             if (table == c.table) {
                 ASSERT_TRUE(kept.contains(id));
                 // A changed value is kept as it reads.
-                if (original.contains(id)) EXPECT_NE(kept.value(id), original.value(id));
+                if (original.contains(id)) {
+                    EXPECT_NE(kept.value(id), original.value(id));
+                }
                 kept.remove(id);
                 expected.remove(id);
                 // The row whose id changed is there under the new one, with its values.
