@@ -157,10 +157,49 @@ ReportPageFlow::DataHeaderPlace::~DataHeaderPlace()
         f.m_dataHead = DataHead();
 }
 
+// A header repeated at the top of the column the flow stands in, with
+// nothing printed below it yet, heads nothing when its band ends there
+// (what it headed ended with the column before): it goes, and what
+// follows starts in its place.
 void ReportPageFlow::stopRepeating(const ReportBand &header)
 {
-    if (!m_reprint.empty() && m_reprint.back() == &header)
-        m_reprint.pop_back();
+    if (m_reprint.empty() || m_reprint.back() != &header)
+        return;
+    m_reprint.pop_back();
+    RepeatedItems &r = m_repeatItems;
+    if (m_fixed || m_capture || !m_out || m_out->pages.empty() || r.page != pageIndex() || r.column != m_column
+        || r.starts.empty() || r.starts.size() != m_repeated.size() || m_repeated.back().first != &header)
+        return;
+    auto &items = currentPage().items;
+    if (items.size() != r.end)
+        return;
+    const double height = m_repeated.back().second;
+    const size_t end = r.end;
+    items.erase(items.begin() + static_cast<ptrdiff_t>(r.starts.back()), items.end());
+    r.end = r.starts.back();
+    r.starts.pop_back();
+    m_repeated.pop_back();
+    m_repeatedHeight -= height;
+    m_columnHeadersHeight -= height;
+    m_y -= height;
+    m_freeTop -= height;
+    if (static_cast<size_t>(m_column) < m_columns.size()) {
+        PageColumn &c = m_columns[static_cast<size_t>(m_column)];
+        if (c.headerEnd == end)
+            c.headerEnd = r.end;
+        c.freeTop = m_freeTop;
+    }
+    // Blank slices placed below it rise along; kept parts opened there start where the flow stands.
+    for (FlowStart &start : m_starts)
+        if (start.at.page == pageIndex() && start.at.column == m_column && start.at.item >= end) {
+            start.at.item = r.end;
+            start.at.y -= height;
+        }
+    for (Mark &m : m_marks)
+        if (m.page == pageIndex() && m.column == m_column && m.item >= end) {
+            m.item = r.end;
+            m.y -= height;
+        }
 }
 
 ReportPageFlow::FixedPlace::FixedPlace(ReportPageFlow &flow, bool across)
@@ -287,12 +326,14 @@ void ReportPageFlow::printColumnHeaders(const FlowContext *context)
     const std::vector<const ReportBand *> reprint = context ? context->reprint : m_reprint;
     m_repeated.clear();
     const size_t repeatBegin = currentPage().items.size();
+    std::vector<size_t> starts;
     for (const ReportBand *b : reprint) {
         const double y = m_y;
+        starts.push_back(currentPage().items.size());
         printBand(*b);
         m_repeated.emplace_back(b, m_y - y);
     }
-    m_printedRepeats = {pageIndex(), m_column, repeatBegin, currentPage().items.size()};
+    m_printedRepeats = {pageIndex(), m_column, repeatBegin, currentPage().items.size(), std::move(starts)};
     if (flowColumn)
         m_repeatItems = m_printedRepeats;
     m_repeatedHeight = m_y - repeatTop;
@@ -457,12 +498,16 @@ void ReportPageFlow::breakFlow(bool wholePage, const std::optional<Crowding> &cr
     // The rows of a table that go on here have its header row above them:
     // those of the table being placed once its first rows stand on the page
     // (unless those move along), else those of one whose rows moved on.
+    // Not above the table's first rows going on with the header row itself
+    // (the part that stays was cut above it).
     TablePart restTable = crowding ? crowding->start.table : TablePart();
-    restTable.holdsHeader = false;
+    restTable.holdsHeader = restTable.holdsHeader && rest && stays && !stays->table.holdsHeader;
     std::shared_ptr<const ReportSlice> header;
     const bool headMoves = m_table.top && from && m_table.top->page == page && m_table.top->column == column
                         && m_table.top->item >= from->item;
-    if (m_table.header && m_table.top && !headMoves) {
+    if (restTable.holdsHeader) {
+        // (It holds the header row.)
+    } else if (m_table.header && m_table.top && !headMoves) {
         header = m_table.header;
     } else if (rest) {
         header = restTable.header;
@@ -486,6 +531,8 @@ void ReportPageFlow::breakFlow(bool wholePage, const std::optional<Crowding> &cr
     if (rest) {
         // What continues of the band stood under what the band did.
         const size_t recorded = m_starts.size();
+        if (restTable.holdsHeader && restTable.header == m_table.header)
+            m_table.top = markHere();
         placeFlowing(*rest, true, restTable);
         if (m_starts.size() > recorded) {
             m_starts.back().at.context = crowding->start.at.context;
@@ -732,7 +779,9 @@ std::optional<ReportSlice> ReportPageFlow::cutAtFooters(const FlowStart &start, 
     if (!upper)
         return std::nullopt;
     auto &items = currentPage().items;
-    stays = FlowStart{start.at, upper->items.size(), upper->height, upper->splits, true, start.fullWidth, start.table};
+    TablePart table = start.table;
+    table.holdsHeader = holdsHeaderRow(*upper, start.table);
+    stays = FlowStart{start.at, upper->items.size(), upper->height, upper->splits, true, start.fullWidth, table};
     m_flowedOnPage += !upper->items.empty();
     for (PreparedItem &item : upper->items) {
         item.rect.translate(x, start.at.y);
@@ -744,20 +793,29 @@ std::optional<ReportSlice> ReportPageFlow::cutAtFooters(const FlowStart &start, 
     // space (the room between its objects) starts with what follows it.
     std::optional<ReportSlice> rest;
     if (!band.items.empty()) {
-        double blank = band.height;
-        for (const PreparedItem &item : band.items)
-            blank = std::min(blank, item.rect.normalized().top());
-        if (blank > kEps) {
-            for (PreparedItem &item : band.items)
-                item.rect.translate(0, -blank);
-            band.height -= blank;
-        }
+        dropLeadingBlank(band);
         rest = std::move(band);
     }
     moved.erase(moved.begin(), moved.begin() + static_cast<ptrdiff_t>(count));
     from.item += count;
     from.y = start.at.y + start.height;
     return rest;
+}
+
+// What continues of a band cut where a column ended starts with what
+// follows the blank space at its top (the room between its objects).
+void ReportPageFlow::dropLeadingBlank(ReportSlice &rest)
+{
+    if (rest.items.empty())
+        return;
+    double blank = rest.height;
+    for (const PreparedItem &item : rest.items)
+        blank = std::min(blank, item.rect.normalized().top());
+    if (blank <= kEps)
+        return;
+    for (PreparedItem &item : rest.items)
+        item.rect.translate(0, -blank);
+    rest.height -= blank;
 }
 
 // The first of a kept group below its header heading the column, which
@@ -1238,15 +1296,33 @@ void ReportPageFlow::layOutColumnsAgain()
                 continue;
             }
             const Mark here{pageIndex(), items.size(), y, column, unit.context, unit.band};
-            if (std::optional<ReportSlice> upper =
-                    cutToFit(unit.slice, bottom - y - (atTop ? header : 0), atTop)) {
+            const double room = bottom - y - (atTop ? header : 0);
+            std::optional<ReportSlice> upper = cutToFit(unit.slice, room, atTop);
+            // The first of a kept group below its headers heading the column,
+            // with no break there, is cut as at the column's top (pictures
+            // scaled to the room) rather than leave them alone; footers grown
+            // so that it would have a break there as designed are named.
+            if (!upper && keptHeadsOnly && !unit.keptHead && !atTop) {
+                upper = cutBelowKeptHead(unit.slice, room);
+                if (const double grown = grownFooters();
+                    !upper && grown > kEps && ReportSliceBreak(unit.slice, room + grown, metrics()) > kEps)
+                    throw EReportError(footersLeaveNoRoom());
+            }
+            if (upper) {
                 moves.emplace_back(unit.item, here);
                 putHeader();
-                put(*upper, true, unit.table, unit.context, unit.band);
+                TablePart table = unit.table;
+                table.holdsHeader = holdsHeaderRow(*upper, unit.table);
+                put(*upper, true, table, unit.context, unit.band);
                 m_starts.back().keptHead = unit.keptHead;
                 keptHeadsOnly = keptHeadsOnly && unit.keptHead;
                 unit.inParts = true;
-                unit.table.holdsHeader = false;
+                unit.table.holdsHeader = unit.table.holdsHeader && !table.holdsHeader;
+                // What continues of it starts with what follows its blank
+                // space; blank space only goes no further.
+                dropLeadingBlank(unit.slice);
+                if (unit.slice.items.empty())
+                    break;
             }
             nextColumn(unit.context);
         }
@@ -1269,6 +1345,18 @@ void ReportPageFlow::layOutColumnsAgain()
                 m_table.top = start.at;
     }
     m_y = y;
+}
+
+// Whether a part cut from a slice that holds its table's header row (the
+// table's first rows) took that row along: the part holds an item of the
+// table, whose topmost is the header row. A part cut above it holds none,
+// and what continues holds the header row still.
+bool ReportPageFlow::holdsHeaderRow(const ReportSlice &part, const TablePart &table)
+{
+    if (!table.holdsHeader || !table.header || table.header->items.empty())
+        return false;
+    const QString &name = table.header->items.front().name;
+    return std::any_of(part.items.begin(), part.items.end(), [&](const PreparedItem &item) { return item.name == name; });
 }
 
 // Places a band's slices. A slice that does not fit below moves to the
@@ -1359,8 +1447,9 @@ void ReportPageFlow::place(ReportBandOutput &out, const ReportBand &band)
                         // Else pictures scaled before footers grew are scaled
                         // to the room they leave below the header, where that fits.
                         if (std::optional<ReportSlice> upper = cutBelowKeptHead(s, room)) {
-                            placeHere(*upper, true, s.holdsRepeat);
-                            s.holdsRepeat = false;
+                            const bool upperHolds = holdsHeaderRow(*upper, {header, s.holdsRepeat, false});
+                            placeHere(*upper, true, upperHolds);
+                            s.holdsRepeat = s.holdsRepeat && !upperHolds;
                             if (s.items.empty()) {
                                 s.height = 0; // only blank space was left of it
                                 break;
@@ -1415,14 +1504,18 @@ void ReportPageFlow::place(ReportBandOutput &out, const ReportBand &band)
             if (force)
                 fitPicturesToGrownFooters(s, room);
             ReportSlice part = ReportCutSlice(s, at, metrics(), force);
-            // What continues of a table's first rows has its header row repeated above it.
-            s.holdsRepeat = false;
+            // What continues of a table's first rows has its header row
+            // repeated above it; cut above that row, it holds the row still.
+            const bool partHolds = holdsHeaderRow(part, {header, holdsHeader, false});
+            s.holdsRepeat = holdsHeader && !partHolds;
             if (force)
                 refuseCutByThePaper(part, room);
             // Blank space above what continues prints nothing at a page's top.
             if (part.items.empty() && m_y <= top + kEps)
                 continue;
-            placeHere(part, true, holdsHeader);
+            placeHere(part, true, partHolds);
+            // What continues starts the next page with what follows its blank space.
+            dropLeadingBlank(s);
             breakPage();
             cut = wentOn = true;
         }

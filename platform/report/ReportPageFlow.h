@@ -22,8 +22,10 @@
 // fit an empty page, or leave a band no room at a column's top, stop the
 // print with an error naming them, and so do footers that leave a row
 // less than its line. Wherever a table's rows go on to a new column, moved
-// on or laid out again, its header row stands at the top; headers repeated
-// above rows moved on print as of those rows. What spans the page (the
+// on or laid out again, its header row stands at the top (unless the
+// table's first rows go on with it, their band cut above it); headers
+// repeated above rows moved on print as of those rows, and one whose band
+// ends before anything printed below it goes. What spans the page (the
 // report title) is never moved into a column: footers that crowd it end
 // the page there. A page break that moves on all the last one brought,
 // with nothing placed since, stops the print naming the band.
@@ -303,6 +305,7 @@ private:
         size_t page = static_cast<size_t>(-1);
         int column = -1;
         size_t begin = 0, end = 0;
+        std::vector<size_t> starts; // where each header's items begin
     };
     RepeatedItems m_repeatItems;
     RepeatedItems m_printedRepeats; // those printColumnHeaders() printed last
@@ -363,6 +366,7 @@ private:
     void breakFlow(bool wholePage, const std::optional<Crowding> &crowding);
     void dropLoneRepeatedHeaders();
     static bool isCutStart(const FlowStart &s, const FlowStart &cut);
+    static bool holdsHeaderRow(const ReportSlice &part, const TablePart &table);
     void breakBelowSpanning(const Crowding &crowding);
     void repeatTableHeader(const std::shared_ptr<const ReportSlice> &header);
     bool tableHeaderAtColumnTop() const;
@@ -372,6 +376,7 @@ private:
                                             std::optional<FlowStart> &stays, bool underHead = false);
     std::optional<ReportSlice> cutToFit(ReportSlice &band, double limit, bool atTop);
     std::optional<ReportSlice> cutBelowKeptHead(ReportSlice &band, double room);
+    static void dropLeadingBlank(ReportSlice &rest);
     QString footersLeaveNoRoom() const;
     QString pageBandsLeaveNoRoom() const;
     void refuseCutByThePaper(ReportSlice &part, double room);

@@ -694,6 +694,13 @@ TEST_F(ReportFlowMovesOnTest, AKeptGroupsHeaderNeverStandsAloneAtAColumnsEnd)
          R"(<reportTitle name="Titul" height="40"><memo name="mTitul" width="300" height="40">Titul</memo></reportTitle>)"
              + QByteArray(group).replace("%1", "false") + pageFooter,
          {{1, 1, 1}, {1, 1, 17}}},
+        {"a page footer grown in a later column leaving the header at a column's top less room than the picture "
+         "beside its first row",
+         R"(paperWidth="260" paperHeight="148" columns="3" columnGap="5" columnWidth="225")",
+         QByteArray(group).replace("%1", R"(true" allowSplit="true)")
+                 .replace("</masterData>", R"(<picture name="pObrazek" left="190" width="30" height="40"/></masterData>)")
+             + pageFooter,
+         {{1, 40, 1}, {1, 40, 31}, {2, 1, 1}}},
     };
     // Each case also below a first group of 1 to 24 lines, which moves the
     // rest to every height of the page.
@@ -1091,6 +1098,107 @@ TEST_F(ReportFlowMovesOnTest, ABlankRestAtAPagesTopLeavesItToTheNextRow)
             ExpectPrintedWhole(r, tpl.pages.front()->printableRect(), {},
                                {{QStringLiteral("mRadek"), allTexts.join(QLatin1Char('\n'))}});
             expectEveryPageHolds(r, QLatin1StringView("mRadek"));
+        }
+}
+
+// A row's text above its table, with blank space between them, cut above
+// the table's header row: where the page ends there (the row at every
+// height of the page below a first row of 1 to 18 lines), and where a page
+// footer growing with the next row begins there, in one column or in the
+// first of three laid out again. The header row prints once, above the
+// table's first rows, in each column that holds its cells: the rest of the
+// row holds it still, it is not repeated above it.
+TEST_F(ReportFlowMovesOnTest, ATablesHeaderRowPrintsOnceWhereItsRowIsCutAboveIt)
+{
+    const QString caption = QStringLiteral("Sloupec");
+    fillTables({caption}, [](int row) { return row == 2 ? 3 : 0; },
+               [](int row, int r, int) { return QStringLiteral("T%1r%2").arg(row).arg(r); });
+    const QByteArray band = R"(<masterData name="Data" dataSet="Radky" height="80" allowSplit="true">
+        <memo name="mRadek" width="180" height="18" fontSize="8" stretch="grow">[Radky."Text"]</memo>
+        <table name="tTab" top="60" width="180" height="20" fontSize="8" columnWidth="170"/>
+      </masterData>)";
+    const QByteArray pageFooter = R"(<pageFooter name="Paticka" height="16"><memo name="mPata" width="150" height="16" stretch="grow" fontSize="8">[Radky."Pata"]</memo></pageFooter>)";
+    const struct {
+        const char *name;
+        QByteArray page; // the page's attributes
+        QByteArray bands;
+        std::function<std::vector<Row>(int)> rows; // of the case's n-th variant
+        int variants;
+    } cases[] = {
+        {"the page ends between the text and the table", R"(paperWidth="150" paperHeight="100")", band,
+         [](int n) { return std::vector<Row>{{1, n, 1}, {1, 1, 1}}; }, 18},
+        {"a page footer growing with the next row begins between them", R"(paperWidth="150" paperHeight="100")",
+         band + pageFooter, [](int n) { return std::vector<Row>{{1, 1, 1}, {1, 1, 1}, {1, 1, n}}; }, 20},
+        {"a page footer growing in the second column begins between them in the first",
+         R"(paperWidth="210" paperHeight="100" columns="3" columnGap="10" columnWidth="230")", band + pageFooter,
+         [](int n) { return std::vector<Row>{{1, 1, 1}, {1, 1, 1}, {1, 20, 1}, {1, 1, n}}; }, 19},
+    };
+    for (const auto &c : cases)
+        for (int n = 1; n <= c.variants; ++n) {
+            SCOPED_TRACE(std::string(c.name) + ", variant " + std::to_string(n));
+            fillRows(c.rows(n));
+            const ReportTemplate tpl = ReportTemplate::fromXml("<report name=\"Tabulky\"><page name=\"Page1\" " + c.page
+                                                         + ">" + c.bands + "</page></report>");
+            const ReportPage &page = *tpl.pages.front();
+            PreparedReport r;
+            try {
+                r = prepare(tpl);
+            } catch (const EReportError &e) {
+                // Footers that leave no room for a line are named.
+                EXPECT_TRUE(e.message().startsWith(QStringLiteral(R"(Zápatí stránky "Paticka" by bylo vysoké )")))
+                    << e.message().toStdString();
+                continue;
+            }
+            ExpectPrintedWhole(r, page.printableRect(), {}, {{QStringLiteral("mRadek"), allTexts.join(QLatin1Char('\n'))}});
+            QStringList cells;
+            for (size_t p = 0; p < r.pages.size(); ++p)
+                for (int column = 0; column < std::max(page.columns, 1); ++column) {
+                    int headers = 0;
+                    double header = -1, firstCell = -1;
+                    for (const PreparedItem &item : r.pages[p].items) {
+                        if (item.name != QLatin1StringView("tTab") || columnOf(page, item) != column)
+                            continue;
+                        if (item.text == caption) {
+                            ++headers;
+                            header = item.rect.top();
+                        } else {
+                            cells << item.text;
+                            firstCell = firstCell < 0 ? item.rect.top() : std::min(firstCell, item.rect.top());
+                        }
+                    }
+                    EXPECT_LE(headers, 1) << "page " << p + 1 << ", column " << column + 1;
+                    if (firstCell >= 0)
+                        EXPECT_TRUE(header >= 0 && header < firstCell) << "page " << p + 1 << ", column " << column + 1;
+                }
+            EXPECT_EQ(cells, QStringList({QStringLiteral("T2r0"), QStringLiteral("T2r1"), QStringLiteral("T2r2")}));
+        }
+}
+
+// A kept group repeating its header on every page, its one row a text of
+// 15 to 45 lines on pages 92 to 96 mm high: where the text's last part ends
+// at a page's end and only its blank rest (its padding) is left for the
+// next page, that page starts with the next group's header; the header
+// repeated there would head nothing of its group.
+TEST_F(ReportFlowMovesOnTest, AHeaderRepeatedAboveNothingOfItsGroupIsDropped)
+{
+    const QByteArray groups = R"(<groupHeader name="Skupina" condition="Radky.&quot;Grp&quot;" height="16" reprintOnNewPage="true" keepTogether="true">
+        <memo name="mSkupina" width="150" height="16" fontSize="8">skupina [Radky."Grp"]</memo>
+        <masterData name="Data" dataSet="Radky" height="18">
+          <memo name="mRadek" width="180" height="18" stretch="grow" fontSize="8">[Radky."Text"]</memo>
+        </masterData></groupHeader>)";
+    for (int lines = 15; lines <= 45; ++lines)
+        for (int tenths = 920; tenths <= 960; tenths += 2) {
+            SCOPED_TRACE("a row of " + std::to_string(lines) + " lines, a page " + std::to_string(tenths)
+                         + " tenths of a millimetre high");
+            fillRows({{1, lines, 1}, {2, 1, 1}});
+            const ReportTemplate tpl = ReportTemplate::fromXml(
+                QStringLiteral(R"(<report name="Skupiny"><page name="Page1" paperWidth="150" paperHeight="%1">)")
+                    .arg(tenths / 10.0)
+                    .toUtf8()
+                + groups + "</page></report>");
+            const PreparedReport r = prepare(tpl);
+            expectWholeUnderOwnGroups(r, tpl);
+            expectNoLoneGroupHeader(r, tpl);
         }
 }
 
