@@ -457,13 +457,14 @@ const std::map<uint64_t, const char *> kKnownFailing = {};
 // (2100416); a kept group's header right below a data header heading the
 // page moved on with its first row by a grown footer (2100911); a page
 // begun for a kept row's blank rest, the next row moving on from below it
-// there (2100517).
+// there (2100517); a group's header repeated on a page that only the blank
+// rest of its last row went on to, above the next group's header (4700239).
 const uint64_t kSweepSeeds[] = {500024,  500078,  500193,  500764,  501480,  501617,  600032,  630799,
                                 650126,  700562,  700676,  701374,  800578,  801723,  802272,  802607,
                                 802853,  901323,  901477,  1200119, 1201214, 1201270, 1300634, 1301878,
                                 1500464, 1734502, 2000407, 2002057, 2100255, 2100321, 2100416, 2100517,
                                 2100911, 2101931, 2300282, 3100589, 3500562, 3800072, 3800340, 3800433,
-                                4300896};
+                                4300896, 4700239};
 
 // Seeds of templates with three page columns, a growing page footer and
 // tables of tall cells (PELVAR_RANDOM_FOOTER_COLUMNS) that once printed
@@ -472,8 +473,10 @@ const uint64_t kSweepSeeds[] = {500024,  500078,  500193,  500764,  501480,  501
 // (504228), a word broken over pages counted twice (500899), blank space
 // left of a band starting a page of headers alone (505849, 506400), and
 // the room between a row's objects going on over columns in pieces that
-// print nothing (3300052).
-const uint64_t kFooterOverColumnsSeeds[] = {500899, 501021, 504228, 505849, 506400, 3300052};
+// print nothing (3300052), a kept group's header left alone at a column's
+// top laid out again, its first row's picture leaving no break there, and
+// the row's table header row printed twice (4200132).
+const uint64_t kFooterOverColumnsSeeds[] = {500899, 501021, 504228, 505849, 506400, 3300052, 4200132};
 
 TEST(ReportRandomTemplates, FixedSeedsPrintWholeOrAreRefused)
 {
