@@ -501,12 +501,12 @@ void ReportPageFlow::breakFlow(bool wholePage, const std::optional<Crowding> &cr
     // Not above the table's first rows going on with the header row itself
     // (the part that stays was cut above it).
     TablePart restTable = crowding ? crowding->start.table : TablePart();
-    restTable.holdsHeader = restTable.holdsHeader && rest && stays && !stays->table.holdsHeader;
+    restTable.holdsHeader = restTable.holdsHeader && rest && stays && stays->table.aboveHeader;
     std::shared_ptr<const ReportSlice> header;
     const bool headMoves = m_table.top && from && m_table.top->page == page && m_table.top->column == column
                         && m_table.top->item >= from->item;
-    if (restTable.holdsHeader) {
-        // (It holds the header row.)
+    if (rest && (restTable.holdsHeader || restTable.aboveHeader)) {
+        // (It holds the header row, or stands above it.)
     } else if (m_table.header && m_table.top && !headMoves) {
         header = m_table.header;
     } else if (rest) {
@@ -514,7 +514,7 @@ void ReportPageFlow::breakFlow(bool wholePage, const std::optional<Crowding> &cr
     } else if (from) {
         for (const FlowStart &start : starts)
             if (start.at.page == page && start.at.column == column && start.at.item >= from->item) {
-                if (!start.table.holdsHeader && !start.table.headerCopy)
+                if (!start.table.holdsHeader && !start.table.headerCopy && !start.table.aboveHeader)
                     header = start.table.header;
                 break;
             }
@@ -779,9 +779,8 @@ std::optional<ReportSlice> ReportPageFlow::cutAtFooters(const FlowStart &start, 
     if (!upper)
         return std::nullopt;
     auto &items = currentPage().items;
-    TablePart table = start.table;
-    table.holdsHeader = holdsHeaderRow(*upper, start.table);
-    stays = FlowStart{start.at, upper->items.size(), upper->height, upper->splits, true, start.fullWidth, table};
+    stays = FlowStart{start.at, upper->items.size(), upper->height, upper->splits, true, start.fullWidth,
+                      cutTablePart(*upper, start.table).first};
     m_flowedOnPage += !upper->items.empty();
     for (PreparedItem &item : upper->items) {
         item.rect.translate(x, start.at.y);
@@ -1270,7 +1269,9 @@ void ReportPageFlow::layOutColumnsAgain()
                 continue;
             }
             // A table's rows at a column's top stand under its header row.
-            const double header = unit.table.header && !unit.table.holdsHeader ? unit.table.header->height : 0;
+            const double header = unit.table.header && !unit.table.holdsHeader && !unit.table.aboveHeader
+                                    ? unit.table.header->height
+                                    : 0;
             const auto putHeader = [&] {
                 if (atTop && header > 0) {
                     ReportSlice copy = *unit.table.header;
@@ -1311,13 +1312,12 @@ void ReportPageFlow::layOutColumnsAgain()
             if (upper) {
                 moves.emplace_back(unit.item, here);
                 putHeader();
-                TablePart table = unit.table;
-                table.holdsHeader = holdsHeaderRow(*upper, unit.table);
-                put(*upper, true, table, unit.context, unit.band);
+                auto [above, rest] = cutTablePart(*upper, unit.table);
+                put(*upper, true, above, unit.context, unit.band);
                 m_starts.back().keptHead = unit.keptHead;
                 keptHeadsOnly = keptHeadsOnly && unit.keptHead;
                 unit.inParts = true;
-                unit.table.holdsHeader = unit.table.holdsHeader && !table.holdsHeader;
+                unit.table = rest;
                 // What continues of it starts with what follows its blank
                 // space; blank space only goes no further.
                 dropLeadingBlank(unit.slice);
@@ -1359,6 +1359,22 @@ bool ReportPageFlow::holdsHeaderRow(const ReportSlice &part, const TablePart &ta
     return std::any_of(part.items.begin(), part.items.end(), [&](const PreparedItem &item) { return item.name == name; });
 }
 
+// What the part above a cut of a slice (`upper`) and what continues of it
+// are to its table's header row: where the slice holds the row, the part
+// that took it holds it, else that part stands above it and what
+// continues holds it.
+std::pair<ReportPageFlow::TablePart, ReportPageFlow::TablePart> ReportPageFlow::cutTablePart(const ReportSlice &upper,
+                                                                                            const TablePart &table)
+{
+    TablePart above = table, rest = table;
+    if (table.holdsHeader) {
+        above.holdsHeader = holdsHeaderRow(upper, table);
+        above.aboveHeader = !above.holdsHeader;
+        rest.holdsHeader = !above.holdsHeader;
+    }
+    return {above, rest};
+}
+
 // Places a band's slices. A slice that does not fit below moves to the
 // next page when it fits a page whole; otherwise (or when its band may
 // split) it goes in parts, as much on each page as fits, each new page
@@ -1390,12 +1406,12 @@ void ReportPageFlow::place(ReportBandOutput &out, const ReportBand &band)
             s.repeat >= 0 && static_cast<size_t>(s.repeat) < headers.size() ? headers[static_cast<size_t>(s.repeat)] : nullptr;
         if (header != m_table.header) // the table, or its next group of columns, starts
             m_table = TableRun{header, std::nullopt};
-        const auto placeHere = [&](ReportSlice &slice, bool inParts, bool holdsHeader) {
+        const auto placeHere = [&](ReportSlice &slice, bool inParts, bool holdsHeader, bool aboveHeader = false) {
             if (!m_fixed)
                 ++m_placed;
             if (header && holdsHeader)
                 m_table.top = markHere();
-            placeFlowing(slice, inParts, {header, holdsHeader, false});
+            placeFlowing(slice, inParts, {header, holdsHeader, false, aboveHeader});
         };
         if (s.newPageBefore && !m_fixed && m_y > m_freeTop + kEps)
             newPage();
@@ -1447,9 +1463,9 @@ void ReportPageFlow::place(ReportBandOutput &out, const ReportBand &band)
                         // Else pictures scaled before footers grew are scaled
                         // to the room they leave below the header, where that fits.
                         if (std::optional<ReportSlice> upper = cutBelowKeptHead(s, room)) {
-                            const bool upperHolds = holdsHeaderRow(*upper, {header, s.holdsRepeat, false});
-                            placeHere(*upper, true, upperHolds);
-                            s.holdsRepeat = s.holdsRepeat && !upperHolds;
+                            const auto [above, rest] = cutTablePart(*upper, {header, s.holdsRepeat});
+                            placeHere(*upper, true, above.holdsHeader, above.aboveHeader);
+                            s.holdsRepeat = rest.holdsHeader;
                             if (s.items.empty()) {
                                 s.height = 0; // only blank space was left of it
                                 break;
@@ -1506,14 +1522,14 @@ void ReportPageFlow::place(ReportBandOutput &out, const ReportBand &band)
             ReportSlice part = ReportCutSlice(s, at, metrics(), force);
             // What continues of a table's first rows has its header row
             // repeated above it; cut above that row, it holds the row still.
-            const bool partHolds = holdsHeaderRow(part, {header, holdsHeader, false});
-            s.holdsRepeat = holdsHeader && !partHolds;
+            const auto [above, rest] = cutTablePart(part, {header, holdsHeader});
+            s.holdsRepeat = rest.holdsHeader;
             if (force)
                 refuseCutByThePaper(part, room);
             // Blank space above what continues prints nothing at a page's top.
             if (part.items.empty() && m_y <= top + kEps)
                 continue;
-            placeHere(part, true, partHolds);
+            placeHere(part, true, above.holdsHeader, above.aboveHeader);
             // What continues starts the next page with what follows its blank space.
             dropLeadingBlank(s);
             breakPage();

@@ -196,11 +196,14 @@ private:
     };
     // What a slice of a table's rows is to its header row: the header row
     // repeated above it where it starts a column, unless it holds the header
-    // itself (the table's first rows), or is that header repeated.
+    // itself (the table's first rows), or is that header repeated, or was
+    // cut from the first rows above the header row (what stands above the
+    // table), which goes on with their rest.
     struct TablePart {
         std::shared_ptr<const ReportSlice> header;
         bool holdsHeader = false;
         bool headerCopy = false;
+        bool aboveHeader = false;
     };
 
     // A slice of the flow as placed, while footers may grow: where it starts,
@@ -367,6 +370,7 @@ private:
     void dropLoneRepeatedHeaders();
     static bool isCutStart(const FlowStart &s, const FlowStart &cut);
     static bool holdsHeaderRow(const ReportSlice &part, const TablePart &table);
+    static std::pair<TablePart, TablePart> cutTablePart(const ReportSlice &upper, const TablePart &table);
     void breakBelowSpanning(const Crowding &crowding);
     void repeatTableHeader(const std::shared_ptr<const ReportSlice> &header);
     bool tableHeaderAtColumnTop() const;
