@@ -1167,8 +1167,9 @@ TEST_F(ReportFlowMovesOnTest, ATablesHeaderRowPrintsOnceWhereItsRowIsCutAboveIt)
                         }
                     }
                     EXPECT_LE(headers, 1) << "page " << p + 1 << ", column " << column + 1;
-                    if (firstCell >= 0)
+                    if (firstCell >= 0) {
                         EXPECT_TRUE(header >= 0 && header < firstCell) << "page " << p + 1 << ", column " << column + 1;
+                    }
                 }
             EXPECT_EQ(cells, QStringList({QStringLiteral("T2r0"), QStringLiteral("T2r1"), QStringLiteral("T2r2")}));
         }
