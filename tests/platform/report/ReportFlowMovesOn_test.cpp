@@ -13,6 +13,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -528,6 +529,43 @@ TEST_F(ReportFlowMovesOnTest, HeadersRepeatedAboveNothingInColumnsLaidOutAgainAr
             expectWholeUnderOwnGroups(r, tpl);
             expectNoLoneGroupHeader(r, tpl);
         }
+}
+
+// A long row of a kept group going on over columns below a column footer
+// grown with its note, the next groups' rows with short notes: each column
+// footer grows with its own column's rows, so the columns after the long
+// row's end have their room back, their footers at the page's foot.
+TEST_F(ReportFlowMovesOnTest, EachColumnFooterGrowsWithItsOwnColumnsRows)
+{
+    const ReportTemplate tpl = ReportTemplate::fromXml(
+        (QStringLiteral(R"(<report name="Skupiny"><page name="Page1" paperWidth="210" paperHeight="100" columns="2" columnGap="5" columnWidth="90">)")
+         + QString::fromLatin1(R"(<groupHeader name="Skupina" condition="Radky.&quot;Grp&quot;" height="16" reprintOnNewPage="true" keepTogether="true">
+           <memo name="mSkupina" width="150" height="16" fontSize="8">skupina [Radky."Grp"]</memo>
+           <masterData name="Data" dataSet="Radky" height="18" keepTogether="true">
+             <memo name="mRadek" width="180" height="18" stretch="grow" fontSize="8">[Radky."Text"]</memo>
+           </masterData></groupHeader>
+           <columnFooter name="SPaticka" height="14"><memo name="mSPata" width="60" height="14" stretch="grow" fontSize="8">[Radky."Pata2"]</memo></columnFooter>
+           </page></report>)"))
+            .toUtf8());
+    const double foot = tpl.pages.front()->printableRect().bottom();
+    for (const int lines : {20, 24, 28}) {
+        SCOPED_TRACE("a long row of " + std::to_string(lines) + " lines");
+        fillRows({{1, 1, 1, 1}, {1, lines, 1, 19}, {2, 3, 1, 1}, {2, 1, 1, 1}, {3, 2, 1, 1}, {3, 8, 1, 1}});
+        const PreparedReport r = prepare(tpl);
+        expectWholeUnderOwnGroups(r, tpl);
+        const ReportPage &page = *tpl.pages.front();
+        for (size_t p = 0; p < r.pages.size(); ++p) {
+            // The columns that hold nothing of the long row, by their footers.
+            std::set<int> longRow;
+            for (const PreparedItem &item : r.pages[p].items)
+                if (item.name == QLatin1StringView("mRadek") && item.text.startsWith(QLatin1StringView("R2 ")))
+                    longRow.insert(columnOf(page, item));
+            for (const PreparedItem &item : r.pages[p].items)
+                if (item.name == QLatin1StringView("mSPata") && !longRow.count(columnOf(page, item))) {
+                    EXPECT_NEAR(item.rect.bottom(), foot, 0.01) << "page " << p + 1 << ": " << item.text.toStdString();
+                }
+        }
+    }
 }
 
 // Footers that grow until they leave less than a line of a row where it
