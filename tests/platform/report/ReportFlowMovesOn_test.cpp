@@ -84,6 +84,19 @@ protected:
     }
 
     // Every page holds an item of that name (a row), not only headers.
+    // The lines the table "tTab" prints in its cells, its header rows
+    // (`captions`) aside, sorted.
+    static QStringList tableCellLines(const PreparedReport &r, const QStringList &captions)
+    {
+        QStringList printed;
+        for (const PreparedPage &page : r.pages)
+            for (const PreparedItem &item : page.items)
+                if (item.name == QLatin1StringView("tTab") && !captions.contains(item.text))
+                    printed += item.text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        printed.sort();
+        return printed;
+    }
+
     // Groups of rows headed by a data header: the attributes of the group's
     // header (`group`), of the data band (`data`) and of its header (`header`).
     static QString groupsWithDataHeader(const QString &group, const QString &data, const QString &header)
@@ -823,14 +836,8 @@ TEST_F(ReportFlowMovesOnTest, TableRowsBelowARepeatedHeaderGoOnUnderGrowingFoote
                 ExpectPrintedWhole(r, tpl.pages.front()->printableRect(), {},
                                    {{QStringLiteral("mRadek"), allTexts.join(QLatin1Char('\n'))}});
                 // Every line of every cell once, the header rows aside.
-                QStringList printed;
-                for (const PreparedPage &page : r.pages)
-                    for (const PreparedItem &item : page.items)
-                        if (item.name == QLatin1StringView("tTab") && !captions.contains(item.text))
-                            printed += item.text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-                printed.sort();
                 cells.sort();
-                EXPECT_EQ(printed, cells);
+                EXPECT_EQ(tableCellLines(r, captions), cells);
                 // Each page and column that holds cells has the header row at their top.
                 for (size_t p = 0; p < r.pages.size(); ++p)
                     for (const double left : {0.0, 200.0}) {
@@ -902,13 +909,7 @@ TEST_F(ReportFlowMovesOnTest, AFooterGrownInALaterColumnCoversNoTallTableCells)
         const PreparedReport r = prepare(tpl);
         ExpectPrintedWhole(r, tpl.pages.front()->printableRect(), {},
                            {{QStringLiteral("mRadek"), allTexts.join(QLatin1Char('\n'))}});
-        QStringList printed;
-        for (const PreparedPage &page : r.pages)
-            for (const PreparedItem &item : page.items)
-                if (item.name == QLatin1StringView("tTab") && !captions.contains(item.text))
-                    printed += item.text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        printed.sort();
-        EXPECT_EQ(printed, cells);
+        EXPECT_EQ(tableCellLines(r, captions), cells);
     }
 }
 

@@ -7,9 +7,16 @@
 #include "ReportError.h"
 #include "ReportTextLayout.h"
 
+#include <optional>
+
 namespace {
 
-class ReportPageBreakTest : public ReportTestBase {};
+class ReportPageBreakTest : public ReportTestBase {
+protected:
+    // `band` framed on a small page, its picture "pVysoky" showing `image`:
+    // the prepared report, or nullopt after a failure naming the refusal.
+    std::optional<PreparedReport> prepareFramedPicture(const QString &band, const QImage &image);
+};
 
 QString numberedLines(int count, const char *prefix = "Řádek")
 {
@@ -58,6 +65,21 @@ const char kFrame[] = R"(
   <pageFooter name="Paticka" height="20">
     <memo name="mStrana" width="200" height="20">Strana [Page] z [TotalPages]</memo>
   </pageFooter>)";
+
+std::optional<PreparedReport> ReportPageBreakTest::prepareFramedPicture(const QString &band, const QImage &image)
+{
+    ReportTemplate tpl =
+        ReportTemplate::fromXml(pageXml(QString::fromUtf8(kFrame).arg(band).toUtf8(), "paperWidth=\"100\" paperHeight=\"60\""));
+    tpl.findAs<ReportPicture>(QStringLiteral("pVysoky"))->image = image;
+    try {
+        PreparedReport r = prepare(tpl);
+        expectPagesFramed(r, 20);
+        return r;
+    } catch (const EReportError &e) {
+        ADD_FAILURE() << e.message().toStdString();
+        return std::nullopt;
+    }
+}
 
 // A text of 40 lines, wherever it stands (a data band, its child, a detail
 // band under a row, a group header around rows), runs on over the pages:
@@ -429,20 +451,12 @@ TEST_F(ReportPageBreakTest, AnAutoSizePictureTallerThanAPageShrinksWhereverItPri
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const QString band = QString::fromUtf8(c.band).arg(QString::fromUtf8(picture).arg(c.top));
-        ReportTemplate tpl = ReportTemplate::fromXml(
-            pageXml(QString::fromUtf8(kFrame).arg(band).toUtf8(), "paperWidth=\"100\" paperHeight=\"60\""));
-        tpl.findAs<ReportPicture>(QStringLiteral("pVysoky"))->image = image;
-        PreparedReport r;
-        try {
-            r = prepare(tpl);
-        } catch (const EReportError &e) {
-            ADD_FAILURE() << e.message().toStdString();
+        const std::optional<PreparedReport> r =
+            prepareFramedPicture(QString::fromUtf8(c.band).arg(QString::fromUtf8(picture).arg(c.top)), image);
+        if (!r)
             continue;
-        }
-        expectPagesFramed(r, 20);
         int pictures = 0;
-        for (const PreparedPage &page : r.pages)
+        for (const PreparedPage &page : r->pages)
             for (const PreparedItem &item : page.items)
                 if (item.name == QLatin1StringView("pVysoky")) {
                     ++pictures;
@@ -476,17 +490,10 @@ TEST_F(ReportPageBreakTest, WhatStartsBesideAPictureThatFillsThePageGoesOnWhole)
         const QString band = QStringLiteral(R"(<masterData name="Data" rowCount="1" height="40">
             <picture name="pVysoky" width="20" height="20" autoSize="true"/>%1</masterData>)")
                                  .arg(QString::fromUtf8(c.object));
-        ReportTemplate tpl = ReportTemplate::fromXml(
-            pageXml(QString::fromUtf8(kFrame).arg(band).toUtf8(), "paperWidth=\"100\" paperHeight=\"60\""));
-        tpl.findAs<ReportPicture>(QStringLiteral("pVysoky"))->image = image;
-        PreparedReport r;
-        try {
-            r = prepare(tpl);
-        } catch (const EReportError &e) {
-            ADD_FAILURE() << e.message().toStdString();
+        const std::optional<PreparedReport> framed = prepareFramedPicture(band, image);
+        if (!framed)
             continue;
-        }
-        expectPagesFramed(r, 20);
+        const PreparedReport &r = *framed;
         ASSERT_GE(r.pageCount(), 2);
         const PreparedItem *picture = findItem(r.pages[0], QStringLiteral("pVysoky"));
         ASSERT_TRUE(picture);
@@ -496,8 +503,9 @@ TEST_F(ReportPageBreakTest, WhatStartsBesideAPictureThatFillsThePageGoesOnWhole)
         ASSERT_TRUE(beside);
         EXPECT_NEAR(beside->rect.top(), 20, 0.01);
         EXPECT_GE(beside->rect.height(), 20 - 0.01);
-        if (beside->kind == PreparedItemKind::Text)
+        if (beside->kind == PreparedItemKind::Text) {
             EXPECT_EQ(beside->text, QStringLiteral("Vedle obrázku"));
+        }
         EXPECT_TRUE(texts(r.pages.back()).contains(QStringLiteral("Konec")));
     }
 }
@@ -594,9 +602,11 @@ TEST_F(ReportPageBreakTest, TextsWhoseLinesDoNotLineUpBelowARepeatedHeaderPrintW
     expectPagesFramed(r, 20);
     EXPECT_EQ(linesOf(r, QStringLiteral("mLevy")), numberedLines(30, "Levý").split(QLatin1Char('\n')));
     EXPECT_EQ(linesOf(r, QStringLiteral("mPravy")), numberedLines(shortLines, "Pravý").split(QLatin1Char('\n')));
-    for (const PreparedPage &page : r.pages)
-        if (findItem(page, QStringLiteral("mLevy")))
+    for (const PreparedPage &page : r.pages) {
+        if (findItem(page, QStringLiteral("mLevy"))) {
             EXPECT_TRUE(findItem(page, QStringLiteral("mNadpis")));
+        }
+    }
 }
 
 // A row of labels goes onto the page as one band as tall as its tallest

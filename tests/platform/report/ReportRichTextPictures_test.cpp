@@ -307,8 +307,9 @@ TEST(ReportRichTextPicturesTest, AForcedCutThroughAPictureLineKeepsEachPartInIts
         for (const ReportSlice *part : {&upper, &slice})
             for (const PreparedItem &i : part->items) {
                 if (i.kind != PreparedItemKind::RichText) {
-                    if (part == &slice && i.name == QLatin1StringView("mPod"))
+                    if (part == &slice && i.name == QLatin1StringView("mPod")) {
                         EXPECT_GE(i.rect.top(), restBottom - 0.01) << "the memo below stands over the rest";
+                    }
                     continue;
                 }
                 const ReportRichTextLayout laidOut(i.text, width);
@@ -322,8 +323,9 @@ TEST(ReportRichTextPicturesTest, AForcedCutThroughAPictureLineKeepsEachPartInIts
                 words += document.toPlainText();
                 EXPECT_EQ(pictureSizes(i.text, width).size(), i.text.contains(QLatin1String("\\pict")) ? 1u : 0u);
             }
-        if (c.rtf.contains(QLatin1String("Konec")))
+        if (c.rtf.contains(QLatin1String("Konec"))) {
             EXPECT_TRUE(words.contains(QLatin1String("Konec"))) << words.toStdString();
+        }
         EXPECT_EQ(words.count(QChar::ObjectReplacementCharacter), 1) << "the picture printed once";
     }
 }
