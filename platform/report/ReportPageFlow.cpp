@@ -1593,11 +1593,11 @@ const PreparedItem *ReportPageFlow::squeezedText(const ReportSlice &part)
 // A part that fits no page goes on one anyway, as much of it as a page
 // holds; what still reaches below the room (a whole object, a text's
 // one line) would be cut by the paper. Footers that grew are named where
-// what they leave no room would fit them as designed.
+// what they leave no room would fit them as designed. (Pictures were scaled
+// to the room grown footers leave before the cut.)
 void ReportPageFlow::refuseCutByThePaper(ReportSlice &part, double room)
 {
     const double grown = grownFooters();
-    fitPicturesToGrownFooters(part, room);
     if (const PreparedItem *text = squeezedText(part)) {
         if (grown > kEps)
             throw EReportError(footersLeaveNoRoom());
