@@ -744,6 +744,18 @@ bool ReportPageFlow::tableHeaderAtColumnTop() const
     return m_table.header && top && top->page == pageIndex() && top->column == m_column && top->y <= m_freeTop + kEps;
 }
 
+ReportSlice ReportPageFlow::slicePlacedAt(const FlowStart &start, const PreparedItem *items, size_t count, double x)
+{
+    ReportSlice slice;
+    slice.height = start.height;
+    for (size_t i = 0; i < count; ++i) {
+        PreparedItem item = items[i];
+        item.rect.translate(-x, -start.at.y);
+        slice.add(std::move(item), i < start.splits.size() ? start.splits[i] : ReportSplit::Whole);
+    }
+    return slice;
+}
+
 // Breaks the band that reaches into the footers' room (`start`, its
 // items the first of `moved`, taken off the page) where they begin: the
 // part above goes back on the page (`stays`), the flow ends below it, and
@@ -755,13 +767,7 @@ std::optional<ReportSlice> ReportPageFlow::cutAtFooters(const FlowStart &start, 
 {
     const double x = m_fullWidth ? m_area.left() : m_colLeft;
     const size_t count = std::min(start.count, moved.size());
-    ReportSlice band;
-    band.height = start.height;
-    for (size_t i = 0; i < count; ++i) {
-        PreparedItem item = moved[i];
-        item.rect.translate(-x, -start.at.y);
-        band.add(std::move(item), i < start.splits.size() ? start.splits[i] : ReportSplit::Whole);
-    }
+    ReportSlice band = slicePlacedAt(start, moved.data(), count, x);
     // Columns below the title that leave less room than the next page
     // gives are no column's top: what fits no line there goes on whole.
     const bool shortBelowTitle =
@@ -996,15 +1002,9 @@ std::optional<ReportPageFlow::Crowding> ReportPageFlow::footerCrowding(bool last
     // an object) above `bottom`, other than at its top.
     const auto breaksAbove = [this](const FlowStart &start, double bottom) {
         const auto &items = currentPage().items;
-        const double x = start.fullWidth ? m_area.left() : m_colLeft;
-        ReportSlice slice;
-        slice.height = start.height;
-        for (size_t i = start.at.item; i < start.at.item + start.count && i < items.size(); ++i) {
-            PreparedItem item = items[i];
-            item.rect.translate(-x, -start.at.y);
-            const size_t k = i - start.at.item;
-            slice.add(std::move(item), k < start.splits.size() ? start.splits[k] : ReportSplit::Whole);
-        }
+        const size_t count = start.at.item < items.size() ? std::min(start.count, items.size() - start.at.item) : 0;
+        const ReportSlice slice = slicePlacedAt(start, items.data() + std::min(start.at.item, items.size()), count,
+                                                start.fullWidth ? m_area.left() : m_colLeft);
         return ReportSliceBreak(slice, bottom - start.at.y, metrics()) > kEps;
     };
     const FlowStart *top = nullptr; // the first of this column's flow

@@ -376,6 +376,9 @@ private:
     bool tableHeaderAtColumnTop() const;
     PageColumn &pageColumn();
     void layOutColumnsAgain();
+    // The slice `start` placed, again as a slice of its own (its items
+    // `items`, `count` of them, back from the column's left `x`).
+    static ReportSlice slicePlacedAt(const FlowStart &start, const PreparedItem *items, size_t count, double x);
     std::optional<ReportSlice> cutAtFooters(const FlowStart &start, std::vector<PreparedItem> &moved, Mark &from,
                                             std::optional<FlowStart> &stays, bool underHead = false);
     std::optional<ReportSlice> cutToFit(ReportSlice &band, double limit, bool atTop);
