@@ -13,6 +13,9 @@
 #include "AdoDbMX.h"
 #include "DataSet.h"
 #include "ExceptionBoundary.h"
+#include "uStartPvr.h"
+#include "ZipUtilsMX.h"
+#include "LocalMaintenance.h"
 #include "Field.h"
 #include "HostedSezn.h"
 #include "SignalGuard.h"
@@ -291,6 +294,44 @@ TEST_F(ModalniDialogy, TheQuestionAtClosingIsAnsweredStornoAndTheProgramGoesOn)
     SetDialogService(std::move(skriptovane));
     oknoPrijimaKlikAKlavesu(okno);
     EXPECT_TRUE(dialogs->allAnswered()) << otazky();
+}
+
+// A new installation ends with "Ukončit se zálohou": the backup folder of
+// the settings is made, the archive holds the database, which passes the
+// full check, and neither the log nor the next start knows of an error.
+TEST_F(ModalniDialogy, TheExitWithBackupOnANewInstallationLeavesASoundArchive)
+{
+    // An error an earlier case logged in this process would add the offer to send the log.
+    ResetErrorLogged();
+    spustit();
+    TfHlavniPvr &okno = otevritHlavniOkno();
+    ASSERT_FALSE(QFileInfo::exists(root + QStringLiteral("Zaloha")));
+    skutecneDialogy();
+    uzivatel.potom({"the question whether to end",
+                    [](QWidget &w) { return tlacitko(w, cz("Ukončit se zálohou")) != nullptr; },
+                    [](QWidget &w) { klik(*tlacitko(w, cz("Ukončit se zálohou"))); }});
+    uzivatel.zacit();
+    okno.windowHandle()->close();
+    EXPECT_TRUE(uzivatel.hotovo());
+    EXPECT_EQ(uzivatel.chyby, QStringList());
+    SetDialogService(std::move(skriptovane));
+    UkonciAplikaci(); // as main() does once the window has closed
+
+    const QString archiv = root + QStringLiteral("Zaloha/Pvr_01_0001.mdb.zip");
+    ASSERT_TRUE(QFileInfo(archiv).isFile()) << QDir(root + QStringLiteral("Zaloha")).entryList().join(' ').toStdString();
+    EXPECT_TRUE(QFileInfo(archiv + QStringLiteral(".info")).isFile());
+    QTemporaryDir rozbaleno;
+    QStringList soubory;
+    ASSERT_TRUE(UnZipFiles(archiv, rozbaleno.path(), soubory));
+    EXPECT_TRUE(soubory.contains(QStringLiteral("Pvr_01_0001.mdb"))) << soubory.join(' ').toStdString();
+    EXPECT_TRUE(LocalDatabaseSoundAsItStands(rozbaleno.filePath(QStringLiteral("Pvr_01_0001.mdb"))));
+    const QString log = logText();
+    EXPECT_TRUE(log.contains(cz("Ukončení se zálohou: ") + archiv)) << log.toStdString();
+    EXPECT_FALSE(log.contains(cz("vrátilo chybu"))) << log.toStdString();
+
+    spustit();
+    for (const DialogRequest &r : dialogs->requests())
+        EXPECT_FALSE(r.text.contains(cz("Při posledním ukončení programu se zálohou"))) << r.text.toStdString();
 }
 
 // "Odeslat dotaz" without a mail client: the question typed is kept. The

@@ -17,6 +17,7 @@
 #include "uDBGridMX.h"
 #include "uFormInfo.h"
 #include "uTabSpolUr.h"
+#include "uTabUr.h"
 #include "uTabZaklad.h"
 #include "uUrModulDb.h"
 #include "uUrServiceWrapper.h"
@@ -56,12 +57,6 @@ QString nazevAplikace()
 {
     const TUrServiceWrapper *w = UrServiceWrapper();
     return w && !w->NazevApl().isEmpty() ? w->NazevApl() : AplNazev(aplikace());
-}
-
-// The product data module's backup folder.
-QString dirZaloha()
-{
-    return GetAppDir() + QStringLiteral("Zaloha/");
 }
 
 QString withDelimiter(const QString &dir)
@@ -288,7 +283,9 @@ void TfUrBackup::Init(bool backup, int cDbAktual, int cVerDB)
     const QString ini = IniFileName();
     std::unique_ptr<IniFile> f;
     if (!ini.isEmpty()) f = std::make_unique<IniFile>(ini);
-    const QString dir = f ? f->ReadString(kSekce, QStringLiteral("editDir"), dirZaloha()) : dirZaloha();
+    // The default is the product data module's backup folder, made when missing.
+    const QString vychozi = TTabUr::DirZaloha();
+    const QString dir = f ? f->ReadString(kSekce, QStringLiteral("editDir"), vychozi) : vychozi;
 
     nactiDatabaze();
     if (backup) {

@@ -9,6 +9,7 @@
 #include "SysUtilsMX.h"
 #include "uSendLog.h"
 #include "uTabSpolUr.h"
+#include "uTabUr.h"
 #include "uUrBackup.h"
 #include "uUrModulDb.h"
 #include "uUrServiceWrapper.h"
@@ -18,6 +19,7 @@
 
 const QString UrTextUkoncitProgram = QStringLiteral("Ukončit program ?");
 const QString UrTextUkoncitSeZalohou = QStringLiteral("Ukončit se zálohou");
+const QString UrTextUkoncitBezZalohy = QStringLiteral("Ukončit bez zálohy");
 
 namespace {
 
@@ -30,14 +32,6 @@ bool parametr(const char *name)
     if (!spol || !spol->mdParSys_Apl || !spol->mdParSys_Apl->Active()) return false;
     const Field *f = spol->mdParSys_Apl->FindField(QString::fromLatin1(name));
     return f && f->AsBoolean();
-}
-
-QString parametrText(const char *name)
-{
-    const TTabSpolUr *spol = TabSpolUr();
-    if (!spol || !spol->mdParSys_Apl || !spol->mdParSys_Apl->Active()) return QString();
-    const Field *f = spol->mdParSys_Apl->FindField(QString::fromLatin1(name));
-    return f ? f->AsString().trimmed() : QString();
 }
 
 // The recommendation that follows the question.
@@ -105,7 +99,18 @@ bool ConfirmUkonceni(const TUrUkonceniPodminky &p, const QString &caption)
         return false;
     }
     const quint16 enabled = q.ZalohaPovolena ? 0xFFFF : quint16(0xFFFE);
-    return UserDialog(q.Text, caption, q.Tlacitka, true, MB_ICONQUESTION, q.Hinty, true, -1, true, {}, enabled) == 0;
+    if (UserDialog(q.Text, caption, q.Tlacitka, true, MB_ICONQUESTION, q.Hinty, true, -1, true, {}, enabled) != 0)
+        return false;
+    const QString chyba = p.PripravitAdresarZalohy ? p.PripravitAdresarZalohy() : QString();
+    if (chyba.isEmpty()) return true;
+    WriteLog(lsWarning, QStringLiteral("Zálohu při ukončení nelze provést") + QStringLiteral(": ") + chyba);
+    // Escape and the default go back: nothing ends unbacked-up by a stray key.
+    const int volba = UserDialog(QStringLiteral("<b>Zálohu nelze provést.</b><br>") + chyba + QStringLiteral("<br><br>") +
+                                     kHintNastaveni + QStringLiteral("."),
+                                 caption, {UrTextUkoncitBezZalohy, QStringLiteral("Zpět")}, false, MB_ICONWARNING, {},
+                                 true, 1, true, {}, 0xFFFF, 1);
+    if (volba != 0) Abort();
+    return false;
 }
 
 TUrUkonceniPodminky UkonceniPodminky(TTypDB typDB, bool pripojeniAktivni, TAdoConnectionMX *connection)
@@ -132,9 +137,9 @@ TUrUkonceniPodminky UkonceniPodminkyModulu()
     const int cDB = modul->CisloDb();
     p.DatumPosledniZalohy = [cDB] {
         const TUrServiceWrapper *w = UrServiceWrapper();
-        return TfUrBackup::GetDatumPosledniZalohy(cDB, w ? w->Apl() : aplPelvar,
-                                                  parametrText("ZalohaMSJet_Dir"));
+        return TfUrBackup::GetDatumPosledniZalohy(cDB, w ? w->Apl() : aplPelvar, TTabUr::AdresarZalohyNastaveni());
     };
+    p.PripravitAdresarZalohy = [] { return TTabUr::PripravitAdresarZalohy(TTabUr::AdresarZalohyNastaveni()); };
     return p;
 }
 

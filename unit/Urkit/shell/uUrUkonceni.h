@@ -31,6 +31,9 @@ struct TUrUkonceniPodminky {
     std::function<int()> PocetUzivatelu;
     // 0 when there is none; may raise.
     std::function<TDateTime()> DatumPosledniZalohy;
+    // Makes the backup folder ready once the backup is chosen: empty when
+    // it is, else why the backup cannot be made there.
+    std::function<QString()> PripravitAdresarZalohy;
     // Today without the time of day.
     TDateTime Dnes = 0;
 };
@@ -47,13 +50,16 @@ struct TUrUkonceniDotaz {
 
 extern const QString UrTextUkoncitProgram;   // "Ukončit program ?"
 extern const QString UrTextUkoncitSeZalohou; // "Ukončit se zálohou"
+extern const QString UrTextUkoncitBezZalohy; // "Ukončit bez zálohy"
 
 // The question for the conditions; a failure to read the last backup's date
 // is logged as a warning and told in the question.
 TUrUkonceniDotaz SestavUkonceniDotaz(const TUrUkonceniPodminky &p);
 
 // Asks the question with the main window's caption. True: end with the
-// backup; false: end; EAbort: the user stays.
+// backup; false: end; EAbort: the user stays. A backup chosen into a folder
+// that cannot be made or written is told at once, and the user ends
+// without the backup or goes back.
 bool ConfirmUkonceni(const TUrUkonceniPodminky &p, const QString &caption);
 
 // The conditions the data modules know, for the product connection given:

@@ -13,6 +13,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -78,7 +80,10 @@ TEST(UrVymennyDisk, TheFirstWritableRemovableOrFlashVolumeIsTaken)
 
 TEST_F(Backup, TheBackupPageOffersTheRemovableDriveWhileOneIsThere)
 {
+    // The default folder of a new installation is made as the page opens.
+    ASSERT_TRUE(QDir(zalohy).removeRecursively());
     auto f = form(true);
+    EXPECT_TRUE(QFileInfo(zalohy).isDir());
     EXPECT_EQ(f->windowTitle(), qs("Záloha na disk"));
     EXPECT_EQ(f->btnOK->text(), qs("Zálohuj"));
     EXPECT_EQ(f->labDatabaze->text(), qs("Databáze:"));

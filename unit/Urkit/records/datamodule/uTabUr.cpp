@@ -503,8 +503,7 @@ TDateTime TTabUr::GetDatumPosledniZalohy() const
 {
     TUrShellServices *shell = UrShellServices();
     if (!shell) return 0;
-    const QString dir = RequireTabSpolUr().mdParSys_Apl->FieldByName(QStringLiteral("ZalohaMSJet_Dir"))->AsString();
-    return shell->GetDatumPosledniZalohy(FCisloDb, GetApl(), dir);
+    return shell->GetDatumPosledniZalohy(FCisloDb, GetApl(), AdresarZalohyNastaveni());
 }
 
 // ---- application events ------------------------------------------------------------

@@ -176,6 +176,13 @@ public:
     // --- Folders (created when missing) ---
     static QString DirZaloha();
     static QString DirEmailPriloha();
+    // The backup folder of the system setting "ZalohaMSJet_Dir", trimmed;
+    // empty without the shared data module or with no folder set.
+    static QString AdresarZalohyNastaveni();
+    // Makes the backup folder where it is missing and checks that a file can
+    // be written into it. Empty when it can; otherwise why not, in Czech,
+    // naming the folder.
+    static QString PripravitAdresarZalohy(const QString &dir);
 
     // --- Settings rows and parameter tables ---
     Field *ParSysUr(TTypParSys typParSys, const QString &key) const;

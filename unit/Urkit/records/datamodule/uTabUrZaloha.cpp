@@ -5,8 +5,10 @@
 
 #include "Field.h"
 #include "FileUtilsMX.h"
+#include "Format.h"
 #include "IniFile.h"
 #include "LogMX.h"
+#include "MemTable.h"
 #include "SysUtilsMX.h"
 #include "uTabSpolUr.h"
 #include "uUrDialogServices.h"
@@ -21,6 +23,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -38,7 +42,57 @@ void zapisChybu(const QString &text)
     if (!ini.isEmpty()) IniFile(ini).WriteString(SekceUkonceni, KlicChyba, text);
 }
 
+// Why a folder could not be made, in the user's words where the cause is a common one.
+QString duvodChyby(const std::error_code &ec)
+{
+    switch (ec.value()) {
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("nemáte oprávnění k zápisu");
+    case EROFS:
+        return QStringLiteral("disk je jen pro čtení");
+    case ENOSPC:
+        return QStringLiteral("na disku není místo");
+    case ENOTDIR:
+    case EEXIST:
+        return QStringLiteral("část cesty není adresář");
+    case ENOENT:
+        return QStringLiteral("cesta neexistuje");
+    default:
+        return QString::fromLocal8Bit(ec.message().c_str());
+    }
+}
+
 } // namespace
+
+QString TTabUr::AdresarZalohyNastaveni()
+{
+    const TTabSpolUr *spol = TabSpolUr();
+    if (!spol || !spol->mdParSys_Apl || !spol->mdParSys_Apl->Active()) return QString();
+    const Field *f = spol->mdParSys_Apl->FindField(QStringLiteral("ZalohaMSJet_Dir"));
+    return f ? f->AsString().trimmed() : QString();
+}
+
+QString TTabUr::PripravitAdresarZalohy(const QString &dir)
+{
+    if (dir.trimmed().isEmpty())
+        return QStringLiteral("Adresář zálohy není nastaven.");
+    const QString cil = AddPathDelimiter(ToInternalPath(dir.trimmed()));
+    if (!QFileInfo(cil).isDir()) {
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(cil).toStdString()), ec);
+        if (ec || !QFileInfo(cil).isDir())
+            return Format(QStringLiteral("Adresář zálohy \"%s\" nelze vytvořit: %s."),
+                          {cil, ec ? duvodChyby(ec) : QStringLiteral("část cesty není adresář")});
+        WriteLog(lsInfo, QStringLiteral("Vytvořen adresář zálohy") + QStringLiteral(": ") + cil);
+    }
+    try {
+        CheckDirWritable(cil, true);
+    } catch (const Exception &) {
+        return Format(QStringLiteral("Do adresáře zálohy \"%s\" nelze zapisovat."), {cil});
+    }
+    return QString();
+}
 
 void TTabUr::ShowLastBackupFailure()
 {
@@ -69,8 +123,12 @@ void TTabUr::ZalohaPriUkonceni()
         if (!shell) throw Exception(QStringLiteral("Zálohování není k dispozici."));
         MX_ASSERT_MSG(TabSpolUr() != nullptr, QStringLiteral("The shared data module must exist"));
         const MemTable &apl = *TabSpolUr()->mdParSys_Apl;
-        const QString dir = apl.FieldByName(QStringLiteral("ZalohaMSJet_Dir"))->AsString();
+        const QString dir = AdresarZalohyNastaveni();
         const bool prepsat = apl.FieldByName(QStringLiteral("ZalohaMSJet_PrepisovatPosledni"))->AsBoolean();
+        // A new installation's folder, or one set but not made yet, is made
+        // now; one that cannot be made was told at the exit question.
+        const QString chyba = PripravitAdresarZalohy(dir);
+        if (!chyba.isEmpty()) throw Exception(chyba);
         const QString soubor = ZalohujDoAdresare(*shell, dir, prepsat);
         WriteLog(lsInfo, QStringLiteral("Ukončení se zálohou") + QStringLiteral(": ") + soubor);
         zapisChybu(QString());
