@@ -155,7 +155,9 @@ TEST_F(HlavniUkonceni, TheBackupFolderIsMadeOrItsFailureToldBeforeTheEnd)
             const QString text = dialogs->requests()[1].text;
             EXPECT_TRUE(text.contains(QString::fromUtf8("Zálohu nelze provést."))) << text.toStdString();
             EXPECT_TRUE(text.contains(QString::fromUtf8(c.duvod))) << text.toStdString();
-            if (!c.dir.isEmpty()) EXPECT_TRUE(text.contains(c.dir)) << text.toStdString();
+            if (!c.dir.isEmpty()) {
+                EXPECT_TRUE(text.contains(c.dir)) << text.toStdString();
+            }
             EXPECT_EQ(dialogs->requests()[1].buttons,
                       (QStringList{QString::fromUtf8("Ukončit bez zálohy"), QString::fromUtf8("Zpět")}));
         } else {
