@@ -24,8 +24,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QSet>
 #include <QSysInfo>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 
@@ -624,6 +627,32 @@ QString headerFieldsText(quint32 fields)
 
 } // namespace
 
+namespace {
+
+// The ids an index named that its table has no row of, by table: rows not
+// there under the id they were written with.
+QMap<QString, QList<qint64>> idsWithoutRows(const TJetRepairResult &repair)
+{
+    QMap<QString, QList<qint64>> missing;
+    for (const LocalIndexDisagreement &d : repair.Compact.indexDisagreements) {
+        QList<qint64> &ids = missing[d.table];
+        for (const qint64 id : d.missing)
+            if (!ids.contains(id)) ids << id;
+        if (ids.isEmpty()) missing.remove(d.table);
+    }
+    for (QList<qint64> &ids : missing) std::sort(ids.begin(), ids.end());
+    return missing;
+}
+
+QString idList(const QList<qint64> &ids)
+{
+    QStringList text;
+    for (const qint64 id : ids) text << QString::number(id);
+    return text.join(QStringLiteral(", "));
+}
+
+} // namespace
+
 QString JetRepairText(const TJetRepairResult &Repair)
 {
     QString text = QStringLiteral("Program dokončil úspěšně opravu databáze");
@@ -652,18 +681,36 @@ QString JetRepairText(const TJetRepairResult &Repair)
         else if (!t.lostExact) count = Format(QStringLiteral("nejméně %s"), {count});
         lost << t.table + QStringLiteral(": ") + count;
     }
+    // An id an index names that no row has: the row is not there as it was written.
+    QStringList moved;
+    const QMap<QString, QList<qint64>> withoutRows = idsWithoutRows(Repair);
+    for (auto it = withoutRows.cbegin(); it != withoutRows.cend(); ++it)
+        moved << it.key() + QStringLiteral(": ") + QString::number(it.value().size());
     if (Repair.Compact.tablesMayBeMissing)
         text += QStringLiteral("\r\n\r\nČást seznamu tabulek databáze se nepodařilo přečíst: některé tabulky mohou "
                                "chybět celé.");
-    else if (lost.isEmpty())
+    else if (lost.isEmpty() && moved.isEmpty())
         text += QStringLiteral("\r\n\r\nVšechny řádky všech tabulek se podařilo přečíst.");
     if (!lost.isEmpty())
         text += QStringLiteral("\r\n\r\nŘádky, které se nepodařilo přečíst (tabulka: počet řádků):\r\n") +
                 lost.join(QStringLiteral("\r\n"));
+    if (!moved.isEmpty())
+        text += QStringLiteral("\r\n\r\nKontrola databáze po neočekávaném ukončení programu našla v indexu tabulky "
+                               "čísla (Id) řádků, které tabulka nemá: tyto řádky jsou v ní pod jiným číslem, nebo "
+                               "chybějí. Čísla jsou v logu (tabulka: počet řádků):\r\n") +
+                moved.join(QStringLiteral("\r\n"));
     QStringList doubtful;
     for (const LocalTableSalvage &t : Repair.Compact.tables)
         if (!t.doubtful.isEmpty()) doubtful << t.table + QStringLiteral(": ") + QString::number(t.doubtful.size());
     if (doubtful.isEmpty()) return text;
+    // A file the engine's checks passed: its doubtful rows are what the check
+    // after an unclean end found, on pages no check named.
+    if (!Repair.Compact.salvaged)
+        return text + QStringLiteral("\r\n\r\nŘádky, u nichž kontrola databáze po neočekávaném ukončení programu "
+                                     "zjistila text se znakem, který program nezapisuje, nebo jiné hodnoty, než uvádí "
+                                     "index tabulky; jejich hodnoty ověřte, čísla (Id) jsou v logu (tabulka: počet "
+                                     "řádků):\r\n") +
+               doubtful.join(QStringLiteral("\r\n"));
     return text + QStringLiteral("\r\n\r\nŘádky přečtené ze stránek, které kontrola označila za poškozené; jejich "
                                  "hodnoty ověřte, čísla (Id) jsou v logu (tabulka: počet řádků):\r\n") +
            doubtful.join(QStringLiteral("\r\n"));
@@ -691,11 +738,17 @@ QStringList JetRepairDoubtfulLines(const TJetRepairResult &Repair)
     QStringList lines;
     for (const LocalTableSalvage &t : Repair.Compact.tables) {
         if (t.doubtful.isEmpty()) continue;
-        QStringList ids;
-        for (const qint64 id : t.doubtful) ids << QString::number(id);
-        lines << Format(QStringLiteral("Oprava databáze: řádky tabulky %s přečtené z poškozených stránek (Id): %s"),
-                        {t.table, ids.join(QStringLiteral(", "))});
+        lines << Format(Repair.Compact.salvaged
+                            ? QStringLiteral("Oprava databáze: řádky tabulky %s přečtené z poškozených stránek (Id): %s")
+                            : QStringLiteral("Kontrola databáze po neočekávaném ukončení programu: řádky tabulky %s, "
+                                             "jejichž hodnoty nemusí odpovídat zapsaným (Id): %s"),
+                        {t.table, idList(t.doubtful)});
     }
+    const QMap<QString, QList<qint64>> withoutRows = idsWithoutRows(Repair);
+    for (auto it = withoutRows.cbegin(); it != withoutRows.cend(); ++it)
+        lines << Format(QStringLiteral("Kontrola databáze po neočekávaném ukončení programu: index tabulky %s uvádí "
+                                       "čísla řádků, které tabulka nemá (Id): %s"),
+                        {it.key(), idList(it.value())});
     return lines;
 }
 

@@ -311,15 +311,20 @@ TEST_F(StartPvr, AfterAnUncleanEndAnIndexThatDisagreesWithItsTableIsRebuilt)
                                        .arg(pvr)
                                        .arg(id.toInt())))
         << logText().toStdString();
-    EXPECT_TRUE(logText().contains(
-        QStringLiteral("Oprava databáze: řádky tabulky Vyrobny přečtené z poškozených stránek (Id): %1").arg(id.toInt())))
+    EXPECT_TRUE(logText().contains(QStringLiteral("Kontrola databáze po neočekávaném ukončení programu: řádky tabulky "
+                                                  "Vyrobny, jejichž hodnoty nemusí odpovídat zapsaným (Id): %1")
+                                       .arg(id.toInt())))
         << logText().toStdString();
     QStringList shown;
     for (const DialogRequest &r : dialogs->requests().mid(asked)) shown << r.text;
     const QStringList zpravy = shown.filter(QStringLiteral("Program dokončil úspěšně opravu databáze"));
     ASSERT_EQ(zpravy.size(), 1) << otazky();
     EXPECT_TRUE(zpravy[0].contains(QStringLiteral("Všechny řádky všech tabulek se podařilo přečíst."))) << zpravy[0].toStdString();
-    EXPECT_TRUE(zpravy[0].trimmed().endsWith(QStringLiteral("(tabulka: počet řádků):\nVyrobny: 1"))) << zpravy[0].toStdString();
+    EXPECT_TRUE(zpravy[0].trimmed().endsWith(QStringLiteral("zjistila text se znakem, který program nezapisuje, nebo "
+                                                            "jiné hodnoty, než uvádí index tabulky; jejich hodnoty "
+                                                            "ověřte, čísla (Id) jsou v logu (tabulka: počet řádků):\n"
+                                                            "Vyrobny: 1")))
+        << zpravy[0].toStdString();
     EXPECT_EQ(QDir(root + QStringLiteral("Data")).entryList({QStringLiteral("Pvr_01_0001.mdb.poskozena-*")}, QDir::Files).size(), 2);
 }
 

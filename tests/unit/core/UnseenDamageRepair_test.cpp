@@ -83,6 +83,8 @@ TEST_F(UnseenDamageRepair, TheRowIsKeptAndNamedDoubtfulWithItsId)
         QString table;
         // Damages the file's bytes; the id the row has in the damaged file.
         std::function<qint64(QByteArray &)> damage;
+        // The row's id changed: the index still names the one it was written with.
+        bool movedFrom = false;
     };
     const Case cases[] = {
         {"a lone zeroed last overflow page", QStringLiteral("Fak"),
@@ -115,7 +117,8 @@ TEST_F(UnseenDamageRepair, TheRowIsKeptAndNamedDoubtfulWithItsId)
              }
              ADD_FAILURE() << "no row to change";
              return qint64(0);
-         }},
+         },
+         true},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -149,16 +152,38 @@ TEST_F(UnseenDamageRepair, TheRowIsKeptAndNamedDoubtfulWithItsId)
         EXPECT_EQ(result.Compact.tables[0].table, c.table);
         EXPECT_EQ(result.Compact.tables[0].doubtful, QList<qint64>{id});
         EXPECT_EQ(result.Compact.tables[0].rowsLost, 0);
+        // Named as found by the check after the unclean end, never as read from pages a check named damaged.
         const QString text = JetRepairText(result);
-        EXPECT_TRUE(text.contains(QStringLiteral("Všechny řádky všech tabulek se podařilo přečíst."))) << text.toStdString();
-        EXPECT_TRUE(text.contains(QStringLiteral("jejich hodnoty ověřte, čísla (Id) jsou v logu (tabulka: počet "
-                                                 "řádků):\r\n%1: 1").arg(c.table)))
+        EXPECT_TRUE(text.contains(QStringLiteral("Řádky, u nichž kontrola databáze po neočekávaném ukončení programu "
+                                                 "zjistila text se znakem, který program nezapisuje, nebo jiné hodnoty, "
+                                                 "než uvádí index tabulky; jejich hodnoty ověřte, čísla (Id) jsou v logu "
+                                                 "(tabulka: počet řádků):\r\n%1: 1")
+                                      .arg(c.table)))
             << text.toStdString();
-        const QString idLine = QStringLiteral("Oprava databáze: řádky tabulky %1 přečtené z poškozených stránek (Id): %2")
-                                   .arg(c.table)
-                                   .arg(id);
-        EXPECT_EQ(log.lines.filter(idLine).size(), 1) << log.lines.join(u'\n').toStdString();
-        EXPECT_TRUE(QString::fromUtf8(FileBytes(account)).contains(idLine));
+        EXPECT_FALSE(text.contains(QStringLiteral("kontrola označila za poškozené"))) << text.toStdString();
+        QStringList idLines{QStringLiteral("Kontrola databáze po neočekávaném ukončení programu: řádky tabulky %1, jejichž "
+                                           "hodnoty nemusí odpovídat zapsaným (Id): %2")
+                                .arg(c.table)
+                                .arg(id)};
+        // A changed id: the row is not there under the one it was written with.
+        if (c.movedFrom) {
+            EXPECT_FALSE(text.contains(QStringLiteral("Všechny řádky"))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("našla v indexu tabulky čísla (Id) řádků, které tabulka nemá: tyto "
+                                                     "řádky jsou v ní pod jiným číslem, nebo chybějí. Čísla jsou v logu "
+                                                     "(tabulka: počet řádků):\r\n%1: 1")
+                                          .arg(c.table)))
+                << text.toStdString();
+            idLines << QStringLiteral("Kontrola databáze po neočekávaném ukončení programu: index tabulky %1 uvádí čísla "
+                                      "řádků, které tabulka nemá (Id): %2")
+                           .arg(c.table)
+                           .arg(id - 1);
+        } else {
+            EXPECT_TRUE(text.contains(QStringLiteral("Všechny řádky všech tabulek se podařilo přečíst."))) << text.toStdString();
+        }
+        for (const QString &idLine : idLines) {
+            EXPECT_EQ(log.lines.filter(idLine).size(), 1) << log.lines.join(u'\n').toStdString();
+            EXPECT_TRUE(QString::fromUtf8(FileBytes(account)).contains(idLine)) << idLine.toStdString();
+        }
 
         // Every row is there: all others as they were, the doubtful one under its id.
         EXPECT_EQ(checkOf(file, "PRAGMA integrity_check").toStdString(), "ok");
