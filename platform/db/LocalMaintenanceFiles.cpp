@@ -328,14 +328,16 @@ LocalMaintenanceRecovery RecoverLocalMaintenance(const QString &file)
         } else if (copyChanged && placeChanged && notLater(*placeChanged, *copyChanged)) {
             // The original never left, and has not changed since its copy was
             // finished: the copy is one more copy of it. So is an account
-            // written for it after the copy, whose original was never kept.
-            removeWithJournals(complete);
-            r.removed << complete;
+            // written for it after the copy, whose original was never kept:
+            // removed first, while the copy still tells which it is.
             for (const QString &kept : LocalUnshownRepairAccounts(file)) {
                 const QString account = LocalUnshownRepairAccountName(kept);
                 const auto written = changedAt(account);
                 if (!present(kept) && written && notLater(*copyChanged, *written)) removeFile(account);
             }
+            syncFolderOf(file);
+            removeWithJournals(complete);
+            r.removed << complete;
         } else {
             // The file at the name changed after the copy was finished: it
             // stays in use, and the copy, which it may no longer match, is kept.

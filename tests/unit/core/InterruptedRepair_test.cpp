@@ -403,6 +403,11 @@ TEST_F(InterruptedStart, AStartKilledAtAnyFileStepKeepsTheOriginalAndShowsItsAcc
          readable, {damaged}, true},
         {"no database: the kept original and its account, the copy gone",
          {{LocalUnshownRepairAccountName(keptName), account}, {keptName, damaged}}, readable, {damaged}, true},
+        // A repair killed before it moved its original: an account of an
+        // original that was never kept, which no start may show.
+        {"the damaged original at the name, its complete copy and the account written",
+         {{file(), damaged}, {complete, copy}, {LocalUnshownRepairAccountName(keptName), account}}, readable, {damaged},
+         true},
         {"a cut older .tmp beside a sound database", {{file(), sound}, {tmp, older}}, allRows, {sound, older}, false},
         {"a random .tmp and no database", {{tmp, random}}, {}, {random}, false},
         {"a random .tmp and an empty database", {{file(), QByteArray()}, {tmp, random}}, {}, {random}, false},
@@ -439,6 +444,10 @@ TEST_F(InterruptedStart, AStartKilledAtAnyFileStepKeepsTheOriginalAndShowsItsAcc
             killed = KillAfterFileSteps([&] { start(); }, steps);
             for (const QByteArray &b : st.precious) EXPECT_TRUE(kept(b)) << folder().join(u' ').toStdString();
             const qsizetype shownKilled = shownAccounts();
+            const auto noOriginalGone = [&] {
+                EXPECT_FALSE(FileBytes(shownFile).contains("už pod jménem")) << FileBytes(shownFile).toStdString();
+            };
+            noOriginalGone();
 
             // The next start, whole.
             QFile::remove(shownFile);
@@ -449,6 +458,7 @@ TEST_F(InterruptedStart, AStartKilledAtAnyFileStepKeepsTheOriginalAndShowsItsAcc
             }
             for (const QByteArray &b : st.precious) EXPECT_TRUE(kept(b)) << folder().join(u' ').toStdString();
             const qsizetype shownNext = shownAccounts();
+            noOriginalGone();
             EXPECT_LE(shownNext, 1) << FileBytes(shownFile).toStdString();
             EXPECT_EQ(shownKilled + shownNext >= 1, st.account) << shownKilled << " + " << shownNext;
 
