@@ -64,6 +64,23 @@ QStringList quickCheck(SqliteConnection &db)
     return problems;
 }
 
+// A journal the engine found nothing to roll back from (a transaction
+// killed before any page of it reached the file, or an empty one) is removed
+// the engine's own way: a change of journal mode deletes it under the file's
+// write lock, which a live transaction holds. Nothing of the file changes;
+// a journal that stays belongs to another connection's transaction.
+void settleJournal(SqliteConnection &db)
+{
+    const QString journal = db.fileName() + QLatin1String("-journal");
+    if (!QFileInfo::exists(journal)) return;
+    try {
+        db.executeNative(QStringLiteral("PRAGMA journal_mode = PERSIST"));
+        db.executeNative(QStringLiteral("PRAGMA journal_mode = DELETE"));
+    } catch (const ESqliteError &e) {
+        if (e.kind() == SqliteErrorKind::Locked) throw;
+    }
+}
+
 // The full check's findings.
 QStringList integrityCheck(SqliteConnection &db) { return checkFindings(db, QStringLiteral("PRAGMA integrity_check")); }
 
@@ -182,6 +199,7 @@ LocalCompactResult CompactLocalDatabase(const QString &source, const QString &ta
             // Opened for writing, so that the journal of an interrupted transaction is rolled back first.
             SqliteConnection src;
             src.open({source});
+            settleJournal(src);
             sound = quickCheck(src).isEmpty();
             if (sound) src.executeNative(QStringLiteral("VACUUM INTO ") + quotedText(target));
         } catch (const ESqliteError &e) {

@@ -16,6 +16,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 class StartDatabaseFiles : public StartFixture {
@@ -76,6 +80,58 @@ TEST_F(StartDatabaseFiles, AfterUncleanEndsASoundFileWithBlobsEndingInZerosIsOnl
         EXPECT_EQ(shown.filter(QStringLiteral("Program dokončil")), QStringList());
         EXPECT_EQ(beside(QStringLiteral(".*")), QStringList());
         EXPECT_EQ(TableRows(pvr(), QStringLiteral("Foto")), foto);
+    }
+}
+
+// A journal an instance left when it was killed before any page of its
+// transaction reached the file (SQLite has not yet marked it as one to roll
+// back), or an empty one: with that instance's lock file the start settles
+// it through the engine and compacts the file, never reporting it as being
+// written, and no journal is left for the next start.
+TEST_F(StartDatabaseFiles, AJournalAKilledInstanceLeftIsSettledBeforeTheCheck)
+{
+    const QString lock = firstStart();
+    const QString journal = pvr() + QStringLiteral("-journal");
+    const QMap<qint64, QString> log = TableRows(pvr(), QStringLiteral("Log"));
+    struct Case {
+        const char *what;
+        std::function<void()> leave;
+    };
+    const Case cases[] = {
+        {"killed within its transaction",
+         [&] {
+             const pid_t child = ::fork();
+             if (child == 0) {
+                 SqliteConnection c;
+                 c.open({pvr()});
+                 c.executeNative(QStringLiteral(
+                     "BEGIN; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50) "
+                     "INSERT INTO Log (KodUziv, TypTab, IdRec, Zmena) SELECT 'adm', 7, i, 'Změna' FROM n"));
+                 ::raise(SIGKILL);
+             }
+             int status = 0;
+             ::waitpid(child, &status, 0);
+             ASSERT_TRUE(WIFSIGNALED(status));
+         }},
+        {"an empty journal", [&] { ASSERT_TRUE(WriteFileBytes(journal, QByteArray())); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray before = FileBytes(pvr());
+        c.leave();
+        ASSERT_TRUE(QFileInfo::exists(journal));
+        ASSERT_EQ(FileBytes(journal).left(1), QByteArray(FileBytes(journal).isEmpty() ? 0 : 1, '\0'));
+        ASSERT_EQ(FileBytes(pvr()), before);
+        uncleanEnd(lock);
+        start();
+        ASSERT_NE(TabPvr(), nullptr) << otazky();
+        UkonciAplikaci();
+        // What this start logged.
+        const QString said = logText().section(QStringLiteral("startuje."), -1);
+        EXPECT_FALSE(said.contains(QStringLiteral("se nezdařil"))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("Úspěšně proběhl repair databáze Pvr_01_0001.mdb"))) << said.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(journal));
+        EXPECT_EQ(TableRows(pvr(), QStringLiteral("Log")), log);
     }
 }
 
