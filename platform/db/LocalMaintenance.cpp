@@ -6,6 +6,7 @@
 #include "ScopeGuard.h"
 #include "SqliteConnection.h"
 #include "SqliteError.h"
+#include "SqlitePageReader.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -154,6 +155,33 @@ LocalIntegrity CheckLocalDatabaseIntegrity(const QString &file)
     } catch (const ESqliteError &e) {
         raise(e);
     }
+}
+
+qint64 LocalRowsReadable(const QString &file)
+{
+    const QFileInfo info(file);
+    if (!info.isFile() || info.isSymLink()) return 0;
+    SqlitePageReader reader;
+    QString error;
+    if (!reader.open(file, &error)) return 0;
+    // The schema's tree holds the tables' definitions, no rows of them.
+    std::vector<bool> schema(size_t(reader.pageCount()) + 1, false);
+    reader.tableTree(1, schema);
+    const auto isSchemaEntry = [](const SqliteFileRecord &r) {
+        static const QByteArrayList kTypes{"table", "index", "view", "trigger"};
+        return r.size() == 5 && r[0].type == SqliteFileValue::Text && kTypes.contains(r[0].bytes);
+    };
+    qint64 rows = 0;
+    SqliteFileRecord record;
+    for (quint32 page = 2; page <= reader.pageCount(); ++page) {
+        if (reader.kind(page) != SqlitePageKind::TableLeaf || schema[page] || reader.isFree(page)) continue;
+        for (int i = 0; i < reader.cellCount(page); ++i) {
+            qint64 rowid = 0;
+            const SqliteCellRead read = reader.tableCell(page, i, &rowid, &record);
+            rows += (read == SqliteCellRead::Read || read == SqliteCellRead::ReadOverZeros) && !isSchemaEntry(record);
+        }
+    }
+    return rows;
 }
 
 bool LocalDatabaseSoundAsItStands(const QString &file)

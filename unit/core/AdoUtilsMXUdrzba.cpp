@@ -384,6 +384,7 @@ QString traceFaultText(LocalTraceFault fault)
     case LocalTraceFault::NotDatabase: return QStringLiteral("není to soubor databáze");
     case LocalTraceFault::Damaged: return QStringLiteral("je zkrácený nebo poškozený");
     case LocalTraceFault::Outdated: return QStringLiteral("databáze se od jeho vzniku změnila");
+    case LocalTraceFault::Link: return QStringLiteral("je to symbolický odkaz");
     }
     return {};
 }
@@ -402,6 +403,11 @@ QString traceSetAsideText(const QString &file, const LocalTraceSetAside &t)
         return Format(QStringLiteral("Vedle databáze %s ležel soubor %s, který zanechala přerušená údržba databáze. "
                                      "Nepoužije se, protože %s; zůstal beze změny uložen jako %s."),
                       {file, t.trace, why, t.keptAs});
+    case LocalTraceFault::Link:
+        return Format(QStringLiteral("Vedle databáze %s ležel pod jménem %s, které dává údržba databáze, symbolický "
+                                     "odkaz na %s. Program odkazy pod jmény svých souborů nesleduje a nikdy je "
+                                     "nepoužije místo databáze; odkaz zůstal beze změny uložen jako %s."),
+                      {file, t.trace, t.linkTarget, t.keptAs});
     default:
         return Format(QStringLiteral("Vedle databáze %s ležel soubor %s, který zanechala přerušená údržba databáze. "
                                      "Databází ale není (%s), proto se nepoužije; zůstal beze změny uložen jako %s."),
@@ -482,7 +488,22 @@ TJetRepairResult RepairJetDatabase(const QString &FileName, const LocalSalvageOp
 
 TJetRepairResult CompactJetDatabase(const QString &FileName, const LocalSalvageOptions &Options, TLogMX *Log)
 {
-    const QString file = ToInternalPath(FileName);
+    const QString name = ToInternalPath(FileName);
+    // A link at the name stays a link: the copy is made beside the file it
+    // leads to and put in that file's place, on that file's disk.
+    QString file;
+    try {
+        file = LocalDatabaseBehindLinks(name);
+    } catch (const Exception &) {
+        throw Exception(Format(QStringLiteral("Na místě databáze %s je symbolický odkaz, který nevede k žádnému souboru "
+                                              "(odkazy tvoří smyčku); program databázi neopraví."),
+                               {name}));
+    }
+    if (file != name && !QFileInfo(QFileInfo(file).absolutePath()).isWritable())
+        throw Exception(Format(QStringLiteral("Databáze %s je symbolický odkaz na soubor %s. Do složky %s nelze "
+                                              "zapisovat, proto program vedle souboru nemůže vytvořit jeho opravenou "
+                                              "kopii; databáze zůstala, jak byla."),
+                               {name, file, QFileInfo(file).absolutePath()}));
     if (!Log && TLogMX::exists()) Log = &TLogMX::instance();
     FinishInterruptedJetMaintenance(file, Log);
     if (!QFileInfo::exists(file)) throw Exception(Format(QStringLiteral("Soubor neexistuje: %s"), {file}));
@@ -528,23 +549,62 @@ TJetRepairResult CompactJetDatabase(const QString &FileName, const LocalSalvageO
     return result;
 }
 
-void FinishInterruptedJetMaintenance(const QString &FileName, TLogMX *Log)
+LocalMaintenanceRecovery FinishInterruptedJetMaintenance(const QString &FileName, TLogMX *Log)
 {
-    const QString file = ToInternalPath(FileName);
+    // Beside the file a link at the name leads to: that is where a run works.
+    // Links that lead round in a loop lead nowhere: the opening names them.
+    QString file = ToInternalPath(FileName);
+    try {
+        file = LocalDatabaseBehindLinks(file);
+    } catch (const Exception &) {
+    }
     const LocalMaintenanceRecovery r = RecoverLocalMaintenance(file);
-    if (!Log) return;
+    if (!Log) return r;
     // The accounts of repairs the user has not seen: shown as the repair shows them.
     const QStringList unshown = LocalUnshownRepairAccounts(file);
     for (const QString &removed : r.removed)
         Log->Write(lsInfo, Format(QStringLiteral("Odstraněna nepoužitá kopie databáze: %s"), {removed}), false);
     for (const LocalTraceSetAside &t : r.notDatabases) WriteLogShownWhole(Log, lsWarning, traceSetAsideText(file, t));
-    // The repair that follows names the kept original again, and shows what it lost.
-    if (!r.originalBack.isEmpty())
+    if (!r.withoutRows.isEmpty())
         Log->Write(lsWarning,
-                   Format(QStringLiteral("Databáze %s chyběla a její úplná opravená kopie není k dispozici; poškozený "
-                                         "původní soubor databáze %s je opět na jejím místě a program ho opraví znovu."),
-                          {file, r.originalBack}),
+                   Format(QStringLiteral("Databáze %s chybí a žádný ze souborů vedle ní, které mohou obsahovat její data, "
+                                         "neobsahuje čitelné řádky: %s."),
+                          {file, r.withoutRows.join(QStringLiteral(", "))}),
                    false);
+    if (!r.broughtBack.isEmpty()) {
+        QString back;
+        switch (r.broughtBackKind) {
+        // The repair that follows names the kept original again, and shows what it lost.
+        case LocalTraceKind::KeptOriginal:
+            back = QStringLiteral("Databáze %1 chyběla a její úplná opravená kopie není k dispozici; poškozený původní "
+                                  "soubor databáze %2 je opět na jejím místě a program ho opraví znovu.");
+            break;
+        case LocalTraceKind::CompleteCopy:
+            back = QStringLiteral("Databáze %1 chyběla. Na její místo se vrátila její kopie %2, kterou zanechala "
+                                  "přerušená oprava databáze; program ji nyní zkontroluje a poškozenou opraví.");
+            break;
+        case LocalTraceKind::OlderTemporary:
+            back = QStringLiteral("Databáze %1 chyběla. Na její místo se vrátil původní soubor databáze %2, který "
+                                  "zanechala přerušená údržba databáze; program ho nyní zkontroluje a poškozený opraví.");
+            break;
+        case LocalTraceKind::SetAside:
+            back = QStringLiteral("Databáze %1 chyběla. Na její místo se vrátil soubor %2, který program dříve odložil, "
+                                  "protože mohl obsahovat novější data; program ho nyní zkontroluje a poškozený "
+                                  "opraví.");
+            break;
+        }
+        back = back.arg(file, r.broughtBack);
+        if (!r.othersLeft.isEmpty())
+            back += QStringLiteral(" ") +
+                    Format(QStringLiteral("Další soubory, které mohou obsahovat data databáze, ale přečte se z nich "
+                                         "méně řádků, zůstaly beze změny: %s."),
+                           {r.othersLeft.join(QStringLiteral(", "))});
+        // A kept original alone is named by its repair's account.
+        if (r.broughtBackKind == LocalTraceKind::KeptOriginal && r.othersLeft.isEmpty())
+            Log->Write(lsWarning, back, false);
+        else
+            WriteLogShownWhole(Log, lsWarning, back);
+    }
     QString text;
     bool shown = false;
     // A file that stood at the name after a repair had kept its original.
@@ -602,6 +662,7 @@ void FinishInterruptedJetMaintenance(const QString &FileName, TLogMX *Log)
         else Log->Write(lsWarning, text, false);
     }
     for (const QString &kept : unshown) showUnshownAccount(Log, file, kept);
+    return r;
 }
 
 namespace {

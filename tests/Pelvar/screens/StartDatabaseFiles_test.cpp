@@ -7,6 +7,7 @@
 
 #include "AdoDbMX.h"
 #include "AdoUtilsMX.h"
+#include "AdoUtilsMXUdrzba.h"
 #include "DamagedDatabase.h"
 #include "FileBytes.h"
 #include "SqliteConnection.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <csignal>
 #include <sys/wait.h>
@@ -31,11 +33,12 @@ protected:
     {
         return QDir(data()).entryList({QStringLiteral("Pvr_01_0001.mdb") + pattern}, QDir::Files | QDir::System);
     }
-    // Starts the program and returns the texts shown meanwhile.
-    QStringList start()
+    // Starts the program, the questions answered with these buttons in turn,
+    // and returns the texts shown meanwhile.
+    QStringList start(const QList<int> &answers = {0, 0, 0, 0})
     {
         const qsizetype asked = dialogs->requests().size();
-        for (int i = 0; i < 4; ++i) dialogs->push(ScriptedAnswer::Press(0));
+        for (const int button : answers) dialogs->push(ScriptedAnswer::Press(button));
         InitAplikace(nullptr);
         QStringList shown;
         for (const DialogRequest &r : dialogs->requests().mid(asked)) shown << r.text;
@@ -52,6 +55,21 @@ protected:
         return lock;
     }
     static void uncleanEnd(const QString &lock) { QFile(lock).open(QIODevice::WriteOnly); }
+    // Plants with texts long enough to fill several pages, written by the program.
+    void addPlants(int count)
+    {
+        InitAplikace(nullptr);
+        ASSERT_NE(TabPvr(), nullptr) << otazky();
+        TAdoConnectionMX *db = TabPvr()->GetPripojeni().dbServer;
+        db->BeginTrans(QStringLiteral("vyrobny"));
+        for (int i = 1; i <= count; ++i)
+            ExecSQL(QStringLiteral("INSERT INTO Vyrobny (Kod, Nazev) VALUES ('V%1', 'Výrobna číslo %1 %2')")
+                        .arg(i)
+                        .arg(QString(60, QChar(u'a' + i % 26))),
+                    db);
+        db->CommitTrans();
+        UkonciAplikaci();
+    }
 };
 
 // Blobs ending in zeros as written (a bitmap's black band, a zero-filled
@@ -132,6 +150,162 @@ TEST_F(StartDatabaseFiles, AJournalAKilledInstanceLeftIsSettledBeforeTheCheck)
         EXPECT_TRUE(said.contains(QStringLiteral("Úspěšně proběhl repair databáze Pvr_01_0001.mdb"))) << said.toStdString();
         EXPECT_FALSE(QFileInfo::exists(journal));
         EXPECT_EQ(TableRows(pvr(), QStringLiteral("Log")), log);
+    }
+}
+
+// The database's name is a symbolic link to a file on another disk (a
+// synchronised folder): after an unclean end the start's compact, and the
+// repair of a damaged leaf, write their copy beside that file and put it in
+// that file's place. The name stays the link, the kept original lies beside
+// the file, and what the program writes afterwards reaches the linked file.
+TEST_F(StartDatabaseFiles, ALinkAtTheDatabasesNameStaysALinkToTheFileItNames)
+{
+    const QString lock = firstStart();
+    addPlants(600);
+    QTemporaryDir disk;
+    ASSERT_TRUE(disk.isValid());
+    const QString linked = disk.filePath(QStringLiteral("Pvr_01_0001.mdb"));
+    ASSERT_TRUE(QFile::rename(pvr(), linked));
+    ASSERT_TRUE(QFile::link(linked, pvr()));
+    const QMap<qint64, QString> plants = TableRows(linked, QStringLiteral("Vyrobny"));
+    ASSERT_EQ(plants.size(), 600);
+    struct Case {
+        const char *what;
+        bool damaged;
+    };
+    for (const Case &c : {Case{"a sound file", false}, Case{"a leaf of plants damaged", true}}) {
+        SCOPED_TRACE(c.what);
+        QMap<qint64, QString> expected = TableRows(linked, QStringLiteral("Vyrobny"));
+        if (c.damaged) {
+            const QList<int> leaves = DatabasePages(linked, QStringLiteral("Vyrobny"), QStringLiteral("leaf"));
+            DamagePage(linked, leaves.value(leaves.size() / 2));
+            expected = RowsReadableOneByOne(linked, QStringLiteral("Vyrobny"), 700);
+            ASSERT_LT(expected.size(), plants.size());
+        }
+        const QByteArray before = FileBytes(linked);
+        uncleanEnd(lock);
+        start();
+        ASSERT_NE(TabPvr(), nullptr) << otazky();
+        ExecSQL(QStringLiteral("INSERT INTO Vyrobny (Kod, Nazev) VALUES ('Nová', '%1')").arg(QString::fromLatin1(c.what)),
+                TabPvr()->GetPripojeni().dbServer);
+        UkonciAplikaci();
+        EXPECT_TRUE(logText().section(QStringLiteral("startuje."), -1).contains(
+            QStringLiteral("Úspěšně proběhl repair databáze Pvr_01_0001.mdb")))
+            << logText().toStdString();
+        EXPECT_EQ(QFileInfo(pvr()).symLinkTarget(), linked);
+        EXPECT_EQ(beside(QStringLiteral(".*")), QStringList());
+        QMap<qint64, QString> now = TableRows(linked, QStringLiteral("Vyrobny"));
+        ASSERT_FALSE(now.isEmpty());
+        EXPECT_TRUE(now.last().contains(QString::fromLatin1(c.what))) << now.last().toStdString();
+        now.remove(now.lastKey());
+        EXPECT_EQ(RowsMissing(expected, now), QString());
+        const QStringList kept =
+            QDir(disk.path()).entryList({QStringLiteral("Pvr_01_0001.mdb.poskozena-*")}, QDir::Files);
+        if (c.damaged) {
+            ASSERT_EQ(kept.size(), 2) << kept.join(u' ').toStdString();
+            EXPECT_EQ(FileBytes(disk.filePath(kept[0])), before);
+        } else {
+            EXPECT_EQ(kept, QStringList());
+        }
+    }
+}
+
+// No database at the name, and beside it a file at one of the start's own
+// names that holds its data, whatever its first bytes say: the kept original
+// of a repair killed after it moved the original (its copy since removed)
+// with its first sector zeroed, or a file the start once set aside. The start
+// brings it back and repairs it, never beginning with a new, empty database.
+TEST_F(StartDatabaseFiles, AFileBesideTheNameThatHoldsTheDataComesBackRatherThanANewDatabase)
+{
+    firstStart();
+    addPlants(600);
+    const QMap<qint64, QString> plants = TableRows(pvr(), QStringLiteral("Vyrobny"));
+    const QByteArray sound = FileBytes(pvr());
+    struct Case {
+        const char *what;
+        std::function<QMap<qint64, QString>()> leave; // the rows the start brings back
+        QString said;                                 // the start of a message shown
+    };
+    const Case cases[] = {
+        {"the kept original with its first sector zeroed",
+         [&] {
+             const QList<int> leaves = DatabasePages(pvr(), QStringLiteral("Vyrobny"), QStringLiteral("leaf"));
+             DamagePage(pvr(), leaves.value(leaves.size() / 2));
+             const QMap<qint64, QString> readable = RowsReadableOneByOne(pvr(), QStringLiteral("Vyrobny"), 700);
+             const TJetRepairResult oprava = RepairJetDatabase(pvr());
+             EXPECT_TRUE(oprava.AccountWritten);
+             QFile::remove(pvr());
+             QByteArray kept = FileBytes(oprava.DamagedCopy);
+             kept.replace(0, 512, QByteArray(512, '\0'));
+             EXPECT_TRUE(WriteFileBytes(oprava.DamagedCopy, kept));
+             return readable;
+         },
+         QStringLiteral("Program dokončil úspěšně opravu databáze")},
+        {"a file set aside alone",
+         [&] {
+             EXPECT_TRUE(QFile::rename(pvr(), pvr() + QStringLiteral(".prerusena-2026-01-05-0800")));
+             return plants;
+         },
+         QStringLiteral("Databáze %1 chyběla. Na její místo se vrátil soubor %1.prerusena-2026-01-05-0800, který "
+                        "program dříve odložil")
+             .arg(pvr())},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString &name : beside(QStringLiteral("*"))) QFile::remove(data() + name);
+        ASSERT_TRUE(WriteFileBytes(pvr(), sound));
+        const QMap<qint64, QString> rows = c.leave();
+        ASSERT_FALSE(QFileInfo::exists(pvr()));
+        const QStringList shown = start();
+        ASSERT_NE(TabPvr(), nullptr) << otazky();
+        UkonciAplikaci();
+        const QString said = logText().section(QStringLiteral("startuje."), -1);
+        EXPECT_FALSE(said.contains(QStringLiteral("Vytvořena nová databáze"))) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("z verze -1"))) << said.toStdString();
+        EXPECT_EQ(RowsMissing(rows, TableRows(pvr(), QStringLiteral("Vyrobny"))), QString());
+        EXPECT_EQ(shown.filter(c.said).size(), 1) << shown.join(u'\n').toStdString();
+        // Said once.
+        EXPECT_EQ(start(), QStringList());
+        UkonciAplikaci();
+    }
+}
+
+// No database at the name, and the only file beside it that may hold its
+// data holds no row (an older run's .tmp of other bytes): the start asks, as
+// for an empty database. Answered yes, the file is kept aside under a dated
+// name and a new database begins; answered no, the start ends with a message
+// and the file stays as it was.
+TEST_F(StartDatabaseFiles, FilesWithoutARowAreSetAsideOnlyOnOneQuestion)
+{
+    const QString lock = firstStart();
+    const QString tmp = pvr() + QStringLiteral(".tmp");
+    const QByteArray random = QByteArray(9000, 'x');
+    for (const int answer : {1, 0}) {
+        SCOPED_TRACE(answer);
+        for (const QString &name : beside(QStringLiteral("*"))) QFile::remove(data() + name);
+        QFile::remove(pvr());
+        ASSERT_TRUE(WriteFileBytes(tmp, random));
+        const QStringList shown = start({answer, 0, 0, 0});
+        const QString question = QStringLiteral("Databáze %1 chybí. Vedle ní leží soubory, které mohou patřit k ní, ale "
+                                                "žádný z nich neobsahuje čitelné řádky: %2.")
+                                     .arg(pvr(), tmp);
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_TRUE(shown[0].startsWith(question)) << shown.join(u'\n').toStdString();
+        if (answer == 1) {
+            EXPECT_EQ(TabPvr(), nullptr);
+            EXPECT_TRUE(shown.last().startsWith(QStringLiteral("Databáze %1 chybí a soubory vedle ní").arg(pvr())))
+                << shown.join(u'\n').toStdString();
+            EXPECT_EQ(FileBytes(tmp), random);
+            EXPECT_FALSE(QFileInfo::exists(pvr()));
+        } else {
+            ASSERT_NE(TabPvr(), nullptr) << otazky();
+            const QStringList aside = beside(QStringLiteral(".tmp-*"));
+            ASSERT_EQ(aside.size(), 1) << beside(QStringLiteral("*")).join(u' ').toStdString();
+            EXPECT_EQ(FileBytes(data() + aside[0]), random);
+            EXPECT_TRUE(logText().contains(QStringLiteral("Vytvořena nová databáze ") + pvr()));
+        }
+        if (TabPvr() || TLogMX::exists()) UkonciAplikaci();
+        EXPECT_FALSE(QFileInfo::exists(lock));
     }
 }
 
