@@ -398,8 +398,11 @@ TEST_F(InterruptedStart, AStartKilledAtAnyFileStepKeepsTheOriginalAndShowsItsAcc
     const QString tmp = LocalOlderTemporaryName(file());
     // Files whose first sector reads as zeros (a lost disk block): the
     // database's all the same where they lie under the start's own names.
-    const auto zeroedStart = [](QByteArray bytes) { return bytes.replace(0, 512, QByteArray(512, '\0')); };
+    const auto zeroedStart = [](QByteArray bytes, int length = 512) {
+        return bytes.replace(0, length, QByteArray(length, '\0'));
+    };
     const QByteArray damagedZeroed = zeroedStart(damaged), soundZeroed = zeroedStart(sound);
+    const QByteArray damagedPageZeroed = zeroedStart(damaged, DatabasePageSize(keptName));
     // The complete copy cut in half at a page's end, and the rows of its pages left.
     QByteArray copyCut;
     QMap<qint64, QString> copyCutRows;
@@ -442,6 +445,9 @@ TEST_F(InterruptedStart, AStartKilledAtAnyFileStepKeepsTheOriginalAndShowsItsAcc
         {"no database: the kept original with its first sector zeroed, and its account",
          {{LocalUnshownRepairAccountName(keptName), account}, {keptName, damagedZeroed}}, readable, {damagedZeroed},
          true},
+        {"no database: the kept original with its first page zeroed, and its account",
+         {{LocalUnshownRepairAccountName(keptName), account}, {keptName, damagedPageZeroed}}, readable,
+         {damagedPageZeroed}, true},
         {"no database: the kept original with its first sector zeroed, its account and the complete copy",
          {{complete, copy}, {LocalUnshownRepairAccountName(keptName), account}, {keptName, damagedZeroed}}, readable,
          {damagedZeroed}, true},
