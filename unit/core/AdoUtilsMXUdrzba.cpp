@@ -415,6 +415,38 @@ QString traceSetAsideText(const QString &file, const LocalTraceSetAside &t)
     }
 }
 
+// The sentence naming the file that came back to the database's name, and the others that may hold its data.
+QString broughtBackText(const QString &file, const LocalMaintenanceRecovery &r)
+{
+    QString back;
+    switch (r.broughtBackKind) {
+    // The repair that follows names the kept original again, and shows what it lost.
+    case LocalTraceKind::KeptOriginal:
+        back = QStringLiteral("Databáze %1 chyběla a její úplná opravená kopie není k dispozici; poškozený původní "
+                              "soubor databáze %2 je opět na jejím místě a program ho opraví znovu.");
+        break;
+    case LocalTraceKind::CompleteCopy:
+        back = QStringLiteral("Databáze %1 chyběla. Na její místo se vrátila její kopie %2, kterou zanechala "
+                              "přerušená oprava databáze; program ji nyní zkontroluje a poškozenou opraví.");
+        break;
+    case LocalTraceKind::OlderTemporary:
+        back = QStringLiteral("Databáze %1 chyběla. Na její místo se vrátil původní soubor databáze %2, který "
+                              "zanechala přerušená údržba databáze; program ho nyní zkontroluje a poškozený opraví.");
+        break;
+    case LocalTraceKind::SetAside:
+        back = QStringLiteral("Databáze %1 chyběla. Na její místo se vrátil soubor %2, který program dříve odložil, "
+                              "protože mohl obsahovat novější data; program ho nyní zkontroluje a poškozený opraví.");
+        break;
+    }
+    back = back.arg(file, r.broughtBack);
+    if (!r.othersLeft.isEmpty())
+        back += QStringLiteral(" ") +
+                Format(QStringLiteral("Další soubory, které mohou obsahovat data databáze, ale přečte se z nich méně "
+                                      "řádků, zůstaly beze změny: %s."),
+                       {r.othersLeft.join(QStringLiteral(", "))});
+    return back;
+}
+
 // Whether a database's name holds something other than a regular file (a
 // pipe, a device, a folder), which the program never opens.
 bool notRegularFile(const QString &file)
@@ -572,33 +604,7 @@ LocalMaintenanceRecovery FinishInterruptedJetMaintenance(const QString &FileName
                           {file, r.withoutRows.join(QStringLiteral(", "))}),
                    false);
     if (!r.broughtBack.isEmpty()) {
-        QString back;
-        switch (r.broughtBackKind) {
-        // The repair that follows names the kept original again, and shows what it lost.
-        case LocalTraceKind::KeptOriginal:
-            back = QStringLiteral("Databáze %1 chyběla a její úplná opravená kopie není k dispozici; poškozený původní "
-                                  "soubor databáze %2 je opět na jejím místě a program ho opraví znovu.");
-            break;
-        case LocalTraceKind::CompleteCopy:
-            back = QStringLiteral("Databáze %1 chyběla. Na její místo se vrátila její kopie %2, kterou zanechala "
-                                  "přerušená oprava databáze; program ji nyní zkontroluje a poškozenou opraví.");
-            break;
-        case LocalTraceKind::OlderTemporary:
-            back = QStringLiteral("Databáze %1 chyběla. Na její místo se vrátil původní soubor databáze %2, který "
-                                  "zanechala přerušená údržba databáze; program ho nyní zkontroluje a poškozený opraví.");
-            break;
-        case LocalTraceKind::SetAside:
-            back = QStringLiteral("Databáze %1 chyběla. Na její místo se vrátil soubor %2, který program dříve odložil, "
-                                  "protože mohl obsahovat novější data; program ho nyní zkontroluje a poškozený "
-                                  "opraví.");
-            break;
-        }
-        back = back.arg(file, r.broughtBack);
-        if (!r.othersLeft.isEmpty())
-            back += QStringLiteral(" ") +
-                    Format(QStringLiteral("Další soubory, které mohou obsahovat data databáze, ale přečte se z nich "
-                                         "méně řádků, zůstaly beze změny: %s."),
-                           {r.othersLeft.join(QStringLiteral(", "))});
+        const QString back = broughtBackText(file, r);
         // A kept original alone is named by its repair's account.
         if (r.broughtBackKind == LocalTraceKind::KeptOriginal && r.othersLeft.isEmpty())
             Log->Write(lsWarning, back, false);

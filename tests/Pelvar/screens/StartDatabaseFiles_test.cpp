@@ -55,21 +55,6 @@ protected:
         return lock;
     }
     static void uncleanEnd(const QString &lock) { QFile(lock).open(QIODevice::WriteOnly); }
-    // Plants with texts long enough to fill several pages, written by the program.
-    void addPlants(int count)
-    {
-        InitAplikace(nullptr);
-        ASSERT_NE(TabPvr(), nullptr) << otazky();
-        TAdoConnectionMX *db = TabPvr()->GetPripojeni().dbServer;
-        db->BeginTrans(QStringLiteral("vyrobny"));
-        for (int i = 1; i <= count; ++i)
-            ExecSQL(QStringLiteral("INSERT INTO Vyrobny (Kod, Nazev) VALUES ('V%1', 'Výrobna číslo %1 %2')")
-                        .arg(i)
-                        .arg(QString(60, QChar(u'a' + i % 26))),
-                    db);
-        db->CommitTrans();
-        UkonciAplikaci();
-    }
 };
 
 // Blobs ending in zeros as written (a bitmap's black band, a zero-filled

@@ -473,17 +473,7 @@ TEST_F(StartPvr, AStartAfterAKilledRepairNeverOpensANewDatabaseBesideTheKeptOrig
         SCOPED_TRACE(sKopii ? "the complete copy beside the name" : "the complete copy gone");
         QDir(data).removeRecursively();
         ProgramFolder::instance().installShippedFiles();
-        InitAplikace(nullptr);
-        ASSERT_NE(TabPvr(), nullptr) << otazky();
-        TAdoConnectionMX *db = TabPvr()->GetPripojeni().dbServer;
-        db->BeginTrans(QStringLiteral("vyrobny"));
-        for (int i = 1; i <= 600; ++i)
-            ExecSQL(QStringLiteral("INSERT INTO Vyrobny (Kod, Nazev) VALUES ('V%1', 'Výrobna číslo %1 %2')")
-                        .arg(i)
-                        .arg(QString(60, QChar(u'a' + i % 26))),
-                    db);
-        db->CommitTrans();
-        UkonciAplikaci();
+        addPlants(600);
         const QList<int> listy = DatabasePages(pvr, QStringLiteral("Vyrobny"), QStringLiteral("leaf"));
         ASSERT_GT(listy.size(), 4);
         DamagePage(pvr, listy.value(listy.size() / 2));
