@@ -268,9 +268,9 @@ QStringList datedFiles(const QString &file, const QString &kind)
     const QFileInfo info(file);
     const QString prefix = info.fileName() + u'.' + kind + u'-';
     QList<std::pair<timespec, QString>> found;
-    for (const QString &name : info.dir().entryList({prefix + u'*'}, QDir::Files | QDir::Hidden | QDir::System)) {
+    for (const QString &name : info.dir().entryList(QDir::Files | QDir::Hidden | QDir::System)) {
         const QString rest = name.mid(prefix.size());
-        if (rest.contains(u'.') || journalName(rest)) continue;
+        if (!name.startsWith(prefix) || rest.contains(u'.') || journalName(rest)) continue;
         const QString path = info.dir().filePath(name);
         if (!regularFile(path)) continue;
         if (const auto at = changedAt(path)) found.append({*at, path});
@@ -323,8 +323,7 @@ LocalMaintenanceRecovery RecoverLocalMaintenance(const QString &file)
     // A link at one of the start's names is never read nor moved to the
     // database's name: it may lead anywhere. It goes aside, itself renamed.
     const QFileInfo info(file);
-    for (const QString &name :
-         info.dir().entryList({info.fileName() + QStringLiteral(".*")}, QDir::AllEntries | QDir::Hidden | QDir::System)) {
+    for (const QString &name : info.dir().entryList(QDir::AllEntries | QDir::Hidden | QDir::System)) {
         const QString path = info.dir().filePath(name);
         if (!startsOwnName(file, name) || !symbolicLink(path)) continue;
         const QString target = QFile::symLinkTarget(path);
