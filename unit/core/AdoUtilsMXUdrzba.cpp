@@ -274,6 +274,28 @@ QString withDetail(const QString &text, const Exception &e)
     return text + QStringLiteral("\r\n\r\n") + e.message();
 }
 
+// The ids an index named that its table has no row of, by table: rows not
+// there under the id they were written with.
+QMap<QString, QList<qint64>> idsWithoutRows(const TJetRepairResult &repair)
+{
+    QMap<QString, QList<qint64>> missing;
+    for (const LocalIndexDisagreement &d : repair.Compact.indexDisagreements) {
+        QList<qint64> &ids = missing[d.table];
+        for (const qint64 id : d.missing)
+            if (!ids.contains(id)) ids << id;
+        if (ids.isEmpty()) missing.remove(d.table);
+    }
+    for (QList<qint64> &ids : missing) std::sort(ids.begin(), ids.end());
+    return missing;
+}
+
+QString idList(const QList<qint64> &ids)
+{
+    QStringList text;
+    for (const qint64 id : ids) text << QString::number(id);
+    return text.join(QStringLiteral(", "));
+}
+
 // The kept original a finished run left: the one renamed last.
 QString lastKeptOriginal(const QString &file)
 {
@@ -564,8 +586,9 @@ TJetRepairResult CompactJetDatabase(const QString &FileName, const LocalSalvageO
     CompleteLocalCopy(file, incomplete, complete);
     // The damaged original is what the rows that could not be read may still
     // be got from: it is kept, never deleted, and so is one in which rows
-    // were found whose values may not be what was written. A sound one is replaced.
-    if (result.Compact.salvaged || result.Compact.hasDoubtfulRows()) {
+    // were found whose values may not be what was written, or that an index
+    // names and the table no longer has. A sound one is replaced.
+    if (result.Compact.salvaged || result.Compact.hasDoubtfulRows() || !idsWithoutRows(result).isEmpty()) {
         result.DamagedCopy = LocalDatedName(file, QStringLiteral("poskozena"));
         // What was lost outlives a kill: beside the kept original before
         // anything moves; a start shows it when the run ends before it does.
@@ -690,32 +713,6 @@ QString headerFieldsText(quint32 fields)
     for (const auto &[field, name] : names)
         if (fields & quint32(field)) named << QString::fromUtf8(name);
     return named.isEmpty() ? QString() : QStringLiteral(" (neplatné údaje: %1)").arg(named.join(QStringLiteral(", ")));
-}
-
-} // namespace
-
-namespace {
-
-// The ids an index named that its table has no row of, by table: rows not
-// there under the id they were written with.
-QMap<QString, QList<qint64>> idsWithoutRows(const TJetRepairResult &repair)
-{
-    QMap<QString, QList<qint64>> missing;
-    for (const LocalIndexDisagreement &d : repair.Compact.indexDisagreements) {
-        QList<qint64> &ids = missing[d.table];
-        for (const qint64 id : d.missing)
-            if (!ids.contains(id)) ids << id;
-        if (ids.isEmpty()) missing.remove(d.table);
-    }
-    for (QList<qint64> &ids : missing) std::sort(ids.begin(), ids.end());
-    return missing;
-}
-
-QString idList(const QList<qint64> &ids)
-{
-    QStringList text;
-    for (const qint64 id : ids) text << QString::number(id);
-    return text.join(QStringLiteral(", "));
 }
 
 } // namespace

@@ -237,6 +237,58 @@ TEST_F(UnseenDamageRepair, AnIndexRebuiltNamesTheRowsWhereItDisagreed)
             << line.toStdString();
 }
 
+// A row gone from its table while an index still names it (its cell lost,
+// the index entry left): the original is kept, and the account says which
+// ids are not there rather than that every row was read.
+TEST_F(UnseenDamageRepair, AnIdOnlyAnIndexStillNamesKeepsTheOriginalAndIsNamed)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("Pvr_01_0001.mdb"));
+    ASSERT_TRUE(WriteFileBytes(file, s_bytes));
+    const qint64 gone = s_rows.at(QStringLiteral("Log")).lastKey() - 5;
+    ASSERT_TRUE(s_rows.at(QStringLiteral("Log")).contains(gone));
+    {
+        // The index is left out of the delete: for it, the row stays.
+        SqliteConnection c;
+        c.open({file});
+        QString name, sql;
+        {
+            SqliteCursor index = c.queryNative(QStringLiteral(
+                "SELECT name, sql FROM sqlite_schema WHERE type = 'index' AND tbl_name = 'Log' AND sql IS NOT NULL"));
+            ASSERT_TRUE(index.next());
+            name = index.value(0).toString();
+            sql = index.value(1).toString();
+        }
+        const auto setSql = [&](const QString &text) {
+            c.executeNative(QStringLiteral("PRAGMA writable_schema = ON"));
+            c.executeNative(QStringLiteral("UPDATE sqlite_schema SET sql = '%1' WHERE name = '%2'").arg(text, name));
+            c.close();
+            c.open({file});
+        };
+        setSql(sql + QStringLiteral(" WHERE 0"));
+        c.executeNative(QStringLiteral("DELETE FROM Log WHERE Id = %1").arg(gone));
+        setSql(sql);
+    }
+    const QByteArray bytes = FileBytes(file);
+    CapturedLog log;
+    const TJetRepairResult result = RepairJetDatabase(file, {}, &log);
+    ASSERT_FALSE(result.Compact.salvaged);
+    ASSERT_FALSE(result.DamagedCopy.isEmpty());
+    EXPECT_EQ(FileBytes(result.DamagedCopy), bytes);
+    const QString text = JetRepairText(result);
+    EXPECT_FALSE(text.contains(QStringLiteral("Všechny řádky"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("které tabulka nemá: tyto řádky jsou v ní pod jiným číslem, nebo chybějí. "
+                                             "Čísla jsou v logu (tabulka: počet řádků):\r\nLog: 1")))
+        << text.toStdString();
+    EXPECT_EQ(log.lines.filter(QStringLiteral("index tabulky Log uvádí čísla řádků, které tabulka nemá (Id): %1").arg(gone)).size(),
+              1)
+        << log.lines.join(u'\n').toStdString();
+    QMap<qint64, QString> expected = s_rows.at(QStringLiteral("Log"));
+    expected.remove(gone);
+    EXPECT_EQ(RowsMissing(expected, TableRows(file, QStringLiteral("Log"))), QString());
+}
+
 TEST_F(UnseenDamageRepair, ASoundFileIsOnlyCompacted)
 {
     QTemporaryDir dir;
