@@ -1,7 +1,9 @@
 // What the start does with the product database's file and the files beside
-// it after an unclean end, as the user meets it: a sound file is only
-// compacted, a journal a killed instance left is settled by the engine, and
-// a link at the database's name stays a link to the data it names.
+// it, as the user meets it: after an unclean end a sound file is only
+// compacted and a journal a killed instance left is settled by the engine; a
+// link at the database's name stays a link to the data it names; and with no
+// database at the name, a file beside it that holds the data comes back,
+// while files without a row are set aside only on one question.
 
 #include "StartFixture.h"
 
