@@ -46,6 +46,9 @@ struct LocalIndexDisagreement {
     QString index;
     QString table;
     QList<qint64> rowids;
+    // The ids the index names that no row of the table has: a row written
+    // under one of them is not there under it (its id changed, or it is gone).
+    QList<qint64> missing;
     bool compared = true;
 };
 

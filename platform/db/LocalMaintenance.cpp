@@ -6,6 +6,7 @@
 #include "ScopeGuard.h"
 #include "SqliteConnection.h"
 #include "SqliteError.h"
+#include "SqlitePageReader.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -62,6 +63,23 @@ QStringList quickCheck(SqliteConnection &db)
         if (e.kind() == SqliteErrorKind::Locked) throw;
     }
     return problems;
+}
+
+// A journal the engine found nothing to roll back from (a transaction
+// killed before any page of it reached the file, or an empty one) is removed
+// the engine's own way: a change of journal mode deletes it under the file's
+// write lock, which a live transaction holds. Nothing of the file changes;
+// a journal that stays belongs to another connection's transaction.
+void settleJournal(SqliteConnection &db)
+{
+    const QString journal = db.fileName() + QLatin1String("-journal");
+    if (!QFileInfo::exists(journal)) return;
+    try {
+        db.executeNative(QStringLiteral("PRAGMA journal_mode = PERSIST"));
+        db.executeNative(QStringLiteral("PRAGMA journal_mode = DELETE"));
+    } catch (const ESqliteError &e) {
+        if (e.kind() == SqliteErrorKind::Locked) throw;
+    }
 }
 
 // The full check's findings.
@@ -139,6 +157,33 @@ LocalIntegrity CheckLocalDatabaseIntegrity(const QString &file)
     }
 }
 
+qint64 LocalRowsReadable(const QString &file)
+{
+    const QFileInfo info(file);
+    if (!info.isFile() || info.isSymLink()) return 0;
+    SqlitePageReader reader;
+    QString error;
+    if (!reader.open(file, &error)) return 0;
+    // The schema's tree holds the tables' definitions, no rows of them.
+    std::vector<bool> schema(size_t(reader.pageCount()) + 1, false);
+    reader.tableTree(1, schema);
+    const auto isSchemaEntry = [](const SqliteFileRecord &r) {
+        static const QByteArrayList kTypes{"table", "index", "view", "trigger"};
+        return r.size() == 5 && r[0].type == SqliteFileValue::Text && kTypes.contains(r[0].bytes);
+    };
+    qint64 rows = 0;
+    SqliteFileRecord record;
+    for (quint32 page = 2; page <= reader.pageCount(); ++page) {
+        if (reader.kind(page) != SqlitePageKind::TableLeaf || schema[page] || reader.isFree(page)) continue;
+        for (int i = 0; i < reader.cellCount(page); ++i) {
+            qint64 rowid = 0;
+            const SqliteCellRead read = reader.tableCell(page, i, &rowid, &record);
+            rows += (read == SqliteCellRead::Read || read == SqliteCellRead::ReadOverZeros) && !isSchemaEntry(record);
+        }
+    }
+    return rows;
+}
+
 bool LocalDatabaseSoundAsItStands(const QString &file)
 {
     // Only a regular file is opened: a pipe or device at the name would block or never end.
@@ -182,6 +227,7 @@ LocalCompactResult CompactLocalDatabase(const QString &source, const QString &ta
             // Opened for writing, so that the journal of an interrupted transaction is rolled back first.
             SqliteConnection src;
             src.open({source});
+            settleJournal(src);
             sound = quickCheck(src).isEmpty();
             if (sound) src.executeNative(QStringLiteral("VACUUM INTO ") + quotedText(target));
         } catch (const ESqliteError &e) {

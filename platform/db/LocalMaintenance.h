@@ -38,6 +38,12 @@ LocalIntegrity CheckLocalDatabaseIntegrity(const QString &file);
 // False for anything else, a file that cannot be opened included.
 bool LocalDatabaseSoundAsItStands(const QString &file);
 
+// How many rows a repair of a closed file can get from it: the records of
+// its table leaves that read whole, the schema's own and free pages left
+// out, read from the file's pages whatever its first bytes say. 0 for a file
+// that shows no database, or that is no regular file.
+qint64 LocalRowsReadable(const QString &file);
+
 // Writes a compacted copy of `source` as `target`, which must not exist.
 // The copy must pass the full check: an index that disagrees with its table
 // is rebuilt (named in the result, with the rows where it disagreed). What

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <climits>
 #include <optional>
 
 #include <cerrno>
@@ -241,24 +242,62 @@ bool notLater(const timespec &a, const timespec &b)
     return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec <= b.tv_nsec);
 }
 
-// The damaged originals kept beside `file`, their accounts and journals left out, the latest kept first.
-QStringList keptOriginals(const QString &file)
+// Whether `file` is a regular file of its own name (never a link, a pipe or a device).
+bool regularFile(const QString &file)
+{
+    struct stat st {};
+    return ::lstat(nativeName(file).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool symbolicLink(const QString &file)
+{
+    struct stat st {};
+    return ::lstat(nativeName(file).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool journalName(const QString &name)
+{
+    return std::any_of(std::begin(kJournals), std::end(kJournals),
+                       [&name](const char *suffix) { return name.endsWith(QLatin1String(suffix)); });
+}
+
+// The files beside `file` of a dated kind ("poskozena", "prerusena"), their
+// accounts and journals left out, regular files only, the latest first.
+QStringList datedFiles(const QString &file, const QString &kind)
 {
     const QFileInfo info(file);
-    const QString prefix = info.fileName() + QStringLiteral(".poskozena-");
-    QList<std::pair<timespec, QString>> kept;
-    for (const QFileInfo &f : info.dir().entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
-        const QString rest = f.fileName().mid(prefix.size());
-        if (!f.fileName().startsWith(prefix) || rest.contains(u'.')) continue;
-        if (std::any_of(std::begin(kJournals), std::end(kJournals),
-                        [&rest](const char *suffix) { return rest.endsWith(QLatin1String(suffix)); }))
-            continue;
-        if (const auto at = changedAt(f.filePath())) kept.append({*at, f.filePath()});
+    const QString prefix = info.fileName() + u'.' + kind + u'-';
+    QList<std::pair<timespec, QString>> found;
+    for (const QString &name : info.dir().entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QString rest = name.mid(prefix.size());
+        if (!name.startsWith(prefix) || rest.contains(u'.') || journalName(rest)) continue;
+        const QString path = info.dir().filePath(name);
+        if (!regularFile(path)) continue;
+        if (const auto at = changedAt(path)) found.append({*at, path});
     }
-    std::sort(kept.begin(), kept.end(), [](const auto &a, const auto &b) { return !notLater(a.first, b.first); });
+    std::sort(found.begin(), found.end(), [](const auto &a, const auto &b) { return !notLater(a.first, b.first); });
     QStringList names;
-    for (const auto &k : kept) names << k.second;
+    for (const auto &f : found) names << f.second;
     return names;
+}
+
+// The damaged originals kept beside `file`, the latest kept first.
+QStringList keptOriginals(const QString &file) { return datedFiles(file, QStringLiteral("poskozena")); }
+
+// Whether a name in the folder of `file` is one the start reads or moves:
+// an interrupted run's copies, an older run's .tmp, a kept original with its
+// account, a file set aside, and the journals of each.
+bool startsOwnName(const QString &file, QString name)
+{
+    const QString base = QFileInfo(file).fileName() + u'.';
+    if (!name.startsWith(base)) return false;
+    name = name.mid(base.size());
+    for (const char *suffix : kJournals)
+        if (name.endsWith(QLatin1String(suffix))) name.chop(qsizetype(std::strlen(suffix)));
+    if (name == u"kopie-neuplna" || name == u"kopie-hotova" || name == u"tmp") return true;
+    if (name.startsWith(QLatin1String("poskozena-")) && name.endsWith(kUnshownAccount)) name.chop(kUnshownAccount.size());
+    return (name.startsWith(QLatin1String("poskozena-")) || name.startsWith(QLatin1String("prerusena-"))) &&
+           !name.contains(u'.');
 }
 
 // The original a repair kept after `complete` was finished: that run moved the
@@ -280,9 +319,23 @@ LocalMaintenanceRecovery RecoverLocalMaintenance(const QString &file)
     const QString incomplete = LocalIncompleteCopyName(file);
     const QString complete = LocalCompleteCopyName(file);
     const QString older = LocalOlderTemporaryName(file);
+
+    // A link at one of the start's names is never read nor moved to the
+    // database's name: it may lead anywhere. It goes aside, itself renamed.
+    const QFileInfo info(file);
+    for (const QString &name : info.dir().entryList(QDir::AllEntries | QDir::Hidden | QDir::System)) {
+        const QString path = info.dir().filePath(name);
+        if (!startsOwnName(file, name) || !symbolicLink(path)) continue;
+        const QString target = QFile::symLinkTarget(path);
+        const QString keptAs = LocalDatedName(file, QStringLiteral("odkaz"));
+        renameNew(path, keptAs);
+        syncFolderOf(file);
+        r.notDatabases << LocalTraceSetAside{path, keptAs, LocalTraceFault::Link, target};
+    }
+
     const auto noDatabase = [&file] { return !present(file) || (emptyFile(file) && !hasJournal(file)); };
     if (!present(incomplete) && !present(complete) && !present(older) &&
-        (!noDatabase() || keptOriginals(file).isEmpty()))
+        (!noDatabase() || (keptOriginals(file).isEmpty() && datedFiles(file, QStringLiteral("prerusena")).isEmpty())))
         return r;
 
     const auto clearEmptyPlace = [&file] {
@@ -306,6 +359,13 @@ LocalMaintenanceRecovery RecoverLocalMaintenance(const QString &file)
         if (!LocalDatabaseSoundAsItStands(trace)) return LocalTraceFault::Damaged;
         return std::nullopt;
     };
+    // A trace no database may stand beside unless it is one: it may still
+    // hold the data where none stands at the name, whatever its first bytes say.
+    const auto mayHoldData = [](const QString &trace, LocalTraceFault fault) {
+        return (fault == LocalTraceFault::NotDatabase || fault == LocalTraceFault::Damaged) && regularFile(trace);
+    };
+    // The traces of a run's names left for the choice below, with their faults.
+    QList<std::pair<QString, LocalTraceFault>> unfitTraces;
 
     if (present(complete)) {
         clearEmptyPlace();
@@ -315,11 +375,12 @@ LocalMaintenanceRecovery RecoverLocalMaintenance(const QString &file)
         const auto placeChanged = changedAt(file);
         if (!present(file) || !runKept.isEmpty()) {
             // The run had kept its original already: the copy finishes it, or
-            // the kept original comes back below to be repaired again. What
-            // stands at the name came after the run, and is kept aside.
+            // the original or the copy comes back below to be repaired again.
+            // What stands at the name came after the run, and is kept aside.
             if (fault) {
-                keepAside(complete, QStringLiteral("kopie-hotova"), *fault);
                 if (!runKept.isEmpty()) setAsideAtName();
+                if (mayHoldData(complete, *fault)) unfitTraces.append({complete, *fault});
+                else keepAside(complete, QStringLiteral("kopie-hotova"), *fault);
             } else {
                 if (present(file)) setAsideAtName();
                 moveDatabase(complete, file);
@@ -328,14 +389,16 @@ LocalMaintenanceRecovery RecoverLocalMaintenance(const QString &file)
         } else if (copyChanged && placeChanged && notLater(*placeChanged, *copyChanged)) {
             // The original never left, and has not changed since its copy was
             // finished: the copy is one more copy of it. So is an account
-            // written for it after the copy, whose original was never kept.
-            removeWithJournals(complete);
-            r.removed << complete;
+            // written for it after the copy, whose original was never kept:
+            // removed first, while the copy still tells which it is.
             for (const QString &kept : LocalUnshownRepairAccounts(file)) {
                 const QString account = LocalUnshownRepairAccountName(kept);
                 const auto written = changedAt(account);
                 if (!present(kept) && written && notLater(*copyChanged, *written)) removeFile(account);
             }
+            syncFolderOf(file);
+            removeWithJournals(complete);
+            r.removed << complete;
         } else {
             // The file at the name changed after the copy was finished: it
             // stays in use, and the copy, which it may no longer match, is kept.
@@ -355,31 +418,59 @@ LocalMaintenanceRecovery RecoverLocalMaintenance(const QString &file)
             if (present(file)) setAsideAtName();
             moveDatabase(older, file);
             r.restored = true;
+        } else if (!present(file) && fault && mayHoldData(older, *fault)) {
+            unfitTraces.append({older, *fault});
         } else {
             keepAside(older, QStringLiteral("tmp"), fault ? *fault : LocalTraceFault::Damaged);
         }
     }
-    // No database, but the original a repair kept: it is the database again,
-    // to be repaired anew, rather than a new and empty one. The one whose
-    // account the user has not seen first, else the one kept last.
+    // No database: of the files that may hold its data, the one the most
+    // rows read from comes back to be repaired, rather than a new and empty
+    // database. On a tie a run's copy goes first, then an older run's
+    // original, the kept originals (whose account the user has not seen
+    // first, else the latest) and the files set aside (the latest first).
     if (noDatabase()) {
-        QStringList candidates = keptOriginals(file);
+        QList<std::pair<QString, LocalTraceKind>> candidates;
+        for (const auto &[trace, fault] : unfitTraces)
+            candidates.append({trace, trace == complete ? LocalTraceKind::CompleteCopy : LocalTraceKind::OlderTemporary});
+        QStringList kept = keptOriginals(file);
         const QStringList unshown = LocalUnshownRepairAccounts(file);
-        std::stable_partition(candidates.begin(), candidates.end(),
-                              [&unshown](const QString &kept) { return unshown.contains(kept); });
-        candidates.removeIf([](const QString &kept) { return traceFault(kept).has_value(); });
-        if (!candidates.isEmpty()) {
+        std::stable_partition(kept.begin(), kept.end(), [&unshown](const QString &k) { return unshown.contains(k); });
+        for (const QString &k : kept) candidates.append({k, LocalTraceKind::KeptOriginal});
+        // What was set aside from the name just now came after the run that kept its original.
+        for (const QString &f : datedFiles(file, QStringLiteral("prerusena")))
+            if (r.setAside.isEmpty() || QFileInfo(f).absoluteFilePath() != QFileInfo(r.setAside).absoluteFilePath())
+                candidates.append({f, LocalTraceKind::SetAside});
+        qsizetype best = -1;
+        qint64 bestRows = 0;
+        for (qsizetype i = 0; i < candidates.size(); ++i)
+            if (const qint64 rows = LocalRowsReadable(candidates[i].first); rows > bestRows) best = i, bestRows = rows;
+        if (best < 0) {
+            for (const auto &c : candidates) r.withoutRows << c.first;
+        } else {
             clearEmptyPlace();
+            const auto &[chosen, kind] = candidates[best];
             // Its repair runs again and writes its own account. Removed first:
             // an account must never outlive its original's move to the name,
             // where it would claim the original lost; the original without it
             // is still found here.
-            removeFile(LocalUnshownRepairAccountName(candidates.front()));
-            syncFolderOf(file);
-            moveDatabase(candidates.front(), file);
-            r.originalBack = candidates.front();
+            if (kind == LocalTraceKind::KeptOriginal) {
+                removeFile(LocalUnshownRepairAccountName(chosen));
+                syncFolderOf(file);
+            }
+            moveDatabase(chosen, file);
+            r.broughtBack = chosen;
+            r.broughtBackKind = kind;
+            for (qsizetype i = 0; i < candidates.size(); ++i)
+                if (i != best && (candidates[i].second == LocalTraceKind::KeptOriginal ||
+                                  candidates[i].second == LocalTraceKind::SetAside))
+                    r.othersLeft << candidates[i].first;
         }
     }
+    // A run's trace that did not come back never stays under the run's name.
+    for (const auto &[trace, fault] : unfitTraces)
+        if (trace != r.broughtBack && !r.withoutRows.contains(trace))
+            keepAside(trace, trace == complete ? QStringLiteral("kopie-hotova") : QStringLiteral("tmp"), fault);
     // Never used as it is: its original is in place, or under one of the other names.
     if (present(incomplete) && (present(file) || present(complete) || present(older))) {
         removeWithJournals(incomplete);
@@ -387,6 +478,38 @@ LocalMaintenanceRecovery RecoverLocalMaintenance(const QString &file)
     }
     syncFolderOf(file);
     return r;
+}
+
+QList<LocalTraceSetAside> SetAsideLocalTracesWithoutRows(const QString &file, const QStringList &withoutRows)
+{
+    QList<LocalTraceSetAside> moved;
+    for (const QString &trace : withoutRows) {
+        QString kind;
+        if (trace == LocalCompleteCopyName(file)) kind = QStringLiteral("kopie-hotova");
+        else if (trace == LocalOlderTemporaryName(file)) kind = QStringLiteral("tmp");
+        if (kind.isEmpty() || !present(trace)) continue;
+        const QString keptAs = LocalDatedName(file, kind);
+        moveDatabase(trace, keptAs, JournalsAtTarget::Refuse);
+        moved << LocalTraceSetAside{trace, keptAs, LocalTraceFault::NotDatabase};
+    }
+    return moved;
+}
+
+QString LocalDatabaseBehindLinks(const QString &file)
+{
+    // As the kernel does: a chain of more links than this is a loop.
+    constexpr int kMostLinks = 40;
+    QString at = file;
+    for (int i = 0; i < kMostLinks; ++i) {
+        if (!symbolicLink(at)) return at;
+        QByteArray target(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(nativeName(at).constData(), target.data(), size_t(target.size()));
+        if (n <= 0) failStep(QStringLiteral("The link \"%1\" cannot be read").arg(at));
+        target.truncate(n);
+        const QString next = QFile::decodeName(target);
+        at = QDir::cleanPath(QDir::isAbsolutePath(next) ? next : QFileInfo(at).absolutePath() + u'/' + next);
+    }
+    failStep(QStringLiteral("The links at \"%1\" lead round in a loop").arg(file), ELOOP);
 }
 
 void CompleteLocalCopy(const QString &original, const QString &incomplete, const QString &complete)

@@ -54,15 +54,26 @@ void MarkLocalRepairAccountShown(const QString &kept);
 bool LocalMaintenanceInterrupted(const QString &file);
 
 // Why a trace was not taken for the database: no database at all, one that
-// fails the full check (cut or damaged), or a copy the database at the name
-// changed after.
-enum class LocalTraceFault { Empty, Unreadable, NotDatabase, Damaged, Outdated };
+// fails the full check (cut or damaged), a copy the database at the name
+// changed after, or a symbolic link (never followed, never moved to the
+// database's name: it may lead to another company's data).
+enum class LocalTraceFault { Empty, Unreadable, NotDatabase, Damaged, Outdated, Link };
 
 // A trace of an interrupted run that is no database, moved to a name of its own.
 struct LocalTraceSetAside {
     QString trace;  // the name it was found under
-    QString keptAs; // "<file>.tmp-<date>", "<file>.kopie-hotova-<date>"
+    QString keptAs; // "<file>.tmp-<date>", "<file>.kopie-hotova-<date>", "<file>.odkaz-<date>"
     LocalTraceFault fault = LocalTraceFault::NotDatabase;
+    QString linkTarget; // where a link led
+};
+
+// The names beside a database under which a file may hold its data: the
+// ones the start itself gives.
+enum class LocalTraceKind {
+    KeptOriginal,   // "<file>.poskozena-<date>", the original a repair kept
+    CompleteCopy,   // "<file>.kopie-hotova"
+    OlderTemporary, // "<file>.tmp"
+    SetAside,       // "<file>.prerusena-<date>", what stood at the name after an interrupted repair
 };
 
 // What the recovery found and did.
@@ -83,13 +94,22 @@ struct LocalMaintenanceRecovery {
     // they never replace the database, and are kept under names of their own.
     QList<LocalTraceSetAside> notDatabases;
     // No database stood at the name (the run's complete copy was missing or
-    // unfit): the original a repair kept under this name is the database
-    // again, to be repaired anew.
-    QString originalBack;
+    // unfit): of the files beside it that may hold its data, the one the
+    // most rows read from is the database again, to be repaired anew. The
+    // name it lay under, and what it was.
+    QString broughtBack;
+    LocalTraceKind broughtBackKind = LocalTraceKind::KeptOriginal;
+    // The others, where fewer rows read: kept originals and files set aside
+    // stay as they are; traces at a run's names are in `notDatabases`.
+    QStringList othersLeft;
+    // No database stood at the name, and none of the files that may hold its
+    // data holds a row that reads: nothing was moved. The start asks, as for
+    // an empty database, before it begins with a new one.
+    QStringList withoutRows;
     bool anything() const
     {
         return !removed.isEmpty() || finished || restored || !setAside.isEmpty() || !notDatabases.isEmpty() ||
-               !originalBack.isEmpty();
+               !broughtBack.isEmpty() || !withoutRows.isEmpty();
     }
 };
 
@@ -98,9 +118,27 @@ struct LocalMaintenanceRecovery {
 // again; removes only copies whose original is in place and unchanged since,
 // and empty files. A trace takes the database's place only when it passes the
 // full check; a damaged original of an older run only when nothing sound
-// stands at the name. Where no database stands at the name, a kept original
-// comes back. Raises EDbError when a rename fails; what was there stays.
+// stands at the name. Where no database stands at the name, a file at one of
+// the start's own names (a kept original, a complete or cut copy, an older
+// .tmp, a file set aside) is the database's whatever its first bytes say:
+// the one the most rows read from comes back, to be repaired. Only regular
+// files are taken: a symbolic link at any of these names (or their
+// journals', or an account's) is set aside and named. Raises EDbError when a
+// rename fails; what was there stays.
 LocalMaintenanceRecovery RecoverLocalMaintenance(const QString &file);
+
+// Moves the traces of `withoutRows` out of the way of a new database: those
+// at an interrupted run's names (.kopie-hotova, .tmp) go to dated names of
+// their own; kept originals and files set aside stay. Each moved trace is
+// returned as set aside. Raises EDbError when a rename fails.
+QList<LocalTraceSetAside> SetAsideLocalTracesWithoutRows(const QString &file, const QStringList &withoutRows);
+
+// The file a database's name stands for: the name itself, or where the
+// symbolic links at it lead (a file that need not exist: an interrupted run
+// may have moved it aside). A run works beside that file, so that a link at
+// the database's name stays a link to it. Raises EDbError where the links
+// go round in a loop.
+QString LocalDatabaseBehindLinks(const QString &file);
 
 // Step 2: the finished copy `incomplete` of `original` gets the original's
 // mode (and group, where the process may set it), is synced and renamed to

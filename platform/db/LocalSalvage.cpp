@@ -106,9 +106,13 @@ SalvageFindings pagesTheCheckNames(sqlite3 *db)
     bool found = false;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         found = true;
-        const QString finding = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-        if (finding.contains(QLatin1String("never used"))) continue;
-        for (auto it = pageNumber.globalMatch(finding); it.hasNext();) pages.insert(it.next().captured(1).toUInt());
+        // The b-tree findings come as one row, a line each: only the lines
+        // of unused pages are left out, never the row.
+        const QString row = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        for (const QStringView finding : QStringView(row).split(u'\n')) {
+            if (finding.contains(QLatin1String("never used"))) continue;
+            for (auto it = pageNumber.globalMatch(finding); it.hasNext();) pages.insert(it.next().captured(1).toUInt());
+        }
     }
     sqlite3_finalize(st);
     if (rc != SQLITE_DONE && !found) return std::nullopt;

@@ -2,42 +2,35 @@
 
 #include "SqliteConnection.h"
 #include "SqliteError.h"
-#include "SqlitePageReader.h"
 
-#include <QFile>
 #include <QHash>
 #include <QStringList>
 #include <algorithm>
 #include <cstring>
 #include <sqlite3.h>
-#include <vector>
 
 // The engine's checks read every page's structure and every index against
-// its table, but never a value: a text holding NUL characters or a record
-// whose last overflow page came back as zeros passes them. Both are looked
-// for in the compacted copy: a text by SQL, an overflow chain only where the
-// copy has a page of nothing but zeros. A copy made by the engine has no
-// such page (no free pages, every b-tree page has its header, every
-// overflow page but a chain's last a pointer on), so the file's pages are
-// read (SqlitePageReader, as the salvage reads them) only where one is found.
+// its table, but never a value: a text holding NUL characters passes them,
+// and so does an index entry whose row changed its id within its page's
+// order where the index still holds the old one. Both are looked for in the
+// compacted copy by SQL. A record whose overflow chain ends in a page of
+// zeros is no such finding on its own: a blob may end in zeros as written
+// (a bitmap's black band, a zero-filled attachment), and a text that does
+// not shows them as NUL characters.
 
 namespace {
 
 QString unseenName(const QString &name) { return u'"' + QString(name).replace(u'"', QLatin1String("\"\"")) + u'"'; }
 QString unseenText(const QString &text) { return u'\'' + QString(text).replace(u'\'', QLatin1String("''")) + u'\''; }
 
-struct UnseenTable {
-    QString name;
-    quint32 root = 0;
-};
-
-QList<UnseenTable> userTables(SqliteConnection &db)
+// The program's tables, in the order of the file.
+QStringList userTables(SqliteConnection &db)
 {
-    QList<UnseenTable> tables;
+    QStringList tables;
     SqliteCursor cur = db.queryNative(QStringLiteral(
-        "SELECT name, rootpage FROM sqlite_schema WHERE type = 'table' AND rootpage > 0 "
+        "SELECT name FROM sqlite_schema WHERE type = 'table' AND rootpage > 0 "
         "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"));
-    while (cur.next()) tables.append({cur.value(0).toString(), quint32(cur.value(1).toLongLong())});
+    while (cur.next()) tables << cur.value(0).toString();
     return tables;
 }
 
@@ -95,45 +88,6 @@ QList<qint64> rowsWithNul(SqliteConnection &db, const QString &table)
     return rows;
 }
 
-// Whether a page of the file past the first holds nothing but zeros.
-bool hasZeroPage(const QString &file)
-{
-    const qsizetype pageSize = SqlitePageReader::headerLayout(file).pageSize;
-    QFile f(file);
-    if (pageSize <= 0 || !f.open(QIODevice::ReadOnly)) return false;
-    const qint64 size = f.size();
-    QByteArray copy;
-    const uchar *data = size > 0 ? f.map(0, size) : nullptr;
-    if (!data) {
-        copy = f.readAll();
-        data = reinterpret_cast<const uchar *>(copy.constData());
-    }
-    const std::vector<uchar> zeros(size_t(pageSize), 0);
-    for (qint64 at = pageSize; at + pageSize <= size; at += pageSize)
-        // Most pages differ in their first bytes, so the comparison ends at once.
-        if (data[at] == 0 && std::memcmp(data + at, zeros.data(), size_t(pageSize)) == 0) return true;
-    return false;
-}
-
-// The rows of each table whose record reads over an overflow page of zeros.
-QHash<QString, QList<qint64>> rowsOverZeros(const QString &file, const QList<UnseenTable> &tables)
-{
-    QHash<QString, QList<qint64>> found;
-    SqlitePageReader reader;
-    QString error;
-    if (!reader.open(file, &error)) throw ESqliteError(error, SQLITE_NOTADB);
-    std::vector<bool> reached(size_t(reader.pageCount()) + 1, false);
-    SqliteFileRecord record;
-    for (const UnseenTable &t : tables) {
-        const SqliteTableTree tree = reader.tableTree(t.root, reached);
-        for (const quint32 leaf : tree.leaves)
-            for (int i = 0; i < reader.cellCount(leaf); ++i)
-                if (qint64 rowid = 0; reader.tableCell(leaf, i, &rowid, &record) == SqliteCellRead::ReadOverZeros)
-                    found[t.name] << rowid;
-    }
-    return found;
-}
-
 } // namespace
 
 LocalIndexDisagreement IndexDisagreement(SqliteConnection &db, const QString &index)
@@ -174,6 +128,13 @@ LocalIndexDisagreement IndexDisagreement(SqliteConnection &db, const QString &in
                        "EXCEPT SELECT rowid, %1 FROM %2 INDEXED BY %3) ORDER BY r")
             .arg(cols, t, unseenName(index)));
     while (rows.next()) result.rowids << rows.value(0).toLongLong();
+    // The ids the index names that the table does not have: the index's
+    // own (a covering scan), beside the table's.
+    SqliteCursor missing = db.queryNative(
+        QStringLiteral("SELECT DISTINCT r FROM (SELECT rowid AS r FROM %1 INDEXED BY %2 "
+                       "EXCEPT SELECT rowid FROM %1 NOT INDEXED) ORDER BY r")
+            .arg(t, unseenName(index)));
+    while (missing.next()) result.missing << missing.value(0).toLongLong();
     return result;
 }
 
@@ -184,27 +145,23 @@ QList<LocalTableSalvage> FindUnseenDamage(const QString &file, const QList<Local
     db.open({file, true});
     sqlite3_create_function_v2(db.handle(), "unseen_has_nul", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                unseenHasNul, nullptr, nullptr, nullptr);
-    const QList<UnseenTable> tables = userTables(db);
+    const QStringList tables = userTables(db);
     QHash<QString, QList<qint64>> doubtful;
-    for (const UnseenTable &t : tables)
-        if (QList<qint64> rows = rowsWithNul(db, t.name); !rows.isEmpty()) doubtful[t.name] << rows;
-    if (hasZeroPage(file)) {
-        const QHash<QString, QList<qint64>> zeros = rowsOverZeros(file, tables);
-        for (auto it = zeros.cbegin(); it != zeros.cend(); ++it) doubtful[it.key()] << it.value();
-    }
+    for (const QString &t : tables)
+        if (QList<qint64> rows = rowsWithNul(db, t); !rows.isEmpty()) doubtful[t] << rows;
     for (const LocalIndexDisagreement &d : disagreements)
-        for (const UnseenTable &t : tables)
-            if (t.name.compare(d.table, Qt::CaseInsensitive) == 0) doubtful[t.name] << d.rowids;
+        for (const QString &t : tables)
+            if (t.compare(d.table, Qt::CaseInsensitive) == 0) doubtful[t] << d.rowids;
     // In the order of the file, as a salvage's account.
-    for (const UnseenTable &t : tables) {
-        QList<qint64> ids = doubtful.value(t.name);
+    for (const QString &t : tables) {
+        QList<qint64> ids = doubtful.value(t);
         if (ids.isEmpty()) continue;
         std::sort(ids.begin(), ids.end());
         ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
         LocalTableSalvage account;
-        account.table = t.name;
+        account.table = t;
         account.doubtful = ids;
-        SqliteCursor count = db.queryNative(QStringLiteral("SELECT count(*) FROM %1").arg(unseenName(t.name)));
+        SqliteCursor count = db.queryNative(QStringLiteral("SELECT count(*) FROM %1").arg(unseenName(t)));
         account.rowsKept = count.next() ? count.value(0).toLongLong() : 0;
         result.append(account);
     }

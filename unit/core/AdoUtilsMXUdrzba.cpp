@@ -24,8 +24,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QSet>
 #include <QSysInfo>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 
@@ -271,6 +274,28 @@ QString withDetail(const QString &text, const Exception &e)
     return text + QStringLiteral("\r\n\r\n") + e.message();
 }
 
+// The ids an index named that its table has no row of, by table: rows not
+// there under the id they were written with.
+QMap<QString, QList<qint64>> idsWithoutRows(const TJetRepairResult &repair)
+{
+    QMap<QString, QList<qint64>> missing;
+    for (const LocalIndexDisagreement &d : repair.Compact.indexDisagreements) {
+        QList<qint64> &ids = missing[d.table];
+        for (const qint64 id : d.missing)
+            if (!ids.contains(id)) ids << id;
+        if (ids.isEmpty()) missing.remove(d.table);
+    }
+    for (QList<qint64> &ids : missing) std::sort(ids.begin(), ids.end());
+    return missing;
+}
+
+QString idList(const QList<qint64> &ids)
+{
+    QStringList text;
+    for (const qint64 id : ids) text << QString::number(id);
+    return text.join(QStringLiteral(", "));
+}
+
 // The kept original a finished run left: the one renamed last.
 QString lastKeptOriginal(const QString &file)
 {
@@ -381,6 +406,7 @@ QString traceFaultText(LocalTraceFault fault)
     case LocalTraceFault::NotDatabase: return QStringLiteral("není to soubor databáze");
     case LocalTraceFault::Damaged: return QStringLiteral("je zkrácený nebo poškozený");
     case LocalTraceFault::Outdated: return QStringLiteral("databáze se od jeho vzniku změnila");
+    case LocalTraceFault::Link: return QStringLiteral("je to symbolický odkaz");
     }
     return {};
 }
@@ -399,11 +425,48 @@ QString traceSetAsideText(const QString &file, const LocalTraceSetAside &t)
         return Format(QStringLiteral("Vedle databáze %s ležel soubor %s, který zanechala přerušená údržba databáze. "
                                      "Nepoužije se, protože %s; zůstal beze změny uložen jako %s."),
                       {file, t.trace, why, t.keptAs});
+    case LocalTraceFault::Link:
+        return Format(QStringLiteral("Vedle databáze %s ležel pod jménem %s, které dává údržba databáze, symbolický "
+                                     "odkaz na %s. Program odkazy pod jmény svých souborů nesleduje a nikdy je "
+                                     "nepoužije místo databáze; odkaz zůstal beze změny uložen jako %s."),
+                      {file, t.trace, t.linkTarget, t.keptAs});
     default:
         return Format(QStringLiteral("Vedle databáze %s ležel soubor %s, který zanechala přerušená údržba databáze. "
                                      "Databází ale není (%s), proto se nepoužije; zůstal beze změny uložen jako %s."),
                       {file, t.trace, why, t.keptAs});
     }
+}
+
+// The sentence naming the file that came back to the database's name, and the others that may hold its data.
+QString broughtBackText(const QString &file, const LocalMaintenanceRecovery &r)
+{
+    QString back;
+    switch (r.broughtBackKind) {
+    // The repair that follows names the kept original again, and shows what it lost.
+    case LocalTraceKind::KeptOriginal:
+        back = QStringLiteral("Databáze %1 chyběla a její úplná opravená kopie není k dispozici; poškozený původní "
+                              "soubor databáze %2 je opět na jejím místě a program ho opraví znovu.");
+        break;
+    case LocalTraceKind::CompleteCopy:
+        back = QStringLiteral("Databáze %1 chyběla. Na její místo se vrátila její kopie %2, kterou zanechala "
+                              "přerušená oprava databáze; program ji nyní zkontroluje a poškozenou opraví.");
+        break;
+    case LocalTraceKind::OlderTemporary:
+        back = QStringLiteral("Databáze %1 chyběla. Na její místo se vrátil původní soubor databáze %2, který "
+                              "zanechala přerušená údržba databáze; program ho nyní zkontroluje a poškozený opraví.");
+        break;
+    case LocalTraceKind::SetAside:
+        back = QStringLiteral("Databáze %1 chyběla. Na její místo se vrátil soubor %2, který program dříve odložil, "
+                              "protože mohl obsahovat novější data; program ho nyní zkontroluje a poškozený opraví.");
+        break;
+    }
+    back = back.arg(file, r.broughtBack);
+    if (!r.othersLeft.isEmpty())
+        back += QStringLiteral(" ") +
+                Format(QStringLiteral("Další soubory, které mohou obsahovat data databáze, ale přečte se z nich méně "
+                                      "řádků, zůstaly beze změny: %s."),
+                       {r.othersLeft.join(QStringLiteral(", "))});
+    return back;
 }
 
 // Whether a database's name holds something other than a regular file (a
@@ -479,7 +542,22 @@ TJetRepairResult RepairJetDatabase(const QString &FileName, const LocalSalvageOp
 
 TJetRepairResult CompactJetDatabase(const QString &FileName, const LocalSalvageOptions &Options, TLogMX *Log)
 {
-    const QString file = ToInternalPath(FileName);
+    const QString name = ToInternalPath(FileName);
+    // A link at the name stays a link: the copy is made beside the file it
+    // leads to and put in that file's place, on that file's disk.
+    QString file;
+    try {
+        file = LocalDatabaseBehindLinks(name);
+    } catch (const Exception &) {
+        throw Exception(Format(QStringLiteral("Na místě databáze %s je symbolický odkaz, který nevede k žádnému souboru "
+                                              "(odkazy tvoří smyčku); program databázi neopraví."),
+                               {name}));
+    }
+    if (file != name && !QFileInfo(QFileInfo(file).absolutePath()).isWritable())
+        throw Exception(Format(QStringLiteral("Databáze %s je symbolický odkaz na soubor %s. Do složky %s nelze "
+                                              "zapisovat, proto program vedle souboru nemůže vytvořit jeho opravenou "
+                                              "kopii; databáze zůstala, jak byla."),
+                               {name, file, QFileInfo(file).absolutePath()}));
     if (!Log && TLogMX::exists()) Log = &TLogMX::instance();
     FinishInterruptedJetMaintenance(file, Log);
     if (!QFileInfo::exists(file)) throw Exception(Format(QStringLiteral("Soubor neexistuje: %s"), {file}));
@@ -508,8 +586,9 @@ TJetRepairResult CompactJetDatabase(const QString &FileName, const LocalSalvageO
     CompleteLocalCopy(file, incomplete, complete);
     // The damaged original is what the rows that could not be read may still
     // be got from: it is kept, never deleted, and so is one in which rows
-    // were found whose values may not be what was written. A sound one is replaced.
-    if (result.Compact.salvaged || result.Compact.hasDoubtfulRows()) {
+    // were found whose values may not be what was written, or that an index
+    // names and the table no longer has. A sound one is replaced.
+    if (result.Compact.salvaged || result.Compact.hasDoubtfulRows() || !idsWithoutRows(result).isEmpty()) {
         result.DamagedCopy = LocalDatedName(file, QStringLiteral("poskozena"));
         // What was lost outlives a kill: beside the kept original before
         // anything moves; a start shows it when the run ends before it does.
@@ -525,23 +604,36 @@ TJetRepairResult CompactJetDatabase(const QString &FileName, const LocalSalvageO
     return result;
 }
 
-void FinishInterruptedJetMaintenance(const QString &FileName, TLogMX *Log)
+LocalMaintenanceRecovery FinishInterruptedJetMaintenance(const QString &FileName, TLogMX *Log)
 {
-    const QString file = ToInternalPath(FileName);
+    // Beside the file a link at the name leads to: that is where a run works.
+    // Links that lead round in a loop lead nowhere: the opening names them.
+    QString file = ToInternalPath(FileName);
+    try {
+        file = LocalDatabaseBehindLinks(file);
+    } catch (const Exception &) {
+    }
     const LocalMaintenanceRecovery r = RecoverLocalMaintenance(file);
-    if (!Log) return;
+    if (!Log) return r;
     // The accounts of repairs the user has not seen: shown as the repair shows them.
     const QStringList unshown = LocalUnshownRepairAccounts(file);
     for (const QString &removed : r.removed)
         Log->Write(lsInfo, Format(QStringLiteral("Odstraněna nepoužitá kopie databáze: %s"), {removed}), false);
     for (const LocalTraceSetAside &t : r.notDatabases) WriteLogShownWhole(Log, lsWarning, traceSetAsideText(file, t));
-    // The repair that follows names the kept original again, and shows what it lost.
-    if (!r.originalBack.isEmpty())
+    if (!r.withoutRows.isEmpty())
         Log->Write(lsWarning,
-                   Format(QStringLiteral("Databáze %s chyběla a její úplná opravená kopie není k dispozici; poškozený "
-                                         "původní soubor databáze %s je opět na jejím místě a program ho opraví znovu."),
-                          {file, r.originalBack}),
+                   Format(QStringLiteral("Databáze %s chybí a žádný ze souborů vedle ní, které mohou obsahovat její data, "
+                                         "neobsahuje čitelné řádky: %s."),
+                          {file, r.withoutRows.join(QStringLiteral(", "))}),
                    false);
+    if (!r.broughtBack.isEmpty()) {
+        const QString back = broughtBackText(file, r);
+        // A kept original alone is named by its repair's account.
+        if (r.broughtBackKind == LocalTraceKind::KeptOriginal && r.othersLeft.isEmpty())
+            Log->Write(lsWarning, back, false);
+        else
+            WriteLogShownWhole(Log, lsWarning, back);
+    }
     QString text;
     bool shown = false;
     // A file that stood at the name after a repair had kept its original.
@@ -599,6 +691,7 @@ void FinishInterruptedJetMaintenance(const QString &FileName, TLogMX *Log)
         else Log->Write(lsWarning, text, false);
     }
     for (const QString &kept : unshown) showUnshownAccount(Log, file, kept);
+    return r;
 }
 
 namespace {
@@ -652,18 +745,36 @@ QString JetRepairText(const TJetRepairResult &Repair)
         else if (!t.lostExact) count = Format(QStringLiteral("nejméně %s"), {count});
         lost << t.table + QStringLiteral(": ") + count;
     }
+    // An id an index names that no row has: the row is not there as it was written.
+    QStringList moved;
+    const QMap<QString, QList<qint64>> withoutRows = idsWithoutRows(Repair);
+    for (auto it = withoutRows.cbegin(); it != withoutRows.cend(); ++it)
+        moved << it.key() + QStringLiteral(": ") + QString::number(it.value().size());
     if (Repair.Compact.tablesMayBeMissing)
         text += QStringLiteral("\r\n\r\nČást seznamu tabulek databáze se nepodařilo přečíst: některé tabulky mohou "
                                "chybět celé.");
-    else if (lost.isEmpty())
+    else if (lost.isEmpty() && moved.isEmpty())
         text += QStringLiteral("\r\n\r\nVšechny řádky všech tabulek se podařilo přečíst.");
     if (!lost.isEmpty())
         text += QStringLiteral("\r\n\r\nŘádky, které se nepodařilo přečíst (tabulka: počet řádků):\r\n") +
                 lost.join(QStringLiteral("\r\n"));
+    if (!moved.isEmpty())
+        text += QStringLiteral("\r\n\r\nKontrola databáze po neočekávaném ukončení programu našla v indexu tabulky "
+                               "čísla (Id) řádků, které tabulka nemá: tyto řádky jsou v ní pod jiným číslem, nebo "
+                               "chybějí. Čísla jsou v logu (tabulka: počet řádků):\r\n") +
+                moved.join(QStringLiteral("\r\n"));
     QStringList doubtful;
     for (const LocalTableSalvage &t : Repair.Compact.tables)
         if (!t.doubtful.isEmpty()) doubtful << t.table + QStringLiteral(": ") + QString::number(t.doubtful.size());
     if (doubtful.isEmpty()) return text;
+    // A file the engine's checks passed: its doubtful rows are what the check
+    // after an unclean end found, on pages no check named.
+    if (!Repair.Compact.salvaged)
+        return text + QStringLiteral("\r\n\r\nŘádky, u nichž kontrola databáze po neočekávaném ukončení programu "
+                                     "zjistila text se znakem, který program nezapisuje, nebo jiné hodnoty, než uvádí "
+                                     "index tabulky; jejich hodnoty ověřte, čísla (Id) jsou v logu (tabulka: počet "
+                                     "řádků):\r\n") +
+               doubtful.join(QStringLiteral("\r\n"));
     return text + QStringLiteral("\r\n\r\nŘádky přečtené ze stránek, které kontrola označila za poškozené; jejich "
                                  "hodnoty ověřte, čísla (Id) jsou v logu (tabulka: počet řádků):\r\n") +
            doubtful.join(QStringLiteral("\r\n"));
@@ -691,11 +802,17 @@ QStringList JetRepairDoubtfulLines(const TJetRepairResult &Repair)
     QStringList lines;
     for (const LocalTableSalvage &t : Repair.Compact.tables) {
         if (t.doubtful.isEmpty()) continue;
-        QStringList ids;
-        for (const qint64 id : t.doubtful) ids << QString::number(id);
-        lines << Format(QStringLiteral("Oprava databáze: řádky tabulky %s přečtené z poškozených stránek (Id): %s"),
-                        {t.table, ids.join(QStringLiteral(", "))});
+        lines << Format(Repair.Compact.salvaged
+                            ? QStringLiteral("Oprava databáze: řádky tabulky %s přečtené z poškozených stránek (Id): %s")
+                            : QStringLiteral("Kontrola databáze po neočekávaném ukončení programu: řádky tabulky %s, "
+                                             "jejichž hodnoty nemusí odpovídat zapsaným (Id): %s"),
+                        {t.table, idList(t.doubtful)});
     }
+    const QMap<QString, QList<qint64>> withoutRows = idsWithoutRows(Repair);
+    for (auto it = withoutRows.cbegin(); it != withoutRows.cend(); ++it)
+        lines << Format(QStringLiteral("Kontrola databáze po neočekávaném ukončení programu: index tabulky %s uvádí "
+                                       "čísla řádků, které tabulka nemá (Id): %s"),
+                        {it.key(), idList(it.value())});
     return lines;
 }
 

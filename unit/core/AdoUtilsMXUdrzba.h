@@ -6,6 +6,7 @@
 // the log shrink).
 
 #include "LocalCompactResult.h"
+#include "LocalMaintenanceFiles.h"
 #include "LocalSalvage.h"
 #include "SysUtilsMX.h"
 #include "uClassMX.h"
@@ -101,20 +102,31 @@ TJetRepairResult RepairJetDatabase(const QString &FileName, const LocalSalvageOp
 // it shown by the next start. A run that was interrupted is finished or
 // undone first. On failure the original is in place and no copy is left.
 // A file of no bytes is left as it is: it holds no database to compact.
+// Where the name is a symbolic link, the run works beside the file it leads
+// to and puts the copy there, so the name stays a link to it; where the link
+// leads nowhere or its folder cannot be written, it stops with a Czech
+// message and changes nothing.
 TJetRepairResult CompactJetDatabase(const QString &FileName, const LocalSalvageOptions &Options = {},
                                     TLogMX *Log = nullptr);
 // Settles what an interrupted compact or repair left beside the file (of
-// this program or of an older version): the original, or the complete copy
-// whose original is already kept, is put under the file's name; nothing that
-// may hold data is deleted, and a trace that is no database never takes the
-// database's place. Logs what was done, and shows it when the user has a
-// file to know of; shows the account of a repair that the user has not seen
-// yet (its run was killed after it moved the original) as the repair itself
-// shows it. Log may be null: then nothing is shown.
-void FinishInterruptedJetMaintenance(const QString &FileName, TLogMX *Log);
+// this program or of an older version; beside the file a link at the name
+// leads to): the original, or the complete copy whose original is already
+// kept, is put under the file's name; where no database stands there, the
+// file at one of the start's names the most rows read from. Nothing that may
+// hold data is deleted, a link at a trace's name is set aside, and a trace
+// that is no database never takes the place of one. Logs what was done, and
+// shows it when the user has a file to know of; shows the account of a
+// repair that the user has not seen yet (its run was killed after it moved
+// the original) as the repair itself shows it. Log may be null: then nothing
+// is shown. Returns what was found and done: `withoutRows` lists the files
+// left as they were because none of them holds a row, for the start to ask
+// before it begins with a new database.
+LocalMaintenanceRecovery FinishInterruptedJetMaintenance(const QString &FileName, TLogMX *Log);
 // "Program dokončil úspěšně opravu databáze" and, after a salvage, where the
 // damaged original is kept, per table the rows that could not be read, and
-// per table the rows read from pages the check found damaged.
+// per table the rows read from pages the check found damaged; after the
+// check of a sound file (an unclean end), the rows that check found, in its
+// own words, and the ids an index names that the table no longer has.
 QString JetRepairText(const TJetRepairResult &Repair);
 // The log's lines of the ids of the doubtful rows, one per table.
 QStringList JetRepairDoubtfulLines(const TJetRepairResult &Repair);

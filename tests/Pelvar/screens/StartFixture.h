@@ -4,6 +4,8 @@
 // program wires them, dialogs scripted and the end of the program recorded
 // instead of done.
 
+#include "AdoDbMX.h"
+#include "AdoUtilsMX.h"
 #include "ControlsServices.h"
 #include "CoreServices.h"
 #include "LogMX.h"
@@ -78,6 +80,22 @@ struct StartFixture : ::testing::Test {
         QStringList texts;
         for (const DialogRequest &r : dialogs->requests()) texts << r.title + QStringLiteral(": ") + r.text;
         return texts.join(QLatin1Char('\n')).toStdString();
+    }
+    // A start that adds plants with texts long enough to fill several
+    // pages, written by the program in one transaction, and the end after it.
+    void addPlants(int count)
+    {
+        InitAplikace(nullptr);
+        ASSERT_NE(TabPvr(), nullptr) << otazky();
+        TAdoConnectionMX *db = TabPvr()->GetPripojeni().dbServer;
+        db->BeginTrans(QStringLiteral("vyrobny"));
+        for (int i = 1; i <= count; ++i)
+            ExecSQL(QStringLiteral("INSERT INTO Vyrobny (Kod, Nazev) VALUES ('V%1', 'Výrobna číslo %1 %2')")
+                        .arg(i)
+                        .arg(QString(60, QChar(u'a' + i % 26))),
+                    db);
+        db->CommitTrans();
+        UkonciAplikaci();
     }
     QString loginIni() const
     {

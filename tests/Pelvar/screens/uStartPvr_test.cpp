@@ -311,15 +311,20 @@ TEST_F(StartPvr, AfterAnUncleanEndAnIndexThatDisagreesWithItsTableIsRebuilt)
                                        .arg(pvr)
                                        .arg(id.toInt())))
         << logText().toStdString();
-    EXPECT_TRUE(logText().contains(
-        QStringLiteral("Oprava databáze: řádky tabulky Vyrobny přečtené z poškozených stránek (Id): %1").arg(id.toInt())))
+    EXPECT_TRUE(logText().contains(QStringLiteral("Kontrola databáze po neočekávaném ukončení programu: řádky tabulky "
+                                                  "Vyrobny, jejichž hodnoty nemusí odpovídat zapsaným (Id): %1")
+                                       .arg(id.toInt())))
         << logText().toStdString();
     QStringList shown;
     for (const DialogRequest &r : dialogs->requests().mid(asked)) shown << r.text;
     const QStringList zpravy = shown.filter(QStringLiteral("Program dokončil úspěšně opravu databáze"));
     ASSERT_EQ(zpravy.size(), 1) << otazky();
     EXPECT_TRUE(zpravy[0].contains(QStringLiteral("Všechny řádky všech tabulek se podařilo přečíst."))) << zpravy[0].toStdString();
-    EXPECT_TRUE(zpravy[0].trimmed().endsWith(QStringLiteral("(tabulka: počet řádků):\nVyrobny: 1"))) << zpravy[0].toStdString();
+    EXPECT_TRUE(zpravy[0].trimmed().endsWith(QStringLiteral("zjistila text se znakem, který program nezapisuje, nebo "
+                                                            "jiné hodnoty, než uvádí index tabulky; jejich hodnoty "
+                                                            "ověřte, čísla (Id) jsou v logu (tabulka: počet řádků):\n"
+                                                            "Vyrobny: 1")))
+        << zpravy[0].toStdString();
     EXPECT_EQ(QDir(root + QStringLiteral("Data")).entryList({QStringLiteral("Pvr_01_0001.mdb.poskozena-*")}, QDir::Files).size(), 2);
 }
 
@@ -468,17 +473,7 @@ TEST_F(StartPvr, AStartAfterAKilledRepairNeverOpensANewDatabaseBesideTheKeptOrig
         SCOPED_TRACE(sKopii ? "the complete copy beside the name" : "the complete copy gone");
         QDir(data).removeRecursively();
         ProgramFolder::instance().installShippedFiles();
-        InitAplikace(nullptr);
-        ASSERT_NE(TabPvr(), nullptr) << otazky();
-        TAdoConnectionMX *db = TabPvr()->GetPripojeni().dbServer;
-        db->BeginTrans(QStringLiteral("vyrobny"));
-        for (int i = 1; i <= 600; ++i)
-            ExecSQL(QStringLiteral("INSERT INTO Vyrobny (Kod, Nazev) VALUES ('V%1', 'Výrobna číslo %1 %2')")
-                        .arg(i)
-                        .arg(QString(60, QChar(u'a' + i % 26))),
-                    db);
-        db->CommitTrans();
-        UkonciAplikaci();
+        addPlants(600);
         const QList<int> listy = DatabasePages(pvr, QStringLiteral("Vyrobny"), QStringLiteral("leaf"));
         ASSERT_GT(listy.size(), 4);
         DamagePage(pvr, listy.value(listy.size() / 2));

@@ -78,6 +78,28 @@ QByteArray bytes(const QString &file)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// A stale journal goes before the compact (the start's test of it is in
+// StartDatabaseFiles); the journal of another connection's live
+// transaction stays, and that transaction commits.
+TEST(LocalMaintenance, ALiveTransactionsJournalIsLeftAlone)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("a.mdb"));
+    SqliteConnection writer;
+    writer.open({file});
+    writer.executeNative(QStringLiteral("CREATE TABLE t (x TEXT); INSERT INTO t VALUES ('kept')"));
+    writer.executeNative(QStringLiteral("BEGIN IMMEDIATE; INSERT INTO t VALUES ('later')"));
+    const QString journal = file + QStringLiteral("-journal");
+    ASSERT_TRUE(QFileInfo::exists(journal));
+    const QByteArray live = bytes(journal);
+
+    CompactLocalDatabase(file, dir.filePath(QStringLiteral("b.mdb")));
+    EXPECT_EQ(bytes(journal), live);
+    EXPECT_EQ(count(dir.filePath(QStringLiteral("b.mdb"))), 1);
+    writer.executeNative(QStringLiteral("COMMIT"));
+    EXPECT_EQ(count(file), 2);
+}
+
 // A hot journal that SQLite left beside a file from outside is neither rolled
 // back nor allowed to delete the file it names; the file is only read.
 TEST(LocalMaintenance, AFileFromOutsideIsReadAsItStands)

@@ -432,9 +432,10 @@ TEST_F(Salvage, AHeaderThePagesContradictCostsNoRow)
         SCOPED_TRACE(c.what);
         fresh();
         QList<int> pages;
+        int claimed = 0;
         if (c.at == 32) {
-            const int leaf = DatabasePages(sound(), QStringLiteral("Vyroba"), QStringLiteral("leaf"))[5];
-            patchFile(damaged(), 32, QByteArray::fromHex(QByteArray::number(leaf, 16).rightJustified(8, '0')));
+            claimed = DatabasePages(sound(), QStringLiteral("Vyroba"), QStringLiteral("leaf"))[5];
+            patchFile(damaged(), 32, QByteArray::fromHex(QByteArray::number(claimed, 16).rightJustified(8, '0')));
         } else if (c.bytes.isEmpty()) {
             DamagePage(damaged(), 1);
             pages << 1;
@@ -444,9 +445,15 @@ TEST_F(Salvage, AHeaderThePagesContradictCostsNoRow)
         const LocalCompactResult result = salvage();
         ASSERT_TRUE(result.salvaged);
         expectIntactRowsKept(result, pages, -1, true);
+        // The leaf the freelist claims is named by the check (a second
+        // reference to it): its rows are kept as doubtful.
         for (const LocalTableSalvage &t : result.tables) {
             EXPECT_EQ(t.rowsLost, 0) << t.table.toStdString();
-            EXPECT_EQ(t.doubtful, QList<qint64>()) << t.table.toStdString();
+            QList<qint64> doubtful;
+            if (const auto o = s_original.find(t.table); o != s_original.end())
+                for (const StoredRow &r : o->second.stored)
+                    if (r.leaf == claimed) doubtful << r.rowid;
+            EXPECT_EQ(t.doubtful, doubtful) << t.table.toStdString();
         }
         EXPECT_EQ(result.headerDamaged, c.at != 32);
         EXPECT_FALSE(result.cut);
@@ -575,6 +582,7 @@ TEST_F(Salvage, ARowReadOverZerosOrWithANulIsDoubtful)
     } cases[] = {
         {"the last page of a chain zeroed", 300, {shortChain.overflow.last()}},
         {"the last page of a long chain zeroed", 1428, {longChain.overflow.last()}},
+        // The check names the leaf of the broken chain: its other rows are doubtful too.
         {"a middle page of a chain zeroed", 1428, {longChain.overflow[1]}, -1, true},
         {"a NUL in a text", 77, {}, nul},
     };
@@ -595,7 +603,10 @@ TEST_F(Salvage, ARowReadOverZerosOrWithANulIsDoubtful)
         ASSERT_NE(fak, nullptr);
         const bool kept = TableRows(copy(), QStringLiteral("Fak")).contains(c.id);
         EXPECT_EQ(kept, !c.lost);
-        EXPECT_EQ(fak->doubtful, kept ? QList<qint64>{c.id} : QList<qint64>());
+        QList<qint64> doubtful;
+        for (const StoredRow &r : invoices)
+            if (r.rowid == c.id ? kept : c.lost && r.leaf == rowOf(c.id).leaf) doubtful << r.rowid;
+        EXPECT_EQ(fak->doubtful, doubtful);
         EXPECT_EQ(fak->rowsLost, c.lost ? 1 : 0);
     }
 }

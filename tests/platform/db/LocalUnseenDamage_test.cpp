@@ -1,6 +1,6 @@
-// What the engine's checks pass over, found in a file they pass: a record
-// read over an overflow page of zeros where no text shows it, a text with
-// NUL, and the rows an index holds otherwise than its table.
+// What the engine's checks pass over, found in a file they pass: a text with
+// NUL (a long text's last overflow page lost to zeros among them), and the
+// rows an index holds otherwise than its table; never a blob ending in zeros.
 
 #include "DamagedDatabase.h"
 #include "LocalMaintenance.h"
@@ -37,36 +37,39 @@ TEST(LocalUnseenDamage, RowsTheChecksPassAreFound)
         SqliteConnection c;
         c.open({file});
         c.executeNative(QStringLiteral(
-            "CREATE TABLE t (Id INTEGER PRIMARY KEY, k TEXT, b BLOB, n REAL); CREATE INDEX tk ON t (k); "
+            "CREATE TABLE t (Id INTEGER PRIMARY KEY, k TEXT, b BLOB, n REAL, m TEXT); CREATE INDEX tk ON t (k); "
             "CREATE TABLE u (Id INTEGER PRIMARY KEY, x TEXT)"));
-        // Rows 1-20: a blob over three overflow pages of random bytes; row 30: of zero bytes.
+        // Rows 1-20: a blob over three overflow pages of random bytes, then a
+        // long text; row 30: a blob of zero bytes; row 31: random bytes
+        // ending in 5000 zeros (a bitmap's black band).
         c.executeNative(QStringLiteral(
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20) "
-            "INSERT INTO t SELECT i, 'k' || i, randomblob(10000), i * 1.5 FROM n"));
-        c.executeNative(QStringLiteral("INSERT INTO t VALUES (30, 'k30', zeroblob(10000), 0)"));
+            "INSERT INTO t SELECT i, 'k' || i, randomblob(10000), i * 1.5, NULL FROM n"));
+        c.executeNative(QStringLiteral("UPDATE t SET b = NULL, m = printf('%.*c', 9000, 'm') WHERE Id = 9"));
+        c.executeNative(QStringLiteral("INSERT INTO t VALUES (30, 'k30', zeroblob(10000), 0, NULL), "
+                                       "(31, 'k31', CAST(randomblob(3000) || zeroblob(5000) AS BLOB), 1, NULL)"));
         c.executeNative(QStringLiteral("INSERT INTO u VALUES (1, 'a'), (2, 'b' || char(0) || 'c'), (3, 'd')"));
     }
-    // Row 30's last overflow page is zeros as written: a blob of zeros that
-    // long is not told from a lost block. (A chain's last page holds at
-    // least usable - 35 - M bytes of the payload, so short numbers never
-    // make one.) Row 2 holds NUL.
+    // Blobs ending in zeros as written are content: only row 2's NUL is found.
     const QList<LocalTableSalvage> sound = FindUnseenDamage(file, {});
-    ASSERT_EQ(sound.size(), 2);
-    EXPECT_EQ(sound[0].table, QStringLiteral("t"));
-    EXPECT_EQ(sound[0].doubtful, QList<qint64>{30});
-    EXPECT_EQ(sound[1].table, QStringLiteral("u"));
-    EXPECT_EQ(sound[1].doubtful, QList<qint64>{2});
-    EXPECT_EQ(sound[1].rowsKept, 3);
+    ASSERT_EQ(sound.size(), 1);
+    EXPECT_EQ(sound[0].table, QStringLiteral("u"));
+    EXPECT_EQ(sound[0].doubtful, QList<qint64>{2});
+    EXPECT_EQ(sound[0].rowsKept, 3);
 
-    // Row 7's last overflow page comes back as zeros: its blob reads, no text shows it.
-    const QList<int> chain = overflowOf(file, QStringLiteral("t"), 7);
-    ASSERT_GE(chain.size(), 2);
-    zeroPage(file, chain.last(), DatabasePageSize(file));
+    // The last overflow page of row 7's blob and of row 9's text come back
+    // as zeros: the blob's end cannot be told from one written so, the
+    // text shows NUL characters.
+    for (const qint64 id : {7, 9}) {
+        const QList<int> chain = overflowOf(file, QStringLiteral("t"), id);
+        ASSERT_GE(chain.size(), 2);
+        zeroPage(file, chain.last(), DatabasePageSize(file));
+    }
     ASSERT_TRUE(CheckLocalDatabaseIntegrity(file).problems.isEmpty());
     const QList<LocalTableSalvage> found = FindUnseenDamage(file, {});
     ASSERT_EQ(found.size(), 2);
     EXPECT_EQ(found[0].table, QStringLiteral("t"));
-    EXPECT_EQ(found[0].doubtful, (QList<qint64>{7, 30}));
+    EXPECT_EQ(found[0].doubtful, QList<qint64>{9});
     EXPECT_EQ(found[1].doubtful, QList<qint64>{2});
 
     // The rows an index disagreed on join them, by table.
@@ -74,7 +77,7 @@ TEST(LocalUnseenDamage, RowsTheChecksPassAreFound)
     d.index = QStringLiteral("tk");
     d.table = QStringLiteral("T");
     d.rowids = {3, 7};
-    EXPECT_EQ(FindUnseenDamage(file, {d})[0].doubtful, (QList<qint64>{3, 7, 30}));
+    EXPECT_EQ(FindUnseenDamage(file, {d})[0].doubtful, (QList<qint64>{3, 7, 9}));
 }
 
 TEST(LocalUnseenDamage, AnIndexNamesTheRowsItHoldsOtherwise)
@@ -104,12 +107,15 @@ TEST(LocalUnseenDamage, AnIndexNamesTheRowsItHoldsOtherwise)
     const LocalIndexDisagreement d = IndexDisagreement(c, QStringLiteral("tk"));
     EXPECT_EQ(d.table, QStringLiteral("t"));
     EXPECT_EQ(d.rowids, (QList<qint64>{12, 51}));
+    // Row 40 is no more: the index names its id still.
+    EXPECT_EQ(d.missing, QList<qint64>{40});
     c.close();
     const LocalIntegrity checked = CheckLocalDatabaseIntegrity(file);
     EXPECT_TRUE(checked.problems.isEmpty()) << checked.problems.join(u'\n').toStdString();
     ASSERT_EQ(checked.disagreements.size(), 1);
     EXPECT_EQ(checked.disagreements[0].index, QStringLiteral("tk"));
     EXPECT_EQ(checked.disagreements[0].rowids, (QList<qint64>{12, 51}));
+    EXPECT_EQ(checked.disagreements[0].missing, QList<qint64>{40});
 }
 
 } // namespace

@@ -342,6 +342,77 @@ TEST_F(Maintenance, APipeAtANameTheStartOpensNeverBlocksIt)
     }
 }
 
+// A symbolic link at a name the start handles (a kept original, a copy, an
+// older run's .tmp, an account, a file set aside, a trace's journal) leads to
+// another company's database: it is set aside as a link, named once, and the
+// file it leads to is never read into the database, moved or changed.
+TEST_F(Maintenance, ALinkAtATraceNameIsSetAsideNeverFollowed)
+{
+    QTemporaryDir other;
+    ASSERT_TRUE(other.isValid());
+    const QString foreign = other.filePath(QStringLiteral("Pvr_01_0001.mdb"));
+    ASSERT_TRUE(QFile::copy(file(), foreign));
+    {
+        TAdoConnectionMX c;
+        c.SetConnectionString(connStr(foreign));
+        c.Open();
+        exec(QStringLiteral("UPDATE Fak SET Text = 'jiná firma'"), &c);
+    }
+    const QByteArray foreignBytes = FileBytes(foreign);
+    const QByteArray own = FileBytes(file());
+    const QString kept = file() + QStringLiteral(".poskozena-2026-12-01-0800");
+    struct Case {
+        const char *what;
+        QString link;
+        bool databaseAtName; // the own database stays at its name; else a kept original of its own lies beside it
+    };
+    const Case cases[] = {
+        {"a kept original, no database", kept, false},
+        {"a complete copy, no database", LocalCompleteCopyName(file()), false},
+        {"an older run's .tmp, no database", tmp(), false},
+        {"a file set aside, no database", file() + QStringLiteral(".prerusena-2026-12-01-0800"), false},
+        {"an incomplete copy", LocalIncompleteCopyName(file()), true},
+        {"an account", LocalUnshownRepairAccountName(kept), true},
+        {"the journal of the kept original that comes back", kept + QStringLiteral("-journal"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString &name : QDir(dir.path()).entryList(QDir::Files | QDir::System)) QFile::remove(dir.filePath(name));
+        // Without a database at the name, the own data lies in a kept original of its own.
+        const QString ownPlace = c.databaseAtName ? file() : file() + QStringLiteral(".poskozena-2026-11-30-0700");
+        ASSERT_TRUE(WriteFileBytes(ownPlace, own));
+        ASSERT_TRUE(QFile::link(c.link.endsWith(QLatin1String("-journal")) ? foreign + QStringLiteral("-journal") : foreign,
+                                c.link));
+        if (c.link.endsWith(QLatin1String("-journal"))) {
+            ASSERT_TRUE(WriteFileBytes(kept, own));
+            ASSERT_TRUE(WriteFileBytes(foreign + QStringLiteral("-journal"), QByteArray("not this database's journal")));
+        }
+        QStringList shown;
+        ScopedServices<TCoreServices> services;
+        services->logMessage = [&shown](const QString &text, int) { shown << text; };
+
+        FinishInterruptedJetMaintenance(file(), &log);
+        const QStringList aside = QDir(dir.path()).entryList({QStringLiteral("Pvr_01_0001.mdb.odkaz-*")}, QDir::Files | QDir::System);
+        ASSERT_EQ(aside.size(), 1) << QDir(dir.path()).entryList(QDir::Files | QDir::System).join(u' ').toStdString();
+        EXPECT_FALSE(QFileInfo(c.link).isSymLink());
+        ASSERT_TRUE(QFileInfo::exists(file()));
+        EXPECT_FALSE(QFileInfo(file()).isSymLink());
+        EXPECT_EQ(FileBytes(file()), own);
+        EXPECT_FALSE(QFileInfo::exists(file() + QStringLiteral("-journal")));
+        EXPECT_EQ(FileBytes(foreign), foreignBytes);
+        const QString target = QFileInfo(dir.filePath(aside[0])).symLinkTarget();
+        EXPECT_EQ(QFileInfo(target).fileName(), QFileInfo(c.link).fileName().contains(QLatin1String("-journal"))
+                                                    ? QStringLiteral("Pvr_01_0001.mdb-journal")
+                                                    : QStringLiteral("Pvr_01_0001.mdb"));
+        const QStringList named = shown.filter(QStringLiteral("ležel pod jménem %1, které dává údržba databáze, "
+                                                              "symbolický odkaz na %2.")
+                                                   .arg(c.link, target));
+        ASSERT_EQ(named.size(), 1) << shown.join(u'\n').toStdString();
+        EXPECT_TRUE(named[0].endsWith(QStringLiteral("uložen jako %1.").arg(dir.filePath(aside[0])))) << named[0].toStdString();
+        ForgetShownRepairAccounts();
+    }
+}
+
 // An account that cannot be marked as seen (its shown name is taken) is shown
 // once in a run however often the start settles the traces, with a Czech
 // line in the log; the next run shows it again.

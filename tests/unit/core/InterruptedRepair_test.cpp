@@ -352,7 +352,8 @@ protected:
         return std::any_of(names.begin(), names.end(),
                            [&](const QString &name) { return FileBytes(dir.filePath(name)) == bytes; });
     }
-    QTemporaryDir shownDir;
+    // Outside the database's folder: the messages shown, the template.
+    QTemporaryDir elsewhere;
 };
 
 TEST_F(InterruptedStart, AStartKilledAtAnyFileStepKeepsTheOriginalAndShowsItsAccountOnce)
@@ -360,6 +361,14 @@ TEST_F(InterruptedStart, AStartKilledAtAnyFileStepKeepsTheOriginalAndShowsItsAcc
     const QByteArray sound = FileBytes(file());
     const QMap<qint64, QString> allRows = TableRows(file(), QStringLiteral("Fak"));
     ASSERT_EQ(allRows.size(), kStartRows);
+    {
+        const QString sablona = elsewhere.filePath(QStringLiteral("sablona.mdb"));
+        ASSERT_TRUE(WriteFileBytes(sablona, sound));
+        TAdoConnectionMX c;
+        c.SetConnectionString(connStr(sablona));
+        c.Open();
+        ExecSQL(QStringLiteral("DELETE FROM Fak"), &c);
+    }
     // An older version of the database, cut in half (its header intact).
     QByteArray older;
     {
@@ -387,6 +396,26 @@ TEST_F(InterruptedStart, AStartKilledAtAnyFileStepKeepsTheOriginalAndShowsItsAcc
 
     const QString complete = LocalCompleteCopyName(file());
     const QString tmp = LocalOlderTemporaryName(file());
+    // Files whose first sector reads as zeros (a lost disk block): the
+    // database's all the same where they lie under the start's own names.
+    const auto zeroedStart = [](QByteArray bytes, int length = 512) {
+        return bytes.replace(0, length, QByteArray(length, '\0'));
+    };
+    const QByteArray damagedZeroed = zeroedStart(damaged), soundZeroed = zeroedStart(sound);
+    const QByteArray damagedPageZeroed = zeroedStart(damaged, DatabasePageSize(keptName));
+    // The complete copy cut in half at a page's end, and the rows of its pages left.
+    QByteArray copyCut;
+    QMap<qint64, QString> copyCutRows;
+    {
+        const QString whole = elsewhere.filePath(QStringLiteral("kopie.mdb"));
+        ASSERT_TRUE(WriteFileBytes(whole, copy));
+        const int pageSize = DatabasePageSize(whole);
+        copyCut = copy.left(copy.size() / 2 / pageSize * pageSize);
+        copyCutRows = RowsOnIntactPages(whole, QStringLiteral("Fak"), {}, copyCut.size());
+        ASSERT_GT(copyCutRows.size(), 0);
+        ASSERT_LT(copyCutRows.size(), readable.size());
+    }
+    const QString setAside = file() + QStringLiteral(".prerusena-2026-01-05-0800");
     QByteArray random(9000, Qt::Uninitialized);
     std::mt19937 bytes(90);
     for (char &b : random) b = char(bytes() & 0xFF);
@@ -403,11 +432,34 @@ TEST_F(InterruptedStart, AStartKilledAtAnyFileStepKeepsTheOriginalAndShowsItsAcc
          readable, {damaged}, true},
         {"no database: the kept original and its account, the copy gone",
          {{LocalUnshownRepairAccountName(keptName), account}, {keptName, damaged}}, readable, {damaged}, true},
+        // A repair killed before it moved its original: an account of an
+        // original that was never kept, which no start may show.
+        {"the damaged original at the name, its complete copy and the account written",
+         {{file(), damaged}, {complete, copy}, {LocalUnshownRepairAccountName(keptName), account}}, readable, {damaged},
+         true},
         {"a cut older .tmp beside a sound database", {{file(), sound}, {tmp, older}}, allRows, {sound, older}, false},
         {"a random .tmp and no database", {{tmp, random}}, {}, {random}, false},
         {"a random .tmp and an empty database", {{file(), QByteArray()}, {tmp, random}}, {}, {random}, false},
+        // No database, and a file at one of the start's names that may hold
+        // its data whatever its first bytes say: it comes back to be repaired.
+        {"no database: the kept original with its first sector zeroed, and its account",
+         {{LocalUnshownRepairAccountName(keptName), account}, {keptName, damagedZeroed}}, readable, {damagedZeroed},
+         true},
+        {"no database: the kept original with its first page zeroed, and its account",
+         {{LocalUnshownRepairAccountName(keptName), account}, {keptName, damagedPageZeroed}}, readable,
+         {damagedPageZeroed}, true},
+        {"no database: the kept original with its first sector zeroed, its account and the complete copy",
+         {{complete, copy}, {LocalUnshownRepairAccountName(keptName), account}, {keptName, damagedZeroed}}, readable,
+         {damagedZeroed}, true},
+        {"no database: an older .tmp with its first sector zeroed", {{tmp, soundZeroed}}, allRows, {soundZeroed}, true},
+        {"no database: a cut complete copy alone", {{complete, copyCut}}, copyCutRows, {copyCut}, true},
+        {"no database: a file set aside alone", {{setAside, sound}}, allRows, {sound}, false},
+        // Both may hold the data: the one more rows read from comes back, the other is kept.
+        {"no database: the kept original with its first sector zeroed and a cut complete copy",
+         {{complete, copyCut}, {LocalUnshownRepairAccountName(keptName), account}, {keptName, damagedZeroed}}, readable,
+         {damagedZeroed, copyCut}, true},
     };
-    const QString shownFile = shownDir.filePath(QStringLiteral("shown"));
+    const QString shownFile = elsewhere.filePath(QStringLiteral("shown"));
     // The start as far as the database's files go: the traces settled, then
     // the database opened (and repaired) where there is one. Each message
     // shown is appended to a file, so that a killed start's count too.
@@ -420,7 +472,10 @@ TEST_F(InterruptedStart, AStartKilledAtAnyFileStepKeepsTheOriginalAndShowsItsAcc
         };
         FinishInterruptedJetMaintenance(file(), &log);
         if (!QFileInfo::exists(file())) return false;
-        OpenDatabaseRepair(&db, tdMSJet, &log);
+        // The template the database was made from tells the tables of a file whose schema page is lost.
+        LocalSalvageOptions options;
+        options.referenceDatabase = [this] { return elsewhere.filePath(QStringLiteral("sablona.mdb")); };
+        OpenDatabaseRepair(&db, tdMSJet, &log, options);
         db.Close();
         return true;
     };
@@ -439,6 +494,10 @@ TEST_F(InterruptedStart, AStartKilledAtAnyFileStepKeepsTheOriginalAndShowsItsAcc
             killed = KillAfterFileSteps([&] { start(); }, steps);
             for (const QByteArray &b : st.precious) EXPECT_TRUE(kept(b)) << folder().join(u' ').toStdString();
             const qsizetype shownKilled = shownAccounts();
+            const auto noOriginalGone = [&] {
+                EXPECT_FALSE(FileBytes(shownFile).contains("už pod jménem")) << FileBytes(shownFile).toStdString();
+            };
+            noOriginalGone();
 
             // The next start, whole.
             QFile::remove(shownFile);
@@ -449,6 +508,7 @@ TEST_F(InterruptedStart, AStartKilledAtAnyFileStepKeepsTheOriginalAndShowsItsAcc
             }
             for (const QByteArray &b : st.precious) EXPECT_TRUE(kept(b)) << folder().join(u' ').toStdString();
             const qsizetype shownNext = shownAccounts();
+            noOriginalGone();
             EXPECT_LE(shownNext, 1) << FileBytes(shownFile).toStdString();
             EXPECT_EQ(shownKilled + shownNext >= 1, st.account) << shownKilled << " + " << shownNext;
 

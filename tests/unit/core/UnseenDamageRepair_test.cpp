@@ -83,6 +83,8 @@ TEST_F(UnseenDamageRepair, TheRowIsKeptAndNamedDoubtfulWithItsId)
         QString table;
         // Damages the file's bytes; the id the row has in the damaged file.
         std::function<qint64(QByteArray &)> damage;
+        // The row's id changed: the index still names the one it was written with.
+        bool movedFrom = false;
     };
     const Case cases[] = {
         {"a lone zeroed last overflow page", QStringLiteral("Fak"),
@@ -115,7 +117,8 @@ TEST_F(UnseenDamageRepair, TheRowIsKeptAndNamedDoubtfulWithItsId)
              }
              ADD_FAILURE() << "no row to change";
              return qint64(0);
-         }},
+         },
+         true},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -149,16 +152,38 @@ TEST_F(UnseenDamageRepair, TheRowIsKeptAndNamedDoubtfulWithItsId)
         EXPECT_EQ(result.Compact.tables[0].table, c.table);
         EXPECT_EQ(result.Compact.tables[0].doubtful, QList<qint64>{id});
         EXPECT_EQ(result.Compact.tables[0].rowsLost, 0);
+        // Named as found by the check after the unclean end, never as read from pages a check named damaged.
         const QString text = JetRepairText(result);
-        EXPECT_TRUE(text.contains(QStringLiteral("Všechny řádky všech tabulek se podařilo přečíst."))) << text.toStdString();
-        EXPECT_TRUE(text.contains(QStringLiteral("jejich hodnoty ověřte, čísla (Id) jsou v logu (tabulka: počet "
-                                                 "řádků):\r\n%1: 1").arg(c.table)))
+        EXPECT_TRUE(text.contains(QStringLiteral("Řádky, u nichž kontrola databáze po neočekávaném ukončení programu "
+                                                 "zjistila text se znakem, který program nezapisuje, nebo jiné hodnoty, "
+                                                 "než uvádí index tabulky; jejich hodnoty ověřte, čísla (Id) jsou v logu "
+                                                 "(tabulka: počet řádků):\r\n%1: 1")
+                                      .arg(c.table)))
             << text.toStdString();
-        const QString idLine = QStringLiteral("Oprava databáze: řádky tabulky %1 přečtené z poškozených stránek (Id): %2")
-                                   .arg(c.table)
-                                   .arg(id);
-        EXPECT_EQ(log.lines.filter(idLine).size(), 1) << log.lines.join(u'\n').toStdString();
-        EXPECT_TRUE(QString::fromUtf8(FileBytes(account)).contains(idLine));
+        EXPECT_FALSE(text.contains(QStringLiteral("kontrola označila za poškozené"))) << text.toStdString();
+        QStringList idLines{QStringLiteral("Kontrola databáze po neočekávaném ukončení programu: řádky tabulky %1, jejichž "
+                                           "hodnoty nemusí odpovídat zapsaným (Id): %2")
+                                .arg(c.table)
+                                .arg(id)};
+        // A changed id: the row is not there under the one it was written with.
+        if (c.movedFrom) {
+            EXPECT_FALSE(text.contains(QStringLiteral("Všechny řádky"))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("našla v indexu tabulky čísla (Id) řádků, které tabulka nemá: tyto "
+                                                     "řádky jsou v ní pod jiným číslem, nebo chybějí. Čísla jsou v logu "
+                                                     "(tabulka: počet řádků):\r\n%1: 1")
+                                          .arg(c.table)))
+                << text.toStdString();
+            idLines << QStringLiteral("Kontrola databáze po neočekávaném ukončení programu: index tabulky %1 uvádí čísla "
+                                      "řádků, které tabulka nemá (Id): %2")
+                           .arg(c.table)
+                           .arg(id - 1);
+        } else {
+            EXPECT_TRUE(text.contains(QStringLiteral("Všechny řádky všech tabulek se podařilo přečíst."))) << text.toStdString();
+        }
+        for (const QString &idLine : idLines) {
+            EXPECT_EQ(log.lines.filter(idLine).size(), 1) << log.lines.join(u'\n').toStdString();
+            EXPECT_TRUE(QString::fromUtf8(FileBytes(account)).contains(idLine)) << idLine.toStdString();
+        }
 
         // Every row is there: all others as they were, the doubtful one under its id.
         EXPECT_EQ(checkOf(file, "PRAGMA integrity_check").toStdString(), "ok");
@@ -210,6 +235,58 @@ TEST_F(UnseenDamageRepair, AnIndexRebuiltNamesTheRowsWhereItDisagreed)
     for (const QString &line : rebuilt)
         EXPECT_TRUE(line.endsWith(QStringLiteral("Řádky tabulky Log, u nichž index nesouhlasil (Id): %1").arg(id)))
             << line.toStdString();
+}
+
+// A row gone from its table while an index still names it (its cell lost,
+// the index entry left): the original is kept, and the account says which
+// ids are not there rather than that every row was read.
+TEST_F(UnseenDamageRepair, AnIdOnlyAnIndexStillNamesKeepsTheOriginalAndIsNamed)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("Pvr_01_0001.mdb"));
+    ASSERT_TRUE(WriteFileBytes(file, s_bytes));
+    const qint64 gone = s_rows.at(QStringLiteral("Log")).lastKey() - 5;
+    ASSERT_TRUE(s_rows.at(QStringLiteral("Log")).contains(gone));
+    {
+        // The index is left out of the delete: for it, the row stays.
+        SqliteConnection c;
+        c.open({file});
+        QString name, sql;
+        {
+            SqliteCursor index = c.queryNative(QStringLiteral(
+                "SELECT name, sql FROM sqlite_schema WHERE type = 'index' AND tbl_name = 'Log' AND sql IS NOT NULL"));
+            ASSERT_TRUE(index.next());
+            name = index.value(0).toString();
+            sql = index.value(1).toString();
+        }
+        const auto setSql = [&](const QString &text) {
+            c.executeNative(QStringLiteral("PRAGMA writable_schema = ON"));
+            c.executeNative(QStringLiteral("UPDATE sqlite_schema SET sql = '%1' WHERE name = '%2'").arg(text, name));
+            c.close();
+            c.open({file});
+        };
+        setSql(sql + QStringLiteral(" WHERE 0"));
+        c.executeNative(QStringLiteral("DELETE FROM Log WHERE Id = %1").arg(gone));
+        setSql(sql);
+    }
+    const QByteArray bytes = FileBytes(file);
+    CapturedLog log;
+    const TJetRepairResult result = RepairJetDatabase(file, {}, &log);
+    ASSERT_FALSE(result.Compact.salvaged);
+    ASSERT_FALSE(result.DamagedCopy.isEmpty());
+    EXPECT_EQ(FileBytes(result.DamagedCopy), bytes);
+    const QString text = JetRepairText(result);
+    EXPECT_FALSE(text.contains(QStringLiteral("Všechny řádky"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("které tabulka nemá: tyto řádky jsou v ní pod jiným číslem, nebo chybějí. "
+                                             "Čísla jsou v logu (tabulka: počet řádků):\r\nLog: 1")))
+        << text.toStdString();
+    EXPECT_EQ(log.lines.filter(QStringLiteral("index tabulky Log uvádí čísla řádků, které tabulka nemá (Id): %1").arg(gone)).size(),
+              1)
+        << log.lines.join(u'\n').toStdString();
+    QMap<qint64, QString> expected = s_rows.at(QStringLiteral("Log"));
+    expected.remove(gone);
+    EXPECT_EQ(RowsMissing(expected, TableRows(file, QStringLiteral("Log"))), QString());
 }
 
 TEST_F(UnseenDamageRepair, ASoundFileIsOnlyCompacted)

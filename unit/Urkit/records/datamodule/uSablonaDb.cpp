@@ -161,7 +161,29 @@ bool ZalozitDatabaziZeSablony(const QString &connectionString, TTypDB typDB, TAp
     const QString file = ToInternalPath(GetConnStrValue(connectionString, QStringLiteral("Data source")));
     if (file.isEmpty()) return false;
     // A database an interrupted compact or repair left under another name is brought back, not replaced.
-    FinishInterruptedJetMaintenance(file, TLogMX::exists() ? &TLogMX::instance() : nullptr);
+    const LocalMaintenanceRecovery obnova =
+        FinishInterruptedJetMaintenance(file, TLogMX::exists() ? &TLogMX::instance() : nullptr);
+    // Files that may hold the database's data, none of which holds a row:
+    // asked once, as for an empty database, before a new one begins.
+    if (!obnova.withoutRows.isEmpty() && !QFileInfo::exists(file)) {
+        const QString soubory = obnova.withoutRows.join(QStringLiteral(", "));
+        if (!UrAskYesNo(Format(QStringLiteral("Databáze %s chybí. Vedle ní leží soubory, které mohou patřit k ní, ale "
+                                              "žádný z nich neobsahuje čitelné řádky: %s. Program je může beze změny "
+                                              "odložit stranou a začít s novou databází, do které pak obnovíte data ze "
+                                              "zálohy v menu Systém → Záloha dat → Obnova zálohy dat.\r\n\r\n"
+                                              "Odložit tyto soubory a začít s novou databází?"),
+                               {file, soubory}),
+                        MB_ICONWARNING))
+            RaiseErrorClass<EUrError>(Format(QStringLiteral("Databáze %s chybí a soubory vedle ní, které mohou patřit k "
+                                                            "ní (%s), neobsahují čitelné řádky. Zůstaly beze změny; "
+                                                            "obnovte databázi ze zálohy, nebo spusťte program znovu a "
+                                                            "začněte s novou databází."),
+                                             {file, soubory}));
+        for (const LocalTraceSetAside &t : SetAsideLocalTracesWithoutRows(file, obnova.withoutRows))
+            WriteLog(lsWarning, Format(QStringLiteral("Soubor %s bez čitelných řádků byl odložen jako %s; program "
+                                                      "vytvoří novou databázi."),
+                                       {t.trace, t.keptAs}));
+    }
     // A database file of no bytes holds nothing (a copy that never got its
     // data, a full disk); with no journal beside it nothing can come back into
     // it either. Asked once, it goes aside as it is under a dated name, and a
@@ -185,12 +207,21 @@ bool ZalozitDatabaziZeSablony(const QString &connectionString, TTypDB typDB, TAp
                                    {file, odlozit}));
     }
     if (QFileInfo::exists(file) || LocalMaintenanceInterrupted(file)) return false;
+    // A link at the name that leads to no file yet stays a link: the new
+    // database is made where it leads. Links in a loop lead nowhere: the
+    // opening that follows names them.
+    QString misto;
+    try {
+        misto = LocalDatabaseBehindLinks(file);
+    } catch (const Exception &) {
+        return false;
+    }
     const QString sablona = SablonaDbFile(UrServiceClass().GetAplDatabase(apl));
 
-    const QFileInfo target(file);
+    const QFileInfo target(misto);
     if (!target.dir().exists() && !target.dir().mkpath(QStringLiteral(".")))
         RaiseErrorClass<EUrError>(Format(QStringLiteral("Adresář nelze vytvořit: \"%s\""), {target.absolutePath()}));
-    const QString work = sideFileName(file, "copy");
+    const QString work = sideFileName(misto, "copy");
     QFile::remove(work);
     auto dropWork = qScopeGuard([&] { QFile::remove(work); });
     if (!QFile::copy(sablona, work))
@@ -199,11 +230,11 @@ bool ZalozitDatabaziZeSablony(const QString &connectionString, TTypDB typDB, TAp
     QFile::setPermissions(work, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
     zkontrolovatKopiiSablony(work, sablona);
     // A journal left where no database is would be rolled back into the new file.
-    if (!QFileInfo::exists(file) && !RemoveLocalJournalFiles(file))
+    if (!QFileInfo::exists(misto) && !RemoveLocalJournalFiles(misto))
         RaiseErrorClass<EUrError>(Format(QStringLiteral("Databázi \"%s\" nelze vytvořit: soubor \"%s\" nelze smazat."),
-                                         {file, file + QStringLiteral("-journal")}));
+                                         {misto, misto + QStringLiteral("-journal")}));
     // Never over a database another instance created meanwhile.
-    if (!QFile::rename(work, file)) return false;
+    if (!QFile::rename(work, misto)) return false;
     WriteLog(lsInfo, QStringLiteral("Vytvořena nová databáze ") + file);
     return true;
 }
