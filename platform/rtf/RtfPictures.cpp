@@ -105,6 +105,11 @@ QImage decodeForShown(const QByteArray &data, const char *format, QSize shown, c
 }
 } // namespace
 
+QByteArray RtfPictureFileData(const QString &format, const QByteArray &data)
+{
+    return format == QLatin1String("dib") ? bmpFromDib(data) : data;
+}
+
 RtfPictureImage RtfReadPicture(const RtfPicture &picture, const QSizeF &box, bool decode)
 {
     RtfPictureImage out;
@@ -115,7 +120,7 @@ RtfPictureImage RtfReadPicture(const RtfPicture &picture, const QSizeF &box, boo
     // A bitmap is written back from its data; what is shown in place of
     // anything else (the placeholder) is written back as shown.
     if (!decode && format && !picture.data.isEmpty()) {
-        QByteArray data = picture.format == QLatin1String("dib") ? bmpFromDib(picture.data) : picture.data;
+        QByteArray data = RtfPictureFileData(picture.format, picture.data);
         QBuffer buffer(&data);
         buffer.open(QIODevice::ReadOnly);
         out.pixels = QImageReader(&buffer, format).size();
@@ -125,7 +130,7 @@ RtfPictureImage RtfReadPicture(const RtfPicture &picture, const QSizeF &box, boo
         return out;
     }
     if (format) {
-        const QByteArray data = picture.format == QLatin1String("dib") ? bmpFromDib(picture.data) : picture.data;
+        const QByteArray data = RtfPictureFileData(picture.format, picture.data);
         out.image = decodeForShown(data, format, QSize(picture.widthTwips, picture.heightTwips), box, out.pixels);
         out.unreadable = out.image.isNull();
     }
@@ -163,7 +168,11 @@ QString RtfSoundPictureGroup(const QString &rawGroup)
         return rawGroup;
     if (!read.found)
         return {};
-    const RtfPicture &p = read.first;
+    return RtfPictureDataGroup(read.first);
+}
+
+QString RtfPictureDataGroup(const RtfPicture &p)
+{
     static const struct {
         const char *format, *word;
         bool bitmap;

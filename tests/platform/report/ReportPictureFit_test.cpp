@@ -8,6 +8,7 @@
 #include "ReportPictureDecode.h"
 #include "ReportPictureFit.h"
 #include "ReportTestSupport.h"
+#include "PictureDecodeCount.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -214,25 +215,104 @@ TEST(ReportPictureFitTest, BigPicturesDecodeAtWhatTheBoxShows)
     }
 }
 
+namespace {
+
+QByteArray saved(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+// A GIF of two colours (red above, blue below), its LZW codes all literals
+// of nine bits (the table cleared before it grows), as a program may write it.
+QByteArray plainGif(int width, int height)
+{
+    QByteArray codes;
+    quint32 bits = 0;
+    int count = 0;
+    const auto put = [&](quint32 code) {
+        bits |= code << count;
+        for (count += 9; count >= 8; count -= 8, bits >>= 8)
+            codes += char(bits & 0xff);
+    };
+    put(256); // clear
+    for (int i = 0, run = 0; i < width * height; ++i) {
+        put(i / width < height / 2 ? 0 : 1);
+        if (++run == 254) {
+            put(256);
+            run = 0;
+        }
+    }
+    put(257); // end
+    if (count > 0)
+        codes += char(bits & 0xff);
+    QByteArray gif("GIF89a");
+    const auto word = [&gif](int v) {
+        gif += char(v & 0xff);
+        gif += char(v >> 8);
+    };
+    word(width);
+    word(height);
+    gif += QByteArray("\xf7\x00\x00", 3); // a global table of 256 colours
+    QByteArray colours(3 * 256, 0);
+    colours[0] = char(255);
+    colours[5] = char(255);
+    gif += colours;
+    gif += ',';
+    word(0);
+    word(0);
+    word(width);
+    word(height);
+    gif += char(0);
+    gif += char(8); // the least code size (codes start a bit wider)
+    for (qsizetype at = 0; at < codes.size(); at += 255) {
+        const QByteArray block = codes.mid(at, 255);
+        gif += char(block.size());
+        gif += block;
+    }
+    gif += QByteArray("\x00;", 2);
+    return gif;
+}
+
+} // namespace
+
+// Bytes that hold no picture, or a picture whose data ends early or holds
+// errors, are named, in every format, never decoded into a picture with
+// grey or empty parts.
 TEST(ReportPictureFitTest, BytesThatHoldNoPictureAreNamed)
 {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    quadrants(400, 400).save(&buffer, "PNG");
+    const QByteArray png = saved(quadrants(400, 400), "PNG"), jpeg = saved(quadrants(400, 400), "JPEG"),
+                     bmp = saved(quadrants(400, 400), "BMP"), gif = plainGif(300, 300);
+    ASSERT_FALSE(QImage::fromData(gif).isNull());
+    QByteArray garbled = jpeg;
+    for (qsizetype i = garbled.size() / 2; i < garbled.size() / 2 + 64; ++i)
+        garbled[i] = char(0xff); // markers where the data should be
     const struct {
         const char *name;
         QByteArray bytes;
         const char *error;
     } cases[] = {
         {"not a picture", "Toto není obrázek", "data nejsou obrázek ve známém formátu (PNG, JPEG, BMP, GIF)"},
-        {"cut short", png.left(png.size() / 2), "obrázek ve formátu PNG je poškozený"},
+        {"png cut short", png.left(png.size() / 2), "obrázek ve formátu PNG je poškozený"},
+        {"jpeg cut to a third", jpeg.left(jpeg.size() / 3), "obrázek ve formátu JPEG je poškozený"},
+        {"jpeg without its end", jpeg.left(jpeg.size() - 2), "obrázek ve formátu JPEG je poškozený"},
+        {"jpeg holding errors", garbled, "obrázek ve formátu JPEG je poškozený"},
+        {"bmp cut short", bmp.left(bmp.size() * 2 / 3), "obrázek ve formátu BMP je poškozený"},
+        {"gif cut short", gif.left(gif.size() * 2 / 3), "obrázek ve formátu GIF je poškozený"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         ReportEncodedPicture encoded(c.bytes);
         EXPECT_TRUE(encoded.forBox({100, 100}, {}).isNull());
         EXPECT_EQ(encoded.error(), QString::fromUtf8(c.error));
+    }
+    // Whole, each reads.
+    for (const QByteArray &whole : {png, jpeg, bmp, gif}) {
+        ReportEncodedPicture encoded(whole);
+        EXPECT_FALSE(encoded.forBox({100, 100}, {}).isNull()) << encoded.error().toStdString();
     }
 }
 
@@ -268,8 +348,9 @@ protected:
 } // namespace
 
 // A phone's photo in a blob field prints at what its box needs; a field
-// whose bytes hold no picture stops the print naming the object, the field
-// and the row, never an empty box.
+// whose bytes hold no picture, or half of a phone's photo of 48 megapixels,
+// stops the print naming the object, the field and the row, never an empty
+// or grey box.
 TEST_F(ReportBigPictureTest, PicturesFromAFieldPrintOrAreNamed)
 {
     MemTable plants;
@@ -287,14 +368,86 @@ TEST_F(ReportBigPictureTest, PicturesFromAFieldPrintOrAreNamed)
     ASSERT_EQ(items.size(), 2u);
     for (const PreparedItem *item : items)
         expectPrinted(*item, {591, 591});
-    plants.AppendRecord({Variant(3), Variant(QByteArray("poškozená fotka"))});
-    try {
-        prepare(xml);
-        ADD_FAILURE() << "printed without the third row's photo";
-    } catch (const EReportError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Chyba v objektu \"pFoto\": obrázek z pole Vyrobny.\"Foto\" v 3. řádku nelze "
-                                              "načíst: data nejsou obrázek ve známém formátu (PNG, JPEG, BMP, GIF)"));
+    const QByteArray phone = makeBigPictureJpeg(8000, 6000);
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        const char *error;
+    } damaged[] = {
+        {"not a picture", "poškozená fotka", "data nejsou obrázek ve známém formátu (PNG, JPEG, BMP, GIF)"},
+        {"half of a photo", phone.left(phone.size() / 2), "obrázek ve formátu JPEG je poškozený"},
+    };
+    for (const auto &c : damaged) {
+        SCOPED_TRACE(c.name);
+        plants.Last();
+        if (plants.RecordCount() > 2)
+            plants.Delete();
+        plants.AppendRecord({Variant(3), Variant(c.bytes)});
+        try {
+            prepare(xml);
+            ADD_FAILURE() << "printed without the third row's photo";
+        } catch (const EReportError &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Chyba v objektu \"pFoto\": obrázek z pole Vyrobny.\"Foto\" v 3. řádku "
+                                                  "nelze načíst: %1").arg(QString::fromUtf8(c.error)));
+        }
     }
+}
+
+// A photo of more pixels than the reader allocates in a box that needs it
+// reduced within that (60 cm at 300 dpi are 7 087 pixels a side), from a
+// field and in a template: printed with about as many pixels as the limit
+// allows, in its colours. A box of no height decodes nothing.
+TEST_F(ReportBigPictureTest, PicturesReducedWithinTheMemoryLimitPrint)
+{
+    const struct {
+        const char *name;
+        QSize pixels;
+        const char *box;
+    } cases[] = {
+        {"9 000 square, 60 cm", {9000, 9000}, R"(width="2268" height="2268")"},
+        {"8 000 × 6 000 stretched to 60 cm", {8000, 6000}, R"(width="2268" height="1000" keepAspect="false")"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray jpeg = makeBigPictureJpeg(c.pixels.width(), c.pixels.height());
+        MemTable plants;
+        plants.GetFieldDefs().add(QStringLiteral("Foto"), ftBlob);
+        plants.Open();
+        plants.AppendRecord({Variant(jpeg)});
+        ReportDataSources fields;
+        fields.add(QStringLiteral("Vyrobny"), &plants);
+        const ReportTemplate tpl = ReportTemplate::fromXml(pageXml(
+            QByteArray(R"(<masterData name="Data" dataSet="Vyrobny" height="2300">
+              <picture name="pFoto" dataSet="Vyrobny" dataField="Foto" )") + c.box + R"(/></masterData>
+            <reportSummary name="Souhrn" height="2300"><picture name="pSablona" )" + c.box + ">" + jpeg.toBase64()
+                + "</picture></reportSummary>",
+            R"(paperWidth="700" paperHeight="1400")"));
+        PreparedReport r;
+        PrepareReport(tpl, fields, variables, hooks, r);
+        const auto items = pictures(r);
+        ASSERT_EQ(items.size(), 2u);
+        for (const PreparedItem *item : items) {
+            SCOPED_TRACE(item->name.toStdString());
+            const QImage &image = item->style->image;
+            ASSERT_FALSE(image.isNull());
+            EXPECT_LE(qint64(image.width()) * image.height(), ReportPictureMaxPixels());
+            EXPECT_GE(image.width(), 5000) << "reduced no further than the limit asks";
+            EXPECT_TRUE(nearColour(image.pixel(2, image.height() / 2), kBigPictureLeft));
+            EXPECT_TRUE(nearColour(image.pixel(image.width() - 3, image.height() / 2), kBigPictureRight));
+        }
+    }
+
+    const QSize side(9000, 9000);
+    MemTable plants;
+    plants.GetFieldDefs().add(QStringLiteral("Foto"), ftBlob);
+    plants.Open();
+    plants.AppendRecord({Variant(makeBigPicturePng(side.width(), side.height()))});
+    sources.add(QStringLiteral("Vyrobny"), &plants);
+    const PictureDecodeCount decodes;
+    const PreparedReport r = prepare(pageXml(R"(<masterData name="Data" dataSet="Vyrobny" height="40">
+        <picture name="pFoto" width="189" height="0" dataSet="Vyrobny" dataField="Foto"/></masterData>)"));
+    ASSERT_EQ(r.pageCount(), 1);
+    EXPECT_EQ(decodes.of(side), 0);
 }
 
 // A template holding a picture bigger than its page prints is read (kept
@@ -324,12 +477,25 @@ TEST_F(ReportBigPictureTest, TemplatesWithBigPicturesLoadAndPrint)
     expectPrinted(*items[1], {378, 190});
     EXPECT_EQ(items[2]->style->image.cacheKey(), items[0]->style->image.cacheKey()) << "decoded once for every row";
 
-    try {
-        ReportTemplate::fromXml(pageXml(R"(<masterData name="Data" height="40">
-            <picture name="pRozbity" width="40" height="40">AAECAwQFBgcICQ==</picture></masterData>)"));
-        ADD_FAILURE() << "read a picture that is not one";
-    } catch (const EReportError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Šablona sestavy, řádek 2: Obrázek \"pRozbity\" nelze načíst: data nejsou "
-                                              "obrázek ve známém formátu (PNG, JPEG, BMP, GIF)"));
+    // One whose bytes hold no picture, or a JPEG cut short, is refused naming it.
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        const char *error;
+    } damaged[] = {
+        {"not a picture", QByteArray::fromBase64("AAECAwQFBgcICQ=="),
+         "data nejsou obrázek ve známém formátu (PNG, JPEG, BMP, GIF)"},
+        {"jpeg cut to a third", jpeg.left(jpeg.size() / 3), "obrázek ve formátu JPEG je poškozený"},
+    };
+    for (const auto &c : damaged) {
+        SCOPED_TRACE(c.name);
+        try {
+            ReportTemplate::fromXml(pageXml(QByteArray(R"(<masterData name="Data" height="40">
+            <picture name="pRozbity" width="40" height="40">)") + c.bytes.toBase64() + "</picture></masterData>"));
+            ADD_FAILURE() << "read a picture that is not one";
+        } catch (const EReportError &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Šablona sestavy, řádek 2: Obrázek \"pRozbity\" nelze načíst: %1")
+                                       .arg(QString::fromUtf8(c.error)));
+        }
     }
 }
