@@ -3,7 +3,7 @@
 // designer accepts (it loads) prints whole (RandomReportCheck.h, and for
 // every tenth its PDF: every word within the printable area, every token of
 // what prints once there once) or is refused with a Czech message, within
-// a time limit.
+// a time limit; one holding a damaged picture is refused naming it.
 //
 // The suite runs a fixed set of seeds. A sweep runs many once:
 //   PELVAR_RANDOM_TEMPLATES=5000 test_report_export --gtest_filter='ReportRandomTemplates.Sweep'
@@ -85,10 +85,15 @@ QString describeData(const RandomReport &r)
             const Variant v = r.master->RowValue(i, r.master->FieldByName(QString::fromLatin1(f)));
             QString s = v.toString();
             if (QString::fromLatin1(f) == QLatin1StringView("Obr")) {
-                QByteArray png = v.toByteArray();
-                QBuffer buffer(&png);
-                const QSize size = QImageReader(&buffer).size();
-                s = png.isEmpty() ? QString() : QStringLiteral("PNG %1×%2").arg(size.width()).arg(size.height());
+                QByteArray picture = v.toByteArray();
+                QBuffer buffer(&picture);
+                QImageReader reader(&buffer);
+                const QSize size = reader.size();
+                s = picture.isEmpty() ? QString()
+                                      : QStringLiteral("%1 %2×%3")
+                                            .arg(QString::fromLatin1(reader.format().toUpper()))
+                                            .arg(size.width())
+                                            .arg(size.height());
             }
             if (s.size() > 200)
                 s = s.left(qEnvironmentVariableIsSet("PELVAR_RANDOM_FULLDATA") ? 100000 : 200) + QStringLiteral("…");
@@ -232,7 +237,7 @@ void checkPdf(const RandomReport &r, const PreparedReport &prepared, const QRect
 RandomOutcome runRandomTemplate(const RandomReport &r, bool pdf, PreparedReport *keep = nullptr)
 {
     RandomOutcome out;
-    const auto refused = [&out](const QString &message) {
+    const auto refused = [&out, &r](const QString &message) {
         out.kind = RandomOutcome::Refused;
         out.message = message;
         if (!CzechMessage(message))
@@ -245,6 +250,9 @@ RandomOutcome runRandomTemplate(const RandomReport &r, bool pdf, PreparedReport 
         static const QRegularExpression objectTooTall(QStringLiteral("^Objekt \"[^\"]+\" se nevejde na stránku"));
         if (objectTooTall.match(message).hasMatch())
             out.faults.push_back({QStringLiteral("refused an object that breaks or scales"), message});
+        // A picture is unreadable only where it was made damaged, and named so.
+        if (!r.damagedPicture.isEmpty() && QRegularExpression(r.damagedPicture).match(message).hasMatch())
+            return;
         if (message.contains(QStringLiteral("nelze načíst")))
             out.faults.push_back({QStringLiteral("refused a picture as unreadable"), message});
     };
@@ -316,6 +324,8 @@ RandomOutcome runRandomTemplate(const RandomReport &r, bool pdf, PreparedReport 
     }();
     if (r.nearZeroWidth)
         out.faults.push_back({QStringLiteral("near-zero width printed"), QString()});
+    if (!r.damagedPicture.isEmpty())
+        out.faults.push_back({QStringLiteral("damaged picture printed"), r.damagedPicture});
     if (pdf && out.faults.empty())
         checkPdf(r, prepared, tpl.pages.front()->printableRect(), out.faults);
     if (!out.faults.empty())
