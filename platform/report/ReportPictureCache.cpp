@@ -48,9 +48,9 @@ std::shared_ptr<ReportEncodedPicture> ReportPictureCache::picture(const QByteArr
 {
     Entry &e = entry(keyOf(bytes));
     if (!e.picture)
-        e.picture = std::make_shared<ReportEncodedPicture>(bytes);
+        e.picture = std::make_shared<ReportEncodedPicture>(bytes, &m_scratch);
     else if (e.picture->bytes() != bytes) // other bytes of the same hashes: not kept
-        return std::make_shared<ReportEncodedPicture>(bytes);
+        return std::make_shared<ReportEncodedPicture>(bytes, &m_scratch);
     return e.picture;
 }
 

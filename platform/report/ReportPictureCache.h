@@ -44,6 +44,9 @@ public:
     // prints as it is) or raises EReportError. Its data is not kept.
     QString richTextPicture(const QByteArray &data, const QString &shape,
                             const std::function<QString(const QByteArray &)> &make);
+    // Memory the decodes of the preparation share for what they decode
+    // larger than they keep (ReportPictureJpeg::decode).
+    std::vector<uchar> *scratch() { return &m_scratch; }
     // A whole rich text as `fit` fits it for a box `width` wide and a page
     // room `height` high; the last few texts (up to some tens of megabytes)
     // are kept, so a template's text printed on every row is fitted once.
@@ -90,4 +93,5 @@ private:
     };
     std::deque<FittedText> m_texts;
     qsizetype m_textChars = 0;
+    std::vector<uchar> m_scratch;
 };

@@ -65,7 +65,8 @@ qint64 ReportPictureMaxPixels()
     return megabytes > 0 ? qint64(megabytes) * 1024 * 1024 / 4 : std::numeric_limits<qint64>::max();
 }
 
-ReportEncodedPicture::ReportEncodedPicture(QByteArray bytes) : m_bytes(std::move(bytes))
+ReportEncodedPicture::ReportEncodedPicture(QByteArray bytes, std::vector<uchar> *scratch)
+    : m_bytes(std::move(bytes)), m_scratch(scratch)
 {
     QBuffer buffer(&m_bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -201,7 +202,7 @@ QImage ReportEncodedPicture::decode(const QRect &source, QSize out)
     }
     if (m_jpeg) {
         ReportPictureJpeg::Fault fault = ReportPictureJpeg::Fault::None;
-        QImage image = m_jpeg->decode(source, out, most, fault);
+        QImage image = m_jpeg->decode(source, out, most, fault, m_scratch);
         if (image.isNull()) {
             fail(fault == ReportPictureJpeg::Fault::TooBig
                      ? QStringLiteral("obrázek %1 × %2 bodů je příliš velký, nelze ho načíst ani zmenšený")

@@ -18,11 +18,13 @@
 #include <QSizeF>
 #include <QString>
 #include <optional>
+#include <vector>
 
 class ReportEncodedPicture {
 public:
-    // Reads the picture's header only.
-    explicit ReportEncodedPicture(QByteArray bytes);
+    // Reads the picture's header only. Decodes pass `scratch` to
+    // ReportPictureJpeg::decode where one is given.
+    explicit ReportEncodedPicture(QByteArray bytes, std::vector<uchar> *scratch = nullptr);
 
     // Why no picture can be read from the bytes (in Czech, as the end of a
     // sentence naming the picture); empty while one can.
@@ -57,6 +59,7 @@ private:
     QByteArray m_format;
     QSize m_pixels;
     std::optional<ReportPictureJpeg> m_jpeg; // a JPEG, read through libjpeg
+    std::vector<uchar> *m_scratch = nullptr;
     bool m_scales = false; // the format's reader scales while it decodes
     bool m_clips = false;  // and cuts
     QSizeF m_dpm;          // once known

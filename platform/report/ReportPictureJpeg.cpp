@@ -165,7 +165,8 @@ ReportPictureJpeg::ReportPictureJpeg(QByteArray bytes) : m_bytes(std::move(bytes
         m_dpm = QSizeF(int(100. * d.cinfo.X_density), int(100. * d.cinfo.Y_density));
 }
 
-QImage ReportPictureJpeg::decode(const QRect &source, const QSize &out, qint64 most, Fault &fault) const
+QImage ReportPictureJpeg::decode(const QRect &source, const QSize &out, qint64 most, Fault &fault,
+                                 std::vector<uchar> *scratch) const
 {
     fault = Fault::None;
     JpegDecompression d(m_bytes);
@@ -222,7 +223,16 @@ QImage ReportPictureJpeg::decode(const QRect &source, const QSize &out, qint64 m
         fault = d.tooBig() ? Fault::TooBig : Fault::Damaged;
         return {};
     }
-    QImage image(static_cast<int>(width), shown.height(), gray ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+    // Decoded larger than kept (scaled or cut below): into the scratch.
+    const QImage::Format format = gray ? QImage::Format_Grayscale8 : QImage::Format_RGB32;
+    QImage image;
+    if (scratch && (out.boundedTo(shown.size()) != shown.size() || int(width) != shown.width())) {
+        const qsizetype line = (qsizetype(width) * (gray ? 1 : 4) + 3) / 4 * 4;
+        scratch->resize(size_t(line) * size_t(shown.height()));
+        image = QImage(scratch->data(), int(width), shown.height(), line, format);
+    } else {
+        image = QImage(static_cast<int>(width), shown.height(), format);
+    }
     if (image.isNull()) {
         fault = Fault::TooBig;
         return {};
@@ -258,5 +268,7 @@ QImage ReportPictureJpeg::decode(const QRect &source, const QSize &out, qint64 m
     const QSize fitted = out.boundedTo(image.size());
     if (fitted != image.size())
         image = image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    else if (scratch && image.constBits() == scratch->data())
+        image = image.copy(); // its own pixels, not the scratch's
     return image;
 }

@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QSize>
 #include <QSizeF>
+#include <vector>
 
 class ReportPictureJpeg {
 public:
@@ -31,8 +32,11 @@ public:
     // would take more than `most`; what is left is scaled smoothly. Data
     // outside the part is read too, so damage anywhere is seen. Null, with
     // `fault` set, when the data is damaged or the picture is too big even
-    // at an eighth.
-    QImage decode(const QRect &source, const QSize &out, qint64 most, Fault &fault) const;
+    // at an eighth. What is decoded larger than kept goes to `scratch` where
+    // one is given, so decodes one after another (a print's) reuse its
+    // memory rather than take fresh memory of that size each.
+    QImage decode(const QRect &source, const QSize &out, qint64 most, Fault &fault,
+                  std::vector<uchar> *scratch = nullptr) const;
 
 private:
     QByteArray m_bytes;

@@ -112,7 +112,7 @@ QString fitPictures(const QString &rtf, double width, double height, ReportPictu
                     // Decoded, so damaged data stops the print here; one of
                     // more pixels than it prints with is written anew with
                     // those (a photo stays a JPEG).
-                    ReportEncodedPicture encoded(file);
+                    ReportEncodedPicture encoded(file, pictures.scratch());
                     const QImage image = encoded.scaledTo(dense ? needed : encoded.pixels());
                     if (image.isNull())
                         throw EReportError(unreadablePicture(number));
