@@ -8,6 +8,9 @@
 
 namespace {
 
+// Arrays of bytes whose keys are known without hashing them.
+constexpr size_t kKnownKeys = 16;
+
 // Texts fitted last, kept whole: how many, and how many characters at most.
 constexpr size_t kCachedTexts = 8;
 constexpr qsizetype kCachedTextChars = qsizetype(32) << 20;
@@ -21,6 +24,18 @@ ReportPictureCache::Key ReportPictureCache::keyOf(const QByteArray &bytes)
 {
     const QByteArrayView view(bytes);
     return {bytes.size(), qHash(view, size_t(0)), qHash(view, size_t(0x9e3779b97f4a7c15ull))};
+}
+
+ReportPictureCache::Key ReportPictureCache::knownKeyOf(const QByteArray &bytes)
+{
+    for (const auto &[known, key] : m_knownKeys)
+        if (known.isSharedWith(bytes))
+            return key;
+    const Key key = keyOf(bytes);
+    if (m_knownKeys.size() >= kKnownKeys)
+        m_knownKeys.pop_front();
+    m_knownKeys.emplace_back(bytes, key);
+    return key;
 }
 
 ReportPictureCache::Entry &ReportPictureCache::entry(const Key &key)
@@ -46,7 +61,7 @@ void ReportPictureCache::kept(const Key &key, long long bytes)
 
 std::shared_ptr<ReportEncodedPicture> ReportPictureCache::picture(const QByteArray &bytes)
 {
-    Entry &e = entry(keyOf(bytes));
+    Entry &e = entry(knownKeyOf(bytes));
     if (!e.picture)
         e.picture = std::make_shared<ReportEncodedPicture>(bytes, &m_scratch);
     else if (e.picture->bytes() != bytes) // other bytes of the same hashes: not kept
@@ -57,7 +72,7 @@ std::shared_ptr<ReportEncodedPicture> ReportPictureCache::picture(const QByteArr
 QImage ReportPictureCache::forBox(const std::shared_ptr<ReportEncodedPicture> &picture, const QSizeF &box,
                                   const ReportPictureFitting &fitting)
 {
-    const Key key = keyOf(picture->bytes());
+    const Key key = knownKeyOf(picture->bytes());
     Entry &e = entry(key);
     if (!e.picture) // let go of, and asked for again
         e.picture = picture;

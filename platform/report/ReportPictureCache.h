@@ -64,6 +64,9 @@ private:
         size_t operator()(const Key &k) const { return k.first; }
     };
     static Key keyOf(const QByteArray &bytes);
+    // The key of bytes asked for lately again without hashing them: a
+    // field's or a template's bytes on every row are the same array.
+    Key knownKeyOf(const QByteArray &bytes);
 
     struct BoxImage {
         QSizeF box;
@@ -83,6 +86,7 @@ private:
     void kept(const Key &key, long long bytes);
 
     std::unordered_map<Key, Entry, KeyHash> m_entries;
+    std::deque<std::pair<QByteArray, Key>> m_knownKeys;
     long long m_bytes = 0;
     unsigned long long m_clock = 0;
 
