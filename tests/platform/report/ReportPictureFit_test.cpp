@@ -277,6 +277,40 @@ QByteArray plainGif(int width, int height)
     return gif;
 }
 
+// A BMP of eight bits a pixel coded in runs (red above, blue below), each
+// line one run and its end, the picture's end after the last.
+QByteArray runLengthBmp(int width, int height)
+{
+    const auto put32 = [](QByteArray &b, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            b += char((v >> (8 * i)) & 0xff);
+    };
+    QByteArray runs;
+    for (int y = 0; y < height; ++y) { // bottom line first
+        runs += char(width);
+        runs += char(y < height / 2 ? 1 : 0);
+        runs += QByteArray("\x00\x00", 2);
+    }
+    runs += QByteArray("\x00\x01", 2);
+    QByteArray header;
+    put32(header, 40);
+    put32(header, quint32(width));
+    put32(header, quint32(height));
+    header += QByteArray("\x01\x00\x08\x00", 4); // one plane, eight bits
+    put32(header, 1);                                 // runs of eight bits
+    put32(header, quint32(runs.size()));
+    put32(header, 2835);
+    put32(header, 2835);
+    put32(header, 2);
+    put32(header, 0);
+    const QByteArray colours("\x00\x00\xff\x00\xff\x00\x00\x00", 8); // red, blue (as BGR0)
+    QByteArray bmp("BM");
+    put32(bmp, quint32(14 + header.size() + colours.size() + runs.size()));
+    put32(bmp, 0);
+    put32(bmp, quint32(14 + header.size() + colours.size()));
+    return bmp + header + colours + runs;
+}
+
 } // namespace
 
 // Bytes that hold no picture, or a picture whose data ends early or holds
@@ -285,8 +319,9 @@ QByteArray plainGif(int width, int height)
 TEST(ReportPictureFitTest, BytesThatHoldNoPictureAreNamed)
 {
     const QByteArray png = saved(quadrants(400, 400), "PNG"), jpeg = saved(quadrants(400, 400), "JPEG"),
-                     bmp = saved(quadrants(400, 400), "BMP"), gif = plainGif(300, 300);
+                     bmp = saved(quadrants(400, 400), "BMP"), gif = plainGif(300, 300), runs = runLengthBmp(200, 100);
     ASSERT_FALSE(QImage::fromData(gif).isNull());
+    ASSERT_EQ(QImage::fromData(runs).pixel(0, 99), qRgb(0, 0, 255));
     QByteArray garbled = jpeg;
     for (qsizetype i = garbled.size() / 2; i < garbled.size() / 2 + 64; ++i)
         garbled[i] = char(0xff); // markers where the data should be
@@ -301,6 +336,7 @@ TEST(ReportPictureFitTest, BytesThatHoldNoPictureAreNamed)
         {"jpeg without its end", jpeg.left(jpeg.size() - 2), "obrázek ve formátu JPEG je poškozený"},
         {"jpeg holding errors", garbled, "obrázek ve formátu JPEG je poškozený"},
         {"bmp cut short", bmp.left(bmp.size() * 2 / 3), "obrázek ve formátu BMP je poškozený"},
+        {"bmp of runs cut short", runs.left(runs.size() * 2 / 3), "obrázek ve formátu BMP je poškozený"},
         {"gif cut short", gif.left(gif.size() * 2 / 3), "obrázek ve formátu GIF je poškozený"},
     };
     for (const auto &c : cases) {
@@ -310,7 +346,7 @@ TEST(ReportPictureFitTest, BytesThatHoldNoPictureAreNamed)
         EXPECT_EQ(encoded.error(), QString::fromUtf8(c.error));
     }
     // Whole, each reads.
-    for (const QByteArray &whole : {png, jpeg, bmp, gif}) {
+    for (const QByteArray &whole : {png, jpeg, bmp, gif, runs}) {
         ReportEncodedPicture encoded(whole);
         EXPECT_FALSE(encoded.forBox({100, 100}, {}).isNull()) << encoded.error().toStdString();
     }
