@@ -107,11 +107,12 @@ QString ReportPictureCache::richTextPicture(const QByteArray &data, const QStrin
 QString ReportPictureCache::fittedRichText(const QString &rtf, double width, double height,
                                            const std::function<QString()> &fit)
 {
+    const size_t hash = qHash(rtf);
     for (const FittedText &t : m_texts)
-        if (t.width == width && t.height == height && t.rtf == rtf)
+        if (t.hash == hash && t.width == width && t.height == height && t.rtf == rtf)
             return t.fitted;
     QString fitted = fit();
-    m_texts.push_back({rtf, width, height, fitted});
+    m_texts.push_back({rtf, hash, width, height, fitted});
     m_textChars += rtf.size() + fitted.size();
     while (m_texts.size() > kCachedTexts || (m_textChars > kCachedTextChars && !m_texts.empty())) {
         m_textChars -= m_texts.front().rtf.size() + m_texts.front().fitted.size();

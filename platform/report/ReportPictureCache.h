@@ -92,6 +92,7 @@ private:
 
     struct FittedText {
         QString rtf;
+        size_t hash; // of rtf, so texts that differ are told apart at once
         double width, height;
         QString fitted;
     };
