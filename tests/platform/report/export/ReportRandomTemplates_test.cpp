@@ -53,6 +53,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -535,6 +536,7 @@ TEST(ReportRandomTemplates, Sweep)
     int printed = 0, refusedCount = 0, failed = 0;
     double slowest = 0;
     uint64_t slowestSeed = 0;
+    std::vector<double> printSeconds, refusalSeconds;
     QDir().mkpath(dump);
     QFile refusalLog(QDir(dump).filePath(QStringLiteral("refusals.txt")));
     refusalLog.open(QIODevice::WriteOnly);
@@ -570,6 +572,7 @@ TEST(ReportRandomTemplates, Sweep)
         if (o.faults.empty()) {
             if (o.kind == RandomOutcome::Refused) {
                 ++refusedCount;
+                refusalSeconds.push_back(o.seconds);
                 static const QRegularExpression names(QStringLiteral("\"[^\"]*\"|[0-9][0-9 ,.]*"));
                 ++refusals[QString(o.message).replace(names, QStringLiteral("…")).left(120)];
                 refusalLog.write(QStringLiteral("seed %1: %2 | %3\n")
@@ -578,6 +581,7 @@ TEST(ReportRandomTemplates, Sweep)
                                      .toUtf8());
             } else {
                 ++printed;
+                printSeconds.push_back(o.seconds);
             }
             continue;
         }
@@ -607,6 +611,13 @@ TEST(ReportRandomTemplates, Sweep)
     std::printf("\n%d templates from seed %llu: %d printed whole, %d refused, %d failed; slowest %.2f s (seed %llu)\n", count,
                 static_cast<unsigned long long>(first), printed, refusedCount, failed, slowest,
                 static_cast<unsigned long long>(slowestSeed));
+    const auto median = [](std::vector<double> v) {
+        if (v.empty())
+            return 0.0;
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
+    };
+    std::printf("median time: %.3f s printed, %.3f s refused\n", median(printSeconds), median(refusalSeconds));
     std::printf("failures by rule:\n");
     for (const auto &[rule, n] : byRule)
         std::printf("  %5d  %s\n", n, qPrintable(rule));
