@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
+#include <cstdlib>
 #include <cstdio>
 #include <jpeglib.h>
 #include <jerror.h>
@@ -144,6 +145,21 @@ bool jpegReadRest(JpegDecompression &d, JSAMPROW spare)
     return true;
 }
 
+// Compresses the image's lines, starting at `next`; false where libjpeg
+// failed.
+bool jpegWriteLines(jpeg_compress_struct &cinfo, JpegErrors &errors, const QImage &image)
+{
+    if (setjmp(errors.jump))
+        return false;
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW line = const_cast<JSAMPROW>(image.constScanLine(int(cinfo.next_scanline)));
+        jpeg_write_scanlines(&cinfo, &line, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    return true;
+}
+
 // Output pixels of one side at `scale` of `pixels` pixels, as libjpeg makes them.
 qint64 scaledSide(int pixels, unsigned num, unsigned denom)
 {
@@ -271,4 +287,38 @@ QImage ReportPictureJpeg::decode(const QRect &source, const QSize &out, qint64 m
     else if (scratch && image.constBits() == scratch->data())
         image = image.copy(); // its own pixels, not the scratch's
     return image;
+}
+
+QByteArray ReportPictureJpeg::encode(const QImage &source, int quality)
+{
+    const bool gray = source.format() == QImage::Format_Grayscale8;
+    const QImage image = gray || source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32
+                             ? source
+                             : source.convertToFormat(QImage::Format_RGB32);
+    if (image.isNull())
+        return {};
+    jpeg_compress_struct cinfo{};
+    JpegErrors errors;
+    cinfo.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = jpegErrorExit;
+    errors.manager.emit_message = jpegMessage;
+    jpeg_create_compress(&cinfo);
+    unsigned char *out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &out, &size);
+    cinfo.image_width = JDIMENSION(image.width());
+    cinfo.image_height = JDIMENSION(image.height());
+    cinfo.input_components = gray ? 1 : 4;
+    cinfo.in_color_space = gray ? JCS_GRAYSCALE : JCS_EXT_BGRX;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, quality, TRUE);
+    cinfo.density_unit = 1; // dots an inch
+    cinfo.X_density = UINT16(qRound(image.dotsPerMeterX() / 100.0 * 2.54));
+    cinfo.Y_density = UINT16(qRound(image.dotsPerMeterY() / 100.0 * 2.54));
+    QByteArray bytes;
+    if (jpegWriteLines(cinfo, errors, image))
+        bytes = QByteArray(reinterpret_cast<const char *>(out), qsizetype(size));
+    jpeg_destroy_compress(&cinfo);
+    std::free(out);
+    return bytes;
 }

@@ -38,6 +38,12 @@ public:
     QImage decode(const QRect &source, const QSize &out, qint64 most, Fault &fault,
                   std::vector<uchar> *scratch = nullptr) const;
 
+    // `image` (of 32 bits a pixel, or gray) written as a JPEG of `quality`
+    // (0 to 100) as Qt's writer writes one, its resolution in dots an inch;
+    // empty where libjpeg fails. libjpeg takes the pixels as they stand in
+    // memory, where Qt's writer converts each line first.
+    static QByteArray encode(const QImage &image, int quality);
+
 private:
     QByteArray m_bytes;
     QSize m_pixels;

@@ -4,6 +4,7 @@
 #include "ReportPictureCache.h"
 #include "ReportPictureDecode.h"
 #include "ReportPictureFit.h"
+#include "ReportPictureJpeg.h"
 #include "ReportRichTextLayout.h"
 #include "RtfFormatProperties.h"
 #include "RtfParser.h"
@@ -118,8 +119,14 @@ QString fitPictures(const QString &rtf, double width, double height, ReportPictu
                         throw EReportError(unreadablePicture(number));
                     if (!dense)
                         return QString();
-                    const bool jpeg = kind == QLatin1String("jpeg") && !image.hasAlphaChannel();
-                    return RtfPictureGroup(image, twipsW, twipsH, jpeg ? "JPEG" : "PNG");
+                    if (kind != QLatin1String("jpeg") || image.hasAlphaChannel())
+                        return RtfPictureGroup(image, twipsW, twipsH, "PNG");
+                    RtfPicture photo;
+                    photo.format = kind;
+                    photo.data = ReportPictureJpeg::encode(image, 90);
+                    photo.widthTwips = twipsW;
+                    photo.heightTwips = twipsH;
+                    return photo.data.isEmpty() ? RtfPictureGroup(image, twipsW, twipsH, "JPEG") : RtfPictureDataGroup(photo);
                 });
                 if (!group.isEmpty())
                     format.setProperty(RtfPicturePixelsProperty, needed);
