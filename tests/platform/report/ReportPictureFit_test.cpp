@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -34,6 +35,15 @@ QImage quadrants(int width, int height, int dpm = 3780)
     image.setDotsPerMeterX(dpm);
     image.setDotsPerMeterY(dpm);
     return image;
+}
+
+QByteArray saved(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
 }
 
 // The size on paper (report units) the outputs draw a picture at when not stretched.
@@ -155,6 +165,69 @@ TEST(ReportPictureFitTest, PicturesCountOnceWhereverTheyPrint)
               items + static_cast<long long>(sizeof(PreparedItem)) + texts + 2 * logo.sizeInBytes() + photo.sizeInBytes());
 }
 
+namespace {
+
+// A JPEG of 64 × 64 pixels in four quadrants of CMYK as Adobe's programs
+// write it (inverted), through libjpeg: Qt's writer writes none.
+QByteArray cmykJpeg()
+{
+    jpeg_compress_struct c{};
+    jpeg_error_mgr error{};
+    c.err = jpeg_std_error(&error);
+    jpeg_create_compress(&c);
+    unsigned char *out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &out, &size);
+    c.image_width = c.image_height = 64;
+    c.input_components = 4;
+    c.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 95, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    unsigned char line[64 * 4];
+    while (c.next_scanline < c.image_height) {
+        for (int x = 0; x < 64; ++x) {
+            const int quadrant = (c.next_scanline < 32 ? 0 : 2) + (x < 32 ? 0 : 1);
+            const unsigned char inks[4][4] = {{255, 40, 40, 255}, {40, 255, 40, 255}, {40, 40, 255, 255}, {255, 255, 255, 128}};
+            std::copy(inks[quadrant], inks[quadrant] + 4, line + 4 * x);
+        }
+        JSAMPROW rows[] = {line};
+        jpeg_write_scanlines(&c, rows, 1);
+    }
+    jpeg_finish_compress(&c);
+    const QByteArray bytes(reinterpret_cast<const char *>(out), static_cast<qsizetype>(size));
+    jpeg_destroy_compress(&c);
+    std::free(out);
+    return bytes;
+}
+
+} // namespace
+
+// JPEGs of every kind of colour decode as Qt's reader reads them: gray,
+// RGB, and CMYK; at their resolution.
+TEST(ReportPictureFitTest, JpegsDecodeInTheirColoursAsQtReadsThem)
+{
+    QImage gray(64, 64, QImage::Format_Grayscale8);
+    gray.fill(90);
+    gray.setDotsPerMeterX(11811); // 300 dpi
+    gray.setDotsPerMeterY(11811);
+    const struct {
+        const char *name;
+        QByteArray jpeg;
+    } cases[] = {{"gray", saved(gray, "JPEG")}, {"rgb", saved(quadrants(64, 64, 11811), "JPEG")}, {"cmyk", cmykJpeg()}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage expected = QImage::fromData(c.jpeg);
+        ASSERT_FALSE(expected.isNull());
+        ReportEncodedPicture encoded(c.jpeg);
+        const QImage image = encoded.within({64, 64});
+        ASSERT_EQ(image.size(), expected.size()) << encoded.error().toStdString();
+        EXPECT_EQ(image.dotsPerMeterX(), expected.dotsPerMeterX());
+        for (const QPoint at : {QPoint(10, 10), QPoint(50, 10), QPoint(10, 50), QPoint(50, 50)})
+            EXPECT_TRUE(nearColour(image.pixel(at), QColor(expected.pixel(at)), 2)) << at.x() << "," << at.y();
+    }
+}
+
 // Pictures bigger than the image reader decodes whole (ReportBigPictures.h)
 // decoded at what their box shows at 300 dpi: never empty, in their colours,
 // at their size on paper.
@@ -216,15 +289,6 @@ TEST(ReportPictureFitTest, BigPicturesDecodeAtWhatTheBoxShows)
 }
 
 namespace {
-
-QByteArray saved(const QImage &image, const char *format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
 
 // A GIF of two colours (red above, blue below), its LZW codes all literals
 // of nine bits (the table cleared before it grows), as a program may write it.
