@@ -5,7 +5,8 @@
 // over pages costs in proportion to its length, so the longer one takes
 // about eight times as long. And a photo per row of a list: what the
 // prepared report and the process keep of 150 photos; and rich text with a
-// phone's photo in every row.
+// phone's photo in every row; each beside the same photos decoded by a
+// plain QImageReader at the size the print keeps of them.
 
 #include "Field.h"
 #include "MemTable.h"
@@ -21,11 +22,13 @@
 #include <QPainter>
 #include <QFont>
 #include <QImage>
+#include <QImageReader>
 #include <QPdfWriter>
 #include <benchmark/benchmark.h>
 
 #include <map>
 #include <memory>
+#include <vector>
 #include <sys/resource.h>
 
 namespace {
@@ -298,25 +301,72 @@ void BM_PicturePerRow(benchmark::State &state)
 }
 BENCHMARK(BM_PicturePerRow)->Unit(benchmark::kMillisecond)->Arg(150)->Iterations(1);
 
-// Rich text from a field with a photo of 5 600 × 5 600 pixels in every row,
-// shown 15 cm wide (some 950 dpi as written): the photo is decoded at no
-// more than the print needs and the prepared text keeps it at 300 dpi.
+// The baseline of the picture benchmarks: the same photos decoded by a
+// plain QImageReader at the size the print keeps of them, one after
+// another; kept, where the print keeps their pixels (a picture object's
+// item holds them), or let go of one by one (rich text keeps them encoded).
+void plainDecodes(benchmark::State &state, const std::vector<QByteArray> &photos, const QSize &size, bool keep)
+{
+    for (auto _ : state) {
+        std::vector<QImage> kept;
+        for (QByteArray photo : photos) {
+            QBuffer buffer(&photo);
+            buffer.open(QIODevice::ReadOnly);
+            QImageReader reader(&buffer);
+            reader.setScaledSize(size);
+            QImage image = reader.read();
+            benchmark::DoNotOptimize(image.constBits());
+            if (keep)
+                kept.push_back(std::move(image));
+        }
+        benchmark::DoNotOptimize(kept.data());
+    }
+}
+
+// What the photo benchmark keeps of each photo: 189 units at 300 dpi.
+const QSize kPhotoPixels(591, 591);
+
+void BM_PlainPicturePerRow(benchmark::State &state)
+{
+    MemTable &table = photos(static_cast<int>(state.range(0)));
+    std::vector<QByteArray> jpegs;
+    for (int row = 0; row < table.RecordCount(); ++row)
+        jpegs.push_back(table.RowValue(row, table.FieldByName(QStringLiteral("Foto"))).toByteArray());
+    plainDecodes(state, jpegs, kPhotoPixels, true);
+}
+BENCHMARK(BM_PlainPicturePerRow)->Unit(benchmark::kMillisecond)->Arg(150)->Iterations(1);
+
+// Rich text from a field with a phone's photo of 5 600 × 5 600 pixels in
+// every row, each its own, shown 15 cm wide (some 950 dpi as written): each
+// photo is decoded once, at no more than the print needs, and the prepared
+// text keeps it at 300 dpi.
+const std::vector<QByteArray> &richTextPhotoJpegs(int rowCount)
+{
+    static std::map<int, std::vector<QByteArray>> made;
+    std::vector<QByteArray> &jpegs = made[rowCount];
+    for (int i = static_cast<int>(jpegs.size()) + 1; i <= rowCount; ++i)
+        jpegs.push_back(PlantPhotoJpeg(i, 5600));
+    return jpegs;
+}
+
 MemTable &richTextPhotos(int rowCount)
 {
     static std::map<int, std::unique_ptr<MemTable>> tables;
     std::unique_ptr<MemTable> &table = tables[rowCount];
     if (!table) {
-        static const QByteArray photo = PlantPhotoJpeg(1, 5600);
-        QString rtf = QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Výrobna %1\\par "
-                                     "{\\pict\\jpegblip\\picw5600\\pich5600\\picwgoal8500\\pichgoal8500 ");
-        rtf += QString::fromLatin1(photo.toHex());
-        rtf += QStringLiteral("}\\par }");
         table = std::make_unique<MemTable>();
         table->GetFieldDefs().add("Id", ftInteger);
         table->GetFieldDefs().add("Popis", ftWideMemo);
         table->Open();
-        for (int i = 1; i <= rowCount; ++i)
-            table->AppendRecord({Variant(i), Variant(rtf.arg(i))});
+        const std::vector<QByteArray> &jpegs = richTextPhotoJpegs(rowCount);
+        for (int i = 1; i <= rowCount; ++i) {
+            QString rtf = QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Výrobna %1\\par "
+                                         "{\\pict\\jpegblip\\picw5600\\pich5600\\picwgoal8500\\pichgoal8500 ")
+                              .arg(i);
+            rtf += QString::fromLatin1(jpegs[static_cast<size_t>(i - 1)].toHex());
+            rtf += QStringLiteral("}\\par }");
+            table->AppendRecord({Variant(i), Variant(rtf)});
+        }
     }
     return *table;
 }
@@ -349,6 +399,14 @@ void BM_RichTextPicturePerRow(benchmark::State &state)
     state.counters["peak_rss_MB"] = static_cast<double>(peakRssKb()) / 1024;
 }
 BENCHMARK(BM_RichTextPicturePerRow)->Unit(benchmark::kMillisecond)->Arg(12)->Iterations(1);
+
+// The photos shown 8 500 twips (566.67 units) wide, at 300 dpi.
+void BM_PlainRichTextPicturePerRow(benchmark::State &state)
+{
+    richTextPhotos(static_cast<int>(state.range(0))); // made before, as the print's are
+    plainDecodes(state, richTextPhotoJpegs(static_cast<int>(state.range(0))), QSize(1771, 1771), false);
+}
+BENCHMARK(BM_PlainRichTextPicturePerRow)->Unit(benchmark::kMillisecond)->Arg(12)->Iterations(1);
 
 } // namespace
 

@@ -333,10 +333,9 @@ void ReportObjectRenderer::renderContents(ReportRenderedObject &o)
         const auto &p = static_cast<const ReportPicture &>(*o.obj);
         o.image = p.image;
         // A picture from a field, or one a template keeps reduced, is
-        // decoded once its box is known, at what the box needs.
-        std::optional<ReportEncodedPicture> fromField;
-        ReportEncodedPicture *encoded = nullptr;
-        DecodedPicture &decoded = info.decoded;
+        // decoded once its box is known, at what the box needs, and once a
+        // preparation for every box it prints in.
+        std::shared_ptr<ReportEncodedPicture> encoded;
         if (info.fieldHandle >= 0) {
             const Variant v = m_host.fieldValue(info.fieldHandle);
             o.image = QImage();
@@ -344,23 +343,23 @@ void ReportObjectRenderer::renderContents(ReportRenderedObject &o)
             if (!v.isClear())
                 bytes = m_host.isBinaryField(info.fieldHandle) ? v.toByteArray() : v.toString().toUtf8();
             if (!bytes.isEmpty()) {
-                encoded = &fromField.emplace(bytes);
+                encoded = m_pictures.picture(bytes);
                 if (!encoded->error().isEmpty())
                     throw EReportError(pictureFieldError(p.dataSet, p.dataField, encoded->error()));
             }
         } else if (p.imageReduced()) {
-            // A template's picture on every row or page is read once.
-            if (!decoded.encoded || !decoded.source.isSharedWith(p.imageData()))
-                decoded = {p.imageData(), std::make_shared<ReportEncodedPicture>(p.imageData()), {}, {}, {}};
-            encoded = decoded.encoded.get();
+            encoded = m_pictures.picture(p.imageData());
         }
         const bool shown = encoded || !o.image.isNull();
-        const QSizeF natural =
-            encoded ? encoded->naturalSize()
-                    : QSizeF(o.image.width() * 3780.0 / (o.image.dotsPerMeterX() > 0 ? o.image.dotsPerMeterX() : 3780),
-                             o.image.height() * 3780.0 / (o.image.dotsPerMeterY() > 0 ? o.image.dotsPerMeterY() : 3780));
+        // Its size on paper at its own resolution; of a picture not yet
+        // decoded, from its header where the format says it there.
+        const auto natural = [&] {
+            return encoded ? encoded->naturalSize()
+                           : QSizeF(o.image.width() * 3780.0 / (o.image.dotsPerMeterX() > 0 ? o.image.dotsPerMeterX() : 3780),
+                                    o.image.height() * 3780.0 / (o.image.dotsPerMeterY() > 0 ? o.image.dotsPerMeterY() : 3780));
+        };
         if (p.autoSize && shown)
-            o.rect.setSize(natural);
+            o.rect.setSize(natural());
         auto s = std::make_shared<ReportItemStyle>();
         s->frame = p.frame;
         s->stretched = p.stretched;
@@ -379,26 +378,19 @@ void ReportObjectRenderer::renderContents(ReportRenderedObject &o)
         if (scale < 1) {
             o.rect.setSize(o.rect.size() * scale);
             o.scaledDown = true;
-            if (!s->stretched
-                && (natural.width() > o.rect.width() + kObjectEps || natural.height() > o.rect.height() + kObjectEps)) {
-                s->stretched = true;
-                s->keepAspect = true;
+            if (!s->stretched) {
+                const QSizeF own = natural();
+                if (own.width() > o.rect.width() + kObjectEps || own.height() > o.rect.height() + kObjectEps) {
+                    s->stretched = true;
+                    s->keepAspect = true;
+                }
             }
         }
         if (encoded) {
-            const ReportPictureFitting fitting{s->stretched, s->keepAspect, s->center};
-            if (encoded != decoded.encoded.get()) {
-                o.image = encoded->forBox(o.rect.size(), fitting);
-            } else {
-                // and decoded once for each box it prints in.
-                if (decoded.image.isNull() || decoded.box != o.rect.size() || decoded.fitting != fitting) {
-                    decoded.box = o.rect.size();
-                    decoded.fitting = fitting;
-                    decoded.image = encoded->forBox(o.rect.size(), fitting);
-                }
-                o.image = decoded.image;
-            }
-            if (o.image.isNull())
+            // A box of no width or height shows nothing: nothing is decoded.
+            if (o.rect.width() > 0 && o.rect.height() > 0)
+                o.image = m_pictures.forBox(encoded, o.rect.size(), {s->stretched, s->keepAspect, s->center});
+            if (!encoded->error().isEmpty())
                 throw EReportError(info.fieldHandle >= 0 ? pictureFieldError(p.dataSet, p.dataField, encoded->error())
                                                          : QStringLiteral("obrázek nelze načíst: %1").arg(encoded->error()));
         }
@@ -411,7 +403,7 @@ void ReportObjectRenderer::renderContents(ReportRenderedObject &o)
         o.text = richText(r, static_cast<const ReportRichText &>(*o.tpl), info);
         // Its pictures fit a page and the box, as picture objects do.
         try {
-            o.text = ReportFitRichTextPictures(o.text, o.rect.width(), m_host.pictureRoom());
+            o.text = ReportFitRichTextPictures(o.text, o.rect.width(), m_host.pictureRoom(), m_pictures);
         } catch (const EReportError &e) {
             if (info.fieldHandle < 0)
                 throw;

@@ -7,7 +7,7 @@
 #include "ReportBandSlice.h"
 #include "ReportExpression.h"
 #include "ReportHooks.h"
-#include "ReportPictureDecode.h"
+#include "ReportPictureCache.h"
 #include "ReportPictureFit.h"
 #include "ReportRichTextProgram.h"
 #include "ReportTemplate.h"
@@ -107,20 +107,11 @@ private:
         bool expressions;
         ReportTextProgram program;
     };
-    // A template's picture read from its bytes, and decoded for a box.
-    struct DecodedPicture {
-        QByteArray source;
-        std::shared_ptr<ReportEncodedPicture> encoded;
-        QSizeF box;
-        ReportPictureFitting fitting;
-        QImage image;
-    };
     struct ObjectInfo {
         std::vector<CompiledText> programs; // the template's text first
         ReportRichTextProgram rich;         // rich text: the template's RTF
         std::shared_ptr<const ReportItemStyle> style;
         int fieldHandle = -1; // picture and rich text read from a field
-        DecodedPicture decoded;
     };
 
     void renderContents(ReportRenderedObject &o);
@@ -143,6 +134,9 @@ private:
     ReportFont m_lastFont; // of m_lastMetrics
     ReportTextMetrics *m_lastMetrics = nullptr;
     std::vector<std::shared_ptr<const ReportItemStyle>> m_sharedStyles;
+    // Pictures from fields, templates' pictures kept reduced and rich text's
+    // pictures, each decoded once a preparation, in all its passes.
+    ReportPictureCache m_pictures;
     // The last pictures fitted to their boxes: a template's picture printed
     // on every row or page is fitted once.
     struct FittedPicture {

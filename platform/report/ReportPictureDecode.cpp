@@ -1,5 +1,7 @@
 #include "ReportPictureDecode.h"
 
+#include "ReportPictureIntact.h"
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QtEndian>
@@ -63,7 +65,8 @@ qint64 ReportPictureMaxPixels()
     return megabytes > 0 ? qint64(megabytes) * 1024 * 1024 / 4 : std::numeric_limits<qint64>::max();
 }
 
-ReportEncodedPicture::ReportEncodedPicture(QByteArray bytes) : m_bytes(std::move(bytes))
+ReportEncodedPicture::ReportEncodedPicture(QByteArray bytes, std::vector<uchar> *scratch)
+    : m_bytes(std::move(bytes)), m_scratch(scratch)
 {
     QBuffer buffer(&m_bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -72,6 +75,19 @@ ReportEncodedPicture::ReportEncodedPicture(QByteArray bytes) : m_bytes(std::move
     m_pixels = reader.size();
     if (m_format.isEmpty() || !reader.canRead()) {
         m_error = QStringLiteral("data nejsou obrázek ve známém formátu (PNG, JPEG, BMP, GIF)");
+        return;
+    }
+    if (m_format == "jpeg") {
+        m_jpeg.emplace(m_bytes);
+        if (!m_jpeg->valid()) {
+            fail(damagedMessage());
+            return;
+        }
+        m_pixels = m_jpeg->pixels();
+        return;
+    }
+    if (!ReportPictureIntact(m_bytes, m_format)) {
+        fail(damagedMessage());
         return;
     }
     m_scales = reader.supportsOption(QImageIOHandler::ScaledSize);
@@ -104,7 +120,7 @@ QImage ReportEncodedPicture::decodeWhole()
                      .arg(m_pixels.height())
                      .arg(QString::fromLatin1(m_format.toUpper())));
         else
-            fail(QStringLiteral("obrázek ve formátu %1 je poškozený").arg(QString::fromLatin1(m_format.toUpper())));
+            fail(damagedMessage());
         return m_whole;
     }
     m_pixels = m_whole.size();
@@ -117,22 +133,10 @@ QSizeF ReportEncodedPicture::dotsPerMeter()
         return m_dpm;
     if (!m_whole.isNull()) {
         m_dpm = QSizeF(m_whole.dotsPerMeterX(), m_whole.dotsPerMeterY());
+    } else if (m_jpeg) {
+        m_dpm = m_jpeg->dotsPerMeter();
     } else if (m_format == "png") {
         m_dpm = pngDotsPerMeter(m_bytes);
-    } else if (m_scales) {
-        // A small copy tells: the readers that scale while they decode (JPEG)
-        // keep the picture's own dots per metre.
-        QBuffer buffer(&m_bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer, m_format);
-        reader.setAutoTransform(false);
-        reader.setScaledSize(m_pixels.scaled(QSize(16, 16), Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
-        const QImage probe = reader.read();
-        if (probe.isNull()) {
-            fail(QStringLiteral("obrázek ve formátu %1 je poškozený").arg(QString::fromLatin1(m_format.toUpper())));
-            return m_dpm;
-        }
-        m_dpm = QSizeF(probe.dotsPerMeterX(), probe.dotsPerMeterY());
     } else if (!decodeWhole().isNull()) {
         m_dpm = QSizeF(m_whole.dotsPerMeterX(), m_whole.dotsPerMeterY());
     }
@@ -151,6 +155,8 @@ QSizeF ReportEncodedPicture::naturalSize()
 
 QImage ReportEncodedPicture::forBox(const QSizeF &box, const ReportPictureFitting &fitting)
 {
+    if (!(box.width() > 0) || !(box.height() > 0))
+        return {};
     const QSizeF dpm = dotsPerMeter();
     if (!m_error.isEmpty())
         return {};
@@ -169,6 +175,19 @@ QImage ReportEncodedPicture::within(const QSize &most)
     return decode(QRect(QPoint(), m_pixels), out);
 }
 
+QImage ReportEncodedPicture::scaledTo(const QSize &out)
+{
+    dotsPerMeter();
+    if (!m_error.isEmpty())
+        return {};
+    return decode(QRect(QPoint(), m_pixels), out.boundedTo(m_pixels).expandedTo(QSize(1, 1)));
+}
+
+QString ReportEncodedPicture::damagedMessage() const
+{
+    return QStringLiteral("obrázek ve formátu %1 je poškozený").arg(QString::fromLatin1(m_format.toUpper()));
+}
+
 QImage ReportEncodedPicture::decode(const QRect &source, QSize out)
 {
     const QSizeF dpm = dotsPerMeter();
@@ -180,6 +199,21 @@ QImage ReportEncodedPicture::decode(const QRect &source, QSize out)
     if (qint64(out.width()) * out.height() > most) {
         const double f = std::sqrt(double(most) / (double(out.width()) * out.height()));
         out = QSize(std::max(1, int(out.width() * f)), std::max(1, int(out.height() * f)));
+    }
+    if (m_jpeg) {
+        ReportPictureJpeg::Fault fault = ReportPictureJpeg::Fault::None;
+        QImage image = m_jpeg->decode(source, out, most, fault, m_scratch);
+        if (image.isNull()) {
+            fail(fault == ReportPictureJpeg::Fault::TooBig
+                     ? QStringLiteral("obrázek %1 × %2 bodů je příliš velký, nelze ho načíst ani zmenšený")
+                           .arg(m_pixels.width())
+                           .arg(m_pixels.height())
+                     : damagedMessage());
+            return image;
+        }
+        // Fewer pixels than asked where the memory limit holds it smaller.
+        const QSize decoded = image.size();
+        return decodeFitted(std::move(image), decoded, source, dpm);
     }
     const bool whole = source == QRect(QPoint(), m_pixels);
     if (!m_whole.isNull() || !m_scales) {
@@ -218,7 +252,7 @@ QImage ReportEncodedPicture::decode(const QRect &source, QSize out)
     }
     QImage image = reader.read();
     if (image.isNull()) {
-        fail(QStringLiteral("obrázek ve formátu %1 je poškozený").arg(QString::fromLatin1(m_format.toUpper())));
+        fail(damagedMessage());
         return image;
     }
     if (!cut.isNull())

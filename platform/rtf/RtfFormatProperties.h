@@ -20,3 +20,7 @@ inline constexpr int RtfPictureFormatProperty = QTextFormat::UserProperty + 0x52
 // On an image format: true where the picture is a bitmap whose data could
 // not be read, shown as a placeholder.
 inline constexpr int RtfPictureUnreadableProperty = QTextFormat::UserProperty + 0x5205;
+// On an image format read from a picture with RtfPictureReading::keepData:
+// its data as the text holds it (a QByteArray; RtfPictureFileData makes a
+// file of it for an image reader).
+inline constexpr int RtfPictureDataProperty = QTextFormat::UserProperty + 0x5206;

@@ -5,7 +5,9 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <array>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <string_view>
@@ -145,7 +147,8 @@ struct Frame {
     int fontCodePage = 0;
     int red = -1, green = -1, blue = -1;
     QString pictFormat;
-    QByteArray pictHex;
+    QByteArray pictData; // the hexadecimal digits read so far, as bytes
+    int pictNibble = -1; // and the digit of a byte begun, where one is
     QByteArray pictBin;
     int picw = 0, pich = 0, goalW = 0, goalH = 0, scaleX = 100, scaleY = 100;
     int objw = 0, objh = 0;
@@ -174,6 +177,22 @@ int hexValue(QChar c)
     const char16_t u = c.unicode();
     if (u <= '9') return u - '0';
     return (u | 0x20) - 'a' + 10;
+}
+
+// The values of hexadecimal digits by their character; 0xff for others.
+constexpr std::array<uint8_t, 128> kHexDigits = [] {
+    std::array<uint8_t, 128> values{};
+    values.fill(0xff);
+    for (int c = '0'; c <= '9'; ++c)
+        values[size_t(c)] = uint8_t(c - '0');
+    for (int c = 'a'; c <= 'f'; ++c)
+        values[size_t(c)] = values[size_t(c - 'a' + 'A')] = uint8_t(c - 'a' + 10);
+    return values;
+}();
+
+uint8_t hexDigit(char16_t u)
+{
+    return u < 128 ? kHexDigits[u] : 0xff;
 }
 
 bool isLetter(QChar c)
@@ -262,6 +281,8 @@ private:
     void endDestination(Frame &f);
     void controlSequence();
     void character(QChar c);
+    bool pictureDigits();
+    static void pictureDigits(Frame &f, const QChar *digits, qsizetype count);
     void handleWord(W w, int param, bool hasParam, bool star, bool fresh);
     void startDestination(W w, bool star);
     void textWord(Frame &f, W w, int param, bool hasParam);
@@ -343,6 +364,8 @@ RtfParseInfo Parser::run()
             ++m_i;
             break;
         default:
+            if (pictureDigits())
+                break;
             ++m_i;
             character(c);
         }
@@ -421,7 +444,9 @@ void Parser::endDestination(Frame &f)
         if (!f.owner) {
             // A group inside the picture: its data belongs to the picture.
             if (parent) {
-                parent->pictHex += f.pictHex;
+                const QString digits = QString::fromLatin1(f.pictData.toHex())
+                                     + (f.pictNibble >= 0 ? QString::number(f.pictNibble, 16) : QString());
+                pictureDigits(*parent, digits.constData(), digits.size());
                 parent->pictBin += f.pictBin;
             }
             break;
@@ -587,6 +612,52 @@ void Parser::controlSequence()
     }
 }
 
+// A run of a picture's hexadecimal digits, with the blanks and line ends
+// between them, taken at once as character() would take them one by one: a
+// photo's data is millions of them.
+bool Parser::pictureDigits()
+{
+    if (m_skip > 0 || m_star || m_frames.empty() || top().st.dest != Dest::Pict || !isHex(m_t[m_i]))
+        return false;
+    flushBytes();
+    Frame &f = top();
+    f.fresh = false;
+    const qsizetype n = m_t.size();
+    const QChar *text = m_t.constData();
+    qsizetype end = m_i;
+    for (; end < n; ++end) {
+        const char16_t u = text[end].unicode();
+        if (hexDigit(u) == 0xff && u != ' ' && u != '\t' && u != '\r' && u != '\n')
+            break;
+    }
+    pictureDigits(f, text + m_i, end - m_i);
+    m_i = end;
+    return true;
+}
+
+// Adds hexadecimal digits (blanks among them are passed over) to the
+// picture's bytes.
+void Parser::pictureDigits(Frame &f, const QChar *digits, qsizetype count)
+{
+    const qsizetype at = f.pictData.size();
+    f.pictData.resize(at + (count + 1) / 2);
+    char *out = f.pictData.data() + at;
+    int nibble = f.pictNibble;
+    for (qsizetype i = 0; i < count; ++i) {
+        const uint8_t v = hexDigit(digits[i].unicode());
+        if (v == 0xff)
+            continue;
+        if (nibble < 0) {
+            nibble = v;
+        } else {
+            *out++ = char(nibble << 4 | v);
+            nibble = -1;
+        }
+    }
+    f.pictNibble = nibble;
+    f.pictData.truncate(out - f.pictData.constData());
+}
+
 void Parser::character(QChar c)
 {
     if (m_skip > 0) {
@@ -644,7 +715,7 @@ void Parser::route(QChar c, bool spelledOut)
         if (f.buf.size() < 4096) f.buf += c;
         break;
     case Dest::Pict:
-        if (isHex(c)) f.pictHex += char(c.unicode());
+        if (isHex(c)) pictureDigits(f, &c, 1);
         break;
     default:
         break;
@@ -689,7 +760,15 @@ RtfPicture Parser::finishPicture(const Frame &f) const
 {
     RtfPicture p;
     p.format = f.pictFormat;
-    p.data = f.pictBin.isEmpty() ? QByteArray::fromHex(f.pictHex) : f.pictBin;
+    if (!f.pictBin.isEmpty())
+        p.data = f.pictBin;
+    else if (f.pictNibble < 0)
+        // Without the room its growth left, where that is much.
+        p.data = f.pictData.size() + f.pictData.size() / 4 < f.pictData.capacity()
+                   ? QByteArray(f.pictData.constData(), f.pictData.size())
+                   : f.pictData;
+    else // an odd count of digits, paired as Qt pairs them: the first alone
+        p.data = QByteArray::fromHex(f.pictData.toHex() + QByteArray::number(f.pictNibble, 16));
     p.rawGroup = m_t.mid(f.start, m_i - f.start + 1);
     // Goal sizes are twips; without them bitmaps give pixels and metafiles
     // hundredths of a millimetre.

@@ -103,7 +103,31 @@ QImage decodeForShown(const QByteArray &data, const char *format, QSize shown, c
     if (image.isNull()) pixels = QSize();
     return image;
 }
+// The data as lines of 128 hexadecimal digits, each ended by CR LF: made
+// at once, as a photo's are millions.
+QString hexLines(const QByteArray &data)
+{
+    static const char digits[] = "0123456789abcdef";
+    const qsizetype count = data.size() * 2;
+    QByteArray out(count + (count + 127) / 128 * 2, Qt::Uninitialized);
+    char *o = out.data();
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        const uchar b = uchar(data[i]);
+        *o++ = digits[b >> 4];
+        *o++ = digits[b & 15];
+        if ((i + 1) % 64 == 0 || i + 1 == data.size()) {
+            *o++ = '\r';
+            *o++ = '\n';
+        }
+    }
+    return QString::fromLatin1(out);
+}
 } // namespace
+
+QByteArray RtfPictureFileData(const QString &format, const QByteArray &data)
+{
+    return format == QLatin1String("dib") ? bmpFromDib(data) : data;
+}
 
 RtfPictureImage RtfReadPicture(const RtfPicture &picture, const QSizeF &box, bool decode)
 {
@@ -115,7 +139,7 @@ RtfPictureImage RtfReadPicture(const RtfPicture &picture, const QSizeF &box, boo
     // A bitmap is written back from its data; what is shown in place of
     // anything else (the placeholder) is written back as shown.
     if (!decode && format && !picture.data.isEmpty()) {
-        QByteArray data = picture.format == QLatin1String("dib") ? bmpFromDib(picture.data) : picture.data;
+        QByteArray data = RtfPictureFileData(picture.format, picture.data);
         QBuffer buffer(&data);
         buffer.open(QIODevice::ReadOnly);
         out.pixels = QImageReader(&buffer, format).size();
@@ -125,7 +149,7 @@ RtfPictureImage RtfReadPicture(const RtfPicture &picture, const QSizeF &box, boo
         return out;
     }
     if (format) {
-        const QByteArray data = picture.format == QLatin1String("dib") ? bmpFromDib(picture.data) : picture.data;
+        const QByteArray data = RtfPictureFileData(picture.format, picture.data);
         out.image = decodeForShown(data, format, QSize(picture.widthTwips, picture.heightTwips), box, out.pixels);
         out.unreadable = out.image.isNull();
     }
@@ -146,11 +170,7 @@ QString RtfPictureGroup(const QImage &image, int widthTwips, int heightTwips, co
                       .arg(image.height())
                       .arg(widthTwips > 0 ? widthTwips : image.width() * 15)
                       .arg(heightTwips > 0 ? heightTwips : image.height() * 15);
-    const QByteArray hex = data.toHex();
-    for (qsizetype i = 0; i < hex.size(); i += 128) {
-        out += QString::fromLatin1(hex.mid(i, 128));
-        out += QLatin1String("\r\n");
-    }
+    out += hexLines(data);
     out += QLatin1Char('}');
     return out;
 }
@@ -163,7 +183,11 @@ QString RtfSoundPictureGroup(const QString &rawGroup)
         return rawGroup;
     if (!read.found)
         return {};
-    const RtfPicture &p = read.first;
+    return RtfPictureDataGroup(read.first);
+}
+
+QString RtfPictureDataGroup(const RtfPicture &p)
+{
     static const struct {
         const char *format, *word;
         bool bitmap;
@@ -183,11 +207,7 @@ QString RtfSoundPictureGroup(const QString &rawGroup)
                       .arg(natural(p.heightTwips))
                       .arg(p.widthTwips)
                       .arg(p.heightTwips);
-    const QByteArray hex = p.data.toHex();
-    for (qsizetype i = 0; i < hex.size(); i += 128) {
-        out += QString::fromLatin1(hex.mid(i, 128));
-        out += QLatin1String("\r\n");
-    }
+    out += hexLines(p.data);
     out += QLatin1Char('}');
     return out;
 }

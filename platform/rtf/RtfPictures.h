@@ -30,6 +30,13 @@ struct RtfPictureImage {
 // (metafiles, device-dependent bitmaps, embedded objects). A bitmap not
 // `decode`d is a blank pixel, with the pixels its data's header gives.
 RtfPictureImage RtfReadPicture(const RtfPicture &picture, const QSizeF &box = {}, bool decode = true);
+// A picture's data as an image file its reader takes: a device-independent
+// bitmap ("dib") with the header of a BMP file, other data as it is.
+QByteArray RtfPictureFileData(const QString &format, const QByteArray &data);
+// A picture's group written anew from its format, data and shown size
+// (twips), its data as hexadecimal digits; empty where no picture of a
+// known format and no data are given.
+QString RtfPictureDataGroup(const RtfPicture &picture);
 // "{\pict\pngblip...}" with the image as PNG (or "JPEG", \jpegblip) shown
 // at the given size in twips.
 QString RtfPictureGroup(const QImage &image, int widthTwips, int heightTwips, const char *format = "PNG");

@@ -79,7 +79,8 @@ public:
     void picture(const RtfPicture &picture, const RtfRun &run) override
     {
         beginBlock();
-        const RtfPictureImage read = RtfReadPicture(picture, m_pictures.box, m_pictures.decode);
+        const RtfPictureImage read = m_pictures.decode && m_pictures.read ? m_pictures.read(picture, m_pictures.box)
+                                                                            : RtfReadPicture(picture, m_pictures.box, m_pictures.decode);
         const QString name = QStringLiteral("rtfpicture:%1").arg(++m_pictureCount);
         m_doc.addResource(QTextDocument::ImageResource, QUrl(name), read.image);
         // Without a shown size it is shown at its pixels, whatever it was decoded at.
@@ -93,6 +94,7 @@ public:
         f.setProperty(RtfPictureFormatProperty, picture.format);
         if (!read.pixels.isEmpty()) f.setProperty(RtfPicturePixelsProperty, read.pixels);
         if (read.unreadable) f.setProperty(RtfPictureUnreadableProperty, true);
+        if (m_pictures.keepData) f.setProperty(RtfPictureDataProperty, picture.data);
         m_cursor.insertImage(f);
     }
 

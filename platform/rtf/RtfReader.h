@@ -5,9 +5,12 @@
 // loaded as plain text. Reading never throws: damaged RTF gives what could be
 // read and names the first problem.
 
+#include "RtfPictures.h"
+
 #include <QByteArray>
 #include <QSizeF>
 #include <QString>
+#include <functional>
 
 class QTextDocument;
 
@@ -28,10 +31,16 @@ RtfReadResult ReadRtf(const QString &text, QTextDocument &document);
 // most (one side 0: no bound on it), in which a larger picture is shown
 // smaller (RtfPictureDpi); or, for a document that is only measured, cut
 // and written back, not decoded at all: each shows as a blank pixel at the
-// size its format gives and is written back as it was read.
+// size its format gives and is written back as it was read. With
+// `keepData`, each picture's data also stays on its format
+// (RtfPictureDataProperty), for a caller that decodes it its own way; with
+// `read`, pictures to be decoded are read by it in place of RtfReadPicture
+// (a reader that keeps what it decoded for the next text).
 struct RtfPictureReading {
     QSizeF box;
     bool decode = true;
+    bool keepData = false;
+    std::function<RtfPictureImage(const RtfPicture &picture, const QSizeF &box)> read;
 };
 RtfReadResult ReadRtf(const QString &text, QTextDocument &document, const RtfPictureReading &pictures);
 // The bytes of a file: 8-bit characters are in the code page the RTF

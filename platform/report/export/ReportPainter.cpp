@@ -1,5 +1,6 @@
 #include "ReportPainter.h"
 
+#include "ReportRichTextImages.h"
 #include "ReportRtfCodec.h"
 #include "ReportTextLayout.h"
 #include "ReportUnits.h"
@@ -9,10 +10,14 @@
 #include <QTextLayout>
 #include <algorithm>
 
-ReportPainter::ReportPainter(ReportDrawOptions options) : m_options(std::move(options))
+ReportPainter::ReportPainter(ReportDrawOptions options)
+    : m_options(std::move(options)), m_richTextImages(std::make_unique<ReportRichTextImages>())
 {
     if (!m_options.drawRichText)
-        m_options.drawRichText = DrawReportRichText;
+        m_options.drawRichText = [images = m_richTextImages.get()](QPainter &painter, const QString &rtf,
+                                                                   const QRectF &rect) {
+            DrawReportRichText(painter, rtf, rect, images);
+        };
 }
 
 ReportPainter::~ReportPainter() = default;

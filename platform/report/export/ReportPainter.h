@@ -15,11 +15,13 @@
 
 class QPainter;
 class QPen;
+class ReportRichTextImages;
 class ReportTextMetrics;
 
 struct ReportDrawOptions {
     // Draws rich text (RTF) into a rectangle; the painter's coordinates are
-    // report units. By default the RTF codec's (ReportRtfCodec.h).
+    // report units. By default the RTF codec's (ReportRtfCodec.h), its
+    // pictures kept for the pages the painter draws after.
     std::function<void(QPainter &, const QString &rtf, const QRectF &rect)> drawRichText;
     // Indexes of the page's items to mark (text found in the preview).
     std::vector<int> highlighted;
@@ -58,4 +60,5 @@ private:
     std::unordered_map<const ReportItemStyle *, StyleFont> m_styleFonts;
     std::vector<std::unique_ptr<ReportTextMetrics>> m_metrics; // one per font
     const ReportTextMetrics *m_painterFont = nullptr; // whose font the painter has now
+    std::unique_ptr<ReportRichTextImages> m_richTextImages;
 };

@@ -1,5 +1,6 @@
 #include "ReportRtfCodec.h"
 
+#include "ReportRichTextImages.h"
 #include "ReportRichTextLayout.h"
 #include "RtfWriter.h"
 
@@ -11,11 +12,14 @@ QString ReportDocumentToRtf(const QTextDocument &document)
     return WriteRtf(document);
 }
 
-void DrawReportRichText(QPainter &painter, const QString &rtf, const QRectF &rect)
+void DrawReportRichText(QPainter &painter, const QString &rtf, const QRectF &rect, ReportRichTextImages *images)
 {
     // Laid out as preparation measured and split it.
     QTextDocument document;
-    ReportLayOutRichText(rtf, rect.width(), document);
+    RtfPictureReading pictures;
+    if (images)
+        pictures.read = [images](const RtfPicture &picture, const QSizeF &box) { return images->read(picture, box); };
+    ReportLayOutRichText(rtf, rect.width(), document, pictures);
     painter.save();
     painter.translate(rect.topLeft());
     document.drawContents(&painter, QRectF(0, 0, rect.width(), rect.height()));

@@ -8,9 +8,12 @@
 
 class QPainter;
 class QTextDocument;
+class ReportRichTextImages;
 
 QString ReportDocumentToRtf(const QTextDocument &document);
-// Draws the RTF into a rectangle of a painter in report units.
-void DrawReportRichText(QPainter &painter, const QString &rtf, const QRectF &rect);
+// Draws the RTF into a rectangle of a painter in report units; its pictures
+// read through `images` where given (the pictures drawn before kept).
+void DrawReportRichText(QPainter &painter, const QString &rtf, const QRectF &rect,
+                        ReportRichTextImages *images = nullptr);
 // The height the RTF needs at a width, in report units (ReportHooks::richTextHeight).
 double ReportRichTextHeight(const QString &rtf, double width);

@@ -2,7 +2,8 @@
 // Pictures for random templates, cheap at any size: a black PNG written by
 // hand (one literal and then runs of "repeat the byte before" in a fixed
 // Huffman block), so an 8 000 × 8 000 picture costs a megabyte of PNG and
-// no pixels until a reader decodes it; small coloured ones through QImage.
+// no pixels until a reader decodes it; small coloured ones through QImage;
+// and JPEGs cut short, whose data ends early.
 
 #include "ReportBigPictures.h"
 
@@ -110,15 +111,30 @@ inline const QByteArray &picturePng(int width, int height, int hue)
     return png;
 }
 
-// An RTF picture group of the PNG shown at its own size (at 96 dpi).
-inline QString rtfPicture(const QByteArray &png, int width, int height)
+// A JPEG of that size whose data ends halfway through its pixels (its
+// header whole); made once per size.
+inline const QByteArray &damagedJpeg(int width, int height)
 {
-    return QStringLiteral("{\\pict\\pngblip\\picw%1\\pich%2\\picwgoal%3\\pichgoal%4 %5}")
+    static std::map<std::pair<int, int>, QByteArray> made;
+    QByteArray &jpeg = made[{width, height}];
+    if (jpeg.isEmpty()) {
+        const QByteArray whole = makeBigPictureJpeg(width, height);
+        const qsizetype scan = whole.indexOf("\xff\xda") + 2; // the scan: a short header, then the pixels' data
+        jpeg = whole.left(scan + (whole.size() - scan) / 2);
+    }
+    return jpeg;
+}
+
+// An RTF picture group of the PNG (or JPEG) shown at its own size (at 96 dpi).
+inline QString rtfPicture(const QByteArray &data, int width, int height, bool jpeg = false)
+{
+    return QStringLiteral("{\\pict\\%1\\picw%2\\pich%3\\picwgoal%4\\pichgoal%5 %6}")
+        .arg(jpeg ? QLatin1StringView("jpegblip") : QLatin1StringView("pngblip"))
         .arg(width)
         .arg(height)
         .arg(width * 15)
         .arg(height * 15)
-        .arg(QString::fromLatin1(png.toHex()));
+        .arg(QString::fromLatin1(data.toHex()));
 }
 
 } // namespace random_report

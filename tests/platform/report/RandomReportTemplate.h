@@ -8,7 +8,8 @@
 // beside a neighbour, texts stacked above a table a hook fills, rich text
 // (with pictures), pictures from a blob field (up to 8 000 × 8 000), a
 // picture in the title, lines and frames, and now and then an object of
-// near-zero width. The data are memory tables made with the template.
+// near-zero width or a picture whose data is damaged (a JPEG cut short). The
+// data are memory tables made with the template.
 //
 // Every text of the data is made of tokens that appear nowhere else
 // ("r12y3": row 12, word 3), so a check can count each on the printed pages;
@@ -89,16 +90,22 @@ struct RandomReport {
     std::set<QString> shapes;
     // A memo of near-zero width that holds text: the print can only be refused.
     bool nearZeroWidth = false;
+    // A picture made damaged: the print is refused with the message this
+    // pattern matches (naming the object, and its field and row), unless
+    // refused before for something else; empty where none is. The template
+    // holds `damagedMarker` where the picture's object prints.
+    QString damagedPicture, damagedMarker;
     // As made, when narrowed to another template.
     QStringList allOnce;
     std::array<int, 3> allPictures{};
+    QString allDamaged;
 
     // What a template of one's own (a smaller one, with the same data) is to
     // print: the tokens and pictures of the objects it still holds.
     void narrowTo(const QByteArray &otherXml)
     {
         if (allOnce.isEmpty())
-            allOnce = once, allPictures = {fieldPictures, titlePictures, richPictures};
+            allOnce = once, allPictures = {fieldPictures, titlePictures, richPictures}, allDamaged = damagedPicture;
         const QString x = QString::fromUtf8(otherXml);
         const auto holds = [&x](const char *marker) { return x.contains(QLatin1StringView(marker)); };
         const std::map<QChar, bool> kept = {
@@ -115,6 +122,7 @@ struct RandomReport {
         titlePictures = holds("pLogo") ? allPictures[1] : 0;
         richPictures = holds("dataField=\"Rtf\"") ? allPictures[2] : 0;
         nearZeroWidth = holds("w[M.\"Id\"]");
+        damagedPicture = !damagedMarker.isEmpty() && x.contains(damagedMarker) ? allDamaged : QString();
         grouped = holds("<groupHeader");
         keptGroups = QRegularExpression(QStringLiteral("<groupHeader [^>]*keepTogether=\"true\"")).match(x).hasMatch();
         xml = otherXml;
@@ -200,7 +208,11 @@ inline double memoHeight(int fontSize)
 
 class RandomReportMaker {
 public:
-    explicit RandomReportMaker(uint64_t seed) : m_dice(seed) { m_r.seed = seed; }
+    explicit RandomReportMaker(uint64_t seed) : m_dice(seed), m_damage(seed ^ 0x5bd1e9955bd1e995ull)
+    {
+        m_r.seed = seed;
+        m_damaging = m_damage.chance(0.12);
+    }
     // Every template with three page columns (where the paper is wide
     // enough), a page footer whose note grows (to 45 lines on any row), a
     // table in the rows, often with a tall cell, and more rows. The dice
@@ -234,6 +246,11 @@ public:
 
 private:
     Dice m_dice;
+    // Whether and which picture is damaged, thrown apart from m_dice: a
+    // seed's template stays what it was before damage was made.
+    Dice m_damage;
+    bool m_damaging = false;
+    QString m_richTextName;
     RandomReport m_r;
     QString m_pageAttributes;
     int m_columns = 1;
@@ -345,6 +362,7 @@ private:
             if (f.rtf) {
                 rtf = QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs%1 ").arg(m_dice.pick({16, 20, 24}));
                 const int paragraphs = someLines(m_dice, 40);
+                int pictures = 0;
                 QStringList words;
                 for (int p = 0; p < paragraphs; ++p) {
                     QStringList tokens;
@@ -354,8 +372,17 @@ private:
                                                                   tokens.join(QLatin1Char(' ')));
                     if (f.rtfPictures && m_dice.chance(0.3)) {
                         const auto [w, h] = pictureSize(f.bigPictures);
-                        rtf += QStringLiteral("\\pard %1\\par ").arg(rtfPicture(picturePng(w, h, i * 40), w, h));
                         ++m_r.richPictures;
+                        ++pictures;
+                        if (damageNow(QStringLiteral("dataField=\"Rtf\""),
+                                      QStringLiteral("^Chyba v objektu \"%1\": %2\\. obrázek textu nelze načíst, jeho data jsou "
+                                                     "poškozená \\(pole M\\.\"Rtf\", %3\\. řádek\\)$")
+                                          .arg(m_richTextName)
+                                          .arg(pictures)
+                                          .arg(i)))
+                            rtf += QStringLiteral("\\pard %1\\par ").arg(rtfPicture(damagedJpeg(w, h), w, h, true));
+                        else
+                            rtf += QStringLiteral("\\pard %1\\par ").arg(rtfPicture(picturePng(w, h, i * 40), w, h));
                     }
                 }
                 rtf += QLatin1Char('}');
@@ -363,7 +390,12 @@ private:
             QByteArray picture;
             if (f.picture && m_dice.chance(0.8)) {
                 const auto [w, h] = pictureSize(f.bigPictures);
-                picture = picturePng(w, h, i * 30);
+                picture = damageNow(QStringLiteral("dataField=\"Obr\""),
+                                    QStringLiteral("^Chyba v objektu \"pObr\": obrázek z pole M\\.\"Obr\" v %1\\. řádku nelze "
+                                                   "načíst: obrázek ve formátu JPEG je poškozený$")
+                                        .arg(i))
+                            ? damagedJpeg(w, h)
+                            : picturePng(w, h, i * 30);
                 ++m_r.fieldPictures;
             }
             m_r.master->AppendRecord({Variant(i), Variant(group), Variant(QStringLiteral("g%1").arg(group)),
@@ -402,6 +434,19 @@ private:
                 m_r.tables.push_back(rows);
             }
         }
+    }
+
+    // Whether the picture about to be made is the damaged one: the first
+    // the dice choose, in a template that is to have one. `marker` and
+    // `refusal` go to RandomReport::damagedPicture.
+    bool damageNow(const QString &marker, const QString &refusal)
+    {
+        if (!m_damaging || !m_r.damagedPicture.isEmpty() || !m_damage.chance(0.35))
+            return false;
+        m_r.damagedPicture = refusal;
+        m_r.damagedMarker = marker;
+        m_r.shapes.insert(QStringLiteral("damaged picture"));
+        return true;
     }
 
     std::pair<int, int> pictureSize(bool big)
@@ -447,9 +492,16 @@ private:
         l.place(std::min(300.0, l.width() * 0.6), memoHeight(fontSize));
         if (element == QLatin1StringView("reportTitle") && m_dice.chance(0.25) && l.room() > 60) {
             const auto [w, h] = pictureSize(m_dice.chance(0.3));
-            const QByteArray png = picturePng(w, h, 200);
+            const QString logo = name("pLogo");
+            // Refused as the template loads.
+            const QByteArray png = damageNow(QStringLiteral("\"%1\"").arg(logo),
+                                             QStringLiteral("^Šablona sestavy, řádek [0-9]+: Obrázek \"%1\" nelze načíst: obrázek "
+                                                            "ve formátu JPEG je poškozený$")
+                                                 .arg(logo))
+                                       ? damagedJpeg(w, h)
+                                       : picturePng(w, h, 200);
             objects += QStringLiteral("<picture name=\"%1\" left=\"%2\" width=\"%3\" height=\"%4\"%5>%6</picture>\n")
-                           .arg(name("pLogo"), num(l.left()), num(std::min(l.room(), 120.0)), num(m_dice.pick({20, 60, 200})),
+                           .arg(logo, num(l.left()), num(std::min(l.room(), 120.0)), num(m_dice.pick({20, 60, 200})),
                                 m_dice.chance(0.3) ? QStringLiteral(" autoSize=\"true\"") : QString(),
                                 QString::fromLatin1(png.toBase64()));
             ++m_r.titlePictures;
@@ -559,8 +611,9 @@ private:
         if (m_dice.chance(0.2)) {
             f.rtf = true;
             f.rtfPictures = m_dice.chance(0.3);
+            m_richTextName = name("rRtf");
             objects += QStringLiteral("<richText name=\"%1\" top=\"%2\" width=\"%3\" height=\"%4\" dataSet=\"M\" dataField=\"Rtf\" %5/>\n")
-                           .arg(name("rRtf"), num(l.top()), num(std::max(100.0, l.width() * 0.8)), num(20), stretchAttribute(false));
+                           .arg(m_richTextName, num(l.top()), num(std::max(100.0, l.width() * 0.8)), num(20), stretchAttribute(false));
             m_r.shapes.insert(f.rtfPictures ? QStringLiteral("rich text with pictures") : QStringLiteral("rich text"));
             l.place(l.width(), 20);
             l.nextShelf();

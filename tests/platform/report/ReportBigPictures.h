@@ -1,8 +1,9 @@
 #pragma once
 // Pictures bigger than the image reader decodes whole (8 000 × 8 000 pixels
 // are 256 MB in 32 bits; it allocates 128 MB at most): a JPEG made once, and
-// a PNG written here row by row, which costs next to nothing as its rows
-// repeat. Each is red in its left half and blue in its right.
+// a PNG and JPEGs of any size written here row by row, which costs next to
+// nothing as their rows repeat. Each is red in its left half and blue in
+// its right.
 
 #include <QBuffer>
 #include <QByteArray>
@@ -12,7 +13,10 @@
 #include <QtEndian>
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
+#include <jpeglib.h>
+#include <vector>
 
 constexpr int kBigPictureSide = 8000;
 inline const QColor kBigPictureLeft(200, 30, 30), kBigPictureRight(30, 30, 200);
@@ -106,6 +110,44 @@ inline const QByteArray &bigPicturePng()
 {
     static const QByteArray png = makeBigPicturePng(kBigPictureSide, kBigPictureSide);
     return png;
+}
+
+// A JPEG of `width` × `height` at 96 dpi, written row by row: no image of
+// its size is ever held.
+inline QByteArray makeBigPictureJpeg(int width, int height)
+{
+    jpeg_compress_struct c{};
+    jpeg_error_mgr error{};
+    c.err = jpeg_std_error(&error);
+    jpeg_create_compress(&c);
+    unsigned char *out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &out, &size);
+    c.image_width = static_cast<JDIMENSION>(width);
+    c.image_height = static_cast<JDIMENSION>(height);
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 10, TRUE);
+    c.density_unit = 1; // dots an inch
+    c.X_density = c.Y_density = 96;
+    jpeg_start_compress(&c, TRUE);
+    std::vector<unsigned char> row(3 * static_cast<size_t>(width));
+    for (int x = 0; x < width; ++x) {
+        const QColor &colour = x < width / 2 ? kBigPictureLeft : kBigPictureRight;
+        row[3 * x] = static_cast<unsigned char>(colour.red());
+        row[3 * x + 1] = static_cast<unsigned char>(colour.green());
+        row[3 * x + 2] = static_cast<unsigned char>(colour.blue());
+    }
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&c, rows, 1);
+    }
+    jpeg_finish_compress(&c);
+    const QByteArray bytes(reinterpret_cast<const char *>(out), static_cast<qsizetype>(size));
+    jpeg_destroy_compress(&c);
+    std::free(out);
+    return bytes;
 }
 
 // Whether a colour read back from a picture is `expected`, give or take

@@ -8,11 +8,13 @@
 #include "ReportPictureDecode.h"
 #include "ReportPictureFit.h"
 #include "ReportTestSupport.h"
+#include "PictureDecodeCount.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -33,6 +35,15 @@ QImage quadrants(int width, int height, int dpm = 3780)
     image.setDotsPerMeterX(dpm);
     image.setDotsPerMeterY(dpm);
     return image;
+}
+
+QByteArray saved(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
 }
 
 // The size on paper (report units) the outputs draw a picture at when not stretched.
@@ -154,6 +165,69 @@ TEST(ReportPictureFitTest, PicturesCountOnceWhereverTheyPrint)
               items + static_cast<long long>(sizeof(PreparedItem)) + texts + 2 * logo.sizeInBytes() + photo.sizeInBytes());
 }
 
+namespace {
+
+// A JPEG of 64 × 64 pixels in four quadrants of CMYK as Adobe's programs
+// write it (inverted), through libjpeg: Qt's writer writes none.
+QByteArray cmykJpeg()
+{
+    jpeg_compress_struct c{};
+    jpeg_error_mgr error{};
+    c.err = jpeg_std_error(&error);
+    jpeg_create_compress(&c);
+    unsigned char *out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &out, &size);
+    c.image_width = c.image_height = 64;
+    c.input_components = 4;
+    c.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 95, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    unsigned char line[64 * 4];
+    while (c.next_scanline < c.image_height) {
+        for (int x = 0; x < 64; ++x) {
+            const int quadrant = (c.next_scanline < 32 ? 0 : 2) + (x < 32 ? 0 : 1);
+            const unsigned char inks[4][4] = {{255, 40, 40, 255}, {40, 255, 40, 255}, {40, 40, 255, 255}, {255, 255, 255, 128}};
+            std::copy(inks[quadrant], inks[quadrant] + 4, line + 4 * x);
+        }
+        JSAMPROW rows[] = {line};
+        jpeg_write_scanlines(&c, rows, 1);
+    }
+    jpeg_finish_compress(&c);
+    const QByteArray bytes(reinterpret_cast<const char *>(out), static_cast<qsizetype>(size));
+    jpeg_destroy_compress(&c);
+    std::free(out);
+    return bytes;
+}
+
+} // namespace
+
+// JPEGs of every kind of colour decode as Qt's reader reads them: gray,
+// RGB, and CMYK; at their resolution.
+TEST(ReportPictureFitTest, JpegsDecodeInTheirColoursAsQtReadsThem)
+{
+    QImage gray(64, 64, QImage::Format_Grayscale8);
+    gray.fill(90);
+    gray.setDotsPerMeterX(11811); // 300 dpi
+    gray.setDotsPerMeterY(11811);
+    const struct {
+        const char *name;
+        QByteArray jpeg;
+    } cases[] = {{"gray", saved(gray, "JPEG")}, {"rgb", saved(quadrants(64, 64, 11811), "JPEG")}, {"cmyk", cmykJpeg()}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage expected = QImage::fromData(c.jpeg);
+        ASSERT_FALSE(expected.isNull());
+        ReportEncodedPicture encoded(c.jpeg);
+        const QImage image = encoded.within({64, 64});
+        ASSERT_EQ(image.size(), expected.size()) << encoded.error().toStdString();
+        EXPECT_EQ(image.dotsPerMeterX(), expected.dotsPerMeterX());
+        for (const QPoint at : {QPoint(10, 10), QPoint(50, 10), QPoint(10, 50), QPoint(50, 50)})
+            EXPECT_TRUE(nearColour(image.pixel(at), QColor(expected.pixel(at)), 2)) << at.x() << "," << at.y();
+    }
+}
+
 // Pictures bigger than the image reader decodes whole (ReportBigPictures.h)
 // decoded at what their box shows at 300 dpi: never empty, in their colours,
 // at their size on paper.
@@ -214,25 +288,131 @@ TEST(ReportPictureFitTest, BigPicturesDecodeAtWhatTheBoxShows)
     }
 }
 
+namespace {
+
+// A GIF of two colours (red above, blue below), its LZW codes all literals
+// of nine bits (the table cleared before it grows), as a program may write it.
+QByteArray plainGif(int width, int height)
+{
+    QByteArray codes;
+    quint32 bits = 0;
+    int count = 0;
+    const auto put = [&](quint32 code) {
+        bits |= code << count;
+        for (count += 9; count >= 8; count -= 8, bits >>= 8)
+            codes += char(bits & 0xff);
+    };
+    put(256); // clear
+    for (int i = 0, run = 0; i < width * height; ++i) {
+        put(i / width < height / 2 ? 0 : 1);
+        if (++run == 254) {
+            put(256);
+            run = 0;
+        }
+    }
+    put(257); // end
+    if (count > 0)
+        codes += char(bits & 0xff);
+    QByteArray gif("GIF89a");
+    const auto word = [&gif](int v) {
+        gif += char(v & 0xff);
+        gif += char(v >> 8);
+    };
+    word(width);
+    word(height);
+    gif += QByteArray("\xf7\x00\x00", 3); // a global table of 256 colours
+    QByteArray colours(3 * 256, 0);
+    colours[0] = char(255);
+    colours[5] = char(255);
+    gif += colours;
+    gif += ',';
+    word(0);
+    word(0);
+    word(width);
+    word(height);
+    gif += char(0);
+    gif += char(8); // the least code size (codes start a bit wider)
+    for (qsizetype at = 0; at < codes.size(); at += 255) {
+        const QByteArray block = codes.mid(at, 255);
+        gif += char(block.size());
+        gif += block;
+    }
+    gif += QByteArray("\x00;", 2);
+    return gif;
+}
+
+// A BMP of eight bits a pixel coded in runs (red above, blue below), each
+// line one run and its end, the picture's end after the last.
+QByteArray runLengthBmp(int width, int height)
+{
+    const auto put32 = [](QByteArray &b, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            b += char((v >> (8 * i)) & 0xff);
+    };
+    QByteArray runs;
+    for (int y = 0; y < height; ++y) { // bottom line first
+        runs += char(width);
+        runs += char(y < height / 2 ? 1 : 0);
+        runs += QByteArray("\x00\x00", 2);
+    }
+    runs += QByteArray("\x00\x01", 2);
+    QByteArray header;
+    put32(header, 40);
+    put32(header, quint32(width));
+    put32(header, quint32(height));
+    header += QByteArray("\x01\x00\x08\x00", 4); // one plane, eight bits
+    put32(header, 1);                                 // runs of eight bits
+    put32(header, quint32(runs.size()));
+    put32(header, 2835);
+    put32(header, 2835);
+    put32(header, 2);
+    put32(header, 0);
+    const QByteArray colours("\x00\x00\xff\x00\xff\x00\x00\x00", 8); // red, blue (as BGR0)
+    QByteArray bmp("BM");
+    put32(bmp, quint32(14 + header.size() + colours.size() + runs.size()));
+    put32(bmp, 0);
+    put32(bmp, quint32(14 + header.size() + colours.size()));
+    return bmp + header + colours + runs;
+}
+
+} // namespace
+
+// Bytes that hold no picture, or a picture whose data ends early or holds
+// errors, are named, in every format, never decoded into a picture with
+// grey or empty parts.
 TEST(ReportPictureFitTest, BytesThatHoldNoPictureAreNamed)
 {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    quadrants(400, 400).save(&buffer, "PNG");
+    const QByteArray png = saved(quadrants(400, 400), "PNG"), jpeg = saved(quadrants(400, 400), "JPEG"),
+                     bmp = saved(quadrants(400, 400), "BMP"), gif = plainGif(300, 300), runs = runLengthBmp(200, 100);
+    ASSERT_FALSE(QImage::fromData(gif).isNull());
+    ASSERT_EQ(QImage::fromData(runs).pixel(0, 99), qRgb(0, 0, 255));
+    QByteArray garbled = jpeg;
+    for (qsizetype i = garbled.size() / 2; i < garbled.size() / 2 + 64; ++i)
+        garbled[i] = char(0xff); // markers where the data should be
     const struct {
         const char *name;
         QByteArray bytes;
         const char *error;
     } cases[] = {
         {"not a picture", "Toto není obrázek", "data nejsou obrázek ve známém formátu (PNG, JPEG, BMP, GIF)"},
-        {"cut short", png.left(png.size() / 2), "obrázek ve formátu PNG je poškozený"},
+        {"png cut short", png.left(png.size() / 2), "obrázek ve formátu PNG je poškozený"},
+        {"jpeg cut to a third", jpeg.left(jpeg.size() / 3), "obrázek ve formátu JPEG je poškozený"},
+        {"jpeg without its end", jpeg.left(jpeg.size() - 2), "obrázek ve formátu JPEG je poškozený"},
+        {"jpeg holding errors", garbled, "obrázek ve formátu JPEG je poškozený"},
+        {"bmp cut short", bmp.left(bmp.size() * 2 / 3), "obrázek ve formátu BMP je poškozený"},
+        {"bmp of runs cut short", runs.left(runs.size() * 2 / 3), "obrázek ve formátu BMP je poškozený"},
+        {"gif cut short", gif.left(gif.size() * 2 / 3), "obrázek ve formátu GIF je poškozený"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         ReportEncodedPicture encoded(c.bytes);
         EXPECT_TRUE(encoded.forBox({100, 100}, {}).isNull());
         EXPECT_EQ(encoded.error(), QString::fromUtf8(c.error));
+    }
+    // Whole, each reads.
+    for (const QByteArray &whole : {png, jpeg, bmp, gif, runs}) {
+        ReportEncodedPicture encoded(whole);
+        EXPECT_FALSE(encoded.forBox({100, 100}, {}).isNull()) << encoded.error().toStdString();
     }
 }
 
@@ -268,8 +448,9 @@ protected:
 } // namespace
 
 // A phone's photo in a blob field prints at what its box needs; a field
-// whose bytes hold no picture stops the print naming the object, the field
-// and the row, never an empty box.
+// whose bytes hold no picture, or half of a phone's photo of 48 megapixels,
+// stops the print naming the object, the field and the row, never an empty
+// or grey box.
 TEST_F(ReportBigPictureTest, PicturesFromAFieldPrintOrAreNamed)
 {
     MemTable plants;
@@ -287,14 +468,86 @@ TEST_F(ReportBigPictureTest, PicturesFromAFieldPrintOrAreNamed)
     ASSERT_EQ(items.size(), 2u);
     for (const PreparedItem *item : items)
         expectPrinted(*item, {591, 591});
-    plants.AppendRecord({Variant(3), Variant(QByteArray("poškozená fotka"))});
-    try {
-        prepare(xml);
-        ADD_FAILURE() << "printed without the third row's photo";
-    } catch (const EReportError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Chyba v objektu \"pFoto\": obrázek z pole Vyrobny.\"Foto\" v 3. řádku nelze "
-                                              "načíst: data nejsou obrázek ve známém formátu (PNG, JPEG, BMP, GIF)"));
+    const QByteArray phone = makeBigPictureJpeg(8000, 6000);
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        const char *error;
+    } damaged[] = {
+        {"not a picture", "poškozená fotka", "data nejsou obrázek ve známém formátu (PNG, JPEG, BMP, GIF)"},
+        {"half of a photo", phone.left(phone.size() / 2), "obrázek ve formátu JPEG je poškozený"},
+    };
+    for (const auto &c : damaged) {
+        SCOPED_TRACE(c.name);
+        plants.Last();
+        if (plants.RecordCount() > 2)
+            plants.Delete();
+        plants.AppendRecord({Variant(3), Variant(c.bytes)});
+        try {
+            prepare(xml);
+            ADD_FAILURE() << "printed without the third row's photo";
+        } catch (const EReportError &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Chyba v objektu \"pFoto\": obrázek z pole Vyrobny.\"Foto\" v 3. řádku "
+                                                  "nelze načíst: %1").arg(QString::fromUtf8(c.error)));
+        }
     }
+}
+
+// A photo of more pixels than the reader allocates in a box that needs it
+// reduced within that (60 cm at 300 dpi are 7 087 pixels a side), from a
+// field and in a template: printed with about as many pixels as the limit
+// allows, in its colours. A box of no height decodes nothing.
+TEST_F(ReportBigPictureTest, PicturesReducedWithinTheMemoryLimitPrint)
+{
+    const struct {
+        const char *name;
+        QSize pixels;
+        const char *box;
+    } cases[] = {
+        {"9 000 square, 60 cm", {9000, 9000}, R"(width="2268" height="2268")"},
+        {"8 000 × 6 000 stretched to 60 cm", {8000, 6000}, R"(width="2268" height="1000" keepAspect="false")"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray jpeg = makeBigPictureJpeg(c.pixels.width(), c.pixels.height());
+        MemTable plants;
+        plants.GetFieldDefs().add(QStringLiteral("Foto"), ftBlob);
+        plants.Open();
+        plants.AppendRecord({Variant(jpeg)});
+        ReportDataSources fields;
+        fields.add(QStringLiteral("Vyrobny"), &plants);
+        const ReportTemplate tpl = ReportTemplate::fromXml(pageXml(
+            QByteArray(R"(<masterData name="Data" dataSet="Vyrobny" height="2300">
+              <picture name="pFoto" dataSet="Vyrobny" dataField="Foto" )") + c.box + R"(/></masterData>
+            <reportSummary name="Souhrn" height="2300"><picture name="pSablona" )" + c.box + ">" + jpeg.toBase64()
+                + "</picture></reportSummary>",
+            R"(paperWidth="700" paperHeight="1400")"));
+        PreparedReport r;
+        PrepareReport(tpl, fields, variables, hooks, r);
+        const auto items = pictures(r);
+        ASSERT_EQ(items.size(), 2u);
+        for (const PreparedItem *item : items) {
+            SCOPED_TRACE(item->name.toStdString());
+            const QImage &image = item->style->image;
+            ASSERT_FALSE(image.isNull());
+            EXPECT_LE(qint64(image.width()) * image.height(), ReportPictureMaxPixels());
+            EXPECT_GE(image.width(), 5000) << "reduced no further than the limit asks";
+            EXPECT_TRUE(nearColour(image.pixel(2, image.height() / 2), kBigPictureLeft));
+            EXPECT_TRUE(nearColour(image.pixel(image.width() - 3, image.height() / 2), kBigPictureRight));
+        }
+    }
+
+    const QSize side(9000, 9000);
+    MemTable plants;
+    plants.GetFieldDefs().add(QStringLiteral("Foto"), ftBlob);
+    plants.Open();
+    plants.AppendRecord({Variant(makeBigPicturePng(side.width(), side.height()))});
+    sources.add(QStringLiteral("Vyrobny"), &plants);
+    const PictureDecodeCount decodes;
+    const PreparedReport r = prepare(pageXml(R"(<masterData name="Data" dataSet="Vyrobny" height="40">
+        <picture name="pFoto" width="189" height="0" dataSet="Vyrobny" dataField="Foto"/></masterData>)"));
+    ASSERT_EQ(r.pageCount(), 1);
+    EXPECT_EQ(decodes.of(side), 0);
 }
 
 // A template holding a picture bigger than its page prints is read (kept
@@ -324,12 +577,25 @@ TEST_F(ReportBigPictureTest, TemplatesWithBigPicturesLoadAndPrint)
     expectPrinted(*items[1], {378, 190});
     EXPECT_EQ(items[2]->style->image.cacheKey(), items[0]->style->image.cacheKey()) << "decoded once for every row";
 
-    try {
-        ReportTemplate::fromXml(pageXml(R"(<masterData name="Data" height="40">
-            <picture name="pRozbity" width="40" height="40">AAECAwQFBgcICQ==</picture></masterData>)"));
-        ADD_FAILURE() << "read a picture that is not one";
-    } catch (const EReportError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Šablona sestavy, řádek 2: Obrázek \"pRozbity\" nelze načíst: data nejsou "
-                                              "obrázek ve známém formátu (PNG, JPEG, BMP, GIF)"));
+    // One whose bytes hold no picture, or a JPEG cut short, is refused naming it.
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        const char *error;
+    } damaged[] = {
+        {"not a picture", QByteArray::fromBase64("AAECAwQFBgcICQ=="),
+         "data nejsou obrázek ve známém formátu (PNG, JPEG, BMP, GIF)"},
+        {"jpeg cut to a third", jpeg.left(jpeg.size() / 3), "obrázek ve formátu JPEG je poškozený"},
+    };
+    for (const auto &c : damaged) {
+        SCOPED_TRACE(c.name);
+        try {
+            ReportTemplate::fromXml(pageXml(QByteArray(R"(<masterData name="Data" height="40">
+            <picture name="pRozbity" width="40" height="40">)") + c.bytes.toBase64() + "</picture></masterData>"));
+            ADD_FAILURE() << "read a picture that is not one";
+        } catch (const EReportError &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Šablona sestavy, řádek 2: Obrázek \"pRozbity\" nelze načíst: %1")
+                                       .arg(QString::fromUtf8(c.error)));
+        }
     }
 }

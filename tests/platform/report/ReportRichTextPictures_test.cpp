@@ -16,6 +16,7 @@
 #include "RtfPictures.h"
 #include "RtfReader.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -180,17 +181,42 @@ TEST(ReportRichTextPicturesTest, BigPicturesAreKeptAtPrintResolution)
     EXPECT_EQ(ReportFitRichTextPictures(rtf, width, room), rtf);
 }
 
+namespace {
+
+// A photo-like JPEG cut to a third of its bytes: its data ends early.
+QByteArray cutJpeg()
+{
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG");
+    return jpeg.left(jpeg.size() / 3);
+}
+
+} // namespace
+
 TEST(ReportRichTextPicturesTest, APictureThatCannotBeReadIsNamed)
 {
     QImage image(40, 40, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
-    const QString rtf = QStringLiteral("{\\rtf1\\ansi Dva obr\\u225?zky: %1 a {\\pict\\pngblip 0102030405060708}\\par }")
-                            .arg(RtfPictureGroup(image, 0, 0));
-    try {
-        ReportFitRichTextPictures(rtf, 400, 500);
-        ADD_FAILURE() << "a placeholder printed for the second picture";
-    } catch (const EReportError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("2. obrázek textu nelze načíst, jeho data jsou poškozená"));
+    const struct {
+        const char *name;
+        QString group; // the second picture
+    } cases[] = {
+        {"not a picture", QStringLiteral("{\\pict\\pngblip 0102030405060708}")},
+        {"jpeg cut short", QStringLiteral("{\\pict\\jpegblip %1}").arg(QString::fromLatin1(cutJpeg().toHex()))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString rtf = QStringLiteral("{\\rtf1\\ansi Dva obr\\u225?zky: %1 a %2\\par }").arg(RtfPictureGroup(image, 0, 0), c.group);
+        try {
+            ReportFitRichTextPictures(rtf, 400, 500);
+            ADD_FAILURE() << "a placeholder printed for the second picture";
+        } catch (const EReportError &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("2. obrázek textu nelze načíst, jeho data jsou poškozená"));
+        }
     }
 }
 
@@ -239,13 +265,29 @@ TEST_F(ReportRichTextBigPictureTest, PrintsFromFieldsAndTemplates)
         ASSERT_EQ(pictures.size(), 1u);
         expectAtPrintResolution(pictures[0], {566.67, 566.67});
     }
-    notes.AppendRecord({Variant(3), Variant(withData("pngblip", "nen\xc3\xad to obr\xc3\xa1zek", 0))});
+    // A picture whose data is no picture or ends early stops the print: in
+    // a row, naming the field and the row; in the template.
+    for (const QString &damaged : {withData("pngblip", "nen\xc3\xad to obr\xc3\xa1zek", 0), withData("jpegblip", cutJpeg(), 0)}) {
+        notes.Last();
+        if (notes.RecordCount() > 2)
+            notes.Delete();
+        notes.AppendRecord({Variant(3), Variant(damaged)});
+        try {
+            prepare(tpl);
+            ADD_FAILURE() << "the third row printed without its picture";
+        } catch (const EReportError &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Chyba v objektu \"rPopis\": 1. obrázek textu nelze načíst, jeho data jsou "
+                                                  "poškozená (pole Vyrobny.\"Popis\", 3. řádek)"));
+        }
+    }
+    notes.Last();
+    notes.Delete();
+    tpl.findAs<ReportRichText>(QStringLiteral("rSouhrn"))->rtf = withData("jpegblip", cutJpeg(), 0);
     try {
         prepare(tpl);
-        ADD_FAILURE() << "the third row printed without its picture";
+        ADD_FAILURE() << "the summary printed without its picture";
     } catch (const EReportError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Chyba v objektu \"rPopis\": 1. obrázek textu nelze načíst, jeho data jsou "
-                                              "poškozená (pole Vyrobny.\"Popis\", 3. řádek)"));
+        EXPECT_EQ(e.message(), QStringLiteral("Chyba v objektu \"rSouhrn\": 1. obrázek textu nelze načíst, jeho data jsou poškozená"));
     }
 }
 

@@ -340,3 +340,32 @@ TEST(RtfReader, DamagedPictureGroupsAreWrittenAnew)
     EXPECT_EQ(WriteRtf(back), written);
 }
 } // namespace
+
+// A picture's data is read from its hexadecimal digits however they are
+// spread: over lines, between blanks, in a group inside the picture's,
+// written as escaped characters; an odd count pairs as Qt's fromHex pairs
+// it (the first digit alone). A reader that keeps the data gets it whole.
+TEST(RtfReader, PictureDataIsReadFromItsDigitsWhereverTheyStand)
+{
+    const struct {
+        const char *name;
+        const char *rtf;
+        const char *digits;
+    } cases[] = {
+        {"lines and blanks", "{\\rtf1 {\\pict\\pngblip 0102 0a0B\r\n0c\t0d}}", "01020a0B0c0d"},
+        {"a group inside", "{\\rtf1 {\\pict\\pngblip 0{1}23{45}}}", "012345"},
+        {"escaped digits", "{\\rtf1 {\\pict\\pngblip 01\\'41 2\\'62}}", "01A2b"},
+        {"other characters passed over", "{\\rtf1 {\\pict\\pngblip 01 zz 23}}", "0123"},
+        {"an odd count", "{\\rtf1 {\\pict\\pngblip 012}}", "012"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument doc;
+        ReadRtf(QString::fromLatin1(c.rtf), doc, {{}, false, true});
+        QTextCursor cursor(&doc);
+        cursor.setPosition(doc.toPlainText().indexOf(QChar::ObjectReplacementCharacter) + 1);
+        ASSERT_TRUE(cursor.charFormat().isImageFormat());
+        EXPECT_EQ(cursor.charFormat().property(RtfPictureDataProperty).toByteArray().toHex(),
+                  QByteArray::fromHex(c.digits).toHex());
+    }
+}

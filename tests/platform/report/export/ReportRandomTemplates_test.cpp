@@ -3,7 +3,7 @@
 // designer accepts (it loads) prints whole (RandomReportCheck.h, and for
 // every tenth its PDF: every word within the printable area, every token of
 // what prints once there once) or is refused with a Czech message, within
-// a time limit.
+// a time limit; one holding a damaged picture is refused naming it.
 //
 // The suite runs a fixed set of seeds. A sweep runs many once:
 //   PELVAR_RANDOM_TEMPLATES=5000 test_report_export --gtest_filter='ReportRandomTemplates.Sweep'
@@ -53,6 +53,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -85,10 +86,15 @@ QString describeData(const RandomReport &r)
             const Variant v = r.master->RowValue(i, r.master->FieldByName(QString::fromLatin1(f)));
             QString s = v.toString();
             if (QString::fromLatin1(f) == QLatin1StringView("Obr")) {
-                QByteArray png = v.toByteArray();
-                QBuffer buffer(&png);
-                const QSize size = QImageReader(&buffer).size();
-                s = png.isEmpty() ? QString() : QStringLiteral("PNG %1×%2").arg(size.width()).arg(size.height());
+                QByteArray picture = v.toByteArray();
+                QBuffer buffer(&picture);
+                QImageReader reader(&buffer);
+                const QSize size = reader.size();
+                s = picture.isEmpty() ? QString()
+                                      : QStringLiteral("%1 %2×%3")
+                                            .arg(QString::fromLatin1(reader.format().toUpper()))
+                                            .arg(size.width())
+                                            .arg(size.height());
             }
             if (s.size() > 200)
                 s = s.left(qEnvironmentVariableIsSet("PELVAR_RANDOM_FULLDATA") ? 100000 : 200) + QStringLiteral("…");
@@ -232,7 +238,7 @@ void checkPdf(const RandomReport &r, const PreparedReport &prepared, const QRect
 RandomOutcome runRandomTemplate(const RandomReport &r, bool pdf, PreparedReport *keep = nullptr)
 {
     RandomOutcome out;
-    const auto refused = [&out](const QString &message) {
+    const auto refused = [&out, &r](const QString &message) {
         out.kind = RandomOutcome::Refused;
         out.message = message;
         if (!CzechMessage(message))
@@ -245,6 +251,9 @@ RandomOutcome runRandomTemplate(const RandomReport &r, bool pdf, PreparedReport 
         static const QRegularExpression objectTooTall(QStringLiteral("^Objekt \"[^\"]+\" se nevejde na stránku"));
         if (objectTooTall.match(message).hasMatch())
             out.faults.push_back({QStringLiteral("refused an object that breaks or scales"), message});
+        // A picture is unreadable only where it was made damaged, and named so.
+        if (!r.damagedPicture.isEmpty() && QRegularExpression(r.damagedPicture).match(message).hasMatch())
+            return;
         if (message.contains(QStringLiteral("nelze načíst")))
             out.faults.push_back({QStringLiteral("refused a picture as unreadable"), message});
     };
@@ -316,6 +325,8 @@ RandomOutcome runRandomTemplate(const RandomReport &r, bool pdf, PreparedReport 
     }();
     if (r.nearZeroWidth)
         out.faults.push_back({QStringLiteral("near-zero width printed"), QString()});
+    if (!r.damagedPicture.isEmpty())
+        out.faults.push_back({QStringLiteral("damaged picture printed"), r.damagedPicture});
     if (pdf && out.faults.empty())
         checkPdf(r, prepared, tpl.pages.front()->printableRect(), out.faults);
     if (!out.faults.empty())
@@ -525,6 +536,7 @@ TEST(ReportRandomTemplates, Sweep)
     int printed = 0, refusedCount = 0, failed = 0;
     double slowest = 0;
     uint64_t slowestSeed = 0;
+    std::vector<double> printSeconds, refusalSeconds;
     QDir().mkpath(dump);
     QFile refusalLog(QDir(dump).filePath(QStringLiteral("refusals.txt")));
     refusalLog.open(QIODevice::WriteOnly);
@@ -560,6 +572,7 @@ TEST(ReportRandomTemplates, Sweep)
         if (o.faults.empty()) {
             if (o.kind == RandomOutcome::Refused) {
                 ++refusedCount;
+                refusalSeconds.push_back(o.seconds);
                 static const QRegularExpression names(QStringLiteral("\"[^\"]*\"|[0-9][0-9 ,.]*"));
                 ++refusals[QString(o.message).replace(names, QStringLiteral("…")).left(120)];
                 refusalLog.write(QStringLiteral("seed %1: %2 | %3\n")
@@ -568,6 +581,7 @@ TEST(ReportRandomTemplates, Sweep)
                                      .toUtf8());
             } else {
                 ++printed;
+                printSeconds.push_back(o.seconds);
             }
             continue;
         }
@@ -597,6 +611,13 @@ TEST(ReportRandomTemplates, Sweep)
     std::printf("\n%d templates from seed %llu: %d printed whole, %d refused, %d failed; slowest %.2f s (seed %llu)\n", count,
                 static_cast<unsigned long long>(first), printed, refusedCount, failed, slowest,
                 static_cast<unsigned long long>(slowestSeed));
+    const auto median = [](std::vector<double> v) {
+        if (v.empty())
+            return 0.0;
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
+    };
+    std::printf("median time: %.3f s printed, %.3f s refused\n", median(printSeconds), median(refusalSeconds));
     std::printf("failures by rule:\n");
     for (const auto &[rule, n] : byRule)
         std::printf("  %5d  %s\n", n, qPrintable(rule));
