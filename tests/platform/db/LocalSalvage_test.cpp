@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -111,6 +112,51 @@ qint64 cellOffset(const QString &file, const QList<StoredRow> &rows, qint64 rowi
     return qint64(leaf - 1) * size + (int(quint8(page[pointer])) << 8 | quint8(page[pointer + 1]));
 }
 
+// A row's values without its first column, the id.
+QString withoutId(const QString &row) { return row.mid(row.indexOf(u'|') + 1); }
+
+// Where in the file an index entry's rowid (its key's last value) lies, and
+// how many bytes it takes, for the entry naming `rowid` on one of `pages`.
+std::pair<qint64, int> indexEntryRowid(const QByteArray &bytes, int pageSize, const QList<int> &pages, qint64 rowid)
+{
+    const auto varint = [&bytes](qint64 at, quint64 *value) {
+        *value = 0;
+        for (int i = 0; i < 9; ++i) {
+            const quint8 b = quint8(bytes[at + i]);
+            *value = i == 8 ? *value << 8 | b : *value << 7 | (b & 0x7f);
+            if (i == 8 || !(b & 0x80)) return i + 1;
+        }
+        return 9;
+    };
+    static constexpr int kSizes[] = {0, 1, 2, 3, 4, 6, 8, 8, 0, 0};
+    for (const int page : pages) {
+        const qint64 base = qint64(page - 1) * pageSize;
+        const int cells = int(quint8(bytes[base + 3])) << 8 | quint8(bytes[base + 4]);
+        for (int i = 0; i < cells; ++i) {
+            const bool interior = bytes[base] == 2;
+            const qint64 pointer = base + (interior ? 12 : 8) + 2 * i;
+            qint64 at = base + (int(quint8(bytes[pointer])) << 8 | quint8(bytes[pointer + 1])) + (interior ? 4 : 0);
+            quint64 size = 0, header = 0, type = 0;
+            at += varint(at, &size);
+            const qint64 record = at;
+            qint64 h = record + varint(record, &header), body = record + qint64(header);
+            qint64 value = body;
+            int length = 0;
+            while (h < record + qint64(header)) {
+                h += varint(h, &type);
+                length = type < 10 ? kSizes[type] : int((type - 12) / 2);
+                value = body;
+                body += length;
+            }
+            if (type < 1 || type > 6) continue;
+            qint64 id = qint8(bytes[value]);
+            for (int k = 1; k < length; ++k) id = id << 8 | quint8(bytes[value + k]);
+            if (id == rowid) return {value, length};
+        }
+    }
+    return {-1, 0};
+}
+
 // The length of the varint at `at`.
 int varintLength(const QByteArray &bytes, qint64 at)
 {
@@ -203,8 +249,12 @@ protected:
             if (exact) {
                 EXPECT_TRUE(account->lostExact);
             }
+            // A row kept under another id, named doubtful there, is in the copy.
+            QSet<QString> keptElsewhere;
+            for (const qint64 id : account->doubtful) keptElsewhere.insert(withoutId(kept.value(id)));
             qint64 lost = 0;
-            for (auto it = o.rows.cbegin(); it != o.rows.cend(); ++it) lost += !kept.contains(it.key());
+            for (auto it = o.rows.cbegin(); it != o.rows.cend(); ++it)
+                lost += !kept.contains(it.key()) && !keptElsewhere.contains(withoutId(it.value()));
             // What is missing is named: counted exactly, at least, or as "unknown".
             if (account->lostExact) {
                 EXPECT_EQ(account->rowsLost, lost);
@@ -600,10 +650,14 @@ TEST_F(Salvage, ARowReadOverZerosOrWithANulIsDoubtful)
     }
 }
 
-// A rowid changed in its cell (and a leaf of production damaged, for the
-// quick check to find): the row the complete index names is counted lost
-// once, however the changed cell reads, and where it reads under the other
-// id it is kept only as doubtful.
+// The rows lost are counted by what the table's own pages show, never by
+// an index entry that disagrees with them (a leaf of production damaged,
+// for the quick check to find). A rowid changed in its cell to a deleted
+// row's: the row is kept under it, doubtful, as the complete index does
+// not name it, and counted as in the copy. A rowid that runs into the
+// record: the cell is a row the file shows, lost once. An index entry's
+// rowid garbled to an id no row has: every row kept (the one the entry no
+// longer names doubtful), none counted lost.
 TEST_F(Salvage, AChangedRowidCountsItsRowOnce)
 {
     const QList<StoredRow> &log = s_original[QStringLiteral("Log")].stored;
@@ -611,19 +665,26 @@ TEST_F(Salvage, AChangedRowidCountsItsRowOnce)
     const qint64 cell = cellOffset(sound(), log, 1231);
     const qint64 rowid = cell + varintLength(bytes, cell);
     ASSERT_EQ(varintLength(bytes, rowid), 2);
+    ASSERT_FALSE(s_original[QStringLiteral("Log")].rows.contains(110)); // every tenth row was deleted
+    const auto [entry, entryLength] = indexEntryRowid(bytes, DatabasePageSize(sound()),
+                                                      DatabasePages(sound(), QStringLiteral("LogTypTabIdRec")), 501);
+    ASSERT_GT(entry, 0);
+    ASSERT_EQ(entryLength, 2);
     const struct {
         const char *what;
         qint64 at;
-        char value;
+        QByteArray value;
+        qint64 lost;
         QList<qint64> doubtful;
     } cases[] = {
-        {"the rowid reads as a deleted row's", rowid + 1, char(bytes[rowid + 1] ^ 1), {1230}},
-        {"the rowid runs into the record", rowid, 0, {}},
+        {"the rowid reads as a deleted row's", rowid + 1, QByteArray(1, char(bytes[rowid + 1] ^ 1)), 0, {1230}},
+        {"the rowid runs into the record", rowid, QByteArray(1, '\0'), 1, {}},
+        {"an index entry names an id no row has", entry, QByteArray::fromHex("006e"), 0, {501}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         fresh();
-        patchFile(damaged(), c.at, QByteArray(1, c.value));
+        patchFile(damaged(), c.at, c.value);
         const int production = DatabasePages(sound(), QStringLiteral("Vyroba"), QStringLiteral("leaf"))[9];
         DamagePage(damaged(), production);
         const LocalCompactResult result = salvage();
@@ -631,8 +692,8 @@ TEST_F(Salvage, AChangedRowidCountsItsRowOnce)
         expectIntactRowsKept(result, {int(c.at / DatabasePageSize(sound()) + 1), production}, -1, true);
         const LocalTableSalvage *account = tableOf(result, QStringLiteral("Log"));
         ASSERT_NE(account, nullptr);
-        EXPECT_EQ(account->rowsLost, 1);
-        EXPECT_FALSE(TableRows(copy(), QStringLiteral("Log")).contains(1231));
+        EXPECT_EQ(account->rowsLost, c.lost);
+        EXPECT_EQ(TableRows(copy(), QStringLiteral("Log")).contains(1231), c.at == entry);
         for (const qint64 id : c.doubtful) EXPECT_TRUE(account->doubtful.contains(id)) << id;
     }
 }
