@@ -603,11 +603,21 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
     const bool referenceRead = !programItems.isEmpty();
     if (schema.items.isEmpty() && !schema.complete && !referenceRead)
         throw ESqliteError(QStringLiteral("The schema of \"%1\" cannot be read").arg(source), SQLITE_CORRUPT);
-    const SalvagePlan plan = PlanSalvageSchema(schema.items, programItems);
-
     SqliteConnection dst;
     dst.open({target});
     dst.executeNative(QStringLiteral("BEGIN"));
+    // Whether the engine reads a text of the file's schema as one
+    // statement: prepared in the empty copy, never run.
+    const auto engineParses = [&dst](const QString &sql) {
+        const QByteArray utf8 = sql.toUtf8();
+        sqlite3_stmt *st = nullptr;
+        const char *tail = nullptr;
+        const bool parsed = sqlite3_prepare_v2(dst.handle(), utf8.constData(), int(utf8.size()), &st, &tail) == SQLITE_OK &&
+                            st && QByteArray(tail).trimmed().isEmpty();
+        sqlite3_finalize(st);
+        return parsed;
+    };
+    const SalvagePlan plan = PlanSalvageSchema(schema.items, programItems, engineParses);
     std::vector<SalvageTable> tables;
     for (const SalvageTablePlan &p : plan.tables) {
         SalvageTable t;

@@ -1,5 +1,7 @@
 #include "LocalSalvageSchema.h"
 
+#include "JetTypeMap.h"
+
 #include <QStringDecoder>
 #include <sqlite3.h>
 
@@ -286,15 +288,17 @@ bool sameColumns(const SalvageTableText &a, const SalvageTableText &b)
 }
 
 // The columns of `stored` as an older structure version had the program's
-// table: each of the program's (name and type), in its order, some later
-// ones missing. Their places in the program's table; empty where it is not.
+// table: each of the program's by name, in its order, with a type the
+// program declares (a later version may have changed it), some of the
+// program's missing. Their places in the program's table; empty where it
+// is not (a garbled comma leaves a type that swallowed the next column).
 std::vector<int> olderForm(const SalvageTableText &stored, const SalvageTableText &program)
 {
     if (stored.columns.size() >= program.columns.size()) return {};
     std::vector<int> places;
     for (const SalvageColumnText &c : stored.columns) {
         const int at = columnNamed(program, c.name);
-        if (at < 0 || program.columns[size_t(at)].type != c.type || (!places.empty() && at <= places.back())) return {};
+        if (at < 0 || FieldTypeOfDeclaredType(c.type) == ftUnknown || (!places.empty() && at <= places.back())) return {};
         places.push_back(at);
     }
     return places;
@@ -342,11 +346,12 @@ bool isIdentity(const std::vector<int> &columns)
 }
 
 // The definition the copy gets and where each stored value goes.
-void defineSalvageTable(SalvageTablePlan &plan, const SalvageSchemaItem *entry, const SalvageSchemaItem &program)
+void defineSalvageTable(SalvageTablePlan &plan, const SalvageSchemaItem *entry, const SalvageSchemaItem &program,
+                        const std::function<bool(const QString &)> &engineParses)
 {
     plan.sql = program.sql;
     const auto ours = ParseSalvageCreateTable(program.sql);
-    const auto theirs = entry ? ParseSalvageCreateTable(entry->sql) : std::nullopt;
+    const auto theirs = entry && engineParses(entry->sql) ? ParseSalvageCreateTable(entry->sql) : std::nullopt;
     // An entry that does not parse was written by the program's definition.
     if (!ours || !theirs || sameColumns(*ours, *theirs)) return;
     if (const std::vector<int> places = olderForm(*theirs, *ours); !places.empty()) {
@@ -357,13 +362,42 @@ void defineSalvageTable(SalvageTablePlan &plan, const SalvageSchemaItem *entry, 
                    ours->tail;
         return;
     }
+    // A garbled name or type: the values by their columns' names where the
+    // entry still has the program's number of columns; else (a garbled
+    // comma or parenthesis) each in the column of its place.
+    if (theirs->columns.size() != ours->columns.size()) return;
     const std::vector<int> columns = valuesByName(*theirs, *ours);
-    if (!isIdentity(columns) || columns.size() != ours->columns.size()) plan.columnOfValue = columns;
+    if (!isIdentity(columns)) plan.columnOfValue = columns;
 }
 
 } // namespace
 
-SalvagePlan PlanSalvageSchema(const QList<SalvageSchemaItem> &stored, const QList<SalvageSchemaItem> &program)
+bool SalvageSchemaAgrees(const QList<SalvageSchemaItem> &stored, const QList<SalvageSchemaItem> &program)
+{
+    bool foreign = false;
+    QStringList named;
+    for (const SalvageSchemaItem &s : stored) {
+        if (s.type != u"table" || isInternalName(s.name)) continue;
+        const SalvageSchemaItem *ours = nullptr;
+        for (const SalvageSchemaItem &p : program)
+            if (p.type == u"table" && sameName(p.name, s.name)) ours = &p;
+        if (!ours) {
+            foreign = true;
+            continue;
+        }
+        named << ours->name;
+        const auto theirs = ParseSalvageCreateTable(s.sql), definition = ParseSalvageCreateTable(ours->sql);
+        if (!theirs || !definition || !sameName(theirs->name, ours->name)) return false;
+        if (!sameColumns(*theirs, *definition) && olderForm(*theirs, *definition).empty()) return false;
+    }
+    if (!foreign) return true;
+    for (const SalvageSchemaItem &p : program)
+        if (p.type == u"table" && !isInternalName(p.name) && !named.contains(p.name)) return false;
+    return true;
+}
+
+SalvagePlan PlanSalvageSchema(const QList<SalvageSchemaItem> &stored, const QList<SalvageSchemaItem> &program,
+                              const std::function<bool(const QString &sql)> &engineParses)
 {
     SalvagePlan plan;
     const bool own = program.isEmpty();
@@ -432,7 +466,7 @@ SalvagePlan PlanSalvageSchema(const QList<SalvageSchemaItem> &stored, const QLis
         table.entryInFile = entry != nullptr;
         table.root = entry ? entry->root : 0;
         for (const SalvageSchemaItem &s : program)
-            if (s.type == u"table" && sameName(s.name, table.name)) defineSalvageTable(table, entry, s);
+            if (s.type == u"table" && sameName(s.name, table.name)) defineSalvageTable(table, entry, s, engineParses);
     }
     // The file's roots of the program's indexes, by their names.
     for (SalvageSchemaItem &index : plan.indexes)

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -90,7 +91,16 @@ struct SalvagePlan {
     bool entriesUnmatched = false;
 };
 
+// Whether a sound file's table entries are the program's own: each as the
+// program defines it (its columns' names and types), or as an older
+// structure version had it (some later columns missing). One the program
+// does not define counts only where a table of the program has no entry
+// (its name was garbled).
+bool SalvageSchemaAgrees(const QList<SalvageSchemaItem> &stored, const QList<SalvageSchemaItem> &program);
+
 // The plan from the program's schema `program` (its template) and the
 // file's `stored` entries; without the program's, the file's own entries
-// define the copy.
-SalvagePlan PlanSalvageSchema(const QList<SalvageSchemaItem> &stored, const QList<SalvageSchemaItem> &program);
+// define the copy. `engineParses` tells whether the engine reads an entry's
+// text as a statement (without running it).
+SalvagePlan PlanSalvageSchema(const QList<SalvageSchemaItem> &stored, const QList<SalvageSchemaItem> &program,
+                              const std::function<bool(const QString &sql)> &engineParses);

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -155,6 +156,45 @@ std::pair<qint64, int> indexEntryRowid(const QByteArray &bytes, int pageSize, co
         }
     }
     return {-1, 0};
+}
+
+// Where the values of a schema entry lie in the file: its record's type,
+// name, table name, root number and text, each as (offset, length).
+QList<std::pair<qint64, int>> schemaEntryValues(const QString &file, const QString &name)
+{
+    const QByteArray bytes = fileBytes(file);
+    const int pageSize = DatabasePageSize(file);
+    const int page = SchemaPageOf(file, name);
+    const qint64 base = qint64(page - 1) * pageSize, header = page == 1 ? 100 : 0;
+    const auto varint = [&bytes](qint64 at, quint64 *value) {
+        *value = 0;
+        for (int i = 0; i < 9; ++i) {
+            const quint8 b = quint8(bytes[at + i]);
+            *value = i == 8 ? *value << 8 | b : *value << 7 | (b & 0x7f);
+            if (i == 8 || !(b & 0x80)) return i + 1;
+        }
+        return 9;
+    };
+    static constexpr int kSizes[] = {0, 1, 2, 3, 4, 6, 8, 8, 0, 0};
+    const int cells = int(quint8(bytes[base + header + 3])) << 8 | quint8(bytes[base + header + 4]);
+    for (int i = 0; i < cells; ++i) {
+        const qint64 pointer = base + header + 8 + 2 * i;
+        qint64 at = base + (int(quint8(bytes[pointer])) << 8 | quint8(bytes[pointer + 1]));
+        quint64 size = 0, rowid = 0, headerSize = 0, type = 0;
+        at += varint(at, &size);
+        at += varint(at, &rowid);
+        qint64 h = at + varint(at, &headerSize), body = at + qint64(headerSize);
+        QList<std::pair<qint64, int>> values;
+        while (h < at + qint64(headerSize)) {
+            h += varint(h, &type);
+            const int length = type < 10 ? kSizes[type] : int((type - 12) / 2);
+            values.append({body, length});
+            body += length;
+        }
+        if (values.size() == 5 && bytes.mid(values[1].first, values[1].second) == name.toUtf8()) return values;
+    }
+    ADD_FAILURE() << "no schema entry of " << name.toStdString();
+    return {};
 }
 
 // The length of the varint at `at`.
@@ -861,6 +901,53 @@ protected:
         EXPECT_EQ(counters, s_counters);
     }
 
+    // Every table as the program defines it, each with every row of its own
+    // as it was written and no other, nothing counted lost, the counters the
+    // original's (rows may be doubtful where the check names their pages).
+    void expectEveryRowInItsTable(const LocalCompactResult &result)
+    {
+        // Each table's columns: name, declared type, key, default, NOT NULL
+        // (in either case, as the engine and the program read them).
+        const auto definitions = [](const QString &file) {
+            SqliteConnection c;
+            c.open({file, true});
+            SqliteCursor columns = c.queryNative(QStringLiteral(
+                "SELECT t.name, c.name, c.type, c.pk, c.dflt_value, c.\"notnull\" FROM sqlite_schema t, "
+                "pragma_table_info(t.name) c WHERE t.type = 'table' AND t.name NOT LIKE 'sqlite_%' ORDER BY t.name, c.cid"));
+            QStringList all;
+            while (columns.next()) {
+                QStringList column;
+                for (int i = 0; i < 6; ++i) column << columns.value(i).toString();
+                all << column.join(u' ').toUpper();
+            }
+            return all;
+        };
+        const QStringList ours = definitions(reference()), copied = definitions(copy());
+        QStringList differing;
+        for (const QString &c : ours)
+            if (!copied.contains(c)) differing << u'-' + c;
+        for (const QString &c : copied)
+            if (!ours.contains(c)) differing << u'+' + c;
+        EXPECT_EQ(differing, QStringList());
+        EXPECT_FALSE(result.tablesMayBeMissing);
+        for (const QString &table : s_tables) {
+            SCOPED_TRACE(table.toStdString());
+            EXPECT_EQ(RowsMissing(s_rows[table], TableRows(copy(), table)), QString());
+            // A flip the engine's checks pass (a keyword's case) is only compacted.
+            if (!result.salvaged) continue;
+            const LocalTableSalvage *account = tableOf(result, table);
+            ASSERT_NE(account, nullptr);
+            EXPECT_EQ(account->rowsLost, 0);
+            EXPECT_TRUE(account->lostExact);
+        }
+        SqliteConnection c;
+        c.open({copy()});
+        SqliteCursor seq = c.queryNative(QStringLiteral("SELECT name, seq FROM sqlite_sequence"));
+        QMap<QString, qint64> counters;
+        while (seq.next()) counters[seq.value(0).toString()] = seq.value(1).toLongLong();
+        EXPECT_EQ(counters, s_counters);
+    }
+
     static std::unique_ptr<QTemporaryDir> s_dir;
     static QStringList s_tables;
     static std::map<QString, QList<StoredRow>> s_stored;
@@ -930,6 +1017,69 @@ TEST_F(SalvageOfAFullDatabase, AnInteriorKeyTheLeavesContradictIsTheDamagedByte)
             EXPECT_FALSE(result.cut);
             EXPECT_EQ(fullCheck(copy()), QStringLiteral("ok"));
         }
+}
+
+// Every bit of every table's root number in the schema flipped, one at a
+// time: a root number is believed only where the page it names holds that
+// table's tree (another table's root or leaf, the counters' page, a page
+// of its own tree, an index's or no page at all are not); the table's
+// root is then found among the pages. Every row stays in its own table.
+TEST_F(SalvageOfAFullDatabase, AFlippedBitOfARootNumberCostsNoRow)
+{
+    QStringList entries = s_tables;
+    entries << QStringLiteral("sqlite_sequence");
+    for (const QString &table : entries) {
+        const auto values = schemaEntryValues(sound(), table);
+        ASSERT_EQ(values.size(), 5);
+        const auto [at, length] = values[3];
+        ASSERT_GT(length, 0);
+        for (int bit = 0; bit < 8 * length; ++bit) {
+            SCOPED_TRACE(QStringLiteral("%1: bit %2 of its root number").arg(table).arg(bit).toStdString());
+            fresh();
+            const qint64 byte = at + bit / 8;
+            patchFile(damaged(), byte, QByteArray(1, char(fileBytes(sound())[byte] ^ (1 << (bit % 8)))));
+            const LocalCompactResult result = salvage();
+            expectEveryRowInItsTable(result);
+            if (HasFailure()) return;
+        }
+    }
+}
+
+// One bit flipped in a byte of a table's schema entry: its name, its
+// table's name, the keywords, parentheses, column names and types of its
+// text. The copy's tables are the program's own, each with its rows as
+// they were written (a text stays a text), its counter and none missing.
+TEST_F(SalvageOfAFullDatabase, AFlippedBitOfASchemaEntryCostsNoTable)
+{
+    for (const QString &table : {QStringLiteral("Log"), QStringLiteral("Fak")}) {
+        const auto values = schemaEntryValues(sound(), table);
+        ASSERT_EQ(values.size(), 5);
+        const QByteArray bytes = fileBytes(sound());
+        const QByteArray sql = bytes.mid(values[4].first, values[4].second);
+        QList<qint64> sample{values[1].first, values[1].first + 1, values[2].first + values[2].second - 1};
+        for (const char *word : {"CREATE", "TABLE", "(", "Id ", "INTEGER", "PRIMARY", "AUTOINCREMENT", "KodUziv",
+                                 "VARCHAR(15)", "COLLATE", "DATETIME", "LONGTEXT", ",", ")"}) {
+            const qint64 in = sql.indexOf(word);
+            ASSERT_GE(in, 0) << word;
+            sample << values[4].first + in << values[4].first + in + qint64(std::strlen(word)) - 1;
+        }
+        sample << values[4].first + sql.indexOf(QByteArray(" ") + table.toUtf8()) + 1;
+        for (int i = 0; i < sample.size(); ++i) {
+            const qint64 at = sample[i];
+            const char flipped = char(bytes[at] ^ (1 << (i % 7)));
+            SCOPED_TRACE(QStringLiteral("%1: byte %2 '%3' set to '%4'")
+                             .arg(table)
+                             .arg(at - values[4].first)
+                             .arg(QLatin1Char(bytes[at]))
+                             .arg(QLatin1Char(flipped))
+                             .toStdString());
+            fresh();
+            patchFile(damaged(), at, QByteArray(1, flipped));
+            const LocalCompactResult result = salvage();
+            expectEveryRowInItsTable(result);
+            if (HasFailure()) return;
+        }
+    }
 }
 
 // A file cut at a page boundary, where the header's page count cannot be
