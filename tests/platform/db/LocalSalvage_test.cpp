@@ -738,6 +738,48 @@ TEST_F(Salvage, AChangedRowidCountsItsRowOnce)
     }
 }
 
+// A file of an older structure version (the plants' and invoices' later
+// columns not added yet), with a leaf of production damaged: its tables
+// are made as that version had them, from the program's definitions of
+// the columns the file has, so that the structure upgrade after the repair
+// adds the rest as it would have; every row kept, none lost.
+TEST_F(Salvage, AFileOfAnOlderStructureKeepsTheTablesThatVersionHad)
+{
+    fresh();
+    const auto columnsOf = [](const QString &file, const QString &table) {
+        SqliteConnection c;
+        c.open({file, true});
+        SqliteCursor columns = c.queryNative(QStringLiteral("SELECT name, type FROM pragma_table_info('%1')").arg(table));
+        QStringList all;
+        while (columns.next()) all << columns.value(0).toString() + u' ' + columns.value(1).toString();
+        return all;
+    };
+    {
+        SqliteConnection c;
+        c.open({damaged()});
+        for (const char *column : {"KonstantaElektromeru", "TransformacniZtrata", "PredavaciMisto"})
+            c.executeNative(QStringLiteral("ALTER TABLE Vyrobny DROP COLUMN %1").arg(QLatin1String(column)));
+        c.executeNative(QStringLiteral("ALTER TABLE Fak DROP COLUMN TransformacniZtrata"));
+    }
+    const QMap<qint64, QString> plants = TableRows(damaged(), QStringLiteral("Vyrobny"));
+    const QMap<qint64, QString> invoices = TableRows(damaged(), QStringLiteral("Fak"));
+    const QStringList older = columnsOf(damaged(), QStringLiteral("Vyrobny"));
+    ASSERT_EQ(older.size() + 3, columnsOf(reference(), QStringLiteral("Vyrobny")).size());
+    DamagePage(damaged(), DatabasePages(damaged(), QStringLiteral("Vyroba"), QStringLiteral("leaf"))[5]);
+    const LocalCompactResult result = salvage();
+    ASSERT_TRUE(result.salvaged);
+    EXPECT_EQ(columnsOf(copy(), QStringLiteral("Vyrobny")), older);
+    EXPECT_FALSE(columnsOf(copy(), QStringLiteral("Fak")).contains(QStringLiteral("TransformacniZtrata CURRENCY")));
+    EXPECT_EQ(RowsMissing(plants, TableRows(copy(), QStringLiteral("Vyrobny"))), QString());
+    EXPECT_EQ(RowsMissing(invoices, TableRows(copy(), QStringLiteral("Fak"))), QString());
+    for (const QString &table : {QStringLiteral("Vyrobny"), QStringLiteral("Fak")}) {
+        const LocalTableSalvage *account = tableOf(result, table);
+        ASSERT_NE(account, nullptr);
+        EXPECT_EQ(account->rowsLost, 0);
+        EXPECT_TRUE(account->lostExact);
+    }
+}
+
 // An entry of an index whose record no longer reads (the size of its
 // header garbled, as a torn write leaves it): the quick check passes the file, the
 // engine's compact copies the entry as it is, and the copy fails the full
@@ -1149,6 +1191,45 @@ TEST_F(SalvageOfAFullDatabase, ACutIsNamedWheneverThePagesShowIt)
         }
         EXPECT_EQ(result.headerDamaged, c.at == 0);
         EXPECT_EQ(fullCheck(copy()), QStringLiteral("ok"));
+    }
+}
+
+// A file a few pages short whose header's page count cannot be used (the
+// magic string or the change counter damaged too): the one or two pointers
+// that name the missing pages are believed where the header's count, read
+// anyway, reaches them. And a cut file whose header counts 0xFFFFFFFF
+// pages, far beyond every page a pointer names: the count is not believed,
+// the pages the pointers name are the least the file had.
+TEST_F(SalvageOfAFullDatabase, AShortCutIsNamedAndACountFarBeyondEveryPointerIsNot)
+{
+    const int pageSize = DatabasePageSize(sound());
+    const qint64 all = pages();
+    const struct {
+        const char *what;
+        qint64 pagesCut;
+        qint64 at;
+        QByteArray bytes;
+    } cases[] = {
+        {"one page short, the magic string garbled", 1, 0, QByteArray(16, char(0xA5))},
+        {"two pages short, the change counter garbled", 2, 24, QByteArray::fromHex("5a5a5a5a")},
+        {"four pages short, the magic string garbled", 4, 3, QByteArray(1, 'X')},
+        {"three pages short, the change counter garbled", 3, 27, QByteArray(1, char(0x7f))},
+        {"cut in half, the page count 0xFFFFFFFF", all / 2, 28, QByteArray::fromHex("ffffffff")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        patchFile(damaged(), c.at, c.bytes);
+        const qint64 cut = (all - c.pagesCut) * pageSize;
+        cutFile(damaged(), cut);
+        const LocalCompactResult result = salvage();
+        ASSERT_TRUE(result.salvaged);
+        expectIntactRowsKept(result, {}, cut);
+        EXPECT_TRUE(result.cut);
+        EXPECT_EQ(result.pagesPresent, all - c.pagesCut);
+        EXPECT_FALSE(result.pagesExpectedExact);
+        EXPECT_GT(result.pagesExpected, all - c.pagesCut);
+        EXPECT_LE(result.pagesExpected, all);
     }
 }
 
