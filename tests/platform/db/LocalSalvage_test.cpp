@@ -5,6 +5,7 @@
 
 #include "ConnectionFactory.h"
 #include "DamagedDatabase.h"
+#include "LeafCells.h"
 #include "LocalMaintenance.h"
 #include "ScriptDatabase.h"
 #include "SqliteConnection.h"
@@ -159,42 +160,12 @@ std::pair<qint64, int> indexEntryRowid(const QByteArray &bytes, int pageSize, co
 }
 
 // Where the values of a schema entry lie in the file: its record's type,
-// name, table name, root number and text, each as (offset, length).
-QList<std::pair<qint64, int>> schemaEntryValues(const QString &file, const QString &name)
+// name, table name, root number and text.
+QList<LeafValue> schemaEntryValues(const QString &file, const QString &name)
 {
     const QByteArray bytes = fileBytes(file);
-    const int pageSize = DatabasePageSize(file);
-    const int page = SchemaPageOf(file, name);
-    const qint64 base = qint64(page - 1) * pageSize, header = page == 1 ? 100 : 0;
-    const auto varint = [&bytes](qint64 at, quint64 *value) {
-        *value = 0;
-        for (int i = 0; i < 9; ++i) {
-            const quint8 b = quint8(bytes[at + i]);
-            *value = i == 8 ? *value << 8 | b : *value << 7 | (b & 0x7f);
-            if (i == 8 || !(b & 0x80)) return i + 1;
-        }
-        return 9;
-    };
-    static constexpr int kSizes[] = {0, 1, 2, 3, 4, 6, 8, 8, 0, 0};
-    const int cells = int(quint8(bytes[base + header + 3])) << 8 | quint8(bytes[base + header + 4]);
-    for (int i = 0; i < cells; ++i) {
-        const qint64 pointer = base + header + 8 + 2 * i;
-        qint64 at = base + (int(quint8(bytes[pointer])) << 8 | quint8(bytes[pointer + 1]));
-        quint64 size = 0, rowid = 0, headerSize = 0, type = 0;
-        at += varint(at, &size);
-        at += varint(at, &rowid);
-        qint64 h = at + varint(at, &headerSize), body = at + qint64(headerSize);
-        QList<std::pair<qint64, int>> values;
-        while (h < at + qint64(headerSize)) {
-            h += varint(h, &type);
-            const int length = type < 10 ? kSizes[type] : int((type - 12) / 2);
-            values.append({body, length});
-            body += length;
-        }
-        if (values.size() == 5 && bytes.mid(values[1].first, values[1].second) == name.toUtf8()) return values;
-    }
-    ADD_FAILURE() << "no schema entry of " << name.toStdString();
-    return {};
+    const auto cell = FindLeafCell(bytes, DatabasePageSize(file), SchemaPageOf(file, name), SchemaRowidOf(file, name));
+    return cell ? LocalValues(bytes, *cell) : QList<LeafValue>();
 }
 
 // The length of the varint at `at`.
@@ -1073,9 +1044,9 @@ TEST_F(SalvageOfAFullDatabase, AFlippedBitOfARootNumberCostsNoRow)
     for (const QString &table : entries) {
         const auto values = schemaEntryValues(sound(), table);
         ASSERT_EQ(values.size(), 5);
-        const auto [at, length] = values[3];
-        ASSERT_GT(length, 0);
-        for (int bit = 0; bit < 8 * length; ++bit) {
+        const qint64 at = values[3].at;
+        ASSERT_GT(values[3].length, 0);
+        for (int bit = 0; bit < 8 * values[3].length; ++bit) {
             SCOPED_TRACE(QStringLiteral("%1: bit %2 of its root number").arg(table).arg(bit).toStdString());
             fresh();
             const qint64 byte = at + bit / 8;
@@ -1097,21 +1068,21 @@ TEST_F(SalvageOfAFullDatabase, AFlippedBitOfASchemaEntryCostsNoTable)
         const auto values = schemaEntryValues(sound(), table);
         ASSERT_EQ(values.size(), 5);
         const QByteArray bytes = fileBytes(sound());
-        const QByteArray sql = bytes.mid(values[4].first, values[4].second);
-        QList<qint64> sample{values[1].first, values[1].first + 1, values[2].first + values[2].second - 1};
+        const QByteArray sql = bytes.mid(values[4].at, values[4].length);
+        QList<qint64> sample{values[1].at, values[1].at + 1, values[2].at + values[2].length - 1};
         for (const char *word : {"CREATE", "TABLE", "(", "Id ", "INTEGER", "PRIMARY", "AUTOINCREMENT", "KodUziv",
                                  "VARCHAR(15)", "COLLATE", "DATETIME", "LONGTEXT", ",", ")"}) {
             const qint64 in = sql.indexOf(word);
             ASSERT_GE(in, 0) << word;
-            sample << values[4].first + in << values[4].first + in + qint64(std::strlen(word)) - 1;
+            sample << values[4].at + in << values[4].at + in + qint64(std::strlen(word)) - 1;
         }
-        sample << values[4].first + sql.indexOf(QByteArray(" ") + table.toUtf8()) + 1;
+        sample << values[4].at + sql.indexOf(QByteArray(" ") + table.toUtf8()) + 1;
         for (int i = 0; i < sample.size(); ++i) {
             const qint64 at = sample[i];
             const char flipped = char(bytes[at] ^ (1 << (i % 7)));
             SCOPED_TRACE(QStringLiteral("%1: byte %2 '%3' set to '%4'")
                              .arg(table)
-                             .arg(at - values[4].first)
+                             .arg(at - values[4].at)
                              .arg(QLatin1Char(bytes[at]))
                              .arg(QLatin1Char(flipped))
                              .toStdString());
