@@ -388,7 +388,11 @@ bool SalvageSchemaAgrees(const QList<SalvageSchemaItem> &stored, const QList<Sal
         named << ours->name;
         const auto theirs = ParseSalvageCreateTable(s.sql), definition = ParseSalvageCreateTable(ours->sql);
         if (!theirs || !definition || !sameName(theirs->name, ours->name)) return false;
-        if (!sameColumns(*theirs, *definition) && olderForm(*theirs, *definition).empty()) return false;
+        // A newer structure version's (every column of the program's, in its
+        // order, and more) is no damage either: a later program wrote it.
+        if (!sameColumns(*theirs, *definition) && olderForm(*theirs, *definition).empty() &&
+            olderForm(*definition, *theirs).empty())
+            return false;
     }
     if (!foreign) return true;
     for (const SalvageSchemaItem &p : program)

@@ -92,10 +92,10 @@ struct SalvagePlan {
 };
 
 // Whether a sound file's table entries are the program's own: each as the
-// program defines it (its columns' names and types), or as an older
-// structure version had it (some later columns missing). One the program
-// does not define counts only where a table of the program has no entry
-// (its name was garbled).
+// program defines it (its columns' names and types), as an older structure
+// version had it (some of its columns missing), or as a newer one has it
+// (more columns). One the program does not define counts only where a
+// table of the program has no entry (its name was garbled).
 bool SalvageSchemaAgrees(const QList<SalvageSchemaItem> &stored, const QList<SalvageSchemaItem> &program);
 
 // The plan from the program's schema `program` (its template) and the

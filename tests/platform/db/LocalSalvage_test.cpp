@@ -1005,7 +1005,7 @@ TEST_F(SalvageOfAFullDatabase, AFlippedReservedBytesFieldCostsNoRow)
 TEST_F(SalvageOfAFullDatabase, AnInteriorKeyTheLeavesContradictIsTheDamagedByte)
 {
     const int pageSize = DatabasePageSize(sound());
-    for (const QString table : {QStringLiteral("Vyroba"), QStringLiteral("Log")})
+    for (const QString &table : {QStringLiteral("Vyroba"), QStringLiteral("Log")})
         for (const bool lastLeafLost : {false, true}) {
             SCOPED_TRACE(table.toStdString() + (lastLeafLost ? " and its last leaf" : ""));
             fresh();
