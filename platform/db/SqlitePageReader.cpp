@@ -683,7 +683,7 @@ int SqlitePageReader::cellCount(quint32 number) const
     return int(readU16(page(number), (number == 1 ? 100 : 0) + 3));
 }
 
-bool SqlitePageReader::tableRowid(quint32 number, int cell, qint64 *rowid) const
+bool SqlitePageReader::tableCellPayload(quint32 number, int cell, qint64 *rowid, qsizetype *start, quint64 *size) const
 {
     if (kind(number) != SqlitePageKind::TableLeaf || cell < 0 || cell >= cellCount(number)) return false;
     const QByteArrayView v = page(number);
@@ -691,26 +691,31 @@ bool SqlitePageReader::tableRowid(quint32 number, int cell, qint64 *rowid) const
     if (pointer + 2 > v.size()) return false;
     const qsizetype at = readU16(v, pointer);
     const qsizetype end = std::min(v.size(), m_usable);
-    quint64 size = 0, key = 0;
-    const int n = readVarint(v, at, end, &size);
-    if (n == 0 || readVarint(v, at + n, end, &key) == 0) return false;
+    quint64 key = 0;
+    const int n1 = readVarint(v, at, end, size);
+    const int n2 = n1 ? readVarint(v, at + n1, end, &key) : 0;
+    if (n2 == 0) return false;
     *rowid = qint64(key);
+    *start = at + n1 + n2;
     return true;
+}
+
+bool SqlitePageReader::tableRowid(quint32 number, int cell, qint64 *rowid) const
+{
+    qsizetype start = 0;
+    quint64 size = 0;
+    return tableCellPayload(number, cell, rowid, &start, &size);
 }
 
 SqliteCellRead SqlitePageReader::tableCell(quint32 number, int cell, qint64 *rowid, SqliteFileRecord *record) const
 {
-    if (!tableRowid(number, cell, rowid)) return SqliteCellRead::Unreadable;
-    const QByteArrayView v = page(number);
-    const qsizetype at = readU16(v, (number == 1 ? 100 : 0) + 8 + 2 * qsizetype(cell));
-    const qsizetype end = std::min(v.size(), m_usable);
-    quint64 size = 0, key = 0;
-    const int n1 = readVarint(v, at, end, &size);
-    const int n2 = readVarint(v, at + n1, end, &key);
+    qsizetype start = 0;
+    quint64 size = 0;
+    if (!tableCellPayload(number, cell, rowid, &start, &size)) return SqliteCellRead::Unreadable;
     QByteArray buffer;
     QByteArrayView bytes;
     bool zeros = false;
-    if (!payload(number, at + n1 + n2, size, true, &buffer, &bytes, &zeros) || !parseRecord(bytes, record, m_encoding))
+    if (!payload(number, start, size, true, &buffer, &bytes, &zeros) || !parseRecord(bytes, record, m_encoding))
         return SqliteCellRead::RowidOnly;
     return zeros ? SqliteCellRead::ReadOverZeros : SqliteCellRead::Read;
 }
@@ -719,20 +724,19 @@ bool SqlitePageReader::tableCellTypes(quint32 number, int cell, std::vector<Sqli
 {
     types->clear();
     qint64 rowid = 0;
-    if (!tableRowid(number, cell, &rowid)) return false;
+    qsizetype start = 0;
+    quint64 size = 0;
+    if (!tableCellPayload(number, cell, &rowid, &start, &size)) return false;
     const QByteArrayView v = page(number);
-    const qsizetype at = readU16(v, (number == 1 ? 100 : 0) + 8 + 2 * qsizetype(cell));
     const qsizetype end = std::min(v.size(), m_usable);
-    quint64 size = 0, key = 0;
-    const int n1 = readVarint(v, at, end, &size);
-    const int n2 = readVarint(v, at + n1, end, &key);
-    const qsizetype start = at + n1 + n2;
+    const qsizetype local = std::min<qsizetype>(localPayload(size, true), end - start);
     quint64 headerSize = 0;
-    const int n = readVarint(v, start, end, &headerSize);
+    const int n = readVarint(v, start, start + local, &headerSize);
     // A header that runs onto overflow pages (a table of thousands of columns): the whole record.
-    if (n == 0 || headerSize > size || start + qsizetype(headerSize) > end) {
+    if (n == 0 || headerSize > size || qsizetype(headerSize) > local) {
         SqliteFileRecord record;
-        if (tableCell(number, cell, &rowid, &record) == SqliteCellRead::Unreadable || record.empty()) return false;
+        const SqliteCellRead read = tableCell(number, cell, &rowid, &record);
+        if ((read != SqliteCellRead::Read && read != SqliteCellRead::ReadOverZeros) || record.empty()) return false;
         for (const SqliteFileValue &value : record) types->push_back(value.type);
         return true;
     }
@@ -754,8 +758,7 @@ bool SqlitePageReader::tableCellTypes(quint32 number, int cell, std::vector<Sqli
     return headerSize + body == size;
 }
 
-bool SqlitePageReader::payload(quint32 number, qsizetype offset, quint64 size, bool tableLeaf, QByteArray *buffer,
-                               QByteArrayView *out, bool *zeros) const
+qint64 SqlitePageReader::localPayload(quint64 size, bool tableLeaf) const
 {
     // How much of a payload stays on its page: all of it up to X bytes;
     // else at least M, plus what leaves the overflow pages filled whole as
@@ -763,12 +766,17 @@ bool SqlitePageReader::payload(quint32 number, qsizetype offset, quint64 size, b
     const qint64 u = m_usable;
     const qint64 x = tableLeaf ? u - 35 : (u - 12) * 64 / 255 - 23;
     const qint64 m = (u - 12) * 32 / 255 - 23;
+    if (size <= quint64(x)) return qint64(size);
+    const qint64 k = m + qint64((size - quint64(m)) % quint64(u - 4));
+    return k <= x ? k : m;
+}
+
+bool SqlitePageReader::payload(quint32 number, qsizetype offset, quint64 size, bool tableLeaf, QByteArray *buffer,
+                               QByteArrayView *out, bool *zeros) const
+{
+    const qint64 u = m_usable;
     if (size > quint64(m_pageCount) * quint64(u)) return false;
-    qint64 local = qint64(size);
-    if (local > x) {
-        const qint64 k = m + (qint64(size) - m) % (u - 4);
-        local = k <= x ? k : m;
-    }
+    const qint64 local = localPayload(size, tableLeaf);
     const QByteArrayView v = page(number);
     const qsizetype end = std::min(v.size(), m_usable);
     if (offset < 0 || offset + local > end) return false;

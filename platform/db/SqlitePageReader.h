@@ -237,6 +237,9 @@ public:
 private:
     // The bytes of a page that the file holds: fewer than a page at a cut end.
     QByteArrayView page(quint32 page) const;
+    // A table leaf cell's rowid, and where its payload starts on the page
+    // and how long it is; false when the cell's header does not read.
+    bool tableCellPayload(quint32 page, int cell, qint64 *rowid, qsizetype *start, quint64 *size) const;
     SqlitePageKind readKind(quint32 page) const;
     // Takes a page size and reserved bytes: the pages to read by them.
     void setGeometry(qsizetype pageSize, int reserved);
@@ -254,6 +257,8 @@ private:
     // Whether an interior page names `child` among its children.
     bool isChildOf(quint32 child, quint32 parent) const;
     void readFreelist(quint32 firstTrunk, quint32 expected);
+    // How many bytes of a payload of `size` bytes lie on its own page.
+    qint64 localPayload(quint64 size, bool tableLeaf) const;
     // The payload of a cell: `size` bytes from `offset` on, its overflow
     // chain followed; `zeros` is set when a page of the chain holds only zeros.
     bool payload(quint32 page, qsizetype offset, quint64 size, bool tableLeaf, QByteArray *buffer,

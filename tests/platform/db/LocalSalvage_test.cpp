@@ -860,13 +860,7 @@ protected:
     void expectIntactRowsKept(const LocalCompactResult &result, const QList<int> &damagedPages, qint64 cut)
     {
         const int pageSize = DatabasePageSize(sound());
-        QMap<QString, qint64> counters;
-        {
-            SqliteConnection c;
-            c.open({copy()});
-            SqliteCursor seq = c.queryNative(QStringLiteral("SELECT name, seq FROM sqlite_sequence"));
-            while (seq.next()) counters[seq.value(0).toString()] = seq.value(1).toLongLong();
-        }
+        const QMap<QString, qint64> counters = copyCounters();
         for (const QString &table : s_tables) {
             SCOPED_TRACE(table.toStdString());
             const QMap<qint64, QString> &original = s_rows[table];
@@ -895,6 +889,16 @@ protected:
             }
         }
     }
+    // The AutoNumber counters of the copy, by table.
+    QMap<QString, qint64> copyCounters() const
+    {
+        SqliteConnection c;
+        c.open({copy()});
+        SqliteCursor seq = c.queryNative(QStringLiteral("SELECT name, seq FROM sqlite_sequence"));
+        QMap<QString, qint64> counters;
+        while (seq.next()) counters[seq.value(0).toString()] = seq.value(1).toLongLong();
+        return counters;
+    }
     // Every row kept, none lost or doubtful, the counters the original's.
     void expectEveryRowKept(const LocalCompactResult &result, const QList<int> &damagedPages = {})
     {
@@ -906,12 +910,7 @@ protected:
             EXPECT_TRUE(t.lostExact);
             EXPECT_EQ(t.doubtful, QList<qint64>());
         }
-        SqliteConnection c;
-        c.open({copy()});
-        SqliteCursor seq = c.queryNative(QStringLiteral("SELECT name, seq FROM sqlite_sequence"));
-        QMap<QString, qint64> counters;
-        while (seq.next()) counters[seq.value(0).toString()] = seq.value(1).toLongLong();
-        EXPECT_EQ(counters, s_counters);
+        EXPECT_EQ(copyCounters(), s_counters);
     }
 
     // Every table as the program defines it, each with every row of its own
@@ -953,12 +952,7 @@ protected:
             EXPECT_EQ(account->rowsLost, 0);
             EXPECT_TRUE(account->lostExact);
         }
-        SqliteConnection c;
-        c.open({copy()});
-        SqliteCursor seq = c.queryNative(QStringLiteral("SELECT name, seq FROM sqlite_sequence"));
-        QMap<QString, qint64> counters;
-        while (seq.next()) counters[seq.value(0).toString()] = seq.value(1).toLongLong();
-        EXPECT_EQ(counters, s_counters);
+        EXPECT_EQ(copyCounters(), s_counters);
     }
 
     static std::unique_ptr<QTemporaryDir> s_dir;
