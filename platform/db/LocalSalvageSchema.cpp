@@ -279,26 +279,22 @@ int columnNamed(const SalvageTableText &table, const QString &name)
     return -1;
 }
 
-bool sameColumns(const SalvageTableText &a, const SalvageTableText &b)
+// Where each column of `stored` lies in the program's table, where `stored`
+// is a form of it the program wrote: every column one of the program's by
+// its name, none twice, each with a type the program declares (a later
+// structure version may have changed it); in any order (an upgrade appends
+// the columns it adds) and some of the program's missing (an older
+// version's). Empty where it is not (a garbled name or type, or a garbled
+// comma that left a type swallowing the next column).
+std::vector<int> programsForm(const SalvageTableText &stored, const SalvageTableText &program)
 {
-    if (a.columns.size() != b.columns.size()) return false;
-    for (size_t i = 0; i < a.columns.size(); ++i)
-        if (!sameName(a.columns[i].name, b.columns[i].name) || a.columns[i].type != b.columns[i].type) return false;
-    return true;
-}
-
-// The columns of `stored` as an older structure version had the program's
-// table: each of the program's by name, in its order, with a type the
-// program declares (a later version may have changed it), some of the
-// program's missing. Their places in the program's table; empty where it
-// is not (a garbled comma leaves a type that swallowed the next column).
-std::vector<int> olderForm(const SalvageTableText &stored, const SalvageTableText &program)
-{
-    if (stored.columns.size() >= program.columns.size()) return {};
+    if (stored.columns.size() > program.columns.size()) return {};
     std::vector<int> places;
     for (const SalvageColumnText &c : stored.columns) {
         const int at = columnNamed(program, c.name);
-        if (at < 0 || FieldTypeOfDeclaredType(c.type) == ftUnknown || (!places.empty() && at <= places.back())) return {};
+        if (at < 0 || FieldTypeOfDeclaredType(c.type) == ftUnknown ||
+            std::find(places.begin(), places.end(), at) != places.end())
+            return {};
         places.push_back(at);
     }
     return places;
@@ -353,8 +349,10 @@ void defineSalvageTable(SalvageTablePlan &plan, const SalvageSchemaItem *entry, 
     const auto ours = ParseSalvageCreateTable(program.sql);
     const auto theirs = entry && engineParses(entry->sql) ? ParseSalvageCreateTable(entry->sql) : std::nullopt;
     // An entry that does not parse was written by the program's definition.
-    if (!ours || !theirs || sameColumns(*ours, *theirs)) return;
-    if (const std::vector<int> places = olderForm(*theirs, *ours); !places.empty()) {
+    if (!ours || !theirs) return;
+    const std::vector<int> places = programsForm(*theirs, *ours);
+    if (!places.empty() && places.size() < ours->columns.size()) {
+        // An older structure version's: its columns, in its order, as the program defines them.
         QStringList definitions;
         for (const int at : places) definitions << ours->columns[size_t(at)].definition;
         definitions += ours->constraints;
@@ -362,11 +360,12 @@ void defineSalvageTable(SalvageTablePlan &plan, const SalvageSchemaItem *entry, 
                    ours->tail;
         return;
     }
-    // A garbled name or type: the values by their columns' names where the
-    // entry still has the program's number of columns; else (a garbled
-    // comma or parenthesis) each in the column of its place.
+    // The program's columns in another order (appended by upgrades), or a
+    // garbled name or type: the values by their columns' names where the
+    // entry has the program's number of columns; else (a garbled comma or
+    // parenthesis) each in the column of its place.
     if (theirs->columns.size() != ours->columns.size()) return;
-    const std::vector<int> columns = valuesByName(*theirs, *ours);
+    const std::vector<int> columns = places.empty() ? valuesByName(*theirs, *ours) : places;
     if (!isIdentity(columns)) plan.columnOfValue = columns;
 }
 
@@ -388,11 +387,14 @@ bool SalvageSchemaAgrees(const QList<SalvageSchemaItem> &stored, const QList<Sal
         named << ours->name;
         const auto theirs = ParseSalvageCreateTable(s.sql), definition = ParseSalvageCreateTable(ours->sql);
         if (!theirs || !definition || !sameName(theirs->name, ours->name)) return false;
-        // A newer structure version's (every column of the program's, in its
-        // order, and more) is no damage either: a later program wrote it.
-        if (!sameColumns(*theirs, *definition) && olderForm(*theirs, *definition).empty() &&
-            olderForm(*definition, *theirs).empty())
-            return false;
+        // A newer structure version's (every column of the program's and
+        // more) is no damage either: a later program wrote it.
+        const bool newer = theirs->columns.size() > definition->columns.size() &&
+                           !programsForm(*definition, *theirs).empty() &&
+                           std::all_of(theirs->columns.begin(), theirs->columns.end(), [](const SalvageColumnText &c) {
+                               return FieldTypeOfDeclaredType(c.type) != ftUnknown;
+                           });
+        if (programsForm(*theirs, *definition).empty() && !newer) return false;
     }
     if (!foreign) return true;
     for (const SalvageSchemaItem &p : program)
@@ -451,7 +453,10 @@ SalvagePlan PlanSalvageSchema(const QList<SalvageSchemaItem> &stored, const QLis
         [&](qsizetype e, size_t t) { return sameName(entries[e]->name, plan.tables[t].name); },
         [&](qsizetype e, size_t t) { return sameName(entries[e]->table, plan.tables[t].name); },
         [&](qsizetype e, size_t t) { return parsed[size_t(e)] && sameName(parsed[size_t(e)]->name, plan.tables[t].name); },
-        [&](qsizetype e, size_t t) { return parsed[size_t(e)] && ours[t] && sameColumns(*parsed[size_t(e)], *ours[t]); },
+        [&](qsizetype e, size_t t) {
+            return parsed[size_t(e)] && ours[t] && parsed[size_t(e)]->columns.size() == ours[t]->columns.size() &&
+                   !programsForm(*parsed[size_t(e)], *ours[t]).empty();
+        },
     };
     for (const auto &matches : byLevel)
         for (size_t t = 0; t < plan.tables.size(); ++t) {

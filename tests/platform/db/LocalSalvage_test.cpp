@@ -709,14 +709,33 @@ TEST_F(Salvage, AChangedRowidCountsItsRowOnce)
     }
 }
 
-// A file of an older structure version (the plants' and invoices' later
-// columns not added yet), with a leaf of production damaged: its tables
-// are made as that version had them, from the program's definitions of
-// the columns the file has, so that the structure upgrade after the repair
-// adds the rest as it would have; every row kept, none lost.
+// Every row of a table, its values by their columns' names (whatever
+// order the columns stand in).
+QMap<qint64, QString> rowsByColumnName(const QString &file, const QString &table)
+{
+    SqliteConnection c;
+    c.open({file, true});
+    QStringList names;
+    SqliteCursor columns = c.queryNative(QStringLiteral("SELECT name FROM pragma_table_info('%1') ORDER BY name").arg(table));
+    while (columns.next()) names << columns.value(0).toString();
+    QStringList values;
+    for (const QString &n : names) values << QStringLiteral("'%1=' || typeof(\"%1\") || ':' || coalesce(\"%1\", '')").arg(n);
+    QMap<qint64, QString> rows;
+    SqliteCursor all = c.queryNative(QStringLiteral("SELECT rowid, %1 FROM \"%2\"").arg(values.join(QStringLiteral(" || '|' || ")), table));
+    while (all.next()) rows.insert(all.value(0).toLongLong(), all.value(1).toString());
+    return rows;
+}
+
+// Files the program's structure upgrades wrote: of an older structure
+// version (the plants' and invoices' later columns not added yet), and of
+// the current one whose columns an upgrade appended (the plants' cObj
+// last), each with a leaf of production damaged. Their tables are made as
+// that version had them, from the program's definitions of the columns the
+// file has, so that the structure upgrade after the repair adds the rest
+// as it would have; each value stays in its column, every row is kept. The
+// sound files are only compacted: their tables are the program's own.
 TEST_F(Salvage, AFileOfAnOlderStructureKeepsTheTablesThatVersionHad)
 {
-    fresh();
     const auto columnsOf = [](const QString &file, const QString &table) {
         SqliteConnection c;
         c.open({file, true});
@@ -725,29 +744,57 @@ TEST_F(Salvage, AFileOfAnOlderStructureKeepsTheTablesThatVersionHad)
         while (columns.next()) all << columns.value(0).toString() + u' ' + columns.value(1).toString();
         return all;
     };
-    {
-        SqliteConnection c;
-        c.open({damaged()});
-        for (const char *column : {"KonstantaElektromeru", "TransformacniZtrata", "PredavaciMisto"})
-            c.executeNative(QStringLiteral("ALTER TABLE Vyrobny DROP COLUMN %1").arg(QLatin1String(column)));
-        c.executeNative(QStringLiteral("ALTER TABLE Fak DROP COLUMN TransformacniZtrata"));
-    }
-    const QMap<qint64, QString> plants = TableRows(damaged(), QStringLiteral("Vyrobny"));
-    const QMap<qint64, QString> invoices = TableRows(damaged(), QStringLiteral("Fak"));
-    const QStringList older = columnsOf(damaged(), QStringLiteral("Vyrobny"));
-    ASSERT_EQ(older.size() + 3, columnsOf(reference(), QStringLiteral("Vyrobny")).size());
-    DamagePage(damaged(), DatabasePages(damaged(), QStringLiteral("Vyroba"), QStringLiteral("leaf"))[5]);
-    const LocalCompactResult result = salvage();
-    ASSERT_TRUE(result.salvaged);
-    EXPECT_EQ(columnsOf(copy(), QStringLiteral("Vyrobny")), older);
-    EXPECT_FALSE(columnsOf(copy(), QStringLiteral("Fak")).contains(QStringLiteral("TransformacniZtrata CURRENCY")));
-    EXPECT_EQ(RowsMissing(plants, TableRows(copy(), QStringLiteral("Vyrobny"))), QString());
-    EXPECT_EQ(RowsMissing(invoices, TableRows(copy(), QStringLiteral("Fak"))), QString());
-    for (const QString &table : {QStringLiteral("Vyrobny"), QStringLiteral("Fak")}) {
-        const LocalTableSalvage *account = tableOf(result, table);
-        ASSERT_NE(account, nullptr);
-        EXPECT_EQ(account->rowsLost, 0);
-        EXPECT_TRUE(account->lostExact);
+    const struct {
+        const char *what;
+        QStringList statements;
+        bool older;
+    } cases[] = {
+        {"an older structure version",
+         {QStringLiteral("ALTER TABLE Vyrobny DROP COLUMN KonstantaElektromeru"),
+          QStringLiteral("ALTER TABLE Vyrobny DROP COLUMN TransformacniZtrata"),
+          QStringLiteral("ALTER TABLE Vyrobny DROP COLUMN PredavaciMisto"),
+          QStringLiteral("ALTER TABLE Fak DROP COLUMN TransformacniZtrata")},
+         true},
+        {"a column an upgrade appended",
+         {QStringLiteral("ALTER TABLE Vyrobny DROP COLUMN cObj"),
+          QStringLiteral("ALTER TABLE Vyrobny ADD COLUMN cObj VARCHAR(15) COLLATE JETCI DEFAULT '' NOT NULL"),
+          QStringLiteral("UPDATE Vyrobny SET cObj = 'O' || Id")},
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        {
+            SqliteConnection db;
+            db.open({damaged()});
+            for (const QString &sql : c.statements) db.executeNative(sql);
+        }
+        const QMap<qint64, QString> plants = rowsByColumnName(damaged(), QStringLiteral("Vyrobny"));
+        const QMap<qint64, QString> invoices = rowsByColumnName(damaged(), QStringLiteral("Fak"));
+        QStringList columns = columnsOf(damaged(), QStringLiteral("Vyrobny"));
+        EXPECT_FALSE(CompactLocalDatabase(damaged(), copy(), [] {
+                         LocalSalvageOptions options;
+                         options.referenceDatabase = [] { return reference(); };
+                         return options;
+                     }()).salvaged);
+        QFile::remove(copy());
+        DamagePage(damaged(), DatabasePages(damaged(), QStringLiteral("Vyroba"), QStringLiteral("leaf"))[5]);
+        const LocalCompactResult result = salvage();
+        ASSERT_TRUE(result.salvaged);
+        if (c.older) {
+            EXPECT_EQ(columnsOf(copy(), QStringLiteral("Vyrobny")), columns);
+            EXPECT_FALSE(columnsOf(copy(), QStringLiteral("Fak")).contains(QStringLiteral("TransformacniZtrata CURRENCY")));
+        } else {
+            EXPECT_EQ(columnsOf(copy(), QStringLiteral("Vyrobny")), columnsOf(reference(), QStringLiteral("Vyrobny")));
+        }
+        EXPECT_EQ(RowsMissing(plants, rowsByColumnName(copy(), QStringLiteral("Vyrobny"))), QString());
+        EXPECT_EQ(RowsMissing(invoices, rowsByColumnName(copy(), QStringLiteral("Fak"))), QString());
+        for (const QString &table : {QStringLiteral("Vyrobny"), QStringLiteral("Fak")}) {
+            const LocalTableSalvage *account = tableOf(result, table);
+            ASSERT_NE(account, nullptr);
+            EXPECT_EQ(account->rowsLost, 0);
+            EXPECT_TRUE(account->lostExact);
+        }
     }
 }
 
