@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sqlite3.h>
 #include <unordered_set>
 
@@ -183,6 +184,24 @@ bool salvageIdInOrder(const std::vector<std::optional<qint64>> &ids, int i)
     for (size_t j = size_t(i) + 1; j < ids.size(); ++j)
         if (ids[j]) return *ids[j] > id;
     return true;
+}
+
+// The ids a page's readable cells show on either side of cell `i`, which
+// its own id lies between: (after, before), open at a page's end.
+std::pair<qint64, qint64> salvageIdsAround(const std::vector<std::optional<qint64>> &ids, int i)
+{
+    std::pair<qint64, qint64> around{std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()};
+    for (int j = i - 1; j >= 0; --j)
+        if (ids[size_t(j)]) {
+            around.first = *ids[size_t(j)];
+            break;
+        }
+    for (size_t j = size_t(i) + 1; j < ids.size(); ++j)
+        if (ids[j]) {
+            around.second = *ids[j];
+            break;
+        }
+    return around;
 }
 
 // SQLite's rules for the affinity of a declared column type.
@@ -792,7 +811,6 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
             continue;
         }
         std::vector<std::pair<qint64, quint32>> leaves;
-        const std::unordered_set<quint32> adopted(t.orphans.begin(), t.orphans.end());
         for (const auto *list : {&t.tree.leaves, &t.orphans})
             for (const quint32 leaf : *list) {
                 qint64 first = 0;
@@ -806,9 +824,9 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
         // can be trusted, else only counted (a cell whose rowid did not read,
         // or reads out of its page's order, is a row whose id is unknown).
         std::unordered_set<qint64> kept, lost;
-        // Cells whose id is unknown, on the tree's own leaves and on leaves
-        // taken into its gaps (where the rows an index names may be them).
-        qint64 lostWithoutId = 0, lostWithoutIdInGaps = 0;
+        // The cells whose id is unknown, each by the ids its page shows on
+        // either side of it: where the row an index names there may be it.
+        std::vector<std::pair<qint64, qint64>> unknown;
         SqliteFileRecord record;
         std::vector<std::optional<qint64>> ids;
         for (const auto &[first, leaf] : leaves) {
@@ -817,22 +835,22 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
             for (int i = 0; i < cells; ++i)
                 if (qint64 rowid = 0; file.tableRowid(leaf, i, &rowid)) ids[size_t(i)] = rowid;
             const bool pageDoubtful = damaged.count(leaf) > 0 || !salvageIdsRise(ids);
-            qint64 &withoutId = adopted.count(leaf) ? lostWithoutIdInGaps : lostWithoutId;
             for (int i = 0; i < cells; ++i) {
                 qint64 rowid = 0;
                 const SqliteCellRead read = file.tableCell(leaf, i, &rowid, &record);
+                const auto withoutId = [&] { unknown.push_back(salvageIdsAround(ids, i)); };
                 const auto notKept = [&] {
                     if (salvageIdInOrder(ids, i)) lost.insert(rowid);
-                    else ++withoutId;
+                    else withoutId();
                 };
                 switch (read) {
-                case SqliteCellRead::Unreadable: ++withoutId; break;
+                case SqliteCellRead::Unreadable: withoutId(); break;
                 case SqliteCellRead::RowidOnly: notKept(); break;
                 case SqliteCellRead::Read:
                 case SqliteCellRead::ReadOverZeros:
                     // An id the program cannot have given: the cell's id is damaged.
                     if (t.autoNumbered && rowid > kHighestSalvageId) {
-                        ++withoutId;
+                        withoutId();
                         break;
                     }
                     // More values than the table has columns: not a row of it as it stands.
@@ -866,21 +884,29 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
         const auto inGap = [&unread](qint64 id) {
             return std::any_of(unread.begin(), unread.end(), [id](const auto &s) { return id > s.first && id < s.second; });
         };
-        std::unordered_set<qint64> named;
+        const auto nearUnknown = [&unknown](qint64 id) {
+            return std::any_of(unknown.begin(), unknown.end(), [id](const auto &u) { return id > u.first && id < u.second; });
+        };
+        std::set<qint64> named;
         qint64 highestNamed = 0;
         for (const SqliteIndexTree &index : t.indexes) {
-            if (t.completeIndex && &index != t.completeIndex) continue;
-            for (const qint64 rowid : index.rowids) {
-                highestNamed = highestGivenId({highestNamed, rowid});
-                if (givenId(rowid) && !kept.count(rowid) && !lost.count(rowid) && inGap(rowid)) named.insert(rowid);
-            }
-        }
-        for (const SqliteIndexTree &index : t.indexes)
             for (const qint64 rowid : index.rowids) highestNamed = highestGivenId({highestNamed, rowid});
+            if (t.completeIndex && &index != t.completeIndex) continue;
+            for (const qint64 rowid : index.rowids)
+                if (givenId(rowid) && !kept.count(rowid) && !lost.count(rowid) && (inGap(rowid) || nearUnknown(rowid)))
+                    named.insert(rowid);
+        }
+        // A row an index names where a cell of unknown id may be it is that
+        // cell, counted once: each such cell takes the first of them it can.
+        std::sort(unknown.begin(), unknown.end(), [](const auto &a, const auto &b) { return a.second < b.second; });
+        for (const auto &[after, before] : unknown) {
+            const auto it = named.upper_bound(after);
+            if (it != named.end() && *it < before) named.erase(it);
+        }
+        qint64 namedInGaps = 0;
+        for (const qint64 rowid : named) namedInGaps += inGap(rowid);
         account.rowsKept = qint64(kept.size());
-        // A cell of unknown id on a leaf taken into a gap may be a row an
-        // index names there: it adds to the count only beyond those.
-        account.rowsLost = qint64(lost.size()) + lostWithoutId + std::max<qint64>(qint64(named.size()), lostWithoutIdInGaps);
+        account.rowsLost = qint64(lost.size()) + qint64(unknown.size()) + namedInGaps;
         // Exact where the tree was read whole, or an index names every row
         // of the gaps; never where a page it may have held went to nobody.
         account.lostExact = !t.ambiguous && (t.completeIndex || (t.root != 0 && t.tree.gaps.empty()));
