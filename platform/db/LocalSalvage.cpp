@@ -23,28 +23,30 @@
 
 // How the salvage reads a damaged file. The library the program links has
 // no recovery of its own, so the file's pages are read by SqlitePageReader.
-// Each table's b-tree is walked down from its root; below a damaged interior
-// page lies a gap, a range of rowids whose leaves the walk cannot reach. A
-// table leaf that no tree reaches and that is not on the freelist (an
-// "orphan") holds rows cut off by such a gap or by a lost schema page: it is
-// given to the one table that has a gap its rowids fit, whose columns its
-// records fit (count and value types), none of whose rows it repeats, and
-// whose complete index, where it has one, names its rows. A page that fits
-// no table, or several equally, is left out. So the rows of a freed page are
-// never brought back: the freelist names the pages SQLite freed, a table
-// whose tree is whole takes no orphans, and one whose tree has a gap takes
-// only rows that fit the gap and are not already kept. Whatever of a row
-// does not read (its cell, record or overflow chain) is a lost row, never a
-// row filled up with nulls.
+// The copy's tables are the program's (LocalSalvageSchema): the file's
+// schema gives only where each table's tree starts. Each tree is walked
+// down from its root, each page taken by the one pointer it agrees with
+// (LocalSalvageTrees); below a damaged interior page lies a gap, a range of
+// rowids whose leaves the walk cannot reach. A table leaf that no tree
+// reaches and that is not on the freelist (an "orphan") holds rows cut off
+// by such a gap or by a lost root: it is given to the one table that has a
+// gap its rowids fit, whose columns its records fit (count and value
+// types), none of whose rows it repeats, and whose complete index, where it
+// has one, names its rows. A page that fits no table, or several equally,
+// is left out. So the rows of a freed page are never brought back: the
+// freelist names the pages SQLite freed, a table whose tree is whole takes
+// no orphans, and one whose tree has a gap takes only rows that fit the gap
+// and are not already kept. Whatever of a row does not read (its cell,
+// record or overflow chain) is a lost row, never a row filled up with nulls.
 //
-// The account: where a complete index names every row of a table, its rows
-// lost are exactly those the index names that were not kept. Else they are
-// the rowids of cells that could not be read or that the rebuilt table
-// refused (where the rowid lies in its page's order; one out of it was
-// read from changed bytes), plus the larger of the rows an index names
-// beyond those and the cells whose id is unknown, so that no row is counted
-// twice. It is exact when the table's tree was read whole or an index of it
-// was; else more may be gone, and in a cut file how many is unknown.
+// The account counts the rows the file shows existed: the rowids of cells
+// that could not be read or that the rebuilt table refused (where the rowid
+// lies in its page's order; one out of it was read from changed bytes), the
+// cells whose id is unknown, and the rows an index names where the tree
+// could not be read, each counted once. An index entry the table's pages
+// read whole contradict counts nothing. It is exact when the table's tree
+// was read whole or an index of it was; else more may be gone, and in a
+// cut file how many is unknown.
 
 namespace {
 
