@@ -68,8 +68,10 @@ MEASURES = [
      "BM_PrepocetCena_Int64", None),
     ("analysis into the result list / one SQL query", "bench_infofunkce", "BM_AnalysisIntoResultList",
      "BM_GroupingAsOneSqlQuery", None),
-    ("salvage of a damaged file, 200 000 rows / 25 000 rows", "bench_localsalvage", "BM_SalvageOfADamagedFile/8",
-     "BM_SalvageOfADamagedFile/1", 9.0),
+    ("salvage of a damaged file, 200 000 rows / 25 000 rows", "bench_localsalvage",
+     "BM_SalvageOfADamagedFile/scale:8/header_bit:0", "BM_SalvageOfADamagedFile/scale:1/header_bit:0", 9.0),
+    ("salvage of a flipped header bit, 200 000 rows / 25 000 rows", "bench_localsalvage",
+     "BM_SalvageOfADamagedFile/scale:8/header_bit:1", "BM_SalvageOfADamagedFile/scale:1/header_bit:1", 9.0),
 ]
 
 

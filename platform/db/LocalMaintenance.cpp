@@ -2,6 +2,7 @@
 
 #include "LocalConnection.h"
 #include "LocalSalvage.h"
+#include "LocalSalvageSchema.h"
 #include "LocalUnseenDamage.h"
 #include "ScopeGuard.h"
 #include "SqliteConnection.h"
@@ -80,6 +81,24 @@ void settleJournal(SqliteConnection &db)
     } catch (const ESqliteError &e) {
         if (e.kind() == SqliteErrorKind::Locked) throw;
     }
+}
+
+// Whether the tables of a file the engine's checks pass are defined as the
+// program defines them (the salvage's reference, where it has one): a
+// flipped bit of a name or a type that the engine reads as another valid
+// definition is damage all the same, and the salvage rebuilds the tables
+// by the program's definitions.
+bool schemaIsTheProgramsOwn(SqliteConnection &db, const LocalSalvageOptions &options)
+{
+    const QString reference = options.referenceDatabase ? options.referenceDatabase() : QString();
+    if (reference.isEmpty()) return true;
+    const QList<SalvageSchemaItem> program = ReadReferenceSchema(reference);
+    if (program.isEmpty()) return true;
+    QList<SalvageSchemaItem> stored;
+    SqliteCursor items = db.queryNative(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_schema WHERE sql IS NOT NULL"));
+    while (items.next())
+        stored.append({items.value(0).toString(), items.value(1).toString(), items.value(2).toString(), items.value(3).toString()});
+    return SalvageSchemaAgrees(stored, program);
 }
 
 // The full check's findings.
@@ -228,7 +247,7 @@ LocalCompactResult CompactLocalDatabase(const QString &source, const QString &ta
             SqliteConnection src;
             src.open({source});
             settleJournal(src);
-            sound = quickCheck(src).isEmpty();
+            sound = quickCheck(src).isEmpty() && schemaIsTheProgramsOwn(src, options);
             if (sound) src.executeNative(QStringLiteral("VACUUM INTO ") + quotedText(target));
         } catch (const ESqliteError &e) {
             if (e.kind() == SqliteErrorKind::Locked) throw;

@@ -2,6 +2,8 @@
 
 #include "JetCollator.h"
 #include "JetFunctions.h"
+#include "LocalSalvageSchema.h"
+#include "LocalSalvageTrees.h"
 #include "SqliteConnection.h"
 #include "SqliteError.h"
 #include "SqlitePageReader.h"
@@ -11,36 +13,40 @@
 #include <QSet>
 #include <QStringDecoder>
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sqlite3.h>
 #include <unordered_set>
 
 // How the salvage reads a damaged file. The library the program links has
 // no recovery of its own, so the file's pages are read by SqlitePageReader.
-// Each table's b-tree is walked down from its root; below a damaged interior
-// page lies a gap, a range of rowids whose leaves the walk cannot reach. A
-// table leaf that no tree reaches and that is not on the freelist (an
-// "orphan") holds rows cut off by such a gap or by a lost schema page: it is
-// given to the one table that has a gap its rowids fit, whose columns its
-// records fit (count and value types), none of whose rows it repeats, and
-// whose complete index, where it has one, names its rows. A page that fits
-// no table, or several equally, is left out. So the rows of a freed page are
-// never brought back: the freelist names the pages SQLite freed, a table
-// whose tree is whole takes no orphans, and one whose tree has a gap takes
-// only rows that fit the gap and are not already kept. Whatever of a row
-// does not read (its cell, record or overflow chain) is a lost row, never a
-// row filled up with nulls.
+// The copy's tables are the program's (LocalSalvageSchema): the file's
+// schema gives only where each table's tree starts. Each tree is walked
+// down from its root, each page taken by the one pointer it agrees with
+// (LocalSalvageTrees); below a damaged interior page lies a gap, a range of
+// rowids whose leaves the walk cannot reach. A table leaf that no tree
+// reaches and that is not on the freelist (an "orphan") holds rows cut off
+// by such a gap or by a lost root: it is given to the one table that has a
+// gap its rowids fit, whose columns its records fit (count and value
+// types), none of whose rows it repeats, and whose complete index, where it
+// has one, names its rows. A page that fits no table, or several equally,
+// is left out. So the rows of a freed page are never brought back: the
+// freelist names the pages SQLite freed, a table whose tree is whole takes
+// no orphans, and one whose tree has a gap takes only rows that fit the gap
+// and are not already kept. Whatever of a row does not read (its cell,
+// record or overflow chain) is a lost row, never a row filled up with nulls.
 //
-// The account: where a complete index names every row of a table, its rows
-// lost are exactly those the index names that were not kept. Else they are
-// the rowids of cells that could not be read or that the rebuilt table
-// refused (where the rowid lies in its page's order; one out of it was
-// read from changed bytes), plus the larger of the rows an index names
-// beyond those and the cells whose id is unknown, so that no row is counted
-// twice. It is exact when the table's tree was read whole or an index of it
-// was; else more may be gone, and in a cut file how many is unknown.
+// The account counts the rows the file shows existed: the rowids of cells
+// that could not be read or that the rebuilt table refused (where the rowid
+// lies in its page's order; one out of it was read from changed bytes), the
+// cells whose id is unknown, and the rows an index names where the tree
+// could not be read, each counted once. An index entry the table's pages
+// read whole contradict counts nothing. It is exact when the table's tree
+// was read whole or an index of it was; else more may be gone, and in a
+// cut file how many is unknown.
 
 namespace {
 
@@ -58,17 +64,6 @@ qint64 highestGivenId(std::initializer_list<qint64> ids)
 }
 
 QString salvageName(const QString &name) { return u'"' + QString(name).replace(u'"', QLatin1String("\"\"")) + u'"'; }
-
-bool isSqliteInternal(const QString &name) { return name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive); }
-
-QString salvageFileText(const SqliteFileValue &v, int encoding)
-{
-    switch (encoding) {
-    case 2: return QStringDecoder(QStringDecoder::Utf16LE).decode(v.bytes);
-    case 3: return QStringDecoder(QStringDecoder::Utf16BE).decode(v.bytes);
-    default: return QString::fromUtf8(v.bytes);
-    }
-}
 
 // Reports each percentage once, rising.
 class SalvageProgress {
@@ -165,105 +160,6 @@ bool salvageIdsRise(const std::vector<std::optional<qint64>> &ids)
     return true;
 }
 
-struct SalvageSchemaItem {
-    QString type, name, table, sql;
-    quint32 root = 0;
-};
-
-bool isUserTable(const SalvageSchemaItem &s)
-{
-    return s.type == u"table" && !isSqliteInternal(s.name) && !s.sql.isEmpty();
-}
-
-std::optional<SalvageSchemaItem> schemaItem(const SqliteFileRecord &r, int encoding)
-{
-    if (r.size() != 5 || r[0].type != SqliteFileValue::Text || r[1].type != SqliteFileValue::Text ||
-        r[2].type != SqliteFileValue::Text || (r[3].type != SqliteFileValue::Integer && r[3].type != SqliteFileValue::Null) ||
-        (r[4].type != SqliteFileValue::Text && r[4].type != SqliteFileValue::Null))
-        return std::nullopt;
-    SalvageSchemaItem s{salvageFileText(r[0], encoding), salvageFileText(r[1], encoding), salvageFileText(r[2], encoding),
-                        r[4].type == SqliteFileValue::Text ? salvageFileText(r[4], encoding) : QString()};
-    static const QStringList kTypes{QStringLiteral("table"), QStringLiteral("index"), QStringLiteral("view"),
-                                    QStringLiteral("trigger")};
-    if (!kTypes.contains(s.type)) return std::nullopt;
-    if (r[3].type == SqliteFileValue::Integer && r[3].integer > 0 && r[3].integer <= 0xffffffffll)
-        s.root = quint32(r[3].integer);
-    return s;
-}
-
-struct SalvageSchema {
-    QList<SalvageSchemaItem> items;
-    // Every page of the schema's tree and every entry on them read.
-    bool complete = true;
-    // The damaged pages below the schema's tree: its gaps.
-    qsizetype gaps = 0;
-    // Every entry on the pages read could be read.
-    bool entriesRead = true;
-};
-
-void addSchemaItem(SalvageSchema &schema, const SalvageSchemaItem &item)
-{
-    for (const SalvageSchemaItem &s : schema.items)
-        if (s.name.compare(item.name, Qt::CaseInsensitive) == 0) return;
-    schema.items.append(item);
-}
-
-// The schema's tree from the first page; where it is damaged, also the
-// orphan leaves whose every row is a schema entry.
-SalvageSchema readSalvageSchema(const SqlitePageReader &file, std::vector<bool> &reached)
-{
-    SalvageSchema schema;
-    const SqliteTableTree tree = file.tableTree(1, reached);
-    schema.gaps = qsizetype(tree.gaps.size());
-    qint64 rowid = 0;
-    SqliteFileRecord record;
-    for (const quint32 leaf : tree.leaves)
-        for (int i = 0; i < file.cellCount(leaf); ++i) {
-            const auto item = file.tableCell(leaf, i, &rowid, &record) == SqliteCellRead::Read
-                                  ? schemaItem(record, file.textEncoding())
-                                  : std::nullopt;
-            if (item) addSchemaItem(schema, *item);
-            else schema.entriesRead = false;
-        }
-    schema.complete = schema.gaps == 0 && schema.entriesRead;
-    if (schema.complete) return schema;
-    for (quint32 page = 2; page <= file.pageCount(); ++page) {
-        if (file.kind(page) != SqlitePageKind::TableLeaf || reached[page] || file.isFree(page)) continue;
-        QList<SalvageSchemaItem> items;
-        bool all = file.cellCount(page) > 0;
-        for (int i = 0; all && i < file.cellCount(page); ++i) {
-            const auto item = file.tableCell(page, i, &rowid, &record) == SqliteCellRead::Read
-                                  ? schemaItem(record, file.textEncoding())
-                                  : std::nullopt;
-            if (item) items.append(*item);
-            else all = false;
-        }
-        if (!all) continue;
-        reached[page] = true;
-        for (const SalvageSchemaItem &s : items) addSchemaItem(schema, s);
-    }
-    return schema;
-}
-
-// The schema of the reference database: every entry with SQL of its own.
-QList<SalvageSchemaItem> readReferenceSchema(const QString &fileName)
-{
-    QList<SalvageSchemaItem> items;
-    sqlite3 *db = nullptr;
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_open_v2(fileName.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
-        sqlite3_prepare_v2(db, "SELECT type, name, tbl_name, sql FROM sqlite_schema WHERE sql IS NOT NULL", -1, &st,
-                           nullptr) == SQLITE_OK) {
-        const auto text = [st](int column) {
-            return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, column)));
-        };
-        while (sqlite3_step(st) == SQLITE_ROW) items.append({text(0), text(1), text(2), text(3)});
-    }
-    sqlite3_finalize(st);
-    sqlite3_close_v2(db);
-    return items;
-}
-
 // Whether a record holds a text with the NUL character, which no text the
 // program writes has.
 bool salvageHasNul(const SqliteFileRecord &record, int encoding)
@@ -296,6 +192,24 @@ bool salvageIdInOrder(const std::vector<std::optional<qint64>> &ids, int i)
     return true;
 }
 
+// The ids a page's readable cells show on either side of cell `i`, which
+// its own id lies between: (after, before), open at a page's end.
+std::pair<qint64, qint64> salvageIdsAround(const std::vector<std::optional<qint64>> &ids, int i)
+{
+    std::pair<qint64, qint64> around{std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()};
+    for (int j = i - 1; j >= 0; --j)
+        if (ids[size_t(j)]) {
+            around.first = *ids[size_t(j)];
+            break;
+        }
+    for (size_t j = size_t(i) + 1; j < ids.size(); ++j)
+        if (ids[j]) {
+            around.second = *ids[j];
+            break;
+        }
+    return around;
+}
+
 // SQLite's rules for the affinity of a declared column type.
 enum class SalvageAffinity { Integer, Text, Blob, Real, Numeric };
 
@@ -313,9 +227,9 @@ SalvageAffinity affinityOf(const QString &declared)
 
 // Whether a value can lie in a column of that affinity: a text column
 // never holds a number, a numeric one never a text.
-bool fitsAffinity(const SqliteFileValue &v, SalvageAffinity a)
+bool fitsAffinity(SqliteFileValue::Type type, SalvageAffinity a)
 {
-    switch (v.type) {
+    switch (type) {
     case SqliteFileValue::Null:
     case SqliteFileValue::Blob: return true;
     case SqliteFileValue::Text: return a == SalvageAffinity::Text || a == SalvageAffinity::Blob;
@@ -333,21 +247,125 @@ struct SalvageOrphan {
 
 struct SalvageTable {
     QString name;
-    quint32 root = 0; // 0: its schema entry is lost
+    quint32 root = 0; // 0: no root known (its schema entry lost, or its root number names none of its pages)
+    bool entryInFile = false;
     bool created = false;
     bool autoNumbered = false;
     bool withRowid = true;
     QStringList columnNames;
     std::vector<SalvageAffinity> columns;
     int alias = -1; // the column that is the rowid
+    // The column of each stored value where the file orders them otherwise (SalvageTablePlan).
+    std::vector<int> columnOfValue;
     SqliteTableTree tree;
+    // Another tree claimed one of its pages as well as it did: some rows may be nobody's.
+    bool ambiguous = false;
     std::vector<quint32> orphans;
     // The rowids on every page taken for the table.
     std::unordered_set<qint64> rowids;
     std::vector<SqliteIndexTree> indexes;
     const SqliteIndexTree *completeIndex = nullptr;
+    // Of each index read, where its key's values lie in a stored record (-2: the rowid).
+    std::vector<std::pair<const SqliteIndexTree *, std::vector<int>>> indexKeys;
 
     bool takesOrphans() const { return created && withRowid && !columns.empty() && (root == 0 || !tree.gaps.empty()); }
+
+    // How many values a stored row of the table has at most.
+    size_t valueCount() const { return columnOfValue.empty() ? columns.size() : columnOfValue.size(); }
+    // The column of a stored value; -1: none.
+    int columnOf(size_t value) const
+    {
+        if (columnOfValue.empty()) return value < columns.size() ? int(value) : -1;
+        return value < columnOfValue.size() ? columnOfValue[value] : -1;
+    }
+    // Whether values of these kinds can be a row of the table: 0 not (too
+    // many, the rowid column not NULL, a number in a text column or a text
+    // in a numeric one), 1 where later columns are missing (a row written
+    // before they were added), 2 where every column has its value.
+    int rowFit(const std::vector<SqliteFileValue::Type> &types) const
+    {
+        if (types.empty() || types.size() > valueCount()) return 0;
+        for (size_t i = 0; i < types.size(); ++i) {
+            const int c = columnOf(i);
+            if (c < 0) continue;
+            if (c == alias ? types[i] != SqliteFileValue::Null : !fitsAffinity(types[i], columns[size_t(c)])) return 0;
+        }
+        return types.size() == valueCount() ? 2 : 1;
+    }
+    // Whether the rows of a leaf are the table's, by their shape: 0 where
+    // as many rows do not fit as do (a cell or two garbled leave the rest).
+    int leafFit(const SqlitePageReader &file, quint32 page) const
+    {
+        if (!created || !withRowid || columns.empty()) return 0;
+        std::vector<SqliteFileValue::Type> types;
+        int fitting = 0, other = 0;
+        bool whole = true;
+        for (int i = 0; i < file.cellCount(page); ++i) {
+            if (!file.tableCellTypes(page, i, &types)) continue;
+            const int f = rowFit(types);
+            ++(f ? fitting : other);
+            whole = whole && f != 1;
+        }
+        if (other > 0 && other >= fitting) return 0;
+        return whole ? 2 : 1;
+    }
+    // Whether the complete index, where the table has one, names every row of a leaf.
+    bool indexNames(const SqlitePageReader &file, quint32 page) const
+    {
+        if (!completeIndex) return true;
+        const std::vector<qint64> ids = file.leafRowids(page);
+        return std::all_of(ids.begin(), ids.end(), [this](qint64 id) {
+            return std::binary_search(completeIndex->rowids.begin(), completeIndex->rowids.end(), id);
+        });
+    }
+    // How many rows of a leaf an index of the table names with their values.
+    int indexedRows(const SqlitePageReader &file, quint32 page) const
+    {
+        int named = 0;
+        qint64 rowid = 0;
+        SqliteFileRecord record;
+        for (int i = 0; i < file.cellCount(page) && !indexKeys.empty(); ++i) {
+            const SqliteCellRead read = file.tableCell(page, i, &rowid, &record);
+            if (read != SqliteCellRead::Read && read != SqliteCellRead::ReadOverZeros) continue;
+            for (const auto &[index, values] : indexKeys) {
+                SqliteValueDigest digest;
+                bool whole = true;
+                for (const int v : values) {
+                    if (v == -2) digest.addInteger(rowid);
+                    else if (v >= 0 && size_t(v) < record.size()) digest.add(record[size_t(v)]);
+                    else whole = false;
+                }
+                digest.addInteger(rowid);
+                if (whole && std::binary_search(index->entries.begin(), index->entries.end(), digest.value())) {
+                    ++named;
+                    break;
+                }
+            }
+        }
+        return named;
+    }
+    // Where the table's tree could not be read: the ids between those of
+    // the leaves read on either side of each gap (a key beside it may be
+    // the damaged byte), open at both ends; everything where no root is known.
+    std::vector<std::pair<qint64, qint64>> unreadSpans(const SqlitePageReader &file) const
+    {
+        constexpr qint64 lowest = std::numeric_limits<qint64>::min(), highest = std::numeric_limits<qint64>::max();
+        if (root == 0) return {{lowest, highest}};
+        std::vector<std::pair<qint64, qint64>> spans;
+        for (const SqliteTableTree::Gap &g : tree.gaps) {
+            qint64 after = lowest, before = highest;
+            for (size_t i = g.leavesBefore; i-- > 0 && after == lowest;) {
+                const std::vector<qint64> ids = file.leafRowids(tree.leaves[i]);
+                if (!ids.empty()) after = *std::max_element(ids.begin(), ids.end());
+            }
+            for (size_t i = g.leavesBefore; i < tree.leaves.size() && before == highest; ++i) {
+                const std::vector<qint64> ids = file.leafRowids(tree.leaves[i]);
+                if (!ids.empty()) before = *std::min_element(ids.begin(), ids.end());
+            }
+            spans.emplace_back(after, before);
+        }
+        return spans;
+    }
 
     // 2 when every row of the page fits the table with all its columns, 1
     // when some rows have fewer (written before columns were added), 0 when
@@ -355,13 +373,13 @@ struct SalvageTable {
     int fit(const SalvageOrphan &page) const
     {
         bool whole = true;
+        std::vector<SqliteFileValue::Type> types;
         for (const auto &[rowid, record] : page.rows) {
-            if (record.empty() || record.size() > columns.size()) return 0;
-            for (size_t i = 0; i < record.size(); ++i) {
-                if (int(i) == alias ? record[i].type != SqliteFileValue::Null : !fitsAffinity(record[i], columns[i]))
-                    return 0;
-            }
-            whole = whole && record.size() == columns.size();
+            types.clear();
+            for (const SqliteFileValue &v : record) types.push_back(v.type);
+            const int f = rowFit(types);
+            if (f == 0) return 0;
+            whole = whole && f == 2;
             if (rowids.count(rowid)) return 0;
             if (completeIndex && !std::binary_search(completeIndex->rowids.begin(), completeIndex->rowids.end(), rowid))
                 return 0;
@@ -439,7 +457,7 @@ public:
         int n = 1;
         if (!m_rowidName.isEmpty()) sqlite3_bind_int64(st, n++, rowid);
         for (size_t i = 0; i < record.size(); ++i)
-            if (int(i) != m_table.alias) bind(st, n++, record[i]);
+            if (const int c = m_table.columnOf(i); c >= 0 && c != m_table.alias) bind(st, n++, record[i]);
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_DONE) return true;
         const int code = sqlite3_extended_errcode(m_db);
@@ -456,7 +474,8 @@ private:
         QStringList names, marks;
         if (!m_rowidName.isEmpty()) names << m_rowidName;
         for (size_t i = 0; i < values; ++i)
-            if (int(i) != m_table.alias) names << salvageName(m_table.columnNames[qsizetype(i)]);
+            if (const int c = m_table.columnOf(i); c >= 0 && c != m_table.alias)
+                names << salvageName(m_table.columnNames[qsizetype(c)]);
         for (qsizetype i = 1; i <= names.size(); ++i) marks << QStringLiteral("?%1").arg(i);
         const QString sql = names.isEmpty() ? QStringLiteral("INSERT INTO main.%1 DEFAULT VALUES").arg(salvageName(m_table.name))
                                             : QStringLiteral("INSERT INTO main.%1 (%2) VALUES (%3)")
@@ -527,14 +546,32 @@ bool isUniqueIndex(const SalvageSchemaItem &s)
     return s.type == u"index" && unique.match(s.sql).hasMatch();
 }
 
+// The columns an index's key holds before the rowid, by name; none where
+// one of them is an expression.
+QStringList salvageIndexColumns(const SalvageSchemaItem &s)
+{
+    const qsizetype open = s.sql.indexOf(u'('), close = s.sql.lastIndexOf(u')');
+    if (open < 0 || close <= open) return {};
+    QStringList names;
+    for (QString part : s.sql.mid(open + 1, close - open - 1).split(u',')) {
+        part = part.trimmed();
+        static const QRegularExpression name(QStringLiteral(R"re(^(?:\[([^\]]+)\]|"([^"]+)"|`([^`]+)`|(\w+))(?:\s|$))re"));
+        const QRegularExpressionMatch m = name.match(part + u' ');
+        if (!m.hasMatch()) return {};
+        for (int g = 1; g <= 4; ++g)
+            if (!m.captured(g).isEmpty()) names << m.captured(g);
+    }
+    return names;
+}
+
 bool isPartialIndex(const SalvageSchemaItem &s)
 {
     static const QRegularExpression where(QStringLiteral("\\bWHERE\\b"), QRegularExpression::CaseInsensitiveOption);
     return where.match(s.sql).hasMatch();
 }
 
-// Runs a schema statement of the damaged file or the reference; one the
-// damage garbled is left out.
+// Runs a schema statement of the program's (or, without its definitions,
+// the damaged file's own, where one the damage garbled is left out).
 bool createSalvageItem(SqliteConnection &dst, const SalvageSchemaItem &s)
 {
     try {
@@ -580,30 +617,41 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
     const int encoding = file.textEncoding();
     std::vector<bool> reached(size_t(file.pageCount()) + 1, false);
 
-    SalvageSchema schema = readSalvageSchema(file, reached);
-    bool referenceRead = false;
-    if (!schema.complete && options.referenceDatabase) {
+    SalvageSchema schema = ReadSalvageSchema(file, reached);
+    // The program's own definitions (its template): the tables the copy
+    // gets, whatever the file's entries say of them.
+    QList<SalvageSchemaItem> programItems;
+    if (options.referenceDatabase) {
         const QString referencePath = reference();
-        const QList<SalvageSchemaItem> referenceItems =
-            referencePath.isEmpty() ? QList<SalvageSchemaItem>() : readReferenceSchema(referencePath);
-        for (const SalvageSchemaItem &s : referenceItems) addSchemaItem(schema, s);
-        referenceRead = !referenceItems.isEmpty();
+        if (!referencePath.isEmpty()) programItems = ReadReferenceSchema(referencePath);
     }
-    if (schema.items.isEmpty() && !schema.complete)
+    const bool referenceRead = !programItems.isEmpty();
+    if (schema.items.isEmpty() && !schema.complete && !referenceRead)
         throw ESqliteError(QStringLiteral("The schema of \"%1\" cannot be read").arg(source), SQLITE_CORRUPT);
-    const QList<SalvageSchemaItem> &items = schema.items;
-
     SqliteConnection dst;
     dst.open({target});
     dst.executeNative(QStringLiteral("BEGIN"));
+    // Whether the engine reads a text of the file's schema as one
+    // statement: prepared in the empty copy, never run.
+    const auto engineParses = [&dst](const QString &sql) {
+        const QByteArray utf8 = sql.toUtf8();
+        sqlite3_stmt *st = nullptr;
+        const char *tail = nullptr;
+        const bool parsed = sqlite3_prepare_v2(dst.handle(), utf8.constData(), int(utf8.size()), &st, &tail) == SQLITE_OK &&
+                            st && QByteArray(tail).trimmed().isEmpty();
+        sqlite3_finalize(st);
+        return parsed;
+    };
+    const SalvagePlan plan = PlanSalvageSchema(schema.items, programItems, engineParses);
     std::vector<SalvageTable> tables;
-    for (const SalvageSchemaItem &s : items) {
-        if (!isUserTable(s)) continue;
+    for (const SalvageTablePlan &p : plan.tables) {
         SalvageTable t;
-        t.name = s.name;
-        t.root = s.root;
-        t.autoNumbered = s.sql.contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
-        t.created = createSalvageItem(dst, s);
+        t.name = p.name;
+        t.root = p.root;
+        t.entryInFile = p.entryInFile;
+        t.autoNumbered = p.sql.contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
+        t.created = createSalvageItem(dst, {QStringLiteral("table"), p.name, p.name, p.sql});
+        t.columnOfValue = p.columnOfValue;
         if (t.created) readSalvageShape(dst.handle(), t);
         tables.push_back(std::move(t));
     }
@@ -613,42 +661,90 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
         return nullptr;
     };
     // A unique index refuses the rows that would break it before they are in.
-    for (const SalvageSchemaItem &s : items)
+    for (const SalvageSchemaItem &s : plan.indexes)
         if (isUniqueIndex(s) && tableOf(s.table)) createSalvageItem(dst, s);
 
-    // The trees: the tables', the counters', then the indexes' (an index
-    // that names every row counts what was lost).
-    for (SalvageTable &t : tables)
-        if (t.created && t.root != 0) t.tree = file.tableTree(t.root, reached);
-    QHash<QString, qint64> counters;
-    // A counter row: the table's name and its last id.
-    const auto isCounter = [](const SqliteFileRecord &r) {
-        return r.size() == 2 && r[0].type == SqliteFileValue::Text && r[1].type == SqliteFileValue::Integer;
-    };
-    bool countersRead = false;
-    for (const SalvageSchemaItem &s : items) {
-        if (s.type != u"table" || s.name.compare(QLatin1String("sqlite_sequence"), Qt::CaseInsensitive) != 0 || !s.root)
-            continue;
-        qint64 rowid = 0;
-        SqliteFileRecord r;
-        const SqliteTableTree tree = file.tableTree(s.root, reached);
-        countersRead = tree.gaps.empty();
-        for (const quint32 leaf : tree.leaves)
-            for (int i = 0; i < file.cellCount(leaf); ++i)
-                if (file.tableCell(leaf, i, &rowid, &r) == SqliteCellRead::Read && isCounter(r)) {
-                    qint64 &c = counters[salvageFileText(r[0], encoding).toLower()];
-                    c = highestGivenId({c, r[1].integer});
-                }
-    }
-    for (const SalvageSchemaItem &s : items) {
-        SalvageTable *t = s.type == u"index" && s.root && !isPartialIndex(s) ? tableOf(s.table) : nullptr;
+    // The indexes' trees first (an index that names every row counts what
+    // was lost and keeps a freed page out of its table), then the tables'
+    // and the counters', each page for the one tree it fits best.
+    for (const SalvageSchemaItem &s : plan.indexes) {
+        SalvageTable *t = s.root && !isPartialIndex(s) ? tableOf(s.table) : nullptr;
         if (!t || !t->withRowid) continue;
         t->indexes.push_back(file.indexTree(s.root, reached));
         std::sort(t->indexes.back().rowids.begin(), t->indexes.back().rowids.end());
     }
+    for (const SalvageSchemaItem &s : plan.indexes) {
+        SalvageTable *t = s.root && !isPartialIndex(s) ? tableOf(s.table) : nullptr;
+        if (!t || !t->withRowid) continue;
+        // The values of its key in a stored record: a value's column by name.
+        const SqliteIndexTree &index = t->indexes[t->indexKeys.size()];
+        std::vector<int> values;
+        for (const QString &name : salvageIndexColumns(s)) {
+            int column = -1;
+            for (qsizetype c = 0; c < t->columnNames.size() && column < 0; ++c)
+                if (t->columnNames[c].compare(name, Qt::CaseInsensitive) == 0) column = int(c);
+            int value = column >= 0 && column == t->alias ? -2 : -1;
+            for (size_t v = 0; value == -1 && column >= 0 && v < t->valueCount(); ++v)
+                if (t->columnOf(v) == column) value = int(v);
+            values.push_back(value);
+        }
+        if (values.empty()) values.push_back(-1);
+        t->indexKeys.emplace_back(&index, values);
+    }
     for (SalvageTable &t : tables) {
+        for (SqliteIndexTree &index : t.indexes) std::sort(index.entries.begin(), index.entries.end());
         for (const SqliteIndexTree &index : t.indexes)
             if (index.complete) t.completeIndex = &index;
+    }
+    // A counter row: the table's name and its last id.
+    const auto isCounter = [](const SqliteFileRecord &r) {
+        return r.size() == 2 && r[0].type == SqliteFileValue::Text && r[1].type == SqliteFileValue::Integer;
+    };
+    std::vector<SalvageTreeSpec> specs;
+    for (const SalvageTable &t : tables) {
+        SalvageTreeSpec spec;
+        spec.root = t.created && t.withRowid ? t.root : 0;
+        spec.fits = [&file, &t](quint32 leaf) { return t.leafFit(file, leaf); };
+        spec.admits = [&file, &t](quint32 leaf) { return t.indexNames(file, leaf); };
+        spec.indexed = [&file, &t](quint32 leaf) { return t.indexedRows(file, leaf); };
+        specs.push_back(spec);
+    }
+    {
+        SalvageTreeSpec counters;
+        counters.root = plan.countersRoot;
+        counters.fits = [&file](quint32 leaf) {
+            std::vector<SqliteFileValue::Type> types;
+            int fitting = 0, other = 0;
+            for (int i = 0; i < file.cellCount(leaf); ++i)
+                if (file.tableCellTypes(leaf, i, &types))
+                    ++(types.size() == 2 && types[0] == SqliteFileValue::Text && types[1] == SqliteFileValue::Integer
+                           ? fitting
+                           : other);
+            return other > 0 && other >= fitting ? 0 : 2;
+        };
+        specs.push_back(counters);
+    }
+    const std::vector<SalvageTree> trees = ReadSalvageTrees(file, specs, reached);
+    for (size_t i = 0; i < tables.size(); ++i) {
+        tables[i].tree = trees[i].tree;
+        tables[i].root = trees[i].root;
+        tables[i].ambiguous = trees[i].ambiguous;
+    }
+    QHash<QString, qint64> counters;
+    bool countersRead = false;
+    {
+        const SalvageTree &tree = trees.back();
+        countersRead = tree.root != 0 && tree.tree.gaps.empty();
+        qint64 rowid = 0;
+        SqliteFileRecord r;
+        for (const quint32 leaf : tree.tree.leaves)
+            for (int i = 0; i < file.cellCount(leaf); ++i)
+                if (file.tableCell(leaf, i, &rowid, &r) == SqliteCellRead::Read && isCounter(r)) {
+                    qint64 &c = counters[SalvageFileText(r[0], encoding).toLower()];
+                    c = highestGivenId({c, r[1].integer});
+                }
+    }
+    for (SalvageTable &t : tables) {
         qint64 rowid = 0;
         for (const quint32 leaf : t.tree.leaves)
             for (int i = 0; i < file.cellCount(leaf); ++i)
@@ -695,35 +791,13 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
             qint64 rowid = 0;
             SqliteFileRecord r;
             all = file.tableCell(page, i, &rowid, &r) == SqliteCellRead::Read && isCounter(r) &&
-                  tableOf(salvageFileText(r[0], encoding));
-            if (all) found[salvageFileText(r[0], encoding).toLower()] = r[1].integer;
+                  tableOf(SalvageFileText(r[0], encoding));
+            if (all) found[SalvageFileText(r[0], encoding).toLower()] = r[1].integer;
         }
         if (!all) continue;
         reached[page] = true;
         for (auto it = found.cbegin(); it != found.cend(); ++it)
             counters[it.key()] = highestGivenId({counters[it.key()], it.value()});
-    }
-
-    // A table whose schema entry is lost may still have its tree: an interior
-    // page no tree reached whose walk gives exactly the leaves the table
-    // took, with no gap, is its root, and then nothing of it is missing.
-    for (SalvageTable &t : tables) {
-        if (t.root != 0 || t.orphans.size() < 2) continue;
-        const std::unordered_set<quint32> taken(t.orphans.begin(), t.orphans.end());
-        for (quint32 page = 2; page <= file.pageCount(); ++page) {
-            if (file.kind(page) != SqlitePageKind::TableInterior || reached[page] || file.isFree(page)) continue;
-            std::vector<bool> scratch = reached;
-            for (const quint32 leaf : t.orphans) scratch[leaf] = false;
-            SqliteTableTree tree = file.tableTree(page, scratch);
-            if (!tree.gaps.empty() || tree.leaves.size() != taken.size() ||
-                !std::all_of(tree.leaves.begin(), tree.leaves.end(), [&taken](quint32 p) { return taken.count(p) > 0; }))
-                continue;
-            reached.swap(scratch);
-            t.root = page;
-            t.tree = std::move(tree);
-            t.orphans.clear();
-            break;
-        }
     }
     progress(15);
 
@@ -756,7 +830,9 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
         // can be trusted, else only counted (a cell whose rowid did not read,
         // or reads out of its page's order, is a row whose id is unknown).
         std::unordered_set<qint64> kept, lost;
-        qint64 lostWithoutId = 0;
+        // The cells whose id is unknown, each by the ids its page shows on
+        // either side of it: where the row an index names there may be it.
+        std::vector<std::pair<qint64, qint64>> unknown;
         SqliteFileRecord record;
         std::vector<std::optional<qint64>> ids;
         for (const auto &[first, leaf] : leaves) {
@@ -768,22 +844,23 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
             for (int i = 0; i < cells; ++i) {
                 qint64 rowid = 0;
                 const SqliteCellRead read = file.tableCell(leaf, i, &rowid, &record);
+                const auto withoutId = [&] { unknown.push_back(salvageIdsAround(ids, i)); };
                 const auto notKept = [&] {
                     if (salvageIdInOrder(ids, i)) lost.insert(rowid);
-                    else ++lostWithoutId;
+                    else withoutId();
                 };
                 switch (read) {
-                case SqliteCellRead::Unreadable: ++lostWithoutId; break;
+                case SqliteCellRead::Unreadable: withoutId(); break;
                 case SqliteCellRead::RowidOnly: notKept(); break;
                 case SqliteCellRead::Read:
                 case SqliteCellRead::ReadOverZeros:
                     // An id the program cannot have given: the cell's id is damaged.
                     if (t.autoNumbered && rowid > kHighestSalvageId) {
-                        ++lostWithoutId;
+                        withoutId();
                         break;
                     }
                     // More values than the table has columns: not a row of it as it stands.
-                    if (record.size() > t.columns.size() || kept.count(rowid) || !insert.insert(rowid, record)) {
+                    if (record.size() > t.valueCount() || kept.count(rowid) || !insert.insert(rowid, record)) {
                         notKept();
                         break;
                     }
@@ -802,28 +879,43 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
             progress(int(15 + 75 * ++leavesDone / std::max<qint64>(leavesTotal, 1)));
         }
         for (const qint64 rowid : kept) lost.erase(rowid);
-        // The rows the indexes name that were not read; each counted once.
-        // An id the program cannot have given is a damaged index entry, not a row.
+        // The rows the file shows existed and that were not read: cells (by
+        // their ids, or only counted where an id is unknown), and the rows
+        // an index names where the tree could not be read. An index entry
+        // that names an id the table's own pages do not show where they were
+        // read disagrees with its table: it counts no row. Nor does an id
+        // the program cannot have given.
         const auto givenId = [&](qint64 rowid) { return !t.autoNumbered || (rowid > 0 && rowid <= kHighestSalvageId); };
-        std::unordered_set<qint64> named;
+        const std::vector<std::pair<qint64, qint64>> unread = t.unreadSpans(file);
+        const auto inGap = [&unread](qint64 id) {
+            return std::any_of(unread.begin(), unread.end(), [id](const auto &s) { return id > s.first && id < s.second; });
+        };
+        const auto nearUnknown = [&unknown](qint64 id) {
+            return std::any_of(unknown.begin(), unknown.end(), [id](const auto &u) { return id > u.first && id < u.second; });
+        };
+        std::set<qint64> named;
         qint64 highestNamed = 0;
-        for (const SqliteIndexTree &index : t.indexes)
-            for (const qint64 rowid : index.rowids) {
-                highestNamed = highestGivenId({highestNamed, rowid});
-                if (givenId(rowid) && !kept.count(rowid) && !lost.count(rowid)) named.insert(rowid);
-            }
-        account.rowsKept = qint64(kept.size());
-        if (t.completeIndex) {
-            // Every row the table held, by the index: exactly those not kept
-            // are lost, whatever their cells read as.
-            account.rowsLost = 0;
-            for (const qint64 rowid : t.completeIndex->rowids) account.rowsLost += givenId(rowid) && !kept.count(rowid);
-        } else {
-            // A cell whose id is unknown may be a row an index names: it
-            // adds to the count only beyond those.
-            account.rowsLost = qint64(lost.size()) + std::max<qint64>(qint64(named.size()), lostWithoutId);
+        for (const SqliteIndexTree &index : t.indexes) {
+            for (const qint64 rowid : index.rowids) highestNamed = highestGivenId({highestNamed, rowid});
+            if (t.completeIndex && &index != t.completeIndex) continue;
+            for (const qint64 rowid : index.rowids)
+                if (givenId(rowid) && !kept.count(rowid) && !lost.count(rowid) && (inGap(rowid) || nearUnknown(rowid)))
+                    named.insert(rowid);
         }
-        account.lostExact = t.completeIndex || (t.root != 0 && t.tree.gaps.empty());
+        // A row an index names where a cell of unknown id may be it is that
+        // cell, counted once: each such cell takes the first of them it can.
+        std::sort(unknown.begin(), unknown.end(), [](const auto &a, const auto &b) { return a.second < b.second; });
+        for (const auto &[after, before] : unknown) {
+            const auto it = named.upper_bound(after);
+            if (it != named.end() && *it < before) named.erase(it);
+        }
+        qint64 namedInGaps = 0;
+        for (const qint64 rowid : named) namedInGaps += inGap(rowid);
+        account.rowsKept = qint64(kept.size());
+        account.rowsLost = qint64(lost.size()) + qint64(unknown.size()) + namedInGaps;
+        // Exact where the tree was read whole, or an index names every row
+        // of the gaps; never where a page it may have held went to nobody.
+        account.lostExact = !t.ambiguous && (t.completeIndex || (t.root != 0 && t.tree.gaps.empty()));
         std::sort(account.doubtful.begin(), account.doubtful.end());
         account.doubtful.erase(std::unique(account.doubtful.begin(), account.doubtful.end()), account.doubtful.end());
         result.tables.append(account);
@@ -839,7 +931,8 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
     // Then nothing else held rows: a table that found no page was empty, as
     // an empty table's only page is an empty leaf, and there must be as many
     // of these as there are such tables.
-    if (!schema.complete && schema.entriesRead && file.wholeFile()) {
+    if ((!schema.complete || std::any_of(tables.begin(), tables.end(), [](const SalvageTable &t) { return t.root == 0; })) &&
+        (schema.entriesRead || referenceRead) && file.wholeFile()) {
         qsizetype unexplained = 0, emptyLeaves = 0, pageless = 0;
         bool tablePages = false;
         for (quint32 page = 1; page <= file.pageCount(); ++page) {
@@ -859,8 +952,16 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
             if (t.created && t.withRowid && t.root == 0 && t.orphans.empty()) ++pageless;
         if (!tablePages && unexplained <= schema.gaps && emptyLeaves == pageless)
             for (size_t i = 0; i < tables.size(); ++i)
-                if (tables[i].created && tables[i].withRowid && tables[i].root == 0) result.tables[qsizetype(i)].lostExact = true;
+                if (tables[i].created && tables[i].withRowid && tables[i].root == 0 && !tables[i].ambiguous)
+                    result.tables[qsizetype(i)].lostExact = true;
     }
+    // A table of the program's that a schema read whole does not name, and
+    // whose pages none of the pages show: the file never had it (an older
+    // structure version), so none of its rows is lost.
+    for (size_t i = 0; i < tables.size(); ++i)
+        if (referenceRead && schema.complete && !plan.entriesUnmatched && !tables[i].entryInFile && tables[i].root == 0 &&
+            tables[i].orphans.empty() && tables[i].created)
+            result.tables[qsizetype(i)].lostExact = !tables[i].ambiguous;
     // A cut file may have held pages of any table whose loss is not known
     // exactly: only a complete index or tree could have counted it.
     if (file.cut()) {
@@ -876,13 +977,12 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
     salvageSequences(dst, tables, counters);
     progress(90);
 
-    for (const char *type : {"index", "view", "trigger"})
-        for (const SalvageSchemaItem &s : items) {
-            if (s.type != QLatin1String(type) || s.sql.isEmpty() || isUniqueIndex(s)) continue;
-            // An index or trigger of a table that could not be made goes with it.
-            if (s.type != u"view" && !tableOf(s.table)) continue;
-            createSalvageItem(dst, s);
-        }
+    // An index or trigger of a table that could not be made goes with it.
+    for (const SalvageSchemaItem &s : plan.indexes)
+        if (!isUniqueIndex(s) && tableOf(s.table)) createSalvageItem(dst, s);
+    for (const SalvageSchemaItem &s : plan.views) createSalvageItem(dst, s);
+    for (const SalvageSchemaItem &s : plan.triggers)
+        if (tableOf(s.table)) createSalvageItem(dst, s);
     dst.executeNative(QStringLiteral("COMMIT"));
     dst.close();
     progress(100);

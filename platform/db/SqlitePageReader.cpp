@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -87,6 +88,41 @@ bool isInteriorPage(SqlitePageKind k)
 }
 
 } // namespace
+
+void SqliteValueDigest::mix(quint8 kind, const char *bytes, size_t size)
+{
+    // FNV-1a over the kind, the length and the bytes.
+    const auto byte = [this](quint8 b) { m_hash = (m_hash ^ b) * 1099511628211ull; };
+    byte(kind);
+    for (int i = 0; i < 8; ++i) byte(quint8(quint64(size) >> (8 * i)));
+    for (size_t i = 0; i < size; ++i) byte(quint8(bytes[i]));
+}
+
+void SqliteValueDigest::addInteger(qint64 value)
+{
+    char bytes[8];
+    std::memcpy(bytes, &value, sizeof bytes);
+    mix(1, bytes, sizeof bytes);
+}
+
+void SqliteValueDigest::add(const SqliteFileValue &value)
+{
+    switch (value.type) {
+    case SqliteFileValue::Null: mix(0, nullptr, 0); break;
+    case SqliteFileValue::Integer: addInteger(value.integer); break;
+    case SqliteFileValue::Real:
+        if (value.real == std::floor(value.real) && std::abs(value.real) < 9.0e18) {
+            addInteger(qint64(value.real));
+        } else {
+            char bytes[8];
+            std::memcpy(bytes, &value.real, sizeof bytes);
+            mix(2, bytes, sizeof bytes);
+        }
+        break;
+    case SqliteFileValue::Text: mix(3, value.bytes.constData(), size_t(value.bytes.size())); break;
+    case SqliteFileValue::Blob: mix(4, value.bytes.constData(), size_t(value.bytes.size())); break;
+    }
+}
 
 SqlitePageReader::SqlitePageReader() = default;
 SqlitePageReader::~SqlitePageReader() = default;
@@ -421,6 +457,7 @@ bool SqlitePageReader::open(const QString &fileName, QString *error, const std::
     // a cut file holds fewer.
     // A header whose magic string is damaged has no count to go by.
     if (magic && readU32(h, 28) != 0 && readU32(h, 24) == readU32(h, 92)) m_headerPages = readU32(h, 28);
+    if (!h.isEmpty()) m_rawHeaderPages = readU32(h, 28);
 
     // Pointer-map pages of an auto-vacuum file: the second page, then one
     // after every run of the pages one of them describes. The header's field
@@ -491,27 +528,52 @@ QByteArray SqlitePageReader::imageWithSoundHeader() const
 
 bool SqlitePageReader::wholeFile() const
 {
-    return m_data.size() % m_pageSize == 0 && m_highestNamed <= m_pageCount && m_headerPages <= m_pageCount;
+    return m_data.size() % m_pageSize == 0 && m_highestNamed <= m_pageCount &&
+           (!headerCountBelieved() || m_headerPages <= m_pageCount);
+}
+
+std::pair<quint32, int> SqlitePageReader::namedTogetherPastEnd() const
+{
+    // The pages a cut took away are named by pointers lying together past
+    // the end; a damaged pointer names one page far off.
+    const quint32 step = std::max<quint32>(64, m_pageCount / 4);
+    quint32 last = m_pageCount;
+    int together = 0;
+    for (const quint32 p : m_namedPastEnd) {
+        if (p - last > step) break;
+        last = p;
+        ++together;
+    }
+    return {last, together};
+}
+
+bool SqlitePageReader::headerCountBelieved() const
+{
+    if (m_headerPages == 0) return false;
+    if (m_headerPages <= m_pageCount) return true;
+    // A count past the end says the file is cut. It is believed while the
+    // file holds a good part of what it counts (a quarter, as far as the
+    // pointers read name pages past the end): a damaged count names any number.
+    const quint64 known = std::max(m_pageCount, namedTogetherPastEnd().first);
+    return quint64(m_headerPages) <= 4 * known + 64;
 }
 
 quint32 SqlitePageReader::highestTrustedPastEnd() const
 {
     // The header's count, where it is valid, says which pages the file
     // should hold: a pointer to one of those is believed, one past it is not.
-    if (m_headerPages >= m_pageCount) {
+    if (headerCountBelieved() && m_headerPages >= m_pageCount) {
         const auto beyond = m_namedPastEnd.upper_bound(m_headerPages);
         return beyond == m_namedPastEnd.begin() ? 0 : *std::prev(beyond);
     }
-    // Else the pages a cut took away are named by many pointers lying
-    // together past the end; a damaged pointer names one page far off.
+    const auto [last, together] = namedTogetherPastEnd();
+    if (together >= 2) return last;
+    // A file a few pages short: one pointer names a page just past the end,
+    // and the header's page count, which cannot be used alone where the
+    // magic string or the change counter is damaged, counts that far too.
     const quint32 step = std::max<quint32>(64, m_pageCount / 4);
-    quint32 last = m_pageCount, trusted = 0;
-    for (const quint32 p : m_namedPastEnd) {
-        if (p - last > step) break;
-        last = p;
-        ++trusted;
-    }
-    return trusted >= 2 ? last : 0;
+    if (together == 1 && m_rawHeaderPages >= last && m_rawHeaderPages - last <= step) return last;
+    return 0;
 }
 
 bool SqlitePageReader::cut() const
@@ -522,7 +584,7 @@ bool SqlitePageReader::cut() const
 quint32 SqlitePageReader::pagesExpected(bool *exact) const
 {
     const quint32 named = highestTrustedPastEnd();
-    *exact = m_headerPages >= m_pageCount && m_headerPages >= named;
+    *exact = headerCountBelieved() && m_headerPages >= m_pageCount && m_headerPages >= named;
     return *exact ? m_headerPages : std::max(m_pageCount, named);
 }
 
@@ -621,7 +683,7 @@ int SqlitePageReader::cellCount(quint32 number) const
     return int(readU16(page(number), (number == 1 ? 100 : 0) + 3));
 }
 
-bool SqlitePageReader::tableRowid(quint32 number, int cell, qint64 *rowid) const
+bool SqlitePageReader::tableCellPayload(quint32 number, int cell, qint64 *rowid, qsizetype *start, quint64 *size) const
 {
     if (kind(number) != SqlitePageKind::TableLeaf || cell < 0 || cell >= cellCount(number)) return false;
     const QByteArrayView v = page(number);
@@ -629,32 +691,74 @@ bool SqlitePageReader::tableRowid(quint32 number, int cell, qint64 *rowid) const
     if (pointer + 2 > v.size()) return false;
     const qsizetype at = readU16(v, pointer);
     const qsizetype end = std::min(v.size(), m_usable);
-    quint64 size = 0, key = 0;
-    const int n = readVarint(v, at, end, &size);
-    if (n == 0 || readVarint(v, at + n, end, &key) == 0) return false;
+    quint64 key = 0;
+    const int n1 = readVarint(v, at, end, size);
+    const int n2 = n1 ? readVarint(v, at + n1, end, &key) : 0;
+    if (n2 == 0) return false;
     *rowid = qint64(key);
+    *start = at + n1 + n2;
     return true;
+}
+
+bool SqlitePageReader::tableRowid(quint32 number, int cell, qint64 *rowid) const
+{
+    qsizetype start = 0;
+    quint64 size = 0;
+    return tableCellPayload(number, cell, rowid, &start, &size);
 }
 
 SqliteCellRead SqlitePageReader::tableCell(quint32 number, int cell, qint64 *rowid, SqliteFileRecord *record) const
 {
-    if (!tableRowid(number, cell, rowid)) return SqliteCellRead::Unreadable;
-    const QByteArrayView v = page(number);
-    const qsizetype at = readU16(v, (number == 1 ? 100 : 0) + 8 + 2 * qsizetype(cell));
-    const qsizetype end = std::min(v.size(), m_usable);
-    quint64 size = 0, key = 0;
-    const int n1 = readVarint(v, at, end, &size);
-    const int n2 = readVarint(v, at + n1, end, &key);
+    qsizetype start = 0;
+    quint64 size = 0;
+    if (!tableCellPayload(number, cell, rowid, &start, &size)) return SqliteCellRead::Unreadable;
     QByteArray buffer;
     QByteArrayView bytes;
     bool zeros = false;
-    if (!payload(number, at + n1 + n2, size, true, &buffer, &bytes, &zeros) || !parseRecord(bytes, record, m_encoding))
+    if (!payload(number, start, size, true, &buffer, &bytes, &zeros) || !parseRecord(bytes, record, m_encoding))
         return SqliteCellRead::RowidOnly;
     return zeros ? SqliteCellRead::ReadOverZeros : SqliteCellRead::Read;
 }
 
-bool SqlitePageReader::payload(quint32 number, qsizetype offset, quint64 size, bool tableLeaf, QByteArray *buffer,
-                               QByteArrayView *out, bool *zeros) const
+bool SqlitePageReader::tableCellTypes(quint32 number, int cell, std::vector<SqliteFileValue::Type> *types) const
+{
+    types->clear();
+    qint64 rowid = 0;
+    qsizetype start = 0;
+    quint64 size = 0;
+    if (!tableCellPayload(number, cell, &rowid, &start, &size)) return false;
+    const QByteArrayView v = page(number);
+    const qsizetype end = std::min(v.size(), m_usable);
+    const qsizetype local = std::min<qsizetype>(localPayload(size, true), end - start);
+    quint64 headerSize = 0;
+    const int n = readVarint(v, start, start + local, &headerSize);
+    // A header that runs onto overflow pages (a table of thousands of columns): the whole record.
+    if (n == 0 || headerSize > size || qsizetype(headerSize) > local) {
+        SqliteFileRecord record;
+        const SqliteCellRead read = tableCell(number, cell, &rowid, &record);
+        if ((read != SqliteCellRead::Read && read != SqliteCellRead::ReadOverZeros) || record.empty()) return false;
+        for (const SqliteFileValue &value : record) types->push_back(value.type);
+        return true;
+    }
+    static constexpr int kIntegerBytes[] = {0, 1, 2, 3, 4, 6, 8};
+    quint64 body = 0;
+    for (qsizetype i = start + n; i < start + qsizetype(headerSize);) {
+        quint64 type = 0;
+        const int k = readVarint(v, i, start + qsizetype(headerSize), &type);
+        if (k == 0 || type == 10 || type == 11 || types->size() >= kMaxRecordValues) return false;
+        i += k;
+        if (type == 0) types->push_back(SqliteFileValue::Null);
+        else if (type <= 6) types->push_back(SqliteFileValue::Integer), body += quint64(kIntegerBytes[type]);
+        else if (type == 7) types->push_back(SqliteFileValue::Real), body += 8;
+        else if (type <= 9) types->push_back(SqliteFileValue::Integer);
+        else types->push_back(type % 2 == 0 ? SqliteFileValue::Blob : SqliteFileValue::Text), body += (type - 12) / 2;
+        if (body > size) return false;
+    }
+    // A record fills its payload exactly.
+    return headerSize + body == size;
+}
+
+qint64 SqlitePageReader::localPayload(quint64 size, bool tableLeaf) const
 {
     // How much of a payload stays on its page: all of it up to X bytes;
     // else at least M, plus what leaves the overflow pages filled whole as
@@ -662,12 +766,17 @@ bool SqlitePageReader::payload(quint32 number, qsizetype offset, quint64 size, b
     const qint64 u = m_usable;
     const qint64 x = tableLeaf ? u - 35 : (u - 12) * 64 / 255 - 23;
     const qint64 m = (u - 12) * 32 / 255 - 23;
+    if (size <= quint64(x)) return qint64(size);
+    const qint64 k = m + qint64((size - quint64(m)) % quint64(u - 4));
+    return k <= x ? k : m;
+}
+
+bool SqlitePageReader::payload(quint32 number, qsizetype offset, quint64 size, bool tableLeaf, QByteArray *buffer,
+                               QByteArrayView *out, bool *zeros) const
+{
+    const qint64 u = m_usable;
     if (size > quint64(m_pageCount) * quint64(u)) return false;
-    qint64 local = qint64(size);
-    if (local > x) {
-        const qint64 k = m + (qint64(size) - m) % (u - 4);
-        local = k <= x ? k : m;
-    }
+    const qint64 local = localPayload(size, tableLeaf);
     const QByteArrayView v = page(number);
     const qsizetype end = std::min(v.size(), m_usable);
     if (offset < 0 || offset + local > end) return false;
@@ -768,26 +877,63 @@ std::vector<qint64> SqlitePageReader::leafRowids(quint32 number) const
     return ids;
 }
 
-SqliteTableTree SqlitePageReader::tableTree(quint32 root, std::vector<bool> &reached) const
+std::vector<std::pair<quint32, qint64>> SqlitePageReader::interiorChildren(quint32 number) const
+{
+    std::vector<std::pair<quint32, qint64>> children;
+    if (kind(number) != SqlitePageKind::TableInterior) return children;
+    const QByteArrayView v = page(number);
+    const qsizetype h = number == 1 ? 100 : 0;
+    const qsizetype end = std::min(v.size(), m_usable);
+    const int cells = cellCount(number);
+    children.reserve(size_t(cells) + 1);
+    for (int i = 0; i < cells; ++i) {
+        const qsizetype pointer = h + 12 + 2 * qsizetype(i);
+        if (pointer + 2 > v.size()) return {};
+        const qsizetype at = readU16(v, pointer);
+        quint64 key = 0;
+        if (at + 4 > end || readVarint(v, at + 4, end, &key) == 0) return {};
+        children.emplace_back(readU32(v, at), qint64(key));
+    }
+    children.emplace_back(readU32(v, h + 8), std::numeric_limits<qint64>::max());
+    return children;
+}
+
+SqliteTableTree SqlitePageReader::tableTree(quint32 root, std::vector<bool> &reached, const SqliteWalkRules &rules,
+                                            SqlitePointer rootPointer) const
 {
     SqliteTableTree tree;
     constexpr qint64 lowest = std::numeric_limits<qint64>::min(), highest = std::numeric_limits<qint64>::max();
-    qint64 lastRowid = lowest;
-    walkTable(root, {lowest, highest, lowest, highest, false}, 0, reached, tree, lastRowid);
+    if (rules.replaced)
+        if (const auto it = rules.replaced->find(rootPointer); it != rules.replaced->end()) root = it->second;
+    TableWalk walk{reached, rules, tree, lowest};
+    walkTable(root, rootPointer, {lowest, highest, lowest, highest, false}, 0, walk);
     return tree;
 }
 
-void SqlitePageReader::walkTable(quint32 number, const KeyRange &range, int depth, std::vector<bool> &reached,
-                                 SqliteTableTree &tree, qint64 &lastRowid) const
+void SqlitePageReader::walkTable(quint32 number, SqlitePointer pointer, const KeyRange &range, int depth,
+                                 TableWalk &walk) const
 {
     named(number);
+    SqliteTableTree &tree = walk.tree;
     const SqlitePageKind k = kind(number);
-    const auto gap = [&] { tree.gaps.push_back({range.after, range.upTo}); };
+    const auto gap = [&] { tree.gaps.push_back({range.after, range.upTo, pointer, depth, tree.leaves.size()}); };
     if (depth > kMaxTreeDepth || (k != SqlitePageKind::TableLeaf && k != SqlitePageKind::TableInterior) ||
-        reached[number] || m_free[number])
+        m_free[number] || (walk.rules.denied && walk.rules.denied->count(pointer)) ||
+        (walk.rules.taken && (*walk.rules.taken)[number]))
         return gap();
+    // A page this walk has taken already: where pages are listed, the pointer
+    // that leads to it again is listed too, as the caller judges between them.
+    const bool again = walk.reached[number];
+    if (again && !walk.rules.recordVisits) return gap();
     const auto within = [](qint64 id, qint64 after, qint64 upTo) { return id > after && id <= upTo; };
-    const int cells = cellCount(number);
+    // False where the page was taken before.
+    const auto visited = [&](bool leaf, bool strict) {
+        if (walk.rules.recordVisits)
+            tree.visits.push_back({number, pointer, depth, leaf, strict, {range.after, range.upTo}, again});
+        if (again) return gap(), false;
+        walk.reached[number] = true;
+        return true;
+    };
     if (k == SqlitePageKind::TableLeaf) {
         // A leaf whose keys lie outside the range its parent gives it is no
         // leaf of this tree, unless its cells read in order, after every row
@@ -798,50 +944,43 @@ void SqlitePageReader::walkTable(quint32 number, const KeyRange &range, int dept
             std::all_of(ids.begin(), ids.end(), [&](qint64 id) { return within(id, range.after, range.upTo); });
         if (!inRange) {
             const bool inOrder = std::adjacent_find(ids.begin(), ids.end(), std::greater_equal<qint64>()) == ids.end();
-            if (!range.relaxable || !inOrder || ids.front() <= lastRowid ||
+            if (!range.relaxable || !inOrder || ids.front() <= walk.lastRowid ||
                 !within(ids.front(), range.wideAfter, range.wideUpTo) ||
                 !within(ids.back(), range.wideAfter, range.wideUpTo))
                 return gap();
         }
-        reached[number] = true;
+        // Rows of another shape are another tree's: the pointer is the damaged byte.
+        if (walk.rules.fits && walk.rules.fits(number) == 0) return gap();
+        if (!visited(true, inRange)) return;
         tree.leaves.push_back(number);
-        if (!ids.empty()) lastRowid = std::max(lastRowid, *std::max_element(ids.begin(), ids.end()));
+        if (!ids.empty()) walk.lastRowid = std::max(walk.lastRowid, *std::max_element(ids.begin(), ids.end()));
         return;
     }
     // An interior page is taken only whole: every key read, rising within the
     // range (or, as a leaf, within the wider one after every row before it).
-    const QByteArrayView v = page(number);
-    const qsizetype h = number == 1 ? 100 : 0;
-    const qsizetype end = std::min(v.size(), m_usable);
-    std::vector<std::pair<quint32, qint64>> children;
+    std::vector<std::pair<quint32, qint64>> children = interiorChildren(number);
+    if (children.empty()) return gap();
+    const size_t n = children.size();
     qint64 previous = range.wideAfter;
     bool inRange = true;
-    for (int i = 0; i < cells; ++i) {
-        const qsizetype pointer = h + 12 + 2 * qsizetype(i);
-        if (pointer + 2 > v.size()) return gap();
-        const qsizetype at = readU16(v, pointer);
-        quint64 key = 0;
-        if (at + 4 > end || readVarint(v, at + 4, end, &key) == 0) return gap();
-        if (qint64(key) <= previous || qint64(key) > range.wideUpTo) return gap();
-        inRange = inRange && within(qint64(key), range.after, range.upTo);
-        children.emplace_back(readU32(v, at), qint64(key));
-        previous = qint64(key);
+    for (size_t i = 0; i + 1 < n; ++i) {
+        const qint64 key = children[i].second;
+        if (key <= previous || key > range.wideUpTo) return gap();
+        inRange = inRange && within(key, range.after, range.upTo);
+        previous = key;
     }
-    if (!inRange && (!range.relaxable || children.front().second <= lastRowid)) return gap();
-    children.emplace_back(readU32(v, h + 8), 0);
-    reached[number] = true;
-    // The bounds of the children: the keys, between the page's own range
-    // (or the wider one where a key lies outside it).
-    const size_t n = children.size();
-    const bool lowOk = n == 1 || children.front().second > range.after;
-    const bool highOk = n == 1 || children[n - 2].second <= range.upTo;
-    const auto bound = [&](qint64 i) -> qint64 {
-        if (i < 0) return range.wideAfter;
-        if (i == 0) return lowOk ? range.after : range.wideAfter;
-        if (i == qint64(n)) return highOk ? range.upTo : range.wideUpTo;
-        if (i > qint64(n)) return range.wideUpTo;
-        return children[size_t(i - 1)].second;
-    };
+    if (!inRange && (!range.relaxable || children.front().second <= walk.lastRowid)) return gap();
+    if (!visited(false, inRange)) return;
+    // The children's bounds: the keys, between the page's own range (or the
+    // wider one where a key lies outside it).
+    const qint64 low = n == 1 || children.front().second > range.after ? range.after : range.wideAfter;
+    const qint64 high = n == 1 || children[n - 2].second <= range.upTo ? range.upTo : range.wideUpTo;
+    const auto keyAt = [&](size_t i) { return children[i].second; };
+    for (size_t i = 0; i < n; ++i) {
+        if (walk.rules.replaced)
+            if (const auto it = walk.rules.replaced->find({number, int(i)}); it != walk.rules.replaced->end())
+                children[i].first = it->second;
+    }
     std::vector<quint32> childPages(n);
     for (size_t i = 0; i < n; ++i) childPages[i] = children[i].first;
     std::sort(childPages.begin(), childPages.end());
@@ -850,16 +989,21 @@ void SqlitePageReader::walkTable(quint32 number, const KeyRange &range, int dept
     for (size_t i = 0; i < n; ++i) {
         const quint32 child = children[i].first;
         const auto same = std::equal_range(childPages.begin(), childPages.end(), child);
-        const bool once = same.second - same.first == 1;
+        const KeyRange childRange{
+            .after = i == 0 ? low : keyAt(i - 1),
+            .upTo = i + 1 == n ? high : keyAt(i),
+            .wideAfter = i == 0 ? range.wideAfter : i == 1 ? low : keyAt(i - 2),
+            .wideUpTo = i + 1 == n ? range.wideUpTo : i + 2 == n ? high : keyAt(i + 1),
+            .relaxable = same.second - same.first == 1,
+        };
         const size_t before = tree.leaves.size();
-        const qint64 lastBefore = lastRowid;
-        walkTable(child, {bound(qint64(i)), bound(qint64(i) + 1), bound(qint64(i) - 1), bound(qint64(i) + 2), once},
-                  depth + 1, reached, tree, lastRowid);
-        if (tree.leaves.size() > before && lastRowid != lastBefore) {
+        const qint64 lastBefore = walk.lastRowid;
+        walkTable(child, {number, int(i)}, childRange, depth + 1, walk);
+        if (tree.leaves.size() > before && walk.lastRowid != lastBefore) {
             added[i] = true;
             const std::vector<qint64> ids = leafRowids(tree.leaves[before]);
-            first[i] = ids.empty() ? lastRowid : ids.front();
-            last[i] = lastRowid;
+            first[i] = ids.empty() ? walk.lastRowid : ids.front();
+            last[i] = walk.lastRowid;
         }
     }
     // A key is a rowid the table held where it agrees with the leaves on
@@ -920,6 +1064,9 @@ void SqlitePageReader::walkIndex(quint32 number, int depth, std::vector<bool> &r
             continue;
         }
         tree.rowids.push_back(record.back().integer);
+        SqliteValueDigest digest;
+        for (const SqliteFileValue &value : record) digest.add(value);
+        tree.entries.push_back(digest.value());
     }
     if (isInteriorPage(k)) walkIndex(readU32(v, h + 8), depth + 1, reached, tree);
 }

@@ -15,6 +15,8 @@
 #include <QString>
 #include <algorithm>
 #include <functional>
+#include <limits>
+#include <map>
 #include <memory>
 #include <set>
 #include <vector>
@@ -47,6 +49,41 @@ struct SqliteFileLayout {
     int encoding = 0;       // 1 UTF-8, 2 UTF-16le, 3 UTF-16be; 0: unknown
 };
 
+// A pointer to a b-tree page: the interior page holding it and which of its
+// children it names (the right-most child last). A tree's root number has
+// no page: parent 0, and the tree's own number as its slot.
+struct SqlitePointer {
+    quint32 parent = 0;
+    int slot = 0;
+    friend bool operator==(const SqlitePointer &a, const SqlitePointer &b) { return a.parent == b.parent && a.slot == b.slot; }
+    friend bool operator<(const SqlitePointer &a, const SqlitePointer &b)
+    {
+        return a.parent != b.parent ? a.parent < b.parent : a.slot < b.slot;
+    }
+};
+
+// The rowids a page's parent gives it: those in (after, upTo].
+struct SqliteKeySpan {
+    qint64 after = std::numeric_limits<qint64>::min();
+    qint64 upTo = std::numeric_limits<qint64>::max();
+    bool holds(qint64 id) const { return id > after && id <= upTo; }
+};
+
+// A page a walk took, and the pointer that named it.
+struct SqliteTreeVisit {
+    quint32 page = 0;
+    SqlitePointer pointer;
+    int depth = 0; // the root's is 0
+    bool leaf = false;
+    // Its ids (keys) lie within the span its parent gives it; else only
+    // within the keys one further out, where the key between is damaged.
+    bool strict = true;
+    SqliteKeySpan span;
+    // The walk had taken the page before, through another of its pointers:
+    // this one led to it again (and the walk went no further).
+    bool again = false;
+};
+
 // A table b-tree as far as it can be walked down from its root.
 struct SqliteTableTree {
     // The leaves reached, in key order.
@@ -54,19 +91,58 @@ struct SqliteTableTree {
     // The highest key of its interior pages that agrees with the keys beside
     // it and the leaves on either side: a rowid the table once held.
     qint64 highestKey = 0;
-    // Key ranges whose pages could not be read: rowids in (after, upTo].
+    // Key ranges whose pages could not be read or were not believed: rowids
+    // in (after, upTo], the pointer that named the page and its depth.
     struct Gap {
         qint64 after;
         qint64 upTo;
+        SqlitePointer pointer;
+        int depth = 0;
+        // How many of the leaves lie before it.
+        size_t leavesBefore = 0;
     };
     std::vector<Gap> gaps;
+    // Every page taken, where the walk was asked to tell them.
+    std::vector<SqliteTreeVisit> visits;
+};
+
+// How a walk judges the pages its pointers name, beyond their kind and keys.
+struct SqliteWalkRules {
+    // Whether a leaf's rows can be the tree's: 0 not, 1 where some rows
+    // lack later columns, 2 where every row has them all. Unset: all can.
+    std::function<int(quint32 leaf)> fits;
+    // Pointers shown to be damaged: the pages they name are not the tree's.
+    const std::set<SqlitePointer> *denied = nullptr;
+    // Pointers shown to be damaged, with the page evidence shows each names.
+    const std::map<SqlitePointer, quint32> *replaced = nullptr;
+    // The walk lists every page it takes (SqliteTableTree::visits), and
+    // every page one of its pointers leads to again, as a gap.
+    bool recordVisits = false;
+    // Pages other walks have taken for good: never entered.
+    const std::vector<bool> *taken = nullptr;
 };
 
 // An index b-tree as far as it can be walked: the rowids its entries name
 // (the last value of each key), and whether every page of it was read.
 struct SqliteIndexTree {
     std::vector<qint64> rowids;
+    // The digest of each entry's values, the rowid included (SqliteValueDigest).
+    std::vector<quint64> entries;
     bool complete = true;
+};
+
+// A digest of a sequence of values as records hold them: a number by its
+// value (an integral REAL as the integer a record may store it as), a text
+// or blob by its bytes.
+class SqliteValueDigest {
+public:
+    void add(const SqliteFileValue &value);
+    void addInteger(qint64 value);
+    quint64 value() const { return m_hash; }
+
+private:
+    void mix(quint8 kind, const char *bytes, size_t size);
+    quint64 m_hash = 1469598103934665603ull;
 };
 
 class SqlitePageReader {
@@ -140,15 +216,30 @@ public:
     SqliteCellRead tableCell(quint32 page, int cell, qint64 *rowid, SqliteFileRecord *record) const;
     // Only the rowid of a table leaf's cell; false when even that does not read.
     bool tableRowid(quint32 page, int cell, qint64 *rowid) const;
+    // The kinds of a table leaf cell's values, from its record's header alone
+    // (the whole record only where that header runs onto overflow pages);
+    // false when they do not read or do not fill the payload.
+    bool tableCellTypes(quint32 page, int cell, std::vector<SqliteFileValue::Type> *types) const;
+    // The rowids of a table leaf's cells that read, in cell order.
+    std::vector<qint64> leafRowids(quint32 page) const;
+    // The children of a table interior page with the key after each (the
+    // right-most child's is the largest qint64), in cell order; empty when a
+    // cell does not read.
+    std::vector<std::pair<quint32, qint64>> interiorChildren(quint32 page) const;
 
     // Walks a table b-tree from its root. Pages marked in `reached` count as
     // another tree's and are not entered again; those taken are marked.
-    SqliteTableTree tableTree(quint32 root, std::vector<bool> &reached) const;
+    // `root` is the pointer the root is named by (its number in the schema).
+    SqliteTableTree tableTree(quint32 root, std::vector<bool> &reached, const SqliteWalkRules &rules = {},
+                              SqlitePointer rootPointer = {}) const;
     SqliteIndexTree indexTree(quint32 root, std::vector<bool> &reached) const;
 
 private:
     // The bytes of a page that the file holds: fewer than a page at a cut end.
     QByteArrayView page(quint32 page) const;
+    // A table leaf cell's rowid, and where its payload starts on the page
+    // and how long it is; false when the cell's header does not read.
+    bool tableCellPayload(quint32 page, int cell, qint64 *rowid, qsizetype *start, quint64 *size) const;
     SqlitePageKind readKind(quint32 page) const;
     // Takes a page size and reserved bytes: the pages to read by them.
     void setGeometry(qsizetype pageSize, int reserved);
@@ -166,6 +257,8 @@ private:
     // Whether an interior page names `child` among its children.
     bool isChildOf(quint32 child, quint32 parent) const;
     void readFreelist(quint32 firstTrunk, quint32 expected);
+    // How many bytes of a payload of `size` bytes lie on its own page.
+    qint64 localPayload(quint64 size, bool tableLeaf) const;
     // The payload of a cell: `size` bytes from `offset` on, its overflow
     // chain followed; `zeros` is set when a page of the chain holds only zeros.
     bool payload(quint32 page, qsizetype offset, quint64 size, bool tableLeaf, QByteArray *buffer,
@@ -182,20 +275,30 @@ private:
     // The pages past the file's end that pointers name and that lie together
     // with the others (a stray pointer names one far away): the highest, or 0.
     quint32 highestTrustedPastEnd() const;
-    // The rowids of a leaf's cells that read, in cell order.
-    std::vector<qint64> leafRowids(quint32 page) const;
-    // A table b-tree page with the key range its parent gives it, (after,
-    // upTo], and the wider one of the keys one further out on either side,
-    // (wideAfter, wideUpTo]: a leaf whose cells read in order within the
-    // wider range is kept whatever the one key between says.
-    // `relaxable`: the parent names the page once (a page named twice is a
-    // damaged child pointer, not a damaged key).
+    // The highest page past the end named by pointers lying together, each
+    // within `step` pages of the one before (the end first), and how many.
+    std::pair<quint32, int> namedTogetherPastEnd() const;
+    // Whether the header's page count (valid by its fields) is borne out:
+    // not past the file's end, or not far beyond what pointers name.
+    bool headerCountBelieved() const;
+    // What a table b-tree page is judged against: the key range its parent
+    // gives it, (after, upTo], and the wider one of the keys one further out
+    // on either side, (wideAfter, wideUpTo]: a page whose ids read in order
+    // within the wider range is kept whatever the one key between says,
+    // unless another pointer names it with a range it fits (the caller's
+    // rules settle that). `relaxable`: the parent names the page once (a page
+    // named twice is a damaged child pointer, not a damaged key).
     struct KeyRange {
         qint64 after, upTo, wideAfter, wideUpTo;
         bool relaxable;
     };
-    void walkTable(quint32 page, const KeyRange &range, int depth, std::vector<bool> &reached, SqliteTableTree &tree,
-                   qint64 &lastRowid) const;
+    struct TableWalk {
+        std::vector<bool> &reached;
+        const SqliteWalkRules &rules;
+        SqliteTableTree &tree;
+        qint64 lastRowid;
+    };
+    void walkTable(quint32 page, SqlitePointer pointer, const KeyRange &range, int depth, TableWalk &walk) const;
     void walkIndex(quint32 page, int depth, std::vector<bool> &reached, SqliteIndexTree &tree) const;
 
     std::unique_ptr<QFile> m_file;
@@ -207,6 +310,8 @@ private:
     // The header's page count where it is valid, else 0; pages past it are
     // no part of the database as long as nothing read names one of them.
     quint32 m_headerPages = 0;
+    // The header's page count whatever its other fields say; 0: no header.
+    quint32 m_rawHeaderPages = 0;
     int m_encoding = 1;
     bool m_autoVacuum = false;
     std::vector<SqlitePageKind> m_kinds;

@@ -251,6 +251,15 @@ int SchemaPageOf(const QString &file, const QString &name)
     return 0;
 }
 
+qint64 SchemaRowidOf(const QString &file, const QString &name)
+{
+    const QMap<qint64, QStringList> entries = schemaEntries(file);
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+        if (it.value().value(1) == name) return it.key();
+    ADD_FAILURE() << "no schema entry of " << name.toStdString();
+    return 0;
+}
+
 QStringList TablesOnSchemaPage(const QString &file, int page)
 {
     const QMap<qint64, QStringList> entries = schemaEntries(file);

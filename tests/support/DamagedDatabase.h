@@ -47,6 +47,8 @@ QString RowsNotKeptOrAltered(const QMap<qint64, QString> &intact, const QMap<qin
                              const QMap<qint64, QString> &copy);
 // The page of the schema that holds the entry of a table (or index).
 int SchemaPageOf(const QString &file, const QString &name);
+// The rowid of that entry in the schema's table.
+qint64 SchemaRowidOf(const QString &file, const QString &name);
 // The tables whose schema entries a page of the schema holds.
 QStringList TablesOnSchemaPage(const QString &file, int page);
 // The page size of a readable file.

@@ -51,9 +51,9 @@ std::optional<LeafCell> FindLeafCell(const QByteArray &file, int pageSize, int p
     return std::nullopt;
 }
 
-QList<LeafText> LocalTexts(const QByteArray &file, const LeafCell &cell)
+QList<LeafValue> LocalValues(const QByteArray &file, const LeafCell &cell)
 {
-    QList<LeafText> texts;
+    QList<LeafValue> values;
     quint64 headerSize = 0;
     const int n = leafVarint(file, cell.recordAt, &headerSize);
     qint64 typeAt = cell.recordAt + n;
@@ -65,10 +65,18 @@ QList<LeafText> LocalTexts(const QByteArray &file, const LeafCell &cell)
         typeAt += t;
         static const int kFixed[] = {0, 1, 2, 3, 4, 6, 8, 8, 0, 0};
         const qint64 length = type < 10 ? kFixed[type] : type >= 12 ? qint64(type - 12 - (type & 1)) / 2 : 0;
-        if (type >= 13 && type % 2 == 1 && valueAt + length <= cell.recordAt + cell.localSize)
-            texts.append({valueAt, length});
+        if (valueAt + length > cell.recordAt + cell.localSize) break;
+        values.append({valueAt, length, type});
         valueAt += length;
     }
+    return values;
+}
+
+QList<LeafText> LocalTexts(const QByteArray &file, const LeafCell &cell)
+{
+    QList<LeafText> texts;
+    for (const LeafValue &v : LocalValues(file, cell))
+        if (v.type >= 13 && v.type % 2 == 1) texts.append({v.at, v.length});
     return texts;
 }
 

@@ -19,6 +19,16 @@ struct LeafCell {
 // The cell of `rowid` on the table leaf `page` (numbered from 1).
 std::optional<LeafCell> FindLeafCell(const QByteArray &file, int pageSize, int page, qint64 rowid);
 
+// A value of a record that lies whole on the leaf: where, how long, and
+// its serial type.
+struct LeafValue {
+    qint64 at = 0;
+    qint64 length = 0;
+    quint64 type = 0;
+};
+// Every value of a cell's record, in order, as far as they lie on the leaf.
+QList<LeafValue> LocalValues(const QByteArray &file, const LeafCell &cell);
+
 // A text value of a record that lies whole on the leaf: where and how long.
 struct LeafText {
     qint64 at = 0;

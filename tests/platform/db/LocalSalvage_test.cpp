@@ -5,6 +5,7 @@
 
 #include "ConnectionFactory.h"
 #include "DamagedDatabase.h"
+#include "LeafCells.h"
 #include "LocalMaintenance.h"
 #include "ScriptDatabase.h"
 #include "SqliteConnection.h"
@@ -13,9 +14,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -111,6 +114,60 @@ qint64 cellOffset(const QString &file, const QList<StoredRow> &rows, qint64 rowi
     return qint64(leaf - 1) * size + (int(quint8(page[pointer])) << 8 | quint8(page[pointer + 1]));
 }
 
+// A row's values without its first column, the id.
+QString withoutId(const QString &row) { return row.mid(row.indexOf(u'|') + 1); }
+
+// Where in the file an index entry's rowid (its key's last value) lies, and
+// how many bytes it takes, for the entry naming `rowid` on one of `pages`.
+std::pair<qint64, int> indexEntryRowid(const QByteArray &bytes, int pageSize, const QList<int> &pages, qint64 rowid)
+{
+    const auto varint = [&bytes](qint64 at, quint64 *value) {
+        *value = 0;
+        for (int i = 0; i < 9; ++i) {
+            const quint8 b = quint8(bytes[at + i]);
+            *value = i == 8 ? *value << 8 | b : *value << 7 | (b & 0x7f);
+            if (i == 8 || !(b & 0x80)) return i + 1;
+        }
+        return 9;
+    };
+    static constexpr int kSizes[] = {0, 1, 2, 3, 4, 6, 8, 8, 0, 0};
+    for (const int page : pages) {
+        const qint64 base = qint64(page - 1) * pageSize;
+        const int cells = int(quint8(bytes[base + 3])) << 8 | quint8(bytes[base + 4]);
+        for (int i = 0; i < cells; ++i) {
+            const bool interior = bytes[base] == 2;
+            const qint64 pointer = base + (interior ? 12 : 8) + 2 * i;
+            qint64 at = base + (int(quint8(bytes[pointer])) << 8 | quint8(bytes[pointer + 1])) + (interior ? 4 : 0);
+            quint64 size = 0, header = 0, type = 0;
+            at += varint(at, &size);
+            const qint64 record = at;
+            qint64 h = record + varint(record, &header), body = record + qint64(header);
+            qint64 value = body;
+            int length = 0;
+            while (h < record + qint64(header)) {
+                h += varint(h, &type);
+                length = type < 10 ? kSizes[type] : int((type - 12) / 2);
+                value = body;
+                body += length;
+            }
+            if (type < 1 || type > 6) continue;
+            qint64 id = qint8(bytes[value]);
+            for (int k = 1; k < length; ++k) id = id << 8 | quint8(bytes[value + k]);
+            if (id == rowid) return {value, length};
+        }
+    }
+    return {-1, 0};
+}
+
+// Where the values of a schema entry lie in the file: its record's type,
+// name, table name, root number and text.
+QList<LeafValue> schemaEntryValues(const QString &file, const QString &name)
+{
+    const QByteArray bytes = fileBytes(file);
+    const auto cell = FindLeafCell(bytes, DatabasePageSize(file), SchemaPageOf(file, name), SchemaRowidOf(file, name));
+    return cell ? LocalValues(bytes, *cell) : QList<LeafValue>();
+}
+
 // The length of the varint at `at`.
 int varintLength(const QByteArray &bytes, qint64 at)
 {
@@ -203,8 +260,12 @@ protected:
             if (exact) {
                 EXPECT_TRUE(account->lostExact);
             }
+            // A row kept under another id, named doubtful there, is in the copy.
+            QSet<QString> keptElsewhere;
+            for (const qint64 id : account->doubtful) keptElsewhere.insert(withoutId(kept.value(id)));
             qint64 lost = 0;
-            for (auto it = o.rows.cbegin(); it != o.rows.cend(); ++it) lost += !kept.contains(it.key());
+            for (auto it = o.rows.cbegin(); it != o.rows.cend(); ++it)
+                lost += !kept.contains(it.key()) && !keptElsewhere.contains(withoutId(it.value()));
             // What is missing is named: counted exactly, at least, or as "unknown".
             if (account->lostExact) {
                 EXPECT_EQ(account->rowsLost, lost);
@@ -611,10 +672,14 @@ TEST_F(Salvage, ARowReadOverZerosOrWithANulIsDoubtful)
     }
 }
 
-// A rowid changed in its cell (and a leaf of production damaged, for the
-// quick check to find): the row the complete index names is counted lost
-// once, however the changed cell reads, and where it reads under the other
-// id it is kept only as doubtful.
+// The rows lost are counted by what the table's own pages show, never by
+// an index entry that disagrees with them (a leaf of production damaged,
+// for the quick check to find). A rowid changed in its cell to a deleted
+// row's: the row is kept under it, doubtful, as the complete index does
+// not name it, and counted as in the copy. A rowid that runs into the
+// record: the cell is a row the file shows, lost once. An index entry's
+// rowid garbled to an id no row has: every row kept (the one the entry no
+// longer names doubtful), none counted lost.
 TEST_F(Salvage, AChangedRowidCountsItsRowOnce)
 {
     const QList<StoredRow> &log = s_original[QStringLiteral("Log")].stored;
@@ -622,19 +687,26 @@ TEST_F(Salvage, AChangedRowidCountsItsRowOnce)
     const qint64 cell = cellOffset(sound(), log, 1231);
     const qint64 rowid = cell + varintLength(bytes, cell);
     ASSERT_EQ(varintLength(bytes, rowid), 2);
+    ASSERT_FALSE(s_original[QStringLiteral("Log")].rows.contains(110)); // every tenth row was deleted
+    const auto [entry, entryLength] = indexEntryRowid(bytes, DatabasePageSize(sound()),
+                                                      DatabasePages(sound(), QStringLiteral("LogTypTabIdRec")), 501);
+    ASSERT_GT(entry, 0);
+    ASSERT_EQ(entryLength, 2);
     const struct {
         const char *what;
         qint64 at;
-        char value;
+        QByteArray value;
+        qint64 lost;
         QList<qint64> doubtful;
     } cases[] = {
-        {"the rowid reads as a deleted row's", rowid + 1, char(bytes[rowid + 1] ^ 1), {1230}},
-        {"the rowid runs into the record", rowid, 0, {}},
+        {"the rowid reads as a deleted row's", rowid + 1, QByteArray(1, char(bytes[rowid + 1] ^ 1)), 0, {1230}},
+        {"the rowid runs into the record", rowid, QByteArray(1, '\0'), 1, {}},
+        {"an index entry names an id no row has", entry, QByteArray::fromHex("006e"), 0, {501}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         fresh();
-        patchFile(damaged(), c.at, QByteArray(1, c.value));
+        patchFile(damaged(), c.at, c.value);
         const int production = DatabasePages(sound(), QStringLiteral("Vyroba"), QStringLiteral("leaf"))[9];
         DamagePage(damaged(), production);
         const LocalCompactResult result = salvage();
@@ -642,9 +714,98 @@ TEST_F(Salvage, AChangedRowidCountsItsRowOnce)
         expectIntactRowsKept(result, {int(c.at / DatabasePageSize(sound()) + 1), production}, -1, true);
         const LocalTableSalvage *account = tableOf(result, QStringLiteral("Log"));
         ASSERT_NE(account, nullptr);
-        EXPECT_EQ(account->rowsLost, 1);
-        EXPECT_FALSE(TableRows(copy(), QStringLiteral("Log")).contains(1231));
+        EXPECT_EQ(account->rowsLost, c.lost);
+        EXPECT_EQ(TableRows(copy(), QStringLiteral("Log")).contains(1231), c.at == entry);
         for (const qint64 id : c.doubtful) EXPECT_TRUE(account->doubtful.contains(id)) << id;
+    }
+}
+
+// Every row of a table, its values by their columns' names (whatever
+// order the columns stand in).
+QMap<qint64, QString> rowsByColumnName(const QString &file, const QString &table)
+{
+    SqliteConnection c;
+    c.open({file, true});
+    QStringList names;
+    SqliteCursor columns = c.queryNative(QStringLiteral("SELECT name FROM pragma_table_info('%1') ORDER BY name").arg(table));
+    while (columns.next()) names << columns.value(0).toString();
+    QStringList values;
+    for (const QString &n : names) values << QStringLiteral("'%1=' || typeof(\"%1\") || ':' || coalesce(\"%1\", '')").arg(n);
+    QMap<qint64, QString> rows;
+    SqliteCursor all = c.queryNative(QStringLiteral("SELECT rowid, %1 FROM \"%2\"").arg(values.join(QStringLiteral(" || '|' || ")), table));
+    while (all.next()) rows.insert(all.value(0).toLongLong(), all.value(1).toString());
+    return rows;
+}
+
+// Files the program's structure upgrades wrote: of an older structure
+// version (the plants' and invoices' later columns not added yet), and of
+// the current one whose columns an upgrade appended (the plants' cObj
+// last), each with a leaf of production damaged. Their tables are made as
+// that version had them, from the program's definitions of the columns the
+// file has, so that the structure upgrade after the repair adds the rest
+// as it would have; each value stays in its column, every row is kept. The
+// sound files are only compacted: their tables are the program's own.
+TEST_F(Salvage, AFileOfAnOlderStructureKeepsTheTablesThatVersionHad)
+{
+    const auto columnsOf = [](const QString &file, const QString &table) {
+        SqliteConnection c;
+        c.open({file, true});
+        SqliteCursor columns = c.queryNative(QStringLiteral("SELECT name, type FROM pragma_table_info('%1')").arg(table));
+        QStringList all;
+        while (columns.next()) all << columns.value(0).toString() + u' ' + columns.value(1).toString();
+        return all;
+    };
+    const struct {
+        const char *what;
+        QStringList statements;
+        bool older;
+    } cases[] = {
+        {"an older structure version",
+         {QStringLiteral("ALTER TABLE Vyrobny DROP COLUMN KonstantaElektromeru"),
+          QStringLiteral("ALTER TABLE Vyrobny DROP COLUMN TransformacniZtrata"),
+          QStringLiteral("ALTER TABLE Vyrobny DROP COLUMN PredavaciMisto"),
+          QStringLiteral("ALTER TABLE Fak DROP COLUMN TransformacniZtrata")},
+         true},
+        {"a column an upgrade appended",
+         {QStringLiteral("ALTER TABLE Vyrobny DROP COLUMN cObj"),
+          QStringLiteral("ALTER TABLE Vyrobny ADD COLUMN cObj VARCHAR(15) COLLATE JETCI DEFAULT '' NOT NULL"),
+          QStringLiteral("UPDATE Vyrobny SET cObj = 'O' || Id")},
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        {
+            SqliteConnection db;
+            db.open({damaged()});
+            for (const QString &sql : c.statements) db.executeNative(sql);
+        }
+        const QMap<qint64, QString> plants = rowsByColumnName(damaged(), QStringLiteral("Vyrobny"));
+        const QMap<qint64, QString> invoices = rowsByColumnName(damaged(), QStringLiteral("Fak"));
+        QStringList columns = columnsOf(damaged(), QStringLiteral("Vyrobny"));
+        EXPECT_FALSE(CompactLocalDatabase(damaged(), copy(), [] {
+                         LocalSalvageOptions options;
+                         options.referenceDatabase = [] { return reference(); };
+                         return options;
+                     }()).salvaged);
+        QFile::remove(copy());
+        DamagePage(damaged(), DatabasePages(damaged(), QStringLiteral("Vyroba"), QStringLiteral("leaf"))[5]);
+        const LocalCompactResult result = salvage();
+        ASSERT_TRUE(result.salvaged);
+        if (c.older) {
+            EXPECT_EQ(columnsOf(copy(), QStringLiteral("Vyrobny")), columns);
+            EXPECT_FALSE(columnsOf(copy(), QStringLiteral("Fak")).contains(QStringLiteral("TransformacniZtrata CURRENCY")));
+        } else {
+            EXPECT_EQ(columnsOf(copy(), QStringLiteral("Vyrobny")), columnsOf(reference(), QStringLiteral("Vyrobny")));
+        }
+        EXPECT_EQ(RowsMissing(plants, rowsByColumnName(copy(), QStringLiteral("Vyrobny"))), QString());
+        EXPECT_EQ(RowsMissing(invoices, rowsByColumnName(copy(), QStringLiteral("Fak"))), QString());
+        for (const QString &table : {QStringLiteral("Vyrobny"), QStringLiteral("Fak")}) {
+            const LocalTableSalvage *account = tableOf(result, table);
+            ASSERT_NE(account, nullptr);
+            EXPECT_EQ(account->rowsLost, 0);
+            EXPECT_TRUE(account->lostExact);
+        }
     }
 }
 
@@ -757,13 +918,7 @@ protected:
     void expectIntactRowsKept(const LocalCompactResult &result, const QList<int> &damagedPages, qint64 cut)
     {
         const int pageSize = DatabasePageSize(sound());
-        QMap<QString, qint64> counters;
-        {
-            SqliteConnection c;
-            c.open({copy()});
-            SqliteCursor seq = c.queryNative(QStringLiteral("SELECT name, seq FROM sqlite_sequence"));
-            while (seq.next()) counters[seq.value(0).toString()] = seq.value(1).toLongLong();
-        }
+        const QMap<QString, qint64> counters = copyCounters();
         for (const QString &table : s_tables) {
             SCOPED_TRACE(table.toStdString());
             const QMap<qint64, QString> &original = s_rows[table];
@@ -792,6 +947,16 @@ protected:
             }
         }
     }
+    // The AutoNumber counters of the copy, by table.
+    QMap<QString, qint64> copyCounters() const
+    {
+        SqliteConnection c;
+        c.open({copy()});
+        SqliteCursor seq = c.queryNative(QStringLiteral("SELECT name, seq FROM sqlite_sequence"));
+        QMap<QString, qint64> counters;
+        while (seq.next()) counters[seq.value(0).toString()] = seq.value(1).toLongLong();
+        return counters;
+    }
     // Every row kept, none lost or doubtful, the counters the original's.
     void expectEveryRowKept(const LocalCompactResult &result, const QList<int> &damagedPages = {})
     {
@@ -803,12 +968,49 @@ protected:
             EXPECT_TRUE(t.lostExact);
             EXPECT_EQ(t.doubtful, QList<qint64>());
         }
-        SqliteConnection c;
-        c.open({copy()});
-        SqliteCursor seq = c.queryNative(QStringLiteral("SELECT name, seq FROM sqlite_sequence"));
-        QMap<QString, qint64> counters;
-        while (seq.next()) counters[seq.value(0).toString()] = seq.value(1).toLongLong();
-        EXPECT_EQ(counters, s_counters);
+        EXPECT_EQ(copyCounters(), s_counters);
+    }
+
+    // Every table as the program defines it, each with every row of its own
+    // as it was written and no other, nothing counted lost, the counters the
+    // original's (rows may be doubtful where the check names their pages).
+    void expectEveryRowInItsTable(const LocalCompactResult &result)
+    {
+        // Each table's columns: name, declared type, key, default, NOT NULL
+        // (in either case, as the engine and the program read them).
+        const auto definitions = [](const QString &file) {
+            SqliteConnection c;
+            c.open({file, true});
+            SqliteCursor columns = c.queryNative(QStringLiteral(
+                "SELECT t.name, c.name, c.type, c.pk, c.dflt_value, c.\"notnull\" FROM sqlite_schema t, "
+                "pragma_table_info(t.name) c WHERE t.type = 'table' AND t.name NOT LIKE 'sqlite_%' ORDER BY t.name, c.cid"));
+            QStringList all;
+            while (columns.next()) {
+                QStringList column;
+                for (int i = 0; i < 6; ++i) column << columns.value(i).toString();
+                all << column.join(u' ').toUpper();
+            }
+            return all;
+        };
+        const QStringList ours = definitions(reference()), copied = definitions(copy());
+        QStringList differing;
+        for (const QString &c : ours)
+            if (!copied.contains(c)) differing << u'-' + c;
+        for (const QString &c : copied)
+            if (!ours.contains(c)) differing << u'+' + c;
+        EXPECT_EQ(differing, QStringList());
+        EXPECT_FALSE(result.tablesMayBeMissing);
+        for (const QString &table : s_tables) {
+            SCOPED_TRACE(table.toStdString());
+            EXPECT_EQ(RowsMissing(s_rows[table], TableRows(copy(), table)), QString());
+            // A flip the engine's checks pass (a keyword's case) is only compacted.
+            if (!result.salvaged) continue;
+            const LocalTableSalvage *account = tableOf(result, table);
+            ASSERT_NE(account, nullptr);
+            EXPECT_EQ(account->rowsLost, 0);
+            EXPECT_TRUE(account->lostExact);
+        }
+        EXPECT_EQ(copyCounters(), s_counters);
     }
 
     static std::unique_ptr<QTemporaryDir> s_dir;
@@ -855,7 +1057,7 @@ TEST_F(SalvageOfAFullDatabase, AFlippedReservedBytesFieldCostsNoRow)
 TEST_F(SalvageOfAFullDatabase, AnInteriorKeyTheLeavesContradictIsTheDamagedByte)
 {
     const int pageSize = DatabasePageSize(sound());
-    for (const QString table : {QStringLiteral("Vyroba"), QStringLiteral("Log")})
+    for (const QString &table : {QStringLiteral("Vyroba"), QStringLiteral("Log")})
         for (const bool lastLeafLost : {false, true}) {
             SCOPED_TRACE(table.toStdString() + (lastLeafLost ? " and its last leaf" : ""));
             fresh();
@@ -880,6 +1082,69 @@ TEST_F(SalvageOfAFullDatabase, AnInteriorKeyTheLeavesContradictIsTheDamagedByte)
             EXPECT_FALSE(result.cut);
             EXPECT_EQ(fullCheck(copy()), QStringLiteral("ok"));
         }
+}
+
+// Every bit of every table's root number in the schema flipped, one at a
+// time: a root number is believed only where the page it names holds that
+// table's tree (another table's root or leaf, the counters' page, a page
+// of its own tree, an index's or no page at all are not); the table's
+// root is then found among the pages. Every row stays in its own table.
+TEST_F(SalvageOfAFullDatabase, AFlippedBitOfARootNumberCostsNoRow)
+{
+    QStringList entries = s_tables;
+    entries << QStringLiteral("sqlite_sequence");
+    for (const QString &table : entries) {
+        const auto values = schemaEntryValues(sound(), table);
+        ASSERT_EQ(values.size(), 5);
+        const qint64 at = values[3].at;
+        ASSERT_GT(values[3].length, 0);
+        for (int bit = 0; bit < 8 * values[3].length; ++bit) {
+            SCOPED_TRACE(QStringLiteral("%1: bit %2 of its root number").arg(table).arg(bit).toStdString());
+            fresh();
+            const qint64 byte = at + bit / 8;
+            patchFile(damaged(), byte, QByteArray(1, char(fileBytes(sound())[byte] ^ (1 << (bit % 8)))));
+            const LocalCompactResult result = salvage();
+            expectEveryRowInItsTable(result);
+            if (HasFailure()) return;
+        }
+    }
+}
+
+// One bit flipped in a byte of a table's schema entry: its name, its
+// table's name, the keywords, parentheses, column names and types of its
+// text. The copy's tables are the program's own, each with its rows as
+// they were written (a text stays a text), its counter and none missing.
+TEST_F(SalvageOfAFullDatabase, AFlippedBitOfASchemaEntryCostsNoTable)
+{
+    for (const QString &table : {QStringLiteral("Log"), QStringLiteral("Fak")}) {
+        const auto values = schemaEntryValues(sound(), table);
+        ASSERT_EQ(values.size(), 5);
+        const QByteArray bytes = fileBytes(sound());
+        const QByteArray sql = bytes.mid(values[4].at, values[4].length);
+        QList<qint64> sample{values[1].at, values[1].at + 1, values[2].at + values[2].length - 1};
+        for (const char *word : {"CREATE", "TABLE", "(", "Id ", "INTEGER", "PRIMARY", "AUTOINCREMENT", "KodUziv",
+                                 "VARCHAR(15)", "COLLATE", "DATETIME", "LONGTEXT", ",", ")"}) {
+            const qint64 in = sql.indexOf(word);
+            ASSERT_GE(in, 0) << word;
+            sample << values[4].at + in << values[4].at + in + qint64(std::strlen(word)) - 1;
+        }
+        sample << values[4].at + sql.indexOf(QByteArray(" ") + table.toUtf8()) + 1;
+        for (int i = 0; i < sample.size(); ++i) {
+            const qint64 at = sample[i];
+            const char flipped = char(bytes[at] ^ (1 << (i % 7)));
+            SCOPED_TRACE(QStringLiteral("%1: byte %2 '%3' set to '%4'")
+                             .arg(table)
+                             .arg(at - values[4].at)
+                             .arg(QLatin1Char(bytes[at]))
+                             .arg(QLatin1Char(flipped))
+                             .toStdString());
+            fresh();
+            patchFile(damaged(), at, QByteArray(1, flipped));
+            const LocalCompactResult result = salvage();
+            expectEveryRowInItsTable(result);
+            if (HasFailure()) return;
+        }
+    }
 }
 
 // A file cut at a page boundary, where the header's page count cannot be
@@ -949,6 +1214,45 @@ TEST_F(SalvageOfAFullDatabase, ACutIsNamedWheneverThePagesShowIt)
         }
         EXPECT_EQ(result.headerDamaged, c.at == 0);
         EXPECT_EQ(fullCheck(copy()), QStringLiteral("ok"));
+    }
+}
+
+// A file a few pages short whose header's page count cannot be used (the
+// magic string or the change counter damaged too): the one or two pointers
+// that name the missing pages are believed where the header's count, read
+// anyway, reaches them. And a cut file whose header counts 0xFFFFFFFF
+// pages, far beyond every page a pointer names: the count is not believed,
+// the pages the pointers name are the least the file had.
+TEST_F(SalvageOfAFullDatabase, AShortCutIsNamedAndACountFarBeyondEveryPointerIsNot)
+{
+    const int pageSize = DatabasePageSize(sound());
+    const qint64 all = pages();
+    const struct {
+        const char *what;
+        qint64 pagesCut;
+        qint64 at;
+        QByteArray bytes;
+    } cases[] = {
+        {"one page short, the magic string garbled", 1, 0, QByteArray(16, char(0xA5))},
+        {"two pages short, the change counter garbled", 2, 24, QByteArray::fromHex("5a5a5a5a")},
+        {"four pages short, the magic string garbled", 4, 3, QByteArray(1, 'X')},
+        {"three pages short, the change counter garbled", 3, 27, QByteArray(1, char(0x7f))},
+        {"cut in half, the page count 0xFFFFFFFF", all / 2, 28, QByteArray::fromHex("ffffffff")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        patchFile(damaged(), c.at, c.bytes);
+        const qint64 cut = (all - c.pagesCut) * pageSize;
+        cutFile(damaged(), cut);
+        const LocalCompactResult result = salvage();
+        ASSERT_TRUE(result.salvaged);
+        expectIntactRowsKept(result, {}, cut);
+        EXPECT_TRUE(result.cut);
+        EXPECT_EQ(result.pagesPresent, all - c.pagesCut);
+        EXPECT_FALSE(result.pagesExpectedExact);
+        EXPECT_GT(result.pagesExpected, all - c.pagesCut);
+        EXPECT_LE(result.pagesExpected, all);
     }
 }
 

@@ -72,6 +72,9 @@ struct DamageDone {
     // The cut must be named; where the header's page count is whole, exactly so.
     bool cutNamed = false;
     qint64 pagesExpected = 0;
+    // No leaf or overflow page is damaged, only what leads to them (a
+    // pointer, a schema entry): every row of the copy is its table's own, as written.
+    bool rowsOwnOnly = false;
 };
 
 // The rows of a table of the undamaged file, as the engine reads them.
@@ -439,6 +442,57 @@ protected:
                           done.what = QStringLiteral("%1 %2 read as %3").arg(table).arg(row.rowid).arg(row.rowid + 1);
                           return done;
                       }});
+        // One bit of a table's schema entry: its type, its name, its table's
+        // name, its root number or its text.
+        kinds.append({QStringLiteral("a bit of a table's schema entry"), [](QByteArray &bytes, std::mt19937 &random) {
+                          DamageDone done;
+                          const QStringList &tables = s_db->tables();
+                          const QString table = tables[int(below(random, tables.size()))];
+                          const int page = SchemaPageOf(sound(), table);
+                          const auto cell = FindLeafCell(bytes, s_pageSize, page, SchemaRowidOf(sound(), table));
+                          const QList<LeafValue> values = cell ? LocalValues(bytes, *cell) : QList<LeafValue>();
+                          qint64 length = 0;
+                          for (const LeafValue &v : values) length += v.length;
+                          if (values.size() != 5 || length == 0) {
+                              ADD_FAILURE() << "no schema entry of " << table.toStdString();
+                              return done;
+                          }
+                          qint64 nth = below(random, length);
+                          int value = 0;
+                          while (nth >= values[value].length) nth -= values[value++].length;
+                          const qint64 at = values[value].at + nth;
+                          const int bit = int(below(random, 8));
+                          bytes[at] = char(bytes[at] ^ (1 << bit));
+                          done.pages << page;
+                          done.rowsOwnOnly = true;
+                          static const char *const kValues[] = {"type", "name", "table name", "root number", "text"};
+                          done.what = QStringLiteral("bit %1 of byte %2 of the %3 in %4's schema entry")
+                                          .arg(bit)
+                                          .arg(nth)
+                                          .arg(QLatin1String(kValues[value]), table);
+                          return done;
+                      }});
+        // One bit of a child pointer of a table's interior page.
+        kinds.append({QStringLiteral("a bit of a child pointer"), [](QByteArray &bytes, std::mt19937 &random) {
+                          DamageDone done;
+                          const int page = pick(random, pagesWhere([](const DatabasePageUse &u) {
+                                                    return !u.index && u.kind == u"internal" && u.name != u"sqlite_schema";
+                                                }));
+                          const qint64 base = qint64(page - 1) * s_pageSize;
+                          const int cells = u16At(bytes, base + 3);
+                          const int slot = int(below(random, cells + 1));
+                          const qint64 at = slot == cells ? base + 8 : base + u16At(bytes, base + 12 + 2 * slot);
+                          const int bit = int(below(random, 32));
+                          bytes[at + 3 - bit / 8] = char(bytes[at + 3 - bit / 8] ^ (1 << (bit % 8)));
+                          done.pages << page;
+                          done.rowsOwnOnly = true;
+                          done.what = QStringLiteral("bit %1 of child pointer %2 of %3's page %4")
+                                          .arg(bit)
+                                          .arg(slot)
+                                          .arg(s_uses[page].name)
+                                          .arg(page);
+                          return done;
+                      }});
         return kinds;
     }
 
@@ -471,6 +525,7 @@ protected:
                           done.pages = first.pages + second.pages;
                           done.cut = second.cut >= 0 ? second.cut : first.cut;
                           done.cutNamed = first.cutNamed || second.cutNamed;
+                          done.rowsOwnOnly = first.rowsOwnOnly && second.rowsOwnOnly;
                           // A row the one damage leaves doubtful, the other may have taken further.
                           const auto untouched = [](const ExpectedDoubtful &e, const DamageDone &other) {
                               return std::none_of(e.pages.begin(), e.pages.end(), [&other](int p) {
@@ -620,6 +675,14 @@ void RandomDamageRepair::checkRound(int round, const QList<Kind> &kinds, DamageF
         }
         EXPECT_TRUE(intactAltered.isEmpty()) << intactAltered.size() << " rows of intact pages kept altered, the first "
                                              << intactAltered.value(0);
+        // Where only what leads to the rows is damaged, judged by content:
+        // each row of the copy is one of its own table's, as written.
+        if (done.rowsOwnOnly)
+            for (auto it = kept.cbegin(); it != kept.cend(); ++it)
+                if (original.rows.value(it.key()) != it.value()) {
+                    ADD_FAILURE() << "row " << it.key() << " is not the table's own: " << it.value().left(120).toStdString();
+                    break;
+                }
         // Damage known to be seen names its rows.
         for (const ExpectedDoubtful &e : done.doubtful) {
             if (e.table == table && kept.contains(e.rowid)) {
@@ -673,8 +736,14 @@ void RandomDamageRepair::checkRound(int round, const QList<Kind> &kinds, DamageF
         EXPECT_EQ(account->rowsKept, kept.size());
         // A compact loses nothing: its doubtful rows are all there is to say.
         if (!salvaged) continue;
+        // A row kept under another id, named doubtful there (a changed
+        // rowid), is in the copy: the account counts it by its cell.
+        QSet<QString> keptElsewhere;
+        for (const qint64 id : account->doubtful)
+            if (original.rows.value(id) != kept.value(id)) keptElsewhere.insert(valuesWithoutId(kept.value(id)));
         qint64 lost = 0;
-        for (auto it = original.rows.cbegin(); it != original.rows.cend(); ++it) lost += !kept.contains(it.key());
+        for (auto it = original.rows.cbegin(); it != original.rows.cend(); ++it)
+            lost += !kept.contains(it.key()) && !keptElsewhere.contains(valuesWithoutId(it.value()));
         EXPECT_LE(account->rowsLost, lost);
         if (account->lostUnknown) {
             EXPECT_TRUE(result.Compact.cut);

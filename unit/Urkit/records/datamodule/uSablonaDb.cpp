@@ -246,7 +246,7 @@ LocalSalvageOptions MoznostiOpravyDb(TApl apl)
         try {
             return SablonaDbFile(UrServiceClass().GetAplDatabase(apl));
         } catch (const Exception &e) {
-            // Without it the salvage names only the tables the file itself still lists.
+            // Without it the salvage rebuilds the tables as the file itself still defines them.
             WriteLog(lsWarning, QStringLiteral("Šablonu databáze nelze při opravě použít: ") + e.message());
             return QString();
         }

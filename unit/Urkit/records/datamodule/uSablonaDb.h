@@ -34,7 +34,7 @@ QString SablonaDbFile(const QString &nazevDb);
 bool ZalozitDatabaziZeSablony(const QString &connectionString, TTypDB typDB, TApl apl);
 
 // What the repair of a damaged local database of the application needs: its
-// template as the structure the salvage recognises lost tables by (built
-// when missing, only if the salvage asks), and the splash window's last line
-// for the salvage's progress.
+// template, the program's own definition of every table the salvage
+// rebuilds the file by (built when missing, when a repair or compact asks
+// for it), and the splash window's last line for the salvage's progress.
 LocalSalvageOptions MoznostiOpravyDb(TApl apl);

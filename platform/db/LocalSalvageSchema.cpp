@@ -1,0 +1,485 @@
+#include "LocalSalvageSchema.h"
+
+#include "JetTypeMap.h"
+
+#include <QStringDecoder>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <functional>
+
+QString SalvageFileText(const SqliteFileValue &value, int encoding)
+{
+    switch (encoding) {
+    case 2: return QStringDecoder(QStringDecoder::Utf16LE).decode(value.bytes);
+    case 3: return QStringDecoder(QStringDecoder::Utf16BE).decode(value.bytes);
+    default: return QString::fromUtf8(value.bytes);
+    }
+}
+
+namespace {
+
+std::optional<SalvageSchemaItem> schemaItemOf(const SqliteFileRecord &r, int encoding)
+{
+    if (r.size() != 5 || r[0].type != SqliteFileValue::Text || r[1].type != SqliteFileValue::Text ||
+        r[2].type != SqliteFileValue::Text || (r[3].type != SqliteFileValue::Integer && r[3].type != SqliteFileValue::Null) ||
+        (r[4].type != SqliteFileValue::Text && r[4].type != SqliteFileValue::Null))
+        return std::nullopt;
+    SalvageSchemaItem s{SalvageFileText(r[0], encoding), SalvageFileText(r[1], encoding), SalvageFileText(r[2], encoding),
+                        r[4].type == SqliteFileValue::Text ? SalvageFileText(r[4], encoding) : QString()};
+    static const QStringList kTypes{QStringLiteral("table"), QStringLiteral("index"), QStringLiteral("view"),
+                                    QStringLiteral("trigger")};
+    if (!kTypes.contains(s.type)) return std::nullopt;
+    if (r[3].type == SqliteFileValue::Integer && r[3].integer > 0 && r[3].integer <= 0xffffffffll)
+        s.root = quint32(r[3].integer);
+    return s;
+}
+
+void addSchemaItemOnce(SalvageSchema &schema, const SalvageSchemaItem &item)
+{
+    for (const SalvageSchemaItem &s : schema.items)
+        if (s.name.compare(item.name, Qt::CaseInsensitive) == 0) return;
+    schema.items.append(item);
+}
+
+// Whether a page's records can be schema entries: five values each, the
+// first three texts (a page another pointer leads to holds other rows).
+int schemaLeafFits(const SqlitePageReader &file, quint32 page)
+{
+    std::vector<SqliteFileValue::Type> types;
+    int fitting = 0, other = 0;
+    for (int i = 0; i < file.cellCount(page); ++i) {
+        if (!file.tableCellTypes(page, i, &types)) continue;
+        const bool entry = types.size() == 5 && types[0] == SqliteFileValue::Text && types[1] == SqliteFileValue::Text &&
+                           types[2] == SqliteFileValue::Text;
+        ++(entry ? fitting : other);
+    }
+    return other >= fitting && other > 0 ? 0 : 2;
+}
+
+} // namespace
+
+SalvageSchema ReadSalvageSchema(const SqlitePageReader &file, std::vector<bool> &reached)
+{
+    SalvageSchema schema;
+    SqliteWalkRules rules;
+    rules.fits = [&file](quint32 page) { return schemaLeafFits(file, page); };
+    const SqliteTableTree tree = file.tableTree(1, reached, rules);
+    schema.gaps = qsizetype(tree.gaps.size());
+    qint64 rowid = 0;
+    SqliteFileRecord record;
+    for (const quint32 leaf : tree.leaves)
+        for (int i = 0; i < file.cellCount(leaf); ++i) {
+            const auto item = file.tableCell(leaf, i, &rowid, &record) == SqliteCellRead::Read
+                                  ? schemaItemOf(record, file.textEncoding())
+                                  : std::nullopt;
+            if (item) addSchemaItemOnce(schema, *item);
+            else schema.entriesRead = false;
+        }
+    schema.complete = schema.gaps == 0 && schema.entriesRead;
+    if (schema.complete) return schema;
+    for (quint32 page = 2; page <= file.pageCount(); ++page) {
+        if (file.kind(page) != SqlitePageKind::TableLeaf || reached[page] || file.isFree(page)) continue;
+        QList<SalvageSchemaItem> items;
+        bool all = file.cellCount(page) > 0;
+        for (int i = 0; all && i < file.cellCount(page); ++i) {
+            const auto item = file.tableCell(page, i, &rowid, &record) == SqliteCellRead::Read
+                                  ? schemaItemOf(record, file.textEncoding())
+                                  : std::nullopt;
+            if (item) items.append(*item);
+            else all = false;
+        }
+        if (!all) continue;
+        reached[page] = true;
+        for (const SalvageSchemaItem &s : items) addSchemaItemOnce(schema, s);
+    }
+    return schema;
+}
+
+QList<SalvageSchemaItem> ReadReferenceSchema(const QString &fileName)
+{
+    QList<SalvageSchemaItem> items;
+    sqlite3 *db = nullptr;
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_open_v2(fileName.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "SELECT type, name, tbl_name, sql FROM sqlite_schema WHERE sql IS NOT NULL", -1, &st,
+                           nullptr) == SQLITE_OK) {
+        const auto text = [st](int column) {
+            return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, column)));
+        };
+        while (sqlite3_step(st) == SQLITE_ROW) items.append({text(0), text(1), text(2), text(3)});
+    }
+    sqlite3_finalize(st);
+    sqlite3_close_v2(db);
+    return items;
+}
+
+namespace {
+
+// A token of a CREATE TABLE text: a word (a name or keyword, its quotes
+// taken off), a string literal, or one character of punctuation.
+struct CreateToken {
+    enum Kind { Word, QuotedName, String, Punct } kind;
+    QString value;
+    qsizetype begin, end; // where it stands in the text
+};
+
+// The tokens of a statement; none where a quote or comment is left open.
+std::optional<std::vector<CreateToken>> createTokens(const QString &sql)
+{
+    std::vector<CreateToken> tokens;
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = sql[i];
+        if (c.isSpace()) {
+            ++i;
+        } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+            while (i < n && sql[i] != u'\n') ++i;
+        } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+            const qsizetype close = sql.indexOf(QLatin1String("*/"), i + 2);
+            if (close < 0) return std::nullopt;
+            i = close + 2;
+        } else if (c == u'\'' || c == u'"' || c == u'`' || c == u'[') {
+            const QChar closing = c == u'[' ? QChar(u']') : c;
+            QString value;
+            qsizetype j = i + 1;
+            for (;; ++j) {
+                if (j >= n) return std::nullopt;
+                if (sql[j] == closing) {
+                    if (closing != u']' && j + 1 < n && sql[j + 1] == closing) {
+                        value += closing;
+                        ++j;
+                        continue;
+                    }
+                    break;
+                }
+                value += sql[j];
+            }
+            tokens.push_back({c == u'\'' ? CreateToken::String : CreateToken::QuotedName, value, i, j + 1});
+            i = j + 1;
+        } else if (c.isLetterOrNumber() || c == u'_' || c == u'$' || c.unicode() >= 0x80) {
+            qsizetype j = i;
+            while (j < n && (sql[j].isLetterOrNumber() || sql[j] == u'_' || sql[j] == u'$' || sql[j].unicode() >= 0x80))
+                ++j;
+            tokens.push_back({CreateToken::Word, sql.mid(i, j - i), i, j});
+            i = j;
+        } else {
+            tokens.push_back({CreateToken::Punct, QString(c), i, i + 1});
+            ++i;
+        }
+    }
+    return tokens;
+}
+
+bool isWord(const CreateToken &t, const char *word)
+{
+    return t.kind == CreateToken::Word && t.value.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+}
+
+bool isPunct(const CreateToken &t, char c) { return t.kind == CreateToken::Punct && t.value == QLatin1Char(c); }
+
+bool isName(const CreateToken &t) { return t.kind == CreateToken::Word || t.kind == CreateToken::QuotedName; }
+
+// The words that end a column's type: its constraints begin.
+bool startsColumnConstraint(const CreateToken &t)
+{
+    for (const char *word : {"CONSTRAINT", "PRIMARY", "NOT", "NULL", "UNIQUE", "CHECK", "DEFAULT", "COLLATE", "REFERENCES",
+                             "GENERATED", "AS"})
+        if (isWord(t, word)) return true;
+    return false;
+}
+
+bool startsTableConstraint(const CreateToken &t)
+{
+    for (const char *word : {"CONSTRAINT", "PRIMARY", "UNIQUE", "CHECK", "FOREIGN"})
+        if (isWord(t, word)) return true;
+    return false;
+}
+
+} // namespace
+
+std::optional<SalvageTableText> ParseSalvageCreateTable(const QString &sql)
+{
+    const auto parsed = createTokens(sql);
+    if (!parsed) return std::nullopt;
+    const std::vector<CreateToken> &t = *parsed;
+    size_t i = 0;
+    const auto word = [&](const char *w) {
+        if (i < t.size() && isWord(t[i], w)) return ++i, true;
+        return false;
+    };
+    if (!word("CREATE")) return std::nullopt;
+    if (!word("TEMP")) word("TEMPORARY");
+    if (!word("TABLE")) return std::nullopt;
+    if (word("IF") && !(word("NOT") && word("EXISTS"))) return std::nullopt;
+    if (i >= t.size() || !isName(t[i])) return std::nullopt;
+    SalvageTableText table;
+    table.name = t[i++].value;
+    if (i + 1 < t.size() && isPunct(t[i], '.') && isName(t[i + 1])) {
+        table.name = t[i + 1].value;
+        i += 2;
+    }
+    if (i >= t.size() || !isPunct(t[i], '(')) return std::nullopt;
+    table.head = sql.left(t[i].begin);
+    ++i;
+    // The definitions: separated by commas outside parentheses, up to the closing one.
+    std::vector<std::pair<size_t, size_t>> parts;
+    size_t start = i;
+    int depth = 0;
+    for (; i < t.size(); ++i) {
+        if (isPunct(t[i], '(')) {
+            ++depth;
+        } else if (isPunct(t[i], ')')) {
+            if (depth == 0) break;
+            --depth;
+        } else if (isPunct(t[i], ',') && depth == 0) {
+            parts.emplace_back(start, i);
+            start = i + 1;
+        }
+    }
+    if (i >= t.size()) return std::nullopt;
+    parts.emplace_back(start, i);
+    table.tail = sql.mid(t[i].end);
+    // After the list only WITHOUT ROWID or STRICT may stand.
+    for (size_t j = i + 1; j < t.size(); ++j)
+        if (!isWord(t[j], "WITHOUT") && !isWord(t[j], "ROWID") && !isWord(t[j], "STRICT") && !isPunct(t[j], ',') &&
+            !isPunct(t[j], ';'))
+            return std::nullopt;
+    for (const auto &[from, to] : parts) {
+        if (from >= to) return std::nullopt;
+        const QString definition = sql.mid(t[from].begin, t[to - 1].end - t[from].begin);
+        if (startsTableConstraint(t[from])) {
+            table.constraints << definition;
+            continue;
+        }
+        if (!isName(t[from])) return std::nullopt;
+        SalvageColumnText column{t[from].value, QString(), definition};
+        for (size_t j = from + 1; j < to && !startsColumnConstraint(t[j]); ++j) {
+            if (t[j].kind == CreateToken::Word && !column.type.isEmpty() && !column.type.endsWith(u'(') &&
+                !column.type.endsWith(u','))
+                column.type += u' ';
+            column.type += t[j].kind == CreateToken::Word ? t[j].value.toUpper() : t[j].value;
+        }
+        table.columns.push_back(column);
+    }
+    return table.columns.empty() ? std::nullopt : std::optional<SalvageTableText>(table);
+}
+
+namespace {
+
+bool sameName(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+bool isInternalName(const QString &name) { return name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive); }
+
+// Where the program's table has the column of that name; -1: none.
+int columnNamed(const SalvageTableText &table, const QString &name)
+{
+    for (size_t i = 0; i < table.columns.size(); ++i)
+        if (sameName(table.columns[i].name, name)) return int(i);
+    return -1;
+}
+
+// Where each column of `stored` lies in the program's table, where `stored`
+// is a form of it the program wrote: every column one of the program's by
+// its name, none twice, each with a type the program declares (a later
+// structure version may have changed it); in any order (an upgrade appends
+// the columns it adds) and some of the program's missing (an older
+// version's). Empty where it is not (a garbled name or type, or a garbled
+// comma that left a type swallowing the next column).
+std::vector<int> programsForm(const SalvageTableText &stored, const SalvageTableText &program)
+{
+    if (stored.columns.size() > program.columns.size()) return {};
+    std::vector<int> places;
+    for (const SalvageColumnText &c : stored.columns) {
+        const int at = columnNamed(program, c.name);
+        if (at < 0 || FieldTypeOfDeclaredType(c.type) == ftUnknown ||
+            std::find(places.begin(), places.end(), at) != places.end())
+            return {};
+        places.push_back(at);
+    }
+    return places;
+}
+
+// For each value of a record stored under `stored`, the program's column it
+// belongs to: by name, else (a damaged name) the one left between the
+// columns named on either side.
+std::vector<int> valuesByName(const SalvageTableText &stored, const SalvageTableText &program)
+{
+    std::vector<int> column(stored.columns.size(), -1);
+    std::vector<bool> used(program.columns.size(), false);
+    for (size_t i = 0; i < stored.columns.size(); ++i) {
+        const int at = columnNamed(program, stored.columns[i].name);
+        if (at >= 0 && !used[size_t(at)]) column[i] = at, used[size_t(at)] = true;
+    }
+    for (size_t i = 0; i < stored.columns.size(); ++i) {
+        if (column[i] >= 0) continue;
+        int before = -1, after = int(program.columns.size());
+        for (size_t j = i; j-- > 0;)
+            if (column[j] >= 0) {
+                before = column[j];
+                break;
+            }
+        for (size_t j = i + 1; j < stored.columns.size(); ++j)
+            if (column[j] >= 0) {
+                after = column[j];
+                break;
+            }
+        for (int k = before + 1; k < after; ++k)
+            if (!used[size_t(k)]) {
+                column[i] = k;
+                used[size_t(k)] = true;
+                break;
+            }
+    }
+    return column;
+}
+
+bool isIdentity(const std::vector<int> &columns)
+{
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i] != int(i)) return false;
+    return true;
+}
+
+// The definition the copy gets and where each stored value goes.
+void defineSalvageTable(SalvageTablePlan &plan, const SalvageSchemaItem *entry, const SalvageSchemaItem &program,
+                        const std::function<bool(const QString &)> &engineParses)
+{
+    plan.sql = program.sql;
+    const auto ours = ParseSalvageCreateTable(program.sql);
+    const auto theirs = entry && engineParses(entry->sql) ? ParseSalvageCreateTable(entry->sql) : std::nullopt;
+    // An entry that does not parse was written by the program's definition.
+    if (!ours || !theirs) return;
+    const std::vector<int> places = programsForm(*theirs, *ours);
+    if (!places.empty() && places.size() < ours->columns.size()) {
+        // An older structure version's: its columns, in its order, as the program defines them.
+        QStringList definitions;
+        for (const int at : places) definitions << ours->columns[size_t(at)].definition;
+        definitions += ours->constraints;
+        plan.sql = ours->head + QStringLiteral("(\n  ") + definitions.join(QStringLiteral(",\n  ")) + QStringLiteral("\n)") +
+                   ours->tail;
+        return;
+    }
+    // The program's columns in another order (appended by upgrades), or a
+    // garbled name or type: the values by their columns' names where the
+    // entry has the program's number of columns; else (a garbled comma or
+    // parenthesis) each in the column of its place.
+    if (theirs->columns.size() != ours->columns.size()) return;
+    const std::vector<int> columns = places.empty() ? valuesByName(*theirs, *ours) : places;
+    if (!isIdentity(columns)) plan.columnOfValue = columns;
+}
+
+} // namespace
+
+bool SalvageSchemaAgrees(const QList<SalvageSchemaItem> &stored, const QList<SalvageSchemaItem> &program)
+{
+    bool foreign = false;
+    QStringList named;
+    for (const SalvageSchemaItem &s : stored) {
+        if (s.type != u"table" || isInternalName(s.name)) continue;
+        const SalvageSchemaItem *ours = nullptr;
+        for (const SalvageSchemaItem &p : program)
+            if (p.type == u"table" && sameName(p.name, s.name)) ours = &p;
+        if (!ours) {
+            foreign = true;
+            continue;
+        }
+        named << ours->name;
+        const auto theirs = ParseSalvageCreateTable(s.sql), definition = ParseSalvageCreateTable(ours->sql);
+        if (!theirs || !definition || !sameName(theirs->name, ours->name)) return false;
+        // A newer structure version's (every column of the program's and
+        // more) is no damage either: a later program wrote it.
+        const bool newer = theirs->columns.size() > definition->columns.size() &&
+                           !programsForm(*definition, *theirs).empty() &&
+                           std::all_of(theirs->columns.begin(), theirs->columns.end(), [](const SalvageColumnText &c) {
+                               return FieldTypeOfDeclaredType(c.type) != ftUnknown;
+                           });
+        if (programsForm(*theirs, *definition).empty() && !newer) return false;
+    }
+    if (!foreign) return true;
+    for (const SalvageSchemaItem &p : program)
+        if (p.type == u"table" && !isInternalName(p.name) && !named.contains(p.name)) return false;
+    return true;
+}
+
+SalvagePlan PlanSalvageSchema(const QList<SalvageSchemaItem> &stored, const QList<SalvageSchemaItem> &program,
+                              const std::function<bool(const QString &sql)> &engineParses)
+{
+    SalvagePlan plan;
+    const bool own = program.isEmpty();
+    const QList<SalvageSchemaItem> &defined = own ? stored : program;
+    for (const SalvageSchemaItem &s : stored)
+        if (s.type == u"table" && (sameName(s.name, QStringLiteral("sqlite_sequence")) ||
+                                   sameName(s.table, QStringLiteral("sqlite_sequence"))))
+            plan.countersRoot = s.root;
+    for (const SalvageSchemaItem &s : defined) {
+        if (s.type != u"table" || isInternalName(s.name) || s.sql.isEmpty()) continue;
+        SalvageTablePlan table;
+        table.name = s.name;
+        table.sql = s.sql;
+        if (own) {
+            table.root = s.root;
+            table.entryInFile = true;
+            table.fromFile = true;
+        }
+        plan.tables.push_back(table);
+    }
+    const auto copyItems = [&](const char *type, QList<SalvageSchemaItem> &into) {
+        for (const SalvageSchemaItem &s : defined)
+            if (s.type == QLatin1String(type) && !s.sql.isEmpty()) into.append(s);
+    };
+    copyItems("index", plan.indexes);
+    copyItems("view", plan.views);
+    copyItems("trigger", plan.triggers);
+    if (own) return plan;
+
+    // Each of the file's table entries to the program's table it names, by
+    // its name, its table name, the name in its text, else its columns.
+    QList<const SalvageSchemaItem *> entries;
+    for (const SalvageSchemaItem &s : stored)
+        if (s.type == u"table" && !isInternalName(s.name) && !isInternalName(s.table)) entries << &s;
+    std::vector<std::optional<SalvageTableText>> parsed;
+    for (const SalvageSchemaItem *s : entries) parsed.push_back(ParseSalvageCreateTable(s->sql));
+    std::vector<std::optional<SalvageTableText>> ours;
+    for (const SalvageTablePlan &t : plan.tables) {
+        const SalvageSchemaItem *item = nullptr;
+        for (const SalvageSchemaItem &s : program)
+            if (s.type == u"table" && sameName(s.name, t.name)) item = &s;
+        ours.push_back(item ? ParseSalvageCreateTable(item->sql) : std::nullopt);
+    }
+    std::vector<int> entryOf(plan.tables.size(), -1);
+    std::vector<bool> taken(size_t(entries.size()), false);
+    const std::function<bool(qsizetype entry, size_t table)> byLevel[] = {
+        [&](qsizetype e, size_t t) { return sameName(entries[e]->name, plan.tables[t].name); },
+        [&](qsizetype e, size_t t) { return sameName(entries[e]->table, plan.tables[t].name); },
+        [&](qsizetype e, size_t t) { return parsed[size_t(e)] && sameName(parsed[size_t(e)]->name, plan.tables[t].name); },
+        [&](qsizetype e, size_t t) {
+            return parsed[size_t(e)] && ours[t] && parsed[size_t(e)]->columns.size() == ours[t]->columns.size() &&
+                   !programsForm(*parsed[size_t(e)], *ours[t]).empty();
+        },
+    };
+    for (const auto &matches : byLevel)
+        for (size_t t = 0; t < plan.tables.size(); ++t) {
+            if (entryOf[t] >= 0) continue;
+            qsizetype found = -1, count = 0;
+            for (qsizetype e = 0; e < entries.size(); ++e)
+                if (!taken[size_t(e)] && matches(e, t)) found = e, ++count;
+            if (count != 1) continue;
+            entryOf[t] = int(found);
+            taken[size_t(found)] = true;
+        }
+    plan.entriesUnmatched = std::find(taken.begin(), taken.end(), false) != taken.end();
+    for (size_t t = 0; t < plan.tables.size(); ++t) {
+        SalvageTablePlan &table = plan.tables[t];
+        const SalvageSchemaItem *entry = entryOf[t] >= 0 ? entries[entryOf[t]] : nullptr;
+        table.entryInFile = entry != nullptr;
+        table.root = entry ? entry->root : 0;
+        for (const SalvageSchemaItem &s : program)
+            if (s.type == u"table" && sameName(s.name, table.name)) defineSalvageTable(table, entry, s, engineParses);
+    }
+    // The file's roots of the program's indexes, by their names.
+    for (SalvageSchemaItem &index : plan.indexes)
+        for (const SalvageSchemaItem &s : stored)
+            if (s.type == u"index" && sameName(s.name, index.name)) index.root = s.root;
+    return plan;
+}

@@ -1,0 +1,425 @@
+#include "LocalSalvageTrees.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <limits>
+#include <tuple>
+#include <unordered_map>
+
+namespace {
+
+// How often the trees are walked again after pointers were found damaged:
+// each round settles the topmost disputes; a file of many more is read as
+// the last round leaves it.
+constexpr int kSettleRounds = 24;
+constexpr int kMaxSalvageDepth = 40;
+
+// What a page holds: a leaf, an interior page, or either (where a tree's
+// depth does not tell).
+enum class SalvagePageWant { Any, Leaf, Interior };
+
+// The ids a table page shows: a leaf's rowids, an interior page's keys.
+std::vector<qint64> salvagePageIds(const SqlitePageReader &file, quint32 page)
+{
+    if (file.kind(page) == SqlitePageKind::TableLeaf) return file.leafRowids(page);
+    std::vector<qint64> keys;
+    const auto children = file.interiorChildren(page);
+    for (size_t i = 0; i + 1 < children.size(); ++i) keys.push_back(children[i].second);
+    return keys;
+}
+
+// Where each page is named as a child by a table interior page, with the
+// keys on either side of the pointer.
+class SalvageParents {
+public:
+    explicit SalvageParents(const SqlitePageReader &file)
+    {
+        for (quint32 page = 1; page <= file.pageCount(); ++page) {
+            if (file.kind(page) != SqlitePageKind::TableInterior || file.isFree(page)) continue;
+            const auto children = file.interiorChildren(page);
+            for (size_t i = 0; i < children.size(); ++i) {
+                SqliteKeySpan span;
+                if (i > 0) span.after = children[i - 1].second;
+                if (i + 1 < children.size()) span.upTo = children[i].second;
+                m_entries.push_back({children[i].first, page, span});
+            }
+        }
+        std::sort(m_entries.begin(), m_entries.end(), [](const Entry &a, const Entry &b) { return a.child < b.child; });
+    }
+    // Whether an interior page names `page` as a child with keys either side that hold `ids`.
+    bool names(quint32 page, const std::vector<qint64> &ids) const
+    {
+        const auto [from, to] = std::equal_range(m_entries.begin(), m_entries.end(), Entry{page, 0, {}},
+                                                 [](const Entry &a, const Entry &b) { return a.child < b.child; });
+        for (auto it = from; it != to; ++it)
+            if (it->parent != page && std::all_of(ids.begin(), ids.end(), [&](qint64 id) { return it->span.holds(id); }))
+                return true;
+        return false;
+    }
+
+private:
+    struct Entry {
+        quint32 child, parent;
+        SqliteKeySpan span;
+    };
+    std::vector<Entry> m_entries;
+};
+
+class SalvageTreeReader {
+public:
+    SalvageTreeReader(const SqlitePageReader &file, const std::vector<SalvageTreeSpec> &specs, std::vector<bool> &reached)
+        : m_file(file), m_specs(specs), m_reached(reached), m_parents(file), m_leafDepth(specs.size(), -1),
+          m_walks(specs.size()), m_ambiguous(specs.size(), false)
+    {
+    }
+
+    std::vector<SalvageTree> read()
+    {
+        // A root number that names a page some interior page names as its
+        // child names no root: its table's tree is found among the pages.
+        for (size_t t = 0; t < m_specs.size(); ++t) {
+            const quint32 root = m_specs[t].root;
+            if (root && m_file.kind(root) != SqlitePageKind::Other && m_parents.names(root, salvagePageIds(m_file, root)))
+                m_denied.insert(rootPointer(t));
+        }
+        for (int round = 0; round < kSettleRounds; ++round) {
+            walkEachAlone();
+            std::set<SqlitePointer> found = pointersAtWrongDepths();
+            if (found.empty()) found = pointersThatLoseTheirPage();
+            if (found.empty()) break;
+            m_denied.insert(found.begin(), found.end());
+        }
+        const std::map<SqlitePointer, quint32> replaced = pagesInPlaceOfDeniedPointers();
+        // A pointer replaced leads to its stand-in.
+        for (const auto &entry : replaced) m_denied.erase(entry.first);
+        std::vector<SalvageTree> trees(m_specs.size());
+        for (size_t t = 0; t < m_specs.size(); ++t) {
+            trees[t].ambiguous = m_ambiguous[t];
+            const quint32 root = m_specs[t].root;
+            if (!root || m_denied.count(rootPointer(t))) continue;
+            trees[t].tree = m_file.tableTree(root, m_reached, rules(t, &replaced, false), rootPointer(t));
+            trees[t].root = root;
+        }
+        findLostRoots(trees);
+        return trees;
+    }
+
+private:
+    static SqlitePointer rootPointer(size_t tree) { return {0, int(tree)}; }
+
+    SqliteWalkRules rules(size_t t, const std::map<SqlitePointer, quint32> *replaced, bool alone) const
+    {
+        SqliteWalkRules r;
+        r.fits = [this, t](quint32 leaf) { return fitOf(t, leaf); };
+        r.denied = &m_denied;
+        r.replaced = replaced;
+        r.recordVisits = alone;
+        if (alone) r.taken = &m_reached;
+        return r;
+    }
+
+    int fitOf(size_t t, quint32 leaf) const
+    {
+        if (!m_specs[t].fits) return 2;
+        const quint64 key = quint64(t) << 32 | leaf;
+        const auto it = m_fits.find(key);
+        if (it != m_fits.end()) return it->second;
+        return m_fits[key] = m_specs[t].fits(leaf);
+    }
+
+    // How a page fits a tree: a leaf by its rows, an interior page by its left-most leaf.
+    int pageFit(size_t t, quint32 page) const
+    {
+        for (int depth = 0; depth < kMaxSalvageDepth; ++depth) {
+            if (m_file.kind(page) == SqlitePageKind::TableLeaf) return fitOf(t, page);
+            const auto children = m_file.interiorChildren(page);
+            if (children.empty()) break;
+            page = children.front().first;
+        }
+        return 1;
+    }
+
+    SalvagePageWant wantAt(size_t t, int depth) const
+    {
+        if (m_leafDepth[t] < 0) return SalvagePageWant::Any;
+        return depth == m_leafDepth[t] ? SalvagePageWant::Leaf : SalvagePageWant::Interior;
+    }
+
+    // Each tree walked as if it were the only one: the pages it would take.
+    void walkEachAlone()
+    {
+        std::vector<bool> mine(m_reached.size(), false);
+        m_entered.assign(m_reached.size(), 0);
+        for (size_t t = 0; t < m_specs.size(); ++t) {
+            m_walks[t] = {};
+            if (!m_specs[t].root) continue;
+            m_walks[t] = m_file.tableTree(m_specs[t].root, mine, rules(t, nullptr, true), rootPointer(t));
+            for (const SqliteTreeVisit &v : m_walks[t].visits)
+                if (!v.again) {
+                    mine[v.page] = false;
+                    m_entered[v.page] = quint8(std::min(255, m_entered[v.page] + 1));
+                }
+        }
+        m_unwalked.clear();
+        m_unwalkedKnown = false;
+    }
+
+    // The leaves of a b-tree all lie at one depth: where most of a tree's
+    // leaves lie. A pointer leading to a leaf elsewhere, or to an interior
+    // page there or below, names a page of another level.
+    std::set<SqlitePointer> pointersAtWrongDepths()
+    {
+        std::set<SqlitePointer> wrong;
+        for (size_t t = 0; t < m_specs.size(); ++t) {
+            std::map<int, int> leavesAt;
+            for (const SqliteTreeVisit &v : m_walks[t].visits)
+                if (v.leaf && !v.again) ++leavesAt[v.depth];
+            int depth = -1, most = 0;
+            bool tie = false;
+            for (const auto &[d, count] : leavesAt) {
+                if (count > most) depth = d, most = count, tie = false;
+                else if (count == most) tie = true;
+            }
+            m_leafDepth[t] = tie ? -1 : depth;
+            if (m_leafDepth[t] < 0) continue;
+            for (const SqliteTreeVisit &v : m_walks[t].visits)
+                if (v.leaf ? v.depth != m_leafDepth[t] : v.depth >= m_leafDepth[t]) wrong.insert(v.pointer);
+        }
+        return wrong;
+    }
+
+    // The table pages no tree took in the last round, nor the schema.
+    const std::vector<quint32> &unwalked()
+    {
+        if (m_unwalkedKnown) return m_unwalked;
+        m_unwalkedKnown = true;
+        for (quint32 page = 2; page <= m_file.pageCount(); ++page) {
+            const SqlitePageKind k = m_file.kind(page);
+            if ((k == SqlitePageKind::TableLeaf || k == SqlitePageKind::TableInterior) && !m_entered[page] &&
+                !m_reached[page] && !m_file.isFree(page))
+                m_unwalked.push_back(page);
+        }
+        return m_unwalked;
+    }
+
+    // Whether a page no tree took could stand where a pointer of tree `t`
+    // with that span leads: of the kind wanted, its ids within the span,
+    // its rows the tree's.
+    bool couldStand(size_t t, quint32 page, const SqliteKeySpan &span, SalvagePageWant want) const
+    {
+        const bool leaf = m_file.kind(page) == SqlitePageKind::TableLeaf;
+        if ((want == SalvagePageWant::Leaf && !leaf) || (want == SalvagePageWant::Interior && leaf)) return false;
+        const std::vector<qint64> ids = salvagePageIds(m_file, page);
+        if (ids.empty() || !std::all_of(ids.begin(), ids.end(), [&span](qint64 id) { return span.holds(id); }))
+            return false;
+        return pageFit(t, page) > 0;
+    }
+
+    // The pages no tree took that could stand where a pointer leads; for a
+    // root, only pages no interior page names.
+    std::vector<quint32> standIns(size_t t, const SqliteKeySpan &span, SalvagePageWant want, bool root)
+    {
+        std::vector<quint32> pages;
+        for (const quint32 page : unwalked())
+            if (couldStand(t, page, span, want) && (!root || !m_parents.names(page, {})))
+                pages.push_back(page);
+        return pages;
+    }
+
+    // Pages two pointers lead to: the one that fits the page best keeps it
+    // (rows of the tree's shape, ids within the span its parent gives, no
+    // other page that could stand in its place); the others are damaged.
+    // Only the topmost disputes: below a page in dispute, both trees walk
+    // the same pointers.
+    std::set<SqlitePointer> pointersThatLoseTheirPage()
+    {
+        std::set<SqlitePointer> losing;
+        std::unordered_map<quint32, std::vector<std::pair<size_t, const SqliteTreeVisit *>>> claims;
+        std::vector<quint8> led(m_reached.size(), 0);
+        for (size_t t = 0; t < m_specs.size(); ++t)
+            for (const SqliteTreeVisit &v : m_walks[t].visits) led[v.page] = quint8(std::min(255, led[v.page] + 1));
+        for (size_t t = 0; t < m_specs.size(); ++t)
+            for (const SqliteTreeVisit &v : m_walks[t].visits)
+                if (led[v.page] > 1) claims[v.page].emplace_back(t, &v);
+        for (auto &[page, all] : claims) {
+            // One claim a pointer, whichever trees walked it.
+            std::vector<std::pair<size_t, const SqliteTreeVisit *>> distinct;
+            for (const auto &claim : all)
+                if (std::none_of(distinct.begin(), distinct.end(),
+                                 [&](const auto &d) { return d.second->pointer == claim.second->pointer; }))
+                    distinct.push_back(claim);
+            if (distinct.size() < 2) continue;
+            if (std::any_of(distinct.begin(), distinct.end(),
+                            [&](const auto &d) { return d.second->pointer.parent != 0 && m_entered[d.second->pointer.parent] != 1; }))
+                continue;
+            std::vector<std::tuple<int, int, int, int, qint64>> ranks;
+            for (const auto &[t, v] : distinct) {
+                const bool root = v->pointer.parent == 0;
+                const std::vector<quint32> others = standIns(t, v->span, root ? SalvagePageWant::Any : wantAt(t, v->depth), root);
+                // How much farther from where its siblings put it the best
+                // page in its place would lie than the page it names.
+                qint64 order = 0;
+                if (!others.empty()) {
+                    qint64 nearest = std::numeric_limits<qint64>::max();
+                    for (const quint32 other : others) nearest = std::min(nearest, distanceFromSiblings(v->pointer, other));
+                    order = nearest - distanceFromSiblings(v->pointer, page);
+                }
+                ranks.emplace_back(pageFit(t, page), v->strict ? 1 : 0, indexedRows(t, page), others.empty() ? 1 : 0, order);
+            }
+            const auto best = *std::max_element(ranks.begin(), ranks.end());
+            const bool tie = std::count(ranks.begin(), ranks.end(), best) > 1;
+            for (size_t i = 0; i < distinct.size(); ++i) {
+                if (ranks[i] == best && !tie) continue;
+                losing.insert(distinct[i].second->pointer);
+                if (tie) m_ambiguous[distinct[i].first] = true;
+            }
+        }
+        return losing;
+    }
+
+    // The rows of a page (an interior page's left-most leaf) the tree's indexes name.
+    int indexedRows(size_t t, quint32 page) const
+    {
+        if (!m_specs[t].indexed) return 0;
+        for (int depth = 0; depth < kMaxSalvageDepth; ++depth) {
+            if (m_file.kind(page) == SqlitePageKind::TableLeaf) return m_specs[t].indexed(page);
+            const auto children = m_file.interiorChildren(page);
+            if (children.empty()) break;
+            page = children.front().first;
+        }
+        return 0;
+    }
+
+    // How far a page lies from where its siblings put it: the engine writes
+    // the children of an interior page at rising page numbers, as a table
+    // grows at steps of about the same size (the median of the others'),
+    // next to the child before it or the one after.
+    qint64 distanceFromSiblings(SqlitePointer pointer, quint32 page) const
+    {
+        if (pointer.parent == 0) return 0;
+        const auto children = m_file.interiorChildren(pointer.parent);
+        const size_t slot = size_t(pointer.slot);
+        if (children.size() < 3 || slot >= children.size()) return 0;
+        std::vector<qint64> steps;
+        for (size_t i = 0; i + 1 < children.size(); ++i)
+            if (i != slot && i + 1 != slot) steps.push_back(qint64(children[i + 1].first) - qint64(children[i].first));
+        if (steps.empty()) return 0;
+        std::nth_element(steps.begin(), steps.begin() + qsizetype(steps.size() / 2), steps.end());
+        const qint64 step = steps[steps.size() / 2];
+        qint64 distance = std::numeric_limits<qint64>::max();
+        if (slot > 0) distance = std::abs(qint64(page) - (qint64(children[slot - 1].first) + step));
+        if (slot + 1 < children.size())
+            distance = std::min(distance, std::abs(qint64(page) - (qint64(children[slot + 1].first) - step)));
+        return distance;
+    }
+
+    // For each gap the last round left below a root, the one page no tree
+    // took that could stand there, where there is one.
+    std::map<SqlitePointer, quint32> pagesInPlaceOfDeniedPointers()
+    {
+        std::map<SqlitePointer, quint32> replaced;
+        std::map<quint32, int> chosen;
+        for (size_t t = 0; t < m_specs.size(); ++t)
+            for (const SqliteTableTree::Gap &gap : m_walks[t].gaps) {
+                if (gap.pointer.parent == 0) continue;
+                std::vector<quint32> pages = standIns(t, {gap.after, gap.upTo}, wantAt(t, gap.depth), false);
+                if (m_specs[t].admits)
+                    pages.erase(std::remove_if(pages.begin(), pages.end(),
+                                               [&](quint32 p) {
+                                                   return m_file.kind(p) == SqlitePageKind::TableLeaf && !m_specs[t].admits(p);
+                                               }),
+                                pages.end());
+                if (pages.size() != 1) continue;
+                replaced[gap.pointer] = pages.front();
+                ++chosen[pages.front()];
+            }
+        for (auto it = replaced.begin(); it != replaced.end();)
+            it = chosen[it->second] > 1 ? replaced.erase(it) : std::next(it);
+        return replaced;
+    }
+
+    // A tree whose root number names no root of its: the one page no tree
+    // reaches and no interior page names whose walk gives leaves of its
+    // rows (an interior page before a lone leaf), where only it fits and it
+    // fits no other such tree. Several such pages (the children of a
+    // damaged root) name none.
+    void findLostRoots(std::vector<SalvageTree> &trees)
+    {
+        std::vector<size_t> rootless;
+        for (size_t t = 0; t < trees.size(); ++t) {
+            const SqliteTableTree &tree = trees[t].tree;
+            const bool rootGap = tree.leaves.empty() && tree.gaps.size() == 1 && tree.gaps.front().pointer.parent == 0;
+            if (trees[t].root == 0 || rootGap) rootless.push_back(t);
+        }
+        if (rootless.empty()) return;
+        std::vector<quint32> tops;
+        for (quint32 page = 2; page <= m_file.pageCount(); ++page) {
+            const SqlitePageKind k = m_file.kind(page);
+            if ((k == SqlitePageKind::TableLeaf || k == SqlitePageKind::TableInterior) && !m_reached[page] &&
+                !m_file.isFree(page) && !m_parents.names(page, {}))
+                tops.push_back(page);
+        }
+        std::map<quint32, std::vector<size_t>> takers;
+        std::vector<quint32> chosen(trees.size(), 0);
+        for (const size_t t : rootless) {
+            std::vector<quint32> interior, leaves;
+            for (const quint32 page : tops) {
+                if (pageFit(t, page) == 0) continue;
+                std::vector<bool> scratch(m_reached.size(), false);
+                SqliteWalkRules r = rules(t, nullptr, false);
+                r.taken = &m_reached;
+                if (m_file.tableTree(page, scratch, r).leaves.empty() || leafInAGap(trees, page)) continue;
+                (m_file.kind(page) == SqlitePageKind::TableLeaf ? leaves : interior).push_back(page);
+            }
+            if (interior.size() == 1) chosen[t] = interior.front();
+            else if (interior.empty() && leaves.size() == 1) chosen[t] = leaves.front();
+            if (chosen[t]) takers[chosen[t]].push_back(t);
+        }
+        for (const auto &[page, ts] : takers) {
+            if (ts.size() != 1) continue;
+            const size_t t = ts.front();
+            trees[t].tree = m_file.tableTree(page, m_reached, rules(t, nullptr, false));
+            trees[t].root = page;
+            trees[t].rootFound = true;
+        }
+    }
+
+    // Whether a leaf's ids fall into a gap of a tree whose root is known and whose rows it fits: that tree's.
+    bool leafInAGap(const std::vector<SalvageTree> &trees, quint32 page) const
+    {
+        if (m_file.kind(page) != SqlitePageKind::TableLeaf) return false;
+        const std::vector<qint64> ids = m_file.leafRowids(page);
+        for (size_t t = 0; t < trees.size(); ++t) {
+            if (trees[t].root == 0 || fitOf(t, page) == 0) continue;
+            for (const SqliteTableTree::Gap &gap : trees[t].tree.gaps)
+                if (gap.pointer.parent != 0 && !ids.empty() &&
+                    std::all_of(ids.begin(), ids.end(), [&gap](qint64 id) { return id > gap.after && id <= gap.upTo; }))
+                    return true;
+        }
+        return false;
+    }
+
+    const SqlitePageReader &m_file;
+    const std::vector<SalvageTreeSpec> &m_specs;
+    std::vector<bool> &m_reached;
+    SalvageParents m_parents;
+    std::set<SqlitePointer> m_denied;
+    std::vector<int> m_leafDepth;
+    std::vector<SqliteTableTree> m_walks;
+    std::vector<bool> m_ambiguous;
+    // How many trees entered each page in the last round.
+    std::vector<quint8> m_entered;
+    std::vector<quint32> m_unwalked;
+    bool m_unwalkedKnown = false;
+    mutable std::unordered_map<quint64, int> m_fits;
+};
+
+} // namespace
+
+std::vector<SalvageTree> ReadSalvageTrees(const SqlitePageReader &file, const std::vector<SalvageTreeSpec> &specs,
+                                          std::vector<bool> &reached)
+{
+    return SalvageTreeReader(file, specs, reached).read();
+}

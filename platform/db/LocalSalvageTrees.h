@@ -1,0 +1,49 @@
+#pragma once
+// Which table b-tree each page of a damaged file belongs to. A pointer (a
+// root number of the schema or a child pointer of an interior page) is
+// believed only where the page it names agrees: its kind and its depth in
+// the tree, its ids within the range the parent gives, rows that fit the
+// table, and no other pointer naming the page with a range and rows it fits
+// better. A pointer not believed is the damaged byte: its tree has a gap
+// there, which the one page no tree reaches and that fits it fills. A root
+// number not believed leaves its table to find its root among the pages no
+// tree reaches. Where two pointers of trees of one shape name the same page
+// and nothing else tells them apart, the order in which the engine writes
+// a page's children (rising page numbers, at steps of their own) does.
+// Used by the salvage (LocalSalvage) only.
+
+#include "SqlitePageReader.h"
+
+#include <functional>
+#include <vector>
+
+// One table b-tree to read.
+struct SalvageTreeSpec {
+    // The root the file's schema names; 0: none.
+    quint32 root = 0;
+    // Whether a leaf's rows can be the tree's, as SqliteWalkRules::fits.
+    std::function<int(quint32 leaf)> fits;
+    // Whether a leaf found in the place of a damaged pointer may be the
+    // tree's beyond the shape of its rows (unset: it may).
+    std::function<bool(quint32 leaf)> admits;
+    // How many rows of a leaf the table's indexes name with their values
+    // (unset: none), where two pointers lead to one page.
+    std::function<int(quint32 leaf)> indexed;
+};
+
+struct SalvageTree {
+    SqliteTableTree tree;
+    // The page the tree was read from; 0: no root known.
+    quint32 root = 0;
+    // The root number the file gives was not the tree's: the root was found among the pages.
+    bool rootFound = false;
+    // A page another tree's pointer named as well as this one's, with no
+    // evidence for either: given to neither.
+    bool ambiguous = false;
+};
+
+// Reads the trees, each page for one of them at most. Pages marked in
+// `reached` are another's (the schema's) and are never taken; those the
+// trees take are marked.
+std::vector<SalvageTree> ReadSalvageTrees(const SqlitePageReader &file, const std::vector<SalvageTreeSpec> &specs,
+                                          std::vector<bool> &reached);
