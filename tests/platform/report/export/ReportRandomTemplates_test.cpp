@@ -26,6 +26,10 @@
 //   PELVAR_RANDOM_SHAPES=a,b  only the seeds whose templates have all these
 //                             shapes ("labels,picture autoSize"); the count
 //                             is of seeds tried
+// Titles of every length over page columns with growing footers, for
+// many seeds (ReportRandomTemplates.TitleLengthsDecideNoRefusal):
+//   PELVAR_RANDOM_TITLES=300 test_report_export --gtest_filter='ReportRandomTemplates.TitleLengths*'
+// from PELVAR_RANDOM_SEED, with PELVAR_RANDOM_DUMP and PELVAR_RANDOM_LIMIT.
 // A preparation that calls no hook for 10 s past the limit ends the run,
 // naming its seed and leaving seed_N.hang.xml; the sweep goes on from the
 // next seed when started again.
@@ -81,7 +85,7 @@ QString describeData(const RandomReport &r)
     QString head;
     for (int i = 0; i < r.master->RecordCount(); ++i) {
         QStringList fields;
-        for (const char *f : {"Id", "Grp", "Txt", "Adr", "Nb", "Stk", "Pata", "Rtf", "Obr"}) {
+        for (const char *f : {"Id", "Grp", "Txt", "Adr", "Nb", "Stk", "Pata", "Pata2", "Rtf", "Obr"}) {
             const Variant v = r.master->RowValue(i, r.master->FieldByName(QString::fromLatin1(f)));
             QString s = v.toString();
             if (QString::fromLatin1(f) == QLatin1StringView("Obr")) {
@@ -608,6 +612,98 @@ TEST(ReportRandomTemplates, Sweep)
         std::printf("  %5d  %s\n", n, qPrintable(message));
     std::printf("failing templates in %s\n", qPrintable(dump));
     EXPECT_EQ(failed, 0);
+}
+
+// The lines of the title the first page holds when it runs over the page
+// (0 when that print is refused).
+int titleLinesOnFirstPage(uint64_t seed)
+{
+    const RandomReport r = MakeTitleOverColumnsReport(seed, 400);
+    PreparedReport pages;
+    if (runRandomTemplate(r, false, &pages).kind != RandomOutcome::Printed || pages.pages.empty())
+        return 0;
+    int lines = 0;
+    for (const PreparedItem &item : pages.pages.front().items)
+        if (item.kind == PreparedItemKind::Text && item.text.contains(QLatin1StringView("t0y")))
+            lines += static_cast<int>(item.text.count(QLatin1Char('\n'))) + 1;
+    return lines;
+}
+
+// A seed's templates of page columns and footers that grow (the same
+// wherever a page ends, RandomReportMaker::titleOverColumns) with titles of
+// every length up to a little past the first page's end: each prints whole
+// or is refused, and where the footers leave no room is decided on the
+// page the rows stand on, never by where the title ends: every length
+// prints, or every length is refused for the same reason. Faults are
+// returned; `printed` and `refused` count the lengths.
+QStringList titleLengthFaults(uint64_t seed, int &printed, int &refused)
+{
+    QStringList faults;
+    // A title that runs over the page refused: the lengths of a short page.
+    const int onFirstPage = titleLinesOnFirstPage(seed);
+    const int last = onFirstPage > 0 ? onFirstPage + 3 : 24;
+    static const QRegularExpression numbers(QStringLiteral("[0-9][0-9 ,.]*"));
+    std::map<QString, std::vector<int>> refusals; // by reason, numbers left out
+    std::vector<int> printedLengths;
+    for (int lines = 1; lines <= last; ++lines) {
+        const RandomReport r = MakeTitleOverColumnsReport(seed, lines);
+        const RandomOutcome o = runRandomTemplate(r, false);
+        if (!o.faults.empty()) {
+            faults << QStringLiteral("title of %1 lines, %2").arg(lines).arg(describeFaults(seed, o));
+            if (qEnvironmentVariableIsSet("PELVAR_RANDOM_DUMP"))
+                dumpRandomTemplate(r, o, qEnvironmentVariable("PELVAR_RANDOM_DUMP"));
+        } else if (o.kind == RandomOutcome::Refused) {
+            refusals[QString(o.message).replace(numbers, QStringLiteral("…"))].push_back(lines);
+        } else {
+            printedLengths.push_back(lines);
+        }
+    }
+    printed += static_cast<int>(printedLengths.size());
+    for (const auto &[reason, lengths] : refusals) {
+        refused += static_cast<int>(lengths.size());
+        if (printedLengths.empty() && refusals.size() == 1)
+            continue;
+        QStringList at;
+        for (const int lines : lengths)
+            at << QString::number(lines);
+        faults << QStringLiteral("seed %1: titles of %2 lines refused (%3) where %4")
+                      .arg(seed)
+                      .arg(at.join(QStringLiteral(", ")), reason,
+                           printedLengths.empty() ? QStringLiteral("others are refused for another reason")
+                                                  : QStringLiteral("%1 lengths print").arg(printedLengths.size()));
+        if (qEnvironmentVariableIsSet("PELVAR_RANDOM_DUMP")) {
+            RandomOutcome o;
+            o.faults.push_back({QStringLiteral("refused for a title's length"), reason});
+            dumpRandomTemplate(MakeTitleOverColumnsReport(seed, lengths.front()), o, qEnvironmentVariable("PELVAR_RANDOM_DUMP"));
+        }
+    }
+    return faults;
+}
+
+// Seeds whose footers once left no room on the page a title ended on,
+// only for some lengths of the title.
+const uint64_t kTitleLengthSeeds[] = {100068, 100079, 100095};
+
+// Title lengths over page columns with growing footers (titleLengthFaults)
+// for a few seeds; many with PELVAR_RANDOM_TITLES (see the top).
+TEST(ReportRandomTemplates, TitleLengthsDecideNoRefusal)
+{
+    const int count = qEnvironmentVariableIntValue("PELVAR_RANDOM_TITLES");
+    const uint64_t from = qEnvironmentVariableIsSet("PELVAR_RANDOM_SEED") ? qgetenv("PELVAR_RANDOM_SEED").toULongLong() : 100000;
+    std::vector<uint64_t> seeds(std::begin(kTitleLengthSeeds), std::end(kTitleLengthSeeds));
+    if (count > 0) {
+        seeds.clear();
+        for (uint64_t seed = from; seed < from + static_cast<uint64_t>(count); ++seed)
+            seeds.push_back(seed);
+    }
+    int printed = 0, refused = 0;
+    QStringList faults;
+    for (const uint64_t seed : seeds)
+        faults += titleLengthFaults(seed, printed, refused);
+    if (count > 0)
+        std::printf("%d seeds from %llu: %d titles printed whole, %d refused, %d faults\n", count,
+                    static_cast<unsigned long long>(from), printed, refused, static_cast<int>(faults.size()));
+    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace
