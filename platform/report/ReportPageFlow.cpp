@@ -901,7 +901,7 @@ QString ReportPageFlow::footersLeaveNoRoom() const
     if (cf && m_columnFooterRoom > cf->height + kEps)
         return QStringLiteral("Zápatí sloupce \"%1\" by bylo vysoké %2 a nenechalo ve sloupci místo pro řádek dat")
             .arg(cf->name, ReportLimitText(m_columnFooterRoom));
-    return pageBandsLeaveNoRoom();
+    return ReportPageBandsLeaveNoRoom(*m_page);
 }
 
 // Page and column footers, as tall as they print now, that do not fit an
@@ -1713,16 +1713,6 @@ QString ReportPageFlow::noRoomError(const ReportSlice &s, double room, const Rep
     return footersLeaveNoRoom();
 }
 
-QString ReportPageFlow::pageBandsLeaveNoRoom() const
-{
-    QStringList names;
-    for (const ReportBand *b : {m_page->pageHeader.get(), m_page->columnHeader.get(), m_page->columnFooter.get(),
-                                m_page->pageFooter.get()})
-        if (b)
-            names << b->name;
-    return QStringLiteral("Záhlaví a zápatí stránky \"%1\" (%2) nenechávají místo pro řádek dat")
-        .arg(m_page->name, names.join(QStringLiteral(", ")));
-}
 
 // The height the flow has on the next column or page below its headers.
 double ReportPageFlow::nextPageRoom() const

@@ -385,7 +385,6 @@ private:
     std::optional<ReportSlice> cutBelowKeptHead(ReportSlice &band, double room);
     static void dropLeadingBlank(ReportSlice &rest);
     QString footersLeaveNoRoom() const;
-    QString pageBandsLeaveNoRoom() const;
     void refuseCutByThePaper(ReportSlice &part, double room);
     const PreparedItem *squeezedText(const ReportSlice &part);
     double grownFooters() const;
