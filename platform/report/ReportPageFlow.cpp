@@ -945,14 +945,18 @@ std::optional<ReportPageFlow::Crowding> ReportPageFlow::footerCrowding(bool last
     // columns (the title) end the page there, as in the first column; so
     // does a page footer grown over the headers below the title.
     if (m_column > 0) {
+        const FlowStart *title = nullptr; // its last part
+        for (const FlowStart &start : m_starts)
+            if (start.at.page == pageIndex() && start.fullWidth) {
+                if (start.at.y + start.height > m_bottom + kEps)
+                    return Crowding{start, true};
+                title = &start;
+            }
         double headersEnd = m_freeTop;
         for (const PageColumn &c : m_columns)
             headersEnd = std::max(headersEnd, c.freeTop);
-        const bool overHeaders = m_belowTitle && m_area.bottom() - m_pageFooterRoom < headersEnd - kEps;
-        for (const FlowStart &start : m_starts)
-            if (start.at.page == pageIndex() && start.fullWidth
-                && (overHeaders || start.at.y + start.height > m_bottom + kEps))
-                return Crowding{start, true};
+        if (title && m_belowTitle && m_area.bottom() - m_pageFooterRoom < headersEnd - kEps)
+            return Crowding{*title, true};
     }
     if (m_column > 0 && !m_columns.empty())
         layOutColumnsAgain();
