@@ -1315,11 +1315,12 @@ void ReportPageFlow::layOutColumnsAgain()
             }
             const Mark here{pageIndex(), items.size(), y, column, unit.context, unit.band};
             const double room = bottom - y - (atTop ? header : 0);
-            // A column below the title with less room than the next page
-            // gives is no column's top: what fits no line there goes on, in
-            // the end with the flow to the next page.
-            const bool shortBelowTitle = m_belowTitle && emptyPageRoom() > bottom - c.freeTop + kEps;
-            std::optional<ReportSlice> upper = cutToFit(unit.slice, room, atTop && !shortBelowTitle);
+            // A column with less room than the next page gives (below the
+            // title, or above a footer grown with the rows it ended on) is
+            // no column's top: what fits no line there goes on, in the end
+            // with the flow to the next page.
+            const bool shortColumn = emptyPageRoom() > bottom - c.freeTop + kEps;
+            std::optional<ReportSlice> upper = cutToFit(unit.slice, room, atTop && !shortColumn);
             // The first of a kept group below its headers heading the column,
             // with no break there, is cut as at the column's top (pictures
             // scaled to the room) rather than leave them alone; footers grown

@@ -1261,41 +1261,48 @@ TEST_F(ReportFlowMovesOnTest, AHeaderRepeatedAboveNothingOfItsGroupIsDropped)
 // Titles of lengths around where a page ends above two page columns, the
 // column footer growing with each row's note, the page footer with the last
 // row's: where the page the title ends on leaves the rows no room once the
-// page footer grows, they go on to the next page, which holds them; no
-// length of the title is refused while the lengths beside it print. The
-// rows stand below the title, nothing over it.
+// page footer grows, they go on to the next page, which holds them; so do
+// rows of a column whose footer grew with the rows it ended on. No length of
+// the title is refused while the lengths beside it print. The rows stand
+// below the title, nothing over it.
 TEST_F(ReportFlowMovesOnTest, WhereTheTitleEndsDecidesNoRefusal)
 {
     const struct {
         const char *name;
         const char *paper;
-        int titleFont, columnFont;
+        bool pageHeader;
+        int titleFont, rowFont, columnFont, pageFont;
         std::vector<Row> rows;
         std::initializer_list<int> titleLines;
     } cases[] = {
-        {"A4, a title of 10 points", "A4", 10, 10,
+        {"A4, a title of 10 points", "A4", true, 10, 10, 10, 10,
          {{1, 1, 1, 30}, {1, 4, 1, 30}, {1, 2, 1, 30}, {1, 3, 1, 30}, {1, 1, 10, 30}}, {78, 79, 80}},
-        {"A5, a title of 8 points", "A5", 8, 8,
+        {"A5, a title of 8 points", "A5", true, 8, 10, 8, 10,
          {{1, 3, 1, 28}, {1, 1, 1, 28}, {1, 2, 1, 28}, {1, 4, 1, 28}, {1, 1, 10, 28}}, {110, 111, 112, 113}},
+        {"A5, each row's own column note", "A5", false, 8, 8, 12, 10,
+         {{1, 2, 1, 27}, {1, 2, 1, 29}, {1, 3, 1, 22}, {1, 2, 1, 23}, {1, 4, 1, 19}, {1, 4, 11, 8}}, {21, 22, 23}},
     };
     for (const auto &c : cases) {
         fillRows(c.rows);
         for (const int lines : c.titleLines) {
             SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(lines) + " lines");
-            ReportTemplate tpl = ReportTemplate::fromXml(QStringLiteral(R"(<report name="Titul">
-              <page name="Page1" paper="%1" columns="2" columnGap="10">
-              <pageHeader name="PH" height="20"><memo name="mPH" width="300" height="20">Hlavička</memo></pageHeader>
-              <reportTitle name="Titul" height="20"><memo name="mTitul" width="300" height="20" stretch="grow" fontSize="%2"/></reportTitle>
+            ReportTemplate tpl = ReportTemplate::fromXml(
+                QStringLiteral(R"(<report name="Titul"><page name="Page1" paper="%1" columns="2" columnGap="10">%2
+              <reportTitle name="Titul" height="20"><memo name="mTitul" width="300" height="20" stretch="grow" fontSize="%3"/></reportTitle>
               <masterData name="Data" dataSet="Radky" height="18">
-                <memo name="mRadek" width="150" height="18" stretch="grow" fontSize="10">[Radky."Text"]</memo>
+                <memo name="mRadek" width="150" height="18" stretch="grow" fontSize="%4">[Radky."Text"]</memo>
               </masterData>
-              <columnFooter name="CF" height="20"><memo name="mSPata" width="120" height="20" stretch="grow" fontSize="%3">[Radky."Pata2"]</memo></columnFooter>
-              <pageFooter name="PF" height="20"><memo name="mPata" width="400" height="20" stretch="grow" fontSize="10">[Radky."Pata"]</memo></pageFooter>
+              <columnFooter name="CF" height="20"><memo name="mSPata" width="120" height="20" stretch="grow" fontSize="%5">[Radky."Pata2"]</memo></columnFooter>
+              <pageFooter name="PF" height="20"><memo name="mPata" width="400" height="20" stretch="grow" fontSize="%6">[Radky."Pata"]</memo></pageFooter>
               </page></report>)")
-                                                             .arg(QString::fromLatin1(c.paper))
-                                                             .arg(c.titleFont)
-                                                             .arg(c.columnFont)
-                                                             .toUtf8());
+                    .arg(QString::fromLatin1(c.paper),
+                         c.pageHeader ? QStringLiteral(R"(<pageHeader name="PH" height="20"><memo name="mPH" width="300" height="20">Hlavička</memo></pageHeader>)")
+                                      : QString())
+                    .arg(c.titleFont)
+                    .arg(c.rowFont)
+                    .arg(c.columnFont)
+                    .arg(c.pageFont)
+                    .toUtf8());
             const QString title = numbered(lines, QStringLiteral("T"));
             tpl.findAs<ReportMemo>(QStringLiteral("mTitul"))->setPlainText(title);
             PreparedReport r;
