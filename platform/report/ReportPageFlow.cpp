@@ -1214,9 +1214,9 @@ void ReportPageFlow::layOutColumnsAgain()
         PageColumn &c = m_columns[static_cast<size_t>(column)];
         const double bottom = bottomOf(column);
         c.footerBegin = items.size();
-        // A column below the title that the footers leave no room below its
-        // headers holds nothing of the flow, and no footer: it would stand
-        // over what is above it.
+        // A column the footers leave no room below its headers holds nothing
+        // of the flow, and prints no footer: it would stand over its headers
+        // or the title above them.
         if (bottom >= c.freeTop - kEps)
             for (PreparedItem &item : footers[static_cast<size_t>(column - crowded)]) {
                 item.rect.translate(0, bottom - c.footerTop);
@@ -1717,7 +1717,6 @@ QString ReportPageFlow::noRoomError(const ReportSlice &s, double room, const Rep
     }
     return footersLeaveNoRoom();
 }
-
 
 // The height the flow has on the next column or page below its headers.
 double ReportPageFlow::nextPageRoom() const

@@ -10,8 +10,7 @@
 // picture in the title, lines and frames, and now and then an object of
 // near-zero width. The data are memory tables made with the template.
 // Made for a title of a given length (titleOverColumns), every template has
-// page columns, a column footer and a page footer that grow, and mostly few
-// rows of a text alone.
+// page columns and footers that grow.
 //
 // Every text of the data is made of tokens that appear nowhere else
 // ("r12y3": row 12, word 3), so a check can count each on the printed pages;
@@ -210,8 +209,9 @@ public:
     // are thrown as often as without, so a seed's other choices stay.
     void footerOverColumns() { m_footerOverColumns = true; }
     // Every template with page columns (two or three, where the paper is
-    // wide enough), a column footer and a page footer whose notes grow, and
-    // a report title of `lines` lines. The title's words come from dice of
+    // wide enough), a column footer and a page footer that grow with notes
+    // of the rows (see fillRows), mostly few rows of a text alone, and a
+    // report title of `lines` lines. The title's words come from dice of
     // their own: a seed's templates of any title length differ in nothing else.
     void titleOverColumns(int lines) { m_titleLines = lines; }
 
