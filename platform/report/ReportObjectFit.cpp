@@ -25,14 +25,21 @@ public:
     {
         const QRectF printable = page.printableRect();
         m_paperRight = page.pageWidth() - printable.left();
-        m_flowRoom = printable.height();
+        m_printable = m_flowRoom = printable.height();
         for (const ReportBand *b : pageBands())
-            if (b)
+            if (b) {
                 m_flowRoom -= b->height;
+                m_pageBands = true;
+            }
     }
 
     void check()
     {
+        // Bands of the flow taller than the room the headers and footers
+        // leave go over pages in parts, their pictures scaled to the room, as
+        // those taller than the page do: only no room at all is refused here.
+        if (m_pageBands && m_flowRoom <= 0)
+            throw EReportError(ReportPageBandsLeaveNoRoom(m_page));
         const double columnOffset = m_page.columns > 1 ? m_page.columnLeft(m_page.columns - 1) : 0;
         if (m_page.reportTitle)
             walk(*m_page.reportTitle, ReportFitPlace::Flow, m_flowRoom, 0, false);
@@ -117,14 +124,13 @@ private:
                      label ? "objekt musí ležet na papíře i na posledním štítku řady"
                            : "objekt musí ležet na papíře i v posledním sloupci stránky");
         }
-        if (room <= 0)
-            return; // the page's headers and footers leave no room: said where rows are checked
         if (place == ReportFitPlace::Page) {
             const double bottom = std::max(o.top, o.top + o.height);
             if (bottom > room + slack)
                 fail(o, band, "height", o.height, std::max(0.0, room - o.top),
                      "pás záhlaví nebo zápatí se mezi stránky nedělí a vyšší objekt by papír uřízl");
         } else if (!breaksOrShrinks(o, place) && o.height > room + slack) {
+            refusePageBands(band, o.height);
             fail(o, band, "height", o.height, room,
                  o.kind() == ReportComponentKind::Memo || o.kind() == ReportComponentKind::RichText
                      ? "text pevné výšky na štítku se mezi stránky nedělí, vyšší by papír uřízl"
@@ -132,11 +138,11 @@ private:
         }
         if (o.kind() == ReportComponentKind::Memo) {
             const auto &m = static_cast<const ReportMemo &>(o);
-            checkLine(o, band, "fontSize", m.font, m.paddingY, room);
+            checkLine(o, band, place, "fontSize", m.font, m.paddingY, room);
         } else if (o.kind() == ReportComponentKind::Table) {
             const auto &t = static_cast<const ReportTable &>(o);
-            checkLine(o, band, "fontSize", t.cellStyle.font, t.paddingY, room);
-            checkLine(o, band, "headerFontSize", t.headerStyle.font, t.paddingY, room);
+            checkLine(o, band, place, "fontSize", t.cellStyle.font, t.paddingY, room);
+            checkLine(o, band, place, "headerFontSize", t.headerStyle.font, t.paddingY, room);
         }
         checkLetter(o, band);
     }
@@ -185,12 +191,14 @@ private:
     }
 
     // One line of the font between the paddings fits the room.
-    void checkLine(const ReportObject &o, const ReportBand &band, const char *attribute, const ReportFont &font,
-                   double paddingY, double room)
+    void checkLine(const ReportObject &o, const ReportBand &band, ReportFitPlace place, const char *attribute,
+                   const ReportFont &font, double paddingY, double room)
     {
         const double line = lineHeight(font);
         if (line + 2 * std::max(0.0, paddingY) <= room + ReportUnitsPerMm)
             return;
+        if (place != ReportFitPlace::Page)
+            refusePageBands(band, line + 2 * std::max(0.0, paddingY));
         throw EReportError(QStringLiteral("Objekt \"%1\" v pásu \"%2\": %3=\"%4\" je příliš velké písmo: jeho řádek je vysoký "
                                           "%5, stránka pásu dává nejvýš %6")
                                .arg(o.name, band.name, QLatin1StringView(attribute), QString::number(font.size, 'g', 6),
@@ -216,6 +224,16 @@ private:
         return it->second;
     }
 
+    // What of a row (not of the title or summary) the flow cannot give,
+    // `height`, would fit a page without its headers and footers: they
+    // leave the row no room, and are named.
+    void refusePageBands(const ReportBand &band, double height) const
+    {
+        if (m_pageBands && &band != m_page.reportTitle.get() && &band != m_page.reportSummary.get()
+            && height <= m_printable + ReportUnitsPerMm)
+            throw EReportError(ReportPageBandsLeaveNoRoom(m_page));
+    }
+
     [[noreturn]] static void fail(const ReportObject &o, const ReportBand &band, const char *attribute, double value,
                                   double high, const char *why)
     {
@@ -225,7 +243,8 @@ private:
     }
 
     const ReportPage &m_page;
-    double m_paperRight = 0, m_flowRoom = 0;
+    double m_paperRight = 0, m_flowRoom = 0, m_printable = 0;
+    bool m_pageBands = false; // the page has headers or footers
     std::map<QString, std::pair<double, double>> m_fonts;
 };
 

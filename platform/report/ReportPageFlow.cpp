@@ -901,7 +901,7 @@ QString ReportPageFlow::footersLeaveNoRoom() const
     if (cf && m_columnFooterRoom > cf->height + kEps)
         return QStringLiteral("Zápatí sloupce \"%1\" by bylo vysoké %2 a nenechalo ve sloupci místo pro řádek dat")
             .arg(cf->name, ReportLimitText(m_columnFooterRoom));
-    return pageBandsLeaveNoRoom();
+    return ReportPageBandsLeaveNoRoom(*m_page);
 }
 
 // Page and column footers, as tall as they print now, that do not fit an
@@ -942,11 +942,22 @@ std::optional<ReportPageFlow::Crowding> ReportPageFlow::footerCrowding(bool last
     refuseFootersTallerThanAPage();
     m_bottom = m_area.bottom() - m_pageFooterRoom - m_columnFooterRoom;
     // Footers grown in a later column into what spans the page above the
-    // columns (the title) end the page there, as in the first column.
-    if (m_column > 0)
+    // columns (the title) end the page there, as in the first column; so
+    // does a page footer grown over the headers below the title.
+    if (m_column > 0) {
+        const FlowStart *title = nullptr; // its last part
         for (const FlowStart &start : m_starts)
-            if (start.at.page == pageIndex() && start.fullWidth && start.at.y + start.height > m_bottom + kEps)
-                return Crowding{start, true};
+            if (start.at.page == pageIndex() && start.fullWidth) {
+                if (start.at.y + start.height > m_bottom + kEps)
+                    return Crowding{start, true};
+                title = &start;
+            }
+        double headersEnd = m_freeTop;
+        for (const PageColumn &c : m_columns)
+            headersEnd = std::max(headersEnd, c.freeTop);
+        if (title && m_belowTitle && m_area.bottom() - m_pageFooterRoom < headersEnd - kEps)
+            return Crowding{*title, true};
+    }
     if (m_column > 0 && !m_columns.empty())
         layOutColumnsAgain();
     if (m_y <= m_bottom + kEps)
@@ -1050,7 +1061,9 @@ std::optional<ReportPageFlow::Crowding> ReportPageFlow::footerCrowding(bool last
                 return Crowding{*first, false};
             if (belowHeaderAtTop(it))
                 return Crowding{*it, true};
-            return Crowding{*it, it->inParts};
+            // (What moves on taller than the room there would meet the
+            // footers again below the same headers: it breaks where they begin.)
+            return Crowding{*it, it->inParts || m_y - it->at.y > nextPageRoom() + kEps};
         }
         return Crowding{*it, true};
     }
@@ -1201,10 +1214,14 @@ void ReportPageFlow::layOutColumnsAgain()
         PageColumn &c = m_columns[static_cast<size_t>(column)];
         const double bottom = bottomOf(column);
         c.footerBegin = items.size();
-        for (PreparedItem &item : footers[static_cast<size_t>(column - crowded)]) {
-            item.rect.translate(0, bottom - c.footerTop);
-            items.push_back(std::move(item));
-        }
+        // A column the footers leave no room below its headers holds nothing
+        // of the flow, and prints no footer: it would stand over its headers
+        // or the title above them.
+        if (bottom >= c.freeTop - kEps)
+            for (PreparedItem &item : footers[static_cast<size_t>(column - crowded)]) {
+                item.rect.translate(0, bottom - c.footerTop);
+                items.push_back(std::move(item));
+            }
         c.footerEnd = items.size();
         c.bottom = bottom;
         c.footerTop = bottom;
@@ -1298,7 +1315,12 @@ void ReportPageFlow::layOutColumnsAgain()
             }
             const Mark here{pageIndex(), items.size(), y, column, unit.context, unit.band};
             const double room = bottom - y - (atTop ? header : 0);
-            std::optional<ReportSlice> upper = cutToFit(unit.slice, room, atTop);
+            // A column with less room than the next page gives (below the
+            // title, or above a footer grown with the rows it ended on) is
+            // no column's top: what fits no line there goes on, in the end
+            // with the flow to the next page.
+            const bool shortColumn = emptyPageRoom() > bottom - c.freeTop + kEps;
+            std::optional<ReportSlice> upper = cutToFit(unit.slice, room, atTop && !shortColumn);
             // The first of a kept group below its headers heading the column,
             // with no break there, is cut as at the column's top (pictures
             // scaled to the room) rather than leave them alone; footers grown
@@ -1694,17 +1716,6 @@ QString ReportPageFlow::noRoomError(const ReportSlice &s, double room, const Rep
             .arg(names.join(QStringLiteral(", ")));
     }
     return footersLeaveNoRoom();
-}
-
-QString ReportPageFlow::pageBandsLeaveNoRoom() const
-{
-    QStringList names;
-    for (const ReportBand *b : {m_page->pageHeader.get(), m_page->columnHeader.get(), m_page->columnFooter.get(),
-                                m_page->pageFooter.get()})
-        if (b)
-            names << b->name;
-    return QStringLiteral("Záhlaví a zápatí stránky \"%1\" (%2) nenechávají místo pro řádek dat")
-        .arg(m_page->name, names.join(QStringLiteral(", ")));
 }
 
 // The height the flow has on the next column or page below its headers.

@@ -21,13 +21,16 @@
 // them too: their flow is laid out again above it. Footers that do not
 // fit an empty page, or leave a band no room at a column's top, stop the
 // print with an error naming them, and so do footers that leave a row
-// less than its line. Wherever a table's rows go on to a new column, moved
+// less than its line; a column with less room than the next page gives
+// (below the title, or above a column footer grown with the rows it ended
+// on) is no column's top: what fits no line there goes on. Wherever a table's rows go on to a new column, moved
 // on or laid out again, its header row stands at the top (unless the
 // table's first rows go on with it, their band cut above it); headers
 // repeated above rows moved on print as of those rows, and one whose band
 // ends before anything printed below it goes. What spans the page (the
-// report title) is never moved into a column: footers that crowd it end
-// the page there. A page break that moves on all the last one brought,
+// report title) is never moved into a column: footers that crowd it (or
+// a page footer grown over the headers below it) end the page there, and a
+// column they leave no room below its headers prints no footer. A page break that moves on all the last one brought,
 // with nothing placed since, stops the print naming the band.
 //
 // The flow owns the pages it makes and where it stands on them: it starts
@@ -385,7 +388,6 @@ private:
     std::optional<ReportSlice> cutBelowKeptHead(ReportSlice &band, double room);
     static void dropLeadingBlank(ReportSlice &rest);
     QString footersLeaveNoRoom() const;
-    QString pageBandsLeaveNoRoom() const;
     void refuseCutByThePaper(ReportSlice &part, double room);
     const PreparedItem *squeezedText(const ReportSlice &part);
     double grownFooters() const;

@@ -409,44 +409,6 @@ void checkBandSupported(const ReportBand &band, const ReportPage &page, bool top
         checkBandSupported(*d, page, false, onLabel);
 }
 
-// The lowest data band of a sequence that is meant to fit a page (0 when
-// none is): a band taller than the page breaks over pages anyway.
-double lowestRow(const ReportBand &band, double pageHeight)
-{
-    double lowest = band.isData() && band.height > 0 && band.height <= pageHeight ? band.height : 0;
-    for (const auto &d : band.details) {
-        const double h = lowestRow(*d, pageHeight);
-        if (h > 0 && (lowest <= 0 || h < lowest))
-            lowest = h;
-    }
-    return lowest;
-}
-
-// The page header and footer (with the column header and footer) must leave
-// room for a row of the page's data bands between them.
-void checkRoomForRows(const ReportPage &page)
-{
-    QStringList names;
-    double room = page.printableRect().height();
-    for (const ReportBand *b :
-         {page.pageHeader.get(), page.columnHeader.get(), page.columnFooter.get(), page.pageFooter.get()})
-        if (b) {
-            names << b->name;
-            room -= b->height;
-        }
-    if (names.isEmpty())
-        return;
-    double row = 0;
-    for (const auto &b : page.bands) {
-        const double h = lowestRow(*b, page.printableRect().height());
-        if (h > 0 && (row <= 0 || h < row))
-            row = h;
-    }
-    if (room <= 0 || room < row)
-        throw EReportError(QStringLiteral("Záhlaví a zápatí stránky \"%1\" (%2) nenechávají místo pro řádek dat")
-                               .arg(page.name, names.join(QStringLiteral(", "))));
-}
-
 } // namespace
 
 void ReportTemplate::checkSupported() const
@@ -475,7 +437,6 @@ void ReportTemplate::checkSupported() const
             // A group's innermost data band is no label band either.
             checkBandSupported(*b, *page, b->type == ReportBandType::MasterData, false);
         }
-        checkRoomForRows(*page);
         ReportCheckObjectsFitPage(*page);
     }
 }
@@ -491,6 +452,16 @@ void ReportTemplate::checkNames() const
             throw EReportError(QStringLiteral("Název \"%1\" je v šabloně vícekrát").arg(c.name));
         seen.insert(key);
     });
+}
+
+QString ReportPageBandsLeaveNoRoom(const ReportPage &page)
+{
+    QStringList names;
+    for (const ReportBand *b : {page.pageHeader.get(), page.columnHeader.get(), page.columnFooter.get(), page.pageFooter.get()})
+        if (b)
+            names << b->name;
+    return QStringLiteral("Záhlaví a zápatí stránky \"%1\" (%2) nenechávají místo pro řádek dat")
+        .arg(page.name, names.join(QStringLiteral(", ")));
 }
 
 const ReportBand *InnermostDataBand(const ReportBand &band)

@@ -439,8 +439,12 @@ void ReportCheckColumnWidth(const ReportTable &table, double width);
 // printable height less the page and column headers and footers; that of a
 // page or column header or footer the printable height less the others.
 // What does not fit would be cut by the paper, so it is refused naming the
-// object, its band and the attribute (EReportError).
+// object, its band and the attribute (EReportError); where it would fit the
+// page without its headers and footers, and where those leave the flow no
+// room at all, they are named instead (ReportPageBandsLeaveNoRoom).
 void ReportCheckObjectsFitPage(const ReportPage &page);
+// The refusal of a page whose headers and footers leave its rows no room.
+QString ReportPageBandsLeaveNoRoom(const ReportPage &page);
 // Visits a band, its objects and every band nested in it.
 void ForEachInBand(ReportBand &band, const std::function<void(ReportComponent &)> &visit);
 // The data band whose rows a band stands for: the band itself, or under a

@@ -10,6 +10,8 @@
 // picture in the title, lines and frames, and now and then an object of
 // near-zero width or a picture whose data is damaged (a JPEG cut short). The
 // data are memory tables made with the template.
+// Made for a title of a given length (titleOverColumns), every template has
+// page columns and footers that grow.
 //
 // Every text of the data is made of tokens that appear nowhere else
 // ("r12y3": row 12, word 3), so a check can count each on the printed pages;
@@ -71,7 +73,7 @@ using TableRows = std::vector<QStringList>;
 struct RandomReport {
     uint64_t seed = 0;
     QByteArray xml;
-    // "M" (Id, Grp, GrpT, GrpF, Txt, Adr, Nb, Stk, Pata, Obr, Rtf) and "D" (IdM, Txt).
+    // "M" (Id, Grp, GrpT, GrpF, Txt, Adr, Nb, Stk, Pata, Rtf, Obr, Pata2) and "D" (IdM, Txt).
     std::unique_ptr<MemTable> master, detail;
     // Tokens a whole print shows exactly once.
     QStringList once;
@@ -218,13 +220,19 @@ public:
     // table in the rows, often with a tall cell, and more rows. The dice
     // are thrown as often as without, so a seed's other choices stay.
     void footerOverColumns() { m_footerOverColumns = true; }
+    // Every template with page columns (two or three, where the paper is
+    // wide enough), a column footer and a page footer that grow with notes
+    // of the rows (see fillRows), mostly few rows of a text alone, and a
+    // report title of `lines` lines. The title's words come from dice of
+    // their own: a seed's templates of any title length differ in nothing else.
+    void titleOverColumns(int lines) { m_titleLines = lines; }
 
     RandomReport make()
     {
         choosePage();
         makeData();
         QString bands;
-        if (m_dice.chance(0.55))
+        if (m_dice.chance(0.55) || m_titleLines > 0)
             bands += title(QStringLiteral("reportTitle"), QStringLiteral("Titul"), QStringLiteral("t"));
         if (m_dice.chance(0.55))
             bands += pageBand(QStringLiteral("pageHeader"), QStringLiteral("ph"), false);
@@ -233,9 +241,9 @@ public:
         bands += dataBands();
         if (m_dice.chance(0.45))
             bands += title(QStringLiteral("reportSummary"), QStringLiteral("Souhrn"), QStringLiteral("s"));
-        if (m_columns > 1 && m_dice.chance(0.45))
+        if (m_columns > 1 && (m_dice.chance(0.45) || m_titleLines > 0))
             bands += pageBand(QStringLiteral("columnFooter"), QStringLiteral("cf"), true);
-        if (m_dice.chance(0.65) || m_footerOverColumns)
+        if (m_dice.chance(0.65) || growingFooters())
             bands += pageBand(QStringLiteral("pageFooter"), QStringLiteral("pf"), true);
         m_r.xml = QStringLiteral("<report name=\"Nahodna\">\n<page name=\"Page1\" %1>\n%2</page>\n</report>\n")
                       .arg(m_pageAttributes, bands)
@@ -258,6 +266,13 @@ private:
     int m_rows = 0;
     int m_names = 0;
     bool m_footerOverColumns = false;
+    int m_titleLines = 0;
+    // Footers that grow with rows of many lines, over many rows.
+    bool growingFooters() const { return m_footerOverColumns || m_titleLines > 0; }
+    // Rows of a text alone, which many fit the columns below a title.
+    bool m_plainRows = false;
+    // An object of the rows, by chance, unless they are plain.
+    bool optional(double chance) { return m_dice.chance(chance) && !m_plainRows; }
 
     QString name(const char *prefix) { return QStringLiteral("%1%2").arg(QLatin1StringView(prefix)).arg(++m_names); }
 
@@ -288,6 +303,8 @@ private:
         m_columns = m_dice.chance(0.5) ? 1 : m_dice.range(2, 3);
         if (m_footerOverColumns)
             m_columns = 3;
+        else if (m_titleLines > 0 && m_columns == 1)
+            m_columns = 2;
         const int gap = m_dice.pick({0, 6, 10, 20});
         while (m_columns > 1 && (printableWidth - gap * (m_columns - 1)) / m_columns < 160)
             --m_columns;
@@ -303,7 +320,10 @@ private:
 
     void makeData()
     {
-        m_rows = m_dice.chance(m_footerOverColumns ? 0 : 0.1) ? 0 : m_dice.range(1, m_dice.chance(m_footerOverColumns ? 0.7 : 0.2) ? 40 : 14);
+        m_rows = m_dice.chance(growingFooters() ? 0 : 0.1) ? 0 : m_dice.range(1, m_dice.chance(growingFooters() ? 0.7 : 0.2) ? 40 : 14);
+        // Below a title, mostly as many rows as the page the title ends on holds.
+        if (m_titleLines > 0)
+            m_rows = m_dice.chance(0.25) ? m_rows : m_dice.range(1, 6);
         auto &m = m_r.master;
         m = std::make_unique<MemTable>();
         m->SetName(QStringLiteral("mdM"));
@@ -312,6 +332,7 @@ private:
         for (const char *f : {"GrpT", "GrpF", "Txt", "Adr", "Nb", "Stk", "Pata", "Rtf"})
             m->GetFieldDefs().add(QString::fromLatin1(f), ftWideMemo);
         m->GetFieldDefs().add(QStringLiteral("Obr"), ftBlob);
+        m->GetFieldDefs().add(QStringLiteral("Pata2"), ftWideMemo);
         m->Open();
         auto &d = m_r.detail;
         d = std::make_unique<MemTable>();
@@ -335,6 +356,12 @@ private:
         const int groups = std::max(1, std::min(f.groups, std::max(m_rows, 1)));
         int detailRow = 0;
         const bool longLastNote = m_dice.chance(0.3);
+        // Below a title of any length, the column footer shows a note as
+        // long on every row, the page footer one of a line on every row but
+        // the last (which it shows where the report ends): the footers are as
+        // tall wherever a page ends, the page footer growing at the end.
+        const int columnNote = m_titleLines > 0 ? (m_dice.chance(0.3) ? 1 : m_dice.range(2, 30)) : 0;
+        const int lastNote = m_titleLines > 0 && m_dice.chance(0.7) ? m_dice.range(3, 20) : 0;
         for (int i = 1; i <= m_rows; ++i) {
             const int group = 1 + (i - 1) * groups / std::max(m_rows, 1);
             m_r.rowGroup[i] = group;
@@ -353,11 +380,15 @@ private:
             QString note;
             {
                 const bool last = i == m_rows;
-                const int lines = last && longLastNote ? m_dice.pick({5, 20, 40, 70, 200})
-                                  : m_dice.chance(0.1)  ? m_dice.range(3, m_footerOverColumns ? 45 : 25)
-                                                        : 1;
+                const int lines = last && lastNote > 0   ? lastNote
+                                  : last && longLastNote ? m_dice.pick({5, 20, 40, 70, 200})
+                                  : m_titleLines > 0     ? 1
+                                  : m_dice.chance(0.1)   ? m_dice.range(3, growingFooters() ? 45 : 25)
+                                                         : 1;
                 note = tokenLines(m_dice, QStringLiteral("f%1").arg(i), lines, 2, none);
             }
+            const QString columnNoteText =
+                columnNote > 0 ? tokenLines(m_dice, QStringLiteral("c%1").arg(i), columnNote, 2, none) : QString();
             QString rtf;
             if (f.rtf) {
                 rtf = QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs%1 ").arg(m_dice.pick({16, 20, 24}));
@@ -400,7 +431,7 @@ private:
             }
             m_r.master->AppendRecord({Variant(i), Variant(group), Variant(QStringLiteral("g%1").arg(group)),
                                       Variant(QStringLiteral("u%1").arg(group)), Variant(txt), Variant(adr), Variant(nb),
-                                      Variant(stk), Variant(note), Variant(rtf), Variant(picture)});
+                                      Variant(stk), Variant(note), Variant(rtf), Variant(picture), Variant(columnNoteText)});
             if (f.detail) {
                 const int details = m_dice.chance(0.3) ? 0 : m_dice.range(1, m_dice.chance(0.15) ? 25 : 4);
                 for (int k = 0; k < details; ++k) {
@@ -486,7 +517,13 @@ private:
             m_r.shapes.insert(element + QStringLiteral(" taller than a page"));
         }
         QString objects;
-        const QString text = tokenLines(m_dice, prefix + QStringLiteral("0"), lines, 3, m_r.once);
+        const bool ofLength = m_titleLines > 0 && element == QLatin1StringView("reportTitle");
+        QStringList thrown;
+        QString text = tokenLines(m_dice, prefix + QStringLiteral("0"), lines, 3, ofLength ? thrown : m_r.once);
+        if (ofLength) {
+            Dice words(m_r.seed ^ 0x7469746c65ull);
+            text = tokenLines(words, prefix + QStringLiteral("0"), m_titleLines, 3, m_r.once);
+        }
         objects += memo(name("mT"), 0, 0, std::min(300.0, l.width() * 0.6), fontSize, xmlEscaped(text),
                         QStringLiteral("stretch=\"grow\" expressions=\"false\""));
         l.place(std::min(300.0, l.width() * 0.6), memoHeight(fontSize));
@@ -520,10 +557,13 @@ private:
         QString objects = memo(name("mP"), 0, 0, std::min(width / 2 - 6, 150.0), fontSize,
                                element == QLatin1StringView("pageFooter") ? QStringLiteral("%1 [Page]").arg(token) : token);
         double height = memoHeight(fontSize);
-        if (footer && m_rows > 0 && (m_dice.chance(0.6) || (m_footerOverColumns && element == QLatin1StringView("pageFooter")))) {
+        if (footer && m_rows > 0
+            && (m_dice.chance(0.6) || (m_footerOverColumns && element == QLatin1StringView("pageFooter")) || m_titleLines > 0)) {
             // The note of the row the report stands on, growing with it.
             objects += memo(name("mN"), std::min(width / 2, 156.0), 0, width - std::min(width / 2, 156.0) - 2, fontSize,
-                            QStringLiteral("[M.\"Pata\"]"), QStringLiteral("stretch=\"grow\""));
+                            m_titleLines > 0 && element == QLatin1StringView("columnFooter") ? QStringLiteral("[M.\"Pata2\"]")
+                                                                                             : QStringLiteral("[M.\"Pata\"]"),
+                            QStringLiteral("stretch=\"grow\""));
             m_r.shapes.insert(QStringLiteral("growing ") + element);
         }
         QString more;
@@ -535,8 +575,10 @@ private:
     QString dataBands()
     {
         RowFields f;
+        if (m_titleLines > 0)
+            m_plainRows = m_dice.chance(0.6);
         const bool labels = m_columns == 1 && m_dice.chance(0.08);
-        const bool groups = !labels && m_dice.chance(0.45);
+        const bool groups = !labels && optional(0.45);
         f.groups = groups ? m_dice.range(1, 6) : 1;
         f.bigPictures = m_dice.chance(0.08);
         double labelWidth = m_bandWidth;
@@ -562,7 +604,7 @@ private:
         objects += memo(QStringLiteral("mRow"), 0, 0, std::min(textWidth, l.width()), fontSize, QStringLiteral("[M.\"Txt\"]"),
                         stretchAttribute() + (m_dice.chance(0.2) ? QStringLiteral(" frame=\"all\"") : QString()));
         l.place(std::min(textWidth, l.width()), h);
-        if (m_dice.chance(0.35) && l.room() > 50) {
+        if (optional(0.35) && l.room() > 50) {
             f.picture = true;
             const double pw = std::min(l.room(), static_cast<double>(m_dice.pick({30, 60, 120})));
             const bool autoSize = m_dice.chance(0.2);
@@ -583,7 +625,7 @@ private:
         l.nextShelf();
 
         // An auto-width memo with a neighbour to its right.
-        if (m_dice.chance(0.3)) {
+        if (optional(0.3)) {
             f.adr = true;
             const double aw = std::max(60.0, l.width() * 0.25);
             objects += memo(QStringLiteral("mAdr"), 0, l.top(), aw, fontSize, QStringLiteral("[M.\"Adr\"]"),
@@ -600,7 +642,7 @@ private:
             l.nextShelf();
         }
         // A text that grows, stacked below.
-        if (m_dice.chance(0.3)) {
+        if (optional(0.3)) {
             f.stk = true;
             objects += memo(name("mStk"), 0, l.top(), std::max(90.0, l.width() * 0.5), fontSize, QStringLiteral("[M.\"Stk\"]"),
                             stretchAttribute());
@@ -608,7 +650,7 @@ private:
             l.nextShelf();
         }
         // Rich text.
-        if (m_dice.chance(0.2)) {
+        if (optional(0.2)) {
             f.rtf = true;
             f.rtfPictures = m_dice.chance(0.3);
             m_richTextName = name("rRtf");
@@ -633,7 +675,7 @@ private:
             l.nextShelf();
         }
         // A memo of near-zero width.
-        if (m_dice.chance(0.03)) {
+        if (optional(0.03)) {
             objects += memo(name("mW"), 0, l.top(), m_dice.pick({0.01, 0.5, 3.0}), fontSize, QStringLiteral("w[M.\"Id\"]"));
             m_r.nearZeroWidth = true;
             m_r.shapes.insert(QStringLiteral("near-zero width"));
@@ -641,7 +683,7 @@ private:
             l.nextShelf();
         }
         // A line under the row.
-        if (m_dice.chance(0.25)) {
+        if (optional(0.25)) {
             objects += QStringLiteral("<line name=\"%1\" top=\"%2\" width=\"%3\"/>\n").arg(name("lL"), num(l.top() + 1), num(l.width() - 2));
             l.place(l.width(), 3);
             l.nextShelf();
@@ -651,7 +693,7 @@ private:
                                 m_dice.chance(0.15) ? QStringLiteral(" keepTogether=\"true\"") : QString(),
                                 m_dice.chance(0.15) ? QStringLiteral(" allowSplit=\"true\"") : QString(), objects);
         // Its header and footer.
-        if (m_dice.chance(0.3)) {
+        if (optional(0.3)) {
             const bool reprint = m_dice.chance(0.5);
             band += QStringLiteral("<header name=\"DHead\" height=\"%1\"%2>%3</header>\n")
                         .arg(num(h), reprint ? QStringLiteral(" reprintOnNewPage=\"true\"") : QString(),
@@ -660,19 +702,19 @@ private:
                 m_r.once << QStringLiteral("hd1");
             m_r.shapes.insert(reprint ? QStringLiteral("reprinted data header") : QStringLiteral("data header"));
         }
-        if (m_dice.chance(0.3)) {
+        if (optional(0.3)) {
             band += QStringLiteral("<footer name=\"DFoot\" height=\"%1\">%2</footer>\n").arg(num(h), memo(name("mF"), 0, 0, 100, fontSize, QStringLiteral("fd1")));
             if (!groups && m_rows > 0)
                 m_r.once << QStringLiteral("fd1");
         }
-        if (m_dice.chance(0.2)) {
+        if (optional(0.2)) {
             band += QStringLiteral("<child name=\"Dite\" height=\"%1\">%2</child>\n")
                         .arg(num(h), memo(name("mK"), 0, 0, 100, fontSize, QStringLiteral("k[M.\"Id\"]")));
             for (int i = 1; i <= m_rows; ++i)
                 m_r.once << QStringLiteral("k%1").arg(i);
             m_r.shapes.insert(QStringLiteral("child band"));
         }
-        if (!labels && m_dice.chance(0.3)) {
+        if (!labels && optional(0.3)) {
             f.detail = true;
             band += QStringLiteral("<detailData name=\"Detail\" dataSet=\"D\" masterFields=\"Id\" detailFields=\"IdM\" height=\"%1\"%2>%3</detailData>\n")
                         .arg(num(h), m_dice.chance(0.15) ? QStringLiteral(" keepTogether=\"true\"") : QString(),
@@ -726,6 +768,14 @@ inline RandomReport MakeRandomReport(uint64_t seed, bool footerOverColumns = fal
     RandomReportMaker maker(seed);
     if (footerOverColumns)
         maker.footerOverColumns();
+    return maker.make();
+}
+
+// See RandomReportMaker::titleOverColumns().
+inline RandomReport MakeTitleOverColumnsReport(uint64_t seed, int titleLines)
+{
+    RandomReportMaker maker(seed);
+    maker.titleOverColumns(titleLines);
     return maker.make();
 }
 

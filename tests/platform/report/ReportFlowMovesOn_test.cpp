@@ -110,6 +110,22 @@ protected:
             .arg(group, data, header);
     }
 
+    // On every page the title ends on, what else the page holds (rows, the
+    // column footers) stands below its end.
+    static void expectRowsBelowTheTitle(const PreparedReport &r)
+    {
+        for (size_t p = 0; p < r.pages.size(); ++p) {
+            double titleEnd = 0;
+            for (const PreparedItem &item : r.pages[p].items)
+                if (item.name == QLatin1StringView("mTitul"))
+                    titleEnd = std::max(titleEnd, item.rect.bottom());
+            for (const PreparedItem &item : r.pages[p].items)
+                if (item.name == QLatin1StringView("mRadek") || item.name == QLatin1StringView("mSPata")) {
+                    EXPECT_GE(item.rect.top(), titleEnd - 0.01) << "page " << p + 1 << ": " << item.text.left(20).toStdString();
+                }
+        }
+    }
+
     static void expectEveryPageHolds(const PreparedReport &r, QLatin1StringView name)
     {
         for (size_t p = 0; p < r.pages.size(); ++p)
@@ -1240,6 +1256,101 @@ TEST_F(ReportFlowMovesOnTest, AHeaderRepeatedAboveNothingOfItsGroupIsDropped)
             expectWholeUnderOwnGroups(r, tpl);
             expectNoLoneGroupHeader(r, tpl);
         }
+}
+
+// Titles of lengths around where a page ends above two page columns, the
+// column footer growing with each row's note, the page footer with the last
+// row's: where the page the title ends on leaves the rows no room once the
+// page footer grows, they go on to the next page, which holds them; so do
+// rows of a column whose footer grew with the rows it ended on. No length of
+// the title is refused while the lengths beside it print. The rows stand
+// below the title, nothing over it.
+TEST_F(ReportFlowMovesOnTest, WhereTheTitleEndsDecidesNoRefusal)
+{
+    const struct {
+        const char *name;
+        const char *paper;
+        bool pageHeader;
+        int titleFont, rowFont, columnFont, pageFont;
+        std::vector<Row> rows;
+        std::initializer_list<int> titleLines;
+    } cases[] = {
+        {"A4, a title of 10 points", "A4", true, 10, 10, 10, 10,
+         {{1, 1, 1, 30}, {1, 4, 1, 30}, {1, 2, 1, 30}, {1, 3, 1, 30}, {1, 1, 10, 30}}, {78, 79, 80}},
+        {"A5, a title of 8 points", "A5", true, 8, 10, 8, 10,
+         {{1, 3, 1, 28}, {1, 1, 1, 28}, {1, 2, 1, 28}, {1, 4, 1, 28}, {1, 1, 10, 28}}, {110, 111, 112, 113}},
+        {"A5, each row's own column note", "A5", false, 8, 8, 12, 10,
+         {{1, 2, 1, 27}, {1, 2, 1, 29}, {1, 3, 1, 22}, {1, 2, 1, 23}, {1, 4, 1, 19}, {1, 4, 11, 8}}, {21, 22, 23}},
+    };
+    for (const auto &c : cases) {
+        fillRows(c.rows);
+        for (const int lines : c.titleLines) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(lines) + " lines");
+            ReportTemplate tpl = ReportTemplate::fromXml(
+                QStringLiteral(R"(<report name="Titul"><page name="Page1" paper="%1" columns="2" columnGap="10">%2
+              <reportTitle name="Titul" height="20"><memo name="mTitul" width="300" height="20" stretch="grow" fontSize="%3"/></reportTitle>
+              <masterData name="Data" dataSet="Radky" height="18">
+                <memo name="mRadek" width="150" height="18" stretch="grow" fontSize="%4">[Radky."Text"]</memo>
+              </masterData>
+              <columnFooter name="CF" height="20"><memo name="mSPata" width="120" height="20" stretch="grow" fontSize="%5">[Radky."Pata2"]</memo></columnFooter>
+              <pageFooter name="PF" height="20"><memo name="mPata" width="400" height="20" stretch="grow" fontSize="%6">[Radky."Pata"]</memo></pageFooter>
+              </page></report>)")
+                    .arg(QString::fromLatin1(c.paper),
+                         c.pageHeader ? QStringLiteral(R"(<pageHeader name="PH" height="20"><memo name="mPH" width="300" height="20">Hlavička</memo></pageHeader>)")
+                                      : QString())
+                    .arg(c.titleFont)
+                    .arg(c.rowFont)
+                    .arg(c.columnFont)
+                    .arg(c.pageFont)
+                    .toUtf8());
+            const QString title = numbered(lines, QStringLiteral("T"));
+            tpl.findAs<ReportMemo>(QStringLiteral("mTitul"))->setPlainText(title);
+            PreparedReport r;
+            try {
+                r = prepare(tpl);
+            } catch (const EReportError &e) {
+                ADD_FAILURE() << "refused: " << e.message().toStdString();
+                continue;
+            }
+            ExpectPrintedWhole(r, tpl.pages.front()->printableRect(), {},
+                               {{QStringLiteral("mRadek"), allTexts.join(QLatin1Char('\n'))}, {QStringLiteral("mTitul"), title}});
+            expectRowsBelowTheTitle(r);
+        }
+    }
+}
+
+// A title of 40 lines over two page columns on A5 and kept groups below
+// it, the column footer growing with each column's rows and the page footer
+// with the last row's note, at every height the title ends on its last
+// page: a column footer stands below the title's end, or the rows go on
+// to the next page with it; never over the title.
+TEST_F(ReportFlowMovesOnTest, NoColumnFooterPrintsOverTheTitle)
+{
+    fillRows({{1, 3, 1, 15}, {1, 1, 1, 2}, {2, 4, 8, 1}});
+    for (const int font : {10, 11, 12, 13, 14}) {
+        SCOPED_TRACE("a title of " + std::to_string(font) + " points");
+        ReportTemplate tpl = ReportTemplate::fromXml(QStringLiteral(R"(<report name="Titul">
+          <page name="Page1" paper="A5" columns="2" columnGap="10">
+          <reportTitle name="Titul" height="20"><memo name="mTitul" width="300" height="20" stretch="grow" fontSize="%1"/></reportTitle>
+          <groupHeader name="Skupina" condition="Radky.&quot;Grp&quot;" height="16" keepTogether="true">
+            <memo name="mSkupina" width="150" height="16" fontSize="8">skupina [Radky."Grp"]</memo>
+            <masterData name="Data" dataSet="Radky" height="18">
+              <memo name="mRadek" width="150" height="18" stretch="grow" fontSize="12">[Radky."Text"]</memo>
+            </masterData>
+          </groupHeader>
+          <columnFooter name="CF" height="20"><memo name="mSPata" width="120" height="20" stretch="grow" fontSize="10">[Radky."Pata2"]</memo></columnFooter>
+          <pageFooter name="PF" height="20"><memo name="mPata" width="400" height="20" stretch="grow" fontSize="12">[Radky."Pata"]</memo></pageFooter>
+          </page></report>)")
+                                                         .arg(font)
+                                                         .toUtf8());
+        const QString title = numbered(40, QStringLiteral("A"));
+        tpl.findAs<ReportMemo>(QStringLiteral("mTitul"))->setPlainText(title);
+        const PreparedReport r = prepare(tpl);
+        ExpectPrintedWhole(r, tpl.pages.front()->printableRect(), {},
+                           {{QStringLiteral("mRadek"), allTexts.join(QLatin1Char('\n'))}, {QStringLiteral("mTitul"), title}});
+        expectWholeUnderOwnGroups(r, tpl);
+        expectRowsBelowTheTitle(r);
+    }
 }
 
 } // namespace

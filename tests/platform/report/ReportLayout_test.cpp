@@ -205,10 +205,12 @@ TEST_F(ReportLayoutTest, TemplatesAskingForWhatCannotPrintAreRefused)
          R"(Štítky pásu "M" jsou širší než stránka)"},
         {R"(<masterData name="M" dataSet="Lide" columns="3" columnGap="200" height="20"/>)", "",
          R"(Štítky pásu "M" jsou širší než stránka)"},
-        // The page is 189 units high: no room at all, and room for less than a row.
+        // The page is 188.98 units high: page bands that leave no room, and
+        // ones that leave none to the hundredth (any room holds rows: one
+        // taller than it goes over pages in parts).
         {R"(<pageHeader name="H" height="100"/><masterData name="M" height="20"/><pageFooter name="F" height="100"/>)", "",
          R"(Záhlaví a zápatí stránky "Page1" (H, F) nenechávají místo pro řádek dat)"},
-        {R"(<pageHeader name="H" height="90"/><masterData name="M" height="20"/><pageFooter name="F" height="89"/>)", "",
+        {R"(<pageHeader name="H" height="100"/><masterData name="M" height="20"/><pageFooter name="F" height="88.98"/>)", "",
          R"(Záhlaví a zápatí stránky "Page1" (H, F) nenechávají místo pro řádek dat)"},
     };
     for (const auto &c : cases) {

@@ -424,6 +424,55 @@ TEST_F(ReportPageBreakTest, APictureTallerThanAPageShrinksToFitIt)
     }
 }
 
+// A band a little taller than the room a page of A5 with margins of 5 mm
+// leaves between its header and footer (715.9), or taller than the page
+// (755.9), holding a caption and below it a picture down to its end or
+// above blank space: the template loads, and the band prints over pages as
+// the flow cuts it, the picture whole (scaled where the room needs it,
+// keeping its proportions), framed by the headers and footers, on whatever
+// side of the room's height the band stands. A page whose bands leave no
+// room at all is refused when it loads.
+TEST_F(ReportPageBreakTest, ABandTallerThanTheRoomPrintsAsOneTallerThanThePage)
+{
+    QImage image(100, 700, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    const char *a5 = R"(paperWidth="138" paperHeight="200")";
+    for (const int band : {714, 716, 736, 755, 760})
+        for (const int blank : {0, 40}) {
+            const int picture = band - 22 - blank;
+            SCOPED_TRACE("a band " + std::to_string(band) + " high, its picture " + std::to_string(picture));
+            ReportTemplate tpl = ReportTemplate::fromXml(pageXml(QString::fromUtf8(kFrame)
+                                                                     .arg(QStringLiteral(R"(
+              <masterData name="Data" height="%1">
+                <memo name="mNad" width="200" height="16">Nad obrázkem</memo>
+                <picture name="pVysoky" top="22" width="100" height="%2"/>
+              </masterData>)")
+                                                                              .arg(band)
+                                                                              .arg(picture))
+                                                                     .toUtf8(),
+                                                                 a5));
+            tpl.findAs<ReportPicture>(QStringLiteral("pVysoky"))->image = image;
+            const PreparedReport r = prepare(tpl);
+            expectPagesFramed(r, 20);
+            int pictures = 0;
+            for (const PreparedPage &page : r.pages)
+                for (const PreparedItem &item : page.items)
+                    if (item.name == QLatin1StringView("pVysoky")) {
+                        ++pictures;
+                        EXPECT_NEAR(item.rect.width() / item.rect.height(), 100.0 / picture, 0.001) << "keeps its proportions";
+                    }
+            EXPECT_EQ(pictures, 1);
+            EXPECT_EQ(linesOf(r, QStringLiteral("mNad")), QStringList{QStringLiteral("Nad obrázkem")});
+        }
+    try {
+        ReportTemplate::fromXml(
+            pageXml(R"(<pageHeader name="H" height="400"/><masterData name="M" height="20"/><pageFooter name="F" height="356"/>)", a5));
+        ADD_FAILURE() << "loaded";
+    } catch (const EReportError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral(R"(Šablona sestavy: Záhlaví a zápatí stránky "Page1" (H, F) nenechávají místo pro řádek dat)"));
+    }
+}
+
 // A picture of `autoSize` taller than a page takes the room an empty page
 // gives it wherever its band prints: in the band, in a child band, on a
 // label (put together aside, then placed in its row as a band) and in a

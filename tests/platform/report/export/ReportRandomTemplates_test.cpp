@@ -26,6 +26,10 @@
 //   PELVAR_RANDOM_SHAPES=a,b  only the seeds whose templates have all these
 //                             shapes ("labels,picture autoSize"); the count
 //                             is of seeds tried
+// Titles of every length over page columns with growing footers, for
+// many seeds (ReportRandomTemplates.TitleLengthsDecideNoRefusal):
+//   PELVAR_RANDOM_TITLES=300 test_report_export --gtest_filter='ReportRandomTemplates.TitleLengths*'
+// from PELVAR_RANDOM_SEED, with PELVAR_RANDOM_DUMP and PELVAR_RANDOM_LIMIT.
 // A preparation that calls no hook for 10 s past the limit ends the run,
 // naming its seed and leaving seed_N.hang.xml; the sweep goes on from the
 // next seed when started again.
@@ -82,7 +86,7 @@ QString describeData(const RandomReport &r)
     QString head;
     for (int i = 0; i < r.master->RecordCount(); ++i) {
         QStringList fields;
-        for (const char *f : {"Id", "Grp", "Txt", "Adr", "Nb", "Stk", "Pata", "Rtf", "Obr"}) {
+        for (const char *f : {"Id", "Grp", "Txt", "Adr", "Nb", "Stk", "Pata", "Pata2", "Rtf", "Obr"}) {
             const Variant v = r.master->RowValue(i, r.master->FieldByName(QString::fromLatin1(f)));
             QString s = v.toString();
             if (QString::fromLatin1(f) == QLatin1StringView("Obr")) {
@@ -629,6 +633,95 @@ TEST(ReportRandomTemplates, Sweep)
         std::printf("  %5d  %s\n", n, qPrintable(message));
     std::printf("failing templates in %s\n", qPrintable(dump));
     EXPECT_EQ(failed, 0);
+}
+
+// The lines of the title the first page holds when it runs over the page
+// (0 when that print is refused).
+int titleLinesOnFirstPage(uint64_t seed)
+{
+    const RandomReport r = MakeTitleOverColumnsReport(seed, 400);
+    PreparedReport pages;
+    if (runRandomTemplate(r, false, &pages).kind != RandomOutcome::Printed || pages.pages.empty())
+        return 0;
+    int lines = 0;
+    for (const PreparedItem &item : pages.pages.front().items)
+        if (item.kind == PreparedItemKind::Text && item.text.contains(QLatin1StringView("t0y")))
+            lines += static_cast<int>(item.text.count(QLatin1Char('\n'))) + 1;
+    return lines;
+}
+
+// A seed's templates of page columns and footers that grow (the column
+// footer as tall wherever a page ends, the page footer growing with the last
+// row, RandomReportMaker::titleOverColumns) with titles of every length up
+// to a little past the first page's end: each prints whole or is refused,
+// and no length is refused where the lengths beside it both print: where
+// footers leave no room is decided on the page the rows stand on, not by
+// where the title ends. (Runs of refused lengths may be right: footers
+// show the row a page ends on, and where the last row's note ends the page
+// the title ends on, or a title's line fits no page below the footers
+// grown with it, some lengths of the title are refused with reason.)
+// Faults are returned; `printed` and `refused` count the lengths.
+QStringList titleLengthFaults(uint64_t seed, int &printed, int &refused)
+{
+    QStringList faults;
+    // A title that runs over the page refused: the lengths of a short page.
+    const int onFirstPage = titleLinesOnFirstPage(seed);
+    const int last = onFirstPage > 0 ? onFirstPage + 3 : 24;
+    std::vector<RandomOutcome> outcomes;
+    for (int lines = 1; lines <= last; ++lines) {
+        const RandomReport r = MakeTitleOverColumnsReport(seed, lines);
+        outcomes.push_back(runRandomTemplate(r, false));
+        const RandomOutcome &o = outcomes.back();
+        if (!o.faults.empty()) {
+            faults << QStringLiteral("title of %1 lines, %2").arg(lines).arg(describeFaults(seed, o));
+            if (qEnvironmentVariableIsSet("PELVAR_RANDOM_DUMP"))
+                dumpRandomTemplate(r, o, qEnvironmentVariable("PELVAR_RANDOM_DUMP"));
+        }
+        printed += o.kind == RandomOutcome::Printed;
+        refused += o.kind == RandomOutcome::Refused;
+    }
+    for (size_t i = 1; i + 1 < outcomes.size(); ++i) {
+        if (outcomes[i].kind != RandomOutcome::Refused || outcomes[i - 1].kind != RandomOutcome::Printed
+            || outcomes[i + 1].kind != RandomOutcome::Printed)
+            continue;
+        const int lines = static_cast<int>(i) + 1;
+        faults << QStringLiteral("seed %1, title of %2 lines: refused between lengths that print: %3")
+                      .arg(seed)
+                      .arg(lines)
+                      .arg(outcomes[i].message);
+        if (qEnvironmentVariableIsSet("PELVAR_RANDOM_DUMP")) {
+            RandomOutcome o = outcomes[i];
+            o.faults.push_back({QStringLiteral("refused between title lengths that print"), o.message});
+            dumpRandomTemplate(MakeTitleOverColumnsReport(seed, lines), o, qEnvironmentVariable("PELVAR_RANDOM_DUMP"));
+        }
+    }
+    return faults;
+}
+
+// Seeds whose footers once left no room on the page a title of one length
+// ended on, where titles a line shorter and a line longer printed.
+const uint64_t kTitleLengthSeeds[] = {100064, 100068, 100079};
+
+// Title lengths over page columns with growing footers (titleLengthFaults)
+// for a few seeds; many with PELVAR_RANDOM_TITLES (see the top).
+TEST(ReportRandomTemplates, TitleLengthsDecideNoRefusal)
+{
+    const int count = qEnvironmentVariableIntValue("PELVAR_RANDOM_TITLES");
+    const uint64_t from = qEnvironmentVariableIsSet("PELVAR_RANDOM_SEED") ? qgetenv("PELVAR_RANDOM_SEED").toULongLong() : 100000;
+    std::vector<uint64_t> seeds(std::begin(kTitleLengthSeeds), std::end(kTitleLengthSeeds));
+    if (count > 0) {
+        seeds.clear();
+        for (uint64_t seed = from; seed < from + static_cast<uint64_t>(count); ++seed)
+            seeds.push_back(seed);
+    }
+    int printed = 0, refused = 0;
+    QStringList faults;
+    for (const uint64_t seed : seeds)
+        faults += titleLengthFaults(seed, printed, refused);
+    if (count > 0)
+        std::printf("%d seeds from %llu: %d titles printed whole, %d refused, %d faults\n", count,
+                    static_cast<unsigned long long>(from), printed, refused, static_cast<int>(faults.size()));
+    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace
