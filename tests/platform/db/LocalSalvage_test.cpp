@@ -1129,9 +1129,16 @@ TEST_F(SalvageOfAFullDatabase, AFlippedBitOfASchemaEntryCostsNoTable)
             sample << values[4].at + in << values[4].at + in + qint64(std::strlen(word)) - 1;
         }
         sample << values[4].at + sql.indexOf(QByteArray(" ") + table.toUtf8()) + 1;
+        // The high bit of the line break and the space before a column's
+        // name: a byte no text the program writes has, which the engine
+        // reads as part of a name.
+        const qsizetype highBits = sample.size();
+        const qsizetype line = sql.indexOf("\n  KodUziv");
+        ASSERT_GE(line, 0);
+        sample << values[4].at + line << values[4].at + line + 1;
         for (int i = 0; i < sample.size(); ++i) {
             const qint64 at = sample[i];
-            const char flipped = char(bytes[at] ^ (1 << (i % 7)));
+            const char flipped = char(bytes[at] ^ (1 << (i < highBits ? i % 7 : 7)));
             SCOPED_TRACE(QStringLiteral("%1: byte %2 '%3' set to '%4'")
                              .arg(table)
                              .arg(at - values[4].at)
