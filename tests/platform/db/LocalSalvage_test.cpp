@@ -679,7 +679,11 @@ TEST_F(Salvage, ARowReadOverZerosOrWithANulIsDoubtful)
 // not name it, and counted as in the copy. A rowid that runs into the
 // record: the cell is a row the file shows, lost once. An index entry's
 // rowid garbled to an id no row has: every row kept (the one the entry no
-// longer names doubtful), none counted lost.
+// longer names doubtful), none counted lost. A cell whose rowid reads far
+// above its page's and whose record does not read, before one whose record
+// does not read either (its leaf no longer fits the range its parent gives
+// and is read as a page no tree reaches): the garbled id takes its
+// neighbour's out of the page's order neither, so each row is lost once.
 TEST_F(Salvage, AChangedRowidCountsItsRowOnce)
 {
     const QList<StoredRow> &log = s_original[QStringLiteral("Log")].stored;
@@ -692,30 +696,46 @@ TEST_F(Salvage, AChangedRowidCountsItsRowOnce)
                                                       DatabasePages(sound(), QStringLiteral("LogTypTabIdRec")), 501);
     ASSERT_GT(entry, 0);
     ASSERT_EQ(entryLength, 2);
+    // The last byte of a cell's payload size, one bit changed: its record no longer fills the payload.
+    const auto sizeChanged = [&bytes](qint64 at) -> std::pair<qint64, QByteArray> {
+        const qint64 last = at + varintLength(bytes, at) - 1;
+        return {last, QByteArray(1, char(bytes[last] ^ 1))};
+    };
+    const qint64 next = cellOffset(sound(), log, 1232);
+    ASSERT_EQ(next / DatabasePageSize(sound()), cell / DatabasePageSize(sound()));
     const struct {
         const char *what;
-        qint64 at;
-        QByteArray value;
+        QList<std::pair<qint64, QByteArray>> patches;
         qint64 lost;
         QList<qint64> doubtful;
+        bool keeps1231;
     } cases[] = {
-        {"the rowid reads as a deleted row's", rowid + 1, QByteArray(1, char(bytes[rowid + 1] ^ 1)), 0, {1230}},
-        {"the rowid runs into the record", rowid, QByteArray(1, '\0'), 1, {}},
-        {"an index entry names an id no row has", entry, QByteArray::fromHex("006e"), 0, {501}},
+        {"the rowid reads as a deleted row's", {{rowid + 1, QByteArray(1, char(bytes[rowid + 1] ^ 1))}}, 0, {1230}, false},
+        {"the rowid runs into the record", {{rowid, QByteArray(1, '\0')}}, 1, {}, false},
+        {"an index entry names an id no row has", {{entry, QByteArray::fromHex("006e")}}, 0, {501}, true},
+        {"a rowid far above the page's, its record and the next one's cut",
+         {{rowid, QByteArray::fromHex("ff7f")}, sizeChanged(cell), sizeChanged(next)},
+         2,
+         {},
+         false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         fresh();
-        patchFile(damaged(), c.at, c.value);
+        QList<int> hit;
+        for (const auto &[at, value] : c.patches) {
+            patchFile(damaged(), at, value);
+            hit << int(at / DatabasePageSize(sound()) + 1);
+        }
         const int production = DatabasePages(sound(), QStringLiteral("Vyroba"), QStringLiteral("leaf"))[9];
         DamagePage(damaged(), production);
         const LocalCompactResult result = salvage();
         ASSERT_TRUE(result.salvaged);
-        expectIntactRowsKept(result, {int(c.at / DatabasePageSize(sound()) + 1), production}, -1, true);
+        expectIntactRowsKept(result, hit << production, -1, true);
         const LocalTableSalvage *account = tableOf(result, QStringLiteral("Log"));
         ASSERT_NE(account, nullptr);
         EXPECT_EQ(account->rowsLost, c.lost);
-        EXPECT_EQ(TableRows(copy(), QStringLiteral("Log")).contains(1231), c.at == entry);
+        EXPECT_EQ(TableRows(copy(), QStringLiteral("Log")).contains(1231), c.keeps1231);
         for (const qint64 id : c.doubtful) EXPECT_TRUE(account->doubtful.contains(id)) << id;
     }
 }
