@@ -931,6 +931,20 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
                 if (givenId(rowid) && !kept.count(rowid) && !lost.count(rowid) && (inGap(rowid) || nearUnknown(rowid)))
                     named.insert(rowid);
         }
+        // A gap in which nothing shows a row (none kept or lost there, no
+        // index naming one) held rows nothing counts (a leaf is never
+        // empty): the rows counted elsewhere are no bound worth naming.
+        bool uncounted = false;
+        if (!unread.empty()) {
+            std::vector<qint64> shown(kept.begin(), kept.end());
+            shown.insert(shown.end(), lost.begin(), lost.end());
+            shown.insert(shown.end(), named.begin(), named.end());
+            std::sort(shown.begin(), shown.end());
+            uncounted = std::any_of(unread.begin(), unread.end(), [&shown](const auto &span) {
+                const auto it = std::upper_bound(shown.begin(), shown.end(), span.first);
+                return it == shown.end() || *it >= span.second;
+            });
+        }
         // A row an index names where a cell of unknown id may be it is that
         // cell, counted once: each such cell takes the first of them it can.
         std::sort(unknown.begin(), unknown.end(), [](const auto &a, const auto &b) { return a.second < b.second; });
@@ -945,6 +959,7 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
         // Exact where the tree was read whole, or an index names every row
         // of the gaps; never where a page it may have held went to nobody.
         account.lostExact = !t.ambiguous && (t.completeIndex || (t.root != 0 && t.tree.gaps.empty()));
+        if (!account.lostExact && uncounted) account.rowsLost = 0;
         std::sort(account.doubtful.begin(), account.doubtful.end());
         account.doubtful.erase(std::unique(account.doubtful.begin(), account.doubtful.end()), account.doubtful.end());
         result.tables.append(account);

@@ -672,6 +672,51 @@ TEST_F(Salvage, ARowReadOverZerosOrWithANulIsDoubtful)
     }
 }
 
+// A leaf of invoices destroyed and, elsewhere, one invoice whose overflow
+// chain breaks (lost by its cell). Where the invoices' index still names
+// the leaf's rows, they are counted: exactly. Where the index pages naming
+// them are destroyed too, nothing counts the leaf's rows: the loss is of
+// unknown size, never "at least" the one invoice lost by its cell.
+TEST_F(Salvage, ALeafWhoseRowsNothingCountsMakesTheLossUnknown)
+{
+    const QList<StoredRow> &invoices = s_original[QStringLiteral("Fak")].stored;
+    const int pageSize = DatabasePageSize(sound());
+    const QByteArray bytes = fileBytes(sound());
+    const QList<int> leaves = DatabasePages(sound(), QStringLiteral("Fak"), QStringLiteral("leaf"));
+    ASSERT_GE(leaves.size(), 5);
+    const int leaf = leaves[leaves.size() / 2];
+    StoredRow broken;
+    QList<int> indexPages;
+    qint64 onLeaf = 0;
+    for (const StoredRow &r : invoices) {
+        if (r.leaf != leaf) {
+            if (broken.overflow.size() < 3) broken = r;
+            continue;
+        }
+        ++onLeaf;
+        for (const int page : DatabasePages(sound(), QStringLiteral("FakCislo")))
+            if (indexEntryRowid(bytes, pageSize, {page}, r.rowid).first > 0 && !indexPages.contains(page)) indexPages << page;
+    }
+    ASSERT_GE(broken.overflow.size(), 3);
+    ASSERT_GT(onLeaf, 1);
+    ASSERT_FALSE(indexPages.isEmpty());
+    for (const bool indexDestroyed : {false, true}) {
+        SCOPED_TRACE(indexDestroyed ? "the index pages naming the leaf's rows destroyed" : "the index whole");
+        fresh();
+        QList<int> hit{leaf, broken.overflow[1]};
+        if (indexDestroyed) hit += indexPages;
+        for (const int page : hit) DamagePage(damaged(), page);
+        const LocalCompactResult result = salvage();
+        ASSERT_TRUE(result.salvaged);
+        expectIntactRowsKept(result, hit, -1);
+        const LocalTableSalvage *fak = tableOf(result, QStringLiteral("Fak"));
+        ASSERT_NE(fak, nullptr);
+        EXPECT_EQ(fak->lostExact, !indexDestroyed);
+        EXPECT_EQ(fak->rowsLost, indexDestroyed ? 0 : onLeaf + 1);
+        EXPECT_FALSE(fak->lostUnknown);
+    }
+}
+
 // The rows lost are counted by what the table's own pages show, never by
 // an index entry that disagrees with them (a leaf of production damaged,
 // for the quick check to find). A rowid changed in its cell to a deleted
