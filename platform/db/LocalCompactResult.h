@@ -14,7 +14,9 @@ struct LocalTableSalvage {
     // the rebuilt table refused them) that could not be read into the copy.
     qint64 rowsLost = 0;
     // False when damage was found that no complete index accounts for: more
-    // rows than rowsLost may be gone, how many nobody can tell.
+    // rows than rowsLost may be gone, how many nobody can tell. With
+    // rowsLost 0, not even a bound is known: a page was lost whose rows
+    // nothing counts.
     bool lostExact = true;
     // The ids (rowids) of rows kept whose values may not be what was stored:
     // read from a page the engine's integrity check names as damaged, over

@@ -176,34 +176,62 @@ bool salvageHasNul(const SqliteFileRecord &record, int encoding)
     return false;
 }
 
-// Whether the rowid of a page's cell `i` lies between those of its nearest
-// readable neighbours, as every rowid of a leaf does; one that does not was
-// read from damaged bytes.
-bool salvageIdInOrder(const std::vector<std::optional<qint64>> &ids, int i)
+// For each of a page's cells, whether its rowid lies in the page's order:
+// on every longest rising run of the ids that read (a leaf's ids rise). An
+// id read from damaged bytes falls out of it and takes no neighbour with
+// it; of two ids that contradict each other (two runs as long), neither
+// is trusted.
+std::vector<bool> salvageIdsInOrder(const std::vector<std::optional<qint64>> &ids)
 {
-    const qint64 id = *ids[size_t(i)];
-    for (int j = i - 1; j >= 0; --j)
-        if (ids[size_t(j)]) {
-            if (*ids[size_t(j)] >= id) return false;
-            break;
+    std::vector<bool> inOrder(ids.size(), false);
+    std::vector<size_t> readable;
+    for (size_t i = 0; i < ids.size(); ++i)
+        if (ids[i]) readable.push_back(i), inOrder[i] = true;
+    if (salvageIdsRise(ids)) return inOrder;
+    // The longest rising run ending at each id, and starting at each (the
+    // ids reversed and turned over, ~x keeping every value's order).
+    const auto runLengths = [](const std::vector<qint64> &values) {
+        std::vector<qint64> tails;
+        std::vector<int> lengths(values.size());
+        for (size_t i = 0; i < values.size(); ++i) {
+            const auto it = std::lower_bound(tails.begin(), tails.end(), values[i]);
+            lengths[i] = int(it - tails.begin()) + 1;
+            if (it == tails.end()) tails.push_back(values[i]);
+            else *it = values[i];
         }
-    for (size_t j = size_t(i) + 1; j < ids.size(); ++j)
-        if (ids[j]) return *ids[j] > id;
-    return true;
+        return lengths;
+    };
+    const size_t n = readable.size();
+    std::vector<qint64> forward(n), backward(n);
+    for (size_t k = 0; k < n; ++k) {
+        forward[k] = *ids[readable[k]];
+        backward[n - 1 - k] = ~forward[k];
+    }
+    const std::vector<int> ending = runLengths(forward), fromEnd = runLengths(backward);
+    int longest = 0;
+    for (size_t k = 0; k < n; ++k) longest = std::max(longest, ending[k]);
+    // An id is on every longest run where it is on one and no other id on one takes its place in it.
+    std::map<int, int> atPlace;
+    const auto onARun = [&](size_t k) { return ending[k] + fromEnd[n - 1 - k] - 1 == longest; };
+    for (size_t k = 0; k < n; ++k)
+        if (onARun(k)) ++atPlace[ending[k]];
+    for (size_t k = 0; k < n; ++k) inOrder[readable[k]] = onARun(k) && atPlace[ending[k]] == 1;
+    return inOrder;
 }
 
-// The ids a page's readable cells show on either side of cell `i`, which
-// its own id lies between: (after, before), open at a page's end.
-std::pair<qint64, qint64> salvageIdsAround(const std::vector<std::optional<qint64>> &ids, int i)
+// The ids the cells in a page's order show on either side of cell `i`,
+// which its own id lies between: (after, before), open at a page's end.
+std::pair<qint64, qint64> salvageIdsAround(const std::vector<std::optional<qint64>> &ids,
+                                           const std::vector<bool> &inOrder, int i)
 {
     std::pair<qint64, qint64> around{std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()};
     for (int j = i - 1; j >= 0; --j)
-        if (ids[size_t(j)]) {
+        if (inOrder[size_t(j)]) {
             around.first = *ids[size_t(j)];
             break;
         }
     for (size_t j = size_t(i) + 1; j < ids.size(); ++j)
-        if (ids[j]) {
+        if (inOrder[j]) {
             around.second = *ids[j];
             break;
         }
@@ -841,12 +869,13 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
             for (int i = 0; i < cells; ++i)
                 if (qint64 rowid = 0; file.tableRowid(leaf, i, &rowid)) ids[size_t(i)] = rowid;
             const bool pageDoubtful = damaged.count(leaf) > 0 || !salvageIdsRise(ids);
+            const std::vector<bool> inOrder = salvageIdsInOrder(ids);
             for (int i = 0; i < cells; ++i) {
                 qint64 rowid = 0;
                 const SqliteCellRead read = file.tableCell(leaf, i, &rowid, &record);
-                const auto withoutId = [&] { unknown.push_back(salvageIdsAround(ids, i)); };
+                const auto withoutId = [&] { unknown.push_back(salvageIdsAround(ids, inOrder, i)); };
                 const auto notKept = [&] {
-                    if (salvageIdInOrder(ids, i)) lost.insert(rowid);
+                    if (inOrder[size_t(i)]) lost.insert(rowid);
                     else withoutId();
                 };
                 switch (read) {
@@ -902,6 +931,20 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
                 if (givenId(rowid) && !kept.count(rowid) && !lost.count(rowid) && (inGap(rowid) || nearUnknown(rowid)))
                     named.insert(rowid);
         }
+        // A gap in which nothing shows a row (none kept or lost there, no
+        // index naming one) held rows nothing counts (a leaf is never
+        // empty): the rows counted elsewhere are no bound worth naming.
+        bool uncounted = false;
+        if (!unread.empty()) {
+            std::vector<qint64> shown(kept.begin(), kept.end());
+            shown.insert(shown.end(), lost.begin(), lost.end());
+            shown.insert(shown.end(), named.begin(), named.end());
+            std::sort(shown.begin(), shown.end());
+            uncounted = std::any_of(unread.begin(), unread.end(), [&shown](const auto &span) {
+                const auto it = std::upper_bound(shown.begin(), shown.end(), span.first);
+                return it == shown.end() || *it >= span.second;
+            });
+        }
         // A row an index names where a cell of unknown id may be it is that
         // cell, counted once: each such cell takes the first of them it can.
         std::sort(unknown.begin(), unknown.end(), [](const auto &a, const auto &b) { return a.second < b.second; });
@@ -916,6 +959,7 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
         // Exact where the tree was read whole, or an index names every row
         // of the gaps; never where a page it may have held went to nobody.
         account.lostExact = !t.ambiguous && (t.completeIndex || (t.root != 0 && t.tree.gaps.empty()));
+        if (!account.lostExact && uncounted) account.rowsLost = 0;
         std::sort(account.doubtful.begin(), account.doubtful.end());
         account.doubtful.erase(std::unique(account.doubtful.begin(), account.doubtful.end()), account.doubtful.end());
         result.tables.append(account);

@@ -131,7 +131,9 @@ std::optional<std::vector<CreateToken>> createTokens(const QString &sql)
     const qsizetype n = sql.size();
     for (qsizetype i = 0; i < n;) {
         const QChar c = sql[i];
-        if (c.isSpace()) {
+        // The engine's white space is ASCII's: any other character (a byte
+        // with its high bit flipped among them) is part of a name to it.
+        if (c == u' ' || (c >= u'\t' && c <= u'\r')) {
             ++i;
         } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
             while (i < n && sql[i] != u'\n') ++i;

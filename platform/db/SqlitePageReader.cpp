@@ -532,19 +532,31 @@ bool SqlitePageReader::wholeFile() const
            (!headerCountBelieved() || m_headerPages <= m_pageCount);
 }
 
-std::pair<quint32, int> SqlitePageReader::namedTogetherPastEnd() const
+quint32 SqlitePageReader::togetherStep() const
+{
+    return std::max<quint32>(64, m_pageCount / 4);
+}
+
+template <typename Pages>
+std::pair<quint32, int> SqlitePageReader::pagesTogetherPastEnd(Pages from, Pages to) const
 {
     // The pages a cut took away are named by pointers lying together past
     // the end; a damaged pointer names one page far off.
-    const quint32 step = std::max<quint32>(64, m_pageCount / 4);
+    const quint32 step = togetherStep();
     quint32 last = m_pageCount;
     int together = 0;
-    for (const quint32 p : m_namedPastEnd) {
-        if (p - last > step) break;
-        last = p;
+    for (; from != to; ++from) {
+        if (*from <= m_pageCount) continue;
+        if (*from - last > step) break;
+        last = *from;
         ++together;
     }
     return {last, together};
+}
+
+std::pair<quint32, int> SqlitePageReader::namedTogetherPastEnd() const
+{
+    return pagesTogetherPastEnd(m_namedPastEnd.begin(), m_namedPastEnd.end());
 }
 
 bool SqlitePageReader::headerCountBelieved() const
@@ -571,8 +583,20 @@ quint32 SqlitePageReader::highestTrustedPastEnd() const
     // A file a few pages short: one pointer names a page just past the end,
     // and the header's page count, which cannot be used alone where the
     // magic string or the change counter is damaged, counts that far too.
-    const quint32 step = std::max<quint32>(64, m_pageCount / 4);
+    const quint32 step = togetherStep();
     if (together == 1 && m_rawHeaderPages >= last && m_rawHeaderPages - last <= step) return last;
+    // The pointers to the pages just past the end may be lost with their
+    // own page (an interior page damaged too): pages named further on, at
+    // least two lying together, are the cut's where the header's count,
+    // read anyway, ends with them.
+    quint32 runEnd = 0;
+    int run = 0;
+    for (const quint32 p : m_namedPastEnd) {
+        if (p > m_rawHeaderPages) break;
+        run = run > 0 && p - runEnd <= step ? run + 1 : 1;
+        runEnd = p;
+    }
+    if (run >= 2 && m_rawHeaderPages - runEnd <= step) return runEnd;
     return 0;
 }
 
@@ -633,8 +657,13 @@ void SqlitePageReader::readFreelist(quint32 firstTrunk, quint32 expected)
 {
     quint64 found = 0;
     const quint64 maxLeaves = quint64(m_usable / 4 - 2);
-    // Page numbers past the file are those a cut took away, never more than the header counted.
-    const quint32 lastPage = std::max(m_pageCount, m_headerPages);
+    // Page numbers past the file are those a cut took away: as far as the
+    // header counts (its count read anyway where the magic string or the
+    // change counter is damaged, while the file holds a quarter of it), or
+    // lying together past the end, as the pages a cut took away lie.
+    const quint32 counted = quint64(m_rawHeaderPages) <= 4 * quint64(m_pageCount) + 64 ? m_rawHeaderPages : 0;
+    const quint32 lastPage = std::max({m_pageCount, m_headerPages, counted});
+    std::vector<quint32> pastEnd;
     for (quint32 trunk = firstTrunk; trunk != 0;) {
         // The header's pointer to the first trunk names no page of its own accord.
         if (trunk != firstTrunk) named(trunk);
@@ -653,12 +682,20 @@ void SqlitePageReader::readFreelist(quint32 firstTrunk, quint32 expected)
         }
         // A page whose numbers are not all pages of the file is no trunk (a
         // damaged pointer led to another page): none of them is taken for free.
+        pastEnd.clear();
         for (quint32 i = 0; i < leaves; ++i) {
             const quint32 leaf = readU32(v, 8 + 4 * qsizetype(i));
-            if (leaf < 2 || leaf > lastPage || leaf == trunk) {
+            if (leaf < 2 || leaf == trunk) {
                 m_freelistComplete = false;
                 return;
             }
+            if (leaf > m_pageCount) pastEnd.push_back(leaf);
+        }
+        std::sort(pastEnd.begin(), pastEnd.end());
+        if (!pastEnd.empty() && pastEnd.back() > lastPage &&
+            size_t(pagesTogetherPastEnd(pastEnd.begin(), pastEnd.end()).second) != pastEnd.size()) {
+            m_freelistComplete = false;
+            return;
         }
         m_free[trunk] = true;
         ++found;

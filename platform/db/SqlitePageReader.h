@@ -275,8 +275,13 @@ private:
     // The pages past the file's end that pointers name and that lie together
     // with the others (a stray pointer names one far away): the highest, or 0.
     quint32 highestTrustedPastEnd() const;
-    // The highest page past the end named by pointers lying together, each
-    // within `step` pages of the one before (the end first), and how many.
+    // How far apart pages past the end may lie to be taken together.
+    quint32 togetherStep() const;
+    // Of rising page numbers, those past the end lying together, each
+    // within a step of the one before (the end first): the highest of them
+    // (the end where none) and how many.
+    template <typename Pages> std::pair<quint32, int> pagesTogetherPastEnd(Pages from, Pages to) const;
+    // The same of the pages pointers read name.
     std::pair<quint32, int> namedTogetherPastEnd() const;
     // Whether the header's page count (valid by its fields) is borne out:
     // not past the file's end, or not far beyond what pointers name.

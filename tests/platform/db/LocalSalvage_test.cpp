@@ -672,6 +672,51 @@ TEST_F(Salvage, ARowReadOverZerosOrWithANulIsDoubtful)
     }
 }
 
+// A leaf of invoices destroyed and, elsewhere, one invoice whose overflow
+// chain breaks (lost by its cell). Where the invoices' index still names
+// the leaf's rows, they are counted: exactly. Where the index pages naming
+// them are destroyed too, nothing counts the leaf's rows: the loss is of
+// unknown size, never "at least" the one invoice lost by its cell.
+TEST_F(Salvage, ALeafWhoseRowsNothingCountsMakesTheLossUnknown)
+{
+    const QList<StoredRow> &invoices = s_original[QStringLiteral("Fak")].stored;
+    const int pageSize = DatabasePageSize(sound());
+    const QByteArray bytes = fileBytes(sound());
+    const QList<int> leaves = DatabasePages(sound(), QStringLiteral("Fak"), QStringLiteral("leaf"));
+    ASSERT_GE(leaves.size(), 5);
+    const int leaf = leaves[leaves.size() / 2];
+    StoredRow broken;
+    QList<int> indexPages;
+    qint64 onLeaf = 0;
+    for (const StoredRow &r : invoices) {
+        if (r.leaf != leaf) {
+            if (broken.overflow.size() < 3) broken = r;
+            continue;
+        }
+        ++onLeaf;
+        for (const int page : DatabasePages(sound(), QStringLiteral("FakCislo")))
+            if (indexEntryRowid(bytes, pageSize, {page}, r.rowid).first > 0 && !indexPages.contains(page)) indexPages << page;
+    }
+    ASSERT_GE(broken.overflow.size(), 3);
+    ASSERT_GT(onLeaf, 1);
+    ASSERT_FALSE(indexPages.isEmpty());
+    for (const bool indexDestroyed : {false, true}) {
+        SCOPED_TRACE(indexDestroyed ? "the index pages naming the leaf's rows destroyed" : "the index whole");
+        fresh();
+        QList<int> hit{leaf, broken.overflow[1]};
+        if (indexDestroyed) hit += indexPages;
+        for (const int page : hit) DamagePage(damaged(), page);
+        const LocalCompactResult result = salvage();
+        ASSERT_TRUE(result.salvaged);
+        expectIntactRowsKept(result, hit, -1);
+        const LocalTableSalvage *fak = tableOf(result, QStringLiteral("Fak"));
+        ASSERT_NE(fak, nullptr);
+        EXPECT_EQ(fak->lostExact, !indexDestroyed);
+        EXPECT_EQ(fak->rowsLost, indexDestroyed ? 0 : onLeaf + 1);
+        EXPECT_FALSE(fak->lostUnknown);
+    }
+}
+
 // The rows lost are counted by what the table's own pages show, never by
 // an index entry that disagrees with them (a leaf of production damaged,
 // for the quick check to find). A rowid changed in its cell to a deleted
@@ -679,7 +724,11 @@ TEST_F(Salvage, ARowReadOverZerosOrWithANulIsDoubtful)
 // not name it, and counted as in the copy. A rowid that runs into the
 // record: the cell is a row the file shows, lost once. An index entry's
 // rowid garbled to an id no row has: every row kept (the one the entry no
-// longer names doubtful), none counted lost.
+// longer names doubtful), none counted lost. A cell whose rowid reads far
+// above its page's and whose record does not read, before one whose record
+// does not read either (its leaf no longer fits the range its parent gives
+// and is read as a page no tree reaches): the garbled id takes its
+// neighbour's out of the page's order neither, so each row is lost once.
 TEST_F(Salvage, AChangedRowidCountsItsRowOnce)
 {
     const QList<StoredRow> &log = s_original[QStringLiteral("Log")].stored;
@@ -692,30 +741,46 @@ TEST_F(Salvage, AChangedRowidCountsItsRowOnce)
                                                       DatabasePages(sound(), QStringLiteral("LogTypTabIdRec")), 501);
     ASSERT_GT(entry, 0);
     ASSERT_EQ(entryLength, 2);
+    // The last byte of a cell's payload size, one bit changed: its record no longer fills the payload.
+    const auto sizeChanged = [&bytes](qint64 at) -> std::pair<qint64, QByteArray> {
+        const qint64 last = at + varintLength(bytes, at) - 1;
+        return {last, QByteArray(1, char(bytes[last] ^ 1))};
+    };
+    const qint64 next = cellOffset(sound(), log, 1232);
+    ASSERT_EQ(next / DatabasePageSize(sound()), cell / DatabasePageSize(sound()));
     const struct {
         const char *what;
-        qint64 at;
-        QByteArray value;
+        QList<std::pair<qint64, QByteArray>> patches;
         qint64 lost;
         QList<qint64> doubtful;
+        bool keeps1231;
     } cases[] = {
-        {"the rowid reads as a deleted row's", rowid + 1, QByteArray(1, char(bytes[rowid + 1] ^ 1)), 0, {1230}},
-        {"the rowid runs into the record", rowid, QByteArray(1, '\0'), 1, {}},
-        {"an index entry names an id no row has", entry, QByteArray::fromHex("006e"), 0, {501}},
+        {"the rowid reads as a deleted row's", {{rowid + 1, QByteArray(1, char(bytes[rowid + 1] ^ 1))}}, 0, {1230}, false},
+        {"the rowid runs into the record", {{rowid, QByteArray(1, '\0')}}, 1, {}, false},
+        {"an index entry names an id no row has", {{entry, QByteArray::fromHex("006e")}}, 0, {501}, true},
+        {"a rowid far above the page's, its record and the next one's cut",
+         {{rowid, QByteArray::fromHex("ff7f")}, sizeChanged(cell), sizeChanged(next)},
+         2,
+         {},
+         false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         fresh();
-        patchFile(damaged(), c.at, c.value);
+        QList<int> hit;
+        for (const auto &[at, value] : c.patches) {
+            patchFile(damaged(), at, value);
+            hit << int(at / DatabasePageSize(sound()) + 1);
+        }
         const int production = DatabasePages(sound(), QStringLiteral("Vyroba"), QStringLiteral("leaf"))[9];
         DamagePage(damaged(), production);
         const LocalCompactResult result = salvage();
         ASSERT_TRUE(result.salvaged);
-        expectIntactRowsKept(result, {int(c.at / DatabasePageSize(sound()) + 1), production}, -1, true);
+        expectIntactRowsKept(result, hit << production, -1, true);
         const LocalTableSalvage *account = tableOf(result, QStringLiteral("Log"));
         ASSERT_NE(account, nullptr);
         EXPECT_EQ(account->rowsLost, c.lost);
-        EXPECT_EQ(TableRows(copy(), QStringLiteral("Log")).contains(1231), c.at == entry);
+        EXPECT_EQ(TableRows(copy(), QStringLiteral("Log")).contains(1231), c.keeps1231);
         for (const qint64 id : c.doubtful) EXPECT_TRUE(account->doubtful.contains(id)) << id;
     }
 }
@@ -1129,9 +1194,16 @@ TEST_F(SalvageOfAFullDatabase, AFlippedBitOfASchemaEntryCostsNoTable)
             sample << values[4].at + in << values[4].at + in + qint64(std::strlen(word)) - 1;
         }
         sample << values[4].at + sql.indexOf(QByteArray(" ") + table.toUtf8()) + 1;
+        // The high bit of the line break and the space before a column's
+        // name: a byte no text the program writes has, which the engine
+        // reads as part of a name.
+        const qsizetype highBits = sample.size();
+        const qsizetype line = sql.indexOf("\n  KodUziv");
+        ASSERT_GE(line, 0);
+        sample << values[4].at + line << values[4].at + line + 1;
         for (int i = 0; i < sample.size(); ++i) {
             const qint64 at = sample[i];
-            const char flipped = char(bytes[at] ^ (1 << (i % 7)));
+            const char flipped = char(bytes[at] ^ (1 << (i < highBits ? i % 7 : 7)));
             SCOPED_TRACE(QStringLiteral("%1: byte %2 '%3' set to '%4'")
                              .arg(table)
                              .arg(at - values[4].at)
