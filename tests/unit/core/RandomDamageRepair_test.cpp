@@ -768,12 +768,13 @@ TEST_F(RandomDamageRepair, EveryRowOfAnIntactPageIsKeptAndTheAccountHolds)
     // Two rounds of each kind by default.
     const int rounds = roundsFromEnvironment("PELVAR_DAMAGE_ROUNDS", int(kinds.size()) * 2);
     // Rounds a sweep found wrong, run with the default ones: 134 garbles an
-    // index entry into an id no row can have.
+    // index entry into an id no row can have; 5013 cuts a file whose change
+    // counter is damaged too; 5207 loses a leaf whose rows nothing counts.
     std::vector<int> chosen;
     for (int round = first; round < first + rounds; ++round)
         chosen.push_back(round);
     if (!qEnvironmentVariableIsSet("PELVAR_DAMAGE_FIRST") && !qEnvironmentVariableIsSet("PELVAR_DAMAGE_ROUNDS"))
-        chosen.push_back(134);
+        chosen.insert(chosen.end(), {134, 5013, 5207});
     DamageFigures figures;
     for (const int round : chosen) {
         checkRound(round, kinds, figures);
