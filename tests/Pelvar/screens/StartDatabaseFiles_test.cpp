@@ -35,17 +35,6 @@ protected:
     {
         return QDir(data()).entryList({QStringLiteral("Pvr_01_0001.mdb") + pattern}, QDir::Files | QDir::System);
     }
-    // Starts the program, the questions answered with these buttons in turn,
-    // and returns the texts shown meanwhile.
-    QStringList start(const QList<int> &answers = {0, 0, 0, 0})
-    {
-        const qsizetype asked = dialogs->requests().size();
-        for (const int button : answers) dialogs->push(ScriptedAnswer::Press(button));
-        InitAplikace(nullptr);
-        QStringList shown;
-        for (const DialogRequest &r : dialogs->requests().mid(asked)) shown << r.text;
-        return shown;
-    }
     // The first start makes the database; it ends leaving this user's lock
     // file name, which an unclean end leaves behind.
     QString firstStart()

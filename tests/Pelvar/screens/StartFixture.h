@@ -74,6 +74,17 @@ struct StartFixture : ::testing::Test {
         // The log is written in Windows-1250.
         return f.open(QIODevice::ReadOnly) ? FromWin1250(f.readAll()) : QString();
     }
+    // Starts the program, the questions answered with these buttons in turn,
+    // and returns the texts shown meanwhile.
+    QStringList start(const QList<int> &answers = {0, 0, 0, 0})
+    {
+        const qsizetype asked = dialogs->requests().size();
+        for (const int button : answers) dialogs->push(ScriptedAnswer::Press(button));
+        InitAplikace(nullptr);
+        QStringList shown;
+        for (const DialogRequest &r : dialogs->requests().mid(asked)) shown << r.text;
+        return shown;
+    }
     // The questions asked, for a failure's message.
     std::string otazky()
     {

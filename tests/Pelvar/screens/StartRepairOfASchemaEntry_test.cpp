@@ -62,13 +62,8 @@ TEST_F(StartRepair, AFlippedBitOfARootNumberCostsNoRowOfAnyTable)
     ASSERT_GT(flipped, 0);
     bytes[values[3].at] = char(flipped);
     ASSERT_TRUE(WriteFileBytes(pvr, bytes));
-    const qsizetype asked = dialogs->requests().size();
-    for (int i = 0; i < 4; ++i) dialogs->push(ScriptedAnswer::Press(0));
-
-    InitAplikace(nullptr);
+    const QStringList shown = start();
     ASSERT_NE(TabPvr(), nullptr) << otazky();
-    QStringList shown;
-    for (const DialogRequest &r : dialogs->requests().mid(asked)) shown << r.text;
     const QStringList zpravy = shown.filter(QStringLiteral("Program dokončil úspěšně opravu databáze"));
     ASSERT_EQ(zpravy.size(), 1) << otazky();
     EXPECT_TRUE(zpravy[0].contains(QStringLiteral("Všechny řádky všech tabulek se podařilo přečíst.")))

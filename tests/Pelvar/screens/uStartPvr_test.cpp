@@ -299,9 +299,7 @@ TEST_F(StartPvr, AfterAnUncleanEndAnIndexThatDisagreesWithItsTableIsRebuilt)
 
     // The lock file of an instance that did not end cleanly.
     QFile(zamek).open(QIODevice::WriteOnly);
-    const qsizetype asked = dialogs->requests().size();
-    dialogs->push(ScriptedAnswer::Press(0));
-    InitAplikace(nullptr);
+    const QStringList shown = start({0});
     ASSERT_NE(TabPvr(), nullptr) << otazky();
     EXPECT_EQ(najit().toInt(), id.toInt());
     EXPECT_EQ(SelectFirstValue(QStringLiteral("SELECT COUNT(*) FROM Vyrobny"), TabPvr()->GetPripojeni().dbServer).toInt(), 5);
@@ -315,8 +313,6 @@ TEST_F(StartPvr, AfterAnUncleanEndAnIndexThatDisagreesWithItsTableIsRebuilt)
                                                   "Vyrobny, jejichž hodnoty nemusí odpovídat zapsaným (Id): %1")
                                        .arg(id.toInt())))
         << logText().toStdString();
-    QStringList shown;
-    for (const DialogRequest &r : dialogs->requests().mid(asked)) shown << r.text;
     const QStringList zpravy = shown.filter(QStringLiteral("Program dokončil úspěšně opravu databáze"));
     ASSERT_EQ(zpravy.size(), 1) << otazky();
     EXPECT_TRUE(zpravy[0].contains(QStringLiteral("Všechny řádky všech tabulek se podařilo přečíst."))) << zpravy[0].toStdString();
@@ -365,10 +361,7 @@ TEST_F(StartPvr, AfterAnUncleanEndACopyThatFailsTheFullCheckIsNeverPutInPlace)
     const QByteArray poskozena = f.readAll();
     f.close();
     QFile(zamek).open(QIODevice::WriteOnly);
-    const qsizetype asked = dialogs->requests().size();
-    for (int i = 0; i < 4; ++i) dialogs->push(ScriptedAnswer::Press(0));
-
-    InitAplikace(nullptr);
+    const QStringList shown = start();
     ASSERT_NE(TabPvr(), nullptr) << otazky();
     EXPECT_EQ(TableRows(pvr, QStringLiteral("Log")), zmeny);
     EXPECT_EQ(CheckLocalDatabaseIntegrity(pvr).problems, QStringList());
@@ -378,8 +371,6 @@ TEST_F(StartPvr, AfterAnUncleanEndACopyThatFailsTheFullCheckIsNeverPutInPlace)
     QFile original(root + QStringLiteral("Data/") + kept[0]);
     ASSERT_TRUE(original.open(QIODevice::ReadOnly));
     EXPECT_EQ(original.readAll(), poskozena);
-    QStringList shown;
-    for (const DialogRequest &r : dialogs->requests().mid(asked)) shown << r.text;
     ASSERT_EQ(shown.filter(QStringLiteral("Program dokončil úspěšně opravu databáze")).size(), 1) << otazky();
     const QString zprava = shown.filter(QStringLiteral("Program dokončil úspěšně opravu databáze"))[0];
     EXPECT_TRUE(zprava.contains(root + QStringLiteral("Data/") + kept[0])) << zprava.toStdString();
@@ -430,13 +421,8 @@ TEST_F(StartPvr, AFlippedBitOfTheHeaderCostsNoRowOfAnyTable)
         ASSERT_TRUE(f.seek(20));
         ASSERT_EQ(f.write(QByteArray(1, char(1))), 1);
     }
-    const qsizetype asked = dialogs->requests().size();
-    for (int i = 0; i < 4; ++i) dialogs->push(ScriptedAnswer::Press(0));
-
-    InitAplikace(nullptr);
+    const QStringList shown = start();
     ASSERT_NE(TabPvr(), nullptr) << otazky();
-    QStringList shown;
-    for (const DialogRequest &r : dialogs->requests().mid(asked)) shown << r.text;
     const QStringList zpravy = shown.filter(QStringLiteral("Program dokončil úspěšně opravu databáze"));
     ASSERT_EQ(zpravy.size(), 1) << otazky();
     EXPECT_TRUE(zpravy[0].contains(QStringLiteral("Hlavička souboru databáze byla poškozená (neplatné údaje: vyhrazené "
@@ -488,17 +474,12 @@ TEST_F(StartPvr, AStartAfterAKilledRepairNeverOpensANewDatabaseBesideTheKeptOrig
         ASSERT_TRUE(oprava.AccountWritten);
         if (sKopii) ASSERT_TRUE(QFile::rename(pvr, LocalCompleteCopyName(pvr)));
         else ASSERT_TRUE(QFile::remove(pvr));
-        const qsizetype asked = dialogs->requests().size();
-        for (int i = 0; i < 4; ++i) dialogs->push(ScriptedAnswer::Press(0));
         const qsizetype logPred = logText().size();
-
-        InitAplikace(nullptr);
+        const QStringList zpravy = start();
         ASSERT_NE(TabPvr(), nullptr) << otazky();
         EXPECT_EQ(RowsMissing(citelne, TableRows(pvr, QStringLiteral("Vyrobny"))), QString());
         EXPECT_EQ(TableRows(pvr, QStringLiteral("Vyrobny")).size(), citelne.size());
         EXPECT_FALSE(logText().mid(logPred).contains(QStringLiteral("Vytvořena nová databáze"))) << logText().toStdString();
-        QStringList zpravy;
-        for (const DialogRequest &r : dialogs->requests().mid(asked)) zpravy << r.text;
         EXPECT_EQ(zpravy.filter(QStringLiteral("Program dokončil úspěšně opravu databáze")).size(), 1) << otazky();
         QStringList kopie = QDir(data).entryList({QStringLiteral("Pvr_01_0001.mdb.poskozena-*")}, QDir::Files);
         ASSERT_EQ(kopie.size(), 2) << kopie.join(u' ').toStdString();
