@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <jpeglib.h>
 #include <vector>
 
@@ -112,9 +113,12 @@ inline const QByteArray &bigPicturePng()
     return png;
 }
 
-// A JPEG of `width` × `height` at 96 dpi, written row by row: no image of
-// its size is ever held.
-inline QByteArray makeBigPictureJpeg(int width, int height)
+// A JPEG written through libjpeg a row at a time, so that no image of its
+// size is ever held: `fillRow` gives row `y`'s samples, `components` a pixel
+// in `space`, into one buffer kept from row to row; `dpi` 0 leaves the
+// resolution unset.
+inline QByteArray writeJpegByRows(int width, int height, int components, J_COLOR_SPACE space, int quality, int dpi,
+                                  const std::function<void(unsigned char *row, int y)> &fillRow)
 {
     jpeg_compress_struct c{};
     jpeg_error_mgr error{};
@@ -125,21 +129,18 @@ inline QByteArray makeBigPictureJpeg(int width, int height)
     jpeg_mem_dest(&c, &out, &size);
     c.image_width = static_cast<JDIMENSION>(width);
     c.image_height = static_cast<JDIMENSION>(height);
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
+    c.input_components = components;
+    c.in_color_space = space;
     jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 10, TRUE);
-    c.density_unit = 1; // dots an inch
-    c.X_density = c.Y_density = 96;
-    jpeg_start_compress(&c, TRUE);
-    std::vector<unsigned char> row(3 * static_cast<size_t>(width));
-    for (int x = 0; x < width; ++x) {
-        const QColor &colour = x < width / 2 ? kBigPictureLeft : kBigPictureRight;
-        row[3 * x] = static_cast<unsigned char>(colour.red());
-        row[3 * x + 1] = static_cast<unsigned char>(colour.green());
-        row[3 * x + 2] = static_cast<unsigned char>(colour.blue());
+    jpeg_set_quality(&c, quality, TRUE);
+    if (dpi > 0) {
+        c.density_unit = 1; // dots an inch
+        c.X_density = c.Y_density = static_cast<UINT16>(dpi);
     }
+    jpeg_start_compress(&c, TRUE);
+    std::vector<unsigned char> row(static_cast<size_t>(components) * static_cast<size_t>(width));
     while (c.next_scanline < c.image_height) {
+        fillRow(row.data(), static_cast<int>(c.next_scanline));
         JSAMPROW rows[] = {row.data()};
         jpeg_write_scanlines(&c, rows, 1);
     }
@@ -148,6 +149,21 @@ inline QByteArray makeBigPictureJpeg(int width, int height)
     jpeg_destroy_compress(&c);
     std::free(out);
     return bytes;
+}
+
+// A JPEG of `width` × `height` at 96 dpi, its left half one colour and its
+// right half another, written row by row.
+inline QByteArray makeBigPictureJpeg(int width, int height)
+{
+    return writeJpegByRows(width, height, 3, JCS_RGB, 10, 96, [width](unsigned char *row, int y) {
+        if (y > 0) return; // every row alike
+        for (int x = 0; x < width; ++x) {
+            const QColor &colour = x < width / 2 ? kBigPictureLeft : kBigPictureRight;
+            row[3 * x] = static_cast<unsigned char>(colour.red());
+            row[3 * x + 1] = static_cast<unsigned char>(colour.green());
+            row[3 * x + 2] = static_cast<unsigned char>(colour.blue());
+        }
+    });
 }
 
 // Whether a colour read back from a picture is `expected`, give or take

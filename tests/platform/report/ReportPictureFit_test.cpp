@@ -171,34 +171,13 @@ namespace {
 // write it (inverted), through libjpeg: Qt's writer writes none.
 QByteArray cmykJpeg()
 {
-    jpeg_compress_struct c{};
-    jpeg_error_mgr error{};
-    c.err = jpeg_std_error(&error);
-    jpeg_create_compress(&c);
-    unsigned char *out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &out, &size);
-    c.image_width = c.image_height = 64;
-    c.input_components = 4;
-    c.in_color_space = JCS_CMYK;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 95, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    unsigned char line[64 * 4];
-    while (c.next_scanline < c.image_height) {
+    return writeJpegByRows(64, 64, 4, JCS_CMYK, 95, 0, [](unsigned char *row, int y) {
         for (int x = 0; x < 64; ++x) {
-            const int quadrant = (c.next_scanline < 32 ? 0 : 2) + (x < 32 ? 0 : 1);
+            const int quadrant = (y < 32 ? 0 : 2) + (x < 32 ? 0 : 1);
             const unsigned char inks[4][4] = {{255, 40, 40, 255}, {40, 255, 40, 255}, {40, 40, 255, 255}, {255, 255, 255, 128}};
-            std::copy(inks[quadrant], inks[quadrant] + 4, line + 4 * x);
+            std::copy(inks[quadrant], inks[quadrant] + 4, row + 4 * x);
         }
-        JSAMPROW rows[] = {line};
-        jpeg_write_scanlines(&c, rows, 1);
-    }
-    jpeg_finish_compress(&c);
-    const QByteArray bytes(reinterpret_cast<const char *>(out), static_cast<qsizetype>(size));
-    jpeg_destroy_compress(&c);
-    std::free(out);
-    return bytes;
+    });
 }
 
 } // namespace
