@@ -16,8 +16,46 @@ uint32_t intactLe32(const QByteArray &d, qsizetype at)
     return intactLe16(d, at) | intactLe16(d, at + 2) << 16;
 }
 
+// Whether a BMP's run-length codes (8 or 4 bits a pixel, from `at`) write
+// every pixel of its `width` × `height`, each once, line by line. Qt's
+// reader leaves what no code writes as the memory held before, so codes
+// that end the picture or a line early, or move past pixels, leave the
+// picture unwritten there; a run past a line's end writes into the next.
+bool bmpRunsFillPicture(const QByteArray &d, qsizetype at, int64_t width, int64_t height, bool four)
+{
+    int64_t x = 0, y = 0; // where the next pixel goes (lines from the bottom)
+    while (at + 1 < d.size() && y < height) {
+        const uchar count = uchar(d[at]), code = uchar(d[at + 1]);
+        at += 2;
+        if (count > 0) { // a run
+            if (x + count > width)
+                return false;
+            x += count;
+        } else if (code == 0) { // the end of a line
+            if (x != width)
+                return false;
+            x = 0;
+            ++y;
+        } else if (code == 1) { // the end of the picture
+            return y == height - 1 && x == width;
+        } else if (code == 2) { // a move right and down, past what it leaves
+            if (at + 2 > d.size() || d[at] != 0 || d[at + 1] != 0)
+                return false;
+            at += 2;
+        } else { // pixels as they are, in whole words
+            const qsizetype bytes = four ? (code + 1) / 2 : code;
+            if (x + code > width || at + bytes > d.size())
+                return false;
+            x += code;
+            at += bytes + (bytes & 1);
+        }
+    }
+    // Codes that end with the last line full, its end written or not.
+    return y == height || (y == height - 1 && x == width);
+}
+
 // A BMP: uncompressed, as many bytes as its lines take; run-length coded
-// (8 or 4 bits a pixel), codes up to the end of the picture or of its last line.
+// (8 or 4 bits a pixel), codes that write every pixel.
 bool bmpIntact(const QByteArray &d)
 {
     if (d.size() < 26)
@@ -46,31 +84,7 @@ bool bmpIntact(const QByteArray &d)
     }
     if (compression != 1 && compression != 2) // coded as JPEG or PNG: left to the reader
         return true;
-    const bool four = compression == 2;
-    int64_t lines = 0;
-    for (qsizetype at = offset; at + 1 < d.size();) {
-        const uchar count = uchar(d[at]), code = uchar(d[at + 1]);
-        at += 2;
-        if (count > 0)
-            continue; // a run
-        if (code == 0) { // the end of a line
-            if (++lines >= height)
-                return true;
-        } else if (code == 1) { // the end of the picture
-            return true;
-        } else if (code == 2) { // a move right and down
-            if (at + 2 > d.size())
-                return false;
-            lines += uchar(d[at + 1]);
-            at += 2;
-        } else { // pixels as they are, in whole words
-            const qsizetype bytes = four ? (code + 1) / 2 : code;
-            at += bytes + (bytes & 1);
-            if (at > d.size())
-                return false;
-        }
-    }
-    return false;
+    return bmpRunsFillPicture(d, offset, width, height, compression == 2);
 }
 
 // The codes of a GIF's first picture (LZW, codes of `least` + 1 bits at
