@@ -98,12 +98,14 @@ ReportEncodedPicture::ReportEncodedPicture(QByteArray bytes, std::vector<uchar> 
     QBuffer buffer(&m_bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
+    // Known by its first bytes before anything is read of its header (a
+    // reader that fails at the header no longer says it can read).
     m_format = reader.format();
-    m_pixels = reader.size();
     if (m_format.isEmpty() || !reader.canRead()) {
         m_error = QStringLiteral("data nejsou obrázek ve známém formátu (PNG, JPEG, BMP, GIF)");
         return;
     }
+    m_pixels = reader.size();
     if (m_format == "jpeg") {
         m_jpeg.emplace(m_bytes);
         if (!m_jpeg->valid()) {
