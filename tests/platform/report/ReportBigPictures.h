@@ -113,12 +113,19 @@ inline const QByteArray &bigPicturePng()
     return png;
 }
 
+// How a JPEG's data is coded: one scan of Huffman codes, the same with a
+// restart marker after every row of blocks, progressive scans, or one scan
+// of arithmetic codes.
+enum class JpegCoding { Baseline, Restarts, Progressive, Arithmetic };
+
 // A JPEG written through libjpeg a row at a time, so that no image of its
-// size is ever held: `fillRow` gives row `y`'s samples, `components` a pixel
-// in `space`, into one buffer kept from row to row; `dpi` 0 leaves the
+// size is ever held (but where it is progressive: libjpeg gathers those
+// whole): `fillRow` gives row `y`'s samples, `components` a pixel in
+// `space`, into one buffer kept from row to row; `dpi` 0 leaves the
 // resolution unset.
 inline QByteArray writeJpegByRows(int width, int height, int components, J_COLOR_SPACE space, int quality, int dpi,
-                                  const std::function<void(unsigned char *row, int y)> &fillRow)
+                                  const std::function<void(unsigned char *row, int y)> &fillRow,
+                                  JpegCoding coding = JpegCoding::Baseline)
 {
     jpeg_compress_struct c{};
     jpeg_error_mgr error{};
@@ -133,6 +140,10 @@ inline QByteArray writeJpegByRows(int width, int height, int components, J_COLOR
     c.in_color_space = space;
     jpeg_set_defaults(&c);
     jpeg_set_quality(&c, quality, TRUE);
+    if (coding == JpegCoding::Progressive)
+        jpeg_simple_progression(&c);
+    c.arith_code = coding == JpegCoding::Arithmetic;
+    c.restart_in_rows = coding == JpegCoding::Restarts ? 1 : 0;
     if (dpi > 0) {
         c.density_unit = 1; // dots an inch
         c.X_density = c.Y_density = static_cast<UINT16>(dpi);

@@ -1,0 +1,343 @@
+// The memory a print's pictures take. What a decoder would hold of a
+// picture is counted before it starts, so a kilobyte whose header declares
+// a picture of gigabytes is refused at once, in a box of every fitting; a
+// picture read whole (GIF, BMP) is let go of as soon as what it prints is
+// made of it, so a print of a picture per row grows with what it prints.
+// Peaks are measured as the process's resident memory.
+
+#include "PeakMemory.h"
+#include "PictureDecodeCount.h"
+#include "ReportBigPictures.h"
+#include "ReportError.h"
+#include "ReportTestSupport.h"
+
+#include <QImage>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+// A JPEG of 16 × 16 pixels whose frame header then declares `side` ×
+// `side`: a kilobyte whose data holds 256 pixels, asking a decoder for the
+// whole picture it declares.
+QByteArray declaredJpeg(int side, int components, JpegCoding coding)
+{
+    QByteArray jpeg = writeJpegByRows(
+        16, 16, components, components == 1 ? JCS_GRAYSCALE : JCS_RGB, 75, 96,
+        [components](unsigned char *row, int y) {
+            for (int i = 0; i < 16 * components; ++i)
+                row[i] = static_cast<unsigned char>(i * 13 + y * 7);
+        },
+        coding);
+    const qsizetype frame =
+        jpeg.indexOf(QByteArrayView(coding == JpegCoding::Progressive ? "\xff\xc2" : "\xff\xc0", 2));
+    // After the marker: the header's length and the sample precision, then
+    // the height and the width.
+    qToBigEndian<quint16>(quint16(side), jpeg.data() + frame + 5);
+    qToBigEndian<quint16>(quint16(side), jpeg.data() + frame + 7);
+    return jpeg;
+}
+
+// A GIF of two colours, `top` above and `bottom` below, its codes
+// compressed as GIF writers compress them (LZW, two bits a pixel at least).
+QByteArray lzwGif(int width, int height, QRgb top, QRgb bottom)
+{
+    const int least = 2, clear = 1 << least, end = clear + 1;
+    QByteArray codes;
+    quint32 bits = 0;
+    int count = 0, size = least + 1, decoderNext = end + 1;
+    bool first = true;
+    // A code as the decoder reads it: at the width it has reached, which
+    // grows as the decoder adds a string after each code but the first.
+    const auto put = [&](int code) {
+        bits |= quint32(code) << count;
+        for (count += size; count >= 8; count -= 8, bits >>= 8)
+            codes += char(bits & 0xff);
+        if (code == clear) {
+            size = least + 1;
+            decoderNext = end + 1;
+            first = true;
+            return;
+        }
+        if (!first && decoderNext < 4096 && ++decoderNext == (1 << size) && size < 12)
+            ++size;
+        first = false;
+    };
+    std::unordered_map<quint32, int> strings; // (prefix code, pixel) to code
+    int next = end + 1;
+    put(clear);
+    int prefix = -1;
+    for (qint64 i = 0; i < qint64(width) * height; ++i) {
+        const int pixel = i / width < height / 2 ? 0 : 1;
+        if (prefix < 0) {
+            prefix = pixel;
+            continue;
+        }
+        const quint32 key = quint32(prefix) << 8 | quint32(pixel);
+        if (const auto it = strings.find(key); it != strings.end()) {
+            prefix = it->second;
+            continue;
+        }
+        put(prefix);
+        if (next < 4095) {
+            strings.emplace(key, next++);
+        } else {
+            put(clear);
+            strings.clear();
+            next = end + 1;
+        }
+        prefix = pixel;
+    }
+    put(prefix);
+    put(end);
+    if (count > 0)
+        codes += char(bits & 0xff);
+    QByteArray gif("GIF89a");
+    const auto word = [&gif](int v) {
+        gif += char(v & 0xff);
+        gif += char(v >> 8);
+    };
+    word(width);
+    word(height);
+    gif += QByteArray("\x81\x00\x00", 3); // a global table of 4 colours
+    for (const QRgb c : {top, bottom, QRgb(0), QRgb(0)}) {
+        gif += char(qRed(c));
+        gif += char(qGreen(c));
+        gif += char(qBlue(c));
+    }
+    gif += ',';
+    word(0);
+    word(0);
+    word(width);
+    word(height);
+    gif += char(0);
+    gif += char(least);
+    for (qsizetype at = 0; at < codes.size(); at += 255) {
+        const QByteArray block = codes.mid(at, 255);
+        gif += char(block.size());
+        gif += block;
+    }
+    gif += QByteArray("\x00;", 2);
+    return gif;
+}
+
+// A BMP of eight bits a pixel in runs, `top` above and `bottom` below:
+// each line runs of at most 255 pixels and its end, the picture's end after
+// the last.
+QByteArray runLengthBmpOf(int width, int height, QRgb top, QRgb bottom)
+{
+    const auto put32 = [](QByteArray &b, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            b += char((v >> (8 * i)) & 0xff);
+    };
+    QByteArray runs;
+    for (int y = 0; y < height; ++y) { // the bottom line first
+        for (int left = width; left > 0; left -= 255) {
+            runs += char(std::min(left, 255));
+            runs += char(y < height / 2 ? 1 : 0);
+        }
+        runs += QByteArray("\x00\x00", 2);
+    }
+    runs += QByteArray("\x00\x01", 2);
+    QByteArray header;
+    put32(header, 40);
+    put32(header, quint32(width));
+    put32(header, quint32(height));
+    header += QByteArray("\x01\x00\x08\x00", 4); // one plane, eight bits
+    put32(header, 1);                            // runs of eight bits
+    put32(header, quint32(runs.size()));
+    put32(header, 2835);
+    put32(header, 2835);
+    put32(header, 2);
+    put32(header, 0);
+    QByteArray colours;
+    for (const QRgb c : {top, bottom}) {
+        colours += char(qBlue(c));
+        colours += char(qGreen(c));
+        colours += char(qRed(c));
+        colours += char(0);
+    }
+    QByteArray bmp("BM");
+    put32(bmp, quint32(14 + header.size() + colours.size() + runs.size()));
+    put32(bmp, 0);
+    put32(bmp, quint32(14 + header.size() + colours.size()));
+    return bmp + header + colours + runs;
+}
+
+// Colours of their own for each row.
+QRgb rowColour(int row, int half)
+{
+    return QColor::fromHsv((row * 47 + half * 180) % 360, 200, 200).rgb();
+}
+
+class ReportPictureMemoryTest : public ReportTestBase {
+protected:
+    // A print of a blob field "Foto" of the rows holding `photos`, in a
+    // picture object of `box` (its attributes) on every row.
+    PreparedReport printPhotos(const std::vector<QByteArray> &photos, const char *box)
+    {
+        MemTable plants;
+        plants.GetFieldDefs().add(QStringLiteral("Foto"), ftBlob);
+        plants.Open();
+        for (const QByteArray &photo : photos)
+            plants.AppendRecord({Variant(photo)});
+        ReportDataSources fields;
+        fields.add(QStringLiteral("Vyrobny"), &plants);
+        const ReportTemplate tpl = ReportTemplate::fromXml(pageXml(
+            QByteArray(R"(<masterData name="Data" dataSet="Vyrobny" height="200">)"
+                       R"(<picture name="pFoto" dataSet="Vyrobny" dataField="Foto" )")
+                + box + "/></masterData>",
+            "paper=\"A4\""));
+        PreparedReport r;
+        PrepareReport(tpl, fields, variables, hooks, r);
+        return r;
+    }
+};
+
+} // namespace
+
+// A progressive JPEG of a kilobyte declaring 65 500 × 65 500 pixels (its
+// coefficients alone would take 12.6 GB, 8.4 GB in grey) or 46 000 ×
+// 46 000 is refused as too big before libjpeg starts decoding, in a box of
+// every fitting, naming the object, the field and the row. The same in one
+// scan is too big stretched to the box (an eighth of it, the least libjpeg
+// decodes, is 8 188 × 8 188 pixels), and at its own size, where its corner
+// would be decoded, damaged as soon as its data runs out. No such refusal
+// takes memory worth the name.
+TEST_F(ReportPictureMemoryTest, APictureDeclaringMoreThanItsDataHoldsIsRefusedAtOnce)
+{
+    const QString tooBig = qs("obrázek %1 × %1 bodů je příliš velký, nelze ho načíst ani zmenšený");
+    const struct {
+        const char *name;
+        int side;
+        QByteArray jpeg;
+        QString stretched, ownSize; // the errors in a box of each
+    } pictures[] = {
+        {"progressive 65 500 square", 65500, declaredJpeg(65500, 3, JpegCoding::Progressive), tooBig.arg(65500),
+         tooBig.arg(65500)},
+        {"progressive 65 500 square, grey", 65500, declaredJpeg(65500, 1, JpegCoding::Progressive), tooBig.arg(65500),
+         tooBig.arg(65500)},
+        {"progressive 46 000 square", 46000, declaredJpeg(46000, 3, JpegCoding::Progressive), tooBig.arg(46000),
+         tooBig.arg(46000)},
+        {"one scan 65 500 square", 65500, declaredJpeg(65500, 3, JpegCoding::Baseline), tooBig.arg(65500),
+         qs("obrázek ve formátu JPEG je poškozený")},
+    };
+    const struct {
+        const char *name;
+        const char *box;
+        bool stretched;
+    } fittings[] = {
+        {"stretched", R"(width="100" height="100")", true},
+        {"stretched out of its proportions", R"(width="100" height="100" keepAspect="false")", true},
+        {"own size, top left", R"(width="100" height="100" stretched="false")", false},
+        {"own size, centred", R"(width="100" height="100" stretched="false" center="true")", false},
+    };
+    for (const auto &picture : pictures) {
+        SCOPED_TRACE(picture.name);
+        EXPECT_LT(picture.jpeg.size(), 2000);
+        for (const auto &fitting : fittings) {
+            SCOPED_TRACE(fitting.name);
+            const QString &error = fitting.stretched ? picture.stretched : picture.ownSize;
+            const PictureDecodeCount decodes;
+            const PeakMemory peak;
+            try {
+                printPhotos({picture.jpeg}, fitting.box);
+                ADD_FAILURE() << "printed";
+            } catch (const EReportError &e) {
+                EXPECT_EQ(e.message(), qs("Chyba v objektu \"pFoto\": obrázek z pole Vyrobny.\"Foto\" v 1. řádku "
+                                          "nelze načíst: ")
+                                           + error);
+            }
+            if (error == tooBig.arg(picture.side)) {
+                EXPECT_EQ(decodes.of({picture.side, picture.side}), 0) << "libjpeg started decoding";
+            }
+            if (PeakMemory::measurable()) {
+                EXPECT_LT(peak.growth(), qint64(64) << 20);
+            }
+        }
+    }
+}
+
+// Rows each with a GIF or BMP of their own, 2 000 × 2 000 pixels (16 MB
+// decoded whole) in boxes 5 cm wide: each prints at 591 × 591 in its
+// colours, and the print's peak grows by what a row prints (1.4 MB), not
+// by the pictures decoded whole.
+TEST_F(ReportPictureMemoryTest, PicturesReadWholeAreLetGoOfRowByRow)
+{
+    const struct {
+        const char *name;
+        QByteArray (*make)(int, int, QRgb, QRgb);
+    } formats[] = {{"gif", lzwGif}, {"bmp of runs", runLengthBmpOf}};
+    constexpr int kSide = 2000, kFew = 4, kMany = 16;
+    for (const auto &format : formats) {
+        SCOPED_TRACE(format.name);
+        std::vector<QByteArray> pictures;
+        for (int row = 0; row < kMany; ++row)
+            pictures.push_back(format.make(kSide, kSide, rowColour(row, 0), rowColour(row, 1)));
+        ASSERT_EQ(QImage::fromData(pictures[0]).pixel(10, kSide - 10), rowColour(0, 1));
+        qint64 grew[2] = {};
+        for (const int rows : {kFew, kMany}) {
+            const PeakMemory peak;
+            const PreparedReport r =
+                printPhotos(std::vector<QByteArray>(pictures.begin(), pictures.begin() + rows), R"(width="189" height="189")");
+            grew[rows == kMany] = peak.growth();
+            int row = 0;
+            for (const PreparedPage &page : r.pages)
+                for (const PreparedItem &item : page.items) {
+                    if (item.kind != PreparedItemKind::Picture)
+                        continue;
+                    const QImage &image = item.style->image;
+                    ASSERT_EQ(image.size(), QSize(591, 591));
+                    EXPECT_TRUE(nearColour(image.pixel(295, 10), QColor(rowColour(row, 0)), 2)) << row;
+                    EXPECT_TRUE(nearColour(image.pixel(295, 580), QColor(rowColour(row, 1)), 2)) << row;
+                    ++row;
+                }
+            EXPECT_EQ(row, rows);
+        }
+        if (PeakMemory::measurable()) {
+            // Each further row keeps its 1.4 MB picture; a picture kept
+            // decoded whole would add 16 MB.
+            const double perRow = double(grew[1] - grew[0]) / (kMany - kFew);
+            EXPECT_LT(perRow, 4.0 * (1 << 20)) << "a row adds " << perRow / (1 << 20) << " MB";
+        }
+    }
+}
+
+// A progressive photo prints, decoded once, in its colours; the print's
+// peak is what libjpeg holds of it (its coefficients, two bytes for each of
+// its 1.5 samples a pixel) and what it prints, not more.
+TEST_F(ReportPictureMemoryTest, AProgressivePhotoPrintsWithinWhatItsDecoderHolds)
+{
+    const QSize pixels(2400, 1800);
+    const QByteArray jpeg = writeJpegByRows(
+        pixels.width(), pixels.height(), 3, JCS_RGB, 85, 96,
+        [&pixels](unsigned char *row, int) {
+            for (int x = 0; x < pixels.width(); ++x) {
+                const QColor &colour = x < pixels.width() / 2 ? kBigPictureLeft : kBigPictureRight;
+                row[3 * x] = static_cast<unsigned char>(colour.red());
+                row[3 * x + 1] = static_cast<unsigned char>(colour.green());
+                row[3 * x + 2] = static_cast<unsigned char>(colour.blue());
+            }
+        },
+        JpegCoding::Progressive);
+    const PictureDecodeCount decodes;
+    const PeakMemory peak;
+    const PreparedReport r = printPhotos({jpeg, jpeg}, R"(width="189" height="189")");
+    const qint64 grew = peak.growth();
+    const PreparedItem *item = findItem(r.pages.at(0), QStringLiteral("pFoto"));
+    ASSERT_TRUE(item);
+    const QImage &image = item->style->image;
+    EXPECT_EQ(image.size(), QSize(591, 443));
+    EXPECT_TRUE(nearColour(image.pixel(2, 200), kBigPictureLeft));
+    EXPECT_TRUE(nearColour(image.pixel(588, 200), kBigPictureRight));
+    if (PictureDecodeCount::counting()) {
+        EXPECT_EQ(decodes.of(pixels), 1);
+    }
+    if (PeakMemory::measurable()) {
+        const qint64 coefficients = qint64(pixels.width()) * pixels.height() * 3 / 2 * 2;
+        EXPECT_LT(grew, coefficients + (qint64(16) << 20)) << grew / (1 << 20) << " MB";
+    }
+}
