@@ -105,7 +105,6 @@ ReportEncodedPicture::ReportEncodedPicture(QByteArray bytes, std::vector<uchar> 
         m_error = QStringLiteral("data nejsou obrázek ve známém formátu (PNG, JPEG, BMP, GIF)");
         return;
     }
-    m_pixels = reader.size();
     if (m_format == "jpeg") {
         m_jpeg.emplace(m_bytes);
         if (!m_jpeg->valid()) {
@@ -115,6 +114,7 @@ ReportEncodedPicture::ReportEncodedPicture(QByteArray bytes, std::vector<uchar> 
         m_pixels = m_jpeg->pixels();
         return;
     }
+    m_pixels = reader.size();
     if (!ReportPictureIntact(m_bytes, m_format)) {
         fail(damagedMessage());
         return;
