@@ -20,27 +20,6 @@
 
 namespace {
 
-// A JPEG of 16 × 16 pixels whose frame header then declares `side` ×
-// `side`: a kilobyte whose data holds 256 pixels, asking a decoder for the
-// whole picture it declares.
-QByteArray declaredJpeg(int side, int components, JpegCoding coding)
-{
-    QByteArray jpeg = writeJpegByRows(
-        16, 16, components, components == 1 ? JCS_GRAYSCALE : JCS_RGB, 75, 96,
-        [components](unsigned char *row, int y) {
-            for (int i = 0; i < 16 * components; ++i)
-                row[i] = static_cast<unsigned char>(i * 13 + y * 7);
-        },
-        coding);
-    const qsizetype frame =
-        jpeg.indexOf(QByteArrayView(coding == JpegCoding::Progressive ? "\xff\xc2" : "\xff\xc0", 2));
-    // After the marker: the header's length and the sample precision, then
-    // the height and the width.
-    qToBigEndian<quint16>(quint16(side), jpeg.data() + frame + 5);
-    qToBigEndian<quint16>(quint16(side), jpeg.data() + frame + 7);
-    return jpeg;
-}
-
 // A GIF of two colours, `top` above and `bottom` below, its codes
 // compressed as GIF writers compress them (LZW, two bits a pixel at least).
 QByteArray lzwGif(int width, int height, QRgb top, QRgb bottom)
