@@ -2,6 +2,7 @@
 // needs at 300 dpi, only what their box shows, at the same size on paper;
 // and the memory a prepared report's pictures take, each counted once.
 
+#include "GifBmpWriters.h"
 #include "PreparedReport.h"
 #include "ReportBigPictures.h"
 #include "ReportError.h"
@@ -592,5 +593,22 @@ TEST_F(ReportBigPictureTest, TemplatesWithBigPicturesLoadAndPrint)
             EXPECT_EQ(e.message(), QStringLiteral("Šablona sestavy, řádek 2: Obrázek \"pRozbity\" nelze načíst: %1")
                                        .arg(QString::fromUtf8(c.error)));
         }
+    }
+}
+
+// A picture of a colour table (a BMP's, a GIF's) read whole is reduced
+// smoothly, as a photo is: a checkerboard of single black and white pixels
+// prints grey, not in the colour of whichever pixels a reduction by steps
+// would keep.
+TEST(ReportPictureFitTest, PicturesOfAColourTableReduceSmoothly)
+{
+    const auto checker = [](int x, int y) { return (x + y) % 2; };
+    const QList<QRgb> blackWhite{qRgb(0, 0, 0), qRgb(255, 255, 255)};
+    for (const QByteArray &bytes : {RunLengthBmp(400, 400, blackWhite, checker), LzwGif(400, 400, blackWhite, checker)}) {
+        ReportEncodedPicture encoded(bytes);
+        const QImage image = encoded.forBox({32, 32}, {});
+        ASSERT_EQ(image.size(), QSize(100, 100)) << encoded.error().toStdString();
+        for (const QPoint at : {QPoint(10, 10), QPoint(50, 51), QPoint(90, 30)})
+            EXPECT_NEAR(qGray(image.pixel(at)), 128, 20) << at.x() << "," << at.y();
     }
 }

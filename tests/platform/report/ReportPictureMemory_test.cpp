@@ -5,6 +5,7 @@
 // made of it, so a print of a picture per row grows with what it prints.
 // Peaks are measured as the process's resident memory.
 
+#include "GifBmpWriters.h"
 #include "PeakMemory.h"
 #include "PictureDecodeCount.h"
 #include "ReportBigPictures.h"
@@ -15,135 +16,19 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 
-#include <unordered_map>
 #include <vector>
 
 namespace {
 
-// A GIF of two colours, `top` above and `bottom` below, its codes
-// compressed as GIF writers compress them (LZW, two bits a pixel at least).
-QByteArray lzwGif(int width, int height, QRgb top, QRgb bottom)
+// A GIF and a BMP of runs of two colours, `top` above and `bottom` below.
+QByteArray twoColourGif(int width, int height, QRgb top, QRgb bottom)
 {
-    const int least = 2, clear = 1 << least, end = clear + 1;
-    QByteArray codes;
-    quint32 bits = 0;
-    int count = 0, size = least + 1, decoderNext = end + 1;
-    bool first = true;
-    // A code as the decoder reads it: at the width it has reached, which
-    // grows as the decoder adds a string after each code but the first.
-    const auto put = [&](int code) {
-        bits |= quint32(code) << count;
-        for (count += size; count >= 8; count -= 8, bits >>= 8)
-            codes += char(bits & 0xff);
-        if (code == clear) {
-            size = least + 1;
-            decoderNext = end + 1;
-            first = true;
-            return;
-        }
-        if (!first && decoderNext < 4096 && ++decoderNext == (1 << size) && size < 12)
-            ++size;
-        first = false;
-    };
-    std::unordered_map<quint32, int> strings; // (prefix code, pixel) to code
-    int next = end + 1;
-    put(clear);
-    int prefix = -1;
-    for (qint64 i = 0; i < qint64(width) * height; ++i) {
-        const int pixel = i / width < height / 2 ? 0 : 1;
-        if (prefix < 0) {
-            prefix = pixel;
-            continue;
-        }
-        const quint32 key = quint32(prefix) << 8 | quint32(pixel);
-        if (const auto it = strings.find(key); it != strings.end()) {
-            prefix = it->second;
-            continue;
-        }
-        put(prefix);
-        if (next < 4095) {
-            strings.emplace(key, next++);
-        } else {
-            put(clear);
-            strings.clear();
-            next = end + 1;
-        }
-        prefix = pixel;
-    }
-    put(prefix);
-    put(end);
-    if (count > 0)
-        codes += char(bits & 0xff);
-    QByteArray gif("GIF89a");
-    const auto word = [&gif](int v) {
-        gif += char(v & 0xff);
-        gif += char(v >> 8);
-    };
-    word(width);
-    word(height);
-    gif += QByteArray("\x81\x00\x00", 3); // a global table of 4 colours
-    for (const QRgb c : {top, bottom, QRgb(0), QRgb(0)}) {
-        gif += char(qRed(c));
-        gif += char(qGreen(c));
-        gif += char(qBlue(c));
-    }
-    gif += ',';
-    word(0);
-    word(0);
-    word(width);
-    word(height);
-    gif += char(0);
-    gif += char(least);
-    for (qsizetype at = 0; at < codes.size(); at += 255) {
-        const QByteArray block = codes.mid(at, 255);
-        gif += char(block.size());
-        gif += block;
-    }
-    gif += QByteArray("\x00;", 2);
-    return gif;
+    return LzwGif(width, height, {top, bottom}, [height](int, int y) { return y < height / 2 ? 0 : 1; });
 }
 
-// A BMP of eight bits a pixel in runs, `top` above and `bottom` below:
-// each line runs of at most 255 pixels and its end, the picture's end after
-// the last.
-QByteArray runLengthBmpOf(int width, int height, QRgb top, QRgb bottom)
+QByteArray twoColourBmp(int width, int height, QRgb top, QRgb bottom)
 {
-    const auto put32 = [](QByteArray &b, quint32 v) {
-        for (int i = 0; i < 4; ++i)
-            b += char((v >> (8 * i)) & 0xff);
-    };
-    QByteArray runs;
-    for (int y = 0; y < height; ++y) { // the bottom line first
-        for (int left = width; left > 0; left -= 255) {
-            runs += char(std::min(left, 255));
-            runs += char(y < height / 2 ? 1 : 0);
-        }
-        runs += QByteArray("\x00\x00", 2);
-    }
-    runs += QByteArray("\x00\x01", 2);
-    QByteArray header;
-    put32(header, 40);
-    put32(header, quint32(width));
-    put32(header, quint32(height));
-    header += QByteArray("\x01\x00\x08\x00", 4); // one plane, eight bits
-    put32(header, 1);                            // runs of eight bits
-    put32(header, quint32(runs.size()));
-    put32(header, 2835);
-    put32(header, 2835);
-    put32(header, 2);
-    put32(header, 0);
-    QByteArray colours;
-    for (const QRgb c : {top, bottom}) {
-        colours += char(qBlue(c));
-        colours += char(qGreen(c));
-        colours += char(qRed(c));
-        colours += char(0);
-    }
-    QByteArray bmp("BM");
-    put32(bmp, quint32(14 + header.size() + colours.size() + runs.size()));
-    put32(bmp, 0);
-    put32(bmp, quint32(14 + header.size() + colours.size()));
-    return bmp + header + colours + runs;
+    return RunLengthBmp(width, height, {top, bottom}, [height](int, int y) { return y < height / 2 ? 0 : 1; });
 }
 
 // Colours of their own for each row.
@@ -249,7 +134,7 @@ TEST_F(ReportPictureMemoryTest, PicturesReadWholeAreLetGoOfRowByRow)
     const struct {
         const char *name;
         QByteArray (*make)(int, int, QRgb, QRgb);
-    } formats[] = {{"gif", lzwGif}, {"bmp of runs", runLengthBmpOf}};
+    } formats[] = {{"gif", twoColourGif}, {"bmp of runs", twoColourBmp}};
     constexpr int kSide = 2000, kFew = 4, kMany = 16;
     for (const auto &format : formats) {
         SCOPED_TRACE(format.name);
