@@ -1,5 +1,6 @@
 #include "ReportPictureIntact.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -54,37 +55,57 @@ bool bmpRunsFillPicture(const QByteArray &d, qsizetype at, int64_t width, int64_
     return y == height || (y == height - 1 && x == width);
 }
 
-// A BMP: uncompressed, as many bytes as its lines take; run-length coded
-// (8 or 4 bits a pixel), codes that write every pixel.
+// A BMP, as Qt's reader reads it: an information header of a size it
+// knows (40, 64, 108 or 124 bytes), or else one of the oldest kind (sizes
+// of 16 bits, no compression); the colour table (or the masks of bit
+// fields) right after it; the pixels from where the file header says, or
+// from the table's end where that stands further on. Uncompressed, as many
+// bytes as its lines take; run-length coded (8 or 4 bits a pixel), codes
+// that write every pixel.
 bool bmpIntact(const QByteArray &d)
 {
     if (d.size() < 26)
         return false;
-    const qsizetype offset = intactLe32(d, 10);
-    const uint32_t header = intactLe32(d, 14);
-    int64_t width = 0, height = 0;
+    const int64_t offset = intactLe32(d, 10);
+    const int64_t header = intactLe32(d, 14);
+    const bool known = header == 40 || header == 64 || header == 108 || header == 124;
+    int64_t width = 0, height = 0, colours = 0;
     uint32_t bits = 0, compression = 0;
-    if (header == 12) {
-        width = intactLe16(d, 18);
-        height = intactLe16(d, 20);
-        bits = intactLe16(d, 24);
-    } else {
-        if (header < 40 || d.size() < 34)
+    if (known) {
+        if (d.size() < 54)
             return false;
         width = int32_t(intactLe32(d, 18));
         height = std::llabs(int32_t(intactLe32(d, 22)));
         bits = intactLe16(d, 28);
         compression = intactLe32(d, 30);
+        colours = intactLe32(d, 46);
+    } else {
+        width = int16_t(intactLe16(d, 18));
+        height = std::llabs(int16_t(intactLe16(d, 20)));
+        bits = intactLe16(d, 24);
     }
     if (width <= 0 || height <= 0 || offset <= 0 || offset > d.size())
         return false;
+    int64_t table = 0; // what stands between the header and the pixels
+    if (bits <= 8) {
+        if (colours == 0)
+            colours = int64_t(1) << bits;
+        if (colours > 256)
+            return false;
+        table = colours * (header == 12 ? 3 : 4);
+    } else if (compression == 3 && header < 108) {
+        table = 12; // the masks of bit fields
+    }
+    const int64_t pixels = std::max(offset, 14 + header + table);
+    if (pixels > d.size())
+        return false;
     if (compression == 0 || compression == 3 || compression == 6) { // plain, bit fields
         const int64_t line = (width * bits + 31) / 32 * 4;
-        return offset + line * height <= d.size();
+        return pixels + line * height <= d.size();
     }
     if (compression != 1 && compression != 2) // coded as JPEG or PNG: left to the reader
         return true;
-    return bmpRunsFillPicture(d, offset, width, height, compression == 2);
+    return bmpRunsFillPicture(d, qsizetype(pixels), width, height, compression == 2);
 }
 
 // The codes of a GIF's first picture (LZW, codes of `least` + 1 bits at
