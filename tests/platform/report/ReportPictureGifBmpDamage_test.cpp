@@ -1,8 +1,8 @@
-// A BMP prints only where its data writes every pixel: Qt's reader leaves
-// the pixels no code writes as the memory held before, so a damaged code of
-// runs (an end of the picture or of a line early, a zeroed run, a move past
-// pixels), or lines missing, would print whatever an earlier picture left
-// there. Told by filling: each damaged BMP is read twice, the memory its pixels will take
+// A BMP or GIF prints only where its data writes every pixel: Qt's BMP
+// reader leaves the pixels no code writes as the memory held before, so a
+// damaged code of runs (an end of the picture or of a line early, a zeroed
+// run, a move past pixels), or lines missing, would print whatever an
+// earlier picture left there. Told by filling: each damaged BMP is read twice, the memory its pixels will take
 // filled first with one pattern, then with another; a picture that prints
 // must read the same both times.
 
@@ -39,7 +39,8 @@ void leaveFilled(size_t bytes, unsigned char fill)
 template <class Read>
 QImage readAfter(unsigned char fill, const Read &read)
 {
-    leaveFilled(size_t(kWidth) * kHeight, fill);
+    for (const size_t bytesAPixel : {4, 1})
+        leaveFilled(bytesAPixel * kWidth * kHeight, fill);
     return read();
 }
 
@@ -59,7 +60,7 @@ bool samePixels(const QImage &a, const QImage &b)
 
 } // namespace
 
-TEST(ReportPictureBmpDamage, DamagedBmpsNeverPrintUnwrittenPixels)
+TEST(ReportPictureGifBmpDamage, DamagedPicturesNeverPrintUnwrittenPixels)
 {
     const QList<QRgb> colours{qRgb(200, 30, 30), qRgb(30, 200, 30), qRgb(30, 30, 200), qRgb(220, 220, 40)};
     const QByteArray bmp = RunLengthBmp(kWidth, kHeight, colours, [](int x, int y) { return (x / 5 + y / 3) % 4; });
@@ -86,9 +87,13 @@ TEST(ReportPictureBmpDamage, DamagedBmpsNeverPrintUnwrittenPixels)
         ASSERT_TRUE(indexed.save(&buffer, "BMP"));
     }
 
+    // And a GIF, its codes compressed.
+    const QByteArray gif = LzwGif(kWidth, kHeight, colours, [](int x, int y) { return (x / 5 + y / 3) % 4; });
+
     std::vector<std::pair<QByteArray, QString>> damaged;
-    for (const auto &[whole, kind] : {std::pair(bmp, QStringLiteral("runs")), std::pair(plain, QStringLiteral("plain"))})
-        for (qsizetype at = 14; at < whole.size(); ++at) {
+    for (const auto &[whole, kind] : {std::pair(bmp, QStringLiteral("runs")), std::pair(plain, QStringLiteral("plain")),
+                                      std::pair(gif, QStringLiteral("gif"))})
+        for (qsizetype at = 6; at < whole.size(); ++at) {
             for (const char to : {char(0x00), char(0x01), char(0x02), char(0xff), char(whole[at] ^ (1 << (at % 8)))}) {
                 QByteArray changed = whole;
                 changed[at] = to;
@@ -112,5 +117,5 @@ TEST(ReportPictureBmpDamage, DamagedBmpsNeverPrintUnwrittenPixels)
     }
     // Damage in the colours, the header's unused fields and such prints.
     EXPECT_GT(printed, 0);
-    std::printf("%zu damaged BMPs, %d printed\n", damaged.size(), printed);
+    std::printf("%zu damaged BMPs and GIFs, %d printed\n", damaged.size(), printed);
 }
