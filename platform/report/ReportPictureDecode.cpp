@@ -45,11 +45,14 @@ QSizeF pngDotsPerMeter(const QByteArray &png)
 }
 
 // The resolution a BMP states (pixels a metre), each side as Qt's reader
-// gives it the image: none where it states none (0, or the old header of 12
-// bytes, which has no room for it).
+// gives it the image: none where it states none (0, or a header of a size
+// the reader does not know, which it reads as the oldest kind, without one).
 QSizeF bmpDotsPerMeter(const QByteArray &bmp)
 {
-    if (bmp.size() < 46 || qFromLittleEndian<quint32>(bmp.constData() + 14) < 40)
+    if (bmp.size() < 46)
+        return {};
+    const quint32 header = qFromLittleEndian<quint32>(bmp.constData() + 14);
+    if (header != 40 && header != 64 && header != 108 && header != 124)
         return {};
     return QSizeF(std::max(0, qFromLittleEndian<qint32>(bmp.constData() + 38)),
                   std::max(0, qFromLittleEndian<qint32>(bmp.constData() + 42)));
