@@ -1,6 +1,7 @@
 // The picture reference: the settings frame that edits it and the picture
 // of a template it fills (stretched to the frame or at its own size).
 
+#include "PictureDecodeCount.h"
 #include "ReportTestSupport.h"
 #include "Screenshot.h"
 #include "ScriptedDialogService.h"
@@ -93,12 +94,17 @@ TEST(InputBitmapFrame, ReportPictureStretchAndAutoSize)
                 "height=\"100\"/></reportTitle>");
     for (const bool stretched : {true, false}) {
         ReportTemplate report = ReportTemplate::fromXml(tpl);
+        const PictureDecodeCount decodes;
         ASSERT_TRUE(NactiBitmapReport(report, *report.findAs<ReportPicture>(QStringLiteral("Logo")),
                                       {files.picture, stretched}));
         PreparedReport out;
         ReportDataSources sources;
         ReportVariables variables;
         ::PrepareReport(report, sources, variables, {}, out);
+        // Checked and kept in one reading, and printed from what was kept.
+        if (PictureDecodeCount::counting()) {
+            EXPECT_EQ(decodes.of({40, 20}), 1);
+        }
         const PreparedItem &item = out.pages.at(0).items.at(0);
         ASSERT_EQ(item.kind, PreparedItemKind::Picture);
         EXPECT_EQ(item.rect.size(), stretched ? QSizeF(100, 100) : QSizeF(40, 20)) << stretched;
