@@ -108,6 +108,7 @@ QString reasonText(int error, const QString &folder, qint64 needed, qint64 avail
     case EROFS:
         return QStringLiteral("disk adresáře \"%1\" je jen pro čtení").arg(folder);
     case ENOENT:
+        if (QFileInfo(folder).isDir()) return QStringLiteral("soubor v adresáři \"%1\" nelze založit").arg(folder);
         return QStringLiteral("adresář \"%1\" neexistuje").arg(folder);
     case ENOTDIR:
         return QStringLiteral("část cesty \"%1\" není adresář").arg(folder);
@@ -210,6 +211,9 @@ WholeFileWriter::WholeFileWriter(const QString &target) : m_target(resolvedTarge
     const QByteArray targetName = QFile::encodeName(m_target);
     m_hadEarlier = ::stat(targetName.constData(), &earlier) == 0;
     if (m_hadEarlier && S_ISDIR(earlier.st_mode)) fail(EISDIR);
+    // A file its owner made read-only is not replaced behind his back.
+    if (m_hadEarlier && ::access(targetName.constData(), W_OK) != 0 && errno == EACCES)
+        fail(EACCES, QStringLiteral("soubor je jen pro čtení"));
 
     const QString prefix = (QFile::encodeName(baseName).size() > kLongestBaseName ? QString() : baseName) + kNewInfix;
     removeLeftovers(folder, prefix);
