@@ -7,6 +7,7 @@
 #include <QIODevice>
 #include <QLocale>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cerrno>
@@ -203,16 +204,18 @@ private:
 
 // ---- the writer ------------------------------------------------------------------
 
-WholeFileWriter::WholeFileWriter(const QString &target) : m_target(resolvedTarget(target))
+WholeFileWriter::WholeFileWriter(const QString &target, Link link)
+    : m_target(link == Link::Follow ? resolvedTarget(target) : QFileInfo(target).absoluteFilePath())
 {
     const QString folder = folderOf(m_target);
     const QString baseName = m_target.mid(folder.size());
     struct stat earlier {};
     const QByteArray targetName = QFile::encodeName(m_target);
-    m_hadEarlier = ::stat(targetName.constData(), &earlier) == 0;
+    m_hadEarlier = (link == Link::Follow ? ::stat(targetName.constData(), &earlier)
+                                         : ::lstat(targetName.constData(), &earlier)) == 0;
     if (m_hadEarlier && S_ISDIR(earlier.st_mode)) fail(EISDIR);
     // A file its owner made read-only is not replaced behind his back.
-    if (m_hadEarlier && ::access(targetName.constData(), W_OK) != 0 && errno == EACCES)
+    if (m_hadEarlier && S_ISREG(earlier.st_mode) && ::access(targetName.constData(), W_OK) != 0 && errno == EACCES)
         fail(EACCES, QStringLiteral("soubor je jen pro čtení"));
 
     const QString prefix = (QFile::encodeName(baseName).size() > kLongestBaseName ? QString() : baseName) + kNewInfix;
@@ -232,7 +235,7 @@ WholeFileWriter::WholeFileWriter(const QString &target) : m_target(resolvedTarge
     }
     // Held while it is written: a leftover sweep of another writer leaves it alone.
     lockForWriting(m_fd);
-    if (m_hadEarlier) ::fchmod(m_fd, earlier.st_mode & 07777);
+    if (m_hadEarlier && S_ISREG(earlier.st_mode)) ::fchmod(m_fd, earlier.st_mode & 07777);
     m_hash = std::make_unique<QCryptographicHash>(QCryptographicHash::Sha1);
 }
 
@@ -333,6 +336,9 @@ void WholeFileWriter::finish(const Check &check)
         m_fd = ::open(QFile::encodeName(m_newFile).constData(), O_RDONLY | O_CLOEXEC);
         if (m_fd < 0) fail(errno);
     }
+    // Room set aside beyond what was written goes back to the disk.
+    if (!m_byName && m_reserved > m_written)
+        ::fallocate(m_fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, m_written, m_reserved - m_written);
     if (::fsync(m_fd) != 0) fail(errno);
     struct stat st {};
     if (::fstat(m_fd, &st) != 0) fail(errno);
@@ -388,16 +394,31 @@ void WriteFileWhole(const QString &target, const QByteArray &data, const WholeFi
 
 void CopyFileWhole(const QString &source, const QString &target, const WholeFileWriter::Check &check)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        throw EInOutError(QStringLiteral("Soubor \"%1\" nelze číst: %2").arg(source, in.errorString()));
+    const auto unreadable = [&source](int error) {
+        QString why;
+        switch (error) {
+        case ENOENT: why = QStringLiteral("soubor neexistuje"); break;
+        case EACCES:
+        case EPERM: why = QStringLiteral("chybí oprávnění ke čtení"); break;
+        case EISDIR: why = QStringLiteral("je to adresář"); break;
+        case EIO: why = QStringLiteral("disk ohlásil chybu čtení"); break;
+        default: why = QString::fromLocal8Bit(std::strerror(error));
+        }
+        return EInOutError(QStringLiteral("Soubor \"%1\" nelze číst: %2.").arg(source, why));
+    };
+    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) throw unreadable(errno);
+    const auto closeIn = qScopeGuard([in] { ::close(in); });
+    struct stat st {};
+    if (::fstat(in, &st) != 0) throw unreadable(errno);
+    if (S_ISDIR(st.st_mode)) throw unreadable(EISDIR);
     WholeFileWriter writer(target);
-    writer.reserve(in.size());
+    writer.reserve(st.st_size);
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     for (;;) {
-        const qint64 n = in.read(buffer.data(), buffer.size());
-        if (n < 0)
-            throw EInOutError(QStringLiteral("Soubor \"%1\" nelze číst: %2").arg(source, in.errorString()));
+        const ssize_t n = ::read(in, buffer.data(), size_t(buffer.size()));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw unreadable(errno);
         if (n == 0) break;
         writer.write(buffer.constData(), n);
     }

@@ -12,7 +12,8 @@
 // may report a write whole and keep less of it.
 //
 // A target that is a symbolic link stays one: the file it leads to is
-// replaced. The new file takes the permissions of the earlier one.
+// replaced (unless Link::Replace). The new file takes the permissions of the
+// earlier one; an earlier file that is read-only is not replaced.
 
 #include "Exception.h"
 
@@ -54,8 +55,12 @@ public:
     // it raises to refuse the file.
     using Check = std::function<void(const QString &newFile)>;
 
+    // What a symbolic link at the target means: the file it leads to is
+    // replaced, or (for a file that must stay inside its folder, such as an
+    // entry extracted from an archive) the link itself.
+    enum class Link { Follow, Replace };
     // Creates the new file beside `target`; EWholeFileError when it cannot be.
-    explicit WholeFileWriter(const QString &target);
+    explicit WholeFileWriter(const QString &target, Link link = Link::Follow);
     // A new file that did not replace the target is removed.
     ~WholeFileWriter();
     WholeFileWriter(const WholeFileWriter &) = delete;
