@@ -9,7 +9,6 @@
 #include <QRandomGenerator>
 #include <QScopeGuard>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -191,6 +190,10 @@ protected:
                                       m_writer.m_target, EINVAL, -1, -1);
             m_writer.write(data, len);
             return len;
+        } catch (const Exception &e) {
+            error = std::current_exception();
+            setErrorString(e.message());
+            return -1;
         } catch (...) {
             error = std::current_exception();
             setErrorString(QStringLiteral("Zápis se nezdařil."));
@@ -272,7 +275,7 @@ void WholeFileWriter::fail(int error, const QString &why, qint64 needed)
     removeNewFile();
     m_newFile.clear();
     const QString folder = folderOf(m_target);
-    if (needed < 0) needed = m_reserved > 0 ? m_reserved : (m_written > 0 ? m_written : -1);
+    if (needed < 0 && m_reserved > 0) needed = m_reserved;
     const qint64 available = availableBytes(folder);
     QString message = QStringLiteral("Soubor \"%1\" nelze zapsat: %2.")
                           .arg(m_target, why.isEmpty() ? reasonText(error, folder, needed, available) : why);
@@ -300,8 +303,9 @@ void WholeFileWriter::write(const char *data, qint64 size)
         const ssize_t n = ::write(m_fd, data + done, size_t(size - done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
+            // Without a size set aside, what the file needs in all is not known.
             const int error = n < 0 ? errno : ENOSPC;
-            fail(error, {}, std::max(m_reserved, m_written + size));
+            fail(error, {}, m_reserved > 0 ? m_reserved : -1);
         }
         done += n;
     }
@@ -339,7 +343,9 @@ void WholeFileWriter::finish(const Check &check)
     // Room set aside beyond what was written goes back to the disk.
     if (!m_byName && m_reserved > m_written)
         ::fallocate(m_fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, m_written, m_reserved - m_written);
-    if (::fsync(m_fd) != 0) fail(errno);
+    // A file system may find the disk full only now; the size is known by then.
+    const qint64 whole = m_byName ? -1 : m_written;
+    if (::fsync(m_fd) != 0) fail(errno, {}, whole);
     struct stat st {};
     if (::fstat(m_fd, &st) != 0) fail(errno);
     m_size = st.st_size;
@@ -354,7 +360,7 @@ void WholeFileWriter::finish(const Check &check)
     }
     const int closed = ::close(m_fd);
     m_fd = -1;
-    if (closed != 0) fail(errno);
+    if (closed != 0) fail(errno, {}, whole);
     if (!m_byName && !readsBackAs(m_newFile, m_hash->result()))
         fail(EIO, QStringLiteral("soubor přečtený z disku neobsahuje, co do něj program zapsal"));
     if (check) {

@@ -126,28 +126,36 @@ TEST(WholeFile, AFullDiskLeavesTheEarlierFileAndSaysWhatItNeeds)
     QTemporaryDir source;
     const QString sourceFile = source.filePath(QStringLiteral("zdroj"));
     ASSERT_TRUE(WriteFileBytes(sourceFile, novy));
-    const std::function<void()> ways[] = {
-        [&] { WriteFileWhole(target, novy); },
-        [&] { CopyFileWhole(sourceFile, target); },
-        [&] {
-            WholeFileWriter w(target);
-            w.device().write(novy);
-            w.commit();
-        },
+    // Bytes and a copy know the size they need; a stream does not.
+    const struct {
+        std::function<void()> write;
+        bool knowsSize;
+    } ways[] = {
+        {[&] { WriteFileWhole(target, novy); }, true},
+        {[&] { CopyFileWhole(sourceFile, target); }, true},
+        {[&] {
+             WholeFileWriter w(target);
+             w.device().write(novy);
+             w.commit();
+         },
+         false},
     };
     for (const auto &way : ways) {
         ASSERT_TRUE(WriteFileBytes(target, earlier));
         try {
-            way();
+            way.write();
             ADD_FAILURE() << "the file was written on a full disk";
         } catch (const EWholeFileError &e) {
             EXPECT_TRUE(e.noSpace()) << e.message().toStdString();
             EXPECT_EQ(e.folder(), disk.path());
-            EXPECT_EQ(e.needed(), novy.size());
-            const QString expected = QString::fromUtf8("Soubor \"%1\" nelze zapsat: v adresáři \"%2\" není dost místa: "
-                                                       "soubor potřebuje 13\u00a0289 B, volných je %3. Dosavadní soubor "
-                                                       "zůstal beze změny.")
-                                         .arg(target, disk.path(), FileSizeText(e.available()));
+            EXPECT_EQ(e.needed(), way.knowsSize ? novy.size() : -1);
+            const QString expected =
+                QString::fromUtf8("Soubor \"%1\" nelze zapsat: v adresáři \"%2\" není dost místa%3. Dosavadní soubor "
+                                  "zůstal beze změny.")
+                    .arg(target, disk.path(),
+                         way.knowsSize ? QString::fromUtf8(": soubor potřebuje 13\u00a0289 B, volných je %1")
+                                             .arg(FileSizeText(e.available()))
+                                       : QString::fromUtf8(", volných je %1").arg(FileSizeText(e.available())));
             EXPECT_EQ(e.message(), expected);
             EXPECT_LT(e.available(), novy.size());
         }
