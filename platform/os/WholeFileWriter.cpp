@@ -398,7 +398,7 @@ void WriteFileWhole(const QString &target, const QByteArray &data, const WholeFi
     writer.commit(check);
 }
 
-void CopyFileWhole(const QString &source, const QString &target, const WholeFileWriter::Check &check)
+void WholeFileWriter::writeFrom(const QString &source)
 {
     const auto unreadable = [&source](int error) {
         QString why;
@@ -418,15 +418,20 @@ void CopyFileWhole(const QString &source, const QString &target, const WholeFile
     struct stat st {};
     if (::fstat(in, &st) != 0) throw unreadable(errno);
     if (S_ISDIR(st.st_mode)) throw unreadable(EISDIR);
-    WholeFileWriter writer(target);
-    writer.reserve(st.st_size);
+    reserve(m_written + st.st_size);
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     for (;;) {
         const ssize_t n = ::read(in, buffer.data(), size_t(buffer.size()));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) throw unreadable(errno);
         if (n == 0) break;
-        writer.write(buffer.constData(), n);
+        write(buffer.constData(), n);
     }
+}
+
+void CopyFileWhole(const QString &source, const QString &target, const WholeFileWriter::Check &check)
+{
+    WholeFileWriter writer(target);
+    writer.writeFrom(source);
     writer.commit(check);
 }

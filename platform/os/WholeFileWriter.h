@@ -77,6 +77,9 @@ public:
     void reserve(qint64 size);
     void write(const char *data, qint64 size);
     void write(const QByteArray &data) { write(data.constData(), data.size()); }
+    // The bytes of the file `source`, with room set aside for them first. A
+    // source that cannot be read raises EInOutError.
+    void writeFrom(const QString &source);
     // The new file as a device for writers that stream into one; an error
     // of a write through it is raised by finish().
     QIODevice &device();
