@@ -64,11 +64,14 @@ QString withDelimiter(const QString &dir)
     return AddPathDelimiter(ToInternalPath(dir.trimmed()));
 }
 
-// The backup folder of the system settings, or the program's own.
+// The backup folder of the system settings, or the program's own (made
+// when missing, as the default of a new installation is).
 QString nastavenyAdresarZalohy()
 {
-    const QString nastaveny = TTabUr::AdresarZalohyNastaveni();
-    return nastaveny.isEmpty() ? TTabUr::DirZaloha() : withDelimiter(nastaveny);
+    const QString nastaveny = withDelimiter(TTabUr::AdresarZalohyNastaveni());
+    if (nastaveny.isEmpty() || QDir::cleanPath(nastaveny) == QDir::cleanPath(GetAppDir() + QStringLiteral("Zaloha/")))
+        return TTabUr::DirZaloha();
+    return nastaveny;
 }
 
 // Where a folder dialog opens: the folder in the edit when it exists, else
@@ -491,7 +494,7 @@ void TfUrBackup::pripravitAdresar(const QString &dir)
     // the user typed now, or the one on the removable drive found, is made.
     const bool zadanyTed = rbDirRemovableDisk->isChecked() ||
                            withDelimiter(editDir->text()) != withDelimiter(FNactenyAdresar);
-    if (!QDir::isAbsolutePath(dir) || !zadanyTed) ZalohaCilovyAdresar(dir, false);
+    if (!QDir::isAbsolutePath(dir) || !zadanyTed) ZalohaCilovyAdresar(rbDir->isChecked() ? editDir->text() : dir, false);
     if (MsgBox(QStringLiteral("Cílový adresář neexistuje. Mohu jej vytvořit?"), MB_YESNO | MB_ICONQUESTION) != IDYES)
         Abort();
     if (!QDir().mkpath(dir)) RaiseError(Format(QStringLiteral("Adresář \"%s\" nelze vytvořit."), {dir}));

@@ -141,7 +141,7 @@ TUrUkonceniPodminky UkonceniPodminkyModulu()
         return TfUrBackup::GetDatumPosledniZalohy(cDB, w ? w->Apl() : aplPelvar, TTabUr::AdresarZalohyNastaveni());
     };
     p.ZalohovatPredUkoncenim = [] {
-        TTabUr *modul = TabUr();
+        TUrModulDb *modul = UrModulDb();
         return modul ? modul->ZalohaPredUkoncenim() : QStringLiteral("Zálohování není k dispozici.");
     };
     return p;
