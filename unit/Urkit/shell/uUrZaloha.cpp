@@ -394,8 +394,11 @@ QString ZalohovatDatabazi(int cDB, TApl apl, const QString &nazevDatabaze, bool 
 
 TDateTime DatumPosledniZalohy(int cDB, TApl apl, const QString &dirZaloha)
 {
-    const QString file = AddPathDelimiter(ToInternalPath(dirZaloha)) +
-                         ZalohaInfoFileName(ZalohaDatabaseFileName(apl, cDB), true);
+    const QString dir = AddPathDelimiter(ToInternalPath(dirZaloha.trimmed()));
+    // A side file below whatever folder the program runs in tells nothing.
+    if (!dirZaloha.trimmed().isEmpty() && !QDir::isAbsolutePath(dir))
+        throw EInOutError(Format(QStringLiteral("Adresář zálohy \"%s\" není zadán celou cestou."), {dirZaloha.trimmed()}));
+    const QString file = dir + ZalohaInfoFileName(ZalohaDatabaseFileName(apl, cDB), true);
     if (!QFileInfo::exists(file)) return 0;
     return ReadZalohaInfo(file).dZalohy;
 }

@@ -398,6 +398,10 @@ TEST_F(Zaloha, TheExitQuestionReadsItsConditionsFromTheModules)
     // Right after a backup: nothing to recommend.
     zalohuj(Now());
     EXPECT_EQ(SestavUkonceniDotaz(p).Text, qs("<b>Ukončit program ?</b>"));
+    // A folder that is no full path: the date cannot be read there.
+    p.DatumPosledniZalohy = [] { return DatumPosledniZalohy(1, aplPelvar, QStringLiteral("C:\\Pelvar\\Zaloha\\")); };
+    EXPECT_TRUE(SestavUkonceniDotaz(p).Text.contains(
+        qs("Nelze ověřit datum poslední zálohy. Pravděpodobně máte nesprávně nastavený adresář záloh.")));
     // A second instance on the database: no exit backup.
     const auto eva = otherInstance(QStringLiteral("eva"));
     EXPECT_EQ(p.PocetUzivatelu(), 2);
