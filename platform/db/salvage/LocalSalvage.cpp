@@ -176,49 +176,6 @@ bool salvageHasNul(const SqliteFileRecord &record, int encoding)
     return false;
 }
 
-// For each of a page's cells, whether its rowid lies in the page's order:
-// on every longest rising run of the ids that read (a leaf's ids rise). An
-// id read from damaged bytes falls out of it and takes no neighbour with
-// it; of two ids that contradict each other (two runs as long), neither
-// is trusted.
-std::vector<bool> salvageIdsInOrder(const std::vector<std::optional<qint64>> &ids)
-{
-    std::vector<bool> inOrder(ids.size(), false);
-    std::vector<size_t> readable;
-    for (size_t i = 0; i < ids.size(); ++i)
-        if (ids[i]) readable.push_back(i), inOrder[i] = true;
-    if (salvageIdsRise(ids)) return inOrder;
-    // The longest rising run ending at each id, and starting at each (the
-    // ids reversed and turned over, ~x keeping every value's order).
-    const auto runLengths = [](const std::vector<qint64> &values) {
-        std::vector<qint64> tails;
-        std::vector<int> lengths(values.size());
-        for (size_t i = 0; i < values.size(); ++i) {
-            const auto it = std::lower_bound(tails.begin(), tails.end(), values[i]);
-            lengths[i] = int(it - tails.begin()) + 1;
-            if (it == tails.end()) tails.push_back(values[i]);
-            else *it = values[i];
-        }
-        return lengths;
-    };
-    const size_t n = readable.size();
-    std::vector<qint64> forward(n), backward(n);
-    for (size_t k = 0; k < n; ++k) {
-        forward[k] = *ids[readable[k]];
-        backward[n - 1 - k] = ~forward[k];
-    }
-    const std::vector<int> ending = runLengths(forward), fromEnd = runLengths(backward);
-    int longest = 0;
-    for (size_t k = 0; k < n; ++k) longest = std::max(longest, ending[k]);
-    // An id is on every longest run where it is on one and no other id on one takes its place in it.
-    std::map<int, int> atPlace;
-    const auto onARun = [&](size_t k) { return ending[k] + fromEnd[n - 1 - k] - 1 == longest; };
-    for (size_t k = 0; k < n; ++k)
-        if (onARun(k)) ++atPlace[ending[k]];
-    for (size_t k = 0; k < n; ++k) inOrder[readable[k]] = onARun(k) && atPlace[ending[k]] == 1;
-    return inOrder;
-}
-
 // The ids the cells in a page's order show on either side of cell `i`,
 // which its own id lies between: (after, before), open at a page's end.
 std::pair<qint64, qint64> salvageIdsAround(const std::vector<std::optional<qint64>> &ids,
@@ -288,6 +245,9 @@ struct SalvageTable {
     SqliteTableTree tree;
     // Another tree claimed one of its pages as well as it did: some rows may be nobody's.
     bool ambiguous = false;
+    // A table leaf no tree reached and no table took holds rows of its shape:
+    // some may be the table's.
+    bool strays = false;
     std::vector<quint32> orphans;
     // The rowids on every page taken for the table.
     std::unordered_set<qint64> rowids;
@@ -296,7 +256,7 @@ struct SalvageTable {
     // Of each index read, where its key's values lie in a stored record (-2: the rowid).
     std::vector<std::pair<const SqliteIndexTree *, std::vector<int>>> indexKeys;
 
-    bool takesOrphans() const { return created && withRowid && !columns.empty() && (root == 0 || !tree.gaps.empty()); }
+    bool takesOrphans() const { return created && withRowid && !columns.empty(); }
 
     // How many values a stored row of the table has at most.
     size_t valueCount() const { return columnOfValue.empty() ? columns.size() : columnOfValue.size(); }
@@ -395,10 +355,13 @@ struct SalvageTable {
         return spans;
     }
 
-    // 2 when every row of the page fits the table with all its columns, 1
-    // when some rows have fewer (written before columns were added), 0 when
-    // the page is not one of the table's.
-    int fit(const SalvageOrphan &page) const
+    // How well a leaf no tree reached fits the table: 0 not at all; 3 or 4
+    // where its ids fit a gap of the tree (or the table's root is unknown),
+    // 1 or 2 where the tree has no gap they fit but the freelist is
+    // trusted (every page it does not name is live, so the leaf was cut off
+    // by a damaged pointer the walk could not tell); the higher of each
+    // pair where every row has all the table's columns.
+    int fit(const SalvageOrphan &page, bool freelistTrusted) const
     {
         bool whole = true;
         std::vector<SqliteFileValue::Type> types;
@@ -416,11 +379,12 @@ struct SalvageTable {
             const qint64 first = page.rows.front().first;
             const auto gap = std::find_if(tree.gaps.begin(), tree.gaps.end(),
                                           [first](const SqliteTableTree::Gap &g) { return first > g.after && first <= g.upTo; });
-            if (gap == tree.gaps.end()) return 0;
-            for (const auto &row : page.rows)
-                if (row.first <= gap->after || row.first > gap->upTo) return 0;
+            const bool inGap = gap != tree.gaps.end() && std::all_of(page.rows.begin(), page.rows.end(), [&gap](const auto &row) {
+                                   return row.first > gap->after && row.first <= gap->upTo;
+                               });
+            if (!inGap) return !freelistTrusted ? 0 : whole ? 2 : 1;
         }
-        return whole ? 2 : 1;
+        return whole ? 4 : 3;
     }
 };
 
@@ -752,12 +716,17 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
         };
         specs.push_back(counters);
     }
-    const std::vector<SalvageTree> trees = ReadSalvageTrees(file, specs, reached);
+    const SalvageTrees read = ReadSalvageTrees(file, specs, reached);
+    const std::vector<SalvageTree> &trees = read.trees;
     for (size_t i = 0; i < tables.size(); ++i) {
         tables[i].tree = trees[i].tree;
         tables[i].root = trees[i].root;
         tables[i].ambiguous = trees[i].ambiguous;
     }
+    // Every page the freelist does not name is live only while its entries
+    // are: one that names a page a tree reaches is damaged, and a page it
+    // should have named may lie among those no tree reaches.
+    const bool freelistTrusted = file.freelistComplete() && read.freeTaken.empty() && !schema.freeTaken;
     QHash<QString, qint64> counters;
     bool countersRead = false;
     {
@@ -799,7 +768,7 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
         int bestFit = 0;
         bool tie = false;
         for (SalvageTable *t : takers) {
-            const int f = t->fit(orphan);
+            const int f = t->fit(orphan, freelistTrusted);
             if (f > bestFit) best = t, bestFit = f, tie = false;
             else if (f > 0 && f == bestFit) tie = true;
         }
@@ -826,6 +795,14 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
         reached[page] = true;
         for (auto it = found.cbegin(); it != found.cend(); ++it)
             counters[it.key()] = highestGivenId({counters[it.key()], it.value()});
+    }
+    // A leaf no tree reached and no table took, of rows a table's shape
+    // fits: that table's loss is no longer known from its tree alone.
+    for (quint32 page = 2; page <= file.pageCount(); ++page) {
+        if (file.kind(page) != SqlitePageKind::TableLeaf || reached[page] || file.isFree(page) || file.cellCount(page) == 0)
+            continue;
+        for (SalvageTable &t : tables)
+            if (!t.strays && t.leafFit(file, page) > 0) t.strays = true;
     }
     progress(15);
 
@@ -869,7 +846,7 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
             for (int i = 0; i < cells; ++i)
                 if (qint64 rowid = 0; file.tableRowid(leaf, i, &rowid)) ids[size_t(i)] = rowid;
             const bool pageDoubtful = damaged.count(leaf) > 0 || !salvageIdsRise(ids);
-            const std::vector<bool> inOrder = salvageIdsInOrder(ids);
+            const std::vector<bool> inOrder = SqliteIdsInOrder(ids);
             for (int i = 0; i < cells; ++i) {
                 qint64 rowid = 0;
                 const SqliteCellRead read = file.tableCell(leaf, i, &rowid, &record);
@@ -958,7 +935,9 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
         account.rowsLost = qint64(lost.size()) + qint64(unknown.size()) + namedInGaps;
         // Exact where the tree was read whole, or an index names every row
         // of the gaps; never where a page it may have held went to nobody.
-        account.lostExact = !t.ambiguous && (t.completeIndex || (t.root != 0 && t.tree.gaps.empty()));
+        // (A root found among the pages that was only part of the tree
+        // leaves the rest no tree reached: strays, or orphans it took.)
+        account.lostExact = !t.ambiguous && (t.completeIndex || (t.root != 0 && !t.strays && t.tree.gaps.empty()));
         if (!account.lostExact && uncounted) account.rowsLost = 0;
         std::sort(account.doubtful.begin(), account.doubtful.end());
         account.doubtful.erase(std::unique(account.doubtful.begin(), account.doubtful.end()), account.doubtful.end());

@@ -64,8 +64,12 @@ SalvageSchema ReadSalvageSchema(const SqlitePageReader &file, std::vector<bool> 
     SalvageSchema schema;
     SqliteWalkRules rules;
     rules.fits = [&file](quint32 page) { return schemaLeafFits(file, page); };
+    // The schema's own pointers are believed over the freelist, the least
+    // trusted map: a page of schema entries they lead to is the schema's.
+    rules.tryFree = true;
     const SqliteTableTree tree = file.tableTree(1, reached, rules);
     schema.gaps = qsizetype(tree.gaps.size());
+    schema.freeTaken = std::any_of(tree.leaves.begin(), tree.leaves.end(), [&file](quint32 p) { return file.isFree(p); });
     qint64 rowid = 0;
     SqliteFileRecord record;
     for (const quint32 leaf : tree.leaves)

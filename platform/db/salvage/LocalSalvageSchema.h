@@ -33,6 +33,8 @@ struct SalvageSchema {
     qsizetype gaps = 0;
     // Every entry on the pages read could be read.
     bool entriesRead = true;
+    // A page of the schema's tree the freelist names: its entry there is damaged.
+    bool freeTaken = false;
 };
 
 // The schema's tree from the first page; where it is damaged, also the
