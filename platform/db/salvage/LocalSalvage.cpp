@@ -258,6 +258,25 @@ struct SalvageTable {
 
     bool takesOrphans() const { return created && withRowid && !columns.empty(); }
 
+    // An index is evidence of the table's rows only where it agrees with
+    // the table's pages: it names the rows read (all but a changed id or
+    // two), and, where the tree was read whole (`settled`: after the
+    // orphan leaves were taken), names hardly a row more. One that does not
+    // (a root number or pointer that names part of it, or another index)
+    // names no row doubtful and counts none lost.
+    void dropDisagreeingIndex(bool settled)
+    {
+        if (!completeIndex) return;
+        const std::vector<qint64> &named = completeIndex->rowids;
+        const qint64 tolerance = 2 + qint64(rowids.size()) / 1000;
+        qint64 unnamed = 0;
+        for (const qint64 id : rowids) unnamed += !std::binary_search(named.begin(), named.end(), id);
+        qint64 extra = 0;
+        if (settled && root != 0 && !strays && tree.gaps.empty())
+            for (const qint64 id : named) extra += !rowids.count(id);
+        if (unnamed > tolerance || extra > tolerance) completeIndex = nullptr;
+    }
+
     // How many values a stored row of the table has at most.
     size_t valueCount() const { return columnOfValue.empty() ? columns.size() : columnOfValue.size(); }
     // The column of a stored value; -1: none.
@@ -659,11 +678,19 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
     // The indexes' trees first (an index that names every row counts what
     // was lost and keeps a freed page out of its table), then the tables'
     // and the counters', each page for the one tree it fits best.
+    // An index's texts are in the order of the program's collation.
+    JetCollator collator;
+    SqliteIndexOrder order;
+    order.compareText = [&collator](const QString &a, const QString &b) { return collator.compare(a, b); };
     for (const SalvageSchemaItem &s : plan.indexes) {
         SalvageTable *t = s.root && !isPartialIndex(s) ? tableOf(s.table) : nullptr;
         if (!t || !t->withRowid) continue;
-        t->indexes.push_back(file.indexTree(s.root, reached));
-        std::sort(t->indexes.back().rowids.begin(), t->indexes.back().rowids.end());
+        t->indexes.push_back(file.indexTree(s.root, reached, order));
+        SqliteIndexTree &index = t->indexes.back();
+        // Entries of another number of values are another index's.
+        const QStringList keyColumns = salvageIndexColumns(s);
+        if (!keyColumns.isEmpty() && index.values != 0 && index.values != size_t(keyColumns.size()) + 1) index.sound = false;
+        std::sort(index.rowids.begin(), index.rowids.end());
     }
     for (const SalvageSchemaItem &s : plan.indexes) {
         SalvageTable *t = s.root && !isPartialIndex(s) ? tableOf(s.table) : nullptr;
@@ -686,7 +713,7 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
     for (SalvageTable &t : tables) {
         for (SqliteIndexTree &index : t.indexes) std::sort(index.entries.begin(), index.entries.end());
         for (const SqliteIndexTree &index : t.indexes)
-            if (index.complete) t.completeIndex = &index;
+            if (index.complete && index.sound) t.completeIndex = &index;
     }
     // A counter row: the table's name and its last id.
     const auto isCounter = [](const SqliteFileRecord &r) {
@@ -746,6 +773,7 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
         for (const quint32 leaf : t.tree.leaves)
             for (int i = 0; i < file.cellCount(leaf); ++i)
                 if (file.tableRowid(leaf, i, &rowid)) t.rowids.insert(rowid);
+        t.dropDisagreeingIndex(false);
     }
     progress(10);
 
@@ -804,6 +832,7 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
         for (SalvageTable &t : tables)
             if (!t.strays && t.leafFit(file, page) > 0) t.strays = true;
     }
+    for (SalvageTable &t : tables) t.dropDisagreeingIndex(true);
     progress(15);
 
     // The rows, table by table, in rowid order.
@@ -903,7 +932,9 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
         qint64 highestNamed = 0;
         for (const SqliteIndexTree &index : t.indexes) {
             for (const qint64 rowid : index.rowids) highestNamed = highestGivenId({highestNamed, rowid});
-            if (t.completeIndex && &index != t.completeIndex) continue;
+            // Only an index that agrees with the table counts: the one read
+            // whole, else one cut short whose pages are all its own.
+            if (t.completeIndex ? &index != t.completeIndex : !index.sound) continue;
             for (const qint64 rowid : index.rowids)
                 if (givenId(rowid) && !kept.count(rowid) && !lost.count(rowid) && (inGap(rowid) || nearUnknown(rowid)))
                     named.insert(rowid);

@@ -1146,23 +1146,108 @@ void SqlitePageReader::walkTable(quint32 number, SqlitePointer pointer, const Ke
     }
 }
 
-SqliteIndexTree SqlitePageReader::indexTree(quint32 root, std::vector<bool> &reached) const
+SqliteIndexTree SqlitePageReader::indexTree(quint32 root, std::vector<bool> &reached, const SqliteIndexOrder &order) const
 {
     SqliteIndexTree tree;
-    walkIndex(root, 0, reached, tree);
+    IndexWalk walk{reached, order, tree, {}, -1};
+    walkIndex(root, 0, walk);
     return tree;
 }
 
-void SqlitePageReader::walkIndex(quint32 number, int depth, std::vector<bool> &reached, SqliteIndexTree &tree) const
+namespace {
+
+// The engine's order of value kinds: NULL, numbers, texts, blobs.
+int indexValueRank(SqliteFileValue::Type type)
 {
+    switch (type) {
+    case SqliteFileValue::Null: return 0;
+    case SqliteFileValue::Integer:
+    case SqliteFileValue::Real: return 1;
+    case SqliteFileValue::Text: return 2;
+    case SqliteFileValue::Blob: return 3;
+    }
+    return 4;
+}
+
+// Texts by their bytes with ASCII letters folded: quick, and only a first
+// look (the collation decides where this finds them out of order).
+int foldedBytesCompare(const QByteArray &a, const QByteArray &b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
+        if (x != y) return quint8(x) < quint8(y) ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
+} // namespace
+
+bool SqlitePageReader::followsInIndex(const SqliteFileRecord &previous, const SqliteFileRecord &entry,
+                                      const SqliteIndexOrder &order) const
+{
+    const size_t keys = std::min(previous.size(), entry.size());
+    for (size_t i = 0; i < keys; ++i) {
+        const SqliteFileValue &a = previous[i], &b = entry[i];
+        // The rowid last: entries equal in every key value rise by it.
+        if (i + 1 == keys) return a.type != SqliteFileValue::Integer || b.type != SqliteFileValue::Integer || a.integer < b.integer;
+        const int ra = indexValueRank(a.type), rb = indexValueRank(b.type);
+        if (ra != rb) return ra < rb;
+        int c = 0;
+        switch (a.type) {
+        case SqliteFileValue::Null: break;
+        case SqliteFileValue::Integer:
+        case SqliteFileValue::Real: {
+            const double x = a.type == SqliteFileValue::Integer ? double(a.integer) : a.real;
+            const double y = b.type == SqliteFileValue::Integer ? double(b.integer) : b.real;
+            if (a.type == SqliteFileValue::Integer && b.type == SqliteFileValue::Integer)
+                c = a.integer < b.integer ? -1 : a.integer > b.integer ? 1 : 0;
+            else c = x < y ? -1 : x > y ? 1 : 0;
+            break;
+        }
+        case SqliteFileValue::Text:
+            c = m_encoding == 1 ? foldedBytesCompare(a.bytes, b.bytes) : 1;
+            if (c > 0 && order.compareText) {
+                const auto text = [this](const QByteArray &bytes) {
+                    switch (m_encoding) {
+                    case 2: return QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
+                    case 3: {
+                        QByteArray swapped = bytes;
+                        for (qsizetype i = 0; i + 1 < swapped.size(); i += 2) std::swap(swapped[i], swapped[i + 1]);
+                        return QString::fromUtf16(reinterpret_cast<const char16_t *>(swapped.constData()), swapped.size() / 2);
+                    }
+                    default: return QString::fromUtf8(bytes);
+                    }
+                };
+                c = order.compareText(text(a.bytes), text(b.bytes));
+            } else if (c > 0) {
+                c = a.bytes == b.bytes ? 0 : a.bytes < b.bytes ? -1 : 1;
+            }
+            break;
+        case SqliteFileValue::Blob: c = a.bytes == b.bytes ? 0 : a.bytes < b.bytes ? -1 : 1; break;
+        }
+        if (c != 0) return c < 0;
+    }
+    return true;
+}
+
+void SqlitePageReader::walkIndex(quint32 number, int depth, IndexWalk &walk) const
+{
+    SqliteIndexTree &tree = walk.tree;
     named(number);
     const SqlitePageKind k = kind(number);
     if (depth > kMaxTreeDepth || (k != SqlitePageKind::IndexLeaf && k != SqlitePageKind::IndexInterior) ||
-        reached[number] || m_free[number]) {
+        walk.reached[number] || m_free[number]) {
         tree.complete = false;
         return;
     }
-    reached[number] = true;
+    walk.reached[number] = true;
+    if (k == SqlitePageKind::IndexLeaf) {
+        if (walk.leafDepth < 0) walk.leafDepth = depth;
+        else if (walk.leafDepth != depth) tree.sound = false;
+    }
     const QByteArrayView v = page(number);
     const qsizetype h = number == 1 ? 100 : 0;
     const qsizetype end = std::min(v.size(), m_usable);
@@ -1180,7 +1265,7 @@ void SqlitePageReader::walkIndex(quint32 number, int depth, std::vector<bool> &r
                 tree.complete = false;
                 continue;
             }
-            walkIndex(readU32(v, at), depth + 1, reached, tree);
+            walkIndex(readU32(v, at), depth + 1, walk);
             at += 4;
         }
         // Every entry names its row by the rowid at the end of its key, in interior cells too.
@@ -1192,10 +1277,16 @@ void SqlitePageReader::walkIndex(quint32 number, int depth, std::vector<bool> &r
             tree.complete = false;
             continue;
         }
+        if (!walk.previous.empty() &&
+            (record.size() != walk.previous.size() || !followsInIndex(walk.previous, record, walk.order)))
+            tree.sound = false;
+        if (tree.values == 0) tree.values = record.size();
         tree.rowids.push_back(record.back().integer);
         SqliteValueDigest digest;
         for (const SqliteFileValue &value : record) digest.add(value);
         tree.entries.push_back(digest.value());
+        walk.previous = std::move(record);
+        record = {};
     }
-    if (isInteriorPage(k)) walkIndex(readU32(v, h + 8), depth + 1, reached, tree);
+    if (isInteriorPage(k)) walkIndex(readU32(v, h + 8), depth + 1, walk);
 }

@@ -155,6 +155,19 @@ struct SqliteIndexTree {
     // The digest of each entry's values, the rowid included (SqliteValueDigest).
     std::vector<quint64> entries;
     bool complete = true;
+    // Every page read holds entries of one index: each entry as many values
+    // as the first, every leaf at one depth, the entries in key order as
+    // the walk meets them (a pointer that names another index's page, or a
+    // root number that names a page below the root, breaks one of these).
+    bool sound = true;
+    // How many values each entry holds (its key's and the rowid).
+    size_t values = 0;
+};
+
+// How an index's entries are ordered: texts by `compareText` (the index's
+// collation; unset: their bytes), all else as the engine orders values.
+struct SqliteIndexOrder {
+    std::function<int(const QString &a, const QString &b)> compareText;
 };
 
 // A digest of a sequence of values as records hold them: a number by its
@@ -257,7 +270,7 @@ public:
     // `root` is the pointer the root is named by (its number in the schema).
     SqliteTableTree tableTree(quint32 root, std::vector<bool> &reached, const SqliteWalkRules &rules = {},
                               SqlitePointer rootPointer = {}) const;
-    SqliteIndexTree indexTree(quint32 root, std::vector<bool> &reached) const;
+    SqliteIndexTree indexTree(quint32 root, std::vector<bool> &reached, const SqliteIndexOrder &order = {}) const;
 
 private:
     // The bytes of a page that the file holds: fewer than a page at a cut end.
@@ -337,7 +350,16 @@ private:
         qint64 lastRowid;
     };
     void walkTable(quint32 page, SqlitePointer pointer, const KeyRange &range, int depth, TableWalk &walk) const;
-    void walkIndex(quint32 page, int depth, std::vector<bool> &reached, SqliteIndexTree &tree) const;
+    struct IndexWalk {
+        std::vector<bool> &reached;
+        const SqliteIndexOrder &order;
+        SqliteIndexTree &tree;
+        SqliteFileRecord previous;
+        int leafDepth = -1;
+    };
+    void walkIndex(quint32 page, int depth, IndexWalk &walk) const;
+    // Whether an index entry follows `previous` in key order.
+    bool followsInIndex(const SqliteFileRecord &previous, const SqliteFileRecord &entry, const SqliteIndexOrder &order) const;
 
     std::unique_ptr<QFile> m_file;
     QByteArrayView m_data;
