@@ -86,10 +86,17 @@ private:
 // not run: that is no finding. (A check that names pages and then stops, as
 // it does where it compares an index with a damaged table, has checked
 // every tree's pages first.)
-using SalvageFindings = std::optional<std::unordered_set<quint32>>;
+struct SalvagePagesNamed {
+    std::unordered_set<quint32> pages;
+    // Pages named only as reached twice (by a tree and the freelist, or by
+    // two pointers): their own bytes are not what the check found wrong.
+    std::unordered_set<quint32> twice;
+};
+using SalvageFindings = std::optional<SalvagePagesNamed>;
 SalvageFindings pagesTheCheckNames(sqlite3 *db)
 {
-    std::unordered_set<quint32> pages;
+    SalvagePagesNamed named;
+    std::unordered_set<quint32> &pages = named.pages;
     // A schema that does not parse whole still lets the check run.
     sqlite3_exec(db, "PRAGMA writable_schema = ON", nullptr, nullptr, nullptr);
     // Without its schema the check knows no tree to check.
@@ -97,6 +104,8 @@ SalvageFindings pagesTheCheckNames(sqlite3 *db)
     sqlite3_stmt *st = nullptr;
     if (sqlite3_prepare_v2(db, "PRAGMA integrity_check(10000)", -1, &st, nullptr) != SQLITE_OK) return std::nullopt;
     static const QRegularExpression pageNumber(QStringLiteral("\\bpage (\\d+)"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression referencedTwice(QStringLiteral("2nd reference to page (\\d+)"),
+                                                    QRegularExpression::CaseInsensitiveOption);
     int rc = SQLITE_ROW;
     bool found = false;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
@@ -106,12 +115,17 @@ SalvageFindings pagesTheCheckNames(sqlite3 *db)
         const QString row = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
         for (const QStringView finding : QStringView(row).split(u'\n')) {
             if (finding.contains(QLatin1String("never used"))) continue;
-            for (auto it = pageNumber.globalMatch(finding); it.hasNext();) pages.insert(it.next().captured(1).toUInt());
+            const QRegularExpressionMatch again = referencedTwice.match(finding);
+            for (auto it = pageNumber.globalMatch(finding); it.hasNext();) {
+                const QRegularExpressionMatch m = it.next();
+                if (again.hasMatch() && m.capturedStart(1) == again.capturedStart(1)) named.twice.insert(m.captured(1).toUInt());
+                else pages.insert(m.captured(1).toUInt());
+            }
         }
     }
     sqlite3_finalize(st);
     if (rc != SQLITE_DONE && !found) return std::nullopt;
-    return pages;
+    return named;
 }
 
 // The pages the engine's integrity check names as damaged. Opening the file
@@ -234,6 +248,8 @@ struct SalvageTable {
     QString name;
     quint32 root = 0; // 0: no root known (its schema entry lost, or its root number names none of its pages)
     bool entryInFile = false;
+    // A table the program does not define, kept from the file's own entry.
+    bool notInProgram = false;
     bool created = false;
     bool autoNumbered = false;
     bool withRowid = true;
@@ -624,7 +640,8 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
     // Where even that cannot run (the schema's own page is damaged), nothing
     // is known sound by it. A leaf whose cells do not read in rising order is
     // what it names, and is named here too.
-    const std::unordered_set<quint32> damaged = findings.value_or(std::unordered_set<quint32>());
+    std::unordered_set<quint32> damaged;
+    if (findings) damaged = findings->pages;
     const int encoding = file.textEncoding();
     std::vector<bool> reached(size_t(file.pageCount()) + 1, false);
 
@@ -663,6 +680,7 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
         t.autoNumbered = p.sql.contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
         t.created = createSalvageItem(dst, {QStringLiteral("table"), p.name, p.name, p.sql});
         t.columnOfValue = p.columnOfValue;
+        t.notInProgram = p.fromFile && referenceRead;
         if (t.created) readSalvageShape(dst.handle(), t);
         tables.push_back(std::move(t));
     }
@@ -754,6 +772,11 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
     // are: one that names a page a tree reaches is damaged, and a page it
     // should have named may lie among those no tree reaches.
     const bool freelistTrusted = file.freelistComplete() && read.freeTaken.empty() && !schema.freeTaken;
+    // A page named twice is damaged where it is not one a tree took back
+    // from the freelist (whose entry for it was the damaged byte).
+    if (findings)
+        for (const quint32 page : findings->twice)
+            if (!read.freeTaken.count(page)) damaged.insert(page);
     QHash<QString, qint64> counters;
     bool countersRead = false;
     {
@@ -844,6 +867,7 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
     for (SalvageTable &t : tables) {
         LocalTableSalvage account;
         account.table = t.name;
+        account.notInProgram = t.notInProgram;
         if (!t.created || !t.withRowid) {
             // A definition the damage garbled, or a table this reader cannot read: nothing of it can be told.
             account.lostExact = false;

@@ -78,7 +78,8 @@ struct SalvageTablePlan {
     // belongs to (-1: none), where the file's entry orders them otherwise;
     // empty: each value in the column of its place.
     std::vector<int> columnOfValue;
-    // The statement came from the file itself (no program definition known).
+    // The statement came from the file itself: no program definition known,
+    // or, beside the program's, a table the program does not define.
     bool fromFile = false;
 };
 
