@@ -611,13 +611,13 @@ QByteArrayView SqlitePageReader::page(quint32 page) const
     return m_data.sliced(at, std::min<qint64>(m_pageSize, m_data.size() - at));
 }
 
-SqlitePageKind SqlitePageReader::readKind(quint32 number, int *cellsRead) const
+SqlitePageKind SqlitePageReader::readKind(quint32 number, int *cellsRead, SqlitePageKind assumed) const
 {
     if (cellsRead) *cellsRead = 0;
     const QByteArrayView v = page(number);
     const qsizetype h = number == 1 ? 100 : 0;
     if (v.size() < h + 8) return SqlitePageKind::Other;
-    const auto kind = SqlitePageKind(quint8(v[h]));
+    const auto kind = assumed != SqlitePageKind::Other ? assumed : SqlitePageKind(quint8(v[h]));
     qsizetype headerSize = 8;
     switch (kind) {
     case SqlitePageKind::IndexInterior:
@@ -638,30 +638,40 @@ SqlitePageKind SqlitePageReader::readKind(quint32 number, int *cellsRead) const
             return SqlitePageKind::Other;
         return kind;
     }
-    // A count a flipped bit raised names pointers in the unused space after
-    // the array, which read as zeros there: the cells end before them.
-    while (cells > 0) {
-        const qsizetype at = h + headerSize + 2 * qsizetype(cells - 1);
-        if (at + 2 <= std::min(v.size(), m_usable) && readU16(v, at) != 0) break;
-        --cells;
-    }
-    const qsizetype pointersEnd = h + headerSize + 2 * qsizetype(cells);
-    if (cells == 0 || pointersEnd > m_usable) return SqlitePageKind::Other;
     // Each cell is judged on its own: a pointer that names no place a cell
     // can lie (a flipped bit) costs that cell, never the page. The page is
-    // a b-tree page where most of its pointers lie after the array; the
-    // content start and first freeblock of its header name no cell, and a
-    // damaged one costs nothing.
-    int sound = 0, read = 0;
-    for (int i = 0; i < cells; ++i) {
-        const qsizetype at = h + headerSize + 2 * qsizetype(i);
-        if (at + 2 > v.size()) break;
-        ++read;
-        const qsizetype cell = readU16(v, at);
-        sound += cell >= pointersEnd && cell < m_usable;
+    // a b-tree page where most of its pointers lie after the array. A count
+    // a flipped bit raised names pointers in the unused space after the
+    // array (zeros there) or in the cells themselves: of the header's count
+    // and the count that ends before the content its header gives, the one
+    // under which more pointers name a place a cell can lie stands.
+    const auto judged = [&](int count, int *sound) {
+        while (count > 0) {
+            const qsizetype at = h + headerSize + 2 * qsizetype(count - 1);
+            if (at + 2 <= std::min(v.size(), m_usable) && readU16(v, at) != 0) break;
+            --count;
+        }
+        const qsizetype pointersEnd = h + headerSize + 2 * qsizetype(count);
+        *sound = 0;
+        int read = 0;
+        if (count == 0 || pointersEnd > m_usable) return 0;
+        for (int i = 0; i < count; ++i) {
+            const qsizetype at = h + headerSize + 2 * qsizetype(i);
+            if (at + 2 > v.size()) break;
+            ++read;
+            const qsizetype cell = readU16(v, at);
+            *sound += cell >= pointersEnd && cell < m_usable;
+        }
+        return *sound == 0 || (read > 0 && *sound * 2 <= read) ? 0 : count;
+    };
+    int sound = 0, soundBefore = 0;
+    int counted = judged(cells, &sound);
+    if (content > h + headerSize && h + headerSize + 2 * qsizetype(cells) > content) {
+        const int before = judged(int((content - h - headerSize) / 2), &soundBefore);
+        if (before > 0 && (counted == 0 || soundBefore > sound)) counted = before;
     }
-    if (sound == 0 || (read > 0 && sound * 2 <= read)) return SqlitePageKind::Other;
-    if (cellsRead) *cellsRead = cells;
+    if (counted == 0) return SqlitePageKind::Other;
+    if (cellsRead) *cellsRead = counted;
     return kind;
 }
 
@@ -674,6 +684,27 @@ void SqlitePageReader::sortPages()
         m_kinds[p] = readKind(p, &cells);
         m_cells[p] = quint16(cells);
     }
+    // Page 1 is the schema's root, a table page: where its kind byte is
+    // damaged, it is read as the kind under which its cells read.
+    if (m_pageCount >= 1 && m_kinds[1] == SqlitePageKind::Other)
+        for (const SqlitePageKind k : {SqlitePageKind::TableLeaf, SqlitePageKind::TableInterior}) {
+            int cells = 0;
+            if (readKind(1, &cells, k) == SqlitePageKind::Other) continue;
+            m_kinds[1] = k;
+            m_cells[1] = quint16(cells);
+            bool whole = true;
+            if (k == SqlitePageKind::TableLeaf)
+                for (int i = 0; i < cells && whole; ++i) {
+                    qint64 rowid = 0;
+                    SqliteFileRecord record;
+                    whole = tableCell(1, i, &rowid, &record) == SqliteCellRead::Read && record.size() == 5;
+                }
+            else
+                for (const SqliteInteriorCell &c : interiorCells(1)) whole = whole && c.read && c.child >= 2 && c.child <= m_pageCount;
+            if (whole) break;
+            m_kinds[1] = SqlitePageKind::Other;
+            m_cells[1] = 0;
+        }
 }
 
 qsizetype SqlitePageReader::cellAt(quint32 number, int cell) const

@@ -280,7 +280,8 @@ private:
     bool tableCellPayload(quint32 page, int cell, qint64 *rowid, qsizetype *start, quint64 *size) const;
     // The kind of a page and how many cells it holds (a count a flipped bit
     // raised ends at the first pointer that reads as zeros).
-    SqlitePageKind readKind(quint32 page, int *cells = nullptr) const;
+    // `assumed`: the kind to read it as, whatever its first byte says.
+    SqlitePageKind readKind(quint32 page, int *cells = nullptr, SqlitePageKind assumed = SqlitePageKind::Other) const;
     // The kinds and cell counts of every page under the current geometry.
     void sortPages();
     // Where a cell lies on its page; -1 where its pointer names no place a
