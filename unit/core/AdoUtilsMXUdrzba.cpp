@@ -737,6 +737,15 @@ QString JetRepairText(const TJetRepairResult &Repair)
                            : QStringLiteral("Soubor databáze je zkrácený: obsahuje jen %s z nejméně %s stránek, ostatní "
                                             "chybějí."),
                        {QString::number(Repair.Compact.pagesPresent), QString::number(Repair.Compact.pagesExpected)});
+    // A table the program does not define is kept as the file had it, and named.
+    QStringList unknownTables;
+    for (const LocalTableSalvage &t : Repair.Compact.tables)
+        if (t.notInProgram) unknownTables << t.table;
+    if (!unknownTables.isEmpty())
+        text += QStringLiteral("\r\n\r\n") +
+                Format(QStringLiteral("Tabulky, které program nezná, zůstaly v opravené databázi pod svým jménem se "
+                                      "všemi řádky, které se podařilo přečíst: %s."),
+                       {unknownTables.join(QStringLiteral(", "))});
     QStringList lost;
     for (const LocalTableSalvage &t : Repair.Compact.tables) {
         if (t.lostExact && t.rowsLost == 0) continue;
