@@ -71,6 +71,13 @@ bool UpravaStrukturyPravaEx(int cVerDb, bool dataPass, TTypDB typDB, TAdoConnect
     return true;
 }
 
+int VerzeStrukturySpol(TTypDB typDB, TAdoConnectionMX *db)
+{
+    const QString tabulka = TUzivClass::Instance().GetTableName();
+    return TableExists(tabulka, db, typDB) && FieldExistsInTable(tabulka, QStringLiteral("PravaEx"), db) ? SpolCisloVerDB
+                                                                                                        : 0;
+}
+
 void TTabSpol::NastavTridySpol()
 {
     FUzivClass = &TUzivClass::Instance();

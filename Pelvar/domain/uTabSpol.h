@@ -51,3 +51,5 @@ TTabSpol *TabSpol();
 // The shared database's rights step: below version 2 the users table gains
 // the column "PravaEx" when it lacks it. True.
 bool UpravaStrukturyPravaEx(int cVerDb, bool dataPass, TTypDB typDB, TAdoConnectionMX *db);
+// The version the shared database's tables show: 2 with "PravaEx", else 0.
+int VerzeStrukturySpol(TTypDB typDB, TAdoConnectionMX *db);

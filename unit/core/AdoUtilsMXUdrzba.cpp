@@ -478,7 +478,7 @@ bool notRegularFile(const QString &file)
 }
 } // namespace
 
-void OpenDatabaseRepair(TAdoConnectionMX *Connection, TTypDB TypDB, TLogMX *Log, const LocalSalvageOptions &Options)
+void OpenDatabaseRepair(TAdoConnectionMX *Connection, TTypDB TypDB, TLogMX *Log, const TJetRepairOptions &Options)
 {
     MX_ASSERT(Connection);
     MX_ASSERT(Log);
@@ -535,12 +535,12 @@ void OpenDatabaseRepair(TAdoConnectionMX *Connection, TTypDB TypDB, TLogMX *Log,
     }
 }
 
-TJetRepairResult RepairJetDatabase(const QString &FileName, const LocalSalvageOptions &Options, TLogMX *Log)
+TJetRepairResult RepairJetDatabase(const QString &FileName, const TJetRepairOptions &Options, TLogMX *Log)
 {
     return CompactJetDatabase(FileName, Options, Log);
 }
 
-TJetRepairResult CompactJetDatabase(const QString &FileName, const LocalSalvageOptions &Options, TLogMX *Log)
+TJetRepairResult CompactJetDatabase(const QString &FileName, const TJetRepairOptions &Options, TLogMX *Log)
 {
     const QString name = ToInternalPath(FileName);
     // A link at the name stays a link: the copy is made beside the file it
@@ -583,6 +583,11 @@ TJetRepairResult CompactJetDatabase(const QString &FileName, const LocalSalvageO
     // The copy passes the full check: an index that disagreed with its table is rebuilt in it.
     result.Compact = CompactLocalDatabase(file, incomplete, Options);
     result.RebuiltIndexes = result.Compact.rebuiltIndexes;
+    // A salvage that could not read the row of the structure version would
+    // leave the copy looking like a new database, over whose rows the
+    // upgrade would run every step again: the copy gets the version back.
+    if (result.Compact.salvaged && Options.restoreStructureVersion)
+        result.RestoredStructureVersion = Options.restoreStructureVersion(incomplete, result.Compact);
     CompleteLocalCopy(file, incomplete, complete);
     // The damaged original is what the rows that could not be read may still
     // be got from: it is kept, never deleted, and so is one in which rows
@@ -750,6 +755,11 @@ QString JetRepairText(const TJetRepairResult &Repair)
     const QMap<QString, QList<qint64>> withoutRows = idsWithoutRows(Repair);
     for (auto it = withoutRows.cbegin(); it != withoutRows.cend(); ++it)
         moved << it.key() + QStringLiteral(": ") + QString::number(it.value().size());
+    if (Repair.RestoredStructureVersion >= 0)
+        text += QStringLiteral("\r\n\r\n") +
+                Format(QStringLiteral("Číslo verze struktury databáze se nepodařilo přečíst; program ho obnovil podle "
+                                      "tabulek a sloupců, které databáze má: verze %d."),
+                       {Repair.RestoredStructureVersion});
     if (Repair.Compact.tablesMayBeMissing)
         text += QStringLiteral("\r\n\r\nČást seznamu tabulek databáze se nepodařilo přečíst: některé tabulky mohou "
                                "chybět celé.");

@@ -5,9 +5,9 @@
 // the SQL Server facts (version, edition, file sizes, the Express size limit,
 // the log shrink).
 
+#include "JetRepairOptions.h"
 #include "LocalCompactResult.h"
 #include "LocalMaintenanceFiles.h"
-#include "LocalSalvage.h"
 #include "SysUtilsMX.h"
 #include "uClassMX.h"
 
@@ -82,17 +82,21 @@ struct TJetRepairResult {
     // The salvage's account was written beside the kept original before the
     // original was moved, and logged once the copy was in place: the report only shows it.
     bool AccountWritten = false;
+    // The structure version the salvage could not read and the copy got back
+    // from its tables; -1 when none was written.
+    int RestoredStructureVersion = -1;
 };
 
 // Opens the connection; a local file that does not open, or fails the check,
 // is logged, repaired and opened again, and the repair reported. One that
 // cannot be repaired or opened raises EDatabazeNelzeOtevrit. Log is required.
-// Options give a salvage the file's reference structure (its template) and
-// a place to show its progress.
+// Options give a salvage the file's reference structure (its template), a
+// place to show its progress and the structure version it may have lost,
+// and the start a way to ask which file holds the latest data.
 void OpenDatabaseRepair(TAdoConnectionMX *Connection, TTypDB TypDB, TLogMX *Log,
-                        const LocalSalvageOptions &Options = {});
+                        const TJetRepairOptions &Options = {});
 // Log: where a salvage's account goes; null: the program's log, if any.
-TJetRepairResult RepairJetDatabase(const QString &FileName, const LocalSalvageOptions &Options = {},
+TJetRepairResult RepairJetDatabase(const QString &FileName, const TJetRepairOptions &Options = {},
                                    TLogMX *Log = nullptr);
 // Compacts (or salvages) into a copy beside the file and puts the copy in
 // place only when it is complete and synced; the original stays under its
@@ -106,7 +110,7 @@ TJetRepairResult RepairJetDatabase(const QString &FileName, const LocalSalvageOp
 // to and puts the copy there, so the name stays a link to it; where the link
 // leads nowhere or its folder cannot be written, it stops with a Czech
 // message and changes nothing.
-TJetRepairResult CompactJetDatabase(const QString &FileName, const LocalSalvageOptions &Options = {},
+TJetRepairResult CompactJetDatabase(const QString &FileName, const TJetRepairOptions &Options = {},
                                     TLogMX *Log = nullptr);
 // Settles what an interrupted compact or repair left beside the file (of
 // this program or of an older version; beside the file a link at the name

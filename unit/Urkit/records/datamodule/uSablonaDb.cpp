@@ -10,13 +10,18 @@
 #include "LogMX.h"
 #include "ProgramFolder.h"
 #include "SysUtilsMX.h"
+#include "uCisZaznam.h"
+#include "uTabZaklad.h"
 #include "uUrDialogServices.h"
+#include "StringFunctions.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+
+#include <algorithm>
 
 namespace {
 
@@ -239,9 +244,33 @@ bool ZalozitDatabaziZeSablony(const QString &connectionString, TTypDB typDB, TAp
     return true;
 }
 
-LocalSalvageOptions MoznostiOpravyDb(TApl apl)
+int ObnovitVerziStruktury(TApl apl, const QString &kopie, const LocalCompactResult &oprava)
 {
-    LocalSalvageOptions options;
+    const TUrVerzeStruktury verze = UrServiceClass().GetAplVerzeStruktury(apl);
+    if (verze.TypAg == 0 || !verze.VerzeDleStruktury) return -1;
+    const QString cis = TCisZaznamClass::Instance().GetTableName();
+    // A code list of which no row was lost had no version row to lose: a
+    // database never upgraded yet stays new.
+    const auto ztraty = std::find_if(oprava.tables.begin(), oprava.tables.end(),
+                                     [&cis](const LocalTableSalvage &t) { return SameText(t.table, cis); });
+    if (!oprava.tablesMayBeMissing && ztraty != oprava.tables.end() && ztraty->lostExact && !ztraty->lostUnknown &&
+        ztraty->rowsLost == 0)
+        return -1;
+    TAdoConnectionMX db;
+    db.SetConnectionString(JetConnectionString(kopie, QString()));
+    db.Open();
+    auto zavrit = qScopeGuard([&db] { db.Close(); });
+    if (TTabZaklad::GetcVerDb(verze.TypAg, &db) >= 0) return -1;
+    const int cislo = verze.VerzeDleStruktury(tdMSJet, &db);
+    ExecSQL(Format(QStringLiteral("INSERT INTO %s (TypAg, Kod, EditMode) VALUES (%d, %s, 0)"),
+                   {cis, verze.TypAg, QuotedStr(QString::number(cislo))}),
+            &db);
+    return cislo;
+}
+
+TJetRepairOptions MoznostiOpravyDb(TApl apl)
+{
+    TJetRepairOptions options;
     options.referenceDatabase = [apl] {
         try {
             return SablonaDbFile(UrServiceClass().GetAplDatabase(apl));
@@ -252,5 +281,11 @@ LocalSalvageOptions MoznostiOpravyDb(TApl apl)
         }
     };
     options.progress = [](int percent) { UrUvodProgress(QStringLiteral("Opravuji databázi: %1 %").arg(percent)); };
+    options.restoreStructureVersion = [apl](const QString &kopie, const LocalCompactResult &oprava) {
+        return ObnovitVerziStruktury(apl, kopie, oprava);
+    };
+    options.askUser = [apl](const QString &text, const QStringList &tlacitka) {
+        return UrUserDialog(UrNazevApl(apl), MB_ICONWARNING, text, tlacitka);
+    };
     return options;
 }
