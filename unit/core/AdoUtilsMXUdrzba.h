@@ -116,16 +116,22 @@ TJetRepairResult CompactJetDatabase(const QString &FileName, const TJetRepairOpt
 // this program or of an older version; beside the file a link at the name
 // leads to): the original, or the complete copy whose original is already
 // kept, is put under the file's name; where no database stands there, the
-// file at one of the start's names the most rows read from. Nothing that may
-// hold data is deleted, a link at a trace's name is set aside, and a trace
-// that is no database never takes the place of one. Logs what was done, and
-// shows it when the user has a file to know of; shows the account of a
-// repair that the user has not seen yet (its run was killed after it moved
-// the original) as the repair itself shows it. Log may be null: then nothing
-// is shown. Returns what was found and done: `withoutRows` lists the files
-// left as they were because none of them holds a row, for the start to ask
-// before it begins with a new database.
-LocalMaintenanceRecovery FinishInterruptedJetMaintenance(const QString &FileName, TLogMX *Log);
+// file at one of the start's names written last. The latest data wins: a
+// database at the name that holds rows is replaced only by its own original
+// or on the user's word (Options.askUser shows each file's date and rows),
+// never by a file written before it. Nothing that may hold data is deleted;
+// a link, folder or device at a trace's name is set aside (or named and left
+// alone where it cannot be moved), and a trace that is no database never
+// takes the place of one. Logs what was done, and shows it when the user has
+// a file to know of; shows the account of a repair that the user has not
+// seen yet (its run was killed after it moved the original) as the repair
+// itself shows it. Log may be null: then nothing is shown. Returns what was
+// found and done: `withoutRows` lists the files left as they were because
+// none of them holds a row, for the start to ask before it begins with a new
+// database. A file step that fails raises EDatabazeNelzeOtevrit naming the
+// database, the files left as they were.
+LocalMaintenanceRecovery FinishInterruptedJetMaintenance(const QString &FileName, TLogMX *Log,
+                                                         const TJetRepairOptions &Options = {});
 // "Program dokončil úspěšně opravu databáze" and, after a salvage, where the
 // damaged original is kept, per table the rows that could not be read, and
 // per table the rows read from pages the check found damaged; after the

@@ -165,9 +165,11 @@ bool ZalozitDatabaziZeSablony(const QString &connectionString, TTypDB typDB, TAp
     if (typDB != tdMSJet) return false;
     const QString file = ToInternalPath(GetConnStrValue(connectionString, QStringLiteral("Data source")));
     if (file.isEmpty()) return false;
-    // A database an interrupted compact or repair left under another name is brought back, not replaced.
+    // A database an interrupted compact or repair left under another name is
+    // brought back, not replaced; where the start cannot tell which file holds
+    // the latest data, the user is asked.
     const LocalMaintenanceRecovery obnova =
-        FinishInterruptedJetMaintenance(file, TLogMX::exists() ? &TLogMX::instance() : nullptr);
+        FinishInterruptedJetMaintenance(file, TLogMX::exists() ? &TLogMX::instance() : nullptr, MoznostiOpravyDb(apl));
     // Files that may hold the database's data, none of which holds a row:
     // asked once, as for an empty database, before a new one begins.
     if (!obnova.withoutRows.isEmpty() && !QFileInfo::exists(file)) {
@@ -220,6 +222,28 @@ bool ZalozitDatabaziZeSablony(const QString &connectionString, TTypDB typDB, TAp
         misto = LocalDatabaseBehindLinks(file);
     } catch (const Exception &) {
         return false;
+    }
+    // A link that leads nowhere, beside files at the database's own names
+    // that may hold its data (its kept original, a file set aside, a run's
+    // copy): no new, empty database is made where it leads.
+    if (misto != file) {
+        QStringList sData;
+        const QFileInfo jmeno(file);
+        for (const QFileInfo &f : jmeno.dir().entryInfoList({jmeno.fileName() + QStringLiteral(".*")},
+                                                           QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+            const QString druh = f.fileName().mid(jmeno.fileName().size() + 1);
+            const bool data = druh == u"kopie-hotova" || druh == u"tmp" ||
+                              ((druh.startsWith(QLatin1String("poskozena-")) || druh.startsWith(QLatin1String("prerusena-"))) &&
+                               !druh.contains(u'.') && !druh.endsWith(QLatin1String("-journal")));
+            if (data && LocalRowsReadable(f.filePath()) > 0) sData << f.filePath();
+        }
+        if (!sData.isEmpty())
+            RaiseErrorClass<EUrError>(Format(QStringLiteral("Na místě databáze %s je symbolický odkaz na soubor %s, který "
+                                                            "neexistuje. Vedle odkazu ale leží soubory, které mohou "
+                                                            "obsahovat data databáze: %s. Program proto novou databázi "
+                                                            "nevytvoří a nic nezměnil; nastavte odkaz na soubor databáze, "
+                                                            "nebo ho nahraďte souborem, který chcete použít."),
+                                             {file, misto, sData.join(QStringLiteral(", "))}));
     }
     const QString sablona = SablonaDbFile(UrServiceClass().GetAplDatabase(apl));
 
