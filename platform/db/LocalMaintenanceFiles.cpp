@@ -462,9 +462,10 @@ LocalMaintenanceRecovery RecoverLocalMaintenance(const QString &file, const Loca
         r.chosen = choose(files) == 1 ? 1 : 0;
         return r.chosen == 1;
     };
-    // A database at the name that holds rows: no trace takes its place
-    // without the user's word, unless it is shown to be the trace's copy.
-    const auto holdsRows = [&file] { return !traceFault(file) && LocalRowsReadable(file) > 0; };
+    // A file at the name that holds rows, whatever its first bytes say: no
+    // trace takes its place without the user's word, unless it is shown to
+    // be the trace's copy.
+    const auto holdsRows = [&file] { return regularFile(file) && LocalRowsReadable(file) > 0; };
 
     // The files that may hold the data where no database stands at the name.
     struct Candidate {

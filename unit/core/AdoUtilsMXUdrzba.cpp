@@ -773,7 +773,13 @@ LocalMaintenanceRecovery FinishInterruptedJetMaintenance(const QString &FileName
             }
         }
     }
-    if (r.restored) {
+    if ((r.restored || r.finished) && !r.asked.isEmpty() && !r.setAside.isEmpty()) {
+        // The user chose the trace over the file at the name.
+        text = Format(QStringLiteral("Podle vaší volby program nyní používá jako databázi %s soubor %s. Soubor, který "
+                                     "byl do té doby pod jménem databáze, zůstal beze změny uložen jako %s."),
+                      {file, r.asked.value(r.chosen).name, r.setAside});
+        shown = true;
+    } else if (r.restored) {
         if (!text.isEmpty()) text += QStringLiteral("\r\n\r\n");
         if (r.setAsideIsDatabase) {
             text += Format(QStringLiteral("Údržba databáze %s byla přerušena a zanechala dva soubory databáze, oba s "

@@ -19,6 +19,7 @@
 #include "LogMX.h"
 #include "Win1250.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -390,6 +391,10 @@ TEST_F(InterruptedStart, AStartKilledAtAnyFileStepKeepsTheOriginalAndShowsItsAcc
     const TJetRepairResult repair = RepairJetDatabase(file());
     ASSERT_TRUE(repair.AccountWritten);
     const QString keptName = repair.DamagedCopy;
+    // When the run wrote its files: the minute its kept original's name gives.
+    const QDateTime runAt =
+        QDateTime::fromString(keptName.right(15), QStringLiteral("yyyy-MM-dd-HHmm")).addSecs(1);
+    ASSERT_TRUE(runAt.isValid()) << keptName.toStdString();
     const QByteArray account = FileBytes(LocalUnshownRepairAccountName(keptName));
     const QByteArray copy = FileBytes(file());
     ASSERT_EQ(FileBytes(keptName), damaged);
@@ -464,6 +469,8 @@ TEST_F(InterruptedStart, AStartKilledAtAnyFileStepKeepsTheOriginalAndShowsItsAcc
     // the database opened (and repaired) where there is one. Each message
     // shown is appended to a file, so that a killed start's count too.
     const auto start = [&] {
+        // A start is a run of its own: what an earlier one showed counts for nothing.
+        ForgetShownRepairAccounts();
         CapturedLog log;
         ScopedServices<TCoreServices> services;
         services->logMessage = [&shownFile](const QString &text, int) {
@@ -490,7 +497,13 @@ TEST_F(InterruptedStart, AStartKilledAtAnyFileStepKeepsTheOriginalAndShowsItsAcc
             ASSERT_LT(steps, 400);
             for (const QString &name : folder()) QFile::remove(dir.filePath(name));
             QFile::remove(shownFile);
-            for (const auto &[name, content] : st.left) ASSERT_TRUE(WriteFileBytes(name, content));
+            // Each file as the run wrote it: within the minute its kept original's name gives.
+            for (const auto &[name, content] : st.left) {
+                ASSERT_TRUE(WriteFileBytes(name, content));
+                QFile f(name);
+                ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+                ASSERT_TRUE(f.setFileTime(runAt, QFileDevice::FileModificationTime));
+            }
             killed = KillAfterFileSteps([&] { start(); }, steps);
             for (const QByteArray &b : st.precious) EXPECT_TRUE(kept(b)) << folder().join(u' ').toStdString();
             const qsizetype shownKilled = shownAccounts();
