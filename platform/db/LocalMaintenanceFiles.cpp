@@ -218,8 +218,33 @@ QByteArray ReadLocalRepairAccount(const QString &kept, bool *ok)
 
 void MarkLocalRepairAccountShown(const QString &kept)
 {
-    renameNew(LocalUnshownRepairAccountName(kept), LocalRepairAccountName(kept));
+    const QString shown = LocalRepairAccountName(kept);
+    // An account shown before for the same kept original (which came back to
+    // be repaired again and was kept under its own name) gives way to the new one.
+    struct stat st {};
+    if (::lstat(nativeName(shown).constData(), &st) == 0 && S_ISREG(st.st_mode)) {
+        if (::rename(nativeName(LocalUnshownRepairAccountName(kept)).constData(), nativeName(shown).constData()) != 0)
+            failStep(QStringLiteral("\"%1\" cannot be renamed").arg(LocalUnshownRepairAccountName(kept)));
+    } else {
+        renameNew(LocalUnshownRepairAccountName(kept), shown);
+    }
     syncFolderOf(kept);
+}
+
+bool LocalKeptNameFreeAgain(const QString &kept)
+{
+    if (present(kept) || present(LocalUnshownRepairAccountName(kept)) || hasJournal(kept)) return false;
+    // Only its own account, shown, may lie at a name derived from it.
+    const QFileInfo info(kept);
+    const QString base = info.fileName();
+    const QStringList taken =
+        info.dir().entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    return std::all_of(taken.begin(), taken.end(), [&](const QString &n) {
+        struct stat st {};
+        return !n.startsWith(base) ||
+               (n == base + kShownAccount && ::lstat(nativeName(info.dir().filePath(n)).constData(), &st) == 0 &&
+                S_ISREG(st.st_mode));
+    });
 }
 
 bool LocalMaintenanceInterrupted(const QString &file)

@@ -49,8 +49,13 @@ QStringList LocalUnshownRepairAccounts(const QString &file);
 // or device, never through a link), at most 1 MiB; `ok` false when it could
 // not be read so.
 QByteArray ReadLocalRepairAccount(const QString &kept, bool *ok = nullptr);
-// Renames the account of `kept` to its shown name. Raises EDbError.
+// Renames the account of `kept` to its shown name, over an earlier shown
+// account of the same name (see LocalKeptNameFreeAgain). Raises EDbError.
 void MarkLocalRepairAccountShown(const QString &kept);
+// Whether a kept original that came back to the database's name may be kept
+// under its own name again: nothing lies there, nor at a name derived from
+// it, but its own shown account (which then names the file again).
+bool LocalKeptNameFreeAgain(const QString &kept);
 
 // Whether an interrupted run left traces beside `file`.
 bool LocalMaintenanceInterrupted(const QString &file);

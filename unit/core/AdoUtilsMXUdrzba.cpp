@@ -341,6 +341,15 @@ QString accountMessage(const QString &kept)
     return text.join(QStringLiteral("\r\n")).trimmed();
 }
 
+// The kept originals this run brought back to their database's name, by the
+// database: a repair that follows keeps such an original under its own name
+// again, so that its earlier account names it still.
+QMap<QString, QString> &keptOriginalsBroughtBack()
+{
+    static QMap<QString, QString> back;
+    return back;
+}
+
 // The accounts shown in this run, each by its file's name and identity (a
 // new account written at the same name later is another one): one that
 // cannot be marked as seen is shown again at the next start, never twice in one.
@@ -681,7 +690,10 @@ TJetRepairResult CompactJetDatabase(const QString &FileName, const TJetRepairOpt
     // were found whose values may not be what was written, or that an index
     // names and the table no longer has. A sound one is replaced.
     if (result.Compact.salvaged || result.Compact.hasDoubtfulRows() || !idsWithoutRows(result).isEmpty()) {
-        result.DamagedCopy = LocalDatedName(file, QStringLiteral("poskozena"));
+        // A kept original that came back to be repaired again goes back to its own name.
+        const QString again = keptOriginalsBroughtBack().take(QFileInfo(file).absoluteFilePath());
+        result.DamagedCopy = !again.isEmpty() && LocalKeptNameFreeAgain(again) ? again
+                                                                                : LocalDatedName(file, QStringLiteral("poskozena"));
         // What was lost outlives a kill: beside the kept original before
         // anything moves; a start shows it when the run ends before it does.
         WriteLocalRepairAccount(result.DamagedCopy, jetRepairAccount(result));
@@ -719,6 +731,8 @@ LocalMaintenanceRecovery FinishInterruptedJetMaintenance(const QString &FileName
                               {file}),
                        e));
     }
+    if (!r.broughtBack.isEmpty() && r.broughtBackKind == LocalTraceKind::KeptOriginal)
+        keptOriginalsBroughtBack().insert(QFileInfo(file).absoluteFilePath(), r.broughtBack);
     if (!Log) return r;
     if (!r.asked.isEmpty())
         Log->Write(lsInfo,
@@ -937,7 +951,11 @@ QStringList JetRepairDoubtfulLines(const TJetRepairResult &Repair)
     return lines;
 }
 
-void ForgetShownRepairAccounts() { accountsShownThisRun().clear(); }
+void ForgetShownRepairAccounts()
+{
+    accountsShownThisRun().clear();
+    keptOriginalsBroughtBack().clear();
+}
 
 void ReportJetRepair(TLogMX *Log, const TJetRepairResult &Repair)
 {

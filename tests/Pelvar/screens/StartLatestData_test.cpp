@@ -214,6 +214,31 @@ TEST_F(StartLatestData, TheLatestDataWinsAndADatabaseWithRowsStaysWithoutTheUser
     }
 }
 
+// The original a repair kept, its account shown long ago, is the only file
+// left of the database: it comes back, is repaired again and is kept under
+// its own name again, so that its account still names it (the new account
+// in the old one's place), never under today's date.
+TEST_F(StartLatestData, AKeptOriginalThatComesBackIsKeptUnderItsOwnNameAgain)
+{
+    QFile::remove(pvr());
+    const QString kept = dated("poskozena", now.addDays(-20));
+    put(kept, zeroedStart(newer), now.addDays(-20));
+    ASSERT_TRUE(WriteFileBytes(kept + QStringLiteral(".zprava"), QByteArray("{\"zprava\": [\"dřívější zpráva\"]}")));
+    const QList<DialogRequest> requests = startAnswering({});
+    ASSERT_NE(TabPvr(), nullptr);
+    UkonciAplikaci();
+    QStringList shown;
+    for (const DialogRequest &r : requests) shown << r.text;
+    EXPECT_EQ(RowsMissing(newerRows, TableRows(pvr(), QStringLiteral("Vyrobny"))), QString());
+    EXPECT_EQ(beside(), (QStringList{QFileInfo(kept).fileName(), QFileInfo(kept).fileName() + QStringLiteral(".zprava")}));
+    EXPECT_EQ(FileBytes(kept), zeroedStart(newer));
+    EXPECT_TRUE(FileBytes(kept + QStringLiteral(".zprava")).contains("Program dokon")) << FileBytes(kept + QStringLiteral(".zprava")).toStdString();
+    EXPECT_EQ(shown.filter(QStringLiteral("Poškozený původní soubor databáze zůstal uložen jako %1.").arg(kept)).size(), 1)
+        << shown.join(u'\n').toStdString();
+    EXPECT_EQ(startAnswering({}).size(), 0);
+    UkonciAplikaci();
+}
+
 // A folder at a name the start removes or moves (an unused copy, an
 // unfinished copy, an account, the journal of a file that comes back): the
 // start moves it aside with what it holds, says so in Czech, and goes on
