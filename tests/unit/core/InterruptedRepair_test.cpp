@@ -420,6 +420,20 @@ TEST_F(InterruptedStart, AStartKilledAtAnyFileStepKeepsTheOriginalAndShowsItsAcc
         ASSERT_GT(copyCutRows.size(), 0);
         ASSERT_LT(copyCutRows.size(), readable.size());
     }
+    // An older run's original that passes the check, of which the sound
+    // database at the name changed rows since.
+    QByteArray olderSound;
+    {
+        const QString scratch = elsewhere.filePath(QStringLiteral("starsi.mdb"));
+        ASSERT_TRUE(WriteFileBytes(scratch, sound));
+        TAdoConnectionMX c;
+        c.SetConnectionString(connStr(scratch));
+        c.Open();
+        ExecSQL(QStringLiteral("UPDATE Fak SET Text = 'dříve' WHERE Id <= 50"), &c);
+        ExecSQL(QStringLiteral("DELETE FROM Fak WHERE Id > 1100"), &c);
+        c.Close();
+        olderSound = FileBytes(scratch);
+    }
     const QString setAside = file() + QStringLiteral(".prerusena-2026-01-05-0800");
     QByteArray random(9000, Qt::Uninitialized);
     std::mt19937 bytes(90);
@@ -443,6 +457,8 @@ TEST_F(InterruptedStart, AStartKilledAtAnyFileStepKeepsTheOriginalAndShowsItsAcc
          {{file(), damaged}, {complete, copy}, {LocalUnshownRepairAccountName(keptName), account}}, readable, {damaged},
          true},
         {"a cut older .tmp beside a sound database", {{file(), sound}, {tmp, older}}, allRows, {sound, older}, false},
+        {"a sound older .tmp beside the sound database written since", {{tmp, olderSound}, {file(), sound}}, allRows,
+         {sound, olderSound}, false},
         {"a random .tmp and no database", {{tmp, random}}, {}, {random}, false},
         {"a random .tmp and an empty database", {{file(), QByteArray()}, {tmp, random}}, {}, {random}, false},
         // No database, and a file at one of the start's names that may hold
