@@ -1,7 +1,7 @@
 #include "uPvrServiceWrapper.h"
 
 #include "uPvrModul.h"
-#include "uTabSpol.h"
+#include "uUpravaStrukturySpol.h"
 #include "uUpravaStrukturyPvr.h"
 
 QString TPvrServiceBase::GetAplDatabase(TApl apl) const

@@ -10,10 +10,11 @@
 #include "LogMX.h"
 #include "ProgramFolder.h"
 #include "SysUtilsMX.h"
-#include "uCisZaznam.h"
-#include "uTabZaklad.h"
-#include "uUrDialogServices.h"
+#include "StrUtilsMX.h"
 #include "StringFunctions.h"
+#include "uCisZaznam.h"
+#include "uUrDialogServices.h"
+#include "uUrServiceWrapper.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -284,7 +285,9 @@ int ObnovitVerziStruktury(TApl apl, const QString &kopie, const LocalCompactResu
     db.SetConnectionString(JetConnectionString(kopie, QString()));
     db.Open();
     auto zavrit = qScopeGuard([&db] { db.Close(); });
-    if (TTabZaklad::GetcVerDb(verze.TypAg, &db) >= 0) return -1;
+    if (VarToIntDef(SelectFirstValue(Format(QStringLiteral("SELECT Kod FROM %s WHERE TypAg = %d"), {cis, verze.TypAg}), &db),
+                    -1) >= 0)
+        return -1;
     const int cislo = verze.VerzeDleStruktury(tdMSJet, &db);
     ExecSQL(Format(QStringLiteral("INSERT INTO %s (TypAg, Kod, EditMode) VALUES (%d, %s, 0)"),
                    {cis, verze.TypAg, QuotedStr(QString::number(cislo))}),
@@ -309,7 +312,8 @@ TJetRepairOptions MoznostiOpravyDb(TApl apl)
         return ObnovitVerziStruktury(apl, kopie, oprava);
     };
     options.askUser = [apl](const QString &text, const QStringList &tlacitka) {
-        return UrUserDialog(UrNazevApl(apl), MB_ICONWARNING, text, tlacitka);
+        const TUrServiceWrapper *w = UrServiceWrapper();
+        return UrUserDialog(w && !w->NazevApl().isEmpty() ? w->NazevApl() : AplNazev(apl), MB_ICONWARNING, text, tlacitka);
     };
     return options;
 }
