@@ -85,7 +85,7 @@ constexpr NovySloupec NoveSloupce[] = {
     {5, "Vyrobny", "PocStav_Dodavka", ftCurrency, 0, "0"},
     {5, "Vyrobny", "PocStav_Odber", ftCurrency, 0, "0"},
     {5, "Vyrobny", "PocStav_TechnologickaSpotreba", ftCurrency, 0, "0"},
-    // The existing plants' start values belong to this year (struktura7).
+    // The existing plants' start values belong to this year: struktura7 sets them when it adds the column.
     {7, "Vyrobny", "Kumul_Rok", ftInteger, 0, "0"},
     {7, "Vyrobny", "Kumul_Vyroba", ftCurrency, 0, "0"},
     {7, "Vyrobny", "Kumul_Dodavka", ftCurrency, 0, "0"},
