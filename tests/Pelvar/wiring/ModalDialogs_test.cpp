@@ -35,6 +35,7 @@
 
 #include <QAbstractButton>
 #include <QClipboard>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -776,6 +777,61 @@ void startSOpravou(ModalniDialogy &t, const QString &pvr, const QByteArray &posk
     TfHlavniPvr &okno = t.otevritHlavniOkno();
     t.oknoPrijimaKlikAKlavesu(okno);
     EXPECT_TRUE(t.dialogs->allAnswered()) << t.otazky();
+}
+
+// A database whose first sector reads as zeros beside an older run's .tmp
+// that passes the check, as its user meets it at the start: the program
+// cannot tell which holds the latest data and asks, showing each file's
+// date and rows; the user keeps the database at the name, which is then
+// repaired with every plant, and the .tmp stays, named.
+TEST_F(ModalniDialogy, TheQuestionWhichFileHoldsTheLatestDataIsAnsweredAndTheDatabaseIsKept)
+{
+    const QString pvr = root + QStringLiteral("Data/Pvr_01_0001.mdb");
+    naplnitVyrobny(*this);
+    const QMap<qint64, QString> vse = RowsReadableOneByOne(pvr, QStringLiteral("Vyrobny"), 3000);
+    const QString tmp = pvr + QStringLiteral(".tmp");
+    ASSERT_TRUE(QFile::copy(pvr, tmp));
+    {
+        QFile f(tmp);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addDays(-30), QFileDevice::FileModificationTime));
+    }
+    QByteArray bytes = FileBytes(pvr);
+    bytes.replace(0, 512, QByteArray(512, '\0'));
+    ASSERT_TRUE(WriteFileBytes(pvr, bytes));
+
+    skutecneDialogy();
+    QString otazka, odlozeno;
+    uzivatel.potom({"the question which file holds the latest data", [](QWidget &w) {
+                        return tlacitko(w, cz("Použít soubor 1")) && tlacitko(w, cz("Použít soubor 2"));
+                    },
+                    [&](QWidget &w) {
+                        otazka = textyZpravy(w);
+                        SaveScreenshot(w, "KteryDatabazovySoubor");
+                        klik(*tlacitko(w, cz("Použít soubor 1")));
+                    }});
+    uzivatel.potom({"the .tmp named", zprava(cz("vybrali jste jiný soubor")), [&](QWidget &w) {
+                        odlozeno = textyZpravy(w);
+                        klik(*tlacitko(w, QStringLiteral("OK")));
+                    }});
+    uzivatel.potom({"the notice that the database is damaged", zprava(cz("je pravděpodobně porušena")),
+                    [](QWidget &w) { klik(*tlacitko(w, QStringLiteral("OK"))); }});
+    uzivatel.potom({"the report of the repair", zprava(cz("Program dokončil úspěšně opravu databáze")),
+                    [](QWidget &w) { klik(*tlacitko(w, QStringLiteral("OK"))); }});
+    uzivatel.zacit();
+    InitAplikace(nullptr);
+    ASSERT_NE(TabPvr(), nullptr) << otazka.toStdString();
+    EXPECT_TRUE(uzivatel.hotovo());
+    EXPECT_EQ(uzivatel.chyby, QStringList());
+    EXPECT_TRUE(otazka.contains(cz("čitelných řádků 3"))) << otazka.toStdString();
+    EXPECT_TRUE(otazka.contains(tmp)) << otazka.toStdString();
+    EXPECT_TRUE(odlozeno.contains(tmp + QStringLiteral("-"))) << odlozeno.toStdString();
+    EXPECT_EQ(RowsMissing(vse, RowsReadableOneByOne(pvr, QStringLiteral("Vyrobny"), 3000)), QString());
+    EXPECT_EQ(PvrModul()->mdVyrobny->RecordCount(), vse.size());
+
+    SetDialogService(std::move(skriptovane));
+    TfHlavniPvr &okno = otevritHlavniOkno();
+    oknoPrijimaKlikAKlavesu(okno);
 }
 
 // A damaged product database at the start, as its user meets it: the program
