@@ -10,7 +10,8 @@
 // with, as wanted:
 //   PELVAR_RANDOM_SEED=S      the first seed (100000)
 //   PELVAR_RANDOM_DUMP=dir    where failing templates go (seed_N.xml: the
-//                             template, its faults and data rows), and refusals.txt
+//                             template, its faults and data rows), and refusals.txt;
+//                             without it <temp>/pelvar-random-<pid>, named on failure
 //   PELVAR_RANDOM_PDF=1       the PDF checked for every template (and kept
 //                             in the dump folder as seed_N.pdf when one is set)
 //   PELVAR_RANDOM_LIMIT=s     the time limit of one preparation (20 s)
@@ -42,6 +43,7 @@
 #include "ReportRtfCodec.h"
 #include "ReportTextLayout.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -111,8 +113,10 @@ QString describeData(const RandomReport &r)
 
 QString dumpFolder()
 {
-    return qEnvironmentVariableIsSet("PELVAR_RANDOM_DUMP") ? qEnvironmentVariable("PELVAR_RANDOM_DUMP")
-                                                          : QDir::temp().filePath(QStringLiteral("pelvar-random"));
+    // A name of this process's own: runs side by side never mix or overwrite each other's failures.
+    return qEnvironmentVariableIsSet("PELVAR_RANDOM_DUMP")
+               ? qEnvironmentVariable("PELVAR_RANDOM_DUMP")
+               : QDir::temp().filePath(QStringLiteral("pelvar-random-%1").arg(QCoreApplication::applicationPid()));
 }
 
 // Ends the process naming the seed when a preparation runs far past its
