@@ -19,6 +19,7 @@
 #include <optional>
 #include <set>
 #include <sqlite3.h>
+#include <unordered_map>
 #include <unordered_set>
 
 // How the salvage reads a damaged file. The library the program links has
@@ -90,7 +91,9 @@ struct SalvagePagesNamed {
     std::unordered_set<quint32> pages;
     // Pages named only as reached twice (by a tree and the freelist, or by
     // two pointers): their own bytes are not what the check found wrong.
-    std::unordered_set<quint32> twice;
+    // With each, the other pages its lines name (the page whose pointer
+    // reached it again).
+    std::unordered_map<quint32, std::vector<quint32>> twice;
 };
 using SalvageFindings = std::optional<SalvagePagesNamed>;
 SalvageFindings pagesTheCheckNames(sqlite3 *db)
@@ -116,10 +119,15 @@ SalvageFindings pagesTheCheckNames(sqlite3 *db)
         for (const QStringView finding : QStringView(row).split(u'\n')) {
             if (finding.contains(QLatin1String("never used"))) continue;
             const QRegularExpressionMatch again = referencedTwice.match(finding);
+            std::vector<quint32> others;
             for (auto it = pageNumber.globalMatch(finding); it.hasNext();) {
                 const QRegularExpressionMatch m = it.next();
-                if (again.hasMatch() && m.capturedStart(1) == again.capturedStart(1)) named.twice.insert(m.captured(1).toUInt());
-                else pages.insert(m.captured(1).toUInt());
+                if (!again.hasMatch()) pages.insert(m.captured(1).toUInt());
+                else if (m.capturedStart(1) != again.capturedStart(1)) others.push_back(m.captured(1).toUInt());
+            }
+            if (again.hasMatch()) {
+                std::vector<quint32> &with = named.twice[again.captured(1).toUInt()];
+                with.insert(with.end(), others.begin(), others.end());
             }
         }
     }
@@ -768,15 +776,23 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
         tables[i].root = trees[i].root;
         tables[i].ambiguous = trees[i].ambiguous;
     }
+    // The trees' overflow chains, which outweigh the freelist as their pointers do.
+    for (const SalvageTree &tree : trees)
+        for (const quint32 leaf : tree.tree.leaves) file.followChains(leaf);
     // Every page the freelist does not name is live only while its entries
-    // are: one that names a page a tree reaches is damaged, and a page it
-    // should have named may lie among those no tree reaches.
-    const bool freelistTrusted = file.freelistComplete() && read.freeTaken.empty() && !schema.freeTaken;
-    // A page named twice is damaged where it is not one a tree took back
-    // from the freelist (whose entry for it was the damaged byte).
+    // are: one that names a page a tree or a live chain reaches is damaged,
+    // and a page it should have named may lie among those no tree reaches.
+    const bool freelistTrusted =
+        file.freelistComplete() && read.freeTaken.empty() && file.freeChained().empty() && !schema.freeTaken;
+    // A page named twice is damaged, with the page that reached it again,
+    // where it is not one a tree or chain took back from the freelist (whose
+    // entry for it was the damaged byte).
     if (findings)
-        for (const quint32 page : findings->twice)
-            if (!read.freeTaken.count(page)) damaged.insert(page);
+        for (const auto &[page, with] : findings->twice)
+            if (!read.freeTaken.count(page) && !file.freeChained().count(page)) {
+                damaged.insert(page);
+                damaged.insert(with.begin(), with.end());
+            }
     QHash<QString, qint64> counters;
     bool countersRead = false;
     {

@@ -685,26 +685,33 @@ void SqlitePageReader::sortPages()
         m_cells[p] = quint16(cells);
     }
     // Page 1 is the schema's root, a table page: where its kind byte is
-    // damaged, it is read as the kind under which its cells read.
-    if (m_pageCount >= 1 && m_kinds[1] == SqlitePageKind::Other)
-        for (const SqlitePageKind k : {SqlitePageKind::TableLeaf, SqlitePageKind::TableInterior}) {
-            int cells = 0;
-            if (readKind(1, &cells, k) == SqlitePageKind::Other) continue;
-            m_kinds[1] = k;
-            m_cells[1] = quint16(cells);
-            bool whole = true;
-            if (k == SqlitePageKind::TableLeaf)
-                for (int i = 0; i < cells && whole; ++i) {
-                    qint64 rowid = 0;
-                    SqliteFileRecord record;
-                    whole = tableCell(1, i, &rowid, &record) == SqliteCellRead::Read && record.size() == 5;
-                }
-            else
-                for (const SqliteInteriorCell &c : interiorCells(1)) whole = whole && c.read && c.child >= 2 && c.child <= m_pageCount;
-            if (whole) break;
-            m_kinds[1] = SqlitePageKind::Other;
-            m_cells[1] = 0;
-        }
+    // damaged (no kind, or one under which its cells do not read: a leaf's
+    // byte with one bit flipped names an interior page), it is read as the
+    // table kind under which they read whole.
+    if (m_pageCount < 1) return;
+    const auto readsWhole = [this](SqlitePageKind k) {
+        int cells = 0;
+        if (readKind(1, &cells, k) == SqlitePageKind::Other) return false;
+        m_kinds[1] = k;
+        m_cells[1] = quint16(cells);
+        bool whole = true;
+        if (k == SqlitePageKind::TableLeaf)
+            for (int i = 0; i < cells && whole; ++i) {
+                qint64 rowid = 0;
+                SqliteFileRecord record;
+                whole = tableCell(1, i, &rowid, &record) == SqliteCellRead::Read && record.size() == 5;
+            }
+        else
+            for (const SqliteInteriorCell &c : interiorCells(1)) whole = whole && c.read && c.child >= 2 && c.child <= m_pageCount;
+        return whole;
+    };
+    const SqlitePageKind byByte = m_kinds[1];
+    const quint16 cellsByByte = m_cells[1];
+    if ((byByte == SqlitePageKind::TableLeaf || byByte == SqlitePageKind::TableInterior) && readsWhole(byByte)) return;
+    for (const SqlitePageKind k : {SqlitePageKind::TableLeaf, SqlitePageKind::TableInterior})
+        if (k != byByte && readsWhole(k)) return;
+    m_kinds[1] = byByte;
+    m_cells[1] = cellsByByte;
 }
 
 qsizetype SqlitePageReader::cellAt(quint32 number, int cell) const
@@ -723,6 +730,7 @@ void SqlitePageReader::readFreelist(quint32 firstTrunk, quint32 expected)
 {
     quint64 found = 0;
     const quint64 maxLeaves = quint64(m_usable / 4 - 2);
+    m_freeLeaf.assign(size_t(m_pageCount) + 1, false);
     // Page numbers past the file are those a cut took away: as far as the
     // header counts (its count read anyway where the magic string or the
     // change counter is damaged, while the file holds a quarter of it), or
@@ -774,6 +782,8 @@ void SqlitePageReader::readFreelist(quint32 firstTrunk, quint32 expected)
             }
             if (!m_free[leaf]) ++found;
             m_free[leaf] = true;
+            m_freeLeaf[leaf] = true;
+            m_hasFreeLeaves = true;
         }
         trunk = readU32(v, 0);
     }
@@ -806,6 +816,20 @@ bool SqlitePageReader::tableRowid(quint32 number, int cell, qint64 *rowid) const
     qsizetype start = 0;
     quint64 size = 0;
     return tableCellPayload(number, cell, rowid, &start, &size);
+}
+
+void SqlitePageReader::followChains(quint32 leaf) const
+{
+    if (!m_hasFreeLeaves) return;
+    QByteArray buffer;
+    for (int i = 0; i < cellCount(leaf); ++i) {
+        qint64 rowid = 0;
+        qsizetype start = 0;
+        quint64 size = 0;
+        QByteArrayView bytes;
+        if (tableCellPayload(leaf, i, &rowid, &start, &size) && qint64(size) > localPayload(size, true))
+            payload(leaf, start, size, true, &buffer, &bytes);
+    }
 }
 
 SqliteCellRead SqlitePageReader::tableCell(quint32 number, int cell, qint64 *rowid, SqliteFileRecord *record) const
@@ -896,9 +920,15 @@ bool SqlitePageReader::payload(quint32 number, qsizetype offset, quint64 size, b
     // b-tree page, free, missing or cut short breaks it, and so does a last
     // page that points on.
     bool zeroPage = false;
+    std::vector<quint32> freed;
     while (remaining > 0) {
         named(next);
-        if (next < 2 || next > m_pageCount || m_kinds[next] != SqlitePageKind::Other || m_free[next]) return false;
+        if (next < 2 || next > m_pageCount || m_kinds[next] != SqlitePageKind::Other) return false;
+        // A page the freelist names is free unless the chain reads whole through it.
+        if (m_free[next]) {
+            if (next >= m_freeLeaf.size() || !m_freeLeaf[next]) return false;
+            freed.push_back(next);
+        }
         const QByteArrayView o = page(next);
         const qsizetype take = qsizetype(std::min<quint64>(remaining, quint64(u - 4)));
         if (o.size() < 4 + take) return false;
@@ -912,6 +942,7 @@ bool SqlitePageReader::payload(quint32 number, qsizetype offset, quint64 size, b
         if (remaining == 0 && next != 0) return false;
     }
     for (const quint32 p : chain) m_chained[p] = true;
+    if (!m_voting) m_freeChained.insert(freed.begin(), freed.end());
     if (zeros) *zeros = zeroPage;
     *out = *buffer;
     return true;

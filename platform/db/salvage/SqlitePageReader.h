@@ -236,6 +236,13 @@ public:
     bool freelistComplete() const { return m_freelistComplete; }
     // An overflow page of a payload read whole so far.
     bool isChained(quint32 page) const { return page >= 1 && page <= m_pageCount && m_chained[page]; }
+    // Follows the overflow chains of a live leaf's cells. A chain that reads
+    // whole through a page the freelist names (a live cell's pointer, the
+    // page's kind, the payload's length and the chain's end all agree) holds
+    // that page: the freelist's entry for it is the damaged byte.
+    void followChains(quint32 leaf) const;
+    // The pages the freelist names that a chain read whole holds.
+    const std::set<quint32> &freeChained() const { return m_freeChained; }
     // As far as the pages read so far show: the file holds every page its
     // header counts and every page named, whole.
     bool wholeFile() const;
@@ -379,6 +386,10 @@ private:
     std::vector<quint16> m_cells;
     std::vector<bool> m_free;
     mutable std::vector<bool> m_chained;
+    // The freelist's leaf entries, which a live chain outweighs.
+    std::vector<bool> m_freeLeaf;
+    bool m_hasFreeLeaves = false;
+    mutable std::set<quint32> m_freeChained;
     mutable quint32 m_highestNamed = 0;
     mutable std::set<quint32> m_namedPastEnd;
     // While the geometry is voted on: the pointers read name nothing.
