@@ -199,22 +199,21 @@ bool salvageHasNul(const SqliteFileRecord &record, int encoding)
 }
 
 // The ids the cells in a page's order show on either side of cell `i`,
-// which its own id lies between: (after, before), open at a page's end.
-std::pair<qint64, qint64> salvageIdsAround(const std::vector<std::optional<qint64>> &ids,
-                                           const std::vector<bool> &inOrder, int i)
+// which its own id lies strictly between, open at a page's end.
+SqliteKeySpan salvageIdsAround(const std::vector<std::optional<qint64>> &ids, const std::vector<bool> &inOrder, int i)
 {
-    std::pair<qint64, qint64> around{std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()};
+    qint64 after = std::numeric_limits<qint64>::min(), before = std::numeric_limits<qint64>::max();
     for (int j = i - 1; j >= 0; --j)
         if (inOrder[size_t(j)]) {
-            around.first = *ids[size_t(j)];
+            after = *ids[size_t(j)];
             break;
         }
     for (size_t j = size_t(i) + 1; j < ids.size(); ++j)
         if (inOrder[j]) {
-            around.second = *ids[j];
+            before = *ids[j];
             break;
         }
-    return around;
+    return SqliteKeySpan::between(after, before);
 }
 
 // SQLite's rules for the affinity of a declared column type.
@@ -378,11 +377,11 @@ struct SalvageTable {
     // Where the table's tree could not be read: the ids between those of
     // the leaves read on either side of each gap (a key beside it may be
     // the damaged byte), open at both ends; everything where no root is known.
-    std::vector<std::pair<qint64, qint64>> unreadSpans(const SqlitePageReader &file) const
+    std::vector<SqliteKeySpan> unreadSpans(const SqlitePageReader &file) const
     {
         constexpr qint64 lowest = std::numeric_limits<qint64>::min(), highest = std::numeric_limits<qint64>::max();
-        if (root == 0) return {{lowest, highest}};
-        std::vector<std::pair<qint64, qint64>> spans;
+        if (root == 0) return {SqliteKeySpan::between(lowest, highest)};
+        std::vector<SqliteKeySpan> spans;
         for (const SqliteTableTree::Gap &g : tree.gaps) {
             qint64 after = lowest, before = highest;
             for (size_t i = g.leavesBefore; i-- > 0 && after == lowest;) {
@@ -393,7 +392,7 @@ struct SalvageTable {
                 const std::vector<qint64> ids = file.leafRowids(tree.leaves[i]);
                 if (!ids.empty()) before = *std::min_element(ids.begin(), ids.end());
             }
-            spans.emplace_back(after, before);
+            spans.push_back(SqliteKeySpan::between(after, before));
         }
         return spans;
     }
@@ -421,9 +420,9 @@ struct SalvageTable {
         if (root != 0) {
             const qint64 first = page.rows.front().first;
             const auto gap = std::find_if(tree.gaps.begin(), tree.gaps.end(),
-                                          [first](const SqliteTableTree::Gap &g) { return first > g.after && first <= g.upTo; });
+                                          [first](const SqliteTableTree::Gap &g) { return g.span.holds(first); });
             const bool inGap = gap != tree.gaps.end() && std::all_of(page.rows.begin(), page.rows.end(), [&gap](const auto &row) {
-                                   return row.first > gap->after && row.first <= gap->upTo;
+                                   return gap->span.holds(row.first);
                                });
             if (!inGap) return !freelistTrusted ? 0 : whole ? 2 : 1;
         }
@@ -906,7 +905,7 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
         std::unordered_set<qint64> kept, lost;
         // The cells whose id is unknown, each by the ids its page shows on
         // either side of it: where the row an index names there may be it.
-        std::vector<std::pair<qint64, qint64>> unknown;
+        std::vector<SqliteKeySpan> unknown;
         SqliteFileRecord record;
         std::vector<std::optional<qint64>> ids;
         for (const auto &[first, leaf] : leaves) {
@@ -961,12 +960,12 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
         // read disagrees with its table: it counts no row. Nor does an id
         // the program cannot have given.
         const auto givenId = [&](qint64 rowid) { return !t.autoNumbered || (rowid > 0 && rowid <= kHighestSalvageId); };
-        const std::vector<std::pair<qint64, qint64>> unread = t.unreadSpans(file);
+        const std::vector<SqliteKeySpan> unread = t.unreadSpans(file);
         const auto inGap = [&unread](qint64 id) {
-            return std::any_of(unread.begin(), unread.end(), [id](const auto &s) { return id > s.first && id < s.second; });
+            return std::any_of(unread.begin(), unread.end(), [id](const SqliteKeySpan &s) { return s.holds(id); });
         };
         const auto nearUnknown = [&unknown](qint64 id) {
-            return std::any_of(unknown.begin(), unknown.end(), [id](const auto &u) { return id > u.first && id < u.second; });
+            return std::any_of(unknown.begin(), unknown.end(), [id](const SqliteKeySpan &u) { return u.holds(id); });
         };
         std::set<qint64> named;
         qint64 highestNamed = 0;
@@ -988,17 +987,17 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
             shown.insert(shown.end(), lost.begin(), lost.end());
             shown.insert(shown.end(), named.begin(), named.end());
             std::sort(shown.begin(), shown.end());
-            uncounted = std::any_of(unread.begin(), unread.end(), [&shown](const auto &span) {
-                const auto it = std::upper_bound(shown.begin(), shown.end(), span.first);
-                return it == shown.end() || *it >= span.second;
+            uncounted = std::any_of(unread.begin(), unread.end(), [&shown](const SqliteKeySpan &span) {
+                const auto it = std::upper_bound(shown.begin(), shown.end(), span.after);
+                return it == shown.end() || *it > span.upTo;
             });
         }
         // A row an index names where a cell of unknown id may be it is that
         // cell, counted once: each such cell takes the first of them it can.
-        std::sort(unknown.begin(), unknown.end(), [](const auto &a, const auto &b) { return a.second < b.second; });
-        for (const auto &[after, before] : unknown) {
-            const auto it = named.upper_bound(after);
-            if (it != named.end() && *it < before) named.erase(it);
+        std::sort(unknown.begin(), unknown.end(), [](const SqliteKeySpan &a, const SqliteKeySpan &b) { return a.upTo < b.upTo; });
+        for (const SqliteKeySpan &cell : unknown) {
+            const auto it = named.upper_bound(cell.after);
+            if (it != named.end() && *it <= cell.upTo) named.erase(it);
         }
         qint64 namedInGaps = 0;
         for (const qint64 rowid : named) namedInGaps += inGap(rowid);

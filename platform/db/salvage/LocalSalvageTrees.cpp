@@ -364,7 +364,7 @@ private:
         for (size_t t = 0; t < m_specs.size(); ++t)
             for (const SqliteTableTree::Gap &gap : m_walks[t].gaps) {
                 if (gap.pointer.parent == 0) continue;
-                std::vector<quint32> pages = standIns(t, {gap.after, gap.upTo}, wantAt(t, gap.depth), false);
+                std::vector<quint32> pages = standIns(t, gap.span, wantAt(t, gap.depth), false);
                 if (m_specs[t].admits)
                     pages.erase(std::remove_if(pages.begin(), pages.end(),
                                                [&](quint32 p) {
@@ -435,7 +435,7 @@ private:
             if (trees[t].root == 0 || fitOf(t, page) == 0) continue;
             for (const SqliteTableTree::Gap &gap : trees[t].tree.gaps)
                 if (gap.pointer.parent != 0 && !ids.empty() &&
-                    std::all_of(ids.begin(), ids.end(), [&gap](qint64 id) { return id > gap.after && id <= gap.upTo; }))
+                    std::all_of(ids.begin(), ids.end(), [&gap](qint64 id) { return gap.span.holds(id); }))
                     return true;
         }
         return false;

@@ -1093,7 +1093,7 @@ SqliteTableTree SqlitePageReader::tableTree(quint32 root, std::vector<bool> &rea
     if (rules.replaced)
         if (const auto it = rules.replaced->find(rootPointer); it != rules.replaced->end()) root = it->second;
     TableWalk walk{reached, rules, tree, lowest};
-    walkTable(root, rootPointer, {lowest, highest, lowest, highest, false}, 0, walk);
+    walkTable(root, rootPointer, {{lowest, highest}, {lowest, highest}, false}, 0, walk);
     return tree;
 }
 
@@ -1103,7 +1103,7 @@ void SqlitePageReader::walkTable(quint32 number, SqlitePointer pointer, const Ke
     named(number);
     SqliteTableTree &tree = walk.tree;
     const SqlitePageKind k = kind(number);
-    const auto gap = [&] { tree.gaps.push_back({range.after, range.upTo, pointer, depth, tree.leaves.size()}); };
+    const auto gap = [&] { tree.gaps.push_back({range.span, pointer, depth, tree.leaves.size()}); };
     const bool free = number >= 1 && number <= m_pageCount && m_free[number];
     if (depth > kMaxTreeDepth || (k != SqlitePageKind::TableLeaf && k != SqlitePageKind::TableInterior) ||
         (free && !walk.rules.tryFree && !(walk.rules.freeTaken && walk.rules.freeTaken->count(number))) ||
@@ -1114,11 +1114,10 @@ void SqlitePageReader::walkTable(quint32 number, SqlitePointer pointer, const Ke
     // that leads to it again is listed too, as the caller judges between them.
     const bool again = walk.reached[number];
     if (again && !walk.rules.recordVisits) return gap();
-    const auto within = [](qint64 id, qint64 after, qint64 upTo) { return id > after && id <= upTo; };
     // False where the page was taken before.
     const auto visited = [&](bool leaf, bool strict) {
         if (walk.rules.recordVisits)
-            tree.visits.push_back({number, pointer, depth, leaf, strict, {range.after, range.upTo}, again, free});
+            tree.visits.push_back({number, pointer, depth, leaf, strict, range.span, again, free});
         if (again) return gap(), false;
         walk.reached[number] = true;
         return true;
@@ -1130,12 +1129,11 @@ void SqlitePageReader::walkTable(quint32 number, SqlitePointer pointer, const Ke
         // between is the damaged byte, and the intact leaf is believed over it.
         const std::vector<qint64> ids = leafRowids(number);
         const bool inRange =
-            std::all_of(ids.begin(), ids.end(), [&](qint64 id) { return within(id, range.after, range.upTo); });
+            std::all_of(ids.begin(), ids.end(), [&](qint64 id) { return range.span.holds(id); });
         if (!inRange) {
             const bool inOrder = std::adjacent_find(ids.begin(), ids.end(), std::greater_equal<qint64>()) == ids.end();
             if (!range.relaxable || !inOrder || ids.front() <= walk.lastRowid ||
-                !within(ids.front(), range.wideAfter, range.wideUpTo) ||
-                !within(ids.back(), range.wideAfter, range.wideUpTo))
+                !range.wide.holds(ids.front()) || !range.wide.holds(ids.back()))
                 return gap();
         }
         // Rows of another shape are another tree's: the pointer is the damaged byte.
@@ -1154,19 +1152,19 @@ void SqlitePageReader::walkTable(quint32 number, SqlitePointer pointer, const Ke
     std::vector<SqliteInteriorCell> cells = interiorCells(number);
     const size_t n = cells.size();
     if (n == 0) return gap();
-    const std::vector<bool> trusted = SqliteKeysInOrder(cells, {range.wideAfter, range.wideUpTo});
+    const std::vector<bool> trusted = SqliteKeysInOrder(cells, range.wide);
     std::vector<size_t> good;
     for (size_t i = 0; i + 1 < n; ++i)
         if (trusted[i]) good.push_back(i);
     if (n > 1 && (good.empty() || good.size() * 2 < n - 1)) return gap();
     bool inRange = true;
-    for (const size_t i : good) inRange = inRange && within(cells[i].key, range.after, range.upTo);
+    for (const size_t i : good) inRange = inRange && range.span.holds(cells[i].key);
     if (!inRange && (!range.relaxable || cells[good.front()].key <= walk.lastRowid)) return gap();
     if (!visited(false, inRange)) return;
     // The children's bounds: the keys that agree, between the page's own
     // range (or the wider one where a key lies outside it).
-    const qint64 low = good.empty() || cells[good.front()].key > range.after ? range.after : range.wideAfter;
-    const qint64 high = good.empty() || cells[good.back()].key <= range.upTo ? range.upTo : range.wideUpTo;
+    const qint64 low = good.empty() || cells[good.front()].key > range.span.after ? range.span.after : range.wide.after;
+    const qint64 high = good.empty() || cells[good.back()].key <= range.span.upTo ? range.span.upTo : range.wide.upTo;
     if (walk.rules.replaced)
         for (size_t i = 0; i < n; ++i)
             if (const auto it = walk.rules.replaced->find({number, int(i)}); it != walk.rules.replaced->end())
@@ -1183,10 +1181,9 @@ void SqlitePageReader::walkTable(quint32 number, SqlitePointer pointer, const Ke
         const auto after = std::lower_bound(good.begin(), good.end(), i), before = after;
         const bool hasBefore = before != good.begin(), hasAfter = after != good.end();
         const KeyRange childRange{
-            .after = hasBefore ? cells[*(before - 1)].key : low,
-            .upTo = hasAfter ? cells[*after].key : high,
-            .wideAfter = !hasBefore ? range.wideAfter : before - 1 != good.begin() ? cells[*(before - 2)].key : low,
-            .wideUpTo = !hasAfter ? range.wideUpTo : after + 1 != good.end() ? cells[*(after + 1)].key : high,
+            .span = {.after = hasBefore ? cells[*(before - 1)].key : low, .upTo = hasAfter ? cells[*after].key : high},
+            .wide = {.after = !hasBefore ? range.wide.after : before - 1 != good.begin() ? cells[*(before - 2)].key : low,
+                     .upTo = !hasAfter ? range.wide.upTo : after + 1 != good.end() ? cells[*(after + 1)].key : high},
             .relaxable = cells[i].read && std::count(childPages.begin(), childPages.end(), cells[i].child) == 1,
         };
         const size_t leavesBefore = tree.leaves.size();
