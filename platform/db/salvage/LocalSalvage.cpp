@@ -4,6 +4,7 @@
 #include "JetFunctions.h"
 #include "LocalSalvageSchema.h"
 #include "LocalSalvageTrees.h"
+#include "SalvagePageOwners.h"
 #include "SqliteConnection.h"
 #include "SqliteError.h"
 #include "SqlitePageReader.h"
@@ -650,9 +651,14 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
     std::unordered_set<quint32> damaged;
     if (findings) damaged = findings->pages;
     const int encoding = file.textEncoding();
-    std::vector<bool> reached(size_t(file.pageCount()) + 1, false);
+    // Which pass took each page: the schema's, then the indexes', the
+    // tables' trees, the orphan leaves and the counters' rows, each walking
+    // with the pages the passes before it took.
+    SalvagePageOwners owners(file.pageCount());
 
-    SalvageSchema schema = ReadSalvageSchema(file, reached);
+    std::vector<bool> schemaWalked = owners.taken();
+    SalvageSchema schema = ReadSalvageSchema(file, schemaWalked);
+    owners.settleWalked(schemaWalked, {SalvageOwnerKind::Schema, 0, SalvagePageEvidence::Pointer});
     // The program's own definitions (its template): the tables the copy
     // gets, whatever the file's entries say of them.
     QList<SalvageSchemaItem> programItems;
@@ -707,10 +713,13 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
     JetCollator collator;
     SqliteIndexOrder order;
     order.compareText = [&collator](const QString &a, const QString &b) { return collator.compare(a, b); };
-    for (const SalvageSchemaItem &s : plan.indexes) {
+    for (qsizetype i = 0; i < plan.indexes.size(); ++i) {
+        const SalvageSchemaItem &s = plan.indexes.at(i);
         SalvageTable *t = s.root && !isPartialIndex(s) ? tableOf(s.table) : nullptr;
         if (!t || !t->withRowid) continue;
-        t->indexes.push_back(file.indexTree(s.root, reached, order));
+        std::vector<bool> walked = owners.taken();
+        t->indexes.push_back(file.indexTree(s.root, walked, order));
+        owners.settleWalked(walked, {SalvageOwnerKind::Index, int(i), SalvagePageEvidence::Pointer});
         SqliteIndexTree &index = t->indexes.back();
         // Entries of another number of values are another index's.
         const QStringList keyColumns = salvageIndexColumns(s);
@@ -768,8 +777,13 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
         };
         specs.push_back(counters);
     }
-    const SalvageTrees read = ReadSalvageTrees(file, specs, reached);
+    const SalvageTrees read = ReadSalvageTrees(file, specs, owners);
     const std::vector<SalvageTree> &trees = read.trees;
+    for (size_t i = 0; i < trees.size(); ++i) {
+        const SalvagePageOwner owner{i < tables.size() ? SalvageOwnerKind::Table : SalvageOwnerKind::Counters, int(i),
+                                     trees[i].rootFound ? SalvagePageEvidence::FoundRoot : SalvagePageEvidence::Pointer};
+        for (const quint32 page : trees[i].pages) owners.settle(page, owner);
+    }
     for (size_t i = 0; i < tables.size(); ++i) {
         tables[i].tree = trees[i].tree;
         tables[i].root = trees[i].root;
@@ -820,7 +834,7 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
     for (SalvageTable &t : tables)
         if (t.takesOrphans()) takers.push_back(&t);
     for (quint32 page = 2; !takers.empty() && page <= file.pageCount(); ++page) {
-        if (file.kind(page) != SqlitePageKind::TableLeaf || reached[page] || file.isFree(page)) continue;
+        if (file.kind(page) != SqlitePageKind::TableLeaf || owners.owned(page) || file.isFree(page)) continue;
         SalvageOrphan orphan{page, {}};
         for (int i = 0; i < file.cellCount(page); ++i) {
             qint64 rowid = 0;
@@ -839,7 +853,7 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
             else if (f > 0 && f == bestFit) tie = true;
         }
         if (!best || tie) continue;
-        reached[page] = true;
+        owners.settle(page, {SalvageOwnerKind::Table, int(best - tables.data()), SalvagePageEvidence::Rows});
         best->orphans.push_back(page);
         for (const auto &row : orphan.rows) best->rowids.insert(row.first);
     }
@@ -847,7 +861,7 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
     // took: a page of counter rows, each naming a table. A stale one counts
     // lower than the file did, and the highest count stands.
     for (quint32 page = 2; !countersRead && page <= file.pageCount(); ++page) {
-        if (file.kind(page) != SqlitePageKind::TableLeaf || reached[page] || file.isFree(page)) continue;
+        if (file.kind(page) != SqlitePageKind::TableLeaf || owners.owned(page) || file.isFree(page)) continue;
         QHash<QString, qint64> found;
         bool all = file.cellCount(page) > 0;
         for (int i = 0; all && i < file.cellCount(page); ++i) {
@@ -858,14 +872,14 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
             if (all) found[SalvageFileText(r[0], encoding).toLower()] = r[1].integer;
         }
         if (!all) continue;
-        reached[page] = true;
+        owners.settle(page, {SalvageOwnerKind::Counters, int(tables.size()), SalvagePageEvidence::Rows});
         for (auto it = found.cbegin(); it != found.cend(); ++it)
             counters[it.key()] = highestGivenId({counters[it.key()], it.value()});
     }
     // A leaf no tree reached and no table took, of rows a table's shape
     // fits: that table's loss is no longer known from its tree alone.
     for (quint32 page = 2; page <= file.pageCount(); ++page) {
-        if (file.kind(page) != SqlitePageKind::TableLeaf || reached[page] || file.isFree(page) || file.cellCount(page) == 0)
+        if (file.kind(page) != SqlitePageKind::TableLeaf || owners.owned(page) || file.isFree(page) || file.cellCount(page) == 0)
             continue;
         for (SalvageTable &t : tables)
             if (!t.strays && t.leafFit(file, page) > 0) t.strays = true;
@@ -1029,7 +1043,7 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
         qsizetype unexplained = 0, emptyLeaves = 0, pageless = 0;
         bool tablePages = false;
         for (quint32 page = 1; page <= file.pageCount(); ++page) {
-            if (reached[page] || file.isFree(page) || file.isChained(page)) continue;
+            if (owners.owned(page) || file.isFree(page) || file.isChained(page)) continue;
             switch (file.kind(page)) {
             case SqlitePageKind::TableLeaf:
                 if (file.cellCount(page) == 0) ++emptyLeaves;
