@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QStringDecoder>
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -617,6 +618,69 @@ bool createSalvageItem(SqliteConnection &dst, const SalvageSchemaItem &s)
     }
 }
 
+// The leaves no pass before took and the freelist does not name, each to
+// the one table whose gap (or shape, while the freelist is trusted) it fits
+// best; the tables note their orphans and rows. Returns the pages taken,
+// with their table's place in `tables`.
+std::vector<std::pair<quint32, size_t>> takeOrphanLeaves(const SqlitePageReader &file, std::vector<SalvageTable> &tables,
+                                                         const SalvagePageOwners &owners, bool freelistTrusted)
+{
+    std::vector<std::pair<quint32, size_t>> taken;
+    std::vector<SalvageTable *> takers;
+    for (SalvageTable &t : tables)
+        if (t.takesOrphans()) takers.push_back(&t);
+    for (quint32 page = 2; !takers.empty() && page <= file.pageCount(); ++page) {
+        if (file.kind(page) != SqlitePageKind::TableLeaf || owners.owned(page) || file.isFree(page)) continue;
+        SalvageOrphan orphan{page, {}};
+        for (int i = 0; i < file.cellCount(page); ++i) {
+            qint64 rowid = 0;
+            SqliteFileRecord r;
+            const SqliteCellRead read = file.tableCell(page, i, &rowid, &r);
+            if (read == SqliteCellRead::Read || read == SqliteCellRead::ReadOverZeros)
+                orphan.rows.emplace_back(rowid, std::move(r));
+        }
+        if (orphan.rows.empty()) continue;
+        SalvageTable *best = nullptr;
+        int bestFit = 0;
+        bool tie = false;
+        for (SalvageTable *t : takers) {
+            const int f = t->fit(orphan, freelistTrusted);
+            if (f > bestFit) best = t, bestFit = f, tie = false;
+            else if (f > 0 && f == bestFit) tie = true;
+        }
+        if (!best || tie) continue;
+        taken.emplace_back(page, size_t(best - tables.data()));
+        best->orphans.push_back(page);
+        for (const auto &row : orphan.rows) best->rowids.insert(row.first);
+    }
+    return taken;
+}
+
+// The leaves no pass before took that hold nothing but counter rows, each
+// naming a table of the copy (`names`): with the counts they give, by the
+// table's name in lower case.
+std::vector<std::pair<quint32, QHash<QString, qint64>>>
+findCounterPages(const SqlitePageReader &file, const SalvagePageOwners &owners,
+                 const std::function<bool(const SqliteFileRecord &)> &isCounter,
+                 const std::function<bool(const SqliteFileValue &)> &names)
+{
+    std::vector<std::pair<quint32, QHash<QString, qint64>>> pages;
+    const int encoding = file.textEncoding();
+    for (quint32 page = 2; page <= file.pageCount(); ++page) {
+        if (file.kind(page) != SqlitePageKind::TableLeaf || owners.owned(page) || file.isFree(page)) continue;
+        QHash<QString, qint64> found;
+        bool all = file.cellCount(page) > 0;
+        for (int i = 0; all && i < file.cellCount(page); ++i) {
+            qint64 rowid = 0;
+            SqliteFileRecord r;
+            all = file.tableCell(page, i, &rowid, &r) == SqliteCellRead::Read && isCounter(r) && names(r[0]);
+            if (all) found[SalvageFileText(r[0], encoding).toLower()] = r[1].integer;
+        }
+        if (all) pages.emplace_back(page, std::move(found));
+    }
+    return pages;
+}
+
 } // namespace
 
 LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &target, const LocalSalvageOptions &options)
@@ -830,52 +894,19 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
     progress(10);
 
     // The orphan leaves, each to the one table it fits best.
-    std::vector<SalvageTable *> takers;
-    for (SalvageTable &t : tables)
-        if (t.takesOrphans()) takers.push_back(&t);
-    for (quint32 page = 2; !takers.empty() && page <= file.pageCount(); ++page) {
-        if (file.kind(page) != SqlitePageKind::TableLeaf || owners.owned(page) || file.isFree(page)) continue;
-        SalvageOrphan orphan{page, {}};
-        for (int i = 0; i < file.cellCount(page); ++i) {
-            qint64 rowid = 0;
-            SqliteFileRecord r;
-            const SqliteCellRead read = file.tableCell(page, i, &rowid, &r);
-            if (read == SqliteCellRead::Read || read == SqliteCellRead::ReadOverZeros)
-                orphan.rows.emplace_back(rowid, std::move(r));
-        }
-        if (orphan.rows.empty()) continue;
-        SalvageTable *best = nullptr;
-        int bestFit = 0;
-        bool tie = false;
-        for (SalvageTable *t : takers) {
-            const int f = t->fit(orphan, freelistTrusted);
-            if (f > bestFit) best = t, bestFit = f, tie = false;
-            else if (f > 0 && f == bestFit) tie = true;
-        }
-        if (!best || tie) continue;
-        owners.settle(page, {SalvageOwnerKind::Table, int(best - tables.data()), SalvagePageEvidence::Rows});
-        best->orphans.push_back(page);
-        for (const auto &row : orphan.rows) best->rowids.insert(row.first);
-    }
+    for (const auto &[page, table] : takeOrphanLeaves(file, tables, owners, freelistTrusted))
+        owners.settle(page, {SalvageOwnerKind::Table, int(table), SalvagePageEvidence::Rows});
     // Counters whose tree is lost are looked for among the leaves no table
-    // took: a page of counter rows, each naming a table. A stale one counts
-    // lower than the file did, and the highest count stands.
-    for (quint32 page = 2; !countersRead && page <= file.pageCount(); ++page) {
-        if (file.kind(page) != SqlitePageKind::TableLeaf || owners.owned(page) || file.isFree(page)) continue;
-        QHash<QString, qint64> found;
-        bool all = file.cellCount(page) > 0;
-        for (int i = 0; all && i < file.cellCount(page); ++i) {
-            qint64 rowid = 0;
-            SqliteFileRecord r;
-            all = file.tableCell(page, i, &rowid, &r) == SqliteCellRead::Read && isCounter(r) &&
-                  tableOf(SalvageFileText(r[0], encoding));
-            if (all) found[SalvageFileText(r[0], encoding).toLower()] = r[1].integer;
+    // took. A stale one counts lower than the file did, and the highest
+    // count stands.
+    if (!countersRead)
+        for (const auto &[page, found] : findCounterPages(file, owners, isCounter, [&](const SqliteFileValue &name) {
+                 return tableOf(SalvageFileText(name, encoding)) != nullptr;
+             })) {
+            owners.settle(page, {SalvageOwnerKind::Counters, int(tables.size()), SalvagePageEvidence::Rows});
+            for (auto it = found.cbegin(); it != found.cend(); ++it)
+                counters[it.key()] = highestGivenId({counters[it.key()], it.value()});
         }
-        if (!all) continue;
-        owners.settle(page, {SalvageOwnerKind::Counters, int(tables.size()), SalvagePageEvidence::Rows});
-        for (auto it = found.cbegin(); it != found.cend(); ++it)
-            counters[it.key()] = highestGivenId({counters[it.key()], it.value()});
-    }
     // A leaf no tree reached and no table took, of rows a table's shape
     // fits: that table's loss is no longer known from its tree alone.
     for (quint32 page = 2; page <= file.pageCount(); ++page) {
