@@ -391,7 +391,9 @@ QList<SweepFlip> trunkFlipsNamingOverflowPages(const SweepFixture &f)
     return flips;
 }
 
-void expectNoFlipFails(const SweepFixture &f, const QList<SweepFlip> &flips)
+// `noneDoubtful`: the damaged byte lies where no row is, and the check's
+// finding of a page reached twice names none of them doubtful.
+void expectNoFlipFails(const SweepFixture &f, const QList<SweepFlip> &flips, bool noneDoubtful = false)
 {
     QTemporaryDir work;
     ASSERT_TRUE(work.isValid());
@@ -399,6 +401,9 @@ void expectNoFlipFails(const SweepFixture &f, const QList<SweepFlip> &flips)
         const SweepOutcome o = runSweepFlip(f, flip, work.path());
         EXPECT_FALSE(o.failed()) << f.name.toStdString() << ": bit " << flip.bit << " of byte " << flip.at << " ("
                                  << flip.role.toStdString() << "): " << o.detail.toStdString();
+        if (noneDoubtful) {
+            EXPECT_EQ(o.doubtful, 0) << f.name.toStdString() << ": bit " << flip.bit << " of byte " << flip.at;
+        }
     }
 }
 
@@ -420,7 +425,7 @@ TEST(SalvageSweep, ATrunkEntryNamingALiveOverflowPageLosesNoRow)
     const SweepFixture f = programFixture(db);
     const QList<SweepFlip> flips = trunkFlipsNamingOverflowPages(f);
     ASSERT_FALSE(flips.isEmpty()) << "the fixture's freelist names no page a flip turns into an overflow page";
-    expectNoFlipFails(f, flips);
+    expectNoFlipFails(f, flips, true);
 }
 
 TEST(SalvageSweep, TwoTablesOfOneShapeKeepEveryRowOfTheirIntactLeaves)
