@@ -4,6 +4,7 @@
 #include "JetFunctions.h"
 #include "LocalSalvageSchema.h"
 #include "LocalSalvageTrees.h"
+#include "SalvagePageOwners.h"
 #include "SqliteConnection.h"
 #include "SqliteError.h"
 #include "SqlitePageReader.h"
@@ -13,12 +14,14 @@
 #include <QSet>
 #include <QStringDecoder>
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <sqlite3.h>
+#include <unordered_map>
 #include <unordered_set>
 
 // How the salvage reads a damaged file. The library the program links has
@@ -90,7 +93,9 @@ struct SalvagePagesNamed {
     std::unordered_set<quint32> pages;
     // Pages named only as reached twice (by a tree and the freelist, or by
     // two pointers): their own bytes are not what the check found wrong.
-    std::unordered_set<quint32> twice;
+    // With each, the other pages its lines name (the page whose pointer
+    // reached it again).
+    std::unordered_map<quint32, std::vector<quint32>> twice;
 };
 using SalvageFindings = std::optional<SalvagePagesNamed>;
 SalvageFindings pagesTheCheckNames(sqlite3 *db)
@@ -116,10 +121,15 @@ SalvageFindings pagesTheCheckNames(sqlite3 *db)
         for (const QStringView finding : QStringView(row).split(u'\n')) {
             if (finding.contains(QLatin1String("never used"))) continue;
             const QRegularExpressionMatch again = referencedTwice.match(finding);
+            std::vector<quint32> others;
             for (auto it = pageNumber.globalMatch(finding); it.hasNext();) {
                 const QRegularExpressionMatch m = it.next();
-                if (again.hasMatch() && m.capturedStart(1) == again.capturedStart(1)) named.twice.insert(m.captured(1).toUInt());
-                else pages.insert(m.captured(1).toUInt());
+                if (!again.hasMatch()) pages.insert(m.captured(1).toUInt());
+                else if (m.capturedStart(1) != again.capturedStart(1)) others.push_back(m.captured(1).toUInt());
+            }
+            if (again.hasMatch()) {
+                std::vector<quint32> &with = named.twice[again.captured(1).toUInt()];
+                with.insert(with.end(), others.begin(), others.end());
             }
         }
     }
@@ -191,22 +201,21 @@ bool salvageHasNul(const SqliteFileRecord &record, int encoding)
 }
 
 // The ids the cells in a page's order show on either side of cell `i`,
-// which its own id lies between: (after, before), open at a page's end.
-std::pair<qint64, qint64> salvageIdsAround(const std::vector<std::optional<qint64>> &ids,
-                                           const std::vector<bool> &inOrder, int i)
+// which its own id lies strictly between, open at a page's end.
+SqliteKeySpan salvageIdsAround(const std::vector<std::optional<qint64>> &ids, const std::vector<bool> &inOrder, int i)
 {
-    std::pair<qint64, qint64> around{std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()};
+    qint64 after = std::numeric_limits<qint64>::min(), before = std::numeric_limits<qint64>::max();
     for (int j = i - 1; j >= 0; --j)
         if (inOrder[size_t(j)]) {
-            around.first = *ids[size_t(j)];
+            after = *ids[size_t(j)];
             break;
         }
     for (size_t j = size_t(i) + 1; j < ids.size(); ++j)
         if (inOrder[j]) {
-            around.second = *ids[j];
+            before = *ids[j];
             break;
         }
-    return around;
+    return SqliteKeySpan::between(after, before);
 }
 
 // SQLite's rules for the affinity of a declared column type.
@@ -370,11 +379,11 @@ struct SalvageTable {
     // Where the table's tree could not be read: the ids between those of
     // the leaves read on either side of each gap (a key beside it may be
     // the damaged byte), open at both ends; everything where no root is known.
-    std::vector<std::pair<qint64, qint64>> unreadSpans(const SqlitePageReader &file) const
+    std::vector<SqliteKeySpan> unreadSpans(const SqlitePageReader &file) const
     {
         constexpr qint64 lowest = std::numeric_limits<qint64>::min(), highest = std::numeric_limits<qint64>::max();
-        if (root == 0) return {{lowest, highest}};
-        std::vector<std::pair<qint64, qint64>> spans;
+        if (root == 0) return {SqliteKeySpan::between(lowest, highest)};
+        std::vector<SqliteKeySpan> spans;
         for (const SqliteTableTree::Gap &g : tree.gaps) {
             qint64 after = lowest, before = highest;
             for (size_t i = g.leavesBefore; i-- > 0 && after == lowest;) {
@@ -385,7 +394,7 @@ struct SalvageTable {
                 const std::vector<qint64> ids = file.leafRowids(tree.leaves[i]);
                 if (!ids.empty()) before = *std::min_element(ids.begin(), ids.end());
             }
-            spans.emplace_back(after, before);
+            spans.push_back(SqliteKeySpan::between(after, before));
         }
         return spans;
     }
@@ -413,9 +422,9 @@ struct SalvageTable {
         if (root != 0) {
             const qint64 first = page.rows.front().first;
             const auto gap = std::find_if(tree.gaps.begin(), tree.gaps.end(),
-                                          [first](const SqliteTableTree::Gap &g) { return first > g.after && first <= g.upTo; });
+                                          [first](const SqliteTableTree::Gap &g) { return g.span.holds(first); });
             const bool inGap = gap != tree.gaps.end() && std::all_of(page.rows.begin(), page.rows.end(), [&gap](const auto &row) {
-                                   return row.first > gap->after && row.first <= gap->upTo;
+                                   return gap->span.holds(row.first);
                                });
             if (!inGap) return !freelistTrusted ? 0 : whole ? 2 : 1;
         }
@@ -609,6 +618,69 @@ bool createSalvageItem(SqliteConnection &dst, const SalvageSchemaItem &s)
     }
 }
 
+// The leaves no pass before took and the freelist does not name, each to
+// the one table whose gap (or shape, while the freelist is trusted) it fits
+// best; the tables note their orphans and rows. Returns the pages taken,
+// with their table's place in `tables`.
+std::vector<std::pair<quint32, size_t>> takeOrphanLeaves(const SqlitePageReader &file, std::vector<SalvageTable> &tables,
+                                                         const SalvagePageOwners &owners, bool freelistTrusted)
+{
+    std::vector<std::pair<quint32, size_t>> taken;
+    std::vector<SalvageTable *> takers;
+    for (SalvageTable &t : tables)
+        if (t.takesOrphans()) takers.push_back(&t);
+    for (quint32 page = 2; !takers.empty() && page <= file.pageCount(); ++page) {
+        if (file.kind(page) != SqlitePageKind::TableLeaf || owners.owned(page) || file.isFree(page)) continue;
+        SalvageOrphan orphan{page, {}};
+        for (int i = 0; i < file.cellCount(page); ++i) {
+            qint64 rowid = 0;
+            SqliteFileRecord r;
+            const SqliteCellRead read = file.tableCell(page, i, &rowid, &r);
+            if (read == SqliteCellRead::Read || read == SqliteCellRead::ReadOverZeros)
+                orphan.rows.emplace_back(rowid, std::move(r));
+        }
+        if (orphan.rows.empty()) continue;
+        SalvageTable *best = nullptr;
+        int bestFit = 0;
+        bool tie = false;
+        for (SalvageTable *t : takers) {
+            const int f = t->fit(orphan, freelistTrusted);
+            if (f > bestFit) best = t, bestFit = f, tie = false;
+            else if (f > 0 && f == bestFit) tie = true;
+        }
+        if (!best || tie) continue;
+        taken.emplace_back(page, size_t(best - tables.data()));
+        best->orphans.push_back(page);
+        for (const auto &row : orphan.rows) best->rowids.insert(row.first);
+    }
+    return taken;
+}
+
+// The leaves no pass before took that hold nothing but counter rows, each
+// naming a table of the copy (`names`): with the counts they give, by the
+// table's name in lower case.
+std::vector<std::pair<quint32, QHash<QString, qint64>>>
+findCounterPages(const SqlitePageReader &file, const SalvagePageOwners &owners,
+                 const std::function<bool(const SqliteFileRecord &)> &isCounter,
+                 const std::function<bool(const SqliteFileValue &)> &names)
+{
+    std::vector<std::pair<quint32, QHash<QString, qint64>>> pages;
+    const int encoding = file.textEncoding();
+    for (quint32 page = 2; page <= file.pageCount(); ++page) {
+        if (file.kind(page) != SqlitePageKind::TableLeaf || owners.owned(page) || file.isFree(page)) continue;
+        QHash<QString, qint64> found;
+        bool all = file.cellCount(page) > 0;
+        for (int i = 0; all && i < file.cellCount(page); ++i) {
+            qint64 rowid = 0;
+            SqliteFileRecord r;
+            all = file.tableCell(page, i, &rowid, &r) == SqliteCellRead::Read && isCounter(r) && names(r[0]);
+            if (all) found[SalvageFileText(r[0], encoding).toLower()] = r[1].integer;
+        }
+        if (all) pages.emplace_back(page, std::move(found));
+    }
+    return pages;
+}
+
 } // namespace
 
 LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &target, const LocalSalvageOptions &options)
@@ -643,9 +715,14 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
     std::unordered_set<quint32> damaged;
     if (findings) damaged = findings->pages;
     const int encoding = file.textEncoding();
-    std::vector<bool> reached(size_t(file.pageCount()) + 1, false);
+    // Which pass took each page: the schema's, then the indexes', the
+    // tables' trees, the orphan leaves and the counters' rows, each walking
+    // with the pages the passes before it took.
+    SalvagePageOwners owners(file.pageCount());
 
-    SalvageSchema schema = ReadSalvageSchema(file, reached);
+    std::vector<bool> schemaWalked = owners.taken();
+    SalvageSchema schema = ReadSalvageSchema(file, schemaWalked);
+    owners.settleWalked(schemaWalked, {SalvageOwnerKind::Schema, 0, SalvagePageEvidence::Pointer});
     // The program's own definitions (its template): the tables the copy
     // gets, whatever the file's entries say of them.
     QList<SalvageSchemaItem> programItems;
@@ -700,10 +777,13 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
     JetCollator collator;
     SqliteIndexOrder order;
     order.compareText = [&collator](const QString &a, const QString &b) { return collator.compare(a, b); };
-    for (const SalvageSchemaItem &s : plan.indexes) {
+    for (qsizetype i = 0; i < plan.indexes.size(); ++i) {
+        const SalvageSchemaItem &s = plan.indexes.at(i);
         SalvageTable *t = s.root && !isPartialIndex(s) ? tableOf(s.table) : nullptr;
         if (!t || !t->withRowid) continue;
-        t->indexes.push_back(file.indexTree(s.root, reached, order));
+        std::vector<bool> walked = owners.taken();
+        t->indexes.push_back(file.indexTree(s.root, walked, order));
+        owners.settleWalked(walked, {SalvageOwnerKind::Index, int(i), SalvagePageEvidence::Pointer});
         SqliteIndexTree &index = t->indexes.back();
         // Entries of another number of values are another index's.
         const QStringList keyColumns = salvageIndexColumns(s);
@@ -761,22 +841,35 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
         };
         specs.push_back(counters);
     }
-    const SalvageTrees read = ReadSalvageTrees(file, specs, reached);
+    const SalvageTrees read = ReadSalvageTrees(file, specs, owners);
     const std::vector<SalvageTree> &trees = read.trees;
+    for (size_t i = 0; i < trees.size(); ++i) {
+        const SalvagePageOwner owner{i < tables.size() ? SalvageOwnerKind::Table : SalvageOwnerKind::Counters, int(i),
+                                     trees[i].rootFound ? SalvagePageEvidence::FoundRoot : SalvagePageEvidence::Pointer};
+        for (const quint32 page : trees[i].pages) owners.settle(page, owner);
+    }
     for (size_t i = 0; i < tables.size(); ++i) {
         tables[i].tree = trees[i].tree;
         tables[i].root = trees[i].root;
         tables[i].ambiguous = trees[i].ambiguous;
     }
+    // The trees' overflow chains, which outweigh the freelist as their pointers do.
+    for (const SalvageTree &tree : trees)
+        for (const quint32 leaf : tree.tree.leaves) file.followChains(leaf);
     // Every page the freelist does not name is live only while its entries
-    // are: one that names a page a tree reaches is damaged, and a page it
-    // should have named may lie among those no tree reaches.
-    const bool freelistTrusted = file.freelistComplete() && read.freeTaken.empty() && !schema.freeTaken;
-    // A page named twice is damaged where it is not one a tree took back
-    // from the freelist (whose entry for it was the damaged byte).
+    // are: one that names a page a tree or a live chain reaches is damaged,
+    // and a page it should have named may lie among those no tree reaches.
+    const bool freelistTrusted =
+        file.freelistComplete() && read.freeTaken.empty() && file.freeChained().empty() && !schema.freeTaken;
+    // A page named twice is damaged, with the page that reached it again,
+    // where it is not one a tree or chain took back from the freelist (whose
+    // entry for it was the damaged byte).
     if (findings)
-        for (const quint32 page : findings->twice)
-            if (!read.freeTaken.count(page)) damaged.insert(page);
+        for (const auto &[page, with] : findings->twice)
+            if (!read.freeTaken.count(page) && !file.freeChained().count(page)) {
+                damaged.insert(page);
+                damaged.insert(with.begin(), with.end());
+            }
     QHash<QString, qint64> counters;
     bool countersRead = false;
     {
@@ -801,56 +894,23 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
     progress(10);
 
     // The orphan leaves, each to the one table it fits best.
-    std::vector<SalvageTable *> takers;
-    for (SalvageTable &t : tables)
-        if (t.takesOrphans()) takers.push_back(&t);
-    for (quint32 page = 2; !takers.empty() && page <= file.pageCount(); ++page) {
-        if (file.kind(page) != SqlitePageKind::TableLeaf || reached[page] || file.isFree(page)) continue;
-        SalvageOrphan orphan{page, {}};
-        for (int i = 0; i < file.cellCount(page); ++i) {
-            qint64 rowid = 0;
-            SqliteFileRecord r;
-            const SqliteCellRead read = file.tableCell(page, i, &rowid, &r);
-            if (read == SqliteCellRead::Read || read == SqliteCellRead::ReadOverZeros)
-                orphan.rows.emplace_back(rowid, std::move(r));
-        }
-        if (orphan.rows.empty()) continue;
-        SalvageTable *best = nullptr;
-        int bestFit = 0;
-        bool tie = false;
-        for (SalvageTable *t : takers) {
-            const int f = t->fit(orphan, freelistTrusted);
-            if (f > bestFit) best = t, bestFit = f, tie = false;
-            else if (f > 0 && f == bestFit) tie = true;
-        }
-        if (!best || tie) continue;
-        reached[page] = true;
-        best->orphans.push_back(page);
-        for (const auto &row : orphan.rows) best->rowids.insert(row.first);
-    }
+    for (const auto &[page, table] : takeOrphanLeaves(file, tables, owners, freelistTrusted))
+        owners.settle(page, {SalvageOwnerKind::Table, int(table), SalvagePageEvidence::Rows});
     // Counters whose tree is lost are looked for among the leaves no table
-    // took: a page of counter rows, each naming a table. A stale one counts
-    // lower than the file did, and the highest count stands.
-    for (quint32 page = 2; !countersRead && page <= file.pageCount(); ++page) {
-        if (file.kind(page) != SqlitePageKind::TableLeaf || reached[page] || file.isFree(page)) continue;
-        QHash<QString, qint64> found;
-        bool all = file.cellCount(page) > 0;
-        for (int i = 0; all && i < file.cellCount(page); ++i) {
-            qint64 rowid = 0;
-            SqliteFileRecord r;
-            all = file.tableCell(page, i, &rowid, &r) == SqliteCellRead::Read && isCounter(r) &&
-                  tableOf(SalvageFileText(r[0], encoding));
-            if (all) found[SalvageFileText(r[0], encoding).toLower()] = r[1].integer;
+    // took. A stale one counts lower than the file did, and the highest
+    // count stands.
+    if (!countersRead)
+        for (const auto &[page, found] : findCounterPages(file, owners, isCounter, [&](const SqliteFileValue &name) {
+                 return tableOf(SalvageFileText(name, encoding)) != nullptr;
+             })) {
+            owners.settle(page, {SalvageOwnerKind::Counters, int(tables.size()), SalvagePageEvidence::Rows});
+            for (auto it = found.cbegin(); it != found.cend(); ++it)
+                counters[it.key()] = highestGivenId({counters[it.key()], it.value()});
         }
-        if (!all) continue;
-        reached[page] = true;
-        for (auto it = found.cbegin(); it != found.cend(); ++it)
-            counters[it.key()] = highestGivenId({counters[it.key()], it.value()});
-    }
     // A leaf no tree reached and no table took, of rows a table's shape
     // fits: that table's loss is no longer known from its tree alone.
     for (quint32 page = 2; page <= file.pageCount(); ++page) {
-        if (file.kind(page) != SqlitePageKind::TableLeaf || reached[page] || file.isFree(page) || file.cellCount(page) == 0)
+        if (file.kind(page) != SqlitePageKind::TableLeaf || owners.owned(page) || file.isFree(page) || file.cellCount(page) == 0)
             continue;
         for (SalvageTable &t : tables)
             if (!t.strays && t.leafFit(file, page) > 0) t.strays = true;
@@ -890,7 +950,7 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
         std::unordered_set<qint64> kept, lost;
         // The cells whose id is unknown, each by the ids its page shows on
         // either side of it: where the row an index names there may be it.
-        std::vector<std::pair<qint64, qint64>> unknown;
+        std::vector<SqliteKeySpan> unknown;
         SqliteFileRecord record;
         std::vector<std::optional<qint64>> ids;
         for (const auto &[first, leaf] : leaves) {
@@ -945,12 +1005,12 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
         // read disagrees with its table: it counts no row. Nor does an id
         // the program cannot have given.
         const auto givenId = [&](qint64 rowid) { return !t.autoNumbered || (rowid > 0 && rowid <= kHighestSalvageId); };
-        const std::vector<std::pair<qint64, qint64>> unread = t.unreadSpans(file);
+        const std::vector<SqliteKeySpan> unread = t.unreadSpans(file);
         const auto inGap = [&unread](qint64 id) {
-            return std::any_of(unread.begin(), unread.end(), [id](const auto &s) { return id > s.first && id < s.second; });
+            return std::any_of(unread.begin(), unread.end(), [id](const SqliteKeySpan &s) { return s.holds(id); });
         };
         const auto nearUnknown = [&unknown](qint64 id) {
-            return std::any_of(unknown.begin(), unknown.end(), [id](const auto &u) { return id > u.first && id < u.second; });
+            return std::any_of(unknown.begin(), unknown.end(), [id](const SqliteKeySpan &u) { return u.holds(id); });
         };
         std::set<qint64> named;
         qint64 highestNamed = 0;
@@ -972,17 +1032,17 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
             shown.insert(shown.end(), lost.begin(), lost.end());
             shown.insert(shown.end(), named.begin(), named.end());
             std::sort(shown.begin(), shown.end());
-            uncounted = std::any_of(unread.begin(), unread.end(), [&shown](const auto &span) {
-                const auto it = std::upper_bound(shown.begin(), shown.end(), span.first);
-                return it == shown.end() || *it >= span.second;
+            uncounted = std::any_of(unread.begin(), unread.end(), [&shown](const SqliteKeySpan &span) {
+                const auto it = std::upper_bound(shown.begin(), shown.end(), span.after);
+                return it == shown.end() || *it > span.upTo;
             });
         }
         // A row an index names where a cell of unknown id may be it is that
         // cell, counted once: each such cell takes the first of them it can.
-        std::sort(unknown.begin(), unknown.end(), [](const auto &a, const auto &b) { return a.second < b.second; });
-        for (const auto &[after, before] : unknown) {
-            const auto it = named.upper_bound(after);
-            if (it != named.end() && *it < before) named.erase(it);
+        std::sort(unknown.begin(), unknown.end(), [](const SqliteKeySpan &a, const SqliteKeySpan &b) { return a.upTo < b.upTo; });
+        for (const SqliteKeySpan &cell : unknown) {
+            const auto it = named.upper_bound(cell.after);
+            if (it != named.end() && *it <= cell.upTo) named.erase(it);
         }
         qint64 namedInGaps = 0;
         for (const qint64 rowid : named) namedInGaps += inGap(rowid);
@@ -1014,7 +1074,7 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
         qsizetype unexplained = 0, emptyLeaves = 0, pageless = 0;
         bool tablePages = false;
         for (quint32 page = 1; page <= file.pageCount(); ++page) {
-            if (reached[page] || file.isFree(page) || file.isChained(page)) continue;
+            if (owners.owned(page) || file.isFree(page) || file.isChained(page)) continue;
             switch (file.kind(page)) {
             case SqlitePageKind::TableLeaf:
                 if (file.cellCount(page) == 0) ++emptyLeaves;

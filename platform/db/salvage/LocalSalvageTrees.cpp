@@ -86,8 +86,8 @@ private:
 
 class SalvageTreeReader {
 public:
-    SalvageTreeReader(const SqlitePageReader &file, const std::vector<SalvageTreeSpec> &specs, std::vector<bool> &reached)
-        : m_file(file), m_specs(specs), m_reached(reached), m_parents(file), m_leafDepth(specs.size(), -1),
+    SalvageTreeReader(const SqlitePageReader &file, const std::vector<SalvageTreeSpec> &specs, const SalvagePageOwners &before)
+        : m_file(file), m_specs(specs), m_reached(before.taken()), m_parents(file), m_leafDepth(specs.size(), -1),
           m_walks(specs.size()), m_ambiguous(specs.size(), false)
     {
     }
@@ -117,7 +117,9 @@ public:
             trees[t].ambiguous = m_ambiguous[t];
             const quint32 root = m_specs[t].root;
             if (!root || m_denied.count(rootPointer(t))) continue;
-            trees[t].tree = m_file.tableTree(root, m_reached, rules(t, &replaced, false), rootPointer(t));
+            trees[t].tree = walkTaking(trees[t].pages, [&] {
+                return m_file.tableTree(root, m_reached, rules(t, &replaced, false), rootPointer(t));
+            });
             trees[t].root = root;
         }
         findLostRoots(trees);
@@ -126,6 +128,17 @@ public:
 
 private:
     static SqlitePointer rootPointer(size_t tree) { return {0, int(tree)}; }
+
+    // A tree's last walk, which takes its pages: those it marked are listed in `pages`.
+    template<typename Walk>
+    SqliteTableTree walkTaking(std::vector<quint32> &pages, const Walk &walk)
+    {
+        const std::vector<bool> before = m_reached;
+        SqliteTableTree tree = walk();
+        for (size_t page = 1; page < m_reached.size(); ++page)
+            if (m_reached[page] && !before[page]) pages.push_back(quint32(page));
+        return tree;
+    }
 
     SqliteWalkRules rules(size_t t, const std::map<SqlitePointer, quint32> *replaced, bool alone) const
     {
@@ -364,7 +377,7 @@ private:
         for (size_t t = 0; t < m_specs.size(); ++t)
             for (const SqliteTableTree::Gap &gap : m_walks[t].gaps) {
                 if (gap.pointer.parent == 0) continue;
-                std::vector<quint32> pages = standIns(t, {gap.after, gap.upTo}, wantAt(t, gap.depth), false);
+                std::vector<quint32> pages = standIns(t, gap.span, wantAt(t, gap.depth), false);
                 if (m_specs[t].admits)
                     pages.erase(std::remove_if(pages.begin(), pages.end(),
                                                [&](quint32 p) {
@@ -420,7 +433,7 @@ private:
         for (const auto &[page, ts] : takers) {
             if (ts.size() != 1) continue;
             const size_t t = ts.front();
-            trees[t].tree = m_file.tableTree(page, m_reached, rules(t, nullptr, false));
+            trees[t].tree = walkTaking(trees[t].pages, [&] { return m_file.tableTree(page, m_reached, rules(t, nullptr, false)); });
             trees[t].root = page;
             trees[t].rootFound = true;
         }
@@ -435,7 +448,7 @@ private:
             if (trees[t].root == 0 || fitOf(t, page) == 0) continue;
             for (const SqliteTableTree::Gap &gap : trees[t].tree.gaps)
                 if (gap.pointer.parent != 0 && !ids.empty() &&
-                    std::all_of(ids.begin(), ids.end(), [&gap](qint64 id) { return id > gap.after && id <= gap.upTo; }))
+                    std::all_of(ids.begin(), ids.end(), [&gap](qint64 id) { return gap.span.holds(id); }))
                     return true;
         }
         return false;
@@ -443,7 +456,8 @@ private:
 
     const SqlitePageReader &m_file;
     const std::vector<SalvageTreeSpec> &m_specs;
-    std::vector<bool> &m_reached;
+    // The pages taken: the passes' before, and the trees' as their last walks take them.
+    std::vector<bool> m_reached;
     SalvageParents m_parents;
     std::set<SqlitePointer> m_denied;
     std::vector<int> m_leafDepth;
@@ -460,7 +474,7 @@ private:
 } // namespace
 
 SalvageTrees ReadSalvageTrees(const SqlitePageReader &file, const std::vector<SalvageTreeSpec> &specs,
-                              std::vector<bool> &reached)
+                              const SalvagePageOwners &before)
 {
-    return SalvageTreeReader(file, specs, reached).read();
+    return SalvageTreeReader(file, specs, before).read();
 }

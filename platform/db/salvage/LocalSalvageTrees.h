@@ -12,6 +12,7 @@
 // a page's children (rising page numbers, at steps of their own) does.
 // Used by the salvage (LocalSalvage) only.
 
+#include "SalvagePageOwners.h"
 #include "SqlitePageReader.h"
 
 #include <functional>
@@ -41,6 +42,8 @@ struct SalvageTree {
     // A page another tree's pointer named as well as this one's, with no
     // evidence for either: given to neither.
     bool ambiguous = false;
+    // Every page the tree took, its interior pages with its leaves.
+    std::vector<quint32> pages;
 };
 
 struct SalvageTrees {
@@ -52,8 +55,7 @@ struct SalvageTrees {
     std::set<quint32> freeTaken;
 };
 
-// Reads the trees, each page for one of them at most. Pages marked in
-// `reached` are another's (the schema's) and are never taken; those the
-// trees take are marked.
+// Reads the trees, each page for one of them at most. Pages `before` owns
+// (the schema's, the indexes') are never taken; each tree lists those it took.
 SalvageTrees ReadSalvageTrees(const SqlitePageReader &file, const std::vector<SalvageTreeSpec> &specs,
-                              std::vector<bool> &reached);
+                              const SalvagePageOwners &before);

@@ -685,26 +685,33 @@ void SqlitePageReader::sortPages()
         m_cells[p] = quint16(cells);
     }
     // Page 1 is the schema's root, a table page: where its kind byte is
-    // damaged, it is read as the kind under which its cells read.
-    if (m_pageCount >= 1 && m_kinds[1] == SqlitePageKind::Other)
-        for (const SqlitePageKind k : {SqlitePageKind::TableLeaf, SqlitePageKind::TableInterior}) {
-            int cells = 0;
-            if (readKind(1, &cells, k) == SqlitePageKind::Other) continue;
-            m_kinds[1] = k;
-            m_cells[1] = quint16(cells);
-            bool whole = true;
-            if (k == SqlitePageKind::TableLeaf)
-                for (int i = 0; i < cells && whole; ++i) {
-                    qint64 rowid = 0;
-                    SqliteFileRecord record;
-                    whole = tableCell(1, i, &rowid, &record) == SqliteCellRead::Read && record.size() == 5;
-                }
-            else
-                for (const SqliteInteriorCell &c : interiorCells(1)) whole = whole && c.read && c.child >= 2 && c.child <= m_pageCount;
-            if (whole) break;
-            m_kinds[1] = SqlitePageKind::Other;
-            m_cells[1] = 0;
-        }
+    // damaged (no kind, or one under which its cells do not read: a leaf's
+    // byte with one bit flipped names an interior page), it is read as the
+    // table kind under which they read whole.
+    if (m_pageCount < 1) return;
+    const auto readsWhole = [this](SqlitePageKind k) {
+        int cells = 0;
+        if (readKind(1, &cells, k) == SqlitePageKind::Other) return false;
+        m_kinds[1] = k;
+        m_cells[1] = quint16(cells);
+        bool whole = true;
+        if (k == SqlitePageKind::TableLeaf)
+            for (int i = 0; i < cells && whole; ++i) {
+                qint64 rowid = 0;
+                SqliteFileRecord record;
+                whole = tableCell(1, i, &rowid, &record) == SqliteCellRead::Read && record.size() == 5;
+            }
+        else
+            for (const SqliteInteriorCell &c : interiorCells(1)) whole = whole && c.read && c.child >= 2 && c.child <= m_pageCount;
+        return whole;
+    };
+    const SqlitePageKind byByte = m_kinds[1];
+    const quint16 cellsByByte = m_cells[1];
+    if ((byByte == SqlitePageKind::TableLeaf || byByte == SqlitePageKind::TableInterior) && readsWhole(byByte)) return;
+    for (const SqlitePageKind k : {SqlitePageKind::TableLeaf, SqlitePageKind::TableInterior})
+        if (k != byByte && readsWhole(k)) return;
+    m_kinds[1] = byByte;
+    m_cells[1] = cellsByByte;
 }
 
 qsizetype SqlitePageReader::cellAt(quint32 number, int cell) const
@@ -723,6 +730,7 @@ void SqlitePageReader::readFreelist(quint32 firstTrunk, quint32 expected)
 {
     quint64 found = 0;
     const quint64 maxLeaves = quint64(m_usable / 4 - 2);
+    m_freeLeaf.assign(size_t(m_pageCount) + 1, false);
     // Page numbers past the file are those a cut took away: as far as the
     // header counts (its count read anyway where the magic string or the
     // change counter is damaged, while the file holds a quarter of it), or
@@ -774,6 +782,8 @@ void SqlitePageReader::readFreelist(quint32 firstTrunk, quint32 expected)
             }
             if (!m_free[leaf]) ++found;
             m_free[leaf] = true;
+            m_freeLeaf[leaf] = true;
+            m_hasFreeLeaves = true;
         }
         trunk = readU32(v, 0);
     }
@@ -806,6 +816,20 @@ bool SqlitePageReader::tableRowid(quint32 number, int cell, qint64 *rowid) const
     qsizetype start = 0;
     quint64 size = 0;
     return tableCellPayload(number, cell, rowid, &start, &size);
+}
+
+void SqlitePageReader::followChains(quint32 leaf) const
+{
+    if (!m_hasFreeLeaves) return;
+    QByteArray buffer;
+    for (int i = 0; i < cellCount(leaf); ++i) {
+        qint64 rowid = 0;
+        qsizetype start = 0;
+        quint64 size = 0;
+        QByteArrayView bytes;
+        if (tableCellPayload(leaf, i, &rowid, &start, &size) && qint64(size) > localPayload(size, true))
+            payload(leaf, start, size, true, &buffer, &bytes);
+    }
 }
 
 SqliteCellRead SqlitePageReader::tableCell(quint32 number, int cell, qint64 *rowid, SqliteFileRecord *record) const
@@ -896,9 +920,15 @@ bool SqlitePageReader::payload(quint32 number, qsizetype offset, quint64 size, b
     // b-tree page, free, missing or cut short breaks it, and so does a last
     // page that points on.
     bool zeroPage = false;
+    std::vector<quint32> freed;
     while (remaining > 0) {
         named(next);
-        if (next < 2 || next > m_pageCount || m_kinds[next] != SqlitePageKind::Other || m_free[next]) return false;
+        if (next < 2 || next > m_pageCount || m_kinds[next] != SqlitePageKind::Other) return false;
+        // A page the freelist names is free unless the chain reads whole through it.
+        if (m_free[next]) {
+            if (next >= m_freeLeaf.size() || !m_freeLeaf[next]) return false;
+            freed.push_back(next);
+        }
         const QByteArrayView o = page(next);
         const qsizetype take = qsizetype(std::min<quint64>(remaining, quint64(u - 4)));
         if (o.size() < 4 + take) return false;
@@ -912,6 +942,7 @@ bool SqlitePageReader::payload(quint32 number, qsizetype offset, quint64 size, b
         if (remaining == 0 && next != 0) return false;
     }
     for (const quint32 p : chain) m_chained[p] = true;
+    if (!m_voting) m_freeChained.insert(freed.begin(), freed.end());
     if (zeros) *zeros = zeroPage;
     *out = *buffer;
     return true;
@@ -1062,7 +1093,7 @@ SqliteTableTree SqlitePageReader::tableTree(quint32 root, std::vector<bool> &rea
     if (rules.replaced)
         if (const auto it = rules.replaced->find(rootPointer); it != rules.replaced->end()) root = it->second;
     TableWalk walk{reached, rules, tree, lowest};
-    walkTable(root, rootPointer, {lowest, highest, lowest, highest, false}, 0, walk);
+    walkTable(root, rootPointer, {{lowest, highest}, {lowest, highest}, false}, 0, walk);
     return tree;
 }
 
@@ -1072,7 +1103,7 @@ void SqlitePageReader::walkTable(quint32 number, SqlitePointer pointer, const Ke
     named(number);
     SqliteTableTree &tree = walk.tree;
     const SqlitePageKind k = kind(number);
-    const auto gap = [&] { tree.gaps.push_back({range.after, range.upTo, pointer, depth, tree.leaves.size()}); };
+    const auto gap = [&] { tree.gaps.push_back({range.span, pointer, depth, tree.leaves.size()}); };
     const bool free = number >= 1 && number <= m_pageCount && m_free[number];
     if (depth > kMaxTreeDepth || (k != SqlitePageKind::TableLeaf && k != SqlitePageKind::TableInterior) ||
         (free && !walk.rules.tryFree && !(walk.rules.freeTaken && walk.rules.freeTaken->count(number))) ||
@@ -1083,11 +1114,10 @@ void SqlitePageReader::walkTable(quint32 number, SqlitePointer pointer, const Ke
     // that leads to it again is listed too, as the caller judges between them.
     const bool again = walk.reached[number];
     if (again && !walk.rules.recordVisits) return gap();
-    const auto within = [](qint64 id, qint64 after, qint64 upTo) { return id > after && id <= upTo; };
     // False where the page was taken before.
     const auto visited = [&](bool leaf, bool strict) {
         if (walk.rules.recordVisits)
-            tree.visits.push_back({number, pointer, depth, leaf, strict, {range.after, range.upTo}, again, free});
+            tree.visits.push_back({number, pointer, depth, leaf, strict, range.span, again, free});
         if (again) return gap(), false;
         walk.reached[number] = true;
         return true;
@@ -1099,12 +1129,11 @@ void SqlitePageReader::walkTable(quint32 number, SqlitePointer pointer, const Ke
         // between is the damaged byte, and the intact leaf is believed over it.
         const std::vector<qint64> ids = leafRowids(number);
         const bool inRange =
-            std::all_of(ids.begin(), ids.end(), [&](qint64 id) { return within(id, range.after, range.upTo); });
+            std::all_of(ids.begin(), ids.end(), [&](qint64 id) { return range.span.holds(id); });
         if (!inRange) {
             const bool inOrder = std::adjacent_find(ids.begin(), ids.end(), std::greater_equal<qint64>()) == ids.end();
             if (!range.relaxable || !inOrder || ids.front() <= walk.lastRowid ||
-                !within(ids.front(), range.wideAfter, range.wideUpTo) ||
-                !within(ids.back(), range.wideAfter, range.wideUpTo))
+                !range.wide.holds(ids.front()) || !range.wide.holds(ids.back()))
                 return gap();
         }
         // Rows of another shape are another tree's: the pointer is the damaged byte.
@@ -1123,19 +1152,19 @@ void SqlitePageReader::walkTable(quint32 number, SqlitePointer pointer, const Ke
     std::vector<SqliteInteriorCell> cells = interiorCells(number);
     const size_t n = cells.size();
     if (n == 0) return gap();
-    const std::vector<bool> trusted = SqliteKeysInOrder(cells, {range.wideAfter, range.wideUpTo});
+    const std::vector<bool> trusted = SqliteKeysInOrder(cells, range.wide);
     std::vector<size_t> good;
     for (size_t i = 0; i + 1 < n; ++i)
         if (trusted[i]) good.push_back(i);
     if (n > 1 && (good.empty() || good.size() * 2 < n - 1)) return gap();
     bool inRange = true;
-    for (const size_t i : good) inRange = inRange && within(cells[i].key, range.after, range.upTo);
+    for (const size_t i : good) inRange = inRange && range.span.holds(cells[i].key);
     if (!inRange && (!range.relaxable || cells[good.front()].key <= walk.lastRowid)) return gap();
     if (!visited(false, inRange)) return;
     // The children's bounds: the keys that agree, between the page's own
     // range (or the wider one where a key lies outside it).
-    const qint64 low = good.empty() || cells[good.front()].key > range.after ? range.after : range.wideAfter;
-    const qint64 high = good.empty() || cells[good.back()].key <= range.upTo ? range.upTo : range.wideUpTo;
+    const qint64 low = good.empty() || cells[good.front()].key > range.span.after ? range.span.after : range.wide.after;
+    const qint64 high = good.empty() || cells[good.back()].key <= range.span.upTo ? range.span.upTo : range.wide.upTo;
     if (walk.rules.replaced)
         for (size_t i = 0; i < n; ++i)
             if (const auto it = walk.rules.replaced->find({number, int(i)}); it != walk.rules.replaced->end())
@@ -1152,10 +1181,9 @@ void SqlitePageReader::walkTable(quint32 number, SqlitePointer pointer, const Ke
         const auto after = std::lower_bound(good.begin(), good.end(), i), before = after;
         const bool hasBefore = before != good.begin(), hasAfter = after != good.end();
         const KeyRange childRange{
-            .after = hasBefore ? cells[*(before - 1)].key : low,
-            .upTo = hasAfter ? cells[*after].key : high,
-            .wideAfter = !hasBefore ? range.wideAfter : before - 1 != good.begin() ? cells[*(before - 2)].key : low,
-            .wideUpTo = !hasAfter ? range.wideUpTo : after + 1 != good.end() ? cells[*(after + 1)].key : high,
+            .span = {.after = hasBefore ? cells[*(before - 1)].key : low, .upTo = hasAfter ? cells[*after].key : high},
+            .wide = {.after = !hasBefore ? range.wide.after : before - 1 != good.begin() ? cells[*(before - 2)].key : low,
+                     .upTo = !hasAfter ? range.wide.upTo : after + 1 != good.end() ? cells[*(after + 1)].key : high},
             .relaxable = cells[i].read && std::count(childPages.begin(), childPages.end(), cells[i].child) == 1,
         };
         const size_t leavesBefore = tree.leaves.size();

@@ -63,11 +63,16 @@ struct SqlitePointer {
     }
 };
 
-// The rowids a page's parent gives it: those in (after, upTo].
+// A range of rowids: those in (after, upTo]; the keys a page's parent gives it.
 struct SqliteKeySpan {
     qint64 after = std::numeric_limits<qint64>::min();
     qint64 upTo = std::numeric_limits<qint64>::max();
     bool holds(qint64 id) const { return id > after && id <= upTo; }
+    // The ids strictly between two.
+    static SqliteKeySpan between(qint64 after, qint64 before)
+    {
+        return {after, before == std::numeric_limits<qint64>::min() ? before : before - 1};
+    }
 };
 
 // One cell of a table interior page: the child it names and the key after
@@ -112,11 +117,10 @@ struct SqliteTableTree {
     // The highest key of its interior pages that agrees with the keys beside
     // it and the leaves on either side: a rowid the table once held.
     qint64 highestKey = 0;
-    // Key ranges whose pages could not be read or were not believed: rowids
-    // in (after, upTo], the pointer that named the page and its depth.
+    // Key ranges whose pages could not be read or were not believed: the
+    // rowids the pointer that named the page gave it, the pointer and its depth.
     struct Gap {
-        qint64 after;
-        qint64 upTo;
+        SqliteKeySpan span;
         SqlitePointer pointer;
         int depth = 0;
         // How many of the leaves lie before it.
@@ -236,6 +240,13 @@ public:
     bool freelistComplete() const { return m_freelistComplete; }
     // An overflow page of a payload read whole so far.
     bool isChained(quint32 page) const { return page >= 1 && page <= m_pageCount && m_chained[page]; }
+    // Follows the overflow chains of a live leaf's cells. A chain that reads
+    // whole through a page the freelist names (a live cell's pointer, the
+    // page's kind, the payload's length and the chain's end all agree) holds
+    // that page: the freelist's entry for it is the damaged byte.
+    void followChains(quint32 leaf) const;
+    // The pages the freelist names that a chain read whole holds.
+    const std::set<quint32> &freeChained() const { return m_freeChained; }
     // As far as the pages read so far show: the file holds every page its
     // header counts and every page named, whole.
     bool wholeFile() const;
@@ -334,14 +345,14 @@ private:
     // not past the file's end, or not far beyond what pointers name.
     bool headerCountBelieved() const;
     // What a table b-tree page is judged against: the key range its parent
-    // gives it, (after, upTo], and the wider one of the keys one further out
-    // on either side, (wideAfter, wideUpTo]: a page whose ids read in order
+    // gives it, `span`, and the wider one of the keys one further out on
+    // either side, `wide`: a page whose ids read in order
     // within the wider range is kept whatever the one key between says,
     // unless another pointer names it with a range it fits (the caller's
     // rules settle that). `relaxable`: the parent names the page once (a page
     // named twice is a damaged child pointer, not a damaged key).
     struct KeyRange {
-        qint64 after, upTo, wideAfter, wideUpTo;
+        SqliteKeySpan span, wide;
         bool relaxable;
     };
     struct TableWalk {
@@ -379,6 +390,10 @@ private:
     std::vector<quint16> m_cells;
     std::vector<bool> m_free;
     mutable std::vector<bool> m_chained;
+    // The freelist's leaf entries, which a live chain outweighs.
+    std::vector<bool> m_freeLeaf;
+    bool m_hasFreeLeaves = false;
+    mutable std::set<quint32> m_freeChained;
     mutable quint32 m_highestNamed = 0;
     mutable std::set<quint32> m_namedPastEnd;
     // While the geometry is voted on: the pointers read name nothing.

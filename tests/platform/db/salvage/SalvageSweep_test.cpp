@@ -373,6 +373,61 @@ void runSweep(const SweepFixture &f, int sample)
     }
 }
 
+// Each flip of a freelist trunk's entries that turns the number of a free
+// page into that of a live overflow page: the chain that reads whole
+// through it is the live cell's, and the trunk's entry the damaged byte.
+QList<SweepFlip> trunkFlipsNamingOverflowPages(const SweepFixture &f)
+{
+    const QList<DatabasePageUse> uses = DatabasePageUses(f.sound);
+    QList<SweepFlip> flips;
+    for (const SweepFlip &flip : sweepFlips(f)) {
+        const qint64 base = flip.at / f.pageSize * f.pageSize, entry = (flip.at - base - 8) / 4;
+        if (flip.role != u"trunk" || flip.at - base < 8) continue;
+        QByteArray damaged = f.bytes.mid(base + 8 + 4 * entry, 4);
+        damaged[flip.at - base - 8 - 4 * entry] = char(quint8(damaged[flip.at - base - 8 - 4 * entry]) ^ (1u << flip.bit));
+        const quint32 named = sweepU32(damaged, 0);
+        if (named < quint32(uses.size()) && uses[named].kind == u"overflow") flips << flip;
+    }
+    return flips;
+}
+
+// `noneDoubtful`: the damaged byte lies where no row is, and the check's
+// finding of a page reached twice names none of them doubtful.
+void expectNoFlipFails(const SweepFixture &f, const QList<SweepFlip> &flips, bool noneDoubtful = false)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    for (const SweepFlip &flip : flips) {
+        const SweepOutcome o = runSweepFlip(f, flip, work.path());
+        EXPECT_FALSE(o.failed()) << f.name.toStdString() << ": bit " << flip.bit << " of byte " << flip.at << " ("
+                                 << flip.role.toStdString() << "): " << o.detail.toStdString();
+        if (noneDoubtful) {
+            EXPECT_EQ(o.doubtful, 0) << f.name.toStdString() << ": bit " << flip.bit << " of byte " << flip.at;
+        }
+    }
+}
+
+// Flips that once lost rows of intact leaves, beside the random sample.
+TEST(SalvageSweep, PageOnesKindByteReadAsAnInteriorPageLosesNoRow)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const SweepFixture f = twinTablesFixture(dir.path());
+    // 13 (a table leaf) with bit 3 flipped reads 5, a table's interior page;
+    // bit 1 reads 15, no kind at all.
+    expectNoFlipFails(f, {{100, 3, QStringLiteral("schema")}, {100, 1, QStringLiteral("schema")}});
+}
+
+TEST(SalvageSweep, ATrunkEntryNamingALiveOverflowPageLosesNoRow)
+{
+    const SoundDatabase db;
+    ASSERT_TRUE(db.valid());
+    const SweepFixture f = programFixture(db);
+    const QList<SweepFlip> flips = trunkFlipsNamingOverflowPages(f);
+    ASSERT_FALSE(flips.isEmpty()) << "the fixture's freelist names no page a flip turns into an overflow page";
+    expectNoFlipFails(f, flips, true);
+}
+
 TEST(SalvageSweep, TwoTablesOfOneShapeKeepEveryRowOfTheirIntactLeaves)
 {
     QTemporaryDir dir;
