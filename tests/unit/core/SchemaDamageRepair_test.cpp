@@ -22,6 +22,8 @@
 #include "ScriptDatabase.h"
 
 #include "Exception.h"
+#include "LocalMaintenance.h"
+#include "LocalMaintenanceFiles.h"
 #include "SqliteConnection.h"
 #include "SqliteError.h"
 
@@ -31,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -321,6 +324,125 @@ std::map<QString, QList<TemplateColumn>> SchemaDamageRepair::s_columns;
 std::map<QString, QMap<qint64, QString>> SchemaDamageRepair::s_rows;
 QMap<QString, qint64> SchemaDamageRepair::s_counters;
 std::vector<SchemaBit> SchemaDamageRepair::s_bits;
+
+// The bit of an entry's statement or type at `offset` within it.
+SchemaBit bitOf(const std::vector<SchemaBit> &bits, const char *kind, const QString &name, qint64 offset, int bit)
+{
+    qint64 first = -1;
+    for (const SchemaBit &b : bits)
+        if (QLatin1String(b.kind) == QLatin1String(kind) && b.name == name) {
+            if (first < 0) first = b.at;
+            if (b.at == first + offset && b.bit == bit) return b;
+        }
+    ADD_FAILURE() << "no such bit of " << name.toStdString();
+    return {};
+}
+
+// The damage the issue found, each with what it did to the file before:
+// the copy by the program's schema names the entry it made anew.
+TEST_F(SchemaDamageRepair, TheDamageFoundIsMadeAnewAndNamed)
+{
+    const auto sqlOf = [](const QString &name) {
+        SqliteConnection c;
+        c.open({sound(), true});
+        SqliteCursor cur = c.queryNative(QStringLiteral("SELECT sql FROM sqlite_schema WHERE name = '%1'").arg(name));
+        return cur.next() ? cur.value(0).toString() : QString();
+    };
+    // What the engine's own compact keeps of an entry (no template given).
+    const auto engineCompactKeeps = [](const QString &file, const QString &name) -> QString {
+        QTemporaryDir dir;
+        try {
+            CompactLocalDatabase(file, dir.filePath(QStringLiteral("kopie.mdb")));
+        } catch (const Exception &e) {
+            return QStringLiteral("raised");
+        }
+        SqliteConnection c;
+        c.open({dir.filePath(QStringLiteral("kopie.mdb")), true});
+        SqliteCursor cur = c.queryNative(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE name = '%1'").arg(name));
+        return cur.next() && cur.value(0).toInt() == 1 ? QStringLiteral("kept") : QStringLiteral("dropped");
+    };
+    const qint64 zeleny = sqlOf(QStringLiteral("Fak_jetbool_ins")).indexOf(QLatin1String("ZelenyBonus")) + 3;
+    const struct {
+        const char *what;
+        SchemaBit bit;
+        QString named;
+        // What the damaged file does as it stands: empty when it shows the fault.
+        std::function<QString(const QString &file)> fault;
+    } cases[] = {
+        {"ZelenyBonus read as ZehenyBonus in Fak_jetbool_ins",
+         bitOf(s_bits, "a bit of a trigger's text", QStringLiteral("Fak_jetbool_ins"), zeleny, 2),
+         QStringLiteral("spoušť Fak_jetbool_ins"),
+         [](const QString &file) {
+             SqliteConnection c;
+             c.open({file});
+             try {
+                 c.executeNative(QStringLiteral("INSERT INTO Fak (Cislo, ZelenyBonus) VALUES ('2099/1', 1)"));
+             } catch (const ESqliteError &e) {
+                 return e.message().contains(QLatin1String("no such column")) ? QString() : e.message();
+             }
+             return QStringLiteral("an invoice was saved");
+         }},
+        {"CREATE TABLE fak",
+         bitOf(s_bits, "the case of a letter of a table's name in its text", QStringLiteral("Fak"), 0, 5),
+         QStringLiteral("tabulka Fak"),
+         [](const QString &file) {
+             SqliteConnection c;
+             c.open({file});
+             const qint64 highest = s_rows[QStringLiteral("Fak")].lastKey();
+             c.executeNative(QStringLiteral("DELETE FROM Fak WHERE Id = %1").arg(highest));
+             return insertRow(c, QStringLiteral("Fak"), 1) == highest ? QString() : QStringLiteral("no id given twice");
+         }},
+        {"an index's type as \"Index\"",
+         bitOf(s_bits, "a bit of an entry's type", QStringLiteral("CisTypAgKod"), 0, 5), QStringLiteral("index CisTypAgKod"),
+         [&](const QString &file) {
+             return engineCompactKeeps(file, QStringLiteral("CisTypAgKod")) == u"dropped" ? QString() : QStringLiteral("kept");
+         }},
+        {"a trigger's type stored as a blob",
+         bitOf(s_bits, "the serial type of an entry's type (text to blob)", QStringLiteral("Fak_jetbool_upd"), 0, 0),
+         QStringLiteral("spoušť Fak_jetbool_upd"),
+         [&](const QString &file) {
+             return engineCompactKeeps(file, QStringLiteral("Fak_jetbool_upd")) == u"dropped" ? QString()
+                                                                                                : QStringLiteral("kept");
+         }},
+        {"DPH's type as \"Table\"", bitOf(s_bits, "a bit of an entry's type", QStringLiteral("DPH"), 0, 5),
+         QStringLiteral("tabulka DPH"),
+         [&](const QString &file) {
+             return engineCompactKeeps(file, QStringLiteral("DPH")) == u"raised" ? QString() : QStringLiteral("compacted");
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("Pvr_01_0001.mdb"));
+        QByteArray bytes = s_bytes;
+        bytes[c.bit.at] = char(bytes[c.bit.at] ^ (1 << c.bit.bit));
+        ASSERT_TRUE(WriteFileBytes(file, bytes));
+        EXPECT_EQ(quickCheckOf(file), QStringLiteral("ok"));
+        EXPECT_EQ(c.fault(file), QString());
+        ASSERT_TRUE(WriteFileBytes(file, bytes));
+
+        LocalSalvageOptions options;
+        options.referenceDatabase = [] { return reference(); };
+        CapturedLog log;
+        const TJetRepairResult result = RepairJetDatabase(file, options, &log);
+        EXPECT_FALSE(result.Compact.salvaged);
+        EXPECT_EQ(result.Compact.schemaRebuilt, (QList<LocalSchemaEntry>{{c.bit.type, c.bit.name}}));
+        const QString text = JetRepairText(result);
+        EXPECT_TRUE(text.contains(QStringLiteral("Definice těchto částí databáze se lišily od definic programu; program je "
+                                                 "vytvořil znovu podle šablony databáze: %1.")
+                                      .arg(c.named)))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Všechny řádky všech tabulek se podařilo přečíst."))) << text.toStdString();
+        EXPECT_EQ(log.lines.filter(c.named).size(), 1) << log.lines.join(u'\n').toStdString();
+        // The original is kept as it was, with the account beside it.
+        ASSERT_FALSE(result.DamagedCopy.isEmpty());
+        EXPECT_EQ(FileBytes(result.DamagedCopy), bytes);
+        EXPECT_TRUE(QString::fromUtf8(FileBytes(LocalUnshownRepairAccountName(result.DamagedCopy))).contains(c.named));
+        EXPECT_EQ(schemaText(file), s_templateSchema);
+        for (const QString &t : s_tables) EXPECT_EQ(RowsMissing(s_rows[t], TableRows(file, t)), QString()) << t.toStdString();
+        EXPECT_EQ(writeEveryTable(file), QString());
+    }
+}
 
 TEST_F(SchemaDamageRepair, EveryBitOfTheSchemaGivesTheProgramsSchemaBack)
 {
