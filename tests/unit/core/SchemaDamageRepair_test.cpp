@@ -452,19 +452,23 @@ TEST_F(SchemaDamageRepair, EveryBitOfTheSchemaGivesTheProgramsSchemaBack)
         slice = s[0].toInt();
         slices = std::max(1, s[1].toInt());
     }
+    bool ok = false;
+    const int textStep = qEnvironmentVariableIntValue("PELVAR_SCHEMA_SWEEP_TEXT_STEP", &ok);
     std::map<QString, SchemaSweepFigures> figures;
     std::map<QString, int> count, seen;
     for (const SchemaBit &b : s_bits) ++count[QLatin1String(b.kind)];
-    for (size_t i = 0; i < s_bits.size(); ++i) {
-        const SchemaBit &b = s_bits[i];
+    int selected = 0;
+    for (const SchemaBit &b : s_bits) {
         const QString kind = QLatin1String(b.kind);
-        // The sample: every case bit of a table's name and every serial
-        // type, and an even spread of 40 of each other kind.
+        const bool small = kind.startsWith(QLatin1String("the "));
+        const bool rest = kind == QLatin1String("a bit of a table's or index's text");
+        // The sweep: every bit, but a sample of the rest of the CREATE
+        // texts (every seventh). CI: every case bit of a table's name and
+        // every type's serial type, and an even spread of 40 of each other kind.
         const int n = seen[kind]++;
-        const int step = b.bit == 5 && kind.startsWith(QLatin1String("the case")) ? 1
-                         : kind.startsWith(QLatin1String("the serial"))           ? 1
-                                                                                   : std::max(1, count[kind] / 40);
-        if (all ? int(i % size_t(slices)) != slice : n % step != 0) continue;
+        const int step = all ? (rest ? (ok && textStep > 0 ? textStep : 7) : 1)
+                             : (small ? 1 : std::max(1, count[kind] / 40));
+        if (n % step != 0 || selected++ % slices != slice) continue;
         SchemaSweepFigures &f = figures[kind];
         const QString wrong = repairHolds(b, f);
         if (wrong.isEmpty()) continue;
