@@ -115,16 +115,26 @@ void RebuildWithProgramSchema(const QString &source, const QString &target, cons
     for (const SalvageTablePlan &t : plan.tables) dst.executeNative(t.sql);
     const QHash<QString, qint64> counters = fileCounters(dst);
     for (const SalvageTablePlan &t : plan.tables) {
+        if (t.entry < 0) continue;
+        const SalvageSchemaItem &entry = comparison.stored[t.entry];
+        // The engine knows the table by the name its statement gives.
+        const auto text = ParseSalvageCreateTable(entry.sql);
+        if (!text)
+            throw ESqliteError(QStringLiteral("The definition of the table \"%1\" cannot be read").arg(entry.name),
+                               SQLITE_CORRUPT);
+        copyRows(dst, t, text->name, qsizetype(text->columns.size()));
+    }
+    // A copy of no rows counted 0 where the file kept no counter: the same to the engine.
+    if (SqliteCursor sequence = dst.queryNative(
+            QStringLiteral("SELECT 1 FROM main.sqlite_schema WHERE name = 'sqlite_sequence'"));
+        sequence.next())
+        dst.executeNative(QStringLiteral("DELETE FROM main.sqlite_sequence WHERE seq = 0"));
+    for (const SalvageTablePlan &t : plan.tables) {
         QStringList names{t.name};
         if (t.entry >= 0) {
             const SalvageSchemaItem &entry = comparison.stored[t.entry];
-            // The engine knows the table by the name its statement gives.
-            const auto text = ParseSalvageCreateTable(entry.sql);
-            if (!text)
-                throw ESqliteError(QStringLiteral("The definition of the table \"%1\" cannot be read").arg(entry.name),
-                                   SQLITE_CORRUPT);
-            copyRows(dst, t, text->name, qsizetype(text->columns.size()));
-            names << entry.name << entry.table << text->name;
+            names << entry.name << entry.table;
+            if (const auto text = ParseSalvageCreateTable(entry.sql)) names << text->name;
         }
         // A counter found under any of the table's names: whichever the
         // engine wrote last, no id below the highest is given again.
