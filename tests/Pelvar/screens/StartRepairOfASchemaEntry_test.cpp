@@ -13,6 +13,8 @@
 #include "DamagedDatabase.h"
 #include "FileBytes.h"
 #include "LeafCells.h"
+#include "Screenshot.h"
+#include "ShownWhole.h"
 #include "uUrServiceWrapper.h"
 
 #include "Exception.h"
@@ -20,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QPushButton>
 #include <QRegularExpression>
 
 namespace {
@@ -123,9 +126,14 @@ TEST_F(StartRepair, AfterAnUncleanEndATriggerTheEngineStillReadsIsMadeAnew)
     EXPECT_THROW(ulozitFakturu(QStringLiteral("2024/2")), Exception);
     UkonciAplikaci();
 
-    // The lock file of an instance that did not end cleanly.
+    // The lock file of an instance that did not end cleanly. The account is shown whole.
     QFile(zamek).open(QIODevice::WriteOnly);
-    const QStringList shown = start({0});
+    dialogs->push(ScriptedAnswer::Do([](QDialog &d) {
+        EXPECT_TRUE(CaptionsShownWhole(d));
+        SaveScreenshot(d, ScreenshotTestName());
+        d.findChild<QPushButton *>(QStringLiteral("btn0"))->click();
+    }));
+    const QStringList shown = start({});
     ASSERT_NE(TabPvr(), nullptr) << otazky();
     const QStringList zpravy = shown.filter(QStringLiteral("Program dokončil úspěšně opravu databáze"));
     ASSERT_EQ(zpravy.size(), 1) << otazky();
