@@ -7,6 +7,7 @@
 // names the entries made anew; rows that the template's definitions refuse
 // send the file to the salvage instead.
 
+#include "IndexDisagreement.h"
 #include "LocalMaintenance.h"
 #include "SqliteConnection.h"
 
@@ -170,6 +171,37 @@ TEST(LocalSchemaComparison, OnlyTheProgramsSchemaOrOneItCannotJudgeIsKeptAsItSta
         EXPECT_EQ(valuesOf(copy, QStringLiteral("SELECT Id || ':' || Uhrazeno FROM Fak WHERE Cislo = '4'")),
                   QStringLiteral("4:-1"));
     }
+}
+
+// Beside a schema made anew, an index of the file that disagrees with its
+// table: the copy's index is made from the rows, and the row where the
+// file's disagreed is named as the compact names it, doubtful.
+TEST(LocalSchemaComparison, AnIndexThatDisagreedIsNamedWhenTheSchemaIsMadeAnew)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString reference = dir.filePath(QStringLiteral("sablona.mdb"));
+    make(reference);
+    const QString file = dir.filePath(QStringLiteral("a.mdb")), copy = dir.filePath(QStringLiteral("b.mdb"));
+    make(file, [](SqliteConnection &c) {
+        invoices(c);
+        c.executeNative(QStringLiteral("PRAGMA writable_schema = ON"));
+        c.executeNative(QStringLiteral(
+            "UPDATE sqlite_schema SET sql = replace(sql, 'UPDATE Fak', 'update Fak') WHERE name = 'Fak_jetbool_ins'"));
+    });
+    HideRowsFromIndex(file, QStringLiteral("Fak"), QStringLiteral("FakCislo"), QStringLiteral("Cislo"), QStringLiteral("2"));
+    LocalSalvageOptions options;
+    options.referenceDatabase = [&reference] { return reference; };
+    const LocalCompactResult result = CompactLocalDatabase(file, copy, options);
+    EXPECT_FALSE(result.salvaged);
+    EXPECT_EQ(result.schemaRebuilt, (QList<LocalSchemaEntry>{{QStringLiteral("trigger"), QStringLiteral("Fak_jetbool_ins")}}));
+    EXPECT_EQ(result.rebuiltIndexes, QStringList{QStringLiteral("FakCislo")});
+    ASSERT_EQ(result.indexDisagreements.size(), 1);
+    EXPECT_EQ(result.indexDisagreements[0].rowids, QList<qint64>{2});
+    ASSERT_EQ(result.tables.size(), 1);
+    EXPECT_EQ(result.tables[0].table, QStringLiteral("Fak"));
+    EXPECT_EQ(result.tables[0].doubtful, QList<qint64>{2});
+    EXPECT_EQ(valuesOf(copy, QStringLiteral("SELECT Id FROM Fak INDEXED BY FakCislo WHERE Cislo = '2'")), QStringLiteral("2"));
 }
 
 // A file whose unique index the damage turned into a plain one, holding
