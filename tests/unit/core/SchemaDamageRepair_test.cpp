@@ -133,7 +133,7 @@ protected:
     static QString sound() { return s_dir->filePath(QStringLiteral("plna.mdb")); }
     static QString reference() { return s_dir->filePath(QStringLiteral("Pvr.mdb")); }
 
-    // Every bit of the kinds the issue names, from the sound file's schema entries.
+    // Every bit of the kinds of damage swept, from the sound file's schema entries.
     static std::vector<SchemaBit> schemaBits()
     {
         std::vector<SchemaBit> bits;
@@ -338,7 +338,7 @@ SchemaBit bitOf(const std::vector<SchemaBit> &bits, const char *kind, const QStr
     return {};
 }
 
-// The damage the issue found, each with what it did to the file before:
+// Damage found in use, each with what it did to the file before:
 // the copy by the program's schema names the entry it made anew.
 TEST_F(SchemaDamageRepair, TheDamageFoundIsMadeAnewAndNamed)
 {
