@@ -52,6 +52,13 @@ void copyRows(SqliteConnection &dst, const SalvageTablePlan &plan, const QString
         throw ESqliteError(QStringLiteral("The table \"%1\" does not have the columns its definition lists").arg(from),
                            SQLITE_CORRUPT);
     const RebuildColumns copy = rebuildColumns(dst, plan.name, "main");
+    // The engine reads as many values of a record as the file's statement
+    // has columns: where it lists another number than the copy's table (a
+    // comma read as part of a type joins two columns), the values past them
+    // are read only from the file's pages.
+    if (source.names.size() != copy.names.size())
+        throw ESqliteError(QStringLiteral("The table \"%1\" does not list the columns its rows hold").arg(from),
+                           SQLITE_CORRUPT);
     QString rowid;
     for (const char *candidate : {"rowid", "_rowid_", "oid"})
         if (rowid.isEmpty() && !source.names.contains(QLatin1String(candidate), Qt::CaseInsensitive))
@@ -77,10 +84,13 @@ QHash<QString, qint64> fileCounters(SqliteConnection &dst)
     SqliteCursor exists = dst.queryNative(
         QStringLiteral("SELECT 1 FROM src.sqlite_schema WHERE name = 'sqlite_sequence' COLLATE NOCASE"));
     if (!exists.next()) return counters;
-    // By place: the statement of the counters' table may be what is damaged.
+    // By place: the statement of the counters' table may be what is damaged;
+    // where it no longer lists two columns, the counters are read only from
+    // the file's pages.
     SqliteCursor rows = dst.queryNative(QStringLiteral("SELECT * FROM src.sqlite_sequence"));
+    if (rows.columnCount() != 2)
+        throw ESqliteError(QStringLiteral("The AutoNumber counters cannot be read"), SQLITE_CORRUPT);
     while (rows.next()) {
-        if (rows.columnCount() < 2) break;
         qint64 &c = counters[rows.value(0).toString().toLower()];
         c = std::max(c, rows.value(1).toLongLong());
     }

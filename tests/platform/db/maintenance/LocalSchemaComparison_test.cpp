@@ -19,7 +19,7 @@
 namespace {
 
 const char *const kTemplate[] = {
-    "CREATE TABLE Fak (Id INTEGER PRIMARY KEY AUTOINCREMENT, Cislo VARCHAR(15), Uhrazeno BIT)",
+    "CREATE TABLE Fak (Id INTEGER PRIMARY KEY AUTOINCREMENT, Cislo VARCHAR(15), Uhrazeno BIT, Pocet INTEGER)",
     "CREATE INDEX FakCislo ON Fak (Cislo)",
     "CREATE TRIGGER Fak_jetbool_ins AFTER INSERT ON Fak WHEN NEW.Uhrazeno NOT IN (0, -1) BEGIN UPDATE Fak SET "
     "Uhrazeno = -1 WHERE rowid = NEW.rowid; END",
@@ -57,10 +57,15 @@ QString valuesOf(const QString &file, const QString &sql)
     return values.join(u',');
 }
 
+// The invoices as `invoices` leaves them.
+const char *const kInvoicesQuery = "SELECT Id || ':' || Cislo || ':' || Uhrazeno || ':' || Pocet FROM Fak ORDER BY Id";
+const char *const kInvoices = "1:1:0:7,2:2:-1:8";
+
 // The file's rows as invoices were written, the highest deleted.
 void invoices(SqliteConnection &c)
 {
-    c.executeNative(QStringLiteral("INSERT INTO Fak (Cislo, Uhrazeno) VALUES ('1', 0), ('2', 1), ('3', 0)"));
+    c.executeNative(
+        QStringLiteral("INSERT INTO Fak (Cislo, Uhrazeno, Pocet) VALUES ('1', 0, 7), ('2', 1, 8), ('3', 0, 9)"));
     c.executeNative(QStringLiteral("DELETE FROM Fak WHERE Id = 3"));
 }
 
@@ -162,14 +167,52 @@ TEST(LocalSchemaComparison, OnlyTheProgramsSchemaOrOneItCannotJudgeIsKeptAsItSta
         EXPECT_FALSE(result.salvaged);
         EXPECT_EQ(result.schemaRebuilt, c.named);
         EXPECT_EQ(schemaOf(copy), templateSchema);
-        EXPECT_EQ(valuesOf(copy, QStringLiteral("SELECT Id || ':' || Cislo || ':' || Uhrazeno FROM Fak ORDER BY Id")),
-                  QStringLiteral("1:1:0,2:2:-1"));
+        EXPECT_EQ(valuesOf(copy, QLatin1String(kInvoicesQuery)), QLatin1String(kInvoices));
         EXPECT_EQ(valuesOf(copy, QStringLiteral("SELECT name || '=' || seq FROM sqlite_sequence")), QStringLiteral("Fak=3"));
         SqliteConnection db;
         db.open({copy});
         db.executeNative(QStringLiteral("INSERT INTO Fak (Cislo, Uhrazeno) VALUES ('4', 1)"));
         EXPECT_EQ(valuesOf(copy, QStringLiteral("SELECT Id || ':' || Uhrazeno FROM Fak WHERE Cislo = '4'")),
                   QStringLiteral("4:-1"));
+    }
+}
+
+// A flipped bit the engine reads as another statement that does not list
+// the columns the rows hold (a comma read as part of a type or a name, so
+// that two columns are one): the engine would read the rows or counters
+// short, so the file is salvaged from its pages, each value in the column
+// of its place, every counter kept.
+TEST(LocalSchemaComparison, ColumnsTheEngineNoLongerReadsAreSalvagedFromThePages)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString reference = dir.filePath(QStringLiteral("sablona.mdb"));
+    make(reference);
+    LocalSalvageOptions options;
+    options.referenceDatabase = [&reference] { return reference; };
+    const struct {
+        const char *what;
+        const char *entry, *from, *to;
+    } cases[] = {
+        {"two columns of a table read as one", "Fak", "Uhrazeno BIT,", "Uhrazeno BIT$"},
+        {"the counters' two columns read as one", "sqlite_sequence", "name,seq", "name$seq"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = dir.filePath(QStringLiteral("a.mdb")), copy = dir.filePath(QStringLiteral("b.mdb"));
+        QFile::remove(file);
+        QFile::remove(copy);
+        make(file, [&](SqliteConnection &db) {
+            invoices(db);
+            db.executeNative(QStringLiteral("PRAGMA writable_schema = ON"));
+            db.executeNative(QStringLiteral("UPDATE sqlite_schema SET sql = replace(sql, '%1', '%2') WHERE name = '%3'")
+                                 .arg(QLatin1String(c.from), QLatin1String(c.to), QLatin1String(c.entry)));
+        });
+        const LocalCompactResult result = CompactLocalDatabase(file, copy, options);
+        EXPECT_TRUE(result.salvaged);
+        EXPECT_EQ(schemaOf(copy), schemaOf(reference));
+        EXPECT_EQ(valuesOf(copy, QLatin1String(kInvoicesQuery)), QLatin1String(kInvoices));
+        EXPECT_EQ(valuesOf(copy, QStringLiteral("SELECT name || '=' || seq FROM sqlite_sequence")), QStringLiteral("Fak=3"));
     }
 }
 
