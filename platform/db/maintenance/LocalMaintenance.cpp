@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 #include <optional>
 #include <sqlite3.h>
 
@@ -187,6 +188,23 @@ LocalCompactResult rebuiltCopy(const QString &source, const QString &target, con
     result.schemaRebuilt = schema.differing;
     // What the engine's checks cannot see: rows kept, but named doubtful.
     result.tables = FindUnseenDamage(target, result.indexDisagreements);
+    // A table the program does not define is kept with its rows, and named as the salvage names it.
+    for (const SalvageTablePlan &t : schema.plan.tables) {
+        if (!t.fromFile) continue;
+        auto account = std::find_if(result.tables.begin(), result.tables.end(),
+                                    [&t](const LocalTableSalvage &a) { return a.table == t.name; });
+        if (account == result.tables.end()) {
+            LocalTableSalvage kept;
+            kept.table = t.name;
+            SqliteConnection copy;
+            copy.open({target, true});
+            SqliteCursor count = copy.queryNative(
+                QStringLiteral("SELECT count(*) FROM \"%1\"").arg(QString(t.name).replace(u'"', QLatin1String("\"\""))));
+            kept.rowsKept = count.next() ? count.value(0).toLongLong() : 0;
+            account = result.tables.insert(result.tables.end(), kept);
+        }
+        account->notInProgram = true;
+    }
     return result;
 }
 

@@ -60,9 +60,10 @@ LocalSchemaComparison CompareWithProgramSchema(SqliteConnection &db, const QList
         // The engine read every statement of the file when it checked it.
         return true;
     });
-    // A table no table of the program's stands for, or one with more
-    // columns than the program's: a later program (or the user) made it,
-    // and nothing this program defines can take its place.
+    // A table entry the plan can neither give to a table of the program nor
+    // keep as one the program does not define, or a table with more columns
+    // than the program's: a later program made it, and nothing this program
+    // defines can take its place.
     if (result.plan.entriesUnmatched) return result;
     const auto programItem = [&program](const QString &type, const QString &name) -> const SalvageSchemaItem * {
         for (const SalvageSchemaItem &p : program)
@@ -79,6 +80,10 @@ LocalSchemaComparison CompareWithProgramSchema(SqliteConnection &db, const QList
 
     // Each of the program's entries beside the file's of its very name.
     std::vector<bool> matched(size_t(result.stored.size()), false);
+    // A table the program does not define is the file's own, kept with its
+    // indexes as the file has them.
+    for (const SalvageTablePlan &t : result.plan.tables)
+        if (t.fromFile && t.entry >= 0) matched[size_t(t.entry)] = true;
     QList<const SalvageSchemaItem *> missing;
     for (const SalvageSchemaItem &p : program) {
         qsizetype found = -1;

@@ -5,7 +5,9 @@
 // each with every row of the file's table it stands for, under its id, each
 // value in the column of its name; the AutoNumber counters under the
 // program's table names, never below what the file counted under any name
-// of the table; then the program's indexes, triggers and views.
+// of the table; then the program's indexes, triggers and views. A table
+// the program does not define is copied as the file defines it, with its
+// rows and indexes.
 
 #include <QString>
 

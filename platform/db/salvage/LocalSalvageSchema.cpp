@@ -480,6 +480,7 @@ SalvagePlan PlanSalvageSchema(const QList<SalvageSchemaItem> &stored, const QLis
         table.root = entry.root;
         table.entryInFile = true;
         table.fromFile = true;
+        table.entry = int(entries[e] - stored.constData());
         plan.tables.push_back(table);
         for (const SalvageSchemaItem &s : stored)
             if (s.type == u"index" && sameName(s.table, entry.name) && !s.sql.isEmpty() && engineParses(s.sql))

@@ -4,8 +4,9 @@
 // program does not know) is compacted as it stands; any other difference of
 // an entry's type, name, table or statement gives a copy by the template's
 // definitions with every row, the counters under the template's names, and
-// names the entries made anew; rows that the template's definitions refuse
-// send the file to the salvage instead.
+// names the entries made anew, a table the program does not know kept
+// beside them; rows that the template's definitions refuse send the file
+// to the salvage instead.
 
 #include "IndexDisagreement.h"
 #include "LocalMaintenance.h"
@@ -273,6 +274,52 @@ TEST(LocalSchemaComparison, RowsTheProgramsDefinitionsRefuseSendTheFileToTheSalv
         if (t.table == u"Kod") kept = t.rowsKept, lost = t.rowsLost;
     EXPECT_EQ(kept, 2);
     EXPECT_EQ(lost, 1);
+}
+
+// A table the program does not define, in a file whose program's entries
+// the copy makes anew: the table is kept under its own name with every row,
+// its index and its counter, and named as a salvage names it.
+TEST(LocalSchemaComparison, ATableTheProgramDoesNotDefineKeepsItsRowsWhenTheSchemaIsMadeAnew)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString reference = dir.filePath(QStringLiteral("sablona.mdb"));
+    make(reference);
+    const QString file = dir.filePath(QStringLiteral("a.mdb")), copy = dir.filePath(QStringLiteral("b.mdb"));
+    const char *const own[] = {
+        "CREATE TABLE Poznamky (Id INTEGER PRIMARY KEY AUTOINCREMENT, Text LONGTEXT)",
+        "CREATE INDEX PoznamkyText ON Poznamky (Text)",
+    };
+    make(file, [&](SqliteConnection &c) {
+        invoices(c);
+        for (const char *sql : own) c.executeNative(QLatin1String(sql));
+        c.executeNative(QStringLiteral("INSERT INTO Poznamky (Text) VALUES ('a'), ('b'), ('c')"));
+        c.executeNative(QStringLiteral("DELETE FROM Poznamky WHERE Id = 3"));
+        c.executeNative(QStringLiteral("PRAGMA writable_schema = ON"));
+        c.executeNative(QStringLiteral(
+            "UPDATE sqlite_schema SET sql = replace(sql, 'UPDATE Fak', 'update Fak') WHERE name = 'Fak_jetbool_ins'"));
+    });
+    LocalSalvageOptions options;
+    options.referenceDatabase = [&reference] { return reference; };
+    const LocalCompactResult result = CompactLocalDatabase(file, copy, options);
+    EXPECT_FALSE(result.salvaged);
+    EXPECT_EQ(result.schemaRebuilt, (QList<LocalSchemaEntry>{{QStringLiteral("trigger"), QStringLiteral("Fak_jetbool_ins")}}));
+    // The template's entries and the table's own, nothing else.
+    const QString made = dir.filePath(QStringLiteral("c.mdb"));
+    make(made, [&](SqliteConnection &c) {
+        for (const char *sql : own) c.executeNative(QLatin1String(sql));
+    });
+    EXPECT_EQ(schemaOf(copy), schemaOf(made));
+    EXPECT_EQ(valuesOf(copy, QLatin1String(kInvoicesQuery)), QLatin1String(kInvoices));
+    EXPECT_EQ(valuesOf(copy, QStringLiteral("SELECT Id || ':' || Text FROM Poznamky INDEXED BY PoznamkyText")),
+              QStringLiteral("1:a,2:b"));
+    EXPECT_EQ(valuesOf(copy, QStringLiteral("SELECT name || '=' || seq FROM sqlite_sequence ORDER BY name")),
+              QStringLiteral("Fak=3,Poznamky=3"));
+    ASSERT_EQ(result.tables.size(), 1);
+    EXPECT_EQ(result.tables[0].table, QStringLiteral("Poznamky"));
+    EXPECT_TRUE(result.tables[0].notInProgram);
+    EXPECT_EQ(result.tables[0].rowsKept, 2);
+    EXPECT_TRUE(result.tables[0].doubtful.isEmpty());
 }
 
 } // namespace
