@@ -689,7 +689,8 @@ TJetRepairResult CompactJetDatabase(const QString &FileName, const TJetRepairOpt
     // be got from: it is kept, never deleted, and so is one in which rows
     // were found whose values may not be what was written, or that an index
     // names and the table no longer has. A sound one is replaced.
-    if (result.Compact.salvaged || result.Compact.hasDoubtfulRows() || !idsWithoutRows(result).isEmpty()) {
+    if (result.Compact.salvaged || result.Compact.hasDoubtfulRows() || !idsWithoutRows(result).isEmpty() ||
+        !result.Compact.schemaRebuilt.isEmpty()) {
         // A kept original that came back to be repaired again goes back to its own name.
         const QString again = keptOriginalsBroughtBack().take(QFileInfo(file).absoluteFilePath());
         result.DamagedCopy = !again.isEmpty() && LocalKeptNameFreeAgain(again) ? again
@@ -845,6 +846,21 @@ QString headerFieldsText(quint32 fields)
     return named.isEmpty() ? QString() : QStringLiteral(" (neplatné údaje: %1)").arg(named.join(QStringLiteral(", ")));
 }
 
+// The entries of a schema a repair made anew, as the account names them.
+QString schemaEntriesText(const QList<LocalSchemaEntry> &entries)
+{
+    QStringList named;
+    for (const LocalSchemaEntry &e : entries) {
+        QString kind = e.type;
+        if (e.type == u"table") kind = QStringLiteral("tabulka");
+        else if (e.type == u"index") kind = QStringLiteral("index");
+        else if (e.type == u"trigger") kind = QStringLiteral("spoušť");
+        else if (e.type == u"view") kind = QStringLiteral("pohled");
+        named << kind + u' ' + e.name;
+    }
+    return named.join(QStringLiteral(", "));
+}
+
 } // namespace
 
 QString JetRepairText(const TJetRepairResult &Repair)
@@ -889,6 +905,11 @@ QString JetRepairText(const TJetRepairResult &Repair)
     const QMap<QString, QList<qint64>> withoutRows = idsWithoutRows(Repair);
     for (auto it = withoutRows.cbegin(); it != withoutRows.cend(); ++it)
         moved << it.key() + QStringLiteral(": ") + QString::number(it.value().size());
+    if (!Repair.Compact.schemaRebuilt.isEmpty())
+        text += QStringLiteral("\r\n\r\n") +
+                Format(QStringLiteral("Definice těchto částí databáze se lišily od definic programu; program je vytvořil "
+                                      "znovu podle šablony databáze: %s."),
+                       {schemaEntriesText(Repair.Compact.schemaRebuilt)});
     if (Repair.RestoredStructureVersion >= 0)
         text += QStringLiteral("\r\n\r\n") +
                 Format(QStringLiteral("Číslo verze struktury databáze se nepodařilo přečíst; program ho obnovil podle "

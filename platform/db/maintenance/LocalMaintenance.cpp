@@ -3,6 +3,8 @@
 #include "LocalConnection.h"
 #include "LocalSalvage.h"
 #include "LocalSalvageSchema.h"
+#include "LocalSchemaComparison.h"
+#include "LocalSchemaRebuild.h"
 #include "LocalUnseenDamage.h"
 #include "ScopeGuard.h"
 #include "SqliteConnection.h"
@@ -12,6 +14,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
+#include <optional>
 #include <sqlite3.h>
 
 namespace {
@@ -83,24 +87,6 @@ void settleJournal(SqliteConnection &db)
     }
 }
 
-// Whether the tables of a file the engine's checks pass are defined as the
-// program defines them (the salvage's reference, where it has one): a
-// flipped bit of a name or a type that the engine reads as another valid
-// definition is damage all the same, and the salvage rebuilds the tables
-// by the program's definitions.
-bool schemaIsTheProgramsOwn(SqliteConnection &db, const LocalSalvageOptions &options)
-{
-    const QString reference = options.referenceDatabase ? options.referenceDatabase() : QString();
-    if (reference.isEmpty()) return true;
-    const QList<SalvageSchemaItem> program = ReadReferenceSchema(reference);
-    if (program.isEmpty()) return true;
-    QList<SalvageSchemaItem> stored;
-    SqliteCursor items = db.queryNative(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_schema WHERE sql IS NOT NULL"));
-    while (items.next())
-        stored.append({items.value(0).toString(), items.value(1).toString(), items.value(2).toString(), items.value(3).toString()});
-    return SalvageSchemaAgrees(stored, program);
-}
-
 // The full check's findings.
 QStringList integrityCheck(SqliteConnection &db) { return checkFindings(db, QStringLiteral("PRAGMA integrity_check")); }
 
@@ -162,6 +148,63 @@ LocalIntegrity fullCheck(const QString &file)
         }
     }
     result.problems = integrityCheck(db);
+    return result;
+}
+
+// How the schema of a file the engine's checks pass stands beside the
+// program's (the salvage's reference, where it has one); none without it.
+std::optional<LocalSchemaComparison> schemaComparison(SqliteConnection &db, const LocalSalvageOptions &options)
+{
+    const QString reference = options.referenceDatabase ? options.referenceDatabase() : QString();
+    if (reference.isEmpty()) return std::nullopt;
+    const QList<SalvageSchemaItem> program = ReadReferenceSchema(reference);
+    if (program.isEmpty()) return std::nullopt;
+    return CompareWithProgramSchema(db, program);
+}
+
+// The copy of a sound file by the program's schema (LocalSchemaRebuild.h).
+// Its indexes are made from its rows, so those of the file's that disagree
+// with their tables are named first, with the rows where they did; damage
+// the full check finds beyond them is for the salvage. Raises ESqliteError.
+LocalCompactResult rebuiltCopy(const QString &source, const QString &target, const LocalSchemaComparison &schema)
+{
+    LocalCompactResult result;
+    {
+        SqliteConnection src;
+        src.open({source});
+        for (const QString &problem : integrityCheck(src)) {
+            const QString index = indexBlamed(problem);
+            if (index.isEmpty()) throw ESqliteError(problem, SQLITE_CORRUPT);
+            if (result.rebuiltIndexes.contains(index)) continue;
+            result.rebuiltIndexes << index;
+            result.indexDisagreements << IndexDisagreement(src, index);
+        }
+    }
+    RebuildWithProgramSchema(source, target, schema);
+    const LocalIntegrity integrity = fullCheck(target);
+    if (!integrity.problems.isEmpty() || !integrity.rebuiltIndexes.isEmpty())
+        throw ESqliteError(QStringLiteral("The copy of \"%1\" by the program's schema fails the integrity check").arg(source),
+                           SQLITE_CORRUPT);
+    result.schemaRebuilt = schema.differing;
+    // What the engine's checks cannot see: rows kept, but named doubtful.
+    result.tables = FindUnseenDamage(target, result.indexDisagreements);
+    // A table the program does not define is kept with its rows, and named as the salvage names it.
+    for (const SalvageTablePlan &t : schema.plan.tables) {
+        if (!t.fromFile) continue;
+        auto account = std::find_if(result.tables.begin(), result.tables.end(),
+                                    [&t](const LocalTableSalvage &a) { return a.table == t.name; });
+        if (account == result.tables.end()) {
+            LocalTableSalvage kept;
+            kept.table = t.name;
+            SqliteConnection copy;
+            copy.open({target, true});
+            SqliteCursor count = copy.queryNative(
+                QStringLiteral("SELECT count(*) FROM \"%1\"").arg(QString(t.name).replace(u'"', QLatin1String("\"\""))));
+            kept.rowsKept = count.next() ? count.value(0).toLongLong() : 0;
+            account = result.tables.insert(result.tables.end(), kept);
+        }
+        account->notInProgram = true;
+    }
     return result;
 }
 
@@ -241,17 +284,39 @@ LocalCompactResult CompactLocalDatabase(const QString &source, const QString &ta
     try {
         if (!QFileInfo::exists(source))
             throw ESqliteError(QStringLiteral("The file \"%1\" does not exist").arg(source), SQLITE_CANTOPEN);
+        // The program's template is asked for once, by the comparison and the salvage alike.
+        std::optional<QString> referenceFile;
+        LocalSalvageOptions salvageOptions = options;
+        if (options.referenceDatabase)
+            salvageOptions.referenceDatabase = [&referenceFile, &options] {
+                if (!referenceFile) referenceFile = options.referenceDatabase();
+                return *referenceFile;
+            };
         bool sound = false;
+        std::optional<LocalSchemaComparison> schema;
         try {
             // Opened for writing, so that the journal of an interrupted transaction is rolled back first.
             SqliteConnection src;
             src.open({source});
             settleJournal(src);
-            sound = quickCheck(src).isEmpty() && schemaIsTheProgramsOwn(src, options);
-            if (sound) src.executeNative(QStringLiteral("VACUUM INTO ") + quotedText(target));
+            sound = quickCheck(src).isEmpty();
+            if (sound) schema = schemaComparison(src, salvageOptions);
+            if (sound && (!schema || schema->agrees))
+                src.executeNative(QStringLiteral("VACUUM INTO ") + quotedText(target));
         } catch (const ESqliteError &e) {
             if (e.kind() == SqliteErrorKind::Locked) throw;
             sound = false;
+        }
+        // A schema that is not the program's is never carried on: the copy
+        // gets the program's, with every row the engine reads.
+        if (sound && schema && !schema->agrees) {
+            try {
+                return rebuiltCopy(source, target, *schema);
+            } catch (const ESqliteError &e) {
+                if (e.kind() == SqliteErrorKind::Locked) throw;
+                removeWithCompanions(target);
+                sound = false;
+            }
         }
         if (sound) {
             SqliteConnection copy;
@@ -275,7 +340,7 @@ LocalCompactResult CompactLocalDatabase(const QString &source, const QString &ta
             }
         }
         removeWithCompanions(target);
-        LocalCompactResult salvaged = SalvageLocalDatabase(source, target, options);
+        LocalCompactResult salvaged = SalvageLocalDatabase(source, target, salvageOptions);
         // A salvaged copy that does not pass the full check is never the result.
         const LocalIntegrity integrity = fullCheck(target);
         if (!integrity.problems.isEmpty())

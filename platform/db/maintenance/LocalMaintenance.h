@@ -48,11 +48,15 @@ qint64 LocalRowsReadable(const QString &file);
 // The copy must pass the full check: an index that disagrees with its table
 // is rebuilt (named in the result, with the rows where it disagreed). What
 // the engine's checks pass over is looked for in the copy (see
-// LocalUnseenDamage.h): such rows are kept and named doubtful in `tables`. A source that fails the quick check, or
-// whose copy fails the full check for more than such an index, is salvaged
-// instead: its tables, every row of each that can still be read (a damaged
-// page costs only the rows stored on it), then its indexes, triggers and
-// views; `options` give the salvage its reference structure and progress.
+// LocalUnseenDamage.h): such rows are kept and named doubtful in `tables`.
+// A source whose schema is not the program's (`options`' reference; see
+// LocalSchemaComparison.h) is copied by the program's definitions with
+// every row instead, the entries made anew named in `schemaRebuilt`. A
+// source that fails the quick check, or whose copy fails the full check
+// for more than such an index, is salvaged instead: its tables, every row
+// of each that can still be read (a damaged page costs only the rows stored
+// on it), then its indexes, triggers and views; `options` give the salvage
+// its reference structure and progress.
 // A salvaged copy that fails the full check is refused. The source is never
 // removed. On failure nothing is left at `target`. Raises EDbError.
 LocalCompactResult CompactLocalDatabase(const QString &source, const QString &target,

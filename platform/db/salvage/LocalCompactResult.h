@@ -57,6 +57,14 @@ struct LocalIndexDisagreement {
     bool compared = true;
 };
 
+// An entry of a database's schema: its type ("table", "index", "trigger"
+// or "view") and name.
+struct LocalSchemaEntry {
+    QString type;
+    QString name;
+    bool operator==(const LocalSchemaEntry &) const = default;
+};
+
 struct LocalCompactResult {
     // The source failed its check (or its copy did) and the copy was rebuilt
     // from what could be read of it.
@@ -89,6 +97,11 @@ struct LocalCompactResult {
     QStringList rebuiltIndexes;
     // Of those, the rows where each disagreed, read before the rebuild.
     QList<LocalIndexDisagreement> indexDisagreements;
+    // The engine's checks passed the file, but its schema was not the
+    // program's: the copy holds every row of it in tables, indexes,
+    // triggers and views made by the program's definitions. These are the
+    // program's entries the file defined otherwise (or under another name).
+    QList<LocalSchemaEntry> schemaRebuilt;
 
     // Whether any table has rows named doubtful.
     bool hasDoubtfulRows() const

@@ -14,9 +14,9 @@ struct LocalSalvageOptions {
     // schema says (for a file of an older structure version, its tables with
     // the columns that version had), and its tables' columns recognise their
     // pages; its page size, reserved bytes and text encoding settle what the
-    // header and the pages leave open. A compact whose tables are not defined
-    // as it defines them salvages the file. Unset or empty: none, and the
-    // damaged file's own schema defines the copy.
+    // header and the pages leave open. A compact of a file whose schema is
+    // not its own copies the file by its definitions. Unset or empty: none,
+    // and the damaged file's own schema defines the copy.
     std::function<QString()> referenceDatabase;
     // How far the salvage has got, 0 to 100, on the calling thread; each
     // percentage once.

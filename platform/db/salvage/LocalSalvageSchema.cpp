@@ -383,35 +383,11 @@ void defineSalvageTable(SalvageTablePlan &plan, const SalvageSchemaItem *entry, 
 
 } // namespace
 
-bool SalvageSchemaAgrees(const QList<SalvageSchemaItem> &stored, const QList<SalvageSchemaItem> &program)
+bool SalvageNewerVersionTable(const SalvageTableText &stored, const SalvageTableText &program)
 {
-    bool foreign = false;
-    QStringList named;
-    for (const SalvageSchemaItem &s : stored) {
-        if (s.type != u"table" || isInternalName(s.name)) continue;
-        const SalvageSchemaItem *ours = nullptr;
-        for (const SalvageSchemaItem &p : program)
-            if (p.type == u"table" && sameName(p.name, s.name)) ours = &p;
-        if (!ours) {
-            foreign = true;
-            continue;
-        }
-        named << ours->name;
-        const auto theirs = ParseSalvageCreateTable(s.sql), definition = ParseSalvageCreateTable(ours->sql);
-        if (!theirs || !definition || !sameName(theirs->name, ours->name)) return false;
-        // A newer structure version's (every column of the program's and
-        // more) is no damage either: a later program wrote it.
-        const bool newer = theirs->columns.size() > definition->columns.size() &&
-                           !programsForm(*definition, *theirs).empty() &&
-                           std::all_of(theirs->columns.begin(), theirs->columns.end(), [](const SalvageColumnText &c) {
-                               return FieldTypeOfDeclaredType(c.type) != ftUnknown;
-                           });
-        if (programsForm(*theirs, *definition).empty() && !newer) return false;
-    }
-    if (!foreign) return true;
-    for (const SalvageSchemaItem &p : program)
-        if (p.type == u"table" && !isInternalName(p.name) && !named.contains(p.name)) return false;
-    return true;
+    return stored.columns.size() > program.columns.size() && !programsForm(program, stored).empty() &&
+           std::all_of(stored.columns.begin(), stored.columns.end(),
+                       [](const SalvageColumnText &c) { return FieldTypeOfDeclaredType(c.type) != ftUnknown; });
 }
 
 SalvagePlan PlanSalvageSchema(const QList<SalvageSchemaItem> &stored, const QList<SalvageSchemaItem> &program,
@@ -504,6 +480,7 @@ SalvagePlan PlanSalvageSchema(const QList<SalvageSchemaItem> &stored, const QLis
         table.root = entry.root;
         table.entryInFile = true;
         table.fromFile = true;
+        table.entry = int(entries[e] - stored.constData());
         plan.tables.push_back(table);
         for (const SalvageSchemaItem &s : stored)
             if (s.type == u"index" && sameName(s.table, entry.name) && !s.sql.isEmpty() && engineParses(s.sql))
@@ -514,6 +491,7 @@ SalvagePlan PlanSalvageSchema(const QList<SalvageSchemaItem> &stored, const QLis
         SalvageTablePlan &table = plan.tables[t];
         const SalvageSchemaItem *entry = entryOf[t] >= 0 ? entries[entryOf[t]] : nullptr;
         table.entryInFile = entry != nullptr;
+        table.entry = entry ? int(entry - stored.constData()) : -1;
         table.root = entry ? entry->root : 0;
         for (const SalvageSchemaItem &s : program)
             if (s.type == u"table" && sameName(s.name, table.name)) defineSalvageTable(table, entry, s, engineParses);

@@ -81,6 +81,9 @@ struct SalvageTablePlan {
     // The statement came from the file itself: no program definition known,
     // or, beside the program's, a table the program does not define.
     bool fromFile = false;
+    // The file's entry of the table: its place among the entries the plan
+    // was made from; -1: none.
+    int entry = -1;
 };
 
 struct SalvagePlan {
@@ -94,12 +97,11 @@ struct SalvagePlan {
     bool entriesUnmatched = false;
 };
 
-// Whether a sound file's table entries are the program's own: each as the
-// program defines it (its columns' names and types), as an older structure
-// version had it (some of its columns missing), or as a newer one has it
-// (more columns). One the program does not define counts only where a
-// table of the program has no entry (its name was garbled).
-bool SalvageSchemaAgrees(const QList<SalvageSchemaItem> &stored, const QList<SalvageSchemaItem> &program);
+// Whether a file's table is a newer structure version's form of the
+// program's: every column of the program's by its name and more, each of a
+// type the program knows. A later program wrote it; nothing this one
+// defines can stand in for it.
+bool SalvageNewerVersionTable(const SalvageTableText &stored, const SalvageTableText &program);
 
 // The plan from the program's schema `program` (its template) and the
 // file's `stored` entries; without the program's, the file's own entries

@@ -98,6 +98,8 @@ struct DamageFigures {
     qint64 inventedUnseen = 0;
     // Compacts that kept the original for rows named doubtful (damage no engine's check sees).
     int doubtfulCompacts = 0;
+    // Of those, the copies made by the program's schema, which the file's no longer was.
+    int schemaRebuilds = 0;
     // "at least N" accounts: how many, and the lowest share of the real loss one named.
     int bounds = 0;
     double lowestBoundShare = 1.0;
@@ -625,8 +627,9 @@ void RandomDamageRepair::checkRound(int round, const QList<Kind> &kinds, DamageF
     const bool originalKept = !result.DamagedCopy.isEmpty();
     ++(salvaged ? figures.salvaged : figures.compacted);
     figures.doubtfulCompacts += !salvaged && originalKept;
-    // The original is kept whenever the copy lost or doubts a row.
-    EXPECT_EQ(salvaged || result.Compact.hasDoubtfulRows(), originalKept);
+    figures.schemaRebuilds += !salvaged && !result.Compact.schemaRebuilt.isEmpty();
+    // The original is kept whenever the copy lost or doubts a row, or was made by another schema than the file's.
+    EXPECT_EQ(salvaged || result.Compact.hasDoubtfulRows() || !result.Compact.schemaRebuilt.isEmpty(), originalKept);
     QStringList expectedFolder{QFileInfo(file()).fileName()};
     if (originalKept) {
         EXPECT_EQ(FileBytes(result.DamagedCopy), bytes);
@@ -780,11 +783,13 @@ TEST_F(RandomDamageRepair, EveryRowOfAnIntactPageIsKeptAndTheAccountHolds)
         checkRound(round, kinds, figures);
         if (HasFatalFailure()) return;
     }
-    std::printf("%d rounds: %d compacted (%d with rows named doubtful), %d salvaged, %d refused; %lld rows of "
+    std::printf("%d rounds: %d compacted (%d keeping the original: %d by the program's schema, the others for rows "
+                "named doubtful), %d salvaged, %d refused; %lld rows of "
                 "intact pages checked; slowest repair %lld ms; rows of damaged pages altered unseen: %lld by a "
                 "compact, %lld by a salvage; %lld invented unseen; %d accounts \"at least\", the lowest %.0f %% of "
                 "the loss\n",
-                figures.rounds, figures.compacted, figures.doubtfulCompacts, figures.salvaged, figures.refused,
+                figures.rounds, figures.compacted, figures.doubtfulCompacts, figures.schemaRebuilds, figures.salvaged,
+                figures.refused,
                 static_cast<long long>(figures.rowsChecked), static_cast<long long>(figures.slowestMs),
                 static_cast<long long>(figures.alteredUnseen[0]), static_cast<long long>(figures.alteredUnseen[1]),
                 static_cast<long long>(figures.inventedUnseen), figures.bounds, figures.lowestBoundShare * 100);

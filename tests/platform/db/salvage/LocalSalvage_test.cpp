@@ -809,7 +809,9 @@ QMap<qint64, QString> rowsByColumnName(const QString &file, const QString &table
 // that version had them, from the program's definitions of the columns the
 // file has, so that the structure upgrade after the repair adds the rest
 // as it would have; each value stays in its column, every row is kept. The
-// sound files are only compacted: their tables are the program's own.
+// sound files are copied by the program's definitions too, every row kept
+// (an upgrade's text is not the program's), and such a copy is then only
+// compacted: its tables are the program's own.
 TEST_F(Salvage, AFileOfAnOlderStructureKeepsTheTablesThatVersionHad)
 {
     const auto columnsOf = [](const QString &file, const QString &table) {
@@ -848,11 +850,20 @@ TEST_F(Salvage, AFileOfAnOlderStructureKeepsTheTablesThatVersionHad)
         const QMap<qint64, QString> plants = rowsByColumnName(damaged(), QStringLiteral("Vyrobny"));
         const QMap<qint64, QString> invoices = rowsByColumnName(damaged(), QStringLiteral("Fak"));
         QStringList columns = columnsOf(damaged(), QStringLiteral("Vyrobny"));
-        EXPECT_FALSE(CompactLocalDatabase(damaged(), copy(), [] {
-                         LocalSalvageOptions options;
-                         options.referenceDatabase = [] { return reference(); };
-                         return options;
-                     }()).salvaged);
+        LocalSalvageOptions options;
+        options.referenceDatabase = [] { return reference(); };
+        const LocalCompactResult rebuilt = CompactLocalDatabase(damaged(), copy(), options);
+        EXPECT_FALSE(rebuilt.salvaged);
+        EXPECT_TRUE(rebuilt.schemaRebuilt.contains(LocalSchemaEntry{QStringLiteral("table"), QStringLiteral("Vyrobny")}));
+        EXPECT_EQ(columnsOf(copy(), QStringLiteral("Vyrobny")),
+                  c.older ? columns : columnsOf(reference(), QStringLiteral("Vyrobny")));
+        EXPECT_EQ(RowsMissing(plants, rowsByColumnName(copy(), QStringLiteral("Vyrobny"))), QString());
+        EXPECT_EQ(RowsMissing(invoices, rowsByColumnName(copy(), QStringLiteral("Fak"))), QString());
+        const QString again = dir.filePath(QStringLiteral("znovu.mdb"));
+        const LocalCompactResult compacted = CompactLocalDatabase(copy(), again, options);
+        EXPECT_FALSE(compacted.salvaged);
+        EXPECT_TRUE(compacted.schemaRebuilt.isEmpty());
+        QFile::remove(again);
         QFile::remove(copy());
         DamagePage(damaged(), DatabasePages(damaged(), QStringLiteral("Vyroba"), QStringLiteral("leaf"))[5]);
         const LocalCompactResult result = salvage();
