@@ -387,7 +387,10 @@ void TUrServiceWrapper::CheckIntegritaDb(bool spol, const QString &fileNameMDB)
     } catch (const Exception &e) {
         if (FHooks.HideFormInfo) FHooks.HideFormInfo();
         FRepairSeNezdaril[spol] = true;
-        WriteLog(lsError, Format(QStringLiteral("Repair databáze \"%s\" se nezdařil. "), {bareName}) + CRLF + e.message(), false, true);
+        // Shown whole: the reason (a folder that cannot be written, a file
+        // that cannot be read) comes after the file's name and path.
+        WriteLogShownWhole(ProgramLog(), lsError,
+                           Format(QStringLiteral("Repair databáze \"%s\" se nezdařil. "), {bareName}) + CRLF + e.message());
     }
 }
 
