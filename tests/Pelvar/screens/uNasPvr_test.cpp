@@ -26,7 +26,16 @@
 #include "uTabSpolUr.h"
 #include "uUrBackup.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTranslator>
 #include <QRadioButton>
 #include <QDir>
 #include <QFileInfo>
@@ -278,6 +287,43 @@ TEST_F(NasPvr, StampIsStoredOnlyWhenConfirmed)
     EXPECT_EQ(f->panelRazitko->window(), f.get());
 }
 
+// "Nastavení fakturace" → the stamp's "…": the file dialog speaks Czech,
+// its filters too, with Qt's Czech texts as the program loads them.
+TEST_F(NasPvr, TheStampsFileDialogSpeaksCzech)
+{
+    QTranslator cestina;
+    ASSERT_TRUE(cestina.load(QStringLiteral("qtbase_cs"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+    QCoreApplication::installTranslator(&cestina);
+    const auto odebrat = qScopeGuard([&cestina] { QCoreApplication::removeTranslator(&cestina); });
+    auto f = otevrit(TfNasPvr::spFak);
+    QStringList filtry, texty;
+    dialogs->push(ScriptedAnswer::Do([&f](QDialog &d) {
+        const QList<QAction *> tlacitka = f->InputBitmapFrame1->FilenameEdit1->actions();
+        ASSERT_FALSE(tlacitka.isEmpty());
+        tlacitka.constFirst()->trigger();
+        d.findChild<QPushButton *>(QStringLiteral("BtnZrusit"))->click();
+    }));
+    dialogs->push(ScriptedAnswer::Do([&](QDialog &d) {
+        auto &soubory = dynamic_cast<QFileDialog &>(d);
+        SaveScreenshot(soubory, "RazitkoSoubor");
+        filtry = soubory.nameFilters();
+        for (QWidget *w : soubory.findChildren<QWidget *>()) {
+            if (!w->isVisible()) continue;
+            if (auto *l = qobject_cast<QLabel *>(w)) texty << l->text();
+            if (auto *b = qobject_cast<QAbstractButton *>(w)) texty << b->text() << b->toolTip();
+            if (auto *c = qobject_cast<QComboBox *>(w))
+                for (int i = 0; i < c->count(); ++i) texty << c->itemText(i);
+        }
+        soubory.reject();
+    }));
+    f->RazitkoClick();
+    ASSERT_TRUE(dialogs->allAnswered()) << otazky();
+    EXPECT_EQ(filtry, (QStringList{qs("Obrázek (BMP, JPG, ICO) (*.bmp *.jpg *.ico)"), qs("Všechny soubory (*)")}));
+    static const QRegularExpression anglicky(QStringLiteral(
+        "\\b(All|Files?|Open|Cancel|Look|Type|Name|Directory|Folder|Back|Forward|Parent|Create|New|View|Detail|List)\\b"));
+    for (const QString &t : filtry + texty) EXPECT_FALSE(anglicky.match(t).hasMatch()) << t.toStdString();
+}
+
 // The reminder page against the maker's service on a local server.
 struct NasPvrNotifikace : NasPvr {
     LocalTestServer http{LocalTestServer::Kind::Http};
@@ -371,6 +417,30 @@ TEST_F(NasPvrNotifikace, AFailedCallIsTheCommunicationError)
     EXPECT_FALSE(f->btnAktivovat->isEnabled());
     EXPECT_EQ(f->editStav->text(), QStringLiteral("<Stiskněte tlačítko \"Načti nastavení\">"));
     EXPECT_FALSE(logText().contains(QStringLiteral("ZAK-1")));
+}
+
+// Offline (nothing answers at the service's address): "Načti nastavení"
+// says in Czech words that the server cannot be reached; libcurl's own
+// English text is only in the log.
+TEST_F(NasPvr, TheReminderOfflineSaysInCzechThatTheServerCannotBeReached)
+{
+    int zavreny = 0;
+    {
+        LocalTestServer nikdo(LocalTestServer::Kind::Http);
+        zavreny = nikdo.port();
+    }
+    WritePvrSettings({{"WebServis", QStringLiteral("http://127.0.0.1:%1").arg(zavreny)},
+                      {"IdZakaznika", QStringLiteral("ZAK-1")}});
+    auto f = otevrit(TfNasPvr::spNotifikace);
+    dialogs->push(ScriptedAnswer::Press(0));
+    f->btnNacistNotifikace->click();
+    ASSERT_TRUE(dialogs->allAnswered()) << otazky();
+    const QString text = QString(dialogs->requests().constLast().text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    EXPECT_EQ(text, qs("Při komunikaci se serverem Pelvar došlo k chybě.\nSpojení se serverem Pelvar se nezdařilo: k "
+                       "serveru 127.0.0.1 se nelze připojit (server neodpovídá, nebo spojení blokuje firewall či proxy)"))
+        << text.toStdString();
+    EXPECT_TRUE(logText().contains(QStringLiteral("libcurl 7: "))) << logText().toStdString();
+    EXPECT_TRUE(f->btnNacistNotifikace->isEnabled());
 }
 
 TEST_F(NasPvrNotifikace, ActivationChecksTheFieldsBeforeSending)
