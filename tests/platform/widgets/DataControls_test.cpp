@@ -574,6 +574,15 @@ TEST_F(DataControlsTest, APasteOrADropIsCheckedAsTypingIsAndRefusedWholeWithTheE
         QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
         EXPECT_TRUE(errors.empty());
         EXPECT_EQ(e->text(), d.dobre);
+        // Dropped into an empty edit so too.
+        e->clear();
+        mime.setText(QStringLiteral(" 12,5\n"));
+        QDropEvent dobryDrop(QPointF(2, 2), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(e, &enter);
+        QApplication::sendEvent(e, &move);
+        QApplication::sendEvent(e, &dobryDrop);
+        EXPECT_TRUE(errors.empty());
+        EXPECT_EQ(e->text(), d.dobre);
         e->setText(pred);
     }
     // The unbound edit's text that is no number (typed so) is named, not read as none.
