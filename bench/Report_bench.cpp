@@ -6,17 +6,24 @@
 // about eight times as long. And a photo per row of a list: what the
 // prepared report and the process keep of 150 photos; and rich text with a
 // phone's photo in every row; each beside the same photos decoded by a
-// plain QImageReader at the size the print keeps of them.
+// plain QImageReader at the size the print keeps of them. And what pictures
+// take at most: a kilobyte declaring a gigapixel JPEG refused, rows of GIFs
+// and BMPs read whole, phones' photos progressive and not (peaks above the
+// start of each).
 
 #include "Field.h"
+#include "GifBmpWriters.h"
 #include "MemTable.h"
 #include "PlantPhoto.h"
 #include "ReportEngine.h"
+#include "ReportError.h"
 #include "ReportPdfExport.h"
 #include "ReportRtfCodec.h"
 #include "RtfWriter.h"
 
 #include <QBuffer>
+#include <QColor>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPainter>
@@ -24,8 +31,14 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPdfWriter>
+#include <QtEndian>
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <jpeglib.h>
+#include <malloc.h>
 #include <map>
 #include <memory>
 #include <vector>
@@ -407,6 +420,178 @@ void BM_PlainRichTextPicturePerRow(benchmark::State &state)
     plainDecodes(state, richTextPhotoJpegs(static_cast<int>(state.range(0))), QSize(1771, 1771), false);
 }
 BENCHMARK(BM_PlainRichTextPicturePerRow)->Unit(benchmark::kMillisecond)->Arg(12)->Iterations(1);
+
+// Memory above what the process held when a stretch began, at its
+// highest since: the kernel's high-water mark, cleared at the start, with
+// the heap's free memory handed back first.
+class PeakGrowth {
+public:
+    PeakGrowth()
+    {
+        malloc_trim(0);
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (clear.open(QIODevice::WriteOnly))
+            clear.write("5");
+        m_start = status("VmRSS");
+    }
+    double megabytes() const { return double(status("VmHWM") - m_start) / 1024; }
+
+private:
+    static long long status(const QByteArray &key) // kB
+    {
+        QFile file(QStringLiteral("/proc/self/status"));
+        if (!file.open(QIODevice::ReadOnly))
+            return 0;
+        for (const QByteArray &line : file.readAll().split('\n'))
+            if (line.startsWith(key + ':'))
+                return line.mid(key.size() + 1).trimmed().split(' ').value(0).toLongLong();
+        return 0;
+    }
+    long long m_start = 0;
+};
+
+// A print of the blob field "Foto" of rows holding `pictures`, in a
+// picture object of `box` (its attributes) in every row; what the error
+// said where it was refused.
+QString printPictures(const std::vector<QByteArray> &pictures, const QByteArray &box)
+{
+    MemTable table;
+    table.GetFieldDefs().add("Foto", ftBlob);
+    table.Open();
+    for (const QByteArray &picture : pictures)
+        table.AppendRecord({Variant(picture)});
+    ReportDataSources sources;
+    sources.add(QStringLiteral("Vyrobny"), &table);
+    const ReportTemplate tpl = ReportTemplate::fromXml(
+        R"(<report name="Fotky"><page name="Page1" paper="A4"><masterData name="Data" dataSet="Vyrobny" height="200">)"
+        R"(<picture name="pFoto" dataSet="Vyrobny" dataField="Foto" )"
+        + box + "/></masterData></page></report>");
+    try {
+        PreparedReport out;
+        PrepareReport(tpl, sources, ReportVariables(), ReportHooks(), out);
+        benchmark::DoNotOptimize(out.pageCount());
+    } catch (const EReportError &e) {
+        return e.message();
+    }
+    return {};
+}
+
+// A JPEG written through libjpeg a row at a time: progressive where asked,
+// `fill` giving a row's RGB samples.
+QByteArray writeJpeg(int width, int height, bool progressive, const std::function<void(unsigned char *, int)> &fill)
+{
+    jpeg_compress_struct c{};
+    jpeg_error_mgr error{};
+    c.err = jpeg_std_error(&error);
+    jpeg_create_compress(&c);
+    unsigned char *out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &out, &size);
+    c.image_width = JDIMENSION(width);
+    c.image_height = JDIMENSION(height);
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 85, TRUE);
+    if (progressive)
+        jpeg_simple_progression(&c);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<unsigned char> row(size_t(width) * 3);
+    while (c.next_scanline < c.image_height) {
+        fill(row.data(), int(c.next_scanline));
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&c, rows, 1);
+    }
+    jpeg_finish_compress(&c);
+    const QByteArray bytes(reinterpret_cast<const char *>(out), qsizetype(size));
+    jpeg_destroy_compress(&c);
+    std::free(out);
+    return bytes;
+}
+
+// A kilobyte of progressive JPEG whose frame header declares 65 500 ×
+// 65 500 pixels (its coefficients alone would take 12.6 GB) in a box 100
+// units square of each fitting (0 stretched, 1 out of its proportions, 2 at
+// its own size, 3 centred): refused at once; the time and the peak above
+// the start.
+void BM_DeclaredPictureRefused(benchmark::State &state)
+{
+    static const QByteArray bomb = [] {
+        QByteArray jpeg = writeJpeg(16, 16, true, [](unsigned char *row, int y) {
+            for (int i = 0; i < 48; ++i)
+                row[i] = static_cast<unsigned char>(i * 13 + y * 7);
+        });
+        const qsizetype frame = jpeg.indexOf(QByteArrayView("\xff\xc2", 2));
+        qToBigEndian<quint16>(65500, jpeg.data() + frame + 5);
+        qToBigEndian<quint16>(65500, jpeg.data() + frame + 7);
+        return jpeg;
+    }();
+    const char *const boxes[] = {R"(width="100" height="100")", R"(width="100" height="100" keepAspect="false")",
+                                 R"(width="100" height="100" stretched="false")",
+                                 R"(width="100" height="100" stretched="false" center="true")"};
+    const QByteArray box = boxes[state.range(0)];
+    const PeakGrowth peak;
+    QString error;
+    for (auto _ : state)
+        error = printPictures({bomb}, box);
+    if (!error.contains(QStringLiteral("příliš velký")))
+        state.SkipWithError("not refused as too big");
+    state.counters["bytes"] = double(bomb.size());
+    state.counters["peak_MB"] = peak.megabytes();
+}
+BENCHMARK(BM_DeclaredPictureRefused)->Unit(benchmark::kMillisecond)->DenseRange(0, 3);
+
+// Rows each with a GIF (arg 1 = 0) or a BMP of runs (1) of their own,
+// 3 000 × 3 000 pixels, in boxes 5 cm wide: the peak above the start grows
+// with the 1.4 MB each row prints, not with the 36 MB of a picture decoded
+// whole.
+void BM_IndexedPicturePerRow(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    const bool bmp = state.range(1) == 1;
+    std::vector<QByteArray> pictures;
+    for (int row = 0; row < rows; ++row) {
+        const QList<QRgb> colours{QColor::fromHsv(row * 47 % 360, 200, 200).rgb(), qRgb(255, 255, 255), qRgb(0, 0, 0),
+                                  QColor::fromHsv((row * 47 + 180) % 360, 200, 200).rgb()};
+        const auto pixel = [](int x, int y) { return (x / 6 + y / 9) % 4; };
+        pictures.push_back(bmp ? RunLengthBmp(3000, 3000, colours, pixel) : LzwGif(3000, 3000, colours, pixel));
+    }
+    const PeakGrowth peak;
+    for (auto _ : state)
+        printPictures(pictures, R"(width="189" height="189")");
+    state.counters["picture_MB"] = double(pictures.front().size()) / (1 << 20);
+    state.counters["peak_MB"] = peak.megabytes();
+}
+BENCHMARK(BM_IndexedPicturePerRow)
+    ->Unit(benchmark::kMillisecond)
+    ->ArgsProduct({{10, 40, 80}, {0, 1}})
+    ->Iterations(1);
+
+// A phone's photo of 48 megapixels (8 000 × 6 000) and one of 100 (10 000 ×
+// 10 000), progressive (arg 1 = 1) or in one scan (0), in a box 5 cm wide:
+// libjpeg gathers a progressive one whole as coefficients (some 3 bytes a
+// pixel) before any line comes out.
+void BM_PhotoPeak(benchmark::State &state)
+{
+    const int megapixels = int(state.range(0));
+    const QSize pixels = megapixels == 48 ? QSize(8000, 6000) : QSize(10000, 10000);
+    const QByteArray photo = writeJpeg(pixels.width(), pixels.height(), state.range(1) == 1, [&](unsigned char *row, int y) {
+        for (int x = 0; x < pixels.width(); ++x) {
+            row[3 * x] = static_cast<unsigned char>(x * 255 / pixels.width());
+            row[3 * x + 1] = static_cast<unsigned char>(y * 255 / pixels.height());
+            row[3 * x + 2] = static_cast<unsigned char>((x ^ y) & 0xff);
+        }
+    });
+    const PeakGrowth peak;
+    QString error;
+    for (auto _ : state)
+        error = printPictures({photo}, R"(width="189" height="189")");
+    if (!error.isEmpty())
+        state.SkipWithError(error.toUtf8().constData());
+    state.counters["photo_MB"] = double(photo.size()) / (1 << 20);
+    state.counters["peak_MB"] = peak.megabytes();
+}
+BENCHMARK(BM_PhotoPeak)->Unit(benchmark::kMillisecond)->ArgsProduct({{48, 100}, {0, 1}})->Iterations(1);
 
 } // namespace
 

@@ -53,6 +53,8 @@ MEASURES = [
      "BM_PlainPicturePerRow/150", 1.3),
     ("report rich text, a photo per row / plain decodes", "bench_report", "BM_RichTextPicturePerRow/12",
      "BM_PlainRichTextPicturePerRow/12", 1.3),
+    ("report, a kilobyte declaring a 65 500 square JPEG refused", "bench_report", "BM_DeclaredPictureRefused/2",
+     None, "<100 ms"),
     ("start to main window, 10 years x 20 plants", "bench_start", "BM_StartToMainWindow_10Years20Plants",
      "BM_StartBare", "<300 ms"),
     ("start to main window, empty database", "bench_start", "BM_StartToMainWindow_Empty", "BM_StartBare",

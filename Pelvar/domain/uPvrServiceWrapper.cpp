@@ -1,10 +1,19 @@
 #include "uPvrServiceWrapper.h"
 
 #include "uPvrModul.h"
+#include "uUpravaStrukturySpol.h"
+#include "uUpravaStrukturyPvr.h"
 
 QString TPvrServiceBase::GetAplDatabase(TApl apl) const
 {
     return apl == aplSpol ? QStringLiteral("PvrSpol") : TUrServiceBase::GetAplDatabase(apl);
+}
+
+TUrVerzeStruktury TPvrServiceBase::GetAplVerzeStruktury(TApl apl) const
+{
+    if (apl == aplSpol) return {SpolTypAgVerze, VerzeStrukturySpol};
+    if (apl == aplPelvar) return {PvrTypAgVerze, VerzeStrukturyDBPvr};
+    return TUrServiceBase::GetAplVerzeStruktury(apl);
 }
 
 const TPvrServiceBase &TPvrServiceBase::Instance()

@@ -9,6 +9,9 @@ class TPvrServiceBase : public TUrServiceBase {
 public:
     // "PvrSpol" for the shared database, otherwise the framework's answer.
     QString GetAplDatabase(TApl apl) const override;
+    // The product's version row (kind 13) and the shared database's (kind 1),
+    // with the versions their tables show.
+    TUrVerzeStruktury GetAplVerzeStruktury(TApl apl) const override;
     static const TPvrServiceBase &Instance();
 };
 

@@ -63,14 +63,6 @@ bool TTabSpol::ProvedUpravuStruktury(int, int cVerDb, TDuvodUpravyStruktury, boo
     return UpravaStrukturyPravaEx(cVerDb, po, typDB, connection);
 }
 
-bool UpravaStrukturyPravaEx(int cVerDb, bool dataPass, TTypDB typDB, TAdoConnectionMX *db)
-{
-    if (dataPass || cVerDb >= 2) return true;
-    const QString tabulka = TUzivClass::Instance().GetTableName();
-    AddTableColumnIfMissing(tabulka, QStringLiteral("PravaEx"), ftWideMemo, false, db, typDB);
-    return true;
-}
-
 void TTabSpol::NastavTridySpol()
 {
     FUzivClass = &TUzivClass::Instance();

@@ -4,14 +4,12 @@
 // shared database's upgrade and the manager password.
 
 #include "uTabSpolUr.h"
+#include "uUpravaStrukturySpol.h"
 
 // The product's and the maker's names.
 extern const QString NazevProduktuPvr; // "Pelvar"
 extern const QString NazevVyrobcePvr;  // "Morvex s.r.o."
 
-// The structure version of the shared database and its version row's kind.
-constexpr int SpolCisloVerDB = 2;
-constexpr int SpolTypAgVerze = 1;
 
 class TTabSpol : public TTabSpolUr {
 public:
@@ -48,6 +46,4 @@ public:
 // The product's shared module while a run has one.
 TTabSpol *TabSpol();
 
-// The shared database's rights step: below version 2 the users table gains
-// the column "PravaEx" when it lacks it. True.
-bool UpravaStrukturyPravaEx(int cVerDb, bool dataPass, TTypDB typDB, TAdoConnectionMX *db);
+

@@ -55,30 +55,68 @@ QString qs(const char *text)
 
 // --- Structure pass ---
 
-void struktura1(const Kontext &k)
+// A column a version added, as its structure step adds it: what the tables
+// of a database show of its version.
+struct NovySloupec {
+    int verze;
+    const char *tabulka;
+    const char *sloupec;
+    TFieldType typ;
+    int velikost = 0;
+    const char *vychozi = nullptr;
+    bool notNull = true;
+};
+
+constexpr NovySloupec NoveSloupce[] = {
+    {1, "Vyrobny", "cObj", ftString, 15},
+    {2, "Fak", "mesic", ftInteger},
+    {2, "Fak", "rok", ftInteger},
+    {3, "Vyrobny", "TarifniSazba", ftInteger, 0, "1"},
+    {3, "Fak", "DodavkaNT", ftCurrency, 0, "0"},
+    {3, "Fak", "DodavkaNTkumul", ftCurrency, 0, "0"},
+    {3, "Fak", "DodavkaVT", ftCurrency, 0, "0"},
+    {3, "Fak", "DodavkaVTkumul", ftCurrency, 0, "0"},
+    {4, "Vyrobny", "DruhOZE", ftInteger, 0, "1"},
+    {4, "Vyrobny", "VykupPrebytkuCena", ftCurrency, 0, "0"},
+    {4, "Fak", "VykupPrebytkuCena", ftCurrency, 0, "0"},
+    {5, "Vyrobny", "VyuctovaciObdobi", ftInteger, 0, "1"},
+    {5, "Fak", "TextFak", ftMemo, 0, nullptr, false},
+    {5, "Vyrobny", "PocStav_Vyroba", ftCurrency, 0, "0"},
+    {5, "Vyrobny", "PocStav_Dodavka", ftCurrency, 0, "0"},
+    {5, "Vyrobny", "PocStav_Odber", ftCurrency, 0, "0"},
+    {5, "Vyrobny", "PocStav_TechnologickaSpotreba", ftCurrency, 0, "0"},
+    // The existing plants' start values belong to this year: struktura7 sets them when it adds the column.
+    {7, "Vyrobny", "Kumul_Rok", ftInteger, 0, "0"},
+    {7, "Vyrobny", "Kumul_Vyroba", ftCurrency, 0, "0"},
+    {7, "Vyrobny", "Kumul_Dodavka", ftCurrency, 0, "0"},
+    {7, "Vyrobny", "Kumul_Odber", ftCurrency, 0, "0"},
+    {7, "Vyrobny", "Kumul_TechnologickaSpotreba", ftCurrency, 0, "0"},
+    {8, "Vyrobny", "cSmlouvy", ftString, 20},
+    {8, "Vyrobny", "PredavaciMisto", ftString, 30},
+    {9, "Adr", "KS", ftString, 10},
+    {9, "Fak", "KS", ftString, 10},
+    {10, "Vyrobny", "TransformacniZtrata", ftCurrency, 0, "0"},
+    {10, "Fak", "TransformacniZtrata", ftCurrency, 0, "0"},
+    // A meter constant of 0 would zero every reading: existing plants get 1.
+    {11, "Vyrobny", "KonstantaElektromeru", ftInteger, 0, "1"},
+};
+
+// Adds the columns of a version; whether `sloupec` was among those added.
+bool pridatSloupce(const Kontext &k, int verze, const char *sloupec = nullptr)
 {
-    k.pridat(Vyrobny, qs("cObj"), ftString, 15);
+    bool pridan = false;
+    for (const NovySloupec &s : NoveSloupce)
+        if (s.verze == verze &&
+            k.pridat(qs(s.tabulka), qs(s.sloupec), s.typ, s.velikost, s.vychozi ? qs(s.vychozi) : QString(), s.notNull) &&
+            sloupec && qstrcmp(s.sloupec, sloupec) == 0)
+            pridan = true;
+    return pridan;
 }
 
-void struktura2(const Kontext &k)
-{
-    k.pridat(Fak, qs("mesic"), ftInteger);
-    k.pridat(Fak, qs("rok"), ftInteger);
-}
-
-void struktura3(const Kontext &k)
-{
-    k.pridat(Vyrobny, qs("TarifniSazba"), ftInteger, 0, QStringLiteral("1"));
-    for (const char *s : {"DodavkaNT", "DodavkaNTkumul", "DodavkaVT", "DodavkaVTkumul"})
-        k.pridat(Fak, qs(s), ftCurrency, 0, Nula);
-}
-
-void struktura4(const Kontext &k)
-{
-    k.pridat(Vyrobny, qs("DruhOZE"), ftInteger, 0, QStringLiteral("1"));
-    k.pridat(Vyrobny, qs("VykupPrebytkuCena"), ftCurrency, 0, Nula);
-    k.pridat(Fak, qs("VykupPrebytkuCena"), ftCurrency, 0, Nula);
-}
+void struktura1(const Kontext &k) { pridatSloupce(k, 1); }
+void struktura2(const Kontext &k) { pridatSloupce(k, 2); }
+void struktura3(const Kontext &k) { pridatSloupce(k, 3); }
+void struktura4(const Kontext &k) { pridatSloupce(k, 4); }
 
 void vytvoritVyrobu(const Kontext &k)
 {
@@ -109,44 +147,18 @@ void vytvoritVyrobu(const Kontext &k)
 void struktura5(const Kontext &k)
 {
     vytvoritVyrobu(k);
-    k.pridat(Vyrobny, qs("VyuctovaciObdobi"), ftInteger, 0, QStringLiteral("1"));
-    k.pridat(Fak, qs("TextFak"), ftMemo, 0, QString(), false);
-    for (const char *s : {"PocStav_Vyroba", "PocStav_Dodavka", "PocStav_Odber", "PocStav_TechnologickaSpotreba"})
-        k.pridat(Vyrobny, qs(s), ftCurrency, 0, Nula);
+    pridatSloupce(k, 5);
 }
 
 void struktura7(const Kontext &k)
 {
-    // The existing plants' start values belong to this year.
-    if (k.pridat(Vyrobny, qs("Kumul_Rok"), ftInteger, 0, Nula))
-        k.exec(Format(QStringLiteral("update Vyrobny set Kumul_Rok=%d"), {YearOf(Date())}));
-    for (const char *s : {"Kumul_Vyroba", "Kumul_Dodavka", "Kumul_Odber", "Kumul_TechnologickaSpotreba"})
-        k.pridat(Vyrobny, qs(s), ftCurrency, 0, Nula);
+    if (pridatSloupce(k, 7, "Kumul_Rok")) k.exec(Format(QStringLiteral("update Vyrobny set Kumul_Rok=%d"), {YearOf(Date())}));
 }
 
-void struktura8(const Kontext &k)
-{
-    k.pridat(Vyrobny, qs("cSmlouvy"), ftString, 20);
-    k.pridat(Vyrobny, qs("PredavaciMisto"), ftString, 30);
-}
-
-void struktura9(const Kontext &k)
-{
-    k.pridat(Adr, qs("KS"), ftString, 10);
-    k.pridat(Fak, qs("KS"), ftString, 10);
-}
-
-void struktura10(const Kontext &k)
-{
-    k.pridat(Vyrobny, qs("TransformacniZtrata"), ftCurrency, 0, Nula);
-    k.pridat(Fak, qs("TransformacniZtrata"), ftCurrency, 0, Nula);
-}
-
-void struktura11(const Kontext &k)
-{
-    // A meter constant of 0 would zero every reading: existing plants get 1.
-    k.pridat(Vyrobny, qs("KonstantaElektromeru"), ftInteger, 0, QStringLiteral("1"));
-}
+void struktura8(const Kontext &k) { pridatSloupce(k, 8); }
+void struktura9(const Kontext &k) { pridatSloupce(k, 9); }
+void struktura10(const Kontext &k) { pridatSloupce(k, 10); }
+void struktura11(const Kontext &k) { pridatSloupce(k, 11); }
 
 void struktura12(const Kontext &k)
 {
@@ -155,6 +167,19 @@ void struktura12(const Kontext &k)
     if (GetTableFieldType(Vyrobny, sloupec, k.db) != ftInteger) return;
     TChangeFieldType().Change(Vyrobny, sloupec, ftCurrency, 0, k.db, k.typDB, QStringLiteral("id"), true,
                               QStringLiteral("1"));
+}
+
+// Whether the tables show what the structure step of a version made.
+bool ukazujeVerzi(const Kontext &k, int verze)
+{
+    for (const NovySloupec &s : NoveSloupce)
+        if (s.verze == verze && (!k.maTabulku(qs(s.tabulka)) || !FieldExistsInTable(qs(s.tabulka), qs(s.sloupec), k.db)))
+            return false;
+    if (verze == 5) return k.maTabulku(TVyrobaClass::Instance().GetTableName());
+    if (verze == 12)
+        return k.maTabulku(Vyrobny) && FieldExistsInTable(Vyrobny, QStringLiteral("KonstantaElektromeru"), k.db) &&
+               GetTableFieldType(Vyrobny, QStringLiteral("KonstantaElektromeru"), k.db) != ftInteger;
+    return true;
 }
 
 // --- Data pass ---
@@ -277,6 +302,8 @@ void data14(const Kontext &k)
     novy->Post();
 }
 
+// The upgrade's steps in order; a step applies to a database below its
+// version. Each structure step's columns are in NoveSloupce.
 struct Krok {
     int verze;
     void (*struktura)(const Kontext &);
@@ -308,6 +335,18 @@ bool UpravaStrukturyDBPvr(int cVerDb, bool dataPass, TTypDB typDB, TAdoConnectio
         transakce.Commit();
     }
     return true;
+}
+
+int VerzeStrukturyDBPvr(TTypDB typDB, TAdoConnectionMX *db)
+{
+    MX_ASSERT(db != nullptr);
+    const Kontext k{typDB, db};
+    int verze = 0;
+    for (const Krok &krok : Kroky) {
+        if (!ukazujeVerzi(k, krok.verze)) break;
+        verze = krok.verze;
+    }
+    return verze;
 }
 
 QString NactiHodnotuCisNas(const QString &name, TAdoConnectionMX *db)

@@ -21,6 +21,13 @@ class TAdoConnectionMX;
 // SQL errors pass on.
 bool UpravaStrukturyDBPvr(int cVerDb, bool dataPass, TTypDB typDB, TAdoConnectionMX *db);
 
+// The version the tables of a product database show (TUrVerzeStruktury): the
+// latest whose structure step's tables and columns it has, with every one
+// before it; the versions after the last structure step (13, 14) changed only
+// data, so a database with the whole structure shows the program's version.
+// 0 where not even the first step's column is there.
+int VerzeStrukturyDBPvr(TTypDB typDB, TAdoConnectionMX *db);
+
 // A value of the old global settings row of the product database (the "ver1"
 // text of the code-list row of kind 1): empty when the row, the lines or the
 // name are missing.

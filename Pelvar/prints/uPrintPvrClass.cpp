@@ -25,7 +25,7 @@ void TPrintPvrClass::AfterLoadReport(ReportTemplate &report, ReportVariables &va
     }
     const TBitmapReport bitmap = StrToBitmapReport(nastaveni);
     if (bitmap.FileName.isEmpty()) return;
-    if (!NactiBitmapReport(*razitko, bitmap))
+    if (!NactiBitmapReport(report, *razitko, bitmap))
         MsgBox(QStringLiteral("Nebyl nalezen soubor s razítkem-podpisem firmy.") + QLatin1Char('\n') + bitmap.FileName +
                    QStringLiteral("\n\n") + QStringLiteral("Opravte v nastavení tisku"),
                MB_ICONERROR);

@@ -7,12 +7,12 @@
 
 #include "Exception.h"
 #include "Win1250.h"
+#include "WholeFileWriter.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <sys/stat.h>
@@ -421,41 +421,46 @@ void IniFile::Data::save()
         if (const auto memory = memoryFile(fileName)) generation = memory->generation;
         return;
     }
-    // QSaveFile writes a temporary file beside the target, syncs it and renames
-    // it over the target; without the direct-write fallback nothing is ever
-    // half-written. It refuses a file that may not be written before anything
-    // else happens.
-    QSaveFile file(fileName);
-    const auto failed = [this, &file] {
-        return EIniFileError(
-            QStringLiteral("Do souboru nastavení \"%1\" nelze zapisovat.\r\n\r\n%2").arg(fileName, file.errorString()));
+    // Written whole beside the target and renamed over it: a full disk or a
+    // failed write leaves the earlier file as it was. A file that may not be
+    // written is refused before anything else happens.
+    const auto failed = [this](const Exception &e) {
+        return EIniFileError(QStringLiteral("Do souboru nastavení \"%1\" nelze zapisovat.\r\n\r\n%2").arg(fileName, e.message()));
     };
-    if (!file.open(QIODevice::WriteOnly)) throw failed();
-    if (file.write(bytes) != bytes.size()) throw failed();
-    // Read in doubt: its letters may have been read wrong, so the original is
-    // kept as it is before anything replaces it: once, whatever happens to
-    // this write (a name kept by an earlier write that did not end is reused).
-    QString keptNow;
-    if (inDoubt) {
-        QString kept = keptNameOfSameFile(fileName, QStringLiteral("puvodni"));
-        if (kept.isEmpty()) {
-            kept = freeKeptName(fileName, QStringLiteral("puvodni"));
-            // A second name for the same file: nothing is copied, and a rename over the name leaves it as it was.
-            if (::link(QFile::encodeName(fileName).constData(), QFile::encodeName(kept).constData()) != 0 &&
-                !QFile::copy(fileName, kept))
-                throw EIniFileError(QStringLiteral("Soubor nastavení \"%1\" není v kódování UTF-8 a jeho kódování "
-                                                   "není jisté; jeho původní podobu nelze uložit stranou, proto do něj "
-                                                   "program nezapisuje.\r\n\r\n%2")
-                                        .arg(fileName, QString::fromLocal8Bit(std::strerror(errno))));
-            keptNow = kept;
+    try {
+        WholeFileWriter file(fileName);
+        file.reserve(bytes.size());
+        file.write(bytes);
+        file.finish();
+        // Read in doubt: its letters may have been read wrong, so the original is
+        // kept as it is before anything replaces it: once, whatever happens to
+        // this write (a name kept by an earlier write that did not end is reused).
+        QString keptNow;
+        if (inDoubt) {
+            QString kept = keptNameOfSameFile(fileName, QStringLiteral("puvodni"));
+            if (kept.isEmpty()) {
+                kept = freeKeptName(fileName, QStringLiteral("puvodni"));
+                // A second name for the same file: nothing is copied, and a rename over the name leaves it as it was.
+                if (::link(QFile::encodeName(fileName).constData(), QFile::encodeName(kept).constData()) != 0 &&
+                    !QFile::copy(fileName, kept))
+                    throw EIniFileError(QStringLiteral("Soubor nastavení \"%1\" není v kódování UTF-8 a jeho kódování "
+                                                       "není jisté; jeho původní podobu nelze uložit stranou, proto do něj "
+                                                       "program nezapisuje.\r\n\r\n%2")
+                                            .arg(fileName, QString::fromLocal8Bit(std::strerror(errno))));
+                keptNow = kept;
+            }
+            keptOriginal = kept;
         }
-        keptOriginal = kept;
-    }
-    if (!file.commit()) {
-        // The file stays as it was: a second name made for it now goes again.
-        if (!keptNow.isEmpty()) QFile::remove(keptNow);
-        keptOriginal.clear();
-        throw failed();
+        try {
+            file.replace();
+        } catch (const EWholeFileError &) {
+            // The file stays as it was: a second name made for it now goes again.
+            if (!keptNow.isEmpty()) QFile::remove(keptNow);
+            keptOriginal.clear();
+            throw;
+        }
+    } catch (const EWholeFileError &e) {
+        throw failed(e);
     }
     inDoubt = false;
     readAsIso = false;

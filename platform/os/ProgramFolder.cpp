@@ -1,12 +1,12 @@
 #include "ProgramFolder.h"
 
 #include "Exception.h"
+#include "WholeFileWriter.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
@@ -39,9 +39,7 @@ void copyAtomically(const QString &source, const QString &target)
     if (in.error() != QFileDevice::NoError)
         throw EInOutError(QStringLiteral("Cannot read %1: %2").arg(source, in.errorString()));
     // A copy cut short must not look like an installed file at the next start.
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        throw EInOutError(QStringLiteral("Cannot write %1: %2").arg(target, out.errorString()));
+    WriteFileWhole(target, bytes);
 }
 
 } // namespace

@@ -61,11 +61,15 @@ void ReportPictureCache::kept(const Key &key, long long bytes)
 
 std::shared_ptr<ReportEncodedPicture> ReportPictureCache::picture(const QByteArray &bytes)
 {
-    Entry &e = entry(knownKeyOf(bytes));
-    if (!e.picture)
+    const Key key = knownKeyOf(bytes);
+    Entry &e = entry(key);
+    if (!e.picture) {
         e.picture = std::make_shared<ReportEncodedPicture>(bytes, &m_scratch);
-    else if (e.picture->bytes() != bytes) // other bytes of the same hashes: not kept
+        // Its bytes stay with it, so later boxes decode from them.
+        kept(key, bytes.size());
+    } else if (e.picture->bytes() != bytes) { // other bytes of the same hashes: not kept
         return std::make_shared<ReportEncodedPicture>(bytes, &m_scratch);
+    }
     return e.picture;
 }
 
@@ -74,8 +78,10 @@ QImage ReportPictureCache::forBox(const std::shared_ptr<ReportEncodedPicture> &p
 {
     const Key key = knownKeyOf(picture->bytes());
     Entry &e = entry(key);
-    if (!e.picture) // let go of, and asked for again
+    if (!e.picture) { // let go of, and asked for again
         e.picture = picture;
+        kept(key, picture->bytes().size());
+    }
     if (e.picture != picture)
         return picture->forBox(box, fitting);
     for (const BoxImage &b : e.images)

@@ -2,10 +2,11 @@
 // The pictures of one preparation, each read and decoded once: a photo of a
 // field printed on many rows, or again in the pass that learns the page
 // count; a template's picture on every page; a rich text's pictures on
-// every row. Pictures are told apart by their bytes. What it keeps is, for
-// the most part, the very pixels the prepared items share, and never more
-// than the memory prepared items may take (ReportMaxItemBytes): beyond
-// that the oldest go. Used by preparation only.
+// every row. Pictures are told apart by their bytes. What it keeps is each
+// picture's bytes and what it prints (for the most part the very pixels the
+// prepared items share), never a picture decoded whole, and never more than
+// the memory prepared items may take (ReportMaxItemBytes): beyond that the
+// oldest go. Used by preparation only.
 
 #include "ReportPictureDecode.h"
 #include "ReportPictureFit.h"

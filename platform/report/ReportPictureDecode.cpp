@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -43,6 +44,35 @@ QSizeF pngDotsPerMeter(const QByteArray &png)
     return {};
 }
 
+// The resolution a BMP states (pixels a metre), each side as Qt's reader
+// gives it the image: none where it states none (0, or a header of a size
+// the reader does not know, which it reads as the oldest kind, without one).
+QSizeF bmpDotsPerMeter(const QByteArray &bmp)
+{
+    if (bmp.size() < 46)
+        return {};
+    const quint32 header = qFromLittleEndian<quint32>(bmp.constData() + 14);
+    if (header != 40 && header != 64 && header != 108 && header != 124)
+        return {};
+    return QSizeF(std::max(0, qFromLittleEndian<qint32>(bmp.constData() + 38)),
+                  std::max(0, qFromLittleEndian<qint32>(bmp.constData() + 42)));
+}
+
+// Whether a PNG's lines come interlaced: its reader then reads it whole
+// before it scales it.
+bool pngInterlaced(const QByteArray &png)
+{
+    return png.size() > 28 && png.mid(12, 4) == "IHDR" && png[28] != 0;
+}
+
+// The bytes an image of `pixels` in `format` takes (four a pixel where the
+// format is not known).
+qint64 decodeImageBytes(const QSize &pixels, QImage::Format format)
+{
+    const int bits = format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
+    return (qint64(pixels.width()) * bits + 31) / 32 * 4 * pixels.height();
+}
+
 // `image` (the picture's `source` part) made `out` pixels, its dots per metre
 // following its pixels so it keeps its size on paper (`dpm`: the whole
 // picture's).
@@ -71,8 +101,9 @@ ReportEncodedPicture::ReportEncodedPicture(QByteArray bytes, std::vector<uchar> 
     QBuffer buffer(&m_bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
+    // Known by its first bytes before anything is read of its header (a
+    // reader that fails at the header no longer says it can read).
     m_format = reader.format();
-    m_pixels = reader.size();
     if (m_format.isEmpty() || !reader.canRead()) {
         m_error = QStringLiteral("data nejsou obrázek ve známém formátu (PNG, JPEG, BMP, GIF)");
         return;
@@ -86,15 +117,17 @@ ReportEncodedPicture::ReportEncodedPicture(QByteArray bytes, std::vector<uchar> 
         m_pixels = m_jpeg->pixels();
         return;
     }
+    m_pixels = reader.size();
     if (!ReportPictureIntact(m_bytes, m_format)) {
         fail(damagedMessage());
         return;
     }
-    m_scales = reader.supportsOption(QImageIOHandler::ScaledSize);
-    m_clips = reader.supportsOption(QImageIOHandler::ClipRect);
+    m_wholeFormat = reader.imageFormat();
+    m_scales = reader.supportsOption(QImageIOHandler::ScaledSize) && !(m_format == "png" && pngInterlaced(m_bytes));
+    m_clips = m_scales && reader.supportsOption(QImageIOHandler::ClipRect);
     // A reader that does not tell the size before decoding decodes it whole.
     if (!m_pixels.isValid() || m_pixels.isEmpty())
-        decodeWhole();
+        m_whole = decodeWhole(QSize());
 }
 
 void ReportEncodedPicture::fail(const QString &error)
@@ -103,45 +136,70 @@ void ReportEncodedPicture::fail(const QString &error)
         m_error = error;
 }
 
-QImage ReportEncodedPicture::decodeWhole()
+void ReportEncodedPicture::failTooBig(const QString &how)
 {
-    if (!m_whole.isNull() || !m_error.isEmpty())
-        return m_whole;
+    if (!m_error.isEmpty())
+        return;
+    m_error = QStringLiteral("obrázek %1 × %2 bodů je příliš velký, %3").arg(m_pixels.width()).arg(m_pixels.height()).arg(how);
+    m_tooBig = true;
+}
+
+QImage ReportEncodedPicture::decodeWhole(const QSize &out)
+{
+    if (!m_error.isEmpty())
+        return {};
+    const QString readWhole = QStringLiteral("a ve formátu %1 ho nelze načíst zmenšený (uložte ho jako JPEG nebo PNG)")
+                                  .arg(QString::fromLatin1(m_format.toUpper()));
+    const int megabytes = QImageReader::allocationLimit();
+    if (m_pixels.isValid() && !m_pixels.isEmpty()) {
+        // Counted before it is read: the whole image, in 32 bits where it
+        // is scaled from fewer, and what is made of it.
+        const qint64 whole = decodeImageBytes(m_pixels, m_wholeFormat);
+        const qint64 full = decodeImageBytes(m_pixels, QImage::Format_RGB32);
+        const qint64 made = out.isValid() ? decodeImageBytes(out, QImage::Format_RGB32) : 0;
+        const qint64 all = whole + (out.isValid() && out != m_pixels && whole < full ? full : 0) + made;
+        if ((megabytes > 0 && whole > qint64(megabytes) << 20) || all > ReportPictureMaxDecodeBytes) {
+            failTooBig(readWhole);
+            return {};
+        }
+    }
     QBuffer buffer(&m_bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, m_format);
     reader.setAutoTransform(false);
-    m_whole = reader.read();
-    if (m_whole.isNull()) {
+    QImage image = reader.read();
+    if (image.isNull()) {
         if (m_pixels.isValid() && qint64(m_pixels.width()) * m_pixels.height() > ReportPictureMaxPixels())
-            fail(QStringLiteral("obrázek %1 × %2 bodů je příliš velký, a ve formátu %3 ho nelze načíst zmenšený "
-                                "(uložte ho jako JPEG nebo PNG)")
-                     .arg(m_pixels.width())
-                     .arg(m_pixels.height())
-                     .arg(QString::fromLatin1(m_format.toUpper())));
+            failTooBig(readWhole);
         else
             fail(damagedMessage());
-        return m_whole;
+        return {};
     }
-    m_pixels = m_whole.size();
-    return m_whole;
+    m_pixels = image.size();
+    return image;
 }
 
 QSizeF ReportEncodedPicture::dotsPerMeter()
 {
     if (!m_dpm.isEmpty() || !m_error.isEmpty())
         return m_dpm;
-    if (!m_whole.isNull()) {
-        m_dpm = QSizeF(m_whole.dotsPerMeterX(), m_whole.dotsPerMeterY());
-    } else if (m_jpeg) {
-        m_dpm = m_jpeg->dotsPerMeter();
+    QSizeF said; // as the picture states it, each side 0 where it does not
+    if (m_jpeg) {
+        said = m_jpeg->dotsPerMeter();
     } else if (m_format == "png") {
-        m_dpm = pngDotsPerMeter(m_bytes);
-    } else if (!decodeWhole().isNull()) {
-        m_dpm = QSizeF(m_whole.dotsPerMeterX(), m_whole.dotsPerMeterY());
+        said = pngDotsPerMeter(m_bytes);
+    } else if (m_format == "bmp") {
+        said = bmpDotsPerMeter(m_bytes);
+    } else if (m_format != "gif") { // a GIF states none
+        // Known once read: kept for the decode that follows.
+        if (m_whole.isNull())
+            m_whole = decodeWhole(m_pixels);
+        if (m_whole.isNull())
+            return {};
+        said = QSizeF(m_whole.dotsPerMeterX(), m_whole.dotsPerMeterY());
     }
-    if (!(m_dpm.width() > 0) || !(m_dpm.height() > 0))
-        m_dpm = QSizeF(decodeDefaultDpm(true), decodeDefaultDpm(false));
+    m_dpm = QSizeF(said.width() > 0 ? said.width() : decodeDefaultDpm(true),
+                   said.height() > 0 ? said.height() : decodeDefaultDpm(false));
     return m_dpm;
 }
 
@@ -202,13 +260,12 @@ QImage ReportEncodedPicture::decode(const QRect &source, QSize out)
     }
     if (m_jpeg) {
         ReportPictureJpeg::Fault fault = ReportPictureJpeg::Fault::None;
-        QImage image = m_jpeg->decode(source, out, most, fault, m_scratch);
+        QImage image = m_jpeg->decode(source, out, most, ReportPictureMaxDecodeBytes, fault, m_scratch);
         if (image.isNull()) {
-            fail(fault == ReportPictureJpeg::Fault::TooBig
-                     ? QStringLiteral("obrázek %1 × %2 bodů je příliš velký, nelze ho načíst ani zmenšený")
-                           .arg(m_pixels.width())
-                           .arg(m_pixels.height())
-                     : damagedMessage());
+            if (fault == ReportPictureJpeg::Fault::TooBig)
+                failTooBig(QStringLiteral("nelze ho načíst ani zmenšený"));
+            else
+                fail(damagedMessage());
             return image;
         }
         // Fewer pixels than asked where the memory limit holds it smaller.
@@ -217,8 +274,13 @@ QImage ReportEncodedPicture::decode(const QRect &source, QSize out)
     }
     const bool whole = source == QRect(QPoint(), m_pixels);
     if (!m_whole.isNull() || !m_scales) {
-        const QImage all = decodeWhole();
-        return decodeFitted(whole ? all : all.copy(source), out, source, dpm);
+        // Read whole, and let go of as soon as what prints is made of it.
+        QImage all = m_whole.isNull() ? decodeWhole(out) : std::exchange(m_whole, QImage());
+        if (all.isNull())
+            return all;
+        if (!whole)
+            all = all.copy(source);
+        return decodeFitted(std::move(all), out, source, dpm);
     }
     QBuffer buffer(&m_bytes);
     buffer.open(QIODevice::ReadOnly);

@@ -1,12 +1,16 @@
 #pragma once
 // A picture read from its bytes (PNG, JPEG, BMP, GIF: a blob field, a
-// template, rich text) at no more than it prints. The image reader scales
-// and cuts while it decodes (JPEG through libjpeg, ReportPictureJpeg.h), so
-// a photo of 8 000 × 8 000 pixels printed 5 cm wide costs the 591 × 591
-// pixels it keeps, not the 256 MB it holds whole (more than the reader
-// allocates at all, 128 MB by default, and seconds of decoding). Data that
-// ends early or holds errors is an error in every format, never a picture
-// with grey or empty parts. Used by preparation and by the template reader.
+// template, rich text, a picture file the settings name) at no more than it
+// prints. The image reader scales and cuts while it decodes (JPEG through
+// libjpeg, ReportPictureJpeg.h), so a photo of 8 000 × 8 000 pixels printed
+// 5 cm wide costs the 591 × 591 pixels it keeps, not the 256 MB it holds
+// whole (more than the reader allocates at all, 128 MB by default, and
+// seconds of decoding). What a decode takes is counted before it starts
+// (ReportPictureMaxDecodeBytes); a format read whole (BMP, GIF) is let go
+// of as soon as what it prints is made of it. Data that ends early or
+// holds errors is an error in every format, never a picture with grey or
+// empty parts. Used by preparation, by the template reader and by the
+// settings that name a picture file.
 
 #include "ReportPictureFit.h"
 #include "ReportPictureJpeg.h"
@@ -29,6 +33,9 @@ public:
     // Why no picture can be read from the bytes (in Czech, as the end of a
     // sentence naming the picture); empty while one can.
     const QString &error() const { return m_error; }
+    // Whether error() says the picture is too big to decode, rather than
+    // its data damaged.
+    bool tooBig() const { return m_tooBig; }
     // The pixels the picture holds.
     QSize pixels() const { return m_pixels; }
     const QByteArray &bytes() const { return m_bytes; }
@@ -51,8 +58,11 @@ public:
 private:
     QSizeF dotsPerMeter();
     QImage decode(const QRect &source, QSize out);
-    QImage decodeWhole();
+    // The whole picture as the reader reads it, when the memory it takes
+    // with `out` pixels made of it fits; null, with error() set, otherwise.
+    QImage decodeWhole(const QSize &out);
     void fail(const QString &error);
+    void failTooBig(const QString &how);
     QString damagedMessage() const;
 
     QByteArray m_bytes;
@@ -62,11 +72,24 @@ private:
     std::vector<uchar> *m_scratch = nullptr;
     bool m_scales = false; // the format's reader scales while it decodes
     bool m_clips = false;  // and cuts
+    QImage::Format m_wholeFormat = QImage::Format_Invalid; // as the reader reads it whole, where it says
     QSizeF m_dpm;          // once known
-    QImage m_whole;        // once decoded whole, where the format's reader cannot scale
+    // Read whole to learn its size or resolution (a format whose header
+    // does not say them to us): kept only until the decode that needs it.
+    QImage m_whole;
     QString m_error;
+    bool m_tooBig = false;
 };
 
 // The pixels a decoded picture may take at most: what the image reader
 // allocates (its limit in force), at four bytes a pixel.
 qint64 ReportPictureMaxPixels();
+
+// The memory one picture's decoding may take at most: what the decoder
+// holds of the whole picture (a progressive JPEG's coefficients at any
+// scale, the whole image of a format read whole) with the pixels it
+// decodes and keeps. Half of what a print's items may take
+// (ReportMaxItemBytes): a progressive photo of 100 megapixels (some 300 MB
+// of coefficients) prints, and a picture whose header promises more than
+// that is refused before any of it is taken.
+constexpr qint64 ReportPictureMaxDecodeBytes = qint64(512) << 20;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <jpeglib.h>
 #include <jerror.h>
+#include <limits>
 #include <vector>
 
 #if !defined(JCS_EXTENSIONS)
@@ -18,11 +19,14 @@
 namespace {
 
 // libjpeg's errors and warnings, caught: an error jumps back to where the
-// call into libjpeg began; a warning that the data is damaged is noted.
+// call into libjpeg began; a warning is judged by what it says and where
+// it stands.
 struct JpegErrors {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
-    bool damaged = false;
+    bool inHeader = false;   // while the markers before the first scan are read
+    bool damaged = false;    // a warning that the pixels are not what the data says
+    bool endMissing = false; // the data ended where a marker was due
 };
 
 [[noreturn]] void jpegErrorExit(j_common_ptr cinfo)
@@ -30,9 +34,14 @@ struct JpegErrors {
     std::longjmp(reinterpret_cast<JpegErrors *>(cinfo->err)->jump, 1);
 }
 
-// Warnings (level -1) of data that ends early or does not decode; those of
-// unknown marker versions and such leave the pixels whole. Traces are
-// dropped, and nothing is written to stderr.
+// Warnings (level -1). libjpeg decodes on after damaged data, filling in
+// what it cannot read, so every warning about the data marks it damaged,
+// and decoding stops there, but two: bytes between the markers before the
+// first scan (padding: no pixel comes from them; after a scan the same
+// warning means the scan held more than it decoded) and an unknown JFIF
+// version. Data that ends where a marker is due is judged once decoding is
+// over (jpegEndMissingIsWhole). Traces are dropped, and nothing is written
+// to stderr.
 void jpegMessage(j_common_ptr cinfo, int level)
 {
     if (level >= 0)
@@ -40,34 +49,29 @@ void jpegMessage(j_common_ptr cinfo, int level)
     auto *errors = reinterpret_cast<JpegErrors *>(cinfo->err);
     ++errors->manager.num_warnings;
     switch (errors->manager.msg_code) {
-    case JWRN_BOGUS_PROGRESSION:
     case JWRN_EXTRANEOUS_DATA:
-    case JWRN_HIT_MARKER:
-    case JWRN_HUFF_BAD_CODE:
-    case JWRN_JPEG_EOF:
-    case JWRN_MUST_RESYNC:
-#if defined(D_ARITH_CODING_SUPPORTED) || JPEG_LIB_VERSION >= 70
-    case JWRN_ARITH_BAD_CODE:
-#endif
-        errors->damaged = true;
+        if (errors->inHeader)
+            return;
         break;
+    case JWRN_JFIF_MAJOR: return;
+    case JWRN_JPEG_EOF: errors->endMissing = true; return;
     default: break;
     }
+    errors->damaged = true;
+    jpegErrorExit(cinfo);
 }
 
-// One decompression of the bytes, its object destroyed with it.
+// One decompression, its object destroyed with it (also where creating it
+// failed halfway: libjpeg frees what it holds once `mem` is set).
 struct JpegDecompression {
     jpeg_decompress_struct cinfo{};
     JpegErrors errors;
 
-    explicit JpegDecompression(const QByteArray &bytes)
+    JpegDecompression()
     {
         cinfo.err = jpeg_std_error(&errors.manager);
         errors.manager.error_exit = jpegErrorExit;
         errors.manager.emit_message = jpegMessage;
-        jpeg_create_decompress(&cinfo);
-        jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char *>(bytes.constData()),
-                     static_cast<unsigned long>(bytes.size()));
     }
     ~JpegDecompression() { jpeg_destroy_decompress(&cinfo); }
     JpegDecompression(const JpegDecompression &) = delete;
@@ -78,18 +82,33 @@ struct JpegDecompression {
     bool tooBig() const
     {
         const int code = errors.manager.msg_code;
-        return code == JERR_OUT_OF_MEMORY || code == JERR_IMAGE_TOO_BIG || code == JERR_WIDTH_OVERFLOW;
+        return code == JERR_OUT_OF_MEMORY || code == JERR_IMAGE_TOO_BIG || code == JERR_WIDTH_OVERFLOW
+            || code == JERR_NO_BACKING_STORE;
     }
 };
 
 // The steps that call into libjpeg, each returning false where it failed.
 // A jump out of libjpeg lands in them: they hold nothing that needs
 // destroying.
-bool jpegReadHeader(JpegDecompression &d)
+
+// Creates the decompressor over `bytes` and reads the markers up to the
+// first scan. libjpeg may take no more than `memory` bytes for the
+// buffers it holds of the whole picture (0: as many as it asks for).
+bool jpegOpen(JpegDecompression &d, const QByteArray &bytes, long memory)
 {
+    if (bytes.isEmpty()) // libjpeg takes no empty source: an error before anything
+        return false;
     if (setjmp(d.errors.jump))
         return false;
-    return jpeg_read_header(&d.cinfo, TRUE) == JPEG_HEADER_OK;
+    jpeg_create_decompress(&d.cinfo);
+    if (memory > 0)
+        d.cinfo.mem->max_memory_to_use = memory;
+    jpeg_mem_src(&d.cinfo, reinterpret_cast<const unsigned char *>(bytes.constData()),
+                 static_cast<unsigned long>(bytes.size()));
+    d.errors.inHeader = true;
+    const bool read = jpeg_read_header(&d.cinfo, TRUE) == JPEG_HEADER_OK;
+    d.errors.inHeader = false;
+    return read;
 }
 
 bool jpegOutputSize(JpegDecompression &d, unsigned num, unsigned denom)
@@ -130,10 +149,64 @@ bool jpegReadLines(JpegDecompression &d, JSAMPROW *lines, JDIMENSION count)
     return true;
 }
 
-// Decodes the lines below those read without keeping them, so damage there
-// is seen too: skipped lines are still decoded from the data, and the last
-// one is read.
-bool jpegReadRest(JpegDecompression &d, JSAMPROW spare)
+// Rounds `n` up to a multiple of `m`.
+qint64 jpegRoundUp(qint64 n, qint64 m)
+{
+    return m > 0 ? (n + m - 1) / m * m : n;
+}
+
+// The bytes the decompressor holds of the whole picture, whatever the
+// scale: a progressive JPEG, or one whose components come in scans of
+// their own, is gathered whole as DCT coefficients (two bytes each, 64 a
+// block of 8 × 8 pixels of each component) before any line comes out; a
+// JPEG of one scan holds a few lines of blocks at a time.
+qint64 jpegHeldBytes(const jpeg_decompress_struct &c, bool oneScan)
+{
+    qint64 bytes = 0;
+    for (int ci = 0; ci < c.num_components; ++ci) {
+        const jpeg_component_info &comp = c.comp_info[ci];
+        const qint64 across = jpegRoundUp(comp.width_in_blocks, comp.h_samp_factor);
+        const qint64 down =
+            oneScan ? 4 * qint64(comp.v_samp_factor) : jpegRoundUp(comp.height_in_blocks, comp.v_samp_factor);
+        bytes += across * down * DCTSIZE2 * qint64(sizeof(JCOEF));
+    }
+    return bytes;
+}
+
+// Whether a progressive JPEG's scans brought every coefficient of every
+// component in full (down to the last bit).
+bool jpegProgressionWhole(const jpeg_decompress_struct &c)
+{
+    if (!c.progressive_mode || !c.coef_bits)
+        return false;
+    for (int ci = 0; ci < c.num_components; ++ci)
+        for (int k = 0; k < DCTSIZE2; ++k)
+            if (c.coef_bits[ci][k] != 0)
+                return false;
+    return true;
+}
+
+// Whether data that ended where a marker was due (the end marker missing,
+// libjpeg's "Premature end of JPEG file") still held the whole picture.
+// A scan that ran short has been told already (libjpeg's "premature end of
+// data segment": it needed more bits); what is left is a picture whose
+// every scan is whole: one of a single scan of all components, or a
+// progressive one whose scans brought every coefficient in full. Scans of
+// arithmetic codes may run short without a word (their decoder reads
+// zeros past its data, as it may at any scan's end), and of separate scans
+// in sequence none tells which components came: neither counts as whole.
+bool jpegEndMissingIsWhole(const jpeg_decompress_struct &c, bool oneScan, bool progressionWhole)
+{
+    if (c.arith_code)
+        return false;
+    return oneScan || (c.progressive_mode && progressionWhole);
+}
+
+// Decodes the lines below those read without keeping them, and reads the
+// data to its end marker, so damage anywhere is seen: skipped lines are
+// still decoded from the data, the last one is read, and what stands
+// between the last scan and the end marker is looked at.
+bool jpegReadRest(JpegDecompression &d, JSAMPROW spare, bool &progressionWhole)
 {
     if (setjmp(d.errors.jump))
         return false;
@@ -142,15 +215,33 @@ bool jpegReadRest(JpegDecompression &d, JSAMPROW spare)
         jpeg_skip_scanlines(&d.cinfo, left - 1);
     if (d.cinfo.output_scanline < d.cinfo.output_height)
         jpeg_read_scanlines(&d.cinfo, &spare, 1);
+    // A progressive JPEG's scans are all read by now; finishing lets go of
+    // what tells how much they brought.
+    progressionWhole = jpegProgressionWhole(d.cinfo);
+    jpeg_finish_decompress(&d.cinfo);
     return true;
 }
 
-// Compresses the image's lines, starting at `next`; false where libjpeg
-// failed.
-bool jpegWriteLines(jpeg_compress_struct &cinfo, JpegErrors &errors, const QImage &image)
+// Compresses the image (32 bits a pixel, or gray) at `quality`, its
+// resolution in dots an inch, into libjpeg's memory at `out`; false where
+// libjpeg failed (also in setting up, so the jump is armed first).
+bool jpegWriteImage(jpeg_compress_struct &cinfo, JpegErrors &errors, const QImage &image, int quality,
+                    unsigned char **out, unsigned long *size)
 {
     if (setjmp(errors.jump))
         return false;
+    const bool gray = image.format() == QImage::Format_Grayscale8;
+    jpeg_create_compress(&cinfo);
+    jpeg_mem_dest(&cinfo, out, size);
+    cinfo.image_width = JDIMENSION(image.width());
+    cinfo.image_height = JDIMENSION(image.height());
+    cinfo.input_components = gray ? 1 : 4;
+    cinfo.in_color_space = gray ? JCS_GRAYSCALE : JCS_EXT_BGRX;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, quality, TRUE);
+    cinfo.density_unit = 1; // dots an inch
+    cinfo.X_density = UINT16(qRound(image.dotsPerMeterX() / 100.0 * 2.54));
+    cinfo.Y_density = UINT16(qRound(image.dotsPerMeterY() / 100.0 * 2.54));
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
         JSAMPROW line = const_cast<JSAMPROW>(image.constScanLine(int(cinfo.next_scanline)));
@@ -170,8 +261,8 @@ qint64 scaledSide(int pixels, unsigned num, unsigned denom)
 
 ReportPictureJpeg::ReportPictureJpeg(QByteArray bytes) : m_bytes(std::move(bytes))
 {
-    JpegDecompression d(m_bytes);
-    if (!jpegReadHeader(d) || d.cinfo.image_width == 0 || d.cinfo.image_height == 0)
+    JpegDecompression d;
+    if (!jpegOpen(d, m_bytes, 0) || d.cinfo.image_width == 0 || d.cinfo.image_height == 0)
         return;
     m_pixels = QSize(static_cast<int>(d.cinfo.image_width), static_cast<int>(d.cinfo.image_height));
     // As Qt's reader states it.
@@ -181,13 +272,13 @@ ReportPictureJpeg::ReportPictureJpeg(QByteArray bytes) : m_bytes(std::move(bytes
         m_dpm = QSizeF(int(100. * d.cinfo.X_density), int(100. * d.cinfo.Y_density));
 }
 
-QImage ReportPictureJpeg::decode(const QRect &source, const QSize &out, qint64 most, Fault &fault,
+QImage ReportPictureJpeg::decode(const QRect &source, const QSize &out, qint64 most, qint64 memory, Fault &fault,
                                  std::vector<uchar> *scratch) const
 {
     fault = Fault::None;
-    JpegDecompression d(m_bytes);
-    if (!valid() || !jpegReadHeader(d)) {
-        fault = Fault::Damaged;
+    JpegDecompression d;
+    if (!valid() || !jpegOpen(d, m_bytes, static_cast<long>(std::min<qint64>(memory, std::numeric_limits<long>::max())))) {
+        fault = d.tooBig() ? Fault::TooBig : Fault::Damaged;
         return {};
     }
     const QRect part = source.intersected(QRect(QPoint(), m_pixels));
@@ -195,6 +286,15 @@ QImage ReportPictureJpeg::decode(const QRect &source, const QSize &out, qint64 m
         fault = Fault::Damaged;
         return {};
     }
+    const bool oneScan = !d.cinfo.progressive_mode && d.cinfo.comps_in_scan >= d.cinfo.num_components;
+    // What libjpeg holds of the whole picture comes first, at any scale;
+    // the pixels decoded (and those kept of them) share what is left.
+    const qint64 held = jpegHeldBytes(d.cinfo, oneScan);
+    if (held >= memory) {
+        fault = Fault::TooBig;
+        return {};
+    }
+    most = std::min(most, (memory - held) / 8);
     const bool gray = d.cinfo.num_components == 1;
     const bool cmyk = d.cinfo.jpeg_color_space == JCS_CMYK || d.cinfo.jpeg_color_space == JCS_YCCK;
     d.cinfo.out_color_space = gray ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_EXT_BGRA;
@@ -274,8 +374,17 @@ QImage ReportPictureJpeg::decode(const QRect &source, const QSize &out, qint64 m
             lines[static_cast<size_t>(y)] = image.scanLine(y);
         read = jpegReadLines(d, lines.data(), static_cast<JDIMENSION>(image.height()));
     }
-    if (!read || !jpegReadRest(d, spare.data()) || d.errors.damaged) {
+    bool progressionWhole = false;
+    if (!read || !jpegReadRest(d, spare.data(), progressionWhole)) {
         fault = d.tooBig() ? Fault::TooBig : Fault::Damaged;
+        return {};
+    }
+    // Damage libjpeg decoded past; an end marker missing where a scan may
+    // have run short; or, of arithmetic codes, data left after the end
+    // marker: one inside a scan, whose decoder read zeros past it.
+    if (d.errors.damaged || (d.errors.endMissing && !jpegEndMissingIsWhole(d.cinfo, oneScan, progressionWhole))
+        || (d.cinfo.arith_code && d.cinfo.src->bytes_in_buffer > 0)) {
+        fault = Fault::Damaged;
         return {};
     }
     if (int(x) != shown.left() || int(width) != shown.width())
@@ -302,21 +411,10 @@ QByteArray ReportPictureJpeg::encode(const QImage &source, int quality)
     cinfo.err = jpeg_std_error(&errors.manager);
     errors.manager.error_exit = jpegErrorExit;
     errors.manager.emit_message = jpegMessage;
-    jpeg_create_compress(&cinfo);
     unsigned char *out = nullptr;
     unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &out, &size);
-    cinfo.image_width = JDIMENSION(image.width());
-    cinfo.image_height = JDIMENSION(image.height());
-    cinfo.input_components = gray ? 1 : 4;
-    cinfo.in_color_space = gray ? JCS_GRAYSCALE : JCS_EXT_BGRX;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, quality, TRUE);
-    cinfo.density_unit = 1; // dots an inch
-    cinfo.X_density = UINT16(qRound(image.dotsPerMeterX() / 100.0 * 2.54));
-    cinfo.Y_density = UINT16(qRound(image.dotsPerMeterY() / 100.0 * 2.54));
     QByteArray bytes;
-    if (jpegWriteLines(cinfo, errors, image))
+    if (jpegWriteImage(cinfo, errors, image, quality, &out, &size))
         bytes = QByteArray(reinterpret_cast<const char *>(out), qsizetype(size));
     jpeg_destroy_compress(&cinfo);
     std::free(out);

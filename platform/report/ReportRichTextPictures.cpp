@@ -116,7 +116,10 @@ QString fitPictures(const QString &rtf, double width, double height, ReportPictu
                     ReportEncodedPicture encoded(file, pictures.scratch());
                     const QImage image = encoded.scaledTo(dense ? needed : encoded.pixels());
                     if (image.isNull())
-                        throw EReportError(unreadablePicture(number));
+                        throw EReportError(encoded.tooBig() ? QStringLiteral("%1. obrázek textu nelze načíst: %2")
+                                                                  .arg(number)
+                                                                  .arg(encoded.error())
+                                                            : unreadablePicture(number));
                     if (!dense)
                         return QString();
                     if (kind != QLatin1String("jpeg") || image.hasAlphaChannel())

@@ -5,6 +5,7 @@
 #include "Format.h"
 #include "LogMX.h"
 #include "SignalGuard.h"
+#include "WholeFileWriter.h"
 #include "StdIcons.h"
 #include "SysUtilsMX.h"
 
@@ -19,7 +20,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 namespace {
@@ -162,11 +162,12 @@ void TfUndeliveredEmail::Ulozit()
 
 void TfUndeliveredEmail::UlozitDo(const QString &fileName)
 {
-    QSaveFile file(fileName);
-    const QByteArray data = Text().toUtf8() + '\n';
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+    try {
+        WriteFileWhole(fileName, Text().toUtf8() + '\n');
+    } catch (const EInOutError &e) {
         RaiseError(Format(QStringLiteral("Zprávu nelze uložit do souboru \"%s\": %s"),
-                          {QDir::toNativeSeparators(fileName), file.errorString()}),
+                          {QDir::toNativeSeparators(fileName), e.message()}),
                    MB_ICONERROR);
+    }
     labStav->setText(Format(QStringLiteral("Zpráva je uložena v souboru \"%s\"."), {QDir::toNativeSeparators(fileName)}));
 }

@@ -341,6 +341,15 @@ QString accountMessage(const QString &kept)
     return text.join(QStringLiteral("\r\n")).trimmed();
 }
 
+// The kept originals this run brought back to their database's name, by the
+// database: a repair that follows keeps such an original under its own name
+// again, so that its earlier account names it still.
+QMap<QString, QString> &keptOriginalsBroughtBack()
+{
+    static QMap<QString, QString> back;
+    return back;
+}
+
 // The accounts shown in this run, each by its file's name and identity (a
 // new account written at the same name later is another one): one that
 // cannot be marked as seen is shown again at the next start, never twice in one.
@@ -407,8 +416,21 @@ QString traceFaultText(LocalTraceFault fault)
     case LocalTraceFault::Damaged: return QStringLiteral("je zkrácený nebo poškozený");
     case LocalTraceFault::Outdated: return QStringLiteral("databáze se od jeho vzniku změnila");
     case LocalTraceFault::Link: return QStringLiteral("je to symbolický odkaz");
+    case LocalTraceFault::Folder: return QStringLiteral("je to složka");
+    case LocalTraceFault::Device: return QStringLiteral("je to zařízení");
+    case LocalTraceFault::Older:
+        return QStringLiteral("databáze pod jejím jménem byla zapsána později a obsahuje novější data");
+    case LocalTraceFault::Same: return QStringLiteral("databáze pod jejím jménem obsahuje tatáž data");
+    case LocalTraceFault::NotChosen: return QStringLiteral("vybrali jste jiný soubor");
     }
     return {};
+}
+
+// Where a trace lay: at a name the maintenance gives, or at the database's journal.
+QString traceNameText(const QString &file, const QString &trace)
+{
+    return trace.startsWith(file + u'-') ? Format(QStringLiteral("pod jménem jejího deníku %s"), {trace})
+                                         : Format(QStringLiteral("pod jménem %s, které dává údržba databáze,"), {trace});
 }
 
 // The sentence naming a trace that was kept aside.
@@ -422,19 +444,75 @@ QString traceSetAsideText(const QString &file, const LocalTraceSetAside &t)
                                      "uložen jako %s."),
                       {file, t.trace, why, t.keptAs});
     case LocalTraceFault::Outdated:
+    case LocalTraceFault::Older:
+    case LocalTraceFault::Same:
+    case LocalTraceFault::NotChosen:
         return Format(QStringLiteral("Vedle databáze %s ležel soubor %s, který zanechala přerušená údržba databáze. "
                                      "Nepoužije se, protože %s; zůstal beze změny uložen jako %s."),
                       {file, t.trace, why, t.keptAs});
-    case LocalTraceFault::Link:
-        return Format(QStringLiteral("Vedle databáze %s ležel pod jménem %s, které dává údržba databáze, symbolický "
-                                     "odkaz na %s. Program odkazy pod jmény svých souborů nesleduje a nikdy je "
-                                     "nepoužije místo databáze; odkaz zůstal beze změny uložen jako %s."),
-                      {file, t.trace, t.linkTarget, t.keptAs});
+    case LocalTraceFault::Link: {
+        const QString text = Format(QStringLiteral("Vedle databáze %s ležel %s symbolický odkaz na %s. Program odkazy "
+                                                   "pod jmény svých souborů nesleduje a nikdy je nepoužije místo "
+                                                   "databáze; "),
+                                    {file, traceNameText(file, t.trace), t.linkTarget});
+        return text + (t.keptAs.isEmpty()
+                           ? QStringLiteral("odkaz nelze přejmenovat, a tak zůstal, jak byl.")
+                           : Format(QStringLiteral("odkaz zůstal beze změny uložen jako %s."), {t.keptAs}));
+    }
+    case LocalTraceFault::Folder:
+        return Format(QStringLiteral("Vedle databáze %s ležela %s složka, ne soubor. Program ji nepoužije; "),
+                      {file, traceNameText(file, t.trace)}) +
+               (t.keptAs.isEmpty() ? QStringLiteral("nelze ji přejmenovat, a tak zůstala, jak byla.")
+                                   : Format(QStringLiteral("zůstala beze změny uložena jako %s."), {t.keptAs}));
+    case LocalTraceFault::Device:
+        return Format(QStringLiteral("Vedle databáze %s leželo %s zařízení, ne soubor. Program ho nepoužije; "),
+                      {file, traceNameText(file, t.trace)}) +
+               (t.keptAs.isEmpty() ? QStringLiteral("nelze ho přejmenovat, a tak zůstalo, jak bylo.")
+                                   : Format(QStringLiteral("zůstalo beze změny uloženo jako %s."), {t.keptAs}));
     default:
         return Format(QStringLiteral("Vedle databáze %s ležel soubor %s, který zanechala přerušená údržba databáze. "
                                      "Databází ale není (%s), proto se nepoužije; zůstal beze změny uložen jako %s."),
                       {file, t.trace, why, t.keptAs});
     }
+}
+
+// What a file that may hold the database's data is, in the question.
+QString dataFileKindText(const LocalDataFile &f)
+{
+    if (f.atName) return QStringLiteral("soubor pod jménem databáze");
+    switch (f.kind) {
+    case LocalTraceKind::KeptOriginal: return QStringLiteral("původní soubor, který ponechala oprava databáze");
+    case LocalTraceKind::CompleteCopy: return QStringLiteral("kopie, kterou zanechala přerušená oprava databáze");
+    case LocalTraceKind::OlderTemporary:
+        return QStringLiteral("původní soubor, který zanechala přerušená údržba databáze starší verze programu");
+    case LocalTraceKind::SetAside: return QStringLiteral("soubor, který program dříve odložil");
+    }
+    return {};
+}
+
+// The question which file is to be the database, each shown with its date and rows.
+int askForDataFile(const QString &file, const QList<LocalDataFile> &files,
+                   const std::function<int(const QString &, const QStringList &)> &askUser)
+{
+    QStringList lines, buttons;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const LocalDataFile &f = files[i];
+        QString line = Format(QStringLiteral("%d. %s (%s): data naposledy zapsána %s, čitelných řádků %s"),
+                              {int(i + 1), f.name, dataFileKindText(f),
+                               f.changed.isValid() ? f.changed.toString(QStringLiteral("d.M.yyyy H:mm")) : QStringLiteral("?"),
+                               QString::number(f.rows)});
+        if (!f.sound) line += QStringLiteral(", neprošel kontrolou celistvosti a program ho opraví");
+        lines << line + u'.';
+        buttons << Format(QStringLiteral("Použít soubor %d"), {int(i + 1)});
+    }
+    const int answer =
+        askUser(Format(QStringLiteral("Vedle databáze %s leží soubory, které mohou obsahovat její data, a program "
+                                      "nemůže sám poznat, který z nich obsahuje nejnovější data:\r\n\r\n%s\r\n\r\n"
+                                      "Který soubor má program použít jako databázi? Ostatní zůstanou beze změny "
+                                      "uloženy a program je vyjmenuje."),
+                       {file, lines.join(QStringLiteral("\r\n"))}),
+                buttons);
+    return answer >= 0 && answer < files.size() ? answer : 0;
 }
 
 // The sentence naming the file that came back to the database's name, and the others that may hold its data.
@@ -463,8 +541,10 @@ QString broughtBackText(const QString &file, const LocalMaintenanceRecovery &r)
     back = back.arg(file, r.broughtBack);
     if (!r.othersLeft.isEmpty())
         back += QStringLiteral(" ") +
-                Format(QStringLiteral("Další soubory, které mohou obsahovat data databáze, ale přečte se z nich méně "
-                                      "řádků, zůstaly beze změny: %s."),
+                Format(r.asked.isEmpty() ? QStringLiteral("Další soubory, které mohou obsahovat data databáze, ale "
+                                                          "byla do nich data zapsána dříve, zůstaly beze změny: %s.")
+                                         : QStringLiteral("Další soubory, které mohou obsahovat data databáze, zůstaly "
+                                                          "beze změny: %s."),
                        {r.othersLeft.join(QStringLiteral(", "))});
     return back;
 }
@@ -476,9 +556,21 @@ bool notRegularFile(const QString &file)
     const QFileInfo info(file);
     return (info.exists() || info.isSymLink()) && !info.isFile();
 }
+
+// Whether the links at a database's name lead round in a loop.
+bool linksInALoop(const QString &file)
+{
+    if (!QFileInfo(file).isSymLink()) return false;
+    try {
+        LocalDatabaseBehindLinks(file);
+        return false;
+    } catch (const Exception &) {
+        return true;
+    }
+}
 } // namespace
 
-void OpenDatabaseRepair(TAdoConnectionMX *Connection, TTypDB TypDB, TLogMX *Log, const LocalSalvageOptions &Options)
+void OpenDatabaseRepair(TAdoConnectionMX *Connection, TTypDB TypDB, TLogMX *Log, const TJetRepairOptions &Options)
 {
     MX_ASSERT(Connection);
     MX_ASSERT(Log);
@@ -486,8 +578,12 @@ void OpenDatabaseRepair(TAdoConnectionMX *Connection, TTypDB TypDB, TLogMX *Log,
     if (TypDB == tdMSJet) {
         file = ToInternalPath(GetConnStrValue(Connection->ConnectionString(), QStringLiteral("Data source")));
         // A compact or repair that was interrupted: the original (or its complete copy) goes back in place.
-        FinishInterruptedJetMaintenance(file, Log);
+        FinishInterruptedJetMaintenance(file, Log, Options);
         // Messages for the user, not faults of the program.
+        if (linksInALoop(file))
+            throw EDatabazeNelzeOtevrit(Format(QStringLiteral("Na místě databáze %s je symbolický odkaz, který nevede k "
+                                                              "žádnému souboru (odkazy tvoří smyčku); program ho neotevře."),
+                                               {file}));
         if (notRegularFile(file))
             throw EDatabazeNelzeOtevrit(Format(QStringLiteral("Na místě databáze %s není soubor, ale složka, "
                                                               "pojmenovaná roura nebo zařízení; program ho neotevře."),
@@ -535,12 +631,12 @@ void OpenDatabaseRepair(TAdoConnectionMX *Connection, TTypDB TypDB, TLogMX *Log,
     }
 }
 
-TJetRepairResult RepairJetDatabase(const QString &FileName, const LocalSalvageOptions &Options, TLogMX *Log)
+TJetRepairResult RepairJetDatabase(const QString &FileName, const TJetRepairOptions &Options, TLogMX *Log)
 {
     return CompactJetDatabase(FileName, Options, Log);
 }
 
-TJetRepairResult CompactJetDatabase(const QString &FileName, const LocalSalvageOptions &Options, TLogMX *Log)
+TJetRepairResult CompactJetDatabase(const QString &FileName, const TJetRepairOptions &Options, TLogMX *Log)
 {
     const QString name = ToInternalPath(FileName);
     // A link at the name stays a link: the copy is made beside the file it
@@ -559,7 +655,7 @@ TJetRepairResult CompactJetDatabase(const QString &FileName, const LocalSalvageO
                                               "kopii; databáze zůstala, jak byla."),
                                {name, file, QFileInfo(file).absolutePath()}));
     if (!Log && TLogMX::exists()) Log = &TLogMX::instance();
-    FinishInterruptedJetMaintenance(file, Log);
+    FinishInterruptedJetMaintenance(file, Log, Options);
     if (!QFileInfo::exists(file)) throw Exception(Format(QStringLiteral("Soubor neexistuje: %s"), {file}));
     // Nothing is written over a file its user made read-only, not even a compacted copy of it.
     if (!ownsFileWrite(file))
@@ -583,13 +679,21 @@ TJetRepairResult CompactJetDatabase(const QString &FileName, const LocalSalvageO
     // The copy passes the full check: an index that disagreed with its table is rebuilt in it.
     result.Compact = CompactLocalDatabase(file, incomplete, Options);
     result.RebuiltIndexes = result.Compact.rebuiltIndexes;
+    // A salvage that could not read the row of the structure version would
+    // leave the copy looking like a new database, over whose rows the
+    // upgrade would run every step again: the copy gets the version back.
+    if (result.Compact.salvaged && Options.restoreStructureVersion)
+        result.RestoredStructureVersion = Options.restoreStructureVersion(incomplete, result.Compact);
     CompleteLocalCopy(file, incomplete, complete);
     // The damaged original is what the rows that could not be read may still
     // be got from: it is kept, never deleted, and so is one in which rows
     // were found whose values may not be what was written, or that an index
     // names and the table no longer has. A sound one is replaced.
     if (result.Compact.salvaged || result.Compact.hasDoubtfulRows() || !idsWithoutRows(result).isEmpty()) {
-        result.DamagedCopy = LocalDatedName(file, QStringLiteral("poskozena"));
+        // A kept original that came back to be repaired again goes back to its own name.
+        const QString again = keptOriginalsBroughtBack().take(QFileInfo(file).absoluteFilePath());
+        result.DamagedCopy = !again.isEmpty() && LocalKeptNameFreeAgain(again) ? again
+                                                                                : LocalDatedName(file, QStringLiteral("poskozena"));
         // What was lost outlives a kill: beside the kept original before
         // anything moves; a start shows it when the run ends before it does.
         WriteLocalRepairAccount(result.DamagedCopy, jetRepairAccount(result));
@@ -604,7 +708,8 @@ TJetRepairResult CompactJetDatabase(const QString &FileName, const LocalSalvageO
     return result;
 }
 
-LocalMaintenanceRecovery FinishInterruptedJetMaintenance(const QString &FileName, TLogMX *Log)
+LocalMaintenanceRecovery FinishInterruptedJetMaintenance(const QString &FileName, TLogMX *Log,
+                                                         const TJetRepairOptions &Options)
 {
     // Beside the file a link at the name leads to: that is where a run works.
     // Links that lead round in a loop lead nowhere: the opening names them.
@@ -613,8 +718,27 @@ LocalMaintenanceRecovery FinishInterruptedJetMaintenance(const QString &FileName
         file = LocalDatabaseBehindLinks(file);
     } catch (const Exception &) {
     }
-    const LocalMaintenanceRecovery r = RecoverLocalMaintenance(file);
+    LocalDataFileChooser choose;
+    if (Options.askUser)
+        choose = [&file, &Options](const QList<LocalDataFile> &files) { return askForDataFile(file, files, Options.askUser); };
+    LocalMaintenanceRecovery r;
+    try {
+        r = RecoverLocalMaintenance(file, choose);
+    } catch (const EDbError &e) {
+        throw EDatabazeNelzeOtevrit(
+            withDetail(Format(QStringLiteral("Soubory, které vedle databáze %s zanechala přerušená údržba databáze, "
+                                             "nelze uspořádat; zůstaly, jak byly."),
+                              {file}),
+                       e));
+    }
+    if (!r.broughtBack.isEmpty() && r.broughtBackKind == LocalTraceKind::KeptOriginal)
+        keptOriginalsBroughtBack().insert(QFileInfo(file).absoluteFilePath(), r.broughtBack);
     if (!Log) return r;
+    if (!r.asked.isEmpty())
+        Log->Write(lsInfo,
+                   Format(QStringLiteral("Jako databázi %s vybral uživatel soubor %s."),
+                          {file, r.asked.value(r.chosen).name}),
+                   false);
     // The accounts of repairs the user has not seen: shown as the repair shows them.
     const QStringList unshown = LocalUnshownRepairAccounts(file);
     for (const QString &removed : r.removed)
@@ -663,7 +787,13 @@ LocalMaintenanceRecovery FinishInterruptedJetMaintenance(const QString &FileName
             }
         }
     }
-    if (r.restored) {
+    if ((r.restored || r.finished) && !r.asked.isEmpty() && !r.setAside.isEmpty()) {
+        // The user chose the trace over the file at the name.
+        text = Format(QStringLiteral("Podle vaší volby program nyní používá jako databázi %s soubor %s. Soubor, který "
+                                     "byl do té doby pod jménem databáze, zůstal beze změny uložen jako %s."),
+                      {file, r.asked.value(r.chosen).name, r.setAside});
+        shown = true;
+    } else if (r.restored) {
         if (!text.isEmpty()) text += QStringLiteral("\r\n\r\n");
         if (r.setAsideIsDatabase) {
             text += Format(QStringLiteral("Údržba databáze %s byla přerušena a zanechala dva soubory databáze, oba s "
@@ -737,6 +867,15 @@ QString JetRepairText(const TJetRepairResult &Repair)
                            : QStringLiteral("Soubor databáze je zkrácený: obsahuje jen %s z nejméně %s stránek, ostatní "
                                             "chybějí."),
                        {QString::number(Repair.Compact.pagesPresent), QString::number(Repair.Compact.pagesExpected)});
+    // A table the program does not define is kept as the file had it, and named.
+    QStringList unknownTables;
+    for (const LocalTableSalvage &t : Repair.Compact.tables)
+        if (t.notInProgram) unknownTables << t.table;
+    if (!unknownTables.isEmpty())
+        text += QStringLiteral("\r\n\r\n") +
+                Format(QStringLiteral("Tabulky, které program nezná, zůstaly v opravené databázi pod svým jménem se "
+                                      "všemi řádky, které se podařilo přečíst: %s."),
+                       {unknownTables.join(QStringLiteral(", "))});
     QStringList lost;
     for (const LocalTableSalvage &t : Repair.Compact.tables) {
         if (t.lostExact && t.rowsLost == 0) continue;
@@ -750,6 +889,11 @@ QString JetRepairText(const TJetRepairResult &Repair)
     const QMap<QString, QList<qint64>> withoutRows = idsWithoutRows(Repair);
     for (auto it = withoutRows.cbegin(); it != withoutRows.cend(); ++it)
         moved << it.key() + QStringLiteral(": ") + QString::number(it.value().size());
+    if (Repair.RestoredStructureVersion >= 0)
+        text += QStringLiteral("\r\n\r\n") +
+                Format(QStringLiteral("Číslo verze struktury databáze se nepodařilo přečíst; program ho obnovil podle "
+                                      "tabulek a sloupců, které databáze má: verze %d."),
+                       {Repair.RestoredStructureVersion});
     if (Repair.Compact.tablesMayBeMissing)
         text += QStringLiteral("\r\n\r\nČást seznamu tabulek databáze se nepodařilo přečíst: některé tabulky mohou "
                                "chybět celé.");
@@ -816,7 +960,11 @@ QStringList JetRepairDoubtfulLines(const TJetRepairResult &Repair)
     return lines;
 }
 
-void ForgetShownRepairAccounts() { accountsShownThisRun().clear(); }
+void ForgetShownRepairAccounts()
+{
+    accountsShownThisRun().clear();
+    keptOriginalsBroughtBack().clear();
+}
 
 void ReportJetRepair(TLogMX *Log, const TJetRepairResult &Repair)
 {

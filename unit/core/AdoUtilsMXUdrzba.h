@@ -5,9 +5,9 @@
 // the SQL Server facts (version, edition, file sizes, the Express size limit,
 // the log shrink).
 
+#include "JetRepairOptions.h"
 #include "LocalCompactResult.h"
 #include "LocalMaintenanceFiles.h"
-#include "LocalSalvage.h"
 #include "SysUtilsMX.h"
 #include "uClassMX.h"
 
@@ -82,17 +82,21 @@ struct TJetRepairResult {
     // The salvage's account was written beside the kept original before the
     // original was moved, and logged once the copy was in place: the report only shows it.
     bool AccountWritten = false;
+    // The structure version the salvage could not read and the copy got back
+    // from its tables; -1 when none was written.
+    int RestoredStructureVersion = -1;
 };
 
 // Opens the connection; a local file that does not open, or fails the check,
 // is logged, repaired and opened again, and the repair reported. One that
 // cannot be repaired or opened raises EDatabazeNelzeOtevrit. Log is required.
-// Options give a salvage the file's reference structure (its template) and
-// a place to show its progress.
+// Options give a salvage the file's reference structure (its template), a
+// place to show its progress and the structure version it may have lost,
+// and the start a way to ask which file holds the latest data.
 void OpenDatabaseRepair(TAdoConnectionMX *Connection, TTypDB TypDB, TLogMX *Log,
-                        const LocalSalvageOptions &Options = {});
+                        const TJetRepairOptions &Options = {});
 // Log: where a salvage's account goes; null: the program's log, if any.
-TJetRepairResult RepairJetDatabase(const QString &FileName, const LocalSalvageOptions &Options = {},
+TJetRepairResult RepairJetDatabase(const QString &FileName, const TJetRepairOptions &Options = {},
                                    TLogMX *Log = nullptr);
 // Compacts (or salvages) into a copy beside the file and puts the copy in
 // place only when it is complete and synced; the original stays under its
@@ -106,22 +110,28 @@ TJetRepairResult RepairJetDatabase(const QString &FileName, const LocalSalvageOp
 // to and puts the copy there, so the name stays a link to it; where the link
 // leads nowhere or its folder cannot be written, it stops with a Czech
 // message and changes nothing.
-TJetRepairResult CompactJetDatabase(const QString &FileName, const LocalSalvageOptions &Options = {},
+TJetRepairResult CompactJetDatabase(const QString &FileName, const TJetRepairOptions &Options = {},
                                     TLogMX *Log = nullptr);
 // Settles what an interrupted compact or repair left beside the file (of
 // this program or of an older version; beside the file a link at the name
 // leads to): the original, or the complete copy whose original is already
 // kept, is put under the file's name; where no database stands there, the
-// file at one of the start's names the most rows read from. Nothing that may
-// hold data is deleted, a link at a trace's name is set aside, and a trace
-// that is no database never takes the place of one. Logs what was done, and
-// shows it when the user has a file to know of; shows the account of a
-// repair that the user has not seen yet (its run was killed after it moved
-// the original) as the repair itself shows it. Log may be null: then nothing
-// is shown. Returns what was found and done: `withoutRows` lists the files
-// left as they were because none of them holds a row, for the start to ask
-// before it begins with a new database.
-LocalMaintenanceRecovery FinishInterruptedJetMaintenance(const QString &FileName, TLogMX *Log);
+// file at one of the start's names written last. The latest data wins: a
+// database at the name that holds rows is replaced only by its own original
+// or on the user's word (Options.askUser shows each file's date and rows),
+// never by a file written before it. Nothing that may hold data is deleted;
+// a link, folder or device at a trace's name is set aside (or named and left
+// alone where it cannot be moved), and a trace that is no database never
+// takes the place of one. Logs what was done, and shows it when the user has
+// a file to know of; shows the account of a repair that the user has not
+// seen yet (its run was killed after it moved the original) as the repair
+// itself shows it. Log may be null: then nothing is shown. Returns what was
+// found and done: `withoutRows` lists the files left as they were because
+// none of them holds a row, for the start to ask before it begins with a new
+// database. A file step that fails raises EDatabazeNelzeOtevrit naming the
+// database, the files left as they were.
+LocalMaintenanceRecovery FinishInterruptedJetMaintenance(const QString &FileName, TLogMX *Log,
+                                                         const TJetRepairOptions &Options = {});
 // "Program dokončil úspěšně opravu databáze" and, after a salvage, where the
 // damaged original is kept, per table the rows that could not be read, and
 // per table the rows read from pages the check found damaged; after the

@@ -8,12 +8,13 @@
 #include "ScopeGuard.h"
 #include "SysUtilsMX.h"
 #include "Win1250.h"
+#include "WholeFileWriter.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <QFile>
 
 #include <atomic>
 #include <cerrno>
@@ -181,15 +182,14 @@ bool CopyFileShell(const QString &source, const QString &dest, bool reraise)
         const QString folder = target.left(target.lastIndexOf(QLatin1Char('/')) + 1);
         if (!folder.isEmpty() && !QFileInfo(folder).isDir())
             RaiseError(QStringLiteral("Cílový adresář neexistuje. \"%1\"").arg(folder), 48);
-        QFile in(src);
-        QSaveFile out(target);
-        bool ok = in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly);
-        while (ok && !in.atEnd()) {
-            const QByteArray chunk = in.read(1 << 20);
-            ok = !chunk.isEmpty() && out.write(chunk) == chunk.size();
+        // Written whole beside an earlier file and only then put in its place.
+        try {
+            CopyFileWhole(src, target);
+        } catch (const EInOutError &e) {
+            RaiseError(QStringLiteral("Chyba kopírování souboru. ") + source + QStringLiteral(" -> ") + dest +
+                           QStringLiteral("\r\n") + e.message(),
+                       48);
         }
-        if (!ok || !out.commit())
-            RaiseError(QStringLiteral("Chyba kopírování souboru. ") + source + QStringLiteral(" -> ") + dest, 48);
     } catch (const Exception &e) {
         if (reraise) throw;
         RaiseError(e.message(), 48);

@@ -2,9 +2,9 @@
 
 #include "StringFunctions.h"
 #include "Win1250.h"
+#include "WholeFileWriter.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <algorithm>
@@ -526,9 +526,7 @@ void TJclSimpleXMLMX::SaveToFile(const QString &FileName) const
     } else {
         bytes = QStringEncoder(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom).encode(text);
     }
-    QSaveFile f(FileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw EInOutError(QStringLiteral("Cannot write file \"%1\": %2").arg(FileName, f.errorString()));
+    WriteFileWhole(FileName, bytes);
 }
 
 std::unique_ptr<TJclSimpleXMLMX> CreateSimpleXML()

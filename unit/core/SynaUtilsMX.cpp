@@ -9,9 +9,9 @@
 #include "SysUtilsMX.h"
 #include "TextLines.h"
 #include "Win1250.h"
+#include "WholeFileWriter.h"
 
 #include <QIODevice>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <QStringDecoder>
 #include <QUrl>
@@ -202,18 +202,15 @@ void THttpMX::GetData(const QString &Url, const TProxyNas &ProxyNas, const TSock
     // The body of a 200 answer only; a file target is replaced when complete.
     const bool toFile = !AStream && !DstFileName.isEmpty();
     QByteArray body;
-    QSaveFile file(DstFileName);
+    std::optional<WholeFileWriter> file;
     auto openFile = [&] {
-        if (file.isOpen()) return;
-        if (!file.open(QIODevice::WriteOnly))
-            throw EInOutError(QStringLiteral("Soubor \"%1\" nelze zapsat: %2").arg(DstFileName, file.errorString()));
+        if (!file) file.emplace(DstFileName);
     };
     curl.OnWrite = [&](const char *data, size_t size) {
         if (curl.ResponseCode() != 200) return;
         if (toFile) {
             openFile();
-            if (file.write(data, qint64(size)) != qint64(size))
-                throw EInOutError(QStringLiteral("Soubor \"%1\" nelze zapsat: %2").arg(DstFileName, file.errorString()));
+            file->write(data, qint64(size));
         } else {
             body.append(data, qsizetype(size));
         }
@@ -236,8 +233,7 @@ void THttpMX::GetData(const QString &Url, const TProxyNas &ProxyNas, const TSock
             throw EInOutError(QStringLiteral("Data nelze zapsat: %1").arg(AStream->errorString()));
     } else if (toFile) {
         openFile();
-        if (!file.commit())
-            throw EInOutError(QStringLiteral("Soubor \"%1\" nelze zapsat: %2").arg(DstFileName, file.errorString()));
+        file->commit();
     } else {
         for (const QString &line : SplitTextLines(decodeBody(body))) sData += line + CRLF;
     }

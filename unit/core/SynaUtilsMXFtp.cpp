@@ -8,12 +8,13 @@
 #include "StrUtilsMX.h"
 #include "TextLines.h"
 #include "uCryptMX.h"
+#include "WholeFileWriter.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QUrl>
+#include <optional>
 
 namespace {
 
@@ -283,23 +284,19 @@ bool TFtpMX::RetrieveFileInternal(const QString &FileName, const QString &DstPat
     prepare(urlForName(FileName), Step::Retrieve);
 
     // A file appears only when complete.
-    QSaveFile file(DstPath);
-    if (!DstPath.isEmpty()) {
-        if (!file.open(QIODevice::WriteOnly))
-            throw EInOutError(QStringLiteral("Soubor \"%1\" nelze zapsat: %2").arg(DstPath, file.errorString()));
-    } else {
+    std::optional<WholeFileWriter> file;
+    if (!DstPath.isEmpty())
+        file.emplace(DstPath);
+    else
         FDataStream.clear();
-    }
     curl().OnWrite = [&](const char *data, size_t size) {
-        if (DstPath.isEmpty()) {
+        if (file)
+            file->write(data, qint64(size));
+        else
             FDataStream.append(data, qsizetype(size));
-        } else if (file.write(data, qint64(size)) != qint64(size)) {
-            throw EInOutError(QStringLiteral("Soubor \"%1\" nelze zapsat: %2").arg(DstPath, file.errorString()));
-        }
     };
     if (!perform()) return false;
-    if (!DstPath.isEmpty() && !file.commit())
-        throw EInOutError(QStringLiteral("Soubor \"%1\" nelze zapsat: %2").arg(DstPath, file.errorString()));
+    if (file) file->commit();
     return true;
 }
 

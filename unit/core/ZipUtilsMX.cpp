@@ -1,15 +1,20 @@
 #include "ZipUtilsMX.h"
 
+#include "LogMX.h"
+#include "WholeFileWriter.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <zip.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -18,9 +23,60 @@ QString slashes(QString path)
     return path.replace('\\', '/');
 }
 
+// libzip's error in Czech; its own (English) text goes to the log.
 QString zipErrorText(zip_error_t *error)
 {
-    return QString::fromUtf8(zip_error_strerror(error));
+    static const char *const texts[] = {
+        "bez chyby",
+        "archivy rozdělené na více částí nejsou podporovány",
+        "dočasný soubor nelze přejmenovat",
+        "soubor nelze zavřít",
+        "chyba posunu v souboru",
+        "chyba čtení",
+        "chyba zápisu",
+        "kontrolní součet CRC nesouhlasí",
+        "archiv byl zavřen",
+        "soubor neexistuje",
+        "soubor již existuje",
+        "soubor nelze otevřít",
+        "dočasný soubor nelze vytvořit",
+        "chyba komprese",
+        "nedostatek paměti",
+        "položka byla změněna",
+        "metoda komprese není podporována",
+        "soubor předčasně končí",
+        "neplatný argument",
+        "soubor není archiv zip",
+        "vnitřní chyba",
+        "archiv zip je poškozený",
+        "soubor nelze smazat",
+        "položka byla smazána",
+        "metoda šifrování není podporována",
+        "archiv je jen pro čtení",
+        "chybí heslo",
+        "chybné heslo",
+        "operace není podporována",
+        "zdroj se právě používá",
+        "chyba zjištění pozice v souboru",
+        "komprimovaná data jsou poškozená",
+        "operace byla zrušena",
+    };
+    const int code = zip_error_code_zip(error);
+    const QString english = QString::fromUtf8(zip_error_strerror(error));
+    WriteLog(lsWarning, QStringLiteral("libzip: ") + english);
+    QString text = code >= 0 && code < int(std::size(texts)) ? QString::fromUtf8(texts[code]) : english;
+    if (zip_error_system_type(error) == ZIP_ET_SYS && zip_error_code_system(error) != 0) {
+        const int sys = zip_error_code_system(error);
+        if (sys == ENOSPC || sys == EDQUOT)
+            text += QStringLiteral(" (na disku není dost místa)");
+        else if (sys == EACCES || sys == EPERM)
+            text += QStringLiteral(" (chybí oprávnění)");
+        else if (sys == ENOENT)
+            text += QStringLiteral(" (soubor nebo adresář neexistuje)");
+        else
+            text += QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(sys)) + QLatin1Char(')');
+    }
+    return text;
 }
 
 // A file pattern split into its folder and its name pattern.
@@ -59,6 +115,11 @@ bool hasWildcard(const QString &s)
     return s.contains('*') || s.contains('?');
 }
 
+bool isFolderName(const QString &name)
+{
+    return name.endsWith('/') || name.endsWith('\\');
+}
+
 struct ZipCloser {
     void operator()(zip_t *z) const { zip_discard(z); }
 };
@@ -77,23 +138,68 @@ ZipHandle openArchive(const QString &zipFileName, int flags, QString *error)
     return ZipHandle(z);
 }
 
-// Files with their entry names, added in one go so that a failure leaves the archive untouched.
-void writeArchive(const QString &zipFileName, const QList<std::pair<QString, QString>> &files)
+// Every entry read whole: the zip's directory, and each entry's content
+// against its CRC. The error text names the entry; empty when whole.
+QString testArchive(const QString &zipFileName)
 {
     QString error;
-    ZipHandle zip = openArchive(zipFileName, ZIP_CREATE, &error);
-    if (!zip) throw EZipError(error);
-    for (const auto &[path, entryName] : files) {
-        zip_source_t *src = zip_source_file(zip.get(), QFile::encodeName(path).constData(), 0, -1); // -1: to the end
-        if (!src) throw EZipError(QStringLiteral("Soubor \"%1\" nelze přidat: %2").arg(path, zipErrorText(zip_get_error(zip.get()))));
-        if (zip_file_add(zip.get(), entryName.toUtf8().constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
-            zip_source_free(src);
-            throw EZipError(QStringLiteral("Soubor \"%1\" nelze přidat: %2").arg(path, zipErrorText(zip_get_error(zip.get()))));
+    ZipHandle zip = openArchive(zipFileName, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!zip) return error;
+    const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
+    QByteArray buffer(1 << 16, Qt::Uninitialized);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char *raw = zip_get_name(zip.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+        const QString name = raw ? QString::fromUtf8(raw) : QString::number(i + 1);
+        if (isFolderName(name)) continue;
+        zip_file_t *entry = zip_fopen_index(zip.get(), zip_uint64_t(i), 0);
+        if (!entry)
+            return QStringLiteral("Položku \"%1\" archivu \"%2\" nelze číst: %3")
+                .arg(name, zipFileName, zipErrorText(zip_get_error(zip.get())));
+        zip_int64_t n = 0;
+        while ((n = zip_fread(entry, buffer.data(), zip_uint64_t(buffer.size()))) > 0) {
         }
+        if (n < 0) error = QStringLiteral("Položka \"%1\" archivu \"%2\" je poškozená: %3")
+                                .arg(name, zipFileName, zipErrorText(zip_file_get_error(entry)));
+        zip_fclose(entry);
+        if (!error.isEmpty()) return error;
     }
-    if (zip_close(zip.get()) < 0)
-        throw EZipError(QStringLiteral("Archiv \"%1\" nelze zapsat: %2").arg(zipFileName, zipErrorText(zip_get_error(zip.get()))));
-    zip.release(); // closed
+    return {};
+}
+
+// Files with their entry names, added in one go. The archive is written
+// whole beside the earlier one, tested entry by entry, and only then put in
+// its place: a failure leaves the earlier archive untouched.
+void writeArchive(const QString &zipFileName, const QList<std::pair<QString, QString>> &files)
+{
+    if (files.isEmpty()) return; // libzip writes no archive without entries
+    try {
+        WholeFileWriter out(slashes(zipFileName));
+        const QString path = out.newFileForWriterByName();
+        // Entries are added to an earlier archive: the new one starts as its copy.
+        const bool earlier = QFileInfo(out.target()).isFile();
+        if (earlier && (!QFile::remove(path) || !QFile::copy(out.target(), path)))
+            throw EZipError(QStringLiteral("Archiv \"%1\" nelze zapsat.").arg(zipFileName));
+        QString error;
+        ZipHandle zip = openArchive(path, ZIP_CREATE | (earlier ? 0 : ZIP_TRUNCATE), &error);
+        if (!zip) throw EZipError(error);
+        for (const auto &[file, entryName] : files) {
+            zip_source_t *src = zip_source_file(zip.get(), QFile::encodeName(file).constData(), 0, -1); // -1: to the end
+            if (!src) throw EZipError(QStringLiteral("Soubor \"%1\" nelze přidat: %2").arg(file, zipErrorText(zip_get_error(zip.get()))));
+            if (zip_file_add(zip.get(), entryName.toUtf8().constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+                zip_source_free(src);
+                throw EZipError(QStringLiteral("Soubor \"%1\" nelze přidat: %2").arg(file, zipErrorText(zip_get_error(zip.get()))));
+            }
+        }
+        if (zip_close(zip.get()) < 0)
+            throw EZipError(QStringLiteral("Archiv \"%1\" nelze zapsat: %2").arg(zipFileName, zipErrorText(zip_get_error(zip.get()))));
+        zip.release(); // closed
+        out.commit([](const QString &newFile) {
+            const QString problem = testArchive(newFile);
+            if (!problem.isEmpty()) throw EZipError(problem);
+        });
+    } catch (const EWholeFileError &e) {
+        throw EZipError(e.message());
+    }
 }
 
 QString canonicalOrAbsolute(const QString &path)
@@ -127,7 +233,7 @@ QStringList entryNames(zip_t *zip)
 
 bool isFolderEntry(const QString &name)
 {
-    return name.endsWith('/') || name.endsWith('\\');
+    return isFolderName(name);
 }
 
 // Writes one entry's content as the file `target` (a plain file whatever the
@@ -144,17 +250,24 @@ QString extractEntry(zip_t *zip, zip_uint64_t index, const QString &name, const 
         entry = zip_fopen_index_encrypted(zip, index, 0, another.toUtf8().constData());
     }
     if (!entry) return QStringLiteral("Položku \"%1\" nelze rozbalit: %2").arg(name, zipErrorText(zip_get_error(zip)));
-    QSaveFile out(target);
-    bool written = out.open(QIODevice::WriteOnly);
-    char buffer[65536];
+    // Written whole over an earlier file of the name; a link there is
+    // replaced, never followed out of the folder.
     zip_int64_t n = 0;
-    while (written && (n = zip_fread(entry, buffer, sizeof buffer)) > 0)
-        written = out.write(buffer, n) == n;
-    const QString readError = n < 0 ? zipErrorText(zip_file_get_error(entry)) : QString();
-    zip_fclose(entry);
-    if (n < 0 || !written || !out.commit()) {
-        out.cancelWriting();
-        return QStringLiteral("Položku \"%1\" nelze rozbalit: %2").arg(name, n < 0 ? readError : out.errorString());
+    try {
+        WholeFileWriter out(target, WholeFileWriter::Link::Replace);
+        char buffer[65536];
+        while ((n = zip_fread(entry, buffer, sizeof buffer)) > 0) out.write(buffer, n);
+        if (n < 0) {
+            const QString readError = zipErrorText(zip_file_get_error(entry));
+            zip_fclose(entry);
+            return QStringLiteral("Položku \"%1\" nelze rozbalit: %2").arg(name, readError);
+        }
+        zip_fclose(entry);
+        entry = nullptr;
+        out.commit();
+    } catch (const EWholeFileError &e) {
+        if (entry) zip_fclose(entry);
+        return QStringLiteral("Položku \"%1\" nelze rozbalit: %2").arg(name, e.message());
     }
     zip_stat_t st;
     if (zip_stat_index(zip, index, 0, &st) == 0 && (st.valid & ZIP_STAT_MTIME)) {
@@ -267,6 +380,13 @@ bool UnZipFiles(const QString &ZipFileName, const QString &DestDir, QStringList 
         if (!error.isEmpty()) failure(error);
     }
     return ok;
+}
+
+bool ZipTestArchive(const QString &ZipFileName, QString *ErrorMessage)
+{
+    const QString error = testArchive(ZipFileName);
+    if (!error.isEmpty() && ErrorMessage) *ErrorMessage = error;
+    return error.isEmpty();
 }
 
 bool ZipEntryNames(const QString &ZipFileName, QStringList &Names, QString *ErrorMessage)

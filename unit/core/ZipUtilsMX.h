@@ -21,8 +21,10 @@ using TZipPasswordErrorEvent = std::function<bool(const QString &EntryName, QStr
 // Adds to the archive (created when missing) every file named by a line of
 // List (a path or a file pattern), or, without List, the file FileName.
 // Entries are stored under the bare file name and replace entries of that
-// name. A missing file or a failure raises EZipError and leaves the archive
-// as it was.
+// name. The archive is written whole and tested before it replaces an
+// earlier one (WholeFileWriter). A missing file or a failure raises
+// EZipError and leaves the archive as it was.
+// Errors are told in Czech; libzip's own text goes to the log.
 void ZipFiles(const QString &ZipFileName, const QString &FileName, const QStringList *List = nullptr);
 
 // Adds every file of the folder tree of Spec (a folder followed by a pattern,
@@ -44,6 +46,11 @@ void ZipDir(const QString &ZipFileName, const QString &Spec, const QStringList *
 bool UnZipFiles(const QString &ZipFileName, const QString &DestDir, QStringList &FileList,
                 const QString &Password = {}, const TZipMessageEvent &OnMessage = {},
                 const TZipPasswordErrorEvent &OnPasswordError = {}, QString *ErrorMessage = nullptr);
+
+// Reads every entry of the archive whole: its directory, and each entry's
+// content against its CRC. False when anything does not read; ErrorMessage
+// then names the entry and why.
+bool ZipTestArchive(const QString &ZipFileName, QString *ErrorMessage = nullptr);
 
 // The names of the archive's entries in archive order (folders end with "/").
 // False when the archive cannot be read; ErrorMessage then says why.

@@ -67,8 +67,10 @@ QStringList ExportReportToImages(const PreparedReport &report, const QString &fi
         }
         const QImage image = RenderReportPage(report.pages[i], dpi, options);
         ReportOutputFile out(name);
-        if (!image.save(&out.device(), format, 90))
-            throw EReportError(ReportCannotCreateMessage(name));
+        if (!image.save(&out.device(), format, 90)) {
+            const QString why = out.device().errorString();
+            throw EReportError(ReportCannotCreateMessage(name) + (why.isEmpty() ? QString() : QLatin1Char('\n') + why));
+        }
         out.commit();
         written << name;
     }

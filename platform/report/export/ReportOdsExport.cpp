@@ -360,5 +360,5 @@ void ExportReportToOds(const PreparedReport &report, const QString &fileName)
         zip_discard(zip);
         throw EReportError(ReportCannotCreateMessage(fileName));
     }
-    out.commit();
+    out.commit(true);
 }

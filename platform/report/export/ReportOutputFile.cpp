@@ -1,16 +1,14 @@
 #include "ReportOutputFile.h"
 
 #include "ReportError.h"
+#include "WholeFileWriter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
-#include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <QScopeGuard>
+
+#include <zip.h>
 
 QString ReportCannotCreateMessage(const QString &fileName)
 {
@@ -23,48 +21,52 @@ ReportOutputFile::ReportOutputFile(const QString &fileName) : m_fileName(fileNam
     const QFileInfo info(fileName);
     if (info.fileName().isEmpty() || info.isDir())
         throw EReportError(ReportCannotCreateMessage(fileName));
-    // Created with 0666 so the umask gives the export the usual permissions.
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        m_tempPath = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.')
-            + QString::number(QRandomGenerator::global()->generate(), 36);
-        fd = ::open(QFile::encodeName(m_tempPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd < 0)
-        throw EReportError(ReportCannotCreateMessage(fileName));
-    m_temp = std::make_unique<QFile>();
-    if (!m_temp->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        QFile::remove(m_tempPath);
+    try {
+        m_writer = std::make_unique<WholeFileWriter>(fileName);
+    } catch (const EWholeFileError &) {
         throw EReportError(ReportCannotCreateMessage(fileName));
     }
 }
 
-ReportOutputFile::~ReportOutputFile()
+ReportOutputFile::~ReportOutputFile() = default;
+
+QString ReportOutputFile::tempPath()
 {
-    if (!m_committed) {
-        m_temp->close();
-        QFile::remove(m_tempPath);
+    return m_writer->newFileForWriterByName();
+}
+
+QIODevice &ReportOutputFile::device()
+{
+    return m_writer->device();
+}
+
+namespace {
+
+// Every entry of a zip the export wrote reads back against its CRC.
+void checkZipWhole(const QString &file)
+{
+    int code = 0;
+    zip_t *zip = zip_open(QFile::encodeName(file).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!zip) throw EReportError(QStringLiteral("zapsaný soubor není celý archiv zip"));
+    const auto close = qScopeGuard([zip] { zip_discard(zip); });
+    QByteArray buffer(1 << 16, Qt::Uninitialized);
+    for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) {
+        zip_file_t *entry = zip_fopen_index(zip, zip_uint64_t(i), 0);
+        zip_int64_t n = entry ? 0 : -1;
+        while (entry && (n = zip_fread(entry, buffer.data(), zip_uint64_t(buffer.size()))) > 0) {
+        }
+        if (entry) zip_fclose(entry);
+        if (n < 0) throw EReportError(QStringLiteral("položka %1 zapsaného archivu se nedá přečíst").arg(i + 1));
     }
 }
 
-QString ReportOutputFile::tempPath() const { return m_tempPath; }
+} // namespace
 
-QIODevice &ReportOutputFile::device() { return *m_temp; }
-
-void ReportOutputFile::commit()
+void ReportOutputFile::commit(bool zip)
 {
-    const bool written = m_temp->flush() && m_temp->error() == QFileDevice::NoError;
-    m_temp->close();
-    const QByteArray temp = QFile::encodeName(m_tempPath);
-    const QByteArray target = QFile::encodeName(m_fileName);
-    // A file that replaces an earlier one keeps that file's permissions.
-    struct stat old {};
-    if (written && ::stat(target.constData(), &old) == 0)
-        ::chmod(temp.constData(), old.st_mode & 07777);
-    if (!written || std::rename(temp.constData(), target.constData()) != 0)
-        throw EReportError(ReportCannotCreateMessage(m_fileName));
-    m_committed = true;
+    try {
+        m_writer->commit(zip ? WholeFileWriter::Check(checkZipWhole) : WholeFileWriter::Check());
+    } catch (const EWholeFileError &e) {
+        throw EReportError(ReportCannotCreateMessage(m_fileName) + QLatin1Char('\n') + e.message());
+    }
 }

@@ -143,5 +143,5 @@ void ExportReportToXlsx(const PreparedReport &report, const QString &fileName)
         }
     }
     check(workbook_close(workbook), fileName);
-    out.commit();
+    out.commit(true);
 }

@@ -14,6 +14,7 @@
 
 #include "FormBuilder.h"
 #include "SignalGuard.h"
+#include "WholeFileWriter.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -1171,9 +1172,12 @@ void ReportDesignerWindow::saveFile()
                                                                        QStringLiteral("Sestava (*.fr3)"));
     if (file.isEmpty())
         return;
-    QFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(m_report.toXml()) < 0)
-        refuse(QStringLiteral("Soubor nelze zapsat: ") + file);
+    // An earlier template of the name stays whole until the new one is.
+    try {
+        WriteFileWhole(file, m_report.toXml());
+    } catch (const EInOutError &e) {
+        refuse(e.message());
+    }
 }
 
 QTreeWidget *ReportDesignerWindow::dataTree() const

@@ -3,12 +3,15 @@
 #include "ReportError.h"
 #include "ReportPainter.h"
 #include "ReportPreviewServices.h"
+#include "WholeFileWriter.h"
 
+#include <QFile>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <algorithm>
+#include <memory>
 
 #include <dlfcn.h>
 
@@ -204,6 +207,37 @@ bool PrintReport(const PreparedReport &report, const ReportPrintOptions &options
     const bool noFile = printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty();
     if (noFile || (printer.outputFormat() == QPrinter::NativeFormat && (printer.printerName().isEmpty() || !printer.isValid())))
         throwNoPrinter(options.printerName.isEmpty() ? printer.printerName() : options.printerName);
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        // Printed into a file: an earlier file of the name stays until the new one is whole.
+        const QString target = printer.outputFileName();
+        std::unique_ptr<WholeFileWriter> file;
+        try {
+            file = std::make_unique<WholeFileWriter>(target);
+        } catch (const EWholeFileError &) {
+            throw EReportError(QStringLiteral("Soubor \"%1\" nelze zapsat.").arg(target));
+        }
+        const QString newFile = file->newFileForWriterByName();
+        printer.setOutputFileName(newFile);
+        try {
+            PrintReportTo(printer, report, printer.copyCount());
+        } catch (EReportError &e) {
+            e.setMessage(QString(e.message()).replace(newFile, target));
+            throw;
+        }
+        try {
+            // Qt's PDF engine says nothing of a write that failed: a PDF cut
+            // short lacks the end mark it writes last.
+            file->commit([](const QString &pdf) {
+                QFile f(pdf);
+                if (!f.open(QIODevice::ReadOnly) || f.size() < 6 || !f.seek(std::max<qint64>(0, f.size() - 32)) ||
+                    !f.readAll().contains("%%EOF"))
+                    throw EReportError(QStringLiteral("PDF není celý"));
+            });
+        } catch (const EWholeFileError &e) {
+            throw EReportError(e.message());
+        }
+        return true;
+    }
     PrintReportTo(printer, report, printer.copyCount());
     return true;
 }

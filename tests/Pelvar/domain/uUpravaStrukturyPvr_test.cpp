@@ -231,6 +231,22 @@ TEST_F(Uprava, EveryOlderVersionReachesTheCurrentStructureOnceAndAgain)
     }
 }
 
+// What a repair that lost the version row writes back: the version the
+// tables show. Versions that changed only data (13, 14) show as the whole
+// structure, the program's version; there was never a version 6.
+TEST_F(Uprava, TheTablesShowTheVersionOfTheirStructure)
+{
+    for (int verze = 0; verze <= PvrCisloVerDB; ++verze) {
+        SCOPED_TRACE(verze);
+        databazeVeVerzi(verze);
+        TAdoConnectionMX d;
+        d.SetConnectionString(pvrConnStr());
+        d.Open();
+        const int cekana = verze >= 12 ? PvrCisloVerDB : verze == 6 ? 5 : verze;
+        EXPECT_EQ(VerzeStrukturyDBPvr(tdMSJet, &d), cekana);
+    }
+}
+
 TEST_F(Uprava, VatRowOfAnEmptyTable)
 {
     databazeVeVerzi(13);

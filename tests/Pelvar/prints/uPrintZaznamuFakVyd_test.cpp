@@ -10,8 +10,13 @@
 #include "Screenshot.h"
 #include "uPrintZaznamuFakVyd.h"
 
+#include <QColor>
+#include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QScopeGuard>
+
+#include <cstdlib>
 
 using namespace tisk;
 
@@ -356,4 +361,70 @@ TEST_F(FakturaTisk, PreviewExportProposesTheInvoiceNumberInTheDocuments)
     }));
     print.ShowReport(ttNahled, true);
     EXPECT_EQ(navrh, root + QStringLiteral("Dokumenty/Faktura_2024_0005"));
+}
+
+namespace {
+
+// The first page of a PDF as a picture at 50 dpi.
+QImage firstPage(const QString &pdfFile, const QString &prefix)
+{
+    EXPECT_EQ(QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"),
+                                                            QStringLiteral("-singlefile"), pdfFile, prefix}),
+              0);
+    return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+}
+
+// Pixels of a page near `colour`.
+int pixelsNear(const QImage &page, const QColor &colour)
+{
+    int count = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(page.constScanLine(y));
+        for (int x = 0; x < page.width(); ++x)
+            count += std::abs(qRed(line[x]) - colour.red()) <= 12 && std::abs(qGreen(line[x]) - colour.green()) <= 12
+                  && std::abs(qBlue(line[x]) - colour.blue()) <= 12;
+    }
+    return count;
+}
+
+} // namespace
+
+// The stamp and signature of the invoice settings print as they are: a
+// JPEG of them cut to 40 % is named as the invoice prints ("Chyba načtení
+// obrázku." with the file), and the invoice prints without it, never with
+// a stamp whose lower part is grey.
+TEST_F(FakturaTisk, StampPrintsWholeOrIsNamedAndLeftOut)
+{
+    const QColor ink(200, 0, 200), grey(128, 128, 128);
+    QImage stamp(440, 220, QImage::Format_RGB32);
+    stamp.fill(ink);
+    const QString whole = root + QStringLiteral("razitko.jpg"), cut = root + QStringLiteral("razitko-orez.jpg");
+    ASSERT_TRUE(stamp.save(whole, "JPEG", 90));
+    {
+        QFile in(whole), out(cut);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly));
+        const QByteArray bytes = in.readAll();
+        out.write(bytes.left(bytes.size() * 4 / 10));
+    }
+    ASSERT_FALSE(QImage(cut).isNull()) << "Qt's reader prints the cut stamp with its lower part grey";
+    const int id = kvetnovaFaktura(mve());
+    const auto printed = [&](const QString &setting, const QString &name) {
+        vyrobce({{"RazitkoPodpis", Variant(setting)}});
+        TPrintZaznamuFakVyd print(id);
+        return firstPage(pdf(print), root + name);
+    };
+    const QImage none = printed(QString(), QStringLiteral("bez"));
+    ASSERT_TRUE(dialogs->requests().isEmpty());
+    const QImage withStamp = printed(whole + QStringLiteral(";1"), QStringLiteral("cele"));
+    EXPECT_TRUE(dialogs->requests().isEmpty());
+    EXPECT_GT(pixelsNear(withStamp, ink), 1000);
+    EXPECT_EQ(pixelsNear(none, ink), 0);
+
+    dialogs->push(ScriptedAnswer::Press(0));
+    const QImage withCut = printed(cut + QStringLiteral(";1"), QStringLiteral("orez"));
+    ASSERT_EQ(dialogs->requests().size(), 1);
+    EXPECT_EQ(dialogs->requests()[0].text, qs("Chyba načtení obrázku.\n") + cut + qs("\n\nOpravte v nastavení tisku"));
+    EXPECT_EQ(dialogs->requests()[0].icon, 16);
+    EXPECT_EQ(pixelsNear(withCut, ink), 0);
+    EXPECT_EQ(pixelsNear(withCut, grey), pixelsNear(none, grey));
 }

@@ -237,6 +237,59 @@ TEST_F(StartDatabaseFiles, ALinkIntoAFolderThatCannotBeWrittenIsReportedWithItsW
     EXPECT_EQ(QFileInfo(pvr()).symLinkTarget(), linked);
 }
 
+// The links on the way resolved as the kernel resolves them: the program
+// folder's "Data" a link to "real/firma", and the database in it a link to
+// "../shared/…", which the kernel takes from "real/firma" (so
+// "real/shared/…"), never from the text of the path ("shared/…", another
+// company's database). After an unclean end the start's compact, and the
+// repair of a damaged leaf, work on the file the kernel opens; the other
+// stays as it was, byte for byte.
+TEST_F(StartDatabaseFiles, LinksOnTheWayAreFollowedAsTheKernelFollowsThem)
+{
+    const QString lock = firstStart();
+    addPlants(600);
+    const QString real = root + QStringLiteral("real/firma");
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("real/shared")));
+    ASSERT_TRUE(QDir().rename(root + QStringLiteral("Data"), real));
+    ASSERT_TRUE(QFile::link(QStringLiteral("real/firma"), root + QStringLiteral("Data")));
+    const QString opened = root + QStringLiteral("real/shared/Pvr_01_0001.mdb");
+    ASSERT_TRUE(QFile::rename(real + QStringLiteral("/Pvr_01_0001.mdb"), opened));
+    ASSERT_TRUE(QFile::link(QStringLiteral("../shared/Pvr_01_0001.mdb"), real + QStringLiteral("/Pvr_01_0001.mdb")));
+    // Where the text of the path leads: another company's database.
+    const QString byText = root + QStringLiteral("shared/Pvr_01_0001.mdb");
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("shared")));
+    ASSERT_TRUE(QFile::copy(opened, byText));
+    {
+        SqliteConnection c;
+        c.open({byText});
+        c.executeNative(QStringLiteral("UPDATE Vyrobny SET Nazev = 'Jiná firma'"));
+    }
+    const QByteArray other = FileBytes(byText);
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged);
+        QMap<qint64, QString> expected = TableRows(opened, QStringLiteral("Vyrobny"));
+        if (damaged) {
+            const QList<int> leaves = DatabasePages(opened, QStringLiteral("Vyrobny"), QStringLiteral("leaf"));
+            DamagePage(opened, leaves.value(leaves.size() / 2));
+            expected = RowsReadableOneByOne(opened, QStringLiteral("Vyrobny"), 700);
+        }
+        uncleanEnd(lock);
+        start();
+        ASSERT_NE(TabPvr(), nullptr) << otazky();
+        UkonciAplikaci();
+        EXPECT_TRUE(logText().section(QStringLiteral("startuje."), -1).contains(
+            QStringLiteral("Úspěšně proběhl repair databáze Pvr_01_0001.mdb")))
+            << logText().toStdString();
+        EXPECT_EQ(FileBytes(byText), other);
+        EXPECT_EQ(QDir(root + QStringLiteral("shared")).entryList(QDir::Files), QStringList{QStringLiteral("Pvr_01_0001.mdb")});
+        EXPECT_TRUE(QFileInfo(real + QStringLiteral("/Pvr_01_0001.mdb")).isSymLink());
+        EXPECT_EQ(RowsMissing(expected, TableRows(opened, QStringLiteral("Vyrobny"))), QString());
+        const QStringList kept = QDir(root + QStringLiteral("real/shared"))
+                                     .entryList({QStringLiteral("Pvr_01_0001.mdb.poskozena-*")}, QDir::Files);
+        EXPECT_EQ(kept.size(), damaged ? 2 : 0) << kept.join(u' ').toStdString();
+    }
+}
+
 // No database at the name, and beside it a file at one of the start's own
 // names that holds its data, whatever its first bytes say: the kept original
 // of a repair killed after it moved the original (its copy since removed)

@@ -27,10 +27,13 @@
 #include "uUrBackup.h"
 
 #include <QAbstractButton>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileDialog>
+#include <QImage>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QRegularExpression>
@@ -322,6 +325,41 @@ TEST_F(NasPvr, TheStampsFileDialogSpeaksCzech)
     static const QRegularExpression anglicky(QStringLiteral(
         "\\b(All|Files?|Open|Cancel|Look|Type|Name|Directory|Folder|Back|Forward|Parent|Create|New|View|Detail|List)\\b"));
     for (const QString &t : filtry + texty) EXPECT_FALSE(anglicky.match(t).hasMatch()) << t.toStdString();
+}
+
+// A scanned stamp cut short is named in the panel's preview as the print
+// would refuse it, where Qt's reader would show its top and grey below.
+TEST_F(NasPvr, StampCutShortIsNamedInThePreview)
+{
+    QImage scan(220, 55, QImage::Format_RGB32);
+    for (int y = 0; y < scan.height(); ++y)
+        for (int x = 0; x < scan.width(); ++x)
+            scan.setPixel(x, y, qRgb(x, (x * y) % 256, 255 - y));
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(scan.save(&buffer, "JPEG", 90));
+    }
+    const QString cut = root + QStringLiteral("razitko.jpg");
+    {
+        QFile file(cut);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(jpeg.left(jpeg.size() * 4 / 10));
+    }
+    auto f = otevrit(TfNasPvr::spFak);
+    bool shown = false;
+    dialogs->push(ScriptedAnswer::Do([&](QDialog &d) {
+        TfrmInputBitmapFrame &frame = *f->InputBitmapFrame1;
+        frame.FilenameEdit1->setText(cut);
+        shown = !frame.Label1->isHidden() && frame.Image1->isHidden();
+        EXPECT_EQ(frame.Label1->text(), qs("Chyba načtení obrázku"));
+        EXPECT_EQ(frame.Label1->toolTip(), qs("obrázek ve formátu JPEG je poškozený"));
+        SaveScreenshot(d, "NasPvrStampCutShort");
+        d.findChild<QPushButton *>(QStringLiteral("BtnZrusit"))->click();
+    }));
+    f->RazitkoClick();
+    EXPECT_TRUE(shown);
 }
 
 // The reminder page against the maker's service on a local server.

@@ -9,6 +9,7 @@
 #include "KilledChild.h"
 #include "ProgramFixture.h"
 #include "Screenshot.h"
+#include "SmallDisk.h"
 
 #include "AdoDbMX.h"
 #include "DataSet.h"
@@ -24,7 +25,10 @@
 #include "uDBNavigatorMX.h"
 #include "uFormUrSezn.h"
 #include "uInputChyba.h"
+#include "uPvrBackup.h"
 #include "uPvrModul.h"
+#include "uTabSpolUr.h"
+#include "uUrBackup.h"
 #include "uUrVyrobce.h"
 #include "uUvod.h"
 #include "uVyrobnaEdit.h"
@@ -32,6 +36,7 @@
 
 #include <QAbstractButton>
 #include <QClipboard>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -41,7 +46,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QElapsedTimer>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -329,10 +337,178 @@ TEST_F(ModalniDialogy, TheExitWithBackupOnANewInstallationLeavesASoundArchive)
     const QString log = logText();
     EXPECT_TRUE(log.contains(cz("Ukončení se zálohou: ") + archiv)) << log.toStdString();
     EXPECT_FALSE(log.contains(cz("vrátilo chybu"))) << log.toStdString();
+    // Made at the question, tested whole; the end found the database as it was and made none again.
+    EXPECT_EQ(log.count(cz("Ukončení se zálohou: ")), 1) << log.toStdString();
 
     spustit();
     for (const DialogRequest &r : dialogs->requests())
         EXPECT_FALSE(r.text.contains(cz("Při posledním ukončení programu se zálohou"))) << r.text.toStdString();
+}
+
+namespace {
+
+QAction *polozkaMenu(QMenu *menu, const QString &text)
+{
+    for (QAction *a : menu->actions()) {
+        if (a->text().remove(QLatin1Char('&')) == text) return a;
+        if (a->menu())
+            if (QAction *v = polozkaMenu(a->menu(), text)) return v;
+    }
+    return nullptr;
+}
+
+// The files of a folder with their bytes.
+QMap<QString, QByteArray> souboryZalohy(const QString &dir)
+{
+    QMap<QString, QByteArray> out;
+    for (const QString &name : QDir(dir).entryList(QDir::Files | QDir::Hidden)) out[name] = FileBytes(dir + name);
+    return out;
+}
+
+} // namespace
+
+// A backup folder on a small disk with a good last backup and too little
+// room for the new one, through the program's windows as a user meets
+// them: "Zálohuj" in Systém → Záloha dat → Záloha dat na disk shows why
+// instead of the success, the exit with the backup says why before the
+// end ("Zpět" stays, "Ukončit bez zálohy" ends), the last backup stays byte
+// for byte, and neither the log nor the next start claims a backup.
+TEST_F(ModalniDialogy, ABackupThatDoesNotFitIsToldInsteadOfSuccessAndBeforeTheEnd)
+{
+    ResetErrorLogged();
+    spustit();
+    TfHlavniPvr &okno = otevritHlavniOkno();
+    // The room the last backup takes, to size the small disk to it.
+    const QString mereni = root + QStringLiteral("mereni/");
+    ASSERT_TRUE(QDir().mkpath(mereni));
+    TfUrBackup::Backup(1, aplPelvar, QString(), true, PvrCisloVerDB, true, mereni);
+    qint64 stranky = 0;
+    for (const QString &name : QDir(mereni).entryList(QDir::Files))
+        stranky += (QFileInfo(mereni + name).size() + 4095) / 4096 * 4096;
+    SmallDisk disk(stranky + 8 * 1024);
+    SKIP_WITHOUT_SMALL_DISK(disk);
+    MemTable &apl = *TabSpolUr()->mdParSys_Apl;
+    apl.Edit();
+    apl.FieldByName(QStringLiteral("ZalohaMSJet_Dir"))->SetAsString(disk.path());
+    apl.Post();
+    TfUrBackup::Backup(1, aplPelvar, QString(), true, PvrCisloVerDB, true, disk.path());
+    const auto posledni = souboryZalohy(disk.path());
+    ASSERT_TRUE(posledni.contains(QStringLiteral("Pvr_01_0001.mdb.zip")));
+    // Written since: letters that do not compress much make the new backup larger than the room left.
+    QString text;
+    QRandomGenerator nahoda(5);
+    for (int i = 0; i < 64 * 1024; ++i) text += QLatin1Char(char('a' + nahoda.bounded(26)));
+    exec(QStringLiteral("INSERT INTO Cis (TypAg, Kod, Nazev) VALUES (99, 'T', '%1')").arg(text));
+
+    QAction *zalohaDat = nullptr;
+    for (QAction *a : okno.MainMenu1->actions())
+        if (a->menu() && !zalohaDat) zalohaDat = polozkaMenu(a->menu(), cz("Záloha dat na disk"));
+    ASSERT_NE(zalohaDat, nullptr);
+    skutecneDialogy();
+    const auto formular = [](QWidget &w) { return dynamic_cast<TfPvrBackup *>(&w) != nullptr; };
+    QString chyba;
+    uzivatel.potom({"the backup form", formular, [&disk](QWidget &w) {
+                        auto &f = dynamic_cast<TfPvrBackup &>(w);
+                        f.editDir->setText(disk.path());
+                        f.chbPrepsatZalohu->setChecked(true);
+                        klik(*f.btnOK);
+                    }});
+    uzivatel.potom({"the message why", zprava(cz("Zálohu nelze uložit do adresáře")), [&chyba](QWidget &w) {
+                        chyba = textyZpravy(w);
+                        SaveScreenshot(w, "ZalohaSeNevesla");
+                        klik(*tlacitko(w, QStringLiteral("OK")));
+                    }});
+    uzivatel.potom({"the backup form again", formular,
+                    [](QWidget &w) { klik(*dynamic_cast<TfPvrBackup &>(w).btnZavrit); }});
+    uzivatel.zacit();
+    zalohaDat->trigger();
+    EXPECT_TRUE(uzivatel.hotovo());
+    EXPECT_EQ(uzivatel.chyby, QStringList());
+    EXPECT_TRUE(chyba.contains(disk.path())) << chyba.toStdString();
+    EXPECT_TRUE(chyba.contains(cz("Na disku není dost místa: záloha potřebuje "))) << chyba.toStdString();
+    EXPECT_TRUE(chyba.contains(cz("Poslední záloha zůstala beze změny."))) << chyba.toStdString();
+    EXPECT_FALSE(chyba.contains(cz("úspěšně"))) << chyba.toStdString();
+    EXPECT_EQ(souboryZalohy(disk.path()), posledni);
+
+    QStringList varovani;
+    for (const char *odpoved : {"Zpět", "Ukončit bez zálohy"}) {
+        uzivatel.potom({"the question whether to end",
+                        [](QWidget &w) { return tlacitko(w, cz("Ukončit se zálohou")) != nullptr; },
+                        [](QWidget &w) { klik(*tlacitko(w, cz("Ukončit se zálohou"))); }});
+        uzivatel.potom({"the warning before the end", [](QWidget &w) { return tlacitko(w, cz("Zpět")) != nullptr; },
+                        [&varovani, odpoved](QWidget &w) {
+                            varovani << textyZpravy(w);
+                            SaveScreenshot(w, "UkonceniZalohaSeNevesla");
+                            klik(*tlacitko(w, cz(odpoved)));
+                        }});
+        uzivatel.zacit();
+        okno.windowHandle()->close();
+        EXPECT_TRUE(uzivatel.hotovo());
+        EXPECT_EQ(uzivatel.chyby, QStringList());
+        EXPECT_EQ(okno.isVisible(), QByteArray(odpoved) == QByteArray("Zpět")) << odpoved;
+    }
+    SetDialogService(std::move(skriptovane));
+    UkonciAplikaci();
+    ASSERT_EQ(varovani.size(), 2);
+    for (const QString &t : varovani) {
+        EXPECT_TRUE(t.contains(cz("Zálohu nelze provést."))) << t.toStdString();
+        EXPECT_TRUE(t.contains(disk.path())) << t.toStdString();
+        EXPECT_TRUE(t.contains(cz("Na disku není dost místa: záloha potřebuje "))) << t.toStdString();
+    }
+    EXPECT_EQ(souboryZalohy(disk.path()), posledni);
+    const QString log = logText();
+    EXPECT_FALSE(log.contains(cz("Ukončení se zálohou: "))) << log.toStdString();
+
+    spustit();
+    for (const DialogRequest &r : dialogs->requests())
+        EXPECT_FALSE(r.text.contains(cz("Při posledním ukončení programu se zálohou"))) << r.text.toStdString();
+}
+
+// A backup folder of the settings that is gone (below a mount point with
+// nothing mounted), one with a drive letter and a relative one: the exit
+// with the backup tells the folder before the end and makes nothing there.
+TEST_F(ModalniDialogy, TheExitWithBackupIntoAFolderThatIsGoneSaysSoAndMakesNothing)
+{
+    ResetErrorLogged();
+    spustit();
+    TfHlavniPvr &okno = otevritHlavniOkno();
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("mnt/usb")));
+    QTemporaryDir pracovni;
+    const QString puvodni = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(pracovni.path()));
+    const auto zpet = qScopeGuard([&puvodni] { QDir::setCurrent(puvodni); });
+    const QString slozky[] = {root + QStringLiteral("mnt/usb/Zaloha/"), QStringLiteral("C:\\Pelvar\\Zaloha\\"),
+                              QStringLiteral("Zaloha")};
+    skutecneDialogy();
+    for (const QString &slozka : slozky) {
+        SCOPED_TRACE(slozka.toStdString());
+        MemTable &apl = *TabSpolUr()->mdParSys_Apl;
+        apl.Edit();
+        apl.FieldByName(QStringLiteral("ZalohaMSJet_Dir"))->SetAsString(slozka);
+        apl.Post();
+        const bool posledni = &slozka == &slozky[2];
+        QString varovani;
+        uzivatel.potom({"the question whether to end",
+                        [](QWidget &w) { return tlacitko(w, cz("Ukončit se zálohou")) != nullptr; },
+                        [](QWidget &w) { klik(*tlacitko(w, cz("Ukončit se zálohou"))); }});
+        uzivatel.potom({"the warning before the end", [](QWidget &w) { return tlacitko(w, cz("Zpět")) != nullptr; },
+                        [&varovani, posledni](QWidget &w) {
+                            varovani = textyZpravy(w);
+                            klik(*tlacitko(w, posledni ? cz("Ukončit bez zálohy") : cz("Zpět")));
+                        }});
+        uzivatel.zacit();
+        okno.windowHandle()->close();
+        EXPECT_TRUE(uzivatel.hotovo());
+        EXPECT_EQ(uzivatel.chyby, QStringList());
+        EXPECT_TRUE(varovani.contains(cz("Cílový adresář neexistuje: ") + slozka)) << varovani.toStdString();
+        EXPECT_TRUE(varovani.contains(cz("Opravte v systémovém nastavení."))) << varovani.toStdString();
+        EXPECT_EQ(okno.isVisible(), !posledni);
+    }
+    SetDialogService(std::move(skriptovane));
+    UkonciAplikaci();
+    EXPECT_EQ(QDir(root + QStringLiteral("mnt/usb")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_EQ(QDir(pracovni.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_FALSE(logText().contains(cz("Ukončení se zálohou: ")));
 }
 
 // "Odeslat dotaz" without a mail client: the question typed is kept. The
@@ -666,6 +842,61 @@ void startSOpravou(ModalniDialogy &t, const QString &pvr, const QByteArray &posk
     TfHlavniPvr &okno = t.otevritHlavniOkno();
     t.oknoPrijimaKlikAKlavesu(okno);
     EXPECT_TRUE(t.dialogs->allAnswered()) << t.otazky();
+}
+
+// A database whose first sector reads as zeros beside an older run's .tmp
+// that passes the check, as its user meets it at the start: the program
+// cannot tell which holds the latest data and asks, showing each file's
+// date and rows; the user keeps the database at the name, which is then
+// repaired with every plant, and the .tmp stays, named.
+TEST_F(ModalniDialogy, TheQuestionWhichFileHoldsTheLatestDataIsAnsweredAndTheDatabaseIsKept)
+{
+    const QString pvr = root + QStringLiteral("Data/Pvr_01_0001.mdb");
+    naplnitVyrobny(*this);
+    const QMap<qint64, QString> vse = RowsReadableOneByOne(pvr, QStringLiteral("Vyrobny"), 3000);
+    const QString tmp = pvr + QStringLiteral(".tmp");
+    ASSERT_TRUE(QFile::copy(pvr, tmp));
+    {
+        QFile f(tmp);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addDays(-30), QFileDevice::FileModificationTime));
+    }
+    QByteArray bytes = FileBytes(pvr);
+    bytes.replace(0, 512, QByteArray(512, '\0'));
+    ASSERT_TRUE(WriteFileBytes(pvr, bytes));
+
+    skutecneDialogy();
+    QString otazka, odlozeno;
+    uzivatel.potom({"the question which file holds the latest data", [](QWidget &w) {
+                        return tlacitko(w, cz("Použít soubor 1")) && tlacitko(w, cz("Použít soubor 2"));
+                    },
+                    [&](QWidget &w) {
+                        otazka = textyZpravy(w);
+                        SaveScreenshot(w, "KteryDatabazovySoubor");
+                        klik(*tlacitko(w, cz("Použít soubor 1")));
+                    }});
+    uzivatel.potom({"the .tmp named", zprava(cz("vybrali jste jiný soubor")), [&](QWidget &w) {
+                        odlozeno = textyZpravy(w);
+                        klik(*tlacitko(w, QStringLiteral("OK")));
+                    }});
+    uzivatel.potom({"the notice that the database is damaged", zprava(cz("je pravděpodobně porušena")),
+                    [](QWidget &w) { klik(*tlacitko(w, QStringLiteral("OK"))); }});
+    uzivatel.potom({"the report of the repair", zprava(cz("Program dokončil úspěšně opravu databáze")),
+                    [](QWidget &w) { klik(*tlacitko(w, QStringLiteral("OK"))); }});
+    uzivatel.zacit();
+    InitAplikace(nullptr);
+    ASSERT_NE(TabPvr(), nullptr) << otazka.toStdString();
+    EXPECT_TRUE(uzivatel.hotovo());
+    EXPECT_EQ(uzivatel.chyby, QStringList());
+    EXPECT_TRUE(otazka.contains(cz("čitelných řádků 3"))) << otazka.toStdString();
+    EXPECT_TRUE(otazka.contains(tmp)) << otazka.toStdString();
+    EXPECT_TRUE(odlozeno.contains(tmp + QStringLiteral("-"))) << odlozeno.toStdString();
+    EXPECT_EQ(RowsMissing(vse, RowsReadableOneByOne(pvr, QStringLiteral("Vyrobny"), 3000)), QString());
+    EXPECT_EQ(PvrModul()->mdVyrobny->RecordCount(), vse.size());
+
+    SetDialogService(std::move(skriptovane));
+    TfHlavniPvr &okno = otevritHlavniOkno();
+    oknoPrijimaKlikAKlavesu(okno);
 }
 
 // A damaged product database at the start, as its user meets it: the program

@@ -1,6 +1,8 @@
 #include "DateTime.h"
 #include "IniFile.h"
 #include "LockedPaths.h"
+#include "SmallDisk.h"
+#include "FileBytes.h"
 
 #include "Exception.h"
 #include "Win1250.h"
@@ -297,6 +299,28 @@ TEST_F(IniFileTest, UnwritableFileRaisesAndChangesNothing)
         }
         EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("d")), QStringLiteral("d"));
     }
+}
+
+// A disk too small for the settings written: the file stays as it was, the
+// error says why, and what the object reads is what the file holds.
+TEST_F(IniFileTest, AFullDiskKeepsTheSettingsFileAsItWas)
+{
+    SmallDisk disk(16 * 1024);
+    SKIP_WITHOUT_SMALL_DISK(disk);
+    const QString file = disk.path() + QStringLiteral("PelvarApp.ini");
+    const QByteArray earlier = "[Pelvar]\nPoznamka=" + QByteArray(6000, 'a') + "\n";
+    ASSERT_TRUE(WriteFileBytes(file, earlier));
+    IniFile ini(file);
+    try {
+        ini.WriteString(QStringLiteral("Pelvar"), QStringLiteral("Dlouhy"), QString(13000, QLatin1Char('b')));
+        ADD_FAILURE() << "settings written on a full disk";
+    } catch (const EIniFileError &e) {
+        EXPECT_TRUE(e.message().contains(QString::fromUtf8("není dost místa"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(disk.path())) << e.message().toStdString();
+    }
+    EXPECT_EQ(FileBytes(file), earlier);
+    EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("PelvarApp.ini")});
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Pelvar"), QStringLiteral("Dlouhy"), QStringLiteral("-")), QStringLiteral("-"));
 }
 
 TEST_F(IniFileTest, ReadOnlyFolderKeepsTheOldFile)

@@ -113,12 +113,19 @@ inline const QByteArray &bigPicturePng()
     return png;
 }
 
+// How a JPEG's data is coded: one scan of Huffman codes, the same with a
+// restart marker after every row of blocks, progressive scans, or one scan
+// of arithmetic codes.
+enum class JpegCoding { Baseline, Restarts, Progressive, Arithmetic };
+
 // A JPEG written through libjpeg a row at a time, so that no image of its
-// size is ever held: `fillRow` gives row `y`'s samples, `components` a pixel
-// in `space`, into one buffer kept from row to row; `dpi` 0 leaves the
+// size is ever held (but where it is progressive: libjpeg gathers those
+// whole): `fillRow` gives row `y`'s samples, `components` a pixel in
+// `space`, into one buffer kept from row to row; `dpi` 0 leaves the
 // resolution unset.
 inline QByteArray writeJpegByRows(int width, int height, int components, J_COLOR_SPACE space, int quality, int dpi,
-                                  const std::function<void(unsigned char *row, int y)> &fillRow)
+                                  const std::function<void(unsigned char *row, int y)> &fillRow,
+                                  JpegCoding coding = JpegCoding::Baseline)
 {
     jpeg_compress_struct c{};
     jpeg_error_mgr error{};
@@ -133,6 +140,10 @@ inline QByteArray writeJpegByRows(int width, int height, int components, J_COLOR
     c.in_color_space = space;
     jpeg_set_defaults(&c);
     jpeg_set_quality(&c, quality, TRUE);
+    if (coding == JpegCoding::Progressive)
+        jpeg_simple_progression(&c);
+    c.arith_code = coding == JpegCoding::Arithmetic;
+    c.restart_in_rows = coding == JpegCoding::Restarts ? 1 : 0;
     if (dpi > 0) {
         c.density_unit = 1; // dots an inch
         c.X_density = c.Y_density = static_cast<UINT16>(dpi);
@@ -149,6 +160,27 @@ inline QByteArray writeJpegByRows(int width, int height, int components, J_COLOR
     jpeg_destroy_compress(&c);
     std::free(out);
     return bytes;
+}
+
+// A JPEG of 16 × 16 pixels whose frame header then declares `side` ×
+// `side`: a kilobyte whose data holds 256 pixels, asking a decoder for the
+// whole picture it declares.
+inline QByteArray declaredJpeg(int side, int components, JpegCoding coding)
+{
+    QByteArray jpeg = writeJpegByRows(
+        16, 16, components, components == 1 ? JCS_GRAYSCALE : JCS_RGB, 75, 96,
+        [components](unsigned char *row, int y) {
+            for (int i = 0; i < 16 * components; ++i)
+                row[i] = static_cast<unsigned char>(i * 13 + y * 7);
+        },
+        coding);
+    const qsizetype frame =
+        jpeg.indexOf(QByteArrayView(coding == JpegCoding::Progressive ? "\xff\xc2" : "\xff\xc0", 2));
+    // After the marker: the header's length and the sample precision, then
+    // the height and the width.
+    qToBigEndian<quint16>(quint16(side), jpeg.data() + frame + 5);
+    qToBigEndian<quint16>(quint16(side), jpeg.data() + frame + 7);
+    return jpeg;
 }
 
 // A JPEG of `width` × `height` at 96 dpi, its left half one colour and its

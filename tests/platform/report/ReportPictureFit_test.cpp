@@ -2,6 +2,7 @@
 // needs at 300 dpi, only what their box shows, at the same size on paper;
 // and the memory a prepared report's pictures take, each counted once.
 
+#include "GifBmpWriters.h"
 #include "PreparedReport.h"
 #include "ReportBigPictures.h"
 #include "ReportError.h"
@@ -368,6 +369,13 @@ TEST(ReportPictureFitTest, BytesThatHoldNoPictureAreNamed)
     QByteArray garbled = jpeg;
     for (qsizetype i = garbled.size() / 2; i < garbled.size() / 2 + 64; ++i)
         garbled[i] = char(0xff); // markers where the data should be
+    // Runs of the BMP changed at line `y` (from the bottom: its run's
+    // length, its colour, then its end of line, from byte 62 on).
+    const auto runsChanged = [&runs](int y, const QByteArray &codes) {
+        QByteArray changed = runs;
+        changed.replace(62 + 4 * y, codes.size(), codes);
+        return changed;
+    };
     const struct {
         const char *name;
         QByteArray bytes;
@@ -376,10 +384,18 @@ TEST(ReportPictureFitTest, BytesThatHoldNoPictureAreNamed)
         {"not a picture", "Toto není obrázek", "data nejsou obrázek ve známém formátu (PNG, JPEG, BMP, GIF)"},
         {"png cut short", png.left(png.size() / 2), "obrázek ve formátu PNG je poškozený"},
         {"jpeg cut to a third", jpeg.left(jpeg.size() / 3), "obrázek ve formátu JPEG je poškozený"},
-        {"jpeg without its end", jpeg.left(jpeg.size() - 2), "obrázek ve formátu JPEG je poškozený"},
         {"jpeg holding errors", garbled, "obrázek ve formátu JPEG je poškozený"},
         {"bmp cut short", bmp.left(bmp.size() * 2 / 3), "obrázek ve formátu BMP je poškozený"},
         {"bmp of runs cut short", runs.left(runs.size() * 2 / 3), "obrázek ve formátu BMP je poškozený"},
+        // Runs that write fewer pixels than the picture has: the reader
+        // leaves the rest as the memory was.
+        {"bmp of runs ending the picture early", runsChanged(50, QByteArray("\xc8\x01\x00\x01", 4)),
+         "obrázek ve formátu BMP je poškozený"},
+        {"bmp of a zeroed run", runsChanged(30, QByteArray(2, 0)), "obrázek ve formátu BMP je poškozený"},
+        {"bmp of a line ended early", runsChanged(30, QByteArray("\x64", 1)), "obrázek ve formátu BMP je poškozený"},
+        {"bmp of runs moving past pixels", runsChanged(10, QByteArray("\x00\x02\x00\x01", 4)),
+         "obrázek ve formátu BMP je poškozený"},
+        {"bmp of a run past its line", runsChanged(20, QByteArray("\xc9", 1)), "obrázek ve formátu BMP je poškozený"},
         {"gif cut short", gif.left(gif.size() * 2 / 3), "obrázek ve formátu GIF je poškozený"},
     };
     for (const auto &c : cases) {
@@ -388,8 +404,9 @@ TEST(ReportPictureFitTest, BytesThatHoldNoPictureAreNamed)
         EXPECT_TRUE(encoded.forBox({100, 100}, {}).isNull());
         EXPECT_EQ(encoded.error(), QString::fromUtf8(c.error));
     }
-    // Whole, each reads.
-    for (const QByteArray &whole : {png, jpeg, bmp, gif, runs}) {
+    // Whole, each reads: also a JPEG without its end marker and BMP runs
+    // without their end code, every pixel there.
+    for (const QByteArray &whole : {png, jpeg, bmp, gif, runs, jpeg.left(jpeg.size() - 2), runs.left(runs.size() - 2)}) {
         ReportEncodedPicture encoded(whole);
         EXPECT_FALSE(encoded.forBox({100, 100}, {}).isNull()) << encoded.error().toStdString();
     }
@@ -576,5 +593,22 @@ TEST_F(ReportBigPictureTest, TemplatesWithBigPicturesLoadAndPrint)
             EXPECT_EQ(e.message(), QStringLiteral("Šablona sestavy, řádek 2: Obrázek \"pRozbity\" nelze načíst: %1")
                                        .arg(QString::fromUtf8(c.error)));
         }
+    }
+}
+
+// A picture of a colour table (a BMP's, a GIF's) read whole is reduced
+// smoothly, as a photo is: a checkerboard of single black and white pixels
+// prints grey, not in the colour of whichever pixels a reduction by steps
+// would keep.
+TEST(ReportPictureFitTest, PicturesOfAColourTableReduceSmoothly)
+{
+    const auto checker = [](int x, int y) { return (x + y) % 2; };
+    const QList<QRgb> blackWhite{qRgb(0, 0, 0), qRgb(255, 255, 255)};
+    for (const QByteArray &bytes : {RunLengthBmp(400, 400, blackWhite, checker), LzwGif(400, 400, blackWhite, checker)}) {
+        ReportEncodedPicture encoded(bytes);
+        const QImage image = encoded.forBox({32, 32}, {});
+        ASSERT_EQ(image.size(), QSize(100, 100)) << encoded.error().toStdString();
+        for (const QPoint at : {QPoint(10, 10), QPoint(50, 51), QPoint(90, 30)})
+            EXPECT_NEAR(qGray(image.pixel(at)), 128, 20) << at.x() << "," << at.y();
     }
 }

@@ -201,12 +201,20 @@ TEST(ReportRichTextPicturesTest, APictureThatCannotBeReadIsNamed)
 {
     QImage image(40, 40, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
+    const QString damaged = QStringLiteral("2. obrázek textu nelze načíst, jeho data jsou poškozená");
     const struct {
         const char *name;
         QString group; // the second picture
+        QString error;
     } cases[] = {
-        {"not a picture", QStringLiteral("{\\pict\\pngblip 0102030405060708}")},
-        {"jpeg cut short", QStringLiteral("{\\pict\\jpegblip %1}").arg(QString::fromLatin1(cutJpeg().toHex()))},
+        {"not a picture", QStringLiteral("{\\pict\\pngblip 0102030405060708}"), damaged},
+        {"jpeg cut short", QStringLiteral("{\\pict\\jpegblip %1}").arg(QString::fromLatin1(cutJpeg().toHex())), damaged},
+        // A kilobyte declaring more than a decoder may hold: too big, at once.
+        {"progressive jpeg declaring 65 500 square",
+         QStringLiteral("{\\pict\\jpegblip\\picwgoal1500\\pichgoal1500 %1}")
+             .arg(QString::fromLatin1(declaredJpeg(65500, 3, JpegCoding::Progressive).toHex())),
+         QStringLiteral("2. obrázek textu nelze načíst: obrázek 65500 × 65500 bodů je příliš velký, nelze ho načíst ani "
+                        "zmenšený")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -215,7 +223,7 @@ TEST(ReportRichTextPicturesTest, APictureThatCannotBeReadIsNamed)
             ReportFitRichTextPictures(rtf, 400, 500);
             ADD_FAILURE() << "a placeholder printed for the second picture";
         } catch (const EReportError &e) {
-            EXPECT_EQ(e.message(), QStringLiteral("2. obrázek textu nelze načíst, jeho data jsou poškozená"));
+            EXPECT_EQ(e.message(), c.error);
         }
     }
 }

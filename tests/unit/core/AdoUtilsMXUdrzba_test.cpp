@@ -599,6 +599,12 @@ TEST(JetRepair, TheReportNamesTheKeptFileAndWhatWasLostPerTable)
         {"doubtful rows, none lost", kept, {{QStringLiteral("Vyrobny"), 30, 0, true, {7}}},
          head + keptLine + QStringLiteral("\r\n\r\nVšechny řádky všech tabulek se podařilo přečíst.") + doubtfulHead +
              QStringLiteral("\r\nVyrobny: 1")},
+        {"a table the program does not define, kept", kept,
+         {{QStringLiteral("Vyrobny"), 30, 0, true}, {QStringLiteral("Vlastni"), 8000, 0, true, {}, false, true}},
+         head + keptLine +
+             QStringLiteral("\r\n\r\nTabulky, které program nezná, zůstaly v opravené databázi pod svým jménem se "
+                            "všemi řádky, které se podařilo přečíst: Vlastni.") +
+             QStringLiteral("\r\n\r\nVšechny řádky všech tabulek se podařilo přečíst.")},
         {"tables the schema named may be missing", kept, {{QStringLiteral("Vyrobny"), 30, 0, true}},
          head + keptLine +
              QStringLiteral("\r\n\r\nČást seznamu tabulek databáze se nepodařilo přečíst: některé tabulky mohou chybět celé."),

@@ -210,8 +210,10 @@ TEST(Files, CopyFileShell)
         CopyFileShell(dir.filePath("none.txt"), dir.filePath("cil/x.txt"));
         FAIL();
     } catch (const EErrorMX &e) {
+        // The reason follows on a line of its own.
         EXPECT_EQ(e.message(), qs("Chyba kopírování souboru. ") + dir.filePath("none.txt") + " -> "
-                                   + dir.filePath("cil/x.txt"));
+                                   + dir.filePath("cil/x.txt") + qs("\r\nSoubor \"") + dir.filePath("none.txt")
+                                   + qs("\" nelze číst: soubor neexistuje."));
     }
     EXPECT_FALSE(QFile::exists(dir.filePath("cil/x.txt")));
 }

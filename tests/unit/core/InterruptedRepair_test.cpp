@@ -19,6 +19,7 @@
 #include "LogMX.h"
 #include "Win1250.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -390,6 +391,10 @@ TEST_F(InterruptedStart, AStartKilledAtAnyFileStepKeepsTheOriginalAndShowsItsAcc
     const TJetRepairResult repair = RepairJetDatabase(file());
     ASSERT_TRUE(repair.AccountWritten);
     const QString keptName = repair.DamagedCopy;
+    // When the run wrote its files: the minute its kept original's name gives.
+    const QDateTime runAt =
+        QDateTime::fromString(keptName.right(15), QStringLiteral("yyyy-MM-dd-HHmm")).addSecs(1);
+    ASSERT_TRUE(runAt.isValid()) << keptName.toStdString();
     const QByteArray account = FileBytes(LocalUnshownRepairAccountName(keptName));
     const QByteArray copy = FileBytes(file());
     ASSERT_EQ(FileBytes(keptName), damaged);
@@ -415,6 +420,20 @@ TEST_F(InterruptedStart, AStartKilledAtAnyFileStepKeepsTheOriginalAndShowsItsAcc
         ASSERT_GT(copyCutRows.size(), 0);
         ASSERT_LT(copyCutRows.size(), readable.size());
     }
+    // An older run's original that passes the check, of which the sound
+    // database at the name changed rows since.
+    QByteArray olderSound;
+    {
+        const QString scratch = elsewhere.filePath(QStringLiteral("starsi.mdb"));
+        ASSERT_TRUE(WriteFileBytes(scratch, sound));
+        TAdoConnectionMX c;
+        c.SetConnectionString(connStr(scratch));
+        c.Open();
+        ExecSQL(QStringLiteral("UPDATE Fak SET Text = 'dříve' WHERE Id <= 50"), &c);
+        ExecSQL(QStringLiteral("DELETE FROM Fak WHERE Id > 1100"), &c);
+        c.Close();
+        olderSound = FileBytes(scratch);
+    }
     const QString setAside = file() + QStringLiteral(".prerusena-2026-01-05-0800");
     QByteArray random(9000, Qt::Uninitialized);
     std::mt19937 bytes(90);
@@ -438,6 +457,8 @@ TEST_F(InterruptedStart, AStartKilledAtAnyFileStepKeepsTheOriginalAndShowsItsAcc
          {{file(), damaged}, {complete, copy}, {LocalUnshownRepairAccountName(keptName), account}}, readable, {damaged},
          true},
         {"a cut older .tmp beside a sound database", {{file(), sound}, {tmp, older}}, allRows, {sound, older}, false},
+        {"a sound older .tmp beside the sound database written since", {{tmp, olderSound}, {file(), sound}}, allRows,
+         {sound, olderSound}, false},
         {"a random .tmp and no database", {{tmp, random}}, {}, {random}, false},
         {"a random .tmp and an empty database", {{file(), QByteArray()}, {tmp, random}}, {}, {random}, false},
         // No database, and a file at one of the start's names that may hold
@@ -464,6 +485,8 @@ TEST_F(InterruptedStart, AStartKilledAtAnyFileStepKeepsTheOriginalAndShowsItsAcc
     // the database opened (and repaired) where there is one. Each message
     // shown is appended to a file, so that a killed start's count too.
     const auto start = [&] {
+        // A start is a run of its own: what an earlier one showed counts for nothing.
+        ForgetShownRepairAccounts();
         CapturedLog log;
         ScopedServices<TCoreServices> services;
         services->logMessage = [&shownFile](const QString &text, int) {
@@ -490,7 +513,13 @@ TEST_F(InterruptedStart, AStartKilledAtAnyFileStepKeepsTheOriginalAndShowsItsAcc
             ASSERT_LT(steps, 400);
             for (const QString &name : folder()) QFile::remove(dir.filePath(name));
             QFile::remove(shownFile);
-            for (const auto &[name, content] : st.left) ASSERT_TRUE(WriteFileBytes(name, content));
+            // Each file as the run wrote it: within the minute its kept original's name gives.
+            for (const auto &[name, content] : st.left) {
+                ASSERT_TRUE(WriteFileBytes(name, content));
+                QFile f(name);
+                ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+                ASSERT_TRUE(f.setFileTime(runAt, QFileDevice::FileModificationTime));
+            }
             killed = KillAfterFileSteps([&] { start(); }, steps);
             for (const QByteArray &b : st.precious) EXPECT_TRUE(kept(b)) << folder().join(u' ').toStdString();
             const qsizetype shownKilled = shownAccounts();

@@ -1,8 +1,13 @@
 #include "ZipUtilsMX.h"
 
+#include "CapturedLog.h"
+#include "FileBytes.h"
+#include "SmallDisk.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -182,4 +187,81 @@ TEST_F(ZipUtils, UnZipFilesWithPasswords)
                            }));
     EXPECT_EQ(asked, QStringList({QStringLiteral("s.txt"), QStringLiteral("s.txt")}));
     EXPECT_EQ(read(QStringLiteral("retry/s.txt")), "secret");
+}
+
+// A file that is no archive: the error is Czech, libzip's own text is in the log.
+TEST_F(ZipUtils, ANonArchiveIsToldInCzechAndLibzipsTextIsLogged)
+{
+    const QString archive = path(QStringLiteral("Pvr_01_0001.mdb.zip"));
+    write(QStringLiteral("Pvr_01_0001.mdb.zip"), QByteArray(4096, 'x'));
+    ScopedCapturedLog log;
+    QStringList names;
+    QString error;
+    EXPECT_FALSE(ZipEntryNames(archive, names, &error));
+    EXPECT_EQ(error, QString::fromUtf8("Archiv \"%1\" nelze otevřít: soubor není archiv zip").arg(archive));
+    EXPECT_EQ(log.lines(), QStringList{QStringLiteral("3:libzip: Not a zip archive")});
+}
+
+// Each byte of an archive changed in turn: the test either names what is
+// wrong or the archive still gives back every entry as it was written.
+TEST_F(ZipUtils, ATestOfAnArchiveCatchesAChangeOfAnyByte)
+{
+    const QString archive = path(QStringLiteral("a.zip"));
+    const QByteArray text = QByteArray("Pelvar ").repeated(40) + QByteArray(300, '\x01');
+    makeArchive(archive, {{"db.mdb", text}, {"db.mdb.info", "Date=010120241200\r\n"}});
+    QString error;
+    ASSERT_TRUE(ZipTestArchive(archive, &error)) << error.toStdString();
+    const QByteArray whole = read(QStringLiteral("a.zip"));
+    const QString damaged = path(QStringLiteral("damaged.zip"));
+    int refused = 0;
+    for (qsizetype i = 0; i < whole.size(); ++i) {
+        QByteArray bytes = whole;
+        bytes[i] = char(bytes[i] ^ 0x20);
+        ASSERT_TRUE(WriteFileBytes(damaged, bytes));
+        if (!ZipTestArchive(damaged, &error)) {
+            ++refused;
+            continue;
+        }
+        QTemporaryDir out;
+        QStringList names;
+        ASSERT_TRUE(UnZipFiles(damaged, out.path(), names)) << "byte " << i;
+        ASSERT_EQ(FileBytes(out.filePath(QStringLiteral("db.mdb"))), text) << "byte " << i;
+        ASSERT_EQ(FileBytes(out.filePath(QStringLiteral("db.mdb.info"))), QByteArray("Date=010120241200\r\n")) << "byte " << i;
+    }
+    EXPECT_GT(refused, whole.size() / 2);
+}
+
+// An archive written and a file extracted over earlier ones on a disk too
+// small for them: the earlier stay byte for byte and the error says why.
+TEST_F(ZipUtils, AFullDiskLeavesTheEarlierArchiveAndFile)
+{
+    SmallDisk disk(16 * 1024);
+    SKIP_WITHOUT_SMALL_DISK(disk);
+    // Bytes that do not compress: the archive is larger than the disk.
+    QByteArray noise(20000, Qt::Uninitialized);
+    QRandomGenerator random(7);
+    for (char &c : noise) c = char(random.bounded(256));
+    write(QStringLiteral("velky.dat"), noise);
+    const QString archive = disk.path() + QStringLiteral("zaloha.zip");
+    const QString file = disk.path() + QStringLiteral("velky.dat");
+    makeArchive(archive, {{"a.txt", "earlier archive"}});
+    const QByteArray earlierArchive = FileBytes(archive);
+    ASSERT_TRUE(WriteFileBytes(file, "earlier file"));
+    try {
+        ZipFiles(archive, path(QStringLiteral("velky.dat")));
+        ADD_FAILURE() << "an archive was written on a full disk";
+    } catch (const EZipError &e) {
+        EXPECT_TRUE(e.message().contains(QString::fromUtf8("není dost místa"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(FileBytes(archive), earlierArchive);
+
+    const QString source = path(QStringLiteral("zdroj.zip"));
+    ZipFiles(source, path(QStringLiteral("velky.dat")));
+    QStringList names;
+    QString error;
+    EXPECT_FALSE(UnZipFiles(source, disk.path(), names, {}, {}, {}, &error));
+    EXPECT_TRUE(error.contains(QString::fromUtf8("není dost místa"))) << error.toStdString();
+    EXPECT_EQ(FileBytes(file), QByteArray("earlier file"));
+    EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("velky.dat"), QStringLiteral("zaloha.zip")}));
 }

@@ -3,17 +3,22 @@
 #include "AppUtilsMX.h"
 #include "DialogService.h"
 #include "EditButton.h"
+#include "ReportPictureDecode.h"
 #include "SignalGuard.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 
 namespace {
+// The most pixels a side the preview keeps of a picture: a stamp or a logo
+// has far fewer; a photo shows reduced, also where it is not stretched.
+constexpr int kPreviewMost = 2048;
+
 QString withoutQuotes(const QString &text)
 {
     QString s = text;
@@ -95,11 +100,23 @@ void TfrmInputBitmapFrame::RefreshPreview()
     Image1->clear();
     Image1->hide();
     Label1->hide();
+    Label1->setToolTip(QString());
     if (fileName.isEmpty() || !QFileInfo(fileName).isFile())
         return;
-    QImageReader reader(fileName);
-    m_image = reader.read();
+    // Read as a print reads it, so a picture the print refuses (damaged
+    // data, one too big) shows the error here, its reason on the label's
+    // tooltip; no more pixels than a preview of any size shows.
+    QFile file(fileName);
+    QString error;
+    if (file.open(QIODevice::ReadOnly)) {
+        ReportEncodedPicture picture(file.readAll());
+        m_image = picture.within(QSize(kPreviewMost, kPreviewMost));
+        error = picture.error();
+    } else {
+        error = file.errorString();
+    }
     if (m_image.isNull()) {
+        Label1->setToolTip(error);
         Label1->show();
         return;
     }

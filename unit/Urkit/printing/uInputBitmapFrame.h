@@ -2,13 +2,15 @@
 // The frame in which settings pages edit a picture for reports (a logo, a
 // stamp): the file, with a browse button, and whether the picture is scaled
 // to its frame, with a preview of the picture as it will print: scaled to
-// the preview box, or at its own size. A file that is no picture shows
-// "Chyba načtení obrázku" instead of the preview; an empty or missing file
-// shows neither.
+// the preview box, or at its own size. A file that is no picture a print
+// prints (read as the report engine reads it: also damaged data, or a
+// picture too big) shows "Chyba načtení obrázku" instead of the preview,
+// with the reason on its tooltip; an empty or missing file shows neither.
 
 #include "uTiskMX.h"
 
 #include <QFrame>
+#include <QImage>
 #include <memory>
 
 class EditButton;

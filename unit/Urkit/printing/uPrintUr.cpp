@@ -13,11 +13,11 @@
 #include "uTabSpolUr.h"
 #include "uUrClass.h"
 #include "uUrServiceWrapper.h"
+#include "WholeFileWriter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <optional>
 
@@ -157,10 +157,12 @@ void TPrintUr::SaveSablona()
     switch (TypUlozisteSablona()) {
     case tusFile: {
         const QString fileName = GetFileNameSestava();
-        QSaveFile file(fileName);
-        if (!file.open(QIODevice::WriteOnly) || file.write(xml) != xml.size() || !file.commit())
-            RaiseError(QStringLiteral("Šablonu sestavy \"%1\" nelze uložit: %2").arg(fileName, file.errorString()),
+        try {
+            WriteFileWhole(fileName, xml);
+        } catch (const EInOutError &e) {
+            RaiseError(QStringLiteral("Šablonu sestavy \"%1\" nelze uložit: %2").arg(fileName, e.message()),
                        MB_ICONWARNING);
+        }
         break;
     }
     case tusField: {

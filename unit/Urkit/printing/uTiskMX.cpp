@@ -7,6 +7,7 @@
 #include "FileUtilsMX.h"
 #include "ReportError.h"
 #include "ReportOutputFile.h"
+#include "ReportPictureDecode.h"
 #include "ReportPreviewServices.h"
 #include "ReportPreviewWindow.h"
 #include "ReportPrinting.h"
@@ -15,8 +16,8 @@
 #include "SysUtilsMX.h"
 #include "uPrintUrServices.h"
 
+#include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QSet>
 #include <unistd.h>
 
@@ -69,25 +70,68 @@ TBitmapReport StrToBitmapReport(const QString &text)
     return bitmap;
 }
 
-bool CanLoadBitmapReport(const QString &fileName)
+namespace {
+
+void ShowBitmapReportError(const QString &fileName)
 {
-    QImageReader reader(fileName);
-    if (!reader.read().isNull())
-        return true;
     MsgBox(QStringLiteral("Chyba načtení obrázku.") + QLatin1Char('\n') + fileName + QStringLiteral("\n\n")
                + QStringLiteral("Opravte v nastavení tisku"),
            MB_ICONERROR);
+}
+
+// The printable area of the page holding `picture`, as the designer reads
+// a picture into it; an A4 page's where no page of `report` holds it.
+QSizeF PrintableAreaOf(const ReportTemplate &report, const ReportPicture &picture)
+{
+    QSizeF printable(794, 1123);
+    const ReportPage *page = nullptr;
+    bool found = false;
+    report.forEachComponent([&](ReportComponent &c) {
+        if (found)
+            return;
+        if (c.kind() == ReportComponentKind::Page)
+            page = static_cast<const ReportPage *>(&c);
+        else if (&c == &picture)
+            found = true;
+    });
+    if (found && page)
+        printable = page->printableRect().size();
+    return printable;
+}
+
+} // namespace
+
+QString BitmapReportFileError(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return file.errorString();
+    // Read as a print reads it: all of its data, damage anywhere refused,
+    // at the few pixels a check needs.
+    ReportEncodedPicture picture(file.readAll());
+    if (picture.within(QSize(64, 64)).isNull())
+        return picture.error();
+    return {};
+}
+
+bool CanLoadBitmapReport(const QString &fileName)
+{
+    if (BitmapReportFileError(fileName).isEmpty())
+        return true;
+    ShowBitmapReportError(fileName);
     return false;
 }
 
-bool NactiBitmapReport(ReportPicture &picture, const TBitmapReport &bitmap)
+bool NactiBitmapReport(const ReportTemplate &report, ReportPicture &picture, const TBitmapReport &bitmap)
 {
     if (!QFileInfo(bitmap.FileName).isFile())
         return false;
     picture.stretched = bitmap.Stretched;
     picture.autoSize = !bitmap.Stretched;
-    if (CanLoadBitmapReport(bitmap.FileName))
-        picture.image = QImageReader(bitmap.FileName).read();
+    // Checked and read in one: decoded once, kept at what its page prints.
+    QFile file(bitmap.FileName);
+    if (!file.open(QIODevice::ReadOnly) || !picture.readImage(file.readAll(), PrintableAreaOf(report, picture)).isEmpty())
+        ShowBitmapReportError(bitmap.FileName);
     return true;
 }
 

@@ -65,15 +65,21 @@ QString BitmapReportToStr(const TBitmapReport &bitmap);
 // A name alone (or an empty text) is stretched; ";" and anything not
 // beginning with "1" is not.
 TBitmapReport StrToBitmapReport(const QString &text);
-// Whether the file reads as a picture; otherwise tells the user (error icon)
-// to correct it in the print settings.
+// Why the file does not read as a picture a print prints (in Czech, the
+// report engine's words for a picture whose data is damaged or too big, or
+// why the file cannot be opened); empty when it reads.
+QString BitmapReportFileError(const QString &fileName);
+// Whether the file reads as a picture a print prints, as the report engine
+// reads it; otherwise tells the user (error icon) to correct it in the print
+// settings.
 bool CanLoadBitmapReport(const QString &fileName);
-// Puts the referenced picture into a template's picture: scaled to the
-// object's frame when stretched, else at the picture's own size (auto-size).
+// Puts the referenced picture into a template's picture (one of `report`'s):
+// scaled to the object's frame when stretched, else at the picture's own
+// size (auto-size), read once as the report engine reads a picture.
 // False when the file does not exist (the picture is left as it was); a file
-// that is no picture is refused by CanLoadBitmapReport and leaves the
-// picture's image as it was.
-bool NactiBitmapReport(ReportPicture &picture, const TBitmapReport &bitmap);
+// that is no picture a print prints is told as CanLoadBitmapReport tells it
+// and leaves the picture's image as it was.
+bool NactiBitmapReport(const ReportTemplate &report, ReportPicture &picture, const TBitmapReport &bitmap);
 
 // The stored document parts a template may take in place of its components
 // "frxPatDokl" (footer, 0) and "frxHlavDokl" (header, 1).

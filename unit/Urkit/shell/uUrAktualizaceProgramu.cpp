@@ -18,6 +18,7 @@
 #include "uUrServiceWrapper.h"
 #include "uUrSpolUtils.h"
 #include "uUrVyrobce.h"
+#include "WholeFileWriter.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -26,7 +27,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QScopeGuard>
 
 namespace {
@@ -316,9 +316,11 @@ QByteArray AktualizacniSkriptText(const TUrAktualizaceSkript &s)
 void ZapsatAktualizacniSkript(const QString &fileName, const TUrAktualizaceSkript &s)
 {
     const QByteArray text = AktualizacniSkriptText(s);
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.commit())
-        RaiseError(Format(QStringLiteral("Soubor \"%s\" nelze zapsat: %s"), {fileName, f.errorString()}));
+    try {
+        WriteFileWhole(fileName, text);
+    } catch (const EInOutError &e) {
+        RaiseError(e.message());
+    }
     QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     zapsanySkriptHash() = QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex());
 }

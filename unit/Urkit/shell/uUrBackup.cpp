@@ -64,14 +64,40 @@ QString withDelimiter(const QString &dir)
     return AddPathDelimiter(ToInternalPath(dir.trimmed()));
 }
 
+// The backup folder of the system settings, or the program's own (made
+// when missing, as the default of a new installation is).
+QString nastavenyAdresarZalohy()
+{
+    const QString nastaveny = withDelimiter(TTabUr::AdresarZalohyNastaveni());
+    if (nastaveny.isEmpty() || QDir::cleanPath(nastaveny) == QDir::cleanPath(GetAppDir() + QStringLiteral("Zaloha/")))
+        return TTabUr::DirZaloha();
+    return nastaveny;
+}
+
+// Where a folder dialog opens: the folder in the edit when it exists, else
+// the backup folder that is set, else the program's own; never the folder
+// the program happens to run in.
+QString zacatekVyberu(const QString &text)
+{
+    const QString dir = withDelimiter(text);
+    for (const QString &kandidat : {dir, nastavenyAdresarZalohy(), TTabUr::DirZaloha()})
+        if (QDir::isAbsolutePath(kandidat) && QFileInfo(kandidat).isDir()) return kandidat;
+    return QDir::homePath();
+}
+
 QToolButton *folderButton(QWidget *parent, QLineEdit *edit, const QString &name)
 {
     auto *b = new QToolButton(parent);
     b->setObjectName(name);
     b->setText(QStringLiteral("..."));
     QObject::connect(b, &QToolButton::clicked, edit, Guarded([edit] {
-        const QString dir = QFileDialog::getExistingDirectory(edit->window(), QString(), edit->text());
-        if (!dir.isEmpty()) edit->setText(AddPathDelimiter(dir));
+        QFileDialog dialog(edit->window(), QStringLiteral("Vyberte adresář"), zacatekVyberu(edit->text()));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        if (Dialogs().exec(dialog, {QStringLiteral("File"), dialog.windowTitle(), dialog.directory().absolutePath(), {}, 0}) &&
+            !dialog.selectedFiles().isEmpty())
+            edit->setText(AddPathDelimiter(dialog.selectedFiles().constFirst()));
     }));
     return b;
 }
@@ -283,9 +309,11 @@ void TfUrBackup::Init(bool backup, int cDbAktual, int cVerDB)
     const QString ini = IniFileName();
     std::unique_ptr<IniFile> f;
     if (!ini.isEmpty()) f = std::make_unique<IniFile>(ini);
-    // The default is the product data module's backup folder, made when missing.
-    const QString vychozi = TTabUr::DirZaloha();
+    // The default is the backup folder of the system settings (the program's
+    // own, made when missing, where none is set).
+    const QString vychozi = nastavenyAdresarZalohy();
     const QString dir = f ? f->ReadString(kSekce, QStringLiteral("editDir"), vychozi) : vychozi;
+    FNactenyAdresar = dir;
 
     nactiDatabaze();
     if (backup) {
@@ -451,6 +479,27 @@ QString TfUrBackup::cilovyAdresar() const
     return TTabZaklad::DirTmp();
 }
 
+void TfUrBackup::pripravitAdresar(const QString &dir)
+{
+    if (QFileInfo(dir).isDir() && QDir::isAbsolutePath(dir)) return;
+    // The program's own folder is made without a question.
+    if (QDir::cleanPath(dir) == QDir::cleanPath(GetAppDir() + QStringLiteral("Zaloha/"))) {
+        TTabUr::DirZaloha();
+        return;
+    }
+    // A folder the form was opened with (the settings', the last backup's)
+    // that is gone is an error: it may be a drive that is not mounted, and a
+    // new folder made in its place would hold the backup where nobody looks.
+    // The same for a path that is no full path of this system. Only a folder
+    // the user typed now, or the one on the removable drive found, is made.
+    const bool zadanyTed = rbDirRemovableDisk->isChecked() ||
+                           withDelimiter(editDir->text()) != withDelimiter(FNactenyAdresar);
+    if (!QDir::isAbsolutePath(dir) || !zadanyTed) ZalohaCilovyAdresar(rbDir->isChecked() ? editDir->text() : dir, false);
+    if (MsgBox(QStringLiteral("Cílový adresář neexistuje. Mohu jej vytvořit?"), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        Abort();
+    if (!QDir().mkpath(dir)) RaiseError(Format(QStringLiteral("Adresář \"%s\" nelze vytvořit."), {dir}));
+}
+
 QList<std::pair<int, QString>> TfUrBackup::zalohovaneDatabaze() const
 {
     if (FDatabaze.isEmpty()) return {{FcDbAktual, nazevAplikace()}};
@@ -480,11 +529,7 @@ void TfUrBackup::Zalohuj()
     labStav->setText(QStringLiteral("Provádím zálohu"));
 
     const QString dir = cilovyAdresar();
-    if (!QFileInfo(dir).isDir()) {
-        if (MsgBox(QStringLiteral("Cílový adresář neexistuje. Mohu jej vytvořit?"), MB_YESNO | MB_ICONQUESTION) != IDYES)
-            Abort();
-        if (!QDir().mkpath(dir)) RaiseError(Format(QStringLiteral("Adresář \"%s\" nelze vytvořit."), {dir}));
-    }
+    pripravitAdresar(dir);
     const TApl apl = aplikace();
     QString archiv;
     for (const auto &[cDB, nazev] : databaze) {

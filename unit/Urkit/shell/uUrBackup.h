@@ -125,6 +125,9 @@ private:
     void nastavCile();
     void vyberDatabaziRestore();
     QString cilovyAdresar() const;
+    // The target folder made ready for the backup (see the .cpp); raises
+    // when it is missing and may not be made.
+    void pripravitAdresar(const QString &dir);
     // "cDB" and its caption of the items the backup takes.
     QList<std::pair<int, QString>> zalohovaneDatabaze() const;
 
@@ -132,6 +135,8 @@ private:
     int FcDbAktual = 1;
     int FcVerDB = 0;
     QString FDriverRemovable;
+    // The folder the form was opened with.
+    QString FNactenyAdresar;
     QList<TUrBackupDb> FDatabaze;
     std::unique_ptr<TUrSledovaniDisku> FSledovani;
 };

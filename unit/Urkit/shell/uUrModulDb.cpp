@@ -4,11 +4,18 @@
 #include "Exception.h"
 #include "ShellServices.h"
 #include "SysUtilsMX.h"
+#include "uTabUr.h"
 
 TUrModulDb *UrModulDb()
 {
     const auto &modul = ShellServices().modulDb;
     return modul ? modul() : nullptr;
+}
+
+QString TUrModulDb::ZalohaPredUkoncenim()
+{
+    TTabUr *modul = TabUr();
+    return modul ? modul->ZalohaPredUkoncenim() : QStringLiteral("Zálohování není k dispozici.");
 }
 
 TUrZavrenaDb::TUrZavrenaDb(bool zavrit)

@@ -27,8 +27,13 @@ public:
     // otherwise.
     virtual void Pristup(int pravo) = 0;
 
+    // Makes the exit backup now, at the exit question: empty when it is made
+    // and tested whole, else why not. By default the data module's own
+    // (TTabUr::ZalohaPredUkoncenim).
+    virtual QString ZalohaPredUkoncenim();
+
     // The exit with backup was chosen: the data module backs its database up
-    // when it is freed.
+    // when it is freed (again only when it changed since the backup above).
     bool UkoncitSeZalohou = false;
 };
 

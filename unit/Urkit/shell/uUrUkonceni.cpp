@@ -101,12 +101,13 @@ bool ConfirmUkonceni(const TUrUkonceniPodminky &p, const QString &caption)
     const quint16 enabled = q.ZalohaPovolena ? 0xFFFF : quint16(0xFFFE);
     if (UserDialog(q.Text, caption, q.Tlacitka, true, MB_ICONQUESTION, q.Hinty, true, -1, true, {}, enabled) != 0)
         return false;
-    const QString chyba = p.PripravitAdresarZalohy ? p.PripravitAdresarZalohy() : QString();
+    const QString chyba = p.ZalohovatPredUkoncenim ? p.ZalohovatPredUkoncenim() : QString();
     if (chyba.isEmpty()) return true;
     WriteLog(lsWarning, QStringLiteral("Zálohu při ukončení nelze provést") + QStringLiteral(": ") + chyba);
     // Escape and the default go back: nothing ends unbacked-up by a stray key.
-    const int volba = UserDialog(QStringLiteral("<b>Zálohu nelze provést.</b><br>") + chyba + QStringLiteral("<br><br>") +
-                                     kHintNastaveni + QStringLiteral("."),
+    const int volba = UserDialog(QStringLiteral("<b>Zálohu nelze provést.</b><br>") +
+                                     QString(chyba).replace(QStringLiteral("\r\n"), QStringLiteral("<br>")) +
+                                     QStringLiteral("<br><br>") + kHintNastaveni + QStringLiteral("."),
                                  caption, {UrTextUkoncitBezZalohy, QStringLiteral("Zpět")}, false, MB_ICONWARNING, {},
                                  true, 1, true, {}, 0xFFFF, 1);
     if (volba != 0) Abort();
@@ -139,7 +140,10 @@ TUrUkonceniPodminky UkonceniPodminkyModulu()
         const TUrServiceWrapper *w = UrServiceWrapper();
         return TfUrBackup::GetDatumPosledniZalohy(cDB, w ? w->Apl() : aplPelvar, TTabUr::AdresarZalohyNastaveni());
     };
-    p.PripravitAdresarZalohy = [] { return TTabUr::PripravitAdresarZalohy(TTabUr::AdresarZalohyNastaveni()); };
+    p.ZalohovatPredUkoncenim = [] {
+        TUrModulDb *modul = UrModulDb();
+        return modul ? modul->ZalohaPredUkoncenim() : QStringLiteral("Zálohování není k dispozici.");
+    };
     return p;
 }
 

@@ -31,9 +31,9 @@ struct TUrUkonceniPodminky {
     std::function<int()> PocetUzivatelu;
     // 0 when there is none; may raise.
     std::function<TDateTime()> DatumPosledniZalohy;
-    // Makes the backup folder ready once the backup is chosen: empty when
-    // it is, else why the backup cannot be made there.
-    std::function<QString()> PripravitAdresarZalohy;
+    // Makes the exit backup once it is chosen, before anything ends: empty
+    // when it is made and tested whole, else why it could not be made.
+    std::function<QString()> ZalohovatPredUkoncenim;
     // Today without the time of day.
     TDateTime Dnes = 0;
 };
@@ -57,9 +57,9 @@ extern const QString UrTextUkoncitBezZalohy; // "Ukončit bez zálohy"
 TUrUkonceniDotaz SestavUkonceniDotaz(const TUrUkonceniPodminky &p);
 
 // Asks the question with the main window's caption. True: end with the
-// backup; false: end; EAbort: the user stays. A backup chosen into a folder
-// that cannot be made or written is told at once, and the user ends
-// without the backup or goes back.
+// backup; false: end; EAbort: the user stays. The backup chosen is made at
+// once; one that cannot be made (a missing folder, a full disk) is told
+// before anything ends, and the user ends without the backup or goes back.
 bool ConfirmUkonceni(const TUrUkonceniPodminky &p, const QString &caption);
 
 // The conditions the data modules know, for the product connection given:

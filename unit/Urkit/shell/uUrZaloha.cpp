@@ -9,6 +9,7 @@
 #include "StrUtilsMX.h"
 #include "StringFunctions.h"
 #include "Win1250.h"
+#include "WholeFileWriter.h"
 #include "ZipUtilsMX.h"
 #include "uFormInfo.h"
 #include "uTabSpolUr.h"
@@ -25,6 +26,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 const QString UrTextNezjistena = QStringLiteral("<Nezjištěna>");
 const QString UrTextSpolecnaDatabaze = QStringLiteral("Společná databáze");
@@ -257,17 +259,52 @@ StringArray ZalohaPripojeniUzivatele(bool spolDb, int cDB)
     return users;
 }
 
+QString ZalohaCilovyAdresar(const QString &dir, bool autZaloha)
+{
+    const QString text = dir.trimmed();
+    const QString cil = AddPathDelimiter(ToInternalPath(text));
+    // "C:\Zaloha\" or a bare "Zaloha" is no folder of this system: taken
+    // as it stands it would land below whatever folder the program runs in.
+    const bool celaCesta = QDir::isAbsolutePath(cil);
+    if (text.isEmpty() || !celaCesta || !QFileInfo(cil).isDir()) {
+        QString msg = QStringLiteral("Cílový adresář neexistuje") + QStringLiteral(": ") +
+                      (text.isEmpty() ? QStringLiteral("--") : text);
+        if (!text.isEmpty() && !celaCesta)
+            msg += QStringLiteral("<br>") + QStringLiteral("Adresář zálohy musí být zadán celou cestou tohoto počítače, "
+                                                          "například /home/uzivatel/Zaloha/.");
+        if (autZaloha) msg += QStringLiteral("<br><br>") + QStringLiteral("Opravte v systémovém nastavení.");
+        RaiseError(msg);
+    }
+    return cil;
+}
+
+namespace {
+
+// The archive written whole beside the target, and what it must hold: every
+// entry reads against its CRC, and the database inside passes the full
+// integrity check.
+void zkontrolovatArchiv(const QString &archiv, const QString &dbEntry, const QString &pracovni)
+{
+    QString chyba;
+    if (!ZipTestArchive(archiv, &chyba)) throw Exception(chyba);
+    QStringList polozky;
+    if (!ZipEntryNames(archiv, polozky, &chyba)) throw Exception(chyba);
+    const qsizetype db = polozky.indexOf(dbEntry);
+    if (db < 0) throw Exception(Format(QStringLiteral("archiv neobsahuje databázi \"%s\""), {dbEntry}));
+    const QString kontrola = pracovni + QStringLiteral("kontrola-") + dbEntry;
+    const auto smazat = qScopeGuard([&kontrola] { RemoveLocalDatabaseFile(kontrola); });
+    if (!UnZipEntry(archiv, db, kontrola, &chyba)) throw Exception(chyba);
+    if (!LocalDatabaseSoundAsItStands(kontrola))
+        throw Exception(Format(QStringLiteral("databáze \"%s\" v archivu neprošla kontrolou integrity"), {dbEntry}));
+}
+
+} // namespace
+
 QString ZalohovatDatabazi(int cDB, TApl apl, const QString &nazevDatabaze, bool autZaloha, int cVerDB,
                           bool prepsatZalohu, const QString &dirDst)
 {
     // 1, 2: the target folder.
-    const QString cil = AddPathDelimiter(ToInternalPath(dirDst.trimmed()));
-    if (cil.isEmpty() || !QFileInfo(cil).isDir()) {
-        QString msg = QStringLiteral("Cílový adresář neexistuje") + QStringLiteral(": ") +
-                      (dirDst.trimmed().isEmpty() ? QStringLiteral("--") : dirDst.trimmed());
-        if (autZaloha) msg += QStringLiteral("<br><br>") + QStringLiteral("Opravte v systémovém nastavení.");
-        RaiseError(msg);
-    }
+    const QString cil = ZalohaCilovyAdresar(dirDst, autZaloha);
     CheckDirWritable(cil);
 
     // 3: nobody else may work with the database.
@@ -285,36 +322,83 @@ QString ZalohovatDatabazi(int cDB, TApl apl, const QString &nazevDatabaze, bool 
 
     // 4: the side file and the archive, made in the private folder.
     const TDateTime cas = Now();
+    const QByteArray info = ZalohaInfoText(cas, nazevDatabaze, dataDir, cVerDB);
     const QString infoFile = tmpDir + ZalohaInfoFileName(dbFileName, false);
-    writeFile(infoFile, ZalohaInfoText(cas, nazevDatabaze, dataDir, cVerDB));
+    writeFile(infoFile, info);
     TfFormInfo *okno = ShowFormInfo(QStringLiteral("Vytvářím zip soubor") + QStringLiteral(" - ") + nazevDatabaze);
     const auto zavritOkno = qScopeGuard([okno] { delete okno; });
     const QString tmpArchiv = tmpDir + dbFileName + QStringLiteral(".zip");
     zipDatabaze(tmpArchiv, dataDir + dbFileName, infoFile);
 
-    // 5-7: the archive and its side file replace older ones only when complete.
-    const QString archiv = cil + ZalohaArchiveName(dbFileName, prepsatZalohu, cas);
-    if (!CopyFileShell(tmpArchiv, archiv, true)) RaiseError(QStringLiteral("Databázi se nepodařilo zkopírovat"));
-    CopyFileShell(infoFile, archiv + QStringLiteral(".info"), true);
-
     // 8: the shared database, when this program is the only one using it.
-    if (ZalohaPripojeniUzivatele(true, 1).isEmpty()) {
-        const QString spolFileName = ZalohaDatabaseFileNameSpol();
+    const bool spolecna = ZalohaPripojeniUzivatele(true, 1).isEmpty();
+    const QString spolFileName = ZalohaDatabaseFileNameSpol();
+    const QString spolArchiv = tmpDir + spolFileName + QStringLiteral(".zip");
+    if (spolecna) {
         const QString spolInfo = tmpDir + ZalohaInfoFileName(spolFileName, false);
         writeFile(spolInfo, ZalohaInfoText(cas, UrTextSpolecnaDatabaze, dataDir, cVerDB));
         okno->Info(QStringLiteral("Vytvářím zip soubor") + QStringLiteral(" - ") + UrTextSpolecnaDatabaze);
-        const QString spolArchiv = tmpDir + spolFileName + QStringLiteral(".zip");
         zipDatabaze(spolArchiv, dataDir + spolFileName, spolInfo);
-        if (!CopyFileShell(spolArchiv, cil + spolFileName + QStringLiteral(".zip"), true))
-            RaiseError(QStringLiteral("Databázi se nepodařilo zkopírovat"));
+    }
+
+    // 5-8: every file of the backup is written whole beside its namesake in
+    // the target folder and tested; only when all of them are whole do they
+    // replace the last backup, which stays byte for byte otherwise.
+    const QString archiv = cil + ZalohaArchiveName(dbFileName, prepsatZalohu, cas);
+    const qint64 potreba = QFileInfo(tmpArchiv).size() + info.size() + (spolecna ? QFileInfo(spolArchiv).size() : 0);
+    const bool posledni = QFileInfo::exists(archiv);
+    const auto nelzeUlozit = [&](const QString &duvod) {
+        QString msg = Format(QStringLiteral("Zálohu nelze uložit do adresáře \"%s\"."), {cil}) + CRLF + duvod;
+        if (posledni) msg += CRLF + QStringLiteral("Poslední záloha zůstala beze změny.");
+        RaiseError(msg);
+    };
+    const auto malaMista = [&](qint64 volno) {
+        nelzeUlozit(Format(QStringLiteral("Na disku není dost místa: záloha potřebuje %s, volných je %s."),
+                           {FileSizeText(potreba), FileSizeText(volno)}));
+    };
+    const qint64 volno = WholeFileWriter::availableBytes(cil);
+    if (volno >= 0 && volno < potreba) malaMista(volno);
+
+    okno->Info(QStringLiteral("Kontroluji zálohu") + QStringLiteral(" - ") + nazevDatabaze);
+    std::unique_ptr<WholeFileWriter> novyArchiv, novyInfo, novySpol;
+    try {
+        novyArchiv = std::make_unique<WholeFileWriter>(archiv);
+        novyArchiv->writeFrom(tmpArchiv);
+        novyArchiv->finish([&](const QString &f) { zkontrolovatArchiv(f, dbFileName, tmpDir); });
+        novyInfo = std::make_unique<WholeFileWriter>(archiv + QStringLiteral(".info"));
+        novyInfo->write(info);
+        novyInfo->finish();
+        if (spolecna) {
+            novySpol = std::make_unique<WholeFileWriter>(cil + spolFileName + QStringLiteral(".zip"));
+            novySpol->writeFrom(spolArchiv);
+            novySpol->finish([&](const QString &f) { zkontrolovatArchiv(f, spolFileName, tmpDir); });
+        }
+    } catch (const EWholeFileError &e) {
+        // What was written goes before the free space is told.
+        novyArchiv.reset();
+        novyInfo.reset();
+        novySpol.reset();
+        if (e.noSpace()) malaMista(WholeFileWriter::availableBytes(cil));
+        nelzeUlozit(e.message());
+    }
+    // The archives before the side file: a side file never describes an
+    // archive that is not in place yet.
+    try {
+        for (WholeFileWriter *w : {novyArchiv.get(), novySpol.get(), novyInfo.get()})
+            if (w) w->replace();
+    } catch (const EWholeFileError &e) {
+        nelzeUlozit(e.message());
     }
     return archiv;
 }
 
 TDateTime DatumPosledniZalohy(int cDB, TApl apl, const QString &dirZaloha)
 {
-    const QString file = AddPathDelimiter(ToInternalPath(dirZaloha)) +
-                         ZalohaInfoFileName(ZalohaDatabaseFileName(apl, cDB), true);
+    const QString dir = AddPathDelimiter(ToInternalPath(dirZaloha.trimmed()));
+    // A side file below whatever folder the program runs in tells nothing.
+    if (!dirZaloha.trimmed().isEmpty() && !QDir::isAbsolutePath(dir))
+        throw EInOutError(Format(QStringLiteral("Adresář zálohy \"%s\" není zadán celou cestou."), {dirZaloha.trimmed()}));
+    const QString file = dir + ZalohaInfoFileName(ZalohaDatabaseFileName(apl, cDB), true);
     if (!QFileInfo::exists(file)) return 0;
     return ReadZalohaInfo(file).dZalohy;
 }

@@ -3,9 +3,15 @@
 // restore of a database from such an archive. The backup form, the exit
 // backup and the exit question's recommendation all go through here.
 //
-// A backup never leaves a half-written archive behind: the archive is made
-// in a private temporary folder while the database is held against writers,
-// and then replaces an older archive of the same name in one rename. A
+// A backup never replaces the last one with less than a whole one: the
+// archives are made in a private temporary folder while the database is
+// held against writers; then every file of the backup is written beside its
+// namesake in the target folder, synced, read back and tested (each entry
+// against its CRC, the database inside by the full integrity check), and
+// only when all of them are whole are they renamed over the last backup. A
+// full disk, a short write or an archive that does not test whole leaves
+// the last backup byte for byte and is told with the folder and the space
+// needed. A
 // restore extracts into a private folder beside the database, checks the
 // extracted database, and only then replaces the live file in one rename; an
 // interruption before that rename leaves the old database as it was.
@@ -52,6 +58,13 @@ QByteArray ZalohaInfoText(TDateTime cas, const QString &nazevDatabaze, const QSt
 // Reads a side file; lines are taken by position. A date that is not a
 // compact date raises EConvertError; a missing file raises EInOutError.
 TZalohaInfo ReadZalohaInfo(const QString &fileName);
+
+// The target folder of a backup ("/" separators, a trailing "/"). An empty
+// path, a folder that does not exist and a path that is no full path of
+// this system (relative, or with a drive letter) raise the user error
+// "Cílový adresář neexistuje: <folder>", for the exit backup (autZaloha)
+// followed by "<br><br>Opravte v systémovém nastavení.". Nothing is made.
+QString ZalohaCilovyAdresar(const QString &dir, bool autZaloha);
 
 // Backs up database cDB into dirDst (see the header comment) and, when at
 // most this program uses it, the shared database too. Returns the archive's

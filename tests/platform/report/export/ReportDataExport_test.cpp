@@ -1,5 +1,6 @@
 #include "ExportTestSupport.h"
 #include "LockedPaths.h"
+#include "SmallDisk.h"
 #include "ReportError.h"
 #include "ReportExport.h"
 #include "ReportHtmlExport.h"
@@ -127,6 +128,42 @@ TEST_F(ReportDataExportTest, RtfGoesThroughTheCodec)
     EXPECT_TRUE(rtf.contains("\\tqr")) << rtf.constData();
     EXPECT_TRUE(rtf.contains("Pek\\'e1rna")) << rtf.constData();
     EXPECT_TRUE(rtf.contains("\\tab 99,00")) << rtf.constData();
+}
+
+// A disk with no room left: every format keeps the earlier file of its
+// name byte for byte, leaves nothing beside it and says it could not write.
+TEST_F(ReportDataExportTest, ExportOntoAFullDiskKeepsTheOldFile)
+{
+    SmallDisk disk(256 * 1024);
+    SKIP_WITHOUT_SMALL_DISK(disk);
+    for (ReportExportFormat format : ReportExportFormats()) {
+        QFile old(disk.path() + QStringLiteral("vykaz") + ReportExportExtension(format));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    {
+        // Whatever room is left goes to a file of its own.
+        QFile filler(disk.path() + QStringLiteral("plno"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+    }
+    const QStringList before = QDir(disk.path()).entryList(QDir::Files | QDir::Hidden);
+    for (ReportExportFormat format : ReportExportFormats()) {
+        SCOPED_TRACE(ReportExportCaption(format).toStdString());
+        const QString target = disk.path() + QStringLiteral("vykaz") + ReportExportExtension(format);
+        try {
+            ExportReport(format, report, target);
+            ADD_FAILURE() << "exported onto a full disk";
+        } catch (const EReportError &e) {
+            EXPECT_TRUE(e.message().startsWith(ReportCannotCreateMessage(target))) << e.message().toStdString();
+        }
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("old"));
+        EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), before);
+    }
 }
 
 TEST_F(ReportDataExportTest, ExportIntoReadOnlyFolderKeepsTheOldFile)

@@ -4,6 +4,7 @@
 #include "ReportPreviewServices.h"
 #include "ReportPreviewWindow.h"
 #include "ReportPrinting.h"
+#include "SmallDisk.h"
 #include "Screenshot.h"
 
 #include <QAction>
@@ -48,6 +49,28 @@ TEST(ReportPrintingTest, PdfPrinterGoesThroughThePrinterPathWithCopies)
         ADD_FAILURE() << "printed into a folder that does not exist";
     } catch (const EReportError &e) {
         EXPECT_EQ(e.message(), QStringLiteral("Soubor \"%1\" nelze zapsat.").arg(badFile.outputFileName));
+    }
+
+    // Printed over an earlier file on a disk with no room left: the earlier
+    // file stays byte for byte and nothing is left beside it.
+    SmallDisk disk(128 * 1024);
+    if (disk.mounted()) {
+        ReportPrintOptions full;
+        full.outputFileName = disk.path() + QStringLiteral("tisk.pdf");
+        QFile old(full.outputFileName);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+        old.close();
+        QFile filler(disk.path() + QStringLiteral("plno"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        while (filler.write(QByteArray(4096, 'x')) == 4096) {
+        }
+        filler.close();
+        EXPECT_THROW(PrintReport(report, full), EReportError);
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), QByteArray("old"));
+        EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden),
+                  (QStringList{QStringLiteral("plno"), QStringLiteral("tisk.pdf")}));
     }
 
     if (ReportPrinterNames().isEmpty()) {

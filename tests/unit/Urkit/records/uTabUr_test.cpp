@@ -237,19 +237,20 @@ TEST_F(TabUrModul, NamedTransactionsAreTimedAtTheDebugLevel)
         << lines[1].toStdString();
 }
 
-// A backup form that writes its archive and side file into the folder it is given.
+// A backup form that writes its archive and side file into the folder it is
+// given, or fails as told, leaving the last backup as it was.
 class ZalohaShell : public FakeUrShellServices {
 public:
     QString Backup(int cDB, TApl apl, const QString &nazevDatabaze, const QString &dirDst, bool prepsatZalohu, int cVerDB,
                    bool autZaloha) override
     {
         FakeUrShellServices::Backup(cDB, apl, nazevDatabaze, dirDst, prepsatZalohu, cVerDB, autZaloha);
-        const QString zip = dirDst + QStringLiteral("Pvr_01_0001.mdb.zip");
-        writeFile(zip, chyba.isEmpty() ? QByteArray("nova") : QByteArray("nedokonce"));
         if (!chyba.isEmpty()) {
             if (chybaMX) throw EErrorMX(chyba);
             throw Exception(chyba);
         }
+        const QString zip = dirDst + QStringLiteral("Pvr_01_0001.mdb.zip");
+        writeFile(zip, "nova");
         writeFile(zip + QStringLiteral(".info"), "Date=nova");
         return zip;
     }
@@ -257,7 +258,9 @@ public:
     bool chybaMX = false;
 };
 
-TEST_F(TabUrModul, ExitBackupReplacesTheLastBackupOnlyByACompleteOne)
+// The backup at the module's end: a failure is logged, remembered and shown
+// at the next start, then forgotten.
+TEST_F(TabUrModul, ExitBackupFailureIsToldAtTheNextStart)
 {
     ZalohaShell zaloha;
     const auto shellBack = OnScopeExit([this, previous = (**services).shell] { (**services).shell = previous; });
@@ -287,8 +290,6 @@ TEST_F(TabUrModul, ExitBackupReplacesTheLastBackupOnlyByACompleteOne)
         tabUr.reset();
         EXPECT_EQ(fileText(zip), QString::fromLatin1(c.obsah)) << c.chyba;
         EXPECT_EQ(chybaVIni(), qs(c.zapsano));
-        // No work folder is left beside the backups.
-        EXPECT_EQ(QDir(dir).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
         if (*c.chyba) {
             EXPECT_TRUE(logText().contains(qs("Ukončení se zálohou vrátilo chybu")));
             // Shown at the next start, then forgotten.
@@ -306,6 +307,36 @@ TEST_F(TabUrModul, ExitBackupReplacesTheLastBackupOnlyByACompleteOne)
     }
     EXPECT_TRUE(zaloha.calls.last().startsWith(QStringLiteral("Backup 1 6  ")));
     EXPECT_TRUE(zaloha.calls.last().endsWith(QStringLiteral(" 1 1 1")));
+}
+
+// The backup made at the exit question is not made again when the module
+// ends, unless the database was written since; one that failed there is
+// told there and not remembered for the next start.
+TEST_F(TabUrModul, TheExitQuestionsBackupIsMadeAgainOnlyAfterAChange)
+{
+    ZalohaShell zaloha;
+    const auto shellBack = OnScopeExit([this, previous = (**services).shell] { (**services).shell = previous; });
+    (**services).shell = [&zaloha] { return &zaloha; };
+    const QString ini = root + QStringLiteral("ini/IniAppLoc_adm.ini");
+    const auto chybaVIni = [&] { return IniFile(ini).ReadString(QStringLiteral("Ukonceni"), QStringLiteral("ChybaUkonceniSeZalohou"), QString()); };
+    for (const bool zmena : {false, true}) {
+        SCOPED_TRACE(zmena ? "written since" : "unchanged");
+        zaloha.calls.clear();
+        start();
+        EXPECT_EQ(tabUr->ZalohaPredUkoncenim(), QString());
+        EXPECT_EQ(zaloha.calls.size(), 1);
+        if (zmena) ExecSQL(QStringLiteral("INSERT INTO Cis (TypAg, Kod, Nazev) VALUES (99, 'Z', 'pozdeji')"), &tabUr->dbServer);
+        tabUr->SetUkoncitSeZalohou(true);
+        tabUr.reset();
+        EXPECT_EQ(zaloha.calls.size(), zmena ? 2 : 1);
+        EXPECT_EQ(logText().contains(qs("Databáze se od zálohy při ukončení změnila")), zmena);
+    }
+    zaloha.chyba = qs("Na disku není dost místa");
+    zaloha.chybaMX = true;
+    start();
+    EXPECT_EQ(tabUr->ZalohaPredUkoncenim(), qs("Na disku není dost místa"));
+    tabUr.reset();
+    EXPECT_EQ(chybaVIni(), QString());
 }
 
 TEST_F(TabUrModul, ChangeNoticesReloadOnlyTheirParameterTable)

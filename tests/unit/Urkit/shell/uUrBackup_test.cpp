@@ -1,8 +1,12 @@
 #include "QtTestText.h"
 #include "Screenshot.h"
 #include "ZalohaFixture.h"
+#include "FileBytes.h"
+#include "SmallDisk.h"
+#include "WriteFault.h"
 
 #include "ControlsServices.h"
+#include "FileUtilsMX.h"
 #include "IniFile.h"
 #include "UndeliveredEmail.h"
 #include "uDBGridMX.h"
@@ -19,10 +23,25 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
+#include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+
+#include <iostream>
 
 namespace {
 
 using namespace zalohatest;
+
+// Letters that do not compress much.
+QString nahodny(int size)
+{
+    QRandomGenerator random(11);
+    QString text;
+    for (int i = 0; i < size; ++i) text += QLatin1Char(char('a' + random.bounded(26)));
+    return text;
+}
 
 struct Backup : ZalohaFixture {
     QList<TUrSvazek> svazky;
@@ -148,6 +167,143 @@ TEST_F(Backup, BackupFromTheFormMakesTheFolderStoresTheChoicesAndReopensTheDatab
     EXPECT_THROW(g->Zalohuj(), EAbort);
     EXPECT_FALSE(QDir(root + QStringLiteral("jinam")).exists());
     EXPECT_TRUE(g->btnOK->isEnabled());
+}
+
+// A folder the form opens with (the last backup's, the settings') that is
+// gone is an error, not a new folder: below a mount point with nothing
+// mounted, a path with a drive letter, a relative one. No question comes,
+// nothing is made, and the database is open again.
+TEST_F(Backup, AFolderTheFormOpensWithThatIsGoneIsAnErrorNotANewFolder)
+{
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("mnt/usb")));
+    QTemporaryDir pracovni;
+    ASSERT_TRUE(QDir().mkpath(pracovni.filePath(QStringLiteral("Zaloha"))));
+    const QString puvodni = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(pracovni.path()));
+    const auto zpet = qScopeGuard([&puvodni] { QDir::setCurrent(puvodni); });
+    const struct {
+        const char *name;
+        QString dir;
+        bool vIni; // remembered by the last backup, else the system setting
+        const char *dovetek;
+    } cases[] = {
+        {"a drive not mounted", root + QStringLiteral("mnt/usb/Zaloha/"), true, ""},
+        {"the settings' folder on a drive not mounted", root + QStringLiteral("mnt/usb/Zaloha/"), false, ""},
+        {"a drive letter", QStringLiteral("C:\\Pelvar\\Zaloha\\"), true,
+         "<br>Adresář zálohy musí být zadán celou cestou tohoto počítače, například /home/uzivatel/Zaloha/."},
+        {"a relative path", QStringLiteral("Zaloha"), true,
+         "<br>Adresář zálohy musí být zadán celou cestou tohoto počítače, například /home/uzivatel/Zaloha/."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        IniFile ini(TabSpolUr()->IniAppLoc());
+        ini.WriteString(QStringLiteral("Backup"), QStringLiteral("editDir"), c.vIni ? c.dir : QString());
+        if (!c.vIni) ini.DeleteKey(QStringLiteral("Backup"), QStringLiteral("editDir"));
+        MemTable &apl = *TabSpolUr()->mdParSys_Apl;
+        apl.Edit();
+        apl.FieldByName(QStringLiteral("ZalohaMSJet_Dir"))->SetAsString(c.vIni ? zalohy : c.dir);
+        apl.Post();
+        modul->kroky.clear();
+        auto f = form(true);
+        EXPECT_EQ(f->editDir->text(), c.dir);
+        ScopedScriptedDialogs dialogs;
+        try {
+            f->Zalohuj();
+            ADD_FAILURE() << "a backup into a folder that is gone";
+        } catch (const EErrorMX &e) {
+            EXPECT_EQ(e.message(), qs("Cílový adresář neexistuje: ") + c.dir + qs(c.dovetek));
+        }
+        EXPECT_TRUE(dialogs->requests().isEmpty());
+        EXPECT_TRUE(f->btnOK->isEnabled());
+        EXPECT_TRUE(pvr->dbServer.Connected());
+    }
+    EXPECT_EQ(QDir(root + QStringLiteral("mnt/usb")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_EQ(QDir(pracovni.filePath(QStringLiteral("Zaloha"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList());
+    EXPECT_EQ(QDir(pracovni.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("Zaloha")});
+}
+
+// "Zálohuj" into a folder with a good last backup and too little room for
+// the new one (a small disk; where none can be mounted, a write that fails
+// at its last byte): the error says why instead of the success message,
+// the last backup stays byte for byte, and the database is open again.
+TEST_F(Backup, ABackupThatDoesNotFitIsToldInsteadOfSuccess)
+{
+    zapis(qs("zálohovaná"));
+    const QString mereni = root + QStringLiteral("mereni/");
+    ASSERT_TRUE(QDir().mkpath(mereni));
+    ZalohovatDatabazi(1, aplPelvar, QStringLiteral("Pelvar"), false, 14, true, mereni);
+    qint64 stranky = 0;
+    for (const QString &name : QDir(mereni).entryList(QDir::Files))
+        stranky += (QFileInfo(mereni + name).size() + 4095) / 4096 * 4096;
+    SmallDisk disk(stranky + 8 * 1024);
+    const struct {
+        const char *name;
+        bool maly;
+        WriteFault fault;
+    } cases[] = {
+        {"a small disk", true, WriteFault::NoSpace},
+        {"no space at the last byte", false, WriteFault::NoSpace},
+        {"the last byte lost", false, WriteFault::Lost},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.maly && !disk.mounted()) {
+            std::cout << "[  SKIPPED ] " << c.name << ": " << disk.whyNot().toStdString() << std::endl;
+            continue;
+        }
+        const QString dir = c.maly ? disk.path() : zalohy;
+        const QString archiv = ZalohovatDatabazi(1, aplPelvar, QStringLiteral("Pelvar"), false, 14, true, dir);
+        QMap<QString, QByteArray> posledni;
+        for (const QString &name : QDir(dir).entryList(QDir::Files | QDir::Hidden)) posledni[name] = FileBytes(dir + name);
+        if (c.maly) zapis(nahodny(64 * 1024));
+        std::unique_ptr<ScopedWriteFault> fault;
+        if (!c.maly) fault = std::make_unique<ScopedWriteFault>(dir, FileBytes(archiv).size() - 1, c.fault);
+        modul->kroky.clear();
+        auto f = form(true);
+        f->editDir->setText(dir);
+        ScopedScriptedDialogs dialogs;
+        try {
+            f->Zalohuj();
+            ADD_FAILURE() << "the backup said it succeeded";
+        } catch (const EErrorMX &e) {
+            EXPECT_TRUE(e.message().startsWith(qs("Zálohu nelze uložit do adresáře \"%1\".").arg(dir))) << e.message().toStdString();
+            if (c.fault == WriteFault::NoSpace) {
+                EXPECT_TRUE(e.message().contains(qs("Na disku není dost místa: záloha potřebuje "))) << e.message().toStdString();
+            }
+            EXPECT_TRUE(e.message().endsWith(qs("Poslední záloha zůstala beze změny."))) << e.message().toStdString();
+        }
+        fault.reset();
+        EXPECT_TRUE(dialogs->requests().isEmpty());
+        EXPECT_NE(f->result(), QDialog::Accepted);
+        EXPECT_EQ(modul->kroky, (QStringList{QStringLiteral("zavrit"), QStringLiteral("otevrit")}));
+        QMap<QString, QByteArray> ted;
+        for (const QString &name : QDir(dir).entryList(QDir::Files | QDir::Hidden)) ted[name] = FileBytes(dir + name);
+        EXPECT_EQ(ted, posledni);
+    }
+}
+
+// The folder dialogs open in the backup folder that is set, also when the
+// folder in the edit is gone; never where the program happens to run.
+TEST_F(Backup, TheFolderDialogsOpenInTheBackupFolderThatIsSet)
+{
+    const QString jinde = root + qs("jiné zálohy/");
+    ASSERT_TRUE(QDir().mkpath(jinde));
+    MemTable &apl = *TabSpolUr()->mdParSys_Apl;
+    apl.Edit();
+    apl.FieldByName(QStringLiteral("ZalohaMSJet_Dir"))->SetAsString(jinde);
+    apl.Post();
+    ScopedScriptedDialogs dialogs;
+    auto r = form(false);
+    EXPECT_EQ(r->editDirRestore->text(), jinde);
+    dialogs->push(ScriptedAnswer::Esc());
+    r->btnDirRestore->click();
+    auto f = form(true);
+    f->editDir->setText(root + QStringLiteral("mnt/usb/Zaloha/"));
+    dialogs->push(ScriptedAnswer::Esc());
+    f->btnDir->click();
+    ASSERT_EQ(dialogs->requests().size(), 2);
+    for (const DialogRequest &request : dialogs->requests()) EXPECT_EQ(AddPathDelimiter(request.text), jinde);
 }
 
 // E-mail as the target without a mail client: the archive stays in the

@@ -2,7 +2,10 @@
 // module with its real settings and backups, and the log upload of the
 // administrator menu.
 #include "ZalohaFixture.h"
+#include "FileBytes.h"
 #include "Screenshot.h"
+#include "SmallDisk.h"
+#include "WriteFault.h"
 
 #include "Exception.h"
 #include "Field.h"
@@ -17,6 +20,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+
+#include <iostream>
+#include <map>
 
 namespace {
 
@@ -103,29 +112,40 @@ TEST_F(HlavniUkonceni, TheAnswerReachesTheDataModule)
     }
 }
 
-// The backup chosen at the exit goes into the folder of the settings: one
-// that is missing is made; one that cannot be made is told before the end,
+// The backup chosen at the exit is made at once into the folder of the
+// settings. Only the program's own folder is made when missing; a folder
+// that is gone (below a mount point with nothing mounted), a path with a
+// drive letter and a relative one are told before the end, nothing is made,
 // and the user goes back or ends without the backup.
-TEST_F(HlavniUkonceni, TheBackupFolderIsMadeOrItsFailureToldBeforeTheEnd)
+TEST_F(HlavniUkonceni, TheBackupIsMadeAtTheQuestionAndAFolderThatIsGoneIsToldNotMade)
 {
     THlavni w;
     QFile soubor(root + QStringLiteral("soubor"));
     ASSERT_TRUE(soubor.open(QIODevice::WriteOnly));
     soubor.close();
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("mnt/usb")));
+    // A relative path would land below the folder the program runs in.
+    QTemporaryDir pracovni;
+    ASSERT_TRUE(QDir().mkpath(pracovni.filePath(QStringLiteral("Zaloha"))));
+    const QString puvodni = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(pracovni.path()));
+    const auto zpet = qScopeGuard([&puvodni] { QDir::setCurrent(puvodni); });
+    ASSERT_TRUE(QDir(zalohy).removeRecursively());
     const QString seZalohou = QString::fromUtf8("Ukončit se zálohou");
     struct Case {
         const char *name;
         QString dir;
         const char *odpoved; // to the warning; nullptr: no warning comes
         bool zustava;        // EAbort: the window stays
-        const char *duvod;   // in the warning
     };
     const Case cases[] = {
-        {"a new folder", root + QStringLiteral("nova/Zaloha/"), nullptr, false, ""},
-        {"below a file, back", root + QStringLiteral("soubor/Zaloha/"), "Zpět", true, "nelze vytvořit"},
-        {"below a file, without the backup", root + QStringLiteral("soubor/Zaloha/"), "Ukončit bez zálohy", false,
-         "nelze vytvořit"},
-        {"no folder set, Escape", QString(), nullptr, true, "Adresář zálohy není nastaven."},
+        {"the program's own folder, made", zalohy, nullptr, false},
+        {"a drive not mounted, back", root + QStringLiteral("mnt/usb/Zaloha/"), "Zpět", true},
+        {"a drive not mounted, without the backup", root + QStringLiteral("mnt/usb/Zaloha/"), "Ukončit bez zálohy", false},
+        {"below a file", root + QStringLiteral("soubor/Zaloha/"), "Zpět", true},
+        {"a drive letter", QStringLiteral("C:\\Pelvar\\Zaloha\\"), "Ukončit bez zálohy", false},
+        {"a relative path", QStringLiteral("Zaloha"), "Zpět", true},
+        {"no folder set, Escape", QString(), nullptr, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,18 +173,123 @@ TEST_F(HlavniUkonceni, TheBackupFolderIsMadeOrItsFailureToldBeforeTheEnd)
         EXPECT_EQ(modul->UkoncitSeZalohou, !varovani);
         if (varovani) {
             const QString text = dialogs->requests()[1].text;
-            EXPECT_TRUE(text.contains(QString::fromUtf8("Zálohu nelze provést."))) << text.toStdString();
-            EXPECT_TRUE(text.contains(QString::fromUtf8(c.duvod))) << text.toStdString();
-            if (!c.dir.isEmpty()) {
-                EXPECT_TRUE(text.contains(c.dir)) << text.toStdString();
-            }
+            const QString nazev = c.dir.isEmpty() ? QStringLiteral("--") : c.dir;
+            EXPECT_TRUE(text.startsWith(QString::fromUtf8("<b>Zálohu nelze provést.</b><br>Cílový adresář neexistuje: ") +
+                                        nazev))
+                << text.toStdString();
+            EXPECT_TRUE(text.contains(QString::fromUtf8("<br><br>Opravte v systémovém nastavení."))) << text.toStdString();
             EXPECT_EQ(dialogs->requests()[1].buttons,
                       (QStringList{QString::fromUtf8("Ukončit bez zálohy"), QString::fromUtf8("Zpět")}));
         } else {
-            EXPECT_TRUE(QFileInfo(c.dir).isDir());
+            EXPECT_TRUE(QFileInfo(c.dir + QStringLiteral("Pvr_01_0001.mdb.zip")).isFile());
         }
     }
+    // Nothing was made where a path led.
+    EXPECT_EQ(QDir(root + QStringLiteral("mnt/usb")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     EXPECT_TRUE(QFileInfo(root + QStringLiteral("soubor")).isFile());
+    EXPECT_EQ(QDir(pracovni.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("Zaloha")});
+    EXPECT_EQ(QDir(pracovni.filePath(QStringLiteral("Zaloha"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList());
+}
+
+namespace {
+
+// Letters that do not compress much.
+QString nahodnyText(int size)
+{
+    QRandomGenerator random(42);
+    QString text;
+    for (int i = 0; i < size; ++i) text += QLatin1Char(char('a' + random.bounded(26)));
+    return text;
+}
+
+// The files of a folder with their bytes.
+std::map<QString, QByteArray> soubory(const QString &dir)
+{
+    std::map<QString, QByteArray> out;
+    for (const QString &name : QDir(dir).entryList(QDir::Files | QDir::Hidden)) out[name] = FileBytes(dir + name);
+    return out;
+}
+
+} // namespace
+
+// A backup folder with a good last backup and too little room for the new
+// one (a small disk; where none can be mounted, a write that fails at its
+// last byte): the exit question says why, with the folder and the space
+// needed, before anything ends; "Zpět" stays, "Ukončit bez zálohy" ends
+// without the backup; the last backup stays byte for byte and still restores.
+TEST_F(HlavniUkonceni, ABackupThatDoesNotFitIsToldBeforeTheEndAndTheLastOneStays)
+{
+    THlavni w;
+    const QString seZalohou = QString::fromUtf8("Ukončit se zálohou");
+    zapis(QString::fromUtf8("zálohovaná"));
+    // What the last backup needs, to size the small disk to it.
+    const QString mereni = root + QStringLiteral("mereni/");
+    ASSERT_TRUE(QDir().mkpath(mereni));
+    ZalohovatDatabazi(1, aplPelvar, QStringLiteral("Pelvar"), true, 14, true, mereni);
+    qint64 stranky = 0;
+    for (const auto &[name, bytes] : soubory(mereni)) stranky += (bytes.size() + 4095) / 4096 * 4096;
+    SmallDisk disk(stranky + 8 * 1024);
+    const struct {
+        const char *name;
+        bool maly; // on the small disk, else a write fault at the last byte
+        WriteFault fault;
+    } cases[] = {
+        {"a small disk", true, WriteFault::NoSpace},
+        {"no space at the last byte", false, WriteFault::NoSpace},
+        {"the last byte lost", false, WriteFault::Lost},
+        {"the last byte changed", false, WriteFault::Changed},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.maly && !disk.mounted()) {
+            std::cout << "[  SKIPPED ] " << c.name << ": " << disk.whyNot().toStdString() << std::endl;
+            continue;
+        }
+        const QString dir = c.maly ? disk.path() : zalohy;
+        for (const QString &name : QDir(dir).entryList(QDir::Files | QDir::Hidden)) QFile::remove(dir + name);
+        MemTable &apl = *TabSpolUr()->mdParSys_Apl;
+        apl.Edit();
+        apl.FieldByName(QStringLiteral("ZalohaMSJet_Dir"))->SetAsString(dir);
+        apl.Post();
+        const QString archiv = ZalohovatDatabazi(1, aplPelvar, QStringLiteral("Pelvar"), true, 14, true, dir);
+        const auto posledni = soubory(dir);
+        const auto zalohovano = tabulky(pvrFile());
+        // Written since: on the small disk the new backup is larger than the room left.
+        zapis(c.maly ? nahodnyText(64 * 1024) : QStringLiteral("po záloze"));
+        std::unique_ptr<ScopedWriteFault> fault;
+        if (!c.maly) fault = std::make_unique<ScopedWriteFault>(dir, FileBytes(archiv).size() - 1, c.fault);
+        for (const char *odpoved : {"Zpět", "Ukončit bez zálohy"}) {
+            modul->UkoncitSeZalohou = false;
+            ScopedScriptedDialogs dialogs;
+            dialogs->push(stisknout(seZalohou));
+            dialogs->push(ScriptedAnswer::Do([odpoved](QDialog &d) {
+                SaveScreenshot(d, QStringLiteral("ZalohaSeNevejde"));
+                stisknout(QString::fromUtf8(odpoved)).action(d);
+            }));
+            if (QString::fromUtf8(odpoved) == QString::fromUtf8("Zpět"))
+                EXPECT_THROW(w.ConfirmUkonceni(), EAbort);
+            else
+                w.ConfirmUkonceni();
+            EXPECT_FALSE(modul->UkoncitSeZalohou);
+            ASSERT_EQ(dialogs->requests().size(), 2);
+            const QString text = dialogs->requests()[1].text;
+            EXPECT_TRUE(text.contains(QString::fromUtf8("Zálohu nelze uložit do adresáře \"%1\".").arg(dir)))
+                << text.toStdString();
+            if (c.maly || c.fault == WriteFault::NoSpace) {
+                EXPECT_TRUE(text.contains(QString::fromUtf8("Na disku není dost místa: záloha potřebuje "))) << text.toStdString();
+            }
+            EXPECT_TRUE(text.contains(QString::fromUtf8("Poslední záloha zůstala beze změny."))) << text.toStdString();
+        }
+        fault.reset();
+        EXPECT_EQ(soubory(dir), posledni);
+        EXPECT_FALSE(logText().contains(QString::fromUtf8("Ukončení se zálohou: "))) << logText().toStdString();
+        // The last backup gives back every table as it was.
+        pvr->dbServer.Close();
+        ObnovitDatabazi(archiv, pvrFile(), 0, 14, QString());
+        EXPECT_EQ(tabulky(pvrFile()), zalohovano);
+        pvr->dbServer.Open();
+    }
 }
 
 TEST_F(HlavniUkonceni, TheAdministratorMenuOpensTheLogUpload)

@@ -125,6 +125,19 @@ TEST_F(Zaloha, BackupRefusesAFolderItCannotUseAndOtherUsers)
     EXPECT_EQ(chybaZalohy(chybi, false), qs("Cílový adresář neexistuje: ") + chybi);
     EXPECT_EQ(chybaZalohy(chybi, true),
               qs("Cílový adresář neexistuje: ") + chybi + qs("<br><br>Opravte v systémovém nastavení."));
+    // No folder of this system, whatever the folder the program runs in holds.
+    QTemporaryDir pracovni;
+    for (const QString &cesta : {QStringLiteral("C:\\Pelvar\\Zaloha\\"), QStringLiteral("Zaloha")}) {
+        ASSERT_TRUE(QDir().mkpath(pracovni.filePath(ToInternalPath(cesta))));
+        const QString puvodni = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(pracovni.path()));
+        const QString chyba = chybaZalohy(cesta, true);
+        QDir::setCurrent(puvodni);
+        EXPECT_EQ(chyba, qs("Cílový adresář neexistuje: ") + cesta +
+                             qs("<br>Adresář zálohy musí být zadán celou cestou tohoto počítače, například "
+                                "/home/uzivatel/Zaloha/.<br><br>Opravte v systémovém nastavení."));
+        EXPECT_EQ(QDir(pracovni.filePath(ToInternalPath(cesta))).entryList(QDir::Files), QStringList());
+    }
 
     const auto eva = otherInstance(QStringLiteral("eva"));
     EXPECT_EQ(chybaZalohy(zalohy, false),
@@ -210,6 +223,18 @@ TEST_F(Zaloha, RestoreRefusesWhatItCannotTrustAndChangesNothing)
         EXPECT_FALSE(QFile::exists(root + QStringLiteral("evil.mdb")));
         EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/pelvar-evil.mdb")));
     }
+    // An archive cut short (as a full disk left one): told in Czech, with
+    // libzip's own words in the log only.
+    ScopedCapturedLog log;
+    QByteArray cely = readAll(archiv());
+    QFile cut(zly);
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    cut.write(cely.left(cely.size() / 2));
+    cut.close();
+    EXPECT_EQ(chybaObnovy(zly), qs("Chyba dekomprimace souboru: Pvr_01_0001_zly.mdb.zip\r\nArchiv \"") + zly +
+                                    qs("\" nelze otevřít: soubor není archiv zip"));
+    EXPECT_TRUE(log.lines().contains(QStringLiteral("3:libzip: Not a zip archive"))) << log.lines().join('|').toStdString();
+    EXPECT_EQ(radky(), QStringList{qs("živá data")});
 }
 
 // Every file of a folder with a digest of its content.
@@ -373,6 +398,10 @@ TEST_F(Zaloha, TheExitQuestionReadsItsConditionsFromTheModules)
     // Right after a backup: nothing to recommend.
     zalohuj(Now());
     EXPECT_EQ(SestavUkonceniDotaz(p).Text, qs("<b>Ukončit program ?</b>"));
+    // A folder that is no full path: the date cannot be read there.
+    p.DatumPosledniZalohy = [] { return DatumPosledniZalohy(1, aplPelvar, QStringLiteral("C:\\Pelvar\\Zaloha\\")); };
+    EXPECT_TRUE(SestavUkonceniDotaz(p).Text.contains(
+        qs("Nelze ověřit datum poslední zálohy. Pravděpodobně máte nesprávně nastavený adresář záloh.")));
     // A second instance on the database: no exit backup.
     const auto eva = otherInstance(QStringLiteral("eva"));
     EXPECT_EQ(p.PocetUzivatelu(), 2);

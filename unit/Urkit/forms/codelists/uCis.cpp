@@ -28,6 +28,7 @@
 #include "uTabUr.h"
 #include "uUrClassList.h"
 #include "uUrXML.h"
+#include "WholeFileWriter.h"
 
 #include <QAction>
 #include <QApplication>
@@ -827,9 +828,13 @@ void TfCis::UlozitAktZaznam()
     auto zaznam = FCisClass->Create(FPripojeni);
     zaznam->Load(ds->FieldByName(QStringLiteral("Id"))->AsInteger());
     const QString temp = ExportZaznamXml(*zaznam);
-    QFile::remove(target);
-    if (!QFile::rename(temp, target) && !(QFile::copy(temp, target) && QFile::remove(temp)))
-        MsgBox(Format("Soubor nelze zkopírovat. %s -> %s", {temp, target}), MB_ICONWARNING);
+    const auto removeTemp = qScopeGuard([&temp] { QFile::remove(temp); });
+    // An earlier file of the name stays until the new one is whole.
+    try {
+        CopyFileWhole(temp, target);
+    } catch (const EInOutError &e) {
+        MsgBox(Format("Soubor nelze zkopírovat. %s -> %s", {temp, target}) + CRLF + e.message(), MB_ICONWARNING);
+    }
 }
 
 void TfCis::NacistZaznamZeSouboru()

@@ -10,13 +10,19 @@
 #include "LogMX.h"
 #include "ProgramFolder.h"
 #include "SysUtilsMX.h"
+#include "StrUtilsMX.h"
+#include "StringFunctions.h"
+#include "uCisZaznam.h"
 #include "uUrDialogServices.h"
+#include "uUrServiceWrapper.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+
+#include <algorithm>
 
 namespace {
 
@@ -160,9 +166,11 @@ bool ZalozitDatabaziZeSablony(const QString &connectionString, TTypDB typDB, TAp
     if (typDB != tdMSJet) return false;
     const QString file = ToInternalPath(GetConnStrValue(connectionString, QStringLiteral("Data source")));
     if (file.isEmpty()) return false;
-    // A database an interrupted compact or repair left under another name is brought back, not replaced.
+    // A database an interrupted compact or repair left under another name is
+    // brought back, not replaced; where the start cannot tell which file holds
+    // the latest data, the user is asked.
     const LocalMaintenanceRecovery obnova =
-        FinishInterruptedJetMaintenance(file, TLogMX::exists() ? &TLogMX::instance() : nullptr);
+        FinishInterruptedJetMaintenance(file, TLogMX::exists() ? &TLogMX::instance() : nullptr, MoznostiOpravyDb(apl));
     // Files that may hold the database's data, none of which holds a row:
     // asked once, as for an empty database, before a new one begins.
     if (!obnova.withoutRows.isEmpty() && !QFileInfo::exists(file)) {
@@ -216,6 +224,28 @@ bool ZalozitDatabaziZeSablony(const QString &connectionString, TTypDB typDB, TAp
     } catch (const Exception &) {
         return false;
     }
+    // A link that leads nowhere, beside files at the database's own names
+    // that may hold its data (its kept original, a file set aside, a run's
+    // copy): no new, empty database is made where it leads.
+    if (misto != file) {
+        QStringList sData;
+        const QFileInfo jmeno(file);
+        for (const QFileInfo &f : jmeno.dir().entryInfoList({jmeno.fileName() + QStringLiteral(".*")},
+                                                           QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+            const QString druh = f.fileName().mid(jmeno.fileName().size() + 1);
+            const bool data = druh == u"kopie-hotova" || druh == u"tmp" ||
+                              ((druh.startsWith(QLatin1String("poskozena-")) || druh.startsWith(QLatin1String("prerusena-"))) &&
+                               !druh.contains(u'.') && !druh.endsWith(QLatin1String("-journal")));
+            if (data && LocalRowsReadable(f.filePath()) > 0) sData << f.filePath();
+        }
+        if (!sData.isEmpty())
+            RaiseErrorClass<EUrError>(Format(QStringLiteral("Na místě databáze %s je symbolický odkaz na soubor %s, který "
+                                                            "neexistuje. Vedle odkazu ale leží soubory, které mohou "
+                                                            "obsahovat data databáze: %s. Program proto novou databázi "
+                                                            "nevytvoří a nic nezměnil; nastavte odkaz na soubor databáze, "
+                                                            "nebo ho nahraďte souborem, který chcete použít."),
+                                             {file, misto, sData.join(QStringLiteral(", "))}));
+    }
     const QString sablona = SablonaDbFile(UrServiceClass().GetAplDatabase(apl));
 
     const QFileInfo target(misto);
@@ -239,9 +269,35 @@ bool ZalozitDatabaziZeSablony(const QString &connectionString, TTypDB typDB, TAp
     return true;
 }
 
-LocalSalvageOptions MoznostiOpravyDb(TApl apl)
+int ObnovitVerziStruktury(TApl apl, const QString &kopie, const LocalCompactResult &oprava)
 {
-    LocalSalvageOptions options;
+    const TUrVerzeStruktury verze = UrServiceClass().GetAplVerzeStruktury(apl);
+    if (verze.TypAg == 0 || !verze.VerzeDleStruktury) return -1;
+    const QString cis = TCisZaznamClass::Instance().GetTableName();
+    // A code list of which no row was lost had no version row to lose: a
+    // database never upgraded yet stays new.
+    const auto ztraty = std::find_if(oprava.tables.begin(), oprava.tables.end(),
+                                     [&cis](const LocalTableSalvage &t) { return SameText(t.table, cis); });
+    if (!oprava.tablesMayBeMissing && ztraty != oprava.tables.end() && ztraty->lostExact && !ztraty->lostUnknown &&
+        ztraty->rowsLost == 0)
+        return -1;
+    TAdoConnectionMX db;
+    db.SetConnectionString(JetConnectionString(kopie, QString()));
+    db.Open();
+    auto zavrit = qScopeGuard([&db] { db.Close(); });
+    if (VarToIntDef(SelectFirstValue(Format(QStringLiteral("SELECT Kod FROM %s WHERE TypAg = %d"), {cis, verze.TypAg}), &db),
+                    -1) >= 0)
+        return -1;
+    const int cislo = verze.VerzeDleStruktury(tdMSJet, &db);
+    ExecSQL(Format(QStringLiteral("INSERT INTO %s (TypAg, Kod, EditMode) VALUES (%d, %s, 0)"),
+                   {cis, verze.TypAg, QuotedStr(QString::number(cislo))}),
+            &db);
+    return cislo;
+}
+
+TJetRepairOptions MoznostiOpravyDb(TApl apl)
+{
+    TJetRepairOptions options;
     options.referenceDatabase = [apl] {
         try {
             return SablonaDbFile(UrServiceClass().GetAplDatabase(apl));
@@ -252,5 +308,12 @@ LocalSalvageOptions MoznostiOpravyDb(TApl apl)
         }
     };
     options.progress = [](int percent) { UrUvodProgress(QStringLiteral("Opravuji databázi: %1 %").arg(percent)); };
+    options.restoreStructureVersion = [apl](const QString &kopie, const LocalCompactResult &oprava) {
+        return ObnovitVerziStruktury(apl, kopie, oprava);
+    };
+    options.askUser = [apl](const QString &text, const QStringList &tlacitka) {
+        const TUrServiceWrapper *w = UrServiceWrapper();
+        return UrUserDialog(w && !w->NazevApl().isEmpty() ? w->NazevApl() : AplNazev(apl), MB_ICONWARNING, text, tlacitka);
+    };
     return options;
 }

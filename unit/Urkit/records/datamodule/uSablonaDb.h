@@ -6,7 +6,7 @@
 // program folder), and a local database file that does not exist yet is made
 // as a copy of its template.
 
-#include "LocalSalvage.h"
+#include "JetRepairOptions.h"
 #include "uUrSpol.h"
 
 #include <QString>
@@ -36,5 +36,13 @@ bool ZalozitDatabaziZeSablony(const QString &connectionString, TTypDB typDB, TAp
 // What the repair of a damaged local database of the application needs: its
 // template, the program's own definition of every table the salvage
 // rebuilds the file by (built when missing, when a repair or compact asks
-// for it), and the splash window's last line for the salvage's progress.
-LocalSalvageOptions MoznostiOpravyDb(TApl apl);
+// for it), the splash window's last line for the salvage's progress, the
+// structure version written back where the salvage could not read it, and
+// the user's word where the start cannot tell which file holds the latest data.
+TJetRepairOptions MoznostiOpravyDb(TApl apl);
+
+// Where the salvage `oprava` of a database of the application could not read
+// the row of its structure version, writes it into the salvaged copy `kopie`
+// as the copy's tables show it (see TUrVerzeStruktury). Returns the version
+// written; -1 when the row came through, or nothing could have lost it.
+int ObnovitVerziStruktury(TApl apl, const QString &kopie, const LocalCompactResult &oprava);

@@ -179,10 +179,16 @@ public:
     // The backup folder of the system setting "ZalohaMSJet_Dir", trimmed;
     // empty without the shared data module or with no folder set.
     static QString AdresarZalohyNastaveni();
-    // Makes the backup folder where it is missing and checks that a file can
-    // be written into it. Empty when it can; otherwise why not, in Czech,
-    // naming the folder.
+    // Makes the backup folder when it is the program's own (the default of
+    // a new installation) and missing; any other folder is left as it is,
+    // for the backup to refuse when it is missing. Empty when done; otherwise
+    // why the folder could not be made, in Czech, naming it.
     static QString PripravitAdresarZalohy(const QString &dir);
+    // Makes the exit backup now, at the exit question, so that a failure is
+    // told while the user can still go back: empty when the backup is made
+    // and tested whole (then the end of the module's life makes it again
+    // only when the database changed since), else why not.
+    QString ZalohaPredUkoncenim();
 
     // --- Settings rows and parameter tables ---
     Field *ParSysUr(TTypParSys typParSys, const QString &key) const;
@@ -241,9 +247,10 @@ private:
     bool RunGuarded(const std::function<void()> &checks);
     void ShowLastBackupFailure();
     void ZalohaPriUkonceni();
-    // The backup into the folder; with prepsat the last backup is replaced
-    // only by a complete new one.
-    QString ZalohujDoAdresare(TUrShellServices &shell, const QString &dir, bool prepsat);
+    // The backup into the folder of the system settings; the archive's name.
+    QString ZalohaDoNastavenehoAdresare();
+    // The size, time and inode of the product and the shared database file.
+    QString StavZalohovanychSouboru() const;
     void OnBeginTrans(TAdoConnectionMX &db, int level);
     void OnEndTrans(TAdoConnectionMX &db, bool commit);
     void MarkNas(DataSource &source, int skupina);
@@ -260,6 +267,8 @@ private:
     std::array<bool, 2> FOdlozenyRefresh{};
     TPripojeni FPripojeni;
     bool FUkoncitSeZalohou = false;
+    // StavZalohovanychSouboru when the exit question's backup was made; empty without one.
+    QString FStavPriZalozePredUkoncenim;
     int FCisloDb = 0;
     bool FDestroyed = false;
 };

@@ -3,6 +3,7 @@
 
 #include "uTabUr.h"
 
+#include "AdoUtilsMX.h"
 #include "Field.h"
 #include "FileUtilsMX.h"
 #include "Format.h"
@@ -18,7 +19,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QScopeGuard>
-#include <QTemporaryDir>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -75,22 +76,19 @@ QString TTabUr::AdresarZalohyNastaveni()
 
 QString TTabUr::PripravitAdresarZalohy(const QString &dir)
 {
-    if (dir.trimmed().isEmpty())
-        return QStringLiteral("Adresář zálohy není nastaven.");
+    // Only the program's own folder, the default of a new installation, is
+    // made: any other that is missing (a drive not mounted, a typo) is an
+    // error the backup reports, never a new folder wherever the path leads.
     const QString cil = AddPathDelimiter(ToInternalPath(dir.trimmed()));
-    if (!QFileInfo(cil).isDir()) {
-        std::error_code ec;
-        std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(cil).toStdString()), ec);
-        if (ec || !QFileInfo(cil).isDir())
-            return Format(QStringLiteral("Adresář zálohy \"%s\" nelze vytvořit: %s."),
-                          {cil, ec ? duvodChyby(ec) : QStringLiteral("část cesty není adresář")});
-        WriteLog(lsInfo, QStringLiteral("Vytvořen adresář zálohy") + QStringLiteral(": ") + cil);
-    }
-    try {
-        CheckDirWritable(cil, true);
-    } catch (const Exception &) {
-        return Format(QStringLiteral("Do adresáře zálohy \"%s\" nelze zapisovat."), {cil});
-    }
+    const QString vychozi = GetAppDir() + QStringLiteral("Zaloha/");
+    if (dir.trimmed().isEmpty() || QFileInfo(cil).isDir() || QDir::cleanPath(cil) != QDir::cleanPath(vychozi))
+        return QString();
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(cil).toStdString()), ec);
+    if (ec || !QFileInfo(cil).isDir())
+        return Format(QStringLiteral("Adresář zálohy \"%s\" nelze vytvořit: %s."),
+                      {cil, ec ? duvodChyby(ec) : QStringLiteral("část cesty není adresář")});
+    WriteLog(lsInfo, QStringLiteral("Vytvořen adresář zálohy") + QStringLiteral(": ") + cil);
     return QString();
 }
 
@@ -110,26 +108,89 @@ void TTabUr::ShowLastBackupFailure()
     }
 }
 
+namespace {
+
+// The local database file a connection string names.
+QString souborDatabaze(const QString &connectionString)
+{
+    QString file = ToInternalPath(GetConnStrValue(connectionString, QStringLiteral("Data source")).trimmed());
+    if (file.startsWith(QLatin1Char('"'))) file.remove(0, 1);
+    if (file.endsWith(QLatin1Char('"'))) file.chop(1);
+    return file;
+}
+
+} // namespace
+
+QString TTabUr::StavZalohovanychSouboru() const
+{
+    QStringList files{souborDatabaze(dbServer.ConnectionString())};
+    if (const TTabSpolUr *spol = TabSpolUr()) files << souborDatabaze(spol->dbServer.ConnectionString());
+    // Every committed write changes a file's time, and a replaced file its inode.
+    QStringList stav;
+    for (const QString &file : files) {
+        struct stat st {};
+        if (file.isEmpty() || ::stat(QFile::encodeName(file).constData(), &st) != 0) {
+            stav << QStringLiteral("-");
+            continue;
+        }
+        stav << QStringLiteral("%1:%2.%3:%4")
+                    .arg(st.st_size)
+                    .arg(st.st_mtim.tv_sec)
+                    .arg(st.st_mtim.tv_nsec)
+                    .arg(st.st_ino);
+    }
+    return stav.join(QLatin1Char('|'));
+}
+
+QString TTabUr::ZalohaPredUkoncenim()
+{
+    FStavPriZalozePredUkoncenim.clear();
+    try {
+        UrShowInfo(QStringLiteral("Provádím zálohu"));
+        auto hide = qScopeGuard([] { UrHideInfo(); });
+        const QString soubor = ZalohaDoNastavenehoAdresare();
+        FStavPriZalozePredUkoncenim = StavZalohovanychSouboru();
+        WriteLog(lsInfo, QStringLiteral("Ukončení se zálohou") + QStringLiteral(": ") + soubor);
+        zapisChybu(QString());
+        return QString();
+    } catch (EAbort &) {
+        throw;
+    } catch (Exception &e) {
+        return e.message();
+    }
+}
+
+QString TTabUr::ZalohaDoNastavenehoAdresare()
+{
+    TUrShellServices *shell = UrShellServices();
+    if (!shell) throw Exception(QStringLiteral("Zálohování není k dispozici."));
+    MX_ASSERT_MSG(TabSpolUr() != nullptr, QStringLiteral("The shared data module must exist"));
+    const MemTable &apl = *TabSpolUr()->mdParSys_Apl;
+    const QString dir = AdresarZalohyNastaveni();
+    const bool prepsat = apl.FieldByName(QStringLiteral("ZalohaMSJet_PrepisovatPosledni"))->AsBoolean();
+    // A new installation's own folder is made now; any other must exist.
+    const QString chyba = PripravitAdresarZalohy(dir);
+    if (!chyba.isEmpty()) throw Exception(chyba);
+    // The backup replaces the last one only by a whole one (the backup form's Backup).
+    return shell->Backup(FCisloDb, GetApl(), NazevDatabase(), dir, prepsat, GetCisloVerDB(), true);
+}
+
 // The exit backup logs and keeps its own errors: the failure is remembered
 // for the next start, and nothing leaves the end of the module's life. An
 // error the backup reports to the user (EErrorMX, such as a missing target
 // folder) is remembered too: the user asked for a backup and did not get one.
+// A backup made at the exit question is not made again unless the database
+// changed since.
 void TTabUr::ZalohaPriUkonceni()
 {
     try {
+        if (!FStavPriZalozePredUkoncenim.isEmpty()) {
+            if (StavZalohovanychSouboru() == FStavPriZalozePredUkoncenim) return;
+            WriteLog(lsInfo, QStringLiteral("Databáze se od zálohy při ukončení změnila, záloha se provede znovu."));
+        }
         UrShowInfo(QStringLiteral("Provádím zálohu"));
         auto hide = qScopeGuard([] { UrHideInfo(); });
-        TUrShellServices *shell = UrShellServices();
-        if (!shell) throw Exception(QStringLiteral("Zálohování není k dispozici."));
-        MX_ASSERT_MSG(TabSpolUr() != nullptr, QStringLiteral("The shared data module must exist"));
-        const MemTable &apl = *TabSpolUr()->mdParSys_Apl;
-        const QString dir = AdresarZalohyNastaveni();
-        const bool prepsat = apl.FieldByName(QStringLiteral("ZalohaMSJet_PrepisovatPosledni"))->AsBoolean();
-        // A new installation's folder, or one set but not made yet, is made
-        // now; one that cannot be made was told at the exit question.
-        const QString chyba = PripravitAdresarZalohy(dir);
-        if (!chyba.isEmpty()) throw Exception(chyba);
-        const QString soubor = ZalohujDoAdresare(*shell, dir, prepsat);
+        const QString soubor = ZalohaDoNastavenehoAdresare();
         WriteLog(lsInfo, QStringLiteral("Ukončení se zálohou") + QStringLiteral(": ") + soubor);
         zapisChybu(QString());
     } catch (EAbort &) {
@@ -146,35 +207,4 @@ void TTabUr::ZalohaPriUkonceni()
         } catch (...) {
         }
     }
-}
-
-QString TTabUr::ZalohujDoAdresare(TUrShellServices &shell, const QString &dir, bool prepsat)
-{
-    const QString cil = AddPathDelimiter(ToInternalPath(dir.trimmed()));
-    if (!prepsat || dir.trimmed().isEmpty() || !QFileInfo(cil).isDir())
-        return shell.Backup(FCisloDb, GetApl(), NazevDatabase(), dir, prepsat, GetCisloVerDB(), true);
-
-    // The last backup is replaced only by a complete new one: the backup is
-    // made in a folder of its own beside it, then its files are renamed over
-    // their namesakes (a rename within one folder tree replaces atomically).
-    QTemporaryDir staging(cil + QStringLiteral(".zaloha-XXXXXX"));
-    if (!staging.isValid())
-        return shell.Backup(FCisloDb, GetApl(), NazevDatabase(), dir, prepsat, GetCisloVerDB(), true);
-    const QString vysledek =
-        shell.Backup(FCisloDb, GetApl(), NazevDatabase(), staging.path() + QLatin1Char('/'), true, GetCisloVerDB(), true);
-    QStringList soubory = QDir(staging.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    // The archives before their side files: a side file never describes an archive not yet in place.
-    std::stable_sort(soubory.begin(), soubory.end(), [](const QString &a, const QString &b) {
-        return !a.endsWith(QStringLiteral(".info"), Qt::CaseInsensitive) &&
-               b.endsWith(QStringLiteral(".info"), Qt::CaseInsensitive);
-    });
-    for (const QString &name : soubory) {
-        const QByteArray from = QFile::encodeName(staging.filePath(name));
-        const QByteArray to = QFile::encodeName(cil + name);
-        if (std::rename(from.constData(), to.constData()) != 0)
-            RaiseError(QStringLiteral("Soubor nelze přesunout") + QStringLiteral("\r\n") + cil + name +
-                           QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)),
-                       MB_ICONWARNING);
-    }
-    return cil + QFileInfo(vysledek).fileName();
 }

@@ -377,7 +377,7 @@ void TUrServiceWrapper::CheckIntegritaDb(bool spol, const QString &fileNameMDB)
         const TJetRepairResult repair =
             FHooks.RepairJetDatabase ? FHooks.RepairJetDatabase(fileNameMDB)
                                      : RepairJetDatabase(fileNameMDB, FHooks.RepairOptions ? FHooks.RepairOptions(spol)
-                                                                                           : LocalSalvageOptions());
+                                                                                           : TJetRepairOptions());
         if (FHooks.HideFormInfo) FHooks.HideFormInfo();
         WriteLog(lsInfo, QStringLiteral("Úspěšně proběhl repair databáze ") + bareName);
         LogRebuiltIndexes(ProgramLog(), fileNameMDB, repair);

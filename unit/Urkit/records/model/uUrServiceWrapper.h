@@ -65,7 +65,7 @@ struct TUrServiceHooks {
     std::function<TJetRepairResult(const QString &fileName)> RepairJetDatabase;
     // What the program's own repair of the shared (or the application's)
     // database gives a salvage: the template and the progress line.
-    std::function<LocalSalvageOptions(bool spol)> RepairOptions;
+    std::function<TJetRepairOptions(bool spol)> RepairOptions;
     // The information window shown while the repair runs.
     std::function<void(const QString &text)> ShowFormInfo;
     std::function<void()> HideFormInfo;

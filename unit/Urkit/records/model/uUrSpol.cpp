@@ -206,6 +206,11 @@ QString TUrServiceBase::GetAplDatabase(TApl apl) const
     return name;
 }
 
+TUrVerzeStruktury TUrServiceBase::GetAplVerzeStruktury(TApl) const
+{
+    return {};
+}
+
 void SetUnivHeslo(const QString &value)
 {
     univHeslo() = value;

@@ -8,7 +8,10 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <vector>
+
+class TAdoConnectionMX;
 
 enum TApl : uint8_t {
     aplNull = 0, apl1 = 1, apl2 = 2, apl3 = 3, apl4 = 4, apl5 = 5,
@@ -138,6 +141,17 @@ struct TUloziste {
     TZeme Zeme = zCZ;
 };
 
+// Where a database keeps its structure version, and how its tables show it.
+struct TUrVerzeStruktury {
+    // The kind (TypAg) of the code-list row whose Kod is the version; 0: the
+    // application keeps none.
+    int TypAg = 0;
+    // The version a database's tables show: the latest one whose tables and
+    // columns it has, with every version before it (0 where not even the
+    // first one's). Versions that changed only data show as the one before.
+    std::function<int(TTypDB typDB, TAdoConnectionMX *db)> VerzeDleStruktury;
+};
+
 // Gives each application its database name; the shared data module installs
 // the product's service class at start-up.
 class TUrServiceBase {
@@ -147,6 +161,8 @@ public:
     virtual QString UnivHeslo() const;
     // Assertion failure for an application without a database name.
     virtual QString GetAplDatabase(TApl apl) const;
+    // The structure version of the application's database; none in the base.
+    virtual TUrVerzeStruktury GetAplVerzeStruktury(TApl apl) const;
 };
 void SetUnivHeslo(const QString &value);
 const TUrServiceBase &UrServiceClass();

@@ -19,9 +19,11 @@
 // step 3 leaves its account for the next start to show.
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 QString LocalIncompleteCopyName(const QString &file);
 QString LocalCompleteCopyName(const QString &file);
@@ -47,22 +49,32 @@ QStringList LocalUnshownRepairAccounts(const QString &file);
 // or device, never through a link), at most 1 MiB; `ok` false when it could
 // not be read so.
 QByteArray ReadLocalRepairAccount(const QString &kept, bool *ok = nullptr);
-// Renames the account of `kept` to its shown name. Raises EDbError.
+// Renames the account of `kept` to its shown name, over an earlier shown
+// account of the same name (see LocalKeptNameFreeAgain). Raises EDbError.
 void MarkLocalRepairAccountShown(const QString &kept);
+// Whether a kept original that came back to the database's name may be kept
+// under its own name again: nothing lies there, nor at a name derived from
+// it, but its own shown account (which then names the file again).
+bool LocalKeptNameFreeAgain(const QString &kept);
 
 // Whether an interrupted run left traces beside `file`.
 bool LocalMaintenanceInterrupted(const QString &file);
 
 // Why a trace was not taken for the database: no database at all, one that
 // fails the full check (cut or damaged), a copy the database at the name
-// changed after, or a symbolic link (never followed, never moved to the
-// database's name: it may lead to another company's data).
-enum class LocalTraceFault { Empty, Unreadable, NotDatabase, Damaged, Outdated, Link };
+// changed after, a symbolic link (never followed, never moved to the
+// database's name: it may lead to another company's data), a folder or a
+// device; or a database whose data the one at the name holds newer, holds
+// the same, or which the user did not choose.
+enum class LocalTraceFault { Empty, Unreadable, NotDatabase, Damaged, Outdated, Link, Folder, Device, Older, Same, NotChosen };
 
-// A trace of an interrupted run that is no database, moved to a name of its own.
+// A trace of an interrupted run that is not used, moved to a name of its own.
 struct LocalTraceSetAside {
     QString trace;  // the name it was found under
-    QString keptAs; // "<file>.tmp-<date>", "<file>.kopie-hotova-<date>", "<file>.odkaz-<date>"
+    // "<file>.tmp-<date>", "<file>.kopie-hotova-<date>", "<file>.odkaz-<date>",
+    // "<file>.slozka-<date>", "<file>.zarizeni-<date>"; empty where it could
+    // not be moved and was left alone.
+    QString keptAs;
     LocalTraceFault fault = LocalTraceFault::NotDatabase;
     QString linkTarget; // where a link led
 };
@@ -75,6 +87,19 @@ enum class LocalTraceKind {
     OlderTemporary, // "<file>.tmp"
     SetAside,       // "<file>.prerusena-<date>", what stood at the name after an interrupted repair
 };
+
+// A file that may hold the database's data, as the user is shown it when the
+// start cannot tell which holds the latest data.
+struct LocalDataFile {
+    QString name;
+    bool atName = false; // the file at the database's name; else a trace of `kind`
+    LocalTraceKind kind = LocalTraceKind::KeptOriginal;
+    QDateTime changed;   // when its data was last written (never later than its name's date)
+    qint64 rows = 0;     // rows a repair reads from it
+    bool sound = false;  // it passes the full check as it stands
+};
+// Which of `files` is to be the database: its index; any other answer takes the first.
+using LocalDataFileChooser = std::function<int(const QList<LocalDataFile> &files)>;
 
 // What the recovery found and did.
 struct LocalMaintenanceRecovery {
@@ -106,6 +131,9 @@ struct LocalMaintenanceRecovery {
     // data holds a row that reads: nothing was moved. The start asks, as for
     // an empty database, before it begins with a new one.
     QStringList withoutRows;
+    // The files the user was asked to choose from, and the one chosen.
+    QList<LocalDataFile> asked;
+    int chosen = 0;
     bool anything() const
     {
         return !removed.isEmpty() || finished || restored || !setAside.isEmpty() || !notDatabases.isEmpty() ||
@@ -116,16 +144,21 @@ struct LocalMaintenanceRecovery {
 // Settles what an interrupted run left beside `file`, so that the original
 // (or the complete copy, once the original was kept) is under the file's name
 // again; removes only copies whose original is in place and unchanged since,
-// and empty files. A trace takes the database's place only when it passes the
-// full check; a damaged original of an older run only when nothing sound
-// stands at the name. Where no database stands at the name, a file at one of
-// the start's own names (a kept original, a complete or cut copy, an older
-// .tmp, a file set aside) is the database's whatever its first bytes say:
-// the one the most rows read from comes back, to be repaired. Only regular
-// files are taken: a symbolic link at any of these names (or their
-// journals', or an account's) is set aside and named. Raises EDbError when a
-// rename fails; what was there stays.
-LocalMaintenanceRecovery RecoverLocalMaintenance(const QString &file);
+// and empty files. The latest data wins: a trace takes the place of a
+// database only when it passes the full check, and of one that holds rows
+// only where it is shown to be that file's original (the file at the name an
+// unfinished copy of it) or the user chooses it through `choose`; one written
+// after the run it came from stays. Where no database stands at the name, a
+// file at one of the start's own names (a kept original, a complete or cut
+// copy, an older .tmp, a file set aside) is the database's whatever its
+// first bytes say: the one written last comes back (by the dates of the
+// names the program gave, and the files' own), to be repaired; where two of
+// them were written within the same minutes, `choose` picks. Only regular
+// files are taken: a symbolic link, a folder or a device at any of these
+// names (or their journals', the database's journals', or an account's) is
+// set aside and named, or named and left alone where it cannot be moved.
+// Raises EDbError when a rename fails; what was there stays.
+LocalMaintenanceRecovery RecoverLocalMaintenance(const QString &file, const LocalDataFileChooser &choose = {});
 
 // Moves the traces of `withoutRows` out of the way of a new database: those
 // at an interrupted run's names (.kopie-hotova, .tmp) go to dated names of
@@ -135,9 +168,10 @@ QList<LocalTraceSetAside> SetAsideLocalTracesWithoutRows(const QString &file, co
 
 // The file a database's name stands for: the name itself, or where the
 // symbolic links at it lead (a file that need not exist: an interrupted run
-// may have moved it aside). A run works beside that file, so that a link at
-// the database's name stays a link to it. Raises EDbError where the links
-// go round in a loop.
+// may have moved it aside), each link's target taken from the folder the
+// link lies in as the kernel takes it (the links on the way followed before
+// ".."). A run works beside that file, so that a link at the database's name
+// stays a link to it. Raises EDbError where the links go round in a loop.
 QString LocalDatabaseBehindLinks(const QString &file);
 
 // Step 2: the finished copy `incomplete` of `original` gets the original's

@@ -15,6 +15,7 @@
 #include "SqlitePageReader.h"
 
 #include <functional>
+#include <set>
 #include <vector>
 
 // One table b-tree to read.
@@ -42,8 +43,17 @@ struct SalvageTree {
     bool ambiguous = false;
 };
 
+struct SalvageTrees {
+    std::vector<SalvageTree> trees;
+    // Pages the freelist names that a tree reaches with a pointer that fits
+    // and that no other page could stand in for: the freelist's entries for
+    // them are the damaged bytes, and the freelist tells no longer which
+    // pages were freed.
+    std::set<quint32> freeTaken;
+};
+
 // Reads the trees, each page for one of them at most. Pages marked in
 // `reached` are another's (the schema's) and are never taken; those the
 // trees take are marked.
-std::vector<SalvageTree> ReadSalvageTrees(const SqlitePageReader &file, const std::vector<SalvageTreeSpec> &specs,
-                                          std::vector<bool> &reached);
+SalvageTrees ReadSalvageTrees(const SqlitePageReader &file, const std::vector<SalvageTreeSpec> &specs,
+                              std::vector<bool> &reached);

@@ -33,6 +33,8 @@ struct SalvageSchema {
     qsizetype gaps = 0;
     // Every entry on the pages read could be read.
     bool entriesRead = true;
+    // A page of the schema's tree the freelist names: its entry there is damaged.
+    bool freeTaken = false;
 };
 
 // The schema's tree from the first page; where it is damaged, also the
@@ -76,7 +78,8 @@ struct SalvageTablePlan {
     // belongs to (-1: none), where the file's entry orders them otherwise;
     // empty: each value in the column of its place.
     std::vector<int> columnOfValue;
-    // The statement came from the file itself (no program definition known).
+    // The statement came from the file itself: no program definition known,
+    // or, beside the program's, a table the program does not define.
     bool fromFile = false;
 };
 

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <map>
-#include <set>
 #include <limits>
+#include <map>
+#include <optional>
+#include <set>
 #include <tuple>
 #include <unordered_map>
 
@@ -20,14 +21,25 @@ constexpr int kMaxSalvageDepth = 40;
 // depth does not tell).
 enum class SalvagePageWant { Any, Leaf, Interior };
 
-// The ids a table page shows: a leaf's rowids, an interior page's keys.
+// The ids a table page shows: a leaf's rowids, an interior page's keys
+// that lie in its order.
 std::vector<qint64> salvagePageIds(const SqlitePageReader &file, quint32 page)
 {
     if (file.kind(page) == SqlitePageKind::TableLeaf) return file.leafRowids(page);
     std::vector<qint64> keys;
-    const auto children = file.interiorChildren(page);
-    for (size_t i = 0; i + 1 < children.size(); ++i) keys.push_back(children[i].second);
+    const auto cells = file.interiorCells(page);
+    const std::vector<bool> inOrder = SqliteKeysInOrder(cells, {});
+    for (size_t i = 0; i + 1 < cells.size(); ++i)
+        if (inOrder[i]) keys.push_back(cells[i].key);
     return keys;
+}
+
+// The first child a table interior page names.
+quint32 salvageFirstChild(const SqlitePageReader &file, quint32 page)
+{
+    for (const SqliteInteriorCell &c : file.interiorCells(page))
+        if (c.read) return c.child;
+    return 0;
 }
 
 // Where each page is named as a child by a table interior page, with the
@@ -38,12 +50,17 @@ public:
     {
         for (quint32 page = 1; page <= file.pageCount(); ++page) {
             if (file.kind(page) != SqlitePageKind::TableInterior || file.isFree(page)) continue;
-            const auto children = file.interiorChildren(page);
-            for (size_t i = 0; i < children.size(); ++i) {
+            // Only cells whose keys agree: a damaged cell may name any page.
+            const auto cells = file.interiorCells(page);
+            const std::vector<bool> inOrder = SqliteKeysInOrder(cells, {});
+            std::optional<qint64> before;
+            for (size_t i = 0; i < cells.size(); ++i) {
+                const bool last = i + 1 == cells.size();
+                if (!last && !inOrder[i]) continue;
                 SqliteKeySpan span;
-                if (i > 0) span.after = children[i - 1].second;
-                if (i + 1 < children.size()) span.upTo = children[i].second;
-                m_entries.push_back({children[i].first, page, span});
+                if (before) span.after = *before;
+                if (!last) span.upTo = cells[i].key, before = cells[i].key;
+                m_entries.push_back({cells[i].child, page, span});
             }
         }
         std::sort(m_entries.begin(), m_entries.end(), [](const Entry &a, const Entry &b) { return a.child < b.child; });
@@ -75,7 +92,7 @@ public:
     {
     }
 
-    std::vector<SalvageTree> read()
+    SalvageTrees read()
     {
         // A root number that names a page some interior page names as its
         // child names no root: its table's tree is found among the pages.
@@ -88,6 +105,7 @@ public:
             walkEachAlone();
             std::set<SqlitePointer> found = pointersAtWrongDepths();
             if (found.empty()) found = pointersThatLoseTheirPage();
+            if (found.empty()) found = pointersToFreedPages();
             if (found.empty()) break;
             m_denied.insert(found.begin(), found.end());
         }
@@ -103,7 +121,7 @@ public:
             trees[t].root = root;
         }
         findLostRoots(trees);
-        return trees;
+        return {trees, m_freeTaken};
     }
 
 private:
@@ -117,7 +135,30 @@ private:
         r.replaced = replaced;
         r.recordVisits = alone;
         if (alone) r.taken = &m_reached;
+        r.tryFree = alone;
+        r.freeTaken = &m_freeTaken;
         return r;
+    }
+
+    // The freelist is the least trusted map. A pointer of a tree that leads
+    // to a page the freelist names, where that page fits it (its kind, the
+    // span, the rows' shape, as the walk judged) and no other page no tree
+    // took could stand in its place: the freelist's entry is the damaged
+    // byte and the page is the tree's. Where another page could stand there,
+    // the pointer is (and is denied, for the page in its place to fill it).
+    std::set<SqlitePointer> pointersToFreedPages()
+    {
+        std::set<SqlitePointer> damaged;
+        for (size_t t = 0; t < m_specs.size(); ++t)
+            for (const SqliteTreeVisit &v : m_walks[t].visits) {
+                if (!v.free || v.again || m_freeTaken.count(v.page)) continue;
+                const bool root = v.pointer.parent == 0;
+                if (standIns(t, v.span, root ? SalvagePageWant::Any : wantAt(t, v.depth), root).empty())
+                    m_freeTaken.insert(v.page);
+                else
+                    damaged.insert(v.pointer);
+            }
+        return damaged;
     }
 
     int fitOf(size_t t, quint32 leaf) const
@@ -134,9 +175,8 @@ private:
     {
         for (int depth = 0; depth < kMaxSalvageDepth; ++depth) {
             if (m_file.kind(page) == SqlitePageKind::TableLeaf) return fitOf(t, page);
-            const auto children = m_file.interiorChildren(page);
-            if (children.empty()) break;
-            page = children.front().first;
+            page = salvageFirstChild(m_file, page);
+            if (!page) break;
         }
         return 1;
     }
@@ -285,9 +325,8 @@ private:
         if (!m_specs[t].indexed) return 0;
         for (int depth = 0; depth < kMaxSalvageDepth; ++depth) {
             if (m_file.kind(page) == SqlitePageKind::TableLeaf) return m_specs[t].indexed(page);
-            const auto children = m_file.interiorChildren(page);
-            if (children.empty()) break;
-            page = children.front().first;
+            page = salvageFirstChild(m_file, page);
+            if (!page) break;
         }
         return 0;
     }
@@ -299,19 +338,20 @@ private:
     qint64 distanceFromSiblings(SqlitePointer pointer, quint32 page) const
     {
         if (pointer.parent == 0) return 0;
-        const auto children = m_file.interiorChildren(pointer.parent);
+        const auto children = m_file.interiorCells(pointer.parent);
         const size_t slot = size_t(pointer.slot);
         if (children.size() < 3 || slot >= children.size()) return 0;
         std::vector<qint64> steps;
         for (size_t i = 0; i + 1 < children.size(); ++i)
-            if (i != slot && i + 1 != slot) steps.push_back(qint64(children[i + 1].first) - qint64(children[i].first));
+            if (i != slot && i + 1 != slot && children[i].read && children[i + 1].read)
+                steps.push_back(qint64(children[i + 1].child) - qint64(children[i].child));
         if (steps.empty()) return 0;
         std::nth_element(steps.begin(), steps.begin() + qsizetype(steps.size() / 2), steps.end());
         const qint64 step = steps[steps.size() / 2];
         qint64 distance = std::numeric_limits<qint64>::max();
-        if (slot > 0) distance = std::abs(qint64(page) - (qint64(children[slot - 1].first) + step));
-        if (slot + 1 < children.size())
-            distance = std::min(distance, std::abs(qint64(page) - (qint64(children[slot + 1].first) - step)));
+        if (slot > 0 && children[slot - 1].read) distance = std::abs(qint64(page) - (qint64(children[slot - 1].child) + step));
+        if (slot + 1 < children.size() && children[slot + 1].read)
+            distance = std::min(distance, std::abs(qint64(page) - (qint64(children[slot + 1].child) - step)));
         return distance;
     }
 
@@ -413,13 +453,14 @@ private:
     std::vector<quint8> m_entered;
     std::vector<quint32> m_unwalked;
     bool m_unwalkedKnown = false;
+    std::set<quint32> m_freeTaken;
     mutable std::unordered_map<quint64, int> m_fits;
 };
 
 } // namespace
 
-std::vector<SalvageTree> ReadSalvageTrees(const SqlitePageReader &file, const std::vector<SalvageTreeSpec> &specs,
-                                          std::vector<bool> &reached)
+SalvageTrees ReadSalvageTrees(const SqlitePageReader &file, const std::vector<SalvageTreeSpec> &specs,
+                              std::vector<bool> &reached)
 {
     return SalvageTreeReader(file, specs, reached).read();
 }

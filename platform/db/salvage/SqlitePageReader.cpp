@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <optional>
 
 namespace {
 
@@ -219,14 +221,11 @@ quint64 SqlitePageReader::cellsReadWhole() const
         const SqlitePageKind k = m_kinds[p];
         if (k == SqlitePageKind::Other) continue;
         const QByteArrayView v = page(p);
-        const qsizetype h = p == 1 ? 100 : 0;
-        const qsizetype pointers = h + (isInteriorPage(k) ? 12 : 8);
         const qsizetype end = std::min(v.size(), m_usable);
-        const int cells = int(readU16(v, h + 3));
+        const int cells = cellCount(p);
         for (int i = 0; i < cells; ++i) {
-            const qsizetype pointer = pointers + 2 * qsizetype(i);
-            if (pointer + 2 > v.size()) break;
-            qsizetype at = readU16(v, pointer);
+            qsizetype at = cellAt(p, i);
+            if (at < 0) continue;
             quint64 size = 0, key = 0;
             if (k == SqlitePageKind::TableInterior) {
                 n += at + 4 <= end && readVarint(v, at + 4, end, &key) != 0;
@@ -291,10 +290,9 @@ SqliteFileLayout SqlitePageReader::voteGeometry(const SqliteFileLayout &header, 
     bool first = true;
     for (const size_t i : close) {
         setGeometry(candidates[i].pageSize, candidates[i].reserved);
-        m_kinds.assign(size_t(m_pageCount) + 1, SqlitePageKind::Other);
         m_free.assign(size_t(m_pageCount) + 1, false);
         m_chained.assign(size_t(m_pageCount) + 1, false);
-        for (quint32 p = 1; p <= m_pageCount; ++p) m_kinds[p] = readKind(p);
+        sortPages();
         // Where as many cells read (a file of empty pages), the pages that parse.
         const std::pair<quint64, quint64> score{cellsReadWhole(), pages[i]};
         if (first || score > bestScore) {
@@ -377,12 +375,9 @@ bool SqlitePageReader::isChildOf(quint32 child, quint32 parent) const
     const qsizetype h = parent == 1 ? 100 : 0;
     const qsizetype end = std::min(v.size(), m_usable);
     if (readU32(v, h + 8) == child) return true;
-    const int cells = int(readU16(v, h + 3));
-    for (int i = 0; i < cells; ++i) {
-        const qsizetype pointer = h + 12 + 2 * qsizetype(i);
-        if (pointer + 2 > v.size()) break;
-        const qsizetype at = readU16(v, pointer);
-        if (at + 4 <= end && readU32(v, at) == child) return true;
+    for (int i = 0; i < cellCount(parent); ++i) {
+        const qsizetype at = cellAt(parent, i);
+        if (at >= 0 && at + 4 <= end && readU32(v, at) == child) return true;
     }
     return false;
 }
@@ -435,14 +430,11 @@ bool SqlitePageReader::open(const QString &fileName, QString *error, const std::
         return false;
     }
     setGeometry(chosen.pageSize, chosen.reserved);
-    m_kinds.assign(size_t(m_pageCount) + 1, SqlitePageKind::Other);
     m_free.assign(size_t(m_pageCount) + 1, false);
     m_chained.assign(size_t(m_pageCount) + 1, false);
+    sortPages();
     quint64 btree = 0;
-    for (quint32 p = 1; p <= m_pageCount; ++p) {
-        m_kinds[p] = readKind(p);
-        btree += m_kinds[p] != SqlitePageKind::Other;
-    }
+    for (quint32 p = 1; p <= m_pageCount; ++p) btree += m_kinds[p] != SqlitePageKind::Other;
     // Without the magic string, a file is taken for a database only when
     // its first page, or an eighth of its pages, parse as b-tree pages: a
     // file of other bytes has hardly one.
@@ -619,12 +611,13 @@ QByteArrayView SqlitePageReader::page(quint32 page) const
     return m_data.sliced(at, std::min<qint64>(m_pageSize, m_data.size() - at));
 }
 
-SqlitePageKind SqlitePageReader::readKind(quint32 number) const
+SqlitePageKind SqlitePageReader::readKind(quint32 number, int *cellsRead, SqlitePageKind assumed) const
 {
+    if (cellsRead) *cellsRead = 0;
     const QByteArrayView v = page(number);
     const qsizetype h = number == 1 ? 100 : 0;
     if (v.size() < h + 8) return SqlitePageKind::Other;
-    const auto kind = SqlitePageKind(quint8(v[h]));
+    const auto kind = assumed != SqlitePageKind::Other ? assumed : SqlitePageKind(quint8(v[h]));
     qsizetype headerSize = 8;
     switch (kind) {
     case SqlitePageKind::IndexInterior:
@@ -634,23 +627,96 @@ SqlitePageKind SqlitePageReader::readKind(quint32 number) const
     default: return SqlitePageKind::Other;
     }
     if (v.size() < h + headerSize) return SqlitePageKind::Other;
-    const quint32 cells = readU16(v, h + 3);
+    int cells = int(readU16(v, h + 3));
     const quint32 rawContent = readU16(v, h + 5);
     const qsizetype content = rawContent == 0 ? 65536 : rawContent;
-    const qsizetype pointersEnd = h + headerSize + 2 * qsizetype(cells);
-    if (pointersEnd > m_usable || content < pointersEnd || content > m_usable) return SqlitePageKind::Other;
-    const quint32 freeblock = readU16(v, h + 1);
-    if (freeblock != 0 && (qsizetype(freeblock) < content || qsizetype(freeblock) > m_usable - 4))
-        return SqlitePageKind::Other;
-    // Every cell lies in the content area. A pointer past a cut end is
-    // checked when its cell is read.
-    for (quint32 i = 0; i < cells; ++i) {
-        const qsizetype at = h + headerSize + 2 * qsizetype(i);
-        if (at + 2 > v.size()) break;
-        const qsizetype cell = readU16(v, at);
-        if (cell < content || cell >= m_usable) return SqlitePageKind::Other;
+    if (cells == 0) {
+        // An empty page: its header alone tells it.
+        const quint32 freeblock = readU16(v, h + 1);
+        if (content < h + headerSize || content > m_usable ||
+            (freeblock != 0 && (qsizetype(freeblock) < content || qsizetype(freeblock) > m_usable - 4)))
+            return SqlitePageKind::Other;
+        return kind;
     }
+    // Each cell is judged on its own: a pointer that names no place a cell
+    // can lie (a flipped bit) costs that cell, never the page. The page is
+    // a b-tree page where most of its pointers lie after the array. A count
+    // a flipped bit raised names pointers in the unused space after the
+    // array (zeros there) or in the cells themselves: of the header's count
+    // and the count that ends before the content its header gives, the one
+    // under which more pointers name a place a cell can lie stands.
+    const auto judged = [&](int count, int *sound) {
+        while (count > 0) {
+            const qsizetype at = h + headerSize + 2 * qsizetype(count - 1);
+            if (at + 2 <= std::min(v.size(), m_usable) && readU16(v, at) != 0) break;
+            --count;
+        }
+        const qsizetype pointersEnd = h + headerSize + 2 * qsizetype(count);
+        *sound = 0;
+        int read = 0;
+        if (count == 0 || pointersEnd > m_usable) return 0;
+        for (int i = 0; i < count; ++i) {
+            const qsizetype at = h + headerSize + 2 * qsizetype(i);
+            if (at + 2 > v.size()) break;
+            ++read;
+            const qsizetype cell = readU16(v, at);
+            *sound += cell >= pointersEnd && cell < m_usable;
+        }
+        return *sound == 0 || (read > 0 && *sound * 2 <= read) ? 0 : count;
+    };
+    int sound = 0, soundBefore = 0;
+    int counted = judged(cells, &sound);
+    if (content > h + headerSize && h + headerSize + 2 * qsizetype(cells) > content) {
+        const int before = judged(int((content - h - headerSize) / 2), &soundBefore);
+        if (before > 0 && (counted == 0 || soundBefore > sound)) counted = before;
+    }
+    if (counted == 0) return SqlitePageKind::Other;
+    if (cellsRead) *cellsRead = counted;
     return kind;
+}
+
+void SqlitePageReader::sortPages()
+{
+    m_kinds.assign(size_t(m_pageCount) + 1, SqlitePageKind::Other);
+    m_cells.assign(size_t(m_pageCount) + 1, 0);
+    for (quint32 p = 1; p <= m_pageCount; ++p) {
+        int cells = 0;
+        m_kinds[p] = readKind(p, &cells);
+        m_cells[p] = quint16(cells);
+    }
+    // Page 1 is the schema's root, a table page: where its kind byte is
+    // damaged, it is read as the kind under which its cells read.
+    if (m_pageCount >= 1 && m_kinds[1] == SqlitePageKind::Other)
+        for (const SqlitePageKind k : {SqlitePageKind::TableLeaf, SqlitePageKind::TableInterior}) {
+            int cells = 0;
+            if (readKind(1, &cells, k) == SqlitePageKind::Other) continue;
+            m_kinds[1] = k;
+            m_cells[1] = quint16(cells);
+            bool whole = true;
+            if (k == SqlitePageKind::TableLeaf)
+                for (int i = 0; i < cells && whole; ++i) {
+                    qint64 rowid = 0;
+                    SqliteFileRecord record;
+                    whole = tableCell(1, i, &rowid, &record) == SqliteCellRead::Read && record.size() == 5;
+                }
+            else
+                for (const SqliteInteriorCell &c : interiorCells(1)) whole = whole && c.read && c.child >= 2 && c.child <= m_pageCount;
+            if (whole) break;
+            m_kinds[1] = SqlitePageKind::Other;
+            m_cells[1] = 0;
+        }
+}
+
+qsizetype SqlitePageReader::cellAt(quint32 number, int cell) const
+{
+    if (cell < 0 || cell >= cellCount(number)) return -1;
+    const QByteArrayView v = page(number);
+    const qsizetype h = number == 1 ? 100 : 0;
+    const qsizetype headerSize = isInteriorPage(m_kinds[number]) ? 12 : 8;
+    const qsizetype pointer = h + headerSize + 2 * qsizetype(cell);
+    if (pointer + 2 > v.size()) return -1;
+    const qsizetype at = readU16(v, pointer);
+    return at >= h + headerSize + 2 * qsizetype(cellCount(number)) && at < m_usable ? at : -1;
 }
 
 void SqlitePageReader::readFreelist(quint32 firstTrunk, quint32 expected)
@@ -716,17 +782,15 @@ void SqlitePageReader::readFreelist(quint32 firstTrunk, quint32 expected)
 
 int SqlitePageReader::cellCount(quint32 number) const
 {
-    if (kind(number) == SqlitePageKind::Other) return 0;
-    return int(readU16(page(number), (number == 1 ? 100 : 0) + 3));
+    return number >= 1 && number <= m_pageCount ? m_cells[number] : 0;
 }
 
 bool SqlitePageReader::tableCellPayload(quint32 number, int cell, qint64 *rowid, qsizetype *start, quint64 *size) const
 {
-    if (kind(number) != SqlitePageKind::TableLeaf || cell < 0 || cell >= cellCount(number)) return false;
+    if (kind(number) != SqlitePageKind::TableLeaf) return false;
+    const qsizetype at = cellAt(number, cell);
+    if (at < 0) return false;
     const QByteArrayView v = page(number);
-    const qsizetype pointer = (number == 1 ? 100 : 0) + 8 + 2 * qsizetype(cell);
-    if (pointer + 2 > v.size()) return false;
-    const qsizetype at = readU16(v, pointer);
     const qsizetype end = std::min(v.size(), m_usable);
     quint64 key = 0;
     const int n1 = readVarint(v, at, end, size);
@@ -914,25 +978,80 @@ std::vector<qint64> SqlitePageReader::leafRowids(quint32 number) const
     return ids;
 }
 
-std::vector<std::pair<quint32, qint64>> SqlitePageReader::interiorChildren(quint32 number) const
+std::vector<SqliteInteriorCell> SqlitePageReader::interiorCells(quint32 number) const
 {
-    std::vector<std::pair<quint32, qint64>> children;
-    if (kind(number) != SqlitePageKind::TableInterior) return children;
+    std::vector<SqliteInteriorCell> cells;
+    if (kind(number) != SqlitePageKind::TableInterior) return cells;
     const QByteArrayView v = page(number);
     const qsizetype h = number == 1 ? 100 : 0;
     const qsizetype end = std::min(v.size(), m_usable);
-    const int cells = cellCount(number);
-    children.reserve(size_t(cells) + 1);
-    for (int i = 0; i < cells; ++i) {
-        const qsizetype pointer = h + 12 + 2 * qsizetype(i);
-        if (pointer + 2 > v.size()) return {};
-        const qsizetype at = readU16(v, pointer);
+    const int count = cellCount(number);
+    cells.reserve(size_t(count) + 1);
+    for (int i = 0; i < count; ++i) {
+        SqliteInteriorCell cell;
+        const qsizetype at = cellAt(number, i);
         quint64 key = 0;
-        if (at + 4 > end || readVarint(v, at + 4, end, &key) == 0) return {};
-        children.emplace_back(readU32(v, at), qint64(key));
+        if (at >= 0 && at + 4 <= end && readVarint(v, at + 4, end, &key) != 0) {
+            cell.child = readU32(v, at);
+            cell.key = qint64(key);
+            cell.read = true;
+        }
+        cells.push_back(cell);
     }
-    children.emplace_back(readU32(v, h + 8), std::numeric_limits<qint64>::max());
-    return children;
+    cells.push_back({readU32(v, h + 8), std::numeric_limits<qint64>::max(), true});
+    return cells;
+}
+
+std::vector<bool> SqliteIdsInOrder(const std::vector<std::optional<qint64>> &ids)
+{
+    std::vector<bool> inOrder(ids.size(), false);
+    std::vector<size_t> readable;
+    for (size_t i = 0; i < ids.size(); ++i)
+        if (ids[i]) readable.push_back(i), inOrder[i] = true;
+    std::optional<qint64> previous;
+    bool rising = true;
+    for (const size_t i : readable) {
+        if (previous && *ids[i] <= *previous) rising = false;
+        previous = ids[i];
+    }
+    if (rising) return inOrder;
+    // The longest rising run ending at each id, and starting at each (the
+    // ids reversed and turned over, ~x keeping every value's order).
+    const auto runLengths = [](const std::vector<qint64> &values) {
+        std::vector<qint64> tails;
+        std::vector<int> lengths(values.size());
+        for (size_t i = 0; i < values.size(); ++i) {
+            const auto it = std::lower_bound(tails.begin(), tails.end(), values[i]);
+            lengths[i] = int(it - tails.begin()) + 1;
+            if (it == tails.end()) tails.push_back(values[i]);
+            else *it = values[i];
+        }
+        return lengths;
+    };
+    const size_t n = readable.size();
+    std::vector<qint64> forward(n), backward(n);
+    for (size_t k = 0; k < n; ++k) {
+        forward[k] = *ids[readable[k]];
+        backward[n - 1 - k] = ~forward[k];
+    }
+    const std::vector<int> ending = runLengths(forward), fromEnd = runLengths(backward);
+    int longest = 0;
+    for (size_t k = 0; k < n; ++k) longest = std::max(longest, ending[k]);
+    // An id is on every longest run where it is on one and no other id on one takes its place in it.
+    std::map<int, int> atPlace;
+    const auto onARun = [&](size_t k) { return ending[k] + fromEnd[n - 1 - k] - 1 == longest; };
+    for (size_t k = 0; k < n; ++k)
+        if (onARun(k)) ++atPlace[ending[k]];
+    for (size_t k = 0; k < n; ++k) inOrder[readable[k]] = onARun(k) && atPlace[ending[k]] == 1;
+    return inOrder;
+}
+
+std::vector<bool> SqliteKeysInOrder(const std::vector<SqliteInteriorCell> &cells, const SqliteKeySpan &within)
+{
+    std::vector<std::optional<qint64>> keys;
+    for (size_t i = 0; i + 1 < cells.size(); ++i)
+        keys.push_back(cells[i].read && within.holds(cells[i].key) ? std::optional<qint64>(cells[i].key) : std::nullopt);
+    return SqliteIdsInOrder(keys);
 }
 
 SqliteTableTree SqlitePageReader::tableTree(quint32 root, std::vector<bool> &reached, const SqliteWalkRules &rules,
@@ -954,8 +1073,10 @@ void SqlitePageReader::walkTable(quint32 number, SqlitePointer pointer, const Ke
     SqliteTableTree &tree = walk.tree;
     const SqlitePageKind k = kind(number);
     const auto gap = [&] { tree.gaps.push_back({range.after, range.upTo, pointer, depth, tree.leaves.size()}); };
+    const bool free = number >= 1 && number <= m_pageCount && m_free[number];
     if (depth > kMaxTreeDepth || (k != SqlitePageKind::TableLeaf && k != SqlitePageKind::TableInterior) ||
-        m_free[number] || (walk.rules.denied && walk.rules.denied->count(pointer)) ||
+        (free && !walk.rules.tryFree && !(walk.rules.freeTaken && walk.rules.freeTaken->count(number))) ||
+        (walk.rules.denied && walk.rules.denied->count(pointer)) ||
         (walk.rules.taken && (*walk.rules.taken)[number]))
         return gap();
     // A page this walk has taken already: where pages are listed, the pointer
@@ -966,7 +1087,7 @@ void SqlitePageReader::walkTable(quint32 number, SqlitePointer pointer, const Ke
     // False where the page was taken before.
     const auto visited = [&](bool leaf, bool strict) {
         if (walk.rules.recordVisits)
-            tree.visits.push_back({number, pointer, depth, leaf, strict, {range.after, range.upTo}, again});
+            tree.visits.push_back({number, pointer, depth, leaf, strict, {range.after, range.upTo}, again, free});
         if (again) return gap(), false;
         walk.reached[number] = true;
         return true;
@@ -993,102 +1114,189 @@ void SqlitePageReader::walkTable(quint32 number, SqlitePointer pointer, const Ke
         if (!ids.empty()) walk.lastRowid = std::max(walk.lastRowid, *std::max_element(ids.begin(), ids.end()));
         return;
     }
-    // An interior page is taken only whole: every key read, rising within the
-    // range (or, as a leaf, within the wider one after every row before it).
-    std::vector<std::pair<quint32, qint64>> children = interiorChildren(number);
-    if (children.empty()) return gap();
-    const size_t n = children.size();
-    qint64 previous = range.wideAfter;
+    // Each cell of an interior page is judged on its own: a key on no
+    // longest rising run of the page's keys within the wider range, or a
+    // cell that does not read, is the damaged byte and costs at most the
+    // child it names; the other children are walked between the keys that
+    // agree. A page most of whose keys lie outside is another tree's (or
+    // another part's of this one).
+    std::vector<SqliteInteriorCell> cells = interiorCells(number);
+    const size_t n = cells.size();
+    if (n == 0) return gap();
+    const std::vector<bool> trusted = SqliteKeysInOrder(cells, {range.wideAfter, range.wideUpTo});
+    std::vector<size_t> good;
+    for (size_t i = 0; i + 1 < n; ++i)
+        if (trusted[i]) good.push_back(i);
+    if (n > 1 && (good.empty() || good.size() * 2 < n - 1)) return gap();
     bool inRange = true;
-    for (size_t i = 0; i + 1 < n; ++i) {
-        const qint64 key = children[i].second;
-        if (key <= previous || key > range.wideUpTo) return gap();
-        inRange = inRange && within(key, range.after, range.upTo);
-        previous = key;
-    }
-    if (!inRange && (!range.relaxable || children.front().second <= walk.lastRowid)) return gap();
+    for (const size_t i : good) inRange = inRange && within(cells[i].key, range.after, range.upTo);
+    if (!inRange && (!range.relaxable || cells[good.front()].key <= walk.lastRowid)) return gap();
     if (!visited(false, inRange)) return;
-    // The children's bounds: the keys, between the page's own range (or the
-    // wider one where a key lies outside it).
-    const qint64 low = n == 1 || children.front().second > range.after ? range.after : range.wideAfter;
-    const qint64 high = n == 1 || children[n - 2].second <= range.upTo ? range.upTo : range.wideUpTo;
-    const auto keyAt = [&](size_t i) { return children[i].second; };
-    for (size_t i = 0; i < n; ++i) {
-        if (walk.rules.replaced)
+    // The children's bounds: the keys that agree, between the page's own
+    // range (or the wider one where a key lies outside it).
+    const qint64 low = good.empty() || cells[good.front()].key > range.after ? range.after : range.wideAfter;
+    const qint64 high = good.empty() || cells[good.back()].key <= range.upTo ? range.upTo : range.wideUpTo;
+    if (walk.rules.replaced)
+        for (size_t i = 0; i < n; ++i)
             if (const auto it = walk.rules.replaced->find({number, int(i)}); it != walk.rules.replaced->end())
-                children[i].first = it->second;
-    }
-    std::vector<quint32> childPages(n);
-    for (size_t i = 0; i < n; ++i) childPages[i] = children[i].first;
+                cells[i].child = it->second, cells[i].read = true;
+    std::vector<quint32> childPages;
+    for (const SqliteInteriorCell &c : cells)
+        if (c.read) childPages.push_back(c.child);
     std::sort(childPages.begin(), childPages.end());
     std::vector<qint64> first(n, 0), last(n, 0);
     std::vector<bool> added(n, false);
     for (size_t i = 0; i < n; ++i) {
-        const quint32 child = children[i].first;
-        const auto same = std::equal_range(childPages.begin(), childPages.end(), child);
+        // The agreeing keys before and after the child: the one before it,
+        // its own (or the next that agrees), and one further out each way.
+        const auto after = std::lower_bound(good.begin(), good.end(), i), before = after;
+        const bool hasBefore = before != good.begin(), hasAfter = after != good.end();
         const KeyRange childRange{
-            .after = i == 0 ? low : keyAt(i - 1),
-            .upTo = i + 1 == n ? high : keyAt(i),
-            .wideAfter = i == 0 ? range.wideAfter : i == 1 ? low : keyAt(i - 2),
-            .wideUpTo = i + 1 == n ? range.wideUpTo : i + 2 == n ? high : keyAt(i + 1),
-            .relaxable = same.second - same.first == 1,
+            .after = hasBefore ? cells[*(before - 1)].key : low,
+            .upTo = hasAfter ? cells[*after].key : high,
+            .wideAfter = !hasBefore ? range.wideAfter : before - 1 != good.begin() ? cells[*(before - 2)].key : low,
+            .wideUpTo = !hasAfter ? range.wideUpTo : after + 1 != good.end() ? cells[*(after + 1)].key : high,
+            .relaxable = cells[i].read && std::count(childPages.begin(), childPages.end(), cells[i].child) == 1,
         };
-        const size_t before = tree.leaves.size();
+        const size_t leavesBefore = tree.leaves.size();
         const qint64 lastBefore = walk.lastRowid;
-        walkTable(child, {number, int(i)}, childRange, depth + 1, walk);
-        if (tree.leaves.size() > before && walk.lastRowid != lastBefore) {
+        walkTable(cells[i].read ? cells[i].child : 0, {number, int(i)}, childRange, depth + 1, walk);
+        if (tree.leaves.size() > leavesBefore && walk.lastRowid != lastBefore) {
             added[i] = true;
-            const std::vector<qint64> ids = leafRowids(tree.leaves[before]);
+            const std::vector<qint64> ids = leafRowids(tree.leaves[leavesBefore]);
             first[i] = ids.empty() ? walk.lastRowid : ids.front();
             last[i] = walk.lastRowid;
         }
     }
     // A key is a rowid the table held where it agrees with the leaves on
     // either side; one they contradict was read from damaged bytes.
-    for (size_t i = 0; i + 1 < n; ++i) {
-        const qint64 key = children[i].second;
+    for (const size_t i : good) {
+        const qint64 key = cells[i].key;
         if ((added[i] && last[i] > key) || (added[i + 1] && first[i + 1] <= key)) continue;
         tree.highestKey = std::max(tree.highestKey, key);
     }
 }
 
-SqliteIndexTree SqlitePageReader::indexTree(quint32 root, std::vector<bool> &reached) const
+SqliteIndexTree SqlitePageReader::indexTree(quint32 root, std::vector<bool> &reached, const SqliteIndexOrder &order) const
 {
     SqliteIndexTree tree;
-    walkIndex(root, 0, reached, tree);
+    IndexWalk walk{reached, order, tree, {}, -1};
+    walkIndex(root, 0, walk);
     return tree;
 }
 
-void SqlitePageReader::walkIndex(quint32 number, int depth, std::vector<bool> &reached, SqliteIndexTree &tree) const
+namespace {
+
+// The engine's order of value kinds: NULL, numbers, texts, blobs.
+int indexValueRank(SqliteFileValue::Type type)
 {
+    switch (type) {
+    case SqliteFileValue::Null: return 0;
+    case SqliteFileValue::Integer:
+    case SqliteFileValue::Real: return 1;
+    case SqliteFileValue::Text: return 2;
+    case SqliteFileValue::Blob: return 3;
+    }
+    return 4;
+}
+
+// Texts by their bytes with ASCII letters folded: quick, and only a first
+// look (the collation decides where this finds them out of order).
+int foldedBytesCompare(const QByteArray &a, const QByteArray &b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
+        if (x != y) return quint8(x) < quint8(y) ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
+} // namespace
+
+bool SqlitePageReader::followsInIndex(const SqliteFileRecord &previous, const SqliteFileRecord &entry,
+                                      const SqliteIndexOrder &order) const
+{
+    const size_t keys = std::min(previous.size(), entry.size());
+    for (size_t i = 0; i < keys; ++i) {
+        const SqliteFileValue &a = previous[i], &b = entry[i];
+        // The rowid last: entries equal in every key value rise by it.
+        if (i + 1 == keys) return a.type != SqliteFileValue::Integer || b.type != SqliteFileValue::Integer || a.integer < b.integer;
+        const int ra = indexValueRank(a.type), rb = indexValueRank(b.type);
+        if (ra != rb) return ra < rb;
+        int c = 0;
+        switch (a.type) {
+        case SqliteFileValue::Null: break;
+        case SqliteFileValue::Integer:
+        case SqliteFileValue::Real: {
+            const double x = a.type == SqliteFileValue::Integer ? double(a.integer) : a.real;
+            const double y = b.type == SqliteFileValue::Integer ? double(b.integer) : b.real;
+            if (a.type == SqliteFileValue::Integer && b.type == SqliteFileValue::Integer)
+                c = a.integer < b.integer ? -1 : a.integer > b.integer ? 1 : 0;
+            else c = x < y ? -1 : x > y ? 1 : 0;
+            break;
+        }
+        case SqliteFileValue::Text:
+            c = m_encoding == 1 ? foldedBytesCompare(a.bytes, b.bytes) : 1;
+            if (c > 0 && order.compareText) {
+                const auto text = [this](const QByteArray &bytes) {
+                    switch (m_encoding) {
+                    case 2: return QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
+                    case 3: {
+                        QByteArray swapped = bytes;
+                        for (qsizetype i = 0; i + 1 < swapped.size(); i += 2) std::swap(swapped[i], swapped[i + 1]);
+                        return QString::fromUtf16(reinterpret_cast<const char16_t *>(swapped.constData()), swapped.size() / 2);
+                    }
+                    default: return QString::fromUtf8(bytes);
+                    }
+                };
+                c = order.compareText(text(a.bytes), text(b.bytes));
+            } else if (c > 0) {
+                c = a.bytes == b.bytes ? 0 : a.bytes < b.bytes ? -1 : 1;
+            }
+            break;
+        case SqliteFileValue::Blob: c = a.bytes == b.bytes ? 0 : a.bytes < b.bytes ? -1 : 1; break;
+        }
+        if (c != 0) return c < 0;
+    }
+    return true;
+}
+
+void SqlitePageReader::walkIndex(quint32 number, int depth, IndexWalk &walk) const
+{
+    SqliteIndexTree &tree = walk.tree;
     named(number);
     const SqlitePageKind k = kind(number);
     if (depth > kMaxTreeDepth || (k != SqlitePageKind::IndexLeaf && k != SqlitePageKind::IndexInterior) ||
-        reached[number] || m_free[number]) {
+        walk.reached[number] || m_free[number]) {
         tree.complete = false;
         return;
     }
-    reached[number] = true;
+    walk.reached[number] = true;
+    if (k == SqlitePageKind::IndexLeaf) {
+        if (walk.leafDepth < 0) walk.leafDepth = depth;
+        else if (walk.leafDepth != depth) tree.sound = false;
+    }
     const QByteArrayView v = page(number);
     const qsizetype h = number == 1 ? 100 : 0;
-    const qsizetype headerSize = isInteriorPage(k) ? 12 : 8;
     const qsizetype end = std::min(v.size(), m_usable);
     const int cells = cellCount(number);
     QByteArray buffer;
     SqliteFileRecord record;
     for (int i = 0; i < cells; ++i) {
-        const qsizetype pointer = h + headerSize + 2 * qsizetype(i);
-        if (pointer + 2 > v.size()) {
+        qsizetype at = cellAt(number, i);
+        if (at < 0) {
             tree.complete = false;
-            break;
+            continue;
         }
-        qsizetype at = readU16(v, pointer);
         if (isInteriorPage(k)) {
             if (at + 4 > end) {
                 tree.complete = false;
                 continue;
             }
-            walkIndex(readU32(v, at), depth + 1, reached, tree);
+            walkIndex(readU32(v, at), depth + 1, walk);
             at += 4;
         }
         // Every entry names its row by the rowid at the end of its key, in interior cells too.
@@ -1100,10 +1308,16 @@ void SqlitePageReader::walkIndex(quint32 number, int depth, std::vector<bool> &r
             tree.complete = false;
             continue;
         }
+        if (!walk.previous.empty() &&
+            (record.size() != walk.previous.size() || !followsInIndex(walk.previous, record, walk.order)))
+            tree.sound = false;
+        if (tree.values == 0) tree.values = record.size();
         tree.rowids.push_back(record.back().integer);
         SqliteValueDigest digest;
         for (const SqliteFileValue &value : record) digest.add(value);
         tree.entries.push_back(digest.value());
+        walk.previous = std::move(record);
+        record = {};
     }
-    if (isInteriorPage(k)) walkIndex(readU32(v, h + 8), depth + 1, reached, tree);
+    if (isInteriorPage(k)) walkIndex(readU32(v, h + 8), depth + 1, walk);
 }

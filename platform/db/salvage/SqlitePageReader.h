@@ -18,6 +18,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -69,6 +70,24 @@ struct SqliteKeySpan {
     bool holds(qint64 id) const { return id > after && id <= upTo; }
 };
 
+// One cell of a table interior page: the child it names and the key after
+// it (the right-most child's is the largest qint64). Not read: its pointer
+// names no place a cell can lie, or its key does not read.
+struct SqliteInteriorCell {
+    quint32 child = 0;
+    qint64 key = 0;
+    bool read = false;
+};
+
+// For each id of a page's cells (nullopt: it did not read) whether it lies
+// in the page's order: on every longest rising run of the ids that read. An
+// id read from damaged bytes falls out of it and takes no neighbour with it;
+// of two ids that contradict each other (two runs as long), neither is trusted.
+std::vector<bool> SqliteIdsInOrder(const std::vector<std::optional<qint64>> &ids);
+// The same of an interior page's keys (the right-most child's left out),
+// a key outside `within` taken as one that did not read.
+std::vector<bool> SqliteKeysInOrder(const std::vector<SqliteInteriorCell> &cells, const SqliteKeySpan &within);
+
 // A page a walk took, and the pointer that named it.
 struct SqliteTreeVisit {
     quint32 page = 0;
@@ -82,6 +101,8 @@ struct SqliteTreeVisit {
     // The walk had taken the page before, through another of its pointers:
     // this one led to it again (and the walk went no further).
     bool again = false;
+    // The freelist names the page.
+    bool free = false;
 };
 
 // A table b-tree as far as it can be walked down from its root.
@@ -120,6 +141,11 @@ struct SqliteWalkRules {
     bool recordVisits = false;
     // Pages other walks have taken for good: never entered.
     const std::vector<bool> *taken = nullptr;
+    // The freelist is the least trusted map: a page it names is entered
+    // where the walk tries every page (`tryFree`, its visits marked free)
+    // or the caller has found the freelist's entry damaged (`freeTaken`).
+    bool tryFree = false;
+    const std::set<quint32> *freeTaken = nullptr;
 };
 
 // An index b-tree as far as it can be walked: the rowids its entries name
@@ -129,6 +155,19 @@ struct SqliteIndexTree {
     // The digest of each entry's values, the rowid included (SqliteValueDigest).
     std::vector<quint64> entries;
     bool complete = true;
+    // Every page read holds entries of one index: each entry as many values
+    // as the first, every leaf at one depth, the entries in key order as
+    // the walk meets them (a pointer that names another index's page, or a
+    // root number that names a page below the root, breaks one of these).
+    bool sound = true;
+    // How many values each entry holds (its key's and the rowid).
+    size_t values = 0;
+};
+
+// How an index's entries are ordered: texts by `compareText` (the index's
+// collation; unset: their bytes), all else as the engine orders values.
+struct SqliteIndexOrder {
+    std::function<int(const QString &a, const QString &b)> compareText;
 };
 
 // A digest of a sequence of values as records hold them: a number by its
@@ -222,17 +261,16 @@ public:
     bool tableCellTypes(quint32 page, int cell, std::vector<SqliteFileValue::Type> *types) const;
     // The rowids of a table leaf's cells that read, in cell order.
     std::vector<qint64> leafRowids(quint32 page) const;
-    // The children of a table interior page with the key after each (the
-    // right-most child's is the largest qint64), in cell order; empty when a
-    // cell does not read.
-    std::vector<std::pair<quint32, qint64>> interiorChildren(quint32 page) const;
+    // The cells of a table interior page in cell order, the right-most
+    // child last; empty for any other page.
+    std::vector<SqliteInteriorCell> interiorCells(quint32 page) const;
 
     // Walks a table b-tree from its root. Pages marked in `reached` count as
     // another tree's and are not entered again; those taken are marked.
     // `root` is the pointer the root is named by (its number in the schema).
     SqliteTableTree tableTree(quint32 root, std::vector<bool> &reached, const SqliteWalkRules &rules = {},
                               SqlitePointer rootPointer = {}) const;
-    SqliteIndexTree indexTree(quint32 root, std::vector<bool> &reached) const;
+    SqliteIndexTree indexTree(quint32 root, std::vector<bool> &reached, const SqliteIndexOrder &order = {}) const;
 
 private:
     // The bytes of a page that the file holds: fewer than a page at a cut end.
@@ -240,7 +278,16 @@ private:
     // A table leaf cell's rowid, and where its payload starts on the page
     // and how long it is; false when the cell's header does not read.
     bool tableCellPayload(quint32 page, int cell, qint64 *rowid, qsizetype *start, quint64 *size) const;
-    SqlitePageKind readKind(quint32 page) const;
+    // The kind of a page and how many cells it holds (a count a flipped bit
+    // raised ends at the first pointer that reads as zeros).
+    // `assumed`: the kind to read it as, whatever its first byte says.
+    SqlitePageKind readKind(quint32 page, int *cells = nullptr, SqlitePageKind assumed = SqlitePageKind::Other) const;
+    // The kinds and cell counts of every page under the current geometry.
+    void sortPages();
+    // Where a cell lies on its page; -1 where its pointer names no place a
+    // cell can lie (before the end of the pointer array, or past the
+    // usable part of the page).
+    qsizetype cellAt(quint32 page, int cell) const;
     // Takes a page size and reserved bytes: the pages to read by them.
     void setGeometry(qsizetype pageSize, int reserved);
     // The pages that parse as b-tree pages under the current geometry.
@@ -304,7 +351,16 @@ private:
         qint64 lastRowid;
     };
     void walkTable(quint32 page, SqlitePointer pointer, const KeyRange &range, int depth, TableWalk &walk) const;
-    void walkIndex(quint32 page, int depth, std::vector<bool> &reached, SqliteIndexTree &tree) const;
+    struct IndexWalk {
+        std::vector<bool> &reached;
+        const SqliteIndexOrder &order;
+        SqliteIndexTree &tree;
+        SqliteFileRecord previous;
+        int leafDepth = -1;
+    };
+    void walkIndex(quint32 page, int depth, IndexWalk &walk) const;
+    // Whether an index entry follows `previous` in key order.
+    bool followsInIndex(const SqliteFileRecord &previous, const SqliteFileRecord &entry, const SqliteIndexOrder &order) const;
 
     std::unique_ptr<QFile> m_file;
     QByteArrayView m_data;
@@ -320,6 +376,7 @@ private:
     int m_encoding = 1;
     bool m_autoVacuum = false;
     std::vector<SqlitePageKind> m_kinds;
+    std::vector<quint16> m_cells;
     std::vector<bool> m_free;
     mutable std::vector<bool> m_chained;
     mutable quint32 m_highestNamed = 0;

@@ -27,6 +27,9 @@ struct LocalTableSalvage {
     // part: rowsLost is only what the pages left tell, not even a bound
     // worth naming.
     bool lostUnknown = false;
+    // A table the program does not define, kept under its own name from the
+    // file's own entry.
+    bool notInProgram = false;
 };
 
 // The fields of a database file's header that the salvage can find

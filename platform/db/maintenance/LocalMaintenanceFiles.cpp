@@ -1,6 +1,7 @@
 #include "LocalMaintenanceFiles.h"
 
 #include "Connection.h"
+#include "LocalDatabaseRows.h"
 #include "LocalMaintenance.h"
 
 #include <QDateTime>
@@ -14,6 +15,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -216,8 +218,33 @@ QByteArray ReadLocalRepairAccount(const QString &kept, bool *ok)
 
 void MarkLocalRepairAccountShown(const QString &kept)
 {
-    renameNew(LocalUnshownRepairAccountName(kept), LocalRepairAccountName(kept));
+    const QString shown = LocalRepairAccountName(kept);
+    // An account shown before for the same kept original (which came back to
+    // be repaired again and was kept under its own name) gives way to the new one.
+    struct stat st {};
+    if (::lstat(nativeName(shown).constData(), &st) == 0 && S_ISREG(st.st_mode)) {
+        if (::rename(nativeName(LocalUnshownRepairAccountName(kept)).constData(), nativeName(shown).constData()) != 0)
+            failStep(QStringLiteral("\"%1\" cannot be renamed").arg(LocalUnshownRepairAccountName(kept)));
+    } else {
+        renameNew(LocalUnshownRepairAccountName(kept), shown);
+    }
     syncFolderOf(kept);
+}
+
+bool LocalKeptNameFreeAgain(const QString &kept)
+{
+    if (present(kept) || present(LocalUnshownRepairAccountName(kept)) || hasJournal(kept)) return false;
+    // Only its own account, shown, may lie at a name derived from it.
+    const QFileInfo info(kept);
+    const QString base = info.fileName();
+    const QStringList taken =
+        info.dir().entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    return std::all_of(taken.begin(), taken.end(), [&](const QString &n) {
+        struct stat st {};
+        return !n.startsWith(base) ||
+               (n == base + kShownAccount && ::lstat(nativeName(info.dir().filePath(n)).constData(), &st) == 0 &&
+                S_ISREG(st.st_mode));
+    });
 }
 
 bool LocalMaintenanceInterrupted(const QString &file)
@@ -242,6 +269,14 @@ bool notLater(const timespec &a, const timespec &b)
     return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec <= b.tv_nsec);
 }
 
+// When the file's content last changed; null when it cannot be told.
+QDateTime writtenAt(const QString &file)
+{
+    struct stat st {};
+    if (::lstat(nativeName(file).constData(), &st) != 0) return {};
+    return QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000);
+}
+
 // Whether `file` is a regular file of its own name (never a link, a pipe or a device).
 bool regularFile(const QString &file)
 {
@@ -255,10 +290,32 @@ bool symbolicLink(const QString &file)
     return ::lstat(nativeName(file).constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
+// A folder, a device or a socket: nothing the start reads, removes or puts at the database's name.
+std::optional<LocalTraceFault> noFileFault(const QString &file)
+{
+    struct stat st {};
+    if (::lstat(nativeName(file).constData(), &st) != 0) return std::nullopt;
+    if (S_ISDIR(st.st_mode)) return LocalTraceFault::Folder;
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISSOCK(st.st_mode)) return LocalTraceFault::Device;
+    return std::nullopt;
+}
+
 bool journalName(const QString &name)
 {
     return std::any_of(std::begin(kJournals), std::end(kJournals),
                        [&name](const char *suffix) { return name.endsWith(QLatin1String(suffix)); });
+}
+
+// The date a dated name gives ("<file>.<kind>-yyyy-MM-dd-HHmm", with "-2" …
+// after it); null for any other name.
+QDateTime nameDate(const QString &file, const QString &path)
+{
+    const QString base = QFileInfo(file).fileName() + u'.';
+    const QString name = QFileInfo(path).fileName();
+    if (!name.startsWith(base)) return {};
+    const qsizetype dash = name.indexOf(u'-', base.size());
+    if (dash < 0) return {};
+    return QDateTime::fromString(name.mid(dash + 1, 15), QStringLiteral("yyyy-MM-dd-HHmm"));
 }
 
 // The files beside `file` of a dated kind ("poskozena", "prerusena"), their
@@ -300,41 +357,87 @@ bool startsOwnName(const QString &file, QString name)
            !name.contains(u'.');
 }
 
-// The original a repair kept after `complete` was finished: that run moved the
-// original away, so whatever stands at the database's name came later.
-QString keptAfter(const QString &file, const QString &complete)
+// Whether a name is one of the database's own journals.
+bool ownJournal(const QString &file, const QString &name)
 {
-    const auto copyAt = changedAt(complete);
-    if (!copyAt) return {};
-    for (const QString &kept : keptOriginals(file))
-        if (const auto at = changedAt(kept); at && notLater(*copyAt, *at)) return kept;
+    const QString base = QFileInfo(file).fileName();
+    return std::any_of(std::begin(kJournals), std::end(kJournals),
+                       [&](const char *suffix) { return name == base + QLatin1String(suffix); });
+}
+
+// The original the run that finished `complete` kept: that run moved the
+// original away right after the copy was complete, so the kept original's
+// name bears the minute the copy was last written (or the next). A name's
+// date, unlike a file's change time, no change of mode, copy or link moves.
+QString keptBySameRun(const QString &file, const QString &complete)
+{
+    const QDateTime copyWritten = writtenAt(complete);
+    if (!copyWritten.isValid()) return {};
+    const QDateTime minute = copyWritten.addSecs(-copyWritten.time().second()).addMSecs(-copyWritten.time().msec());
+    for (const QString &kept : keptOriginals(file)) {
+        const QDateTime at = nameDate(file, kept);
+        if (at.isValid() && at >= minute && at <= minute.addSecs(120)) return kept;
+    }
     return {};
+}
+
+// When the data a file holds was last written: its content's change, never
+// later than the date the program gave its name (a copy made later, or a
+// touch, moves the one and not the other).
+QDateTime dataDate(const QString &file, const QString &path)
+{
+    const QDateTime written = writtenAt(path), named = nameDate(file, path);
+    if (!named.isValid()) return written;
+    // The name's minute holds the whole minute.
+    const QDateTime namedEnd = named.addSecs(60);
+    return written.isValid() && written < namedEnd ? written : named;
 }
 
 } // namespace
 
-LocalMaintenanceRecovery RecoverLocalMaintenance(const QString &file)
+LocalMaintenanceRecovery RecoverLocalMaintenance(const QString &file, const LocalDataFileChooser &choose)
 {
     LocalMaintenanceRecovery r;
     const QString incomplete = LocalIncompleteCopyName(file);
     const QString complete = LocalCompleteCopyName(file);
     const QString older = LocalOlderTemporaryName(file);
 
-    // A link at one of the start's names is never read nor moved to the
-    // database's name: it may lead anywhere. It goes aside, itself renamed.
+    // What the start never reads, removes or moves to the database's name:
+    // a link at one of its names (it may lead anywhere), a folder or device
+    // there, or at the database's journals. It goes aside, itself renamed;
+    // where even that fails, it is named and left alone, and the rest of the
+    // start does without it.
+    QStringList leftAlone;
     const QFileInfo info(file);
     for (const QString &name : info.dir().entryList(QDir::AllEntries | QDir::Hidden | QDir::System)) {
         const QString path = info.dir().filePath(name);
-        if (!startsOwnName(file, name) || !symbolicLink(path)) continue;
-        const QString target = QFile::symLinkTarget(path);
-        const QString keptAs = LocalDatedName(file, QStringLiteral("odkaz"));
-        renameNew(path, keptAs);
-        syncFolderOf(file);
-        r.notDatabases << LocalTraceSetAside{path, keptAs, LocalTraceFault::Link, target};
+        if (!startsOwnName(file, name) && !ownJournal(file, name)) continue;
+        LocalTraceSetAside aside{path, QString(), LocalTraceFault::Link, QString()};
+        QString kind;
+        if (symbolicLink(path)) {
+            aside.linkTarget = QFile::symLinkTarget(path);
+            kind = QStringLiteral("odkaz");
+        } else if (const auto fault = noFileFault(path)) {
+            aside.fault = *fault;
+            kind = *fault == LocalTraceFault::Folder ? QStringLiteral("slozka") : QStringLiteral("zarizeni");
+        } else {
+            continue;
+        }
+        const QString keptAs = LocalDatedName(file, kind);
+        const QByteArray f = nativeName(path), t = nativeName(keptAs);
+        if (::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0) {
+            aside.keptAs = keptAs;
+            syncFolderOf(file);
+        } else {
+            leftAlone << path;
+        }
+        r.notDatabases << aside;
     }
+    // Present, and not left alone.
+    const auto here = [&leftAlone](const QString &name) { return present(name) && !leftAlone.contains(name); };
 
     const auto noDatabase = [&file] { return !present(file) || (emptyFile(file) && !hasJournal(file)); };
-    if (!present(incomplete) && !present(complete) && !present(older) &&
+    if (!here(incomplete) && !here(complete) && !here(older) &&
         (!noDatabase() || (keptOriginals(file).isEmpty() && datedFiles(file, QStringLiteral("prerusena")).isEmpty())))
         return r;
 
@@ -364,29 +467,73 @@ LocalMaintenanceRecovery RecoverLocalMaintenance(const QString &file)
     const auto mayHoldData = [](const QString &trace, LocalTraceFault fault) {
         return (fault == LocalTraceFault::NotDatabase || fault == LocalTraceFault::Damaged) && regularFile(trace);
     };
-    // The traces of a run's names left for the choice below, with their faults.
-    QList<std::pair<QString, LocalTraceFault>> unfitTraces;
+    // The file at the name and a trace, as the user is asked about them.
+    const auto described = [&file](const QString &path, bool atName, LocalTraceKind kind) {
+        LocalDataFile d;
+        d.name = path;
+        d.atName = atName;
+        d.kind = kind;
+        d.changed = dataDate(file, path);
+        d.rows = LocalRowsReadable(path);
+        d.sound = !traceFault(path) && LocalDatabaseSoundAsItStands(path);
+        return d;
+    };
+    // Whether the user takes the trace over the file at the name; without
+    // anyone to ask, the file at the name stays.
+    const auto userTakesTrace = [&](const QString &trace, LocalTraceKind kind) {
+        if (!choose) return false;
+        const QList<LocalDataFile> files{described(file, true, kind), described(trace, false, kind)};
+        r.asked = files;
+        r.chosen = choose(files) == 1 ? 1 : 0;
+        return r.chosen == 1;
+    };
+    // A file at the name that holds rows, whatever its first bytes say: no
+    // trace takes its place without the user's word, unless it is shown to
+    // be the trace's copy.
+    const auto holdsRows = [&file] { return regularFile(file) && LocalRowsReadable(file) > 0; };
 
-    if (present(complete)) {
+    // The files that may hold the data where no database stands at the name.
+    struct Candidate {
+        QString path;
+        LocalTraceKind kind;
+        // None: a copy passes the full check, an older run's original shows a database.
+        std::optional<LocalTraceFault> fault;
+        QString sameData;                     // the kept original a copy was made from
+    };
+    QList<Candidate> candidates;
+
+    if (here(complete)) {
         clearEmptyPlace();
         const auto fault = unfit(complete);
-        const QString runKept = present(file) ? keptAfter(file, complete) : QString();
+        const QString runKept = keptBySameRun(file, complete);
         const auto copyChanged = changedAt(complete);
         const auto placeChanged = changedAt(file);
-        if (!present(file) || !runKept.isEmpty()) {
-            // The run had kept its original already: the copy finishes it, or
-            // the original or the copy comes back below to be repaired again.
-            // What stands at the name came after the run, and is kept aside.
-            if (fault) {
-                if (!runKept.isEmpty()) setAsideAtName();
-                if (mayHoldData(complete, *fault)) unfitTraces.append({complete, *fault});
+        if (!present(file)) {
+            // The run had kept its original already: the copy finishes it,
+            // unless a later file holds newer data; else the original or the
+            // copy comes back below to be repaired again.
+            if (!fault || mayHoldData(complete, *fault)) candidates.append({complete, LocalTraceKind::CompleteCopy, fault, runKept});
+            else keepAside(complete, QStringLiteral("kopie-hotova"), *fault);
+        } else if (!runKept.isEmpty()) {
+            // What stands at the name came after the run had kept its original.
+            if (!holdsRows()) {
+                setAsideAtName();
+                if (!fault || mayHoldData(complete, *fault)) candidates.append({complete, LocalTraceKind::CompleteCopy, fault, runKept});
                 else keepAside(complete, QStringLiteral("kopie-hotova"), *fault);
+            } else if (fault) {
+                // Never a damaged copy over a file with rows.
+                keepAside(complete, QStringLiteral("kopie-hotova"), *fault);
+            } else if (writtenAt(file) > writtenAt(complete) || !userTakesTrace(complete, LocalTraceKind::CompleteCopy)) {
+                // Written after the run, it holds the latest data; one older
+                // than the run (a backup put back) stays on the user's word.
+                keepAside(complete, QStringLiteral("kopie-hotova"),
+                          r.asked.isEmpty() ? LocalTraceFault::Older : LocalTraceFault::NotChosen);
             } else {
-                if (present(file)) setAsideAtName();
+                setAsideAtName();
                 moveDatabase(complete, file);
                 r.finished = true;
             }
-        } else if (copyChanged && placeChanged && notLater(*placeChanged, *copyChanged)) {
+        } else if (copyChanged && placeChanged && notLater(*placeChanged, *copyChanged) && regularFile(complete)) {
             // The original never left, and has not changed since its copy was
             // finished: the copy is one more copy of it. So is an account
             // written for it after the copy, whose original was never kept:
@@ -394,7 +541,8 @@ LocalMaintenanceRecovery RecoverLocalMaintenance(const QString &file)
             for (const QString &kept : LocalUnshownRepairAccounts(file)) {
                 const QString account = LocalUnshownRepairAccountName(kept);
                 const auto written = changedAt(account);
-                if (!present(kept) && written && notLater(*copyChanged, *written)) removeFile(account);
+                if (!present(kept) && written && notLater(*copyChanged, *written) && regularFile(account))
+                    removeFile(account);
             }
             syncFolderOf(file);
             removeWithJournals(complete);
@@ -402,79 +550,152 @@ LocalMaintenanceRecovery RecoverLocalMaintenance(const QString &file)
         } else {
             // The file at the name changed after the copy was finished: it
             // stays in use, and the copy, which it may no longer match, is kept.
-            keepAside(complete, QStringLiteral("kopie-hotova"), LocalTraceFault::Outdated);
+            keepAside(complete, QStringLiteral("kopie-hotova"), fault ? *fault : LocalTraceFault::Outdated);
         }
     }
-    if (present(older)) {
+    if (here(older)) {
         clearEmptyPlace();
         const auto fault = traceFault(older);
-        const bool sound = !fault && LocalDatabaseSoundAsItStands(older);
-        // An older run kept its original here while it wrote the copy under
-        // the database's name. It comes back when it passes the full check, or
-        // when it is a database and nothing sound stands at the name (then the
-        // start repairs it, keeping it as it is): never a cut or foreign file
-        // over a sound database.
-        if (!fault && (sound || !present(file) || !LocalDatabaseSoundAsItStands(file))) {
-            if (present(file)) setAsideAtName();
-            moveDatabase(older, file);
-            r.restored = true;
-        } else if (!present(file) && fault && mayHoldData(older, *fault)) {
-            unfitTraces.append({older, *fault});
+        if (!present(file)) {
+            // With no database at the name it is one of the files that may hold the data.
+            // One that shows a database comes back as the original it is (and is checked then).
+            if (!fault || mayHoldData(older, *fault)) candidates.append({older, LocalTraceKind::OlderTemporary, fault, {}});
+            else keepAside(older, QStringLiteral("tmp"), *fault);
+        } else if (fault) {
+            keepAside(older, QStringLiteral("tmp"), *fault);
         } else {
-            keepAside(older, QStringLiteral("tmp"), fault ? *fault : LocalTraceFault::Damaged);
+            // An older run kept its original here while it wrote the copy
+            // under the database's name. A sound database there is that copy
+            // finished, or was written since: it stays, unless it is shown to
+            // hold nothing but rows of the original (then an unfinished
+            // copy), or the user says so. One that fails the check gives way
+            // to the original unless it holds rows, which only the user can weigh.
+            const bool placeSound = LocalDatabaseSoundAsItStands(file);
+            const bool traceSound = LocalDatabaseSoundAsItStands(older);
+            bool back = false;
+            LocalTraceFault why = LocalTraceFault::Damaged;
+            if (placeSound && traceSound) {
+                switch (CompareLocalDatabaseRows(file, older)) {
+                case LocalRowsCompared::Same: why = LocalTraceFault::Same; break;
+                case LocalRowsCompared::FirstHasOthers: why = LocalTraceFault::Older; break;
+                case LocalRowsCompared::FirstWithinSecond:
+                case LocalRowsCompared::Unknown:
+                    back = userTakesTrace(older, LocalTraceKind::OlderTemporary);
+                    why = LocalTraceFault::NotChosen;
+                    break;
+                }
+            } else if (!placeSound) {
+                // Without anyone to ask, the original comes back, the other kept.
+                back = !holdsRows() || !choose || userTakesTrace(older, LocalTraceKind::OlderTemporary);
+                why = LocalTraceFault::NotChosen;
+            }
+            if (back) {
+                setAsideAtName();
+                moveDatabase(older, file);
+                r.restored = true;
+            } else {
+                keepAside(older, QStringLiteral("tmp"), why);
+            }
         }
     }
-    // No database: of the files that may hold its data, the one the most
-    // rows read from comes back to be repaired, rather than a new and empty
-    // database. On a tie a run's copy goes first, then an older run's
-    // original, the kept originals (whose account the user has not seen
-    // first, else the latest) and the files set aside (the latest first).
+    // No database: of the files that may hold its data, the one written last
+    // comes back (a run's complete copy finishes the run), rather than a new
+    // and empty database. A copy and the original its run kept hold the same
+    // data: the copy goes first when it is sound, else the one more rows
+    // read from. Where two files of other runs were written within the same
+    // minutes, the user is asked; without anyone to ask, the one written
+    // last (on a tie a run's copy, then an older run's original, the kept
+    // originals whose account the user has not seen, the others, the files
+    // set aside).
     if (noDatabase()) {
-        QList<std::pair<QString, LocalTraceKind>> candidates;
-        for (const auto &[trace, fault] : unfitTraces)
-            candidates.append({trace, trace == complete ? LocalTraceKind::CompleteCopy : LocalTraceKind::OlderTemporary});
-        QStringList kept = keptOriginals(file);
         const QStringList unshown = LocalUnshownRepairAccounts(file);
+        QStringList kept = keptOriginals(file);
         std::stable_partition(kept.begin(), kept.end(), [&unshown](const QString &k) { return unshown.contains(k); });
-        for (const QString &k : kept) candidates.append({k, LocalTraceKind::KeptOriginal});
+        for (const QString &k : kept) candidates.append({k, LocalTraceKind::KeptOriginal, std::nullopt, {}});
         // What was set aside from the name just now came after the run that kept its original.
         for (const QString &f : datedFiles(file, QStringLiteral("prerusena")))
             if (r.setAside.isEmpty() || QFileInfo(f).absoluteFilePath() != QFileInfo(r.setAside).absoluteFilePath())
-                candidates.append({f, LocalTraceKind::SetAside});
-        qsizetype best = -1;
-        qint64 bestRows = 0;
-        for (qsizetype i = 0; i < candidates.size(); ++i)
-            if (const qint64 rows = LocalRowsReadable(candidates[i].first); rows > bestRows) best = i, bestRows = rows;
-        if (best < 0) {
-            for (const auto &c : candidates) r.withoutRows << c.first;
-        } else {
-            clearEmptyPlace();
-            const auto &[chosen, kind] = candidates[best];
-            // Its repair runs again and writes its own account. Removed first:
-            // an account must never outlive its original's move to the name,
-            // where it would claim the original lost; the original without it
-            // is still found here.
-            if (kind == LocalTraceKind::KeptOriginal) {
-                removeFile(LocalUnshownRepairAccountName(chosen));
-                syncFolderOf(file);
+                candidates.append({f, LocalTraceKind::SetAside, std::nullopt, {}});
+        struct Offer {
+            qsizetype candidate;
+            QDateTime date;
+            qint64 rows;
+        };
+        QList<Offer> offers;
+        for (qsizetype i = 0; i < candidates.size(); ++i) {
+            const Candidate &c = candidates[i];
+            const qint64 rows = LocalRowsReadable(c.path);
+            if (rows <= 0) continue;
+            offers.append({i, dataDate(file, c.sameData.isEmpty() ? c.path : c.sameData), rows});
+        }
+        // The same data: a copy and its run's kept original count as one file, the better of them.
+        for (qsizetype i = 0; i < offers.size(); ++i) {
+            const Candidate &copy = candidates[offers[i].candidate];
+            if (copy.sameData.isEmpty()) continue;
+            for (qsizetype j = 0; j < offers.size(); ++j) {
+                if (candidates[offers[j].candidate].path != copy.sameData) continue;
+                const bool copyBetter = !copy.fault || offers[i].rows >= offers[j].rows;
+                offers.removeAt(copyBetter ? j : i);
+                i = -1;
+                break;
             }
-            moveDatabase(chosen, file);
-            r.broughtBack = chosen;
-            r.broughtBackKind = kind;
-            for (qsizetype i = 0; i < candidates.size(); ++i)
-                if (i != best && (candidates[i].second == LocalTraceKind::KeptOriginal ||
-                                  candidates[i].second == LocalTraceKind::SetAside))
-                    r.othersLeft << candidates[i].first;
+        }
+        std::stable_sort(offers.begin(), offers.end(), [](const Offer &a, const Offer &b) { return a.date > b.date; });
+        if (offers.isEmpty()) {
+            for (const Candidate &c : candidates) r.withoutRows << c.path;
+        } else {
+            qsizetype best = 0;
+            if (offers.size() > 1 && choose && offers[1].date.isValid() && offers[0].date.isValid() &&
+                offers[1].date.secsTo(offers[0].date) < 120) {
+                QList<LocalDataFile> files;
+                for (const Offer &o : offers) files << described(candidates[o.candidate].path, false, candidates[o.candidate].kind);
+                r.asked = files;
+                const int answer = choose(files);
+                best = answer >= 0 && answer < offers.size() ? answer : 0;
+                r.chosen = int(best);
+            }
+            clearEmptyPlace();
+            const Candidate &chosen = candidates[offers[best].candidate];
+            if (chosen.kind == LocalTraceKind::CompleteCopy && !chosen.fault) {
+                moveDatabase(chosen.path, file);
+                r.finished = true;
+            } else if (chosen.kind == LocalTraceKind::OlderTemporary && !chosen.fault) {
+                moveDatabase(chosen.path, file);
+                r.restored = true;
+            } else {
+                // Its repair runs again and writes its own account. Removed
+                // first: an account must never outlive its original's move to
+                // the name, where it would claim the original lost; the
+                // original without it is still found here.
+                if (chosen.kind == LocalTraceKind::KeptOriginal && regularFile(LocalUnshownRepairAccountName(chosen.path))) {
+                    removeFile(LocalUnshownRepairAccountName(chosen.path));
+                    syncFolderOf(file);
+                }
+                moveDatabase(chosen.path, file);
+                r.broughtBack = chosen.path;
+                r.broughtBackKind = chosen.kind;
+            }
+            for (const Candidate &c : candidates)
+                if (c.path != chosen.path && (c.kind == LocalTraceKind::KeptOriginal || c.kind == LocalTraceKind::SetAside))
+                    r.othersLeft << c.path;
         }
     }
     // A run's trace that did not come back never stays under the run's name.
-    for (const auto &[trace, fault] : unfitTraces)
-        if (trace != r.broughtBack && !r.withoutRows.contains(trace))
-            keepAside(trace, trace == complete ? QStringLiteral("kopie-hotova") : QStringLiteral("tmp"), fault);
+    for (const Candidate &c : candidates) {
+        if ((c.kind != LocalTraceKind::CompleteCopy && c.kind != LocalTraceKind::OlderTemporary) || !present(c.path) ||
+            r.withoutRows.contains(c.path))
+            continue;
+        keepAside(c.path, c.kind == LocalTraceKind::CompleteCopy ? QStringLiteral("kopie-hotova") : QStringLiteral("tmp"),
+                  c.fault ? *c.fault : LocalTraceFault::Older);
+    }
     // Never used as it is: its original is in place, or under one of the other names.
-    if (present(incomplete) && (present(file) || present(complete) || present(older))) {
-        removeWithJournals(incomplete);
-        r.removed << incomplete;
+    if (here(incomplete) && (present(file) || present(complete) || present(older))) {
+        if (regularFile(incomplete)) {
+            removeWithJournals(incomplete);
+            r.removed << incomplete;
+        } else {
+            keepAside(incomplete, QStringLiteral("kopie-neuplna"), LocalTraceFault::Unreadable);
+        }
     }
     syncFolderOf(file);
     return r;
@@ -499,6 +720,23 @@ QString LocalDatabaseBehindLinks(const QString &file)
 {
     // As the kernel does: a chain of more links than this is a loop.
     constexpr int kMostLinks = 40;
+    // The kernel takes a link's target from the folder the link lies in as
+    // that folder really is: the links on the way to it followed first, and
+    // only then ".." (never by the text of the path).
+    const auto inRealFolder = [&file](const QString &path) {
+        const qsizetype slash = path.lastIndexOf(u'/');
+        const QString folder = slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : path.left(slash);
+        char *real = ::realpath(nativeName(folder).constData(), nullptr);
+        if (!real) {
+            if (errno == ELOOP) failStep(QStringLiteral("The links at \"%1\" lead round in a loop").arg(file), ELOOP);
+            // A folder that does not exist: nothing on the way can be followed.
+            return path;
+        }
+        QString resolved = QFile::decodeName(real);
+        std::free(real);
+        if (!resolved.endsWith(u'/')) resolved += u'/';
+        return resolved + path.mid(slash + 1);
+    };
     QString at = file;
     for (int i = 0; i < kMostLinks; ++i) {
         if (!symbolicLink(at)) return at;
@@ -507,7 +745,7 @@ QString LocalDatabaseBehindLinks(const QString &file)
         if (n <= 0) failStep(QStringLiteral("The link \"%1\" cannot be read").arg(at));
         target.truncate(n);
         const QString next = QFile::decodeName(target);
-        at = QDir::cleanPath(QDir::isAbsolutePath(next) ? next : QFileInfo(at).absolutePath() + u'/' + next);
+        at = inRealFolder(QDir::isAbsolutePath(next) ? next : inRealFolder(at).section(u'/', 0, -2) + u'/' + next);
     }
     failStep(QStringLiteral("The links at \"%1\" lead round in a loop").arg(file), ELOOP);
 }

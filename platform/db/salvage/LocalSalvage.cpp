@@ -86,10 +86,17 @@ private:
 // not run: that is no finding. (A check that names pages and then stops, as
 // it does where it compares an index with a damaged table, has checked
 // every tree's pages first.)
-using SalvageFindings = std::optional<std::unordered_set<quint32>>;
+struct SalvagePagesNamed {
+    std::unordered_set<quint32> pages;
+    // Pages named only as reached twice (by a tree and the freelist, or by
+    // two pointers): their own bytes are not what the check found wrong.
+    std::unordered_set<quint32> twice;
+};
+using SalvageFindings = std::optional<SalvagePagesNamed>;
 SalvageFindings pagesTheCheckNames(sqlite3 *db)
 {
-    std::unordered_set<quint32> pages;
+    SalvagePagesNamed named;
+    std::unordered_set<quint32> &pages = named.pages;
     // A schema that does not parse whole still lets the check run.
     sqlite3_exec(db, "PRAGMA writable_schema = ON", nullptr, nullptr, nullptr);
     // Without its schema the check knows no tree to check.
@@ -97,6 +104,8 @@ SalvageFindings pagesTheCheckNames(sqlite3 *db)
     sqlite3_stmt *st = nullptr;
     if (sqlite3_prepare_v2(db, "PRAGMA integrity_check(10000)", -1, &st, nullptr) != SQLITE_OK) return std::nullopt;
     static const QRegularExpression pageNumber(QStringLiteral("\\bpage (\\d+)"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression referencedTwice(QStringLiteral("2nd reference to page (\\d+)"),
+                                                    QRegularExpression::CaseInsensitiveOption);
     int rc = SQLITE_ROW;
     bool found = false;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
@@ -106,12 +115,17 @@ SalvageFindings pagesTheCheckNames(sqlite3 *db)
         const QString row = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
         for (const QStringView finding : QStringView(row).split(u'\n')) {
             if (finding.contains(QLatin1String("never used"))) continue;
-            for (auto it = pageNumber.globalMatch(finding); it.hasNext();) pages.insert(it.next().captured(1).toUInt());
+            const QRegularExpressionMatch again = referencedTwice.match(finding);
+            for (auto it = pageNumber.globalMatch(finding); it.hasNext();) {
+                const QRegularExpressionMatch m = it.next();
+                if (again.hasMatch() && m.capturedStart(1) == again.capturedStart(1)) named.twice.insert(m.captured(1).toUInt());
+                else pages.insert(m.captured(1).toUInt());
+            }
         }
     }
     sqlite3_finalize(st);
     if (rc != SQLITE_DONE && !found) return std::nullopt;
-    return pages;
+    return named;
 }
 
 // The pages the engine's integrity check names as damaged. Opening the file
@@ -176,49 +190,6 @@ bool salvageHasNul(const SqliteFileRecord &record, int encoding)
     return false;
 }
 
-// For each of a page's cells, whether its rowid lies in the page's order:
-// on every longest rising run of the ids that read (a leaf's ids rise). An
-// id read from damaged bytes falls out of it and takes no neighbour with
-// it; of two ids that contradict each other (two runs as long), neither
-// is trusted.
-std::vector<bool> salvageIdsInOrder(const std::vector<std::optional<qint64>> &ids)
-{
-    std::vector<bool> inOrder(ids.size(), false);
-    std::vector<size_t> readable;
-    for (size_t i = 0; i < ids.size(); ++i)
-        if (ids[i]) readable.push_back(i), inOrder[i] = true;
-    if (salvageIdsRise(ids)) return inOrder;
-    // The longest rising run ending at each id, and starting at each (the
-    // ids reversed and turned over, ~x keeping every value's order).
-    const auto runLengths = [](const std::vector<qint64> &values) {
-        std::vector<qint64> tails;
-        std::vector<int> lengths(values.size());
-        for (size_t i = 0; i < values.size(); ++i) {
-            const auto it = std::lower_bound(tails.begin(), tails.end(), values[i]);
-            lengths[i] = int(it - tails.begin()) + 1;
-            if (it == tails.end()) tails.push_back(values[i]);
-            else *it = values[i];
-        }
-        return lengths;
-    };
-    const size_t n = readable.size();
-    std::vector<qint64> forward(n), backward(n);
-    for (size_t k = 0; k < n; ++k) {
-        forward[k] = *ids[readable[k]];
-        backward[n - 1 - k] = ~forward[k];
-    }
-    const std::vector<int> ending = runLengths(forward), fromEnd = runLengths(backward);
-    int longest = 0;
-    for (size_t k = 0; k < n; ++k) longest = std::max(longest, ending[k]);
-    // An id is on every longest run where it is on one and no other id on one takes its place in it.
-    std::map<int, int> atPlace;
-    const auto onARun = [&](size_t k) { return ending[k] + fromEnd[n - 1 - k] - 1 == longest; };
-    for (size_t k = 0; k < n; ++k)
-        if (onARun(k)) ++atPlace[ending[k]];
-    for (size_t k = 0; k < n; ++k) inOrder[readable[k]] = onARun(k) && atPlace[ending[k]] == 1;
-    return inOrder;
-}
-
 // The ids the cells in a page's order show on either side of cell `i`,
 // which its own id lies between: (after, before), open at a page's end.
 std::pair<qint64, qint64> salvageIdsAround(const std::vector<std::optional<qint64>> &ids,
@@ -277,6 +248,8 @@ struct SalvageTable {
     QString name;
     quint32 root = 0; // 0: no root known (its schema entry lost, or its root number names none of its pages)
     bool entryInFile = false;
+    // A table the program does not define, kept from the file's own entry.
+    bool notInProgram = false;
     bool created = false;
     bool autoNumbered = false;
     bool withRowid = true;
@@ -288,6 +261,9 @@ struct SalvageTable {
     SqliteTableTree tree;
     // Another tree claimed one of its pages as well as it did: some rows may be nobody's.
     bool ambiguous = false;
+    // A table leaf no tree reached and no table took holds rows of its shape:
+    // some may be the table's.
+    bool strays = false;
     std::vector<quint32> orphans;
     // The rowids on every page taken for the table.
     std::unordered_set<qint64> rowids;
@@ -296,7 +272,26 @@ struct SalvageTable {
     // Of each index read, where its key's values lie in a stored record (-2: the rowid).
     std::vector<std::pair<const SqliteIndexTree *, std::vector<int>>> indexKeys;
 
-    bool takesOrphans() const { return created && withRowid && !columns.empty() && (root == 0 || !tree.gaps.empty()); }
+    bool takesOrphans() const { return created && withRowid && !columns.empty(); }
+
+    // An index is evidence of the table's rows only where it agrees with
+    // the table's pages: it names the rows read (all but a changed id or
+    // two), and, where the tree was read whole (`settled`: after the
+    // orphan leaves were taken), names hardly a row more. One that does not
+    // (a root number or pointer that names part of it, or another index)
+    // names no row doubtful and counts none lost.
+    void dropDisagreeingIndex(bool settled)
+    {
+        if (!completeIndex) return;
+        const std::vector<qint64> &named = completeIndex->rowids;
+        const qint64 tolerance = 2 + qint64(rowids.size()) / 1000;
+        qint64 unnamed = 0;
+        for (const qint64 id : rowids) unnamed += !std::binary_search(named.begin(), named.end(), id);
+        qint64 extra = 0;
+        if (settled && root != 0 && !strays && tree.gaps.empty())
+            for (const qint64 id : named) extra += !rowids.count(id);
+        if (unnamed > tolerance || extra > tolerance) completeIndex = nullptr;
+    }
 
     // How many values a stored row of the table has at most.
     size_t valueCount() const { return columnOfValue.empty() ? columns.size() : columnOfValue.size(); }
@@ -395,10 +390,13 @@ struct SalvageTable {
         return spans;
     }
 
-    // 2 when every row of the page fits the table with all its columns, 1
-    // when some rows have fewer (written before columns were added), 0 when
-    // the page is not one of the table's.
-    int fit(const SalvageOrphan &page) const
+    // How well a leaf no tree reached fits the table: 0 not at all; 3 or 4
+    // where its ids fit a gap of the tree (or the table's root is unknown),
+    // 1 or 2 where the tree has no gap they fit but the freelist is
+    // trusted (every page it does not name is live, so the leaf was cut off
+    // by a damaged pointer the walk could not tell); the higher of each
+    // pair where every row has all the table's columns.
+    int fit(const SalvageOrphan &page, bool freelistTrusted) const
     {
         bool whole = true;
         std::vector<SqliteFileValue::Type> types;
@@ -416,11 +414,12 @@ struct SalvageTable {
             const qint64 first = page.rows.front().first;
             const auto gap = std::find_if(tree.gaps.begin(), tree.gaps.end(),
                                           [first](const SqliteTableTree::Gap &g) { return first > g.after && first <= g.upTo; });
-            if (gap == tree.gaps.end()) return 0;
-            for (const auto &row : page.rows)
-                if (row.first <= gap->after || row.first > gap->upTo) return 0;
+            const bool inGap = gap != tree.gaps.end() && std::all_of(page.rows.begin(), page.rows.end(), [&gap](const auto &row) {
+                                   return row.first > gap->after && row.first <= gap->upTo;
+                               });
+            if (!inGap) return !freelistTrusted ? 0 : whole ? 2 : 1;
         }
-        return whole ? 2 : 1;
+        return whole ? 4 : 3;
     }
 };
 
@@ -641,7 +640,8 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
     // Where even that cannot run (the schema's own page is damaged), nothing
     // is known sound by it. A leaf whose cells do not read in rising order is
     // what it names, and is named here too.
-    const std::unordered_set<quint32> damaged = findings.value_or(std::unordered_set<quint32>());
+    std::unordered_set<quint32> damaged;
+    if (findings) damaged = findings->pages;
     const int encoding = file.textEncoding();
     std::vector<bool> reached(size_t(file.pageCount()) + 1, false);
 
@@ -680,6 +680,7 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
         t.autoNumbered = p.sql.contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
         t.created = createSalvageItem(dst, {QStringLiteral("table"), p.name, p.name, p.sql});
         t.columnOfValue = p.columnOfValue;
+        t.notInProgram = p.fromFile && referenceRead;
         if (t.created) readSalvageShape(dst.handle(), t);
         tables.push_back(std::move(t));
     }
@@ -695,11 +696,19 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
     // The indexes' trees first (an index that names every row counts what
     // was lost and keeps a freed page out of its table), then the tables'
     // and the counters', each page for the one tree it fits best.
+    // An index's texts are in the order of the program's collation.
+    JetCollator collator;
+    SqliteIndexOrder order;
+    order.compareText = [&collator](const QString &a, const QString &b) { return collator.compare(a, b); };
     for (const SalvageSchemaItem &s : plan.indexes) {
         SalvageTable *t = s.root && !isPartialIndex(s) ? tableOf(s.table) : nullptr;
         if (!t || !t->withRowid) continue;
-        t->indexes.push_back(file.indexTree(s.root, reached));
-        std::sort(t->indexes.back().rowids.begin(), t->indexes.back().rowids.end());
+        t->indexes.push_back(file.indexTree(s.root, reached, order));
+        SqliteIndexTree &index = t->indexes.back();
+        // Entries of another number of values are another index's.
+        const QStringList keyColumns = salvageIndexColumns(s);
+        if (!keyColumns.isEmpty() && index.values != 0 && index.values != size_t(keyColumns.size()) + 1) index.sound = false;
+        std::sort(index.rowids.begin(), index.rowids.end());
     }
     for (const SalvageSchemaItem &s : plan.indexes) {
         SalvageTable *t = s.root && !isPartialIndex(s) ? tableOf(s.table) : nullptr;
@@ -722,7 +731,7 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
     for (SalvageTable &t : tables) {
         for (SqliteIndexTree &index : t.indexes) std::sort(index.entries.begin(), index.entries.end());
         for (const SqliteIndexTree &index : t.indexes)
-            if (index.complete) t.completeIndex = &index;
+            if (index.complete && index.sound) t.completeIndex = &index;
     }
     // A counter row: the table's name and its last id.
     const auto isCounter = [](const SqliteFileRecord &r) {
@@ -752,12 +761,22 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
         };
         specs.push_back(counters);
     }
-    const std::vector<SalvageTree> trees = ReadSalvageTrees(file, specs, reached);
+    const SalvageTrees read = ReadSalvageTrees(file, specs, reached);
+    const std::vector<SalvageTree> &trees = read.trees;
     for (size_t i = 0; i < tables.size(); ++i) {
         tables[i].tree = trees[i].tree;
         tables[i].root = trees[i].root;
         tables[i].ambiguous = trees[i].ambiguous;
     }
+    // Every page the freelist does not name is live only while its entries
+    // are: one that names a page a tree reaches is damaged, and a page it
+    // should have named may lie among those no tree reaches.
+    const bool freelistTrusted = file.freelistComplete() && read.freeTaken.empty() && !schema.freeTaken;
+    // A page named twice is damaged where it is not one a tree took back
+    // from the freelist (whose entry for it was the damaged byte).
+    if (findings)
+        for (const quint32 page : findings->twice)
+            if (!read.freeTaken.count(page)) damaged.insert(page);
     QHash<QString, qint64> counters;
     bool countersRead = false;
     {
@@ -777,6 +796,7 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
         for (const quint32 leaf : t.tree.leaves)
             for (int i = 0; i < file.cellCount(leaf); ++i)
                 if (file.tableRowid(leaf, i, &rowid)) t.rowids.insert(rowid);
+        t.dropDisagreeingIndex(false);
     }
     progress(10);
 
@@ -799,7 +819,7 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
         int bestFit = 0;
         bool tie = false;
         for (SalvageTable *t : takers) {
-            const int f = t->fit(orphan);
+            const int f = t->fit(orphan, freelistTrusted);
             if (f > bestFit) best = t, bestFit = f, tie = false;
             else if (f > 0 && f == bestFit) tie = true;
         }
@@ -827,6 +847,15 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
         for (auto it = found.cbegin(); it != found.cend(); ++it)
             counters[it.key()] = highestGivenId({counters[it.key()], it.value()});
     }
+    // A leaf no tree reached and no table took, of rows a table's shape
+    // fits: that table's loss is no longer known from its tree alone.
+    for (quint32 page = 2; page <= file.pageCount(); ++page) {
+        if (file.kind(page) != SqlitePageKind::TableLeaf || reached[page] || file.isFree(page) || file.cellCount(page) == 0)
+            continue;
+        for (SalvageTable &t : tables)
+            if (!t.strays && t.leafFit(file, page) > 0) t.strays = true;
+    }
+    for (SalvageTable &t : tables) t.dropDisagreeingIndex(true);
     progress(15);
 
     // The rows, table by table, in rowid order.
@@ -838,6 +867,7 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
     for (SalvageTable &t : tables) {
         LocalTableSalvage account;
         account.table = t.name;
+        account.notInProgram = t.notInProgram;
         if (!t.created || !t.withRowid) {
             // A definition the damage garbled, or a table this reader cannot read: nothing of it can be told.
             account.lostExact = false;
@@ -869,7 +899,7 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
             for (int i = 0; i < cells; ++i)
                 if (qint64 rowid = 0; file.tableRowid(leaf, i, &rowid)) ids[size_t(i)] = rowid;
             const bool pageDoubtful = damaged.count(leaf) > 0 || !salvageIdsRise(ids);
-            const std::vector<bool> inOrder = salvageIdsInOrder(ids);
+            const std::vector<bool> inOrder = SqliteIdsInOrder(ids);
             for (int i = 0; i < cells; ++i) {
                 qint64 rowid = 0;
                 const SqliteCellRead read = file.tableCell(leaf, i, &rowid, &record);
@@ -926,7 +956,9 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
         qint64 highestNamed = 0;
         for (const SqliteIndexTree &index : t.indexes) {
             for (const qint64 rowid : index.rowids) highestNamed = highestGivenId({highestNamed, rowid});
-            if (t.completeIndex && &index != t.completeIndex) continue;
+            // Only an index that agrees with the table counts: the one read
+            // whole, else one cut short whose pages are all its own.
+            if (t.completeIndex ? &index != t.completeIndex : !index.sound) continue;
             for (const qint64 rowid : index.rowids)
                 if (givenId(rowid) && !kept.count(rowid) && !lost.count(rowid) && (inGap(rowid) || nearUnknown(rowid)))
                     named.insert(rowid);
@@ -958,7 +990,9 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
         account.rowsLost = qint64(lost.size()) + qint64(unknown.size()) + namedInGaps;
         // Exact where the tree was read whole, or an index names every row
         // of the gaps; never where a page it may have held went to nobody.
-        account.lostExact = !t.ambiguous && (t.completeIndex || (t.root != 0 && t.tree.gaps.empty()));
+        // (A root found among the pages that was only part of the tree
+        // leaves the rest no tree reached: strays, or orphans it took.)
+        account.lostExact = !t.ambiguous && (t.completeIndex || (t.root != 0 && !t.strays && t.tree.gaps.empty()));
         if (!account.lostExact && uncounted) account.rowsLost = 0;
         std::sort(account.doubtful.begin(), account.doubtful.end());
         account.doubtful.erase(std::unique(account.doubtful.begin(), account.doubtful.end()), account.doubtful.end());

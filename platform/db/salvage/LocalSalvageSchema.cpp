@@ -19,14 +19,20 @@ QString SalvageFileText(const SqliteFileValue &value, int encoding)
 
 namespace {
 
+// Whether a schema value holds characters: the engine reads a blob there as
+// the text of its bytes.
+bool schemaText(const SqliteFileValue &v) { return v.type == SqliteFileValue::Text || v.type == SqliteFileValue::Blob; }
+
 std::optional<SalvageSchemaItem> schemaItemOf(const SqliteFileRecord &r, int encoding)
 {
-    if (r.size() != 5 || r[0].type != SqliteFileValue::Text || r[1].type != SqliteFileValue::Text ||
-        r[2].type != SqliteFileValue::Text || (r[3].type != SqliteFileValue::Integer && r[3].type != SqliteFileValue::Null) ||
-        (r[4].type != SqliteFileValue::Text && r[4].type != SqliteFileValue::Null))
+    if (r.size() != 5 || !schemaText(r[0]) || !schemaText(r[1]) || !schemaText(r[2]) ||
+        (r[3].type != SqliteFileValue::Integer && r[3].type != SqliteFileValue::Null) ||
+        (!schemaText(r[4]) && r[4].type != SqliteFileValue::Null))
         return std::nullopt;
     SalvageSchemaItem s{SalvageFileText(r[0], encoding), SalvageFileText(r[1], encoding), SalvageFileText(r[2], encoding),
-                        r[4].type == SqliteFileValue::Text ? SalvageFileText(r[4], encoding) : QString()};
+                        r[4].type != SqliteFileValue::Null ? SalvageFileText(r[4], encoding) : QString()};
+    // The type is read as the engine reads a name: without regard to case.
+    s.type = s.type.toLower();
     static const QStringList kTypes{QStringLiteral("table"), QStringLiteral("index"), QStringLiteral("view"),
                                     QStringLiteral("trigger")};
     if (!kTypes.contains(s.type)) return std::nullopt;
@@ -64,8 +70,12 @@ SalvageSchema ReadSalvageSchema(const SqlitePageReader &file, std::vector<bool> 
     SalvageSchema schema;
     SqliteWalkRules rules;
     rules.fits = [&file](quint32 page) { return schemaLeafFits(file, page); };
+    // The schema's own pointers are believed over the freelist, the least
+    // trusted map: a page of schema entries they lead to is the schema's.
+    rules.tryFree = true;
     const SqliteTableTree tree = file.tableTree(1, reached, rules);
     schema.gaps = qsizetype(tree.gaps.size());
+    schema.freeTaken = std::any_of(tree.leaves.begin(), tree.leaves.end(), [&file](quint32 p) { return file.isFree(p); });
     qint64 rowid = 0;
     SqliteFileRecord record;
     for (const quint32 leaf : tree.leaves)
@@ -470,8 +480,37 @@ SalvagePlan PlanSalvageSchema(const QList<SalvageSchemaItem> &stored, const QLis
             entryOf[t] = int(found);
             taken[size_t(found)] = true;
         }
+    // A table entry no table of the program takes, whose text the engine
+    // reads as a table of the entry's own name that no name of the program's
+    // holds, and that no program table left without an entry could be (by
+    // its number of columns): a table the program does not define, kept
+    // under its own name from its own entry, with its indexes.
+    const size_t programTables = plan.tables.size();
+    for (qsizetype e = 0; e < entries.size(); ++e) {
+        if (taken[size_t(e)]) continue;
+        const SalvageSchemaItem &entry = *entries[e];
+        const auto &text = parsed[size_t(e)];
+        if (!text || !sameName(text->name, entry.name) || !engineParses(entry.sql) ||
+            std::any_of(program.begin(), program.end(), [&entry](const SalvageSchemaItem &p) { return sameName(p.name, entry.name); }))
+            continue;
+        bool couldBeOurs = false;
+        for (size_t t = 0; t < programTables; ++t)
+            couldBeOurs = couldBeOurs || (entryOf[t] < 0 && (!ours[t] || ours[t]->columns.size() == text->columns.size()));
+        if (couldBeOurs) continue;
+        taken[size_t(e)] = true;
+        SalvageTablePlan table;
+        table.name = entry.name;
+        table.sql = entry.sql;
+        table.root = entry.root;
+        table.entryInFile = true;
+        table.fromFile = true;
+        plan.tables.push_back(table);
+        for (const SalvageSchemaItem &s : stored)
+            if (s.type == u"index" && sameName(s.table, entry.name) && !s.sql.isEmpty() && engineParses(s.sql))
+                plan.indexes.append(s);
+    }
     plan.entriesUnmatched = std::find(taken.begin(), taken.end(), false) != taken.end();
-    for (size_t t = 0; t < plan.tables.size(); ++t) {
+    for (size_t t = 0; t < programTables; ++t) {
         SalvageTablePlan &table = plan.tables[t];
         const SalvageSchemaItem *entry = entryOf[t] >= 0 ? entries[entryOf[t]] : nullptr;
         table.entryInFile = entry != nullptr;
@@ -479,7 +518,8 @@ SalvagePlan PlanSalvageSchema(const QList<SalvageSchemaItem> &stored, const QLis
         for (const SalvageSchemaItem &s : program)
             if (s.type == u"table" && sameName(s.name, table.name)) defineSalvageTable(table, entry, s, engineParses);
     }
-    // The file's roots of the program's indexes, by their names.
+    // The file's roots of the program's indexes, by their names (those of a
+    // table the program does not define have theirs).
     for (SalvageSchemaItem &index : plan.indexes)
         for (const SalvageSchemaItem &s : stored)
             if (s.type == u"index" && sameName(s.name, index.name)) index.root = s.root;

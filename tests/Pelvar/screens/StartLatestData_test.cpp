@@ -1,0 +1,355 @@
+// Which file the start takes for the product database when an interrupted
+// maintenance left others beside it, as the user meets it: the latest data
+// wins (the dates of the names the program gave and of the files' own
+// writes, never the count of rows), a database at the name that holds rows
+// is replaced only on the user's word, asked with each file's date and rows,
+// and whatever is not used stays, named in Czech. What the start cannot use
+// at its names (a folder, a link) never ends it.
+
+#include "StartFixture.h"
+
+#include "DamagedDatabase.h"
+#include "FileBytes.h"
+#include "SqliteConnection.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <functional>
+#include <sys/stat.h>
+
+namespace {
+
+class StartLatestData : public StartFixture {
+protected:
+    QString data() const { return root + QStringLiteral("Data/"); }
+    QString pvr() const { return data() + QStringLiteral("Pvr_01_0001.mdb"); }
+    QStringList beside() const
+    {
+        QStringList names = QDir(data()).entryList({QStringLiteral("Pvr_01_0001.mdb*")},
+                                                   QDir::AllEntries | QDir::System | QDir::Hidden);
+        names.removeOne(QStringLiteral("Pvr_01_0001.mdb"));
+        return names;
+    }
+    void clearBeside()
+    {
+        for (const QString &name : QDir(data()).entryList({QStringLiteral("Pvr_01_0001.mdb*")},
+                                                          QDir::AllEntries | QDir::System | QDir::Hidden)) {
+            const QString path = data() + name;
+            if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink()) QDir(path).removeRecursively();
+            else QFile::remove(path);
+        }
+    }
+    // The name the program gives a kept original or a file set aside at `at`.
+    QString dated(const char *kind, const QDateTime &at) const
+    {
+        return pvr() + u'.' + QLatin1String(kind) + u'-' + at.toString(QStringLiteral("yyyy-MM-dd-HHmm"));
+    }
+    static void written(const QString &path, const QDateTime &at)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(at, QFileDevice::FileModificationTime));
+    }
+    static void put(const QString &path, const QByteArray &bytes, const QDateTime &at)
+    {
+        ASSERT_TRUE(WriteFileBytes(path, bytes));
+        written(path, at);
+    }
+    // A start with dialogs of its own, the first answered with `answers`, the
+    // rest with their first button; the dialogs it showed.
+    QList<DialogRequest> startAnswering(const QList<int> &answers)
+    {
+        ScopedScriptedDialogs own;
+        for (const int a : answers) own->push(ScriptedAnswer::Press(a));
+        for (int i = 0; i < 20; ++i) own->push(ScriptedAnswer::Press(0));
+        InitAplikace(nullptr);
+        return own->requests();
+    }
+    // The file of a name among those beside the database that holds these bytes.
+    QString holding(const QByteArray &bytes) const
+    {
+        for (const QString &name : beside())
+            if (QFileInfo(data() + name).isFile() && FileBytes(data() + name) == bytes) return name;
+        return {};
+    }
+
+    // The database as it was a month ago (600 plants), and as it is now: 200
+    // plants archived out of it and 40 renamed since.
+    void SetUp() override
+    {
+        StartFixture::SetUp();
+        InitAplikace(nullptr);
+        ASSERT_NE(TabPvr(), nullptr) << otazky();
+        UkonciAplikaci();
+        addPlants(600);
+        older = FileBytes(pvr());
+        olderRows = TableRows(pvr(), QStringLiteral("Vyrobny"));
+        {
+            SqliteConnection c;
+            c.open({pvr()});
+            c.executeNative(QStringLiteral("DELETE FROM Vyrobny WHERE Id <= 200"));
+            c.executeNative(QStringLiteral("UPDATE Vyrobny SET Nazev = 'Přejmenovaná ' || Id WHERE Id % 10 = 0"));
+        }
+        newer = FileBytes(pvr());
+        newerRows = TableRows(pvr(), QStringLiteral("Vyrobny"));
+        ASSERT_EQ(olderRows.size(), 600);
+        ASSERT_EQ(newerRows.size(), 400);
+        now = QDateTime::currentDateTime();
+    }
+    QByteArray older, newer;
+    QMap<qint64, QString> olderRows, newerRows;
+    QDateTime now;
+};
+
+QByteArray zeroedStart(QByteArray bytes)
+{
+    return bytes.replace(0, 512, QByteArray(512, '\0'));
+}
+
+// The states the start meets, each judged by the rows at the name afterwards
+// and by what was shown: a question where only the user can tell, with each
+// file's date and rows, and otherwise none.
+TEST_F(StartLatestData, TheLatestDataWinsAndADatabaseWithRowsStaysWithoutTheUsersWord)
+{
+    const QString tmp = pvr() + QStringLiteral(".tmp");
+    const QString copy = pvr() + QStringLiteral(".kopie-hotova");
+    struct Case {
+        const char *what;
+        std::function<void()> leave;
+        int answer;                 // -1: no question may come; else the button pressed
+        const QMap<qint64, QString> *rows; // at the name afterwards
+        QByteArray keptBytes;       // a file beside the name that must still hold these
+        QString said;               // part of a message shown
+    };
+    const QDateTime monthAgo = now.addDays(-30), yearAgo = now.addDays(-365), weekAgo = now.addDays(-7);
+    const Case cases[] = {
+        {"a database written since beside a month-older .tmp with more rows",
+         [&] {
+             put(pvr(), newer, now);
+             put(tmp, older, monthAgo);
+         },
+         -1, &newerRows, older,
+         QStringLiteral("Nepoužije se, protože databáze pod jejím jménem byla zapsána později a obsahuje novější data")},
+        {"a database whose first sector is zeros beside an older sound .tmp: the user keeps the database",
+         [&] {
+             put(pvr(), zeroedStart(newer), now);
+             put(tmp, older, monthAgo);
+         },
+         0, &newerRows, older, QStringLiteral("Nepoužije se, protože vybrali jste jiný soubor")},
+        {"a database whose first sector is zeros beside an older sound .tmp: the user takes the .tmp",
+         [&] {
+             put(pvr(), zeroedStart(newer), now);
+             put(tmp, older, monthAgo);
+         },
+         1, &olderRows, zeroedStart(newer), QStringLiteral("Podle vaší volby program nyní používá jako databázi")},
+        {"no database: a file set aside a year ago with more rows and the original kept by last week's repair",
+         [&] {
+             put(dated("prerusena", yearAgo), older, yearAgo);
+             put(dated("poskozena", weekAgo), newer, weekAgo.addSecs(-3600));
+         },
+         -1, &newerRows, older, QStringLiteral("byla do nich data zapsána dříve, zůstaly beze změny")},
+        {"a stale complete copy and its old kept original changed in mode since, and a newer database",
+         [&] {
+             put(copy, older, monthAgo);
+             const QString kept = dated("poskozena", monthAgo);
+             put(kept, zeroedStart(older), monthAgo.addSecs(-7200));
+             ASSERT_EQ(::chmod(QFile::encodeName(kept).constData(), 0640), 0);
+             put(pvr(), newer, now);
+         },
+         -1, &newerRows, older,
+         QStringLiteral("Nepoužije se, protože databáze pod jejím jménem byla zapsána později a obsahuje novější data")},
+        {"a backup restored at the name after a repair was killed, its copy damaged",
+         [&] {
+             const QDateTime run = now.addSecs(-3600);
+             put(dated("poskozena", run), zeroedStart(newer), run.addSecs(-60));
+             put(copy, newer.left(newer.size() / 2), run);
+             put(pvr(), older, now.addDays(-2));
+         },
+         -1, &olderRows, newer.left(newer.size() / 2), QStringLiteral("Neprošel ale kontrolou celistvosti")},
+        {"a backup older than the run restored at the name beside the run's sound copy: the user keeps the backup",
+         [&] {
+             const QDateTime run = now.addSecs(-3600);
+             put(dated("poskozena", run), zeroedStart(newer), run.addSecs(-60));
+             put(copy, newer, run);
+             put(pvr(), older, now.addDays(-2));
+         },
+         0, &olderRows, newer, QStringLiteral("Nepoužije se, protože vybrali jste jiný soubor")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        clearBeside();
+        QFile::remove(pvr());
+        c.leave();
+        const QList<DialogRequest> requests = startAnswering(c.answer < 0 ? QList<int>{} : QList<int>{c.answer});
+        QStringList shown;
+        for (const DialogRequest &r : requests) shown << r.text;
+        ASSERT_NE(TabPvr(), nullptr) << shown.join(u'\n').toStdString();
+        UkonciAplikaci();
+        const QString question = QStringLiteral("Vedle databáze %1 leží soubory, které mohou obsahovat její data, a "
+                                                "program nemůže sám poznat")
+                                     .arg(pvr());
+        if (c.answer < 0) {
+            EXPECT_EQ(shown.filter(question), QStringList());
+        } else {
+            ASSERT_FALSE(shown.isEmpty());
+            EXPECT_TRUE(shown[0].startsWith(question)) << shown[0].toStdString();
+            // Each file with its date and rows, a button for each.
+            EXPECT_TRUE(shown[0].contains(QStringLiteral("1. %1 (soubor pod jménem databáze): data naposledy zapsána ").arg(pvr())))
+                << shown[0].toStdString();
+            EXPECT_TRUE(shown[0].contains(QStringLiteral("čitelných řádků "))) << shown[0].toStdString();
+            EXPECT_EQ(requests[0].buttons,
+                      (QStringList{QStringLiteral("Použít soubor 1"), QStringLiteral("Použít soubor 2")}));
+        }
+        EXPECT_EQ(RowsMissing(*c.rows, TableRows(pvr(), QStringLiteral("Vyrobny"))), QString())
+            << logText().section(QStringLiteral("startuje."), -1).toStdString() << beside().join(u' ').toStdString();
+        EXPECT_FALSE(holding(c.keptBytes).isEmpty()) << beside().join(u' ').toStdString();
+        EXPECT_EQ(shown.filter(c.said).size(), 1) << shown.join(u'\n').toStdString();
+        EXPECT_EQ(shown.filter(QStringLiteral("nyní dokončil")), QStringList()) << shown.join(u'\n').toStdString();
+        // Said once, asked once.
+        EXPECT_EQ(startAnswering({}).size(), 0);
+        UkonciAplikaci();
+    }
+}
+
+// The original a repair kept, its account shown long ago, is the only file
+// left of the database: it comes back, is repaired again and is kept under
+// its own name again, so that its account still names it (the new account
+// in the old one's place), never under today's date.
+TEST_F(StartLatestData, AKeptOriginalThatComesBackIsKeptUnderItsOwnNameAgain)
+{
+    QFile::remove(pvr());
+    const QString kept = dated("poskozena", now.addDays(-20));
+    put(kept, zeroedStart(newer), now.addDays(-20));
+    ASSERT_TRUE(WriteFileBytes(kept + QStringLiteral(".zprava"), QByteArray("{\"zprava\": [\"dřívější zpráva\"]}")));
+    const QList<DialogRequest> requests = startAnswering({});
+    ASSERT_NE(TabPvr(), nullptr);
+    UkonciAplikaci();
+    QStringList shown;
+    for (const DialogRequest &r : requests) shown << r.text;
+    EXPECT_EQ(RowsMissing(newerRows, TableRows(pvr(), QStringLiteral("Vyrobny"))), QString());
+    EXPECT_EQ(beside(), (QStringList{QFileInfo(kept).fileName(), QFileInfo(kept).fileName() + QStringLiteral(".zprava")}));
+    EXPECT_EQ(FileBytes(kept), zeroedStart(newer));
+    EXPECT_TRUE(FileBytes(kept + QStringLiteral(".zprava")).contains("Program dokon")) << FileBytes(kept + QStringLiteral(".zprava")).toStdString();
+    EXPECT_EQ(shown.filter(QStringLiteral("Poškozený původní soubor databáze zůstal uložen jako %1.").arg(kept)).size(), 1)
+        << shown.join(u'\n').toStdString();
+    EXPECT_EQ(startAnswering({}).size(), 0);
+    UkonciAplikaci();
+}
+
+// A folder at a name the start removes or moves (an unused copy, an
+// unfinished copy, an account, the journal of a file that comes back): the
+// start moves it aside with what it holds, says so in Czech, and goes on
+// with the database, at this start and the next.
+TEST_F(StartLatestData, AFolderAtANameTheStartRemovesNeverEndsIt)
+{
+    const QDateTime run = now.addSecs(-3600);
+    const QString kept = dated("poskozena", run);
+    struct Case {
+        const char *what;
+        QString folder;
+        bool database; // the database at the name; else its kept original comes back
+    };
+    const Case cases[] = {
+        {"an unused complete copy", pvr() + QStringLiteral(".kopie-hotova"), true},
+        {"an unfinished copy", pvr() + QStringLiteral(".kopie-neuplna"), true},
+        {"an unshown account", kept + QStringLiteral(".zprava-neukazana"), true},
+        {"the journal of a kept original that comes back", pvr() + QStringLiteral("-journal"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        clearBeside();
+        QFile::remove(pvr());
+        if (c.database) put(pvr(), newer, now);
+        else put(kept, newer, run);
+        if (c.database && c.folder.contains(QLatin1String(".zprava"))) put(kept, zeroedStart(newer), run);
+        ASSERT_TRUE(QDir().mkpath(c.folder + QStringLiteral("/uvnitr")));
+        ASSERT_TRUE(WriteFileBytes(c.folder + QStringLiteral("/uvnitr/soubor"), QByteArray("obsah")));
+        const QStringList shown = start();
+        ASSERT_NE(TabPvr(), nullptr) << otazky();
+        UkonciAplikaci();
+        EXPECT_EQ(RowsMissing(newerRows, TableRows(pvr(), QStringLiteral("Vyrobny"))), QString());
+        const QStringList moved = QDir(data()).entryList({QStringLiteral("Pvr_01_0001.mdb.slozka-*")}, QDir::Dirs);
+        ASSERT_EQ(moved.size(), 1) << beside().join(u' ').toStdString();
+        EXPECT_EQ(FileBytes(data() + moved[0] + QStringLiteral("/uvnitr/soubor")), QByteArray("obsah"));
+        const QStringList named = shown.filter(QStringLiteral("složka, ne soubor. Program ji nepoužije; zůstala beze změny "
+                                                              "uložena jako %1.")
+                                                   .arg(data() + moved[0]));
+        EXPECT_EQ(named.size(), 1) << shown.join(u'\n').toStdString();
+        EXPECT_FALSE(logText().contains(QStringLiteral("neočekávané"))) << logText().toStdString();
+        EXPECT_EQ(start(), QStringList()) << otazky();
+        UkonciAplikaci();
+        QDir(data() + moved[0]).removeRecursively();
+    }
+}
+
+// Links at the names the start reads: one at the sound database's journal
+// is set aside, never taken for a journal (the database is not repaired);
+// a link at the name that leads nowhere, beside the database's kept
+// original, makes no new database where it leads; links in a loop at the
+// name are named as such.
+TEST_F(StartLatestData, LinksAtTheStartsNamesAreNamedAndNeverFollowed)
+{
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString foreignJournal = elsewhere.filePath(QStringLiteral("cizi-journal"));
+    ASSERT_TRUE(WriteFileBytes(foreignJournal, QByteArray(4096, 'j')));
+
+    // The journal.
+    clearBeside();
+    put(pvr(), newer, now);
+    ASSERT_TRUE(QFile::link(foreignJournal, pvr() + QStringLiteral("-journal")));
+    QStringList shown = start();
+    ASSERT_NE(TabPvr(), nullptr) << otazky();
+    UkonciAplikaci();
+    EXPECT_EQ(shown.filter(QStringLiteral("pravděpodobně porušena")), QStringList()) << shown.join(u'\n').toStdString();
+    EXPECT_EQ(shown.filter(QStringLiteral("ležel pod jménem jejího deníku %1-journal symbolický odkaz na %2")
+                               .arg(pvr(), foreignJournal))
+                  .size(),
+              1)
+        << shown.join(u'\n').toStdString();
+    EXPECT_EQ(RowsMissing(newerRows, TableRows(pvr(), QStringLiteral("Vyrobny"))), QString());
+    EXPECT_EQ(FileBytes(foreignJournal), QByteArray(4096, 'j'));
+
+    // A link that leads nowhere beside the kept original.
+    clearBeside();
+    QFile::remove(pvr());
+    const QString kept = dated("poskozena", now.addDays(-1));
+    put(kept, zeroedStart(newer), now.addDays(-1));
+    const QString nowhere = elsewhere.filePath(QStringLiteral("chybi/Pvr_01_0001.mdb"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere.filePath(QStringLiteral("chybi"))));
+    ASSERT_TRUE(QFile::link(nowhere, pvr()));
+    shown = start();
+    EXPECT_EQ(TabPvr(), nullptr);
+    EXPECT_EQ(shown.filter(QStringLiteral("je symbolický odkaz na soubor %1, který neexistuje. Vedle odkazu ale leží "
+                                          "soubory, které mohou obsahovat data databáze: %2.")
+                               .arg(nowhere, kept))
+                  .size(),
+              1)
+        << shown.join(u'\n').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(nowhere));
+    EXPECT_EQ(FileBytes(kept), zeroedStart(newer));
+    if (TabPvr() || TLogMX::exists()) UkonciAplikaci();
+
+    // A loop.
+    QFile::remove(pvr());
+    clearBeside();
+    const QString other = data() + QStringLiteral("druhy.mdb");
+    ASSERT_TRUE(QFile::link(other, pvr()));
+    ASSERT_TRUE(QFile::link(pvr(), other));
+    shown = start();
+    EXPECT_EQ(TabPvr(), nullptr);
+    EXPECT_EQ(shown.filter(QStringLiteral("Na místě databáze %1 je symbolický odkaz, který nevede k žádnému souboru "
+                                          "(odkazy tvoří smyčku)")
+                               .arg(pvr()))
+                  .size(),
+              1)
+        << shown.join(u'\n').toStdString();
+    if (TabPvr() || TLogMX::exists()) UkonciAplikaci();
+    QFile::remove(other);
+    QFile::remove(pvr());
+}
+
+} // namespace
