@@ -22,9 +22,11 @@
 #include "uUkonceniVyroby.h"
 #include "uUrSpolClass.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -51,16 +53,6 @@ void napsat(QWidget *w, const QString &text)
 
 // How the user closes the window.
 enum class Zavreni { Esc, KrizekOkna, Zavrit };
-
-const char *nazev(Zavreni z)
-{
-    switch (z) {
-    case Zavreni::Esc: return "Esc";
-    case Zavreni::KrizekOkna: return "the close box";
-    case Zavreni::Zavrit: return "Zavřít";
-    }
-    return "";
-}
 
 struct EditorClosing : ProgramFixture {
     void SetUp() override
@@ -119,6 +111,12 @@ struct EditorClosing : ProgramFixture {
         for (const ScriptedAnswer &x : a) dialogs->push(x);
     }
     QString hodnota(const QString &sql) { return VarToStr(SelectFirstValue(sql, TabPvr()->GetPripojeni().dbServer)); }
+    // The settings row as stored: the text when it holds it (no other value has it).
+    QString nastaveni(const QString &text)
+    {
+        const QString data = hodnota(QStringLiteral("SELECT Data FROM Cis WHERE Data LIKE '%firma_nazev%'"));
+        return data.contains(text) ? text : data.left(300);
+    }
 
     // The list's row with the value, opened with "OPRAVIT" as a user clicks it.
     void opravit(int evidence, const QString &pole, const QString &hodnota)
@@ -229,7 +227,7 @@ QList<Editor> editory()
          {ScriptedAnswer::Press(0)}}, // an invoice without a delivery: saved all the same
         {"TfUzivEdit", [](EditorClosing &t, const QList<ScriptedAnswer> &a) { t.uzivatel(a); }, "Jmeno", cz("Jana Nová"),
          ulozitZaznam,
-         [](EditorClosing &t) {
+         [](EditorClosing &) {
              const TUzivUrClass &uziv = TUzivUrClass::Instance();
              return VarToStr(SelectFirstValue(QStringLiteral("SELECT Jmeno FROM %1 WHERE Zkratka = %2")
                                                   .arg(uziv.GetTableName(), QuotedStr(UrAktualniKodUziv())),
@@ -242,11 +240,16 @@ QList<Editor> editory()
                  if (b->text() == cz("Nastavení výrobce")) b->click();
          },
          "editNazevVyrobce", cz("Solární Týn s.r.o."), cz("Uložit provedené změny ?"),
-         [](EditorClosing &t) {
-             // The settings row as stored; the name is its only value with "Týn".
-             const QString data = t.hodnota(QStringLiteral("SELECT Data FROM Cis WHERE Data LIKE '%firma_nazev%'"));
-             return data.contains(cz("Solární Týn s.r.o.")) ? cz("Solární Týn s.r.o.") : data.left(300);
-         }},
+         [](EditorClosing &t) { return t.nastaveni(cz("Solární Týn s.r.o.")); }},
+        // Another page of the settings, reached through the menu.
+        {"TfNasPvr, Nastavení fakturace",
+         [](EditorClosing &t, const QList<ScriptedAnswer> &a) {
+             t.odpovedi(a);
+             for (QAction *m : t.hlavni->mNastaveni->actions())
+                 if (m->text() == cz("Nastavení fakturace")) m->trigger();
+         },
+         "NazevBanky", cz("Česká spořitelna"), cz("Uložit provedené změny ?"),
+         [](EditorClosing &t) { return t.nastaveni(cz("Česká spořitelna")); }},
     };
 }
 
@@ -309,8 +312,9 @@ TEST_F(EditorClosing, EveryWayOfClosingAnEditorWithAChangeAsksWhetherToSave)
             EXPECT_EQ(poOtazceOtevreno, podruhe);
             EXPECT_FALSE(naKonciOtevreno);
             // Kept open with what was typed (a number shown with its thousands separated).
-            if (podruhe)
+            if (podruhe) {
                 EXPECT_EQ(poOtazceText.remove(QChar(0x00A0)).remove(u' '), QString(e.novy).remove(u' '));
+            }
             EXPECT_EQ(e.ulozeno(*this), ulozit ? e.novy : puvodni);
         }
     }
