@@ -17,6 +17,7 @@
 #include "MemTable.h"
 #include "PathEdit.h"
 #include "PvrServiceAnswers.h"
+#include "ApplicationMX.h"
 #include "QtTestText.h"
 #include "Screenshot.h"
 #include "uHlavniPvr.h"
@@ -27,6 +28,7 @@
 #include "uUrBackup.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
@@ -47,6 +49,8 @@
 #include <QPushButton>
 #include <QKeyEvent>
 #include <QTabWidget>
+#include <QTest>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -294,12 +298,26 @@ TEST_F(NasPvr, StampIsStoredOnlyWhenConfirmed)
 // its filters too, with Qt's Czech texts as the program loads them.
 TEST_F(NasPvr, TheStampsFileDialogSpeaksCzech)
 {
+    const std::unique_ptr<QTranslator> doplnek = QtCzechSupplement();
     QTranslator cestina;
     ASSERT_TRUE(cestina.load(QStringLiteral("qtbase_cs"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+    QCoreApplication::installTranslator(doplnek.get());
     QCoreApplication::installTranslator(&cestina);
-    const auto odebrat = qScopeGuard([&cestina] { QCoreApplication::removeTranslator(&cestina); });
+    const auto odebrat = qScopeGuard([&] {
+        QCoreApplication::removeTranslator(&cestina);
+        QCoreApplication::removeTranslator(doplnek.get());
+    });
+    // A folder with a subfolder and a picture, as the dialog lists them.
+    QTemporaryDir slozka;
+    ASSERT_TRUE(slozka.isValid());
+    ASSERT_TRUE(QDir(slozka.path()).mkdir(QStringLiteral("Razitka")));
+    {
+        QFile obrazek(slozka.filePath(QStringLiteral("podpis.bmp")));
+        ASSERT_TRUE(obrazek.open(QIODevice::WriteOnly));
+        QImage(4, 4, QImage::Format_RGB32).save(&obrazek, "BMP");
+    }
     auto f = otevrit(TfNasPvr::spFak);
-    QStringList filtry, texty;
+    QStringList filtry, texty, druhy;
     dialogs->push(ScriptedAnswer::Do([&f](QDialog &d) {
         const QList<QAction *> tlacitka = f->InputBitmapFrame1->FilenameEdit1->actions();
         ASSERT_FALSE(tlacitka.isEmpty());
@@ -308,6 +326,13 @@ TEST_F(NasPvr, TheStampsFileDialogSpeaksCzech)
     }));
     dialogs->push(ScriptedAnswer::Do([&](QDialog &d) {
         auto &soubory = dynamic_cast<QFileDialog &>(d);
+        soubory.setDirectory(slozka.path());
+        // The entries' kinds, once the dialog has read the folder.
+        auto *seznam = soubory.findChild<QAbstractItemView *>(QStringLiteral("treeView"));
+        ASSERT_NE(seznam, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([seznam] { return seznam->model()->rowCount(seznam->rootIndex()) == 2; }));
+        for (int i = 0; i < seznam->model()->rowCount(seznam->rootIndex()); ++i)
+            druhy << seznam->model()->index(i, 2, seznam->rootIndex()).data().toString();
         SaveScreenshot(soubory, "RazitkoSoubor");
         filtry = soubory.nameFilters();
         for (QWidget *w : soubory.findChildren<QWidget *>()) {
@@ -325,6 +350,7 @@ TEST_F(NasPvr, TheStampsFileDialogSpeaksCzech)
     static const QRegularExpression anglicky(QStringLiteral(
         "\\b(All|Files?|Open|Cancel|Look|Type|Name|Directory|Folder|Back|Forward|Parent|Create|New|View|Detail|List)\\b"));
     for (const QString &t : filtry + texty) EXPECT_FALSE(anglicky.match(t).hasMatch()) << t.toStdString();
+    EXPECT_TRUE(druhy.contains(qs("Složka"))) << druhy.join(u'|').toStdString();
 }
 
 // A scanned stamp cut short is named in the panel's preview as the print
