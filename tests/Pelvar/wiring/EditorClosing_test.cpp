@@ -22,6 +22,7 @@
 #include "uUkonceniVyroby.h"
 #include "uUrSpolClass.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
@@ -29,6 +30,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QWindow>
 
@@ -111,6 +113,16 @@ struct EditorClosing : ProgramFixture {
         for (const ScriptedAnswer &x : a) dialogs->push(x);
     }
     QString hodnota(const QString &sql) { return VarToStr(SelectFirstValue(sql, TabPvr()->GetPripojeni().dbServer)); }
+    // A field's value in the settings row as stored: a line of the names and
+    // a line of the values, tab-separated (a yes/no one as "1" or "0").
+    QString nastaveniPole(const QString &pole)
+    {
+        const QString data = hodnota(QStringLiteral("SELECT Data FROM Cis WHERE Data LIKE '%firma_nazev%'"));
+        const QStringList radky = data.split(QRegularExpression(QStringLiteral("\\r?\\n")));
+        const qsizetype i = radky.value(1).split(u'\t').indexOf(pole);
+        const QStringList hodnoty = radky.value(2).split(u'\t');
+        return i >= 0 && i < hodnoty.size() ? hodnoty[i] : data.left(300);
+    }
     // The settings row as stored: the text when it holds it (no other value has it).
     QString nastaveni(const QString &text)
     {
@@ -250,6 +262,14 @@ QList<Editor> editory()
          },
          "NazevBanky", cz("Česká spořitelna"), cz("Uložit provedené změny ?"),
          [](EditorClosing &t) { return t.nastaveni(cz("Česká spořitelna")); }},
+        {"TfNasPvr, Nastavení zápisu vyúčtování",
+         [](EditorClosing &t, const QList<ScriptedAnswer> &a) {
+             t.odpovedi(a);
+             for (QAction *m : t.hlavni->mNastaveni->actions())
+                 if (m->text() == cz("Nastavení zápisu vyúčtování")) m->trigger();
+         },
+         "ZapisVyuc_DotazTechSpotreba", QStringLiteral("1"), cz("Uložit provedené změny ?"),
+         [](EditorClosing &t) { return t.nastaveniPole(QStringLiteral("ZapisVyuc_DotazTechSpotreba")); }},
     };
 }
 
@@ -285,17 +305,28 @@ TEST_F(EditorClosing, EveryWayOfClosingAnEditorWithAChangeAsksWhetherToSave)
                 otevreno = true;
                 d.activateWindow();
                 QApplication::processEvents();
+                // A text typed over, or a check box ticked ("1") with the mouse.
                 auto *edit = d.findChild<QLineEdit *>(QString::fromLatin1(e.pole));
-                ASSERT_NE(edit, nullptr) << e.pole;
-                QTest::mouseClick(edit, Qt::LeftButton);
-                edit->selectAll();
-                napsat(edit, e.novy);
-                QTest::keyClick(edit, Qt::Key_Tab);
+                auto *zaskrtnuti = d.findChild<QAbstractButton *>(QString::fromLatin1(e.pole));
+                ASSERT_TRUE(edit || zaskrtnuti) << e.pole;
+                if (edit) {
+                    QTest::mouseClick(edit, Qt::LeftButton);
+                    edit->selectAll();
+                    napsat(edit, e.novy);
+                    QTest::keyClick(edit, Qt::Key_Tab);
+                } else {
+                    ASSERT_FALSE(zaskrtnuti->isChecked());
+                    QTest::mouseClick(zaskrtnuti, Qt::LeftButton, {}, QPoint(8, zaskrtnuti->height() / 2));
+                    QTest::keyClick(zaskrtnuti, Qt::Key_Tab);
+                }
+                const auto zobrazeno = [edit, zaskrtnuti] {
+                    return edit ? edit->text() : zaskrtnuti->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+                };
                 const QPointer<QDialog> okno(&d);
                 zavrit(d, k.jak, tlacitkoZavrit(d));
                 poOtazceOtevreno = naKonciOtevreno = okno && d.isVisible();
                 if (!poOtazceOtevreno) return;
-                poOtazceText = edit->text();
+                poOtazceText = zobrazeno();
                 if (podruhe) zavrit(d, k.potom, tlacitkoZavrit(d));
                 naKonciOtevreno = okno && d.isVisible();
             })};
