@@ -66,6 +66,13 @@ bool TfPvrInfoParam::Kontrola()
         MsgBox(QStringLiteral("Zadejte kód výrobny."), MB_ICONWARNING);
         ok = false;
     }
+    // A price that is no number is refused, never taken as none.
+    if (const QString chyba = edCenaSpotreba->TextError();
+        ok && FParams.Zobrazeni.testFlag(vpCenaSpotreba) && !chyba.isEmpty()) {
+        MsgBox(chyba, MB_ICONWARNING);
+        edCenaSpotreba->setFocus();
+        ok = false;
+    }
     return ok;
 }
 

@@ -26,7 +26,7 @@ QString folderPath(QString path)
 
 QString ensureFolder(const QString &path)
 {
-    if (!QDir().mkpath(path)) throw EInOutError(QStringLiteral("Cannot create the folder %1").arg(path));
+    if (!QDir().mkpath(path)) throw EInOutError(QStringLiteral("Složku %1 nelze vytvořit").arg(path));
     return path;
 }
 
@@ -34,10 +34,10 @@ void copyAtomically(const QString &source, const QString &target)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
-        throw EInOutError(QStringLiteral("Cannot read %1: %2").arg(source, in.errorString()));
+        throw EInOutError(QStringLiteral("Soubor %1 nelze číst: %2").arg(source, in.errorString()));
     const QByteArray bytes = in.readAll();
     if (in.error() != QFileDevice::NoError)
-        throw EInOutError(QStringLiteral("Cannot read %1: %2").arg(source, in.errorString()));
+        throw EInOutError(QStringLiteral("Soubor %1 nelze číst: %2").arg(source, in.errorString()));
     // A copy cut short must not look like an installed file at the next start.
     WriteFileWhole(target, bytes);
 }
@@ -97,7 +97,7 @@ QStringList ProgramFolder::installShippedFiles() const
     QStringList copied;
     if (m_resourceDir.isEmpty()) return copied;
     if (!QFileInfo(m_resourceDir).isDir())
-        throw EInOutError(QStringLiteral("The folder of the program's files is missing: %1").arg(m_resourceDir));
+        throw EInOutError(QStringLiteral("Chybí složka souborů programu: %1").arg(m_resourceDir));
 
     const QDir resources(m_resourceDir);
     QDirIterator it(m_resourceDir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);

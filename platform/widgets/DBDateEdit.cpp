@@ -50,10 +50,15 @@ QString DBDateEdit::FieldText(bool editing) const
     return editing ? DateToStr(DateOf(f->AsDateTime())) : f->DisplayText();
 }
 
+QString DBDateEdit::RefusedTextMessage(const QString &text) const
+{
+    return QStringLiteral("\"%1\" není platný datum.").arg(text);
+}
+
 void DBDateEdit::WriteText(const QString &text)
 {
     TDateTime d = 0;
-    if (!readDate(text, d)) RaiseValueError(QStringLiteral("\"%1\" není platný datum.").arg(text));
+    if (!readDate(text, d)) RaiseValueError(RefusedTextMessage(text));
     if (text.trimmed().isEmpty()) Field()->Clear();
     else Field()->SetValue(Variant::fromDateTime(d));
 }

@@ -35,6 +35,8 @@ protected:
     QString FieldText(bool editing) const override;
     void WriteText(const QString &text) override;
     bool IsValidChar(QChar ch) const override;
+    // The edit's own message for what is no date.
+    QString RefusedTextMessage(const QString &text) const override;
     void EditButtonClick(int index, bool up) override;
     void keyPressEvent(QKeyEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;

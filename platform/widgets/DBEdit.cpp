@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -153,10 +154,39 @@ bool DBEdit::insertFits(const QString &inserted)
     return false;
 }
 
+QString DBEdit::RefusedTextMessage(const QString &text) const
+{
+    if (const ::Field *f = Field())
+        if (QString chyba = FieldTextError(*f, text); !chyba.isEmpty()) return chyba;
+    const QString label = Field() ? Field()->DisplayName() : ControlLabel(*this);
+    if (label.isEmpty()) return QStringLiteral("Hodnota \"%1\" zde není platná.").arg(text);
+    return QStringLiteral("Hodnota \"%1\" není v poli \"%2\" platná.").arg(text, label);
+}
+
+bool DBEdit::insertTyped(QString &inserted)
+{
+    const auto typeable = [this](const QString &t) {
+        return std::all_of(t.cbegin(), t.cend(), [this](QChar ch) { return IsValidChar(ch); });
+    };
+    if (typeable(inserted)) return true;
+    const QString trimmed = inserted.trimmed();
+    if (trimmed != inserted && typeable(trimmed)) {
+        inserted = trimmed;
+        return true;
+    }
+    RefuseText(RefusedTextMessage(trimmed));
+    return false;
+}
+
 void DBEdit::pasteChecked()
 {
-    if (isReadOnly() || !insertFits(QApplication::clipboard()->text())) return;
-    paste();
+    if (isReadOnly()) return;
+    const QString clip = QApplication::clipboard()->text();
+    QString inserted = clip;
+    if (!insertTyped(inserted) || !insertFits(inserted)) return;
+    // What the clipboard holds, or without the blanks around it.
+    if (inserted == clip) paste();
+    else insert(inserted);
 }
 
 void DBEdit::contextMenuEvent(QContextMenuEvent *e)
@@ -172,10 +202,23 @@ void DBEdit::contextMenuEvent(QContextMenuEvent *e)
 
 void DBEdit::dropEvent(QDropEvent *e)
 {
-    // Text moved inside the edit keeps its length.
-    if (e->source() != this && e->mimeData()->hasText() && !isReadOnly() && !insertFits(e->mimeData()->text())) {
-        e->ignore();
-        return;
+    // Text moved inside the edit keeps its length and its characters.
+    if (e->source() != this && e->mimeData()->hasText() && !isReadOnly()) {
+        QString inserted = e->mimeData()->text();
+        if (!insertTyped(inserted) || !insertFits(inserted)) {
+            e->ignore();
+            return;
+        }
+        if (inserted != e->mimeData()->text()) {
+            // Dropped as it would be pasted: without the blanks around it.
+            QMimeData trimmed;
+            trimmed.setText(inserted);
+            QDropEvent drop(e->position(), e->dropAction(), &trimmed, e->buttons(), e->modifiers(), e->type());
+            drop.setDropAction(e->dropAction());
+            QLineEdit::dropEvent(&drop);
+            e->setAccepted(drop.isAccepted());
+            return;
+        }
     }
     QLineEdit::dropEvent(e);
 }

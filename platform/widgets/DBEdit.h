@@ -5,7 +5,9 @@
 // edit writes the text into the field. Unbound, it holds a value of its
 // own. An empty required field that may be edited shows a red mark. Bound
 // to a text field it takes no more than the field's size: a paste, a drop
-// or a pick that would not fit is refused with a message, never cut.
+// or a pick that would not fit is refused with a message, never cut. A
+// paste or a drop is checked as typing is: a text with a character the edit
+// would not take as typed is refused whole with the edit's own message.
 //
 // Subclasses add pop-ups (calendar, calculator, lists) through the drop-down
 // button and refine which characters may be typed and how text becomes a value.
@@ -63,6 +65,9 @@ protected:
     virtual void WriteText(const QString &text);
     // Whether a typed character may enter the text.
     virtual bool IsValidChar(QChar ch) const { return (void)ch, true; }
+    // The message for a text the edit does not take: the field's own when
+    // bound, otherwise one naming the edit by its label.
+    virtual QString RefusedTextMessage(const QString &text) const;
     // The user changed the text (typed, pasted, cut, or chose from a pop-up).
     virtual void UserTextChanged() {}
     // A button was clicked: OnButtonClick by default.
@@ -88,6 +93,10 @@ private:
     // Whether the text with `inserted` in place of the selection fits the
     // field; otherwise the user is told so.
     bool insertFits(const QString &inserted);
+    // A pasted or dropped text checked as typing is. Blanks and line breaks
+    // around it (a copied cell brings them) are left out where the edit
+    // would not take them; false, the user told why, when it is refused.
+    bool insertTyped(QString &inserted);
     void pasteChecked();
 
     bool m_settingText = false;

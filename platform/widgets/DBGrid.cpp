@@ -78,6 +78,8 @@ public:
             auto *number = new DBNumberEdit(parent);
             number->setFrame(false);
             number->StartValueOf = [grid = &m_grid](const QString &text) { return grid->CalculatorStartValue(text); };
+            // Its messages name the column's field.
+            number->setAccessibleName(field->DisplayName());
             editor = number;
         } else {
             editor = QStyledItemDelegate::createEditor(parent, option, index);

@@ -33,6 +33,20 @@ Variant DBNumberEdit::Value() const
     return Variant(v);
 }
 
+QString DBNumberEdit::TextError() const
+{
+    if (Bound() || text().trimmed().isEmpty() || !Value().isNull()) return QString();
+    return RefusedTextMessage(text().trimmed());
+}
+
+QString DBNumberEdit::RefusedTextMessage(const QString &text) const
+{
+    if (Field()) return DBEdit::RefusedTextMessage(text);
+    const QString label = ControlLabel(*this);
+    if (label.isEmpty()) return QStringLiteral("Hodnota \"%1\" není číslo: zadejte číslo.").arg(text);
+    return QStringLiteral("Hodnota \"%1\" není v poli \"%2\" platná: zadejte číslo.").arg(text, label);
+}
+
 void DBNumberEdit::SetValue(const Variant &value)
 {
     if (Bound() || value.isClear() || !value.isNumeric()) {

@@ -16,6 +16,9 @@ public:
 
     // Unbound: the number typed as a double, Null when empty or not a number.
     Variant Value() const override;
+    // Unbound: the edit's message when its text is no number (empty when it
+    // is one, or empty), for a dialog to refuse rather than read it as none.
+    QString TextError() const;
     void SetValue(const Variant &value) override;
 
     void DropDownCalculator();
@@ -36,6 +39,7 @@ protected:
     // it is empty or no number.
     virtual double CalculatorStartValue() const;
     bool IsValidChar(QChar ch) const override;
+    QString RefusedTextMessage(const QString &text) const override;
     void EditButtonClick(int index, bool up) override;
     void keyPressEvent(QKeyEvent *e) override;
 

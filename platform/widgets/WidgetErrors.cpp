@@ -7,6 +7,7 @@
 #include "FloatFormat.h"
 #include "WidgetsServices.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -84,6 +85,21 @@ void RefuseText(const QString &message)
     } catch (...) {
         HandleWidgetError(std::current_exception());
     }
+}
+
+QString ControlLabel(const QWidget &control)
+{
+    QString label = control.accessibleName();
+    if (label.isEmpty())
+        for (const QLabel *l : control.window()->findChildren<QLabel *>())
+            if (l->buddy() == &control) {
+                label = l->text();
+                break;
+            }
+    label.remove(QLatin1Char('&'));
+    label = label.trimmed();
+    while (label.endsWith(QLatin1Char(':'))) label.chop(1);
+    return label.trimmed();
 }
 
 void RefocusAfterError(QWidget *control)

@@ -30,6 +30,10 @@ QString TextDoesNotFitMessage(const QString &label, qsizetype length, int limit)
 void RefuseText(const QString &message);
 
 class QWidget;
+// How the user knows a control: its accessible name, else the caption of
+// the label that names it (its buddy), without "&" and the closing colon;
+// empty when nothing names it.
+QString ControlLabel(const QWidget &control);
 // After its value was refused the control takes the focus back, in its
 // window made active again, once the events of the moment are handled.
 void RefocusAfterError(QWidget *control);

@@ -107,12 +107,43 @@ void ProvideSignalBoundary(TSignalGuardServices &guard)
     guard.handleException = HandleBoundaryException;
 }
 
+namespace {
+// Qt 6 asks for these under a context of its own that "qtbase_cs" does not carry.
+class QtCzechSupplementTranslator : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *sourceText, const char *, int) const override
+    {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0 || !sourceText) return QString();
+        static const struct {
+            const char *english;
+            const char *czech;
+        } texts[] = {
+            {"Drive", "Jednotka"},      {"File", "Soubor"},    {"Folder", "Složka"},
+            {"File Folder", "Složka"}, {"Shortcut", "Zástupce"}, {"Alias", "Zástupce"},
+            {"Unknown", "Neznámý"},
+        };
+        for (const auto &t : texts)
+            if (qstrcmp(sourceText, t.english) == 0) return QString::fromUtf8(t.czech);
+        return QString();
+    }
+};
+} // namespace
+
+std::unique_ptr<QTranslator> QtCzechSupplement(QObject *parent)
+{
+    return std::make_unique<QtCzechSupplementTranslator>(parent);
+}
+
 bool InstallQtTranslations()
 {
     static QTranslator *translator = nullptr;
     if (translator) return true;
     auto t = std::make_unique<QTranslator>(QCoreApplication::instance());
     if (!t->load(QStringLiteral("qtbase_cs"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) return false;
+    // Translators installed later are asked first.
+    QCoreApplication::installTranslator(QtCzechSupplement(QCoreApplication::instance()).release());
     QCoreApplication::installTranslator(t.get());
     translator = t.release();
     return true;

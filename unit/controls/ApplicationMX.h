@@ -7,6 +7,9 @@
 #include "ExceptionBoundary.h"
 
 #include <QApplication>
+#include <QTranslator>
+
+#include <memory>
 
 class TApplicationMX : public QApplication {
 public:
@@ -29,5 +32,11 @@ struct TSignalGuardServices;
 void ProvideSignalBoundary(TSignalGuardServices &guard);
 
 // Qt's own Czech texts ("qtbase_cs" from Qt's translations folder) for the
-// standard dialogs and context menus; false when the file is not installed.
+// standard dialogs and context menus, with QtCzechSupplement under them;
+// false when the file is not installed.
 bool InstallQtTranslations();
+
+// The Czech texts "qtbase_cs" lacks: the kinds of entries a file dialog
+// lists ("Folder", "Drive", ...). Installed before "qtbase_cs", so that one
+// answers first for whatever it has.
+std::unique_ptr<QTranslator> QtCzechSupplement(QObject *parent = nullptr);

@@ -6,9 +6,18 @@
 #include "StrUtilsMX.h"
 #include "StringFunctions.h"
 #include "SysUtilsMX.h"
+#include "SignalGuard.h"
 #include "WidgetErrors.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+
+#include <memory>
 
 TEditValue::TEditValue(QWidget *parent) : QLineEdit(parent)
 {
@@ -38,6 +47,7 @@ void TEditValue::SetPasswordChar(QChar ch)
 void TEditValue::SetText(const QString &value)
 {
     FTestResult = true;
+    QString chyba;
     try {
         switch (FEditValueType) {
         case evtInteger:
@@ -50,11 +60,51 @@ void TEditValue::SetText(const QString &value)
         case evtString:
         case evtCurrencyProc: break;
         }
-    } catch (const EConvertError &e) {
-        if (!FNehlasitChybu) MsgBox(e.message(), MB_ICONERROR, ApplicationTitle());
+    } catch (const EConvertError &) {
+        // The run time's conversion error speaks English; the user reads Czech.
+        chyba = FEditValueType == evtInteger ? QStringLiteral("Hodnota \"%1\" není platné celé číslo.").arg(value)
+                                             : QStringLiteral("Hodnota \"%1\" není platné číslo.").arg(value);
         FTestResult = false;
     }
+    if (!chyba.isEmpty() && !FNehlasitChybu) MsgBox(chyba, MB_ICONERROR, ApplicationTitle());
     if (value != text()) setText(value);
+}
+
+QChar TEditValue::typedChar(QChar ch) const
+{
+    if (FEditValueType != evtCurrencyProc) return ch;
+    if (ch.unicode() <= 32 || ch == u'%' || ch == u'-' || (ch >= u'0' && ch <= u'9')) return ch;
+    if (ch == u',' || ch == u'.') return FormatSettings().DecimalSeparator;
+    if (ch == u'P' || ch == u'p') return u'%';
+    return QChar();
+}
+
+bool TEditValue::insertChecked(const QString &inserted)
+{
+    if (isReadOnly()) return false;
+    QString put;
+    const QString trimmed = inserted.trimmed();
+    for (const QChar ch : trimmed) {
+        const QChar p = typedChar(ch);
+        if (p.isNull()) {
+            MsgBox(QStringLiteral("Hodnota \"%1\" není platná: zadejte číslo, případně s \"%\" na konci.").arg(trimmed),
+                   MB_ICONERROR, ApplicationTitle());
+            return false;
+        }
+        put += p;
+    }
+    if (FEditValueType == evtCurrencyProc) {
+        // One decimal separator, as typing allows.
+        const QChar dec = FormatSettings().DecimalSeparator;
+        const QString rest = text().remove(selectionStart() < 0 ? 0 : selectionStart(), selectedText().size());
+        if (put.count(dec) + (rest.contains(dec) ? 1 : 0) > 1) {
+            MsgBox(QStringLiteral("Hodnota \"%1\" není platná: číslo má nejvýše jednu desetinnou čárku.").arg(trimmed),
+                   MB_ICONERROR, ApplicationTitle());
+            return false;
+        }
+    }
+    insert(put);
+    return true;
 }
 
 bool TEditValue::Proc() const
@@ -87,6 +137,11 @@ void TEditValue::SetValue(const Variant &value)
 
 void TEditValue::keyPressEvent(QKeyEvent *e)
 {
+    if (FEditValueType == evtCurrencyProc && e->matches(QKeySequence::Paste)) {
+        e->accept();
+        insertChecked(QApplication::clipboard()->text());
+        return;
+    }
     const QString typed = e->text();
     if (FEditValueType != evtCurrencyProc || typed.size() != 1 ||
         e->modifiers().testAnyFlags(Qt::ControlModifier | Qt::AltModifier)) {
@@ -94,15 +149,9 @@ void TEditValue::keyPressEvent(QKeyEvent *e)
         return;
     }
     const QChar ch = typed.at(0);
-    QChar put;
-    if (ch.unicode() <= 32 || ch == u'%' || ch == u'-' || (ch >= u'0' && ch <= u'9')) {
-        put = ch;
-    } else if (ch == u',' || ch == u'.') {
-        const QChar dec = FormatSettings().DecimalSeparator;
-        if (!text().contains(dec)) put = dec;
-    } else if (ch == u'P' || ch == u'p') {
-        put = u'%';
-    }
+    QChar put = typedChar(ch);
+    // One decimal separator.
+    if ((ch == u',' || ch == u'.') && text().contains(put)) put = QChar();
     if (put.isNull()) {
         e->accept();
         return;
@@ -114,6 +163,31 @@ void TEditValue::keyPressEvent(QKeyEvent *e)
     QKeyEvent replaced(e->type(), e->key(), e->modifiers(), QString(put));
     QLineEdit::keyPressEvent(&replaced);
     e->accept();
+}
+
+void TEditValue::contextMenuEvent(QContextMenuEvent *e)
+{
+    const std::unique_ptr<QMenu> menu(createStandardContextMenu());
+    // The menu's paste goes through the same check as Ctrl+V.
+    if (auto *vlozit = menu->findChild<QAction *>(QStringLiteral("edit-paste"));
+        vlozit && FEditValueType == evtCurrencyProc) {
+        vlozit->disconnect();
+        connect(vlozit, &QAction::triggered, this, Guarded([this] { insertChecked(QApplication::clipboard()->text()); }));
+    }
+    menu->exec(e->globalPos());
+}
+
+void TEditValue::dropEvent(QDropEvent *e)
+{
+    if (FEditValueType == evtCurrencyProc && e->source() != this && e->mimeData()->hasText()) {
+        // Checked and put as a paste is, at the place dropped on.
+        setCursorPosition(cursorPositionAt(e->position().toPoint()));
+        e->setDropAction(Qt::CopyAction);
+        e->accept();
+        insertChecked(e->mimeData()->text());
+        return;
+    }
+    QLineEdit::dropEvent(e);
 }
 
 void TEditValue::focusInEvent(QFocusEvent *e)

@@ -4,8 +4,9 @@
 // does not convert shows the conversion error and keeps the focus, the text
 // stays as typed); while not focused the text stands right-aligned or
 // centred; amounts that may be percentages take only digits, a sign, one
-// decimal separator and a trailing "%". The value-input dialog builds its
-// number fields from it.
+// decimal separator and a trailing "%", pasted or dropped as typed (a text
+// with any other character is refused whole, with a message). The
+// value-input dialog builds its number fields from it.
 
 #include "Variant.h"
 #include "DataSetTypes.h"
@@ -43,11 +44,17 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
+    void contextMenuEvent(QContextMenuEvent *e) override;
+    void dropEvent(QDropEvent *e) override;
     void focusInEvent(QFocusEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
 
 private:
     void applyAlignment();
+    // What a typed character puts into the text; none when it is refused.
+    QChar typedChar(QChar ch) const;
+    // A pasted or dropped text put as typed, or refused whole with a message.
+    bool insertChecked(const QString &inserted);
 
     TAlignment FAlignment = taLeftJustify;
     TEditValueType FEditValueType = evtString;

@@ -23,6 +23,7 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStyle>
 #include <QTextEdit>
@@ -98,6 +99,16 @@ void TFormMX::SetHelpContext(int helpContext)
 
 bool TFormMX::event(QEvent *e)
 {
+    if (e->type() == QEvent::Close) {
+        // QDialog's close handling rejects the dialog: that rejection only hides it.
+        const bool was = m_closing;
+        m_closing = true;
+        const QPointer<TFormMX> alive(this);
+        const auto restore = qScopeGuard([&] {
+            if (alive) m_closing = was;
+        });
+        return QDialog::event(e);
+    }
     if (e->type() == QEvent::EnterWhatsThisMode && m_helpButton) {
         QWhatsThis::leaveWhatsThisMode();
         if (const auto &showHelp = ControlsServices().showHelp) showHelp(m_helpContext);
@@ -240,6 +251,16 @@ void TFormMX::closeEvent(QCloseEvent *e)
     // The close box or Alt+F4 (the window system's close) is no confirmation.
     if (e->spontaneous()) FRes = false;
     QDialog::closeEvent(e);
+}
+
+void TFormMX::reject()
+{
+    if (m_closing || !isVisible()) {
+        QDialog::reject();
+        return;
+    }
+    FRes = false;
+    close();
 }
 
 void TFormMX::keyPressEvent(QKeyEvent *e)

@@ -79,6 +79,11 @@ public:
     static void AddControlKeepsKeyRule(KeepsKeyRule rule);
     static void AddCharRule(CharRule rule);
 
+    // A rejection (Esc, a cancelling button) closes the form as its close box
+    // does, so a form's close handling runs first and may keep it open (a
+    // question about unsaved data answered Cancel).
+    void reject() override;
+
 protected:
     virtual bool GetRes() const { return FRes; }
     // Presses `button` when it is enabled and Enter is in `field` without
@@ -105,6 +110,7 @@ private:
     void applyPosition(TPosition p);
 
     bool m_keyPreview = false;
+    bool m_closing = false; // a close event is being handled
     QPointer<QWidget> m_enterField;
     QPointer<QAbstractButton> m_enterButton;
     bool m_adjusted = false;

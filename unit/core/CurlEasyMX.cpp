@@ -1,6 +1,10 @@
 #include "CurlEasyMX.h"
 
+#include "NetworkErrorText.h"
+#include "LogMX.h"
 #include "PripojeniErrorMX.h"
+
+#include <QUrl>
 
 #include <cstring>
 #include <dlfcn.h>
@@ -147,10 +151,19 @@ CURLcode CurlEasyMX::Perform()
     return rc;
 }
 
-QString CurlEasyMX::ErrorText(CURLcode code) const
+QString CurlEasyMX::LibraryErrorText(CURLcode code) const
 {
     if (m_error[0]) return QString::fromUtf8(m_error, qsizetype(std::strlen(m_error))).trimmed();
     return QString::fromUtf8(curlApi().easy_strerror(code));
+}
+
+QString CurlEasyMX::ErrorText(CURLcode code) const
+{
+    char *url = nullptr;
+    curlApi().easy_getinfo(m_curl, CURLINFO_EFFECTIVE_URL, &url);
+    const QString host = url ? QUrl(QString::fromUtf8(url)).host() : QString();
+    WriteLog(lsWarning, QStringLiteral("Síťový přenos se nezdařil, libcurl %1: %2").arg(int(code)).arg(LibraryErrorText(code)));
+    return CurlErrorCzech(code, host);
 }
 
 long CurlEasyMX::ResponseCode() const

@@ -42,8 +42,11 @@ public:
 
     // Runs the transfer; raises what a callback threw.
     CURLcode Perform();
-    // The detail of a failure: libcurl's message for this transfer, else the code's text.
+    // The detail of a failure for the user, in Czech words naming the server;
+    // libcurl's own message (LibraryErrorText) goes to the program's log.
     QString ErrorText(CURLcode code) const;
+    // libcurl's message for this transfer, else the code's text (English).
+    QString LibraryErrorText(CURLcode code) const;
     long ResponseCode() const;
     // A list of texts for list options; the list is owned by the handle.
     curl_slist *MakeList(const QStringList &items);

@@ -62,7 +62,7 @@ void AppendToTextFile(const QString &fileName, const QString &text, bool deleteF
     if (deleteFirst && QFileInfo::exists(path)) ForceDeleteFile(path);
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-    if (fd < 0) throw EInOutError(QStringLiteral("Cannot open \"%1\" for appending: %2").arg(path, systemError()));
+    if (fd < 0) throw EInOutError(QStringLiteral("Do souboru \"%1\" nelze zapisovat: %2").arg(path, systemError()));
     const QByteArray bytes = ToWin1250(text);
     qsizetype done = 0;
     while (done < bytes.size()) {
@@ -71,11 +71,11 @@ void AppendToTextFile(const QString &fileName, const QString &text, bool deleteF
             if (errno == EINTR) continue;
             const QString why = systemError();
             ::close(fd);
-            throw EInOutError(QStringLiteral("Cannot write to \"%1\": %2").arg(path, why));
+            throw EInOutError(QStringLiteral("Do souboru \"%1\" nelze zapisovat: %2").arg(path, why));
         }
         done += n;
     }
-    if (::close(fd) != 0) throw EInOutError(QStringLiteral("Cannot close \"%1\": %2").arg(path, systemError()));
+    if (::close(fd) != 0) throw EInOutError(QStringLiteral("Soubor \"%1\" nelze dokončit: %2").arg(path, systemError()));
 }
 
 void FindFilesToList(const QString &mask, QStringList &list, int attr)
@@ -161,7 +161,7 @@ void CheckDirWritable(const QString &dir, bool plainException, const QString &ac
             AppendToTextFile(testFile, QStringLiteral("test zapisu"));
         }
         if (!ForceDeleteFile(testFile))
-            throw EInOutError(QStringLiteral("Cannot delete \"%1\": %2").arg(testFile, systemError()));
+            throw EInOutError(QStringLiteral("Soubor \"%1\" nelze smazat: %2").arg(testFile, systemError()));
     } catch (const Exception &e) {
         QString msg;
         if (!actionName.isEmpty()) msg = Format(QStringLiteral("Akci %s nelze dokončit."), {actionName}) + QLatin1Char(' ');

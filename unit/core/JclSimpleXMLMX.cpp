@@ -127,8 +127,8 @@ QString escape(const QString &s, bool attribute, const QString &owner)
     out.reserve(s.size());
     for (QChar c : s) {
         if (c.isNull())
-            throw ESimpleXmlError(QStringLiteral("The value of %1 %2 contains a NUL character, which XML cannot hold")
-                                      .arg(attribute ? QStringLiteral("attribute") : QStringLiteral("element"), owner));
+            throw ESimpleXmlError(QStringLiteral("Hodnota %1 %2 obsahuje znak NUL, který XML nedokáže uložit")
+                                      .arg(attribute ? QStringLiteral("atributu") : QStringLiteral("prvku"), owner));
         switch (c.unicode()) {
         case '&': out += QLatin1String("&amp;"); break;
         case '<': out += QLatin1String("&lt;"); break;
@@ -152,7 +152,7 @@ void checkName(const QString &name)
     bool ok = !name.isEmpty();
     for (QChar c : name)
         if (c.isSpace() || forbidden.contains(c)) ok = false;
-    if (!ok) throw ESimpleXmlError(QStringLiteral("Invalid XML name \"%1\"").arg(name));
+    if (!ok) throw ESimpleXmlError(QStringLiteral("Neplatný název v XML: \"%1\"").arg(name));
 }
 
 void writeElem(const SimpleXmlElem &e, QString &out, int depth, bool indent)
@@ -207,10 +207,10 @@ public:
         skipSpace();
         if (s.mid(pos, 5) == QLatin1String("<?xml") && pos + 5 < s.size() && isSpace(s[pos + 5])) parseHeader(prolog);
         skipMisc(true);
-        if (pos >= s.size() || s[pos] != '<') fail(QStringLiteral("root element expected"));
+        if (pos >= s.size() || s[pos] != '<') fail(QStringLiteral("chybí kořenový prvek"));
         parseElement(root, 1);
         skipMisc(false);
-        if (pos < s.size()) fail(QStringLiteral("text after the root element"));
+        if (pos < s.size()) fail(QStringLiteral("za kořenovým prvkem následuje další text"));
     }
 
 private:
@@ -226,7 +226,7 @@ private:
     {
         const qsizetype at = std::min(pos, s.size());
         const qsizetype line = QStringView(s).left(at).count('\n') + 1;
-        throw ESimpleXmlError(QStringLiteral("Invalid XML document: %1 (line %2)").arg(what).arg(line));
+        throw ESimpleXmlError(QStringLiteral("Neplatný dokument XML: %1 (řádek %2)").arg(what).arg(line));
     }
 
     void skipSpace()
@@ -246,8 +246,8 @@ private:
     {
         for (;;) {
             skipSpace();
-            if (s.mid(pos, 4) == QLatin1String("<!--")) skipPast(QLatin1String("-->"), QStringLiteral("unterminated comment"));
-            else if (s.mid(pos, 2) == QLatin1String("<?")) skipPast(QLatin1String("?>"), QStringLiteral("unterminated processing instruction"));
+            if (s.mid(pos, 4) == QLatin1String("<!--")) skipPast(QLatin1String("-->"), QStringLiteral("neukončený komentář"));
+            else if (s.mid(pos, 2) == QLatin1String("<?")) skipPast(QLatin1String("?>"), QStringLiteral("neukončená instrukce pro zpracování"));
             else if (allowDoctype && s.mid(pos, 9) == QLatin1String("<!DOCTYPE")) skipDoctype();
             else return;
         }
@@ -264,14 +264,14 @@ private:
                 return;
             }
         }
-        fail(QStringLiteral("unterminated document type"));
+        fail(QStringLiteral("neukončená deklarace typu dokumentu"));
     }
 
     QString parseName()
     {
         const qsizetype start = pos;
         while (pos < s.size() && !isNameEnd(s[pos])) ++pos;
-        if (pos == start) fail(QStringLiteral("name expected"));
+        if (pos == start) fail(QStringLiteral("chybí název"));
         return s.mid(start, pos - start);
     }
 
@@ -281,17 +281,17 @@ private:
         std::vector<std::pair<QString, QString>> out;
         for (;;) {
             skipSpace();
-            if (pos >= s.size()) fail(QStringLiteral("unterminated tag"));
+            if (pos >= s.size()) fail(QStringLiteral("neukončená značka"));
             if (s[pos] == '>' || s[pos] == '/' || s[pos] == '?') return out;
             QString name = parseName();
             skipSpace();
-            if (pos >= s.size() || s[pos] != '=') fail(QStringLiteral("\"=\" expected after attribute %1").arg(name));
+            if (pos >= s.size() || s[pos] != '=') fail(QStringLiteral("za atributem %1 chybí \"=\"").arg(name));
             ++pos;
             skipSpace();
-            if (pos >= s.size() || (s[pos] != '"' && s[pos] != '\'')) fail(QStringLiteral("quoted value expected"));
+            if (pos >= s.size() || (s[pos] != '"' && s[pos] != '\'')) fail(QStringLiteral("chybí hodnota v uvozovkách"));
             const QChar quote = s[pos++];
             const qsizetype end = s.indexOf(quote, pos);
-            if (end < 0) fail(QStringLiteral("unterminated attribute value"));
+            if (end < 0) fail(QStringLiteral("neukončená hodnota atributu"));
             out.emplace_back(std::move(name), s.mid(pos, end - pos));
             pos = end + 1;
         }
@@ -309,7 +309,7 @@ private:
             else if (name == QLatin1String("encoding")) prolog.Encoding = value;
             else if (name == QLatin1String("standalone")) prolog.Standalone = value == QLatin1String("yes");
         }
-        if (s.mid(pos, 2) != QLatin1String("?>")) fail(QStringLiteral("\"?>\" expected"));
+        if (s.mid(pos, 2) != QLatin1String("?>")) fail(QStringLiteral("chybí \"?>\""));
         pos += 2;
     }
 
@@ -324,43 +324,43 @@ private:
         // Settings documents are shallow; a deep one is damaged or crafted and
         // must not exhaust the stack.
         if (depth > SimpleXmlMaxDepth)
-            fail(QStringLiteral("elements nested deeper than %1 levels").arg(SimpleXmlMaxDepth));
+            fail(QStringLiteral("prvky jsou vnořené hlouběji než do %1 úrovní").arg(SimpleXmlMaxDepth));
         ++pos; // '<'
         e.Name = parseName();
         for (auto &[name, value] : parseAttributes()) e.Properties().Add(name, decoded(value));
-        if (s[pos] == '?') fail(QStringLiteral("unexpected \"?\""));
+        if (s[pos] == '?') fail(QStringLiteral("neočekávaný znak \"?\""));
         if (s[pos] == '/') {
-            if (pos + 1 >= s.size() || s[pos + 1] != '>') fail(QStringLiteral("\"/>\" expected"));
+            if (pos + 1 >= s.size() || s[pos + 1] != '>') fail(QStringLiteral("chybí \"/>\""));
             pos += 2;
             return;
         }
         ++pos; // '>'
         QStringList texts;
         for (;;) {
-            if (pos >= s.size()) fail(QStringLiteral("element %1 is not closed").arg(e.Name));
+            if (pos >= s.size()) fail(QStringLiteral("prvek %1 není ukončen").arg(e.Name));
             if (s[pos] != '<') {
                 const qsizetype end = s.indexOf('<', pos);
-                if (end < 0) fail(QStringLiteral("element %1 is not closed").arg(e.Name));
+                if (end < 0) fail(QStringLiteral("prvek %1 není ukončen").arg(e.Name));
                 texts << decoded(s.mid(pos, end - pos));
                 pos = end;
             } else if (s.mid(pos, 2) == QLatin1String("</")) {
                 pos += 2;
                 const QString name = parseName();
-                if (name != e.Name) fail(QStringLiteral("</%1> closes <%2>").arg(name, e.Name));
+                if (name != e.Name) fail(QStringLiteral("</%1> ukončuje <%2>").arg(name, e.Name));
                 skipSpace();
-                if (pos >= s.size() || s[pos] != '>') fail(QStringLiteral("\">\" expected"));
+                if (pos >= s.size() || s[pos] != '>') fail(QStringLiteral("chybí \">\""));
                 ++pos;
                 break;
             } else if (s.mid(pos, 9) == QLatin1String("<![CDATA[")) {
                 pos += 9;
                 const qsizetype end = s.indexOf(QLatin1String("]]>"), pos);
-                if (end < 0) fail(QStringLiteral("unterminated CDATA section"));
+                if (end < 0) fail(QStringLiteral("neukončená sekce CDATA"));
                 texts << s.mid(pos, end - pos);
                 pos = end + 3;
             } else if (s.mid(pos, 4) == QLatin1String("<!--")) {
-                skipPast(QLatin1String("-->"), QStringLiteral("unterminated comment"));
+                skipPast(QLatin1String("-->"), QStringLiteral("neukončený komentář"));
             } else if (s.mid(pos, 2) == QLatin1String("<?")) {
-                skipPast(QLatin1String("?>"), QStringLiteral("unterminated processing instruction"));
+                skipPast(QLatin1String("?>"), QStringLiteral("neukončená instrukce pro zpracování"));
             } else {
                 parseElement(e.Items().Add(QString()), depth + 1);
             }
@@ -495,7 +495,7 @@ void TJclSimpleXMLMX::LoadFromFile(const QString &FileName)
 {
     QFile f(FileName);
     if (!f.open(QIODevice::ReadOnly))
-        throw EInOutError(QStringLiteral("Cannot open file \"%1\": %2").arg(FileName, f.errorString()));
+        throw EInOutError(QStringLiteral("Soubor \"%1\" nelze otevřít: %2").arg(FileName, f.errorString()));
     const QByteArray bytes = f.readAll();
     QString text;
     if (bytes.startsWith("\xFF\xFE")) {

@@ -137,7 +137,7 @@ bool TLogMX::withLockedFile(const std::function<void(const QString &path)> &acti
             switch (fileLock.tryLock(path, FileLock::Mode::Exclusive, true)) {
             case FileLock::Result::Locked: action(path); return true;
             case FileLock::Result::Failed:
-                throw EInOutError(QStringLiteral("Cannot open the log \"%1\": %2").arg(path, fileLock.errorString()));
+                throw EInOutError(QStringLiteral("Protokol \"%1\" nelze otevřít: %2").arg(path, fileLock.errorString()));
             case FileLock::Result::Busy: break;
             }
             wait = m_retryWait;
@@ -302,7 +302,7 @@ QStringList ReadLogSince(const QString &fileName, TDateTime datum)
 {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
-        throw EInOutError(QStringLiteral("Cannot open \"%1\": %2").arg(fileName, f.errorString()));
+        throw EInOutError(QStringLiteral("Soubor \"%1\" nelze otevřít: %2").arg(fileName, f.errorString()));
     const QStringList lines = SplitTextLines(FromWin1250(f.readAll()));
     for (qsizetype i = lines.size() - 1; i >= 0; --i) {
         TDateTime dated = 0;

@@ -238,7 +238,7 @@ QString LoadTextFile(const QString &fileName)
 {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
-        throw EInOutError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, f.errorString()));
+        throw EInOutError(QStringLiteral("Soubor \"%1\" nelze otevřít: %2").arg(fileName, f.errorString()));
     QString out;
     for (const QString &line : SplitTextLines(DecodeTextBytes(f.readAll()))) out += line + CRLF;
     return out;

@@ -3,6 +3,7 @@
 #include "CoreServices.h"
 #include "CurlEasyMX.h"
 #include "LogMX.h"
+#include "NetworkErrorText.h"
 #include "StringFunctions.h"
 #include "StrUtilsMX.h"
 #include "SysUtilsMX.h"
@@ -65,10 +66,11 @@ void collectHeader(THttpClient &http, const QByteArray &line)
     if (!line.isEmpty()) http.Headers << QString::fromLatin1(line);
 }
 
+// The status in Czech words; the server's own status text goes to the log.
 QString statusText(const THttpClient &http)
 {
-    return http.ResultString.isEmpty() ? QStringLiteral("HTTP %1").arg(http.ResultCode)
-                                       : QStringLiteral("%1 %2").arg(http.ResultCode).arg(http.ResultString);
+    WriteLog(lsWarning, QStringLiteral("Server odpověděl: %1 %2").arg(http.ResultCode).arg(http.ResultString));
+    return HttpStatusCzech(http.ResultCode);
 }
 
 bool isAddressError(CURLcode rc)

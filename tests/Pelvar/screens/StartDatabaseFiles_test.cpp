@@ -12,12 +12,15 @@
 #include "AdoUtilsMXUdrzba.h"
 #include "DamagedDatabase.h"
 #include "FileBytes.h"
+#include "LockedPaths.h"
+#include "Screenshot.h"
 #include "SqliteConnection.h"
 #include "uUrServiceWrapper.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -184,6 +187,54 @@ TEST_F(StartDatabaseFiles, ALinkAtTheDatabasesNameStaysALinkToTheFileItNames)
             EXPECT_EQ(kept, QStringList());
         }
     }
+}
+
+// The database's name is a link into a folder the program may not write:
+// after an unclean end the start cannot write the compacted copy there and
+// says so whole, the reason after the long paths included, as the log has
+// it; the file stays as it was.
+TEST_F(StartDatabaseFiles, ALinkIntoAFolderThatCannotBeWrittenIsReportedWithItsWholeReason)
+{
+    const QString lock = firstStart();
+    QTemporaryDir disk;
+    ASSERT_TRUE(disk.isValid());
+    // Long names, as a synchronised folder has them.
+    const QString folder = disk.filePath(QStringLiteral("Sdilene dokumenty kancelare/Elektrarny a vyrobny/"
+                                                        "Databaze programu Pelvar"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString linked = folder + QStringLiteral("/Pvr_01_0001.mdb");
+    ASSERT_TRUE(QFile::rename(pvr(), linked));
+    ASSERT_TRUE(QFile::link(linked, pvr()));
+    const QByteArray before = FileBytes(linked);
+    uncleanEnd(lock);
+    QStringList shown;
+    {
+        LockedFolder locked(folder);
+        if (!locked.locked()) GTEST_SKIP() << "the folder cannot be made unwritable here";
+        // Each message seen, the failed repair's looked at, and confirmed.
+        const qsizetype asked = dialogs->requests().size();
+        for (int i = 0; i < 4; ++i)
+            dialogs->push(ScriptedAnswer::Do([this](QDialog &d) {
+                if (dialogs->requests().constLast().text.contains(QStringLiteral("se nezdařil")))
+                    SaveScreenshot(d, "OdkazDoSlozkyBezZapisu");
+                d.findChild<QPushButton *>()->click();
+            }));
+        InitAplikace(nullptr);
+        for (const DialogRequest &r : dialogs->requests().mid(asked)) shown << r.text;
+        if (TabPvr()) UkonciAplikaci();
+    }
+    const QString reason = QStringLiteral("Do složky %1 nelze zapisovat, proto program vedle souboru nemůže vytvořit "
+                                          "jeho opravenou kopii; databáze zůstala, jak byla.")
+                               .arg(folder);
+    const QStringList message = shown.filter(QStringLiteral("se nezdařil"));
+    ASSERT_EQ(message.size(), 1) << shown.join(u'\n').toStdString();
+    EXPECT_GT(message[0].size(), 200);
+    EXPECT_TRUE(message[0].startsWith(QStringLiteral("Repair databáze \"Pvr_01_0001.mdb\" se nezdařil.")))
+        << message[0].toStdString();
+    EXPECT_TRUE(message[0].endsWith(reason)) << message[0].toStdString();
+    EXPECT_TRUE(logText().contains(reason)) << logText().toStdString();
+    EXPECT_EQ(FileBytes(linked), before);
+    EXPECT_EQ(QFileInfo(pvr()).symLinkTarget(), linked);
 }
 
 // The links on the way resolved as the kernel resolves them: the program

@@ -17,6 +17,7 @@
 #include "MemTable.h"
 #include "PathEdit.h"
 #include "PvrServiceAnswers.h"
+#include "ApplicationMX.h"
 #include "QtTestText.h"
 #include "Screenshot.h"
 #include "uHlavniPvr.h"
@@ -26,10 +27,20 @@
 #include "uTabSpolUr.h"
 #include "uUrBackup.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QBuffer>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTranslator>
 #include <QRadioButton>
 #include <QDir>
 #include <QFileInfo>
@@ -38,6 +49,8 @@
 #include <QPushButton>
 #include <QKeyEvent>
 #include <QTabWidget>
+#include <QTest>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -281,6 +294,65 @@ TEST_F(NasPvr, StampIsStoredOnlyWhenConfirmed)
     EXPECT_EQ(f->panelRazitko->window(), f.get());
 }
 
+// "Nastavení fakturace" → the stamp's "…": the file dialog speaks Czech,
+// its filters too, with Qt's Czech texts as the program loads them.
+TEST_F(NasPvr, TheStampsFileDialogSpeaksCzech)
+{
+    const std::unique_ptr<QTranslator> doplnek = QtCzechSupplement();
+    QTranslator cestina;
+    ASSERT_TRUE(cestina.load(QStringLiteral("qtbase_cs"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+    QCoreApplication::installTranslator(doplnek.get());
+    QCoreApplication::installTranslator(&cestina);
+    const auto odebrat = qScopeGuard([&] {
+        QCoreApplication::removeTranslator(&cestina);
+        QCoreApplication::removeTranslator(doplnek.get());
+    });
+    // A folder with a subfolder and a picture, as the dialog lists them.
+    QTemporaryDir slozka;
+    ASSERT_TRUE(slozka.isValid());
+    ASSERT_TRUE(QDir(slozka.path()).mkdir(QStringLiteral("Razitka")));
+    {
+        QFile obrazek(slozka.filePath(QStringLiteral("podpis.bmp")));
+        ASSERT_TRUE(obrazek.open(QIODevice::WriteOnly));
+        QImage(4, 4, QImage::Format_RGB32).save(&obrazek, "BMP");
+    }
+    auto f = otevrit(TfNasPvr::spFak);
+    QStringList filtry, texty, druhy;
+    dialogs->push(ScriptedAnswer::Do([&f](QDialog &d) {
+        const QList<QAction *> tlacitka = f->InputBitmapFrame1->FilenameEdit1->actions();
+        ASSERT_FALSE(tlacitka.isEmpty());
+        tlacitka.constFirst()->trigger();
+        d.findChild<QPushButton *>(QStringLiteral("BtnZrusit"))->click();
+    }));
+    dialogs->push(ScriptedAnswer::Do([&](QDialog &d) {
+        auto &soubory = dynamic_cast<QFileDialog &>(d);
+        soubory.setDirectory(slozka.path());
+        // The entries' kinds, once the dialog has read the folder.
+        auto *seznam = soubory.findChild<QAbstractItemView *>(QStringLiteral("treeView"));
+        ASSERT_NE(seznam, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([seznam] { return seznam->model()->rowCount(seznam->rootIndex()) == 2; }));
+        for (int i = 0; i < seznam->model()->rowCount(seznam->rootIndex()); ++i)
+            druhy << seznam->model()->index(i, 2, seznam->rootIndex()).data().toString();
+        SaveScreenshot(soubory, "RazitkoSoubor");
+        filtry = soubory.nameFilters();
+        for (QWidget *w : soubory.findChildren<QWidget *>()) {
+            if (!w->isVisible()) continue;
+            if (auto *l = qobject_cast<QLabel *>(w)) texty << l->text();
+            if (auto *b = qobject_cast<QAbstractButton *>(w)) texty << b->text() << b->toolTip();
+            if (auto *c = qobject_cast<QComboBox *>(w))
+                for (int i = 0; i < c->count(); ++i) texty << c->itemText(i);
+        }
+        soubory.reject();
+    }));
+    f->RazitkoClick();
+    ASSERT_TRUE(dialogs->allAnswered()) << otazky();
+    EXPECT_EQ(filtry, (QStringList{qs("Obrázek (BMP, JPG, ICO) (*.bmp *.jpg *.ico)"), qs("Všechny soubory (*)")}));
+    static const QRegularExpression anglicky(QStringLiteral(
+        "\\b(All|Files?|Open|Cancel|Look|Type|Name|Directory|Folder|Back|Forward|Parent|Create|New|View|Detail|List)\\b"));
+    for (const QString &t : filtry + texty) EXPECT_FALSE(anglicky.match(t).hasMatch()) << t.toStdString();
+    EXPECT_TRUE(druhy.contains(qs("Složka"))) << druhy.join(u'|').toStdString();
+}
+
 // A scanned stamp cut short is named in the panel's preview as the print
 // would refuse it, where Qt's reader would show its top and grey below.
 TEST_F(NasPvr, StampCutShortIsNamedInThePreview)
@@ -409,6 +481,30 @@ TEST_F(NasPvrNotifikace, AFailedCallIsTheCommunicationError)
     EXPECT_FALSE(f->btnAktivovat->isEnabled());
     EXPECT_EQ(f->editStav->text(), QStringLiteral("<Stiskněte tlačítko \"Načti nastavení\">"));
     EXPECT_FALSE(logText().contains(QStringLiteral("ZAK-1")));
+}
+
+// Offline (nothing answers at the service's address): "Načti nastavení"
+// says in Czech words that the server cannot be reached; libcurl's own
+// English text is only in the log.
+TEST_F(NasPvr, TheReminderOfflineSaysInCzechThatTheServerCannotBeReached)
+{
+    int zavreny = 0;
+    {
+        LocalTestServer nikdo(LocalTestServer::Kind::Http);
+        zavreny = nikdo.port();
+    }
+    WritePvrSettings({{"WebServis", QStringLiteral("http://127.0.0.1:%1").arg(zavreny)},
+                      {"IdZakaznika", QStringLiteral("ZAK-1")}});
+    auto f = otevrit(TfNasPvr::spNotifikace);
+    dialogs->push(ScriptedAnswer::Press(0));
+    f->btnNacistNotifikace->click();
+    ASSERT_TRUE(dialogs->allAnswered()) << otazky();
+    const QString text = QString(dialogs->requests().constLast().text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    EXPECT_EQ(text, qs("Při komunikaci se serverem Pelvar došlo k chybě.\nSpojení se serverem Pelvar se nezdařilo: k "
+                       "serveru 127.0.0.1 se nelze připojit (server neodpovídá, nebo spojení blokuje firewall či proxy)"))
+        << text.toStdString();
+    EXPECT_TRUE(logText().contains(QStringLiteral("libcurl 7: "))) << logText().toStdString();
+    EXPECT_TRUE(f->btnNacistNotifikace->isEnabled());
 }
 
 TEST_F(NasPvrNotifikace, ActivationChecksTheFieldsBeforeSending)

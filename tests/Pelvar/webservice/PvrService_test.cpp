@@ -271,6 +271,7 @@ TEST(PvrServiceTls, UntrustedCertificateIsRefused)
     PvrServiceSoap proxy(TPvrServiceSpojeni{QStringLiteral("https://127.0.0.1:%1/PelvarWS/PvrService.asmx").arg(https.port())});
     const QString text = chybaZ([&] { proxy.Update(Notifikace{}); });
     EXPECT_TRUE(text.startsWith(QStringLiteral("Spojení se serverem Pelvar se nezdařilo: "))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("certificate"), Qt::CaseInsensitive)) << text.toStdString();
+    EXPECT_EQ(text, QString::fromUtf8("Spojení se serverem Pelvar se nezdařilo: certifikát serveru 127.0.0.1 nelze "
+                                      "ověřit, spojení proto nebylo navázáno"));
     EXPECT_FALSE(https.exists(QStringLiteral("post_PvrService.asmx")));
 }

@@ -22,6 +22,7 @@
 #include "SignalGuard.h"
 #include "UndeliveredEmail.h"
 #include "uExceptDlgMX.h"
+#include "uDBNavigatorMX.h"
 #include "uFormUrSezn.h"
 #include "uInputChyba.h"
 #include "uPvrBackup.h"
@@ -689,7 +690,7 @@ TEST_F(ModalniDialogy, CtrlATwiceInANewPlantsPriceFieldKeepsTheEditorAndWhatWasT
                                                 EXPECT_EQ(zaznam->FieldByName(QString::fromLatin1(pole))->AsCurrency(),
                                                           Currency::fromDouble(1234.5))
                                                     << pole;
-                                            f.PriUzavreniNeukladat();
+                                            f.SetPriUzavreniNeukladat(true);
                                             f.reject();
                                         }});
                         QTest::keyClick(w.windowHandle(), Qt::Key_A, Qt::ControlModifier);
@@ -699,6 +700,70 @@ TEST_F(ModalniDialogy, CtrlATwiceInANewPlantsPriceFieldKeepsTheEditorAndWhatWasT
 
     admin.zkontrolovat();
     EXPECT_TRUE(admin.text.contains(QStringLiteral(".DecentralniVyrobniCena"))) << admin.text.toStdString();
+    SetDialogService(std::move(skriptovane));
+    oknoPrijimaKlikAKlavesu(okno);
+    EXPECT_TRUE(dialogs->allAnswered()) << otazky();
+}
+
+// Esc in a plant's editor after a change, in the program's own modal loops:
+// "Uložit záznam?" answered "Storno" keeps the editor with what was typed,
+// and Esc once more answered "Ano" stores it.
+TEST_F(ModalniDialogy, EscInAnEditorWithAChangeAsksAndStornoKeepsWhatWasTyped)
+{
+    spustit();
+    exec(QStringLiteral("INSERT INTO Adr (Kod, nazev, ic, TypAg, del) VALUES ('1', 'Distributor', '12345678', 2, False)"));
+    PvrModul()->mdAdrDistributor->SetActive(false);
+    PvrModul()->mdAdrDistributor->SetActive(true);
+    ulozVyrobnu(QStringLiteral("01"), voMesicni);
+    exec(QStringLiteral("UPDATE Vyrobny SET DruhOZE = 1, TarifniSazba = 1, icAdr = '12345678', "
+                        "AdresaVyrobny = 'Dolni 1' WHERE Kod = '01'"));
+    TfHlavniPvr &okno = otevritHlavniOkno();
+    auto *vyrobny = dynamic_cast<TfFormUrSezn *>(okno.OpenSezn(evVyrobny)->Form());
+    ASSERT_NE(vyrobny, nullptr);
+    ASSERT_TRUE(vyrobny->AdoMd()->Locate(QStringLiteral("Kod"), Variant(QStringLiteral("01"))));
+    skutecneDialogy();
+    QPointer<QWidget> editor;
+    QString poStornu;
+    bool otevrenPoStornu = false;
+    const auto adresa = [](QWidget &w) { return w.findChild<QLineEdit *>(QStringLiteral("AdresaVyrobny")); };
+    const auto otazka = [](QWidget &w) { return zprava(cz("Uložit záznam?"))(w) || tlacitko(w, cz("Storno")); };
+    uzivatel.potom({"the plant's editor", [](QWidget &w) { return dynamic_cast<TfVyrobnaEdit *>(&w) != nullptr; },
+                    [&](QWidget &w) {
+                        editor = &w;
+                        w.activateWindow();
+                        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+                        QLineEdit *e = adresa(w);
+                        ASSERT_NE(e, nullptr);
+                        e->setFocus();
+                        e->selectAll();
+                        QTest::keyClicks(e, QStringLiteral("Horni 2"));
+                        klavesa(w, Qt::Key_Tab);
+                        klavesa(w, Qt::Key_Escape);
+                    }});
+    uzivatel.potom({"the question, answered Storno", otazka, [](QWidget &w) {
+                        SaveScreenshot(w, "EscUlozitZaznam");
+                        klik(*tlacitko(w, cz("Storno")));
+                    }});
+    uzivatel.potom({"the editor, still open", [&editor](QWidget &w) { return &w == editor.data(); },
+                    [&](QWidget &w) {
+                        otevrenPoStornu = w.isVisible();
+                        poStornu = adresa(w)->text();
+                        w.activateWindow();
+                        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+                        klavesa(w, Qt::Key_Escape);
+                    }});
+    uzivatel.potom({"the question, answered Ano", otazka, [](QWidget &w) { klik(*tlacitko(w, cz("Ano"))); }});
+    uzivatel.zacit();
+    QTest::mouseClick(vyrobny->DBNavigatorV1->Button(nbEdit), Qt::LeftButton);
+
+    EXPECT_TRUE(uzivatel.hotovo());
+    EXPECT_EQ(uzivatel.chyby, QStringList());
+    EXPECT_TRUE(otevrenPoStornu);
+    EXPECT_EQ(poStornu, QStringLiteral("Horni 2"));
+    EXPECT_TRUE(editor.isNull() || !editor->isVisible());
+    EXPECT_EQ(VarToStr(SelectFirstValue(QStringLiteral("SELECT AdresaVyrobny FROM Vyrobny WHERE Kod = '01'"),
+                                        TabPvr()->GetPripojeni().dbServer)),
+              QStringLiteral("Horni 2"));
     SetDialogService(std::move(skriptovane));
     oknoPrijimaKlikAKlavesu(okno);
     EXPECT_TRUE(dialogs->allAnswered()) << otazky();

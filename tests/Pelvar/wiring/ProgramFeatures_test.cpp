@@ -113,7 +113,7 @@ TEST_F(ProgramFeatures, RecordDataOfAnEditorAsksTheManagerPasswordAndWritesTheCh
         zaznamData->click();
         nazev = editor.Master()->FieldByName(QStringLiteral("Nazev"))->AsString();
         elektromer = editor.Master()->FieldByName(QStringLiteral("VyrobniCisloElektromeru"))->AsString();
-        editor.PriUzavreniNeukladat();
+        editor.SetPriUzavreniNeukladat(true);
         d.reject();
     }));
     dialogs->push(napsat({cz("pvr")})); // a fresh installation's manager password
@@ -172,6 +172,7 @@ TEST_F(ProgramFeatures, ShiftWithTheAdminSwitchTurnsAValidationErrorIntoAWarning
             if (b->isVisible()) tlacitka << b->text();
         d.reject();
     }));
+    dialogs->push(ScriptedAnswer::Press(1)); // the editor left unsaved: "Uložit záznam?" Ne
     vyrobny().InsertRecord(-1, false);
     EXPECT_TRUE(dialogs->allAnswered()) << otazky();
     EXPECT_TRUE(tlacitka.contains(cz("OK"))) << tlacitka.join(QLatin1Char(',')).toStdString();
@@ -264,7 +265,7 @@ TEST_F(ProgramFeatures, ScrollLockInANewRecordLetsAnotherUserLogInAndTakeTheReco
         QKeyEvent scrollLock(QEvent::KeyPress, Qt::Key_ScrollLock, Qt::NoModifier);
         QApplication::sendEvent(&editor, &scrollLock);
         kodUziv = editor.Master()->FieldByName(QStringLiteral("KodUziv"))->AsString();
-        editor.PriUzavreniNeukladat();
+        editor.SetPriUzavreniNeukladat(true);
         d.reject();
     }));
     dialogs->push(ScriptedAnswer::Do([](QDialog &d) {

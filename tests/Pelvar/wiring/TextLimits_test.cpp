@@ -113,7 +113,7 @@ struct TextLimits : ProgramFixture {
             auto &editor = dynamic_cast<TfFormUrEdit &>(d);
             zkontrolovat(editor, editor.ClassName());
             if (uvnitr) uvnitr(editor);
-            editor.PriUzavreniNeukladat();
+            editor.SetPriUzavreniNeukladat(true);
             d.reject();
         }));
         seznam->DBNavigatorV1->Button(nbEdit)->click();
@@ -156,7 +156,7 @@ TEST_F(TextLimits, EveryEditWindowsTextControlsStopAtTheirFieldsSize)
         auto &uzivatele = dynamic_cast<TfCisUziv &>(d);
         dialogs->push(ScriptedAnswer::Do([this](QDialog &e) {
             zkontrolovat(e, QStringLiteral("TfUzivEdit"));
-            dynamic_cast<TfFormUrEdit &>(e).PriUzavreniNeukladat();
+            dynamic_cast<TfFormUrEdit &>(e).SetPriUzavreniNeukladat(true);
             e.reject();
         }));
         uzivatele.DBNavigatorV1->Button(nbInsert)->click();

@@ -3,6 +3,7 @@
 #include "DBComboBox.h"
 #include "DBDateEdit.h"
 #include "DBEdit.h"
+#include "DBGrid.h"
 #include "DBMemo.h"
 #include "DBNumberEdit.h"
 #include "DataSource.h"
@@ -17,10 +18,14 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QClipboard>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMimeData>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <functional>
 #include <ostream>
 
 namespace {
@@ -470,6 +475,122 @@ TEST_F(DataControlsTest, TextControlsTakeNoMoreThanTheirTextFieldAndRefuseWhatWo
     EXPECT_EQ(e->maxLength(), 32767);
     m->SetDataField(QStringLiteral("Castka"));
     EXPECT_EQ(m->MaxLength(), 0);
+}
+
+// Each kind of number edit (bound to an integer, a float, an amount, not
+// bound and named by its label, a grid's cell) and the date edit: letters
+// pasted or dropped are refused whole with the edit's own message, as the
+// same text typed and left would be; the text and the value stay. A number
+// copied with blanks and a line break around it goes in without them.
+TEST_F(DataControlsTest, APasteOrADropIsCheckedAsTypingIsAndRefusedWholeWithTheEditsOwnMessage)
+{
+    MemTable cisla;
+    cisla.GetFieldDefs().add(QStringLiteral("Pocet"), ftInteger);
+    cisla.GetFieldDefs().add(QStringLiteral("Castka"), ftFloat);
+    cisla.GetFieldDefs().add(QStringLiteral("Cena"), ftCurrency);
+    cisla.GetFieldDefs().add(QStringLiteral("Datum"), ftDate);
+    cisla.Open();
+    cisla.AppendRecord({Variant(7), Variant(2.5), Variant(Currency(480)), Variant::fromDateTime(EncodeDate(2024, 3, 31))});
+    DataSource zdroj(&cisla);
+    cisla.FieldByName(QStringLiteral("Cena"))->SetDisplayLabel(QString::fromUtf8("Výkupní cena"));
+    const auto vazany = [&](DBEdit *e, const char *pole) {
+        form.layout()->addWidget(e);
+        e->SetDataSource(&zdroj);
+        e->SetDataField(QString::fromLatin1(pole));
+        return e;
+    };
+    auto *sazba = new DBNumberEdit(&form);
+    auto *popisek = new QLabel(QString::fromUtf8("Sazba za &spotřebu:"), &form);
+    popisek->setBuddy(sazba);
+    form.layout()->addWidget(popisek);
+    form.layout()->addWidget(sazba);
+    sazba->SetValue(Variant(4.8));
+    DBGrid grid(&form);
+    form.layout()->addWidget(&grid);
+    grid.SetDataSource(&zdroj);
+    grid.AddDefaultColumns();
+    showForm();
+    const QString celeCislo = QString::fromUtf8(": zadejte celé číslo od -2\u00A0147\u00A0483\u00A0648 do 2\u00A0147\u00A0483\u00A0647.");
+    const QString castka = QString::fromUtf8(": zadejte číslo od -922\u00A0337\u00A0203\u00A0685\u00A0477 do 922\u00A0337\u00A0203\u00A0685\u00A0477.");
+    struct Druh {
+        const char *nazev;
+        std::function<QLineEdit *()> edit;
+        QString zprava; // for "12ab"
+        QString dobre;  // pasted as " 12,5\n"
+    };
+    const Druh druhy[] = {
+        {"integer", [&] { return vazany(new DBNumberEdit(&form), "Pocet"); },
+         qs("Hodnota \"12ab\" není v poli \"Pocet\" platná") + celeCislo, QString()},
+        {"float", [&] { return vazany(new DBNumberEdit(&form), "Castka"); },
+         qs("Hodnota \"12ab\" není v poli \"Castka\" platná: zadejte číslo."), qs("12,5")},
+        {"amount", [&] { return vazany(new DBNumberEdit(&form), "Cena"); },
+         qs("Hodnota \"12ab\" není v poli \"Výkupní cena\" platná") + castka, qs("12,5")},
+        {"unbound", [&]() -> QLineEdit * { return sazba; },
+         qs("Hodnota \"12ab\" není v poli \"Sazba za spotřebu\" platná: zadejte číslo."), qs("12,5")},
+        {"grid cell", [&]() -> QLineEdit * {
+             grid.setFocus();
+             grid.setCurrentIndex(grid.model()->index(0, 1));
+             QTest::keyClick(&grid, Qt::Key_F2);
+             QApplication::processEvents();
+             return qobject_cast<QLineEdit *>(grid.Editor());
+         },
+         qs("Hodnota \"12ab\" není v poli \"Castka\" platná: zadejte číslo."), qs("12,5")},
+        {"date", [&] { return vazany(new DBDateEdit(&form), "Datum"); }, qs("\"12ab\" není platný datum."), QString()},
+    };
+    for (const Druh &d : druhy) {
+        SCOPED_TRACE(d.nazev);
+        QLineEdit *e = d.edit();
+        ASSERT_NE(e, nullptr);
+        e->setFocus();
+        QApplication::processEvents();
+        const QString pred = e->text();
+        const auto hodnoty = [&cisla] {
+            QStringList out;
+            for (const auto &f : cisla.GetFields()) out << VarToStr(f->Value());
+            return out;
+        };
+        const QStringList predtim = hodnoty();
+        errors.clear();
+        e->selectAll();
+        QApplication::clipboard()->setText(QStringLiteral("12ab"));
+        QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+        // Dropped from another program.
+        QMimeData mime;
+        mime.setText(QStringLiteral("12ab"));
+        QDragEnterEvent enter(QPoint(2, 2), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(e, &enter);
+        QDragMoveEvent move(QPoint(2, 2), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(e, &move);
+        QDropEvent drop(QPointF(2, 2), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(e, &drop);
+        EXPECT_EQ(errors, (std::vector<QString>{d.zprava, d.zprava}));
+        EXPECT_EQ(e->text(), pred);
+        EXPECT_EQ(sazba->Value().toDouble(), 4.8);
+        EXPECT_EQ(hodnoty(), predtim);
+        if (d.dobre.isEmpty()) continue;
+        errors.clear();
+        e->selectAll();
+        QApplication::clipboard()->setText(QStringLiteral(" 12,5\n"));
+        QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_TRUE(errors.empty());
+        EXPECT_EQ(e->text(), d.dobre);
+        // Dropped into an empty edit so too.
+        e->clear();
+        mime.setText(QStringLiteral(" 12,5\n"));
+        QDropEvent dobryDrop(QPointF(2, 2), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(e, &enter);
+        QApplication::sendEvent(e, &move);
+        QApplication::sendEvent(e, &dobryDrop);
+        EXPECT_TRUE(errors.empty());
+        EXPECT_EQ(e->text(), d.dobre);
+        e->setText(pred);
+    }
+    // The unbound edit's text that is no number (typed so) is named, not read as none.
+    sazba->setText(QStringLiteral("1-2"));
+    EXPECT_TRUE(sazba->Value().isNull());
+    EXPECT_EQ(sazba->TextError(), qs("Hodnota \"1-2\" není v poli \"Sazba za spotřebu\" platná: zadejte číslo."));
+    sazba->setText(QStringLiteral("4,8"));
+    EXPECT_EQ(sazba->TextError(), QString());
 }
 
 TEST_F(DataControlsTest, FormsFindTheKeyInterfaceOfAControlOrItsParent)

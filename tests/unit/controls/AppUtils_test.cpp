@@ -132,4 +132,15 @@ TEST(AppUtils, QtStandardDialogsSpeakCzech)
     for (const char *text : {"Look in:", "File &name:"})
         EXPECT_NE(QCoreApplication::translate("QFileDialog", text), QString::fromLatin1(text)) << text;
     EXPECT_NE(QCoreApplication::translate("QPlatformTheme", "Save"), QStringLiteral("Save"));
+    // What a file dialog lists: "qtbase_cs" lacks these, the program's supplement has them.
+    const struct {
+        const char *english, *czech;
+    } druhy[] = {{"Folder", "Složka"}, {"Drive", "Jednotka"}, {"Shortcut", "Zástupce"}, {"Unknown", "Neznámý"}};
+    for (const auto &d : druhy)
+        EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", d.english, "All other platforms"),
+                  QString::fromUtf8(d.czech))
+            << d.english;
+    // "qtbase_cs" still answers first for what it has.
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Folder"), QString::fromUtf8("Složka"));
+    EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "Volume"), QStringLiteral("Volume"));
 }

@@ -6,6 +6,7 @@
 #include "uEditValue.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -119,7 +120,7 @@ TEST(EditValue, PercentAmountKeysAndLeavingWithABadNumber)
     w.other->setFocus();
     QApplication::processEvents();
     ASSERT_EQ(dialogs->requests().size(), 1);
-    EXPECT_EQ(dialogs->requests()[0].text, QStringLiteral("'42x' is not a valid integer value"));
+    EXPECT_EQ(dialogs->requests()[0].text, QString::fromUtf8("Hodnota \"42x\" není platné celé číslo."));
     EXPECT_TRUE(n->hasFocus());
     EXPECT_EQ(n->text(), QStringLiteral("42x"));
     n->setText(QStringLiteral("42"));
@@ -127,6 +128,31 @@ TEST(EditValue, PercentAmountKeysAndLeavingWithABadNumber)
     QApplication::processEvents();
     EXPECT_TRUE(w.other->hasFocus());
     EXPECT_EQ(n->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+}
+
+// A percentage or amount takes a paste as it takes typing: letters refused
+// whole with a message, the text as it was; a number goes in, its decimal
+// point and "p" put as typed.
+TEST(EditValue, APasteIntoAPercentAmountIsCheckedAsTyping)
+{
+    Window w;
+    auto *e = w.add<TEditValue>();
+    e->SetEditValueType(evtCurrencyProc);
+    w.show();
+    e->setFocus();
+    QTest::keyClicks(e, QStringLiteral("12"));
+    ScopedScriptedDialogs dialogs;
+    dialogs->push(ScriptedAnswer::Press(0));
+    QApplication::clipboard()->setText(QStringLiteral("abc"));
+    QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(dialogs->requests().size(), 1);
+    EXPECT_EQ(dialogs->requests()[0].text,
+              QString::fromUtf8("Hodnota \"abc\" není platná: zadejte číslo, případně s \"%\" na konci."));
+    EXPECT_EQ(e->text(), QStringLiteral("12"));
+    QApplication::clipboard()->setText(QStringLiteral(".5p\n"));
+    QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(e->text(), QStringLiteral("12,5%"));
+    EXPECT_EQ(dialogs->requests().size(), 1);
 }
 
 TEST(DBRadioButton, ThreeButtonsOnOneIntegerField)

@@ -1,7 +1,9 @@
 #include "JclSimpleXMLMX.h"
+#include "Exception.h"
 #include "Win1250.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -229,6 +231,40 @@ TEST(JclSimpleXMLMX, MalformedTextIsRefusedAndLeavesTheDocument)
         EXPECT_THROW(doc.LoadFromString(bad), ESimpleXmlError) << bad.toStdString();
         EXPECT_EQ(doc.Root().Name, QStringLiteral("keep"));
     }
+    // What was wrong, in Czech words, with its line.
+    static const QRegularExpression anglicky(
+        QStringLiteral("\\b(expected|unterminated|element|closes|after|name|tag|value|root|unexpected|nested)\\b"));
+    const struct {
+        const char *bad, *message;
+    } messages[] = {
+        {"<a>", "Neplatný dokument XML: prvek a není ukončen (řádek 1)"},
+        {"<a>\n</b>", "Neplatný dokument XML: </b> ukončuje <a> (řádek 2)"},
+        {"<a/><b/>", "Neplatný dokument XML: za kořenovým prvkem následuje další text (řádek 1)"},
+        {"<a x=1/>", "Neplatný dokument XML: chybí hodnota v uvozovkách (řádek 1)"},
+        {"<a x=\"1/>", "Neplatný dokument XML: neukončená hodnota atributu (řádek 1)"},
+        {"text", "Neplatný dokument XML: chybí kořenový prvek (řádek 1)"},
+        {"<a><!-- x</a>", "Neplatný dokument XML: neukončený komentář (řádek 1)"},
+        {"<a x/>", "Neplatný dokument XML: za atributem x chybí \"=\" (řádek 1)"},
+    };
+    for (const auto &m : messages) {
+        try {
+            doc.LoadFromString(QString::fromUtf8(m.bad));
+            ADD_FAILURE() << m.bad;
+        } catch (const ESimpleXmlError &e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(m.message)) << m.bad;
+            EXPECT_FALSE(anglicky.match(e.message()).hasMatch()) << e.message().toStdString();
+        }
+    }
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("ciselnik.xml"));
+    try {
+        doc.LoadFromFile(missing);
+        ADD_FAILURE() << "a missing file was read";
+    } catch (const EInOutError &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Soubor \"%1\" nelze otevřít: ").arg(missing)))
+            << e.message().toStdString();
+    }
+    EXPECT_EQ(doc.Root().Name, QStringLiteral("keep"));
     doc.LoadFromString(QStringLiteral("  \r\n"));
     EXPECT_TRUE(doc.Root().Name.isEmpty());
     EXPECT_FALSE(doc.Prolog().HasHeader);

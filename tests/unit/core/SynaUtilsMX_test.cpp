@@ -159,7 +159,7 @@ TEST(HttpGet, StatusOtherThan200RaisesAndLeavesTheTargetAlone)
         QString detail;
     } cases[] = {
         {QStringLiteral("missing.txt"), QStringLiteral("Odkaz na data neexistuje")},
-        {QStringLiteral("status/500"), QStringLiteral("500 Internal Server Error")},
+        {QStringLiteral("status/500"), QString::fromUtf8("Server odpověděl chybou HTTP 500: vnitřní chyba serveru.")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path.toStdString());
@@ -190,8 +190,10 @@ TEST(HttpGet, UnreachableServerAndInvalidAddress)
         "Připojení na server se nezdařilo. Ověřte, zda je počítač připojen k internetu nebo správně "
         "nakonfigurován Proxy server.");
     const QString closed = errorMessageOf<EPripojeniError>([&] { THttpMX::GetText(closedUrl, TProxyNas{}); });
-    EXPECT_TRUE(closed.startsWith(first + CRLF)) << closed.toStdString();
-    EXPECT_GT(closed.size(), first.size() + 2);
+    // In Czech words naming the server; libcurl's English is for the log.
+    EXPECT_EQ(closed, first + CRLF +
+                          QString::fromUtf8("k serveru 127.0.0.1 se nelze připojit (server neodpovídá, nebo spojení "
+                                            "blokuje firewall či proxy)"));
 
     const QString invalid =
         errorMessageOf<EPripojeniError>([&] { THttpMX::GetText(QStringLiteral("htps://x/y"), TProxyNas{}); });
@@ -305,7 +307,7 @@ TEST(SendLog, PostsTheHexBodyOfTheRecentLinesAndTreatsNon2xxAsFailure)
         THttpMX::SendLog(today - 1, logFile, server.url(QStringLiteral("status/500")), TProxyNas{}, {},
                          QStringLiteral("Pvr"), QStringLiteral("Jan"), QStringLiteral("MSJet"));
     });
-    EXPECT_EQ(failed, QStringLiteral("Chyba odeslání dat na server \r\n500 Internal Server Error"));
+    EXPECT_EQ(failed, QString::fromUtf8("Chyba odeslání dat na server \r\nServer odpověděl chybou HTTP 500: vnitřní chyba serveru."));
 
     // Nothing recent: refused before any connection.
     QFile::remove(server.root() + QStringLiteral("/post_TqrLog"));

@@ -37,6 +37,8 @@ QWidget *TfUrInfoParam::Radek(QWidget *parent, const char *name, const QString &
     row->setContentsMargins(6, 4, 6, 4);
     auto *label = new QLabel(caption, panel);
     label->setMinimumWidth(130);
+    // The label names the edit in its messages too.
+    label->setBuddy(edit);
     row->addWidget(label);
     edit->setParent(panel);
     row->addWidget(edit, 1);

@@ -85,7 +85,7 @@ void TfrmInputBitmapFrame::Prochazet()
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(
-        {QStringLiteral("Obrázek (BMP, JPG, ICO) (*.bmp *.jpg *.ico)"), QStringLiteral("All files (*.*) (*)")});
+        {QStringLiteral("Obrázek (BMP, JPG, ICO) (*.bmp *.jpg *.ico)"), QStringLiteral("Všechny soubory (*)")});
     if (!BitmapReport().FileName.isEmpty())
         dialog.selectFile(BitmapReport().FileName);
     if (Dialogs().exec(dialog, {QStringLiteral("File"), dialog.windowTitle(), FilenameEdit1->text(), {}, 0})

@@ -9,6 +9,7 @@
 
 #include "DBCheckBox.h"
 #include "DBComboBox.h"
+#include "DBEdit.h"
 #include "ExportTestSupport.h"
 #include "Screenshot.h"
 #include "SeznGrid.h"
@@ -22,11 +23,13 @@
 #include "uPrintUrServices.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTest>
 
 using namespace cisprint;
 
@@ -384,6 +387,44 @@ TEST_F(ListTemplates, TheEditorStoresTheDesignedTemplateAndItsSettings)
     }));
     f->DataEdit();
     EXPECT_TRUE(scripted->allAnswered());
+}
+
+// The template's editor opened from its code list, its name typed anew and
+// Esc pressed: "Uložit záznam?" answered "Storno" keeps the editor with the
+// typed name, "Ne" leaves the row as it was, "Ano" stores the name.
+TEST_F(ListTemplates, EscAfterAChangeInTheEditorAsksWhetherToSave)
+{
+    auto f = openList();
+    struct Kolo {
+        int odpoved; // "Ano", "Ne", "Storno"
+        const char *ulozeno;
+    };
+    for (const Kolo k : {Kolo{2, "Přehled"}, Kolo{1, "Přehled"}, Kolo{0, "Souhrn vyroben"}}) {
+        SCOPED_TRACE(k.odpoved);
+        ASSERT_TRUE(f->DataSetCis()->Locate(qs("Kod"), Variant(qs("001"))));
+        bool poEscOtevreno = false;
+        QString poEscNazev;
+        scripted->push(ScriptedAnswer::Do([&](QDialog &d) {
+            auto &e = dynamic_cast<TfCisPrintSeznEdit &>(d);
+            e.activateWindow();
+            QApplication::processEvents();
+            QTest::mouseClick(e.EditNazev, Qt::LeftButton);
+            e.EditNazev->selectAll();
+            QTest::keyClicks(e.EditNazev, qs("Souhrn vyroben"));
+            QTest::keyClick(e.EditNazev, Qt::Key_Tab);
+            QTest::keyClick(e.focusWidget(), Qt::Key_Escape);
+            poEscOtevreno = e.isVisible();
+            poEscNazev = e.EditNazev->text();
+            if (e.isVisible()) e.BtnClose->click();
+        }));
+        scripted->push(ScriptedAnswer::Press(k.odpoved));
+        if (k.odpoved == 2) scripted->push(ScriptedAnswer::Press(1));
+        f->DataEdit();
+        ASSERT_TRUE(scripted->allAnswered());
+        EXPECT_EQ(poEscOtevreno, k.odpoved == 2);
+        if (k.odpoved == 2) EXPECT_EQ(poEscNazev, qs("Souhrn vyroben"));
+        EXPECT_EQ(pvrText(qs("SELECT Nazev FROM Cis WHERE TypAg = 1043 AND Kod = '001'")), qs(k.ulozeno));
+    }
 }
 
 // A picked template prints through the list and is remembered; "Tisk"

@@ -99,7 +99,7 @@ public:
         const QString name = LockGuardFileName(owner.FFileLockDir, owner.FCisloUloziste);
         const FileLock::Result r = lockWithin(m_lock, name, FileLock::Mode::Exclusive, GuardWaitMs);
         if (r == FileLock::Result::Failed && !mayFail)
-            throw EInOutError(QStringLiteral("Cannot open \"%1\": %2").arg(name, m_lock.errorString()));
+            throw EInOutError(QStringLiteral("Soubor \"%1\" nelze otevřít: %2").arg(name, m_lock.errorString()));
         if (r == FileLock::Result::Busy)
             throw EInOutError(QStringLiteral("\"%1\" stays locked by another instance").arg(name));
     }
@@ -387,7 +387,10 @@ void TUrServiceWrapper::CheckIntegritaDb(bool spol, const QString &fileNameMDB)
     } catch (const Exception &e) {
         if (FHooks.HideFormInfo) FHooks.HideFormInfo();
         FRepairSeNezdaril[spol] = true;
-        WriteLog(lsError, Format(QStringLiteral("Repair databáze \"%s\" se nezdařil. "), {bareName}) + CRLF + e.message(), false, true);
+        // Shown whole: the reason (a folder that cannot be written, a file
+        // that cannot be read) comes after the file's name and path.
+        WriteLogShownWhole(ProgramLog(), lsError,
+                           Format(QStringLiteral("Repair databáze \"%s\" se nezdařil. "), {bareName}) + CRLF + e.message());
     }
 }
 
