@@ -684,6 +684,7 @@ void SqlitePageReader::sortPages()
         m_kinds[p] = readKind(p, &cells);
         m_cells[p] = quint16(cells);
     }
+    for (quint32 p = 2; p <= m_pageCount; ++p) settleTableKind(p);
     // Page 1 is the schema's root, a table page: where its kind byte is
     // damaged (no kind, or one under which its cells do not read: a leaf's
     // byte with one bit flipped names an interior page), it is read as the
@@ -712,6 +713,63 @@ void SqlitePageReader::sortPages()
         if (k != byByte && readsWhole(k)) return;
     m_kinds[1] = byByte;
     m_cells[1] = cellsByByte;
+}
+
+// A table page's kind byte differs from the other table kind's in one bit
+// (0x0D leaf, 0x05 interior). Where the byte's kind leaves the cells
+// unreadable and the other kind reads every cell whole (an interior page's
+// children all pages of the file, its keys rising; a leaf's records whole),
+// the byte is the damaged place and the page is read as the other kind.
+void SqlitePageReader::settleTableKind(quint32 number)
+{
+    const SqlitePageKind byByte = m_kinds[number];
+    if (byByte != SqlitePageKind::TableLeaf && byByte != SqlitePageKind::TableInterior) return;
+    const quint16 cellsByByte = m_cells[number];
+    const auto interiorWhole = [&] {
+        const QByteArrayView v = page(number);
+        const quint32 rightMost = v.size() >= 12 ? readU32(v, 8) : 0;
+        if (rightMost < 2 || rightMost > m_pageCount || rightMost == number) return false;
+        const std::vector<SqliteInteriorCell> cells = interiorCells(number);
+        std::optional<qint64> previous;
+        for (size_t i = 0; i < cells.size(); ++i) {
+            const SqliteInteriorCell &c = cells[i];
+            if (!c.read || c.child < 2 || c.child > m_pageCount || c.child == number) return false;
+            if (i + 1 == cells.size()) break;
+            if (previous && c.key <= *previous) return false;
+            previous = c.key;
+        }
+        return true;
+    };
+    const auto leafWhole = [&] {
+        for (int i = 0; i < cellCount(number); ++i) {
+            qint64 rowid = 0;
+            SqliteFileRecord record;
+            if (tableCell(number, i, &rowid, &record) != SqliteCellRead::Read) return false;
+        }
+        return true;
+    };
+    const auto readAs = [&](SqlitePageKind k) {
+        int cells = 0;
+        if (readKind(number, &cells, k) == SqlitePageKind::Other) return false;
+        m_kinds[number] = k;
+        m_cells[number] = quint16(cells);
+        return true;
+    };
+    // The cheap test first: a leaf's first cell pointers read as an
+    // interior page's right-most child name no page of the file.
+    if (byByte == SqlitePageKind::TableLeaf) {
+        if (!readAs(SqlitePageKind::TableInterior) || !interiorWhole()) {
+            m_kinds[number] = byByte, m_cells[number] = cellsByByte;
+            return;
+        }
+        m_kinds[number] = byByte, m_cells[number] = cellsByByte;
+        if (leafWhole()) return;
+        readAs(SqlitePageKind::TableInterior);
+        return;
+    }
+    if (interiorWhole()) return;
+    if (readAs(SqlitePageKind::TableLeaf) && cellCount(number) > 0 && leafWhole()) return;
+    m_kinds[number] = byByte, m_cells[number] = cellsByByte;
 }
 
 qsizetype SqlitePageReader::cellAt(quint32 number, int cell) const

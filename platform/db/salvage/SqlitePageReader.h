@@ -295,6 +295,7 @@ private:
     SqlitePageKind readKind(quint32 page, int *cells = nullptr, SqlitePageKind assumed = SqlitePageKind::Other) const;
     // The kinds and cell counts of every page under the current geometry.
     void sortPages();
+    void settleTableKind(quint32 number);
     // Where a cell lies on its page; -1 where its pointer names no place a
     // cell can lie (before the end of the pointer array, or past the
     // usable part of the page).

@@ -428,6 +428,31 @@ TEST(SalvageSweep, ATrunkEntryNamingALiveOverflowPageLosesNoRow)
     expectNoFlipFails(f, flips, true);
 }
 
+// Bit 3 of a table interior page's kind byte turns 5 into 13, a leaf's:
+// the page is read as the kind under which its cells read whole.
+QList<SweepFlip> interiorKindByteFlips(const SweepFixture &f)
+{
+    QList<SweepFlip> flips;
+    for (qint64 base = f.pageSize; base < f.bytes.size(); base += f.pageSize)
+        if (f.bytes[base] == 0x05) flips << SweepFlip{base, 3, QStringLiteral("table-interior")};
+    return flips;
+}
+
+TEST(SalvageSweep, AnInteriorPagesKindByteReadAsALeafsLosesNoRow)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const SweepFixture twins = twinTablesFixture(dir.path());
+    const SoundDatabase db;
+    ASSERT_TRUE(db.valid());
+    const SweepFixture program = programFixture(db);
+    for (const SweepFixture *f : {&twins, &program}) {
+        const QList<SweepFlip> flips = interiorKindByteFlips(*f);
+        ASSERT_FALSE(flips.isEmpty()) << f->name.toStdString() << " has no table interior page";
+        expectNoFlipFails(*f, flips);
+    }
+}
+
 TEST(SalvageSweep, TwoTablesOfOneShapeKeepEveryRowOfTheirIntactLeaves)
 {
     QTemporaryDir dir;
