@@ -859,8 +859,11 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
     // Every page the freelist does not name is live only while its entries
     // are: one that names a page a tree or a live chain reaches is damaged,
     // and a page it should have named may lie among those no tree reaches.
-    const bool freelistTrusted =
-        file.freelistComplete() && read.freeTaken.empty() && file.freeChained().empty() && !schema.freeTaken;
+    const bool indexReachesFree = std::any_of(tables.begin(), tables.end(), [](const SalvageTable &t) {
+        return std::any_of(t.indexes.begin(), t.indexes.end(), [](const SqliteIndexTree &i) { return i.reachesFree; });
+    });
+    const bool freelistTrusted = file.freelistComplete() && read.freeTaken.empty() && file.freeChained().empty() &&
+                                 !schema.freeTaken && !indexReachesFree;
     // A page named twice is damaged, with the page that reached it again,
     // where it is not one a tree or chain took back from the freelist (whose
     // entry for it was the damaged byte).

@@ -1355,8 +1355,9 @@ void SqlitePageReader::walkIndex(quint32 number, int depth, IndexWalk &walk) con
     SqliteIndexTree &tree = walk.tree;
     named(number);
     const SqlitePageKind k = kind(number);
-    if (depth > kMaxTreeDepth || (k != SqlitePageKind::IndexLeaf && k != SqlitePageKind::IndexInterior) ||
-        walk.reached[number] || m_free[number]) {
+    const bool indexPage = k == SqlitePageKind::IndexLeaf || k == SqlitePageKind::IndexInterior;
+    if (indexPage && m_free[number] && !walk.reached[number] && depth <= kMaxTreeDepth) tree.reachesFree = true;
+    if (depth > kMaxTreeDepth || !indexPage || walk.reached[number] || m_free[number]) {
         tree.complete = false;
         return;
     }

@@ -166,6 +166,9 @@ struct SqliteIndexTree {
     bool sound = true;
     // How many values each entry holds (its key's and the rowid).
     size_t values = 0;
+    // A pointer of the index names an index page the freelist names too:
+    // one of the two is damaged, and the freelist is the less trusted.
+    bool reachesFree = false;
 };
 
 // How an index's entries are ordered: texts by `compareText` (the index's

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -376,7 +377,16 @@ void runSweep(const SweepFixture &f, int sample)
 // Each flip of a freelist trunk's entries that turns the number of a free
 // page into that of a live overflow page: the chain that reads whole
 // through it is the live cell's, and the trunk's entry the damaged byte.
+QList<SweepFlip> trunkFlipsNaming(const SweepFixture &f, const std::function<bool(const DatabasePageUse &)> &named);
+
 QList<SweepFlip> trunkFlipsNamingOverflowPages(const SweepFixture &f)
+{
+    return trunkFlipsNaming(f, [](const DatabasePageUse &use) { return use.kind == u"overflow"; });
+}
+
+// Each flip of a freelist trunk's entries that turns the number of a free
+// page into that of a page `named` accepts.
+QList<SweepFlip> trunkFlipsNaming(const SweepFixture &f, const std::function<bool(const DatabasePageUse &)> &named)
 {
     const QList<DatabasePageUse> uses = DatabasePageUses(f.sound);
     QList<SweepFlip> flips;
@@ -385,8 +395,8 @@ QList<SweepFlip> trunkFlipsNamingOverflowPages(const SweepFixture &f)
         if (flip.role != u"trunk" || flip.at - base < 8) continue;
         QByteArray damaged = f.bytes.mid(base + 8 + 4 * entry, 4);
         damaged[flip.at - base - 8 - 4 * entry] = char(quint8(damaged[flip.at - base - 8 - 4 * entry]) ^ (1u << flip.bit));
-        const quint32 named = sweepU32(damaged, 0);
-        if (named < quint32(uses.size()) && uses[named].kind == u"overflow") flips << flip;
+        const quint32 page = sweepU32(damaged, 0);
+        if (page < quint32(uses.size()) && named(uses[page])) flips << flip;
     }
     return flips;
 }
@@ -451,6 +461,20 @@ TEST(SalvageSweep, AnInteriorPagesKindByteReadAsALeafsLosesNoRow)
         ASSERT_FALSE(flips.isEmpty()) << f->name.toStdString() << " has no table interior page";
         expectNoFlipFails(*f, flips);
     }
+}
+
+// The free page the entry named, a leaf of rows deleted since, is no
+// longer named free: where a live index page took its place in the list,
+// the list is damaged and no longer tells which unnamed leaf is live.
+TEST(SalvageSweep, ATrunkEntryNamingALiveIndexPageBringsNoDeletedRowBack)
+{
+    const SoundDatabase db;
+    ASSERT_TRUE(db.valid());
+    const SweepFixture f = programFixture(db);
+    const QList<SweepFlip> flips =
+        trunkFlipsNaming(f, [](const DatabasePageUse &use) { return use.index && use.kind != u"free"; });
+    ASSERT_FALSE(flips.isEmpty()) << "the fixture's freelist names no page a flip turns into an index page";
+    expectNoFlipFails(f, flips);
 }
 
 TEST(SalvageSweep, TwoTablesOfOneShapeKeepEveryRowOfTheirIntactLeaves)
