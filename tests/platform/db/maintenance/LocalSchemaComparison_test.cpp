@@ -70,15 +70,25 @@ void invoices(SqliteConnection &c)
     c.executeNative(QStringLiteral("DELETE FROM Fak WHERE Id = 3"));
 }
 
-TEST(LocalSchemaComparison, OnlyTheProgramsSchemaOrOneItCannotJudgeIsKeptAsItStands)
-{
+// A folder holding the program's template, and the names of a file and its copy beside it.
+class LocalSchemaComparison : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        make(reference);
+        options.referenceDatabase = [this] { return reference; };
+    }
+
     QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
     const QString reference = dir.filePath(QStringLiteral("sablona.mdb"));
-    make(reference);
-    const QString templateSchema = schemaOf(reference);
+    const QString file = dir.filePath(QStringLiteral("a.mdb")), copy = dir.filePath(QStringLiteral("b.mdb"));
     LocalSalvageOptions options;
-    options.referenceDatabase = [&reference] { return reference; };
+};
+
+TEST_F(LocalSchemaComparison, OnlyTheProgramsSchemaOrOneItCannotJudgeIsKeptAsItStands)
+{
+    const QString templateSchema = schemaOf(reference);
     // What a file holds besides the template's, the copy keeps as it stood.
     const struct {
         const char *what;
@@ -100,7 +110,6 @@ TEST(LocalSchemaComparison, OnlyTheProgramsSchemaOrOneItCannotJudgeIsKeptAsItSta
     };
     for (const auto &c : asItStands) {
         SCOPED_TRACE(c.what);
-        const QString file = dir.filePath(QStringLiteral("a.mdb")), copy = dir.filePath(QStringLiteral("b.mdb"));
         QFile::remove(file);
         QFile::remove(copy);
         make(file, [&](SqliteConnection &db) {
@@ -157,7 +166,6 @@ TEST(LocalSchemaComparison, OnlyTheProgramsSchemaOrOneItCannotJudgeIsKeptAsItSta
     };
     for (const auto &c : madeAnew) {
         SCOPED_TRACE(c.what);
-        const QString file = dir.filePath(QStringLiteral("a.mdb")), copy = dir.filePath(QStringLiteral("b.mdb"));
         QFile::remove(file);
         QFile::remove(copy);
         make(file, [&](SqliteConnection &db) {
@@ -183,14 +191,8 @@ TEST(LocalSchemaComparison, OnlyTheProgramsSchemaOrOneItCannotJudgeIsKeptAsItSta
 // that two columns are one): the engine would read the rows or counters
 // short, so the file is salvaged from its pages, each value in the column
 // of its place, every counter kept.
-TEST(LocalSchemaComparison, ColumnsTheEngineNoLongerReadsAreSalvagedFromThePages)
+TEST_F(LocalSchemaComparison, ColumnsTheEngineNoLongerReadsAreSalvagedFromThePages)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString reference = dir.filePath(QStringLiteral("sablona.mdb"));
-    make(reference);
-    LocalSalvageOptions options;
-    options.referenceDatabase = [&reference] { return reference; };
     const struct {
         const char *what;
         const char *entry, *from, *to;
@@ -200,7 +202,6 @@ TEST(LocalSchemaComparison, ColumnsTheEngineNoLongerReadsAreSalvagedFromThePages
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        const QString file = dir.filePath(QStringLiteral("a.mdb")), copy = dir.filePath(QStringLiteral("b.mdb"));
         QFile::remove(file);
         QFile::remove(copy);
         make(file, [&](SqliteConnection &db) {
@@ -220,13 +221,8 @@ TEST(LocalSchemaComparison, ColumnsTheEngineNoLongerReadsAreSalvagedFromThePages
 // Beside a schema made anew, an index of the file that disagrees with its
 // table: the copy's index is made from the rows, and the row where the
 // file's disagreed is named as the compact names it, doubtful.
-TEST(LocalSchemaComparison, AnIndexThatDisagreedIsNamedWhenTheSchemaIsMadeAnew)
+TEST_F(LocalSchemaComparison, AnIndexThatDisagreedIsNamedWhenTheSchemaIsMadeAnew)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString reference = dir.filePath(QStringLiteral("sablona.mdb"));
-    make(reference);
-    const QString file = dir.filePath(QStringLiteral("a.mdb")), copy = dir.filePath(QStringLiteral("b.mdb"));
     make(file, [](SqliteConnection &c) {
         invoices(c);
         c.executeNative(QStringLiteral("PRAGMA writable_schema = ON"));
@@ -234,8 +230,6 @@ TEST(LocalSchemaComparison, AnIndexThatDisagreedIsNamedWhenTheSchemaIsMadeAnew)
             "UPDATE sqlite_schema SET sql = replace(sql, 'UPDATE Fak', 'update Fak') WHERE name = 'Fak_jetbool_ins'"));
     });
     HideRowsFromIndex(file, QStringLiteral("Fak"), QStringLiteral("FakCislo"), QStringLiteral("Cislo"), QStringLiteral("2"));
-    LocalSalvageOptions options;
-    options.referenceDatabase = [&reference] { return reference; };
     const LocalCompactResult result = CompactLocalDatabase(file, copy, options);
     EXPECT_FALSE(result.salvaged);
     EXPECT_EQ(result.schemaRebuilt, (QList<LocalSchemaEntry>{{QStringLiteral("trigger"), QStringLiteral("Fak_jetbool_ins")}}));
@@ -252,20 +246,13 @@ TEST(LocalSchemaComparison, AnIndexThatDisagreedIsNamedWhenTheSchemaIsMadeAnew)
 // rows the program's definition refuses: the copy by the template cannot
 // hold them, so the file is salvaged from its pages, the rows it refuses
 // counted lost.
-TEST(LocalSchemaComparison, RowsTheProgramsDefinitionsRefuseSendTheFileToTheSalvage)
+TEST_F(LocalSchemaComparison, RowsTheProgramsDefinitionsRefuseSendTheFileToTheSalvage)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString reference = dir.filePath(QStringLiteral("sablona.mdb"));
-    make(reference);
-    const QString file = dir.filePath(QStringLiteral("a.mdb")), copy = dir.filePath(QStringLiteral("b.mdb"));
     make(file, [](SqliteConnection &c) {
         c.executeNative(QStringLiteral("DROP INDEX KodKod"));
         c.executeNative(QStringLiteral("CREATE INDEX KodKod ON Kod (Kod)"));
         c.executeNative(QStringLiteral("INSERT INTO Kod (Kod) VALUES ('A'), ('B'), ('A')"));
     });
-    LocalSalvageOptions options;
-    options.referenceDatabase = [&reference] { return reference; };
     const LocalCompactResult result = CompactLocalDatabase(file, copy, options);
     EXPECT_TRUE(result.salvaged);
     EXPECT_EQ(schemaOf(copy), schemaOf(reference));
@@ -279,13 +266,8 @@ TEST(LocalSchemaComparison, RowsTheProgramsDefinitionsRefuseSendTheFileToTheSalv
 // A table the program does not define, in a file whose program's entries
 // the copy makes anew: the table is kept under its own name with every row,
 // its index and its counter, and named as a salvage names it.
-TEST(LocalSchemaComparison, ATableTheProgramDoesNotDefineKeepsItsRowsWhenTheSchemaIsMadeAnew)
+TEST_F(LocalSchemaComparison, ATableTheProgramDoesNotDefineKeepsItsRowsWhenTheSchemaIsMadeAnew)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString reference = dir.filePath(QStringLiteral("sablona.mdb"));
-    make(reference);
-    const QString file = dir.filePath(QStringLiteral("a.mdb")), copy = dir.filePath(QStringLiteral("b.mdb"));
     const char *const own[] = {
         "CREATE TABLE Poznamky (Id INTEGER PRIMARY KEY AUTOINCREMENT, Text LONGTEXT)",
         "CREATE INDEX PoznamkyText ON Poznamky (Text)",
@@ -299,8 +281,6 @@ TEST(LocalSchemaComparison, ATableTheProgramDoesNotDefineKeepsItsRowsWhenTheSche
         c.executeNative(QStringLiteral(
             "UPDATE sqlite_schema SET sql = replace(sql, 'UPDATE Fak', 'update Fak') WHERE name = 'Fak_jetbool_ins'"));
     });
-    LocalSalvageOptions options;
-    options.referenceDatabase = [&reference] { return reference; };
     const LocalCompactResult result = CompactLocalDatabase(file, copy, options);
     EXPECT_FALSE(result.salvaged);
     EXPECT_EQ(result.schemaRebuilt, (QList<LocalSchemaEntry>{{QStringLiteral("trigger"), QStringLiteral("Fak_jetbool_ins")}}));
