@@ -325,34 +325,8 @@ QByteArray plainGif(int width, int height)
 // line one run and its end, the picture's end after the last.
 QByteArray runLengthBmp(int width, int height)
 {
-    const auto put32 = [](QByteArray &b, quint32 v) {
-        for (int i = 0; i < 4; ++i)
-            b += char((v >> (8 * i)) & 0xff);
-    };
-    QByteArray runs;
-    for (int y = 0; y < height; ++y) { // bottom line first
-        runs += char(width);
-        runs += char(y < height / 2 ? 1 : 0);
-        runs += QByteArray("\x00\x00", 2);
-    }
-    runs += QByteArray("\x00\x01", 2);
-    QByteArray header;
-    put32(header, 40);
-    put32(header, quint32(width));
-    put32(header, quint32(height));
-    header += QByteArray("\x01\x00\x08\x00", 4); // one plane, eight bits
-    put32(header, 1);                                 // runs of eight bits
-    put32(header, quint32(runs.size()));
-    put32(header, 2835);
-    put32(header, 2835);
-    put32(header, 2);
-    put32(header, 0);
-    const QByteArray colours("\x00\x00\xff\x00\xff\x00\x00\x00", 8); // red, blue (as BGR0)
-    QByteArray bmp("BM");
-    put32(bmp, quint32(14 + header.size() + colours.size() + runs.size()));
-    put32(bmp, 0);
-    put32(bmp, quint32(14 + header.size() + colours.size()));
-    return bmp + header + colours + runs;
+    return RunLengthBmp(width, height, {qRgb(255, 0, 0), qRgb(0, 0, 255)},
+                        [height](int, int y) { return height - 1 - y < height / 2 ? 1 : 0; });
 }
 
 } // namespace
