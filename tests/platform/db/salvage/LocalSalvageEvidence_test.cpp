@@ -10,6 +10,7 @@
 #include "LocalMaintenance.h"
 #include "LocalSalvage.h"
 #include "SqliteConnection.h"
+#include "TwinTablesSchema.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -54,13 +55,7 @@ protected:
             c.executeNative(QStringLiteral("PRAGMA page_size = 1024"));
             c.executeNative(QStringLiteral("PRAGMA secure_delete = OFF"));
             c.executeNative(QStringLiteral("BEGIN"));
-            for (const char *name : {"A", "B"}) {
-                c.executeNative(QStringLiteral("CREATE TABLE %1 (Id INTEGER PRIMARY KEY AUTOINCREMENT, Kod VARCHAR(15) "
-                                               "COLLATE JETCI, Nazev VARCHAR(50) COLLATE JETCI, Castka DOUBLE, Pozn LONGTEXT "
-                                               "COLLATE JETCI)")
-                                    .arg(QLatin1String(name)));
-                c.executeNative(QStringLiteral("CREATE INDEX %1Kod ON %1 (Kod)").arg(QLatin1String(name)));
-            }
+            for (const QString &sql : TwinTablesSchema(true)) c.executeNative(sql);
             if (file == sound()) {
                 for (const char *name : {"A", "B"})
                     c.executeNative(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "

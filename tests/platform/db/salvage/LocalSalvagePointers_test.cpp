@@ -9,6 +9,7 @@
 #include "FileBytes.h"
 #include "LocalMaintenance.h"
 #include "SqliteConnection.h"
+#include "TwinTablesSchema.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -46,19 +47,6 @@ const LocalTableSalvage *accountOf(const LocalCompactResult &r, const QString &t
     return nullptr;
 }
 
-// The tables' definitions, as the program's template gives them.
-QStringList pointerTablesSchema(bool withIndexes)
-{
-    QStringList sql;
-    for (const char *name : {"A", "B"}) {
-        sql << QStringLiteral("CREATE TABLE %1 (Id INTEGER PRIMARY KEY AUTOINCREMENT, Kod VARCHAR(15) COLLATE JETCI, "
-                              "Nazev VARCHAR(50) COLLATE JETCI, Castka DOUBLE, Pozn LONGTEXT COLLATE JETCI)")
-                   .arg(QLatin1String(name));
-        if (withIndexes) sql << QStringLiteral("CREATE INDEX %1Kod ON %1 (Kod)").arg(QLatin1String(name));
-    }
-    return sql;
-}
-
 void buildPointerTables(const QString &file, const QStringList &schema, int rows, bool fill)
 {
     SqliteConnection c;
@@ -82,7 +70,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        const QStringList schema = pointerTablesSchema(GetParam());
+        const QStringList schema = TwinTablesSchema(GetParam());
         buildPointerTables(sound(), schema, 1500, true);
         buildPointerTables(reference(), schema, 0, false);
         bytes = FileBytes(sound());

@@ -12,6 +12,7 @@
 #include "LocalMaintenance.h"
 #include "SoundDatabase.h"
 #include "SqliteConnection.h"
+#include "TwinTablesSchema.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -274,12 +275,7 @@ SweepFixture twinTablesFixture(const QString &dir)
         c.executeNative(QStringLiteral("PRAGMA page_size = 1024"));
         c.executeNative(QStringLiteral("PRAGMA secure_delete = OFF"));
         c.executeNative(QStringLiteral("BEGIN"));
-        for (const char *name : {"A", "B"}) {
-            c.executeNative(QStringLiteral("CREATE TABLE %1 (Id INTEGER PRIMARY KEY AUTOINCREMENT, Kod VARCHAR(15) COLLATE "
-                                           "JETCI, Nazev VARCHAR(50) COLLATE JETCI, Castka DOUBLE, Pozn LONGTEXT COLLATE JETCI)")
-                                .arg(QLatin1String(name)));
-            c.executeNative(QStringLiteral("CREATE INDEX %1Kod ON %1 (Kod)").arg(QLatin1String(name)));
-        }
+        for (const QString &sql : TwinTablesSchema(true)) c.executeNative(sql);
         if (file == f.sound) {
             for (int n = 1; n <= 2000; ++n)
                 for (const char *name : {"A", "B"})
