@@ -11,8 +11,9 @@ QString TPvrServiceBase::GetAplDatabase(TApl apl) const
 
 TUrVerzeStruktury TPvrServiceBase::GetAplVerzeStruktury(TApl apl) const
 {
-    if (apl == aplSpol) return {SpolTypAgVerze, VerzeStrukturySpol};
-    if (apl == aplPelvar) return {PvrTypAgVerze, VerzeStrukturyDBPvr};
+    if (apl == aplSpol) return {SpolTypAgVerze, VerzeStrukturySpol, VerzeSpol(), SablonaVerzeSpol, KrokyStrukturySpol};
+    if (apl == aplPelvar)
+        return {PvrTypAgVerze, VerzeStrukturyDBPvr, VerzeDBPvr(), SablonaVerzeDBPvr, KrokyStrukturyDBPvr};
     return TUrServiceBase::GetAplVerzeStruktury(apl);
 }
 

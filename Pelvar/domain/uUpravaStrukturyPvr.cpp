@@ -7,6 +7,7 @@
 #include "DateTime.h"
 #include "Field.h"
 #include "Format.h"
+#include "LocalMaintenance.h"
 #include "StrUtilsMX.h"
 #include "StringFunctions.h"
 #include "uCisRadaMaska.h"
@@ -319,22 +320,90 @@ constexpr Krok Kroky[] = {
 };
 static_assert(Kroky[std::size(Kroky) - 1].verze == 14);
 
+// The structure steps after `od` up to `doVerze`, or the data steps, each
+// in a transaction of its own. A local file's header keeps the version
+// whose data step is done (user_version): then every structure step is
+// too, as the structure pass runs before the data pass.
+void provestKroky(int od, int doVerze, bool dataPass, const Kontext &k)
+{
+    for (const Krok &krok : Kroky) {
+        if (od >= krok.verze || krok.verze > doVerze) continue;
+        void (*provest)(const Kontext &) = dataPass ? krok.data : krok.struktura;
+        const bool zapsatVerzi = dataPass && k.typDB == tdMSJet;
+        if (!provest && !zapsatVerzi) continue;
+        TUrTransLevel transakce;
+        transakce.Begin(k.db, Format(QStringLiteral("UpravaStrukturyDBPvr %d"), {krok.verze}));
+        if (provest) provest(k);
+        if (zapsatVerzi) SetLocalStructureVersion(k.db->Engine(), krok.verze);
+        transakce.Commit();
+    }
+}
+
+// Whether an invoice's number the mask splits still waits for step 13,
+// which fills its fixed and variable parts.
+bool cekaNaKrok13(const Kontext &k)
+{
+    if (!k.maTabulku(Fak)) return false;
+    const auto q = OpenQuery(Format(QStringLiteral("select Cislo from fak where CisloFix is null or CisloFix = %s"),
+                                    {QuotedStr(QString())}),
+                             true, true, k.db);
+    for (q->First(); !q->Eof(); q->Next()) {
+        int promenna = 0;
+        QString pevna;
+        if (TCisRadaMaska::DecodeCislo(QStringLiteral("#/rr"), q->FieldByName(QStringLiteral("Cislo"))->AsString(), promenna,
+                                       pevna))
+            return true;
+    }
+    return false;
+}
+
+// Whether the VAT table still waits for step 14's row of January 2013.
+bool cekaNaKrok14(const Kontext &k)
+{
+    const QString tabulka = TZaznamDPHPvrClass::Instance().GetTableName();
+    return k.maTabulku(tabulka) &&
+           VarToIntDef(SelectFirstValue(Format(QStringLiteral("select count(*) from %s where yy=2013 and mm=1"), {tabulka}),
+                                        k.db),
+                       0) == 0;
+}
+
 } // namespace
 
 bool UpravaStrukturyDBPvr(int cVerDb, bool dataPass, TTypDB typDB, TAdoConnectionMX *db)
 {
     MX_ASSERT(db != nullptr);
-    const Kontext k{typDB, db};
-    for (const Krok &krok : Kroky) {
-        if (cVerDb >= krok.verze) continue;
-        void (*provest)(const Kontext &) = dataPass ? krok.data : krok.struktura;
-        if (!provest) continue;
-        TUrTransLevel transakce;
-        transakce.Begin(db, Format(QStringLiteral("UpravaStrukturyDBPvr %d"), {krok.verze}));
-        provest(k);
-        transakce.Commit();
-    }
+    provestKroky(cVerDb, Kroky[std::size(Kroky) - 1].verze, dataPass, {typDB, db});
     return true;
+}
+
+void KrokyStrukturyDBPvr(int od, int doVerze, TTypDB typDB, TAdoConnectionMX *db)
+{
+    MX_ASSERT(db != nullptr);
+    provestKroky(od, doVerze, false, {typDB, db});
+}
+
+std::vector<int> VerzeDBPvr()
+{
+    std::vector<int> verze{0};
+    for (const Krok &krok : Kroky) verze.push_back(krok.verze);
+    return verze;
+}
+
+void SablonaVerzeDBPvr(int verze, TTypDB typDB, TAdoConnectionMX *db)
+{
+    MX_ASSERT(db != nullptr);
+    const Kontext k{typDB, db};
+    for (const NovySloupec &s : NoveSloupce)
+        if (s.verze > verze && k.maTabulku(qs(s.tabulka)) && FieldExistsInTable(qs(s.tabulka), qs(s.sloupec), db))
+            DropTableColumn(qs(s.tabulka), qs(s.sloupec), typDB, db);
+    if (verze < 5 && k.maTabulku(TVyrobaClass::Instance().GetTableName()))
+        k.exec(QStringLiteral("DROP TABLE ") + TVyrobaClass::Instance().GetTableName());
+    // Version 11 added the meter constant as an integer; 12 made it an amount.
+    if (verze == 11) {
+        const QString sloupec = QStringLiteral("KonstantaElektromeru");
+        if (FieldExistsInTable(Vyrobny, sloupec, db)) DropTableColumn(Vyrobny, sloupec, typDB, db);
+        pridatSloupce(k, 11);
+    }
 }
 
 int VerzeStrukturyDBPvr(TTypDB typDB, TAdoConnectionMX *db)
@@ -343,10 +412,13 @@ int VerzeStrukturyDBPvr(TTypDB typDB, TAdoConnectionMX *db)
     const Kontext k{typDB, db};
     int verze = 0;
     for (const Krok &krok : Kroky) {
-        if (!ukazujeVerzi(k, krok.verze)) break;
+        if (krok.verze > 12 || !ukazujeVerzi(k, krok.verze)) break;
         verze = krok.verze;
     }
-    return verze;
+    // 13 and 14 changed only data: shown by whether their effect is there.
+    if (verze < 12) return verze;
+    if (cekaNaKrok13(k)) return 12;
+    return cekaNaKrok14(k) ? 13 : 14;
 }
 
 QString NactiHodnotuCisNas(const QString &name, TAdoConnectionMX *db)

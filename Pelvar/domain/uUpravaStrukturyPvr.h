@@ -9,11 +9,14 @@
 // is added only when missing and filled in the same transaction, data are
 // changed only where they are still unset. An upgrade that stopped half-way
 // (the version row is written only at the end) completes on the next start
-// without losing a value.
+// without losing a value. A local file's header (user_version) keeps the
+// version whose data step is done, written in that step's transaction, so
+// that the version survives the loss of its row.
 
 #include "uClassMX.h"
 
 #include <QString>
+#include <vector>
 
 class TAdoConnectionMX;
 
@@ -21,11 +24,25 @@ class TAdoConnectionMX;
 // SQL errors pass on.
 bool UpravaStrukturyDBPvr(int cVerDb, bool dataPass, TTypDB typDB, TAdoConnectionMX *db);
 
-// The version the tables of a product database show (TUrVerzeStruktury): the
-// latest whose structure step's tables and columns it has, with every one
-// before it; the versions after the last structure step (13, 14) changed only
-// data, so a database with the whole structure shows the program's version.
-// 0 where not even the first step's column is there.
+// The structure steps of the versions after `od` up to `doVerze`, each as
+// the upgrade runs it (TUrVerzeStruktury).
+void KrokyStrukturyDBPvr(int od, int doVerze, TTypDB typDB, TAdoConnectionMX *db);
+
+// The structure versions a product database may be at, oldest first (there
+// was never a version 6); the last is the program's.
+std::vector<int> VerzeDBPvr();
+
+// Turns a database made from the template into the template of the older
+// version `verze`: without the columns and tables later versions added,
+// the meter constant an integer at version 11.
+void SablonaVerzeDBPvr(int verze, TTypDB typDB, TAdoConnectionMX *db);
+
+// The version a product database shows (TUrVerzeStruktury), where its row
+// was lost: up to 12, the latest whose structure step's tables and columns
+// it has, with every one before it (0 where not even the first step's
+// column is there); 13 and 14 changed only data, and show by whether their
+// effect is in the data: 12 while an invoice's number waits for step 13's
+// split, 13 while the VAT of January 2013 waits for step 14's row.
 int VerzeStrukturyDBPvr(TTypDB typDB, TAdoConnectionMX *db);
 
 // A value of the old global settings row of the product database (the "ver1"

@@ -17,3 +17,20 @@ int VerzeStrukturySpol(TTypDB typDB, TAdoConnectionMX *db)
     return TableExists(tabulka, db, typDB) && FieldExistsInTable(tabulka, QStringLiteral("PravaEx"), db) ? SpolCisloVerDB
                                                                                                         : 0;
 }
+
+std::vector<int> VerzeSpol()
+{
+    return {0, SpolCisloVerDB};
+}
+
+void SablonaVerzeSpol(int verze, TTypDB typDB, TAdoConnectionMX *db)
+{
+    const QString tabulka = TUzivClass::Instance().GetTableName();
+    if (verze < 2 && TableExists(tabulka, db, typDB) && FieldExistsInTable(tabulka, QStringLiteral("PravaEx"), db))
+        DropTableColumn(tabulka, QStringLiteral("PravaEx"), typDB, db);
+}
+
+void KrokyStrukturySpol(int od, int doVerze, TTypDB typDB, TAdoConnectionMX *db)
+{
+    if (doVerze >= 2) UpravaStrukturyPravaEx(od, false, typDB, db);
+}

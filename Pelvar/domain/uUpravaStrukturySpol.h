@@ -3,6 +3,8 @@
 
 #include "uClassMX.h"
 
+#include <vector>
+
 class TAdoConnectionMX;
 
 // The structure version of the shared database and its version row's kind.
@@ -14,3 +16,8 @@ constexpr int SpolTypAgVerze = 1;
 bool UpravaStrukturyPravaEx(int cVerDb, bool dataPass, TTypDB typDB, TAdoConnectionMX *db);
 // The version the shared database's tables show: 2 with "PravaEx", else 0.
 int VerzeStrukturySpol(TTypDB typDB, TAdoConnectionMX *db);
+// Its versions, its older template (without "PravaEx") and its structure
+// step after `od` up to `doVerze` (TUrVerzeStruktury).
+std::vector<int> VerzeSpol();
+void SablonaVerzeSpol(int verze, TTypDB typDB, TAdoConnectionMX *db);
+void KrokyStrukturySpol(int od, int doVerze, TTypDB typDB, TAdoConnectionMX *db);

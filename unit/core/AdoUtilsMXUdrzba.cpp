@@ -910,10 +910,15 @@ QString JetRepairText(const TJetRepairResult &Repair)
                 Format(QStringLiteral("Definice těchto částí databáze se lišily od definic programu; program je vytvořil "
                                       "znovu podle šablony databáze: %s."),
                        {schemaEntriesText(Repair.Compact.schemaRebuilt)});
+    if (!Repair.Compact.ownEntriesLeft.isEmpty())
+        text += QStringLiteral("\r\n\r\n") +
+                Format(QStringLiteral("Tyto části databáze, které do ní nepřidal program, se v opravené databázi nedaly "
+                                      "vytvořit znovu, protože se nehodí k jejím tabulkám; nejsou v ní: %s."),
+                       {schemaEntriesText(Repair.Compact.ownEntriesLeft)});
     if (Repair.RestoredStructureVersion >= 0)
         text += QStringLiteral("\r\n\r\n") +
-                Format(QStringLiteral("Číslo verze struktury databáze se nepodařilo přečíst; program ho obnovil podle "
-                                      "tabulek a sloupců, které databáze má: verze %d."),
+                Format(QStringLiteral("Řádek s číslem verze struktury databáze se nepodařilo přečíst; program ho zapsal "
+                                      "znovu: verze %d."),
                        {Repair.RestoredStructureVersion});
     if (Repair.Compact.tablesMayBeMissing)
         text += QStringLiteral("\r\n\r\nČást seznamu tabulek databáze se nepodařilo přečíst: některé tabulky mohou "

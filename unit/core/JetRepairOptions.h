@@ -1,11 +1,13 @@
 #pragma once
 // What the opening, repair and compact of a local database file take from the
 // layers that know the database: the salvage's reference structure and
-// progress, the structure version a salvage may have lost, and the user's
-// word where the start cannot tell which of the files beside the database
-// holds the latest data.
+// progress, the schemas the program's structure versions write, the
+// structure version a salvage may have lost, and the user's word where the
+// start cannot tell which of the files beside the database holds the
+// latest data.
 
 #include "LocalCompactResult.h"
+#include "LocalMaintenance.h"
 #include "LocalMaintenanceFiles.h"
 #include "LocalSalvage.h"
 
@@ -13,10 +15,10 @@
 #include <QStringList>
 #include <functional>
 
-struct TJetRepairOptions : LocalSalvageOptions {
+struct TJetRepairOptions : LocalCompactOptions {
     TJetRepairOptions() = default;
     // Only what the salvage takes.
-    TJetRepairOptions(const LocalSalvageOptions &salvage) : LocalSalvageOptions(salvage) {}
+    TJetRepairOptions(const LocalSalvageOptions &salvage) : LocalCompactOptions(salvage) {}
 
     // Run on a salvaged copy (`copy`, closed, not yet put in place) with the
     // salvage's account: where the row that holds the database's structure

@@ -4,6 +4,7 @@
 #include "LocalSalvage.h"
 #include "LocalSalvageSchema.h"
 #include "LocalSchemaComparison.h"
+#include "LocalSchemaReading.h"
 #include "LocalSchemaRebuild.h"
 #include "LocalUnseenDamage.h"
 #include "ScopeGuard.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <optional>
 #include <sqlite3.h>
@@ -38,18 +40,30 @@ void removeWithCompanions(const QString &file)
     for (const char *suffix : kCompanions) QFile::remove(file + QLatin1String(suffix));
 }
 
-// What a check pragma finds, "ok" left out; an unreadable file is a finding, a lock is not.
+// A finding about a value's storage class (a text in a numeric column, a
+// number in a text one, a NULL against NOT NULL, a value a STRICT table's
+// type would not take): a value written under another declaration, which
+// the engine reads whole.
+bool storageClassFinding(const QString &finding)
+{
+    static const QRegularExpression kind(QStringLiteral("^(?:TEXT|NUMERIC|NULL|non-\\w+) value in [^\\n]+$"));
+    return kind.match(finding).hasMatch();
+}
+
+// What a check pragma finds, "ok" and storage classes left out; an
+// unreadable file is a finding, a lock is not.
 QStringList checkFindings(SqliteConnection &db, const QString &pragma)
 {
     QStringList problems;
     try {
         SqliteCursor cur = db.queryNative(pragma);
-        while (cur.next()) problems << cur.value(0).toString();
+        while (cur.next())
+            if (!storageClassFinding(cur.value(0).toString())) problems << cur.value(0).toString();
     } catch (const ESqliteError &e) {
         if (e.kind() == SqliteErrorKind::Locked) throw;
         problems << e.message();
     }
-    if (problems == QStringList{QStringLiteral("ok")}) problems.clear();
+    problems.removeAll(QStringLiteral("ok"));
     return problems;
 }
 
@@ -151,15 +165,107 @@ LocalIntegrity fullCheck(const QString &file)
     return result;
 }
 
-// How the schema of a file the engine's checks pass stands beside the
-// program's (the salvage's reference, where it has one); none without it.
-std::optional<LocalSchemaComparison> schemaComparison(SqliteConnection &db, const LocalSalvageOptions &options)
+// The program's template as a schema of its own.
+LocalProgramSchema templateSchema(const QString &reference)
 {
-    const QString reference = options.referenceDatabase ? options.referenceDatabase() : QString();
-    if (reference.isEmpty()) return std::nullopt;
-    const QList<SalvageSchemaItem> program = ReadReferenceSchema(reference);
-    if (program.isEmpty()) return std::nullopt;
-    return CompareWithProgramSchema(db, program);
+    LocalProgramSchema t;
+    if (!reference.isEmpty()) t.entries = ReadReferenceSchema(reference);
+    return t;
+}
+
+// How a file's schema stands beside the program's (the salvage's reference
+// and the versions' schemas, where the options have them); none without a
+// template.
+std::optional<LocalSchemaComparison> schemaComparison(const QList<LocalStoredEntry> &stored, const LocalCompactOptions &options,
+                                                      LocalSchemaReader &reader)
+{
+    const LocalProgramSchema program = templateSchema(options.referenceDatabase ? options.referenceDatabase() : QString());
+    if (program.entries.isEmpty()) return std::nullopt;
+    return CompareWithProgramSchemas(stored, program, options.programSchemas, reader);
+}
+
+// The file's entries as the engine reads them, else as its pages do.
+QList<LocalStoredEntry> storedSchemaOf(const QString &file)
+{
+    QList<LocalStoredEntry> stored;
+    try {
+        SqliteOpenOptions options;
+        options.fileName = file;
+        options.outsideFile = true;
+        SqliteConnection db;
+        db.open(options);
+        return ReadStoredSchema(db);
+    } catch (const ESqliteError &e) {
+        if (e.kind() == SqliteErrorKind::Locked) throw;
+    }
+    SqlitePageReader reader;
+    QString error;
+    if (!reader.open(file, &error)) return stored;
+    std::vector<bool> reached(size_t(reader.pageCount()) + 1, false);
+    for (const SalvageSchemaItem &s : ReadSalvageSchema(reader, reached).items) stored.append({s, s.type, true});
+    return stored;
+}
+
+// A database of a program's schema, with the template's page size and
+// text encoding: the salvage's reference for a file of another version.
+void writeSchemaDatabase(const QList<SalvageSchemaItem> &schema, const QString &reference, const QString &file)
+{
+    qint64 pageSize = 4096;
+    QString encoding = QStringLiteral("UTF-8");
+    {
+        SqliteOpenOptions options;
+        options.fileName = reference;
+        options.outsideFile = true;
+        SqliteConnection t;
+        t.open(options);
+        SqliteCursor size = t.queryNative(QStringLiteral("PRAGMA page_size"));
+        if (size.next()) pageSize = size.value(0).toLongLong();
+        SqliteCursor text = t.queryNative(QStringLiteral("PRAGMA encoding"));
+        if (text.next()) encoding = text.value(0).toString();
+    }
+    SqliteConnection db;
+    db.open({file});
+    db.executeNative(QStringLiteral("PRAGMA page_size = %1").arg(pageSize));
+    db.executeNative(QStringLiteral("PRAGMA encoding = ") + quotedText(encoding));
+    db.executeNative(QStringLiteral("BEGIN"));
+    for (const char *kind : {"table", "index", "view", "trigger"})
+        for (const SalvageSchemaItem &s : schema)
+            if (s.type == QLatin1String(kind) && !s.name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
+                db.executeNative(s.sql);
+    db.executeNative(QStringLiteral("COMMIT"));
+}
+
+// The user's own indexes, views and triggers made in a copy where they
+// apply; those that do not, named.
+QList<LocalSchemaEntry> addOwnEntries(const QString &copy, const QList<SalvageSchemaItem> &own)
+{
+    QList<LocalSchemaEntry> left;
+    if (own.isEmpty()) return left;
+    SqliteConnection db;
+    db.open({copy});
+    for (const char *kind : {"index", "view", "trigger"})
+        for (const SalvageSchemaItem &s : own) {
+            if (s.type != QLatin1String(kind)) continue;
+            try {
+                db.executeNative(s.sql);
+            } catch (const ESqliteError &e) {
+                if (e.kind() == SqliteErrorKind::Locked) throw;
+                left.append({s.type, s.name});
+            }
+        }
+    return left;
+}
+
+// The structure version in a file's header (user_version, big-endian at
+// offset 60); 0 where it cannot be read.
+qint64 headerStructureVersion(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(60)) return 0;
+    const QByteArray bytes = f.read(4);
+    if (bytes.size() != 4) return 0;
+    return qint32(quint32(quint8(bytes[0])) << 24 | quint32(quint8(bytes[1])) << 16 | quint32(quint8(bytes[2])) << 8 |
+                  quint32(quint8(bytes[3])));
 }
 
 // The copy of a sound file by the program's schema (LocalSchemaRebuild.h).
@@ -180,7 +286,7 @@ LocalCompactResult rebuiltCopy(const QString &source, const QString &target, con
             result.indexDisagreements << IndexDisagreement(src, index);
         }
     }
-    RebuildWithProgramSchema(source, target, schema);
+    result.ownEntriesLeft = RebuildWithProgramSchema(source, target, schema);
     const LocalIntegrity integrity = fullCheck(target);
     if (!integrity.problems.isEmpty() || !integrity.rebuiltIndexes.isEmpty())
         throw ESqliteError(QStringLiteral("The copy of \"%1\" by the program's schema fails the integrity check").arg(source),
@@ -275,8 +381,7 @@ QStringList CheckLocalDatabase(Connection &connection)
     }
 }
 
-LocalCompactResult CompactLocalDatabase(const QString &source, const QString &target,
-                                        const LocalSalvageOptions &options)
+LocalCompactResult CompactLocalDatabase(const QString &source, const QString &target, const LocalCompactOptions &options)
 {
     if (QFileInfo::exists(target))
         raise(ESqliteError(QStringLiteral("The file \"%1\" already exists").arg(target), SQLITE_CANTOPEN));
@@ -284,14 +389,22 @@ LocalCompactResult CompactLocalDatabase(const QString &source, const QString &ta
     try {
         if (!QFileInfo::exists(source))
             throw ESqliteError(QStringLiteral("The file \"%1\" does not exist").arg(source), SQLITE_CANTOPEN);
-        // The program's template is asked for once, by the comparison and the salvage alike.
+        // The program's template and its versions' schemas are asked for
+        // once, by the comparison and the salvage alike.
         std::optional<QString> referenceFile;
-        LocalSalvageOptions salvageOptions = options;
+        std::optional<QList<LocalProgramSchema>> versions;
+        LocalCompactOptions compactOptions = options;
         if (options.referenceDatabase)
-            salvageOptions.referenceDatabase = [&referenceFile, &options] {
+            compactOptions.referenceDatabase = [&referenceFile, &options] {
                 if (!referenceFile) referenceFile = options.referenceDatabase();
                 return *referenceFile;
             };
+        if (options.programSchemas)
+            compactOptions.programSchemas = [&versions, &options] {
+                if (!versions) versions = options.programSchemas();
+                return *versions;
+            };
+        LocalSchemaReader reader;
         bool sound = false;
         std::optional<LocalSchemaComparison> schema;
         try {
@@ -300,15 +413,16 @@ LocalCompactResult CompactLocalDatabase(const QString &source, const QString &ta
             src.open({source});
             settleJournal(src);
             sound = quickCheck(src).isEmpty();
-            if (sound) schema = schemaComparison(src, salvageOptions);
+            if (sound) schema = schemaComparison(ReadStoredSchema(src), compactOptions, reader);
+            // The engine copies every record as it is stored, and the header's structure version.
             if (sound && (!schema || schema->agrees))
                 src.executeNative(QStringLiteral("VACUUM INTO ") + quotedText(target));
         } catch (const ESqliteError &e) {
             if (e.kind() == SqliteErrorKind::Locked) throw;
             sound = false;
         }
-        // A schema that is not the program's is never carried on: the copy
-        // gets the program's, with every row the engine reads.
+        // A schema no version of the program wrote is never carried on: the
+        // copy gets the nearest version's, with every row the engine reads.
         if (sound && schema && !schema->agrees) {
             try {
                 return rebuiltCopy(source, target, *schema);
@@ -340,7 +454,25 @@ LocalCompactResult CompactLocalDatabase(const QString &source, const QString &ta
             }
         }
         removeWithCompanions(target);
+        // The salvage rebuilds the file by the program's schema it is
+        // nearest: a file of an older structure version keeps that
+        // version's definitions, and the upgrade after it adds what it adds.
+        if (!schema) schema = schemaComparison(storedSchemaOf(source), compactOptions, reader);
+        LocalSalvageOptions salvageOptions = compactOptions;
+        QTemporaryDir nearestDir;
+        if (schema && schema->version >= 0 && nearestDir.isValid()) {
+            const QString nearest = nearestDir.filePath(QStringLiteral("program.db"));
+            writeSchemaDatabase(schema->program, compactOptions.referenceDatabase(), nearest);
+            salvageOptions.referenceDatabase = [nearest] { return nearest; };
+        }
         LocalCompactResult salvaged = SalvageLocalDatabase(source, target, salvageOptions);
+        if (schema) salvaged.ownEntriesLeft = addOwnEntries(target, schema->own);
+        // The structure version goes with the copy, where the header that holds it was sound.
+        if (!salvaged.headerDamaged) {
+            SqliteConnection copy;
+            copy.open({target});
+            copy.executeNative(QStringLiteral("PRAGMA user_version = %1").arg(headerStructureVersion(source)));
+        }
         // A salvaged copy that does not pass the full check is never the result.
         const LocalIntegrity integrity = fullCheck(target);
         if (!integrity.problems.isEmpty())
@@ -349,6 +481,74 @@ LocalCompactResult CompactLocalDatabase(const QString &source, const QString &ta
                                SQLITE_CORRUPT);
         salvaged.rebuiltIndexes = integrity.rebuiltIndexes;
         return salvaged;
+    } catch (const ESqliteError &e) {
+        raise(e);
+    }
+}
+
+namespace {
+
+SqliteConnection &openLocal(Connection &connection)
+{
+    auto *local = dynamic_cast<LocalConnection *>(&connection);
+    if (!local || !local->connected()) throw EDbError(QStringLiteral("An open local database is needed"), SQLITE_MISUSE);
+    return local->sqlite();
+}
+
+} // namespace
+
+int LocalStructureVersion(Connection &connection)
+{
+    SqliteConnection &db = openLocal(connection);
+    try {
+        SqliteCursor cur = db.queryNative(QStringLiteral("PRAGMA main.user_version"));
+        return cur.next() ? cur.value(0).toInt() : 0;
+    } catch (const ESqliteError &e) {
+        raise(e);
+    }
+}
+
+void SetLocalStructureVersion(Connection &connection, int version)
+{
+    SqliteConnection &db = openLocal(connection);
+    try {
+        db.executeNative(QStringLiteral("PRAGMA main.user_version = %1").arg(version));
+    } catch (const ESqliteError &e) {
+        raise(e);
+    }
+}
+
+void LoadLocalDatabase(Connection &connection, const QString &file)
+{
+    SqliteConnection &db = openLocal(connection);
+    sqlite3 *source = nullptr;
+    int rc = sqlite3_open_v2(file.toUtf8().constData(), &source, SQLITE_OPEN_READONLY, nullptr);
+    // A database in memory takes another's pages only at their size.
+    sqlite3_stmt *size = nullptr;
+    if (rc == SQLITE_OK && sqlite3_prepare_v2(source, "PRAGMA page_size", -1, &size, nullptr) == SQLITE_OK &&
+        sqlite3_step(size) == SQLITE_ROW)
+        sqlite3_exec(db.handle(), QByteArray("PRAGMA main.page_size = " + QByteArray::number(sqlite3_column_int(size, 0))).constData(),
+                     nullptr, nullptr, nullptr);
+    sqlite3_finalize(size);
+    if (rc == SQLITE_OK) {
+        sqlite3_backup *backup = sqlite3_backup_init(db.handle(), "main", source, "main");
+        rc = backup ? sqlite3_backup_step(backup, -1) : sqlite3_errcode(db.handle());
+        if (backup) sqlite3_backup_finish(backup);
+        if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    }
+    sqlite3_close_v2(source);
+    if (rc != SQLITE_OK)
+        raise(ESqliteError(QStringLiteral("The database \"%1\" cannot be read: %2").arg(file, QString::fromUtf8(sqlite3_errstr(rc))),
+                           rc));
+}
+
+QList<SalvageSchemaItem> LocalSchemaEntries(Connection &connection)
+{
+    SqliteConnection &db = openLocal(connection);
+    try {
+        QList<SalvageSchemaItem> entries;
+        for (const LocalStoredEntry &e : ReadStoredSchema(db)) entries << e.item;
+        return entries;
     } catch (const ESqliteError &e) {
         raise(e);
     }

@@ -6,15 +6,31 @@
 
 #include "LocalCompactResult.h"
 #include "LocalSalvage.h"
+#include "LocalSchemaComparison.h"
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class Connection;
 
+// What a compact takes from the layers that know the database: the
+// salvage's (the template as `referenceDatabase`), and the schemas every
+// structure version of the program writes (see LocalSchemaComparison.h),
+// asked for only where a file's schema is not the template's. Unset: the
+// template's schema is the program's only one.
+struct LocalCompactOptions : LocalSalvageOptions {
+    LocalCompactOptions() = default;
+    LocalCompactOptions(const LocalSalvageOptions &salvage) : LocalSalvageOptions(salvage) {}
+    std::function<QList<LocalProgramSchema>()> programSchemas;
+};
+
 // The problems the engine's quick check finds in the file of an open local
-// connection; empty when the file is sound. A lock held by another
-// connection is raised as the EDbError it is, never reported as damage.
+// connection; empty when the file is sound. A value's storage class is no
+// damage (the check names a text in a numeric column, a number in a text
+// one, a NULL against NOT NULL: values written under another declaration,
+// which the engine reads whole). A lock held by another connection is
+// raised as the EDbError it is, never reported as damage.
 QStringList CheckLocalDatabase(Connection &connection);
 
 // What the full check of a file found: the indexes that disagreed with their
@@ -49,18 +65,34 @@ qint64 LocalRowsReadable(const QString &file);
 // is rebuilt (named in the result, with the rows where it disagreed). What
 // the engine's checks pass over is looked for in the copy (see
 // LocalUnseenDamage.h): such rows are kept and named doubtful in `tables`.
-// A source whose schema is not the program's (`options`' reference; see
-// LocalSchemaComparison.h) is copied by the program's definitions with
-// every row instead, the entries made anew named in `schemaRebuilt`. A
-// source that fails the quick check, or whose copy fails the full check
-// for more than such an index, is salvaged instead: its tables, every row
-// of each that can still be read (a damaged page costs only the rows stored
-// on it), then its indexes, triggers and views; `options` give the salvage
-// its reference structure and progress.
+// The copy keeps every value as stored and the file's structure version
+// (the header's user_version). A source whose schema no version of the
+// program wrote (`options`; see LocalSchemaComparison.h) is copied by the
+// definitions of the version's schema it is nearest, with every row,
+// instead: the entries made anew named in `schemaRebuilt`, the user's own
+// that no longer apply in `ownEntriesLeft`. A source that fails the quick
+// check, or whose copy fails the full check for more than such an index, is
+// salvaged instead, by that nearest schema: its tables, every row of each
+// that can still be read (a damaged page costs only the rows stored on it),
+// then its indexes, triggers and views, and the user's own where they
+// apply; `options` give the salvage its reference structure and progress.
 // A salvaged copy that fails the full check is refused. The source is never
 // removed. On failure nothing is left at `target`. Raises EDbError.
 LocalCompactResult CompactLocalDatabase(const QString &source, const QString &target,
-                                        const LocalSalvageOptions &options = {});
+                                        const LocalCompactOptions &options = {});
+
+// The structure version a local file keeps in its header (user_version),
+// written with every structure step, beside its version row; 0: none.
+// Raise EDbError.
+int LocalStructureVersion(Connection &connection);
+void SetLocalStructureVersion(Connection &connection, int version);
+
+// Reads a closed file whole into the database of an open local connection
+// (one in memory, to be changed without touching the file). Raises EDbError.
+void LoadLocalDatabase(Connection &connection, const QString &file);
+// The entries of the schema of an open local connection that have a
+// statement, in the order stored. Raises EDbError.
+QList<SalvageSchemaItem> LocalSchemaEntries(Connection &connection);
 
 // Renames a database file with its journal files, so that an interrupted
 // transaction stays with its file. False when the file itself was not

@@ -1,9 +1,13 @@
 #include "LocalSchemaComparison.h"
 
+#include "LocalSchemaReading.h"
 #include "SqliteConnection.h"
 
 #include <QRegularExpression>
+#include <QSet>
+#include <QScopeGuard>
 #include <QString>
+
 #include <vector>
 
 namespace {
@@ -28,95 +32,211 @@ QString entryKind(const QString &type, const QString &sql)
     return engineName(m.hasMatch() ? m.captured(1) : type);
 }
 
-// One entry of the file's schema as it is stored.
-struct StoredSchemaEntry {
-    // Its type as stored (a blob read as its bytes' text); `stored` holds
-    // what the engine makes of it.
-    QString type;
-    // Its type, name, table name and statement are all stored as texts.
-    bool texts = false;
+bool isInternal(const QString &name) { return engineName(name).startsWith(QLatin1String("sqlite_")); }
+
+// Names a flipped bit or two could have made of each other: as long, one
+// or two characters other (in any case).
+bool nearName(const QString &a, const QString &b)
+{
+    if (a.size() != b.size()) return false;
+    int other = 0;
+    for (qsizetype i = 0; i < a.size(); ++i) other += engineName(a.at(i)) != engineName(b.at(i));
+    return other > 0 && other <= 2;
+}
+
+// The engine's reading of an entry among the entries of its schema (an
+// index is read with its table's statement).
+const LocalEntryReading &readingOf(LocalSchemaReader &reader, const SalvageSchemaItem &entry,
+                                   const QList<SalvageSchemaItem> &schema)
+{
+    // The engine makes its own tables; their statements are compared as written.
+    if (isInternal(entry.name)) return reader.read(QStringLiteral("statement"), entry.sql);
+    QString tableSql;
+    if (entry.type == u"index")
+        for (const SalvageSchemaItem &t : schema)
+            if (t.type == u"table" && engineName(t.name) == engineName(entry.table)) tableSql = t.sql;
+    return reader.read(entry.type, entry.sql, tableSql);
+}
+
+// The names of the columns of each of the program's tables in any of its
+// versions, by the table's name (lower case).
+using ProgramColumns = QHash<QString, QSet<QString>>;
+
+// Whether a file's table is the program's with columns the user added
+// (columns of no name any version's table has, none in the place of a
+// program's column whose name a flipped bit changed); `added` counts them.
+bool sameTable(const LocalEntryReading &file, const LocalEntryReading &program, const QSet<QString> &known, int &addedColumns)
+{
+    if (!file.read || !program.read || file.name != program.name) return false;
+    QSet<QString> programNames, fileNames;
+    for (const LocalColumnReading &c : program.columns) programNames.insert(engineName(c.name));
+    for (const LocalColumnReading &c : file.columns) fileNames.insert(engineName(c.name));
+    QSet<QString> added;
+    std::vector<const LocalColumnReading *> ours;
+    const auto counted = qScopeGuard([&] { addedColumns = int(added.size()); });
+    for (const LocalColumnReading &c : file.columns) {
+        if (programNames.contains(engineName(c.name))) {
+            ours.push_back(&c);
+            continue;
+        }
+        if (known.contains(engineName(c.name))) return false;
+        for (const LocalColumnReading &p : program.columns)
+            if (!fileNames.contains(engineName(p.name)) && nearName(c.name, p.name)) return false;
+        added.insert(engineName(c.name));
+    }
+    if (ours.size() != program.columns.size()) return false;
+    for (size_t i = 0; i < ours.size(); ++i)
+        if (ours[i]->name != program.columns[i].name || ours[i]->reading != program.columns[i].reading) return false;
+    std::vector<LocalEntryReading::Item> rest;
+    for (const LocalEntryReading::Item &item : file.rest)
+        if (std::none_of(item.columns.begin(), item.columns.end(), [&added](const QString &c) { return added.contains(c); }))
+            rest.push_back(item);
+    return rest == program.rest;
+}
+
+bool sameReading(const LocalEntryReading &file, const LocalEntryReading &program)
+{
+    return file.read && program.read && file.name == program.name && file.rest == program.rest;
+}
+
+// How far a file's schema is from one of the program's: its entries the
+// file defines otherwise, then what the user added.
+struct Distance {
+    int differences = 0;
+    int additions = 0;
+    bool operator<(const Distance &o) const
+    {
+        return differences != o.differences ? differences < o.differences : additions < o.additions;
+    }
+    QList<LocalSchemaEntry> differing;
+    QList<SalvageSchemaItem> own;
 };
+
+Distance distance(const QList<LocalStoredEntry> &file, const QList<SalvageSchemaItem> &fileItems,
+                  const LocalProgramSchema &program, const QSet<QString> &programNames, const ProgramColumns &columns,
+                  LocalSchemaReader &reader)
+{
+    Distance d;
+    std::vector<bool> used(size_t(file.size()), false);
+    QList<const SalvageSchemaItem *> differ;
+    QSet<QString> names;
+    for (const SalvageSchemaItem &p : program.entries) {
+        names.insert(engineName(p.name));
+        qsizetype found = -1;
+        for (qsizetype i = 0; i < file.size(); ++i)
+            if (file[i].item.name == p.name && (found < 0 || file[i].item.type == p.type)) found = i;
+        if (found < 0) {
+            differ << &p;
+            continue;
+        }
+        used[size_t(found)] = true;
+        const LocalStoredEntry &f = file[found];
+        bool same = f.texts && f.storedType == p.type && f.item.type == p.type && f.item.table == p.table;
+        if (same) {
+            const LocalEntryReading &theirs = readingOf(reader, f.item, fileItems);
+            const LocalEntryReading &ours = readingOf(reader, p, program.entries);
+            int added = 0;
+            same = p.type == u"table" && !isInternal(p.name)
+                       ? sameTable(theirs, ours, columns.value(engineName(p.name)), added)
+                       : sameReading(theirs, ours);
+            d.additions += added;
+        }
+        if (!same) differ << &p;
+    }
+    for (const SalvageSchemaItem *p : differ) d.differing.append({p->type, p->name});
+    d.differences = int(differ.size());
+    // What the file holds besides: another version's entry is a
+    // difference, a program's entry whose name a flipped bit changed is
+    // counted already; the rest the user added.
+    QSet<QString> ownTables;
+    QList<const SalvageSchemaItem *> own;
+    for (qsizetype i = 0; i < file.size(); ++i) {
+        if (used[size_t(i)]) continue;
+        const SalvageSchemaItem &f = file[i].item;
+        const QString name = engineName(f.name);
+        if (names.contains(name)) continue;
+        if (programNames.contains(name)) {
+            ++d.differences;
+            continue;
+        }
+        const bool damaged = std::any_of(differ.begin(), differ.end(), [&](const SalvageSchemaItem *p) {
+            return p->type == f.type &&
+                   (nearName(f.name, p->name) || sameReading(readingOf(reader, f, fileItems), readingOf(reader, *p, program.entries)));
+        });
+        if (damaged) continue;
+        ++d.additions;
+        if (f.type == u"table") ownTables.insert(name);
+        else own << &f;
+    }
+    for (const SalvageSchemaItem *f : own)
+        if (!ownTables.contains(engineName(f->table))) d.own << *f;
+    return d;
+}
 
 } // namespace
 
-LocalSchemaComparison CompareWithProgramSchema(SqliteConnection &db, const QList<SalvageSchemaItem> &program)
+QList<LocalStoredEntry> ReadStoredSchema(SqliteConnection &db)
+{
+    QList<LocalStoredEntry> entries;
+    SqliteCursor items = db.queryNative(QStringLiteral(
+        "SELECT CAST(type AS TEXT), CAST(name AS TEXT), CAST(tbl_name AS TEXT), rootpage, CAST(sql AS TEXT), "
+        "typeof(type) = 'text' AND typeof(name) = 'text' AND typeof(tbl_name) = 'text' AND typeof(sql) = 'text' "
+        "FROM main.sqlite_schema WHERE sql IS NOT NULL ORDER BY rowid"));
+    while (items.next()) {
+        const QString type = items.value(0).toString();
+        const qint64 root = items.value(3).toLongLong();
+        LocalStoredEntry e;
+        e.item = {entryKind(type, items.value(4).toString()), items.value(1).toString(), items.value(2).toString(),
+                  items.value(4).toString(), root > 0 && root <= 0xffffffffll ? quint32(root) : 0};
+        e.storedType = type;
+        e.texts = items.value(5).toLongLong() != 0;
+        entries << e;
+    }
+    return entries;
+}
+
+LocalSchemaComparison CompareWithProgramSchemas(const QList<LocalStoredEntry> &file, const LocalProgramSchema &templ,
+                                                const std::function<QList<LocalProgramSchema>()> &versions,
+                                                LocalSchemaReader &reader)
 {
     LocalSchemaComparison result;
-    std::vector<StoredSchemaEntry> asStored;
-    {
-        SqliteCursor items = db.queryNative(QStringLiteral(
-            "SELECT CAST(type AS TEXT), CAST(name AS TEXT), CAST(tbl_name AS TEXT), rootpage, CAST(sql AS TEXT), "
-            "typeof(type) = 'text' AND typeof(name) = 'text' AND typeof(tbl_name) = 'text' AND typeof(sql) = 'text' "
-            "FROM main.sqlite_schema WHERE sql IS NOT NULL ORDER BY rowid"));
-        while (items.next()) {
-            const QString type = items.value(0).toString();
-            const qint64 root = items.value(3).toLongLong();
-            result.stored.append({entryKind(type, items.value(4).toString()), items.value(1).toString(), items.value(2).toString(),
-                                  items.value(4).toString(), root > 0 && root <= 0xffffffffll ? quint32(root) : 0});
-            asStored.push_back({type, items.value(5).toLongLong() != 0});
+    for (const LocalStoredEntry &e : file) result.stored << e.item;
+    QSet<QString> names;
+    ProgramColumns columns;
+    const auto learn = [&names, &columns](const LocalProgramSchema &s) {
+        for (const SalvageSchemaItem &p : s.entries) {
+            names.insert(engineName(p.name));
+            if (p.type != u"table") continue;
+            if (const auto text = ParseSalvageCreateTable(p.sql))
+                for (const SalvageColumnText &c : text->columns) columns[engineName(p.name)].insert(engineName(c.name));
+        }
+    };
+    learn(templ);
+    Distance best = distance(file, result.stored, templ, names, columns, reader);
+    const LocalProgramSchema *nearest = &templ;
+    QList<LocalProgramSchema> others;
+    if (best.differences > 0 && versions) {
+        others = versions();
+        for (const LocalProgramSchema &s : others) learn(s);
+        // Another version's entry or column counts against the template too.
+        best = distance(file, result.stored, templ, names, columns, reader);
+        for (const LocalProgramSchema &s : others) {
+            if (best.differences == 0 && best.additions == 0) break;
+            Distance d = distance(file, result.stored, s, names, columns, reader);
+            if (d < best) {
+                best = std::move(d);
+                nearest = &s;
+            }
         }
     }
-    result.plan = PlanSalvageSchema(result.stored, program, [](const QString &) {
+    result.agrees = best.differences == 0;
+    result.differing = best.differing;
+    result.own = best.own;
+    result.program = nearest->entries;
+    result.version = nearest->version;
+    result.plan = PlanSalvageSchema(result.stored, result.program, [](const QString &) {
         // The engine read every statement of the file when it checked it.
         return true;
     });
-    // A table entry the plan can neither give to a table of the program nor
-    // keep as one the program does not define, or a table with more columns
-    // than the program's: a later program made it, and nothing this program
-    // defines can take its place.
-    if (result.plan.entriesUnmatched) return result;
-    const auto programItem = [&program](const QString &type, const QString &name) -> const SalvageSchemaItem * {
-        for (const SalvageSchemaItem &p : program)
-            if (p.type == type && p.name == name) return &p;
-        return nullptr;
-    };
-    for (const SalvageTablePlan &t : result.plan.tables) {
-        const SalvageSchemaItem *ours = programItem(QStringLiteral("table"), t.name);
-        if (t.entry < 0 || !ours) continue;
-        const auto theirs = ParseSalvageCreateTable(result.stored[t.entry].sql);
-        const auto definition = ParseSalvageCreateTable(ours->sql);
-        if (theirs && definition && SalvageNewerVersionTable(*theirs, *definition)) return result;
-    }
-
-    // Each of the program's entries beside the file's of its very name.
-    std::vector<bool> matched(size_t(result.stored.size()), false);
-    // A table the program does not define is the file's own, kept with its
-    // indexes as the file has them.
-    for (const SalvageTablePlan &t : result.plan.tables)
-        if (t.fromFile && t.entry >= 0) matched[size_t(t.entry)] = true;
-    QList<const SalvageSchemaItem *> missing;
-    for (const SalvageSchemaItem &p : program) {
-        qsizetype found = -1;
-        for (qsizetype i = 0; i < result.stored.size(); ++i)
-            if (result.stored[i].name == p.name && (found < 0 || result.stored[i].type == p.type)) found = i;
-        if (found < 0) {
-            missing << &p;
-            continue;
-        }
-        matched[size_t(found)] = true;
-        // A table as the program makes it for this file: its definition, or
-        // for an older structure version the program's definitions of the
-        // columns that version had.
-        QString expected = p.sql;
-        if (p.type == u"table")
-            for (const SalvageTablePlan &t : result.plan.tables)
-                if (t.name == p.name) expected = t.sql;
-        const SalvageSchemaItem &s = result.stored[found];
-        const StoredSchemaEntry &stored = asStored[size_t(found)];
-        if (!stored.texts || stored.type != p.type || s.table != p.table || s.sql != expected)
-            result.differing.append({p.type, p.name});
-    }
-    // A table the file has no entry of, with its indexes and triggers, is
-    // one a later structure version added; unless a table entry of the
-    // file under another name may be it, its name damaged.
-    bool otherTables = false;
-    for (qsizetype i = 0; i < result.stored.size(); ++i)
-        otherTables = otherTables || (!matched[size_t(i)] && result.stored[i].type == u"table");
-    for (const SalvageSchemaItem *p : missing) {
-        bool tableMissing = false;
-        for (const SalvageSchemaItem *q : missing) tableMissing = tableMissing || (q->type == u"table" && q->name == p->table);
-        if (otherTables || !tableMissing) result.differing.append({p->type, p->name});
-    }
-    result.agrees = result.differing.isEmpty();
     return result;
 }

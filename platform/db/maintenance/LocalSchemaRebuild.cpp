@@ -14,18 +14,20 @@ namespace {
 
 QString rebuildName(const QString &name) { return u'"' + QString(name).replace(u'"', QLatin1String("\"\"")) + u'"'; }
 
-// A table's columns as the engine defines them in `schema`, and the one
-// that holds the rowid (-1: none).
+// A table's columns as the engine defines them in `schema`, with their
+// declared types, and the one that holds the rowid (-1: none).
 struct RebuildColumns {
     QStringList names;
+    QStringList types;
     int alias = -1;
+    bool hidden = false;
 };
 
 RebuildColumns rebuildColumns(SqliteConnection &db, const QString &table, const char *schema)
 {
     RebuildColumns columns;
     SqliteCursor cur = db.queryNative(
-        QStringLiteral("SELECT name, type, pk FROM pragma_table_info(:t, '%1') ORDER BY cid").arg(QLatin1String(schema)));
+        QStringLiteral("SELECT name, type, pk, hidden FROM pragma_table_xinfo(:t, '%1') ORDER BY cid").arg(QLatin1String(schema)));
     cur.bind(QStringLiteral("t"), table);
     int keys = 0, key = -1;
     QString keyType;
@@ -35,46 +37,113 @@ RebuildColumns rebuildColumns(SqliteConnection &db, const QString &table, const 
             key = int(columns.names.size());
             keyType = cur.value(1).toString();
         }
+        columns.hidden = columns.hidden || cur.value(3).toLongLong() != 0;
         columns.names << cur.value(0).toString();
+        columns.types << cur.value(1).toString();
     }
     if (keys == 1 && keyType.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0) columns.alias = key;
     return columns;
 }
 
-// Every row of the file's table `from` (as the engine names it) into the
-// copy's `plan`, each value in the column the plan gives it.
-void copyRows(SqliteConnection &dst, const SalvageTablePlan &plan, const QString &from, qsizetype valuesInPlan)
+bool sameColumnName(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+// Names a flipped bit or two could have made of each other.
+bool damagedName(const QString &a, const QString &b)
 {
-    const RebuildColumns source = rebuildColumns(dst, from, "src");
-    // The plan placed the values of the statement as the program's parser
-    // reads it: the engine must read the same columns.
-    if (source.names.size() != valuesInPlan)
-        throw ESqliteError(QStringLiteral("The table \"%1\" does not have the columns its definition lists").arg(from),
+    if (a.size() != b.size()) return false;
+    int other = 0;
+    for (qsizetype i = 0; i < a.size(); ++i) other += a.at(i).toLower() != b.at(i).toLower();
+    return other > 0 && other <= 2;
+}
+
+// Whether a declared type holds a word: a separator a flipped bit garbled
+// makes a column's type swallow the next column's name.
+bool typeNames(const QString &type, const QString &name)
+{
+    for (const QString &word : QString(type).replace(u'(', u' ').replace(u')', u' ').split(u' ', Qt::SkipEmptyParts))
+        if (sameColumnName(word, name)) return true;
+    return false;
+}
+
+// The copy of one table's rows: the file's table as the engine names it,
+// and each value's column in the copy.
+struct RowCopy {
+    QString table;
+    QString from;
+    QStringList into, values;
+};
+
+// Where each column of the file's table `from` goes in the copy's table
+// `plan`: by its name; a name a flipped bit changed, to the program's
+// column of no file's column it stands for; any other, a column the user
+// added, to a column of its own made in the copy by its definition.
+RowCopy planRows(SqliteConnection &dst, const SalvageTablePlan &plan, const SalvageTableText &text)
+{
+    const RebuildColumns source = rebuildColumns(dst, text.name, "src");
+    // The definitions as the program's parser reads them must be the
+    // columns the engine reads.
+    if (source.names.size() != qsizetype(text.columns.size()))
+        throw ESqliteError(QStringLiteral("The table \"%1\" does not have the columns its definition lists").arg(text.name),
                            SQLITE_CORRUPT);
-    const RebuildColumns copy = rebuildColumns(dst, plan.name, "main");
-    // The engine reads as many values of a record as the file's statement
-    // has columns: where it lists another number than the copy's table (a
-    // comma read as part of a type joins two columns), the values past them
-    // are read only from the file's pages.
-    if (source.names.size() != copy.names.size())
-        throw ESqliteError(QStringLiteral("The table \"%1\" does not list the columns its rows hold").arg(from),
-                           SQLITE_CORRUPT);
+    RebuildColumns copy = rebuildColumns(dst, plan.name, "main");
+    std::vector<int> columnOf(size_t(source.names.size()), -1);
+    std::vector<bool> taken(size_t(copy.names.size()), false);
+    for (qsizetype i = 0; i < source.names.size(); ++i)
+        for (qsizetype j = 0; j < copy.names.size(); ++j)
+            if (!taken[size_t(j)] && sameColumnName(source.names[i], copy.names[j])) {
+                columnOf[size_t(i)] = int(j);
+                taken[size_t(j)] = true;
+                break;
+            }
+    const auto namedInFile = [&source](const QString &name) {
+        return std::any_of(source.names.begin(), source.names.end(), [&name](const QString &s) { return sameColumnName(s, name); });
+    };
+    for (qsizetype i = 0; i < source.names.size(); ++i) {
+        if (columnOf[size_t(i)] >= 0) continue;
+        for (qsizetype j = 0; j < copy.names.size(); ++j)
+            if (!taken[size_t(j)] && !namedInFile(copy.names[j]) && damagedName(source.names[i], copy.names[j])) {
+                columnOf[size_t(i)] = int(j);
+                taken[size_t(j)] = true;
+                break;
+            }
+    }
+    // A column of the program's no column of the file stands for: where a
+    // column's type swallowed its name, the engine reads the rows short.
+    for (qsizetype j = 0; j < copy.names.size(); ++j)
+        if (!taken[size_t(j)] && j != copy.alias)
+            for (const QString &type : source.types)
+                if (typeNames(type, copy.names[j]))
+                    throw ESqliteError(QStringLiteral("The table \"%1\" does not list the columns its rows hold").arg(text.name),
+                                       SQLITE_CORRUPT);
+    // The user's own columns, as the file defines them.
+    for (qsizetype i = 0; i < source.names.size(); ++i) {
+        if (columnOf[size_t(i)] >= 0) continue;
+        const QString definition = text.columns[size_t(i)].definition;
+        try {
+            dst.executeNative(QStringLiteral("ALTER TABLE main.%1 ADD COLUMN %2").arg(rebuildName(plan.name), definition));
+        } catch (const ESqliteError &) {
+            // A constraint a column added later cannot have: the column with its type.
+            dst.executeNative(QStringLiteral("ALTER TABLE main.%1 ADD COLUMN %2 %3")
+                                  .arg(rebuildName(plan.name), rebuildName(source.names[i]), source.types[i]));
+        }
+        copy.names << source.names[i];
+        columnOf[size_t(i)] = int(copy.names.size() - 1);
+    }
     QString rowid;
     for (const char *candidate : {"rowid", "_rowid_", "oid"})
         if (rowid.isEmpty() && !source.names.contains(QLatin1String(candidate), Qt::CaseInsensitive))
             rowid = QLatin1String(candidate);
     if (rowid.isEmpty())
-        throw ESqliteError(QStringLiteral("The rows of \"%1\" cannot be read by their ids").arg(from), SQLITE_CORRUPT);
-    QStringList into{copy.alias >= 0 ? rebuildName(copy.names[copy.alias]) : QStringLiteral("rowid")};
-    QStringList values{rowid};
+        throw ESqliteError(QStringLiteral("The rows of \"%1\" cannot be read by their ids").arg(text.name), SQLITE_CORRUPT);
+    RowCopy rows{plan.name, text.name, {copy.alias >= 0 ? rebuildName(copy.names[copy.alias]) : QStringLiteral("rowid")},
+                 {rowid}};
     for (qsizetype i = 0; i < source.names.size(); ++i) {
-        const int column = plan.columnOfValue.empty() ? int(i) : plan.columnOfValue[size_t(i)];
-        if (column < 0 || column >= copy.names.size() || column == copy.alias) continue;
-        into << rebuildName(copy.names[column]);
-        values << rebuildName(source.names[i]);
+        const int column = columnOf[size_t(i)];
+        if (column == copy.alias) continue;
+        rows.into << rebuildName(copy.names[column]);
+        rows.values << rebuildName(source.names[i]);
     }
-    dst.executeNative(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3 FROM src.%4")
-                          .arg(rebuildName(plan.name), into.join(u','), values.join(u','), rebuildName(from)));
+    return rows;
 }
 
 // The file's AutoNumber counters, by their names in the case the engine ignores.
@@ -109,9 +178,60 @@ void raiseCounter(SqliteConnection &dst, const QString &table, qint64 value)
     }
 }
 
+qint64 pragmaValue(SqliteConnection &db, const QString &pragma)
+{
+    SqliteCursor cur = db.queryNative(QStringLiteral("PRAGMA ") + pragma);
+    return cur.next() ? cur.value(0).toLongLong() : 0;
+}
+
+// A table's statement while the rows go in: its columns without declared
+// types, so that no value takes the column's affinity and is converted; a
+// rowid's alias stays one. Empty for a table the swap cannot stand for
+// (one without rowid, with keys of its own index, or generated columns).
+QString untypedStatement(SqliteConnection &dst, const QString &table, const QString &sql)
+{
+    const RebuildColumns columns = rebuildColumns(dst, table, "main");
+    // Any index of the table at this point is one its statement declares.
+    SqliteCursor list = dst.queryNative(QStringLiteral(
+        "SELECT wr, (SELECT count(*) FROM pragma_index_list(:t, 'main')) FROM pragma_table_list WHERE schema = 'main' AND "
+        "name = :t"));
+    list.bind(QStringLiteral("t"), table);
+    if (columns.hidden || !list.next() || list.value(0).toLongLong() != 0 || list.value(1).toLongLong() != 0) return QString();
+    QStringList definitions;
+    for (qsizetype i = 0; i < columns.names.size(); ++i) {
+        QString d = rebuildName(columns.names[i]);
+        if (i == columns.alias)
+            d += sql.contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive)
+                     ? QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT")
+                     : QStringLiteral(" INTEGER PRIMARY KEY");
+        definitions << d;
+    }
+    return QStringLiteral("CREATE TABLE %1 (%2)").arg(rebuildName(table), definitions.join(QStringLiteral(", ")));
+}
+
+// Puts statements in place of the tables' own, as the engine's documented
+// way of changing a table's definition does: the record format is the
+// same, only how later writes take values differs.
+void replaceStatements(SqliteConnection &dst, const QHash<QString, QString> &statements)
+{
+    if (statements.isEmpty()) return;
+    const qint64 version = pragmaValue(dst, QStringLiteral("main.schema_version"));
+    dst.executeNative(QStringLiteral("PRAGMA writable_schema = ON"));
+    for (auto it = statements.cbegin(); it != statements.cend(); ++it) {
+        SqliteCursor set = dst.queryNative(
+            QStringLiteral("UPDATE main.sqlite_schema SET sql = :s WHERE type = 'table' AND name = :t"));
+        set.bind(QStringLiteral("s"), it.value());
+        set.bind(QStringLiteral("t"), it.key());
+        set.next();
+    }
+    dst.executeNative(QStringLiteral("PRAGMA main.schema_version = %1").arg(version + 1));
+    dst.executeNative(QStringLiteral("PRAGMA writable_schema = OFF"));
+}
+
 } // namespace
 
-void RebuildWithProgramSchema(const QString &source, const QString &target, const LocalSchemaComparison &comparison)
+QList<LocalSchemaEntry> RebuildWithProgramSchema(const QString &source, const QString &target,
+                                                 const LocalSchemaComparison &comparison)
 {
     const SalvagePlan &plan = comparison.plan;
     SqliteConnection dst;
@@ -121,9 +241,11 @@ void RebuildWithProgramSchema(const QString &source, const QString &target, cons
         attach.bind(QStringLiteral("f"), source);
         attach.next();
     }
+    const qint64 structureVersion = pragmaValue(dst, QStringLiteral("src.user_version"));
     dst.executeNative(QStringLiteral("BEGIN"));
     for (const SalvageTablePlan &t : plan.tables) dst.executeNative(t.sql);
     const QHash<QString, qint64> counters = fileCounters(dst);
+    std::vector<RowCopy> copies;
     for (const SalvageTablePlan &t : plan.tables) {
         if (t.entry < 0) continue;
         const SalvageSchemaItem &entry = comparison.stored[t.entry];
@@ -132,8 +254,24 @@ void RebuildWithProgramSchema(const QString &source, const QString &target, cons
         if (!text)
             throw ESqliteError(QStringLiteral("The definition of the table \"%1\" cannot be read").arg(entry.name),
                                SQLITE_CORRUPT);
-        copyRows(dst, t, text->name, qsizetype(text->columns.size()));
+        copies.push_back(planRows(dst, t, *text));
     }
+    // The values go in as stored: the tables take no declared type meanwhile.
+    QHash<QString, QString> untyped, typed;
+    for (const SalvageTablePlan &t : plan.tables) {
+        SqliteCursor sql = dst.queryNative(QStringLiteral("SELECT sql FROM main.sqlite_schema WHERE type = 'table' AND name = :t"));
+        sql.bind(QStringLiteral("t"), t.name);
+        if (!sql.next()) continue;
+        const QString statement = untypedStatement(dst, t.name, sql.value(0).toString());
+        if (statement.isEmpty()) continue;
+        untyped.insert(t.name, statement);
+        typed.insert(t.name, sql.value(0).toString());
+    }
+    replaceStatements(dst, untyped);
+    for (const RowCopy &c : copies)
+        dst.executeNative(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3 FROM src.%4")
+                              .arg(rebuildName(c.table), c.into.join(u','), c.values.join(u','), rebuildName(c.from)));
+    replaceStatements(dst, typed);
     // A copy of no rows counted 0 where the file kept no counter: the same to the engine.
     if (SqliteCursor sequence = dst.queryNative(
             QStringLiteral("SELECT 1 FROM main.sqlite_schema WHERE name = 'sqlite_sequence'"));
@@ -155,7 +293,24 @@ void RebuildWithProgramSchema(const QString &source, const QString &target, cons
     }
     for (const QList<SalvageSchemaItem> *items : {&plan.indexes, &plan.views, &plan.triggers})
         for (const SalvageSchemaItem &s : *items) dst.executeNative(s.sql);
+    // The user's own indexes, views and triggers, where they still apply.
+    QList<LocalSchemaEntry> left;
+    for (const char *kind : {"index", "view", "trigger"})
+        for (const SalvageSchemaItem &s : comparison.own) {
+            if (s.type != QLatin1String(kind)) continue;
+            dst.executeNative(QStringLiteral("SAVEPOINT own"));
+            try {
+                dst.executeNative(s.sql);
+                dst.executeNative(QStringLiteral("RELEASE own"));
+            } catch (const ESqliteError &) {
+                dst.executeNative(QStringLiteral("ROLLBACK TO own"));
+                dst.executeNative(QStringLiteral("RELEASE own"));
+                left.append({s.type, s.name});
+            }
+        }
+    dst.executeNative(QStringLiteral("PRAGMA main.user_version = %1").arg(structureVersion));
     dst.executeNative(QStringLiteral("COMMIT"));
     dst.executeNative(QStringLiteral("DETACH DATABASE src"));
     dst.close();
+    return left;
 }

@@ -102,6 +102,9 @@ struct LocalCompactResult {
     // triggers and views made by the program's definitions. These are the
     // program's entries the file defined otherwise (or under another name).
     QList<LocalSchemaEntry> schemaRebuilt;
+    // The user's own indexes, triggers and views (entries no version of the
+    // program has) that do not apply to the copy's tables: left out.
+    QList<LocalSchemaEntry> ownEntriesLeft;
 
     // Whether any table has rows named doubtful.
     bool hasDoubtfulRows() const

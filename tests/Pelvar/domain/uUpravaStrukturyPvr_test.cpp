@@ -124,14 +124,12 @@ struct Uprava : PvrFixture {
         d.SetConnectionString(pvrConnStr());
         d.Open();
         auto sql = [&d](const QString &text) { ExecSQL(text, &d); };
+        SablonaVerzeDBPvr(verze, tdMSJet, &d);
+        // The program's older template has the columns of its version and no later one's.
         for (const auto &s : PridaneSloupce)
-            if (s.verze > verze) DropTableColumn(QString::fromLatin1(s.tabulka), QString::fromLatin1(s.sloupec), tdMSJet, &d);
-        if (verze < 5) sql(QStringLiteral("DROP TABLE Vyroba"));
-        if (verze == 11) {
-            DropTableColumn(QStringLiteral("Vyrobny"), QStringLiteral("KonstantaElektromeru"), tdMSJet, &d);
-            AddTableColumn(QStringLiteral("Vyrobny"), QStringLiteral("KonstantaElektromeru"), ftInteger, true, &d, tdMSJet,
-                           QStringLiteral("1"));
-        }
+            EXPECT_EQ(FieldExistsInTable(QString::fromLatin1(s.tabulka), QString::fromLatin1(s.sloupec), &d), s.verze <= verze)
+                << s.tabulka << '.' << s.sloupec;
+        EXPECT_EQ(TableExists(QStringLiteral("Vyroba"), &d, tdMSJet), verze >= 5);
         if (verze < 14) sql(QStringLiteral("DELETE FROM DPH WHERE yy = 2013 AND mm = 1"));
         sql(QStringLiteral("INSERT INTO Cis (Kod, TypAg, EditMode) VALUES ('%1', 13, 0)").arg(verze));
         // Before plants had their own contract number it was a global setting.
@@ -148,6 +146,10 @@ struct Uprava : PvrFixture {
         sql(fak.arg(QStringLiteral("0007/12"), QStringLiteral("NULL")));
         sql(fak.arg(QStringLiteral("X"), QStringLiteral("NULL")));
         sql(fak.arg(QStringLiteral("0008/12"), QStringLiteral("'0008|'")));
+        // From version 13 on an invoice's number is kept split by the mask too.
+        if (verze >= 13)
+            sql(QStringLiteral("UPDATE Fak SET CisloFix = '|/12', CisloVar = CLng(Mid(Cislo, 1, 4)) WHERE Cislo IN ('0005/12', "
+                               "'0007/12')"));
         sql(QStringLiteral("INSERT INTO Adr (Kod, nazev, IC) VALUES ('D1', 'ČEZ', '28085400')"));
         sql(QStringLiteral("INSERT INTO Adr (Kod, nazev, IC) VALUES ('D2', 'E.ON', '11111111')"));
     }
@@ -208,8 +210,8 @@ TEST_F(Uprava, EveryOlderVersionReachesTheCurrentStructureOnceAndAgain)
         // Invoices: month and year from the issue date, numbers split by "#/rr".
         EXPECT_EQ(cislo(QStringLiteral("SELECT COUNT(*) FROM Fak WHERE mesic = 5 AND rok = 2012")),
                   verze < 2 ? 4 : 0);
-        EXPECT_EQ(text(QStringLiteral("SELECT CisloFix FROM Fak WHERE Cislo = '0005/12'")), verze < 13 ? "|/12" : "");
-        EXPECT_EQ(cislo(QStringLiteral("SELECT CisloVar FROM Fak WHERE Cislo = '0007/12'")), verze < 13 ? 7 : -1);
+        EXPECT_EQ(text(QStringLiteral("SELECT CisloFix FROM Fak WHERE Cislo = '0005/12'")), "|/12");
+        EXPECT_EQ(cislo(QStringLiteral("SELECT CisloVar FROM Fak WHERE Cislo = '0007/12'")), 7);
         EXPECT_EQ(text(QStringLiteral("SELECT CisloFix FROM Fak WHERE Cislo = 'X'")), "");
         EXPECT_EQ(text(QStringLiteral("SELECT CisloFix FROM Fak WHERE Cislo = '0008/12'")), "0008|");
         EXPECT_EQ(cislo(QStringLiteral("SELECT COUNT(*) FROM Fak WHERE DodavkaNTKumul = 0 AND KS = ''")), 4);
@@ -231,10 +233,11 @@ TEST_F(Uprava, EveryOlderVersionReachesTheCurrentStructureOnceAndAgain)
     }
 }
 
-// What a repair that lost the version row writes back: the version the
-// tables show. Versions that changed only data (13, 14) show as the whole
-// structure, the program's version; there was never a version 6.
-TEST_F(Uprava, TheTablesShowTheVersionOfTheirStructure)
+// What a repair that lost the version row and the header's copy of it
+// writes back: the version the tables show, and for the versions that
+// changed only data (13, 14) whether their effect is in the data; there was
+// never a version 6.
+TEST_F(Uprava, TheTablesAndDataShowTheVersion)
 {
     for (int verze = 0; verze <= PvrCisloVerDB; ++verze) {
         SCOPED_TRACE(verze);
@@ -242,8 +245,7 @@ TEST_F(Uprava, TheTablesShowTheVersionOfTheirStructure)
         TAdoConnectionMX d;
         d.SetConnectionString(pvrConnStr());
         d.Open();
-        const int cekana = verze >= 12 ? PvrCisloVerDB : verze == 6 ? 5 : verze;
-        EXPECT_EQ(VerzeStrukturyDBPvr(tdMSJet, &d), cekana);
+        EXPECT_EQ(VerzeStrukturyDBPvr(tdMSJet, &d), verze == 6 ? 5 : verze);
     }
 }
 

@@ -92,8 +92,8 @@ TEST_F(StartRepairOfTheVersionRow, TheVersionComesBackAndNoStepRunsOverTheRepair
         const QString said = logText().section(QStringLiteral("startuje."), -1);
         const QStringList oprava = shown.filter(QStringLiteral("Program dokončil úspěšně opravu databáze"));
         ASSERT_EQ(oprava.size(), 1) << shown.join(u'\n').toStdString();
-        EXPECT_TRUE(oprava[0].contains(QStringLiteral("Číslo verze struktury databáze se nepodařilo přečíst; program ho "
-                                                      "obnovil podle tabulek a sloupců, které databáze má: verze %1.")
+        EXPECT_TRUE(oprava[0].contains(QStringLiteral("Řádek s číslem verze struktury databáze se nepodařilo přečíst; program ho zapsal "
+                                                      "znovu: verze %1.")
                                            .arg(c.obnovena)))
             << oprava[0].toStdString();
         EXPECT_FALSE(said.contains(QStringLiteral("z verze -1"))) << said.toStdString();

@@ -28,6 +28,23 @@ const char *const kTemplate[] = {
     "CREATE UNIQUE INDEX KodKod ON Kod (Kod)",
 };
 
+// The schemas the program's versions wrote: the template's, and an older
+// one without Kod, which the template's version added.
+QList<LocalProgramSchema> versionSchemas()
+{
+    LocalProgramSchema older{1, {}}, current{2, {}};
+    for (const char *sql : kTemplate) {
+        const QString text = QLatin1String(sql);
+        const QStringList words = text.split(u' ');
+        const QString type = words[1] == u"UNIQUE" ? QStringLiteral("index") : words[1].toLower();
+        const QString name = words[1] == u"UNIQUE" ? words[3] : words[2];
+        const QString table = type == u"table" ? name : text.section(QStringLiteral(" ON "), 1).section(u' ', 0, 0);
+        current.entries.append({type, name, table, text});
+        if (table != u"Kod") older.entries.append({type, name, table, text});
+    }
+    return {older, current};
+}
+
 void make(const QString &file, const std::function<void(SqliteConnection &)> &change = {})
 {
     SqliteConnection c;
@@ -78,12 +95,13 @@ protected:
         ASSERT_TRUE(dir.isValid());
         make(reference);
         options.referenceDatabase = [this] { return reference; };
+        options.programSchemas = versionSchemas;
     }
 
     QTemporaryDir dir;
     const QString reference = dir.filePath(QStringLiteral("sablona.mdb"));
     const QString file = dir.filePath(QStringLiteral("a.mdb")), copy = dir.filePath(QStringLiteral("b.mdb"));
-    LocalSalvageOptions options;
+    LocalCompactOptions options;
 };
 
 TEST_F(LocalSchemaComparison, OnlyTheProgramsSchemaOrOneItCannotJudgeIsKeptAsItStands)

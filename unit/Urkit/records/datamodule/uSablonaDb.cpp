@@ -18,8 +18,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -288,16 +290,76 @@ int ObnovitVerziStruktury(TApl apl, const QString &kopie, const LocalCompactResu
     if (VarToIntDef(SelectFirstValue(Format(QStringLiteral("SELECT Kod FROM %s WHERE TypAg = %d"), {cis, verze.TypAg}), &db),
                     -1) >= 0)
         return -1;
-    const int cislo = verze.VerzeDleStruktury(tdMSJet, &db);
+    // The header keeps it beside the row; a header the salvage found damaged was not copied.
+    int cislo = LocalStructureVersion(db.Engine());
+    if (cislo <= 0) cislo = verze.VerzeDleStruktury(tdMSJet, &db);
     ExecSQL(Format(QStringLiteral("INSERT INTO %s (TypAg, Kod, EditMode) VALUES (%d, %s, 0)"),
                    {cis, verze.TypAg, QuotedStr(QString::number(cislo))}),
             &db);
     return cislo;
 }
 
+QList<LocalProgramSchema> SchemataVerziDb(TApl apl)
+{
+    const QString sablona = SablonaDbFile(UrServiceClass().GetAplDatabase(apl));
+    const QFileInfo info(sablona);
+    const QString klic = QStringLiteral("%1|%2|%3|%4")
+                             .arg(int(apl))
+                             .arg(info.absoluteFilePath())
+                             .arg(info.size())
+                             .arg(info.lastModified().toMSecsSinceEpoch());
+    static QHash<QString, QList<LocalProgramSchema>> hotove;
+    if (const auto found = hotove.constFind(klic); found != hotove.cend()) return *found;
+    const TUrVerzeStruktury verze = UrServiceClass().GetAplVerzeStruktury(apl);
+    QList<LocalProgramSchema> schemata;
+    const auto pridat = [&schemata](int cislo, TAdoConnectionMX &db) {
+        LocalProgramSchema s{cislo, LocalSchemaEntries(db.Engine())};
+        for (const LocalProgramSchema &t : schemata)
+            if (t.entries.size() == s.entries.size() &&
+                std::equal(t.entries.begin(), t.entries.end(), s.entries.begin(), [](const auto &a, const auto &b) {
+                    return a.type == b.type && a.name == b.name && a.table == b.table && a.sql == b.sql;
+                }))
+                return;
+        schemata << s;
+    };
+    if (verze.Verze.empty() || !verze.SablonaVerze || !verze.KrokyStruktury) {
+        TAdoConnectionMX db;
+        db.SetConnectionString(OutsideDatabaseConnectionString(sablona));
+        db.Open();
+        pridat(-1, db);
+        db.Close();
+    } else {
+        // Each version's template, then each step after it: in memory, the template untouched.
+        for (size_t i = 0; i < verze.Verze.size(); ++i) {
+            TAdoConnectionMX db;
+            db.SetConnectionString(JetConnectionString(QStringLiteral(":memory:"), QString()));
+            db.Open();
+            LoadLocalDatabase(db.Engine(), sablona);
+            if (i + 1 < verze.Verze.size()) verze.SablonaVerze(verze.Verze[i], tdMSJet, &db);
+            pridat(verze.Verze[i], db);
+            for (size_t j = i + 1; j < verze.Verze.size(); ++j) {
+                verze.KrokyStruktury(verze.Verze[j - 1], verze.Verze[j], tdMSJet, &db);
+                pridat(verze.Verze[j], db);
+            }
+            db.Close();
+        }
+    }
+    hotove.insert(klic, schemata);
+    return schemata;
+}
+
 TJetRepairOptions MoznostiOpravyDb(TApl apl)
 {
     TJetRepairOptions options;
+    options.programSchemas = [apl] {
+        try {
+            return SchemataVerziDb(apl);
+        } catch (const Exception &e) {
+            // Without them only the template's schema is the program's.
+            WriteLog(lsWarning, QStringLiteral("Schémata starších verzí databáze nelze při kontrole použít: ") + e.message());
+            return QList<LocalProgramSchema>();
+        }
+    };
     options.referenceDatabase = [apl] {
         try {
             return SablonaDbFile(UrServiceClass().GetAplDatabase(apl));

@@ -36,13 +36,23 @@ bool ZalozitDatabaziZeSablony(const QString &connectionString, TTypDB typDB, TAp
 // What the repair of a damaged local database of the application needs: its
 // template, the program's own definition of every table the salvage
 // rebuilds the file by (built when missing, when a repair or compact asks
-// for it), the splash window's last line for the salvage's progress, the
-// structure version written back where the salvage could not read it, and
-// the user's word where the start cannot tell which file holds the latest data.
+// for it), the schemas its older structure versions write
+// (SchemataVerziDb), the splash window's last line for the salvage's
+// progress, the structure version written back where the salvage could not
+// read it, and the user's word where the start cannot tell which file holds
+// the latest data.
 TJetRepairOptions MoznostiOpravyDb(TApl apl);
 
+// Every schema a version of the application's program writes: the template
+// of each of its structure versions, and what its upgrade steps make of
+// each, step by step (see TUrVerzeStruktury), built in memory from the
+// template once per run. Only the template's where the application keeps
+// no versions.
+QList<LocalProgramSchema> SchemataVerziDb(TApl apl);
+
 // Where the salvage `oprava` of a database of the application could not read
-// the row of its structure version, writes it into the salvaged copy `kopie`
-// as the copy's tables show it (see TUrVerzeStruktury). Returns the version
+// the row of its structure version, writes it into the salvaged copy `kopie`:
+// the version the file's header kept (user_version), else the one its
+// tables and data show (see TUrVerzeStruktury). Returns the version
 // written; -1 when the row came through, or nothing could have lost it.
 int ObnovitVerziStruktury(TApl apl, const QString &kopie, const LocalCompactResult &oprava);

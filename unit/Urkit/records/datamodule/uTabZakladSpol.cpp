@@ -150,8 +150,15 @@ void TTabZaklad::UpravaStrukturyDB(int acVer, int typAgCis, int cDB, const TPrip
                 q->FieldByName(QStringLiteral("Kod"))->SetAsString(QString::number(acVer));
                 q->FieldByName(QStringLiteral("EditMode"))->SetAsInteger(0);
                 q->Post();
+                if (typDB == tdMSJet) SetLocalStructureVersion(db->Engine(), acVer);
             }
         }
+    }
+    // A local file keeps its version in its header too, where the loss of
+    // the row's page cannot take it: one written before it did is given it.
+    if (typDB == tdMSJet && !pripojeni.ReadOnly) {
+        const int cVer = GetcVerDb(typAgCis, db);
+        if (cVer >= 0 && LocalStructureVersion(db->Engine()) != cVer) SetLocalStructureVersion(db->Engine(), cVer);
     }
 
     // 11. The marker of a new server database goes once the template is in.

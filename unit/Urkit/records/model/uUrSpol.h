@@ -150,6 +150,15 @@ struct TUrVerzeStruktury {
     // columns it has, with every version before it (0 where not even the
     // first one's). Versions that changed only data show as the one before.
     std::function<int(TTypDB typDB, TAdoConnectionMX *db)> VerzeDleStruktury;
+    // The structure versions a database of the application may be at,
+    // oldest first; the last is the program's (its template's).
+    std::vector<int> Verze;
+    // Turns a database made from the template into the template of the
+    // older version `verze`, as that version's program made new databases.
+    std::function<void(int verze, TTypDB typDB, TAdoConnectionMX *db)> SablonaVerze;
+    // The structure steps of the versions after `od` up to `doVerze`, each
+    // as the upgrade runs it.
+    std::function<void(int od, int doVerze, TTypDB typDB, TAdoConnectionMX *db)> KrokyStruktury;
 };
 
 // Gives each application its database name; the shared data module installs
