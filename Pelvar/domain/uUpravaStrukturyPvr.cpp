@@ -382,6 +382,12 @@ void KrokyStrukturyDBPvr(int od, int doVerze, TTypDB typDB, TAdoConnectionMX *db
     provestKroky(od, doVerze, false, {typDB, db});
 }
 
+void KrokyDatDBPvr(int od, int doVerze, TTypDB typDB, TAdoConnectionMX *db)
+{
+    MX_ASSERT(db != nullptr);
+    provestKroky(od, doVerze, true, {typDB, db});
+}
+
 std::vector<int> VerzeDBPvr()
 {
     std::vector<int> verze{0};
@@ -398,6 +404,9 @@ void SablonaVerzeDBPvr(int verze, TTypDB typDB, TAdoConnectionMX *db)
             DropTableColumn(qs(s.tabulka), qs(s.sloupec), typDB, db);
     if (verze < 5 && k.maTabulku(TVyrobaClass::Instance().GetTableName()))
         k.exec(QStringLiteral("DROP TABLE ") + TVyrobaClass::Instance().GetTableName());
+    // The VAT of January 2013 came as step 14's row.
+    const QString dph = TZaznamDPHPvrClass::Instance().GetTableName();
+    if (verze < 14 && k.maTabulku(dph)) k.exec(Format(QStringLiteral("DELETE FROM %s WHERE yy=2013 AND mm=1"), {dph}));
     // Version 11 added the meter constant as an integer; 12 made it an amount.
     if (verze == 11) {
         const QString sloupec = QStringLiteral("KonstantaElektromeru");

@@ -27,6 +27,8 @@ bool UpravaStrukturyDBPvr(int cVerDb, bool dataPass, TTypDB typDB, TAdoConnectio
 // The structure steps of the versions after `od` up to `doVerze`, each as
 // the upgrade runs it (TUrVerzeStruktury).
 void KrokyStrukturyDBPvr(int od, int doVerze, TTypDB typDB, TAdoConnectionMX *db);
+// The data steps of those versions, as the upgrade's data pass runs them.
+void KrokyDatDBPvr(int od, int doVerze, TTypDB typDB, TAdoConnectionMX *db);
 
 // The structure versions a product database may be at, oldest first (there
 // was never a version 6); the last is the program's.
@@ -34,7 +36,8 @@ std::vector<int> VerzeDBPvr();
 
 // Turns a database made from the template into the template of the older
 // version `verze`: without the columns and tables later versions added,
-// the meter constant an integer at version 11.
+// the meter constant an integer at version 11, no VAT row of January 2013
+// before 14.
 void SablonaVerzeDBPvr(int verze, TTypDB typDB, TAdoConnectionMX *db);
 
 // The version a product database shows (TUrVerzeStruktury), where its row

@@ -3,6 +3,7 @@
 // a power cut or a user ending the program would stop it.
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -12,3 +13,8 @@
 // True when the child was killed before it ended by itself.
 bool KillChildAt(const std::function<void()> &work, const QString &folder,
                  const std::function<bool(const QString &name)> &at, qint64 delayNs = -1);
+
+// The same for a program run afresh (a process of its own, no state of this
+// one's), with `environment` ("NAME=value") added to this process's own.
+bool KillProgramAt(const QString &program, const QStringList &arguments, const QStringList &environment,
+                   const QString &folder, const std::function<bool(const QString &name)> &at);

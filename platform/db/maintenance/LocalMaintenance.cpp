@@ -460,9 +460,13 @@ LocalCompactResult CompactLocalDatabase(const QString &source, const QString &ta
         if (!schema) schema = schemaComparison(storedSchemaOf(source), compactOptions, reader);
         LocalSalvageOptions salvageOptions = compactOptions;
         QTemporaryDir nearestDir;
-        if (schema && schema->version >= 0 && nearestDir.isValid()) {
+        if (schema && (schema->version >= 0 || !schema->withOwnColumns.isEmpty()) && nearestDir.isValid()) {
+            // A program's table with the user's columns is the file's: the salvage keeps their values.
+            QList<SalvageSchemaItem> program = schema->program;
+            for (SalvageSchemaItem &s : program)
+                if (s.type == u"table" && schema->withOwnColumns.contains(s.name)) s.sql = schema->withOwnColumns.value(s.name);
             const QString nearest = nearestDir.filePath(QStringLiteral("program.db"));
-            writeSchemaDatabase(schema->program, compactOptions.referenceDatabase(), nearest);
+            writeSchemaDatabase(program, compactOptions.referenceDatabase(), nearest);
             salvageOptions.referenceDatabase = [nearest] { return nearest; };
         }
         LocalCompactResult salvaged = SalvageLocalDatabase(source, target, salvageOptions);

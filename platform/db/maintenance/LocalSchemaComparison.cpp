@@ -3,6 +3,7 @@
 #include "LocalSchemaReading.h"
 #include "SqliteConnection.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QScopeGuard>
@@ -110,6 +111,7 @@ struct Distance {
     }
     QList<LocalSchemaEntry> differing;
     QList<SalvageSchemaItem> own;
+    QHash<QString, QString> ownColumns;
 };
 
 Distance distance(const QList<LocalStoredEntry> &file, const QList<SalvageSchemaItem> &fileItems,
@@ -140,6 +142,8 @@ Distance distance(const QList<LocalStoredEntry> &file, const QList<SalvageSchema
                        ? sameTable(theirs, ours, columns.value(engineName(p.name)), added)
                        : sameReading(theirs, ours);
             d.additions += added;
+            if (same && added > 0) d.ownColumns.insert(p.name, f.item.sql);
+
         }
         if (!same) differ << &p;
     }
@@ -232,6 +236,7 @@ LocalSchemaComparison CompareWithProgramSchemas(const QList<LocalStoredEntry> &f
     result.agrees = best.differences == 0;
     result.differing = best.differing;
     result.own = best.own;
+    result.withOwnColumns = best.ownColumns;
     result.program = nearest->entries;
     result.version = nearest->version;
     result.plan = PlanSalvageSchema(result.stored, result.program, [](const QString &) {
