@@ -9,6 +9,7 @@
 #include <QScopeGuard>
 #include <QString>
 
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -95,19 +96,35 @@ bool sameTable(const LocalEntryReading &file, const LocalEntryReading &program, 
     return rest == program.rest;
 }
 
+// How many columns of a table that is not the program's differ from it:
+// the program's no column of the file reads as, and the file's of other names.
+int columnsOtherwise(const LocalEntryReading &file, const LocalEntryReading &program)
+{
+    int other = 0;
+    for (const LocalColumnReading &p : program.columns)
+        other += std::none_of(file.columns.begin(), file.columns.end(), [&p](const LocalColumnReading &c) {
+            return c.name == p.name && c.reading == p.reading;
+        });
+    for (const LocalColumnReading &c : file.columns)
+        other += std::none_of(program.columns.begin(), program.columns.end(),
+                              [&c](const LocalColumnReading &p) { return engineName(c.name) == engineName(p.name); });
+    return other;
+}
+
 bool sameReading(const LocalEntryReading &file, const LocalEntryReading &program)
 {
     return file.read && program.read && file.name == program.name && file.rest == program.rest;
 }
 
 // How far a file's schema is from one of the program's: its entries the
-// file defines otherwise, then what the user added.
+// file defines otherwise, then by how many columns, then what the user added.
 struct Distance {
     int differences = 0;
+    int otherColumns = 0;
     int additions = 0;
     bool operator<(const Distance &o) const
     {
-        return differences != o.differences ? differences < o.differences : additions < o.additions;
+        return std::tie(differences, otherColumns, additions) < std::tie(o.differences, o.otherColumns, o.additions);
     }
     QList<LocalSchemaEntry> differing;
     QList<SalvageSchemaItem> own;
@@ -143,6 +160,7 @@ Distance distance(const QList<LocalStoredEntry> &file, const QList<SalvageSchema
                        : sameReading(theirs, ours);
             d.additions += added;
             if (same && added > 0) d.ownColumns.insert(p.name, f.item.sql);
+            if (!same && p.type == u"table") d.otherColumns += columnsOtherwise(theirs, ours);
 
         }
         if (!same) differ << &p;

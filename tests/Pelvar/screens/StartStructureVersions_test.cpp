@@ -11,7 +11,8 @@
 // repair is finished by the next start without a second repair.
 //
 // CI runs a fixed sample of the table; PELVAR_VERSION_TABLE=1 runs every
-// version, every upgrade and every kill (scripts/version-table).
+// version, every upgrade and every kill (scripts/version-table runs it in
+// slices, PELVAR_VERSION_TABLE_SLICE=i/n).
 
 #include "StartFixture.h"
 
@@ -64,9 +65,14 @@ std::vector<VersionCase> versionCases()
     std::vector<VersionCase> cases;
     const std::vector<int> verze = VerzeDBPvr();
     if (fullTable()) {
+        // A slice "i/n" of the table takes every n-th case from the i-th.
+        const QStringList slice = qEnvironmentVariable("PELVAR_VERSION_TABLE_SLICE", QStringLiteral("0/1")).split(u'/');
+        const int part = slice.value(0).toInt(), parts = std::max(1, slice.value(1).toInt());
+        int n = 0;
         for (const bool own : {false, true})
             for (size_t i = 0; i < verze.size(); ++i)
-                for (size_t j = i; j < verze.size(); ++j) cases.push_back({verze[i], verze[j], own});
+                for (size_t j = i; j < verze.size(); ++j)
+                    if (n++ % parts == part) cases.push_back({verze[i], verze[j], own});
         return cases;
     }
     for (const int v : {0, 4, 8, 11, 12, 13, 14}) cases.push_back({v, v, false});
@@ -438,6 +444,8 @@ TEST_F(StartStructureVersions, AVersionRowLostWithItsPageComesBackAndTheSameUpgr
 // stands, and repairs nothing a second time.
 TEST_F(StartStructureVersions, AKillDuringTheUpgradeAfterARepairIsFinishedWithoutASecondRepair)
 {
+    // CI kills the upgrades of two files: 11's, whose data steps the
+    // version's evidence decides, and an older one with the user's column.
     std::vector<VersionCase> cases = versionCases();
     if (!fullTable()) cases = {{11, 11, false}, {9, 9, true}};
     for (const VersionCase &c : cases) {
