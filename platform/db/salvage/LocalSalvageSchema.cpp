@@ -383,13 +383,6 @@ void defineSalvageTable(SalvageTablePlan &plan, const SalvageSchemaItem *entry, 
 
 } // namespace
 
-bool SalvageNewerVersionTable(const SalvageTableText &stored, const SalvageTableText &program)
-{
-    return stored.columns.size() > program.columns.size() && !programsForm(program, stored).empty() &&
-           std::all_of(stored.columns.begin(), stored.columns.end(),
-                       [](const SalvageColumnText &c) { return FieldTypeOfDeclaredType(c.type) != ftUnknown; });
-}
-
 SalvagePlan PlanSalvageSchema(const QList<SalvageSchemaItem> &stored, const QList<SalvageSchemaItem> &program,
                               const std::function<bool(const QString &sql)> &engineParses)
 {

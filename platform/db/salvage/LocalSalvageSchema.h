@@ -97,12 +97,6 @@ struct SalvagePlan {
     bool entriesUnmatched = false;
 };
 
-// Whether a file's table is a newer structure version's form of the
-// program's: every column of the program's by its name and more, each of a
-// type the program knows. A later program wrote it; nothing this one
-// defines can stand in for it.
-bool SalvageNewerVersionTable(const SalvageTableText &stored, const SalvageTableText &program);
-
 // The plan from the program's schema `program` (its template) and the
 // file's `stored` entries; without the program's, the file's own entries
 // define the copy. `engineParses` tells whether the engine reads an entry's

@@ -3,6 +3,7 @@
 
 #include "AdoUtilsMXStruktura.h"
 #include "DateTime.h"
+#include "LocalMaintenance.h"
 #include "PvrFixture.h"
 #include "StrUtilsMX.h"
 
@@ -188,6 +189,8 @@ TEST_F(Uprava, EveryOlderVersionReachesTheCurrentStructureOnceAndAgain)
         databazeVeVerzi(verze);
         upgrade();
         EXPECT_EQ(TTabZaklad::GetcVerDb(PvrTypAgVerze, db()), PvrCisloVerDB);
+        // The file's header keeps the version too.
+        EXPECT_EQ(LocalStructureVersion(db()->Engine()), PvrCisloVerDB);
         EXPECT_EQ(schema(db()), cil);
         EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('\n')).toStdString();
 
@@ -271,6 +274,8 @@ TEST_F(Uprava, StoppedUpgradeCompletesOnTheNextStart)
     EXPECT_THROW(upgrade(), Exception);
     EXPECT_FALSE(db()->InTransaction());
     EXPECT_EQ(TTabZaklad::GetcVerDb(PvrTypAgVerze, db()), 11);
+    // The header keeps the version whose data step was done last, with it.
+    EXPECT_EQ(LocalStructureVersion(db()->Engine()), 13);
     // The steps before it are done and kept, its own work is not.
     EXPECT_NE(GetTableFieldType(QStringLiteral("Vyrobny"), QStringLiteral("KonstantaElektromeru"), db()), ftInteger);
     EXPECT_EQ(cislo(QStringLiteral("SELECT KonstantaElektromeru FROM Vyrobny WHERE Kod = '02'")), 3);
