@@ -242,8 +242,10 @@ LocalSchemaComparison CompareWithProgramSchemas(const QList<LocalStoredEntry> &f
         for (const LocalProgramSchema &s : others) learn(s);
         // Another version's entry or column counts against the template too.
         best = distance(file, result.stored, templ, names, columns, reader);
+        // Columns of other versions are no additions: no two schemas a
+        // file is one of with what the user added.
         for (const LocalProgramSchema &s : others) {
-            if (best.differences == 0 && best.additions == 0) break;
+            if (best.differences == 0) break;
             Distance d = distance(file, result.stored, s, names, columns, reader);
             if (d < best) {
                 best = std::move(d);

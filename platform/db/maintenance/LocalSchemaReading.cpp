@@ -180,7 +180,7 @@ LocalSchemaReader::~LocalSchemaReader() = default;
 const LocalEntryReading &LocalSchemaReader::read(const QString &kind, const QString &sql, const QString &tableSql)
 {
     const QString key = kind + u'\x1f' + sql + u'\x1f' + tableSql;
-    if (const auto found = m_readings.constFind(key); found != m_readings.cend()) return *found;
+    if (const auto found = m_readings.find(key); found != m_readings.end()) return found->second;
     LocalEntryReading reading;
     if (kind == u"table" || kind == u"index") {
         if (!m_scratch) {
@@ -200,7 +200,7 @@ const LocalEntryReading &LocalSchemaReader::read(const QString &kind, const QStr
         reading.read = !tokens.isEmpty();
         reading.rest.push_back({tokens, {}});
     }
-    return *m_readings.insert(key, reading);
+    return m_readings.emplace(key, std::move(reading)).first->second;
 }
 
 LocalEntryReading LocalSchemaReader::readTable(const QString &sql)

@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class SqliteConnection;
@@ -54,14 +55,16 @@ public:
 
     // The reading of an entry of `kind` ("table", "index", "trigger",
     // "view") with statement `sql`; for an index, `tableSql` is its
-    // table's statement. Kept for the next asking.
+    // table's statement. Kept for the next asking, where it stays for the
+    // reader's life.
     const LocalEntryReading &read(const QString &kind, const QString &sql, const QString &tableSql = QString());
 
 private:
     LocalEntryReading readTable(const QString &sql);
     LocalEntryReading readIndex(const QString &sql, const QString &tableSql);
     std::unique_ptr<SqliteConnection> m_scratch;
-    QHash<QString, LocalEntryReading> m_readings;
+    // Node by node: a reading handed out stays where it is while others are added.
+    std::unordered_map<QString, LocalEntryReading> m_readings;
 };
 
 // The significant tokens of a statement, each word as written, quoted
