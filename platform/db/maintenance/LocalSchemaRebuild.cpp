@@ -1,6 +1,7 @@
 #include "LocalSchemaRebuild.h"
 
 #include "LocalSchemaComparison.h"
+#include "LocalUntypedTables.h"
 #include "SqliteConnection.h"
 #include "SqliteError.h"
 
@@ -184,50 +185,6 @@ qint64 pragmaValue(SqliteConnection &db, const QString &pragma)
     return cur.next() ? cur.value(0).toLongLong() : 0;
 }
 
-// A table's statement while the rows go in: its columns without declared
-// types, so that no value takes the column's affinity and is converted; a
-// rowid's alias stays one. Empty for a table the swap cannot stand for
-// (one without rowid, with keys of its own index, or generated columns).
-QString untypedStatement(SqliteConnection &dst, const QString &table, const QString &sql)
-{
-    const RebuildColumns columns = rebuildColumns(dst, table, "main");
-    // Any index of the table at this point is one its statement declares.
-    SqliteCursor list = dst.queryNative(QStringLiteral(
-        "SELECT wr, (SELECT count(*) FROM pragma_index_list(:t, 'main')) FROM pragma_table_list WHERE schema = 'main' AND "
-        "name = :t"));
-    list.bind(QStringLiteral("t"), table);
-    if (columns.hidden || !list.next() || list.value(0).toLongLong() != 0 || list.value(1).toLongLong() != 0) return QString();
-    QStringList definitions;
-    for (qsizetype i = 0; i < columns.names.size(); ++i) {
-        QString d = rebuildName(columns.names[i]);
-        if (i == columns.alias)
-            d += sql.contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive)
-                     ? QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT")
-                     : QStringLiteral(" INTEGER PRIMARY KEY");
-        definitions << d;
-    }
-    return QStringLiteral("CREATE TABLE %1 (%2)").arg(rebuildName(table), definitions.join(QStringLiteral(", ")));
-}
-
-// Puts statements in place of the tables' own, as the engine's documented
-// way of changing a table's definition does: the record format is the
-// same, only how later writes take values differs.
-void replaceStatements(SqliteConnection &dst, const QHash<QString, QString> &statements)
-{
-    if (statements.isEmpty()) return;
-    const qint64 version = pragmaValue(dst, QStringLiteral("main.schema_version"));
-    dst.executeNative(QStringLiteral("PRAGMA writable_schema = ON"));
-    for (auto it = statements.cbegin(); it != statements.cend(); ++it) {
-        SqliteCursor set = dst.queryNative(
-            QStringLiteral("UPDATE main.sqlite_schema SET sql = :s WHERE type = 'table' AND name = :t"));
-        set.bind(QStringLiteral("s"), it.value());
-        set.bind(QStringLiteral("t"), it.key());
-        set.next();
-    }
-    dst.executeNative(QStringLiteral("PRAGMA main.schema_version = %1").arg(version + 1));
-    dst.executeNative(QStringLiteral("PRAGMA writable_schema = OFF"));
-}
-
 } // namespace
 
 QList<LocalSchemaEntry> RebuildWithProgramSchema(const QString &source, const QString &target,
@@ -257,21 +214,13 @@ QList<LocalSchemaEntry> RebuildWithProgramSchema(const QString &source, const QS
         copies.push_back(planRows(dst, t, *text));
     }
     // The values go in as stored: the tables take no declared type meanwhile.
-    QHash<QString, QString> untyped, typed;
-    for (const SalvageTablePlan &t : plan.tables) {
-        SqliteCursor sql = dst.queryNative(QStringLiteral("SELECT sql FROM main.sqlite_schema WHERE type = 'table' AND name = :t"));
-        sql.bind(QStringLiteral("t"), t.name);
-        if (!sql.next()) continue;
-        const QString statement = untypedStatement(dst, t.name, sql.value(0).toString());
-        if (statement.isEmpty()) continue;
-        untyped.insert(t.name, statement);
-        typed.insert(t.name, sql.value(0).toString());
-    }
-    replaceStatements(dst, untyped);
+    QStringList tables;
+    for (const SalvageTablePlan &t : plan.tables) tables << t.name;
+    const QHash<QString, QString> typed = DropDeclaredTypes(dst.handle(), tables);
     for (const RowCopy &c : copies)
         dst.executeNative(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3 FROM src.%4")
                               .arg(rebuildName(c.table), c.into.join(u','), c.values.join(u','), rebuildName(c.from)));
-    replaceStatements(dst, typed);
+    RestoreDeclaredTypes(dst.handle(), typed);
     // A copy of no rows counted 0 where the file kept no counter: the same to the engine.
     if (SqliteCursor sequence = dst.queryNative(
             QStringLiteral("SELECT 1 FROM main.sqlite_schema WHERE name = 'sqlite_sequence'"));

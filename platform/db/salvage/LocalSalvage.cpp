@@ -3,6 +3,7 @@
 #include "JetCollator.h"
 #include "JetFunctions.h"
 #include "LocalSalvageSchema.h"
+#include "LocalUntypedTables.h"
 #include "LocalSalvageTrees.h"
 #include "SalvagePageOwners.h"
 #include "SqliteConnection.h"
@@ -769,6 +770,11 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
     // A unique index refuses the rows that would break it before they are in.
     for (const SalvageSchemaItem &s : plan.indexes)
         if (isUniqueIndex(s) && tableOf(s.table)) createSalvageItem(dst, s);
+    // Each value goes in as the file stored it: no declared type converts it.
+    QStringList created;
+    for (const SalvageTable &t : tables)
+        if (t.created) created << t.name;
+    const QHash<QString, QString> typed = DropDeclaredTypes(dst.handle(), created);
 
     // The indexes' trees first (an index that names every row counts what
     // was lost and keeps a freed page out of its table), then the tables'
@@ -1115,6 +1121,7 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
     result.headerDamaged = file.headerDamaged();
     result.headerFields = file.headerFieldsOverruled();
     result.pagesChecked = findings.has_value();
+    RestoreDeclaredTypes(dst.handle(), typed);
     salvageSequences(dst, tables, counters);
     progress(90);
 

@@ -8,8 +8,10 @@
 // damage). A schema no version wrote is copied by the nearest version's
 // definitions: the user's column keeps its values (none goes into a
 // program's column), the user's own entries are made again where they
-// apply and named where they do not, and no value is converted.
+// apply and named where they do not, and no value is converted, nor by the
+// salvage of a damaged file.
 
+#include "DamagedDatabase.h"
 #include "LocalMaintenance.h"
 #include "SqliteConnection.h"
 
@@ -238,6 +240,19 @@ TEST_F(LocalProgramVersions, ASchemaNoVersionWroteIsCopiedByTheNearestKeepingWha
     EXPECT_FALSE(result.salvaged);
     EXPECT_EQ(result.schemaRebuilt, (QList<LocalSchemaEntry>{{QStringLiteral("table"), QStringLiteral("Fak")}}));
     EXPECT_EQ(versionsValues(copy), versionsValues(file));
+    // The same in a damaged file: salvaged from its pages, each value as
+    // stored (the texts in numeric columns a few of the leaf's rows).
+    QFile::remove(copy);
+    make([](SqliteConnection &c) {
+        versionsOtherClasses(c);
+        c.executeNative(QStringLiteral("INSERT INTO Fak (Cislo, CisloVar, Castka) VALUES ('5/24', 5, 1), ('6/24', 6, 2), "
+                                       "('7/24', 7, 3)"));
+    });
+    const QString stored = versionsValues(file);
+    DamagePage(file, DatabasePages(file, QStringLiteral("FakCislo"))[0]);
+    result = CompactLocalDatabase(file, copy, options);
+    EXPECT_TRUE(result.salvaged);
+    EXPECT_EQ(versionsValues(copy), stored);
     // A user's index on a column whose name a flipped bit changed does not
     // apply to the program's column: left out, and named.
     QFile::remove(copy);

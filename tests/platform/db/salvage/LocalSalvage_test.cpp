@@ -802,15 +802,15 @@ QMap<qint64, QString> rowsByColumnName(const QString &file, const QString &table
     return rows;
 }
 
-// Files the program's structure upgrades wrote: of an older structure
-// version (the plants' and invoices' later columns not added yet), and of
-// the current one whose columns an upgrade appended (the plants' cObj
-// last), each with a leaf of production damaged. Their tables are made as
-// that version had them, from the program's definitions of the columns the
-// file has, so that the structure upgrade after the repair adds the rest
-// as it would have; each value stays in its column, every row is kept. The
-// sound files are copied by the program's definitions too, every row kept
-// (an upgrade's text is not the program's), and such a copy is then only
+// Files of an older structure version (the plants' and invoices' later
+// columns not added yet), and of the current one whose columns an upgrade
+// appended (the plants' cObj last), each with a leaf of production damaged.
+// Their tables are made as that version had them, from the program's
+// definitions of the columns the file has, so that the structure upgrade
+// after the repair adds the rest as it would have; each value stays in its
+// column, every row is kept. A sound file of a schema one of the program's
+// versions wrote is compacted as it stands; one of no version's is copied by
+// the program's definitions, every row kept, and such a copy is then only
 // compacted: its tables are the program's own.
 TEST_F(Salvage, AFileOfAnOlderStructureKeepsTheTablesThatVersionHad)
 {
@@ -850,11 +850,30 @@ TEST_F(Salvage, AFileOfAnOlderStructureKeepsTheTablesThatVersionHad)
         const QMap<qint64, QString> plants = rowsByColumnName(damaged(), QStringLiteral("Vyrobny"));
         const QMap<qint64, QString> invoices = rowsByColumnName(damaged(), QStringLiteral("Fak"));
         QStringList columns = columnsOf(damaged(), QStringLiteral("Vyrobny"));
-        LocalSalvageOptions options;
+        LocalCompactOptions options;
         options.referenceDatabase = [] { return reference(); };
+        // The older version's schema is one the program wrote; the appended column's is not.
+        options.programSchemas = [&c] {
+            SqliteConnection older;
+            older.open({QStringLiteral(":memory:")});
+            SqliteConnection t;
+            t.open({reference(), true});
+            SqliteCursor entries = t.queryNative(QStringLiteral(
+                "SELECT sql FROM sqlite_schema WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY "
+                "type = 'trigger', type = 'index', rowid"));
+            while (entries.next()) older.executeNative(entries.value(0).toString());
+            if (c.older)
+                for (const QString &sql : c.statements) older.executeNative(sql);
+            LocalProgramSchema schema{1, {}};
+            SqliteCursor made = older.queryNative(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_schema WHERE sql IS NOT NULL"));
+            while (made.next())
+                schema.entries.append({made.value(0).toString(), made.value(1).toString(), made.value(2).toString(),
+                                       made.value(3).toString()});
+            return QList<LocalProgramSchema>{schema};
+        };
         const LocalCompactResult rebuilt = CompactLocalDatabase(damaged(), copy(), options);
         EXPECT_FALSE(rebuilt.salvaged);
-        EXPECT_TRUE(rebuilt.schemaRebuilt.contains(LocalSchemaEntry{QStringLiteral("table"), QStringLiteral("Vyrobny")}));
+        EXPECT_EQ(rebuilt.schemaRebuilt.contains(LocalSchemaEntry{QStringLiteral("table"), QStringLiteral("Vyrobny")}), !c.older);
         EXPECT_EQ(columnsOf(copy(), QStringLiteral("Vyrobny")),
                   c.older ? columns : columnsOf(reference(), QStringLiteral("Vyrobny")));
         EXPECT_EQ(RowsMissing(plants, rowsByColumnName(copy(), QStringLiteral("Vyrobny"))), QString());

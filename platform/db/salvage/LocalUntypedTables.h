@@ -1,0 +1,22 @@
+#pragma once
+// The tables of a copy without their declared types while its rows go in:
+// a value keeps the storage class and bytes it was stored with (a column's
+// affinity would turn the text '0000004' of an INTEGER column into 4, and
+// '99999999999999999999' into a real). Only the statements change, as the
+// engine's documented way of changing a table's definition does; the
+// records are the same either way.
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+struct sqlite3;
+
+// Takes the declared types off those of `tables` (of the main database of
+// `db`, in a transaction) that can go without them: a table with a rowid,
+// no key of its own index and no generated column; the rowid's alias stays
+// one, NOT NULL, defaults and checks wait with the types. Returns their own
+// statements, for RestoreDeclaredTypes. Raises ESqliteError.
+QHash<QString, QString> DropDeclaredTypes(sqlite3 *db, const QStringList &tables);
+// Puts the tables' own statements back. Raises ESqliteError.
+void RestoreDeclaredTypes(sqlite3 *db, const QHash<QString, QString> &statements);
