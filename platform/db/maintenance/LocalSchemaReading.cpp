@@ -207,18 +207,20 @@ LocalEntryReading LocalSchemaReader::readTable(const QString &sql)
 {
     LocalEntryReading reading;
     sqlite3 *db = m_scratch->handle();
-    if (!runOne(db, sql)) return reading;
+    // Only a statement that lists its columns is run: one made AS SELECT
+    // would run a file's query.
+    const auto parsed = ParseSalvageCreateTable(sql);
+    if (!parsed || !runOne(db, sql)) return reading;
     const QStringList made = madeObject(db, "table");
     if (made.isEmpty()) return reading;
     reading.name = made[0];
     const QByteArray table = reading.name.toUtf8();
-    const auto parsed = ParseSalvageCreateTable(sql);
     const std::vector<QStringList> columns = rows(
         db, "SELECT name, type, \"notnull\", dflt_value, pk, hidden FROM pragma_table_xinfo(?1, 'main') ORDER BY cid",
         reading.name);
     // The definitions as written go with the engine's columns where the
     // statement lists the same ones.
-    const bool definitions = parsed && parsed->columns.size() == columns.size();
+    const bool definitions = parsed->columns.size() == columns.size();
     for (size_t i = 0; i < columns.size(); ++i) {
         const QStringList &c = columns[i];
         const char *collation = nullptr;
@@ -273,9 +275,8 @@ LocalEntryReading LocalSchemaReader::readTable(const QString &sql)
         reading.rest.push_back(item);
     }
     // Checks of the table as a whole.
-    if (parsed)
-        for (const QString &constraint : parsed->constraints)
-            for (const QString &check : checksIn(constraint)) reading.rest.push_back({check, {}});
+    for (const QString &constraint : parsed->constraints)
+        for (const QString &check : checksIn(constraint)) reading.rest.push_back({check, {}});
     reading.read = true;
     return reading;
 }
@@ -284,7 +285,7 @@ LocalEntryReading LocalSchemaReader::readIndex(const QString &sql, const QString
 {
     LocalEntryReading reading;
     sqlite3 *db = m_scratch->handle();
-    if (!runOne(db, tableSql) || !runOne(db, sql)) return reading;
+    if (!ParseSalvageCreateTable(tableSql) || !runOne(db, tableSql) || !runOne(db, sql)) return reading;
     const QStringList made = madeObject(db, "index");
     if (made.isEmpty()) return reading;
     // Its table is found by a name in any case: the entry's table name says which.
