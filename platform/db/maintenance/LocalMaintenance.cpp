@@ -466,8 +466,13 @@ LocalCompactResult CompactLocalDatabase(const QString &source, const QString &ta
             for (SalvageSchemaItem &s : program)
                 if (s.type == u"table" && schema->withOwnColumns.contains(s.name)) s.sql = schema->withOwnColumns.value(s.name);
             const QString nearest = nearestDir.filePath(QStringLiteral("program.db"));
-            writeSchemaDatabase(program, compactOptions.referenceDatabase(), nearest);
-            salvageOptions.referenceDatabase = [nearest] { return nearest; };
+            try {
+                writeSchemaDatabase(program, compactOptions.referenceDatabase(), nearest);
+                salvageOptions.referenceDatabase = [nearest] { return nearest; };
+            } catch (const ESqliteError &e) {
+                // A statement of the file's own the engine refuses here: the template stands for it.
+                if (e.kind() == SqliteErrorKind::Locked) throw;
+            }
         }
         LocalCompactResult salvaged = SalvageLocalDatabase(source, target, salvageOptions);
         if (schema) salvaged.ownEntriesLeft = addOwnEntries(target, schema->own);

@@ -3,13 +3,14 @@
 // spaced: a table's name, its columns (each one's name, declared type,
 // NOT NULL, default, key, collation, AutoNumber and checks) and its
 // table-level constraints (foreign keys, unique keys, checks, WITHOUT ROWID,
-// STRICT); an index's table, uniqueness and key columns; a trigger's or
-// view's statement token by token, every word in its own case. The engine
+// STRICT); an index's uniqueness and key columns; a trigger's or
+// view's statement token by token, every word in its own case (a type's
+// words too, and a name's: a bit that flips a case is still a statement the
+// program never wrote). The engine
 // reads each statement in a scratch database of its own, with the
 // program's collation and functions, so that a file's entries and the
 // program's are read alike.
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
 
