@@ -73,8 +73,9 @@ QHash<QString, QString> DropDeclaredTypes(sqlite3 *db, const QStringList &tables
                             "FROM main.sqlite_schema WHERE type = 'table' AND name = ?1",
                         table);
         if (entry.size() != 1 || entry[0][1] != u"0" || entry[0][2] != u"0") continue;
-        const std::vector<QStringList> columns =
-            untypedRows(db, "SELECT name, type, pk, hidden FROM pragma_table_xinfo(?1, 'main') ORDER BY cid", table);
+        const std::vector<QStringList> columns = untypedRows(
+            db, "SELECT name, type, pk, hidden, dflt_value IS NOT NULL, dflt_value FROM pragma_table_xinfo(?1, 'main') ORDER BY cid",
+            table);
         int keys = 0;
         bool hidden = false;
         for (const QStringList &c : columns) {
@@ -90,6 +91,9 @@ QHash<QString, QString> DropDeclaredTypes(sqlite3 *db, const QStringList &tables
                 d += entry[0][0].contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive)
                          ? QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT")
                          : QStringLiteral(" INTEGER PRIMARY KEY");
+            // A record shorter than its table (columns added since it was
+            // written) gets the defaults the engine would read.
+            if (c[4] == u"1") d += QStringLiteral(" DEFAULT (%1)").arg(c[5]);
             definitions << d;
         }
         untyped.insert(table, QStringLiteral("CREATE TABLE %1 (%2)").arg(untypedName(table), definitions.join(QStringLiteral(", "))));

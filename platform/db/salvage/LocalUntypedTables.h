@@ -15,7 +15,8 @@ struct sqlite3;
 // Takes the declared types off those of `tables` (of the main database of
 // `db`, in a transaction) that can go without them: a table with a rowid,
 // no key of its own index and no generated column; the rowid's alias stays
-// one, NOT NULL, defaults and checks wait with the types. Returns their own
+// one, and so do the defaults, which a record shorter than its table takes;
+// NOT NULL and checks wait with the types. Returns their own
 // statements, for RestoreDeclaredTypes. Raises ESqliteError.
 QHash<QString, QString> DropDeclaredTypes(sqlite3 *db, const QStringList &tables);
 // Puts the tables' own statements back. Raises ESqliteError.
