@@ -407,8 +407,14 @@ void showUnshownAccount(TLogMX *log, const QString &file, const QString &kept)
     markAccountShown(log, kept);
 }
 
-QString traceFaultText(LocalTraceFault fault)
+// Why a trace is not used; `instead` the name the file now at the database's
+// name was found under, empty where it stood there.
+QString traceFaultText(LocalTraceFault fault, const QString &instead = {})
 {
+    // The file the trace was weighed against.
+    const QString kept = instead.isEmpty()
+                             ? QStringLiteral("databáze pod jejím jménem")
+                             : Format(QStringLiteral("soubor %s, který je nyní na místě databáze,"), {instead});
     switch (fault) {
     case LocalTraceFault::Empty: return QStringLiteral("je prázdný");
     case LocalTraceFault::Unreadable: return QStringLiteral("nelze ho přečíst");
@@ -420,8 +426,21 @@ QString traceFaultText(LocalTraceFault fault)
     case LocalTraceFault::Device: return QStringLiteral("je to zařízení");
     case LocalTraceFault::Older:
         return QStringLiteral("databáze pod jejím jménem byla zapsána později a obsahuje novější data");
-    case LocalTraceFault::Same: return QStringLiteral("databáze pod jejím jménem obsahuje tatáž data");
+    case LocalTraceFault::Same: return Format(QStringLiteral("%s obsahuje tatáž data"), {kept});
     case LocalTraceFault::NotChosen: return QStringLiteral("vybrali jste jiný soubor");
+    case LocalTraceFault::WrittenBefore:
+        return Format(QStringLiteral("podle data posledního zápisu do něj byla data zapsána dříve než do souboru %s, "
+                                     "který je nyní na místě databáze"),
+                      {instead});
+    case LocalTraceFault::RowsWithin:
+        return Format(QStringLiteral("všechny jeho řádky beze změny obsahuje i %s"), {kept}).chopped(instead.isEmpty() ? 0 : 1);
+    case LocalTraceFault::Undecided:
+        return instead.isEmpty()
+                   ? QStringLiteral("program nemůže sám poznat, který z obou souborů obsahuje novější data, a databáze "
+                                    "pod jejím jménem proto zůstala na svém místě")
+                   : Format(QStringLiteral("program nemůže sám poznat, který ze souborů obsahuje nejnovější data, a na "
+                                           "místo databáze proto vrátil soubor %s"),
+                            {instead});
     }
     return {};
 }
@@ -436,7 +455,7 @@ QString traceNameText(const QString &file, const QString &trace)
 // The sentence naming a trace that was kept aside.
 QString traceSetAsideText(const QString &file, const LocalTraceSetAside &t)
 {
-    const QString why = traceFaultText(t.fault);
+    const QString why = traceFaultText(t.fault, t.comparedWith);
     switch (t.fault) {
     case LocalTraceFault::Damaged:
         return Format(QStringLiteral("Vedle databáze %s ležel soubor %s, který zanechala přerušená údržba databáze. "
@@ -447,6 +466,9 @@ QString traceSetAsideText(const QString &file, const LocalTraceSetAside &t)
     case LocalTraceFault::Older:
     case LocalTraceFault::Same:
     case LocalTraceFault::NotChosen:
+    case LocalTraceFault::WrittenBefore:
+    case LocalTraceFault::RowsWithin:
+    case LocalTraceFault::Undecided:
         return Format(QStringLiteral("Vedle databáze %s ležel soubor %s, který zanechala přerušená údržba databáze. "
                                      "Nepoužije se, protože %s; zůstal beze změny uložen jako %s."),
                       {file, t.trace, why, t.keptAs});
@@ -539,13 +561,28 @@ QString broughtBackText(const QString &file, const LocalMaintenanceRecovery &r)
         break;
     }
     back = back.arg(file, r.broughtBack);
-    if (!r.othersLeft.isEmpty())
-        back += QStringLiteral(" ") +
-                Format(r.asked.isEmpty() ? QStringLiteral("Další soubory, které mohou obsahovat data databáze, ale "
-                                                          "byla do nich data zapsána dříve, zůstaly beze změny: %s.")
-                                         : QStringLiteral("Další soubory, které mohou obsahovat data databáze, zůstaly "
-                                                          "beze změny: %s."),
-                       {r.othersLeft.join(QStringLiteral(", "))});
+    if (!r.othersLeft.isEmpty()) {
+        // Said as far as it is known.
+        QString others;
+        switch (r.othersLeftWhy) {
+        case LocalTraceFault::WrittenBefore:
+            others = QStringLiteral("Další soubory, které mohou obsahovat data databáze, ale byla do nich data zapsána "
+                                    "dříve, zůstaly beze změny: %s.");
+            break;
+        case LocalTraceFault::RowsWithin:
+            others = QStringLiteral("Další soubory, které mohou obsahovat data databáze, zůstaly beze změny; všechny "
+                                    "jejich čitelné řádky obsahuje i soubor, který se vrátil: %s.");
+            break;
+        case LocalTraceFault::Undecided:
+            others = QStringLiteral("Program nemůže sám poznat, který ze souborů obsahuje nejnovější data; další "
+                                    "soubory, které mohou obsahovat data databáze, zůstaly beze změny: %s.");
+            break;
+        default:
+            others = QStringLiteral("Další soubory, které mohou obsahovat data databáze, zůstaly beze změny: %s.");
+            break;
+        }
+        back += QStringLiteral(" ") + Format(others, {r.othersLeft.join(QStringLiteral(", "))});
+    }
     return back;
 }
 

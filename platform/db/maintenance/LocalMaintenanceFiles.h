@@ -64,9 +64,29 @@ bool LocalMaintenanceInterrupted(const QString &file);
 // fails the full check (cut or damaged), a copy the database at the name
 // changed after, a symbolic link (never followed, never moved to the
 // database's name: it may lead to another company's data), a folder or a
-// device; or a database whose data the one at the name holds newer, holds
-// the same, or which the user did not choose.
-enum class LocalTraceFault { Empty, Unreadable, NotDatabase, Damaged, Outdated, Link, Folder, Device, Older, Same, NotChosen };
+// device; or a database whose data the one at the name holds newer (its
+// dates and change counters agree), holds the same, or which the user did
+// not choose. Where no database stood at the name: one whose data were
+// written before those of the file that came back (by their dates, which no
+// evidence of the files contradicts). Either way: one whose every row the
+// kept file holds as it is, or, with nobody to ask where the files' evidence
+// cannot tell, one beside the database at the name, which stays.
+enum class LocalTraceFault {
+    Empty,
+    Unreadable,
+    NotDatabase,
+    Damaged,
+    Outdated,
+    Link,
+    Folder,
+    Device,
+    Older,
+    Same,
+    NotChosen,
+    WrittenBefore,
+    RowsWithin,
+    Undecided,
+};
 
 // A trace of an interrupted run that is not used, moved to a name of its own.
 struct LocalTraceSetAside {
@@ -77,6 +97,9 @@ struct LocalTraceSetAside {
     QString keptAs;
     LocalTraceFault fault = LocalTraceFault::NotDatabase;
     QString linkTarget; // where a link led
+    // WrittenBefore, RowsWithin: the name the file now at the database's name
+    // was found under; empty where it is the database that stood there.
+    QString comparedWith;
 };
 
 // The names beside a database under which a file may hold its data: the
@@ -127,6 +150,11 @@ struct LocalMaintenanceRecovery {
     // The others, where fewer rows read: kept originals and files set aside
     // stay as they are; traces at a run's names are in `notDatabases`.
     QStringList othersLeft;
+    // Why the others were left: their data were written before (by their
+    // dates, which no evidence of the files contradicts), the file that came
+    // back holds each of their rows as it is, the user chose another, or
+    // nobody could be asked where the order rests on dates alone.
+    LocalTraceFault othersLeftWhy = LocalTraceFault::WrittenBefore;
     // No database stood at the name, and none of the files that may hold its
     // data holds a row that reads: nothing was moved. The start asks, as for
     // an empty database, before it begins with a new one.
