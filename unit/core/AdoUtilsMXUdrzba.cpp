@@ -296,7 +296,8 @@ QString idList(const QList<qint64> &ids)
     return text.join(QStringLiteral(", "));
 }
 
-// The kept original a finished run left: the one renamed last.
+// The kept original a finished run left, where the recovery could not tell
+// it: the one renamed last whose account the user has not seen.
 QString lastKeptOriginal(const QString &file)
 {
     const QFileInfo info(file);
@@ -306,6 +307,8 @@ QString lastKeptOriginal(const QString &file)
          info.dir().entryInfoList({info.fileName() + QStringLiteral(".poskozena-*")}, QDir::Files | QDir::Hidden)) {
         // A repair's account beside it.
         if (f.fileName().mid(info.fileName().size()).contains(QLatin1String(".zprava"))) continue;
+        // One whose account the user has seen: its repair was finished.
+        if (QFileInfo(LocalRepairAccountName(f.filePath())).isFile()) continue;
         if (kept.isEmpty() || f.metadataChangeTime() > at) {
             kept = f.filePath();
             at = f.metadataChangeTime();
@@ -519,10 +522,11 @@ int askForDataFile(const QString &file, const QList<LocalDataFile> &files,
     QStringList lines, buttons;
     for (qsizetype i = 0; i < files.size(); ++i) {
         const LocalDataFile &f = files[i];
+        QString date = f.changed.isValid() ? f.changed.toString(QStringLiteral("d.M.yyyy H:mm")) : QStringLiteral("?");
+        // The clock was set back since: the dates cannot be compared as they read.
+        if (f.datedAhead) date += QStringLiteral(" (později, než ukazují hodiny počítače nyní)");
         QString line = Format(QStringLiteral("%d. %s (%s): data naposledy zapsána %s, čitelných řádků %s"),
-                              {int(i + 1), f.name, dataFileKindText(f),
-                               f.changed.isValid() ? f.changed.toString(QStringLiteral("d.M.yyyy H:mm")) : QStringLiteral("?"),
-                               QString::number(f.rows)});
+                              {int(i + 1), f.name, dataFileKindText(f), date, QString::number(f.rows)});
         if (!f.sound) line += QStringLiteral(", neprošel kontrolou celistvosti a program ho opraví");
         lines << line + u'.';
         buttons << Format(QStringLiteral("Použít soubor %d"), {int(i + 1)});
@@ -544,8 +548,11 @@ QString broughtBackText(const QString &file, const LocalMaintenanceRecovery &r)
     switch (r.broughtBackKind) {
     // The repair that follows names the kept original again, and shows what it lost.
     case LocalTraceKind::KeptOriginal:
-        back = QStringLiteral("Databáze %1 chyběla a její úplná opravená kopie není k dispozici; poškozený původní "
-                              "soubor databáze %2 je opět na jejím místě a program ho opraví znovu.");
+        back = r.asked.isEmpty()
+                   ? QStringLiteral("Databáze %1 chyběla a její úplná opravená kopie není k dispozici; poškozený "
+                                    "původní soubor databáze %2 je opět na jejím místě a program ho opraví znovu.")
+                   : QStringLiteral("Databáze %1 chyběla. Podle vaší volby je na jejím místě opět poškozený původní "
+                                    "soubor databáze %2 a program ho opraví znovu.");
         break;
     case LocalTraceKind::CompleteCopy:
         back = QStringLiteral("Databáze %1 chyběla. Na její místo se vrátila její kopie %2, kterou zanechala "
@@ -811,7 +818,7 @@ LocalMaintenanceRecovery FinishInterruptedJetMaintenance(const QString &FileName
     }
     if (r.finished) {
         const QString finished = Format(QStringLiteral("Oprava databáze %s byla přerušena; program ji nyní dokončil."), {file});
-        const QString kept = lastKeptOriginal(file);
+        const QString kept = r.finishedKept.isEmpty() ? lastKeptOriginal(file) : r.finishedKept;
         if (unshown.contains(kept)) {
             // Its account says the rest, as the repair would have said it.
             Log->Write(lsWarning, finished, false);

@@ -552,6 +552,7 @@ LocalMaintenanceRecovery RecoverLocalMaintenance(const QString &file, const Loca
         d.changed = dataDate(file, path);
         d.rows = LocalRowsReadable(path);
         d.sound = !traceFault(path) && LocalDatabaseSoundAsItStands(path);
+        d.datedAhead = datedAhead(file, path);
         return d;
     };
     // Whether the user takes the trace over the file at the name; without
@@ -618,6 +619,7 @@ LocalMaintenanceRecovery RecoverLocalMaintenance(const QString &file, const Loca
                     setAsideAtName();
                     moveDatabase(complete, file);
                     r.finished = true;
+                    r.finishedKept = runKept;
                 } else {
                     keepAside(complete, QStringLiteral("kopie-hotova"), why ? *why : notTaken());
                 }
@@ -802,6 +804,7 @@ LocalMaintenanceRecovery RecoverLocalMaintenance(const QString &file, const Loca
             if (chosen.kind == LocalTraceKind::CompleteCopy && !chosen.fault) {
                 moveDatabase(chosen.path, file);
                 r.finished = true;
+                r.finishedKept = chosen.sameData;
             } else if (chosen.kind == LocalTraceKind::OlderTemporary && !chosen.fault) {
                 moveDatabase(chosen.path, file);
                 r.restored = true;

@@ -120,6 +120,7 @@ struct LocalDataFile {
     QDateTime changed;   // when its data was last written (never later than its name's date)
     qint64 rows = 0;     // rows a repair reads from it
     bool sound = false;  // it passes the full check as it stands
+    bool datedAhead = false; // a date of it lies ahead of the clock, which was set back since
 };
 // Which of `files` is to be the database: its index; any other answer takes the first.
 using LocalDataFileChooser = std::function<int(const QList<LocalDataFile> &files)>;
@@ -130,6 +131,8 @@ struct LocalMaintenanceRecovery {
     QStringList removed;
     // A complete copy put in place: the run had already kept its original.
     bool finished = false;
+    // The original that run kept, where the files show which.
+    QString finishedKept;
     // The original brought back from the temporary name of an older run.
     bool restored = false;
     // What stood at the database's name while the database belonged elsewhere
