@@ -20,6 +20,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -495,6 +498,82 @@ TEST_F(StartLatestData, WhichTraceIsNewerRestsOnTheFilesEvidenceNotOnDatesAlone)
         EXPECT_EQ(startAnswering({}).size(), 0);
         UkonciAplikaci();
     }
+}
+
+// The question of the start through its own window (QDialog::exec()),
+// where no database stands, the clock was set back since a repair ten
+// minutes ago and a later repair was killed: the window lists the run's copy
+// first and says which date lies ahead of the clock; Enter, pressed from a
+// timer as a user's key comes, takes the copy, and every other message is
+// closed the same way. The earlier repair's kept original stays as it was.
+TEST_F(StartLatestData, TheQuestionInItsWindowTakesTheRunsCopyOnEnter)
+{
+    const QString copy = pvr() + QStringLiteral(".kopie-hotova");
+    const QDateTime ahead = minuteOf(now.addSecs(50 * 60)), run = minuteOf(now.addSecs(-600));
+    const QString earlier = dated("poskozena", ahead), later = dated("poskozena", run);
+    put(earlier, zeroedStart(older), ahead);
+    ASSERT_TRUE(WriteFileBytes(earlier + QStringLiteral(".zprava"), QByteArray("{\"zprava\": [\"dřívější zpráva\"]}")));
+    put(later, zeroedStart(newer), run);
+    {
+        QTemporaryDir scratch;
+        const QString f = scratch.filePath(QStringLiteral("Pvr_01_0001.mdb"));
+        ASSERT_TRUE(WriteFileBytes(f, newer));
+        CompactJetDatabase(f);
+        put(copy, FileBytes(f), run.addSecs(5));
+    }
+    QFile::remove(pvr());
+
+    // The program's own dialogs from here on.
+    std::unique_ptr<DialogService> scripted = SetDialogService(nullptr);
+    const auto back = qScopeGuard([&scripted] { SetDialogService(std::move(scripted)); });
+    QStringList windows;
+    QPointer<QWidget> pressed;
+    int waited = 0;
+    bool stuck = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w || !w->isVisible() || !w->windowHandle()) return;
+        // A key taken closes the window; one that stays is closed, and the test fails.
+        if (w == pressed) {
+            if (++waited > 100) {
+                stuck = true;
+                w->close();
+            }
+            return;
+        }
+        pressed = w;
+        waited = 0;
+        QString text;
+        for (QLabel *l : w->findChildren<QLabel *>()) text += l->text() + u'\n';
+        windows << text;
+        QTest::keyClick(w->windowHandle(), Qt::Key_Return);
+    });
+    user.start(30);
+    InitAplikace(nullptr);
+    user.stop();
+    EXPECT_FALSE(stuck) << windows.join(u'\n').toStdString();
+    ASSERT_NE(TabPvr(), nullptr) << windows.join(u'\n').toStdString();
+    UkonciAplikaci();
+
+    ASSERT_FALSE(windows.isEmpty());
+    const QString first = windows[0];
+    EXPECT_TRUE(first.contains(QStringLiteral("program nemůže sám poznat, který z nich obsahuje nejnovější data")))
+        << first.toStdString();
+    const qsizetype copyAt = first.indexOf(QStringLiteral("1. %1 (").arg(copy));
+    const qsizetype earlierAt = first.indexOf(QStringLiteral("2. %1 (").arg(earlier));
+    EXPECT_TRUE(copyAt >= 0 && earlierAt > copyAt) << first.toStdString();
+    EXPECT_TRUE(first.contains(QStringLiteral("data naposledy zapsána %1 (později, než ukazují hodiny počítače nyní)")
+                                   .arg(ahead.toString(QStringLiteral("d.M.yyyy H:mm")))))
+        << first.toStdString();
+    EXPECT_EQ(RowsMissing(newerRows, TableRows(pvr(), QStringLiteral("Vyrobny"))), QString());
+    EXPECT_EQ(FileBytes(earlier), zeroedStart(older));
+    EXPECT_EQ(FileBytes(later), zeroedStart(newer));
+    EXPECT_EQ(beside(), (QStringList{QFileInfo(later).fileName(), QFileInfo(earlier).fileName(),
+                                     QFileInfo(earlier).fileName() + QStringLiteral(".zprava")}));
+    EXPECT_TRUE(windows.join(u'\n').contains(
+        QStringLiteral("Poškozený původní soubor databáze zůstal uložen jako %1.").arg(later)))
+        << windows.join(u'\n').toStdString();
 }
 
 // The original a repair kept, its account shown long ago, is the only file
