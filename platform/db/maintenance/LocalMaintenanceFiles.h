@@ -179,12 +179,17 @@ struct LocalMaintenanceRecovery {
 // database only when it passes the full check, and of one that holds rows
 // only where it is shown to be that file's original (the file at the name an
 // unfinished copy of it) or the user chooses it through `choose`; one written
-// after the run it came from stays. Where no database stands at the name, a
-// file at one of the start's own names (a kept original, a complete or cut
-// copy, an older .tmp, a file set aside) is the database's whatever its
-// first bytes say: the one written last comes back (by the dates of the
-// names the program gave, and the files' own), to be repaired; where two of
-// them were written within the same minutes, `choose` picks. Only regular
+// after the run it came from (by its dates and its header's change counter
+// both) stays, and where they do not agree the trace goes aside unasked only
+// when that file holds each of its rows. Where no database stands at the
+// name, a file at one of the start's own names (a kept original, a complete
+// or cut copy, an older .tmp, a file set aside) is the database's whatever
+// its first bytes say: the one written last comes back, to be repaired (a
+// run's complete copy first, then by the dates of the names the program
+// gave and the files' own); where the files' evidence does not bear that
+// order out (two written within the same minutes, one dated after the copy
+// or ahead of the clock, a higher change counter) `choose` picks, offered
+// them in that order, unless the first holds each row of the others. Only regular
 // files are taken: a symbolic link, a folder or a device at any of these
 // names (or their journals', the database's journals', or an account's) is
 // set aside and named, or named and left alone where it cannot be moved.
