@@ -362,7 +362,7 @@ void WholeFileWriter::write(const char *data, qint64 size)
         }
         done += n;
     }
-    m_hash->addData(QByteArrayView(data, size));
+    if (m_readBack == ReadBack::Compare) m_hash->addData(QByteArrayView(data, size));
     m_written += size;
 }
 
@@ -379,9 +379,16 @@ QString WholeFileWriter::newFileForWriterByName()
     return m_newFile;
 }
 
-void WholeFileWriter::finish(const Check &check, ReadBack readBack)
+void WholeFileWriter::setReadBack(ReadBack readBack)
 {
-    MX_ASSERT_MSG(readBack == ReadBack::Compare || check, QStringLiteral("WholeFileWriter: a read-back by a check needs one"));
+    MX_ASSERT_MSG(m_written == 0 && !m_byName, QStringLiteral("WholeFileWriter: the read-back is chosen first"));
+    m_readBack = readBack;
+}
+
+void WholeFileWriter::finish(const Check &check)
+{
+    MX_ASSERT_MSG(m_readBack == ReadBack::Compare || check,
+                  QStringLiteral("WholeFileWriter: a read-back by a check needs one"));
     if (m_device && m_device->error) {
         const std::exception_ptr error = m_device->error;
         m_device->error = nullptr;
@@ -415,7 +422,7 @@ void WholeFileWriter::finish(const Check &check, ReadBack readBack)
     const int closed = ::close(m_fd);
     m_fd = -1;
     if (closed != 0) fail(errno, {}, whole);
-    if (readBack == ReadBack::ByCheck) {
+    if (m_readBack == ReadBack::ByCheck) {
         dropCachedPages(m_newFile);
     } else if (!m_byName && !readsBackAs(m_newFile, m_hash->result())) {
         fail(EIO, QStringLiteral("soubor přečtený z disku neobsahuje, co do něj program zapsal"));

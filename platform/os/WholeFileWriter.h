@@ -94,12 +94,14 @@ public:
     QString newFileForWriterByName();
 
     // How the synced file is read back from the disk: its bytes compared
-    // with what was written, or by `check` alone, which reads it whole (a
-    // zip's test of every entry against its CRC): the file's pages are
-    // dropped first, so that the check reads what the disk holds, once.
+    // with what was written, or by the caller's check alone, which reads it
+    // whole (a zip's test of every entry against its CRC): the file's pages
+    // are dropped first, so that the check reads what the disk holds, once,
+    // and no digest of the bytes is kept. Chosen before anything is written.
     enum class ReadBack { Compare, ByCheck };
+    void setReadBack(ReadBack readBack);
     // Syncs and checks the new file (see the header comment) and runs `check`.
-    void finish(const Check &check = {}, ReadBack readBack = ReadBack::Compare);
+    void finish(const Check &check = {});
     // The size of the finished new file.
     qint64 size() const { return m_size; }
     // Renames the finished new file over the target and syncs the folder.
@@ -127,6 +129,7 @@ private:
     bool m_byName = false;
     bool m_finished = false;
     bool m_replaced = false;
+    ReadBack m_readBack = ReadBack::Compare;
     qint64 m_written = 0;
     qint64 m_reserved = 0;
     qint64 m_size = 0;

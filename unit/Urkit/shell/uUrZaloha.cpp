@@ -56,7 +56,9 @@ TTabSpolUr &spol()
 // rolls back the journal an interrupted writer left behind.
 class TCteniDb {
 public:
-    explicit TCteniDb(const QString &file)
+    // With `zkontrolovat`, the engine's quick check reads every page of the
+    // state held (which takes the lock); problemy() tells what it found.
+    explicit TCteniDb(const QString &file, bool zkontrolovat = false)
     {
         if (!QFileInfo(file).isFile())
             RaiseError(Format(QStringLiteral("Databázový soubor \"%s\" nebyl nalezen"), {file}));
@@ -65,7 +67,9 @@ public:
         QStringList tables;
         m_db.GetTableNames(tables, tdMSJet, false, false);
         m_db.BeginTransBase();
-        if (!tables.isEmpty())
+        if (zkontrolovat)
+            m_problemy = CheckLocalDatabase(m_db.Engine());
+        else if (!tables.isEmpty())
             SelectFirstValue(QStringLiteral("SELECT COUNT(*) FROM [%1]").arg(tables.first()), &m_db);
     }
     ~TCteniDb()
@@ -79,22 +83,29 @@ public:
     TCteniDb(const TCteniDb &) = delete;
     TCteniDb &operator=(const TCteniDb &) = delete;
 
+    // What the check found: empty when every page of every table and index
+    // read whole.
+    const QStringList &problemy() const { return m_problemy; }
+
 private:
     TAdoConnectionMX m_db;
+    QStringList m_problemy;
 };
 
 // Zips the database file and the side file into the new archive `archiv`
 // (in the backup's private folder) while the database is held against
-// writers: the state packed is the state the full integrity check passed,
-// checked once, before it is packed. A damaged database is refused.
+// writers: the state packed is the state the check passed, checked once,
+// before it is packed, as a restore checks it. A damaged database is refused.
 void zipDatabaze(const QString &archiv, const QString &dbFile, const QString &infoFile)
 {
-    TCteniDb drzeno(dbFile);
-    // The file a link at the name leads to: the check opens no link.
-    const QString soubor = QFileInfo(dbFile).canonicalFilePath();
-    if (!LocalDatabaseSoundAsItStands(soubor.isEmpty() ? dbFile : soubor))
+    const TCteniDb drzeno(dbFile, true);
+    const QStringList &problemy = drzeno.problemy();
+    if (!problemy.isEmpty()) {
+        WriteLog(lsWarning, Format(QStringLiteral("Záloha: databáze \"%s\" neprošla kontrolou: %s"),
+                                   {dbFile, problemy.join(QStringLiteral("; "))}));
         RaiseError(Format(QStringLiteral("Databáze \"%s\" neprošla kontrolou integrity, proto ji program nezálohuje."),
                           {dbFile}));
+    }
     ZipFilesToNewArchive(archiv, {dbFile, infoFile});
 }
 
@@ -441,17 +452,17 @@ QString ZalohovatDatabazi(int cDB, TApl apl, const QString &nazevDatabaze, bool 
     std::unique_ptr<WholeFileWriter> novyArchiv, novyInfo, novySpol;
     try {
         novyArchiv = std::make_unique<WholeFileWriter>(archiv);
+        novyArchiv->setReadBack(WholeFileWriter::ReadBack::ByCheck);
         novyArchiv->writeFrom(tmpArchiv);
-        novyArchiv->finish([&](const QString &f) { zkontrolovatArchiv(f, dbFileName); },
-                           WholeFileWriter::ReadBack::ByCheck);
+        novyArchiv->finish([&](const QString &f) { zkontrolovatArchiv(f, dbFileName); });
         novyInfo = std::make_unique<WholeFileWriter>(archivInfo);
         novyInfo->write(info);
         novyInfo->finish();
         if (spolecna) {
             novySpol = std::make_unique<WholeFileWriter>(spolCil);
+            novySpol->setReadBack(WholeFileWriter::ReadBack::ByCheck);
             novySpol->writeFrom(spolArchiv);
-            novySpol->finish([&](const QString &f) { zkontrolovatArchiv(f, spolFileName); },
-                             WholeFileWriter::ReadBack::ByCheck);
+            novySpol->finish([&](const QString &f) { zkontrolovatArchiv(f, spolFileName); });
         }
     } catch (const EWholeFileError &e) {
         zalogovat(e);

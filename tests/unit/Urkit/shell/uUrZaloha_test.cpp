@@ -4,7 +4,6 @@
 #include "FileBytes.h"
 #include "FolderEntries.h"
 #include "HotJournal.h"
-#include "IndexDisagreement.h"
 #include "QtTestText.h"
 #include "StrUtilsMX.h"
 #include "uUrUkonceni.h"
@@ -226,18 +225,21 @@ TEST_F(Zaloha, EachRenameThatFailsIsToldWithWhatWasReplaced)
     EXPECT_EQ(log.lines().filter(varovani).size(), 2) << log.lines().join(u'\n').toStdString();
 }
 
-// The database is checked once, before it is packed: one whose index no
-// longer agrees with its table (which the quick check passes) is not backed
-// up, the message names it, and the last backup stays byte for byte with
-// nothing beside it.
+// The database is checked once, before it is packed, as a restore checks
+// it: one with a page that no longer reads (which no statement of the
+// backup touches) is not backed up, the message names it, and the last
+// backup stays byte for byte with nothing beside it.
 TEST_F(Zaloha, ADamagedDatabaseIsRefusedBeforeItIsPacked)
 {
     zapis(qs("zálohovaná"));
     zalohuj(kCas);
     const std::map<QString, QByteArray> posledni = FolderEntries(zalohy);
-    zapis(qs("novější"));
+    // Rows long enough to fill leaves of their own.
+    for (int i = 0; i < 8; ++i) zapis(qs("novější %1 ").arg(i) + QString(1500, u'x'));
     pvr->dbServer.Close();
-    HideRowsFromIndex(pvrFile(), QStringLiteral("Cis"), QStringLiteral("CisTypAgKod"), QStringLiteral("Nazev"), qs("novější"));
+    const QList<int> listy = DatabasePages(pvrFile(), QStringLiteral("Cis"), QStringLiteral("leaf"));
+    ASSERT_GE(listy.size(), 2);
+    DamagePage(pvrFile(), listy.last());
     pvr->dbServer.Open();
     EXPECT_EQ(chybaZalohy(zalohy, false),
               qs("Databáze \"%1\" neprošla kontrolou integrity, proto ji program nezálohuje.").arg(pvrFile()));
