@@ -5,10 +5,11 @@
 //
 // A backup never replaces the last one with less than a whole one: the
 // archives are made in a private temporary folder while the database is
-// held against writers, which is checked once, before it is packed (SQLite's
-// full integrity check); then every file of the backup is written beside
-// its namesake in the target folder, synced and read back once from the
-// disk (an archive by the test of each entry against its CRC), and only
+// held against writers, which is checked once, before it is packed
+// (SQLite's quick check, as a restore checks it); then every file of the
+// backup is written beside its namesake in the target folder, synced and
+// read back once from the disk (an archive by the test of each entry
+// against its CRC), and only
 // when all of them are whole are they renamed over the last backup: the
 // archive, then its side file, then the shared database's archive. A full
 // disk, a short write or an archive that does not test whole leaves the
