@@ -240,7 +240,7 @@ SalvageAffinity affinityOf(const QString &declared)
 // engine stores a value there, 1 a text in a numeric column (the engine
 // keeps a text that is no number as written: '' or '12,5' in a CURRENCY
 // column), 0 a number in a text column, which the engine makes a text.
-int classFit(SqliteFileValue::Type type, SalvageAffinity a)
+int salvageClassFit(SqliteFileValue::Type type, SalvageAffinity a)
 {
     switch (type) {
     case SqliteFileValue::Null:
@@ -350,7 +350,7 @@ struct SalvageTable {
     // many, the rowid column not NULL), 1 where later columns are missing
     // (a row written before they were added), 2 where every column has its
     // value. `classes`: how the values' storage classes fit their columns,
-    // the least of classFit.
+    // the least of salvageClassFit.
     int rowFit(const std::vector<SqliteFileValue::Type> &types, int *classes = nullptr) const
     {
         if (types.empty() || types.size() > valueCount()) return 0;
@@ -361,7 +361,7 @@ struct SalvageTable {
             if (c == alias) {
                 if (types[i] != SqliteFileValue::Null) return 0;
             } else {
-                least = std::min(least, classFit(types[i], columns[size_t(c)]));
+                least = std::min(least, salvageClassFit(types[i], columns[size_t(c)]));
             }
         }
         if (classes) *classes = least;
@@ -371,7 +371,7 @@ struct SalvageTable {
     // as many rows do not fit as do (a cell or two garbled leave the rest).
     // A leaf a tree reaches is the table's whatever storage classes its
     // values have; they only rank it (1 to 6: every row with all the
-    // columns above some without, then the least classFit of its rows)
+    // columns above some without, then the least salvageClassFit of its rows)
     // where two trees' pointers name it. Of a leaf no tree reaches, where
     // `classesDecide`, a row with a number in a text column does not fit.
     int leafFit(const SqlitePageReader &file, quint32 page, bool classesDecide = false) const

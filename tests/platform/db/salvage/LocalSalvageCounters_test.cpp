@@ -17,7 +17,7 @@
 
 namespace {
 
-QMap<QString, qint64> countersOf(const QString &file)
+QMap<QString, qint64> sequenceOfCountersTest(const QString &file)
 {
     SqliteConnection c;
     c.open({file, true});
@@ -28,7 +28,7 @@ QMap<QString, qint64> countersOf(const QString &file)
 }
 
 // Where a schema entry's root number lies in the file.
-LeafValue rootNumberOf(const SoundDatabase &db, const QString &name)
+LeafValue rootNumberOfCountersTest(const SoundDatabase &db, const QString &name)
 {
     const auto cell = FindLeafCell(db.bytes(), db.pageSize(), SchemaPageOf(db.path(), name), SchemaRowidOf(db.path(), name));
     return cell ? LocalValues(db.bytes(), *cell).value(3) : LeafValue();
@@ -44,7 +44,7 @@ TEST(SalvageCounters, EveryBitOfTheRootNumbersLeavesEachTableItsOwnCounter)
     ASSERT_TRUE(db.valid());
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QMap<QString, qint64> original = countersOf(db.path());
+    const QMap<QString, qint64> original = sequenceOfCountersTest(db.path());
     std::map<QString, QMap<qint64, QString>> rows;
     for (const QString &table : db.tables()) rows[table] = TableRows(db.path(), table);
     QStringList entries;
@@ -61,7 +61,7 @@ TEST(SalvageCounters, EveryBitOfTheRootNumbersLeavesEachTableItsOwnCounter)
     int flips = 0;
     QStringList failing;
     for (const QString &entry : entries) {
-        const LeafValue root = rootNumberOf(db, entry);
+        const LeafValue root = rootNumberOfCountersTest(db, entry);
         ASSERT_GT(root.length, 0) << entry.toStdString();
         for (int bit = 0; bit < 8 * root.length; ++bit) {
             QByteArray bytes = db.bytes();
@@ -73,7 +73,7 @@ TEST(SalvageCounters, EveryBitOfTheRootNumbersLeavesEachTableItsOwnCounter)
             options.referenceDatabase = [&db] { return db.reference(); };
             const LocalCompactResult result = CompactLocalDatabase(damaged, copy, options);
             ++flips;
-            const QMap<QString, qint64> counters = countersOf(copy);
+            const QMap<QString, qint64> counters = sequenceOfCountersTest(copy);
             QStringList wrong;
             for (const QString &table : db.tables()) {
                 const QMap<qint64, QString> kept = TableRows(copy, table);
