@@ -936,6 +936,28 @@ QString JetRepairText(const TJetRepairResult &Repair)
                 Format(QStringLiteral("Tabulky, které program nezná, zůstaly v opravené databázi pod svým jménem se "
                                       "všemi řádky, které se podařilo přečíst: %s."),
                        {unknownTables.join(QStringLiteral(", "))});
+    // What of a program's table its definition does not have is kept as the file had it, and named.
+    QStringList ownColumns, nulls, converted;
+    for (const LocalTableSalvage &t : Repair.Compact.tables) {
+        if (!t.columnsNotInProgram.isEmpty())
+            ownColumns << t.table + QStringLiteral(": ") + t.columnsNotInProgram.join(QStringLiteral(", "));
+        if (!t.nullsAgainstNotNull.isEmpty())
+            nulls << t.table + QStringLiteral(": ") + t.nullsAgainstNotNull.join(QStringLiteral(", "));
+        if (!t.columnsConverted.isEmpty())
+            converted << t.table + QStringLiteral(": ") + t.columnsConverted.join(QStringLiteral(", "));
+    }
+    if (!ownColumns.isEmpty())
+        text += QStringLiteral("\r\n\r\nSloupce, které program nezná, zůstaly v opravené databázi se svými hodnotami "
+                               "(tabulka: sloupce):\r\n") +
+                ownColumns.join(QStringLiteral("\r\n"));
+    if (!nulls.isEmpty())
+        text += QStringLiteral("\r\n\r\nŘádky bez hodnoty ve sloupcích, v nichž ji program vyžaduje, zůstaly v opravené "
+                               "databázi tak, jak byly zapsané (tabulka: sloupce):\r\n") +
+                nulls.join(QStringLiteral("\r\n"));
+    if (!converted.isEmpty())
+        text += QStringLiteral("\r\n\r\nHodnoty uložené jinak, než určují definice programu, převedla oprava podle těchto "
+                               "definic; ověřte je (tabulka: sloupce):\r\n") +
+                converted.join(QStringLiteral("\r\n"));
     QStringList lost;
     for (const LocalTableSalvage &t : Repair.Compact.tables) {
         if (t.lostExact && t.rowsLost == 0) continue;
