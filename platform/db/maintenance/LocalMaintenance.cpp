@@ -286,7 +286,8 @@ LocalCompactResult rebuiltCopy(const QString &source, const QString &target, con
             result.indexDisagreements << IndexDisagreement(src, index);
         }
     }
-    result.ownEntriesLeft = RebuildWithProgramSchema(source, target, schema);
+    QHash<QString, QStringList> nullsKept;
+    result.ownEntriesLeft = RebuildWithProgramSchema(source, target, schema, &nullsKept);
     const LocalIntegrity integrity = fullCheck(target);
     if (!integrity.problems.isEmpty() || !integrity.rebuiltIndexes.isEmpty())
         throw ESqliteError(QStringLiteral("The copy of \"%1\" by the program's schema fails the integrity check").arg(source),
@@ -294,6 +295,17 @@ LocalCompactResult rebuiltCopy(const QString &source, const QString &target, con
     result.schemaRebuilt = schema.differing;
     // What the engine's checks cannot see: rows kept, but named doubtful.
     result.tables = FindUnseenDamage(target, result.indexDisagreements);
+    // A NULL against the program's NOT NULL is kept, and named as the salvage names it.
+    for (auto it = nullsKept.cbegin(); it != nullsKept.cend(); ++it) {
+        auto account = std::find_if(result.tables.begin(), result.tables.end(),
+                                    [&it](const LocalTableSalvage &a) { return a.table == it.key(); });
+        if (account == result.tables.end()) {
+            LocalTableSalvage kept;
+            kept.table = it.key();
+            account = result.tables.insert(result.tables.end(), kept);
+        }
+        account->nullsAgainstNotNull = it.value();
+    }
     // A table the program does not define is kept with its rows, and named as the salvage names it.
     for (const SalvageTablePlan &t : schema.plan.tables) {
         if (!t.fromFile) continue;
@@ -460,14 +472,12 @@ LocalCompactResult CompactLocalDatabase(const QString &source, const QString &ta
         if (!schema) schema = schemaComparison(storedSchemaOf(source), compactOptions, reader);
         LocalSalvageOptions salvageOptions = compactOptions;
         QTemporaryDir nearestDir;
-        if (schema && (schema->version >= 0 || !schema->withOwnColumns.isEmpty()) && nearestDir.isValid()) {
-            // A program's table with the user's columns is the file's: the salvage keeps their values.
-            QList<SalvageSchemaItem> program = schema->program;
-            for (SalvageSchemaItem &s : program)
-                if (s.type == u"table" && schema->withOwnColumns.contains(s.name)) s.sql = schema->withOwnColumns.value(s.name);
+        // (A user's columns of a program's table the salvage keeps after the
+        // program's, and names, as it names a NULL against a NOT NULL.)
+        if (schema && schema->version >= 0 && nearestDir.isValid()) {
             const QString nearest = nearestDir.filePath(QStringLiteral("program.db"));
             try {
-                writeSchemaDatabase(program, compactOptions.referenceDatabase(), nearest);
+                writeSchemaDatabase(schema->program, compactOptions.referenceDatabase(), nearest);
                 salvageOptions.referenceDatabase = [nearest] { return nearest; };
             } catch (const ESqliteError &e) {
                 // A statement of the file's own the engine refuses here: the template stands for it.

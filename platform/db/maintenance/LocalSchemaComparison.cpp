@@ -66,7 +66,8 @@ using ProgramColumns = QHash<QString, QSet<QString>>;
 
 // Whether a file's table is the program's with columns the user added
 // (columns of no name any version's table has, none in the place of a
-// program's column whose name a flipped bit changed); `added` counts them.
+// program's column whose name a flipped bit changed) or a NOT NULL the
+// salvage left off; `added` counts the added columns.
 bool sameTable(const LocalEntryReading &file, const LocalEntryReading &program, const QSet<QString> &known, int &addedColumns)
 {
     if (!file.read || !program.read || file.name != program.name) return false;
@@ -87,8 +88,11 @@ bool sameTable(const LocalEntryReading &file, const LocalEntryReading &program, 
         added.insert(engineName(c.name));
     }
     if (ours.size() != program.columns.size()) return false;
+    // A NOT NULL the salvage left off, as the file's rows hold NULL there, is the program's too.
     for (size_t i = 0; i < ours.size(); ++i)
-        if (ours[i]->name != program.columns[i].name || ours[i]->reading != program.columns[i].reading) return false;
+        if (ours[i]->name != program.columns[i].name ||
+            (ours[i]->reading != program.columns[i].reading && ours[i]->reading != program.columns[i].nullableReading))
+            return false;
     std::vector<LocalEntryReading::Item> rest;
     for (const LocalEntryReading::Item &item : file.rest)
         if (std::none_of(item.columns.begin(), item.columns.end(), [&added](const QString &c) { return added.contains(c); }))
@@ -128,7 +132,6 @@ struct Distance {
     }
     QList<LocalSchemaEntry> differing;
     QList<SalvageSchemaItem> own;
-    QHash<QString, QString> ownColumns;
 };
 
 Distance distance(const QList<LocalStoredEntry> &file, const QList<SalvageSchemaItem> &fileItems,
@@ -159,7 +162,6 @@ Distance distance(const QList<LocalStoredEntry> &file, const QList<SalvageSchema
                        ? sameTable(theirs, ours, columns.value(engineName(p.name)), added)
                        : sameReading(theirs, ours);
             d.additions += added;
-            if (same && added > 0) d.ownColumns.insert(p.name, f.item.sql);
             if (!same && p.type == u"table") d.otherColumns += columnsOtherwise(theirs, ours);
 
         }
@@ -256,7 +258,6 @@ LocalSchemaComparison CompareWithProgramSchemas(const QList<LocalStoredEntry> &f
     result.agrees = best.differences == 0;
     result.differing = best.differing;
     result.own = best.own;
-    result.withOwnColumns = best.ownColumns;
     result.program = nearest->entries;
     result.version = nearest->version;
     result.plan = PlanSalvageSchema(result.stored, result.program, [](const QString &) {

@@ -15,7 +15,6 @@
 #include "LocalCompactResult.h"
 #include "LocalSalvageSchema.h"
 
-#include <QHash>
 #include <QList>
 #include <functional>
 
@@ -57,10 +56,6 @@ struct LocalSchemaComparison {
     // The file's own indexes, triggers and views of the program's tables
     // (those of a table the program does not define are in the plan).
     QList<SalvageSchemaItem> own;
-    // The program's tables to which the user added columns, each with the
-    // file's statement of it (the program's columns as the nearest schema
-    // defines them, the user's beside them).
-    QHash<QString, QString> withOwnColumns;
 };
 
 // The entries of the open file `db` with a statement, in the order stored.

@@ -237,6 +237,8 @@ LocalEntryReading LocalSchemaReader::readTable(const QString &sql)
                           QString::fromUtf8(collation ? collation : ""), QString::number(autoIncrement)};
         parts += checksIn(column.definition);
         column.reading = parts.join(u'|');
+        parts[1] = QStringLiteral("0");
+        column.nullableReading = parts.join(u'|');
         reading.columns.push_back(column);
     }
     for (const QStringList &t : rows(db, "SELECT wr, strict FROM pragma_table_list WHERE schema = 'main' AND name = ?1", reading.name))

@@ -25,6 +25,9 @@ struct LocalColumnReading {
     QString name;
     // Everything the engine reads of it but its name, in one text.
     QString reading;
+    // The same with no NOT NULL (as the salvage leaves a column whose rows
+    // the file holds NULL in).
+    QString nullableReading;
     // Its definition as the statement writes it (to make the column again).
     QString definition;
 };

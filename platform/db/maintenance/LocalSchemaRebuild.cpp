@@ -188,7 +188,8 @@ qint64 pragmaValue(SqliteConnection &db, const QString &pragma)
 } // namespace
 
 QList<LocalSchemaEntry> RebuildWithProgramSchema(const QString &source, const QString &target,
-                                                 const LocalSchemaComparison &comparison)
+                                                 const LocalSchemaComparison &comparison,
+                                                 QHash<QString, QStringList> *nullsKept)
 {
     const SalvagePlan &plan = comparison.plan;
     SqliteConnection dst;
@@ -220,7 +221,8 @@ QList<LocalSchemaEntry> RebuildWithProgramSchema(const QString &source, const QS
     for (const RowCopy &c : copies)
         dst.executeNative(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3 FROM src.%4")
                               .arg(rebuildName(c.table), c.into.join(u','), c.values.join(u','), rebuildName(c.from)));
-    RestoreDeclaredTypes(dst.handle(), typed);
+    const QHash<QString, QStringList> nulls = RestoreDeclaredTypes(dst.handle(), typed);
+    if (nullsKept) *nullsKept = nulls;
     // A copy of no rows counted 0 where the file kept no counter: the same to the engine.
     if (SqliteCursor sequence = dst.queryNative(
             QStringLiteral("SELECT 1 FROM main.sqlite_schema WHERE name = 'sqlite_sequence'"));

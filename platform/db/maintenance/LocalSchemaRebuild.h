@@ -15,16 +15,21 @@
 
 #include "LocalCompactResult.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 struct LocalSchemaComparison;
 
 // Writes the copy as `target`, which must not exist; returns the file's
-// own indexes, triggers and views that do not apply to the copy (left out).
+// own indexes, triggers and views that do not apply to the copy (left out),
+// and, in `nullsKept`, the columns by table whose NOT NULL the copy leaves
+// off, as the file's rows hold NULL there.
 // Raises ESqliteError where the file's tables cannot be read so (a
 // statement the engine reads otherwise than the plan, a column whose type
 // swallowed the next one's name, rows a unique index of the program's
 // refuses): the caller salvages the file from its pages instead.
 QList<LocalSchemaEntry> RebuildWithProgramSchema(const QString &source, const QString &target,
-                                                 const LocalSchemaComparison &comparison);
+                                                 const LocalSchemaComparison &comparison,
+                                                 QHash<QString, QStringList> *nullsKept);

@@ -1,12 +1,23 @@
 #include "LocalUntypedTables.h"
 
+#include "LocalSalvageSchema.h"
 #include "SqliteError.h"
 
 #include <sqlite3.h>
 
+#include <QRegularExpression>
+
 #include <vector>
 
 namespace {
+
+const QRegularExpression &untypedNotNull()
+{
+    static const QRegularExpression notNull(
+        QStringLiteral(R"re((\s+CONSTRAINT\s+("[^"]*"|\[[^\]]*\]|`[^`]*`|\w+))?\s+NOT\s+NULL(\s+ON\s+CONFLICT\s+\w+)?\b)re"),
+        QRegularExpression::CaseInsensitiveOption);
+    return notNull;
+}
 
 QString untypedName(const QString &name) { return u'"' + QString(name).replace(u'"', QLatin1String("\"\"")) + u'"'; }
 
@@ -103,7 +114,53 @@ QHash<QString, QString> DropDeclaredTypes(sqlite3 *db, const QStringList &tables
     return own;
 }
 
-void RestoreDeclaredTypes(sqlite3 *db, const QHash<QString, QString> &statements)
+QHash<QString, QStringList> RestoreDeclaredTypes(sqlite3 *db, const QHash<QString, QString> &statements)
 {
-    replaceTableStatements(db, statements);
+    QHash<QString, QString> restored = statements;
+    QHash<QString, QStringList> lifted;
+    for (auto it = statements.cbegin(); it != statements.cend(); ++it) {
+        const auto parsed = ParseSalvageCreateTable(it.value());
+        if (!parsed) continue;
+        QStringList nulls;
+        for (const SalvageColumnText &c : parsed->columns) {
+            if (!c.definition.contains(untypedNotNull())) continue;
+            const QByteArray sql = QStringLiteral("SELECT 1 FROM main.%1 WHERE %2 IS NULL LIMIT 1")
+                                       .arg(untypedName(it.key()), untypedName(c.name))
+                                       .toUtf8();
+            if (!untypedRows(db, sql.constData(), QString()).empty()) nulls << c.name;
+        }
+        if (nulls.isEmpty()) continue;
+        // Where the statement cannot be changed so, the copy's check names the rows.
+        const QString relaxed = StatementLettingNulls(db, it.value(), nulls);
+        if (relaxed.isEmpty()) continue;
+        restored.insert(it.key(), relaxed);
+        lifted.insert(it.key(), nulls);
+    }
+    replaceTableStatements(db, restored);
+    return lifted;
+}
+
+QString StatementLettingNulls(sqlite3 *db, const QString &sql, const QStringList &columns)
+{
+    const auto parsed = ParseSalvageCreateTable(sql);
+    if (!parsed) return {};
+    QString relaxed = sql;
+    for (const SalvageColumnText &c : parsed->columns) {
+        if (!columns.contains(c.name, Qt::CaseInsensitive)) continue;
+        const qsizetype at = relaxed.indexOf(c.definition);
+        if (at < 0) return {};
+        QString definition = c.definition;
+        definition.remove(untypedNotNull());
+        if (definition == c.definition) return {};
+        relaxed.replace(at, c.definition.size(), definition);
+    }
+    // The changed statement must read as a table's, with the columns it had.
+    const auto check = ParseSalvageCreateTable(relaxed);
+    const qsizetype open = relaxed.indexOf(u'(');
+    if (!check || check->columns.size() != parsed->columns.size() || open < 0) return {};
+    const QByteArray probe = (QStringLiteral("CREATE TEMP TABLE untyped_probe ") + relaxed.mid(open)).toUtf8();
+    sqlite3_stmt *st = nullptr;
+    const bool parses = sqlite3_prepare_v2(db, probe.constData(), int(probe.size()), &st, nullptr) == SQLITE_OK && st;
+    sqlite3_finalize(st);
+    return parses ? relaxed : QString();
 }

@@ -19,5 +19,13 @@ struct sqlite3;
 // NOT NULL and checks wait with the types. Returns their own
 // statements, for RestoreDeclaredTypes. Raises ESqliteError.
 QHash<QString, QString> DropDeclaredTypes(sqlite3 *db, const QStringList &tables);
-// Puts the tables' own statements back. Raises ESqliteError.
-void RestoreDeclaredTypes(sqlite3 *db, const QHash<QString, QString> &statements);
+// Puts the tables' own statements back. Where a table's rows hold NULL in
+// a NOT NULL column (written under a definition without the constraint),
+// the constraint is left off that column, so that the copy holds the rows
+// as the file did; returns those columns by table. Raises ESqliteError.
+QHash<QString, QStringList> RestoreDeclaredTypes(sqlite3 *db, const QHash<QString, QString> &statements);
+// A table's statement `sql` without the NOT NULL of `columns`, changed in
+// place (the way the engine's documentation gives for a constraint that
+// does not change how rows are stored) and read by the engine of `db` as a
+// table of the same columns; empty where it cannot be changed so.
+QString StatementLettingNulls(sqlite3 *db, const QString &sql, const QStringList &columns);
