@@ -438,6 +438,60 @@ TEST_F(StartStructureVersions, AVersionRowLostWithItsPageComesBackAndTheSameUpgr
     }
 }
 
+// What the salvage writes is a schema of the program's: a copy keeping a
+// user's column after the program's, and NULLs where the program declares
+// NOT NULL (a file written under a declaration without it, the constraint
+// left off in the copy), is compacted as it stands at the next unclean
+// end: no second original kept, nothing said.
+TEST_F(StartStructureVersions, ASalvagedCopyIsCompactedAsItStandsAtTheNextUncleanEnd)
+{
+    for (const VersionCase &c : {VersionCase{14, 14, true}, VersionCase{9, 9, true}}) {
+        SCOPED_TRACE(caseName(c));
+        putInPlace(c);
+        {
+            SqliteConnection s;
+            s.open({pvr()});
+            SqliteCursor version = s.queryNative(QStringLiteral("PRAGMA schema_version"));
+            ASSERT_TRUE(version.next());
+            const qint64 schemaVersion = version.value(0).toLongLong();
+            s.executeNative(QStringLiteral("PRAGMA writable_schema = ON"));
+            s.executeNative(QStringLiteral("UPDATE sqlite_schema SET sql = replace(sql, 'DodavkaNT CURRENCY NOT NULL', "
+                                           "'DodavkaNT CURRENCY') WHERE name = 'Fak'"));
+            s.executeNative(QStringLiteral("PRAGMA schema_version = %1").arg(schemaVersion + 1));
+            s.executeNative(QStringLiteral("PRAGMA writable_schema = OFF"));
+            SqliteCursor lifted = s.queryNative(QStringLiteral("SELECT \"notnull\" FROM pragma_table_info('Fak') WHERE name = 'DodavkaNT'"));
+            ASSERT_TRUE(lifted.next());
+            ASSERT_EQ(lifted.value(0).toInt(), 0);
+            s.executeNative(QStringLiteral("UPDATE Fak SET DodavkaNT = NULL WHERE Id % 2 = 0"));
+        }
+        damageVersionRow();
+        const QStringList repair = start();
+        ASSERT_NE(TabPvr(), nullptr) << otazky();
+        UkonciAplikaci();
+        const QStringList oprava = repair.filter(QStringLiteral("Program dokončil úspěšně opravu databáze"));
+        ASSERT_EQ(oprava.size(), 1) << repair.join(u'\n').toStdString();
+        EXPECT_TRUE(oprava[0].contains(QStringLiteral("Fak: MojeProvize"))) << oprava[0].toStdString();
+        EXPECT_TRUE(oprava[0].contains(QStringLiteral("Fak: DodavkaNT"))) << oprava[0].toStdString();
+        ASSERT_EQ(keptOriginals().size(), 1);
+        const TableSnapshot repaired = snapshot(pvr());
+        const QStringList own = ownEntries(pvr());
+        EXPECT_EQ(own.size(), 4) << own.join(u' ').toStdString();
+        logged = repaired.value(QStringLiteral("Log")).lastKey();
+        coded = repaired.value(QStringLiteral("Cis")).lastKey();
+
+        QFile(zamek).open(QIODevice::WriteOnly);
+        const QString logBefore = logText();
+        const QStringList shown = start();
+        ASSERT_NE(TabPvr(), nullptr) << otazky();
+        UkonciAplikaci();
+        EXPECT_TRUE(logText().mid(logBefore.size()).contains(QStringLiteral("Úspěšně proběhl repair databáze")));
+        EXPECT_EQ(shown, QStringList()) << shown.join(u'\n').toStdString();
+        EXPECT_EQ(keptOriginals().size(), 1);
+        expectSameRows(repaired, snapshot(pvr()), {});
+        EXPECT_EQ(ownEntries(pvr()), own);
+    }
+}
+
 // A kill at each write to the database after the repair put its copy in
 // place (the start run in a process of its own, killed with SIGKILL): the
 // next start finishes the upgrade, compacting what the kill left as it
