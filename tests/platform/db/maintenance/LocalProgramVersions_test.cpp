@@ -253,6 +253,33 @@ TEST_F(LocalProgramVersions, ASchemaNoVersionWroteIsCopiedByTheNearestKeepingWha
     result = CompactLocalDatabase(file, copy, options);
     EXPECT_TRUE(result.salvaged);
     EXPECT_EQ(versionsValues(copy), stored);
+    // NULLs where the program declares NOT NULL (written under a
+    // declaration without it), in a schema no version wrote: kept, the
+    // constraint left off and named; that copy is the program's schema at
+    // the next compact, compacted as it stands.
+    QFile::remove(copy);
+    make([](SqliteConnection &c) {
+        c.executeNative(QStringLiteral("PRAGMA writable_schema = ON"));
+        c.executeNative(QStringLiteral("UPDATE sqlite_schema SET sql = replace(sql, 'CURRENCY NOT NULL', 'CURRENCY') WHERE name = 'Fak'"));
+        SqliteCursor v = c.queryNative(QStringLiteral("PRAGMA schema_version"));
+        v.next();
+        c.executeNative(QStringLiteral("PRAGMA schema_version = %1").arg(v.value(0).toLongLong() + 1));
+        c.executeNative(QStringLiteral("PRAGMA writable_schema = OFF"));
+        c.executeNative(QStringLiteral("UPDATE Fak SET Castka = NULL WHERE Id = 2"));
+        versionsDamaged(c);
+    });
+    result = CompactLocalDatabase(file, copy, options);
+    EXPECT_FALSE(result.salvaged);
+    EXPECT_EQ(result.schemaRebuilt, (QList<LocalSchemaEntry>{{QStringLiteral("table"), QStringLiteral("Fak")}}));
+    ASSERT_EQ(result.tables.size(), 1);
+    EXPECT_EQ(result.tables[0].nullsAgainstNotNull, QStringList{QStringLiteral("Castka")});
+    EXPECT_EQ(versionsValues(copy), versionsValues(file));
+    const QString again = dir.filePath(QStringLiteral("c.mdb"));
+    result = CompactLocalDatabase(copy, again, options);
+    EXPECT_FALSE(result.salvaged);
+    EXPECT_EQ(result.schemaRebuilt, QList<LocalSchemaEntry>());
+    EXPECT_TRUE(result.tables.isEmpty());
+    EXPECT_EQ(versionsValues(again), versionsValues(file));
     // A user's index on a column whose name a flipped bit changed does not
     // apply to the program's column: left out, and named.
     QFile::remove(copy);
