@@ -162,7 +162,8 @@ TEST_F(SalvageNotInProgram, AreKeptByTheCompactOfASoundFile)
 
 // A file written under other declarations (codes as texts where the
 // program declares numbers), salvaged: every value keeps the class and
-// bytes it was stored with, so nothing is converted and nothing named.
+// bytes it was stored with, so nothing is converted and nothing named;
+// only a table that keeps its declared types converts, and names it.
 TEST(SalvageOfAnotherDeclaration, ValuesKeepTheClassTheyWereStoredWith)
 {
     QTemporaryDir dir;
@@ -178,7 +179,11 @@ TEST(SalvageOfAnotherDeclaration, ValuesKeepTheClassTheyWereStoredWith)
                             .arg(users ? QStringLiteral("VARCHAR(10)") : QStringLiteral("INTEGER"),
                                  users ? QStringLiteral("VARCHAR(10)") : QStringLiteral("CURRENCY")));
         c.executeNative(QStringLiteral("CREATE TABLE Adr (Id INTEGER PRIMARY KEY AUTOINCREMENT, Kod VARCHAR(15), Nazev VARCHAR(50))"));
+        // A table keyed by its own index cannot go without its declared types.
+        c.executeNative(QStringLiteral("CREATE TABLE Sklad (Kod VARCHAR(10) PRIMARY KEY, Pocet %1)")
+                            .arg(users ? QStringLiteral("VARCHAR(10)") : QStringLiteral("INTEGER")));
         if (users) {
+            c.executeNative(QStringLiteral("INSERT INTO Sklad VALUES ('S1', '0005'), ('S2', 'hodne')"));
             c.executeNative(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60) "
                                            "INSERT INTO Fak (CisloVar, Castka, Pozn) SELECT printf('%07d', i), "
                                            "CASE WHEN i % 2 = 0 THEN 'bez ceny' ELSE printf('%d.50', i) END, 'Faktura ' || i FROM n"));
@@ -211,6 +216,16 @@ TEST(SalvageOfAnotherDeclaration, ValuesKeepTheClassTheyWereStoredWith)
         EXPECT_EQ(kept.value(1).toString(), QLatin1String(cisloVar));
         EXPECT_EQ(kept.value(2).toString(), QStringLiteral("text"));
         EXPECT_EQ(kept.value(3).toString(), QLatin1String(castka));
+    }
+    // Where the copy's table keeps its declared types, what they converted is named.
+    const LocalTableSalvage *sklad = ownAccountOf(result, QStringLiteral("Sklad"));
+    ASSERT_NE(sklad, nullptr);
+    EXPECT_EQ(sklad->columnsConverted, QStringList{QStringLiteral("Pocet")});
+    {
+        SqliteCursor pocet = c.queryNative(QStringLiteral("SELECT group_concat(typeof(Pocet) || ':' || Pocet) FROM "
+                                                          "(SELECT * FROM Sklad ORDER BY Kod)"));
+        ASSERT_TRUE(pocet.next());
+        EXPECT_EQ(pocet.value(0).toString(), QStringLiteral("integer:5,text:hodne"));
     }
     // The copy has the program's declarations.
     SqliteCursor declared = c.queryNative(QStringLiteral("SELECT type FROM pragma_table_info('Fak') WHERE name = 'CisloVar'"));
