@@ -48,7 +48,7 @@ QString drawnCsvLine(const DrawnFile &f, const QString &role, qint64 page, qint6
 // The whole sweep of the seeds PELVAR_DRAWN_SWEEP names, those of this
 // process's share (PELVAR_DRAWN_SWEEP_SHARD "i/n"), one line a repair in
 // PELVAR_DRAWN_SWEEP_OUT; PELVAR_DRAWN_SWEEP_BUDGET bounds each file's
-// flips times its pages (0: every flip).
+// flips times its KiB (0: every flip).
 void runDrawnSweep()
 {
     const QStringList range = qEnvironmentVariable("PELVAR_DRAWN_SWEEP").split(u':');
@@ -71,7 +71,7 @@ void runDrawnSweep()
     const quint32 index = shard.value(0).toUInt(), shards = std::max(1u, shard.value(1).toUInt());
     const qint64 budget = qEnvironmentVariableIsSet("PELVAR_DRAWN_SWEEP_BUDGET")
                               ? qEnvironmentVariable("PELVAR_DRAWN_SWEEP_BUDGET").toLongLong()
-                              : 3000000;
+                              : 1500000;
     QFile out(qEnvironmentVariable("PELVAR_DRAWN_SWEEP_OUT"));
     ASSERT_TRUE(out.open(QIODevice::Append | QIODevice::Text)) << "PELVAR_DRAWN_SWEEP_OUT names no file to write";
     QTextStream lines(&out);

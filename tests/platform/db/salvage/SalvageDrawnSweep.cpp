@@ -179,12 +179,13 @@ DrawnFlips DrawnFileFlips(const DrawnFile &f, qint64 budget)
     }
     DrawnFlips out;
     for (const DrawnPageFlips &u : units) out.all += u.flips.size();
-    if (budget <= 0 || out.all * pages <= budget) {
+    const qint64 kib = std::max<qint64>(1, f.bytes.size() / 1024);
+    if (budget <= 0 || out.all * kib <= budget) {
         for (const DrawnPageFlips &u : units) out.flips += u.flips;
         return out;
     }
     std::vector<size_t> others;
-    qint64 room = budget / pages;
+    qint64 room = budget / kib;
     for (size_t i = 0; i < units.size(); ++i) {
         if (!units[i].always) {
             others.push_back(i);

@@ -33,7 +33,7 @@ struct DrawnFlips {
 // trunks) every bit of its header, cell pointers and child pointers, of
 // the schema's entries their record headers, types, names and root
 // numbers, of every trunk all of it; of the keys and the schema's texts a
-// sample. `budget` bounds flips times the file's pages (0: none): past it,
+// sample. `budget` bounds flips times the file's KiB (0: none): past it,
 // the schema's and trunk pages and the roots are taken whole, and of the
 // others whole pages drawn at random.
 DrawnFlips DrawnFileFlips(const DrawnFile &file, qint64 budget);

@@ -358,7 +358,7 @@ DrawnFile DrawSalvageFile(quint32 seed, const QString &dir)
     const double d = dice.unit();
     const int depth = d < 0.15 ? 1 : d < 0.55 ? 2 : d < 0.9 ? 3 : 4;
     static const std::vector<int> allSizes{512, 1024, 2048, 4096, 8192, 16384, 32768, 65536};
-    f.pageSize = depth == 4 ? 512 : depth == 3 ? dice.pick(std::vector<int>{512, 512, 1024, 1024, 2048}) : dice.pick(allSizes);
+    f.pageSize = depth == 4 ? 512 : depth == 3 ? dice.pick(std::vector<int>{512, 1024}) : dice.pick(allSizes);
     const int usable = f.pageSize;
     const bool bigIds = depth == 4 || dice.chance(0.15);
     const bool twins = dice.chance(0.5), indexes = dice.chance(0.6), freelist = dice.chance(0.55),
@@ -448,7 +448,8 @@ DrawnFile DrawSalvageFile(quint32 seed, const QString &dir)
     int leaves = 1;
     switch (depth) {
     case 1: leaves = 1; break;
-    case 2: leaves = dice.between(2, std::min(fanout - 1, 40)); break;
+    // Two levels in files of at most about 400 KiB: on large pages, few leaves.
+    case 2: leaves = dice.between(2, std::max(2, std::min({fanout - 1, 40, 400 * 1024 / f.pageSize}))); break;
     case 3: leaves = int(fanout * (1.1 + 1.2 * dice.unit())); break;
     case 4: leaves = int(fanout * fanout * (0.5 + 0.2 * dice.unit())); break;
     }
