@@ -8,6 +8,7 @@
 #include <set>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -155,10 +156,12 @@ private:
 
     // The freelist is the least trusted map. A pointer of a tree that leads
     // to a page the freelist names, where that page fits it (its kind, the
-    // span, the rows' shape, as the walk judged) and no other page no tree
-    // took could stand in its place: the freelist's entry is the damaged
-    // byte and the page is the tree's. Where another page could stand there,
-    // the pointer is (and is denied, for the page in its place to fill it).
+    // span, the rows' shape, as the walk judged, and the rows the table's
+    // complete index names), outweighs the freelist's entry, which is then
+    // the damaged byte, and the page is the tree's. Only where the evidence
+    // shows the pointer damaged (a freed page's rows the index does not
+    // name, or another page no tree took that stands there better) is the
+    // pointer denied, for the page in its place to fill it.
     std::set<SqlitePointer> pointersToFreedPages()
     {
         std::set<SqlitePointer> damaged;
@@ -166,12 +169,137 @@ private:
             for (const SqliteTreeVisit &v : m_walks[t].visits) {
                 if (!v.free || v.again || m_freeTaken.count(v.page)) continue;
                 const bool root = v.pointer.parent == 0;
-                if (standIns(t, v.span, root ? SalvagePageWant::Any : wantAt(t, v.depth), root).empty())
-                    m_freeTaken.insert(v.page);
-                else
+                if (!admitted(t, v.page)) {
                     damaged.insert(v.pointer);
+                    continue;
+                }
+                std::vector<quint32> others = standIns(t, v.span, root ? SalvagePageWant::Any : wantAt(t, v.depth), root);
+                others.erase(std::remove_if(others.begin(), others.end(), [&](quint32 p) { return !admitted(t, p); }),
+                             others.end());
+                if (others.empty() || freedPageIsThePointers(t, v, others)) m_freeTaken.insert(v.page);
+                else damaged.insert(v.pointer);
             }
         return damaged;
+    }
+
+    // Whether the table's complete index, where it has one, names the rows
+    // of a page (an interior page's left-most leaf).
+    bool admitted(size_t t, quint32 page) const
+    {
+        if (!m_specs[t].admits) return true;
+        for (int depth = 0; depth < kMaxSalvageDepth; ++depth) {
+            if (m_file.kind(page) == SqlitePageKind::TableLeaf) return m_specs[t].admits(page);
+            page = salvageFirstChild(m_file, page);
+            if (!page) break;
+        }
+        return true;
+    }
+
+    // The lowest or highest id below a page: a leaf's, or that of an
+    // interior page's left-most or right-most leaf.
+    std::optional<qint64> edgeIdBelow(quint32 page, bool highest) const
+    {
+        for (int depth = 0; depth < kMaxSalvageDepth; ++depth) {
+            if (m_file.kind(page) == SqlitePageKind::TableLeaf) {
+                const std::vector<qint64> ids = m_file.leafRowids(page);
+                if (ids.empty()) return std::nullopt;
+                return highest ? *std::max_element(ids.begin(), ids.end()) : *std::min_element(ids.begin(), ids.end());
+            }
+            const auto cells = m_file.interiorCells(page);
+            if (cells.empty()) return std::nullopt;
+            const SqliteInteriorCell &edge = highest ? cells.back() : cells.front();
+            if (!edge.read) return std::nullopt;
+            page = edge.child;
+        }
+        return std::nullopt;
+    }
+
+    // How closely a page's ids meet the keys of a span: its lowest right
+    // after the key below, its highest at the key above, as the engine's
+    // balancing leaves a page; a freed page whose ids the span has since
+    // taken in lies between.
+    int keysMet(quint32 page, const SqliteKeySpan &span) const
+    {
+        const std::optional<qint64> low = edgeIdBelow(page, false), high = edgeIdBelow(page, true);
+        int met = 0;
+        if (low && span.after != std::numeric_limits<qint64>::min() && *low == span.after + 1) ++met;
+        if (high && span.upTo != std::numeric_limits<qint64>::max() && *high == span.upTo) ++met;
+        return met;
+    }
+
+    // A page the freelist names, reached by a pointer of tree `t` that fits
+    // it, against the pages no tree took that could stand there instead:
+    // whether the pointer is believed (the freelist's entry the damaged
+    // byte). A leaf that holds the rows of another and more is the freed
+    // copy first. Then the freelist's own order: its entries lie in the order
+    // the engine freed the pages, mostly rising; one out of that order,
+    // where a page in the other's place would be in it, is the changed
+    // entry. Then the keys: a page the engine's balancing left starts right
+    // after the key below it or ends at the key above, a freed page whose
+    // rows the span has since taken in lies between. Then the page nearer
+    // where its siblings put it. Then a leaf that repeats rows the tree
+    // holds elsewhere is a freed copy. Else the live pointer outweighs the entry.
+    bool freedPageIsThePointers(size_t t, const SqliteTreeVisit &v, std::vector<quint32> others) const
+    {
+        // Of two leaves holding the same rows, the one that also holds rows
+        // no other has is the copy the engine freed before those were deleted.
+        const std::vector<qint64> mine = m_file.kind(v.page) == SqlitePageKind::TableLeaf ? m_file.leafRowids(v.page)
+                                                                                        : std::vector<qint64>();
+        const auto holdsMoreOf = [](std::vector<qint64> a, std::vector<qint64> b) {
+            std::sort(a.begin(), a.end());
+            std::sort(b.begin(), b.end());
+            return a.size() > b.size() && !b.empty() && std::includes(a.begin(), a.end(), b.begin(), b.end());
+        };
+        if (!mine.empty()) {
+            for (const quint32 other : others)
+                if (m_file.kind(other) == SqlitePageKind::TableLeaf && holdsMoreOf(mine, m_file.leafRowids(other))) return false;
+            others.erase(std::remove_if(others.begin(), others.end(),
+                                        [&](quint32 other) {
+                                            return m_file.kind(other) == SqlitePageKind::TableLeaf &&
+                                                   holdsMoreOf(m_file.leafRowids(other), mine);
+                                        }),
+                         others.end());
+            if (others.empty()) return true;
+        }
+        quint32 before = 0, after = 0;
+        if (m_file.freeEntryNeighbours(v.page, &before, &after)) {
+            const auto inOrder = [&](quint32 page) { return (!before || before < page) && (!after || page < after); };
+            if (!inOrder(v.page) && std::any_of(others.begin(), others.end(), inOrder)) return true;
+        }
+        const int met = keysMet(v.page, v.span);
+        int theirs = 0;
+        for (const quint32 other : others) theirs = std::max(theirs, keysMet(other, v.span));
+        if (met != theirs) return met > theirs;
+        // Where the engine put the page among its siblings.
+        qint64 nearest = std::numeric_limits<qint64>::max();
+        for (const quint32 other : others) nearest = std::min(nearest, distanceFromSiblings(v.pointer, other));
+        const qint64 distance = distanceFromSiblings(v.pointer, v.page);
+        if (distance != nearest) return distance < nearest;
+        if (m_file.kind(v.page) != SqlitePageKind::TableLeaf) return true;
+        const auto repeats = [&](quint32 page) { return repeatsRowsElsewhere(t, page, v.page); };
+        const bool copy = repeats(v.page), copies = std::all_of(others.begin(), others.end(), repeats);
+        if (copy != copies) return !copy;
+        return true;
+    }
+
+    // Whether a leaf (an interior page's left-most leaf) holds ids that
+    // leaves tree `t` reached, other than `reached`, hold too.
+    bool repeatsRowsElsewhere(size_t t, quint32 page, quint32 reached) const
+    {
+        for (int depth = 0; depth < kMaxSalvageDepth && m_file.kind(page) == SqlitePageKind::TableInterior; ++depth)
+            page = salvageFirstChild(m_file, page);
+        if (m_file.kind(page) != SqlitePageKind::TableLeaf) return false;
+        std::unordered_map<qint64, int> &held = m_treeIds[t];
+        if (held.empty())
+            for (const quint32 leaf : m_walks[t].leaves)
+                for (const qint64 id : m_file.leafRowids(leaf)) ++held[id];
+        const std::vector<qint64> there = m_file.leafRowids(reached);
+        const std::unordered_set<qint64> atReached(there.begin(), there.end());
+        const std::vector<qint64> mine = m_file.leafRowids(page);
+        return std::any_of(mine.begin(), mine.end(), [&](qint64 id) {
+            const auto it = held.find(id);
+            return it != held.end() && it->second - int(atReached.count(id)) > 0;
+        });
     }
 
     int fitOf(size_t t, quint32 leaf) const
@@ -217,6 +345,7 @@ private:
         }
         m_unwalked.clear();
         m_unwalkedKnown = false;
+        m_treeIds.assign(m_specs.size(), {});
     }
 
     // The leaves of a b-tree all lie at one depth: where most of a tree's
@@ -469,6 +598,8 @@ private:
     bool m_unwalkedKnown = false;
     std::set<quint32> m_freeTaken;
     mutable std::unordered_map<quint64, int> m_fits;
+    // The ids of the leaves each tree's last walk reached, as far as asked for.
+    mutable std::vector<std::unordered_map<qint64, int>> m_treeIds;
 };
 
 } // namespace

@@ -789,6 +789,7 @@ void SqlitePageReader::readFreelist(quint32 firstTrunk, quint32 expected)
     quint64 found = 0;
     const quint64 maxLeaves = quint64(m_usable / 4 - 2);
     m_freeLeaf.assign(size_t(m_pageCount) + 1, false);
+    m_freeEntryAt.clear();
     // Page numbers past the file are those a cut took away: as far as the
     // header counts (its count read anyway where the magic string or the
     // change counter is damaged, while the file holds a quarter of it), or
@@ -841,11 +842,24 @@ void SqlitePageReader::readFreelist(quint32 firstTrunk, quint32 expected)
             if (!m_free[leaf]) ++found;
             m_free[leaf] = true;
             m_freeLeaf[leaf] = true;
+            m_freeEntryAt.emplace(leaf, std::make_pair(trunk, i));
             m_hasFreeLeaves = true;
         }
         trunk = readU32(v, 0);
     }
     if (found != expected) m_freelistComplete = false;
+}
+
+bool SqlitePageReader::freeEntryNeighbours(quint32 page, quint32 *before, quint32 *after) const
+{
+    const auto it = m_freeEntryAt.find(page);
+    if (it == m_freeEntryAt.end()) return false;
+    const auto [trunk, slot] = it->second;
+    const QByteArrayView v = this->page(trunk);
+    const quint32 leaves = readU32(v, 4);
+    *before = slot > 0 ? readU32(v, 8 + 4 * qsizetype(slot - 1)) : 0;
+    *after = slot + 1 < leaves ? readU32(v, 8 + 4 * qsizetype(slot + 1)) : 0;
+    return true;
 }
 
 int SqlitePageReader::cellCount(quint32 number) const
