@@ -813,26 +813,33 @@ void SqlitePageReader::readFreelist(quint32 firstTrunk, quint32 expected)
             m_freelistComplete = false;
             return;
         }
-        // A page whose numbers are not all pages of the file is no trunk (a
-        // damaged pointer led to another page): none of them is taken for free.
+        // A page whose numbers are not nearly all pages of the file is no
+        // trunk (a damaged pointer led to another page): none of them is
+        // taken for free. On a trunk of many entries, one or two that name
+        // no page (a flipped bit) are the damaged bytes: the others still
+        // name freed pages, and the list is no longer complete.
         pastEnd.clear();
+        std::set<quint32> damagedEntries;
         for (quint32 i = 0; i < leaves; ++i) {
             const quint32 leaf = readU32(v, 8 + 4 * qsizetype(i));
-            if (leaf < 2 || leaf == trunk) {
-                m_freelistComplete = false;
-                return;
-            }
-            if (leaf > m_pageCount) pastEnd.push_back(leaf);
+            if (leaf < 2 || leaf == trunk) damagedEntries.insert(i);
+            else if (leaf > m_pageCount) pastEnd.push_back(leaf);
         }
         std::sort(pastEnd.begin(), pastEnd.end());
-        if (!pastEnd.empty() && pastEnd.back() > lastPage &&
-            size_t(pagesTogetherPastEnd(pastEnd.begin(), pastEnd.end()).second) != pastEnd.size()) {
+        quint32 farthest = lastPage;
+        if (!pastEnd.empty() && pastEnd.back() > lastPage) farthest = std::max(lastPage, pagesTogetherPastEnd(pastEnd.begin(), pastEnd.end()).first);
+        for (quint32 i = 0; i < leaves; ++i)
+            if (readU32(v, 8 + 4 * qsizetype(i)) > farthest) damagedEntries.insert(i);
+        const size_t tolerated = leaves >= 16 ? leaves / 16 : 0;
+        if (damagedEntries.size() > tolerated) {
             m_freelistComplete = false;
             return;
         }
+        if (!damagedEntries.empty()) m_freelistComplete = false;
         m_free[trunk] = true;
         ++found;
         for (quint32 i = 0; i < leaves; ++i) {
+            if (damagedEntries.count(i)) continue;
             const quint32 leaf = readU32(v, 8 + 4 * qsizetype(i));
             named(leaf);
             if (leaf > m_pageCount) {
