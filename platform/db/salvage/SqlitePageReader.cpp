@@ -642,9 +642,10 @@ SqlitePageKind SqlitePageReader::readKind(quint32 number, int *cellsRead, Sqlite
     // can lie (a flipped bit) costs that cell, never the page. The page is
     // a b-tree page where most of its pointers lie after the array. A count
     // a flipped bit raised names pointers in the unused space after the
-    // array (zeros there) or in the cells themselves: of the header's count
-    // and the count that ends before the content its header gives, the one
-    // under which more pointers name a place a cell can lie stands.
+    // array (zeros there, or what an earlier layout of the page left) or
+    // in the cells themselves: of the header's count and the count that
+    // ends before the content its header gives, the one under which more
+    // pointers name a place a cell can lie stands.
     const auto judged = [&](int count, int *sound) {
         while (count > 0) {
             const qsizetype at = h + headerSize + 2 * qsizetype(count - 1);
@@ -670,6 +671,25 @@ SqlitePageKind SqlitePageReader::readKind(quint32 number, int *cellsRead, Sqlite
         const int before = judged(int((content - h - headerSize) / 2), &soundBefore);
         if (before > 0 && (counted == 0 || soundBefore > sound)) counted = before;
     }
+    // A count a flipped bit raised past the array the engine left: the
+    // first pointers, as many as the count without that bit, name cells in
+    // the content its header gives, and none of the rest does (they name
+    // places in the unused space before it, where an earlier layout of the
+    // page left pointers and cells that may read whole and in order).
+    if (counted > 0 && counted <= cells && content >= h + headerSize + 2 * qsizetype(cells) && content <= m_usable)
+        for (int bit = 15; bit >= 0; --bit) {
+            const int fewer = cells & ~(1 << bit);
+            if (fewer == cells || fewer == 0 || fewer >= counted) continue;
+            bool split = true;
+            for (int i = 0; i < counted && split; ++i) {
+                const qsizetype cell = readU16(v, h + headerSize + 2 * qsizetype(i));
+                split = (cell >= content && cell < m_usable) == (i < fewer);
+            }
+            if (split) {
+                counted = fewer;
+                break;
+            }
+        }
     if (counted == 0) return SqlitePageKind::Other;
     if (cellsRead) *cellsRead = counted;
     return kind;
