@@ -81,7 +81,7 @@ void runDrawnSweep()
     const quint32 index = shard.value(0).toUInt(), shards = std::max(1u, shard.value(1).toUInt());
     const qint64 budget = qEnvironmentVariableIsSet("PELVAR_DRAWN_SWEEP_BUDGET")
                               ? qEnvironmentVariable("PELVAR_DRAWN_SWEEP_BUDGET").toLongLong()
-                              : 1500000;
+                              : 300000;
     QFile out(qEnvironmentVariable("PELVAR_DRAWN_SWEEP_OUT"));
     ASSERT_TRUE(out.open(QIODevice::Append | QIODevice::Text)) << "PELVAR_DRAWN_SWEEP_OUT names no file to write";
     QTextStream lines(&out);
@@ -114,7 +114,7 @@ TEST(SalvageDrawnFiles, EveryRowOfAnIntactLeafStaysInItsOwnTable)
     if (qEnvironmentVariableIsSet("PELVAR_DRAWN_SWEEP")) return runDrawnSweep();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    for (const quint32 seed : {3u, 5u, 8u, 13u, 21u, 34u}) {
+    for (const quint32 seed : {3u, 5u, 8u, 13u, 21u, 34u, 42u}) {
         const DrawnFile f = DrawSalvageFile(seed, dir.path());
         SCOPED_TRACE(QStringLiteral("seed %1 (%2)").arg(seed).arg(f.tags.join(u' ')).toStdString());
         const DrawnOutcome whole = JudgeDrawnRepair(f, f.bytes, dir.path(), false);

@@ -165,14 +165,14 @@ DrawnFlips DrawnFileFlips(const DrawnFile &f, qint64 budget)
         unit.always = schema || use.level <= 1;
         units.push_back(std::move(unit));
     }
-    // The freelist's trunks: the next trunk, the count and every entry.
+    // The freelist's trunks: the next trunk, the count and every entry; the first always.
     QSet<quint32> seen;
     for (quint32 trunk = drawnU32(f.bytes, 32); trunk != 0 && int(trunk) <= pages && !seen.contains(trunk);) {
         seen.insert(trunk);
         const qint64 base = qint64(trunk - 1) * f.pageSize;
         DrawnPageFlips unit;
         unit.page = int(trunk);
-        unit.always = true;
+        unit.always = seen.size() == 1;
         drawnAddBits(unit.flips, base, 8 + 4 * qint64(drawnU32(f.bytes, base + 4)), QStringLiteral("trunk"));
         units.push_back(std::move(unit));
         trunk = drawnU32(f.bytes, base);

@@ -34,8 +34,8 @@ struct DrawnFlips {
 // the schema's entries their record headers, types, names and root
 // numbers, of every trunk all of it; of the keys and the schema's texts a
 // sample. `budget` bounds flips times the file's KiB (0: none): past it,
-// the schema's and trunk pages and the roots are taken whole, and of the
-// others whole pages drawn at random.
+// the schema's pages, the first trunk and the roots are taken whole, and
+// of the others whole pages drawn at random.
 DrawnFlips DrawnFileFlips(const DrawnFile &file, qint64 budget);
 
 // What a repair did wrong, counted by kind:

@@ -356,7 +356,7 @@ DrawnFile DrawSalvageFile(quint32 seed, const QString &dir)
     // The depth first, and a page size at which such a tree stays small
     // enough to sweep: three and four levels only on small pages.
     const double d = dice.unit();
-    const int depth = d < 0.15 ? 1 : d < 0.55 ? 2 : d < 0.9 ? 3 : 4;
+    const int depth = d < 0.15 ? 1 : d < 0.57 ? 2 : d < 0.95 ? 3 : 4;
     static const std::vector<int> allSizes{512, 1024, 2048, 4096, 8192, 16384, 32768, 65536};
     f.pageSize = depth == 4 ? 512 : depth == 3 ? dice.pick(std::vector<int>{512, 1024}) : dice.pick(allSizes);
     const int usable = f.pageSize;
@@ -455,7 +455,9 @@ DrawnFile DrawSalvageFile(quint32 seed, const QString &dir)
     }
     defs[0].rows = depth == 1 ? dice.between(1, leafRows) : leaves * leafRows;
     for (DrawnTableDef &t : defs) {
-        if (t.role == DrawnRole::Twin) t.rows = dice.chance(0.5) ? defs[0].rows : dice.between(1, std::max(1, defs[0].rows / 3));
+        // A twin as large only beside a table of few levels: four would make the file too large to sweep.
+        if (t.role == DrawnRole::Twin)
+            t.rows = dice.chance(0.5) && depth < 4 ? defs[0].rows : dice.between(1, std::max(1, defs[0].rows / (depth < 4 ? 3 : 10)));
         else if (t.role == DrawnRole::Other) t.rows = dice.between(0, std::max(10, leafRows * 3));
         else if (!t.inProgram) t.rows = dice.between(5, 300);
     }
@@ -567,7 +569,8 @@ DrawnFile DrawSalvageFile(quint32 seed, const QString &dir)
             if (written[i] < 4 || dice.chance(0.3)) continue;
             const qint64 first = defs[i].firstId ? defs[i].firstId : 1;
             for (int block = dice.between(1, 3); block > 0; --block) {
-                const qint64 from = first + dice.below(quint32(written[i])), length = 1 + dice.below(quint32(std::max(1, written[i] / 5)));
+                const qint64 from = first + dice.below(quint32(written[i])),
+                             length = 1 + dice.below(quint32(std::max(1, written[i] / (depth < 4 ? 5 : 20))));
                 drawnExec(db, QStringLiteral("DELETE FROM %1 WHERE Id BETWEEN %2 AND %3").arg(defs[i].name).arg(from).arg(from + length - 1));
             }
         }
