@@ -545,6 +545,8 @@ private:
         }
         std::map<quint32, std::vector<size_t>> takers;
         std::vector<quint32> chosen(trees.size(), 0);
+        // The tops each rootless tree could have, where more than one.
+        std::map<std::vector<quint32>, std::vector<size_t>> alike;
         for (const size_t t : rootless) {
             std::vector<quint32> interior, leaves;
             for (const quint32 page : tops) {
@@ -557,7 +559,19 @@ private:
             }
             if (interior.size() == 1) chosen[t] = interior.front();
             else if (interior.empty() && leaves.size() == 1) chosen[t] = leaves.front();
+            else if (interior.size() > 1) alike[interior].push_back(t);
             if (chosen[t]) takers[chosen[t]].push_back(t);
+        }
+        // Tables of one shape that lost their roots together (their schema
+        // entries on one page), as many as the tops they all fit: the engine
+        // gave the roots in the order the tables were made, the order of the
+        // program's definitions.
+        for (const auto &[pages, ts] : alike) {
+            if (pages.size() != ts.size()) continue;
+            for (size_t i = 0; i < ts.size(); ++i) {
+                chosen[ts[i]] = pages[i];
+                takers[pages[i]].push_back(ts[i]);
+            }
         }
         for (const auto &[page, ts] : takers) {
             if (ts.size() != 1) continue;
