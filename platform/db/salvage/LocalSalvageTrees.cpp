@@ -230,19 +230,44 @@ private:
     // A page the freelist names, reached by a pointer of tree `t` that fits
     // it, against the pages no tree took that could stand there instead:
     // whether the pointer is believed (the freelist's entry the damaged
-    // byte). A leaf that holds the rows of another and more is the freed
-    // copy first. Then the freelist's own order: its entries lie in the order
+    // byte). The freelist's own order first: its entries lie in the order
     // the engine freed the pages, mostly rising; one out of that order,
     // where a page in the other's place would be in it, is the changed
-    // entry. Then the keys: a page the engine's balancing left starts right
-    // after the key below it or ends at the key above, a freed page whose
-    // rows the span has since taken in lies between. Then the page nearer
-    // where its siblings put it. Then a leaf that repeats rows the tree
-    // holds elsewhere is a freed copy. Else the live pointer outweighs the entry.
+    // entry. Then the page under which more leaves of the tree's rows lie.
+    // Then the keys: a page the engine's balancing left starts right after
+    // the key below it or ends at the key above, a freed page whose rows
+    // the span has since taken in lies between. Then, of two leaves holding
+    // the same rows, the one that holds others besides is the freed copy.
+    // Then the page nearer where its siblings put it. Then a leaf that
+    // repeats rows the tree holds elsewhere is a freed copy. Else the live
+    // pointer outweighs the entry.
     bool freedPageIsThePointers(size_t t, const SqliteTreeVisit &v, std::vector<quint32> others) const
     {
-        // Of two leaves holding the same rows, the one that also holds rows
-        // no other has is the copy the engine freed before those were deleted.
+        quint32 before = 0, after = 0;
+        if (m_file.freeEntryNeighbours(v.page, &before, &after)) {
+            const auto inOrder = [&](quint32 page) { return (!before || before < page) && (!after || page < after); };
+            if (!inOrder(v.page) && std::any_of(others.begin(), others.end(), inOrder)) return true;
+        }
+        // The page under which more leaves of the tree's rows lie: a freed
+        // page is mostly a leaf, a root's place an interior page.
+        const auto leavesBelow = [&](quint32 page) {
+            std::vector<bool> scratch(m_reached.size(), false);
+            SqliteWalkRules r = rules(t, nullptr, false);
+            r.taken = &m_reached;
+            r.tryFree = true;
+            return m_file.tableTree(page, scratch, r).leaves.size();
+        };
+        const size_t below = leavesBelow(v.page);
+        size_t mostBelow = 0;
+        for (const quint32 other : others) mostBelow = std::max(mostBelow, leavesBelow(other));
+        if (below != mostBelow) return below > mostBelow;
+        const int met = keysMet(v.page, v.span);
+        int theirs = 0;
+        for (const quint32 other : others) theirs = std::max(theirs, keysMet(other, v.span));
+        if (met != theirs) return met > theirs;
+        // Of two leaves holding the same rows, where the keys tell them not
+        // apart, the one that also holds rows the other has not is the copy
+        // the engine freed before those were deleted.
         const std::vector<qint64> mine = m_file.kind(v.page) == SqlitePageKind::TableLeaf ? m_file.leafRowids(v.page)
                                                                                         : std::vector<qint64>();
         const auto holdsMoreOf = [](std::vector<qint64> a, std::vector<qint64> b) {
@@ -261,15 +286,6 @@ private:
                          others.end());
             if (others.empty()) return true;
         }
-        quint32 before = 0, after = 0;
-        if (m_file.freeEntryNeighbours(v.page, &before, &after)) {
-            const auto inOrder = [&](quint32 page) { return (!before || before < page) && (!after || page < after); };
-            if (!inOrder(v.page) && std::any_of(others.begin(), others.end(), inOrder)) return true;
-        }
-        const int met = keysMet(v.page, v.span);
-        int theirs = 0;
-        for (const quint32 other : others) theirs = std::max(theirs, keysMet(other, v.span));
-        if (met != theirs) return met > theirs;
         // Where the engine put the page among its siblings.
         qint64 nearest = std::numeric_limits<qint64>::max();
         for (const quint32 other : others) nearest = std::min(nearest, distanceFromSiblings(v.pointer, other));
