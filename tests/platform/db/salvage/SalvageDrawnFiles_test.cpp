@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <random>
 
@@ -132,6 +133,36 @@ TEST(SalvageDrawnFiles, EveryRowOfAnIntactLeafStaysInItsOwnTable)
                 << "bit " << flip.bit << " of byte " << flip.at << " (" << flip.role.toStdString() << ", page "
                 << flip.at / f.pageSize + 1 << "): " << o.faultText().toStdString() << " " << o.detail.toStdString();
         }
+    }
+}
+
+// Flips of drawn files that once lost rows of intact leaves, beside the sample.
+TEST(SalvageDrawnFiles, FlipsThatOnceLostRowsLoseNone)
+{
+    if (qEnvironmentVariableIsSet("PELVAR_DRAWN_SWEEP")) return;
+    const struct {
+        quint32 seed;
+        qint64 at;
+        int bit;
+        const char *what;
+    } flips[] = {
+        {1, 104, 0, "the schema root's cell count one lower: a leaf of entries cut off"},
+        {1, 5120, 0, "the kind of the schema leaf holding both twins' entries"},
+        {14, 358, 3, "a root number naming a freed leaf"},
+        {14, 992, 1, "a child pointer naming the freed copy of some of its leaf's rows"},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    std::map<quint32, DrawnFile> drawn;
+    for (const auto &flip : flips) {
+        SCOPED_TRACE(flip.what);
+        auto it = drawn.find(flip.seed);
+        if (it == drawn.end()) it = drawn.emplace(flip.seed, DrawSalvageFile(flip.seed, dir.path())).first;
+        const DrawnFile &f = it->second;
+        QByteArray damaged = f.bytes;
+        damaged[flip.at] = char(quint8(damaged[flip.at]) ^ (1u << flip.bit));
+        const DrawnOutcome o = JudgeDrawnRepair(f, damaged, dir.path(), true);
+        EXPECT_FALSE(o.failed(drawnFaultsSettledElsewhere(f))) << o.faultText().toStdString() << " " << o.detail.toStdString();
     }
 }
 
