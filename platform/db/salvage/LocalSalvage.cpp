@@ -700,7 +700,10 @@ std::vector<std::pair<quint32, size_t>> takeOrphanLeaves(const SqlitePageReader 
     if (takers.empty()) return taken;
     std::vector<SalvageOrphan> groups = orphanGroups(file, owners);
     std::vector<bool> settled(groups.size(), false);
-    for (bool changed = true; changed;) {
+    // Each round settles what the rounds before left open (a twin's group
+    // once the other twin took its own); a few rounds settle all that can be.
+    bool changed = true;
+    for (int round = 0; changed && round < 6; ++round) {
         changed = false;
         for (size_t g = 0; g < groups.size(); ++g) {
             if (settled[g]) continue;
@@ -974,7 +977,8 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
 
     // The orphan leaves, each group to the one table it fits best; a
     // counter read whole bounds the ids its table can have.
-    for (const auto &[page, table] : takeOrphanLeaves(file, tables, owners, freelistTrusted, countersRead ? counters : QHash<QString, qint64>()))
+    for (const auto &[page, table] :
+         takeOrphanLeaves(file, tables, owners, freelistTrusted, countersRead ? counters : QHash<QString, qint64>()))
         owners.settle(page, {SalvageOwnerKind::Table, int(table), SalvagePageEvidence::Rows});
     // Counters whose tree is lost are looked for among the leaves no table
     // took. A stale one counts lower than the file did, and the highest
