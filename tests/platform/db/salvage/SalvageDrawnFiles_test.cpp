@@ -83,6 +83,8 @@ void runDrawnSweep()
     const qint64 budget = qEnvironmentVariableIsSet("PELVAR_DRAWN_SWEEP_BUDGET")
                               ? qEnvironmentVariable("PELVAR_DRAWN_SWEEP_BUDGET").toLongLong()
                               : 300000;
+    // PELVAR_DRAWN_SWEEP_NAMES=sample: of the schema entries' types and names a sample.
+    const bool sampleNames = qEnvironmentVariable("PELVAR_DRAWN_SWEEP_NAMES") == u"sample";
     QFile out(qEnvironmentVariable("PELVAR_DRAWN_SWEEP_OUT"));
     ASSERT_TRUE(out.open(QIODevice::Append | QIODevice::Text)) << "PELVAR_DRAWN_SWEEP_OUT names no file to write";
     QTextStream lines(&out);
@@ -90,7 +92,7 @@ void runDrawnSweep()
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
         const DrawnFile f = DrawSalvageFile(seed, dir.path());
-        const DrawnFlips flips = DrawnFileFlips(f, budget);
+        const DrawnFlips flips = DrawnFileFlips(f, budget, sampleNames);
         const qint64 pages = f.bytes.size() / f.pageSize;
         lines << drawnCsvLine(f, QStringLiteral("file"), pages, flips.flips.size(), int(flips.all), {});
         lines << drawnCsvLine(f, QStringLiteral("undamaged"), 0, 0, 0, JudgeDrawnRepair(f, f.bytes, dir.path(), false));

@@ -82,9 +82,10 @@ void drawnAddSample(QList<DrawnFlip> &flips, std::mt19937 &dice, qint64 from, qi
     for (int i = 0; i < count && length > 0; ++i) flips.append({from + qint64(dice() % quint64(length)), int(dice() % 8), role});
 }
 
-// A schema entry's record: its header, type, name, table name and root
-// number whole, a sample of its text.
-void drawnSchemaCell(QList<DrawnFlip> &flips, std::mt19937 &dice, const QByteArray &b, qint64 cell, qint64 pageEnd)
+// A schema entry's record: its header and root number whole, its type,
+// name and table name whole or (`sampleNames`) a sample, a sample of its text.
+void drawnSchemaCell(QList<DrawnFlip> &flips, std::mt19937 &dice, const QByteArray &b, qint64 cell, qint64 pageEnd,
+                     bool sampleNames)
 {
     quint64 payload = 0;
     const int n1 = drawnVarint(b, cell, &payload), n2 = drawnVarint(b, cell + n1);
@@ -101,14 +102,14 @@ void drawnSchemaCell(QList<DrawnFlip> &flips, std::mt19937 &dice, const QByteArr
         static const int sizes[] = {0, 1, 2, 3, 4, 6, 8, 8, 0, 0, 0, 0};
         const qint64 length = type >= 12 ? qint64(type - 12) / 2 : sizes[type];
         if (body + length > pageEnd) return;
-        if (value < 3) drawnAddBits(flips, body, length, QStringLiteral("schema"));
-        else if (value == 3) drawnAddBits(flips, body, length, QStringLiteral("schema-root"));
-        else drawnAddSample(flips, dice, body, length, 8, QStringLiteral("schema-text"));
+        if (value == 3) drawnAddBits(flips, body, length, QStringLiteral("schema-root"));
+        else if (value < 3 && !sampleNames) drawnAddBits(flips, body, length, QStringLiteral("schema"));
+        else drawnAddSample(flips, dice, body, length, value < 3 ? 6 : 8, QStringLiteral("schema-text"));
         body += length;
     }
 }
 
-DrawnPageFlips drawnBtreePageFlips(const DrawnFile &f, int page, const DrawnPage &use, std::mt19937 &dice)
+DrawnPageFlips drawnBtreePageFlips(const DrawnFile &f, int page, const DrawnPage &use, std::mt19937 &dice, bool sampleNames)
 {
     DrawnPageFlips out;
     out.page = page;
@@ -134,7 +135,7 @@ DrawnPageFlips drawnBtreePageFlips(const DrawnFile &f, int page, const DrawnPage
             key = cell + 4;
         }
         if (schema && kind == 13) {
-            drawnSchemaCell(out.flips, dice, b, cell, end);
+            drawnSchemaCell(out.flips, dice, b, cell, end, sampleNames);
         } else if (kind == 5) {
             drawnAddSample(out.flips, dice, key, drawnVarint(b, key), 1, keyRole);
         } else {
@@ -149,7 +150,7 @@ DrawnPageFlips drawnBtreePageFlips(const DrawnFile &f, int page, const DrawnPage
 
 } // namespace
 
-DrawnFlips DrawnFileFlips(const DrawnFile &f, qint64 budget)
+DrawnFlips DrawnFileFlips(const DrawnFile &f, qint64 budget, bool sampleNames)
 {
     const int pages = int(f.bytes.size() / f.pageSize);
     const std::vector<DrawnPage> map = drawnPageMap(f.path, pages);
@@ -161,7 +162,7 @@ DrawnFlips DrawnFileFlips(const DrawnFile &f, qint64 budget)
         const bool tableInterior = !use.index && use.type == u"internal";
         const bool indexPage = use.index && (use.type == u"internal" || use.type == u"leaf");
         if (!schema && !tableInterior && !indexPage) continue;
-        DrawnPageFlips unit = drawnBtreePageFlips(f, page, use, dice);
+        DrawnPageFlips unit = drawnBtreePageFlips(f, page, use, dice, sampleNames);
         unit.always = schema || use.level <= 1;
         units.push_back(std::move(unit));
     }

@@ -33,10 +33,10 @@ struct DrawnFlips {
 // trunks) every bit of its header, cell pointers and child pointers, of
 // the schema's entries their record headers, types, names and root
 // numbers, of every trunk all of it; of the keys and the schema's texts a
-// sample. `budget` bounds flips times the file's KiB (0: none): past it,
+// sample, and of the entries' types and names too where `sampleNames`. `budget` bounds flips times the file's KiB (0: none): past it,
 // the schema's pages, the first trunk and the roots are taken whole, and
 // of the others whole pages drawn at random.
-DrawnFlips DrawnFileFlips(const DrawnFile &file, qint64 budget);
+DrawnFlips DrawnFileFlips(const DrawnFile &file, qint64 budget, bool sampleNames = false);
 
 // What a repair did wrong, counted by kind:
 // "lost.<why>" rows of intact leaves not in the copy, "changed.<why>" rows
