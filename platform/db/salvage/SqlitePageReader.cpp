@@ -828,7 +828,22 @@ void SqlitePageReader::readFreelist(quint32 firstTrunk, quint32 expected)
             m_freelistComplete = false;
             return;
         }
-        const quint32 leaves = readU32(v, 4);
+        quint32 leaves = readU32(v, 4);
+        // The last trunk holds as many leaves as the header's count of free
+        // pages leaves for it: where its own count differs from that in one
+        // bit and that many entries all name pages of the file, the bit is
+        // the damaged one.
+        if (readU32(v, 0) == 0 && expected > found + 1 && expected - found - 1 != leaves) {
+            const quint64 want = expected - found - 1;
+            const quint64 differs = want ^ leaves;
+            const auto page = [&](quint64 i) {
+                const quint32 leaf = readU32(v, 8 + 4 * qsizetype(i));
+                return leaf >= 2 && leaf != trunk && leaf <= lastPage;
+            };
+            bool flipped = want <= maxLeaves && 8 + 4 * qsizetype(want) <= v.size() && (differs & (differs - 1)) == 0;
+            for (quint64 i = 0; flipped && i < want; ++i) flipped = page(i);
+            if (flipped) leaves = quint32(want);
+        }
         if (leaves > maxLeaves || 8 + 4 * qsizetype(leaves) > v.size()) {
             m_freelistComplete = false;
             return;

@@ -152,6 +152,8 @@ TEST(SalvageDrawnFiles, FlipsThatOnceLostRowsLoseNone)
         {1, 5120, 0, "the kind of the schema leaf holding both twins' entries"},
         {14, 358, 3, "a root number naming a freed leaf"},
         {14, 992, 1, "a child pointer naming the freed copy of some of its leaf's rows"},
+        {11, 9735, 0, "the last trunk's count one lower"},
+        {11, 9735, 3, "the last trunk's count raised in one bit"},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
