@@ -74,7 +74,9 @@ protected:
                 EXPECT_EQ(RowsMissing(s_rows, TableRows(copy, QStringLiteral("T"))).toStdString(), "");
                 if (result.salvaged) {
                     EXPECT_EQ(result.tables.size(), 1);
-                    if (!result.tables.isEmpty()) EXPECT_EQ(result.tables[0].rowsLost, 0);
+                    if (!result.tables.isEmpty()) {
+                        EXPECT_EQ(result.tables[0].rowsLost, 0);
+                    }
                 }
                 if (HasFailure()) return flips;
             }
