@@ -154,6 +154,7 @@ TEST(SalvageDrawnFiles, FlipsThatOnceLostRowsLoseNone)
         {14, 992, 1, "a child pointer naming the freed copy of some of its leaf's rows"},
         {11, 9735, 0, "the last trunk's count one lower"},
         {11, 9735, 3, "the last trunk's count raised in one bit"},
+        {24, 516, 6, "a four-level root's count raised over an earlier layout's cells"},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
