@@ -675,17 +675,22 @@ SqlitePageKind SqlitePageReader::readKind(quint32 number, int *cellsRead, Sqlite
     // first pointers, as many as the count without that bit, name cells in
     // the content its header gives, and none of the rest does (they name
     // places in the unused space before it, where an earlier layout of the
-    // page left pointers and cells that may read whole and in order).
+    // page left pointers and cells that may read whole and in order), and
+    // the content starts at the lowest of its cells.
     if (counted > 0 && counted <= cells && content >= h + headerSize + 2 * qsizetype(cells) && content <= m_usable)
         for (int bit = 15; bit >= 0; --bit) {
             const int fewer = cells & ~(1 << bit);
             if (fewer == cells || fewer == 0 || fewer >= counted) continue;
             bool split = true;
+            qsizetype lowest = m_usable;
             for (int i = 0; i < counted && split; ++i) {
                 const qsizetype cell = readU16(v, h + headerSize + 2 * qsizetype(i));
                 split = (cell >= content && cell < m_usable) == (i < fewer);
+                if (i < fewer) lowest = std::min(lowest, cell);
             }
-            if (split) {
+            // The content starts at the lowest of those cells, as the
+            // engine keeps it: else the content start is the damaged field.
+            if (split && lowest == content) {
                 counted = fewer;
                 break;
             }
