@@ -6,7 +6,11 @@ repetitions); the table shows the medians and their ratio, or the time
 itself where the goal is a time. Cold measures start their program once per
 repetition, so each is the first thing that process does.
 
-    bench/ratios.py BUILD_DIR/bench [--repetitions 3] [--filter TEXT]
+    bench/ratios.py BUILD_DIR/bench [--repetitions 3] [--filter TEXT] [--older OLDER_BUILD_DIR/bench]
+
+A measure whose baseline is OLDER is timed against the same benchmark of
+an older build (--older; left out without it): the two programs take turns,
+one process each per repetition, and the table shows their medians.
 
 Run it on one core (taskset -c 0): cold measures and their baselines are
 separate processes, and cores of one machine can differ a lot (the same cold
@@ -20,6 +24,9 @@ import os
 import statistics
 import subprocess
 import sys
+
+# The baseline of a measure timed against the same benchmark of an older build.
+OLDER = "<older build>"
 
 # (measure, program, benchmark, baseline, goal): a goal below 10 is a ratio,
 # "<N ms" a time; None when there is none. A cold benchmark (name ending in
@@ -74,6 +81,8 @@ MEASURES = [
      "BM_SalvageOfADamagedFile/scale:8/header_bit:0", "BM_SalvageOfADamagedFile/scale:1/header_bit:0", 9.0),
     ("salvage of a flipped header bit, 200 000 rows / 25 000 rows", "bench_localsalvage",
      "BM_SalvageOfADamagedFile/scale:8/header_bit:1", "BM_SalvageOfADamagedFile/scale:1/header_bit:1", 9.0),
+    ("backup of a 200 MB database / older build", "bench_zaloha", "BM_ManualBackup", OLDER, 1.1),
+    ("\"Ukončit se zálohou\", 200 MB database / older build", "bench_zaloha", "BM_ExitWithBackup", OLDER, 1.1),
 ]
 
 
@@ -117,21 +126,39 @@ def run_cold(program, name, repetitions):
     return statistics.median(times)
 
 
+def run_against(program, older, name, repetitions):
+    """Medians of the benchmark in this build and in the older one, taking turns."""
+    mine, theirs = [], []
+    for _ in range(repetitions):
+        for path, times in ((program, mine), (older, theirs)):
+            out = subprocess.run([path, "--benchmark_filter=" + pattern_of([name]), "--benchmark_format=json"],
+                                 check=True, capture_output=True, text=True).stdout
+            b = json.loads(out)["benchmarks"][0]
+            scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
+            times.append(b["real_time"] * scale)
+    return statistics.median(mine), statistics.median(theirs)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("bench_dir", help="the folder holding the built benchmark programs")
     parser.add_argument("--repetitions", type=int, default=3)
     parser.add_argument("--filter", default="", help="only measures whose name holds this text")
+    parser.add_argument("--older", default="", help="the benchmark folder of an older build, for the OLDER baselines")
     args = parser.parse_args()
 
-    chosen = [m for m in MEASURES if args.filter.lower() in m[0].lower()]
+    chosen = [m for m in MEASURES if args.filter.lower() in m[0].lower() and (m[3] != OLDER or args.older)]
     # Warm measures of one program in one process.
     wanted = {}
     for _, program, bench, base, _ in chosen:
         for name in (bench, base):
-            if name and not name.endswith("/cold"):
+            if name and base != OLDER and not name.endswith("/cold"):
                 wanted.setdefault(program, []).append(name)
     times = {}
+    for _, program, bench, base, _ in chosen:
+        if base == OLDER:
+            times[(program, bench)], times[(program, OLDER + bench)] = run_against(
+                os.path.join(args.bench_dir, program), os.path.join(args.older, program), bench, args.repetitions)
     for program, names in wanted.items():
         path = os.path.join(args.bench_dir, program)
         if not os.path.exists(path):
@@ -147,7 +174,7 @@ def main():
     rows = [("measure", "time ms", "baseline ms", "ratio", "goal", "")]
     for label, program, bench, base, goal in chosen:
         t = times.get((program, bench))
-        b = times.get((program, base)) if base else None
+        b = times.get((program, OLDER + bench if base == OLDER else base)) if base else None
         ratio = t / b if t is not None and b else None
         if isinstance(goal, str):
             limit = float(goal.strip("<ms "))

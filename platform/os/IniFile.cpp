@@ -7,6 +7,7 @@
 
 #include "Exception.h"
 #include "Win1250.h"
+#include "SystemErrorText.h"
 #include "WholeFileWriter.h"
 
 #include <QDateTime>
@@ -195,20 +196,22 @@ QString freeKeptName(const QString &fileName, const QString &kind)
     return kept;
 }
 
-// A "<fileName>.<kind>-…" that is a second name of the file itself (a hard
-// link an earlier write made and did not finish with); empty when none.
-QString keptNameOfSameFile(const QString &fileName, const QString &kind)
+// A "<fileName>.<kind>-…" that is a file of its own holding `bytes` (kept
+// by an earlier write that did not go on to replace the file); empty when
+// none. Names are compared as they are: "[" or "*" in them are letters.
+QString keptCopyOf(const QString &fileName, const QString &kind, const QByteArray &bytes)
 {
-    struct stat file {};
-    if (::stat(QFile::encodeName(fileName).constData(), &file) != 0) return {};
     const QFileInfo info(fileName);
     const QString prefix = info.fileName() + u'.' + kind + u'-';
-    for (const QString &name : info.dir().entryList({prefix + u'*'}, QDir::Files | QDir::Hidden | QDir::System)) {
-        struct stat other {};
+    for (const QString &name : info.dir().entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!name.startsWith(prefix)) continue;
         const QString path = info.dir().filePath(name);
-        if (::lstat(QFile::encodeName(path).constData(), &other) == 0 && other.st_dev == file.st_dev &&
-            other.st_ino == file.st_ino)
-            return path;
+        struct stat other {};
+        if (::lstat(QFile::encodeName(path).constData(), &other) != 0 || !S_ISREG(other.st_mode) ||
+            other.st_size != bytes.size())
+            continue;
+        QFile kept(path);
+        if (kept.open(QIODevice::ReadOnly) && kept.readAll() == bytes) return path;
     }
     return {};
 }
@@ -262,6 +265,7 @@ struct IniFile::Data {
     QString readError; // set when the file exists but could not be read
     bool inDoubt = false;
     bool readAsIso = false; // read in doubt, as ISO-8859-2
+    QByteArray original;    // the bytes of a file read in doubt, as read
     QString keptOriginal;
     // Read from memory, never from or to the disk; the copy's generation read.
     bool inMemory = false;
@@ -309,6 +313,7 @@ void IniFile::Data::load()
     readError.clear();
     inDoubt = false;
     readAsIso = false;
+    original.clear();
     if (const auto memory = memoryFile(fileName)) {
         inMemory = true;
         generation = memory->generation;
@@ -332,15 +337,16 @@ void IniFile::Data::load()
     }
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
+        const int error = errno;
         const QFileInfo info(fileName);
         readError = info.isDir()         ? QStringLiteral("na jeho místě je složka")
                     : !info.isReadable() ? QStringLiteral("program nemá právo ho číst")
-                                         : file.errorString();
+                                         : SystemErrorText(error);
         return;
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        readError = file.errorString();
+        readError = SystemErrorText(errno);
         return;
     }
     read(bytes);
@@ -348,6 +354,7 @@ void IniFile::Data::load()
 
 void IniFile::Data::read(QByteArray bytes)
 {
+    const QByteArray raw = bytes;
     if (bytes.startsWith(kUtf8Bom)) {
         bom = true;
         bytes.remove(0, kUtf8Bom.size());
@@ -360,6 +367,7 @@ void IniFile::Data::read(QByteArray bytes)
         inDoubt = win1250InDoubt(bytes);
         readAsIso = inDoubt && readsAsIso88592(bytes);
         text = readAsIso ? fromIso88592(bytes) : FromWin1250(bytes);
+        if (inDoubt) original = raw;
     }
     parse(text);
 }
@@ -433,20 +441,28 @@ void IniFile::Data::save()
         file.write(bytes);
         file.finish();
         // Read in doubt: its letters may have been read wrong, so the original is
-        // kept as it is before anything replaces it: once, whatever happens to
-        // this write (a name kept by an earlier write that did not end is reused).
+        // kept as it is before anything replaces it: a copy of the bytes read
+        // (of the file a link leads to, beside the name the program uses),
+        // written whole, once, whatever happens to this write (a copy kept by
+        // an earlier write that did not end is reused).
         QString keptNow;
         if (inDoubt) {
-            QString kept = keptNameOfSameFile(fileName, QStringLiteral("puvodni"));
+            QString kept = keptCopyOf(fileName, QStringLiteral("puvodni"), original);
             if (kept.isEmpty()) {
                 kept = freeKeptName(fileName, QStringLiteral("puvodni"));
-                // A second name for the same file: nothing is copied, and a rename over the name leaves it as it was.
-                if (::link(QFile::encodeName(fileName).constData(), QFile::encodeName(kept).constData()) != 0 &&
-                    !QFile::copy(fileName, kept))
+                try {
+                    WriteFileWhole(kept, original);
+                } catch (const EWholeFileError &e) {
+                    const QString why = e.error() != 0 ? SystemErrorText(e.error()) : e.message();
                     throw EIniFileError(QStringLiteral("Soubor nastavení \"%1\" není v kódování UTF-8 a jeho kódování "
                                                        "není jisté; jeho původní podobu nelze uložit stranou, proto do něj "
                                                        "program nezapisuje.\r\n\r\n%2")
-                                            .arg(fileName, QString::fromLocal8Bit(std::strerror(errno))));
+                                            .arg(fileName, why));
+                }
+                // As private as the original.
+                struct stat st {};
+                if (::stat(QFile::encodeName(file.target()).constData(), &st) == 0)
+                    ::chmod(QFile::encodeName(kept).constData(), st.st_mode & 0777);
                 keptNow = kept;
             }
             keptOriginal = kept;
@@ -454,7 +470,7 @@ void IniFile::Data::save()
         try {
             file.replace();
         } catch (const EWholeFileError &) {
-            // The file stays as it was: a second name made for it now goes again.
+            // The file stays as it was: the copy made for it now goes again.
             if (!keptNow.isEmpty()) QFile::remove(keptNow);
             keptOriginal.clear();
             throw;
@@ -546,7 +562,7 @@ IniFileSetAside SetAsideUnreadableIniFile(const QString &fileName, const QString
         return result;
     }
     // It stays as it is, unread and unwritten; defaults stand in for it in memory.
-    result.inMemory = QString::fromLocal8Bit(std::strerror(errno));
+    result.inMemory = SystemErrorText(errno);
     QFile defaults(defaultsFile);
     UseIniFileInMemory(fileName, !defaultsFile.isEmpty() && defaults.open(QIODevice::ReadOnly) ? defaults.readAll()
                                                                                             : QByteArray());

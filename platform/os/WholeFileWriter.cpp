@@ -1,5 +1,7 @@
 #include "WholeFileWriter.h"
 
+#include "SystemErrorText.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -13,6 +15,9 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
+#include <climits>
+#include <cstdlib>
 #include <exception>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -45,16 +50,42 @@ QString folderOf(const QString &file)
     return slash < 0 ? QStringLiteral("./") : file.left(slash + 1);
 }
 
-// The target as the kernel resolves it: a link's final target, absolute.
-QString resolvedTarget(const QString &target)
+// The file a target names, found as the kernel finds it: a link at the name
+// is followed, its text read from the folder the link lies in (a ".." in it
+// from there, after the links of that folder), and so on along a chain,
+// until a name that is no link: the file to replace, or where a missing one
+// is made. Its folder is given canonical. Links in a loop (or more of them
+// than the kernel follows) give ELOOP; a folder on the way that is missing,
+// its error, with `path` the name it was looked for under.
+struct ResolvedTarget {
+    QString path;
+    int error = 0;
+};
+
+ResolvedTarget resolvedTarget(const QString &target)
 {
-    const QFileInfo info(target);
-    if (info.isSymLink()) {
-        const QString canonical = info.canonicalFilePath();
-        if (!canonical.isEmpty()) return canonical;
-        return QFileInfo(info.symLinkTarget()).absoluteFilePath();
+    // Not cleaned: a ".." after a linked folder is the kernel's to walk.
+    QByteArray path = QFile::encodeName(QDir::isAbsolutePath(target) ? target : QDir::currentPath() + u'/' + target);
+    constexpr int kMostLinks = 40; // the kernel's own limit
+    for (int links = 0;; ++links) {
+        const qsizetype slash = path.lastIndexOf('/');
+        const QByteArray folder = slash == 0 ? QByteArray("/") : path.left(slash);
+        const QByteArray name = path.mid(slash + 1);
+        char canonical[PATH_MAX];
+        if (!::realpath(folder.constData(), canonical)) return {QFile::decodeName(path), errno};
+        QByteArray resolved(canonical);
+        if (!resolved.endsWith('/')) resolved += '/';
+        resolved += name;
+        struct stat st {};
+        if (name.isEmpty() || ::lstat(resolved.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return {QFile::decodeName(resolved), 0};
+        if (links >= kMostLinks) return {QFile::decodeName(resolved), ELOOP};
+        QByteArray text(PATH_MAX, Qt::Uninitialized);
+        const ssize_t n = ::readlink(resolved.constData(), text.data(), size_t(text.size()));
+        if (n < 0) return {QFile::decodeName(resolved), errno};
+        text.truncate(n);
+        path = text.startsWith('/') ? text : resolved.left(resolved.size() - name.size()) + text;
     }
-    return info.absoluteFilePath();
 }
 
 bool lockForWriting(int fd)
@@ -66,16 +97,19 @@ bool lockForWriting(int fd)
 }
 
 // Leftovers of writers of the same target that were stopped (a killed
-// program, a power cut): old, and held by no writer.
+// program, a power cut): old, and held by no writer. The names are compared
+// byte for byte: "[", "*" or "?" in a name are letters, not a pattern.
 void removeLeftovers(const QString &folder, const QString &prefix)
 {
     const QByteArray dirName = QFile::encodeName(folder);
-    const QStringList names = QDir(folder).entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden);
+    const QByteArray start = QFile::encodeName(prefix);
+    DIR *dir = ::opendir(dirName.constData());
+    if (!dir) return;
     const time_t now = std::time(nullptr);
-    for (const QString &name : names) {
-        if (!name.startsWith(prefix)) continue; // the pattern is matched without case
-        const QByteArray path = QFile::encodeName(folder + name);
-        const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    while (const dirent *entry = ::readdir(dir)) {
+        if (std::strncmp(entry->d_name, start.constData(), size_t(start.size())) != 0) continue;
+        const QByteArray path = dirName + entry->d_name;
+        const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0) continue;
         struct stat st {};
         if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime > kLeftoverAgeSeconds &&
@@ -83,6 +117,7 @@ void removeLeftovers(const QString &folder, const QString &prefix)
             ::unlink(path.constData());
         ::close(fd);
     }
+    ::closedir(dir);
 }
 
 QString reasonText(int error, const QString &folder, qint64 needed, qint64 available)
@@ -116,9 +151,21 @@ QString reasonText(int error, const QString &folder, qint64 needed, qint64 avail
         return QStringLiteral("na jeho místě je adresář");
     case EIO:
         return QStringLiteral("disk ohlásil chybu zápisu");
+    case ELOOP:
+        return QStringLiteral("odkazy na cestě k němu vedou v kruhu");
     default:
-        return QString::fromLocal8Bit(std::strerror(error));
+        return SystemErrorText(error);
     }
+}
+
+// What the system keeps of a synced file is dropped: the next read of it
+// comes from the disk.
+void dropCachedPages(const QString &file)
+{
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
 }
 
 // Reads the file from the disk, not from what the system keeps of it, and
@@ -208,14 +255,20 @@ private:
 // ---- the writer ------------------------------------------------------------------
 
 WholeFileWriter::WholeFileWriter(const QString &target, Link link)
-    : m_target(link == Link::Follow ? resolvedTarget(target) : QFileInfo(target).absoluteFilePath())
 {
+    if (link == Link::Follow) {
+        const ResolvedTarget resolved = resolvedTarget(target);
+        m_target = resolved.path;
+        if (resolved.error != 0) fail(resolved.error);
+    } else {
+        m_target = QFileInfo(target).absoluteFilePath();
+    }
     const QString folder = folderOf(m_target);
     const QString baseName = m_target.mid(folder.size());
     struct stat earlier {};
     const QByteArray targetName = QFile::encodeName(m_target);
-    m_hadEarlier = (link == Link::Follow ? ::stat(targetName.constData(), &earlier)
-                                         : ::lstat(targetName.constData(), &earlier)) == 0;
+    // Followed, the name is no link by now; replaced, a link is the earlier file.
+    m_hadEarlier = ::lstat(targetName.constData(), &earlier) == 0;
     if (m_hadEarlier && S_ISDIR(earlier.st_mode)) fail(EISDIR);
     // A file its owner made read-only is not replaced behind his back.
     if (m_hadEarlier && S_ISREG(earlier.st_mode) && ::access(targetName.constData(), W_OK) != 0 && errno == EACCES)
@@ -309,7 +362,7 @@ void WholeFileWriter::write(const char *data, qint64 size)
         }
         done += n;
     }
-    m_hash->addData(QByteArrayView(data, size));
+    if (m_readBack == ReadBack::Compare) m_hash->addData(QByteArrayView(data, size));
     m_written += size;
 }
 
@@ -326,8 +379,16 @@ QString WholeFileWriter::newFileForWriterByName()
     return m_newFile;
 }
 
+void WholeFileWriter::setReadBack(ReadBack readBack)
+{
+    MX_ASSERT_MSG(m_written == 0 && !m_byName, QStringLiteral("WholeFileWriter: the read-back is chosen first"));
+    m_readBack = readBack;
+}
+
 void WholeFileWriter::finish(const Check &check)
 {
+    MX_ASSERT_MSG(m_readBack == ReadBack::Compare || check,
+                  QStringLiteral("WholeFileWriter: a read-back by a check needs one"));
     if (m_device && m_device->error) {
         const std::exception_ptr error = m_device->error;
         m_device->error = nullptr;
@@ -361,8 +422,11 @@ void WholeFileWriter::finish(const Check &check)
     const int closed = ::close(m_fd);
     m_fd = -1;
     if (closed != 0) fail(errno, {}, whole);
-    if (!m_byName && !readsBackAs(m_newFile, m_hash->result()))
+    if (m_readBack == ReadBack::ByCheck) {
+        dropCachedPages(m_newFile);
+    } else if (!m_byName && !readsBackAs(m_newFile, m_hash->result())) {
         fail(EIO, QStringLiteral("soubor přečtený z disku neobsahuje, co do něj program zapsal"));
+    }
     if (check) {
         try {
             check(m_newFile);
@@ -408,7 +472,7 @@ void WholeFileWriter::writeFrom(const QString &source)
         case EPERM: why = QStringLiteral("chybí oprávnění ke čtení"); break;
         case EISDIR: why = QStringLiteral("je to adresář"); break;
         case EIO: why = QStringLiteral("disk ohlásil chybu čtení"); break;
-        default: why = QString::fromLocal8Bit(std::strerror(error));
+        default: why = SystemErrorText(error);
         }
         return EInOutError(QStringLiteral("Soubor \"%1\" nelze číst: %2.").arg(source, why));
     };

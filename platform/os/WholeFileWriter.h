@@ -11,9 +11,14 @@
 // The size and read-back checks do not trust the write calls: a file system
 // may report a write whole and keep less of it.
 //
-// A target that is a symbolic link stays one: the file it leads to is
-// replaced (unless Link::Replace). The new file takes the permissions of the
-// earlier one; an earlier file that is read-only is not replaced.
+// A target that is a symbolic link stays one: the links are followed as the
+// kernel follows them (each link's text from the folder the link lies in,
+// along a chain), the file at the end is replaced, or made where the last
+// link points when it is missing, and every link stays a link (unless
+// Link::Replace). Links in a loop are refused. The new file takes the
+// permissions of the earlier one; an earlier file that is read-only is not
+// replaced. A leftover of a stopped writer ("<name>.neuplny-XXXXXX") is
+// removed by the next writer of the name once it is an hour old.
 
 #include "Exception.h"
 
@@ -88,6 +93,13 @@ public:
     // checks are then theirs; finish() syncs what they left and runs `check`.
     QString newFileForWriterByName();
 
+    // How the synced file is read back from the disk: its bytes compared
+    // with what was written, or by the caller's check alone, which reads it
+    // whole (a zip's test of every entry against its CRC): the file's pages
+    // are dropped first, so that the check reads what the disk holds, once,
+    // and no digest of the bytes is kept. Chosen before anything is written.
+    enum class ReadBack { Compare, ByCheck };
+    void setReadBack(ReadBack readBack);
     // Syncs and checks the new file (see the header comment) and runs `check`.
     void finish(const Check &check = {});
     // The size of the finished new file.
@@ -117,6 +129,7 @@ private:
     bool m_byName = false;
     bool m_finished = false;
     bool m_replaced = false;
+    ReadBack m_readBack = ReadBack::Compare;
     qint64 m_written = 0;
     qint64 m_reserved = 0;
     qint64 m_size = 0;

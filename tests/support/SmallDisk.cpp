@@ -1,6 +1,7 @@
 #include "SmallDisk.h"
 
 #include <QByteArray>
+#include <QFile>
 
 #include <cerrno>
 #include <cstring>
@@ -31,4 +32,23 @@ SmallDisk::~SmallDisk()
 QString SmallDisk::path() const
 {
     return m_dir.path() + QLatin1Char('/');
+}
+
+bool SmallDisk::fill(const QString &name)
+{
+    QFile f(path() + name);
+    if (!m_mounted || !f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
+    const QByteArray block(4096, 'x');
+    while (f.write(block) == block.size()) {
+    }
+    // The last page's bytes one by one, up to the last one.
+    while (f.write("x", 1) == 1) {
+    }
+    return true;
+}
+
+bool SmallDisk::makeReadOnly()
+{
+    return m_mounted && ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs",
+                                MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) == 0;
 }

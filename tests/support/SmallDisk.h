@@ -18,6 +18,10 @@ public:
     const QString &whyNot() const { return m_whyNot; }
     // The mounted folder, with a trailing "/".
     QString path() const;
+    // Takes up every byte left with the file `name` (no write fits after it).
+    bool fill(const QString &name);
+    // Mounts it again read-only, with what it holds: writes fail with EROFS.
+    bool makeReadOnly();
 
 private:
     QTemporaryDir m_dir;

@@ -296,7 +296,8 @@ QString idList(const QList<qint64> &ids)
     return text.join(QStringLiteral(", "));
 }
 
-// The kept original a finished run left: the one renamed last.
+// The kept original a finished run left, where the recovery could not tell
+// it: the one renamed last whose account the user has not seen.
 QString lastKeptOriginal(const QString &file)
 {
     const QFileInfo info(file);
@@ -306,6 +307,8 @@ QString lastKeptOriginal(const QString &file)
          info.dir().entryInfoList({info.fileName() + QStringLiteral(".poskozena-*")}, QDir::Files | QDir::Hidden)) {
         // A repair's account beside it.
         if (f.fileName().mid(info.fileName().size()).contains(QLatin1String(".zprava"))) continue;
+        // One whose account the user has seen: its repair was finished.
+        if (QFileInfo(LocalRepairAccountName(f.filePath())).isFile()) continue;
         if (kept.isEmpty() || f.metadataChangeTime() > at) {
             kept = f.filePath();
             at = f.metadataChangeTime();
@@ -407,8 +410,14 @@ void showUnshownAccount(TLogMX *log, const QString &file, const QString &kept)
     markAccountShown(log, kept);
 }
 
-QString traceFaultText(LocalTraceFault fault)
+// Why a trace is not used; `instead` the name the file now at the database's
+// name was found under, empty where it stood there.
+QString traceFaultText(LocalTraceFault fault, const QString &instead = {})
 {
+    // The file the trace was weighed against.
+    const QString kept = instead.isEmpty()
+                             ? QStringLiteral("databáze pod jejím jménem")
+                             : Format(QStringLiteral("soubor %s, který je nyní na místě databáze,"), {instead});
     switch (fault) {
     case LocalTraceFault::Empty: return QStringLiteral("je prázdný");
     case LocalTraceFault::Unreadable: return QStringLiteral("nelze ho přečíst");
@@ -420,8 +429,21 @@ QString traceFaultText(LocalTraceFault fault)
     case LocalTraceFault::Device: return QStringLiteral("je to zařízení");
     case LocalTraceFault::Older:
         return QStringLiteral("databáze pod jejím jménem byla zapsána později a obsahuje novější data");
-    case LocalTraceFault::Same: return QStringLiteral("databáze pod jejím jménem obsahuje tatáž data");
+    case LocalTraceFault::Same: return Format(QStringLiteral("%s obsahuje tatáž data"), {kept});
     case LocalTraceFault::NotChosen: return QStringLiteral("vybrali jste jiný soubor");
+    case LocalTraceFault::WrittenBefore:
+        return Format(QStringLiteral("podle data posledního zápisu do něj byla data zapsána dříve než do souboru %s, "
+                                     "který je nyní na místě databáze"),
+                      {instead});
+    case LocalTraceFault::RowsWithin:
+        return Format(QStringLiteral("všechny jeho řádky beze změny obsahuje i %s"), {kept}).chopped(instead.isEmpty() ? 0 : 1);
+    case LocalTraceFault::Undecided:
+        return instead.isEmpty()
+                   ? QStringLiteral("program nemůže sám poznat, který z obou souborů obsahuje novější data, a databáze "
+                                    "pod jejím jménem proto zůstala na svém místě")
+                   : Format(QStringLiteral("program nemůže sám poznat, který ze souborů obsahuje nejnovější data, a na "
+                                           "místo databáze proto vrátil soubor %s"),
+                            {instead});
     }
     return {};
 }
@@ -436,7 +458,7 @@ QString traceNameText(const QString &file, const QString &trace)
 // The sentence naming a trace that was kept aside.
 QString traceSetAsideText(const QString &file, const LocalTraceSetAside &t)
 {
-    const QString why = traceFaultText(t.fault);
+    const QString why = traceFaultText(t.fault, t.comparedWith);
     switch (t.fault) {
     case LocalTraceFault::Damaged:
         return Format(QStringLiteral("Vedle databáze %s ležel soubor %s, který zanechala přerušená údržba databáze. "
@@ -447,6 +469,9 @@ QString traceSetAsideText(const QString &file, const LocalTraceSetAside &t)
     case LocalTraceFault::Older:
     case LocalTraceFault::Same:
     case LocalTraceFault::NotChosen:
+    case LocalTraceFault::WrittenBefore:
+    case LocalTraceFault::RowsWithin:
+    case LocalTraceFault::Undecided:
         return Format(QStringLiteral("Vedle databáze %s ležel soubor %s, který zanechala přerušená údržba databáze. "
                                      "Nepoužije se, protože %s; zůstal beze změny uložen jako %s."),
                       {file, t.trace, why, t.keptAs});
@@ -497,10 +522,11 @@ int askForDataFile(const QString &file, const QList<LocalDataFile> &files,
     QStringList lines, buttons;
     for (qsizetype i = 0; i < files.size(); ++i) {
         const LocalDataFile &f = files[i];
+        QString date = f.changed.isValid() ? f.changed.toString(QStringLiteral("d.M.yyyy H:mm")) : QStringLiteral("?");
+        // The clock was set back since: the dates cannot be compared as they read.
+        if (f.datedAhead) date += QStringLiteral(" (později, než ukazují hodiny počítače nyní)");
         QString line = Format(QStringLiteral("%d. %s (%s): data naposledy zapsána %s, čitelných řádků %s"),
-                              {int(i + 1), f.name, dataFileKindText(f),
-                               f.changed.isValid() ? f.changed.toString(QStringLiteral("d.M.yyyy H:mm")) : QStringLiteral("?"),
-                               QString::number(f.rows)});
+                              {int(i + 1), f.name, dataFileKindText(f), date, QString::number(f.rows)});
         if (!f.sound) line += QStringLiteral(", neprošel kontrolou celistvosti a program ho opraví");
         lines << line + u'.';
         buttons << Format(QStringLiteral("Použít soubor %d"), {int(i + 1)});
@@ -522,8 +548,11 @@ QString broughtBackText(const QString &file, const LocalMaintenanceRecovery &r)
     switch (r.broughtBackKind) {
     // The repair that follows names the kept original again, and shows what it lost.
     case LocalTraceKind::KeptOriginal:
-        back = QStringLiteral("Databáze %1 chyběla a její úplná opravená kopie není k dispozici; poškozený původní "
-                              "soubor databáze %2 je opět na jejím místě a program ho opraví znovu.");
+        back = r.asked.isEmpty()
+                   ? QStringLiteral("Databáze %1 chyběla a její úplná opravená kopie není k dispozici; poškozený "
+                                    "původní soubor databáze %2 je opět na jejím místě a program ho opraví znovu.")
+                   : QStringLiteral("Databáze %1 chyběla. Podle vaší volby je na jejím místě opět poškozený původní "
+                                    "soubor databáze %2 a program ho opraví znovu.");
         break;
     case LocalTraceKind::CompleteCopy:
         back = QStringLiteral("Databáze %1 chyběla. Na její místo se vrátila její kopie %2, kterou zanechala "
@@ -539,13 +568,28 @@ QString broughtBackText(const QString &file, const LocalMaintenanceRecovery &r)
         break;
     }
     back = back.arg(file, r.broughtBack);
-    if (!r.othersLeft.isEmpty())
-        back += QStringLiteral(" ") +
-                Format(r.asked.isEmpty() ? QStringLiteral("Další soubory, které mohou obsahovat data databáze, ale "
-                                                          "byla do nich data zapsána dříve, zůstaly beze změny: %s.")
-                                         : QStringLiteral("Další soubory, které mohou obsahovat data databáze, zůstaly "
-                                                          "beze změny: %s."),
-                       {r.othersLeft.join(QStringLiteral(", "))});
+    if (!r.othersLeft.isEmpty()) {
+        // Said as far as it is known.
+        QString others;
+        switch (r.othersLeftWhy) {
+        case LocalTraceFault::WrittenBefore:
+            others = QStringLiteral("Další soubory, které mohou obsahovat data databáze, ale byla do nich data zapsána "
+                                    "dříve, zůstaly beze změny: %s.");
+            break;
+        case LocalTraceFault::RowsWithin:
+            others = QStringLiteral("Další soubory, které mohou obsahovat data databáze, zůstaly beze změny; všechny "
+                                    "jejich čitelné řádky obsahuje i soubor, který se vrátil: %s.");
+            break;
+        case LocalTraceFault::Undecided:
+            others = QStringLiteral("Program nemůže sám poznat, který ze souborů obsahuje nejnovější data; další "
+                                    "soubory, které mohou obsahovat data databáze, zůstaly beze změny: %s.");
+            break;
+        default:
+            others = QStringLiteral("Další soubory, které mohou obsahovat data databáze, zůstaly beze změny: %s.");
+            break;
+        }
+        back += QStringLiteral(" ") + Format(others, {r.othersLeft.join(QStringLiteral(", "))});
+    }
     return back;
 }
 
@@ -774,7 +818,7 @@ LocalMaintenanceRecovery FinishInterruptedJetMaintenance(const QString &FileName
     }
     if (r.finished) {
         const QString finished = Format(QStringLiteral("Oprava databáze %s byla přerušena; program ji nyní dokončil."), {file});
-        const QString kept = lastKeptOriginal(file);
+        const QString kept = r.finishedKept.isEmpty() ? lastKeptOriginal(file) : r.finishedKept;
         if (unshown.contains(kept)) {
             // Its account says the rest, as the repair would have said it.
             Log->Write(lsWarning, finished, false);
@@ -892,6 +936,28 @@ QString JetRepairText(const TJetRepairResult &Repair)
                 Format(QStringLiteral("Tabulky, které program nezná, zůstaly v opravené databázi pod svým jménem se "
                                       "všemi řádky, které se podařilo přečíst: %s."),
                        {unknownTables.join(QStringLiteral(", "))});
+    // What of a program's table its definition does not have is kept as the file had it, and named.
+    QStringList ownColumns, nulls, converted;
+    for (const LocalTableSalvage &t : Repair.Compact.tables) {
+        if (!t.columnsNotInProgram.isEmpty())
+            ownColumns << t.table + QStringLiteral(": ") + t.columnsNotInProgram.join(QStringLiteral(", "));
+        if (!t.nullsAgainstNotNull.isEmpty())
+            nulls << t.table + QStringLiteral(": ") + t.nullsAgainstNotNull.join(QStringLiteral(", "));
+        if (!t.columnsConverted.isEmpty())
+            converted << t.table + QStringLiteral(": ") + t.columnsConverted.join(QStringLiteral(", "));
+    }
+    if (!ownColumns.isEmpty())
+        text += QStringLiteral("\r\n\r\nSloupce, které program nezná, zůstaly v opravené databázi se svými hodnotami "
+                               "(tabulka: sloupce):\r\n") +
+                ownColumns.join(QStringLiteral("\r\n"));
+    if (!nulls.isEmpty())
+        text += QStringLiteral("\r\n\r\nŘádky bez hodnoty ve sloupcích, v nichž ji program vyžaduje, zůstaly v opravené "
+                               "databázi tak, jak byly zapsané (tabulka: sloupce):\r\n") +
+                nulls.join(QStringLiteral("\r\n"));
+    if (!converted.isEmpty())
+        text += QStringLiteral("\r\n\r\nHodnoty uložené jinak, než určují definice programu, převedla oprava podle těchto "
+                               "definic; ověřte je (tabulka: sloupce):\r\n") +
+                converted.join(QStringLiteral("\r\n"));
     QStringList lost;
     for (const LocalTableSalvage &t : Repair.Compact.tables) {
         if (t.lostExact && t.rowsLost == 0) continue;

@@ -7,6 +7,7 @@
 #include "ProgramFolder.h"
 #include "ScopeGuard.h"
 #include "SysUtilsMX.h"
+#include "SystemErrorText.h"
 #include "Win1250.h"
 #include "WholeFileWriter.h"
 
@@ -29,9 +30,10 @@ qsizetype lastSeparator(const QString &path)
     return std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
 }
 
+// The reason of the last failed call, in Czech: the user reads it.
 QString systemError()
 {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return SystemErrorText(errno);
 }
 
 const QString czechAccented = QStringLiteral("áčďéěíňóřšťúůýžÁČĎÉĚÍŇÓŘŠŤÚŮÝŽ");

@@ -1,6 +1,7 @@
 #include "ZipUtilsMX.h"
 
 #include "LogMX.h"
+#include "SystemErrorText.h"
 #include "WholeFileWriter.h"
 
 #include <QDateTime>
@@ -74,7 +75,7 @@ QString zipErrorText(zip_error_t *error)
         else if (sys == ENOENT)
             text += QStringLiteral(" (soubor nebo adresář neexistuje)");
         else
-            text += QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(sys)) + QLatin1Char(')');
+            text += QStringLiteral(" (") + SystemErrorText(sys) + QLatin1Char(')');
     }
     return text;
 }
@@ -303,6 +304,28 @@ void ZipFiles(const QString &ZipFileName, const QString &FileName, const QString
     writeArchive(ZipFileName, files);
 }
 
+void ZipFilesToNewArchive(const QString &ZipFileName, const QStringList &Files)
+{
+    QString error;
+    ZipHandle zip = openArchive(ZipFileName, ZIP_CREATE | ZIP_EXCL, &error);
+    if (!zip) throw EZipError(error);
+    for (const QString &file : Files) {
+        const QFileInfo info(slashes(file));
+        if (!info.isFile()) throw EZipError(QStringLiteral("Soubor \"%1\" neexistuje.").arg(file));
+        zip_source_t *src = zip_source_file(zip.get(), QFile::encodeName(info.absoluteFilePath()).constData(), 0, -1);
+        if (!src || zip_file_add(zip.get(), info.fileName().toUtf8().constData(), src, ZIP_FL_ENC_UTF_8) < 0) {
+            if (src) zip_source_free(src);
+            throw EZipError(QStringLiteral("Soubor \"%1\" nelze přidat: %2").arg(file, zipErrorText(zip_get_error(zip.get()))));
+        }
+    }
+    if (zip_close(zip.get()) < 0) {
+        const QString why = zipErrorText(zip_get_error(zip.get()));
+        zip_discard(zip.release());
+        throw EZipError(QStringLiteral("Archiv \"%1\" nelze zapsat: %2").arg(ZipFileName, why));
+    }
+    zip.release(); // closed
+}
+
 void ZipDir(const QString &ZipFileName, const QString &Spec, const QStringList *ExclList)
 {
     const QString spec = slashes(Spec.trimmed());
@@ -386,6 +409,45 @@ bool ZipTestArchive(const QString &ZipFileName, QString *ErrorMessage)
 {
     const QString error = testArchive(ZipFileName);
     if (!error.isEmpty() && ErrorMessage) *ErrorMessage = error;
+    return error.isEmpty();
+}
+
+bool ZipEntryBytes(const QString &ZipFileName, const QString &EntryName, QByteArray &Bytes, qint64 MaxSize,
+                   QString *ErrorMessage)
+{
+    QString error;
+    ZipHandle zip = openArchive(ZipFileName, ZIP_RDONLY, &error);
+    if (zip) {
+        const zip_int64_t index = zip_name_locate(zip.get(), EntryName.toUtf8().constData(), 0);
+        zip_stat_t st;
+        zip_file_t *entry = nullptr;
+        if (index < 0)
+            error = QStringLiteral("Archiv \"%1\" nemá položku \"%2\".").arg(ZipFileName, EntryName);
+        else if (zip_stat_index(zip.get(), zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) ||
+                 st.size > zip_uint64_t(MaxSize))
+            error = QStringLiteral("Položka \"%1\" archivu \"%2\" je větší, než smí být.").arg(EntryName, ZipFileName);
+        else if (!(entry = zip_fopen_index(zip.get(), zip_uint64_t(index), 0)))
+            error = QStringLiteral("Položku \"%1\" archivu \"%2\" nelze číst: %3")
+                        .arg(EntryName, ZipFileName, zipErrorText(zip_get_error(zip.get())));
+        if (entry) {
+            Bytes = QByteArray(qsizetype(st.size), Qt::Uninitialized);
+            zip_int64_t done = 0, n = 0;
+            while (done < zip_int64_t(st.size) &&
+                   (n = zip_fread(entry, Bytes.data() + done, zip_uint64_t(zip_int64_t(st.size) - done))) > 0)
+                done += n;
+            // Read to its end, so that the CRC is checked.
+            char rest = 0;
+            if (n >= 0) n = zip_fread(entry, &rest, 1);
+            if (n != 0 || done != zip_int64_t(st.size))
+                error = QStringLiteral("Položka \"%1\" archivu \"%2\" je poškozená: %3")
+                            .arg(EntryName, ZipFileName, zipErrorText(zip_file_get_error(entry)));
+            zip_fclose(entry);
+        }
+    }
+    if (!error.isEmpty()) {
+        Bytes.clear();
+        if (ErrorMessage) *ErrorMessage = error;
+    }
     return error.isEmpty();
 }
 

@@ -27,6 +27,12 @@ using TZipPasswordErrorEvent = std::function<bool(const QString &EntryName, QStr
 // Errors are told in Czech; libzip's own text goes to the log.
 void ZipFiles(const QString &ZipFileName, const QString &FileName, const QStringList *List = nullptr);
 
+// A new archive of the files (stored under their bare names) where no file
+// is, in a folder of the caller's own: written as libzip writes it, with
+// none of ZipFiles' whole-file steps and no test, for an archive the caller
+// copies to where it belongs and tests there. Failures raise EZipError.
+void ZipFilesToNewArchive(const QString &ZipFileName, const QStringList &Files);
+
 // Adds every file of the folder tree of Spec (a folder followed by a pattern,
 // usually "*.*") whose name matches the pattern, stored with its path relative
 // to that folder. A file is left out when it matches a line of ExclList
@@ -51,6 +57,12 @@ bool UnZipFiles(const QString &ZipFileName, const QString &DestDir, QStringList 
 // content against its CRC. False when anything does not read; ErrorMessage
 // then names the entry and why.
 bool ZipTestArchive(const QString &ZipFileName, QString *ErrorMessage = nullptr);
+
+// The content of the entry named EntryName, read whole against its CRC.
+// False when the archive or the entry cannot be read, or the entry holds
+// more than MaxSize bytes; ErrorMessage then says why.
+bool ZipEntryBytes(const QString &ZipFileName, const QString &EntryName, QByteArray &Bytes, qint64 MaxSize,
+                   QString *ErrorMessage = nullptr);
 
 // The names of the archive's entries in archive order (folders end with "/").
 // False when the archive cannot be read; ErrorMessage then says why.

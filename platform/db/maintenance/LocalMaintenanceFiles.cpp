@@ -393,6 +393,82 @@ QDateTime dataDate(const QString &file, const QString &path)
     return written.isValid() && written < namedEnd ? written : named;
 }
 
+// How far apart two dates must lie to tell which was written first: a
+// name's date holds its whole minute, and a run writes its files within the next.
+constexpr qint64 kSameMinutesSecs = 120;
+
+// The change counter of a database file's header, which SQLite raises with
+// every write and a copy this program writes carries on from its original
+// (CompleteLocalCopy): of two files of one database, the one written later
+// holds the higher. A clock or a copy of the file changes its dates, never
+// this. None where the header does not read as a database's.
+std::optional<quint32> headerChangeCounter(const QString &path)
+{
+    if (!regularFile(path)) return std::nullopt;
+    const int fd = ::open(nativeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    unsigned char head[28];
+    ssize_t n;
+    do n = ::pread(fd, head, sizeof head, 0);
+    while (n < 0 && errno == EINTR);
+    ::close(fd);
+    if (n != ssize_t(sizeof head) || std::memcmp(head, "SQLite format 3", 16) != 0) return std::nullopt;
+    return quint32(head[24]) << 24 | quint32(head[25]) << 16 | quint32(head[26]) << 8 | quint32(head[27]);
+}
+
+// Whether a date of the file (its content's, or the one its name gives)
+// lies ahead of the clock: the clock was set back since, and no order told
+// by the dates can be believed.
+bool datedAhead(const QString &file, const QString &path)
+{
+    const QDateTime limit = QDateTime::currentDateTime().addSecs(kSameMinutesSecs);
+    const QDateTime written = writtenAt(path), named = nameDate(file, path);
+    return (written.isValid() && written > limit) || (named.isValid() && named > limit);
+}
+
+// The data of a file, or of a run's copy with the original the run kept, as
+// the evidence of when they were written tells it.
+struct WrittenData {
+    QDateTime date;                 // by the dates of its files and names
+    std::optional<quint32> counter; // the highest change counter of its files
+    bool ahead = false;             // a date of its files lies ahead of the clock
+};
+
+WrittenData writtenData(const QString &file, const QStringList &paths, const QDateTime &date)
+{
+    WrittenData d;
+    d.date = date;
+    for (const QString &path : paths) {
+        if (path.isEmpty()) continue;
+        d.ahead = d.ahead || datedAhead(file, path);
+        if (const auto counter = headerChangeCounter(path)) d.counter = std::max(d.counter.value_or(0), *counter);
+    }
+    return d;
+}
+
+// Whether every evidence says that `later` was written after `earlier`:
+// their dates, minutes apart, none of them ahead of the clock, and their
+// change counters. Where one is missing or says otherwise the order rests
+// on dates alone.
+bool laterByEveryEvidence(const WrittenData &later, const WrittenData &earlier)
+{
+    return !later.ahead && !earlier.ahead && later.date.isValid() && earlier.date.isValid() &&
+           earlier.date.secsTo(later.date) >= kSameMinutesSecs && later.counter && earlier.counter &&
+           *later.counter > *earlier.counter;
+}
+
+// Why `trace` may be set aside without the user's word although the order
+// of writing cannot be told: `kept` holds every row of it as it is. None
+// where it holds a row `kept` lacks or holds otherwise, or either cannot be read whole.
+std::optional<LocalTraceFault> rowsKeptBy(const QString &trace, const QString &kept)
+{
+    switch (CompareLocalDatabaseRows(trace, kept)) {
+    case LocalRowsCompared::Same: return LocalTraceFault::Same;
+    case LocalRowsCompared::FirstWithinSecond: return LocalTraceFault::RowsWithin;
+    default: return std::nullopt;
+    }
+}
+
 } // namespace
 
 LocalMaintenanceRecovery RecoverLocalMaintenance(const QString &file, const LocalDataFileChooser &choose)
@@ -476,6 +552,7 @@ LocalMaintenanceRecovery RecoverLocalMaintenance(const QString &file, const Loca
         d.changed = dataDate(file, path);
         d.rows = LocalRowsReadable(path);
         d.sound = !traceFault(path) && LocalDatabaseSoundAsItStands(path);
+        d.datedAhead = datedAhead(file, path);
         return d;
     };
     // Whether the user takes the trace over the file at the name; without
@@ -487,6 +564,8 @@ LocalMaintenanceRecovery RecoverLocalMaintenance(const QString &file, const Loca
         r.chosen = choose(files) == 1 ? 1 : 0;
         return r.chosen == 1;
     };
+    // Why a trace the user was asked about, or would have been, stays aside.
+    const auto notTaken = [&choose] { return choose ? LocalTraceFault::NotChosen : LocalTraceFault::Undecided; };
     // A file at the name that holds rows, whatever its first bytes say: no
     // trace takes its place without the user's word, unless it is shown to
     // be the trace's copy.
@@ -523,15 +602,27 @@ LocalMaintenanceRecovery RecoverLocalMaintenance(const QString &file, const Loca
             } else if (fault) {
                 // Never a damaged copy over a file with rows.
                 keepAside(complete, QStringLiteral("kopie-hotova"), *fault);
-            } else if (writtenAt(file) > writtenAt(complete) || !userTakesTrace(complete, LocalTraceKind::CompleteCopy)) {
-                // Written after the run, it holds the latest data; one older
-                // than the run (a backup put back) stays on the user's word.
-                keepAside(complete, QStringLiteral("kopie-hotova"),
-                          r.asked.isEmpty() ? LocalTraceFault::Older : LocalTraceFault::NotChosen);
             } else {
-                setAsideAtName();
-                moveDatabase(complete, file);
-                r.finished = true;
+                // Someone put it there after the run: written since, it holds
+                // the latest data, where its dates and its change counter
+                // beside the run's original's both say so. A backup put back
+                // by hand may bear any date (a plain copy today's), but never
+                // a counter above the original's. Where they do not agree,
+                // the copy goes aside without the user's word only when the
+                // file at the name holds each of its rows.
+                const WrittenData place = writtenData(file, {file}, writtenAt(file));
+                const WrittenData run = writtenData(file, {complete, runKept}, writtenAt(complete));
+                std::optional<LocalTraceFault> why;
+                if (laterByEveryEvidence(place, run)) why = LocalTraceFault::Older;
+                else why = rowsKeptBy(complete, file);
+                if (!why && userTakesTrace(complete, LocalTraceKind::CompleteCopy)) {
+                    setAsideAtName();
+                    moveDatabase(complete, file);
+                    r.finished = true;
+                    r.finishedKept = runKept;
+                } else {
+                    keepAside(complete, QStringLiteral("kopie-hotova"), why ? *why : notTaken());
+                }
             }
         } else if (copyChanged && placeChanged && notLater(*placeChanged, *copyChanged) && regularFile(complete)) {
             // The original never left, and has not changed since its copy was
@@ -575,14 +666,29 @@ LocalMaintenanceRecovery RecoverLocalMaintenance(const QString &file, const Loca
             bool back = false;
             LocalTraceFault why = LocalTraceFault::Damaged;
             if (placeSound && traceSound) {
+                std::optional<LocalTraceFault> settled;
                 switch (CompareLocalDatabaseRows(file, older)) {
-                case LocalRowsCompared::Same: why = LocalTraceFault::Same; break;
-                case LocalRowsCompared::FirstHasOthers: why = LocalTraceFault::Older; break;
-                case LocalRowsCompared::FirstWithinSecond:
-                case LocalRowsCompared::Unknown:
-                    back = userTakesTrace(older, LocalTraceKind::OlderTemporary);
-                    why = LocalTraceFault::NotChosen;
+                case LocalRowsCompared::Same: settled = LocalTraceFault::Same; break;
+                case LocalRowsCompared::FirstHasOthers:
+                    // Written since, where its dates and change counter
+                    // agree: a backup put back at the name holds rows the
+                    // original lacks too, under any date a copy gave it. Where
+                    // they do not, only a .tmp whose every row it holds goes
+                    // aside without the user's word.
+                    if (laterByEveryEvidence(writtenData(file, {file}, writtenAt(file)),
+                                             writtenData(file, {older}, writtenAt(older))))
+                        settled = LocalTraceFault::Older;
+                    else
+                        settled = rowsKeptBy(older, file);
                     break;
+                case LocalRowsCompared::FirstWithinSecond:
+                case LocalRowsCompared::Unknown: break;
+                }
+                if (settled) {
+                    why = *settled;
+                } else {
+                    back = userTakesTrace(older, LocalTraceKind::OlderTemporary);
+                    why = notTaken();
                 }
             } else if (!placeSound) {
                 // Without anyone to ask, the original comes back, the other kept.
@@ -602,11 +708,18 @@ LocalMaintenanceRecovery RecoverLocalMaintenance(const QString &file, const Loca
     // comes back (a run's complete copy finishes the run), rather than a new
     // and empty database. A copy and the original its run kept hold the same
     // data: the copy goes first when it is sound, else the one more rows
-    // read from. Where two files of other runs were written within the same
-    // minutes, the user is asked; without anyone to ask, the one written
-    // last (on a tie a run's copy, then an older run's original, the kept
-    // originals whose account the user has not seen, the others, the files
-    // set aside).
+    // read from. A run's complete copy is the last run's, whatever a clock
+    // said: every start settles that name before a run writes it again. The
+    // others follow by their dates (on a tie an older run's original, the
+    // kept originals whose account the user has not seen, the others, the
+    // files set aside). Where that order rests on dates the files' own
+    // evidence does not bear out (two written within the same minutes, one
+    // dated after the copy or ahead of the clock, a change counter above the
+    // first's), the user is asked, the files in that order, unless the first
+    // holds each row of the others; without anyone to ask, the first comes.
+    // Traces of a run not taken go aside, named by why.
+    QMap<QString, LocalTraceFault> notLatest;
+    QString latest;
     if (noDatabase()) {
         const QStringList unshown = LocalUnshownRepairAccounts(file);
         QStringList kept = keptOriginals(file);
@@ -620,13 +733,15 @@ LocalMaintenanceRecovery RecoverLocalMaintenance(const QString &file, const Loca
             qsizetype candidate;
             QDateTime date;
             qint64 rows;
+            WrittenData data;
         };
         QList<Offer> offers;
         for (qsizetype i = 0; i < candidates.size(); ++i) {
             const Candidate &c = candidates[i];
             const qint64 rows = LocalRowsReadable(c.path);
             if (rows <= 0) continue;
-            offers.append({i, dataDate(file, c.sameData.isEmpty() ? c.path : c.sameData), rows});
+            const QDateTime date = dataDate(file, c.sameData.isEmpty() ? c.path : c.sameData);
+            offers.append({i, date, rows, writtenData(file, {c.path, c.sameData}, date)});
         }
         // The same data: a copy and its run's kept original count as one file, the better of them.
         for (qsizetype i = 0; i < offers.size(); ++i) {
@@ -640,25 +755,56 @@ LocalMaintenanceRecovery RecoverLocalMaintenance(const QString &file, const Loca
                 break;
             }
         }
-        std::stable_sort(offers.begin(), offers.end(), [](const Offer &a, const Offer &b) { return a.date > b.date; });
+        std::stable_sort(offers.begin(), offers.end(), [&candidates](const Offer &a, const Offer &b) {
+            const bool copyA = candidates[a.candidate].kind == LocalTraceKind::CompleteCopy;
+            const bool copyB = candidates[b.candidate].kind == LocalTraceKind::CompleteCopy;
+            return copyA != copyB ? copyA : a.date > b.date;
+        });
         if (offers.isEmpty()) {
             for (const Candidate &c : candidates) r.withoutRows << c.path;
         } else {
+            const Offer &first = offers[0];
+            const auto bearsOut = [&first](const Offer &o) {
+                return !first.data.ahead && !o.data.ahead && first.date.isValid() && o.date.isValid() &&
+                       o.date.secsTo(first.date) >= kSameMinutesSecs &&
+                       !(first.data.counter && o.data.counter && *o.data.counter > *first.data.counter);
+            };
+            const auto otherOffers = offers.mid(1);
+            const bool inDoubt = !std::all_of(otherOffers.begin(), otherOffers.end(), bearsOut);
+            // Each row of the others in the first: nothing is set aside that the database lacks.
+            QMap<QString, LocalTraceFault> within;
+            if (inDoubt)
+                for (const Offer &o : otherOffers)
+                    if (const auto why = rowsKeptBy(candidates[o.candidate].path, candidates[first.candidate].path))
+                        within.insert(candidates[o.candidate].path, *why);
+            const bool ask = inDoubt && within.size() < otherOffers.size();
             qsizetype best = 0;
-            if (offers.size() > 1 && choose && offers[1].date.isValid() && offers[0].date.isValid() &&
-                offers[1].date.secsTo(offers[0].date) < 120) {
+            LocalTraceFault why = LocalTraceFault::WrittenBefore;
+            if (ask && choose) {
                 QList<LocalDataFile> files;
                 for (const Offer &o : offers) files << described(candidates[o.candidate].path, false, candidates[o.candidate].kind);
                 r.asked = files;
                 const int answer = choose(files);
                 best = answer >= 0 && answer < offers.size() ? answer : 0;
                 r.chosen = int(best);
+                why = LocalTraceFault::NotChosen;
+            } else if (ask) {
+                why = LocalTraceFault::Undecided;
+            } else if (inDoubt) {
+                why = LocalTraceFault::RowsWithin;
             }
+            r.othersLeftWhy = why;
             clearEmptyPlace();
             const Candidate &chosen = candidates[offers[best].candidate];
+            latest = chosen.path;
+            for (const Offer &o : offers) {
+                const QString &path = candidates[o.candidate].path;
+                if (path != chosen.path) notLatest.insert(path, why == LocalTraceFault::RowsWithin ? within.value(path, why) : why);
+            }
             if (chosen.kind == LocalTraceKind::CompleteCopy && !chosen.fault) {
                 moveDatabase(chosen.path, file);
                 r.finished = true;
+                r.finishedKept = chosen.sameData;
             } else if (chosen.kind == LocalTraceKind::OlderTemporary && !chosen.fault) {
                 moveDatabase(chosen.path, file);
                 r.restored = true;
@@ -685,8 +831,12 @@ LocalMaintenanceRecovery RecoverLocalMaintenance(const QString &file, const Loca
         if ((c.kind != LocalTraceKind::CompleteCopy && c.kind != LocalTraceKind::OlderTemporary) || !present(c.path) ||
             r.withoutRows.contains(c.path))
             continue;
-        keepAside(c.path, c.kind == LocalTraceKind::CompleteCopy ? QStringLiteral("kopie-hotova") : QStringLiteral("tmp"),
-                  c.fault ? *c.fault : LocalTraceFault::Older);
+        // One without a row never was the latest data's.
+        const LocalTraceFault why = c.fault ? *c.fault : notLatest.value(c.path, LocalTraceFault::Empty);
+        keepAside(c.path, c.kind == LocalTraceKind::CompleteCopy ? QStringLiteral("kopie-hotova") : QStringLiteral("tmp"), why);
+        if (why == LocalTraceFault::WrittenBefore || why == LocalTraceFault::RowsWithin || why == LocalTraceFault::Same ||
+            why == LocalTraceFault::Undecided)
+            r.notDatabases.last().comparedWith = latest;
     }
     // Never used as it is: its original is in place, or under one of the other names.
     if (here(incomplete) && (present(file) || present(complete) || present(older))) {
@@ -750,14 +900,55 @@ QString LocalDatabaseBehindLinks(const QString &file)
     failStep(QStringLiteral("The links at \"%1\" lead round in a loop").arg(file), ELOOP);
 }
 
+namespace {
+
+// Writes the original's change counter, one up, into the header of the copy
+// open at `fd`, where the original's header reads as a database's and the
+// copy's counter and its "valid for" number agree (the page count beside
+// them is believed only while they do, so both are written). False when the
+// copy cannot be written.
+bool carryChangeCounter(const QString &original, int fd)
+{
+    const auto counter = headerChangeCounter(original);
+    unsigned char head[96];
+    ssize_t n;
+    do n = ::pread(fd, head, sizeof head, 0);
+    while (n < 0 && errno == EINTR);
+    if (!counter || n != ssize_t(sizeof head) || std::memcmp(head, "SQLite format 3", 16) != 0 ||
+        std::memcmp(head + 24, head + 92, 4) != 0)
+        return true;
+    const quint32 next = *counter + 1;
+    const unsigned char bytes[4] = {uchar(next >> 24), uchar(next >> 16), uchar(next >> 8), uchar(next)};
+    for (const off_t at : {off_t(24), off_t(92)}) {
+        ssize_t w;
+        do w = ::pwrite(fd, bytes, sizeof bytes, at);
+        while (w < 0 && errno == EINTR);
+        if (w != ssize_t(sizeof bytes)) {
+            if (w >= 0) errno = EIO;
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 void CompleteLocalCopy(const QString &original, const QString &incomplete, const QString &complete)
 {
     struct stat source {};
     if (::stat(nativeName(original).constData(), &source) != 0)
         failStep(QStringLiteral("\"%1\" cannot be examined").arg(original));
-    const int fd = ::open(nativeName(incomplete).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(nativeName(incomplete).constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0) failStep(QStringLiteral("\"%1\" cannot be opened").arg(incomplete));
     const auto close = [fd] { ::close(fd); };
+    // The copy carries on its original's change counter, so that a file
+    // written after either holds a higher one and one written before a
+    // lower (a new file's count starts again at one).
+    if (!carryChangeCounter(original, fd)) {
+        const int error = errno;
+        close();
+        failStep(QStringLiteral("\"%1\" cannot be finished").arg(incomplete), error);
+    }
     struct stat copy {};
     // The group first: changing it may clear the mode's set-group bit.
     if (::fstat(fd, &copy) == 0 && copy.st_gid != source.st_gid && ::fchown(fd, uid_t(-1), source.st_gid) != 0 &&

@@ -64,9 +64,29 @@ bool LocalMaintenanceInterrupted(const QString &file);
 // fails the full check (cut or damaged), a copy the database at the name
 // changed after, a symbolic link (never followed, never moved to the
 // database's name: it may lead to another company's data), a folder or a
-// device; or a database whose data the one at the name holds newer, holds
-// the same, or which the user did not choose.
-enum class LocalTraceFault { Empty, Unreadable, NotDatabase, Damaged, Outdated, Link, Folder, Device, Older, Same, NotChosen };
+// device; or a database whose data the one at the name holds newer (its
+// dates and change counters agree), holds the same, or which the user did
+// not choose. Where no database stood at the name: one whose data were
+// written before those of the file that came back (by their dates, which no
+// evidence of the files contradicts). Either way: one whose every row the
+// kept file holds as it is, or, with nobody to ask where the files' evidence
+// cannot tell, one beside the database at the name, which stays.
+enum class LocalTraceFault {
+    Empty,
+    Unreadable,
+    NotDatabase,
+    Damaged,
+    Outdated,
+    Link,
+    Folder,
+    Device,
+    Older,
+    Same,
+    NotChosen,
+    WrittenBefore,
+    RowsWithin,
+    Undecided,
+};
 
 // A trace of an interrupted run that is not used, moved to a name of its own.
 struct LocalTraceSetAside {
@@ -77,6 +97,9 @@ struct LocalTraceSetAside {
     QString keptAs;
     LocalTraceFault fault = LocalTraceFault::NotDatabase;
     QString linkTarget; // where a link led
+    // WrittenBefore, RowsWithin: the name the file now at the database's name
+    // was found under; empty where it is the database that stood there.
+    QString comparedWith;
 };
 
 // The names beside a database under which a file may hold its data: the
@@ -97,6 +120,7 @@ struct LocalDataFile {
     QDateTime changed;   // when its data was last written (never later than its name's date)
     qint64 rows = 0;     // rows a repair reads from it
     bool sound = false;  // it passes the full check as it stands
+    bool datedAhead = false; // a date of it lies ahead of the clock, which was set back since
 };
 // Which of `files` is to be the database: its index; any other answer takes the first.
 using LocalDataFileChooser = std::function<int(const QList<LocalDataFile> &files)>;
@@ -107,6 +131,8 @@ struct LocalMaintenanceRecovery {
     QStringList removed;
     // A complete copy put in place: the run had already kept its original.
     bool finished = false;
+    // The original that run kept, where the files show which.
+    QString finishedKept;
     // The original brought back from the temporary name of an older run.
     bool restored = false;
     // What stood at the database's name while the database belonged elsewhere
@@ -127,6 +153,11 @@ struct LocalMaintenanceRecovery {
     // The others, where fewer rows read: kept originals and files set aside
     // stay as they are; traces at a run's names are in `notDatabases`.
     QStringList othersLeft;
+    // Why the others were left: their data were written before (by their
+    // dates, which no evidence of the files contradicts), the file that came
+    // back holds each of their rows as it is, the user chose another, or
+    // nobody could be asked where the order rests on dates alone.
+    LocalTraceFault othersLeftWhy = LocalTraceFault::WrittenBefore;
     // No database stood at the name, and none of the files that may hold its
     // data holds a row that reads: nothing was moved. The start asks, as for
     // an empty database, before it begins with a new one.
@@ -148,12 +179,17 @@ struct LocalMaintenanceRecovery {
 // database only when it passes the full check, and of one that holds rows
 // only where it is shown to be that file's original (the file at the name an
 // unfinished copy of it) or the user chooses it through `choose`; one written
-// after the run it came from stays. Where no database stands at the name, a
-// file at one of the start's own names (a kept original, a complete or cut
-// copy, an older .tmp, a file set aside) is the database's whatever its
-// first bytes say: the one written last comes back (by the dates of the
-// names the program gave, and the files' own), to be repaired; where two of
-// them were written within the same minutes, `choose` picks. Only regular
+// after the run it came from (by its dates and its header's change counter
+// both) stays, and where they do not agree the trace goes aside unasked only
+// when that file holds each of its rows. Where no database stands at the
+// name, a file at one of the start's own names (a kept original, a complete
+// or cut copy, an older .tmp, a file set aside) is the database's whatever
+// its first bytes say: the one written last comes back, to be repaired (a
+// run's complete copy first, then by the dates of the names the program
+// gave and the files' own); where the files' evidence does not bear that
+// order out (two written within the same minutes, one dated after the copy
+// or ahead of the clock, a higher change counter) `choose` picks, offered
+// them in that order, unless the first holds each row of the others. Only regular
 // files are taken: a symbolic link, a folder or a device at any of these
 // names (or their journals', the database's journals', or an account's) is
 // set aside and named, or named and left alone where it cannot be moved.

@@ -30,6 +30,17 @@ struct LocalTableSalvage {
     // A table the program does not define, kept under its own name from the
     // file's own entry.
     bool notInProgram = false;
+    // Columns of a program's table that the program does not define (a
+    // user's own, or a newer version's), kept with their values from the
+    // file's own entry.
+    QStringList columnsNotInProgram;
+    // Columns the program declares NOT NULL in which rows kept hold NULL, as
+    // the file had them: the copy's definition lets them stand.
+    QStringList nullsAgainstNotNull;
+    // Columns whose values the copy's definition stores in another class
+    // than the file did (the file was written under another declaration):
+    // converted by the program's definition, and named.
+    QStringList columnsConverted;
 };
 
 // The fields of a database file's header that the salvage can find

@@ -14,6 +14,9 @@
 #include <QSet>
 #include <QStringDecoder>
 #include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <map>
@@ -233,18 +236,20 @@ SalvageAffinity affinityOf(const QString &declared)
     return SalvageAffinity::Numeric;
 }
 
-// Whether a value can lie in a column of that affinity: a text column
-// never holds a number, a numeric one never a text.
-bool fitsAffinity(SqliteFileValue::Type type, SalvageAffinity a)
+// How a value's storage class fits a column of that affinity: 2 as the
+// engine stores a value there, 1 a text in a numeric column (the engine
+// keeps a text that is no number as written: '' or '12,5' in a CURRENCY
+// column), 0 a number in a text column, which the engine makes a text.
+int salvageClassFit(SqliteFileValue::Type type, SalvageAffinity a)
 {
     switch (type) {
     case SqliteFileValue::Null:
-    case SqliteFileValue::Blob: return true;
-    case SqliteFileValue::Text: return a == SalvageAffinity::Text || a == SalvageAffinity::Blob;
+    case SqliteFileValue::Blob: return 2;
+    case SqliteFileValue::Text: return a == SalvageAffinity::Text || a == SalvageAffinity::Blob ? 2 : 1;
     case SqliteFileValue::Integer:
-    case SqliteFileValue::Real: return a != SalvageAffinity::Text;
+    case SqliteFileValue::Real: return a == SalvageAffinity::Text ? 0 : 2;
     }
-    return false;
+    return 0;
 }
 
 // The readable rows of the leaves no tree reached that belong together:
@@ -266,6 +271,14 @@ struct SalvageTable {
     bool withRowid = true;
     QStringList columnNames;
     std::vector<SalvageAffinity> columns;
+    // Of each column, whether the copy's definition says NOT NULL without a default.
+    std::vector<bool> notNull, noDefault;
+    // Columns the program does not define, kept from the file's entry.
+    QStringList columnsNotInProgram;
+    // NOT NULL columns the copy's definition let NULL stand in, as rows of the file held it.
+    QStringList nullsAgainstNotNull;
+    // Columns whose values the copy's declaration stored in another class than the file's rows held them.
+    QStringList columnsConverted;
     int alias = -1; // the column that is the rowid
     // The column of each stored value where the file orders them otherwise (SalvageTablePlan).
     std::vector<int> columnOfValue;
@@ -275,35 +288,58 @@ struct SalvageTable {
     // A table leaf no tree reached and no table took holds rows of its shape:
     // some may be the table's.
     bool strays = false;
-    // The ids on such leaves: an id the table's complete index names there is a row of it lost.
-    std::unordered_set<qint64> strayIds;
     std::vector<quint32> orphans;
     // The rowids on every page taken for the table.
     std::unordered_set<qint64> rowids;
     std::vector<SqliteIndexTree> indexes;
     const SqliteIndexTree *completeIndex = nullptr;
+    // Of each index, whether it agrees with the table (judgeIndexes).
+    std::vector<bool> indexAgrees;
+    // The ids on leaves no tree reached and no table took whose rows have
+    // the table's shape: an id the table's complete index names there is a
+    // row of it lost.
+    std::unordered_set<qint64> strayIds;
     // Of each index read, where its key's values lie in a stored record (-2: the rowid).
     std::vector<std::pair<const SqliteIndexTree *, std::vector<int>>> indexKeys;
 
     bool takesOrphans() const { return created && withRowid && !columns.empty(); }
 
-    // An index is evidence of the table's rows only where it agrees with
-    // the table's pages: it names the rows read (all but a changed id or
-    // two), and, where the tree was read whole (`settled`: after the
-    // orphan leaves were taken), names hardly a row more. One that does not
-    // (a root number or pointer that names part of it, or another index)
-    // names no row doubtful and counts none lost.
-    void dropDisagreeingIndex(bool settled)
+    // Whether an index is evidence of the table's rows: it holds entries
+    // of one index, and it agrees with the table's pages: read whole, it
+    // names the rows read (all but a changed id or two), and, once the
+    // orphan leaves are taken (`settled`), the ids it names are rows read,
+    // but for those in the tree's gaps or on leaves no table took (again
+    // but a changed id or two). One that does not (a root number or pointer
+    // that names part of it, or another index) names no row doubtful,
+    // counts none lost and gives the counter no id.
+    bool agrees(const SqlitePageReader &file, const SqliteIndexTree &index, bool settled) const
     {
-        if (!completeIndex) return;
-        const std::vector<qint64> &named = completeIndex->rowids;
+        if (!index.sound) return false;
         const qint64 tolerance = 2 + qint64(rowids.size()) / 1000;
-        qint64 unnamed = 0;
-        for (const qint64 id : rowids) unnamed += !std::binary_search(named.begin(), named.end(), id);
+        if (index.complete) {
+            qint64 unnamed = 0;
+            for (const qint64 id : rowids) unnamed += !std::binary_search(index.rowids.begin(), index.rowids.end(), id);
+            if (unnamed > tolerance) return false;
+        }
+        if (!settled) return true;
+        const std::vector<SqliteKeySpan> unread = unreadSpans(file);
         qint64 extra = 0;
-        if (settled && root != 0 && !strays && tree.gaps.empty())
-            for (const qint64 id : named) extra += !rowids.count(id);
-        if (unnamed > tolerance || extra > tolerance) completeIndex = nullptr;
+        for (const qint64 id : index.rowids)
+            extra += !rowids.count(id) && !strayIds.count(id) &&
+                     std::none_of(unread.begin(), unread.end(), [id](const SqliteKeySpan &s) { return s.holds(id); });
+        return extra <= tolerance;
+    }
+    // The index read whole that agrees with the table, where one does; with
+    // `settled`, which of its indexes agree (indexAgrees).
+    void judgeIndexes(const SqlitePageReader &file, bool settled)
+    {
+        completeIndex = nullptr;
+        indexAgrees.assign(indexes.size(), false);
+        for (size_t i = 0; i < indexes.size(); ++i) {
+            if (!agrees(file, indexes[i], settled)) continue;
+            indexAgrees[i] = true;
+            if (indexes[i].complete) completeIndex = &indexes[i];
+        }
     }
 
     // How many values a stored row of the table has at most.
@@ -315,35 +351,51 @@ struct SalvageTable {
         return value < columnOfValue.size() ? columnOfValue[value] : -1;
     }
     // Whether values of these kinds can be a row of the table: 0 not (too
-    // many, the rowid column not NULL, a number in a text column or a text
-    // in a numeric one), 1 where later columns are missing (a row written
-    // before they were added), 2 where every column has its value.
-    int rowFit(const std::vector<SqliteFileValue::Type> &types) const
+    // many, the rowid column not NULL), 1 where later columns are missing
+    // (a row written before they were added), 2 where every column has its
+    // value. `classes`: how the values' storage classes fit their columns,
+    // the least of salvageClassFit.
+    int rowFit(const std::vector<SqliteFileValue::Type> &types, int *classes = nullptr) const
     {
         if (types.empty() || types.size() > valueCount()) return 0;
+        int least = 2;
         for (size_t i = 0; i < types.size(); ++i) {
             const int c = columnOf(i);
             if (c < 0) continue;
-            if (c == alias ? types[i] != SqliteFileValue::Null : !fitsAffinity(types[i], columns[size_t(c)])) return 0;
+            if (c == alias) {
+                if (types[i] != SqliteFileValue::Null) return 0;
+            } else {
+                least = std::min(least, salvageClassFit(types[i], columns[size_t(c)]));
+            }
         }
+        if (classes) *classes = least;
         return types.size() == valueCount() ? 2 : 1;
     }
     // Whether the rows of a leaf are the table's, by their shape: 0 where
     // as many rows do not fit as do (a cell or two garbled leave the rest).
-    int leafFit(const SqlitePageReader &file, quint32 page) const
+    // A leaf a tree reaches is the table's whatever storage classes its
+    // values have; they only rank it (1 to 6: every row with all the
+    // columns above some without, then the least salvageClassFit of its rows)
+    // where two trees' pointers name it. Of a leaf no tree reaches, where
+    // `classesDecide`, a row with a number in a text column does not fit.
+    int leafFit(const SqlitePageReader &file, quint32 page, bool classesDecide = false) const
     {
         if (!created || !withRowid || columns.empty()) return 0;
         std::vector<SqliteFileValue::Type> types;
-        int fitting = 0, other = 0;
+        int fitting = 0, other = 0, least = 2;
         bool whole = true;
         for (int i = 0; i < file.cellCount(page); ++i) {
             if (!file.tableCellTypes(page, i, &types)) continue;
-            const int f = rowFit(types);
-            ++(f ? fitting : other);
+            int classes = 2;
+            const int f = rowFit(types, &classes);
+            const bool fits = f > 0 && (!classesDecide || classes > 0);
+            ++(fits ? fitting : other);
+            if (!fits) continue;
             whole = whole && f != 1;
+            least = std::min(least, classes);
         }
         if (other > 0 && other >= fitting) return 0;
-        return whole ? 2 : 1;
+        return 1 + (whole ? 3 : 0) + least;
     }
     // Whether the complete index, where the table has one, names every row of a leaf.
     bool indexNames(const SqlitePageReader &file, quint32 page) const
@@ -421,8 +473,11 @@ struct SalvageTable {
         for (const auto &[rowid, record] : orphan.rows) {
             types.clear();
             for (const SqliteFileValue &v : record) types.push_back(v.type);
-            const int f = rowFit(types);
-            if (f == 0) return 0;
+            // A value's class is evidence here, where no tree reaches the
+            // page; a text in a numeric column fits.
+            int classes = 2;
+            const int f = rowFit(types, &classes);
+            if (f == 0 || classes == 0) return 0;
             whole = whole && f == 2;
             if (rowids.count(rowid)) return 0;
             if (completeIndex && !std::binary_search(completeIndex->rowids.begin(), completeIndex->rowids.end(), rowid))
@@ -461,7 +516,8 @@ void readSalvageShape(sqlite3 *db, SalvageTable &t)
     st = nullptr;
     int keys = 0, key = -1;
     QString keyType;
-    if (sqlite3_prepare_v2(db, "SELECT name, type, pk FROM pragma_table_info(?1)", -1, &st, nullptr) == SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, "SELECT name, type, pk, \"notnull\", dflt_value IS NULL FROM pragma_table_info(?1)", -1, &st,
+                           nullptr) == SQLITE_OK) {
         sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
         while (sqlite3_step(st) == SQLITE_ROW) {
             const QString type = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1)));
@@ -472,16 +528,86 @@ void readSalvageShape(sqlite3 *db, SalvageTable &t)
             }
             t.columnNames << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
             t.columns.push_back(affinityOf(type));
+            t.notNull.push_back(sqlite3_column_int(st, 3) != 0);
+            t.noDefault.push_back(sqlite3_column_int(st, 4) != 0);
         }
     }
     sqlite3_finalize(st);
     if (t.withRowid && keys == 1 && keyType.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0) t.alias = key;
 }
 
+// Lets NULL stand in NOT NULL columns of a table of the copy, as rows of
+// the file hold it there (written under a definition without the
+// constraint): the table's statement without those constraints, changed in
+// place, the way the engine's documentation gives for a constraint that
+// does not change how rows are stored. False where it cannot be changed so.
+bool letSalvageNullsStand(sqlite3 *db, const QString &table, const QStringList &columns)
+{
+    const auto single = [db](const char *sql, const QString &bound, QString *text, qint64 *number) {
+        sqlite3_stmt *st = nullptr;
+        bool read = false;
+        const QByteArray b = bound.toUtf8();
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK) {
+            if (!bound.isNull()) sqlite3_bind_text(st, 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+            if (sqlite3_step(st) == SQLITE_ROW) {
+                read = true;
+                if (text) *text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+                if (number) *number = sqlite3_column_int64(st, 0);
+            }
+        }
+        sqlite3_finalize(st);
+        return read;
+    };
+    QString sql;
+    qint64 version = 0;
+    if (!single("SELECT sql FROM main.sqlite_schema WHERE type = 'table' AND name = ?1", table, &sql, nullptr) ||
+        !single("PRAGMA main.schema_version", QString(), nullptr, &version))
+        return false;
+    const auto parsed = ParseSalvageCreateTable(sql);
+    if (!parsed) return false;
+    static const QRegularExpression notNull(
+        QStringLiteral(R"re((\s+CONSTRAINT\s+("[^"]*"|\[[^\]]*\]|`[^`]*`|\w+))?\s+NOT\s+NULL(\s+ON\s+CONFLICT\s+\w+)?\b)re"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString relaxed = sql;
+    for (const SalvageColumnText &c : parsed->columns) {
+        if (!columns.contains(c.name, Qt::CaseInsensitive)) continue;
+        const qsizetype at = relaxed.indexOf(c.definition);
+        if (at < 0) return false;
+        QString definition = c.definition;
+        definition.remove(notNull);
+        if (definition == c.definition) return false;
+        relaxed.replace(at, c.definition.size(), definition);
+    }
+    // The changed statement must read as a table's, with the columns it had.
+    const auto check = ParseSalvageCreateTable(relaxed);
+    const qsizetype open = relaxed.indexOf(u'(');
+    if (!check || check->columns.size() != parsed->columns.size() || open < 0) return false;
+    const QByteArray probe = (QStringLiteral("CREATE TEMP TABLE salvage_probe ") + relaxed.mid(open)).toUtf8();
+    sqlite3_stmt *st = nullptr;
+    const bool parses = sqlite3_prepare_v2(db, probe.constData(), int(probe.size()), &st, nullptr) == SQLITE_OK && st;
+    sqlite3_finalize(st);
+    if (!parses) return false;
+    sqlite3_exec(db, "PRAGMA writable_schema = ON", nullptr, nullptr, nullptr);
+    sqlite3_stmt *update = nullptr;
+    const QByteArray r = relaxed.toUtf8(), n = table.toUtf8();
+    bool changed = sqlite3_prepare_v2(db, "UPDATE main.sqlite_schema SET sql = ?1 WHERE type = 'table' AND name = ?2", -1,
+                                      &update, nullptr) == SQLITE_OK;
+    if (changed) {
+        sqlite3_bind_text(update, 1, r.constData(), int(r.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(update, 2, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+        changed = sqlite3_step(update) == SQLITE_DONE && sqlite3_changes(db) == 1;
+    }
+    sqlite3_finalize(update);
+    const QByteArray bump = QStringLiteral("PRAGMA main.schema_version = %1").arg(version + 1).toUtf8();
+    changed = changed && sqlite3_exec(db, bump.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_exec(db, "PRAGMA writable_schema = OFF", nullptr, nullptr, nullptr);
+    return changed;
+}
+
 // Writes a table's rows into the copy under their own rowids.
 class SalvageInsert {
 public:
-    SalvageInsert(sqlite3 *db, const SalvageTable &t, int encoding) : m_db(db), m_table(t), m_encoding(encoding)
+    SalvageInsert(sqlite3 *db, SalvageTable &t, int encoding) : m_db(db), m_table(t), m_encoding(encoding)
     {
         if (t.alias >= 0) {
             m_rowidName = salvageName(t.columnNames[t.alias]);
@@ -500,7 +626,9 @@ public:
     SalvageInsert(const SalvageInsert &) = delete;
     SalvageInsert &operator=(const SalvageInsert &) = delete;
 
-    // False when the table refuses the row (a constraint); anything else (a full disk) raises.
+    // False when the table refuses the row (a constraint); anything else (a
+    // full disk) raises. A NULL where the copy's definition says NOT NULL
+    // stands, as the file held it: the definition lets it.
     bool insert(qint64 rowid, const SqliteFileRecord &record)
     {
         sqlite3_stmt *st = statement(record.size());
@@ -510,13 +638,93 @@ public:
         for (size_t i = 0; i < record.size(); ++i)
             if (const int c = m_table.columnOf(i); c >= 0 && c != m_table.alias) bind(st, n++, record[i]);
         const int rc = sqlite3_step(st);
-        if (rc == SQLITE_DONE) return true;
+        if (rc == SQLITE_DONE) {
+            noteConversions(rowid, record);
+            return true;
+        }
         const int code = sqlite3_extended_errcode(m_db);
+        sqlite3_reset(st);
+        if (code == SQLITE_CONSTRAINT_NOTNULL && letNullsStand(record)) return insert(rowid, record);
         if ((code & 0xff) == SQLITE_CONSTRAINT) return false;
         throw ESqliteError(QString::fromUtf8(sqlite3_errmsg(m_db)), code);
     }
 
 private:
+    // Whether the copy's column may store a value otherwise than the file
+    // did, its affinity converting it (a file written under another
+    // declaration): a text that may read as a number in a numeric column, a
+    // number in a text column, a whole real in an integer or numeric one.
+    bool mayConvert(const SqliteFileValue &v, SalvageAffinity a) const
+    {
+        switch (v.type) {
+        case SqliteFileValue::Text: {
+            if (a == SalvageAffinity::Text || a == SalvageAffinity::Blob) return false;
+            if (m_encoding != 1) return true;
+            const QByteArray t = v.bytes.trimmed();
+            return !t.isEmpty() && (std::isdigit(static_cast<unsigned char>(t[0])) || t[0] == '+' || t[0] == '-' || t[0] == '.');
+        }
+        case SqliteFileValue::Integer: return a == SalvageAffinity::Text;
+        case SqliteFileValue::Real:
+            return a == SalvageAffinity::Text ||
+                   ((a == SalvageAffinity::Integer || a == SalvageAffinity::Numeric) && std::floor(v.real) == v.real);
+        case SqliteFileValue::Null:
+        case SqliteFileValue::Blob: return false;
+        }
+        return false;
+    }
+    // The columns whose values the copy stored in another class than the
+    // record holds them: named in the account, never converted in silence.
+    void noteConversions(qint64 rowid, const SqliteFileRecord &record)
+    {
+        std::vector<std::pair<int, SqliteFileValue::Type>> risky;
+        for (size_t i = 0; i < record.size(); ++i)
+            if (const int c = m_table.columnOf(i); c >= 0 && c != m_table.alias && mayConvert(record[i], m_table.columns[size_t(c)]))
+                risky.emplace_back(c, record[i].type);
+        if (risky.empty() || m_rowidName.isEmpty()) return;
+        QStringList classes;
+        for (const auto &[c, type] : risky) classes << QStringLiteral("typeof(%1)").arg(salvageName(m_table.columnNames[c]));
+        const QByteArray sql = QStringLiteral("SELECT %1 FROM main.%2 WHERE %3 = ?1")
+                                   .arg(classes.join(u','), salvageName(m_table.name), m_rowidName)
+                                   .toUtf8();
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &st, nullptr) == SQLITE_OK) {
+            sqlite3_bind_int64(st, 1, rowid);
+            if (sqlite3_step(st) == SQLITE_ROW)
+                for (size_t k = 0; k < risky.size(); ++k) {
+                    static const char *const kClasses[] = {"null", "integer", "real", "text", "blob"};
+                    const char *stored = reinterpret_cast<const char *>(sqlite3_column_text(st, int(k)));
+                    const QString &name = m_table.columnNames[risky[k].first];
+                    if (stored && std::strcmp(stored, kClasses[int(risky[k].second)]) != 0 &&
+                        !m_table.columnsConverted.contains(name))
+                        m_table.columnsConverted << name;
+                }
+        }
+        sqlite3_finalize(st);
+    }
+    // The NOT NULL columns where the record holds NULL, or leaves one
+    // without a default unset, made to let NULL stand; false where there
+    // are none left to change, or the definition cannot be changed so.
+    bool letNullsStand(const SqliteFileRecord &record)
+    {
+        std::vector<bool> given(m_table.columns.size(), false);
+        QStringList columns;
+        for (size_t i = 0; i < record.size(); ++i) {
+            const int c = m_table.columnOf(i);
+            if (c < 0) continue;
+            given[size_t(c)] = true;
+            if (c != m_table.alias && record[i].type == SqliteFileValue::Null && m_table.notNull[size_t(c)])
+                columns << m_table.columnNames[c];
+        }
+        for (size_t c = 0; c < given.size(); ++c)
+            if (!given[c] && int(c) != m_table.alias && m_table.notNull[c] && m_table.noDefault[c])
+                columns << m_table.columnNames[qsizetype(c)];
+        if (columns.isEmpty() || !letSalvageNullsStand(m_db, m_table.name, columns)) return false;
+        for (const QString &column : columns) {
+            m_table.notNull[size_t(m_table.columnNames.indexOf(column))] = false;
+            m_table.nullsAgainstNotNull << column;
+        }
+        return true;
+    }
     // A record shorter than the table leaves the later columns to their defaults, as reading it would.
     sqlite3_stmt *statement(size_t values)
     {
@@ -555,7 +763,7 @@ private:
     }
 
     sqlite3 *m_db;
-    const SalvageTable &m_table;
+    SalvageTable &m_table;
     int m_encoding;
     QString m_rowidName;
     std::map<size_t, sqlite3_stmt *> m_statements;
@@ -834,6 +1042,7 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
         t.created = createSalvageItem(dst, {QStringLiteral("table"), p.name, p.name, p.sql});
         t.columnOfValue = p.columnOfValue;
         t.notInProgram = p.fromFile && referenceRead;
+        t.columnsNotInProgram = p.columnsNotInProgram;
         if (t.created) readSalvageShape(dst.handle(), t);
         tables.push_back(std::move(t));
     }
@@ -897,7 +1106,8 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
     for (const SalvageTable &t : tables) {
         SalvageTreeSpec spec;
         spec.root = t.created && t.withRowid ? t.root : 0;
-        spec.fits = [&file, &t](quint32 leaf) { return t.leafFit(file, leaf); };
+        spec.fits = [&file, &t](quint32 leaf) { return t.leafFit(file, leaf, true); };
+        spec.reached = [&file, &t](quint32 leaf) { return t.leafFit(file, leaf, false); };
         spec.admits = [&file, &t](quint32 leaf) { return t.indexNames(file, leaf); };
         spec.indexed = [&file, &t](quint32 leaf) { return t.indexedRows(file, leaf); };
         specs.push_back(spec);
@@ -971,7 +1181,7 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
                     t.rowids.insert(rowid);
                     t.highestRead = std::max(t.highestRead, rowid);
                 }
-        t.dropDisagreeingIndex(false);
+        t.judgeIndexes(file, false);
     }
     progress(10);
 
@@ -997,12 +1207,12 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
         if (file.kind(page) != SqlitePageKind::TableLeaf || owners.owned(page) || file.isFree(page) || file.cellCount(page) == 0)
             continue;
         for (SalvageTable &t : tables)
-            if (t.leafFit(file, page) > 0) {
+            if (t.leafFit(file, page, true) > 0) {
                 t.strays = true;
-                for (const qint64 rowid : file.leafRowids(page)) t.strayIds.insert(rowid);
+                for (const qint64 id : file.leafRowids(page)) t.strayIds.insert(id);
             }
     }
-    for (SalvageTable &t : tables) t.dropDisagreeingIndex(true);
+    for (SalvageTable &t : tables) t.judgeIndexes(file, true);
     progress(15);
 
     // The rows, table by table, in rowid order.
@@ -1015,6 +1225,7 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
         LocalTableSalvage account;
         account.table = t.name;
         account.notInProgram = t.notInProgram;
+        account.columnsNotInProgram = t.columnsNotInProgram;
         if (!t.created || !t.withRowid) {
             // A definition the damage garbled, or a table this reader cannot read: nothing of it can be told.
             account.lostExact = false;
@@ -1101,11 +1312,13 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
         };
         std::set<qint64> named;
         qint64 highestNamed = 0;
-        for (const SqliteIndexTree &index : t.indexes) {
-            for (const qint64 rowid : index.rowids) highestNamed = highestGivenId({highestNamed, rowid});
+        for (size_t k = 0; k < t.indexes.size(); ++k) {
             // Only an index that agrees with the table counts: the one read
             // whole, else one cut short whose pages are all its own.
-            if (t.completeIndex ? &index != t.completeIndex : !index.sound) continue;
+            const SqliteIndexTree &index = t.indexes[k];
+            if (!t.indexAgrees[k]) continue;
+            for (const qint64 rowid : index.rowids) highestNamed = highestGivenId({highestNamed, rowid});
+            if (t.completeIndex && &index != t.completeIndex) continue;
             for (const qint64 rowid : index.rowids)
                 if (givenId(rowid) && !kept.count(rowid) && !lost.count(rowid) &&
                     (inGap(rowid) || nearUnknown(rowid) || t.strayIds.count(rowid)))
@@ -1144,6 +1357,8 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
         if (!account.lostExact && uncounted) account.rowsLost = 0;
         std::sort(account.doubtful.begin(), account.doubtful.end());
         account.doubtful.erase(std::unique(account.doubtful.begin(), account.doubtful.end()), account.doubtful.end());
+        account.nullsAgainstNotNull = t.nullsAgainstNotNull;
+        account.columnsConverted = t.columnsConverted;
         result.tables.append(account);
         // Every id the file shows was given: the counter stays above them.
         qint64 &c = counters[t.name.toLower()];

@@ -378,6 +378,34 @@ void defineSalvageTable(SalvageTablePlan &plan, const SalvageSchemaItem *entry, 
                    ours->tail;
         return;
     }
+    // Every column of the program's by its name, and more (a user's own, or
+    // a newer version's): those are kept after the program's, as the entry
+    // defines them, each value in the column of its name.
+    if (theirs->columns.size() > ours->columns.size()) {
+        std::vector<int> columns;
+        std::vector<bool> found(ours->columns.size(), false);
+        QStringList definitions, own;
+        for (const SalvageColumnText &c : ours->columns) definitions << c.definition;
+        for (const SalvageColumnText &c : theirs->columns) {
+            const int at = columnNamed(*ours, c.name);
+            if (at >= 0 && found[size_t(at)]) return;
+            if (at >= 0) {
+                found[size_t(at)] = true;
+                columns.push_back(at);
+                continue;
+            }
+            columns.push_back(int(definitions.size()));
+            definitions << c.definition;
+            own << c.name;
+        }
+        if (std::find(found.begin(), found.end(), false) != found.end()) return;
+        definitions += ours->constraints;
+        plan.sql = ours->head + QStringLiteral("(\n  ") + definitions.join(QStringLiteral(",\n  ")) + QStringLiteral("\n)") +
+                   ours->tail;
+        plan.columnsNotInProgram = own;
+        if (!isIdentity(columns)) plan.columnOfValue = columns;
+        return;
+    }
     // The program's columns in another order (appended by upgrades), or a
     // garbled name or type: the values by their columns' names where the
     // entry has the program's number of columns; else (a garbled comma or
@@ -489,8 +517,9 @@ SalvagePlan PlanSalvageSchema(const QList<SalvageSchemaItem> &stored, const QLis
         table.entry = int(entries[e] - stored.constData());
         plan.tables.push_back(table);
         for (const SalvageSchemaItem &s : stored)
-            if (s.type == u"index" && sameName(s.table, entry.name) && !s.sql.isEmpty() && engineParses(s.sql))
-                plan.indexes.append(s);
+            // (Its indexes cannot be told from here before the table is
+            // made: one whose text is garbled is not made.)
+            if (s.type == u"index" && sameName(s.table, entry.name) && !s.sql.isEmpty()) plan.indexes.append(s);
     }
     plan.entriesUnmatched = std::find(taken.begin(), taken.end(), false) != taken.end();
     for (size_t t = 0; t < programTables; ++t) {

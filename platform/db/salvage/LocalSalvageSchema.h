@@ -84,6 +84,10 @@ struct SalvageTablePlan {
     // The file's entry of the table: its place among the entries the plan
     // was made from; -1: none.
     int entry = -1;
+    // Columns of the file's entry that the program's table does not have
+    // (a user's own, or a newer version's): the statement has them after
+    // the program's, as the entry defines them.
+    QStringList columnsNotInProgram;
 };
 
 struct SalvagePlan {

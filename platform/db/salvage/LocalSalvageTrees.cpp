@@ -144,7 +144,7 @@ private:
     SqliteWalkRules rules(size_t t, const std::map<SqlitePointer, quint32> *replaced, bool alone) const
     {
         SqliteWalkRules r;
-        r.fits = [this, t](quint32 leaf) { return fitOf(t, leaf); };
+        r.fits = [this, t](quint32 leaf) { return fitOf(t, leaf, true); };
         r.denied = &m_denied;
         r.replaced = replaced;
         r.recordVisits = alone;
@@ -318,20 +318,22 @@ private:
         });
     }
 
-    int fitOf(size_t t, quint32 leaf) const
+    // `reached`: a pointer of the tree leads to the leaf (SalvageTreeSpec::reached).
+    int fitOf(size_t t, quint32 leaf, bool reached) const
     {
-        if (!m_specs[t].fits) return 2;
-        const quint64 key = quint64(t) << 32 | leaf;
+        const auto &fits = reached && m_specs[t].reached ? m_specs[t].reached : m_specs[t].fits;
+        if (!fits) return 2;
+        const quint64 key = quint64(t) << 33 | quint64(reached) << 32 | leaf;
         const auto it = m_fits.find(key);
         if (it != m_fits.end()) return it->second;
-        return m_fits[key] = m_specs[t].fits(leaf);
+        return m_fits[key] = fits(leaf);
     }
 
     // How a page fits a tree: a leaf by its rows, an interior page by its left-most leaf.
-    int pageFit(size_t t, quint32 page) const
+    int pageFit(size_t t, quint32 page, bool reached) const
     {
         for (int depth = 0; depth < kMaxSalvageDepth; ++depth) {
-            if (m_file.kind(page) == SqlitePageKind::TableLeaf) return fitOf(t, page);
+            if (m_file.kind(page) == SqlitePageKind::TableLeaf) return fitOf(t, page, reached);
             page = salvageFirstChild(m_file, page);
             if (!page) break;
         }
@@ -412,7 +414,7 @@ private:
         const std::vector<qint64> ids = salvagePageIds(m_file, page);
         if (ids.empty() || !std::all_of(ids.begin(), ids.end(), [&span](qint64 id) { return span.holds(id); }))
             return false;
-        return pageFit(t, page) > 0;
+        return pageFit(t, page, false) > 0;
     }
 
     // The pages no tree took that could stand where a pointer leads; for a
@@ -464,7 +466,7 @@ private:
                     for (const quint32 other : others) nearest = std::min(nearest, distanceFromSiblings(v->pointer, other));
                     order = nearest - distanceFromSiblings(v->pointer, page);
                 }
-                ranks.emplace_back(pageFit(t, page), v->strict ? 1 : 0, indexedRows(t, page), others.empty() ? 1 : 0, order);
+                ranks.emplace_back(pageFit(t, page, true), v->strict ? 1 : 0, indexedRows(t, page), others.empty() ? 1 : 0, order);
             }
             const auto best = *std::max_element(ranks.begin(), ranks.end());
             const bool tie = std::count(ranks.begin(), ranks.end(), best) > 1;
@@ -566,7 +568,7 @@ private:
         for (const size_t t : rootless) {
             std::vector<quint32> interior, leaves;
             for (const quint32 page : tops) {
-                if (pageFit(t, page) == 0) continue;
+                if (pageFit(t, page, false) == 0) continue;
                 std::vector<bool> scratch(m_reached.size(), false);
                 SqliteWalkRules r = rules(t, nullptr, false);
                 r.taken = &m_reached;
@@ -604,7 +606,7 @@ private:
         if (m_file.kind(page) != SqlitePageKind::TableLeaf) return false;
         const std::vector<qint64> ids = m_file.leafRowids(page);
         for (size_t t = 0; t < trees.size(); ++t) {
-            if (trees[t].root == 0 || fitOf(t, page) == 0) continue;
+            if (trees[t].root == 0 || fitOf(t, page, false) == 0) continue;
             for (const SqliteTableTree::Gap &gap : trees[t].tree.gaps)
                 if (gap.pointer.parent != 0 && !ids.empty() &&
                     std::all_of(ids.begin(), ids.end(), [&gap](qint64 id) { return gap.span.holds(id); }))

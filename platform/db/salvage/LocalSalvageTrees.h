@@ -23,8 +23,14 @@
 struct SalvageTreeSpec {
     // The root the file's schema names; 0: none.
     quint32 root = 0;
-    // Whether a leaf's rows can be the tree's, as SqliteWalkRules::fits.
+    // Whether a leaf no pointer of the tree leads to can be the tree's (one
+    // in place of a damaged pointer, or below a lost root), as
+    // SqliteWalkRules::fits.
     std::function<int(quint32 leaf)> fits;
+    // The same of a leaf a pointer of the tree leads to, which its values'
+    // storage classes never refuse; the higher, the better it fits, where
+    // two pointers lead to one page (unset: as `fits`).
+    std::function<int(quint32 leaf)> reached;
     // Whether a leaf found in the place of a damaged pointer may be the
     // tree's beyond the shape of its rows (unset: it may).
     std::function<bool(quint32 leaf)> admits;

@@ -133,8 +133,8 @@ struct SqliteTableTree {
 
 // How a walk judges the pages its pointers name, beyond their kind and keys.
 struct SqliteWalkRules {
-    // Whether a leaf's rows can be the tree's: 0 not, 1 where some rows
-    // lack later columns, 2 where every row has them all. Unset: all can.
+    // Whether a leaf's rows can be the tree's: 0 not, else how well they
+    // fit, the higher the better (the caller ranks by it). Unset: all can.
     std::function<int(quint32 leaf)> fits;
     // Pointers shown to be damaged: the pages they name are not the tree's.
     const std::set<SqlitePointer> *denied = nullptr;

@@ -8,14 +8,24 @@
 
 #include "StartFixture.h"
 
+#include "AdoUtilsMXUdrzba.h"
 #include "DamagedDatabase.h"
+#include "DialogService.h"
 #include "FileBytes.h"
 #include "SqliteConnection.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 #include <functional>
 #include <sys/stat.h>
@@ -212,6 +222,358 @@ TEST_F(StartLatestData, TheLatestDataWinsAndADatabaseWithRowsStaysWithoutTheUser
         EXPECT_EQ(startAnswering({}).size(), 0);
         UkonciAplikaci();
     }
+}
+
+// The change counter of a database file's header.
+quint32 changeCounter(const QByteArray &bytes)
+{
+    return quint32(uchar(bytes[24])) << 24 | quint32(uchar(bytes[25])) << 16 | quint32(uchar(bytes[26])) << 8 |
+           quint32(uchar(bytes[27]));
+}
+
+// The start of a minute, as a name the program gives holds it.
+QDateTime minuteOf(const QDateTime &at)
+{
+    return at.addSecs(-at.time().second()).addMSecs(-at.time().msec());
+}
+
+// Which trace holds the latest data, where the dates a clock or a copy gave
+// the files disagree with the files' own evidence (their change counters, a
+// run's complete copy as the last run's, a kept original and its copy): the
+// start asks, listing each file's date and rows, and sets nothing aside
+// without the user's word that holds a row the kept file lacks. Each case is
+// judged by the rows at the name, the bytes under every name beside it, and
+// the sentences shown. Enter (the first button) and a closed question keep
+// what stands at the name, and where none stands take the run's copy.
+TEST_F(StartLatestData, WhichTraceIsNewerRestsOnTheFilesEvidenceNotOnDatesAlone)
+{
+    const QString tmp = pvr() + QStringLiteral(".tmp");
+    const QString copy = pvr() + QStringLiteral(".kopie-hotova");
+    // The program's own copies: its compact of a file of these bytes.
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const auto copyOf = [&scratch](const QByteArray &bytes) {
+        const QString f = scratch.filePath(QStringLiteral("Pvr_01_0001.mdb"));
+        QFile::remove(f);
+        EXPECT_TRUE(WriteFileBytes(f, bytes));
+        CompactJetDatabase(f);
+        return FileBytes(f);
+    };
+    const QByteArray copyOfNewer = copyOf(newer), copyOfOlder = copyOf(older);
+    // The copy carries on its original's change counter.
+    ASSERT_EQ(changeCounter(copyOfNewer), changeCounter(newer) + 1);
+    ASSERT_GT(changeCounter(newer), changeCounter(copyOfOlder));
+    // The newer data and one plant more, written after.
+    QByteArray newerPlus;
+    QMap<qint64, QString> newerPlusRows;
+    {
+        const QString f = scratch.filePath(QStringLiteral("plus.mdb"));
+        ASSERT_TRUE(WriteFileBytes(f, newer));
+        {
+            SqliteConnection c;
+            c.open({f});
+            c.executeNative(QStringLiteral("INSERT INTO Vyrobny (Kod, Nazev) VALUES ('N1', 'Nová výrobna')"));
+        }
+        newerPlus = FileBytes(f);
+        newerPlusRows = TableRows(f, QStringLiteral("Vyrobny"));
+        ASSERT_EQ(newerPlusRows.size(), newerRows.size() + 1);
+    }
+    const QByteArray account("{\"zprava\": [\"dřívější zpráva\"]}");
+
+    // The repair of ten minutes ago whose account was shown, then the clock
+    // set back an hour and a later repair killed after it kept its original:
+    // by the clock set back, or set right again before this start.
+    const QDateTime tenMinutesAgo = minuteOf(now.addSecs(-600)), ahead = minuteOf(now.addSecs(50 * 60));
+    const QDateTime hourAgo = minuteOf(now.addSecs(-3600)), twoDaysAgo = minuteOf(now.addDays(-2));
+    const auto keptAt = [this](const QDateTime &at) { return dated("poskozena", at); };
+    // A later repair killed after it kept its original: the copy of the newer data and that original.
+    const auto laterRun = [&](const QDateTime &at, bool withItsOriginal) {
+        if (withItsOriginal) put(keptAt(at), zeroedStart(newer), at);
+        put(copy, copyOfNewer, at.addSecs(5));
+    };
+    const auto earlierRepair = [&](const QDateTime &at) {
+        put(keptAt(at), zeroedStart(older), at);
+        ASSERT_TRUE(WriteFileBytes(keptAt(at) + QStringLiteral(".zprava"), account));
+    };
+    const QString question =
+        QStringLiteral("Vedle databáze %1 leží soubory, které mohou obsahovat její data, a program nemůže sám poznat, "
+                       "který z nich obsahuje nejnovější data:\n\n")
+            .arg(pvr());
+    // A date ahead of the clock is said to be so.
+    const auto line = [this](int n, const QString &name, const char *what, const QDateTime &at) {
+        return QStringLiteral("%1. %2 (%3): data naposledy zapsána %4%5, čitelných řádků ")
+            .arg(n)
+            .arg(name, QString::fromUtf8(what), at.toString(QStringLiteral("d.M.yyyy H:mm")),
+                 at > now ? QStringLiteral(" (později, než ukazují hodiny počítače nyní)") : QString());
+    };
+    const char *copyWhat = "kopie, kterou zanechala přerušená oprava databáze";
+    const char *keptWhat = "původní soubor, který ponechala oprava databáze";
+    const char *atName = "soubor pod jménem databáze";
+    const auto finished = [this](const QString &kept) {
+        return QStringLiteral("Oprava databáze %1 byla přerušena; program ji nyní dokončil. Poškozený původní soubor "
+                              "databáze zůstal uložen jako %2.")
+            .arg(pvr(), kept);
+    };
+    const auto notUsed = [this](const QString &trace, const QString &why) {
+        return QStringLiteral("Vedle databáze %1 ležel soubor %2, který zanechala přerušená údržba databáze. Nepoužije "
+                              "se, protože %3; zůstal beze změny uložen jako %2-")
+            .arg(pvr(), trace, why);
+    };
+    const QString chosenOther = QStringLiteral("vybrali jste jiný soubor");
+    const QByteArray anyBytes("<any>");
+
+    struct Case {
+        const char *what;
+        std::function<void()> leave;
+        QList<ScriptedAnswer> answers;       // none: no question may come
+        QStringList lines;                   // the files the question lists, in order
+        const QMap<qint64, QString> *rows;   // at the name afterwards
+        QMap<QString, QByteArray> beside;    // names beside it ("-<date>" for a dated name the start gives) and bytes
+        QStringList said;                    // sentences shown, each once
+    };
+    const QString copyAside = QFileInfo(copy).fileName() + QStringLiteral("-<date>");
+    const QString tmpAside = QFileInfo(tmp).fileName() + QStringLiteral("-<date>");
+    const QString kept10 = QFileInfo(keptAt(tenMinutesAgo)).fileName(), keptAhead = QFileInfo(keptAt(ahead)).fileName();
+    const QString keptHour = QFileInfo(keptAt(hourAgo)).fileName();
+    const QString keptRun10 = QFileInfo(keptAt(tenMinutesAgo)).fileName();
+    const Case cases[] = {
+        {"no database; the clock set back an hour since a repair ten minutes ago, whose kept original is dated "
+         "ahead of it, and a later repair's complete copy and original by the clock set back: Enter takes the copy",
+         [&] {
+             earlierRepair(ahead);
+             laterRun(tenMinutesAgo, true);
+         },
+         {ScriptedAnswer::Press(0)},
+         {line(1, copy, copyWhat, tenMinutesAgo), line(2, keptAt(ahead), keptWhat, ahead)},
+         &newerRows,
+         {{keptAhead, zeroedStart(older)}, {keptAhead + QStringLiteral(".zprava"), account}, {keptRun10, zeroedStart(newer)}},
+         {finished(keptAt(tenMinutesAgo))}},
+        {"the same with the clock set right again: the kept original dated after the copy's run; the question closed",
+         [&] {
+             earlierRepair(tenMinutesAgo);
+             laterRun(hourAgo, true);
+         },
+         {ScriptedAnswer::CloseBox()},
+         {line(1, copy, copyWhat, hourAgo), line(2, keptAt(tenMinutesAgo), keptWhat, tenMinutesAgo)},
+         &newerRows,
+         {{kept10, zeroedStart(older)}, {kept10 + QStringLiteral(".zprava"), account}, {keptHour, zeroedStart(newer)}},
+         {finished(keptAt(hourAgo))}},
+        {"the copy alone with the clock set back: the user takes the earlier repair's kept original",
+         [&] {
+             earlierRepair(ahead);
+             laterRun(tenMinutesAgo, false);
+         },
+         {ScriptedAnswer::Press(1)},
+         {line(1, copy, copyWhat, tenMinutesAgo.addSecs(5)), line(2, keptAt(ahead), keptWhat, ahead)},
+         &olderRows,
+         // Kept again under its own name, its new account in the old one's place.
+         {{copyAside, copyOfNewer}, {keptAhead, zeroedStart(older)}, {keptAhead + QStringLiteral(".zprava"), anyBytes}},
+         {notUsed(copy, chosenOther),
+          QStringLiteral("Poškozený původní soubor databáze zůstal uložen jako %1.").arg(keptAt(ahead))}},
+        {"no database; dates and counters agree: the copy of an hour ago comes, the kept original of two days ago stays",
+         [&] {
+             earlierRepair(twoDaysAgo);
+             laterRun(hourAgo, true);
+         },
+         {},
+         {},
+         &newerRows,
+         {{QFileInfo(keptAt(twoDaysAgo)).fileName(), zeroedStart(older)},
+          {QFileInfo(keptAt(twoDaysAgo)).fileName() + QStringLiteral(".zprava"), account},
+          {keptHour, zeroedStart(newer)}},
+         {finished(keptAt(hourAgo))}},
+        {"no database; a kept original dated an hour ago and a file set aside two days ago whose change counter is "
+         "higher: the user takes the file set aside",
+         [&] {
+             put(keptAt(hourAgo), older, hourAgo);
+             put(dated("prerusena", twoDaysAgo), newer, twoDaysAgo);
+         },
+         {ScriptedAnswer::Press(1)},
+         {line(1, keptAt(hourAgo), keptWhat, hourAgo),
+          line(2, dated("prerusena", twoDaysAgo), "soubor, který program dříve odložil", twoDaysAgo)},
+         &newerRows,
+         {{keptHour, older}},
+         {QStringLiteral("Databáze %1 chyběla. Na její místo se vrátil soubor %2, který program dříve odložil, protože "
+                         "mohl obsahovat novější data; program ho nyní zkontroluje a poškozený opraví. Další soubory, "
+                         "které mohou obsahovat data databáze, zůstaly beze změny: %3.")
+              .arg(pvr(), dated("prerusena", twoDaysAgo), keptAt(hourAgo))}},
+        {"cp: a backup copied by hand to the name today beside a repair's copy and original of an hour ago",
+         [&] {
+             laterRun(hourAgo, true);
+             put(pvr(), older, now);
+         },
+         {ScriptedAnswer::Press(0)},
+         {line(1, pvr(), atName, now), line(2, copy, copyWhat, hourAgo.addSecs(5))},
+         &olderRows,
+         {{copyAside, copyOfNewer}, {keptHour, zeroedStart(newer)}},
+         {notUsed(copy, chosenOther)}},
+        {"cp -p: the same backup with its own date of two days ago",
+         [&] {
+             laterRun(hourAgo, true);
+             put(pvr(), older, twoDaysAgo);
+         },
+         {ScriptedAnswer::Press(0)},
+         {line(1, pvr(), atName, twoDaysAgo), line(2, copy, copyWhat, hourAgo.addSecs(5))},
+         &olderRows,
+         {{copyAside, copyOfNewer}, {keptHour, zeroedStart(newer)}},
+         {notUsed(copy, chosenOther)}},
+        {"cp of a file that holds every row of the run's copy: it stays, unasked",
+         [&] {
+             laterRun(hourAgo, true);
+             put(pvr(), newerPlus, now);
+         },
+         {},
+         {},
+         &newerPlusRows,
+         {{copyAside, copyOfNewer}, {keptHour, zeroedStart(newer)}},
+         {notUsed(copy, QStringLiteral("všechny jeho řádky beze změny obsahuje i databáze pod jejím jménem"))}},
+        {"a database written since, by its dates and its change counter, beside a repair's copy of an hour ago",
+         [&] {
+             put(keptAt(hourAgo), zeroedStart(older), hourAgo);
+             put(copy, copyOfOlder, hourAgo.addSecs(5));
+             put(pvr(), newer, now);
+         },
+         {},
+         {},
+         &newerRows,
+         {{copyAside, copyOfOlder}, {keptHour, zeroedStart(older)}},
+         {notUsed(copy, QStringLiteral("databáze pod jejím jménem byla zapsána později a obsahuje novější data"))}},
+        {"cp: a backup copied by hand to the name today beside an older version's .tmp of an hour ago",
+         [&] {
+             put(tmp, newer, hourAgo);
+             put(pvr(), older, now);
+         },
+         {ScriptedAnswer::Press(0)},
+         {line(1, pvr(), atName, now),
+          line(2, tmp, "původní soubor, který zanechala přerušená údržba databáze starší verze programu", hourAgo)},
+         &olderRows,
+         {{tmpAside, newer}},
+         {notUsed(tmp, chosenOther)}},
+    };
+    const QRegularExpression datedAside(QStringLiteral("(?<=\\.kopie-hotova|\\.tmp)-\\d{4}-\\d{2}-\\d{2}-\\d{4}$"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        clearBeside();
+        QFile::remove(pvr());
+        c.leave();
+        QList<DialogRequest> requests;
+        {
+            ScopedScriptedDialogs own;
+            for (const ScriptedAnswer &a : c.answers) own->push(a);
+            for (int i = 0; i < 20; ++i) own->push(ScriptedAnswer::Press(0));
+            InitAplikace(nullptr);
+            requests = own->requests();
+        }
+        QStringList shown;
+        for (const DialogRequest &r : requests) shown << r.text;
+        ASSERT_NE(TabPvr(), nullptr) << shown.join(u'\n').toStdString();
+        UkonciAplikaci();
+        if (c.lines.isEmpty()) {
+            EXPECT_EQ(shown.filter(question), QStringList());
+        } else {
+            ASSERT_FALSE(shown.isEmpty());
+            EXPECT_TRUE(shown[0].startsWith(question)) << shown[0].toStdString();
+            // A line a file, as the dialog shows the lines.
+            const QStringList listed = shown[0].mid(question.size()).section(QStringLiteral("\n\n"), 0, 0).split(u'\n');
+            ASSERT_EQ(listed.size(), c.lines.size()) << shown[0].toStdString();
+            for (qsizetype i = 0; i < listed.size(); ++i)
+                EXPECT_TRUE(listed[i].startsWith(c.lines[i])) << listed[i].toStdString() << "\n" << c.lines[i].toStdString();
+        }
+        EXPECT_EQ(RowsMissing(*c.rows, TableRows(pvr(), QStringLiteral("Vyrobny"))), QString())
+            << logText().section(QStringLiteral("startuje."), -1).toStdString();
+        QMap<QString, QByteArray> found;
+        for (const QString &name : beside()) found.insert(QString(name).replace(datedAside, QStringLiteral("-<date>")), FileBytes(data() + name));
+        EXPECT_EQ(found.keys(), c.beside.keys());
+        for (auto it = c.beside.begin(); it != c.beside.end(); ++it) {
+            if (it.value() == anyBytes) continue;
+            EXPECT_TRUE(found.value(it.key()) == it.value()) << it.key().toStdString();
+        }
+        const QString all = shown.join(u'\n');
+        for (const QString &sentence : c.said) EXPECT_EQ(all.count(sentence), 1) << sentence.toStdString() << "\n" << all.toStdString();
+        // Said only where the database at the name and every evidence show it.
+        if (!c.said.join(u' ').contains(QStringLiteral("obsahuje novější data"))) {
+            EXPECT_FALSE(all.contains(QStringLiteral("obsahuje novější data"))) << all.toStdString();
+        }
+        // Said once, asked once.
+        EXPECT_EQ(startAnswering({}).size(), 0);
+        UkonciAplikaci();
+    }
+}
+
+// The question of the start through its own window (QDialog::exec()),
+// where no database stands, the clock was set back since a repair ten
+// minutes ago and a later repair was killed: the window lists the run's copy
+// first and says which date lies ahead of the clock; Enter, pressed from a
+// timer as a user's key comes, takes the copy, and every other message is
+// closed the same way. The earlier repair's kept original stays as it was.
+TEST_F(StartLatestData, TheQuestionInItsWindowTakesTheRunsCopyOnEnter)
+{
+    const QString copy = pvr() + QStringLiteral(".kopie-hotova");
+    const QDateTime ahead = minuteOf(now.addSecs(50 * 60)), run = minuteOf(now.addSecs(-600));
+    const QString earlier = dated("poskozena", ahead), later = dated("poskozena", run);
+    put(earlier, zeroedStart(older), ahead);
+    ASSERT_TRUE(WriteFileBytes(earlier + QStringLiteral(".zprava"), QByteArray("{\"zprava\": [\"dřívější zpráva\"]}")));
+    put(later, zeroedStart(newer), run);
+    {
+        QTemporaryDir scratch;
+        const QString f = scratch.filePath(QStringLiteral("Pvr_01_0001.mdb"));
+        ASSERT_TRUE(WriteFileBytes(f, newer));
+        CompactJetDatabase(f);
+        put(copy, FileBytes(f), run.addSecs(5));
+    }
+    QFile::remove(pvr());
+
+    // The program's own dialogs from here on.
+    std::unique_ptr<DialogService> scripted = SetDialogService(nullptr);
+    const auto back = qScopeGuard([&scripted] { SetDialogService(std::move(scripted)); });
+    QStringList windows;
+    QPointer<QWidget> pressed;
+    int waited = 0;
+    bool stuck = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w || !w->isVisible() || !w->windowHandle()) return;
+        // A key taken closes the window; one that stays is closed, and the test fails.
+        if (w == pressed) {
+            if (++waited > 100) {
+                stuck = true;
+                w->close();
+            }
+            return;
+        }
+        pressed = w;
+        waited = 0;
+        QString text;
+        for (QLabel *l : w->findChildren<QLabel *>()) text += l->text() + u'\n';
+        windows << text;
+        QTest::keyClick(w->windowHandle(), Qt::Key_Return);
+    });
+    user.start(30);
+    InitAplikace(nullptr);
+    user.stop();
+    EXPECT_FALSE(stuck) << windows.join(u'\n').toStdString();
+    ASSERT_NE(TabPvr(), nullptr) << windows.join(u'\n').toStdString();
+    UkonciAplikaci();
+
+    ASSERT_FALSE(windows.isEmpty());
+    const QString first = windows[0];
+    EXPECT_TRUE(first.contains(QStringLiteral("program nemůže sám poznat, který z nich obsahuje nejnovější data")))
+        << first.toStdString();
+    const qsizetype copyAt = first.indexOf(QStringLiteral("1. %1 (").arg(copy));
+    const qsizetype earlierAt = first.indexOf(QStringLiteral("2. %1 (").arg(earlier));
+    EXPECT_TRUE(copyAt >= 0 && earlierAt > copyAt) << first.toStdString();
+    EXPECT_TRUE(first.contains(QStringLiteral("data naposledy zapsána %1 (později, než ukazují hodiny počítače nyní)")
+                                   .arg(ahead.toString(QStringLiteral("d.M.yyyy H:mm")))))
+        << first.toStdString();
+    EXPECT_EQ(RowsMissing(newerRows, TableRows(pvr(), QStringLiteral("Vyrobny"))), QString());
+    EXPECT_EQ(FileBytes(earlier), zeroedStart(older));
+    EXPECT_EQ(FileBytes(later), zeroedStart(newer));
+    EXPECT_EQ(beside(), (QStringList{QFileInfo(later).fileName(), QFileInfo(earlier).fileName(),
+                                     QFileInfo(earlier).fileName() + QStringLiteral(".zprava")}));
+    EXPECT_TRUE(windows.join(u'\n').contains(
+        QStringLiteral("Poškozený původní soubor databáze zůstal uložen jako %1.").arg(later)))
+        << windows.join(u'\n').toStdString();
 }
 
 // The original a repair kept, its account shown long ago, is the only file

@@ -90,39 +90,60 @@ TEST_F(NecitelneNastaveni, ASettingsFileTheProgramCannotReadIsKeptAsideOnceAndNe
 // program cannot tell its encoding for sure and reads it as ISO-8859-2 (the
 // reading with letters where Windows-1250 has symbols), so
 // it keeps the original aside untouched before it writes the file anew in
-// UTF-8, and says so once.
+// UTF-8, and says so once. A settings file that is a link to a file in
+// another folder stays a link: the file it leads to is written, and what is
+// kept aside beside the link is a file holding the original bytes.
 TEST_F(NecitelneNastaveni, ASettingsFileOfAnUncertainEncodingIsKeptBeforeItIsWrittenInUtf8)
 {
     const QString ini = root + QStringLiteral("ini/");
     spustit();
     UkonciAplikaci();
     QStringEncoder latin2("ISO-8859-2");
-    const QByteArray iso = latin2.encode(cz("[Pelvar]\r\nPoznamka=Příliš žluťoučký kůň\r\n"));
-    for (const QString &jmeno : {QStringLiteral("PelvarApp.ini"), QStringLiteral("IniAppLoc_adm.ini")}) {
-        SCOPED_TRACE(jmeno.toStdString());
+    const QString text = cz("[Pelvar]\r\nPoznamka=Příliš žluťoučký kůň, Výrobna číš\r\n");
+    const QByteArray iso = latin2.encode(text);
+    const QString jinde = root + QStringLiteral("jinde/");
+    ASSERT_TRUE(QDir().mkpath(jinde));
+    const struct {
+        const char *jmeno;
+        bool odkaz; // a link to "../jinde/<name>"
+    } soubory[] = {{"PelvarApp.ini", false}, {"IniAppLoc_adm.ini", false}, {"PelvarApp.ini", true}};
+    for (const auto &s : soubory) {
+        const QString jmeno = QString::fromLatin1(s.jmeno);
+        SCOPED_TRACE(jmeno.toStdString() + (s.odkaz ? " as a link" : ""));
         const QString soubor = ini + jmeno;
-        ASSERT_TRUE(WriteFileBytes(soubor, iso));
+        const QString data = s.odkaz ? jinde + jmeno : soubor;
+        for (const QString &n : QDir(ini).entryList({jmeno + QStringLiteral(".puvodni-*")}, QDir::Files | QDir::System))
+            ASSERT_TRUE(QFile::remove(ini + n));
+        QFile::remove(soubor);
+        ASSERT_TRUE(WriteFileBytes(data, iso));
+        if (s.odkaz) {
+            ASSERT_TRUE(QFile::link(QStringLiteral("../jinde/") + jmeno, soubor));
+        }
         const qsizetype pred = dialogs->requests().size();
         dialogs->push(ScriptedAnswer::Press(0));
         spustit();
         UkonciAplikaci();
         const QList<DialogRequest> zpravy = dialogs->requests().mid(pred);
         ASSERT_EQ(zpravy.size(), 1) << otazky();
-        const QStringList puvodni = QDir(ini).entryList({jmeno + QStringLiteral(".puvodni-*")}, QDir::Files);
+        const QStringList puvodni =
+            QDir(ini).entryList({jmeno + QStringLiteral(".puvodni-*")}, QDir::Files | QDir::System);
         ASSERT_EQ(puvodni.size(), 1);
+        EXPECT_FALSE(QFileInfo(ini + puvodni[0]).isSymLink());
         EXPECT_EQ(FileBytes(ini + puvodni[0]), iso);
+        EXPECT_EQ(QFileInfo(soubor).isSymLink(), s.odkaz);
         EXPECT_EQ(zpravy[0].text, cz("Soubor nastavení \"%1\" není v kódování UTF-8 a program nepozná s jistotou, v jakém "
                                      "kódování je; čte ho jako ISO-8859-2, takže písmena s diakritikou v něm mohou být "
                                      "chybně. Program původní soubor beze změny odložil jako \"%2\" a soubor nastavení "
                                      "zapsal v kódování UTF-8.")
                                       .arg(soubor, ini + puvodni[0]));
-        EXPECT_TRUE(FileBytes(soubor).startsWith(cz("[Pelvar]\r\nPoznamka=Příliš žluťoučký kůň\r\n").toUtf8()))
-            << FileBytes(soubor).toStdString();
+        EXPECT_TRUE(FileBytes(data).startsWith(text.toUtf8())) << FileBytes(data).toStdString();
 
         // Said once: the file is UTF-8 now.
         spustit();
         EXPECT_EQ(dialogs->requests().size(), pred + 1) << otazky();
         UkonciAplikaci();
+        EXPECT_EQ(FileBytes(ini + puvodni[0]), iso);
+        EXPECT_EQ(QFileInfo(soubor).isSymLink(), s.odkaz);
     }
     EXPECT_TRUE(dialogs->allAnswered()) << otazky();
 }
@@ -169,8 +190,8 @@ TEST_F(NecitelneNastaveni, AnUnreadableSettingsFileThatCannotBeMovedLeavesDefaul
 
             QStringList zpravy;
             for (const DialogRequest &r : dialogs->requests().mid(otazek)) zpravy << r.text;
-            EXPECT_EQ(zpravy, (QStringList{zpravaO(soubory[0], QStringLiteral("Operation not permitted")),
-                                           zpravaO(soubory[1], QStringLiteral("Operation not permitted"))}));
+            EXPECT_EQ(zpravy, (QStringList{zpravaO(soubory[0], cz("chybí oprávnění")),
+                                           zpravaO(soubory[1], cz("chybí oprávnění"))}));
             for (const QString &jmeno : soubory) EXPECT_EQ(FileBytes(ini + jmeno), notText) << jmeno.toStdString();
             EXPECT_EQ(QDir(ini).entryList({QStringLiteral("*.poskozeny-*")}, QDir::AllEntries), QStringList());
             EXPECT_TRUE(dialogs->allAnswered()) << otazky();

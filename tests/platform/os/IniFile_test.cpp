@@ -3,6 +3,7 @@
 #include "LockedPaths.h"
 #include "SmallDisk.h"
 #include "FileBytes.h"
+#include "FolderEntries.h"
 
 #include "Exception.h"
 #include "Win1250.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 #include <functional>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -468,6 +470,75 @@ TEST_F(IniFileTest, AFileReadInDoubtIsKeptBeforeItIsWrittenInUtf8)
     const IniFileSetAside again = SetAsideUnreadableIniFile(path);
     EXPECT_FALSE(again.inDoubt);
     EXPECT_EQ(again.keptAs, QString());
+}
+
+// A settings file behind links, or with "[" and "]" in its name: the first
+// write of one read in doubt keeps the bytes it read aside as a file of
+// their own (never a second name of a link) beside the name the program
+// uses, then writes the file the links lead to in UTF-8; every link stays a
+// link. A copy kept by a write that was stopped before it replaced the file
+// is used again, not made twice. A file read surely as Windows-1250 is
+// written in UTF-8 with nothing kept.
+TEST_F(IniFileTest, AFileReadInDoubtBehindLinksKeepsItsOriginalBytes)
+{
+    const QString text = QStringLiteral("[Pelvar]\r\nVyrobna=Výrobna číš\r\n");
+    QStringEncoder latin2("ISO-8859-2");
+    const QByteArray iso = latin2.encode(text);
+    const QByteArray w1250 = ToWin1250(text);
+    struct Link {
+        const char *name;
+        const char *text;
+    };
+    const struct {
+        const char *what;
+        std::vector<const char *> folders;
+        std::vector<Link> links;
+        const char *file; // where the bytes are
+        const char *name; // the name the program uses
+        QByteArray bytes;
+        bool inDoubt;
+        const char *stopped; // a copy a stopped write kept, or nullptr
+    } cases[] = {
+        {"a link into another folder", {"ini", "real"}, {{"ini/Pelvar.ini", "../real/Pelvar.ini"}}, "real/Pelvar.ini",
+         "ini/Pelvar.ini", iso, true, nullptr},
+        {"a chain of links", {"ini", "e", "d"}, {{"ini/Pelvar.ini", "../e/l2"}, {"e/l2", "../d/Pelvar.ini"}},
+         "d/Pelvar.ini", "ini/Pelvar.ini", iso, true, nullptr},
+        {"a link to a Windows-1250 file", {"ini", "real"}, {{"ini/Pelvar.ini", "../real/Pelvar.ini"}},
+         "real/Pelvar.ini", "ini/Pelvar.ini", w1250, false, nullptr},
+        {"brackets in the name, a copy kept by a stopped write", {"ini"}, {}, "ini/F[1].ini", "ini/F[1].ini", iso, true,
+         "ini/F[1].ini.puvodni-2024-01-02-0304"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir tmp;
+        const QString root = QFileInfo(tmp.path()).canonicalFilePath() + u'/';
+        const auto at = [&root](const char *name) { return root + QString::fromUtf8(name); };
+        for (const char *folder : c.folders) ASSERT_TRUE(QDir().mkpath(at(folder)));
+        ASSERT_TRUE(WriteFileBytes(at(c.file), c.bytes));
+        if (c.stopped) {
+            ASSERT_TRUE(WriteFileBytes(at(c.stopped), c.bytes));
+        }
+        for (const Link &l : c.links)
+            ASSERT_EQ(::symlink(l.text, QFile::encodeName(at(l.name)).constData()), 0) << l.name;
+        std::map<QString, QByteArray> expected = FolderEntries(root);
+
+        IniFile ini(at(c.name));
+        EXPECT_EQ(ini.encodingInDoubt(), c.inDoubt);
+        EXPECT_EQ(ini.ReadString(QStringLiteral("Pelvar"), QStringLiteral("Vyrobna"), QString()), QStringLiteral("Výrobna číš"));
+        ini.WriteString(QStringLiteral("Pelvar"), QStringLiteral("Novy"), QStringLiteral("ano"));
+        expected[QString::fromUtf8(c.file)] = (text + QStringLiteral("Novy=ano\r\n")).toUtf8();
+        if (c.inDoubt) {
+            const QString kept = ini.keptOriginal();
+            EXPECT_TRUE(kept.startsWith(at(c.name) + QStringLiteral(".puvodni-"))) << kept.toStdString();
+            if (c.stopped) {
+                EXPECT_EQ(kept, at(c.stopped));
+            }
+            expected[kept.mid(root.size())] = c.bytes;
+        } else {
+            EXPECT_EQ(ini.keptOriginal(), QString());
+        }
+        EXPECT_EQ(FolderEntries(root), expected);
+    }
 }
 
 // Between the two readings of a file in doubt, the one with letters where the

@@ -4,11 +4,13 @@
 #include "WholeFileWriter.h"
 
 #include "FileBytes.h"
+#include "FolderEntries.h"
 #include "KilledChild.h"
 #include "SmallDisk.h"
 #include "WriteFault.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
@@ -21,6 +23,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
+
+#include <vector>
 
 namespace {
 
@@ -227,46 +231,163 @@ TEST(WholeFile, ACheckThatRefusesLeavesTheEarlierFile)
     EXPECT_EQ(others(dir.path(), {QStringLiteral("archiv.zip")}), QStringList());
 }
 
-// A writer killed as its new file appears or as it replaces the target:
-// the target is the earlier file or the new one, whole. What a killed
-// writer left goes once it is old and no writer holds it.
+// Links on the way to the target, followed as the kernel follows them: each
+// link's text read from the folder the link lies in, a ".." after a linked
+// folder from where that folder really is. The file at the end is replaced,
+// or made where the last link points; every link stays the link it was and
+// nothing else is left. Links in a loop, and a link into a folder that is
+// missing, are refused in Czech and change nothing.
+TEST(WholeFile, LinksOnTheWayAreFollowedAsTheKernelFollowsThem)
+{
+    struct Link {
+        const char *name;
+        const char *text; // "@" stands for the folder of the case
+    };
+    const struct {
+        const char *what;
+        std::vector<const char *> folders;
+        std::vector<Link> links;
+        const char *earlier; // a file with earlier bytes, or nullptr
+        const char *target;  // the name the writer is given
+        const char *end;     // the file written; nullptr: refused
+        const char *why;     // the reason of a refusal
+    } cases[] = {
+        {"a link beside its file", {}, {{"odkaz.ini", "Pelvar.ini"}}, "Pelvar.ini", "odkaz.ini", "Pelvar.ini", nullptr},
+        {"a link into another folder", {"ini", "real"}, {{"ini/Pelvar.ini", "../real/Pelvar.ini"}}, "real/Pelvar.ini",
+         "ini/Pelvar.ini", "real/Pelvar.ini", nullptr},
+        {"a link by a full path", {"d"}, {{"plna.txt", "@/d/final.txt"}}, "d/final.txt", "plna.txt", "d/final.txt", nullptr},
+        {"a chain whose end is missing", {"e", "d"}, {{"chain.txt", "e/l2"}, {"e/l2", "../d/final.txt"}}, nullptr,
+         "chain.txt", "d/final.txt", nullptr},
+        {"a \"..\" after a linked folder", {"deep/e", "deep/d2"},
+         {{"f", "deep/e"}, {"deep/e/l3", "../d2/y.txt"}, {"x.txt", "f/l3"}}, "deep/d2/y.txt", "x.txt", "deep/d2/y.txt",
+         nullptr},
+        {"links in a loop", {}, {{"a.txt", "b.txt"}, {"b.txt", "a.txt"}}, nullptr, "a.txt", nullptr,
+         "odkazy na cestě k němu vedou v kruhu"},
+        {"a link to itself", {}, {{"sam.txt", "sam.txt"}}, nullptr, "sam.txt", nullptr,
+         "odkazy na cestě k němu vedou v kruhu"},
+        {"a link into a folder that is missing", {}, {{"pryc.txt", "nic/soubor.txt"}}, nullptr, "pryc.txt", nullptr,
+         "adresář \"@/nic/\" neexistuje"},
+    };
+    const QByteArray novy("new content");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString root = QFileInfo(dir.path()).canonicalFilePath();
+        const auto at = [&root](const char *name) { return root + u'/' + QString::fromUtf8(name); };
+        for (const char *folder : c.folders) ASSERT_TRUE(QDir().mkpath(at(folder)));
+        if (c.earlier) {
+            ASSERT_TRUE(WriteFileBytes(at(c.earlier), "earlier"));
+        }
+        for (const Link &l : c.links) {
+            const QByteArray text = QFile::encodeName(QString::fromUtf8(l.text).replace(u'@', root));
+            ASSERT_EQ(::symlink(text.constData(), QFile::encodeName(at(l.name)).constData()), 0) << l.name;
+        }
+        std::map<QString, QByteArray> expected = FolderEntries(root);
+        try {
+            WriteFileWhole(at(c.target), novy);
+            EXPECT_TRUE(c.end) << "written";
+            if (c.end) expected[QString::fromUtf8(c.end)] = novy;
+        } catch (const EWholeFileError &e) {
+            EXPECT_FALSE(c.end) << e.message().toStdString();
+            if (!c.end) {
+                const QString why = QString::fromUtf8(c.why).replace(u'@', root);
+                EXPECT_TRUE(e.message().endsWith(QString::fromUtf8("nelze zapsat: %1.").arg(why))) << e.message().toStdString();
+            }
+        }
+        EXPECT_EQ(FolderEntries(root), expected);
+    }
+}
+
+// A writer killed as its new file appears, midway through its bytes or as
+// it replaces the target, by a name of letters that a pattern would read
+// otherwise ("[1]", "*", "?") and through a chain of links: the target is the
+// earlier file or the new one, whole, and every link stays a link. What a
+// killed writer left goes once it is old and no writer holds it, by the
+// next writer of that name only: a leftover another name's pattern would
+// match stays.
 TEST(WholeFile, AWriterKilledMidwayLeavesOneWholeFileAndItsLeftoverGoesLater)
 {
-    QTemporaryDir dir;
-    const QString folder = dir.path() + QLatin1Char('/');
-    const QString target = folder + QStringLiteral("zaloha.zip");
     const QByteArray earlier = randomBytes(5000, 6);
     const QByteArray novy = randomBytes(8 << 20, 7);
+    // How long a whole write takes here, for a kill midway through it.
+    qint64 wholeNs = 0;
+    {
+        QTemporaryDir dir;
+        QElapsedTimer clock;
+        clock.start();
+        WriteFileWhole(dir.filePath(QStringLiteral("mereni")), novy);
+        wholeNs = clock.nsecsElapsed();
+    }
     const struct {
         const char *name;
-        std::function<bool(const QString &)> at;
+        std::function<bool(const QString &)> at; // by the name created or renamed; empty: midway
     } moments[] = {
         {"as the new file appears", [](const QString &name) { return name.contains(QStringLiteral(".neuplny-")); }},
-        {"as it replaces the target", [](const QString &name) { return name == QStringLiteral("zaloha.zip"); }},
+        {"midway through its bytes", {}},
+        {"as it replaces the target", [](const QString &name) { return !name.contains(QStringLiteral(".neuplny-")); }},
     };
-    for (const auto &m : moments) {
-        SCOPED_TRACE(m.name);
-        ASSERT_TRUE(WriteFileBytes(target, earlier));
-        KillChildAt([&] { WriteFileWhole(target, novy); }, folder, m.at);
-        const QByteArray now = FileBytes(target);
-        EXPECT_TRUE(now == earlier || now == novy) << now.size();
-        // Whatever the killed writer left is swept by the next writer of the
-        // target once it is an hour old, not before.
-        const QStringList left = others(folder, {QStringLiteral("zaloha.zip")});
-        for (const QString &name : left) EXPECT_TRUE(name.startsWith(QStringLiteral("zaloha.zip.neuplny-")));
-        WriteFileWhole(target, earlier);
-        EXPECT_EQ(others(folder, {QStringLiteral("zaloha.zip")}), left);
-        for (const QString &name : left) {
-            const struct utimbuf old {time(nullptr) - 7200, time(nullptr) - 7200};
-            ASSERT_EQ(::utime(QFile::encodeName(folder + name).constData(), &old), 0);
+    const struct {
+        const char *name;
+        const char *file;     // the file written, in the folder "d"
+        bool throughLinks;    // given "chain" -> "e/l2" -> "../d/<file>"
+        const char *stranger; // another name's leftover that a pattern of this one matches
+    } targets[] = {
+        {"a plain name", "zaloha.zip", false, nullptr},
+        {"brackets", "F[1].pdf", false, "F1.pdf.neuplny-cizi01"},
+        {"a star and a question mark", "*?.txt", false, "a?.txt.neuplny-cizi02"},
+        {"through a chain of links", "F[1].pdf", true, "F1.pdf.neuplny-cizi03"},
+    };
+    const struct utimbuf old {time(nullptr) - 7200, time(nullptr) - 7200};
+    for (const auto &t : targets)
+        for (const auto &m : moments) {
+            SCOPED_TRACE(std::string(t.name) + ", " + m.name);
+            QTemporaryDir dir;
+            const QString root = dir.path() + QLatin1Char('/');
+            const QString folder = root + QStringLiteral("d/");
+            const QString name = QString::fromUtf8(t.file);
+            const QString file = folder + name;
+            ASSERT_TRUE(QDir().mkpath(folder));
+            ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("e")));
+            QString target = file;
+            if (t.throughLinks) {
+                target = root + QStringLiteral("chain");
+                ASSERT_TRUE(QFile::link(QStringLiteral("e/l2"), target));
+                ASSERT_TRUE(QFile::link(QStringLiteral("../d/") + name, root + QStringLiteral("e/l2")));
+            }
+            QStringList kept{name};
+            if (t.stranger) {
+                const QString stranger = folder + QString::fromUtf8(t.stranger);
+                ASSERT_TRUE(WriteFileBytes(stranger, "cizi"));
+                ASSERT_EQ(::utime(QFile::encodeName(stranger).constData(), &old), 0);
+                kept << QString::fromUtf8(t.stranger);
+            }
+            ASSERT_TRUE(WriteFileBytes(file, earlier));
+            KillChildAt([&] { WriteFileWhole(target, novy); }, folder, m.at, wholeNs / 2);
+            const QByteArray now = FileBytes(file);
+            EXPECT_TRUE(now == earlier || now == novy) << now.size();
+            if (t.throughLinks) {
+                EXPECT_TRUE(QFileInfo(target).isSymLink());
+                EXPECT_TRUE(QFileInfo(root + QStringLiteral("e/l2")).isSymLink());
+            }
+            // Whatever the killed writer left is swept by the next writer of
+            // the name once it is an hour old, not before.
+            const QStringList left = others(folder, kept);
+            for (const QString &l : left) EXPECT_TRUE(l.startsWith(name + QStringLiteral(".neuplny-"))) << l.toStdString();
+            WriteFileWhole(target, earlier);
+            EXPECT_EQ(others(folder, kept), left);
+            for (const QString &l : left) ASSERT_EQ(::utime(QFile::encodeName(folder + l).constData(), &old), 0);
+            WriteFileWhole(target, earlier);
+            EXPECT_EQ(others(folder, kept), QStringList());
+            if (t.stranger) {
+                EXPECT_EQ(FileBytes(folder + QString::fromUtf8(t.stranger)), QByteArray("cizi"));
+            }
+            EXPECT_EQ(FileBytes(file), earlier);
         }
-        WriteFileWhole(target, earlier);
-        EXPECT_EQ(others(folder, {QStringLiteral("zaloha.zip")}), QStringList());
-    }
     // One an hour old that a writer still holds stays.
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("zaloha.zip"));
     const QString held = target + QStringLiteral(".neuplny-drzen");
     ASSERT_TRUE(WriteFileBytes(held, "held"));
-    const struct utimbuf old {time(nullptr) - 7200, time(nullptr) - 7200};
     ASSERT_EQ(::utime(QFile::encodeName(held).constData(), &old), 0);
     const int fd = ::open(QFile::encodeName(held).constData(), O_RDWR);
     struct flock lock {};

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <limits.h>
 #include <sys/types.h>
@@ -15,6 +17,7 @@
 namespace {
 
 using WriteFn = ssize_t (*)(int, const void *, size_t);
+using RenameFn = int (*)(const char *, const char *);
 
 std::atomic<bool> g_armed{false};
 std::atomic<bool> g_hit{false};
@@ -40,7 +43,75 @@ bool belowFolder(int fd)
     return std::memcmp(path, g_folder, g_folderLength) == 0;
 }
 
+std::atomic<bool> g_renameArmed{false};
+std::atomic<int> g_renameHits{0};
+char g_renameTarget[PATH_MAX];
+int g_renameError = 0;
+
+RenameFn realRename()
+{
+    static const RenameFn real = reinterpret_cast<RenameFn>(dlsym(RTLD_NEXT, "rename"));
+    return real;
+}
+
+// The path with its folder resolved as the kernel resolves it; false when
+// the folder does not resolve.
+bool resolvedPath(const char *path, char *out)
+{
+    const char *slash = std::strrchr(path, '/');
+    char folder[PATH_MAX];
+    if (!slash) {
+        std::strcpy(folder, ".");
+    } else if (slash == path) {
+        std::strcpy(folder, "/");
+    } else {
+        const size_t n = std::min(size_t(slash - path), sizeof folder - 1);
+        std::memcpy(folder, path, n);
+        folder[n] = 0;
+    }
+    char canonical[PATH_MAX];
+    if (!::realpath(folder, canonical)) return false;
+    const char *name = slash ? slash + 1 : path;
+    return std::snprintf(out, PATH_MAX, "%s/%s", std::strcmp(canonical, "/") == 0 ? "" : canonical, name) < PATH_MAX;
+}
+
 } // namespace
+
+// Every rename() of the program comes here.
+extern "C" int rename(const char *from, const char *to)
+{
+    const RenameFn real = realRename();
+    if (g_renameArmed.load(std::memory_order_acquire)) {
+        char resolved[PATH_MAX];
+        if (resolvedPath(to, resolved) && std::strcmp(resolved, g_renameTarget) == 0) {
+            ++g_renameHits;
+            errno = g_renameError;
+            return -1;
+        }
+    }
+    return real(from, to);
+}
+
+ScopedRenameFault::ScopedRenameFault(const QString &target, int error)
+{
+    const QByteArray native = QFile::encodeName(target);
+    if (!resolvedPath(native.constData(), g_renameTarget))
+        std::snprintf(g_renameTarget, sizeof g_renameTarget, "%s", native.constData());
+    g_renameError = error;
+    g_renameHits = 0;
+    realRename();
+    g_renameArmed.store(true, std::memory_order_release);
+}
+
+ScopedRenameFault::~ScopedRenameFault()
+{
+    g_renameArmed.store(false, std::memory_order_release);
+}
+
+int ScopedRenameFault::hits() const
+{
+    return g_renameHits.load();
+}
 
 // Every write() of the program comes here, the libraries' too.
 extern "C" ssize_t write(int fd, const void *buf, size_t count)

@@ -605,6 +605,18 @@ TEST(JetRepair, TheReportNamesTheKeptFileAndWhatWasLostPerTable)
              QStringLiteral("\r\n\r\nTabulky, které program nezná, zůstaly v opravené databázi pod svým jménem se "
                             "všemi řádky, které se podařilo přečíst: Vlastni.") +
              QStringLiteral("\r\n\r\nVšechny řádky všech tabulek se podařilo přečíst.")},
+        {"columns the program does not define and NULLs where it requires a value kept, values converted named", kept,
+         {{QStringLiteral("Fak"), 40, 0, true, {}, false, false, {QStringLiteral("MojePole"), QStringLiteral("Stitek")},
+           {QStringLiteral("DodavkaNT")}},
+          {QStringLiteral("Adr"), 30, 2, true, {}, false, false, {}, {QStringLiteral("Splatnost")}, {QStringLiteral("IC")}}},
+         head + keptLine +
+             QStringLiteral("\r\n\r\nSloupce, které program nezná, zůstaly v opravené databázi se svými hodnotami "
+                            "(tabulka: sloupce):\r\nFak: MojePole, Stitek") +
+             QStringLiteral("\r\n\r\nŘádky bez hodnoty ve sloupcích, v nichž ji program vyžaduje, zůstaly v opravené "
+                            "databázi tak, jak byly zapsané (tabulka: sloupce):\r\nFak: DodavkaNT\r\nAdr: Splatnost") +
+             QStringLiteral("\r\n\r\nHodnoty uložené jinak, než určují definice programu, převedla oprava podle těchto "
+                            "definic; ověřte je (tabulka: sloupce):\r\nAdr: IC") +
+             lostHead + QStringLiteral("\r\nAdr: 2")},
         {"tables the schema named may be missing", kept, {{QStringLiteral("Vyrobny"), 30, 0, true}},
          head + keptLine +
              QStringLiteral("\r\n\r\nČást seznamu tabulek databáze se nepodařilo přečíst: některé tabulky mohou chybět celé."),

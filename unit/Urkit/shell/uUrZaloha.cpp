@@ -9,6 +9,7 @@
 #include "StrUtilsMX.h"
 #include "StringFunctions.h"
 #include "Win1250.h"
+#include "SystemErrorText.h"
 #include "WholeFileWriter.h"
 #include "ZipUtilsMX.h"
 #include "uFormInfo.h"
@@ -26,6 +27,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 const QString UrTextNezjistena = QStringLiteral("<Nezjištěna>");
@@ -54,7 +56,9 @@ TTabSpolUr &spol()
 // rolls back the journal an interrupted writer left behind.
 class TCteniDb {
 public:
-    explicit TCteniDb(const QString &file)
+    // With `zkontrolovat`, the engine's quick check reads every page of the
+    // state held (which takes the lock); problemy() tells what it found.
+    explicit TCteniDb(const QString &file, bool zkontrolovat = false)
     {
         if (!QFileInfo(file).isFile())
             RaiseError(Format(QStringLiteral("Databázový soubor \"%s\" nebyl nalezen"), {file}));
@@ -63,7 +67,9 @@ public:
         QStringList tables;
         m_db.GetTableNames(tables, tdMSJet, false, false);
         m_db.BeginTransBase();
-        if (!tables.isEmpty())
+        if (zkontrolovat)
+            m_problemy = CheckLocalDatabase(m_db.Engine());
+        else if (!tables.isEmpty())
             SelectFirstValue(QStringLiteral("SELECT COUNT(*) FROM [%1]").arg(tables.first()), &m_db);
     }
     ~TCteniDb()
@@ -77,16 +83,30 @@ public:
     TCteniDb(const TCteniDb &) = delete;
     TCteniDb &operator=(const TCteniDb &) = delete;
 
+    // What the check found: empty when every page of every table and index
+    // read whole.
+    const QStringList &problemy() const { return m_problemy; }
+
 private:
     TAdoConnectionMX m_db;
+    QStringList m_problemy;
 };
 
-// Zips the database file and the side file into `archiv` while the database is held.
+// Zips the database file and the side file into the new archive `archiv`
+// (in the backup's private folder) while the database is held against
+// writers: the state packed is the state the check passed, checked once,
+// before it is packed, as a restore checks it. A damaged database is refused.
 void zipDatabaze(const QString &archiv, const QString &dbFile, const QString &infoFile)
 {
-    TCteniDb drzeno(dbFile);
-    const QStringList soubory{dbFile, infoFile};
-    ZipFiles(archiv, QString(), &soubory);
+    const TCteniDb drzeno(dbFile, true);
+    const QStringList &problemy = drzeno.problemy();
+    if (!problemy.isEmpty()) {
+        WriteLog(lsWarning, Format(QStringLiteral("Záloha: databáze \"%s\" neprošla kontrolou: %s"),
+                                   {dbFile, problemy.join(QStringLiteral("; "))}));
+        RaiseError(Format(QStringLiteral("Databáze \"%s\" neprošla kontrolou integrity, proto ji program nezálohuje."),
+                          {dbFile}));
+    }
+    ZipFilesToNewArchive(archiv, {dbFile, infoFile});
 }
 
 QString cutUser(const QString &entry)
@@ -98,8 +118,11 @@ QString cutUser(const QString &entry)
 void writeFile(const QString &fileName, const QByteArray &data)
 {
     QFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size())
-        RaiseError(Format(QStringLiteral("Soubor \"%s\" nelze zapsat: %s"), {fileName, f.errorString()}));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size() || !f.flush()) {
+        const int error = errno;
+        WriteLog(lsWarning, Format(QStringLiteral("Soubor \"%s\" nelze zapsat: %s"), {fileName, SystemErrorLogText(error)}));
+        RaiseError(Format(QStringLiteral("Soubor \"%s\" nelze zapsat: %s."), {fileName, SystemErrorText(error)}));
+    }
 }
 
 // The entry's file name without any folder it names.
@@ -209,12 +232,12 @@ QByteArray ZalohaInfoText(TDateTime cas, const QString &nazevDatabaze, const QSt
     return ToWin1250(lines.join(CRLF) + CRLF);
 }
 
-TZalohaInfo ReadZalohaInfo(const QString &fileName)
+namespace {
+
+// A side file's text, its lines taken by position.
+TZalohaInfo zalohaInfoZTextu(const QByteArray &bytes)
 {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        throw EInOutError(Format(QStringLiteral("Soubor \"%s\" nelze číst: %s"), {fileName, f.errorString()}));
-    QStringList lines = FromWin1250(f.readAll()).split(QLatin1Char('\n'));
+    QStringList lines = FromWin1250(bytes).split(QLatin1Char('\n'));
     for (QString &line : lines)
         if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
     if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
@@ -230,6 +253,59 @@ TZalohaInfo ReadZalohaInfo(const QString &fileName)
     }
     if (lines.size() > 4) info.cVerDB = StrToIntDef(value(4).trimmed(), 0);
     return info;
+}
+
+// A side file is a few lines: anything larger in an archive is no side file.
+constexpr qint64 kNejvetsiPopis = 64 * 1024;
+
+// The side file the archive holds (its entry "<database>.info"); false when
+// the archive holds none that reads whole.
+bool popisVArchivu(const QString &archiv, QByteArray &bytes)
+{
+    QStringList polozky;
+    if (!ZipEntryNames(archiv, polozky)) return false;
+    for (const QString &polozka : polozky)
+        if (polozka.endsWith(QStringLiteral(".info"), Qt::CaseInsensitive) && !holeJmeno(polozka).isEmpty())
+            return ZipEntryBytes(archiv, polozka, bytes, kNejvetsiPopis);
+    return false;
+}
+
+} // namespace
+
+TZalohaInfo ReadZalohaInfo(const QString &fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly)) {
+        const int error = errno;
+        throw EInOutError(Format(QStringLiteral("Soubor \"%s\" nelze číst: %s."), {fileName, SystemErrorText(error)}));
+    }
+    return zalohaInfoZTextu(f.read(kNejvetsiPopis));
+}
+
+TZalohaInfo ZalohaInfoArchivu(const QString &archiv, const QString &popis)
+{
+    QByteArray vlastni;
+    const bool vArchivu = popisVArchivu(archiv, vlastni);
+    QByteArray vedle;
+    bool vedleCteny = false;
+    if (!popis.isEmpty()) {
+        QFile f(popis);
+        vedleCteny = f.open(QIODevice::ReadOnly);
+        if (vedleCteny) vedle = f.read(kNejvetsiPopis + 1);
+    }
+    if (vArchivu && (!vedleCteny || vedle != vlastni)) {
+        // A side file of another backup (or none) beside the archive: the
+        // archive's own copy describes it.
+        WriteLog(lsWarning, Format(vedleCteny ? QStringLiteral("Popis zálohy \"%s\" nepatří k archivu \"%s\"; použit popis "
+                                                               "uložený v archivu.")
+                                              : QStringLiteral("Popis zálohy \"%s\" chybí; použit popis uložený v archivu "
+                                                               "\"%s\"."),
+                                   {popis.isEmpty() ? archiv + QStringLiteral(".info") : popis, archiv}));
+        return zalohaInfoZTextu(vlastni);
+    }
+    if (vedleCteny) return zalohaInfoZTextu(vedle);
+    if (vArchivu) return zalohaInfoZTextu(vlastni);
+    throw EInOutError(Format(QStringLiteral("Popis zálohy \"%s\" nelze číst."), {archiv}));
 }
 
 // ---- backup -----------------------------------------------------------------
@@ -281,21 +357,23 @@ QString ZalohaCilovyAdresar(const QString &dir, bool autZaloha)
 namespace {
 
 // The archive written whole beside the target, and what it must hold: every
-// entry reads against its CRC, and the database inside passes the full
-// integrity check.
-void zkontrolovatArchiv(const QString &archiv, const QString &dbEntry, const QString &pracovni)
+// entry reads from the disk against its CRC (the archive's one read-back),
+// and the database is among them.
+void zkontrolovatArchiv(const QString &archiv, const QString &dbEntry)
 {
     QString chyba;
     if (!ZipTestArchive(archiv, &chyba)) throw Exception(chyba);
     QStringList polozky;
     if (!ZipEntryNames(archiv, polozky, &chyba)) throw Exception(chyba);
-    const qsizetype db = polozky.indexOf(dbEntry);
-    if (db < 0) throw Exception(Format(QStringLiteral("archiv neobsahuje databázi \"%s\""), {dbEntry}));
-    const QString kontrola = pracovni + QStringLiteral("kontrola-") + dbEntry;
-    const auto smazat = qScopeGuard([&kontrola] { RemoveLocalDatabaseFile(kontrola); });
-    if (!UnZipEntry(archiv, db, kontrola, &chyba)) throw Exception(chyba);
-    if (!LocalDatabaseSoundAsItStands(kontrola))
-        throw Exception(Format(QStringLiteral("databáze \"%s\" v archivu neprošla kontrolou integrity"), {dbEntry}));
+    if (!polozky.contains(dbEntry))
+        throw Exception(Format(QStringLiteral("archiv neobsahuje databázi \"%s\""), {dbEntry}));
+}
+
+// "a.zip, b.zip a c.zip"
+QString vyctem(const QStringList &jmena)
+{
+    if (jmena.size() < 2) return jmena.join(QString());
+    return jmena.mid(0, jmena.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" a ") + jmena.last();
 }
 
 } // namespace
@@ -316,8 +394,12 @@ QString ZalohovatDatabazi(int cDB, TApl apl, const QString &nazevDatabaze, bool 
     const QString dataDir = ZalohaDataDir();
     const QString dbFileName = ZalohaDatabaseFileName(apl, cDB);
     QTemporaryDir tmp(GetTempDir() + QStringLiteral("pelvar-zaloha-XXXXXX"));
-    if (!tmp.isValid())
-        RaiseError(Format(QStringLiteral("Dočasnou složku zálohy nelze vytvořit: %s"), {tmp.errorString()}));
+    if (!tmp.isValid()) {
+        const int error = errno;
+        WriteLog(lsWarning, QStringLiteral("Dočasnou složku zálohy nelze vytvořit: ") + tmp.errorString());
+        RaiseError(Format(QStringLiteral("Dočasnou složku zálohy v adresáři \"%s\" nelze vytvořit: %s."),
+                          {GetTempDir(), SystemErrorText(error)}));
+    }
     const QString tmpDir = AddPathDelimiter(tmp.path());
 
     // 4: the side file and the archive, made in the private folder.
@@ -345,6 +427,8 @@ QString ZalohovatDatabazi(int cDB, TApl apl, const QString &nazevDatabaze, bool 
     // the target folder and tested; only when all of them are whole do they
     // replace the last backup, which stays byte for byte otherwise.
     const QString archiv = cil + ZalohaArchiveName(dbFileName, prepsatZalohu, cas);
+    const QString archivInfo = archiv + QStringLiteral(".info");
+    const QString spolCil = cil + spolFileName + QStringLiteral(".zip");
     const qint64 potreba = QFileInfo(tmpArchiv).size() + info.size() + (spolecna ? QFileInfo(spolArchiv).size() : 0);
     const bool posledni = QFileInfo::exists(archiv);
     const auto nelzeUlozit = [&](const QString &duvod) {
@@ -356,6 +440,11 @@ QString ZalohovatDatabazi(int cDB, TApl apl, const QString &nazevDatabaze, bool 
         nelzeUlozit(Format(QStringLiteral("Na disku není dost místa: záloha potřebuje %s, volných je %s."),
                            {FileSizeText(potreba), FileSizeText(volno)}));
     };
+    // The system's own words go to the log only.
+    const auto zalogovat = [](const EWholeFileError &e) {
+        WriteLog(lsWarning, e.message() + (e.error() != 0 ? QStringLiteral(" (") + SystemErrorLogText(e.error()) + u')'
+                                                          : QString()));
+    };
     const qint64 volno = WholeFileWriter::availableBytes(cil);
     if (volno >= 0 && volno < potreba) malaMista(volno);
 
@@ -363,17 +452,20 @@ QString ZalohovatDatabazi(int cDB, TApl apl, const QString &nazevDatabaze, bool 
     std::unique_ptr<WholeFileWriter> novyArchiv, novyInfo, novySpol;
     try {
         novyArchiv = std::make_unique<WholeFileWriter>(archiv);
+        novyArchiv->setReadBack(WholeFileWriter::ReadBack::ByCheck);
         novyArchiv->writeFrom(tmpArchiv);
-        novyArchiv->finish([&](const QString &f) { zkontrolovatArchiv(f, dbFileName, tmpDir); });
-        novyInfo = std::make_unique<WholeFileWriter>(archiv + QStringLiteral(".info"));
+        novyArchiv->finish([&](const QString &f) { zkontrolovatArchiv(f, dbFileName); });
+        novyInfo = std::make_unique<WholeFileWriter>(archivInfo);
         novyInfo->write(info);
         novyInfo->finish();
         if (spolecna) {
-            novySpol = std::make_unique<WholeFileWriter>(cil + spolFileName + QStringLiteral(".zip"));
+            novySpol = std::make_unique<WholeFileWriter>(spolCil);
+            novySpol->setReadBack(WholeFileWriter::ReadBack::ByCheck);
             novySpol->writeFrom(spolArchiv);
-            novySpol->finish([&](const QString &f) { zkontrolovatArchiv(f, spolFileName, tmpDir); });
+            novySpol->finish([&](const QString &f) { zkontrolovatArchiv(f, spolFileName); });
         }
     } catch (const EWholeFileError &e) {
+        zalogovat(e);
         // What was written goes before the free space is told.
         novyArchiv.reset();
         novyInfo.reset();
@@ -381,13 +473,58 @@ QString ZalohovatDatabazi(int cDB, TApl apl, const QString &nazevDatabaze, bool 
         if (e.noSpace()) malaMista(WholeFileWriter::availableBytes(cil));
         nelzeUlozit(e.message());
     }
-    // The archives before the side file: a side file never describes an
-    // archive that is not in place yet.
-    try {
-        for (WholeFileWriter *w : {novyArchiv.get(), novySpol.get(), novyInfo.get()})
-            if (w) w->replace();
-    } catch (const EWholeFileError &e) {
-        nelzeUlozit(e.message());
+    // The archive, then its side file, then the shared archive. A start or a
+    // restore that finds the archive beside a side file of another backup
+    // (a rename that failed, a program stopped between the two) reads the
+    // archive's own copy of the side file instead (ZalohaInfoArchivu).
+    const struct {
+        WholeFileWriter *writer;
+        QString jmeno;
+    } kroky[] = {
+        {novyArchiv.get(), QFileInfo(archiv).fileName()},
+        {novyInfo.get(), QFileInfo(archivInfo).fileName()},
+        {novySpol.get(), QFileInfo(spolCil).fileName()},
+    };
+    QStringList nahrazene;
+    for (qsizetype i = 0; i < qsizetype(std::size(kroky)); ++i) {
+        if (!kroky[i].writer) continue;
+        try {
+            kroky[i].writer->replace();
+            nahrazene << kroky[i].jmeno;
+        } catch (const EWholeFileError &e) {
+            zalogovat(e);
+            if (nahrazene.isEmpty()) nelzeUlozit(e.message());
+            // Told as it is: what was replaced, and what stays of the last backup.
+            QString msg = Format(QStringLiteral("Zálohu nelze celou uložit do adresáře \"%s\"."), {cil}) + CRLF +
+                          e.message() + CRLF +
+                          Format(nahrazene.size() == 1 ? QStringLiteral("Nahrazen byl soubor %s, nová záloha je úplná "
+                                                                        "a ověřená.")
+                                                       : QStringLiteral("Nahrazeny byly soubory %s, nová záloha je "
+                                                                        "úplná a ověřená."),
+                                 {vyctem(nahrazene)});
+            for (qsizetype j = i; j < qsizetype(std::size(kroky)); ++j) {
+                WholeFileWriter *w = kroky[j].writer;
+                if (!w) continue;
+                QString veta;
+                if (w == novyInfo.get() && w->hadEarlier()) {
+                    // The last backup's side file beside the new archive would
+                    // describe another backup: it goes, where it may.
+                    veta = ForceDeleteFile(archivInfo)
+                               ? QStringLiteral("Popis předchozí zálohy %s byl odstraněn; program čte popis nové zálohy "
+                                                "z archivu.")
+                               : QStringLiteral("Soubor %s zůstal z předchozí zálohy; nepatří k nové záloze a program ho "
+                                                "nepoužije.");
+                } else if (w == novyInfo.get()) {
+                    veta = QStringLiteral("Popis zálohy %s nebyl uložen; program čte popis zálohy z archivu.");
+                } else if (w->hadEarlier()) {
+                    veta = QStringLiteral("Předchozí záloha společné databáze %s zůstala beze změny.");
+                } else {
+                    veta = QStringLiteral("Záloha společné databáze %s nebyla uložena.");
+                }
+                msg += CRLF + Format(veta, {kroky[j].jmeno});
+            }
+            RaiseError(msg);
+        }
     }
     return archiv;
 }
@@ -398,9 +535,11 @@ TDateTime DatumPosledniZalohy(int cDB, TApl apl, const QString &dirZaloha)
     // A side file below whatever folder the program runs in tells nothing.
     if (!dirZaloha.trimmed().isEmpty() && !QDir::isAbsolutePath(dir))
         throw EInOutError(Format(QStringLiteral("Adresář zálohy \"%s\" není zadán celou cestou."), {dirZaloha.trimmed()}));
+    const QString archiv = dir + ZalohaDatabaseFileName(apl, cDB) + QStringLiteral(".zip");
     const QString file = dir + ZalohaInfoFileName(ZalohaDatabaseFileName(apl, cDB), true);
-    if (!QFileInfo::exists(file)) return 0;
-    return ReadZalohaInfo(file).dZalohy;
+    const bool popis = QFileInfo::exists(file);
+    if (!popis && !QFileInfo::exists(archiv)) return 0;
+    return ZalohaInfoArchivu(archiv, popis ? file : QString()).dZalohy;
 }
 
 // ---- restore ----------------------------------------------------------------
@@ -419,17 +558,16 @@ QList<TZalohaSoubor> SeznamZaloh(const QString &dir, TApl apl)
         TZalohaSoubor row;
         row.FileName = name;
         row.DatabaseName = UrTextNezjistena;
-        for (const QString &ext : {QStringLiteral(".info"), QStringLiteral(".Info"), QStringLiteral(".INFO")}) {
-            if (!QFileInfo::exists(folder + name + ext)) continue;
-            try {
-                const TZalohaInfo info = ReadZalohaInfo(folder + name + ext);
-                row.DatabaseName = info.DatabaseName;
-                row.dZalohy = info.dZalohy;
-                row.cVerDB = info.cVerDB;
-            } catch (const Exception &) {
-                // A damaged side file tells nothing; the row stays without it.
-            }
-            break;
+        QString popis;
+        for (const QString &ext : {QStringLiteral(".info"), QStringLiteral(".Info"), QStringLiteral(".INFO")})
+            if (popis.isEmpty() && QFileInfo::exists(folder + name + ext)) popis = folder + name + ext;
+        try {
+            const TZalohaInfo info = ZalohaInfoArchivu(folder + name, popis);
+            row.DatabaseName = info.DatabaseName;
+            row.dZalohy = info.dZalohy;
+            row.cVerDB = info.cVerDB;
+        } catch (const Exception &) {
+            // A damaged side file tells nothing; the row stays without it.
         }
         list << row;
     }
@@ -470,8 +608,12 @@ QStringList ObnovitDatabazi(const QString &archiv, const QString &cilovySoubor, 
     smazatStareObnovy(dataDir);
     // Beside the live file, so that the last step is a rename within one file system.
     QTemporaryDir tmp(dataDir + kObnovaPrefix + QStringLiteral("XXXXXX"));
-    if (!tmp.isValid())
-        RaiseError(Format(QStringLiteral("Dočasnou složku obnovy nelze vytvořit: %s"), {tmp.errorString()}));
+    if (!tmp.isValid()) {
+        const int error = errno;
+        WriteLog(lsWarning, QStringLiteral("Dočasnou složku obnovy nelze vytvořit: ") + tmp.errorString());
+        RaiseError(Format(QStringLiteral("Dočasnou složku obnovy v adresáři \"%s\" nelze vytvořit: %s."),
+                          {dataDir, SystemErrorText(error)}));
+    }
     const QString tmpDir = AddPathDelimiter(tmp.path());
     const QString nazevArchivu = QFileInfo(archiv).fileName();
     QString extrahovana;
@@ -538,8 +680,10 @@ QStringList ObnovitDatabazi(const QString &archiv, const QString &cilovySoubor, 
     }
 
     // 8: one rename puts the new file in place of the old one.
-    if (::rename(QFile::encodeName(extrahovana).constData(), QFile::encodeName(cil).constData()) != 0)
-        RaiseError(QStringLiteral("Kopírování souboru se nezdařilo") + CRLF + cil + CRLF +
-                   QString::fromLocal8Bit(std::strerror(errno)));
+    if (::rename(QFile::encodeName(extrahovana).constData(), QFile::encodeName(cil).constData()) != 0) {
+        const int error = errno;
+        WriteLog(lsWarning, Format(QStringLiteral("Obnova: soubor \"%s\" nelze nahradit: %s"), {cil, SystemErrorLogText(error)}));
+        RaiseError(QStringLiteral("Kopírování souboru se nezdařilo") + CRLF + cil + CRLF + SystemErrorText(error));
+    }
     return ignorovane;
 }

@@ -5,14 +5,19 @@
 //
 // A backup never replaces the last one with less than a whole one: the
 // archives are made in a private temporary folder while the database is
-// held against writers; then every file of the backup is written beside its
-// namesake in the target folder, synced, read back and tested (each entry
-// against its CRC, the database inside by the full integrity check), and
-// only when all of them are whole are they renamed over the last backup. A
-// full disk, a short write or an archive that does not test whole leaves
-// the last backup byte for byte and is told with the folder and the space
-// needed. A
-// restore extracts into a private folder beside the database, checks the
+// held against writers, which is checked once, before it is packed
+// (SQLite's quick check, as a restore checks it); then every file of the
+// backup is written beside its namesake in the target folder, synced and
+// read back once from the disk (an archive by the test of each entry
+// against its CRC), and only
+// when all of them are whole are they renamed over the last backup: the
+// archive, then its side file, then the shared database's archive. A full
+// disk, a short write or an archive that does not test whole leaves the
+// last backup byte for byte and is told with the folder and the space
+// needed; a rename that fails midway is told with the files that were
+// replaced and those of the last backup that stayed. A side file that does
+// not describe the archive beside it is never believed (ZalohaInfoArchivu).
+// A restore extracts into a private folder beside the database, checks the
 // extracted database, and only then replaces the live file in one rename; an
 // interruption before that rename leaves the old database as it was.
 
@@ -58,6 +63,12 @@ QByteArray ZalohaInfoText(TDateTime cas, const QString &nazevDatabaze, const QSt
 // Reads a side file; lines are taken by position. A date that is not a
 // compact date raises EConvertError; a missing file raises EInOutError.
 TZalohaInfo ReadZalohaInfo(const QString &fileName);
+// What the side file `popis` (empty: none) tells of the archive beside it,
+// when it is the archive's own: its bytes are those of the side file the
+// archive holds. A side file of another backup, or none, is noticed (a
+// warning in the log) and the archive's own copy read instead; a side file
+// is read alone only when the archive holds none that reads.
+TZalohaInfo ZalohaInfoArchivu(const QString &archiv, const QString &popis);
 
 // The target folder of a backup ("/" separators, a trailing "/"). An empty
 // path, a folder that does not exist and a path that is no full path of

@@ -3,6 +3,7 @@
 // administrator menu.
 #include "ZalohaFixture.h"
 #include "FileBytes.h"
+#include "FolderEntries.h"
 #include "Screenshot.h"
 #include "SmallDisk.h"
 #include "WriteFault.h"
@@ -12,7 +13,9 @@
 #include "MemTable.h"
 #include "LogMX.h"
 #include "SysUtilsMX.h"
+#include "SystemErrorText.h"
 #include "uSendLog.h"
+#include "uUrBackup.h"
 #include "uTabSpolUr.h"
 #include "uUrHlavniZaklad.h"
 
@@ -24,6 +27,8 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <map>
 
@@ -289,6 +294,61 @@ TEST_F(HlavniUkonceni, ABackupThatDoesNotFitIsToldBeforeTheEndAndTheLastOneStays
         ObnovitDatabazi(archiv, pvrFile(), 0, 14, QString());
         EXPECT_EQ(tabulky(pvrFile()), zalohovano);
         pvr->dbServer.Open();
+    }
+}
+
+// A backup folder with no byte free, or on a disk mounted read-only: the
+// exit question and the backup form tell why in Czech, never in the
+// system's own words, and the last backup stays byte for byte.
+TEST_F(HlavniUkonceni, AFolderWithNoRoomOrOnAReadOnlyDiskIsToldInCzech)
+{
+    THlavni w;
+    const QString seZalohou = QString::fromUtf8("Ukončit se zálohou");
+    const struct {
+        const char *name;
+        bool readOnly;
+        int error;
+    } cases[] = {{"no byte free", false, ENOSPC}, {"a read-only disk", true, EROFS}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SmallDisk disk(1 << 20);
+        SKIP_WITHOUT_SMALL_DISK(disk);
+        const QString dir = disk.path();
+        ZalohovatDatabazi(1, aplPelvar, QStringLiteral("Pelvar"), true, 14, true, dir);
+        ASSERT_TRUE(c.readOnly ? disk.makeReadOnly() : disk.fill(QStringLiteral("plno")));
+        const auto posledni = FolderEntries(dir);
+        MemTable &apl = *TabSpolUr()->mdParSys_Apl;
+        apl.Edit();
+        apl.FieldByName(QStringLiteral("ZalohaMSJet_Dir"))->SetAsString(dir);
+        apl.Post();
+        const QString duvod = QString::fromUtf8("nelze zapisovat: %1").arg(SystemErrorText(c.error));
+        const QString anglicky = QString::fromLocal8Bit(std::strerror(c.error));
+
+        modul->UkoncitSeZalohou = false;
+        ScopedScriptedDialogs dialogs;
+        dialogs->push(stisknout(seZalohou));
+        dialogs->push(stisknout(QString::fromUtf8("Ukončit bez zálohy")));
+        w.ConfirmUkonceni();
+        EXPECT_FALSE(modul->UkoncitSeZalohou);
+        ASSERT_EQ(dialogs->requests().size(), 2);
+        const QString priUkonceni = dialogs->requests()[1].text;
+
+        TfUrBackup form;
+        form.Init(true, 1, 14);
+        form.editDir->setText(dir);
+        QString formular;
+        try {
+            form.Zalohuj();
+            ADD_FAILURE() << "the backup said it succeeded";
+        } catch (const EErrorMX &e) {
+            formular = e.message();
+        }
+        for (const QString &text : {priUkonceni, formular}) {
+            EXPECT_TRUE(text.contains(QString::fromUtf8("Do cílového adresáře nelze zapisovat"))) << text.toStdString();
+            EXPECT_TRUE(text.contains(duvod)) << text.toStdString();
+            EXPECT_FALSE(text.contains(anglicky)) << text.toStdString();
+        }
+        EXPECT_EQ(FolderEntries(dir), posledni);
     }
 }
 

@@ -1,12 +1,16 @@
 #include "ZalohaFixture.h"
 
 #include "CapturedLog.h"
+#include "FileBytes.h"
+#include "FolderEntries.h"
 #include "HotJournal.h"
 #include "QtTestText.h"
 #include "StrUtilsMX.h"
 #include "uUrUkonceni.h"
+#include "WriteFault.h"
 
 #include <QCryptographicHash>
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
@@ -103,6 +107,143 @@ TEST_F(Zaloha, OverwritingKeepsOneArchiveWithItsSideFile)
     EXPECT_EQ(lines[4], qs("Verze databáze=14"));
     EXPECT_EQ(lines[5], QString());
     EXPECT_EQ(DatumPosledniZalohy(1, aplPelvar, zalohy), EncodeDateTime(2024, 3, 20, 15, 30, 0, 0));
+}
+
+// The rows of the product database an archive holds.
+QStringList radkyArchivu(const QString &archiv)
+{
+    QTemporaryDir tmp;
+    QStringList names;
+    if (!UnZipFiles(archiv, tmp.path(), names)) return {QStringLiteral("<unreadable>")};
+    TAdoConnectionMX db;
+    db.SetConnectionString(OutsideDatabaseConnectionString(tmp.filePath(QStringLiteral("Pvr_01_0001.mdb"))));
+    db.Open();
+    QStringList out;
+    const auto ds = OpenQuery(QStringLiteral("SELECT Nazev FROM Cis WHERE TypAg = 99 ORDER BY Id"), true, true, &db);
+    for (ds->First(); !ds->Eof(); ds->Next()) out << ds->FieldByName(QStringLiteral("Nazev"))->AsString();
+    ds->Close();
+    db.Close();
+    return out;
+}
+
+// The backup's renames failing in turn, over a last backup, the database
+// changed since: every file is the last backup's byte for byte or the new
+// one's whole, the message says which, a side file is never left beside
+// an archive it does not describe, and the restore list and the exit
+// question's date tell the backup the folder holds. A side file of another
+// backup put back beside the archive (a program stopped between the two
+// renames) is noticed, and the archive's own is read.
+TEST_F(Zaloha, EachRenameThatFailsIsToldWithWhatWasReplaced)
+{
+    const TDateTime kPozdeji = kCas + 2.0;
+    const QString archivJmeno = QStringLiteral("Pvr_01_0001.mdb.zip");
+    const QString infoJmeno = QStringLiteral("Pvr_01_0001.mdb.zip.info");
+    const QString spolJmeno = QStringLiteral("PvrSpol_01.mdb.zip");
+    zapis(qs("zálohovaná"));
+    zalohuj(kCas);
+    const std::map<QString, QByteArray> posledni = FolderEntries(zalohy);
+    ASSERT_EQ(posledni.size(), 3u);
+    const QByteArray novyPopis = ZalohaInfoText(kPozdeji, QStringLiteral("Pelvar"), ZalohaDataDir(), 14);
+    const QString popisSoubor = root + QStringLiteral("popis.info");
+    ASSERT_TRUE(WriteFileBytes(popisSoubor, novyPopis));
+    const TDateTime datumNove = ReadZalohaInfo(popisSoubor).dZalohy;
+    const TDateTime datumPosledni = ReadZalohaInfo(zalohy + infoJmeno).dZalohy;
+    zapis(qs("novější"));
+    enum Stav { Posledni, Nova, Pryc };
+    const struct {
+        const char *name;
+        QString selze;
+        Stav archiv, popis, spol;
+        QString zprava; // after the folder's line and the writer's reason
+    } cases[] = {
+        {"the archive's rename", archivJmeno, Posledni, Posledni, Posledni,
+         qs("Poslední záloha zůstala beze změny.")},
+        {"the side file's rename", infoJmeno, Nova, Pryc, Posledni,
+         qs("Nahrazen byl soubor Pvr_01_0001.mdb.zip, nová záloha je úplná a ověřená.\r\n"
+            "Popis předchozí zálohy Pvr_01_0001.mdb.zip.info byl odstraněn; program čte popis nové zálohy z archivu.\r\n"
+            "Předchozí záloha společné databáze PvrSpol_01.mdb.zip zůstala beze změny.")},
+        {"the shared archive's rename", spolJmeno, Nova, Nova, Posledni,
+         qs("Nahrazeny byly soubory Pvr_01_0001.mdb.zip a Pvr_01_0001.mdb.zip.info, nová záloha je úplná a ověřená.\r\n"
+            "Předchozí záloha společné databáze PvrSpol_01.mdb.zip zůstala beze změny.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString &name : QDir(zalohy).entryList(QDir::Files | QDir::Hidden)) ASSERT_TRUE(QFile::remove(zalohy + name));
+        for (const auto &[name, bytes] : posledni) ASSERT_TRUE(WriteFileBytes(zalohy + name, bytes));
+        QString zprava;
+        {
+            ScopedRenameFault fault(zalohy + c.selze, EACCES);
+            try {
+                zalohuj(kPozdeji);
+                ADD_FAILURE() << "the backup said it succeeded";
+            } catch (const EErrorMX &e) {
+                zprava = e.message();
+            }
+            EXPECT_EQ(fault.hits(), 1);
+        }
+        EXPECT_EQ(zprava, qs("%1\r\nSoubor \"%2\" nelze zapsat: do adresáře \"%3\" nemáte právo zapisovat. Dosavadní "
+                             "soubor zůstal beze změny.\r\n%4")
+                              .arg(c.archiv == Posledni ? qs("Zálohu nelze uložit do adresáře \"%1\".").arg(zalohy)
+                                                        : qs("Zálohu nelze celou uložit do adresáře \"%1\".").arg(zalohy),
+                                   zalohy + c.selze, zalohy, c.zprava));
+
+        // Each file as the message says, and nothing else in the folder.
+        const std::map<QString, QByteArray> ted = FolderEntries(zalohy);
+        std::map<QString, QByteArray> ocekavane;
+        for (const auto &[name, stav] : {std::pair{archivJmeno, c.archiv}, std::pair{infoJmeno, c.popis},
+                                         std::pair{spolJmeno, c.spol}}) {
+            if (stav == Posledni) ocekavane[name] = posledni.at(name);
+            if (stav == Nova && ted.count(name)) ocekavane[name] = ted.at(name);
+        }
+        EXPECT_EQ(ted, ocekavane);
+        if (c.archiv == Nova) {
+            EXPECT_NE(ted.at(archivJmeno), posledni.at(archivJmeno));
+            EXPECT_EQ(radkyArchivu(zalohy + archivJmeno), (QStringList{qs("zálohovaná"), qs("novější")}));
+        } else {
+            EXPECT_EQ(radkyArchivu(zalohy + archivJmeno), QStringList{qs("zálohovaná")});
+        }
+        if (c.popis == Nova) {
+            EXPECT_EQ(ted.at(infoJmeno), novyPopis);
+        }
+
+        // The restore list and the exit question's date tell the backup the archive is.
+        const TDateTime datum = c.archiv == Nova ? datumNove : datumPosledni;
+        EXPECT_EQ(DatumPosledniZalohy(1, aplPelvar, zalohy), datum);
+        const QList<TZalohaSoubor> seznam = SeznamZaloh(zalohy, aplPelvar);
+        ASSERT_EQ(seznam.size(), 1);
+        EXPECT_EQ(seznam[0].dZalohy, datum);
+        EXPECT_EQ(seznam[0].DatabaseName, QStringLiteral("Pelvar"));
+    }
+
+    // The last backup's side file beside the new archive is noticed.
+    ASSERT_TRUE(WriteFileBytes(zalohy + infoJmeno, posledni.at(infoJmeno)));
+    ScopedCapturedLog log;
+    EXPECT_EQ(DatumPosledniZalohy(1, aplPelvar, zalohy), datumNove);
+    EXPECT_EQ(SeznamZaloh(zalohy, aplPelvar).value(0).dZalohy, datumNove);
+    const QString varovani = qs("Popis zálohy \"%1\" nepatří k archivu \"%2\"; použit popis uložený v archivu.")
+                                 .arg(zalohy + infoJmeno, zalohy + archivJmeno);
+    EXPECT_EQ(log.lines().filter(varovani).size(), 2) << log.lines().join(u'\n').toStdString();
+}
+
+// The database is checked once, before it is packed, as a restore checks
+// it: one with a page that no longer reads (which no statement of the
+// backup touches) is not backed up, the message names it, and the last
+// backup stays byte for byte with nothing beside it.
+TEST_F(Zaloha, ADamagedDatabaseIsRefusedBeforeItIsPacked)
+{
+    zapis(qs("zálohovaná"));
+    zalohuj(kCas);
+    const std::map<QString, QByteArray> posledni = FolderEntries(zalohy);
+    // Rows long enough to fill leaves of their own.
+    for (int i = 0; i < 8; ++i) zapis(qs("novější %1 ").arg(i) + QString(1500, u'x'));
+    pvr->dbServer.Close();
+    const QList<int> listy = DatabasePages(pvrFile(), QStringLiteral("Cis"), QStringLiteral("leaf"));
+    ASSERT_GE(listy.size(), 2);
+    DamagePage(pvrFile(), listy.last());
+    pvr->dbServer.Open();
+    EXPECT_EQ(chybaZalohy(zalohy, false),
+              qs("Databáze \"%1\" neprošla kontrolou integrity, proto ji program nezálohuje.").arg(pvrFile()));
+    EXPECT_EQ(FolderEntries(zalohy), posledni);
 }
 
 TEST_F(Zaloha, WithoutOverwritingEachBackupKeepsItsOwnArchive)

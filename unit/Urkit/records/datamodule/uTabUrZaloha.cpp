@@ -11,6 +11,7 @@
 #include "LogMX.h"
 #include "MemTable.h"
 #include "SysUtilsMX.h"
+#include "SystemErrorText.h"
 #include "uTabSpolUr.h"
 #include "uUrDialogServices.h"
 #include "uUrShellServices.h"
@@ -60,7 +61,7 @@ QString duvodChyby(const std::error_code &ec)
     case ENOENT:
         return QStringLiteral("cesta neexistuje");
     default:
-        return QString::fromLocal8Bit(ec.message().c_str());
+        return SystemErrorText(ec.value());
     }
 }
 
