@@ -66,16 +66,18 @@ public:
         }
         std::sort(m_entries.begin(), m_entries.end(), [](const Entry &a, const Entry &b) { return a.child < b.child; });
     }
-    // Whether an interior page names `page` as a child with keys either side that hold `ids`.
-    bool names(quint32 page, const std::vector<qint64> &ids) const
+    // The interior pages that name `page` as a child with keys either side that hold `ids`.
+    std::vector<quint32> naming(quint32 page, const std::vector<qint64> &ids) const
     {
+        std::vector<quint32> parents;
         const auto [from, to] = std::equal_range(m_entries.begin(), m_entries.end(), Entry{page, 0, {}},
                                                  [](const Entry &a, const Entry &b) { return a.child < b.child; });
         for (auto it = from; it != to; ++it)
             if (it->parent != page && std::all_of(ids.begin(), ids.end(), [&](qint64 id) { return it->span.holds(id); }))
-                return true;
-        return false;
+                parents.push_back(it->parent);
+        return parents;
     }
+    bool names(quint32 page, const std::vector<qint64> &ids) const { return !naming(page, ids).empty(); }
 
 private:
     struct Entry {
@@ -99,7 +101,9 @@ public:
         // child names no root: its table's tree is found among the pages.
         for (size_t t = 0; t < m_specs.size(); ++t) {
             const quint32 root = m_specs[t].root;
-            if (root && m_file.kind(root) != SqlitePageKind::Other && m_parents.names(root, salvagePageIds(m_file, root)))
+            if (!root || m_file.kind(root) == SqlitePageKind::Other) continue;
+            const std::vector<quint32> parents = m_parents.naming(root, salvagePageIds(m_file, root));
+            if (std::any_of(parents.begin(), parents.end(), [&](quint32 parent) { return couldBeParent(t, root, parent); }))
                 m_denied.insert(rootPointer(t));
         }
         for (int round = 0; round < kSettleRounds; ++round) {
@@ -316,6 +320,42 @@ private:
             const auto it = held.find(id);
             return it != held.end() && it->second - int(atReached.count(id)) > 0;
         });
+    }
+
+    // Whether an interior page that names the page tree `t`'s root number
+    // names, with keys that hold its ids, can be its parent. Not where its
+    // other children are mostly of another kind (a b-tree's children lie at
+    // one depth: the pointer is the damaged byte), nor where they are of
+    // another table's shape and the page's rows fit tree `t` better than
+    // that table (a child pointer changed to name another table's root).
+    bool couldBeParent(size_t t, quint32 page, quint32 parent) const
+    {
+        std::vector<quint32> siblings;
+        int alike = 0;
+        for (const SqliteInteriorCell &c : m_file.interiorCells(parent)) {
+            if (!c.read || c.child == page || c.child == parent) continue;
+            const SqlitePageKind kind = m_file.kind(c.child);
+            if (kind != SqlitePageKind::TableLeaf && kind != SqlitePageKind::TableInterior) continue;
+            siblings.push_back(c.child);
+            if (kind == m_file.kind(page)) {
+                ++alike;
+                if (alike == 1) std::swap(siblings.front(), siblings.back());
+            }
+        }
+        if (siblings.empty()) return true;
+        if (2 * alike < int(siblings.size())) return false;
+        // The tables the parent's first child of the page's kind fits best.
+        int best = 0;
+        std::vector<size_t> parentTables;
+        for (size_t u = 0; u < m_specs.size(); ++u) {
+            const int f = pageFit(u, siblings.front(), true);
+            if (f > best) best = f, parentTables.clear();
+            if (f == best && f > 0) parentTables.push_back(u);
+        }
+        if (parentTables.empty() || std::find(parentTables.begin(), parentTables.end(), t) != parentTables.end()) return true;
+        int theirs = 0;
+        for (const size_t u : parentTables) theirs = std::max(theirs, pageFit(u, page, true));
+        return pageFit(t, page, true) <= theirs;
     }
 
     // `reached`: a pointer of the tree leads to the leaf (SalvageTreeSpec::reached).

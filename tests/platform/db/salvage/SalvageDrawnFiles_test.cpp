@@ -155,6 +155,8 @@ TEST(SalvageDrawnFiles, FlipsThatOnceLostRowsLoseNone)
         {11, 9735, 0, "the last trunk's count one lower"},
         {11, 9735, 3, "the last trunk's count raised in one bit"},
         {24, 516, 6, "a four-level root's count raised over an earlier layout's cells"},
+        {2, 32762, 0, "a child pointer naming another table's root leaf"},
+        {9, 4107, 7, "a right-most pointer naming the twin's root, an interior page"},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
