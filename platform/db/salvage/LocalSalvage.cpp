@@ -462,12 +462,16 @@ struct SalvageTable {
     // a damaged pointer, key or cell count the walk could not tell), 3 or 4
     // where their ids lie below the tree's highest (a subtree cut off
     // from among its own), 1 or 2 where they lie above; the higher of each
-    // pair where every row has all the table's columns. Never where a row
-    // repeats one the table holds, its complete index does not name a row,
-    // or an id lies above the table's counter (`counter`, 0: unknown).
+    // pair where every row has all the table's columns; all of it doubled,
+    // and one more where no value's class refuses its column. A number in a
+    // text column is evidence against the table only where no gap of its
+    // tree holds the ids (a table's rows may have been written under another
+    // declaration). Never where a row repeats one the table holds, its
+    // complete index does not name a row, or an id lies above the table's
+    // counter (`counter`, 0: unknown).
     int fit(const SalvageOrphan &orphan, bool freelistTrusted, qint64 counter) const
     {
-        bool whole = true;
+        bool whole = true, classesFit = true;
         std::vector<SqliteFileValue::Type> types;
         qint64 lowest = std::numeric_limits<qint64>::max(), highest = std::numeric_limits<qint64>::min();
         for (const auto &[rowid, record] : orphan.rows) {
@@ -477,7 +481,8 @@ struct SalvageTable {
             // page; a text in a numeric column fits.
             int classes = 2;
             const int f = rowFit(types, &classes);
-            if (f == 0 || classes == 0) return 0;
+            if (f == 0) return 0;
+            classesFit = classesFit && classes > 0;
             whole = whole && f == 2;
             if (rowids.count(rowid)) return 0;
             if (completeIndex && !std::binary_search(completeIndex->rowids.begin(), completeIndex->rowids.end(), rowid))
@@ -492,11 +497,11 @@ struct SalvageTable {
                                           [lowest](const SqliteTableTree::Gap &g) { return g.span.holds(lowest); });
             const bool inGap = gap != tree.gaps.end() && gap->span.holds(highest);
             if (!inGap) {
-                if (!freelistTrusted) return 0;
-                return (highest < highestRead ? 3 : 1) + (whole ? 1 : 0);
+                if (!freelistTrusted || !classesFit) return 0;
+                return 2 * ((highest < highestRead ? 3 : 1) + (whole ? 1 : 0)) + 1;
             }
         }
-        return whole ? 6 : 5;
+        return 2 * (whole ? 6 : 5) + (classesFit ? 1 : 0);
     }
     // The highest id on the leaves the tree reached.
     qint64 highestRead = std::numeric_limits<qint64>::min();

@@ -43,6 +43,15 @@ quint32 salvageFirstChild(const SqlitePageReader &file, quint32 page)
     return 0;
 }
 
+// The last child a table interior page names (its right-most pointer).
+quint32 salvageLastChild(const SqlitePageReader &file, quint32 page)
+{
+    const auto cells = file.interiorCells(page);
+    for (auto it = cells.rbegin(); it != cells.rend(); ++it)
+        if (it->read) return it->child;
+    return 0;
+}
+
 // Where each page is named as a child by a table interior page, with the
 // keys on either side of the pointer.
 class SalvageParents {
@@ -369,15 +378,24 @@ private:
         return m_fits[key] = fits(leaf);
     }
 
-    // How a page fits a tree: a leaf by its rows, an interior page by its left-most leaf.
+    // How a page fits a tree: a leaf by its rows, an interior page by its
+    // left-most and right-most leaves, the worse (the oldest rows may lack
+    // columns added since, which the newest have).
     int pageFit(size_t t, quint32 page, bool reached) const
     {
-        for (int depth = 0; depth < kMaxSalvageDepth; ++depth) {
-            if (m_file.kind(page) == SqlitePageKind::TableLeaf) return fitOf(t, page, reached);
-            page = salvageFirstChild(m_file, page);
-            if (!page) break;
+        if (m_file.kind(page) == SqlitePageKind::TableLeaf) return fitOf(t, page, reached);
+        int fit = 1;
+        bool first = true;
+        for (const bool last : {false, true}) {
+            quint32 at = page;
+            for (int depth = 0; at && depth < kMaxSalvageDepth && m_file.kind(at) == SqlitePageKind::TableInterior; ++depth)
+                at = last ? salvageLastChild(m_file, at) : salvageFirstChild(m_file, at);
+            if (!at || m_file.kind(at) != SqlitePageKind::TableLeaf) continue;
+            const int f = fitOf(t, at, reached);
+            fit = first ? f : std::min(fit, f);
+            first = false;
         }
-        return 1;
+        return fit;
     }
 
     SalvagePageWant wantAt(size_t t, int depth) const
@@ -607,16 +625,22 @@ private:
         std::map<std::vector<quint32>, std::vector<size_t>> alike;
         for (const size_t t : rootless) {
             std::vector<quint32> interior, leaves;
+            // Leaves of the table's shape whatever their values' classes:
+            // a leaf is the root only where no other could be a leaf beside it.
+            int shaped = 0;
             for (const quint32 page : tops) {
-                if (pageFit(t, page, false) == 0) continue;
+                const bool leaf = m_file.kind(page) == SqlitePageKind::TableLeaf;
+                const bool fits = pageFit(t, page, false) > 0;
+                if (!fits && !(leaf && fitOf(t, page, true) > 0)) continue;
                 std::vector<bool> scratch(m_reached.size(), false);
                 SqliteWalkRules r = rules(t, nullptr, false);
                 r.taken = &m_reached;
                 if (m_file.tableTree(page, scratch, r).leaves.empty() || leafInAGap(trees, page)) continue;
-                (m_file.kind(page) == SqlitePageKind::TableLeaf ? leaves : interior).push_back(page);
+                shaped += leaf;
+                if (fits) (leaf ? leaves : interior).push_back(page);
             }
             if (interior.size() == 1) chosen[t] = interior.front();
-            else if (interior.empty() && leaves.size() == 1) chosen[t] = leaves.front();
+            else if (interior.empty() && leaves.size() == 1 && shaped == 1) chosen[t] = leaves.front();
             else if (interior.size() > 1) alike[interior].push_back(t);
             if (chosen[t]) takers[chosen[t]].push_back(t);
         }

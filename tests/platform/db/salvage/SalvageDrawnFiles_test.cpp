@@ -157,6 +157,7 @@ TEST(SalvageDrawnFiles, FlipsThatOnceLostRowsLoseNone)
         {24, 516, 6, "a four-level root's count raised over an earlier layout's cells"},
         {2, 32762, 0, "a child pointer naming another table's root leaf"},
         {9, 4107, 7, "a right-most pointer naming the twin's root, an interior page"},
+        {21, 7482, 2, "a root number naming the twin's root, whose newest rows have a column more"},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
