@@ -43,6 +43,12 @@ quint32 salvageFirstChild(const SqlitePageReader &file, quint32 page)
     return 0;
 }
 
+// A fit (SalvageTreeSpec::fits) told apart: the rows' shape (0 none, 1
+// some columns missing, 2 every column), and how well the values' classes
+// fit their columns (0 to 2).
+int salvageShapeOf(int fit) { return fit <= 0 ? 0 : (fit + 2) / 3; }
+int salvageClassesOf(int fit) { return fit <= 0 ? 0 : (fit - 1) % 3; }
+
 // The last child a table interior page names (its right-most pointer).
 quint32 salvageLastChild(const SqlitePageReader &file, quint32 page)
 {
@@ -76,14 +82,14 @@ public:
         std::sort(m_entries.begin(), m_entries.end(), [](const Entry &a, const Entry &b) { return a.child < b.child; });
     }
     // The interior pages that name `page` as a child with keys either side that hold `ids`.
-    std::vector<quint32> naming(quint32 page, const std::vector<qint64> &ids) const
+    std::vector<std::pair<quint32, SqliteKeySpan>> naming(quint32 page, const std::vector<qint64> &ids) const
     {
-        std::vector<quint32> parents;
+        std::vector<std::pair<quint32, SqliteKeySpan>> parents;
         const auto [from, to] = std::equal_range(m_entries.begin(), m_entries.end(), Entry{page, 0, {}},
                                                  [](const Entry &a, const Entry &b) { return a.child < b.child; });
         for (auto it = from; it != to; ++it)
             if (it->parent != page && std::all_of(ids.begin(), ids.end(), [&](qint64 id) { return it->span.holds(id); }))
-                parents.push_back(it->parent);
+                parents.emplace_back(it->parent, it->span);
         return parents;
     }
     bool names(quint32 page, const std::vector<qint64> &ids) const { return !naming(page, ids).empty(); }
@@ -111,8 +117,9 @@ public:
         for (size_t t = 0; t < m_specs.size(); ++t) {
             const quint32 root = m_specs[t].root;
             if (!root || m_file.kind(root) == SqlitePageKind::Other) continue;
-            const std::vector<quint32> parents = m_parents.naming(root, salvagePageIds(m_file, root));
-            if (std::any_of(parents.begin(), parents.end(), [&](quint32 parent) { return couldBeParent(t, root, parent); }))
+            const auto parents = m_parents.naming(root, salvagePageIds(m_file, root));
+            if (std::any_of(parents.begin(), parents.end(),
+                            [&](const auto &parent) { return couldBeParent(t, root, parent.first, parent.second); }))
                 m_denied.insert(rootPointer(t));
         }
         for (int round = 0; round < kSettleRounds; ++round) {
@@ -240,6 +247,21 @@ private:
         return met;
     }
 
+    // How far a page's ids lie from the keys of a span: its highest from the
+    // key above, or where there is none, its lowest from the key below
+    // (the max where neither tells).
+    qint64 distanceFromKeys(quint32 page, const SqliteKeySpan &span) const
+    {
+        constexpr qint64 kFar = std::numeric_limits<qint64>::max();
+        if (span.upTo != kFar) {
+            const std::optional<qint64> high = edgeIdBelow(page, true);
+            return high && *high <= span.upTo ? span.upTo - *high : kFar;
+        }
+        const std::optional<qint64> low = edgeIdBelow(page, false);
+        if (!low || span.after == std::numeric_limits<qint64>::min() || *low <= span.after) return kFar;
+        return *low - span.after - 1;
+    }
+
     // A page the freelist names, reached by a pointer of tree `t` that fits
     // it, against the pages no tree took that could stand there instead:
     // whether the pointer is believed (the freelist's entry the damaged
@@ -332,13 +354,27 @@ private:
     }
 
     // Whether an interior page that names the page tree `t`'s root number
-    // names, with keys that hold its ids, can be its parent. Not where its
-    // other children are mostly of another kind (a b-tree's children lie at
-    // one depth: the pointer is the damaged byte), nor where they are of
-    // another table's shape and the page's rows fit tree `t` better than
-    // that table (a child pointer changed to name another table's root).
-    bool couldBeParent(size_t t, quint32 page, quint32 parent) const
+    // names, with keys that hold its ids (`span`), can be its parent. Not
+    // where its other children are mostly of another kind (a b-tree's
+    // children lie at one depth: the pointer is the damaged byte), nor where
+    // they are of another table's shape and the page's rows fit tree `t`
+    // better than that table (a child pointer changed to name another
+    // table's root), nor where a page of its kind that no interior page
+    // names lies within the span nearer its keys (the child the pointer
+    // named before it changed).
+    bool couldBeParent(size_t t, quint32 page, quint32 parent, const SqliteKeySpan &span) const
     {
+        const qint64 distance = distanceFromKeys(page, span);
+        if (distance > 0) {
+            const SqlitePageKind kind = m_file.kind(page);
+            for (quint32 other = 2; other <= m_file.pageCount(); ++other) {
+                if (other == page || other == parent || m_file.kind(other) != kind || m_reached[other] || m_file.isFree(other) ||
+                    distanceFromKeys(other, span) >= distance || m_parents.names(other, {}))
+                    continue;
+                const std::vector<qint64> ids = salvagePageIds(m_file, other);
+                if (!ids.empty() && std::all_of(ids.begin(), ids.end(), [&](qint64 id) { return span.holds(id); })) return false;
+            }
+        }
         std::vector<quint32> siblings;
         int alike = 0;
         for (const SqliteInteriorCell &c : m_file.interiorCells(parent)) {
@@ -357,21 +393,21 @@ private:
         int best = 0;
         std::vector<size_t> parentTables;
         for (size_t u = 0; u < m_specs.size(); ++u) {
-            const int f = pageFit(u, siblings.front(), true);
+            const int f = salvageShapeOf(pageFit(u, siblings.front(), true));
             if (f > best) best = f, parentTables.clear();
             if (f == best && f > 0) parentTables.push_back(u);
         }
         if (parentTables.empty() || std::find(parentTables.begin(), parentTables.end(), t) != parentTables.end()) return true;
         int theirs = 0;
-        for (const size_t u : parentTables) theirs = std::max(theirs, pageFit(u, page, true));
-        return pageFit(t, page, true) <= theirs;
+        for (const size_t u : parentTables) theirs = std::max(theirs, salvageShapeOf(pageFit(u, page, true)));
+        return salvageShapeOf(pageFit(t, page, true)) <= theirs;
     }
 
     // `reached`: a pointer of the tree leads to the leaf (SalvageTreeSpec::reached).
     int fitOf(size_t t, quint32 leaf, bool reached) const
     {
         const auto &fits = reached && m_specs[t].reached ? m_specs[t].reached : m_specs[t].fits;
-        if (!fits) return 2;
+        if (!fits) return 6;
         const quint64 key = quint64(t) << 33 | quint64(reached) << 32 | leaf;
         const auto it = m_fits.find(key);
         if (it != m_fits.end()) return it->second;
@@ -512,7 +548,7 @@ private:
             if (std::any_of(distinct.begin(), distinct.end(),
                             [&](const auto &d) { return d.second->pointer.parent != 0 && m_entered[d.second->pointer.parent] != 1; }))
                 continue;
-            std::vector<std::tuple<int, int, int, int, qint64>> ranks;
+            std::vector<std::tuple<int, int, int, int, int, qint64>> ranks;
             for (const auto &[t, v] : distinct) {
                 const bool root = v->pointer.parent == 0;
                 const std::vector<quint32> others = standIns(t, v->span, root ? SalvagePageWant::Any : wantAt(t, v->depth), root);
@@ -524,7 +560,11 @@ private:
                     for (const quint32 other : others) nearest = std::min(nearest, distanceFromSiblings(v->pointer, other));
                     order = nearest - distanceFromSiblings(v->pointer, page);
                 }
-                ranks.emplace_back(pageFit(t, page, true), v->strict ? 1 : 0, indexedRows(t, page), others.empty() ? 1 : 0, order);
+                // The values' classes only break ties: rows the engine kept
+                // under another declaration lie legally in any column.
+                const int fit = pageFit(t, page, true);
+                ranks.emplace_back(salvageShapeOf(fit), v->strict ? 1 : 0, indexedRows(t, page), others.empty() ? 1 : 0,
+                                   salvageClassesOf(fit), order);
             }
             const auto best = *std::max_element(ranks.begin(), ranks.end());
             const bool tie = std::count(ranks.begin(), ranks.end(), best) > 1;

@@ -158,6 +158,7 @@ TEST(SalvageDrawnFiles, FlipsThatOnceLostRowsLoseNone)
         {2, 32762, 0, "a child pointer naming another table's root leaf"},
         {9, 4107, 7, "a right-most pointer naming the twin's root, an interior page"},
         {21, 7482, 2, "a root number naming the twin's root, whose newest rows have a column more"},
+        {38, 1022, 1, "a child pointer naming another table's root leaf, whose values' classes fit the other better"},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
