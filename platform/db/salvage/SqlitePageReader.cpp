@@ -1275,7 +1275,9 @@ void SqlitePageReader::walkTable(quint32 number, SqlitePointer pointer, const Ke
     std::vector<size_t> good;
     for (size_t i = 0; i + 1 < n; ++i)
         if (trusted[i]) good.push_back(i);
-    if (n > 1 && (good.empty() || good.size() * 2 < n - 1)) return gap();
+    // Of a page of one key, that key damaged costs its child alone: the
+    // right-most child still tells whether the page is the tree's.
+    if (n > 2 && (good.empty() || good.size() * 2 < n - 1)) return gap();
     bool inRange = true;
     for (const size_t i : good) inRange = inRange && range.span.holds(cells[i].key);
     if (!inRange && (!range.relaxable || cells[good.front()].key <= walk.lastRowid)) return gap();

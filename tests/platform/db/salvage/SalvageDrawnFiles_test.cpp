@@ -159,6 +159,7 @@ TEST(SalvageDrawnFiles, FlipsThatOnceLostRowsLoseNone)
         {9, 4107, 7, "a right-most pointer naming the twin's root, an interior page"},
         {21, 7482, 2, "a root number naming the twin's root, whose newest rows have a column more"},
         {38, 1022, 1, "a child pointer naming another table's root leaf, whose values' classes fit the other better"},
+        {8, 4109, 2, "the cell pointer of a root's one key"},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
