@@ -455,13 +455,15 @@ struct SalvageTable {
         return spans;
     }
 
-    // How well leaves no tree reached fit the table: 0 not at all; 5 or 6
+    // How well leaves no tree reached fit the table: 0 not at all; 7 or 8
     // where their ids fit a gap of the tree (or the table's root is
     // unknown); where the tree has no gap they fit but the freelist is
     // trusted (every page it does not name is live, so they were cut off by
-    // a damaged pointer, key or cell count the walk could not tell), 3 or 4
-    // where their ids lie below the tree's highest (a subtree cut off
-    // from among its own), 1 or 2 where they lie above; the higher of each
+    // a damaged pointer, key or cell count the walk could not tell), 5 or 6
+    // where their ids lie among those the tree reached (a subtree cut off
+    // from among its own), 3 or 4 where they lie below them all (the
+    // subtrees before a root's last child, its cell count lowered to
+    // nothing), 1 or 2 where they lie above; the higher of each
     // pair where every row has all the table's columns; all of it doubled,
     // and one more where no value's class refuses its column. A number in a
     // text column is evidence against the table only where no gap of its
@@ -498,13 +500,14 @@ struct SalvageTable {
             const bool inGap = gap != tree.gaps.end() && gap->span.holds(highest);
             if (!inGap) {
                 if (!freelistTrusted || !classesFit) return 0;
-                return 2 * ((highest < highestRead ? 3 : 1) + (whole ? 1 : 0)) + 1;
+                const int where = lowest > lowestRead && highest < highestRead ? 5 : highest < lowestRead ? 3 : 1;
+                return 2 * (where + (whole ? 1 : 0)) + 1;
             }
         }
-        return 2 * (whole ? 6 : 5) + (classesFit ? 1 : 0);
+        return 2 * (whole ? 8 : 7) + (classesFit ? 1 : 0);
     }
-    // The highest id on the leaves the tree reached.
-    qint64 highestRead = std::numeric_limits<qint64>::min();
+    // The lowest and highest id on the leaves the tree reached.
+    qint64 lowestRead = std::numeric_limits<qint64>::max(), highestRead = std::numeric_limits<qint64>::min();
 };
 
 // The columns of a table the copy made, for recognising its pages and for its insert.
@@ -1184,6 +1187,7 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
             for (int i = 0; i < file.cellCount(leaf); ++i)
                 if (file.tableRowid(leaf, i, &rowid)) {
                     t.rowids.insert(rowid);
+                    t.lowestRead = std::min(t.lowestRead, rowid);
                     t.highestRead = std::max(t.highestRead, rowid);
                 }
         t.judgeIndexes(file, false);
