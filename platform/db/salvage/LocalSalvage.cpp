@@ -253,9 +253,11 @@ int salvageClassFit(SqliteFileValue::Type type, SalvageAffinity a)
     return 0;
 }
 
-// The readable rows of a page no tree reached.
+// The readable rows of the leaves no tree reached that belong together:
+// one leaf, or the leaves of a subtree cut off above (an intact interior
+// page no believed pointer reaches), which go to one table as a whole.
 struct SalvageOrphan {
-    quint32 page = 0;
+    std::vector<quint32> pages;
     std::vector<std::pair<qint64, SqliteFileRecord>> rows;
 };
 
@@ -294,7 +296,9 @@ struct SalvageTable {
     const SqliteIndexTree *completeIndex = nullptr;
     // Of each index, whether it agrees with the table (judgeIndexes).
     std::vector<bool> indexAgrees;
-    // The ids on leaves no tree reached and no table took whose rows have the table's shape.
+    // The ids on leaves no tree reached and no table took whose rows have
+    // the table's shape: an id the table's complete index names there is a
+    // row of it lost.
     std::unordered_set<qint64> strayIds;
     // Of each index read, where its key's values lie in a stored record (-2: the rowid).
     std::vector<std::pair<const SqliteIndexTree *, std::vector<int>>> indexKeys;
@@ -452,40 +456,59 @@ struct SalvageTable {
         return spans;
     }
 
-    // How well a leaf no tree reached fits the table: 0 not at all; 3 or 4
-    // where its ids fit a gap of the tree (or the table's root is unknown),
-    // 1 or 2 where the tree has no gap they fit but the freelist is
-    // trusted (every page it does not name is live, so the leaf was cut off
-    // by a damaged pointer the walk could not tell); the higher of each
-    // pair where every row has all the table's columns.
-    int fit(const SalvageOrphan &page, bool freelistTrusted) const
+    // How well leaves no tree reached fit the table: 0 not at all; 7 or 8
+    // where their ids fit a gap of the tree (or the table's root is
+    // unknown); where the tree has no gap they fit but the freelist is
+    // trusted (every page it does not name is live, so they were cut off by
+    // a damaged pointer, key or cell count the walk could not tell), 5 or 6
+    // where their ids lie among those the tree reached (a subtree cut off
+    // from among its own), 3 or 4 where they lie below them all (the
+    // subtrees before a root's last child, its cell count lowered to
+    // nothing), 1 or 2 where they lie above; the higher of each
+    // pair where every row has all the table's columns; all of it doubled,
+    // and one more where no value's class refuses its column. A number in a
+    // text column is evidence against the table only where no gap of its
+    // tree holds the ids (a table's rows may have been written under another
+    // declaration). Never where a row repeats one the table holds, its
+    // complete index does not name a row, or an id lies above the table's
+    // counter (`counter`, 0: unknown).
+    int fit(const SalvageOrphan &orphan, bool freelistTrusted, qint64 counter) const
     {
-        bool whole = true;
+        bool whole = true, classesFit = true;
         std::vector<SqliteFileValue::Type> types;
-        for (const auto &[rowid, record] : page.rows) {
+        qint64 lowest = std::numeric_limits<qint64>::max(), highest = std::numeric_limits<qint64>::min();
+        for (const auto &[rowid, record] : orphan.rows) {
             types.clear();
             for (const SqliteFileValue &v : record) types.push_back(v.type);
             // A value's class is evidence here, where no tree reaches the
             // page; a text in a numeric column fits.
             int classes = 2;
             const int f = rowFit(types, &classes);
-            if (f == 0 || classes == 0) return 0;
+            if (f == 0) return 0;
+            classesFit = classesFit && classes > 0;
             whole = whole && f == 2;
             if (rowids.count(rowid)) return 0;
             if (completeIndex && !std::binary_search(completeIndex->rowids.begin(), completeIndex->rowids.end(), rowid))
                 return 0;
+            if (counter > 0 && rowid > counter) return 0;
+            lowest = std::min(lowest, rowid);
+            highest = std::max(highest, rowid);
         }
+        if (orphan.rows.empty()) return 0;
         if (root != 0) {
-            const qint64 first = page.rows.front().first;
             const auto gap = std::find_if(tree.gaps.begin(), tree.gaps.end(),
-                                          [first](const SqliteTableTree::Gap &g) { return g.span.holds(first); });
-            const bool inGap = gap != tree.gaps.end() && std::all_of(page.rows.begin(), page.rows.end(), [&gap](const auto &row) {
-                                   return gap->span.holds(row.first);
-                               });
-            if (!inGap) return !freelistTrusted ? 0 : whole ? 2 : 1;
+                                          [lowest](const SqliteTableTree::Gap &g) { return g.span.holds(lowest); });
+            const bool inGap = gap != tree.gaps.end() && gap->span.holds(highest);
+            if (!inGap) {
+                if (!freelistTrusted || !classesFit) return 0;
+                const int where = lowest > lowestRead && highest < highestRead ? 5 : highest < lowestRead ? 3 : 1;
+                return 2 * (where + (whole ? 1 : 0)) + 1;
+            }
         }
-        return whole ? 4 : 3;
+        return 2 * (whole ? 8 : 7) + (classesFit ? 1 : 0);
     }
+    // The lowest and highest id on the leaves the tree reached.
+    qint64 lowestRead = std::numeric_limits<qint64>::max(), highestRead = std::numeric_limits<qint64>::min();
 };
 
 // The columns of a table the copy made, for recognising its pages and for its insert.
@@ -805,20 +828,24 @@ bool createSalvageItem(SqliteConnection &dst, const SalvageSchemaItem &s)
     }
 }
 
-// The leaves no pass before took and the freelist does not name, each to
-// the one table whose gap (or shape, while the freelist is trusted) it fits
-// best; the tables note their orphans and rows. Returns the pages taken,
-// with their table's place in `tables`.
-std::vector<std::pair<quint32, size_t>> takeOrphanLeaves(const SqlitePageReader &file, std::vector<SalvageTable> &tables,
-                                                         const SalvagePageOwners &owners, bool freelistTrusted)
+// The leaves no pass before took and the freelist does not name, in the
+// groups that belong together: the leaves below each interior page no pass
+// took that no other such page names (a subtree cut off above, at any
+// depth, or a tree whose root number was lost), then each leaf left.
+std::vector<SalvageOrphan> orphanGroups(const SqlitePageReader &file, const SalvagePageOwners &owners)
 {
-    std::vector<std::pair<quint32, size_t>> taken;
-    std::vector<SalvageTable *> takers;
-    for (SalvageTable &t : tables)
-        if (t.takesOrphans()) takers.push_back(&t);
-    for (quint32 page = 2; !takers.empty() && page <= file.pageCount(); ++page) {
-        if (file.kind(page) != SqlitePageKind::TableLeaf || owners.owned(page) || file.isFree(page)) continue;
-        SalvageOrphan orphan{page, {}};
+    const auto loose = [&](quint32 page) { return !owners.owned(page) && !file.isFree(page); };
+    std::vector<quint32> interior;
+    std::set<quint32> named;
+    for (quint32 page = 2; page <= file.pageCount(); ++page) {
+        if (file.kind(page) != SqlitePageKind::TableInterior || !loose(page)) continue;
+        interior.push_back(page);
+        for (const SqliteInteriorCell &c : file.interiorCells(page))
+            if (c.read && c.child != page) named.insert(c.child);
+    }
+    std::vector<SalvageOrphan> groups;
+    std::vector<bool> grouped(size_t(file.pageCount()) + 1, false);
+    const auto rowsOf = [&file](SalvageOrphan &orphan, quint32 page) {
         for (int i = 0; i < file.cellCount(page); ++i) {
             qint64 rowid = 0;
             SqliteFileRecord r;
@@ -826,19 +853,76 @@ std::vector<std::pair<quint32, size_t>> takeOrphanLeaves(const SqlitePageReader 
             if (read == SqliteCellRead::Read || read == SqliteCellRead::ReadOverZeros)
                 orphan.rows.emplace_back(rowid, std::move(r));
         }
-        if (orphan.rows.empty()) continue;
-        SalvageTable *best = nullptr;
-        int bestFit = 0;
-        bool tie = false;
-        for (SalvageTable *t : takers) {
-            const int f = t->fit(orphan, freelistTrusted);
-            if (f > bestFit) best = t, bestFit = f, tie = false;
-            else if (f > 0 && f == bestFit) tie = true;
+    };
+    for (const quint32 top : interior) {
+        if (named.count(top)) continue;
+        std::vector<bool> walked = owners.taken();
+        SqliteWalkRules rules;
+        rules.taken = &owners.taken();
+        SalvageOrphan orphan;
+        for (const quint32 leaf : file.tableTree(top, walked, rules).leaves) {
+            if (grouped[leaf] || !loose(leaf)) continue;
+            grouped[leaf] = true;
+            orphan.pages.push_back(leaf);
+            rowsOf(orphan, leaf);
         }
-        if (!best || tie) continue;
-        taken.emplace_back(page, size_t(best - tables.data()));
-        best->orphans.push_back(page);
-        for (const auto &row : orphan.rows) best->rowids.insert(row.first);
+        if (!orphan.rows.empty()) groups.push_back(std::move(orphan));
+    }
+    for (quint32 page = 2; page <= file.pageCount(); ++page) {
+        if (file.kind(page) != SqlitePageKind::TableLeaf || grouped[page] || !loose(page)) continue;
+        SalvageOrphan orphan{{page}, {}};
+        rowsOf(orphan, page);
+        if (!orphan.rows.empty()) groups.push_back(std::move(orphan));
+    }
+    return groups;
+}
+
+// The orphan leaves, each group to the one table it fits best (where two
+// fit as well, the one whose indexes name more of its rows with their
+// values); a group one table took may repeat another's rows no longer, so
+// the rest are judged again. The tables note their orphans and rows.
+// `counters`: each table's counter, by its name in lower case, where the
+// counters' tree was read whole. Returns the pages taken, with their
+// table's place in `tables`.
+std::vector<std::pair<quint32, size_t>> takeOrphanLeaves(const SqlitePageReader &file, std::vector<SalvageTable> &tables,
+                                                         const SalvagePageOwners &owners, bool freelistTrusted,
+                                                         const QHash<QString, qint64> &counters)
+{
+    std::vector<std::pair<quint32, size_t>> taken;
+    std::vector<SalvageTable *> takers;
+    for (SalvageTable &t : tables)
+        if (t.takesOrphans()) takers.push_back(&t);
+    if (takers.empty()) return taken;
+    std::vector<SalvageOrphan> groups = orphanGroups(file, owners);
+    std::vector<bool> settled(groups.size(), false);
+    // Each round settles what the rounds before left open (a twin's group
+    // once the other twin took its own); a few rounds settle all that can be.
+    bool changed = true;
+    for (int round = 0; changed && round < 6; ++round) {
+        changed = false;
+        for (size_t g = 0; g < groups.size(); ++g) {
+            if (settled[g]) continue;
+            const SalvageOrphan &orphan = groups[g];
+            SalvageTable *best = nullptr;
+            int bestFit = 0, bestIndexed = -1;
+            bool tie = false;
+            for (SalvageTable *t : takers) {
+                const int f = t->fit(orphan, freelistTrusted, t->autoNumbered ? counters.value(t->name.toLower()) : 0);
+                if (f == 0 || f < bestFit) continue;
+                int indexed = 0;
+                for (const quint32 page : orphan.pages) indexed += t->indexedRows(file, page);
+                if (f > bestFit || indexed > bestIndexed) best = t, bestFit = f, bestIndexed = indexed, tie = false;
+                else if (indexed == bestIndexed) tie = true;
+            }
+            if (!best || tie) continue;
+            settled[g] = true;
+            changed = true;
+            for (const quint32 page : orphan.pages) {
+                taken.emplace_back(page, size_t(best - tables.data()));
+                best->orphans.push_back(page);
+            }
+            for (const auto &row : orphan.rows) best->rowids.insert(row.first);
+        }
     }
     return taken;
 }
@@ -1085,13 +1169,19 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
         qint64 rowid = 0;
         for (const quint32 leaf : t.tree.leaves)
             for (int i = 0; i < file.cellCount(leaf); ++i)
-                if (file.tableRowid(leaf, i, &rowid)) t.rowids.insert(rowid);
+                if (file.tableRowid(leaf, i, &rowid)) {
+                    t.rowids.insert(rowid);
+                    t.lowestRead = std::min(t.lowestRead, rowid);
+                    t.highestRead = std::max(t.highestRead, rowid);
+                }
         t.judgeIndexes(file, false);
     }
     progress(10);
 
-    // The orphan leaves, each to the one table it fits best.
-    for (const auto &[page, table] : takeOrphanLeaves(file, tables, owners, freelistTrusted))
+    // The orphan leaves, each group to the one table it fits best; a
+    // counter read whole bounds the ids its table can have.
+    for (const auto &[page, table] :
+         takeOrphanLeaves(file, tables, owners, freelistTrusted, countersRead ? counters : QHash<QString, qint64>()))
         owners.settle(page, {SalvageOwnerKind::Table, int(table), SalvagePageEvidence::Rows});
     // Counters whose tree is lost are looked for among the leaves no table
     // took. A stale one counts lower than the file did, and the highest
@@ -1223,7 +1313,8 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
             for (const qint64 rowid : index.rowids) highestNamed = highestGivenId({highestNamed, rowid});
             if (t.completeIndex && &index != t.completeIndex) continue;
             for (const qint64 rowid : index.rowids)
-                if (givenId(rowid) && !kept.count(rowid) && !lost.count(rowid) && (inGap(rowid) || nearUnknown(rowid)))
+                if (givenId(rowid) && !kept.count(rowid) && !lost.count(rowid) &&
+                    (inGap(rowid) || nearUnknown(rowid) || t.strayIds.count(rowid)))
                     named.insert(rowid);
         }
         // A gap in which nothing shows a row (none kept or lost there, no
@@ -1248,7 +1339,7 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
             if (it != named.end() && *it <= cell.upTo) named.erase(it);
         }
         qint64 namedInGaps = 0;
-        for (const qint64 rowid : named) namedInGaps += inGap(rowid);
+        for (const qint64 rowid : named) namedInGaps += inGap(rowid) || t.strayIds.count(rowid);
         account.rowsKept = qint64(kept.size());
         account.rowsLost = qint64(lost.size()) + qint64(unknown.size()) + namedInGaps;
         // Exact where the tree was read whole, or an index names every row

@@ -87,7 +87,11 @@ SalvageSchema ReadSalvageSchema(const SqlitePageReader &file, std::vector<bool> 
             else schema.entriesRead = false;
         }
     schema.complete = schema.gaps == 0 && schema.entriesRead;
-    if (schema.complete) return schema;
+    // A tree read whole may still have lost a leaf to a cell count a
+    // flipped bit lowered: where the freelist tells every freed page, a
+    // leaf of entries no tree reaches is such a one.
+    if (schema.complete && !file.freelistComplete()) return schema;
+    bool cutOff = false;
     for (quint32 page = 2; page <= file.pageCount(); ++page) {
         if (file.kind(page) != SqlitePageKind::TableLeaf || reached[page] || file.isFree(page)) continue;
         QList<SalvageSchemaItem> items;
@@ -101,8 +105,10 @@ SalvageSchema ReadSalvageSchema(const SqlitePageReader &file, std::vector<bool> 
         }
         if (!all) continue;
         reached[page] = true;
+        cutOff = true;
         for (const SalvageSchemaItem &s : items) addSchemaItemOnce(schema, s);
     }
+    if (cutOff) schema.complete = false;
     return schema;
 }
 

@@ -25,7 +25,9 @@ struct SalvageTreeSpec {
     quint32 root = 0;
     // Whether a leaf no pointer of the tree leads to can be the tree's (one
     // in place of a damaged pointer, or below a lost root), as
-    // SqliteWalkRules::fits.
+    // SqliteWalkRules::fits: 0 not; else 1, plus 3 where every row has all
+    // the table's columns, plus how well the values' classes fit their
+    // columns (0 to 2), which only breaks ties.
     std::function<int(quint32 leaf)> fits;
     // The same of a leaf a pointer of the tree leads to, which its values'
     // storage classes never refuse; the higher, the better it fits, where

@@ -642,9 +642,10 @@ SqlitePageKind SqlitePageReader::readKind(quint32 number, int *cellsRead, Sqlite
     // can lie (a flipped bit) costs that cell, never the page. The page is
     // a b-tree page where most of its pointers lie after the array. A count
     // a flipped bit raised names pointers in the unused space after the
-    // array (zeros there) or in the cells themselves: of the header's count
-    // and the count that ends before the content its header gives, the one
-    // under which more pointers name a place a cell can lie stands.
+    // array (zeros there, or what an earlier layout of the page left) or
+    // in the cells themselves: of the header's count and the count that
+    // ends before the content its header gives, the one under which more
+    // pointers name a place a cell can lie stands.
     const auto judged = [&](int count, int *sound) {
         while (count > 0) {
             const qsizetype at = h + headerSize + 2 * qsizetype(count - 1);
@@ -670,6 +671,30 @@ SqlitePageKind SqlitePageReader::readKind(quint32 number, int *cellsRead, Sqlite
         const int before = judged(int((content - h - headerSize) / 2), &soundBefore);
         if (before > 0 && (counted == 0 || soundBefore > sound)) counted = before;
     }
+    // A count a flipped bit raised past the array the engine left: the
+    // first pointers, as many as the count without that bit, name cells in
+    // the content its header gives, and none of the rest does (they name
+    // places in the unused space before it, where an earlier layout of the
+    // page left pointers and cells that may read whole and in order), and
+    // the content starts at the lowest of its cells.
+    if (counted > 0 && counted <= cells && content >= h + headerSize + 2 * qsizetype(cells) && content <= m_usable)
+        for (int bit = 15; bit >= 0; --bit) {
+            const int fewer = cells & ~(1 << bit);
+            if (fewer == cells || fewer == 0 || fewer >= counted) continue;
+            bool split = true;
+            qsizetype lowest = m_usable;
+            for (int i = 0; i < counted && split; ++i) {
+                const qsizetype cell = readU16(v, h + headerSize + 2 * qsizetype(i));
+                split = (cell >= content && cell < m_usable) == (i < fewer);
+                if (i < fewer) lowest = std::min(lowest, cell);
+            }
+            // The content starts at the lowest of those cells, as the
+            // engine keeps it: else the content start is the damaged field.
+            if (split && lowest == content) {
+                counted = fewer;
+                break;
+            }
+        }
     if (counted == 0) return SqlitePageKind::Other;
     if (cellsRead) *cellsRead = counted;
     return kind;
@@ -789,6 +814,7 @@ void SqlitePageReader::readFreelist(quint32 firstTrunk, quint32 expected)
     quint64 found = 0;
     const quint64 maxLeaves = quint64(m_usable / 4 - 2);
     m_freeLeaf.assign(size_t(m_pageCount) + 1, false);
+    m_freeEntryAt.clear();
     // Page numbers past the file are those a cut took away: as far as the
     // header counts (its count read anyway where the magic string or the
     // change counter is damaged, while the file holds a quarter of it), or
@@ -807,31 +833,53 @@ void SqlitePageReader::readFreelist(quint32 firstTrunk, quint32 expected)
             m_freelistComplete = false;
             return;
         }
-        const quint32 leaves = readU32(v, 4);
+        quint32 leaves = readU32(v, 4);
+        // The last trunk holds as many leaves as the header's count of free
+        // pages leaves for it: where its own count differs from that in one
+        // bit and that many entries all name pages of the file, the bit is
+        // the damaged one.
+        if (readU32(v, 0) == 0 && expected > found + 1 && expected - found - 1 != leaves) {
+            const quint64 want = expected - found - 1;
+            const quint64 differs = want ^ leaves;
+            const auto page = [&](quint64 i) {
+                const quint32 leaf = readU32(v, 8 + 4 * qsizetype(i));
+                return leaf >= 2 && leaf != trunk && leaf <= lastPage;
+            };
+            bool flipped = want <= maxLeaves && 8 + 4 * qsizetype(want) <= v.size() && (differs & (differs - 1)) == 0;
+            for (quint64 i = 0; flipped && i < want; ++i) flipped = page(i);
+            if (flipped) leaves = quint32(want);
+        }
         if (leaves > maxLeaves || 8 + 4 * qsizetype(leaves) > v.size()) {
             m_freelistComplete = false;
             return;
         }
-        // A page whose numbers are not all pages of the file is no trunk (a
-        // damaged pointer led to another page): none of them is taken for free.
+        // A page whose numbers are not nearly all pages of the file is no
+        // trunk (a damaged pointer led to another page): none of them is
+        // taken for free. On a trunk of many entries, one or two that name
+        // no page (a flipped bit) are the damaged bytes: the others still
+        // name freed pages, and the list is no longer complete.
         pastEnd.clear();
+        std::set<quint32> damagedEntries;
         for (quint32 i = 0; i < leaves; ++i) {
             const quint32 leaf = readU32(v, 8 + 4 * qsizetype(i));
-            if (leaf < 2 || leaf == trunk) {
-                m_freelistComplete = false;
-                return;
-            }
-            if (leaf > m_pageCount) pastEnd.push_back(leaf);
+            if (leaf < 2 || leaf == trunk) damagedEntries.insert(i);
+            else if (leaf > m_pageCount) pastEnd.push_back(leaf);
         }
         std::sort(pastEnd.begin(), pastEnd.end());
-        if (!pastEnd.empty() && pastEnd.back() > lastPage &&
-            size_t(pagesTogetherPastEnd(pastEnd.begin(), pastEnd.end()).second) != pastEnd.size()) {
+        quint32 farthest = lastPage;
+        if (!pastEnd.empty() && pastEnd.back() > lastPage) farthest = std::max(lastPage, pagesTogetherPastEnd(pastEnd.begin(), pastEnd.end()).first);
+        for (quint32 i = 0; i < leaves; ++i)
+            if (readU32(v, 8 + 4 * qsizetype(i)) > farthest) damagedEntries.insert(i);
+        const size_t tolerated = leaves >= 16 ? leaves / 16 : 0;
+        if (damagedEntries.size() > tolerated) {
             m_freelistComplete = false;
             return;
         }
+        if (!damagedEntries.empty()) m_freelistComplete = false;
         m_free[trunk] = true;
         ++found;
         for (quint32 i = 0; i < leaves; ++i) {
+            if (damagedEntries.count(i)) continue;
             const quint32 leaf = readU32(v, 8 + 4 * qsizetype(i));
             named(leaf);
             if (leaf > m_pageCount) {
@@ -841,11 +889,24 @@ void SqlitePageReader::readFreelist(quint32 firstTrunk, quint32 expected)
             if (!m_free[leaf]) ++found;
             m_free[leaf] = true;
             m_freeLeaf[leaf] = true;
+            m_freeEntryAt.emplace(leaf, std::make_pair(trunk, i));
             m_hasFreeLeaves = true;
         }
         trunk = readU32(v, 0);
     }
     if (found != expected) m_freelistComplete = false;
+}
+
+bool SqlitePageReader::freeEntryNeighbours(quint32 page, quint32 *before, quint32 *after) const
+{
+    const auto it = m_freeEntryAt.find(page);
+    if (it == m_freeEntryAt.end()) return false;
+    const auto [trunk, slot] = it->second;
+    const QByteArrayView v = this->page(trunk);
+    const quint32 leaves = readU32(v, 4);
+    *before = slot > 0 ? readU32(v, 8 + 4 * qsizetype(slot - 1)) : 0;
+    *after = slot + 1 < leaves ? readU32(v, 8 + 4 * qsizetype(slot + 1)) : 0;
+    return true;
 }
 
 int SqlitePageReader::cellCount(quint32 number) const
@@ -1214,7 +1275,9 @@ void SqlitePageReader::walkTable(quint32 number, SqlitePointer pointer, const Ke
     std::vector<size_t> good;
     for (size_t i = 0; i + 1 < n; ++i)
         if (trusted[i]) good.push_back(i);
-    if (n > 1 && (good.empty() || good.size() * 2 < n - 1)) return gap();
+    // Of a page of one key, that key damaged costs its child alone: the
+    // right-most child still tells whether the page is the tree's.
+    if (n > 2 && (good.empty() || good.size() * 2 < n - 1)) return gap();
     bool inRange = true;
     for (const size_t i : good) inRange = inRange && range.span.holds(cells[i].key);
     if (!inRange && (!range.relaxable || cells[good.front()].key <= walk.lastRowid)) return gap();

@@ -241,6 +241,10 @@ public:
     }
     // Whether the freelist was read to its end and held as many pages as the header says.
     bool freelistComplete() const { return m_freelistComplete; }
+    // The entries on either side of the trunk entry that names `page` as
+    // free (0 where there is none on that side); false where no trunk
+    // entry names it.
+    bool freeEntryNeighbours(quint32 page, quint32 *before, quint32 *after) const;
     // An overflow page of a payload read whole so far.
     bool isChained(quint32 page) const { return page >= 1 && page <= m_pageCount && m_chained[page]; }
     // Follows the overflow chains of a live leaf's cells. A chain that reads
@@ -396,6 +400,8 @@ private:
     mutable std::vector<bool> m_chained;
     // The freelist's leaf entries, which a live chain outweighs.
     std::vector<bool> m_freeLeaf;
+    // Where each leaf entry lies: its trunk and place there.
+    std::map<quint32, std::pair<quint32, quint32>> m_freeEntryAt;
     bool m_hasFreeLeaves = false;
     mutable std::set<quint32> m_freeChained;
     mutable quint32 m_highestNamed = 0;
