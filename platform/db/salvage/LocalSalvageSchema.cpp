@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 
 QString SalvageFileText(const SqliteFileValue &value, int encoding)
 {
@@ -87,19 +88,48 @@ SalvageSchema ReadSalvageSchema(const SqlitePageReader &file, std::vector<bool> 
             else schema.entriesRead = false;
         }
     schema.complete = schema.gaps == 0 && schema.entriesRead;
+    // A cell count a flipped bit lowered leaves the entries past it where
+    // they were, their pointers after the count: each that reads whole, in
+    // its leaf's rowid order after the cells counted, names what no entry
+    // names, and whose root is a page of the file no entry has and the
+    // freelist does not name, is an entry the count cut off (a dropped
+    // entry's pointer names freed space or a duplicate of a counted cell).
+    for (const quint32 leaf : tree.leaves) {
+        qint64 last = std::numeric_limits<qint64>::min();
+        for (int i = 0; i < file.cellCount(leaf); ++i)
+            if (file.tableRowid(leaf, i, &rowid)) last = std::max(last, rowid);
+        for (int slot = file.cellCount(leaf);; ++slot) {
+            if (file.tableCellPastCount(leaf, slot, &rowid, &record) != SqliteCellRead::Read || rowid <= last) break;
+            const auto item = schemaItemOf(record, file.textEncoding());
+            if (!item) break;
+            last = rowid;
+            const bool named = std::any_of(schema.items.begin(), schema.items.end(), [&item](const SalvageSchemaItem &s) {
+                return s.name.compare(item->name, Qt::CaseInsensitive) == 0 || (item->root != 0 && s.root == item->root);
+            });
+            if (named) continue;
+            if (item->root != 0 && (item->root > file.pageCount() || file.isFree(item->root))) continue;
+            schema.items.append(*item);
+            schema.complete = false;
+        }
+    }
     // A tree read whole may still have lost a leaf to a cell count a
     // flipped bit lowered: where the freelist tells every freed page, a
     // leaf of entries no tree reaches is such a one.
     if (schema.complete && !file.freelistComplete()) return schema;
     bool cutOff = false;
     for (quint32 page = 2; page <= file.pageCount(); ++page) {
-        if (file.kind(page) != SqlitePageKind::TableLeaf || reached[page] || file.isFree(page)) continue;
+        if (reached[page] || file.isFree(page)) continue;
+        // A leaf of entries whose kind byte a flipped bit changed to none is
+        // read as the leaf it was, where every cell is an entry read whole.
+        const bool leaf = file.kind(page) == SqlitePageKind::TableLeaf;
+        if (!leaf && (file.kind(page) != SqlitePageKind::Other || file.isChained(page))) continue;
+        const int cells = leaf ? file.cellCount(page) : file.cellCountAsTableLeaf(page);
         QList<SalvageSchemaItem> items;
-        bool all = file.cellCount(page) > 0;
-        for (int i = 0; all && i < file.cellCount(page); ++i) {
-            const auto item = file.tableCell(page, i, &rowid, &record) == SqliteCellRead::Read
-                                  ? schemaItemOf(record, file.textEncoding())
-                                  : std::nullopt;
+        bool all = cells > 0;
+        for (int i = 0; all && i < cells; ++i) {
+            const SqliteCellRead read =
+                leaf ? file.tableCell(page, i, &rowid, &record) : file.tableCellAsLeaf(page, i, &rowid, &record);
+            const auto item = read == SqliteCellRead::Read ? schemaItemOf(record, file.textEncoding()) : std::nullopt;
             if (item) items.append(*item);
             else all = false;
         }

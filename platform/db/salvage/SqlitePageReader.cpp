@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -917,7 +918,11 @@ int SqlitePageReader::cellCount(quint32 number) const
 bool SqlitePageReader::tableCellPayload(quint32 number, int cell, qint64 *rowid, qsizetype *start, quint64 *size) const
 {
     if (kind(number) != SqlitePageKind::TableLeaf) return false;
-    const qsizetype at = cellAt(number, cell);
+    return tableCellPayloadAt(number, cellAt(number, cell), rowid, start, size);
+}
+
+bool SqlitePageReader::tableCellPayloadAt(quint32 number, qsizetype at, qint64 *rowid, qsizetype *start, quint64 *size) const
+{
     if (at < 0) return false;
     const QByteArrayView v = page(number);
     const qsizetype end = std::min(v.size(), m_usable);
@@ -953,9 +958,52 @@ void SqlitePageReader::followChains(quint32 leaf) const
 
 SqliteCellRead SqlitePageReader::tableCell(quint32 number, int cell, qint64 *rowid, SqliteFileRecord *record) const
 {
+    if (kind(number) != SqlitePageKind::TableLeaf) return SqliteCellRead::Unreadable;
+    return tableCellAt(number, cellAt(number, cell), rowid, record);
+}
+
+SqliteCellRead SqlitePageReader::tableCellPastCount(quint32 number, int slot, qint64 *rowid, SqliteFileRecord *record) const
+{
+    if (kind(number) != SqlitePageKind::TableLeaf || slot < cellCount(number)) return SqliteCellRead::Unreadable;
+    const QByteArrayView v = page(number);
+    const qsizetype h = number == 1 ? 100 : 0;
+    const qsizetype pointer = h + 8 + 2 * qsizetype(slot);
+    if (h + 7 > v.size() || pointer + 2 > v.size()) return SqliteCellRead::Unreadable;
+    // The pointer array ends before the content the header gives (0 there is 65536).
+    const qsizetype contentStart = readU16(v, h + 5) == 0 ? 65536 : readU16(v, h + 5);
+    if (pointer + 2 > contentStart) return SqliteCellRead::Unreadable;
+    const qsizetype at = readU16(v, pointer);
+    if (at < contentStart || at >= m_usable) return SqliteCellRead::Unreadable;
+    return tableCellAt(number, at, rowid, record);
+}
+
+int SqlitePageReader::cellCountAsTableLeaf(quint32 number) const
+{
+    const QByteArrayView v = page(number);
+    const qsizetype h = number == 1 ? 100 : 0;
+    if (v.size() < h + 8 || std::popcount(quint8(quint8(v[h]) ^ quint8(SqlitePageKind::TableLeaf))) != 1) return 0;
+    int cells = 0;
+    return readKind(number, &cells, SqlitePageKind::TableLeaf) == SqlitePageKind::TableLeaf ? cells : 0;
+}
+
+SqliteCellRead SqlitePageReader::tableCellAsLeaf(quint32 number, int cell, qint64 *rowid, SqliteFileRecord *record) const
+{
+    const int count = cellCountAsTableLeaf(number);
+    if (cell < 0 || cell >= count) return SqliteCellRead::Unreadable;
+    const QByteArrayView v = page(number);
+    const qsizetype h = number == 1 ? 100 : 0;
+    const qsizetype pointer = h + 8 + 2 * qsizetype(cell);
+    if (pointer + 2 > v.size()) return SqliteCellRead::Unreadable;
+    const qsizetype at = readU16(v, pointer);
+    if (at < pointer + 2 * qsizetype(count - cell) || at >= m_usable) return SqliteCellRead::Unreadable;
+    return tableCellAt(number, at, rowid, record);
+}
+
+SqliteCellRead SqlitePageReader::tableCellAt(quint32 number, qsizetype at, qint64 *rowid, SqliteFileRecord *record) const
+{
     qsizetype start = 0;
     quint64 size = 0;
-    if (!tableCellPayload(number, cell, rowid, &start, &size)) return SqliteCellRead::Unreadable;
+    if (!tableCellPayloadAt(number, at, rowid, &start, &size)) return SqliteCellRead::Unreadable;
     QByteArray buffer;
     QByteArrayView bytes;
     bool zeros = false;

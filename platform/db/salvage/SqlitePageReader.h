@@ -271,6 +271,16 @@ public:
     // One cell of a table leaf: its rowid and record, with the overflow chain
     // followed. RowidOnly when the rowid reads and the rest does not.
     SqliteCellRead tableCell(quint32 page, int cell, qint64 *rowid, SqliteFileRecord *record) const;
+    // A cell of a table leaf whose pointer lies past the page's cell count,
+    // in the slot `slot` (from the count on) of the pointer array, read as
+    // tableCell does: what a count a flipped bit lowered cut off. Unreadable
+    // where the slot reaches the page's content or names no place past the
+    // pointer array.
+    SqliteCellRead tableCellPastCount(quint32 page, int slot, qint64 *rowid, SqliteFileRecord *record) const;
+    // A page whose kind byte differs in one bit from a table leaf's, read as
+    // one: its cell count (0 where it does not read so), and its cells.
+    int cellCountAsTableLeaf(quint32 page) const;
+    SqliteCellRead tableCellAsLeaf(quint32 page, int cell, qint64 *rowid, SqliteFileRecord *record) const;
     // Only the rowid of a table leaf's cell; false when even that does not read.
     bool tableRowid(quint32 page, int cell, qint64 *rowid) const;
     // The kinds of a table leaf cell's values, from its record's header alone
@@ -296,6 +306,8 @@ private:
     // A table leaf cell's rowid, and where its payload starts on the page
     // and how long it is; false when the cell's header does not read.
     bool tableCellPayload(quint32 page, int cell, qint64 *rowid, qsizetype *start, quint64 *size) const;
+    bool tableCellPayloadAt(quint32 page, qsizetype at, qint64 *rowid, qsizetype *start, quint64 *size) const;
+    SqliteCellRead tableCellAt(quint32 page, qsizetype at, qint64 *rowid, SqliteFileRecord *record) const;
     // The kind of a page and how many cells it holds (a count a flipped bit
     // raised ends at the first pointer that reads as zeros).
     // `assumed`: the kind to read it as, whatever its first byte says.

@@ -161,6 +161,10 @@ TEST(SalvageDrawnFiles, FlipsThatOnceLostRowsLoseNone)
         {38, 1022, 1, "a child pointer naming another table's root leaf, whose values' classes fit the other better"},
         {8, 4109, 2, "the cell pointer of a root's one key"},
         {45, 12292, 0, "a root's count one lower beside a twin of other ids: the last key's leaf cut off"},
+        {22, 10240, 0, "the kind of the schema leaf holding the entry of a table the program does not define"},
+        {27, 104, 3, "the schema root's cell count: the entry of a table the program does not define cut off"},
+        {113, 104, 2, "the schema root's cell count lowered: a table the program does not define loses its entry"},
+        {45, 104, 2, "the schema root's cell count lowered: the lost entry's table has a program table's shape"},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
