@@ -119,10 +119,11 @@ SalvageSchema ReadSalvageSchema(const SqlitePageReader &file, std::vector<bool> 
     bool cutOff = false;
     for (quint32 page = 2; page <= file.pageCount(); ++page) {
         if (reached[page] || file.isFree(page)) continue;
-        // A leaf of entries whose kind byte a flipped bit changed to none is
-        // read as the leaf it was, where every cell is an entry read whole.
+        // A leaf of entries whose kind byte a flipped bit changed to none (a
+        // gap of the schema's tree) is read as the leaf it was, where every
+        // cell is an entry read whole.
         const bool leaf = file.kind(page) == SqlitePageKind::TableLeaf;
-        if (!leaf && (file.kind(page) != SqlitePageKind::Other || file.isChained(page))) continue;
+        if (!leaf && (schema.gaps == 0 || file.kind(page) != SqlitePageKind::Other || file.isChained(page))) continue;
         const int cells = leaf ? file.cellCount(page) : file.cellCountAsTableLeaf(page);
         QList<SalvageSchemaItem> items;
         bool all = cells > 0;
