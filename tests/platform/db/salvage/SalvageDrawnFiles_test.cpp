@@ -161,6 +161,7 @@ TEST(SalvageDrawnFiles, FlipsThatOnceLostRowsLoseNone)
         {38, 1022, 1, "a child pointer naming another table's root leaf, whose values' classes fit the other better"},
         {8, 4109, 2, "the cell pointer of a root's one key"},
         {45, 12292, 0, "a root's count one lower beside a twin of other ids: the last key's leaf cut off"},
+        {105, 32729, 0, "a child pointer naming a freed leaf whose rows were deleted"},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
