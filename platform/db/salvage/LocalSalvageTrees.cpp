@@ -467,9 +467,28 @@ private:
     {
         std::set<SqlitePointer> wrong;
         for (size_t t = 0; t < m_specs.size(); ++t) {
+            // Leaves below another table's root, where a pointer of this
+            // tree leads into that table's tree (a right-most pointer of a
+            // one-key root changed to name it), show nothing of this tree's
+            // depth: the pointer to that root is the one at a wrong depth.
+            std::unordered_set<quint32> otherRoots;
+            for (size_t u = 0; u < m_specs.size(); ++u)
+                if (u != t && m_specs[u].root && m_specs[u].root != m_specs[t].root && !m_denied.count(rootPointer(u)))
+                    otherRoots.insert(m_specs[u].root);
+            std::unordered_map<quint32, quint32> parentOf;
+            for (const SqliteTreeVisit &v : m_walks[t].visits)
+                if (!v.again) parentOf.emplace(v.page, v.pointer.parent);
+            const auto belowOtherRoot = [&](quint32 page) {
+                for (int depth = 0; depth < kMaxSalvageDepth && page; ++depth) {
+                    if (otherRoots.count(page)) return true;
+                    const auto it = parentOf.find(page);
+                    page = it == parentOf.end() ? 0 : it->second;
+                }
+                return false;
+            };
             std::map<int, int> leavesAt;
             for (const SqliteTreeVisit &v : m_walks[t].visits)
-                if (v.leaf && !v.again) ++leavesAt[v.depth];
+                if (v.leaf && !v.again && !belowOtherRoot(v.page)) ++leavesAt[v.depth];
             int depth = -1, most = 0;
             bool tie = false;
             for (const auto &[d, count] : leavesAt) {

@@ -161,7 +161,8 @@ TEST(SalvageDrawnFiles, FlipsThatOnceLostRowsLoseNone)
         {38, 1022, 1, "a child pointer naming another table's root leaf, whose values' classes fit the other better"},
         {8, 4109, 2, "the cell pointer of a root's one key"},
         {45, 12292, 0, "a root's count one lower beside a twin of other ids: the last key's leaf cut off"},
-        {105, 32729, 0, "a child pointer naming a freed leaf whose rows were deleted"},
+        {105, 32729, 0, "a child pointer naming the twin's leaf, within its keys, whose ids the index does not name"},
+        {49, 49163, 2, "a one-key root's right-most pointer naming the twin's root, an interior page"},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
