@@ -467,9 +467,28 @@ private:
     {
         std::set<SqlitePointer> wrong;
         for (size_t t = 0; t < m_specs.size(); ++t) {
+            // Leaves below another table's root, where a pointer of this
+            // tree leads into that table's tree (a right-most pointer of a
+            // one-key root changed to name it), show nothing of this tree's
+            // depth: the pointer to that root is the one at a wrong depth.
+            std::unordered_set<quint32> otherRoots;
+            for (size_t u = 0; u < m_specs.size(); ++u)
+                if (u != t && m_specs[u].root && m_specs[u].root != m_specs[t].root && !m_denied.count(rootPointer(u)))
+                    otherRoots.insert(m_specs[u].root);
+            std::unordered_map<quint32, quint32> parentOf;
+            for (const SqliteTreeVisit &v : m_walks[t].visits)
+                if (!v.again) parentOf.emplace(v.page, v.pointer.parent);
+            const auto belowOtherRoot = [&](quint32 page) {
+                for (int depth = 0; depth < kMaxSalvageDepth && page; ++depth) {
+                    if (otherRoots.count(page)) return true;
+                    const auto it = parentOf.find(page);
+                    page = it == parentOf.end() ? 0 : it->second;
+                }
+                return false;
+            };
             std::map<int, int> leavesAt;
             for (const SqliteTreeVisit &v : m_walks[t].visits)
-                if (v.leaf && !v.again) ++leavesAt[v.depth];
+                if (v.leaf && !v.again && !belowOtherRoot(v.page)) ++leavesAt[v.depth];
             int depth = -1, most = 0;
             bool tie = false;
             for (const auto &[d, count] : leavesAt) {
@@ -548,7 +567,7 @@ private:
             if (std::any_of(distinct.begin(), distinct.end(),
                             [&](const auto &d) { return d.second->pointer.parent != 0 && m_entered[d.second->pointer.parent] != 1; }))
                 continue;
-            std::vector<std::tuple<int, int, int, int, int, qint64>> ranks;
+            std::vector<std::tuple<int, int, int, int, int, int, qint64>> ranks;
             for (const auto &[t, v] : distinct) {
                 const bool root = v->pointer.parent == 0;
                 const std::vector<quint32> others = standIns(t, v->span, root ? SalvagePageWant::Any : wantAt(t, v->depth), root);
@@ -562,9 +581,12 @@ private:
                 }
                 // The values' classes only break ties: rows the engine kept
                 // under another declaration lie legally in any column.
+                // A page holding ids the table's complete index does not
+                // name is another table's, however many of its rows the
+                // index names with their values (a twin may repeat its values).
                 const int fit = pageFit(t, page, true);
-                ranks.emplace_back(salvageShapeOf(fit), v->strict ? 1 : 0, indexedRows(t, page), others.empty() ? 1 : 0,
-                                   salvageClassesOf(fit), order);
+                ranks.emplace_back(salvageShapeOf(fit), v->strict ? 1 : 0, admitted(t, page) ? 1 : 0, indexedRows(t, page),
+                                   others.empty() ? 1 : 0, salvageClassesOf(fit), order);
             }
             const auto best = *std::max_element(ranks.begin(), ranks.end());
             const bool tie = std::count(ranks.begin(), ranks.end(), best) > 1;

@@ -165,6 +165,8 @@ TEST(SalvageDrawnFiles, FlipsThatOnceLostRowsLoseNone)
         {27, 104, 3, "the schema root's cell count: the entry of a table the program does not define cut off"},
         {113, 104, 2, "the schema root's cell count lowered: a table the program does not define loses its entry"},
         {45, 104, 2, "the schema root's cell count lowered: the lost entry's table has a program table's shape"},
+        {105, 32729, 0, "a child pointer naming the twin's leaf, within its keys, whose ids the index does not name"},
+        {49, 49163, 2, "a one-key root's right-most pointer naming the twin's root, an interior page"},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
