@@ -545,15 +545,18 @@ DrawnFile DrawSalvageFile(quint32 seed, const QString &dir)
             if (written[i] < defs[i].rows) open.push_back(i);
         if (open.empty()) break;
         const size_t i = open[dice.below(quint32(open.size()))];
-        // The file's own column comes with an ALTER TABLE halfway, as a user adds one.
-        if (defs[i].own && !defs[i].classes && written[i] >= defs[i].rows / 2 && (fullInserters.size() <= i || !fullInserters[i])) {
+        const int count = std::min(defs[i].rows - written[i], dice.between(1, 40));
+        // The file's own column comes with an ALTER TABLE halfway, as a user
+        // adds one; at the latest before the chunk that ends the table.
+        if (defs[i].own && !defs[i].classes && (written[i] >= defs[i].rows / 2 || written[i] + count >= defs[i].rows) &&
+            (fullInserters.size() <= i || !fullInserters[i])) {
             drawnExec(db, QStringLiteral("COMMIT"));
             c.execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(defs[i].name, defs[i].own->jet()));
             drawnExec(db, QStringLiteral("BEGIN"));
             fullInserters.resize(defs.size());
             fullInserters[i] = std::make_unique<DrawnInserter>(db, defs[i].name, defs[i].fileColumns());
         }
-        writeRows(i, std::min(defs[i].rows - written[i], dice.between(1, 40)));
+        writeRows(i, count);
     }
     drawnExec(db, QStringLiteral("COMMIT"));
     // As deep as drawn: more rows of A where the estimate fell short.
