@@ -115,6 +115,15 @@ QString indexBlamed(const QString &problem)
 
 QString quotedIndexName(const QString &name) { return u'"' + QString(name).replace(u'"', QLatin1String("\"\"")) + u'"'; }
 
+// Opens a file that stands outside the database folder, as it is.
+void openOutside(SqliteConnection &db, const QString &file)
+{
+    SqliteOpenOptions options;
+    options.fileName = file;
+    options.outsideFile = true;
+    db.open(options);
+}
+
 // The full check of a closed file, with the rebuild of the indexes it blames
 // alone. Raises ESqliteError.
 LocalIntegrity fullCheck(const QString &file)
@@ -189,11 +198,8 @@ QList<LocalStoredEntry> storedSchemaOf(const QString &file)
 {
     QList<LocalStoredEntry> stored;
     try {
-        SqliteOpenOptions options;
-        options.fileName = file;
-        options.outsideFile = true;
         SqliteConnection db;
-        db.open(options);
+        openOutside(db, file);
         return ReadStoredSchema(db);
     } catch (const ESqliteError &e) {
         if (e.kind() == SqliteErrorKind::Locked) throw;
@@ -213,11 +219,8 @@ void writeSchemaDatabase(const QList<SalvageSchemaItem> &schema, const QString &
     qint64 pageSize = 4096;
     QString encoding = QStringLiteral("UTF-8");
     {
-        SqliteOpenOptions options;
-        options.fileName = reference;
-        options.outsideFile = true;
         SqliteConnection t;
-        t.open(options);
+        openOutside(t, reference);
         SqliteCursor size = t.queryNative(QStringLiteral("PRAGMA page_size"));
         if (size.next()) pageSize = size.value(0).toLongLong();
         SqliteCursor text = t.queryNative(QStringLiteral("PRAGMA encoding"));
@@ -370,11 +373,8 @@ bool LocalDatabaseSoundAsItStands(const QString &file)
     const QFileInfo info(file);
     if (!info.isFile() || info.isSymLink() || info.size() == 0) return false;
     try {
-        SqliteOpenOptions options;
-        options.fileName = file;
-        options.outsideFile = true;
         SqliteConnection db;
-        db.open(options);
+        openOutside(db, file);
         return quickCheck(db).isEmpty() && integrityCheck(db).isEmpty();
     } catch (const ESqliteError &) {
         return false;
