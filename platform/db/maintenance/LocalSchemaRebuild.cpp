@@ -151,8 +151,10 @@ RowCopy planRows(SqliteConnection &dst, const SalvageTablePlan &plan, const Salv
 QHash<QString, qint64> fileCounters(SqliteConnection &dst)
 {
     QHash<QString, qint64> counters;
-    SqliteCursor exists = dst.queryNative(
-        QStringLiteral("SELECT 1 FROM src.sqlite_schema WHERE name = 'sqlite_sequence' COLLATE NOCASE"));
+    // An entry's name stored as a blob (a flipped bit of its record's type)
+    // is still the text of its bytes to the engine, which reads the table.
+    SqliteCursor exists = dst.queryNative(QStringLiteral(
+        "SELECT 1 FROM src.sqlite_schema WHERE CAST(name AS TEXT) = 'sqlite_sequence' COLLATE NOCASE"));
     if (!exists.next()) return counters;
     // By place: the statement of the counters' table may be what is damaged;
     // where it no longer lists two columns, the counters are read only from

@@ -167,6 +167,8 @@ TEST(SalvageDrawnFiles, FlipsThatOnceLostRowsLoseNone)
         {45, 104, 2, "the schema root's cell count lowered: the lost entry's table has a program table's shape"},
         {105, 32729, 0, "a child pointer naming the twin's leaf, within its keys, whose ids the index does not name"},
         {49, 49163, 2, "a one-key root's right-most pointer naming the twin's root, an interior page"},
+        {1, 5845, 0, "the counters' entry's name stored as a blob, which the engine reads as its text"},
+        {105, 16107, 0, "the counters' entry's name stored as a blob: two tables' counters above their highest ids"},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
