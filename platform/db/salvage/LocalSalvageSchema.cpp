@@ -397,7 +397,9 @@ void defineSalvageTable(SalvageTablePlan &plan, const SalvageSchemaItem *entry, 
     plan.sql = program.sql;
     const auto ours = ParseSalvageCreateTable(program.sql);
     const auto theirs = entry && engineParses(entry->sql) ? ParseSalvageCreateTable(entry->sql) : std::nullopt;
-    // An entry that does not parse was written by the program's definition.
+    // An entry that does not parse was written by the program's definition,
+    // or by it with columns a user added after it.
+    plan.columnsUnknown = ours && !theirs;
     if (!ours || !theirs) return;
     const std::vector<int> places = programsForm(*theirs, *ours);
     if (!places.empty() && places.size() < ours->columns.size()) {
