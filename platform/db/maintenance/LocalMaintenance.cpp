@@ -184,16 +184,22 @@ std::optional<LocalSchemaComparison> schemaComparison(const QList<LocalStoredEnt
     return CompareWithProgramSchemas(stored, program, options.programSchemas, reader);
 }
 
+// Opens a file only to check and read it, as it stands: no journal beside it is read or rolled back.
+void openOutsideDatabase(SqliteConnection &db, const QString &file)
+{
+    SqliteOpenOptions options;
+    options.fileName = file;
+    options.outsideFile = true;
+    db.open(options);
+}
+
 // The file's entries as the engine reads them, else as its pages do.
 QList<LocalStoredEntry> storedSchemaOf(const QString &file)
 {
     QList<LocalStoredEntry> stored;
     try {
-        SqliteOpenOptions options;
-        options.fileName = file;
-        options.outsideFile = true;
         SqliteConnection db;
-        db.open(options);
+        openOutsideDatabase(db, file);
         return ReadStoredSchema(db);
     } catch (const ESqliteError &e) {
         if (e.kind() == SqliteErrorKind::Locked) throw;
@@ -213,11 +219,8 @@ void writeSchemaDatabase(const QList<SalvageSchemaItem> &schema, const QString &
     qint64 pageSize = 4096;
     QString encoding = QStringLiteral("UTF-8");
     {
-        SqliteOpenOptions options;
-        options.fileName = reference;
-        options.outsideFile = true;
         SqliteConnection t;
-        t.open(options);
+        openOutsideDatabase(t, reference);
         SqliteCursor size = t.queryNative(QStringLiteral("PRAGMA page_size"));
         if (size.next()) pageSize = size.value(0).toLongLong();
         SqliteCursor text = t.queryNative(QStringLiteral("PRAGMA encoding"));
@@ -370,11 +373,8 @@ bool LocalDatabaseSoundAsItStands(const QString &file)
     const QFileInfo info(file);
     if (!info.isFile() || info.isSymLink() || info.size() == 0) return false;
     try {
-        SqliteOpenOptions options;
-        options.fileName = file;
-        options.outsideFile = true;
         SqliteConnection db;
-        db.open(options);
+        openOutsideDatabase(db, file);
         return quickCheck(db).isEmpty() && integrityCheck(db).isEmpty();
     } catch (const ESqliteError &) {
         return false;

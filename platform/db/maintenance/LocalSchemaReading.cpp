@@ -3,6 +3,7 @@
 #include "LocalSalvageSchema.h"
 #include "SqliteConnection.h"
 #include "SqliteError.h"
+#include "SqlStatementTokens.h"
 
 #include <sqlite3.h>
 
@@ -10,59 +11,8 @@
 
 namespace {
 
-// A token of a statement as the engine splits it: white space is ASCII's
-// only (any other character, a byte whose high bit flipped among them, is
-// part of a word to the engine).
-struct ReadingToken {
-    enum Kind { Word, Name, String, Punct } kind;
-    QString text;
-};
-
-std::optional<std::vector<ReadingToken>> readingTokens(const QString &sql)
-{
-    std::vector<ReadingToken> tokens;
-    const qsizetype n = sql.size();
-    for (qsizetype i = 0; i < n;) {
-        const QChar c = sql[i];
-        if (c == u' ' || (c >= u'\t' && c <= u'\r')) {
-            ++i;
-        } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
-            while (i < n && sql[i] != u'\n') ++i;
-        } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
-            const qsizetype close = sql.indexOf(QLatin1String("*/"), i + 2);
-            if (close < 0) return std::nullopt;
-            i = close + 2;
-        } else if (c == u'\'' || c == u'"' || c == u'`' || c == u'[') {
-            const QChar closing = c == u'[' ? QChar(u']') : c;
-            QString value;
-            qsizetype j = i + 1;
-            for (;; ++j) {
-                if (j >= n) return std::nullopt;
-                if (sql[j] == closing) {
-                    if (closing != u']' && j + 1 < n && sql[j + 1] == closing) {
-                        value += closing;
-                        ++j;
-                        continue;
-                    }
-                    break;
-                }
-                value += sql[j];
-            }
-            tokens.push_back({c == u'\'' ? ReadingToken::String : ReadingToken::Name, value});
-            i = j + 1;
-        } else if (c.isLetterOrNumber() || c == u'_' || c == u'$' || c.unicode() >= 0x80) {
-            qsizetype j = i;
-            while (j < n && (sql[j].isLetterOrNumber() || sql[j] == u'_' || sql[j] == u'$' || sql[j].unicode() >= 0x80))
-                ++j;
-            tokens.push_back({ReadingToken::Word, sql.mid(i, j - i)});
-            i = j;
-        } else {
-            tokens.push_back({ReadingToken::Punct, QString(c)});
-            ++i;
-        }
-    }
-    return tokens;
-}
+// A token of a statement as the engine splits it.
+using ReadingToken = SqlStatementToken;
 
 // Tokens joined by single spaces: a word in its own case, a name without
 // its quotes, a string with them.
@@ -72,10 +22,10 @@ QString joinTokens(const std::vector<ReadingToken> &tokens)
     for (const ReadingToken &t : tokens) {
         if (!out.isEmpty()) out += u' ';
         switch (t.kind) {
-        case ReadingToken::Word: out += t.text; break;
-        case ReadingToken::Name: out += t.text; break;
-        case ReadingToken::String: out += u'\'' + QString(t.text).replace(u'\'', QLatin1String("''")) + u'\''; break;
-        case ReadingToken::Punct: out += t.text; break;
+        case ReadingToken::Word: out += t.value; break;
+        case ReadingToken::QuotedName: out += t.value; break;
+        case ReadingToken::String: out += u'\'' + QString(t.value).replace(u'\'', QLatin1String("''")) + u'\''; break;
+        case ReadingToken::Punct: out += t.value; break;
         }
     }
     return out;
@@ -86,7 +36,7 @@ QString joinTokens(const std::vector<ReadingToken> &tokens)
 // a statement the program never wrote.
 QString normalText(const QString &text)
 {
-    const auto tokens = readingTokens(text);
+    const auto tokens = SqlStatementTokens(text);
     return tokens ? joinTokens(*tokens) : text;
 }
 
@@ -95,18 +45,18 @@ QString normalText(const QString &text)
 QStringList checksIn(const QString &definition)
 {
     QStringList checks;
-    const auto tokens = readingTokens(definition);
+    const auto tokens = SqlStatementTokens(definition);
     if (!tokens) return checks;
     const std::vector<ReadingToken> &t = *tokens;
     for (size_t i = 0; i + 1 < t.size(); ++i) {
-        if (t[i].kind != ReadingToken::Word || t[i].text.compare(QLatin1String("CHECK"), Qt::CaseInsensitive) != 0 ||
-            t[i + 1].kind != ReadingToken::Punct || t[i + 1].text != u"(")
+        if (t[i].kind != ReadingToken::Word || t[i].value.compare(QLatin1String("CHECK"), Qt::CaseInsensitive) != 0 ||
+            t[i + 1].kind != ReadingToken::Punct || t[i + 1].value != u"(")
             continue;
         int depth = 0;
         size_t j = i + 1;
         for (; j < t.size(); ++j) {
-            if (t[j].kind == ReadingToken::Punct && t[j].text == u"(") ++depth;
-            if (t[j].kind == ReadingToken::Punct && t[j].text == u")" && --depth == 0) break;
+            if (t[j].kind == ReadingToken::Punct && t[j].value == u"(") ++depth;
+            if (t[j].kind == ReadingToken::Punct && t[j].value == u")" && --depth == 0) break;
         }
         checks << joinTokens(std::vector<ReadingToken>(t.begin() + qsizetype(i), t.begin() + qsizetype(std::min(j + 1, t.size()))));
         i = j;
@@ -170,7 +120,7 @@ QStringList madeObject(sqlite3 *db, const char *type)
 
 QString LocalStatementTokens(const QString &sql)
 {
-    const auto tokens = readingTokens(sql);
+    const auto tokens = SqlStatementTokens(sql);
     return tokens ? joinTokens(*tokens) : QString();
 }
 

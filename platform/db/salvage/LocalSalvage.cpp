@@ -285,6 +285,8 @@ struct SalvageTable {
     std::vector<int> columnOfValue;
     // No entry tells its columns: a row may hold values past them (SalvageTablePlan::columnsUnknown).
     bool columnsUnknown = false;
+    // Every table of the copy, this one among them.
+    const std::vector<SalvageTable> *tables = nullptr;
     SqliteTableTree tree;
     // Another tree claimed one of its pages as well as it did: some rows may be nobody's.
     bool ambiguous = false;
@@ -345,6 +347,13 @@ struct SalvageTable {
         }
     }
 
+    // Whether another table of the copy has every column of a row of these kinds.
+    bool anotherTablesShape(const std::vector<SqliteFileValue::Type> &types) const
+    {
+        return tables && std::any_of(tables->begin(), tables->end(), [&](const SalvageTable &o) {
+                   return &o != this && o.created && o.withRowid && o.valueCount() == types.size() && o.rowFit(types) == 2;
+               });
+    }
     // How many values a stored row of the table has at most.
     size_t valueCount() const { return columnOfValue.empty() ? columns.size() : columnOfValue.size(); }
     // The column of a stored value; -1: none.
@@ -356,12 +365,13 @@ struct SalvageTable {
     // Whether values of these kinds can be a row of the table: 0 not (too
     // many, the rowid column not NULL), 1 where later columns are missing
     // (a row written before they were added) or, where no entry tells the
-    // columns, values follow them (a user's columns), 2 where every column
-    // has its value. `classes`: how the values' storage classes fit their columns,
-    // the least of salvageClassFit.
+    // columns, values follow them (a user's columns, where no other table
+    // has the row's shape), 2 where every column has its value. `classes`:
+    // how the values' storage classes fit their columns, the least of
+    // salvageClassFit.
     int rowFit(const std::vector<SqliteFileValue::Type> &types, int *classes = nullptr) const
     {
-        if (types.empty() || (types.size() > valueCount() && !columnsUnknown)) return 0;
+        if (types.empty() || (types.size() > valueCount() && (!columnsUnknown || anotherTablesShape(types)))) return 0;
         int least = 2;
         for (size_t i = 0; i < types.size(); ++i) {
             const int c = columnOf(i);
@@ -1077,6 +1087,7 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
         if (t.created) readSalvageShape(dst.handle(), t);
         tables.push_back(std::move(t));
     }
+    for (SalvageTable &t : tables) t.tables = &tables;
     const auto tableOf = [&tables](const QString &name) -> SalvageTable * {
         for (SalvageTable &t : tables)
             if (t.created && t.name.compare(name, Qt::CaseInsensitive) == 0) return &t;

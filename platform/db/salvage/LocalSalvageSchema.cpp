@@ -1,6 +1,7 @@
 #include "LocalSalvageSchema.h"
 
 #include "JetTypeMap.h"
+#include "SqlStatementTokens.h"
 
 #include <QStringDecoder>
 #include <sqlite3.h>
@@ -163,62 +164,8 @@ QList<SalvageSchemaItem> ReadReferenceSchema(const QString &fileName)
 
 namespace {
 
-// A token of a CREATE TABLE text: a word (a name or keyword, its quotes
-// taken off), a string literal, or one character of punctuation.
-struct CreateToken {
-    enum Kind { Word, QuotedName, String, Punct } kind;
-    QString value;
-    qsizetype begin, end; // where it stands in the text
-};
-
-// The tokens of a statement; none where a quote or comment is left open.
-std::optional<std::vector<CreateToken>> createTokens(const QString &sql)
-{
-    std::vector<CreateToken> tokens;
-    const qsizetype n = sql.size();
-    for (qsizetype i = 0; i < n;) {
-        const QChar c = sql[i];
-        // The engine's white space is ASCII's: any other character (a byte
-        // with its high bit flipped among them) is part of a name to it.
-        if (c == u' ' || (c >= u'\t' && c <= u'\r')) {
-            ++i;
-        } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
-            while (i < n && sql[i] != u'\n') ++i;
-        } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
-            const qsizetype close = sql.indexOf(QLatin1String("*/"), i + 2);
-            if (close < 0) return std::nullopt;
-            i = close + 2;
-        } else if (c == u'\'' || c == u'"' || c == u'`' || c == u'[') {
-            const QChar closing = c == u'[' ? QChar(u']') : c;
-            QString value;
-            qsizetype j = i + 1;
-            for (;; ++j) {
-                if (j >= n) return std::nullopt;
-                if (sql[j] == closing) {
-                    if (closing != u']' && j + 1 < n && sql[j + 1] == closing) {
-                        value += closing;
-                        ++j;
-                        continue;
-                    }
-                    break;
-                }
-                value += sql[j];
-            }
-            tokens.push_back({c == u'\'' ? CreateToken::String : CreateToken::QuotedName, value, i, j + 1});
-            i = j + 1;
-        } else if (c.isLetterOrNumber() || c == u'_' || c == u'$' || c.unicode() >= 0x80) {
-            qsizetype j = i;
-            while (j < n && (sql[j].isLetterOrNumber() || sql[j] == u'_' || sql[j] == u'$' || sql[j].unicode() >= 0x80))
-                ++j;
-            tokens.push_back({CreateToken::Word, sql.mid(i, j - i), i, j});
-            i = j;
-        } else {
-            tokens.push_back({CreateToken::Punct, QString(c), i, i + 1});
-            ++i;
-        }
-    }
-    return tokens;
-}
+// A token of a CREATE TABLE text.
+using CreateToken = SqlStatementToken;
 
 bool isWord(const CreateToken &t, const char *word)
 {
@@ -249,7 +196,7 @@ bool startsTableConstraint(const CreateToken &t)
 
 std::optional<SalvageTableText> ParseSalvageCreateTable(const QString &sql)
 {
-    const auto parsed = createTokens(sql);
+    const auto parsed = SqlStatementTokens(sql);
     if (!parsed) return std::nullopt;
     const std::vector<CreateToken> &t = *parsed;
     size_t i = 0;
