@@ -330,6 +330,15 @@ std::vector<int> valuesByName(const SalvageTableText &stored, const SalvageTable
     return column;
 }
 
+// Names a flipped bit or two could have made of each other.
+bool nearSalvageName(const QString &a, const QString &b)
+{
+    if (a.size() != b.size()) return false;
+    int other = 0;
+    for (qsizetype i = 0; i < a.size(); ++i) other += a.at(i).toLower() != b.at(i).toLower();
+    return other > 0 && other <= 2;
+}
+
 bool isIdentity(const std::vector<int> &columns)
 {
     for (size_t i = 0; i < columns.size(); ++i)
@@ -361,24 +370,31 @@ void defineSalvageTable(SalvageTablePlan &plan, const SalvageSchemaItem *entry, 
     // Every column of the program's by its name, and more (a user's own, or
     // a newer version's): those are kept after the program's, as the entry
     // defines them, each value in the column of its name.
+    // A name a flipped bit changed (as long, a character or two other)
+    // where the program's column the entry lacks stands is that column.
     if (theirs->columns.size() > ours->columns.size()) {
-        std::vector<int> columns;
+        std::vector<int> places = valuesByName(*theirs, *ours);
         std::vector<bool> found(ours->columns.size(), false);
+        for (size_t i = 0; i < places.size(); ++i) {
+            const QString &name = theirs->columns[i].name;
+            const int named = columnNamed(*ours, name);
+            if (named >= 0 && places[i] != named) return;
+            if (places[i] >= 0 && named < 0 && !nearSalvageName(name, ours->columns[size_t(places[i])].name)) places[i] = -1;
+            if (places[i] >= 0) found[size_t(places[i])] = true;
+        }
+        if (std::find(found.begin(), found.end(), false) != found.end()) return;
+        std::vector<int> columns;
         QStringList definitions, own;
         for (const SalvageColumnText &c : ours->columns) definitions << c.definition;
-        for (const SalvageColumnText &c : theirs->columns) {
-            const int at = columnNamed(*ours, c.name);
-            if (at >= 0 && found[size_t(at)]) return;
-            if (at >= 0) {
-                found[size_t(at)] = true;
-                columns.push_back(at);
+        for (size_t i = 0; i < places.size(); ++i) {
+            if (places[i] >= 0) {
+                columns.push_back(places[i]);
                 continue;
             }
             columns.push_back(int(definitions.size()));
-            definitions << c.definition;
-            own << c.name;
+            definitions << theirs->columns[i].definition;
+            own << theirs->columns[i].name;
         }
-        if (std::find(found.begin(), found.end(), false) != found.end()) return;
         definitions += ours->constraints;
         plan.sql = ours->head + QStringLiteral("(\n  ") + definitions.join(QStringLiteral(",\n  ")) + QStringLiteral("\n)") +
                    ours->tail;

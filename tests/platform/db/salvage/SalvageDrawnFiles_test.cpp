@@ -202,6 +202,7 @@ TEST(SalvageDrawnFiles, AProgramTablesDamagedEntryKeepsEveryColumnsValues)
         {53, 108, 0, "a cell pointer of the schema root: the entry of a table with a user's column unread, classes"},
         {25, 1000, 4, "the space after the last column's name made a digit: the name swallows its type"},
         {22, 8717, 4, "the space after a column's name made a digit, in a file with a table the program does not define"},
+        {19, 3336, 1, "a program column's name changed in an entry that also lists a user's column"},
     }, true);
 }
 
